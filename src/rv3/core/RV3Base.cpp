@@ -1,0 +1,1 @@
+#include "rv3/core/RV3Base.h"
