@@ -1,0 +1,111 @@
+#pragma once
+// The files-and-folders service of the platform layer. Engine code names
+// files the Windows way ("Resources\Entities\x.xnt", any case, "\" or "/");
+// this interface takes those paths as UTF-8 and resolves them at the OS
+// boundary: "\" becomes "/", and when the exact path does not exist each
+// component is matched ignoring ASCII case. Failures are return values; the
+// engine turns them into its own exceptions.
+//
+// Two implementations: PosixFileSystem (posix/) for real files and
+// MemoryFileSystem (null/) for tests. One of them is the process-wide current
+// file system; it is the POSIX one unless a test selects another.
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <streambuf>
+#include <string>
+#include <vector>
+
+namespace plat::fs {
+
+// What Stat reports about one file or folder.
+struct FileInfo {
+    bool     isFolder = false;
+    uint64_t size     = 0;  // bytes; 0 for folders
+    int64_t  modified = 0;  // last write, seconds since 1970-01-01 00:00 UTC
+};
+
+// One entry of a folder listing.
+struct DirEntry {
+    std::string name;  // the name as stored, no folder part
+    bool        isFolder = false;
+    int64_t     modified = 0;  // last write, seconds since 1970-01-01 00:00 UTC
+};
+
+// The per-user, all-users, saved-games and documents folders.
+enum class KnownFolder { User, Common, SavedGames, Documents };
+
+class FileSystem {
+public:
+    virtual ~FileSystem() = default;
+
+    // The path this file system knows for a logical path (separators and case resolved);
+    // components that match nothing are kept as given, so new files can be named.
+    virtual std::string Resolve(const std::string& path) = 0;
+
+    // Facts about a file or folder (symbolic links followed); nullopt when nothing is there.
+    virtual std::optional<FileInfo> Stat(const std::string& path) = 0;
+
+    // True when a file or folder is there.
+    bool Exists(const std::string& path) { return Stat(path).has_value(); }
+
+    // Opens a stdio stream with an fopen mode ("rb", "r+b", "wb", "a+b" ...); null on failure.
+    // Missing parent folders are not created: call MakeFolder first.
+    virtual std::FILE* Open(const std::string& path, const char* mode) = 0;
+
+    // A read-only binary stream buffer over the file; null when it does not open.
+    virtual std::unique_ptr<std::streambuf> OpenRead(const std::string& path) = 0;
+
+    // Creates a folder, creating missing parents first. True when it was created or when
+    // something of that name (a file too) is already there, as Windows answers.
+    virtual bool MakeFolder(const std::string& path) = 0;
+
+    // Renames a file or folder, replacing a file at the target; the result is on disk when
+    // it returns. Files cross devices by copy and delete.
+    virtual bool Move(const std::string& from, const std::string& to) = 0;
+
+    // Copies a file, replacing the target.
+    virtual bool Copy(const std::string& from, const std::string& to) = 0;
+
+    // Removes an empty folder.
+    virtual bool RemoveFolder(const std::string& path) = 0;
+
+    // Moves a file or a folder with its contents to the user's trash. False, with nothing
+    // removed, when no trash can take it: nothing is ever deleted for good here.
+    virtual bool MoveToTrash(const std::string& path) = 0;
+
+    // The entries of a folder whose names match the last component of pattern, which holds
+    // Windows wildcards ("maps\*.xml", "*.*", "a?c"); the text before the last "\" or "/"
+    // names the folder. Matching ignores ASCII case and "*.*" also matches names without a
+    // dot. "." and ".." are never listed. Sorted by ASCII-lowercased name, byte by byte.
+    // A missing folder lists nothing.
+    virtual std::vector<DirEntry> List(const std::string& pattern) = 0;
+
+    // One known folder, created when missing; nullopt when it cannot be found or created.
+    // There is no fallback here: a caller wanting saved games under the documents folder
+    // when SavedGames fails asks for Documents itself.
+    virtual std::optional<std::string> FindKnownFolder(KnownFolder which) = 0;
+};
+
+// The process-wide file system: the POSIX one unless SetCurrent chose another.
+FileSystem& Current();
+
+// Makes fs the process-wide file system (null restores the POSIX one); returns the previous
+// choice. The caller keeps fs alive while it is current.
+FileSystem* SetCurrent(FileSystem* fs);
+
+// Selects a file system for the lifetime of a scope, then restores the previous one.
+class ScopedCurrent {
+public:
+    explicit ScopedCurrent(FileSystem& fs) : previous_(SetCurrent(&fs)) {}
+    ~ScopedCurrent() { SetCurrent(previous_); }
+    ScopedCurrent(const ScopedCurrent&)            = delete;
+    ScopedCurrent& operator=(const ScopedCurrent&) = delete;
+
+private:
+    FileSystem* previous_;
+};
+
+}  // namespace plat::fs

@@ -1,0 +1,154 @@
+#include "platform/posix/PosixFileSystem.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+
+#include "platform/fs/PathText.h"
+#include "platform/posix/FileTransfer.h"
+
+namespace plat::fs {
+
+namespace {
+
+const char* ProcessEnv(const char* name) { return std::getenv(name); }
+
+bool CreatesFiles(const char* mode) { return std::strpbrk(mode, "wa") != nullptr; }
+
+std::string FolderOf(const std::string& osPath) {
+    const std::size_t slash = osPath.rfind('/');
+    if (slash == std::string::npos) return std::string();
+    return slash == 0 ? std::string("/") : osPath.substr(0, slash + 1);
+}
+
+}  // namespace
+
+PosixFileSystem::PosixFileSystem() : PosixFileSystem(Trash(), ProcessEnv) {}
+
+PosixFileSystem::PosixFileSystem(Trash trash, EnvLookup env) : trash_(std::move(trash)), env_(std::move(env)) {}
+
+std::string PosixFileSystem::Resolve(const std::string& path) { return resolver_.Resolve(path); }
+
+std::optional<FileInfo> PosixFileSystem::Stat(const std::string& path) {
+    struct stat st;
+    if (::stat(Resolve(path).c_str(), &st) != 0) return std::nullopt;
+    FileInfo info;
+    info.isFolder = S_ISDIR(st.st_mode);
+    info.size     = info.isFolder ? 0 : static_cast<uint64_t>(st.st_size);
+    info.modified = static_cast<int64_t>(st.st_mtime);
+    return info;
+}
+
+std::FILE* PosixFileSystem::Open(const std::string& path, const char* mode) {
+    if (!mode || !*mode) return nullptr;
+    // "e": streams must not leak into programs the game starts.
+    const std::string osMode = std::string(mode) + "e";
+    std::FILE* file = std::fopen(Resolve(path).c_str(), osMode.c_str());
+    if (!file) return nullptr;
+    if (CreatesFiles(mode)) resolver_.Invalidate();
+    // Linux opens a folder for reading; Windows, whose answers the engine expects, does not.
+    struct stat st;
+    if (::fstat(::fileno(file), &st) != 0 || S_ISDIR(st.st_mode)) {
+        std::fclose(file);
+        return nullptr;
+    }
+    return file;
+}
+
+std::unique_ptr<std::streambuf> PosixFileSystem::OpenRead(const std::string& path) {
+    const std::string osPath = Resolve(path);
+    struct stat st;
+    if (::stat(osPath.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return nullptr;
+    auto buffer = std::make_unique<std::filebuf>();
+    if (!buffer->open(osPath, std::ios::in | std::ios::binary)) return nullptr;
+    return buffer;
+}
+
+bool PosixFileSystem::MakeFolder(const std::string& path) {
+    const bool made = MakeOsFolder(Resolve(path));
+    resolver_.Invalidate();
+    return made;
+}
+
+// Windows answers: created or already there (a file too) is success; a missing
+// parent is created first and the folder tried again; anything else fails.
+bool PosixFileSystem::MakeOsFolder(const std::string& osPath) {
+    if (::mkdir(osPath.c_str(), 0777) == 0 || errno == EEXIST) return true;
+    if (errno != ENOENT) return false;
+    std::string trimmed = osPath;
+    while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
+    const std::size_t slash = trimmed.rfind('/');
+    if (slash == std::string::npos) return false;
+    if (!MakeOsFolder(slash == 0 ? std::string("/") : trimmed.substr(0, slash))) return false;
+    return ::mkdir(osPath.c_str(), 0777) == 0 || errno == EEXIST;
+}
+
+bool PosixFileSystem::Move(const std::string& from, const std::string& to) {
+    const std::string osFrom = Resolve(from);
+    std::string osTo = Resolve(to);
+    // Renaming "a.txt" to "A.txt" resolves both to the same file; the new spelling is
+    // what the caller asked for, as on Windows.
+    if (osTo == osFrom) osTo = FolderOf(osTo) + SplitFolderAndName(to).second;
+    const bool moved = DurableRename(osFrom, osTo);
+    resolver_.Invalidate();
+    return moved;
+}
+
+bool PosixFileSystem::Copy(const std::string& from, const std::string& to) {
+    const bool copied = CopyReplacing(Resolve(from), Resolve(to), false);
+    resolver_.Invalidate();
+    return copied;
+}
+
+bool PosixFileSystem::RemoveFolder(const std::string& path) {
+    const bool removed = ::rmdir(Resolve(path).c_str()) == 0;
+    resolver_.Invalidate();
+    return removed;
+}
+
+bool PosixFileSystem::MoveToTrash(const std::string& path) {
+    const bool trashed = trash_.Put(Resolve(path));
+    resolver_.Invalidate();
+    return trashed;
+}
+
+std::vector<DirEntry> PosixFileSystem::List(const std::string& pattern) {
+    const auto [folder, namePattern] = SplitFolderAndName(pattern);
+    const std::string osFolder = folder.empty() ? std::string(".") : Resolve(folder);
+    std::vector<DirEntry> entries;
+    DIR* dir = ::opendir(osFolder.c_str());
+    if (!dir) return entries;
+    const int fd = ::dirfd(dir);
+    while (const dirent* entry = ::readdir(dir)) {
+        const char* name = entry->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+        if (!MatchesWildcard(namePattern, name)) continue;
+        // A link whose target is gone is still listed, as the link itself.
+        struct stat st;
+        if (::fstatat(fd, name, &st, 0) != 0 && ::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        entries.push_back({name, S_ISDIR(st.st_mode), static_cast<int64_t>(st.st_mtime)});
+    }
+    ::closedir(dir);
+    std::sort(entries.begin(), entries.end(),
+              [](const DirEntry& a, const DirEntry& b) { return ListingOrderLess(a.name, b.name); });
+    return entries;
+}
+
+std::optional<std::string> PosixFileSystem::FindKnownFolder(KnownFolder which) {
+    const auto path = KnownFolderPath(which, env_);
+    if (!path) return std::nullopt;
+    MakeOsFolder(*path);
+    resolver_.Invalidate();
+    struct stat st;
+    if (::stat(path->c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
+    return path;
+}
+
+}  // namespace plat::fs

@@ -1,0 +1,274 @@
+#pragma once
+// The engine's owning list and its tracked references.
+//
+// RV3PtrList<T> owns its objects: each sits in a link of a ring that runs
+// through the list's head, and destroying a link deletes its object. Links
+// made by the list are tracked: every tracked_iterator referring to one is
+// kept in a second ring headed by that link, and when the link dies each of
+// them is emptied first. Game objects hold one another through such
+// references, so a reference to a destroyed object reads as not valid instead
+// of dangling. A tracked_iterator is also a list position: it walks front to
+// back, and the list's head stands as the end position.
+
+#include <concepts>
+#include <cstdint>
+
+template <class T>
+class RV3PtrList;
+
+namespace RV3PtrListIterTypes {
+class TrackerBase;
+}
+
+namespace RV3PtrListLinkTypes {
+
+// A node of a ring. A bare one heads a list, or heads a link's ring of trackers.
+class LinkBase {
+public:
+    LinkBase() : m_prev(this), m_next(this) {}
+    LinkBase(const LinkBase&) = delete;
+    LinkBase& operator=(const LinkBase&) = delete;
+    virtual ~LinkBase() { Unlink(); }
+
+    // Registers a tracked reference with this link. A bare link keeps none:
+    // the reference is left on its own and reads as empty.
+    virtual void Attach(RV3PtrListIterTypes::TrackerBase& tracker);
+    // True for links that hold a list element; false for heads.
+    virtual bool HoldsElement() const { return false; }
+
+    // Takes this node out of its ring, joining its neighbours; it is left on its own.
+    void Unlink() {
+        m_prev->m_next = m_next;
+        m_next->m_prev = m_prev;
+        m_prev = m_next = this;
+    }
+    // Moves this node into position's ring, just before position.
+    void LinkBefore(LinkBase& position) {
+        Unlink();
+        m_prev = position.m_prev;
+        m_next = &position;
+        m_prev->m_next = this;
+        position.m_prev = this;
+    }
+    // Moves this node into position's ring, just after position.
+    void LinkAfter(LinkBase& position) { LinkBefore(*position.m_next); }
+    // True when the node is in no ring but its own.
+    bool IsAlone() const { return m_next == this; }
+    LinkBase* Next() const { return m_next; }
+    LinkBase* Prev() const { return m_prev; }
+
+private:
+    LinkBase* m_prev;
+    LinkBase* m_next;
+};
+
+// A list link: holds its element and the function that disposes of it.
+template <class T>
+class Link : public LinkBase {
+public:
+    using Deleter = void (*)(T*);
+
+    // Deletes the element through its (virtual) destructor; nothing for null.
+    static void DeleteElement(T* element) { delete element; }
+
+    // Links itself in just before position.
+    Link(T* element, LinkBase& position, Deleter deleter = &DeleteElement) : m_element(element), m_deleter(deleter) {
+        LinkBefore(position);
+    }
+    // Disposes of the element, then leaves the list.
+    ~Link() override {
+        if (m_deleter) m_deleter(m_element);
+    }
+
+    bool HoldsElement() const override { return true; }
+    T* Element() const { return m_element; }
+
+private:
+    T* m_element;
+    Deleter m_deleter;
+};
+
+// A list link that also heads the ring of the tracked references to it.
+template <class T>
+class TrackedLink : public Link<T> {
+public:
+    using Link<T>::Link;
+    // Empties every reference first, so none sees the element being deleted.
+    ~TrackedLink() override;
+
+    // Puts the reference into this link's ring, right after the ring's head.
+    void Attach(RV3PtrListIterTypes::TrackerBase& tracker) override;
+
+private:
+    LinkBase m_trackers;
+};
+
+}  // namespace RV3PtrListLinkTypes
+
+namespace RV3PtrListIterTypes {
+
+// What every tracked reference shares, whatever its element type: its place
+// in the target's ring and the target link.
+class TrackerBase : public RV3PtrListLinkTypes::LinkBase {
+public:
+    // Called by the dying target: the reference becomes empty and leaves the ring.
+    virtual void Invalidate() {
+        m_link = nullptr;
+        Unlink();
+    }
+    // The link referred to: an element link, a list head (the end position) or null.
+    RV3PtrListLinkTypes::LinkBase* GetLink() const { return m_link; }
+
+protected:
+    RV3PtrListLinkTypes::LinkBase* m_link = nullptr;
+};
+
+// A tracked reference to a list element, and a list position.
+template <class T>
+class tracked_iterator : public TrackerBase {
+public:
+    // An empty reference.
+    tracked_iterator() = default;
+    // Refers to the element of a list link (PushBack's result).
+    tracked_iterator(RV3PtrListLinkTypes::Link<T>* link) { Retarget(link, link ? link->Element() : nullptr); }
+    tracked_iterator(const tracked_iterator& other) { Retarget(other.GetLink(), other.m_element); }
+    // The same target seen as another element type: implicit for a base
+    // class, explicit for a downcast.
+    template <class U>
+        requires(!std::same_as<U, T> && requires(U* u) { static_cast<T*>(u); })
+    explicit(!std::convertible_to<U*, T*>) tracked_iterator(const tracked_iterator<U>& other) {
+        Retarget(other.GetLink(), static_cast<T*>(other.m_element));
+    }
+    // Leaves the old target's ring, then registers with the new target.
+    tracked_iterator& operator=(const tracked_iterator& other) {
+        if (this != &other) Retarget(other.GetLink(), other.m_element);
+        return *this;
+    }
+    ~tracked_iterator() override = default;
+
+    void Invalidate() override {
+        TrackerBase::Invalidate();
+        m_element = nullptr;
+    }
+    // True while the target element exists.
+    bool IsValid() const { return m_link && m_link->HoldsElement(); }
+    // Makes the reference empty.
+    void Reset() { Invalidate(); }
+    // The element, or null when the reference is not valid.
+    T* Get() const { return IsValid() ? m_element : nullptr; }
+    T& operator*() const { return *m_element; }
+    T* operator->() const { return m_element; }
+
+    // Moves to the next position of the list; valid only on a position of a
+    // list whose element type is T.
+    tracked_iterator& operator++() {
+        MoveTo(m_link->Next());
+        return *this;
+    }
+    bool operator==(const tracked_iterator& other) const { return m_link == other.m_link; }
+
+private:
+    template <class>
+    friend class tracked_iterator;
+    friend class RV3PtrList<T>;
+
+    void Retarget(RV3PtrListLinkTypes::LinkBase* link, T* element) {
+        Unlink();
+        m_link = link;
+        m_element = element;
+        if (m_link) m_link->Attach(*this);
+    }
+    // Refers to a link of a list of T: an element link or the head.
+    void MoveTo(RV3PtrListLinkTypes::LinkBase* link) {
+        Retarget(link, link->HoldsElement() ? static_cast<RV3PtrListLinkTypes::Link<T>*>(link)->Element() : nullptr);
+    }
+
+    T* m_element = nullptr;
+};
+
+}  // namespace RV3PtrListIterTypes
+
+// An owning list of objects of T (or of classes derived from it), in
+// insertion order, with an element count.
+template <class T>
+class RV3PtrList {
+public:
+    using iterator = RV3PtrListIterTypes::tracked_iterator<T>;
+    using Link = RV3PtrListLinkTypes::Link<T>;
+    using TrackedLink = RV3PtrListLinkTypes::TrackedLink<T>;
+
+    RV3PtrList() = default;
+    RV3PtrList(const RV3PtrList&) = delete;
+    RV3PtrList& operator=(const RV3PtrList&) = delete;
+    // Deletes every element.
+    ~RV3PtrList() { Clear(); }
+
+    // Appends the object, which the list owns from now on; answers its link.
+    TrackedLink* PushBack(T* object) {
+        TrackedLink* link;
+        try {
+            link = new TrackedLink(object, m_head);
+        } catch (...) {
+            delete object;
+            throw;
+        }
+        ++m_count;
+        return link;
+    }
+    // Deletes the element at position (its references become empty); answers
+    // the next position. The end position or an empty reference erases nothing.
+    iterator Erase(iterator position) {
+        if (!position.IsValid()) return End();
+        RV3PtrListLinkTypes::LinkBase* erased = position.GetLink();
+        position.MoveTo(erased->Next());
+        delete erased;
+        --m_count;
+        return position;
+    }
+    // Deletes the elements from first up to, not including, last; answers last.
+    iterator EraseRange(iterator first, const iterator& last) {
+        while (first != last && first.IsValid()) first = Erase(first);
+        return last;
+    }
+    // Deletes every element, front to back.
+    void Clear() {
+        while (!m_head.IsAlone()) {
+            delete m_head.Next();
+            --m_count;
+        }
+    }
+
+    // The position of the first element (End() when empty).
+    iterator Begin() { return At(m_head.Next()); }
+    // The position after the last element.
+    iterator End() { return At(&m_head); }
+    iterator begin() { return Begin(); }
+    iterator end() { return End(); }
+
+    uint32_t Size() const { return m_count; }
+    bool Empty() const { return m_head.IsAlone(); }
+
+private:
+    iterator At(RV3PtrListLinkTypes::LinkBase* link) {
+        iterator position;
+        position.MoveTo(link);
+        return position;
+    }
+
+    RV3PtrListLinkTypes::LinkBase m_head;
+    uint32_t m_count = 0;
+};
+
+inline void RV3PtrListLinkTypes::LinkBase::Attach(RV3PtrListIterTypes::TrackerBase& tracker) {
+    tracker.Unlink();
+}
+
+template <class T>
+RV3PtrListLinkTypes::TrackedLink<T>::~TrackedLink() {
+    while (!m_trackers.IsAlone()) static_cast<RV3PtrListIterTypes::TrackerBase*>(m_trackers.Next())->Invalidate();
+}
+
+template <class T>
+void RV3PtrListLinkTypes::TrackedLink<T>::Attach(RV3PtrListIterTypes::TrackerBase& tracker) {
+    tracker.LinkAfter(m_trackers);
+}

@@ -1,0 +1,27 @@
+#include "rv3/core/RV3Vector.h"
+
+#include <cmath>
+
+float RV3Vector::DistanceSquared(const RV3Vector& other) const {
+    const float dx = other.x - x;
+    const float dy = other.y - y;
+    return dx * dx + dy * dy;
+}
+
+float RV3Vector::Distance(const RV3Vector& other) const {
+    return std::sqrt(DistanceSquared(other));
+}
+
+RV3Vector RV3Vector::DirectionTo(const RV3Vector& other, float* distance) const {
+    const float d = Distance(other);
+    if (distance) *distance = d;
+    if (!(d > 0.0f)) return RV3Vector();
+    return RV3Vector((other.x - x) / d, (other.y - y) / d);
+}
+
+void RV3Vector::Normalize() {
+    const float length = std::sqrt(x * x + y * y);
+    if (!(length > 0.0f)) return;
+    x /= length;
+    y /= length;
+}

@@ -1,0 +1,23 @@
+#pragma once
+// The engine's plain two-dimensional value: positions and sizes of map
+// objects and windows, two 32-bit floats copied by value, with the distance
+// and direction helpers that movement and layout code share.
+
+class RV3Vector {
+public:
+    RV3Vector() = default;
+    RV3Vector(float x_, float y_) : x(x_), y(y_) {}
+
+    // Squared distance to another point.
+    float DistanceSquared(const RV3Vector& other) const;
+    // Euclidean distance to another point.
+    float Distance(const RV3Vector& other) const;
+    // Unit vector from this point towards the other; (0, 0) when they are no
+    // distance apart. The distance goes to *distance when one is given.
+    RV3Vector DirectionTo(const RV3Vector& other, float* distance = nullptr) const;
+    // Scales this vector to unit length; a zero vector stays zero.
+    void Normalize();
+
+    float x = 0.0f;
+    float y = 0.0f;
+};

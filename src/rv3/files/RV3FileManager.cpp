@@ -1,0 +1,172 @@
+#include "rv3/files/RV3FileManager.h"
+
+#include <filesystem>
+#include <list>
+#include <system_error>
+#include <utility>
+
+#include <boost/core/demangle.hpp>
+
+#include "platform/fs/FileSystem.h"
+#include "rv3/core/RV3Base.h"
+#include "rv3/core/RV3Exception.h"
+#include "rv3/core/RV3StringUtils.h"
+#include "rv3/files/RV3AppStrings.h"
+#include "rv3/files/RV3File.h"
+#include "rv3/files/RV3IStream.h"
+
+namespace {
+
+int AsNumber(uint32_t id) { return static_cast<int>(id); }
+
+std::wstring BareFileName(const std::wstring& path) {
+    const std::size_t slash = path.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+RV3FileManager::RV3FileManager(const RV3AppStrings* appStrings) : m_appStrings(appStrings) {}
+
+RV3FileManager::~RV3FileManager() {
+    for (auto& [id, system] : m_systems) system->Close();
+    m_systems.clear();
+}
+
+uint32_t RV3FileManager::Mount(std::unique_ptr<RV3FileSystem> system, uint32_t id) {
+    if (!system) RV3_THROW(RV3Exception, std::wstring(L"Cannot mount NULL file system."), "RV3FileManager");
+    if (id == 0) id = m_nextId;
+    if (m_systems.contains(id))
+        RV3_THROW(RV3Exception, FormatWString(L"Cannot add file system. ID already exists (%d).", AsNumber(id)),
+                  "RV3FileManager");
+    RV3FileSystem* mounted = system.get();
+    m_systems.emplace(id, std::move(system));
+    mounted->SetId(id);
+    m_nextId = id + 1;
+    return id;
+}
+
+void RV3FileManager::Unmount(uint32_t id) {
+    if (id == 0)
+        RV3_THROW(RV3Exception, std::wstring(L"ID cannot be zero when removing file system from manager."),
+                  "RV3FileManager");
+    if (m_systems.erase(id) == 0)
+        RV3_THROW(RV3Exception, FormatWString(L"Cannot unmount file system. ID not found (%d)", AsNumber(id)),
+                  "RV3FileManager");
+}
+
+void RV3FileManager::ThrowNoFileSystem(const std::type_info& type) {
+    RV3_THROW(RV3Exception, "Could not find file system '" + boost::core::demangle(type.name()) + "'.",
+              "RV3FileManager");
+}
+
+int RV3FileManager::Initialize() { return 1; }
+
+std::unique_ptr<RV3File> RV3FileManager::Open(const RV3FileReference& reference, int mode) {
+    if (reference.fileSystemId != 0) {
+        const auto found = m_systems.find(reference.fileSystemId);
+        if (found == m_systems.end())
+            RV3_THROW(RV3Exception,
+                      FormatWString(L"Cannot open file %s. System ID (%d) not found.", reference.path.c_str(),
+                                    AsNumber(reference.fileSystemId)),
+                      "RV3FileManager");
+        return found->second->Open(reference, mode);
+    }
+    for (auto& [id, system] : m_systems)
+        if (auto file = system->Open(reference, mode)) return file;
+    return nullptr;
+}
+
+RV3IStream& RV3FileManager::OpenStream(RV3IStream& stream, const RV3FileReference& reference) {
+    if (reference.fileSystemId != 0) {
+        const auto found = m_systems.find(reference.fileSystemId);
+        if (found == m_systems.end())
+            RV3_THROW(RV3Exception,
+                      FormatWString(L"Cannot open file %s. System ID (%d) not found.", reference.path.c_str(),
+                                    AsNumber(reference.fileSystemId)),
+                      "RV3FileManager");
+        found->second->OpenStream(stream, reference);
+        return stream;
+    }
+    const std::string path = ToUTF8(reference.path);
+    for (auto& [id, system] : m_systems) {
+        if (system->Exists(path)) {
+            system->OpenStream(stream, reference);
+            return stream;
+        }
+    }
+    RV3_THROW(RV3Exception, FormatWString(L"Cannot open file %s. Not found in any system.", reference.path.c_str()),
+              "RV3FileManager");
+}
+
+int RV3FileManager::ListFolders(const std::string& path, std::vector<std::string>& names) {
+    for (auto& [id, system] : m_systems) system->ListFolders(path, names);
+    return 0;
+}
+
+int RV3FileManager::CreateFolder(const std::wstring& path) {
+    for (auto& [id, system] : m_systems)
+        if (system->CreateFolder(path) == 1) return 1;
+    return 0;
+}
+
+int RV3FileManager::CreateFolder(const std::string& path) {
+    for (auto& [id, system] : m_systems)
+        if (system->CreateFolder(path) == 1) return 1;
+    return 0;
+}
+
+bool RV3FileManager::FindFile(RV3FileReference& reference, bool searchByName) {
+    if (reference.path.empty()) return false;
+    const std::wstring name = BareFileName(reference.path);
+    for (auto& [id, system] : m_systems) {
+        if (reference.fileSystemId != 0 && reference.fileSystemId != id) continue;
+        if (system->Exists(reference.path) || system->Exists(name)) return true;
+        if (!searchByName) continue;
+        std::list<RV3FileReference> found;
+        RV3FileSystem::FileNameInserter<std::list<RV3FileReference>> inserter(found);
+        system->List(name, std::wstring(), true, inserter);
+        if (!found.empty()) {
+            reference = found.front();
+            return true;
+        }
+    }
+    return false;
+}
+
+std::wstring RV3FileManager::GetUserDataFolder() {
+    return MakeKnownFolder(plat::fs::KnownFolder::User, &m_appStrings->company,
+                           &m_appStrings->product);
+}
+
+std::wstring RV3FileManager::GetCommonDataFolder() {
+    return MakeKnownFolder(plat::fs::KnownFolder::Common, &m_appStrings->company,
+                           &m_appStrings->product);
+}
+
+std::wstring RV3FileManager::GetSavedGamesFolder() {
+    return MakeKnownFolder(plat::fs::KnownFolder::SavedGames, &m_appStrings->product, nullptr);
+}
+
+std::wstring RV3FileManager::MakeKnownFolder(plat::fs::KnownFolder which, const std::wstring* first,
+                                             const std::wstring* second) {
+    plat::fs::FileSystem& fs = plat::fs::Current();
+    std::optional<std::string> base = fs.FindKnownFolder(which);
+    // Where there is no saved-games folder, saved games go to the documents folder.
+    if (!base && which == plat::fs::KnownFolder::SavedGames)
+        base = fs.FindKnownFolder(plat::fs::KnownFolder::Documents);
+    if (!base)
+        RV3_THROW(RV3Exception, std::string("Could not find requested directory"), "Win32\\RV3Win32FileManager");
+
+    std::string path = *base;
+    for (const std::wstring* part : {first, second})
+        if (part != nullptr && !part->empty()) path += "/" + ToUTF8(*part);
+    const bool made = fs.MakeFolder(path);
+    const auto info = fs.Stat(path);
+    // Folder creation that fails (a file of that name in the way) is reported
+    // as the standard library's create_directories reports it.
+    if (!made || !info || !info->isFolder)
+        throw std::filesystem::filesystem_error("create_directories", std::filesystem::path(path),
+                                                std::make_error_code(std::errc::not_a_directory));
+    return ToWide(path);
+}

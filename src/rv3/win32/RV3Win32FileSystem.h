@@ -1,0 +1,73 @@
+#pragma once
+// The file system over the disk, through the platform layer's files and
+// folders (paths in any case, "\" or "/"). Open and List resolve paths
+// against the root; every other operation takes its path as given, relative
+// to the working folder. Files it opens stay on its list of open files until
+// they are closed; the list is guarded so that files may be opened and closed
+// from several threads.
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "rv3/files/RV3FileSystem.h"
+
+class RV3Win32File;
+
+class RV3Win32FileSystem : public RV3FileSystem {
+public:
+    explicit RV3Win32FileSystem(std::wstring root = std::wstring());
+    // Flushes and closes every file still open; their owners keep the objects.
+    ~RV3Win32FileSystem() override;
+
+    using RV3FileSystem::CreateFolder;
+    using RV3FileSystem::Exists;
+
+    // Sub-folders first, depth first, then the folder's own entries (folders
+    // that match included); names beginning with "." are skipped. Returns 1.
+    int List(const std::wstring& pattern, const std::wstring& folder, bool recursive,
+             FileNameInserterBase& inserter) override;
+    // Mode bits, first match: append "a+", read+write "r+", read "r", write
+    // "w" (missing folders created); binary adds "b". Null when it fails.
+    std::unique_ptr<RV3File> Open(const RV3FileReference& reference, int mode) override;
+    // A read-only binary stream; a file that does not open reads as empty.
+    void OpenStream(RV3IStream& stream, const RV3FileReference& reference) override;
+    // Takes a file of this system off the list and closes its stream: 1, else 2.
+    int CloseFile(RV3File* file) override;
+    // True for files and folders alike.
+    bool Exists(const std::wstring& path) override;
+    // Appends the sub-folders not beginning with "."; 1, also for a missing folder.
+    int ListFolders(const std::string& path, std::vector<std::string>& names) override;
+    // 1 when created (missing parents too) or when something of that name is there.
+    int CreateFolder(const std::wstring& path) override;
+    int CreateFolder(const std::string& path) override;
+
+    // Moves a file or folder to the user's trash: 1, else 0.
+    virtual int Delete(const std::wstring& path);
+    virtual int Delete(const std::string& path);
+    // Renames, replacing an existing target: 1, else 0.
+    virtual int Move(const std::wstring& from, const std::wstring& to);
+    virtual int Move(const std::string& from, const std::string& to);
+    // Copies a file, replacing an existing target: 1, else 0.
+    virtual int Copy(const std::wstring& from, const std::wstring& to);
+    virtual int Copy(const std::string& from, const std::string& to);
+
+private:
+    // The root and path joined, as the platform layer takes it.
+    std::string RootedPath(const std::wstring& path) const;
+
+    std::vector<RV3Win32File*> m_openFiles;  // not owned: callers own their files
+    std::mutex m_openFilesLock;
+};
+
+// True when a file or folder is at path (taken as given).
+bool FileExists(const std::wstring& path);
+bool FileExists(const std::string& path);
+
+// Splits at the last "/", "\" or ":" that is not the first character; the
+// folder keeps the separator ("maps\*.xml" -> "maps\", "*.xml"). A path with
+// no such separator gives an empty folder; an empty path changes nothing.
+void SplitPath(const std::string& path, std::string& folder, std::string& name);
+void SplitPath(const std::wstring& path, std::wstring& folder, std::wstring& name);

@@ -1,0 +1,501 @@
+#include "rv3/xml/RV3XMLTextReader.h"
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/DebugOutput.h"
+#include "rv3/core/RV3Base.h"
+#include "rv3/core/RV3Exception.h"
+#include "rv3/core/RV3XMLErrorPosition.h"
+#include "rv3/xml/RV3XMLCData.h"
+#include "rv3/xml/RV3XMLMessage.h"
+#include "rv3/xml/RV3XMLTree.h"
+
+namespace {
+
+// Characters are 16-bit values; the end of the input is out of their range.
+constexpr int32_t kEnd = -1;
+
+// Entries of the engine-XML string table raised here.
+enum XMLEntry : uint32_t {
+    kErrorInvalidReference = 6,
+    kInvalidChar = 7,
+    kInvalidCharSequence = 8,
+    kSecondTagAfterRoot = 9,
+    kTagMismatch = 10,
+    kUnexpectedBOM = 12,
+    kUnexpectedEndInCDATA = 13,
+    kUnexpectedEndInComment = 14,
+    kUnexpectedEndInDoctype = 15,
+    kUnexpectedEndInPI = 16,
+};
+
+// --- Character sources -----------------------------------------------------
+
+[[noreturn]] void RaiseUnicode(const char* message) {
+    RV3_THROW(RV3UnicodeException, std::string(message), "RV3XMLElement");
+}
+
+// Decodes one character whose lead byte b0 (0x80 or above) was taken, with
+// the engine's UTF-8 rules and messages: at most three bytes, no check for
+// overlong forms or encoded surrogates. nextByte answers -1 at the end, which
+// fails like any byte that is not a continuation byte.
+template <class NextByte>
+int32_t DecodeUTF8Tail(uint32_t b0, NextByte&& nextByte) {
+    auto continuation = [&]() -> uint32_t {
+        const int b = nextByte();
+        if (b < 0 || (b & 0xC0) != 0x80) RaiseUnicode("Expected 10xxxxxx while parsing UTF8 char.");
+        return static_cast<uint32_t>(b) & 0x3F;
+    };
+    if (b0 < 0xC0) RaiseUnicode("Invalid bit pattern 10xxxxxx at start of UTF8 char.");
+    if (b0 < 0xE0) return static_cast<int32_t>(((b0 & 0x1F) << 6) | continuation());
+    if (b0 < 0xF0) {
+        const uint32_t b1 = continuation();
+        const uint32_t b2 = continuation();
+        return static_cast<int32_t>(((b0 & 0x0F) << 12) | (b1 << 6) | b2);
+    }
+    if (b0 < 0xF8) RaiseUnicode("A 32 bit character was found, but your platform only supports 16 bit characters.");
+    RaiseUnicode("Unrecognized UTF8 char with bit pattern 11111xxx.");
+}
+
+class MemorySource {
+public:
+    MemorySource(const char* begin, const char* end)
+        : p(reinterpret_cast<const unsigned char*>(begin)), end(reinterpret_cast<const unsigned char*>(end)) {}
+    int32_t Decode() {
+        if (p == end) return kEnd;
+        const uint32_t b0 = *p++;
+        if (b0 < 0x80) return static_cast<int32_t>(b0);
+        return DecodeUTF8Tail(b0, [this]() -> int { return p == end ? -1 : *p++; });
+    }
+
+private:
+    const unsigned char* p;
+    const unsigned char* end;
+};
+
+class StreamSource {
+public:
+    explicit StreamSource(std::streambuf& in) : in(in) {}
+    int32_t Decode() {
+        const int b = NextByte();
+        if (b < 0) return kEnd;
+        if (b < 0x80) return b;
+        return DecodeUTF8Tail(static_cast<uint32_t>(b), [this]() -> int { return NextByte(); });
+    }
+
+private:
+    int NextByte() {
+        const auto b = in.sbumpc();
+        return std::streambuf::traits_type::eq_int_type(b, std::streambuf::traits_type::eof())
+                   ? -1
+                   : static_cast<int>(std::streambuf::traits_type::to_char_type(b)) & 0xFF;
+    }
+
+    std::streambuf& in;
+};
+
+class WideSource {
+public:
+    WideSource(const wchar_t* begin, const wchar_t* end) : p(begin), end(end) {}
+    // Engine wide text holds UTF-16 code units only.
+    int32_t Decode() { return p == end ? kEnd : static_cast<int32_t>(static_cast<uint32_t>(*p++) & 0xFFFF); }
+
+private:
+    const wchar_t* p;
+    const wchar_t* end;
+};
+
+// --- Character classes -----------------------------------------------------
+
+bool IsWhitespace(int32_t c) { return c == 9 || c == 10 || c == 13 || c == 32; }
+bool IsASCIILetter(int32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsDigit(int32_t c) { return c >= '0' && c <= '9'; }
+bool IsNameStart(int32_t c) { return IsASCIILetter(c) || c == ':' || c == '_'; }
+bool IsNameChar(int32_t c) { return IsNameStart(c) || IsDigit(c) || c == '.' || c == '-'; }
+bool IsReferenceNameChar(int32_t c) {
+    return IsASCIILetter(c) || IsDigit(c) || c == '#' || c == '-' || c == '.' || c == ':' || c == '_';
+}
+
+std::wstring CharText(int32_t c) { return c == kEnd ? std::wstring() : std::wstring(1, static_cast<wchar_t>(c)); }
+
+// Value of a numeric reference's digits, or -1 when they are not a number
+// of the base or exceed the Unicode range.
+int32_t NumericReference(std::wstring_view digits, int base) {
+    if (digits.empty()) return -1;
+    int32_t value = 0;
+    for (wchar_t d : digits) {
+        int v;
+        if (d >= L'0' && d <= L'9') v = d - L'0';
+        else if (base == 16 && d >= L'a' && d <= L'f') v = d - L'a' + 10;
+        else if (base == 16 && d >= L'A' && d <= L'F') v = d - L'A' + 10;
+        else return -1;
+        value = value * base + v;
+        if (value > 0x10FFFF) return -1;
+    }
+    return value;
+}
+
+// Appends a character of any plane as UTF-16 code units.
+void AppendCodePoint(std::wstring& out, int32_t code) {
+    if (code <= 0xFFFF) {
+        out.push_back(static_cast<wchar_t>(code));
+        return;
+    }
+    const int32_t v = code - 0x10000;
+    out.push_back(static_cast<wchar_t>(0xD800 + (v >> 10)));
+    out.push_back(static_cast<wchar_t>(0xDC00 + (v & 0x3FF)));
+}
+
+// --- The reader core -------------------------------------------------------
+
+template <class Source>
+class TextParser {
+public:
+    explicit TextParser(Source source) : source(source) {}
+
+    // A leading U+FEFF is skipped; a second one right after it is refused.
+    void SkipByteOrderMark() {
+        if (!Expect(0xFEFF)) return;
+        if (Peek() == 0xFEFF) RV3_THROW(RV3XMLException, RV3XMLMessage(kUnexpectedBOM), "RV3XMLElement");
+    }
+
+    void Document(RV3XMLTree& root) {
+        bool haveRoot = false;
+        for (;;) {
+            SkipWhitespace();
+            if (Peek() == kEnd) return;
+            if (!Expect('<')) Fail(kInvalidChar, consumed, {{L"%CHAR%", CharText(Peek())}});
+            if (Match("!--")) {
+                if (!SkipTo("-->")) Fail(kUnexpectedEndInComment, consumed);
+            } else if (Expect('?')) {
+                if (!SkipTo("?>")) Fail(kUnexpectedEndInPI, consumed);
+            } else if (Match("!DOCTYPE")) {
+                if (!SkipTo(">")) Fail(kUnexpectedEndInDoctype, consumed);
+            } else {
+                if (haveRoot) Fail(kSecondTagAfterRoot, consumed);
+                // Content is read into the root even after an empty-element
+                // tag: whatever follows "<root/>" up to "</root>" becomes its.
+                StartTag(root);
+                Content(root, false);
+                haveRoot = true;
+            }
+        }
+    }
+
+    // Reads content into root until root's end tag (a document) or the end of
+    // the input. In a fragment, root has no end tag: one there is an error.
+    void Content(RV3XMLTree& root, bool fragment) {
+        std::vector<RV3XMLTree*> open{&root};
+        std::wstring pending;
+        for (;;) {
+            const int32_t c = Next();
+            if (c == kEnd) break;
+            if (c != '<') {
+                if (c == '&') AppendReference(pending);
+                else pending.push_back(static_cast<wchar_t>(c));
+                continue;
+            }
+            if (Expect('!')) {
+                if (Match("[CDATA[")) {
+                    if (!ReadTo("]]>", pending)) Fail(kUnexpectedEndInCDATA, consumed);
+                    continue;
+                }
+                if (Match("--")) {
+                    if (!SkipTo("-->")) Fail(kUnexpectedEndInComment, consumed);
+                    continue;
+                }
+            } else if (Expect('?')) {
+                if (!SkipTo("?>")) Fail(kUnexpectedEndInPI, consumed);
+                continue;
+            }
+            RV3XMLTree& current = *open.back();
+            if (!pending.empty()) {
+                // Copied, not moved: pending keeps its capacity for the next run.
+                current.AddChild(new RV3XMLCData(pending));
+                pending.clear();
+            }
+            if (!Expect('/')) {
+                RV3XMLTree* element = new RV3XMLTree();
+                current.AddChild(element);
+                if (StartTag(*element)) open.push_back(element);
+                continue;
+            }
+            EndTag(current, fragment && open.size() == 1);
+            open.pop_back();
+            if (open.empty()) return;
+        }
+        // The input ended inside open elements: the text read last belongs to
+        // the element the reading started on.
+        if (!pending.empty()) root.AddChild(new RV3XMLCData(std::move(pending)));
+    }
+
+private:
+    // --- primitives ---
+
+    int32_t Next() {
+        int32_t c;
+        if (count > 0) {
+            c = look[head++];
+            if (--count == 0) head = 0;
+        } else {
+            c = source.Decode();
+            if (c == kEnd) return kEnd;
+        }
+        ++consumed;
+        return c;
+    }
+
+    // Decodes until n characters wait in the lookahead; false at the end.
+    bool Ensure(unsigned n) {
+        if (count >= n) return true;
+        if (head + n > kLookahead) {
+            std::memmove(look, look + head, count * sizeof look[0]);
+            head = 0;
+        }
+        while (count < n) {
+            const int32_t c = source.Decode();
+            if (c == kEnd) return false;
+            look[head + count++] = c;
+        }
+        return true;
+    }
+
+    int32_t Peek() { return Ensure(1) ? look[head] : kEnd; }
+
+    bool Expect(int32_t c) {
+        if (Peek() != c) return false;
+        Next();
+        return true;
+    }
+
+    bool Match(std::string_view text) {
+        // Decodes only as far as the text agrees, so that a keyword test
+        // never reaches bytes the document would not otherwise decode there.
+        const auto n = static_cast<unsigned>(text.size());
+        for (unsigned i = 0; i < n; ++i)
+            if (!Ensure(i + 1) || look[head + i] != static_cast<unsigned char>(text[i])) return false;
+        head += n;
+        count -= n;
+        if (count == 0) head = 0;
+        consumed += n;
+        return true;
+    }
+
+    // After a mismatch the comparison restarts with the next character: the
+    // mismatching one is not looked at again as a start of text.
+    bool SkipTo(std::string_view text) {
+        std::size_t matched = 0;
+        for (;;) {
+            const int32_t c = Next();
+            if (c == kEnd) return false;
+            if (c == static_cast<unsigned char>(text[matched])) {
+                if (++matched == text.size()) return true;
+            } else {
+                matched = 0;
+            }
+        }
+    }
+
+    bool ReadTo(std::string_view text, std::wstring& out) {
+        std::size_t matched = 0;
+        for (;;) {
+            const int32_t c = Next();
+            if (c == kEnd) return false;
+            if (c == static_cast<unsigned char>(text[matched])) {
+                if (++matched == text.size()) return true;
+            } else {
+                out.append(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(matched));
+                out.push_back(static_cast<wchar_t>(c));
+                matched = 0;
+            }
+        }
+    }
+
+    void SkipWhitespace() {
+        while (IsWhitespace(Peek())) Next();
+    }
+
+    int32_t NextNameChar() {
+        const int32_t c = Peek();
+        if (!IsNameChar(c)) return 0;
+        Next();
+        return c;
+    }
+
+    // --- grammar ---
+
+    // The first character c is already consumed. A character that cannot
+    // start a name leaves the name empty and is only reported to the debugger.
+    void ReadName(int32_t c, std::wstring& name) {
+        name.clear();
+        if (!IsNameStart(c)) {
+            ReportBadNameStart(c);
+            return;
+        }
+        name.push_back(static_cast<wchar_t>(c));
+        while (const int32_t n = NextNameChar()) name.push_back(static_cast<wchar_t>(n));
+    }
+
+    // Reads the rest of a start tag into element; true when content follows
+    // (">"), false for an empty-element tag ("/>").
+    bool StartTag(RV3XMLTree& element) {
+        std::wstring& name = nameBuffer;
+        int32_t c = Next();
+        if (c == kEnd) Fail(kInvalidChar, consumed, {{L"%CHAR%", CharText(c)}});
+        ReadName(c, name);
+        element.SetName(name);
+        if (!name.empty()) c = Next();
+        if (IsWhitespace(c)) {
+            SkipWhitespace();
+            c = Next();
+        } else if (c != '/' && c != '>') {
+            Fail(kInvalidChar, consumed, {{L"%CHAR%", CharText(c)}});
+        }
+        while (c != '/') {
+            if (c == '>') return true;
+            if (c == kEnd) Fail(kInvalidChar, consumed, {{L"%CHAR%", CharText(c)}});
+            Attribute(element, c);
+            SkipWhitespace();
+            c = Next();
+        }
+        c = Next();
+        if (c == '>') return false;
+        Fail(kInvalidCharSequence, consumed - 1, {{L"%SEQUENCE%", L"/" + CharText(c)}});
+    }
+
+    void Attribute(RV3XMLTree& element, int32_t c) {
+        std::wstring& name = nameBuffer;
+        ReadName(c, name);
+        c = Next();
+        if (c != '=') Fail(kInvalidChar, consumed - (c == kEnd ? 0 : 1), {{L"%CHAR%", CharText(c)}});
+        const int32_t quote = Next();
+        if (quote != '"' && quote != '\'')
+            Fail(kInvalidChar, consumed - (quote == kEnd ? 0 : 1), {{L"%CHAR%", CharText(quote)}});
+        std::wstring& value = valueBuffer;
+        value.clear();
+        for (;;) {
+            c = Next();
+            if (c == quote) break;
+            if (c == kEnd) Fail(kInvalidChar, consumed, {{L"%CHAR%", CharText(c)}});
+            if (c == '&') AppendReference(value);
+            else value.push_back(static_cast<wchar_t>(c));
+        }
+        element.SetAttribute(name, new RV3XMLCData(value));
+    }
+
+    // The "</" is consumed; current is the innermost open element. A fragment
+    // has no end tag for its own element.
+    void EndTag(const RV3XMLTree& current, bool closesFragment) {
+        std::wstring& name = nameBuffer;
+        int32_t c = Next();
+        if (c == kEnd) Fail(kInvalidChar, consumed, {{L"%CHAR%", CharText(c)}});
+        ReadName(c, name);
+        if (!name.empty()) {
+            SkipWhitespace();
+            c = Next();
+        }
+        if (c != '>') Fail(kInvalidChar, consumed - (c == kEnd ? 0 : 1), {{L"%CHAR%", CharText(c)}});
+        if (closesFragment || name != current.GetName())
+            Fail(kTagMismatch, consumed, {{L"%START%", current.GetName()}, {L"%END%", name}});
+    }
+
+    // The "&" is consumed: decodes the reference up to its ";" into out.
+    void AppendReference(std::wstring& out) {
+        std::wstring name;
+        for (;;) {
+            const int32_t c = Next();
+            if (c == ';') break;
+            if (!IsReferenceNameChar(c)) Fail(kErrorInvalidReference, consumed, {{L"%REFNAME%", L"&" + name}});
+            name.push_back(static_cast<wchar_t>(c));
+        }
+        if (!name.empty() && name[0] == L'#') {
+            const bool hex = name.size() > 1 && name[1] == L'x';
+            const int32_t code = NumericReference(std::wstring_view(name).substr(hex ? 2 : 1), hex ? 16 : 10);
+            if (code < 0) Fail(kErrorInvalidReference, consumed, {{L"%REFNAME%", L"&" + name}});
+            AppendCodePoint(out, code);
+            return;
+        }
+        const auto& entities = GetXMLEntityMap();
+        const auto found = entities.find(name);
+        if (found == entities.end()) Fail(kErrorInvalidReference, consumed, {{L"%REFNAME%", L"&" + name}});
+        out.push_back(found->second);
+    }
+
+    void ReportBadNameStart(int32_t c) {
+        // Only a diagnostic: a missing string table must not turn it into an error.
+        try {
+            plat::DebugOutput(RV3XMLMessage(kInvalidChar, {{L"%CHAR%", CharText(c)}}) + L"\n");
+        } catch (const std::exception&) {
+        }
+    }
+
+    [[noreturn]] void Fail(uint32_t entry, uint32_t position, std::initializer_list<RV3XMLMacro> macros = {}) {
+        throw RV3XMLParsingException(RV3XMLMessage(entry, macros), static_cast<int32_t>(position), "RV3XMLElement",
+                                     __LINE__);
+    }
+
+    static constexpr unsigned kLookahead = 16;
+
+    Source       source;
+    std::wstring nameBuffer;   // reused for every name, so reading one costs no allocation
+    std::wstring valueBuffer;  // likewise for attribute values
+    int32_t      look[kLookahead];
+    unsigned     head = 0;
+    unsigned     count = 0;
+    uint32_t     consumed = 0;
+};
+
+// The characters of a source up to the error position and the nearby text
+// after it, stopping early at the end or at bytes that do not decode (the
+// error is about the markup, not what follows it).
+template <class Source>
+std::wstring TextAroundError(Source source, int32_t position) {
+    std::wstring text;
+    const std::size_t wanted = static_cast<std::size_t>(position < 0 ? 0 : position) + 32;
+    try {
+        while (text.size() < wanted) {
+            const int32_t c = source.Decode();
+            if (c == kEnd) break;
+            text.push_back(static_cast<wchar_t>(c));
+        }
+    } catch (const RV3UnicodeException&) {
+    }
+    return text;
+}
+
+}  // namespace
+
+void RV3XMLTextReader::ReadDocument(RV3XMLTree& root, std::streambuf& in) {
+    const auto start = in.pubseekoff(0, std::ios_base::cur, std::ios_base::in);
+    try {
+        TextParser<StreamSource> parser{StreamSource(in)};
+        parser.SkipByteOrderMark();
+        parser.Document(root);
+    } catch (const RV3XMLParsingException& error) {
+        // Count from where this document began (it may follow a binary header);
+        // a stream that cannot go back is counted from where it stands.
+        if (start != std::streampos(std::streamoff(-1))) in.pubseekpos(start, std::ios_base::in);
+        RaisePositionedXMLError(error, TextAroundError(StreamSource(in), error.Position()), "RV3XMLElement",
+                                __LINE__);
+    }
+}
+
+void RV3XMLTextReader::ReadDocument(RV3XMLTree& root, const char* begin, const char* end) {
+    try {
+        TextParser<MemorySource> parser{MemorySource(begin, end)};
+        parser.SkipByteOrderMark();
+        parser.Document(root);
+    } catch (const RV3XMLParsingException& error) {
+        RaisePositionedXMLError(error, TextAroundError(MemorySource(begin, end), error.Position()), "RV3XMLElement",
+                                __LINE__);
+    }
+}
+
+void RV3XMLTextReader::ReadContent(RV3XMLTree& element, const wchar_t* begin, const wchar_t* end) {
+    TextParser<WideSource> parser{WideSource(begin, end)};
+    parser.Content(element, true);
+}

@@ -1,0 +1,60 @@
+#include "rv3/xml/RV3XMLTextSink.h"
+
+#include "rv3/core/RV3Base.h"
+#include "rv3/core/RV3Exception.h"
+
+void RV3XMLTextSink::AppendUTF8(std::string& out, wchar_t c) {
+    const uint32_t u = static_cast<uint32_t>(c) & 0xFFFF;
+    if (u < 0x80) {
+        out.push_back(static_cast<char>(u));
+    } else if (u < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (u >> 6)));
+        out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xE0 | (u >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
+    }
+}
+
+void RV3XMLTextSink::Markup(std::string_view ascii) {
+    buffer.append(ascii);
+    FlushIfFull();
+}
+
+void RV3XMLTextSink::Raw(const std::wstring& text) {
+    for (wchar_t c : text) AppendUTF8(buffer, c);
+    FlushIfFull();
+}
+
+void RV3XMLTextSink::EscapedText(const wchar_t* begin, const wchar_t* end) {
+    for (const wchar_t* p = begin; p != end; ++p) {
+        switch (*p) {
+            case L'&': buffer.append("&amp;"); break;
+            case L'<': buffer.append("&lt;"); break;
+            case L'>': buffer.append("&gt;"); break;
+            default: AppendUTF8(buffer, *p); break;
+        }
+    }
+    FlushIfFull();
+}
+
+void RV3XMLTextSink::EscapedAttribute(const std::wstring& text) {
+    for (wchar_t c : text) {
+        switch (c) {
+            case L'&': buffer.append("&amp;"); break;
+            case L'<': buffer.append("&lt;"); break;
+            case L'\'': buffer.append("&apos;"); break;
+            default: AppendUTF8(buffer, c); break;
+        }
+    }
+    FlushIfFull();
+}
+
+void RV3XMLTextSink::Flush() {
+    if (buffer.empty()) return;
+    const std::streamsize wanted = static_cast<std::streamsize>(buffer.size());
+    const std::streamsize written = out.sputn(buffer.data(), wanted);
+    buffer.clear();
+    if (written != wanted) RV3_THROW(RV3XMLException, std::string("Could not write XML text."), "RV3XMLElement");
+}

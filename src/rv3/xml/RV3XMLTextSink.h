@@ -1,0 +1,45 @@
+#pragma once
+// The output side of the text writers: gathers UTF-8 markup in a small
+// buffer and hands it to a stream buffer in blocks. A block the stream buffer
+// does not take whole raises RV3XMLException, so a write to a full disk is
+// never reported as done. Text is escaped so that the text reader reads it
+// back unchanged: "&", "<" and ">" in character data; "&", "<" and the
+// apostrophe in attribute values (which the writers always put between
+// apostrophes).
+
+#include <streambuf>
+#include <string>
+#include <string_view>
+
+class RV3XMLTextSink {
+public:
+    explicit RV3XMLTextSink(std::streambuf& out) : out(out) {}
+    RV3XMLTextSink(const RV3XMLTextSink&) = delete;
+    RV3XMLTextSink& operator=(const RV3XMLTextSink&) = delete;
+
+    // Markup made of ASCII characters.
+    void Markup(std::string_view ascii);
+    // Text as UTF-8, unchanged (names, indentation).
+    void Raw(const std::wstring& text);
+    // Character data with "&", "<" and ">" escaped.
+    void EscapedText(const wchar_t* begin, const wchar_t* end);
+    void EscapedText(const std::wstring& text) { EscapedText(text.data(), text.data() + text.size()); }
+    // An attribute value with "&", "<" and "'" escaped.
+    void EscapedAttribute(const std::wstring& text);
+    // Hands everything gathered to the stream buffer.
+    void Flush();
+
+    // Appends the UTF-8 form of one 16-bit character as the engine encodes it
+    // (one to three bytes; a surrogate gets its own three-byte sequence).
+    static void AppendUTF8(std::string& out, wchar_t c);
+
+private:
+    void FlushIfFull() {
+        if (buffer.size() >= kBlock) Flush();
+    }
+
+    static constexpr std::size_t kBlock = 16384;
+
+    std::streambuf& out;
+    std::string     buffer;
+};

@@ -1,0 +1,124 @@
+#pragma once
+// An XML element: a name, an ordered list of owned child nodes and a map of
+// owned attribute values sorted by name (code unit order, so writers never
+// depend on insertion order). A tree deletes what it owns when cleared or
+// destroyed; children handed back (EraseChild, ClearChildList) belong to the
+// caller again.
+//
+// Deep documents come from outside (saved games travel between players), so
+// destruction, copying, comparison, searches and writing walk the tree with
+// explicit stacks instead of recursion.
+
+#include <concepts>
+#include <cstdint>
+#include <iosfwd>
+#include <list>
+#include <map>
+#include <set>
+#include <string>
+
+#include "rv3/xml/RV3XMLElement.h"
+
+class RV3XMLTree : public RV3XMLElement {
+public:
+    using ChildList     = std::list<RV3XMLElement*>;
+    using ChildPosition = ChildList::iterator;
+    using AttributeMap  = std::map<std::wstring, RV3XMLDataAny*>;
+
+    // Empty name, no children, no attributes.
+    RV3XMLTree();
+    // A tree named name (null gives the empty name) taking ownership of every
+    // node given: attribute carriers have their value stored under their name
+    // (a later one replaces an earlier one) and are deleted; any other node
+    // becomes the next child. Null nodes are skipped.
+    template <class... Nodes>
+        requires(std::convertible_to<Nodes, RV3XMLElement*> && ...)
+    explicit RV3XMLTree(const wchar_t* name, Nodes... nodes) : RV3XMLTree() {
+        if (name) this->name = name;
+        (Adopt(static_cast<RV3XMLElement*>(nodes)), ...);
+    }
+    // Deep copy (Assign).
+    RV3XMLTree(const RV3XMLTree& other);
+    // Takes other's content over (MoveFrom).
+    RV3XMLTree(RV3XMLTree&& other) noexcept;
+    RV3XMLTree& operator=(const RV3XMLTree& other) { return Assign(other); }
+    RV3XMLTree& operator=(RV3XMLTree&& other) noexcept { return MoveFrom(other); }
+    ~RV3XMLTree() override;
+
+    // Deletes every child and attribute value; the name stays.
+    void Clear();
+    // Deep copy of other's name, children and attributes; the copied children
+    // get no parent. Nothing when other is this tree.
+    RV3XMLTree& Assign(const RV3XMLTree& other);
+    // Takes other's name, children and attributes; other is left empty and
+    // the children keep their parent link. Nothing when other is this tree.
+    RV3XMLTree& MoveFrom(RV3XMLTree& other) noexcept;
+
+    const std::wstring& GetName() const { return name; }
+    void SetName(const std::wstring& newName) { name = newName; }
+    ChildList& GetChildren() { return children; }
+    const ChildList& GetChildren() const { return children; }
+    const AttributeMap& GetAttributes() const { return attributes; }
+
+    // Appends child and becomes its parent and owner.
+    ChildPosition AddChild(RV3XMLElement* child);
+    // Inserts child before position (the end appends); becomes parent and owner.
+    ChildPosition InsertChild(ChildPosition position, RV3XMLElement* child);
+    // Removes the child at position without deleting it; the caller owns it.
+    ChildPosition EraseChild(ChildPosition position);
+    // Empties the child list without deleting the children.
+    void ClearChildList() { children.clear(); }
+
+    // The first child tree named name, pre-order with recursive set; or null.
+    RV3XMLTree* FindChild(const std::wstring& childName, bool recursive) const;
+    // The first child tree whose "id" attribute text is id; or null.
+    RV3XMLTree* FindChildById(const std::wstring& id, bool recursive) const;
+    // Appends element's CloneMove to the tree FindChildById finds; the element
+    // stays with the caller. Nothing when no tree has the id.
+    RV3XMLTree& AddChildUnderId(RV3XMLElement& element, const std::wstring& id, bool recursive);
+
+    // The value stored under name, or null.
+    RV3XMLDataAny* FindAttribute(const std::wstring& attributeName) const;
+    // The map entry of name, or the map's end.
+    AttributeMap::const_iterator FindAttributeEntry(const std::wstring& attributeName) const;
+    // Stores value under name, deleting a different value stored there
+    // before; the tree owns value from then on.
+    AttributeMap::iterator SetAttribute(const std::wstring& attributeName, RV3XMLDataAny* value);
+
+    // Gives every child tree whose name is in names the empty name; with
+    // recursive, inside every child tree too.
+    void ClearNames(const std::set<std::wstring>& names, bool recursive);
+
+    // Reads a UTF-8 text document from the stream's current position into
+    // this tree (cleared first), which becomes the root element. Parse
+    // errors raise RV3XMLException with line, column and nearby text counted
+    // from where the document began. The tree must have no parent.
+    RV3XMLTree& LoadText(std::istream& in);
+    // As LoadText over bytes in memory, without clearing the tree first.
+    RV3XMLTree& LoadTextFromMemory(const char* begin, const char* end);
+    RV3XMLTree& LoadTextFromMemory(const std::string& utf8);
+
+    RV3XMLElement* Clone() const override;
+    RV3XMLElement* CloneMove() override;
+    using RV3XMLElement::IsEqual;
+    bool IsEqual(const RV3XMLTree& other) const override;
+    bool IsEqual(const RV3XMLElement& other) const override;
+    bool IsEmpty() const override { return children.empty(); }
+    using RV3XMLElement::AsTree;
+    RV3XMLTree* AsTree() override { return this; }
+
+    // "<name attributes/>" or "<name attributes>children</name>", no line ends.
+    void WriteText(std::streambuf& out) const override;
+    // One element per line, children one tab deeper; ownLine is ignored.
+    void WriteIndented(std::ostream& out, const std::string& indent, bool ownLine) const override;
+
+private:
+    void Adopt(RV3XMLElement* node);
+
+    std::wstring name;
+    ChildList    children;
+    AttributeMap attributes;
+};
+
+// The named references the text reader decodes: quot, apos, amp, lt, gt, nbsp.
+const std::map<std::wstring, wchar_t>& GetXMLEntityMap();

@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <list>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "rv3/core/RV3StringUtils.h"
+#include "rv3/files/RV3ArchiveSystem.h"
+#include "rv3/files/RV3File.h"
+#include "rv3/win32/RV3Win32FileSystem.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct RunResult {
+    int exitCode;
+    std::string output;  // stdout and stderr together
+};
+
+RunResult RunTool(const std::string& tool, const std::string& arguments) {
+    const std::string command = std::string(KESTRION_TOOLS_DIR) + "/" + tool + " " + arguments + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return {-1, "cannot start " + command};
+    std::string output;
+    char chunk[512];
+    while (size_t got = std::fread(chunk, 1, sizeof chunk, pipe)) output.append(chunk, got);
+    const int status = pclose(pipe);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+}
+
+RunResult RunRvapack(const std::string& arguments) { return RunTool("rvapack", arguments); }
+
+std::string Quote(const fs::path& path) { return "'" + path.string() + "'"; }
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string UInt32Bytes(uint32_t value) {
+    std::string out;
+    for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<char>((value >> shift) & 0xFF));
+    return out;
+}
+
+class RvapackTest : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!fs::exists(fs::path(KESTRION_TOOLS_DIR) / "rvapack")) GTEST_SKIP() << "rvapack is not built";
+        folder = fs::path(KESTRION_TEST_HOME) / "rvapack" / testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+    }
+
+    fs::path folder;
+};
+
+TEST_F(RvapackTest, PacksAFolderThatTheArchiveSystemReadsBack) {
+    const fs::path source = fs::path(KESTRION_TEST_DATA_DIR) / "archive_src";
+    const fs::path archivePath = folder / "data.rva";
+    const RunResult created = RunRvapack("create " + Quote(archivePath) + " " + Quote(source));
+    ASSERT_EQ(created.exitCode, 0) << created.output;
+
+    const RunResult listed = RunRvapack("list " + Quote(archivePath));
+    ASSERT_EQ(listed.exitCode, 0) << listed.output;
+    const std::vector<std::string> names = {"Entities\\Units\\hoplite.XNT", "Entities\\cities.xnt", "empty.dat",
+                                            "maps\\a.xml", "maps\\b.xml"};
+    // Directory first, then the bytes back to back in directory order.
+    uint32_t offset = 15;
+    for (const auto& name : names) offset += 12 + static_cast<uint32_t>(name.size());
+    std::string expected;
+    for (const auto& name : names) {
+        std::string relative = name;
+        std::replace(relative.begin(), relative.end(), '\\', '/');
+        const auto size = static_cast<uint32_t>(fs::file_size(source / relative));
+        expected += name + "\t" + std::to_string(offset) + "\t" + std::to_string(size) + "\n";
+        offset += size;
+    }
+    EXPECT_EQ(listed.output, expected);
+    EXPECT_EQ(fs::file_size(archivePath), offset);
+
+    RV3Win32FileSystem disk(ToWide(folder.string()));
+    RV3ArchiveSystem archive(&disk, L"", "data.rva");
+    ASSERT_TRUE(archive.IsReady());
+    for (const auto& name : names) {
+        SCOPED_TRACE(name);
+        std::string relative = name;
+        std::replace(relative.begin(), relative.end(), '\\', '/');
+        auto file = archive.Open(RV3FileReference(relative), 5);
+        ASSERT_NE(file, nullptr);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(file->GetBuffer()), file->GetSize()),
+                  ReadFile(source / relative));
+    }
+}
+
+TEST_F(RvapackTest, ListRefusesDamagedArchives) {
+    const std::string header = std::string("\x30\x41\x56\x52", 4) + std::string(7, '\0');
+    const std::string entry = UInt32Bytes(5) + "a.txt";
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* message;
+    } cases[] = {
+        {"wrong magic", std::string("RVA0", 4) + std::string(7, '\0') + UInt32Bytes(0), "not an archive"},
+        {"short header", header, "cut short"},
+        {"huge count", header + UInt32Bytes(0xFFFFFFFFu) + entry + UInt32Bytes(0) + UInt32Bytes(0), "cut short"},
+        {"name past the end", header + UInt32Bytes(1) + UInt32Bytes(0x7FFFFFFF) + "a.txt" + std::string(8, '\0'),
+         "cut short"},
+        {"entry past the end", header + UInt32Bytes(1) + entry + UInt32Bytes(30) + UInt32Bytes(10),
+         "a.txt lies outside the archive"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path path = folder / "damaged.rva";
+        WriteFile(path, c.bytes);
+        const RunResult listed = RunRvapack("list " + Quote(path));
+        EXPECT_EQ(listed.exitCode, 1);
+        EXPECT_NE(listed.output.find(c.message), std::string::npos) << listed.output;
+    }
+}
+
+TEST_F(RvapackTest, FailedCreateLeavesNoArchive) {
+    const fs::path archivePath = folder / "out.rva";
+    const RunResult missing = RunRvapack("create " + Quote(archivePath) + " " + Quote(folder / "no such folder"));
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_NE(missing.output.find("is not a folder"), std::string::npos) << missing.output;
+    EXPECT_FALSE(fs::exists(archivePath));
+
+    fs::create_directories(folder / "src" / "Maps");
+    WriteFile(folder / "src" / "Maps" / "a.xml", "upper");
+    fs::create_directories(folder / "src" / "maps");
+    WriteFile(folder / "src" / "maps" / "A.XML", "lower");
+    const RunResult confusable = RunRvapack("create " + Quote(archivePath) + " " + Quote(folder / "src"));
+    EXPECT_EQ(confusable.exitCode, 1);
+    EXPECT_NE(confusable.output.find("Maps\\a.xml and maps\\A.XML differ only in letter case"), std::string::npos)
+        << confusable.output;
+    EXPECT_FALSE(fs::exists(archivePath));
+
+    const RunResult usage = RunRvapack("create " + Quote(archivePath));
+    EXPECT_EQ(usage.exitCode, 2);
+    EXPECT_NE(usage.output.find("usage:"), std::string::npos);
+}
+
+// The archive being written may sit inside the folder it packs; it must not
+// pack a half-written copy of itself.
+TEST_F(RvapackTest, LeavesItsOwnOutputOutOfTheArchive) {
+    WriteFile(folder / "a.txt", "alpha");
+    WriteFile(folder / "self.rva", "stale archive");
+    const RunResult created = RunRvapack("create " + Quote(folder / "self.rva") + " " + Quote(folder));
+    ASSERT_EQ(created.exitCode, 0) << created.output;
+    const RunResult listed = RunRvapack("list " + Quote(folder / "self.rva"));
+    EXPECT_EQ(listed.output, "a.txt\t32\t5\n");
+}
+
+// The archive mounted as DATA is searched before the disk under DFLT, unless
+// the disk is named.
+TEST_F(RvapackTest, Rv3catReadsFromTheArchiveBeforeTheDisk) {
+    if (!fs::exists(fs::path(KESTRION_TOOLS_DIR) / "rv3cat")) GTEST_SKIP() << "rv3cat is not built";
+    const fs::path data(KESTRION_TEST_DATA_DIR);
+    const fs::path archivePath = folder / "data.rva";
+    ASSERT_EQ(RunRvapack("create " + Quote(archivePath) + " " + Quote(data / "archive_src")).exitCode, 0);
+    const std::string mounts = "DFLT=" + Quote(data / "archive_disk") + " DATA=" + Quote(archivePath);
+
+    const struct {
+        const char* arguments;
+        int exitCode;
+        std::string output;
+    } cases[] = {
+        {" maps/a.xml", 0, ReadFile(data / "archive_src" / "maps" / "a.xml")},
+        {" 'MAPS\\A.XML'", 0, ReadFile(data / "archive_src" / "maps" / "a.xml")},
+        {" --id DFLT maps/a.xml", 0, ReadFile(data / "archive_disk" / "maps" / "a.xml")},
+        {" --id DFLT maps/b.xml", 1, "rv3cat: maps/b.xml: not found\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const RunResult shown = RunTool("rv3cat", mounts + c.arguments);
+        EXPECT_EQ(shown.exitCode, c.exitCode);
+        EXPECT_EQ(shown.output, c.output);
+    }
+}
+
+}  // namespace

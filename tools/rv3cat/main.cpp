@@ -1,0 +1,134 @@
+// rv3cat: prints a file as the engine finds it through its file manager, or
+// one entry of a string table.
+//
+//   rv3cat [ID=PATH]... [--id ID] FILE
+//       mounts each PATH under the four-character ID (a folder as a disk
+//       system rooted there, anything else as an archive opened from the
+//       working folder) and prints FILE; without --id every mounted system is
+//       searched in ascending id order, as the game does.
+//   rv3cat --strings FOLDER LANGUAGE MODULE INDEX
+//       loads the string tables from FOLDER (as the game loads them from its
+//       working folder) in LANGUAGE and prints entry INDEX of MODULE (RV3C,
+//       RV3, RV3X or KV) as stored, placeholders included.
+
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/fs/FileSystem.h"
+#include "rv3/core/RV3Language.h"
+#include "rv3/core/RV3LanguageLoader.h"
+#include "rv3/core/RV3StringUtils.h"
+#include "rv3/files/RV3AppStrings.h"
+#include "rv3/files/RV3ArchiveSystem.h"
+#include "rv3/files/RV3File.h"
+#include "rv3/files/RV3FileManager.h"
+#include "rv3/win32/RV3Win32FileSystem.h"
+
+namespace {
+
+int Usage() {
+    std::fputs("usage: rv3cat [ID=PATH]... [--id ID] FILE\n"
+               "       rv3cat --strings FOLDER LANGUAGE MODULE INDEX\n",
+               stderr);
+    return 2;
+}
+
+// The same packing as RV3MakeId, for ids typed on the command line.
+bool PackId(const std::string& text, uint32_t& id) {
+    if (text.empty() || text.size() > 4) return false;
+    id = 0;
+    for (unsigned char c : text) id = (id << 8) | c;
+    return true;
+}
+
+bool ParseIndex(const std::string& text, uint32_t& index) {
+    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+    index = static_cast<uint32_t>(std::stoul(text));
+    return true;
+}
+
+int PrintString(const std::string& folder, const std::string& language, const std::string& module,
+                const std::string& indexText) {
+    uint32_t id = 0;
+    uint32_t index = 0;
+    if (!PackId(module, id) || !ParseIndex(indexText, index)) return Usage();
+    LoadStringTables(folder, language);
+    const std::string text = ToUTF8(LanguageEntryText(GetLanguage(id).GetString(index)));
+    std::printf("%s\n", text.c_str());
+    return 0;
+}
+
+struct Mount {
+    uint32_t id;
+    std::string path;
+};
+
+int PrintFile(const std::vector<Mount>& mounts, uint32_t id, const std::string& path) {
+    // Archives are opened from the working folder, like the game's, whatever
+    // folder the disk system under DFLT is rooted at; it outlives the manager.
+    RV3Win32FileSystem workingFolder;
+    RV3AppStrings strings;
+    RV3FileManager manager(&strings);
+    for (const Mount& m : mounts) {
+        const auto info = plat::fs::Current().Stat(m.path);
+        if (info && info->isFolder) {
+            manager.Mount(std::make_unique<RV3Win32FileSystem>(ToWide(m.path)), m.id);
+            continue;
+        }
+        auto archive = std::make_unique<RV3ArchiveSystem>(&workingFolder, L"", m.path);
+        if (!archive->IsReady()) std::fprintf(stderr, "rv3cat: %s is not a readable archive\n", m.path.c_str());
+        manager.Mount(std::move(archive), m.id);
+    }
+
+    std::unique_ptr<RV3File> file = manager.Open(RV3FileReference(ToWide(path), id), RV3_FILE_READ | RV3_FILE_BINARY);
+    if (!file) {
+        std::fprintf(stderr, "rv3cat: %s: not found\n", path.c_str());
+        return 1;
+    }
+    const uint8_t* bytes = file->GetBuffer();
+    const int size = file->GetSize();
+    if (bytes != nullptr && size > 0) std::fwrite(bytes, 1, static_cast<size_t>(size), stdout);
+    file->Close();
+    return 0;
+}
+
+int Run(const std::vector<std::string>& args) {
+    if (!args.empty() && args[0] == "--strings") {
+        if (args.size() != 5) return Usage();
+        return PrintString(args[1], args[2], args[3], args[4]);
+    }
+    std::vector<Mount> mounts;
+    uint32_t id = 0;
+    std::string path;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        const size_t equals = a.find('=');
+        if (a == "--id") {
+            if (++i == args.size() || !PackId(args[i], id)) return Usage();
+        } else if (equals != std::string::npos && path.empty()) {
+            Mount m{0, a.substr(equals + 1)};
+            if (!PackId(a.substr(0, equals), m.id) || m.path.empty()) return Usage();
+            mounts.push_back(m);
+        } else if (path.empty()) {
+            path = a;
+        } else {
+            return Usage();
+        }
+    }
+    if (path.empty()) return Usage();
+    return PrintFile(mounts, id, path);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return Run(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "rv3cat: %s\n", e.what());
+        return 1;
+    }
+}

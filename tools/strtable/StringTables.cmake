@@ -1,0 +1,36 @@
+# kestrion_add_string_tables(<target>)
+# Generates, from the string lists in data/strings, the four language files
+# the program loads (into <build>/data/Resources/Entities/) and the game's
+# compiled-in name index, which is compiled into <target>. Call it from the
+# folder that defines <target>: custom command outputs belong to that folder.
+function(kestrion_add_string_tables target)
+  set(_lists ${PROJECT_SOURCE_DIR}/data/strings)
+  set(_out ${CMAKE_BINARY_DIR}/data/Resources/Entities)
+  set(_gen ${CMAKE_CURRENT_BINARY_DIR}/generated)
+  file(MAKE_DIRECTORY ${_out} ${_gen})
+
+  add_custom_command(
+    OUTPUT ${_out}/language.str ${_gen}/KVLanguageModule.cpp
+    COMMAND strtable ${_lists}/kv.tsv --str ${_out}/language.str
+            --cpp ${_gen}/KVLanguageModule.cpp --function KVLanguageModule --module KV
+            --file Resources/Entities/language.str
+    DEPENDS strtable ${_lists}/kv.tsv
+    COMMENT "Generating the game's string table"
+    VERBATIM)
+  set(_files ${_out}/language.str ${_gen}/KVLanguageModule.cpp)
+
+  foreach(pair rv3core:rv3corestrings rv3:rv3strings rv3xml:rv3xmlstrings)
+    string(REPLACE ":" ";" pair ${pair})
+    list(GET pair 0 _list)
+    list(GET pair 1 _file)
+    add_custom_command(
+      OUTPUT ${_out}/${_file}.str
+      COMMAND strtable ${_lists}/${_list}.tsv --str ${_out}/${_file}.str
+      DEPENDS strtable ${_lists}/${_list}.tsv
+      COMMENT "Generating ${_file}.str"
+      VERBATIM)
+    list(APPEND _files ${_out}/${_file}.str)
+  endforeach()
+
+  target_sources(${target} PRIVATE ${_files})
+endfunction()
