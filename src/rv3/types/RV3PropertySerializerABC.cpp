@@ -1,0 +1,3 @@
+#include "rv3/types/RV3PropertySerializerABC.h"
+
+RV3PropertySerializerABC::~RV3PropertySerializerABC() = default;
