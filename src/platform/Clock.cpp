@@ -1,0 +1,29 @@
+#include "platform/Clock.h"
+
+#include "platform/posix/MonotonicClock.h"
+
+#include <atomic>
+
+namespace plat {
+
+namespace {
+
+// Installed clocks are read from any thread (the sound worker among them).
+std::atomic<Clock*> gInstalled{nullptr};
+
+Clock& Current() {
+    Clock* installed = gInstalled.load(std::memory_order_acquire);
+    return installed ? *installed : MonotonicClock::Instance();
+}
+
+}  // namespace
+
+uint32_t MsecNow() { return Current().MsecNow(); }
+
+int64_t PerformanceFrequency() { return Current().PerformanceFrequency(); }
+
+int64_t PerformanceCounter() { return Current().PerformanceCounter(); }
+
+Clock* SetClock(Clock* clock) { return gInstalled.exchange(clock, std::memory_order_acq_rel); }
+
+}  // namespace plat
