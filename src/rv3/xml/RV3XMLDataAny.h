@@ -13,6 +13,9 @@
 #include "rv3/xml/RV3StringRef.h"
 #include "rv3/xml/RV3XMLElement.h"
 
+class RV3BitStreamWriter;
+class FIValueContext;
+
 class RV3XMLDataAny : public RV3XMLElement {
 public:
     using RV3XMLElement::AsDataAny;
@@ -38,4 +41,8 @@ public:
 
     // Writes GetString's text as UTF-8.
     void WriteText(std::streambuf& out) const override;
+
+    // Writes the node as a Fast Infoset value (a table index when context
+    // has seen an equal value), starting on the first or third bit of an octet.
+    virtual void EncodeFastInfoset(RV3BitStreamWriter& out, FIValueContext& context) const = 0;
 };

@@ -98,6 +98,24 @@ public:
     RV3XMLTree& LoadTextFromMemory(const char* begin, const char* end);
     RV3XMLTree& LoadTextFromMemory(const std::string& utf8);
 
+    // Writes this tree as a complete Fast Infoset document. The stream is set
+    // to raise its failure exception on a bad, failed or end-of-file state and
+    // keeps that setting; octets its buffer refuses raise that exception too.
+    void WriteFastInfoset(std::ostream& out) const;
+    // Reads a Fast Infoset document from the stream's current position into
+    // this tree (cleared first), which becomes the root element. Malformed
+    // documents raise RV3Exception; input that ends early raises the stream's
+    // failure exception.
+    RV3XMLTree& ReadFastInfoset(std::istream& in);
+
+    // Reads a document in either form from the stream's current position
+    // into this tree (cleared first): Fast Infoset when the first two octets
+    // are E0 00, text otherwise. Errors are those of the reader chosen.
+    RV3XMLTree& Load(std::istream& in);
+    // Opens the file and Loads it; gzip-compressed files are refused. Every
+    // error becomes one RV3XMLException naming the file (entry 5 of RV3X).
+    RV3XMLTree& LoadFile(const std::wstring& path);
+
     RV3XMLElement* Clone() const override;
     RV3XMLElement* CloneMove() override;
     using RV3XMLElement::IsEqual;

@@ -1,0 +1,324 @@
+// XML readers and writers on generated settings-like and saved-game-like
+// documents of 1 MB and 20 MB: our text reader against pugixml, tinyxml2 and
+// libxml2 (DOM, whitespace kept as our reader keeps it) and expat (SAX, the
+// streaming upper bound) on the same bytes; our writers against the peers'
+// savers; Fast Infoset encode and decode of the same tree.
+//
+// Counters: bytes/s is the benchmark's own input or output; nodes/s counts
+// the tree's elements, attributes and data nodes, so text and Fast Infoset
+// rates compare per tree; dom_MB is the heap the parsed document holds;
+// fi_ratio is the Fast Infoset size over the indented text size.
+
+#include <benchmark/benchmark.h>
+#include <expat.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <malloc.h>
+#include <tinyxml2.h>
+
+#include <istream>
+#include <memory>
+#include <ostream>
+#include <pugixml.hpp>
+#include <streambuf>
+#include <string>
+
+#include "XMLBenchDocuments.h"
+#include "rv3/xml/RV3XMLTree.h"
+
+namespace {
+
+using xmlbench::Document;
+using xmlbench::Kind;
+
+// Reads bytes in place, as a file's stream would hand them over, without
+// copying the document into a string stream first.
+class MemoryBuffer : public std::streambuf {
+public:
+    explicit MemoryBuffer(const std::string& bytes) {
+        char* begin = const_cast<char*>(bytes.data());
+        setg(begin, begin, begin + bytes.size());
+    }
+};
+
+// Collects written octets in one reserved string.
+class StringSink : public std::streambuf {
+public:
+    explicit StringSink(std::size_t reserve) { bytes.reserve(reserve); }
+    std::string bytes;
+
+protected:
+    int_type overflow(int_type c) override {
+        if (!traits_type::eq_int_type(c, traits_type::eof())) bytes.push_back(traits_type::to_char_type(c));
+        return traits_type::not_eof(c);
+    }
+    std::streamsize xsputn(const char* s, std::streamsize n) override {
+        bytes.append(s, static_cast<std::size_t>(n));
+        return n;
+    }
+};
+
+std::size_t HeapInUse() {
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+// Heap held while the value parse returns is alive, in MB.
+template <class Parse>
+double HeldMB(Parse&& parse) {
+    const std::size_t before = HeapInUse();
+    auto              held   = parse();
+    const std::size_t after  = HeapInUse();
+    benchmark::DoNotOptimize(held);
+    return after > before ? static_cast<double>(after - before) / (1024.0 * 1024.0) : 0.0;
+}
+
+void SetRates(benchmark::State& state, const Document& document, std::size_t bytes, double domMB = -1) {
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+    state.counters["nodes/s"] =
+        benchmark::Counter(static_cast<double>(document.nodes), benchmark::Counter::kIsIterationInvariantRate);
+    if (domMB >= 0) state.counters["dom_MB"] = domMB;
+}
+
+// --- readers ---------------------------------------------------------------
+
+void ReadOursMemory(benchmark::State& state, const Document& d) {
+    const double held = HeldMB([&] {
+        auto tree = std::make_unique<RV3XMLTree>();
+        tree->LoadTextFromMemory(d.text);
+        return tree;
+    });
+    for (auto _ : state) {
+        RV3XMLTree tree;
+        tree.LoadTextFromMemory(d.text);
+        benchmark::DoNotOptimize(tree);
+    }
+    SetRates(state, d, d.text.size(), held);
+}
+
+void ReadOursLoad(benchmark::State& state, const Document& d) {
+    for (auto _ : state) {
+        MemoryBuffer buffer(d.text);
+        std::istream in(&buffer);
+        RV3XMLTree   tree;
+        tree.Load(in);
+        benchmark::DoNotOptimize(tree);
+    }
+    SetRates(state, d, d.text.size());
+}
+
+void ReadFastInfoset(benchmark::State& state, const Document& d) {
+    const double held = HeldMB([&] {
+        MemoryBuffer buffer(d.fastInfoset);
+        std::istream in(&buffer);
+        auto         tree = std::make_unique<RV3XMLTree>();
+        tree->Load(in);
+        return tree;
+    });
+    for (auto _ : state) {
+        MemoryBuffer buffer(d.fastInfoset);
+        std::istream in(&buffer);
+        RV3XMLTree   tree;
+        tree.Load(in);
+        benchmark::DoNotOptimize(tree);
+    }
+    SetRates(state, d, d.fastInfoset.size(), held);
+}
+
+void ReadPugixml(benchmark::State& state, const Document& d) {
+    const unsigned options = pugi::parse_default | pugi::parse_ws_pcdata;
+    const double   held    = HeldMB([&] {
+        auto doc = std::make_unique<pugi::xml_document>();
+        doc->load_buffer(d.text.data(), d.text.size(), options, pugi::encoding_utf8);
+        return doc;
+    });
+    for (auto _ : state) {
+        pugi::xml_document doc;
+        if (!doc.load_buffer(d.text.data(), d.text.size(), options, pugi::encoding_utf8)) state.SkipWithError("parse");
+        benchmark::DoNotOptimize(doc);
+    }
+    SetRates(state, d, d.text.size(), held);
+}
+
+void ReadTinyxml2(benchmark::State& state, const Document& d) {
+    const double held = HeldMB([&] {
+        auto doc = std::make_unique<tinyxml2::XMLDocument>(true, tinyxml2::PRESERVE_WHITESPACE);
+        doc->Parse(d.text.data(), d.text.size());
+        return doc;
+    });
+    for (auto _ : state) {
+        tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
+        if (doc.Parse(d.text.data(), d.text.size()) != tinyxml2::XML_SUCCESS) state.SkipWithError("parse");
+        benchmark::DoNotOptimize(doc);
+    }
+    SetRates(state, d, d.text.size(), held);
+}
+
+struct XmlDocDeleter {
+    void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
+};
+using XmlDocPtr = std::unique_ptr<xmlDoc, XmlDocDeleter>;
+
+XmlDocPtr ParseLibxml2(const std::string& text) {
+    return XmlDocPtr(xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, "UTF-8", XML_PARSE_HUGE));
+}
+
+void ReadLibxml2(benchmark::State& state, const Document& d) {
+    const double held = HeldMB([&] { return ParseLibxml2(d.text); });
+    for (auto _ : state) {
+        XmlDocPtr doc = ParseLibxml2(d.text);
+        if (!doc) state.SkipWithError("parse");
+        benchmark::DoNotOptimize(doc);
+    }
+    SetRates(state, d, d.text.size(), held);
+}
+
+void ReadExpat(benchmark::State& state, const Document& d) {
+    struct Counts {
+        std::size_t elements = 0;
+        std::size_t text     = 0;
+    };
+    for (auto _ : state) {
+        Counts     counts;
+        XML_Parser parser = XML_ParserCreate("UTF-8");
+        XML_SetUserData(parser, &counts);
+        XML_SetElementHandler(
+            parser, [](void* data, const XML_Char*, const XML_Char**) { ++static_cast<Counts*>(data)->elements; },
+            [](void*, const XML_Char*) {});
+        XML_SetCharacterDataHandler(parser,
+                                    [](void* data, const XML_Char*, int length) {
+                                        static_cast<Counts*>(data)->text += static_cast<std::size_t>(length);
+                                    });
+        if (XML_Parse(parser, d.text.data(), static_cast<int>(d.text.size()), XML_TRUE) != XML_STATUS_OK)
+            state.SkipWithError("parse");
+        XML_ParserFree(parser);
+        benchmark::DoNotOptimize(counts);
+    }
+    SetRates(state, d, d.text.size());
+}
+
+// --- writers ---------------------------------------------------------------
+
+void WriteOursIndented(benchmark::State& state, const Document& d) {
+    for (auto _ : state) {
+        StringSink   sink(d.text.size());
+        std::ostream out(&sink);
+        d.tree->WriteIndented(out, "", true);
+        benchmark::DoNotOptimize(sink.bytes);
+    }
+    SetRates(state, d, d.text.size());
+}
+
+void WriteOursCompact(benchmark::State& state, const Document& d) {
+    for (auto _ : state) {
+        StringSink sink(d.text.size());
+        d.tree->WriteText(sink);
+        benchmark::DoNotOptimize(sink.bytes);
+    }
+    SetRates(state, d, d.text.size());
+}
+
+void WriteFastInfoset(benchmark::State& state, const Document& d) {
+    for (auto _ : state) {
+        StringSink   sink(d.fastInfoset.size());
+        std::ostream out(&sink);
+        d.tree->WriteFastInfoset(out);
+        benchmark::DoNotOptimize(sink.bytes);
+    }
+    SetRates(state, d, d.fastInfoset.size());
+    state.counters["text_MB"]  = static_cast<double>(d.text.size()) / (1024.0 * 1024.0);
+    state.counters["fi_MB"]    = static_cast<double>(d.fastInfoset.size()) / (1024.0 * 1024.0);
+    state.counters["fi_ratio"] = static_cast<double>(d.fastInfoset.size()) / static_cast<double>(d.text.size());
+}
+
+void WritePugixml(benchmark::State& state, const Document& d) {
+    pugi::xml_document doc;
+    doc.load_buffer(d.text.data(), d.text.size(), pugi::parse_default | pugi::parse_ws_pcdata, pugi::encoding_utf8);
+    struct Writer : pugi::xml_writer {
+        std::string bytes;
+        void        write(const void* data, size_t size) override { bytes.append(static_cast<const char*>(data), size); }
+    };
+    for (auto _ : state) {
+        Writer writer;
+        writer.bytes.reserve(d.text.size());
+        doc.save(writer, "\t", pugi::format_raw | pugi::format_no_declaration);
+        benchmark::DoNotOptimize(writer.bytes);
+    }
+    SetRates(state, d, d.text.size());
+}
+
+void WriteTinyxml2(benchmark::State& state, const Document& d) {
+    tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
+    doc.Parse(d.text.data(), d.text.size());
+    for (auto _ : state) {
+        tinyxml2::XMLPrinter printer(nullptr, true);
+        doc.Print(&printer);
+        benchmark::DoNotOptimize(printer.CStr());
+    }
+    SetRates(state, d, d.text.size());
+}
+
+void WriteLibxml2(benchmark::State& state, const Document& d) {
+    XmlDocPtr doc = ParseLibxml2(d.text);
+    for (auto _ : state) {
+        xmlChar* bytes  = nullptr;
+        int      length = 0;
+        xmlDocDumpMemory(doc.get(), &bytes, &length);
+        benchmark::DoNotOptimize(bytes);
+        xmlFree(bytes);
+    }
+    SetRates(state, d, d.text.size());
+}
+
+struct Case {
+    const char* name;
+    void (*run)(benchmark::State&, const Document&);
+};
+
+const Case kCases[] = {
+    {"read/text/ours", ReadOursMemory},
+    {"read/text/ours-Load", ReadOursLoad},
+    {"read/text/pugixml", ReadPugixml},
+    {"read/text/tinyxml2", ReadTinyxml2},
+    {"read/text/libxml2", ReadLibxml2},
+    {"read/text/expat-sax", ReadExpat},
+    {"read/fi/ours", ReadFastInfoset},
+    {"write/text-indented/ours", WriteOursIndented},
+    {"write/text-compact/ours", WriteOursCompact},
+    {"write/text/pugixml", WritePugixml},
+    {"write/text/tinyxml2", WriteTinyxml2},
+    {"write/text/libxml2", WriteLibxml2},
+    {"write/fi/ours", WriteFastInfoset},
+};
+
+const struct {
+    const char* name;
+    Kind        kind;
+} kKinds[] = {{"settings", Kind::Settings}, {"savedgame", Kind::SavedGame}};
+
+const struct {
+    const char* name;
+    std::size_t bytes;
+} kSizes[] = {{"1MB", 1u << 20}, {"20MB", 20u << 20}};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    LIBXML_TEST_VERSION
+    for (const auto& kind : kKinds) {
+        for (const auto& size : kSizes) {
+            for (const Case& c : kCases) {
+                const std::string name = std::string(c.name) + "/" + kind.name + "/" + size.name;
+                benchmark::RegisterBenchmark(name.c_str(), [c, kind = kind.kind, bytes = size.bytes](benchmark::State& state) {
+                    c.run(state, xmlbench::GetDocument(kind, bytes));
+                })->Unit(benchmark::kMillisecond)->UseRealTime();
+            }
+        }
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    xmlCleanupParser();
+    return 0;
+}

@@ -1,0 +1,314 @@
+#include "rv3/xml/RV3FastInfoset.h"
+
+#include <algorithm>
+#include <bit>
+#include <type_traits>
+
+#include "rv3/core/RV3StringUtils.h"
+#include "rv3/xml/RV3XMLBasicType.h"
+#include "rv3/xml/RV3XMLCData.h"
+#include "rv3/xml/RV3XMLListType.h"
+
+namespace {
+
+[[noreturn]] void Fail(const char* message) { RV3_THROW(RV3Exception, std::string(message), "RV3XMLElement"); }
+
+// The forms of a non-zero integer on one starting bit, shortest first: the
+// prefix of each form, the zero bits after it, the width of the offset value
+// and the first value the form holds.
+struct IntegerForm {
+    uint8_t  prefix;
+    unsigned prefixBits;
+    unsigned zeroBits;
+    unsigned valueBits;
+    uint32_t first;
+};
+
+struct IntegerLayout {
+    IntegerForm forms[4];
+    unsigned    formCount;
+    const char* readError;
+};
+
+// Indexed by the starting bit position (1 = second bit of the octet).
+const IntegerLayout& IntegerLayoutAt(unsigned bitIndex) {
+    static const IntegerLayout layouts[3] = {
+        {{{0b0, 1, 0, 6, 1}, {0b10, 2, 0, 13, 65}, {0b110, 3, 0, 20, 8257}},
+         3, "Invalid bit sequence when reading integer. (C.25, C.26)"},
+        {{{0b0, 1, 0, 5, 1}, {0b100, 3, 0, 11, 33}, {0b101, 3, 0, 19, 2081}, {0b110, 3, 7, 20, 526369}},
+         4, "Invalid bit sequence when reading integer. (C.27)"},
+        {{{0b0, 1, 0, 4, 1}, {0b100, 3, 0, 10, 17}, {0b101, 3, 0, 18, 1041}, {0b110, 3, 6, 20, 263185}},
+         4, "Invalid bit sequence when reading integer. (C.28)"},
+    };
+    return layouts[bitIndex - 1];
+}
+
+// The forms of a length by its starting bit: second, fifth, seventh.
+struct LengthForm {
+    uint8_t  prefix;
+    unsigned prefixBits;
+    unsigned valueBits;
+    uint64_t first;
+};
+
+struct LengthLayout {
+    LengthForm forms[3];
+};
+
+const LengthLayout* LengthLayoutAt(unsigned bitIndex) {
+    static const LengthLayout second{{{0b0, 1, 6, 1}, {0b1000000, 7, 8, 65}, {0b1100000, 7, 32, 321}}};
+    static const LengthLayout fifth{{{0b0, 1, 3, 1}, {0b1000, 4, 8, 9}, {0b1100, 4, 32, 265}}};
+    static const LengthLayout seventh{{{0b0, 1, 1, 1}, {0b10, 2, 8, 3}, {0b11, 2, 32, 259}}};
+    switch (bitIndex) {
+        case 1: return &second;
+        case 4: return &fifth;
+        case 6: return &seventh;
+        default: return nullptr;
+    }
+}
+
+template <class Unsigned>
+Unsigned BigEndianAt(const std::string& octets, std::size_t offset) {
+    Unsigned value = 0;
+    for (std::size_t i = 0; i < sizeof(Unsigned); ++i)
+        value = static_cast<Unsigned>((value << 8) | static_cast<uint8_t>(octets[offset + i]));
+    return value;
+}
+
+// The item types of the fixed-size algorithms, read from whole octets.
+template <class T>
+T ItemAt(const std::string& octets, std::size_t index) {
+    if constexpr (std::is_same_v<T, float>)
+        return std::bit_cast<float>(BigEndianAt<uint32_t>(octets, index * 4));
+    else if constexpr (std::is_same_v<T, double>)
+        return std::bit_cast<double>(BigEndianAt<uint64_t>(octets, index * 8));
+    else
+        return static_cast<T>(BigEndianAt<std::make_unsigned_t<T>>(octets, index * sizeof(T)));
+}
+
+template <class Scalar, class List>
+std::unique_ptr<RV3XMLDataAny> DecodeItems(const std::string& octets) {
+    using T = decltype(Scalar(0).value);
+    const std::size_t count = octets.size() / sizeof(T);
+    if (count == 1) return std::make_unique<Scalar>(ItemAt<T>(octets, 0));
+    auto list = std::make_unique<List>();
+    list->items.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) list->items.push_back(ItemAt<T>(octets, i));
+    return list;
+}
+
+std::unique_ptr<RV3XMLDataAny> DecodeBooleans(const std::string& octets) {
+    const unsigned unused = static_cast<uint8_t>(octets[0]) >> 4;
+    const int64_t count = static_cast<int64_t>(octets.size()) * 8 - unused - 4;
+    if (unused > 7 || count < 0) Fail("Invalid number of unused bits in boolean encoding. (Section 10)");
+    auto bitAt = [&](int64_t i) {
+        const uint64_t bit = static_cast<uint64_t>(i) + 4;
+        return ((static_cast<uint8_t>(octets[bit / 8]) >> (7 - bit % 8)) & 1) != 0;
+    };
+    if (octets.size() == 1 && unused == 3) return std::make_unique<RV3XMLBool>(bitAt(0));
+    auto list = std::make_unique<RV3XMLBoolList>();
+    list->items.reserve(static_cast<std::size_t>(count));
+    for (int64_t i = 0; i < count; ++i) list->items.push_back(bitAt(i));
+    return list;
+}
+
+// The built-in encoding algorithms this codec reads, by index: the size of
+// one item (0 for booleans, which have none), the error for a content size
+// that is no whole number of items, and the decoder of the contents.
+struct Algorithm {
+    uint32_t    index;
+    unsigned    itemSize;
+    const char* sizeError;
+    std::unique_ptr<RV3XMLDataAny> (*decode)(const std::string& octets);
+};
+
+const Algorithm* FindAlgorithm(uint32_t index) {
+    static const Algorithm algorithms[] = {
+        {3, 2, "Size of shorts must be divisible by 2.", DecodeItems<RV3XMLShort, RV3XMLShortList>},
+        {4, 4, "Size of ints must be divisible by 4.", DecodeItems<RV3XMLInt, RV3XMLIntList>},
+        {5, 8, "Size of longs must be divisible by 8.", DecodeItems<RV3XMLLong, RV3XMLLongList>},
+        {6, 0, nullptr, DecodeBooleans},
+        {7, 4, "Size of floats must be divisible by 4.", DecodeItems<RV3XMLFloat, RV3XMLFloatList>},
+        {8, 8, "Size of doubles must be divisible by 8.", DecodeItems<RV3XMLDouble, RV3XMLDoubleList>},
+    };
+    for (const Algorithm& algorithm : algorithms)
+        if (algorithm.index == index) return &algorithm;
+    return nullptr;
+}
+
+}  // namespace
+
+void FIThrowBadIndex() { Fail("Fast Infoset document refers to a table entry that does not exist."); }
+
+void FIPutInteger(RV3BitStreamWriter& out, uint32_t value) {
+    const unsigned start = out.GetBitIndex();
+    if (start < 1 || start > 3)
+        Fail("Expected to be writing second, third, or fourth bit when encoding integer between 1 and 2^20. "
+             "(C.25, C.26, C.27, C.28)");
+    if (value == 0) {
+        if (start == 2)
+            Fail("Expected a value greater than zero when encoding an integer between 0 and 2^20 starting on the "
+                 "third bit. (C.27)");
+        if (start == 3)
+            Fail("Expected a value greater than zero when encoding an integer between 0 and 2^20 starting on the "
+                 "fourth bit. (C.28)");
+        out.WriteBits8(0x7F, 7);
+    } else {
+        const IntegerLayout& layout = IntegerLayoutAt(start);
+        const IntegerForm* form = &layout.forms[0];
+        for (unsigned i = 1; i < layout.formCount && value >= layout.forms[i].first; ++i) form = &layout.forms[i];
+        out.WriteBits8(form->prefix, form->prefixBits);
+        out.WriteBits8(0, form->zeroBits);
+        out.WriteBits32(value - form->first, form->valueBits);
+    }
+    if (out.GetBitIndex() != 0)
+        Fail("Expected to be writing first bit after encoding integer between 0 and 2^20. (C.25, C.26, C.27, C.28)");
+}
+
+uint32_t FIGetInteger(RV3BitStream& in) {
+    const unsigned start = in.GetBitIndex();
+    if (start < 1 || start > 3)
+        Fail("Expected to be reading second, third, or fourth bit when decoding integer between 1 and 2^20. "
+             "(C.25, C.26, C.27, C.28)");
+    const IntegerLayout& layout = IntegerLayoutAt(start);
+    if (in.ReadBit() == 0) return in.ReadBits32(layout.forms[0].valueBits) + layout.forms[0].first;
+    if (start == 1) {
+        // 10 and 110 select the longer forms; 1111111 is zero.
+        for (unsigned i = 1; i < layout.formCount; ++i)
+            if (in.ReadBit() == 0) return in.ReadBits32(layout.forms[i].valueBits) + layout.forms[i].first;
+        if (in.ReadBits8(4) != 0xF) Fail(layout.readError);
+        return 0;
+    }
+    const unsigned form = in.ReadBits8(2);
+    if (form == 0b11) Fail(layout.readError);
+    const IntegerForm& chosen = layout.forms[form + 1];
+    in.SkipBits(chosen.zeroBits);
+    return in.ReadBits32(chosen.valueBits) + chosen.first;
+}
+
+void FIPutOctetStringLength(RV3BitStreamWriter& out, uint64_t length) {
+    const LengthLayout* layout = LengthLayoutAt(out.GetBitIndex());
+    if (!layout)
+        Fail("Expected to be writing to the second, fifth or seventh bit before encoding the length of a non-empty "
+             "octet string. (C.22.3, C.23.3, C.24.3)");
+    if (length == 0)
+        Fail("Attempted to encode a length of zero for a non-empty octet string. (C.22.3, C.23.3, C.24.3)");
+    const LengthForm* form = &layout->forms[0];
+    for (const LengthForm& next : layout->forms)
+        if (length >= next.first) form = &next;
+    if (length - form->first > 0xFFFFFFFFu)
+        Fail("Octet string is too long to be encoded. (C.22.3, C.23.3, C.24.3)");
+    out.WriteBits8(form->prefix, form->prefixBits);
+    out.WriteBits32(static_cast<uint32_t>(length - form->first), form->valueBits);
+}
+
+uint64_t FIGetOctetStringLength(RV3BitStream& in) {
+    const unsigned start = in.GetBitIndex();
+    const LengthLayout* layout = LengthLayoutAt(start);
+    if (!layout)
+        Fail("Expected to be reading the second, fifth or seventh bit before decoding the length of a non-empty "
+             "octet string. (C.22.3, C.23.3, C.24.3)");
+    if (in.ReadBit() == 0) return in.ReadBits32(layout->forms[0].valueBits) + layout->forms[0].first;
+    const unsigned form = in.ReadBit() == 0 ? 1 : 2;
+    if (start == 1) {
+        in.SkipBits(5);
+    } else if (start == 4 && in.ReadBits8(2) != 0) {
+        Fail(form == 1 ? "Expected bit pattern '00' after bit pattern '10' when decoding octet length. (C.23.3.2)"
+                       : "Expected bit pattern '00' after bit pattern '11' when decoding octet length. (C.23.3.3)");
+    }
+    return static_cast<uint64_t>(in.ReadBits32(layout->forms[form].valueBits)) + layout->forms[form].first;
+}
+
+void FIPutSmallInteger(RV3BitStreamWriter& out, uint32_t value) {
+    const unsigned start = out.GetBitIndex();
+    if (start != 4 && start != 6)
+        Fail("Expected to be writing fifth or seventh bit when encoding integer between 1 and 256. (C.29)");
+    out.WriteBits8(static_cast<uint8_t>(value - 1), 8);
+}
+
+uint32_t FIGetSmallInteger(RV3BitStream& in) {
+    const unsigned start = in.GetBitIndex();
+    if (start != 4 && start != 6)
+        Fail("Expected to be reading fifth or seventh bit when decoding integer between 1 and 256. (C.29)");
+    return static_cast<uint32_t>(in.ReadBits8(8)) + 1;
+}
+
+void FIPutIdentifyingStringOrIndex(RV3BitStreamWriter& out, const std::wstring& text,
+                                   FIEncodingVocabulary::StringIndexMap& table) {
+    if (out.GetBitIndex() != 0)
+        Fail("Expected to be writing to the first bit of an octet when writing an identifying string or index.");
+    const auto found = table.find(text);
+    if (found != table.end()) {
+        out.WriteBit(1);
+        FIPutInteger(out, found->second);
+        return;
+    }
+    if (text.empty())
+        Fail("String must be at least one character long when encoding with FIPutIdentifyingStringOrIndex");
+    // A full table takes no more names; the literal is still written, and a
+    // reader's extra entries past the limit are never referred to.
+    if (table.size() <= FIValueContext::MaxIndex) table.emplace(text, static_cast<uint32_t>(table.size()));
+    out.WriteBit(0);
+    const std::string utf8 = ToUTF8(text);
+    if (utf8.size() > (uint64_t{1} << 31))
+        Fail("String must be smaller than 2^32 characters when encoding with FIPutIdentifyingStringOrIndex");
+    if (out.GetBitIndex() != 1) Fail("Expected to be writing second bit of octet before encoding NonEmptyOctetString");
+    FIPutOctetStringLength(out, utf8.size());
+    for (const char octet : utf8) out.WriteBits8(static_cast<uint8_t>(octet), 8);
+}
+
+FIIdentifyingString FIGetIdentifyingStringOrIndex(RV3BitStream& in) {
+    if (in.GetBitIndex() != 0)
+        Fail("Expected to be reading the first bit of a byte before decoding an identifying string or index.");
+    if (in.ReadBit() == 1) return {true, FIGetInteger(in), {}};
+    std::string utf8;
+    FIReadOctets(in, FIGetOctetStringLength(in), utf8);
+    return {false, 0, ToWide(utf8)};
+}
+
+void FIReadOctets(RV3BitStream& in, uint64_t count, std::string& out) {
+    // Reads in slices and stops at the first slice that ran past the input,
+    // so a hostile length costs at most one slice beyond the real data.
+    constexpr uint64_t Slice = 4096;
+    out.clear();
+    out.reserve(static_cast<std::size_t>(std::min(count, Slice * 16)));
+    while (count > 0) {
+        const uint64_t step = std::min(count, Slice);
+        for (uint64_t i = 0; i < step; ++i) out.push_back(static_cast<char>(in.ReadBits8(8)));
+        if (in.HasReadPastEnd()) Fail("Fast Infoset document ends early.");
+        count -= step;
+    }
+}
+
+std::unique_ptr<RV3XMLDataAny> FIGetNonIdentifyingStringOrIndex(RV3BitStream& in,
+                                                                FIDecodingVocabulary::ValueTable& table) {
+    const unsigned start = in.GetBitIndex();
+    if (start != 0 && start != 2)
+        Fail("Expected to be reading first or third bit when decoding non-identifying name or index. (C.14, C.15)");
+    if (in.ReadBit() == 1) {
+        const uint32_t index = FIGetInteger(in);
+        if (index >= table.size()) FIThrowBadIndex();
+        return std::unique_ptr<RV3XMLDataAny>(static_cast<RV3XMLDataAny*>(table[index]->Clone()));
+    }
+    const bool addToTable = in.ReadBit() == 1;
+    const unsigned discriminant = in.ReadBits8(2);
+    std::unique_ptr<RV3XMLDataAny> node;
+    std::string octets;
+    if (discriminant == 0b00) {
+        FIReadOctets(in, FIGetOctetStringLength(in), octets);
+        node = std::make_unique<RV3XMLCData>(ToWide(octets));
+    } else if (discriminant == 0b11) {
+        const uint32_t index = FIGetSmallInteger(in);
+        const uint64_t count = FIGetOctetStringLength(in);
+        const Algorithm* algorithm = FindAlgorithm(index);
+        if (!algorithm) Fail("Unknown encoding algorithm. (Section 10)");
+        if (algorithm->itemSize != 0 && count % algorithm->itemSize != 0) Fail(algorithm->sizeError);
+        FIReadOctets(in, count, octets);
+        node = algorithm->decode(octets);
+    } else {
+        Fail("We do not currently support UTF-16 or restricted alphabets. (C.19.3)");
+    }
+    if (addToTable && table.size() <= FIValueContext::MaxIndex)
+        table.emplace_back(static_cast<RV3XMLDataAny*>(node->Clone()));
+    return node;
+}

@@ -1,0 +1,195 @@
+#include "rv3/xml/RV3FastInfosetReader.h"
+
+#include <ios>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "rv3/xml/RV3FastInfoset.h"
+#include "rv3/xml/RV3XMLTree.h"
+
+namespace {
+
+[[noreturn]] void Fail(const char* message) { RV3_THROW(RV3Exception, std::string(message), "RV3XMLElement"); }
+
+// The steps of reading one document; made per document.
+class DocumentReader {
+public:
+    DocumentReader(RV3BitStream& bits, RV3XMLTree& root) : bits(bits), root(root) {}
+
+    void ReadHeader();
+    // Reads the root element and everything in it.
+    void ReadRoot();
+    void ReadEnd();
+
+private:
+    void ReadElementHeader(RV3XMLTree& element);
+    void ReadAttributes(RV3XMLTree& element);
+    // Reads the current element's children up to the next child element,
+    // which it returns, or up to the element's end, returning the element
+    // that continues (null after the root).
+    RV3XMLTree* ReadChildren(RV3XMLTree& element);
+    [[noreturn]] void RefuseComponent();
+    // Reads a name into name; answers its LOCAL-NAME index, or nothing when
+    // it was a literal the full table could not take.
+    std::optional<uint32_t> ReadLocalName(std::wstring& name);
+    void AddQualifiedName(std::vector<uint32_t>& table, std::optional<uint32_t> localName);
+    const std::wstring& QualifiedName(const std::vector<uint32_t>& table, uint32_t index) const;
+    RV3XMLTree* Exit(RV3XMLTree& element) { return &element == &root ? nullptr : element.GetParent(); }
+
+    RV3BitStream&        bits;
+    RV3XMLTree&          root;
+    FIDecodingVocabulary vocabulary;
+};
+
+bool TableHasRoom(std::size_t size) { return size <= FIValueContext::MaxIndex; }
+
+void DocumentReader::ReadHeader() {
+    if (bits.ReadBits16(16) != 0xE000) Fail("Fast Infoset document does not start with bit-pattern 1110000000000000");
+    if (bits.ReadBits16(16) != 1) Fail("Fast Infoset document is not a version 1 document");
+    if (bits.ReadBit() != 0) Fail("Expected padding bit after version number");
+    if (bits.ReadBits8(7) != 0) Fail("Fast Infoset document specifies optional parameters");
+    bits.AlignToByte();
+}
+
+void DocumentReader::ReadRoot() {
+    if (bits.ReadBit() == 1)
+        Fail("Fast Infoset document specifies processing instruction, comment, or document type declaration.  "
+             "These features are not yet supported.");
+    ReadElementHeader(root);
+    for (RV3XMLTree* element = &root; element;) element = ReadChildren(*element);
+}
+
+void DocumentReader::ReadEnd() {
+    const unsigned position = bits.GetBitIndex();
+    if (position != 0 && position != 4)
+        Fail("Fast Infoset document content was expected to end on the fourth or eigth bit of an octet.");
+    if (bits.ReadBits8(4) != 0xF) Fail("Fast Infoset document was expected to end with the bit pattern 1111.");
+}
+
+std::optional<uint32_t> DocumentReader::ReadLocalName(std::wstring& name) {
+    FIIdentifyingString read = FIGetIdentifyingStringOrIndex(bits);
+    std::vector<std::wstring>& localNames = vocabulary.localNames;
+    if (read.isIndex) {
+        if (read.index >= localNames.size()) FIThrowBadIndex();
+        name = localNames[read.index];
+        return read.index;
+    }
+    name = read.literal;
+    if (!TableHasRoom(localNames.size())) return std::nullopt;
+    localNames.push_back(std::move(read.literal));
+    return static_cast<uint32_t>(localNames.size() - 1);
+}
+
+void DocumentReader::AddQualifiedName(std::vector<uint32_t>& table, std::optional<uint32_t> localName) {
+    // A name the full LOCAL-NAME table could not take cannot be referred to
+    // later, so neither can its qualified name; the tables stay in step.
+    if (localName && TableHasRoom(table.size())) table.push_back(*localName);
+}
+
+const std::wstring& DocumentReader::QualifiedName(const std::vector<uint32_t>& table, uint32_t index) const {
+    if (index >= table.size()) FIThrowBadIndex();
+    return vocabulary.localNames[table[index]];
+}
+
+void DocumentReader::ReadElementHeader(RV3XMLTree& element) {
+    if (bits.GetBitIndex() != 1) Fail("Expected to be reading the second bit of of a byte before decoding an element.");
+    const bool hasAttributes = bits.ReadBit() == 1;
+    const uint8_t next = bits.PeekBits8(4);
+    if (next == 0b1110) Fail("Namespace attributes are not currently supported for Fast Infoset documents.");
+    if (next == 0b1111) {
+        bits.SkipBits(4);
+        if (bits.ReadBit() == 1) Fail("Prefixes are not currently supported for Fast Infoset documents.");
+        if (bits.ReadBit() == 1) Fail("Namespaces are not currently supported for Fast Infoset documents.");
+        std::wstring name;
+        AddQualifiedName(vocabulary.elementNames, ReadLocalName(name));
+        element.SetName(name);
+    } else {
+        element.SetName(QualifiedName(vocabulary.elementNames, FIGetInteger(bits)));
+    }
+    if (hasAttributes) ReadAttributes(element);
+}
+
+void DocumentReader::ReadAttributes(RV3XMLTree& element) {
+    while (bits.PeekBits8(4) != 0xF) {
+        if (bits.ReadBit() != 0) Fail("Expected identification bit of 0 when reading attribute");
+        if (bits.GetBitIndex() != 1) Fail("Expected to be reading second bit of a byte");
+        std::wstring name;
+        if (bits.PeekBits8(4) == 0xF) {
+            bits.SkipBits(5);
+            if (bits.ReadBit() == 1) Fail("Attribute specified prefix component, which isn't currently supported");
+            if (bits.ReadBit() == 1)
+                Fail("Attribute specified namespace-name component, which isn't currently supported");
+            AddQualifiedName(vocabulary.attributeNames, ReadLocalName(name));
+        } else {
+            name = QualifiedName(vocabulary.attributeNames, FIGetInteger(bits));
+        }
+        // The table keeps its own copy, so replacing a repeated name's value
+        // here never leaves the table pointing at a deleted node.
+        element.SetAttribute(name, FIGetNonIdentifyingStringOrIndex(bits, vocabulary.attributeValues).release());
+    }
+    bits.SkipBits(4);
+}
+
+RV3XMLTree* DocumentReader::ReadChildren(RV3XMLTree& element) {
+    if (bits.PeekBits8(4) == 0xF) {
+        bits.SkipBits(4);
+        return Exit(element);
+    }
+    for (;;) {
+        bits.AlignToByte();
+        if (bits.ReadBit() == 0) {
+            RV3XMLTree* child = new RV3XMLTree();
+            element.AddChild(child);
+            ReadElementHeader(*child);
+            return child;
+        }
+        if (bits.ReadBit() == 1) RefuseComponent();
+        element.AddChild(FIGetNonIdentifyingStringOrIndex(bits, vocabulary.characterChunks).release());
+        if (bits.PeekBits8(4) == 0xF) {
+            bits.SkipBits(4);
+            return Exit(element);
+        }
+    }
+}
+
+void DocumentReader::RefuseComponent() {
+    if (bits.PeekBits8(6) == 0b100001)
+        Fail("Processing instructions currently aren't supported by our Fast Infoset implementation");
+    if (bits.PeekBits8(4) == 0b0010)
+        Fail("Unexpanded entity references currently aren't supported by our Fast Infoset implementation");
+    if (bits.PeekBits8(6) == 0b100010) Fail("Comments currently aren't supported by our Fast Infoset implementation");
+    Fail("Unknown component found in Fast Infoset document");
+}
+
+// Past the end of its input the bit reader yields 1 bits, which read as
+// terminations that would close every open element: a document that ends
+// early must surface as the stream's failure, never as a shorter tree.
+void RefuseTruncation(const RV3BitStream& bits, std::istream& in) {
+    if (bits.HasReadPastEnd()) in.setstate(std::ios::eofbit | std::ios::failbit);
+}
+
+}  // namespace
+
+void RV3FastInfosetReader::ReadDocument(RV3XMLTree& root, std::istream& in) {
+    root.Clear();
+    in.exceptions(std::ios::badbit | std::ios::failbit | std::ios::eofbit);
+    RV3BitStream bits(in.rdbuf(), true);
+    DocumentReader reader(bits, root);
+    try {
+        reader.ReadHeader();
+        reader.ReadRoot();
+        in.exceptions(std::ios::failbit);
+        reader.ReadEnd();
+    } catch (const RV3Exception&) {
+        // Errors met in the bits past the end are artefacts of the truncation.
+        RefuseTruncation(bits, in);
+        throw;
+    }
+    RefuseTruncation(bits, in);
+}
+
+RV3XMLTree& RV3XMLTree::ReadFastInfoset(std::istream& in) {
+    RV3FastInfosetReader::ReadDocument(*this, in);
+    return *this;
+}

@@ -1,0 +1,60 @@
+// Runs every committed corpus file through its fuzz target, so inputs that
+// once found a fault (and the seeds) stay covered by the ordinary test run.
+// A broken property aborts the program; a sanitizer report fails it too.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "FuzzTargets.h"
+
+namespace {
+
+struct Target {
+    const char* name;  // the fuzz program's source name, and its corpus folder
+    int (*run)(const uint8_t*, std::size_t);
+};
+
+const Target kTargets[] = {
+    {"xml_text_reader", FuzzXMLTextReader},
+    {"xml_fastinfoset_reader", FuzzFastInfosetReader},
+    {"xml_loader", FuzzXMLLoader},
+};
+
+std::vector<std::filesystem::path> CorpusFiles(const char* target) {
+    std::vector<std::filesystem::path> files;
+    const std::filesystem::path folder = std::filesystem::path(KESTRION_FUZZ_DIR) / target / "corpus";
+    if (!std::filesystem::is_directory(folder)) return files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.is_regular_file()) files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+class FuzzCorpusReplay : public testing::TestWithParam<Target> {};
+
+TEST_P(FuzzCorpusReplay, EveryCorpusFileRunsCleanly) {
+    const Target& target = GetParam();
+    const std::vector<std::filesystem::path> files = CorpusFiles(target.name);
+    // An empty or misplaced corpus would make this test pass vacuously.
+    ASSERT_FALSE(files.empty()) << "no corpus for " << target.name;
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.filename().string());
+        std::ifstream in(file, std::ios::binary);
+        // Exactly sized, so reading past the input is caught by AddressSanitizer.
+        const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::vector<uint8_t> exact(bytes.begin(), bytes.end());
+        EXPECT_EQ(target.run(exact.data(), exact.size()), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, FuzzCorpusReplay, testing::ValuesIn(kTargets),
+                         [](const testing::TestParamInfo<Target>& info) { return std::string(info.param.name); });
+
+}  // namespace

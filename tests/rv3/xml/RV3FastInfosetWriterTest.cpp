@@ -1,0 +1,148 @@
+#include "rv3/xml/RV3FastInfosetWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <ios>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "FastInfosetTestSupport.h"
+#include "rv3/xml/RV3XMLAttribute.h"
+#include "rv3/xml/RV3XMLBasicType.h"
+#include "rv3/xml/RV3XMLCData.h"
+#include "rv3/xml/RV3XMLListType.h"
+#include "rv3/xml/RV3XMLTree.h"
+
+namespace {
+
+using fitest::EngineError;
+using fitest::Hex;
+using fitest::Octets;
+
+constexpr const char* Header = "E0 00 00 01 00 ";
+
+struct DocumentCase {
+    const char*                   what;
+    std::function<RV3XMLTree*()>  tree;
+    std::string                   octets;  // after the header
+};
+
+TEST(RV3FastInfosetWriterTest, WritesDocumentsOctetForOctet) {
+    const std::vector<DocumentCase> cases = {
+        {"the smallest document", [] { return new RV3XMLTree(L"a"); }, "3C 00 61 FF"},
+        {"a repeated name is written as its index",
+         [] { return new RV3XMLTree(L"a", new RV3XMLTree(L"a")); }, "3C 00 61 3C 80 FF F0"},
+        {"an empty attribute value is index 0",
+         [] { return new RV3XMLTree(L"a", new RV3XMLAttribute(L"x", new RV3XMLCData())); },
+         "7C 00 61 78 00 78 FF FF F0"},
+        {"a repeated int is written as its index",
+         [] { return new RV3XMLTree(L"a", new RV3XMLInt(7), new RV3XMLInt(7)); },
+         "3C 00 61 9C 0E 01 00 00 00 07 A0 FF"},
+        {"-0.0 after 0.0 is the index of 0.0",
+         [] { return new RV3XMLTree(L"a", new RV3XMLFloat(0.0f), new RV3XMLFloat(-0.0f)); },
+         "3C 00 61 9C 1A 01 00 00 00 00 A0 FF"},
+        {"booleans: one value, none, five, and a one-value list as its own kind",
+         [] {
+             return new RV3XMLTree(L"a", new RV3XMLBool(true), new RV3XMLBoolList(),
+                                   new RV3XMLBoolList({true, false, true, true, false}), new RV3XMLBoolList({true}));
+         },
+         "3C 00 61 9C 14 38 9C 14 40 9C 15 7B 00 9C 14 38 FF"},
+        {"character data with an empty text is left out",
+         [] { return new RV3XMLTree(L"a", new RV3XMLCData(), new RV3XMLCData(L"x")); }, "3C 00 61 90 78 FF"},
+        {"attributes in name order, the value contexts kept apart",
+         [] {
+             return new RV3XMLTree(L"a", new RV3XMLAttribute(L"y", new RV3XMLInt(1)),
+                                   new RV3XMLAttribute(L"x", new RV3XMLCData(L"v")), new RV3XMLCData(L"v"));
+         },
+         "7C 00 61 78 00 78 40 76 78 00 79 70 33 00 00 00 01 F0 90 76 FF"},
+        {"element and attribute names share one table",
+         [] { return new RV3XMLTree(L"a", new RV3XMLAttribute(L"a", new RV3XMLCData(L"a"))); },
+         "7C 00 61 78 80 40 61 FF F0"},
+        {"the empty name is written as index 0", [] { return new RV3XMLTree(L""); }, "3C FF FF"},
+    };
+    for (const DocumentCase& c : cases) {
+        const std::unique_ptr<RV3XMLTree> tree(c.tree());
+        EXPECT_EQ(Hex(fitest::WriteDocument(*tree)), Hex(Octets(Header + c.octets))) << c.what;
+    }
+}
+
+TEST(RV3FastInfosetWriterTest, LongNamesUseTheFourOctetLengthForm) {
+    const std::wstring name(321, L'n');
+    const RV3XMLTree tree(name.c_str());
+    const std::string expected = Octets(std::string(Header) + "3C 60 00 00 00 00") + std::string(321, 'n') + "\xFF";
+    EXPECT_EQ(Hex(fitest::WriteDocument(tree)), Hex(expected));
+}
+
+TEST(RV3FastInfosetWriterTest, EmptyNumberListsCannotBeWritten) {
+    const std::vector<std::function<RV3XMLDataAny*()>> lists = {
+        [] { return new RV3XMLShortList(); }, [] { return new RV3XMLIntList(); },
+        [] { return new RV3XMLLongList(); },  [] { return new RV3XMLFloatList(); },
+        [] { return new RV3XMLDoubleList(); },
+    };
+    for (const auto& list : lists) {
+        const RV3XMLTree tree(L"a", list());
+        EXPECT_EQ(EngineError([&] { fitest::WriteDocument(tree); }),
+                  "Attempted to encode a length of zero for a non-empty octet string. (C.22.3, C.23.3, C.24.3)");
+    }
+}
+
+TEST(RV3FastInfosetWriterTest, LeavesTheStreamRaisingItsFailureException) {
+    std::ostringstream out;
+    RV3XMLTree(L"a").WriteFastInfoset(out);
+    EXPECT_EQ(out.exceptions(), std::ios::badbit | std::ios::failbit | std::ios::eofbit);
+}
+
+// A stream buffer that takes `room` octets and refuses the rest, or whose
+// flush fails.
+class FullBuffer : public std::stringbuf {
+public:
+    FullBuffer(std::size_t room, bool syncFails) : room(room), syncFails(syncFails) {}
+
+protected:
+    int_type overflow(int_type c) override {
+        if (str().size() >= room) return traits_type::eof();
+        return std::stringbuf::overflow(c);
+    }
+    std::streamsize xsputn(const char* s, std::streamsize n) override {
+        const std::streamsize left = static_cast<std::streamsize>(room - std::min(room, str().size()));
+        return std::stringbuf::xsputn(s, std::min(n, left));
+    }
+    int sync() override { return syncFails ? -1 : 0; }
+
+private:
+    std::size_t room;
+    bool        syncFails;
+};
+
+TEST(RV3FastInfosetWriterTest, WriteFailuresRaiseTheStreamsFailure) {
+    struct Case {
+        const char* what;
+        std::size_t room;
+        bool        syncFails;
+        bool        fails;
+    };
+    const std::vector<Case> cases = {
+        {"a buffer that takes every octet", 1 << 20, false, false},
+        {"a buffer that fills up", 100, false, true},
+        {"a buffer that fills up at once", 0, false, true},
+        {"a buffer whose flush fails", 1 << 20, true, true},
+    };
+    RV3XMLTree tree(L"root");
+    for (int i = 0; i < 200; ++i) tree.AddChild(new RV3XMLTree(L"child", new RV3XMLInt(i)));
+    for (const Case& c : cases) {
+        FullBuffer buffer(c.room, c.syncFails);
+        std::ostream out(&buffer);
+        bool failed = false;
+        try {
+            tree.WriteFastInfoset(out);
+        } catch (const std::ios_base::failure&) {
+            failed = true;
+        }
+        EXPECT_EQ(failed, c.fails) << c.what;
+    }
+}
+
+}  // namespace
