@@ -1,0 +1,432 @@
+#include "rv3/entities/RV3ConfigScanner.h"
+
+#include <algorithm>
+#include <charconv>
+#include <limits>
+
+#include "rv3/RV3App.h"
+#include "rv3/core/RV3Base.h"
+#include "rv3/core/RV3Exception.h"
+#include "rv3/core/RV3StringUtils.h"
+#include "rv3/entities/RV3ConfigFileChain.h"
+#include "rv3/entities/RV3ConfigNode.h"
+#include "rv3/entities/RV3ConfigText.h"
+#include "rv3/entities/RV3EntityFiles.h"
+#include "rv3/entities/RV3EntityManagerServices.h"
+#include "rv3/files/RV3File.h"
+#include "rv3/types/ParseTypedXMLValue.h"
+
+namespace {
+
+constexpr int32_t kMaxIncludeDepth = 10;
+constexpr std::size_t kMaxKeyLength = 254;
+constexpr std::size_t kMaxNumberLength = 99;
+
+bool IsLineEnd(char c) { return c == '\n' || c == '\r' || c == '\0'; }
+bool IsSpaceOrTab(char c) { return c == ' ' || c == '\t'; }
+bool IsKeyByte(char c) { return rv3cfg::IsAsciiLetter(c) || rv3cfg::IsAsciiDigit(c) || c == '_'; }
+bool IsNumberByte(char c) { return rv3cfg::IsAsciiDigit(c) || c == '-' || c == '.'; }
+
+// atoi: an optional sign and decimal digits, the rest ignored; out-of-range
+// values are held at the 32-bit limits.
+int32_t LeadingDecimal(const std::string& text) {
+    const char* first = text.data();
+    const char* last = first + text.size();
+    if (first != last && *first == '+') ++first;
+    int64_t value = 0;
+    const auto result = std::from_chars(first, last, value);
+    if (result.ec == std::errc::result_out_of_range)
+        value = (first != last && *first == '-') ? std::numeric_limits<int32_t>::min()
+                                                 : std::numeric_limits<int32_t>::max();
+    return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
+                                                    std::numeric_limits<int32_t>::max()));
+}
+
+std::string Trimmed(const std::string& text) {
+    std::size_t first = 0;
+    std::size_t last = text.size();
+    while (first < last && rv3cfg::IsMarkupBlank(text[first])) ++first;
+    while (last > first && rv3cfg::IsMarkupBlank(text[last - 1])) --last;
+    return text.substr(first, last - first);
+}
+
+}  // namespace
+
+RV3ConfigScanner::RV3ConfigScanner(RV3App* app, int32_t depth) : m_app(app), m_depth(depth) {}
+
+RV3ConfigScanner::~RV3ConfigScanner() = default;
+
+void RV3ConfigScanner::Clear() {
+    m_text.clear();
+    m_text.shrink_to_fit();
+    m_keyStart = m_keySpan = m_position = m_valueStart = m_valueLength = 0;
+    m_regions.clear();
+}
+
+bool RV3ConfigScanner::LoadFromFile(RV3File& file) {
+    Clear();
+    bool complete = true;
+    m_text = ReadWholeFile(file, &complete);
+    if (!complete) WriteLog("Error reading file");
+    AfterLoad();
+    return true;
+}
+
+bool RV3ConfigScanner::LoadFromMemory(const char* bytes, std::size_t size) {
+    Clear();
+    if (!bytes || size == 0 || size > static_cast<std::size_t>(std::numeric_limits<int32_t>::max())) return false;
+    m_text.assign(bytes, size);
+    AfterLoad();
+    return true;
+}
+
+void RV3ConfigScanner::AfterLoad() {
+    if (m_depth <= kMaxIncludeDepth) ExpandIncludes();
+    ProcessRequirements();
+    m_keyStart = m_keySpan = m_position = m_valueStart = m_valueLength = 0;
+}
+
+// --- Keys and values ---------------------------------------------------------
+
+bool RV3ConfigScanner::FindKey(std::string_view name) {
+    const std::string wanted = rv3cfg::Lowered(std::string(name));
+    enum class KeyState { kLineStart, kWord, kPassedOver };
+    KeyState state = KeyState::kLineStart;
+    std::string word;
+    int32_t wordStart = 0;
+    int32_t braces = 0;
+    bool inComment = false;
+    const int32_t length = Length();
+    for (int32_t at = m_position; at < length; ++at) {
+        const char c = ByteAt(at);
+        if (IsLineEnd(c)) {
+            inComment = false;
+            state = KeyState::kLineStart;
+            continue;
+        }
+        if (inComment) continue;
+        if (c == '#' && braces == 0) {
+            inComment = true;
+            continue;
+        }
+        if (c == '{' || c == '}') {
+            braces += c == '{' ? 1 : -1;
+            if (braces < 0) {
+                m_position = at;
+                return false;
+            }
+            state = KeyState::kLineStart;
+            continue;
+        }
+        if (braces > 0 || state == KeyState::kPassedOver) continue;
+        if (state == KeyState::kLineStart) {
+            if (IsSpaceOrTab(c)) continue;
+            state = KeyState::kWord;
+            word.clear();
+            wordStart = at;
+        }
+        if (IsKeyByte(c)) {
+            word += rv3cfg::LowerAscii(c);
+            const bool stillMatches = wanted.empty() || wanted.compare(0, word.size(), word) == 0;
+            if (word.size() > kMaxKeyLength || !stillMatches) state = KeyState::kPassedOver;
+        } else if (IsSpaceOrTab(c)) {
+            if (word.empty() || (!wanted.empty() && word != wanted)) {
+                state = KeyState::kPassedOver;
+                continue;
+            }
+            return TakeValue(wordStart, at);
+        }
+    }
+    m_position = length;
+    return false;
+}
+
+bool RV3ConfigScanner::TakeValue(int32_t wordStart, int32_t wordEnd) {
+    const int32_t length = Length();
+    int32_t at = wordEnd;
+    bool sawEquals = false;
+    while (at < length && (IsSpaceOrTab(ByteAt(at)) || ByteAt(at) == '=')) {
+        sawEquals = sawEquals || ByteAt(at) == '=';
+        ++at;
+    }
+    if (!sawEquals) {
+        m_position = at;
+        return false;
+    }
+    m_keyStart = wordStart;
+    m_keySpan = at - wordStart;
+    m_valueStart = at;
+    const int32_t end = ValueEnd(at);
+    m_valueLength = end - at;
+    m_position = end;
+    return true;
+}
+
+int32_t RV3ConfigScanner::ValueEnd(int32_t start) const {
+    const int32_t length = Length();
+    int32_t braces = 0;
+    char lastNonBlank = 0;
+    bool inComment = false;
+    int32_t at = start;
+    for (; at < length; ++at) {
+        const char c = ByteAt(at);
+        if (c == '\0') break;
+        if (c == '\n' || c == '\r') {
+            if (braces > 0 || lastNonBlank == '@') {
+                inComment = false;
+                continue;
+            }
+            break;
+        }
+        if (inComment) continue;
+        if (c == '#' && braces == 0) {
+            inComment = true;
+            continue;
+        }
+        if (c == '{') ++braces;
+        if (c == '}' && braces > 0) --braces;
+        if (!IsSpaceOrTab(c)) lastNonBlank = c;
+    }
+    return at;
+}
+
+std::string RV3ConfigScanner::GetKey() const {
+    if (m_keySpan <= 0) return std::string();
+    const std::string_view span(m_text.data() + m_keyStart, static_cast<std::size_t>(m_keySpan));
+    return std::string(span.substr(0, span.find(' ')));
+}
+
+bool RV3ConfigScanner::NextListItem() {
+    const int32_t end = m_valueStart + m_valueLength;
+    bool inQuote = false;
+    bool firstQuoteClosed = false;
+    for (int32_t at = m_valueStart; at < end; ++at) {
+        const char c = ByteAt(at);
+        if (c == '\n' || c == '\r') return false;
+        if (c == '"' && !firstQuoteClosed) {
+            firstQuoteClosed = inQuote;
+            inQuote = !inQuote;
+        } else if (c == ',' && !inQuote) {
+            ++at;
+            while (at < end && static_cast<unsigned char>(ByteAt(at)) <= ' ') ++at;
+            m_valueStart = at;
+            m_valueLength = end - at;
+            return m_valueLength > 0;
+        }
+    }
+    return false;
+}
+
+// --- Reading values ----------------------------------------------------------
+
+template <class T, class Convert>
+int32_t RV3ConfigScanner::ReadNumbers(T* out, int32_t count, Convert convert) const {
+    int32_t read = 0;
+    std::string token;
+    const int32_t end = m_valueStart + m_valueLength;
+    // The byte after the value (a line end or the terminating NUL) ends the last number.
+    for (int32_t at = m_valueStart; at <= end && read < count; ++at) {
+        const char c = at < Length() ? ByteAt(at) : '\0';
+        if (IsNumberByte(c)) {
+            if (token.size() < kMaxNumberLength) token += c;
+        } else if (c != ' ' && !token.empty()) {
+            out[read++] = convert(token);
+            token.clear();
+        }
+    }
+    return read;
+}
+
+int32_t RV3ConfigScanner::ReadFloats(float* out, int32_t count) {
+    return ReadNumbers(out, count, [](const std::string& token) { return ParseLeadingFloat(token); });
+}
+
+int32_t RV3ConfigScanner::ReadInts(int32_t* out, int32_t count) {
+    return ReadNumbers(out, count, [](const std::string& token) { return LeadingDecimal(token); });
+}
+
+int32_t RV3ConfigScanner::ReadShorts(int16_t* out, int32_t count) {
+    return ReadNumbers(out, count,
+                       [](const std::string& token) { return static_cast<int16_t>(LeadingDecimal(token)); });
+}
+
+bool RV3ConfigScanner::ReadBool(bool& out) {
+    static constexpr std::string_view kTrue = "123456789TYty";
+    static constexpr std::string_view kFalse = "0FNfn";
+    const int32_t end = m_valueStart + m_valueLength;
+    for (int32_t at = m_valueStart; at < end; ++at) {
+        const char c = ByteAt(at);
+        if (kTrue.find(c) != std::string_view::npos) {
+            out = true;
+            return true;
+        }
+        if (kFalse.find(c) != std::string_view::npos) {
+            out = false;
+            return true;
+        }
+    }
+    return true;
+}
+
+bool RV3ConfigScanner::ReadString(std::string& out) {
+    out.clear();
+    const int32_t end = m_valueStart + m_valueLength;
+    int32_t at = m_valueStart;
+    while (at < end && ByteAt(at) == ' ') ++at;
+    const bool quoted = at < end && ByteAt(at) == '"';
+    if (quoted) ++at;
+    for (; at < end; ++at) {
+        const char c = ByteAt(at);
+        if (c == '\\' && at + 1 < end && (ByteAt(at + 1) == '\\' || ByteAt(at + 1) == 'n')) {
+            out += ByteAt(++at) == 'n' ? '\n' : '\\';
+            continue;
+        }
+        if (quoted) {
+            if (c == '"') break;
+            if (c == '\t') out += "     ";
+            else out += c;
+            continue;
+        }
+        if (c == ',') break;
+        if (c == '\t') continue;
+        if (c == '#') {
+            while (!out.empty() && (rv3cfg::IsMarkupBlank(out.back()))) out.pop_back();
+            break;
+        }
+        if (c == '@') {
+            // A block: the text inside its braces, up to the matching one.
+            int32_t open = at + 1;
+            while (open < end && ByteAt(open) != '{') ++open;
+            int32_t braces = 0;
+            int32_t close = open;
+            for (; close < end; ++close) {
+                if (ByteAt(close) == '{') ++braces;
+                if (ByteAt(close) == '}' && --braces == 0) break;
+            }
+            if (open < end)
+                out.append(m_text, static_cast<std::size_t>(open + 1), static_cast<std::size_t>(close - open - 1));
+            break;
+        }
+        out += c;
+    }
+    return true;
+}
+
+bool RV3ConfigScanner::ScanTargets(std::string_view format, const ScanTarget* targets, std::size_t targetCount) {
+    std::size_t used = 0;
+    bool moved = true;
+    for (std::size_t at = 0; at + 1 < format.size(); ++at) {
+        if (format[at] != '%') continue;
+        const char letter = rv3cfg::LowerAscii(format[++at]);
+        if (letter != 'b' && letter != 'd' && letter != 'f' && letter != 's') continue;
+        if (!moved) return false;
+        if (used >= targetCount || targets[used].letter != letter)
+            RV3_THROW(RV3Exception, std::string("ScanFormat argument does not fit the conversion %") + letter + ".",
+                      "Entities\\RV3ConfigScanner");
+        void* target = targets[used++].pointer;
+        switch (letter) {
+            case 'b': ReadBool(*static_cast<bool*>(target)); break;
+            case 'd': ReadInts(static_cast<int32_t*>(target), 1); break;
+            case 'f': ReadFloats(static_cast<float*>(target), 1); break;
+            default: ReadString(*static_cast<std::string*>(target)); break;
+        }
+        moved = NextListItem();
+    }
+    return true;
+}
+
+// --- Blocks ------------------------------------------------------------------
+
+bool RV3ConfigScanner::IsBlock() const {
+    const int32_t end = m_valueStart + m_valueLength;
+    for (int32_t at = m_valueStart; at < end; ++at) {
+        const char c = ByteAt(at);
+        if (!IsSpaceOrTab(c)) return c == '@';
+    }
+    return false;
+}
+
+std::unique_ptr<RV3ConfigScanner> RV3ConfigScanner::ExtractBlock() const {
+    const int32_t end = m_valueStart + m_valueLength;
+    int32_t open = m_valueStart;
+    for (; open < end; ++open) {
+        const char c = ByteAt(open);
+        if (c == '}') return nullptr;
+        if (c == '{') break;
+    }
+    if (open >= end) return nullptr;
+    int32_t braces = 0;
+    int32_t close = open;
+    for (; close < end; ++close) {
+        const char c = ByteAt(close);
+        if (c == '{') ++braces;
+        if (c == '}' && --braces == 0) break;
+    }
+    if (close >= end || close - open - 1 < 2) return nullptr;
+    // A block keeps the depth of the include its text came from, so a file
+    // that includes itself inside a block stops expanding like any other
+    // chain of includes instead of nesting blocks without end.
+    auto block = std::make_unique<RV3ConfigScanner>(m_app, DepthOf(open + 1, close));
+    block->LoadFromMemory(m_text.data() + open + 1, static_cast<std::size_t>(close - open - 1));
+    return block;
+}
+
+int32_t RV3ConfigScanner::DepthOf(int32_t start, int32_t end) const {
+    int32_t depth = m_depth;
+    for (const IncludedRegion& region : m_regions)
+        if (region.start < end && start < region.end) depth = std::max(depth, region.depth);
+    return depth;
+}
+
+// --- Includes and requirements -----------------------------------------------
+
+void RV3ConfigScanner::ExpandIncludes() {
+    m_position = 0;
+    while (FindKey("_include")) {
+        const int32_t lineStart = m_keyStart;
+        const int32_t lineEnd = m_position;
+        std::string path;
+        ReadString(path);
+        RV3EntityFilePtr file = OpenEntityFile(m_app, Trimmed(path));
+        if (!file) continue;
+        RV3ConfigScanner included(m_app, m_depth + 1);
+        included.LoadFromFile(*file);
+        file.reset();
+        m_text.replace(static_cast<std::size_t>(lineStart), static_cast<std::size_t>(lineEnd - lineStart),
+                       included.m_text);
+        const int32_t insertedEnd = lineStart + included.Length();
+        m_regions.push_back({lineStart, insertedEnd, m_depth + 1});
+        for (const IncludedRegion& inner : included.m_regions)
+            m_regions.push_back({lineStart + inner.start, lineStart + inner.end, inner.depth});
+        m_position = insertedEnd;
+    }
+}
+
+void RV3ConfigScanner::ProcessRequirements() {
+    RV3EntityManagerServices* entities = m_app ? m_app->GetEntityManager() : nullptr;
+    if (!entities || !m_app->GetFileManager()) return;
+    m_position = 0;
+    while (FindKey("_requires")) {
+        const int32_t resume = m_position;
+        std::string className;
+        std::string typeName;
+        std::string fileName;
+        const bool complete = ScanFormat("%s %s %s", &className, &typeName, &fileName);
+        m_position = resume;
+        // Every requirement line counts: one that is met already does not
+        // end the processing of the others.
+        if (!complete || entities->FindType(className, typeName, kRV3UnknownKindTag)) continue;
+        RV3EntityFilePtr file = OpenEntityFile(m_app, fileName);
+        if (!file) continue;
+        RV3ConfigFileChain chain(fileName);
+        RV3ConfigNode definitions(m_app, "entity", 0);
+        definitions.ParseStream(file.get(), "", RV3ConfigNode::kRequireClassOrType);
+        file.reset();
+        // Every definition of the file is loaded, not just the first.
+        for (const auto& child : definitions.Children()) {
+            if (child->GetName() != "entity" && child->GetName() != "legacy") continue;
+            child->ProcessRequires();
+            entities->LoadEntityType(child.get(), false);
+        }
+    }
+}
