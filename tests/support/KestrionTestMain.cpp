@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 extern "C" {
@@ -17,8 +20,15 @@ const char* __ubsan_default_options() { return "print_stacktrace=1:halt_on_error
 
 namespace {
 
+std::string& HomeFolder() {
+    static std::string folder = std::string(KESTRION_TEST_HOME_BASE) + "/p" + std::to_string(getpid());
+    return folder;
+}
+
 void IsolateFromHome() {
-    const std::string home = KESTRION_TEST_HOME;
+    const std::string& home = HomeFolder();
+    std::filesystem::remove_all(home);
+    std::filesystem::create_directories(home);
     const struct {
         const char* name;
         const char* folder;
@@ -37,8 +47,16 @@ void IsolateFromHome() {
 
 }  // namespace
 
+const char* KestrionTestHome() { return HomeFolder().c_str(); }
+
 int main(int argc, char** argv) {
     IsolateFromHome();
     testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // A failing run keeps its files for a look afterwards.
+    if (result == 0) {
+        std::error_code ignored;
+        std::filesystem::remove_all(HomeFolder(), ignored);
+    }
+    return result;
 }

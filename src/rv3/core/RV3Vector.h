@@ -18,6 +18,9 @@ public:
     // Scales this vector to unit length; a zero vector stays zero.
     void Normalize();
 
+    // Exact equality of every coordinate.
+    bool operator==(const RV3Vector& other) const = default;
+
     float x = 0.0f;
     float y = 0.0f;
 };

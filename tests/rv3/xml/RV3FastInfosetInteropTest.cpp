@@ -125,7 +125,7 @@ protected:
     }
 
     // One folder per test: CTest runs the tests of this program side by side.
-    const std::string work = std::string(KESTRION_TEST_HOME "/fi-oracle/") +
+    const std::string work = std::string(KESTRION_TEST_HOME) + "/fi-oracle/" +
                              testing::UnitTest::GetInstance()->current_test_info()->name();
 };
 

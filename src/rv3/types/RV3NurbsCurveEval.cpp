@@ -1,0 +1,50 @@
+// The basis functions of RV3NurbsCurveBase.
+
+#include <algorithm>
+#include <vector>
+
+#include "rv3/types/RV3NurbsCurveBase.h"
+
+uint32_t RV3NurbsCurveBase::Knot(uint32_t k, uint32_t n) const {
+    const uint32_t p = degree;
+    switch (type) {
+        case Endpoint: {
+            if (k <= p) return 0;
+            // Fewer weights than the degree wrap below 0, as unsigned knots do.
+            const uint32_t m = static_cast<uint32_t>(weights.size());
+            return std::min(k, m) - p;
+        }
+        case Bezier: return k < p + n + 1 ? 0 : 1;
+        case Uniform:
+        default: return k;
+    }
+}
+
+float RV3NurbsCurveBase::Basis(uint32_t i, uint32_t q, float x, uint32_t n) const {
+    // The Cox-de Boor recursion evaluated bottom-up: level d holds
+    // N(i + j, d) for j = 0 ... q - d. Each value is the same expression the
+    // recursion computes, without recomputing shared lower terms.
+    const auto knot = [&](uint32_t k) { return static_cast<float>(Knot(k, n)); };
+    std::vector<float> level(static_cast<size_t>(q) + 1);
+    for (uint32_t j = 0; j <= q; ++j) level[j] = knot(i + j) <= x && x <= knot(i + j + 1) ? 1.0f : 0.0f;
+    for (uint32_t d = 1; d <= q; ++d) {
+        for (uint32_t j = 0; j + d <= q; ++j) {
+            const uint32_t at    = i + j;
+            const float left     = knot(at + d) - knot(at);
+            const float right    = knot(at + d + 1) - knot(at + 1);
+            // A term whose knot difference is 0 counts as 0.
+            const float a = left != 0.0f ? (x - knot(at)) / left * level[j] : 0.0f;
+            const float b = right != 0.0f ? (knot(at + d + 1) - x) / right * level[j + 1] : 0.0f;
+            level[j]      = a + b;
+        }
+    }
+    return level[0];
+}
+
+float RV3NurbsCurveBase::RationalBasis(uint32_t i, uint32_t q, float x, uint32_t n) const {
+    if (weights.empty() || i >= weights.size()) return 0.0f;
+    float sum = 0.0f;
+    for (uint32_t j = 0; j < weights.size(); ++j) sum += weights[j] * Basis(j, q, x, n);
+    if (sum == 0.0f) return 0.0f;
+    return Basis(i, q, x, n) * weights[i] / sum;
+}
