@@ -24,6 +24,7 @@
 #include <string>
 
 #include "XMLBenchDocuments.h"
+#include "rv3/xml/RV3XMLNodePool.h"
 #include "rv3/xml/RV3XMLTree.h"
 
 namespace {
@@ -58,9 +59,11 @@ protected:
     }
 };
 
+// Heap in use, less the blocks our node pool keeps for the next document:
+// a document read into kept blocks takes them out of that reserve.
 std::size_t HeapInUse() {
     const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
+    return info.uordblks + info.hblkhd - RV3XMLNodePool::KeptBytes();
 }
 
 // Heap held while the value parse returns is alive, in MB.
@@ -197,6 +200,16 @@ void ReadExpat(benchmark::State& state, const Document& d) {
     SetRates(state, d, d.text.size());
 }
 
+// The cost of making and deleting the same tree with nothing to parse: the
+// floor under both of our readers.
+void CopyTree(benchmark::State& state, const Document& d) {
+    for (auto _ : state) {
+        RV3XMLTree copy(*d.tree);
+        benchmark::DoNotOptimize(copy);
+    }
+    SetRates(state, d, d.text.size());
+}
+
 // --- writers ---------------------------------------------------------------
 
 void WriteOursIndented(benchmark::State& state, const Document& d) {
@@ -283,6 +296,7 @@ const Case kCases[] = {
     {"read/text/libxml2", ReadLibxml2},
     {"read/text/expat-sax", ReadExpat},
     {"read/fi/ours", ReadFastInfoset},
+    {"copy/tree/ours", CopyTree},
     {"write/text-indented/ours", WriteOursIndented},
     {"write/text-compact/ours", WriteOursCompact},
     {"write/text/pugixml", WritePugixml},

@@ -134,6 +134,11 @@ public:
     virtual HRESULT Lock(uint32_t offset, uint32_t size, void** data, uint32_t flags) = 0;
     // Ends the lock.
     virtual HRESULT Unlock() = 0;
+    // Not a Direct3D call: tells which bytes the caller wrote under the
+    // current lock, so that a backend mirroring the buffer elsewhere sends
+    // only those at Unlock instead of everything the lock covered. A whole
+    // lock of a large shared buffer that fills one chunk relies on it.
+    virtual void NoteWrite(uint32_t offset, uint32_t size) {}
 };
 
 class IndexBuffer : public Resource {

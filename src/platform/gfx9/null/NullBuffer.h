@@ -10,6 +10,7 @@
 #include "platform/gfx9/CallArgs.h"
 #include "platform/gfx9/Gfx9.h"
 #include "platform/gfx9/MemResource.h"
+#include "platform/gfx9/null/NullDevice.h"
 #include "platform/gfx9/null/NullObjectLink.h"
 
 namespace gfx9::null {
@@ -52,6 +53,7 @@ public:
         if (flags & D3DLOCK_DISCARD) memory_.Discard();
         ++locks_;
         *data = memory_.Data() + offset;
+        link_.Device().OnBufferLock(*this, memory_, offset, size ? size : memory_.Size() - offset, flags);
         return link_.Record("Lock", callArgs, D3D_OK);
     }
 
@@ -59,7 +61,15 @@ public:
         if (HRESULT hr = link_.Injected("Unlock"); hr != D3D_OK) return link_.Record("Unlock", {}, hr);
         if (locks_ == 0) return link_.Violation("Unlock", {}, "unlock of a buffer that is not locked");
         --locks_;
+        link_.Device().OnBufferUnlock(*this, memory_);
         return link_.Record("Unlock", {}, D3D_OK);
+    }
+
+    // Vertex buffers: see VertexBuffer::NoteWrite. Notes outside a lock or
+    // beyond the buffer mean nothing and are dropped.
+    void NoteWrite(uint32_t offset, uint32_t size) {
+        if (locks_ == 0 || offset > memory_.Size() || size > memory_.Size() - offset) return;
+        link_.Device().OnBufferWrite(*this, offset, size);
     }
 
     const MemBuffer& Memory() const { return memory_; }

@@ -164,6 +164,7 @@ uint64_t NullDevice::Track(Unknown* object, const std::string& label, bool block
 void NullDevice::Untrack(uint64_t id) {
     auto it = tracked_.find(id);
     if (it == tracked_.end()) return;
+    OnObjectGone(it->second.object);
     trackIds_.erase(it->second.object);
     tracked_.erase(it);
 }

@@ -15,13 +15,18 @@
 #include "platform/gfx9/CallLog.h"
 #include "platform/gfx9/Gfx9.h"
 #include "platform/gfx9/Gfx9Ref.h"
+#include "platform/gfx9/MemResource.h"
 #include "platform/gfx9/null/NullDeviceState.h"
 
 namespace gfx9::null {
 
+class NullImageStore;
 class NullSwapChain;
 
-class NullDevice final : public Device {
+// A backend that draws (the GL one) derives from this device: it keeps every
+// rule, log entry and CPU copy of the null device and mirrors the copies
+// through the hooks below, which do nothing here.
+class NullDevice : public Device {
 public:
     // A device for `params` (checked by the caller; sizes already filled in)
     // that honours the limits of `caps`.
@@ -63,6 +68,27 @@ public:
     void Untrack(uint64_t id);
     // Label of any object made by this device, "NULL" for none, "?" for a stranger.
     std::string LabelOf(const Unknown* object) const;
+
+    // --- Hooks for a backend that mirrors the CPU copies ------------------------
+    // A level of a face of an image is being locked (`box` in that level's
+    // pixels), before its memory is handed out or discarded.
+    virtual void OnImageLock(NullImageStore& store, uint32_t face, uint32_t level, const D3DBOX& box,
+                             uint32_t flags) {}
+    // The lock of a level of a face of an image ended.
+    virtual void OnImageUnlock(NullImageStore& store, uint32_t face, uint32_t level) {}
+    // An image is about to go away.
+    virtual void OnImageGone(NullImageStore& store) {}
+    // A buffer was locked: bytes [offset, offset + size) of its memory.
+    virtual void OnBufferLock(Resource& buffer, const MemBuffer& memory, uint32_t offset, uint32_t size,
+                              uint32_t flags) {}
+    // The caller wrote bytes [offset, offset + size) under the current lock.
+    virtual void OnBufferWrite(Resource& buffer, uint32_t offset, uint32_t size) {}
+    // The lock of a buffer ended.
+    virtual void OnBufferUnlock(Resource& buffer, const MemBuffer& memory) {}
+    // A swap chain is presenting its back buffer.
+    virtual void OnPresent(NullSwapChain& chain) {}
+    // An object made by this device is going away.
+    virtual void OnObjectGone(const Unknown* object) {}
 
     // --- Device ---------------------------------------------------------------
     HRESULT TestCooperativeLevel() override;
@@ -135,7 +161,12 @@ public:
     bool IsLost() const { return lossState_ != LossState::Ok; }
 
 protected:
+    ~NullDevice() override;
     void OnLastRelease() override;
+    // Clears one area of the bound targets (Clear has checked the call and
+    // cut the area to the viewport, scissor and rectangle); the null device
+    // fills the CPU copies, a drawing backend clears its own.
+    virtual void ClearTargets(const RECT& area, uint32_t flags, D3DCOLOR color, float z, uint32_t stencil);
 
 private:
     enum class LossState { Ok, Lost, NotReset };
@@ -146,7 +177,6 @@ private:
         bool blocksReset;
     };
 
-    ~NullDevice() override;
     // Answers true and sets hr when an injected failure of `method` is due.
     bool Injected(const std::string& method, const std::vector<std::string>& args, HRESULT* hr);
     void CreateImplicitObjects();
@@ -158,7 +188,6 @@ private:
     uint32_t ReachableVertices(const std::vector<uint32_t>& streams) const;
     HRESULT DrawChecked(const std::string& method, std::vector<std::string> args, uint32_t firstVertex,
                         uint32_t vertexCount);
-    void ClearTargets(const RECT& area, uint32_t flags, D3DCOLOR color, float z, uint32_t stencil);
     RECT ClearArea() const;
 
     D3DPRESENT_PARAMETERS params_;

@@ -1,6 +1,7 @@
 #include "platform/gfx9/null/NullImageStore.h"
 
 #include "platform/gfx9/CallArgs.h"
+#include "platform/gfx9/null/NullDevice.h"
 
 namespace gfx9::null {
 
@@ -11,6 +12,8 @@ NullImageStore::NullImageStore(NullDevice& device, Unknown* owner, std::string l
       pool_(pool),
       usage_(usage),
       locked_(static_cast<std::size_t>(image_.Faces()) * image_.Levels(), 0) {}
+
+NullImageStore::~NullImageStore() { link_.Device().OnImageGone(*this); }
 
 bool NullImageStore::ValidBox(uint32_t level, const D3DBOX& box) const {
     const uint32_t w = image_.Width(level), h = image_.Height(level), d = image_.Depth(level);
@@ -34,6 +37,7 @@ HRESULT NullImageStore::Lock(const NullObjectLink& caller, const std::string& me
 
     const D3DBOX whole{0, 0, image_.Width(level), image_.Height(level), 0, image_.Depth(level)};
     const D3DBOX& region = box ? *box : whole;
+    link_.Device().OnImageLock(*this, face, level, region, flags);
     if (flags & D3DLOCK_DISCARD) image_.Discard(face, level);
     if (!(flags & (D3DLOCK_READONLY | D3DLOCK_NO_DIRTY_UPDATE)))
         image_.AddDirty(face, image_.ToLevel0(level, Box{region.Left, region.Top, region.Front, region.Right,
@@ -51,6 +55,7 @@ HRESULT NullImageStore::Unlock(const NullObjectLink& caller, const std::string& 
     if (face >= image_.Faces() || level >= image_.Levels() || !IsLocked(face, level))
         return caller.Violation(method, std::move(args), "unlock of a level that is not locked");
     locked_[face * image_.Levels() + level] = 0;
+    link_.Device().OnImageUnlock(*this, face, level);
     return caller.Record(method, std::move(args), D3D_OK);
 }
 

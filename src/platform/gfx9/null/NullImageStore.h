@@ -18,6 +18,9 @@ class NullImageStore {
 public:
     NullImageStore(NullDevice& device, Unknown* owner, std::string label, bool blocksReset, MemImage image,
                    D3DPOOL pool, uint32_t usage);
+    ~NullImageStore();
+    NullImageStore(const NullImageStore&) = delete;
+    NullImageStore& operator=(const NullImageStore&) = delete;
 
     NullObjectLink& Link() { return link_; }
     const std::string& Label() const { return link_.Label(); }

@@ -32,6 +32,7 @@ HRESULT NullSwapChain::Present(const RECT* source, const RECT* dest, plat::Windo
     const std::vector<std::string> callArgs{args::Rect(source), args::Rect(dest), args::Num(flags)};
     if (HRESULT hr = link_.Injected("Present"); hr != D3D_OK) return link_.Record("Present", callArgs, hr);
     if (link_.Device().IsLost()) return link_.Record("Present", callArgs, D3DERR_DEVICELOST);
+    link_.Device().OnPresent(*this);
     return link_.Record("Present", callArgs, D3D_OK);
 }
 
