@@ -8,14 +8,14 @@
 #include <memory>
 #include <string>
 
-#include "rv3/core/RV3Base.h"
+#include "rv3/entities/RV3EntityClassIds.h"
 #include "rv3/entities/RV3EntityTypeKey.h"
 
 class RV3ConfigNode;
 class RV3EntityBase;
 
 // The kind tag configuration readers pass when they look a type up.
-inline constexpr uint32_t kRV3UnknownKindTag = RV3MakeId("UNKN");
+inline constexpr uint32_t kRV3UnknownKindTag = kRV3ClassUNKN;
 
 class RV3EntityManagerServices {
 public:
@@ -32,6 +32,6 @@ public:
     // children; anonymous definitions have no "type"); the new type's key, or null.
     virtual const RV3EntityTypeKey* LoadEntityType(RV3ConfigNode* definition, bool anonymous) = 0;
     // A new entity of the type, owned by the caller; null only when both names are empty.
-    virtual RV3EntityBase* CreateEntity(const std::string& className, const std::string& typeName,
-                                        uint32_t classId) = 0;
+    virtual std::unique_ptr<RV3EntityBase> CreateEntity(const std::string& className, const std::string& typeName,
+                                                        uint32_t classId) = 0;
 };

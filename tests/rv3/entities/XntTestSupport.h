@@ -17,6 +17,7 @@
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3StringUtils.h"
 #include "rv3/entities/RV3ConfigNode.h"
+#include "rv3/entities/RV3EntityBase.h"
 #include "rv3/entities/RV3EntityFiles.h"
 #include "rv3/entities/RV3EntityManagerServices.h"
 #include "rv3/files/RV3AppStrings.h"
@@ -64,7 +65,9 @@ public:
         loaded.push_back({key, anonymous});
         return &(types[name] = key);
     }
-    RV3EntityBase* CreateEntity(const std::string&, const std::string&, uint32_t) override { return nullptr; }
+    std::unique_ptr<RV3EntityBase> CreateEntity(const std::string&, const std::string&, uint32_t) override {
+        return nullptr;
+    }
 
     void Define(const std::string& className, const std::string& typeName) {
         types[className + "|" + typeName] = RV3EntityTypeKey{className, typeName};

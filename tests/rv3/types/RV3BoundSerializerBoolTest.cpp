@@ -14,7 +14,7 @@ namespace {
 using szntest::Raised;
 using szntest::Xml;
 
-TEST(RV3BoundSerializerBoolTest, ReadsSixWordsInAnyCaseAndNothingElse) {
+TEST(paramlistBoolWordsTest, ReadsSixWordsInAnyCaseAndNothingElse) {
     const std::pair<const wchar_t*, std::optional<bool>> cases[] = {
         {L"1", true},          {L"true", true},     {L"TRUE", true},         {L"On", true},
         {L"0", false},         {L"false", false},   {L"oFF", false},         {L"yes", std::nullopt},
@@ -39,7 +39,7 @@ TEST(RV3BoundSerializerBoolTest, ReadsSixWordsInAnyCaseAndNothingElse) {
     EXPECT_EQ(L"true", text);
 }
 
-TEST(RV3BoundSerializerBoolTest, NamedParameterIsASwitch) {
+TEST(paramlistBoolWordsTest, NamedParameterIsASwitch) {
     struct Write {
         bool                value;
         std::optional<bool> defaultValue;
@@ -96,7 +96,7 @@ TEST(RV3BoundSerializerBoolTest, NamedParameterIsASwitch) {
     EXPECT_EQ(L"b", list.CurrentText());
 }
 
-TEST(RV3BoundSerializerBoolTest, PositionalAndXMLFormsAreTheGenericOnes) {
+TEST(paramlistBoolWordsTest, PositionalAndXMLFormsAreTheGenericOnes) {
     bool on = true;
     std::wstring line;
     MakeBoundSerializer(&on).WriteParam(line);

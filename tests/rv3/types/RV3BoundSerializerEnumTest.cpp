@@ -20,12 +20,12 @@ namespace {
 
 using szntest::Raised;
 
-class RV3BoundSerializerEnumTest : public testing::Test {
+class enumSerializerTest : public testing::Test {
 protected:
     szntest::EngineStrings m_strings;
 };
 
-TEST_F(RV3BoundSerializerEnumTest, AValueWithSeveralNamesReadsFromAnyAndWritesTheLast) {
+TEST_F(enumSerializerTest, AValueWithSeveralNamesReadsFromAnyAndWritesTheLast) {
     for (const wchar_t* name : {L"autumn", L"fall"}) {
         Season season = Spring;
         MakeBoundSerializer(&season).FromString(RV3StringRef(std::wstring(name)));
@@ -37,7 +37,7 @@ TEST_F(RV3BoundSerializerEnumTest, AValueWithSeveralNamesReadsFromAnyAndWritesTh
     EXPECT_EQ(L"fall", text);
 }
 
-TEST_F(RV3BoundSerializerEnumTest, UnknownNamesAndNamelessValuesRaiseTheEngineMessages) {
+TEST_F(enumSerializerTest, UnknownNamesAndNamelessValuesRaiseTheEngineMessages) {
     const std::pair<const wchar_t*, const char*> names[] = {
         {L"Retreat", "RV3Exception: Unknown name 'Retreat'."},
         {L" retreat", "RV3Exception: Unknown name ' retreat'."},
@@ -66,7 +66,7 @@ TEST_F(RV3BoundSerializerEnumTest, UnknownNamesAndNamelessValuesRaiseTheEngineMe
     }
 }
 
-TEST_F(RV3BoundSerializerEnumTest, EnumerationsAreTextInEveryForm) {
+TEST_F(enumSerializerTest, EnumerationsAreTextInEveryForm) {
     FakeMode mode = FakeMode::Retreat;
     RV3XMLTree tree(L"p");
     MakeBoundSerializer(&mode).WriteElement(L"mode", tree);

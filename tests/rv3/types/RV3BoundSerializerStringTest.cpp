@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "SznTestSupport.h"
+#include "rv3/core/RV3StringUtils.h"
 #include "rv3/types/RV3BoundSerializer.h"
+#include "rv3/types/RV3ParamList.h"
 
 namespace {
 
@@ -40,3 +43,27 @@ TEST(RV3BoundSerializerStringTest, MalformedUTF8FailsToWrite) {
 }
 
 }  // namespace
+
+// Script lines stored in saved games are written by WriteParam and read back
+// token by token: every text must survive, whatever quoting it needs.
+TEST(paramlistRoundTripTest, RandomTextsReadBackPositionallyAsWritten) {
+    const std::wstring alphabet = L" \t\n\r'\"\\abcXYZ09\u00e9\u03b1\u20ac";
+    std::mt19937 random(20261216);
+    std::uniform_int_distribution<size_t> pick(0, alphabet.size() - 1), length(1, 12);
+    for (int round = 0; round < 10000; ++round) {
+        std::wstring text, second;
+        for (size_t i = length(random); i > 0; --i) text += alphabet[pick(random)];
+        for (size_t i = length(random); i > 0; --i) second += alphabet[pick(random)];
+
+        std::wstring line;
+        MakeBoundSerializer(&text).WriteParam(line);
+        MakeBoundSerializer(&second).WriteParam(line);
+
+        RV3ParamList params(line);
+        std::wstring readText, readSecond;
+        MakeBoundSerializer(&readText).ReadParam(params);
+        MakeBoundSerializer(&readSecond).ReadParam(params);
+        ASSERT_EQ(text, readText) << ToUTF8(line);
+        ASSERT_EQ(second, readSecond) << ToUTF8(line);
+    }
+}

@@ -30,7 +30,7 @@ std::wstring TokenizeError(const std::wstring& text) {
     return L"<nothing raised>";
 }
 
-TEST(RV3ParamListTest, SplitsTextIntoTokensByItsQuotingAndEscapeRules) {
+TEST(paramlistTokenizerTest, SplitsTextIntoTokensByItsQuotingAndEscapeRules) {
     struct Case {
         const wchar_t*            text;
         std::vector<std::wstring> tokens;
@@ -61,7 +61,7 @@ TEST(RV3ParamListTest, SplitsTextIntoTokensByItsQuotingAndEscapeRules) {
     }
 }
 
-TEST(RV3ParamListTest, RefusesMalformedTextWithItsMessage) {
+TEST(paramlistTokenizerTest, RefusesMalformedTextWithItsMessage) {
     struct Case {
         const wchar_t* text;
         const wchar_t* message;
@@ -76,14 +76,14 @@ TEST(RV3ParamListTest, RefusesMalformedTextWithItsMessage) {
     for (const Case& c : cases) EXPECT_EQ(c.message, TokenizeError(c.text)) << c.text;
 }
 
-TEST(RV3ParamListTest, HasUnfinishedEscapeCountsTrailingBackslashes) {
+TEST(paramlistTokenizerTest, HasUnfinishedEscapeCountsTrailingBackslashes) {
     const std::pair<const wchar_t*, bool> cases[] = {
         {L"", false}, {L"a", false}, {L"a\\", true}, {L"a\\\\", false}, {L"\\\\\\", true}, {L"\\a", false},
     };
     for (const auto& [text, unfinished] : cases) EXPECT_EQ(unfinished, HasUnfinishedEscape(text)) << text;
 }
 
-TEST(RV3ParamListTest, EscapedTextReadsBackAsOneEqualToken) {
+TEST(paramlistTokenizerTest, EscapedTextReadsBackAsOneEqualToken) {
     EXPECT_EQ(L"\\t\\n\\ \\\"\\'\\\\:\r", EscapeParam(L"\t\n \"'\\:\r"));
 
     const std::wstring texts[] = {L"plain", L"two words", L"\ttab", L"'quoted'", L"say \"x\"", L"back\\slash\\",
@@ -94,7 +94,7 @@ TEST(RV3ParamListTest, EscapedTextReadsBackAsOneEqualToken) {
     }
 }
 
-TEST(RV3ParamListTest, CursorMovesPastConsumedTokensAndRestoreGivesThemBack) {
+TEST(paramlistTokenizerTest, CursorMovesPastConsumedTokensAndRestoreGivesThemBack) {
     RV3ParamList list(L"a b c d e");
     const RV3ParamList::Mark start = list.GetMark();
 
@@ -132,7 +132,7 @@ TEST(RV3ParamListTest, CursorMovesPastConsumedTokensAndRestoreGivesThemBack) {
     EXPECT_EQ(0u, list.Cursor());
 }
 
-TEST(RV3ParamListTest, RestoreSetsTheCursorWithoutSkipping) {
+TEST(paramlistTokenizerTest, RestoreSetsTheCursorWithoutSkipping) {
     RV3ParamList list(L"a b");
     const RV3ParamList::Mark atA = list.GetMark();
     list.SkipConsumed();

@@ -28,7 +28,7 @@ public:
 };
 class FakeObject : public FakeObjectBase {};
 
-TEST(RV3PropertySerializerTest, GettersByValueAndByReferenceWriteTheSameText) {
+TEST(propertySerializerTest, GettersByValueAndByReferenceWriteTheSameText) {
     FakeObject object;
     object.m_name = "Abdera";
     RV3XMLTree tree(L"p");
@@ -42,7 +42,7 @@ TEST(RV3PropertySerializerTest, GettersByValueAndByReferenceWriteTheSameText) {
     EXPECT_EQ(0, object.m_sets);
 }
 
-TEST(RV3PropertySerializerTest, TheSetterRunsOnlyWhenAValueWasRead) {
+TEST(propertySerializerTest, TheSetterRunsOnlyWhenAValueWasRead) {
     struct Case {
         const char*  document;
         bool         withDefault;
@@ -69,7 +69,7 @@ TEST(RV3PropertySerializerTest, TheSetterRunsOnlyWhenAValueWasRead) {
     }
 }
 
-TEST(RV3PropertySerializerTest, AnEmptyPropertyAtItsEmptyDefaultIsNotWritten) {
+TEST(propertySerializerTest, AnEmptyPropertyAtItsEmptyDefaultIsNotWritten) {
     FakeObject object;
     RV3XMLTree tree(L"p");
     RV3Serializer<std::string>()

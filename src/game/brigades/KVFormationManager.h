@@ -1,0 +1,18 @@
+#pragma once
+// The formation management of brigades. So far it holds the side on which
+// two brigades of a group formation stand, which saved games keep with each
+// link between brigades.
+
+#include <cstdint>
+
+#include "rv3/types/RV3BoundSerializerEnum.h"
+
+class KVFormationManager {
+public:
+    // The side of the first brigade on which the second one stands.
+    enum class LinkDir : int32_t { Front = 0, Left = 1, Behind = 2, Right = 3 };
+};
+
+RV3_ENUM_NAMES(KVFormationManager::LinkDir, {"front", KVFormationManager::LinkDir::Front},
+               {"left", KVFormationManager::LinkDir::Left}, {"behind", KVFormationManager::LinkDir::Behind},
+               {"right", KVFormationManager::LinkDir::Right});

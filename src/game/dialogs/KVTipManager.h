@@ -1,0 +1,36 @@
+#pragma once
+// The tutorial tips of the game. So far it holds which of the 24 topics have
+// been shown in this game, which saved games keep: one child element per
+// topic, named by the topic's key, holding true; a topic not shown writes
+// nothing and reads as not shown.
+
+#include <array>
+#include <cstddef>
+
+#include "rv3/types/RV3BoundSerializer.h"
+
+class KVTipManager {
+public:
+    static constexpr std::size_t kTopicCount = 24;
+
+    // The key of each topic, by topic number.
+    static const std::array<const char*, kTopicCount> TopicKeys;
+
+    // True once the topic's tip was shown in this game.
+    bool IsShown(std::size_t topic) const { return m_shown.at(topic); }
+    void SetShown(std::size_t topic, bool shown) { m_shown.at(topic) = shown; }
+
+private:
+    friend class RV3BoundSerializer<KVTipManager>;
+
+    std::array<bool, kTopicCount> m_shown{};
+};
+
+template <>
+class RV3BoundSerializer<KVTipManager> : public RV3BoundSerializerBase<KVTipManager> {
+public:
+    using RV3BoundSerializerBase<KVTipManager>::RV3BoundSerializerBase;
+
+    void WriteXML(RV3XMLTree& tree) override;
+    void ReadXML(const RV3XMLTree& tree) override;
+};

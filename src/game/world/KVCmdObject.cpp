@@ -1,0 +1,3 @@
+#include "game/world/KVCmdObject.h"
+
+KVCmdObject::~KVCmdObject() = default;

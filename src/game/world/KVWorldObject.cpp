@@ -1,0 +1,3 @@
+#include "game/world/KVWorldObject.h"
+
+KVWorldObject::~KVWorldObject() = default;

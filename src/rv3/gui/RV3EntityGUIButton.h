@@ -1,0 +1,11 @@
+#pragma once
+// An interface button. Its own state and behaviour are not built yet; it draws, thinks and answers
+// as its base does.
+
+#include "rv3/gui/RV3EntityGUIElement.h"
+
+class RV3EntityGUIButton : public RV3EntityGUIElement {
+public:
+    // Keeps the type, which must outlive the entity.
+    explicit RV3EntityGUIButton(RV3EntityBaseType* type) : RV3EntityGUIElement(type) {}
+};

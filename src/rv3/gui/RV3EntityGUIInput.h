@@ -1,0 +1,11 @@
+#pragma once
+// A text input. Its own state and behaviour are not built yet; it draws, thinks and answers as its
+// base does.
+
+#include "rv3/gui/RV3EntityGUIElement.h"
+
+class RV3EntityGUIInput : public RV3EntityGUIElement {
+public:
+    // Keeps the type, which must outlive the entity.
+    explicit RV3EntityGUIInput(RV3EntityBaseType* type) : RV3EntityGUIElement(type) {}
+};

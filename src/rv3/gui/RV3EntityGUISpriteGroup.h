@@ -1,0 +1,11 @@
+#pragma once
+// A sprite group: an element drawn from several sprites. Its own state and behaviour are not built
+// yet; it draws, thinks and answers as its base does.
+
+#include "rv3/gui/RV3EntityGUIElement.h"
+
+class RV3EntityGUISpriteGroup : public RV3EntityGUIElement {
+public:
+    // Keeps the type, which must outlive the entity.
+    explicit RV3EntityGUISpriteGroup(RV3EntityBaseType* type) : RV3EntityGUIElement(type) {}
+};

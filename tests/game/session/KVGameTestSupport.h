@@ -1,0 +1,58 @@
+#pragma once
+// Shared by the game session's tests: a small world of command objects that a
+// game finds by ID, standing in for the brigades, cities and buildings of a
+// loaded map.
+
+#include <cstdint>
+#include <initializer_list>
+#include <map>
+#include <string>
+
+#include "game/session/KVGame.h"
+#include "game/world/KVCmdObject.h"
+#include "rv3/core/RV3PtrList.h"
+
+namespace kvtest {
+
+struct FakeCmdObject : KVCmdObject {};
+
+// Owns the objects; registers each with the game it is given.
+class FakeWorld {
+public:
+    FakeWorld(KVGame& game, std::initializer_list<uint32_t> ids) {
+        for (uint32_t id : ids) {
+            auto* object = new FakeCmdObject();
+            object->SetID(id);
+            m_links[id] = m_objects.PushBack(object);
+            game.RegisterCmdObject(KVGame::CmdObjectRef(m_links[id]));
+        }
+    }
+
+    // Makes every live object known to another game as well.
+    void RegisterWith(KVGame& game) {
+        for (const auto& [id, link] : m_links) game.RegisterCmdObject(KVGame::CmdObjectRef(link));
+    }
+    // A reference to the object of that ID, as the select bar would hold it.
+    KVGame::CmdObjectRef Ref(uint32_t id) { return KVGame::CmdObjectRef(m_links.at(id)); }
+    // Destroys the object of that ID; references to it become empty.
+    void Destroy(uint32_t id) {
+        m_objects.Erase(Ref(id));
+        m_links.erase(id);
+    }
+
+private:
+    RV3PtrList<KVCmdObject>                                   m_objects;
+    std::map<uint32_t, RV3PtrListLinkTypes::Link<KVCmdObject>*> m_links;
+};
+
+// The member IDs of a group, in order, as "1 2 3".
+inline std::string MemberIds(KVGame::SelectGroup& group) {
+    std::string text;
+    for (const KVGame::CmdObjectRef& member : group.members) {
+        if (!text.empty()) text += ' ';
+        text += member.IsValid() ? std::to_string(member->GetID()) : "dead";
+    }
+    return text;
+}
+
+}  // namespace kvtest

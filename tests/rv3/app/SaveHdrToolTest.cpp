@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/gfx9/ImageFile.h"
+
+namespace {
+
+struct RunResult {
+    int exitCode;
+    std::string out;
+};
+
+RunResult RunSaveHdr(const std::string& arguments) {
+    const std::string command = std::string(KESTRION_TOOLS_DIR) + "/rv3-savehdr " + arguments + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return {-1, "cannot start " + command};
+    std::string output;
+    char chunk[512];
+    while (const std::size_t got = std::fread(chunk, 1, sizeof chunk, pipe)) output.append(chunk, got);
+    const int status = pclose(pipe);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+}
+
+std::vector<uint8_t> ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST(savedgame_tool, WritesAHeaderWithTheApplicationsThumbnailAndReadsItBack) {
+    const std::filesystem::path folder = std::filesystem::path(KESTRION_TEST_HOME) / "savehdr";
+    std::filesystem::create_directories(folder);
+    const std::string file = (folder / "a.KestrionSaveGame").string();
+
+    const RunResult written = RunSaveHdr("write '" + file + "' --save Test --thumb app");
+    ASSERT_EQ(written.exitCode, 0) << written.out;
+
+    const std::vector<uint8_t> bytes = ReadFile(file);
+    ASSERT_GT(bytes.size(), 8232u + 8u);
+    const std::vector<uint8_t> fixed = {0x52, 0x47, 0x4d, 0x48, 0x01, 0x00, 0x00, 0x00, 0x28, 0x20,
+                                        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+    EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.begin() + 20), fixed);
+    const uint32_t thumbnailSize = bytes[20] | bytes[21] << 8 | bytes[22] << 16 | uint32_t{bytes[23]} << 24;
+    EXPECT_EQ(thumbnailSize, bytes.size() - 8232u);
+
+    const uint8_t* png = bytes.data() + 8232;
+    EXPECT_EQ(std::vector<uint8_t>(png, png + 8),
+              (std::vector<uint8_t>{0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a}));
+    std::optional<gfx9::ImageFile> image;
+    ASSERT_EQ(gfx9::ImageFile::Decode(png, thumbnailSize, &image), gfx9::D3D_OK);
+    EXPECT_EQ(image->Info().Width, 256u);
+    EXPECT_EQ(image->Info().Height, 256u);
+
+    EXPECT_NE(written.out.find("save: Test\n"), std::string::npos) << written.out;
+    EXPECT_NE(written.out.find("gameid: {4D64964F-EF15-4126-B428-4D1B05B7D03E}\n"), std::string::npos) << written.out;
+    const RunResult read = RunSaveHdr("read '" + file + "'");
+    EXPECT_EQ(read.exitCode, 0);
+    EXPECT_EQ(read.out, written.out);
+}
+
+TEST(savedgame_tool, ReportsACorruptHeader) {
+    const RunResult read =
+        RunSaveHdr("read '" + std::string(KESTRION_TEST_DATA_DIR) + "/savedgame/offset1.KestrionSaveGame'");
+    EXPECT_EQ(read.exitCode, 1);
+    EXPECT_EQ(read.out,
+              "rv3-savehdr: Invalid saved game; only saved games with a screenshot-offset of zero are supported.\n");
+}
+
+}  // namespace
