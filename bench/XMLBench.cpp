@@ -4,6 +4,8 @@
 // streaming upper bound) on the same bytes; our writers against the peers'
 // savers; Fast Infoset encode and decode of the same tree.
 //
+// A copy of the tree in memory is timed next to the readers for reference.
+//
 // Counters: bytes/s is the benchmark's own input or output; nodes/s counts
 // the tree's elements, attributes and data nodes, so text and Fast Infoset
 // rates compare per tree; dom_MB is the heap the parsed document holds;
@@ -200,8 +202,8 @@ void ReadExpat(benchmark::State& state, const Document& d) {
     SetRates(state, d, d.text.size());
 }
 
-// The cost of making and deleting the same tree with nothing to parse: the
-// floor under both of our readers.
+// For reference: copying the same tree in memory and deleting the copy,
+// which makes every node a reader makes without any input to decode.
 void CopyTree(benchmark::State& state, const Document& d) {
     for (auto _ : state) {
         RV3XMLTree copy(*d.tree);

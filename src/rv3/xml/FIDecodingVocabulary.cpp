@@ -1,9 +1,31 @@
 #include "rv3/xml/FIDecodingVocabulary.h"
 
-#include "rv3/xml/RV3XMLCData.h"
+// Room for a typical document, so that the tables seldom grow while one is
+// read: each growth is a large allocation, and glibc answers one by merging
+// every small block freed since the last. Qualified names are many: a writer
+// that names elements by literal adds one entry per element.
+constexpr std::size_t kExpectedValues = 4096;
+constexpr std::size_t kExpectedNames = 256;
+constexpr std::size_t kExpectedQualifiedNames = 4096;
 
-FIDecodingVocabulary::FIDecodingVocabulary()
-    : localNames(1), elementNames(1, 0), attributeNames(1, 0) {
-    attributeValues.push_back(std::make_unique<RV3XMLCData>());
-    characterChunks.push_back(std::make_unique<RV3XMLCData>());
+FIDecodingVocabulary::ValueTable::ValueTable() {
+    entries.reserve(kExpectedValues);
+    octets.reserve(kExpectedValues * 8);
+    entries.push_back({Text, 0, 0});
+}
+
+FIDecodingVocabulary::ValueTable::Entry FIDecodingVocabulary::ValueTable::operator[](std::size_t index) const {
+    const Stored& stored = entries[index];
+    return {stored.algorithm, std::string_view(octets).substr(stored.offset, stored.length)};
+}
+
+void FIDecodingVocabulary::ValueTable::Add(uint32_t algorithm, std::string_view value) {
+    entries.push_back({algorithm, octets.size(), value.size()});
+    octets.append(value);
+}
+
+FIDecodingVocabulary::FIDecodingVocabulary() : localNames(1), elementNames(1, 0), attributeNames(1, 0) {
+    localNames.reserve(kExpectedNames);
+    elementNames.reserve(kExpectedQualifiedNames);
+    attributeNames.reserve(kExpectedQualifiedNames);
 }

@@ -1,32 +1,62 @@
 #pragma once
 // The tables a Fast Infoset reader rebuilds while it reads one document. Each
 // starts with a placeholder at index 0, so the first entry a document adds
-// gets index 1, as the writer numbered it. Value entries are copies owned by
-// the table: the node put into the tree may be replaced or deleted (a
-// repeated attribute name) while later references still clone the entry.
+// gets index 1, as the writer numbered it.
+//
+// A value entry keeps its own copy of the value's encoded contents, never a
+// pointer to the node put into the tree: that node may be replaced or
+// deleted (a repeated attribute name) while later references still need the
+// value. A reference decodes the entry again into a new node.
 //
 // Only LOCAL-NAME of the string tables is ever filled: documents with
 // prefixes or namespaces are refused. Element and attribute qualified names
 // therefore reduce to their local-name index.
 
 #include <cstdint>
-#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "rv3/xml/RV3XMLDataAny.h"
+#include "rv3/xml/RV3XMLName.h"
 
 class FIDecodingVocabulary {
 public:
-    using ValueTable = std::vector<std::unique_ptr<RV3XMLDataAny>>;
+    // ATTRIBUTE-VALUE or CONTENT-CHARACTER-CHUNK: the contents of each value
+    // as read, UTF-8 text or the octets of a built-in encoding algorithm.
+    class ValueTable {
+    public:
+        // The algorithm number that stands for UTF-8 text.
+        static constexpr uint32_t Text = 0;
 
-    // Every table holds only its placeholder: the empty name, an empty
-    // character-data node, or the qualified name with local-name index 0.
+        struct Entry {
+            uint32_t         algorithm;  // Text, or the encoding algorithm's index
+            std::string_view octets;     // valid until the next Add
+        };
+
+        // Only the placeholder: empty text.
+        ValueTable();
+        std::size_t size() const { return entries.size(); }
+        Entry operator[](std::size_t index) const;
+        // Appends a copy of a value's contents.
+        void Add(uint32_t algorithm, std::string_view octets);
+
+    private:
+        struct Stored {
+            uint32_t    algorithm;
+            std::size_t offset;
+            std::size_t length;
+        };
+        std::vector<Stored> entries;
+        std::string         octets;  // every entry's contents, one after another
+    };
+
+    // Every table holds only its placeholder: the empty name, empty text, or
+    // the qualified name with local-name index 0.
     FIDecodingVocabulary();
 
-    std::vector<std::wstring> localNames;         // LOCAL-NAME
-    std::vector<uint32_t>     elementNames;       // ELEMENT-NAME, as LOCAL-NAME indices
-    std::vector<uint32_t>     attributeNames;     // ATTRIBUTE-NAME, as LOCAL-NAME indices
-    ValueTable                attributeValues;    // ATTRIBUTE-VALUE
-    ValueTable                characterChunks;    // CONTENT-CHARACTER-CHUNK
+    std::vector<RV3XMLName> localNames;       // LOCAL-NAME, shared by the elements named from it
+    std::vector<uint32_t>   elementNames;     // ELEMENT-NAME, as LOCAL-NAME indices
+    std::vector<uint32_t>   attributeNames;   // ATTRIBUTE-NAME, as LOCAL-NAME indices
+    ValueTable              attributeValues;  // ATTRIBUTE-VALUE
+    ValueTable              characterChunks;  // CONTENT-CHARACTER-CHUNK
 };

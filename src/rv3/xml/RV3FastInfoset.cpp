@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <string_view>
 #include <type_traits>
 
 #include "rv3/core/RV3StringUtils.h"
@@ -68,7 +69,7 @@ const LengthLayout* LengthLayoutAt(unsigned bitIndex) {
 }
 
 template <class Unsigned>
-Unsigned BigEndianAt(const std::string& octets, std::size_t offset) {
+Unsigned BigEndianAt(std::string_view octets, std::size_t offset) {
     Unsigned value = 0;
     for (std::size_t i = 0; i < sizeof(Unsigned); ++i)
         value = static_cast<Unsigned>((value << 8) | static_cast<uint8_t>(octets[offset + i]));
@@ -77,7 +78,7 @@ Unsigned BigEndianAt(const std::string& octets, std::size_t offset) {
 
 // The item types of the fixed-size algorithms, read from whole octets.
 template <class T>
-T ItemAt(const std::string& octets, std::size_t index) {
+T ItemAt(std::string_view octets, std::size_t index) {
     if constexpr (std::is_same_v<T, float>)
         return std::bit_cast<float>(BigEndianAt<uint32_t>(octets, index * 4));
     else if constexpr (std::is_same_v<T, double>)
@@ -87,17 +88,17 @@ T ItemAt(const std::string& octets, std::size_t index) {
 }
 
 template <class Scalar, class List>
-std::unique_ptr<RV3XMLDataAny> DecodeItems(const std::string& octets) {
+std::unique_ptr<RV3XMLDataAny> DecodeItems(std::string_view octets) {
     using T = decltype(Scalar(0).value);
     const std::size_t count = octets.size() / sizeof(T);
     if (count == 1) return std::make_unique<Scalar>(ItemAt<T>(octets, 0));
     auto list = std::make_unique<List>();
-    list->items.reserve(count);
-    for (std::size_t i = 0; i < count; ++i) list->items.push_back(ItemAt<T>(octets, i));
+    list->items.resize(count);
+    for (std::size_t i = 0; i < count; ++i) list->items[i] = ItemAt<T>(octets, i);
     return list;
 }
 
-std::unique_ptr<RV3XMLDataAny> DecodeBooleans(const std::string& octets) {
+std::unique_ptr<RV3XMLDataAny> DecodeBooleans(std::string_view octets) {
     const unsigned unused = static_cast<uint8_t>(octets[0]) >> 4;
     const int64_t count = static_cast<int64_t>(octets.size()) * 8 - unused - 4;
     if (unused > 7 || count < 0) Fail("Invalid number of unused bits in boolean encoding. (Section 10)");
@@ -112,17 +113,31 @@ std::unique_ptr<RV3XMLDataAny> DecodeBooleans(const std::string& octets) {
     return list;
 }
 
-// The built-in encoding algorithms this codec reads, by index: the size of
-// one item (0 for booleans, which have none), the error for a content size
-// that is no whole number of items, and the decoder of the contents.
+std::unique_ptr<RV3XMLDataAny> DecodeText(std::string_view octets) {
+    // ASCII decodes to itself; anything else goes through the engine's
+    // conversion, which takes a whole string (one buffer per thread keeps
+    // that from costing an allocation per value).
+    const bool ascii = std::all_of(octets.begin(), octets.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (ascii) return std::make_unique<RV3XMLCData>(std::wstring(octets.begin(), octets.end()));
+    thread_local std::string text;
+    text.assign(octets);
+    return std::make_unique<RV3XMLCData>(ToWide(text));
+}
+
+// The encodings of values this codec reads, by algorithm index (0 for UTF-8
+// text): the size of one item (0 where items have no fixed size), the error
+// for a content size that is no whole number of items, and the decoder.
 struct Algorithm {
     uint32_t    index;
     unsigned    itemSize;
     const char* sizeError;
-    std::unique_ptr<RV3XMLDataAny> (*decode)(const std::string& octets);
+    std::unique_ptr<RV3XMLDataAny> (*decode)(std::string_view octets);
 };
 
+constexpr uint32_t kText = FIDecodingVocabulary::ValueTable::Text;
+
 const Algorithm* FindAlgorithm(uint32_t index) {
+    static const Algorithm text{kText, 0, nullptr, DecodeText};
     static const Algorithm algorithms[] = {
         {3, 2, "Size of shorts must be divisible by 2.", DecodeItems<RV3XMLShort, RV3XMLShortList>},
         {4, 4, "Size of ints must be divisible by 4.", DecodeItems<RV3XMLInt, RV3XMLIntList>},
@@ -131,9 +146,9 @@ const Algorithm* FindAlgorithm(uint32_t index) {
         {7, 4, "Size of floats must be divisible by 4.", DecodeItems<RV3XMLFloat, RV3XMLFloatList>},
         {8, 8, "Size of doubles must be divisible by 8.", DecodeItems<RV3XMLDouble, RV3XMLDoubleList>},
     };
-    for (const Algorithm& algorithm : algorithms)
-        if (algorithm.index == index) return &algorithm;
-    return nullptr;
+    if (index == kText) return &text;
+    if (index < 3 || index > 8) return nullptr;
+    return &algorithms[index - 3];
 }
 
 }  // namespace
@@ -269,12 +284,13 @@ FIIdentifyingString FIGetIdentifyingStringOrIndex(RV3BitStream& in) {
 void FIReadOctets(RV3BitStream& in, uint64_t count, std::string& out) {
     // Reads in slices and stops at the first slice that ran past the input,
     // so a hostile length costs at most one slice beyond the real data.
-    constexpr uint64_t Slice = 4096;
+    constexpr uint64_t Slice = 64 * 1024;
     out.clear();
-    out.reserve(static_cast<std::size_t>(std::min(count, Slice * 16)));
     while (count > 0) {
-        const uint64_t step = std::min(count, Slice);
-        for (uint64_t i = 0; i < step; ++i) out.push_back(static_cast<char>(in.ReadBits8(8)));
+        const std::size_t step = static_cast<std::size_t>(std::min(count, Slice));
+        const std::size_t at = out.size();
+        out.resize(at + step);
+        in.ReadOctets(out.data() + at, step);
         if (in.HasReadPastEnd()) Fail("Fast Infoset document ends early.");
         count -= step;
     }
@@ -288,27 +304,28 @@ std::unique_ptr<RV3XMLDataAny> FIGetNonIdentifyingStringOrIndex(RV3BitStream& in
     if (in.ReadBit() == 1) {
         const uint32_t index = FIGetInteger(in);
         if (index >= table.size()) FIThrowBadIndex();
-        return std::unique_ptr<RV3XMLDataAny>(static_cast<RV3XMLDataAny*>(table[index]->Clone()));
+        const FIDecodingVocabulary::ValueTable::Entry entry = table[index];
+        return FindAlgorithm(entry.algorithm)->decode(entry.octets);
     }
     const bool addToTable = in.ReadBit() == 1;
     const unsigned discriminant = in.ReadBits8(2);
-    std::unique_ptr<RV3XMLDataAny> node;
-    std::string octets;
+    const Algorithm* algorithm = nullptr;
+    uint64_t count = 0;
     if (discriminant == 0b00) {
-        FIReadOctets(in, FIGetOctetStringLength(in), octets);
-        node = std::make_unique<RV3XMLCData>(ToWide(octets));
+        algorithm = FindAlgorithm(kText);
+        count = FIGetOctetStringLength(in);
     } else if (discriminant == 0b11) {
         const uint32_t index = FIGetSmallInteger(in);
-        const uint64_t count = FIGetOctetStringLength(in);
-        const Algorithm* algorithm = FindAlgorithm(index);
+        count = FIGetOctetStringLength(in);
+        algorithm = index == kText ? nullptr : FindAlgorithm(index);
         if (!algorithm) Fail("Unknown encoding algorithm. (Section 10)");
         if (algorithm->itemSize != 0 && count % algorithm->itemSize != 0) Fail(algorithm->sizeError);
-        FIReadOctets(in, count, octets);
-        node = algorithm->decode(octets);
     } else {
         Fail("We do not currently support UTF-16 or restricted alphabets. (C.19.3)");
     }
-    if (addToTable && table.size() <= FIValueContext::MaxIndex)
-        table.emplace_back(static_cast<RV3XMLDataAny*>(node->Clone()));
+    thread_local std::string octets;
+    FIReadOctets(in, count, octets);
+    std::unique_ptr<RV3XMLDataAny> node = algorithm->decode(octets);
+    if (addToTable && table.size() <= FIValueContext::MaxIndex) table.Add(algorithm->index, octets);
     return node;
 }

@@ -48,6 +48,7 @@
 #include "rv3/xml/FIDecodingVocabulary.h"
 #include "rv3/xml/FIEncodingVocabulary.h"
 #include "rv3/xml/FIValueContext.h"
+#include "rv3/xml/RV3XMLDataAny.h"
 
 // A name as read: a literal, or an index into LOCAL-NAME.
 struct FIIdentifyingString {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "rv3/xml/RV3FastInfoset.h"
+#include "rv3/xml/RV3XMLNodePool.h"
 #include "rv3/xml/RV3XMLTree.h"
 
 namespace {
@@ -30,16 +31,17 @@ private:
     // that continues (null after the root).
     RV3XMLTree* ReadChildren(RV3XMLTree& element);
     [[noreturn]] void RefuseComponent();
-    // Reads a name into name; answers its LOCAL-NAME index, or nothing when
-    // it was a literal the full table could not take.
-    std::optional<uint32_t> ReadLocalName(std::wstring& name);
+    // Reads a name and answers it; index becomes its LOCAL-NAME index, or
+    // nothing when it was a literal the full table could not take.
+    const RV3XMLName& ReadLocalName(std::optional<uint32_t>& index);
     void AddQualifiedName(std::vector<uint32_t>& table, std::optional<uint32_t> localName);
-    const std::wstring& QualifiedName(const std::vector<uint32_t>& table, uint32_t index) const;
+    const RV3XMLName& QualifiedName(const std::vector<uint32_t>& table, uint32_t index) const;
     RV3XMLTree* Exit(RV3XMLTree& element) { return &element == &root ? nullptr : element.GetParent(); }
 
     RV3BitStream&        bits;
     RV3XMLTree&          root;
     FIDecodingVocabulary vocabulary;
+    RV3XMLName           unlisted;  // the last name read that LOCAL-NAME had no room for
 };
 
 bool TableHasRoom(std::size_t size) { return size <= FIValueContext::MaxIndex; }
@@ -67,18 +69,22 @@ void DocumentReader::ReadEnd() {
     if (bits.ReadBits8(4) != 0xF) Fail("Fast Infoset document was expected to end with the bit pattern 1111.");
 }
 
-std::optional<uint32_t> DocumentReader::ReadLocalName(std::wstring& name) {
+const RV3XMLName& DocumentReader::ReadLocalName(std::optional<uint32_t>& index) {
     FIIdentifyingString read = FIGetIdentifyingStringOrIndex(bits);
-    std::vector<std::wstring>& localNames = vocabulary.localNames;
+    std::vector<RV3XMLName>& localNames = vocabulary.localNames;
     if (read.isIndex) {
         if (read.index >= localNames.size()) FIThrowBadIndex();
-        name = localNames[read.index];
-        return read.index;
+        index = read.index;
+        return localNames[read.index];
     }
-    name = read.literal;
-    if (!TableHasRoom(localNames.size())) return std::nullopt;
-    localNames.push_back(std::move(read.literal));
-    return static_cast<uint32_t>(localNames.size() - 1);
+    if (!TableHasRoom(localNames.size())) {
+        index.reset();
+        unlisted = RV3XMLName(std::move(read.literal));
+        return unlisted;
+    }
+    localNames.emplace_back(std::move(read.literal));
+    index = static_cast<uint32_t>(localNames.size() - 1);
+    return localNames.back();
 }
 
 void DocumentReader::AddQualifiedName(std::vector<uint32_t>& table, std::optional<uint32_t> localName) {
@@ -87,7 +93,7 @@ void DocumentReader::AddQualifiedName(std::vector<uint32_t>& table, std::optiona
     if (localName && TableHasRoom(table.size())) table.push_back(*localName);
 }
 
-const std::wstring& DocumentReader::QualifiedName(const std::vector<uint32_t>& table, uint32_t index) const {
+const RV3XMLName& DocumentReader::QualifiedName(const std::vector<uint32_t>& table, uint32_t index) const {
     if (index >= table.size()) FIThrowBadIndex();
     return vocabulary.localNames[table[index]];
 }
@@ -101,9 +107,9 @@ void DocumentReader::ReadElementHeader(RV3XMLTree& element) {
         bits.SkipBits(4);
         if (bits.ReadBit() == 1) Fail("Prefixes are not currently supported for Fast Infoset documents.");
         if (bits.ReadBit() == 1) Fail("Namespaces are not currently supported for Fast Infoset documents.");
-        std::wstring name;
-        AddQualifiedName(vocabulary.elementNames, ReadLocalName(name));
-        element.SetName(name);
+        std::optional<uint32_t> index;
+        element.SetName(ReadLocalName(index));
+        AddQualifiedName(vocabulary.elementNames, index);
     } else {
         element.SetName(QualifiedName(vocabulary.elementNames, FIGetInteger(bits)));
     }
@@ -114,19 +120,21 @@ void DocumentReader::ReadAttributes(RV3XMLTree& element) {
     while (bits.PeekBits8(4) != 0xF) {
         if (bits.ReadBit() != 0) Fail("Expected identification bit of 0 when reading attribute");
         if (bits.GetBitIndex() != 1) Fail("Expected to be reading second bit of a byte");
-        std::wstring name;
+        const RV3XMLName* name;
         if (bits.PeekBits8(4) == 0xF) {
             bits.SkipBits(5);
             if (bits.ReadBit() == 1) Fail("Attribute specified prefix component, which isn't currently supported");
             if (bits.ReadBit() == 1)
                 Fail("Attribute specified namespace-name component, which isn't currently supported");
-            AddQualifiedName(vocabulary.attributeNames, ReadLocalName(name));
+            std::optional<uint32_t> index;
+            name = &ReadLocalName(index);
+            AddQualifiedName(vocabulary.attributeNames, index);
         } else {
-            name = QualifiedName(vocabulary.attributeNames, FIGetInteger(bits));
+            name = &QualifiedName(vocabulary.attributeNames, FIGetInteger(bits));
         }
         // The table keeps its own copy, so replacing a repeated name's value
         // here never leaves the table pointing at a deleted node.
-        element.SetAttribute(name, FIGetNonIdentifyingStringOrIndex(bits, vocabulary.attributeValues).release());
+        element.SetAttribute(name->Get(), FIGetNonIdentifyingStringOrIndex(bits, vocabulary.attributeValues).release());
     }
     bits.SkipBits(4);
 }
@@ -173,6 +181,7 @@ void RefuseTruncation(const RV3BitStream& bits, std::istream& in) {
 
 void RV3FastInfosetReader::ReadDocument(RV3XMLTree& root, std::istream& in) {
     root.Clear();
+    RV3XMLNodePool::Scope pool;
     in.exceptions(std::ios::badbit | std::ios::failbit | std::ios::eofbit);
     RV3BitStream bits(in.rdbuf(), true);
     DocumentReader reader(bits, root);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "rv3/xml/RV3StringRef.h"
+#include "rv3/xml/RV3XMLPoolAllocator.h"
 
 class RV3XMLTree;
 class RV3XMLAttribute;
@@ -39,9 +40,17 @@ class RV3XMLElement {
 public:
     class TreeWalker;
     class TextIterator;
+    // A tree's children in document order; positions stay valid while other
+    // children come and go.
+    using ChildList = std::list<RV3XMLElement*, RV3XMLPoolAllocator<RV3XMLElement*>>;
 
     RV3XMLElement() = default;
     virtual ~RV3XMLElement();
+
+    // Nodes live in RV3XMLNodePool, so that the nodes of a document being
+    // read lie together; new and delete keep their usual meaning.
+    static void* operator new(std::size_t size) { return RV3XMLNodePool::Allocate(size); }
+    static void operator delete(void* p, std::size_t size) noexcept { RV3XMLNodePool::Free(p, size); }
 
     // A new independent deep copy without a parent; the caller owns it.
     virtual RV3XMLElement* Clone() const = 0;
@@ -145,7 +154,7 @@ private:
 // yields one event. The walk is over when the stack is empty.
 class RV3XMLElement::TreeWalker {
 public:
-    using ChildPosition = std::list<RV3XMLElement*>::iterator;
+    using ChildPosition = ChildList::iterator;
 
     // An empty walker: the walk is over (serves as the end of a walk).
     TreeWalker() = default;

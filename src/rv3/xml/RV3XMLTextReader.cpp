@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/DebugOutput.h"
@@ -12,6 +13,8 @@
 #include "rv3/core/RV3XMLErrorPosition.h"
 #include "rv3/xml/RV3XMLCData.h"
 #include "rv3/xml/RV3XMLMessage.h"
+#include "rv3/xml/RV3XMLName.h"
+#include "rv3/xml/RV3XMLNodePool.h"
 #include "rv3/xml/RV3XMLTree.h"
 
 namespace {
@@ -347,7 +350,7 @@ private:
         int32_t c = Next();
         if (c == kEnd) Fail(kInvalidChar, consumed, {{L"%CHAR%", CharText(c)}});
         ReadName(c, name);
-        element.SetName(name);
+        element.SetName(SharedName(name));
         if (!name.empty()) c = Next();
         if (IsWhitespace(c)) {
             SkipWhitespace();
@@ -425,6 +428,13 @@ private:
         out.push_back(found->second);
     }
 
+    // The elements of a document share one text per distinct name.
+    const RV3XMLName& SharedName(const std::wstring& name) {
+        auto found = names.find(name);
+        if (found == names.end()) found = names.emplace(name, RV3XMLName(name)).first;
+        return found->second;
+    }
+
     void ReportBadNameStart(int32_t c) {
         // Only a diagnostic: a missing string table must not turn it into an error.
         try {
@@ -443,6 +453,7 @@ private:
     Source       source;
     std::wstring nameBuffer;   // reused for every name, so reading one costs no allocation
     std::wstring valueBuffer;  // likewise for attribute values
+    std::unordered_map<std::wstring, RV3XMLName> names;
     int32_t      look[kLookahead];
     unsigned     head = 0;
     unsigned     count = 0;
@@ -471,6 +482,7 @@ std::wstring TextAroundError(Source source, int32_t position) {
 
 void RV3XMLTextReader::ReadDocument(RV3XMLTree& root, std::streambuf& in) {
     const auto start = in.pubseekoff(0, std::ios_base::cur, std::ios_base::in);
+    RV3XMLNodePool::Scope pool;
     try {
         TextParser<StreamSource> parser{StreamSource(in)};
         parser.SkipByteOrderMark();
@@ -485,6 +497,7 @@ void RV3XMLTextReader::ReadDocument(RV3XMLTree& root, std::streambuf& in) {
 }
 
 void RV3XMLTextReader::ReadDocument(RV3XMLTree& root, const char* begin, const char* end) {
+    RV3XMLNodePool::Scope pool;
     try {
         TextParser<MemorySource> parser{MemorySource(begin, end)};
         parser.SkipByteOrderMark();
@@ -496,6 +509,7 @@ void RV3XMLTextReader::ReadDocument(RV3XMLTree& root, const char* begin, const c
 }
 
 void RV3XMLTextReader::ReadContent(RV3XMLTree& element, const wchar_t* begin, const wchar_t* end) {
+    RV3XMLNodePool::Scope pool;
     TextParser<WideSource> parser{WideSource(begin, end)};
     parser.Content(element, true);
 }

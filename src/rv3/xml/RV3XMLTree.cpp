@@ -11,6 +11,7 @@
 #include "rv3/xml/RV3XMLAttribute.h"
 #include "rv3/xml/RV3XMLCData.h"
 #include "rv3/xml/RV3XMLDataAny.h"
+#include "rv3/xml/RV3XMLNodePool.h"
 #include "rv3/xml/RV3XMLTextReader.h"
 #include "rv3/xml/RV3XMLTextSink.h"
 
@@ -81,6 +82,7 @@ void RV3XMLTree::Adopt(RV3XMLElement* node) {
 }
 
 void RV3XMLTree::Clear() {
+    RV3XMLNodePool::Batch batch;
     // A child tree hands its own children over before it is deleted, so
     // deleting a deep document never recurses and needs no extra memory.
     while (!children.empty()) {
@@ -95,6 +97,7 @@ void RV3XMLTree::Clear() {
 RV3XMLTree& RV3XMLTree::Assign(const RV3XMLTree& other) {
     if (&other == this) return *this;
     Clear();
+    RV3XMLNodePool::Scope pool;
     name = other.name;
     // Copies level by level with an explicit stack; copied children are
     // pushed into the lists directly and get no parent.
@@ -121,7 +124,6 @@ RV3XMLTree& RV3XMLTree::MoveFrom(RV3XMLTree& other) noexcept {
     if (&other == this) return *this;
     Clear();
     name = std::move(other.name);
-    other.name.clear();
     children.splice(children.end(), other.children);
     attributes.swap(other.attributes);
     return *this;
@@ -143,7 +145,7 @@ RV3XMLTree::ChildPosition RV3XMLTree::EraseChild(ChildPosition position) {
 }
 
 RV3XMLTree* RV3XMLTree::FindChild(const std::wstring& childName, bool recursive) const {
-    return WalkChildTrees(*this, recursive, [&](RV3XMLTree& tree) { return tree.name == childName; });
+    return WalkChildTrees(*this, recursive, [&](RV3XMLTree& tree) { return tree.name.Get() == childName; });
 }
 
 RV3XMLTree* RV3XMLTree::FindChildById(const std::wstring& id, bool recursive) const {
@@ -178,7 +180,7 @@ RV3XMLTree::AttributeMap::iterator RV3XMLTree::SetAttribute(const std::wstring& 
 
 void RV3XMLTree::ClearNames(const std::set<std::wstring>& names, bool recursive) {
     WalkChildTrees(*this, recursive, [&](RV3XMLTree& tree) {
-        if (names.count(tree.name)) tree.name.clear();
+        if (names.count(tree.name.Get())) tree.name = RV3XMLName();
         return false;
     });
 }
@@ -207,7 +209,7 @@ bool RV3XMLTree::IsEqual(const RV3XMLTree& other) const {
     while (!pending.empty()) {
         const auto [a, b] = pending.back();
         pending.pop_back();
-        if (a->name != b->name || a->children.size() != b->children.size()) return false;
+        if (a->name.Get() != b->name.Get() || a->children.size() != b->children.size()) return false;
         if (!AttributesEqual(a->attributes, b->attributes)) return false;
         for (auto i = a->children.begin(), j = b->children.begin(); i != a->children.end(); ++i, ++j) {
             const RV3XMLTree* treeA = (*i)->AsTree();

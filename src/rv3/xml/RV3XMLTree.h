@@ -8,6 +8,10 @@
 // Deep documents come from outside (saved games travel between players), so
 // destruction, copying, comparison, searches and writing walk the tree with
 // explicit stacks instead of recursion.
+//
+// Large documents are millions of nodes, so the name's text is shared with
+// the other elements of the same name (RV3XMLName), and nodes, list entries
+// and map entries come from RV3XMLNodePool.
 
 #include <concepts>
 #include <cstdint>
@@ -18,12 +22,24 @@
 #include <string>
 
 #include "rv3/xml/RV3XMLElement.h"
+#include "rv3/xml/RV3XMLName.h"
 
 class RV3XMLTree : public RV3XMLElement {
 public:
-    using ChildList     = std::list<RV3XMLElement*>;
+    // Code unit order, as std::less of the names, without a library call
+    // for each of the short names attributes have.
+    struct AttributeOrder {
+        bool operator()(const std::wstring& a, const std::wstring& b) const noexcept {
+            const std::size_t common = a.size() < b.size() ? a.size() : b.size();
+            for (std::size_t i = 0; i < common; ++i)
+                if (a[i] != b[i]) return a[i] < b[i];
+            return a.size() < b.size();
+        }
+    };
+    using ChildList     = RV3XMLElement::ChildList;
     using ChildPosition = ChildList::iterator;
-    using AttributeMap  = std::map<std::wstring, RV3XMLDataAny*>;
+    using AttributeMap  = std::map<std::wstring, RV3XMLDataAny*, AttributeOrder,
+                                   RV3XMLPoolAllocator<std::pair<const std::wstring, RV3XMLDataAny*>>>;
 
     // Empty name, no children, no attributes.
     RV3XMLTree();
@@ -34,7 +50,7 @@ public:
     template <class... Nodes>
         requires(std::convertible_to<Nodes, RV3XMLElement*> && ...)
     explicit RV3XMLTree(const wchar_t* name, Nodes... nodes) : RV3XMLTree() {
-        if (name) this->name = name;
+        if (name) this->name = RV3XMLName(name);
         (Adopt(static_cast<RV3XMLElement*>(nodes)), ...);
     }
     // Deep copy (Assign).
@@ -54,8 +70,10 @@ public:
     // the children keep their parent link. Nothing when other is this tree.
     RV3XMLTree& MoveFrom(RV3XMLTree& other) noexcept;
 
-    const std::wstring& GetName() const { return name; }
-    void SetName(const std::wstring& newName) { name = newName; }
+    const std::wstring& GetName() const { return name.Get(); }
+    void SetName(const std::wstring& newName) { name = RV3XMLName(newName); }
+    // Shares the text of a name other trees may carry too.
+    void SetName(const RV3XMLName& newName) { name = newName; }
     ChildList& GetChildren() { return children; }
     const ChildList& GetChildren() const { return children; }
     const AttributeMap& GetAttributes() const { return attributes; }
@@ -133,7 +151,7 @@ public:
 private:
     void Adopt(RV3XMLElement* node);
 
-    std::wstring name;
+    RV3XMLName   name;
     ChildList    children;
     AttributeMap attributes;
 };

@@ -252,7 +252,7 @@ TEST(RV3FastInfosetTest, ValueDecoderRefusesMalformedContent) {
     };
     for (const Case& c : cases) {
         FIDecodingVocabulary vocabulary;
-        vocabulary.characterChunks.push_back(std::make_unique<RV3XMLCData>(L"one"));
+        vocabulary.characterChunks.Add(FIDecodingVocabulary::ValueTable::Text, "one");
         std::stringbuf buffer(Octets(c.octets));
         RV3BitStream in(&buffer, true);
         EXPECT_EQ(EngineError([&] { ReadChunk(vocabulary, in); }), c.error) << c.octets;

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -233,3 +234,27 @@ TEST(RV3XMLTreeTest, DeepTreesAreCopiedComparedWrittenAndFreedWithoutRecursion) 
 }
 
 }  // namespace
+
+TEST(RV3XMLTreeTest, ElementsReadWithOneNameAreRenamedOneAtATime) {
+    // Readers let the elements of a document share the text of their names;
+    // renaming one must leave the others, and other documents, as they were.
+    RV3XMLTree text;
+    text.LoadTextFromMemory("<a><b/><b><b/></b></a>");
+    std::stringstream binary;
+    text.WriteFastInfoset(binary);
+    RV3XMLTree fast;
+    fast.ReadFastInfoset(binary);
+    for (RV3XMLTree* tree : {&text, &fast}) {
+        auto children = tree->GetChildren().begin();
+        RV3XMLTree* first = (*children)->AsTree();
+        RV3XMLTree* second = (*++children)->AsTree();
+        second->SetName(L"c");
+        EXPECT_EQ(first->GetName(), L"b");
+        EXPECT_EQ(second->FindChild(L"b", false)->GetName(), L"b");
+        tree->ClearNames({L"b"}, false);
+        EXPECT_EQ(first->GetName(), L"");
+        EXPECT_EQ(second->FindChild(L"b", false)->GetName(), L"b");
+    }
+    EXPECT_EQ(xmltest::CompactText(text), "<a></><c><b/></c></a>");
+    EXPECT_TRUE(text.IsEqual(fast));
+}

@@ -1,0 +1,141 @@
+#include "rv3/xml/RV3XMLNodePool.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <iterator>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "rv3/xml/RV3XMLDataAny.h"
+#include "rv3/xml/RV3XMLTree.h"
+
+namespace {
+
+// A document large enough that its nodes fill several pool blocks.
+std::string ManyUnits(int count) {
+    std::string text = "<army>";
+    for (int i = 0; i < count; ++i)
+        text += "<unit id='" + std::to_string(i) + "'><name>Unit " + std::to_string(i) + "</name></unit>\n";
+    return text + "</army>";
+}
+
+std::string FastInfosetOf(const RV3XMLTree& tree) {
+    std::ostringstream out;
+    tree.WriteFastInfoset(out);
+    return out.str();
+}
+
+// Takes the child at index out of tree; the caller owns it.
+std::unique_ptr<RV3XMLElement> TakeChild(RV3XMLTree& tree, std::size_t index) {
+    auto position = tree.GetChildren().begin();
+    std::advance(position, static_cast<std::ptrdiff_t>(index));
+    std::unique_ptr<RV3XMLElement> child(*position);
+    tree.EraseChild(position);
+    return child;
+}
+
+}  // namespace
+
+// A node read as part of a document may be handed out and kept: it stays
+// valid after the rest of the document and the thread that read it are gone.
+// (Under the sanitizers, memory given back too early or never is reported.)
+TEST(RV3XMLNodePoolTest, NodesTakenFromADocumentOutliveItsTreeAndThreads) {
+    const std::string text = ManyUnits(4000);
+    std::unique_ptr<RV3XMLTree> tree;
+    std::vector<std::unique_ptr<RV3XMLElement>> kept;
+    std::thread reader([&] {
+        tree = std::make_unique<RV3XMLTree>();
+        tree->LoadTextFromMemory(text);
+        kept.push_back(TakeChild(*tree, 7998));  // the last unit; a line end follows each
+        kept.push_back(TakeChild(*tree, 3000));
+        kept.push_back(TakeChild(*tree, 0));
+    });
+    reader.join();
+    std::thread deleter([&] { tree.reset(); });
+    deleter.join();
+
+    const wchar_t* const expectedIds[] = {L"3999", L"1500", L"0"};
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        const RV3XMLTree* unit = kept[i]->AsTree();
+        ASSERT_NE(unit, nullptr);
+        EXPECT_EQ(unit->GetName(), L"unit");
+        EXPECT_EQ(unit->FindAttribute(L"id")->GetString().Get(), expectedIds[i]);
+        EXPECT_EQ(unit->FindChild(L"name", false)->GetChildren().front()->AsDataAny()->GetString().Get(),
+                  std::wstring(L"Unit ") + expectedIds[i]);
+    }
+}
+
+// Trees read on one thread are copied, compared and deleted on others while
+// every thread keeps reading: no state of a reader or of the pool leaks
+// between threads.
+TEST(RV3XMLNodePoolTest, ReadersOnSeveralThreadsHandTreesToEachOther) {
+    const std::string text = ManyUnits(300);
+    RV3XMLTree expected;
+    expected.LoadTextFromMemory(text);
+    const std::string binary = FastInfosetOf(expected);
+
+    std::mutex lock;
+    std::vector<std::unique_ptr<RV3XMLTree>> handedOver;
+    std::vector<std::thread> workers;
+    std::vector<int> mismatches(4, 0);
+    for (int w = 0; w < 4; ++w) {
+        workers.emplace_back([&, w] {
+            for (int round = 0; round < 12; ++round) {
+                auto tree = std::make_unique<RV3XMLTree>();
+                if ((round + w) % 2 == 0) {
+                    tree->LoadTextFromMemory(text);
+                } else {
+                    std::istringstream in(binary);
+                    tree->ReadFastInfoset(in);
+                    tree = std::make_unique<RV3XMLTree>(*tree);  // copies are cut from the pool too
+                }
+                std::unique_ptr<RV3XMLTree> other;
+                {
+                    std::lock_guard<std::mutex> hold(lock);
+                    handedOver.push_back(std::move(tree));
+                    if (handedOver.size() > 1) {
+                        other = std::move(handedOver.front());
+                        handedOver.erase(handedOver.begin());
+                    }
+                }
+                if (other && !other->IsEqual(expected)) ++mismatches[w];
+            }
+        });
+    }
+    for (std::thread& worker : workers) worker.join();
+    for (int w = 0; w < 4; ++w) EXPECT_EQ(mismatches[w], 0) << "worker " << w;
+    handedOver.clear();
+}
+
+TEST(RV3XMLNodePoolTest, AnyAllocationCanBeFreedInsideOrOutsideAScope) {
+    // Small and large requests, made inside a scope (nested or not) and
+    // outside, freed in an order unlike the one they were made in.
+    std::vector<std::pair<void*, std::size_t>> blocks;
+    auto allocate = [&](std::size_t size) {
+        void* p = RV3XMLNodePool::Allocate(size);
+        std::memset(p, 0x5A, size);
+        blocks.emplace_back(p, size);
+    };
+    allocate(24);
+    {
+        RV3XMLNodePool::Scope scope;
+        for (std::size_t size : {1u, 8u, 40u, 500u, 600u, 5000u}) allocate(size);
+        {
+            RV3XMLNodePool::Scope inner;
+            for (int i = 0; i < 2000; ++i) allocate(72);
+        }
+        allocate(16);
+    }
+    allocate(96);
+    for (std::size_t i = 0; i < blocks.size(); i += 2) RV3XMLNodePool::Free(blocks[i].first, blocks[i].second);
+    {
+        RV3XMLNodePool::Batch batch;
+        for (std::size_t i = 1; i < blocks.size(); i += 2) RV3XMLNodePool::Free(blocks[i].first, blocks[i].second);
+    }
+    RV3XMLNodePool::Free(nullptr, 8);
+}
