@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "platform/gfx9/Gfx9.h"
 #include "platform/gfx9/Gfx9Ref.h"
@@ -43,6 +44,11 @@ public:
     uint32_t GetLevels() const { return m_levels; }
     // The system-memory copy, or null.
     gfx9::Texture* GetSource() const { return m_source.Get(); }
+
+protected:
+    // For kinds that make their own pair of textures (video): takes the
+    // system-memory copy that device texture updates are made from.
+    void AdoptSource(gfx9::Ref<gfx9::Texture> source) { m_source = std::move(source); }
 
 private:
     // Loads the named image file into level 0 of each texture given (null: skipped).

@@ -7,6 +7,7 @@
 #include "rv3/RV3App.h"
 #include "rv3/RV3Display.h"
 #include "rv3/core/RV3Utils.h"
+#include "rv3/resources/RV3AVITexture.h"
 #include "rv3/resources/RV3DynamicIBResource.h"
 #include "rv3/resources/RV3DynamicTextureResource.h"
 #include "rv3/resources/RV3DynamicVBResource.h"
@@ -19,6 +20,7 @@
 #include "rv3/resources/RV3SurfaceResource.h"
 #include "rv3/resources/RV3TextureHint.h"
 #include "rv3/resources/RV3TextureResource.h"
+#include "rv3/resources/RV3TheoraTexture.h"
 
 namespace {
 
@@ -232,6 +234,20 @@ RV3DynamicTextureResource* RV3ResourceManager::CreateDynamicTexture(uint32_t wid
     auto made = std::make_unique<RV3DynamicTextureResource>();
     made->SetName(name);
     made->SetDescription(width, height, format, levels);
+    return CacheNew(Register(std::move(made), RV3ResourceDynamicTexture, 1, gfx9::D3DPOOL_DEFAULT));
+}
+
+RV3TheoraTexture* RV3ResourceManager::CreateTheoraTexture(const std::string& name, uint32_t levels) {
+    auto made = std::make_unique<RV3TheoraTexture>();
+    made->SetName(name);
+    made->SetDescription(0, 0, gfx9::D3DFMT_A8R8G8B8, levels);
+    return CacheNew(Register(std::move(made), RV3ResourceDynamicTexture, 1, gfx9::D3DPOOL_DEFAULT));
+}
+
+RV3AVITexture* RV3ResourceManager::CreateAVITexture(const std::string& name, uint32_t levels) {
+    auto made = std::make_unique<RV3AVITexture>();
+    made->SetName(name);
+    made->SetDescription(0, 0, gfx9::D3DFMT_A8R8G8B8, levels);
     return CacheNew(Register(std::move(made), RV3ResourceDynamicTexture, 1, gfx9::D3DPOOL_DEFAULT));
 }
 

@@ -31,6 +31,8 @@ class RV3Resource;
 class RV3TextureResource;
 class RV3DynamicTextureResource;
 class RV3RenderTextureResource;
+class RV3TheoraTexture;
+class RV3AVITexture;
 class RV3SurfaceResource;
 class RV3DynamicVBResource;
 class RV3DynamicIBResource;
@@ -94,6 +96,9 @@ public:
     RV3SharedIBResource* CreateSharedIB(uint32_t indexCount);
     RV3DynamicTextureResource* CreateDynamicTexture(uint32_t width, uint32_t height, uint32_t format, uint32_t levels,
                                                     const std::string& name);
+    // Video textures of that file: 32-bit ARGB, sized by the file when cached.
+    RV3TheoraTexture* CreateTheoraTexture(const std::string& name, uint32_t levels);
+    RV3AVITexture* CreateAVITexture(const std::string& name, uint32_t levels);
     RV3RenderTextureResource* CreateRenderTexture(uint32_t width, uint32_t height, uint32_t format,
                                                   uint32_t depthStencilFormat, uint32_t levels, const std::string& name);
 

@@ -1,0 +1,62 @@
+#include "platform/Window.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/Clock.h"
+#include "platform/null/NullWindow.h"
+#ifdef KESTRION_HAVE_SDL
+#include "platform/sdl/SdlWindow.h"
+#endif
+
+namespace plat {
+
+namespace {
+
+bool EnvSet(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+
+bool NullRequested() {
+    const char* requested = std::getenv("KESTRION_BACKEND");
+    if (requested && std::strcmp(requested, "null") == 0) return true;
+    return !EnvSet("DISPLAY") && !EnvSet("WAYLAND_DISPLAY");
+}
+
+// KESTRION_FRAMES: a whole positive number of frames, else none.
+uint32_t FramesFromEnvironment() {
+    const char* text = std::getenv("KESTRION_FRAMES");
+    if (!text || !*text) return 0;
+    char* end = nullptr;
+    const unsigned long frames = std::strtoul(text, &end, 10);
+    if (*end != '\0' || frames > 0xFFFFFFFFul) return 0;
+    return static_cast<uint32_t>(frames);
+}
+
+}  // namespace
+
+std::unique_ptr<Window> Window::Create(const WindowDesc& desc, std::string& why) {
+#ifdef KESTRION_HAVE_SDL
+    if (!NullRequested()) return SdlWindow::Create(desc, why);
+#else
+    (void)why;
+#endif
+    auto window = std::make_unique<NullWindow>(desc);
+    window->SetQuitAfterFrames(FramesFromEnvironment());
+    return window;
+}
+
+void Window::PostQuitMessage(int exitCode) {
+    PostMessage({WM_QUIT, static_cast<uintptr_t>(static_cast<intptr_t>(exitCode)), 0, MsecNow()});
+}
+
+int MessageBoxNoWindow(const std::wstring& text, const std::wstring& caption, uint32_t type) {
+#ifdef KESTRION_HAVE_SDL
+    if (!NullRequested()) return SdlMessageBox(nullptr, text, caption, type);
+#endif
+    WriteMessageBoxToStderr(text, caption);
+    return DefaultMessageBoxAnswer(type);
+}
+
+}  // namespace plat

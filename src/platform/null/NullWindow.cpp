@@ -1,0 +1,77 @@
+#include "platform/null/NullWindow.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/Clock.h"
+#include "platform/WindowText.h"
+
+namespace plat {
+
+NullWindow::NullWindow(const WindowDesc& desc)
+    : title_(desc.title), width_(desc.width), height_(desc.height), fullscreen_(desc.fullscreen) {}
+
+bool NullWindow::PeekMessage(Msg& out) {
+    if (queue_.empty()) return false;
+    out = queue_.front();
+    queue_.pop_front();
+    return true;
+}
+
+void NullWindow::PostMessage(const Msg& msg) { queue_.push_back(msg); }
+
+void NullWindow::FramePresented() {
+    ++frames_;
+    if (quitAfterFrames_ != 0 && frames_ == quitAfterFrames_) PostQuitMessage(0);
+}
+
+void NullWindow::ClientSize(uint32_t& width, uint32_t& height) const {
+    width = width_;
+    height = height_;
+}
+
+void NullWindow::CursorPosition(int& x, int& y) const {
+    x = cursorX_;
+    y = cursorY_;
+}
+
+void NullWindow::SetCursorPosition(int x, int y) {
+    cursorX_ = x;
+    cursorY_ = y;
+}
+
+int NullWindow::MessageBox(const std::wstring& text, const std::wstring& caption, uint32_t type) {
+    boxes_.push_back({text, caption, type});
+    WriteMessageBoxToStderr(text, caption);
+    if (answers_.empty()) return DefaultMessageBoxAnswer(type);
+    const int answer = answers_.front();
+    answers_.pop_front();
+    return answer;
+}
+
+void NullWindow::SetClientSize(uint32_t width, uint32_t height) {
+    width_ = width;
+    height_ = height;
+    PostMessage({WM_SIZE, SIZE_RESTORED,
+                 MakeLParam(static_cast<int>(std::min<uint32_t>(width, 0xFFFF)),
+                            static_cast<int>(std::min<uint32_t>(height, 0xFFFF))),
+                 MsecNow()});
+}
+
+void NullWindow::SetActive(bool active) {
+    active_ = active;
+    PostMessage({WM_ACTIVATE, active ? WA_ACTIVE : WA_INACTIVE, 0, MsecNow()});
+}
+
+int DefaultMessageBoxAnswer(uint32_t type) {
+    switch (type & 0x0F) {
+    case MB_YESNO: return IDYES;
+    default: return IDOK;
+    }
+}
+
+void WriteMessageBoxToStderr(const std::wstring& text, const std::wstring& caption) {
+    std::fprintf(stderr, "[%s] %s\n", WindowTextUTF8(caption).c_str(), WindowTextUTF8(text).c_str());
+}
+
+}  // namespace plat

@@ -1,0 +1,77 @@
+#pragma once
+// The window of tests and headless runs: a record of size, focus and cursor,
+// a message queue that tests fill, message boxes written to stderr and kept
+// in a log, and an optional quit after a number of presented frames so a
+// headless run ends by itself.
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/Window.h"
+
+namespace plat {
+
+class NullWindow final : public Window {
+public:
+    // What a message box was asked to show.
+    struct MessageBoxRecord {
+        std::wstring text;
+        std::wstring caption;
+        uint32_t     type = 0;
+    };
+
+    explicit NullWindow(const WindowDesc& desc);
+
+    bool PeekMessage(Msg& out) override;
+    void PostMessage(const Msg& msg) override;
+    void FramePresented() override;
+
+    void ClientSize(uint32_t& width, uint32_t& height) const override;
+    bool IsActive() const override { return active_; }
+    bool IsFullscreen() const override { return fullscreen_; }
+    void SetTitle(const std::wstring& title) override { title_ = title; }
+
+    void CursorPosition(int& x, int& y) const override;
+    void SetCursorPosition(int x, int y) override;
+    void ShowCursor(bool show) override { cursorShown_ = show; }
+
+    int MessageBox(const std::wstring& text, const std::wstring& caption, uint32_t type) override;
+
+    // Scripting: a resize as the user would make it (queues WM_SIZE).
+    void SetClientSize(uint32_t width, uint32_t height);
+    // Scripting: focus gained or lost (queues WM_ACTIVATE).
+    void SetActive(bool active);
+    // Posts WM_QUIT once `frames` frames were presented; 0 never does.
+    void SetQuitAfterFrames(uint32_t frames) { quitAfterFrames_ = frames; }
+    // The answer the next message box gives instead of its first button.
+    void QueueMessageBoxAnswer(int answer) { answers_.push_back(answer); }
+
+    const std::wstring& Title() const { return title_; }
+    bool CursorShown() const { return cursorShown_; }
+    uint32_t FramesPresented() const { return frames_; }
+    const std::vector<MessageBoxRecord>& MessageBoxes() const { return boxes_; }
+
+private:
+    std::deque<Msg>               queue_;
+    std::wstring                  title_;
+    uint32_t                      width_;
+    uint32_t                      height_;
+    bool                          fullscreen_;
+    bool                          active_      = true;
+    bool                          cursorShown_ = true;
+    int                           cursorX_     = 0;
+    int                           cursorY_     = 0;
+    uint32_t                      frames_          = 0;
+    uint32_t                      quitAfterFrames_ = 0;
+    std::deque<int>               answers_;
+    std::vector<MessageBoxRecord> boxes_;
+};
+
+// The answer a message box of `type` gives when nobody is there to click:
+// its first button.
+int DefaultMessageBoxAnswer(uint32_t type);
+// Writes a message box to stderr, as the null backend shows one.
+void WriteMessageBoxToStderr(const std::wstring& text, const std::wstring& caption);
+
+}  // namespace plat

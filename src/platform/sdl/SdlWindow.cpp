@@ -1,0 +1,161 @@
+#include "platform/sdl/SdlWindow.h"
+
+#include <SDL.h>
+
+#include <vector>
+
+#include "platform/WindowText.h"
+#include "platform/null/NullWindow.h"
+#include "platform/sdl/SdlMessages.h"
+
+namespace plat {
+
+namespace {
+
+// The back buffer is drawn off-screen by the device and copied onto the
+// window, so the window's own framebuffer needs colour only.
+void RequestGlAttributes() {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+}
+
+// SDL's video and the GL driver are started once and kept for the process:
+// windows come and go (the launcher's, then the game's), and a GL driver
+// unloaded and loaded again gains nothing.
+bool StartVideo(std::string& why) {
+    static const std::string failure = [] {
+        // The GL backend's off-screen contexts are EGL's; a GLX context on
+        // the same thread would be refused while one of them is current, so
+        // the window's context comes from EGL too.
+        SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return std::string("SDL video: ") + SDL_GetError();
+        if (SDL_GL_LoadLibrary(nullptr) != 0) return std::string("SDL GL library: ") + SDL_GetError();
+        return std::string();
+    }();
+    why = failure;
+    return failure.empty();
+}
+
+struct ButtonSet {
+    uint32_t style;
+    struct {
+        int         answer;
+        const char* text;
+    } buttons[2];
+    int count;
+};
+constexpr ButtonSet kButtonSets[] = {
+    {MB_OK, {{IDOK, "OK"}, {0, nullptr}}, 1},
+    {MB_OKCANCEL, {{IDOK, "OK"}, {IDCANCEL, "Cancel"}}, 2},
+    {MB_YESNO, {{IDYES, "Yes"}, {IDNO, "No"}}, 2},
+};
+
+uint32_t BoxFlags(uint32_t type) {
+    switch (type & 0xF0) {
+    case MB_ICONERROR: return SDL_MESSAGEBOX_ERROR;
+    case MB_ICONWARNING: return SDL_MESSAGEBOX_WARNING;
+    default: return SDL_MESSAGEBOX_INFORMATION;
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<SdlWindow> SdlWindow::Create(const WindowDesc& desc, std::string& why) {
+    if (!StartVideo(why)) return nullptr;
+    uint32_t flags = SDL_WINDOW_SHOWN;
+    if (desc.openGL) {
+        RequestGlAttributes();
+        flags |= SDL_WINDOW_OPENGL;
+    }
+    if (desc.fullscreen) flags |= SDL_WINDOW_FULLSCREEN;
+    if (desc.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    SDL_Window* window = SDL_CreateWindow(WindowTextUTF8(desc.title).c_str(), desc.x, desc.y,
+                                          static_cast<int>(desc.width), static_cast<int>(desc.height), flags);
+    if (!window) {
+        why = std::string("SDL window: ") + SDL_GetError();
+        return nullptr;
+    }
+    SDL_StartTextInput();
+    auto messages = std::make_unique<SdlMessages>(SDL_GetWindowID(window));
+    return std::unique_ptr<SdlWindow>(new SdlWindow(window, std::move(messages)));
+}
+
+SdlWindow::SdlWindow(SDL_Window* window, std::unique_ptr<SdlMessages> messages)
+    : window_(window), messages_(std::move(messages)) {}
+
+SdlWindow::~SdlWindow() { SDL_DestroyWindow(window_); }
+
+void SdlWindow::Pump() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) messages_->Translate(event, queue_);
+}
+
+bool SdlWindow::PeekMessage(Msg& out) {
+    if (queue_.empty()) Pump();
+    if (queue_.empty()) return false;
+    out = queue_.front();
+    queue_.pop_front();
+    return true;
+}
+
+void SdlWindow::PostMessage(const Msg& msg) { queue_.push_back(msg); }
+
+void SdlWindow::ClientSize(uint32_t& width, uint32_t& height) const {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    width = static_cast<uint32_t>(w);
+    height = static_cast<uint32_t>(h);
+}
+
+bool SdlWindow::IsActive() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0; }
+
+bool SdlWindow::IsFullscreen() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0; }
+
+void SdlWindow::SetTitle(const std::wstring& title) { SDL_SetWindowTitle(window_, WindowTextUTF8(title).c_str()); }
+
+void SdlWindow::CursorPosition(int& x, int& y) const {
+    int gx = 0, gy = 0, wx = 0, wy = 0;
+    SDL_GetGlobalMouseState(&gx, &gy);
+    SDL_GetWindowPosition(window_, &wx, &wy);
+    x = gx - wx;
+    y = gy - wy;
+}
+
+void SdlWindow::SetCursorPosition(int x, int y) { SDL_WarpMouseInWindow(window_, x, y); }
+
+void SdlWindow::ShowCursor(bool show) { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
+
+int SdlWindow::MessageBox(const std::wstring& text, const std::wstring& caption, uint32_t type) {
+    return SdlMessageBox(this, text, caption, type);
+}
+
+int SdlMessageBox(SdlWindow* window, const std::wstring& text, const std::wstring& caption, uint32_t type) {
+    const ButtonSet* set = &kButtonSets[0];
+    for (const ButtonSet& s : kButtonSets)
+        if (s.style == (type & 0x0F)) set = &s;
+    std::vector<SDL_MessageBoxButtonData> buttons;
+    for (int i = 0; i < set->count; ++i) {
+        uint32_t flags = i == 0 ? SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT : SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+        if (set->count == 1) flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+        buttons.push_back({flags, set->buttons[i].answer, set->buttons[i].text});
+    }
+    const std::string title = WindowTextUTF8(caption), message = WindowTextUTF8(text);
+    const SDL_MessageBoxData data{BoxFlags(type), window ? window->Handle() : nullptr, title.c_str(),
+                                  message.c_str(), static_cast<int>(buttons.size()), buttons.data(), nullptr};
+    int answer = 0;
+    if (SDL_ShowMessageBox(&data, &answer) != 0 || answer <= 0) {
+        // Nobody could be asked: say so where a person may read it.
+        WriteMessageBoxToStderr(text, caption);
+        return set->buttons[0].answer;
+    }
+    return answer;
+}
+
+}  // namespace plat

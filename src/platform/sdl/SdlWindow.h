@@ -1,0 +1,56 @@
+#pragma once
+// The game's window on SDL2: a window able to carry an OpenGL 3.3 core
+// context, its events turned into Windows-shaped messages, and SDL's own
+// message boxes.
+
+#include <deque>
+#include <memory>
+#include <string>
+
+#include "platform/Window.h"
+
+struct SDL_Window;
+
+namespace plat {
+
+class SdlMessages;
+
+class SdlWindow final : public Window {
+public:
+    // A shown window, or null with `why` when SDL has no video or refuses.
+    static std::unique_ptr<SdlWindow> Create(const WindowDesc& desc, std::string& why);
+    ~SdlWindow() override;
+    SdlWindow(const SdlWindow&) = delete;
+    SdlWindow& operator=(const SdlWindow&) = delete;
+
+    bool PeekMessage(Msg& out) override;
+    void PostMessage(const Msg& msg) override;
+
+    void ClientSize(uint32_t& width, uint32_t& height) const override;
+    bool IsActive() const override;
+    bool IsFullscreen() const override;
+    void SetTitle(const std::wstring& title) override;
+
+    void CursorPosition(int& x, int& y) const override;
+    void SetCursorPosition(int x, int y) override;
+    void ShowCursor(bool show) override;
+
+    int MessageBox(const std::wstring& text, const std::wstring& caption, uint32_t type) override;
+
+    // The SDL window, for the GL context made on it.
+    SDL_Window* Handle() const { return window_; }
+
+private:
+    SdlWindow(SDL_Window* window, std::unique_ptr<SdlMessages> messages);
+    void Pump();
+
+    SDL_Window*                  window_;
+    std::unique_ptr<SdlMessages> messages_;
+    std::deque<Msg>              queue_;
+};
+
+// SDL's message box, owned by `window` when given; answers IDOK, IDCANCEL,
+// IDYES or IDNO (the first button's when SDL cannot show it).
+int SdlMessageBox(SdlWindow* window, const std::wstring& text, const std::wstring& caption, uint32_t type);
+
+}  // namespace plat

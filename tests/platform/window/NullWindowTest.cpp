@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "platform/Window.h"
+#include "platform/null/NullWindow.h"
+
+namespace {
+
+using namespace plat;
+
+WindowDesc Desc(uint32_t width, uint32_t height) {
+    WindowDesc desc;
+    desc.title = L"test";
+    desc.width = width;
+    desc.height = height;
+    return desc;
+}
+
+std::vector<Msg> Drain(Window& window) {
+    std::vector<Msg> out;
+    Msg msg;
+    while (window.PeekMessage(msg)) out.push_back(msg);
+    return out;
+}
+
+TEST(NullWindowTest, QueueGivesMessagesInOrderAndQuitCarriesExitCode) {
+    NullWindow window(Desc(320, 200));
+    Msg msg;
+    EXPECT_FALSE(window.PeekMessage(msg));
+    window.PostMessage({WM_KEYDOWN, 0x41, KeyLParam(1, 0x1E, false, false, false), 5});
+    window.PostQuitMessage(-3);
+    const std::vector<Msg> got = Drain(window);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].message, WM_KEYDOWN);
+    EXPECT_EQ(got[0].wParam, 0x41u);
+    EXPECT_EQ(got[0].time, 5u);
+    EXPECT_EQ(got[1].message, WM_QUIT);
+    EXPECT_EQ(static_cast<int>(static_cast<intptr_t>(got[1].wParam)), -3);
+    EXPECT_FALSE(window.PeekMessage(msg));
+}
+
+TEST(NullWindowTest, ScriptedResizeAndFocusChangeStateAndQueueTheirMessages) {
+    NullWindow window(Desc(320, 200));
+    window.SetClientSize(1024, 768);
+    window.SetActive(false);
+    uint32_t w = 0, h = 0;
+    window.ClientSize(w, h);
+    EXPECT_EQ(w, 1024u);
+    EXPECT_EQ(h, 768u);
+    EXPECT_FALSE(window.IsActive());
+    const std::vector<Msg> got = Drain(window);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].message, WM_SIZE);
+    EXPECT_EQ(got[0].wParam, SIZE_RESTORED);
+    EXPECT_EQ(LoWord(static_cast<uintptr_t>(got[0].lParam)), 1024);
+    EXPECT_EQ(HiWord(static_cast<uintptr_t>(got[0].lParam)), 768);
+    EXPECT_EQ(got[1].message, WM_ACTIVATE);
+    EXPECT_EQ(LoWord(got[1].wParam), WA_INACTIVE);
+}
+
+// KESTRION_FRAMES ends a headless run: the quit message comes once, after
+// exactly that many presented frames; text that is not a whole positive
+// number means no limit.
+TEST(NullWindowTest, QuitsAfterTheFramesTheEnvironmentGives) {
+    const struct {
+        const char* frames;
+        int         quitAfter;  // 0: never within the frames tried
+    } cases[] = {{"3", 3}, {"1", 1}, {"0", 0}, {"", 0}, {"abc", 0}, {"3x", 0}, {"-2", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.frames);
+        setenv("KESTRION_FRAMES", c.frames, 1);
+        std::string why;
+        std::unique_ptr<Window> window = Window::Create(Desc(64, 64), why);
+        ASSERT_TRUE(window);
+        int quitAt = 0, quits = 0;
+        for (int frame = 1; frame <= 6; ++frame) {
+            window->FramePresented();
+            for (const Msg& m : Drain(*window))
+                if (m.message == WM_QUIT) {
+                    ++quits;
+                    if (!quitAt) quitAt = frame;
+                }
+        }
+        EXPECT_EQ(quitAt, c.quitAfter);
+        EXPECT_EQ(quits, c.quitAfter ? 1 : 0);
+    }
+    unsetenv("KESTRION_FRAMES");
+}
+
+TEST(NullWindowTest, MessageBoxesAreLoggedAndAnswerTheirFirstButtonUnlessScripted) {
+    NullWindow window(Desc(64, 64));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(window.MessageBox(L"Disk full", L"Kestrion", MB_OK | MB_ICONERROR), IDOK);
+    EXPECT_EQ(window.MessageBox(L"Quit?", L"Kestrion", MB_YESNO), IDYES);
+    EXPECT_EQ(window.MessageBox(L"Go on?", L"Kestrion", MB_OKCANCEL), IDOK);
+    window.QueueMessageBoxAnswer(IDNO);
+    EXPECT_EQ(window.MessageBox(L"Save\u00e9?", L"Kestrion", MB_YESNO), IDNO);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("[Kestrion] Disk full"), std::string::npos);
+    EXPECT_NE(err.find("Save\xC3\xA9?"), std::string::npos);
+    ASSERT_EQ(window.MessageBoxes().size(), 4u);
+    EXPECT_EQ(window.MessageBoxes()[0].type, MB_OK | MB_ICONERROR);
+    EXPECT_EQ(window.MessageBoxes()[3].text, L"Save\u00e9?");
+}
+
+TEST(NullWindowTest, UnderTheNullBackendCreateGivesTheNullWindow) {
+    std::string why;
+    std::unique_ptr<Window> window = Window::Create(Desc(320, 240), why);
+    ASSERT_NE(dynamic_cast<NullWindow*>(window.get()), nullptr);
+    uint32_t w = 0, h = 0;
+    window->ClientSize(w, h);
+    EXPECT_EQ(w, 320u);
+    EXPECT_EQ(h, 240u);
+}
+
+// Mouse co-ordinates are signed 16-bit values in lParam; key lParams pack
+// repeat, scan code, extended, previous-state and transition bits.
+TEST(MessagePackingTest, PacksAsTheDocumentedLayouts) {
+    const intptr_t negative = MakeLParam(-5, -70);
+    EXPECT_EQ(XFromLParam(negative), -5);
+    EXPECT_EQ(YFromLParam(negative), -70);
+    EXPECT_EQ(XFromLParam(MakeLParam(1919, 1079)), 1919);
+    const struct {
+        intptr_t packed;
+        uint32_t expected;
+    } keys[] = {
+        {KeyLParam(1, 0x01, false, false, false), 0x00010001u},  // Escape pressed
+        {KeyLParam(1, 0x01, false, true, true), 0xC0010001u},    // Escape released
+        {KeyLParam(1, 0x4B, true, true, false), 0x414B0001u},    // left arrow held (repeat)
+    };
+    for (const auto& k : keys) EXPECT_EQ(static_cast<uint32_t>(k.packed), k.expected);
+}
+
+}  // namespace

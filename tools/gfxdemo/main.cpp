@@ -1,0 +1,167 @@
+// gfxdemo: shows the graphics layer at work in a real window. It opens an
+// SDL window, draws a turning colour triangle over a shaded background
+// through the fixed-function path of the GL backend, presents a number of
+// frames and writes what the window shows as a PNG.
+//
+//   gfxdemo --window [--frames N] [--out demo.png]
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "platform/Window.h"
+#include "platform/gfx9/Gfx9.h"
+#include "platform/gfx9/Gfx9Ref.h"
+#include "platform/gfx9/PngWriter.h"
+#include "platform/sdl/SdlGlContext.h"
+#include "platform/sdl/SdlWindow.h"
+
+extern "C" {
+// Leaks inside system libraries only; never our own code.
+const char* __lsan_default_suppressions() {
+    return "leak:libEGL\nleak:libGLX\nleak:libgallium\nleak:libLLVM\nleak:libSDL2\nleak:libdbus\nleak:libX11\n";
+}
+}
+
+namespace {
+
+using namespace gfx9;
+
+struct Options {
+    bool        window = false;
+    int         frames = 60;
+    std::string out    = "demo.png";
+};
+
+struct ScreenVertex {
+    float    x, y, z, rhw;
+    D3DCOLOR color;
+};
+constexpr uint32_t kScreenFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE;
+
+int Usage() {
+    std::fprintf(stderr, "usage: gfxdemo --window [--frames N] [--out file.png]\n");
+    return 2;
+}
+
+bool ParseOptions(int argc, char** argv, Options& options) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--window") {
+            options.window = true;
+        } else if (arg == "--frames" && i + 1 < argc) {
+            options.frames = std::atoi(argv[++i]);
+            if (options.frames <= 0) return false;
+        } else if (arg == "--out" && i + 1 < argc) {
+            options.out = argv[++i];
+        } else {
+            return false;
+        }
+    }
+    return options.window;
+}
+
+// Background in two bands and a triangle turned by `angle` about the middle.
+void DrawFrame(Device& device, uint32_t width, uint32_t height, float angle) {
+    const D3DRECT top{0, 0, static_cast<int32_t>(width), static_cast<int32_t>(height / 2)};
+    const D3DRECT bottom{0, static_cast<int32_t>(height / 2), static_cast<int32_t>(width),
+                         static_cast<int32_t>(height)};
+    device.Clear(1, &top, D3DCLEAR_TARGET, 0xFF203050, 1.0f, 0);
+    device.Clear(1, &bottom, D3DCLEAR_TARGET, 0xFF102030, 1.0f, 0);
+    device.BeginScene();
+    const float cx = width * 0.5f, cy = height * 0.5f, r = std::min(width, height) * 0.4f;
+    const D3DCOLOR colours[3] = {0xFFFF3030, 0xFF30FF30, 0xFF3030FF};
+    ScreenVertex v[3];
+    for (int i = 0; i < 3; ++i) {
+        const float a = angle + static_cast<float>(i) * 2.0943951f;
+        v[i] = {cx + r * std::sin(a), cy - r * std::cos(a), 0.5f, 1.0f, colours[i]};
+    }
+    device.SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    device.SetRenderState(D3DRS_LIGHTING, 0);
+    device.SetTexture(0, nullptr);
+    device.SetFVF(kScreenFvf);
+    device.DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, v, sizeof(ScreenVertex));
+    device.EndScene();
+}
+
+// Takes the window's messages; false once it is asked to close or quit.
+bool PumpMessages(plat::Window& window) {
+    plat::Msg msg;
+    while (window.PeekMessage(msg))
+        if (msg.message == plat::WM_CLOSE || msg.message == plat::WM_QUIT) return false;
+    return true;
+}
+
+bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream file(path, std::ios::binary);
+    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(file);
+}
+
+int RunWindow(const Options& options) {
+    std::string why;
+    plat::WindowDesc desc;
+    desc.title = L"Kestrion gfxdemo";
+    desc.x = 64;
+    desc.y = 64;
+    desc.width = 640;
+    desc.height = 480;
+    auto window = plat::SdlWindow::Create(desc, why);
+    if (!window) {
+        std::fprintf(stderr, "gfxdemo: no window: %s\n", why.c_str());
+        return 1;
+    }
+    Ref<Direct3D> d3d(gl::CreateWindowedDirect3D(&why));
+    if (!d3d) {
+        std::fprintf(stderr, "gfxdemo: no OpenGL: %s\n", why.c_str());
+        return 1;
+    }
+    D3DPRESENT_PARAMETERS params{};
+    params.BackBufferFormat = D3DFMT_A8R8G8B8;
+    params.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    params.hDeviceWindow = window.get();
+    params.Windowed = true;
+    Ref<Device> device;
+    const HRESULT hr = d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window.get(),
+                                         D3DCREATE_HARDWARE_VERTEXPROCESSING, &params, device.Receive());
+    if (FAILED(hr)) {
+        // The device drops the context maker's reason; ask again for it.
+        std::string reason;
+        gl::MakeWindowOrOffscreenContext(window.get(), reason);
+        std::fprintf(stderr, "gfxdemo: CreateDevice failed (0x%08X) %s\n", static_cast<unsigned>(hr),
+                     reason.c_str());
+        return 1;
+    }
+    Ref<SwapChain> chain;
+    device->GetSwapChain(0, chain.Receive());
+    chain->GetPresentParameters(&params);
+    int shown = 0;
+    for (; shown < options.frames && PumpMessages(*window); ++shown) {
+        DrawFrame(*device, params.BackBufferWidth, params.BackBufferHeight, static_cast<float>(shown) * 0.05f);
+        chain->Present(nullptr, nullptr, nullptr, nullptr, 0);
+        window->FramePresented();
+    }
+    auto pixels = gl::ReadShownPixels(*window);
+    if (!pixels) {
+        std::fprintf(stderr, "gfxdemo: the window's pixels could not be read\n");
+        return 1;
+    }
+    if (!WriteFile(options.out, WritePng(*pixels, false))) {
+        std::fprintf(stderr, "gfxdemo: cannot write %s\n", options.out.c_str());
+        return 1;
+    }
+    std::printf("gfxdemo: %d frames of %ux%u presented; wrote %s\n", shown, params.BackBufferWidth,
+                params.BackBufferHeight, options.out.c_str());
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    if (!ParseOptions(argc, argv, options)) return Usage();
+    return RunWindow(options);
+}
