@@ -13,44 +13,44 @@ RV3BoundSerializer<KVPressurePlate> BindBase(KVPressurePlateStatic& plate) {
 
 }  // namespace
 
-void RV3BoundSerializer<KVPressurePlateStatic>::WriteXML(RV3XMLTree& tree) {
+template <class Visit>
+void RV3BoundSerializer<KVPressurePlateStatic>::ForEachElement(Visit&& visit) {
     KVPressurePlateStatic& plate = *m_value;
-    BindBase(plate).WriteXMLNotify(tree);
     RV3SznContainer regions(&plate.m_regions);
-    MakeBoundSerializer(&regions).WriteElementNotify(L"region", tree);
-    MakeBoundSerializer(&plate.m_radius, KVPressurePlateStatic::kNoRadius).WriteElementNotify(L"radius", tree);
-    MakeBoundSerializer(&plate.m_city, std::string()).WriteElementNotify(L"city", tree);
-    MakeBoundSerializer(&plate.m_origin).WriteElementNotify(L"origin", tree);
+    visit(L"region", MakeBoundSerializer(&regions));
+    visit(L"radius", MakeBoundSerializer(&plate.m_radius, KVPressurePlateStatic::kNoRadius));
+    visit(L"city", MakeBoundSerializer(&plate.m_city, std::string()));
+    visit(L"origin", MakeBoundSerializer(&plate.m_origin));
+}
+
+template <class Visit>
+void RV3BoundSerializer<KVPressurePlateStatic>::ForEachOption(Visit&& visit) {
+    KVPressurePlateStatic& plate = *m_value;
+    RV3SznContainer regions(&plate.m_regions);
+    visit(L"-region", MakeBoundSerializer(&regions));
+    visit(L"-city", MakeBoundSerializer(&plate.m_city, std::string()));
+    visit(L"-origin", MakeBoundSerializer(&plate.m_origin, RV3Vector()));
+    visit(L"-radius", MakeBoundSerializer(&plate.m_radius, KVPressurePlateStatic::kNoRadius));
+}
+
+void RV3BoundSerializer<KVPressurePlateStatic>::WriteXML(RV3XMLTree& tree) {
+    BindBase(*m_value).WriteXMLNotify(tree);
+    ForEachElement([&](const wchar_t* name, auto&& field) { field.WriteElementNotify(name, tree); });
 }
 
 void RV3BoundSerializer<KVPressurePlateStatic>::ReadXML(const RV3XMLTree& tree) {
-    KVPressurePlateStatic& plate = *m_value;
-    BindBase(plate).ReadXMLNotify(tree);
-    RV3SznContainer regions(&plate.m_regions);
-    MakeBoundSerializer(&regions).ReadElementNotify(L"region", tree);
-    MakeBoundSerializer(&plate.m_radius, KVPressurePlateStatic::kNoRadius).ReadElementNotify(L"radius", tree);
-    MakeBoundSerializer(&plate.m_city, std::string()).ReadElementNotify(L"city", tree);
-    MakeBoundSerializer(&plate.m_origin).ReadElementNotify(L"origin", tree);
+    BindBase(*m_value).ReadXMLNotify(tree);
+    ForEachElement([&](const wchar_t* name, auto&& field) { field.ReadElementNotify(name, tree); });
 }
 
 void RV3BoundSerializer<KVPressurePlateStatic>::WriteParam(std::wstring& line) {
-    KVPressurePlateStatic& plate = *m_value;
-    RV3SznContainer regions(&plate.m_regions);
-    MakeBoundSerializer(&regions).WriteNamedParamNotify(L"-region", line);
-    MakeBoundSerializer(&plate.m_city, std::string()).WriteNamedParamNotify(L"-city", line);
-    MakeBoundSerializer(&plate.m_origin, RV3Vector()).WriteNamedParamNotify(L"-origin", line);
-    MakeBoundSerializer(&plate.m_radius, KVPressurePlateStatic::kNoRadius).WriteNamedParamNotify(L"-radius", line);
-    BindBase(plate).WriteParamNotify(line);
+    ForEachOption([&](const wchar_t* option, auto&& field) { field.WriteNamedParamNotify(option, line); });
+    BindBase(*m_value).WriteParamNotify(line);
 }
 
 // Every option first, wherever it stands; the name is then the first token
 // they left.
 void RV3BoundSerializer<KVPressurePlateStatic>::ReadParam(RV3ParamList& params) {
-    KVPressurePlateStatic& plate = *m_value;
-    RV3SznContainer regions(&plate.m_regions);
-    MakeBoundSerializer(&regions).ReadNamedParamNotify(L"-region", params);
-    MakeBoundSerializer(&plate.m_city, std::string()).ReadNamedParamNotify(L"-city", params);
-    MakeBoundSerializer(&plate.m_origin, RV3Vector()).ReadNamedParamNotify(L"-origin", params);
-    MakeBoundSerializer(&plate.m_radius, KVPressurePlateStatic::kNoRadius).ReadNamedParamNotify(L"-radius", params);
-    BindBase(plate).ReadParamNotify(params);
+    ForEachOption([&](const wchar_t* option, auto&& field) { field.ReadNamedParamNotify(option, params); });
+    BindBase(*m_value).ReadParamNotify(params);
 }

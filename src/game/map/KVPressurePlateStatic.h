@@ -58,4 +58,12 @@ public:
     void ReadXML(const RV3XMLTree& tree) override;
     void WriteParam(std::wstring& line) override;
     void ReadParam(RV3ParamList& params) override;
+
+private:
+    // Calls visit(name, bound field) for each child element, in saved order.
+    template <class Visit>
+    void ForEachElement(Visit&& visit);
+    // Calls visit(option, bound field) for each command-line option, in order.
+    template <class Visit>
+    void ForEachOption(Visit&& visit);
 };

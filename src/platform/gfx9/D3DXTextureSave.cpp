@@ -14,18 +14,24 @@ namespace gfx9 {
 
 namespace {
 
-// Decodes a level through a read-only lock. `lock` answers the lock's
-// result and fills the first byte and the row pitch; `unlock` ends it.
-template <class Lock, class Unlock>
-HRESULT DecodeLocked(D3DFORMAT format, uint32_t width, uint32_t height, Lock lock, Unlock unlock,
-                     std::optional<ImageBgra>* pixels) {
-    if (!CanConvertPixels(format)) return D3DERR_INVALIDCALL;
-    const void* bits = nullptr;
-    int32_t pitch = 0;
-    if (HRESULT hr = lock(&bits, &pitch); FAILED(hr)) return hr;
-    pixels->emplace(width, height);
-    DecodePixels(format, static_cast<const uint8_t*>(bits), static_cast<uint32_t>(pitch), width, height,
-                 (*pixels)->Data());
+int32_t RowPitch(const D3DLOCKED_RECT& locked) { return locked.Pitch; }
+int32_t RowPitch(const D3DLOCKED_BOX& locked) { return locked.RowPitch; }
+
+// Decodes level 0 of a texture of any kind, whose level description is a
+// Desc, through a read-only lock: `lock` fills a Locked and answers the
+// lock's result; `unlock` ends it. The level's format goes to format.
+template <class Desc, class Locked, class TextureKind, class Lock, class Unlock>
+HRESULT DecodeLevelZero(TextureKind& texture, Lock lock, Unlock unlock, D3DFORMAT* format,
+                        std::optional<ImageBgra>* pixels) {
+    Desc desc{};
+    if (HRESULT hr = texture.GetLevelDesc(0, &desc); FAILED(hr)) return hr;
+    *format = desc.Format;
+    if (!CanConvertPixels(desc.Format)) return D3DERR_INVALIDCALL;
+    Locked locked{};
+    if (HRESULT hr = lock(&locked); FAILED(hr)) return hr;
+    pixels->emplace(desc.Width, desc.Height);
+    DecodePixels(desc.Format, static_cast<const uint8_t*>(locked.pBits), static_cast<uint32_t>(RowPitch(locked)),
+                 desc.Width, desc.Height, (*pixels)->Data());
     return unlock();
 }
 
@@ -35,48 +41,24 @@ HRESULT ReadTopLevel(BaseTexture& texture, D3DFORMAT* format, std::optional<Imag
     switch (texture.GetType()) {
     case D3DRTYPE_TEXTURE: {
         auto& t = static_cast<Texture&>(texture);
-        D3DSURFACE_DESC desc{};
-        if (HRESULT hr = t.GetLevelDesc(0, &desc); FAILED(hr)) return hr;
-        *format = desc.Format;
-        return DecodeLocked(
-            desc.Format, desc.Width, desc.Height,
-            [&](const void** bits, int32_t* pitch) {
-                D3DLOCKED_RECT locked{};
-                const HRESULT hr = t.LockRect(0, &locked, nullptr, D3DLOCK_READONLY);
-                *bits = locked.pBits, *pitch = locked.Pitch;
-                return hr;
-            },
-            [&] { return t.UnlockRect(0); }, pixels);
+        return DecodeLevelZero<D3DSURFACE_DESC, D3DLOCKED_RECT>(
+            t, [&](D3DLOCKED_RECT* locked) { return t.LockRect(0, locked, nullptr, D3DLOCK_READONLY); },
+            [&] { return t.UnlockRect(0); }, format, pixels);
     }
     case D3DRTYPE_CUBETEXTURE: {
         auto& t = static_cast<CubeTexture&>(texture);
-        D3DSURFACE_DESC desc{};
-        if (HRESULT hr = t.GetLevelDesc(0, &desc); FAILED(hr)) return hr;
-        *format = desc.Format;
-        return DecodeLocked(
-            desc.Format, desc.Width, desc.Height,
-            [&](const void** bits, int32_t* pitch) {
-                D3DLOCKED_RECT locked{};
-                const HRESULT hr = t.LockRect(D3DCUBEMAP_FACE_POSITIVE_X, 0, &locked, nullptr, D3DLOCK_READONLY);
-                *bits = locked.pBits, *pitch = locked.Pitch;
-                return hr;
+        return DecodeLevelZero<D3DSURFACE_DESC, D3DLOCKED_RECT>(
+            t,
+            [&](D3DLOCKED_RECT* locked) {
+                return t.LockRect(D3DCUBEMAP_FACE_POSITIVE_X, 0, locked, nullptr, D3DLOCK_READONLY);
             },
-            [&] { return t.UnlockRect(D3DCUBEMAP_FACE_POSITIVE_X, 0); }, pixels);
+            [&] { return t.UnlockRect(D3DCUBEMAP_FACE_POSITIVE_X, 0); }, format, pixels);
     }
     case D3DRTYPE_VOLUMETEXTURE: {
         auto& t = static_cast<VolumeTexture&>(texture);
-        D3DVOLUME_DESC desc{};
-        if (HRESULT hr = t.GetLevelDesc(0, &desc); FAILED(hr)) return hr;
-        *format = desc.Format;
-        return DecodeLocked(
-            desc.Format, desc.Width, desc.Height,
-            [&](const void** bits, int32_t* pitch) {
-                D3DLOCKED_BOX locked{};
-                const HRESULT hr = t.LockBox(0, &locked, nullptr, D3DLOCK_READONLY);
-                *bits = locked.pBits, *pitch = locked.RowPitch;
-                return hr;
-            },
-            [&] { return t.UnlockBox(0); }, pixels);
+        return DecodeLevelZero<D3DVOLUME_DESC, D3DLOCKED_BOX>(
+            t, [&](D3DLOCKED_BOX* locked) { return t.LockBox(0, locked, nullptr, D3DLOCK_READONLY); },
+            [&] { return t.UnlockBox(0); }, format, pixels);
     }
     default:
         return D3DERR_INVALIDCALL;

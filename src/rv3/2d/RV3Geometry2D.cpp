@@ -32,9 +32,28 @@ bool AllFinite(const std::vector<RV3Vector>& points) {
                        [](const RV3Vector& p) { return std::isfinite(p.x) && std::isfinite(p.y); });
 }
 
-// The x values where the horizontal line at y crosses the ring's edges, in
-// ascending order (equal values keep their edge order).
-std::vector<float> RowCrossings(const std::vector<RV3Vector>& points, float y) {
+// Calls visit(x0, x1, y) for every inside span of every grid row, rows stepY
+// apart from the lowest point up, spans taken in pairs of crossings.
+template <class Visit>
+void ForEachRowSpan(const std::vector<RV3Vector>& points, float stepY, Visit&& visit) {
+    if (points.size() < 3 || !(stepY > 0.0f) || !AllFinite(points)) return;
+    float lowest = kHighest;
+    for (const RV3Vector& p : points) lowest = std::min(lowest, p.y);
+    for (uint64_t row = 0;; ++row) {
+        const float y = lowest + static_cast<float>(row) * stepY;
+        std::vector<float> crossings = PolyRowCrossings(points, y);
+        if (crossings.empty()) return;
+        for (size_t i = 0; i + 1 < crossings.size(); i += 2)
+            if (crossings[i] <= crossings[i + 1]) visit(crossings[i], crossings[i + 1], y);
+    }
+}
+
+// A jitter offset: scale * (rand() % 200 - 100) / 100.
+float Jitter(float scale) { return scale * static_cast<float>(plat::crt::rand() % 200 - 100) / 100.0f; }
+
+}  // namespace
+
+std::vector<float> PolyRowCrossings(const std::vector<RV3Vector>& points, float y) {
     std::vector<float> crossings;
     const uint32_t count = static_cast<uint32_t>(points.size());
     for (uint32_t i = 0; i < count; ++i) {
@@ -53,27 +72,6 @@ std::vector<float> RowCrossings(const std::vector<RV3Vector>& points, float y) {
     }
     return crossings;
 }
-
-// Calls visit(x0, x1, y) for every inside span of every grid row, rows stepY
-// apart from the lowest point up, spans taken in pairs of crossings.
-template <class Visit>
-void ForEachRowSpan(const std::vector<RV3Vector>& points, float stepY, Visit&& visit) {
-    if (points.size() < 3 || !(stepY > 0.0f) || !AllFinite(points)) return;
-    float lowest = kHighest;
-    for (const RV3Vector& p : points) lowest = std::min(lowest, p.y);
-    for (uint64_t row = 0;; ++row) {
-        const float y = lowest + static_cast<float>(row) * stepY;
-        std::vector<float> crossings = RowCrossings(points, y);
-        if (crossings.empty()) return;
-        for (size_t i = 0; i + 1 < crossings.size(); i += 2)
-            if (crossings[i] <= crossings[i + 1]) visit(crossings[i], crossings[i + 1], y);
-    }
-}
-
-// A jitter offset: scale * (rand() % 200 - 100) / 100.
-float Jitter(float scale) { return scale * static_cast<float>(plat::crt::rand() % 200 - 100) / 100.0f; }
-
-}  // namespace
 
 float Cross2D(const RV3Vector& a, const RV3Vector& b, const RV3Vector& p) {
     return (p.y - a.y) * (b.x - a.x) - (b.y - a.y) * (p.x - a.x);

@@ -81,6 +81,9 @@ bool IsConvexStrict(const std::vector<RV3Vector>& points);
 // True for a triangle, or when every turn has the same sign (0 counting as left).
 bool IsConvex(const std::vector<RV3Vector>& points);
 
+// The x values where the horizontal line at y crosses the polygon's edges,
+// ascending (equal values keep their edge order); horizontal edges never cross.
+std::vector<float> PolyRowCrossings(const std::vector<RV3Vector>& points, float y);
 // Appends grid points inside the polygon: rows stepY apart from its lowest y,
 // points stepX apart along each inside span. Nothing for steps that are not
 // positive.

@@ -1,7 +1,5 @@
 #include "rv3/2d/RV3HermiteSegment.h"
 
-#include <algorithm>
-
 #include "platform/gfx9/D3DXMath.h"
 #include "rv3/2d/RV3VectorOps.h"
 
@@ -9,29 +7,15 @@ using namespace rv3geom;
 
 void RV3HermiteSegment::SetControlPoints(const RV3Vector& start, const RV3Vector& startTangent, const RV3Vector& end,
                                          const RV3Vector& endTangent) {
-    m_start           = start;
-    m_startTangent    = startTangent;
-    m_end             = end;
-    m_endTangent      = endTangent;
-    m_length          = Length(end - start);
-    m_parameterLength = m_length;
+    SetEnds(start, end);
+    m_startTangent = startTangent;
+    m_endTangent   = endTangent;
 }
 
 RV3PathSegment::RV3PathSegmentType RV3HermiteSegment::GetSegmentType() const { return Hermite; }
 
 std::unique_ptr<RV3PathSegment> RV3HermiteSegment::Clone() const {
     return std::make_unique<RV3HermiteSegment>(*this);
-}
-
-void RV3HermiteSegment::SetEndFrom(const RV3PathSegment&) {}
-
-void RV3HermiteSegment::Truncate(float d) { m_length = std::min(m_length, d); }
-
-void RV3HermiteSegment::SetFromEnds(const RV3PathSegment&, const RV3PathSegment&) {}
-
-float RV3HermiteSegment::ParameterAt(float d) const {
-    // A span whose ends coincide (or that was never set) stays at its start.
-    return m_parameterLength != 0.0f ? d / m_parameterLength : 0.0f;
 }
 
 void RV3HermiteSegment::PointAt(float d, RV3Vector& out) const {

@@ -5,9 +5,9 @@
 
 #include <memory>
 
-#include "rv3/2d/RV3PathSegment.h"
+#include "rv3/2d/RV3ChordSpanSegment.h"
 
-class RV3HermiteSegment : public RV3PathSegment {
+class RV3HermiteSegment : public RV3ChordSpanSegment {
 public:
     RV3HermiteSegment() = default;
 
@@ -18,12 +18,6 @@ public:
 
     RV3PathSegmentType GetSegmentType() const override;
     std::unique_ptr<RV3PathSegment> Clone() const override;
-    // Does nothing.
-    void SetEndFrom(const RV3PathSegment& other) override;
-    // Lowers the length only; the end point stays.
-    void Truncate(float d) override;
-    // Does nothing.
-    void SetFromEnds(const RV3PathSegment& first, const RV3PathSegment& last) override;
     void PointAt(float d, RV3Vector& out) const override;
     void DirectionAt(float d, RV3Vector& out) const override;
 
@@ -31,10 +25,6 @@ public:
     const RV3Vector& GetEndTangent() const { return m_endTangent; }
 
 private:
-    // The curve parameter at local distance d.
-    float ParameterAt(float d) const;
-
     RV3Vector m_startTangent;
     RV3Vector m_endTangent;
-    float     m_parameterLength = 0.0f;
 };

@@ -77,6 +77,16 @@ void WriteSegment(const RV3PathSegment& segment, RV3XMLTree& element) {
             .WriteXMLNotify(element);
 }
 
+// A field visitor that writes each field as a child element of tree.
+auto ElementWriter(RV3XMLTree& tree) {
+    return [&tree](const wchar_t* name, auto& field) { MakeBoundSerializer(&field).WriteElementNotify(name, tree); };
+}
+
+// A field visitor that reads each field from its child element of tree.
+auto ElementReader(const RV3XMLTree& tree) {
+    return [&tree](const wchar_t* name, auto& field) { MakeBoundSerializer(&field).ReadElementNotify(name, tree); };
+}
+
 }  // namespace
 
 void RV3BoundSerializer<SegmentType>::ToString(std::wstring& out) {
@@ -103,42 +113,41 @@ void RV3BoundSerializer<SegmentType>::FromString(const RV3StringRef& text) {
     RV3_THROW(RV3Exception, L"Unknown segment type '" + std::wstring(1, letter) + L".", "2d\\RV3PathSegment");
 }
 
+template <class Visit>
+void RV3BoundSerializer<RV3LineSegment>::ForEachChild(Visit&& visit) {
+    visit(L"pt1", m_value->m_start);
+    visit(L"pt2", m_value->m_end);
+    visit(L"len", m_value->m_length);
+    visit(L"dir", m_value->m_direction);
+}
+
 void RV3BoundSerializer<RV3LineSegment>::WriteXML(RV3XMLTree& tree) {
-    MakeBoundSerializer(&m_value->m_start).WriteElementNotify(L"pt1", tree);
-    MakeBoundSerializer(&m_value->m_end).WriteElementNotify(L"pt2", tree);
-    MakeBoundSerializer(&m_value->m_length).WriteElementNotify(L"len", tree);
-    MakeBoundSerializer(&m_value->m_direction).WriteElementNotify(L"dir", tree);
+    ForEachChild(ElementWriter(tree));
 }
 
 void RV3BoundSerializer<RV3LineSegment>::ReadXML(const RV3XMLTree& tree) {
-    MakeBoundSerializer(&m_value->m_start).ReadElementNotify(L"pt1", tree);
-    MakeBoundSerializer(&m_value->m_end).ReadElementNotify(L"pt2", tree);
-    MakeBoundSerializer(&m_value->m_length).ReadElementNotify(L"len", tree);
-    MakeBoundSerializer(&m_value->m_direction).ReadElementNotify(L"dir", tree);
+    ForEachChild(ElementReader(tree));
+}
+
+template <class Visit>
+void RV3BoundSerializer<RV3ArcSegment>::ForEachChild(Visit&& visit) {
+    visit(L"pt1", m_value->m_start);
+    visit(L"pt2", m_value->m_end);
+    visit(L"len", m_value->m_length);
+    visit(L"cntr", m_value->m_centre);
+    visit(L"rad", m_value->m_radius);
+    visit(L"ang1", m_value->m_startAngle);
+    visit(L"ang2", m_value->m_endAngle);
+    visit(L"invy", m_value->m_invertedY);
+    visit(L"clkwse", m_value->m_clockwise);
 }
 
 void RV3BoundSerializer<RV3ArcSegment>::WriteXML(RV3XMLTree& tree) {
-    MakeBoundSerializer(&m_value->m_start).WriteElementNotify(L"pt1", tree);
-    MakeBoundSerializer(&m_value->m_end).WriteElementNotify(L"pt2", tree);
-    MakeBoundSerializer(&m_value->m_length).WriteElementNotify(L"len", tree);
-    MakeBoundSerializer(&m_value->m_centre).WriteElementNotify(L"cntr", tree);
-    MakeBoundSerializer(&m_value->m_radius).WriteElementNotify(L"rad", tree);
-    MakeBoundSerializer(&m_value->m_startAngle).WriteElementNotify(L"ang1", tree);
-    MakeBoundSerializer(&m_value->m_endAngle).WriteElementNotify(L"ang2", tree);
-    MakeBoundSerializer(&m_value->m_invertedY).WriteElementNotify(L"invy", tree);
-    MakeBoundSerializer(&m_value->m_clockwise).WriteElementNotify(L"clkwse", tree);
+    ForEachChild(ElementWriter(tree));
 }
 
 void RV3BoundSerializer<RV3ArcSegment>::ReadXML(const RV3XMLTree& tree) {
-    MakeBoundSerializer(&m_value->m_start).ReadElementNotify(L"pt1", tree);
-    MakeBoundSerializer(&m_value->m_end).ReadElementNotify(L"pt2", tree);
-    MakeBoundSerializer(&m_value->m_length).ReadElementNotify(L"len", tree);
-    MakeBoundSerializer(&m_value->m_centre).ReadElementNotify(L"cntr", tree);
-    MakeBoundSerializer(&m_value->m_radius).ReadElementNotify(L"rad", tree);
-    MakeBoundSerializer(&m_value->m_startAngle).ReadElementNotify(L"ang1", tree);
-    MakeBoundSerializer(&m_value->m_endAngle).ReadElementNotify(L"ang2", tree);
-    MakeBoundSerializer(&m_value->m_invertedY).ReadElementNotify(L"invy", tree);
-    MakeBoundSerializer(&m_value->m_clockwise).ReadElementNotify(L"clkwse", tree);
+    ForEachChild(ElementReader(tree));
 }
 
 void RV3BoundSerializer<std::unique_ptr<RV3PathSegment>>::WriteXML(RV3XMLTree& tree) {

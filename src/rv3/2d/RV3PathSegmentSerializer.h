@@ -55,6 +55,11 @@ public:
 
     void WriteXML(RV3XMLTree& tree) override;
     void ReadXML(const RV3XMLTree& tree) override;
+
+private:
+    // Calls visit(name, field) for each child, in order.
+    template <class Visit>
+    void ForEachChild(Visit&& visit);
 };
 
 // An arc's own children, in order pt1 pt2 len cntr rad ang1 ang2 invy clkwse.
@@ -65,6 +70,11 @@ public:
 
     void WriteXML(RV3XMLTree& tree) override;
     void ReadXML(const RV3XMLTree& tree) override;
+
+private:
+    // Calls visit(name, field) for each child, in order.
+    template <class Visit>
+    void ForEachChild(Visit&& visit);
 };
 
 // A whole chain held by its head.

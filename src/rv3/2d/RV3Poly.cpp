@@ -194,21 +194,7 @@ void RV3Poly::Scanline(float cell, std::vector<RV3ScanSpan>& spans) const {
     for (const RV3Vector& p : ring) lowest = std::min(lowest, p.y);
     for (int64_t row = static_cast<int64_t>(std::ceil(lowest / cell));; ++row) {
         const float y = (static_cast<float>(row) + 0.5f) * cell;
-        std::vector<float> crossings;
-        for (uint32_t i = 0; i < count; ++i) {
-            const RV3Vector& q = ring[i == 0 ? count - 1 : i - 1];
-            const RV3Vector& r = ring[i];
-            if (q.y == r.y) continue;
-            if (std::min(q.y, r.y) > y || std::max(q.y, r.y) < y) continue;
-            float x;
-            if (q.x == r.x) {
-                x = r.x;
-            } else {
-                const float m = (r.y - q.y) / (r.x - q.x);
-                x             = (y - (r.y - r.x * m)) / m;
-            }
-            crossings.insert(std::upper_bound(crossings.begin(), crossings.end(), x), x);
-        }
+        const std::vector<float> crossings = PolyRowCrossings(ring, y);
         if (crossings.empty()) return;
         for (size_t i = 0; i + 1 < crossings.size(); i += 2)
             spans.push_back({static_cast<int32_t>(row), CellIndex(crossings[i], cell), CellIndex(crossings[i + 1], cell)});

@@ -1,7 +1,5 @@
 #include "rv3/2d/RV3SplineSegment.h"
 
-#include <algorithm>
-
 #include "platform/gfx9/D3DXMath.h"
 #include "rv3/2d/RV3VectorOps.h"
 
@@ -9,28 +7,14 @@ using namespace rv3geom;
 
 void RV3SplineSegment::SetControlPoints(const RV3Vector& before, const RV3Vector& start, const RV3Vector& end,
                                         const RV3Vector& after) {
-    m_before          = before;
-    m_start           = start;
-    m_end             = end;
-    m_after           = after;
-    m_length          = Length(end - start);
-    m_parameterLength = m_length;
+    SetEnds(start, end);
+    m_before = before;
+    m_after  = after;
 }
 
 RV3PathSegment::RV3PathSegmentType RV3SplineSegment::GetSegmentType() const { return Spline; }
 
 std::unique_ptr<RV3PathSegment> RV3SplineSegment::Clone() const { return std::make_unique<RV3SplineSegment>(*this); }
-
-void RV3SplineSegment::SetEndFrom(const RV3PathSegment&) {}
-
-void RV3SplineSegment::Truncate(float d) { m_length = std::min(m_length, d); }
-
-void RV3SplineSegment::SetFromEnds(const RV3PathSegment&, const RV3PathSegment&) {}
-
-float RV3SplineSegment::ParameterAt(float d) const {
-    // A span whose ends coincide (or that was never set) stays at its start.
-    return m_parameterLength != 0.0f ? d / m_parameterLength : 0.0f;
-}
 
 void RV3SplineSegment::PointAt(float d, RV3Vector& out) const {
     const gfx9::D3DXVECTOR2 p0(m_before.x, m_before.y), p1(m_start.x, m_start.y), p2(m_end.x, m_end.y),

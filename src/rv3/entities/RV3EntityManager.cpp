@@ -299,7 +299,7 @@ void RV3EntityManager::LoadEntityFile(const RV3FileReference& file) {
     }
 }
 
-bool RV3EntityManager::LoadAllEntityTypes() {
+bool RV3EntityManager::ForEachEntityFile(void (RV3EntityManager::*apply)(RV3ConfigNode&)) {
     if (!HasFileManager()) return false;
     std::list<RV3FileReference> files;
     ListEntityFiles(files);
@@ -307,23 +307,14 @@ bool RV3EntityManager::LoadAllEntityTypes() {
         auto opened = OpenForReading(*m_app, file);
         if (!opened) continue;
         std::unique_ptr<RV3ConfigNode> root = ParseEntityFile(*m_app, *opened);
-        if (root) LoadDefinitions(*root);
+        if (root) (this->*apply)(*root);
     }
     return true;
 }
 
-bool RV3EntityManager::LoadEntityFiles() {
-    if (!HasFileManager()) return false;
-    std::list<RV3FileReference> files;
-    ListEntityFiles(files);
-    for (const RV3FileReference& file : files) {
-        auto opened = OpenForReading(*m_app, file);
-        if (!opened) continue;
-        std::unique_ptr<RV3ConfigNode> root = ParseEntityFile(*m_app, *opened);
-        if (root) ReloadDefinitions(*root);
-    }
-    return true;
-}
+bool RV3EntityManager::LoadAllEntityTypes() { return ForEachEntityFile(&RV3EntityManager::LoadDefinitions); }
+
+bool RV3EntityManager::LoadEntityFiles() { return ForEachEntityFile(&RV3EntityManager::ReloadDefinitions); }
 
 bool RV3EntityManager::ReloadEntityFile(const RV3FileReference& file) {
     if (!HasFileManager()) return false;

@@ -137,6 +137,9 @@ private:
     void ReloadDefinitions(RV3ConfigNode& root);
     // True with an application that has a file manager.
     bool HasFileManager() const;
+    // Parses every entity file that opens and hands each parsed file to apply;
+    // false without a file manager.
+    bool ForEachEntityFile(void (RV3EntityManager::*apply)(RV3ConfigNode& root));
 
     RV3App*                                                m_app = nullptr;  // not owned
     std::map<std::string, const RV3EntityTypePrototype*>   m_classes;        // prototypes not owned

@@ -60,18 +60,20 @@ void RV3FileManager::ThrowNoFileSystem(const std::type_info& type) {
               "RV3FileManager");
 }
 
+RV3FileSystem& RV3FileManager::NamedSystem(const RV3FileReference& reference) {
+    const auto found = m_systems.find(reference.fileSystemId);
+    if (found == m_systems.end())
+        RV3_THROW(RV3Exception,
+                  FormatWString(L"Cannot open file %s. System ID (%d) not found.", reference.path.c_str(),
+                                AsNumber(reference.fileSystemId)),
+                  "RV3FileManager");
+    return *found->second;
+}
+
 int RV3FileManager::Initialize() { return 1; }
 
 std::unique_ptr<RV3File> RV3FileManager::Open(const RV3FileReference& reference, int mode) {
-    if (reference.fileSystemId != 0) {
-        const auto found = m_systems.find(reference.fileSystemId);
-        if (found == m_systems.end())
-            RV3_THROW(RV3Exception,
-                      FormatWString(L"Cannot open file %s. System ID (%d) not found.", reference.path.c_str(),
-                                    AsNumber(reference.fileSystemId)),
-                      "RV3FileManager");
-        return found->second->Open(reference, mode);
-    }
+    if (reference.fileSystemId != 0) return NamedSystem(reference).Open(reference, mode);
     for (auto& [id, system] : m_systems)
         if (auto file = system->Open(reference, mode)) return file;
     return nullptr;
@@ -79,13 +81,7 @@ std::unique_ptr<RV3File> RV3FileManager::Open(const RV3FileReference& reference,
 
 RV3IStream& RV3FileManager::OpenStream(RV3IStream& stream, const RV3FileReference& reference) {
     if (reference.fileSystemId != 0) {
-        const auto found = m_systems.find(reference.fileSystemId);
-        if (found == m_systems.end())
-            RV3_THROW(RV3Exception,
-                      FormatWString(L"Cannot open file %s. System ID (%d) not found.", reference.path.c_str(),
-                                    AsNumber(reference.fileSystemId)),
-                      "RV3FileManager");
-        found->second->OpenStream(stream, reference);
+        NamedSystem(reference).OpenStream(stream, reference);
         return stream;
     }
     const std::string path = ToUTF8(reference.path);

@@ -66,6 +66,8 @@ public:
 
 private:
     [[noreturn]] static void ThrowNoFileSystem(const std::type_info& type);
+    // The system the reference's id names; raises when none is mounted under it.
+    RV3FileSystem& NamedSystem(const RV3FileReference& reference);
     // The known folder with the given names appended, created when missing.
     std::wstring MakeKnownFolder(plat::fs::KnownFolder folder, const std::wstring* first, const std::wstring* second);
 

@@ -1,11 +1,13 @@
 #include "rv3/resources/RV3RenderTextureResource.h"
 
+#include "platform/gfx9/D3DXTexture.h"
 #include "platform/gfx9/ErrorString.h"
 #include "rv3/RV3Profiler.h"
 #include "rv3/core/RV3Base.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3StringUtils.h"
 #include "rv3/resources/RV3ResourceManager.h"
+#include "rv3/3d/RV3ShaderManager.h"
 
 void RV3RenderTextureResource::SetDescription(uint32_t width, uint32_t height, uint32_t format,
                                               uint32_t depthStencilFormat, uint32_t levels) {
@@ -32,6 +34,15 @@ int32_t RV3RenderTextureResource::Cache() {
                                    gfx9::DXGetErrorString(hr).c_str()),
                       "Resources\\RV3RenderTextureResource");
         m_texture = gfx9::Ref<gfx9::BaseTexture>(texture.Detach());
+        if (!GetName().empty()) {
+            // The texture stays when the image does not load; the next Cache
+            // goes on to the depth buffer without loading again.
+            gfx9::Ref<gfx9::Surface> level;
+            if (gfx9::FAILED(GetRenderTexture()->GetSurfaceLevel(0, level.Receive()))) return 0;
+            if (gfx9::FAILED(gfx9::D3DXLoadSurfaceFromFileA(level.Get(), nullptr, nullptr, GetName().c_str(), nullptr,
+                                                           gfx9::D3DX_FILTER_NONE, 0, nullptr)))
+                return 0;
+        }
     }
     if (m_depthStencil || m_depthStencilFormat == 0) return 1;
 
@@ -59,6 +70,7 @@ bool RV3RenderTextureResource::Begin(uint32_t index) {
     RV3ProfileScope section("RV3RenderTextureResource::Begin", 87);
     gfx9::Device* device = RV3ResourceManager::CurrentDevice();
     if (Cache() != 1 || !device) return false;
+    if (RV3ShaderManager* shaders = RV3ResourceManager::CurrentShaderManager()) shaders->UnbindTexture(m_texture.Get());
     device->GetViewport(&m_savedViewport);
 
     gfx9::Ref<gfx9::Surface> level;
@@ -77,6 +89,7 @@ bool RV3RenderTextureResource::Begin(uint32_t index) {
         const gfx9::D3DVIEWPORT9 viewport{0, 0, m_width, m_height, 0.0f, 1.0f};
         device->SetViewport(&viewport);
         device->BeginScene();
+        if (RV3ShaderManager* shaders = RV3ResourceManager::CurrentShaderManager()) shaders->SetInScene(true);
     }
     return true;
 }
@@ -87,6 +100,7 @@ int32_t RV3RenderTextureResource::End() {
         if (m_targetIndex == 0) {
             device->SetViewport(&m_savedViewport);
             device->EndScene();
+            if (RV3ShaderManager* shaders = RV3ResourceManager::CurrentShaderManager()) shaders->SetInScene(false);
         } else {
             device->SetRenderTarget(m_targetIndex, nullptr);
         }

@@ -1,9 +1,8 @@
 #pragma once
 // A texture that is drawn into and then used like any other texture: the
 // saved-game thumbnail and the world scene's off-screen passes. Begin makes
-// it the render target and clears it, End restores what Begin changed. So
-// far it is built for unnamed targets; loading a named image into a new
-// target and unbinding it from the sampler stages come with the shader code.
+// it the render target and clears it, End restores what Begin changed. A
+// target named after an image file starts with that image in level 0.
 
 #include <cstdint>
 
@@ -15,9 +14,10 @@ class RV3RenderTextureResource : public RV3TextureResource {
 public:
     RV3RenderTextureResource() = default;
 
-    // Creates the texture and, with a depth-stencil format, its private
-    // depth buffer when missing: 1; 0 without a device. Raises RV3Exception
-    // when the device refuses either.
+    // Creates the texture (loading the named image into it) and, with a
+    // depth-stencil format, its private depth buffer when missing: 1; 0
+    // without a device or when the image does not load. Raises RV3Exception
+    // when the device refuses either object.
     int32_t Cache() override;
     // Drops the texture and the depth buffer: 1.
     int32_t Release() override;

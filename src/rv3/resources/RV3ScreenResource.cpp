@@ -6,6 +6,7 @@
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3StringUtils.h"
 #include "rv3/resources/RV3ResourceManager.h"
+#include "rv3/3d/RV3ShaderManager.h"
 
 namespace {
 
@@ -30,7 +31,61 @@ RV3ScreenResource::~RV3ScreenResource() = default;
 
 bool RV3ScreenResource::IsCached() const { return static_cast<bool>(m_swapChain); }
 
-int32_t RV3ScreenResource::Cache() { return m_swapChain ? 1 : 0; }
+int32_t RV3ScreenResource::Cache() {
+    // A device attached by a tool has no window of the display's; its own
+    // chain is still there to draw into.
+    if (m_swapChain) return 1;
+    if (!m_window || m_primary) return 0;
+    gfx9::Device* device = RV3ResourceManager::CurrentDevice();
+    if (!device) return 0;
+
+    gfx9::D3DPRESENT_PARAMETERS params{};
+    params.Windowed = true;
+    params.SwapEffect = gfx9::D3DSWAPEFFECT_DISCARD;
+    params.BackBufferFormat = gfx9::D3DFMT_UNKNOWN;
+    params.hDeviceWindow = m_window;
+    if (gfx9::FAILED(device->CreateAdditionalSwapChain(&params, m_swapChain.Receive()))) return 0;
+    m_width = params.BackBufferWidth;
+    m_height = params.BackBufferHeight;
+    m_depthStencil.Reset();
+    if (m_depthStencilFormat != 0 &&
+        gfx9::FAILED(device->CreateDepthStencilSurface(m_width, m_height,
+                                                       static_cast<gfx9::D3DFORMAT>(m_depthStencilFormat),
+                                                       gfx9::D3DMULTISAMPLE_NONE, 0, true, m_depthStencil.Receive())))
+        return 0;
+    return 1;
+}
+
+int32_t RV3ScreenResource::Reset() {
+    if (!m_primary) {
+        m_depthStencil.Reset();
+        m_swapChain.Reset();
+        return 1;
+    }
+    m_depthStencil.Reset();
+    gfx9::Device* device = RV3ResourceManager::CurrentDevice();
+    if (!device) return 1;
+    if (Begin() == 1) {
+        gfx9::D3DPRESENT_PARAMETERS params{};
+        params.BackBufferFormat = static_cast<gfx9::D3DFORMAT>(m_backBufferFormat);
+        params.Windowed = m_windowed;
+        params.SwapEffect = gfx9::D3DSWAPEFFECT_DISCARD;
+        params.hDeviceWindow = m_window;
+        params.BackBufferWidth = m_windowed ? 0u : m_width;
+        params.BackBufferHeight = m_windowed ? 0u : m_height;
+        if (m_depthStencilFormat != 0) {
+            params.EnableAutoDepthStencil = true;
+            params.AutoDepthStencilFormat = gfx9::D3DFMT_D16;
+        }
+        m_swapChain.Reset();
+        if (gfx9::SUCCEEDED(device->Reset(&params))) {
+            m_width = params.BackBufferWidth;
+            m_height = params.BackBufferHeight;
+        }
+    }
+    AcquireSurfaces(device);
+    return 1;
+}
 
 int32_t RV3ScreenResource::Release() {
     m_depthStencil.Reset();
@@ -62,12 +117,26 @@ int32_t RV3ScreenResource::Begin() {
 
 int32_t RV3ScreenResource::BeginScene() {
     gfx9::Device* device = RV3ResourceManager::CurrentDevice();
-    return device && gfx9::SUCCEEDED(device->BeginScene()) ? 1 : 0;
+    if (!device || gfx9::FAILED(device->BeginScene())) return 0;
+    if (RV3ShaderManager* shaders = RV3ResourceManager::CurrentShaderManager()) shaders->SetInScene(true);
+    return 1;
 }
 
 int32_t RV3ScreenResource::EndScene() {
     gfx9::Device* device = RV3ResourceManager::CurrentDevice();
-    return device && gfx9::SUCCEEDED(device->EndScene()) ? 1 : 0;
+    if (!device || gfx9::FAILED(device->EndScene())) return 0;
+    if (RV3ShaderManager* shaders = RV3ResourceManager::CurrentShaderManager()) shaders->SetInScene(false);
+    return 1;
+}
+
+void RV3ScreenResource::PixelToClip(int32_t x, int32_t y, float& cx, float& cy) const {
+    cx = 2.0f * static_cast<float>(x) / static_cast<float>(m_width) - 1.0f;
+    cy = 2.0f * (static_cast<float>(m_height) - static_cast<float>(y)) / static_cast<float>(m_height) - 1.0f;
+}
+
+void RV3ScreenResource::ClipToPixel(float cx, float cy, int32_t& x, int32_t& y) const {
+    x = static_cast<int32_t>((cx + 1.0f) / 2.0f * static_cast<float>(m_width));
+    y = static_cast<int32_t>((1.0f - cy) / 2.0f * static_cast<float>(m_height));
 }
 
 bool RV3ScreenResource::Present() {

@@ -5,6 +5,7 @@
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3StringUtils.h"
 #include "rv3/resources/RV3ResourceManager.h"
+#include "rv3/resources/RV3SharedLock.h"
 #include "rv3/resources/RV3SharedIBChunk.h"
 
 bool RV3SharedIBResource::IsCached() const { return static_cast<bool>(m_buffer); }
@@ -37,25 +38,12 @@ bool RV3SharedIBResource::SetIndices() { return false; }
 bool RV3SharedIBResource::Lock(void*& data) {
     RV3ProfileScope section("RV3SharedIBResource::Lock", __LINE__);
     if (!m_buffer) return false;
-    if (m_lockCount < 1) {
-        void* locked = nullptr;
-        if (gfx9::FAILED(m_buffer->Lock(0, m_count * 2, &locked, 0))) return false;
-        m_lockedData = static_cast<uint8_t*>(locked);
-    }
-    ++m_lockCount;
-    data = m_lockedData;
-    return true;
+    return gfx9::SUCCEEDED(LockSharedBuffer(*m_buffer, m_count * 2, m_lockCount, m_lockedData, data));
 }
 
 bool RV3SharedIBResource::Unlock() {
     if (!m_buffer) return false;
-    if (m_lockCount > 1) {
-        --m_lockCount;
-        return true;
-    }
-    if (gfx9::FAILED(m_buffer->Unlock())) return false;
-    --m_lockCount;
-    return true;
+    return UnlockSharedBuffer(*m_buffer, m_lockCount);
 }
 
 bool RV3SharedIBResource::CacheChunk(RV3SharedIBChunk* chunk) {

@@ -6,6 +6,7 @@
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3StringUtils.h"
 #include "rv3/resources/RV3ResourceManager.h"
+#include "rv3/resources/RV3SharedLock.h"
 #include "rv3/resources/RV3SharedVBChunk.h"
 
 bool RV3SharedVBResource::IsCached() const { return static_cast<bool>(m_buffer); }
@@ -38,30 +39,18 @@ bool RV3SharedVBResource::SetStreamSource(uint32_t, uint32_t) { return false; }
 bool RV3SharedVBResource::Lock(void*& data) {
     RV3ProfileScope section("RV3SharedVBResource::Lock", __LINE__);
     if (!m_buffer) return false;
-    if (m_lockCount < 1) {
-        void* locked = nullptr;
-        const gfx9::HRESULT hr = m_buffer->Lock(0, m_size, &locked, 0);
-        if (gfx9::FAILED(hr))
-            RV3_THROW(RV3Exception,
-                      FormatString("Could not lock vertex buffer. (Err: %d, Resource: %s", static_cast<int>(hr),
-                                   GetName().c_str()),
-                      "Resources\\RV3SharedVBResource");
-        m_lockedData = static_cast<uint8_t*>(locked);
-    }
-    ++m_lockCount;
-    data = m_lockedData;
+    const gfx9::HRESULT hr = LockSharedBuffer(*m_buffer, m_size, m_lockCount, m_lockedData, data);
+    if (gfx9::FAILED(hr))
+        RV3_THROW(RV3Exception,
+                  FormatString("Could not lock vertex buffer. (Err: %d, Resource: %s", static_cast<int>(hr),
+                               GetName().c_str()),
+                  "Resources\\RV3SharedVBResource");
     return true;
 }
 
 bool RV3SharedVBResource::Unlock() {
     if (!m_buffer) return false;
-    if (m_lockCount > 1) {
-        --m_lockCount;
-        return true;
-    }
-    if (gfx9::FAILED(m_buffer->Unlock())) return false;
-    --m_lockCount;
-    return true;
+    return UnlockSharedBuffer(*m_buffer, m_lockCount);
 }
 
 bool RV3SharedVBResource::CacheChunk(RV3SharedVBChunk* chunk) {
