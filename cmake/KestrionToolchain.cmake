@@ -22,10 +22,3 @@ if(KESTRION_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -O1 -g1)
   add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
 endif()
-
-# Every folder lists its own sources by glob so that new classes need no
-# edits to a shared file.
-function(kestrion_glob_sources out_var)
-  file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  set(${out_var} ${_srcs} PARENT_SCOPE)
-endfunction()

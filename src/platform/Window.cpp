@@ -1,9 +1,9 @@
 #include "platform/Window.h"
 
 #include <cstdlib>
-#include <cstring>
 
 #include "platform/Clock.h"
+#include "platform/Headless.h"
 #include "platform/null/NullWindow.h"
 #ifdef KESTRION_HAVE_SDL
 #include "platform/sdl/SdlWindow.h"
@@ -12,17 +12,6 @@
 namespace plat {
 
 namespace {
-
-bool EnvSet(const char* name) {
-    const char* value = std::getenv(name);
-    return value && *value;
-}
-
-bool NullRequested() {
-    const char* requested = std::getenv("KESTRION_BACKEND");
-    if (requested && std::strcmp(requested, "null") == 0) return true;
-    return !EnvSet("DISPLAY") && !EnvSet("WAYLAND_DISPLAY");
-}
 
 // KESTRION_FRAMES: a whole positive number of frames, else none.
 uint32_t FramesFromEnvironment() {
@@ -38,7 +27,7 @@ uint32_t FramesFromEnvironment() {
 
 std::unique_ptr<Window> Window::Create(const WindowDesc& desc, std::string& why) {
 #ifdef KESTRION_HAVE_SDL
-    if (!NullRequested()) return SdlWindow::Create(desc, why);
+    if (!NullBackendRequested()) return SdlWindow::Create(desc, why);
 #else
     (void)why;
 #endif
@@ -53,7 +42,7 @@ void Window::PostQuitMessage(int exitCode) {
 
 int MessageBoxNoWindow(const std::wstring& text, const std::wstring& caption, uint32_t type) {
 #ifdef KESTRION_HAVE_SDL
-    if (!NullRequested()) return SdlMessageBox(nullptr, text, caption, type);
+    if (!NullBackendRequested()) return SdlMessageBox(nullptr, text, caption, type);
 #endif
     WriteMessageBoxToStderr(text, caption);
     return DefaultMessageBoxAnswer(type);

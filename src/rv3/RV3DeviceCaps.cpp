@@ -132,8 +132,10 @@ constexpr Flag kTextureCaps[] = {{"Alpha", D3DPTEXTURECAPS_ALPHA},
                                  {"Tex Repeat Not Scaled By Size", D3DPTEXTURECAPS_TEXREPEATNOTSCALEDBYSIZE},
                                  {"Volume Map", D3DPTEXTURECAPS_VOLUMEMAP},
                                  {"Volume Map Pow 2", D3DPTEXTURECAPS_VOLUMEMAP_POW2}};
-// The texture-filter group and the vertex-texture one spell two labels
-// "Pyramidal Quad" and "Gaussian Quad"; the cube and volume groups run them together.
+// The filter groups spell the quad labels differently, so each keeps its own
+// table: the texture-filter group writes "Pyramidal Quad"/"Gaussian Quad" apart
+// for magnification only, the vertex-texture one for both, and the cube and
+// volume groups run them together throughout.
 constexpr Flag kTextureFilterCaps[] = {{"Mag F Point", D3DPTFILTERCAPS_MAGFPOINT},
                                        {"Mag F Linear", D3DPTFILTERCAPS_MAGFLINEAR},
                                        {"Mag Fan Isotropic", D3DPTFILTERCAPS_MAGFANISOTROPIC},

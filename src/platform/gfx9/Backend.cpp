@@ -1,10 +1,9 @@
 // The choice of the gfx9 backend, made once per process.
 
-#include <cstdlib>
-#include <cstring>
 #include <mutex>
 #include <optional>
 
+#include "platform/Headless.h"
 #include "platform/gfx9/Gfx9.h"
 #include "platform/gfx9/null/NullBackend.h"
 
@@ -16,16 +15,7 @@ std::mutex gMutex;
 std::optional<Backend> gChosen;
 Direct3DFactory gRealFactory = nullptr;
 
-bool EnvSet(const char* name) {
-    const char* value = std::getenv(name);
-    return value && *value;
-}
-
-Backend FromEnvironment() {
-    const char* requested = std::getenv("KESTRION_BACKEND");
-    if (requested && std::strcmp(requested, "null") == 0) return Backend::Null;
-    return EnvSet("DISPLAY") || EnvSet("WAYLAND_DISPLAY") ? Backend::Real : Backend::Null;
-}
+Backend FromEnvironment() { return plat::NullBackendRequested() ? Backend::Null : Backend::Real; }
 
 }  // namespace
 

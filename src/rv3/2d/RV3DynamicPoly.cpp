@@ -6,19 +6,7 @@ uint32_t RV3DynamicPoly::GetCount() const { return static_cast<uint32_t>(m_point
 
 RV3Vector& RV3DynamicPoly::GetPoint(uint32_t i) { return m_points[i]; }
 
-RV3Vector& RV3DynamicPoly::GetNext(uint32_t i) { return m_points[(i + 1) % m_points.size()]; }
-
-RV3Vector& RV3DynamicPoly::GetPrev(uint32_t i) { return m_points[(m_points.size() + i - 1) % m_points.size()]; }
-
-float RV3DynamicPoly::GetArea() const { return PolyArea(m_points); }
-
-RV3Vector RV3DynamicPoly::GetCentroid() const { return PolyCentroid(m_points); }
-
 const RV3Vector* RV3DynamicPoly::GetPoints() const { return m_points.data(); }
-
-float RV3DynamicPoly::DistanceTo(const RV3Vector& p, RV3Vector* closest) const {
-    return DistanceToPoly(p, m_points, closest);
-}
 
 void RV3DynamicPoly::InsertPoint(uint32_t position, const RV3Vector& p) {
     if (position < m_points.size())

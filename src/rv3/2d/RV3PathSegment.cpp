@@ -136,24 +136,27 @@ void RV3PathSegment::GetEndDirection(RV3Vector& out) const {
     last->DirectionAt(last->m_length, out);
 }
 
+namespace {
+
+// The first segment from first on whose span holds path distance d; null past every span.
+const RV3PathSegment* SegmentCovering(const RV3PathSegment* first, float d) {
+    for (const RV3PathSegment* g = first; g; g = g->GetNext())
+        if (g->GetStartDistance() <= d && d <= g->GetStartDistance() + g->GetLength()) return g;
+    return nullptr;
+}
+
+}  // namespace
+
 bool RV3PathSegment::GetPointAtDistance(float d, RV3Vector& out) const {
-    for (const RV3PathSegment* g = this; g; g = g->GetNext()) {
-        if (g->m_startDistance <= d && d <= g->m_startDistance + g->m_length) {
-            g->PointAt(d - g->m_startDistance, out);
-            return true;
-        }
-    }
-    return false;
+    const RV3PathSegment* g = SegmentCovering(this, d);
+    if (g) g->PointAt(d - g->m_startDistance, out);
+    return g != nullptr;
 }
 
 bool RV3PathSegment::DirectionAtDistance(float d, RV3Vector& out) const {
-    for (const RV3PathSegment* g = this; g; g = g->GetNext()) {
-        if (g->m_startDistance <= d && d <= g->m_startDistance + g->m_length) {
-            g->DirectionAt(d - g->m_startDistance, out);
-            return true;
-        }
-    }
-    return false;
+    const RV3PathSegment* g = SegmentCovering(this, d);
+    if (g) g->DirectionAt(d - g->m_startDistance, out);
+    return g != nullptr;
 }
 
 void RV3PathSegment::PositionAtDistance(float d, RV3Vector& out) const {

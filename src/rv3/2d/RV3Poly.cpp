@@ -24,6 +24,18 @@ int32_t CellIndex(float coordinate, float cell) {
 
 RV3Poly::~RV3Poly() = default;
 
+RV3Vector& RV3Poly::GetNext(uint32_t i) { return GetPoint((i + 1) % GetCount()); }
+
+RV3Vector& RV3Poly::GetPrev(uint32_t i) { return GetPoint((GetCount() + i - 1) % GetCount()); }
+
+float RV3Poly::GetArea() const { return PolyArea(GetPoints(), GetCount()); }
+
+RV3Vector RV3Poly::GetCentroid() const { return PolyCentroid(GetPoints(), GetCount()); }
+
+float RV3Poly::DistanceTo(const RV3Vector& p, RV3Vector* closest) const {
+    return DistanceToPoly(p, GetPoints(), GetCount(), closest);
+}
+
 uint32_t RV3Poly::AppendPoints(const RV3Poly& other) {
     const uint32_t count = other.GetCount();
     const RV3Vector* points = other.GetPoints();

@@ -30,18 +30,18 @@ public:
     virtual uint32_t GetCount() const = 0;
     // Point i; i is not checked.
     virtual RV3Vector& GetPoint(uint32_t i) = 0;
-    // Point (i + 1) mod count; the polygon must not be empty.
-    virtual RV3Vector& GetNext(uint32_t i) = 0;
-    // Point (count + i - 1) mod count; the polygon must not be empty.
-    virtual RV3Vector& GetPrev(uint32_t i) = 0;
-    // Signed area, positive counter-clockwise.
-    virtual float GetArea() const = 0;
-    // Centre of area; (0, 0) when empty.
-    virtual RV3Vector GetCentroid() const = 0;
     // The first point; the points are contiguous.
     virtual const RV3Vector* GetPoints() const = 0;
+    // Point (i + 1) mod count; the polygon must not be empty.
+    virtual RV3Vector& GetNext(uint32_t i);
+    // Point (count + i - 1) mod count; the polygon must not be empty.
+    virtual RV3Vector& GetPrev(uint32_t i);
+    // Signed area, positive counter-clockwise.
+    virtual float GetArea() const;
+    // Centre of area; (0, 0) when empty.
+    virtual RV3Vector GetCentroid() const;
     // 0 inside, else the distance to the nearest outline point (closest may be null).
-    virtual float DistanceTo(const RV3Vector& p, RV3Vector* closest) const = 0;
+    virtual float DistanceTo(const RV3Vector& p, RV3Vector* closest) const;
     // Inserts p before position (position = count appends).
     virtual void InsertPoint(uint32_t position, const RV3Vector& p) = 0;
     // Appends p.

@@ -25,19 +25,7 @@ uint32_t RV3StaticPoly::GetCount() const { return m_count; }
 
 RV3Vector& RV3StaticPoly::GetPoint(uint32_t i) { return m_points[i]; }
 
-RV3Vector& RV3StaticPoly::GetNext(uint32_t i) { return m_points[(i + 1) % m_count]; }
-
-RV3Vector& RV3StaticPoly::GetPrev(uint32_t i) { return m_points[(m_count + i - 1) % m_count]; }
-
-float RV3StaticPoly::GetArea() const { return PolyArea(m_points.get(), m_count); }
-
-RV3Vector RV3StaticPoly::GetCentroid() const { return PolyCentroid(m_points.get(), m_count); }
-
 const RV3Vector* RV3StaticPoly::GetPoints() const { return m_points.get(); }
-
-float RV3StaticPoly::DistanceTo(const RV3Vector& p, RV3Vector* closest) const {
-    return DistanceToPoly(p, m_points.get(), m_count, closest);
-}
 
 void RV3StaticPoly::GrowWhenFull() {
     if (m_count < m_capacity) return;

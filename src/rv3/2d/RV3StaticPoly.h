@@ -20,12 +20,7 @@ public:
 
     uint32_t GetCount() const override;
     RV3Vector& GetPoint(uint32_t i) override;
-    RV3Vector& GetNext(uint32_t i) override;
-    RV3Vector& GetPrev(uint32_t i) override;
-    float GetArea() const override;
-    RV3Vector GetCentroid() const override;
     const RV3Vector* GetPoints() const override;
-    float DistanceTo(const RV3Vector& p, RV3Vector* closest) const override;
     // A position above the count raises RV3Exception.
     void InsertPoint(uint32_t position, const RV3Vector& p) override;
     void AddPoint(const RV3Vector& p) override;

@@ -66,6 +66,25 @@ std::unique_ptr<RV3ConfigNode> ParseEntityFile(RV3App& app, RV3File& file) {
     return root;
 }
 
+// Opens and parses one entity file, hands its root to `apply` and writes the
+// progress lines a load shows; a file that does not open is skipped.
+template <class Apply>
+void ParseWithProgress(RV3App& app, const RV3FileReference& file, Apply apply) {
+    auto opened = OpenForReading(app, file);
+    plat::DebugOutput(FormatString("Parsing Config File %s ...", ToUTF8(file.path).c_str()));
+    if (!opened) {
+        plat::DebugOutput(std::string("Unable to Open\n"));
+        return;
+    }
+    std::unique_ptr<RV3ConfigNode> root = ParseEntityFile(app, *opened);
+    if (root) {
+        apply(*root);
+        plat::DebugOutput(std::string("Done\n"));
+    } else {
+        plat::DebugOutput(std::string("Failed\n"));
+    }
+}
+
 }  // namespace
 
 RV3EntityManager::RV3EntityManager() = default;
@@ -273,19 +292,7 @@ void RV3EntityManager::LoadEntityFile(const RV3FileReference& file) {
                             kSource, __LINE__);
     };
     try {
-        auto opened = OpenForReading(*m_app, file);
-        plat::DebugOutput(FormatString("Parsing Config File %s ...", ToUTF8(file.path).c_str()));
-        if (!opened) {
-            plat::DebugOutput(std::string("Unable to Open\n"));
-            return;
-        }
-        std::unique_ptr<RV3ConfigNode> root = ParseEntityFile(*m_app, *opened);
-        if (root) {
-            LoadDefinitions(*root);
-            plat::DebugOutput(std::string("Done\n"));
-        } else {
-            plat::DebugOutput(std::string("Failed\n"));
-        }
+        ParseWithProgress(*m_app, file, [this](RV3ConfigNode& root) { LoadDefinitions(root); });
     } catch (const RV3Exception& error) {
         throw wrapped(error.WideMessage());
     } catch (const std::exception& error) {
@@ -318,19 +325,7 @@ bool RV3EntityManager::LoadEntityFiles() { return ForEachEntityFile(&RV3EntityMa
 
 bool RV3EntityManager::ReloadEntityFile(const RV3FileReference& file) {
     if (!HasFileManager()) return false;
-    auto opened = OpenForReading(*m_app, file);
-    plat::DebugOutput(FormatString("Parsing Config File %s ...", ToUTF8(file.path).c_str()));
-    if (!opened) {
-        plat::DebugOutput(std::string("Unable to Open\n"));
-        return true;
-    }
-    std::unique_ptr<RV3ConfigNode> root = ParseEntityFile(*m_app, *opened);
-    if (root) {
-        ReloadDefinitions(*root);
-        plat::DebugOutput(std::string("Done\n"));
-    } else {
-        plat::DebugOutput(std::string("Failed\n"));
-    }
+    ParseWithProgress(*m_app, file, [this](RV3ConfigNode& root) { ReloadDefinitions(root); });
     return true;
 }
 

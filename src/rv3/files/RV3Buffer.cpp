@@ -1,34 +1,16 @@
 #include "rv3/files/RV3Buffer.h"
 
 #include <algorithm>
-#include <bit>
 #include <climits>
 #include <cstring>
 #include <new>
-#include <type_traits>
+
+#include "rv3/files/RV3LittleEndian.h"
 
 namespace {
 
 // Memory is set aside in steps of this many bytes as writes run past it.
 constexpr int64_t kGrowthStep = 1024;
-
-template <class T>
-using UnsignedOfSize = std::conditional_t<
-    sizeof(T) == 1, uint8_t,
-    std::conditional_t<sizeof(T) == 2, uint16_t, std::conditional_t<sizeof(T) == 4, uint32_t, uint64_t>>>;
-
-template <class T>
-void EncodeLittleEndian(T value, uint8_t* bytes) {
-    uint64_t bits = std::bit_cast<UnsignedOfSize<T>>(value);
-    for (std::size_t i = 0; i < sizeof(T); ++i, bits >>= 8) bytes[i] = static_cast<uint8_t>(bits);
-}
-
-template <class T>
-T DecodeLittleEndian(const uint8_t* bytes) {
-    uint64_t bits = 0;
-    for (std::size_t i = sizeof(T); i-- > 0;) bits = (bits << 8) | bytes[i];
-    return std::bit_cast<T>(static_cast<UnsignedOfSize<T>>(bits));
-}
 
 }  // namespace
 

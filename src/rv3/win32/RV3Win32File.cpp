@@ -9,25 +9,7 @@
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3StringUtils.h"
 #include "rv3/files/RV3FileSystem.h"
-
-namespace {
-
-template <class T, std::size_t N>
-T FromLittleEndian(const uint8_t (&bytes)[N]) {
-    static_assert(sizeof(T) == N);
-    uint64_t value = 0;
-    for (std::size_t i = N; i-- > 0;) value = (value << 8) | bytes[i];
-    return static_cast<T>(value);
-}
-
-template <std::size_t N, class T>
-void ToLittleEndian(T value, uint8_t (&bytes)[N]) {
-    static_assert(sizeof(T) == N);
-    auto bits = static_cast<uint64_t>(value);
-    for (std::size_t i = 0; i < N; ++i, bits >>= 8) bytes[i] = static_cast<uint8_t>(bits & 0xFF);
-}
-
-}  // namespace
+#include "rv3/files/RV3LittleEndian.h"
 
 RV3Win32File::RV3Win32File(RV3FileSystem* owner, std::FILE* stream) : RV3File(owner), m_stream(stream) {
     m_status = stream != nullptr ? kStatusOk : kStatusFailed;
@@ -113,7 +95,7 @@ int16_t RV3Win32File::ReadInt16() {
     uint8_t bytes[2];
     ReadBytes(bytes);
     m_status = kStatusOk;
-    return FromLittleEndian<int16_t>(bytes);
+    return DecodeLittleEndian<int16_t>(bytes);
 }
 
 int32_t RV3Win32File::ReadInt32() {
@@ -121,7 +103,7 @@ int32_t RV3Win32File::ReadInt32() {
     uint8_t bytes[4];
     ReadBytes(bytes);
     m_status = kStatusOk;
-    return FromLittleEndian<int32_t>(bytes);
+    return DecodeLittleEndian<int32_t>(bytes);
 }
 
 uint8_t RV3Win32File::ReadUInt8() {
@@ -136,21 +118,21 @@ uint16_t RV3Win32File::ReadUInt16() {
     uint8_t bytes[2];
     ReadBytes(bytes);
     m_status = kStatusOk;
-    return FromLittleEndian<uint16_t>(bytes);
+    return DecodeLittleEndian<uint16_t>(bytes);
 }
 
 uint32_t RV3Win32File::ReadUInt32() {
     if (Missing()) return 0;
     uint8_t bytes[4];
     m_status = ReadBytes(bytes) == 4 ? kStatusOk : kStatusFailed;
-    return FromLittleEndian<uint32_t>(bytes);
+    return DecodeLittleEndian<uint32_t>(bytes);
 }
 
 float RV3Win32File::ReadFloat() {
     if (Missing()) return 0.0f;
     uint8_t bytes[4];
     m_status = ReadBytes(bytes) == 4 ? kStatusOk : kStatusFailed;
-    return std::bit_cast<float>(FromLittleEndian<uint32_t>(bytes));
+    return DecodeLittleEndian<float>(bytes);
 }
 
 double RV3Win32File::ReadDouble() {
@@ -158,7 +140,7 @@ double RV3Win32File::ReadDouble() {
     uint8_t bytes[8];
     ReadBytes(bytes);
     m_status = kStatusOk;
-    return std::bit_cast<double>(FromLittleEndian<uint64_t>(bytes));
+    return DecodeLittleEndian<double>(bytes);
 }
 
 std::string RV3Win32File::ReadString() {
@@ -186,12 +168,9 @@ GUID RV3Win32File::ReadGUID() {
     uint8_t bytes[16];
     ReadBytes(bytes);
     m_status = kStatusOk;
-    const uint8_t data1[4] = {bytes[0], bytes[1], bytes[2], bytes[3]};
-    const uint8_t data2[2] = {bytes[4], bytes[5]};
-    const uint8_t data3[2] = {bytes[6], bytes[7]};
-    guid.Data1 = FromLittleEndian<uint32_t>(data1);
-    guid.Data2 = FromLittleEndian<uint16_t>(data2);
-    guid.Data3 = FromLittleEndian<uint16_t>(data3);
+    guid.Data1 = DecodeLittleEndian<uint32_t>(bytes);
+    guid.Data2 = DecodeLittleEndian<uint16_t>(bytes + 4);
+    guid.Data3 = DecodeLittleEndian<uint16_t>(bytes + 6);
     std::memcpy(guid.Data4, bytes + 8, 8);
     return guid;
 }
@@ -223,14 +202,14 @@ int RV3Win32File::WriteUInt8(uint8_t value) {
 int RV3Win32File::WriteUInt16(uint16_t value) {
     if (Missing()) return 0;
     uint8_t bytes[2];
-    ToLittleEndian(value, bytes);
+    EncodeLittleEndian(value, bytes);
     return WriteBytes(bytes, 2);
 }
 
 int RV3Win32File::WriteUInt32(uint32_t value) {
     if (Missing()) return 0;
     uint8_t bytes[4];
-    ToLittleEndian(value, bytes);
+    EncodeLittleEndian(value, bytes);
     return WriteBytes(bytes, 4);
 }
 
@@ -241,7 +220,7 @@ int RV3Win32File::WriteFloat(float value) { return WriteUInt32(std::bit_cast<uin
 int RV3Win32File::WriteDouble(double value) {
     if (Missing()) return 0;
     uint8_t bytes[8];
-    ToLittleEndian(std::bit_cast<uint64_t>(value), bytes);
+    EncodeLittleEndian(value, bytes);
     return WriteBytes(bytes, 8);
 }
 
@@ -258,15 +237,9 @@ int RV3Win32File::WriteStringRaw(const std::string& text) {
 int RV3Win32File::WriteGUID(const GUID& guid) {
     if (Missing()) return 0;
     uint8_t bytes[16];
-    uint8_t data1[4];
-    uint8_t data2[2];
-    uint8_t data3[2];
-    ToLittleEndian(guid.Data1, data1);
-    ToLittleEndian(guid.Data2, data2);
-    ToLittleEndian(guid.Data3, data3);
-    std::memcpy(bytes, data1, 4);
-    std::memcpy(bytes + 4, data2, 2);
-    std::memcpy(bytes + 6, data3, 2);
+    EncodeLittleEndian(guid.Data1, bytes);
+    EncodeLittleEndian(guid.Data2, bytes + 4);
+    EncodeLittleEndian(guid.Data3, bytes + 6);
     std::memcpy(bytes + 8, guid.Data4, 8);
     return WriteBytes(bytes, 16);
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "rv3/core/RV3StringUtils.h"
 #include "rv3/xml/RV3XMLDataAny.h"
 #include "rv3/xml/RV3XMLValueConversion.h"
 
@@ -32,7 +33,7 @@ public:
     RV3StringRef GetString() const override {
         std::string text;
         rv3xml::AppendValueText(text, value);
-        return RV3StringRef(rv3xml::WidenASCII(text));
+        return RV3StringRef(ToWide(text));
     }
 
     T value;

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "rv3/core/RV3StringUtils.h"
 #include "rv3/xml/RV3XMLDataAny.h"
 #include "rv3/xml/RV3XMLValueConversion.h"
 
@@ -50,7 +51,7 @@ public:
             first = false;
             rv3xml::AppendValueText(text, item);
         }
-        return RV3StringRef(rv3xml::WidenASCII(text));
+        return RV3StringRef(ToWide(text));
     }
 
     std::vector<T> items;  // a packed bit vector for bool

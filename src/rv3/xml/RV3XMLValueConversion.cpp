@@ -151,6 +151,4 @@ template int64_t ParseNumber<int64_t>(const wchar_t*, const wchar_t*);
 template float ParseNumber<float>(const wchar_t*, const wchar_t*);
 template double ParseNumber<double>(const wchar_t*, const wchar_t*);
 
-std::wstring WidenASCII(const std::string& text) { return std::wstring(text.begin(), text.end()); }
-
 }  // namespace rv3xml

@@ -61,7 +61,4 @@ extern template int64_t ParseNumber<int64_t>(const wchar_t*, const wchar_t*);
 extern template float ParseNumber<float>(const wchar_t*, const wchar_t*);
 extern template double ParseNumber<double>(const wchar_t*, const wchar_t*);
 
-// Widens ASCII text to wide text.
-std::wstring WidenASCII(const std::string& text);
-
 }  // namespace rv3xml

@@ -1,1 +1,0 @@
-#include "rv3/core/RV3Base.h"
