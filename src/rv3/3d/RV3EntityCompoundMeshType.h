@@ -7,7 +7,8 @@
 //                child without "type"), which the entity manager registers
 //                as an anonymous type;
 //   "offsetmat"  16 floats, row by row; identity when absent.
-// Making the part entities and drawing them is not built yet.
+// The type caches nothing of its parts: each part's own type caches its
+// resources like any mesh drawn alone.
 
 #include <cstdint>
 #include <memory>

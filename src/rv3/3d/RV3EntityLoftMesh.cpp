@@ -140,7 +140,6 @@ bool RV3EntityLoftMesh::CacheGeometry(bool rebuild, RV3Shader* shader) {
     if (!m_indexBuffer) {
         m_indexBuffer = resources->CreateSharedIBChunk(indexCount, type->GetResourceName());
         if (!m_indexBuffer) return false;
-        m_indexBuffer->AddRef();
     }
     void* data = nullptr;
     // A chunk that cannot be filled must not be drawn with what it held before.

@@ -95,18 +95,7 @@ int RV3EntityMesh::DrawWithShader(RV3Shader* shader, int32_t pass) {
     if (manager == nullptr || type->CacheShaderParams(false) != 1) return 0;
     if (shader == nullptr || shader->SelectMethod() != 1) return 0;
 
-    if (!shader->UsesVertexShader()) {
-        manager->SetMatrixParam(kWorldMat, worldMatrix.m[0]);
-    } else if (RV3ShaderParam* viewProj = manager->GetParam(kViewProjMat);
-               viewProj != nullptr && viewProj->Values() != nullptr) {
-        // Vertex shaders take rows as registers, hence the transpose.
-        const D3DXMATRIX vp(viewProj->Values());
-        D3DXMATRIX product;
-        D3DXMATRIX transposed;
-        gfx9::D3DXMatrixMultiply(&product, &worldMatrix, &vp);
-        gfx9::D3DXMatrixTranspose(&transposed, &product);
-        manager->SetMatrixParam(kWorldViewProjMat, transposed.m[0]);
-    }
+    SetWorldMatrixParams(*manager, *shader);
 
     // Later lists override earlier ones: shader, then type, then entity.
     manager->SetParams(shader->Params());
@@ -127,6 +116,21 @@ int RV3EntityMesh::DrawWithShader(RV3Shader* shader, int32_t pass) {
         DrawGeometry(shader, pass);
     }
     return 1;
+}
+
+void RV3EntityMesh::SetWorldMatrixParams(RV3ShaderManager& manager, const RV3Shader& shader) const {
+    if (!shader.UsesVertexShader()) {
+        manager.SetMatrixParam(kWorldMat, worldMatrix.m[0]);
+    } else if (RV3ShaderParam* viewProj = manager.GetParam(kViewProjMat);
+               viewProj != nullptr && viewProj->Values() != nullptr) {
+        // Vertex shaders take rows as registers, hence the transpose.
+        const D3DXMATRIX vp(viewProj->Values());
+        D3DXMATRIX product;
+        D3DXMATRIX transposed;
+        gfx9::D3DXMatrixMultiply(&product, &worldMatrix, &vp);
+        gfx9::D3DXMatrixTranspose(&transposed, &product);
+        manager.SetMatrixParam(kWorldViewProjMat, transposed.m[0]);
+    }
 }
 
 int RV3EntityMesh::DrawPrimitives(uint32_t primitiveCount, uint32_t vertexCount, RV3SharedIBChunk* indices,

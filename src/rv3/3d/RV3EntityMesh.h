@@ -19,6 +19,7 @@
 class RV3EntityMeshType;
 class RV3SharedIBChunk;
 class RV3Shader;
+class RV3ShaderManager;
 
 namespace gfx9 {
 class Device;
@@ -67,6 +68,12 @@ public:
     RV3EntityMesh*      parent = nullptr;  // not owned
     gfx9::D3DXMATRIX    worldMatrix;
     RV3ShaderParamList  shaderParams;
+
+protected:
+    // "WorldMat" for fixed-function shaders; with a vertex shader the
+    // transposed world x view-projection in "WorldViewProjMat", when a
+    // view-projection is set.
+    void SetWorldMatrixParams(RV3ShaderManager& manager, const RV3Shader& shader) const;
 };
 
 // Face normals normalise((p2 - p1) x (p0 - p1)) from 32-bit indices, three a

@@ -5,6 +5,7 @@
 #include "rv3/3d/RV3EntityLoftMesh.h"
 #include "rv3/3d/RV3EntityLoftMeshType.h"
 #include "rv3/3d/RV3LineSegment3D.h"
+#include "rv3/resources/RV3Resource.h"
 
 namespace {
 
@@ -71,6 +72,13 @@ TEST_F(loftDraw, CachesOnlyWithPathAndLoadedShader) {
     EXPECT_FALSE(mesh->IsDirty());
     EXPECT_EQ(mesh->GetVertexCount(), 16);
     EXPECT_TRUE(mesh->CacheGeometry(false, &shader));  // cached chunks are kept
+
+    // The mesh holds the one reference the manager hands out with a new chunk,
+    // so flushing it lets the clean-up delete the chunk.
+    int32_t indexChunkRefs = -1;
+    for (const auto& resource : app.GetResourceManager()->GetResources())
+        if (resource->GetKind() == RV3ResourceIndexBuffer) indexChunkRefs = resource->GetRefCount();
+    EXPECT_EQ(indexChunkRefs, 1);
 }
 
 TEST_F(loftDraw, ShadowPassesDrawTheShadowQuadsToo) {

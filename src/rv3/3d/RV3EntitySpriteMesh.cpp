@@ -1,0 +1,72 @@
+#include "rv3/3d/RV3EntitySpriteMesh.h"
+
+#include "platform/gfx9/Gfx9.h"
+#include "rv3/3d/RV3EntitySpriteMeshType.h"
+#include "rv3/3d/RV3Shader.h"
+#include "rv3/3d/RV3ShaderManager.h"
+#include "rv3/3d/RV3ShaderPass.h"
+#include "rv3/RV3App.h"
+#include "rv3/resources/RV3SharedVBChunk.h"
+
+RV3EntitySpriteMesh::RV3EntitySpriteMesh(RV3EntityBaseType* type) : RV3EntityMesh(type) {}
+
+RV3EntitySpriteMeshType* RV3EntitySpriteMesh::GetSpriteType() const {
+    return static_cast<RV3EntitySpriteMeshType*>(m_type);
+}
+
+float RV3EntitySpriteMesh::GetAspectRatio() {
+    const RV3EntitySpriteMeshType* type = GetSpriteType();
+    const float* start = type->GetTexCoordStart();
+    const float* end = type->GetTexCoordEnd();
+    const float coordinates = (end[0] - start[0]) / (end[1] - start[1]);
+    const float pixels = type->GetTextureWidth() / type->GetTextureHeight();
+    return coordinates * pixels;
+}
+
+int RV3EntitySpriteMesh::GetTextureSize(float out[4]) {
+    out[1] = GetSpriteType()->GetTextureWidth();
+    out[3] = GetSpriteType()->GetTextureHeight();
+    return 1;
+}
+
+void RV3EntitySpriteMesh::SetQuadOffset(float x, float y) { GetSpriteType()->SetQuadOffset(x, y); }
+
+int RV3EntitySpriteMesh::DrawWithShader(RV3Shader* shader, int32_t pass) {
+    RV3EntitySpriteMeshType* type = GetSpriteType();
+    gfx9::Device* device = GetDevice();
+    if (type == nullptr || device == nullptr || type->IsGeometryCached() != 1) return 0;
+    RV3ShaderManager* manager = type->GetApp()->GetShaderManager();
+    if (manager == nullptr || type->CacheShaderParams(false) != 1) return 0;
+    if (shader == nullptr || shader->SelectMethod() != 1) return 0;
+
+    SetWorldMatrixParams(*manager, *shader);
+    // The entity's own parameters are not applied to sprites.
+    manager->SetParams(shader->Params());
+    manager->SetParams(type->shaderParams);
+
+    device->SetFVF(type->GetVertexFormat());
+    if (!type->GetVertexChunk()->SetStreamSource(0, RV3EntitySpriteMeshType::kVertexSize)) return 0;
+
+    const auto& passes = shader->Passes();
+    if (pass == -1) {
+        for (const auto& each : passes) {
+            each->Apply();
+            device->DrawPrimitive(gfx9::D3DPT_TRIANGLESTRIP, 0, 2);
+            each->End();
+        }
+    } else if (pass >= 0 && static_cast<std::size_t>(pass) < passes.size()) {
+        passes[static_cast<std::size_t>(pass)]->Apply();
+        device->DrawPrimitive(gfx9::D3DPT_TRIANGLESTRIP, 0, 2);
+    }
+    return 1;
+}
+
+bool RV3EntitySpriteMesh::HitTest(const gfx9::D3DXVECTOR3& point, const gfx9::D3DXVECTOR3&) {
+    const float sx = worldMatrix._11;
+    const float sy = worldMatrix._22;
+    const float tx = worldMatrix._41;
+    const float ty = worldMatrix._42;
+    // The interface's sprites are drawn with y pointing down (a negative y
+    // scale); the y range is written for that case.
+    return tx - sx / 2 <= point.x && point.x <= tx + sx / 2 && ty + sy / 2 <= point.y && point.y <= ty - sy / 2;
+}
