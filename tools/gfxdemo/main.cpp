@@ -1,9 +1,11 @@
 // gfxdemo: shows the graphics layer at work in a real window. It opens an
 // SDL window, draws a turning colour triangle over a shaded background
 // through the fixed-function path of the GL backend, presents a number of
-// frames and writes what the window shows as a PNG.
+// frames and writes what the window shows as a PNG. With --headless it
+// draws a map's terrain through the engine off-screen instead.
 //
 //   gfxdemo --window [--frames N] [--out demo.png]
+//   gfxdemo --headless --map FILE [--out terrain.png] [--size WxH] [--data DIR]
 
 #include <cmath>
 #include <cstdio>
@@ -12,6 +14,7 @@
 #include <fstream>
 #include <string>
 
+#include "TerrainScene.h"
 #include "platform/Window.h"
 #include "platform/gfx9/Gfx9.h"
 #include "platform/gfx9/Gfx9Ref.h"
@@ -31,9 +34,11 @@ namespace {
 using namespace gfx9;
 
 struct Options {
-    bool        window = false;
-    int         frames = 60;
-    std::string out    = "demo.png";
+    bool                    window = false;
+    bool                    headless = false;
+    int                     frames = 60;
+    std::string             out;
+    gfxdemo::TerrainOptions terrain;
 };
 
 struct ScreenVertex {
@@ -43,7 +48,9 @@ struct ScreenVertex {
 constexpr uint32_t kScreenFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE;
 
 int Usage() {
-    std::fprintf(stderr, "usage: gfxdemo --window [--frames N] [--out file.png]\n");
+    std::fprintf(stderr,
+                 "usage: gfxdemo --window [--frames N] [--out file.png]\n"
+                 "       gfxdemo --headless --map FILE [--out file.png] [--size WxH] [--data DIR]\n");
     return 2;
 }
 
@@ -52,6 +59,17 @@ bool ParseOptions(int argc, char** argv, Options& options) {
         const std::string arg = argv[i];
         if (arg == "--window") {
             options.window = true;
+        } else if (arg == "--headless") {
+            options.headless = true;
+        } else if (arg == "--map" && i + 1 < argc) {
+            options.terrain.map = argv[++i];
+        } else if (arg == "--data" && i + 1 < argc) {
+            options.terrain.dataDir = argv[++i];
+        } else if (arg == "--size" && i + 1 < argc) {
+            if (std::sscanf(argv[++i], "%ux%u", &options.terrain.width, &options.terrain.height) != 2 ||
+                options.terrain.width == 0 || options.terrain.height == 0 || options.terrain.width > 4096 ||
+                options.terrain.height > 4096)
+                return false;
         } else if (arg == "--frames" && i + 1 < argc) {
             options.frames = std::atoi(argv[++i]);
             if (options.frames <= 0) return false;
@@ -61,6 +79,7 @@ bool ParseOptions(int argc, char** argv, Options& options) {
             return false;
         }
     }
+    if (options.headless) return !options.window && !options.terrain.map.empty();
     return options.window;
 }
 
@@ -163,5 +182,11 @@ int RunWindow(const Options& options) {
 int main(int argc, char** argv) {
     Options options;
     if (!ParseOptions(argc, argv, options)) return Usage();
+    if (options.headless) {
+        if (!options.out.empty()) options.terrain.out = options.out;
+        if (options.terrain.dataDir.empty()) options.terrain.dataDir = KESTRION_DATA_DIR;
+        return gfxdemo::RenderTerrain(options.terrain);
+    }
+    if (options.out.empty()) options.out = "demo.png";
     return RunWindow(options);
 }

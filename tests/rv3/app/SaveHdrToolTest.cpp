@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "ToolRun.h"
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -14,21 +15,7 @@
 
 namespace {
 
-struct RunResult {
-    int exitCode;
-    std::string out;
-};
-
-RunResult RunSaveHdr(const std::string& arguments) {
-    const std::string command = std::string(KESTRION_TOOLS_DIR) + "/rv3-savehdr " + arguments + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return {-1, "cannot start " + command};
-    std::string output;
-    char chunk[512];
-    while (const std::size_t got = std::fread(chunk, 1, sizeof chunk, pipe)) output.append(chunk, got);
-    const int status = pclose(pipe);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
-}
+ToolRunResult RunSaveHdr(const std::string& arguments) { return RunTool("rv3-savehdr", arguments + " 2>&1"); }
 
 std::vector<uint8_t> ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -40,7 +27,7 @@ TEST(savedgame_tool, WritesAHeaderWithTheApplicationsThumbnailAndReadsItBack) {
     std::filesystem::create_directories(folder);
     const std::string file = (folder / "a.KestrionSaveGame").string();
 
-    const RunResult written = RunSaveHdr("write '" + file + "' --save Test --thumb app");
+    const ToolRunResult written = RunSaveHdr("write '" + file + "' --save Test --thumb app");
     ASSERT_EQ(written.exitCode, 0) << written.out;
 
     const std::vector<uint8_t> bytes = ReadFile(file);
@@ -61,13 +48,13 @@ TEST(savedgame_tool, WritesAHeaderWithTheApplicationsThumbnailAndReadsItBack) {
 
     EXPECT_NE(written.out.find("save: Test\n"), std::string::npos) << written.out;
     EXPECT_NE(written.out.find("gameid: {4D64964F-EF15-4126-B428-4D1B05B7D03E}\n"), std::string::npos) << written.out;
-    const RunResult read = RunSaveHdr("read '" + file + "'");
+    const ToolRunResult read = RunSaveHdr("read '" + file + "'");
     EXPECT_EQ(read.exitCode, 0);
     EXPECT_EQ(read.out, written.out);
 }
 
 TEST(savedgame_tool, ReportsACorruptHeader) {
-    const RunResult read =
+    const ToolRunResult read =
         RunSaveHdr("read '" + std::string(KESTRION_TEST_DATA_DIR) + "/savedgame/offset1.KestrionSaveGame'");
     EXPECT_EQ(read.exitCode, 1);
     EXPECT_EQ(read.out,

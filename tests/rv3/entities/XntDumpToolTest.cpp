@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "ToolRun.h"
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -12,21 +13,7 @@
 
 namespace {
 
-struct RunResult {
-    int exitCode;
-    std::string out;
-};
-
-RunResult RunXntdump(const std::string& arguments) {
-    const std::string command = std::string(KESTRION_TOOLS_DIR) + "/xntdump " + arguments + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return {-1, "cannot start " + command};
-    std::string output;
-    char chunk[512];
-    while (const std::size_t got = std::fread(chunk, 1, sizeof chunk, pipe)) output.append(chunk, got);
-    const int status = pclose(pipe);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
-}
+ToolRunResult RunXntdump(const std::string& arguments) { return RunTool("xntdump", arguments + " 2>&1"); }
 
 std::string Fixture(const std::string& name) {
     return "'" + std::string(KESTRION_TEST_DATA_DIR) + "/xnt/" + name + "'";
@@ -35,7 +22,7 @@ std::string Fixture(const std::string& name) {
 class XntDumpToolTest : public XntTest {};
 
 TEST_F(XntDumpToolTest, PrintsTheParsedTree) {
-    const RunResult result = RunXntdump(Fixture("sample.xnt"));
+    const ToolRunResult result = RunXntdump(Fixture("sample.xnt"));
     ASSERT_EQ(result.exitCode, 0) << result.out;
     const char* expectedLines[] = {
         "entity  string  {name=\"Spearman\" id=\"7\"}\n",
@@ -50,7 +37,7 @@ TEST_F(XntDumpToolTest, PrintsTheParsedTree) {
 }
 
 TEST_F(XntDumpToolTest, WrittenOutputParsesBackToTheSameTree) {
-    const RunResult result = RunXntdump("--write " + Fixture("sample.xnt"));
+    const ToolRunResult result = RunXntdump("--write " + Fixture("sample.xnt"));
     ASSERT_EQ(result.exitCode, 0) << result.out;
     RV3Buffer buffer;
     buffer.WriteStringRaw(result.out);
@@ -75,7 +62,7 @@ TEST_F(XntDumpToolTest, WrittenOutputParsesBackToTheSameTree) {
     EXPECT_EQ(rows, 4);
 
     // With a root the file's node itself is written: a plain node, so no type.
-    const RunResult root = RunXntdump("--write --root entity " + Fixture("sample.xnt"));
+    const ToolRunResult root = RunXntdump("--write --root entity " + Fixture("sample.xnt"));
     ASSERT_EQ(root.exitCode, 0) << root.out;
     std::string expected = result.out;
     expected.erase(expected.find("type=\"string\" "), std::string("type=\"string\" ").size());
@@ -103,7 +90,7 @@ TEST_F(XntDumpToolTest, ReportsFilesItCannotRead) {
             if (const std::size_t at = arguments.find(placeholder); at != std::string::npos)
                 arguments.replace(at, std::string(placeholder).size(), Fixture(file));
         SCOPED_TRACE(arguments);
-        const RunResult result = RunXntdump(arguments);
+        const ToolRunResult result = RunXntdump(arguments);
         EXPECT_EQ(result.exitCode, c.exitCode) << result.out;
         EXPECT_NE(result.out.find(c.message), std::string::npos) << result.out;
     }

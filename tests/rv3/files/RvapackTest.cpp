@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "ToolRun.h"
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -21,23 +22,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct RunResult {
-    int exitCode;
-    std::string output;  // stdout and stderr together
-};
-
-RunResult RunTool(const std::string& tool, const std::string& arguments) {
-    const std::string command = std::string(KESTRION_TOOLS_DIR) + "/" + tool + " " + arguments + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return {-1, "cannot start " + command};
-    std::string output;
-    char chunk[512];
-    while (size_t got = std::fread(chunk, 1, sizeof chunk, pipe)) output.append(chunk, got);
-    const int status = pclose(pipe);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
-}
-
-RunResult RunRvapack(const std::string& arguments) { return RunTool("rvapack", arguments); }
+// stdout and stderr together.
+ToolRunResult RunRvapack(const std::string& arguments) { return RunTool("rvapack", arguments + " 2>&1"); }
 
 std::string Quote(const fs::path& path) { return "'" + path.string() + "'"; }
 
@@ -71,11 +57,11 @@ protected:
 TEST_F(RvapackTest, PacksAFolderThatTheArchiveSystemReadsBack) {
     const fs::path source = fs::path(KESTRION_TEST_DATA_DIR) / "archive_src";
     const fs::path archivePath = folder / "data.rva";
-    const RunResult created = RunRvapack("create " + Quote(archivePath) + " " + Quote(source));
-    ASSERT_EQ(created.exitCode, 0) << created.output;
+    const ToolRunResult created = RunRvapack("create " + Quote(archivePath) + " " + Quote(source));
+    ASSERT_EQ(created.exitCode, 0) << created.out;
 
-    const RunResult listed = RunRvapack("list " + Quote(archivePath));
-    ASSERT_EQ(listed.exitCode, 0) << listed.output;
+    const ToolRunResult listed = RunRvapack("list " + Quote(archivePath));
+    ASSERT_EQ(listed.exitCode, 0) << listed.out;
     const std::vector<std::string> names = {"Entities\\Units\\hoplite.XNT", "Entities\\cities.xnt", "empty.dat",
                                             "maps\\a.xml", "maps\\b.xml"};
     // Directory first, then the bytes back to back in directory order.
@@ -89,7 +75,7 @@ TEST_F(RvapackTest, PacksAFolderThatTheArchiveSystemReadsBack) {
         expected += name + "\t" + std::to_string(offset) + "\t" + std::to_string(size) + "\n";
         offset += size;
     }
-    EXPECT_EQ(listed.output, expected);
+    EXPECT_EQ(listed.out, expected);
     EXPECT_EQ(fs::file_size(archivePath), offset);
 
     RV3Win32FileSystem disk(ToWide(folder.string()));
@@ -126,32 +112,32 @@ TEST_F(RvapackTest, ListRefusesDamagedArchives) {
         SCOPED_TRACE(c.what);
         const fs::path path = folder / "damaged.rva";
         WriteFile(path, c.bytes);
-        const RunResult listed = RunRvapack("list " + Quote(path));
+        const ToolRunResult listed = RunRvapack("list " + Quote(path));
         EXPECT_EQ(listed.exitCode, 1);
-        EXPECT_NE(listed.output.find(c.message), std::string::npos) << listed.output;
+        EXPECT_NE(listed.out.find(c.message), std::string::npos) << listed.out;
     }
 }
 
 TEST_F(RvapackTest, FailedCreateLeavesNoArchive) {
     const fs::path archivePath = folder / "out.rva";
-    const RunResult missing = RunRvapack("create " + Quote(archivePath) + " " + Quote(folder / "no such folder"));
+    const ToolRunResult missing = RunRvapack("create " + Quote(archivePath) + " " + Quote(folder / "no such folder"));
     EXPECT_EQ(missing.exitCode, 1);
-    EXPECT_NE(missing.output.find("is not a folder"), std::string::npos) << missing.output;
+    EXPECT_NE(missing.out.find("is not a folder"), std::string::npos) << missing.out;
     EXPECT_FALSE(fs::exists(archivePath));
 
     fs::create_directories(folder / "src" / "Maps");
     WriteFile(folder / "src" / "Maps" / "a.xml", "upper");
     fs::create_directories(folder / "src" / "maps");
     WriteFile(folder / "src" / "maps" / "A.XML", "lower");
-    const RunResult confusable = RunRvapack("create " + Quote(archivePath) + " " + Quote(folder / "src"));
+    const ToolRunResult confusable = RunRvapack("create " + Quote(archivePath) + " " + Quote(folder / "src"));
     EXPECT_EQ(confusable.exitCode, 1);
-    EXPECT_NE(confusable.output.find("Maps\\a.xml and maps\\A.XML differ only in letter case"), std::string::npos)
-        << confusable.output;
+    EXPECT_NE(confusable.out.find("Maps\\a.xml and maps\\A.XML differ only in letter case"), std::string::npos)
+        << confusable.out;
     EXPECT_FALSE(fs::exists(archivePath));
 
-    const RunResult usage = RunRvapack("create " + Quote(archivePath));
+    const ToolRunResult usage = RunRvapack("create " + Quote(archivePath));
     EXPECT_EQ(usage.exitCode, 2);
-    EXPECT_NE(usage.output.find("usage:"), std::string::npos);
+    EXPECT_NE(usage.out.find("usage:"), std::string::npos);
 }
 
 // The archive being written may sit inside the folder it packs; it must not
@@ -159,10 +145,10 @@ TEST_F(RvapackTest, FailedCreateLeavesNoArchive) {
 TEST_F(RvapackTest, LeavesItsOwnOutputOutOfTheArchive) {
     WriteFile(folder / "a.txt", "alpha");
     WriteFile(folder / "self.rva", "stale archive");
-    const RunResult created = RunRvapack("create " + Quote(folder / "self.rva") + " " + Quote(folder));
-    ASSERT_EQ(created.exitCode, 0) << created.output;
-    const RunResult listed = RunRvapack("list " + Quote(folder / "self.rva"));
-    EXPECT_EQ(listed.output, "a.txt\t32\t5\n");
+    const ToolRunResult created = RunRvapack("create " + Quote(folder / "self.rva") + " " + Quote(folder));
+    ASSERT_EQ(created.exitCode, 0) << created.out;
+    const ToolRunResult listed = RunRvapack("list " + Quote(folder / "self.rva"));
+    EXPECT_EQ(listed.out, "a.txt\t32\t5\n");
 }
 
 // The archive mounted as DATA is searched before the disk under DFLT, unless
@@ -186,9 +172,9 @@ TEST_F(RvapackTest, Rv3catReadsFromTheArchiveBeforeTheDisk) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments);
-        const RunResult shown = RunTool("rv3cat", mounts + c.arguments);
+        const ToolRunResult shown = RunTool("rv3cat", mounts + c.arguments + " 2>&1");
         EXPECT_EQ(shown.exitCode, c.exitCode);
-        EXPECT_EQ(shown.output, c.output);
+        EXPECT_EQ(shown.out, c.output);
     }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "ToolRun.h"
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -9,22 +10,8 @@
 
 namespace {
 
-struct RunResult {
-    int exitCode;
-    std::string out;
-};
-
-// Runs the tool; stderr is left out of the captured text.
-RunResult RunTool(const std::string& arguments) {
-    const std::string command = std::string(KESTRION_TOOLS_DIR) + "/rv3-entities " + arguments;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return {-1, "cannot start " + command};
-    std::string output;
-    char chunk[512];
-    while (const std::size_t got = std::fread(chunk, 1, sizeof chunk, pipe)) output.append(chunk, got);
-    const int status = pclose(pipe);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
-}
+// stderr is left out of the captured text.
+ToolRunResult RunEntitiesTool(const std::string& arguments) { return RunTool("rv3-entities", arguments); }
 
 std::string Fixtures() { return "'" + std::string(KESTRION_TEST_DATA_DIR) + "/entities'"; }
 
@@ -95,13 +82,13 @@ const char* const kFirstLoad =
     "Anon0\tprimitivemesh\n";
 
 TEST(entity_tool, LoadsTheFolderAndListsTypesIdsAndAnonymousNames) {
-    const RunResult result = RunTool(Fixtures());
+    const ToolRunResult result = RunEntitiesTool(Fixtures());
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.out, kFirstLoad);
 }
 
 TEST(entity_tool, ASecondLoadOnlyRefusesDuplicates) {
-    const RunResult result = RunTool("--twice " + Fixtures());
+    const ToolRunResult result = RunEntitiesTool("--twice " + Fixtures());
     EXPECT_EQ(result.exitCode, 0);
     const std::string marker = "second pass:\n";
     const std::size_t at = result.out.find(marker);
@@ -115,9 +102,9 @@ TEST(entity_tool, ASecondLoadOnlyRefusesDuplicates) {
 }
 
 TEST(entity_tool, RefusesBadArguments) {
-    EXPECT_EQ(RunTool("2>/dev/null").exitCode, 2);
-    EXPECT_EQ(RunTool("--bogus " + Fixtures() + " 2>/dev/null").exitCode, 2);
-    EXPECT_EQ(RunTool("/nonexistent/folder 2>/dev/null").exitCode, 1);
+    EXPECT_EQ(RunEntitiesTool("2>/dev/null").exitCode, 2);
+    EXPECT_EQ(RunEntitiesTool("--bogus " + Fixtures() + " 2>/dev/null").exitCode, 2);
+    EXPECT_EQ(RunEntitiesTool("/nonexistent/folder 2>/dev/null").exitCode, 1);
 }
 
 }  // namespace

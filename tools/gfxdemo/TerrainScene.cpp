@@ -1,0 +1,283 @@
+#include "TerrainScene.h"
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <vector>
+
+#include "DdsFileWriter.h"
+#include "TerrainMapFile.h"
+#include "platform/gfx9/Gfx9.h"
+#include "platform/gfx9/Gfx9Ref.h"
+#include "platform/gfx9/ImagePixels.h"
+#include "platform/gfx9/MemResource.h"
+#include "platform/gfx9/PngWriter.h"
+#include "platform/gfx9/gl/GlBackend.h"
+#include "rv3/3d/RV3Camera.h"
+#include "rv3/3d/RV3EntityTerrainPatch.h"
+#include "rv3/3d/RV3ShaderManager.h"
+#include "rv3/3d/RV3TerrainEngine.h"
+#include "rv3/RV3App.h"
+#include "rv3/RV3Display.h"
+#include "rv3/core/RV3Base.h"
+#include "rv3/core/RV3Exception.h"
+#include "rv3/core/RV3StringUtils.h"
+#include "rv3/files/RV3AppStrings.h"
+#include "rv3/files/RV3Buffer.h"
+#include "rv3/files/RV3FileManager.h"
+#include "rv3/resources/RV3ResourceManager.h"
+#include "rv3/win32/RV3Win32FileSystem.h"
+
+namespace gfxdemo {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace gfx9;
+
+// Small integer hash noise in 0..1, so the textures need no library and come out the same everywhere.
+float Grain(uint32_t x, uint32_t y, uint32_t salt) {
+    uint32_t h = x * 374761393u + y * 668265263u + salt * 2246822519u;
+    h = (h ^ (h >> 13)) * 1274126177u;
+    return static_cast<float>((h ^ (h >> 16)) & 0xFFFF) / 65535.0f;
+}
+
+D3DCOLOR Colour(float r, float g, float b) {
+    const auto c = [](float v) { return static_cast<uint32_t>(std::lround(std::fmin(std::fmax(v, 0.0f), 1.0f) * 255)); };
+    return 0xFF000000u | (c(r) << 16) | (c(g) << 8) | c(b);
+}
+
+void SetPixel(MemImage& image, uint32_t x, uint32_t y, D3DCOLOR colour) {
+    uint8_t* at = image.Data(0, 0) + image.Offset(0, x, y, 0);
+    at[0] = static_cast<uint8_t>(colour);
+    at[1] = static_cast<uint8_t>(colour >> 8);
+    at[2] = static_cast<uint8_t>(colour >> 16);
+    at[3] = static_cast<uint8_t>(colour >> 24);
+}
+
+// The 4 x 2 atlas of 64-pixel tiles: grass, sand, rock, then plain tiles.
+MemImage MakeAtlas() {
+    MemImage atlas(D3DFMT_A8R8G8B8, 256, 128, 1, 1, 1);
+    const float base[8][3] = {{0.30f, 0.55f, 0.20f}, {0.80f, 0.72f, 0.50f}, {0.50f, 0.48f, 0.46f},
+                              {0.35f, 0.30f, 0.20f}, {0.60f, 0.60f, 0.55f}, {0.25f, 0.40f, 0.25f},
+                              {0.70f, 0.65f, 0.40f}, {0.45f, 0.35f, 0.30f}};
+    for (uint32_t y = 0; y < 128; ++y)
+        for (uint32_t x = 0; x < 256; ++x) {
+            const uint32_t tile = (x / 64) + 4 * (y / 64);
+            const float grain = 0.75f + 0.5f * (0.6f * Grain(x, y, tile) + 0.4f * Grain(x / 4, y / 4, tile + 9));
+            SetPixel(atlas, x, y, Colour(base[tile][0] * grain, base[tile][1] * grain, base[tile][2] * grain));
+        }
+    return atlas;
+}
+
+// A gentle large-scale tint over the whole map.
+MemImage MakeColourTexture() {
+    MemImage image(D3DFMT_A8R8G8B8, 64, 64, 1, 1, 1);
+    for (uint32_t y = 0; y < 64; ++y)
+        for (uint32_t x = 0; x < 64; ++x) {
+            const float v = 0.85f + 0.15f * Grain(x / 8, y / 8, 3);
+            SetPixel(image, x, y, Colour(v, v, 0.95f * v));
+        }
+    return image;
+}
+
+bool WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(file.flush());
+}
+
+// Removes the scratch folder of textures however the run ends.
+struct ScratchFolder {
+    fs::path path;
+    ~ScratchFolder() {
+        std::error_code ignored;
+        if (!path.empty()) fs::remove_all(path, ignored);
+    }
+};
+
+Ref<Device> MakeOffscreenDevice(Direct3D& d3d, unsigned width, unsigned height) {
+    D3DPRESENT_PARAMETERS params{};
+    params.BackBufferWidth = width;
+    params.BackBufferHeight = height;
+    params.BackBufferFormat = D3DFMT_A8R8G8B8;
+    params.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    params.Windowed = true;
+    params.EnableAutoDepthStencil = true;
+    params.AutoDepthStencilFormat = D3DFMT_D24S8;
+    Ref<Device> device;
+    if (FAILED(d3d.CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING,
+                                &params, device.Receive())))
+        return {};
+    return device;
+}
+
+std::unique_ptr<ImageBgra> BackBufferPixels(Device& device) {
+    Ref<SwapChain> chain;
+    Ref<Surface> backBuffer;
+    if (FAILED(device.GetSwapChain(0, chain.Receive())) ||
+        FAILED(chain->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, backBuffer.Receive())))
+        return nullptr;
+    D3DSURFACE_DESC desc{};
+    backBuffer->GetDesc(&desc);
+    auto image = std::make_unique<ImageBgra>(desc.Width, desc.Height);
+    D3DLOCKED_RECT locked{};
+    if (FAILED(backBuffer->LockRect(&locked, nullptr, D3DLOCK_READONLY)) || !locked.pBits) return nullptr;
+    DecodePixels(desc.Format, static_cast<const uint8_t*>(locked.pBits), static_cast<uint32_t>(locked.Pitch),
+                 desc.Width, desc.Height, image->Data());
+    backBuffer->UnlockRect();
+    return image;
+}
+
+// Everything the engine reaches through the application; members go in
+// reverse order, so the engine (and its patches) before their types, and the
+// managers before the display's device.
+struct Scene {
+    RV3AppStrings                   strings;
+    RV3FileManager                  files{&strings};
+    RV3Display                      display;
+    RV3ShaderManager                shaders;
+    RV3App                          app;
+    terrainmap::PatchTypeList       types;
+    std::unique_ptr<RV3TerrainEngine> engine;
+
+    ~Scene() {
+        engine.reset();
+        shaders.Shutdown();
+        app.AdoptResourceManager(nullptr);
+    }
+};
+
+// The shader manager's built-in parameters the terrain shader reads.
+constexpr int32_t kViewProjMat = 3;
+constexpr int32_t kAmbient = 11;
+constexpr int32_t kDiffuse = 12;
+constexpr int32_t kLightDir = 14;
+
+void SetVector(RV3ShaderManager& shaders, int32_t index, const D3DXVECTOR3& v, float w) {
+    const float value[4] = {v.x, v.y, v.z, w};
+    shaders.SetVectorParam(index, value);
+}
+
+}  // namespace
+
+int RenderTerrain(const TerrainOptions& options) {
+    // The engine's display makes its Direct3D object through the real backend: OpenGL off-screen.
+    SetBackend(Backend::Real);
+    gl::InstallBackend();
+
+    ScratchFolder scratch{fs::temp_directory_path() / ("kestrion-gfxdemo-" + std::to_string(getpid()))};
+    const fs::path terrainImages = scratch.path / "resources" / "images" / "terrain";
+    if (!WriteBytes(terrainImages / "terrainatlas.dds", mkfixtures::EncodeDds(MakeAtlas(), mkfixtures::DdsKind::Texture)) ||
+        !WriteBytes(terrainImages / "terrainclr.dds",
+                    mkfixtures::EncodeDds(MakeColourTexture(), mkfixtures::DdsKind::Texture))) {
+        std::fprintf(stderr, "gfxdemo: cannot write textures under %s\n", scratch.path.c_str());
+        return 1;
+    }
+
+    Scene scene;
+    try {
+        scene.files.Initialize();
+        scene.files.Mount(std::make_unique<RV3Win32FileSystem>(ToWide(scratch.path.string())), RV3MakeId("DATA"));
+        scene.files.Mount(std::make_unique<RV3Win32FileSystem>(ToWide(options.dataDir)), RV3MakeId("DFLT"));
+        if (scene.display.Init() != 1 || !scene.display.GetDirect3D()) {
+            std::fprintf(stderr, "gfxdemo: no OpenGL\n");
+            return 1;
+        }
+        Ref<Device> device = MakeOffscreenDevice(*scene.display.GetDirect3D(), options.width, options.height);
+        if (!device) {
+            std::fprintf(stderr, "gfxdemo: no off-screen device\n");
+            return 1;
+        }
+        device->AddRef();  // the display takes over one reference
+        scene.display.AttachDevice(device.Get());
+        scene.app.SetFileManager(&scene.files);
+        scene.app.SetDisplay(&scene.display);
+        scene.app.SetShaderManager(&scene.shaders);
+        auto resources = std::make_unique<RV3ResourceManager>();
+        resources->Init(&scene.app);
+        resources->CreateSharedVB(4 * 1024 * 1024);
+        resources->CreateSharedIB(512 * 1024);
+        scene.app.AdoptResourceManager(std::move(resources));
+        if (scene.shaders.Init(&scene.app) != 1) {
+            std::fprintf(stderr, "gfxdemo: the shader manager did not start\n");
+            return 1;
+        }
+        scene.shaders.SetPixelShaderVersion(3, 0);
+        scene.shaders.SetVertexShaderVersion(3, 0);
+
+        std::ifstream in(options.map, std::ios::binary);
+        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (bytes.empty()) {
+            std::fprintf(stderr, "gfxdemo: cannot read %s\n", options.map.c_str());
+            return 1;
+        }
+        RV3Buffer file;
+        file.WriteRaw(static_cast<uint32_t>(bytes.size()), bytes.data());
+        file.Seek(0, 0);
+        scene.engine = std::make_unique<RV3TerrainEngine>();
+        RV3TerrainEngine& engine = *scene.engine;
+        std::string why;
+        if (!terrainmap::LoadTerrainMap(file, engine, &scene.app, scene.types, why)) {
+            std::fprintf(stderr, "gfxdemo: %s: %s\n", options.map.c_str(), why.c_str());
+            return 1;
+        }
+        engine.Init(&scene.app);
+        if (!engine.shader) {
+            std::fprintf(stderr, "gfxdemo: the terrain shader did not load\n");
+            return 1;
+        }
+
+        // Looking down across the map from beyond its near edge; the whole view stays below
+        // the horizon, as the game's camera keeps it.
+        const float spanX = static_cast<float>((engine.maxColumn + 1) * (engine.samplesX - 1)) * engine.spacing;
+        const float spanY = static_cast<float>((engine.maxRow + 1) * (engine.samplesY - 1)) * engine.spacing;
+        RV3Camera camera(&scene.display);
+        camera.SetPosition(D3DXVECTOR3(spanY * 0.5f, 0.8f * std::fmax(spanX, spanY), -0.12f * spanX));
+        camera.LookAt(D3DXVECTOR3(spanY * 0.5f, 0.0f, spanX * 0.45f));
+        camera.SetFieldOfView(0.9f);
+        camera.SetAspectRatio(static_cast<float>(options.width) / static_cast<float>(options.height));
+        camera.UpdateMatrices(nullptr);
+        engine.camera = &camera;
+        engine.seasonPosition = 1.0f;
+        engine.BuildVisiblePatches(16.0f);
+        for (uint32_t k = 0; k < engine.visibleCount; ++k) {
+            RV3EntityTerrainPatch* patch = engine.visiblePatches[k];
+            if (patch->vertexMaps.empty()) patch->RebuildFromStored();
+            patch->PrepareForShader(false, engine.shader);
+        }
+
+        scene.shaders.SetMatrixParam(kViewProjMat, &camera.GetViewProjectionMatrix()._11);
+        SetVector(scene.shaders, kAmbient, engine.GetInterpolatedLight(2), 1.0f);
+        SetVector(scene.shaders, kDiffuse, engine.GetInterpolatedLight(1), 1.0f);
+        SetVector(scene.shaders, kLightDir, engine.GetInterpolatedLight(4), 0.0f);
+
+        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF8FB4D8, 1.0f, 0);
+        device->BeginScene();
+        const int drawn = engine.Draw(nullptr, 0);
+        device->EndScene();
+        engine.camera = nullptr;
+        if (drawn != 1) {
+            std::fprintf(stderr, "gfxdemo: the terrain did not draw\n");
+            return 1;
+        }
+        std::unique_ptr<ImageBgra> pixels = BackBufferPixels(*device);
+        if (!pixels || !WriteBytes(options.out, WritePng(*pixels, false))) {
+            std::fprintf(stderr, "gfxdemo: cannot write %s\n", options.out.c_str());
+            return 1;
+        }
+        std::printf("gfxdemo: %u of %zu patches drawn, %ux%u; wrote %s\n", engine.visibleCount, engine.patches.size(),
+                    options.width, options.height, options.out.c_str());
+    } catch (const RV3Exception& e) {
+        std::fprintf(stderr, "gfxdemo: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace gfxdemo

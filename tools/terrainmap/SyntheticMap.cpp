@@ -1,0 +1,128 @@
+#include "SyntheticMap.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "rv3/3d/RV3EntityTerrainPatch.h"
+#include "rv3/3d/RV3EntityTerrainPatchType.h"
+#include "rv3/3d/RV3TerrainEngine.h"
+
+namespace terrainmap {
+namespace {
+
+constexpr int32_t kSandBelow = 100;
+constexpr int32_t kRockAbove = 300;
+
+// Hills of a few hundred units over the whole map, in raw sample units; the
+// 8-bit form is scaled into 0..255.
+int32_t HillHeight(float x, float y, uint32_t bits) {
+    const double h = 200.0 + 150.0 * std::sin(x * 0.004) * std::cos(y * 0.005) + 40.0 * std::sin(x * 0.013 + y * 0.011);
+    const int32_t value = static_cast<int32_t>(std::lround(h));
+    return bits == 8 ? std::clamp(value * 255 / 400, 0, 255) : value;
+}
+
+uint8_t TextureFor(int32_t height, uint32_t bits) {
+    const int32_t scaled = bits == 8 ? height * 400 / 255 : height;
+    if (scaled < kSandBelow) return 1;
+    if (scaled > kRockAbove) return 2;
+    return 0;
+}
+
+void AddTexture(RV3TerrainEngine& engine, const char* name, uint32_t tile, float scale) {
+    auto texture = std::make_unique<RV3TerrainTexture>();
+    texture->name = name;
+    texture->tag = tile;
+    texture->atlasTile = tile;
+    texture->fileName = "resources\\images\\terrain\\terrainatlas.dds";  // one 4 x 2 atlas holds every tile
+    texture->scale = scale;
+    engine.textures.push_back(std::move(texture));
+}
+
+void AddHeightRule(RV3TerrainEngine& engine, int32_t value, uint32_t minHeight, uint32_t maxHeight) {
+    auto rule = std::make_unique<RV3TerrainPaintRule>();
+    rule->value = value;
+    rule->enabled = true;
+    rule->heightTest = true;
+    rule->minHeight = minHeight;
+    rule->maxHeight = maxHeight;
+    engine.paintRules.push_back(std::move(rule));
+}
+
+void SetLightKeys(RV3TerrainEngine& engine) {
+    // Spring, summer, autumn, winter: warmer and brighter, then paler and lower.
+    const float tints[4][3] = {{1.0f, 0.98f, 0.9f}, {1.0f, 0.95f, 0.8f}, {1.0f, 0.85f, 0.7f}, {0.85f, 0.9f, 1.0f}};
+    const float heights[4] = {0.6f, 0.8f, 0.5f, 0.35f};
+    for (uint32_t k = 0; k < RV3TerrainEngine::kLightKeyCount; ++k) {
+        RV3TerrainLightKey& key = engine.lightKeys[k];
+        for (int c = 0; c < 3; ++c) {
+            key.diffuse[c] = tints[k][c];
+            key.ambient[c] = 0.5f * tints[k][c];
+            key.specular[c] = 1.0f;
+        }
+        key.diffuseIntensity = 1.0f;
+        key.ambientIntensity = 0.3f;
+        key.specularIntensity = 0.2f;
+        const float y = heights[k], xz = std::sqrt((1.0f - y * y) / 2.0f);
+        key.direction[0] = xz;
+        key.direction[1] = y;
+        key.direction[2] = xz;
+        key.unused = 0.0f;
+    }
+}
+
+}  // namespace
+
+void BuildSyntheticTerrain(const SyntheticMapOptions& options, RV3TerrainEngine& engine, PatchTypeList& types) {
+    engine.samplesX = engine.samplesY = options.samples;
+    engine.bitsPerSample = options.bits;
+    engine.spacing = options.spacing;
+    engine.heightScale = options.heightScale;
+    engine.minColumn = engine.minRow = 0xFFFFFFFFu;
+    engine.maxColumn = engine.maxRow = 0;
+
+    AddTexture(engine, "grass", 0, 2.0f);
+    AddTexture(engine, "sand", 1, 3.0f);
+    AddTexture(engine, "rock", 2, 1.5f);
+    AddHeightRule(engine, 1, 0, kSandBelow - 1);
+    AddHeightRule(engine, 2, kRockAbove + 1, 0xFFFFu);
+    SetLightKeys(engine);
+
+    const uint32_t w = options.samples, h = options.samples, bytes = options.bits / 8;
+    const uint32_t span = options.samples - 1;
+    std::vector<RV3EntityTerrainPatch*> made;
+    for (uint32_t row = 0; row < options.rows; ++row)
+        for (uint32_t column = 0; column < options.columns; ++column) {
+            auto type = std::make_unique<RV3EntityTerrainPatchType>(nullptr, nullptr);
+            type->engine = &engine;
+            type->id = row * options.columns + column + 1;
+            type->samples = std::make_unique<uint8_t[]>(w * h * bytes);
+            type->splat = std::make_unique<uint8_t[]>(w * h + 1);
+            std::memset(type->splat.get(), 0, w * h + 1);
+            for (uint32_t j = 0; j < h; ++j)
+                for (uint32_t i = 0; i < w; ++i) {
+                    const float x = options.spacing * static_cast<float>(column * span + i);
+                    const float y = options.spacing * static_cast<float>(row * span + j);
+                    const int32_t height = HillHeight(x, y, options.bits);
+                    type->SetHeightSample(i, j, height);
+                    type->splat[j * w + i] = TextureFor(height, options.bits);
+                }
+            type->RebuildTextureList();
+            auto* patch = static_cast<RV3EntityTerrainPatch*>(type->CreateInstance().release());
+            types.push_back(std::move(type));
+            engine.AddPatch(column, row, patch, true);
+            made.push_back(patch);
+        }
+
+    // Normals and error bytes need every neighbour in place; splits then
+    // cross borders, so all trees grow before any patch is written down.
+    for (RV3EntityTerrainPatch* patch : made) {
+        patch->GetPatchType()->ComputeNormals(patch);
+        patch->GetPatchType()->ComputeVariance();
+    }
+    for (RV3EntityTerrainPatch* patch : made) patch->Reset(false);
+    for (RV3EntityTerrainPatch* patch : made) patch->Tessellate();
+    for (RV3EntityTerrainPatch* patch : made) patch->RebuildLists();
+}
+
+}  // namespace terrainmap
