@@ -14,11 +14,6 @@ FIDecodingVocabulary::ValueTable::ValueTable() {
     entries.push_back({Text, 0, 0});
 }
 
-FIDecodingVocabulary::ValueTable::Entry FIDecodingVocabulary::ValueTable::operator[](std::size_t index) const {
-    const Stored& stored = entries[index];
-    return {stored.algorithm, std::string_view(octets).substr(stored.offset, stored.length)};
-}
-
 void FIDecodingVocabulary::ValueTable::Add(uint32_t algorithm, std::string_view value) {
     entries.push_back({algorithm, octets.size(), value.size()});
     octets.append(value);

@@ -36,7 +36,10 @@ public:
         // Only the placeholder: empty text.
         ValueTable();
         std::size_t size() const { return entries.size(); }
-        Entry operator[](std::size_t index) const;
+        Entry operator[](std::size_t index) const {
+            const Stored& stored = entries[index];
+            return {stored.algorithm, std::string_view(octets.data() + stored.offset, stored.length)};
+        }
         // Appends a copy of a value's contents.
         void Add(uint32_t algorithm, std::string_view octets);
 

@@ -180,7 +180,7 @@ void FIPutInteger(RV3BitStreamWriter& out, uint32_t value) {
         Fail("Expected to be writing first bit after encoding integer between 0 and 2^20. (C.25, C.26, C.27, C.28)");
 }
 
-uint32_t FIGetInteger(RV3BitStream& in) {
+uint32_t FIGetLongerInteger(RV3BitStream& in) {
     const unsigned start = in.GetBitIndex();
     if (start < 1 || start > 3)
         Fail("Expected to be reading second, third, or fourth bit when decoding integer between 1 and 2^20. "
@@ -217,7 +217,7 @@ void FIPutOctetStringLength(RV3BitStreamWriter& out, uint64_t length) {
     out.WriteBits32(static_cast<uint32_t>(length - form->first), form->valueBits);
 }
 
-uint64_t FIGetOctetStringLength(RV3BitStream& in) {
+uint64_t FIGetLongerOctetStringLength(RV3BitStream& in) {
     const unsigned start = in.GetBitIndex();
     const LengthLayout* layout = LengthLayoutAt(start);
     if (!layout)

@@ -60,12 +60,16 @@ struct FIIdentifyingString {
 // Writes an integer (0 only on the second bit) on the second, third or fourth bit.
 void FIPutInteger(RV3BitStreamWriter& out, uint32_t value);
 // Reads an integer starting on the second, third or fourth bit.
-uint32_t FIGetInteger(RV3BitStream& in);
+inline uint32_t FIGetInteger(RV3BitStream& in);
+// FIGetInteger's forms longer than the rest of the octet, and its errors.
+uint32_t FIGetLongerInteger(RV3BitStream& in);
 
 // Writes the length of a non-empty octet string on the second, fifth or seventh bit.
 void FIPutOctetStringLength(RV3BitStreamWriter& out, uint64_t length);
 // Reads the length of a non-empty octet string starting on the second, fifth or seventh bit.
-uint64_t FIGetOctetStringLength(RV3BitStream& in);
+inline uint64_t FIGetOctetStringLength(RV3BitStream& in);
+// FIGetOctetStringLength's forms longer than the rest of the octet, and its errors.
+uint64_t FIGetLongerOctetStringLength(RV3BitStream& in);
 
 // Writes an integer 1..256 on the fifth or seventh bit.
 void FIPutSmallInteger(RV3BitStreamWriter& out, uint32_t value);
@@ -113,4 +117,19 @@ bool FIPutValueIndex(RV3BitStreamWriter& out, FIValueContext& context, const Val
     out.WriteBit(0);
     out.WriteBit(lookup.added ? 1 : 0);
     return false;
+}
+
+// Most integers (table indices) and lengths (short texts) take the shortest
+// form: a 0 bit, then the value less one in the rest of the octet. Read in
+// one go here; every other form (and every error) takes the general path.
+inline uint32_t FIGetInteger(RV3BitStream& in) {
+    const unsigned start = in.GetBitIndex();
+    if (start - 1u < 3u && in.PeekBits8(1) == 0) return in.ReadBits8(8 - start) + 1u;
+    return FIGetLongerInteger(in);
+}
+
+inline uint64_t FIGetOctetStringLength(RV3BitStream& in) {
+    const unsigned start = in.GetBitIndex();
+    if ((start == 1 || start == 4 || start == 6) && in.PeekBits8(1) == 0) return in.ReadBits8(8 - start) + 1u;
+    return FIGetLongerOctetStringLength(in);
 }

@@ -70,8 +70,16 @@ void DocumentReader::ReadEnd() {
 }
 
 const RV3XMLName& DocumentReader::ReadLocalName(std::optional<uint32_t>& index) {
-    FIIdentifyingString read = FIGetIdentifyingStringOrIndex(bits);
     std::vector<RV3XMLName>& localNames = vocabulary.localNames;
+    // A name seen before (nearly every one) is an index: no literal to make.
+    if (bits.GetBitIndex() == 0 && bits.PeekBits8(1) == 1) {
+        bits.SkipBits(1);
+        const uint32_t read = FIGetInteger(bits);
+        if (read >= localNames.size()) FIThrowBadIndex();
+        index = read;
+        return localNames[read];
+    }
+    FIIdentifyingString read = FIGetIdentifyingStringOrIndex(bits);
     if (read.isIndex) {
         if (read.index >= localNames.size()) FIThrowBadIndex();
         index = read.index;
@@ -82,7 +90,7 @@ const RV3XMLName& DocumentReader::ReadLocalName(std::optional<uint32_t>& index) 
         unlisted = RV3XMLName(std::move(read.literal));
         return unlisted;
     }
-    localNames.emplace_back(std::move(read.literal));
+    localNames.push_back(RV3XMLName::Lasting(read.literal));
     index = static_cast<uint32_t>(localNames.size() - 1);
     return localNames.back();
 }
@@ -101,12 +109,15 @@ const RV3XMLName& DocumentReader::QualifiedName(const std::vector<uint32_t>& tab
 void DocumentReader::ReadElementHeader(RV3XMLTree& element) {
     if (bits.GetBitIndex() != 1) Fail("Expected to be reading the second bit of of a byte before decoding an element.");
     const bool hasAttributes = bits.ReadBit() == 1;
-    const uint8_t next = bits.PeekBits8(4);
+    // The rest of the octet: 1110 namespace attributes, 1111 then the prefix
+    // and namespace bits of a literal name, or an ELEMENT-NAME index.
+    const uint8_t rest = bits.PeekBits8(6);
+    const uint8_t next = rest >> 2;
     if (next == 0b1110) Fail("Namespace attributes are not currently supported for Fast Infoset documents.");
     if (next == 0b1111) {
-        bits.SkipBits(4);
-        if (bits.ReadBit() == 1) Fail("Prefixes are not currently supported for Fast Infoset documents.");
-        if (bits.ReadBit() == 1) Fail("Namespaces are not currently supported for Fast Infoset documents.");
+        if (rest & 0b10) Fail("Prefixes are not currently supported for Fast Infoset documents.");
+        if (rest & 0b01) Fail("Namespaces are not currently supported for Fast Infoset documents.");
+        bits.SkipBits(6);
         std::optional<uint32_t> index;
         element.SetName(ReadLocalName(index));
         AddQualifiedName(vocabulary.elementNames, index);
@@ -121,11 +132,13 @@ void DocumentReader::ReadAttributes(RV3XMLTree& element) {
         if (bits.ReadBit() != 0) Fail("Expected identification bit of 0 when reading attribute");
         if (bits.GetBitIndex() != 1) Fail("Expected to be reading second bit of a byte");
         const RV3XMLName* name;
-        if (bits.PeekBits8(4) == 0xF) {
-            bits.SkipBits(5);
-            if (bits.ReadBit() == 1) Fail("Attribute specified prefix component, which isn't currently supported");
-            if (bits.ReadBit() == 1)
-                Fail("Attribute specified namespace-name component, which isn't currently supported");
+        // The rest of the octet: 1111, a spare bit, then the prefix and
+        // namespace bits of a literal name; or an ATTRIBUTE-NAME index.
+        const uint8_t rest = bits.PeekBits8(7);
+        if (rest >> 3 == 0xF) {
+            if (rest & 0b10) Fail("Attribute specified prefix component, which isn't currently supported");
+            if (rest & 0b01) Fail("Attribute specified namespace-name component, which isn't currently supported");
+            bits.SkipBits(7);
             std::optional<uint32_t> index;
             name = &ReadLocalName(index);
             AddQualifiedName(vocabulary.attributeNames, index);
@@ -134,7 +147,7 @@ void DocumentReader::ReadAttributes(RV3XMLTree& element) {
         }
         // The table keeps its own copy, so replacing a repeated name's value
         // here never leaves the table pointing at a deleted node.
-        element.SetAttribute(name->Get(), FIGetNonIdentifyingStringOrIndex(bits, vocabulary.attributeValues).release());
+        element.SetAttribute(*name, FIGetNonIdentifyingStringOrIndex(bits, vocabulary.attributeValues).release());
     }
     bits.SkipBits(4);
 }

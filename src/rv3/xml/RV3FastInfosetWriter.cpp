@@ -86,7 +86,7 @@ void WriteElementHeader(RV3BitStreamWriter& out, FIEncodingVocabulary& vocabular
     out.WriteBits8(0b111100, 6);
     FIPutIdentifyingStringOrIndex(out, element.GetName(), vocabulary.localNames);
     if (attributes.empty()) return;
-    for (const auto& [name, value] : attributes) WriteAttribute(out, vocabulary, name, value);
+    for (const auto& [name, value] : attributes) WriteAttribute(out, vocabulary, name.Get(), value);
     WriteTermination(out);
 }
 

@@ -115,8 +115,7 @@ std::size_t RV3XMLNodePool::KeptBytes() noexcept {
     return kept.blocks.size() * kLargestBlock;
 }
 
-RV3XMLNodePool::Block* RV3XMLNodePool::ReuseBlock(std::size_t bytes) noexcept {
-    if (bytes != kLargestBlock) return nullptr;
+RV3XMLNodePool::Block* RV3XMLNodePool::ReuseBlock() noexcept {
     KeptBlocks& kept = Kept();
     std::lock_guard<std::mutex> hold(kept.lock);
     if (kept.blocks.empty()) return nullptr;
@@ -149,9 +148,13 @@ void* RV3XMLNodePool::Scope::Cut(std::size_t slot) {
 
 void RV3XMLNodePool::Scope::NewBlock(std::size_t slot) {
     Retire();
-    const std::size_t bytes = std::max(nextBlockSize, kBlockHeader + slot);
+    std::size_t bytes = std::max(nextBlockSize, kBlockHeader + slot);
     nextBlockSize = std::min(nextBlockSize * 2, kLargestBlock);
-    void* reused = ReuseBlock(bytes);
+    // A kept block serves any request: a document read after another starts
+    // on the memory the last one gave back instead of growing from a small
+    // block again (each new block size is a fresh large heap request).
+    void* reused = bytes <= kLargestBlock ? ReuseBlock() : nullptr;
+    if (reused) nextBlockSize = bytes = kLargestBlock;
     char* raw = static_cast<char*>(reused ? reused : ::operator new(bytes));
     block = new (raw) Block{{kBias}, bytes};
     cursor = raw + kBlockHeader;

@@ -80,5 +80,5 @@ public:
 private:
     static void CountFrees(Block* block, std::uint64_t frees) noexcept;
     static void ReleaseBlock(Block* block) noexcept;
-    static Block* ReuseBlock(std::size_t bytes) noexcept;
+    static Block* ReuseBlock() noexcept;
 };

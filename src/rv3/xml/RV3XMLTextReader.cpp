@@ -387,7 +387,7 @@ private:
             if (c == '&') AppendReference(value);
             else value.push_back(static_cast<wchar_t>(c));
         }
-        element.SetAttribute(name, new RV3XMLCData(value));
+        element.SetAttribute(SharedName(name), new RV3XMLCData(value));
     }
 
     // The "</" is consumed; current is the innermost open element. A fragment
@@ -428,10 +428,10 @@ private:
         out.push_back(found->second);
     }
 
-    // The elements of a document share one text per distinct name.
+    // The elements and attributes of a document share one text per distinct name.
     const RV3XMLName& SharedName(const std::wstring& name) {
         auto found = names.find(name);
-        if (found == names.end()) found = names.emplace(name, RV3XMLName(name)).first;
+        if (found == names.end()) found = names.emplace(name, RV3XMLName::Lasting(name)).first;
         return found->second;
     }
 

@@ -1,6 +1,7 @@
 #include "rv3/xml/RV3XMLTree.h"
 
 #include <istream>
+#include <iterator>
 #include <ostream>
 #include <string_view>
 #include <utility>
@@ -32,7 +33,7 @@ RV3XMLTree::AttributeMap CloneAttributes(const RV3XMLTree::AttributeMap& attribu
 bool AttributesEqual(const RV3XMLTree::AttributeMap& a, const RV3XMLTree::AttributeMap& b) {
     if (a.size() != b.size()) return false;
     for (auto i = a.begin(), j = b.begin(); i != a.end(); ++i, ++j)
-        if (i->first != j->first || !i->second->IsEqual(*j->second)) return false;
+        if (i->first.Get() != j->first.Get() || !i->second->IsEqual(*j->second)) return false;
     return true;
 }
 
@@ -169,13 +170,33 @@ RV3XMLTree::AttributeMap::const_iterator RV3XMLTree::FindAttributeEntry(const st
     return attributes.find(attributeName);
 }
 
-RV3XMLTree::AttributeMap::iterator RV3XMLTree::SetAttribute(const std::wstring& attributeName, RV3XMLDataAny* value) {
-    const auto [entry, inserted] = attributes.try_emplace(attributeName, value);
-    if (!inserted && entry->second != value) {
+namespace {
+
+// Stores value under the key equal to name, made by makeKey when there is none.
+template <class Name, class MakeKey>
+RV3XMLTree::AttributeMap::iterator StoreAttribute(RV3XMLTree::AttributeMap& attributes, const Name& name,
+                                                  RV3XMLDataAny* value, MakeKey&& makeKey) {
+    // Writers store attributes in key order, so readers mostly append.
+    if (attributes.empty() || attributes.key_comp()(std::prev(attributes.end())->first, name))
+        return attributes.emplace_hint(attributes.end(), makeKey(), value);
+    auto entry = attributes.lower_bound(name);
+    if (entry == attributes.end() || attributes.key_comp()(name, entry->first))
+        return attributes.emplace_hint(entry, makeKey(), value);
+    if (entry->second != value) {
         delete entry->second;
         entry->second = value;
     }
     return entry;
+}
+
+}  // namespace
+
+RV3XMLTree::AttributeMap::iterator RV3XMLTree::SetAttribute(const std::wstring& attributeName, RV3XMLDataAny* value) {
+    return StoreAttribute(attributes, attributeName, value, [&] { return RV3XMLName::Lasting(attributeName); });
+}
+
+RV3XMLTree::AttributeMap::iterator RV3XMLTree::SetAttribute(const RV3XMLName& attributeName, RV3XMLDataAny* value) {
+    return StoreAttribute(attributes, attributeName, value, [&] { return attributeName; });
 }
 
 void RV3XMLTree::ClearNames(const std::set<std::wstring>& names, bool recursive) {
@@ -230,7 +251,7 @@ void WriteStartTag(RV3XMLTextSink& sink, const RV3XMLTree& tree) {
     sink.Raw(tree.GetName());
     for (const auto& [key, value] : tree.GetAttributes()) {
         sink.Markup(" ");
-        sink.Raw(key);
+        sink.Raw(key.Get());
         sink.Markup("='");
         sink.EscapedAttribute(value->GetString().Get());
         sink.Markup("'");

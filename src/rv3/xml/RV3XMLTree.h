@@ -9,9 +9,10 @@
 // destruction, copying, comparison, searches and writing walk the tree with
 // explicit stacks instead of recursion.
 //
-// Large documents are millions of nodes, so the name's text is shared with
-// the other elements of the same name (RV3XMLName), and nodes, list entries
-// and map entries come from RV3XMLNodePool.
+// Large documents are millions of nodes, so the text of an element's name
+// and of each attribute key is shared with every other of the same name
+// (RV3XMLName), and nodes, list entries and map entries come from
+// RV3XMLNodePool.
 
 #include <concepts>
 #include <cstdint>
@@ -20,26 +21,36 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 
 #include "rv3/xml/RV3XMLElement.h"
 #include "rv3/xml/RV3XMLName.h"
 
 class RV3XMLTree : public RV3XMLElement {
 public:
-    // Code unit order, as std::less of the names, without a library call
-    // for each of the short names attributes have.
+    // Code unit order, as std::less of the texts, without a library call
+    // for each of the short names attributes have. Keys are looked up by
+    // plain text too; keys sharing one text are equal without a comparison.
     struct AttributeOrder {
-        bool operator()(const std::wstring& a, const std::wstring& b) const noexcept {
+        using is_transparent = void;
+        static bool Less(std::wstring_view a, std::wstring_view b) noexcept {
             const std::size_t common = a.size() < b.size() ? a.size() : b.size();
             for (std::size_t i = 0; i < common; ++i)
                 if (a[i] != b[i]) return a[i] < b[i];
             return a.size() < b.size();
         }
+        bool operator()(const RV3XMLName& a, const RV3XMLName& b) const noexcept {
+            return &a.Get() != &b.Get() && Less(a.Get(), b.Get());
+        }
+        bool operator()(const RV3XMLName& a, std::wstring_view b) const noexcept { return Less(a.Get(), b); }
+        bool operator()(std::wstring_view a, const RV3XMLName& b) const noexcept { return Less(a, b.Get()); }
     };
     using ChildList     = RV3XMLElement::ChildList;
     using ChildPosition = ChildList::iterator;
-    using AttributeMap  = std::map<std::wstring, RV3XMLDataAny*, AttributeOrder,
-                                   RV3XMLPoolAllocator<std::pair<const std::wstring, RV3XMLDataAny*>>>;
+    // Keys are names, so that the attributes of a document read share one
+    // text per distinct attribute name, as its elements do.
+    using AttributeMap  = std::map<RV3XMLName, RV3XMLDataAny*, AttributeOrder,
+                                   RV3XMLPoolAllocator<std::pair<const RV3XMLName, RV3XMLDataAny*>>>;
 
     // Empty name, no children, no attributes.
     RV3XMLTree();
@@ -50,7 +61,7 @@ public:
     template <class... Nodes>
         requires(std::convertible_to<Nodes, RV3XMLElement*> && ...)
     explicit RV3XMLTree(const wchar_t* name, Nodes... nodes) : RV3XMLTree() {
-        if (name) this->name = RV3XMLName(name);
+        if (name) this->name = RV3XMLName::Lasting(name);
         (Adopt(static_cast<RV3XMLElement*>(nodes)), ...);
     }
     // Deep copy (Assign).
@@ -71,7 +82,7 @@ public:
     RV3XMLTree& MoveFrom(RV3XMLTree& other) noexcept;
 
     const std::wstring& GetName() const { return name.Get(); }
-    void SetName(const std::wstring& newName) { name = RV3XMLName(newName); }
+    void SetName(const std::wstring& newName) { name = RV3XMLName::Lasting(newName); }
     // Shares the text of a name other trees may carry too.
     void SetName(const RV3XMLName& newName) { name = newName; }
     ChildList& GetChildren() { return children; }
@@ -102,6 +113,8 @@ public:
     // Stores value under name, deleting a different value stored there
     // before; the tree owns value from then on.
     AttributeMap::iterator SetAttribute(const std::wstring& attributeName, RV3XMLDataAny* value);
+    // As above, the key sharing the name's text.
+    AttributeMap::iterator SetAttribute(const RV3XMLName& attributeName, RV3XMLDataAny* value);
 
     // Gives every child tree whose name is in names the empty name; with
     // recursive, inside every child tree too.

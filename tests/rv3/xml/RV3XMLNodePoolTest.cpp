@@ -139,3 +139,22 @@ TEST(RV3XMLNodePoolTest, AnyAllocationCanBeFreedInsideOrOutsideAScope) {
     }
     RV3XMLNodePool::Free(nullptr, 8);
 }
+
+// Blocks a deleted document gave back serve the next document whatever its
+// size, and return to the reserve when that one is deleted in turn.
+TEST(RV3XMLNodePoolTest, TheNextDocumentStartsOnBlocksTheLastOneGaveBack) {
+    constexpr std::size_t kBlock = 1024 * 1024;
+    {
+        RV3XMLTree large;
+        large.LoadTextFromMemory(ManyUnits(20000));
+    }
+    const std::size_t kept = RV3XMLNodePool::KeptBytes();
+    ASSERT_GE(kept, kBlock);
+    {
+        RV3XMLTree small;
+        small.LoadTextFromMemory("<army><unit id='1'/></army>");
+        EXPECT_EQ(RV3XMLNodePool::KeptBytes(), kept - kBlock);
+        EXPECT_NE(small.GetChildren().front()->AsTree()->FindAttribute(L"id"), nullptr);
+    }
+    EXPECT_EQ(RV3XMLNodePool::KeptBytes(), kept);
+}

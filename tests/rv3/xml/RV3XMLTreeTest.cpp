@@ -155,7 +155,7 @@ TEST(RV3XMLTreeTest, SetAttributeOwnsValuesAndKeepsTheSameNode) {
     tree.SetAttribute(L"a", new RV3XMLInt(2));  // the old value is deleted (LeakSanitizer watches)
     EXPECT_EQ(tree.FindAttribute(L"a")->GetInt(), 2);
     EXPECT_EQ(tree.FindAttributeEntry(L"b"), tree.GetAttributes().end());
-    EXPECT_EQ(tree.FindAttributeEntry(L"a")->first, L"a");
+    EXPECT_EQ(tree.FindAttributeEntry(L"a")->first.Get(), L"a");
 }
 
 TEST(RV3XMLTreeTest, CopyAndMoveKeepTheDocumentedParentLinks) {
