@@ -135,18 +135,10 @@ bool RV3EntityLoftMesh::CacheGeometry(bool rebuild, RV3Shader* shader) {
     if (m_indexBuffer && m_indexBuffer->IsCached()) return true;
     if (m_geometry.indices.empty() || m_geometry.triangleCount == 0) return false;
 
-    RV3ResourceManager* resources = app ? app->GetResourceManager() : nullptr;
-    if (!resources) return false;
-    if (!m_indexBuffer) {
-        m_indexBuffer = resources->CreateSharedIBChunk(indexCount, type->GetResourceName());
-        if (!m_indexBuffer) return false;
-    }
-    void* data = nullptr;
-    // A chunk that cannot be filled must not be drawn with what it held before.
-    if (!m_indexBuffer->Lock(data) || !data) return false;
-    std::memcpy(data, m_geometry.indices.data(), indexCount * sizeof(uint16_t));
-    m_indexBuffer->Unlock();
-    return true;
+    // A chunk that cannot be filled is given back, so that it is filled next time
+    // instead of being drawn with what it held before.
+    return RV3EntityMeshType::FillIndexChunk(app, m_indexBuffer, m_geometry.indices.data(), indexCount,
+                                             type->GetResourceName());
 }
 
 int RV3EntityLoftMesh::BindStreams(RV3Shader* shader) {

@@ -91,11 +91,8 @@ gfx9::Device* RV3EntityMesh::GetDevice() const {
 int RV3EntityMesh::DrawWithShader(RV3Shader* shader, int32_t pass) {
     RV3EntityMeshType* type = GetMeshType();
     if (type == nullptr || GetDevice() == nullptr) return 0;
-    RV3ShaderManager* manager = type->GetApp()->GetShaderManager();
-    if (manager == nullptr || type->CacheShaderParams(false) != 1) return 0;
-    if (shader == nullptr || shader->SelectMethod() != 1) return 0;
-
-    SetWorldMatrixParams(*manager, *shader);
+    RV3ShaderManager* manager = BeginDraw(*type, shader);
+    if (manager == nullptr) return 0;
 
     // Later lists override earlier ones: shader, then type, then entity.
     manager->SetParams(shader->Params());
@@ -104,18 +101,30 @@ int RV3EntityMesh::DrawWithShader(RV3Shader* shader, int32_t pass) {
 
     if (shader->SetVertexDeclaration() != 1 || BindStreams(shader) != 1) return 0;
 
-    const auto& passes = shader->Passes();
+    DrawPasses(*shader, pass, [&](int32_t index) { DrawGeometry(shader, index); });
+    return 1;
+}
+
+RV3ShaderManager* RV3EntityMesh::BeginDraw(RV3EntityMeshType& type, RV3Shader* shader) const {
+    RV3ShaderManager* manager = type.GetApp()->GetShaderManager();
+    if (manager == nullptr || type.CacheShaderParams(false) != 1) return nullptr;
+    if (shader == nullptr || shader->SelectMethod() != 1) return nullptr;
+    SetWorldMatrixParams(*manager, *shader);
+    return manager;
+}
+
+void RV3EntityMesh::DrawPasses(const RV3Shader& shader, int32_t pass, const std::function<void(int32_t)>& draw) {
+    const auto& passes = shader.Passes();
     if (pass == -1) {
         for (std::size_t i = 0; i < passes.size(); ++i) {
             passes[i]->Apply();
-            DrawGeometry(shader, static_cast<int32_t>(i));
+            draw(static_cast<int32_t>(i));
             passes[i]->End();
         }
     } else if (pass >= 0 && static_cast<std::size_t>(pass) < passes.size()) {
         passes[static_cast<std::size_t>(pass)]->Apply();
-        DrawGeometry(shader, pass);
+        draw(pass);
     }
-    return 1;
 }
 
 void RV3EntityMesh::SetWorldMatrixParams(RV3ShaderManager& manager, const RV3Shader& shader) const {

@@ -10,6 +10,7 @@
 // Also the geometry helpers the kinds share (normals, ray tests).
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "platform/gfx9/D3DXMath.h"
@@ -74,6 +75,13 @@ protected:
     // transposed world x view-projection in "WorldViewProjMat", when a
     // view-projection is set.
     void SetWorldMatrixParams(RV3ShaderManager& manager, const RV3Shader& shader) const;
+    // The shader manager, once the type's parameters are loaded, the shader's
+    // method is selected and the world matrix parameters are set; null when
+    // one of these fails.
+    RV3ShaderManager* BeginDraw(RV3EntityMeshType& type, RV3Shader* shader) const;
+    // Every pass applied, drawn with draw(index) and ended (-1), or that one
+    // pass applied and drawn; a pass the shader lacks draws nothing.
+    static void DrawPasses(const RV3Shader& shader, int32_t pass, const std::function<void(int32_t)>& draw);
 };
 
 // Face normals normalise((p2 - p1) x (p0 - p1)) from 32-bit indices, three a

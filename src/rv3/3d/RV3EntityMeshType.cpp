@@ -14,6 +14,7 @@
 #include "rv3/core/RV3Exception.h"
 #include "rv3/entities/RV3ConfigNode.h"
 #include "rv3/resources/RV3ResourceManager.h"
+#include "rv3/resources/RV3SharedIBChunk.h"
 #include "rv3/resources/RV3SharedVBChunk.h"
 #include "rv3/resources/RV3TextureResource.h"
 
@@ -141,6 +142,25 @@ RV3VertexStreamCache* RV3EntityMeshType::FindStreamCache(RV3VertexStreamCacheLis
 void RV3EntityMeshType::ReleaseStreamCaches(RV3VertexStreamCacheList& caches) {
     for (auto& cache : caches) DropChunk(cache.chunk);
     caches.clear();
+}
+
+bool RV3EntityMeshType::FillIndexChunk(RV3App* app, RV3SharedIBChunk*& chunk, const uint16_t* indices,
+                                       uint32_t count, const std::string& resourceName) {
+    if (chunk == nullptr) {
+        RV3ResourceManager* resources = app != nullptr ? app->GetResourceManager() : nullptr;
+        if (resources == nullptr) return false;
+        chunk = resources->CreateSharedIBChunk(count, resourceName);
+        if (chunk == nullptr) return false;
+    }
+    void* data = nullptr;
+    if (!chunk->Lock(data) || data == nullptr) {
+        // Unplaced, the chunk is filled by the next caching instead of being drawn with what it held.
+        chunk->Release();
+        return false;
+    }
+    std::memcpy(data, indices, count * sizeof(uint16_t));
+    chunk->Unlock();
+    return true;
 }
 
 bool RV3EntityMeshType::AreStreamsCached(const std::vector<std::unique_ptr<RV3ShaderVertexStream>>& streams,

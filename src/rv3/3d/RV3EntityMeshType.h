@@ -21,6 +21,7 @@
 
 class RV3App;
 class RV3ConfigNode;
+class RV3SharedIBChunk;
 class RV3TextureResource;
 
 // A stream cache: the key of the layout it was made for and its chunk (one
@@ -74,6 +75,10 @@ public:
     static RV3VertexStreamCache* FindStreamCache(RV3VertexStreamCacheList& caches, const RV3ShaderVertexStream& stream);
     // Releases and drops every cache's chunk and empties the list.
     static void ReleaseStreamCaches(RV3VertexStreamCacheList& caches);
+    // Copies count indices into the chunk, first making it (one reference held) from the application's shared
+    // index buffer when null; false when it cannot be made or locked.
+    static bool FillIndexChunk(RV3App* app, RV3SharedIBChunk*& chunk, const uint16_t* indices, uint32_t count,
+                               const std::string& resourceName);
     // Resource id of the loaded texture of that texture parameter, or 0.
     static int32_t GetTextureParamId(RV3EntityMeshType* type, const std::string& name);
     // CacheShaderParams(false), then the texture of that texture parameter, or null.

@@ -1,6 +1,5 @@
 #include "rv3/3d/RV3EntityMorphMeshType.h"
 
-#include <cstring>
 #include <utility>
 
 #include "rv3/3d/RV3Shader.h"
@@ -10,7 +9,6 @@
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3StringUtils.h"
 #include "rv3/entities/RV3ConfigNode.h"
-#include "rv3/resources/RV3ResourceManager.h"
 #include "rv3/resources/RV3SharedIBChunk.h"
 
 namespace {
@@ -186,25 +184,7 @@ int RV3EntityMorphMeshType::CacheGeometry(bool rebuild, RV3Shader* shader) {
         m_indexChunk = nullptr;
     }
     if ((m_indexChunk != nullptr && m_indexChunk->IsCached()) || m_indices.empty() || m_faceCount == 0) return 1;
-    return FillIndexChunk(indexCount) ? 1 : 0;
-}
-
-bool RV3EntityMorphMeshType::FillIndexChunk(uint32_t indexCount) {
-    if (m_indexChunk == nullptr) {
-        RV3ResourceManager* resources = m_app->GetResourceManager();
-        if (resources == nullptr) return false;
-        m_indexChunk = resources->CreateSharedIBChunk(indexCount, GetResourceName());
-        if (m_indexChunk == nullptr) return false;
-    }
-    void* data = nullptr;
-    if (!m_indexChunk->Lock(data) || data == nullptr) {
-        // Unplaced, the chunk is filled by the next caching instead of being drawn with what it held.
-        m_indexChunk->Release();
-        return false;
-    }
-    std::memcpy(data, m_indices.data(), indexCount * sizeof(uint16_t));
-    m_indexChunk->Unlock();
-    return true;
+    return FillIndexChunk(m_app, m_indexChunk, m_indices.data(), indexCount, name) ? 1 : 0;
 }
 
 int RV3EntityMorphMeshType::FlushGeometry() {

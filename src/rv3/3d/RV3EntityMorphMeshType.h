@@ -89,8 +89,6 @@ private:
     // A map of the vertex count read from the first child of that key, or null without the key.
     std::unique_ptr<RV3VertexMap> ReadLegacyMap(RV3ConfigNode& node, const char* key, const char* name, int32_t id,
                                                 int32_t dimensions) const;
-    // Creates and fills the index chunk; false when the lock fails.
-    bool FillIndexChunk(uint32_t indexCount);
 
     RV3SharedIBChunk*                           m_indexChunk = nullptr;  // one reference held, or null
     std::vector<uint16_t>                       m_indices;               // 3 x faces, or empty

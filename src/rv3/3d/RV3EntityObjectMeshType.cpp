@@ -13,7 +13,6 @@
 #include "rv3/core/RV3StringUtils.h"
 #include "rv3/entities/RV3ConfigNode.h"
 #include "rv3/files/RV3File.h"
-#include "rv3/resources/RV3ResourceManager.h"
 #include "rv3/resources/RV3SharedIBChunk.h"
 #include "rv3/resources/RV3SharedVBChunk.h"
 
@@ -194,20 +193,7 @@ int RV3EntityObjectMeshType::CacheGeometry(bool rebuild, RV3Shader* shader) {
     // Types built in code are not checked while reading, so the range check is repeated here.
     if (!indices || faceCount == 0 || !IndicesInRange()) return 0;
 
-    if (indexChunk == nullptr) {
-        RV3ResourceManager* resources = m_app->GetResourceManager();
-        if (resources == nullptr) return 0;
-        indexChunk = resources->CreateSharedIBChunk(count, name);
-        if (indexChunk == nullptr) return 0;
-    }
-    void* data = nullptr;
-    if (!indexChunk->Lock(data) || data == nullptr) {
-        // A placed chunk that was never filled would pass as cached next time.
-        if (indexChunk->IsCached()) indexChunk->Release();
-        return 0;
-    }
-    std::memcpy(data, indices.get(), count * sizeof(uint16_t));
-    indexChunk->Unlock();
+    if (!FillIndexChunk(m_app, indexChunk, indices.get(), count, name)) return 0;
     return RV3EntityMeshType::CacheGeometry(rebuild, shader);
 }
 

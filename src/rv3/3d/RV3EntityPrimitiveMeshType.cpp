@@ -1,14 +1,12 @@
 #include "rv3/3d/RV3EntityPrimitiveMeshType.h"
 
 #include <algorithm>
-#include <cstring>
 #include <iterator>
 #include <utility>
 
 #include "rv3/3d/RV3Shader.h"
 #include "rv3/RV3App.h"
 #include "rv3/entities/RV3ConfigNode.h"
-#include "rv3/resources/RV3ResourceManager.h"
 #include "rv3/resources/RV3SharedIBChunk.h"
 
 namespace {
@@ -145,21 +143,7 @@ bool RV3EntityPrimitiveMeshType::CacheIndices() {
     const uint32_t indexCount = 3 * static_cast<uint32_t>(m_primitiveCount);
     // An index list shorter than the primitives need would be read past its end.
     if (m_indices.empty() || m_primitiveCount == 0 || m_indices.size() < indexCount) return false;
-    if (m_indexChunk == nullptr) {
-        RV3ResourceManager* resources = m_app != nullptr ? m_app->GetResourceManager() : nullptr;
-        if (resources == nullptr) return false;
-        m_indexChunk = resources->CreateSharedIBChunk(indexCount, GetResourceName());
-        if (m_indexChunk == nullptr) return false;
-    }
-    void* data = nullptr;
-    if (!m_indexChunk->Lock(data) || data == nullptr) {
-        // Unplaced, the chunk is filled by the next caching instead of being drawn with what it held.
-        m_indexChunk->Release();
-        return false;
-    }
-    std::memcpy(data, m_indices.data(), indexCount * sizeof(uint16_t));
-    m_indexChunk->Unlock();
-    return true;
+    return FillIndexChunk(m_app, m_indexChunk, m_indices.data(), indexCount, GetResourceName());
 }
 
 void RV3EntityPrimitiveMeshType::DropIndexChunk() {

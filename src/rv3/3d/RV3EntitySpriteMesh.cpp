@@ -4,8 +4,6 @@
 #include "rv3/3d/RV3EntitySpriteMeshType.h"
 #include "rv3/3d/RV3Shader.h"
 #include "rv3/3d/RV3ShaderManager.h"
-#include "rv3/3d/RV3ShaderPass.h"
-#include "rv3/RV3App.h"
 #include "rv3/resources/RV3SharedVBChunk.h"
 
 RV3EntitySpriteMesh::RV3EntitySpriteMesh(RV3EntityBaseType* type) : RV3EntityMesh(type) {}
@@ -35,11 +33,9 @@ int RV3EntitySpriteMesh::DrawWithShader(RV3Shader* shader, int32_t pass) {
     RV3EntitySpriteMeshType* type = GetSpriteType();
     gfx9::Device* device = GetDevice();
     if (type == nullptr || device == nullptr || type->IsGeometryCached() != 1) return 0;
-    RV3ShaderManager* manager = type->GetApp()->GetShaderManager();
-    if (manager == nullptr || type->CacheShaderParams(false) != 1) return 0;
-    if (shader == nullptr || shader->SelectMethod() != 1) return 0;
+    RV3ShaderManager* manager = BeginDraw(*type, shader);
+    if (manager == nullptr) return 0;
 
-    SetWorldMatrixParams(*manager, *shader);
     // The entity's own parameters are not applied to sprites.
     manager->SetParams(shader->Params());
     manager->SetParams(type->shaderParams);
@@ -47,17 +43,7 @@ int RV3EntitySpriteMesh::DrawWithShader(RV3Shader* shader, int32_t pass) {
     device->SetFVF(type->GetVertexFormat());
     if (!type->GetVertexChunk()->SetStreamSource(0, RV3EntitySpriteMeshType::kVertexSize)) return 0;
 
-    const auto& passes = shader->Passes();
-    if (pass == -1) {
-        for (const auto& each : passes) {
-            each->Apply();
-            device->DrawPrimitive(gfx9::D3DPT_TRIANGLESTRIP, 0, 2);
-            each->End();
-        }
-    } else if (pass >= 0 && static_cast<std::size_t>(pass) < passes.size()) {
-        passes[static_cast<std::size_t>(pass)]->Apply();
-        device->DrawPrimitive(gfx9::D3DPT_TRIANGLESTRIP, 0, 2);
-    }
+    DrawPasses(*shader, pass, [device](int32_t) { device->DrawPrimitive(gfx9::D3DPT_TRIANGLESTRIP, 0, 2); });
     return 1;
 }
 

@@ -32,6 +32,20 @@ bool IsTightImageOfGrid(const RV3LockedSurface& image, uint32_t w, uint32_t h) {
     return image.width == w - 1 && image.height == h - 1;
 }
 
+// One pixel from each vertex's height sample, the last column and row left
+// out; false for another format or without samples, true with nothing
+// written for an image of another size.
+template <class PixelOf>
+bool WriteHeightPixels(const RV3EntityTerrainPatchType& type, RV3LockedSurface& image, PixelOf pixelOf) {
+    if (image.format != kFormatA8R8G8B8 || !type.samples) return false;
+    const uint32_t w = type.SamplesX(), h = type.SamplesY();
+    if (!IsTightImageOfGrid(image, w, h)) return true;
+    auto* out = reinterpret_cast<uint32_t*>(image.bits);
+    for (uint32_t j = 0; j + 1 < h; ++j)
+        for (uint32_t i = 0; i + 1 < w; ++i) *out++ = pixelOf(type.GetHeightSample(i, j));
+    return true;
+}
+
 }  // namespace
 
 namespace {
@@ -189,32 +203,15 @@ bool RV3EntityTerrainPatchType::BuildBlendMap(RV3LockedSurface& image, uint8_t t
 }
 
 bool RV3EntityTerrainPatchType::WriteHeightAlpha(RV3LockedSurface& image) const {
-    if (image.format != kFormatA8R8G8B8 || !samples) return false;
-    const uint32_t w = SamplesX(), h = SamplesY();
-    if (!IsTightImageOfGrid(image, w, h)) return true;
-    auto* out = reinterpret_cast<uint32_t*>(image.bits);
-    for (uint32_t j = 0; j + 1 < h; ++j) {
-        for (uint32_t i = 0; i + 1 < w; ++i) {
-            const int32_t sample = GetHeightSample(i, j);
-            const uint32_t alpha = sample < 100 ? 0 : (sample > 1500 ? 255 : (sample - 100) * 255 / 1400);
-            *out++ = alpha << 24;
-        }
-    }
-    return true;
+    return WriteHeightPixels(*this, image, [](int32_t sample) {
+        const uint32_t alpha = sample < 100 ? 0 : (sample > 1500 ? 255 : (sample - 100) * 255 / 1400);
+        return alpha << 24;
+    });
 }
 
 bool RV3EntityTerrainPatchType::WriteHeightMask(RV3LockedSurface& image, int32_t low, int32_t high) const {
-    if (image.format != kFormatA8R8G8B8 || !samples) return false;
-    const uint32_t w = SamplesX(), h = SamplesY();
-    if (!IsTightImageOfGrid(image, w, h)) return true;
-    auto* out = reinterpret_cast<uint32_t*>(image.bits);
-    for (uint32_t j = 0; j + 1 < h; ++j) {
-        for (uint32_t i = 0; i + 1 < w; ++i) {
-            const int32_t sample = GetHeightSample(i, j);
-            *out++ = (sample >= low && sample <= high) ? 0xFF000000u : 0u;
-        }
-    }
-    return true;
+    return WriteHeightPixels(*this, image,
+                             [=](int32_t sample) { return (sample >= low && sample <= high) ? 0xFF000000u : 0u; });
 }
 
 void RV3EntityTerrainPatchType::ComputeNormals(const RV3EntityTerrainPatch* patch) {

@@ -88,26 +88,17 @@ void RV3TerrainEngine::AddPatch(uint32_t column, uint32_t row, RV3EntityTerrainP
     if (link) {
         patch->rootA.baseNeighbour = &patch->rootB;
         patch->rootB.baseNeighbour = &patch->rootA;
-        if (P* n = patch->neighbours[P::kPrevColumn]) {
-            n->rootB.leftNeighbour = &patch->rootA;
-            patch->rootA.leftNeighbour = &n->rootB;
-            P::StitchEdge(&patch->rootA, &n->rootB);
-        }
-        if (P* n = patch->neighbours[P::kNextColumn]) {
-            n->rootA.leftNeighbour = &patch->rootB;
-            patch->rootB.leftNeighbour = &n->rootA;
-            P::StitchEdge(&patch->rootB, &n->rootA);
-        }
-        if (P* n = patch->neighbours[P::kPrevRow]) {
-            n->rootB.rightNeighbour = &patch->rootA;
-            patch->rootA.rightNeighbour = &n->rootB;
-            P::StitchEdge(&patch->rootA, &n->rootB);
-        }
-        if (P* n = patch->neighbours[P::kNextRow]) {
-            n->rootA.rightNeighbour = &patch->rootB;
-            patch->rootB.rightNeighbour = &n->rootA;
-            P::StitchEdge(&patch->rootB, &n->rootA);
-        }
+        // The two roots facing across a shared patch edge point at each other through the same leg.
+        const auto join = [](RV3TerrainTriNode& ours, RV3TerrainTriNode& theirs,
+                             RV3TerrainTriNode* RV3TerrainTriNode::*leg) {
+            theirs.*leg = &ours;
+            ours.*leg = &theirs;
+            P::StitchEdge(&ours, &theirs);
+        };
+        if (P* n = patch->neighbours[P::kPrevColumn]) join(patch->rootA, n->rootB, &RV3TerrainTriNode::leftNeighbour);
+        if (P* n = patch->neighbours[P::kNextColumn]) join(patch->rootB, n->rootA, &RV3TerrainTriNode::leftNeighbour);
+        if (P* n = patch->neighbours[P::kPrevRow]) join(patch->rootA, n->rootB, &RV3TerrainTriNode::rightNeighbour);
+        if (P* n = patch->neighbours[P::kNextRow]) join(patch->rootB, n->rootA, &RV3TerrainTriNode::rightNeighbour);
     }
     patch->varianceThreshold = 1;
 }

@@ -34,11 +34,6 @@ protected:
     }
     ~LoftDrawFixture() override { mesh.reset(); }
 
-    RV3Shader& Loaded() {
-        RV3Shader* shader = shaders.GetShader("loft.shd");
-        EXPECT_EQ(shader->SelectMethod(), 1);
-        return *shader;
-    }
     void AddLine(float x0, float y0, float x1, float y1) {
         auto line = std::make_unique<RV3LineSegment3D>();
         line->SetPoints(x0, y0, 0, x1, y1, 0);
@@ -62,7 +57,7 @@ using loftDraw = LoftDrawFixture;
 }  // namespace
 
 TEST_F(loftDraw, CachesOnlyWithPathAndLoadedShader) {
-    RV3Shader& shader = Loaded();
+    RV3Shader& shader = Loaded("loft.shd");
     EXPECT_FALSE(mesh->CacheGeometry(false, &shader));  // no path yet
     AddLine(0, 0, 10, 0);
     mesh->SetFullRange();
@@ -82,7 +77,7 @@ TEST_F(loftDraw, CachesOnlyWithPathAndLoadedShader) {
 }
 
 TEST_F(loftDraw, ShadowPassesDrawTheShadowQuadsToo) {
-    RV3Shader& shader = Loaded();
+    RV3Shader& shader = Loaded("loft.shd");
     AddLine(0, 0, 10, 0);
     mesh->SetFullRange();
     ASSERT_TRUE(mesh->CacheGeometry(false, &shader));
@@ -101,4 +96,21 @@ TEST_F(loftDraw, ShadowPassesDrawTheShadowQuadsToo) {
 
     mesh->FlushGeometry();
     EXPECT_EQ(mesh->BindStreams(&shader), 0);  // no index chunk to bind
+}
+
+// A shader without vertex streams makes the index chunk's lock the first device lock.
+TEST_F(loftDraw, AFailedIndexLockIsFilledByTheNextCaching) {
+    AddShader("indices.shd", "<shader><method><pass></pass></method></shader>");
+    RV3Shader& shader = Loaded("indices.shd");
+    AddLine(0, 0, 10, 0);
+    mesh->SetFullRange();
+    gfx9::null::FailNext("Lock", gfx9::D3DERR_INVALIDCALL);
+    EXPECT_FALSE(mesh->CacheGeometry(false, &shader));
+
+    // Not taken as cached: this caching locks and fills the chunk.
+    const uint64_t mark = Log().Mark();
+    ASSERT_TRUE(mesh->CacheGeometry(false, &shader));
+    bool locked = false;
+    for (const auto& call : Log().Since(mark)) locked = locked || call.method == "Lock";
+    EXPECT_TRUE(locked) << Log().TextSince(mark);
 }

@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "ShaderTestSupport.h"
+#include "MeshTestSupport.h"
 #include "platform/gfx9/D3DXMath.h"
 #include "rv3/3d/RV3EntityMesh.h"
 #include "rv3/3d/RV3EntityMeshType.h"
@@ -74,19 +73,6 @@ protected:
         maps.push_back(Map("texcoord", 6, 2, 4, 300.0f));
         return maps;
     }
-    static std::vector<float> ChunkFloats(RV3SharedVBChunk* chunk) {
-        void* data = nullptr;
-        EXPECT_TRUE(chunk->Lock(data));
-        std::vector<float> out(chunk->GetSize() / 4);
-        std::memcpy(out.data(), data, out.size() * 4);
-        chunk->Unlock();
-        return out;
-    }
-    RV3Shader& Loaded(const char* name) {
-        RV3Shader* shader = shaders.GetShader(name);
-        EXPECT_EQ(shader->SelectMethod(), 1);
-        return *shader;
-    }
     int Cache(RV3Shader& shader, const RV3VertexMapList& maps) {
         return RV3EntityMeshType::CacheVertexStreams(&app, shader.Streams(), caches, maps, false, "mesh|quad");
     }
@@ -119,7 +105,7 @@ TEST_F(mesh_streams, InterleaveMapsInTheStreamLayoutWithZerosWhereNoMapFeeds) {
         for (int k = 0; k < 2; ++k) expected.push_back(300.0f + static_cast<float>(2 * v + k));
         expected.push_back(0.0f);
     }
-    EXPECT_EQ(ChunkFloats(caches[0].chunk), expected);
+    EXPECT_EQ(ChunkValues<float>(caches[0].chunk), expected);
     EXPECT_TRUE(RV3EntityMeshType::AreStreamsCached(shader.Streams(), caches, false));
 }
 
@@ -155,7 +141,7 @@ TEST_F(mesh_streams, AReleasedChunkIsRefilledAndATooSmallOneReplaced) {
     caches[0].chunk->Release();
     EXPECT_FALSE(RV3EntityMeshType::AreStreamsCached(shader.Streams(), caches, false));
     ASSERT_EQ(Cache(shader, QuadMaps()), 1);
-    EXPECT_EQ(ChunkFloats(caches[0].chunk)[0], 100.0f);
+    EXPECT_EQ(ChunkValues<float>(caches[0].chunk)[0], 100.0f);
 
     // More vertices than the chunk holds: a larger chunk takes its place.
     RV3VertexMapList bigger;
@@ -164,7 +150,7 @@ TEST_F(mesh_streams, AReleasedChunkIsRefilledAndATooSmallOneReplaced) {
     ASSERT_EQ(Cache(shader, bigger), 1);
     ASSERT_EQ(caches.size(), 1u);
     EXPECT_EQ(caches[0].chunk->GetSize(), 8u * 9u * 4u);
-    EXPECT_EQ(ChunkFloats(caches[0].chunk)[9], 503.0f);
+    EXPECT_EQ(ChunkValues<float>(caches[0].chunk)[9], 503.0f);
 }
 
 TEST_F(mesh_streams, AFailedLockLeavesNoCacheThatLooksFilled) {
@@ -175,7 +161,7 @@ TEST_F(mesh_streams, AFailedLockLeavesNoCacheThatLooksFilled) {
     EXPECT_FALSE(RV3EntityMeshType::AreStreamsCached(shader.Streams(), caches, false));
     // The next attempt fills the data.
     ASSERT_EQ(Cache(shader, QuadMaps()), 1);
-    EXPECT_EQ(ChunkFloats(caches[0].chunk)[0], 100.0f);
+    EXPECT_EQ(ChunkValues<float>(caches[0].chunk)[0], 100.0f);
 }
 
 TEST_F(mesh_type, PrimitiveFormatIsReadIgnoringCase) {

@@ -1,22 +1,15 @@
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "ShaderTestSupport.h"
+#include "MeshTestSupport.h"
 #include "rv3/3d/RV3EntityMorphMesh.h"
 #include "rv3/3d/RV3EntityMorphMeshType.h"
-#include "rv3/RV3EngineEntityClasses.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/entities/RV3ConfigNode.h"
-#include "rv3/entities/RV3EntityManager.h"
 #include "rv3/resources/RV3SharedIBChunk.h"
-#include "rv3/resources/RV3SharedVBChunk.h"
-#include "rv3/types/RV3ExpressionManager.h"
 
 namespace {
 
@@ -30,19 +23,9 @@ constexpr const char* kMorphShader =
     "<vertexelement type=\"stringlist\">texcoord,texcoord,float2</vertexelement>"
     "</vertexstream><pass></pass></method></shader>";
 
-class MorphMeshTest : public ShaderTest {
+class MorphMeshTest : public MeshEntityTest {
 protected:
-    MorphMeshTest() {
-        resources->CreateSharedVB(64 * 1024);
-        resources->CreateSharedIB(1024);
-        app.AdoptResourceManager(std::move(resources));
-        expressions.Initialize(&app);
-        app.SetExpressionManager(&expressions);
-        app.SetEntityManager(&entities);
-        entities.Init(&app);
-        RegisterEngineEntityClasses(entities);
-        AddShader("morph.shd", kMorphShader);
-    }
+    MorphMeshTest() : MeshEntityTest(64 * 1024, 1024) { AddShader("morph.shd", kMorphShader); }
 
     // Defines the type of one "<entity>" text and answers it.
     RV3EntityMorphMeshType& Define(const std::string& text) {
@@ -63,32 +46,11 @@ protected:
         return Define(text + "</entity>");
     }
     // The flag of tests/data/meshes/morph_flag.xnt.
-    RV3EntityMorphMeshType& Flag() {
-        std::ifstream file(std::string(KESTRION_TEST_DATA_DIR) + "/meshes/morph_flag.xnt", std::ios::binary);
-        std::ostringstream text;
-        text << file.rdbuf();
-        return Define(text.str());
-    }
+    RV3EntityMorphMeshType& Flag() { return Define(MeshFixtureText("morph_flag.xnt")); }
     std::unique_ptr<RV3EntityMorphMesh> Make(RV3EntityMorphMeshType& type) {
         auto entity = RV3EntityManager::CreateEntityFromType(&type);
         return std::unique_ptr<RV3EntityMorphMesh>(dynamic_cast<RV3EntityMorphMesh*>(entity.release()));
     }
-    RV3Shader& Loaded() {
-        RV3Shader* shader = shaders.GetShader("morph.shd");
-        EXPECT_EQ(shader->SelectMethod(), 1);
-        return *shader;
-    }
-    static std::vector<float> ChunkFloats(RV3SharedVBChunk* chunk) {
-        void* data = nullptr;
-        EXPECT_TRUE(chunk->Lock(data));
-        std::vector<float> out(chunk->GetSize() / 4);
-        std::memcpy(out.data(), data, out.size() * 4);
-        chunk->Unlock();
-        return out;
-    }
-
-    RV3ExpressionManager expressions;
-    RV3EntityManager entities;
 };
 
 using morphmesh_type = MorphMeshTest;
@@ -333,22 +295,22 @@ TEST_F(morphmesh_clock, AStateBeyondTheLastOnlyAdvancesTheClock) {
     float number = -1.0f;
     EXPECT_EQ(mesh->GetFloatProperty(517, number), 1);
     EXPECT_EQ(number, 0.0f);
-    EXPECT_EQ(mesh->BindStreams(&Loaded()), 0);
+    EXPECT_EQ(mesh->BindStreams(&Loaded("morph.shd")), 0);
 }
 
 TEST_F(morphmesh_draw, BindsBothStatesAndTheSharedMapsAndDrawsTheFaces) {
     RV3EntityMorphMeshType& type = Flag();
-    RV3Shader& shader = Loaded();
+    RV3Shader& shader = Loaded("morph.shd");
     ASSERT_EQ(type.CacheResources(false, &shader), 1);
     EXPECT_TRUE(type.preparedShaders.empty()) << "morph types record no prepared shader";
 
     // Each state's morph stream holds its positions and normals interleaved.
     const RV3MorphState& rest = *type.GetState(2);
     ASSERT_EQ(rest.caches.size(), 1u);
-    EXPECT_EQ(ChunkFloats(rest.caches[0].chunk),
+    EXPECT_EQ(ChunkValues<float>(rest.caches[0].chunk),
               (std::vector<float>{0, 0, 2, 1, 0, 0, 1, 0, 2, 1, 0, 0, 0, 1, 2, 1, 0, 0}));
     ASSERT_EQ(type.GetCommonCaches().size(), 1u);
-    EXPECT_EQ(ChunkFloats(type.GetCommonCaches()[0].chunk), (std::vector<float>{0, 0, 1, 0, 0, 1}));
+    EXPECT_EQ(ChunkValues<float>(type.GetCommonCaches()[0].chunk), (std::vector<float>{0, 0, 1, 0, 0, 1}));
 
     std::unique_ptr<RV3EntityMorphMesh> mesh = Make(type);
     mesh->Think(2500.0f);  // state 1, three quarters toward state 2
@@ -379,14 +341,14 @@ TEST_F(morphmesh_draw, BindsBothStatesAndTheSharedMapsAndDrawsTheFaces) {
 
 TEST_F(morphmesh_draw, StatesWithoutVerticesCannotFeedMorphStreams) {
     RV3EntityMorphMeshType& type = WithDurations("empty", {"1", "1"});
-    EXPECT_EQ(type.CacheGeometry(false, &Loaded()), 0);
+    EXPECT_EQ(type.CacheGeometry(false, &Loaded("morph.shd")), 0);
     EXPECT_TRUE(type.GetState(0)->caches.empty());
     EXPECT_EQ(type.CacheGeometry(false, nullptr), 0);
 }
 
 TEST_F(morphmesh_draw, FlushingForgetsTheIndexChunkAndCachingMakesANewOne) {
     RV3EntityMorphMeshType& type = Flag();
-    RV3Shader& shader = Loaded();
+    RV3Shader& shader = Loaded("morph.shd");
     ASSERT_EQ(type.CacheGeometry(false, &shader), 1);
     RV3SharedIBChunk* first = type.GetIndexChunk();
     ASSERT_NE(first, nullptr);
@@ -407,7 +369,7 @@ TEST_F(morphmesh_draw, FlushingForgetsTheIndexChunkAndCachingMakesANewOne) {
 
 TEST_F(morphmesh_draw, AFailedIndexLockIsReportedAndFilledNextTime) {
     RV3EntityMorphMeshType& type = Flag();
-    RV3Shader& shader = Loaded();
+    RV3Shader& shader = Loaded("morph.shd");
     ASSERT_EQ(type.CacheGeometry(false, &shader), 1);
     type.GetIndexChunk()->Release();  // as a lost device does
 

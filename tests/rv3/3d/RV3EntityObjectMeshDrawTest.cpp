@@ -25,11 +25,6 @@ protected:
         AddShader("objectmesh.shd", kMeshShader);
         AddShader("indexonly.shd", kIndexOnlyShader);
     }
-    RV3Shader& Loaded(const char* name) {
-        RV3Shader* shader = shaders.GetShader(name);
-        EXPECT_EQ(shader->SelectMethod(), 1);
-        return *shader;
-    }
     // The crate cached for the mesh shader, with its streams and indices bound.
     RV3EntityObjectMesh& BoundCrate(RV3Shader& shader) {
         crate = &ShadowCrate();

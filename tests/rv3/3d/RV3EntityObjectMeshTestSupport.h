@@ -1,8 +1,8 @@
 #pragma once
-// What the object mesh tests share: the shader fixture's application on a null
-// device with a shared vertex and index buffer, the engine's entity classes
-// registered, an entities archive in memory, and object mesh types defined
-// from text, from tests/data/meshes or in code.
+// What the object mesh tests share: the mesh fixture's application with a
+// shared vertex and index buffer and the engine's entity classes, an
+// entities archive in memory, and object mesh types defined from text, from
+// tests/data/meshes or in code.
 //
 // tests/data/meshes/objectmesh_shadow.xnt ("shadowcrate"): 20 vertices, 100
 // faces of which the last 10 are shadow faces, and four layers of five
@@ -15,31 +15,18 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 
-#include "ShaderTestSupport.h"
+#include "MeshTestSupport.h"
 #include "rv3/3d/RV3EntityObjectMesh.h"
 #include "rv3/3d/RV3EntityObjectMeshType.h"
-#include "rv3/RV3EngineEntityClasses.h"
 #include "rv3/entities/RV3ConfigNode.h"
 #include "rv3/entities/RV3EntityFiles.h"
-#include "rv3/entities/RV3EntityManager.h"
-#include "rv3/types/RV3ExpressionManager.h"
 
-class ObjectMeshTest : public ShaderTest {
+class ObjectMeshTest : public MeshEntityTest {
 protected:
-    ObjectMeshTest() {
-        resources->CreateSharedVB(64 * 1024);
-        resources->CreateSharedIB(4096);
-        app.AdoptResourceManager(std::move(resources));
-        expressions.Initialize(&app);
-        app.SetExpressionManager(&expressions);
-        app.SetEntityManager(&entities);
-        entities.Init(&app);
-        RegisterEngineEntityClasses(entities);
+    ObjectMeshTest() : MeshEntityTest(64 * 1024, 4096) {
         auto system = std::make_unique<FakeFileSystem>("ENTS");
         entityFiles = system.get();
         files.Mount(std::move(system), kRV3EntitiesFileSystemId);
@@ -61,12 +48,7 @@ protected:
         return *type;
     }
     // The "shadowcrate" fixture.
-    RV3EntityObjectMeshType& ShadowCrate() {
-        std::ifstream file(std::string(KESTRION_TEST_DATA_DIR) + "/meshes/objectmesh_shadow.xnt", std::ios::binary);
-        std::ostringstream text;
-        text << file.rdbuf();
-        return Define(text.str());
-    }
+    RV3EntityObjectMeshType& ShadowCrate() { return Define(MeshFixtureText("objectmesh_shadow.xnt")); }
     // A type made in code, as the ground-cover generator makes them.
     RV3EntityObjectMeshType& DefineInCode(const std::string& typeName) {
         EXPECT_TRUE(entities.DefineEntityType("objectmesh", typeName));
@@ -89,7 +71,5 @@ protected:
         return std::unique_ptr<RV3EntityObjectMesh>(dynamic_cast<RV3EntityObjectMesh*>(entity.release()));
     }
 
-    RV3ExpressionManager expressions;
-    RV3EntityManager entities;
     FakeFileSystem* entityFiles = nullptr;
 };

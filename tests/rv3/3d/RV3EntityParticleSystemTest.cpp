@@ -70,9 +70,7 @@ protected:
         std::string text = "<shader><method>";
         for (int i = 0; i < passes; ++i) text += "<pass><culling>off</culling></pass>";
         AddShader(name, text + "</method></shader>");
-        RV3Shader* shader = shaders.GetShader(name);
-        EXPECT_EQ(shader->SelectMethod(), 1);
-        return shader;
+        return &Loaded(name);
     }
 };
 

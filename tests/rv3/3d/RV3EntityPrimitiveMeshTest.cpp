@@ -1,21 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "ShaderTestSupport.h"
+#include "MeshTestSupport.h"
 #include "rv3/3d/RV3EntityPrimitiveMesh.h"
 #include "rv3/3d/RV3EntityPrimitiveMeshType.h"
-#include "rv3/RV3EngineEntityClasses.h"
 #include "rv3/entities/RV3ConfigNode.h"
-#include "rv3/entities/RV3EntityManager.h"
 #include "rv3/resources/RV3SharedIBChunk.h"
 #include "rv3/resources/RV3SharedVBChunk.h"
-#include "rv3/types/RV3ExpressionManager.h"
 
 namespace {
 
@@ -29,17 +24,9 @@ constexpr const char* kPlaneShader =
 // A shader that takes no vertex streams.
 constexpr const char* kNoStreamShader = "<shader><method><pass></pass></method></shader>";
 
-class PrimitiveMeshTest : public ShaderTest {
+class PrimitiveMeshTest : public MeshEntityTest {
 protected:
-    PrimitiveMeshTest() {
-        resources->CreateSharedVB(64 * 1024);
-        resources->CreateSharedIB(1024);
-        app.AdoptResourceManager(std::move(resources));
-        expressions.Initialize(&app);
-        app.SetExpressionManager(&expressions);
-        app.SetEntityManager(&entities);
-        entities.Init(&app);
-        RegisterEngineEntityClasses(entities);
+    PrimitiveMeshTest() : MeshEntityTest(64 * 1024, 1024) {
         AddShader("plane.shd", kPlaneShader);
         AddShader("nostream.shd", kNoStreamShader);
     }
@@ -57,24 +44,7 @@ protected:
     }
     // The types of tests/data/meshes/primitive_shadowplane.xnt.
     RV3EntityPrimitiveMeshType& FromFixture(const std::string& typeName) {
-        std::ifstream file(std::string(KESTRION_TEST_DATA_DIR) + "/meshes/primitive_shadowplane.xnt",
-                           std::ios::binary);
-        std::ostringstream text;
-        text << file.rdbuf();
-        return Define(text.str(), typeName);
-    }
-    RV3Shader& Loaded(const char* name) {
-        RV3Shader* shader = shaders.GetShader(name);
-        EXPECT_EQ(shader->SelectMethod(), 1);
-        return *shader;
-    }
-    static std::vector<uint32_t> ChunkWords(RV3SharedVBChunk* chunk) {
-        void* data = nullptr;
-        EXPECT_TRUE(chunk->Lock(data));
-        std::vector<uint32_t> out(chunk->GetSize() / 4);
-        std::memcpy(out.data(), data, out.size() * 4);
-        chunk->Unlock();
-        return out;
+        return Define(MeshFixtureText("primitive_shadowplane.xnt"), typeName);
     }
     static uint32_t Bits(float value) {
         uint32_t bits = 0;
@@ -85,9 +55,6 @@ protected:
         auto entity = RV3EntityManager::CreateEntityFromType(&type);
         return std::unique_ptr<RV3EntityPrimitiveMesh>(dynamic_cast<RV3EntityPrimitiveMesh*>(entity.release()));
     }
-
-    RV3ExpressionManager expressions;
-    RV3EntityManager entities;
 };
 
 using primitivemesh_type = PrimitiveMeshTest;
@@ -175,7 +142,7 @@ TEST_F(primitivemesh_cache, ThePlaneIsGeneratedOnceAsARedStripOfTwoTriangles) {
         for (float value : corner) expected.push_back(Bits(value));
         expected.push_back(0xFFFF0000u);
     }
-    EXPECT_EQ(ChunkWords(type.GetStreamCaches()[0].chunk), expected);
+    EXPECT_EQ(ChunkValues<uint32_t>(type.GetStreamCaches()[0].chunk), expected);
 
     // A second caching, even a rebuild, keeps the generated maps.
     ASSERT_EQ(type.CacheGeometry(true, &shader), 1);

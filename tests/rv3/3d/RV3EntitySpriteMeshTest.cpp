@@ -1,7 +1,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,13 +29,7 @@ protected:
     }
     // The floats the quad's chunk holds.
     static std::vector<float> QuadFloats(RV3EntitySpriteMeshType& type) {
-        RV3SharedVBChunk* chunk = type.GetVertexChunk();
-        std::vector<float> out(chunk->GetSize() / 4);
-        void* data = nullptr;
-        EXPECT_TRUE(chunk->Lock(data));
-        std::memcpy(out.data(), data, out.size() * 4);
-        chunk->Unlock();
-        return out;
+        return ChunkValues<float>(type.GetVertexChunk());
     }
     // The draw-related calls made since the mark, as text.
     std::vector<std::string> DrawCalls(uint64_t mark) const {

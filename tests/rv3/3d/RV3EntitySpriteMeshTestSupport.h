@@ -1,36 +1,21 @@
 #pragma once
-// What the sprite and compound mesh tests share: the shader test's display,
-// resources and shaders, plus an expression manager and an entity manager
-// with the engine's classes, which load mesh types from fixture files in
+// What the sprite and compound mesh tests share: the mesh fixture, whose
+// entity manager loads mesh types from text or from fixture files in
 // tests/data/meshes. The shared vertex buffers hold stream chunks and the
 // sprites' fixed-format quads.
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 
-#include "ShaderTestSupport.h"
-#include "rv3/RV3EngineEntityClasses.h"
+#include "MeshTestSupport.h"
 #include "rv3/entities/RV3ConfigNode.h"
 #include "rv3/entities/RV3EntityClassIds.h"
-#include "rv3/entities/RV3EntityManager.h"
-#include "rv3/types/RV3ExpressionManager.h"
 
-class SpriteAndCompoundMeshTest : public ShaderTest {
+class SpriteAndCompoundMeshTest : public MeshEntityTest {
 protected:
-    SpriteAndCompoundMeshTest() {
-        resources->CreateSharedVB(16 * 1024);
-        resources->CreateSharedVBForFVF(258, 256);
-        app.AdoptResourceManager(std::move(resources));
-        expressions.Initialize(&app);
-        app.SetExpressionManager(&expressions);
-        app.SetEntityManager(&entities);
-        entities.Init(&app);
-        RegisterEngineEntityClasses(entities);
-    }
+    SpriteAndCompoundMeshTest() : MeshEntityTest(16 * 1024, 0, 258, 256) {}
 
     // Loads every definition of the text.
     void DefineAll(const std::string& text) {
@@ -40,11 +25,7 @@ protected:
             if (!child->GetName().empty()) entities.LoadEntityType(child.get(), false);
     }
     // Loads every definition of a file in tests/data/meshes.
-    void LoadFixture(const std::string& name) {
-        std::ifstream file(std::string(KESTRION_TEST_DATA_DIR) + "/meshes/" + name, std::ios::binary);
-        ASSERT_TRUE(file) << name;
-        DefineAll(std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()));
-    }
+    void LoadFixture(const std::string& name) { DefineAll(MeshFixtureText(name)); }
     // The stored type of that key as T, or null.
     template <class T>
     T* TypeOf(const std::string& className, const std::string& typeName) {
@@ -62,11 +43,6 @@ protected:
         std::string text = "<shader><method>";
         for (int i = 0; i < passes; ++i) text += "<pass></pass>";
         AddShader(name, text + "</method></shader>");
-        RV3Shader* shader = shaders.GetShader(name);
-        EXPECT_EQ(shader->SelectMethod(), 1);
-        return *shader;
+        return Loaded(name);
     }
-
-    RV3ExpressionManager expressions;
-    RV3EntityManager     entities;
 };

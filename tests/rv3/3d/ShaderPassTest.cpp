@@ -16,9 +16,7 @@ protected:
     RV3ShaderPass& PassOf(const std::string& block) {
         const std::string name = "pass" + std::to_string(++m_made) + ".shd";
         AddShader(name, "<shader><method><pass>" + block + "</pass></method></shader>");
-        RV3Shader* shader = shaders.GetShader(name);
-        EXPECT_EQ(shader->SelectMethod(), 1);
-        return FirstPass(*shader);
+        return FirstPass(Loaded(name));
     }
 
 private:

@@ -60,6 +60,12 @@ protected:
     void AddShader(const std::string& name, const std::string& text) {
         memoryFiles->Add(ToWide("resources\\shaders\\" + name), text);
     }
+    // A shader from the manager, its method selected.
+    RV3Shader& Loaded(const std::string& name) {
+        RV3Shader* shader = shaders.GetShader(name);
+        EXPECT_EQ(shader->SelectMethod(), 1);
+        return *shader;
+    }
     // The one method's first pass of a loaded shader.
     RV3ShaderPass& FirstPass(RV3Shader& shader) { return *shader.Passes().front(); }
 

@@ -61,11 +61,6 @@ protected:
     }
 
     RV3TerrainEngine& Engine() { return grid->engine; }
-    RV3Shader& Loaded(const std::string& name) {
-        RV3Shader* shader = shaders.GetShader(name);
-        EXPECT_EQ(shader->SelectMethod(), 1);
-        return *shader;
-    }
 
     // A patch of a 4-vertex quad whose nine indices the batches share out.
     RV3EntityTerrainPatch& AddDrawable(uint32_t column, uint32_t row, RV3Shader& shader,
