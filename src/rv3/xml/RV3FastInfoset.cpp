@@ -180,7 +180,7 @@ void FIPutInteger(RV3BitStreamWriter& out, uint32_t value) {
         Fail("Expected to be writing first bit after encoding integer between 0 and 2^20. (C.25, C.26, C.27, C.28)");
 }
 
-uint32_t FIGetLongerInteger(RV3BitStream& in) {
+uint32_t FIGetLongerInteger(FIBitReader& in) {
     const unsigned start = in.GetBitIndex();
     if (start < 1 || start > 3)
         Fail("Expected to be reading second, third, or fourth bit when decoding integer between 1 and 2^20. "
@@ -217,7 +217,7 @@ void FIPutOctetStringLength(RV3BitStreamWriter& out, uint64_t length) {
     out.WriteBits32(static_cast<uint32_t>(length - form->first), form->valueBits);
 }
 
-uint64_t FIGetLongerOctetStringLength(RV3BitStream& in) {
+uint64_t FIGetLongerOctetStringLength(FIBitReader& in) {
     const unsigned start = in.GetBitIndex();
     const LengthLayout* layout = LengthLayoutAt(start);
     if (!layout)
@@ -241,7 +241,7 @@ void FIPutSmallInteger(RV3BitStreamWriter& out, uint32_t value) {
     out.WriteBits8(static_cast<uint8_t>(value - 1), 8);
 }
 
-uint32_t FIGetSmallInteger(RV3BitStream& in) {
+uint32_t FIGetSmallInteger(FIBitReader& in) {
     const unsigned start = in.GetBitIndex();
     if (start != 4 && start != 6)
         Fail("Expected to be reading fifth or seventh bit when decoding integer between 1 and 256. (C.29)");
@@ -272,7 +272,7 @@ void FIPutIdentifyingStringOrIndex(RV3BitStreamWriter& out, const std::wstring& 
     for (const char octet : utf8) out.WriteBits8(static_cast<uint8_t>(octet), 8);
 }
 
-FIIdentifyingString FIGetIdentifyingStringOrIndex(RV3BitStream& in) {
+FIIdentifyingString FIGetIdentifyingStringOrIndex(FIBitReader& in) {
     if (in.GetBitIndex() != 0)
         Fail("Expected to be reading the first bit of a byte before decoding an identifying string or index.");
     if (in.ReadBit() == 1) return {true, FIGetInteger(in), {}};
@@ -281,7 +281,7 @@ FIIdentifyingString FIGetIdentifyingStringOrIndex(RV3BitStream& in) {
     return {false, 0, ToWide(utf8)};
 }
 
-void FIReadOctets(RV3BitStream& in, uint64_t count, std::string& out) {
+void FIReadOctets(FIBitReader& in, uint64_t count, std::string& out) {
     // Reads in slices and stops at the first slice that ran past the input,
     // so a hostile length costs at most one slice beyond the real data.
     constexpr uint64_t Slice = 64 * 1024;
@@ -296,11 +296,22 @@ void FIReadOctets(RV3BitStream& in, uint64_t count, std::string& out) {
     }
 }
 
-std::unique_ptr<RV3XMLDataAny> FIGetNonIdentifyingStringOrIndex(RV3BitStream& in,
+std::unique_ptr<RV3XMLDataAny> FIGetNonIdentifyingStringOrIndex(FIBitReader& in,
                                                                 FIDecodingVocabulary::ValueTable& table) {
     const unsigned start = in.GetBitIndex();
     if (start != 0 && start != 2)
         Fail("Expected to be reading first or third bit when decoding non-identifying name or index. (C.14, C.15)");
+    // An index in its shortest form (1, 0, the index less one in the rest of
+    // the octet) is most values a document repeats: taken in one step.
+    const unsigned rest = 8 - start;
+    const uint8_t octet = in.PeekBits8(rest);
+    if (octet >> (rest - 2) == 0b10) {
+        in.SkipBits(rest);
+        const uint32_t index = (octet & ((1u << (rest - 2)) - 1)) + 1u;
+        if (index >= table.size()) FIThrowBadIndex();
+        const FIDecodingVocabulary::ValueTable::Entry entry = table[index];
+        return FindAlgorithm(entry.algorithm)->decode(entry.octets);
+    }
     if (in.ReadBit() == 1) {
         const uint32_t index = FIGetInteger(in);
         if (index >= table.size()) FIThrowBadIndex();
@@ -323,8 +334,17 @@ std::unique_ptr<RV3XMLDataAny> FIGetNonIdentifyingStringOrIndex(RV3BitStream& in
     } else {
         Fail("We do not currently support UTF-16 or restricted alphabets. (C.19.3)");
     }
-    thread_local std::string octets;
-    FIReadOctets(in, count, octets);
+    // Most values lie whole in the reader's block and are decoded where they
+    // are; the rest are gathered first.
+    std::string_view octets;
+    const char* inPlace = count <= FIBitReader::Chunk ? in.TakeOctetsInPlace(static_cast<std::size_t>(count)) : nullptr;
+    if (inPlace) {
+        octets = std::string_view(inPlace, static_cast<std::size_t>(count));
+    } else {
+        thread_local std::string gathered;
+        FIReadOctets(in, count, gathered);
+        octets = gathered;
+    }
     std::unique_ptr<RV3XMLDataAny> node = algorithm->decode(octets);
     if (addToTable && table.size() <= FIValueContext::MaxIndex) table.Add(algorithm->index, octets);
     return node;

@@ -43,8 +43,8 @@
 
 #include "rv3/core/RV3Base.h"
 #include "rv3/core/RV3Exception.h"
-#include "rv3/files/RV3BitStream.h"
 #include "rv3/files/RV3BitStreamWriter.h"
+#include "rv3/xml/FIBitReader.h"
 #include "rv3/xml/FIDecodingVocabulary.h"
 #include "rv3/xml/FIEncodingVocabulary.h"
 #include "rv3/xml/FIValueContext.h"
@@ -60,27 +60,27 @@ struct FIIdentifyingString {
 // Writes an integer (0 only on the second bit) on the second, third or fourth bit.
 void FIPutInteger(RV3BitStreamWriter& out, uint32_t value);
 // Reads an integer starting on the second, third or fourth bit.
-inline uint32_t FIGetInteger(RV3BitStream& in);
+inline uint32_t FIGetInteger(FIBitReader& in);
 // FIGetInteger's forms longer than the rest of the octet, and its errors.
-uint32_t FIGetLongerInteger(RV3BitStream& in);
+uint32_t FIGetLongerInteger(FIBitReader& in);
 
 // Writes the length of a non-empty octet string on the second, fifth or seventh bit.
 void FIPutOctetStringLength(RV3BitStreamWriter& out, uint64_t length);
 // Reads the length of a non-empty octet string starting on the second, fifth or seventh bit.
-inline uint64_t FIGetOctetStringLength(RV3BitStream& in);
+inline uint64_t FIGetOctetStringLength(FIBitReader& in);
 // FIGetOctetStringLength's forms longer than the rest of the octet, and its errors.
-uint64_t FIGetLongerOctetStringLength(RV3BitStream& in);
+uint64_t FIGetLongerOctetStringLength(FIBitReader& in);
 
 // Writes an integer 1..256 on the fifth or seventh bit.
 void FIPutSmallInteger(RV3BitStreamWriter& out, uint32_t value);
 // Reads an integer 1..256 starting on the fifth or seventh bit.
-uint32_t FIGetSmallInteger(RV3BitStream& in);
+uint32_t FIGetSmallInteger(FIBitReader& in);
 
 // Writes a name as its index in table, or as a literal that table then holds.
 void FIPutIdentifyingStringOrIndex(RV3BitStreamWriter& out, const std::wstring& text,
                                    FIEncodingVocabulary::StringIndexMap& table);
 // Reads a name; the caller resolves an index against its LOCAL-NAME table.
-FIIdentifyingString FIGetIdentifyingStringOrIndex(RV3BitStream& in);
+FIIdentifyingString FIGetIdentifyingStringOrIndex(FIBitReader& in);
 
 // Starts a value on the first or third bit: writes the index of an equal value
 // context has seen and answers true, or writes the literal's first two bits
@@ -90,12 +90,12 @@ bool FIPutValueIndex(RV3BitStreamWriter& out, FIValueContext& context, const Val
 
 // Reads a value starting on the first or third bit, adding literals to table
 // when the document asks so; index references give a copy of the entry.
-std::unique_ptr<RV3XMLDataAny> FIGetNonIdentifyingStringOrIndex(RV3BitStream& in,
+std::unique_ptr<RV3XMLDataAny> FIGetNonIdentifyingStringOrIndex(FIBitReader& in,
                                                                 FIDecodingVocabulary::ValueTable& table);
 
 // Reads count whole octets into out. The input must hold them: allocation
 // grows with the octets actually read, never with count alone.
-void FIReadOctets(RV3BitStream& in, uint64_t count, std::string& out);
+void FIReadOctets(FIBitReader& in, uint64_t count, std::string& out);
 
 // Raises the error for a table index a document refers to that does not exist.
 [[noreturn]] void FIThrowBadIndex();
@@ -122,13 +122,13 @@ bool FIPutValueIndex(RV3BitStreamWriter& out, FIValueContext& context, const Val
 // Most integers (table indices) and lengths (short texts) take the shortest
 // form: a 0 bit, then the value less one in the rest of the octet. Read in
 // one go here; every other form (and every error) takes the general path.
-inline uint32_t FIGetInteger(RV3BitStream& in) {
+inline uint32_t FIGetInteger(FIBitReader& in) {
     const unsigned start = in.GetBitIndex();
     if (start - 1u < 3u && in.PeekBits8(1) == 0) return in.ReadBits8(8 - start) + 1u;
     return FIGetLongerInteger(in);
 }
 
-inline uint64_t FIGetOctetStringLength(RV3BitStream& in) {
+inline uint64_t FIGetOctetStringLength(FIBitReader& in) {
     const unsigned start = in.GetBitIndex();
     if ((start == 1 || start == 4 || start == 6) && in.PeekBits8(1) == 0) return in.ReadBits8(8 - start) + 1u;
     return FIGetLongerOctetStringLength(in);

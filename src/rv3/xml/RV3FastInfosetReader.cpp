@@ -16,7 +16,7 @@ namespace {
 // The steps of reading one document; made per document.
 class DocumentReader {
 public:
-    DocumentReader(RV3BitStream& bits, RV3XMLTree& root) : bits(bits), root(root) {}
+    DocumentReader(FIBitReader& bits, RV3XMLTree& root) : bits(bits), root(root) {}
 
     void ReadHeader();
     // Reads the root element and everything in it.
@@ -38,7 +38,7 @@ private:
     const RV3XMLName& QualifiedName(const std::vector<uint32_t>& table, uint32_t index) const;
     RV3XMLTree* Exit(RV3XMLTree& element) { return &element == &root ? nullptr : element.GetParent(); }
 
-    RV3BitStream&        bits;
+    FIBitReader&         bits;
     RV3XMLTree&          root;
     FIDecodingVocabulary vocabulary;
     RV3XMLName           unlisted;  // the last name read that LOCAL-NAME had no room for
@@ -73,8 +73,16 @@ const RV3XMLName& DocumentReader::ReadLocalName(std::optional<uint32_t>& index) 
     std::vector<RV3XMLName>& localNames = vocabulary.localNames;
     // A name seen before (nearly every one) is an index: no literal to make.
     if (bits.GetBitIndex() == 0 && bits.PeekBits8(1) == 1) {
-        bits.SkipBits(1);
-        const uint32_t read = FIGetInteger(bits);
+        // Its shortest form, 1, 0 and the index less one, is one octet.
+        const uint8_t octet = bits.PeekBits8(8);
+        uint32_t      read;
+        if (octet >> 6 == 0b10) {
+            bits.SkipBits(8);
+            read = (octet & 0x3Fu) + 1u;
+        } else {
+            bits.SkipBits(1);
+            read = FIGetInteger(bits);
+        }
         if (read >= localNames.size()) FIThrowBadIndex();
         index = read;
         return localNames[read];
@@ -186,7 +194,7 @@ void DocumentReader::RefuseComponent() {
 // Past the end of its input the bit reader yields 1 bits, which read as
 // terminations that would close every open element: a document that ends
 // early must surface as the stream's failure, never as a shorter tree.
-void RefuseTruncation(const RV3BitStream& bits, std::istream& in) {
+void RefuseTruncation(const FIBitReader& bits, std::istream& in) {
     if (bits.HasReadPastEnd()) in.setstate(std::ios::eofbit | std::ios::failbit);
 }
 
@@ -196,7 +204,7 @@ void RV3FastInfosetReader::ReadDocument(RV3XMLTree& root, std::istream& in) {
     root.Clear();
     RV3XMLNodePool::Scope pool;
     in.exceptions(std::ios::badbit | std::ios::failbit | std::ios::eofbit);
-    RV3BitStream bits(in.rdbuf(), true);
+    FIBitReader bits(in.rdbuf());
     DocumentReader reader(bits, root);
     try {
         reader.ReadHeader();
@@ -204,10 +212,16 @@ void RV3FastInfosetReader::ReadDocument(RV3XMLTree& root, std::istream& in) {
         in.exceptions(std::ios::failbit);
         reader.ReadEnd();
     } catch (const RV3Exception&) {
+        bits.GiveBackUnread();
         // Errors met in the bits past the end are artefacts of the truncation.
         RefuseTruncation(bits, in);
         throw;
+    } catch (...) {
+        bits.GiveBackUnread();
+        throw;
     }
+    // The stream goes on just past the document, for whatever follows it.
+    bits.GiveBackUnread();
     RefuseTruncation(bits, in);
 }
 

@@ -15,6 +15,10 @@
 // index is checked against its table, content is read in slices that stop at
 // the end of the input, and a document that ends early is an error, never a
 // shorter tree. The nesting depth costs heap, not stack.
+//
+// The input is decoded from blocks copied out of the stream buffer's get
+// area (FIBitReader); bytes taken beyond the document are put back, so the
+// stream goes on just after it.
 
 #include <istream>
 

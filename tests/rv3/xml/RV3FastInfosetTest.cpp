@@ -32,9 +32,9 @@ std::string WriteAfter(unsigned leading, const std::function<void(RV3BitStreamWr
 
 // Skips `leading` bits of octets, then reads with get.
 template <class Result>
-Result ReadAfter(const std::string& octets, unsigned leading, const std::function<Result(RV3BitStream&)>& get) {
+Result ReadAfter(const std::string& octets, unsigned leading, const std::function<Result(FIBitReader&)>& get) {
     std::stringbuf buffer(octets);
-    RV3BitStream in(&buffer, true);
+    FIBitReader in(&buffer);
     in.SkipBits(leading);
     return get(in);
 }
@@ -123,7 +123,7 @@ TEST(RV3FastInfosetTest, ReadersRefuseWrongStartingBitsAndBitPatterns) {
     struct Case {
         const char*                          octets;
         unsigned                             leading;
-        std::function<void(RV3BitStream&)>   get;
+        std::function<void(FIBitReader&)>   get;
         const char*                          error;
     };
     FIDecodingVocabulary vocabulary;
@@ -149,7 +149,7 @@ TEST(RV3FastInfosetTest, ReadersRefuseWrongStartingBitsAndBitPatterns) {
          "Expected to be reading first or third bit when decoding non-identifying name or index. (C.14, C.15)"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(EngineError([&] { ReadAfter<int>(Octets(c.octets), c.leading, [&](RV3BitStream& in) {
+        EXPECT_EQ(EngineError([&] { ReadAfter<int>(Octets(c.octets), c.leading, [&](FIBitReader& in) {
                       c.get(in);
                       return 0;
                   }); }),
@@ -173,7 +173,7 @@ TEST(RV3FastInfosetTest, IdentifyingStringsAreWrittenOnceThenByIndex) {
     EXPECT_EQ(Hex(written), "01 61 62 01 C3 A9 80 FF");
 
     std::stringbuf buffer(written);
-    RV3BitStream in(&buffer, true);
+    FIBitReader in(&buffer);
     const FIIdentifyingString first = FIGetIdentifyingStringOrIndex(in);
     EXPECT_FALSE(first.isIndex);
     EXPECT_EQ(first.literal, L"ab");
@@ -188,7 +188,7 @@ TEST(RV3FastInfosetTest, IdentifyingStringsAreWrittenOnceThenByIndex) {
 
 // Values as character chunks: the two bits 10 first, then the value on the
 // third bit, as a document has them.
-std::unique_ptr<RV3XMLDataAny> ReadChunk(FIDecodingVocabulary& vocabulary, RV3BitStream& in) {
+std::unique_ptr<RV3XMLDataAny> ReadChunk(FIDecodingVocabulary& vocabulary, FIBitReader& in) {
     in.SkipBits(2);
     return FIGetNonIdentifyingStringOrIndex(in, vocabulary.characterChunks);
 }
@@ -217,7 +217,7 @@ TEST(RV3FastInfosetTest, ValuesDecodeToTheirClassWithOneItemAsScalar) {
     for (const Case& c : cases) {
         FIDecodingVocabulary vocabulary;
         std::stringbuf buffer(Octets(c.octets));
-        RV3BitStream in(&buffer, true);
+        FIBitReader in(&buffer);
         const std::unique_ptr<RV3XMLDataAny> value = ReadChunk(vocabulary, in);
         const std::unique_ptr<RV3XMLElement> expected(c.expected());
         EXPECT_TRUE(value->IsEqual(*expected)) << c.octets << " gave " << ToUTF8(value->GetString().Get());
@@ -254,7 +254,7 @@ TEST(RV3FastInfosetTest, ValueDecoderRefusesMalformedContent) {
         FIDecodingVocabulary vocabulary;
         vocabulary.characterChunks.Add(FIDecodingVocabulary::ValueTable::Text, "one");
         std::stringbuf buffer(Octets(c.octets));
-        RV3BitStream in(&buffer, true);
+        FIBitReader in(&buffer);
         EXPECT_EQ(EngineError([&] { ReadChunk(vocabulary, in); }), c.error) << c.octets;
     }
 }
@@ -270,7 +270,7 @@ TEST(RV3FastInfosetTest, HugeLengthsStopAtTheEndOfTheInput) {
     for (const char* octets : cases) {
         FIDecodingVocabulary vocabulary;
         std::stringbuf buffer(Octets(octets));
-        RV3BitStream in(&buffer, true);
+        FIBitReader in(&buffer);
         EXPECT_EQ(EngineError([&] { ReadChunk(vocabulary, in); }), "Fast Infoset document ends early.")
             << octets;
         EXPECT_TRUE(in.HasReadPastEnd());
@@ -280,7 +280,7 @@ TEST(RV3FastInfosetTest, HugeLengthsStopAtTheEndOfTheInput) {
 TEST(RV3FastInfosetTest, IndexReferencesGiveIndependentCopies) {
     FIDecodingVocabulary vocabulary;
     std::stringbuf buffer(Octets("91 78 79 A0 A0"));
-    RV3BitStream in(&buffer, true);
+    FIBitReader in(&buffer);
     auto literal = ReadChunk(vocabulary, in);
     auto first = ReadChunk(vocabulary, in);
     literal.reset();
@@ -292,7 +292,7 @@ TEST(RV3FastInfosetTest, IndexReferencesGiveIndependentCopies) {
 TEST(RV3FastInfosetTest, LiteralsWithoutTheAddBitStayOutOfTheTable) {
     FIDecodingVocabulary vocabulary;
     std::stringbuf buffer(Octets("81 78 79"));
-    RV3BitStream in(&buffer, true);
+    FIBitReader in(&buffer);
     EXPECT_EQ(ReadChunk(vocabulary, in)->GetString().Get(), L"xy");
     EXPECT_EQ(vocabulary.characterChunks.size(), 1u);
 }

@@ -1,0 +1,148 @@
+#include "rv3/xml/FIBitReader.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "rv3/core/RV3Base.h"
+#include "rv3/core/RV3Exception.h"
+
+namespace {
+
+using Traits = std::streambuf::traits_type;
+
+}  // namespace
+
+FIBitReader::FIBitReader(std::streambuf* buffer)
+    : m_source(buffer),
+      m_block(new uint8_t[Carry + Chunk + Pad]),
+      m_at(m_block.get() + Carry),
+      m_limit(m_at),
+      m_realEnd(m_at),
+      m_bitIndex(0),
+      m_exhausted(false),
+      m_readPastEnd(false) {}
+
+void FIBitReader::RefuseWidth(unsigned width) {
+    RV3_THROW(RV3Exception, "Can not read more than " + std::to_string(width) + " bits", "RV3BitStream");
+}
+
+void FIBitReader::Refill() {
+    uint8_t* const block    = m_block.get();
+    uint8_t* const blockEnd = block + Carry + Chunk + Pad;
+    if (m_exhausted) {
+        // Only padding is left, every byte 0xFF: step back to its start.
+        m_at = m_realEnd;
+        return;
+    }
+    // A peek across the end of the block keeps the byte it started in.
+    const std::size_t kept = static_cast<std::size_t>(m_limit - m_at);
+    uint8_t* const    start = block + Carry - kept;
+    std::memmove(start, m_at, kept);
+    m_at = start;
+
+    uint8_t* const   fill = block + Carry;
+    std::streamsize  got  = 0;
+    std::streamsize  available = m_source ? m_source->in_avail() : -1;
+    if (available <= 0 && m_source && !Traits::eq_int_type(m_source->sgetc(), Traits::eof()))
+        available = m_source->in_avail();
+    if (available > 0) {
+        // Only what the get area holds, so no read goes further into the
+        // input than it must and GiveBackUnread can put every byte back.
+        got = std::max<std::streamsize>(
+            m_source->sgetn(reinterpret_cast<char*>(fill), std::min<std::streamsize>(available, Chunk)), 0);
+    } else if (m_source) {
+        // A buffer without a get area: one byte at a time.
+        const Traits::int_type c = m_source->sbumpc();
+        if (!Traits::eq_int_type(c, Traits::eof())) {
+            *fill = static_cast<uint8_t>(Traits::to_char_type(c));
+            got   = 1;
+        }
+    }
+    m_realEnd = m_limit = fill + got;
+    if (got == 0) {
+        m_exhausted = true;
+        // The end of the input reads as 0xFF, two bytes at least for a peek.
+        std::memset(fill, 0xFF, static_cast<std::size_t>(blockEnd - fill));
+        m_limit = blockEnd - 1;
+    }
+}
+
+uint64_t FIBitReader::TakeBitsSlowly(unsigned n) {
+    if (n == 0) return 0;
+    // Values across a byte boundary, away from the end of the input: the
+    // next eight bytes as one big-endian word, the value cut out of it.
+    if (n <= 32 && m_realEnd - m_at >= 8) {
+        uint64_t word = 0;
+        for (int i = 0; i < 8; ++i) word = (word << 8) | m_at[i];
+        const unsigned end = m_bitIndex + n;
+        const uint64_t bits = (word << m_bitIndex) >> (64 - n);
+        m_at += end / 8;
+        m_bitIndex = end % 8;
+        return bits;
+    }
+    uint64_t value = 0;
+    while (n > 0) {
+        if (m_at == m_limit) Refill();
+        if (m_at >= m_realEnd) m_readPastEnd = true;
+        const unsigned available = 8 - m_bitIndex;
+        const unsigned run       = std::min(available, n);
+        value = (value << run) | ((static_cast<unsigned>(*m_at) >> (available - run)) & ((1u << run) - 1));
+        n -= run;
+        m_bitIndex += run;
+        if (m_bitIndex == 8) {
+            m_bitIndex = 0;
+            ++m_at;
+        }
+    }
+    return value;
+}
+
+uint8_t FIBitReader::PeekBitsSlowly(unsigned n) {
+    if (n > 8) RefuseWidth(8);
+    if (n == 0) return 0;
+    if (m_at == m_limit) Refill();
+    const unsigned available   = 8 - m_bitIndex;
+    const unsigned fromCurrent = static_cast<unsigned>(*m_at) & ((1u << available) - 1);
+    if (n <= available) return static_cast<uint8_t>(fromCurrent >> (available - n));
+    while (m_at + 1 >= m_limit) Refill();
+    const unsigned fromNext = n - available;
+    return static_cast<uint8_t>((fromCurrent << fromNext) | (static_cast<unsigned>(m_at[1]) >> (8 - fromNext)));
+}
+
+void FIBitReader::SkipManyBits(unsigned n) {
+    while (n > 0) {
+        const unsigned run = std::min(n, 32u);
+        TakeBits(run);
+        n -= run;
+    }
+}
+
+void FIBitReader::ReadOctets(char* out, std::size_t count) {
+    for (; count > 0 && m_bitIndex != 0; --count) *out++ = static_cast<char>(TakeBits(8));
+    while (count > 0) {
+        if (m_at >= m_realEnd) {
+            if (m_exhausted) {
+                std::memset(out, 0xFF, count);
+                m_readPastEnd = true;
+                return;
+            }
+            Refill();
+            continue;
+        }
+        const std::size_t step = std::min(count, static_cast<std::size_t>(m_realEnd - m_at));
+        std::memcpy(out, m_at, step);
+        m_at += step;
+        out += step;
+        count -= step;
+    }
+}
+
+void FIBitReader::GiveBackUnread() {
+    if (!m_source) return;
+    // A partly read byte counts as read.
+    const uint8_t* const read = m_at + (m_bitIndex > 0 ? 1 : 0);
+    for (const uint8_t* byte = m_realEnd; byte > read; --byte)
+        if (Traits::eq_int_type(m_source->sungetc(), Traits::eof())) break;
+    m_source = nullptr;
+}

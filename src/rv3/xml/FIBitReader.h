@@ -1,0 +1,129 @@
+#pragma once
+// The bit reader the Fast Infoset decoder reads documents with: values of 1
+// to 32 bits, most significant bit first, taken from a block of bytes held in
+// memory rather than a byte at a time from a stream buffer.
+//
+// Layout of the data read:
+//   - bits are taken from each byte starting at its most significant bit;
+//   - a value of n bits is its n next bits, the first most significant,
+//     returned right-aligned (so whole 16- and 32-bit values on a byte
+//     boundary are big-endian).
+//
+// The block is refilled from the stream buffer with whatever its get area
+// holds (at most Chunk bytes a time; one byte at a time from buffers that
+// keep no get area), so an input held in memory is copied in a few large
+// pieces and a file in the pieces its buffer reads. GiveBackUnread returns
+// the bytes taken ahead of the read position, leaving the stream buffer just
+// past the last byte a bit was read or skipped from.
+//
+// Past the end of the input every byte reads as 0xFF and no error is raised;
+// HasReadPastEnd answers true once a consumed bit lay beyond the end (a peek
+// alone never sets it), as RV3BitStream reports it.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <streambuf>
+
+class FIBitReader {
+public:
+    // The most bytes taken from the stream buffer in one refill.
+    static constexpr std::size_t Chunk = 64 * 1024;
+
+    // The stream buffer is borrowed and read from its current position.
+    explicit FIBitReader(std::streambuf* buffer);
+
+    // The next bit, 0 or 1.
+    uint8_t ReadBit() { return static_cast<uint8_t>(TakeBits(1)); }
+    // The next n bits (n <= 8).
+    uint8_t ReadBits8(unsigned n) {
+        if (n > 8) RefuseWidth(8);
+        return static_cast<uint8_t>(TakeBits(n));
+    }
+    // The next n bits (n <= 16).
+    uint16_t ReadBits16(unsigned n) {
+        if (n > 16) RefuseWidth(16);
+        return static_cast<uint16_t>(TakeBits(n));
+    }
+    // The next n bits (n <= 32).
+    uint32_t ReadBits32(unsigned n) {
+        if (n > 32) RefuseWidth(32);
+        return static_cast<uint32_t>(TakeBits(n));
+    }
+    // The next n bits (n <= 8) as ReadBits8 would return them, left unconsumed.
+    uint8_t PeekBits8(unsigned n);
+    // Consumes n bits.
+    void SkipBits(unsigned n) { n <= 32 ? static_cast<void>(TakeBits(n)) : SkipManyBits(n); }
+    // Drops what is left of the current byte.
+    void AlignToByte() {
+        if (m_bitIndex == 0) return;
+        if (m_at >= m_realEnd) m_readPastEnd = true;
+        m_bitIndex = 0;
+        ++m_at;
+    }
+    // Next bit of the current byte, counted from its most significant bit; 0 on a boundary.
+    unsigned GetBitIndex() const { return m_bitIndex; }
+    // True once a consumed bit lay beyond the end of the input.
+    bool HasReadPastEnd() const { return m_readPastEnd; }
+    // The next count octets into out, as count calls of ReadBits8(8) would give them.
+    void ReadOctets(char* out, std::size_t count);
+    // The next count octets where they lie in the block, consumed, when the
+    // reader is on a byte boundary and the block holds them all; otherwise
+    // null and nothing consumed. Valid until the next read.
+    const char* TakeOctetsInPlace(std::size_t count) {
+        if (m_bitIndex != 0 || m_realEnd - m_at < static_cast<std::ptrdiff_t>(count)) return nullptr;
+        const char* octets = reinterpret_cast<const char*>(m_at);
+        m_at += count;
+        return octets;
+    }
+    // Returns the bytes taken from the stream buffer but not yet read to it.
+    // Reading on afterwards is not allowed.
+    void GiveBackUnread();
+
+private:
+    // Room kept before the block for bytes carried over a refill, and after
+    // it for the 0xFF bytes that stand for the input past its end.
+    static constexpr std::size_t Carry = 8;
+    static constexpr std::size_t Pad   = 16;
+
+    // The next n bits (1 <= n <= 32), right-aligned.
+    uint64_t TakeBits(unsigned n);
+    uint64_t TakeBitsSlowly(unsigned n);
+    uint8_t PeekBitsSlowly(unsigned n);
+    void SkipManyBits(unsigned n);
+    // Makes the byte at m_at readable: keeps the bytes from m_at on and
+    // appends more from the stream buffer, or the 0xFF bytes past the end.
+    void Refill();
+    [[noreturn]] static void RefuseWidth(unsigned width);
+
+    std::streambuf*            m_source;
+    std::unique_ptr<uint8_t[]> m_block;      // Carry + Chunk + Pad bytes
+    const uint8_t*             m_at;         // the byte the next bit comes from
+    const uint8_t*             m_limit;      // bytes before it can be read without a refill
+    const uint8_t*             m_realEnd;    // bytes from here on lie past the end of the input
+    unsigned                   m_bitIndex;
+    bool                       m_exhausted;  // the stream buffer has nothing more
+    bool                       m_readPastEnd;
+};
+
+inline uint64_t FIBitReader::TakeBits(unsigned n) {
+    // Most reads stay inside the current byte.
+    if (n - 1 >= 8u - m_bitIndex) return TakeBitsSlowly(n);
+    if (m_at == m_limit) Refill();
+    if (m_at >= m_realEnd) m_readPastEnd = true;
+    const unsigned available = 8 - m_bitIndex;
+    const uint64_t bits = (static_cast<unsigned>(*m_at) >> (available - n)) & ((1u << n) - 1);
+    m_bitIndex += n;
+    if (m_bitIndex == 8) {
+        m_bitIndex = 0;
+        ++m_at;
+    }
+    return bits;
+}
+
+inline uint8_t FIBitReader::PeekBits8(unsigned n) {
+    if (n - 1 >= 8u - m_bitIndex) return PeekBitsSlowly(n);
+    if (m_at == m_limit) Refill();
+    const unsigned available = 8 - m_bitIndex;
+    return static_cast<uint8_t>((static_cast<unsigned>(*m_at) >> (available - n)) & ((1u << n) - 1));
+}
