@@ -101,7 +101,11 @@ bool ReadHeader(RV3File& file, RV3TerrainEngine& engine, uint32_t& version, std:
         const float spacing = file.ReadFloat();
         const float heightScale = file.ReadFloat();
         const int32_t bits = file.ReadInt8();
-        if (width < 3 || depth < 3 || width > 257 || depth > 257 || (bits != 8 && bits != 16) || !(spacing > 0)) {
+        const bool inRange =
+            width >= 3 && depth >= 3 && width <= 257 && depth <= 257 && (bits == 8 || bits == 16) && spacing > 0;
+        // Stored tessellations name vertices by 16-bit offsets into the samples;
+        // a grid whose last sample lies beyond them cannot be drawn as stored.
+        if (!inRange || width * static_cast<uint32_t>(bits / 8) * (depth - 1) + width - 1 > 0xFFFFu) {
             error = "The map's patch grid values are out of range.";
             return false;
         }
@@ -310,7 +314,7 @@ bool WriteTerrainMap(RV3File& file, const RV3TerrainEngine& engine) {
         file.WriteUInt32(0);  // ground-cover groups
         file.WriteUInt8(0);   // no season-shade mask
         file.WriteUInt32(0);  // map region
-        patch.WriteTessellation(file);
+        if (!patch.WriteTessellation(file)) return false;
     }
     return true;
 }

@@ -44,7 +44,8 @@ bool LoadTerrainMap(RV3File& file, RV3TerrainEngine& engine, RV3App* app, PatchT
                     std::string& error);
 
 // Writes the engine's grid values, tables and patches; each patch's type is
-// written once, under its id. False when a patch lacks data the records need.
+// written once, under its id. False when a patch lacks data the records need or
+// holds more than they can address.
 bool WriteTerrainMap(RV3File& file, const RV3TerrainEngine& engine);
 
 }  // namespace terrainmap

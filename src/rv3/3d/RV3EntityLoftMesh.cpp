@@ -106,11 +106,7 @@ void RV3EntityLoftMesh::BuildVertexMaps() {
 }
 
 void RV3EntityLoftMesh::FlushGeometry() {
-    if (m_indexBuffer) {
-        m_indexBuffer->Release();
-        m_indexBuffer->DecRef();
-        m_indexBuffer = nullptr;
-    }
+    RV3EntityMeshType::DropIndexChunk(m_indexBuffer);
     RV3EntityMeshType::ReleaseStreamCaches(m_streamChunks);
 }
 
@@ -127,11 +123,7 @@ bool RV3EntityLoftMesh::CacheGeometry(bool rebuild, RV3Shader* shader) {
         return false;
 
     const uint32_t indexCount = 3 * static_cast<uint32_t>(m_geometry.triangleCount);
-    if (m_indexBuffer && m_indexBuffer->GetCount() < indexCount) {
-        m_indexBuffer->Release();
-        m_indexBuffer->DecRef();
-        m_indexBuffer = nullptr;
-    }
+    if (m_indexBuffer && m_indexBuffer->GetCount() < indexCount) RV3EntityMeshType::DropIndexChunk(m_indexBuffer);
     if (m_indexBuffer && m_indexBuffer->IsCached()) return true;
     if (m_geometry.indices.empty() || m_geometry.triangleCount == 0) return false;
 

@@ -163,6 +163,13 @@ bool RV3EntityMeshType::FillIndexChunk(RV3App* app, RV3SharedIBChunk*& chunk, co
     return true;
 }
 
+void RV3EntityMeshType::DropIndexChunk(RV3SharedIBChunk*& chunk) {
+    if (chunk == nullptr) return;
+    chunk->Release();
+    chunk->DecRef();
+    chunk = nullptr;
+}
+
 bool RV3EntityMeshType::AreStreamsCached(const std::vector<std::unique_ptr<RV3ShaderVertexStream>>& streams,
                                          const RV3VertexStreamCacheList& caches, bool morph) {
     for (const auto& stream : streams) {

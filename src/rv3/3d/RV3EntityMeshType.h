@@ -79,6 +79,8 @@ public:
     // index buffer when null; false when it cannot be made or locked.
     static bool FillIndexChunk(RV3App* app, RV3SharedIBChunk*& chunk, const uint16_t* indices, uint32_t count,
                                const std::string& resourceName);
+    // Releases the chunk's space, drops its reference and forgets it; nothing for null.
+    static void DropIndexChunk(RV3SharedIBChunk*& chunk);
     // Resource id of the loaded texture of that texture parameter, or 0.
     static int32_t GetTextureParamId(RV3EntityMeshType* type, const std::string& name);
     // CacheShaderParams(false), then the texture of that texture parameter, or null.

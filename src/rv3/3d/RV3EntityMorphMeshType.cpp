@@ -105,11 +105,16 @@ void RV3EntityMorphMeshType::ReadIndices(RV3ConfigNode& definition) {
     const int32_t wanted = 3 * m_faceCount;
     if (wanted == 0) return;
     // The draws hand these to the device unchecked: a short list or an index
-    // past the vertices would have it read beyond the mesh's data.
-    std::vector<int16_t> values(static_cast<std::size_t>(wanted), 0);
-    if (definition.CurrentChild()->ValueCount() < wanted || definition.GetChildShorts(values.data(), wanted) != 1)
+    // past the vertices would have it read beyond the mesh's data. The face
+    // count comes from the file too, so the values are counted before room is
+    // set aside for them.
+    const auto refuse = [&] {
         ThrowBadDefinition(FormatString("Error loading morph mesh indices. (Faces: %d, Values: %d)", m_faceCount,
                                         definition.CurrentChild()->ValueCount()));
+    };
+    if (definition.CurrentChild()->ValueCount() < wanted) refuse();
+    std::vector<int16_t> values(static_cast<std::size_t>(wanted), 0);
+    if (definition.GetChildShorts(values.data(), wanted) != 1) refuse();
     m_indices.resize(values.size());
     for (std::size_t i = 0; i < values.size(); ++i) {
         const uint16_t index = static_cast<uint16_t>(values[i]);
@@ -178,11 +183,7 @@ int RV3EntityMorphMeshType::CacheGeometry(bool rebuild, RV3Shader* shader) {
     if (CacheVertexStreams(m_app, shader->Streams(), m_commonCaches, m_commonMaps, false, name) != 1) return 0;
 
     const uint32_t indexCount = 3 * static_cast<uint32_t>(m_faceCount);
-    if (m_indexChunk != nullptr && m_indexChunk->GetCount() < indexCount) {
-        m_indexChunk->Release();
-        m_indexChunk->DecRef();
-        m_indexChunk = nullptr;
-    }
+    if (m_indexChunk != nullptr && m_indexChunk->GetCount() < indexCount) DropIndexChunk(m_indexChunk);
     if ((m_indexChunk != nullptr && m_indexChunk->IsCached()) || m_indices.empty() || m_faceCount == 0) return 1;
     return FillIndexChunk(m_app, m_indexChunk, m_indices.data(), indexCount, name) ? 1 : 0;
 }

@@ -170,13 +170,6 @@ bool RV3EntityObjectMeshType::IndicesInRange() const {
 
 // --- Device geometry -------------------------------------------------------------
 
-void RV3EntityObjectMeshType::DropIndexChunk() {
-    if (indexChunk == nullptr) return;
-    indexChunk->Release();
-    indexChunk->DecRef();
-    indexChunk = nullptr;
-}
-
 int RV3EntityObjectMeshType::CacheGeometry(bool rebuild, RV3Shader* shader) {
     if (rebuild) FlushGeometry();
     RV3Display* display = m_app != nullptr ? m_app->GetDisplay() : nullptr;
@@ -188,7 +181,7 @@ int RV3EntityObjectMeshType::CacheGeometry(bool rebuild, RV3Shader* shader) {
     if (CacheVertexStreams(m_app, shader->Streams(), streamCaches, vertexMaps, false, name) != 1) return 0;
 
     const uint32_t count = 3u * static_cast<uint32_t>(std::max(faceCount, 0));
-    if (indexChunk != nullptr && indexChunk->GetCount() < count) DropIndexChunk();
+    if (indexChunk != nullptr && indexChunk->GetCount() < count) DropIndexChunk(indexChunk);
     if (indexChunk != nullptr && indexChunk->IsCached()) return RV3EntityMeshType::CacheGeometry(rebuild, shader);
     // Types built in code are not checked while reading, so the range check is repeated here.
     if (!indices || faceCount == 0 || !IndicesInRange()) return 0;
@@ -198,7 +191,7 @@ int RV3EntityObjectMeshType::CacheGeometry(bool rebuild, RV3Shader* shader) {
 }
 
 int RV3EntityObjectMeshType::FlushGeometry() {
-    DropIndexChunk();
+    DropIndexChunk(indexChunk);
     ReleaseStreamCaches(streamCaches);
     return RV3EntityMeshType::FlushGeometry();
 }

@@ -99,7 +99,6 @@ private:
     void ReadLegacyMaps(RV3ConfigNode& definition);
     // Widens out over the vertices the count indices of list name (the first count vertices when list is null).
     void AddVertexBounds(float* out, const uint16_t* list, uint32_t count) const;
-    void DropIndexChunk();
 };
 
 // Registered under "objectmesh".

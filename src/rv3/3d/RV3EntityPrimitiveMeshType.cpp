@@ -6,6 +6,7 @@
 
 #include "rv3/3d/RV3Shader.h"
 #include "rv3/RV3App.h"
+#include "rv3/core/RV3Utils.h"
 #include "rv3/entities/RV3ConfigNode.h"
 #include "rv3/resources/RV3SharedIBChunk.h"
 
@@ -30,12 +31,6 @@ constexpr float kPlaneTexCoords[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
 
 bool IsIndexed(int32_t format) {
     return format == RV3EntityMeshType::kIndexedTriList || format == RV3EntityMeshType::kIndexedLineList;
-}
-
-std::string Lower(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
 }
 
 // One colour component as a byte: x 255 truncated toward zero. Values outside
@@ -68,7 +63,8 @@ RV3EntityPrimitiveMeshType::~RV3EntityPrimitiveMeshType() {
     FlushGeometry();
     ReleaseShaderParams();
     m_resourcesCached = false;
-    DropIndexChunk();
+    // FlushGeometry has already given the space back; only the reference is left.
+    if (m_indexChunk != nullptr) m_indexChunk->DecRef();
 }
 
 std::unique_ptr<RV3EntityBase> RV3EntityPrimitiveMeshType::CreateInstance() {
@@ -80,7 +76,8 @@ bool RV3EntityPrimitiveMeshType::IsA(uint32_t classId) const {
 }
 
 int32_t RV3EntityPrimitiveMeshType::ParseKind(const std::string& text) {
-    const std::string lower = Lower(text);
+    std::string lower = text;
+    ToLowerInPlace(lower);
     for (int32_t kind = 0; kind < static_cast<int32_t>(std::size(kKindNames)); ++kind)
         if (lower == kKindNames[kind]) return kind;
     return kPlane;
@@ -130,10 +127,7 @@ int RV3EntityPrimitiveMeshType::CacheGeometry(bool rebuild, RV3Shader* shader) {
         return 0;
 
     const uint32_t indexCount = 3 * static_cast<uint32_t>(m_primitiveCount);
-    if (m_indexChunk != nullptr && m_indexChunk->GetCount() < indexCount) {
-        m_indexChunk->Release();
-        DropIndexChunk();
-    }
+    if (m_indexChunk != nullptr && m_indexChunk->GetCount() < indexCount) DropIndexChunk(m_indexChunk);
     if (IsIndexed(primitiveFormat) && !CacheIndices()) return 0;
     return RV3EntityMeshType::CacheGeometry(rebuild, shader);
 }
@@ -144,11 +138,6 @@ bool RV3EntityPrimitiveMeshType::CacheIndices() {
     // An index list shorter than the primitives need would be read past its end.
     if (m_indices.empty() || m_primitiveCount == 0 || m_indices.size() < indexCount) return false;
     return FillIndexChunk(m_app, m_indexChunk, m_indices.data(), indexCount, GetResourceName());
-}
-
-void RV3EntityPrimitiveMeshType::DropIndexChunk() {
-    if (m_indexChunk != nullptr) m_indexChunk->DecRef();
-    m_indexChunk = nullptr;
 }
 
 int RV3EntityPrimitiveMeshType::FlushGeometry() {

@@ -69,7 +69,6 @@ public:
 private:
     // Creates and fills the index chunk when it is missing or unplaced; false when it cannot be.
     bool CacheIndices();
-    void DropIndexChunk();
 
     int32_t                  m_primitiveCount = 0;
     std::vector<uint16_t>    m_indices;                // empty: none

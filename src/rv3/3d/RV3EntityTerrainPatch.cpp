@@ -38,11 +38,7 @@ uint8_t RV3EntityTerrainPatch::GetSplat(uint32_t i, uint32_t j) const {
 }
 
 bool RV3EntityTerrainPatch::ReleaseBuffers() {
-    if (indexChunk) {
-        indexChunk->Release();
-        indexChunk->DecRef();
-        indexChunk = nullptr;
-    }
+    RV3EntityMeshType::DropIndexChunk(indexChunk);
     RV3EntityMeshType::ReleaseStreamCaches(vertexBuffers);
     preparedShaders.clear();
     return true;

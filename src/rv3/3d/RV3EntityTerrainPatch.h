@@ -62,8 +62,9 @@ public:
     // Reads the stored tessellation record laid out above. A record reaching
     // outside its own lists or the patch's grid raises RV3Exception and leaves the patch as it was.
     void ReadTessellation(RV3File& file);
-    // Writes the stored tessellation record.
-    void WriteTessellation(RV3File& file) const;
+    // Writes the stored tessellation record; false (nothing written) when a batch's
+    // first index or triangle count does not fit the record's 16-bit fields.
+    bool WriteTessellation(RV3File& file) const;
     // Vertex maps from the stored vertex offsets; clears the dirty flag; true.
     bool RebuildFromStored();
     // Makes the patch drawable with the shader (vertex buffers, index chunk).

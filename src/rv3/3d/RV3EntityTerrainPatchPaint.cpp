@@ -266,7 +266,11 @@ void RV3EntityTerrainPatchType::CopySamples(const RV3EntityTerrainPatchType& oth
     std::memcpy(samples.get(), other.samples.get(), std::min(SampleBytes(), other.SampleBytes()));
 }
 
-void RV3EntityTerrainPatch::WriteTessellation(RV3File& file) const {
+bool RV3EntityTerrainPatch::WriteTessellation(RV3File& file) const {
+    // A cut-down first index would point the batch at another batch's
+    // triangles; patches larger than the record was made for are refused.
+    for (const RV3TerrainBatch& batch : batches)
+        if (batch.firstIndex > 0xFFFFu || batch.triangleCount > 0xFFFFu) return false;
     const RV3TerrainEngine* engine = GetEngine();
     const uint32_t slots = engine ? static_cast<uint32_t>(std::max(engine->textureSlots, 0)) : 3;
     file.WriteInt8(static_cast<int8_t>(batches.size()));
@@ -282,4 +286,5 @@ void RV3EntityTerrainPatch::WriteTessellation(RV3File& file) const {
     const uint32_t vertexTotal = vertexOffsets ? vertexCount : 0;
     file.WriteUInt32(vertexTotal);
     for (uint32_t k = 0; k < vertexTotal; ++k) file.WriteUInt16(vertexOffsets[k]);
+    return true;
 }

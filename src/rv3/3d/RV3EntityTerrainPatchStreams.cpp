@@ -1,5 +1,4 @@
 // A patch's vertex maps, its device buffers and the ray test over its triangles.
-#include <cstring>
 #include <functional>
 #include <string>
 
@@ -10,7 +9,6 @@
 #include "rv3/3d/RV3Shader.h"
 #include "rv3/RV3App.h"
 #include "rv3/core/RV3StringUtils.h"
-#include "rv3/resources/RV3ResourceManager.h"
 #include "rv3/resources/RV3SharedIBChunk.h"
 
 namespace {
@@ -105,24 +103,12 @@ bool RV3EntityTerrainPatch::PrepareForShader(bool force, RV3Shader* shader) {
     if (RV3EntityMeshType::CacheVertexStreams(app, shader->Streams(), vertexBuffers, vertexMaps, false, name) != 1)
         return false;
 
-    if (indexChunk && indexChunk->GetCount() < indexCount) {
-        indexChunk->Release();
-        indexChunk->DecRef();
-        indexChunk = nullptr;
-    }
+    if (indexChunk && indexChunk->GetCount() < indexCount) RV3EntityMeshType::DropIndexChunk(indexChunk);
+    // A chunk that could not be filled is not taken as prepared: the next call
+    // fills it rather than the draw reading whatever the buffer held there.
     if (indexCount > 0 && (!indexChunk || !indexChunk->IsCached())) {
-        if (!indices) return false;
-        if (!indexChunk) {
-            RV3ResourceManager* resources = app ? app->GetResourceManager() : nullptr;
-            if (!resources) return false;
-            indexChunk = resources->CreateSharedIBChunk(indexCount, name);
-            if (!indexChunk) return false;
-        }
-        void* data = nullptr;
-        if (indexChunk->Lock(data) && data) {
-            std::memcpy(data, indices.get(), indexCount * sizeof(uint16_t));
-            indexChunk->Unlock();
-        }
+        if (!indices || !RV3EntityMeshType::FillIndexChunk(app, indexChunk, indices.get(), indexCount, name))
+            return false;
     }
     preparedShaders.insert(shader);
     return true;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <istream>
+#include <set>
 #include <vector>
 
 #include "platform/fs/FileSystem.h"
@@ -403,20 +404,27 @@ void RV3TerrainEngine::ResampleGrid(uint32_t newSamplesX, uint32_t newSamplesY) 
     const uint32_t oldX = samplesX, oldY = samplesY;
     samplesX = newSamplesX;
     samplesY = newSamplesY;
+    // Only this grid's types take its new size; another engine's keep theirs.
+    // The grid's own patches count too: types a map loader made need not be
+    // known to the entity manager, yet they read their arrays at the new size.
+    std::set<RV3EntityTerrainPatchType*> resized;
     auto* manager = application ? dynamic_cast<RV3EntityManager*>(application->GetEntityManager()) : nullptr;
     if (manager) {
         for (const auto& [name, base] : manager->Types()) {
             auto* type = dynamic_cast<RV3EntityTerrainPatchType*>(base.get());
-            // Only this grid's types take its new size; another engine's keep theirs.
-            if (!type || !type->IsA(kRV3ClassTPCH) || type->engine != this || !type->samples) continue;
-            type->samples = ResampleArray(type->samples.get(), bitsPerSample, oldX, oldY, newSamplesX, newSamplesY, 0);
-            // Arrays sized for the old grid would be read past their ends at the new size.
-            if (type->splat)
-                type->splat = ResampleArray(type->splat.get(), 8, oldX, oldY, newSamplesX, newSamplesY, 1);
-            type->normals.reset();
-            type->ClearBlendMaps();
-            type->ComputeVariance();
+            if (type && type->IsA(kRV3ClassTPCH)) resized.insert(type);
         }
+    }
+    for (const auto& [key, patch] : patches)
+        if (patch && patch->GetPatchType()) resized.insert(patch->GetPatchType());
+    for (RV3EntityTerrainPatchType* type : resized) {
+        if (type->engine != this || !type->samples) continue;
+        type->samples = ResampleArray(type->samples.get(), bitsPerSample, oldX, oldY, newSamplesX, newSamplesY, 0);
+        // Arrays sized for the old grid would be read past their ends at the new size.
+        if (type->splat) type->splat = ResampleArray(type->splat.get(), 8, oldX, oldY, newSamplesX, newSamplesY, 1);
+        type->normals.reset();
+        type->ClearBlendMaps();
+        type->ComputeVariance();
     }
     for (const auto& [key, patch] : patches)
         if (patch) patch->MarkDirty();

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <memory>
 #include <string>
@@ -182,6 +183,22 @@ TEST_F(morphmesh_type, RefusesIndicesThatReachPastTheVertices) {
         root.ParseText(text.c_str(), text.size());
         EXPECT_THROW(entities.LoadEntityType(root.Children().front().get(), false), RV3Exception);
     }
+}
+
+TEST_F(morphmesh_type, AFaceCountBeyondItsIndicesIsRefusedBeforeRoomIsMadeForThem) {
+    // The largest face count a definition may name, with three indices behind it: the
+    // refusal must come from counting the values, not after setting aside 4 GiB for them.
+    const std::string text =
+        "<entity><class>morphmesh</class><type>greedy</type><numvertices>3</numvertices>"
+        "<numfaces>715827882</numfaces><indices type=\"short\" numvals=\"3\">0, 1, 2</indices></entity>";
+    RV3ConfigNode root(&app, std::string(), 0);
+    root.ParseText(text.c_str(), text.size());
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    EXPECT_THROW(entities.LoadEntityType(root.Children().front().get(), false), RV3Exception);
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 1024L * 1024L) << "peak resident kilobytes grew";
 }
 
 TEST_F(morphmesh_clock, PlaysTheStatesInOrderAndWrapsToTheFirst) {

@@ -149,10 +149,11 @@ TEST(FIBitReaderTest, RandomMixesOfOperationsMatchTheStreamBitReader) {
                 ASSERT_EQ(got, expected) << trace;
                 ASSERT_EQ(real.GetBitIndex(), model.GetBitIndex()) << trace;
                 ASSERT_EQ(real.HasReadPastEnd(), model.HasReadPastEnd()) << trace;
-                if (source == Source::Bytes)
+                if (source == Source::Bytes) {
                     ASSERT_EQ(static_cast<ByteBuffer&>(*realBuffer).Taken(),
                               static_cast<std::size_t>(modelBuffer.pubseekoff(0, std::ios::cur, std::ios::in)))
                         << trace;
+                }
             }
             if (source == Source::Memory) {
                 real.GiveBackUnread();

@@ -108,6 +108,30 @@ TEST(terrainMapFile, CutOrForeignMapsAreRefused) {
     EXPECT_EQ(error, "The map holds cities, which only the game's map loader reads.");
 }
 
+// Stored tessellations address vertices by 16-bit sample offsets: a grid
+// whose last sample lies past them is refused before anything else is read.
+TEST(terrainMapFile, GridsBeyondSixteenBitOffsetsAreRefused) {
+    const std::vector<uint8_t> written = SyntheticBytes({});
+    const struct {
+        uint32_t width, depth;
+        int8_t   bits;
+        bool     refused;
+    } cases[] = {{181, 181, 16, false}, {182, 182, 16, true}, {65, 257, 16, false},
+                 {256, 256, 8, false},  {257, 257, 8, true},  {2, 65, 16, true}};
+    const std::string message = "The map's patch grid values are out of range.";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.depth << ", " << int(c.bits) << " bits");
+        std::vector<uint8_t> bytes = written;
+        std::memcpy(bytes.data() + 12, &c.width, 4);
+        std::memcpy(bytes.data() + 16, &c.depth, 4);
+        std::memcpy(bytes.data() + 28, &c.bits, 1);
+        LoadedMap map;
+        std::string error;
+        Load(bytes, map, error);
+        EXPECT_EQ(error == message, c.refused) << error;
+    }
+}
+
 // The tool writes the same bytes as the generator it is made of.
 TEST(terrainMapFile, MkmapWritesTheSyntheticMap) {
     const std::filesystem::path out = std::filesystem::path(KESTRION_TEST_HOME) / "map3x3.map";

@@ -344,6 +344,26 @@ TEST_F(terrainEdit, ResampleGridResizesTheTypesOfThisGridAndMarksPatchesDirty) {
     EXPECT_EQ(patch.dirty, 1);
 }
 
+// Types a map loader made are not known to any entity manager; growing the grid
+// must still resize them, or every read at the new size runs past their arrays.
+TEST(terrainEdit_resample, GridPatchesOutsideTheEntityManagerAreResizedOnce) {
+    TerrainGrid grid(3, 16);
+    RV3EntityTerrainPatch& patch = grid.AddPatch(
+        0, 0, false, [](uint32_t, uint32_t, uint32_t i, uint32_t j) { return static_cast<int32_t>(100 * j + i); },
+        [](uint32_t, uint32_t, uint32_t i, uint32_t) { return static_cast<uint8_t>(i + 1); });
+    grid.engine.ResampleGrid(5, 5);
+    const RV3EntityTerrainPatchType& type = *patch.GetPatchType();
+    // Output k takes source trunc(k * 2 / 4), the last the last.
+    const int32_t expected[5] = {0, 0, 1, 1, 2};
+    for (uint32_t j = 0; j < 5; ++j)
+        for (uint32_t i = 0; i < 5; ++i) {
+            EXPECT_EQ(type.GetHeightSample(i, j), 100 * expected[j] + expected[i]) << i << ", " << j;
+            EXPECT_EQ(type.GetSplat(i, j), expected[i] + 1) << i << ", " << j;
+        }
+    ASSERT_NE(type.variance, nullptr);
+    EXPECT_EQ(patch.dirty, 1);
+}
+
 // Four 3 x 3 patches into one 5 x 5 block sharing the middle row and column; the missing
 // quadrant keeps the fill byte 5; later quadrants overwrite the shared edges.
 TEST_F(terrainEdit, MergeNeighbourSamplesBuildsOneBlockOfFourPatches) {

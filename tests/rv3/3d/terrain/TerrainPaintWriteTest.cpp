@@ -192,3 +192,22 @@ TEST(terrainPaint_write, TessellationRecordReadsBackAndWritesTheSameBytes) {
     back.WriteTessellation(again);
     EXPECT_EQ(Contents(again), written);
 }
+
+// Patches past the default grid can hold more indices than the record's 16-bit
+// fields reach; a cut-down value would read back as another batch's triangles.
+TEST(terrainPaint_write, TessellationRecordRefusesBatchesPastSixteenBits) {
+    const struct {
+        uint32_t firstIndex, triangleCount;
+        bool     written;
+    } cases[] = {{0xFFFF, 0xFFFF, true}, {0x10000, 1, false}, {3, 0x10000, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.firstIndex << ", " << c.triangleCount);
+        TerrainGrid grid(5);
+        RV3EntityTerrainPatch& patch = TessellatedPatch(grid);
+        patch.batches[1].firstIndex = c.firstIndex;
+        patch.batches[1].triangleCount = c.triangleCount;
+        RV3Buffer file;
+        EXPECT_EQ(patch.WriteTessellation(file), c.written);
+        EXPECT_EQ(Contents(file).empty(), !c.written);
+    }
+}

@@ -97,6 +97,26 @@ TEST_F(terrainPatch_draw, PrepareFailsWithoutVertexMapsOrIndices) {
     EXPECT_EQ(patch->indexChunk, nullptr);
 }
 
+// A shader without vertex streams makes the index chunk's lock the first device lock.
+TEST_F(terrainPatch_draw, AFailedIndexLockLeavesThePatchUnpreparedUntilFilled) {
+    AddShader("indices.shd", "<shader><method><pass></pass></method></shader>");
+    RV3Shader& shader = Loaded("indices.shd");
+    gfx9::null::FailNext("Lock", gfx9::D3DERR_INVALIDCALL);
+    EXPECT_FALSE(patch->PrepareForShader(false, &shader));
+    EXPECT_FALSE(patch->IsPreparedFor(&shader));
+
+    ASSERT_TRUE(patch->PrepareForShader(false, &shader));
+    EXPECT_TRUE(patch->IsPreparedFor(&shader));
+    ASSERT_NE(patch->indexChunk, nullptr);
+    EXPECT_TRUE(patch->indexChunk->IsCached());
+    EXPECT_EQ(IndexChunkCount(), 1);
+    void* data = nullptr;
+    ASSERT_TRUE(patch->indexChunk->Lock(data));
+    std::vector<uint16_t> onDevice(static_cast<uint16_t*>(data), static_cast<uint16_t*>(data) + 6);
+    patch->indexChunk->Unlock();
+    EXPECT_EQ(onDevice, (std::vector<uint16_t>{0, 1, 2, 2, 1, 3}));
+}
+
 namespace {
 
 // A patch whose position map holds the given corners, one triangle per three.
