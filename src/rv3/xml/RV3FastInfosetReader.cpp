@@ -13,6 +13,26 @@ namespace {
 
 [[noreturn]] void Fail(const char* message) { RV3_THROW(RV3Exception, std::string(message), "RV3XMLElement"); }
 
+// Attributes come in any order in documents from outside: they are appended
+// as they come and ordered once the start tag is read, or given up on.
+class AttributeAppender {
+public:
+    explicit AttributeAppender(RV3XMLTree& element) : element(element) {}
+    ~AttributeAppender() {
+        if (!ordered) element.SortAttributes();
+    }
+    AttributeAppender(const AttributeAppender&) = delete;
+    AttributeAppender& operator=(const AttributeAppender&) = delete;
+
+    void Append(const RV3XMLName& name, RV3XMLDataAny* value) {
+        if (!element.AppendAttribute(name, value)) ordered = false;
+    }
+
+private:
+    RV3XMLTree& element;
+    bool        ordered = true;
+};
+
 // The steps of reading one document; made per document.
 class DocumentReader {
 public:
@@ -136,6 +156,7 @@ void DocumentReader::ReadElementHeader(RV3XMLTree& element) {
 }
 
 void DocumentReader::ReadAttributes(RV3XMLTree& element) {
+    AttributeAppender attributes(element);
     while (bits.PeekBits8(4) != 0xF) {
         if (bits.ReadBit() != 0) Fail("Expected identification bit of 0 when reading attribute");
         if (bits.GetBitIndex() != 1) Fail("Expected to be reading second bit of a byte");
@@ -155,7 +176,7 @@ void DocumentReader::ReadAttributes(RV3XMLTree& element) {
         }
         // The table keeps its own copy, so replacing a repeated name's value
         // here never leaves the table pointing at a deleted node.
-        element.SetAttribute(*name, FIGetNonIdentifyingStringOrIndex(bits, vocabulary.attributeValues).release());
+        attributes.Append(*name, FIGetNonIdentifyingStringOrIndex(bits, vocabulary.attributeValues).release());
     }
     bits.SkipBits(4);
 }

@@ -155,6 +155,26 @@ void AppendCodePoint(std::wstring& out, int32_t code) {
 
 // --- The reader core -------------------------------------------------------
 
+// Attributes come in any order in documents from outside: they are appended
+// as they come and ordered once the start tag is read, or given up on.
+class AttributeAppender {
+public:
+    explicit AttributeAppender(RV3XMLTree& element) : element(element) {}
+    ~AttributeAppender() {
+        if (!ordered) element.SortAttributes();
+    }
+    AttributeAppender(const AttributeAppender&) = delete;
+    AttributeAppender& operator=(const AttributeAppender&) = delete;
+
+    void Append(const RV3XMLName& name, RV3XMLDataAny* value) {
+        if (!element.AppendAttribute(name, value)) ordered = false;
+    }
+
+private:
+    RV3XMLTree& element;
+    bool        ordered = true;
+};
+
 template <class Source>
 class TextParser {
 public:
@@ -358,10 +378,11 @@ private:
         } else if (c != '/' && c != '>') {
             Fail(kInvalidChar, consumed, {{L"%CHAR%", CharText(c)}});
         }
+        AttributeAppender attributes(element);
         while (c != '/') {
             if (c == '>') return true;
             if (c == kEnd) Fail(kInvalidChar, consumed, {{L"%CHAR%", CharText(c)}});
-            Attribute(element, c);
+            Attribute(attributes, c);
             SkipWhitespace();
             c = Next();
         }
@@ -370,7 +391,7 @@ private:
         Fail(kInvalidCharSequence, consumed - 1, {{L"%SEQUENCE%", L"/" + CharText(c)}});
     }
 
-    void Attribute(RV3XMLTree& element, int32_t c) {
+    void Attribute(AttributeAppender& attributes, int32_t c) {
         std::wstring& name = nameBuffer;
         ReadName(c, name);
         c = Next();
@@ -387,7 +408,7 @@ private:
             if (c == '&') AppendReference(value);
             else value.push_back(static_cast<wchar_t>(c));
         }
-        element.SetAttribute(SharedName(name), new RV3XMLCData(value));
+        attributes.Append(SharedName(name), new RV3XMLCData(value));
     }
 
     // The "</" is consumed; current is the innermost open element. A fragment

@@ -184,10 +184,12 @@ RV3XMLTree::AttributeMap::iterator StoreAttribute(RV3XMLTree::AttributeMap& attr
         return attributes.emplace_hint(entry, makeKey(), value);
     if (entry->second != value) {
         delete entry->second;
-        entry->second = value;
+        attributes.ValueAt(entry) = value;
     }
     return entry;
 }
+
+void DeleteValue(RV3XMLDataAny* value) { delete value; }
 
 }  // namespace
 
@@ -198,6 +200,15 @@ RV3XMLTree::AttributeMap::iterator RV3XMLTree::SetAttribute(const std::wstring& 
 RV3XMLTree::AttributeMap::iterator RV3XMLTree::SetAttribute(const RV3XMLName& attributeName, RV3XMLDataAny* value) {
     return StoreAttribute(attributes, attributeName, value, [&] { return attributeName; });
 }
+
+bool RV3XMLTree::AppendAttribute(const RV3XMLName& attributeName, RV3XMLDataAny* value) {
+    const bool ordered =
+        attributes.empty() || attributes.key_comp()(std::prev(attributes.end())->first, attributeName);
+    attributes.AppendUnordered(attributeName, value);
+    return ordered;
+}
+
+void RV3XMLTree::SortAttributes() noexcept { attributes.Sort(DeleteValue); }
 
 void RV3XMLTree::ClearNames(const std::set<std::wstring>& names, bool recursive) {
     WalkChildTrees(*this, recursive, [&](RV3XMLTree& tree) {

@@ -11,7 +11,7 @@
 //
 // Large documents are millions of nodes, so the text of an element's name
 // and of each attribute key is shared with every other of the same name
-// (RV3XMLName), and nodes, list entries and map entries come from
+// (RV3XMLName), and nodes, list entries and attribute arrays come from
 // RV3XMLNodePool.
 
 #include <concepts>
@@ -23,34 +23,19 @@
 #include <string>
 #include <string_view>
 
+#include "rv3/xml/RV3XMLAttributeMap.h"
 #include "rv3/xml/RV3XMLElement.h"
 #include "rv3/xml/RV3XMLName.h"
 
 class RV3XMLTree : public RV3XMLElement {
 public:
-    // Code unit order, as std::less of the texts, without a library call
-    // for each of the short names attributes have. Keys are looked up by
-    // plain text too; keys sharing one text are equal without a comparison.
-    struct AttributeOrder {
-        using is_transparent = void;
-        static bool Less(std::wstring_view a, std::wstring_view b) noexcept {
-            const std::size_t common = a.size() < b.size() ? a.size() : b.size();
-            for (std::size_t i = 0; i < common; ++i)
-                if (a[i] != b[i]) return a[i] < b[i];
-            return a.size() < b.size();
-        }
-        bool operator()(const RV3XMLName& a, const RV3XMLName& b) const noexcept {
-            return &a.Get() != &b.Get() && Less(a.Get(), b.Get());
-        }
-        bool operator()(const RV3XMLName& a, std::wstring_view b) const noexcept { return Less(a.Get(), b); }
-        bool operator()(std::wstring_view a, const RV3XMLName& b) const noexcept { return Less(a, b.Get()); }
-    };
+    // Code unit order of the names; keys are looked up by plain text too.
+    using AttributeOrder = RV3XMLAttributeMap::Order;
     using ChildList     = RV3XMLElement::ChildList;
     using ChildPosition = ChildList::iterator;
     // Keys are names, so that the attributes of a document read share one
     // text per distinct attribute name, as its elements do.
-    using AttributeMap  = std::map<RV3XMLName, RV3XMLDataAny*, AttributeOrder,
-                                   RV3XMLPoolAllocator<std::pair<const RV3XMLName, RV3XMLDataAny*>>>;
+    using AttributeMap  = RV3XMLAttributeMap;
 
     // Empty name, no children, no attributes.
     RV3XMLTree();
@@ -115,6 +100,16 @@ public:
     AttributeMap::iterator SetAttribute(const std::wstring& attributeName, RV3XMLDataAny* value);
     // As above, the key sharing the name's text.
     AttributeMap::iterator SetAttribute(const RV3XMLName& attributeName, RV3XMLDataAny* value);
+
+    // For readers, which meet attributes in any order (storing each in its
+    // place moves every entry after it): stores value under name after the
+    // others and answers whether the order still holds. Once it answered
+    // false, the attributes must not be searched or written before
+    // SortAttributes; the tree owns value from then on.
+    bool AppendAttribute(const RV3XMLName& attributeName, RV3XMLDataAny* value);
+    // Orders appended attributes as SetAttribute one after the other would:
+    // of equal names the last appended stays, the others' values are deleted.
+    void SortAttributes() noexcept;
 
     // Gives every child tree whose name is in names the empty name; with
     // recursive, inside every child tree too.

@@ -101,6 +101,25 @@ TEST_F(RV3XMLTextReaderTest, ReadsElementsAttributesAndReferences) {
     EXPECT_EQ(tree->GetChildren().front()->GetParent(), tree.get());
 }
 
+// Attributes come in any order and are ordered once per start tag: also
+// when the tag fails half-way, and among attributes the tree had before.
+TEST_F(RV3XMLTextReaderTest, AttributesReadOutOfOrderAreFoundByName) {
+    RV3XMLTree failed;
+    EXPECT_THROW(failed.LoadTextFromMemory(std::string("<r z='1' a='2' z='3' !")), RV3XMLException);
+    ASSERT_EQ(failed.GetAttributes().size(), 2u);
+    EXPECT_EQ(failed.FindAttribute(L"a")->GetString().Get(), L"2");
+    EXPECT_EQ(failed.FindAttribute(L"z")->GetString().Get(), L"3");
+
+    RV3XMLTree appended(L"x", new RV3XMLAttribute(L"m", new RV3XMLCData(L"old")),
+                        new RV3XMLAttribute(L"n", new RV3XMLCData(L"kept")));
+    appended.LoadTextFromMemory(std::string("<y z='1' m='new' a='2'/>"));
+    const RV3XMLTree expected(L"y", new RV3XMLAttribute(L"a", new RV3XMLCData(L"2")),
+                              new RV3XMLAttribute(L"m", new RV3XMLCData(L"new")),
+                              new RV3XMLAttribute(L"n", new RV3XMLCData(L"kept")),
+                              new RV3XMLAttribute(L"z", new RV3XMLCData(L"1")));
+    EXPECT_TRUE(appended.IsEqual(expected)) << xmltest::CompactText(appended);
+}
+
 TEST_F(RV3XMLTextReaderTest, KeepsEveryTextRunIncludingWhitespace) {
     const auto tree = Load("<a>\r\n <b/>\n</a>");
     ASSERT_EQ(tree->GetChildren().size(), 3u);
