@@ -96,6 +96,9 @@ public:
                          float& v) const;
     // Exact patch-by-patch test within the grid; (u, v, height); (0, 0, 0) for a ray parallel to the ground.
     gfx9::D3DXVECTOR3 PickRay(const gfx9::D3DXVECTOR3& origin, const gfx9::D3DXVECTOR3& direction) const;
+    // Whether a ray's height changes too little along its length ever to reach
+    // the ground within any distance the grid can span (or it has no length).
+    static bool IsFlatRay(const gfx9::D3DXVECTOR3& direction);
 
     // --- Editing (map-making) ---
     int32_t AllocatePatchId();

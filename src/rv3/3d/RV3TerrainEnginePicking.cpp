@@ -14,9 +14,6 @@ namespace {
 
 // Both ray operations aim at this plane when nothing is hit.
 constexpr float kPlaneHeight = 0.2f;
-// A ray whose height changes less than this fraction of its length never
-// reaches the plane within any distance the grid can span.
-constexpr float kFlatRay = 1.0e-6f;
 
 // The integer part of x, saturated to the 32-bit range (NaN gives 0), so
 // points far off the map give far-off indices instead of undefined ones.
@@ -33,12 +30,14 @@ uint32_t SampleIndex(double coordinate, float spacing) {
     return static_cast<uint32_t>(IntegerPart(coordinate / spacing));
 }
 
-bool IsFlat(const D3DXVECTOR3& d) {
+}  // namespace
+
+bool RV3TerrainEngine::IsFlatRay(const D3DXVECTOR3& d) {
+    // A height change below this fraction of the length never meets the plane in reach.
+    constexpr float kFlatRay = 1.0e-6f;
     const float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
     return !(std::fabs(d.y) >= kFlatRay * length) || length == 0.0f;
 }
-
-}  // namespace
 
 RV3EntityTerrainPatch* RV3TerrainEngine::FindGridPatch(uint32_t column, uint32_t row) const {
     if (column > 0xFFFFu || row > 0xFFFFu) return nullptr;
@@ -69,7 +68,7 @@ void RV3TerrainEngine::PatchVertexToWorld(uint32_t column, uint32_t row, uint32_
 void RV3TerrainEngine::TerrainHitPoint(const D3DXVECTOR3& origin, const D3DXVECTOR3& direction, float& u,
                                        float& v) const {
     u = v = 0.0f;
-    if (IsFlat(direction)) return;
+    if (IsFlatRay(direction)) return;
     const float t = std::fabs((origin.y - kPlaneHeight) / direction.y);
     const D3DXVECTOR3 end = origin + direction * t;
     u = end.z;
@@ -115,7 +114,7 @@ void RV3TerrainEngine::TerrainHitPoint(const D3DXVECTOR3& origin, const D3DXVECT
 D3DXVECTOR3 RV3TerrainEngine::PickRay(const D3DXVECTOR3& origin, const D3DXVECTOR3& direction) const {
     // A ray parallel to the ground has no plane point to march to (and would
     // march without end); it answers like TerrainHitPoint does.
-    if (IsFlat(direction)) return D3DXVECTOR3(0.0f, 0.0f, 0.0f);
+    if (IsFlatRay(direction)) return D3DXVECTOR3(0.0f, 0.0f, 0.0f);
     const float t = std::fabs((origin.y - kPlaneHeight) / direction.y);
     const D3DXVECTOR3 end = origin + direction * t;
     const D3DXVECTOR3 planePoint(end.z, end.x, end.y);

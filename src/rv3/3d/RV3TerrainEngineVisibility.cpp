@@ -26,17 +26,14 @@ constexpr float kLowerPlane = 8.0f;
 // small enough that the polygon arithmetic stays finite. The clamp to the
 // map then cuts the footprint back as it does for any distant point.
 constexpr float kFarReach = 1.0e9f;
-constexpr float kFlatRay = 1.0e-6f;
 
 // Where the ray crosses the plane `height` below its origin (an upward ray is
 // mirrored, so it still yields a point), as a map point.
 RV3Vector PlanePoint(const D3DXVECTOR3& origin, const D3DXVECTOR3& direction, float height) {
     const float ground = std::sqrt(direction.x * direction.x + direction.z * direction.z);
-    const float length = std::sqrt(ground * ground + direction.y * direction.y);
     float t = 0.0f;
     if (height != 0.0f) {
-        const bool meetsPlane = length > 0.0f && std::fabs(direction.y) >= kFlatRay * length;
-        t = meetsPlane ? std::fabs(height / direction.y) : kFarReach;
+        t = !RV3TerrainEngine::IsFlatRay(direction) ? std::fabs(height / direction.y) : kFarReach;
         if (t * ground > kFarReach) t = kFarReach / ground;
     }
     return RV3Vector(origin.z + t * direction.z, origin.x + t * direction.x);

@@ -6,32 +6,13 @@
 #include <vector>
 
 #include "rv3/xml/RV3FastInfoset.h"
+#include "rv3/xml/RV3XMLAttributeAppender.h"
 #include "rv3/xml/RV3XMLNodePool.h"
 #include "rv3/xml/RV3XMLTree.h"
 
 namespace {
 
 [[noreturn]] void Fail(const char* message) { RV3_THROW(RV3Exception, std::string(message), "RV3XMLElement"); }
-
-// Attributes come in any order in documents from outside: they are appended
-// as they come and ordered once the start tag is read, or given up on.
-class AttributeAppender {
-public:
-    explicit AttributeAppender(RV3XMLTree& element) : element(element) {}
-    ~AttributeAppender() {
-        if (!ordered) element.SortAttributes();
-    }
-    AttributeAppender(const AttributeAppender&) = delete;
-    AttributeAppender& operator=(const AttributeAppender&) = delete;
-
-    void Append(const RV3XMLName& name, RV3XMLDataAny* value) {
-        if (!element.AppendAttribute(name, value)) ordered = false;
-    }
-
-private:
-    RV3XMLTree& element;
-    bool        ordered = true;
-};
 
 // The steps of reading one document; made per document.
 class DocumentReader {
@@ -156,7 +137,7 @@ void DocumentReader::ReadElementHeader(RV3XMLTree& element) {
 }
 
 void DocumentReader::ReadAttributes(RV3XMLTree& element) {
-    AttributeAppender attributes(element);
+    RV3XMLAttributeAppender attributes(element);
     while (bits.PeekBits8(4) != 0xF) {
         if (bits.ReadBit() != 0) Fail("Expected identification bit of 0 when reading attribute");
         if (bits.GetBitIndex() != 1) Fail("Expected to be reading second bit of a byte");

@@ -14,6 +14,7 @@
 #include "rv3/xml/RV3XMLCData.h"
 #include "rv3/xml/RV3XMLMessage.h"
 #include "rv3/xml/RV3XMLName.h"
+#include "rv3/xml/RV3XMLAttributeAppender.h"
 #include "rv3/xml/RV3XMLNodePool.h"
 #include "rv3/xml/RV3XMLTree.h"
 
@@ -154,26 +155,6 @@ void AppendCodePoint(std::wstring& out, int32_t code) {
 }
 
 // --- The reader core -------------------------------------------------------
-
-// Attributes come in any order in documents from outside: they are appended
-// as they come and ordered once the start tag is read, or given up on.
-class AttributeAppender {
-public:
-    explicit AttributeAppender(RV3XMLTree& element) : element(element) {}
-    ~AttributeAppender() {
-        if (!ordered) element.SortAttributes();
-    }
-    AttributeAppender(const AttributeAppender&) = delete;
-    AttributeAppender& operator=(const AttributeAppender&) = delete;
-
-    void Append(const RV3XMLName& name, RV3XMLDataAny* value) {
-        if (!element.AppendAttribute(name, value)) ordered = false;
-    }
-
-private:
-    RV3XMLTree& element;
-    bool        ordered = true;
-};
 
 template <class Source>
 class TextParser {
@@ -378,7 +359,7 @@ private:
         } else if (c != '/' && c != '>') {
             Fail(kInvalidChar, consumed, {{L"%CHAR%", CharText(c)}});
         }
-        AttributeAppender attributes(element);
+        RV3XMLAttributeAppender attributes(element);
         while (c != '/') {
             if (c == '>') return true;
             if (c == kEnd) Fail(kInvalidChar, consumed, {{L"%CHAR%", CharText(c)}});
@@ -391,7 +372,7 @@ private:
         Fail(kInvalidCharSequence, consumed - 1, {{L"%SEQUENCE%", L"/" + CharText(c)}});
     }
 
-    void Attribute(AttributeAppender& attributes, int32_t c) {
+    void Attribute(RV3XMLAttributeAppender& attributes, int32_t c) {
         std::wstring& name = nameBuffer;
         ReadName(c, name);
         c = Next();
