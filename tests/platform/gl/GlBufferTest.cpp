@@ -9,10 +9,6 @@ using namespace gltest;
 
 namespace {
 
-struct Vertex2D {
-    float x, y;
-};
-
 // Positions from stream 0, colours from stream 1.
 const D3DVERTEXELEMENT9 kTwoStreams[] = {
     {0, 0, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},

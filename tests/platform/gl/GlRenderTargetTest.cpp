@@ -11,15 +11,6 @@ using namespace gltest;
 
 namespace {
 
-struct Vertex2D {
-    float x, y;
-};
-
-const D3DVERTEXELEMENT9 kPositionOnly[] = {
-    {0, 0, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
-    D3DDECL_END(),
-};
-
 // Direct3D texture coordinates from clip positions: v = 0 at the top.
 const char* const kVertexShader = R"(#version 330 core
 in vec2 rv3_position0;

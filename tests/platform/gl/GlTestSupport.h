@@ -35,6 +35,15 @@ struct TexVertex {
 };
 constexpr uint32_t kTexFvf = D3DFVF_XYZ | D3DFVF_TEX1;
 
+// A clip-space position alone, for shader-drawn quads.
+struct Vertex2D {
+    float x, y;
+};
+inline const D3DVERTEXELEMENT9 kPositionOnly[] = {
+    {0, 0, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
+    D3DDECL_END(),
+};
+
 // Screen position, diffuse colour and texture coordinates
 // (D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1).
 struct ScreenVertex {

@@ -10,15 +10,6 @@ using namespace gltest;
 
 namespace {
 
-struct Vertex2D {
-    float x, y;
-};
-
-const D3DVERTEXELEMENT9 kPositionOnly[] = {
-    {0, 0, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
-    D3DDECL_END(),
-};
-
 const Vertex2D kWholeTarget[] = {{-1.0f, 1.0f}, {1.0f, 1.0f}, {-1.0f, -1.0f}, {1.0f, -1.0f}};
 
 const char* const kVertexShader = R"(#version 330 core

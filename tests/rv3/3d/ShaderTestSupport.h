@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "../files/FakeFileSystem.h"
+#include "TestFileMounts.h"
 #include "platform/gfx9/CallLog.h"
 #include "platform/gfx9/null/NullBackend.h"
 #include "rv3/3d/RV3Shader.h"
@@ -28,12 +28,7 @@ class ShaderTest : public testing::Test {
 protected:
     ShaderTest() {
         gfx9::null::ResetSettings();
-        files.Initialize();
-        auto memory = std::make_unique<FakeFileSystem>("DATA");
-        memoryFiles = memory.get();
-        files.Mount(std::move(memory), RV3MakeId("DATA"));
-        files.Mount(std::make_unique<RV3Win32FileSystem>(ToWide(std::string(KESTRION_TEST_DATA_DIR))),
-                    RV3MakeId("DFLT"));
+        memoryFiles = MountTestFiles(files);
         display.Init();
         display.SetDevice(gfx9::null::CreateTestDevice());
         app.SetFileManager(&files);

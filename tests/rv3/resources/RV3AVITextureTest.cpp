@@ -13,15 +13,6 @@
 
 namespace {
 
-std::string MessageOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const RV3Exception& error) {
-        return error.what();
-    }
-    return "(no exception)";
-}
-
 std::string U32(uint32_t value) {
     std::string bytes;
     for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<char>((value >> shift) & 0xFF));

@@ -19,15 +19,6 @@ namespace {
 
 using Blocks = std::list<RV3SharedFreeBlock>;
 
-std::string MessageOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const RV3Exception& error) {
-        return error.what();
-    }
-    return "(no exception)";
-}
-
 class RV3SharedBufferTest : public ResourceTest {
 protected:
     // The one untyped shared vertex buffer of 1,000 bytes the edge cases use.

@@ -19,15 +19,6 @@ constexpr uint32_t kWidth = 64;
 constexpr uint32_t kHeight = 48;
 constexpr char kClip[] = "video/clip.ogv";
 
-std::string MessageOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const RV3Exception& error) {
-        return error.what();
-    }
-    return "(no exception)";
-}
-
 std::string ReadWhole(const std::string& path) {
     std::string bytes;
     if (std::FILE* in = std::fopen(path.c_str(), "rb")) {

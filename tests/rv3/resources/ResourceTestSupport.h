@@ -4,17 +4,18 @@
 // "DATA"), a display holding a null device, a shader manager for the
 // binding record and the device capabilities, and a resource manager that
 // is the process-wide one for the test's duration. Also small helpers that
-// build image files and read pixels back.
+// build image files and read pixels back, and one that shows an error as text.
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "../files/FakeFileSystem.h"
+#include "TestFileMounts.h"
 #include "platform/gfx9/Gfx9.h"
 #include "platform/gfx9/Gfx9Ref.h"
 #include "platform/gfx9/null/NullBackend.h"
@@ -23,22 +24,28 @@
 #include "rv3/RV3App.h"
 #include "rv3/RV3Display.h"
 #include "rv3/core/RV3Base.h"
+#include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3StringUtils.h"
 #include "rv3/files/RV3AppStrings.h"
 #include "rv3/files/RV3FileManager.h"
 #include "rv3/resources/RV3ResourceManager.h"
 #include "rv3/win32/RV3Win32FileSystem.h"
 
+// The message the action raises, or "(no exception)".
+inline std::string MessageOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const RV3Exception& error) {
+        return error.what();
+    }
+    return "(no exception)";
+}
+
 class ResourceTest : public testing::Test {
 protected:
     ResourceTest() {
         gfx9::null::ResetSettings();
-        files.Initialize();
-        auto memory = std::make_unique<FakeFileSystem>("DATA");
-        memoryFiles = memory.get();
-        files.Mount(std::move(memory), RV3MakeId("DATA"));
-        files.Mount(std::make_unique<RV3Win32FileSystem>(ToWide(std::string(KESTRION_TEST_DATA_DIR))),
-                    RV3MakeId("DFLT"));
+        memoryFiles = MountTestFiles(files);
         display.SetDevice(gfx9::null::CreateTestDevice());
         app.SetFileManager(&files);
         app.SetDisplay(&display);

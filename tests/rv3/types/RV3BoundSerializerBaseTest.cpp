@@ -22,10 +22,7 @@ RV3BoundSerializer<FakeMode> BindMode(FakeMode* mode, bool withDefault) {
     return withDefault ? MakeBoundSerializer(mode, FakeMode::Patrol) : MakeBoundSerializer(mode);
 }
 
-class RV3BoundSerializerBaseTest : public testing::Test {
-protected:
-    szntest::EngineStrings m_strings;
-};
+class RV3BoundSerializerBaseTest : public szntest::EngineStringsTest {};
 
 TEST_F(RV3BoundSerializerBaseTest, WritesNothingForTheDefaultExceptThroughToStringAndWriteXML) {
     struct Write {

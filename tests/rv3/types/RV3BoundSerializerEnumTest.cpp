@@ -20,10 +20,7 @@ namespace {
 
 using szntest::Raised;
 
-class enumSerializerTest : public testing::Test {
-protected:
-    szntest::EngineStrings m_strings;
-};
+class enumSerializerTest : public szntest::EngineStringsTest {};
 
 TEST_F(enumSerializerTest, AValueWithSeveralNamesReadsFromAnyAndWritesTheLast) {
     for (const wchar_t* name : {L"autumn", L"fall"}) {

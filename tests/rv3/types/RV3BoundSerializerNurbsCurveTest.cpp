@@ -10,19 +10,11 @@
 
 namespace {
 
+using szntest::Parse;
 using szntest::Raised;
 using szntest::Xml;
 
-class RV3BoundSerializerNurbsCurveTest : public testing::Test {
-protected:
-    szntest::EngineStrings m_strings;
-};
-
-RV3XMLTree Parse(const char* document) {
-    RV3XMLTree tree;
-    tree.LoadTextFromMemory(document);
-    return tree;
-}
+class RV3BoundSerializerNurbsCurveTest : public szntest::EngineStringsTest {};
 
 template <class T>
 void ExpectSameCurve(const RV3NurbsCurve<T>& expected, const RV3NurbsCurve<T>& actual, const char* what) {

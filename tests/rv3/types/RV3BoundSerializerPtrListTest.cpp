@@ -68,6 +68,7 @@ public:
 
 namespace {
 
+using szntest::Parse;
 using szntest::Raised;
 using szntest::Xml;
 using PlateList = RV3PtrList<Plate>;
@@ -84,12 +85,6 @@ T* Add(PlateList& list, const std::string& name) {
     plate->name = name;
     list.PushBack(plate);
     return plate;
-}
-
-RV3XMLTree Parse(const char* text) {
-    RV3XMLTree tree;
-    tree.LoadTextFromMemory(text);
-    return tree;
 }
 
 // "ring:name" or "follower:name" per item, in list order.

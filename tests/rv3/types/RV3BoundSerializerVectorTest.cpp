@@ -17,19 +17,11 @@
 namespace {
 
 using szntest::AvailableTokens;
+using szntest::Parse;
 using szntest::Raised;
 using szntest::Xml;
 
-class RV3BoundSerializerVectorTest : public testing::Test {
-protected:
-    szntest::EngineStrings m_strings;
-};
-
-RV3XMLTree Parse(const char* document) {
-    RV3XMLTree tree;
-    tree.LoadTextFromMemory(document);
-    return tree;
-}
+class RV3BoundSerializerVectorTest : public szntest::EngineStringsTest {};
 
 TEST_F(RV3BoundSerializerVectorTest, WritesOneFloatListInCoordinateOrder) {
     RV3Vector3D vector(1.5f, -2.0f, 3.25f);

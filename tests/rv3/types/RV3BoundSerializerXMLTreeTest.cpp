@@ -10,19 +10,11 @@
 
 namespace {
 
+using szntest::Parse;
 using szntest::Raised;
 using szntest::Xml;
 
-RV3XMLTree Parse(const char* text) {
-    RV3XMLTree tree;
-    tree.LoadTextFromMemory(text);
-    return tree;
-}
-
-class gameserializersXMLTreeTest : public testing::Test {
-protected:
-    szntest::EngineStrings m_strings;
-};
+class gameserializersXMLTreeTest : public szntest::EngineStringsTest {};
 
 TEST_F(gameserializersXMLTreeTest, AnElementOfTheFieldsNameHoldsACopyOfTheValue) {
     RV3XMLTree value = Parse("<move brigadeid='12'><target>4 5</target><speed>2</speed></move>");

@@ -211,19 +211,11 @@ public:
 
 namespace {
 
+using szntest::Parse;
 using szntest::Raised;
 using szntest::Xml;
 
-class RV3ClassSerializerTest : public testing::Test {
-protected:
-    szntest::EngineStrings m_strings;
-};
-
-RV3XMLTree Parse(const char* document) {
-    RV3XMLTree tree;
-    tree.LoadTextFromMemory(document);
-    return tree;
-}
+class RV3ClassSerializerTest : public szntest::EngineStringsTest {};
 
 TEST_F(RV3ClassSerializerTest, TheSettingsDocumentHoldsTheKeysInWriterOrderWithoutDefaults) {
     FakeSettings defaults;

@@ -15,6 +15,7 @@
 namespace {
 
 using szntest::AvailableTokens;
+using szntest::Parse;
 using szntest::Raised;
 using szntest::Xml;
 
@@ -24,16 +25,7 @@ static_assert(!RV3SznSerializableContainer<std::list<bool>>);
 static_assert(!RV3SznSerializableContainer<std::set<bool>>);
 static_assert(RV3SznSerializableContainer<std::list<int>>);
 
-class RV3SznContainerTest : public testing::Test {
-protected:
-    szntest::EngineStrings m_strings;
-};
-
-RV3XMLTree Parse(const char* document) {
-    RV3XMLTree tree;
-    tree.LoadTextFromMemory(document);
-    return tree;
-}
+class RV3SznContainerTest : public szntest::EngineStringsTest {};
 
 TEST_F(RV3SznContainerTest, WritesOneTypedElementPerItemAndReadsThemBackInOrder) {
     std::vector<float> weights = {1.0f, 0.5f};

@@ -15,19 +15,11 @@
 
 namespace {
 
+using szntest::Parse;
 using szntest::Raised;
 using szntest::Xml;
 
-class RV3SznMapTest : public testing::Test {
-protected:
-    szntest::EngineStrings m_strings;
-};
-
-RV3XMLTree Parse(const char* document) {
-    RV3XMLTree tree;
-    tree.LoadTextFromMemory(document);
-    return tree;
-}
+class RV3SznMapTest : public szntest::EngineStringsTest {};
 
 FakeVariableData Words(int32_t a, int32_t b, int32_t c) {
     FakeVariableData data;

@@ -45,6 +45,19 @@ private:
     ScopedLanguageTables m_tables;
 };
 
+// A fixture for tests that only need the engine texts loaded.
+class EngineStringsTest : public testing::Test {
+protected:
+    EngineStrings m_strings;
+};
+
+// A document read from text.
+inline RV3XMLTree Parse(const char* document) {
+    RV3XMLTree tree;
+    tree.LoadTextFromMemory(document);
+    return tree;
+}
+
 // A tree as compact text XML.
 inline std::string Xml(const RV3XMLElement& element) {
     std::ostringstream out;
