@@ -111,7 +111,9 @@ TEST_F(RV3ResourceManagerTest, TheCleanUpDeletesReleasesOrSparesEachResourceByIt
         const Case& c = cases[i];
         SCOPED_TRACE(c.what);
         ASSERT_EQ(Registered(ids[i]), c.registered);
-        if (c.registered) EXPECT_EQ(c.resource->IsCached(), c.cached);
+        if (c.registered) {
+            EXPECT_EQ(c.resource->IsCached(), c.cached);
+        }
     }
     // Deleted ones left their caches: asking again makes new objects;
     // released ones are found again under their old ids.
