@@ -11,17 +11,33 @@ namespace {
 
 using Traits = std::streambuf::traits_type;
 
+// The block of the last reader on this thread, for the next: a block is a
+// large heap request, and glibc answers each by merging every small block
+// freed since the last one (a document's worth, when documents are read one
+// after another).
+thread_local std::unique_ptr<uint8_t[]> t_spareBlock;
+
+std::unique_ptr<uint8_t[]> TakeBlock(std::size_t bytes) {
+    if (t_spareBlock) return std::move(t_spareBlock);
+    return std::unique_ptr<uint8_t[]>(new uint8_t[bytes]);
+}
+
 }  // namespace
 
 FIBitReader::FIBitReader(std::streambuf* buffer)
     : m_source(buffer),
-      m_block(new uint8_t[Carry + Chunk + Pad]),
+      m_block(TakeBlock(Carry + Chunk + Pad)),
       m_at(m_block.get() + Carry),
       m_limit(m_at),
       m_realEnd(m_at),
+      m_fastEnd(m_at - Word),
       m_bitIndex(0),
       m_exhausted(false),
       m_readPastEnd(false) {}
+
+FIBitReader::~FIBitReader() {
+    if (!t_spareBlock) t_spareBlock = std::move(m_block);
+}
 
 void FIBitReader::RefuseWidth(unsigned width) {
     RV3_THROW(RV3Exception, "Can not read more than " + std::to_string(width) + " bits", "RV3BitStream");
@@ -60,6 +76,7 @@ void FIBitReader::Refill() {
         }
     }
     m_realEnd = m_limit = fill + got;
+    m_fastEnd = m_realEnd - Word;
     if (got == 0) {
         m_exhausted = true;
         // The end of the input reads as 0xFF, two bytes at least for a peek.

@@ -20,8 +20,10 @@
 // HasReadPastEnd answers true once a consumed bit lay beyond the end (a peek
 // alone never sets it), as RV3BitStream reports it.
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <streambuf>
 
@@ -32,6 +34,9 @@ public:
 
     // The stream buffer is borrowed and read from its current position.
     explicit FIBitReader(std::streambuf* buffer);
+    ~FIBitReader();
+    FIBitReader(const FIBitReader&) = delete;
+    FIBitReader& operator=(const FIBitReader&) = delete;
 
     // The next bit, 0 or 1.
     uint8_t ReadBit() { return static_cast<uint8_t>(TakeBits(1)); }
@@ -84,9 +89,12 @@ private:
     // Room kept before the block for bytes carried over a refill, and after
     // it for the 0xFF bytes that stand for the input past its end.
     static constexpr std::size_t Carry = 8;
+    // The bytes one fast read loads at once.
+    static constexpr std::size_t Word = 8;
+    static_assert(Word <= Carry, "the fast end must lie inside the block");
     static constexpr std::size_t Pad   = 16;
 
-    // The next n bits (1 <= n <= 32), right-aligned.
+    // The next n bits (n <= 32), right-aligned.
     uint64_t TakeBits(unsigned n);
     uint64_t TakeBitsSlowly(unsigned n);
     uint8_t PeekBitsSlowly(unsigned n);
@@ -101,29 +109,33 @@ private:
     const uint8_t*             m_at;         // the byte the next bit comes from
     const uint8_t*             m_limit;      // bytes before it can be read without a refill
     const uint8_t*             m_realEnd;    // bytes from here on lie past the end of the input
+    const uint8_t*             m_fastEnd;    // before it, a Word of input follows m_at
     unsigned                   m_bitIndex;
     bool                       m_exhausted;  // the stream buffer has nothing more
     bool                       m_readPastEnd;
 };
 
 inline uint64_t FIBitReader::TakeBits(unsigned n) {
-    // Most reads stay inside the current byte.
-    if (n - 1 >= 8u - m_bitIndex) return TakeBitsSlowly(n);
-    if (m_at == m_limit) Refill();
-    if (m_at >= m_realEnd) m_readPastEnd = true;
-    const unsigned available = 8 - m_bitIndex;
-    const uint64_t bits = (static_cast<unsigned>(*m_at) >> (available - n)) & ((1u << n) - 1);
-    m_bitIndex += n;
-    if (m_bitIndex == 8) {
-        m_bitIndex = 0;
-        ++m_at;
+    // Away from the end of the block, any value is cut out of the next eight
+    // bytes read as one big-endian word: no refill, end or boundary to test.
+    if (m_at < m_fastEnd) {
+        uint64_t word;
+        std::memcpy(&word, m_at, sizeof word);
+        if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+        // Shifted in two steps so that n = 0 gives 0.
+        const uint64_t bits = (word << m_bitIndex) >> 1 >> (63 - n);
+        const unsigned end  = m_bitIndex + n;
+        m_at += end / 8;
+        m_bitIndex = end % 8;
+        return bits;
     }
-    return bits;
+    return TakeBitsSlowly(n);
 }
 
 inline uint8_t FIBitReader::PeekBits8(unsigned n) {
-    if (n - 1 >= 8u - m_bitIndex) return PeekBitsSlowly(n);
-    if (m_at == m_limit) Refill();
-    const unsigned available = 8 - m_bitIndex;
-    return static_cast<uint8_t>((static_cast<unsigned>(*m_at) >> (available - n)) & ((1u << n) - 1));
+    if (n <= 8 && m_at < m_fastEnd) {
+        const unsigned pair = (static_cast<unsigned>(m_at[0]) << 8) | m_at[1];
+        return static_cast<uint8_t>(((pair << m_bitIndex) & 0xFFFFu) >> (16 - n));
+    }
+    return PeekBitsSlowly(n);
 }

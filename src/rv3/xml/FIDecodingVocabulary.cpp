@@ -9,14 +9,14 @@ constexpr std::size_t kExpectedNames = 256;
 constexpr std::size_t kExpectedQualifiedNames = 4096;
 
 FIDecodingVocabulary::ValueTable::ValueTable() {
-    entries.reserve(kExpectedValues);
+    ends.reserve(kExpectedValues);
     octets.reserve(kExpectedValues * 8);
-    entries.push_back({Text, 0, 0});
+    ends.push_back(Text);
 }
 
 void FIDecodingVocabulary::ValueTable::Add(uint32_t algorithm, std::string_view value) {
-    entries.push_back({algorithm, octets.size(), value.size()});
     octets.append(value);
+    ends.push_back((static_cast<uint64_t>(octets.size()) << AlgorithmBits) | (algorithm & AlgorithmMask));
 }
 
 FIDecodingVocabulary::FIDecodingVocabulary() : localNames(1), elementNames(1, 0), attributeNames(1, 0) {

@@ -35,22 +35,25 @@ public:
 
         // Only the placeholder: empty text.
         ValueTable();
-        std::size_t size() const { return entries.size(); }
+        std::size_t size() const { return ends.size(); }
         Entry operator[](std::size_t index) const {
-            const Stored& stored = entries[index];
-            return {stored.algorithm, std::string_view(octets.data() + stored.offset, stored.length)};
+            const uint64_t    stored = ends[index];
+            const std::size_t begin  = index == 0 ? 0 : static_cast<std::size_t>(ends[index - 1] >> AlgorithmBits);
+            const std::size_t end    = static_cast<std::size_t>(stored >> AlgorithmBits);
+            return {static_cast<uint32_t>(stored & AlgorithmMask), std::string_view(octets.data() + begin, end - begin)};
         }
         // Appends a copy of a value's contents.
         void Add(uint32_t algorithm, std::string_view octets);
 
     private:
-        struct Stored {
-            uint32_t    algorithm;
-            std::size_t offset;
-            std::size_t length;
-        };
-        std::vector<Stored> entries;
-        std::string         octets;  // every entry's contents, one after another
+        // Entries lie one after another in octets, so each is stored as where
+        // it ends, shifted past its algorithm number: large documents hold a
+        // million entries, looked up in no particular order.
+        static constexpr unsigned AlgorithmBits = 8;
+        static constexpr uint64_t AlgorithmMask = (uint64_t{1} << AlgorithmBits) - 1;
+
+        std::vector<uint64_t> ends;
+        std::string           octets;  // every entry's contents, one after another
     };
 
     // Every table holds only its placeholder: the empty name, empty text, or

@@ -114,14 +114,24 @@ std::unique_ptr<RV3XMLDataAny> DecodeBooleans(std::string_view octets) {
 }
 
 std::unique_ptr<RV3XMLDataAny> DecodeText(std::string_view octets) {
-    // ASCII decodes to itself; anything else goes through the engine's
-    // conversion, which takes a whole string (one buffer per thread keeps
-    // that from costing an allocation per value).
-    const bool ascii = std::all_of(octets.begin(), octets.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    if (ascii) return std::make_unique<RV3XMLCData>(std::wstring(octets.begin(), octets.end()));
+    // ASCII decodes to itself, widened in the node's own text as it is
+    // checked; anything else goes through the engine's conversion, which
+    // takes a whole string (one buffer per thread keeps that from costing an
+    // allocation per value).
+    auto node = std::make_unique<RV3XMLCData>();
+    std::wstring& wide = node->text;
+    wide.resize(octets.size());
+    unsigned char high = 0;
+    for (std::size_t i = 0; i < octets.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(octets[i]);
+        high |= c;
+        wide[i] = c;
+    }
+    if (high < 0x80) return node;
     thread_local std::string text;
     text.assign(octets);
-    return std::make_unique<RV3XMLCData>(ToWide(text));
+    wide = ToWide(text);
+    return node;
 }
 
 // The encodings of values this codec reads, by algorithm index (0 for UTF-8

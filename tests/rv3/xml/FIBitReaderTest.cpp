@@ -93,12 +93,13 @@ std::unique_ptr<std::streambuf> MakeBuffer(Source source, const std::string& byt
 // pieces its stream buffer hands the input out in: every result, bit index
 // and past-end report. Held in memory, it leaves the stream just past the
 // last byte a bit was consumed from; without a get area it takes bytes when
-// the stream bit reader takes them.
+// the stream bit reader takes them. Longer inputs reach the reads made away
+// from the end of the block as well as those near it.
 TEST(FIBitReaderTest, RandomMixesOfOperationsMatchTheStreamBitReader) {
     for (const Source source : {Source::Memory, Source::Pieces, Source::Bytes}) {
         Random random(77);
         for (int round = 0; round < 2000; ++round) {
-            std::string bytes(random.Below(14), '\0');
+            std::string bytes(random.Below(round % 2 == 0 ? 14 : 64), '\0');
             for (char& b : bytes) b = static_cast<char>(random.Below(256));
             const std::unique_ptr<std::streambuf> realBuffer = MakeBuffer(source, bytes, round);
             std::stringbuf                        modelBuffer(bytes);
