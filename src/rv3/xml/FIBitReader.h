@@ -81,6 +81,18 @@ public:
         m_at += count;
         return octets;
     }
+    // The count octets from the one the next bit lies in, where they lie in
+    // the block, left unconsumed; null when the block does not hold them all.
+    // Valid until the next read. For decoders that recognise a whole item.
+    const uint8_t* OctetsInPlace(std::size_t count) const {
+        return m_realEnd - m_at >= static_cast<std::ptrdiff_t>(count) ? m_at : nullptr;
+    }
+    // Consumes every bit up to the end of the count-th octet from the one the
+    // next bit lies in; only after OctetsInPlace answered for count octets.
+    void FinishOctetsInPlace(std::size_t count) {
+        m_at += count;
+        m_bitIndex = 0;
+    }
     // Returns the bytes taken from the stream buffer but not yet read to it.
     // Reading on afterwards is not allowed.
     void GiveBackUnread();

@@ -322,6 +322,33 @@ std::unique_ptr<RV3XMLDataAny> FIGetNonIdentifyingStringOrIndex(FIBitReader& in,
         const FIDecodingVocabulary::ValueTable::Entry entry = table[index];
         return FindAlgorithm(entry.algorithm)->decode(entry.octets);
     }
+    // The next longer index forms, two or three octets (C.26 10 and 110 on
+    // the second bit, C.28 100 and 101 on the fourth), recognised whole.
+    if (const uint8_t* o = in.OctetsInPlace(3)) {
+        uint32_t index  = 0;
+        unsigned octets = 0;
+        if (start == 0) {
+            if (o[0] >> 5 == 0b110) {
+                index  = (((o[0] & 0x1Fu) << 8) | o[1]) + 65u;
+                octets = 2;
+            } else if (o[0] >> 4 == 0b1110) {
+                index  = (((o[0] & 0x0Fu) << 16) | (static_cast<uint32_t>(o[1]) << 8) | o[2]) + 8257u;
+                octets = 3;
+            }
+        } else if ((o[0] & 0x3Cu) == 0x30u) {
+            index  = (((o[0] & 0x03u) << 8) | o[1]) + 17u;
+            octets = 2;
+        } else if ((o[0] & 0x3Cu) == 0x34u) {
+            index  = (((o[0] & 0x03u) << 16) | (static_cast<uint32_t>(o[1]) << 8) | o[2]) + 1041u;
+            octets = 3;
+        }
+        if (octets != 0) {
+            in.FinishOctetsInPlace(octets);
+            if (index >= table.size()) FIThrowBadIndex();
+            const FIDecodingVocabulary::ValueTable::Entry entry = table[index];
+            return FindAlgorithm(entry.algorithm)->decode(entry.octets);
+        }
+    }
     if (in.ReadBit() == 1) {
         const uint32_t index = FIGetInteger(in);
         if (index >= table.size()) FIThrowBadIndex();

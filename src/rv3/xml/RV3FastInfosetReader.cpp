@@ -31,6 +31,12 @@ private:
     // which it returns, or up to the element's end, returning the element
     // that continues (null after the root).
     RV3XMLTree* ReadChildren(RV3XMLTree& element);
+    // The forms writers use for nearly every element and attribute, read
+    // whole from the octets in place: a literal qualified name without prefix
+    // or namespace whose local name is one of the first 64, by index. Null,
+    // with nothing read, for anything else.
+    RV3XMLTree* ReadShortElementStart(RV3XMLTree& parent);
+    const RV3XMLName* ReadShortAttributeName();
     [[noreturn]] void RefuseComponent();
     // Reads a name and answers it; index becomes its LOCAL-NAME index, or
     // nothing when it was a literal the full table could not take.
@@ -138,7 +144,12 @@ void DocumentReader::ReadElementHeader(RV3XMLTree& element) {
 
 void DocumentReader::ReadAttributes(RV3XMLTree& element) {
     RV3XMLAttributeAppender attributes(element);
-    while (bits.PeekBits8(4) != 0xF) {
+    for (;;) {
+        if (const RV3XMLName* name = ReadShortAttributeName()) {
+            attributes.Append(*name, FIGetNonIdentifyingStringOrIndex(bits, vocabulary.attributeValues).release());
+            continue;
+        }
+        if (bits.PeekBits8(4) == 0xF) break;
         if (bits.ReadBit() != 0) Fail("Expected identification bit of 0 when reading attribute");
         if (bits.GetBitIndex() != 1) Fail("Expected to be reading second bit of a byte");
         const RV3XMLName* name;
@@ -169,6 +180,7 @@ RV3XMLTree* DocumentReader::ReadChildren(RV3XMLTree& element) {
     }
     for (;;) {
         bits.AlignToByte();
+        if (RV3XMLTree* child = ReadShortElementStart(element)) return child;
         if (bits.ReadBit() == 0) {
             RV3XMLTree* child = new RV3XMLTree();
             element.AddChild(child);
@@ -182,6 +194,35 @@ RV3XMLTree* DocumentReader::ReadChildren(RV3XMLTree& element) {
             return Exit(element);
         }
     }
+}
+
+RV3XMLTree* DocumentReader::ReadShortElementStart(RV3XMLTree& parent) {
+    // 0, the attributes bit, 1111 (literal name), no prefix, no namespace;
+    // then 1 (an index), 0 and the index less one.
+    const uint8_t* o = bits.OctetsInPlace(2);
+    if (!o || (o[0] & 0xBFu) != 0x3Cu || o[1] >> 6 != 0b10) return nullptr;
+    const uint32_t index = (o[1] & 0x3Fu) + 1u;
+    if (index >= vocabulary.localNames.size()) return nullptr;
+    const bool hasAttributes = (o[0] & 0x40u) != 0;
+    bits.FinishOctetsInPlace(2);
+    RV3XMLTree* child = new RV3XMLTree();
+    parent.AddChild(child);
+    child->SetName(vocabulary.localNames[index]);
+    AddQualifiedName(vocabulary.elementNames, index);
+    if (hasAttributes) ReadAttributes(*child);
+    return child;
+}
+
+const RV3XMLName* DocumentReader::ReadShortAttributeName() {
+    // 0, 1111 (literal name), a spare 0, no prefix, no namespace; then the
+    // index as for elements.
+    const uint8_t* o = bits.OctetsInPlace(2);
+    if (!o || bits.GetBitIndex() != 0 || o[0] != 0x78u || o[1] >> 6 != 0b10) return nullptr;
+    const uint32_t index = (o[1] & 0x3Fu) + 1u;
+    if (index >= vocabulary.localNames.size()) return nullptr;
+    bits.FinishOctetsInPlace(2);
+    AddQualifiedName(vocabulary.attributeNames, index);
+    return &vocabulary.localNames[index];
 }
 
 void DocumentReader::RefuseComponent() {
