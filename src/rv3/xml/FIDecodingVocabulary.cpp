@@ -24,3 +24,21 @@ FIDecodingVocabulary::FIDecodingVocabulary() : localNames(1), elementNames(1, 0)
     elementNames.reserve(kExpectedQualifiedNames);
     attributeNames.reserve(kExpectedQualifiedNames);
 }
+
+void FIDecodingVocabulary::ValueTable::Clear() {
+    ends.resize(1);
+    octets.clear();
+}
+
+void FIDecodingVocabulary::Clear() {
+    localNames.resize(1);
+    elementNames.resize(1);
+    attributeNames.resize(1);
+    attributeValues.Clear();
+    characterChunks.Clear();
+}
+
+std::size_t FIDecodingVocabulary::HeldBytes() const {
+    return localNames.capacity() * sizeof(RV3XMLName) + elementNames.capacity() * sizeof(uint32_t) +
+           attributeNames.capacity() * sizeof(uint32_t) + attributeValues.HeldBytes() + characterChunks.HeldBytes();
+}

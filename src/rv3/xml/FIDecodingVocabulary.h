@@ -44,6 +44,10 @@ public:
         }
         // Appends a copy of a value's contents.
         void Add(uint32_t algorithm, std::string_view octets);
+        // Back to the placeholder alone, keeping the room.
+        void Clear();
+        // The heap the table holds.
+        std::size_t HeldBytes() const { return ends.capacity() * sizeof(uint64_t) + octets.capacity(); }
 
     private:
         // Entries lie one after another in octets, so each is stored as where
@@ -59,6 +63,11 @@ public:
     // Every table holds only its placeholder: the empty name, empty text, or
     // the qualified name with local-name index 0.
     FIDecodingVocabulary();
+    // Every table back to its placeholder, keeping the room, for the next
+    // document.
+    void Clear();
+    // The heap the tables hold.
+    std::size_t HeldBytes() const;
 
     std::vector<RV3XMLName> localNames;       // LOCAL-NAME, shared by the elements named from it
     std::vector<uint32_t>   elementNames;     // ELEMENT-NAME, as LOCAL-NAME indices

@@ -1,6 +1,7 @@
 #include "rv3/xml/RV3FastInfosetReader.h"
 
 #include <ios>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,10 +15,32 @@ namespace {
 
 [[noreturn]] void Fail(const char* message) { RV3_THROW(RV3Exception, std::string(message), "RV3XMLElement"); }
 
+// The tables of the last document read on this thread, emptied, for the
+// next: they are large heap requests, each of which makes glibc merge every
+// small block freed since the last (a whole document's worth, when documents
+// are read one after another). Tables of large documents are let go.
+constexpr std::size_t kKeptVocabularyBytes = 1024 * 1024;
+thread_local std::unique_ptr<FIDecodingVocabulary> t_spareVocabulary;
+
+std::unique_ptr<FIDecodingVocabulary> TakeVocabulary() {
+    if (t_spareVocabulary) return std::move(t_spareVocabulary);
+    return std::make_unique<FIDecodingVocabulary>();
+}
+
+void GiveBackVocabulary(std::unique_ptr<FIDecodingVocabulary> vocabulary) noexcept {
+    if (t_spareVocabulary || vocabulary->HeldBytes() > kKeptVocabularyBytes) return;
+    vocabulary->Clear();
+    t_spareVocabulary = std::move(vocabulary);
+}
+
 // The steps of reading one document; made per document.
 class DocumentReader {
 public:
-    DocumentReader(FIBitReader& bits, RV3XMLTree& root) : bits(bits), root(root) {}
+    DocumentReader(FIBitReader& bits, RV3XMLTree& root)
+        : bits(bits), root(root), tables(TakeVocabulary()), vocabulary(*tables) {}
+    ~DocumentReader() { GiveBackVocabulary(std::move(tables)); }
+    DocumentReader(const DocumentReader&) = delete;
+    DocumentReader& operator=(const DocumentReader&) = delete;
 
     void ReadHeader();
     // Reads the root element and everything in it.
@@ -47,7 +70,8 @@ private:
 
     FIBitReader&         bits;
     RV3XMLTree&          root;
-    FIDecodingVocabulary vocabulary;
+    std::unique_ptr<FIDecodingVocabulary> tables;
+    FIDecodingVocabulary&                 vocabulary;  // *tables
     RV3XMLName           unlisted;  // the last name read that LOCAL-NAME had no room for
 };
 
