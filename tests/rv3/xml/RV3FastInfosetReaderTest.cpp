@@ -150,6 +150,27 @@ TEST(RV3FastInfosetReaderTest, EveryTruncatedDocumentRaisesTheStreamsFailure) {
     }
 }
 
+// A thread reuses the tables of the document it read last: nothing of that
+// document may show through in the next one.
+TEST(RV3FastInfosetReaderTest, EachDocumentStartsWithEmptyTables) {
+    const std::string rich = fitest::WriteDocument(RichTree());
+    const char* const error = "Fast Infoset document refers to a table entry that does not exist.";
+    const std::vector<const char*> laterReferences = {
+        "E0 00 00 01 00 00 FF",                      // ELEMENT-NAME 1
+        "E0 00 00 01 00 3C 80 FF",                   // LOCAL-NAME 1
+        "E0 00 00 01 00 7C 00 61 00 80 FF F0",       // ATTRIBUTE-NAME 1
+        "E0 00 00 01 00 7C 00 61 78 00 78 80 FF F0", // ATTRIBUTE-VALUE 1
+        "E0 00 00 01 00 3C 00 61 A0 FF",             // CONTENT-CHARACTER-CHUNK 1
+    };
+    for (const char* octets : laterReferences) {
+        ASSERT_TRUE(ReadDocument(rich)->IsEqual(RichTree()));
+        EXPECT_EQ(EngineError([&] { ReadDocument(Octets(octets)); }), error) << octets;
+    }
+    // Read again on tables a failed document left behind, the same octets
+    // give the same tree.
+    EXPECT_TRUE(ReadDocument(rich)->IsEqual(RichTree()));
+}
+
 TEST(RV3FastInfosetReaderTest, HugeLengthsInATruncatedDocumentFailWithoutAllocatingThem) {
     const std::vector<const char*> cases = {
         "E0 00 00 01 00 3C 60 FF FF FF FF 61",          // element name
