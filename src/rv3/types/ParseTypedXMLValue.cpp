@@ -105,11 +105,13 @@ void ReplaceTreeContent(RV3XMLTree& destination, RV3XMLTree& source) {
     destination.SetName(source.GetName());
     for (const auto& [name, value] : source.GetAttributes())
         destination.SetAttribute(name, static_cast<RV3XMLDataAny*>(value->Clone()));
-    RV3XMLTree::ChildList children;
-    children.swap(source.GetChildren());
+    // A child leaves the source's list before joining the destination's: a
+    // node carries the links of one list only.
+    RV3XMLTree::ChildList& children = source.GetChildren();
     while (!children.empty()) {
-        destination.AddChild(children.front());
+        RV3XMLElement* child = children.front();
         children.pop_front();
+        destination.AddChild(child);
     }
 }
 

@@ -1,22 +1,23 @@
 #pragma once
 // The common node of every XML document held in memory: trees (elements),
 // data nodes (character data, typed values and lists) and attribute carriers.
-// A node knows the tree that adopted it (not owning); equality dispatches on
-// both concrete classes, and casts answer for the node's own class only.
+// A node knows the tree that adopted it (not owning) and carries its own
+// links in that tree's child list; equality dispatches on both concrete
+// classes, and casts answer for the node's own class only.
 // Also here: the depth-first walker the writers and the page layout use, the
 // position inside the character data of a subtree, and Parse, which reads
 // wide markup text as element content.
 
 #include <cstddef>
 #include <cstdint>
-#include <list>
 #include <ostream>
 #include <streambuf>
 #include <string>
 #include <vector>
 
 #include "rv3/xml/RV3StringRef.h"
-#include "rv3/xml/RV3XMLPoolAllocator.h"
+#include "rv3/xml/RV3XMLChildList.h"
+#include "rv3/xml/RV3XMLNodePool.h"
 
 class RV3XMLTree;
 class RV3XMLAttribute;
@@ -36,13 +37,14 @@ class RV3XMLFloatList;
 class RV3XMLDoubleList;
 class RV3XMLBoolList;
 
-class RV3XMLElement {
+class RV3XMLElement : public RV3XMLChildLink {
 public:
     class TreeWalker;
     class TextIterator;
-    // A tree's children in document order; positions stay valid while other
-    // children come and go.
-    using ChildList = std::list<RV3XMLElement*, RV3XMLPoolAllocator<RV3XMLElement*>>;
+    // A tree's children in document order, linked through the nodes; a node
+    // is in at most one list. Positions stay valid while other children come
+    // and go.
+    using ChildList = RV3XMLChildList;
 
     RV3XMLElement() = default;
     virtual ~RV3XMLElement();
@@ -138,7 +140,8 @@ public:
     static void Parse(RV3XMLTree& element, const std::wstring& text);
 
 protected:
-    RV3XMLElement(const RV3XMLElement&) : parent(nullptr) {}
+    // A copy is in no list and has no parent.
+    RV3XMLElement(const RV3XMLElement& other) : RV3XMLChildLink(other), parent(nullptr) {}
     RV3XMLElement& operator=(const RV3XMLElement&) { return *this; }
 
 private:
@@ -148,6 +151,12 @@ private:
 
     RV3XMLTree* parent = nullptr;  // not owning
 };
+
+inline RV3XMLElement* RV3XMLChildList::ElementOf(const RV3XMLChildLink* link) noexcept {
+    return static_cast<RV3XMLElement*>(const_cast<RV3XMLChildLink*>(link));
+}
+
+inline RV3XMLChildLink* RV3XMLChildList::LinkOf(RV3XMLElement* element) noexcept { return element; }
 
 // Depth-first walk over an element's subtree: a tree yields an entering
 // event, the events of its children, then a leaving event; any other node

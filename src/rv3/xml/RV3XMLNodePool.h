@@ -1,9 +1,9 @@
 #pragma once
-// Memory for the nodes of XML documents and for their child lists and
-// attribute maps. A document read from a file is up to millions of small
-// objects that are made together and mostly die together; taking each from
-// the general heap made reading and deleting a large document spend half its
-// time in malloc and free, and scattered the tree over the heap.
+// Memory for the nodes of XML documents and for their attribute maps. A
+// document read from a file is up to millions of small objects that are made
+// together and mostly die together; taking each from the general heap made
+// reading and deleting a large document spend half its time in malloc and
+// free, and scattered the tree over the heap.
 //
 // While a Scope is open on a thread, small requests made on that thread are
 // cut from large blocks in the order they come (a document's nodes then lie

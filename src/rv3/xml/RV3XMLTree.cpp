@@ -131,13 +131,15 @@ RV3XMLTree& RV3XMLTree::MoveFrom(RV3XMLTree& other) noexcept {
 }
 
 RV3XMLTree::ChildPosition RV3XMLTree::AddChild(RV3XMLElement* child) {
+    const ChildPosition position = children.insert(children.end(), child);
     child->parent = this;
-    return children.insert(children.end(), child);
+    return position;
 }
 
 RV3XMLTree::ChildPosition RV3XMLTree::InsertChild(ChildPosition position, RV3XMLElement* child) {
+    const ChildPosition inserted = children.insert(position, child);
     child->parent = this;
-    return children.insert(position, child);
+    return inserted;
 }
 
 RV3XMLTree::ChildPosition RV3XMLTree::EraseChild(ChildPosition position) {

@@ -11,13 +11,12 @@
 //
 // Large documents are millions of nodes, so the text of an element's name
 // and of each attribute key is shared with every other of the same name
-// (RV3XMLName), and nodes, list entries and attribute arrays come from
-// RV3XMLNodePool.
+// (RV3XMLName), nodes and attribute arrays come from RV3XMLNodePool, and the
+// child list is linked through the children themselves (RV3XMLChildList).
 
 #include <concepts>
 #include <cstdint>
 #include <iosfwd>
-#include <list>
 #include <map>
 #include <set>
 #include <string>
@@ -74,9 +73,12 @@ public:
     const ChildList& GetChildren() const { return children; }
     const AttributeMap& GetAttributes() const { return attributes; }
 
-    // Appends child and becomes its parent and owner.
+    // Appends child and becomes its parent and owner. A child still in a
+    // child list (this one or another) raises std::logic_error and stays
+    // where it was.
     ChildPosition AddChild(RV3XMLElement* child);
-    // Inserts child before position (the end appends); becomes parent and owner.
+    // Inserts child before position (the end appends); becomes parent and
+    // owner. A child still in a child list raises as AddChild does.
     ChildPosition InsertChild(ChildPosition position, RV3XMLElement* child);
     // Removes the child at position without deleting it; the caller owns it.
     ChildPosition EraseChild(ChildPosition position);
