@@ -120,12 +120,12 @@ std::unique_ptr<RV3XMLDataAny> DecodeText(std::string_view octets) {
     // allocation per value).
     auto node = std::make_unique<RV3XMLCData>();
     std::wstring& wide = node->text;
-    wide.resize(octets.size());
+    wide.reserve(octets.size());
     unsigned char high = 0;
-    for (std::size_t i = 0; i < octets.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(octets[i]);
+    for (const char octet : octets) {
+        const unsigned char c = static_cast<unsigned char>(octet);
         high |= c;
-        wide[i] = c;
+        wide.push_back(c);
     }
     if (high < 0x80) return node;
     thread_local std::string text;
