@@ -7,6 +7,8 @@
 #include <new>
 #include <vector>
 
+#include "platform/LargeBlock.h"
+
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
 // Freed slots and uncut block space stay poisoned, so a node used after its
@@ -29,12 +31,13 @@ constexpr std::size_t   kHeader = sizeof(void*);
 constexpr std::size_t   kBlockHeader = 16;
 constexpr std::size_t   kLargestCut = 512;
 constexpr std::size_t   kFirstBlock = 16 * 1024;
-constexpr std::size_t   kLargestBlock = 1024 * 1024;
+// Blocks grow to the size of a huge page, which the system can map in one step.
+constexpr std::size_t   kLargestBlock = plat::kLargeBlockBytes;
 constexpr std::uint64_t kBias = std::uint64_t{1} << 62;
 // Freed blocks of the largest size kept for the next document, so that
 // reading documents one after another does not hand the memory back to the
 // system and fault it in again each time.
-constexpr std::size_t   kKeptBlocks = 16;
+constexpr std::size_t   kKeptBlocks = 8;
 
 thread_local RV3XMLNodePool::Scope* t_active = nullptr;
 thread_local RV3XMLNodePool::Batch* t_batch = nullptr;
@@ -105,6 +108,8 @@ void RV3XMLNodePool::ReleaseBlock(Block* block) noexcept {
             } catch (const std::bad_alloc&) {
             }
         }
+        plat::FreeLargeBlock(block);
+        return;
     }
     ::operator delete(block);
 }
@@ -155,7 +160,9 @@ void RV3XMLNodePool::Scope::NewBlock(std::size_t slot) {
     // block again (each new block size is a fresh large heap request).
     void* reused = bytes <= kLargestBlock ? ReuseBlock() : nullptr;
     if (reused) nextBlockSize = bytes = kLargestBlock;
-    char* raw = static_cast<char*>(reused ? reused : ::operator new(bytes));
+    char* raw = static_cast<char*>(reused                    ? reused
+                                   : bytes == kLargestBlock ? plat::AllocateLargeBlock(bytes)
+                                                            : ::operator new(bytes));
     block = new (raw) Block{{kBias}, bytes};
     cursor = raw + kBlockHeader;
     limit = raw + bytes;

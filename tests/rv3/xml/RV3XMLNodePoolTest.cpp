@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/LargeBlock.h"
 #include "rv3/xml/RV3XMLDataAny.h"
 #include "rv3/xml/RV3XMLTree.h"
 
@@ -143,7 +144,7 @@ TEST(RV3XMLNodePoolTest, AnyAllocationCanBeFreedInsideOrOutsideAScope) {
 // Blocks a deleted document gave back serve the next document whatever its
 // size, and return to the reserve when that one is deleted in turn.
 TEST(RV3XMLNodePoolTest, TheNextDocumentStartsOnBlocksTheLastOneGaveBack) {
-    constexpr std::size_t kBlock = 1024 * 1024;
+    constexpr std::size_t kBlock = plat::kLargeBlockBytes;  // the size blocks grow to
     {
         RV3XMLTree large;
         large.LoadTextFromMemory(ManyUnits(20000));
