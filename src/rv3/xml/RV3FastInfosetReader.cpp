@@ -68,11 +68,11 @@ private:
     const RV3XMLName& QualifiedName(const std::vector<uint32_t>& table, uint32_t index) const;
     RV3XMLTree* Exit(RV3XMLTree& element) { return &element == &root ? nullptr : element.GetParent(); }
 
-    FIBitReader&         bits;
-    RV3XMLTree&          root;
+    FIBitReader&                          bits;
+    RV3XMLTree&                           root;
     std::unique_ptr<FIDecodingVocabulary> tables;
     FIDecodingVocabulary&                 vocabulary;  // *tables
-    RV3XMLName           unlisted;  // the last name read that LOCAL-NAME had no room for
+    RV3XMLName                            unlisted;    // the last name read that LOCAL-NAME had no room for
 };
 
 bool TableHasRoom(std::size_t size) { return size <= FIValueContext::MaxIndex; }
