@@ -85,12 +85,7 @@ void RV3EntityLoftMesh::BuildVertexMaps() {
     for (const MapRow& map : kMapRows) {
         const std::vector<RV3Vector3D>* source = sources[row++];
         if (map.id == 15 && m_geometry.ringCount == 0) break;
-        auto out        = std::make_unique<RV3VertexMap>();
-        out->name       = map.name;
-        out->id         = map.id;
-        out->usage      = map.usage;
-        out->dimensions = map.dimensions;
-        out->Allocate(entries);
+        auto out = std::make_unique<RV3VertexMap>(map.name, map.id, map.usage, map.dimensions, entries);
         for (int32_t v = 0; v < entries; ++v) {
             const size_t at = static_cast<size_t>(v);
             if (source) {

@@ -13,6 +13,7 @@
 #include "rv3/core/RV3Base.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/entities/RV3ConfigNode.h"
+#include "rv3/entities/RV3ConfigText.h"
 #include "rv3/resources/RV3ResourceManager.h"
 #include "rv3/resources/RV3SharedIBChunk.h"
 #include "rv3/resources/RV3SharedVBChunk.h"
@@ -22,15 +23,6 @@ namespace {
 
 constexpr const char* kPrimitiveFormats[] = {"indexedtrilist", "trilist", "strip", "fan", "indexedlinelist",
                                              "linelist"};
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
-}
 
 // One staging buffer for every mesh type: caching happens on the main thread
 // only, and keeping the largest buffer seen avoids an allocation per stream.
@@ -128,7 +120,7 @@ std::string RV3EntityMeshType::GetResourceName() const { return GetClassName() +
 
 int32_t RV3EntityMeshType::ParsePrimitiveFormat(const std::string& text) {
     for (int32_t i = 0; i < static_cast<int32_t>(std::size(kPrimitiveFormats)); ++i)
-        if (EqualsIgnoringCase(text, kPrimitiveFormats[i])) return i;
+        if (rv3cfg::EqualsNoCase(text, kPrimitiveFormats[i])) return i;
     return kIndexedTriList;
 }
 

@@ -9,6 +9,7 @@
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3StringUtils.h"
 #include "rv3/entities/RV3ConfigNode.h"
+#include "rv3/entities/RV3ConfigText.h"
 #include "rv3/resources/RV3SharedIBChunk.h"
 
 namespace {
@@ -17,14 +18,6 @@ namespace {
 constexpr int32_t kMaxVertices = 65536;
 // Faces whose index count still fits a 32-bit count.
 constexpr int32_t kMaxFaces = INT32_MAX / 3;
-
-bool EqualsIgnoringCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (lower(a[i]) != lower(b[i])) return false;
-    return true;
-}
 
 [[noreturn]] void ThrowBadDefinition(const std::string& message) {
     RV3_THROW(RV3Exception, message, "3D\\RV3EntityMorphMesh");
@@ -37,11 +30,8 @@ RV3EntityMorphMeshType::RV3EntityMorphMeshType(RV3App* app, RV3ConfigNode* defin
     if (definition != nullptr) ReadDefinition(*definition);
 }
 
-RV3EntityMorphMeshType::~RV3EntityMorphMeshType() {
-    FlushGeometry();
-    ReleaseShaderParams();
-    m_resourcesCached = false;
-}
+// While this destructor runs, FlushResources reaches this type's own FlushGeometry.
+RV3EntityMorphMeshType::~RV3EntityMorphMeshType() { FlushResources(); }
 
 std::unique_ptr<RV3EntityBase> RV3EntityMorphMeshType::CreateInstance() {
     return std::make_unique<RV3EntityMorphMesh>(this);
@@ -143,19 +133,14 @@ std::unique_ptr<RV3VertexMap> RV3EntityMorphMeshType::ReadLegacyMap(RV3ConfigNod
                                                                     int32_t dimensions) const {
     node.Rewind();
     if (!node.FindChild(key)) return nullptr;
-    auto map = std::make_unique<RV3VertexMap>();
-    map->name = name;
-    map->id = id;
-    map->usage = id == 6 ? 5 : 3;
-    map->dimensions = dimensions;
-    map->Allocate(m_vertexCount);
+    auto map = std::make_unique<RV3VertexMap>(name, id, id == 6 ? 5 : 3, dimensions, m_vertexCount);
     if (m_vertexCount > 0) node.GetChildFloats(map->FloatData(), dimensions * m_vertexCount);
     return map;
 }
 
 int32_t RV3EntityMorphMeshType::FindState(const std::string& name) const {
     for (std::size_t i = 0; i < m_states.size(); ++i)
-        if (m_states[i] && EqualsIgnoringCase(m_states[i]->name, name)) return static_cast<int32_t>(i);
+        if (m_states[i] && rv3cfg::EqualsNoCase(m_states[i]->name, name)) return static_cast<int32_t>(i);
     return -1;
 }
 

@@ -79,11 +79,8 @@ RV3EntityObjectMeshType::RV3EntityObjectMeshType(RV3App* app, RV3ConfigNode* def
     if (definition != nullptr) ReadDefinition(*definition);
 }
 
-RV3EntityObjectMeshType::~RV3EntityObjectMeshType() {
-    FlushGeometry();
-    ReleaseShaderParams();
-    m_resourcesCached = false;
-}
+// While this destructor runs, FlushResources reaches this type's own FlushGeometry.
+RV3EntityObjectMeshType::~RV3EntityObjectMeshType() { FlushResources(); }
 
 std::unique_ptr<RV3EntityBase> RV3EntityObjectMeshType::CreateInstance() {
     return std::make_unique<RV3EntityObjectMesh>(this);
@@ -146,12 +143,7 @@ void RV3EntityObjectMeshType::ReadLegacyMaps(RV3ConfigNode& definition) {
         if (!definition.FindChild(row.key)) continue;
         const int64_t needed = int64_t{row.dimensions} * vertexCount;
         if (vertexCount == 0 || definition.CurrentChild()->ValueCount() < needed) continue;
-        auto map = std::make_unique<RV3VertexMap>();
-        map->name = row.name;
-        map->id = row.id;
-        map->usage = row.usage;
-        map->dimensions = row.dimensions;
-        map->Allocate(vertexCount);
+        auto map = std::make_unique<RV3VertexMap>(row.name, row.id, row.usage, row.dimensions, vertexCount);
         definition.GetChildFloats(map->FloatData(), static_cast<int32_t>(needed));
         vertexMaps.push_back(std::move(map));
     }

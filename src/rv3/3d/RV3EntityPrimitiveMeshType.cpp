@@ -60,9 +60,7 @@ RV3EntityPrimitiveMeshType::RV3EntityPrimitiveMeshType(RV3App* app, RV3ConfigNod
 }
 
 RV3EntityPrimitiveMeshType::~RV3EntityPrimitiveMeshType() {
-    FlushGeometry();
-    ReleaseShaderParams();
-    m_resourcesCached = false;
+    FlushResources();  // reaches this type's own FlushGeometry while this destructor runs
     // FlushGeometry has already given the space back; only the reference is left.
     if (m_indexChunk != nullptr) m_indexChunk->DecRef();
 }
@@ -100,12 +98,7 @@ int RV3EntityPrimitiveMeshType::GeneratePlane(int32_t columns, int32_t rows) {
     m_primitiveCount = 2;
     const uint32_t color = PackColor(m_diffuseColor);
     for (const PlaneMapRow& row : kPlaneMaps) {
-        auto map = std::make_unique<RV3VertexMap>();
-        map->name = row.name;
-        map->id = row.id;
-        map->usage = row.usage;
-        map->dimensions = row.dimensions;
-        map->Allocate(m_vertexCount);
+        auto map = std::make_unique<RV3VertexMap>(row.name, row.id, row.usage, row.dimensions, m_vertexCount);
         for (int32_t v = 0; v < m_vertexCount; ++v) {
             if (row.id == 1)
                 map->SetValues(v, 0, kPlanePositions[v], 3);

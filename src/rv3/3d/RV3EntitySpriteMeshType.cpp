@@ -28,9 +28,7 @@ RV3EntitySpriteMeshType::RV3EntitySpriteMeshType(RV3App* app, RV3ConfigNode* def
 }
 
 RV3EntitySpriteMeshType::~RV3EntitySpriteMeshType() {
-    RV3EntitySpriteMeshType::FlushGeometry();
-    ReleaseShaderParams();
-    m_resourcesCached = false;
+    FlushResources();  // reaches this type's own FlushGeometry while this destructor runs
     if (m_vertexChunk != nullptr) m_vertexChunk->DecRef();
 }
 

@@ -17,12 +17,7 @@ namespace {
 constexpr int32_t kPatchMapUsage = 3;
 
 std::unique_ptr<RV3VertexMap> MakeMap(const char* name, int32_t id, int32_t dimensions, uint32_t count) {
-    auto map = std::make_unique<RV3VertexMap>();
-    map->name = name;
-    map->id = id;
-    map->usage = kPatchMapUsage;
-    map->dimensions = dimensions;
-    map->Allocate(static_cast<int32_t>(count));
+    auto map = std::make_unique<RV3VertexMap>(name, id, kPatchMapUsage, dimensions, static_cast<int32_t>(count));
     return map;
 }
 

@@ -10,6 +10,7 @@
 #include "rv3/core/RV3Base.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/entities/RV3ConfigNode.h"
+#include "rv3/entities/RV3ConfigText.h"
 #include "rv3/files/RV3File.h"
 #include "rv3/files/RV3FileManager.h"
 #include "rv3/files/RV3FileReference.h"
@@ -22,15 +23,6 @@ constexpr int kReadBinary = 5;
 constexpr int kAcceptLegacyRoot = 2;
 // A declaration holds at most this many entries besides its end marker.
 constexpr std::size_t kMaxDeclarationEntries = 15;
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
-}
 
 struct ClosingFile {
     std::unique_ptr<RV3File> file;
@@ -91,9 +83,9 @@ bool RV3Shader::CheckCaps(RV3ConfigNode& method) const {
         float version = 0.0f;
         method.Scan("%s %f", &word, &version);
         float held = 0.0f;
-        if (EqualsIgnoringCase(word, "pixelversion"))
+        if (rv3cfg::EqualsNoCase(word, "pixelversion"))
             held = m_manager->PixelShaderVersion();
-        else if (EqualsIgnoringCase(word, "vertexversion"))
+        else if (rv3cfg::EqualsNoCase(word, "vertexversion"))
             held = m_manager->VertexShaderVersion();
         else
             continue;

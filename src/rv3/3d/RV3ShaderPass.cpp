@@ -13,6 +13,7 @@
 #include "rv3/RV3Profiler.h"
 #include "rv3/RV3ShaderValueTables.h"
 #include "rv3/entities/RV3ConfigNode.h"
+#include "rv3/entities/RV3ConfigText.h"
 #include "rv3/files/RV3File.h"
 #include "rv3/files/RV3FileManager.h"
 #include "rv3/files/RV3FileReference.h"
@@ -64,15 +65,6 @@ std::string ElementText(const RV3ConfigNode& node) {
     return text;
 }
 
-bool EqualsIgnoringCase(const std::string& a, const char* b) {
-    std::size_t i = 0;
-    for (; i < a.size() && b[i]; ++i) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return i == a.size() && !b[i];
-}
-
 // Sampler states reach fixed-size caches, so entries outside them are refused at load.
 bool SamplerStateFits(int32_t sampler, int32_t type) {
     return sampler >= 0 && sampler < RV3ShaderManager::kSamplers && type >= 0 &&
@@ -102,8 +94,8 @@ RV3ShaderPass::~RV3ShaderPass() = default;
 RV3ShaderManager* RV3ShaderPass::Manager() const { return m_owner ? m_owner->GetManager() : nullptr; }
 
 int32_t RV3ShaderPass::ParseShaderLanguage(const std::string& text) {
-    if (EqualsIgnoringCase(text, "asm")) return kAssembly;
-    if (EqualsIgnoringCase(text, "hlsl") || EqualsIgnoringCase(text, "glsl")) return kCompiled;
+    if (rv3cfg::EqualsNoCase(text, "asm")) return kAssembly;
+    if (rv3cfg::EqualsNoCase(text, "hlsl") || rv3cfg::EqualsNoCase(text, "glsl")) return kCompiled;
     return 0;
 }
 

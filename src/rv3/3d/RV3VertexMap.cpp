@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <utility>
 
 #include "rv3/3d/RV3ShaderVertexElement.h"
 #include "rv3/RV3ShaderValueTables.h"
 #include "rv3/core/RV3Base.h"
 #include "rv3/core/RV3Exception.h"
+#include "rv3/core/RV3Utils.h"
 #include "rv3/entities/RV3ConfigNode.h"
 
 namespace {
@@ -30,13 +32,17 @@ bool ReadIntAttribute(const RV3ConfigNode& node, const char* name, int32_t& out)
 
 RV3VertexMap::RV3VertexMap(RV3ConfigNode& node) { Load(node); }
 
+RV3VertexMap::RV3VertexMap(std::string name, int32_t id, int32_t usage, int32_t dimensions, int32_t count)
+    : name(std::move(name)), id(id), usage(usage), dimensions(dimensions) {
+    Allocate(count);
+}
+
 int32_t RV3VertexMap::Load(RV3ConfigNode& node) {
     RV3ConfigNode* child = node.CurrentChild();
     if (child == nullptr) return 0;
     ReadIntAttribute(*child, "id", id);
     name = child->GetAttribute("name");
-    std::transform(name.begin(), name.end(), name.begin(),
-                   [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; });
+    ToLowerInPlace(name);
     // Names outside the table fall back to the position id, so a stray name
     // listed first would feed position elements; that is the files' contract.
     if (id == 0) id = ParseVertexMapKind(name);

@@ -25,6 +25,8 @@ public:
     static constexpr int32_t kUsageColor = 10;
 
     RV3VertexMap() = default;
+    // A map of that name, id, usage and dimensions, zeroed for count vertices.
+    RV3VertexMap(std::string name, int32_t id, int32_t usage, int32_t dimensions, int32_t count);
     // The defaults, then Load(node).
     explicit RV3VertexMap(RV3ConfigNode& node);
 

@@ -30,7 +30,6 @@ FIBitReader::FIBitReader(std::streambuf* buffer)
       m_at(m_block.get() + Carry),
       m_limit(m_at),
       m_realEnd(m_at),
-      m_fastEnd(m_at - Word),
       m_bitIndex(0),
       m_exhausted(false),
       m_readPastEnd(false) {}
@@ -76,7 +75,6 @@ void FIBitReader::Refill() {
         }
     }
     m_realEnd = m_limit = fill + got;
-    m_fastEnd = m_realEnd - Word;
     if (got == 0) {
         m_exhausted = true;
         // The end of the input reads as 0xFF, two bytes at least for a peek.
@@ -86,18 +84,8 @@ void FIBitReader::Refill() {
 }
 
 uint64_t FIBitReader::TakeBitsSlowly(unsigned n) {
-    if (n == 0) return 0;
-    // Values across a byte boundary, away from the end of the input: the
-    // next eight bytes as one big-endian word, the value cut out of it.
-    if (n <= 32 && m_realEnd - m_at >= 8) {
-        uint64_t word = 0;
-        for (int i = 0; i < 8; ++i) word = (word << 8) | m_at[i];
-        const unsigned end = m_bitIndex + n;
-        const uint64_t bits = (word << m_bitIndex) >> (64 - n);
-        m_at += end / 8;
-        m_bitIndex = end % 8;
-        return bits;
-    }
+    // Near the end of the block or of the input: a run of bits at a time,
+    // refilling and noting the end as it comes.
     uint64_t value = 0;
     while (n > 0) {
         if (m_at == m_limit) Refill();

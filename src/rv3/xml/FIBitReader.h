@@ -102,8 +102,7 @@ private:
     // it for the 0xFF bytes that stand for the input past its end.
     static constexpr std::size_t Carry = 8;
     // The bytes one fast read loads at once.
-    static constexpr std::size_t Word = 8;
-    static_assert(Word <= Carry, "the fast end must lie inside the block");
+    static constexpr std::ptrdiff_t Word = 8;
     static constexpr std::size_t Pad   = 16;
 
     // The next n bits (n <= 32), right-aligned.
@@ -121,7 +120,6 @@ private:
     const uint8_t*             m_at;         // the byte the next bit comes from
     const uint8_t*             m_limit;      // bytes before it can be read without a refill
     const uint8_t*             m_realEnd;    // bytes from here on lie past the end of the input
-    const uint8_t*             m_fastEnd;    // before it, a Word of input follows m_at
     unsigned                   m_bitIndex;
     bool                       m_exhausted;  // the stream buffer has nothing more
     bool                       m_readPastEnd;
@@ -130,7 +128,7 @@ private:
 inline uint64_t FIBitReader::TakeBits(unsigned n) {
     // Away from the end of the block, any value is cut out of the next eight
     // bytes read as one big-endian word: no refill, end or boundary to test.
-    if (m_at < m_fastEnd) {
+    if (m_realEnd - m_at >= Word) {
         uint64_t word;
         std::memcpy(&word, m_at, sizeof word);
         if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
@@ -145,7 +143,7 @@ inline uint64_t FIBitReader::TakeBits(unsigned n) {
 }
 
 inline uint8_t FIBitReader::PeekBits8(unsigned n) {
-    if (n <= 8 && m_at < m_fastEnd) {
+    if (n <= 8 && m_realEnd - m_at >= Word) {
         const unsigned pair = (static_cast<unsigned>(m_at[0]) << 8) | m_at[1];
         return static_cast<uint8_t>(((pair << m_bitIndex) & 0xFFFFu) >> (16 - n));
     }

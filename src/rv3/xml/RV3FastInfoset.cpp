@@ -306,51 +306,55 @@ void FIReadOctets(FIBitReader& in, uint64_t count, std::string& out) {
     }
 }
 
+namespace {
+
+// The index forms of one to three octets of a value starting on the first
+// or third bit, after its 1 (C.26 0, 10 and 110 on the second bit; C.28 0,
+// 100 and 101 on the fourth): the pattern that marks each in its first octet,
+// its length, the first index it holds and the index bits in the first octet.
+struct ShortIndexForm {
+    uint8_t  mask;
+    uint8_t  pattern;
+    unsigned octets;
+    uint32_t first;
+    uint8_t  leadBits;
+};
+constexpr ShortIndexForm kShortIndexForms[2][3] = {
+    {{0xC0, 0x80, 1, 1, 0x3F}, {0xE0, 0xC0, 2, 65, 0x1F}, {0xF0, 0xE0, 3, 8257, 0x0F}},
+    {{0x30, 0x20, 1, 1, 0x0F}, {0x3C, 0x30, 2, 17, 0x03}, {0x3C, 0x34, 3, 1041, 0x03}},
+};
+
+// Reads such an index whole from the octets in place: true with index and
+// its octets consumed; false, with nothing read, for any other form or when
+// the block does not hold them.
+bool TakeShortIndex(FIBitReader& in, unsigned start, uint32_t& index) {
+    const uint8_t* o = in.OctetsInPlace(1);
+    if (!o) return false;
+    for (const ShortIndexForm& form : kShortIndexForms[start == 0 ? 0 : 1]) {
+        if ((o[0] & form.mask) != form.pattern) continue;
+        if (!in.OctetsInPlace(form.octets)) return false;
+        uint32_t value = o[0] & form.leadBits;
+        for (unsigned k = 1; k < form.octets; ++k) value = (value << 8) | o[k];
+        in.FinishOctetsInPlace(form.octets);
+        index = value + form.first;
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 std::unique_ptr<RV3XMLDataAny> FIGetNonIdentifyingStringOrIndex(FIBitReader& in,
                                                                 FIDecodingVocabulary::ValueTable& table) {
     const unsigned start = in.GetBitIndex();
     if (start != 0 && start != 2)
         Fail("Expected to be reading first or third bit when decoding non-identifying name or index. (C.14, C.15)");
-    // An index in its shortest form (1, 0, the index less one in the rest of
-    // the octet) is most values a document repeats: taken in one step.
-    const unsigned rest = 8 - start;
-    const uint8_t octet = in.PeekBits8(rest);
-    if (octet >> (rest - 2) == 0b10) {
-        in.SkipBits(rest);
-        const uint32_t index = (octet & ((1u << (rest - 2)) - 1)) + 1u;
-        if (index >= table.size()) FIThrowBadIndex();
-        const FIDecodingVocabulary::ValueTable::Entry entry = table[index];
-        return FindAlgorithm(entry.algorithm)->decode(entry.octets);
-    }
-    // The next longer index forms, two or three octets (C.26 10 and 110 on
-    // the second bit, C.28 100 and 101 on the fourth), recognised whole.
-    if (const uint8_t* o = in.OctetsInPlace(3)) {
-        uint32_t index  = 0;
-        unsigned octets = 0;
-        if (start == 0) {
-            if (o[0] >> 5 == 0b110) {
-                index  = (((o[0] & 0x1Fu) << 8) | o[1]) + 65u;
-                octets = 2;
-            } else if (o[0] >> 4 == 0b1110) {
-                index  = (((o[0] & 0x0Fu) << 16) | (static_cast<uint32_t>(o[1]) << 8) | o[2]) + 8257u;
-                octets = 3;
-            }
-        } else if ((o[0] & 0x3Cu) == 0x30u) {
-            index  = (((o[0] & 0x03u) << 8) | o[1]) + 17u;
-            octets = 2;
-        } else if ((o[0] & 0x3Cu) == 0x34u) {
-            index  = (((o[0] & 0x03u) << 16) | (static_cast<uint32_t>(o[1]) << 8) | o[2]) + 1041u;
-            octets = 3;
-        }
-        if (octets != 0) {
-            in.FinishOctetsInPlace(octets);
-            if (index >= table.size()) FIThrowBadIndex();
-            const FIDecodingVocabulary::ValueTable::Entry entry = table[index];
-            return FindAlgorithm(entry.algorithm)->decode(entry.octets);
-        }
-    }
-    if (in.ReadBit() == 1) {
-        const uint32_t index = FIGetInteger(in);
+    // Most values a document repeats are indices of one to three octets:
+    // recognised whole, everything else read bit by bit.
+    uint32_t index = 0;
+    const bool whole = TakeShortIndex(in, start, index);
+    if (whole || in.ReadBit() == 1) {
+        if (!whole) index = FIGetInteger(in);
         if (index >= table.size()) FIThrowBadIndex();
         const FIDecodingVocabulary::ValueTable::Entry entry = table[index];
         return FindAlgorithm(entry.algorithm)->decode(entry.octets);

@@ -37,8 +37,8 @@ void GiveBackVocabulary(std::unique_ptr<FIDecodingVocabulary> vocabulary) noexce
 class DocumentReader {
 public:
     DocumentReader(FIBitReader& bits, RV3XMLTree& root)
-        : bits(bits), root(root), tables(TakeVocabulary()), vocabulary(*tables) {}
-    ~DocumentReader() { GiveBackVocabulary(std::move(tables)); }
+        : bits(bits), root(root), vocabulary(TakeVocabulary()) {}
+    ~DocumentReader() { GiveBackVocabulary(std::move(vocabulary)); }
     DocumentReader(const DocumentReader&) = delete;
     DocumentReader& operator=(const DocumentReader&) = delete;
 
@@ -70,9 +70,8 @@ private:
 
     FIBitReader&                          bits;
     RV3XMLTree&                           root;
-    std::unique_ptr<FIDecodingVocabulary> tables;
-    FIDecodingVocabulary&                 vocabulary;  // *tables
-    RV3XMLName                            unlisted;    // the last name read that LOCAL-NAME had no room for
+    std::unique_ptr<FIDecodingVocabulary> vocabulary;
+    RV3XMLName                            unlisted;  // the last name read that LOCAL-NAME had no room for
 };
 
 bool TableHasRoom(std::size_t size) { return size <= FIValueContext::MaxIndex; }
@@ -101,7 +100,7 @@ void DocumentReader::ReadEnd() {
 }
 
 const RV3XMLName& DocumentReader::ReadLocalName(std::optional<uint32_t>& index) {
-    std::vector<RV3XMLName>& localNames = vocabulary.localNames;
+    std::vector<RV3XMLName>& localNames = vocabulary->localNames;
     // A name seen before (nearly every one) is an index: no literal to make.
     if (bits.GetBitIndex() == 0 && bits.PeekBits8(1) == 1) {
         // Its shortest form, 1, 0 and the index less one, is one octet.
@@ -142,7 +141,7 @@ void DocumentReader::AddQualifiedName(std::vector<uint32_t>& table, std::optiona
 
 const RV3XMLName& DocumentReader::QualifiedName(const std::vector<uint32_t>& table, uint32_t index) const {
     if (index >= table.size()) FIThrowBadIndex();
-    return vocabulary.localNames[table[index]];
+    return vocabulary->localNames[table[index]];
 }
 
 void DocumentReader::ReadElementHeader(RV3XMLTree& element) {
@@ -159,9 +158,9 @@ void DocumentReader::ReadElementHeader(RV3XMLTree& element) {
         bits.SkipBits(6);
         std::optional<uint32_t> index;
         element.SetName(ReadLocalName(index));
-        AddQualifiedName(vocabulary.elementNames, index);
+        AddQualifiedName(vocabulary->elementNames, index);
     } else {
-        element.SetName(QualifiedName(vocabulary.elementNames, FIGetInteger(bits)));
+        element.SetName(QualifiedName(vocabulary->elementNames, FIGetInteger(bits)));
     }
     if (hasAttributes) ReadAttributes(element);
 }
@@ -170,7 +169,7 @@ void DocumentReader::ReadAttributes(RV3XMLTree& element) {
     RV3XMLAttributeAppender attributes(element);
     for (;;) {
         if (const RV3XMLName* name = ReadShortAttributeName()) {
-            attributes.Append(*name, FIGetNonIdentifyingStringOrIndex(bits, vocabulary.attributeValues).release());
+            attributes.Append(*name, FIGetNonIdentifyingStringOrIndex(bits, vocabulary->attributeValues).release());
             continue;
         }
         if (bits.PeekBits8(4) == 0xF) break;
@@ -186,13 +185,13 @@ void DocumentReader::ReadAttributes(RV3XMLTree& element) {
             bits.SkipBits(7);
             std::optional<uint32_t> index;
             name = &ReadLocalName(index);
-            AddQualifiedName(vocabulary.attributeNames, index);
+            AddQualifiedName(vocabulary->attributeNames, index);
         } else {
-            name = &QualifiedName(vocabulary.attributeNames, FIGetInteger(bits));
+            name = &QualifiedName(vocabulary->attributeNames, FIGetInteger(bits));
         }
         // The table keeps its own copy, so replacing a repeated name's value
         // here never leaves the table pointing at a deleted node.
-        attributes.Append(*name, FIGetNonIdentifyingStringOrIndex(bits, vocabulary.attributeValues).release());
+        attributes.Append(*name, FIGetNonIdentifyingStringOrIndex(bits, vocabulary->attributeValues).release());
     }
     bits.SkipBits(4);
 }
@@ -212,7 +211,7 @@ RV3XMLTree* DocumentReader::ReadChildren(RV3XMLTree& element) {
             return child;
         }
         if (bits.ReadBit() == 1) RefuseComponent();
-        element.AddChild(FIGetNonIdentifyingStringOrIndex(bits, vocabulary.characterChunks).release());
+        element.AddChild(FIGetNonIdentifyingStringOrIndex(bits, vocabulary->characterChunks).release());
         if (bits.PeekBits8(4) == 0xF) {
             bits.SkipBits(4);
             return Exit(element);
@@ -226,13 +225,13 @@ RV3XMLTree* DocumentReader::ReadShortElementStart(RV3XMLTree& parent) {
     const uint8_t* o = bits.OctetsInPlace(2);
     if (!o || (o[0] & 0xBFu) != 0x3Cu || o[1] >> 6 != 0b10) return nullptr;
     const uint32_t index = (o[1] & 0x3Fu) + 1u;
-    if (index >= vocabulary.localNames.size()) return nullptr;
+    if (index >= vocabulary->localNames.size()) return nullptr;
     const bool hasAttributes = (o[0] & 0x40u) != 0;
     bits.FinishOctetsInPlace(2);
     RV3XMLTree* child = new RV3XMLTree();
     parent.AddChild(child);
-    child->SetName(vocabulary.localNames[index]);
-    AddQualifiedName(vocabulary.elementNames, index);
+    child->SetName(vocabulary->localNames[index]);
+    AddQualifiedName(vocabulary->elementNames, index);
     if (hasAttributes) ReadAttributes(*child);
     return child;
 }
@@ -243,10 +242,10 @@ const RV3XMLName* DocumentReader::ReadShortAttributeName() {
     const uint8_t* o = bits.OctetsInPlace(2);
     if (!o || bits.GetBitIndex() != 0 || o[0] != 0x78u || o[1] >> 6 != 0b10) return nullptr;
     const uint32_t index = (o[1] & 0x3Fu) + 1u;
-    if (index >= vocabulary.localNames.size()) return nullptr;
+    if (index >= vocabulary->localNames.size()) return nullptr;
     bits.FinishOctetsInPlace(2);
-    AddQualifiedName(vocabulary.attributeNames, index);
-    return &vocabulary.localNames[index];
+    AddQualifiedName(vocabulary->attributeNames, index);
+    return &vocabulary->localNames[index];
 }
 
 void DocumentReader::RefuseComponent() {

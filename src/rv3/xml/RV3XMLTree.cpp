@@ -130,11 +130,7 @@ RV3XMLTree& RV3XMLTree::MoveFrom(RV3XMLTree& other) noexcept {
     return *this;
 }
 
-RV3XMLTree::ChildPosition RV3XMLTree::AddChild(RV3XMLElement* child) {
-    const ChildPosition position = children.insert(children.end(), child);
-    child->parent = this;
-    return position;
-}
+RV3XMLTree::ChildPosition RV3XMLTree::AddChild(RV3XMLElement* child) { return InsertChild(children.end(), child); }
 
 RV3XMLTree::ChildPosition RV3XMLTree::InsertChild(ChildPosition position, RV3XMLElement* child) {
     const ChildPosition inserted = children.insert(position, child);

@@ -2,7 +2,7 @@
 // What the mesh entity tests share on top of the shader fixture: the
 // application's shared buffers, an expression manager and an entity manager
 // with the engine's classes, the text of the fixtures in tests/data/meshes
-// and the contents of a vertex chunk.
+// and the contents of vertex and index chunks.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +16,7 @@
 #include "ShaderTestSupport.h"
 #include "rv3/RV3EngineEntityClasses.h"
 #include "rv3/entities/RV3EntityManager.h"
+#include "rv3/resources/RV3SharedIBChunk.h"
 #include "rv3/resources/RV3SharedVBChunk.h"
 #include "rv3/types/RV3ExpressionManager.h"
 
@@ -27,6 +28,16 @@ std::vector<T> ChunkValues(RV3SharedVBChunk* chunk) {
     EXPECT_TRUE(chunk->Lock(data));
     std::vector<T> out(chunk->GetSize() / 4);
     std::memcpy(out.data(), data, out.size() * 4);
+    chunk->Unlock();
+    return out;
+}
+
+// The first count indices of an index chunk; empty (a failure) when it does not lock.
+inline std::vector<uint16_t> ChunkIndices(RV3SharedIBChunk* chunk, std::size_t count) {
+    void* data = nullptr;
+    EXPECT_TRUE(chunk->Lock(data));
+    if (data == nullptr) return {};
+    std::vector<uint16_t> out(static_cast<uint16_t*>(data), static_cast<uint16_t*>(data) + count);
     chunk->Unlock();
     return out;
 }

@@ -396,11 +396,7 @@ TEST_F(morphmesh_draw, AFailedIndexLockIsReportedAndFilledNextTime) {
     EXPECT_FALSE(type.GetIndexChunk()->IsCached());
 
     ASSERT_EQ(type.CacheGeometry(false, &shader), 1);
-    void* data = nullptr;
-    ASSERT_TRUE(type.GetIndexChunk()->Lock(data));
-    const std::vector<uint16_t> indices(static_cast<uint16_t*>(data), static_cast<uint16_t*>(data) + 3);
-    type.GetIndexChunk()->Unlock();
-    EXPECT_EQ(indices, (std::vector<uint16_t>{0, 1, 2}));
+    EXPECT_EQ(ChunkIndices(type.GetIndexChunk(), 3), (std::vector<uint16_t>{0, 1, 2}));
 }
 
 }  // namespace

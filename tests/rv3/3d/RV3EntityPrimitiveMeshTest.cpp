@@ -209,11 +209,7 @@ TEST_F(primitivemesh_cache, AFailedIndexLockLeavesTheShaderUnprepared) {
 
     ASSERT_EQ(type.CacheGeometry(false, &shader), 1);
     EXPECT_TRUE(type.IsShaderPrepared(shader.GetId()));
-    void* data = nullptr;
-    ASSERT_TRUE(type.GetIndexChunk()->Lock(data));
-    const std::vector<uint16_t> indices(static_cast<uint16_t*>(data), static_cast<uint16_t*>(data) + 6);
-    type.GetIndexChunk()->Unlock();
-    EXPECT_EQ(indices, (std::vector<uint16_t>{0, 1, 2, 2, 1, 3}));
+    EXPECT_EQ(ChunkIndices(type.GetIndexChunk(), 6), (std::vector<uint16_t>{0, 1, 2, 2, 1, 3}));
 }
 
 TEST_F(primitivemesh_draw, EveryPassDrawsTheStripFromTheTypesStream) {

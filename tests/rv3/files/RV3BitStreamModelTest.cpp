@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "SeededRandom.h"
 #include "rv3/files/RV3BitStream.h"
 
 namespace {
@@ -110,24 +111,12 @@ private:
     std::deque<Bit>   lookAhead;
 };
 
-class Random {
-public:
-    explicit Random(uint64_t seed) : state(seed) {}
-    unsigned Below(unsigned bound) {
-        state = state * 6364136223846793005ull + 1442695040888963407ull;
-        return static_cast<unsigned>(state >> 33) % bound;
-    }
-
-private:
-    uint64_t state;
-};
-
 std::streamoff Taken(std::stringbuf& buffer) { return buffer.pubseekoff(0, std::ios_base::cur, std::ios_base::in); }
 
 }  // namespace
 
 TEST(RV3BitStreamModelTest, RandomMixesOfReadsPeeksSkipsAndAlignsMatchBitByBitReading) {
-    Random random(2026);
+    SeededRandom random(2026);
     for (int round = 0; round < 3000; ++round) {
         const bool bigEndian = round % 4 != 0;
         std::string bytes(random.Below(14), '\0');

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "FastInfosetTestSupport.h"
+#include "SeededRandom.h"
 #include "rv3/files/RV3BitStream.h"
 #include "rv3/xml/RV3XMLAttribute.h"
 #include "rv3/xml/RV3XMLBasicType.h"
@@ -20,18 +21,6 @@
 #include "rv3/xml/RV3XMLTree.h"
 
 namespace {
-
-class Random {
-public:
-    explicit Random(uint64_t seed) : state(seed) {}
-    unsigned Below(unsigned bound) {
-        state = state * 6364136223846793005ull + 1442695040888963407ull;
-        return static_cast<unsigned>(state >> 33) % bound;
-    }
-
-private:
-    uint64_t state;
-};
 
 // Hands the input out in get areas of 1 to maxPiece bytes, each starting at
 // its own first byte as a file buffer's does, so nothing before it can be
@@ -53,10 +42,10 @@ protected:
     }
 
 private:
-    std::string data;
-    unsigned    maxPiece;
-    Random      random;
-    std::size_t end = 0;  // the input up to here has been handed out
+    std::string  data;
+    unsigned     maxPiece;
+    SeededRandom random;
+    std::size_t  end = 0;  // the input up to here has been handed out
 };
 
 // Keeps no get area at all: every byte is asked for on its own.
@@ -97,7 +86,7 @@ std::unique_ptr<std::streambuf> MakeBuffer(Source source, const std::string& byt
 // from the end of the block as well as those near it.
 TEST(FIBitReaderTest, RandomMixesOfOperationsMatchTheStreamBitReader) {
     for (const Source source : {Source::Memory, Source::Pieces, Source::Bytes}) {
-        Random random(77);
+        SeededRandom random(77);
         for (int round = 0; round < 2000; ++round) {
             std::string bytes(random.Below(round % 2 == 0 ? 14 : 64), '\0');
             for (char& b : bytes) b = static_cast<char>(random.Below(256));
@@ -167,7 +156,7 @@ TEST(FIBitReaderTest, RandomMixesOfOperationsMatchTheStreamBitReader) {
 
 TEST(FIBitReaderTest, OctetStringsLongerThanTheBlockArriveWhole) {
     std::string bytes(3 * FIBitReader::Chunk + 123, '\0');
-    Random random(5);
+    SeededRandom random(5);
     for (char& b : bytes) b = static_cast<char>(random.Below(256));
     for (const Source source : {Source::Memory, Source::Pieces}) {
         const std::unique_ptr<std::streambuf> buffer = MakeBuffer(source, bytes + "tail", 9);

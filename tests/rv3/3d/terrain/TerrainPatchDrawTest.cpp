@@ -2,7 +2,7 @@
 #include <memory>
 #include <vector>
 
-#include "../ShaderTestSupport.h"
+#include "../MeshTestSupport.h"
 #include "TerrainTestSupport.h"
 #include "rv3/resources/RV3Resource.h"
 #include "rv3/resources/RV3SharedIBChunk.h"
@@ -61,11 +61,7 @@ TEST_F(terrainPatch_draw, PrepareFillsTheIndexChunkOncePerShader) {
     ASSERT_NE(patch->indexChunk, nullptr);
     EXPECT_FALSE(patch->vertexBuffers.empty());
     EXPECT_EQ(IndexChunkCount(), 1);
-    void* data = nullptr;
-    ASSERT_TRUE(patch->indexChunk->Lock(data));
-    std::vector<uint16_t> onDevice(static_cast<uint16_t*>(data), static_cast<uint16_t*>(data) + 6);
-    patch->indexChunk->Unlock();
-    EXPECT_EQ(onDevice, (std::vector<uint16_t>{0, 1, 2, 2, 1, 3}));
+    EXPECT_EQ(ChunkIndices(patch->indexChunk, 6), (std::vector<uint16_t>{0, 1, 2, 2, 1, 3}));
 
     RV3SharedIBChunk* chunk = patch->indexChunk;
     EXPECT_TRUE(patch->PrepareForShader(false, shader));
@@ -110,11 +106,7 @@ TEST_F(terrainPatch_draw, AFailedIndexLockLeavesThePatchUnpreparedUntilFilled) {
     ASSERT_NE(patch->indexChunk, nullptr);
     EXPECT_TRUE(patch->indexChunk->IsCached());
     EXPECT_EQ(IndexChunkCount(), 1);
-    void* data = nullptr;
-    ASSERT_TRUE(patch->indexChunk->Lock(data));
-    std::vector<uint16_t> onDevice(static_cast<uint16_t*>(data), static_cast<uint16_t*>(data) + 6);
-    patch->indexChunk->Unlock();
-    EXPECT_EQ(onDevice, (std::vector<uint16_t>{0, 1, 2, 2, 1, 3}));
+    EXPECT_EQ(ChunkIndices(patch->indexChunk, 6), (std::vector<uint16_t>{0, 1, 2, 2, 1, 3}));
 }
 
 namespace {
