@@ -24,8 +24,8 @@
 #include <vector>
 
 #include "platform/DebugOutput.h"
-#include "rv3/RV3App.h"
-#include "rv3/RV3EngineEntityClasses.h"
+#include "rv3/app/RV3App.h"
+#include "rv3/app/RV3EngineEntityClasses.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3StringUtils.h"
 #include "rv3/entities/RV3EntityBaseType.h"

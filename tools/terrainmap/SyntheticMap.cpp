@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "rv3/3d/RV3EntityTerrainPatch.h"
-#include "rv3/3d/RV3EntityTerrainPatchType.h"
-#include "rv3/3d/RV3TerrainEngine.h"
+#include "rv3/3d/terrain/RV3EntityTerrainPatch.h"
+#include "rv3/3d/terrain/RV3EntityTerrainPatchType.h"
+#include "rv3/3d/terrain/RV3TerrainEngine.h"
 
 namespace terrainmap {
 namespace {

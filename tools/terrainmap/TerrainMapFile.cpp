@@ -2,9 +2,9 @@
 
 #include <map>
 
-#include "rv3/3d/RV3EntityTerrainPatch.h"
-#include "rv3/3d/RV3EntityTerrainPatchType.h"
-#include "rv3/3d/RV3TerrainEngine.h"
+#include "rv3/3d/terrain/RV3EntityTerrainPatch.h"
+#include "rv3/3d/terrain/RV3EntityTerrainPatchType.h"
+#include "rv3/3d/terrain/RV3TerrainEngine.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/files/RV3File.h"
 

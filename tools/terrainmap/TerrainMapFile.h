@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "rv3/3d/RV3EntityTerrainPatchType.h"
+#include "rv3/3d/terrain/RV3EntityTerrainPatchType.h"
 
 class RV3App;
 class RV3File;

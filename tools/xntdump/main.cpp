@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "rv3/RV3App.h"
+#include "rv3/app/RV3App.h"
 #include "rv3/core/RV3StringUtils.h"
 #include "rv3/entities/RV3ConfigBinary.h"
 #include "rv3/entities/RV3ConfigNode.h"

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "rv3/core/RV3Guid.h"
+#include "base/RV3Guid.h"
 
 namespace plat {
 class Window;

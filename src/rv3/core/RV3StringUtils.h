@@ -14,7 +14,7 @@
 #include <streambuf>
 #include <string>
 
-#include "rv3/core/RV3Guid.h"
+#include "base/RV3Guid.h"
 
 class RV3LanguageEntry;
 

@@ -4,7 +4,7 @@
 #include <charconv>
 #include <limits>
 
-#include "rv3/RV3App.h"
+#include "rv3/app/RV3App.h"
 #include "rv3/core/RV3Base.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3StringUtils.h"

@@ -1,6 +1,6 @@
 #include "rv3/entities/RV3EntityBase.h"
 
-#include "rv3/RV3App.h"
+#include "rv3/app/RV3App.h"
 #include "rv3/core/RV3Base.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/entities/RV3EntityBaseType.h"

@@ -1,6 +1,6 @@
 #include "rv3/entities/RV3EntityFiles.h"
 
-#include "rv3/RV3App.h"
+#include "rv3/app/RV3App.h"
 #include "rv3/files/RV3File.h"
 #include "rv3/files/RV3FileManager.h"
 #include "rv3/files/RV3FileReference.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "rv3/core/RV3Guid.h"
+#include "base/RV3Guid.h"
 
 class RV3FileSystem;
 

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "rv3/RV3App.h"
-#include "rv3/RV3Display.h"
+#include "rv3/app/RV3App.h"
+#include "rv3/app/RV3Display.h"
 #include "rv3/gui/RV3EntityGUIWindowType.h"
 #include "rv3/resources/RV3ScreenResource.h"
 

@@ -1,6 +1,6 @@
 #include "rv3/resources/RV3DynamicIBResource.h"
 
-#include "rv3/RV3Profiler.h"
+#include "rv3/core/RV3Profiler.h"
 #include "rv3/resources/RV3ResourceManager.h"
 
 bool RV3DynamicIBResource::IsCached() const { return static_cast<bool>(m_buffer); }

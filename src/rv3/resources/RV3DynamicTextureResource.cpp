@@ -2,7 +2,7 @@
 
 #include "platform/gfx9/D3DXTexture.h"
 #include "platform/gfx9/ErrorString.h"
-#include "rv3/RV3Profiler.h"
+#include "rv3/core/RV3Profiler.h"
 #include "rv3/core/RV3Base.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3StringUtils.h"

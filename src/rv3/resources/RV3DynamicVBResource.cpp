@@ -1,7 +1,7 @@
 #include "rv3/resources/RV3DynamicVBResource.h"
 
 #include "platform/gfx9/D3DXMath.h"
-#include "rv3/RV3Profiler.h"
+#include "rv3/core/RV3Profiler.h"
 #include "rv3/resources/RV3ResourceManager.h"
 
 bool RV3DynamicVBResource::IsCached() const { return static_cast<bool>(m_buffer); }

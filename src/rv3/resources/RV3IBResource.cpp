@@ -1,7 +1,7 @@
 #include "rv3/resources/RV3IBResource.h"
 
 #include "platform/gfx9/Gfx9.h"
-#include "rv3/3d/RV3ShaderManager.h"
+#include "rv3/3d/shader/RV3ShaderManager.h"
 #include "rv3/core/RV3StringUtils.h"
 #include "rv3/resources/RV3ResourceManager.h"
 

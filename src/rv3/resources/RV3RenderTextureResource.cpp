@@ -2,12 +2,12 @@
 
 #include "platform/gfx9/D3DXTexture.h"
 #include "platform/gfx9/ErrorString.h"
-#include "rv3/RV3Profiler.h"
+#include "rv3/core/RV3Profiler.h"
 #include "rv3/core/RV3Base.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3StringUtils.h"
 #include "rv3/resources/RV3ResourceManager.h"
-#include "rv3/3d/RV3ShaderManager.h"
+#include "rv3/3d/shader/RV3ShaderManager.h"
 
 void RV3RenderTextureResource::SetDescription(uint32_t width, uint32_t height, uint32_t format,
                                               uint32_t depthStencilFormat, uint32_t levels) {

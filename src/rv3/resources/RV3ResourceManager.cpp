@@ -3,9 +3,9 @@
 #include <utility>
 
 #include "platform/gfx9/D3DXMath.h"
-#include "rv3/RV3Profiler.h"
-#include "rv3/RV3App.h"
-#include "rv3/RV3Display.h"
+#include "rv3/core/RV3Profiler.h"
+#include "rv3/app/RV3App.h"
+#include "rv3/app/RV3Display.h"
 #include "rv3/core/RV3Utils.h"
 #include "rv3/resources/RV3AVITexture.h"
 #include "rv3/resources/RV3DynamicIBResource.h"

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "rv3/RV3App.h"
+#include "rv3/app/RV3App.h"
 #include "rv3/entities/RV3ConfigNode.h"
 #include "rv3/files/RV3File.h"
 #include "rv3/files/RV3FileManager.h"

@@ -6,7 +6,7 @@
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3StringUtils.h"
 #include "rv3/resources/RV3ResourceManager.h"
-#include "rv3/3d/RV3ShaderManager.h"
+#include "rv3/3d/shader/RV3ShaderManager.h"
 
 namespace {
 

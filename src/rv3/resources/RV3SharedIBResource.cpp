@@ -1,6 +1,6 @@
 #include "rv3/resources/RV3SharedIBResource.h"
 
-#include "rv3/RV3Profiler.h"
+#include "rv3/core/RV3Profiler.h"
 #include "rv3/core/RV3Base.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3StringUtils.h"

@@ -1,7 +1,7 @@
 #include "rv3/resources/RV3SharedVBResource.h"
 
 #include "platform/gfx9/D3DXMath.h"
-#include "rv3/RV3Profiler.h"
+#include "rv3/core/RV3Profiler.h"
 #include "rv3/core/RV3Base.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3StringUtils.h"

@@ -1,7 +1,7 @@
 #include "rv3/resources/RV3SurfaceResource.h"
 
 #include "platform/gfx9/D3DXTexture.h"
-#include "rv3/RV3Profiler.h"
+#include "rv3/core/RV3Profiler.h"
 #include "rv3/core/RV3StringUtils.h"
 #include "rv3/resources/RV3ResourceFile.h"
 #include "rv3/resources/RV3ResourceManager.h"

@@ -5,8 +5,8 @@
 
 #include "platform/gfx9/D3DXTexture.h"
 #include "platform/gfx9/ErrorString.h"
-#include "rv3/RV3Profiler.h"
-#include "rv3/3d/RV3ShaderManager.h"
+#include "rv3/core/RV3Profiler.h"
+#include "rv3/3d/shader/RV3ShaderManager.h"
 #include "rv3/core/RV3Base.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3StringUtils.h"

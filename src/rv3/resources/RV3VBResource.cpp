@@ -4,7 +4,7 @@
 
 #include "platform/gfx9/D3DXMath.h"
 #include "platform/gfx9/Gfx9.h"
-#include "rv3/3d/RV3ShaderManager.h"
+#include "rv3/3d/shader/RV3ShaderManager.h"
 #include "rv3/core/RV3StringUtils.h"
 #include "rv3/resources/RV3ResourceManager.h"
 

@@ -11,7 +11,7 @@
 #include "platform/EmbeddedResource.h"
 #include "rv3/core/RV3LanguageLoader.h"
 #include "rv3/core/RV3LanguageModule.h"
-#include "rv3/RV3SavedGame.h"
+#include "rv3/app/RV3SavedGame.h"
 #include "rv3/core/RV3Exception.h"
 
 namespace {

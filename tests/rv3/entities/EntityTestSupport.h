@@ -15,7 +15,7 @@
 
 #include "../files/FakeFileSystem.h"
 #include "platform/DebugOutput.h"
-#include "rv3/RV3App.h"
+#include "rv3/app/RV3App.h"
 #include "rv3/core/RV3Base.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/entities/RV3ConfigNode.h"

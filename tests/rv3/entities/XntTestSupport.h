@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "../files/FakeFileSystem.h"
-#include "rv3/RV3App.h"
+#include "rv3/app/RV3App.h"
 #include "rv3/core/RV3Base.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3StringUtils.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "ResourceTestSupport.h"
-#include "rv3/RV3Profiler.h"
+#include "rv3/core/RV3Profiler.h"
 #include "rv3/resources/RV3DynamicIBResource.h"
 #include "rv3/resources/RV3DynamicTextureResource.h"
 #include "rv3/resources/RV3DynamicVBResource.h"

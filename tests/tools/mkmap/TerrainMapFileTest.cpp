@@ -10,8 +10,8 @@
 #include "SyntheticMap.h"
 #include "TerrainMapFile.h"
 #include "ToolRun.h"
-#include "rv3/3d/RV3EntityTerrainPatch.h"
-#include "rv3/3d/RV3TerrainEngine.h"
+#include "rv3/3d/terrain/RV3EntityTerrainPatch.h"
+#include "rv3/3d/terrain/RV3TerrainEngine.h"
 #include "rv3/files/RV3Buffer.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <climits>
 #include <vector>
 
-#include "rv3/3d/RV3HeightImage.h"
+#include "rv3/3d/terrain/RV3HeightImage.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include "TerrainTestSupport.h"
 #include "rv3/3d/RV3Camera.h"
-#include "rv3/3d/RV3HeightImage.h"
-#include "rv3/RV3App.h"
+#include "rv3/3d/terrain/RV3HeightImage.h"
+#include "rv3/app/RV3App.h"
 #include "rv3/entities/RV3EntityManager.h"
 
 namespace {

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "../ShaderTestSupport.h"
+#include "../shader/ShaderTestSupport.h"
 #include "TerrainTestSupport.h"
 #include "platform/DebugOutput.h"
-#include "rv3/3d/RV3EntityMeshType.h"
+#include "rv3/3d/mesh/RV3EntityMeshType.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/files/RV3Buffer.h"
 #include "rv3/resources/RV3DynamicIBResource.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/CrtRand.h"
-#include "rv3/3d/RV3TerrainEngine.h"
+#include "rv3/3d/terrain/RV3TerrainEngine.h"
 #include "rv3/files/RV3Buffer.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "TerrainTestSupport.h"
 #include "rv3/3d/RV3Camera.h"
-#include "rv3/3d/RV3Shader.h"
+#include "rv3/3d/shader/RV3Shader.h"
 #include "rv3/core/RV3Exception.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "TerrainTestSupport.h"
-#include "rv3/3d/RV3TerrainPaintRule.h"
+#include "rv3/3d/terrain/RV3TerrainPaintRule.h"
 #include "rv3/resources/RV3LockedSurface.h"
 
 namespace {

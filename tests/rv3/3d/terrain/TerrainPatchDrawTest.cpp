@@ -2,7 +2,7 @@
 #include <memory>
 #include <vector>
 
-#include "../MeshTestSupport.h"
+#include "../mesh/MeshTestSupport.h"
 #include "TerrainTestSupport.h"
 #include "rv3/resources/RV3Resource.h"
 #include "rv3/resources/RV3SharedIBChunk.h"

@@ -8,9 +8,9 @@
 #include <memory>
 #include <vector>
 
-#include "rv3/3d/RV3EntityTerrainPatch.h"
-#include "rv3/3d/RV3EntityTerrainPatchType.h"
-#include "rv3/3d/RV3TerrainEngine.h"
+#include "rv3/3d/terrain/RV3EntityTerrainPatch.h"
+#include "rv3/3d/terrain/RV3EntityTerrainPatchType.h"
+#include "rv3/3d/terrain/RV3TerrainEngine.h"
 
 class RV3App;
 

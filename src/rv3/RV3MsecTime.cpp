@@ -1,5 +1,0 @@
-#include "rv3/RV3MsecTime.h"
-
-#include "platform/Clock.h"
-
-RV3MsecTime RV3MsecTime::Now() { return RV3MsecTime(plat::MsecNow()); }

@@ -1,5 +1,0 @@
-#include "rv3/RV3ScriptManager.h"
-
-RV3ScriptManager::RV3ScriptManager(RV3App* app) : m_app(app) {}
-
-RV3ScriptManager::~RV3ScriptManager() = default;
