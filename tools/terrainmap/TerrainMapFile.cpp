@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "rv3/3d/RV3RenderHost.h"
 #include "rv3/3d/terrain/RV3EntityTerrainPatch.h"
 #include "rv3/3d/terrain/RV3EntityTerrainPatchType.h"
 #include "rv3/3d/terrain/RV3TerrainEngine.h"
@@ -139,7 +140,7 @@ bool SkipNonTerrainBlocks(RV3File& file, uint32_t version, std::string& error) {
     return true;
 }
 
-bool ReadTerrainTables(RV3File& file, uint32_t version, RV3TerrainEngine& engine, RV3App* app,
+bool ReadTerrainTables(RV3File& file, uint32_t version, RV3TerrainEngine& engine, RV3RenderHost* app,
                        std::string& error) {
     uint32_t count = 0;
     if (!ReadCount(file, version >= 50 ? 20 : 4, count, "terrain texture", error)) return false;
@@ -160,7 +161,7 @@ bool ReadTerrainTables(RV3File& file, uint32_t version, RV3TerrainEngine& engine
     return true;
 }
 
-bool ReadPatchTypes(RV3File& file, uint32_t version, RV3TerrainEngine& engine, RV3App* app, PatchTypeList& types,
+bool ReadPatchTypes(RV3File& file, uint32_t version, RV3TerrainEngine& engine, RV3RenderHost* app, PatchTypeList& types,
                     std::map<uint32_t, RV3EntityTerrainPatchType*>& byId, std::string& error) {
     uint32_t count = 0;
     if (!ReadCount(file, 5, count, "patch type", error)) return false;
@@ -254,7 +255,7 @@ bool ReadPatches(RV3File& file, uint32_t version, RV3TerrainEngine& engine,
 
 }  // namespace
 
-bool LoadTerrainMap(RV3File& file, RV3TerrainEngine& engine, RV3App* app, PatchTypeList& types,
+bool LoadTerrainMap(RV3File& file, RV3TerrainEngine& engine, RV3RenderHost* app, PatchTypeList& types,
                     std::string& error) {
     uint32_t version = 0;
     std::map<uint32_t, RV3EntityTerrainPatchType*> byId;

@@ -25,7 +25,7 @@
 
 #include "rv3/3d/terrain/RV3EntityTerrainPatchType.h"
 
-class RV3App;
+class RV3RenderHost;
 class RV3File;
 class RV3TerrainEngine;
 
@@ -40,7 +40,7 @@ using PatchTypeList = std::vector<std::unique_ptr<RV3EntityTerrainPatchType>>;
 // Reads a map into an engine that holds no patches yet: grid values, tables,
 // patch types and patches (added without linking). The engine is not
 // initialised. False with a message on damage or on non-terrain content.
-bool LoadTerrainMap(RV3File& file, RV3TerrainEngine& engine, RV3App* app, PatchTypeList& types,
+bool LoadTerrainMap(RV3File& file, RV3TerrainEngine& engine, RV3RenderHost* app, PatchTypeList& types,
                     std::string& error);
 
 // Writes the engine's grid values, tables and patches; each patch's type is

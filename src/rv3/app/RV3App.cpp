@@ -28,21 +28,22 @@
 #include "rv3/sound/RV3SoundManager.h"
 #include "rv3/types/RV3ExpressionManager.h"
 
-bool RenderObjectsLocked = false;
-
 namespace {
 
 // The program's module paths were read into buffers of this many characters.
 constexpr std::size_t kMaxPathLength = 260;
 
-// Holds RenderObjectsLocked for the drawing of the window tree and clears it
-// however the drawing ends.
+// Locks the application's render objects for the drawing of the window tree
+// and unlocks them however the drawing ends.
 class RenderObjectsLock {
 public:
-    RenderObjectsLock() { RenderObjectsLocked = true; }
-    ~RenderObjectsLock() { RenderObjectsLocked = false; }
+    explicit RenderObjectsLock(RV3App& app) : m_app(app) { m_app.SetRenderObjectsLocked(true); }
+    ~RenderObjectsLock() { m_app.SetRenderObjectsLocked(false); }
     RenderObjectsLock(const RenderObjectsLock&) = delete;
     RenderObjectsLock& operator=(const RenderObjectsLock&) = delete;
+
+private:
+    RV3App& m_app;
 };
 
 // The application drops its window tree without destroying it, as the
@@ -152,7 +153,7 @@ void RV3App::Draw(float frameMs) {
         RV3_THROW(RV3Exception, std::string("An error occurred while attempting to draw to the screen."), "RV3App");
 
     {
-        RenderObjectsLock lock;
+        RenderObjectsLock lock(*this);
         {
             RV3ProfileScope section("root_draw_textures", __LINE__);
             if (m_rootWindow) m_rootWindow->DrawTextures();
@@ -260,6 +261,14 @@ void RV3App::SetExpressionManager(RV3ExpressionManager* manager) {
 }
 
 void RV3App::SetShaderManager(RV3ShaderManager* manager) { Lend(m_ownedShaderManager, m_shaderManager, manager); }
+
+gfx9::Device* RV3App::GetDevice() const { return m_display ? m_display->GetDevice() : nullptr; }
+
+gfx9::Direct3D* RV3App::GetDirect3D() const { return m_display ? m_display->GetDirect3D() : nullptr; }
+
+RV3ScreenResource* RV3App::GetPrimaryScreen() const { return m_display ? m_display->GetPrimaryScreen() : nullptr; }
+
+RV3BoundStateCache* RV3App::GetBoundStateCache() const { return m_shaderManager; }
 
 void RV3App::SetRootWindow(std::unique_ptr<RV3RootWindow> root) { m_rootWindow = std::move(root); }
 

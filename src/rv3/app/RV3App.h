@@ -20,6 +20,7 @@
 #include "rv3/input/RV3InputManager.h"
 #include "rv3/script/RV3ScriptManager.h"
 #include "rv3/app/RV3Timer.h"
+#include "rv3/3d/RV3RenderHost.h"
 #include "rv3/files/RV3AppStrings.h"
 
 class RV3Display;
@@ -33,11 +34,7 @@ class RV3RootWindow;
 class RV3ShaderManager;
 class RV3SoundManager;
 
-// True while the application draws the window tree: mesh entities must not
-// be destroyed then, nor buildings flush their meshes.
-extern bool RenderObjectsLocked;
-
-class RV3App {
+class RV3App : public RV3RenderHost {
 public:
     // Creates the font registry, the input and cursor managers, the frame
     // timer and the script manager, then binds the cursor manager to the input.
@@ -91,12 +88,12 @@ public:
     // --- What the rest of the program reads ---------------------------------------
     RV3Display* GetDisplay() const { return m_display; }
     RV3Game* GetGame() const { return m_game.get(); }
-    RV3FileManager* GetFileManager() const { return m_fileManager; }
-    RV3EntityManagerServices* GetEntityManager() const { return m_entityManager; }
-    RV3ResourceManager* GetResourceManager() const { return m_resourceManager.get(); }
+    RV3FileManager* GetFileManager() const override { return m_fileManager; }
+    RV3EntityManagerServices* GetEntityManager() const override { return m_entityManager; }
+    RV3ResourceManager* GetResourceManager() const override { return m_resourceManager.get(); }
     RV3SoundManager* GetSoundManager() const { return m_soundManager.get(); }
-    RV3ShaderManager* GetShaderManager() const { return m_shaderManager; }
-    RV3ExpressionManager* GetExpressionManager() const { return m_expressionManager; }
+    RV3ShaderManager* GetShaderManager() const override { return m_shaderManager; }
+    RV3ExpressionManager* GetExpressionManager() const override { return m_expressionManager; }
     RV3RootWindow* GetRootWindow() const { return m_rootWindow.get(); }
     RV3FontManager& GetFontManager() { return m_fontManager; }
     RV3InputManager& GetInputManager() { return m_inputManager; }
@@ -108,6 +105,16 @@ public:
     void* GetInstanceHandle() const { return m_instanceHandle; }
 
     // Set by the main loop when its message pump ends; the loop then stops.
+    bool HasDisplay() const override { return m_display != nullptr; }
+    gfx9::Device* GetDevice() const override;
+    gfx9::Direct3D* GetDirect3D() const override;
+    RV3ScreenResource* GetPrimaryScreen() const override;
+    RV3BoundStateCache* GetBoundStateCache() const override;
+    // True while the application draws the window tree: mesh entities must
+    // not be destroyed then, nor buildings flush their meshes.
+    bool GetRenderObjectsLocked() const override { return m_renderObjectsLocked; }
+    void SetRenderObjectsLocked(bool locked) { m_renderObjectsLocked = locked; }
+
     bool GetQuit() const { return m_quit; }
     void SetQuit(bool quit) { m_quit = quit; }
     // Frames begun so far (counted at the start of Think).
@@ -140,6 +147,7 @@ private:
 
     void* m_instanceHandle;
     bool  m_quit = false;
+    bool  m_renderObjectsLocked = false;
 
     std::unique_ptr<RV3Game>              m_game;
     std::unique_ptr<RV3FileManager>       m_ownedFileManager;

@@ -70,17 +70,17 @@ void StoreNumber(const std::string& token, int32_t valueType, uint8_t* element) 
 
 }  // namespace
 
-RV3ConfigBinary::RV3ConfigBinary(RV3App* app, std::string name, int32_t keyId)
+RV3ConfigBinary::RV3ConfigBinary(RV3EntityHost* app, std::string name, int32_t keyId)
     : RV3ConfigNode(app, std::move(name), keyId) {}
 
-RV3ConfigBinary::RV3ConfigBinary(RV3App* app, std::string name, int32_t keyId, int32_t valueCount,
+RV3ConfigBinary::RV3ConfigBinary(RV3EntityHost* app, std::string name, int32_t keyId, int32_t valueCount,
                                  std::unique_ptr<uint8_t[]> data, int32_t byteSize, int32_t valueType)
     : RV3ConfigNode(app, std::move(name), keyId), m_data(std::move(data)), m_byteSize(byteSize),
       m_valueCount(valueCount) {
     m_valueType = valueType;
 }
 
-RV3ConfigBinary::RV3ConfigBinary(RV3App* app, const RV3XMLTag& tag) : RV3ConfigNode(app, tag) {
+RV3ConfigBinary::RV3ConfigBinary(RV3EntityHost* app, const RV3XMLTag& tag) : RV3ConfigNode(app, tag) {
     const std::string type = tag.GetAttributeTextById(kRV3KeyType);
     bool typed = false;
     for (const RV3ConfigAttribute& attribute : tag.attributes) typed = typed || attribute.keyId == kRV3KeyType;

@@ -15,10 +15,10 @@ public:
     static constexpr int32_t kEncodingBase64 = 1;
 
     // A node owning data (byteSize bytes of count values); encoding text.
-    RV3ConfigBinary(RV3App* app, std::string name, int32_t keyId, int32_t valueCount, std::unique_ptr<uint8_t[]> data,
+    RV3ConfigBinary(RV3EntityHost* app, std::string name, int32_t keyId, int32_t valueCount, std::unique_ptr<uint8_t[]> data,
                     int32_t byteSize, int32_t valueType);
     // A node made from a start tag, without data: count and encoding from its type, encoding and numvals.
-    RV3ConfigBinary(RV3App* app, const RV3XMLTag& tag);
+    RV3ConfigBinary(RV3EntityHost* app, const RV3XMLTag& tag);
 
     int32_t ValueCount() const override;
     std::unique_ptr<RV3ConfigNode> Clone() const override;
@@ -42,7 +42,7 @@ public:
     static int32_t ElementSize(int32_t valueType);
 
 private:
-    RV3ConfigBinary(RV3App* app, std::string name, int32_t keyId);
+    RV3ConfigBinary(RV3EntityHost* app, std::string name, int32_t keyId);
     int SetNumberText(const std::string& text);
     int SetBase64Text(const std::string& text);
 

@@ -2,7 +2,7 @@
 
 #include <iterator>
 
-#include "rv3/app/RV3App.h"
+#include "rv3/entities/RV3EntityHost.h"
 #include "rv3/core/RV3Base.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3StringUtils.h"
@@ -56,10 +56,10 @@ const Conversion* FindConversion(char formatLetter) {
 
 }  // namespace
 
-RV3ConfigNode::RV3ConfigNode(RV3App* app, std::string name, int32_t keyId)
+RV3ConfigNode::RV3ConfigNode(RV3EntityHost* app, std::string name, int32_t keyId)
     : m_app(app), m_keyId(keyId), m_name(std::move(name)), m_current(m_children.end()), m_next(m_children.end()) {}
 
-RV3ConfigNode::RV3ConfigNode(RV3App* app, const RV3XMLTag& tag)
+RV3ConfigNode::RV3ConfigNode(RV3EntityHost* app, const RV3XMLTag& tag)
     : m_app(app), m_keyId(0), m_current(m_children.end()), m_next(m_children.end()) {
     TakeTag(tag);
 }

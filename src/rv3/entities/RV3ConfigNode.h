@@ -48,7 +48,7 @@
 #include "rv3/entities/RV3EntityTypeKey.h"
 #include "rv3/entities/RV3XMLBlock.h"
 
-class RV3App;
+class RV3EntityHost;
 class RV3ConfigScanner;
 class RV3ExpressionNode;
 class RV3File;
@@ -63,9 +63,9 @@ public:
     static constexpr int kAcceptLegacyRoot = 2;    // a "legacy" element may stand in for the root
 
     // An empty plain node (value type -1).
-    RV3ConfigNode(RV3App* app, std::string name, int32_t keyId);
+    RV3ConfigNode(RV3EntityHost* app, std::string name, int32_t keyId);
     // A plain node with the tag's name, key id, attributes and type word.
-    RV3ConfigNode(RV3App* app, const RV3XMLTag& tag);
+    RV3ConfigNode(RV3EntityHost* app, const RV3XMLTag& tag);
     // Deletes the children.
     virtual ~RV3ConfigNode();
     RV3ConfigNode(const RV3ConfigNode&) = delete;
@@ -168,7 +168,7 @@ public:
     // Appends an attribute.
     void AddAttribute(RV3ConfigAttribute attribute);
 
-    RV3App* GetApp() const { return m_app; }
+    RV3EntityHost* GetApp() const { return m_app; }
     const std::string& GetName() const { return m_name; }
     void SetName(std::string name) { m_name = std::move(name); }
     int32_t GetKeyId() const { return m_keyId; }
@@ -197,7 +197,7 @@ protected:
     // Compiles text with the application's expression manager into out; false without one.
     bool CompileExpression(const std::string& text, std::unique_ptr<RV3ExpressionNode>& out) const;
 
-    RV3App*                         m_app;  // not owned
+    RV3EntityHost*                         m_app;  // not owned
     int32_t                         m_keyId;
     std::string                     m_name;
     int32_t                         m_valueType = -1;

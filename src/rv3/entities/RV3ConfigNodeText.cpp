@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "rv3/app/RV3App.h"
+#include "rv3/entities/RV3EntityHost.h"
 #include "rv3/core/RV3Base.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3StringUtils.h"

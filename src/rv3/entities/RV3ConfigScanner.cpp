@@ -4,7 +4,7 @@
 #include <charconv>
 #include <limits>
 
-#include "rv3/app/RV3App.h"
+#include "rv3/entities/RV3EntityHost.h"
 #include "rv3/core/RV3Base.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3StringUtils.h"
@@ -52,7 +52,7 @@ std::string Trimmed(const std::string& text) {
 
 }  // namespace
 
-RV3ConfigScanner::RV3ConfigScanner(RV3App* app, int32_t depth) : m_app(app), m_depth(depth) {}
+RV3ConfigScanner::RV3ConfigScanner(RV3EntityHost* app, int32_t depth) : m_app(app), m_depth(depth) {}
 
 RV3ConfigScanner::~RV3ConfigScanner() = default;
 

@@ -28,13 +28,13 @@
 #include <string_view>
 #include <vector>
 
-class RV3App;
+class RV3EntityHost;
 class RV3File;
 
 class RV3ConfigScanner {
 public:
     // depth: 0 for a scanner made by its user; included files are read one deeper.
-    RV3ConfigScanner(RV3App* app, int32_t depth);
+    RV3ConfigScanner(RV3EntityHost* app, int32_t depth);
     ~RV3ConfigScanner();
     RV3ConfigScanner(const RV3ConfigScanner&) = delete;
     RV3ConfigScanner& operator=(const RV3ConfigScanner&) = delete;
@@ -111,7 +111,7 @@ private:
     // The include depth of the text between start and end.
     int32_t DepthOf(int32_t start, int32_t end) const;
 
-    RV3App*                     m_app;  // not owned
+    RV3EntityHost*                     m_app;  // not owned
     std::string                 m_text;
     int32_t                     m_keyStart = 0;
     int32_t                     m_keySpan = 0;

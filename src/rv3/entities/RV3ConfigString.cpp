@@ -45,17 +45,17 @@ void TrimTrailingBlanks(std::string& text) {
 
 }  // namespace
 
-RV3ConfigString::RV3ConfigString(RV3App* app, std::string name, int32_t keyId)
+RV3ConfigString::RV3ConfigString(RV3EntityHost* app, std::string name, int32_t keyId)
     : RV3ConfigNode(app, std::move(name), keyId) {
     m_valueType = RV3ValueString;
 }
 
-RV3ConfigString::RV3ConfigString(RV3App* app, std::string name, int32_t keyId, std::string firstValue)
+RV3ConfigString::RV3ConfigString(RV3EntityHost* app, std::string name, int32_t keyId, std::string firstValue)
     : RV3ConfigString(app, std::move(name), keyId) {
     m_values.push_back(std::move(firstValue));
 }
 
-RV3ConfigString::RV3ConfigString(RV3App* app, const RV3XMLTag& tag) : RV3ConfigNode(app, tag) {
+RV3ConfigString::RV3ConfigString(RV3EntityHost* app, const RV3XMLTag& tag) : RV3ConfigNode(app, tag) {
     m_valueType = RV3ValueString;
     m_stringList = rv3cfg::EqualsNoCase(tag.GetAttributeTextById(kRV3KeyType), "stringlist");
 }

@@ -10,9 +10,9 @@
 class RV3ConfigString : public RV3ConfigNode {
 public:
     // A node holding one value.
-    RV3ConfigString(RV3App* app, std::string name, int32_t keyId, std::string firstValue);
+    RV3ConfigString(RV3EntityHost* app, std::string name, int32_t keyId, std::string firstValue);
     // A node made from a start tag, without values; a string list when type is "stringlist".
-    RV3ConfigString(RV3App* app, const RV3XMLTag& tag);
+    RV3ConfigString(RV3EntityHost* app, const RV3XMLTag& tag);
 
     int32_t ValueCount() const override;
     std::unique_ptr<RV3ConfigNode> Clone() const override;
@@ -33,7 +33,7 @@ public:
     void SetStringList(bool stringList) { m_stringList = stringList; }
 
 private:
-    RV3ConfigString(RV3App* app, std::string name, int32_t keyId);
+    RV3ConfigString(RV3EntityHost* app, std::string name, int32_t keyId);
 
     std::vector<std::string> m_values;
     bool                     m_stringList = false;

@@ -1,6 +1,6 @@
 #include "rv3/entities/RV3EntityBase.h"
 
-#include "rv3/app/RV3App.h"
+#include "rv3/entities/RV3EntityHost.h"
 #include "rv3/core/RV3Base.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/entities/RV3EntityBaseType.h"
@@ -86,7 +86,7 @@ void RV3EntityBase::Think(float) {}
 int RV3EntityBase::Draw() { return 1; }
 
 bool RV3EntityBase::ResolveExpression(const std::string& text, void* value, int32_t kind, bool write) {
-    RV3App* app = m_type ? m_type->GetApp() : nullptr;
+    RV3EntityHost* app = m_type ? m_type->GetApp() : nullptr;
     RV3ExpressionManager* expressions = app ? app->GetExpressionManager() : nullptr;
     if (!expressions) return false;
     const std::unique_ptr<RV3ExpressionNode> parsed = expressions->ParseExpression(text);

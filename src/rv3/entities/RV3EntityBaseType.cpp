@@ -5,7 +5,7 @@
 #include "rv3/entities/RV3EntityClassIds.h"
 #include "rv3/types/RV3ExpressionNode.h"
 
-RV3EntityBaseType::RV3EntityBaseType(RV3App* app, RV3ConfigNode* definition) : m_app(app) {
+RV3EntityBaseType::RV3EntityBaseType(RV3EntityHost* app, RV3ConfigNode* definition) : m_app(app) {
     if (!definition) return;
     definition->Rewind();
     while (definition->FindChild("var")) {

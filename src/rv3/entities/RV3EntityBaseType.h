@@ -15,7 +15,7 @@
 
 #include "rv3/entities/RV3EntityTypeKey.h"
 
-class RV3App;
+class RV3EntityHost;
 class RV3ConfigNode;
 class RV3EntityBase;
 class RV3ExpressionNode;
@@ -25,7 +25,7 @@ public:
     // Keeps the application; with a definition, reads its "var" children
     // (the first of each non-empty id counts). Raises RV3Exception when a
     // "var" holds no expression.
-    RV3EntityBaseType(RV3App* app, RV3ConfigNode* definition);
+    RV3EntityBaseType(RV3EntityHost* app, RV3ConfigNode* definition);
     RV3EntityBaseType(const RV3EntityBaseType&) = delete;
     RV3EntityBaseType& operator=(const RV3EntityBaseType&) = delete;
 
@@ -55,7 +55,7 @@ public:
     // True when the type belongs to the class with that id or derives from it; the base answers only 'UNKN'.
     virtual bool IsA(uint32_t classId) const;
 
-    RV3App* GetApp() const { return m_app; }
+    RV3EntityHost* GetApp() const { return m_app; }
     // The class and type names; empty until the entity manager stores the type.
     const RV3EntityTypeKey& GetKey() const { return m_key; }
     const std::string& GetClassName() const { return m_key.className; }
@@ -72,7 +72,7 @@ public:
     const RV3ExpressionNode* FindVariable(const std::string& id) const;
 
 protected:
-    RV3App*          m_app;  // not owned
+    RV3EntityHost*          m_app;  // not owned
     RV3EntityTypeKey m_key;
     int32_t          m_instanceCount = 0;
     bool             m_resourcesCached = false;

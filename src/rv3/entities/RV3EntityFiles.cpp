@@ -1,6 +1,6 @@
 #include "rv3/entities/RV3EntityFiles.h"
 
-#include "rv3/app/RV3App.h"
+#include "rv3/entities/RV3EntityHost.h"
 #include "rv3/files/RV3File.h"
 #include "rv3/files/RV3FileManager.h"
 #include "rv3/files/RV3FileReference.h"
@@ -12,7 +12,7 @@ void RV3FileCloser::operator()(RV3File* file) const {
     delete file;
 }
 
-RV3EntityFilePtr OpenEntityFile(const RV3App* app, const std::string& path) {
+RV3EntityFilePtr OpenEntityFile(const RV3EntityHost* app, const std::string& path) {
     if (!app || !app->GetFileManager()) return nullptr;
     std::unique_ptr<RV3File> file =
         app->GetFileManager()->Open(RV3FileReference(path, kRV3EntitiesFileSystemId), RV3_FILE_READ | RV3_FILE_BINARY);

@@ -10,7 +10,7 @@
 
 #include "rv3/core/RV3Base.h"
 
-class RV3App;
+class RV3EntityHost;
 class RV3File;
 
 inline constexpr uint32_t kRV3EntitiesFileSystemId = RV3MakeId("ENTS");
@@ -22,7 +22,7 @@ struct RV3FileCloser {
 using RV3EntityFilePtr = std::unique_ptr<RV3File, RV3FileCloser>;
 
 // The file of the entities archive, or null (also without an application or file manager).
-RV3EntityFilePtr OpenEntityFile(const RV3App* app, const std::string& path);
+RV3EntityFilePtr OpenEntityFile(const RV3EntityHost* app, const std::string& path);
 // The whole content, read from the start; complete (when given) is false
 // when fewer bytes arrived than the file's size or the file reported an error.
 std::string ReadWholeFile(RV3File& file, bool* complete = nullptr);

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "platform/DebugOutput.h"
-#include "rv3/app/RV3App.h"
+#include "rv3/entities/RV3EntityHost.h"
 #include "rv3/core/RV3Base.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3StringUtils.h"
@@ -54,13 +54,13 @@ std::string FirstChildText(RV3ConfigNode& node, const char* name) {
 
 std::string AnonymousName(int32_t counter) { return "Anon" + std::to_string(counter); }
 
-std::unique_ptr<RV3File, RV3FileCloser> OpenForReading(RV3App& app, const RV3FileReference& file) {
+std::unique_ptr<RV3File, RV3FileCloser> OpenForReading(RV3EntityHost& app, const RV3FileReference& file) {
     return std::unique_ptr<RV3File, RV3FileCloser>(
         app.GetFileManager()->Open(file, RV3_FILE_READ | RV3_FILE_BINARY).release());
 }
 
 // A fresh root for one file's top-level elements, filled from the file; null when the parse failed.
-std::unique_ptr<RV3ConfigNode> ParseEntityFile(RV3App& app, RV3File& file) {
+std::unique_ptr<RV3ConfigNode> ParseEntityFile(RV3EntityHost& app, RV3File& file) {
     auto root = std::make_unique<RV3ConfigNode>(&app, "entity", 0);
     if (root->ParseStream(&file, "", RV3ConfigNode::kRequireClassOrType) != 1) return nullptr;
     return root;
@@ -69,7 +69,7 @@ std::unique_ptr<RV3ConfigNode> ParseEntityFile(RV3App& app, RV3File& file) {
 // Opens and parses one entity file, hands its root to `apply` and writes the
 // progress lines a load shows; a file that does not open is skipped.
 template <class Apply>
-void ParseWithProgress(RV3App& app, const RV3FileReference& file, Apply apply) {
+void ParseWithProgress(RV3EntityHost& app, const RV3FileReference& file, Apply apply) {
     auto opened = OpenForReading(app, file);
     plat::DebugOutput(FormatString("Parsing Config File %s ...", ToUTF8(file.path).c_str()));
     if (!opened) {
@@ -94,7 +94,7 @@ RV3EntityManager::~RV3EntityManager() {
     Clear();
 }
 
-int RV3EntityManager::Init(RV3App* app) {
+int RV3EntityManager::Init(RV3EntityHost* app) {
     m_app = app;
     return 1;
 }

@@ -24,7 +24,7 @@
 #include "rv3/entities/RV3EntityManagerServices.h"
 #include "rv3/entities/RV3EntityTypeKey.h"
 
-class RV3App;
+class RV3EntityHost;
 class RV3ConfigNode;
 class RV3EntityBase;
 class RV3EntityBaseType;
@@ -45,8 +45,8 @@ public:
     RV3EntityManager& operator=(const RV3EntityManager&) = delete;
 
     // Binds the manager to the application (its file manager is reached through it); 1.
-    int Init(RV3App* app);
-    RV3App* GetApp() const { return m_app; }
+    int Init(RV3EntityHost* app);
+    RV3EntityHost* GetApp() const { return m_app; }
 
     // --- Classes -------------------------------------------------------------
 
@@ -141,7 +141,7 @@ private:
     // false without a file manager.
     bool ForEachEntityFile(void (RV3EntityManager::*apply)(RV3ConfigNode& root));
 
-    RV3App*                                                m_app = nullptr;  // not owned
+    RV3EntityHost*                                                m_app = nullptr;  // not owned
     std::map<std::string, const RV3EntityTypePrototype*>   m_classes;        // prototypes not owned
     std::map<std::string, std::unique_ptr<RV3EntityBaseType>> m_types;
     std::map<std::string, std::unique_ptr<RV3ConfigNode>>  m_configCache;

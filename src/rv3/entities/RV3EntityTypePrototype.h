@@ -7,7 +7,7 @@
 
 #include <memory>
 
-class RV3App;
+class RV3EntityHost;
 class RV3ConfigNode;
 class RV3EntityBaseType;
 
@@ -17,7 +17,7 @@ public:
 
     // A new type of the class built from the definition (null: a type defined
     // in code). Whatever the type's constructor raises passes to the caller.
-    virtual std::unique_ptr<RV3EntityBaseType> CreateType(RV3App* app, RV3ConfigNode* definition) const = 0;
+    virtual std::unique_ptr<RV3EntityBaseType> CreateType(RV3EntityHost* app, RV3ConfigNode* definition) const = 0;
 };
 
 // The prototype of the class whose types are TypeClass; its one object is
@@ -25,7 +25,7 @@ public:
 template <class TypeClass>
 class RV3EntityTypePrototypeOf : public RV3EntityTypePrototype {
 public:
-    std::unique_ptr<RV3EntityBaseType> CreateType(RV3App* app, RV3ConfigNode* definition) const override {
+    std::unique_ptr<RV3EntityBaseType> CreateType(RV3EntityHost* app, RV3ConfigNode* definition) const override {
         return std::make_unique<TypeClass>(app, definition);
     }
 

@@ -10,12 +10,12 @@
 #include "rv3/gui/RV3ConsoleWindow.h"
 #include "rv3/gui/RV3EntityGUISceneType.h"
 
-class RV3App;
+class RV3EntityHost;
 class RV3ConfigNode;
 
 class RV3ConsoleWindowType : public RV3EntityGUISceneType {
 public:
-    RV3ConsoleWindowType(RV3App* app, RV3ConfigNode* definition) : RV3EntityGUISceneType(app, definition) {}
+    RV3ConsoleWindowType(RV3EntityHost* app, RV3ConfigNode* definition) : RV3EntityGUISceneType(app, definition) {}
 
     // A new console of this type.
     std::unique_ptr<RV3EntityBase> CreateInstance() override { return std::make_unique<RV3ConsoleWindow>(this); }

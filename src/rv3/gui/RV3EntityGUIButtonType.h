@@ -11,12 +11,12 @@
 #include "rv3/gui/RV3EntityGUIButton.h"
 #include "rv3/gui/RV3EntityGUIElementType.h"
 
-class RV3App;
+class RV3EntityHost;
 class RV3ConfigNode;
 
 class RV3EntityGUIButtonType : public RV3EntityGUIElementType {
 public:
-    RV3EntityGUIButtonType(RV3App* app, RV3ConfigNode* definition) : RV3EntityGUIElementType(app, definition) {}
+    RV3EntityGUIButtonType(RV3EntityHost* app, RV3ConfigNode* definition) : RV3EntityGUIElementType(app, definition) {}
 
     // A new interface button of this type.
     std::unique_ptr<RV3EntityBase> CreateInstance() override {

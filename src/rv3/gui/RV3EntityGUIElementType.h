@@ -10,12 +10,12 @@
 #include "rv3/gui/RV3EntityGUIElement.h"
 #include "rv3/gui/RV3EntityGUIWindowType.h"
 
-class RV3App;
+class RV3EntityHost;
 class RV3ConfigNode;
 
 class RV3EntityGUIElementType : public RV3EntityGUIWindowType {
 public:
-    RV3EntityGUIElementType(RV3App* app, RV3ConfigNode* definition) : RV3EntityGUIWindowType(app, definition) {}
+    RV3EntityGUIElementType(RV3EntityHost* app, RV3ConfigNode* definition) : RV3EntityGUIWindowType(app, definition) {}
 
     // A new interface element of this type.
     std::unique_ptr<RV3EntityBase> CreateInstance() override {

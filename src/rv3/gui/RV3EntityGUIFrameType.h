@@ -11,12 +11,12 @@
 #include "rv3/gui/RV3EntityGUIFrame.h"
 #include "rv3/gui/RV3EntityGUISpriteGroupType.h"
 
-class RV3App;
+class RV3EntityHost;
 class RV3ConfigNode;
 
 class RV3EntityGUIFrameType : public RV3EntityGUISpriteGroupType {
 public:
-    RV3EntityGUIFrameType(RV3App* app, RV3ConfigNode* definition) : RV3EntityGUISpriteGroupType(app, definition) {}
+    RV3EntityGUIFrameType(RV3EntityHost* app, RV3ConfigNode* definition) : RV3EntityGUISpriteGroupType(app, definition) {}
 
     // A new frame of this type.
     std::unique_ptr<RV3EntityBase> CreateInstance() override {

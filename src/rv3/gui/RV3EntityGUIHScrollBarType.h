@@ -11,12 +11,12 @@
 #include "rv3/gui/RV3EntityGUIHScrollBar.h"
 #include "rv3/gui/RV3EntityGUIScrollBarType.h"
 
-class RV3App;
+class RV3EntityHost;
 class RV3ConfigNode;
 
 class RV3EntityGUIHScrollBarType : public RV3EntityGUIScrollBarType {
 public:
-    RV3EntityGUIHScrollBarType(RV3App* app, RV3ConfigNode* definition) : RV3EntityGUIScrollBarType(app, definition) {}
+    RV3EntityGUIHScrollBarType(RV3EntityHost* app, RV3ConfigNode* definition) : RV3EntityGUIScrollBarType(app, definition) {}
 
     // A new horizontal scroll bar of this type.
     std::unique_ptr<RV3EntityBase> CreateInstance() override {

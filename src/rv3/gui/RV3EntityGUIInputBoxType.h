@@ -11,12 +11,12 @@
 #include "rv3/gui/RV3EntityGUIInputBox.h"
 #include "rv3/gui/RV3EntityGUIMessageBoxType.h"
 
-class RV3App;
+class RV3EntityHost;
 class RV3ConfigNode;
 
 class RV3EntityGUIInputBoxType : public RV3EntityGUIMessageBoxType {
 public:
-    RV3EntityGUIInputBoxType(RV3App* app, RV3ConfigNode* definition) : RV3EntityGUIMessageBoxType(app, definition) {}
+    RV3EntityGUIInputBoxType(RV3EntityHost* app, RV3ConfigNode* definition) : RV3EntityGUIMessageBoxType(app, definition) {}
 
     // A new input box of this type.
     std::unique_ptr<RV3EntityBase> CreateInstance() override {

@@ -11,12 +11,12 @@
 #include "rv3/gui/RV3EntityGUIElementType.h"
 #include "rv3/gui/RV3EntityGUIInput.h"
 
-class RV3App;
+class RV3EntityHost;
 class RV3ConfigNode;
 
 class RV3EntityGUIInputType : public RV3EntityGUIElementType {
 public:
-    RV3EntityGUIInputType(RV3App* app, RV3ConfigNode* definition) : RV3EntityGUIElementType(app, definition) {}
+    RV3EntityGUIInputType(RV3EntityHost* app, RV3ConfigNode* definition) : RV3EntityGUIElementType(app, definition) {}
 
     // A new text input of this type.
     std::unique_ptr<RV3EntityBase> CreateInstance() override {

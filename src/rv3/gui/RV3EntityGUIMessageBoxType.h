@@ -11,12 +11,12 @@
 #include "rv3/gui/RV3EntityGUIMessageBox.h"
 #include "rv3/gui/RV3EntityGUISceneType.h"
 
-class RV3App;
+class RV3EntityHost;
 class RV3ConfigNode;
 
 class RV3EntityGUIMessageBoxType : public RV3EntityGUISceneType {
 public:
-    RV3EntityGUIMessageBoxType(RV3App* app, RV3ConfigNode* definition) : RV3EntityGUISceneType(app, definition) {}
+    RV3EntityGUIMessageBoxType(RV3EntityHost* app, RV3ConfigNode* definition) : RV3EntityGUISceneType(app, definition) {}
 
     // A new message box of this type.
     std::unique_ptr<RV3EntityBase> CreateInstance() override {

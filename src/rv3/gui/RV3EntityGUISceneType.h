@@ -11,12 +11,12 @@
 #include "rv3/gui/RV3EntityGUIScene.h"
 #include "rv3/gui/RV3EntityGUIWindowType.h"
 
-class RV3App;
+class RV3EntityHost;
 class RV3ConfigNode;
 
 class RV3EntityGUISceneType : public RV3EntityGUIWindowType {
 public:
-    RV3EntityGUISceneType(RV3App* app, RV3ConfigNode* definition) : RV3EntityGUIWindowType(app, definition) {}
+    RV3EntityGUISceneType(RV3EntityHost* app, RV3ConfigNode* definition) : RV3EntityGUIWindowType(app, definition) {}
 
     // A new scene of this type.
     std::unique_ptr<RV3EntityBase> CreateInstance() override {

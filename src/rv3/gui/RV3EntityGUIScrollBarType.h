@@ -10,12 +10,12 @@
 #include "rv3/gui/RV3EntityGUIElementType.h"
 #include "rv3/gui/RV3EntityGUIScrollBar.h"
 
-class RV3App;
+class RV3EntityHost;
 class RV3ConfigNode;
 
 class RV3EntityGUIScrollBarType : public RV3EntityGUIElementType {
 public:
-    RV3EntityGUIScrollBarType(RV3App* app, RV3ConfigNode* definition) : RV3EntityGUIElementType(app, definition) {}
+    RV3EntityGUIScrollBarType(RV3EntityHost* app, RV3ConfigNode* definition) : RV3EntityGUIElementType(app, definition) {}
 
     // A new scroll bar of this type.
     std::unique_ptr<RV3EntityBase> CreateInstance() override {

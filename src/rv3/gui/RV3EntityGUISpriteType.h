@@ -11,12 +11,12 @@
 #include "rv3/gui/RV3EntityGUIElementType.h"
 #include "rv3/gui/RV3EntityGUISprite.h"
 
-class RV3App;
+class RV3EntityHost;
 class RV3ConfigNode;
 
 class RV3EntityGUISpriteType : public RV3EntityGUIElementType {
 public:
-    RV3EntityGUISpriteType(RV3App* app, RV3ConfigNode* definition) : RV3EntityGUIElementType(app, definition) {}
+    RV3EntityGUISpriteType(RV3EntityHost* app, RV3ConfigNode* definition) : RV3EntityGUIElementType(app, definition) {}
 
     // A new interface sprite of this type.
     std::unique_ptr<RV3EntityBase> CreateInstance() override {

@@ -11,12 +11,12 @@
 #include "rv3/gui/RV3EntityGUIScrollBarType.h"
 #include "rv3/gui/RV3EntityGUIVScrollBar.h"
 
-class RV3App;
+class RV3EntityHost;
 class RV3ConfigNode;
 
 class RV3EntityGUIVScrollBarType : public RV3EntityGUIScrollBarType {
 public:
-    RV3EntityGUIVScrollBarType(RV3App* app, RV3ConfigNode* definition) : RV3EntityGUIScrollBarType(app, definition) {}
+    RV3EntityGUIVScrollBarType(RV3EntityHost* app, RV3ConfigNode* definition) : RV3EntityGUIScrollBarType(app, definition) {}
 
     // A new vertical scroll bar of this type.
     std::unique_ptr<RV3EntityBase> CreateInstance() override {

@@ -11,12 +11,12 @@
 #include "rv3/entities/RV3EntityTypePrototype.h"
 #include "rv3/gui/RV3EntityGUIWindow.h"
 
-class RV3App;
+class RV3EntityHost;
 class RV3ConfigNode;
 
 class RV3EntityGUIWindowType : public RV3EntityBaseType {
 public:
-    RV3EntityGUIWindowType(RV3App* app, RV3ConfigNode* definition) : RV3EntityBaseType(app, definition) {}
+    RV3EntityGUIWindowType(RV3EntityHost* app, RV3ConfigNode* definition) : RV3EntityBaseType(app, definition) {}
 
     // A new window of this type.
     std::unique_ptr<RV3EntityBase> CreateInstance() override {

@@ -2,8 +2,7 @@
 
 #include <memory>
 
-#include "rv3/app/RV3App.h"
-#include "rv3/app/RV3Display.h"
+#include "rv3/3d/RV3RenderHost.h"
 #include "rv3/gui/RV3EntityGUIWindowType.h"
 #include "rv3/resources/RV3ScreenResource.h"
 
@@ -12,7 +11,7 @@ namespace {
 // One type serves every root window: built from the first application, with
 // every attribute at its default, and kept until the program ends. Its count
 // is raised here for the window about to be made from it.
-RV3EntityBaseType& RootTypeForNewWindow(RV3App& app) {
+RV3EntityBaseType& RootTypeForNewWindow(RV3RenderHost& app) {
     static const std::unique_ptr<RV3EntityGUIWindowType> type = std::make_unique<RV3EntityGUIWindowType>(&app, nullptr);
     type->AddInstance();
     return *type;
@@ -20,7 +19,7 @@ RV3EntityBaseType& RootTypeForNewWindow(RV3App& app) {
 
 }  // namespace
 
-RV3RootWindow::RV3RootWindow(RV3App& app) : RV3EntityGUIWindow(&RootTypeForNewWindow(app)), m_app(app) {
+RV3RootWindow::RV3RootWindow(RV3RenderHost& app) : RV3EntityGUIWindow(&RootTypeForNewWindow(app)), m_app(app) {
     const RV3ScreenResource* screen = GetScreenResource();
     // Without a screen a square one stands in, so aspect ratios stay finite.
     if (screen && screen->GetHeight() > 0)
@@ -32,6 +31,5 @@ RV3RootWindow::RV3RootWindow(RV3App& app) : RV3EntityGUIWindow(&RootTypeForNewWi
 int RV3RootWindow::Draw() { return 1; }
 
 RV3ScreenResource* RV3RootWindow::GetScreenResource() {
-    RV3Display* display = m_app.GetDisplay();
-    return display ? display->GetPrimaryScreen() : nullptr;
+    return m_app.GetPrimaryScreen();
 }

@@ -8,22 +8,22 @@
 
 #include "rv3/gui/RV3EntityGUIWindow.h"
 
-class RV3App;
+class RV3RenderHost;
 class RV3ScreenResource;
 
 class RV3RootWindow : public RV3EntityGUIWindow {
 public:
     // A root of the shared root type, sized to the application's screen
     // (1 by 1 when there is no screen yet).
-    explicit RV3RootWindow(RV3App& app);
+    explicit RV3RootWindow(RV3RenderHost& app);
 
     // Draws each child with identity view and projection; answers 1.
     int Draw() override;
     // The application's primary screen, or null.
     RV3ScreenResource* GetScreenResource() override;
 
-    RV3App& GetApp() const { return m_app; }
+    RV3RenderHost& GetApp() const { return m_app; }
 
 private:
-    RV3App& m_app;
+    RV3RenderHost& m_app;
 };

@@ -1,7 +1,7 @@
 #include "rv3/resources/RV3IBResource.h"
 
 #include "platform/gfx9/Gfx9.h"
-#include "rv3/3d/shader/RV3ShaderManager.h"
+#include "rv3/resources/RV3BoundStateCache.h"
 #include "rv3/core/RV3StringUtils.h"
 #include "rv3/resources/RV3ResourceManager.h"
 
@@ -12,7 +12,7 @@ int32_t RV3IBResource::GetOffset() const { return 0; }
 bool RV3IBResource::BindIndices(int32_t id, gfx9::IndexBuffer* buffer) {
     gfx9::Device* device = RV3ResourceManager::CurrentDevice();
     if (!device) return false;
-    RV3ShaderManager* shaders = RV3ResourceManager::CurrentShaderManager();
+    RV3BoundStateCache* shaders = RV3ResourceManager::CurrentStateCache();
     if (shaders && shaders->GetCurrentIndexBuffer() == id) return true;
     if (gfx9::FAILED(device->SetIndices(buffer))) return false;
     if (shaders) shaders->SetCurrentIndexBuffer(id);
@@ -20,6 +20,6 @@ bool RV3IBResource::BindIndices(int32_t id, gfx9::IndexBuffer* buffer) {
 }
 
 void RV3IBResource::ForgetIndexBinding(int32_t id) {
-    RV3ShaderManager* shaders = RV3ResourceManager::CurrentShaderManager();
+    RV3BoundStateCache* shaders = RV3ResourceManager::CurrentStateCache();
     if (shaders && shaders->GetCurrentIndexBuffer() == id) shaders->SetCurrentIndexBuffer(0);
 }

@@ -7,7 +7,7 @@
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3StringUtils.h"
 #include "rv3/resources/RV3ResourceManager.h"
-#include "rv3/3d/shader/RV3ShaderManager.h"
+#include "rv3/resources/RV3BoundStateCache.h"
 
 void RV3RenderTextureResource::SetDescription(uint32_t width, uint32_t height, uint32_t format,
                                               uint32_t depthStencilFormat, uint32_t levels) {
@@ -70,7 +70,7 @@ bool RV3RenderTextureResource::Begin(uint32_t index) {
     RV3ProfileScope section("RV3RenderTextureResource::Begin", 87);
     gfx9::Device* device = RV3ResourceManager::CurrentDevice();
     if (Cache() != 1 || !device) return false;
-    if (RV3ShaderManager* shaders = RV3ResourceManager::CurrentShaderManager()) shaders->UnbindTexture(m_texture.Get());
+    if (RV3BoundStateCache* shaders = RV3ResourceManager::CurrentStateCache()) shaders->UnbindTexture(m_texture.Get());
     device->GetViewport(&m_savedViewport);
 
     gfx9::Ref<gfx9::Surface> level;
@@ -89,7 +89,7 @@ bool RV3RenderTextureResource::Begin(uint32_t index) {
         const gfx9::D3DVIEWPORT9 viewport{0, 0, m_width, m_height, 0.0f, 1.0f};
         device->SetViewport(&viewport);
         device->BeginScene();
-        if (RV3ShaderManager* shaders = RV3ResourceManager::CurrentShaderManager()) shaders->SetInScene(true);
+        if (RV3BoundStateCache* shaders = RV3ResourceManager::CurrentStateCache()) shaders->SetInScene(true);
     }
     return true;
 }
@@ -100,7 +100,7 @@ int32_t RV3RenderTextureResource::End() {
         if (m_targetIndex == 0) {
             device->SetViewport(&m_savedViewport);
             device->EndScene();
-            if (RV3ShaderManager* shaders = RV3ResourceManager::CurrentShaderManager()) shaders->SetInScene(false);
+            if (RV3BoundStateCache* shaders = RV3ResourceManager::CurrentStateCache()) shaders->SetInScene(false);
         } else {
             device->SetRenderTarget(m_targetIndex, nullptr);
         }

@@ -4,8 +4,6 @@
 
 #include "platform/gfx9/D3DXMath.h"
 #include "rv3/core/RV3Profiler.h"
-#include "rv3/app/RV3App.h"
-#include "rv3/app/RV3Display.h"
 #include "rv3/core/RV3Utils.h"
 #include "rv3/resources/RV3AVITexture.h"
 #include "rv3/resources/RV3DynamicIBResource.h"
@@ -13,6 +11,7 @@
 #include "rv3/resources/RV3DynamicVBResource.h"
 #include "rv3/resources/RV3RenderTextureResource.h"
 #include "rv3/resources/RV3Resource.h"
+#include "rv3/resources/RV3ResourceHost.h"
 #include "rv3/resources/RV3SharedIBChunk.h"
 #include "rv3/resources/RV3SharedIBResource.h"
 #include "rv3/resources/RV3SharedVBChunk.h"
@@ -43,7 +42,7 @@ RV3ResourceManager::RV3ResourceManager() = default;
 
 RV3ResourceManager::~RV3ResourceManager() { Shutdown(); }
 
-int32_t RV3ResourceManager::Init(RV3App* app) {
+int32_t RV3ResourceManager::Init(RV3ResourceHost* app) {
     m_app = app;
     g_instance = this;
     return 1;
@@ -52,13 +51,11 @@ int32_t RV3ResourceManager::Init(RV3App* app) {
 RV3ResourceManager* RV3ResourceManager::Instance() { return g_instance; }
 
 gfx9::Device* RV3ResourceManager::CurrentDevice() {
-    if (!g_instance || !g_instance->m_app) return nullptr;
-    RV3Display* display = g_instance->m_app->GetDisplay();
-    return display ? display->GetDevice() : nullptr;
+    return g_instance && g_instance->m_app ? g_instance->m_app->GetDevice() : nullptr;
 }
 
-RV3ShaderManager* RV3ResourceManager::CurrentShaderManager() {
-    return g_instance && g_instance->m_app ? g_instance->m_app->GetShaderManager() : nullptr;
+RV3BoundStateCache* RV3ResourceManager::CurrentStateCache() {
+    return g_instance && g_instance->m_app ? g_instance->m_app->GetBoundStateCache() : nullptr;
 }
 
 RV3FileManager* RV3ResourceManager::CurrentFileManager() {

@@ -24,9 +24,9 @@
 
 #include "platform/gfx9/Gfx9.h"
 
-class RV3App;
+class RV3BoundStateCache;
 class RV3FileManager;
-class RV3ShaderManager;
+class RV3ResourceHost;
 class RV3Resource;
 class RV3TextureResource;
 class RV3DynamicTextureResource;
@@ -58,14 +58,15 @@ public:
     RV3ResourceManager& operator=(const RV3ResourceManager&) = delete;
 
     // Keeps the application and becomes the process-wide manager: 1.
-    int32_t Init(RV3App* app);
+    int32_t Init(RV3ResourceHost* app);
 
-    // The process-wide manager, or null.
+    // The process-wide manager, or null. Resources reach the device through
+    // it, so it is a process global by design: set by Init, cleared at shutdown.
     static RV3ResourceManager* Instance();
-    // The device through manager, application and display, or null.
+    // The device through manager and application, or null.
     static gfx9::Device* CurrentDevice();
-    // The application's shader manager, or null.
-    static RV3ShaderManager* CurrentShaderManager();
+    // The application's record of bound device state, or null.
+    static RV3BoundStateCache* CurrentStateCache();
     // The application's file manager, or null.
     static RV3FileManager* CurrentFileManager();
 
@@ -145,7 +146,7 @@ public:
     int32_t NextId() { return ++m_lastId; }
     // Every registered resource, in creation order.
     const ResourceList& GetResources() const { return m_resources; }
-    RV3App* GetApp() const { return m_app; }
+    RV3ResourceHost* GetApp() const { return m_app; }
 
 private:
     // Appends the resource to the list with the given kind, the next id,
@@ -163,7 +164,7 @@ private:
     // Releases and deletes everything.
     void Shutdown();
 
-    RV3App*                                     m_app = nullptr;  // not owned
+    RV3ResourceHost*                            m_app = nullptr;  // not owned
     ResourceList                                m_resources;      // owning, creation order
     std::map<std::string, RV3SurfaceResource*>  m_surfaceCache;   // lower-case names
     std::map<std::string, RV3TextureResource*>  m_textureCache;   // lower-case file names

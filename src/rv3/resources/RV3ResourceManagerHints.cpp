@@ -3,11 +3,11 @@
 #include <memory>
 #include <string>
 
-#include "rv3/app/RV3App.h"
 #include "rv3/entities/RV3ConfigNode.h"
 #include "rv3/files/RV3File.h"
 #include "rv3/files/RV3FileManager.h"
 #include "rv3/files/RV3FileReference.h"
+#include "rv3/resources/RV3ResourceHost.h"
 #include "rv3/resources/RV3TextureHint.h"
 #include "rv3/resources/RV3TextureResource.h"
 #include "rv3/types/RV3ValueKind.h"

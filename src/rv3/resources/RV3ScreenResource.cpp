@@ -6,7 +6,7 @@
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3StringUtils.h"
 #include "rv3/resources/RV3ResourceManager.h"
-#include "rv3/3d/shader/RV3ShaderManager.h"
+#include "rv3/resources/RV3BoundStateCache.h"
 
 namespace {
 
@@ -118,14 +118,14 @@ int32_t RV3ScreenResource::Begin() {
 int32_t RV3ScreenResource::BeginScene() {
     gfx9::Device* device = RV3ResourceManager::CurrentDevice();
     if (!device || gfx9::FAILED(device->BeginScene())) return 0;
-    if (RV3ShaderManager* shaders = RV3ResourceManager::CurrentShaderManager()) shaders->SetInScene(true);
+    if (RV3BoundStateCache* shaders = RV3ResourceManager::CurrentStateCache()) shaders->SetInScene(true);
     return 1;
 }
 
 int32_t RV3ScreenResource::EndScene() {
     gfx9::Device* device = RV3ResourceManager::CurrentDevice();
     if (!device || gfx9::FAILED(device->EndScene())) return 0;
-    if (RV3ShaderManager* shaders = RV3ResourceManager::CurrentShaderManager()) shaders->SetInScene(false);
+    if (RV3BoundStateCache* shaders = RV3ResourceManager::CurrentStateCache()) shaders->SetInScene(false);
     return 1;
 }
 

@@ -6,7 +6,7 @@
 #include "platform/gfx9/D3DXTexture.h"
 #include "platform/gfx9/ErrorString.h"
 #include "rv3/core/RV3Profiler.h"
-#include "rv3/3d/shader/RV3ShaderManager.h"
+#include "rv3/resources/RV3BoundStateCache.h"
 #include "rv3/core/RV3Base.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3StringUtils.h"
@@ -143,7 +143,7 @@ void RV3TextureResource::ChooseSize(uint32_t& width, uint32_t& height) const {
         height /= divisor;
         return;
     }
-    const RV3ShaderManager* shaders = RV3ResourceManager::CurrentShaderManager();
+    const RV3BoundStateCache* shaders = RV3ResourceManager::CurrentStateCache();
     if (!shaders) return;
     const uint32_t caps = shaders->GetDeviceCaps().TextureCaps;
     if ((caps & gfx9::D3DPTEXTURECAPS_POW2) && !(caps & gfx9::D3DPTEXTURECAPS_NONPOW2CONDITIONAL)) {

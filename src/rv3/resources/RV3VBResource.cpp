@@ -4,7 +4,7 @@
 
 #include "platform/gfx9/D3DXMath.h"
 #include "platform/gfx9/Gfx9.h"
-#include "rv3/3d/shader/RV3ShaderManager.h"
+#include "rv3/resources/RV3BoundStateCache.h"
 #include "rv3/core/RV3StringUtils.h"
 #include "rv3/resources/RV3ResourceManager.h"
 
@@ -26,7 +26,7 @@ bool RV3VBResource::BindStream(int32_t id, gfx9::VertexBuffer* buffer, uint32_t 
                                uint32_t stride) {
     gfx9::Device* device = RV3ResourceManager::CurrentDevice();
     if (!device) return false;
-    RV3ShaderManager* shaders = RV3ResourceManager::CurrentShaderManager();
+    RV3BoundStateCache* shaders = RV3ResourceManager::CurrentStateCache();
     if (shaders) {
         const std::vector<int32_t>& record = shaders->StreamBuffers();
         if (stream < record.size() && record[stream] == id) return true;
@@ -43,7 +43,7 @@ bool RV3VBResource::BindStream(int32_t id, gfx9::VertexBuffer* buffer, uint32_t 
 }
 
 void RV3VBResource::ForgetStreamBinding(int32_t id) {
-    RV3ShaderManager* shaders = RV3ResourceManager::CurrentShaderManager();
+    RV3BoundStateCache* shaders = RV3ResourceManager::CurrentStateCache();
     if (!shaders) return;
     for (int32_t& entry : shaders->StreamBuffers())
         if (entry == id) entry = 0;

@@ -77,7 +77,7 @@ inline void NoteTeardown(const std::string& what) {
 // An entity type that marks its flushes; scene types answer 'SCNE' too.
 class MarkingType : public RV3EntityBaseType {
 public:
-    MarkingType(RV3App* app, RV3ConfigNode* definition) : RV3EntityBaseType(app, definition) {}
+    MarkingType(RV3EntityHost* app, RV3ConfigNode* definition) : RV3EntityBaseType(app, definition) {}
     ~MarkingType() override { NoteTeardown("type " + GetTypeName()); }
     std::unique_ptr<RV3EntityBase> CreateInstance() override { return nullptr; }
     int FlushResources() override {
@@ -97,7 +97,7 @@ public:
     void Think(float frameMs) override { Mark("root Think"); }
     void DrawTextures() override { Mark("root DrawTextures"); }
     int Draw() override {
-        lockedWhileDrawing = RenderObjectsLocked;
+        lockedWhileDrawing = GetApp().GetRenderObjectsLocked();
         Mark("root Draw");
         if (failDraw) throw RV3Exception(std::string("draw failed"), "AppTestSupport", __LINE__);
         return 1;

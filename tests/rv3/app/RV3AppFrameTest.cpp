@@ -128,7 +128,7 @@ TEST_F(appframe, DeviceStatesOkLostNotResetOkDrawSkipAndResetAsTheDeviceAsks) {
 
     // The marker of the first frame is still pending once: the wait polls again.
     EXPECT_EQ(FrameWith(gfx9::D3D_OK), Join(kThink, DrawnFrameWaiting({"GetData", "GetData", "Issue"})));
-    EXPECT_FALSE(RenderObjectsLocked);
+    EXPECT_FALSE(app_.GetRenderObjectsLocked());
     EXPECT_EQ(app_.GetFrameCount(), 4);
 
     RV3Profiler& profiler = RV3Profiler::Instance();
@@ -164,11 +164,11 @@ TEST_F(appframe, AnyOtherDeviceFailureRaisesAndDrawsNothing) {
 TEST_F(appframe, RenderObjectsAreLockedOnlyWhileTheTreeDrawsWhateverHappens) {
     app_.Draw(16.0f);
     EXPECT_TRUE(app_.testRoot->lockedWhileDrawing);
-    EXPECT_FALSE(RenderObjectsLocked);
+    EXPECT_FALSE(app_.GetRenderObjectsLocked());
 
     app_.testRoot->failDraw = true;
     EXPECT_THROW(app_.Draw(16.0f), RV3Exception);
-    EXPECT_FALSE(RenderObjectsLocked);
+    EXPECT_FALSE(app_.GetRenderObjectsLocked());
     app_.testRoot->failDraw = false;
 
     // A screen that cannot become the target ends the frame before the tree draws.
@@ -178,7 +178,7 @@ TEST_F(appframe, RenderObjectsAreLockedOnlyWhileTheTreeDrawsWhateverHappens) {
     EXPECT_EQ(MethodsSince(app_.Device(), mark),
               (std::vector<std::string>{"TestCooperativeLevel", "root DrawTextures", "GetBackBuffer",
                                         "SetRenderTarget"}));
-    EXPECT_FALSE(RenderObjectsLocked);
+    EXPECT_FALSE(app_.GetRenderObjectsLocked());
 }
 
 TEST_F(appframe, WithoutAScreenTheTreeDrawsButTheGameGetsNoPostDrawWork) {

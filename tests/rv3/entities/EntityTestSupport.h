@@ -46,7 +46,7 @@ public:
 template <uint32_t... Codes>
 class ProbeType : public RV3EntityBaseType {
 public:
-    ProbeType(RV3App* app, RV3ConfigNode* definition) : RV3EntityBaseType(app, definition) {
+    ProbeType(RV3EntityHost* app, RV3ConfigNode* definition) : RV3EntityBaseType(app, definition) {
         if (!definition) return;
         definition->Rewind();
         if (definition->FindChild("fail")) RV3_THROW(RV3Exception, "the probe refuses", "EntityTestSupport");

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "rv3/3d/mesh/RV3EntityCompoundMeshType.h"
-#include "rv3/app/RV3App.h"
+#include "rv3/3d/RV3RenderHost.h"
 #include "rv3/core/RV3Base.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/entities/RV3EntityClassIds.h"
@@ -40,7 +40,7 @@ private:
 
 RV3EntityCompoundMesh::RV3EntityCompoundMesh(RV3EntityBaseType* type) : RV3EntityMesh(type) {
     const auto* compound = dynamic_cast<const RV3EntityCompoundMeshType*>(type);
-    RV3App* app = type != nullptr ? type->GetApp() : nullptr;
+    RV3EntityHost* app = type != nullptr ? type->GetApp() : nullptr;
     RV3EntityManagerServices* entities = app != nullptr ? app->GetEntityManager() : nullptr;
     if (compound == nullptr || entities == nullptr) return;
 
@@ -86,8 +86,8 @@ void RV3EntityCompoundMesh::Think(float frameMs) {
 }
 
 int RV3EntityCompoundMesh::DrawWithShader(RV3Shader* shader, int32_t pass) {
-    RV3App* app = m_type != nullptr ? m_type->GetApp() : nullptr;
-    if (app == nullptr || app->GetDisplay() == nullptr) return 0;
+    const RV3RenderHost* render = m_type != nullptr ? GetMeshType()->GetRenderHost() : nullptr;
+    if (render == nullptr || !render->HasDisplay()) return 0;
     for (const auto& part : m_parts) part->DrawWithShader(shader, pass);
     return 1;
 }

@@ -19,7 +19,7 @@ RV3CompoundMeshPart ReadPart(RV3ConfigNode& submesh) {
 
 }  // namespace
 
-RV3EntityCompoundMeshType::RV3EntityCompoundMeshType(RV3App* app, RV3ConfigNode* definition)
+RV3EntityCompoundMeshType::RV3EntityCompoundMeshType(RV3EntityHost* app, RV3ConfigNode* definition)
     : RV3EntityMeshType(app, definition) {
     if (!definition) return;
     definition->Rewind();

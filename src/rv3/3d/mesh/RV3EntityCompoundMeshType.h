@@ -20,13 +20,13 @@
 #include "rv3/entities/RV3EntityClassIds.h"
 #include "rv3/entities/RV3EntityTypePrototype.h"
 
-class RV3App;
+class RV3EntityHost;
 class RV3ConfigNode;
 
 class RV3EntityCompoundMeshType : public RV3EntityMeshType {
 public:
     // Reads the parts; inline part definitions become anonymous types.
-    RV3EntityCompoundMeshType(RV3App* app, RV3ConfigNode* definition);
+    RV3EntityCompoundMeshType(RV3EntityHost* app, RV3ConfigNode* definition);
 
     // A new compound mesh of this type.
     std::unique_ptr<RV3EntityBase> CreateInstance() override;

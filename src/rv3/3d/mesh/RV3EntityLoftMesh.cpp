@@ -5,7 +5,7 @@
 #include "rv3/3d/mesh/RV3EntityLoftMeshType.h"
 #include "rv3/3d/shader/RV3Shader.h"
 #include "rv3/3d/shader/RV3ShaderPass.h"
-#include "rv3/app/RV3App.h"
+#include "rv3/3d/RV3RenderHost.h"
 #include "rv3/core/RV3Profiler.h"
 #include "rv3/resources/RV3ResourceManager.h"
 #include "rv3/resources/RV3SharedIBChunk.h"
@@ -112,7 +112,7 @@ bool RV3EntityLoftMesh::CacheGeometry(bool rebuild, RV3Shader* shader) {
     if (!shader || !shader->IsLoaded()) return false;
     if (m_dirty) LoftMesh();
 
-    RV3App* app = type->GetApp();
+    RV3RenderHost* app = type->GetRenderHost();
     if (RV3EntityMeshType::CacheVertexStreams(app, shader->Streams(), m_streamChunks, m_vertexMaps, false,
                                               type->GetResourceName()) != 1)
         return false;

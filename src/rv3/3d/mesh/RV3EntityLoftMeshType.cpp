@@ -6,7 +6,7 @@
 #include "rv3/3d/mesh/RV3EntityLoftMeshGeometry.h"
 #include "rv3/entities/RV3ConfigNode.h"
 
-RV3EntityLoftMeshType::RV3EntityLoftMeshType(RV3App* app, RV3ConfigNode* definition)
+RV3EntityLoftMeshType::RV3EntityLoftMeshType(RV3EntityHost* app, RV3ConfigNode* definition)
     : RV3EntityMeshType(app, definition) {
     if (definition) ReadDefinition(*definition);
 }

@@ -13,14 +13,14 @@
 #include "rv3/entities/RV3EntityClassIds.h"
 #include "rv3/entities/RV3EntityTypePrototype.h"
 
-class RV3App;
+class RV3EntityHost;
 class RV3ConfigNode;
 
 class RV3EntityLoftMeshType : public RV3EntityMeshType {
 public:
     // Reads "open", "faceted", "numsubdivisions", "texturelength", "numvertices"
     // and the "profile" children that follow "numvertices".
-    RV3EntityLoftMeshType(RV3App* app, RV3ConfigNode* definition);
+    RV3EntityLoftMeshType(RV3EntityHost* app, RV3ConfigNode* definition);
     ~RV3EntityLoftMeshType() override;
 
     // A new loft mesh of this type.

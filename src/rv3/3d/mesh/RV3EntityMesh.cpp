@@ -9,8 +9,7 @@
 #include "rv3/3d/shader/RV3Shader.h"
 #include "rv3/3d/shader/RV3ShaderManager.h"
 #include "rv3/3d/shader/RV3ShaderPass.h"
-#include "rv3/app/RV3App.h"
-#include "rv3/app/RV3Display.h"
+#include "rv3/3d/RV3RenderHost.h"
 #include "rv3/core/RV3Base.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/resources/RV3SharedIBChunk.h"
@@ -58,8 +57,9 @@ RV3EntityMesh::RV3EntityMesh(RV3EntityBaseType* type) : RV3EntityBase(type) {
 
 RV3EntityMesh::~RV3EntityMesh() = default;
 
-void RV3EntityMesh::CheckDestroyAllowed() {
-    if (RenderObjectsLocked) RV3_THROW(RV3Exception, L"Render objects locked.", "3d\\RV3EntityMesh");
+void RV3EntityMesh::CheckDestroyAllowed() const {
+    const RV3RenderHost* render = m_type != nullptr ? GetMeshType()->GetRenderHost() : nullptr;
+    if (render != nullptr && render->GetRenderObjectsLocked()) RV3_THROW(RV3Exception, L"Render objects locked.", "3d\\RV3EntityMesh");
 }
 
 int RV3EntityMesh::GetBounds(float*, bool) { return 0; }
@@ -83,9 +83,8 @@ bool RV3EntityMesh::HitTest(const D3DXVECTOR3&, const D3DXVECTOR3&) { return fal
 RV3EntityMeshType* RV3EntityMesh::GetMeshType() const { return static_cast<RV3EntityMeshType*>(m_type); }
 
 gfx9::Device* RV3EntityMesh::GetDevice() const {
-    RV3App* app = m_type != nullptr ? m_type->GetApp() : nullptr;
-    RV3Display* display = app != nullptr ? app->GetDisplay() : nullptr;
-    return display != nullptr ? display->GetDevice() : nullptr;
+    const RV3RenderHost* render = m_type != nullptr ? GetMeshType()->GetRenderHost() : nullptr;
+    return render != nullptr ? render->GetDevice() : nullptr;
 }
 
 int RV3EntityMesh::DrawWithShader(RV3Shader* shader, int32_t pass) {
@@ -106,7 +105,7 @@ int RV3EntityMesh::DrawWithShader(RV3Shader* shader, int32_t pass) {
 }
 
 RV3ShaderManager* RV3EntityMesh::BeginDraw(RV3EntityMeshType& type, RV3Shader* shader) const {
-    RV3ShaderManager* manager = type.GetApp()->GetShaderManager();
+    RV3ShaderManager* manager = type.GetRenderHost() ? type.GetRenderHost()->GetShaderManager() : nullptr;
     if (manager == nullptr || type.CacheShaderParams(false) != 1) return nullptr;
     if (shader == nullptr || shader->SelectMethod() != 1) return nullptr;
     SetWorldMatrixParams(*manager, *shader);

@@ -34,8 +34,8 @@ public:
     // the application draws; a destructor cannot raise through the entity
     // base, so owners call CheckDestroyAllowed first.
     ~RV3EntityMesh() override;
-    // Raises "Render objects locked." while RenderObjectsLocked is set.
-    static void CheckDestroyAllowed();
+    // Raises "Render objects locked." while the type's owner draws the window tree.
+    void CheckDestroyAllowed() const;
 
     // Six floats (min xyz, max xyz); the base knows none and answers 0.
     virtual int GetBounds(float* out, bool store);

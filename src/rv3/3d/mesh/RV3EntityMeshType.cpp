@@ -7,8 +7,7 @@
 
 #include "rv3/3d/mesh/RV3EntityMesh.h"
 #include "rv3/3d/shader/RV3ShaderManager.h"
-#include "rv3/app/RV3App.h"
-#include "rv3/app/RV3Display.h"
+#include "rv3/3d/RV3RenderHost.h"
 #include "rv3/core/RV3Profiler.h"
 #include "rv3/core/RV3Base.h"
 #include "rv3/core/RV3Exception.h"
@@ -48,7 +47,8 @@ void DropChunk(RV3SharedVBChunk*& chunk) {
 
 }  // namespace
 
-RV3EntityMeshType::RV3EntityMeshType(RV3App* app, RV3ConfigNode* definition) : RV3EntityBaseType(app, definition) {
+RV3EntityMeshType::RV3EntityMeshType(RV3EntityHost* app, RV3ConfigNode* definition)
+    : RV3EntityBaseType(app, definition), m_render(RenderHostOf(app)) {
     if (definition == nullptr) return;
     definition->Rewind();
     if (definition->FindChild("primitiveformat")) {
@@ -91,9 +91,8 @@ int RV3EntityMeshType::CacheShaderParams(bool force) {
     } else if (shaderParamsCached) {
         return 1;
     }
-    RV3Display* display = m_app != nullptr ? m_app->GetDisplay() : nullptr;
-    if (display == nullptr || display->GetDevice() == nullptr || m_app->GetShaderManager() == nullptr) return 0;
-    if (m_app->GetShaderManager()->CacheTextureParams(shaderParams) != 1) return 0;
+    if (m_render == nullptr || m_render->GetDevice() == nullptr || m_render->GetShaderManager() == nullptr) return 0;
+    if (m_render->GetShaderManager()->CacheTextureParams(shaderParams) != 1) return 0;
     shaderParamsCached = true;
     return 1;
 }
@@ -136,7 +135,7 @@ void RV3EntityMeshType::ReleaseStreamCaches(RV3VertexStreamCacheList& caches) {
     caches.clear();
 }
 
-bool RV3EntityMeshType::FillIndexChunk(RV3App* app, RV3SharedIBChunk*& chunk, const uint16_t* indices,
+bool RV3EntityMeshType::FillIndexChunk(RV3RenderHost* app, RV3SharedIBChunk*& chunk, const uint16_t* indices,
                                        uint32_t count, const std::string& resourceName) {
     if (chunk == nullptr) {
         RV3ResourceManager* resources = app != nullptr ? app->GetResourceManager() : nullptr;
@@ -174,7 +173,7 @@ bool RV3EntityMeshType::AreStreamsCached(const std::vector<std::unique_ptr<RV3Sh
     return true;
 }
 
-int RV3EntityMeshType::CacheVertexStreams(RV3App* app,
+int RV3EntityMeshType::CacheVertexStreams(RV3RenderHost* app,
                                           const std::vector<std::unique_ptr<RV3ShaderVertexStream>>& streams,
                                           RV3VertexStreamCacheList& caches, const RV3VertexMapList& maps, bool morph,
                                           const std::string& resourceName) {

@@ -19,7 +19,8 @@
 #include "rv3/entities/RV3EntityBaseType.h"
 #include "rv3/entities/RV3EntityClassIds.h"
 
-class RV3App;
+class RV3EntityHost;
+class RV3RenderHost;
 class RV3ConfigNode;
 class RV3SharedIBChunk;
 class RV3TextureResource;
@@ -40,7 +41,7 @@ public:
     static constexpr int32_t kLineList = 5;
 
     // Reads "primitiveformat" and the shader parameter list when a definition is given.
-    RV3EntityMeshType(RV3App* app, RV3ConfigNode* definition);
+    RV3EntityMeshType(RV3EntityHost* app, RV3ConfigNode* definition);
     ~RV3EntityMeshType() override;
 
     // A plain mesh entity of this type.
@@ -65,7 +66,7 @@ public:
     virtual int CacheResources(bool force, RV3Shader* shader);
 
     // Interleaves the maps into one cache per stream of that morph flag; 1 when all are cached.
-    static int CacheVertexStreams(RV3App* app, const std::vector<std::unique_ptr<RV3ShaderVertexStream>>& streams,
+    static int CacheVertexStreams(RV3RenderHost* app, const std::vector<std::unique_ptr<RV3ShaderVertexStream>>& streams,
                                   RV3VertexStreamCacheList& caches, const RV3VertexMapList& maps, bool morph,
                                   const std::string& resourceName);
     // Whether every stream of that morph flag has a cached chunk.
@@ -77,7 +78,7 @@ public:
     static void ReleaseStreamCaches(RV3VertexStreamCacheList& caches);
     // Copies count indices into the chunk, first making it (one reference held) from the application's shared
     // index buffer when null; false when it cannot be made or locked.
-    static bool FillIndexChunk(RV3App* app, RV3SharedIBChunk*& chunk, const uint16_t* indices, uint32_t count,
+    static bool FillIndexChunk(RV3RenderHost* app, RV3SharedIBChunk*& chunk, const uint16_t* indices, uint32_t count,
                                const std::string& resourceName);
     // Releases the chunk's space, drops its reference and forgets it; nothing for null.
     static void DropIndexChunk(RV3SharedIBChunk*& chunk);
@@ -91,9 +92,14 @@ public:
     static int32_t ParsePrimitiveFormat(const std::string& text);
 
     bool IsShaderPrepared(int32_t shaderId) const;
+    // The owner's rendering services; null when it only reads definitions.
+    RV3RenderHost* GetRenderHost() const { return m_render; }
 
     std::unordered_map<int32_t, bool> preparedShaders;
     bool                              shaderParamsCached = false;
     RV3ShaderParamList                shaderParams;
     int32_t                           primitiveFormat = kIndexedTriList;
+
+private:
+    RV3RenderHost* m_render;  // not owned
 };

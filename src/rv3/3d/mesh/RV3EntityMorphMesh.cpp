@@ -5,7 +5,7 @@
 #include "rv3/3d/mesh/RV3EntityMorphMeshType.h"
 #include "rv3/3d/shader/RV3Shader.h"
 #include "rv3/3d/shader/RV3ShaderManager.h"
-#include "rv3/app/RV3App.h"
+#include "rv3/3d/RV3RenderHost.h"
 #include "rv3/resources/RV3SharedIBChunk.h"
 
 namespace {
@@ -100,7 +100,7 @@ int RV3EntityMorphMesh::BindStreams(RV3Shader* shader) {
     const RV3MorphState* to = type->GetState(m_nextState);
     if (from == nullptr || to == nullptr) return 0;
 
-    RV3ShaderManager* manager = type->GetApp() != nullptr ? type->GetApp()->GetShaderManager() : nullptr;
+    RV3ShaderManager* manager = type->GetRenderHost() != nullptr ? type->GetRenderHost()->GetShaderManager() : nullptr;
     if (manager != nullptr) {
         const float weights[4] = {1.0f - m_blend, m_blend, 0.0f, 0.0f};
         manager->SetVectorParam(kTweenFactor, weights);

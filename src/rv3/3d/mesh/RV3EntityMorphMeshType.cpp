@@ -3,8 +3,7 @@
 #include <utility>
 
 #include "rv3/3d/shader/RV3Shader.h"
-#include "rv3/app/RV3App.h"
-#include "rv3/app/RV3Display.h"
+#include "rv3/3d/RV3RenderHost.h"
 #include "rv3/core/RV3Base.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3StringUtils.h"
@@ -25,7 +24,7 @@ constexpr int32_t kMaxFaces = INT32_MAX / 3;
 
 }  // namespace
 
-RV3EntityMorphMeshType::RV3EntityMorphMeshType(RV3App* app, RV3ConfigNode* definition)
+RV3EntityMorphMeshType::RV3EntityMorphMeshType(RV3EntityHost* app, RV3ConfigNode* definition)
     : RV3EntityMeshType(app, definition) {
     if (definition != nullptr) ReadDefinition(*definition);
 }
@@ -159,18 +158,18 @@ const RV3MorphState* RV3EntityMorphMeshType::GetState(uint32_t index) const {
 
 int RV3EntityMorphMeshType::CacheGeometry(bool rebuild, RV3Shader* shader) {
     if (rebuild) FlushGeometry();
-    RV3Display* display = m_app != nullptr ? m_app->GetDisplay() : nullptr;
-    if (display == nullptr || display->GetDevice() == nullptr || shader == nullptr || shader->SelectMethod() != 1)
+    RV3RenderHost* render = GetRenderHost();
+    if (render == nullptr || render->GetDevice() == nullptr || shader == nullptr || shader->SelectMethod() != 1)
         return 0;
     const std::string name = GetResourceName();
     for (const auto& state : m_states)
-        if (CacheVertexStreams(m_app, shader->Streams(), state->caches, state->maps, true, name) != 1) return 0;
-    if (CacheVertexStreams(m_app, shader->Streams(), m_commonCaches, m_commonMaps, false, name) != 1) return 0;
+        if (CacheVertexStreams(GetRenderHost(), shader->Streams(), state->caches, state->maps, true, name) != 1) return 0;
+    if (CacheVertexStreams(GetRenderHost(), shader->Streams(), m_commonCaches, m_commonMaps, false, name) != 1) return 0;
 
     const uint32_t indexCount = 3 * static_cast<uint32_t>(m_faceCount);
     if (m_indexChunk != nullptr && m_indexChunk->GetCount() < indexCount) DropIndexChunk(m_indexChunk);
     if ((m_indexChunk != nullptr && m_indexChunk->IsCached()) || m_indices.empty() || m_faceCount == 0) return 1;
-    return FillIndexChunk(m_app, m_indexChunk, m_indices.data(), indexCount, name) ? 1 : 0;
+    return FillIndexChunk(GetRenderHost(), m_indexChunk, m_indices.data(), indexCount, name) ? 1 : 0;
 }
 
 int RV3EntityMorphMeshType::FlushGeometry() {

@@ -35,7 +35,7 @@
 #include "rv3/entities/RV3EntityClassIds.h"
 #include "rv3/entities/RV3EntityTypePrototype.h"
 
-class RV3App;
+class RV3EntityHost;
 class RV3ConfigNode;
 class RV3SharedIBChunk;
 
@@ -50,7 +50,7 @@ struct RV3MorphState {
 class RV3EntityMorphMeshType : public RV3EntityMeshType {
 public:
     // Reads the keys above when a definition is given; raises RV3Exception for bad indices.
-    RV3EntityMorphMeshType(RV3App* app, RV3ConfigNode* definition);
+    RV3EntityMorphMeshType(RV3EntityHost* app, RV3ConfigNode* definition);
     // Flushes, then frees states, maps, caches and indices.
     ~RV3EntityMorphMeshType() override;
 

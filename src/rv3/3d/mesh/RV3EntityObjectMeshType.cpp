@@ -5,8 +5,7 @@
 #include <cstring>
 
 #include "rv3/3d/shader/RV3Shader.h"
-#include "rv3/app/RV3App.h"
-#include "rv3/app/RV3Display.h"
+#include "rv3/3d/RV3RenderHost.h"
 #include "rv3/3d/shader/RV3ShaderValueTables.h"
 #include "rv3/core/RV3Base.h"
 #include "rv3/core/RV3Exception.h"
@@ -74,7 +73,7 @@ void WriteBase64(RV3File& file, const void* bytes, std::size_t count) {
 
 }  // namespace
 
-RV3EntityObjectMeshType::RV3EntityObjectMeshType(RV3App* app, RV3ConfigNode* definition)
+RV3EntityObjectMeshType::RV3EntityObjectMeshType(RV3EntityHost* app, RV3ConfigNode* definition)
     : RV3EntityMeshType(app, definition) {
     if (definition != nullptr) ReadDefinition(*definition);
 }
@@ -164,13 +163,13 @@ bool RV3EntityObjectMeshType::IndicesInRange() const {
 
 int RV3EntityObjectMeshType::CacheGeometry(bool rebuild, RV3Shader* shader) {
     if (rebuild) FlushGeometry();
-    RV3Display* display = m_app != nullptr ? m_app->GetDisplay() : nullptr;
-    if (display == nullptr || display->GetDevice() == nullptr || shader == nullptr) return 0;
+    RV3RenderHost* render = GetRenderHost();
+    if (render == nullptr || render->GetDevice() == nullptr || shader == nullptr) return 0;
     if (shader->SelectMethod() != 1) return 0;
     if (IsShaderPrepared(shader->GetId())) return 1;
 
     const std::string name = GetResourceName();
-    if (CacheVertexStreams(m_app, shader->Streams(), streamCaches, vertexMaps, false, name) != 1) return 0;
+    if (CacheVertexStreams(GetRenderHost(), shader->Streams(), streamCaches, vertexMaps, false, name) != 1) return 0;
 
     const uint32_t count = 3u * static_cast<uint32_t>(std::max(faceCount, 0));
     if (indexChunk != nullptr && indexChunk->GetCount() < count) DropIndexChunk(indexChunk);
@@ -178,7 +177,7 @@ int RV3EntityObjectMeshType::CacheGeometry(bool rebuild, RV3Shader* shader) {
     // Types built in code are not checked while reading, so the range check is repeated here.
     if (!indices || faceCount == 0 || !IndicesInRange()) return 0;
 
-    if (!FillIndexChunk(m_app, indexChunk, indices.get(), count, name)) return 0;
+    if (!FillIndexChunk(GetRenderHost(), indexChunk, indices.get(), count, name)) return 0;
     return RV3EntityMeshType::CacheGeometry(rebuild, shader);
 }
 

@@ -24,7 +24,7 @@
 #include "rv3/entities/RV3EntityClassIds.h"
 #include "rv3/entities/RV3EntityTypePrototype.h"
 
-class RV3App;
+class RV3EntityHost;
 class RV3ConfigNode;
 class RV3File;
 class RV3SharedIBChunk;
@@ -45,7 +45,7 @@ struct RV3MeshLayer {
 class RV3EntityObjectMeshType : public RV3EntityMeshType {
 public:
     // Reads the keys above after the mesh type's own.
-    RV3EntityObjectMeshType(RV3App* app, RV3ConfigNode* definition);
+    RV3EntityObjectMeshType(RV3EntityHost* app, RV3ConfigNode* definition);
     // Flushes the geometry and drops the parameters' textures.
     ~RV3EntityObjectMeshType() override;
 

@@ -8,7 +8,7 @@
 #include "rv3/3d/shader/RV3Shader.h"
 #include "rv3/3d/shader/RV3ShaderManager.h"
 #include "rv3/3d/shader/RV3ShaderPass.h"
-#include "rv3/app/RV3App.h"
+#include "rv3/3d/RV3RenderHost.h"
 #include "rv3/core/RV3Base.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/entities/RV3ConfigNode.h"
@@ -57,10 +57,10 @@ uint32_t PackColour(const float colour[4]) {
 
 }  // namespace
 
-RV3EntityParticleSystemType::RV3EntityParticleSystemType(RV3App* app, RV3ConfigNode* definition)
+RV3EntityParticleSystemType::RV3EntityParticleSystemType(RV3EntityHost* app, RV3ConfigNode* definition)
     : RV3EntityMeshType(app, definition), m_random(&plat::crt::rand) {
     if (definition) ReadDefinition(*definition);
-    RV3ShaderManager* shaders = app ? app->GetShaderManager() : nullptr;
+    RV3ShaderManager* shaders = GetRenderHost() ? GetRenderHost()->GetShaderManager() : nullptr;
     if (shaders) m_shader = shaders->GetShader(m_shaderName);
     m_vertices.resize(static_cast<std::size_t>(std::max(m_maxParticles, 0)) * 6 * GetStride());
 }
@@ -134,7 +134,7 @@ void RV3EntityParticleSystemType::SharedAxes(float up[3], float right[3]) const 
     std::copy(worldUp, worldUp + 3, up);
     std::copy(worldRight, worldRight + 3, right);
     if (m_orientation != kCamera) return;
-    RV3ShaderManager* shaders = m_app ? m_app->GetShaderManager() : nullptr;
+    RV3ShaderManager* shaders = GetRenderHost() ? GetRenderHost()->GetShaderManager() : nullptr;
     if (!shaders) return;
     if (RV3ShaderParam* param = shaders->GetParam(kCamUpParam)) std::copy(param->Values(), param->Values() + 3, up);
     if (RV3ShaderParam* param = shaders->GetParam(kCamRightParam))
@@ -232,7 +232,7 @@ bool RV3EntityParticleSystemType::DrawParticles(RV3Shader* shader, int32_t pass)
     if (!device) return false;
     if (m_particles.empty() || m_vertexCount == 0) return true;
     if (!shader) shader = m_shader;
-    RV3ShaderManager* shaders = m_app ? m_app->GetShaderManager() : nullptr;
+    RV3ShaderManager* shaders = GetRenderHost() ? GetRenderHost()->GetShaderManager() : nullptr;
     if (!shader || !shaders || !IsShaderPrepared(shader->GetId())) return false;
     if (!shaderParamsCached && CacheShaderParams(false) != 1) return false;
     if (!shader->IsLoaded() || !m_vertexBuffer) return false;

@@ -14,7 +14,7 @@
 #include "rv3/3d/mesh/RV3EntityMeshType.h"
 #include "rv3/entities/RV3EntityClassIds.h"
 
-class RV3App;
+class RV3EntityHost;
 class RV3ConfigNode;
 class RV3DynamicVBResource;
 class RV3Shader;
@@ -38,7 +38,7 @@ public:
     static constexpr uint32_t kFramesFVF = 0x10000;  // first texture coordinate set has three components
 
     // Reads the definition's particle keys over the defaults; raises RV3Exception for an unknown orientation.
-    RV3EntityParticleSystemType(RV3App* app, RV3ConfigNode* definition);
+    RV3EntityParticleSystemType(RV3EntityHost* app, RV3ConfigNode* definition);
     // Deletes the particles and lets go of the vertex buffer.
     ~RV3EntityParticleSystemType() override;
 

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "rv3/3d/shader/RV3Shader.h"
-#include "rv3/app/RV3App.h"
+#include "rv3/3d/RV3RenderHost.h"
 #include "rv3/core/RV3Utils.h"
 #include "rv3/entities/RV3ConfigNode.h"
 #include "rv3/resources/RV3SharedIBChunk.h"
@@ -45,7 +45,7 @@ uint32_t ComponentByte(float value) {
 
 }  // namespace
 
-RV3EntityPrimitiveMeshType::RV3EntityPrimitiveMeshType(RV3App* app, RV3ConfigNode* definition)
+RV3EntityPrimitiveMeshType::RV3EntityPrimitiveMeshType(RV3EntityHost* app, RV3ConfigNode* definition)
     : RV3EntityMeshType(app, definition) {
     if (definition == nullptr) return;
     definition->Rewind();
@@ -116,7 +116,7 @@ int RV3EntityPrimitiveMeshType::CacheGeometry(bool rebuild, RV3Shader* shader) {
     if (rebuild) FlushGeometry();
     if (shader == nullptr || shader->SelectMethod() != 1) return 0;
     if (m_vertexMaps.empty() && m_kind == kPlane) GeneratePlane(1, 1);
-    if (CacheVertexStreams(m_app, shader->Streams(), m_streamCaches, m_vertexMaps, false, GetResourceName()) != 1)
+    if (CacheVertexStreams(GetRenderHost(), shader->Streams(), m_streamCaches, m_vertexMaps, false, GetResourceName()) != 1)
         return 0;
 
     const uint32_t indexCount = 3 * static_cast<uint32_t>(m_primitiveCount);
@@ -130,7 +130,7 @@ bool RV3EntityPrimitiveMeshType::CacheIndices() {
     const uint32_t indexCount = 3 * static_cast<uint32_t>(m_primitiveCount);
     // An index list shorter than the primitives need would be read past its end.
     if (m_indices.empty() || m_primitiveCount == 0 || m_indices.size() < indexCount) return false;
-    return FillIndexChunk(m_app, m_indexChunk, m_indices.data(), indexCount, GetResourceName());
+    return FillIndexChunk(GetRenderHost(), m_indexChunk, m_indices.data(), indexCount, GetResourceName());
 }
 
 int RV3EntityPrimitiveMeshType::FlushGeometry() {

@@ -21,7 +21,7 @@
 #include "rv3/entities/RV3EntityClassIds.h"
 #include "rv3/entities/RV3EntityTypePrototype.h"
 
-class RV3App;
+class RV3EntityHost;
 class RV3ConfigNode;
 class RV3SharedIBChunk;
 
@@ -34,7 +34,7 @@ public:
     static constexpr int32_t kWirebox = 3;
 
     // Reads "primitivetype" and "diffuseclr" when a definition is given.
-    RV3EntityPrimitiveMeshType(RV3App* app, RV3ConfigNode* definition);
+    RV3EntityPrimitiveMeshType(RV3EntityHost* app, RV3ConfigNode* definition);
     // Flushes, then frees the maps, caches, indices and the index chunk's reference.
     ~RV3EntityPrimitiveMeshType() override;
 

@@ -8,8 +8,7 @@
 #include "platform/gfx9/D3DXMath.h"
 #include "platform/gfx9/Gfx9.h"
 #include "rv3/3d/mesh/RV3EntitySkeletonType.h"
-#include "rv3/app/RV3App.h"
-#include "rv3/app/RV3Display.h"
+#include "rv3/3d/RV3RenderHost.h"
 #include "rv3/core/RV3Base.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3StringUtils.h"
@@ -198,9 +197,8 @@ void RV3EntitySkeleton::SetBoneConstants(uint32_t startRegister, uint32_t firstB
                                firstBone, boneCount, static_cast<uint32_t>(numBones),
                                SkeletonType().GetTypeName().c_str()),
                   "RV3EntitySkeleton");
-    RV3App* app = SkeletonType().GetApp();
-    RV3Display* display = app ? app->GetDisplay() : nullptr;
-    gfx9::Device* device = display ? display->GetDevice() : nullptr;
+    const RV3RenderHost* render = RenderHostOf(SkeletonType().GetApp());
+    gfx9::Device* device = render ? render->GetDevice() : nullptr;
     if (!device) return;
     device->SetVertexShaderConstantF(startRegister, m_boneMatrices.get() + std::size_t{firstBone} * 12, 3 * boneCount);
 }

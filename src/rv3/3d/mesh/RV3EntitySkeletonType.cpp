@@ -7,7 +7,7 @@
 
 #include "rv3/entities/RV3ConfigNode.h"
 
-RV3EntitySkeletonType::RV3EntitySkeletonType(RV3App* app, RV3ConfigNode* definition)
+RV3EntitySkeletonType::RV3EntitySkeletonType(RV3EntityHost* app, RV3ConfigNode* definition)
     : RV3EntityBaseType(app, definition) {
     if (definition) ReadDefinition(*definition);
 }

@@ -31,7 +31,7 @@
 #include "rv3/entities/RV3EntityClassIds.h"
 #include "rv3/entities/RV3EntityTypePrototype.h"
 
-class RV3App;
+class RV3EntityHost;
 class RV3ConfigNode;
 
 // What the game's unit actions read of a named state.
@@ -57,7 +57,7 @@ struct RV3SkeletonState {
 class RV3EntitySkeletonType : public RV3EntityBaseType {
 public:
     // Reads the definition when there is one.
-    RV3EntitySkeletonType(RV3App* app, RV3ConfigNode* definition);
+    RV3EntitySkeletonType(RV3EntityHost* app, RV3ConfigNode* definition);
     ~RV3EntitySkeletonType() override;
 
     // A new skeleton of this type.

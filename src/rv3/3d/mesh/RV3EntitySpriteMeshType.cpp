@@ -2,8 +2,7 @@
 
 #include <cstring>
 
-#include "rv3/app/RV3App.h"
-#include "rv3/app/RV3Display.h"
+#include "rv3/3d/RV3RenderHost.h"
 #include "rv3/entities/RV3ConfigNode.h"
 #include "rv3/resources/RV3ResourceManager.h"
 #include "rv3/resources/RV3SharedVBChunk.h"
@@ -22,7 +21,7 @@ bool ReadFourExpressions(RV3ConfigNode& definition, float out[4]) {
 
 }  // namespace
 
-RV3EntitySpriteMeshType::RV3EntitySpriteMeshType(RV3App* app, RV3ConfigNode* definition)
+RV3EntitySpriteMeshType::RV3EntitySpriteMeshType(RV3EntityHost* app, RV3ConfigNode* definition)
     : RV3EntityMeshType(app, definition) {
     if (definition != nullptr) ReadDefinition(*definition);
 }
@@ -109,9 +108,9 @@ void RV3EntitySpriteMeshType::BuildVertices(float out[20]) const {
 int RV3EntitySpriteMeshType::CacheGeometry(bool rebuild, RV3Shader* shader) {
     if (rebuild) FlushGeometry();
     if (IsGeometryCached() != 1) {
-        RV3Display* display = m_app != nullptr ? m_app->GetDisplay() : nullptr;
-        RV3ResourceManager* resources = m_app != nullptr ? m_app->GetResourceManager() : nullptr;
-        if (display == nullptr || display->GetDevice() == nullptr) return 0;
+        RV3RenderHost* render = GetRenderHost();
+        RV3ResourceManager* resources = render != nullptr ? render->GetResourceManager() : nullptr;
+        if (render == nullptr || render->GetDevice() == nullptr) return 0;
         float vertices[20];
         BuildVertices(vertices);
         if (m_vertexChunk == nullptr) {

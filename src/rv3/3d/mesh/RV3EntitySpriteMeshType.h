@@ -25,7 +25,7 @@
 #include "rv3/entities/RV3EntityClassIds.h"
 #include "rv3/entities/RV3EntityTypePrototype.h"
 
-class RV3App;
+class RV3EntityHost;
 class RV3ConfigNode;
 class RV3SharedVBChunk;
 
@@ -41,7 +41,7 @@ public:
     static constexpr uint32_t kVertexSize = 20;
 
     // Reads the texture keys when a definition is given.
-    RV3EntitySpriteMeshType(RV3App* app, RV3ConfigNode* definition);
+    RV3EntitySpriteMeshType(RV3EntityHost* app, RV3ConfigNode* definition);
     // Flushes, releases the parameters' textures and drops the chunk.
     ~RV3EntitySpriteMeshType() override;
 

@@ -4,7 +4,7 @@
 
 #include "rv3/3d/shader/RV3ShaderManager.h"
 #include "rv3/3d/shader/RV3ShaderPass.h"
-#include "rv3/app/RV3App.h"
+#include "rv3/3d/RV3RenderHost.h"
 #include "rv3/core/RV3Profiler.h"
 #include "rv3/3d/shader/RV3ShaderValueTables.h"
 #include "rv3/core/RV3Base.h"
@@ -51,7 +51,7 @@ int32_t RV3Shader::SelectMethod() {
     if (m_loaded) return m_passes.empty() ? 0 : 1;
     RV3ProfileScope profile("RV3Shader::SelectMethod", 42);
     ReleaseStreams();
-    RV3App* app = m_manager ? m_manager->GetApp() : nullptr;
+    RV3RenderHost* app = m_manager ? m_manager->GetApp() : nullptr;
     RV3FileManager* files = app ? app->GetFileManager() : nullptr;
     if (!files) return 0;
     RV3ConfigNode root(app, std::string(), 0);

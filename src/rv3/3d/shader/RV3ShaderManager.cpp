@@ -6,8 +6,7 @@
 #include "platform/gfx9/D3DXMath.h"
 #include "rv3/3d/shader/RV3Shader.h"
 #include "rv3/3d/shader/RV3ShaderPass.h"
-#include "rv3/app/RV3App.h"
-#include "rv3/app/RV3Display.h"
+#include "rv3/3d/RV3RenderHost.h"
 #include "rv3/core/RV3Profiler.h"
 #include "rv3/core/RV3Base.h"
 #include "rv3/core/RV3Exception.h"
@@ -76,15 +75,13 @@ RV3ShaderManager::RV3ShaderManager() { ResetStateCache(); }
 RV3ShaderManager::~RV3ShaderManager() { Shutdown(); }
 
 gfx9::Device* RV3ShaderManager::Device() const {
-    RV3Display* display = m_app ? m_app->GetDisplay() : nullptr;
-    return display ? display->GetDevice() : nullptr;
+    return m_app ? m_app->GetDevice() : nullptr;
 }
 
-int32_t RV3ShaderManager::Init(RV3App* app) {
+int32_t RV3ShaderManager::Init(RV3RenderHost* app) {
     m_app = app;
     m_shaderFolder = L"resources\\shaders";
-    RV3Display* display = app ? app->GetDisplay() : nullptr;
-    gfx9::Direct3D* direct3D = display ? display->GetDirect3D() : nullptr;
+    gfx9::Direct3D* direct3D = app ? app->GetDirect3D() : nullptr;
     if (!direct3D) return 0;
     if (gfx9::FAILED(direct3D->GetDeviceCaps(0, gfx9::D3DDEVTYPE_HAL, &m_deviceCaps))) return 0;
     m_pixelMajor = (m_deviceCaps.PixelShaderVersion >> 8) & 0xFF;

@@ -20,14 +20,15 @@
 #include "platform/gfx9/Gfx9.h"
 #include "platform/gfx9/Gfx9Types.h"
 #include "rv3/3d/shader/RV3ShaderParam.h"
+#include "rv3/resources/RV3BoundStateCache.h"
 
-class RV3App;
+class RV3RenderHost;
 class RV3Shader;
 class RV3ShaderPass;
 struct RV3ShaderConstantBinding;
 class RV3TextureResource;
 
-class RV3ShaderManager {
+class RV3ShaderManager : public RV3BoundStateCache {
 public:
     static constexpr int32_t kBuiltInCount = 39;
     static constexpr uint32_t kUnset = 0xFFFFFFFFu;
@@ -46,7 +47,7 @@ public:
     // --- Lifecycle and shaders -------------------------------------------------
     // Queries the device caps, takes their shader versions, resets the caches and
     // registers the built-in parameters; 0 without a Direct3D object or caps.
-    int32_t Init(RV3App* app);
+    int32_t Init(RV3RenderHost* app);
     // Destroys the shaders and the global parameters; 1.
     int32_t Shutdown();
     // The configured shader models.
@@ -62,7 +63,7 @@ public:
     int32_t ReleaseShaders();
     // Where shader files are looked for.
     void SetShaderFolder(const std::wstring& folder) { m_shaderFolder = folder; }
-    RV3App* GetApp() const { return m_app; }
+    RV3RenderHost* GetApp() const { return m_app; }
     // The display's device, or null.
     gfx9::Device* Device() const;
 
@@ -94,7 +95,7 @@ public:
     // Stages 0 to 7 only; 0 for any other.
     int32_t SetTexture(uint32_t stage, gfx9::BaseTexture* texture);
     // Clears every stage bound to texture.
-    int32_t UnbindTexture(gfx9::BaseTexture* texture);
+    int32_t UnbindTexture(gfx9::BaseTexture* texture) override;
     // True when the shader changed; a change zeroes every global's counter.
     bool SetVertexShader(gfx9::VertexShader* shader);
     bool SetPixelShader(gfx9::PixelShader* shader);
@@ -103,7 +104,7 @@ public:
     RV3ShaderPass* GetCurrentPass() const { return m_currentPass; }
     void SetCurrentPass(RV3ShaderPass* pass) { m_currentPass = pass; }
     bool InScene() const { return m_inScene; }
-    void SetInScene(bool on) { m_inScene = on; }
+    void SetInScene(bool on) override { m_inScene = on; }
 
     // --- Constant uploads --------------------------------------------------------
     // By register, every call (assembled shaders).
@@ -116,21 +117,21 @@ public:
     bool CheckCondition(const std::string& name, bool value) const;
 
     // --- Capabilities and buffer binding record ------------------------------------
-    const gfx9::D3DCAPS9& GetDeviceCaps() const { return m_deviceCaps; }
+    const gfx9::D3DCAPS9& GetDeviceCaps() const override { return m_deviceCaps; }
     void SetDeviceCaps(const gfx9::D3DCAPS9& caps) { m_deviceCaps = caps; }
     // Resource id of the index buffer last set on the device; 0 for none.
-    int32_t GetCurrentIndexBuffer() const { return m_currentIndexBuffer; }
-    void SetCurrentIndexBuffer(int32_t id) { m_currentIndexBuffer = id; }
+    int32_t GetCurrentIndexBuffer() const override { return m_currentIndexBuffer; }
+    void SetCurrentIndexBuffer(int32_t id) override { m_currentIndexBuffer = id; }
     // Resource ids of the vertex buffers last set, one per stream number;
     // the buffer resources grow and write it.
-    std::vector<int32_t>& StreamBuffers() { return m_streamBuffers; }
+    std::vector<int32_t>& StreamBuffers() override { return m_streamBuffers; }
 
 private:
     int32_t UploadByRegister(RV3ShaderConstantBinding* binding, bool pixel);
     RV3ShaderParam* OfType(int32_t index, int32_t type) const;
     void ZeroCounters();
 
-    RV3App*                                 m_app = nullptr;
+    RV3RenderHost*                          m_app = nullptr;
     int32_t                                 m_shaderIds = 0;
     std::wstring                            m_shaderFolder;
     bool                                    m_inScene = false;

@@ -8,8 +8,7 @@
 #include "rv3/3d/shader/RV3ShaderManager.h"
 #include "rv3/3d/shader/RV3ShaderParam.h"
 #include "rv3/3d/shader/RV3ShaderTextureStage.h"
-#include "rv3/app/RV3App.h"
-#include "rv3/app/RV3Display.h"
+#include "rv3/3d/RV3RenderHost.h"
 #include "rv3/core/RV3Profiler.h"
 #include "rv3/3d/shader/RV3ShaderValueTables.h"
 #include "rv3/entities/RV3ConfigNode.h"
@@ -228,8 +227,8 @@ void RV3ShaderPass::LoadShaderKeys(RV3ConfigNode& node, bool pixel) {
 
 int32_t RV3ShaderPass::Apply() {
     RV3ShaderManager* manager = Manager();
-    RV3App* app = manager ? manager->GetApp() : nullptr;
-    if (!app || !app->GetDisplay()) return 0;
+    RV3RenderHost* app = manager ? manager->GetApp() : nullptr;
+    if (!app || !app->HasDisplay()) return 0;
     if (manager->GetCurrentPass() != this) {
         manager->SetCurrentPass(this);
         const auto set = [manager](gfx9::D3DRENDERSTATETYPE state, uint32_t value) {
@@ -302,7 +301,7 @@ int32_t RV3ShaderPass::BuildCode(Side& side, bool pixel, gfx9::Ref<gfx9::D3DXBuf
                                               nullptr);
         return gfx9::SUCCEEDED(result) && code ? 1 : 0;
     }
-    RV3App* app = manager->GetApp();
+    RV3RenderHost* app = manager->GetApp();
     RV3FileManager* files = app ? app->GetFileManager() : nullptr;
     if (!files) return 0;
     RV3FileReference reference(side.file);

@@ -7,7 +7,7 @@
 #include "rv3/3d/terrain/RV3EntityTerrainPatch.h"
 #include "rv3/3d/terrain/RV3EntityTerrainPatchType.h"
 #include "rv3/3d/shader/RV3Shader.h"
-#include "rv3/app/RV3App.h"
+#include "rv3/3d/RV3RenderHost.h"
 #include "rv3/core/RV3StringUtils.h"
 #include "rv3/resources/RV3SharedIBChunk.h"
 
@@ -94,7 +94,7 @@ bool RV3EntityTerrainPatch::PrepareForShader(bool force, RV3Shader* shader) {
 
     const std::string name = FormatString("Patch (%d, %d)", static_cast<int>(column), static_cast<int>(row));
     RV3EntityTerrainPatchType* type = GetPatchType();
-    RV3App* app = type ? type->GetApp() : nullptr;
+    RV3RenderHost* app = type ? RenderHostOf(type->GetApp()) : nullptr;
     if (RV3EntityMeshType::CacheVertexStreams(app, shader->Streams(), vertexBuffers, vertexMaps, false, name) != 1)
         return false;
 

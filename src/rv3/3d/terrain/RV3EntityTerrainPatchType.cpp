@@ -7,7 +7,7 @@
 #include "rv3/3d/terrain/RV3TerrainEngine.h"
 #include "rv3/files/RV3File.h"
 
-RV3EntityTerrainPatchType::RV3EntityTerrainPatchType(RV3App* app, RV3ConfigNode* definition)
+RV3EntityTerrainPatchType::RV3EntityTerrainPatchType(RV3EntityHost* app, RV3ConfigNode* definition)
     : RV3EntityBaseType(app, definition) {}
 
 RV3EntityTerrainPatchType::~RV3EntityTerrainPatchType() = default;

@@ -31,7 +31,7 @@
 #include "rv3/entities/RV3EntityClassIds.h"
 #include "rv3/entities/RV3EntityTypePrototype.h"
 
-class RV3App;
+class RV3EntityHost;
 class RV3ConfigNode;
 class RV3File;
 class RV3TerrainEngine;
@@ -41,7 +41,7 @@ struct RV3LockedSurface;
 class RV3EntityTerrainPatchType : public RV3EntityBaseType {
 public:
     // The base reads the node; a terrain patch type reads no keys of its own.
-    RV3EntityTerrainPatchType(RV3App* app, RV3ConfigNode* definition);
+    RV3EntityTerrainPatchType(RV3EntityHost* app, RV3ConfigNode* definition);
     ~RV3EntityTerrainPatchType() override;
 
     // A new terrain patch of this type.

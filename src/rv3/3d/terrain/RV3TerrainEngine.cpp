@@ -5,8 +5,7 @@
 
 #include "platform/DebugOutput.h"
 #include "platform/gfx9/Gfx9.h"
-#include "rv3/app/RV3App.h"
-#include "rv3/app/RV3Display.h"
+#include "rv3/3d/RV3RenderHost.h"
 #include "rv3/3d/terrain/RV3EntityTerrainPatch.h"
 #include "rv3/3d/terrain/RV3EntityTerrainPatchType.h"
 #include "rv3/3d/shader/RV3Shader.h"
@@ -121,7 +120,7 @@ int RV3TerrainEngine::ClearPatches() {
     return 0;
 }
 
-int RV3TerrainEngine::Init(RV3App* app) {
+int RV3TerrainEngine::Init(RV3RenderHost* app) {
     ReleaseDeviceResources();
     application = app;
     maxIndexCount = static_cast<int32_t>(samplesX * samplesY * 12);
@@ -171,8 +170,7 @@ void RV3TerrainEngine::ReadLightKeys(RV3File& file) {
 }
 
 gfx9::Device* RV3TerrainEngine::Device() const {
-    RV3Display* display = application ? application->GetDisplay() : nullptr;
-    return display ? display->GetDevice() : nullptr;
+    return application ? application->GetDevice() : nullptr;
 }
 
 RV3ShaderManager* RV3TerrainEngine::Shaders() const {

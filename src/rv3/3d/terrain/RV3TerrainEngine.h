@@ -25,7 +25,7 @@
 namespace gfx9 {
 class Device;
 }
-class RV3App;
+class RV3RenderHost;
 class RV3Camera;
 class RV3DynamicIBResource;
 class RV3DynamicVBResource;
@@ -61,7 +61,7 @@ public:
 
     // --- Life cycle and grid ---
     // Buffers, colour texture, shader, remap table, 200,000 pooled nodes; 1.
-    int Init(RV3App* app);
+    int Init(RV3RenderHost* app);
     // Releases what Init and the map created; 1.
     int Shutdown();
     // Puts a patch into the grid (the engine owns it) and links it to its neighbours.
@@ -132,7 +132,7 @@ public:
     // own, its four neighbours' and its four diagonals' types.
     void RecordModifiedPatch(RV3EntityTerrainPatch* patch);
 
-    RV3App*                                          application = nullptr;  // not owned
+    RV3RenderHost*                                   application = nullptr;  // not owned
     std::map<uint32_t, RV3EntityTerrainPatch*>       patches;                // owned
     uint32_t                                         minColumn = 0;
     uint32_t                                         minRow = 0;

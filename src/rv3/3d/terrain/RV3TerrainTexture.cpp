@@ -1,7 +1,7 @@
 #include "rv3/3d/terrain/RV3TerrainTexture.h"
 
 #include "platform/CrtRand.h"
-#include "rv3/app/RV3App.h"
+#include "rv3/3d/RV3RenderHost.h"
 #include "rv3/files/RV3File.h"
 #include "rv3/resources/RV3ResourceManager.h"
 #include "rv3/resources/RV3TextureResource.h"
@@ -10,7 +10,7 @@ RV3TerrainTexture::~RV3TerrainTexture() {
     if (texture) texture->DecRef();
 }
 
-void RV3TerrainTexture::Read(RV3File& file, uint32_t version, RV3App* app) {
+void RV3TerrainTexture::Read(RV3File& file, uint32_t version, RV3RenderHost* app) {
     if (version >= 27) {
         name = file.ReadString();
         tag = file.ReadUInt32();

@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <string>
 
-class RV3App;
+class RV3RenderHost;
 class RV3File;
 class RV3TextureResource;
 
@@ -26,7 +26,7 @@ public:
     RV3TerrainTexture& operator=(const RV3TerrainTexture&) = delete;
 
     // Reads one record; a non-empty file name (v >= 50) is loaded at once through the resource manager.
-    void Read(RV3File& file, uint32_t version, RV3App* app);
+    void Read(RV3File& file, uint32_t version, RV3RenderHost* app);
     // ((tile & 3) * 0.25, (tile >> 2) * 0.5).
     void GetAtlasOffset(float& u, float& v) const;
 

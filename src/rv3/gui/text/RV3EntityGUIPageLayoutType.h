@@ -11,12 +11,12 @@
 #include "rv3/gui/RV3EntityGUIElementType.h"
 #include "rv3/gui/text/RV3EntityGUIPageLayout.h"
 
-class RV3App;
+class RV3EntityHost;
 class RV3ConfigNode;
 
 class RV3EntityGUIPageLayoutType : public RV3EntityGUIElementType {
 public:
-    RV3EntityGUIPageLayoutType(RV3App* app, RV3ConfigNode* definition) : RV3EntityGUIElementType(app, definition) {}
+    RV3EntityGUIPageLayoutType(RV3EntityHost* app, RV3ConfigNode* definition) : RV3EntityGUIElementType(app, definition) {}
 
     // A new page layout element of this type.
     std::unique_ptr<RV3EntityBase> CreateInstance() override {

@@ -23,7 +23,7 @@ std::vector<std::string> g_events;
 // A mesh type whose definition lists float property answers ("answers": id, value pairs).
 class ProbeMeshType : public RV3EntityMeshType {
 public:
-    ProbeMeshType(RV3App* app, RV3ConfigNode* definition);
+    ProbeMeshType(RV3EntityHost* app, RV3ConfigNode* definition);
     std::unique_ptr<RV3EntityBase> CreateInstance() override;
     std::map<int32_t, float> answers;
 };
@@ -69,7 +69,7 @@ private:
     void Note(const std::string& what) const { g_events.push_back(m_type->GetTypeName() + ": " + what); }
 };
 
-ProbeMeshType::ProbeMeshType(RV3App* app, RV3ConfigNode* definition) : RV3EntityMeshType(app, definition) {
+ProbeMeshType::ProbeMeshType(RV3EntityHost* app, RV3ConfigNode* definition) : RV3EntityMeshType(app, definition) {
     if (definition == nullptr) return;
     definition->Rewind();
     if (!definition->FindChild("answers")) return;

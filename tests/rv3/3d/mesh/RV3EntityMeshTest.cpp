@@ -339,12 +339,12 @@ TEST_F(mesh_draw, ChainTransformMultipliesOnlyNonIdentityLevels) {
 }
 
 TEST_F(mesh_entity, DestroyingWhileDrawingIsRefused) {
-    RenderObjectsLocked = true;
-    EXPECT_THROW(RV3EntityMesh::CheckDestroyAllowed(), RV3Exception);
-    RenderObjectsLocked = false;
-    EXPECT_NO_THROW(RV3EntityMesh::CheckDestroyAllowed());
     RV3EntityMeshType type(&app, nullptr);
     RV3EntityMesh mesh(&type);
+    app.SetRenderObjectsLocked(true);
+    EXPECT_THROW(mesh.CheckDestroyAllowed(), RV3Exception);
+    app.SetRenderObjectsLocked(false);
+    EXPECT_NO_THROW(mesh.CheckDestroyAllowed());
     EXPECT_EQ(mesh.GetAspectRatio(), 1.0f);
     EXPECT_EQ(mesh.SpareOperation(1, 2, 3, 4), 1);
     EXPECT_EQ(mesh.DrawGeometry(nullptr, 0), 0);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "rv3/3d/RV3RenderHost.h"
 #include "rv3/3d/terrain/RV3EntityTerrainPatch.h"
 #include "rv3/3d/terrain/RV3EntityTerrainPatchType.h"
 #include "rv3/3d/terrain/RV3TerrainEngine.h"
@@ -20,7 +21,7 @@ struct TerrainGrid {
     using HeightFn = std::function<int32_t(uint32_t column, uint32_t row, uint32_t i, uint32_t j)>;
     using SplatFn = std::function<uint8_t(uint32_t column, uint32_t row, uint32_t i, uint32_t j)>;
 
-    explicit TerrainGrid(uint32_t samples = 33, uint32_t bits = 16, RV3App* app = nullptr) : app(app) {
+    explicit TerrainGrid(uint32_t samples = 33, uint32_t bits = 16, RV3RenderHost* app = nullptr) : app(app) {
         engine.samplesX = samples;
         engine.samplesY = samples;
         engine.bitsPerSample = bits;
@@ -57,7 +58,7 @@ struct TerrainGrid {
         return *patch;
     }
 
-    RV3App*                                                 app;
+    RV3RenderHost*                                          app;
     std::vector<std::unique_ptr<RV3EntityTerrainPatchType>> types;
     RV3TerrainEngine                                        engine;
 };
