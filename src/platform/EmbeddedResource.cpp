@@ -21,7 +21,27 @@ Overrides& TestOverrides() {
     return overrides;
 }
 
+struct Table {
+    const detail::EmbeddedResourceEntry* entries = nullptr;
+    std::size_t                          count = 0;
+};
+
+// A function's static, so registrations made while other files' statics are
+// constructed find it ready.
+Table& ProgramTable() {
+    static Table table;
+    return table;
+}
+
 }  // namespace
+
+namespace detail {
+
+EmbeddedResourceRegistration::EmbeddedResourceRegistration(const EmbeddedResourceEntry* entries, std::size_t count) {
+    ProgramTable() = {entries, count};
+}
+
+}  // namespace detail
 
 std::optional<std::span<const uint8_t>> FindEmbeddedResource(const std::string& name, const std::string& type) {
     {
@@ -33,8 +53,9 @@ std::optional<std::span<const uint8_t>> FindEmbeddedResource(const std::string& 
             return std::span<const uint8_t>(found->second->data(), found->second->size());
         }
     }
-    for (std::size_t i = 0; i < detail::kEmbeddedResourceCount; ++i) {
-        const detail::EmbeddedResourceEntry& entry = detail::kEmbeddedResources[i];
+    const Table& table = ProgramTable();
+    for (std::size_t i = 0; i < table.count; ++i) {
+        const detail::EmbeddedResourceEntry& entry = table.entries[i];
         if (name == entry.name && type == entry.type) return std::span<const uint8_t>(entry.data, entry.size);
     }
     return std::nullopt;

@@ -1,7 +1,9 @@
 #pragma once
-// The table of resources built into the program. The build generates its
-// definition (EmbeddedResourceTable.cpp in the build folder) from the
-// project's files; only EmbeddedResource.cpp reads it.
+// The table of resources built into a program. The build generates it, for
+// each program that carries resources, from the project's files (see
+// cmake/KestrionProgramResources.cmake); the generated table registers itself
+// before main runs, so a program without one simply carries no resources.
+// Only EmbeddedResource.cpp reads it.
 
 #include <cstddef>
 #include <cstdint>
@@ -15,7 +17,9 @@ struct EmbeddedResourceEntry {
     std::size_t    size;
 };
 
-extern const EmbeddedResourceEntry kEmbeddedResources[];
-extern const std::size_t kEmbeddedResourceCount;
+// Makes entries the program's table; the last registration holds.
+struct EmbeddedResourceRegistration {
+    EmbeddedResourceRegistration(const EmbeddedResourceEntry* entries, std::size_t count);
+};
 
 }  // namespace plat::detail
