@@ -54,7 +54,7 @@ public:
     RV3Profiler(const RV3Profiler&) = delete;
     RV3Profiler& operator=(const RV3Profiler&) = delete;
 
-    // The process's profiler, made on first use.
+    // The process's profiler, made on first use; every layer times its sections in this one.
     static RV3Profiler& Instance();
     // EndSection on the process's profiler.
     static void EndCurrentSection();

@@ -46,7 +46,8 @@ public:
     // Stores the owner, fills the name table and makes this manager the
     // process-wide instance. Always true.
     bool Initialize(RV3App* owner);
-    // The manager of the last Initialize, or null.
+    // The manager of the last Initialize, or null. Compiled variables are
+    // evaluated far from any owner, so the one manager is process-wide.
     static RV3ExpressionManager* Instance();
     // The application given to Initialize.
     RV3App* GetOwner() const { return m_owner; }
