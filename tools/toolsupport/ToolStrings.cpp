@@ -16,6 +16,8 @@ namespace {
 // build/tools while the build writes the tables to build/data.
 const char* const kTableFolders[] = {"", "../data/"};
 
+bool g_tablesLoaded = false;
+
 std::string ProgramFolder() {
     const std::string path = plat::ProgramPath();
     const std::size_t slash = path.rfind('/');
@@ -39,14 +41,17 @@ void LoadStringTables(std::vector<std::string>& args) {
         const std::string folder = args[1];
         args.erase(args.begin(), args.begin() + 2);
         LoadLanguages(folder);
+        g_tablesLoaded = true;
         return;
     }
     const std::string built = BuiltStringTablesFolder();
-    if (!built.empty()) LoadLanguages(built);
+    if (built.empty()) return;
+    LoadLanguages(built);
+    g_tablesLoaded = true;
 }
 
 void ReportError(const char* tool, const std::exception& error) {
-    const bool tablesMissing = dynamic_cast<const RV3LanguageException*>(&error) != nullptr;
+    const bool tablesMissing = !g_tablesLoaded && dynamic_cast<const RV3LanguageException*>(&error) != nullptr;
     std::fprintf(stderr, "%s: %s%s\n", tool, error.what(),
                  tablesMissing ? " (are the string tables loaded? see --strings)" : "");
 }

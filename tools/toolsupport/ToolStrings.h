@@ -21,7 +21,8 @@ void LoadStringTables(std::vector<std::string>& args);
 // when neither does.
 std::string BuiltStringTablesFolder();
 
-// Prints "tool: message" on standard error for an error that ends the tool.
+// Prints "tool: message" on standard error for an error that ends the tool;
+// a string-table error raised while no tables are loaded points to --strings.
 void ReportError(const char* tool, const std::exception& error);
 
 // Runs body and answers its exit code; an error escaping it is reported and
