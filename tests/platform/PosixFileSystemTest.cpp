@@ -103,10 +103,30 @@ TEST_F(PosixFileSystemTest, ListsLinksAsWhatTheyPointTo) {
     ASSERT_EQ(3u, listed.size());
     EXPECT_EQ("dangling", listed[0].name);
     EXPECT_FALSE(listed[0].isFolder);
+    EXPECT_TRUE(listed[0].isLink);
     EXPECT_EQ("linked", listed[1].name);
     EXPECT_TRUE(listed[1].isFolder);
+    EXPECT_TRUE(listed[1].isLink);
+    EXPECT_FALSE(listed[2].isLink);
     EXPECT_TRUE(fs_.Exists(At("LINKED\\inside.txt")));
     EXPECT_FALSE(fs_.Exists(At("dangling")));  // Stat follows links
+    EXPECT_TRUE(fs_.Stat(At("linked"))->isLink);
+    EXPECT_FALSE(fs_.Stat(At("real"))->isLink);
+}
+
+TEST_F(PosixFileSystemTest, RemoveLinkTakesTheLinkAndLeavesItsTarget) {
+    Put("real/inside.txt", "x");
+    stdfs::create_directory_symlink(base_ / "real", base_ / "linked");
+    stdfs::create_symlink(base_ / "gone", base_ / "dangling");
+
+    EXPECT_FALSE(fs_.RemoveLink(At("real")));  // a folder, not a link
+    EXPECT_FALSE(fs_.RemoveLink(At("real/inside.txt")));
+    EXPECT_FALSE(fs_.RemoveLink(At("missing")));
+    EXPECT_TRUE(fs_.RemoveLink(At("LINKED")));
+    EXPECT_TRUE(fs_.RemoveLink(At("dangling")));
+    EXPECT_FALSE(stdfs::is_symlink(base_ / "linked"));
+    EXPECT_FALSE(stdfs::is_symlink(base_ / "dangling"));
+    EXPECT_EQ("x", Get("real/inside.txt"));
 }
 
 // Renames across devices fall back to this; no second device is needed to run it.

@@ -2,17 +2,21 @@
 // does, on the null gfx9 device.
 //   gfx9-imgtool topng <in> <out.png>   level 0 of a DDS, PNG or TGA file as PNG
 //   gfx9-imgtool info <in>              what D3DX reports about the file
+// A file the loader refuses is reported with the loader's result code and
+// the image reader's reason.
 
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/gfx9/D3DXBuffer.h"
 #include "platform/gfx9/D3DXTexture.h"
 #include "platform/gfx9/Gfx9Ref.h"
+#include "platform/gfx9/ImageFile.h"
 #include "platform/gfx9/null/NullBackend.h"
 
 namespace {
@@ -40,6 +44,15 @@ int Fail(const std::string& what) {
 }
 
 int Fail(const std::string& what, HRESULT hr) { return Fail(what + ": " + CodeText(hr)); }
+
+// D3DX answers only a code; the image reader says why it refused the bytes.
+int FailWithReason(const char* path, HRESULT hr, const std::vector<uint8_t>& bytes) {
+    std::optional<ImageFile> image;
+    std::string why;
+    if (ImageFile::Decode(bytes.data(), bytes.size(), &image, &why) != D3DXERR_INVALIDDATA || why.empty())
+        return Fail(path, hr);
+    return Fail(std::string(path) + ": " + CodeText(hr) + ": " + why);
+}
 
 struct FormatName {
     D3DFORMAT format;
@@ -76,7 +89,7 @@ int Info(const char* path) {
     if (!ReadFile(path, &bytes)) return Fail(std::string("cannot read ") + path);
     D3DXIMAGE_INFO info{};
     const HRESULT hr = D3DXGetImageInfoFromFileInMemory(bytes.data(), static_cast<uint32_t>(bytes.size()), &info);
-    if (FAILED(hr)) return Fail(path, hr);
+    if (FAILED(hr)) return FailWithReason(path, hr, bytes);
     static const char* const kFileFormats[] = {"bmp", "jpg", "tga", "png", "dds"};
     std::printf("%s: %s %s %ux%ux%u, %u level(s), %s\n", path, kFileFormats[info.ImageFileFormat],
                 TypeName(info.ResourceType), info.Width, info.Height, info.Depth, info.MipLevels,
@@ -94,7 +107,7 @@ int ToPng(const char* in, const char* out) {
                                                      D3DX_DEFAULT_NONPOW2, D3DX_DEFAULT_NONPOW2, 1, 0, D3DFMT_UNKNOWN,
                                                      D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr, nullptr,
                                                      texture.Receive());
-    if (FAILED(hr)) return Fail(in, hr);
+    if (FAILED(hr)) return FailWithReason(in, hr, bytes);
     Ref<D3DXBuffer> png;
     hr = D3DXSaveTextureToFileInMemory(png.Receive(), D3DXIFF_PNG, texture.Get(), nullptr);
     if (FAILED(hr)) return Fail("saving PNG", hr);

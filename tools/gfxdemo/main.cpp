@@ -4,8 +4,10 @@
 // frames and writes what the window shows as a PNG. With --headless it
 // draws a map's terrain through the engine off-screen instead.
 //
-//   gfxdemo --window [--frames N] [--out demo.png]
-//   gfxdemo --headless --map FILE [--out terrain.png] [--size WxH] [--data DIR]
+//   gfxdemo [--strings FOLDER] --window [--frames N] [--out demo.png]
+//   gfxdemo [--strings FOLDER] --headless --map FILE [--out terrain.png] [--size WxH] [--data DIR]
+//
+// Error texts come from the string tables the build makes, or from FOLDER.
 
 #include <cmath>
 #include <cstdio>
@@ -13,8 +15,10 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "TerrainScene.h"
+#include "ToolStrings.h"
 #include "platform/Window.h"
 #include "platform/gfx9/Gfx9.h"
 #include "platform/gfx9/Gfx9Ref.h"
@@ -49,32 +53,34 @@ constexpr uint32_t kScreenFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE;
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: gfxdemo --window [--frames N] [--out file.png]\n"
-                 "       gfxdemo --headless --map FILE [--out file.png] [--size WxH] [--data DIR]\n");
+                 "usage: gfxdemo [--strings FOLDER] --window [--frames N] [--out file.png]\n"
+                 "       gfxdemo [--strings FOLDER] --headless --map FILE [--out file.png] [--size WxH]\n"
+                 "               [--data DIR]\n");
     return 2;
 }
 
-bool ParseOptions(int argc, char** argv, Options& options) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
+bool ParseOptions(const std::vector<std::string>& args, Options& options) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        const bool hasValue = i + 1 < args.size();
         if (arg == "--window") {
             options.window = true;
         } else if (arg == "--headless") {
             options.headless = true;
-        } else if (arg == "--map" && i + 1 < argc) {
-            options.terrain.map = argv[++i];
-        } else if (arg == "--data" && i + 1 < argc) {
-            options.terrain.dataDir = argv[++i];
-        } else if (arg == "--size" && i + 1 < argc) {
-            if (std::sscanf(argv[++i], "%ux%u", &options.terrain.width, &options.terrain.height) != 2 ||
+        } else if (arg == "--map" && hasValue) {
+            options.terrain.map = args[++i];
+        } else if (arg == "--data" && hasValue) {
+            options.terrain.dataDir = args[++i];
+        } else if (arg == "--size" && hasValue) {
+            if (std::sscanf(args[++i].c_str(), "%ux%u", &options.terrain.width, &options.terrain.height) != 2 ||
                 options.terrain.width == 0 || options.terrain.height == 0 || options.terrain.width > 4096 ||
                 options.terrain.height > 4096)
                 return false;
-        } else if (arg == "--frames" && i + 1 < argc) {
-            options.frames = std::atoi(argv[++i]);
+        } else if (arg == "--frames" && hasValue) {
+            options.frames = std::atoi(args[++i].c_str());
             if (options.frames <= 0) return false;
-        } else if (arg == "--out" && i + 1 < argc) {
-            options.out = argv[++i];
+        } else if (arg == "--out" && hasValue) {
+            options.out = args[++i];
         } else {
             return false;
         }
@@ -177,11 +183,10 @@ int RunWindow(const Options& options) {
     return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(std::vector<std::string> args) {
+    toolsupport::LoadStringTables(args);
     Options options;
-    if (!ParseOptions(argc, argv, options)) return Usage();
+    if (!ParseOptions(args, options)) return Usage();
     if (options.headless) {
         if (!options.out.empty()) options.terrain.out = options.out;
         if (options.terrain.dataDir.empty()) options.terrain.dataDir = KESTRION_DATA_DIR;
@@ -189,4 +194,10 @@ int main(int argc, char** argv) {
     }
     if (options.out.empty()) options.out = "demo.png";
     return RunWindow(options);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return toolsupport::RunReportingErrors("gfxdemo", [&] { return Run({argv + 1, argv + argc}); });
 }

@@ -1,34 +1,39 @@
 // mkmap: writes a synthetic map file (terrain only) for tests, the demo and
 // as a start for the project's own maps.
 //
-//   mkmap [--patches CxR] [--samples N] [--bits 8|16] [--spacing S] --out FILE
+//   mkmap [--strings FOLDER] [--patches CxR] [--samples N] [--bits 8|16] [--spacing S] --out FILE
+//
+// Error texts come from the string tables the build makes, or from FOLDER.
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "SyntheticMap.h"
+#include "ToolStrings.h"
 #include "rv3/3d/terrain/RV3TerrainEngine.h"
 #include "rv3/files/RV3Buffer.h"
 
 namespace {
 
 int Usage() {
-    std::fprintf(stderr, "usage: mkmap [--patches CxR] [--samples N] [--bits 8|16] [--spacing S] --out FILE\n");
+    std::fprintf(stderr,
+                 "usage: mkmap [--strings FOLDER] [--patches CxR] [--samples N] [--bits 8|16] [--spacing S] "
+                 "--out FILE\n");
     return 2;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(std::vector<std::string> args) {
+    toolsupport::LoadStringTables(args);
     terrainmap::SyntheticMapOptions options;
     std::string out;
-    for (int k = 1; k < argc; ++k) {
-        const std::string arg = argv[k];
-        if (k + 1 >= argc) return Usage();
-        const char* value = argv[++k];
+    for (std::size_t k = 0; k < args.size(); ++k) {
+        const std::string& arg = args[k];
+        if (k + 1 >= args.size()) return Usage();
+        const char* value = args[++k].c_str();
         if (arg == "--patches") {
             unsigned columns = 0, rows = 0;
             if (std::sscanf(value, "%ux%u", &columns, &rows) != 2 || columns == 0 || rows == 0 || columns > 256 ||
@@ -71,4 +76,10 @@ int main(int argc, char** argv) {
     }
     engine.ClearPatches();  // before the types go
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return toolsupport::RunReportingErrors("mkmap", [&] { return Run({argv + 1, argv + argc}); });
 }

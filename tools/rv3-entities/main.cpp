@@ -1,7 +1,7 @@
 // rv3-entities: loads a folder of entity files the way the game does at
 // start-up and prints what the entity manager made of them.
 //
-//   rv3-entities [--twice] FOLDER
+//   rv3-entities [--strings FOLDER] [--twice] FOLDER
 //
 // FOLDER is mounted as the entities archive ('ENTS'); every "*.xnt" file and
 // then every "*.ent" file (each list sorted, sub-folders included) goes
@@ -11,10 +11,10 @@
 // loading raises an error is reported on stderr and the others still load.
 // With --twice the folder is loaded a second time into the same manager;
 // that pass shows only what differs from a first load: refused duplicates,
-// errors and any new type, not the progress lines.
+// errors and any new type, not the progress lines. Error texts come from
+// the string tables the build makes, or from --strings FOLDER.
 
 #include <cstdio>
-#include <exception>
 #include <filesystem>
 #include <iterator>
 #include <list>
@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "ToolStrings.h"
 #include "platform/DebugOutput.h"
 #include "rv3/app/RV3App.h"
 #include "rv3/app/RV3EngineEntityClasses.h"
@@ -50,7 +51,7 @@ bool IsProgressLine(const std::string& line) {
 }
 
 int Usage() {
-    std::fputs("usage: rv3-entities [--twice] FOLDER\n", stderr);
+    std::fputs("usage: rv3-entities [--strings FOLDER] [--twice] FOLDER\n", stderr);
     return 2;
 }
 
@@ -116,13 +117,11 @@ void PrintAnonymous(const RV3EntityManager& entities) {
     }
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(std::vector<std::string> args) {
+    toolsupport::LoadStringTables(args);
     bool twice = false;
     std::string folder;
-    for (int i = 1; i < argc; ++i) {
-        const std::string argument = argv[i];
+    for (const std::string& argument : args) {
         if (argument == "--twice")
             twice = true;
         else if (!argument.empty() && argument[0] != '-' && folder.empty())
@@ -135,38 +134,39 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "rv3-entities: not a folder: %s\n", folder.c_str());
         return 1;
     }
-    try {
-        plat::CaptureDebugOutput(true);
-        RV3AppStrings strings;
-        RV3FileManager files(&strings);
-        files.Initialize();
-        files.Mount(std::make_unique<RV3Win32FileSystem>(ToWide(folder)), kRV3EntitiesFileSystemId);
-        RV3ExpressionManager expressions;
-        RV3EntityManager entities;
-        RV3App app;
-        expressions.Initialize(&app);
-        app.SetFileManager(&files);
-        app.SetExpressionManager(&expressions);
-        app.SetEntityManager(&entities);
-        entities.Init(&app);
-        RegisterEngineEntityClasses(entities);
+    plat::CaptureDebugOutput(true);
+    RV3AppStrings strings;
+    RV3FileManager files(&strings);
+    files.Initialize();
+    files.Mount(std::make_unique<RV3Win32FileSystem>(ToWide(folder)), kRV3EntitiesFileSystemId);
+    RV3ExpressionManager expressions;
+    RV3EntityManager entities;
+    RV3App app;
+    expressions.Initialize(&app);
+    app.SetFileManager(&files);
+    app.SetExpressionManager(&expressions);
+    app.SetEntityManager(&entities);
+    entities.Init(&app);
+    RegisterEngineEntityClasses(entities);
 
-        const std::vector<RV3FileReference> list = EntityFiles(files);
-        bool clean = LoadPass(entities, list);
-        PrintDebugLines(true);
-        std::set<std::string> seen;
-        std::printf("types:\n");
+    const std::vector<RV3FileReference> list = EntityFiles(files);
+    bool clean = LoadPass(entities, list);
+    PrintDebugLines(true);
+    std::set<std::string> seen;
+    std::printf("types:\n");
+    PrintTypes(entities, seen);
+    PrintAnonymous(entities);
+    if (twice) {
+        std::printf("second pass:\n");
+        clean = LoadPass(entities, list) && clean;
+        PrintDebugLines(false);
         PrintTypes(entities, seen);
-        PrintAnonymous(entities);
-        if (twice) {
-            std::printf("second pass:\n");
-            clean = LoadPass(entities, list) && clean;
-            PrintDebugLines(false);
-            PrintTypes(entities, seen);
-        }
-        return clean ? 0 : 1;
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "rv3-entities: %s\n", error.what());
-        return 1;
     }
+    return clean ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return toolsupport::RunReportingErrors("rv3-entities", [&] { return Run({argv + 1, argv + argc}); });
 }

@@ -1,18 +1,19 @@
 // rv3-savehdr: writes and reads the header that binary saved games begin
 // with, for checks by hand.
 //
-//   rv3-savehdr write FILE [--game TEXT] [--save TEXT] [--level TEXT]
-//                          [--comments TEXT] [--thumb app|none|PNG] [--body FILE]
-//   rv3-savehdr read FILE
+//   rv3-savehdr [--strings FOLDER] write FILE [--game TEXT] [--save TEXT]
+//               [--level TEXT] [--comments TEXT] [--thumb app|none|PNG] [--body FILE]
+//   rv3-savehdr [--strings FOLDER] read FILE
 //
 // write takes the game id from the game-definition document built into the
 // program; "--thumb app" draws the thumbnail the way a save does, through
 // the application's CaptureThumbnail on the null graphics device (256x256);
 // --body appends a file's bytes after the thumbnail. Both commands print the
-// header's texts, game id and thumbnail, one field a line.
+// header's texts, game id and thumbnail, one field a line. A header the
+// engine refuses is reported with its reason; error texts come from the
+// string tables the build makes, or from --strings FOLDER.
 
 #include <cstdio>
-#include <exception>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -20,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "ToolStrings.h"
 #include "platform/gfx9/ImageFile.h"
 #include "platform/gfx9/null/NullBackend.h"
 #include "rv3/3d/shader/RV3ShaderManager.h"
@@ -37,9 +39,9 @@ namespace {
 constexpr uint32_t kThumbnailSize = 256;
 
 int Usage() {
-    std::fputs("usage: rv3-savehdr write FILE [--game TEXT] [--save TEXT] [--level TEXT] [--comments TEXT]\n"
-               "                        [--thumb app|none|PNG] [--body FILE]\n"
-               "       rv3-savehdr read FILE\n",
+    std::fputs("usage: rv3-savehdr [--strings FOLDER] write FILE [--game TEXT] [--save TEXT] [--level TEXT]\n"
+               "                   [--comments TEXT] [--thumb app|none|PNG] [--body FILE]\n"
+               "       rv3-savehdr [--strings FOLDER] read FILE\n",
                stderr);
     return 2;
 }
@@ -123,16 +125,16 @@ void Print(const RV3SavedGame& header) {
     std::printf("thumbnail: %s\n", ThumbnailText(header.thumbnail).c_str());
 }
 
-int Write(int argc, char** argv) {
+int Write(const std::vector<std::string>& args) {
     RV3SavedGame header;
     header.ReadGameIdFromResource();
     header.gameName = L"Kestrion";
     std::string thumb = "none";
     std::string body;
-    for (int i = 3; i < argc; i += 2) {
-        if (i + 1 >= argc) return Usage();
-        const std::string option = argv[i];
-        const std::string value = argv[i + 1];
+    for (std::size_t i = 2; i < args.size(); i += 2) {
+        if (i + 1 >= args.size()) return Usage();
+        const std::string& option = args[i];
+        const std::string& value = args[i + 1];
         if (option == "--game") header.gameName = ToWide(value);
         else if (option == "--save") header.saveName = ToWide(value);
         else if (option == "--level") header.levelName = ToWide(value);
@@ -158,9 +160,10 @@ int Write(int argc, char** argv) {
         return 1;
     }
 
-    std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
+    const std::string& path = args[1];
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
     if (!out) {
-        std::fprintf(stderr, "rv3-savehdr: cannot write %s\n", argv[2]);
+        std::fprintf(stderr, "rv3-savehdr: cannot write %s\n", path.c_str());
         return 1;
     }
     header.WriteHeader(out);
@@ -168,39 +171,38 @@ int Write(int argc, char** argv) {
         out.write(reinterpret_cast<const char*>(bodyBytes->data()), static_cast<std::streamsize>(bodyBytes->size()));
     out.close();
     if (!out) {
-        std::fprintf(stderr, "rv3-savehdr: writing %s failed\n", argv[2]);
+        std::fprintf(stderr, "rv3-savehdr: writing %s failed\n", path.c_str());
         return 1;
     }
     Print(header);
     return 0;
 }
 
-int Read(const char* path) {
+int Read(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        std::fprintf(stderr, "rv3-savehdr: cannot read %s\n", path);
+        std::fprintf(stderr, "rv3-savehdr: cannot read %s\n", path.c_str());
         return 1;
     }
     RV3SavedGame header;
     if (!header.ReadHeader(in)) {
-        std::printf("no header\n");
+        std::fprintf(stderr, "rv3-savehdr: %s does not begin with a saved-game header\n", path.c_str());
         return 1;
     }
     Print(header);
     return 0;
+}
+
+int Run(std::vector<std::string> args) {
+    toolsupport::LoadStringTables(args);
+    if (args.size() < 2) return Usage();
+    if (args[0] == "write") return Write(args);
+    if (args[0] == "read" && args.size() == 2) return Read(args[1]);
+    return Usage();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3) return Usage();
-    const std::string command = argv[1];
-    try {
-        if (command == "write") return Write(argc, argv);
-        if (command == "read" && argc == 3) return Read(argv[2]);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "rv3-savehdr: %s\n", e.what());
-        return 1;
-    }
-    return Usage();
+    return toolsupport::RunReportingErrors("rv3-savehdr", [&] { return Run({argv + 1, argv + argc}); });
 }

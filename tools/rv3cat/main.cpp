@@ -1,25 +1,27 @@
 // rv3cat: prints a file as the engine finds it through its file manager, or
 // one entry of a string table.
 //
-//   rv3cat [ID=PATH]... [--id ID] FILE
+//   rv3cat [--strings FOLDER] [ID=PATH]... [--id ID] FILE
 //       mounts each PATH under the four-character ID (a folder as a disk
 //       system rooted there, anything else as an archive opened from the
 //       working folder) and prints FILE; without --id every mounted system is
-//       searched in ascending id order, as the game does.
-//   rv3cat --strings FOLDER LANGUAGE MODULE INDEX
-//       loads the string tables from FOLDER (as the game loads them from its
-//       working folder) in LANGUAGE and prints entry INDEX of MODULE (RV3C,
-//       RV3, RV3X or KV) as stored, placeholders included.
+//       searched in ascending id order, as the game does. An archive the
+//       engine refuses is named with the reason.
+//   rv3cat [--strings FOLDER] --entry MODULE INDEX
+//       prints entry INDEX of MODULE (RV3C, RV3, RV3X or KV) as stored,
+//       placeholders included.
+//
+// The string tables are the ones the build makes, or those of FOLDER (laid
+// out as the game's working folder: lang.txt, Resources/Entities/*.str).
 
 #include <cstdio>
-#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "ToolStrings.h"
 #include "platform/fs/FileSystem.h"
 #include "rv3/core/RV3Language.h"
-#include "rv3/core/RV3LanguageLoader.h"
 #include "rv3/core/RV3StringUtils.h"
 #include "rv3/files/RV3AppStrings.h"
 #include "rv3/files/RV3ArchiveSystem.h"
@@ -30,8 +32,8 @@
 namespace {
 
 int Usage() {
-    std::fputs("usage: rv3cat [ID=PATH]... [--id ID] FILE\n"
-               "       rv3cat --strings FOLDER LANGUAGE MODULE INDEX\n",
+    std::fputs("usage: rv3cat [--strings FOLDER] [ID=PATH]... [--id ID] FILE\n"
+               "       rv3cat [--strings FOLDER] --entry MODULE INDEX\n",
                stderr);
     return 2;
 }
@@ -50,12 +52,10 @@ bool ParseIndex(const std::string& text, uint32_t& index) {
     return true;
 }
 
-int PrintString(const std::string& folder, const std::string& language, const std::string& module,
-                const std::string& indexText) {
+int PrintString(const std::string& module, const std::string& indexText) {
     uint32_t id = 0;
     uint32_t index = 0;
     if (!PackId(module, id) || !ParseIndex(indexText, index)) return Usage();
-    LoadStringTables(folder, language);
     const std::string text = ToUTF8(LanguageEntryText(GetLanguage(id).GetString(index)));
     std::printf("%s\n", text.c_str());
     return 0;
@@ -79,7 +79,9 @@ int PrintFile(const std::vector<Mount>& mounts, uint32_t id, const std::string& 
             continue;
         }
         auto archive = std::make_unique<RV3ArchiveSystem>(&workingFolder, L"", m.path);
-        if (!archive->IsReady()) std::fprintf(stderr, "rv3cat: %s is not a readable archive\n", m.path.c_str());
+        if (!archive->IsReady())
+            std::fprintf(stderr, "rv3cat: %s is not a readable archive: %s\n", m.path.c_str(),
+                         archive->GetRefusal().c_str());
         manager.Mount(std::move(archive), m.id);
     }
 
@@ -95,10 +97,11 @@ int PrintFile(const std::vector<Mount>& mounts, uint32_t id, const std::string& 
     return 0;
 }
 
-int Run(const std::vector<std::string>& args) {
-    if (!args.empty() && args[0] == "--strings") {
-        if (args.size() != 5) return Usage();
-        return PrintString(args[1], args[2], args[3], args[4]);
+int Run(std::vector<std::string> args) {
+    toolsupport::LoadStringTables(args);
+    if (!args.empty() && args[0] == "--entry") {
+        if (args.size() != 3) return Usage();
+        return PrintString(args[1], args[2]);
     }
     std::vector<Mount> mounts;
     uint32_t id = 0;
@@ -125,10 +128,5 @@ int Run(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    try {
-        return Run(std::vector<std::string>(argv + 1, argv + argc));
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "rv3cat: %s\n", e.what());
-        return 1;
-    }
+    return toolsupport::RunReportingErrors("rv3cat", [&] { return Run({argv + 1, argv + argc}); });
 }

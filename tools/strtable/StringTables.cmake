@@ -3,11 +3,15 @@
 # the program loads (into <build>/data/Resources/Entities/) and the game's
 # compiled-in name index, which is compiled into <target>. Call it from the
 # folder that defines <target>: custom command outputs belong to that folder.
+# <build>/data also gets the lang.txt naming the files' language (strtable's
+# default), so that it is a whole working folder for the tables: the tools
+# load them from there.
 function(kestrion_add_string_tables target)
   set(_lists ${PROJECT_SOURCE_DIR}/data/strings)
   set(_out ${CMAKE_BINARY_DIR}/data/Resources/Entities)
   set(_gen ${CMAKE_CURRENT_BINARY_DIR}/generated)
   file(MAKE_DIRECTORY ${_out} ${_gen})
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/data/lang.txt CONTENT "English\n")
 
   add_custom_command(
     OUTPUT ${_out}/language.str ${_gen}/KVLanguageModule.cpp

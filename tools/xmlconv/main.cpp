@@ -7,21 +7,17 @@
 //   xmlconv [--strings FOLDER] --pretty IN [OUT]  indented text XML
 //
 // OUT "-" (and a missing OUT for --pretty) is standard output. Error texts
-// come from the string tables, loaded from FOLDER as the game loads them from
-// its working folder (lang.txt, Resources/Entities/*.str); without
-// --strings the working folder is used when it holds a lang.txt.
+// come from the string tables the build makes, or from FOLDER (laid out as
+// the game's working folder: lang.txt, Resources/Entities/*.str).
 
 #include <cstdio>
-#include <exception>
 #include <fstream>
 #include <iostream>
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include "platform/fs/FileSystem.h"
-#include "rv3/core/RV3Exception.h"
-#include "rv3/core/RV3LanguageLoader.h"
+#include "ToolStrings.h"
 #include "rv3/core/RV3StringUtils.h"
 #include "rv3/xml/RV3XMLTree.h"
 
@@ -87,16 +83,7 @@ int Convert(const std::string& input, Form form, const std::string& output) {
 }
 
 int Run(std::vector<std::string> args) {
-    std::string strings;
-    if (args.size() >= 2 && args[0] == "--strings") {
-        strings = args[1];
-        args.erase(args.begin(), args.begin() + 2);
-    }
-    if (!strings.empty())
-        LoadLanguages(strings);
-    else if (plat::fs::Current().Exists("lang.txt"))
-        LoadLanguages("");
-
+    toolsupport::LoadStringTables(args);
     if (args.empty()) return Usage();
     for (const Mode& mode : kModes) {
         if (args[0] != mode.flag) continue;
@@ -110,14 +97,5 @@ int Run(std::vector<std::string> args) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    try {
-        return Run(std::vector<std::string>(argv + 1, argv + argc));
-    } catch (const RV3Exception& e) {
-        std::fprintf(stderr, "xmlconv: %s\n", e.what());
-    } catch (const RV3LanguageException& e) {
-        std::fprintf(stderr, "xmlconv: %s (are the string tables loaded? see --strings)\n", e.what());
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "xmlconv: %s\n", e.what());
-    }
-    return 1;
+    return toolsupport::RunReportingErrors("xmlconv", [&] { return Run({argv + 1, argv + argc}); });
 }

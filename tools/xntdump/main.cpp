@@ -1,18 +1,20 @@
 // xntdump: prints the tree the engine reads from a configuration file, or
 // writes it back in the markup form.
 //
-//   xntdump [--write] [--root NAME] FILE
+//   xntdump [--strings FOLDER] [--write] [--root NAME] FILE
 //
 // FILE's folder is mounted as the entities archive, so includes resolve
 // beside it. Without --root every top-level element is shown; with it the
-// file must hold that element (or a legacy text), as the engine asks.
+// file must hold that element (or a legacy text), as the engine asks. Error
+// texts come from the string tables the build makes, or from FOLDER.
 
 #include <cstdio>
-#include <exception>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "ToolStrings.h"
 #include "rv3/app/RV3App.h"
 #include "rv3/core/RV3StringUtils.h"
 #include "rv3/entities/RV3ConfigBinary.h"
@@ -34,17 +36,17 @@ struct Options {
 };
 
 int Usage() {
-    std::fputs("usage: xntdump [--write] [--root NAME] FILE\n", stderr);
+    std::fputs("usage: xntdump [--strings FOLDER] [--write] [--root NAME] FILE\n", stderr);
     return 2;
 }
 
-bool ParseOptions(int argc, char** argv, Options& options) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string argument = argv[i];
+bool ParseOptions(const std::vector<std::string>& args, Options& options) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& argument = args[i];
         if (argument == "--write") {
             options.write = true;
-        } else if (argument == "--root" && i + 1 < argc) {
-            options.root = argv[++i];
+        } else if (argument == "--root" && i + 1 < args.size()) {
+            options.root = args[++i];
         } else if (!argument.empty() && argument[0] != '-' && options.file.empty()) {
             options.file = argument;
         } else {
@@ -140,45 +142,45 @@ void WriteBack(const RV3ConfigNode& root, bool rootAdopted) {
     if (out.GetSize() > 0) std::fwrite(out.GetBuffer(), 1, static_cast<std::size_t>(out.GetSize()), stdout);
 }
 
+int Run(std::vector<std::string> args) {
+    toolsupport::LoadStringTables(args);
+    Options options;
+    if (!ParseOptions(args, options)) return Usage();
+    const std::filesystem::path path(options.file);
+    std::string folder = path.parent_path().string();
+    if (folder.empty()) folder = ".";
+
+    RV3AppStrings strings;
+    RV3FileManager files(&strings);
+    files.Initialize();
+    files.Mount(std::make_unique<RV3Win32FileSystem>(ToWide(folder)), kRV3EntitiesFileSystemId);
+    RV3App app;
+    app.SetFileManager(&files);
+
+    RV3EntityFilePtr file = OpenEntityFile(&app, path.filename().string());
+    if (!file) {
+        std::fprintf(stderr, "xntdump: cannot open %s\n", options.file.c_str());
+        return 1;
+    }
+    RV3ConfigNode root(&app, std::string(), 0);
+    if (root.ParseStream(file.get(), options.root, RV3ConfigNode::kAcceptLegacyRoot) != 1) {
+        std::fprintf(stderr, "xntdump: %s holds no configuration tree%s%s\n", options.file.c_str(),
+                     options.root.empty() ? "" : " named ", options.root.c_str());
+        return 1;
+    }
+    file.reset();
+    if (options.write) {
+        WriteBack(root, !options.root.empty());
+    } else if (options.root.empty()) {
+        for (const auto& child : root.Children()) Dump(*child, 0);
+    } else {
+        Dump(root, 0);
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    Options options;
-    if (!ParseOptions(argc, argv, options)) return Usage();
-    try {
-        const std::filesystem::path path(options.file);
-        std::string folder = path.parent_path().string();
-        if (folder.empty()) folder = ".";
-
-        RV3AppStrings strings;
-        RV3FileManager files(&strings);
-        files.Initialize();
-        files.Mount(std::make_unique<RV3Win32FileSystem>(ToWide(folder)), kRV3EntitiesFileSystemId);
-        RV3App app;
-        app.SetFileManager(&files);
-
-        RV3EntityFilePtr file = OpenEntityFile(&app, path.filename().string());
-        if (!file) {
-            std::fprintf(stderr, "xntdump: cannot open %s\n", options.file.c_str());
-            return 1;
-        }
-        RV3ConfigNode root(&app, std::string(), 0);
-        if (root.ParseStream(file.get(), options.root, RV3ConfigNode::kAcceptLegacyRoot) != 1) {
-            std::fprintf(stderr, "xntdump: %s holds no configuration tree%s%s\n", options.file.c_str(),
-                         options.root.empty() ? "" : " named ", options.root.c_str());
-            return 1;
-        }
-        file.reset();
-        if (options.write) {
-            WriteBack(root, !options.root.empty());
-        } else if (options.root.empty()) {
-            for (const auto& child : root.Children()) Dump(*child, 0);
-        } else {
-            Dump(root, 0);
-        }
-        return 0;
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "xntdump: %s\n", error.what());
-        return 1;
-    }
+    return toolsupport::RunReportingErrors("xntdump", [&] { return Run({argv + 1, argv + argc}); });
 }

@@ -25,6 +25,7 @@ struct FileInfo {
     bool     isFolder = false;
     uint64_t size     = 0;  // bytes; 0 for folders
     int64_t  modified = 0;  // last write, seconds since 1970-01-01 00:00 UTC
+    bool     isLink   = false;  // the path itself is a symbolic link; the rest describes its target
 };
 
 // One entry of a folder listing.
@@ -32,6 +33,7 @@ struct DirEntry {
     std::string name;  // the name as stored, no folder part
     bool        isFolder = false;
     int64_t     modified = 0;  // last write, seconds since 1970-01-01 00:00 UTC
+    bool        isLink   = false;  // a symbolic link; isFolder and modified describe its target
 };
 
 // The per-user, all-users, saved-games and documents folders.
@@ -71,6 +73,9 @@ public:
 
     // Removes an empty folder.
     virtual bool RemoveFolder(const std::string& path) = 0;
+
+    // Removes a symbolic link itself, never its target; false when path is no link.
+    virtual bool RemoveLink(const std::string& path) = 0;
 
     // Moves a file or a folder with its contents to the user's trash. False, with nothing
     // removed, when no trash can take it: nothing is ever deleted for good here.

@@ -1,6 +1,8 @@
 #include "platform/gfx9/DdsReader.h"
 
 #include <cstring>
+#include <string>
+#include <utility>
 
 namespace gfx9 {
 
@@ -113,6 +115,16 @@ uint64_t LevelBytes(const FormatInfo& info, uint32_t width, uint32_t height, uin
     return rowPitch * rows * depth;
 }
 
+// Refuses the file, saying why when the caller asked.
+HRESULT Refuse(std::string* why, std::string text) {
+    if (why) *why = std::move(text);
+    return D3DXERR_INVALIDDATA;
+}
+
+std::string SizeText(uint32_t width, uint32_t height, uint32_t depth) {
+    return std::to_string(width) + "x" + std::to_string(height) + (depth > 1 ? "x" + std::to_string(depth) : "");
+}
+
 uint32_t CountBits(uint32_t v) {
     uint32_t n = 0;
     for (; v; v &= v - 1) ++n;
@@ -125,23 +137,26 @@ bool LooksLikeDds(const uint8_t* data, std::size_t size) {
     return data && size >= 4 && Read32(data, 0) == kMagic;
 }
 
-HRESULT ReadDdsInfo(const uint8_t* data, std::size_t size, DdsInfo* info) {
+HRESULT ReadDdsInfo(const uint8_t* data, std::size_t size, DdsInfo* info, std::string* why) {
     if (!data || !info) return D3DERR_INVALIDCALL;
-    if (size < kHeaderBytes || !LooksLikeDds(data, size)) return D3DXERR_INVALIDDATA;
+    if (!LooksLikeDds(data, size)) return Refuse(why, "the file does not begin with \"DDS \"");
+    if (size < kHeaderBytes)
+        return Refuse(why, "the file holds " + std::to_string(size) + " bytes, less than a DDS header");
     if (Read32(data, kOffHeaderSize) != kHeaderSize || Read32(data, kOffPfSize) != kPixelFormatSize)
-        return D3DXERR_INVALIDDATA;
+        return Refuse(why, "the header does not give the sizes 124 and 32 of a DDS header and its pixel format");
 
     DdsInfo out;
     out.format = PixelFormat(data);
     const FormatInfo* format = FindFormatInfo(out.format);
-    if (out.format == D3DFMT_UNKNOWN || !format) return D3DXERR_INVALIDDATA;
+    if (out.format == D3DFMT_UNKNOWN || !format)
+        return Refuse(why, "the pixel format is not DXT1, DXT3, DXT5 or one of the uncompressed layouts read here");
 
     out.width = Read32(data, kOffWidth);
     out.height = Read32(data, kOffHeight);
     const uint32_t caps2 = Read32(data, kOffCaps2);
     const bool cube = caps2 & kCaps2Cube;
     const bool volume = caps2 & kCaps2Volume;
-    if (cube && volume) return D3DXERR_INVALIDDATA;
+    if (cube && volume) return Refuse(why, "the file says it is both a cube map and a volume");
     if (volume) {
         out.type = D3DRTYPE_VOLUMETEXTURE;
         out.depth = Read32(data, kOffDepth) ? Read32(data, kOffDepth) : 1;
@@ -149,23 +164,32 @@ HRESULT ReadDdsInfo(const uint8_t* data, std::size_t size, DdsInfo* info) {
         out.type = D3DRTYPE_CUBETEXTURE;
         out.faces = kCubeFaces;
         out.faceMask = (caps2 & kCaps2CubeFaces) / kCaps2FirstFace;
-        if (out.faceMask == 0 || out.width != out.height) return D3DXERR_INVALIDDATA;
+        if (out.faceMask == 0) return Refuse(why, "the cube map holds no face");
+        if (out.width != out.height)
+            return Refuse(why, "the cube map's faces are " + SizeText(out.width, out.height, 1) + ", not square");
     }
     if (out.width == 0 || out.height == 0 || out.width > kMaxSide || out.height > kMaxSide || out.depth > kMaxSide)
-        return D3DXERR_INVALIDDATA;
+        return Refuse(why, "the size " + SizeText(out.width, out.height, out.depth) +
+                               " has a side of 0 or more than " + std::to_string(kMaxSide));
 
     const uint32_t levels = Read32(data, kOffMipCount);
     out.levels = levels ? levels : 1;
-    if (out.levels > FullMipCount(out.width, out.height, out.depth)) return D3DXERR_INVALIDDATA;
+    const uint32_t fullChain = FullMipCount(out.width, out.height, out.depth);
+    if (out.levels > fullChain)
+        return Refuse(why, std::to_string(out.levels) + " mip levels, more than the " + std::to_string(fullChain) +
+                               " of a " + SizeText(out.width, out.height, out.depth) + " image");
 
     uint64_t faceBytes = 0;
     for (uint32_t level = 0; level < out.levels; ++level) {
         const uint64_t bytes = LevelBytes(*format, MipExtent(out.width, level), MipExtent(out.height, level),
                                           MipExtent(out.depth, level));
-        if (bytes > UINT32_MAX) return D3DXERR_INVALIDDATA;
+        if (bytes > UINT32_MAX) return Refuse(why, "a level holds more than 4 GB");
         faceBytes += bytes;
     }
-    if (faceBytes * CountBits(out.faceMask) > size - kHeaderBytes) return D3DXERR_INVALIDDATA;
+    const uint64_t needed = faceBytes * CountBits(out.faceMask);
+    if (needed > size - kHeaderBytes)
+        return Refuse(why, "the pixels end early: " + std::to_string(size - kHeaderBytes) + " bytes of the " +
+                               std::to_string(needed) + " that every level needs");
 
     *info = out;
     return D3D_OK;

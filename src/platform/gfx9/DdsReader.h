@@ -48,6 +48,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "platform/gfx9/Gfx9Types.h"
 #include "platform/gfx9/MemResource.h"
@@ -70,8 +71,8 @@ struct DdsInfo {
 bool LooksLikeDds(const uint8_t* data, std::size_t size);
 // Reads and checks the header of a whole file in memory, including that the
 // file holds every level it announces. D3DXERR_INVALIDDATA when it does not
-// hold a DDS image this reader takes.
-HRESULT ReadDdsInfo(const uint8_t* data, std::size_t size, DdsInfo* info);
+// hold a DDS image this reader takes, with the reason in `why` when given.
+HRESULT ReadDdsInfo(const uint8_t* data, std::size_t size, DdsInfo* info, std::string* why = nullptr);
 // The pixels of a file whose header ReadDdsInfo accepted, in the file's
 // format and shape.
 MemImage ReadDdsPixels(const uint8_t* data, std::size_t size, const DdsInfo& info);

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <utility>
 
 #include "platform/gfx9/DdsReader.h"
@@ -64,14 +65,28 @@ bool TgaComplete(const uint8_t* data, std::size_t size) {
     return at <= size;
 }
 
-HRESULT Identify(const uint8_t* data, std::size_t size, D3DXIMAGE_FILEFORMAT* format) {
+// Refuses the file, saying why when the caller asked.
+HRESULT Refuse(std::string* why, std::string text) {
+    if (why) *why = std::move(text);
+    return D3DXERR_INVALIDDATA;
+}
+
+// stb's own reason, which it keeps for the thread's last failure.
+HRESULT RefuseWithStbReason(std::string* why) {
+    const char* reason = stbi_failure_reason();
+    return Refuse(why, std::string("the image library refuses it: ") + (reason ? reason : "no reason given"));
+}
+
+HRESULT Identify(const uint8_t* data, std::size_t size, D3DXIMAGE_FILEFORMAT* format, std::string* why) {
     if (!data || size == 0) return D3DERR_INVALIDCALL;
     for (const Signature& signature : kSignatures)
         if (size >= signature.length && std::memcmp(data, signature.bytes, signature.length) == 0) {
             *format = signature.format;
             return D3D_OK;
         }
-    if (!PlausibleTga(data, size) || !TgaComplete(data, size)) return D3DXERR_INVALIDDATA;
+    if (!PlausibleTga(data, size))
+        return Refuse(why, "the file is no DDS, PNG, BMP or JPG file and has no TGA header read here");
+    if (!TgaComplete(data, size)) return Refuse(why, "the TGA pixels end before the image does");
     *format = D3DXIFF_TGA;
     return D3D_OK;
 }
@@ -80,11 +95,14 @@ D3DXIMAGE_INFO FromDds(const DdsInfo& dds) {
     return D3DXIMAGE_INFO{dds.width, dds.height, dds.depth, dds.levels, dds.format, dds.type, D3DXIFF_DDS};
 }
 
-HRESULT ReadStbInfo(const uint8_t* data, std::size_t size, D3DXIMAGE_FILEFORMAT fileFormat, D3DXIMAGE_INFO* info) {
-    if (size > INT_MAX) return D3DXERR_INVALIDDATA;
+HRESULT ReadStbInfo(const uint8_t* data, std::size_t size, D3DXIMAGE_FILEFORMAT fileFormat, D3DXIMAGE_INFO* info,
+                    std::string* why) {
+    if (size > INT_MAX) return Refuse(why, "the file is larger than 2 GB");
     int width = 0, height = 0, channels = 0;
-    if (!stbi_info_from_memory(data, static_cast<int>(size), &width, &height, &channels)) return D3DXERR_INVALIDDATA;
-    if (width <= 0 || height <= 0 || channels < 1 || channels > 4) return D3DXERR_INVALIDDATA;
+    if (!stbi_info_from_memory(data, static_cast<int>(size), &width, &height, &channels))
+        return RefuseWithStbReason(why);
+    if (width <= 0 || height <= 0 || channels < 1 || channels > 4)
+        return Refuse(why, "the header gives no size or channel count an image can have");
     *info = D3DXIMAGE_INFO{static_cast<uint32_t>(width), static_cast<uint32_t>(height), 1, 1,
                            kChannelFormats[channels], D3DRTYPE_TEXTURE, fileFormat};
     return D3D_OK;
@@ -94,12 +112,14 @@ struct StbFree {
     void operator()(stbi_uc* pixels) const { stbi_image_free(pixels); }
 };
 
-HRESULT DecodeStb(const uint8_t* data, std::size_t size, const D3DXIMAGE_INFO& info, std::optional<MemImage>* out) {
+HRESULT DecodeStb(const uint8_t* data, std::size_t size, const D3DXIMAGE_INFO& info, std::optional<MemImage>* out,
+                  std::string* why) {
     int width = 0, height = 0, channels = 0;
     std::unique_ptr<stbi_uc, StbFree> rgba(
         stbi_load_from_memory(data, static_cast<int>(size), &width, &height, &channels, 4));
-    if (!rgba || static_cast<uint32_t>(width) != info.Width || static_cast<uint32_t>(height) != info.Height)
-        return D3DXERR_INVALIDDATA;
+    if (!rgba) return RefuseWithStbReason(why);
+    if (static_cast<uint32_t>(width) != info.Width || static_cast<uint32_t>(height) != info.Height)
+        return Refuse(why, "the pixels decode to another size than the header gives");
     ImageBgra bgra(info.Width, info.Height);
     const std::size_t pixels = static_cast<std::size_t>(info.Width) * info.Height;
     const stbi_uc* from = rgba.get();
@@ -118,31 +138,31 @@ HRESULT DecodeStb(const uint8_t* data, std::size_t size, const D3DXIMAGE_INFO& i
 
 }  // namespace
 
-HRESULT ImageFile::ReadInfo(const uint8_t* data, std::size_t size, D3DXIMAGE_INFO* info) {
+HRESULT ImageFile::ReadInfo(const uint8_t* data, std::size_t size, D3DXIMAGE_INFO* info, std::string* why) {
     if (!info) return D3DERR_INVALIDCALL;
     D3DXIMAGE_FILEFORMAT fileFormat{};
-    if (HRESULT hr = Identify(data, size, &fileFormat); FAILED(hr)) return hr;
-    if (fileFormat != D3DXIFF_DDS) return ReadStbInfo(data, size, fileFormat, info);
+    if (HRESULT hr = Identify(data, size, &fileFormat, why); FAILED(hr)) return hr;
+    if (fileFormat != D3DXIFF_DDS) return ReadStbInfo(data, size, fileFormat, info, why);
     DdsInfo dds;
-    if (HRESULT hr = ReadDdsInfo(data, size, &dds); FAILED(hr)) return hr;
+    if (HRESULT hr = ReadDdsInfo(data, size, &dds, why); FAILED(hr)) return hr;
     *info = FromDds(dds);
     return D3D_OK;
 }
 
-HRESULT ImageFile::Decode(const uint8_t* data, std::size_t size, std::optional<ImageFile>* image) {
+HRESULT ImageFile::Decode(const uint8_t* data, std::size_t size, std::optional<ImageFile>* image, std::string* why) {
     if (!image) return D3DERR_INVALIDCALL;
     D3DXIMAGE_FILEFORMAT fileFormat{};
-    if (HRESULT hr = Identify(data, size, &fileFormat); FAILED(hr)) return hr;
+    if (HRESULT hr = Identify(data, size, &fileFormat, why); FAILED(hr)) return hr;
     if (fileFormat == D3DXIFF_DDS) {
         DdsInfo dds;
-        if (HRESULT hr = ReadDdsInfo(data, size, &dds); FAILED(hr)) return hr;
+        if (HRESULT hr = ReadDdsInfo(data, size, &dds, why); FAILED(hr)) return hr;
         image->emplace(ImageFile(FromDds(dds), ReadDdsPixels(data, size, dds)));
         return D3D_OK;
     }
     D3DXIMAGE_INFO info{};
-    if (HRESULT hr = ReadStbInfo(data, size, fileFormat, &info); FAILED(hr)) return hr;
+    if (HRESULT hr = ReadStbInfo(data, size, fileFormat, &info, why); FAILED(hr)) return hr;
     std::optional<MemImage> pixels;
-    if (HRESULT hr = DecodeStb(data, size, info, &pixels); FAILED(hr)) return hr;
+    if (HRESULT hr = DecodeStb(data, size, info, &pixels, why); FAILED(hr)) return hr;
     image->emplace(ImageFile(info, std::move(*pixels)));
     return D3D_OK;
 }

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "platform/gfx9/D3DXTexture.h"
 #include "platform/gfx9/ImageBgra.h"
@@ -17,11 +18,12 @@ namespace gfx9 {
 
 class ImageFile {
 public:
-    // The facts of a file, without decoding its pixels.
-    static HRESULT ReadInfo(const uint8_t* data, std::size_t size, D3DXIMAGE_INFO* info);
-    // The whole file decoded; D3DXERR_INVALIDDATA when it is no image this
-    // layer reads.
-    static HRESULT Decode(const uint8_t* data, std::size_t size, std::optional<ImageFile>* image);
+    // The facts of a file, without decoding its pixels. D3DXERR_INVALIDDATA
+    // when it is no image this layer reads, with the reason in `why` when given.
+    static HRESULT ReadInfo(const uint8_t* data, std::size_t size, D3DXIMAGE_INFO* info, std::string* why = nullptr);
+    // The whole file decoded; refused as ReadInfo refuses.
+    static HRESULT Decode(const uint8_t* data, std::size_t size, std::optional<ImageFile>* image,
+                          std::string* why = nullptr);
 
     const D3DXIMAGE_INFO& Info() const { return info_; }
     // Faces (6 for a cube map), levels and slices in the file's format.

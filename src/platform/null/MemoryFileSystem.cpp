@@ -307,6 +307,9 @@ bool MemoryFileSystem::RemoveFolder(const std::string& path) {
     return true;
 }
 
+// The tree holds no links.
+bool MemoryFileSystem::RemoveLink(const std::string&) { return false; }
+
 bool MemoryFileSystem::MoveToTrash(const std::string& path) {
     const std::string resolved = Resolve(path);
     std::lock_guard<std::mutex> guard(lock_);

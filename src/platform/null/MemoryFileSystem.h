@@ -3,7 +3,8 @@
 // compare ignoring ASCII case (an exact name wins), every entry created or
 // written carries the time SetTime last gave, streams are real stdio FILE*s
 // over the stored bytes, and the trash keeps a record of what it was given.
-// Paths are taken from one root; a leading "/" or "\" changes nothing.
+// Paths are taken from one root; a leading "/" or "\" changes nothing. The
+// tree holds no symbolic links.
 
 #include <cstdint>
 #include <map>
@@ -30,6 +31,7 @@ public:
     bool                            Move(const std::string& from, const std::string& to) override;
     bool                            Copy(const std::string& from, const std::string& to) override;
     bool                            RemoveFolder(const std::string& path) override;
+    bool                            RemoveLink(const std::string& path) override;
     bool                            MoveToTrash(const std::string& path) override;
     std::vector<DirEntry>           List(const std::string& pattern) override;
     std::optional<std::string>      FindKnownFolder(KnownFolder which) override;

@@ -37,12 +37,15 @@ PosixFileSystem::PosixFileSystem(Trash trash, EnvLookup env) : trash_(std::move(
 std::string PosixFileSystem::Resolve(const std::string& path) { return resolver_.Resolve(path); }
 
 std::optional<FileInfo> PosixFileSystem::Stat(const std::string& path) {
+    const std::string osPath = Resolve(path);
     struct stat st;
-    if (::stat(Resolve(path).c_str(), &st) != 0) return std::nullopt;
+    if (::stat(osPath.c_str(), &st) != 0) return std::nullopt;
     FileInfo info;
     info.isFolder = S_ISDIR(st.st_mode);
     info.size     = info.isFolder ? 0 : static_cast<uint64_t>(st.st_size);
     info.modified = static_cast<int64_t>(st.st_mtime);
+    struct stat own;
+    info.isLink = ::lstat(osPath.c_str(), &own) == 0 && S_ISLNK(own.st_mode);
     return info;
 }
 
@@ -113,6 +116,15 @@ bool PosixFileSystem::RemoveFolder(const std::string& path) {
     return removed;
 }
 
+bool PosixFileSystem::RemoveLink(const std::string& path) {
+    const std::string osPath = Resolve(path);
+    struct stat st;
+    if (::lstat(osPath.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return false;
+    const bool removed = ::unlink(osPath.c_str()) == 0;
+    resolver_.Invalidate();
+    return removed;
+}
+
 bool PosixFileSystem::MoveToTrash(const std::string& path) {
     const bool trashed = trash_.Put(Resolve(path));
     resolver_.Invalidate();
@@ -133,7 +145,11 @@ std::vector<DirEntry> PosixFileSystem::List(const std::string& pattern) {
         // A link whose target is gone is still listed, as the link itself.
         struct stat st;
         if (::fstatat(fd, name, &st, 0) != 0 && ::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-        entries.push_back({name, S_ISDIR(st.st_mode), static_cast<int64_t>(st.st_mtime)});
+        struct stat own;
+        const bool link = entry->d_type == DT_LNK ||
+                          (entry->d_type == DT_UNKNOWN && ::fstatat(fd, name, &own, AT_SYMLINK_NOFOLLOW) == 0 &&
+                           S_ISLNK(own.st_mode));
+        entries.push_back({name, S_ISDIR(st.st_mode), static_cast<int64_t>(st.st_mtime), link});
     }
     ::closedir(dir);
     std::sort(entries.begin(), entries.end(),

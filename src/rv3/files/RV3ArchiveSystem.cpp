@@ -74,6 +74,16 @@ private:
     int64_t m_position = 0;
 };
 
+// One directory entry: name length, name (up to its first NUL), offset, size.
+bool ReadDirectoryEntry(DirectoryReader& reader, std::string& name, uint32_t& offset, uint32_t& size) {
+    uint32_t length = 0;
+    if (!reader.UInt32(length) || length > reader.Remaining() - 8) return false;
+    name.resize(length);
+    if (!reader.Raw(name.data(), length)) return false;
+    name.resize(std::strlen(name.c_str()));
+    return reader.UInt32(offset) && reader.UInt32(size);
+}
+
 }  // namespace
 
 bool RV3ArchiveSystem::NameLess::operator()(const std::string& a, const std::string& b) const {
@@ -82,9 +92,15 @@ bool RV3ArchiveSystem::NameLess::operator()(const std::string& a, const std::str
 
 RV3ArchiveSystem::RV3ArchiveSystem(RV3FileSystem* parent, const std::wstring& root, const std::string& archivePath)
     : RV3FileSystem(root), m_parent(parent), m_archivePath(archivePath) {
-    if (m_parent == nullptr || m_archivePath.empty()) return;
+    if (m_parent == nullptr || m_archivePath.empty()) {
+        Refuse("no archive file was named");
+        return;
+    }
     m_archiveFile = m_parent->Open(RV3FileReference(ToWide(m_archivePath), 0, 0), RV3_FILE_READ | RV3_FILE_BINARY);
-    if (!m_archiveFile || m_archiveFile->GetStatus() != RV3File::kStatusOk) return;
+    if (!m_archiveFile || m_archiveFile->GetStatus() != RV3File::kStatusOk) {
+        Refuse("the file cannot be opened");
+        return;
+    }
 
     std::vector<Entry> entries;
     if (!ReadDirectory(entries)) return;
@@ -101,33 +117,39 @@ RV3ArchiveSystem::~RV3ArchiveSystem() {
     }
 }
 
+bool RV3ArchiveSystem::Refuse(std::string why) {
+    m_refusal = std::move(why);
+    return false;
+}
+
 bool RV3ArchiveSystem::ReadDirectory(std::vector<Entry>& entries) {
     entries.clear();
     const int64_t size = m_archiveFile->GetSize();
-    if (size < kHeaderSize || !m_archiveFile->Seek(0, 0)) return false;
+    if (size < kHeaderSize)
+        return Refuse("the file holds " + std::to_string(size) + " bytes, less than an archive header");
+    if (!m_archiveFile->Seek(0, 0)) return Refuse("the file cannot be read");
 
     DirectoryReader reader(*m_archiveFile, size);
     uint32_t magic = 0;
     unsigned char skipped[kUninterpretedBytes];
     uint32_t count = 0;
-    if (!reader.UInt32(magic) || magic != kArchiveMagic) return false;
-    if (!reader.Raw(skipped, kUninterpretedBytes) || !reader.UInt32(count)) return false;
+    if (!reader.UInt32(magic)) return Refuse("the file cannot be read");
+    if (magic != kArchiveMagic) return Refuse("the file does not begin with \"RVA0\"");
+    if (!reader.Raw(skipped, kUninterpretedBytes) || !reader.UInt32(count)) return Refuse("the file cannot be read");
     // Every entry needs its fixed fields, so a count the file cannot hold is
     // damage, caught before anything is reserved for it.
-    if (count > reader.Remaining() / kEntryFixedSize) return false;
+    if (count > reader.Remaining() / kEntryFixedSize)
+        return Refuse("the directory's entry count, " + std::to_string(count) + ", is more than the file can hold");
 
     entries.reserve(count);
     for (uint32_t i = 0; i < count; ++i) {
         Entry entry{};
-        uint32_t length = 0;
-        if (!reader.UInt32(length) || length > reader.Remaining() - 8) return false;
-        entry.name.resize(length);
-        if (!reader.Raw(entry.name.data(), length)) return false;
-        entry.name.resize(std::strlen(entry.name.c_str()));
-        if (!reader.UInt32(entry.offset) || !reader.UInt32(entry.size)) return false;
+        if (!ReadDirectoryEntry(reader, entry.name, entry.offset, entry.size))
+            return Refuse("the directory ends inside entry " + std::to_string(i + 1) + " of " + std::to_string(count));
         entries.push_back(std::move(entry));
     }
     m_archiveSize = size;
+    m_refusal.clear();
     return true;
 }
 

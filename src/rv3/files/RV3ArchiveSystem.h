@@ -74,6 +74,9 @@ public:
 
     // Whether the directory was read and the archive is open.
     bool IsReady() const { return m_ready; }
+    // Why the directory was not read (the file did not open, is no archive,
+    // or its directory does not fit in it); empty when it was.
+    const std::string& GetRefusal() const { return m_refusal; }
 
     // Orders archive names as lookups do: ASCII case ignored, "\" equal to
     // "/", otherwise by bytes taken as signed 8-bit values.
@@ -92,9 +95,10 @@ private:
         uint32_t size;
     };
 
-    // Reads the header and directory in file order; false for a wrong magic or
-    // a directory that runs past the end of the file.
+    // Reads the header and directory in file order; false, with the refusal
+    // set, for a wrong magic or a directory that runs past the end of the file.
     bool ReadDirectory(std::vector<Entry>& entries);
+    bool Refuse(std::string why);
     const Location* Find(const std::string& name) const;
     // The entry's bytes in a new buffer owned by this system; raises when the
     // bytes lie outside the archive or cannot all be read.
@@ -106,4 +110,5 @@ private:
     int64_t m_archiveSize = 0;               // bytes, measured when the directory was read
     std::map<std::string, Location, NameLess> m_directory;
     bool m_ready = false;
+    std::string m_refusal;
 };

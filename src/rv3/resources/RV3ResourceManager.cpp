@@ -12,6 +12,7 @@
 #include "rv3/resources/RV3RenderTextureResource.h"
 #include "rv3/resources/RV3Resource.h"
 #include "rv3/resources/RV3ResourceHost.h"
+#include "rv3/resources/RV3ScreenResource.h"
 #include "rv3/resources/RV3SharedIBChunk.h"
 #include "rv3/resources/RV3SharedIBResource.h"
 #include "rv3/resources/RV3SharedVBChunk.h"
@@ -255,6 +256,15 @@ RV3RenderTextureResource* RV3ResourceManager::CreateRenderTexture(uint32_t width
     made->SetName(name);
     made->SetDescription(width, height, format, depthStencilFormat, levels);
     return CacheNew(Register(std::move(made), RV3ResourceRenderTexture, 1, gfx9::D3DPOOL_DEFAULT));
+}
+
+RV3ScreenResource* RV3ResourceManager::CreateScreenResource(plat::Window* window, uint32_t depthStencilFormat) {
+    auto made = std::make_unique<RV3ScreenResource>();
+    made->SetWindow(window);
+    made->SetWindowed(true);
+    made->SetPrimary(false);
+    made->SetDepthStencilFormat(depthStencilFormat);
+    return CacheNew(Register(std::move(made), RV3ResourceScreen, 1, gfx9::D3DPOOL_DEFAULT));
 }
 
 int32_t RV3ResourceManager::PlaceSharedVBChunk(RV3SharedVBChunk* chunk) {

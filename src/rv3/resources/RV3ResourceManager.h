@@ -31,6 +31,7 @@ class RV3Resource;
 class RV3TextureResource;
 class RV3DynamicTextureResource;
 class RV3RenderTextureResource;
+class RV3ScreenResource;
 class RV3TheoraTexture;
 class RV3AVITexture;
 class RV3SurfaceResource;
@@ -102,6 +103,9 @@ public:
     RV3AVITexture* CreateAVITexture(const std::string& name, uint32_t levels);
     RV3RenderTextureResource* CreateRenderTexture(uint32_t width, uint32_t height, uint32_t format,
                                                   uint32_t depthStencilFormat, uint32_t levels, const std::string& name);
+    // A windowed screen for another window than the display's, with its own
+    // swap chain (and a depth-stencil surface unless the format is 0).
+    RV3ScreenResource* CreateScreenResource(plat::Window* window, uint32_t depthStencilFormat);
 
     // Offers the chunk to the shared buffers of its format, in creation
     // order, until one takes it: 1, else 0. A buffer that raises ends the search.

@@ -168,42 +168,59 @@ TEST(gfx9_dds, RefusesFilesItCannotReadSafely) {
         const char* name;
         std::function<void(DdsHeader&)> change;
         std::size_t dataBytes;
+        const char* why;
     };
+    const char* const kUnknownFormat =
+        "the pixel format is not DXT1, DXT3, DXT5 or one of the uncompressed layouts read here";
+    const char* const kBadSizes = "the header does not give the sizes 124 and 32 of a DDS header and its pixel format";
     const Case cases[] = {
-        {"data one byte short", [](DdsHeader&) {}, kLevel - 1},
-        {"header size not 124", [](DdsHeader& h) { h.headerSize = 100; }, kLevel},
-        {"pixel format size not 32", [](DdsHeader& h) { h.pfSize = 24; }, kLevel},
-        {"premultiplied DXT2", [](DdsHeader& h) { h.fourCC = MAKEFOURCC('D', 'X', 'T', '2'); }, kLevel},
-        {"DX10 extension", [](DdsHeader& h) { h.fourCC = MAKEFOURCC('D', 'X', '1', '0'); }, kLevel + 20},
+        {"data one byte short", [](DdsHeader&) {}, kLevel - 1,
+         "the pixels end early: 31 bytes of the 32 that every level needs"},
+        {"header size not 124", [](DdsHeader& h) { h.headerSize = 100; }, kLevel, kBadSizes},
+        {"pixel format size not 32", [](DdsHeader& h) { h.pfSize = 24; }, kLevel, kBadSizes},
+        {"premultiplied DXT2", [](DdsHeader& h) { h.fourCC = MAKEFOURCC('D', 'X', 'T', '2'); }, kLevel,
+         kUnknownFormat},
+        {"DX10 extension", [](DdsHeader& h) { h.fourCC = MAKEFOURCC('D', 'X', '1', '0'); }, kLevel + 20,
+         kUnknownFormat},
         {"byte-swapped RGBA masks",
          [](DdsHeader& h) {
              h.pfFlags = 0x41, h.fourCC = 0, h.bits = 32;
              h.red = 0xFF, h.green = 0xFF00, h.blue = 0xFF0000, h.alpha = 0xFF000000;
          },
-         256},
-        {"zero width", [](DdsHeader& h) { h.width = 0; }, kLevel},
-        {"side beyond 65536", [](DdsHeader& h) { h.width = 0x10001; h.height = 4; }, 16385 * 8},
-        {"more levels than the chain has", [](DdsHeader& h) { h.levels = 5; }, 4 * kLevel},
-        {"cube map that is not square", [](DdsHeader& h) { h.caps2 = 0xFE00; h.width = 16; }, 12 * kLevel},
-        {"cube map without faces", [](DdsHeader& h) { h.caps2 = 0x200; }, 6 * kLevel},
-        {"cube map and volume at once", [](DdsHeader& h) { h.caps2 = 0xFE00 | 0x200000; }, 6 * kLevel},
-        {"volume missing its last slice", [](DdsHeader& h) { h.caps2 = 0x200000; h.depth = 3; }, 3 * kLevel - 1},
+         256, kUnknownFormat},
+        {"zero width", [](DdsHeader& h) { h.width = 0; }, kLevel, "the size 0x8 has a side of 0 or more than 65536"},
+        {"side beyond 65536", [](DdsHeader& h) { h.width = 0x10001; h.height = 4; }, 16385 * 8,
+         "the size 65537x4 has a side of 0 or more than 65536"},
+        {"more levels than the chain has", [](DdsHeader& h) { h.levels = 5; }, 4 * kLevel,
+         "5 mip levels, more than the 4 of a 8x8 image"},
+        {"cube map that is not square", [](DdsHeader& h) { h.caps2 = 0xFE00; h.width = 16; }, 12 * kLevel,
+         "the cube map's faces are 16x8, not square"},
+        {"cube map without faces", [](DdsHeader& h) { h.caps2 = 0x200; }, 6 * kLevel, "the cube map holds no face"},
+        {"cube map and volume at once", [](DdsHeader& h) { h.caps2 = 0xFE00 | 0x200000; }, 6 * kLevel,
+         "the file says it is both a cube map and a volume"},
+        {"volume missing its last slice", [](DdsHeader& h) { h.caps2 = 0x200000; h.depth = 3; }, 3 * kLevel - 1,
+         "the pixels end early: 95 bytes of the 96 that every level needs"},
     };
     for (const Case& c : cases) {
         DdsHeader h;
         c.change(h);
         const std::vector<uint8_t> bytes = DdsFile(h, c.dataBytes);
         DdsInfo info;
-        EXPECT_EQ(ReadDdsInfo(bytes.data(), bytes.size(), &info), D3DXERR_INVALIDDATA) << c.name;
+        std::string why;
+        EXPECT_EQ(ReadDdsInfo(bytes.data(), bytes.size(), &info, &why), D3DXERR_INVALIDDATA) << c.name;
+        EXPECT_EQ(why, c.why) << c.name;
     }
 
     const std::vector<uint8_t> good = DdsFile(DdsHeader{}, kLevel);
     DdsInfo info;
     EXPECT_EQ(ReadDdsInfo(good.data(), good.size(), &info), D3D_OK);
-    EXPECT_EQ(ReadDdsInfo(good.data(), 127, &info), D3DXERR_INVALIDDATA) << "truncated header";
+    std::string why;
+    EXPECT_EQ(ReadDdsInfo(good.data(), 127, &info, &why), D3DXERR_INVALIDDATA) << "truncated header";
+    EXPECT_EQ(why, "the file holds 127 bytes, less than a DDS header");
     std::vector<uint8_t> badMagic = good;
     badMagic[3] = 'X';
-    EXPECT_EQ(ReadDdsInfo(badMagic.data(), badMagic.size(), &info), D3DXERR_INVALIDDATA) << "bad magic";
+    EXPECT_EQ(ReadDdsInfo(badMagic.data(), badMagic.size(), &info, &why), D3DXERR_INVALIDDATA) << "bad magic";
+    EXPECT_EQ(why, "the file does not begin with \"DDS \"");
 }
 
 }  // namespace

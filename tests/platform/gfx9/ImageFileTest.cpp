@@ -79,24 +79,32 @@ TEST(gfx9_image_file, RefusesBytesThatAreNoImage) {
     const std::vector<uint8_t> tga = imagetest::ReadFixture("quadrants_top_16.tga");
     const std::string text = "this is a text file, not an image at all";
     // Only a PNG cut short still has a whole header for its facts.
+    // The reason, or how it begins when it is the image library's.
+    const std::string kNoImage = "the file is no DDS, PNG, BMP or JPG file and has no TGA header read here";
+    const std::string kTgaShort = "the TGA pixels end before the image does";
+    const std::string kLibrary = "the image library refuses it: ";
     struct Case {
         const char* name;
         std::vector<uint8_t> bytes;
         bool headerReads;
+        std::string why;
     };
     const Case cases[] = {
-        {"text", std::vector<uint8_t>(text.begin(), text.end()), false},
-        {"PNG signature only", std::vector<uint8_t>(png.begin(), png.begin() + 8), false},
-        {"PNG cut in half", std::vector<uint8_t>(png.begin(), png.begin() + png.size() / 2), true},
-        {"TGA header only", std::vector<uint8_t>(tga.begin(), tga.begin() + 18), false},
-        {"TGA cut short", std::vector<uint8_t>(tga.begin(), tga.end() - 3), false},
-        {"JPG signature and nothing else", {0xFF, 0xD8, 0xFF, 0xE0, 0, 0}, false},
-        {"GIF", {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0, 0, 0}, false},
+        {"text", std::vector<uint8_t>(text.begin(), text.end()), false, kNoImage},
+        {"PNG signature only", std::vector<uint8_t>(png.begin(), png.begin() + 8), false, kLibrary},
+        {"PNG cut in half", std::vector<uint8_t>(png.begin(), png.begin() + png.size() / 2), true, kLibrary},
+        {"TGA header only", std::vector<uint8_t>(tga.begin(), tga.begin() + 18), false, kTgaShort},
+        {"TGA cut short", std::vector<uint8_t>(tga.begin(), tga.end() - 3), false, kTgaShort},
+        {"JPG signature and nothing else", {0xFF, 0xD8, 0xFF, 0xE0, 0, 0}, false, kLibrary},
+        {"GIF", {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0, 0, 0}, false, kNoImage},
     };
     for (const Case& c : cases) {
         std::optional<ImageFile> image;
-        EXPECT_EQ(ImageFile::Decode(c.bytes.data(), c.bytes.size(), &image), D3DXERR_INVALIDDATA) << c.name;
+        std::string why;
+        EXPECT_EQ(ImageFile::Decode(c.bytes.data(), c.bytes.size(), &image, &why), D3DXERR_INVALIDDATA) << c.name;
         EXPECT_FALSE(image) << c.name;
+        EXPECT_EQ(why.substr(0, c.why.size()), c.why) << c.name;
+        EXPECT_GT(why.size(), c.why == kLibrary ? kLibrary.size() : 0u) << c.name;
         D3DXIMAGE_INFO info{};
         EXPECT_EQ(ImageFile::ReadInfo(c.bytes.data(), c.bytes.size(), &info),
                   c.headerReads ? D3D_OK : D3DXERR_INVALIDDATA)

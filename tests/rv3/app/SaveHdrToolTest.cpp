@@ -59,6 +59,11 @@ TEST(savedgame_tool, ReportsACorruptHeader) {
     EXPECT_EQ(read.exitCode, 1);
     EXPECT_EQ(read.out,
               "rv3-savehdr: Invalid saved game; only saved games with a screenshot-offset of zero are supported.\n");
+
+    const std::string plain = std::string(KESTRION_TEST_DATA_DIR) + "/lang/lang.txt";
+    const ToolRunResult none = RunSaveHdr("read '" + plain + "'");
+    EXPECT_EQ(none.exitCode, 1);
+    EXPECT_EQ(none.out, "rv3-savehdr: " + plain + " does not begin with a saved-game header\n");
 }
 
 }  // namespace

@@ -272,17 +272,20 @@ TEST_F(ArchiveSystemTest, ArchiveThatCannotBeReadIsMountedButFindsNothing) {
     const struct {
         const char* what;
         std::optional<std::string> bytes;  // none: no archive file at all
+        const char* refusal;
     } cases[] = {
-        {"missing file", std::nullopt},
-        {"empty file", std::string()},
-        {"header cut short", valid.substr(0, 14)},
-        {"wrong magic", badMagic},
-        {"magic in the wrong byte order", wrongOrder},
-        {"huge entry count", ArchiveBytes().Add("a.txt", "alpha").Count(0xFFFFFFFFu).Bytes()},
-        {"count one past the directory", ArchiveBytes().Add("a.txt", "alpha").Count(2).Bytes()},
-        {"directory cut inside a name", nameRunsOff},
-        {"directory cut before a size", valid.substr(0, 15 + 4 + 5 + 4 + 2)},
-        {"huge name length", hugeNameLength},
+        {"missing file", std::nullopt, "the file cannot be opened"},
+        {"empty file", std::string(), "the file holds 0 bytes, less than an archive header"},
+        {"header cut short", valid.substr(0, 14), "the file holds 14 bytes, less than an archive header"},
+        {"wrong magic", badMagic, "the file does not begin with \"RVA0\""},
+        {"magic in the wrong byte order", wrongOrder, "the file does not begin with \"RVA0\""},
+        {"huge entry count", ArchiveBytes().Add("a.txt", "alpha").Count(0xFFFFFFFFu).Bytes(),
+         "the directory's entry count, 4294967295, is more than the file can hold"},
+        {"count one past the directory", ArchiveBytes().Add("a.txt", "alpha").Count(2).Bytes(),
+         "the directory's entry count, 2, is more than the file can hold"},
+        {"directory cut inside a name", nameRunsOff, "the directory's entry count, 1, is more than the file can hold"},
+        {"directory cut before a size", valid.substr(0, 15 + 4 + 5 + 4 + 2), "the directory ends inside entry 1 of 1"},
+        {"huge name length", hugeNameLength, "the directory ends inside entry 1 of 1"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -290,6 +293,7 @@ TEST_F(ArchiveSystemTest, ArchiveThatCannotBeReadIsMountedButFindsNothing) {
         if (c.bytes) disk.Add(L"data.rva", *c.bytes);
         RV3ArchiveSystem archive(&disk, L"", "data.rva");
         EXPECT_FALSE(archive.IsReady());
+        EXPECT_EQ(archive.GetRefusal(), c.refusal);
         EXPECT_FALSE(archive.Exists(L"a.txt"));
         EXPECT_EQ(archive.Open(RV3FileReference("a.txt"), 5), nullptr);
         EXPECT_TRUE(ListNames(archive, L"*", 0).empty());
@@ -302,8 +306,9 @@ TEST_F(ArchiveSystemTest, ArchiveThatCannotBeReadIsMountedButFindsNothing) {
         }
         EXPECT_EQ(archive.Close(), 1);
     }
-    EXPECT_FALSE(RV3ArchiveSystem(nullptr, L"", "data.rva").IsReady());
-    EXPECT_FALSE(RV3ArchiveSystem(&parent, L"", "").IsReady());
+    EXPECT_EQ(RV3ArchiveSystem(nullptr, L"", "data.rva").GetRefusal(), "no archive file was named");
+    EXPECT_EQ(RV3ArchiveSystem(&parent, L"", "").GetRefusal(), "no archive file was named");
+    EXPECT_EQ(Mount(valid)->GetRefusal(), "");
 }
 
 TEST_F(ArchiveSystemTest, NameEndsAtItsFirstNul) {

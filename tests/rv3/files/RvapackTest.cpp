@@ -178,4 +178,32 @@ TEST_F(RvapackTest, Rv3catReadsFromTheArchiveBeforeTheDisk) {
     }
 }
 
+// A refused archive is named with the engine's reason; table entries come
+// from the tables the build made unless --strings names others.
+TEST_F(RvapackTest, Rv3catExplainsRefusedArchivesAndPrintsTableEntries) {
+    if (!fs::exists(fs::path(KESTRION_TOOLS_DIR) / "rv3cat")) GTEST_SKIP() << "rv3cat is not built";
+    std::ofstream(folder / "short.rva", std::ios::binary) << "RVA0";
+    const std::string lang = Quote(fs::path(KESTRION_TEST_DATA_DIR) / "lang");
+
+    const struct {
+        std::string arguments;
+        int exitCode;
+        std::string output;
+    } cases[] = {
+        {"DATA=" + Quote(folder / "short.rva") + " a.xml", 1,
+         "rv3cat: " + (folder / "short.rva").string() +
+             " is not a readable archive: the file holds 4 bytes, less than an archive header\n"
+             "rv3cat: a.xml: not found\n"},
+        {"--entry RV3X 5", 0, "Error in XML file '%FILE%': %ERROR%\n"},
+        {"--strings " + lang + " --entry RV3X 5", 0, "In '%FILE%':\n%ERROR%\n"},
+        {"--entry RV3X 9999", 1, "rv3cat: Could not find string with index '9999'.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const ToolRunResult shown = RunTool("rv3cat", c.arguments + " 2>&1");
+        EXPECT_EQ(shown.exitCode, c.exitCode);
+        EXPECT_EQ(shown.out, c.output);
+    }
+}
+
 }  // namespace

@@ -1,3 +1,4 @@
+#include <cstring>
 #include <functional>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,21 @@ protected:
     RV3ScreenResource* Screen() {
         display.AttachDevice(gfx9::null::CreateTestDevice(1024, 768));
         return display.GetPrimaryScreen();
+    }
+
+    // The top-left pixel of a screen's back buffer.
+    static uint32_t BackBufferPixel(RV3ScreenResource* screen) {
+        gfx9::Ref<gfx9::Surface> back;
+        gfx9::D3DLOCKED_RECT locked{};
+        if (gfx9::FAILED(screen->GetSwapChain()->GetBackBuffer(0, gfx9::D3DBACKBUFFER_TYPE_MONO, back.Receive())) ||
+            gfx9::FAILED(back->LockRect(&locked, nullptr, gfx9::D3DLOCK_READONLY))) {
+            ADD_FAILURE() << "cannot read the back buffer";
+            return 0;
+        }
+        uint32_t value = 0;
+        std::memcpy(&value, locked.pBits, 4);
+        back->UnlockRect();
+        return value;
     }
 
     static std::string Raised(const std::function<void()>& action) {
@@ -201,6 +217,52 @@ TEST_F(ScreenTargetTest, AdditionalScreenMakesItsChainForTheWindowAndDropsItOnRe
     EXPECT_FALSE(screen.IsCached());
 }
 
+
+TEST_F(ScreenTargetTest, ManagerMakesASecondScreenThatDrawsIntoItsOwnChain) {
+    RV3ScreenResource* primary = Screen();
+    std::string why;
+    plat::WindowDesc desc;
+    desc.width = 320;
+    desc.height = 200;
+    std::unique_ptr<plat::Window> window = plat::Window::Create(desc, why);
+    ASSERT_NE(nullptr, window) << why;
+    gfx9::null::SetClientSize(320, 200);
+
+    RV3ScreenResource* second = manager->CreateScreenResource(window.get(), gfx9::D3DFMT_D24S8);
+    ASSERT_NE(nullptr, second);
+    EXPECT_EQ(second, manager->GetResources().back().get());
+    EXPECT_EQ(RV3ResourceScreen, second->GetKind());
+    EXPECT_EQ(1, second->GetId());
+    EXPECT_EQ(1, second->GetRefCount());
+    EXPECT_EQ(gfx9::D3DPOOL_DEFAULT, second->GetPool());
+    EXPECT_FALSE(second->IsPrimary());
+    EXPECT_TRUE(second->IsWindowed());
+    ASSERT_TRUE(second->IsCached());
+    EXPECT_NE(primary->GetSwapChain(), second->GetSwapChain());
+    EXPECT_EQ(320u, second->GetWidth());
+    EXPECT_EQ(200u, second->GetHeight());
+
+    const uint64_t mark = Log().Mark();
+    ASSERT_EQ(1, second->Begin());
+    ASSERT_EQ(1, second->BeginScene());
+    Device()->Clear(0, nullptr, gfx9::D3DCLEAR_TARGET, 0xFF00FF00, 1.0f, 0);
+    ASSERT_EQ(1, second->EndScene());
+    EXPECT_TRUE(second->Present());
+    ASSERT_EQ(1, primary->Begin());
+    EXPECT_EQ("GetBackBuffer(chain2, 0, 0) = 0\n"
+              "SetRenderTarget(0, backbuffer2) = 0\n"
+              "SetDepthStencilSurface(surf1) = 0\n"
+              "BeginScene() = 0\n"
+              "Clear(0, TARGET, 0xFF00FF00, 1, 0) = 0\n"
+              "EndScene() = 0\n"
+              "Present(chain2, NULL, NULL, 1) = 0\n"
+              "GetBackBuffer(chain1, 0, 0) = 0\n"
+              "SetRenderTarget(0, backbuffer1) = 0\n"
+              "SetDepthStencilSurface(depthstencil1) = 0\n",
+              Log().TextSince(mark));
+    EXPECT_EQ(0xFF00FF00u, BackBufferPixel(second));
+    EXPECT_NE(0xFF00FF00u, BackBufferPixel(primary));
+}
 
 TEST_F(ScreenTargetTest, PrimaryScreenResetResetsTheDeviceWithASixteenBitDepthBuffer) {
     RV3ScreenResource* screen = Screen();

@@ -74,6 +74,8 @@ TEST_F(Xmlconv, ReportsErrorsAndMisuse) {
         std::string errorsStart;
     } cases[] = {
         {strings + "--to-text missing.xml -", 1, "xmlconv: In 'missing.xml':\nCould not open file"},
+        {"--to-text missing.xml -", 1, "xmlconv: Error in XML file 'missing.xml': Could not open file\n"},
+        {"--strings no/such --to-text in.xml -", 1, "xmlconv: Could not load lang.txt.\n"},
         {strings + "--to-fi in.xml no/such/folder/out.fi", 1, "xmlconv: cannot create no/such/folder/out.fi"},
         {"--to-fi in.xml", 2, "usage: xmlconv"},
         {"--convert in.xml out.xml", 2, "usage: xmlconv"},
@@ -85,6 +87,21 @@ TEST_F(Xmlconv, ReportsErrorsAndMisuse) {
         EXPECT_EQ(run.exitCode, c.exitCode);
         EXPECT_EQ(run.errors.substr(0, c.errorsStart.size()), c.errorsStart);
     }
+}
+
+// Run from a folder without string tables, as a user runs it from the
+// build tree: the tool finds the tables the build made and gives the reason.
+TEST_F(Xmlconv, ExplainsADocumentCutShortWithTheBuiltStringTables) {
+    ASSERT_EQ(Tool("--to-fi in.xml whole.fi").exitCode, 0);
+    const std::string whole = Read("whole.fi");
+    std::ofstream(folder + "/cut.fi", std::ios::binary) << whole.substr(0, whole.size() / 2);
+    ASSERT_FALSE(std::filesystem::exists(folder + "/lang.txt"));
+
+    const Run run = Tool("--to-text cut.fi out.xml");
+    EXPECT_EQ(run.exitCode, 1);
+    const std::string reason = "xmlconv: Error in XML file 'cut.fi': ";
+    EXPECT_EQ(run.errors.substr(0, reason.size()), reason);
+    EXPECT_EQ(run.errors.find("Could not find string"), std::string::npos) << run.errors;
 }
 
 // The reference codec of Debian's libfastinfoset-java must read what we
