@@ -16,6 +16,8 @@ int FuzzXMLTextReader(const uint8_t* data, std::size_t size);
 int FuzzFastInfosetReader(const uint8_t* data, std::size_t size);
 // Load and LoadFile over the same bytes.
 int FuzzXMLLoader(const uint8_t* data, std::size_t size);
+// The program's command line split into its items.
+int FuzzCommandLine(const uint8_t* data, std::size_t size);
 
 namespace fuzz {
 

@@ -25,6 +25,7 @@ const Target kTargets[] = {
     {"xml_text_reader", FuzzXMLTextReader},
     {"xml_fastinfoset_reader", FuzzFastInfosetReader},
     {"xml_loader", FuzzXMLLoader},
+    {"command_line", FuzzCommandLine},
 };
 
 std::vector<std::filesystem::path> CorpusFiles(const char* target) {

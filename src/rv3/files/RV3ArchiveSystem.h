@@ -98,6 +98,7 @@ private:
     // Reads the header and directory in file order; false, with the refusal
     // set, for a wrong magic or a directory that runs past the end of the file.
     bool ReadDirectory(std::vector<Entry>& entries);
+    // Keeps the reason the archive finds nothing; false.
     bool Refuse(std::string why);
     const Location* Find(const std::string& name) const;
     // The entry's bytes in a new buffer owned by this system; raises when the
