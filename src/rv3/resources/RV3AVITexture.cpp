@@ -11,6 +11,7 @@
 #include "rv3/files/RV3File.h"
 #include "rv3/files/RV3FileManager.h"
 #include "rv3/files/RV3FileReference.h"
+#include "rv3/files/RV3FileSystem.h"
 #include "rv3/resources/RV3LockedSurface.h"
 #include "rv3/resources/RV3ResourceManager.h"
 
@@ -18,7 +19,6 @@
 
 namespace {
 
-constexpr int kReadBinary = 5;
 // Deeper nesting than any real header list has; it bounds the recursion.
 constexpr int kMaxListDepth = 16;
 constexpr uint32_t kMainHeaderSize = 56;
@@ -73,7 +73,7 @@ int32_t RV3AVITexture::Cache() {
     if (m_file || GetName().empty()) return 1;
 
     RV3FileManager* files = RV3ResourceManager::CurrentFileManager();
-    if (files) m_file = files->Open(RV3FileReference(GetName()), kReadBinary);
+    if (files) m_file = files->Open(RV3FileReference(GetName()), RV3_FILE_READ | RV3_FILE_BINARY);
     if (!m_file) AVI_THROW(FormatString("Cannot open file for AVI texture: %s", GetName().c_str()));
 
     try {
