@@ -1,11 +1,12 @@
 #include "platform/DebugOutput.h"
 
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <mutex>
+
+#include "base/RV3UTF8.h"
 
 namespace plat {
 namespace {
@@ -44,27 +45,6 @@ void ChooseFromEnvironment(DebugState& state) {
     }
 }
 
-// The platform layer stands below the engine, so it carries its own copy of
-// the engine's encoding: one to three bytes per UTF-16 unit.
-std::string EncodeUTF8(const std::wstring& text) {
-    std::string out;
-    out.reserve(text.size() + 1);
-    for (wchar_t ch : text) {
-        const auto c = static_cast<uint32_t>(ch) & 0xFFFF;
-        if (c < 0x80) {
-            out.push_back(static_cast<char>(c));
-        } else if (c < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        }
-    }
-    return out;
-}
-
 void WriteTo(std::FILE* file, const std::string& text) {
     std::fwrite(text.data(), 1, text.size(), file);
     std::fflush(file);
@@ -93,7 +73,9 @@ void DebugOutput(const std::string& utf8Text) {
     }
 }
 
-void DebugOutput(const std::wstring& text) { DebugOutput(EncodeUTF8(text)); }
+// The stored form, which the engine's narrow texts given to the other overload
+// are in too: the same text gives the same bytes whichever way it comes.
+void DebugOutput(const std::wstring& text) { DebugOutput(RV3StoredUTF8(text)); }
 
 void CaptureDebugOutput(bool capture) {
     DebugState& state = State();

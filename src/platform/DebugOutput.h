@@ -13,7 +13,7 @@ namespace plat {
 
 // Sends UTF-8 text as it is; nothing is added (callers end their lines).
 void DebugOutput(const std::string& utf8Text);
-// Sends wide text (UTF-16 code units) encoded as UTF-8.
+// Sends wide text (UTF-16 code units) as UTF-8 in the engine's stored form.
 void DebugOutput(const std::wstring& text);
 
 // Keeps later output in memory (true), or goes back to what the environment

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "base/RV3FourCC.h"
 #include "base/RV3Guid.h"
 
 namespace plat {
@@ -55,12 +56,7 @@ constexpr D3DCOLOR D3DCOLOR_ARGB(uint32_t a, uint32_t r, uint32_t g, uint32_t b)
 }
 
 // Four-character codes as Direct3D packs them: first character lowest.
-constexpr uint32_t MAKEFOURCC(char a, char b, char c, char d) {
-    return static_cast<uint32_t>(static_cast<unsigned char>(a)) |
-           (static_cast<uint32_t>(static_cast<unsigned char>(b)) << 8) |
-           (static_cast<uint32_t>(static_cast<unsigned char>(c)) << 16) |
-           (static_cast<uint32_t>(static_cast<unsigned char>(d)) << 24);
-}
+constexpr uint32_t MAKEFOURCC(char a, char b, char c, char d) { return RV3MakeFourCC(a, b, c, d); }
 
 // --- Formats, pools, usages, locks ------------------------------------------
 

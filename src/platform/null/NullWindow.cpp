@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "base/RV3UTF8.h"
 #include "platform/Clock.h"
-#include "platform/WindowText.h"
 
 namespace plat {
 
@@ -71,7 +71,7 @@ int DefaultMessageBoxAnswer(uint32_t type) {
 }
 
 void WriteMessageBoxToStderr(const std::wstring& text, const std::wstring& caption) {
-    std::fprintf(stderr, "[%s] %s\n", WindowTextUTF8(caption).c_str(), WindowTextUTF8(text).c_str());
+    std::fprintf(stderr, "[%s] %s\n", RV3StandardUTF8(caption).c_str(), RV3StandardUTF8(text).c_str());
 }
 
 }  // namespace plat

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/WindowText.h"
+#include "base/RV3UTF8.h"
 #include "platform/null/NullWindow.h"
 #include "platform/sdl/SdlMessages.h"
 
@@ -76,7 +76,7 @@ std::unique_ptr<SdlWindow> SdlWindow::Create(const WindowDesc& desc, std::string
     }
     if (desc.fullscreen) flags |= SDL_WINDOW_FULLSCREEN;
     if (desc.resizable) flags |= SDL_WINDOW_RESIZABLE;
-    SDL_Window* window = SDL_CreateWindow(WindowTextUTF8(desc.title).c_str(), desc.x, desc.y,
+    SDL_Window* window = SDL_CreateWindow(RV3StandardUTF8(desc.title).c_str(), desc.x, desc.y,
                                           static_cast<int>(desc.width), static_cast<int>(desc.height), flags);
     if (!window) {
         why = std::string("SDL window: ") + SDL_GetError();
@@ -118,7 +118,7 @@ bool SdlWindow::IsActive() const { return (SDL_GetWindowFlags(window_) & SDL_WIN
 
 bool SdlWindow::IsFullscreen() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0; }
 
-void SdlWindow::SetTitle(const std::wstring& title) { SDL_SetWindowTitle(window_, WindowTextUTF8(title).c_str()); }
+void SdlWindow::SetTitle(const std::wstring& title) { SDL_SetWindowTitle(window_, RV3StandardUTF8(title).c_str()); }
 
 void SdlWindow::CursorPosition(int& x, int& y) const {
     int gx = 0, gy = 0, wx = 0, wy = 0;
@@ -146,7 +146,7 @@ int SdlMessageBox(SdlWindow* window, const std::wstring& text, const std::wstrin
         if (set->count == 1) flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
         buttons.push_back({flags, set->buttons[i].answer, set->buttons[i].text});
     }
-    const std::string title = WindowTextUTF8(caption), message = WindowTextUTF8(text);
+    const std::string title = RV3StandardUTF8(caption), message = RV3StandardUTF8(text);
     const SDL_MessageBoxData data{BoxFlags(type), window ? window->Handle() : nullptr, title.c_str(),
                                   message.c_str(), static_cast<int>(buttons.size()), buttons.data(), nullptr};
     int answer = 0;

@@ -2,22 +2,11 @@
 // Pieces every engine file uses: identifier packing, the throw macro and the
 // small library-exception subclasses whose message text callers rely on.
 
-#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <typeinfo>
 
-// Packs up to four characters into an unsigned 32-bit id, the first character
-// in the most significant used byte ("KV" -> 0x4B56, "DFLT" -> 0x44464C54).
-// Multi-character literals are implementation-defined, so ids are built here.
-template <std::size_t N>
-constexpr uint32_t RV3MakeId(const char (&text)[N]) {
-    static_assert(N >= 2 && N <= 5, "ids hold one to four characters");
-    uint32_t id = 0;
-    for (std::size_t i = 0; i + 1 < N; ++i)
-        id = (id << 8) | static_cast<unsigned char>(text[i]);
-    return id;
-}
+#include "base/RV3FourCC.h"
 
 // Throws an exception of the engine family with a literal source name. The
 // name is a literal on purpose: exceptions keep the pointer, and __FILE__

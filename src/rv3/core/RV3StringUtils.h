@@ -1,9 +1,10 @@
 #pragma once
-// Text helpers shared by the whole engine: the only conversions between wide
-// text (UTF-16 code units) and narrow UTF-8, printf-style formatting, the
-// placeholder replacement behind every localized message, and the small text
-// codecs (GUID text, Base64, configuration escaping, URL encoding) and the
-// append-only log.
+// Text helpers shared by the whole engine: the conversions between wide text
+// (UTF-16 code units) and narrow UTF-8 in the stored form of base/RV3UTF8.h,
+// raising the engine's exception on malformed input; printf-style formatting,
+// the placeholder replacement behind every localized message, and the small
+// text codecs (GUID text, Base64, configuration escaping, URL encoding) and
+// the append-only log.
 //
 // Conversions and codecs keep no state and may run on any thread. The
 // formatters use buffers of their own thread, so they may too.

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "base/RV3FourCC.h"
 #include "platform/gfx9/ErrorString.h"
 #include "rv3/core/RV3Base.h"
 #include "rv3/core/RV3Exception.h"
@@ -10,6 +11,7 @@
 #include "rv3/files/RV3File.h"
 #include "rv3/files/RV3FileManager.h"
 #include "rv3/files/RV3FileReference.h"
+#include "rv3/files/RV3FileSystem.h"
 #include "rv3/resources/RV3LockedSurface.h"
 #include "rv3/resources/RV3ResourceManager.h"
 
@@ -17,18 +19,11 @@
 
 namespace {
 
-constexpr int kReadBinary = 5;
 // Deeper nesting than any real header list has; it bounds the recursion.
 constexpr int kMaxListDepth = 16;
 constexpr uint32_t kMainHeaderSize = 56;
 constexpr uint32_t kStreamHeaderSize = 56;
 constexpr uint32_t kFrameFormatSize = 40;
-
-constexpr uint32_t FourCC(const char (&id)[5]) {
-    uint32_t packed = 0;
-    for (int i = 3; i >= 0; --i) packed = packed << 8 | static_cast<uint8_t>(id[i]);
-    return packed;
-}
 
 uint32_t ReadLE32(const std::vector<uint8_t>& bytes, std::size_t at) {
     return static_cast<uint32_t>(bytes[at]) | static_cast<uint32_t>(bytes[at + 1]) << 8 |
@@ -78,7 +73,7 @@ int32_t RV3AVITexture::Cache() {
     if (m_file || GetName().empty()) return 1;
 
     RV3FileManager* files = RV3ResourceManager::CurrentFileManager();
-    if (files) m_file = files->Open(RV3FileReference(GetName()), kReadBinary);
+    if (files) m_file = files->Open(RV3FileReference(GetName()), RV3_FILE_READ | RV3_FILE_BINARY);
     if (!m_file) AVI_THROW(FormatString("Cannot open file for AVI texture: %s", GetName().c_str()));
 
     try {
@@ -123,10 +118,11 @@ void RV3AVITexture::ParseHeaders() {
     m_streamHeader.clear();
     m_frameFormat.clear();
     file.Seek(0, 0);
-    if (file.ReadUInt32() != FourCC("RIFF")) AVI_THROW("Error loading AVI File. File is not in RIFF format.");
+    if (file.ReadUInt32() != RV3MakeFourCC("RIFF")) AVI_THROW("Error loading AVI File. File is not in RIFF format.");
     file.ReadUInt32();
-    if (file.ReadUInt32() != FourCC("AVI ")) AVI_THROW("Error loading AVI File. RIFF file is not an AVI.");
-    if (file.ReadUInt32() != FourCC("LIST")) AVI_THROW("Error loading AVI File. List chunk expected in AVI file.");
+    if (file.ReadUInt32() != RV3MakeFourCC("AVI ")) AVI_THROW("Error loading AVI File. RIFF file is not an AVI.");
+    if (file.ReadUInt32() != RV3MakeFourCC("LIST"))
+        AVI_THROW("Error loading AVI File. List chunk expected in AVI file.");
     ParseList(file, file.ReadUInt32(), 1);
 }
 
@@ -137,7 +133,7 @@ void RV3AVITexture::ParseList(RV3File& file, uint32_t listSize, int depth) {
     while (!AtEnd(file) && uint64_t{Position(file)} - start + 8 < listSize) {
         const uint32_t id = file.ReadUInt32();
         const uint32_t size = file.ReadUInt32();
-        if (id == FourCC("LIST")) {
+        if (id == RV3MakeFourCC("LIST")) {
             ParseList(file, size, depth + 1);
             continue;
         }
@@ -148,10 +144,12 @@ void RV3AVITexture::ParseList(RV3File& file, uint32_t listSize, int depth) {
             uint32_t              length;
             const char*           shortMessage;
         } keptChunks[] = {
-            {FourCC("avih"), &m_mainHeader, kMainHeaderSize, "Error loading AVI File. Error loading main avi header."},
-            {FourCC("strh"), &m_streamHeader, kStreamHeaderSize,
+            {RV3MakeFourCC("avih"), &m_mainHeader, kMainHeaderSize,
+             "Error loading AVI File. Error loading main avi header."},
+            {RV3MakeFourCC("strh"), &m_streamHeader, kStreamHeaderSize,
              "Error loading AVI File. Error loading stream header."},
-            {FourCC("strf"), &m_frameFormat, kFrameFormatSize, "Error loading AVI File. Error loading data format."},
+            {RV3MakeFourCC("strf"), &m_frameFormat, kFrameFormatSize,
+             "Error loading AVI File. Error loading data format."},
         };
         for (const auto& chunk : keptChunks)
             if (id == chunk.id) KeepChunk(file, size, *chunk.kept, chunk.length, chunk.shortMessage);
@@ -177,9 +175,9 @@ void RV3AVITexture::FindFrames() {
     uint32_t id = file.ReadUInt32();
     uint32_t size = file.ReadUInt32();
     while (!AtEnd(file)) {
-        if (id == FourCC("LIST")) {
+        if (id == RV3MakeFourCC("LIST")) {
             const uint32_t type = file.ReadUInt32();
-            if (type == FourCC("movi")) {
+            if (type == RV3MakeFourCC("movi")) {
                 m_moviStart = Position(file);
                 m_moviSize = size >= 4 ? size - 4 : 0;
                 break;

@@ -4,16 +4,13 @@
 #include "rv3/files/RV3File.h"
 #include "rv3/files/RV3FileManager.h"
 #include "rv3/files/RV3FileReference.h"
+#include "rv3/files/RV3FileSystem.h"
 #include "rv3/resources/RV3ResourceManager.h"
-
-namespace {
-constexpr int kReadBinary = 5;
-}
 
 RV3ResourceFile::RV3ResourceFile(const std::string& name) {
     RV3FileManager* files = RV3ResourceManager::CurrentFileManager();
     if (!files) return;
-    m_file = files->Open(RV3FileReference(name), kReadBinary);
+    m_file = files->Open(RV3FileReference(name), RV3_FILE_READ | RV3_FILE_BINARY);
     if (!m_file) return;
     const int size = m_file->GetSize();
     m_size = size > 0 ? static_cast<uint32_t>(size) : 0;

@@ -7,14 +7,13 @@
 #include "rv3/files/RV3File.h"
 #include "rv3/files/RV3FileManager.h"
 #include "rv3/files/RV3FileReference.h"
+#include "rv3/files/RV3FileSystem.h"
 #include "rv3/resources/RV3ResourceHost.h"
 #include "rv3/resources/RV3TextureHint.h"
 #include "rv3/resources/RV3TextureResource.h"
 #include "rv3/types/RV3ValueKind.h"
 
 namespace {
-
-constexpr int kReadBinary = 5;
 
 // Closes the hints file on every way out, a parse error included.
 struct ClosingFile {
@@ -35,7 +34,7 @@ RV3ConfigNode* FirstChild(RV3ConfigNode& hint, const char* name) {
 bool RV3ResourceManager::LoadTextureHints(const std::string& path) {
     RV3FileManager* files = m_app ? m_app->GetFileManager() : nullptr;
     if (!files) return false;
-    ClosingFile opened{files->Open(RV3FileReference(path), kReadBinary)};
+    ClosingFile opened{files->Open(RV3FileReference(path), RV3_FILE_READ | RV3_FILE_BINARY)};
     if (!opened.file) return false;
     RV3ConfigNode root(m_app, std::string(), 0);
     if (!root.ParseStream(opened.file.get(), "texturehints", 0)) return false;

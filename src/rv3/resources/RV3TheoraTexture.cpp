@@ -11,13 +11,13 @@
 #include "rv3/files/RV3File.h"
 #include "rv3/files/RV3FileManager.h"
 #include "rv3/files/RV3FileReference.h"
+#include "rv3/files/RV3FileSystem.h"
 #include "rv3/resources/RV3LockedSurface.h"
 #include "rv3/resources/RV3ResourceManager.h"
 
 #define THEORA_THROW(message) RV3_THROW(RV3Exception, (message), "Resources\\RV3TheoraTexture")
 
 namespace {
-constexpr int      kReadBinary = 5;
 constexpr uint32_t kReadSize = 4096;
 }  // namespace
 
@@ -49,7 +49,7 @@ int32_t RV3TheoraTexture::Cache() {
     if (m_file || GetName().empty()) return 1;
 
     RV3FileManager* files = RV3ResourceManager::CurrentFileManager();
-    if (files) m_file = files->Open(RV3FileReference(GetName()), kReadBinary);
+    if (files) m_file = files->Open(RV3FileReference(GetName()), RV3_FILE_READ | RV3_FILE_BINARY);
     if (!m_file) THEORA_THROW(FormatString("Cannot open file for theora texture: %s", GetName().c_str()));
     m_frameThisPass = false;
     try {

@@ -3,20 +3,6 @@
 #include "rv3/core/RV3Base.h"
 #include "rv3/core/RV3Exception.h"
 
-void RV3XMLTextSink::AppendUTF8(std::string& out, wchar_t c) {
-    const uint32_t u = static_cast<uint32_t>(c) & 0xFFFF;
-    if (u < 0x80) {
-        out.push_back(static_cast<char>(u));
-    } else if (u < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (u >> 6)));
-        out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xE0 | (u >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
-    }
-}
-
 void RV3XMLTextSink::Markup(std::string_view ascii) {
     buffer.append(ascii);
     FlushIfFull();

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/RV3UTF8.h"
+
 class RV3XMLTextSink {
 public:
     explicit RV3XMLTextSink(std::streambuf& out) : out(out) {}
@@ -31,7 +33,7 @@ public:
 
     // Appends the UTF-8 form of one 16-bit character as the engine encodes it
     // (one to three bytes; a surrogate gets its own three-byte sequence).
-    static void AppendUTF8(std::string& out, wchar_t c);
+    static void AppendUTF8(std::string& out, wchar_t c) { RV3AppendStoredUTF8(out, c); }
 
 private:
     void FlushIfFull() {

@@ -14,12 +14,12 @@
 #include "rv3/files/RV3File.h"
 #include "rv3/files/RV3FileManager.h"
 #include "rv3/files/RV3FileReference.h"
+#include "rv3/files/RV3FileSystem.h"
 #include "rv3/resources/RV3SharedVBChunk.h"
 #include "rv3/types/RV3ValueKind.h"
 
 namespace {
 
-constexpr int kReadBinary = 5;
 constexpr int kAcceptLegacyRoot = 2;
 // A declaration holds at most this many entries besides its end marker.
 constexpr std::size_t kMaxDeclarationEntries = 15;
@@ -56,7 +56,7 @@ int32_t RV3Shader::SelectMethod() {
     if (!files) return 0;
     RV3ConfigNode root(app, std::string(), 0);
     {
-        ClosingFile opened{files->Open(RV3FileReference(m_fileName), kReadBinary)};
+        ClosingFile opened{files->Open(RV3FileReference(m_fileName), RV3_FILE_READ | RV3_FILE_BINARY)};
         if (!opened.file) return 0;
         if (!root.ParseStream(opened.file.get(), "shader", kAcceptLegacyRoot)) return 0;
     }

@@ -16,13 +16,12 @@
 #include "rv3/files/RV3File.h"
 #include "rv3/files/RV3FileManager.h"
 #include "rv3/files/RV3FileReference.h"
+#include "rv3/files/RV3FileSystem.h"
 #include "rv3/resources/RV3ResourceManager.h"
 #include "rv3/resources/RV3TextureResource.h"
 #include "rv3/types/RV3ValueKind.h"
 
 namespace {
-
-constexpr int kReadBinary = 5;
 
 // The first child named key, searched from the first child.
 RV3ConfigNode* Single(RV3ConfigNode& node, const char* key) {
@@ -306,7 +305,7 @@ int32_t RV3ShaderPass::BuildCode(Side& side, bool pixel, gfx9::Ref<gfx9::D3DXBuf
     if (!files) return 0;
     RV3FileReference reference(side.file);
     files->FindFile(reference, true);
-    std::unique_ptr<RV3File> file = files->Open(reference, kReadBinary);
+    std::unique_ptr<RV3File> file = files->Open(reference, RV3_FILE_READ | RV3_FILE_BINARY);
     if (!file) return 0;
     std::string contents(static_cast<std::size_t>(std::max(file->GetSize(), 0)), '\0');
     contents.resize(file->ReadRaw(static_cast<uint32_t>(contents.size()), contents.data()));
