@@ -85,8 +85,6 @@ void SetRates(benchmark::State& state, const Document& document, std::size_t byt
     if (domMB >= 0) state.counters["dom_MB"] = domMB;
 }
 
-// --- readers ---------------------------------------------------------------
-
 void ReadOursMemory(benchmark::State& state, const Document& d) {
     const double held = HeldMB([&] {
         auto tree = std::make_unique<RV3XMLTree>();
@@ -211,8 +209,6 @@ void CopyTree(benchmark::State& state, const Document& d) {
     }
     SetRates(state, d, d.text.size());
 }
-
-// --- writers ---------------------------------------------------------------
 
 void WriteOursIndented(benchmark::State& state, const Document& d) {
     for (auto _ : state) {

@@ -12,7 +12,7 @@
 // surrogate pair becomes one four-byte sequence, a lone surrogate U+FFFD.
 //
 // This layer sits below the engine's exceptions, so reading reports what was
-// wrong and the engine's wrappers (rv3/core/RV3StringUtils.h) raise it.
+// wrong and the engine's wrappers (RV3StringUtils in the engine core) raise it.
 
 #include <cstdint>
 #include <string>

@@ -28,7 +28,7 @@ Rect VirtualDesktop();
 // The primary display's stored desktop size (its saved settings, not the current mode).
 void StoredDesktopSize(uint32_t& width, uint32_t& height);
 
-// --- Null backend settings (tests) ------------------------------------------------
+// Tests set the null backend's desktop with these.
 void SetVirtualDesktop(const Rect& desktop);
 void SetStoredDesktopSize(uint32_t width, uint32_t height);
 // Desktop 1920x1080 at (0, 0), stored size the same.

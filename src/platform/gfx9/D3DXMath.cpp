@@ -33,8 +33,6 @@ D3DXVECTOR2 TransformCoord(const D3DXVECTOR2& v, const D3DXMATRIX& m) {
 
 }  // namespace
 
-// --- Vector arithmetic --------------------------------------------------------
-
 D3DXVECTOR2& D3DXVECTOR2::operator+=(const D3DXVECTOR2& v) { return *this = *this + v; }
 D3DXVECTOR2& D3DXVECTOR2::operator-=(const D3DXVECTOR2& v) { return *this = *this - v; }
 D3DXVECTOR2& D3DXVECTOR2::operator*=(float s) { return *this = *this * s; }
@@ -69,8 +67,6 @@ bool operator==(const D3DXQUATERNION& a, const D3DXQUATERNION& b) {
     return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w;
 }
 
-// --- Matrix type ----------------------------------------------------------------
-
 D3DXMATRIX::D3DXMATRIX() : D3DMATRIX{} {}
 
 D3DXMATRIX::D3DXMATRIX(const D3DMATRIX& matrix) : D3DMATRIX(matrix) {}
@@ -101,8 +97,6 @@ bool operator==(const D3DXMATRIX& a, const D3DXMATRIX& b) {
             if (a.m[r][c] != b.m[r][c]) return false;
     return true;
 }
-
-// --- Vectors ----------------------------------------------------------------------
 
 D3DXVECTOR2* D3DXVec2Normalize(D3DXVECTOR2* out, const D3DXVECTOR2* v) {
     const float length = std::sqrt(v->x * v->x + v->y * v->y);
@@ -172,8 +166,6 @@ D3DXVECTOR3* D3DXVec3ProjectArray(D3DXVECTOR3* out, uint32_t outStride, const D3
     }
     return out;
 }
-
-// --- Matrices ---------------------------------------------------------------------
 
 D3DXMATRIX* D3DXMatrixIdentity(D3DXMATRIX* out) {
     *out = D3DXMATRIX(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1);
@@ -280,8 +272,6 @@ D3DXMATRIX* D3DXMatrixRotationQuaternion(D3DXMATRIX* out, const D3DXQUATERNION* 
     return out;
 }
 
-// --- Quaternions ------------------------------------------------------------------
-
 D3DXQUATERNION* D3DXQuaternionSlerp(D3DXQUATERNION* out, const D3DXQUATERNION* a, const D3DXQUATERNION* b,
                                     float t) {
     float cosAngle = a->x * b->x + a->y * b->y + a->z * b->z + a->w * b->w;
@@ -306,8 +296,6 @@ D3DXQUATERNION* D3DXQuaternionSlerp(D3DXQUATERNION* out, const D3DXQUATERNION* a
                           weightA * a->z + weightB * b->z, weightA * a->w + weightB * b->w);
     return out;
 }
-
-// --- Vertex formats ---------------------------------------------------------------
 
 uint32_t D3DXGetFVFVertexSize(uint32_t fvf) {
     // Position kinds: XYZ, XYZRHW, XYZ with one to five blend weights, XYZW.

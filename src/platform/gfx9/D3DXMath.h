@@ -103,8 +103,6 @@ struct D3DXMATRIX : D3DMATRIX {
 D3DXMATRIX operator*(const D3DXMATRIX& a, const D3DXMATRIX& b);
 bool       operator==(const D3DXMATRIX& a, const D3DXMATRIX& b);
 
-// --- Vectors ----------------------------------------------------------------
-
 // `v` scaled to length 1; a zero vector gives the zero vector.
 D3DXVECTOR2* D3DXVec2Normalize(D3DXVECTOR2* out, const D3DXVECTOR2* v);
 D3DXVECTOR3* D3DXVec3Normalize(D3DXVECTOR3* out, const D3DXVECTOR3* v);
@@ -132,8 +130,6 @@ D3DXVECTOR3* D3DXVec3ProjectArray(D3DXVECTOR3* out, uint32_t outStride, const D3
                                   const D3DXMATRIX* projection, const D3DXMATRIX* view,
                                   const D3DXMATRIX* world, uint32_t count);
 
-// --- Matrices ---------------------------------------------------------------
-
 D3DXMATRIX* D3DXMatrixIdentity(D3DXMATRIX* out);
 // a followed by b: a point transformed by the result is transformed by a, then b.
 D3DXMATRIX* D3DXMatrixMultiply(D3DXMATRIX* out, const D3DXMATRIX* a, const D3DXMATRIX* b);
@@ -152,13 +148,9 @@ D3DXMATRIX* D3DXMatrixRotationZ(D3DXMATRIX* out, float angle);
 // The rotation of a unit quaternion.
 D3DXMATRIX* D3DXMatrixRotationQuaternion(D3DXMATRIX* out, const D3DXQUATERNION* q);
 
-// --- Quaternions ------------------------------------------------------------
-
 // Spherical interpolation from a (t = 0) to b (t = 1) along the shorter arc.
 D3DXQUATERNION* D3DXQuaternionSlerp(D3DXQUATERNION* out, const D3DXQUATERNION* a, const D3DXQUATERNION* b,
                                     float t);
-
-// --- Vertex formats ---------------------------------------------------------
 
 // Bytes of one vertex of flexible vertex format `fvf`; 0 for a format that
 // cannot exist (an unknown position kind or more than eight texture sets).

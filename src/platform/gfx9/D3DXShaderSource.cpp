@@ -9,8 +9,6 @@ namespace gfx9 {
 
 namespace {
 
-// --- Characters and comments ---------------------------------------------------
-
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsWordStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
@@ -47,8 +45,6 @@ std::size_t SkipBlanksAndComments(std::string_view s, bool semicolonComments) {
     }
     return at;
 }
-
-// --- GLSL tokens ---------------------------------------------------------------
 
 enum class TokenKind { Word, Number, Punct };
 
@@ -122,8 +118,6 @@ std::vector<Token> Tokenize(std::string_view s) {
     return tokens;
 }
 
-// --- Stages ------------------------------------------------------------------
-
 struct StageMarker {
     std::string_view word;
     ShaderStage stage;
@@ -137,8 +131,6 @@ constexpr StageMarker kStageMarkers[] = {
     {"gl_FragDepth", ShaderStage::Pixel},    {"gl_FrontFacing", ShaderStage::Pixel},
     {"discard", ShaderStage::Pixel},         {"rv3_SetColor", ShaderStage::Pixel},
 };
-
-// --- Uniform types -----------------------------------------------------------
 
 struct Float4Type {
     std::string_view word;

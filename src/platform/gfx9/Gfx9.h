@@ -200,7 +200,6 @@ public:
 // replaced, unbound or the device is reset.
 class Device : public Unknown {
 public:
-    // --- Device life ----------------------------------------------------------
     // D3D_OK, D3DERR_DEVICELOST (skip the frame) or D3DERR_DEVICENOTRESET.
     virtual HRESULT TestCooperativeLevel() = 0;
     // Recreates the implicit chain; every D3DPOOL_DEFAULT object must have
@@ -213,7 +212,6 @@ public:
     // The automatic depth-stencil surface; D3DERR_NOTFOUND when there is none.
     virtual HRESULT GetDepthStencilSurface(Surface** surface) = 0;
 
-    // --- Resources ------------------------------------------------------------
     // A texture; levels 0 makes the whole chain down to 1x1.
     virtual HRESULT CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, D3DFORMAT format,
                                   D3DPOOL pool, Texture** texture) = 0;
@@ -241,7 +239,6 @@ public:
     virtual HRESULT CreatePixelShader(const void* code, uint32_t size, PixelShader** shader) = 0;
     virtual HRESULT CreateQuery(D3DQUERYTYPE type, Query** query) = 0;
 
-    // --- Targets and scenes ---------------------------------------------------
     // Binds a colour target; setting index 0 resets the viewport to it.
     virtual HRESULT SetRenderTarget(uint32_t index, Surface* surface) = 0;
     // Binds a depth-stencil surface, or none.
@@ -257,7 +254,6 @@ public:
     virtual HRESULT BeginScene() = 0;
     virtual HRESULT EndScene() = 0;
 
-    // --- Pipeline state -------------------------------------------------------
     virtual HRESULT SetRenderState(D3DRENDERSTATETYPE state, uint32_t value) = 0;
     virtual HRESULT GetRenderState(D3DRENDERSTATETYPE state, uint32_t* value) = 0;
     virtual HRESULT SetSamplerState(uint32_t sampler, D3DSAMPLERSTATETYPE type, uint32_t value) = 0;
@@ -272,14 +268,12 @@ public:
     // D3DRS_CLIPPLANEENABLE.
     virtual HRESULT SetClipPlane(uint32_t index, const float* plane) = 0;
 
-    // --- Shaders and their constants ------------------------------------------
     virtual HRESULT SetVertexShader(VertexShader* shader) = 0;
     virtual HRESULT SetPixelShader(PixelShader* shader) = 0;
     virtual HRESULT SetVertexShaderConstantF(uint32_t startRegister, const float* data, uint32_t vector4fCount) = 0;
     virtual HRESULT GetVertexShaderConstantF(uint32_t startRegister, float* data, uint32_t vector4fCount) = 0;
     virtual HRESULT SetPixelShaderConstantF(uint32_t startRegister, const float* data, uint32_t vector4fCount) = 0;
 
-    // --- Vertex input and drawing ---------------------------------------------
     // Binds a vertex buffer to a stream; offset and stride are in bytes.
     virtual HRESULT SetStreamSource(uint32_t stream, VertexBuffer* buffer, uint32_t offsetBytes,
                                     uint32_t stride) = 0;
@@ -295,7 +289,6 @@ public:
     virtual HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE type, uint32_t primitiveCount, const void* vertices,
                                     uint32_t stride) = 0;
 
-    // --- Diagnostics ------------------------------------------------------------
     // Every call made on the device and its resources, in order.
     virtual CallLog& Log() = 0;
 };
@@ -312,8 +305,6 @@ public:
     virtual HRESULT CreateDevice(uint32_t adapter, D3DDEVTYPE type, plat::Window* focusWindow,
                                  uint32_t behaviorFlags, D3DPRESENT_PARAMETERS* params, Device** device) = 0;
 };
-
-// --- Backend choice -------------------------------------------------------------
 
 enum class Backend { Real, Null };
 

@@ -16,8 +16,6 @@ class Window;
 
 namespace gfx9 {
 
-// --- Result codes -----------------------------------------------------------
-
 using HRESULT = int32_t;
 
 constexpr bool SUCCEEDED(HRESULT hr) { return hr >= 0; }
@@ -44,8 +42,6 @@ constexpr HRESULT D3DXERR_INVALIDDATA = static_cast<HRESULT>(0x88760B59u);
 // or null for any other value.
 const char* ResultCodeName(HRESULT hr);
 
-// --- Basic values -----------------------------------------------------------
-
 constexpr uint32_t D3D_SDK_VERSION = 32;
 constexpr uint32_t D3DADAPTER_DEFAULT = 0;
 
@@ -57,8 +53,6 @@ constexpr D3DCOLOR D3DCOLOR_ARGB(uint32_t a, uint32_t r, uint32_t g, uint32_t b)
 
 // Four-character codes as Direct3D packs them: first character lowest.
 constexpr uint32_t MAKEFOURCC(char a, char b, char c, char d) { return RV3MakeFourCC(a, b, c, d); }
-
-// --- Formats, pools, usages, locks ------------------------------------------
 
 // A8R8G8B8 is stored B, G, R, A in memory (a little-endian 32-bit word).
 enum D3DFORMAT : uint32_t {
@@ -123,8 +117,6 @@ enum D3DMULTISAMPLE_TYPE : uint32_t {
     D3DMULTISAMPLE_NONE = 0,
 };
 
-// --- Device creation, presentation, queries ---------------------------------
-
 enum D3DDEVTYPE : uint32_t {
     D3DDEVTYPE_HAL = 1,
     D3DDEVTYPE_REF = 2,
@@ -166,8 +158,6 @@ constexpr uint32_t D3DCLEAR_TARGET = 0x00000001;
 constexpr uint32_t D3DCLEAR_ZBUFFER = 0x00000002;
 constexpr uint32_t D3DCLEAR_STENCIL = 0x00000004;
 
-// --- Drawing ----------------------------------------------------------------
-
 enum D3DPRIMITIVETYPE : uint32_t {
     D3DPT_POINTLIST = 1,
     D3DPT_LINELIST = 2,
@@ -182,8 +172,6 @@ enum D3DTRANSFORMSTATETYPE : uint32_t {
     D3DTS_PROJECTION = 3,
     D3DTS_WORLD = 256,  // D3DTS_WORLDMATRIX(0)
 };
-
-// --- Render states and their values ------------------------------------------
 
 enum D3DRENDERSTATETYPE : uint32_t {
     D3DRS_ZENABLE = 7,
@@ -271,8 +259,6 @@ enum D3DSTENCILOP : uint32_t {
     D3DSTENCILOP_DECR = 8,
 };
 
-// --- Texture stages and samplers ----------------------------------------------
-
 enum D3DTEXTURESTAGESTATETYPE : uint32_t {
     D3DTSS_COLOROP = 1,
     D3DTSS_COLORARG1 = 2,
@@ -352,8 +338,6 @@ enum D3DTEXTUREFILTERTYPE : uint32_t {
     D3DTEXF_GAUSSIANQUAD = 7,
 };
 
-// --- Vertex input -------------------------------------------------------------
-
 enum D3DDECLUSAGE : uint8_t {
     D3DDECLUSAGE_POSITION = 0,
     D3DDECLUSAGE_BLENDWEIGHT = 1,
@@ -426,8 +410,6 @@ constexpr uint32_t D3DFVF_TEXCOORDSIZE1(uint32_t set) { return D3DFVF_TEXTUREFOR
 constexpr uint32_t D3DFVF_TEXCOORDSIZE2(uint32_t set) { return D3DFVF_TEXTUREFORMAT2 << (set * 2 + 16); }
 constexpr uint32_t D3DFVF_TEXCOORDSIZE3(uint32_t set) { return D3DFVF_TEXTUREFORMAT3 << (set * 2 + 16); }
 constexpr uint32_t D3DFVF_TEXCOORDSIZE4(uint32_t set) { return D3DFVF_TEXTUREFORMAT4 << (set * 2 + 16); }
-
-// --- Records ------------------------------------------------------------------
 
 struct RECT {
     int32_t left;
@@ -561,8 +543,6 @@ struct D3DPRESENT_PARAMETERS {
     uint32_t FullScreen_RefreshRateInHz;
     uint32_t PresentationInterval;
 };
-
-// --- Capabilities ---------------------------------------------------------------
 
 constexpr uint32_t D3DVS_VERSION(uint32_t major, uint32_t minor) { return 0xFFFE0000u | (major << 8) | minor; }
 constexpr uint32_t D3DPS_VERSION(uint32_t major, uint32_t minor) { return 0xFFFF0000u | (major << 8) | minor; }

@@ -49,8 +49,6 @@ public:
     // Releases the tail behind this segment as well.
     virtual ~RV3PathSegment();
 
-    // --- Kind behaviour ---------------------------------------------------
-
     // The kind of this segment.
     virtual RV3PathSegmentType GetSegmentType() const = 0;
     // A copy of this segment's geometry and start distance, without neighbours.
@@ -76,7 +74,7 @@ public:
     // True for every kind but the line.
     virtual bool IsCurved() const;
 
-    // --- Chain operations (called on a segment of the chain) ---------------
+    // These work on the chain, called on one of its segments.
 
     // The speed an object at path distance `from` may keep so that it can
     // still obey the speed limit of every segment overlapping from ... to.
@@ -118,8 +116,6 @@ public:
     // A new segment of the given kind as constructed; null for any other value.
     static std::unique_ptr<RV3PathSegment> CreateByType(int type);
 
-    // --- Binary form ------------------------------------------------------
-
     // Writes this segment, its tail and the end byte. A chain holding a kind
     // other than line or arc raises RV3Exception before anything is written.
     void Write(RV3File& file) const;
@@ -128,8 +124,6 @@ public:
     void Read(RV3File& file);
     // Reads a chain from its first kind byte; null for the empty chain.
     static std::unique_ptr<RV3PathSegment> ReadChain(RV3File& file);
-
-    // --- Fields -----------------------------------------------------------
 
     const RV3Vector& GetStart() const { return m_start; }
     const RV3Vector& GetEnd() const { return m_end; }

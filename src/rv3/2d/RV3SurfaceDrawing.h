@@ -26,8 +26,6 @@
 class RV3Color;
 class RV3PathSegment;
 
-// --- Pixels -------------------------------------------------------------------
-
 // Bytes one pixel of the format takes (1 for formats not listed).
 uint32_t BytesPerPixel(uint32_t format);
 // The pixel value of an ARGB colour in the format (0 for formats not listed).
@@ -36,8 +34,6 @@ uint32_t ColourToPixel(uint32_t format, gfx9::D3DCOLOR colour);
 uint32_t ColourToPixel(uint32_t format, const RV3Color& colour);
 // Writes one pixel value when (x, y) lies inside the surface.
 void PutPixel(const RV3LockedSurface& surface, int32_t x, int32_t y, uint32_t pixel, uint32_t bytesPerPixel);
-
-// --- Filling and lines ---------------------------------------------------------
 
 // Zeroes width * height pixels from the first byte.
 bool ClearSurface(const RV3LockedSurface& surface);
@@ -57,8 +53,6 @@ bool DrawRect(const RV3LockedSurface& surface, int32_t x, int32_t y, int32_t w, 
 // A midpoint circle of radius r around (cx, cy), clipped.
 bool DrawCircle(const RV3LockedSurface& surface, int32_t cx, int32_t cy, int32_t r, gfx9::D3DCOLOR colour);
 
-// --- Polygons and paths --------------------------------------------------------
-
 // The closed outline through the points.
 bool DrawPolygon(const RV3LockedSurface& surface, const std::vector<RV3Vector>& points, gfx9::D3DCOLOR colour);
 // The even-odd interior of the points, sampled at pixel-row centres; false with fewer than 3 points.
@@ -73,8 +67,6 @@ bool DrawPath(const RV3LockedSurface& surface, const RV3PathSegment* first, cons
 bool StampPath(const RV3LockedSurface& surface, const RV3PathSegment* first, const RV3LockedSurface* stamp,
                float size, float spacing, const RV3Color& colour, float start, const RV3Vector& offset,
                const RV3Vector& scale);
-
-// --- Copies and blends ---------------------------------------------------------
 
 // Copies the source with its top-left corner at (x, y), clipped; formats must match.
 bool Blit(const RV3LockedSurface& surface, const RV3LockedSurface& source, int32_t x, int32_t y);

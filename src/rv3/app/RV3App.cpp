@@ -100,8 +100,6 @@ RV3App::~RV3App() {
     // The members held by value follow in reverse order of declaration, the display after them.
 }
 
-// --- Virtual operations -------------------------------------------------------------
-
 bool RV3App::Initialize() {
     SetRootWindow(std::make_unique<RV3RootWindow>(*this));
     return true;
@@ -119,8 +117,6 @@ bool RV3App::RegisterEntityClasses() {
 }
 
 void RV3App::RegisterShaderParams() {}
-
-// --- Frame ----------------------------------------------------------------------------
 
 void RV3App::Think(float frameMs) {
     ++m_frameCount;
@@ -212,8 +208,6 @@ std::wstring RV3App::GetFileVersion() {
         return unknown;
     }
 }
-
-// --- Managers ---------------------------------------------------------------------------
 
 void RV3App::AdoptDisplay(std::unique_ptr<RV3Display> display) {
     m_ownedDisplay = std::move(display);

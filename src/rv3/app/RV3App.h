@@ -68,7 +68,6 @@ public:
     // The program file's version text, "Unknown" when it cannot be read.
     static std::wstring GetFileVersion();
 
-    // --- Owned managers ---------------------------------------------------------
     void AdoptDisplay(std::unique_ptr<RV3Display> display);
     void AdoptGame(std::unique_ptr<RV3Game> game);
     void AdoptFileManager(std::unique_ptr<RV3FileManager> manager);
@@ -78,14 +77,13 @@ public:
     void AdoptShaderManager(std::unique_ptr<RV3ShaderManager> manager);
     void AdoptExpressionManager(std::unique_ptr<RV3ExpressionManager> manager);
 
-    // --- Lent managers (an adopted one of the kind is deleted first) ------------
+    // These lend a manager; an adopted one of the kind is deleted first.
     void SetDisplay(RV3Display* display);
     void SetFileManager(RV3FileManager* manager);
     void SetEntityManager(RV3EntityManagerServices* manager);
     void SetExpressionManager(RV3ExpressionManager* manager);
     void SetShaderManager(RV3ShaderManager* manager);
 
-    // --- What the rest of the program reads ---------------------------------------
     RV3Display* GetDisplay() const { return m_display; }
     RV3Game* GetGame() const { return m_game.get(); }
     RV3FileManager* GetFileManager() const override { return m_fileManager; }

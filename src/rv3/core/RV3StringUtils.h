@@ -22,8 +22,6 @@ class RV3LanguageEntry;
 // Longest result of the formatters; longer output is cut to this length.
 inline constexpr std::size_t kRV3FormatMaxLength = 2047;
 
-// --- UTF-8 and wide text ---------------------------------------------------
-
 // Wide text as UTF-8; a surrogate becomes its own three-byte sequence.
 std::string ToUTF8(const std::wstring& text);
 // Fills out (cleared first) with the UTF-8 form of text.
@@ -38,8 +36,6 @@ void ConvertUTF8ToWide(const std::string& text, std::wstring& out);
 wchar_t DecodeUTF8Char(const char*& position);
 // Writes the UTF-8 bytes of text, nothing else, to out.
 void WriteUTF8(std::streambuf& out, const std::wstring& text);
-
-// --- Formatting and placeholders -------------------------------------------
 
 // printf-style narrow formatting, cut to kRV3FormatMaxLength characters.
 std::string FormatString(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -57,16 +53,12 @@ void ReplaceAll(std::wstring& text, const std::wstring& pattern, const std::wstr
 // A copy of a string-table entry's text; an empty slot gives the empty text.
 std::wstring LanguageEntryText(const RV3LanguageEntry* entry);
 
-// --- GUID text -------------------------------------------------------------
-
 // Writes the 36-character upper-case form without braces; always true.
 bool GuidToString(const GUID& guid, std::string& out);
 // Reads the braced or unbraced form; false leaves guid all zero.
 bool StringToGuid(const std::string& text, GUID& guid);
 // Strict ordering by Data1, Data2, Data3, then the Data4 bytes.
 bool GuidLess(const GUID& a, const GUID& b);
-
-// --- Base64 ----------------------------------------------------------------
 
 // Encodes count bytes into out, which must hold 4 * ceil(count / 3) + 1
 // characters; writes a NUL after the text and sets outLength to the text's
@@ -80,8 +72,6 @@ bool Base64Decode(const char* text, uint8_t* out, std::size_t capacity, std::siz
 // Decodes text into out; returns the number of bytes written.
 std::size_t Base64DecodeString(uint8_t* out, std::size_t capacity, const std::string& text);
 
-// --- Escaping and encoding -------------------------------------------------
-
 // The form in which configuration files store string values.
 std::string EscapeXMLText(const std::string& text);
 // Percent-encodes every byte but ASCII letters and digits.
@@ -90,8 +80,6 @@ std::string URLEncode(const std::string& text, bool spaceAsPlus);
 std::string URLDecode(const std::string& text, bool plusAsSpace);
 // A copy in which tab, line feed, carriage return and space are U+00A0.
 std::wstring ToNonBreakingSpaces(const std::wstring& text);
-
-// --- Log -------------------------------------------------------------------
 
 // Sends line plus CR LF to the debug output, then appends it to "log.txt" in
 // the working folder. Never fails visibly.

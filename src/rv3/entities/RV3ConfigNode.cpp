@@ -79,8 +79,6 @@ int32_t RV3ConfigNode::ValueTypeOfWord(const std::string& word) {
     return RV3ValueString;
 }
 
-// --- Values and copies -------------------------------------------------------
-
 int32_t RV3ConfigNode::ValueCount() const { return 0; }
 
 std::unique_ptr<RV3ConfigNode> RV3ConfigNode::Clone() const {
@@ -133,8 +131,6 @@ int RV3ConfigNode::GetValues(void* out, int32_t kind, int32_t elementSize, int32
 int RV3ConfigNode::GetValueAt(int32_t index, void* out, int32_t kind, int32_t elementSize) const {
     return index == 0 ? GetValues(out, kind, elementSize, 1) : 0;
 }
-
-// --- The current child -------------------------------------------------------
 
 int RV3ConfigNode::GetChildInts(int32_t* out, int32_t count) {
     return m_current == m_children.end() ? 0 : (*m_current)->GetValues(out, RV3ValueInt, 4, count);
@@ -233,8 +229,6 @@ std::unique_ptr<RV3ConfigNode> RV3ConfigNode::TakeCurrentChild() {
     return child;
 }
 
-// --- Tree and lookup ---------------------------------------------------------
-
 int RV3ConfigNode::AddChild(std::unique_ptr<RV3ConfigNode> child) {
     if (!child) return 0;
     child->m_parent = this;
@@ -297,8 +291,6 @@ int RV3ConfigNode::AdoptCurrentChild() {
     m_current = m_next = m_children.end();
     return 1;
 }
-
-// --- Scan --------------------------------------------------------------------
 
 int RV3ConfigNode::ScanTargets(std::string_view format, const ScanTarget* targets, std::size_t targetCount) {
     if (m_current == m_children.end()) return 0;

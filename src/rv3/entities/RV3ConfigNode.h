@@ -71,8 +71,6 @@ public:
     RV3ConfigNode(const RV3ConfigNode&) = delete;
     RV3ConfigNode& operator=(const RV3ConfigNode&) = delete;
 
-    // --- Values and copies ---------------------------------------------------
-
     // Number of values: 0 for a plain node.
     virtual int32_t ValueCount() const;
     // A deep copy of the same class, values included.
@@ -90,8 +88,6 @@ public:
     virtual int GetValues(void* out, int32_t kind, int32_t elementSize, int32_t count) const;
     // Converts value index into out; 1 on success.
     virtual int GetValueAt(int32_t index, void* out, int32_t kind, int32_t elementSize) const;
-
-    // --- The current child ---------------------------------------------------
 
     // count 32-bit ints of the current child; 1 when all were read.
     virtual int GetChildInts(int32_t* out, int32_t count);
@@ -116,8 +112,6 @@ public:
     // Unlinks the child at the cursor and hands it over; the cursor moves to the following child.
     virtual std::unique_ptr<RV3ConfigNode> TakeCurrentChild();
 
-    // --- Text format -----------------------------------------------------------
-
     // Reads a whole file (markup or legacy) into this node; with a root name
     // the node takes that top-level element's place. 1 on success, else 0.
     virtual int ParseStream(RV3File* file, const std::string& rootName, int flags);
@@ -137,8 +131,6 @@ public:
     virtual void WriteValueText(RV3File& stream) const;
     // The attributes that declare the values' kind (type, numvals, encoding).
     virtual std::string AttributeText() const;
-
-    // --- Tree and lookup -----------------------------------------------------
 
     // Appends the child (its parent becomes this node): 1, or 0 for null.
     int AddChild(std::unique_ptr<RV3ConfigNode> child);

@@ -72,8 +72,6 @@ BlockContent ClassifyBlock(const char* text, int32_t length) {
 
 }  // namespace
 
-// --- Reading -----------------------------------------------------------------
-
 int RV3ConfigNode::ParseStream(RV3File* file, const std::string& rootName, int flags) {
     if (!file || file->GetSize() < kMinimumFileSize) return 0;
     file->Seek(0, 0);
@@ -234,8 +232,6 @@ void RV3ConfigNode::IncludeCached(const RV3XMLTag& tag) {
     for (const auto& element : cached->m_children) AddChild(element->Clone());
 }
 
-// --- Legacy form -------------------------------------------------------------
-
 int RV3ConfigNode::ParseLegacy(RV3File& file, int flags) {
     RV3ConfigScanner reader(m_app, 0);
     if (!reader.LoadFromFile(file)) return 0;
@@ -303,8 +299,6 @@ void RV3ConfigNode::ParseLegacyEntries(RV3ConfigScanner& reader) {
     }
 }
 
-// --- Requirements ------------------------------------------------------------
-
 int RV3ConfigNode::ProcessRequires() {
     RV3EntityManagerServices* entities = m_app ? m_app->GetEntityManager() : nullptr;
     if (!entities || !m_app->GetFileManager()) return 0;
@@ -345,8 +339,6 @@ void RV3ConfigNode::LoadRequiredFile(const std::string& fileName) {
         entities->LoadEntityType(child.get(), false);
     }
 }
-
-// --- Writing -----------------------------------------------------------------
 
 void RV3ConfigNode::Write(RV3File& stream, const std::string& indent) const {
     const void* raw = nullptr;

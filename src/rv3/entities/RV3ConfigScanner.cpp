@@ -86,8 +86,6 @@ void RV3ConfigScanner::AfterLoad() {
     m_keyStart = m_keySpan = m_position = m_valueStart = m_valueLength = 0;
 }
 
-// --- Keys and values ---------------------------------------------------------
-
 bool RV3ConfigScanner::FindKey(std::string_view name) {
     const std::string wanted = rv3cfg::Lowered(std::string(name));
     enum class KeyState { kLineStart, kWord, kPassedOver };
@@ -217,8 +215,6 @@ bool RV3ConfigScanner::NextListItem() {
     return false;
 }
 
-// --- Reading values ----------------------------------------------------------
-
 template <class T, class Convert>
 int32_t RV3ConfigScanner::ReadNumbers(T* out, int32_t count, Convert convert) const {
     int32_t read = 0;
@@ -335,8 +331,6 @@ bool RV3ConfigScanner::ScanTargets(std::string_view format, const ScanTarget* ta
     return true;
 }
 
-// --- Blocks ------------------------------------------------------------------
-
 bool RV3ConfigScanner::IsBlock() const {
     const int32_t end = m_valueStart + m_valueLength;
     for (int32_t at = m_valueStart; at < end; ++at) {
@@ -377,8 +371,6 @@ int32_t RV3ConfigScanner::DepthOf(int32_t start, int32_t end) const {
         if (region.start < end && start < region.end) depth = std::max(depth, region.depth);
     return depth;
 }
-
-// --- Includes and requirements -----------------------------------------------
 
 void RV3ConfigScanner::ExpandIncludes() {
     m_position = 0;

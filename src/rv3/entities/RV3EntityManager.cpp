@@ -99,8 +99,6 @@ int RV3EntityManager::Init(RV3EntityHost* app) {
     return 1;
 }
 
-// --- Classes -------------------------------------------------------------------
-
 int RV3EntityManager::RegisterClass(const RV3EntityTypePrototype* prototype, const std::string& className) {
     return m_classes.emplace(className, prototype).second ? 1 : 0;
 }
@@ -118,8 +116,6 @@ int RV3EntityManager::Clear() {
     }
     return 1;
 }
-
-// --- Types -----------------------------------------------------------------------
 
 RV3EntityBaseType* RV3EntityManager::FindEntityType(const std::string& className, const std::string& typeName,
                                                     uint32_t classId) const {
@@ -213,8 +209,6 @@ int RV3EntityManager::CacheTypeResources(bool force, int flags) {
     return 1;
 }
 
-// --- Entities ----------------------------------------------------------------------
-
 std::unique_ptr<RV3EntityBase> RV3EntityManager::CreateEntity(const std::string& className,
                                                               const std::string& typeName, uint32_t classId) {
     if (className.empty() && typeName.empty()) return nullptr;
@@ -248,8 +242,6 @@ std::unique_ptr<RV3EntityBase> RV3EntityManager::CreateEntityByTypeName(const st
     if (!type || !type->IsA(classId)) return nullptr;
     return CreateEntityFromType(type);
 }
-
-// --- Files -------------------------------------------------------------------------
 
 bool RV3EntityManager::HasFileManager() const { return m_app && m_app->GetFileManager(); }
 

@@ -48,15 +48,11 @@ public:
     int Init(RV3EntityHost* app);
     RV3EntityHost* GetApp() const { return m_app; }
 
-    // --- Classes -------------------------------------------------------------
-
     // 1 when registered, 0 when the name is taken (the first prototype stays).
     int RegisterClass(const RV3EntityTypePrototype* prototype, const std::string& className);
     bool IsClassRegistered(const std::string& className) const;
     // Forgets the classes, then flushes and deletes every type in key order; 1.
     int Clear();
-
-    // --- Types ---------------------------------------------------------------
 
     // The type of the key, or null; also null when it does not answer IsA(classId).
     RV3EntityBaseType* FindEntityType(const std::string& className, const std::string& typeName,
@@ -83,8 +79,6 @@ public:
     // The counter that names the next anonymous type.
     int32_t GetAnonymousCounter() const { return m_anonymousCounter; }
 
-    // --- Entities ------------------------------------------------------------
-
     // A new entity of the type; null when both names are empty. Raises
     // RV3Exception when the type is missing or does not answer the class id.
     std::unique_ptr<RV3EntityBase> CreateEntity(const std::string& className, const std::string& typeName,
@@ -95,8 +89,6 @@ public:
     static std::unique_ptr<RV3EntityBase> CreateEntityFromType(RV3EntityBaseType* type);
     // A new entity of the first type of that name answering the class id, or null.
     std::unique_ptr<RV3EntityBase> CreateEntityByTypeName(const std::string& typeName, uint32_t classId);
-
-    // --- Files ---------------------------------------------------------------
 
     // Loads every definition of the file. Progress and files that do not
     // open or parse go to the debugger output; errors are raised as

@@ -86,8 +86,6 @@ T* RV3ResourceManager::CacheNew(T* resource) {
     return resource;
 }
 
-// --- Textures and surfaces by name ---------------------------------------------
-
 RV3TextureResource* RV3ResourceManager::GetTexture(const std::string& name, uint32_t flags) {
     if (name.empty()) return nullptr;
     RV3ProfileScope section("RV3ResourceManager::GetTexture", 337);
@@ -156,8 +154,6 @@ RV3SurfaceResource* RV3ResourceManager::CreateSurface(uint32_t width, uint32_t h
     surface->AdoptSurface(made.Detach());
     return Register(std::move(surface), RV3ResourceSurface, 1, pool);
 }
-
-// --- Factories --------------------------------------------------------------------
 
 RV3DynamicVBResource* RV3ResourceManager::CreateDynamicVBResource(uint32_t fvf, uint32_t vertexCount,
                                                                   const std::string& name) {
@@ -278,8 +274,6 @@ int32_t RV3ResourceManager::PlaceSharedIBChunk(RV3SharedIBChunk* chunk) {
         if (buffer->CacheChunk(chunk)) return 1;
     return 0;
 }
-
-// --- Maintenance ------------------------------------------------------------------
 
 int32_t RV3ResourceManager::FlushUnusedResources() {
     for (auto at = m_resources.begin(); at != m_resources.end();) {

@@ -71,7 +71,6 @@ public:
     // The application's file manager, or null.
     static RV3FileManager* CurrentFileManager();
 
-    // --- Textures and surfaces by name ---------------------------------------
     // The texture of that file (letter case ignored), registered on first
     // request, with one more reference; loaded unless kRegisterOnly. Null for
     // an empty name. A load that raises takes the reference back first.
@@ -83,7 +82,6 @@ public:
     // A nameless surface from the device, registered only when the device made it.
     RV3SurfaceResource* CreateSurface(uint32_t width, uint32_t height, uint32_t format, int32_t pool);
 
-    // --- Factories ------------------------------------------------------------
     // Each registers the object with one reference and the next id, calls
     // its Cache and returns it; when Cache raises, the reference is taken
     // back before the exception passes on.
@@ -113,7 +111,6 @@ public:
     // Offers the chunk to the shared index buffers in creation order: 1, else 0.
     int32_t PlaceSharedIBChunk(RV3SharedIBChunk* chunk);
 
-    // --- Maintenance and statistics --------------------------------------------
     // Releases or deletes every resource nobody holds: 1.
     int32_t FlushUnusedResources();
     // Releases every resource, in list order: 1.
@@ -134,7 +131,6 @@ public:
     // The display name of a kind code ("Texture" ...), "Unknown" for others.
     static std::string GetResourceKindName(int32_t kind);
 
-    // --- Texture hints ------------------------------------------------------------
     // Reads the hints file through the file manager: true when it was found
     // and its root is "texturehints".
     bool LoadTextureHints(const std::string& path);

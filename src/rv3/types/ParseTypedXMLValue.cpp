@@ -19,8 +19,6 @@
 
 namespace {
 
-// --- Numbers at the start of a text ----------------------------------------
-
 // The blanks the C library skips before a number (classic locale).
 bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
@@ -82,8 +80,6 @@ int64_t LeadingDigitExponent(std::string_view text, std::size_t intBegin, std::s
     return exponent;
 }
 
-// --- Text to bool ----------------------------------------------------------
-
 // Blanks and quotes before the deciding character are skipped; yes, true and
 // any number that does not start with 0 read as true.
 template <class Char>
@@ -94,8 +90,6 @@ bool TextToBool(const std::basic_string<Char>& text) {
     }
     return false;
 }
-
-// --- Trees -----------------------------------------------------------------
 
 // Gives destination the name, attributes and children of source, which is
 // left without children. The children are adopted one by one so that their
@@ -126,7 +120,6 @@ bool StoreXMLText(RV3XMLTree& destination, const std::string& utf8) {
     return true;
 }
 
-// --- Scalars ---------------------------------------------------------------
 // Each scalar source type answers the same questions; StoreScalar writes the
 // answer the destination kind asks for.
 
@@ -206,8 +199,6 @@ bool StoreScalar(T v, void* destination, int32_t kind) {
     }
 }
 
-// --- Texts -----------------------------------------------------------------
-
 bool StoreNarrowText(const std::string& text, void* destination, int32_t kind) {
     switch (kind) {
         case RV3ValueInt: *static_cast<int32_t*>(destination) = ParseLeadingInt32(text); return true;
@@ -237,8 +228,6 @@ bool StoreWideText(const std::wstring& text, void* destination, int32_t kind) {
         default: return false;
     }
 }
-
-// --- XML elements ----------------------------------------------------------
 
 bool StoreElement(const RV3XMLElement& element, void* destination, int32_t kind) {
     if (kind == RV3ValueXMLTree) {

@@ -97,8 +97,6 @@ void WriteCharacterChunk(RV3BitStreamWriter& out, FIEncodingVocabulary& vocabula
     data.EncodeFastInfoset(out, vocabulary.characterChunks);
 }
 
-// --- Values ----------------------------------------------------------------
-
 // The built-in encoding algorithm of each item type and its octets per item.
 template <class T>
 struct AlgorithmOf;

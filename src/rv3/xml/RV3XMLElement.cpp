@@ -77,8 +77,6 @@ void RV3XMLElement::Parse(RV3XMLTree& element, const std::wstring& text) {
     Parse(element, text.data(), text.data() + text.size());
 }
 
-// --- TreeWalker ------------------------------------------------------------
-
 RV3XMLElement::TreeWalker::TreeWalker(RV3XMLElement& element) { Push(element); }
 
 void RV3XMLElement::TreeWalker::Push(RV3XMLElement& element) {
@@ -128,8 +126,6 @@ bool RV3XMLElement::TreeWalker::operator==(const TreeWalker& other) const {
     }
     return true;
 }
-
-// --- TextIterator ----------------------------------------------------------
 
 RV3XMLElement::TextIterator::TextIterator(RV3XMLElement& element) : walker(element) {
     if (const RV3XMLDataAny* data = element.AsDataAny()) text = data->GetString();

@@ -37,8 +37,6 @@ enum XMLEntry : uint32_t {
     kUnexpectedEndInPI = 16,
 };
 
-// --- Character sources -----------------------------------------------------
-
 [[noreturn]] void RaiseUnicode(const char* message) {
     RV3_THROW(RV3UnicodeException, std::string(message), "RV3XMLElement");
 }
@@ -113,8 +111,6 @@ private:
     const wchar_t* end;
 };
 
-// --- Character classes -----------------------------------------------------
-
 bool IsWhitespace(int32_t c) { return c == 9 || c == 10 || c == 13 || c == 32; }
 bool IsASCIILetter(int32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool IsDigit(int32_t c) { return c >= '0' && c <= '9'; }
@@ -153,8 +149,6 @@ void AppendCodePoint(std::wstring& out, int32_t code) {
     out.push_back(static_cast<wchar_t>(0xD800 + (v >> 10)));
     out.push_back(static_cast<wchar_t>(0xDC00 + (v & 0x3FF)));
 }
-
-// --- The reader core -------------------------------------------------------
 
 template <class Source>
 class TextParser {
@@ -238,8 +232,6 @@ public:
     }
 
 private:
-    // --- primitives ---
-
     int32_t Next() {
         int32_t c;
         if (count > 0) {
@@ -329,8 +321,6 @@ private:
         Next();
         return c;
     }
-
-    // --- grammar ---
 
     // The first character c is already consumed. A character that cannot
     // start a name leaves the name empty and is only reported to the debugger.

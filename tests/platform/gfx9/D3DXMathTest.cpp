@@ -33,8 +33,6 @@ void ExpectVectorNear(const D3DXVECTOR3& expected, const D3DXVECTOR3& actual, fl
     EXPECT_NEAR(expected.z, actual.z, tolerance);
 }
 
-// --- Matrices ---------------------------------------------------------------
-
 TEST(d3dx_matrix, PerspectiveFovLHMatchesHandComputedMatrices) {
     const struct {
         float      fovY, aspect, zNear, zFar;
@@ -161,8 +159,6 @@ TEST(d3dx_matrix, RotationZAndQuaternionRotationAgreeWithHandValues) {
     ExpectMatrixNear(D3DXMATRIX(0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1), m);
 }
 
-// --- Vectors ----------------------------------------------------------------
-
 TEST(d3dx_vector, NormalizeGivesUnitLengthAndZeroForZero) {
     const struct {
         D3DXVECTOR2 in, expected;
@@ -249,8 +245,6 @@ TEST(d3dx_vector, ProjectArrayMapsIntoTheViewportWithRowsRunningDown) {
     }
 }
 
-// --- Quaternions ------------------------------------------------------------
-
 TEST(d3dx_quaternion, SlerpFollowsTheShorterArc) {
     const D3DXQUATERNION identity(0, 0, 0, 1);
     const D3DXQUATERNION quarterTurn(0, std::sin(kPi / 4), 0, std::cos(kPi / 4));
@@ -282,8 +276,6 @@ TEST(d3dx_quaternion, SlerpFollowsTheShorterArc) {
     EXPECT_NEAR(0.5e-5f, out.y, 1e-9f);
     EXPECT_FLOAT_EQ(1.0f, out.w);
 }
-
-// --- Vertex formats ---------------------------------------------------------
 
 TEST(d3dx_fvf, VertexSizeAddsEveryComponent) {
     const struct {

@@ -103,8 +103,6 @@ TEST(RV3FastInfosetInteropTest, PeerMadeDocumentWithLargeTablesReads) {
     EXPECT_TRUE(JoinedText(*read)->IsEqual(*ManyTree()));
 }
 
-// --- Live checks against the peer -------------------------------------------
-
 class RV3FastInfosetLivePeerTest : public ::testing::Test {
 protected:
     void SetUp() override {

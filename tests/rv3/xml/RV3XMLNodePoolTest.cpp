@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <memory>
@@ -115,12 +117,31 @@ TEST(RV3XMLNodePoolTest, ReadersOnSeveralThreadsHandTreesToEachOther) {
 
 TEST(RV3XMLNodePoolTest, AnyAllocationCanBeFreedInsideOrOutsideAScope) {
     // Small and large requests, made inside a scope (nested or not) and
-    // outside, freed in an order unlike the one they were made in.
-    std::vector<std::pair<void*, std::size_t>> blocks;
+    // outside, freed in an order unlike the one they were made in. Each block
+    // holds a fill of its own, unlike its neighbours', so overlapping blocks
+    // or a free that writes into a live block change a fill.
+    struct Made {
+        unsigned char* p;
+        std::size_t    size;
+        unsigned char  fill;
+    };
+    std::vector<Made> blocks;
     auto allocate = [&](std::size_t size) {
-        void* p = RV3XMLNodePool::Allocate(size);
-        std::memset(p, 0x5A, size);
-        blocks.emplace_back(p, size);
+        auto* p = static_cast<unsigned char*>(RV3XMLNodePool::Allocate(size));
+        const auto fill = static_cast<unsigned char>(blocks.size() % 255 + 1);
+        std::memset(p, fill, size);
+        blocks.push_back({p, size, fill});
+    };
+    // Indices of the blocks first, first + step ... whose fill or 8-byte
+    // alignment is lost.
+    auto damaged = [&](std::size_t first, std::size_t step) {
+        std::vector<std::size_t> found;
+        for (std::size_t i = first; i < blocks.size(); i += step) {
+            const Made& b = blocks[i];
+            const bool filled = std::all_of(b.p, b.p + b.size, [&](unsigned char c) { return c == b.fill; });
+            if (!filled || reinterpret_cast<std::uintptr_t>(b.p) % 8 != 0) found.push_back(i);
+        }
+        return found;
     };
     allocate(24);
     {
@@ -133,10 +154,12 @@ TEST(RV3XMLNodePoolTest, AnyAllocationCanBeFreedInsideOrOutsideAScope) {
         allocate(16);
     }
     allocate(96);
-    for (std::size_t i = 0; i < blocks.size(); i += 2) RV3XMLNodePool::Free(blocks[i].first, blocks[i].second);
+    EXPECT_EQ(damaged(0, 1), std::vector<std::size_t>{});
+    for (std::size_t i = 0; i < blocks.size(); i += 2) RV3XMLNodePool::Free(blocks[i].p, blocks[i].size);
+    EXPECT_EQ(damaged(1, 2), std::vector<std::size_t>{}) << "freeing a block touched a live one";
     {
         RV3XMLNodePool::Batch batch;
-        for (std::size_t i = 1; i < blocks.size(); i += 2) RV3XMLNodePool::Free(blocks[i].first, blocks[i].second);
+        for (std::size_t i = 1; i < blocks.size(); i += 2) RV3XMLNodePool::Free(blocks[i].p, blocks[i].size);
     }
     RV3XMLNodePool::Free(nullptr, 8);
 }

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "XMLTestSupport.h"
@@ -225,18 +227,57 @@ TEST_F(RV3XMLTextReaderTest, ImpossibleNameStartIsOnlyReportedToTheDebugger) {
               "RV3XMLException: Line 1, column 6, near '/></a>': Unexpected character '1'.");
 }
 
-// Every prefix of a rich document either loads or raises an engine error;
-// none reads past its end.
+std::vector<std::pair<std::wstring, std::wstring>> AttributeTexts(const RV3XMLTree& tree) {
+    std::vector<std::pair<std::wstring, std::wstring>> texts;
+    for (const auto& [key, value] : tree.GetAttributes()) texts.emplace_back(key.Get(), value->GetString().Get());
+    return texts;
+}
+
+// True when cut is what reading part of whole's document can leave: nothing
+// yet, or whole's root with its first children, the last of them possibly
+// cut short in turn (a text ending early, an element still open).
+bool IsCutShortFrom(const RV3XMLTree& cut, const RV3XMLTree& whole) {
+    if (cut.GetName().empty() && cut.GetChildren().empty() && cut.GetAttributes().empty()) return true;
+    if (cut.GetName() != whole.GetName() || AttributeTexts(cut) != AttributeTexts(whole) ||
+        cut.GetChildren().size() > whole.GetChildren().size())
+        return false;
+    auto w = whole.GetChildren().begin();
+    for (auto c = cut.GetChildren().begin(); c != cut.GetChildren().end(); ++c, ++w) {
+        if ((*c)->IsEqual(**w)) continue;
+        if (std::next(c) != cut.GetChildren().end()) return false;
+        const RV3XMLTree* cutTree = (*c)->AsTree();
+        const RV3XMLTree* wholeTree = (*w)->AsTree();
+        const RV3XMLCData* cutText = (*c)->AsCData();
+        const RV3XMLCData* wholeText = (*w)->AsCData();
+        if (cutTree && wholeTree) return IsCutShortFrom(*cutTree, *wholeTree);
+        return cutText && wholeText && wholeText->text.starts_with(cutText->text);
+    }
+    return true;
+}
+
+// The whole document loads; every prefix of it raises the same engine error
+// from both readers or loads what the whole document begins with. Load's
+// exact-size block lets AddressSanitizer catch a read past the end.
 TEST_F(RV3XMLTextReaderTest, TruncatedDocumentsNeverReadPastTheirEnd) {
     const std::string document =
         "\xEF\xBB\xBF<?xml version='1.0'?><!DOCTYPE d><d a='1' b=\"&amp;\">t\xC3\xA9xt<![CDATA[c]]>"
         "<!-- c --><e x='&#x41;'/>&lt;&#65;</d>";
-    for (std::size_t n = 0; n <= document.size(); ++n) {
-        try {
-            Load(document.substr(0, n));
-            LoadStream(document.substr(0, n));
-        } catch (const RV3Exception&) {
-        }
+    auto* e = new RV3XMLTree(L"e");
+    e->SetAttribute(L"x", new RV3XMLCData(L"A"));
+    RV3XMLTree expected(L"d", new RV3XMLCData(L"t\u00E9xtc"), e, new RV3XMLCData(L"<A"));
+    expected.SetAttribute(L"a", new RV3XMLCData(L"1"));
+    expected.SetAttribute(L"b", new RV3XMLCData(L"&"));
+    ASSERT_TRUE(Load(document)->IsEqual(expected)) << xmltest::CompactText(*Load(document));
+    ASSERT_TRUE(LoadStream(document)->IsEqual(expected)) << xmltest::CompactText(*LoadStream(document));
+
+    for (std::size_t n = 0; n < document.size(); ++n) {
+        SCOPED_TRACE(n);
+        const std::string cut = document.substr(0, n);
+        const std::string error = ErrorOf([&] { Load(cut); });
+        EXPECT_EQ(error, ErrorOf([&] { LoadStream(cut); }));
+        if (error != "no error") continue;
+        EXPECT_TRUE(IsCutShortFrom(*Load(cut), expected)) << xmltest::CompactText(*Load(cut));
+        EXPECT_TRUE(IsCutShortFrom(*LoadStream(cut), expected)) << xmltest::CompactText(*LoadStream(cut));
     }
 }
 

@@ -46,8 +46,6 @@ void APIENTRY DebugMessage(GLenum source, GLenum, GLuint, GLenum, GLsizei, const
 
 }  // namespace
 
-// --- Life ----------------------------------------------------------------------
-
 GlDevice::GlDevice(std::unique_ptr<GlContext> context, const GlLimits& limits, const D3DPRESENT_PARAMETERS& params,
                    const D3DCAPS9& caps)
     : NullDevice(params, caps), context_(std::move(context)), limits_(limits) {
@@ -111,8 +109,6 @@ HRESULT GlDevice::CreateAdditionalSwapChain(D3DPRESENT_PARAMETERS* params, SwapC
                   D3DERR_NOTAVAILABLE);
 }
 
-// --- Resources -------------------------------------------------------------------
-
 HRESULT GlDevice::UpdateTexture(BaseTexture* source, BaseTexture* dest) {
     // The copy clears the source's dirty region; it is what GL must get.
     std::vector<Box> dirty;
@@ -172,8 +168,6 @@ HRESULT GlDevice::CreateQuery(D3DQUERYTYPE type, Query** query) {
     return Record("CreateQuery", callArgs, D3D_OK);
 }
 
-// --- Constants -------------------------------------------------------------------
-
 HRESULT GlDevice::SetVertexShaderConstantF(uint32_t startRegister, const float* data, uint32_t vector4fCount) {
     const HRESULT hr = NullDevice::SetVertexShaderConstantF(startRegister, data, vector4fCount);
     if (SUCCEEDED(hr)) programs_->Touch(ShaderStage::Vertex, startRegister, vector4fCount);
@@ -185,8 +179,6 @@ HRESULT GlDevice::SetPixelShaderConstantF(uint32_t startRegister, const float* d
     if (SUCCEEDED(hr)) programs_->Touch(ShaderStage::Pixel, startRegister, vector4fCount);
     return hr;
 }
-
-// --- Clearing and drawing ----------------------------------------------------------
 
 HRESULT GlDevice::Clear(uint32_t rectCount, const D3DRECT* rects, uint32_t flags, D3DCOLOR color, float z,
                         uint32_t stencil) {
@@ -340,8 +332,6 @@ HRESULT GlDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, uint32_t primitiveCount
     glDrawArrays(ModeOf(type), 0, count);
     return Finish("DrawPrimitiveUP", hr, true);
 }
-
-// --- Hooks of the null device --------------------------------------------------------
 
 void GlDevice::OnImageLock(null::NullImageStore& store, uint32_t face, uint32_t level, const D3DBOX& box,
                            uint32_t flags) {

@@ -86,8 +86,6 @@ std::string ElementsText(const std::vector<D3DVERTEXELEMENT9>& elements) {
 
 }  // namespace
 
-// --- Life ----------------------------------------------------------------------
-
 NullDevice::NullDevice(const D3DPRESENT_PARAMETERS& params, const D3DCAPS9& caps) : params_(params), caps_(caps) {
     CreateImplicitObjects();
 }
@@ -120,8 +118,6 @@ void NullDevice::OnLastRelease() {
     // Bound objects hold this device; letting go of them breaks the cycle.
     DropImplicitObjects();
 }
-
-// --- Services --------------------------------------------------------------------
 
 HRESULT NullDevice::TakeInjected(const std::string& method) {
     auto it = injected_.find(method);
@@ -188,8 +184,6 @@ void NullDevice::FailNext(const std::string& method, HRESULT hr, uint32_t count)
     auto& queue = injected_[method];
     queue.insert(queue.end(), count, hr);
 }
-
-// --- Device life -------------------------------------------------------------------
 
 HRESULT NullDevice::TestCooperativeLevel() {
     HRESULT hr;
@@ -280,8 +274,6 @@ HRESULT NullDevice::GetDepthStencilSurface(Surface** surface) {
     *surface = state_.depthStencil.Get();
     return Record("GetDepthStencilSurface", {LabelOf(*surface)}, D3D_OK);
 }
-
-// --- Resources ---------------------------------------------------------------------
 
 std::string NullDevice::CheckImage(uint32_t width, uint32_t height, uint32_t depth, uint32_t levels,
                                    uint32_t usage, D3DFORMAT format, D3DPOOL pool) const {
@@ -499,8 +491,6 @@ HRESULT NullDevice::CreateQuery(D3DQUERYTYPE type, Query** query) {
     return Record("CreateQuery", callArgs, D3D_OK);
 }
 
-// --- Targets and scenes ----------------------------------------------------------------
-
 HRESULT NullDevice::SetRenderTarget(uint32_t index, Surface* surface) {
     const std::vector<std::string> callArgs{args::Num(index), LabelOf(surface)};
     HRESULT hr;
@@ -648,8 +638,6 @@ HRESULT NullDevice::EndScene() {
     return Record("EndScene", {}, D3D_OK);
 }
 
-// --- Pipeline state ---------------------------------------------------------------------
-
 HRESULT NullDevice::SetRenderState(D3DRENDERSTATETYPE state, uint32_t value) {
     const std::vector<std::string> callArgs{args::RenderState(state), args::Num(value)};
     HRESULT hr;
@@ -740,8 +728,6 @@ HRESULT NullDevice::SetClipPlane(uint32_t index, const float* plane) {
     return Record("SetClipPlane", callArgs, D3D_OK);
 }
 
-// --- Shaders --------------------------------------------------------------------------------
-
 HRESULT NullDevice::SetVertexShader(VertexShader* shader) {
     const std::vector<std::string> callArgs{LabelOf(shader)};
     HRESULT hr;
@@ -795,8 +781,6 @@ HRESULT NullDevice::SetPixelShaderConstantF(uint32_t startRegister, const float*
         std::copy(data + i * 4, data + i * 4 + 4, state_.psConstants[startRegister + i].begin());
     return Record("SetPixelShaderConstantF", callArgs, D3D_OK);
 }
-
-// --- Vertex input and drawing -------------------------------------------------------------------
 
 HRESULT NullDevice::SetStreamSource(uint32_t stream, VertexBuffer* buffer, uint32_t offsetBytes, uint32_t stride) {
     const std::vector<std::string> callArgs{args::Num(stream), LabelOf(buffer), args::Num(offsetBytes),

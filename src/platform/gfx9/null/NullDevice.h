@@ -32,7 +32,7 @@ public:
     // that honours the limits of `caps`.
     NullDevice(const D3DPRESENT_PARAMETERS& params, const D3DCAPS9& caps);
 
-    // --- Test hooks -------------------------------------------------------------
+    // Tests read and script the device with these.
     // The pipeline state now.
     const NullDeviceState& State() const { return state_; }
     // The violations seen so far, oldest first, one text each.
@@ -53,7 +53,7 @@ public:
     // The present parameters of the implicit chain, sizes filled in.
     const D3DPRESENT_PARAMETERS& PresentParameters() const { return params_; }
 
-    // --- Services for the device's own objects ----------------------------------
+    // The device's own objects call these.
     // A pending injected failure of `method`, or D3D_OK to go on.
     HRESULT TakeInjected(const std::string& method);
     // Logs the call and answers hr.
@@ -69,7 +69,7 @@ public:
     // Label of any object made by this device, "NULL" for none, "?" for a stranger.
     std::string LabelOf(const Unknown* object) const;
 
-    // --- Hooks for a backend that mirrors the CPU copies ------------------------
+    // A backend that mirrors the CPU copies overrides these; here they do nothing.
     // A level of a face of an image is being locked (`box` in that level's
     // pixels), before its memory is handed out or discarded.
     virtual void OnImageLock(NullImageStore& store, uint32_t face, uint32_t level, const D3DBOX& box,
@@ -90,7 +90,6 @@ public:
     // An object made by this device is going away.
     virtual void OnObjectGone(const Unknown* object) {}
 
-    // --- Device ---------------------------------------------------------------
     HRESULT TestCooperativeLevel() override;
     HRESULT Reset(D3DPRESENT_PARAMETERS* params) override;
     HRESULT GetSwapChain(uint32_t index, SwapChain** chain) override;

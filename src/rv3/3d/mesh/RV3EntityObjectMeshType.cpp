@@ -85,8 +85,6 @@ std::unique_ptr<RV3EntityBase> RV3EntityObjectMeshType::CreateInstance() {
     return std::make_unique<RV3EntityObjectMesh>(this);
 }
 
-// --- Reading -------------------------------------------------------------------
-
 void RV3EntityObjectMeshType::ReadDefinition(RV3ConfigNode& definition) {
     if (!ReadInt(definition, "numfaces", faceCount)) ReadInt(definition, "numpolys", faceCount);
     ReadInt(definition, "numvertices", vertexCount);
@@ -159,8 +157,6 @@ bool RV3EntityObjectMeshType::IndicesInRange() const {
     return true;
 }
 
-// --- Device geometry -------------------------------------------------------------
-
 int RV3EntityObjectMeshType::CacheGeometry(bool rebuild, RV3Shader* shader) {
     if (rebuild) FlushGeometry();
     RV3RenderHost* render = GetRenderHost();
@@ -186,8 +182,6 @@ int RV3EntityObjectMeshType::FlushGeometry() {
     ReleaseStreamCaches(streamCaches);
     return RV3EntityMeshType::FlushGeometry();
 }
-
-// --- Bounds -----------------------------------------------------------------------
 
 void RV3EntityObjectMeshType::AddVertexBounds(float* out, const uint16_t* list, uint32_t count) const {
     if (vertexCount == 0) return;
@@ -262,8 +256,6 @@ int RV3EntityObjectMeshType::GetLayerRangeBounds(uint32_t first, uint32_t last, 
     }
     return 1;
 }
-
-// --- Writing ------------------------------------------------------------------------
 
 void RV3EntityObjectMeshType::WriteXnt(RV3File& file, const std::string& name) const {
     WriteText(file, "<entity>\n\t<class>objectmesh</class>\n");

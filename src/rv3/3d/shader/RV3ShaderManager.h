@@ -44,7 +44,6 @@ public:
     RV3ShaderManager(const RV3ShaderManager&) = delete;
     RV3ShaderManager& operator=(const RV3ShaderManager&) = delete;
 
-    // --- Lifecycle and shaders -------------------------------------------------
     // Queries the device caps, takes their shader versions, resets the caches and
     // registers the built-in parameters; 0 without a Direct3D object or caps.
     int32_t Init(RV3RenderHost* app);
@@ -67,7 +66,6 @@ public:
     // The display's device, or null.
     gfx9::Device* Device() const;
 
-    // --- Global parameters -------------------------------------------------------
     // Index 0-38 a built-in (5 is none), 39 + i entry i of the registered table.
     RV3ShaderParam* GetParam(int32_t index) const;
     int32_t SetFloatParam(int32_t index, float value);
@@ -88,7 +86,6 @@ public:
     // Drops the texture of every texture entry; 1.
     int32_t ReleaseTextureParams(RV3ShaderParamList& list);
 
-    // --- Device state cache ------------------------------------------------------
     int32_t SetRenderState(uint32_t state, uint32_t value);
     int32_t SetSamplerState(uint32_t sampler, uint32_t type, uint32_t value);
     int32_t SetTextureStageState(uint32_t stage, uint32_t type, uint32_t value);
@@ -106,7 +103,6 @@ public:
     bool InScene() const { return m_inScene; }
     void SetInScene(bool on) override { m_inScene = on; }
 
-    // --- Constant uploads --------------------------------------------------------
     // By register, every call (assembled shaders).
     int32_t UploadVertexConstant(RV3ShaderConstantBinding* binding);
     int32_t UploadPixelConstant(RV3ShaderConstantBinding* binding);
@@ -116,7 +112,6 @@ public:
     // Whether a method's condition holds (true for names not in the table).
     bool CheckCondition(const std::string& name, bool value) const;
 
-    // --- Capabilities and buffer binding record ------------------------------------
     const gfx9::D3DCAPS9& GetDeviceCaps() const override { return m_deviceCaps; }
     void SetDeviceCaps(const gfx9::D3DCAPS9& caps) { m_deviceCaps = caps; }
     // Resource id of the index buffer last set on the device; 0 for none.

@@ -58,7 +58,6 @@ public:
     // The engine of the type, or null.
     RV3TerrainEngine* GetEngine() const;
 
-    // --- Stored data, streams and drawing ---
     // Reads the stored tessellation record laid out above. A record reaching
     // outside its own lists or the patch's grid raises RV3Exception and leaves the patch as it was.
     void ReadTessellation(RV3File& file);
@@ -82,7 +81,6 @@ public:
     bool IntersectRay(const gfx9::D3DXVECTOR3& origin, const gfx9::D3DXVECTOR3& direction,
                       gfx9::D3DXVECTOR3& out) const;
 
-    // --- Rebuild steps shared with the tessellation ---
     // Batch sets from the type's textures vector; nothing when batches exist.
     void BuildBatchSets();
     // Splits the emitted triangle list into the batches and writes the index array
@@ -97,7 +95,6 @@ public:
     // Vertex maps from the stored vertex offsets.
     void BuildStreamsFromOffsets();
 
-    // --- Tessellation ---
     // Makes both trees single roots again, unlinking the neighbours' trees first when asked.
     void Reset(bool unlinkNeighbours);
     // Unlinks the patch from its four neighbours and frees the trees' children.

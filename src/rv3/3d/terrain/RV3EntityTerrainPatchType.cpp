@@ -43,8 +43,6 @@ std::unique_ptr<RV3EntityTerrainPatchType> RV3EntityTerrainPatchType::Clone() co
     return copy;
 }
 
-// --- Data access ---
-
 int32_t RV3EntityTerrainPatchType::GetHeightSample(uint32_t i, uint32_t j) const {
     if (!samples) return -1;
     const uint32_t index = j * SamplesX() + i;

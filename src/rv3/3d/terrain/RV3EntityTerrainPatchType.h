@@ -56,7 +56,6 @@ public:
     // A new type for the same application holding a copy of the samples only.
     std::unique_ptr<RV3EntityTerrainPatchType> Clone() const;
 
-    // --- Data access ---
     // The sample (sign-extended 16-bit or zero-extended 8-bit), or -1 without samples.
     int32_t GetHeightSample(uint32_t i, uint32_t j) const;
     // Stores v truncated to the sample width; nothing without samples.
@@ -77,11 +76,9 @@ public:
     // Reads the record laid out above; true.
     bool Read(RV3File& file, bool skipNormals, uint32_t version);
 
-    // --- Tessellation ---
     // Recomputes the error bytes from the samples; false (and no error array) without samples.
     bool ComputeVariance();
 
-    // --- Editing and painting ---
     // Paints one rule into the patch's splat array, then frees its batches and rebuilds the texture list.
     void ApplyPaintRule(RV3EntityTerrainPatch* patch, const RV3TerrainPaintRule& rule);
     // Textures 1 (sample <= 3), 0 (<= 1000) or 2 (above), then the texture list.

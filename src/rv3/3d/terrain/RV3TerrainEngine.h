@@ -59,7 +59,6 @@ public:
     RV3TerrainEngine(const RV3TerrainEngine&) = delete;
     RV3TerrainEngine& operator=(const RV3TerrainEngine&) = delete;
 
-    // --- Life cycle and grid ---
     // Buffers, colour texture, shader, remap table, 200,000 pooled nodes; 1.
     int Init(RV3RenderHost* app);
     // Releases what Init and the map created; 1.
@@ -71,11 +70,9 @@ public:
     int ClearPatches();
     static uint32_t PatchKey(uint32_t column, uint32_t row) { return (row << 16) | (column & 0xFFFFu); }
 
-    // --- Map tables ---
     // Reads the light-key block: u32 count, then the keys (at most four are kept).
     void ReadLightKeys(RV3File& file);
 
-    // --- Drawing ---
     virtual int Draw(RV3Shader* shader, uint32_t flags);
     virtual int DrawWithShader(RV3Shader* shader, uint32_t flags);
     // Chooses the visible patches from the camera; 1.
@@ -85,7 +82,6 @@ public:
     // Every visible patch releases its device buffers and is marked dirty.
     void InvalidateVisiblePatches();
 
-    // --- Coordinates and picking ---
     void WorldToPatch(float u, float v, uint32_t& column, uint32_t& row) const;
     void WorldToPatchVertex(float u, float v, uint32_t& column, uint32_t& row, uint32_t& sampleColumn,
                             uint32_t& sampleRow) const;
@@ -100,7 +96,7 @@ public:
     // the ground within any distance the grid can span (or it has no length).
     static bool IsFlatRay(const gfx9::D3DXVECTOR3& direction);
 
-    // --- Editing (map-making) ---
+    // Map-making edits the grid with these.
     int32_t AllocatePatchId();
     RV3EntityTerrainPatch* CreatePatch(uint32_t column, uint32_t row);
     // Detaches the patch and takes it out of the grid; the caller owns it.
