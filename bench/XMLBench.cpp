@@ -1,15 +1,16 @@
-// XML readers and writers on generated settings-like and saved-game-like
-// documents of 1 MB and 20 MB: our text reader against pugixml, tinyxml2 and
-// libxml2 (DOM, whitespace kept as our reader keeps it) and expat (SAX, the
-// streaming upper bound) on the same bytes; our writers against the peers'
-// savers; Fast Infoset encode and decode of the same tree.
+// XML readers and writers on the generated documents of XMLBenchDocuments.h:
+// our text reader against pugixml, tinyxml2 and libxml2 (DOM, whitespace kept
+// as our reader keeps it) and expat (SAX, the streaming upper bound) on the
+// same bytes; our writers against the peers' savers; Fast Infoset encode and
+// decode of the tree the text readers make (or, for the typed saved game, of
+// the typed tree whose compact text the text readers read).
 //
 // A copy of the tree in memory is timed next to the readers for reference.
 //
 // Counters: bytes/s is the benchmark's own input or output; nodes/s counts
 // the tree's elements, attributes and data nodes, so text and Fast Infoset
 // rates compare per tree; dom_MB is the heap the parsed document holds;
-// fi_ratio is the Fast Infoset size over the indented text size.
+// fi_ratio is the Fast Infoset size over the text size.
 
 #include <benchmark/benchmark.h>
 #include <expat.h>
@@ -84,8 +85,6 @@ void SetRates(benchmark::State& state, const Document& document, std::size_t byt
         benchmark::Counter(static_cast<double>(document.nodes), benchmark::Counter::kIsIterationInvariantRate);
     if (domMB >= 0) state.counters["dom_MB"] = domMB;
 }
-
-// --- readers ---------------------------------------------------------------
 
 void ReadOursMemory(benchmark::State& state, const Document& d) {
     const double held = HeldMB([&] {
@@ -212,8 +211,6 @@ void CopyTree(benchmark::State& state, const Document& d) {
     SetRates(state, d, d.text.size());
 }
 
-// --- writers ---------------------------------------------------------------
-
 void WriteOursIndented(benchmark::State& state, const Document& d) {
     for (auto _ : state) {
         StringSink   sink(d.text.size());
@@ -308,27 +305,25 @@ const Case kCases[] = {
 };
 
 const struct {
-    const char* name;
     Kind        kind;
-} kKinds[] = {{"settings", Kind::Settings}, {"savedgame", Kind::SavedGame}};
-
-const struct {
-    const char* name;
+    const char* size;
     std::size_t bytes;
-} kSizes[] = {{"1MB", 1u << 20}, {"20MB", 20u << 20}};
+} kDocuments[] = {
+    {Kind::Settings, "1MB", 1u << 20},  {Kind::Settings, "20MB", 20u << 20}, {Kind::SavedGame, "1MB", 1u << 20},
+    {Kind::SavedGame, "20MB", 20u << 20}, {Kind::DataHeavy, "5MB", 5u << 20},  {Kind::TextHeavy, "5MB", 5u << 20},
+    {Kind::Tiny, "15B", 0},
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
     LIBXML_TEST_VERSION
-    for (const auto& kind : kKinds) {
-        for (const auto& size : kSizes) {
-            for (const Case& c : kCases) {
-                const std::string name = std::string(c.name) + "/" + kind.name + "/" + size.name;
-                benchmark::RegisterBenchmark(name.c_str(), [c, kind = kind.kind, bytes = size.bytes](benchmark::State& state) {
-                    c.run(state, xmlbench::GetDocument(kind, bytes));
-                })->Unit(benchmark::kMillisecond)->UseRealTime();
-            }
+    for (const auto& document : kDocuments) {
+        for (const Case& c : kCases) {
+            const std::string name = std::string(c.name) + "/" + xmlbench::KindName(document.kind) + "/" + document.size;
+            benchmark::RegisterBenchmark(name.c_str(), [c, document](benchmark::State& state) {
+                c.run(state, xmlbench::GetDocument(document.kind, document.bytes));
+            })->Unit(document.kind == Kind::Tiny ? benchmark::kMicrosecond : benchmark::kMillisecond)->UseRealTime();
         }
     }
     benchmark::Initialize(&argc, argv);
