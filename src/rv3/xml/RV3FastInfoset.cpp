@@ -165,7 +165,17 @@ const Algorithm* FindAlgorithm(uint32_t index) {
 
 void FIThrowBadIndex() { Fail("Fast Infoset document refers to a table entry that does not exist."); }
 
-void FIPutInteger(RV3BitStreamWriter& out, uint32_t value) {
+void FICheckValueStart(const FIBitWriter& out) {
+    const unsigned start = out.GetBitIndex();
+    if (start != 0 && start != 2)
+        RV3_THROW(RV3Exception,
+                  std::string("Expected to be writing to the first or third bit before encoding a non-identifying "
+                              "string or index.  (C.14.2, C.15.2)"),
+                  "RV3XMLElement");
+}
+
+
+void FIPutLongerInteger(FIBitWriter& out, uint32_t value) {
     const unsigned start = out.GetBitIndex();
     if (start < 1 || start > 3)
         Fail("Expected to be writing second, third, or fourth bit when encoding integer between 1 and 2^20. "
@@ -182,9 +192,11 @@ void FIPutInteger(RV3BitStreamWriter& out, uint32_t value) {
         const IntegerLayout& layout = IntegerLayoutAt(start);
         const IntegerForm* form = &layout.forms[0];
         for (unsigned i = 1; i < layout.formCount && value >= layout.forms[i].first; ++i) form = &layout.forms[i];
-        out.WriteBits8(form->prefix, form->prefixBits);
-        out.WriteBits8(0, form->zeroBits);
-        out.WriteBits32(value - form->first, form->valueBits);
+        // Prefix, zero bits and value fill at most 29 bits: one write.
+        const unsigned valueBits = form->zeroBits + form->valueBits;
+        const uint32_t offset = (value - form->first) & ((1u << form->valueBits) - 1);
+        out.WriteBits32((static_cast<uint32_t>(form->prefix) << valueBits) | offset,
+                        form->prefixBits + valueBits);
     }
     if (out.GetBitIndex() != 0)
         Fail("Expected to be writing first bit after encoding integer between 0 and 2^20. (C.25, C.26, C.27, C.28)");
@@ -211,8 +223,14 @@ uint32_t FIGetLongerInteger(FIBitReader& in) {
     return in.ReadBits32(chosen.valueBits) + chosen.first;
 }
 
-void FIPutOctetStringLength(RV3BitStreamWriter& out, uint64_t length) {
-    const LengthLayout* layout = LengthLayoutAt(out.GetBitIndex());
+void FIPutOctetStringLength(FIBitWriter& out, uint64_t length) {
+    const unsigned start = out.GetBitIndex();
+    // Short texts: 0 and the length less one fill the octet.
+    if ((start == 1 || start == 4 || start == 6) && length - 1 < (uint64_t{128} >> start)) {
+        out.WriteBits8(static_cast<uint8_t>(length - 1), 8 - start);
+        return;
+    }
+    const LengthLayout* layout = LengthLayoutAt(start);
     if (!layout)
         Fail("Expected to be writing to the second, fifth or seventh bit before encoding the length of a non-empty "
              "octet string. (C.22.3, C.23.3, C.24.3)");
@@ -244,7 +262,7 @@ uint64_t FIGetLongerOctetStringLength(FIBitReader& in) {
     return static_cast<uint64_t>(in.ReadBits32(layout->forms[form].valueBits)) + layout->forms[form].first;
 }
 
-void FIPutSmallInteger(RV3BitStreamWriter& out, uint32_t value) {
+void FIPutSmallInteger(FIBitWriter& out, uint32_t value) {
     const unsigned start = out.GetBitIndex();
     if (start != 4 && start != 6)
         Fail("Expected to be writing fifth or seventh bit when encoding integer between 1 and 256. (C.29)");
@@ -258,28 +276,87 @@ uint32_t FIGetSmallInteger(FIBitReader& in) {
     return static_cast<uint32_t>(in.ReadBits8(8)) + 1;
 }
 
-void FIPutIdentifyingStringOrIndex(RV3BitStreamWriter& out, const std::wstring& text,
-                                   FIEncodingVocabulary::StringIndexMap& table) {
+namespace {
+
+void CheckNameStart(const FIBitWriter& out) {
     if (out.GetBitIndex() != 0)
         Fail("Expected to be writing to the first bit of an octet when writing an identifying string or index.");
-    const auto found = table.find(text);
-    if (found != table.end()) {
+}
+
+}  // namespace
+
+void FIPutNameLookup(FIBitWriter& out, const std::wstring& text, const FIValueContext::Lookup& lookup) {
+    CheckNameStart(out);
+    if (lookup.found) {
         out.WriteBit(1);
-        FIPutInteger(out, found->second);
+        FIPutInteger(out, lookup.index);
         return;
     }
     if (text.empty())
         Fail("String must be at least one character long when encoding with FIPutIdentifyingStringOrIndex");
     // A full table takes no more names; the literal is still written, and a
     // reader's extra entries past the limit are never referred to.
-    if (table.size() <= FIValueContext::MaxIndex) table.emplace(text, static_cast<uint32_t>(table.size()));
     out.WriteBit(0);
-    const std::string utf8 = ToUTF8(text);
+    std::string& utf8 = out.Scratch();
+    utf8.clear();
+    FIAppendUTF8(utf8, text.data(), text.size());
     if (utf8.size() > (uint64_t{1} << 31))
         Fail("String must be smaller than 2^32 characters when encoding with FIPutIdentifyingStringOrIndex");
     if (out.GetBitIndex() != 1) Fail("Expected to be writing second bit of octet before encoding NonEmptyOctetString");
     FIPutOctetStringLength(out, utf8.size());
-    for (const char octet : utf8) out.WriteBits8(static_cast<uint8_t>(octet), 8);
+    out.WriteOctets(utf8.data(), utf8.size());
+}
+
+void FIPutIdentifyingStringOrIndex(FIBitWriter& out, const std::wstring& text, FIEncodingVocabulary::NameIndex& table) {
+    CheckNameStart(out);
+    FIPutNameLookup(out, text, table.FindOrAdd(text));
+}
+
+void FIAppendUTF8(std::string& out, const wchar_t* text, std::size_t count) {
+    // ASCII, nearly every value, is one octet a unit; past the first other
+    // unit there is room for the longest form of the rest: three octets a
+    // unit, six for a full code point (written as its surrogate pair).
+    const std::size_t start = out.size();
+    out.resize(start + count);
+    char*       o     = out.data() + start;
+    std::size_t ascii = 0;
+    // Sixteen units at a time while they are all ASCII (a loop the compiler
+    // vectorises), then one at a time up to the first other unit.
+    for (; ascii + 16 <= count; ascii += 16) {
+        uint32_t high = 0;
+        for (std::size_t i = 0; i < 16; ++i) high |= static_cast<uint32_t>(text[ascii + i]);
+        if (high >= 0x80) break;
+        for (std::size_t i = 0; i < 16; ++i) o[ascii + i] = static_cast<char>(text[ascii + i]);
+    }
+    for (; ascii < count && static_cast<uint32_t>(text[ascii]) < 0x80; ++ascii) o[ascii] = static_cast<char>(text[ascii]);
+    if (ascii == count) return;
+    out.resize(start + ascii + (count - ascii) * 6);
+    o         = out.data() + start + ascii;
+    auto unit = [&o](uint32_t c) {
+        if (c < 0x80) {
+            *o++ = static_cast<char>(c);
+            return;
+        }
+        if (c < 0x800) {
+            *o++ = static_cast<char>(0xC0 | (c >> 6));
+        } else {
+            *o++ = static_cast<char>(0xE0 | (c >> 12));
+            *o++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        }
+        *o++ = static_cast<char>(0x80 | (c & 0x3F));
+    };
+    for (const wchar_t* p = text + ascii; p != text + count; ++p) {
+        const auto c = static_cast<uint32_t>(*p);
+        if (c <= 0xFFFF) {
+            unit(c);
+        } else if (c <= 0x10FFFF) {
+            unit(0xD800 + ((c - 0x10000) >> 10));
+            unit(0xDC00 + ((c - 0x10000) & 0x3FF));
+        } else {
+            unit(0xFFFD);
+        }
+    }
+    out.resize(static_cast<std::size_t>(o - out.data()));
 }
 
 FIIdentifyingString FIGetIdentifyingStringOrIndex(FIBitReader& in) {

@@ -21,12 +21,14 @@ using fitest::Octets;
 
 // Writes `leading` zero bits, then what put writes; a partly written last
 // octet is completed with zero bits.
-std::string WriteAfter(unsigned leading, const std::function<void(RV3BitStreamWriter&)>& put) {
+std::string WriteAfter(unsigned leading, const std::function<void(FIBitWriter&)>& put) {
     std::stringbuf buffer;
-    RV3BitStreamWriter out(&buffer, true);
-    out.WriteBits8(0, leading);
-    put(out);
-    out.Flush();
+    {
+        FIBitWriter out(buffer);
+        out.WriteBits8(0, leading);
+        put(out);
+        out.Finish();
+    }
     return buffer.str();
 }
 
@@ -57,7 +59,7 @@ TEST(RV3FastInfosetTest, IntegersUseTheFormOfTheirStartingBitAndRange) {
     };
     for (const NumberCase& c : cases) {
         const uint32_t value = static_cast<uint32_t>(c.value);
-        const std::string written = WriteAfter(c.leading, [&](RV3BitStreamWriter& out) { FIPutInteger(out, value); });
+        const std::string written = WriteAfter(c.leading, [&](FIBitWriter& out) { FIPutInteger(out, value); });
         EXPECT_EQ(Hex(written), c.octets) << c.value << " after " << c.leading << " bits";
         EXPECT_EQ(ReadAfter<uint32_t>(written, c.leading, FIGetInteger), value) << c.value;
     }
@@ -72,15 +74,15 @@ TEST(RV3FastInfosetTest, OctetStringLengthsUseTheFormOfTheirStartingBitAndRange)
     };
     for (const NumberCase& c : cases) {
         const std::string written =
-            WriteAfter(c.leading, [&](RV3BitStreamWriter& out) { FIPutOctetStringLength(out, c.value); });
+            WriteAfter(c.leading, [&](FIBitWriter& out) { FIPutOctetStringLength(out, c.value); });
         EXPECT_EQ(Hex(written), c.octets) << c.value << " after " << c.leading << " bits";
         EXPECT_EQ(ReadAfter<uint64_t>(written, c.leading, FIGetOctetStringLength), c.value) << c.value;
     }
 }
 
 TEST(RV3FastInfosetTest, SmallIntegersAreTheValueLessOneInEightBits) {
-    EXPECT_EQ(Hex(WriteAfter(4, [](RV3BitStreamWriter& out) { FIPutSmallInteger(out, 4); })), "00 30");
-    EXPECT_EQ(Hex(WriteAfter(6, [](RV3BitStreamWriter& out) { FIPutSmallInteger(out, 256); })), "03 FC");
+    EXPECT_EQ(Hex(WriteAfter(4, [](FIBitWriter& out) { FIPutSmallInteger(out, 4); })), "00 30");
+    EXPECT_EQ(Hex(WriteAfter(6, [](FIBitWriter& out) { FIPutSmallInteger(out, 256); })), "03 FC");
     EXPECT_EQ(ReadAfter<uint32_t>(Octets("00 30"), 4, FIGetSmallInteger), 4u);
     EXPECT_EQ(ReadAfter<uint32_t>(Octets("03 FC"), 6, FIGetSmallInteger), 256u);
 }
@@ -88,7 +90,7 @@ TEST(RV3FastInfosetTest, SmallIntegersAreTheValueLessOneInEightBits) {
 TEST(RV3FastInfosetTest, WritersRefuseWrongStartingBitsAndValues) {
     struct Case {
         unsigned                                leading;
-        std::function<void(RV3BitStreamWriter&)> put;
+        std::function<void(FIBitWriter&)> put;
         const char*                             error;
     };
     FIEncodingVocabulary vocabulary;
@@ -164,7 +166,7 @@ TEST(RV3FastInfosetTest, ZeroBitsOfTheLongIntegerFormsAreNotChecked) {
 
 TEST(RV3FastInfosetTest, IdentifyingStringsAreWrittenOnceThenByIndex) {
     FIEncodingVocabulary vocabulary;
-    const std::string written = WriteAfter(0, [&](RV3BitStreamWriter& out) {
+    const std::string written = WriteAfter(0, [&](FIBitWriter& out) {
         FIPutIdentifyingStringOrIndex(out, L"ab", vocabulary.localNames);
         FIPutIdentifyingStringOrIndex(out, L"\u00e9", vocabulary.localNames);
         FIPutIdentifyingStringOrIndex(out, L"ab", vocabulary.localNames);
