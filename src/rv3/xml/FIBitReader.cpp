@@ -44,7 +44,6 @@ void FIBitReader::RefuseWidth(unsigned width) {
 
 void FIBitReader::Refill() {
     uint8_t* const block    = m_block.get();
-    uint8_t* const blockEnd = block + Carry + Chunk + Pad;
     if (m_exhausted) {
         // Only padding is left, every byte 0xFF: step back to its start.
         m_at = m_realEnd;
@@ -77,9 +76,11 @@ void FIBitReader::Refill() {
     m_realEnd = m_limit = fill + got;
     if (got == 0) {
         m_exhausted = true;
-        // The end of the input reads as 0xFF, two bytes at least for a peek.
-        std::memset(fill, 0xFF, static_cast<std::size_t>(blockEnd - fill));
-        m_limit = blockEnd - 1;
+        // The end of the input reads as 0xFF, two bytes at least for a
+        // peek; only the padding is written, so that a small document does
+        // not touch the whole block.
+        std::memset(fill, 0xFF, Pad);
+        m_limit = fill + Pad - 1;
     }
 }
 

@@ -113,24 +113,53 @@ std::unique_ptr<RV3XMLDataAny> DecodeBooleans(std::string_view octets) {
     return list;
 }
 
-std::unique_ptr<RV3XMLDataAny> DecodeText(std::string_view octets) {
-    // ASCII decodes to itself, widened in the node's own text as it is
-    // checked; anything else goes through the engine's conversion, which
-    // takes a whole string (one buffer per thread keeps that from costing an
-    // allocation per value).
-    auto node = std::make_unique<RV3XMLCData>();
-    std::wstring& wide = node->text;
-    wide.reserve(octets.size());
-    unsigned char high = 0;
-    for (const char octet : octets) {
-        const unsigned char c = static_cast<unsigned char>(octet);
-        high |= c;
-        wide.push_back(c);
+// Decodes UTF-8 as the engine's conversion does (characters of one to three
+// octets, without checks for overlong forms or encoded surrogates) into
+// wide, sized to fit; false, with wide holding part of the text, at anything
+// that conversion refuses.
+bool DecodeUTF8(std::string_view octets, std::wstring& wide) {
+    const auto*       in  = reinterpret_cast<const uint8_t*>(octets.data());
+    const std::size_t n   = octets.size();
+    wide.resize(n);
+    wchar_t*    out = wide.data();
+    std::size_t i   = 0;
+    // ASCII, nearly every value, sixteen octets at a time (a loop the
+    // compiler vectorises), then one character at a time.
+    for (; i + 16 <= n; i += 16) {
+        unsigned high = 0;
+        for (std::size_t k = 0; k < 16; ++k) high |= in[i + k];
+        if (high >= 0x80) break;
+        for (std::size_t k = 0; k < 16; ++k) out[k] = in[i + k];
+        out += 16;
     }
-    if (high < 0x80) return node;
+    while (i < n) {
+        const uint32_t b0 = in[i];
+        if (b0 < 0x80) {
+            *out++ = static_cast<wchar_t>(b0);
+            ++i;
+            continue;
+        }
+        const std::size_t length = b0 < 0xC0 ? 0 : b0 < 0xE0 ? 2 : b0 < 0xF0 ? 3 : 0;
+        if (length == 0 || n - i < length) return false;
+        uint32_t c = b0 & (length == 2 ? 0x1F : 0x0F);
+        for (std::size_t k = 1; k < length; ++k) {
+            if ((in[i + k] & 0xC0) != 0x80) return false;
+            c = (c << 6) | (in[i + k] & 0x3F);
+        }
+        *out++ = static_cast<wchar_t>(c);
+        i += length;
+    }
+    wide.resize(static_cast<std::size_t>(out - wide.data()));
+    return true;
+}
+
+std::unique_ptr<RV3XMLDataAny> DecodeText(std::string_view octets) {
+    auto node = std::make_unique<RV3XMLCData>();
+    if (DecodeUTF8(octets, node->text)) return node;
+    // The engine's conversion raises the error, as it always has.
     thread_local std::string text;
     text.assign(octets);
-    wide = ToWide(text);
+    node->text = ToWide(text);
     return node;
 }
 
@@ -419,6 +448,43 @@ bool TakeShortIndex(FIBitReader& in, unsigned start, uint32_t& index) {
     return false;
 }
 
+// Reads the header of a literal text whole from the octets in place, when
+// the length is in its short or one-octet form (up to 264 octets on the
+// first bit, 258 on the third): true with the add-to-table bit and the length
+// and the header consumed; false, with nothing read, for anything else.
+bool TakeTextHeader(FIBitReader& in, unsigned start, bool& add, uint64_t& count) {
+    const uint8_t* o = in.OctetsInPlace(2);
+    if (!o) return false;
+    if (start == 0) {
+        // 0 (literal), the add bit, 00 (UTF-8), then the length on the fifth
+        // bit: 0 and the length less one, or 1000 and the length less 9.
+        if ((o[0] & 0xB0) != 0) return false;
+        add = (o[0] & 0x40) != 0;
+        if ((o[0] & 0x08) == 0) {
+            count = (o[0] & 0x07) + 1u;
+            in.FinishOctetsInPlace(1);
+            return true;
+        }
+        if ((o[0] & 0x0F) != 0x08) return false;
+        count = o[1] + 9u;
+        in.FinishOctetsInPlace(2);
+        return true;
+    }
+    // After 10: 0, the add bit, 00, then the length on the seventh bit:
+    // 0 and the length less one, or 10 and the length less 3.
+    if ((o[0] & 0x2C) != 0) return false;
+    add = (o[0] & 0x10) != 0;
+    if ((o[0] & 0x02) == 0) {
+        count = (o[0] & 0x01) + 1u;
+        in.FinishOctetsInPlace(1);
+        return true;
+    }
+    if ((o[0] & 0x03) != 0x02) return false;
+    count = o[1] + 3u;
+    in.FinishOctetsInPlace(2);
+    return true;
+}
+
 }  // namespace
 
 std::unique_ptr<RV3XMLDataAny> FIGetNonIdentifyingStringOrIndex(FIBitReader& in,
@@ -426,31 +492,40 @@ std::unique_ptr<RV3XMLDataAny> FIGetNonIdentifyingStringOrIndex(FIBitReader& in,
     const unsigned start = in.GetBitIndex();
     if (start != 0 && start != 2)
         Fail("Expected to be reading first or third bit when decoding non-identifying name or index. (C.14, C.15)");
-    // Most values a document repeats are indices of one to three octets:
+    // Most values are indices of one to three octets or short literal texts:
     // recognised whole, everything else read bit by bit.
     uint32_t index = 0;
     const bool whole = TakeShortIndex(in, start, index);
-    if (whole || in.ReadBit() == 1) {
-        if (!whole) index = FIGetInteger(in);
+    if (whole || in.PeekBits8(1) == 1) {
+        if (!whole) {
+            in.SkipBits(1);
+            index = FIGetInteger(in);
+        }
         if (index >= table.size()) FIThrowBadIndex();
         const FIDecodingVocabulary::ValueTable::Entry entry = table[index];
         return FindAlgorithm(entry.algorithm)->decode(entry.octets);
     }
-    const bool addToTable = in.ReadBit() == 1;
-    const unsigned discriminant = in.ReadBits8(2);
-    const Algorithm* algorithm = nullptr;
-    uint64_t count = 0;
-    if (discriminant == 0b00) {
+    bool             addToTable = false;
+    uint64_t         count      = 0;
+    const Algorithm* algorithm  = nullptr;
+    if (TakeTextHeader(in, start, addToTable, count)) {
         algorithm = FindAlgorithm(kText);
-        count = FIGetOctetStringLength(in);
-    } else if (discriminant == 0b11) {
-        const uint32_t index = FIGetSmallInteger(in);
-        count = FIGetOctetStringLength(in);
-        algorithm = index == kText ? nullptr : FindAlgorithm(index);
-        if (!algorithm) Fail("Unknown encoding algorithm. (Section 10)");
-        if (algorithm->itemSize != 0 && count % algorithm->itemSize != 0) Fail(algorithm->sizeError);
     } else {
-        Fail("We do not currently support UTF-16 or restricted alphabets. (C.19.3)");
+        in.SkipBits(1);
+        addToTable = in.ReadBit() == 1;
+        const unsigned discriminant = in.ReadBits8(2);
+        if (discriminant == 0b00) {
+            algorithm = FindAlgorithm(kText);
+            count = FIGetOctetStringLength(in);
+        } else if (discriminant == 0b11) {
+            const uint32_t algorithmIndex = FIGetSmallInteger(in);
+            count = FIGetOctetStringLength(in);
+            algorithm = algorithmIndex == kText ? nullptr : FindAlgorithm(algorithmIndex);
+            if (!algorithm) Fail("Unknown encoding algorithm. (Section 10)");
+            if (algorithm->itemSize != 0 && count % algorithm->itemSize != 0) Fail(algorithm->sizeError);
+        } else {
+            Fail("We do not currently support UTF-16 or restricted alphabets. (C.19.3)");
+        }
     }
     // Most values lie whole in the reader's block and are decoded where they
     // are; the rest are gathered first.
