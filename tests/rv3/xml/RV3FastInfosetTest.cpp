@@ -261,6 +261,44 @@ TEST(RV3FastInfosetTest, ValueDecoderRefusesMalformedContent) {
     }
 }
 
+// Literal texts decode as the engine's conversion decodes their octets: the
+// same characters, or the same error.
+TEST(RV3FastInfosetTest, LiteralTextsDecodeAsTheEnginesConversion) {
+    const std::vector<std::string> texts = {
+        "a", "\xC3\xA9", "\xE2\x82\xAC", std::string(20, 'x') + "\xC3\xA9" + std::string(20, 'y'), "\xEF\xBF\xBF",
+        "\xC3", "\x80", "\xF0\x9F\x98\x80", "\xFF", "abc\xE2\x82", "\xC3\x28", "\xED\xA0\x80",
+        std::string(1, '\0'), std::string(300, 'z') + "\xC3"};
+    for (const std::string& text : texts) {
+        // 10, then 0 1 00 (a literal added to the table, UTF-8) and the
+        // length on the seventh bit.
+        std::string octets;
+        if (text.size() <= 2) {
+            octets = Octets(text.size() == 1 ? "90" : "91");
+        } else if (text.size() <= 258) {
+            octets = Octets("92") + static_cast<char>(text.size() - 3);
+        } else {
+            const uint32_t rest = static_cast<uint32_t>(text.size() - 259);
+            octets = Octets("93") + static_cast<char>(rest >> 24) + static_cast<char>(rest >> 16) +
+                     static_cast<char>(rest >> 8) + static_cast<char>(rest);
+        }
+        octets += text;
+        std::string  expectedError;
+        std::wstring expected;
+        try {
+            expected = ToWide(text);
+        } catch (const RV3Exception& e) {
+            expectedError = e.what();
+        }
+        FIDecodingVocabulary vocabulary;
+        std::stringbuf       buffer(octets);
+        FIBitReader          in(&buffer);
+        std::wstring         read;
+        const std::string    error = EngineError([&] { read = ReadChunk(vocabulary, in)->GetString().Get(); });
+        EXPECT_EQ(error, expectedError) << Hex(text);
+        EXPECT_EQ(read, expected) << Hex(text);
+    }
+}
+
 TEST(RV3FastInfosetTest, HugeLengthsStopAtTheEndOfTheInput) {
     // Lengths of about 4 GiB over a few octets: reading must fail after the
     // octets that exist, not allocate what the length claims.
