@@ -12,24 +12,30 @@ namespace {
 constexpr std::size_t kFirstSlots = 64;
 
 // Eight octets at a time, each step mixed through a multiplication: texts
-// are short and the table sees a value for nearly every node written.
+// are short and the table sees a value for nearly every node written. The
+// last octets are read as whole words that may overlap the ones before (a
+// copy of a few octets into a word costs a stall when the word is read).
 uint64_t HashOctets(std::string_view key, uint64_t seed) {
     uint64_t          h = seed ^ (key.size() * 0x9E3779B97F4A7C15ull);
     const char*       p = key.data();
-    std::size_t       n = key.size();
+    const std::size_t n = key.size();
     auto mix = [&h](uint64_t word) {
         h = (h ^ word) * 0xBF58476D1CE4E5B9ull;
         h ^= h >> 31;
     };
-    for (; n >= 8; p += 8, n -= 8) {
-        uint64_t word;
-        std::memcpy(&word, p, 8);
-        mix(word);
-    }
-    if (n > 0) {
-        uint64_t word = 0;
-        std::memcpy(&word, p, n);
-        mix(word);
+    auto load = [](const char* at, auto word) {
+        std::memcpy(&word, at, sizeof word);
+        return static_cast<uint64_t>(word);
+    };
+    std::size_t i = 0;
+    for (; i + 8 < n; i += 8) mix(load(p + i, uint64_t{}));
+    if (n >= 8) {
+        mix(load(p + n - 8, uint64_t{}));
+    } else if (n >= 4) {
+        mix(load(p, uint32_t{}) | (load(p + n - 4, uint32_t{}) << 32));
+    } else if (n > 0) {
+        mix(static_cast<uint8_t>(p[0]) | (uint64_t{static_cast<uint8_t>(p[n / 2])} << 8) |
+            (uint64_t{static_cast<uint8_t>(p[n - 1])} << 16));
     }
     h *= 0x94D049BB133111EBull;
     return h ^ (h >> 32);
@@ -85,24 +91,29 @@ FIValueContext::Lookup FIValueContext::FindOrAddKey(Kind kind, std::string_view 
         uint32_t    header[2];
         std::memcpy(header, record, sizeof header);
         if (header[1] == key.size() && static_cast<Kind>(record[sizeof header]) == kind &&
-            std::memcmp(record + RecordHeader, key.data(), key.size()) == 0)
+            (key.empty() || std::memcmp(record + RecordHeader, key.data(), key.size()) == 0))
             return {true, false, header[0]};
     }
     if (nextIndex > MaxIndex) return {false, false, 0};
     // Keys past what an offset reaches (never in practice) take their index
     // but are never found again, as a NaN.
     if (key.size() > Empty - RecordHeader || keys.size() + RecordHeader + key.size() >= Empty) return Unmatched();
-    const uint32_t header[2] = {nextIndex, static_cast<uint32_t>(key.size())};
-    slots[at] = {tag, static_cast<uint32_t>(keys.size())};
-    keys.append(reinterpret_cast<const char*>(header), sizeof header);
-    keys.push_back(static_cast<char>(kind));
-    keys.append(key);
+    const uint32_t    header[2] = {nextIndex, static_cast<uint32_t>(key.size())};
+    const std::size_t offset    = keys.size();
+    slots[at] = {tag, static_cast<uint32_t>(offset)};
+    keys.resize(offset + RecordHeader + key.size());
+    char* record = keys.data() + offset;
+    std::memcpy(record, header, sizeof header);
+    record[sizeof header] = static_cast<char>(kind);
+    if (!key.empty()) std::memcpy(record + RecordHeader, key.data(), key.size());
     if (++used * 2 > slots.size()) Grow();
     return {false, true, nextIndex++};
 }
 
 void FIValueContext::Grow() {
-    std::vector<Slot> grown(slots.size() * 2, Slot{0, Empty});
+    // Four times the room while the table is small, to move its first
+    // entries fewer times.
+    std::vector<Slot> grown(slots.size() * (slots.size() < (std::size_t{1} << 16) ? 4 : 2), Slot{0, Empty});
     const std::size_t mask = grown.size() - 1;
     for (const Slot slot : slots) {
         if (slot.offset == Empty) continue;

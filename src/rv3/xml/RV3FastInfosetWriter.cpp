@@ -39,7 +39,9 @@ void WriteUTF8Text(FIBitWriter& out, FIValueContext& context, std::string_view u
 // encode the window's texts and ask for their table slots, then to write.
 class DocumentWriter {
 public:
-    DocumentWriter(FIBitWriter& out, const RV3XMLTree& root) : out(out), stack{{&root, root.GetChildren().begin(), true}} {}
+    DocumentWriter(FIBitWriter& out, const RV3XMLTree& root) : out(out), stack{{&root, root.GetChildren().begin(), true}} {
+        texts.reserve(4096);
+    }
 
     // Writes the root element and everything in it.
     void Write();
