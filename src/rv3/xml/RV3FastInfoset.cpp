@@ -341,16 +341,11 @@ void FIPutIdentifyingStringOrIndex(FIBitWriter& out, const std::wstring& text, F
     FIPutNameLookup(out, text, table.FindOrAdd(text));
 }
 
-void FIAppendUTF8(std::string& out, const wchar_t* text, std::size_t count) {
-    // ASCII, nearly every value, is one octet a unit; past the first other
-    // unit there is room for the longest form of the rest: three octets a
-    // unit, six for a full code point (written as its surrogate pair).
-    const std::size_t start = out.size();
-    out.resize(start + count);
-    char*       o     = out.data() + start;
+std::size_t FIEncodeUTF8(const wchar_t* text, std::size_t count, char* out) {
+    char*       o     = out;
     std::size_t ascii = 0;
-    // Sixteen units at a time while they are all ASCII (a loop the compiler
-    // vectorises), then one at a time up to the first other unit.
+    // ASCII, nearly every value, sixteen units at a time while they last (a
+    // loop the compiler vectorises), then one at a time up to another unit.
     for (; ascii + 16 <= count; ascii += 16) {
         uint32_t high = 0;
         for (std::size_t i = 0; i < 16; ++i) high |= static_cast<uint32_t>(text[ascii + i]);
@@ -358,9 +353,7 @@ void FIAppendUTF8(std::string& out, const wchar_t* text, std::size_t count) {
         for (std::size_t i = 0; i < 16; ++i) o[ascii + i] = static_cast<char>(text[ascii + i]);
     }
     for (; ascii < count && static_cast<uint32_t>(text[ascii]) < 0x80; ++ascii) o[ascii] = static_cast<char>(text[ascii]);
-    if (ascii == count) return;
-    out.resize(start + ascii + (count - ascii) * 6);
-    o         = out.data() + start + ascii;
+    o += ascii;
     auto unit = [&o](uint32_t c) {
         if (c < 0x80) {
             *o++ = static_cast<char>(c);
@@ -385,7 +378,13 @@ void FIAppendUTF8(std::string& out, const wchar_t* text, std::size_t count) {
             unit(0xFFFD);
         }
     }
-    out.resize(static_cast<std::size_t>(o - out.data()));
+    return static_cast<std::size_t>(o - out);
+}
+
+void FIAppendUTF8(std::string& out, const wchar_t* text, std::size_t count) {
+    const std::size_t start = out.size();
+    out.resize(start + FIUTF8Room(count));
+    out.resize(start + FIEncodeUTF8(text, count, out.data() + start));
 }
 
 FIIdentifyingString FIGetIdentifyingStringOrIndex(FIBitReader& in) {

@@ -1,6 +1,9 @@
 #include "rv3/xml/RV3FastInfosetWriter.h"
 
+#include <algorithm>
 #include <bit>
+#include <cstring>
+#include <memory>
 #include <ios>
 #include <streambuf>
 #include <string>
@@ -39,9 +42,7 @@ void WriteUTF8Text(FIBitWriter& out, FIValueContext& context, std::string_view u
 // encode the window's texts and ask for their table slots, then to write.
 class DocumentWriter {
 public:
-    DocumentWriter(FIBitWriter& out, const RV3XMLTree& root) : out(out), stack{{&root, root.GetChildren().begin(), true}} {
-        texts.reserve(4096);
-    }
+    DocumentWriter(FIBitWriter& out, const RV3XMLTree& root) : out(out), stack{{&root, root.GetChildren().begin(), true}} {}
 
     // Writes the root element and everything in it.
     void Write();
@@ -80,7 +81,10 @@ private:
     FIEncodingVocabulary      vocabulary;
     std::vector<Frame>        stack;
     std::vector<Event>        events;
-    std::string               texts;  // the UTF-8 forms of the window's texts
+    // The UTF-8 forms of the window's texts, one after another.
+    std::unique_ptr<char[]>   texts;
+    std::size_t               textsSize = 0;
+    std::size_t               textsRoom = 0;
     std::vector<PreparedText> prepared;
     std::size_t               nextPrepared = 0;
 };
@@ -94,7 +98,7 @@ void DocumentWriter::Write() {
 
 void DocumentWriter::Gather() {
     events.clear();
-    texts.clear();
+    textsSize = 0;
     prepared.clear();
     while (!stack.empty() && prepared.size() < Window) {
         Frame& top = stack.back();
@@ -127,10 +131,18 @@ void DocumentWriter::Prepare(const RV3XMLDataAny* value, FIValueContext& context
         prepared.push_back({NotText, NotText, 0});
         return;
     }
-    const std::size_t begin = texts.size();
-    FIAppendUTF8(texts, text->text.data(), text->text.size());
+    const std::size_t room = FIUTF8Room(text->text.size());
+    if (textsSize + room > textsRoom) {
+        const std::size_t       grown = std::max(textsRoom * 2, textsSize + room + 4096);
+        std::unique_ptr<char[]> moved(new char[grown]);
+        if (textsSize > 0) std::memcpy(moved.get(), texts.get(), textsSize);
+        texts     = std::move(moved);
+        textsRoom = grown;
+    }
+    const std::size_t begin = textsSize;
+    textsSize += FIEncodeUTF8(text->text.data(), text->text.size(), texts.get() + begin);
     // The octets may move as more texts are added, but the hash stays.
-    prepared.push_back({begin, texts.size(), context.PrepareUTF8(std::string_view(texts).substr(begin))});
+    prepared.push_back({begin, textsSize, context.PrepareUTF8(std::string_view(texts.get() + begin, textsSize - begin))});
 }
 
 void DocumentWriter::Emit() {
@@ -168,7 +180,7 @@ void DocumentWriter::WriteElementHeader(const RV3XMLTree& element) {
 void DocumentWriter::WriteValue(const RV3XMLDataAny* value, FIValueContext& context) {
     const PreparedText& text = prepared[nextPrepared++];
     if (text.begin != NotText)
-        WriteUTF8Text(out, context, std::string_view(texts).substr(text.begin, text.end - text.begin), text.hash);
+        WriteUTF8Text(out, context, std::string_view(texts.get() + text.begin, text.end - text.begin), text.hash);
     else if (value)
         value->EncodeFastInfoset(out, context);
     else
