@@ -254,9 +254,17 @@ uint32_t FIGetLongerInteger(FIBitReader& in) {
 
 void FIPutOctetStringLength(FIBitWriter& out, uint64_t length) {
     const unsigned start = out.GetBitIndex();
-    // Short texts: 0 and the length less one fill the octet.
+    // Short texts: 0 and the length less one fill the octet; longer ones up
+    // to a few hundred octets: the prefix, then the rest in the next octet.
     if ((start == 1 || start == 4 || start == 6) && length - 1 < (uint64_t{128} >> start)) {
         out.WriteBits8(static_cast<uint8_t>(length - 1), 8 - start);
+        return;
+    }
+    if (const LengthLayout* layout = LengthLayoutAt(start); layout && length >= layout->forms[1].first &&
+                                                             length < layout->forms[2].first) {
+        const LengthForm& form = layout->forms[1];
+        out.WriteBits32((uint32_t{form.prefix} << form.valueBits) | static_cast<uint32_t>(length - form.first),
+                        form.prefixBits + form.valueBits);
         return;
     }
     const LengthLayout* layout = LengthLayoutAt(start);
