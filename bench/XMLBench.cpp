@@ -1,15 +1,17 @@
-// XML readers and writers on generated settings-like and saved-game-like
-// documents of 1 MB and 20 MB: our text reader against pugixml, tinyxml2 and
-// libxml2 (DOM, whitespace kept as our reader keeps it) and expat (SAX, the
-// streaming upper bound) on the same bytes; our writers against the peers'
-// savers; Fast Infoset encode and decode of the same tree.
+// XML readers and writers on the generated documents of XMLBenchDocuments.h:
+// our text reader against pugixml, tinyxml2 and libxml2 (DOM, whitespace kept
+// as our reader keeps it) and expat (SAX, the streaming upper bound) on the
+// same bytes; our writers against the peers' savers; Fast Infoset encode and
+// decode of the tree the text readers make (or, for the typed saved game, of
+// the typed tree whose compact text the text readers read).
 //
-// A copy of the tree in memory is timed next to the readers for reference.
+// The tree alone, made from its decoded parts and deleted, is timed next to
+// the readers for reference: the least any reader of the document does.
 //
 // Counters: bytes/s is the benchmark's own input or output; nodes/s counts
 // the tree's elements, attributes and data nodes, so text and Fast Infoset
 // rates compare per tree; dom_MB is the heap the parsed document holds;
-// fi_ratio is the Fast Infoset size over the indented text size.
+// fi_ratio is the Fast Infoset size over the text size.
 
 #include <benchmark/benchmark.h>
 #include <expat.h>
@@ -19,13 +21,17 @@
 #include <tinyxml2.h>
 
 #include <istream>
+#include <map>
 #include <memory>
 #include <ostream>
 #include <pugixml.hpp>
 #include <streambuf>
 #include <string>
+#include <vector>
 
 #include "XMLBenchDocuments.h"
+#include "rv3/xml/RV3XMLAttributeAppender.h"
+#include "rv3/xml/RV3XMLDataAny.h"
 #include "rv3/xml/RV3XMLNodePool.h"
 #include "rv3/xml/RV3XMLTree.h"
 
@@ -200,12 +206,73 @@ void ReadExpat(benchmark::State& state, const Document& d) {
     SetRates(state, d, d.text.size());
 }
 
-// For reference: copying the same tree in memory and deleting the copy,
-// which makes every node a reader makes without any input to decode.
-void CopyTree(benchmark::State& state, const Document& d) {
+// The tree of a document as the steps a reader takes to make it: an element
+// starts (with its name, shared as readers share it), a data node, an
+// element ends.
+struct TreeStep {
+    const RV3XMLTree*    enter;  // an element starts; null for a data node or an element's end
+    const RV3XMLElement* data;
+    RV3XMLName           name;
+};
+
+std::vector<TreeStep> StepsOf(const RV3XMLTree& root) {
+    std::map<const std::wstring*, RV3XMLName> names;
+    auto name = [&](const RV3XMLTree& tree) {
+        auto found = names.find(&tree.GetName());
+        if (found == names.end()) found = names.emplace(&tree.GetName(), RV3XMLName::Lasting(tree.GetName())).first;
+        return found->second;
+    };
+    std::vector<TreeStep> steps{{&root, nullptr, name(root)}};
+    std::vector<std::pair<const RV3XMLTree*, RV3XMLTree::ChildList::const_iterator>> stack{
+        {&root, root.GetChildren().begin()}};
+    while (!stack.empty()) {
+        auto& [tree, next] = stack.back();
+        if (next == tree->GetChildren().end()) {
+            steps.push_back({nullptr, nullptr, {}});
+            stack.pop_back();
+            continue;
+        }
+        const RV3XMLElement* child = *next++;
+        if (const RV3XMLTree* childTree = child->AsTree()) {
+            steps.push_back({childTree, nullptr, name(*childTree)});
+            stack.emplace_back(childTree, childTree->GetChildren().begin());
+        } else {
+            steps.push_back({nullptr, child, {}});
+        }
+    }
+    return steps;
+}
+
+// Makes the tree again into root, values copied from the decoded ones.
+void Rebuild(RV3XMLTree& root, const std::vector<TreeStep>& steps) {
+    RV3XMLNodePool::Scope    pool;
+    std::vector<RV3XMLTree*> open;
+    for (const TreeStep& step : steps) {
+        if (step.data) {
+            open.back()->AddChild(step.data->Clone());
+        } else if (!step.enter) {
+            open.pop_back();
+        } else {
+            RV3XMLTree* tree = open.empty() ? &root : new RV3XMLTree();
+            if (!open.empty()) open.back()->AddChild(tree);
+            tree->SetName(step.name);
+            RV3XMLAttributeAppender attributes(*tree);
+            for (const auto& [name, value] : step.enter->GetAttributes())
+                attributes.Append(name, static_cast<RV3XMLDataAny*>(value->Clone()));
+            attributes.Finish();
+            open.push_back(tree);
+        }
+    }
+}
+
+// For reference, the tree alone: the document's tree made again from its
+// parts already decoded and deleted, the least any reader of it does.
+void BuildTree(benchmark::State& state, const Document& d) {
+    const std::vector<TreeStep> steps = StepsOf(*d.tree);
     for (auto _ : state) {
-        RV3XMLTree copy(*d.tree);
-        benchmark::DoNotOptimize(copy);
+        RV3XMLTree root;
+        Rebuild(root, steps);
+        benchmark::DoNotOptimize(root);
     }
     SetRates(state, d, d.text.size());
 }
@@ -294,7 +361,7 @@ const Case kCases[] = {
     {"read/text/libxml2", ReadLibxml2},
     {"read/text/expat-sax", ReadExpat},
     {"read/fi/ours", ReadFastInfoset},
-    {"copy/tree/ours", CopyTree},
+    {"build/tree/ours", BuildTree},
     {"write/text-indented/ours", WriteOursIndented},
     {"write/text-compact/ours", WriteOursCompact},
     {"write/text/pugixml", WritePugixml},
@@ -304,27 +371,25 @@ const Case kCases[] = {
 };
 
 const struct {
-    const char* name;
     Kind        kind;
-} kKinds[] = {{"settings", Kind::Settings}, {"savedgame", Kind::SavedGame}};
-
-const struct {
-    const char* name;
+    const char* size;
     std::size_t bytes;
-} kSizes[] = {{"1MB", 1u << 20}, {"20MB", 20u << 20}};
+} kDocuments[] = {
+    {Kind::Settings, "1MB", 1u << 20},  {Kind::Settings, "20MB", 20u << 20}, {Kind::SavedGame, "1MB", 1u << 20},
+    {Kind::SavedGame, "20MB", 20u << 20}, {Kind::DataHeavy, "5MB", 5u << 20},  {Kind::TextHeavy, "5MB", 5u << 20},
+    {Kind::Tiny, "15B", 0},
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
     LIBXML_TEST_VERSION
-    for (const auto& kind : kKinds) {
-        for (const auto& size : kSizes) {
-            for (const Case& c : kCases) {
-                const std::string name = std::string(c.name) + "/" + kind.name + "/" + size.name;
-                benchmark::RegisterBenchmark(name.c_str(), [c, kind = kind.kind, bytes = size.bytes](benchmark::State& state) {
-                    c.run(state, xmlbench::GetDocument(kind, bytes));
-                })->Unit(benchmark::kMillisecond)->UseRealTime();
-            }
+    for (const auto& document : kDocuments) {
+        for (const Case& c : kCases) {
+            const std::string name = std::string(c.name) + "/" + xmlbench::KindName(document.kind) + "/" + document.size;
+            benchmark::RegisterBenchmark(name.c_str(), [c, document](benchmark::State& state) {
+                c.run(state, xmlbench::GetDocument(document.kind, document.bytes));
+            })->Unit(document.kind == Kind::Tiny ? benchmark::kMicrosecond : benchmark::kMillisecond)->UseRealTime();
         }
     }
     benchmark::Initialize(&argc, argv);

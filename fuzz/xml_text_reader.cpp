@@ -1,6 +1,7 @@
-// The text reader over hostile bytes. Memory and stream input must give the
-// same tree or the same error, and a document read must write as text that
-// reads back into an equal tree.
+// The text reader over hostile bytes. Memory and stream input, and the
+// reference reader that reads a character at a time, must give the same
+// tree or the same error, and a document read must write as text that reads
+// back into an equal tree.
 
 #include <sstream>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "FuzzTargets.h"
 #include "rv3/core/RV3Exception.h"
+#include "rv3/xml/RV3XMLTextReader.h"
 #include "rv3/xml/RV3XMLTree.h"
 
 namespace {
@@ -51,8 +53,15 @@ int FuzzXMLTextReader(const uint8_t* data, std::size_t size) {
     std::istringstream in(std::string(begin, size));
     const std::string  streamError = ErrorOf([&] { fromStream.LoadText(in); });
 
+    RV3XMLTree        byCharacter;
+    const std::string referenceError =
+        ErrorOf([&] { RV3XMLTextReader::ReadDocumentByCharacter(byCharacter, begin, begin + size); });
+
     if (memoryError != streamError) fuzz::Fail("memory and stream readers disagree on the error");
     if (!fromMemory.IsEqual(fromStream)) fuzz::Fail("memory and stream readers built different trees");
+    if (memoryError != referenceError) fuzz::Fail("reading runs of bytes and characters disagree on the error");
+    if (!fromMemory.IsEqual(byCharacter) || fromMemory.GetName() != byCharacter.GetName())
+        fuzz::Fail("reading runs of bytes and characters built different trees");
     if (!memoryError.empty() || HasEmptyName(fromMemory)) return 0;
 
     std::stringbuf written;

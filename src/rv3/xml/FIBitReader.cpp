@@ -14,28 +14,29 @@ using Traits = std::streambuf::traits_type;
 // The block of the last reader on this thread, for the next: a block is a
 // large heap request, and glibc answers each by merging every small block
 // freed since the last one (a document's worth, when documents are read one
-// after another).
+// after another). Only whole blocks are kept.
 thread_local std::unique_ptr<uint8_t[]> t_spareBlock;
-
-std::unique_ptr<uint8_t[]> TakeBlock(std::size_t bytes) {
-    if (t_spareBlock) return std::move(t_spareBlock);
-    return std::unique_ptr<uint8_t[]>(new uint8_t[bytes]);
-}
 
 }  // namespace
 
 FIBitReader::FIBitReader(std::streambuf* buffer)
-    : m_source(buffer),
-      m_block(TakeBlock(Carry + Chunk + Pad)),
-      m_at(m_block.get() + Carry),
-      m_limit(m_at),
-      m_realEnd(m_at),
-      m_bitIndex(0),
-      m_exhausted(false),
-      m_readPastEnd(false) {}
+    : m_source(buffer), m_bitIndex(0), m_exhausted(false), m_readPastEnd(false) {
+    if (t_spareBlock) {
+        m_block = std::move(t_spareBlock);
+        m_room  = Chunk;
+    } else {
+        // A document its buffer holds whole, and smaller than a block (a
+        // settings file), gets a block of its own size: a first document
+        // then touches no memory it does not read.
+        const std::streamsize held = buffer ? buffer->in_avail() : 0;
+        m_room  = held > 0 && static_cast<std::size_t>(held) < Chunk ? static_cast<std::size_t>(held) : Chunk;
+        m_block = std::unique_ptr<uint8_t[]>(new uint8_t[Carry + m_room + Pad]);
+    }
+    m_at = m_limit = m_realEnd = m_block.get() + Carry;
+}
 
 FIBitReader::~FIBitReader() {
-    if (!t_spareBlock) t_spareBlock = std::move(m_block);
+    if (!t_spareBlock && m_room == Chunk) t_spareBlock = std::move(m_block);
 }
 
 void FIBitReader::RefuseWidth(unsigned width) {
@@ -43,29 +44,35 @@ void FIBitReader::RefuseWidth(unsigned width) {
 }
 
 void FIBitReader::Refill() {
-    uint8_t* const block    = m_block.get();
-    uint8_t* const blockEnd = block + Carry + Chunk + Pad;
     if (m_exhausted) {
         // Only padding is left, every byte 0xFF: step back to its start.
         m_at = m_realEnd;
         return;
     }
+    std::streamsize available = m_source ? m_source->in_avail() : -1;
+    if (available <= 0 && m_source && !Traits::eq_int_type(m_source->sgetc(), Traits::eof()))
+        available = m_source->in_avail();
+    // A small block that more input outgrows becomes a whole one.
+    std::unique_ptr<uint8_t[]> outgrown;
+    if (available > static_cast<std::streamsize>(m_room) && m_room < Chunk) {
+        outgrown = std::move(m_block);
+        m_block  = std::unique_ptr<uint8_t[]>(new uint8_t[Carry + Chunk + Pad]);
+        m_room   = Chunk;
+    }
     // A peek across the end of the block keeps the byte it started in.
-    const std::size_t kept = static_cast<std::size_t>(m_limit - m_at);
+    uint8_t* const    block = m_block.get();
+    const std::size_t kept  = static_cast<std::size_t>(m_limit - m_at);
     uint8_t* const    start = block + Carry - kept;
     std::memmove(start, m_at, kept);
     m_at = start;
 
-    uint8_t* const   fill = block + Carry;
-    std::streamsize  got  = 0;
-    std::streamsize  available = m_source ? m_source->in_avail() : -1;
-    if (available <= 0 && m_source && !Traits::eq_int_type(m_source->sgetc(), Traits::eof()))
-        available = m_source->in_avail();
+    uint8_t* const  fill = block + Carry;
+    std::streamsize got  = 0;
     if (available > 0) {
         // Only what the get area holds, so no read goes further into the
         // input than it must and GiveBackUnread can put every byte back.
         got = std::max<std::streamsize>(
-            m_source->sgetn(reinterpret_cast<char*>(fill), std::min<std::streamsize>(available, Chunk)), 0);
+            m_source->sgetn(reinterpret_cast<char*>(fill), std::min<std::streamsize>(available, m_room)), 0);
     } else if (m_source) {
         // A buffer without a get area: one byte at a time.
         const Traits::int_type c = m_source->sbumpc();
@@ -77,9 +84,11 @@ void FIBitReader::Refill() {
     m_realEnd = m_limit = fill + got;
     if (got == 0) {
         m_exhausted = true;
-        // The end of the input reads as 0xFF, two bytes at least for a peek.
-        std::memset(fill, 0xFF, static_cast<std::size_t>(blockEnd - fill));
-        m_limit = blockEnd - 1;
+        // The end of the input reads as 0xFF, two bytes at least for a
+        // peek; only the padding is written, so that a small document does
+        // not touch the whole block.
+        std::memset(fill, 0xFF, Pad);
+        m_limit = fill + Pad - 1;
     }
 }
 

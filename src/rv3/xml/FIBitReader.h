@@ -10,9 +10,10 @@
 //     boundary are big-endian).
 //
 // The block is refilled from the stream buffer with whatever its get area
-// holds (at most Chunk bytes a time; one byte at a time from buffers that
-// keep no get area), so an input held in memory is copied in a few large
-// pieces and a file in the pieces its buffer reads. GiveBackUnread returns
+// holds (at most Chunk bytes a time, and at first no more than the get area
+// held when reading began; one byte at a time from buffers that keep no get
+// area), so an input held in memory is copied in a few large pieces and a
+// file in the pieces its buffer reads. GiveBackUnread returns
 // the bytes taken ahead of the read position, leaving the stream buffer just
 // past the last byte a bit was read or skipped from.
 //
@@ -116,7 +117,8 @@ private:
     [[noreturn]] static void RefuseWidth(unsigned width);
 
     std::streambuf*            m_source;
-    std::unique_ptr<uint8_t[]> m_block;      // Carry + Chunk + Pad bytes
+    std::unique_ptr<uint8_t[]> m_block;      // Carry + m_room + Pad bytes
+    std::size_t                m_room;       // bytes one refill may bring: Chunk, or less for a small input
     const uint8_t*             m_at;         // the byte the next bit comes from
     const uint8_t*             m_limit;      // bytes before it can be read without a refill
     const uint8_t*             m_realEnd;    // bytes from here on lie past the end of the input

@@ -1,12 +1,12 @@
 #include "rv3/xml/FIDecodingVocabulary.h"
 
-// Room for a typical document, so that the tables seldom grow while one is
-// read: each growth is a large allocation, and glibc answers one by merging
-// every small block freed since the last. Qualified names are many: a writer
-// that names elements by literal adds one entry per element.
-constexpr std::size_t kExpectedValues = 4096;
-constexpr std::size_t kExpectedNames = 256;
-constexpr std::size_t kExpectedQualifiedNames = 4096;
+// Room for a small document: the tables of a thread's last document are kept
+// for the next (RV3FastInfosetReader.cpp), so only the first document grows
+// them, and a first document that is small (a settings file) asks the heap
+// for no more than it uses.
+constexpr std::size_t kExpectedValues = 256;
+constexpr std::size_t kExpectedNames = 64;
+constexpr std::size_t kExpectedQualifiedNames = 256;
 
 FIDecodingVocabulary::ValueTable::ValueTable() {
     ends.reserve(kExpectedValues);

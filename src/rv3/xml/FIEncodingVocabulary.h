@@ -9,18 +9,40 @@
 
 #include <cstdint>
 #include <string>
-#include <unordered_map>
 
 #include "rv3/xml/FIValueContext.h"
 
 class FIEncodingVocabulary {
 public:
-    using StringIndexMap = std::unordered_map<std::wstring, uint32_t>;
+    // LOCAL-NAME: names by their text. The names of a tree share their text
+    // (RV3XMLName), so most are found by the text's address, which costs no
+    // hashing of the text.
+    class NameIndex {
+    public:
+        // The index of text, or a miss the caller writes as a literal.
+        FIValueContext::Lookup FindOrAdd(const std::wstring& text) { return texts.FindOrAdd(text); }
+        // As FindOrAdd, for text that stays where it is for the life of
+        // this index (the shared text of a tree's name).
+        FIValueContext::Lookup FindOrAddShared(const std::wstring& text) {
+            const Cached& cached = cache[(reinterpret_cast<std::uintptr_t>(&text) >> 4) % CacheSize];
+            if (cached.text == &text) return {true, false, cached.index};
+            return FindAndCache(text);
+        }
 
-    // LOCAL-NAME holds only the empty name, at index 0.
-    FIEncodingVocabulary();
+    private:
+        FIValueContext::Lookup FindAndCache(const std::wstring& text);
 
-    StringIndexMap localNames;       // LOCAL-NAME
+        struct Cached {
+            const std::wstring* text = nullptr;
+            uint32_t            index = 0;
+        };
+        static constexpr std::size_t CacheSize = 256;
+
+        FIValueContext texts;  // holds the empty name at index 0, as LOCAL-NAME does
+        Cached         cache[CacheSize];
+    };
+
+    NameIndex      localNames;       // LOCAL-NAME
     FIValueContext attributeValues;  // ATTRIBUTE-VALUE
     FIValueContext characterChunks;  // CONTENT-CHARACTER-CHUNK
 };

@@ -1,15 +1,21 @@
 #pragma once
-// The values a Fast Infoset writer has already put into one value table of a
-// document (attribute values, or character chunks). Every value class of the
-// table shares one index counter, so indices follow the order of first use
-// across texts, numbers, lists and booleans alike, exactly as a reader
-// rebuilds the table. Numbers match by numeric equality (0.0 finds -0.0, a
-// NaN finds nothing), texts exactly, lists by equal length and items.
+// The values a Fast Infoset writer has already put into one table of a
+// document (attribute values, character chunks, or the names of LOCAL-NAME).
+// Every value class of the table shares one index counter, so indices follow
+// the order of first use across texts, numbers, lists and booleans alike,
+// exactly as a reader rebuilds the table. Numbers match by numeric equality
+// (0.0 finds -0.0, a NaN finds nothing), texts exactly, lists by equal
+// length and items.
+//
+// A document has a value for nearly every node, so the table is one open
+// hash table over copies of each value's octets (texts in UTF-8, numbers as
+// their bits, tagged with their class), laid one after another: no
+// allocation per value, a lookup touches its slot and its key, and the text
+// a writer encodes anyway is the key it looks up.
 
 #include <cstdint>
-#include <map>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <vector>
 
 class FIValueContext {
@@ -31,6 +37,13 @@ public:
     // The index of an equal value written before; on a miss the value is
     // recorded under the next index.
     Lookup FindOrAdd(const std::wstring& text);
+    // A text given in its UTF-8 form (FIAppendUTF8's).
+    Lookup FindOrAddUTF8(std::string_view utf8) { return FindOrAddKey(Kind::Text, utf8); }
+    // The same in two steps, so that a writer can start fetching the slots
+    // of several values before it looks the first one up: the hash, which
+    // also asks for the slot where the lookup starts, then the lookup.
+    uint64_t PrepareUTF8(std::string_view utf8) const;
+    Lookup   FindOrAddUTF8(std::string_view utf8, uint64_t hash) { return FindOrAddKey(Kind::Text, utf8, hash); }
     Lookup FindOrAdd(int16_t value);
     Lookup FindOrAdd(int32_t value);
     Lookup FindOrAdd(int64_t value);
@@ -45,26 +58,33 @@ public:
     Lookup FindOrAdd(const std::vector<bool>& items);
 
 private:
-    // Claims the next index, or reports a full table.
-    Lookup Miss();
-    template <class Map, class Key>
-    Lookup FindOrAddIn(Map& map, const Key& key);
+    // Values of different classes never match, even with equal octets.
+    enum class Kind : uint8_t { None, Text, Short, Int, Long, Float, Double, Bool, ShortList, IntList, LongList,
+                                FloatList, DoubleList, BoolList };
 
-    uint32_t nextIndex;
+    // A key's record in keys: its index, its size, its kind, then its
+    // octets. A slot holds where the record lies and the high bits of its
+    // hash, so that most slots that do not match are passed by without
+    // reading a record.
+    struct Slot {
+        uint32_t tag;
+        uint32_t offset;  // Empty for a free slot
+    };
+    static constexpr uint32_t    Empty        = 0xFFFFFFFF;
+    static constexpr std::size_t RecordHeader = 2 * sizeof(uint32_t) + 1;
 
-    std::unordered_map<std::wstring, uint32_t> texts;
-    std::unordered_map<int16_t, uint32_t>      shorts;
-    std::unordered_map<int32_t, uint32_t>      ints;
-    std::unordered_map<int64_t, uint32_t>      longs;
-    // Floating-point keys are bit patterns with -0.0 folded into 0.0, so that
-    // hashing and ordering agree with numeric equality; NaNs are never stored.
-    std::unordered_map<uint32_t, uint32_t>     floats;
-    std::unordered_map<uint64_t, uint32_t>     doubles;
-    std::map<std::vector<int16_t>, uint32_t>   shortLists;
-    std::map<std::vector<int32_t>, uint32_t>   intLists;
-    std::map<std::vector<int64_t>, uint32_t>   longLists;
-    std::map<std::vector<uint32_t>, uint32_t>  floatLists;
-    std::map<std::vector<uint64_t>, uint32_t>  doubleLists;
-    std::map<std::vector<bool>, uint32_t>      boolLists;
-    uint32_t                                   boolIndex[2];  // 0 until that value is written
+    Lookup FindOrAddKey(Kind kind, std::string_view key) { return FindOrAddKey(kind, key, Hash(kind, key)); }
+    Lookup FindOrAddKey(Kind kind, std::string_view key, uint64_t hash);
+    static uint64_t Hash(Kind kind, std::string_view key);
+    template <class T>
+    Lookup FindOrAddItems(Kind kind, const std::vector<T>& items);
+    // Claims the next index for a value that is never found again (a NaN).
+    Lookup Unmatched();
+    void   Grow();
+
+    std::vector<Slot> slots;      // a power of two, at most half full
+    std::size_t       used = 0;   // slots in use
+    uint32_t          nextIndex = 0;
+    std::string       keys;       // every key, one after another, each after its size and kind
+    std::string       scratch;    // the key being looked up
 };

@@ -113,24 +113,53 @@ std::unique_ptr<RV3XMLDataAny> DecodeBooleans(std::string_view octets) {
     return list;
 }
 
-std::unique_ptr<RV3XMLDataAny> DecodeText(std::string_view octets) {
-    // ASCII decodes to itself, widened in the node's own text as it is
-    // checked; anything else goes through the engine's conversion, which
-    // takes a whole string (one buffer per thread keeps that from costing an
-    // allocation per value).
-    auto node = std::make_unique<RV3XMLCData>();
-    std::wstring& wide = node->text;
-    wide.reserve(octets.size());
-    unsigned char high = 0;
-    for (const char octet : octets) {
-        const unsigned char c = static_cast<unsigned char>(octet);
-        high |= c;
-        wide.push_back(c);
+// Decodes UTF-8 as the engine's conversion does (characters of one to three
+// octets, without checks for overlong forms or encoded surrogates) into
+// wide, sized to fit; false, with wide holding part of the text, at anything
+// that conversion refuses.
+bool DecodeUTF8(std::string_view octets, std::wstring& wide) {
+    const auto*       in  = reinterpret_cast<const uint8_t*>(octets.data());
+    const std::size_t n   = octets.size();
+    wide.resize(n);
+    wchar_t*    out = wide.data();
+    std::size_t i   = 0;
+    // ASCII, nearly every value, sixteen octets at a time (a loop the
+    // compiler vectorises), then one character at a time.
+    for (; i + 16 <= n; i += 16) {
+        unsigned high = 0;
+        for (std::size_t k = 0; k < 16; ++k) high |= in[i + k];
+        if (high >= 0x80) break;
+        for (std::size_t k = 0; k < 16; ++k) out[k] = in[i + k];
+        out += 16;
     }
-    if (high < 0x80) return node;
+    while (i < n) {
+        const uint32_t b0 = in[i];
+        if (b0 < 0x80) {
+            *out++ = static_cast<wchar_t>(b0);
+            ++i;
+            continue;
+        }
+        const std::size_t length = b0 < 0xC0 ? 0 : b0 < 0xE0 ? 2 : b0 < 0xF0 ? 3 : 0;
+        if (length == 0 || n - i < length) return false;
+        uint32_t c = b0 & (length == 2 ? 0x1F : 0x0F);
+        for (std::size_t k = 1; k < length; ++k) {
+            if ((in[i + k] & 0xC0) != 0x80) return false;
+            c = (c << 6) | (in[i + k] & 0x3F);
+        }
+        *out++ = static_cast<wchar_t>(c);
+        i += length;
+    }
+    wide.resize(static_cast<std::size_t>(out - wide.data()));
+    return true;
+}
+
+std::unique_ptr<RV3XMLDataAny> DecodeText(std::string_view octets) {
+    auto node = std::make_unique<RV3XMLCData>();
+    if (DecodeUTF8(octets, node->text)) return node;
+    // The engine's conversion raises the error, as it always has.
     thread_local std::string text;
     text.assign(octets);
-    wide = ToWide(text);
+    node->text = ToWide(text);
     return node;
 }
 
@@ -165,7 +194,17 @@ const Algorithm* FindAlgorithm(uint32_t index) {
 
 void FIThrowBadIndex() { Fail("Fast Infoset document refers to a table entry that does not exist."); }
 
-void FIPutInteger(RV3BitStreamWriter& out, uint32_t value) {
+void FICheckValueStart(const FIBitWriter& out) {
+    const unsigned start = out.GetBitIndex();
+    if (start != 0 && start != 2)
+        RV3_THROW(RV3Exception,
+                  std::string("Expected to be writing to the first or third bit before encoding a non-identifying "
+                              "string or index.  (C.14.2, C.15.2)"),
+                  "RV3XMLElement");
+}
+
+
+void FIPutLongerInteger(FIBitWriter& out, uint32_t value) {
     const unsigned start = out.GetBitIndex();
     if (start < 1 || start > 3)
         Fail("Expected to be writing second, third, or fourth bit when encoding integer between 1 and 2^20. "
@@ -182,9 +221,11 @@ void FIPutInteger(RV3BitStreamWriter& out, uint32_t value) {
         const IntegerLayout& layout = IntegerLayoutAt(start);
         const IntegerForm* form = &layout.forms[0];
         for (unsigned i = 1; i < layout.formCount && value >= layout.forms[i].first; ++i) form = &layout.forms[i];
-        out.WriteBits8(form->prefix, form->prefixBits);
-        out.WriteBits8(0, form->zeroBits);
-        out.WriteBits32(value - form->first, form->valueBits);
+        // Prefix, zero bits and value fill at most 29 bits: one write.
+        const unsigned valueBits = form->zeroBits + form->valueBits;
+        const uint32_t offset = (value - form->first) & ((1u << form->valueBits) - 1);
+        out.WriteBits32((static_cast<uint32_t>(form->prefix) << valueBits) | offset,
+                        form->prefixBits + valueBits);
     }
     if (out.GetBitIndex() != 0)
         Fail("Expected to be writing first bit after encoding integer between 0 and 2^20. (C.25, C.26, C.27, C.28)");
@@ -211,8 +252,22 @@ uint32_t FIGetLongerInteger(FIBitReader& in) {
     return in.ReadBits32(chosen.valueBits) + chosen.first;
 }
 
-void FIPutOctetStringLength(RV3BitStreamWriter& out, uint64_t length) {
-    const LengthLayout* layout = LengthLayoutAt(out.GetBitIndex());
+void FIPutOctetStringLength(FIBitWriter& out, uint64_t length) {
+    const unsigned start = out.GetBitIndex();
+    // Short texts: 0 and the length less one fill the octet; longer ones up
+    // to a few hundred octets: the prefix, then the rest in the next octet.
+    if ((start == 1 || start == 4 || start == 6) && length - 1 < (uint64_t{128} >> start)) {
+        out.WriteBits8(static_cast<uint8_t>(length - 1), 8 - start);
+        return;
+    }
+    if (const LengthLayout* layout = LengthLayoutAt(start); layout && length >= layout->forms[1].first &&
+                                                             length < layout->forms[2].first) {
+        const LengthForm& form = layout->forms[1];
+        out.WriteBits32((uint32_t{form.prefix} << form.valueBits) | static_cast<uint32_t>(length - form.first),
+                        form.prefixBits + form.valueBits);
+        return;
+    }
+    const LengthLayout* layout = LengthLayoutAt(start);
     if (!layout)
         Fail("Expected to be writing to the second, fifth or seventh bit before encoding the length of a non-empty "
              "octet string. (C.22.3, C.23.3, C.24.3)");
@@ -244,7 +299,7 @@ uint64_t FIGetLongerOctetStringLength(FIBitReader& in) {
     return static_cast<uint64_t>(in.ReadBits32(layout->forms[form].valueBits)) + layout->forms[form].first;
 }
 
-void FIPutSmallInteger(RV3BitStreamWriter& out, uint32_t value) {
+void FIPutSmallInteger(FIBitWriter& out, uint32_t value) {
     const unsigned start = out.GetBitIndex();
     if (start != 4 && start != 6)
         Fail("Expected to be writing fifth or seventh bit when encoding integer between 1 and 256. (C.29)");
@@ -258,28 +313,86 @@ uint32_t FIGetSmallInteger(FIBitReader& in) {
     return static_cast<uint32_t>(in.ReadBits8(8)) + 1;
 }
 
-void FIPutIdentifyingStringOrIndex(RV3BitStreamWriter& out, const std::wstring& text,
-                                   FIEncodingVocabulary::StringIndexMap& table) {
+namespace {
+
+void CheckNameStart(const FIBitWriter& out) {
     if (out.GetBitIndex() != 0)
         Fail("Expected to be writing to the first bit of an octet when writing an identifying string or index.");
-    const auto found = table.find(text);
-    if (found != table.end()) {
+}
+
+}  // namespace
+
+void FIPutNameLookup(FIBitWriter& out, const std::wstring& text, const FIValueContext::Lookup& lookup) {
+    CheckNameStart(out);
+    if (lookup.found) {
         out.WriteBit(1);
-        FIPutInteger(out, found->second);
+        FIPutInteger(out, lookup.index);
         return;
     }
     if (text.empty())
         Fail("String must be at least one character long when encoding with FIPutIdentifyingStringOrIndex");
     // A full table takes no more names; the literal is still written, and a
     // reader's extra entries past the limit are never referred to.
-    if (table.size() <= FIValueContext::MaxIndex) table.emplace(text, static_cast<uint32_t>(table.size()));
     out.WriteBit(0);
-    const std::string utf8 = ToUTF8(text);
+    std::string& utf8 = out.Scratch();
+    utf8.clear();
+    FIAppendUTF8(utf8, text.data(), text.size());
     if (utf8.size() > (uint64_t{1} << 31))
         Fail("String must be smaller than 2^32 characters when encoding with FIPutIdentifyingStringOrIndex");
     if (out.GetBitIndex() != 1) Fail("Expected to be writing second bit of octet before encoding NonEmptyOctetString");
     FIPutOctetStringLength(out, utf8.size());
-    for (const char octet : utf8) out.WriteBits8(static_cast<uint8_t>(octet), 8);
+    out.WriteOctets(utf8.data(), utf8.size());
+}
+
+void FIPutIdentifyingStringOrIndex(FIBitWriter& out, const std::wstring& text, FIEncodingVocabulary::NameIndex& table) {
+    CheckNameStart(out);
+    FIPutNameLookup(out, text, table.FindOrAdd(text));
+}
+
+std::size_t FIEncodeUTF8(const wchar_t* text, std::size_t count, char* out) {
+    char*       o     = out;
+    std::size_t ascii = 0;
+    // ASCII, nearly every value, sixteen units at a time while they last (a
+    // loop the compiler vectorises), then one at a time up to another unit.
+    for (; ascii + 16 <= count; ascii += 16) {
+        uint32_t high = 0;
+        for (std::size_t i = 0; i < 16; ++i) high |= static_cast<uint32_t>(text[ascii + i]);
+        if (high >= 0x80) break;
+        for (std::size_t i = 0; i < 16; ++i) o[ascii + i] = static_cast<char>(text[ascii + i]);
+    }
+    for (; ascii < count && static_cast<uint32_t>(text[ascii]) < 0x80; ++ascii) o[ascii] = static_cast<char>(text[ascii]);
+    o += ascii;
+    auto unit = [&o](uint32_t c) {
+        if (c < 0x80) {
+            *o++ = static_cast<char>(c);
+            return;
+        }
+        if (c < 0x800) {
+            *o++ = static_cast<char>(0xC0 | (c >> 6));
+        } else {
+            *o++ = static_cast<char>(0xE0 | (c >> 12));
+            *o++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        }
+        *o++ = static_cast<char>(0x80 | (c & 0x3F));
+    };
+    for (const wchar_t* p = text + ascii; p != text + count; ++p) {
+        const auto c = static_cast<uint32_t>(*p);
+        if (c <= 0xFFFF) {
+            unit(c);
+        } else if (c <= 0x10FFFF) {
+            unit(0xD800 + ((c - 0x10000) >> 10));
+            unit(0xDC00 + ((c - 0x10000) & 0x3FF));
+        } else {
+            unit(0xFFFD);
+        }
+    }
+    return static_cast<std::size_t>(o - out);
+}
+
+void FIAppendUTF8(std::string& out, const wchar_t* text, std::size_t count) {
+    const std::size_t start = out.size();
+    out.resize(start + FIUTF8Room(count));
+    out.resize(start + FIEncodeUTF8(text, count, out.data() + start));
 }
 
 FIIdentifyingString FIGetIdentifyingStringOrIndex(FIBitReader& in) {
@@ -342,6 +455,43 @@ bool TakeShortIndex(FIBitReader& in, unsigned start, uint32_t& index) {
     return false;
 }
 
+// Reads the header of a literal text whole from the octets in place, when
+// the length is in its short or one-octet form (up to 264 octets on the
+// first bit, 258 on the third): true with the add-to-table bit and the length
+// and the header consumed; false, with nothing read, for anything else.
+bool TakeTextHeader(FIBitReader& in, unsigned start, bool& add, uint64_t& count) {
+    const uint8_t* o = in.OctetsInPlace(2);
+    if (!o) return false;
+    if (start == 0) {
+        // 0 (literal), the add bit, 00 (UTF-8), then the length on the fifth
+        // bit: 0 and the length less one, or 1000 and the length less 9.
+        if ((o[0] & 0xB0) != 0) return false;
+        add = (o[0] & 0x40) != 0;
+        if ((o[0] & 0x08) == 0) {
+            count = (o[0] & 0x07) + 1u;
+            in.FinishOctetsInPlace(1);
+            return true;
+        }
+        if ((o[0] & 0x0F) != 0x08) return false;
+        count = o[1] + 9u;
+        in.FinishOctetsInPlace(2);
+        return true;
+    }
+    // After 10: 0, the add bit, 00, then the length on the seventh bit:
+    // 0 and the length less one, or 10 and the length less 3.
+    if ((o[0] & 0x2C) != 0) return false;
+    add = (o[0] & 0x10) != 0;
+    if ((o[0] & 0x02) == 0) {
+        count = (o[0] & 0x01) + 1u;
+        in.FinishOctetsInPlace(1);
+        return true;
+    }
+    if ((o[0] & 0x03) != 0x02) return false;
+    count = o[1] + 3u;
+    in.FinishOctetsInPlace(2);
+    return true;
+}
+
 }  // namespace
 
 std::unique_ptr<RV3XMLDataAny> FIGetNonIdentifyingStringOrIndex(FIBitReader& in,
@@ -349,31 +499,40 @@ std::unique_ptr<RV3XMLDataAny> FIGetNonIdentifyingStringOrIndex(FIBitReader& in,
     const unsigned start = in.GetBitIndex();
     if (start != 0 && start != 2)
         Fail("Expected to be reading first or third bit when decoding non-identifying name or index. (C.14, C.15)");
-    // Most values a document repeats are indices of one to three octets:
+    // Most values are indices of one to three octets or short literal texts:
     // recognised whole, everything else read bit by bit.
     uint32_t index = 0;
     const bool whole = TakeShortIndex(in, start, index);
-    if (whole || in.ReadBit() == 1) {
-        if (!whole) index = FIGetInteger(in);
+    if (whole || in.PeekBits8(1) == 1) {
+        if (!whole) {
+            in.SkipBits(1);
+            index = FIGetInteger(in);
+        }
         if (index >= table.size()) FIThrowBadIndex();
         const FIDecodingVocabulary::ValueTable::Entry entry = table[index];
         return FindAlgorithm(entry.algorithm)->decode(entry.octets);
     }
-    const bool addToTable = in.ReadBit() == 1;
-    const unsigned discriminant = in.ReadBits8(2);
-    const Algorithm* algorithm = nullptr;
-    uint64_t count = 0;
-    if (discriminant == 0b00) {
+    bool             addToTable = false;
+    uint64_t         count      = 0;
+    const Algorithm* algorithm  = nullptr;
+    if (TakeTextHeader(in, start, addToTable, count)) {
         algorithm = FindAlgorithm(kText);
-        count = FIGetOctetStringLength(in);
-    } else if (discriminant == 0b11) {
-        const uint32_t index = FIGetSmallInteger(in);
-        count = FIGetOctetStringLength(in);
-        algorithm = index == kText ? nullptr : FindAlgorithm(index);
-        if (!algorithm) Fail("Unknown encoding algorithm. (Section 10)");
-        if (algorithm->itemSize != 0 && count % algorithm->itemSize != 0) Fail(algorithm->sizeError);
     } else {
-        Fail("We do not currently support UTF-16 or restricted alphabets. (C.19.3)");
+        in.SkipBits(1);
+        addToTable = in.ReadBit() == 1;
+        const unsigned discriminant = in.ReadBits8(2);
+        if (discriminant == 0b00) {
+            algorithm = FindAlgorithm(kText);
+            count = FIGetOctetStringLength(in);
+        } else if (discriminant == 0b11) {
+            const uint32_t algorithmIndex = FIGetSmallInteger(in);
+            count = FIGetOctetStringLength(in);
+            algorithm = algorithmIndex == kText ? nullptr : FindAlgorithm(algorithmIndex);
+            if (!algorithm) Fail("Unknown encoding algorithm. (Section 10)");
+            if (algorithm->itemSize != 0 && count % algorithm->itemSize != 0) Fail(algorithm->sizeError);
+        } else {
+            Fail("We do not currently support UTF-16 or restricted alphabets. (C.19.3)");
+        }
     }
     // Most values lie whole in the reader's block and are decoded where they
     // are; the rest are gathered first.

@@ -40,11 +40,12 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "rv3/core/RV3Base.h"
 #include "rv3/core/RV3Exception.h"
-#include "rv3/files/RV3BitStreamWriter.h"
 #include "rv3/xml/FIBitReader.h"
+#include "rv3/xml/FIBitWriter.h"
 #include "rv3/xml/FIDecodingVocabulary.h"
 #include "rv3/xml/FIEncodingVocabulary.h"
 #include "rv3/xml/FIValueContext.h"
@@ -58,27 +59,43 @@ struct FIIdentifyingString {
 };
 
 // Writes an integer (0 only on the second bit) on the second, third or fourth bit.
-void FIPutInteger(RV3BitStreamWriter& out, uint32_t value);
+inline void FIPutInteger(FIBitWriter& out, uint32_t value);
+// FIPutInteger's forms longer than the rest of the octet, and its errors.
+void FIPutLongerInteger(FIBitWriter& out, uint32_t value);
 // Reads an integer starting on the second, third or fourth bit.
 inline uint32_t FIGetInteger(FIBitReader& in);
 // FIGetInteger's forms longer than the rest of the octet, and its errors.
 uint32_t FIGetLongerInteger(FIBitReader& in);
 
 // Writes the length of a non-empty octet string on the second, fifth or seventh bit.
-void FIPutOctetStringLength(RV3BitStreamWriter& out, uint64_t length);
+void FIPutOctetStringLength(FIBitWriter& out, uint64_t length);
 // Reads the length of a non-empty octet string starting on the second, fifth or seventh bit.
 inline uint64_t FIGetOctetStringLength(FIBitReader& in);
 // FIGetOctetStringLength's forms longer than the rest of the octet, and its errors.
 uint64_t FIGetLongerOctetStringLength(FIBitReader& in);
 
 // Writes an integer 1..256 on the fifth or seventh bit.
-void FIPutSmallInteger(RV3BitStreamWriter& out, uint32_t value);
+void FIPutSmallInteger(FIBitWriter& out, uint32_t value);
 // Reads an integer 1..256 starting on the fifth or seventh bit.
 uint32_t FIGetSmallInteger(FIBitReader& in);
 
 // Writes a name as its index in table, or as a literal that table then holds.
-void FIPutIdentifyingStringOrIndex(RV3BitStreamWriter& out, const std::wstring& text,
-                                   FIEncodingVocabulary::StringIndexMap& table);
+void FIPutIdentifyingStringOrIndex(FIBitWriter& out, const std::wstring& text, FIEncodingVocabulary::NameIndex& table);
+// The same for a name whose text stays in place while table lives (the
+// shared text of a tree's name).
+inline void FIPutSharedName(FIBitWriter& out, const std::wstring& text, FIEncodingVocabulary::NameIndex& table);
+// Writes a name by what its lookup found.
+void FIPutNameLookup(FIBitWriter& out, const std::wstring& text, const FIValueContext::Lookup& lookup);
+
+// Writes the UTF-8 form of count UTF-16 code units to out, octet for octet
+// the engine's (ToUTF8): a surrogate becomes its own three-octet sequence.
+// out must have FIUTF8Room(count) octets; answers how many it wrote.
+std::size_t FIEncodeUTF8(const wchar_t* text, std::size_t count, char* out);
+// The most octets the UTF-8 form of count units takes: six for a unit that
+// holds a full code point (written as its surrogate pair).
+constexpr std::size_t FIUTF8Room(std::size_t count) { return count * 6; }
+// Appends the UTF-8 form of count units to out.
+void FIAppendUTF8(std::string& out, const wchar_t* text, std::size_t count);
 // Reads a name; the caller resolves an index against its LOCAL-NAME table.
 FIIdentifyingString FIGetIdentifyingStringOrIndex(FIBitReader& in);
 
@@ -86,7 +103,7 @@ FIIdentifyingString FIGetIdentifyingStringOrIndex(FIBitReader& in);
 // context has seen and answers true, or writes the literal's first two bits
 // (0, then the add-to-table bit) and answers false.
 template <class Value>
-bool FIPutValueIndex(RV3BitStreamWriter& out, FIValueContext& context, const Value& value);
+bool FIPutValueIndex(FIBitWriter& out, FIValueContext& context, const Value& value);
 
 // Reads a value starting on the first or third bit, adding literals to table
 // when the document asks so; index references give a copy of the entry.
@@ -100,28 +117,48 @@ void FIReadOctets(FIBitReader& in, uint64_t count, std::string& out);
 // Raises the error for a table index a document refers to that does not exist.
 [[noreturn]] void FIThrowBadIndex();
 
-template <class Value>
-bool FIPutValueIndex(RV3BitStreamWriter& out, FIValueContext& context, const Value& value) {
-    const unsigned start = out.GetBitIndex();
-    if (start != 0 && start != 2)
-        RV3_THROW(RV3Exception,
-                  std::string("Expected to be writing to the first or third bit before encoding a non-identifying "
-                              "string or index.  (C.14.2, C.15.2)"),
-                  "RV3XMLElement");
-    const FIValueContext::Lookup lookup = context.FindOrAdd(value);
+// Checks that a value starts on the first or third bit.
+void FICheckValueStart(const FIBitWriter& out);
+// Writes what a value's lookup found: its index, or the start of its literal.
+inline bool FIPutLookup(FIBitWriter& out, const FIValueContext::Lookup& lookup) {
     if (lookup.found) {
         out.WriteBit(1);
         FIPutInteger(out, lookup.index);
         return true;
     }
-    out.WriteBit(0);
-    out.WriteBit(lookup.added ? 1 : 0);
+    out.WriteBits8(lookup.added ? 0b01 : 0b00, 2);
     return false;
 }
 
+template <class Value>
+bool FIPutValueIndex(FIBitWriter& out, FIValueContext& context, const Value& value) {
+    FICheckValueStart(out);
+    return FIPutLookup(out, context.FindOrAdd(value));
+}
+
 // Most integers (table indices) and lengths (short texts) take the shortest
-// form: a 0 bit, then the value less one in the rest of the octet. Read in
-// one go here; every other form (and every error) takes the general path.
+// form: a 0 bit, then the value less one in the rest of the octet. Written
+// and read in one go here; every other form (and every error) takes the
+// general path.
+inline void FIPutSharedName(FIBitWriter& out, const std::wstring& text, FIEncodingVocabulary::NameIndex& table) {
+    const FIValueContext::Lookup lookup = table.FindOrAddShared(text);
+    // Names seen before, one of the first 64: 1, 0 and the index less one.
+    if (lookup.found && out.GetBitIndex() == 0 && lookup.index - 1u < 64u) {
+        out.WriteOctet(static_cast<uint8_t>(0x80 | (lookup.index - 1)));
+        return;
+    }
+    FIPutNameLookup(out, text, lookup);
+}
+
+inline void FIPutInteger(FIBitWriter& out, uint32_t value) {
+    const unsigned start = out.GetBitIndex();
+    if (start - 1u < 3u && value - 1u < (64u >> (start - 1))) {
+        out.WriteBits8(static_cast<uint8_t>(value - 1), 8 - start);
+        return;
+    }
+    FIPutLongerInteger(out, value);
+}
+
 inline uint32_t FIGetInteger(FIBitReader& in) {
     const unsigned start = in.GetBitIndex();
     if (start - 1u < 3u && in.PeekBits8(1) == 0) return in.ReadBits8(8 - start) + 1u;

@@ -194,6 +194,7 @@ void DocumentReader::ReadAttributes(RV3XMLTree& element) {
         attributes.Append(*name, FIGetNonIdentifyingStringOrIndex(bits, vocabulary->attributeValues).release());
     }
     bits.SkipBits(4);
+    attributes.Finish();
 }
 
 RV3XMLTree* DocumentReader::ReadChildren(RV3XMLTree& element) {

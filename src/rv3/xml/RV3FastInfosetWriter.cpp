@@ -1,13 +1,16 @@
 #include "rv3/xml/RV3FastInfosetWriter.h"
 
+#include <algorithm>
 #include <bit>
+#include <cstring>
+#include <memory>
 #include <ios>
 #include <streambuf>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
-#include "rv3/core/RV3StringUtils.h"
 #include "rv3/xml/RV3FastInfoset.h"
 #include "rv3/xml/RV3XMLBasicType.h"
 #include "rv3/xml/RV3XMLCData.h"
@@ -18,83 +21,170 @@ namespace {
 
 [[noreturn]] void Fail(const char* message) { RV3_THROW(RV3Exception, std::string(message), "RV3XMLElement"); }
 
-// Collects the octets in front of the caller's stream buffer and hands them
-// over in blocks, remembering whether the buffer took them all: the bit
-// writer puts octets with sputc and ignores refusals, and a saved game that
-// did not reach the disk must not be reported as saved.
-class CheckedOutput : public std::streambuf {
-public:
-    explicit CheckedOutput(std::streambuf& target) : target(target) { setp(block, block + sizeof block); }
-    // A writer stopped by an error still leaves what it wrote in the target.
-    ~CheckedOutput() override { Drain(); }
-
-    // Hands the rest over and flushes the target; false when any octet was refused.
-    bool Finish() { return Drain() && target.pubsync() != -1; }
-    bool Failed() const { return failed; }
-
-protected:
-    int_type overflow(int_type c) override {
-        if (!Drain()) return traits_type::eof();
-        if (!traits_type::eq_int_type(c, traits_type::eof())) {
-            *pptr() = traits_type::to_char_type(c);
-            pbump(1);
-        }
-        return traits_type::not_eof(c);
-    }
-
-private:
-    bool Drain() {
-        const std::streamsize pending = pptr() - pbase();
-        if (!failed && pending > 0 && target.sputn(pbase(), pending) != pending) failed = true;
-        setp(block, block + sizeof block);
-        return !failed;
-    }
-
-    std::streambuf& target;
-    char            block[16384];
-    bool            failed = false;
-};
-
-void WriteTermination(RV3BitStreamWriter& out) { out.WriteBits8(0xF, 4); }
+void WriteTermination(FIBitWriter& out) { out.WriteBits8(0xF, 4); }
 
 // Items start on an octet boundary; after a termination the writer stands on
 // the fifth bit and completes the octet with zero bits.
-void AlignItem(RV3BitStreamWriter& out) {
-    if (out.GetBitIndex() == 4) out.PadToByte();
+void AlignItem(FIBitWriter& out) { out.PadToByte(); }
+
+// Writes a text value from its UTF-8 form, looked up with its prepared hash.
+void WriteUTF8Text(FIBitWriter& out, FIValueContext& context, std::string_view utf8, uint64_t hash) {
+    FICheckValueStart(out);
+    if (FIPutLookup(out, context.FindOrAddUTF8(utf8, hash))) return;
+    out.WriteBits8(0b00, 2);
+    FIPutOctetStringLength(out, utf8.size());
+    out.WriteOctets(utf8.data(), utf8.size());
 }
 
-void WriteAttribute(RV3BitStreamWriter& out, FIEncodingVocabulary& vocabulary, const std::wstring& name,
-                    const RV3XMLDataAny* value) {
-    out.WriteBit(0);
-    if (out.GetBitIndex() != 1) Fail("Expected to be writing to the second bit before encoding an attribute name");
-    out.WriteBits8(0b1111000, 7);
-    FIPutIdentifyingStringOrIndex(out, name, vocabulary.localNames);
-    if (out.GetBitIndex() != 0) Fail("Expected to be writing to the first bit before encoding an attribute value");
-    if (value)
-        value->EncodeFastInfoset(out, vocabulary.attributeValues);
-    else
-        FIPutValueIndex(out, vocabulary.attributeValues, std::wstring());
+// Writes one document. The values of a large document are spread over large
+// tables, and looking them up one after the other waited for the memory of
+// each in turn: the tree is walked a window of nodes at a time, first to
+// encode the window's texts and ask for their table slots, then to write.
+class DocumentWriter {
+public:
+    DocumentWriter(FIBitWriter& out, const RV3XMLTree& root) : out(out), stack{{&root, root.GetChildren().begin(), true}} {}
+
+    // Writes the root element and everything in it.
+    void Write();
+
+private:
+    using Position = RV3XMLTree::ChildList::const_iterator;
+    struct Frame {
+        const RV3XMLTree* tree;
+        Position          next;
+        bool              entering;  // the element's header is still to be written
+    };
+    enum class Step : uint8_t { Enter, Leave, Data };
+    struct Event {
+        Step                 step;
+        const RV3XMLTree*    tree;  // Enter
+        const RV3XMLDataAny* data;  // Data
+    };
+    // A text value whose table slot was asked for ahead of its lookup.
+    struct PreparedText {
+        std::size_t begin;
+        std::size_t end;
+        uint64_t    hash;
+    };
+    static constexpr std::size_t NotText = static_cast<std::size_t>(-1);
+    static constexpr std::size_t Window  = 64;
+
+    // Walks on until the window is full or the tree is done.
+    void Gather();
+    // Encodes and hashes value when it is a text.
+    void Prepare(const RV3XMLDataAny* value, FIValueContext& context);
+    void Emit();
+    void WriteElementHeader(const RV3XMLTree& element);
+    void WriteValue(const RV3XMLDataAny* value, FIValueContext& context);
+
+    FIBitWriter&              out;
+    FIEncodingVocabulary      vocabulary;
+    std::vector<Frame>        stack;
+    std::vector<Event>        events;
+    // The UTF-8 forms of the window's texts, one after another.
+    std::unique_ptr<char[]>   texts;
+    std::size_t               textsSize = 0;
+    std::size_t               textsRoom = 0;
+    std::vector<PreparedText> prepared;
+    std::size_t               nextPrepared = 0;
+};
+
+void DocumentWriter::Write() {
+    while (!stack.empty() && !out.Failed()) {
+        Gather();
+        Emit();
+    }
 }
 
-void WriteElementHeader(RV3BitStreamWriter& out, FIEncodingVocabulary& vocabulary, const RV3XMLTree& element) {
+void DocumentWriter::Gather() {
+    events.clear();
+    textsSize = 0;
+    prepared.clear();
+    while (!stack.empty() && prepared.size() < Window) {
+        Frame& top = stack.back();
+        if (top.entering) {
+            top.entering = false;
+            events.push_back({Step::Enter, top.tree, nullptr});
+            for (const auto& entry : top.tree->GetAttributes()) Prepare(entry.second, vocabulary.attributeValues);
+            continue;
+        }
+        if (top.next == top.tree->GetChildren().end()) {
+            events.push_back({Step::Leave, nullptr, nullptr});
+            stack.pop_back();
+            continue;
+        }
+        const RV3XMLElement* child = *top.next++;
+        if (const RV3XMLTree* tree = child->AsTree()) {
+            stack.push_back({tree, tree->GetChildren().begin(), true});
+        } else if (const RV3XMLDataAny* data = child->AsDataAny()) {
+            // Empty texts are left out.
+            if (const RV3XMLCData* text = data->AsCData(); text && text->text.empty()) continue;
+            events.push_back({Step::Data, nullptr, data});
+            Prepare(data, vocabulary.characterChunks);
+        }
+    }
+}
+
+void DocumentWriter::Prepare(const RV3XMLDataAny* value, FIValueContext& context) {
+    const RV3XMLCData* text = value ? value->AsCData() : nullptr;
+    if (!text) {
+        prepared.push_back({NotText, NotText, 0});
+        return;
+    }
+    const std::size_t room = FIUTF8Room(text->text.size());
+    if (textsSize + room > textsRoom) {
+        const std::size_t       grown = std::max(textsRoom * 2, textsSize + room + 4096);
+        std::unique_ptr<char[]> moved(new char[grown]);
+        if (textsSize > 0) std::memcpy(moved.get(), texts.get(), textsSize);
+        texts     = std::move(moved);
+        textsRoom = grown;
+    }
+    const std::size_t begin = textsSize;
+    textsSize += FIEncodeUTF8(text->text.data(), text->text.size(), texts.get() + begin);
+    // The octets may move as more texts are added, but the hash stays.
+    prepared.push_back({begin, textsSize, context.PrepareUTF8(std::string_view(texts.get() + begin, textsSize - begin))});
+}
+
+void DocumentWriter::Emit() {
+    nextPrepared = 0;
+    for (const Event& event : events) {
+        switch (event.step) {
+            case Step::Enter: WriteElementHeader(*event.tree); break;
+            case Step::Leave: WriteTermination(out); break;
+            case Step::Data:
+                AlignItem(out);
+                out.WriteBits8(0b10, 2);
+                WriteValue(event.data, vocabulary.characterChunks);
+                break;
+        }
+    }
+}
+
+void DocumentWriter::WriteElementHeader(const RV3XMLTree& element) {
     AlignItem(out);
-    out.WriteBit(0);
-    if (out.GetBitIndex() != 1) Fail("Expected to be writing the second bit of a byte before encoding an element.");
     const RV3XMLTree::AttributeMap& attributes = element.GetAttributes();
-    out.WriteBit(attributes.empty() ? 0 : 1);
-    if (out.GetBitIndex() != 2) Fail("Expected to be writing the third bit of a byte before encoding an element name.");
-    out.WriteBits8(0b111100, 6);
-    FIPutIdentifyingStringOrIndex(out, element.GetName(), vocabulary.localNames);
+    // 0, the attribute bit, then 1111 0 0: always a literal qualified name.
+    out.WriteOctet(attributes.empty() ? 0x3C : 0x7C);
+    FIPutSharedName(out, element.GetName(), vocabulary.localNames);
     if (attributes.empty()) return;
-    for (const auto& [name, value] : attributes) WriteAttribute(out, vocabulary, name.Get(), value);
+    for (const auto& [name, value] : attributes) {
+        // 0, then 11110 0 0: a literal qualified name without prefix or namespace.
+        out.WriteOctet(0x78);
+        FIPutSharedName(out, name.Get(), vocabulary.localNames);
+        if (out.GetBitIndex() != 0) Fail("Expected to be writing to the first bit before encoding an attribute value");
+        WriteValue(value, vocabulary.attributeValues);
+    }
     WriteTermination(out);
 }
 
-void WriteCharacterChunk(RV3BitStreamWriter& out, FIEncodingVocabulary& vocabulary, const RV3XMLDataAny& data) {
-    if (const RV3XMLCData* text = data.AsCData(); text && text->text.empty()) return;
-    AlignItem(out);
-    out.WriteBits8(0b10, 2);
-    data.EncodeFastInfoset(out, vocabulary.characterChunks);
+void DocumentWriter::WriteValue(const RV3XMLDataAny* value, FIValueContext& context) {
+    const PreparedText& text = prepared[nextPrepared++];
+    if (text.begin != NotText)
+        WriteUTF8Text(out, context, std::string_view(texts.get() + text.begin, text.end - text.begin), text.hash);
+    else if (value)
+        value->EncodeFastInfoset(out, context);
+    else
+        FIPutValueIndex(out, context, std::wstring());
 }
 
 // The built-in encoding algorithm of each item type and its octets per item.
@@ -107,14 +197,14 @@ template <> struct AlgorithmOf<bool>    { static constexpr uint32_t index = 6; }
 template <> struct AlgorithmOf<float>   { static constexpr uint32_t index = 7; };
 template <> struct AlgorithmOf<double>  { static constexpr uint32_t index = 8; };
 
-void WriteAlgorithmHeader(RV3BitStreamWriter& out, uint32_t algorithm, uint64_t octetCount) {
+void WriteAlgorithmHeader(FIBitWriter& out, uint32_t algorithm, uint64_t octetCount) {
     out.WriteBits8(0b11, 2);
     FIPutSmallInteger(out, algorithm);
     FIPutOctetStringLength(out, octetCount);
 }
 
 template <class T>
-void WriteItem(RV3BitStreamWriter& out, T item) {
+void WriteItem(FIBitWriter& out, T item) {
     if constexpr (std::is_same_v<T, float>)
         out.WriteBits32(std::bit_cast<uint32_t>(item), 32);
     else if constexpr (std::is_same_v<T, double>)
@@ -128,7 +218,7 @@ void WriteItem(RV3BitStreamWriter& out, T item) {
 }
 
 template <class T>
-void EncodeNumbers(RV3BitStreamWriter& out, FIValueContext& context, const T* items, std::size_t count,
+void EncodeNumbers(FIBitWriter& out, FIValueContext& context, const T* items, std::size_t count,
                    const auto& key) {
     if (FIPutValueIndex(out, context, key)) return;
     WriteAlgorithmHeader(out, AlgorithmOf<T>::index, uint64_t{count} * sizeof(T));
@@ -137,7 +227,7 @@ void EncodeNumbers(RV3BitStreamWriter& out, FIValueContext& context, const T* it
 
 // Four bits of unused count, one bit per value, then the unused zero bits,
 // so that the values fill whole octets.
-void EncodeBooleans(RV3BitStreamWriter& out, FIValueContext& context, const std::vector<bool>& items,
+void EncodeBooleans(FIBitWriter& out, FIValueContext& context, const std::vector<bool>& items,
                     const auto& key) {
     if (FIPutValueIndex(out, context, key)) return;
     const std::size_t count = items.size();
@@ -152,76 +242,64 @@ void EncodeBooleans(RV3BitStreamWriter& out, FIValueContext& context, const std:
 
 void RV3FastInfosetWriter::WriteDocument(const RV3XMLTree& root, std::ostream& out) {
     out.exceptions(std::ios::badbit | std::ios::failbit | std::ios::eofbit);
-    CheckedOutput buffer(*out.rdbuf());
-    RV3BitStreamWriter bits(&buffer, true);
-    FIEncodingVocabulary vocabulary;
+    FIBitWriter bits(*out.rdbuf());
 
-    bits.WriteBits16(0xE000, 16);
-    bits.WriteBits16(1, 16);
-    bits.WriteBit(0);
-    bits.WriteBits8(0, 7);
-
-    RV3XMLElement::TreeWalker walker(const_cast<RV3XMLTree&>(root));
-    for (; !walker.IsDone() && !buffer.Failed(); walker.Next()) {
-        const RV3XMLElement* node = walker.Current();
-        if (const RV3XMLTree* element = node->AsTree()) {
-            if (walker.IsEntering())
-                WriteElementHeader(bits, vocabulary, *element);
-            else
-                WriteTermination(bits);
-        } else if (const RV3XMLDataAny* data = node->AsDataAny()) {
-            WriteCharacterChunk(bits, vocabulary, *data);
-        }
-    }
+    // Identification, version 1, no optional components.
+    static const uint8_t header[] = {0xE0, 0x00, 0x00, 0x01, 0x00};
+    bits.WriteOctets(header, sizeof header);
+    DocumentWriter(bits, root).Write();
+    // The end of the document.
     WriteTermination(bits);
-    if (bits.GetBitIndex() != 0) bits.PadToByte();
-    if (!buffer.Finish()) out.setstate(std::ios::badbit);
+    if (!bits.Finish()) out.setstate(std::ios::badbit);
 }
 
 void RV3XMLTree::WriteFastInfoset(std::ostream& out) const { RV3FastInfosetWriter::WriteDocument(*this, out); }
 
-void RV3XMLCData::EncodeFastInfoset(RV3BitStreamWriter& out, FIValueContext& context) const {
-    if (FIPutValueIndex(out, context, text)) return;
-    out.WriteBits8(0b00, 2);
-    const std::string utf8 = ToUTF8(text);
-    FIPutOctetStringLength(out, utf8.size());
-    for (const char octet : utf8) out.WriteBits8(static_cast<uint8_t>(octet), 8);
+void RV3XMLCData::EncodeFastInfoset(FIBitWriter& out, FIValueContext& context) const {
+    // The UTF-8 form is the table's key and, for a new text, what is written.
+    std::string& utf8 = out.Scratch();
+    utf8.clear();
+    FIAppendUTF8(utf8, text.data(), text.size());
+    WriteUTF8Text(out, context, utf8, context.PrepareUTF8(utf8));
 }
 
-void RV3XMLShort::EncodeFastInfoset(RV3BitStreamWriter& out, FIValueContext& context) const {
+void RV3XMLShort::EncodeFastInfoset(FIBitWriter& out, FIValueContext& context) const {
     EncodeNumbers(out, context, &value, 1, value);
 }
-void RV3XMLInt::EncodeFastInfoset(RV3BitStreamWriter& out, FIValueContext& context) const {
+void RV3XMLInt::EncodeFastInfoset(FIBitWriter& out, FIValueContext& context) const {
     EncodeNumbers(out, context, &value, 1, value);
 }
-void RV3XMLLong::EncodeFastInfoset(RV3BitStreamWriter& out, FIValueContext& context) const {
+void RV3XMLLong::EncodeFastInfoset(FIBitWriter& out, FIValueContext& context) const {
     EncodeNumbers(out, context, &value, 1, value);
 }
-void RV3XMLFloat::EncodeFastInfoset(RV3BitStreamWriter& out, FIValueContext& context) const {
+void RV3XMLFloat::EncodeFastInfoset(FIBitWriter& out, FIValueContext& context) const {
     EncodeNumbers(out, context, &value, 1, value);
 }
-void RV3XMLDouble::EncodeFastInfoset(RV3BitStreamWriter& out, FIValueContext& context) const {
+void RV3XMLDouble::EncodeFastInfoset(FIBitWriter& out, FIValueContext& context) const {
     EncodeNumbers(out, context, &value, 1, value);
 }
-void RV3XMLBool::EncodeFastInfoset(RV3BitStreamWriter& out, FIValueContext& context) const {
-    EncodeBooleans(out, context, std::vector<bool>{value}, value);
+void RV3XMLBool::EncodeFastInfoset(FIBitWriter& out, FIValueContext& context) const {
+    if (FIPutValueIndex(out, context, value)) return;
+    // Three unused bits, the value, the three unused zero bits.
+    WriteAlgorithmHeader(out, AlgorithmOf<bool>::index, 1);
+    out.WriteOctet(value ? 0x38 : 0x30);
 }
 
-void RV3XMLShortList::EncodeFastInfoset(RV3BitStreamWriter& out, FIValueContext& context) const {
+void RV3XMLShortList::EncodeFastInfoset(FIBitWriter& out, FIValueContext& context) const {
     EncodeNumbers(out, context, items.data(), items.size(), items);
 }
-void RV3XMLIntList::EncodeFastInfoset(RV3BitStreamWriter& out, FIValueContext& context) const {
+void RV3XMLIntList::EncodeFastInfoset(FIBitWriter& out, FIValueContext& context) const {
     EncodeNumbers(out, context, items.data(), items.size(), items);
 }
-void RV3XMLLongList::EncodeFastInfoset(RV3BitStreamWriter& out, FIValueContext& context) const {
+void RV3XMLLongList::EncodeFastInfoset(FIBitWriter& out, FIValueContext& context) const {
     EncodeNumbers(out, context, items.data(), items.size(), items);
 }
-void RV3XMLFloatList::EncodeFastInfoset(RV3BitStreamWriter& out, FIValueContext& context) const {
+void RV3XMLFloatList::EncodeFastInfoset(FIBitWriter& out, FIValueContext& context) const {
     EncodeNumbers(out, context, items.data(), items.size(), items);
 }
-void RV3XMLDoubleList::EncodeFastInfoset(RV3BitStreamWriter& out, FIValueContext& context) const {
+void RV3XMLDoubleList::EncodeFastInfoset(FIBitWriter& out, FIValueContext& context) const {
     EncodeNumbers(out, context, items.data(), items.size(), items);
 }
-void RV3XMLBoolList::EncodeFastInfoset(RV3BitStreamWriter& out, FIValueContext& context) const {
+void RV3XMLBoolList::EncodeFastInfoset(FIBitWriter& out, FIValueContext& context) const {
     EncodeBooleans(out, context, items, items);
 }

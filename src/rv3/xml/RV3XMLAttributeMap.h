@@ -13,7 +13,7 @@
 // held across a change are no longer valid, and storing names in reverse
 // order would cost the square of their number: documents from outside,
 // whose attributes come in any order, are appended unordered and sorted once
-// (AppendUnordered, Sort). Entries are found by binary search; inserting at
+// (AppendAll, Sort). Entries are found by binary search; inserting at
 // the end (writers store names in order) does not search at all.
 
 #include <cstddef>
@@ -90,9 +90,11 @@ public:
     size_type erase(std::wstring_view name);
     // The value of the entry at position, to replace it.
     RV3XMLDataAny*& ValueAt(const_iterator position) noexcept { return entries[position - entries].second; }
-    // Adds an entry for name after every other, whatever its order; Sort
-    // must follow before the map is searched or walked in order.
-    void AppendUnordered(RV3XMLName name, RV3XMLDataAny* value);
+    // Moves count entries in after every other, whatever their order, in
+    // one allocation; answers whether Sort must follow before the map is
+    // searched or walked in order. The entries keep their values when this
+    // raises (out of memory).
+    bool AppendAll(value_type* added, std::size_t count);
     // Orders the entries by name; of entries with equal names the last
     // appended stays and dropped receives the values of the others, except
     // one that is the kept value itself.
@@ -127,10 +129,15 @@ private:
         value_type* place = LowerBound(name);
         return place != entries + count_ && !Order()(name, place->first) ? place : entries + count_;
     }
-    // Room for at least wanted entries, moving the present ones over.
-    void Reserve(std::uint32_t wanted);
+    // Room for at least wanted entries (exactly wanted with exact), moving
+    // the present ones over.
+    void Reserve(std::uint32_t wanted, bool exact = false);
     void Grow();
     void Release() noexcept;
+    // Sorts a few entries that all have lasting names, in the order the last
+    // such sort on this thread found when it was given the same names;
+    // false, with nothing done, for others.
+    bool SortAsLastOrder() noexcept;
 
     value_type*   entries = nullptr;
     std::uint32_t count_ = 0;

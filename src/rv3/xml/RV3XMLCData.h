@@ -27,7 +27,7 @@ public:
     // The text trimmed of tab, line feed, carriage return and space; writes
     // nothing at all (no indent, no line end) when nothing is left.
     void WriteIndented(std::ostream& out, const std::string& indent, bool ownLine) const override;
-    void EncodeFastInfoset(RV3BitStreamWriter& out, FIValueContext& context) const override;
+    void EncodeFastInfoset(FIBitWriter& out, FIValueContext& context) const override;
 
     // The node's own text, lent.
     RV3StringRef GetString() const override;

@@ -13,7 +13,7 @@
 #include "rv3/xml/RV3StringRef.h"
 #include "rv3/xml/RV3XMLElement.h"
 
-class RV3BitStreamWriter;
+class FIBitWriter;
 class FIValueContext;
 
 class RV3XMLDataAny : public RV3XMLElement {
@@ -44,5 +44,5 @@ public:
 
     // Writes the node as a Fast Infoset value (a table index when context
     // has seen an equal value), starting on the first or third bit of an octet.
-    virtual void EncodeFastInfoset(RV3BitStreamWriter& out, FIValueContext& context) const = 0;
+    virtual void EncodeFastInfoset(FIBitWriter& out, FIValueContext& context) const = 0;
 };

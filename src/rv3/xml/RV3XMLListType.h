@@ -82,7 +82,7 @@ private:
         bool IsEqual(const RV3XMLElement& other) const override { return other.IsEqual(*this); } \
         using RV3XMLElement::Cast;                                                         \
         Name* Cast() override { return this; }                                             \
-        void EncodeFastInfoset(RV3BitStreamWriter& out, FIValueContext& context) const override; \
+        void EncodeFastInfoset(FIBitWriter& out, FIValueContext& context) const override; \
     }
 
 RV3_XML_LIST_CLASS(RV3XMLShortList, int16_t, AsShortList);

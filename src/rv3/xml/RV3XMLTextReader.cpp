@@ -1,7 +1,9 @@
 #include "rv3/xml/RV3XMLTextReader.h"
 
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -16,7 +18,9 @@
 #include "rv3/xml/RV3XMLName.h"
 #include "rv3/xml/RV3XMLAttributeAppender.h"
 #include "rv3/xml/RV3XMLNodePool.h"
+#include "rv3/xml/RV3XMLTextGrammar.h"
 #include "rv3/xml/RV3XMLTree.h"
+#include "rv3/xml/RV3XMLByteParser.h"
 
 namespace {
 
@@ -79,27 +83,6 @@ private:
     const unsigned char* end;
 };
 
-class StreamSource {
-public:
-    explicit StreamSource(std::streambuf& in) : in(in) {}
-    int32_t Decode() {
-        const int b = NextByte();
-        if (b < 0) return kEnd;
-        if (b < 0x80) return b;
-        return DecodeUTF8Tail(static_cast<uint32_t>(b), [this]() -> int { return NextByte(); });
-    }
-
-private:
-    int NextByte() {
-        const auto b = in.sbumpc();
-        return std::streambuf::traits_type::eq_int_type(b, std::streambuf::traits_type::eof())
-                   ? -1
-                   : static_cast<int>(std::streambuf::traits_type::to_char_type(b)) & 0xFF;
-    }
-
-    std::streambuf& in;
-};
-
 class WideSource {
 public:
     WideSource(const wchar_t* begin, const wchar_t* end) : p(begin), end(end) {}
@@ -111,44 +94,14 @@ private:
     const wchar_t* end;
 };
 
-bool IsWhitespace(int32_t c) { return c == 9 || c == 10 || c == 13 || c == 32; }
-bool IsASCIILetter(int32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool IsDigit(int32_t c) { return c >= '0' && c <= '9'; }
-bool IsNameStart(int32_t c) { return IsASCIILetter(c) || c == ':' || c == '_'; }
-bool IsNameChar(int32_t c) { return IsNameStart(c) || IsDigit(c) || c == '.' || c == '-'; }
-bool IsReferenceNameChar(int32_t c) {
-    return IsASCIILetter(c) || IsDigit(c) || c == '#' || c == '-' || c == '.' || c == ':' || c == '_';
-}
+using rv3xmltext::AppendCodePoint;
+using rv3xmltext::IsNameChar;
+using rv3xmltext::IsNameStart;
+using rv3xmltext::IsReferenceNameChar;
+using rv3xmltext::IsWhitespace;
+using rv3xmltext::NumericReference;
 
 std::wstring CharText(int32_t c) { return c == kEnd ? std::wstring() : std::wstring(1, static_cast<wchar_t>(c)); }
-
-// Value of a numeric reference's digits, or -1 when they are not a number
-// of the base or exceed the Unicode range.
-int32_t NumericReference(std::wstring_view digits, int base) {
-    if (digits.empty()) return -1;
-    int32_t value = 0;
-    for (wchar_t d : digits) {
-        int v;
-        if (d >= L'0' && d <= L'9') v = d - L'0';
-        else if (base == 16 && d >= L'a' && d <= L'f') v = d - L'a' + 10;
-        else if (base == 16 && d >= L'A' && d <= L'F') v = d - L'A' + 10;
-        else return -1;
-        value = value * base + v;
-        if (value > 0x10FFFF) return -1;
-    }
-    return value;
-}
-
-// Appends a character of any plane as UTF-16 code units.
-void AppendCodePoint(std::wstring& out, int32_t code) {
-    if (code <= 0xFFFF) {
-        out.push_back(static_cast<wchar_t>(code));
-        return;
-    }
-    const int32_t v = code - 0x10000;
-    out.push_back(static_cast<wchar_t>(0xD800 + (v >> 10)));
-    out.push_back(static_cast<wchar_t>(0xDC00 + (v & 0x3FF)));
-}
 
 template <class Source>
 class TextParser {
@@ -351,12 +304,16 @@ private:
         }
         RV3XMLAttributeAppender attributes(element);
         while (c != '/') {
-            if (c == '>') return true;
+            if (c == '>') {
+                attributes.Finish();
+                return true;
+            }
             if (c == kEnd) Fail(kInvalidChar, consumed, {{L"%CHAR%", CharText(c)}});
             Attribute(attributes, c);
             SkipWhitespace();
             c = Next();
         }
+        attributes.Finish();
         c = Next();
         if (c == '>') return false;
         Fail(kInvalidCharSequence, consumed - 1, {{L"%SEQUENCE%", L"/" + CharText(c)}});
@@ -472,23 +429,65 @@ std::wstring TextAroundError(Source source, int32_t position) {
 
 }  // namespace
 
-void RV3XMLTextReader::ReadDocument(RV3XMLTree& root, std::streambuf& in) {
-    const auto start = in.pubseekoff(0, std::ios_base::cur, std::ios_base::in);
-    RV3XMLNodePool::Scope pool;
-    try {
-        TextParser<StreamSource> parser{StreamSource(in)};
-        parser.SkipByteOrderMark();
-        parser.Document(root);
-    } catch (const RV3XMLParsingException& error) {
-        // Count from where this document began (it may follow a binary header);
-        // a stream that cannot go back is counted from where it stands.
-        if (start != std::streampos(std::streamoff(-1))) in.pubseekpos(start, std::ios_base::in);
-        RaisePositionedXMLError(error, TextAroundError(StreamSource(in), error.Position()), "RV3XMLElement",
-                                __LINE__);
+namespace {
+
+// The whole input from the buffer's position on: the reader reads to the end
+// of its input anyway, and bytes in memory are read a run at a time.
+class WholeInput {
+public:
+    explicit WholeInput(std::streambuf& in) {
+        // One piece the size of the rest of a file, or growing pieces.
+        const auto here = in.pubseekoff(0, std::ios_base::cur, std::ios_base::in);
+        if (here != std::streampos(-1)) {
+            const auto last = in.pubseekoff(0, std::ios_base::end, std::ios_base::in);
+            if (last != std::streampos(-1) && in.pubseekpos(here, std::ios_base::in) == here && last > here)
+                Reserve(static_cast<std::size_t>(last - here) + 1);
+        }
+        for (;;) {
+            if (size == capacity) Reserve(std::max<std::size_t>(64 * 1024, capacity * 2));
+            const std::streamsize got = in.sgetn(bytes.get() + size, static_cast<std::streamsize>(capacity - size));
+            if (got <= 0) return;
+            size += static_cast<std::size_t>(got);
+        }
     }
+    const char* begin() const { return bytes.get(); }
+    const char* end() const { return bytes.get() + size; }
+
+private:
+    void Reserve(std::size_t wanted) {
+        std::unique_ptr<char[]> grown(new char[wanted]);
+        if (size > 0) std::memcpy(grown.get(), bytes.get(), size);
+        bytes    = std::move(grown);
+        capacity = wanted;
+    }
+
+    std::unique_ptr<char[]> bytes;
+    std::size_t             size     = 0;
+    std::size_t             capacity = 0;
+};
+
+}  // namespace
+
+void RV3XMLTextReader::ReadDocument(RV3XMLTree& root, std::streambuf& in) {
+    const WholeInput input(in);
+    ReadDocument(root, input.begin(), input.end());
 }
 
 void RV3XMLTextReader::ReadDocument(RV3XMLTree& root, const char* begin, const char* end) {
+    RV3XMLNodePool::Scope pool;
+    // Nearly every document reads without an error: a run of bytes at a
+    // time. One that does not is read again a character at a time, which
+    // raises its error at its position.
+    if (root.GetChildren().empty() && root.GetAttributes().empty()) {
+        const std::wstring name = root.GetName();
+        if (RV3XMLByteParser::ReadDocument(root, begin, end)) return;
+        root.Clear();
+        root.SetName(name);
+    }
+    ReadDocumentByCharacter(root, begin, end);
+}
+
+void RV3XMLTextReader::ReadDocumentByCharacter(RV3XMLTree& root, const char* begin, const char* end) {
     RV3XMLNodePool::Scope pool;
     try {
         TextParser<MemorySource> parser{MemorySource(begin, end)};

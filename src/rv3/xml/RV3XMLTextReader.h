@@ -16,7 +16,10 @@
 // RV3XMLException giving line, column and the text near the error. Input
 // that ends inside open elements is not an error: what was read stays.
 // The reader never looks past the end of its input and keeps no recursion:
-// nesting depth costs heap, not stack.
+// nesting depth costs heap, not stack. Documents in memory (and streams,
+// read into memory whole) are read a run of bytes at a time
+// (RV3XMLByteParser), falling back to a character at a time at the first
+// error or diagnostic.
 
 #include <streambuf>
 
@@ -24,11 +27,15 @@ class RV3XMLTree;
 
 class RV3XMLTextReader {
 public:
-    // Reads a document from the buffer's current position into root (which
-    // becomes the root element). Errors are positioned from the start position.
+    // Reads a document from the buffer's current position to its end into
+    // root (which becomes the root element). Errors are positioned from the
+    // start position.
     static void ReadDocument(RV3XMLTree& root, std::streambuf& in);
     // Reads a document held in memory into root.
     static void ReadDocument(RV3XMLTree& root, const char* begin, const char* end);
+    // As ReadDocument, always a character at a time: the reference the
+    // faster reading of runs of bytes is checked against.
+    static void ReadDocumentByCharacter(RV3XMLTree& root, const char* begin, const char* end);
     // Reads wide markup as content of element, appending to its children;
     // errors stay RV3XMLParsingException with their position.
     static void ReadContent(RV3XMLTree& element, const wchar_t* begin, const wchar_t* end);

@@ -199,14 +199,9 @@ RV3XMLTree::AttributeMap::iterator RV3XMLTree::SetAttribute(const RV3XMLName& at
     return StoreAttribute(attributes, attributeName, value, [&] { return attributeName; });
 }
 
-bool RV3XMLTree::AppendAttribute(const RV3XMLName& attributeName, RV3XMLDataAny* value) {
-    const bool ordered =
-        attributes.empty() || attributes.key_comp()(std::prev(attributes.end())->first, attributeName);
-    attributes.AppendUnordered(attributeName, value);
-    return ordered;
+void RV3XMLTree::TakeAttributes(AttributeMap::value_type* entries, std::size_t count) {
+    if (attributes.AppendAll(entries, count)) attributes.Sort(DeleteValue);
 }
-
-void RV3XMLTree::SortAttributes() noexcept { attributes.Sort(DeleteValue); }
 
 void RV3XMLTree::ClearNames(const std::set<std::wstring>& names, bool recursive) {
     WalkChildTrees(*this, recursive, [&](RV3XMLTree& tree) {

@@ -103,15 +103,13 @@ public:
     // As above, the key sharing the name's text.
     AttributeMap::iterator SetAttribute(const RV3XMLName& attributeName, RV3XMLDataAny* value);
 
-    // For readers, which meet attributes in any order (storing each in its
-    // place moves every entry after it): stores value under name after the
-    // others and answers whether the order still holds. Once it answered
-    // false, the attributes must not be searched or written before
-    // SortAttributes; the tree owns value from then on.
-    bool AppendAttribute(const RV3XMLName& attributeName, RV3XMLDataAny* value);
-    // Orders appended attributes as SetAttribute one after the other would:
-    // of equal names the last appended stays, the others' values are deleted.
-    void SortAttributes() noexcept;
+    // For readers, which meet attributes in any order: stores the count
+    // values of entries under their names after the others, as SetAttribute
+    // one after the other would (of equal names the last stays, the other
+    // values are deleted), sizing and ordering the attributes once. The
+    // entries are left empty and the tree owns the values from then on,
+    // unless it raises (out of memory): then the entries keep them.
+    void TakeAttributes(AttributeMap::value_type* entries, std::size_t count);
 
     // Gives every child tree whose name is in names the empty name; with
     // recursive, inside every child tree too.

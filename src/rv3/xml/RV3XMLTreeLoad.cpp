@@ -37,6 +37,14 @@ int PeekOctet(std::streambuf& in) {
 // some buffers (archive entries read in chunks) cannot put back across the
 // edge of what they hold.
 int PeekSecondOctet(std::streambuf& in) {
+    // Both octets in the get area: stepping back inside it never asks the
+    // buffer to put back, and a seek would make a file's buffer read again.
+    if (in.in_avail() >= 2) {
+        in.sbumpc();
+        const int second = PeekOctet(in);
+        in.sungetc();
+        return second;
+    }
     const std::streambuf::pos_type start = in.pubseekoff(0, std::ios_base::cur, std::ios_base::in);
     in.sbumpc();
     const int second = PeekOctet(in);

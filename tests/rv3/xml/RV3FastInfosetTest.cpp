@@ -21,12 +21,14 @@ using fitest::Octets;
 
 // Writes `leading` zero bits, then what put writes; a partly written last
 // octet is completed with zero bits.
-std::string WriteAfter(unsigned leading, const std::function<void(RV3BitStreamWriter&)>& put) {
+std::string WriteAfter(unsigned leading, const std::function<void(FIBitWriter&)>& put) {
     std::stringbuf buffer;
-    RV3BitStreamWriter out(&buffer, true);
-    out.WriteBits8(0, leading);
-    put(out);
-    out.Flush();
+    {
+        FIBitWriter out(buffer);
+        out.WriteBits8(0, leading);
+        put(out);
+        out.Finish();
+    }
     return buffer.str();
 }
 
@@ -57,7 +59,7 @@ TEST(RV3FastInfosetTest, IntegersUseTheFormOfTheirStartingBitAndRange) {
     };
     for (const NumberCase& c : cases) {
         const uint32_t value = static_cast<uint32_t>(c.value);
-        const std::string written = WriteAfter(c.leading, [&](RV3BitStreamWriter& out) { FIPutInteger(out, value); });
+        const std::string written = WriteAfter(c.leading, [&](FIBitWriter& out) { FIPutInteger(out, value); });
         EXPECT_EQ(Hex(written), c.octets) << c.value << " after " << c.leading << " bits";
         EXPECT_EQ(ReadAfter<uint32_t>(written, c.leading, FIGetInteger), value) << c.value;
     }
@@ -72,15 +74,15 @@ TEST(RV3FastInfosetTest, OctetStringLengthsUseTheFormOfTheirStartingBitAndRange)
     };
     for (const NumberCase& c : cases) {
         const std::string written =
-            WriteAfter(c.leading, [&](RV3BitStreamWriter& out) { FIPutOctetStringLength(out, c.value); });
+            WriteAfter(c.leading, [&](FIBitWriter& out) { FIPutOctetStringLength(out, c.value); });
         EXPECT_EQ(Hex(written), c.octets) << c.value << " after " << c.leading << " bits";
         EXPECT_EQ(ReadAfter<uint64_t>(written, c.leading, FIGetOctetStringLength), c.value) << c.value;
     }
 }
 
 TEST(RV3FastInfosetTest, SmallIntegersAreTheValueLessOneInEightBits) {
-    EXPECT_EQ(Hex(WriteAfter(4, [](RV3BitStreamWriter& out) { FIPutSmallInteger(out, 4); })), "00 30");
-    EXPECT_EQ(Hex(WriteAfter(6, [](RV3BitStreamWriter& out) { FIPutSmallInteger(out, 256); })), "03 FC");
+    EXPECT_EQ(Hex(WriteAfter(4, [](FIBitWriter& out) { FIPutSmallInteger(out, 4); })), "00 30");
+    EXPECT_EQ(Hex(WriteAfter(6, [](FIBitWriter& out) { FIPutSmallInteger(out, 256); })), "03 FC");
     EXPECT_EQ(ReadAfter<uint32_t>(Octets("00 30"), 4, FIGetSmallInteger), 4u);
     EXPECT_EQ(ReadAfter<uint32_t>(Octets("03 FC"), 6, FIGetSmallInteger), 256u);
 }
@@ -88,7 +90,7 @@ TEST(RV3FastInfosetTest, SmallIntegersAreTheValueLessOneInEightBits) {
 TEST(RV3FastInfosetTest, WritersRefuseWrongStartingBitsAndValues) {
     struct Case {
         unsigned                                leading;
-        std::function<void(RV3BitStreamWriter&)> put;
+        std::function<void(FIBitWriter&)> put;
         const char*                             error;
     };
     FIEncodingVocabulary vocabulary;
@@ -164,7 +166,7 @@ TEST(RV3FastInfosetTest, ZeroBitsOfTheLongIntegerFormsAreNotChecked) {
 
 TEST(RV3FastInfosetTest, IdentifyingStringsAreWrittenOnceThenByIndex) {
     FIEncodingVocabulary vocabulary;
-    const std::string written = WriteAfter(0, [&](RV3BitStreamWriter& out) {
+    const std::string written = WriteAfter(0, [&](FIBitWriter& out) {
         FIPutIdentifyingStringOrIndex(out, L"ab", vocabulary.localNames);
         FIPutIdentifyingStringOrIndex(out, L"\u00e9", vocabulary.localNames);
         FIPutIdentifyingStringOrIndex(out, L"ab", vocabulary.localNames);
@@ -256,6 +258,44 @@ TEST(RV3FastInfosetTest, ValueDecoderRefusesMalformedContent) {
         std::stringbuf buffer(Octets(c.octets));
         FIBitReader in(&buffer);
         EXPECT_EQ(EngineError([&] { ReadChunk(vocabulary, in); }), c.error) << c.octets;
+    }
+}
+
+// Literal texts decode as the engine's conversion decodes their octets: the
+// same characters, or the same error.
+TEST(RV3FastInfosetTest, LiteralTextsDecodeAsTheEnginesConversion) {
+    const std::vector<std::string> texts = {
+        "a", "\xC3\xA9", "\xE2\x82\xAC", std::string(20, 'x') + "\xC3\xA9" + std::string(20, 'y'), "\xEF\xBF\xBF",
+        "\xC3", "\x80", "\xF0\x9F\x98\x80", "\xFF", "abc\xE2\x82", "\xC3\x28", "\xED\xA0\x80",
+        std::string(1, '\0'), std::string(300, 'z') + "\xC3"};
+    for (const std::string& text : texts) {
+        // 10, then 0 1 00 (a literal added to the table, UTF-8) and the
+        // length on the seventh bit.
+        std::string octets;
+        if (text.size() <= 2) {
+            octets = Octets(text.size() == 1 ? "90" : "91");
+        } else if (text.size() <= 258) {
+            octets = Octets("92") + static_cast<char>(text.size() - 3);
+        } else {
+            const uint32_t rest = static_cast<uint32_t>(text.size() - 259);
+            octets = Octets("93") + static_cast<char>(rest >> 24) + static_cast<char>(rest >> 16) +
+                     static_cast<char>(rest >> 8) + static_cast<char>(rest);
+        }
+        octets += text;
+        std::string  expectedError;
+        std::wstring expected;
+        try {
+            expected = ToWide(text);
+        } catch (const RV3Exception& e) {
+            expectedError = e.what();
+        }
+        FIDecodingVocabulary vocabulary;
+        std::stringbuf       buffer(octets);
+        FIBitReader          in(&buffer);
+        std::wstring         read;
+        const std::string    error = EngineError([&] { read = ReadChunk(vocabulary, in)->GetString().Get(); });
+        EXPECT_EQ(error, expectedError) << Hex(text);
+        EXPECT_EQ(read, expected) << Hex(text);
     }
 }
 

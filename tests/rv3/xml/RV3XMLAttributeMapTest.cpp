@@ -49,17 +49,18 @@ TEST(RV3XMLAttributeMapTest, BehavesAsASortedMapUnderRandomOperations) {
             const std::wstring& text = texts[random() % texts.size()];
             const RV3XMLName name = random() % 2 ? RV3XMLName(text) : RV3XMLName::Lasting(text);
             switch (random() % 7) {
-            case 6: {  // a burst appended in any order, then sorted: the last of a name wins
+            case 6: {  // a burst appended in any order, sorted when asked: the last of a name wins
                 std::vector<RV3XMLDataAny*> replaced;
+                std::vector<RV3XMLAttributeMap::value_type> burst;
                 for (int i = random() % 6; i >= 0; --i) {
-                    const std::wstring& burst = texts[random() % texts.size()];
-                    const auto old = model.find(burst);
+                    const std::wstring& text = texts[random() % texts.size()];
+                    const auto old = model.find(text);
                     if (old != model.end()) replaced.push_back(old->second);
-                    model[burst] = Tag(next);
-                    map.AppendUnordered(RV3XMLName(burst), Tag(next++));
+                    model[text] = Tag(next);
+                    burst.emplace_back(RV3XMLName(text), Tag(next++));
                 }
                 Dropped().clear();
-                map.Sort(Drop);
+                if (map.AppendAll(burst.data(), burst.size())) map.Sort(Drop);
                 std::sort(replaced.begin(), replaced.end());
                 std::sort(Dropped().begin(), Dropped().end());
                 EXPECT_EQ(Dropped(), replaced);

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "SeededRandom.h"
 #include "XMLTestSupport.h"
 #include "platform/DebugOutput.h"
 #include "rv3/core/RV3Exception.h"
@@ -300,3 +301,44 @@ TEST_F(RV3XMLTextReaderTest, DeeplyNestedDocumentsLoadAndFreeWithoutRecursion) {
 }
 
 }  // namespace
+
+// Documents are read a run of bytes at a time and, at anything that is not
+// plainly right, again a character at a time. Random documents made of the
+// grammar's pieces, well formed and not (every reference form, longer and
+// broken UTF-8 characters, the searches' quirks, names that cannot start,
+// open ends), must give the tree, the error and the debugger reports of the
+// reader that reads a character at a time.
+TEST_F(RV3XMLTextReaderTest, ReadingRunsOfBytesAgreesWithReadingCharacters) {
+    const std::vector<std::string> pieces = {
+        "<a>", "</a>", "<b x='1'>", "</b>", "<c/>", "text", " ", "\n\t", "&amp;", "&lt;", "&#65;", "&#x41;",
+        "&#x1F600;", "&#X41;", "&bogus;", "&#;", "&nbsp;", "&apos;", "&quot;", "\xC3\xA9", "\xE2\x80\x94",
+        "\xF0\x9F\x98\x80", "\xC3", "\x80", "\xFF", "<!-- c -->", "<!---->", "--->", "<![CDATA[x]]>",
+        "<![CDATA[]]]>", "]]>", "<?pi x?>", "<!DOCTYPE d>", "<!x>", "<>", "</>", "<1/>", "<a b='&quot;\"'>",
+        "<a b=\"'\">", "<a b=x>", "<a b = 'x'>", "<a b='1'c='2'>", "<a/ >", "\xEF\xBB\xBF", "<d z='1' a='2' z='3'>",
+        "</d>", "<e\t\ta='&#233;&lt;' />", "<:f_.-9/>", "<a", "='", ">", "<", "&", ";", "a&b", "<a b='<'>",
+        std::string(40, 'w') + "&amp;" + std::string(20, 'v'), "\r\n", std::string("\0", 1)};
+    SeededRandom random(11);
+    for (int round = 0; round < 20000; ++round) {
+        std::string document = random.Below(3) ? "<r>" : "";
+        for (int n = 1 + random.Below(12); n > 0; --n) document += pieces[random.Below(pieces.size())];
+        if (random.Below(2)) document += "</r>";
+
+        plat::CaptureDebugOutput(true);
+        plat::ClearCapturedDebugOutput();
+        RV3XMLTree        fast;
+        const std::string fastError = ErrorOf([&] { fast.LoadTextFromMemory(document); });
+        const std::vector<std::string> fastReports = plat::CapturedDebugOutput();
+        plat::ClearCapturedDebugOutput();
+        RV3XMLTree        reference;
+        const std::string referenceError = ErrorOf([&] {
+            RV3XMLTextReader::ReadDocumentByCharacter(reference, document.data(), document.data() + document.size());
+        });
+        const std::vector<std::string> referenceReports = plat::CapturedDebugOutput();
+        plat::CaptureDebugOutput(false);
+
+        ASSERT_EQ(fastError, referenceError) << "document: " << document;
+        ASSERT_EQ(fastReports, referenceReports) << "document: " << document;
+        ASSERT_EQ(fast.GetName(), reference.GetName()) << "document: " << document;
+        ASSERT_TRUE(fast.IsEqual(reference)) << "document: " << document;
+    }
+}
