@@ -16,3 +16,8 @@ public:
 RV3_ENUM_NAMES(KVFormationManager::LinkDir, {"front", KVFormationManager::LinkDir::Front},
                {"left", KVFormationManager::LinkDir::Left}, {"behind", KVFormationManager::LinkDir::Behind},
                {"right", KVFormationManager::LinkDir::Right});
+
+// Compiled once, in KVFormationManager.cpp (see RV3BoundSerializerBase.h).
+extern template class RV3BoundSerializerBase<KVFormationManager::LinkDir>;
+extern template class RV3BoundSerializerEnum<KVFormationManager::LinkDir>;
+extern template class RV3BoundSerializer<KVFormationManager::LinkDir>;

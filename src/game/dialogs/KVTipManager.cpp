@@ -2,6 +2,8 @@
 
 #include "rv3/core/RV3StringUtils.h"
 
+template class RV3BoundSerializerBase<KVTipManager>;
+
 const std::array<const char*, KVTipManager::kTopicCount> KVTipManager::TopicKeys = {
     "merginggenerals", "resupply", "unitdefeated", "outoffood", "outofmorale", "enemysurrendered",
     "outofgold", "outofrecruits", "building", "shrines", "mines", "forts",

@@ -2,6 +2,8 @@
 
 #include "rv3/types/RV3PropertySerializer.h"
 
+template class RV3BoundSerializerBase<KVPressurePlate>;
+
 namespace {
 
 // The name through the plate's getter and setter: a read that finds no name

@@ -1,5 +1,7 @@
 #include "game/map/KVPressurePlateDynamic.h"
 
+template class RV3BoundSerializerBase<KVPressurePlateDynamic>;
+
 KVPressurePlateDynamic::~KVPressurePlateDynamic() = default;
 
 namespace {

@@ -42,3 +42,6 @@ public:
     void WriteParam(std::wstring& line) override;
     void ReadParam(RV3ParamList& params) override;
 };
+
+// Compiled once, in KVPressurePlateDynamic.cpp (see RV3BoundSerializerBase.h).
+extern template class RV3BoundSerializerBase<KVPressurePlateDynamic>;

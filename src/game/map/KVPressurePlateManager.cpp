@@ -4,6 +4,8 @@
 #include "game/map/KVPressurePlateStatic.h"
 #include "rv3/types/RV3BoundSerializerPtrList.h"
 
+template class RV3BoundSerializerBase<KVPressurePlateManager>;
+
 namespace {
 
 RV3Serializer<RV3PtrList<KVPressurePlate>> PlateListSerializer() {

@@ -27,3 +27,6 @@ public:
     void WriteXML(RV3XMLTree& tree) override;
     void ReadXML(const RV3XMLTree& tree) override;
 };
+
+// Compiled once, in KVPressurePlateManager.cpp (see RV3BoundSerializerBase.h).
+extern template class RV3BoundSerializerBase<KVPressurePlateManager>;

@@ -3,6 +3,8 @@
 #include "rv3/types/RV3BoundSerializerVector.h"
 #include "rv3/types/RV3SznContainer.h"
 
+template class RV3BoundSerializerBase<KVPressurePlateStatic>;
+
 KVPressurePlateStatic::~KVPressurePlateStatic() = default;
 
 namespace {

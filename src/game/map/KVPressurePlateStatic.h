@@ -67,3 +67,6 @@ private:
     template <class Visit>
     void ForEachOption(Visit&& visit);
 };
+
+// Compiled once, in KVPressurePlateStatic.cpp (see RV3BoundSerializerBase.h).
+extern template class RV3BoundSerializerBase<KVPressurePlateStatic>;

@@ -1,5 +1,7 @@
 #include "game/session/BrigadeLink.h"
 
+template class RV3BoundSerializerBase<BrigadeLink>;
+
 void RV3BoundSerializer<BrigadeLink>::WriteXML(RV3XMLTree& tree) {
     MakeBoundSerializer(&m_value->brigade1Id).WriteAttributeNotify(L"brigade1-id", tree);
     MakeBoundSerializer(&m_value->brigade2Id).WriteAttributeNotify(L"brigade2-id", tree);

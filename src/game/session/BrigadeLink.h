@@ -24,3 +24,6 @@ public:
     void WriteXML(RV3XMLTree& tree) override;
     void ReadXML(const RV3XMLTree& tree) override;
 };
+
+// Compiled once, in BrigadeLink.cpp (see RV3BoundSerializerBase.h).
+extern template class RV3BoundSerializerBase<BrigadeLink>;

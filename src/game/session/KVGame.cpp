@@ -10,6 +10,20 @@
 #include "rv3/types/RV3PropertySerializer.h"
 #include "rv3/types/RV3XMLChildIterator.h"
 
+template class RV3BoundSerializerBase<KVGame::GamePhase>;
+template class RV3BoundSerializerEnum<KVGame::GamePhase>;
+template class RV3BoundSerializer<KVGame::GamePhase>;
+template class RV3BoundSerializerBase<KVGame::Difficulty>;
+template class RV3BoundSerializerEnum<KVGame::Difficulty>;
+template class RV3BoundSerializer<KVGame::Difficulty>;
+template class RV3BoundSerializerBase<KVGame::RecruitmentRate>;
+template class RV3BoundSerializerEnum<KVGame::RecruitmentRate>;
+template class RV3BoundSerializer<KVGame::RecruitmentRate>;
+template class RV3BoundSerializerBase<KVGame::FoodProduction>;
+template class RV3BoundSerializerEnum<KVGame::FoodProduction>;
+template class RV3BoundSerializer<KVGame::FoodProduction>;
+template class RV3BoundSerializerBase<KVGame::SelectGroup>;
+
 namespace {
 
 struct MessageKeyField {

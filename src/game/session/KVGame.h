@@ -141,3 +141,18 @@ public:
     void WriteXML(RV3XMLTree& tree) override;
     void ReadXML(const RV3XMLTree& tree) override;
 };
+
+// Compiled once, in KVGame.cpp (see RV3BoundSerializerBase.h).
+extern template class RV3BoundSerializerBase<KVGame::GamePhase>;
+extern template class RV3BoundSerializerEnum<KVGame::GamePhase>;
+extern template class RV3BoundSerializer<KVGame::GamePhase>;
+extern template class RV3BoundSerializerBase<KVGame::Difficulty>;
+extern template class RV3BoundSerializerEnum<KVGame::Difficulty>;
+extern template class RV3BoundSerializer<KVGame::Difficulty>;
+extern template class RV3BoundSerializerBase<KVGame::RecruitmentRate>;
+extern template class RV3BoundSerializerEnum<KVGame::RecruitmentRate>;
+extern template class RV3BoundSerializer<KVGame::RecruitmentRate>;
+extern template class RV3BoundSerializerBase<KVGame::FoodProduction>;
+extern template class RV3BoundSerializerEnum<KVGame::FoodProduction>;
+extern template class RV3BoundSerializer<KVGame::FoodProduction>;
+extern template class RV3BoundSerializerBase<KVGame::SelectGroup>;

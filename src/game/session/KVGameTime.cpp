@@ -1,5 +1,7 @@
 #include "game/session/KVGameTime.h"
 
+template class RV3BoundSerializerBase<KVGameTime>;
+
 void RV3BoundSerializer<KVGameTime>::WriteXML(RV3XMLTree& tree) {
     MakeBoundSerializer(&m_value->m_day).WriteElementNotify(L"day", tree);
 }

@@ -26,3 +26,6 @@ public:
     void WriteXML(RV3XMLTree& tree) override;
     void ReadXML(const RV3XMLTree& tree) override;
 };
+
+// Compiled once, in KVGameTime.cpp (see RV3BoundSerializerBase.h).
+extern template class RV3BoundSerializerBase<KVGameTime>;

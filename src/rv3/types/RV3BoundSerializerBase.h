@@ -8,6 +8,12 @@
 //
 // Bound serializers are made by RV3Serializer<T>::Bind, BindProperty or
 // MakeBoundSerializer and live for one statement; they never own the value.
+//
+// Every file that binds a T compiles the twelve operations of T's classes
+// again, through their virtual table. The types bound all over the engine
+// and the game are therefore compiled once: their headers declare the
+// classes `extern template` after the leaf, and the leaf's .cpp instantiates
+// them.
 
 #include <memory>
 #include <string>

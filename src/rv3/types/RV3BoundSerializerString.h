@@ -24,3 +24,7 @@ public:
     void ToString(std::wstring& out) override;
     void FromString(const RV3StringRef& text) override;
 };
+
+// Compiled once, in RV3BoundSerializerString.cpp (see RV3BoundSerializerBase.h).
+extern template class RV3BoundSerializerBase<std::string>;
+extern template class RV3BoundSerializerBase<std::wstring>;

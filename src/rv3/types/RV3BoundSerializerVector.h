@@ -106,3 +106,9 @@ class RV3BoundSerializer<RV3Vector3D> : public RV3BoundSerializerVector<RV3Vecto
 public:
     using RV3BoundSerializerVector<RV3Vector3D>::RV3BoundSerializerVector;
 };
+
+// Compiled once, in RV3BoundSerializerVector.cpp (see RV3BoundSerializerBase.h).
+extern template class RV3BoundSerializerBase<RV3Vector>;
+extern template class RV3BoundSerializerVector<RV3Vector>;
+extern template class RV3BoundSerializerBase<RV3Vector3D>;
+extern template class RV3BoundSerializerVector<RV3Vector3D>;

@@ -123,3 +123,25 @@ class RV3BoundSerializer<T> : public RV3BuiltInSerializer<T> {
 public:
     using RV3BuiltInSerializer<T>::RV3BuiltInSerializer;
 };
+
+// Compiled once, in RV3BuiltInSerializer.cpp (see RV3BoundSerializerBase.h).
+extern template class RV3BoundSerializerBase<bool>;
+extern template class RV3BuiltInSerializer<bool>;
+extern template class RV3BoundSerializerBase<int>;
+extern template class RV3BuiltInSerializer<int>;
+extern template class RV3BoundSerializer<int>;
+extern template class RV3BoundSerializerBase<unsigned int>;
+extern template class RV3BuiltInSerializer<unsigned int>;
+extern template class RV3BoundSerializer<unsigned int>;
+extern template class RV3BoundSerializerBase<long>;
+extern template class RV3BuiltInSerializer<long>;
+extern template class RV3BoundSerializer<long>;
+extern template class RV3BoundSerializerBase<unsigned long>;
+extern template class RV3BuiltInSerializer<unsigned long>;
+extern template class RV3BoundSerializer<unsigned long>;
+extern template class RV3BoundSerializerBase<float>;
+extern template class RV3BuiltInSerializer<float>;
+extern template class RV3BoundSerializer<float>;
+extern template class RV3BoundSerializerBase<double>;
+extern template class RV3BuiltInSerializer<double>;
+extern template class RV3BoundSerializer<double>;
