@@ -38,7 +38,7 @@ bool RV3ResourceManager::LoadTextureHints(const std::string& path) {
     ClosingFile opened{files->Open(RV3FileReference(path), kReadBinary)};
     if (!opened.file) return false;
     RV3ConfigNode root(m_app, std::string(), 0);
-    if (!root.ParseStream(opened.file.get(), "texturehints", 0)) return false;
+    if (!root.ParseStream(opened.file.get(), "texturehints", 0, path)) return false;
 
     root.Rewind();
     while (root.FindChild("hint")) {
