@@ -205,4 +205,33 @@ TEST_F(RvapackTest, Rv3catReadsFromTheArchiveBeforeTheDisk) {
     }
 }
 
+// rv3cat finds nothing that lies above the folder mounted as DFLT, however
+// the path climbs there; a path that stays inside is found.
+TEST_F(RvapackTest, Rv3catFindsNoFileAboveTheMountedFolder) {
+    if (!fs::exists(fs::path(KESTRION_TOOLS_DIR) / "rv3cat")) GTEST_SKIP() << "rv3cat is not built";
+    WriteFile(folder / "secret.xnt", "the secret");
+    fs::create_directories(folder / "data" / "sub");
+    WriteFile(folder / "data" / "sub" / "inside.xnt", "inside");
+    const std::string mount = "DFLT=" + Quote(folder / "data");
+    const struct {
+        const char* path;
+        int exitCode;
+        std::string output;
+    } cases[] = {
+        {"../secret.xnt", 1, "rv3cat: ../secret.xnt: not found\n"},
+        {"'..\\secret.xnt'", 1, "rv3cat: ..\\secret.xnt: not found\n"},
+        {"sub/../../secret.xnt", 1, "rv3cat: sub/../../secret.xnt: not found\n"},
+        {"'sub\\..\\..\\secret.xnt'", 1, "rv3cat: sub\\..\\..\\secret.xnt: not found\n"},
+        {"./../secret.xnt", 1, "rv3cat: ./../secret.xnt: not found\n"},
+        {"../data/sub/inside.xnt", 1, "rv3cat: ../data/sub/inside.xnt: not found\n"},
+        {"sub/x/../inside.xnt", 0, "inside"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const ToolRunResult shown = RunTool("rv3cat", mount + " " + c.path + " 2>&1");
+        EXPECT_EQ(shown.exitCode, c.exitCode);
+        EXPECT_EQ(shown.out, c.output);
+    }
+}
+
 }  // namespace
