@@ -21,6 +21,7 @@
 namespace {
 
 constexpr int32_t kMaxIncludeDepth = 10;
+constexpr int64_t kMaxIncludedBytes = int64_t{16} << 20;
 constexpr std::size_t kMaxKeyLength = 254;
 constexpr std::size_t kMaxNumberLength = 99;
 
@@ -98,17 +99,23 @@ void RV3ConfigScanner::Clear() {
 }
 
 bool RV3ConfigScanner::LoadFromFile(RV3File& file) {
+    LoadIncluded(file, std::make_shared<int64_t>(kMaxIncludedBytes));
+    return true;
+}
+
+void RV3ConfigScanner::LoadIncluded(RV3File& file, std::shared_ptr<int64_t> allowance) {
     Clear();
+    m_includeAllowance = std::move(allowance);
     bool complete = true;
     std::string text = ReadWholeFile(file, &complete);
     if (!complete) WriteLog("Error reading file");
     Load(std::move(text));
-    return true;
 }
 
 bool RV3ConfigScanner::LoadFromMemory(const char* bytes, std::size_t size) {
     Clear();
     if (!bytes || size == 0 || size > static_cast<std::size_t>(std::numeric_limits<int32_t>::max())) return false;
+    m_includeAllowance = std::make_shared<int64_t>(kMaxIncludedBytes);
     Load(std::string(bytes, size));
     return true;
 }
@@ -475,6 +482,7 @@ std::unique_ptr<RV3ConfigScanner> RV3ConfigScanner::ExtractBlock() const {
     block->m_shared = m_shared;
     block->m_begin = m_begin + open + 1;
     block->m_length = close - open - 1;
+    block->m_includeAllowance = m_includeAllowance;
     block->AfterLoad();
     return block;
 }
@@ -498,8 +506,12 @@ void RV3ConfigScanner::ExpandIncludes() {
         RV3EntityFilePtr file = OpenEntityFile(m_app, Trimmed(path));
         if (!file) continue;
         RV3ConfigScanner included(m_app, m_depth + 1);
-        included.LoadFromFile(*file);
+        included.LoadIncluded(*file, m_includeAllowance);
         file.reset();
+        if (included.Length() > *m_includeAllowance)
+            RV3_THROW(RV3Exception, std::string("Configuration includes add more than 16 MB of text."),
+                      "Entities\\RV3ConfigScanner");
+        *m_includeAllowance -= included.Length();
         std::string& text = OwnText();
         text.replace(static_cast<std::size_t>(lineStart), static_cast<std::size_t>(lineEnd - lineStart),
                      included.Text(), static_cast<std::size_t>(included.Length()));

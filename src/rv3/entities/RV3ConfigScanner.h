@@ -20,6 +20,10 @@
 //   - "_include = file" is replaced by the text of the file (up to 10 levels
 //     deep); "_requires = class, type, file" loads the file when the entity
 //     manager lacks that type. Both files come from the entities archive.
+//     Ten levels of a file that includes another several times would
+//     multiply its text beyond any memory, so the includes of one load (its
+//     blocks' included) may add 16 MB of text at most; past that the load
+//     raises RV3Exception.
 //
 // A block shares its parent's text instead of copying it, and every search
 // steps over a nested pair of braces in one move (the pairs are found once
@@ -115,6 +119,8 @@ private:
     int32_t NulFrom(int32_t from) const;
     // Takes over a text of its own and expands, indexes and processes it.
     void Load(std::string text);
+    // Loads an included file, drawing on the including load's allowance.
+    void LoadIncluded(RV3File& file, std::shared_ptr<int64_t> allowance);
     // Makes the text this scanner's own (a copy when shared), ready to change.
     std::string& OwnText();
     // Sets the current key and value from a key word ending at wordEnd; false without "=".
@@ -140,6 +146,7 @@ private:
     int32_t                     m_valueLength = 0;
     int32_t                     m_depth;
     std::vector<IncludedRegion> m_regions;
+    std::shared_ptr<int64_t>    m_includeAllowance;  // bytes includes may still add, shared by the whole load
 };
 
 template <class... Targets>
