@@ -9,8 +9,7 @@ namespace fuzz {
 
 void LoadStrings() {
     static const bool loaded = [] {
-        static const RV3LanguageModule* const modules[] = {&RV3XMLLanguageModule()};
-        LoadStringTables(KESTRION_FUZZ_STRINGS_DIR, "English", modules);
+        LoadStringTables(KESTRION_FUZZ_STRINGS_DIR, "English");
         return true;
     }();
     (void)loaded;

@@ -19,9 +19,38 @@ int FuzzXMLLoader(const uint8_t* data, std::size_t size);
 // The program's command line split into its items.
 int FuzzCommandLine(const uint8_t* data, std::size_t size);
 
+// The engine's loaders (their set-ups in FuzzEngine.h); only exceptions of
+// the engine's family may leave them.
+// An archive file: its directory, then every entry opened and read.
+int FuzzArchive(const uint8_t* data, std::size_t size);
+// A configuration text in the markup form, includes resolved in the entities archive.
+int FuzzConfigMarkup(const uint8_t* data, std::size_t size);
+// A configuration text in the legacy form, includes resolved in the entities archive.
+int FuzzConfigLegacy(const uint8_t* data, std::size_t size);
+// An entity file of the entities archive: every type it defines, and an entity of each.
+int FuzzEntityFile(const uint8_t* data, std::size_t size);
+// Mesh definitions: their types loaded and cached into the shared buffers, an entity of each.
+int FuzzMeshFile(const uint8_t* data, std::size_t size);
+// An image file (DDS, TGA, PNG) as texture, cube, volume and surface.
+int FuzzImageFile(const uint8_t* data, std::size_t size);
+// An AVI file played by the video texture.
+int FuzzAVITexture(const uint8_t* data, std::size_t size);
+// An Ogg Theora file played by the video texture, past its end.
+int FuzzTheoraTexture(const uint8_t* data, std::size_t size);
+// The terrain of a binary map file, read into a terrain engine.
+int FuzzTerrainMap(const uint8_t* data, std::size_t size);
+// A saved game's header and its thumbnail.
+int FuzzSavedGameHeader(const uint8_t* data, std::size_t size);
+// Path data built into a chain and into a polygon.
+int FuzzPathData(const uint8_t* data, std::size_t size);
+// A language file loaded into a string table.
+int FuzzStringTable(const uint8_t* data, std::size_t size);
+// A shader file: its parameters and methods, and the passes of the method chosen.
+int FuzzShaderFile(const uint8_t* data, std::size_t size);
+
 namespace fuzz {
 
-// Loads the XML error texts once, so that error paths build their messages.
+// Loads the string tables once (from tests/data/lang), so that error paths build their messages.
 void LoadStrings();
 // Reports a broken property and aborts.
 [[noreturn]] void Fail(const char* what);

@@ -26,6 +26,19 @@ const Target kTargets[] = {
     {"xml_fastinfoset_reader", FuzzFastInfosetReader},
     {"xml_loader", FuzzXMLLoader},
     {"command_line", FuzzCommandLine},
+    {"archive", FuzzArchive},
+    {"config_markup", FuzzConfigMarkup},
+    {"config_legacy", FuzzConfigLegacy},
+    {"entity_file", FuzzEntityFile},
+    {"mesh_file", FuzzMeshFile},
+    {"image_file", FuzzImageFile},
+    {"avi_texture", FuzzAVITexture},
+    {"theora_texture", FuzzTheoraTexture},
+    {"terrain_map", FuzzTerrainMap},
+    {"savegame_header", FuzzSavedGameHeader},
+    {"path_data", FuzzPathData},
+    {"string_table", FuzzStringTable},
+    {"shader_file", FuzzShaderFile},
 };
 
 std::vector<std::filesystem::path> CorpusFiles(const char* target) {

@@ -1,15 +1,22 @@
-// mkvideo: writes the Ogg Theora clips the video texture tests play.
+// mkvideo: writes the Ogg Theora clips the video texture tests play, and
+// small AVI clips of uncompressed frames.
 //   mkvideo <folder>
+//   mkvideo --avi <folder>
 // Files written:
 //   clip.ogv     64x48 coded frames (picture region 60x40 at 2,4), 4 frames
 //                at 15 frames a second, each frame's samples distinct;
-//   headers.ogv  the same stream headers and no frame at all.
+//   headers.ogv  the same stream headers and no frame at all;
+// with --avi instead:
+//   clip24.avi, clip32.avi  8x6 frames of 24 and 32 bits, 3 frames each,
+//                every byte telling frame, pixel and channel apart (the
+//                layout RV3AVITexture.h describes).
 // The frames are lossy-coded, so tests compare against libtheora's own
 // decode of the file, not against the samples written here.
 
 #include <ogg/ogg.h>
 #include <theora/theoraenc.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -103,15 +110,63 @@ bool WriteClip(const std::string& path, int frames) {
     return ok;
 }
 
+std::string U32(uint32_t value) {
+    std::string bytes;
+    for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<char>((value >> shift) & 0xFF));
+    return bytes;
+}
+
+// A chunk: id, size, data, and the pad byte an odd size needs.
+std::string Chunk(const std::string& id, const std::string& data) {
+    std::string bytes = id + U32(static_cast<uint32_t>(data.size())) + data;
+    if (data.size() % 2) bytes.push_back('\0');
+    return bytes;
+}
+
+std::string List(const std::string& type, const std::string& content) { return Chunk("LIST", type + content); }
+
+bool WriteAvi(const std::string& path, uint32_t bitCount) {
+    constexpr uint32_t kAviWidth = 8;
+    constexpr uint32_t kAviHeight = 6;
+    constexpr uint32_t kFrames = 3;
+    std::string mainHeader(56, '\0');
+    mainHeader.replace(16, 4, U32(kFrames));
+    mainHeader.replace(32, 4, U32(kAviWidth));
+    mainHeader.replace(36, 4, U32(kAviHeight));
+    std::string format(40, '\0');
+    format.replace(0, 4, U32(40));
+    format.replace(4, 4, U32(kAviWidth));
+    format.replace(8, 4, U32(kAviHeight));
+    format[12] = 1;
+    format[14] = static_cast<char>(bitCount);
+    const std::string headers =
+        Chunk("avih", mainHeader) + List("strl", Chunk("strh", std::string(56, '\0')) + Chunk("strf", format));
+    std::string frames;
+    const uint32_t frameBytes = kAviWidth * kAviHeight * (bitCount / 8);
+    for (uint32_t frame = 0; frame < kFrames; ++frame) {
+        std::string pixels;
+        for (uint32_t at = 0; at < frameBytes; ++at) pixels.push_back(static_cast<char>(frame * 80 + at));
+        frames += Chunk("00db", pixels);
+    }
+    const std::string content = "AVI " + List("hdrl", headers) + List("movi", frames);
+    const std::string bytes = "RIFF" + U32(static_cast<uint32_t>(content.size())) + content;
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    if (!out) return false;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+    return std::fclose(out) == 0 && written;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: mkvideo <folder>\n");
+    const bool avi = argc == 3 && std::string(argv[1]) == "--avi";
+    if (argc != 2 && !avi) {
+        std::fprintf(stderr, "usage: mkvideo [--avi] <folder>\n");
         return 2;
     }
-    const std::string folder = argv[1];
-    const bool ok = WriteClip(folder + "/clip.ogv", 4) && WriteClip(folder + "/headers.ogv", 0);
+    const std::string folder = argv[argc - 1];
+    const bool ok = avi ? WriteAvi(folder + "/clip24.avi", 24) && WriteAvi(folder + "/clip32.avi", 32)
+                        : WriteClip(folder + "/clip.ogv", 4) && WriteClip(folder + "/headers.ogv", 0);
     if (!ok) std::fprintf(stderr, "mkvideo: could not write the clips into %s\n", folder.c_str());
     return ok ? 0 : 1;
 }

@@ -3,10 +3,11 @@
 //
 //   rv3cat [--strings FOLDER] [ID=PATH]... [--id ID] FILE
 //       mounts each PATH under the four-character ID (a folder as a disk
-//       system rooted there, anything else as an archive opened from the
-//       working folder) and prints FILE; without --id every mounted system is
-//       searched in ascending id order, as the game does. An archive the
-//       engine refuses is named with the reason.
+//       system rooted there, anything else as an archive opened through a
+//       disk system rooted at its folder) and prints FILE; without --id every
+//       mounted system is searched in ascending id order, as the game does.
+//       A FILE that leaves a folder it is looked up in is not found there. An
+//       archive the engine refuses is named with the reason.
 //   rv3cat [--strings FOLDER] --entry MODULE INDEX
 //       prints entry INDEX of MODULE (RV3C, RV3, RV3X or KV) as stored,
 //       placeholders included.
@@ -15,6 +16,7 @@
 // out as the game's working folder: lang.txt, Resources/Entities/*.str).
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -67,9 +69,10 @@ struct Mount {
 };
 
 int PrintFile(const std::vector<Mount>& mounts, uint32_t id, const std::string& path) {
-    // Archives are opened from the working folder, like the game's, whatever
-    // folder the disk system under DFLT is rooted at; it outlives the manager.
-    RV3Win32FileSystem workingFolder;
+    // Each archive is opened through a disk system rooted at its own folder,
+    // which no name given on the command line has to climb out of; those
+    // systems outlive the manager.
+    std::vector<std::unique_ptr<RV3Win32FileSystem>> archiveFolders;
     RV3AppStrings strings;
     RV3FileManager manager(&strings);
     for (const Mount& m : mounts) {
@@ -78,7 +81,11 @@ int PrintFile(const std::vector<Mount>& mounts, uint32_t id, const std::string& 
             manager.Mount(std::make_unique<RV3Win32FileSystem>(ToWide(m.path)), m.id);
             continue;
         }
-        auto archive = std::make_unique<RV3ArchiveSystem>(&workingFolder, L"", m.path);
+        const std::filesystem::path archivePath(m.path);
+        const std::string folder = archivePath.has_parent_path() ? archivePath.parent_path().string() : ".";
+        archiveFolders.push_back(std::make_unique<RV3Win32FileSystem>(ToWide(folder)));
+        auto archive =
+            std::make_unique<RV3ArchiveSystem>(archiveFolders.back().get(), L"", archivePath.filename().string());
         if (!archive->IsReady())
             std::fprintf(stderr, "rv3cat: %s is not a readable archive: %s\n", m.path.c_str(),
                          archive->GetRefusal().c_str());

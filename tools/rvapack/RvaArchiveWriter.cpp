@@ -93,22 +93,53 @@ void RefuseNamesTheGameConfuses(const std::vector<RvaArchiveWriter::Entry>& entr
     }
 }
 
+// Whether path lies inside folder (both canonical): every component of
+// folder, then at least one more.
+bool LiesInside(const fs::path& path, const fs::path& folder) {
+    auto inner = path.begin();
+    for (auto outer = folder.begin(); outer != folder.end(); ++outer, ++inner)
+        if (inner == path.end() || *inner != *outer) return false;
+    return inner != path.end();
+}
+
 }  // namespace
 
 void RvaArchiveWriter::AddFolder(const fs::path& folder, const fs::path& skip) {
     std::error_code error;
     if (!fs::is_directory(folder, error)) throw std::runtime_error(folder.string() + " is not a folder");
-    const fs::path skipped = fs::weakly_canonical(skip, error);
+    const fs::path skippedFile = fs::weakly_canonical(skip, error);
+    const fs::path root = fs::canonical(folder);
 
     std::vector<Entry> found;
+    // Folder links are not followed (the walk's default), so every path met
+    // lies inside the folder as written; only a link can lead out of it.
     for (fs::recursive_directory_iterator it(folder), end; it != end; ++it) {
-        if (!it->is_regular_file()) continue;
-        if (!skipped.empty() && fs::weakly_canonical(it->path(), error) == skipped) continue;
-        const std::string name = ArchiveName(fs::relative(it->path(), folder));
+        fs::path source = it->path();
+        if (it->is_symlink()) {
+            const fs::path target = fs::weakly_canonical(it->path(), error);
+            if (!error && fs::is_directory(target, error)) {
+                skipped.push_back(it->path().string() + ": a link to a folder");
+                continue;
+            }
+            if (error || !fs::is_regular_file(target, error)) {
+                skipped.push_back(it->path().string() + ": a link to no file");
+                continue;
+            }
+            if (!LiesInside(target, root)) {
+                skipped.push_back(it->path().string() + ": a link to a file outside the folder");
+                continue;
+            }
+            source = target;
+        } else if (!it->is_regular_file()) {
+            continue;
+        }
+        if (!skippedFile.empty() && fs::weakly_canonical(source, error) == skippedFile) continue;
+        // The name as the walk met it: a link inside the folder keeps its own name.
+        const std::string name = ArchiveName(it->path().lexically_relative(folder));
         if (!IsValidUtf8(name)) throw std::runtime_error("file name is not UTF-8: " + it->path().string());
-        const uintmax_t size = it->file_size();
+        const uintmax_t size = fs::file_size(source);
         if (size > rva::kMaxArchiveSize) throw std::runtime_error(it->path().string() + " is too large");
-        found.push_back({name, it->path(), 0, static_cast<uint32_t>(size)});
+        found.push_back({name, source, 0, static_cast<uint32_t>(size)});
     }
     // Directory walks come in no fixed order; sorting makes the archive reproducible.
     std::sort(found.begin(), found.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });

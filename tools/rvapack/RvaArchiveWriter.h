@@ -16,7 +16,11 @@ public:
     };
 
     // Collects every regular file under folder, except the file skip (the archive
-    // being written may lie inside the folder). Throws std::runtime_error.
+    // being written may lie inside the folder). A symbolic link to a file is
+    // packed under its own name when the file it leads to lies inside the
+    // folder; other links (to files outside, to folders, which are never
+    // followed, dangling) are left out and listed in Skipped(). Throws
+    // std::runtime_error.
     void AddFolder(const std::filesystem::path& folder, const std::filesystem::path& skip);
 
     // Writes header, directory and bytes to a temporary file beside out, then
@@ -24,9 +28,12 @@ public:
     void Write(const std::filesystem::path& out);
 
     const std::vector<Entry>& Entries() const { return entries; }
+    // The links AddFolder left out, each with the reason.
+    const std::vector<std::string>& Skipped() const { return skipped; }
 
 private:
     void AssignOffsets();
 
-    std::vector<Entry> entries;
+    std::vector<Entry>       entries;
+    std::vector<std::string> skipped;
 };

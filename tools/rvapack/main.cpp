@@ -1,6 +1,7 @@
 // rvapack: creates and lists archives in the game's ".rva" format.
 //
-//   rvapack create <out.rva> <folder>   packs every file under folder
+//   rvapack create <out.rva> <folder>   packs every file under folder (links
+//                                       only to files inside it)
 //   rvapack list <file.rva>             prints name, offset and size per entry
 
 #include "RvaArchiveLister.h"
@@ -22,6 +23,7 @@ int Usage() {
 int Create(const char* out, const char* folder) {
     RvaArchiveWriter writer;
     writer.AddFolder(folder, out);
+    for (const std::string& link : writer.Skipped()) std::fprintf(stderr, "rvapack: skipped %s\n", link.c_str());
     writer.Write(out);
     std::printf("%s: %zu entries\n", out, writer.Entries().size());
     return 0;

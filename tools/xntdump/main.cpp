@@ -163,7 +163,7 @@ int Run(std::vector<std::string> args) {
         return 1;
     }
     RV3ConfigNode root(&app, std::string(), 0);
-    if (root.ParseStream(file.get(), options.root, RV3ConfigNode::kAcceptLegacyRoot) != 1) {
+    if (root.ParseStream(file.get(), options.root, RV3ConfigNode::kAcceptLegacyRoot, options.file) != 1) {
         std::fprintf(stderr, "xntdump: %s holds no configuration tree%s%s\n", options.file.c_str(),
                      options.root.empty() ? "" : " named ", options.root.c_str());
         return 1;

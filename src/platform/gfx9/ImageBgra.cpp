@@ -1,11 +1,43 @@
 #include "platform/gfx9/ImageBgra.h"
 
-#include <stb_image_resize.h>
-
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <new>
+
+namespace {
+
+// stb's resizer checks its own sums with asserts, and some fail for sizes it
+// otherwise handles (21 rows made 16 trips one); an assert ends the program.
+// Its code is compiled here, private to this file, with those checks raising
+// instead, so a resize it gives up on can be done another way. The one block
+// it allocates per resize is kept track of, so that giving up frees it.
+struct ResizeAbandoned {};
+
+struct ResizeMemory {
+    void* block = nullptr;
+};
+
+void* ResizeAllocate(std::size_t size, void* context) {
+    auto* memory = static_cast<ResizeMemory*>(context);
+    memory->block = std::malloc(size);
+    return memory->block;
+}
+
+void ResizeFree(void* block, void* context) {
+    std::free(block);
+    static_cast<ResizeMemory*>(context)->block = nullptr;
+}
+
+}  // namespace
+
+#define STB_IMAGE_RESIZE_IMPLEMENTATION
+#define STB_IMAGE_RESIZE_STATIC
+#define STBIR_ASSERT(condition) ((condition) ? (void)0 : throw ResizeAbandoned{})
+#define STBIR_MALLOC(size, context) ResizeAllocate(size, context)
+#define STBIR_FREE(block, context) ResizeFree(block, context)
+#include <stb_image_resize.h>
 
 namespace gfx9 {
 
@@ -47,10 +79,16 @@ void Filtered(const uint8_t* source, uint32_t sw, uint32_t sh, uint8_t* dest, ui
               stbir_filter filter) {
     // Channels are filtered independently, as the D3DX filters do: colour
     // under transparent pixels keeps its value instead of being weighted away.
-    stbir_resize_uint8_generic(source, static_cast<int>(sw), static_cast<int>(sh), static_cast<int>(sw * 4), dest,
-                               static_cast<int>(dw), static_cast<int>(dh), static_cast<int>(dw * 4), 4,
-                               STBIR_ALPHA_CHANNEL_NONE, 0, STBIR_EDGE_CLAMP, filter, STBIR_COLORSPACE_LINEAR,
-                               nullptr);
+    ResizeMemory memory;
+    try {
+        stbir_resize_uint8_generic(source, static_cast<int>(sw), static_cast<int>(sh), static_cast<int>(sw * 4), dest,
+                                   static_cast<int>(dw), static_cast<int>(dh), static_cast<int>(dw * 4), 4,
+                                   STBIR_ALPHA_CHANNEL_NONE, 0, STBIR_EDGE_CLAMP, filter, STBIR_COLORSPACE_LINEAR,
+                                   &memory);
+    } catch (const ResizeAbandoned&) {
+        std::free(memory.block);
+        PointSample(source, sw, sh, dest, dw, dh);
+    }
 }
 
 }  // namespace

@@ -28,11 +28,16 @@ float NumberValue(const std::string& text) {
     return static_cast<float>(value);
 }
 
-void Append(std::unique_ptr<RV3PathSegment>& head, std::unique_ptr<RV3PathSegment> segment) {
-    if (!head)
-        head = std::move(segment);
-    else
-        head->GetLast()->AttachNext(std::move(segment));
+void Append(RV3PathChainBuilder& chain, std::unique_ptr<RV3PathSegment> segment) {
+    RV3PathSegment* added = segment.get();
+    if (!chain.head) {
+        chain.head = std::move(segment);
+    } else {
+        // A chain handed in without its end is walked once, not per append.
+        if (!chain.last) chain.last = chain.head->GetLast();
+        chain.last->AttachNext(std::move(segment));
+    }
+    chain.last = added;
 }
 
 void Widen(RV3Bounds2D& bounds, const RV3Vector& p) {
@@ -80,8 +85,8 @@ void ParsePathData(std::string_view text, const RV3PathDataCallback& callback) {
 }
 
 bool AppendPathCommand(char command, RV3Vector& current, const float* values, int count,
-                       std::unique_ptr<RV3PathSegment>* head) {
-    if (!head) return false;
+                       RV3PathChainBuilder* chain) {
+    if (!chain) return false;
     const bool relative = command == 'm' || command == 'l' || command == 'c';
     const RV3Vector origin = relative ? current : RV3Vector();
     switch (command) {
@@ -96,7 +101,7 @@ bool AppendPathCommand(char command, RV3Vector& current, const float* values, in
             const RV3Vector end = origin + RV3Vector(values[0], values[1]);
             auto line           = std::make_unique<RV3LineSegment>();
             line->SetPoints(current.x, current.y, end.x, end.y);
-            Append(*head, std::move(line));
+            Append(*chain, std::move(line));
             current = end;
             return true;
         }
@@ -108,7 +113,7 @@ bool AppendPathCommand(char command, RV3Vector& current, const float* values, in
             const RV3Vector end    = origin + RV3Vector(values[4], values[5]);
             auto bezier            = std::make_unique<RV3BezierSegment>();
             bezier->SetControlPoints(current, first, end, second);
-            Append(*head, std::move(bezier));
+            Append(*chain, std::move(bezier));
             current = end;
             return true;
         }

@@ -28,12 +28,20 @@ using RV3PathDataCallback = std::function<bool(char command, RV3Vector& current,
 // whatever is pending follows the end of the text.
 void ParsePathData(std::string_view text, const RV3PathDataCallback& callback);
 
+// A chain being built from path data: the head, which the caller takes over,
+// and the last segment, kept so that each append is one step however long
+// the chain has grown.
+struct RV3PathChainBuilder {
+    std::unique_ptr<RV3PathSegment> head;
+    RV3PathSegment*                 last = nullptr;  // not owned; null means "find it from the head"
+};
+
 // The callback that builds a chain: appends lines and Bezier segments behind
-// *head (an empty head takes the first one), start distances running on.
-// False, changing nothing, for a null head address, an unknown command or a
-// value count the command does not take.
+// the chain's last segment (an empty chain takes the first one as its head),
+// start distances running on. False, changing nothing, for a null chain, an
+// unknown command or a value count the command does not take.
 bool AppendPathCommand(char command, RV3Vector& current, const float* values, int count,
-                       std::unique_ptr<RV3PathSegment>* head);
+                       RV3PathChainBuilder* chain);
 
 // The bounding rectangle of a chain sampled `samples` times per segment
 // (0 counts as 1), the chain's end point included; all 0 for no chain.

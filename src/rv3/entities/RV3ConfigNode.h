@@ -35,6 +35,12 @@
 // is not "<" is in the legacy form (RV3ConfigScanner.h), read into one
 // element named "legacy". Included and required files come from the
 // entities archive only (RV3EntityFiles.h).
+//
+// Elements nest at most kMaxDepth levels below the root, includes counted
+// (a legacy file's braces likewise); a deeper file is refused with an
+// RV3Exception that names it. Trees are built without recursion, and the
+// limit keeps every walk over a tree (copies, writing, the loaders of entity
+// types) well inside the stack.
 
 #include <cstddef>
 #include <cstdint>
@@ -61,6 +67,8 @@ public:
     // ParseStream flags.
     static constexpr int kRequireClassOrType = 1;  // a legacy file must start with "class" or "type"
     static constexpr int kAcceptLegacyRoot = 2;    // a "legacy" element may stand in for the root
+    // How many levels elements nest below the root at most.
+    static constexpr int32_t kMaxDepth = 256;
 
     // An empty plain node (value type -1).
     RV3ConfigNode(RV3EntityHost* app, std::string name, int32_t keyId);
@@ -114,7 +122,9 @@ public:
 
     // Reads a whole file (markup or legacy) into this node; with a root name
     // the node takes that top-level element's place. 1 on success, else 0.
-    virtual int ParseStream(RV3File* file, const std::string& rootName, int flags);
+    // fileName names the file in the error for a file nested too deep.
+    virtual int ParseStream(RV3File* file, const std::string& rootName, int flags,
+                            const std::string& fileName = std::string());
     // Appends one child per entry of the legacy reader.
     virtual void ParseLegacyEntries(RV3ConfigScanner& reader);
     // Reads a legacy file into a child named "legacy"; 1 on success.
@@ -201,10 +211,21 @@ protected:
 
 private:
     int ScanTargets(std::string_view format, const ScanTarget* targets, std::size_t targetCount);
+    // The markup text's elements grown into this node; fileName for errors.
+    void ParseMarkup(const char* text, std::size_t length, const std::string& fileName);
+    // BuildFromBlocks, naming fileName when the text nests too deep.
+    RV3ConfigNode* BuildTree(RV3XMLBlockQueue& queue, const std::string& fileName);
+    // ParseLegacy, naming fileName when the text nests too deep.
+    int ReadLegacy(RV3File& file, int flags, const std::string& fileName);
+    // ParseLegacyEntries, naming fileName when the blocks nest too deep.
+    void BuildLegacy(RV3ConfigScanner& reader, const std::string& fileName);
+    // How many ancestors the node has (0 for a root).
+    int32_t Level() const;
     // Reads one Scan conversion from child (child mode) or from value index of child.
     void ScanOne(RV3ConfigNode& source, bool childMode, int32_t index, char letter, void* target) const;
-    // Appends clones of the top-level elements of the file, parsed once and cached.
-    void IncludeCached(const RV3XMLTag& tag);
+    // Appends clones of the top-level elements of the file, parsed once and
+    // cached; includerName (the including file) is named when they would nest too deep.
+    void IncludeCached(const RV3XMLTag& tag, const std::string& includerName);
     // Tokenizes the file named by a dontcache include into the queue; nothing when it cannot be opened.
     void IncludeInline(const RV3XMLTag& tag, RV3XMLBlockQueue& queue);
     // Loads the types of one required file (the chain guard is held by the caller).

@@ -1,7 +1,9 @@
 // The text side of RV3ConfigNode: reading markup and legacy files into a
 // tree, includes and requirements, and writing a tree back as markup.
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "rv3/entities/RV3EntityHost.h"
@@ -70,9 +72,73 @@ BlockContent ClassifyBlock(const char* text, int32_t length) {
     return BlockContent::kShorts;
 }
 
+[[noreturn]] void ThrowNestedTooDeep(const std::string& fileName) {
+    const std::string what = fileName.empty() ? std::string("Configuration text") : "Configuration file " + fileName;
+    RV3_THROW(RV3Exception,
+              FormatString("%s nests more than %d levels deep.", what.c_str(), static_cast<int>(RV3ConfigNode::kMaxDepth)),
+              "Entities\\RV3ConfigNode");
+}
+
+// How many levels the node's subtree spans, the node itself counted.
+int32_t SubtreeHeight(const RV3ConfigNode& top) {
+    int32_t height = 0;
+    std::vector<std::pair<const RV3ConfigNode*, int32_t>> pending{{&top, 1}};
+    while (!pending.empty()) {
+        const auto [node, level] = pending.back();
+        pending.pop_back();
+        height = std::max(height, level);
+        for (const auto& child : node->Children()) pending.emplace_back(child.get(), level + 1);
+    }
+    return height;
+}
+
+// A legacy block without key lines: its text as one string, or its numbers
+// (floats when a "." comes before any letter, else shorts) read from the
+// value as the reader sees it.
+void AddBlockValue(RV3ConfigNode& node, RV3ConfigScanner& reader, const RV3ConfigScanner& block, std::string name) {
+    RV3EntityHost* app = node.GetApp();
+    const BlockContent content = ClassifyBlock(block.Text(), block.Length());
+    if (content == BlockContent::kText) {
+        node.AddChild(std::make_unique<RV3ConfigString>(app, std::move(name), 0, std::string(block.Text(), block.Length())));
+        return;
+    }
+    const bool floats = content == BlockContent::kFloats;
+    const int32_t elementSize = floats ? 4 : 2;
+    // Every number takes a byte of the value at least, so a short block sets little aside.
+    const int32_t capacity = std::min(kMaxBlockNumbers, reader.ValueLength() + 1);
+    std::vector<uint8_t> numbers(static_cast<std::size_t>(capacity) * elementSize);
+    const int32_t count = floats ? reader.ReadFloats(reinterpret_cast<float*>(numbers.data()), capacity)
+                                 : reader.ReadShorts(reinterpret_cast<int16_t*>(numbers.data()), capacity);
+    if (count < 1) return;
+    const int32_t byteSize = count * elementSize;
+    std::unique_ptr<uint8_t[]> data(new uint8_t[static_cast<std::size_t>(byteSize)]);
+    std::memcpy(data.get(), numbers.data(), static_cast<std::size_t>(byteSize));
+    auto binary = std::make_unique<RV3ConfigBinary>(app, std::move(name), 0, count, std::move(data), byteSize,
+                                                    floats ? RV3ValueFloat : RV3ValueShort);
+    binary->SetEncoding(RV3ConfigBinary::kEncodingBase64);
+    node.AddChild(std::move(binary));
+}
+
+// A legacy value that is no block: one string, or a string list when it has
+// further items.
+void AddListValue(RV3ConfigNode& node, RV3ConfigScanner& reader, std::string name) {
+    std::string item;
+    reader.ReadString(item);
+    auto strings = std::make_unique<RV3ConfigString>(node.GetApp(), std::move(name), 0, std::move(item));
+    if (reader.NextListItem()) {
+        do {
+            reader.ReadString(item);
+            strings->AddValue(item);
+        } while (reader.NextListItem());
+        strings->SetStringList(true);
+        strings->AddAttribute({kRV3KeyType, "type", "stringlist"});
+    }
+    node.AddChild(std::move(strings));
+}
+
 }  // namespace
 
-int RV3ConfigNode::ParseStream(RV3File* file, const std::string& rootName, int flags) {
+int RV3ConfigNode::ParseStream(RV3File* file, const std::string& rootName, int flags, const std::string& fileName) {
     if (!file || file->GetSize() < kMinimumFileSize) return 0;
     file->Seek(0, 0);
     char head[kMinimumFileSize] = {};
@@ -85,12 +151,12 @@ int RV3ConfigNode::ParseStream(RV3File* file, const std::string& rootName, int f
         }
     file->Seek(0, 0);
 
-    int result = 0;
+    int result = 1;
     if (first == '<') {
         const std::string text = ReadWholeFile(*file);
-        result = ParseText(text.c_str(), text.size());
+        ParseMarkup(text.c_str(), text.size(), fileName);
     } else {
-        result = ParseLegacy(*file, flags);
+        result = ReadLegacy(*file, flags, fileName);
     }
     if (result != 1) return result;
 
@@ -107,10 +173,14 @@ int RV3ConfigNode::ParseStream(RV3File* file, const std::string& rootName, int f
 }
 
 int RV3ConfigNode::ParseText(const char* text, std::size_t length) {
+    ParseMarkup(text, length, std::string());
+    return 1;
+}
+
+void RV3ConfigNode::ParseMarkup(const char* text, std::size_t length, const std::string& fileName) {
     RV3XMLBlockQueue queue;
     Tokenize(text, length, queue);
-    BuildFromBlocks(queue);
-    return 1;
+    BuildTree(queue, fileName);
 }
 
 int RV3ConfigNode::Tokenize(const char* text, std::size_t length, RV3XMLBlockQueue& queue) {
@@ -164,39 +234,53 @@ void RV3ConfigNode::IncludeInline(const RV3XMLTag& tag, RV3XMLBlockQueue& queue)
     Tokenize(text.c_str(), text.size(), queue);
 }
 
-RV3ConfigNode* RV3ConfigNode::BuildFromBlocks(RV3XMLBlockQueue& queue) {
+RV3ConfigNode* RV3ConfigNode::BuildFromBlocks(RV3XMLBlockQueue& queue) { return BuildTree(queue, std::string()); }
+
+RV3ConfigNode* RV3ConfigNode::BuildTree(RV3XMLBlockQueue& queue, const std::string& fileName) {
+    // The element whose content comes next, and its level; an end tag climbs
+    // back to the parent, so nesting costs no stack.
+    RV3ConfigNode* open = this;
+    int32_t level = Level();
     while (!queue.empty()) {
         std::unique_ptr<RV3XMLBlock> block = std::move(queue.front());
         queue.pop_front();
         switch (block->kind) {
-            case RV3XMLBlock::kData: SetText(static_cast<RV3XMLData&>(*block).text); break;
-            case RV3XMLBlock::kUnparsed: AddText(static_cast<RV3XMLDataUnparsed&>(*block).text); break;
+            case RV3XMLBlock::kData: open->SetText(static_cast<RV3XMLData&>(*block).text); break;
+            case RV3XMLBlock::kUnparsed: open->AddText(static_cast<RV3XMLDataUnparsed&>(*block).text); break;
             case RV3XMLBlock::kTag: {
                 const RV3XMLTag& tag = static_cast<const RV3XMLTag&>(*block);
-                if (tag.isEmptyElement) {
-                    if (tag.name == "_include")
-                        IncludeCached(tag);
-                    else
-                        AddChild(std::make_unique<RV3ConfigNode>(m_app, tag));
-                } else if (tag.isEndTag) {
-                    if (rv3cfg::EqualsNoCase(tag.name, m_name)) return this;
-                    RV3_THROW(RV3Exception,
-                              FormatString("Error Parsing XML. End tag (%s) does not match start tag (%s).",
-                                           tag.name.c_str(), m_name.c_str()),
-                              "Entities\\RV3ConfigNode");
-                } else {
-                    const std::string type = tag.GetAttributeTextById(kRV3KeyType);
-                    std::unique_ptr<RV3ConfigNode> child;
-                    const bool text = type.empty() || rv3cfg::EqualsNoCase(type, "string") ||
-                                      rv3cfg::EqualsNoCase(type, "stringlist");
-                    if (text)
-                        child = std::make_unique<RV3ConfigString>(m_app, tag);
-                    else
-                        child = std::make_unique<RV3ConfigBinary>(m_app, tag);
-                    RV3ConfigNode* added = child.get();
-                    AddChild(std::move(child));
-                    added->BuildFromBlocks(queue);
+                if (tag.isEndTag && !tag.isEmptyElement) {
+                    if (!rv3cfg::EqualsNoCase(tag.name, open->m_name))
+                        RV3_THROW(RV3Exception,
+                                  FormatString("Error Parsing XML. End tag (%s) does not match start tag (%s).",
+                                               tag.name.c_str(), open->m_name.c_str()),
+                                  "Entities\\RV3ConfigNode");
+                    if (open == this) return this;
+                    open = open->m_parent;
+                    --level;
+                    break;
                 }
+                if (tag.isEmptyElement && tag.name == "_include") {
+                    open->IncludeCached(tag, fileName);
+                    break;
+                }
+                if (level + 1 > kMaxDepth) ThrowNestedTooDeep(fileName);
+                if (tag.isEmptyElement) {
+                    open->AddChild(std::make_unique<RV3ConfigNode>(m_app, tag));
+                    break;
+                }
+                const std::string type = tag.GetAttributeTextById(kRV3KeyType);
+                std::unique_ptr<RV3ConfigNode> child;
+                const bool text = type.empty() || rv3cfg::EqualsNoCase(type, "string") ||
+                                  rv3cfg::EqualsNoCase(type, "stringlist");
+                if (text)
+                    child = std::make_unique<RV3ConfigString>(m_app, tag);
+                else
+                    child = std::make_unique<RV3ConfigBinary>(m_app, tag);
+                RV3ConfigNode* added = child.get();
+                open->AddChild(std::move(child));
+                open = added;
+                ++level;
                 break;
             }
         }
@@ -204,7 +288,13 @@ RV3ConfigNode* RV3ConfigNode::BuildFromBlocks(RV3XMLBlockQueue& queue) {
     return nullptr;
 }
 
-void RV3ConfigNode::IncludeCached(const RV3XMLTag& tag) {
+int32_t RV3ConfigNode::Level() const {
+    int32_t level = 0;
+    for (const RV3ConfigNode* node = m_parent; node; node = node->m_parent) ++level;
+    return level;
+}
+
+void RV3ConfigNode::IncludeCached(const RV3XMLTag& tag, const std::string& includerName) {
     const std::string fileName = rv3cfg::Lowered(tag.GetAttributeText("file"));
     RV3EntityManagerServices* entities = m_app ? m_app->GetEntityManager() : nullptr;
     RV3ConfigNode* cached = entities ? entities->FindInclude(fileName) : nullptr;
@@ -219,7 +309,7 @@ void RV3ConfigNode::IncludeCached(const RV3XMLTag& tag) {
         int parsed = 0;
         {
             RV3ConfigFileChain chain(fileName);
-            parsed = tree->ParseStream(file.get(), "", kAcceptLegacyRoot);
+            parsed = tree->ParseStream(file.get(), "", kAcceptLegacyRoot, fileName);
         }
         file.reset();
         if (parsed != 1) return;
@@ -229,12 +319,19 @@ void RV3ConfigNode::IncludeCached(const RV3XMLTag& tag) {
         else
             uncached = std::move(tree);
     }
+    // The cached tree's root stays behind: its elements take its place one level below this node.
+    if (Level() + SubtreeHeight(*cached) - 1 > kMaxDepth) ThrowNestedTooDeep(includerName);
     for (const auto& element : cached->m_children) AddChild(element->Clone());
 }
 
-int RV3ConfigNode::ParseLegacy(RV3File& file, int flags) {
+int RV3ConfigNode::ParseLegacy(RV3File& file, int flags) { return ReadLegacy(file, flags, std::string()); }
+
+int RV3ConfigNode::ReadLegacy(RV3File& file, int flags, const std::string& fileName) {
     RV3ConfigScanner reader(m_app, 0);
     if (!reader.LoadFromFile(file)) return 0;
+    // Blocks nest no deeper than their braces: a text whose braces nest too
+    // deep is refused before any block of it is read.
+    if (reader.BraceDepth() > kMaxDepth) ThrowNestedTooDeep(fileName);
     if (flags & kRequireClassOrType) {
         if (!reader.FindKey("")) return 0;
         const std::string first = reader.GetKey();
@@ -244,58 +341,47 @@ int RV3ConfigNode::ParseLegacy(RV3File& file, int flags) {
     auto legacy = std::make_unique<RV3ConfigNode>(m_app, "legacy", 0);
     RV3ConfigNode* added = legacy.get();
     AddChild(std::move(legacy));
-    added->ParseLegacyEntries(reader);
+    added->BuildLegacy(reader, fileName);
     return 1;
 }
 
-void RV3ConfigNode::ParseLegacyEntries(RV3ConfigScanner& reader) {
-    while (reader.FindKey("")) {
-        std::string name = rv3cfg::Lowered(reader.GetKey());
-        if (reader.IsBlock()) {
-            std::unique_ptr<RV3ConfigScanner> block = reader.ExtractBlock();
-            if (!block) continue;
-            if (block->FindKey("")) {
-                block->Rewind();
-                auto child = std::make_unique<RV3ConfigNode>(m_app, std::move(name), 0);
-                RV3ConfigNode* added = child.get();
-                AddChild(std::move(child));
-                added->ParseLegacyEntries(*block);
-                continue;
-            }
-            const BlockContent content = ClassifyBlock(block->Text(), block->Length());
-            if (content == BlockContent::kText) {
-                AddChild(std::make_unique<RV3ConfigString>(m_app, std::move(name), 0, std::string(block->Text(),
-                                                                                                  block->Length())));
-                continue;
-            }
-            const bool floats = content == BlockContent::kFloats;
-            const int32_t elementSize = floats ? 4 : 2;
-            std::vector<uint8_t> numbers(static_cast<std::size_t>(kMaxBlockNumbers) * elementSize);
-            const int32_t count =
-                floats ? reader.ReadFloats(reinterpret_cast<float*>(numbers.data()), kMaxBlockNumbers)
-                       : reader.ReadShorts(reinterpret_cast<int16_t*>(numbers.data()), kMaxBlockNumbers);
-            if (count < 1) continue;
-            const int32_t byteSize = count * elementSize;
-            std::unique_ptr<uint8_t[]> data(new uint8_t[static_cast<std::size_t>(byteSize)]);
-            std::memcpy(data.get(), numbers.data(), static_cast<std::size_t>(byteSize));
-            auto binary = std::make_unique<RV3ConfigBinary>(m_app, std::move(name), 0, count, std::move(data), byteSize,
-                                                            floats ? RV3ValueFloat : RV3ValueShort);
-            binary->SetEncoding(RV3ConfigBinary::kEncodingBase64);
-            AddChild(std::move(binary));
+void RV3ConfigNode::ParseLegacyEntries(RV3ConfigScanner& reader) { BuildLegacy(reader, std::string()); }
+
+void RV3ConfigNode::BuildLegacy(RV3ConfigScanner& reader, const std::string& fileName) {
+    // The blocks being read, innermost last, each with the node its entries go to.
+    struct OpenBlock {
+        RV3ConfigNode*                    node;
+        RV3ConfigScanner*                 reader;
+        std::unique_ptr<RV3ConfigScanner> owned;  // null for the reader handed in
+    };
+    std::vector<OpenBlock> open;
+    open.push_back({this, &reader, nullptr});
+    const int32_t level = Level();
+    while (!open.empty()) {
+        RV3ConfigNode& node = *open.back().node;
+        RV3ConfigScanner& scanner = *open.back().reader;
+        if (!scanner.FindKey("")) {
+            open.pop_back();
             continue;
         }
-        std::string item;
-        reader.ReadString(item);
-        auto strings = std::make_unique<RV3ConfigString>(m_app, std::move(name), 0, std::move(item));
-        if (reader.NextListItem()) {
-            do {
-                reader.ReadString(item);
-                strings->AddValue(item);
-            } while (reader.NextListItem());
-            strings->SetStringList(true);
-            strings->AddAttribute({kRV3KeyType, "type", "stringlist"});
+        if (level + static_cast<int32_t>(open.size()) > kMaxDepth) ThrowNestedTooDeep(fileName);
+        std::string name = rv3cfg::Lowered(scanner.GetKey());
+        if (!scanner.IsBlock()) {
+            AddListValue(node, scanner, std::move(name));
+            continue;
         }
-        AddChild(std::move(strings));
+        std::unique_ptr<RV3ConfigScanner> block = scanner.ExtractBlock();
+        if (!block) continue;
+        if (!block->FindKey("")) {
+            AddBlockValue(node, scanner, *block, std::move(name));
+            continue;
+        }
+        block->Rewind();
+        auto child = std::make_unique<RV3ConfigNode>(m_app, std::move(name), 0);
+        RV3ConfigNode* added = child.get();
+        node.AddChild(std::move(child));
+        RV3ConfigScanner* inner = block.get();
+        open.push_back({added, inner, std::move(block)});
     }
 }
 
@@ -330,7 +416,7 @@ void RV3ConfigNode::LoadRequiredFile(const std::string& fileName) {
     RV3EntityFilePtr file = OpenEntityFile(m_app, fileName);
     if (!file) RV3_THROW(RV3Exception, "Unable to open required file '" + fileName + "'.\n", "Entities\\RV3ConfigNode");
     RV3ConfigNode definitions(m_app, "entity", 0);
-    definitions.ParseStream(file.get(), "", kRequireClassOrType);
+    definitions.ParseStream(file.get(), "", kRequireClassOrType, fileName);
     file.reset();
     RV3EntityManagerServices* entities = m_app->GetEntityManager();
     for (const auto& child : definitions.m_children) {

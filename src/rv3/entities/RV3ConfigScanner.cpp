@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "rv3/entities/RV3EntityHost.h"
 #include "rv3/core/RV3Base.h"
@@ -19,6 +21,7 @@
 namespace {
 
 constexpr int32_t kMaxIncludeDepth = 10;
+constexpr int64_t kMaxIncludedBytes = int64_t{16} << 20;
 constexpr std::size_t kMaxKeyLength = 254;
 constexpr std::size_t kMaxNumberLength = 99;
 
@@ -52,38 +55,146 @@ std::string Trimmed(const std::string& text) {
 
 }  // namespace
 
+// A text and where its braces pair, shared by a scanner and the blocks cut
+// from it. Pairs are found by counting every brace, as every search inside
+// braces counts them, so the pair of a "{" is the same whichever block's
+// view it is seen from.
+struct RV3ConfigScanner::SharedText {
+    std::string text;
+    std::vector<std::pair<int32_t, int32_t>> pairs;  // offsets of "{" and its "}", by the "{"
+    std::vector<int32_t>                     nuls;   // offsets of the NUL bytes, ascending
+    bool                                     indexed = false;
+
+    void Index() {
+        pairs.clear();
+        nuls.clear();
+        std::vector<std::size_t> open;  // slots in pairs of the "{" not paired yet
+        const auto length = static_cast<int32_t>(text.size());
+        for (int32_t at = 0; at < length; ++at) {
+            const char c = text[static_cast<std::size_t>(at)];
+            if (c == '{') {
+                open.push_back(pairs.size());
+                pairs.emplace_back(at, -1);
+            } else if (c == '}' && !open.empty()) {
+                pairs[open.back()].second = at;
+                open.pop_back();
+            } else if (c == '\0') {
+                nuls.push_back(at);
+            }
+        }
+        std::erase_if(pairs, [](const auto& pair) { return pair.second < 0; });
+        indexed = true;
+    }
+};
+
 RV3ConfigScanner::RV3ConfigScanner(RV3EntityHost* app, int32_t depth) : m_app(app), m_depth(depth) {}
 
 RV3ConfigScanner::~RV3ConfigScanner() = default;
 
 void RV3ConfigScanner::Clear() {
-    m_text.clear();
-    m_text.shrink_to_fit();
+    m_shared.reset();
+    m_begin = m_length = 0;
     m_keyStart = m_keySpan = m_position = m_valueStart = m_valueLength = 0;
     m_regions.clear();
 }
 
 bool RV3ConfigScanner::LoadFromFile(RV3File& file) {
-    Clear();
-    bool complete = true;
-    m_text = ReadWholeFile(file, &complete);
-    if (!complete) WriteLog("Error reading file");
-    AfterLoad();
+    LoadIncluded(file, std::make_shared<int64_t>(kMaxIncludedBytes));
     return true;
+}
+
+void RV3ConfigScanner::LoadIncluded(RV3File& file, std::shared_ptr<int64_t> allowance) {
+    Clear();
+    m_includeAllowance = std::move(allowance);
+    bool complete = true;
+    std::string text = ReadWholeFile(file, &complete);
+    if (!complete) WriteLog("Error reading file");
+    Load(std::move(text));
 }
 
 bool RV3ConfigScanner::LoadFromMemory(const char* bytes, std::size_t size) {
     Clear();
     if (!bytes || size == 0 || size > static_cast<std::size_t>(std::numeric_limits<int32_t>::max())) return false;
-    m_text.assign(bytes, size);
-    AfterLoad();
+    m_includeAllowance = std::make_shared<int64_t>(kMaxIncludedBytes);
+    Load(std::string(bytes, size));
     return true;
+}
+
+void RV3ConfigScanner::Load(std::string text) {
+    m_shared = std::make_shared<SharedText>();
+    m_shared->text = std::move(text);
+    m_begin = 0;
+    m_length = static_cast<int32_t>(m_shared->text.size());
+    AfterLoad();
 }
 
 void RV3ConfigScanner::AfterLoad() {
     if (m_depth <= kMaxIncludeDepth) ExpandIncludes();
+    if (!m_shared->indexed) m_shared->Index();
     ProcessRequirements();
     m_keyStart = m_keySpan = m_position = m_valueStart = m_valueLength = 0;
+}
+
+const char* RV3ConfigScanner::Text() const { return m_shared ? m_shared->text.data() + m_begin : ""; }
+
+char RV3ConfigScanner::ByteAt(int32_t offset) const {
+    return m_shared->text[static_cast<std::size_t>(m_begin + offset)];
+}
+
+int32_t RV3ConfigScanner::PairOf(int32_t open) const {
+    if (!m_shared->indexed) {
+        // Only while includes are being expanded, and each search goes on
+        // after the pair, so the text is still walked once.
+        int32_t braces = 0;
+        for (int32_t at = open; at < m_length; ++at) {
+            const char c = ByteAt(at);
+            if (c == '{') ++braces;
+            if (c == '}' && --braces == 0) return at;
+        }
+        return -1;
+    }
+    const auto& pairs = m_shared->pairs;
+    const auto found = std::lower_bound(pairs.begin(), pairs.end(), m_begin + open,
+                                        [](const auto& pair, int32_t offset) { return pair.first < offset; });
+    if (found == pairs.end() || found->first != m_begin + open) return -1;
+    const int32_t close = found->second - m_begin;
+    return close < m_length ? close : -1;
+}
+
+int32_t RV3ConfigScanner::NulFrom(int32_t from) const {
+    if (!m_shared->indexed) {
+        for (int32_t at = from; at < m_length; ++at)
+            if (ByteAt(at) == '\0') return at;
+        return m_length;
+    }
+    const auto& nuls = m_shared->nuls;
+    const auto found = std::lower_bound(nuls.begin(), nuls.end(), m_begin + from);
+    return found != nuls.end() && *found - m_begin < m_length ? *found - m_begin : m_length;
+}
+
+std::string& RV3ConfigScanner::OwnText() {
+    if (m_shared.use_count() != 1 || m_begin != 0 || m_length != static_cast<int32_t>(m_shared->text.size())) {
+        auto own = std::make_shared<SharedText>();
+        own->text.assign(Text(), static_cast<std::size_t>(m_length));
+        m_shared = std::move(own);
+        m_begin = 0;
+    }
+    m_shared->indexed = false;
+    return m_shared->text;
+}
+
+int32_t RV3ConfigScanner::BraceDepth() const {
+    if (!m_shared || !m_shared->indexed) return 0;
+    // Pairs never cross, so the pairs still open at a "{" are those around it.
+    std::vector<int32_t> closes;
+    int32_t depth = 0;
+    for (const auto& [open, close] : m_shared->pairs) {
+        if (open < m_begin || close >= m_begin + m_length) continue;
+        while (!closes.empty() && closes.back() < open) closes.pop_back();
+        closes.push_back(close);
+        depth = std::max(depth, static_cast<int32_t>(closes.size()));
+    }
+    return depth;
 }
 
 bool RV3ConfigScanner::FindKey(std::string_view name) {
@@ -92,7 +203,6 @@ bool RV3ConfigScanner::FindKey(std::string_view name) {
     KeyState state = KeyState::kLineStart;
     std::string word;
     int32_t wordStart = 0;
-    int32_t braces = 0;
     bool inComment = false;
     const int32_t length = Length();
     for (int32_t at = m_position; at < length; ++at) {
@@ -103,20 +213,23 @@ bool RV3ConfigScanner::FindKey(std::string_view name) {
             continue;
         }
         if (inComment) continue;
-        if (c == '#' && braces == 0) {
+        if (c == '#') {
             inComment = true;
             continue;
         }
-        if (c == '{' || c == '}') {
-            braces += c == '{' ? 1 : -1;
-            if (braces < 0) {
-                m_position = at;
-                return false;
-            }
+        if (c == '}') {
+            m_position = at;
+            return false;
+        }
+        if (c == '{') {
+            // Nothing inside braces is searched: on to the pair, or to the end without one.
+            const int32_t close = PairOf(at);
+            if (close < 0) break;
+            at = close;
             state = KeyState::kLineStart;
             continue;
         }
-        if (braces > 0 || state == KeyState::kPassedOver) continue;
+        if (state == KeyState::kPassedOver) continue;
         if (state == KeyState::kLineStart) {
             if (IsSpaceOrTab(c)) continue;
             state = KeyState::kWord;
@@ -162,7 +275,6 @@ bool RV3ConfigScanner::TakeValue(int32_t wordStart, int32_t wordEnd) {
 
 int32_t RV3ConfigScanner::ValueEnd(int32_t start) const {
     const int32_t length = Length();
-    int32_t braces = 0;
     char lastNonBlank = 0;
     bool inComment = false;
     int32_t at = start;
@@ -170,19 +282,26 @@ int32_t RV3ConfigScanner::ValueEnd(int32_t start) const {
         const char c = ByteAt(at);
         if (c == '\0') break;
         if (c == '\n' || c == '\r') {
-            if (braces > 0 || lastNonBlank == '@') {
+            if (lastNonBlank == '@') {
                 inComment = false;
                 continue;
             }
             break;
         }
         if (inComment) continue;
-        if (c == '#' && braces == 0) {
+        if (c == '#') {
             inComment = true;
             continue;
         }
-        if (c == '{') ++braces;
-        if (c == '}' && braces > 0) --braces;
+        if (c == '{') {
+            // Braces carry the value over line ends up to their pair; only a NUL ends it inside them.
+            const int32_t close = PairOf(at);
+            const int32_t nul = NulFrom(at);
+            if (close < 0 || nul < close) return nul;
+            at = close;
+            lastNonBlank = '}';
+            continue;
+        }
         if (!IsSpaceOrTab(c)) lastNonBlank = c;
     }
     return at;
@@ -190,7 +309,7 @@ int32_t RV3ConfigScanner::ValueEnd(int32_t start) const {
 
 std::string RV3ConfigScanner::GetKey() const {
     if (m_keySpan <= 0) return std::string();
-    const std::string_view span(m_text.data() + m_keyStart, static_cast<std::size_t>(m_keySpan));
+    const std::string_view span(Text() + m_keyStart, static_cast<std::size_t>(m_keySpan));
     return std::string(span.substr(0, span.find(' ')));
 }
 
@@ -293,14 +412,11 @@ bool RV3ConfigScanner::ReadString(std::string& out) {
             // A block: the text inside its braces, up to the matching one.
             int32_t open = at + 1;
             while (open < end && ByteAt(open) != '{') ++open;
-            int32_t braces = 0;
-            int32_t close = open;
-            for (; close < end; ++close) {
-                if (ByteAt(close) == '{') ++braces;
-                if (ByteAt(close) == '}' && --braces == 0) break;
+            if (open < end) {
+                int32_t close = PairOf(open);
+                if (close < 0 || close >= end) close = end;
+                out.append(Text() + open + 1, static_cast<std::size_t>(close - open - 1));
             }
-            if (open < end)
-                out.append(m_text, static_cast<std::size_t>(open + 1), static_cast<std::size_t>(close - open - 1));
             break;
         }
         out += c;
@@ -349,19 +465,17 @@ std::unique_ptr<RV3ConfigScanner> RV3ConfigScanner::ExtractBlock() const {
         if (c == '{') break;
     }
     if (open >= end) return nullptr;
-    int32_t braces = 0;
-    int32_t close = open;
-    for (; close < end; ++close) {
-        const char c = ByteAt(close);
-        if (c == '{') ++braces;
-        if (c == '}' && --braces == 0) break;
-    }
-    if (close >= end || close - open - 1 < 2) return nullptr;
+    const int32_t close = PairOf(open);
+    if (close < 0 || close >= end || close - open - 1 < 2) return nullptr;
     // A block keeps the depth of the include its text came from, so a file
     // that includes itself inside a block stops expanding like any other
     // chain of includes instead of nesting blocks without end.
     auto block = std::make_unique<RV3ConfigScanner>(m_app, DepthOf(open + 1, close));
-    block->LoadFromMemory(m_text.data() + open + 1, static_cast<std::size_t>(close - open - 1));
+    block->m_shared = m_shared;
+    block->m_begin = m_begin + open + 1;
+    block->m_length = close - open - 1;
+    block->m_includeAllowance = m_includeAllowance;
+    block->AfterLoad();
     return block;
 }
 
@@ -382,10 +496,16 @@ void RV3ConfigScanner::ExpandIncludes() {
         RV3EntityFilePtr file = OpenEntityFile(m_app, Trimmed(path));
         if (!file) continue;
         RV3ConfigScanner included(m_app, m_depth + 1);
-        included.LoadFromFile(*file);
+        included.LoadIncluded(*file, m_includeAllowance);
         file.reset();
-        m_text.replace(static_cast<std::size_t>(lineStart), static_cast<std::size_t>(lineEnd - lineStart),
-                       included.m_text);
+        if (included.Length() > *m_includeAllowance)
+            RV3_THROW(RV3Exception, std::string("Configuration includes add more than 16 MB of text."),
+                      "Entities\\RV3ConfigScanner");
+        *m_includeAllowance -= included.Length();
+        std::string& text = OwnText();
+        text.replace(static_cast<std::size_t>(lineStart), static_cast<std::size_t>(lineEnd - lineStart),
+                     included.Text(), static_cast<std::size_t>(included.Length()));
+        m_length = static_cast<int32_t>(text.size());
         const int32_t insertedEnd = lineStart + included.Length();
         m_regions.push_back({lineStart, insertedEnd, m_depth + 1});
         for (const IncludedRegion& inner : included.m_regions)
@@ -412,7 +532,7 @@ void RV3ConfigScanner::ProcessRequirements() {
         if (!file) continue;
         RV3ConfigFileChain chain(fileName);
         RV3ConfigNode definitions(m_app, "entity", 0);
-        definitions.ParseStream(file.get(), "", RV3ConfigNode::kRequireClassOrType);
+        definitions.ParseStream(file.get(), "", RV3ConfigNode::kRequireClassOrType, fileName);
         file.reset();
         // Every definition of the file is loaded, not just the first.
         for (const auto& child : definitions.Children()) {

@@ -20,6 +20,15 @@
 //   - "_include = file" is replaced by the text of the file (up to 10 levels
 //     deep); "_requires = class, type, file" loads the file when the entity
 //     manager lacks that type. Both files come from the entities archive.
+//     Ten levels of a file that includes another several times would
+//     multiply its text beyond any memory, so the includes of one load (its
+//     blocks' included) may add 16 MB of text at most; past that the load
+//     raises RV3Exception.
+//
+// A block shares its parent's text instead of copying it, and every search
+// steps over a nested pair of braces in one move (the pairs are found once
+// per text), so reading a file with all its blocks takes time linear in its
+// length, however deep the blocks nest.
 
 #include <cstddef>
 #include <cstdint>
@@ -72,9 +81,12 @@ public:
     // when there is no such pair, a "}" comes first or fewer than two bytes lie between.
     std::unique_ptr<RV3ConfigScanner> ExtractBlock() const;
 
-    // The text (NUL-terminated) and its length.
-    const char* Text() const { return m_text.c_str(); }
-    int32_t Length() const { return static_cast<int32_t>(m_text.size()); }
+    // The text (not NUL-terminated: a block's text lies inside its parent's) and its length.
+    const char* Text() const;
+    int32_t Length() const { return m_length; }
+    // How deep pairs of braces nest in the text (0 without braces); braces
+    // left unpaired do not count.
+    int32_t BraceDepth() const;
     // Bytes of the current value (or list item) left.
     int32_t ValueLength() const { return m_valueLength; }
     int32_t Depth() const { return m_depth; }
@@ -96,9 +108,21 @@ private:
         int32_t end;
         int32_t depth;
     };
+    struct SharedText;
 
     bool ScanTargets(std::string_view format, const ScanTarget* targets, std::size_t targetCount);
-    char ByteAt(int32_t offset) const { return m_text[static_cast<std::size_t>(offset)]; }
+    char ByteAt(int32_t offset) const;
+    // The offset of the "}" that pairs with the "{" at open, or -1 when none
+    // does inside this scanner's text.
+    int32_t PairOf(int32_t open) const;
+    // The offset of the first NUL at or after from, or Length() when there is none.
+    int32_t NulFrom(int32_t from) const;
+    // Takes over a text of its own and expands, indexes and processes it.
+    void Load(std::string text);
+    // Loads an included file, drawing on the including load's allowance.
+    void LoadIncluded(RV3File& file, std::shared_ptr<int64_t> allowance);
+    // Makes the text this scanner's own (a copy when shared), ready to change.
+    std::string& OwnText();
     // Sets the current key and value from a key word ending at wordEnd; false without "=".
     bool TakeValue(int32_t wordStart, int32_t wordEnd);
     // Where the value starting at start ends.
@@ -111,8 +135,10 @@ private:
     // The include depth of the text between start and end.
     int32_t DepthOf(int32_t start, int32_t end) const;
 
-    RV3EntityHost*                     m_app;  // not owned
-    std::string                 m_text;
+    RV3EntityHost*              m_app;  // not owned
+    std::shared_ptr<SharedText> m_shared;  // with every block cut from it
+    int32_t                     m_begin = 0;   // where this scanner's text starts in the shared one
+    int32_t                     m_length = 0;
     int32_t                     m_keyStart = 0;
     int32_t                     m_keySpan = 0;
     int32_t                     m_position = 0;
@@ -120,6 +146,7 @@ private:
     int32_t                     m_valueLength = 0;
     int32_t                     m_depth;
     std::vector<IncludedRegion> m_regions;
+    std::shared_ptr<int64_t>    m_includeAllowance;  // bytes includes may still add, shared by the whole load
 };
 
 template <class... Targets>

@@ -60,9 +60,9 @@ std::unique_ptr<RV3File, RV3FileCloser> OpenForReading(RV3EntityHost& app, const
 }
 
 // A fresh root for one file's top-level elements, filled from the file; null when the parse failed.
-std::unique_ptr<RV3ConfigNode> ParseEntityFile(RV3EntityHost& app, RV3File& file) {
+std::unique_ptr<RV3ConfigNode> ParseEntityFile(RV3EntityHost& app, RV3File& file, const RV3FileReference& reference) {
     auto root = std::make_unique<RV3ConfigNode>(&app, "entity", 0);
-    if (root->ParseStream(&file, "", RV3ConfigNode::kRequireClassOrType) != 1) return nullptr;
+    if (root->ParseStream(&file, "", RV3ConfigNode::kRequireClassOrType, ToUTF8(reference.path)) != 1) return nullptr;
     return root;
 }
 
@@ -76,7 +76,7 @@ void ParseWithProgress(RV3EntityHost& app, const RV3FileReference& file, Apply a
         plat::DebugOutput(std::string("Unable to Open\n"));
         return;
     }
-    std::unique_ptr<RV3ConfigNode> root = ParseEntityFile(app, *opened);
+    std::unique_ptr<RV3ConfigNode> root = ParseEntityFile(app, *opened, file);
     if (root) {
         apply(*root);
         plat::DebugOutput(std::string("Done\n"));
@@ -305,7 +305,7 @@ bool RV3EntityManager::ForEachEntityFile(void (RV3EntityManager::*apply)(RV3Conf
     for (const RV3FileReference& file : files) {
         auto opened = OpenForReading(*m_app, file);
         if (!opened) continue;
-        std::unique_ptr<RV3ConfigNode> root = ParseEntityFile(*m_app, *opened);
+        std::unique_ptr<RV3ConfigNode> root = ParseEntityFile(*m_app, *opened, file);
         if (root) (this->*apply)(*root);
     }
     return true;

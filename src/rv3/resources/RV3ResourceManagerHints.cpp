@@ -37,7 +37,7 @@ bool RV3ResourceManager::LoadTextureHints(const std::string& path) {
     ClosingFile opened{files->Open(RV3FileReference(path), RV3_FILE_READ | RV3_FILE_BINARY)};
     if (!opened.file) return false;
     RV3ConfigNode root(m_app, std::string(), 0);
-    if (!root.ParseStream(opened.file.get(), "texturehints", 0)) return false;
+    if (!root.ParseStream(opened.file.get(), "texturehints", 0, path)) return false;
 
     root.Rewind();
     while (root.FindChild("hint")) {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/gfx9/ErrorString.h"
+#include "rv3/3d/shader/RV3ShaderManager.h"
 #include "rv3/core/RV3Base.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3StringUtils.h"
@@ -19,6 +20,23 @@
 
 namespace {
 constexpr uint32_t kReadSize = 4096;
+// The largest frame side taken whatever the device could hold: a frame this
+// size already needs a quarter of a gigabyte per texture.
+constexpr uint32_t kMaxFrameSide = 8192;
+// How many bytes of decoded planes one byte of file may claim. Real footage
+// stays far below: a second of one colour at 1920 x 1088 comes to 540, the
+// three header packets alone taking some 3 KB of any file.
+constexpr uint64_t kMaxPlaneBytesPerFileByte = 1024;
+
+// Bytes of the three planes of a frame in a pixel format (4:2:0, 4:2:2, 4:4:4).
+uint64_t PlaneBytes(const th_info& info) {
+    const uint64_t luma = uint64_t{info.frame_width} * info.frame_height;
+    switch (info.pixel_fmt) {
+        case TH_PF_420: return luma + 2 * (luma / 4);
+        case TH_PF_422: return luma + 2 * (luma / 2);
+        default: return 3 * luma;
+    }
+}
 }  // namespace
 
 RV3TheoraTexture::RV3TheoraTexture() {
@@ -166,6 +184,7 @@ bool RV3TheoraTexture::DecodePackets() {
                 THEORA_THROW(FormatString("Error parsing header packet in theora stream (%d, %s)", header,
                                           GetName().c_str()));
             if (header > 0) continue;
+            RefuseOversizedFrame();
             m_headersDone = true;
             if (!m_decoder) {
                 m_decoder = th_decode_alloc(&m_info, m_setup);
@@ -179,6 +198,27 @@ bool RV3TheoraTexture::DecodePackets() {
         DecodePacket(packet);
         return true;
     }
+}
+
+void RV3TheoraTexture::RefuseOversizedFrame() const {
+    const uint32_t width = m_info.frame_width;
+    const uint32_t height = m_info.frame_height;
+    uint32_t maxWidth = kMaxFrameSide;
+    uint32_t maxHeight = kMaxFrameSide;
+    // The capabilities the device reported; a manager that has none to tell leaves the fixed limit.
+    if (const RV3ShaderManager* shaders = RV3ResourceManager::CurrentShaderManager()) {
+        const gfx9::D3DCAPS9& caps = shaders->GetDeviceCaps();
+        if (caps.MaxTextureWidth != 0) maxWidth = std::min(maxWidth, caps.MaxTextureWidth);
+        if (caps.MaxTextureHeight != 0) maxHeight = std::min(maxHeight, caps.MaxTextureHeight);
+    }
+    if (width > maxWidth || height > maxHeight)
+        THEORA_THROW(FormatString("Error caching theora texture. Frame size %u x %u exceeds %u x %u. (%s)", width,
+                                  height, maxWidth, maxHeight, GetName().c_str()));
+    const int fileSize = m_file ? m_file->GetSize() : 0;
+    if (PlaneBytes(m_info) > kMaxPlaneBytesPerFileByte * static_cast<uint64_t>(std::max(fileSize, 0)))
+        THEORA_THROW(FormatString("Error caching theora texture. Frame size %u x %u is more than a file of %d "
+                                  "bytes can hold. (%s)",
+                                  width, height, fileSize, GetName().c_str()));
 }
 
 void RV3TheoraTexture::DecodePacket(ogg_packet& packet) {

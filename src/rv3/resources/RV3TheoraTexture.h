@@ -12,6 +12,11 @@
 // are ignored. At the end of the file the file and the Ogg states are
 // rewound but the decoder is kept, so the header packets met again are
 // skipped and playback continues with the first frame.
+//
+// The frame size comes from the file, so it is checked before the decoder
+// or a texture is made for it: a frame wider or higher than the device's
+// largest texture or than 8192, or whose planes would take more than 1024
+// bytes for every byte of the file, is refused by Cache.
 
 #include <ogg/ogg.h>
 #include <theora/theoradec.h>
@@ -54,6 +59,8 @@ private:
     bool DecodePackets();
     // Hands one video packet to the decoder.
     void DecodePacket(ogg_packet& packet);
+    // Raises the caching error for a frame size the texture will not take.
+    void RefuseOversizedFrame() const;
     // Appends up to 4096 bytes of the file to the sync state; answers the count.
     uint32_t ReadMore();
     // Whether the file has no bytes left to read.

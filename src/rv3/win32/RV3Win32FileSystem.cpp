@@ -52,6 +52,51 @@ void SplitPathText(const Text& path, Text& folder, Text& name) {
 
 bool IsHidden(const std::string& name) { return !name.empty() && name[0] == '.'; }
 
+bool IsSeparator(wchar_t c) { return c == L'/' || c == L'\\'; }
+
+// A path read component by component: both separators alike, empty and "."
+// components dropped, ".." taking back the component before it.
+struct FoldedPath {
+    bool                      leadingSeparator = false;
+    bool                      trailingSeparator = false;
+    std::vector<std::wstring> components;
+    bool                      leaves = false;  // a ".." found nothing to take back
+};
+
+FoldedPath Fold(const std::wstring& path) {
+    FoldedPath folded;
+    folded.leadingSeparator = !path.empty() && IsSeparator(path.front());
+    folded.trailingSeparator = !path.empty() && IsSeparator(path.back());
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = start;
+        while (end < path.size() && !IsSeparator(path[end])) ++end;
+        const std::wstring component = path.substr(start, end - start);
+        if (component == L"..") {
+            if (folded.components.empty()) {
+                folded.leaves = true;
+                return folded;
+            }
+            folded.components.pop_back();
+        } else if (!component.empty() && component != L".") {
+            folded.components.push_back(component);
+        }
+        start = end + 1;
+    }
+    return folded;
+}
+
+// The components joined with "/" (and one at the end when the path had one).
+std::wstring Joined(const FoldedPath& folded) {
+    std::wstring joined;
+    for (const std::wstring& component : folded.components) {
+        if (!joined.empty()) joined += L'/';
+        joined += component;
+    }
+    if (folded.trailingSeparator && !joined.empty()) joined += L'/';
+    return joined;
+}
+
 // The folder part of a path to a file, without its separator; empty when
 // the file has no folder.
 std::string ParentFolder(const std::string& path) {
@@ -72,12 +117,20 @@ RV3Win32FileSystem::~RV3Win32FileSystem() {
     m_openFiles.clear();
 }
 
-std::string RV3Win32FileSystem::RootedPath(const std::wstring& path) const {
-    if (m_root.empty()) return ToUTF8(path);
-    if (path.empty()) return ToUTF8(m_root);
-    const wchar_t last = m_root.back();
-    if (last == L'/' || last == L'\\') return ToUTF8(m_root + path);
-    return ToUTF8(m_root + L"/" + path);
+std::optional<std::string> RV3Win32FileSystem::RootedPath(const std::wstring& path) const {
+    if (m_root.empty()) return GivenPath(path);
+    const FoldedPath folded = Fold(path);
+    if (folded.leaves) return std::nullopt;
+    const std::wstring joined = Joined(folded);
+    if (joined.empty()) return ToUTF8(m_root);
+    if (IsSeparator(m_root.back())) return ToUTF8(m_root + joined);
+    return ToUTF8(m_root + L"/" + joined);
+}
+
+std::optional<std::string> RV3Win32FileSystem::GivenPath(const std::wstring& path) {
+    const FoldedPath folded = Fold(path);
+    if (folded.leaves) return std::nullopt;
+    return ToUTF8((folded.leadingSeparator ? L"/" : L"") + Joined(folded));
 }
 
 int RV3Win32FileSystem::List(const std::wstring& pattern, const std::wstring& folder, bool recursive,
@@ -86,15 +139,18 @@ int RV3Win32FileSystem::List(const std::wstring& pattern, const std::wstring& fo
     std::wstring folderPart;
     std::wstring namePart;
     SplitPath(pattern, folderPart, namePart);
-    if (namePart.empty()) return 1;
+    // The last component names what to list; folded away it would name the folder itself.
+    if (namePart.empty() || namePart == L"." || namePart == L"..") return 1;
 
+    const std::optional<std::string> files = RootedPath(pattern);
+    if (!files) return 1;
     if (recursive) {
-        for (const plat::fs::DirEntry& entry : disk.List(RootedPath(folderPart + L"*.*"))) {
+        for (const plat::fs::DirEntry& entry : disk.List(*RootedPath(folderPart + L"*.*"))) {
             if (!entry.isFolder || IsHidden(entry.name)) continue;
             List(folderPart + ToWide(entry.name) + L"\\" + namePart, folder, recursive, inserter);
         }
     }
-    for (const plat::fs::DirEntry& entry : disk.List(RootedPath(pattern))) {
+    for (const plat::fs::DirEntry& entry : disk.List(*files)) {
         if (IsHidden(entry.name)) continue;
         inserter.Insert(RV3FileReference(folder + folderPart + ToWide(entry.name), m_id, entry.modified));
     }
@@ -109,12 +165,13 @@ std::unique_ptr<RV3File> RV3Win32FileSystem::Open(const RV3FileReference& refere
     if ((mode & RV3_FILE_BINARY) != 0) stdioMode += 'b';
 
     plat::fs::FileSystem& disk = plat::fs::Current();
-    const std::string path = RootedPath(reference.path);
+    const std::optional<std::string> path = RootedPath(reference.path);
+    if (!path) return nullptr;
     if (rule->makesFolders) {
-        const std::string parent = ParentFolder(path);
+        const std::string parent = ParentFolder(*path);
         if (!parent.empty()) disk.MakeFolder(parent);
     }
-    std::FILE* stream = disk.Open(path, stdioMode.c_str());
+    std::FILE* stream = disk.Open(*path, stdioMode.c_str());
     if (stream == nullptr) return nullptr;
 
     auto file = std::make_unique<RV3Win32File>(this, stream);
@@ -124,7 +181,8 @@ std::unique_ptr<RV3File> RV3Win32FileSystem::Open(const RV3FileReference& refere
 }
 
 void RV3Win32FileSystem::OpenStream(RV3IStream& stream, const RV3FileReference& reference) {
-    std::unique_ptr<std::streambuf> buffer = plat::fs::Current().OpenRead(ToUTF8(reference.path));
+    const std::optional<std::string> path = GivenPath(reference.path);
+    std::unique_ptr<std::streambuf> buffer = path ? plat::fs::Current().OpenRead(*path) : nullptr;
     // A buffer over no file answers the first read with the end of the data,
     // which is how a stream over a file that did not open behaves.
     if (!buffer) buffer = std::make_unique<std::filebuf>();
@@ -145,29 +203,38 @@ int RV3Win32FileSystem::CloseFile(RV3File* file) {
     return 1;
 }
 
-bool RV3Win32FileSystem::Exists(const std::wstring& path) { return FileExists(path); }
+bool RV3Win32FileSystem::Exists(const std::wstring& path) {
+    const std::optional<std::string> given = GivenPath(path);
+    return given && plat::fs::Current().Exists(*given);
+}
 
 int RV3Win32FileSystem::ListFolders(const std::string& path, std::vector<std::string>& names) {
-    for (const plat::fs::DirEntry& entry : plat::fs::Current().List(path + "\\*.*"))
+    const std::optional<std::string> given = GivenPath(ToWide(path + "\\*.*"));
+    if (!given) return 1;
+    for (const plat::fs::DirEntry& entry : plat::fs::Current().List(*given))
         if (entry.isFolder && !IsHidden(entry.name)) names.push_back(entry.name);
     return 1;
 }
 
 int RV3Win32FileSystem::CreateFolder(const std::wstring& path) {
     if (path.empty()) return 0;
-    return plat::fs::Current().MakeFolder(ToUTF8(path)) ? 1 : 0;
+    const std::optional<std::string> given = GivenPath(path);
+    return given && plat::fs::Current().MakeFolder(*given) ? 1 : 0;
 }
 
 int RV3Win32FileSystem::CreateFolder(const std::string& path) { return CreateFolder(ToWide(path)); }
 
 int RV3Win32FileSystem::Delete(const std::wstring& path) {
-    return plat::fs::Current().MoveToTrash(ToUTF8(path)) ? 1 : 0;
+    const std::optional<std::string> given = GivenPath(path);
+    return given && plat::fs::Current().MoveToTrash(*given) ? 1 : 0;
 }
 
 int RV3Win32FileSystem::Delete(const std::string& path) { return Delete(ToWide(path)); }
 
 int RV3Win32FileSystem::Move(const std::wstring& from, const std::wstring& to) {
-    return plat::fs::Current().Move(ToUTF8(from), ToUTF8(to)) ? 1 : 0;
+    const std::optional<std::string> source = GivenPath(from);
+    const std::optional<std::string> target = GivenPath(to);
+    return source && target && plat::fs::Current().Move(*source, *target) ? 1 : 0;
 }
 
 int RV3Win32FileSystem::Move(const std::string& from, const std::string& to) {
@@ -175,7 +242,9 @@ int RV3Win32FileSystem::Move(const std::string& from, const std::string& to) {
 }
 
 int RV3Win32FileSystem::Copy(const std::wstring& from, const std::wstring& to) {
-    return plat::fs::Current().Copy(ToUTF8(from), ToUTF8(to)) ? 1 : 0;
+    const std::optional<std::string> source = GivenPath(from);
+    const std::optional<std::string> target = GivenPath(to);
+    return source && target && plat::fs::Current().Copy(*source, *target) ? 1 : 0;
 }
 
 int RV3Win32FileSystem::Copy(const std::string& from, const std::string& to) {

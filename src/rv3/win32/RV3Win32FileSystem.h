@@ -5,10 +5,22 @@
 // to the working folder. Files it opens stay on its list of open files until
 // they are closed; the list is guarded so that files may be opened and closed
 // from several threads.
+//
+// No path leaves the folder it is resolved in: "\" and "/" are read alike,
+// "." and ".." are folded, and a path that would climb above its folder is
+// not found, by every operation, reads and writes alike (joining root and
+// path unchecked would let any data file name any file the program can
+// read). A path resolved against a root starts at the root even after a
+// leading separator. With an empty root, and in the operations that take
+// paths as given, a leading separator makes the path absolute: the program's
+// own disk system is rooted at the working folder and reaches the player's
+// folders by their absolute paths. Links inside the folder are followed as
+// the system follows them.
 
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,8 +67,12 @@ public:
     virtual int Copy(const std::string& from, const std::string& to);
 
 private:
-    // The root and path joined, as the platform layer takes it.
-    std::string RootedPath(const std::wstring& path) const;
+    // The root and the folded path joined, as the platform layer takes it;
+    // nullopt for a path that leaves the root.
+    std::optional<std::string> RootedPath(const std::wstring& path) const;
+    // The folded path, relative to the working folder or absolute; nullopt
+    // for a path that climbs above the working folder.
+    static std::optional<std::string> GivenPath(const std::wstring& path);
 
     std::vector<RV3Win32File*> m_openFiles;  // not owned: callers own their files
     std::mutex m_openFilesLock;

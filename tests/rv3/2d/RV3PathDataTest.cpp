@@ -17,11 +17,11 @@ using geomtest::Line;
 using geomtest::Near;
 
 std::unique_ptr<RV3PathSegment> Parsed(const std::string& text) {
-    std::unique_ptr<RV3PathSegment> head;
+    RV3PathChainBuilder chain;
     ParsePathData(text, [&](char command, RV3Vector& current, const float* values, int count) {
-        return AppendPathCommand(command, current, values, count, &head);
+        return AppendPathCommand(command, current, values, count, &chain);
     });
-    return head;
+    return std::move(chain.head);
 }
 
 struct Span {
@@ -115,15 +115,32 @@ TEST(RV3PathData, HandsEveryNumberToTheCallbackAndKeepsAtMostEight) {
 TEST(RV3PathData, AppendPathCommandRefusesWhatItCannotUse) {
     const float values[6] = {1, 2, 3, 4, 5, 6};
     RV3Vector current(7, 7);
-    std::unique_ptr<RV3PathSegment> head;
+    RV3PathChainBuilder chain;
     EXPECT_FALSE(AppendPathCommand('L', current, values, 2, nullptr));
-    EXPECT_FALSE(AppendPathCommand('Q', current, values, 2, &head));
-    EXPECT_FALSE(AppendPathCommand('L', current, values, 3, &head));
-    EXPECT_FALSE(AppendPathCommand('C', current, values, 2, &head));
+    EXPECT_FALSE(AppendPathCommand('Q', current, values, 2, &chain));
+    EXPECT_FALSE(AppendPathCommand('L', current, values, 3, &chain));
+    EXPECT_FALSE(AppendPathCommand('C', current, values, 2, &chain));
     EXPECT_EQ(RV3Vector(7, 7), current);
-    EXPECT_EQ(nullptr, head);
-    EXPECT_TRUE(AppendPathCommand('m', current, values, 2, &head));
+    EXPECT_EQ(nullptr, chain.head);
+    EXPECT_TRUE(AppendPathCommand('m', current, values, 2, &chain));
     EXPECT_EQ(RV3Vector(8, 9), current);
+}
+
+// Appends go behind the end the builder keeps (the chain is never walked per
+// append; bench_loaders holds the figure for 400,000 segments); a chain handed
+// in without its end has it found once.
+TEST(RV3PathData, AppendsBehindTheEndTheBuilderKeeps) {
+    RV3PathChainBuilder chain;
+    chain.head = Chain(Line(0, 0, 1, 0), Line(1, 0, 2, 0));
+    RV3Vector current(2, 0);
+    const float step[2] = {1, 0};
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(AppendPathCommand('l', current, step, 2, &chain));
+        EXPECT_EQ(chain.head->GetLast(), chain.last);
+        EXPECT_FLOAT_EQ(float(2 + i), chain.last->GetStartDistance());
+    }
+    EXPECT_FLOAT_EQ(5.0f, chain.head->LengthToEnd());
+    EXPECT_EQ(RV3Vector(5, 0), chain.last->GetEnd());
 }
 
 TEST(RV3PathData, ChainBoundsSampleEachSegment) {

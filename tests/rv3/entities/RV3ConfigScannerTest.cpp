@@ -248,6 +248,27 @@ TEST_F(RV3ConfigScannerTest, IncludesExpandUpToTenLevelsDeep) {
     EXPECT_EQ(disk.opens.count("level12.txt"), 0u);
 }
 
+// A file that includes itself eight times would grow eight-fold on each of
+// ten levels; the includes of one load stop at 16 MB of text.
+TEST_F(RV3ConfigScannerTest, IncludesThatMultiplyTheTextAreRefused) {
+    CountingFileSystem& disk = MountMemory();
+    std::string bomb;
+    for (int i = 0; i < 8; ++i) bomb += "_include = bomb.ent\nkey" + std::to_string(i) + " = value\n";
+    disk.AddText("bomb.ent", bomb);
+    RV3ConfigScanner scanner(&app, 0);
+    try {
+        scanner.LoadFromMemory(bomb.data(), bomb.size());
+        FAIL() << "the text grew to " << scanner.Length() << " bytes";
+    } catch (const RV3Exception& error) {
+        EXPECT_STREQ(error.what(), "Configuration includes add more than 16 MB of text.");
+    }
+    // The allowance is the load's own: a file that includes less reads whole afterwards.
+    const std::string small = "_include = bomb.ent\n";
+    disk.AddText("bomb.ent", "key = value\n");
+    ASSERT_TRUE(scanner.LoadFromMemory(small.data(), small.size()));
+    ASSERT_TRUE(scanner.FindKey("key"));
+}
+
 TEST_F(RV3ConfigScannerTest, AFileThatIncludesItselfInABlockStopsNesting) {
     CountingFileSystem& disk = MountMemory();
     const std::string text = "class = loop\nnested = @\n{\n\t_include = self.txt\n}\n";

@@ -4,6 +4,8 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -93,6 +95,44 @@ TEST_F(XntDumpToolTest, ReportsFilesItCannotRead) {
         const ToolRunResult result = RunXntdump(arguments);
         EXPECT_EQ(result.exitCode, c.exitCode) << result.out;
         EXPECT_NE(result.out.find(c.message), std::string::npos) << result.out;
+    }
+}
+
+// Includes resolve in the folder the file lies in and never above it: a
+// markup include that climbs out is an include not found, a legacy one reads
+// nothing, and the file outside stays unread.
+TEST_F(XntDumpToolTest, IncludesThatLeaveTheFilesFolderAreNotFound) {
+    namespace fs = std::filesystem;
+    const fs::path top = fs::path(KESTRION_TEST_HOME) / "xntdump-escape";
+    fs::remove_all(top);
+    fs::create_directories(top / "data" / "sub");
+    const std::string secret = "<secret>the secret value of the file outside</secret>\n";
+    std::ofstream(top / "secret.xnt") << secret;
+    std::ofstream(top / "data" / "sub" / "inside.xnt") << "<inside>the value of the file inside</inside>\n";
+    struct Case {
+        const char* include;
+        int exitCode;
+        std::string message;
+    } cases[] = {
+        {"../secret.xnt", 1, "Entity include file not found: ../secret.xnt."},
+        {"..\\secret.xnt", 1, "Entity include file not found: ..\\secret.xnt."},
+        {"sub/../../secret.xnt", 1, "Entity include file not found: sub/../../secret.xnt."},
+        {"../data/sub/inside.xnt", 1, "Entity include file not found: ../data/sub/inside.xnt."},
+        {"sub/x/../inside.xnt", 0, "the value of the file inside"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.include);
+        std::ofstream(top / "data" / "main.xnt")
+            << "<main>\n<_include file=\"" << c.include << "\"/>\n<kept>1</kept>\n</main>\n";
+        const ToolRunResult markup = RunXntdump("'" + (top / "data" / "main.xnt").string() + "'");
+        EXPECT_EQ(markup.exitCode, c.exitCode) << markup.out;
+        EXPECT_NE(markup.out.find(c.message), std::string::npos) << markup.out;
+        EXPECT_EQ(markup.out.find("secret value"), std::string::npos) << markup.out;
+
+        std::ofstream(top / "data" / "main.ent") << "# legacy form\nname = main\n_include = " << c.include << "\n";
+        const ToolRunResult legacy = RunXntdump("'" + (top / "data" / "main.ent").string() + "'");
+        EXPECT_EQ(legacy.exitCode, 0) << legacy.out;
+        EXPECT_EQ(legacy.out.find("secret value"), std::string::npos) << legacy.out;
     }
 }
 

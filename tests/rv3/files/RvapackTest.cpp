@@ -151,6 +151,33 @@ TEST_F(RvapackTest, LeavesItsOwnOutputOutOfTheArchive) {
     EXPECT_EQ(listed.out, "a.txt\t32\t5\n");
 }
 
+// A link may not carry a file from outside the folder into the archive; one
+// that stays inside packs under its own name.
+TEST_F(RvapackTest, PacksLinksOnlyToFilesInsideTheFolder) {
+    WriteFile(folder / "secret.xnt", "the secret");
+    fs::create_directories(folder / "src" / "sub");
+    fs::create_directories(folder / "elsewhere");
+    WriteFile(folder / "elsewhere" / "far.txt", "far");
+    WriteFile(folder / "src" / "a.txt", "alpha");
+    fs::create_symlink(folder / "secret.xnt", folder / "src" / "outside.xnt");
+    fs::create_symlink("../../secret.xnt", folder / "src" / "sub" / "relative.xnt");
+    fs::create_symlink("../a.txt", folder / "src" / "sub" / "inside.txt");
+    fs::create_symlink(folder / "elsewhere", folder / "src" / "folder");
+    fs::create_symlink(folder / "missing.txt", folder / "src" / "dangling.txt");
+
+    const fs::path archivePath = folder / "out.rva";
+    const ToolRunResult created = RunRvapack("create " + Quote(archivePath) + " " + Quote(folder / "src"));
+    ASSERT_EQ(created.exitCode, 0) << created.out;
+    for (const char* link : {"outside.xnt: a link to a file outside the folder",
+                             "relative.xnt: a link to a file outside the folder", "folder: a link to a folder",
+                             "dangling.txt: a link to no file"})
+        EXPECT_NE(created.out.find(link), std::string::npos) << link << "\n" << created.out;
+
+    const ToolRunResult listed = RunRvapack("list " + Quote(archivePath));
+    EXPECT_EQ(listed.out, "a.txt\t58\t5\nsub\\inside.txt\t63\t5\n");
+    EXPECT_EQ(ReadFile(archivePath).find("secret"), std::string::npos);
+}
+
 // The archive mounted as DATA is searched before the disk under DFLT, unless
 // the disk is named.
 TEST_F(RvapackTest, Rv3catReadsFromTheArchiveBeforeTheDisk) {
@@ -201,6 +228,35 @@ TEST_F(RvapackTest, Rv3catExplainsRefusedArchivesAndPrintsTableEntries) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments);
         const ToolRunResult shown = RunTool("rv3cat", c.arguments + " 2>&1");
+        EXPECT_EQ(shown.exitCode, c.exitCode);
+        EXPECT_EQ(shown.out, c.output);
+    }
+}
+
+// rv3cat finds nothing that lies above the folder mounted as DFLT, however
+// the path climbs there; a path that stays inside is found.
+TEST_F(RvapackTest, Rv3catFindsNoFileAboveTheMountedFolder) {
+    if (!fs::exists(fs::path(KESTRION_TOOLS_DIR) / "rv3cat")) GTEST_SKIP() << "rv3cat is not built";
+    WriteFile(folder / "secret.xnt", "the secret");
+    fs::create_directories(folder / "data" / "sub");
+    WriteFile(folder / "data" / "sub" / "inside.xnt", "inside");
+    const std::string mount = "DFLT=" + Quote(folder / "data");
+    const struct {
+        const char* path;
+        int exitCode;
+        std::string output;
+    } cases[] = {
+        {"../secret.xnt", 1, "rv3cat: ../secret.xnt: not found\n"},
+        {"'..\\secret.xnt'", 1, "rv3cat: ..\\secret.xnt: not found\n"},
+        {"sub/../../secret.xnt", 1, "rv3cat: sub/../../secret.xnt: not found\n"},
+        {"'sub\\..\\..\\secret.xnt'", 1, "rv3cat: sub\\..\\..\\secret.xnt: not found\n"},
+        {"./../secret.xnt", 1, "rv3cat: ./../secret.xnt: not found\n"},
+        {"../data/sub/inside.xnt", 1, "rv3cat: ../data/sub/inside.xnt: not found\n"},
+        {"sub/x/../inside.xnt", 0, "inside"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const ToolRunResult shown = RunTool("rv3cat", mount + " " + c.path + " 2>&1");
         EXPECT_EQ(shown.exitCode, c.exitCode);
         EXPECT_EQ(shown.out, c.output);
     }

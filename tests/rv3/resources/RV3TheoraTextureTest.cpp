@@ -81,6 +81,60 @@ std::vector<std::vector<uint8_t>> ReferenceFrames(const std::string& clip) {
     return frames;
 }
 
+// The clip's stream again with another frame size in its first header
+// packet (16-bit counts of 16-pixel macroblocks at bytes 10 and 12), pages
+// rebuilt so that their checksums hold.
+std::string WithFrameSize(const std::string& clip, uint32_t width, uint32_t height) {
+    ogg_sync_state sync;
+    ogg_sync_init(&sync);
+    char* buffer = ogg_sync_buffer(&sync, static_cast<long>(clip.size()));
+    std::copy(clip.begin(), clip.end(), buffer);
+    ogg_sync_wrote(&sync, static_cast<long>(clip.size()));
+    ogg_stream_state in{};
+    ogg_stream_state out{};
+    bool started = false;
+    bool first = true;
+    std::string bytes;
+    ogg_page page;
+    ogg_page written;
+    ogg_packet packet;
+    const auto put = [&] {
+        bytes.append(reinterpret_cast<const char*>(written.header), static_cast<size_t>(written.header_len));
+        bytes.append(reinterpret_cast<const char*>(written.body), static_cast<size_t>(written.body_len));
+    };
+    while (ogg_sync_pageout(&sync, &page) > 0) {
+        if (!started) {
+            ogg_stream_init(&in, ogg_page_serialno(&page));
+            ogg_stream_init(&out, ogg_page_serialno(&page));
+            started = true;
+        }
+        ogg_stream_pagein(&in, &page);
+        while (ogg_stream_packetout(&in, &packet) > 0) {
+            std::vector<unsigned char> data(packet.packet, packet.packet + packet.bytes);
+            if (first) {
+                const uint32_t counts[2] = {width / 16, height / 16};
+                for (int i = 0; i < 2; ++i) {
+                    data[10 + 2 * i] = static_cast<unsigned char>(counts[i] >> 8);
+                    data[11 + 2 * i] = static_cast<unsigned char>(counts[i] & 0xFF);
+                }
+            }
+            packet.packet = data.data();
+            ogg_stream_packetin(&out, &packet);
+            // The first header packet has its page to itself, as a stream's first page must.
+            while (first && ogg_stream_flush(&out, &written)) put();
+            first = false;
+        }
+        while (ogg_stream_pageout(&out, &written)) put();
+    }
+    while (ogg_stream_flush(&out, &written)) put();
+    if (started) {
+        ogg_stream_clear(&in);
+        ogg_stream_clear(&out);
+    }
+    ogg_sync_clear(&sync);
+    return bytes;
+}
+
 // Level 0 of a 32-bit texture, row after row, 4 bytes a texel.
 std::vector<uint8_t> Texels(gfx9::Texture* texture) {
     std::vector<uint8_t> texels;
@@ -208,6 +262,47 @@ TEST_F(videoTheoraTexture, DeviceRefusalsRaiseAndLeaveTheTextureToTryAgain) {
               "Error locking dynamic texture in theora texture. video/clip.ogv");
     video->Update(0.0f);
     EXPECT_EQ(Texels(video->GetSource()), reference[0]);
+}
+
+// The frame size is the file's claim: a frame larger than the device's
+// largest texture, than 8192 a side, or than the file could hold is refused
+// before the decoder or a texture is made for it.
+TEST_F(videoTheoraTexture, RefusesFramesLargerThanTheDeviceOrTheFileCanHold) {
+    const std::string huge = WithFrameSize(clipBytes, 65520, 65520);
+    const std::string big = WithFrameSize(clipBytes, 8192, 8192);
+    AddFile("video/huge.ogv", huge);
+    AddFile("video/big.ogv", big);
+    AddFile("video/wide.ogv", WithFrameSize(clipBytes, 8208, 48));
+    const struct {
+        const char* name;
+        std::string message;
+    } cases[] = {
+        {"video/huge.ogv", "Error caching theora texture. Frame size 65520 x 65520 exceeds 8192 x 8192. (video/huge.ogv)"},
+        {"video/big.ogv", "Error caching theora texture. Frame size 8192 x 8192 is more than a file of " +
+                              std::to_string(big.size()) + " bytes can hold. (video/big.ogv)"},
+        {"video/wide.ogv", "Error caching theora texture. Frame size 8208 x 48 exceeds 8192 x 8192. (video/wide.ogv)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Log().Clear();
+        EXPECT_EQ(MessageOf([&] { manager->CreateTheoraTexture(c.name, 1); }), c.message);
+        auto* refused = static_cast<RV3TheoraTexture*>(manager->GetResources().back().get());
+        EXPECT_EQ(refused->GetFramesDecoded(), 0u);
+        EXPECT_EQ(refused->GetWidth(), 0u);
+        EXPECT_EQ(Log().Count("CreateTexture"), 0u);
+        EXPECT_EQ(MessageOf([&] { refused->Cache(); }), c.message);
+    }
+}
+
+TEST_F(videoTheoraTexture, RefusesFramesLargerThanTheDevicesLargestTexture) {
+    gfx9::D3DCAPS9 caps = gfx9::null::DefaultCaps();
+    caps.MaxTextureWidth = 32;
+    caps.MaxTextureHeight = 64;
+    gfx9::null::SetCaps(gfx9::D3DDEVTYPE_HAL, caps);
+    display.Init();
+    ASSERT_EQ(shaders.Init(&app), 1);
+    EXPECT_EQ(MessageOf([&] { manager->CreateTheoraTexture(kClip, 1); }),
+              "Error caching theora texture. Frame size 64 x 48 exceeds 32 x 64. (video/clip.ogv)");
 }
 
 TEST_F(videoTheoraTexture, WaitsForADeviceAndPlaysNothingWithoutAName) {

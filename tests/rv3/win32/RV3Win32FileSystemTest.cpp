@@ -249,6 +249,77 @@ TEST_F(RV3Win32FileSystemTest, OpenStreamReadsTheFileAndAMissingFileReadsAsEmpty
     EXPECT_FALSE(missing.bad());
 }
 
+// A rooted system keeps every lookup inside its root: a path that climbs
+// out, even one that comes back in, is not found, for reading and writing
+// alike, and a file outside is neither read nor made.
+TEST_F(RV3Win32FileSystemTest, PathsThatLeaveTheRootAreNotFound) {
+    Put("x", "outside");
+    Put("root/x", "inside");
+    Put("root/b", "b inside");
+    RV3Win32FileSystem rooted(WidePathOf("root"));
+    const wchar_t* leaving[] = {L"../x",   L"..\\x",    L"a/../../x", L"a\\..\\..\\x",
+                                L"./../x", L"../root/x", L"..",        L"a/b/../../.."};
+    for (const wchar_t* path : leaving) {
+        SCOPED_TRACE(ToUTF8(path));
+        for (int mode : {kRead | kBinary, kWrite | kBinary, kRead | kWrite, kAppend}) {
+            EXPECT_EQ(rooted.Open(RV3FileReference(path), mode), nullptr) << mode;
+            EXPECT_EQ(rooted.Open(RV3FileReference(std::wstring(path) + L"/new/y"), kWrite), nullptr);
+        }
+        std::list<RV3FileReference> listed;
+        RV3FileSystem::FileNameInserter<std::list<RV3FileReference>> inserter(listed);
+        EXPECT_EQ(rooted.List(std::wstring(path) + L"/*.*", L"", true, inserter), 1);
+        EXPECT_EQ(rooted.List(path, L"", false, inserter), 1);
+        EXPECT_TRUE(listed.empty());
+    }
+    EXPECT_EQ(Get("x"), "outside");
+    EXPECT_FALSE(Has("new"));
+
+    // Inside the root "." and ".." fold away; a leading separator starts at the root.
+    for (const wchar_t* path : {L"a/../b", L"a\\..\\b", L"./b", L"a/./c/../../b", L"/b", L"\\b"}) {
+        SCOPED_TRACE(ToUTF8(path));
+        std::unique_ptr<RV3File> file = rooted.Open(RV3FileReference(path), kRead | kBinary);
+        ASSERT_NE(file, nullptr);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(file->GetBuffer()), file->GetSize()), "b inside");
+        file->Close();
+    }
+}
+
+// The operations that take paths as given resolve them in the working folder,
+// which they may not climb out of either; absolute paths reach any folder.
+TEST_F(RV3Win32FileSystemTest, PathsGivenAsTheyAreMayNotClimbAboveTheWorkingFolder) {
+    Put("outside.txt", "outside");
+    Put("sub/kept.txt", "");
+    Put("work/here.txt", "here");
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(m_folder / "work");
+    std::vector<std::string> folders;
+    RV3IStream stream;
+    m_system->OpenStream(stream, RV3FileReference(L"../outside.txt"));
+    const bool streamEmpty = stream.get() == std::char_traits<char>::eof();
+    const bool found = m_system->Exists(L"a/../../outside.txt");
+    const int listed = m_system->ListFolders("..", folders);
+    const int made = m_system->CreateFolder(L"..\\made");
+    const int copied = m_system->Copy(L"../outside.txt", L"copy.txt");
+    const int moved = m_system->Move(L"here.txt", L"./../moved.txt");
+    const int deleted = m_system->Delete(L"../outside.txt");
+    const bool foundInside = m_system->Exists(L"sub/../here.txt");
+    const bool foundAbsolute = m_system->Exists(WidePathOf("work/../outside.txt"));
+    std::filesystem::current_path(previous);
+
+    EXPECT_TRUE(streamEmpty);
+    EXPECT_FALSE(found);
+    EXPECT_EQ(listed, 1);
+    EXPECT_TRUE(folders.empty());
+    EXPECT_EQ(made, 0);
+    EXPECT_EQ(copied, 0);
+    EXPECT_EQ(moved, 0);
+    EXPECT_EQ(deleted, 0);
+    EXPECT_EQ(Get("outside.txt"), "outside");
+    EXPECT_FALSE(Has("made") || Has("work/copy.txt") || Has("moved.txt"));
+    EXPECT_TRUE(foundInside);
+    EXPECT_TRUE(foundAbsolute);
+}
+
 TEST_F(RV3Win32FileSystemTest, CloseFileTakesBackOnlyItsOwnOpenFiles) {
     RV3Win32FileSystem other(Root());
     auto file = Open(L"mine.txt", kWrite);

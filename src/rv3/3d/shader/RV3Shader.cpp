@@ -58,7 +58,7 @@ int32_t RV3Shader::SelectMethod() {
     {
         ClosingFile opened{files->Open(RV3FileReference(m_fileName), RV3_FILE_READ | RV3_FILE_BINARY)};
         if (!opened.file) return 0;
-        if (!root.ParseStream(opened.file.get(), "shader", kAcceptLegacyRoot)) return 0;
+        if (!root.ParseStream(opened.file.get(), "shader", kAcceptLegacyRoot, m_fileName)) return 0;
     }
     LoadShaderParams(root, m_params);
     int32_t methods = 0;

@@ -1,0 +1,114 @@
+#include "FuzzEngine.h"
+
+#include <memory>
+
+#include "FuzzTargets.h"
+#include "platform/fs/FileSystem.h"
+#include "platform/gfx9/CallLog.h"
+#include "platform/gfx9/Gfx9.h"
+#include "platform/gfx9/null/NullBackend.h"
+#include "platform/null/MemoryFileSystem.h"
+#include "rv3/3d/shader/RV3ShaderManager.h"
+#include "rv3/app/RV3App.h"
+#include "rv3/app/RV3Display.h"
+#include "rv3/app/RV3EngineEntityClasses.h"
+#include "rv3/core/RV3Base.h"
+#include "rv3/entities/RV3EntityFiles.h"
+#include "rv3/entities/RV3EntityManager.h"
+#include "rv3/files/RV3AppStrings.h"
+#include "rv3/files/RV3FileManager.h"
+#include "rv3/resources/RV3ResourceManager.h"
+#include "rv3/types/RV3ExpressionManager.h"
+#include "rv3/win32/RV3Win32FileSystem.h"
+
+namespace fuzz {
+
+namespace {
+
+constexpr uint32_t kDeviceSide = 16;
+constexpr uint32_t kLargestTexture = 256;
+
+// What every input shares; made on first use and kept for the process.
+struct Base {
+    Base() {
+        LoadStrings();
+        gfx9::SetBackend(gfx9::Backend::Null);
+        gfx9::D3DCAPS9 caps = gfx9::null::DefaultCaps();
+        caps.MaxTextureWidth = kLargestTexture;
+        caps.MaxTextureHeight = kLargestTexture;
+        gfx9::null::SetCaps(gfx9::D3DDEVTYPE_HAL, caps);
+        display.Init();
+        display.SetDevice(gfx9::null::CreateTestDevice(kDeviceSide, kDeviceSide));
+        // A log that grew with every input would hold memory past each one,
+        // which libFuzzer takes for a leak worth a full search.
+        display.GetDevice()->Log().SetEnabled(false);
+        files.Initialize();
+        files.Mount(std::make_unique<RV3Win32FileSystem>(L""), RV3MakeId("DFLT"));
+        files.Mount(std::make_unique<RV3Win32FileSystem>(L"ents"), kRV3EntitiesFileSystemId);
+        app.SetFileManager(&files);
+        app.SetDisplay(&display);
+        app.SetShaderManager(&shaders);
+        expressions.Initialize(&app);
+        app.SetExpressionManager(&expressions);
+        shaders.Init(&app);
+    }
+    ~Base() { shaders.Shutdown(); }
+
+    RV3AppStrings              strings;
+    RV3FileManager             files{&strings};
+    RV3Display                 display;
+    RV3ShaderManager           shaders;
+    RV3ExpressionManager       expressions;
+    RV3App                     app;
+};
+
+Base& TheBase() {
+    static Base base;
+    return base;
+}
+
+}  // namespace
+
+// The disk in memory is the session's own, so an input finds no file of the one before.
+struct Session::State {
+    explicit State(Base& base) : base(base), current(disk) {}
+
+    Base&                      base;
+    plat::fs::MemoryFileSystem disk;
+    plat::fs::ScopedCurrent    current;
+    RV3ResourceManager*      resources = nullptr;  // owned by the application
+    RV3EntityManager         entities;
+};
+
+Session::Session(bool sharedBuffers) : m_state(std::make_unique<State>(TheBase())) {
+    RV3App& app = m_state->base.app;
+    auto resources = std::make_unique<RV3ResourceManager>();
+    resources->Init(&app);
+    if (sharedBuffers) {
+        resources->CreateSharedVB(64 * 1024);
+        resources->CreateSharedIB(4096);
+        resources->CreateSharedVBForFVF(258, 256);
+    }
+    m_state->resources = resources.get();
+    app.AdoptResourceManager(std::move(resources));
+    m_state->entities.Init(&app);
+    RegisterEngineEntityClasses(m_state->entities);
+    app.SetEntityManager(&m_state->entities);
+}
+
+Session::~Session() {
+    RV3App& app = m_state->base.app;
+    m_state->entities.Clear();
+    app.SetEntityManager(nullptr);
+    app.AdoptResourceManager(nullptr);
+}
+
+void Session::PutFile(const std::string& path, const std::string& bytes) { m_state->disk.WriteFile(path, bytes); }
+
+RV3App& Session::App() { return m_state->base.app; }
+
+RV3ResourceManager& Session::Resources() { return *m_state->resources; }
+
+RV3EntityManager& Session::Entities() { return m_state->entities; }
+
+}  // namespace fuzz

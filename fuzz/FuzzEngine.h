@@ -1,0 +1,46 @@
+#pragma once
+// The application the engine's loaders run in under fuzzing, made once per
+// process: a display over a null device of 16 x 16 whose textures may be at
+// most 256 texels a side (so that no input costs more than milliseconds),
+// its shader manager, an expression manager, and a file manager whose disk
+// ("DFLT") and entities archive ("ENTS", the folder "ents" of the disk) lie
+// in a file system in memory.
+//
+// Each input runs inside a Session: a fresh file system in memory is the
+// platform's current one, and fresh resource and entity managers are made
+// for it and taken away when it ends, so nothing one input leaves is seen by
+// the next.
+
+#include <memory>
+#include <string>
+
+class RV3App;
+class RV3EntityManager;
+class RV3ResourceManager;
+
+namespace fuzz {
+
+class Session {
+public:
+    // Makes the managers; shared vertex and index buffers only when asked (meshes need them).
+    explicit Session(bool sharedBuffers = false);
+    // Entity types first (they hold chunks of the shared buffers), then the resources.
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    // Stores a file on the disk in memory ("resources\shaders\x.shader"; the
+    // entities archive is the folder "ents").
+    void PutFile(const std::string& path, const std::string& bytes);
+
+    RV3App& App();
+    RV3ResourceManager& Resources();
+    // With the engine's entity classes registered.
+    RV3EntityManager& Entities();
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};
+
+}  // namespace fuzz

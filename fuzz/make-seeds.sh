@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# Writes the seeds of the engine loaders' corpora (fuzz/<target>/corpus/seed-*)
+# with the project's own tools and from its test data. The tools come from a
+# build folder (default build/tools):
+#   cmake --build build --target rvapack mkvideo mkmap rv3-savehdr strtable mkfixtures
+#   bash fuzz/make-seeds.sh [TOOLS]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+tools=$(realpath "${1:-build/tools}")
+made=$(mktemp -d)
+trap 'rm -rf "$made"' EXIT
+
+# seed TARGET FILE [NAME]: copies FILE into the target's corpus as seed-NAME.
+seed() {
+    mkdir -p "fuzz/$1/corpus"
+    cp "$2" "fuzz/$1/corpus/seed-${3:-$(basename "$2")}"
+}
+
+# Archives: the test archive folder, and one holding a single empty file.
+"$tools/rvapack" create "$made/tree.rva" tests/data/archive_src > /dev/null
+mkdir "$made/one" && : > "$made/one/empty.dat"
+"$tools/rvapack" create "$made/one.rva" "$made/one" > /dev/null
+seed archive "$made/tree.rva"
+seed archive "$made/one.rva"
+
+# Configuration files in both forms, entity and mesh definitions, shaders.
+for f in tests/data/xnt/*.xnt tests/data/entities/*.xnt; do seed config_markup "$f"; done
+for f in tests/data/xnt/*.ent tests/data/entities/*.ent; do seed config_legacy "$f"; done
+for f in tests/data/entities/*.xnt tests/data/entities/*.ent tests/data/xnt/sample.xnt tests/data/xnt/types.xnt \
+         tests/data/xnt/req_units.xnt tests/data/xnt/legacy_unit.ent; do
+    seed entity_file "$f"
+done
+for f in tests/data/meshes/*.xnt tests/data/loft/wall.xnt; do seed mesh_file "$f"; done
+for f in tests/data/shaders/*.shd; do seed shader_file "$f"; done
+seed shader_file "data/resources/shaders/Terrain Blend Bump.shd" terrain_blend_bump.shd
+
+# Images: the small ones of the gfx9 fixtures.
+mkdir "$made/images"
+"$tools/mkfixtures" "$made/images" > /dev/null
+for f in dxt1_6x10.dds dxt1_64.dds a8_16.dds r5g6b5_16.dds x8r8g8b8_16.dds cube_8.dds volume_8x8x4.dds \
+         grey_16.png quadrants_rgb_64.png quadrants_rle_16.tga quadrants_top_16.tga; do
+    seed image_file "$made/images/$f"
+done
+
+# Videos.
+"$tools/mkvideo" "$made"
+"$tools/mkvideo" --avi "$made"
+seed theora_texture "$made/clip.ogv"
+seed theora_texture "$made/headers.ogv"
+seed avi_texture "$made/clip24.avi"
+seed avi_texture "$made/clip32.avi"
+
+# Terrain maps: the smallest grids, 8- and 16-bit samples.
+"$tools/mkmap" --patches 1x1 --samples 3 --bits 8 --out "$made/one.map"
+"$tools/mkmap" --patches 2x1 --samples 5 --bits 16 --spacing 12 --out "$made/two.map"
+seed terrain_map "$made/one.map"
+seed terrain_map "$made/two.map"
+
+# Saved-game headers: without a thumbnail, and with a small PNG and a body.
+"$tools/rv3-savehdr" write "$made/plain.sav" --save Plain --thumb none > /dev/null
+"$tools/rv3-savehdr" write "$made/thumb.sav" --save "With thumbnail" --comments "a note" \
+    --thumb "$made/images/grey_16.png" --body tests/data/xnt/short.xnt > /dev/null
+seed savegame_header "$made/plain.sav"
+seed savegame_header "$made/thumb.sav"
+
+# String tables: the engine's own lists.
+for list in rv3core rv3xml kv; do
+    "$tools/strtable" "data/strings/$list.tsv" --str "$made/$list.str" > /dev/null
+    seed string_table "$made/$list.str"
+done
+
+# Path data has no tool: a few paths as data files write them.
+mkdir -p fuzz/path_data/corpus
+printf 'M 10 10 L 20 10 L 20 20' > fuzz/path_data/corpus/seed-lines.txt
+printf 'M0,0C0,10,10,10,10,0 c 1 2 3 4 5 6 l -1.5 -2.25' > fuzz/path_data/corpus/seed-curves.txt
+printf 'm 1 1 m 1 1 L 1 1 2 2 3 3 4 4' > fuzz/path_data/corpus/seed-repeats.txt
