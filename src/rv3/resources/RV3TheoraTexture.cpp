@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "platform/gfx9/ErrorString.h"
-#include "rv3/3d/shader/RV3ShaderManager.h"
+#include "rv3/resources/RV3BoundStateCache.h"
 #include "rv3/core/RV3Base.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3StringUtils.h"
@@ -206,7 +206,7 @@ void RV3TheoraTexture::RefuseOversizedFrame() const {
     uint32_t maxWidth = kMaxFrameSide;
     uint32_t maxHeight = kMaxFrameSide;
     // The capabilities the device reported; a manager that has none to tell leaves the fixed limit.
-    if (const RV3ShaderManager* shaders = RV3ResourceManager::CurrentShaderManager()) {
+    if (const RV3BoundStateCache* shaders = RV3ResourceManager::CurrentStateCache()) {
         const gfx9::D3DCAPS9& caps = shaders->GetDeviceCaps();
         if (caps.MaxTextureWidth != 0) maxWidth = std::min(maxWidth, caps.MaxTextureWidth);
         if (caps.MaxTextureHeight != 0) maxHeight = std::min(maxHeight, caps.MaxTextureHeight);
