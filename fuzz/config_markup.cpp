@@ -6,6 +6,7 @@
 
 #include "FuzzEngine.h"
 #include "FuzzTargets.h"
+#include "rv3/app/RV3App.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/entities/RV3ConfigNode.h"
 #include "rv3/files/RV3Buffer.h"
