@@ -40,13 +40,26 @@ namespace {
 using xmlbench::Document;
 using xmlbench::Kind;
 
-// Reads bytes in place, as a file's stream would hand them over, without
-// copying the document into a string stream first.
+// Reads bytes in place, as a file's stream would hand them over (it can
+// also seek, as a file's can), without copying the document into a string
+// stream first.
 class MemoryBuffer : public std::streambuf {
 public:
     explicit MemoryBuffer(const std::string& bytes) {
         char* begin = const_cast<char*>(bytes.data());
         setg(begin, begin, begin + bytes.size());
+    }
+
+protected:
+    pos_type seekoff(off_type offset, std::ios_base::seekdir way, std::ios_base::openmode which) override {
+        const off_type base = way == std::ios_base::beg ? 0 : way == std::ios_base::cur ? gptr() - eback() : egptr() - eback();
+        return seekpos(pos_type(base + offset), which);
+    }
+    pos_type seekpos(pos_type position, std::ios_base::openmode which) override {
+        const off_type at = off_type(position);
+        if (!(which & std::ios_base::in) || at < 0 || at > egptr() - eback()) return pos_type(off_type(-1));
+        setg(eback(), eback() + at, egptr());
+        return position;
     }
 };
 

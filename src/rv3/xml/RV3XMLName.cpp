@@ -54,14 +54,6 @@ RV3XMLName RV3XMLName::Lasting(std::wstring_view text) {
     return name;
 }
 
-RV3XMLName& RV3XMLName::operator=(RV3XMLName&& other) noexcept {
-    if (this != &other) {
-        Release();
-        shared = std::exchange(other.shared, nullptr);
-    }
-    return *this;
-}
-
 const std::wstring& RV3XMLName::EmptyText() noexcept {
     static const std::wstring empty;
     return empty;

@@ -35,7 +35,14 @@ public:
         shared = incoming;
         return *this;
     }
-    RV3XMLName& operator=(RV3XMLName&& other) noexcept;
+    RV3XMLName& operator=(RV3XMLName&& other) noexcept {
+        if (this != &other) {
+            if (shared && !shared->lasting) Release();
+            shared       = other.shared;
+            other.shared = nullptr;
+        }
+        return *this;
+    }
     ~RV3XMLName() {
         if (shared && !shared->lasting) Release();
     }
