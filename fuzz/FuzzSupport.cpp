@@ -1,9 +1,11 @@
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 
 #include "FuzzTargets.h"
 #include "rv3/core/RV3LanguageLoader.h"
 #include "rv3/core/RV3LanguageModule.h"
+#include "rv3/xml/RV3XMLTree.h"
 
 namespace fuzz {
 
@@ -18,6 +20,12 @@ void LoadStrings() {
 void Fail(const char* what) {
     std::fprintf(stderr, "fuzz property broken: %s\n", what);
     std::abort();
+}
+
+std::string FastInfosetOf(const RV3XMLTree& tree) {
+    std::ostringstream out;
+    tree.WriteFastInfoset(out);
+    return out.str();
 }
 
 }  // namespace fuzz

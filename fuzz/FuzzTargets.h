@@ -9,6 +9,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+
+class RV3XMLTree;
 
 // The text reader, over memory and over a stream, which must agree.
 int FuzzXMLTextReader(const uint8_t* data, std::size_t size);
@@ -54,5 +57,7 @@ namespace fuzz {
 void LoadStrings();
 // Reports a broken property and aborts.
 [[noreturn]] void Fail(const char* what);
+// The tree written as Fast Infoset.
+std::string FastInfosetOf(const RV3XMLTree& tree);
 
 }  // namespace fuzz

@@ -24,12 +24,6 @@ bool TryRead(RV3XMLTree& tree, const std::string& bytes) {
     return false;
 }
 
-std::string Written(const RV3XMLTree& tree) {
-    std::ostringstream out;
-    tree.WriteFastInfoset(out);
-    return out.str();
-}
-
 }  // namespace
 
 int FuzzFastInfosetReader(const uint8_t* data, std::size_t size) {
@@ -37,10 +31,10 @@ int FuzzFastInfosetReader(const uint8_t* data, std::size_t size) {
     RV3XMLTree tree;
     if (!TryRead(tree, std::string(reinterpret_cast<const char*>(data), size))) return 0;
 
-    const std::string first = Written(tree);
+    const std::string first = fuzz::FastInfosetOf(tree);
     RV3XMLTree        again;
     if (!TryRead(again, first)) fuzz::Fail("a written document does not read back");
-    if (Written(again) != first) fuzz::Fail("writing a document read back changes its octets");
+    if (fuzz::FastInfosetOf(again) != first) fuzz::Fail("writing a document read back changes its octets");
     return 0;
 }
 

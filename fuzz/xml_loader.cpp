@@ -37,12 +37,6 @@ bool TryLoadFile(RV3XMLTree& tree, const std::string& bytes) {
     return false;
 }
 
-std::string Written(const RV3XMLTree& tree) {
-    std::ostringstream out;
-    tree.WriteFastInfoset(out);
-    return out.str();
-}
-
 }  // namespace
 
 int FuzzXMLLoader(const uint8_t* data, std::size_t size) {
@@ -59,7 +53,7 @@ int FuzzXMLLoader(const uint8_t* data, std::size_t size) {
     }
     if (streamLoaded != fileLoaded) fuzz::Fail("Load and LoadFile disagree on success");
     // Octets, not IsEqual: a NaN read from Fast Infoset never equals itself.
-    if (streamLoaded && Written(fromStream) != Written(fromFile)) fuzz::Fail("Load and LoadFile built different trees");
+    if (streamLoaded && fuzz::FastInfosetOf(fromStream) != fuzz::FastInfosetOf(fromFile)) fuzz::Fail("Load and LoadFile built different trees");
     return 0;
 }
 

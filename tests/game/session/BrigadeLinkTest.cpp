@@ -9,13 +9,8 @@
 
 namespace {
 
+using szntest::Parse;
 using szntest::Xml;
-
-RV3XMLTree Parse(const std::string& text) {
-    RV3XMLTree tree;
-    tree.LoadTextFromMemory(text);
-    return tree;
-}
 
 class gameserializersLinkRecordTest : public testing::Test {
 protected:

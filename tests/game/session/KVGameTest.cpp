@@ -15,14 +15,9 @@
 
 namespace {
 
+using szntest::Parse;
 using szntest::Raised;
 using szntest::Xml;
-
-RV3XMLTree Parse(const std::string& text) {
-    RV3XMLTree tree;
-    tree.LoadTextFromMemory(text);
-    return tree;
-}
 
 // The key a value is written as, or what writing it raises.
 template <class E>

@@ -16,7 +16,7 @@ const D3DVERTEXELEMENT9 kTwoStreams[] = {
     D3DDECL_END(),
 };
 
-const char* const kVertexShader = R"(#version 330 core
+const char* const kColourVertexShader = R"(#version 330 core
 in vec2 rv3_position0;
 in vec4 rv3_color0;
 out vec4 colour;
@@ -25,7 +25,7 @@ void main() {
     rv3_SetPosition(vec4(rv3_position0, 0.5, 1.0));
 }
 )";
-const char* const kPixelShader = R"(#version 330 core
+const char* const kColourPixelShader = R"(#version 330 core
 in vec4 colour;
 void main() { rv3_SetColor(colour); }
 )";
@@ -40,8 +40,8 @@ protected:
     void SetUp() override {
         GlFixture::SetUp();
         if (IsSkipped()) return;
-        vs_ = VertexShaderFrom(kVertexShader);
-        ps_ = PixelShaderFrom(kPixelShader);
+        vs_ = VertexShaderFrom(kColourVertexShader);
+        ps_ = PixelShaderFrom(kColourPixelShader);
         ASSERT_TRUE(vs_ && ps_);
         ASSERT_EQ(device_->CreateVertexDeclaration(kTwoStreams, declaration_.Receive()), D3D_OK);
         ASSERT_EQ(device_->SetVertexShader(vs_.Get()), D3D_OK);

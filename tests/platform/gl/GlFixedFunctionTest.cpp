@@ -10,12 +10,6 @@ namespace {
 
 using gfx9_gl_fixed_function = GlFixture;
 
-// Red top-left, green top-right, blue bottom-left, white bottom-right.
-D3DCOLOR Quadrant(uint32_t x, uint32_t y, uint32_t size) {
-    const bool right = x >= size / 2, bottom = y >= size / 2;
-    return !bottom ? (right ? 0xFF00FF00 : 0xFFFF0000) : (right ? 0xFFFFFFFF : 0xFF0000FF);
-}
-
 TEST_F(gfx9_gl_fixed_function, DrawsTransformedAndScreenSpaceGeometryTheWayUp) {
     ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF202020, 1.0f, 0), D3D_OK);
     ASSERT_EQ(device_->SetRenderState(D3DRS_LIGHTING, 0), D3D_OK);

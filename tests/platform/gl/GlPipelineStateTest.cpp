@@ -16,11 +16,11 @@ const D3DVERTEXELEMENT9 kPositions[] = {
 };
 
 // Colour from pixel register 0.
-const char* const kVertexShader = R"(#version 330 core
+const char* const kPositionVertexShader = R"(#version 330 core
 in vec3 rv3_position0;
 void main() { rv3_SetPosition(vec4(rv3_position0, 1.0)); }
 )";
-const char* const kPixelShader = R"(#version 330 core
+const char* const kRegisterZeroPixelShader = R"(#version 330 core
 void main() { rv3_SetColor(rv3_psConst[0]); }
 )";
 
@@ -29,8 +29,8 @@ protected:
     void SetUp() override {
         GlFixture::SetUp();
         if (IsSkipped()) return;
-        vs_ = VertexShaderFrom(kVertexShader);
-        ps_ = PixelShaderFrom(kPixelShader);
+        vs_ = VertexShaderFrom(kPositionVertexShader);
+        ps_ = PixelShaderFrom(kRegisterZeroPixelShader);
         ASSERT_TRUE(vs_ && ps_);
         ASSERT_EQ(device_->CreateVertexDeclaration(kPositions, declaration_.Receive()), D3D_OK);
         ASSERT_EQ(device_->SetVertexShader(vs_.Get()), D3D_OK);

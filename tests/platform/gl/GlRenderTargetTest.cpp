@@ -11,16 +11,6 @@ using namespace gltest;
 
 namespace {
 
-// Direct3D texture coordinates from clip positions: v = 0 at the top.
-const char* const kVertexShader = R"(#version 330 core
-in vec2 rv3_position0;
-out vec2 uv;
-void main() {
-    uv = vec2(rv3_position0.x + 1.0, 1.0 - rv3_position0.y) * 0.5;
-    rv3_SetPosition(vec4(rv3_position0, 0.5, 1.0));
-}
-)";
-
 const char* const kColourShader = R"(#version 330 core
 void main() { rv3_SetColor(rv3_psConst[0]); }
 )";
@@ -45,7 +35,7 @@ protected:
     void SetUp() override {
         GlFixture::SetUp();
         if (IsSkipped()) return;
-        vs_ = VertexShaderFrom(kVertexShader);
+        vs_ = VertexShaderFrom(kClipToUvVertexShader);
         ASSERT_TRUE(vs_);
         ASSERT_EQ(device_->CreateVertexDeclaration(kPositionOnly, declaration_.Receive()), D3D_OK);
         ASSERT_EQ(device_->SetVertexShader(vs_.Get()), D3D_OK);

@@ -64,11 +64,6 @@ uniform vec4 Colour;
 void main() { rv3_SetColor(Colour); }
 )";
 
-D3DCOLOR Quadrant(uint32_t x, uint32_t y, uint32_t size) {
-    const bool right = x >= size / 2, bottom = y >= size / 2;
-    return !bottom ? (right ? 0xFF00FF00 : 0xFFFF0000) : (right ? 0xFFFFFFFF : 0xFF0000FF);
-}
-
 class gfx9_gl_shaders : public GlFixture {
 protected:
     void SetUp() override {

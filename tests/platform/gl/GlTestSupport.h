@@ -96,6 +96,24 @@ ImageBgra Picture(uint32_t width, uint32_t height, Fn colour) {
     return image;
 }
 
+// Red top-left, green top-right, blue bottom-left, white bottom-right, in a
+// square picture of size x size.
+inline D3DCOLOR Quadrant(uint32_t x, uint32_t y, uint32_t size) {
+    const bool right = x >= size / 2, bottom = y >= size / 2;
+    return !bottom ? (right ? 0xFF00FF00 : 0xFFFF0000) : (right ? 0xFFFFFFFF : 0xFF0000FF);
+}
+
+// A vertex shader of clip positions (rv3_position0, two floats) that passes
+// Direct3D texture coordinates on as `uv`: v = 0 at the top.
+inline const char* const kClipToUvVertexShader = R"(#version 330 core
+in vec2 rv3_position0;
+out vec2 uv;
+void main() {
+    uv = vec2(rv3_position0.x + 1.0, 1.0 - rv3_position0.y) * 0.5;
+    rv3_SetPosition(vec4(rv3_position0, 0.5, 1.0));
+}
+)";
+
 // Whether two colours differ by at most `tolerance` in every channel.
 bool Near(D3DCOLOR a, D3DCOLOR b, int tolerance);
 // "AARRGGBB".

@@ -12,15 +12,6 @@ namespace {
 
 const Vertex2D kWholeTarget[] = {{-1.0f, 1.0f}, {1.0f, 1.0f}, {-1.0f, -1.0f}, {1.0f, -1.0f}};
 
-const char* const kVertexShader = R"(#version 330 core
-in vec2 rv3_position0;
-out vec2 uv;
-void main() {
-    uv = vec2(rv3_position0.x + 1.0, 1.0 - rv3_position0.y) * 0.5;
-    rv3_SetPosition(vec4(rv3_position0, 0.5, 1.0));
-}
-)";
-
 // Each pixel shows what sampler 0 holds at the back buffer's own position.
 const char* const kShowTexture = R"(#version 330 core
 in vec2 uv;
@@ -44,7 +35,7 @@ protected:
             device_ = MakeDevice(width, height, D3DFMT_UNKNOWN);
             width_ = width;
             height_ = height;
-            vs_ = VertexShaderFrom(kVertexShader);
+            vs_ = VertexShaderFrom(kClipToUvVertexShader);
             ASSERT_EQ(device_->CreateVertexDeclaration(kPositionOnly, declaration_.Receive()), D3D_OK);
         }
         shown_ = PixelShaderFrom(pixelShader, table);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "GeometryTestSupport.h"
 #include "rv3/2d/RV3LineSegment.h"
 #include "rv3/xml/RV3Color.h"
 
@@ -22,6 +23,7 @@ constexpr uint32_t kA8 = gfx9::D3DFMT_A8;
 constexpr uint32_t kArgb = gfx9::D3DFMT_A8R8G8B8;
 constexpr D3DCOLOR kInk = D3DCOLOR_ARGB(0xFF, 0, 0, 0);  // 0xFF in an A8 image
 
+using geomtest::Line;
 using Pixel = std::array<uint8_t, 4>;  // blue, green, red, alpha
 
 // An image in memory with its locked-surface description; rows may carry padding.
@@ -75,12 +77,6 @@ struct Image {
     std::vector<uint8_t> bytes;
     RV3LockedSurface     surface;
 };
-
-std::unique_ptr<RV3PathSegment> Line(float x0, float y0, float x1, float y1) {
-    auto line = std::make_unique<RV3LineSegment>();
-    line->SetPoints(x0, y0, x1, y1);
-    return line;
-}
 
 TEST(softdrawPixels, ColourToPixelPacksEachFormat) {
     struct Case {

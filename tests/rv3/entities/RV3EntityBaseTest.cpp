@@ -8,7 +8,7 @@
 
 namespace {
 
-std::string Message(const std::function<void()>& action) {
+std::string EngineMessage(const std::function<void()>& action) {
     try {
         action();
     } catch (const RV3Exception& error) {
@@ -72,11 +72,11 @@ TEST_F(entity_base, UnknownVarsAndWritesAreErrors) {
     RV3EntityBaseType* type = Type("<var id=\"ten\">10</var>");
     auto entity = Instance(type);
     float value = 3.0f;
-    EXPECT_EQ(Message([&] { entity->ResolveExpression("vars.nope", &value, RV3ValueFloat, false); }),
+    EXPECT_EQ(EngineMessage([&] { entity->ResolveExpression("vars.nope", &value, RV3ValueFloat, false); }),
               "Bad Expression: Could not find variable 'nope'.");
-    EXPECT_EQ(Message([&] { entity->ResolveExpression("vars.ten", &value, RV3ValueFloat, true); }),
+    EXPECT_EQ(EngineMessage([&] { entity->ResolveExpression("vars.ten", &value, RV3ValueFloat, true); }),
               "Programmer error: Not implemented.");
-    EXPECT_EQ(Message([&] { entity->ResolveExpression("self.vars.nope", &value, RV3ValueFloat, true); }),
+    EXPECT_EQ(EngineMessage([&] { entity->ResolveExpression("self.vars.nope", &value, RV3ValueFloat, true); }),
               "Programmer error: Not implemented.")
         << "writing fails before the name is looked up";
     EXPECT_FALSE(entity->ResolveVariable(nullptr, &value, RV3ValueFloat, false));
@@ -91,9 +91,9 @@ TEST_F(entity_base, VarsThatReachThemselvesRaiseInsteadOfOverflowingTheStack) {
         "<var id=\"fine\">2</var>");
     auto entity = Instance(type);
     float value = 0.0f;
-    EXPECT_EQ(Message([&] { entity->ResolveExpression("vars.loop", &value, RV3ValueFloat, false); }),
+    EXPECT_EQ(EngineMessage([&] { entity->ResolveExpression("vars.loop", &value, RV3ValueFloat, false); }),
               "Bad Expression: Variable 'loop' refers to itself or nests too deeply.");
-    EXPECT_NE(Message([&] { entity->ResolveExpression("vars.ping", &value, RV3ValueFloat, false); })
+    EXPECT_NE(EngineMessage([&] { entity->ResolveExpression("vars.ping", &value, RV3ValueFloat, false); })
                   .find("refers to itself or nests too deeply"),
               std::string::npos)
         << "a cycle through two variables";
@@ -103,7 +103,7 @@ TEST_F(entity_base, VarsThatReachThemselvesRaiseInsteadOfOverflowingTheStack) {
 }
 
 TEST_F(entity_base, AVarWithoutAnExpressionFailsTheDefinition) {
-    EXPECT_EQ(Message([&] { Type("<var id=\"empty\"></var>"); }),
+    EXPECT_EQ(EngineMessage([&] { Type("<var id=\"empty\"></var>"); }),
               "Error creating entity. Class: probe, Type: t\nExpected 1 expressions, found 0.");
 }
 

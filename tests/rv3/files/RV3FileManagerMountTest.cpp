@@ -22,8 +22,8 @@
 
 namespace {
 
-constexpr uint32_t kData = RV3MakeId("DATA");
-constexpr uint32_t kDflt = RV3MakeId("DFLT");
+constexpr uint32_t kDataId = RV3MakeId("DATA");
+constexpr uint32_t kDfltId = RV3MakeId("DFLT");
 
 // An archive holding the given entries, laid out as the game ships them.
 std::string MakeArchive(const std::vector<std::pair<std::string, std::string>>& entries) {
@@ -61,8 +61,8 @@ protected:
 
         auto disk = std::make_unique<RV3Win32FileSystem>(L"");
         RV3FileSystem* parent = disk.get();
-        m_manager.Mount(std::move(disk), kDflt);
-        m_manager.Mount(std::make_unique<RV3ArchiveSystem>(parent, L"", "resources\\data.rva"), kData);
+        m_manager.Mount(std::move(disk), kDfltId);
+        m_manager.Mount(std::make_unique<RV3ArchiveSystem>(parent, L"", "resources\\data.rva"), kDataId);
     }
 
     std::string Read(const RV3FileReference& reference) {
@@ -84,7 +84,7 @@ protected:
 
 TEST_F(RV3FileManagerMountTest, DataArchiveWinsOverDiskUnlessDiskIsNamed) {
     EXPECT_EQ(Read(RV3FileReference(L"maps\\a.xml")), "archive a");
-    EXPECT_EQ(Read(RV3FileReference(L"maps\\a.xml", kDflt)), "disk a");
+    EXPECT_EQ(Read(RV3FileReference(L"maps\\a.xml", kDfltId)), "disk a");
     EXPECT_EQ(Read(RV3FileReference(L"only\\disk.txt")), "disk only");
     EXPECT_EQ(Read(RV3FileReference(L"nowhere.txt")), "(null)");
 
@@ -100,7 +100,7 @@ TEST_F(RV3FileManagerMountTest, FindFilesListsArchiveThenDiskDepthFirst) {
     std::vector<std::pair<std::wstring, uint32_t>> listed;
     for (const RV3FileReference& reference : found) listed.emplace_back(reference.path, reference.fileSystemId);
     const std::vector<std::pair<std::wstring, uint32_t>> expected = {
-        {L"Data/Extra.xnt", kData}, {L"a\\b\\y.xnt", kDflt}, {L"a\\x.xnt", kDflt}, {L"z.xnt", kDflt}};
+        {L"Data/Extra.xnt", kDataId}, {L"a\\b\\y.xnt", kDfltId}, {L"a\\x.xnt", kDfltId}, {L"z.xnt", kDfltId}};
     EXPECT_EQ(listed, expected);
 }
 
@@ -108,7 +108,7 @@ TEST_F(RV3FileManagerMountTest, FindFileRewritesToTheFileFoundByName) {
     RV3FileReference reference(L"shaders\\y.xnt");
     EXPECT_TRUE(m_manager.FindFile(reference, true));
     EXPECT_EQ(reference.path, L"a\\b\\y.xnt");
-    EXPECT_EQ(reference.fileSystemId, kDflt);
+    EXPECT_EQ(reference.fileSystemId, kDfltId);
 }
 
 TEST_F(RV3FileManagerMountTest, TextLinesOfADiskFileEndWithTheFile) {

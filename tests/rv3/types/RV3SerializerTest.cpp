@@ -20,8 +20,8 @@ struct Tracked {
     bool operator==(const Tracked& other) const { return value == other.value; }
 };
 
-// A class whose field list needs to know the game it belongs to.
-struct FakeGame {
+// The game a unit belongs to, which its field list needs to know.
+struct FakeSession {
     int turn = 0;
 };
 struct FakeUnit {
@@ -40,7 +40,7 @@ public:
 template <>
 class RV3Serializer<FakeUnit> : public RV3SerializerBase<FakeUnit> {
 public:
-    FakeGame* game = nullptr;
+    FakeSession* game = nullptr;
 };
 
 template <>
@@ -106,7 +106,7 @@ TEST_F(RV3SerializerTest, SetDefaultReleasesThePreviousDefaultAndTakesCustomFunc
 }
 
 TEST_F(RV3SerializerTest, BoundSerializersCarryTheContextOfTheirTypeSerializer) {
-    FakeGame game{12};
+    FakeSession game{12};
     FakeUnit unit{3};
     RV3Serializer<FakeUnit> serializer;
     serializer.game = &game;

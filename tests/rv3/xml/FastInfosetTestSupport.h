@@ -15,6 +15,10 @@
 
 namespace fitest {
 
+// The octets that open every document the writer makes (identification and
+// version, no XML declaration), as hex text for Octets.
+inline constexpr const char* Header = "E0 00 00 01 00 ";
+
 // "E0 00 01" -> the three octets; blanks between octets are ignored.
 inline std::string Octets(const std::string& hex) {
     std::string out;

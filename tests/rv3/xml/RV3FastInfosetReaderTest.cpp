@@ -19,10 +19,9 @@
 namespace {
 
 using fitest::EngineError;
+using fitest::Header;
 using fitest::Octets;
 using fitest::ReadDocument;
-
-constexpr const char* Header = "E0 00 00 01 00 ";
 
 void ExpectTree(const std::string& octets, const RV3XMLTree& expected, const char* what) {
     std::unique_ptr<RV3XMLTree> tree;

@@ -19,10 +19,9 @@
 namespace {
 
 using fitest::EngineError;
+using fitest::Header;
 using fitest::Hex;
 using fitest::Octets;
-
-constexpr const char* Header = "E0 00 00 01 00 ";
 
 struct DocumentCase {
     const char*                   what;

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "FastInfosetTestSupport.h"
 #include "XMLTestSupport.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3StringUtils.h"
@@ -23,12 +24,6 @@ namespace {
 
 // The smallest Fast Infoset document: the element "a" alone.
 const std::string kSmallestFastInfoset("\xE0\x00\x00\x01\x00\x3C\x00\x61\xFF", 9);
-
-std::string FastInfosetOf(const RV3XMLTree& tree) {
-    std::ostringstream out;
-    tree.WriteFastInfoset(out);
-    return out.str();
-}
 
 // <save turn=7><name>Sparta</name></save>, with typed values only the binary
 // form keeps.
@@ -77,7 +72,7 @@ TEST_F(RV3XMLLoadTest, ChoosesTheFormByTheFirstTwoOctetsOnly) {
         std::string compact;
     } cases[] = {
         {"Fast Infoset", kSmallestFastInfoset, "<a/>"},
-        {"Fast Infoset with typed values", FastInfosetOf(*SampleTree()), "<save turn='7'><name>Sparta</name></save>"},
+        {"Fast Infoset with typed values", fitest::WriteDocument(*SampleTree()), "<save turn='7'><name>Sparta</name></save>"},
         {"text", "<a x='1'>t</a>", "<a x='1'>t</a>"},
         {"text after a byte-order mark", "\xEF\xBB\xBF<a/>", "<a/>"},
     };
@@ -92,7 +87,7 @@ TEST_F(RV3XMLLoadTest, ChoosesTheFormByTheFirstTwoOctetsOnly) {
 
 TEST_F(RV3XMLLoadTest, TypedValuesSurviveOnlyTheBinaryForm) {
     const std::unique_ptr<RV3XMLTree> original = SampleTree();
-    std::istringstream binary(FastInfosetOf(*original));
+    std::istringstream binary(fitest::WriteDocument(*original));
     RV3XMLTree fromBinary;
     fromBinary.Load(binary);
     EXPECT_TRUE(fromBinary.IsEqual(*original));
@@ -157,7 +152,7 @@ TEST_F(RV3XMLLoadTest, ReadsFromTheStreamsCurrentPosition) {
 // edge; one-octet chunks put the second octet of the signature in a chunk
 // of its own.
 TEST_F(RV3XMLLoadTest, LooksAheadAcrossTheChunksOfAnArchiveEntry) {
-    const std::string document = FastInfosetOf(*SampleTree());
+    const std::string document = fitest::WriteDocument(*SampleTree());
     const std::string path = WriteFile("entries.rva", "prefix" + document + "suffix");
     for (const std::streamsize chunk : {1, 2, 4096}) {
         SCOPED_TRACE(chunk);
@@ -228,7 +223,7 @@ TEST_F(RV3XMLLoadTest, LoadReportsEachReadersOwnErrors) {
 }
 
 TEST_F(RV3XMLLoadTest, LoadFileReadsEitherFormWhateverTheFileIsCalled) {
-    const std::string binaryAsXml = WriteFile("save.xml", FastInfosetOf(*SampleTree()));
+    const std::string binaryAsXml = WriteFile("save.xml", fitest::WriteDocument(*SampleTree()));
     const std::string textAsFi = WriteFile("save.fi", xmltest::IndentedText(*SampleTree()));
     const std::string empty = WriteFile("empty.xml", "");
 

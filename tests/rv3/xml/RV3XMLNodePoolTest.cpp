@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "FastInfosetTestSupport.h"
 #include "platform/LargeBlock.h"
 #include "rv3/xml/RV3XMLDataAny.h"
 #include "rv3/xml/RV3XMLTree.h"
@@ -25,12 +26,6 @@ std::string ManyUnits(int count) {
     for (int i = 0; i < count; ++i)
         text += "<unit id='" + std::to_string(i) + "'><name>Unit " + std::to_string(i) + "</name></unit>\n";
     return text + "</army>";
-}
-
-std::string FastInfosetOf(const RV3XMLTree& tree) {
-    std::ostringstream out;
-    tree.WriteFastInfoset(out);
-    return out.str();
 }
 
 // Takes the child at index out of tree; the caller owns it.
@@ -80,7 +75,7 @@ TEST(RV3XMLNodePoolTest, ReadersOnSeveralThreadsHandTreesToEachOther) {
     const std::string text = ManyUnits(300);
     RV3XMLTree expected;
     expected.LoadTextFromMemory(text);
-    const std::string binary = FastInfosetOf(expected);
+    const std::string binary = fitest::WriteDocument(expected);
 
     std::mutex lock;
     std::vector<std::unique_ptr<RV3XMLTree>> handedOver;

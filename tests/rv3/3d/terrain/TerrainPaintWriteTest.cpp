@@ -16,12 +16,6 @@ Bytes Contents(RV3Buffer& buffer) {
     return data ? Bytes(data, data + buffer.GetSize()) : Bytes();
 }
 
-Bytes Range(uint8_t first, uint32_t count) {
-    Bytes out;
-    for (uint32_t k = 0; k < count; ++k) out.push_back(static_cast<uint8_t>(first + k));
-    return out;
-}
-
 Bytes Join(std::initializer_list<Bytes> parts) {
     Bytes out;
     for (const Bytes& part : parts) out.insert(out.end(), part.begin(), part.end());

@@ -7,12 +7,6 @@
 
 namespace {
 
-std::vector<uint8_t> Range(uint8_t first, uint32_t count) {
-    std::vector<uint8_t> out;
-    for (uint32_t n = 0; n < count; ++n) out.push_back(static_cast<uint8_t>(first + n));
-    return out;
-}
-
 std::array<uint8_t, 3> Slots(const RV3TerrainBatch& batch) {
     return {batch.textures[0], batch.textures[1], batch.textures[2]};
 }

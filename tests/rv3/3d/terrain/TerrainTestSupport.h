@@ -13,6 +13,13 @@
 #include "rv3/3d/terrain/RV3EntityTerrainPatchType.h"
 #include "rv3/3d/terrain/RV3TerrainEngine.h"
 
+// count bytes counting up from first (wrapping at 256).
+inline std::vector<uint8_t> Range(uint8_t first, uint32_t count) {
+    std::vector<uint8_t> out;
+    for (uint32_t n = 0; n < count; ++n) out.push_back(static_cast<uint8_t>(first + n));
+    return out;
+}
+
 class RV3App;
 
 // Types are declared before the engine so that the engine (which deletes its
