@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "rv3/xml/RV3XMLDataAny.h"
 #include "rv3/xml/RV3XMLTree.h"
 
 class RV3XMLAttributeAppender {
