@@ -7,8 +7,54 @@ bool IsLowSurrogate(uint32_t unit) { return unit >= 0xDC00 && unit < 0xE000; }
 
 }  // namespace
 
+std::size_t RV3EncodeStoredUTF8(const wchar_t* text, std::size_t count, char* out) {
+    char*       o     = out;
+    std::size_t ascii = 0;
+    // ASCII, nearly every value, sixteen units at a time while they last (a
+    // loop the compiler vectorises), then one at a time up to another unit.
+    for (; ascii + 16 <= count; ascii += 16) {
+        uint32_t high = 0;
+        for (std::size_t i = 0; i < 16; ++i) high |= static_cast<uint32_t>(text[ascii + i]);
+        if (high >= 0x80) break;
+        for (std::size_t i = 0; i < 16; ++i) o[ascii + i] = static_cast<char>(text[ascii + i]);
+    }
+    for (; ascii < count && static_cast<uint32_t>(text[ascii]) < 0x80; ++ascii) o[ascii] = static_cast<char>(text[ascii]);
+    o += ascii;
+    auto unit = [&o](uint32_t c) {
+        if (c < 0x80) {
+            *o++ = static_cast<char>(c);
+            return;
+        }
+        if (c < 0x800) {
+            *o++ = static_cast<char>(0xC0 | (c >> 6));
+        } else {
+            *o++ = static_cast<char>(0xE0 | (c >> 12));
+            *o++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        }
+        *o++ = static_cast<char>(0x80 | (c & 0x3F));
+    };
+    for (const wchar_t* p = text + ascii; p != text + count; ++p) {
+        const auto c = static_cast<uint32_t>(*p);
+        if (c <= 0xFFFF) {
+            unit(c);
+        } else if (c <= 0x10FFFF) {
+            unit(0xD800 + ((c - 0x10000) >> 10));
+            unit(0xDC00 + ((c - 0x10000) & 0x3FF));
+        } else {
+            unit(0xFFFD);
+        }
+    }
+    return static_cast<std::size_t>(o - out);
+}
+
+void RV3AppendStoredUTF8(std::string& out, const wchar_t* text, std::size_t count) {
+    const std::size_t start = out.size();
+    out.resize(start + RV3StoredUTF8Room(count));
+    out.resize(start + RV3EncodeStoredUTF8(text, count, out.data() + start));
+}
+
 void RV3AppendStoredUTF8(std::string& out, const std::wstring& text) {
-    for (wchar_t element : text) RV3AppendStoredUTF8(out, element);
+    RV3AppendStoredUTF8(out, text.data(), text.size());
 }
 
 std::string RV3StoredUTF8(const std::wstring& text) {

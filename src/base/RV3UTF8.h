@@ -14,6 +14,7 @@
 // This layer sits below the engine's exceptions, so reading reports what was
 // wrong and the engine's wrappers (RV3StringUtils in the engine core) raise it.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -63,7 +64,15 @@ inline void RV3AppendStoredUTF8(std::string& out, wchar_t element) {
     }
 }
 
-// Appends the stored form of text.
+// Writes the stored form of count elements to out, which must have
+// RV3StoredUTF8Room(count) bytes; answers how many it wrote. Mostly-ASCII text
+// (nearly all the engine writes) goes sixteen elements at a step.
+std::size_t RV3EncodeStoredUTF8(const wchar_t* text, std::size_t count, char* out);
+// The most bytes the stored form of count elements takes: six for an element
+// that holds a full code point (written as its surrogate pair).
+constexpr std::size_t RV3StoredUTF8Room(std::size_t count) { return count * 6; }
+// Appends the stored form of count elements, or of text.
+void RV3AppendStoredUTF8(std::string& out, const wchar_t* text, std::size_t count);
 void RV3AppendStoredUTF8(std::string& out, const std::wstring& text);
 // The stored form of text.
 std::string RV3StoredUTF8(const std::wstring& text);

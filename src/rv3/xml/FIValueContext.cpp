@@ -5,6 +5,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "base/RV3UTF8.h"
 #include "rv3/xml/RV3FastInfoset.h"
 
 namespace {
@@ -126,7 +127,7 @@ void FIValueContext::Grow() {
 
 FIValueContext::Lookup FIValueContext::FindOrAdd(const std::wstring& text) {
     scratch.clear();
-    FIAppendUTF8(scratch, text.data(), text.size());
+    RV3AppendStoredUTF8(scratch, text.data(), text.size());
     return FindOrAddKey(Kind::Text, scratch);
 }
 

@@ -37,7 +37,7 @@ public:
     // The index of an equal value written before; on a miss the value is
     // recorded under the next index.
     Lookup FindOrAdd(const std::wstring& text);
-    // A text given in its UTF-8 form (FIAppendUTF8's).
+    // A text given in its UTF-8 form (RV3AppendStoredUTF8's).
     Lookup FindOrAddUTF8(std::string_view utf8) { return FindOrAddKey(Kind::Text, utf8); }
     // The same in two steps, so that a writer can start fetching the slots
     // of several values before it looks the first one up: the hash, which

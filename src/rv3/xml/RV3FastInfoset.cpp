@@ -5,6 +5,7 @@
 #include <string_view>
 #include <type_traits>
 
+#include "base/RV3UTF8.h"
 #include "rv3/core/RV3StringUtils.h"
 #include "rv3/xml/RV3XMLBasicType.h"
 #include "rv3/xml/RV3XMLCData.h"
@@ -336,7 +337,7 @@ void FIPutNameLookup(FIBitWriter& out, const std::wstring& text, const FIValueCo
     out.WriteBit(0);
     std::string& utf8 = out.Scratch();
     utf8.clear();
-    FIAppendUTF8(utf8, text.data(), text.size());
+    RV3AppendStoredUTF8(utf8, text.data(), text.size());
     if (utf8.size() > (uint64_t{1} << 31))
         Fail("String must be smaller than 2^32 characters when encoding with FIPutIdentifyingStringOrIndex");
     if (out.GetBitIndex() != 1) Fail("Expected to be writing second bit of octet before encoding NonEmptyOctetString");
@@ -347,52 +348,6 @@ void FIPutNameLookup(FIBitWriter& out, const std::wstring& text, const FIValueCo
 void FIPutIdentifyingStringOrIndex(FIBitWriter& out, const std::wstring& text, FIEncodingVocabulary::NameIndex& table) {
     CheckNameStart(out);
     FIPutNameLookup(out, text, table.FindOrAdd(text));
-}
-
-std::size_t FIEncodeUTF8(const wchar_t* text, std::size_t count, char* out) {
-    char*       o     = out;
-    std::size_t ascii = 0;
-    // ASCII, nearly every value, sixteen units at a time while they last (a
-    // loop the compiler vectorises), then one at a time up to another unit.
-    for (; ascii + 16 <= count; ascii += 16) {
-        uint32_t high = 0;
-        for (std::size_t i = 0; i < 16; ++i) high |= static_cast<uint32_t>(text[ascii + i]);
-        if (high >= 0x80) break;
-        for (std::size_t i = 0; i < 16; ++i) o[ascii + i] = static_cast<char>(text[ascii + i]);
-    }
-    for (; ascii < count && static_cast<uint32_t>(text[ascii]) < 0x80; ++ascii) o[ascii] = static_cast<char>(text[ascii]);
-    o += ascii;
-    auto unit = [&o](uint32_t c) {
-        if (c < 0x80) {
-            *o++ = static_cast<char>(c);
-            return;
-        }
-        if (c < 0x800) {
-            *o++ = static_cast<char>(0xC0 | (c >> 6));
-        } else {
-            *o++ = static_cast<char>(0xE0 | (c >> 12));
-            *o++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        }
-        *o++ = static_cast<char>(0x80 | (c & 0x3F));
-    };
-    for (const wchar_t* p = text + ascii; p != text + count; ++p) {
-        const auto c = static_cast<uint32_t>(*p);
-        if (c <= 0xFFFF) {
-            unit(c);
-        } else if (c <= 0x10FFFF) {
-            unit(0xD800 + ((c - 0x10000) >> 10));
-            unit(0xDC00 + ((c - 0x10000) & 0x3FF));
-        } else {
-            unit(0xFFFD);
-        }
-    }
-    return static_cast<std::size_t>(o - out);
-}
-
-void FIAppendUTF8(std::string& out, const wchar_t* text, std::size_t count) {
-    const std::size_t start = out.size();
-    out.resize(start + FIUTF8Room(count));
-    out.resize(start + FIEncodeUTF8(text, count, out.data() + start));
 }
 
 FIIdentifyingString FIGetIdentifyingStringOrIndex(FIBitReader& in) {

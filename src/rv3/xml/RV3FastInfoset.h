@@ -87,15 +87,6 @@ inline void FIPutSharedName(FIBitWriter& out, const std::wstring& text, FIEncodi
 // Writes a name by what its lookup found.
 void FIPutNameLookup(FIBitWriter& out, const std::wstring& text, const FIValueContext::Lookup& lookup);
 
-// Writes the UTF-8 form of count UTF-16 code units to out, octet for octet
-// the engine's (ToUTF8): a surrogate becomes its own three-octet sequence.
-// out must have FIUTF8Room(count) octets; answers how many it wrote.
-std::size_t FIEncodeUTF8(const wchar_t* text, std::size_t count, char* out);
-// The most octets the UTF-8 form of count units takes: six for a unit that
-// holds a full code point (written as its surrogate pair).
-constexpr std::size_t FIUTF8Room(std::size_t count) { return count * 6; }
-// Appends the UTF-8 form of count units to out.
-void FIAppendUTF8(std::string& out, const wchar_t* text, std::size_t count);
 // Reads a name; the caller resolves an index against its LOCAL-NAME table.
 FIIdentifyingString FIGetIdentifyingStringOrIndex(FIBitReader& in);
 

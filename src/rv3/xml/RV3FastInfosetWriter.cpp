@@ -11,6 +11,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "base/RV3UTF8.h"
 #include "rv3/xml/RV3FastInfoset.h"
 #include "rv3/xml/RV3XMLBasicType.h"
 #include "rv3/xml/RV3XMLCData.h"
@@ -131,7 +132,7 @@ void DocumentWriter::Prepare(const RV3XMLDataAny* value, FIValueContext& context
         prepared.push_back({NotText, NotText, 0});
         return;
     }
-    const std::size_t room = FIUTF8Room(text->text.size());
+    const std::size_t room = RV3StoredUTF8Room(text->text.size());
     if (textsSize + room > textsRoom) {
         const std::size_t       grown = std::max(textsRoom * 2, textsSize + room + 4096);
         std::unique_ptr<char[]> moved(new char[grown]);
@@ -140,7 +141,7 @@ void DocumentWriter::Prepare(const RV3XMLDataAny* value, FIValueContext& context
         textsRoom = grown;
     }
     const std::size_t begin = textsSize;
-    textsSize += FIEncodeUTF8(text->text.data(), text->text.size(), texts.get() + begin);
+    textsSize += RV3EncodeStoredUTF8(text->text.data(), text->text.size(), texts.get() + begin);
     // The octets may move as more texts are added, but the hash stays.
     prepared.push_back({begin, textsSize, context.PrepareUTF8(std::string_view(texts.get() + begin, textsSize - begin))});
 }
@@ -259,7 +260,7 @@ void RV3XMLCData::EncodeFastInfoset(FIBitWriter& out, FIValueContext& context) c
     // The UTF-8 form is the table's key and, for a new text, what is written.
     std::string& utf8 = out.Scratch();
     utf8.clear();
-    FIAppendUTF8(utf8, text.data(), text.size());
+    RV3AppendStoredUTF8(utf8, text.data(), text.size());
     WriteUTF8Text(out, context, utf8, context.PrepareUTF8(utf8));
 }
 

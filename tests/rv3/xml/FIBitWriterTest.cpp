@@ -1,3 +1,4 @@
+#include "base/RV3UTF8.h"
 #include "rv3/xml/FIBitWriter.h"
 
 #include <gtest/gtest.h>
@@ -112,8 +113,10 @@ TEST(FIBitWriterTest, TextIsEncodedOctetForOctetAsTheEngineEncodesIt) {
         for (int i = 0; i < others && !text.empty(); ++i)
             text[random.Below(static_cast<unsigned>(text.size()))] = pieces[random.Below(std::size(pieces))];
         std::string encoded = "kept";
-        FIAppendUTF8(encoded, text.data(), text.size());
-        ASSERT_EQ(encoded, "kept" + ToUTF8(text)) << "round " << round;
+        RV3AppendStoredUTF8(encoded, text.data(), text.size());
+        std::string oneByOne = "kept";
+        for (wchar_t element : text) RV3AppendStoredUTF8(oneByOne, element);
+        ASSERT_EQ(encoded, oneByOne) << "round " << round;
     }
 }
 
