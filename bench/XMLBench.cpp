@@ -5,8 +5,8 @@
 // decode of the tree the text readers make (or, for the typed saved game, of
 // the typed tree whose compact text the text readers read).
 //
-// The tree alone, made from its decoded parts and deleted, is timed next to
-// the readers for reference: the least any reader of the document does.
+// The tree made again out of the decoded one and deleted is timed next to the
+// readers for reference: the allocations and frees a reader makes.
 //
 // Counters: bytes/s is the benchmark's own input or output; nodes/s counts
 // the tree's elements, attributes and data nodes, so text and Fast Infoset
@@ -278,8 +278,9 @@ void Rebuild(RV3XMLTree& root, const std::vector<TreeStep>& steps) {
     }
 }
 
-// For reference, the tree alone: the document's tree made again from its
-// parts already decoded and deleted, the least any reader of it does.
+// For reference: the document's tree made again out of the decoded one and
+// deleted, the allocations and frees a reader makes (reading a tree as large
+// as it makes, so no lower bound).
 void BuildTree(benchmark::State& state, const Document& d) {
     const std::vector<TreeStep> steps = StepsOf(*d.tree);
     for (auto _ : state) {

@@ -1,7 +1,8 @@
 #pragma once
 // The state of one Fast Infoset document being written: the names already
-// given an index and the two value tables. Made for one document and
-// dropped afterwards, so no index ever refers into another document.
+// given an index and the two value tables. Emptied after each document (and
+// kept for the next one only when small), so no index ever refers into
+// another document.
 //
 // Of the string tables of the format only LOCAL-NAME is used: element and
 // attribute names share it, and nothing is written with a prefix or a
@@ -28,6 +29,12 @@ public:
             if (cached.text == &text) return {true, false, cached.index};
             return FindAndCache(text);
         }
+        // Back to the empty name alone, keeping the room.
+        void Clear() {
+            texts.Clear();
+            for (Cached& cached : cache) cached = {};
+        }
+        std::size_t HeldBytes() const { return texts.HeldBytes(); }
 
     private:
         FIValueContext::Lookup FindAndCache(const std::wstring& text);
@@ -36,11 +43,22 @@ public:
             const std::wstring* text = nullptr;
             uint32_t            index = 0;
         };
-        static constexpr std::size_t CacheSize = 256;
+        static constexpr std::size_t CacheSize = 64;
 
         FIValueContext texts;  // holds the empty name at index 0, as LOCAL-NAME does
         Cached         cache[CacheSize];
     };
+
+    // Every table back to its first entry, keeping the room, for the next
+    // document.
+    void Clear() {
+        localNames.Clear();
+        attributeValues.Clear();
+        characterChunks.Clear();
+    }
+    std::size_t HeldBytes() const {
+        return localNames.HeldBytes() + attributeValues.HeldBytes() + characterChunks.HeldBytes();
+    }
 
     NameIndex      localNames;       // LOCAL-NAME
     FIValueContext attributeValues;  // ATTRIBUTE-VALUE

@@ -1,5 +1,6 @@
 #include "rv3/xml/FIValueContext.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -10,7 +11,7 @@
 
 namespace {
 
-constexpr std::size_t kFirstSlots = 64;
+constexpr std::size_t kFirstSlots = 32;
 
 // Eight octets at a time, each step mixed through a multiplication: texts
 // are short and the table sees a value for nearly every node written. The
@@ -63,13 +64,22 @@ std::string_view Octets(const T& value) {
 
 }  // namespace
 
-FIValueContext::FIValueContext() : slots(kFirstSlots, Slot{0, Empty}) { FindOrAddKey(Kind::Text, {}); }
+// The empty text is index 0 without an entry, so that a context that sees
+// no value asks the heap for nothing.
+FIValueContext::FIValueContext() : nextIndex(1) {}
+
+void FIValueContext::Clear() {
+    std::fill(slots.begin(), slots.end(), Slot{0, Empty});
+    keys.clear();
+    used      = 0;
+    nextIndex = 1;
+}
 
 uint64_t FIValueContext::Hash(Kind kind, std::string_view key) { return HashOctets(key, static_cast<uint64_t>(kind)); }
 
 uint64_t FIValueContext::PrepareUTF8(std::string_view utf8) const {
     const uint64_t hash = Hash(Kind::Text, utf8);
-    __builtin_prefetch(&slots[static_cast<uint32_t>(hash >> 32) & (slots.size() - 1)]);
+    if (!slots.empty()) __builtin_prefetch(&slots[static_cast<uint32_t>(hash >> 32) & (slots.size() - 1)]);
     return hash;
 }
 
@@ -81,6 +91,8 @@ FIValueContext::Lookup FIValueContext::Unmatched() {
 FIValueContext::Lookup FIValueContext::FindOrAddKey(Kind kind, std::string_view key, uint64_t hash) {
     // The high half of the hash picks the slot and is kept in it, so that
     // growing the table moves slots without hashing their keys again.
+    if (kind == Kind::Text && key.empty()) return {true, false, 0};
+    if (slots.empty()) slots.assign(kFirstSlots, Slot{0, Empty});
     const uint32_t    tag  = static_cast<uint32_t>(hash >> 32);
     const std::size_t mask = slots.size() - 1;
     std::size_t       at   = tag & mask;
@@ -126,6 +138,12 @@ void FIValueContext::Grow() {
 }
 
 FIValueContext::Lookup FIValueContext::FindOrAdd(const std::wstring& text) {
+    // Names and short texts are encoded on the stack.
+    constexpr std::size_t kShort = 32;
+    if (text.size() <= kShort) {
+        char utf8[RV3StoredUTF8Room(kShort)];
+        return FindOrAddKey(Kind::Text, std::string_view(utf8, RV3EncodeStoredUTF8(text.data(), text.size(), utf8)));
+    }
     scratch.clear();
     RV3AppendStoredUTF8(scratch, text.data(), text.size());
     return FindOrAddKey(Kind::Text, scratch);

@@ -33,6 +33,10 @@ public:
 
     // Holds only the empty text, at index 0.
     FIValueContext();
+    // Back to the empty text alone, keeping the room, for the next document.
+    void Clear();
+    // The heap the table holds.
+    std::size_t HeldBytes() const { return slots.capacity() * sizeof(Slot) + keys.capacity() + scratch.capacity(); }
 
     // The index of an equal value written before; on a miss the value is
     // recorded under the next index.
@@ -84,7 +88,7 @@ private:
 
     std::vector<Slot> slots;      // a power of two, at most half full
     std::size_t       used = 0;   // slots in use
-    uint32_t          nextIndex = 0;
+    uint32_t          nextIndex;
     std::string       keys;       // every key, one after another, each after its size and kind
     std::string       scratch;    // the key being looked up
 };

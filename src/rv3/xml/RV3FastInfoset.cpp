@@ -336,8 +336,8 @@ void FIPutNameLookup(FIBitWriter& out, const std::wstring& text, const FIValueCo
     // reader's extra entries past the limit are never referred to.
     out.WriteBit(0);
     std::string& utf8 = out.Scratch();
-    utf8.clear();
-    RV3AppendStoredUTF8(utf8, text.data(), text.size());
+    utf8.resize(RV3StoredUTF8Room(text.size()));
+    utf8.resize(RV3EncodeStoredUTF8(text.data(), text.size(), utf8.data()));
     if (utf8.size() > (uint64_t{1} << 31))
         Fail("String must be smaller than 2^32 characters when encoding with FIPutIdentifyingStringOrIndex");
     if (out.GetBitIndex() != 1) Fail("Expected to be writing second bit of octet before encoding NonEmptyOctetString");

@@ -43,10 +43,11 @@ void WriteUTF8Text(FIBitWriter& out, FIValueContext& context, std::string_view u
 // encode the window's texts and ask for their table slots, then to write.
 class DocumentWriter {
 public:
-    DocumentWriter(FIBitWriter& out, const RV3XMLTree& root) : out(out), stack{{&root, root.GetChildren().begin(), true}} {}
-
-    // Writes the root element and everything in it.
-    void Write();
+    // Writes root and everything in it.
+    void Write(FIBitWriter& out, const RV3XMLTree& root);
+    // Forgets the document, keeping the room; false when the room is too
+    // large to be worth keeping for another document.
+    bool Clear();
 
 private:
     using Position = RV3XMLTree::ChildList::const_iterator;
@@ -78,7 +79,7 @@ private:
     void WriteElementHeader(const RV3XMLTree& element);
     void WriteValue(const RV3XMLDataAny* value, FIValueContext& context);
 
-    FIBitWriter&              out;
+    FIBitWriter*              bits = nullptr;
     FIEncodingVocabulary      vocabulary;
     std::vector<Frame>        stack;
     std::vector<Event>        events;
@@ -90,11 +91,28 @@ private:
     std::size_t               nextPrepared = 0;
 };
 
-void DocumentWriter::Write() {
+// The tables and buffers of a thread's last document of up to this much,
+// emptied, serve the next one: a small document (a settings file, an
+// autosave of a small game) then asks the heap for nothing.
+constexpr std::size_t kKeptWriterBytes = 1024 * 1024;
+
+void DocumentWriter::Write(FIBitWriter& out, const RV3XMLTree& root) {
+    bits = &out;
+    stack.assign(1, {&root, root.GetChildren().begin(), true});
     while (!stack.empty() && !out.Failed()) {
         Gather();
         Emit();
     }
+}
+
+bool DocumentWriter::Clear() {
+    stack.clear();
+    events.clear();
+    prepared.clear();
+    textsSize = 0;
+    if (vocabulary.HeldBytes() + textsRoom > kKeptWriterBytes) return false;
+    vocabulary.Clear();
+    return true;
 }
 
 void DocumentWriter::Gather() {
@@ -147,6 +165,7 @@ void DocumentWriter::Prepare(const RV3XMLDataAny* value, FIValueContext& context
 }
 
 void DocumentWriter::Emit() {
+    FIBitWriter& out = *bits;
     nextPrepared = 0;
     for (const Event& event : events) {
         switch (event.step) {
@@ -162,6 +181,7 @@ void DocumentWriter::Emit() {
 }
 
 void DocumentWriter::WriteElementHeader(const RV3XMLTree& element) {
+    FIBitWriter& out = *bits;
     AlignItem(out);
     const RV3XMLTree::AttributeMap& attributes = element.GetAttributes();
     // 0, the attribute bit, then 1111 0 0: always a literal qualified name.
@@ -179,6 +199,7 @@ void DocumentWriter::WriteElementHeader(const RV3XMLTree& element) {
 }
 
 void DocumentWriter::WriteValue(const RV3XMLDataAny* value, FIValueContext& context) {
+    FIBitWriter&        out  = *bits;
     const PreparedText& text = prepared[nextPrepared++];
     if (text.begin != NotText)
         WriteUTF8Text(out, context, std::string_view(texts.get() + text.begin, text.end - text.begin), text.hash);
@@ -248,7 +269,10 @@ void RV3FastInfosetWriter::WriteDocument(const RV3XMLTree& root, std::ostream& o
     // Identification, version 1, no optional components.
     static const uint8_t header[] = {0xE0, 0x00, 0x00, 0x01, 0x00};
     bits.WriteOctets(header, sizeof header);
-    DocumentWriter(bits, root).Write();
+    thread_local std::unique_ptr<DocumentWriter> spare;
+    std::unique_ptr<DocumentWriter> writer = spare ? std::move(spare) : std::make_unique<DocumentWriter>();
+    writer->Write(bits, root);
+    if (writer->Clear()) spare = std::move(writer);
     // The end of the document.
     WriteTermination(bits);
     if (!bits.Finish()) out.setstate(std::ios::badbit);

@@ -7,13 +7,16 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "FastInfosetTestSupport.h"
+#include "rv3/xml/FIEncodingVocabulary.h"
 #include "rv3/xml/RV3XMLAttribute.h"
 #include "rv3/xml/RV3XMLBasicType.h"
 #include "rv3/xml/RV3XMLCData.h"
 #include "rv3/xml/RV3XMLListType.h"
+#include "rv3/xml/RV3XMLName.h"
 #include "rv3/xml/RV3XMLTree.h"
 
 namespace {
@@ -142,6 +145,56 @@ TEST(RV3FastInfosetWriterTest, WriteFailuresRaiseTheStreamsFailure) {
         }
         EXPECT_EQ(failed, c.fails) << c.what;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A tree whose names are counted (not lasting), so that a name of the next
+// document can take the address a deleted one had.
+std::unique_ptr<RV3XMLTree> NamedTree(const std::wstring& prefix, int count) {
+    auto root = std::make_unique<RV3XMLTree>();
+    root->SetName(RV3XMLName(prefix + L"root"));
+    for (int i = 0; i < count; ++i) {
+        auto* child = new RV3XMLTree();
+        child->SetName(RV3XMLName(prefix + std::to_wstring(i % 7) + std::wstring(70, L'n')));
+        child->SetAttribute(RV3XMLName(prefix + L"v"), new RV3XMLCData(prefix + std::to_wstring(i % 5)));
+        child->AddChild(new RV3XMLInt(i % 3));
+        root->AddChild(child);
+    }
+    return root;
+}
+
+// The writer keeps a small document's tables for the next one on its
+// thread: what it writes must not depend on what it wrote before.
+TEST(RV3FastInfosetWriterTest, ADocumentIsWrittenAsIfItWereTheFirst) {
+    std::string alone;
+    std::thread([&] { alone = fitest::WriteDocument(*NamedTree(L"b", 40)); }).join();
+    std::string after;
+    std::thread([&] {
+        for (int i = 0; i < 3; ++i) fitest::WriteDocument(*NamedTree(L"a", 30 + i));
+        after = fitest::WriteDocument(*NamedTree(L"b", 40));
+    }).join();
+    EXPECT_EQ(Hex(after), Hex(alone));
+}
+
+}  // namespace
+
+namespace {
+
+// Names are found by the address of their shared text: after Clear, a text
+// at an address a name of the last document had is a new name.
+TEST(RV3FastInfosetWriterTest, ClearedNameTablesForgetTheAddressesTheyMet) {
+    FIEncodingVocabulary vocabulary;
+    std::wstring         text = L"first";
+    EXPECT_TRUE(vocabulary.localNames.FindOrAddShared(text).added);
+    EXPECT_TRUE(vocabulary.localNames.FindOrAddShared(text).found);
+    vocabulary.Clear();
+    text = L"other";
+    const FIValueContext::Lookup again = vocabulary.localNames.FindOrAddShared(text);
+    EXPECT_FALSE(again.found);
+    EXPECT_EQ(again.index, 1u);
 }
 
 }  // namespace
