@@ -30,6 +30,12 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_G
   add_compile_options(-Wno-restrict -Wno-stringop-overflow -Wno-array-bounds -Wno-maybe-uninitialized)
 endif()
 
+# The test build (scripts/test) turns warnings into errors.
+option(KESTRION_WERROR "Treat compiler warnings as errors" OFF)
+if(KESTRION_WERROR)
+  set(CMAKE_COMPILE_WARNING_AS_ERROR ON)
+endif()
+
 if(KESTRION_SANITIZE)
   # The sanitized build exists to run the tests: -O1 and line tables only
   # keep it a third cheaper to compile than -O2 -g, with usable stacks.
