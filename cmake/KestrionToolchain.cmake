@@ -19,6 +19,23 @@ endif()
 
 add_compile_options(-Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
 
+# GCC 12 reports false positives from inside libstdc++ once its code is
+# inlined into ours: std::string's operator+ copying "2^63 bytes" that may
+# overlap (-Wrestrict, GCC PR 105329) or lie out of bounds (-Wstringop-overflow,
+# -Warray-bounds), vector::insert of four bytes "into a region of size 0", and
+# an std::function under std::regex or an std::optional<std::string> "maybe
+# uninitialized". Other compilers keep these warnings on.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
+   AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  add_compile_options(-Wno-restrict -Wno-stringop-overflow -Wno-array-bounds -Wno-maybe-uninitialized)
+endif()
+
+# The test build (scripts/test) turns warnings into errors.
+option(KESTRION_WERROR "Treat compiler warnings as errors" OFF)
+if(KESTRION_WERROR)
+  set(CMAKE_COMPILE_WARNING_AS_ERROR ON)
+endif()
+
 if(KESTRION_SANITIZE)
   # The sanitized build exists to run the tests: -O1 and line tables only
   # keep it a third cheaper to compile than -O2 -g, with usable stacks.

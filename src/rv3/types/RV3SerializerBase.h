@@ -1,8 +1,8 @@
 #pragma once
 // The type serializer of a type T: what a binding knows beyond the value
 // itself. It carries an optional default value, shared by every copy made
-// from one SetDefault (a plain, non-atomic count: copies stay on one thread),
-// and the two functions that copy a value and compare it with the default.
+// from one SetDefault and deleted with the last of them, and the two
+// functions that copy a value and compare it with the default.
 // Copies are cheap; each binding takes a heap copy of its own.
 //
 // RV3Serializer<T> derives from this and is what code names; a type may
@@ -27,22 +27,11 @@ public:
     using AssignFunction    = void (*)(T* target, const T* source);
     using IsDefaultFunction = bool (*)(const T* value, const T* defaultValue);
 
-    RV3SerializerBase(const RV3SerializerBase& other) { CopyFrom(other); }
-    RV3SerializerBase& operator=(const RV3SerializerBase& other) {
-        if (this != &other) {
-            ReleaseDefault();
-            CopyFrom(other);
-        }
-        return *this;
-    }
-    ~RV3SerializerBase() { ReleaseDefault(); }
-
     // Drops the current default and takes value over as the new one, shared
     // by the copies made from now on; answers this serializer, so that a
     // Bind can follow in the same expression.
     RV3Serializer<T>& SetDefault(std::unique_ptr<T> value, AssignFunction assign, IsDefaultFunction isDefault) {
-        ReleaseDefault();
-        m_default   = new SharedValue{1, std::move(value)};
+        m_default   = std::move(value);
         m_assign    = assign;
         m_isDefault = isDefault;
         return Self();
@@ -66,13 +55,13 @@ public:
     }
 
     // True when a default is set.
-    bool HasDefault() const { return m_default != nullptr && m_default->value != nullptr; }
+    bool HasDefault() const { return m_default != nullptr; }
     // True when a default is set and value equals it.
-    bool IsDefault(const T& value) const { return HasDefault() && m_isDefault(&value, m_default->value.get()); }
+    bool IsDefault(const T& value) const { return HasDefault() && m_isDefault(&value, m_default.get()); }
     // Copies the default into value; only when HasDefault.
-    void AssignDefault(T& value) const { m_assign(&value, m_default->value.get()); }
+    void AssignDefault(T& value) const { m_assign(&value, m_default.get()); }
     // The default, or null.
-    const T* GetDefault() const { return HasDefault() ? m_default->value.get() : nullptr; }
+    const T* GetDefault() const { return m_default.get(); }
 
     static void StandardAssign(T* target, const T* source) { *target = *source; }
     static bool StandardIsDefault(const T* value, const T* defaultValue) { return *value == *defaultValue; }
@@ -82,26 +71,10 @@ protected:
     RV3SerializerBase() = default;
 
 private:
-    struct SharedValue {
-        int                count;
-        std::unique_ptr<T> value;
-    };
-
     RV3Serializer<T>& Self() { return static_cast<RV3Serializer<T>&>(*this); }
     const RV3Serializer<T>& Self() const { return static_cast<const RV3Serializer<T>&>(*this); }
 
-    void CopyFrom(const RV3SerializerBase& other) {
-        m_default   = other.m_default;
-        m_assign    = other.m_assign;
-        m_isDefault = other.m_isDefault;
-        if (m_default) ++m_default->count;
-    }
-    void ReleaseDefault() {
-        if (m_default && --m_default->count == 0) delete m_default;
-        m_default = nullptr;
-    }
-
-    SharedValue*      m_default   = nullptr;  // shared with every copy
-    AssignFunction    m_assign    = nullptr;
-    IsDefaultFunction m_isDefault = nullptr;
+    std::shared_ptr<T> m_default;  // shared with every copy
+    AssignFunction     m_assign    = nullptr;
+    IsDefaultFunction  m_isDefault = nullptr;
 };

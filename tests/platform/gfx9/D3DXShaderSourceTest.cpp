@@ -82,7 +82,9 @@ TEST(D3DXShaderSourceTest, TellsTheGlslStageFromWhatTheTextWrites) {
     for (const Case& c : cases) {
         ShaderStage stage = ShaderStage::Vertex;
         ASSERT_EQ(D3DXShaderSource(c.text).GuessGlslStage(stage), c.known) << c.text;
-        if (c.known) EXPECT_EQ(stage, c.stage) << c.text;
+        if (c.known) {
+            EXPECT_EQ(stage, c.stage) << c.text;
+        }
     }
 }
 

@@ -87,8 +87,6 @@ public:
     null::NullDevice* null_ = nullptr;
 };
 
-}  // namespace
-
 TEST_F(gfx9_null_device, UpdateTextureCopiesANewTextureWhollyThenOnlyWhatLocksDirtied) {
     Ref<Texture> source = MakeTexture(8, 8, 1, D3DUSAGE_DYNAMIC, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM);
     Ref<Texture> dest = MakeTexture(8, 8, 1, D3DUSAGE_DYNAMIC, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT);
@@ -674,3 +672,5 @@ TEST(gfx9_backend, NullBackendMakesDirect3DUnlessItIsMissingOrTheVersionIsWrong)
     EXPECT_EQ(params.BackBufferHeight, 600u);
     EXPECT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_REF, nullptr, 0, &params, device.Receive()), D3DERR_NOTAVAILABLE);
 }
+
+}  // namespace

@@ -100,7 +100,7 @@ TEST_F(SdlWindowTest, PresentedBackBufferIsShownTheRightWayUp) {
     // A 0x0 back buffer takes the window's size.
     EXPECT_EQ(params.BackBufferWidth, 160u);
     EXPECT_EQ(params.BackBufferHeight, 120u);
-    const D3DRECT top{0, 0, 160, 60}, bottom{0, 60, 160, 120};
+    const D3DRECT top{0, 0, 160, 60};
     Ref<SwapChain> chain;
     ASSERT_EQ(device->GetSwapChain(0, chain.Receive()), D3D_OK);
     // The first frames may reach the server before it has mapped the window.

@@ -41,8 +41,6 @@ protected:
     std::vector<std::string> deleted;
 };
 
-}  // namespace
-
 TEST_F(RV3PtrListTest, KeepsInsertionOrderAndDeletesEveryElementWithTheList) {
     {
         RV3PtrList<Item> list;
@@ -194,3 +192,5 @@ TEST_F(RV3PtrListTest, WalkingWithErasureVisitsEveryElementOnce) {
     EXPECT_EQ((std::vector<std::string>{"1", "3", "5"}), Names(list));
     EXPECT_EQ(3u, list.Size());
 }
+
+}  // namespace

@@ -80,8 +80,6 @@ protected:
     RV3FileManager m_manager{&m_strings};
 };
 
-}  // namespace
-
 TEST_F(RV3FileManagerMountTest, DataArchiveWinsOverDiskUnlessDiskIsNamed) {
     EXPECT_EQ(Read(RV3FileReference(L"maps\\a.xml")), "archive a");
     EXPECT_EQ(Read(RV3FileReference(L"maps\\a.xml", kDfltId)), "disk a");
@@ -120,3 +118,5 @@ TEST_F(RV3FileManagerMountTest, TextLinesOfADiskFileEndWithTheFile) {
     EXPECT_EQ(lines, (std::vector<std::string>{"1.0.2", "notes", "", "last"}));
     file->Close();
 }
+
+}  // namespace

@@ -75,8 +75,6 @@ protected:
     RV3FileManager m_manager{&m_strings};
 };
 
-}  // namespace
-
 TEST_F(RV3FileManagerTest, MountGivesIdsAndRefusesNullAndTakenIds) {
     EXPECT_EQ(m_manager.Mount(std::make_unique<FakeFileSystem>("one"), 0), 1u);
     EXPECT_EQ(m_manager.Mount(std::make_unique<FakeFileSystem>("disk"), kDflt), kDflt);
@@ -272,3 +270,5 @@ TEST(RV3FileManagerKnownFolders, UserFolderFollowsTheEnvironmentOnDisk) {
     EXPECT_EQ(manager.GetUserDataFolder(), ToWide(expected));
     EXPECT_TRUE(std::filesystem::is_directory(expected));
 }
+
+}  // namespace

@@ -73,8 +73,6 @@ protected:
     std::string m_path;
 };
 
-}  // namespace
-
 TEST(RV3IStream, OwnsItsStreamBufferAndLetsGoOnRelease) {
     RV3IStream empty;
     EXPECT_TRUE(empty.bad());
@@ -175,3 +173,5 @@ TEST_F(RV3ArchiveIStreamBufOnDisk, MissingArchiveReadsNothing) {
     stream.clear();
     EXPECT_FALSE(stream.seekg(0));
 }
+
+}  // namespace

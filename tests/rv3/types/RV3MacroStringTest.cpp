@@ -60,8 +60,6 @@ std::wstring AssignError(RV3MacroString& target, const RV3MacroString& source) {
 
 std::wstring ClassName(const RV3MacroArgumentBase& argument) { return ToWide(typeid(argument).name()); }
 
-}  // namespace
-
 TEST_F(RV3MacroStringTest, DefaultMacroStringIsEmpty) {
     const RV3MacroString macro;
     EXPECT_EQ(L"", macro.Expand());
@@ -311,3 +309,5 @@ TEST_F(RV3MacroStringTest, ExpansionErrorsOfTheTablesPassThrough) {
     nullText.SetArgument(L"%V%", static_cast<const wchar_t*>(nullptr));
     EXPECT_THROW(nullText.Expand(), std::bad_cast);
 }
+
+}  // namespace

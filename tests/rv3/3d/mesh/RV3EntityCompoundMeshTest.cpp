@@ -110,8 +110,6 @@ protected:
 using compoundmesh_parts = CompoundMeshTest;
 using compoundmesh_forwarding = CompoundMeshTest;
 
-}  // namespace
-
 TEST_F(compoundmesh_parts, PartsAreMadeInOrderPlacedByTheirOffsetsAndParented) {
     const RV3EntityCompoundMeshType* type = TypeOf<RV3EntityCompoundMeshType>("compoundmesh", "cart");
     ASSERT_NE(type, nullptr);
@@ -256,3 +254,5 @@ TEST_F(compoundmesh_forwarding, SpritePartsDrawWhenTheirOwnTypesAreCached) {
     for (const gfx9::CallRecord& record : Log().Since(mark)) draws += record.method == "DrawPrimitive";
     EXPECT_EQ(draws, 1u) << Log().TextSince(mark);
 }
+
+}  // namespace

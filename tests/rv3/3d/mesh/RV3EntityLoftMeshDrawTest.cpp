@@ -54,8 +54,6 @@ protected:
 
 using loftDraw = LoftDrawFixture;
 
-}  // namespace
-
 TEST_F(loftDraw, CachesOnlyWithPathAndLoadedShader) {
     RV3Shader& shader = Loaded("loft.shd");
     EXPECT_FALSE(mesh->CacheGeometry(false, &shader));  // no path yet
@@ -114,3 +112,5 @@ TEST_F(loftDraw, AFailedIndexLockIsFilledByTheNextCaching) {
     for (const auto& call : Log().Since(mark)) locked = locked || call.method == "Lock";
     EXPECT_TRUE(locked) << Log().TextSince(mark);
 }
+
+}  // namespace

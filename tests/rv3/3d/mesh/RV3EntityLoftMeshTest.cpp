@@ -64,8 +64,6 @@ protected:
 
 using loftMesh = LoftMeshFixture;
 
-}  // namespace
-
 TEST_F(loftMesh, TypeReadsKeysAndKeepsCompleteProfilesAfterTheVertexCount) {
     RV3EntityLoftMeshType& type = Wall();
     EXPECT_EQ(type.GetNumVertices(), 4);
@@ -179,3 +177,5 @@ TEST_F(loftMesh, PathAndRangeMarkTheGeometryDirty) {
     EXPECT_EQ(mesh->GetTriangleCount(), 52);
     EXPECT_EQ(mesh->GetShadowTriangleCount(), 40);
 }
+
+}  // namespace

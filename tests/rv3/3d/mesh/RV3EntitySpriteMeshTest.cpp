@@ -46,8 +46,6 @@ using spritemesh_geometry = SpriteMeshTest;
 using spritemesh_draw = SpriteMeshTest;
 using spritemesh_entity = SpriteMeshTest;
 
-}  // namespace
-
 TEST_F(spritemesh_definition, TextureRectangleComesFromCoordinatesOrPixels) {
     struct Case {
         const char* type;
@@ -263,3 +261,5 @@ TEST_F(spritemesh_entity, HitTestCoversTheScaledQuadOnlyWithANegativeYScale) {
         EXPECT_EQ(sprite->HitTest(gfx9::D3DXVECTOR3(c.x, c.y, 0), unused), c.hit);
     }
 }
+
+}  // namespace

@@ -59,8 +59,6 @@ protected:
     RV3TerrainEngine engine;
 };
 
-}  // namespace
-
 // The default 65 x 65 map of 16-bit samples: new patches hold the no-data value -32640.
 TEST_F(terrainEdit, CreatePatchMakesAnEmptyPatchOfItsOwnTypeAndLinksIt) {
     Size(65, 16);
@@ -466,3 +464,5 @@ TEST(terrainEdit_visibility, TessellatingPassRebuildsTheListedPatchesAndCountsTr
         EXPECT_EQ(grid.engine.triangleTotal, tessellate ? 2u : 0u);
     }
 }
+
+}  // namespace

@@ -131,8 +131,6 @@ protected:
 
 using terrainDraw = TerrainDrawFixture;
 
-}  // namespace
-
 TEST_F(terrainDraw, InitCreatesBuffersTextureShaderAndNodePool) {
     RV3TerrainEngine& engine = Engine();
     EXPECT_EQ(engine.maxVertexCount, 36);
@@ -331,3 +329,5 @@ TEST_F(terrainDraw, TextureEntryHoldsItsLoadedTextureUntilDestroyed) {
     entry.reset();
     EXPECT_EQ(texture->GetRefCount(), 0);
 }
+
+}  // namespace

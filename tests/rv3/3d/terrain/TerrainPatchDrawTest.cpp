@@ -47,8 +47,6 @@ protected:
 
 using terrainPatch_draw = PatchDrawFixture;
 
-}  // namespace
-
 TEST_F(terrainPatch_draw, PrepareFillsTheIndexChunkOncePerShader) {
     RV3Shader* shader = Shader();
     ASSERT_NE(shader, nullptr);
@@ -109,8 +107,6 @@ TEST_F(terrainPatch_draw, AFailedIndexLockLeavesThePatchUnpreparedUntilFilled) {
     EXPECT_EQ(ChunkIndices(patch->indexChunk, 6), (std::vector<uint16_t>{0, 1, 2, 2, 1, 3}));
 }
 
-namespace {
-
 // A patch whose position map holds the given corners, one triangle per three.
 struct RayPatch {
     explicit RayPatch(const std::vector<gfx9::D3DXVECTOR3>& corners) : grid(5) {
@@ -131,8 +127,6 @@ struct RayPatch {
     TerrainGrid            grid;
     RV3EntityTerrainPatch* patch;
 };
-
-}  // namespace
 
 // The first triangle in index order wins, even behind the origin or farther
 // than another; the hit comes back as (map x, map y, height).
@@ -185,3 +179,5 @@ TEST(terrainPatch_streams, NormalsComeFromTheTypeOrFromTheHeights) {
     EXPECT_FLOAT_EQ(n[2], 1.0f);
     for (const auto& map : patch.vertexMaps) EXPECT_EQ(map->usage, 3);
 }
+
+}  // namespace
