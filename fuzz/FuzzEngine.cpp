@@ -28,6 +28,8 @@ namespace {
 constexpr uint32_t kDeviceSide = 16;
 constexpr uint32_t kLargestTexture = 256;
 
+}  // namespace
+
 // What every input shares; made on first use and kept for the process.
 struct Base {
     Base() {
@@ -61,6 +63,8 @@ struct Base {
     RV3ExpressionManager       expressions;
     RV3App                     app;
 };
+
+namespace {
 
 Base& TheBase() {
     static Base base;

@@ -300,8 +300,6 @@ TEST_F(RV3XMLTextReaderTest, DeeplyNestedDocumentsLoadAndFreeWithoutRecursion) {
     EXPECT_EQ(depth, kDepth - 1);
 }
 
-}  // namespace
-
 // Documents are read a run of bytes at a time and, at anything that is not
 // plainly right, again a character at a time. Random documents made of the
 // grammar's pieces, well formed and not (every reference form, longer and
@@ -342,3 +340,5 @@ TEST_F(RV3XMLTextReaderTest, ReadingRunsOfBytesAgreesWithReadingCharacters) {
         ASSERT_TRUE(fast.IsEqual(reference)) << "document: " << document;
     }
 }
+
+}  // namespace
