@@ -9,14 +9,7 @@
 #include <filesystem>
 #include <string>
 
-extern "C" {
-// Leaks inside system libraries only; never our own code.
-const char* __lsan_default_suppressions() {
-    return "leak:libEGL\nleak:libGLX\nleak:libgallium\nleak:libLLVM\nleak:libSDL2\n"
-           "leak:libfontconfig\nleak:libdbus\n";
-}
-const char* __ubsan_default_options() { return "print_stacktrace=1:halt_on_error=1"; }
-}
+#include "platform/SanitizerDefaults.h"
 
 namespace {
 

@@ -19,19 +19,13 @@
 
 #include "TerrainScene.h"
 #include "ToolStrings.h"
+#include "platform/SanitizerDefaults.h"
 #include "platform/Window.h"
 #include "platform/gfx9/Gfx9.h"
 #include "platform/gfx9/Gfx9Ref.h"
 #include "platform/gfx9/PngWriter.h"
 #include "platform/sdl/SdlGlContext.h"
 #include "platform/sdl/SdlWindow.h"
-
-extern "C" {
-// Leaks inside system libraries only; never our own code.
-const char* __lsan_default_suppressions() {
-    return "leak:libEGL\nleak:libGLX\nleak:libgallium\nleak:libLLVM\nleak:libSDL2\nleak:libdbus\nleak:libX11\n";
-}
-}
 
 namespace {
 
