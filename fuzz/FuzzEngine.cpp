@@ -13,9 +13,12 @@
 #include "rv3/app/RV3Display.h"
 #include "rv3/app/RV3EngineEntityClasses.h"
 #include "rv3/core/RV3Base.h"
+#include "rv3/core/RV3Exception.h"
+#include "rv3/entities/RV3ConfigNode.h"
 #include "rv3/entities/RV3EntityFiles.h"
 #include "rv3/entities/RV3EntityManager.h"
 #include "rv3/files/RV3AppStrings.h"
+#include "rv3/files/RV3Buffer.h"
 #include "rv3/files/RV3FileManager.h"
 #include "rv3/resources/RV3ResourceManager.h"
 #include "rv3/types/RV3ExpressionManager.h"
@@ -114,5 +117,19 @@ RV3App& Session::App() { return m_state->base.app; }
 RV3ResourceManager& Session::Resources() { return *m_state->resources; }
 
 RV3EntityManager& Session::Entities() { return m_state->entities; }
+
+void ReadAndWriteConfig(const std::string& name, const std::string& text,
+                        const std::function<void(RV3ConfigNode& root)>& parse) {
+    Session session;
+    session.PutFile("ents/" + name, text);
+    RV3ConfigNode root(&session.App(), std::string(), 0);
+    try {
+        parse(root);
+    } catch (const RV3Exception&) {
+        return;
+    }
+    RV3Buffer written;
+    for (const auto& element : root.Children()) element->Write(written, "");
+}
 
 }  // namespace fuzz

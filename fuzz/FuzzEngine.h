@@ -11,10 +11,12 @@
 // for it and taken away when it ends, so nothing one input leaves is seen by
 // the next.
 
+#include <functional>
 #include <memory>
 #include <string>
 
 class RV3App;
+class RV3ConfigNode;
 class RV3EntityManager;
 class RV3ResourceManager;
 
@@ -42,5 +44,11 @@ private:
     struct State;
     std::unique_ptr<State> m_state;
 };
+
+// Configuration text stored in the entities archive as `name` (so includes
+// and requirements of itself resolve), read into a tree by `parse`, which
+// may refuse it, then written back as markup.
+void ReadAndWriteConfig(const std::string& name, const std::string& text,
+                        const std::function<void(RV3ConfigNode& root)>& parse);
 
 }  // namespace fuzz

@@ -6,26 +6,17 @@
 
 #include "FuzzEngine.h"
 #include "FuzzTargets.h"
-#include "rv3/app/RV3App.h"
-#include "rv3/core/RV3Exception.h"
 #include "rv3/entities/RV3ConfigNode.h"
 #include "rv3/files/RV3Buffer.h"
 
 int FuzzConfigLegacy(const uint8_t* data, std::size_t size) {
-    fuzz::Session session;
     const std::string text(reinterpret_cast<const char*>(data), size);
-    session.PutFile("ents/self.ent", text);
-    RV3Buffer file;
-    file.WriteStringRaw(text);
-    file.Seek(0, 0);
-    RV3ConfigNode root(&session.App(), std::string(), 0);
-    try {
+    fuzz::ReadAndWriteConfig("self.ent", text, [&](RV3ConfigNode& root) {
+        RV3Buffer file;
+        file.WriteStringRaw(text);
+        file.Seek(0, 0);
         root.ParseLegacy(file, 0);
-    } catch (const RV3Exception&) {
-        return 0;
-    }
-    RV3Buffer written;
-    for (const auto& element : root.Children()) element->Write(written, "");
+    });
     return 0;
 }
 
