@@ -96,7 +96,9 @@ GlEglContext::~GlEglContext() {
 }
 
 std::string GlEglContext::DrmDeviceFile() const {
-    if (!epoxy_has_egl_extension(EGL_NO_DISPLAY, "EGL_EXT_device_query")) return {};
+    if (!epoxy_has_egl_extension(EGL_NO_DISPLAY, "EGL_EXT_device_query") &&
+        !epoxy_has_egl_extension(EGL_NO_DISPLAY, "EGL_EXT_device_base"))
+        return {};
     EGLAttrib device = 0;
     if (!eglQueryDisplayAttribEXT(display_, EGL_DEVICE_EXT, &device) || device == 0) return {};
     // Mesa's software device has no DRM node and does not offer the extension.
