@@ -50,6 +50,10 @@ int FuzzPathData(const uint8_t* data, std::size_t size);
 int FuzzStringTable(const uint8_t* data, std::size_t size);
 // A shader file: its parameters and methods, and the passes of the method chosen.
 int FuzzShaderFile(const uint8_t* data, std::size_t size);
+// A user's "Settings.xml": read, written back, and kept from by the store that keeps its presets.
+int FuzzSettingsFile(const uint8_t* data, std::size_t size);
+// The hardware auto-detection rules in "autodetect.xml", on the null adapter.
+int FuzzAutodetectRules(const uint8_t* data, std::size_t size);
 
 namespace fuzz {
 

@@ -69,6 +69,20 @@ for list in rv3core rv3xml kv; do
     seed string_table "$made/$list.str"
 done
 
+# Settings files and auto-detection rules: the test fixtures and the game's rules.
+seed settings_file tests/data/settings/defaults.xml
+mkdir -p fuzz/settings_file/corpus
+printf '<Settings><Resolution><x>1280</x></Resolution><PixelShader><minor>1</minor></PixelShader>
+<Windowed>true</Windowed><Windowed>false</Windowed><MasterVolume>-250</MasterVolume><TextureDetail>0.7</TextureDetail>
+<ShadowMap>false</ShadowMap><ShadowVolumes>true</ShadowVolumes><WaterShader>low</WaterShader>
+<AssetListFilter11>false</AssetListFilter11><GUIFontScale>1.25</GUIFontScale><Command>k\xc3\xa9strion</Command>
+<msecDoubleClick>400</msecDoubleClick><EdgePanStyle>auto</EdgePanStyle></Settings>' \
+    > fuzz/settings_file/corpus/seed-variants.xml
+printf '<Settings><msecDoubleClick>250ms</msecDoubleClick></Settings>' > fuzz/settings_file/corpus/seed-bad-time.xml
+for f in tests/data/autodetect/*.xml data/autodetect.xml; do seed autodetect_rules "$f"; done
+printf '<a><strategy test="vendorid == 0 and hal"><detail>low</detail></strategy><include file="./AUTODETECT.xml"/></a>' \
+    > fuzz/autodetect_rules/corpus/seed-include-itself.xml
+
 # Path data has no tool: a few paths as data files write them.
 mkdir -p fuzz/path_data/corpus
 printf 'M 10 10 L 20 10 L 20 20' > fuzz/path_data/corpus/seed-lines.txt

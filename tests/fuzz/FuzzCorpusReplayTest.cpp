@@ -39,6 +39,8 @@ const Target kTargets[] = {
     {"path_data", FuzzPathData},
     {"string_table", FuzzStringTable},
     {"shader_file", FuzzShaderFile},
+    {"settings_file", FuzzSettingsFile},
+    {"autodetect_rules", FuzzAutodetectRules},
 };
 
 std::vector<std::filesystem::path> CorpusFiles(const char* target) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "FailingFileSystem.h"
 #include "platform/fs/FileSystem.h"
 #include "platform/null/MemoryFileSystem.h"
 #include "platform/posix/PosixFileSystem.h"
@@ -212,6 +213,34 @@ TEST_P(FileSystemContract, RemoveFolderTakesOnlyEmptyFolders) {
     EXPECT_TRUE(fs_->RemoveFolder(At("FULL\\Empty")));
     EXPECT_FALSE(fs_->Exists(At("full\\empty")));
     EXPECT_TRUE(fs_->Exists(At("full\\file.txt")));
+}
+
+TEST_P(FileSystemContract, RemoveFileTakesOnlyFiles) {
+    ASSERT_TRUE(fs_->MakeFolder(At("folder")));
+    Write("file.txt", "x");
+    EXPECT_FALSE(fs_->RemoveFile(At("folder")));
+    EXPECT_FALSE(fs_->RemoveFile(At("missing.txt")));
+    EXPECT_TRUE(fs_->RemoveFile(At("FILE.TXT")));
+    EXPECT_FALSE(fs_->Exists(At("file.txt")));
+    EXPECT_TRUE(fs_->Exists(At("folder")));
+}
+
+TEST_P(FileSystemContract, WriteFileReplacingSwapsTheWholeFileOrNothing) {
+    Write("keep.txt", "old");
+    EXPECT_TRUE(plat::fs::WriteFileReplacing(*fs_, At("new.txt"), "first"));
+    EXPECT_TRUE(plat::fs::WriteFileReplacing(*fs_, At("keep.txt"), "replaced"));
+    EXPECT_EQ("first", Read("new.txt"));
+    EXPECT_EQ("replaced", Read("keep.txt"));
+    EXPECT_EQ((std::vector<std::string>{"keep.txt", "new.txt"}), Names("*.*"));
+
+    FailingFileSystem failing(*fs_);
+    for (const auto failure : {FailingFileSystem::Failure::Create, FailingFileSystem::Failure::DiskFull,
+                               FailingFileSystem::Failure::Move}) {
+        failing.Fail(failure);
+        EXPECT_FALSE(plat::fs::WriteFileReplacing(failing, At("keep.txt"), "lost"));
+        EXPECT_EQ("replaced", Read("keep.txt"));
+        EXPECT_EQ((std::vector<std::string>{"keep.txt", "new.txt"}), Names("*.*"));
+    }
 }
 
 TEST_P(FileSystemContract, ListMatchesWildcardsAndSortsIgnoringCase) {

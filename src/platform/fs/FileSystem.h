@@ -74,6 +74,10 @@ public:
     // Removes an empty folder.
     virtual bool RemoveFolder(const std::string& path) = 0;
 
+    // Removes a file for good; false, with nothing removed, when path is no file (a folder,
+    // or nothing). Meant for files the program made itself, such as temporary files.
+    virtual bool RemoveFile(const std::string& path) = 0;
+
     // Removes a symbolic link itself, never its target; false when path is no link.
     virtual bool RemoveLink(const std::string& path) = 0;
 
@@ -100,6 +104,12 @@ FileSystem& Current();
 // Makes fs the process-wide file system (null restores the POSIX one); returns the previous
 // choice. The caller keeps fs alive while it is current.
 FileSystem* SetCurrent(FileSystem* fs);
+
+// Writes bytes as the whole content of the file at path, so that a crash or a full disk never
+// leaves a half-written file: the bytes go to a temporary file beside it, which then replaces it
+// by Move. On failure the file at path is as it was, the temporary file is gone, and the answer
+// is false.
+bool WriteFileReplacing(FileSystem& fs, const std::string& path, const std::string& bytes);
 
 // Selects a file system for the lifetime of a scope, then restores the previous one.
 class ScopedCurrent {

@@ -304,6 +304,10 @@ public:
     virtual HRESULT GetDeviceCaps(uint32_t adapter, D3DDEVTYPE type, D3DCAPS9* caps) = 0;
     virtual HRESULT CreateDevice(uint32_t adapter, D3DDEVTYPE type, plat::Window* focusWindow,
                                  uint32_t behaviorFlags, D3DPRESENT_PARAMETERS* params, Device** device) = 0;
+    // Our addition, standing for the dedicated video memory that DXGI reports
+    // beside Direct3D 9: the adapter's own memory in bytes, or -1 when it
+    // cannot be told.
+    virtual int64_t GetAdapterDedicatedVideoMemory(uint32_t adapter) = 0;
 };
 
 enum class Backend { Real, Null };

@@ -307,6 +307,14 @@ bool MemoryFileSystem::RemoveFolder(const std::string& path) {
     return true;
 }
 
+bool MemoryFileSystem::RemoveFile(const std::string& path) {
+    std::lock_guard<std::mutex> guard(lock_);
+    Node* node = Find(path);
+    if (!node || node->folder) return false;
+    Detach(node);
+    return true;
+}
+
 // The tree holds no links.
 bool MemoryFileSystem::RemoveLink(const std::string&) { return false; }
 

@@ -31,6 +31,7 @@ public:
     bool                            Move(const std::string& from, const std::string& to) override;
     bool                            Copy(const std::string& from, const std::string& to) override;
     bool                            RemoveFolder(const std::string& path) override;
+    bool                            RemoveFile(const std::string& path) override;
     bool                            RemoveLink(const std::string& path) override;
     bool                            MoveToTrash(const std::string& path) override;
     std::vector<DirEntry>           List(const std::string& pattern) override;

@@ -116,6 +116,15 @@ bool PosixFileSystem::RemoveFolder(const std::string& path) {
     return removed;
 }
 
+bool PosixFileSystem::RemoveFile(const std::string& path) {
+    const std::string osPath = Resolve(path);
+    struct stat st;
+    if (::lstat(osPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    const bool removed = ::unlink(osPath.c_str()) == 0;
+    resolver_.Invalidate();
+    return removed;
+}
+
 bool PosixFileSystem::RemoveLink(const std::string& path) {
     const std::string osPath = Resolve(path);
     struct stat st;

@@ -27,6 +27,8 @@ public:
     // Flag `index` (label order) of group `group` (report order).
     bool GetFlag(std::size_t group, std::size_t index) const { return (m_flags[group] >> index) & 1u; }
     uint16_t GetTexCoordCount() const { return m_texCoordCount; }
+    // Instruction slots of the pixel shader 2.0 capabilities.
+    int32_t GetPixelShader20InstructionSlots() const { return m_ps20[3]; }
 
     // Writes every number and every group as the report's lines, indented for a device-type entry.
     void WriteTree(std::ostream& out) const;

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "rv3/types/RV3BoundSerializerBase.h"
+
 class RV3MsecTime {
 public:
     constexpr RV3MsecTime() = default;
@@ -21,3 +23,19 @@ public:
 private:
     uint32_t m_milliseconds = 0;
 };
+
+// The text form is the count in decimal, without a unit ("250"); reading
+// takes the whole text as one unsigned number or fails with "Bad lexical
+// cast." and leaves the time as it was. Every other form (character data,
+// element, attribute, parameter) is that text.
+template <>
+class RV3BoundSerializer<RV3MsecTime> : public RV3BoundSerializerBase<RV3MsecTime> {
+public:
+    using RV3BoundSerializerBase<RV3MsecTime>::RV3BoundSerializerBase;
+
+    void ToString(std::wstring& out) override;
+    void FromString(const RV3StringRef& text) override;
+};
+
+// Compiled once, in RV3MsecTime.cpp (see RV3BoundSerializerBase.h).
+extern template class RV3BoundSerializerBase<RV3MsecTime>;

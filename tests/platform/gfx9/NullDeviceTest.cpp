@@ -637,11 +637,16 @@ TEST(gfx9_null_direct3d, ReportsTheConfiguredAdaptersModesAndCaps) {
     EXPECT_EQ(d3d->GetDeviceCaps(0, D3DDEVTYPE_REF, &caps), D3D_OK);
     EXPECT_NE(caps.TextureCaps & D3DPTEXTURECAPS_POW2, 0u);
 
+    EXPECT_EQ(d3d->GetAdapterDedicatedVideoMemory(0), -1);
+
     null::Adapter broken;
     broken.identifierResult = D3DERR_NOTAVAILABLE;
+    broken.dedicatedVideoMemory = int64_t{3} << 30;
     null::SetAdapters({null::DefaultAdapter(), broken});
     EXPECT_EQ(d3d->GetAdapterCount(), 2u);
     EXPECT_EQ(d3d->GetAdapterIdentifier(1, 0, &id), D3DERR_NOTAVAILABLE);
+    EXPECT_EQ(d3d->GetAdapterDedicatedVideoMemory(1), int64_t{3} << 30);
+    EXPECT_EQ(d3d->GetAdapterDedicatedVideoMemory(2), -1);
     null::ResetSettings();
 }
 

@@ -19,6 +19,10 @@ TEST_F(gfx9_gl_device, AdapterAndCapabilitiesComeFromGl) {
     ASSERT_EQ(d3d_->GetAdapterIdentifier(0, 0, &identifier), D3D_OK);
     EXPECT_NE(std::string(identifier.Description).find("llvmpipe"), std::string::npos) << identifier.Description;
     EXPECT_NE(std::string(identifier.Driver).find("Mesa"), std::string::npos) << identifier.Driver;
+    // A software renderer is no PCI device and has no memory of its own.
+    EXPECT_EQ(identifier.VendorId, 0u);
+    EXPECT_EQ(identifier.DeviceId, 0u);
+    EXPECT_EQ(d3d_->GetAdapterDedicatedVideoMemory(0), -1);
 
     D3DCAPS9 caps{};
     ASSERT_EQ(d3d_->GetDeviceCaps(0, D3DDEVTYPE_HAL, &caps), D3D_OK);

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <sstream>
+
 #include "platform/Clock.h"
 #include "platform/null/ManualClock.h"
+#include "rv3/xml/RV3XMLTree.h"
 
 namespace {
 
@@ -29,6 +33,38 @@ TEST(msec_clock, SystemReadingsDoNotGoBackwards) {
         // A wrap would show as a huge step forward, never a step back.
         ASSERT_LT(static_cast<uint32_t>(now - previous), 0x80000000u);
         previous = now;
+    }
+}
+
+TEST(msec_text, IsTheCountInDecimalReadWholeOrNotAtAll) {
+    RV3MsecTime time = 250;
+    RV3XMLTree tree(L"b");
+    MakeBoundSerializer(&time).WriteElement(L"sustain", tree);
+    MakeBoundSerializer(&time).WriteAttribute(L"at", tree);
+    std::ostringstream text;
+    tree.Write(text);
+    EXPECT_EQ("<b at='250'><sustain>250</sustain></b>", text.str());
+
+    const struct {
+        const char* text;
+        bool        read;
+        uint32_t    expected;
+    } cases[] = {{"400", true, 400}, {"4294967295", true, 4294967295u}, {"250ms", false, 7},
+                 {"-1", false, 7},   {"", false, 7},                    {"4294967296", false, 7}};
+    for (const auto& c : cases) {
+        RV3MsecTime read = 7;
+        const std::wstring wide(c.text, c.text + std::strlen(c.text));
+        if (c.read) {
+            MakeBoundSerializer(&read).FromString(RV3StringRef(wide));
+        } else {
+            try {
+                MakeBoundSerializer(&read).FromString(RV3StringRef(wide));
+                ADD_FAILURE() << c.text << " was read";
+            } catch (const std::exception& error) {
+                EXPECT_STREQ("Bad lexical cast.", error.what()) << c.text;
+            }
+        }
+        EXPECT_EQ(c.expected, static_cast<uint32_t>(read)) << c.text;
     }
 }
 

@@ -5,6 +5,7 @@
 // it current before each GL call it makes.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/gfx9/Gfx9Types.h"
@@ -25,6 +26,10 @@ public:
     virtual bool DrawableSize(uint32_t& width, uint32_t& height) const = 0;
     // The display modes the context's screen offers (none off-screen).
     virtual std::vector<D3DDISPLAYMODE> DisplayModes() const = 0;
+    // The DRM device node of the GPU the context runs on ("/dev/dri/card0");
+    // empty when the context cannot tell (a software renderer, a window
+    // system that does not say).
+    virtual std::string DrmDeviceFile() const { return {}; }
 };
 
 }  // namespace gfx9::gl

@@ -48,8 +48,13 @@ D3DCAPS9 CapsFor(const GlLimits& limits) {
 
 }  // namespace
 
-GlDirect3D::GlDirect3D(ContextMaker maker, std::unique_ptr<GlContext> probe, GlLimits limits)
-    : maker_(std::move(maker)), probe_(std::move(probe)), limits_(std::move(limits)), caps_(CapsFor(limits_)) {}
+GlDirect3D::GlDirect3D(ContextMaker maker, std::unique_ptr<GlContext> probe, GlLimits limits,
+                       GlAdapterIdentity identity)
+    : maker_(std::move(maker)),
+      probe_(std::move(probe)),
+      limits_(std::move(limits)),
+      identity_(identity),
+      caps_(CapsFor(limits_)) {}
 
 GlDirect3D* GlDirect3D::Create(ContextMaker maker, std::string& why) {
     std::unique_ptr<GlContext> probe = maker(nullptr, why);
@@ -57,7 +62,8 @@ GlDirect3D* GlDirect3D::Create(ContextMaker maker, std::string& why) {
     GlLimits limits;
     why = limits.Read();
     if (!why.empty()) return nullptr;
-    return new GlDirect3D(std::move(maker), std::move(probe), std::move(limits));
+    const GlAdapterIdentity identity = ReadAdapterIdentity(probe->DrmDeviceFile(), limits);
+    return new GlDirect3D(std::move(maker), std::move(probe), std::move(limits), identity);
 }
 
 HRESULT GlDirect3D::GetAdapterIdentifier(uint32_t adapter, uint32_t, D3DADAPTER_IDENTIFIER9* identifier) {
@@ -65,10 +71,13 @@ HRESULT GlDirect3D::GetAdapterIdentifier(uint32_t adapter, uint32_t, D3DADAPTER_
     *identifier = D3DADAPTER_IDENTIFIER9{};
     CopyText(identifier->Description, limits_.renderer);
     CopyText(identifier->Driver, limits_.version);
-    // An EGL context without a window system reports no PCI ids.
-    identifier->VendorId = 0;
-    identifier->DeviceId = 0;
+    identifier->VendorId = identity_.vendorId;
+    identifier->DeviceId = identity_.deviceId;
     return D3D_OK;
+}
+
+int64_t GlDirect3D::GetAdapterDedicatedVideoMemory(uint32_t adapter) {
+    return adapter == 0 ? identity_.videoMemory : -1;
 }
 
 std::vector<D3DDISPLAYMODE> GlDirect3D::ModesOf(D3DFORMAT format) const {

@@ -1,6 +1,7 @@
 #pragma once
 // The Direct3D object of the GL backend: one adapter, described by the GL
-// renderer, with capabilities made from what GL offers, and devices that
+// renderer and identified by the GPU the first context runs on, with
+// capabilities made from what GL offers, and devices that
 // each get a context of their own from the context maker.
 
 #include <functional>
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "platform/gfx9/Gfx9.h"
+#include "platform/gfx9/gl/GlAdapterIdentity.h"
 #include "platform/gfx9/gl/GlContext.h"
 #include "platform/gfx9/gl/GlLimits.h"
 
@@ -30,15 +32,17 @@ public:
     HRESULT GetDeviceCaps(uint32_t adapter, D3DDEVTYPE type, D3DCAPS9* caps) override;
     HRESULT CreateDevice(uint32_t adapter, D3DDEVTYPE type, plat::Window* focusWindow, uint32_t behaviorFlags,
                          D3DPRESENT_PARAMETERS* params, Device** device) override;
+    int64_t GetAdapterDedicatedVideoMemory(uint32_t adapter) override;
 
 private:
-    GlDirect3D(ContextMaker maker, std::unique_ptr<GlContext> probe, GlLimits limits);
+    GlDirect3D(ContextMaker maker, std::unique_ptr<GlContext> probe, GlLimits limits, GlAdapterIdentity identity);
     ~GlDirect3D() override = default;
     std::vector<D3DDISPLAYMODE> ModesOf(D3DFORMAT format) const;
 
     ContextMaker maker_;
     std::unique_ptr<GlContext> probe_;
     GlLimits limits_;
+    GlAdapterIdentity identity_;
     D3DCAPS9 caps_;
 };
 

@@ -3,6 +3,7 @@
 #include <epoxy/egl.h>
 
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 
 namespace gfx9::gl {
@@ -92,6 +93,19 @@ GlEglContext::~GlEglContext() {
     if (eglGetCurrentContext() == context_)
         eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     eglDestroyContext(display_, context_);
+}
+
+std::string GlEglContext::DrmDeviceFile() const {
+    if (!epoxy_has_egl_extension(EGL_NO_DISPLAY, "EGL_EXT_device_query") &&
+        !epoxy_has_egl_extension(EGL_NO_DISPLAY, "EGL_EXT_device_base"))
+        return {};
+    EGLAttrib device = 0;
+    if (!eglQueryDisplayAttribEXT(display_, EGL_DEVICE_EXT, &device) || device == 0) return {};
+    // Mesa's software device has no DRM node and does not offer the extension.
+    const char* extensions = eglQueryDeviceStringEXT(reinterpret_cast<EGLDeviceEXT>(device), EGL_EXTENSIONS);
+    if (!extensions || !std::strstr(extensions, "EGL_EXT_device_drm")) return {};
+    const char* file = eglQueryDeviceStringEXT(reinterpret_cast<EGLDeviceEXT>(device), EGL_DRM_DEVICE_FILE_EXT);
+    return file ? file : "";
 }
 
 bool GlEglContext::MakeCurrent() {

@@ -22,6 +22,7 @@ public:
     void Present(uint32_t framebuffer, uint32_t width, uint32_t height) override {}
     bool DrawableSize(uint32_t& width, uint32_t& height) const override { return false; }
     std::vector<D3DDISPLAYMODE> DisplayModes() const override { return {}; }
+    std::string DrmDeviceFile() const override;
 
 private:
     GlEglContext(void* display, void* context) : display_(display), context_(context) {}

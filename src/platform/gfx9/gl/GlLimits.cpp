@@ -33,6 +33,7 @@ std::string GlLimits::Read() {
     if (epoxy_gl_version() < 33 || epoxy_is_desktop_gl() == 0) return "OpenGL 3.3 is not available";
     for (const char* extension : kRequired)
         if (!epoxy_has_gl_extension(extension)) return std::string("OpenGL lacks ") + extension;
+    vendor = Text(GL_VENDOR);
     renderer = Text(GL_RENDERER);
     version = Text(GL_VERSION);
     maxTextureSize = Integer(GL_MAX_TEXTURE_SIZE);
@@ -49,6 +50,8 @@ std::string GlLimits::Read() {
                         epoxy_has_gl_extension("GL_EXT_texture_mirror_clamp");
     srgbDecode = epoxy_has_gl_extension("GL_EXT_texture_sRGB_decode");
     debugOutput = epoxy_gl_version() >= 43 || epoxy_has_gl_extension("GL_KHR_debug");
+    if (epoxy_has_gl_extension("GL_NVX_gpu_memory_info"))
+        dedicatedVideoMemoryKiB = Integer(GL_GPU_MEMORY_INFO_DEDICATED_VIDMEM_NVX);
     return {};
 }
 

@@ -8,6 +8,7 @@
 namespace gfx9::gl {
 
 struct GlLimits {
+    std::string vendor;    // GL_VENDOR
     std::string renderer;  // GL_RENDERER
     std::string version;   // GL_VERSION
     uint32_t maxTextureSize = 0;
@@ -18,6 +19,7 @@ struct GlLimits {
     bool mirrorClampToEdge = false;
     bool srgbDecode = false;
     bool debugOutput = false;
+    int64_t dedicatedVideoMemoryKiB = -1;  // GL_NVX_gpu_memory_info; -1 without it
 
     // Reads the current context; an empty text when it can serve the
     // backend, otherwise what it lacks.

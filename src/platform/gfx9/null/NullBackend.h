@@ -23,6 +23,7 @@ struct Adapter {
     HRESULT identifierResult = D3D_OK;           // what GetAdapterIdentifier answers
     std::vector<D3DDISPLAYMODE> modes;           // every format; counted per format
     std::map<uint32_t, D3DCAPS9> caps;           // by D3DDEVTYPE; absent: NOTAVAILABLE
+    int64_t dedicatedVideoMemory = -1;           // bytes; -1: cannot be told
 };
 
 // "Null Device", vendor 0, device 0: 640x480, 800x600, 1024x768 and

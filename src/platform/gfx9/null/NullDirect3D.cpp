@@ -54,6 +54,11 @@ HRESULT NullDirect3D::GetDeviceCaps(uint32_t adapter, D3DDEVTYPE type, D3DCAPS9*
     return D3D_OK;
 }
 
+int64_t NullDirect3D::GetAdapterDedicatedVideoMemory(uint32_t adapter) {
+    const std::vector<Adapter> adapters = settings::Adapters();
+    return adapter < adapters.size() ? adapters[adapter].dedicatedVideoMemory : -1;
+}
+
 HRESULT NullDirect3D::CreateDevice(uint32_t adapter, D3DDEVTYPE type, plat::Window*, uint32_t,
                                    D3DPRESENT_PARAMETERS* params, Device** device) {
     if (HRESULT hr = settings::TakeInjected("CreateDevice"); hr != D3D_OK) return hr;

@@ -15,6 +15,7 @@ public:
     HRESULT GetDeviceCaps(uint32_t adapter, D3DDEVTYPE type, D3DCAPS9* caps) override;
     HRESULT CreateDevice(uint32_t adapter, D3DDEVTYPE type, plat::Window* focusWindow, uint32_t behaviorFlags,
                          D3DPRESENT_PARAMETERS* params, Device** device) override;
+    int64_t GetAdapterDedicatedVideoMemory(uint32_t adapter) override;
 
 private:
     ~NullDirect3D() override = default;
