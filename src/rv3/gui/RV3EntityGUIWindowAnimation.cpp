@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -39,16 +40,25 @@ bool RV3EntityGUIWindow::Init() {
     m_sizeKeys.clear();
     m_scheduledScripts.clear();
     if (m_windowType) {
+        // A time that is no number (0 / 0 in a definition) cannot be ordered: its key is left out.
         for (const auto& keyframe : m_windowType->GetAlphaKeyframes()) {
             const float time = EvaluateWithSelf(keyframe.time.get());
-            m_alphaKeys.insert_or_assign(time, EvaluateWithSelf(keyframe.value.get()));
+            if (!std::isnan(time)) m_alphaKeys.insert_or_assign(time, EvaluateWithSelf(keyframe.value.get()));
         }
-        for (const auto& keyframe : m_windowType->GetPosKeyframes())
-            m_posKeys.insert_or_assign(EvaluateWithSelf(keyframe.time.get()), keyframe.value);
-        for (const auto& keyframe : m_windowType->GetSizeKeyframes())
-            m_sizeKeys.insert_or_assign(EvaluateWithSelf(keyframe.time.get()), keyframe.value);
-        for (const auto& script : m_windowType->GetScheduledScripts())
-            m_scheduledScripts.emplace(EvaluateWithSelf(script.time.get()), script.text);
+        const struct {
+            const std::vector<RV3EntityGUIWindowType::VectorKeyframe>& keyframes;
+            VectorKeys&                                                 keys;
+        } vectorKeys[] = {{m_windowType->GetPosKeyframes(), m_posKeys}, {m_windowType->GetSizeKeyframes(), m_sizeKeys}};
+        for (const auto& entry : vectorKeys) {
+            for (const auto& keyframe : entry.keyframes) {
+                const float time = EvaluateWithSelf(keyframe.time.get());
+                if (!std::isnan(time)) entry.keys.insert_or_assign(time, keyframe.value);
+            }
+        }
+        for (const auto& script : m_windowType->GetScheduledScripts()) {
+            const float time = EvaluateWithSelf(script.time.get());
+            if (!std::isnan(time)) m_scheduledScripts.emplace(time, script.text);
+        }
     }
     m_animationTime = 0.0f;
     m_clockStarted = false;

@@ -160,6 +160,15 @@ TEST_F(window_types, InitRebuildsTheKeysFromTheTypeAlone) {
     EXPECT_TRUE(window->IsAnimationDone()) << "the key at 200 of the first Init is gone; the one at 100 is passed";
 }
 
+TEST_F(window_types, KeysAndScriptsAtATimeThatIsNoNumberAreLeftOut) {
+    RV3EntityGUIWindow* window = AddWindow(app.Root(), "nokey");
+    for (int frame = 0; frame < 3; ++frame) window->Think(16.0f);
+    EXPECT_EQ(window->GetAlpha(), 1.0f);
+    EXPECT_EQ(window->GetSize(), app.Root().GetSize());
+    EXPECT_TRUE(window->IsAnimationDone());
+    EXPECT_TRUE(app.ScriptNames().empty());
+}
+
 TEST_F(window_types, SizeAndPositionVariablesReadTheKeysAtAGivenTimeWithoutChangingTheWindow) {
     RV3EntityGUIWindow* window = AddWindow(app.Root(), "grower");
     window->Think(16.0f);  // not playing: the clock stays at 0, where the type's own size holds
