@@ -288,7 +288,8 @@ RV3EntityGUIWindow* RV3EntityGUIWindow::FindChild(const std::string& name, uint3
 
 RV3EntityGUIWindow* RV3EntityGUIWindow::FindChildByClass(const std::type_info& windowClass, bool recursive) const {
     for (const auto& child : GetChildren()) {
-        if (typeid(*child) == windowClass) return child.get();
+        const RV3EntityGUIWindow& window = *child;
+        if (typeid(window) == windowClass) return child.get();
         if (!recursive) continue;
         if (RV3EntityGUIWindow* found = child->FindChildByClass(windowClass, true)) return found;
     }
