@@ -32,6 +32,8 @@ int FuzzConfigMarkup(const uint8_t* data, std::size_t size);
 int FuzzConfigLegacy(const uint8_t* data, std::size_t size);
 // An entity file of the entities archive: every type it defines, and an entity of each.
 int FuzzEntityFile(const uint8_t* data, std::size_t size);
+// Window definitions: a window of each type laid out, animated through a few frames, its variables read and written.
+int FuzzWindowFile(const uint8_t* data, std::size_t size);
 // Mesh definitions: their types loaded and cached into the shared buffers, an entity of each.
 int FuzzMeshFile(const uint8_t* data, std::size_t size);
 // An image file (DDS, TGA, PNG) as texture, cube, volume and surface.

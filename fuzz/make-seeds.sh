@@ -30,6 +30,7 @@ for f in tests/data/entities/*.xnt tests/data/entities/*.ent tests/data/xnt/samp
          tests/data/xnt/req_units.xnt tests/data/xnt/legacy_unit.ent; do
     seed entity_file "$f"
 done
+for f in tests/data/gui/*.xnt tests/data/entities/gui.xnt tests/data/entities/vars.xnt; do seed window_file "$f"; done
 for f in tests/data/meshes/*.xnt tests/data/loft/wall.xnt; do seed mesh_file "$f"; done
 for f in tests/data/shaders/*.shd; do seed shader_file "$f"; done
 seed shader_file "data/resources/shaders/Terrain Blend Bump.shd" terrain_blend_bump.shd

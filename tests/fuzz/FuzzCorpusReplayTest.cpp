@@ -30,6 +30,7 @@ const Target kTargets[] = {
     {"config_markup", FuzzConfigMarkup},
     {"config_legacy", FuzzConfigLegacy},
     {"entity_file", FuzzEntityFile},
+    {"window_file", FuzzWindowFile},
     {"mesh_file", FuzzMeshFile},
     {"image_file", FuzzImageFile},
     {"avi_texture", FuzzAVITexture},

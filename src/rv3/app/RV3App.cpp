@@ -264,6 +264,10 @@ RV3ScreenResource* RV3App::GetPrimaryScreen() const { return m_display ? m_displ
 
 RV3BoundStateCache* RV3App::GetBoundStateCache() const { return m_shaderManager; }
 
+void RV3App::CreateScript(const std::wstring& text, const std::wstring& name) {
+    m_scriptManager.CreateScript(text, name);
+}
+
 void RV3App::SetRootWindow(std::unique_ptr<RV3RootWindow> root) { m_rootWindow = std::move(root); }
 
 RV3EntityManager* RV3App::FullEntityManager() const { return dynamic_cast<RV3EntityManager*>(m_entityManager); }

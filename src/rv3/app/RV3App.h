@@ -17,6 +17,7 @@
 
 #include "rv3/input/RV3CursorManager.h"
 #include "rv3/gui/text/RV3FontManager.h"
+#include "rv3/input/RV3InputHost.h"
 #include "rv3/input/RV3InputManager.h"
 #include "rv3/script/RV3ScriptManager.h"
 #include "rv3/app/RV3Timer.h"
@@ -34,7 +35,7 @@ class RV3RootWindow;
 class RV3ShaderManager;
 class RV3SoundManager;
 
-class RV3App : public RV3RenderHost {
+class RV3App : public RV3InputHost {
 public:
     // Creates the font registry, the input and cursor managers, the frame
     // timer and the script manager, then binds the cursor manager to the input.
@@ -92,11 +93,13 @@ public:
     RV3SoundManager* GetSoundManager() const { return m_soundManager.get(); }
     RV3ShaderManager* GetShaderManager() const override { return m_shaderManager; }
     RV3ExpressionManager* GetExpressionManager() const override { return m_expressionManager; }
-    RV3RootWindow* GetRootWindow() const { return m_rootWindow.get(); }
+    RV3RootWindow* GetRootWindow() const override { return m_rootWindow.get(); }
     RV3FontManager& GetFontManager() { return m_fontManager; }
     RV3InputManager& GetInputManager() { return m_inputManager; }
-    RV3CursorManager& GetCursorManager() { return m_cursorManager; }
+    RV3CursorManager& GetCursorManager() override { return m_cursorManager; }
     RV3ScriptManager& GetScriptManager() { return m_scriptManager; }
+    // Starts a script through the script manager (windows schedule them).
+    void CreateScript(const std::wstring& text, const std::wstring& name) override;
     // Title, company, language and short title; the file manager reads them.
     RV3AppStrings& GetStrings() { return m_strings; }
     RV3Timer& GetFrameTimer() { return m_frameTimer; }

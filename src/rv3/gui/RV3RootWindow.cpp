@@ -26,10 +26,26 @@ RV3RootWindow::RV3RootWindow(RV3RenderHost& app) : RV3EntityGUIWindow(&RootTypeF
         SetSize(static_cast<float>(screen->GetWidth()) / static_cast<float>(screen->GetHeight()), 1.0f);
     else
         SetSize(1.0f, 1.0f);
+    SetPos(0.0f, 0.0f);
+    Init();
 }
 
 int RV3RootWindow::Draw() { return 1; }
 
 RV3ScreenResource* RV3RootWindow::GetScreenResource() {
     return m_app.GetPrimaryScreen();
+}
+
+RV3EntityHost* RV3RootWindow::GetEntityHost() const { return &m_app; }
+
+RV3Vector& RV3RootWindow::ScreenToLocal(RV3Vector& out, const RV3Vector& screen) const {
+    const RV3Vector size = GetSize();
+    out = RV3Vector((screen.x + 1.0f) * 0.5f * size.x, (1.0f - screen.y) * 0.5f * size.y);
+    return out;
+}
+
+RV3Vector& RV3RootWindow::LocalToScreen(RV3Vector& out, const RV3Vector& local) const {
+    const RV3Vector size = GetSize();
+    out = RV3Vector(local.x * 2.0f / size.x - 1.0f, (size.y - local.y) * 2.0f / size.y - 1.0f);
+    return out;
 }

@@ -4,20 +4,20 @@
 // from its construction to its destruction; devices, bindings and callbacks
 // come with the input code.
 
-class RV3App;
+class RV3InputHost;
 
 class RV3InputManager {
 public:
     // A manager of the application (not owned) with no devices.
-    explicit RV3InputManager(RV3App* app) : m_app(app) {}
+    explicit RV3InputManager(RV3InputHost* app) : m_app(app) {}
     RV3InputManager(const RV3InputManager&) = delete;
     RV3InputManager& operator=(const RV3InputManager&) = delete;
 
     // Reads the devices and fires the callbacks of what changed.
     void Think(float frameMs) {}
 
-    RV3App* GetApp() const { return m_app; }
+    RV3InputHost* GetApp() const { return m_app; }
 
 private:
-    RV3App* m_app;  // not owned
+    RV3InputHost* m_app;  // not owned
 };

@@ -5,6 +5,8 @@
 // which the application gives up at exit; registering, parsing and running
 // commands come with the script engine.
 
+#include <string>
+
 #include "rv3/script/RV3Script.h"
 #include "rv3/core/RV3PtrList.h"
 
@@ -18,6 +20,10 @@ public:
     ~RV3ScriptManager();
     RV3ScriptManager(const RV3ScriptManager&) = delete;
     RV3ScriptManager& operator=(const RV3ScriptManager&) = delete;
+
+    // Appends a new running script of that name. Reading its commands from
+    // the text comes with the script engine: until then the script holds none.
+    RV3Script* CreateScript(const std::wstring& text, const std::wstring& name);
 
     // The running scripts in run order; erasing one deletes it.
     RV3PtrList<RV3Script>& GetScripts() { return m_scripts; }

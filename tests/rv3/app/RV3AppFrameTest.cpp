@@ -140,9 +140,11 @@ TEST_F(appframe, DeviceStatesOkLostNotResetOkDrawSkipAndResetAsTheDeviceAsks) {
         names.emplace_back();
         CollectNames(frame, names.back());
     }
-    const std::set<std::string> drawn = {"think", "draw", "cursorinputthink", "rootguithink",
-                                         "root_draw_textures", "root_draw_window", "present"};
-    const std::set<std::string> skipped = {"think", "draw", "cursorinputthink", "rootguithink"};
+    // The cursor's sprite windows time their own Think.
+    const std::set<std::string> drawn = {"think", "draw", "cursorinputthink", "RV3EntityGUIWindow::Think",
+                                         "rootguithink", "root_draw_textures", "root_draw_window", "present"};
+    const std::set<std::string> skipped = {"think", "draw", "cursorinputthink", "RV3EntityGUIWindow::Think",
+                                           "rootguithink"};
     EXPECT_EQ(names[0], drawn);
     EXPECT_EQ(names[1], skipped);
     EXPECT_EQ(names[2], skipped);

@@ -1,0 +1,122 @@
+#pragma once
+// An application on a 1600 x 900 null screen for the window tests: display,
+// expression and entity managers with the engine's classes, the root window
+// (1.7777778 x 1 interface units) and the window types of
+// tests/data/gui/windowtypes.xnt. Windows made here count as instances of
+// their type, as the entity manager's would.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/gfx9/null/NullBackend.h"
+#include "platform/gfx9/null/NullDevice.h"
+#include "rv3/app/RV3App.h"
+#include "rv3/app/RV3Display.h"
+#include "rv3/core/RV3StringUtils.h"
+#include "rv3/entities/RV3EntityBaseType.h"
+#include "rv3/entities/RV3EntityClassIds.h"
+#include "rv3/entities/RV3EntityFiles.h"
+#include "rv3/entities/RV3EntityManager.h"
+#include "rv3/files/RV3FileManager.h"
+#include "rv3/files/RV3FileReference.h"
+#include "rv3/gui/RV3EntityGUIWindow.h"
+#include "rv3/gui/RV3EntityGUIWindowType.h"
+#include "rv3/gui/RV3RootWindow.h"
+#include "rv3/types/RV3ExpressionManager.h"
+#include "rv3/win32/RV3Win32FileSystem.h"
+
+namespace guitest {
+
+class GuiTestApp : public RV3App {
+public:
+    GuiTestApp() {
+        auto display = std::make_unique<RV3Display>(this);
+        display->AttachDevice(gfx9::null::CreateTestDevice(1600, 900));
+        AdoptDisplay(std::move(display));
+        auto files = std::make_unique<RV3FileManager>(&GetStrings());
+        files->Mount(std::make_unique<RV3Win32FileSystem>(ToWide(KESTRION_TEST_DATA_DIR "/gui")),
+                     kRV3EntitiesFileSystemId);
+        AdoptFileManager(std::move(files));
+        auto expressions = std::make_unique<RV3ExpressionManager>();
+        expressions->Initialize(this);
+        AdoptExpressionManager(std::move(expressions));
+        auto entities = std::make_unique<RV3EntityManager>();
+        entities->Init(this);
+        m_entities = entities.get();
+        AdoptEntityManager(std::move(entities));
+        RegisterEntityClasses();
+        Initialize();
+    }
+
+    RV3EntityManager& Entities() { return *m_entities; }
+    RV3RootWindow& Root() { return *GetRootWindow(); }
+    gfx9::null::NullDevice& Device() { return *gfx9::null::AsNullDevice(GetDevice()); }
+
+    // Reads tests/data/gui/windowtypes.xnt into the entity manager.
+    void LoadWindowTypes() {
+        m_entities->LoadEntityFile(RV3FileReference(std::string("windowtypes.xnt"), kRV3EntitiesFileSystemId));
+    }
+
+    // A new window of the "guiwindow" type of that name (loaded or defined in code).
+    std::unique_ptr<RV3EntityGUIWindow> MakeWindow(const std::string& typeName) {
+        return Adopt(m_entities->CreateEntity("guiwindow", typeName, kRV3ClassUNKN));
+    }
+
+    // The names of the running scripts, in order.
+    std::vector<std::wstring> ScriptNames() {
+        std::vector<std::wstring> names;
+        for (RV3Script& script : GetScriptManager().GetScripts()) names.push_back(script.GetName());
+        return names;
+    }
+
+    static std::unique_ptr<RV3EntityGUIWindow> Adopt(std::unique_ptr<RV3EntityBase> entity) {
+        auto* window = dynamic_cast<RV3EntityGUIWindow*>(entity.get());
+        if (!window) return nullptr;
+        (void)entity.release();
+        return std::unique_ptr<RV3EntityGUIWindow>(window);
+    }
+
+private:
+    RV3EntityManager* m_entities = nullptr;
+};
+
+// Notes "delete NAME" once the whole window it is a base of is destroyed:
+// as the first base it goes after the window part, children and all.
+struct DeathNote {
+    ~DeathNote() { log->push_back("delete " + name); }
+    std::vector<std::string>* log;
+    std::string               name;
+};
+
+// A window that keeps a log of what it is told and of its destruction,
+// shared by all windows of a test, each entry prefixed with its name.
+class LogWindow : private DeathNote, public RV3EntityGUIWindow {
+public:
+    LogWindow(RV3EntityBaseType* type, std::vector<std::string>* log, const std::string& name)
+        : DeathNote{log, name}, RV3EntityGUIWindow(type) {
+        type->AddInstance();
+    }
+
+    void SetFocused(bool focused) override { log->push_back(GetName() + (focused ? " true" : " false")); }
+
+    void Think(float frameMs) override {
+        RV3EntityGUIWindow::Think(frameMs);
+        if (closeInThink) Close();
+    }
+
+    void MakeModal(bool modal = true) { SetModal(modal); }
+
+    bool closeInThink = false;
+};
+
+// Adds a LogWindow of the type as a child, sized and placed, and answers it.
+inline LogWindow* AddLogWindow(RV3EntityGUIWindow& parent, RV3EntityBaseType& type, std::vector<std::string>& log,
+                               const std::string& name, float depth = 0.0f) {
+    auto window = std::make_unique<LogWindow>(&type, &log, name);
+    LogWindow* added = window.get();
+    parent.AddChild(std::move(window), name, depth);
+    return added;
+}
+
+}  // namespace guitest
