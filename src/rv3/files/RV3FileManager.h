@@ -78,8 +78,10 @@ private:
 
 template <class T>
 T* RV3FileManager::GetFileSystem() const {
-    for (const auto& [id, system] : m_systems)
-        if (typeid(*system) == typeid(T)) return static_cast<T*>(system.get());
+    for (const auto& [id, system] : m_systems) {
+        const RV3FileSystem& mounted = *system;
+        if (typeid(mounted) == typeid(T)) return static_cast<T*>(system.get());
+    }
     ThrowNoFileSystem(typeid(T));
 }
 

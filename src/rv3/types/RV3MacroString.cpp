@@ -78,7 +78,8 @@ void RV3MacroString::ClearArguments() {
 RV3MacroArgumentBase* RV3MacroString::FindArgumentOfType(const std::wstring& name, const std::type_info& kind) {
     for (auto it = m_arguments.begin(); it != m_arguments.end(); ++it) {
         if ((*it)->Name() != name) continue;
-        if (typeid(**it) == kind) return it->get();
+        const RV3MacroArgumentBase& found = **it;
+        if (typeid(found) == kind) return it->get();
         m_arguments.erase(it);
         return nullptr;
     }
@@ -96,7 +97,8 @@ void RV3MacroString::UpdateChecksum() {
     for (const auto& argument : m_arguments) {
         uint32_t sum = 0;
         for (const wchar_t unit : argument->Name()) sum += static_cast<uint32_t>(unit);
-        for (const char* c = typeid(*argument).name(); *c != '\0'; ++c) sum += static_cast<unsigned char>(*c);
+        const RV3MacroArgumentBase& held = *argument;
+        for (const char* c = typeid(held).name(); *c != '\0'; ++c) sum += static_cast<unsigned char>(*c);
         checksum += sum * position * 100000u;
         ++position;
     }
