@@ -78,8 +78,9 @@ void RV3SoundStreamFileHandler::Fill(uint8_t* out, uint32_t size) {
             } else {
                 done += count;
             }
-        } else {
-            file->Seek(0, static_cast<int32_t>(dataStart));
+        } else if (!file->Seek(0, static_cast<int32_t>(dataStart))) {
+            std::memset(out + done, 0, size - done);
+            done = size;
         }
     }
 }
