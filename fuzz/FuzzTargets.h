@@ -56,6 +56,10 @@ int FuzzShaderFile(const uint8_t* data, std::size_t size);
 int FuzzSettingsFile(const uint8_t* data, std::size_t size);
 // The hardware auto-detection rules in "autodetect.xml", on the null adapter.
 int FuzzAutodetectRules(const uint8_t* data, std::size_t size);
+// A wave file read by the sound manager, cached and played, and streamed.
+int FuzzWaveFile(const uint8_t* data, std::size_t size);
+// An Ogg Vorbis file converted into its wave copy, which must read back.
+int FuzzOggCopy(const uint8_t* data, std::size_t size);
 
 namespace fuzz {
 

@@ -41,6 +41,8 @@ const Target kTargets[] = {
     {"string_table", FuzzStringTable},
     {"shader_file", FuzzShaderFile},
     {"settings_file", FuzzSettingsFile},
+    {"wave_file", FuzzWaveFile},
+    {"ogg_copy", FuzzOggCopy},
     {"autodetect_rules", FuzzAutodetectRules},
 };
 

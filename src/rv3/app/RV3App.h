@@ -23,6 +23,7 @@
 #include "rv3/app/RV3Timer.h"
 #include "rv3/3d/RV3RenderHost.h"
 #include "rv3/files/RV3AppStrings.h"
+#include "rv3/sound/RV3SoundHost.h"
 
 class RV3Display;
 class RV3EntityManager;
@@ -35,7 +36,7 @@ class RV3RootWindow;
 class RV3ShaderManager;
 class RV3SoundManager;
 
-class RV3App : public RV3InputHost {
+class RV3App : public RV3InputHost, public RV3SoundHost {
 public:
     // Creates the font registry, the input and cursor managers, the frame
     // timer and the script manager, then binds the cursor manager to the input.
@@ -124,6 +125,9 @@ public:
     uint8_t GetHideInterface() const { return m_hideInterface; }
     void SetHideInterface(uint8_t hide) { m_hideInterface = hide; }
     uint8_t GetDebug() const { return m_debug; }
+    // The display's window, where the sound device takes its focus from.
+    plat::Window* GetSoundWindow() const override;
+    bool GetSoundDebugMode() const override { return m_debug != 0; }
     void SetDebug(uint8_t debug) { m_debug = debug; }
 
 protected:

@@ -175,7 +175,7 @@ public:
         resources->Init(this);
         AdoptResourceManager(std::move(resources));
         AdoptShaderManager(std::make_unique<RV3ShaderManager>());
-        AdoptSoundManager(std::make_unique<TestSoundManager>(this));
+        AdoptSoundManager(std::make_unique<TestSoundManager>());
 
         auto entities = std::make_unique<RV3EntityManager>();
         entities->Init(this);

@@ -1,0 +1,38 @@
+#include "platform/audio/Audio.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/audio/null/NullAudio.h"
+
+#ifdef KESTRION_HAVE_OPENAL
+#include "platform/audio/openal/OpenALAudio.h"
+#endif
+
+namespace plat::audio {
+
+float GainOfVolume(int32_t hundredths) { return std::pow(10.0f, static_cast<float>(hundredths) / 2000.0f); }
+
+bool IsPlayableFormat(const BufferDesc& desc) {
+    const WaveFormat& f = desc.format;
+    const bool extensiblePcm = f.formatTag == WAVE_FORMAT_EXTENSIBLE &&
+                               std::memcmp(&f.subFormat, &KSDATAFORMAT_SUBTYPE_PCM, sizeof(GUID)) == 0;
+    if (f.formatTag != WAVE_FORMAT_PCM && !extensiblePcm) return false;
+    if (f.channels < 1 || f.channels > 8 || f.samplesPerSec == 0) return false;
+    if (f.bitsPerSample != 8 && f.bitsPerSample != 16 && f.bitsPerSample != 24 && f.bitsPerSample != 32) return false;
+    if (f.blockAlign != f.channels * f.bitsPerSample / 8) return false;
+    if ((desc.flags & DSBCAPS_CTRL3D) && f.channels != 1) return false;
+    return desc.bufferBytes >= f.blockAlign;
+}
+
+std::unique_ptr<Device> CreateDevice() {
+#ifdef KESTRION_HAVE_OPENAL
+    // Sound needs no screen: only an explicit request picks the null device.
+    const char* backend = std::getenv("KESTRION_BACKEND");
+    if (!backend || std::strcmp(backend, "null") != 0) return OpenALDevice::Open();
+#endif
+    return std::make_unique<NullDevice>();
+}
+
+}  // namespace plat::audio

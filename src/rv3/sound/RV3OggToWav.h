@@ -1,0 +1,28 @@
+#pragma once
+// Wave copies of Ogg Vorbis sounds, which the wave reader finds in the folder
+// "cache" of the common data folder. The copy, all numbers little-endian,
+// with L the length of the comment text and P = L mod 2:
+//    0  "RIFF" u32(file size - 8) "WAVE"
+//   12  "list" (lower case) u32(16 + L + P) "adtl"
+//   24  "note" u32(4 + L) u32(cue point 0)
+//   36  the comment text: each comment of the first logical stream followed
+//       by "\n", as stored, no terminating zero; then P zero bytes
+//   A = 36 + L + P:
+//       "fmt " u32(16) u16(1) u16(channels) u32(rate) u32(rate x channels x 2)
+//       u16(channels x 2) u16(16)
+//   A + 24  "data" u32(sample bytes), then 16-bit signed samples, channels
+//       interleaved, as decoded.
+
+#include <string>
+
+class RV3SoundHost;
+
+// Decodes oggPath (read straight from the disk) into a wave copy at wavPath,
+// written under a temporary name and renamed into place when complete, so a
+// failed copy leaves no file behind. False when the Ogg file cannot be
+// opened; raises RV3Exception for every other failure (not an Ogg file, no
+// comments, a decoding error, a chained stream that changes its rate or
+// channel count, a copy that cannot be written). app is the application the
+// copy is made for; the copy does not go through its file manager, whose
+// systems cannot rename a finished file into place.
+bool ConvertOggToWav(const std::wstring& oggPath, const std::wstring& wavPath, RV3SoundHost* app);

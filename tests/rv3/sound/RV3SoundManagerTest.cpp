@@ -1,0 +1,236 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "SoundTestSupport.h"
+#include "platform/DebugOutput.h"
+#include "rv3/core/RV3Exception.h"
+#include "rv3/types/RV3ExpressionVar.h"
+#include "rv3/types/RV3ValueKind.h"
+
+using soundfix::FormatBody;
+using soundfix::SampleBytes;
+using soundfix::WaveBytes;
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+const Bytes kSamples = SampleBytes({1, 2, 3, 4, 5, 6});
+
+struct ReaderCase {
+    const char* name;
+    Bytes       file;
+    bool        withData;
+    bool        answer;
+    uint32_t    size;
+    uint16_t    channels;
+    uint32_t    channelMask;
+};
+
+}  // namespace
+
+TEST_F(SoundTest, WaveReaderReadsTheFormatsItKnowsAndStepsOverTheRest) {
+    const ReaderCase cases[] = {
+        {"fmt16", WaveBytes().Chunk("fmt ", FormatBody(1, 2, 44100, 16, 16)).Chunk("data", kSamples).Bytes(), true,
+         true, 12, 2, 0},
+        {"fmt18", WaveBytes().Chunk("fmt ", FormatBody(1, 1, 22050, 16, 18)).Chunk("data", kSamples).Bytes(), true,
+         true, 12, 1, 0},
+        {"fmt40", WaveBytes().Chunk("fmt ", FormatBody(0xFFFE, 2, 44100, 16, 40, 0x3)).Chunk("data", kSamples).Bytes(),
+         true, true, 12, 2, 0x3},
+        {"dataBeforeFmt",
+         WaveBytes().Chunk("data", kSamples).Chunk("fmt ", FormatBody(1, 2, 44100, 16)).Bytes(), true, false, 0, 2, 0},
+        {"dataBeforeFmtHeaderOnly",
+         WaveBytes().Chunk("data", kSamples).Chunk("fmt ", FormatBody(1, 2, 44100, 16)).Bytes(), false, true, 0, 2, 0},
+        {"headerOnly", WaveBytes().Chunk("fmt ", FormatBody(1, 2, 44100, 16)).Chunk("data", kSamples).Bytes(), false,
+         true, 12, 2, 0},
+        // The pad byte after the odd chunk must be stepped over, or "fmt " is never found.
+        {"oddChunkFirst",
+         WaveBytes().Chunk("junk", {9, 9, 9}).Chunk("fmt ", FormatBody(1, 2, 44100, 16)).Chunk("data", kSamples).Bytes(),
+         true, true, 12, 2, 0},
+        // A size past the end of the file reads what is there, never more.
+        {"dataBeyondFile",
+         WaveBytes().Chunk("fmt ", FormatBody(1, 2, 44100, 16)).Chunk("data", kSamples, 1 << 30).Bytes(), true, true,
+         12, 2, 0},
+        {"noRiff", Bytes{'J', 'U', 'N', 'K', 4, 0, 0, 0, 1, 2, 3, 4}, true, false, 0, 0, 0},
+    };
+    for (const ReaderCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Write(std::string(c.name) + ".wav", c.file);
+        plat::audio::WaveFormat format;
+        uint32_t size = 99;
+        std::unique_ptr<uint8_t[]> data;
+        EXPECT_EQ(c.answer, manager->LoadSoundData(path, format, size, c.withData ? &data : nullptr));
+        EXPECT_EQ(c.size, size);
+        if (!c.answer) continue;
+        EXPECT_EQ(plat::audio::WAVE_FORMAT_EXTENSIBLE, format.formatTag);
+        EXPECT_EQ(c.channels, format.channels);
+        EXPECT_EQ(16, format.validBitsPerSample);
+        EXPECT_EQ(c.channelMask, format.channelMask);
+        EXPECT_EQ(c.withData && c.size > 0, data != nullptr);
+        if (data) {
+            EXPECT_EQ(0, std::memcmp(data.get(), kSamples.data(), c.size));
+        }
+    }
+}
+
+TEST_F(SoundTest, WaveReaderRefusesFormatsItCannotPlayByName) {
+    const std::pair<const char*, Bytes> cases[] = {
+        {"fmt20.wav", WaveBytes().Chunk("fmt ", FormatBody(1, 2, 44100, 16, 20)).Chunk("data", kSamples).Bytes()},
+        {"float.wav", WaveBytes().Chunk("fmt ", FormatBody(3, 2, 44100, 32, 16)).Chunk("data", kSamples).Bytes()},
+    };
+    for (const auto& [name, bytes] : cases) {
+        const std::string path = Write(name, bytes);
+        plat::audio::WaveFormat format;
+        uint32_t size = 0;
+        try {
+            manager->LoadSoundData(path, format, size, nullptr);
+            ADD_FAILURE() << name << " was read";
+        } catch (const RV3Exception& error) {
+            EXPECT_EQ("Unrecognized Wave Format: " + path, error.NarrowMessage());
+        }
+    }
+    plat::audio::WaveFormat format;
+    uint32_t size = 0;
+    try {
+        manager->LoadSoundData(Path("missing.wav"), format, size, nullptr);
+        ADD_FAILURE() << "a missing file was read";
+    } catch (const RV3Exception& error) {
+        EXPECT_EQ("Sound File Not Found: " + Path("missing.wav"), error.NarrowMessage());
+    }
+}
+
+TEST_F(SoundTest, WaveReaderFallsBackToTheCacheFolder) {
+    const std::string relative = "sounds/only-cached.wav";
+    const std::string cached = ToUTF8(host.files.GetCommonDataFolder()) + "/cache/" + relative;
+    std::filesystem::create_directories(std::filesystem::path(cached).parent_path());
+    soundfix::WriteBytes(cached, soundfix::PcmWave(1, 22050, {7, 8}));
+    plat::audio::WaveFormat format;
+    uint32_t size = 0;
+    std::unique_ptr<uint8_t[]> data;
+    EXPECT_TRUE(manager->LoadSoundData(relative, format, size, &data));
+    EXPECT_EQ(4u, size);
+    EXPECT_EQ(22050u, format.samplesPerSec);
+    std::filesystem::remove(cached);
+}
+
+TEST_F(SoundTest, ClockStartsAt32SecondsAndRunsThroughTheCounterWrap) {
+    EXPECT_EQ(68000u, manager->GetTimeBase());
+    EXPECT_EQ(32000u, manager->GetCurrentTime());
+    manager.reset();
+    clock.SetMsec(4294932000u);
+    manager = std::make_unique<RV3SoundManager>();
+    manager->Init(&host);
+    EXPECT_EQ(4294900000u, manager->GetTimeBase());
+    clock.SetMsec(500);
+    manager->Think(16);
+    EXPECT_EQ(67796u, manager->GetCurrentTime());
+}
+
+TEST(SoundConversionTest, VolumesGainsAndSpeakerNamesConvert) {
+    EXPECT_FLOAT_EQ(0.5f, VolumeToGain(-10));
+    EXPECT_FLOAT_EQ(1.0f, VolumeToGain(0));
+    EXPECT_FLOAT_EQ(-80.0f, GainToVolume(1.0f / 256.0f));
+    EXPECT_FLOAT_EQ(-80.0f, GainToVolume(0));
+    EXPECT_FLOAT_EQ(-10.0f, GainToVolume(0.5f));
+    const std::pair<const char*, uint32_t> names[] = {
+        {"LEFT", 1}, {"Mono", 4}, {"surrondright", 32}, {"surroundright", 0}, {"5", 55}, {"stereo", 3}, {"7.1", 255},
+        {"backleft", 16}, {"", 0}};
+    for (const auto& [name, mask] : names) EXPECT_EQ(mask, ParseSpeakerMask(name)) << name;
+    EXPECT_EQ("", SpeakerMaskToString(7));
+    EXPECT_EQ("stereo", SpeakerMaskToString(3));
+    EXPECT_EQ("sr", SpeakerMaskToString(32));
+    EXPECT_EQ("5.1", SpeakerMaskToString(63));
+}
+
+TEST_F(SoundTest, DurationOfTenMillionBytesDoesNotWrap) {
+    const std::vector<uint8_t> samples(10584000, 0);
+    const std::string path =
+        Write("minute.wav", WaveBytes().Chunk("fmt ", FormatBody(1, 2, 44100, 16)).Chunk("data", samples).Bytes());
+    EXPECT_EQ(60000u, manager->GetSoundDuration(path, false));
+    // Only the header was read.
+    EXPECT_EQ(nullptr, manager->GetSound(path, false, false)->GetData());
+
+    RV3ExpressionVar variable(-1, "duration");
+    variable.SetMember(std::make_unique<RV3ExpressionVar>(-1, path));
+    float value = 0;
+    EXPECT_TRUE(manager->ResolveVariable(&variable, &value, RV3ValueFloat, false));
+    EXPECT_FLOAT_EQ(60000.0f, value);
+    RV3ExpressionVar misspelt(-1, "durationl10n");
+    misspelt.SetMember(std::make_unique<RV3ExpressionVar>(-1, path));
+    EXPECT_TRUE(manager->ResolveVariable(&misspelt, &value, RV3ValueFloat, false));
+    EXPECT_FLOAT_EQ(0.0f, value);
+    EXPECT_FALSE(manager->ResolveVariable(&variable, &value, RV3ValueFloat, true));
+}
+
+TEST_F(SoundTest, SoundsOfOneFileNameInTwoFoldersAreTwoSounds) {
+    std::filesystem::create_directories(Path("a"));
+    std::filesystem::create_directories(Path("b"));
+    const std::string first = Write("a/hit.wav", soundfix::PcmWave(1, 22050, {1}));
+    const std::string second = Write("b/hit.wav", soundfix::PcmWave(1, 22050, {2}));
+    RV3Sound* a = manager->GetSound(first, false, false);
+    RV3Sound* b = manager->GetSound(second, false, false);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(0, a->GetIndex());
+    EXPECT_EQ(1, b->GetIndex());
+    EXPECT_EQ(b, manager->GetSound(second, false, false));
+    EXPECT_EQ(2, manager->GetSoundCount());
+    // The file-name view answers the first sound of the name.
+    EXPECT_EQ(0, manager->GetSoundIndex(second, false));
+    EXPECT_EQ(b, manager->GetSoundByIndex(1, false));
+    EXPECT_EQ(nullptr, manager->GetSoundByIndex(2, false));
+}
+
+TEST_F(SoundTest, WorkerCachesASoundTheMainThreadThenPlays) {
+    const std::string path = Write("tone.wav", soundfix::PcmWave(2, 44100, StereoRamp(4410)));
+    RV3Sound* sound = manager->GetSound(path, true, false);
+    manager->CacheSoundAsync(sound);
+    sound->WaitWhileCaching();
+    ASSERT_EQ(Cached, sound->GetCacheState());
+    ASSERT_NE(nullptr, sound->GetData());
+    Frame(16);  // joins the finished worker
+    RV3SoundHandle2D* handle = manager->CreateHandle2D(sound->GetIndex(), nullptr, nullptr, 0, L"");
+    ASSERT_NE(nullptr, handle);
+    Null()->ClearMixed();
+    EXPECT_TRUE(handle->Play());
+    Frame(50);
+    const std::vector<int16_t> mixed = Mixed();
+    const std::vector<int16_t> ramp = StereoRamp(4410);
+    ASSERT_GE(mixed.size(), 200u);
+    EXPECT_TRUE(std::equal(mixed.begin(), mixed.begin() + 200, ramp.begin()));
+}
+
+TEST_F(SoundTest, ManagerDestroyedRightAfterAsyncCachingJoinsTheWorker) {
+    const std::string path = Write("big.wav", soundfix::PcmWave(2, 44100, StereoRamp(441000)));
+    RV3Sound* sound = manager->GetSound(path, true, false);
+    manager->CacheSoundAsync(sound);
+    manager.reset();  // under ASan a worker left running would touch freed memory
+    SUCCEED();
+}
+
+TEST_F(SoundTest, MissingFileOnAWorkerLeavesTheSoundNotCachedWithOneDebugLine) {
+    plat::CaptureDebugOutput(true);
+    plat::ClearCapturedDebugOutput();
+    RV3Sound* sound = manager->GetSound(Path("absent.wav"), true, false);
+    manager->CacheSoundAsync(sound);
+    sound->WaitWhileCaching();
+    EXPECT_EQ(NotCached, sound->GetCacheState());
+    manager.reset();
+    const std::vector<std::string> lines = plat::CapturedDebugOutput();
+    plat::CaptureDebugOutput(false);
+    ASSERT_EQ(1u, lines.size());
+    EXPECT_NE(std::string::npos, lines[0].find("Sound File Not Found"));
+}
+
+TEST_F(SoundTest, ASoundBeingCachedRefusesASecondCaching) {
+    const std::string path = Write("once.wav", soundfix::PcmWave(1, 22050, {1, 2}));
+    RV3Sound* sound = manager->GetSound(path, true, false);
+    ASSERT_TRUE(sound->TryBeginCaching());  // as a worker that has just taken it
+    EXPECT_THROW(sound->Cache(), RV3Exception);
+    EXPECT_THROW(sound->Flush(), RV3Exception);
+    EXPECT_THROW(manager->CacheSoundAsync(sound), RV3Exception);
+    EXPECT_EQ(Caching, sound->GetCacheState());
+    EXPECT_TRUE(sound->CacheClaimed());
+    EXPECT_TRUE(sound->Cache());
+    EXPECT_NO_THROW(manager->CacheSoundAsync(sound));  // cached: nothing to do
+}
