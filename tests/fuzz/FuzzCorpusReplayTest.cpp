@@ -42,6 +42,7 @@ const Target kTargets[] = {
     {"shader_file", FuzzShaderFile},
     {"settings_file", FuzzSettingsFile},
     {"autodetect_rules", FuzzAutodetectRules},
+    {"controls_file", FuzzControlsFile},
 };
 
 std::vector<std::filesystem::path> CorpusFiles(const char* target) {
