@@ -138,6 +138,8 @@ public:
     virtual void CursorPosition(int& x, int& y) const = 0;
     virtual void SetCursorPosition(int x, int y) = 0;
     virtual void ShowCursor(bool show) = 0;
+    // Holds the mouse to the window and reports only its motion (an exclusive mouse device).
+    virtual void CaptureRelativeMouse(bool capture) = 0;
 
     // Shows a message box owned by the window: the button pressed (IDOK ...).
     virtual int MessageBox(const std::wstring& text, const std::wstring& caption, uint32_t type) = 0;

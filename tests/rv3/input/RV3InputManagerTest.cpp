@@ -22,7 +22,18 @@ protected:
         Frame();
         Frame();
     }
-    CallLog log;
+    // Single and double clicks of the left button bound, singles held back.
+    void WaitForDoubleClicks() {
+        Load("<c><waitForDoubleClick>true</waitForDoubleClick>"
+             "<binding name='Click'><button><device>mouse</device><offset>0</offset></button></binding>"
+             "<binding name='Double'><button><device>mouse</device><offset>0</offset><double>1</double></button>"
+             "</binding></c>");
+        click.Register(manager.get(), L"Click", log.Spec("click"));
+        twice.Register(manager.get(), L"Double", log.Spec("double"));
+    }
+    CallLog                log;
+    RV3InputCallbackHandle click;
+    RV3InputCallbackHandle twice;
 };
 
 TEST_F(input_manager, WindowMouseGivesDeltasFromTheCentreAndRecentres) {
@@ -126,14 +137,7 @@ TEST_F(input_manager, ShiftIsDownWhileEitherShiftIsHeldOnBothPaths) {
 }
 
 TEST_F(input_manager, WaitForDoubleClickDelaysASingleClickAndSwallowsItInADouble) {
-    Load("<c><waitForDoubleClick>true</waitForDoubleClick>"
-         "<binding name='Click'><button><device>mouse</device><offset>0</offset></button></binding>"
-         "<binding name='Double'><button><device>mouse</device><offset>0</offset><double>1</double></button></binding>"
-         "</c>");
-    RV3InputCallbackHandle click;
-    RV3InputCallbackHandle twice;
-    click.Register(manager.get(), L"Click", log.Spec("click"));
-    twice.Register(manager.get(), L"Double", log.Spec("double"));
+    WaitForDoubleClicks();
     auto mouseButton = [&](bool down) {
         manager->HandleWindowMessage(&host.window, down ? plat::WM_LBUTTONDOWN : plat::WM_LBUTTONUP, 0, 0);
     };
@@ -167,14 +171,7 @@ TEST_F(input_manager, EventsOfAnOverflowingReadAreHandled) {
 
 // Fault: a click pending when the window goes inactive would come back as a press without release.
 TEST_F(input_manager, ResetInputDropsPendingClicks) {
-    Load("<c><waitForDoubleClick>true</waitForDoubleClick>"
-         "<binding name='Click'><button><device>mouse</device><offset>0</offset></button></binding>"
-         "<binding name='Double'><button><device>mouse</device><offset>0</offset><double>1</double></button></binding>"
-         "</c>");
-    RV3InputCallbackHandle click;
-    RV3InputCallbackHandle twice;
-    click.Register(manager.get(), L"Click", log.Spec("click"));
-    twice.Register(manager.get(), L"Double", log.Spec("double"));
+    WaitForDoubleClicks();
     manager->UpdateActiveState();
     manager->HandleWindowMessage(&host.window, plat::WM_LBUTTONDOWN, 0, 0);
     EXPECT_EQ(manager->PendingClickCount(), 1u);
