@@ -6,7 +6,6 @@
 #include <string>
 #include <typeinfo>
 
-#include "FuzzEngine.h"
 #include "FuzzTargets.h"
 #include "platform/input/NullInput.h"
 #include "rv3/core/RV3Exception.h"
@@ -27,6 +26,7 @@ bool SameAxesInEveryField(const RV3InputCallbackBinding& a, const RV3InputCallba
 }  // namespace
 
 int FuzzControlsFile(const uint8_t* data, std::size_t size) {
+    fuzz::LoadStrings();
     RV3InputManager manager(nullptr, std::make_unique<plat::input::NullInputSystem>());
     try {
         RV3XMLTree tree;

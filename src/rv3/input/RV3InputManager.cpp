@@ -153,11 +153,15 @@ void RV3InputManager::Think(float frameMs) {
     for (const auto& [axis, magnitude] : std::map<RV3InputAxis, float>(m_heldAxes))
         OnAxis(axis, magnitude * frameMs, true);
     if (!m_useDirectInputMouse && m_active) ThinkWindowMouse();
-    for (auto it = m_devices.begin(); it != m_devices.end(); ++it) {
-        Device& record = it->second;
-        if (record.disabled) continue;
-        if (!record.device && !CreateDevices(record)) continue;
-        ReadDevice(it->first, record);
+    // By instance, looked up afresh: a handler that changes the input
+    // settings enumerates the devices again, which may drop records.
+    std::vector<GUID> instances;
+    for (const auto& [instance, record] : m_devices) instances.push_back(instance);
+    for (const GUID& instance : instances) {
+        auto it = m_devices.find(instance);
+        if (it == m_devices.end() || it->second.disabled) continue;
+        if (!it->second.device && !CreateDevices(it->second)) continue;
+        ReadDevice(instance);
     }
     DeliverPendingClicks();
     FirePendingActivations();
@@ -187,20 +191,26 @@ void RV3InputManager::ThinkWindowMouse() {
 
 // Events an overflowing read returned are handled too: dropping them could
 // lose a release and leave its button held.
-void RV3InputManager::ReadDevice(const GUID& instance, Device& record) {
-    record.device->Poll();
-    const GUID device = EventDeviceOf(record, instance);
+void RV3InputManager::ReadDevice(const GUID& instance) {
+    m_devices.find(instance)->second.device->Poll();
+    const GUID device = EventDeviceOf(m_devices.find(instance)->second, instance);
     std::vector<DIDEVICEOBJECTDATA> events(kReadBatch);
     HRESULT result = DI_OK;
     for (;;) {
+        auto it = m_devices.find(instance);
+        if (it == m_devices.end()) return;
         uint32_t count = kReadBatch;
-        result = record.device->GetDeviceData(events.data(), count, 0);
+        result = it->second.device->GetDeviceData(events.data(), count, 0);
         if (result < 0) break;
-        for (uint32_t i = 0; i < count; ++i) HandleDeviceEvent(record, device, events[i]);
+        for (uint32_t i = 0; i < count; ++i) {
+            it = m_devices.find(instance);
+            if (it == m_devices.end()) return;
+            HandleDeviceEvent(it->second, device, events[i]);
+        }
         if (count == 0) break;
     }
     if (result == DIERR_INPUTLOST || result == DIERR_NOTACQUIRED) {
-        record.device->Acquire();
+        m_devices.find(instance)->second.device->Acquire();
         return;
     }
     if (result < 0) throw std::runtime_error("Error while parsing input.");

@@ -217,7 +217,7 @@ private:
     // devices (RV3InputManager.cpp)
     bool CreateDevices(Device& record);
     void BuildDataFormat(Device& record, bool isMouse);
-    void ReadDevice(const GUID& instance, Device& record);
+    void ReadDevice(const GUID& instance);
     void HandleDeviceEvent(Device& record, const GUID& device, const plat::DIDEVICEOBJECTDATA& event);
     void HandleAxisEvent(Device& record, const GUID& device, uint32_t offset, uint32_t value);
     void HandleHatEvent(Device& record, const GUID& device, uint32_t offset, uint32_t value);

@@ -381,7 +381,9 @@ void RV3InputManager::OnAxis(const RV3InputAxis& axis, float magnitude, bool con
             }
         }
         if (!taken)
-            for (const auto& [bound, c] : candidates) {
+            for (const auto& candidate : candidates) {
+                const RV3InputAxis* bound = candidate.first;
+                RV3InputConnection* c = candidate.second;
                 if (c->removed) continue;
                 const float value = magnitude * bound->sensitivity;
                 if (continuing) {

@@ -89,21 +89,31 @@ TEST_F(SdlInputTest, VirtualPadIsAControllerWithFullRangeHatsAndRestingTriggers)
     EXPECT_EQ(std::make_pair(minimum, maximum), std::make_pair(-32768, 32767));
 
     SDL_Joystick* joystick = SDL_JoystickOpen(pad);
+    // Both triggers pressed, then let go.
+    for (const int16_t trigger : {int16_t(32767), int16_t(-32768)}) {
+        SDL_JoystickSetVirtualAxis(joystick, SDL_CONTROLLER_AXIS_TRIGGERLEFT, trigger);
+        SDL_JoystickSetVirtualAxis(joystick, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, trigger);
+        SDL_JoystickUpdate();
+    }
     SDL_JoystickSetVirtualHat(joystick, 0, SDL_HAT_RIGHTUP);
-    SDL_JoystickSetVirtualAxis(joystick, SDL_CONTROLLER_AXIS_TRIGGERLEFT, -32768);
-    SDL_JoystickSetVirtualAxis(joystick, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, -32768);
     SDL_JoystickUpdate();
     bool sawHat = false;
+    bool sawZ = false;
+    int32_t z = -1;
     for (const DIDEVICEOBJECTDATA& e : device.Read()) {
         if (e.dwOfs == device.offsetOfObject[5]) {
             EXPECT_EQ(e.dwData, 4500u);
             sawHat = true;
         }
         if (e.dwOfs == device.offsetOfObject[2]) {
-            EXPECT_EQ(static_cast<int32_t>(e.dwData), 0) << "Z at rest";
+            sawZ = true;
+            z = static_cast<int32_t>(e.dwData);
         }
     }
     EXPECT_TRUE(sawHat);
+    EXPECT_TRUE(sawZ);
+    // Both triggers at rest: Z in the middle of its range, so no axis is held.
+    EXPECT_EQ(z, 0);
     SDL_JoystickClose(joystick);
 }
 

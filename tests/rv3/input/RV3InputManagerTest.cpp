@@ -206,6 +206,29 @@ TEST_F(input_manager, RemovedDeviceIsDroppedAndLostDevicesAreReacquired) {
     }
 }
 
+// An options screen may change the input settings from a key handler, which
+// enumerates the devices again in the middle of reading them.
+TEST_F(input_manager, HandlerThatChangesTheSettingsMidReadIsSafe) {
+    const GUID pad = devices->AddJoystick(1, 0, 2);
+    manager->EnumerateDevices();
+    Load("<c><useDirectInputKeyboard>1</useDirectInputKeyboard>"
+         "<binding name='Options'><button><device>keyboard</device><vkey>VK_A</vkey></button></binding></c>");
+    RV3InputCallbackSpec spec;
+    spec.SetHandler1([&](const RV3InputCallbackBinding&, RV3InputCallbackSpec&) {
+        devices->Remove(pad);
+        manager->SetUseDirectInputMouse(true);
+        return true;
+    });
+    RV3InputCallbackHandle options;
+    options.Register(manager.get(), L"Options", spec);
+    Settle();
+    devices->PushKey(keyboard, 0x1E, true);
+    devices->PushKey(keyboard, 0x1E, false);
+    Frame();
+    EXPECT_TRUE(manager->ControllerInstance() == GUID{});
+    EXPECT_FALSE(manager->IsKeyDown(65));
+}
+
 std::wstring typedText;
 bool TypeInto(wchar_t c, void*) {
     typedText += c;
