@@ -9,31 +9,11 @@ template class RV3BoundSerializerBase<RV3InputAxis>;
 
 namespace {
 
-struct AxisTypeName {
-    const wchar_t* name;
-    GUID           type;
+constexpr RV3NamedGuid kAxisTypeNames[] = {
+    {"GUID_XAxis", plat::GUID_XAxis},   {"GUID_YAxis", plat::GUID_YAxis},   {"GUID_ZAxis", plat::GUID_ZAxis},
+    {"GUID_RxAxis", plat::GUID_RxAxis}, {"GUID_RyAxis", plat::GUID_RyAxis}, {"GUID_RzAxis", plat::GUID_RzAxis},
+    {"GUID_Slider", plat::GUID_Slider},
 };
-constexpr AxisTypeName kAxisTypeNames[] = {
-    {L"GUID_XAxis", plat::GUID_XAxis},   {L"GUID_YAxis", plat::GUID_YAxis},   {L"GUID_ZAxis", plat::GUID_ZAxis},
-    {L"GUID_RxAxis", plat::GUID_RxAxis}, {L"GUID_RyAxis", plat::GUID_RyAxis}, {L"GUID_RzAxis", plat::GUID_RzAxis},
-    {L"GUID_Slider", plat::GUID_Slider},
-};
-
-GUID AxisTypeFromText(const std::wstring& text) {
-    for (const AxisTypeName& t : kAxisTypeNames)
-        if (text == t.name) return t.type;
-    GUID type{};
-    StringToGuid(ToUTF8(text), type);
-    return type;
-}
-
-std::wstring AxisTypeToText(const GUID& type) {
-    for (const AxisTypeName& t : kAxisTypeNames)
-        if (type == t.type) return t.name;
-    std::string text;
-    GuidToString(type, text);
-    return ToWide(text);
-}
 
 GUID NumberSource(uint32_t number) {
     GUID source{};
@@ -81,7 +61,7 @@ void RV3BoundSerializer<RV3InputAxis>::WriteXML(RV3XMLTree& tree) {
     int32_t number = static_cast<int32_t>(axis.SourceNumber());
     switch (axis.kind) {
     case AxisKindGuid: {
-        std::wstring type = AxisTypeToText(axis.source);
+        std::wstring type = ToWide(GuidName(kAxisTypeNames, axis.source));
         MakeBoundSerializer(&type).WriteElementNotify(L"guid", tree);
         break;
     }
@@ -121,7 +101,7 @@ void RV3BoundSerializer<RV3InputAxis>::ReadSource(const RV3XMLTree& tree) {
     MakeBoundSerializer(&text).ReadElementNotify(L"guid", tree);
     if (!text.empty()) {
         axis.kind = AxisKindGuid;
-        axis.source = AxisTypeFromText(text);
+        axis.source = GuidFromName(kAxisTypeNames, ToUTF8(text));
         return;
     }
     MakeBoundSerializer(&text).ReadElementNotify(L"buttonvkey", tree);

@@ -12,11 +12,7 @@ template class RV3BoundSerializerBase<RV3InputButton>;
 
 namespace {
 
-struct StandardDevice {
-    const char* word;
-    GUID        id;
-};
-constexpr StandardDevice kStandardDevices[] = {
+constexpr RV3NamedGuid kStandardDevices[] = {
     {"keyboard", RV3KeyboardDeviceId},
     {"mouse", RV3MouseDeviceId},
     {"controller", RV3ControllerDeviceId},
@@ -33,21 +29,25 @@ std::strong_ordering CompareGuid(const GUID& a, const GUID& b) {
     return std::strong_ordering::equal;
 }
 
-GUID InputDeviceFromText(const std::string& text) {
-    for (const StandardDevice& d : kStandardDevices)
-        if (text == d.word) return d.id;
-    GUID device{};
-    StringToGuid(text, device);
-    return device;
+GUID GuidFromName(std::span<const RV3NamedGuid> names, const std::string& text) {
+    for (const RV3NamedGuid& n : names)
+        if (text == n.name) return n.id;
+    GUID id{};
+    StringToGuid(text, id);
+    return id;
 }
 
-std::string InputDeviceToText(const GUID& device) {
-    for (const StandardDevice& d : kStandardDevices)
-        if (device == d.id) return d.word;
+std::string GuidName(std::span<const RV3NamedGuid> names, const GUID& id) {
+    for (const RV3NamedGuid& n : names)
+        if (id == n.id) return n.name;
     std::string text;
-    GuidToString(device, text);
+    GuidToString(id, text);
     return text;
 }
+
+GUID InputDeviceFromText(const std::string& text) { return GuidFromName(kStandardDevices, text); }
+
+std::string InputDeviceToText(const GUID& device) { return GuidName(kStandardDevices, device); }
 
 bool VKeyCodeFromText(const std::string& text, uint32_t& code) {
     if (const int32_t named = VKeyFromName(text); named != 0) {

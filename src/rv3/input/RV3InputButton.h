@@ -12,6 +12,7 @@
 
 #include <compare>
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "base/RV3Guid.h"
@@ -24,6 +25,16 @@ inline constexpr GUID RV3ControllerDeviceId = {0, 0, 0, {0, 0, 0, 0, 0, 0, 0, 3}
 // GUID order as a three-way result (Data1, Data2, Data3, then Data4's bytes).
 std::strong_ordering CompareGuid(const GUID& a, const GUID& b);
 inline bool operator==(const GUID& a, const GUID& b) { return CompareGuid(a, b) == 0; }
+
+// A GUID the controls file writes as a word.
+struct RV3NamedGuid {
+    const char* name;
+    GUID        id;
+};
+// The GUID of a word of `names`, else of GUID text (braces optional), else all zero.
+GUID GuidFromName(std::span<const RV3NamedGuid> names, const std::string& text);
+// The word of a GUID of `names`, else its GUID text.
+std::string GuidName(std::span<const RV3NamedGuid> names, const GUID& id);
 
 // The device of a controls file's "device" text: one of the three words, else GUID text, else all zero.
 GUID InputDeviceFromText(const std::string& text);
