@@ -54,6 +54,8 @@ int FuzzStringTable(const uint8_t* data, std::size_t size);
 int FuzzShaderFile(const uint8_t* data, std::size_t size);
 // A user's "Settings.xml": read, written back, and kept from by the store that keeps its presets.
 int FuzzSettingsFile(const uint8_t* data, std::size_t size);
+// A "controls.xml": read as at start-up; every binding read writes back to itself.
+int FuzzControlsFile(const uint8_t* data, std::size_t size);
 // The hardware auto-detection rules in "autodetect.xml", on the null adapter.
 int FuzzAutodetectRules(const uint8_t* data, std::size_t size);
 // A wave file read by the sound manager, cached and played, and streamed.

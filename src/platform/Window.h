@@ -19,6 +19,9 @@ inline constexpr uint32_t WM_QUIT        = 0x0012;
 inline constexpr uint32_t WM_KEYDOWN     = 0x0100;
 inline constexpr uint32_t WM_KEYUP       = 0x0101;
 inline constexpr uint32_t WM_CHAR        = 0x0102;
+inline constexpr uint32_t WM_SYSKEYDOWN  = 0x0104;
+inline constexpr uint32_t WM_SYSKEYUP    = 0x0105;
+inline constexpr uint32_t WM_UNICHAR     = 0x0109;
 inline constexpr uint32_t WM_MOUSEMOVE   = 0x0200;
 inline constexpr uint32_t WM_LBUTTONDOWN = 0x0201;
 inline constexpr uint32_t WM_LBUTTONUP   = 0x0202;
@@ -27,6 +30,19 @@ inline constexpr uint32_t WM_RBUTTONUP   = 0x0205;
 inline constexpr uint32_t WM_MBUTTONDOWN = 0x0207;
 inline constexpr uint32_t WM_MBUTTONUP   = 0x0208;
 inline constexpr uint32_t WM_MOUSEWHEEL  = 0x020A;
+inline constexpr uint32_t WM_XBUTTONDOWN = 0x020B;
+inline constexpr uint32_t WM_XBUTTONUP   = 0x020C;
+inline constexpr uint32_t WM_MOUSEHWHEEL = 0x020E;
+inline constexpr uint32_t WM_DEVICECHANGE = 0x0219;
+
+// WM_UNICHAR's probe: no character.
+inline constexpr uintptr_t UNICODE_NOCHAR = 0xFFFF;
+// WM_XBUTTON*'s high word of wParam.
+inline constexpr uint16_t XBUTTON1 = 0x0001;
+inline constexpr uint16_t XBUTTON2 = 0x0002;
+// WM_DEVICECHANGE's wParam.
+inline constexpr uintptr_t DBT_DEVICEARRIVAL        = 0x8000;
+inline constexpr uintptr_t DBT_DEVICEREMOVECOMPLETE = 0x8004;
 
 inline constexpr uintptr_t SIZE_RESTORED  = 0;
 inline constexpr uintptr_t SIZE_MINIMIZED = 1;
@@ -122,6 +138,8 @@ public:
     virtual void CursorPosition(int& x, int& y) const = 0;
     virtual void SetCursorPosition(int x, int y) = 0;
     virtual void ShowCursor(bool show) = 0;
+    // Holds the mouse to the window and reports only its motion (an exclusive mouse device).
+    virtual void CaptureRelativeMouse(bool capture) = 0;
 
     // Shows a message box owned by the window: the button pressed (IDOK ...).
     virtual int MessageBox(const std::wstring& text, const std::wstring& caption, uint32_t type) = 0;

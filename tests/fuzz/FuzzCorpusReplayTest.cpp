@@ -44,6 +44,7 @@ const Target kTargets[] = {
     {"wave_file", FuzzWaveFile},
     {"ogg_copy", FuzzOggCopy},
     {"autodetect_rules", FuzzAutodetectRules},
+    {"controls_file", FuzzControlsFile},
 };
 
 std::vector<std::filesystem::path> CorpusFiles(const char* target) {

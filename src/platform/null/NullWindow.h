@@ -35,6 +35,7 @@ public:
     void CursorPosition(int& x, int& y) const override;
     void SetCursorPosition(int x, int y) override;
     void ShowCursor(bool show) override { cursorShown_ = show; }
+    void CaptureRelativeMouse(bool capture) override { mouseCaptured_ = capture; }
 
     int MessageBox(const std::wstring& text, const std::wstring& caption, uint32_t type) override;
 
@@ -49,6 +50,7 @@ public:
 
     const std::wstring& Title() const { return title_; }
     bool CursorShown() const { return cursorShown_; }
+    bool MouseCaptured() const { return mouseCaptured_; }
     uint32_t FramesPresented() const { return frames_; }
     const std::vector<MessageBoxRecord>& MessageBoxes() const { return boxes_; }
 
@@ -60,6 +62,7 @@ private:
     bool                          fullscreen_;
     bool                          active_      = true;
     bool                          cursorShown_ = true;
+    bool                          mouseCaptured_ = false;
     int                           cursorX_     = 0;
     int                           cursorY_     = 0;
     uint32_t                      frames_          = 0;

@@ -3,15 +3,9 @@
 // virtual-key code (wParam) and the set-1 scan code with its extended flag
 // (lParam bits 16-24). Keys the table lacks produce no key message.
 
-#include <cstdint>
+#include "platform/Keyboard.h"
 
 namespace plat {
-
-struct KeyCodes {
-    uint8_t virtualKey;
-    uint8_t scanCode;
-    bool    extended;
-};
 
 // The codes of SDL scan code `sdlScancode`; false when the key is not mapped.
 bool KeyCodesOf(int sdlScancode, KeyCodes& out);

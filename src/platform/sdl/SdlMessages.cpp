@@ -83,6 +83,12 @@ void SdlMessages::Translate(const SDL_Event& event, std::deque<Msg>& out) {
     case SDL_MOUSEWHEEL:
         if (event.wheel.windowID == windowId_) Wheel(event.wheel, out);
         break;
+    case SDL_JOYDEVICEADDED:
+        out.push_back({WM_DEVICECHANGE, DBT_DEVICEARRIVAL, 0, event.jdevice.timestamp});
+        break;
+    case SDL_JOYDEVICEREMOVED:
+        out.push_back({WM_DEVICECHANGE, DBT_DEVICEREMOVECOMPLETE, 0, event.jdevice.timestamp});
+        break;
     default: break;
     }
 }
@@ -109,7 +115,12 @@ void SdlMessages::Key(const SDL_KeyboardEvent& event, std::deque<Msg>& out) {
     if (!KeyCodesOf(event.keysym.scancode, codes)) return;
     const bool down = event.type == SDL_KEYDOWN;
     const bool wasDown = !down || event.repeat != 0;
-    out.push_back({down ? WM_KEYDOWN : WM_KEYUP, codes.virtualKey,
+    // Windows sends keys typed with Alt (and Alt and F10 themselves) as system keys.
+    const SDL_Scancode key = event.keysym.scancode;
+    const bool system = ((event.keysym.mod & KMOD_ALT) && !(event.keysym.mod & KMOD_CTRL)) || key == SDL_SCANCODE_F10 ||
+                        key == SDL_SCANCODE_LALT || key == SDL_SCANCODE_RALT;
+    const uint32_t message = system ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP);
+    out.push_back({message, codes.virtualKey,
                    KeyLParam(1, codes.scanCode, codes.extended, wasDown, !down), event.timestamp});
     if (!down) return;
     for (const ControlChar& c : kControlChars)
@@ -133,6 +144,13 @@ void SdlMessages::Text(const SDL_TextInputEvent& event, std::deque<Msg>& out) {
 }
 
 void SdlMessages::Button(const SDL_MouseButtonEvent& event, std::deque<Msg>& out) {
+    if (event.button == SDL_BUTTON_X1 || event.button == SDL_BUTTON_X2) {
+        const uintptr_t which = event.button == SDL_BUTTON_X1 ? XBUTTON1 : XBUTTON2;
+        out.push_back({event.type == SDL_MOUSEBUTTONDOWN ? WM_XBUTTONDOWN : WM_XBUTTONUP,
+                       (which << 16) | MouseKeyFlags(SDL_GetMouseState(nullptr, nullptr), SDL_GetModState()),
+                       MakeLParam(event.x, event.y), event.timestamp});
+        return;
+    }
     for (const ButtonMessages& b : kButtons) {
         if (b.sdlButton != event.button) continue;
         // wParam is the state after the change, as Windows reports it.
@@ -145,15 +163,18 @@ void SdlMessages::Button(const SDL_MouseButtonEvent& event, std::deque<Msg>& out
 }
 
 void SdlMessages::Wheel(const SDL_MouseWheelEvent& event, std::deque<Msg>& out) {
-    int delta = event.y * WHEEL_DELTA;
-    if (event.direction == SDL_MOUSEWHEEL_FLIPPED) delta = -delta;
-    if (delta == 0) return;
-    // The wheel message carries screen coordinates, unlike the other mouse messages.
-    int x = 0, y = 0;
-    const uint32_t buttons = SDL_GetGlobalMouseState(&x, &y);
-    const uintptr_t wParam = (static_cast<uintptr_t>(static_cast<uint16_t>(delta)) << 16) |
-                             MouseKeyFlags(buttons, SDL_GetModState());
-    out.push_back({WM_MOUSEWHEEL, wParam, MakeLParam(x, y), event.timestamp});
+    const int sign = event.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
+    const std::pair<uint32_t, int> wheels[] = {{WM_MOUSEWHEEL, event.y * WHEEL_DELTA * sign},
+                                               {WM_MOUSEHWHEEL, event.x * WHEEL_DELTA * sign}};
+    for (const auto& [message, delta] : wheels) {
+        if (delta == 0) continue;
+        // The wheel messages carry screen coordinates, unlike the other mouse messages.
+        int x = 0, y = 0;
+        const uint32_t buttons = SDL_GetGlobalMouseState(&x, &y);
+        const uintptr_t wParam = (static_cast<uintptr_t>(static_cast<uint16_t>(delta)) << 16) |
+                                 MouseKeyFlags(buttons, SDL_GetModState());
+        out.push_back({message, wParam, MakeLParam(x, y), event.timestamp});
+    }
 }
 
 }  // namespace plat

@@ -132,6 +132,8 @@ void SdlWindow::SetCursorPosition(int x, int y) { SDL_WarpMouseInWindow(window_,
 
 void SdlWindow::ShowCursor(bool show) { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
 
+void SdlWindow::CaptureRelativeMouse(bool capture) { SDL_SetRelativeMouseMode(capture ? SDL_TRUE : SDL_FALSE); }
+
 int SdlWindow::MessageBox(const std::wstring& text, const std::wstring& caption, uint32_t type) {
     return SdlMessageBox(this, text, caption, type);
 }

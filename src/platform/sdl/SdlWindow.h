@@ -34,6 +34,7 @@ public:
     void CursorPosition(int& x, int& y) const override;
     void SetCursorPosition(int x, int y) override;
     void ShowCursor(bool show) override;
+    void CaptureRelativeMouse(bool capture) override;
 
     int MessageBox(const std::wstring& text, const std::wstring& caption, uint32_t type) override;
 

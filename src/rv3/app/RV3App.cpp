@@ -246,6 +246,8 @@ void RV3App::AdoptExpressionManager(std::unique_ptr<RV3ExpressionManager> manage
 
 void RV3App::SetDisplay(RV3Display* display) { Lend(m_ownedDisplay, m_display, display); }
 
+plat::Window* RV3App::GetGameWindow() const { return m_display ? m_display->GetWindow() : nullptr; }
+
 void RV3App::SetFileManager(RV3FileManager* manager) { Lend(m_ownedFileManager, m_fileManager, manager); }
 
 void RV3App::SetEntityManager(RV3EntityManagerServices* manager) {

@@ -98,6 +98,7 @@ public:
     RV3FontManager& GetFontManager() { return m_fontManager; }
     RV3InputManager& GetInputManager() { return m_inputManager; }
     RV3CursorManager& GetCursorManager() override { return m_cursorManager; }
+    plat::Window* GetGameWindow() const override;
     RV3ScriptManager& GetScriptManager() { return m_scriptManager; }
     // Starts a script through the script manager (windows schedule them).
     void CreateScript(const std::wstring& text, const std::wstring& name) override;

@@ -8,9 +8,15 @@
 
 class RV3CursorManager;
 
+namespace plat {
+class Window;
+}
+
 class RV3InputHost : public RV3GUIHost {
 public:
     virtual RV3CursorManager& GetCursorManager() = 0;
+    // The game window whose messages and focus input follows; null without a display.
+    virtual plat::Window* GetGameWindow() const = 0;
 
 protected:
     ~RV3InputHost() = default;

@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "InputTestSupport.h"
+#include "platform/input/DirectInput.h"
+#include "rv3/core/RV3Exception.h"
+#include "rv3/core/RV3StringUtils.h"
+
+using namespace inputtest;
+
+namespace {
+
+std::string ReadFileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Every field, including those the binding order leaves out.
+bool SameEverything(const RV3InputCallbackBinding& a, const RV3InputCallbackBinding& b) {
+    if (!SameBinding(a, b) || a.axes.size() != b.axes.size()) return false;
+    for (auto i = a.axes.begin(), j = b.axes.begin(); i != a.axes.end(); ++i, ++j)
+        if (i->sensitivity != j->sensitivity || i->axisId != j->axisId) return false;
+    return true;
+}
+
+std::string WriteBinding(RV3InputCallbackBinding binding) {
+    RV3XMLTree tree(L"binding");
+    MakeBoundSerializer(&binding).WriteXML(tree);
+    std::stringbuf out;
+    tree.WriteText(out);
+    return out.str();
+}
+
+class controls_file : public testing::Test, public InputFixture {};
+
+TEST_F(controls_file, EveryElementReadsWritesAndReadsBackEqual) {
+    const std::string text = ReadFileText(KESTRION_TEST_DATA_DIR "/input/controls_all.xml");
+    Load(text.c_str());
+    EXPECT_FALSE(manager->GetUseDirectInputMouse());
+    EXPECT_FALSE(manager->GetUseDirectInputKeyboard());
+    EXPECT_TRUE(manager->GetWaitForDoubleClick());
+    EXPECT_FLOAT_EQ(manager->GetControllerDeadzone(), 0.1f);
+
+    const auto& bindings = manager->GetBindings();
+    ASSERT_EQ(bindings.size(), 3u);
+    const RV3InputCallbackBinding& pad = bindings.find(L"Pad")->second;
+    EXPECT_EQ(pad.buttons.size(), 2u);
+    ASSERT_EQ(pad.axes.size(), 12u);
+    std::set<int32_t> kinds;
+    for (const RV3InputAxis& axis : pad.axes) kinds.insert(axis.kind);
+    EXPECT_EQ(kinds, (std::set<int32_t>{0, 1, 2, 3}));
+    const RV3InputCallbackBinding& tap = std::next(bindings.find(L"Fire"))->second;
+    EXPECT_EQ(tap.sustain, 500u);
+    EXPECT_EQ(tap.buttons.begin()->code, 65u);
+
+    for (const auto& [name, binding] : bindings) {
+        RV3XMLTree tree(L"binding");
+        RV3InputCallbackBinding copy = binding;
+        MakeBoundSerializer(&copy).WriteXML(tree);
+        RV3InputCallbackBinding back;
+        MakeBoundSerializer(&back).ReadXML(tree);
+        EXPECT_TRUE(SameEverything(binding, back)) << ToUTF8(name);
+    }
+}
+
+TEST_F(controls_file, WrittenTextLeavesDefaultsOut) {
+    RV3InputCallbackBinding binding;
+    binding.buttons.insert({RV3KeyboardDeviceId, 32, 1, false});
+    binding.buttons.insert({RV3MouseDeviceId, 1, 0, false});
+    binding.axes.insert(RV3InputAxis(RV3MouseDeviceId, plat::GUID_Slider, true, 1.0f, 0));
+    EXPECT_EQ(WriteBinding(binding),
+              "<binding><button><device>mouse</device><offset>1</offset></button>"
+              "<button><device>keyboard</device><vkey>VK_SPACE</vkey></button>"
+              "<axis><device>mouse</device><guid>GUID_Slider</guid></axis></binding>");
+}
+
+TEST_F(controls_file, BadKeyTextRaisesAndKeepsEarlierBindings) {
+    const std::string text = ReadFileText(KESTRION_TEST_DATA_DIR "/input/controls_bad_vkey.xml");
+    try {
+        Load(text.c_str());
+        ADD_FAILURE() << "no error";
+    } catch (const RV3Exception& e) {
+        EXPECT_STREQ(e.what(), "Couldn't convert the following VKey while loading button binding: 0x41");
+    }
+    EXPECT_EQ(manager->GetBindings().count(L"Good"), 1u);
+}
+
+TEST_F(controls_file, FirstApplicableSourceDecidesTheAxisKind) {
+    Load("<c><binding name='a'><axis><offset>4</offset><guid>GUID_YAxis</guid></axis></binding>"
+         "<binding name='b'><axis><offset>-1</offset><guid>GUID_YAxis</guid></axis></binding>"
+         "<binding name='c'><axis><device>{00000000-0000-0000-0000-000000000002}</device></axis></binding></c>");
+    const RV3InputAxis& a = *manager->GetBindings().find(L"a")->second.axes.begin();
+    EXPECT_EQ(a.kind, AxisKindOffset);
+    EXPECT_EQ(a.SourceNumber(), 4u);
+    const RV3InputAxis& b = *manager->GetBindings().find(L"b")->second.axes.begin();
+    EXPECT_EQ(b.kind, AxisKindGuid);
+    EXPECT_TRUE(b.source == plat::GUID_YAxis);
+    const RV3InputAxis& c = *manager->GetBindings().find(L"c")->second.axes.begin();
+    EXPECT_TRUE(c.device == RV3MouseDeviceId);
+    EXPECT_EQ(c.kind, AxisKindOffset);
+}
+
+TEST_F(controls_file, DuplicateBindingRaisesButOtherSustainIsKept) {
+    const char* button = "<button><device>keyboard</device><vkey>VK_A</vkey></button>";
+    Load((std::string("<c><binding name='x'>") + button + "</binding><binding name='x'>" + button +
+          "<sustain>5</sustain></binding></c>").c_str());
+    EXPECT_EQ(manager->GetBindings().count(L"x"), 2u);
+    try {
+        Load((std::string("<c><binding name='x'>") + button + "</binding></c>").c_str());
+        ADD_FAILURE() << "no error";
+    } catch (const RV3Exception& e) {
+        EXPECT_STREQ(e.what(), "Binding named 'x' duplicates existing binding in input manager.");
+    }
+    EXPECT_EQ(manager->GetBindings().count(L"x"), 2u);
+}
+
+TEST_F(controls_file, AbsentSettingsResetTheDirectInputFlagsOnly) {
+    Load("<c><useDirectInputMouse>on</useDirectInputMouse><waitForDoubleClick>1</waitForDoubleClick></c>");
+    EXPECT_TRUE(manager->GetUseDirectInputMouse());
+    Load("<c/>");
+    EXPECT_FALSE(manager->GetUseDirectInputMouse());
+    EXPECT_TRUE(manager->GetWaitForDoubleClick());
+    EXPECT_FLOAT_EQ(manager->GetControllerDeadzone(), 0.05f);
+}
+
+TEST_F(controls_file, ShippedControlsFileLoads) {
+    const std::string text = ReadFileText(KESTRION_TEST_DATA_DIR "/../../data/controls.xml");
+    ASSERT_FALSE(text.empty());
+    Load(text.c_str());
+    EXPECT_EQ(manager->GetBindings().count(L"Cursor"), 1u);
+    EXPECT_EQ(manager->GetBindings().find(L"Cursor")->second.axes.size(), 4u);
+    EXPECT_EQ(manager->GetBindings().find(L"GUIScroll")->second.axes.size(), 2u);
+}
+
+}  // namespace
