@@ -56,6 +56,10 @@ int FuzzShaderFile(const uint8_t* data, std::size_t size);
 int FuzzSettingsFile(const uint8_t* data, std::size_t size);
 // The hardware auto-detection rules in "autodetect.xml", on the null adapter.
 int FuzzAutodetectRules(const uint8_t* data, std::size_t size);
+// A script file loaded, read as script text, run a few frames and written back.
+int FuzzScriptFile(const uint8_t* data, std::size_t size);
+// A saved game's "scriptmanager" element read, written, and read into a second manager.
+int FuzzSavedScripts(const uint8_t* data, std::size_t size);
 
 namespace fuzz {
 

@@ -42,6 +42,8 @@ const Target kTargets[] = {
     {"shader_file", FuzzShaderFile},
     {"settings_file", FuzzSettingsFile},
     {"autodetect_rules", FuzzAutodetectRules},
+    {"script_file", FuzzScriptFile},
+    {"saved_scripts", FuzzSavedScripts},
 };
 
 std::vector<std::filesystem::path> CorpusFiles(const char* target) {
