@@ -2,6 +2,7 @@
 
 #include <spawn.h>
 #include <sys/types.h>
+#include <sys/wait.h>
 
 #include <optional>
 
@@ -40,14 +41,27 @@ bool StartsWithFolded(const std::string& text, const char* prefix) {
     return true;
 }
 
-// The child is not waited for: the browser outlives the request, and a
-// terminated xdg-open is reaped by whoever adopts it once the game ends.
+// xdg-open hands the address to the browser and ends; the game does not wait
+// for it, and reaps the ones that have ended whenever it starts another.
+std::vector<pid_t>& Children() {
+    static std::vector<pid_t> children;
+    return children;
+}
+
+void ReapEndedChildren() {
+    std::vector<pid_t>& children = Children();
+    std::erase_if(children, [](pid_t child) { return waitpid(child, nullptr, WNOHANG) != 0; });
+}
+
 bool SpawnXdgOpen(const std::string& url) {
+    ReapEndedChildren();
     char program[] = "xdg-open";
     std::string argument = url;
     char* argv[] = {program, argument.data(), nullptr};
     pid_t child = 0;
-    return posix_spawnp(&child, program, nullptr, nullptr, argv, environ) == 0;
+    if (posix_spawnp(&child, program, nullptr, nullptr, argv, environ) != 0) return false;
+    Children().push_back(child);
+    return true;
 }
 
 }  // namespace

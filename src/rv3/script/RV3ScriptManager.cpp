@@ -156,8 +156,10 @@ void RV3ScriptManager::Think(float frameTime, float gameTime) {
     RV3Profiler& profiler = RV3Profiler::Instance();
     for (auto position = m_scripts.Begin(); position != m_scripts.End();) {
         const bool recording = profiler.IsRecording();
-        if (recording) profiler.StartSection("script", __LINE__);
-        profiler.TagFrame(ToUTF8(position->GetName()));
+        if (recording) {
+            profiler.StartSection("script", __LINE__);
+            profiler.TagFrame(ToUTF8(position->GetName()));
+        }
         const int answer = position->Run(frameTime, gameTime);
         if (!position.IsValid()) {
             position = m_scripts.End();
