@@ -69,6 +69,12 @@ TEST_F(command_lines, ADuplicateRegistrationIsRefusedAndTheFirstStays) {
 TEST_F(command_lines, MissingAndBadArgumentsStopTheLine) {
     EXPECT_THROW(Manager().CreateCommand(L"echo"), RV3ExceptionUnexpectedEndOfParams);
     EXPECT_THROW(Manager().CreateCommand(L"if"), RV3ExceptionUnexpectedEndOfParams);
+    try {
+        Manager().CreateCommand(L"bind onlykeys");
+        ADD_FAILURE() << "bind took one argument";
+    } catch (const RV3Exception& error) {
+        EXPECT_EQ(error.WideMessage(), L"Usage: bind <key stroke> <script>");
+    }
     for (const wchar_t* line : {L"debug yes", L"setscrollback -1", L"delay soon", L"sethistory 5x"}) {
         try {
             Manager().CreateCommand(line);
@@ -111,6 +117,7 @@ TEST_F(command_lines, EveryCommandReadsWritesAndReadsBackItsArguments) {
         {L"resetdevice", L"resetdevice"},
         {L"delay 2.5", L"delay 2.5"},
         {L"delay 1234567", L"delay 1.23457e+06"},
+        {L"bind \"ctrl k\" 'echo hi; quit'", LR"(bind ctrl\ k echo\ hi;\ quit)"},
         {L"profiler off", L"profiler false"},
         {L"tagprofilerframe 'frame one'", LR"(tagprofilerframe frame\ one)"},
         {L"reloadshaders", L"reloadshaders"},

@@ -172,6 +172,11 @@ TEST_F(script_run, ConsoleAndDiagnosticCommandsDoTheirWork) {
     EXPECT_THAT(plat::RecordedShellOpens(), ElementsAre("https://example.org"));
     EXPECT_TRUE(app.GetQuit());
 
+    Type({L"bind '' 'echo x'", L"echo dropped"});
+    Manager().Think(1.0f, 1.0f);
+    EXPECT_EQ(ConsoleLines().back(), L"No keycode specified!") << "the key fails when the command runs";
+    EXPECT_TRUE(Manager().GetShortcuts().empty());
+
     Manager().CreateScript(L"crash; probe never", L"c");
     EXPECT_THROW(Manager().Think(1.0f, 1.0f), RV3Exception);
     EXPECT_TRUE(ProbeRuns().empty());
