@@ -17,7 +17,8 @@ std::wstring ArgumentText(T& field) {
     return text;
 }
 
-bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t'; }
+// What the trimming of script lines would take from either end of a value.
+bool IsTrimmedAway(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r'; }
 
 }  // namespace
 
@@ -59,7 +60,7 @@ void RV3ScriptArgumentWriter::Append(const std::wstring& text) {
         m_line += L"''";
         return;
     }
-    const bool quoted = IsBlank(text.front()) || IsBlank(text.back());
+    const bool quoted = IsTrimmedAway(text.front()) || IsTrimmedAway(text.back());
     if (quoted) m_line += L'"';
     m_line += EscapeParam(text);
     if (quoted) m_line += L'"';

@@ -13,9 +13,9 @@
 // switch is true when its exact token stands anywhere among the unconsumed
 // ones. Writing appends each argument as a blank and its escaped text,
 // leaving out optional values equal to their default and false switches; a
-// text that begins or ends with a blank is put in double quotes, so that the
-// trimming of script lines cannot take the blank or leave a continuation
-// backslash behind. The empty text is written as ''.
+// text that begins or ends with a blank or a carriage return is put in double
+// quotes, so that the trimming of script lines cannot take it or leave a
+// continuation backslash behind. The empty text is written as ''.
 
 #include <cstdint>
 #include <string>

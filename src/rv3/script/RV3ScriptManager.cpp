@@ -116,9 +116,7 @@ std::unique_ptr<RV3ScriptCommand> RV3ScriptManager::CreateCommand(const std::wst
 RV3Script* RV3ScriptManager::CreateScript(const std::wstring& text, const std::wstring& name) {
     auto script = std::make_unique<RV3Script>(nullptr, name);
     RV3Serializer<RV3Script>(this).Bind(script.get()).FromStringNotify(RV3StringRef(text));
-    RV3Script* created = script.get();
-    m_scripts.PushBack(script.release());
-    return created;
+    return Start(std::move(script));
 }
 
 RV3Script* RV3ScriptManager::LoadScriptFile(const std::wstring& path) {
@@ -132,9 +130,17 @@ RV3Script* RV3ScriptManager::LoadScriptFile(const std::wstring& path) {
     script->SetLog(std::make_unique<RV3LogDeferred>(&m_log, path + L": "));
     std::istream stream(bytes.get());
     ReadScriptFile(*this, *script, stream);
-    RV3Script* loaded = script.get();
+    return Start(std::move(script));
+}
+
+RV3Script* RV3ScriptManager::Start(std::unique_ptr<RV3Script> script) {
+    RV3Script* started = script.get();
     m_scripts.PushBack(script.release());
-    return loaded;
+    if (m_inPass) {
+        if (m_startedThisPass.count(m_running)) m_heldForNextPass.insert(started);
+        m_startedThisPass.insert(started);
+    }
+    return started;
 }
 
 RV3PtrList<RV3Script>::iterator RV3ScriptManager::FindScript(const std::wstring& name,
@@ -153,22 +159,41 @@ RV3PtrList<RV3Script>::iterator RV3ScriptManager::EraseScript(RV3PtrList<RV3Scri
 }
 
 void RV3ScriptManager::Think(float frameTime, float gameTime) {
+    // Forgets the update's bookkeeping however the update ends ("crash" leaves it).
+    struct PassScope {
+        RV3ScriptManager& manager;
+        explicit PassScope(RV3ScriptManager& owner) : manager(owner) { manager.m_inPass = true; }
+        ~PassScope() {
+            manager.m_inPass = false;
+            manager.m_running = nullptr;
+            manager.m_startedThisPass.clear();
+            manager.m_heldForNextPass.clear();
+        }
+    };
     RV3Profiler& profiler = RV3Profiler::Instance();
-    for (auto position = m_scripts.Begin(); position != m_scripts.End();) {
-        const bool recording = profiler.IsRecording();
-        if (recording) {
-            profiler.StartSection("script", __LINE__);
-            profiler.TagFrame(ToUTF8(position->GetName()));
+    {
+        PassScope pass(*this);
+        for (auto position = m_scripts.Begin(); position != m_scripts.End();) {
+            if (m_heldForNextPass.count(position.Get())) {
+                ++position;
+                continue;
+            }
+            m_running = position.Get();
+            const bool recording = profiler.IsRecording();
+            if (recording) {
+                profiler.StartSection("script", __LINE__);
+                profiler.TagFrame(ToUTF8(position->GetName()));
+            }
+            const int answer = position->Run(frameTime, gameTime);
+            if (!position.IsValid()) {
+                position = m_scripts.End();
+            } else if (answer != RV3ScriptCommand::kBlocked) {
+                position = EraseScript(position);
+            } else {
+                ++position;
+            }
+            if (recording) profiler.EndSection();
         }
-        const int answer = position->Run(frameTime, gameTime);
-        if (!position.IsValid()) {
-            position = m_scripts.End();
-        } else if (answer != RV3ScriptCommand::kBlocked) {
-            position = EraseScript(position);
-        } else {
-            ++position;
-        }
-        if (recording) profiler.EndSection();
     }
     m_consoleScript.Run(frameTime, gameTime);
 }

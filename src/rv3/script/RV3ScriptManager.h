@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <ostream>
+#include <set>
 #include <string>
 #include <typeinfo>
 
@@ -64,7 +65,10 @@ public:
     // The first running script at or after from named name exactly, or the end position.
     RV3PtrList<RV3Script>::iterator FindScript(const std::wstring& name, RV3PtrList<RV3Script>::iterator from);
     // Runs every running script once, removing those that finished or
-    // failed, then the console script.
+    // failed, then the console script. A script started during the update
+    // runs in it too, unless a script started during the same update started
+    // it: that one waits for the next update, so scripts that load each other
+    // (or themselves) cannot hold an update for ever.
     void Think(float frameTime, float gameTime);
     // Ends the script at position: its flagged commands get their last run
     // while it is still listed, then it is deleted. Answers the position that
@@ -94,6 +98,8 @@ private:
     using CommandNames = std::map<const std::type_info*, Commands::iterator, TypeOrder>;
 
     [[noreturn]] static void ThrowAlreadyRegistered(const std::wstring& name);
+    // Appends a new script to the running ones, noting it when an update runs.
+    RV3Script* Start(std::unique_ptr<RV3Script> script);
     void RegisterEngineCommands();
 
     RV3ScriptHost*                 m_app;  // not owned
@@ -103,4 +109,11 @@ private:
     Commands                       m_commands;
     CommandNames                   m_commandNames;
     Shortcuts                      m_shortcuts;
+
+    // The update in progress: the script it runs, the scripts started during
+    // it, and those of them that wait for the next update. Only compared, never walked.
+    bool                       m_inPass = false;
+    const RV3Script*           m_running = nullptr;
+    std::set<const RV3Script*> m_startedThisPass;
+    std::set<const RV3Script*> m_heldForNextPass;
 };

@@ -101,6 +101,7 @@ TEST_F(command_lines, EveryCommandReadsWritesAndReadsBackItsArguments) {
         {L"echo \" leading\"", LR"(echo "\ leading")"},
         {L"echo 'trailing '", LR"(echo "trailing\ ")"},
         {L"echo \"a;b\"", L"echo a;b"},
+        {L"echo 'ends in a carriage return\r'", L"echo \"ends\\ in\\ a\\ carriage\\ return\r\""},
         {L"echo tab\\there", LR"(echo tab\there)"},
         {L"crash", L"crash"},
         {L"commands", L"commands"},

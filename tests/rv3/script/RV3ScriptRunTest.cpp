@@ -57,6 +57,20 @@ TEST_F(script_run, ScriptsStartedDuringAPassRunInThatPass) {
     EXPECT_EQ(ScriptCount(), 0u);
 }
 
+// A script started by a script that the same update started waits for the
+// next update: the file that loads itself does two rounds an update (the
+// waiting copy, then the copy it starts) instead of holding the update for ever.
+TEST_F(script_run, AScriptThatLoadsItselfCannotHoldAnUpdateForEver) {
+    const std::string file = std::string(KESTRION_TEST_HOME) + "/loop.gsc";
+    std::ofstream(file) << "probe loop\nload " << file << "\n";
+    Manager().CreateScript(L"load " + ToWide(file), L"start");
+    for (std::size_t update = 1; update <= 3; ++update) {
+        Manager().Think(1.0f, 1.0f);
+        EXPECT_EQ(ProbeRuns().size(), 2 * update - 1);
+        EXPECT_EQ(ScriptCount(), 1u) << "one copy waits for the next update";
+    }
+}
+
 TEST_F(script_run, TheConsoleScriptAlwaysWaitsAndDropsWhatFollowsAFailure) {
     Type({L"probe one", L"!probe two throw", L"probe three"});
     EXPECT_EQ(Manager().GetConsoleScript().Run(5.0f, 5.0f), RV3ScriptCommand::kBlocked);
