@@ -89,7 +89,9 @@ void ReadScriptFileFloor(benchmark::State& state) {
         for (std::size_t start = 0; start < text.size();) {
             std::size_t end = text.find(L'\n', start);
             if (end == std::wstring::npos) end = text.size();
-            RV3ParamList params(text.substr(start, end - start));
+            std::wstring line = text.substr(start, end - start);
+            if (HasUnfinishedEscape(line)) line.pop_back();
+            RV3ParamList params(line);
             tokens += params.Tokens().size();
             start = end + 1;
         }
@@ -126,33 +128,74 @@ void RunScripts(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kScripts * kCommandsPerScript);
 }
 
-// The least a runner does: one virtual call and one delete per command.
+// The least a runner of these scripts does, counted from what it must do:
+// per command two virtual calls (is it guarded, run it) and two deletes (the
+// command and its place in the list); per script one virtual call and three
+// deletes (the script, its log and its place in the list).
 class CheapStep {
 public:
     virtual ~CheapStep() = default;
+    virtual bool Guarded() const = 0;
     virtual int Execute(float frameTime, float gameTime) = 0;
 };
 
 class CheapStepDone final : public CheapStep {
 public:
+    bool Guarded() const override { return true; }
     int Execute(float, float) override { return 0; }
 };
 
+struct CheapNode {
+    CheapStep* step;
+};
+
+class CheapScript;
+
+struct CheapScriptNode {
+    CheapScript* script;
+};
+
+class CheapScript {
+public:
+    virtual ~CheapScript() {
+        for (CheapNode* node : steps) {
+            delete node->step;
+            delete node;
+        }
+    }
+    virtual int Run(float frameTime, float gameTime) {
+        int answers = 0;
+        for (CheapNode*& node : steps) {
+            if (node->step->Guarded()) answers += node->step->Execute(frameTime, gameTime);
+            delete node->step;
+            delete node;
+        }
+        steps.clear();
+        return answers;
+    }
+
+    std::vector<CheapNode*> steps;
+    std::unique_ptr<int[]>  log;
+};
+
 void RunScriptsFloor(benchmark::State& state) {
-    std::vector<std::vector<CheapStep*>> scripts(kScripts);
+    std::vector<CheapScriptNode*> scripts;
     for (auto _ : state) {
         state.PauseTiming();
-        for (auto& steps : scripts)
-            for (int i = 0; i < kCommandsPerScript; ++i) steps.push_back(new CheapStepDone);
+        for (int s = 0; s < kScripts; ++s) {
+            auto* script = new CheapScript;
+            script->log = std::make_unique<int[]>(1);
+            for (int i = 0; i < kCommandsPerScript; ++i) script->steps.push_back(new CheapNode{new CheapStepDone});
+            scripts.push_back(new CheapScriptNode{script});
+        }
         state.ResumeTiming();
         int answers = 0;
-        for (auto& steps : scripts) {
-            for (CheapStep* step : steps) {
-                answers += step->Execute(16.0f, 16.0f);
-                delete step;
-            }
-            steps.clear();
+        for (CheapScriptNode* node : scripts) {
+            answers += node->script->Run(16.0f, 16.0f);
+            delete node->script;
+            delete node;
         }
+        scripts.clear();
         benchmark::DoNotOptimize(answers);
     }
     state.SetItemsProcessed(state.iterations() * kScripts * kCommandsPerScript);

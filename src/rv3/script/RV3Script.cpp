@@ -48,7 +48,7 @@ RV3Script::~RV3Script() { RunLastCommands(); }
 
 int RV3Script::Run(float frameTime, float gameTime) {
     while (!m_commands.Empty()) {
-        RV3ScriptCommand& command = *m_commands.Begin();
+        RV3ScriptCommand& command = m_commands.Front();
         int answer;
         if (command.CatchesExceptions()) {
             const std::optional<int> guarded = ExecuteGuarded(command, frameTime, gameTime);
@@ -80,7 +80,7 @@ void RV3Script::ClearCommands() { m_commands.Clear(); }
 
 void RV3Script::RunLastCommands() {
     while (!m_commands.Empty()) {
-        RV3ScriptCommand& command = *m_commands.Begin();
+        RV3ScriptCommand& command = m_commands.Front();
         if (command.runOnDestroy) {
             // Called from the destructor too, which must not raise: a failing
             // last run is reported like a failing run.
@@ -98,7 +98,7 @@ void RV3Script::RunLastCommands() {
 }
 
 void RV3Script::RemoveFront() {
-    if (!m_commands.Empty()) m_commands.Erase(m_commands.Begin());
+    if (!m_commands.Empty()) m_commands.PopFront();
 }
 
 std::wostream& RV3Script::Log() {

@@ -38,7 +38,7 @@ public:
     // holds or none is left.
     template <class Stop>
     void SkipCommandsUntil(Stop stop) {
-        while (!m_commands.Empty() && !stop(*m_commands.Begin())) m_commands.Erase(m_commands.Begin());
+        while (!m_commands.Empty() && !stop(m_commands.Front())) m_commands.PopFront();
     }
     // Gives each pending flagged command its last run (times 0) and deletes
     // every pending command; a failing last run is written to the log.
