@@ -62,6 +62,10 @@ int FuzzAutodetectRules(const uint8_t* data, std::size_t size);
 int FuzzWaveFile(const uint8_t* data, std::size_t size);
 // An Ogg Vorbis file converted into its wave copy, which must read back.
 int FuzzOggCopy(const uint8_t* data, std::size_t size);
+// A script file loaded, read as script text, run a few frames and written back.
+int FuzzScriptFile(const uint8_t* data, std::size_t size);
+// A saved game's "scriptmanager" element read, written, and read into a second manager.
+int FuzzSavedScripts(const uint8_t* data, std::size_t size);
 
 namespace fuzz {
 

@@ -45,6 +45,8 @@ const Target kTargets[] = {
     {"ogg_copy", FuzzOggCopy},
     {"autodetect_rules", FuzzAutodetectRules},
     {"controls_file", FuzzControlsFile},
+    {"script_file", FuzzScriptFile},
+    {"saved_scripts", FuzzSavedScripts},
 };
 
 std::vector<std::filesystem::path> CorpusFiles(const char* target) {

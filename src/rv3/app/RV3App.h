@@ -17,8 +17,8 @@
 
 #include "rv3/input/RV3CursorManager.h"
 #include "rv3/gui/text/RV3FontManager.h"
-#include "rv3/input/RV3InputHost.h"
 #include "rv3/input/RV3InputManager.h"
+#include "rv3/script/RV3ScriptHost.h"
 #include "rv3/script/RV3ScriptManager.h"
 #include "rv3/app/RV3Timer.h"
 #include "rv3/3d/RV3RenderHost.h"
@@ -36,7 +36,7 @@ class RV3RootWindow;
 class RV3ShaderManager;
 class RV3SoundManager;
 
-class RV3App : public RV3InputHost, public RV3SoundHost {
+class RV3App : public RV3ScriptHost, public RV3SoundHost {
 public:
     // Creates the font registry, the input and cursor managers, the frame
     // timer and the script manager, then binds the cursor manager to the input.
@@ -52,7 +52,7 @@ public:
     // Creates the root window (replacing and deleting an older one): true.
     virtual bool Initialize();
     // Makes every entity type drop its device resources, to be rebuilt on next use.
-    virtual void ResetDevice();
+    void ResetDevice() override;
     // Registers the engine's entity classes: false without an entity manager.
     virtual bool RegisterEntityClasses();
     // Registers shader-constant names; the engine has none of its own.
@@ -88,6 +88,7 @@ public:
 
     RV3Display* GetDisplay() const { return m_display; }
     RV3Game* GetGame() const { return m_game.get(); }
+    bool HasGame() const override { return m_game != nullptr; }
     RV3FileManager* GetFileManager() const override { return m_fileManager; }
     RV3EntityManagerServices* GetEntityManager() const override { return m_entityManager; }
     RV3ResourceManager* GetResourceManager() const override { return m_resourceManager.get(); }
@@ -118,18 +119,18 @@ public:
     bool GetRenderObjectsLocked() const override { return m_renderObjectsLocked; }
     void SetRenderObjectsLocked(bool locked) { m_renderObjectsLocked = locked; }
 
-    bool GetQuit() const { return m_quit; }
-    void SetQuit(bool quit) { m_quit = quit; }
+    bool GetQuit() const override { return m_quit; }
+    void SetQuit(bool quit) override { m_quit = quit; }
     // Frames begun so far (counted at the start of Think).
     int32_t GetFrameCount() const { return m_frameCount; }
     // Scenes skip their interface elements while it is set.
     uint8_t GetHideInterface() const { return m_hideInterface; }
     void SetHideInterface(uint8_t hide) { m_hideInterface = hide; }
-    uint8_t GetDebug() const { return m_debug; }
+    uint8_t GetDebug() const override { return m_debug; }
     // The display's window, where the sound device takes its focus from.
     plat::Window* GetSoundWindow() const override;
     bool GetSoundDebugMode() const override { return m_debug != 0; }
-    void SetDebug(uint8_t debug) { m_debug = debug; }
+    void SetDebug(uint8_t debug) override { m_debug = debug; }
 
 protected:
     // Keeps the root window, deleting the one held before.

@@ -230,6 +230,13 @@ public:
         while (first != last && first.IsValid()) first = Erase(first);
         return last;
     }
+    // The first element; only when not empty. Takes no tracked reference.
+    T& Front() { return *static_cast<Link*>(m_head.Next())->Element(); }
+    // Deletes the first element (its references become empty); only when not empty.
+    void PopFront() {
+        delete m_head.Next();
+        --m_count;
+    }
     // Deletes every element, front to back.
     void Clear() {
         while (!m_head.IsAlone()) {

@@ -1,12 +1,13 @@
 #pragma once
-// The base of every script command: one step of a running script. So far it
-// holds what a script needs to run and to give up its commands; the engine's
-// and the game's commands, their factories and their arguments come with the
-// script engine.
+// The base of every script command: one step of a running script. A command
+// class names its arguments in BindArguments, which the command-line reader
+// and writer share (RV3ScriptArguments.h), and says whether a script stored in
+// a saved game may hold it.
 
-#include <cstdint>
+#include <string>
 
 class RV3Script;
+class RV3ScriptArguments;
 
 class RV3ScriptCommand {
 public:
@@ -25,7 +26,17 @@ public:
     virtual int Execute(float frameTime, float gameTime, RV3Script* script) = 0;
     // Whether the script catches what Execute raises; true but for a few commands.
     virtual bool CatchesExceptions() const { return true; }
+    // Whether a saved game, which comes from outside, may start this command
+    // with the arguments it was read with.
+    virtual bool MayRunFromSavedGame() const = 0;
+
+    // The arguments in reading order; a command without arguments keeps this one.
+    // Each class declares its own, found through the class itself, not virtually.
+    void BindArguments(RV3ScriptArguments&) {}
 
     // Set for a command whose line began with "!": it runs once more when its script is deleted.
     bool runOnDestroy = false;
 };
+
+// True for a path that stays below the working folder: relative, with no ".." part.
+bool IsContainedRelativePath(const std::wstring& path);

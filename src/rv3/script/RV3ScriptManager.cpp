@@ -1,14 +1,209 @@
 #include "rv3/script/RV3ScriptManager.h"
 
-#include <memory>
+#include <istream>
+#include <utility>
 
-RV3ScriptManager::RV3ScriptManager(RV3App* app) : m_app(app) {}
+#include "platform/fs/FileSystem.h"
+#include "rv3/core/RV3Base.h"
+#include "rv3/core/RV3Exception.h"
+#include "rv3/core/RV3Language.h"
+#include "rv3/core/RV3Profiler.h"
+#include "rv3/core/RV3StringUtils.h"
+#include "rv3/script/RV3LogConsole.h"
+#include "rv3/script/RV3LogDeferred.h"
+#include "rv3/script/RV3ScriptCommandBind.h"
+#include "rv3/script/RV3ScriptCommandBlockOnScript.h"
+#include "rv3/script/RV3ScriptCommandCommands.h"
+#include "rv3/script/RV3ScriptCommandCrash.h"
+#include "rv3/script/RV3ScriptCommandDebug.h"
+#include "rv3/script/RV3ScriptCommandDelay.h"
+#include "rv3/script/RV3ScriptCommandEcho.h"
+#include "rv3/script/RV3ScriptCommandElse.h"
+#include "rv3/script/RV3ScriptCommandEndIf.h"
+#include "rv3/script/RV3ScriptCommandFileExists.h"
+#include "rv3/script/RV3ScriptCommandIf.h"
+#include "rv3/script/RV3ScriptCommandKillScript.h"
+#include "rv3/script/RV3ScriptCommandLaunchBrowser.h"
+#include "rv3/script/RV3ScriptCommandLoad.h"
+#include "rv3/script/RV3ScriptCommandProfiler.h"
+#include "rv3/script/RV3ScriptCommandQuit.h"
+#include "rv3/script/RV3ScriptCommandReloadShaders.h"
+#include "rv3/script/RV3ScriptCommandResetDevice.h"
+#include "rv3/script/RV3ScriptCommandSetHistory.h"
+#include "rv3/script/RV3ScriptCommandSetScrollback.h"
+#include "rv3/script/RV3ScriptCommandTagProfilerFrame.h"
+#include "rv3/script/RV3ScriptReader.h"
+#include "rv3/script/RV3ScriptSerializer.h"
+#include "rv3/types/RV3ParamList.h"
 
-RV3ScriptManager::~RV3ScriptManager() = default;
+namespace {
 
-RV3Script* RV3ScriptManager::CreateScript(const std::wstring&, const std::wstring& name) {
-    auto script = std::make_unique<RV3Script>(this, name);
-    RV3Script* created = script.get();
+constexpr uint32_t kCouldNotOpenEntry = 46;
+constexpr uint32_t kUnknownCommandEntry = 49;
+
+std::wstring EngineText(uint32_t index) { return LanguageEntryText(GetLanguage(kLanguageRV3).GetString(index)); }
+
+bool IsNameEnd(wchar_t c) { return c == L' ' || c == L'\t'; }
+
+}  // namespace
+
+RV3ScriptManager::RV3ScriptManager(RV3ScriptHost* app) : m_app(app), m_consoleScript(this, L"Console script") {
+    m_consoleScript.SetLog(std::make_unique<RV3LogConsole>(app));
+    m_log = std::make_unique<RV3LogDeferred>(&m_consoleScript.LogPlace(), L"scriptman: ");
+    RegisterEngineCommands();
+}
+
+RV3ScriptManager::~RV3ScriptManager() {
+    // While every log of the chain still exists: the scripts' last runs write into it.
+    m_scripts.Clear();
+    m_consoleScript.RunLastCommands();
+}
+
+void RV3ScriptManager::RegisterEngineCommands() {
+    RegisterCommand<RV3ScriptCommandEcho>(L"echo");
+    RegisterCommand<RV3ScriptCommandCrash>(L"crash");
+    RegisterCommand<RV3ScriptCommandCommands>(L"commands");
+    RegisterCommand<RV3ScriptCommandDebug>(L"debug");
+    RegisterCommand<RV3ScriptCommandLoad>(L"load");
+    RegisterCommand<RV3ScriptCommandBlockOnScript>(L"blockonscript");
+    RegisterCommand<RV3ScriptCommandSetScrollback>(L"setscrollback");
+    RegisterCommand<RV3ScriptCommandSetHistory>(L"sethistory");
+    RegisterCommand<RV3ScriptCommandIf>(L"if");
+    RegisterCommand<RV3ScriptCommandElse>(L"else");
+    RegisterCommand<RV3ScriptCommandEndIf>(L"endif");
+    RegisterCommand<RV3ScriptCommandResetDevice>(L"resetdevice");
+    RegisterCommand<RV3ScriptCommandDelay>(L"delay");
+    RegisterCommand<RV3ScriptCommandBind>(L"bind");
+    RegisterCommand<RV3ScriptCommandProfiler>(L"profiler");
+    RegisterCommand<RV3ScriptCommandTagProfilerFrame>(L"tagprofilerframe");
+    RegisterCommand<RV3ScriptCommandReloadShaders>(L"reloadshaders");
+    RegisterCommand<RV3ScriptCommandKillScript>(L"killscript");
+    RegisterCommand<RV3ScriptCommandLaunchBrowser>(L"launchbrowser");
+    RegisterCommand<RV3ScriptCommandQuit>(L"quit");
+    RegisterCommand<RV3ScriptCommandFileExists>(L"fileexists");
+}
+
+void RV3ScriptManager::ThrowAlreadyRegistered(const std::wstring& name) {
+    RV3_THROW(RV3Exception, L"Command named '" + name + L"' has already been registered with the script manager!",
+              "RV3ScriptManager");
+}
+
+std::unique_ptr<RV3ScriptCommand> RV3ScriptManager::CreateCommand(const std::wstring& line, RV3CommandOrigin origin) {
+    const std::wstring trimmed = TrimScriptLine(line);
+    if (trimmed.empty() || trimmed[0] == L'#') return nullptr;
+    const bool runOnDestroy = trimmed[0] == L'!';
+    const std::size_t nameStart = runOnDestroy ? 1 : 0;
+    std::size_t nameEnd = nameStart;
+    while (nameEnd < trimmed.size() && !IsNameEnd(trimmed[nameEnd])) ++nameEnd;
+    const std::wstring name = trimmed.substr(nameStart, nameEnd - nameStart);
+
+    const auto entry = m_commands.find(name);
+    if (entry == m_commands.end()) {
+        std::wstring message = EngineText(kUnknownCommandEntry);
+        ReplaceAll(message, L"%COMMAND%", name);
+        RV3_THROW(RV3ScriptException, message, "RV3ScriptManager");
+    }
+    std::unique_ptr<RV3ScriptCommand> command = entry->second->Create();
+    RV3BoundSerializerABC* bound = entry->second->Bind(command.get());
+    RV3ParamList params(trimmed.substr(nameEnd));
+    bound->ReadParamNotify(params);
+    if (origin == RV3CommandOrigin::SavedGame && !command->MayRunFromSavedGame())
+        RV3_THROW(RV3ScriptException, L"Command '" + name + L"' may not run from a saved game.", "RV3ScriptManager");
+    command->runOnDestroy = runOnDestroy;
+    return command;
+}
+
+RV3Script* RV3ScriptManager::CreateScript(const std::wstring& text, const std::wstring& name) {
+    auto script = std::make_unique<RV3Script>(nullptr, name);
+    RV3Serializer<RV3Script>(this).Bind(script.get()).FromStringNotify(RV3StringRef(text));
+    return Start(std::move(script));
+}
+
+RV3Script* RV3ScriptManager::LoadScriptFile(const std::wstring& path) {
+    std::unique_ptr<std::streambuf> bytes = plat::fs::Current().OpenRead(ToUTF8(path));
+    if (!bytes) {
+        std::wstring message = EngineText(kCouldNotOpenEntry);
+        ReplaceAll(message, L"%FILE%", path);
+        RV3_THROW(RV3ScriptException, message, "RV3ScriptManager");
+    }
+    auto script = std::make_unique<RV3Script>(this, path);
+    script->SetLog(std::make_unique<RV3LogDeferred>(&m_log, path + L": "));
+    std::istream stream(bytes.get());
+    ReadScriptFile(*this, *script, stream);
+    return Start(std::move(script));
+}
+
+RV3Script* RV3ScriptManager::Start(std::unique_ptr<RV3Script> script) {
+    RV3Script* started = script.get();
     m_scripts.PushBack(script.release());
-    return created;
+    if (m_inPass) {
+        if (m_startedThisPass.count(m_running)) m_heldForNextPass.insert(started);
+        m_startedThisPass.insert(started);
+    }
+    return started;
+}
+
+RV3PtrList<RV3Script>::iterator RV3ScriptManager::FindScript(const std::wstring& name,
+                                                             RV3PtrList<RV3Script>::iterator from) {
+    for (; from != m_scripts.End() && from.IsValid(); ++from)
+        if (from->GetName() == name) return from;
+    return m_scripts.End();
+}
+
+RV3PtrList<RV3Script>::iterator RV3ScriptManager::EraseScript(RV3PtrList<RV3Script>::iterator position) {
+    if (!position.IsValid()) return m_scripts.End();
+    position->RunLastCommands();
+    // The last runs may have erased scripts, this one among them.
+    if (!position.IsValid()) return m_scripts.End();
+    return m_scripts.Erase(position);
+}
+
+void RV3ScriptManager::Think(float frameTime, float gameTime) {
+    // Forgets the update's bookkeeping however the update ends ("crash" leaves it).
+    struct PassScope {
+        RV3ScriptManager& manager;
+        explicit PassScope(RV3ScriptManager& owner) : manager(owner) { manager.m_inPass = true; }
+        ~PassScope() {
+            manager.m_inPass = false;
+            manager.m_running = nullptr;
+            manager.m_startedThisPass.clear();
+            manager.m_heldForNextPass.clear();
+        }
+    };
+    RV3Profiler& profiler = RV3Profiler::Instance();
+    {
+        PassScope pass(*this);
+        for (auto position = m_scripts.Begin(); position != m_scripts.End();) {
+            if (m_heldForNextPass.count(position.Get())) {
+                ++position;
+                continue;
+            }
+            m_running = position.Get();
+            const bool recording = profiler.IsRecording();
+            if (recording) {
+                profiler.StartSection("script", __LINE__);
+                profiler.TagFrame(ToUTF8(position->GetName()));
+            }
+            const int answer = position->Run(frameTime, gameTime);
+            if (!position.IsValid()) {
+                position = m_scripts.End();
+            } else if (answer != RV3ScriptCommand::kBlocked) {
+                position = EraseScript(position);
+            } else {
+                ++position;
+            }
+            if (recording) profiler.EndSection();
+        }
+    }
+    m_consoleScript.Run(frameTime, gameTime);
+}
+
+const std::wstring* RV3ScriptManager::FindCommandName(const RV3ScriptCommand& command) const {
+    const auto found = m_commandNames.find(&typeid(command));
+    return found == m_commandNames.end() ? nullptr : &found->second->first;
+}
+
+RV3ScriptManager::Factory* RV3ScriptManager::FindCommandFactory(const RV3ScriptCommand& command) const {
+    const auto found = m_commandNames.find(&typeid(command));
+    return found == m_commandNames.end() ? nullptr : found->second->second.get();
 }

@@ -1,35 +1,119 @@
 #pragma once
-// The script engine's registry and runner: the running scripts, the command
-// registry and the key binds. The application holds one from its
-// construction to its destruction. So far it holds the running scripts,
-// which the application gives up at exit; registering, parsing and running
-// commands come with the script engine.
+// The script engine's registry and runner: every command class under its
+// name, the running scripts (run once per update, in the order they were
+// started, then the console's script) and the key binds. The application
+// holds one from its construction to its destruction.
+//
+// Every log line of a script reaches the console's line store through the
+// manager's log ("scriptman: " before each line) and the console script's log.
 
+#include <map>
+#include <memory>
+#include <ostream>
+#include <set>
 #include <string>
+#include <typeinfo>
 
-#include "rv3/script/RV3Script.h"
 #include "rv3/core/RV3PtrList.h"
+#include "rv3/input/RV3ShortcutKey.h"
+#include "rv3/script/RV3ConsoleScript.h"
+#include "rv3/script/RV3Script.h"
+#include "rv3/script/RV3ScriptArguments.h"
+#include "rv3/types/RV3CommonSerializer.h"
+#include "rv3/types/RV3CommonSerializerBase.h"
+#include "rv3/types/RV3Serializer.h"
 
-class RV3App;
+class RV3ScriptHost;
+
+// Where a command line comes from: a saved game comes from outside, and only
+// commands that allow it may be made from one.
+enum class RV3CommandOrigin { Program, SavedGame };
 
 class RV3ScriptManager {
 public:
-    // A manager of the application (not owned) with no scripts.
-    explicit RV3ScriptManager(RV3App* app);
-    // Deletes every script still running.
+    using Factory  = RV3CommonSerializerBase<RV3ScriptCommand>;
+    using Commands = std::map<std::wstring, std::unique_ptr<Factory>>;
+    using Shortcuts = std::map<RV3ShortcutKey, std::wstring>;
+
+    // Registers the engine's commands; the host (not owned) is what commands reach.
+    explicit RV3ScriptManager(RV3ScriptHost* app);
+    // Deletes the running scripts (with their last runs), the console script, the registry and the log.
     ~RV3ScriptManager();
     RV3ScriptManager(const RV3ScriptManager&) = delete;
     RV3ScriptManager& operator=(const RV3ScriptManager&) = delete;
 
-    // Appends a new running script of that name. Reading its commands from
-    // the text comes with the script engine: until then the script holds none.
-    RV3Script* CreateScript(const std::wstring& text, const std::wstring& name);
+    // Makes lines starting with name create X; a name registered before raises and changes nothing.
+    template <class X>
+    void RegisterCommand(const std::wstring& name, const RV3Serializer<X>& handle = RV3Serializer<X>()) {
+        if (m_commands.count(name)) ThrowAlreadyRegistered(name);
+        const auto entry = m_commands.emplace(name, std::make_unique<RV3CommonSerializer<X, RV3ScriptCommand>>(handle)).first;
+        m_commandNames[&typeid(X)] = entry;
+    }
 
-    // The running scripts in run order; erasing one deletes it.
+    // The command of one line with its arguments read; null for a blank or
+    // comment line. Raises for an unknown name or bad arguments, and for a
+    // command that a saved game may not start when the line comes from one.
+    std::unique_ptr<RV3ScriptCommand> CreateCommand(const std::wstring& line,
+                                                    RV3CommandOrigin origin = RV3CommandOrigin::Program);
+    // Starts a script of the commands of text (see RV3ScriptReader.h). A bad
+    // line is written to the script's log and ends the reading; a last line
+    // asking for a continuation raises and starts nothing.
+    RV3Script* CreateScript(const std::wstring& text, const std::wstring& name);
+    // Starts a script of the file at path (from the disk, relative to the
+    // working folder), named path; any error raises and starts nothing.
+    RV3Script* LoadScriptFile(const std::wstring& path);
+    // The first running script at or after from named name exactly, or the end position.
+    RV3PtrList<RV3Script>::iterator FindScript(const std::wstring& name, RV3PtrList<RV3Script>::iterator from);
+    // Runs every running script once, removing those that finished or
+    // failed, then the console script. A script started during the update
+    // runs in it too, unless a script started during the same update started
+    // it: that one waits for the next update, so scripts that load each other
+    // (or themselves) cannot hold an update for ever.
+    void Think(float frameTime, float gameTime);
+    // Ends the script at position: its flagged commands get their last run
+    // while it is still listed, then it is deleted. Answers the position that
+    // follows it once those runs are over (the end when they removed it).
+    RV3PtrList<RV3Script>::iterator EraseScript(RV3PtrList<RV3Script>::iterator position);
+
+    // The name command's class is registered under, or null.
+    const std::wstring* FindCommandName(const RV3ScriptCommand& command) const;
+    // The factory of a registered class, or null.
+    Factory* FindCommandFactory(const RV3ScriptCommand& command) const;
+
     RV3PtrList<RV3Script>& GetScripts() { return m_scripts; }
-    RV3App* GetApp() const { return m_app; }
+    RV3ConsoleScript& GetConsoleScript() { return m_consoleScript; }
+    const Commands& GetCommands() const { return m_commands; }
+    // The key binds: saved and loaded with the game, never run.
+    Shortcuts& GetShortcuts() { return m_shortcuts; }
+    // The manager's log, which every ordinary script's log writes into.
+    std::wostream& GetLog() { return *m_log; }
+    const std::unique_ptr<std::wostream>& GetLogPlace() const { return m_log; }
+    RV3ScriptHost* GetApp() const { return m_app; }
 
 private:
-    RV3App*               m_app;      // not owned
-    RV3PtrList<RV3Script> m_scripts;  // owning, run order
+    // type_info objects of one class need not be unique: ordered by before().
+    struct TypeOrder {
+        bool operator()(const std::type_info* a, const std::type_info* b) const { return a->before(*b); }
+    };
+    using CommandNames = std::map<const std::type_info*, Commands::iterator, TypeOrder>;
+
+    [[noreturn]] static void ThrowAlreadyRegistered(const std::wstring& name);
+    // Appends a new script to the running ones, noting it when an update runs.
+    RV3Script* Start(std::unique_ptr<RV3Script> script);
+    void RegisterEngineCommands();
+
+    RV3ScriptHost*                 m_app;  // not owned
+    std::unique_ptr<std::wostream> m_log;  // "scriptman: ", into the console script's log
+    RV3PtrList<RV3Script>          m_scripts;
+    RV3ConsoleScript               m_consoleScript;
+    Commands                       m_commands;
+    CommandNames                   m_commandNames;
+    Shortcuts                      m_shortcuts;
+
+    // The update in progress: the script it runs, the scripts started during
+    // it, and those of them that wait for the next update. Only compared, never walked.
+    bool                       m_inPass = false;
+    const RV3Script*           m_running = nullptr;
+    std::set<const RV3Script*> m_startedThisPass;
+    std::set<const RV3Script*> m_heldForNextPass;
 };

@@ -273,6 +273,7 @@ TEST(appframe_version, TheFileVersionIsTheProgramsOrUnknown) {
 class PendingCommand : public RV3ScriptCommand {
 public:
     PendingCommand() { runOnDestroy = true; }
+    bool MayRunFromSavedGame() const override { return true; }
     ~PendingCommand() override { apptest::NoteTeardown("command"); }
     int Execute(float, float, RV3Script*) override {
         apptest::NoteTeardown("command ran");

@@ -1,0 +1,67 @@
+#include "rv3/script/RV3ScriptArguments.h"
+
+#include "rv3/types/RV3BoundSerializer.h"
+#include "rv3/types/RV3ParamList.h"
+
+namespace {
+
+template <class T>
+void ReadRequiredArgument(T& field, RV3ParamList& params) {
+    MakeBoundSerializer(&field).ReadParamNotify(params);
+}
+
+template <class T>
+std::wstring ArgumentText(T& field) {
+    std::wstring text;
+    MakeBoundSerializer(&field).ToStringNotify(text);
+    return text;
+}
+
+// What the trimming of script lines would take from either end of a value.
+bool IsTrimmedAway(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r'; }
+
+}  // namespace
+
+void RV3ScriptArgumentReader::Required(std::wstring& field) { ReadRequiredArgument(field, m_params); }
+void RV3ScriptArgumentReader::Required(std::string& field) { ReadRequiredArgument(field, m_params); }
+void RV3ScriptArgumentReader::Required(bool& field) { ReadRequiredArgument(field, m_params); }
+void RV3ScriptArgumentReader::Required(uint32_t& field) { ReadRequiredArgument(field, m_params); }
+void RV3ScriptArgumentReader::Required(float& field) { ReadRequiredArgument(field, m_params); }
+void RV3ScriptArgumentReader::Required(MsgBox& field) { ReadRequiredArgument(field, m_params); }
+
+void RV3ScriptArgumentReader::Optional(std::wstring& field, const std::wstring& defaultValue) {
+    MakeBoundSerializer(&field, defaultValue).ReadParamNotify(m_params);
+}
+
+void RV3ScriptArgumentReader::Switch(const wchar_t* name, bool& field) {
+    MakeBoundSerializer(&field, false).ReadNamedParamNotify(name, m_params);
+}
+
+void RV3ScriptArgumentWriter::Required(std::wstring& field) { Append(ArgumentText(field)); }
+void RV3ScriptArgumentWriter::Required(std::string& field) { Append(ArgumentText(field)); }
+void RV3ScriptArgumentWriter::Required(bool& field) { Append(ArgumentText(field)); }
+void RV3ScriptArgumentWriter::Required(uint32_t& field) { Append(ArgumentText(field)); }
+void RV3ScriptArgumentWriter::Required(float& field) { Append(ArgumentText(field)); }
+void RV3ScriptArgumentWriter::Required(MsgBox& field) { Append(ArgumentText(field)); }
+
+void RV3ScriptArgumentWriter::Optional(std::wstring& field, const std::wstring& defaultValue) {
+    if (field != defaultValue) Append(field);
+}
+
+void RV3ScriptArgumentWriter::Switch(const wchar_t* name, bool& field) {
+    if (!field) return;
+    m_line += L' ';
+    m_line += name;
+}
+
+void RV3ScriptArgumentWriter::Append(const std::wstring& text) {
+    m_line += L' ';
+    if (text.empty()) {
+        m_line += L"''";
+        return;
+    }
+    const bool quoted = IsTrimmedAway(text.front()) || IsTrimmedAway(text.back());
+    if (quoted) m_line += L'"';
+    m_line += EscapeParam(text);
+    if (quoted) m_line += L'"';
+}

@@ -1,0 +1,3 @@
+echo first
+nosuch command
+echo never

@@ -1,0 +1,128 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "ScriptTestSupport.h"
+#include "rv3/script/RV3ScriptCommandDelay.h"
+#include "rv3/script/RV3ScriptSerializer.h"
+#include "rv3/types/RV3BoundSerializer.h"
+#include "rv3/xml/RV3XMLCData.h"
+#include "rv3/xml/RV3XMLTree.h"
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using scripttest::ScriptTest;
+
+namespace {
+
+class saved_scripts : public ScriptTest {
+protected:
+    static std::wstring Text(const RV3XMLTree& element) {
+        std::wstring text;
+        for (const RV3XMLElement* child : element.GetChildren()) {
+            const RV3XMLTree* tree = child->AsTree();
+            if (!tree) continue;
+            text += L"<" + tree->GetName();
+            if (const RV3XMLDataAny* key = tree->FindAttribute(L"key")) text += L" key=" + key->GetString().Get();
+            text += L">";
+            if (!tree->GetChildren().empty() && tree->GetChildren().front()->AsDataAny())
+                text += tree->GetChildren().front()->AsDataAny()->GetString().Get();
+            text += L"\n";
+        }
+        return text;
+    }
+
+    RV3XMLTree Save(RV3ScriptManager& manager) {
+        RV3XMLTree element(L"scriptmanager");
+        MakeBoundSerializer(&manager).WriteXML(element);
+        return element;
+    }
+
+    // The pending commands of every running script as the writer gives them.
+    std::vector<std::wstring> PendingTexts(RV3ScriptManager& manager) {
+        std::vector<std::wstring> texts;
+        for (RV3Script& script : manager.GetScripts()) {
+            std::wstring text;
+            RV3Serializer<RV3Script>(&manager).Bind(&script).ToString(text);
+            texts.push_back(text);
+        }
+        return texts;
+    }
+};
+
+TEST_F(saved_scripts, RunningScriptsAndKeyBindsComeBackTheSame) {
+    Manager().CreateScript(L"probe first; delay 100; !probe flagged; probe last", L"waiting");
+    RV3Script* awkward = Manager().CreateScript(L"probe a block", L"awkward");
+    auto& tag = dynamic_cast<scripttest::ProbeCommand&>(*awkward->GetCommands().Begin());
+    tag.tag = L"semi;colon, trailing blank ";
+    auto odd = Manager().CreateCommand(L"probe x");
+    dynamic_cast<scripttest::ProbeCommand&>(*odd).tag = L"final backslash\\";
+    awkward->AppendCommand(std::move(odd));
+    Manager().CreateScript(L"bind \"ctrl k\" \"echo bound; quit\"", L"binder");
+    Manager().Think(16.0f, 40.0f);
+
+    const RV3XMLTree saved = Save(Manager());
+    EXPECT_EQ(Text(saved),
+              L"<script>delay 60\n!probe flagged\nprobe last\n\n"
+              L"<script>probe \"semi;colon,\\ trailing\\ blank\\ \" block\nprobe final\\ backslash\\\\\n\n"
+              L"<shortcut key=00000000>echo bound; quit\n");
+
+    RV3App other;
+    RV3ScriptManager& restored = other.GetScriptManager();
+    restored.RegisterCommand<scripttest::ProbeCommand>(L"probe");
+    MakeBoundSerializer(&restored).ReadXML(saved);
+    EXPECT_EQ(PendingTexts(restored), PendingTexts(Manager()));
+    EXPECT_EQ(Text(Save(restored)), Text(saved));
+    for (RV3Script& script : restored.GetScripts()) EXPECT_EQ(script.GetName(), L"");
+    EXPECT_EQ(restored.GetShortcuts().size(), 1u);
+}
+
+TEST_F(saved_scripts, ReadingReplacesTheRunningScriptsAfterTheirLastRuns) {
+    Manager().CreateScript(L"!probe goodbye; probe stay block", L"old");
+    RV3XMLTree element(L"scriptmanager");
+    element.AddChild(new RV3XMLTree(L"script", new RV3XMLCData(L"probe new")));
+    element.AddChild(new RV3XMLTree(L"other"));
+    element.AddChild(new RV3XMLTree(L"script"));
+    MakeBoundSerializer(&Manager()).ReadXML(element);
+    EXPECT_THAT(scripttest::ProbeRuns(), ElementsAre(scripttest::ProbeRun{L"goodbye", 0, 0}));
+    EXPECT_EQ(ScriptCount(), 2u);
+    Manager().Think(1.0f, 1.0f);
+    EXPECT_EQ(ProbeTags().back(), L"new");
+    EXPECT_EQ(ScriptCount(), 0u);
+}
+
+TEST_F(saved_scripts, CommandsThatMayNotRunFromASavedGameAreRefused) {
+    struct Case {
+        const wchar_t* text;
+        const wchar_t* refused;  // null: kept
+    };
+    const Case cases[] = {
+        {L"crash", L"crash"},
+        {L"launchbrowser http://x", L"launchbrowser"},
+        {L"load /etc/passwd", L"load"},
+        {L"load scripts/../../secret.gsc", L"load"},
+        {L"fileexists C:/windows", L"fileexists"},
+        {L"load scripts/next.gsc", nullptr},
+        {L"fileexists saves/x.sav", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(ToUTF8(c.text));
+        Manager().GetScripts().Clear();
+        const std::size_t linesBefore = ConsoleLines().size();
+        RV3XMLTree element(L"scriptmanager");
+        element.AddChild(new RV3XMLTree(L"script", new RV3XMLCData(std::wstring(L"probe before\n") + c.text + L"\nprobe after\n")));
+        MakeBoundSerializer(&Manager()).ReadXML(element);
+        ASSERT_EQ(ScriptCount(), 1u);
+        const std::vector<std::wstring> lines = ConsoleLines();
+        if (c.refused) {
+            EXPECT_EQ(Manager().GetScripts().Begin()->GetCommands().Size(), 1u) << "reading stops at the refused line";
+            ASSERT_EQ(lines.size(), linesBefore + 1);
+            EXPECT_THAT(lines.back(),
+                        HasSubstr(L"Command '" + std::wstring(c.refused) + L"' may not run from a saved game."));
+        } else {
+            EXPECT_EQ(Manager().GetScripts().Begin()->GetCommands().Size(), 3u);
+            EXPECT_EQ(lines.size(), linesBefore);
+        }
+    }
+}
+
+}  // namespace
