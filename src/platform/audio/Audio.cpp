@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include "platform/audio/null/NullAudio.h"
 
@@ -26,7 +27,23 @@ bool IsPlayableFormat(const BufferDesc& desc) {
     return desc.bufferBytes >= f.blockAlign;
 }
 
+namespace {
+
+std::mutex              installedMutex;
+std::unique_ptr<Device> installedDevice;
+
+}  // namespace
+
+void InstallDevice(std::unique_ptr<Device> device) {
+    std::lock_guard guard(installedMutex);
+    installedDevice = std::move(device);
+}
+
 std::unique_ptr<Device> CreateDevice() {
+    {
+        std::lock_guard guard(installedMutex);
+        if (installedDevice) return std::move(installedDevice);
+    }
 #ifdef KESTRION_HAVE_OPENAL
     // Sound needs no screen: only an explicit request picks the null device.
     const char* backend = std::getenv("KESTRION_BACKEND");

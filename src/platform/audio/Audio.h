@@ -199,6 +199,10 @@ public:
 // OpenAL Soft device; null when none can be opened.
 std::unique_ptr<Device> CreateDevice();
 
+// Makes the next CreateDevice hand out this device instead of opening one,
+// so that a tool can run the engine over a loopback device it renders itself.
+void InstallDevice(std::unique_ptr<Device> device);
+
 // 10^(hundredths / 2000), the linear gain of a volume.
 float GainOfVolume(int32_t hundredths);
 
