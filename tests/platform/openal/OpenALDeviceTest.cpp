@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/audio/openal/OpenALAudio.h"
+#include "platform/null/NullWindow.h"
 
 namespace {
 
@@ -192,6 +193,35 @@ TEST_F(OpenALLoopbackTest, OneShotsReportStoppedOncePlayedOut) {
         const std::vector<float> after = RenderPumped(kBlockFrames);
         EXPECT_EQ(0.0, Rms(after, 0));
     }
+}
+
+TEST_F(OpenALLoopbackTest, OnlyGlobalFocusSoundsAreHeardWhileTheWindowIsInactive) {
+    plat::NullWindow window{plat::WindowDesc{}};
+    ASSERT_TRUE(device->SetCooperativeLevel(&window, DSSCL_PRIORITY));
+    auto local = Create(0, 1, kRate * 2);
+    auto global = Create(DSBCAPS_GLOBALFOCUS, 1, kRate * 2);
+    ASSERT_TRUE(local && global);
+    Write(*local, 0, MonoTone(kRate, 8000));
+    Write(*global, 0, MonoTone(kRate, 8000));
+    uint32_t status = 0;
+    auto levels = [&](bool active) {
+        window.SetActive(active);
+        local->GetStatus(status);  // the engine asks every frame; that is when focus is read
+        std::vector<double> rms;
+        for (Buffer* buffer : {local.get(), global.get()}) {
+            EXPECT_TRUE(buffer->Play(DSBPLAY_LOOPING));
+            device->Render(kBlockFrames);
+            rms.push_back(Rms(device->Render(kBlockFrames * 4), 0));
+            EXPECT_TRUE(buffer->Stop());
+        }
+        return rms;
+    };
+    const std::vector<double> inactive = levels(false);
+    EXPECT_EQ(0.0, inactive[0]);
+    EXPECT_GT(inactive[1], 0.1);
+    const std::vector<double> active = levels(true);
+    EXPECT_NEAR(inactive[1], active[0], 0.01);
+    ASSERT_TRUE(device->SetCooperativeLevel(nullptr, DSSCL_PRIORITY));
 }
 
 }  // namespace
