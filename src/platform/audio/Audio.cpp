@@ -1,5 +1,6 @@
 #include "platform/audio/Audio.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +26,18 @@ bool IsPlayableFormat(const BufferDesc& desc) {
     if (f.blockAlign != f.channels * f.bitsPerSample / 8) return false;
     if ((desc.flags & DSBCAPS_CTRL3D) && f.channels != 1) return false;
     return desc.bufferBytes >= f.blockAlign;
+}
+
+bool LockRing(uint8_t* ring, uint32_t size, uint32_t offset, uint32_t bytes, void** first, uint32_t* firstBytes,
+              void** second, uint32_t* secondBytes) {
+    if (size == 0 || offset >= size || bytes > size || bytes == 0 || !first || !firstBytes) return false;
+    const uint32_t head = std::min(bytes, size - offset);
+    if (head < bytes && !second) return false;
+    *first = ring + offset;
+    *firstBytes = head;
+    if (second) *second = head < bytes ? ring : nullptr;
+    if (secondBytes) *secondBytes = bytes - head;
+    return true;
 }
 
 namespace {

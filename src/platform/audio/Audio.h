@@ -209,4 +209,10 @@ float GainOfVolume(int32_t hundredths);
 // Whether a buffer of this description can be played by every backend.
 bool IsPlayableFormat(const BufferDesc& desc);
 
+// The pieces a lock of bytes at offset in a ring of size bytes gives (the
+// second from the ring's start when the range wraps); false when the range
+// does not fit or wraps without a second piece to take it.
+bool LockRing(uint8_t* ring, uint32_t size, uint32_t offset, uint32_t bytes, void** first, uint32_t* firstBytes,
+              void** second, uint32_t* secondBytes);
+
 }  // namespace plat::audio

@@ -224,4 +224,40 @@ TEST_F(OpenALLoopbackTest, OnlyGlobalFocusSoundsAreHeardWhileTheWindowIsInactive
     ASSERT_TRUE(device->SetCooperativeLevel(nullptr, DSSCL_PRIORITY));
 }
 
+TEST_F(OpenALLoopbackTest, EightTwentyFourAndThirtyTwoBitSamplesRenderAtTheirValue) {
+    for (const uint16_t bits : {8, 24, 32}) {
+        SCOPED_TRACE(bits);
+        BufferDesc desc;
+        desc.flags = DSBCAPS_CTRLVOLUME;
+        desc.format = Pcm16(2);
+        desc.format.bitsPerSample = bits;
+        desc.format.blockAlign = static_cast<uint16_t>(2 * bits / 8);
+        desc.format.avgBytesPerSec = kRate * desc.format.blockAlign;
+        desc.bufferBytes = kRate / 10 * desc.format.blockAlign;
+        auto sound = device->CreateSoundBuffer(desc);
+        ASSERT_NE(nullptr, sound);
+        void* first = nullptr;
+        uint32_t firstBytes = 0;
+        ASSERT_TRUE(sound->Lock(0, 0, &first, &firstBytes, nullptr, nullptr, DSBLOCK_ENTIREBUFFER));
+        // Left a quarter of full scale, right minus an eighth, in each width's own coding.
+        auto* bytes = static_cast<uint8_t*>(first);
+        const uint32_t width = bits / 8;
+        for (uint32_t at = 0; at < firstBytes; at += 2 * width) {
+            const int64_t full = int64_t{1} << (bits - 1);
+            const int64_t values[2] = {full / 4, -full / 8};
+            for (int c = 0; c < 2; ++c) {
+                const auto v = static_cast<uint64_t>(bits == 8 ? values[c] + 128 : values[c]);
+                for (uint32_t b = 0; b < width; ++b) bytes[at + c * width + b] = static_cast<uint8_t>(v >> (8 * b));
+            }
+        }
+        ASSERT_TRUE(sound->Unlock(first, firstBytes, nullptr, 0));
+        ASSERT_TRUE(sound->Play(0));
+        const std::vector<float> out = device->Render(kBlockFrames);
+        for (uint32_t f = 0; f < kBlockFrames; f += 40) {
+            ASSERT_NEAR(0.25, out[2 * f], 1.0 / 32768) << "frame " << f;
+            ASSERT_NEAR(-0.125, out[2 * f + 1], 1.0 / 32768) << "frame " << f;
+        }
+    }
+}
+
 }  // namespace

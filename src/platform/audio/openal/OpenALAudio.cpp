@@ -402,17 +402,9 @@ bool OpenALBuffer::Lock(uint32_t offset, uint32_t bytes, void** first, uint32_t*
         GetCurrentPosition(play, offset);
     }
     if (flags & DSBLOCK_ENTIREBUFFER) offset = 0, bytes = size;
-    const uint32_t head = std::min(bytes, size - std::min(offset, size));
-    if (size == 0 || offset >= size || bytes > size || bytes == 0 || !first || !firstBytes ||
-        (head < bytes && !second)) {
-        m_lock.unlock();
-        return false;
-    }
-    *first = m_bytes.data() + offset;
-    *firstBytes = head;
-    if (second) *second = head < bytes ? m_bytes.data() : nullptr;
-    if (secondBytes) *secondBytes = bytes - head;
-    return true;
+    const bool locked = LockRing(m_bytes.data(), size, offset, bytes, first, firstBytes, second, secondBytes);
+    if (!locked) m_lock.unlock();
+    return locked;
 }
 
 bool OpenALBuffer::Unlock(void* first, uint32_t, void*, uint32_t) {
