@@ -7,18 +7,26 @@
 //       plays a file through the sound manager (streamed, looping, at a
 //       position from a listener at the origin looking along +z, at a volume
 //       in dB) for S seconds (default 2). With --capture nothing is played:
-//       the mix is written to OUT.wav (the null device's, which needs
-//       KESTRION_BACKEND=null in a build with OpenAL).
+//       the mix is written to OUT.wav: the null device's under
+//       KESTRION_BACKEND=null or in a build without OpenAL, else what OpenAL
+//       Soft's loopback device renders.
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/Clock.h"
+#include "platform/audio/WavFileWriter.h"
 #include "platform/audio/null/NullAudio.h"
+#ifdef KESTRION_HAVE_OPENAL
+#include "platform/audio/openal/OpenALAudio.h"
+#endif
 #include "platform/null/ManualClock.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3StringUtils.h"
@@ -112,19 +120,69 @@ RV3SoundHandle2D* MakeHandle(RV3SoundManager& manager, const PlayOptions& option
     return manager.CreateHandle2D(sound->GetIndex(), nullptr, nullptr, 0, L"");
 }
 
+// What a capture records: the null device mixes into memory by itself, the
+// loopback device is pumped and rendered after every frame.
+class Capture {
+public:
+    // Before the manager opens its device.
+    void Prepare() {
+#ifdef KESTRION_HAVE_OPENAL
+        const char* backend = std::getenv("KESTRION_BACKEND");
+        if (backend && std::string(backend) == "null") return;
+        auto loopback = plat::audio::OpenALDevice::OpenLoopback();
+        m_loopback = loopback.get();
+        plat::audio::InstallDevice(std::move(loopback));
+#endif
+    }
+    // The device the manager opened; false when it cannot be captured.
+    bool Attach(plat::audio::Device* device) {
+        m_null = dynamic_cast<plat::audio::NullDevice*>(device);
+#ifdef KESTRION_HAVE_OPENAL
+        if (m_loopback && device != m_loopback) m_loopback = nullptr;
+        return m_null || m_loopback;
+#else
+        return m_null != nullptr;
+#endif
+    }
+    void Frame(uint32_t ms) {
+#ifdef KESTRION_HAVE_OPENAL
+        if (!m_loopback) return;
+        m_loopback->Pump();
+        for (const float sample : m_loopback->Render(plat::audio::OpenALDevice::kLoopbackRate * ms / 1000))
+            m_rendered.push_back(static_cast<int16_t>(std::lround(std::clamp(sample * 32768.0f, -32768.0f, 32767.0f))));
+#endif
+    }
+    bool Write(const std::string& path) {
+        if (m_null) return m_null->WriteMixed(path);
+        return plat::audio::WriteWavFile(path, m_rendered.data(), m_rendered.size() / 2, 2, kCaptureRate);
+    }
+
+private:
+    static constexpr uint32_t kCaptureRate = 44100;
+
+    plat::audio::NullDevice* m_null = nullptr;
+    std::vector<int16_t>     m_rendered;
+#ifdef KESTRION_HAVE_OPENAL
+    plat::audio::OpenALDevice* m_loopback = nullptr;
+#endif
+};
+
 int Play(const PlayOptions& options) {
     plat::ManualClock manual;
     const bool capture = !options.capture.empty();
-    if (capture) plat::SetClock(&manual);
+    Capture recording;
+    if (capture) {
+        plat::SetClock(&manual);
+        recording.Prepare();
+    }
     ToolHost host;
     RV3SoundManager manager;
     if (!manager.Init(&host)) {
         std::fputs("rv3-sound: no sound device\n", stderr);
         return 1;
     }
-    auto* null = dynamic_cast<plat::audio::NullDevice*>(manager.GetDevice());
-    if (capture && !null) {
-        std::fputs("rv3-sound: --capture needs the null device (KESTRION_BACKEND=null)\n", stderr);
+    if (capture && !recording.Attach(manager.GetDevice())) {
+        std::fputs("rv3-sound: this sound device cannot be captured\n", stderr);
         return 1;
     }
     manager.SetListener(RV3Vector3D(), RV3Vector3D(), RV3Vector3D(0, 0, 1), RV3Vector3D(0, 1, 0));
@@ -146,8 +204,9 @@ int Play(const PlayOptions& options) {
         else
             std::this_thread::sleep_for(std::chrono::milliseconds(kFrameMs));
         manager.Think(static_cast<float>(kFrameMs));
+        if (capture) recording.Frame(kFrameMs);
     }
-    if (capture && !null->WriteMixed(options.capture)) {
+    if (capture && !recording.Write(options.capture)) {
         std::fprintf(stderr, "rv3-sound: cannot write %s\n", options.capture.c_str());
         return 1;
     }

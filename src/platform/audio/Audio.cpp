@@ -1,8 +1,10 @@
 #include "platform/audio/Audio.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include "platform/audio/null/NullAudio.h"
 
@@ -26,7 +28,35 @@ bool IsPlayableFormat(const BufferDesc& desc) {
     return desc.bufferBytes >= f.blockAlign;
 }
 
+bool LockRing(uint8_t* ring, uint32_t size, uint32_t offset, uint32_t bytes, void** first, uint32_t* firstBytes,
+              void** second, uint32_t* secondBytes) {
+    if (size == 0 || offset >= size || bytes > size || bytes == 0 || !first || !firstBytes) return false;
+    const uint32_t head = std::min(bytes, size - offset);
+    if (head < bytes && !second) return false;
+    *first = ring + offset;
+    *firstBytes = head;
+    if (second) *second = head < bytes ? ring : nullptr;
+    if (secondBytes) *secondBytes = bytes - head;
+    return true;
+}
+
+namespace {
+
+std::mutex              installedMutex;
+std::unique_ptr<Device> installedDevice;
+
+}  // namespace
+
+void InstallDevice(std::unique_ptr<Device> device) {
+    std::lock_guard guard(installedMutex);
+    installedDevice = std::move(device);
+}
+
 std::unique_ptr<Device> CreateDevice() {
+    {
+        std::lock_guard guard(installedMutex);
+        if (installedDevice) return std::move(installedDevice);
+    }
 #ifdef KESTRION_HAVE_OPENAL
     // Sound needs no screen: only an explicit request picks the null device.
     const char* backend = std::getenv("KESTRION_BACKEND");

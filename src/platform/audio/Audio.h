@@ -199,10 +199,20 @@ public:
 // OpenAL Soft device; null when none can be opened.
 std::unique_ptr<Device> CreateDevice();
 
+// Makes the next CreateDevice hand out this device instead of opening one,
+// so that a tool can run the engine over a loopback device it renders itself.
+void InstallDevice(std::unique_ptr<Device> device);
+
 // 10^(hundredths / 2000), the linear gain of a volume.
 float GainOfVolume(int32_t hundredths);
 
 // Whether a buffer of this description can be played by every backend.
 bool IsPlayableFormat(const BufferDesc& desc);
+
+// The pieces a lock of bytes at offset in a ring of size bytes gives (the
+// second from the ring's start when the range wraps); false when the range
+// does not fit or wraps without a second piece to take it.
+bool LockRing(uint8_t* ring, uint32_t size, uint32_t offset, uint32_t bytes, void** first, uint32_t* firstBytes,
+              void** second, uint32_t* secondBytes);
 
 }  // namespace plat::audio

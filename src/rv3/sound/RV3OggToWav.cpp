@@ -14,6 +14,7 @@
 namespace {
 
 constexpr int kDecodeBlock = 4096;
+constexpr size_t kWriteBuffer = 1 << 18;
 constexpr const char* kSource = "RV3SoundManager";
 
 void PutU32(std::vector<uint8_t>& out, uint32_t v) {
@@ -92,6 +93,8 @@ public:
         if (slash != std::string::npos && slash > 0) files.MakeFolder(m_wav.substr(0, slash));
         m_copy = files.Open(m_temporary, "wb");
         if (!m_copy) Fail("Could not open wav file '" + m_wav + "' for writing.");
+        // A minute of sound is ten megabytes: written a decode block at a time it costs as much as decoding.
+        std::setvbuf(m_copy, nullptr, _IOFBF, kWriteBuffer);
         return true;
     }
 

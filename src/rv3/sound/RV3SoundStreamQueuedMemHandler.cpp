@@ -80,6 +80,7 @@ void RV3SoundStreamQueuedMemHandler::MixChunk(int16_t* out, uint32_t size, uint6
     const uint64_t chunkPosition = streamPosition;
     const uint64_t block = format.blockAlign ? format.blockAlign : 4;
     std::vector<const QueuedSoundEntry*> active;
+    std::vector<int32_t> sums;
     uint32_t done = 0;
     while (done < size) {
         uint64_t piece = size - done;
@@ -123,13 +124,14 @@ void RV3SoundStreamQueuedMemHandler::MixChunk(int16_t* out, uint32_t size, uint6
         } else if (active.size() == 1) {
             std::memcpy(target, active[0]->sound->GetData() + DataOffset(*active[0], streamPosition), piece);
         } else {
-            for (uint64_t i = 0; i < samples; ++i) {
-                int32_t sum = 0;
-                for (const QueuedSoundEntry* entry : active)
-                    sum += SampleAt(entry->sound->GetData(), DataOffset(*entry, streamPosition) + 2 * i);
-                // Saturated: wrapping turns loud overlaps into full-scale clicks.
-                target[i] = Saturate(sum);
+            // Voice by voice into wide sums, so each inner loop is one straight run the compiler vectorises.
+            sums.assign(samples, 0);
+            for (const QueuedSoundEntry* entry : active) {
+                const uint8_t* data = entry->sound->GetData() + DataOffset(*entry, streamPosition);
+                for (uint64_t i = 0; i < samples; ++i) sums[i] += SampleAt(data, 2 * i);
             }
+            // Saturated: wrapping turns loud overlaps into full-scale clicks.
+            for (uint64_t i = 0; i < samples; ++i) target[i] = Saturate(sums[i]);
         }
         done += static_cast<uint32_t>(piece);
         streamPosition += piece;

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "SoundTestSupport.h"
 #include "ToolRun.h"
@@ -25,14 +28,24 @@ TEST_F(SoundTest, ToolConvertsAnOggAndCapturesItHalfAsLoudAtTwiceTheDistance) {
                                                                  {"DATE=2024-01-01"}));
     const std::string wav = Path("tone.wav");
     ASSERT_EQ(0, RunTool("rv3-sound", "convert " + ogg + " " + wav + " 2>&1").exitCode);
-    double rms[2] = {};
-    for (int distance = 1; distance <= 2; ++distance) {
-        const std::string capture = Path("at" + std::to_string(distance) + ".wav");
-        const ToolRunResult run = RunTool("rv3-sound", "play " + wav + " --at 0 0 " + std::to_string(distance) +
-                                                           " --seconds 0.8 --capture " + capture + " 2>&1");
-        ASSERT_EQ(0, run.exitCode) << run.out;
-        rms[distance - 1] = RootMeanSquare(soundfix::ReadBytes(capture));
+    std::vector<std::string> backends = {"null"};
+#ifdef KESTRION_HAVE_OPENAL
+    backends.push_back("openal");  // captured from the loopback device
+#endif
+    for (const std::string& backend : backends) {
+        SCOPED_TRACE(backend);
+        double rms[2] = {};
+        for (int distance = 1; distance <= 2; ++distance) {
+            const std::string capture = Path(backend + std::to_string(distance) + ".wav");
+            setenv("KESTRION_BACKEND", backend.c_str(), 1);
+            const ToolRunResult run =
+                RunTool("rv3-sound", "play " + wav + " --at 0 0 " + std::to_string(distance) + " --seconds 0.8 --capture " +
+                                         capture + " 2>&1");
+            setenv("KESTRION_BACKEND", "null", 1);
+            ASSERT_EQ(0, run.exitCode) << run.out;
+            rms[distance - 1] = RootMeanSquare(soundfix::ReadBytes(capture));
+        }
+        ASSERT_GT(rms[0], 1000.0);
+        EXPECT_NEAR(0.5, rms[1] / rms[0], 0.01);
     }
-    ASSERT_GT(rms[0], 1000.0);
-    EXPECT_NEAR(0.5, rms[1] / rms[0], 0.01);
 }

@@ -184,14 +184,7 @@ public:
             GetCurrentPosition(play, offset);
         }
         if (flags & DSBLOCK_ENTIREBUFFER) offset = 0, bytes = size;
-        if (size == 0 || offset >= size || bytes > size || bytes == 0 || !first || !firstBytes) return false;
-        const uint32_t head = std::min(bytes, size - offset);
-        *first = m_bytes.data() + offset;
-        *firstBytes = head;
-        if (second) *second = head < bytes ? m_bytes.data() : nullptr;
-        if (secondBytes) *secondBytes = bytes - head;
-        if (head < bytes && !second) return false;
-        return true;
+        return LockRing(m_bytes.data(), size, offset, bytes, first, firstBytes, second, secondBytes);
     }
     bool Unlock(void*, uint32_t, void*, uint32_t) override { return !m_bytes.empty(); }
 
