@@ -7,20 +7,11 @@
 #include <fstream>
 #include <iterator>
 
+#include "base/RV3LittleEndian.h"
+
 namespace soundfix {
 
 namespace {
-
-void PutU32(std::vector<uint8_t>& out, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-
-void PutU16(std::vector<uint8_t>& out, uint16_t v) {
-    out.push_back(static_cast<uint8_t>(v));
-    out.push_back(static_cast<uint8_t>(v >> 8));
-}
-
-void PutId(std::vector<uint8_t>& out, const char* id) { out.insert(out.end(), id, id + 4); }
 
 void AppendPage(std::vector<uint8_t>& out, const ogg_page& page) {
     out.insert(out.end(), page.header, page.header + page.header_len);
@@ -30,14 +21,14 @@ void AppendPage(std::vector<uint8_t>& out, const ogg_page& page) {
 }  // namespace
 
 WaveBytes::WaveBytes() {
-    PutId(m_bytes, "RIFF");
-    PutU32(m_bytes, 0);
-    PutId(m_bytes, "WAVE");
+    AppendOctets(m_bytes, "RIFF");
+    AppendU32LE(m_bytes, 0);
+    AppendOctets(m_bytes, "WAVE");
 }
 
 WaveBytes& WaveBytes::Chunk(const char* id, const std::vector<uint8_t>& body, int64_t declaredSize) {
-    PutId(m_bytes, id);
-    PutU32(m_bytes, static_cast<uint32_t>(declaredSize >= 0 ? declaredSize : static_cast<int64_t>(body.size())));
+    AppendOctets(m_bytes, std::string_view(id, 4));
+    AppendU32LE(m_bytes, static_cast<uint32_t>(declaredSize >= 0 ? declaredSize : static_cast<int64_t>(body.size())));
     m_bytes.insert(m_bytes.end(), body.begin(), body.end());
     if (body.size() & 1) m_bytes.push_back(0);
     return *this;
@@ -54,16 +45,16 @@ std::vector<uint8_t> FormatBody(uint16_t tag, uint16_t channels, uint32_t rate, 
                                 uint32_t channelMask) {
     std::vector<uint8_t> body;
     const auto align = static_cast<uint16_t>(channels * bits / 8);
-    PutU16(body, tag);
-    PutU16(body, channels);
-    PutU32(body, rate);
-    PutU32(body, rate * align);
-    PutU16(body, align);
-    PutU16(body, bits);
-    if (size >= 18) PutU16(body, size >= 40 ? 22 : 0);
+    AppendU16LE(body, tag);
+    AppendU16LE(body, channels);
+    AppendU32LE(body, rate);
+    AppendU32LE(body, rate * align);
+    AppendU16LE(body, align);
+    AppendU16LE(body, bits);
+    if (size >= 18) AppendU16LE(body, size >= 40 ? 22 : 0);
     if (size >= 40) {
-        PutU16(body, bits);
-        PutU32(body, channelMask);
+        AppendU16LE(body, bits);
+        AppendU32LE(body, channelMask);
         static const uint8_t kPcm[16] = {0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,
                                          0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
         body.insert(body.end(), kPcm, kPcm + 16);
@@ -75,7 +66,7 @@ std::vector<uint8_t> FormatBody(uint16_t tag, uint16_t channels, uint32_t rate, 
 std::vector<uint8_t> SampleBytes(const std::vector<int16_t>& samples) {
     std::vector<uint8_t> bytes;
     bytes.reserve(samples.size() * 2);
-    for (int16_t s : samples) PutU16(bytes, static_cast<uint16_t>(s));
+    for (int16_t s : samples) AppendU16LE(bytes, static_cast<uint16_t>(s));
     return bytes;
 }
 

@@ -9,8 +9,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace plat::audio {
+
+// Appends the "fmt " chunk laid out above for 16-bit PCM of that many
+// channels at that rate.
+void AppendPcmFormatChunk(std::vector<uint8_t>& out, uint32_t channels, uint32_t rate);
 
 // False when the file cannot be written (no file is left behind then).
 bool WriteWavFile(const std::string& path, const int16_t* samples, size_t frames, uint32_t channels, uint32_t rate);

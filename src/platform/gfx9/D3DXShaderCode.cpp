@@ -3,6 +3,8 @@
 #include <cstring>
 #include <utility>
 
+#include "base/RV3LittleEndian.h"
+
 namespace gfx9 {
 
 namespace {
@@ -21,10 +23,6 @@ constexpr LanguageMagic kMagics[] = {
     {ShaderLanguage::Assembly, {'A', 'S', 'M', ' '}},
 };
 
-void PutU32(std::vector<uint8_t>& out, uint32_t value) {
-    for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<uint8_t>(value >> shift));
-}
-
 uint32_t GetU32(const uint8_t* at) {
     return static_cast<uint32_t>(at[0]) | (static_cast<uint32_t>(at[1]) << 8) |
            (static_cast<uint32_t>(at[2]) << 16) | (static_cast<uint32_t>(at[3]) << 24);
@@ -42,9 +40,9 @@ std::vector<uint8_t> D3DXShaderCode::Encode() const {
     out.reserve(kHeaderBytes + source.size() + 1);
     for (const LanguageMagic& entry : kMagics)
         if (entry.language == language) out.insert(out.end(), entry.magic, entry.magic + 4);
-    PutU32(out, VersionToken());
-    PutU32(out, flags);
-    PutU32(out, static_cast<uint32_t>(source.size()));
+    AppendU32LE(out, VersionToken());
+    AppendU32LE(out, flags);
+    AppendU32LE(out, static_cast<uint32_t>(source.size()));
     out.insert(out.end(), source.begin(), source.end());
     out.push_back(0);
     return out;

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/RV3LittleEndian.h"
+#include "platform/audio/WavFileWriter.h"
 #include "platform/fs/FileSystem.h"
 #include "rv3/core/RV3Base.h"
 #include "rv3/core/RV3Exception.h"
@@ -17,43 +19,25 @@ constexpr int kDecodeBlock = 4096;
 constexpr size_t kWriteBuffer = 1 << 18;
 constexpr const char* kSource = "RV3SoundManager";
 
-void PutU32(std::vector<uint8_t>& out, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-
-void PutU16(std::vector<uint8_t>& out, uint16_t v) {
-    out.push_back(static_cast<uint8_t>(v));
-    out.push_back(static_cast<uint8_t>(v >> 8));
-}
-
-void PutText(std::vector<uint8_t>& out, std::string_view text) { out.insert(out.end(), text.begin(), text.end()); }
-
 // Everything before the samples, with the sizes that depend on them left 0.
 std::vector<uint8_t> CopyHeader(const std::string& comments, uint32_t channels, uint32_t rate) {
     const auto length = static_cast<uint32_t>(comments.size());
     const uint32_t pad = length & 1;
     std::vector<uint8_t> out;
-    PutText(out, "RIFF");
-    PutU32(out, 0);
-    PutText(out, "WAVE");
-    PutText(out, "list");
-    PutU32(out, 16 + length + pad);
-    PutText(out, "adtl");
-    PutText(out, "note");
-    PutU32(out, 4 + length);
-    PutU32(out, 0);
-    PutText(out, comments);
+    AppendOctets(out, "RIFF");
+    AppendU32LE(out, 0);
+    AppendOctets(out, "WAVE");
+    AppendOctets(out, "list");
+    AppendU32LE(out, 16 + length + pad);
+    AppendOctets(out, "adtl");
+    AppendOctets(out, "note");
+    AppendU32LE(out, 4 + length);
+    AppendU32LE(out, 0);
+    AppendOctets(out, comments);
     if (pad) out.push_back(0);
-    PutText(out, "fmt ");
-    PutU32(out, 16);
-    PutU16(out, 1);
-    PutU16(out, static_cast<uint16_t>(channels));
-    PutU32(out, rate);
-    PutU32(out, rate * channels * 2);
-    PutU16(out, static_cast<uint16_t>(channels * 2));
-    PutU16(out, 16);
-    PutText(out, "data");
-    PutU32(out, 0);
+    plat::audio::AppendPcmFormatChunk(out, channels, rate);
+    AppendOctets(out, "data");
+    AppendU32LE(out, 0);
     return out;
 }
 
