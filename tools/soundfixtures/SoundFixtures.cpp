@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "base/RV3LittleEndian.h"
+#include "platform/fs/FileSystem.h"
 
 namespace soundfix {
 
@@ -142,9 +143,7 @@ std::vector<uint8_t> EncodeOgg(uint16_t channels, uint32_t rate, const std::vect
 }
 
 bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream file(path, std::ios::binary);
-    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(file);
+    return plat::fs::WriteFileReplacing(plat::fs::Current(), path, std::string(bytes.begin(), bytes.end()));
 }
 
 std::vector<uint8_t> ReadBytes(const std::string& path) {

@@ -19,7 +19,7 @@ float GainOfVolume(int32_t hundredths) { return std::pow(10.0f, static_cast<floa
 bool IsPlayableFormat(const BufferDesc& desc) {
     const WaveFormat& f = desc.format;
     const bool extensiblePcm = f.formatTag == WAVE_FORMAT_EXTENSIBLE &&
-                               std::memcmp(&f.subFormat, &KSDATAFORMAT_SUBTYPE_PCM, sizeof(GUID)) == 0;
+                               f.subFormat == KSDATAFORMAT_SUBTYPE_PCM;
     if (f.formatTag != WAVE_FORMAT_PCM && !extensiblePcm) return false;
     if (f.channels < 1 || f.channels > 8 || f.samplesPerSec == 0) return false;
     if (f.bitsPerSample != 8 && f.bitsPerSample != 16 && f.bitsPerSample != 24 && f.bitsPerSample != 32) return false;

@@ -1,6 +1,5 @@
 #include "platform/audio/WavFileWriter.h"
 
-#include <cstdio>
 #include <vector>
 
 #include "base/RV3LittleEndian.h"
@@ -32,17 +31,7 @@ bool WriteWavFile(const std::string& path, const int16_t* samples, size_t frames
     AppendU32LE(bytes, static_cast<uint32_t>(dataBytes));
     for (size_t i = 0; i < frames * channels; ++i) AppendU16LE(bytes, static_cast<uint16_t>(samples[i]));
 
-    fs::FileSystem& files = fs::Current();
-    const std::string temporary = path + ".tmp";
-    std::FILE* file = files.Open(temporary, "wb");
-    if (!file) return false;
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !closed || !files.Move(temporary, path)) {
-        files.RemoveFile(temporary);
-        return false;
-    }
-    return true;
+    return fs::WriteFileReplacing(fs::Current(), path, std::string(bytes.begin(), bytes.end()));
 }
 
 }  // namespace plat::audio

@@ -72,7 +72,7 @@ std::vector<DeviceInstance> NullInputSystem::EnumDevices(uint32_t devClass, uint
 
 std::unique_ptr<Device> NullInputSystem::CreateDevice(const GUID& instance) {
     for (const auto& r : records_)
-        if (std::memcmp(&r->info.instance, &instance, sizeof(GUID)) == 0) return std::make_unique<NullDevice>(r);
+        if (r->info.instance == instance) return std::make_unique<NullDevice>(r);
     return nullptr;
 }
 
@@ -126,7 +126,7 @@ GUID NullInputSystem::AddJoystick(uint32_t axes, uint32_t hats, uint32_t buttons
 
 NullInputSystem::Record* NullInputSystem::Find(const GUID& instance) const {
     for (const auto& r : records_)
-        if (std::memcmp(&r->info.instance, &instance, sizeof(GUID)) == 0) return r.get();
+        if (r->info.instance == instance) return r.get();
     return nullptr;
 }
 

@@ -48,7 +48,6 @@ GUID JoystickInstance(int index) {
     return id;
 }
 
-bool SameGuid(const GUID& a, const GUID& b) { return std::memcmp(&a, &b, sizeof(GUID)) == 0; }
 
 std::vector<DeviceObject> KeyboardObjects() {
     std::vector<const KeyRow*> rows;
@@ -254,16 +253,16 @@ std::vector<DeviceInstance> SdlInputSystem::EnumDevices(uint32_t devClass, uint3
 
 std::unique_ptr<Device> SdlInputSystem::CreateDevice(const GUID& instance) {
     std::unique_ptr<SdlDevice> device;
-    if (SameGuid(instance, kKeyboardInstance)) {
+    if (instance == kKeyboardInstance) {
         device = std::make_unique<SdlDevice>(this, Source::Keyboard, DeviceInstance{instance, DI8DEVTYPE_KEYBOARD, L"Keyboard"},
                                              KeyboardObjects());
-    } else if (SameGuid(instance, kMouseInstance)) {
+    } else if (instance == kMouseInstance) {
         device = std::make_unique<SdlDevice>(this, Source::Mouse, DeviceInstance{instance, DI8DEVTYPE_MOUSE, L"Mouse"},
                                              MouseObjects());
     } else {
         int index = -1;
         for (int i = 0; i < SDL_NumJoysticks() && index < 0; ++i)
-            if (SameGuid(JoystickInstance(i), instance)) index = i;
+            if (JoystickInstance(i) == instance) index = i;
         const bool pad = index >= 0 && SDL_IsGameController(index);
         std::vector<DeviceObject> objects;
         uint32_t n = 0;

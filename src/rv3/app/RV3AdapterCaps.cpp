@@ -31,7 +31,8 @@ std::string FormatDriverVersion(uint16_t product, uint16_t version, uint16_t sub
            std::to_string(build);
 }
 
-RV3AdapterCaps::RV3AdapterCaps(gfx9::Direct3D* direct3D, uint32_t ordinal) {
+RV3AdapterCaps::RV3AdapterCaps(gfx9::Direct3D* direct3D, uint32_t ordinal)
+    : m_dedicatedVideoMemory(direct3D->GetAdapterDedicatedVideoMemory(ordinal)) {
     gfx9::D3DADAPTER_IDENTIFIER9 identifier{};
     if (direct3D->GetAdapterIdentifier(ordinal, 0, &identifier) != gfx9::D3D_OK) {
         m_identifierFailed = true;

@@ -53,6 +53,8 @@ public:
     const std::string& GetDescription() const { return m_description; }
     uint32_t GetVendorId() const { return m_vendorId; }
     uint32_t GetDeviceId() const { return m_deviceId; }
+    // Bytes of memory the card has for itself, or -1 when it cannot be told.
+    int64_t GetDedicatedVideoMemory() const { return m_dedicatedVideoMemory; }
     const std::vector<RV3DisplayModeInfo>& GetModes() const { return m_modes; }
     // By device type: 1 hardware, 2 reference; a type that failed to read is absent.
     const std::map<int32_t, RV3DeviceCaps>& GetDeviceCaps() const { return m_deviceCaps; }
@@ -67,6 +69,7 @@ private:
     std::array<uint16_t, 4>              m_driverVersion{};  // product, version, sub-version, build
     uint32_t                             m_vendorId = 0;
     uint32_t                             m_deviceId = 0;
+    int64_t                              m_dedicatedVideoMemory = -1;
     uint32_t                             m_subSysId = 0;
     uint32_t                             m_revision = 0;
     GUID                                 m_deviceIdentifier{};

@@ -230,7 +230,7 @@ void RV3App::AdoptResourceManager(std::unique_ptr<RV3ResourceManager> manager) {
     m_resourceManager = std::move(manager);
 }
 
-plat::Window* RV3App::GetSoundWindow() const { return m_display ? m_display->GetWindow() : nullptr; }
+plat::Window* RV3App::GetSoundWindow() const { return GetGameWindow(); }
 
 void RV3App::AdoptSoundManager(std::unique_ptr<RV3SoundManager> manager) { m_soundManager = std::move(manager); }
 

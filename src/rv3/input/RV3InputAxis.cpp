@@ -45,8 +45,8 @@ RV3InputAxis RV3InputAxis::Numbered(const GUID& device, int32_t kind, uint32_t n
 bool operator<(const RV3InputAxis& a, const RV3InputAxis& b) {
     if (a.positive != b.positive) return a.positive < b.positive;
     if (a.kind != b.kind) return a.kind < b.kind;
-    if (auto c = CompareGuid(a.device, b.device); c != 0) return c < 0;
-    if (a.kind == AxisKindGuid) return CompareGuid(a.source, b.source) < 0;
+    if (!(a.device == b.device)) return GuidLess(a.device, b.device);
+    if (a.kind == AxisKindGuid) return GuidLess(a.source, b.source);
     return a.SourceNumber() < b.SourceNumber();
 }
 

@@ -20,15 +20,6 @@ constexpr RV3NamedGuid kStandardDevices[] = {
 
 }  // namespace
 
-std::strong_ordering CompareGuid(const GUID& a, const GUID& b) {
-    if (auto c = a.Data1 <=> b.Data1; c != 0) return c;
-    if (auto c = a.Data2 <=> b.Data2; c != 0) return c;
-    if (auto c = a.Data3 <=> b.Data3; c != 0) return c;
-    for (int i = 0; i < 8; ++i)
-        if (auto c = a.Data4[i] <=> b.Data4[i]; c != 0) return c;
-    return std::strong_ordering::equal;
-}
-
 GUID GuidFromName(std::span<const RV3NamedGuid> names, const std::string& text) {
     for (const RV3NamedGuid& n : names)
         if (text == n.name) return n.id;
@@ -91,7 +82,7 @@ RV3InputButton RV3InputButton::WithDouble(bool twice) const {
 bool operator<(const RV3InputButton& a, const RV3InputButton& b) {
     if (a.code != b.code) return a.code < b.code;
     if (a.isVKey != b.isVKey) return a.isVKey < b.isVKey;
-    if (auto c = CompareGuid(a.device, b.device); c != 0) return c < 0;
+    if (!(a.device == b.device)) return GuidLess(a.device, b.device);
     return a.isDouble < b.isDouble;
 }
 

@@ -23,8 +23,6 @@ inline constexpr GUID RV3MouseDeviceId      = {0, 0, 0, {0, 0, 0, 0, 0, 0, 0, 2}
 inline constexpr GUID RV3ControllerDeviceId = {0, 0, 0, {0, 0, 0, 0, 0, 0, 0, 3}};
 
 // GUID order as a three-way result (Data1, Data2, Data3, then Data4's bytes).
-std::strong_ordering CompareGuid(const GUID& a, const GUID& b);
-inline bool operator==(const GUID& a, const GUID& b) { return CompareGuid(a, b) == 0; }
 
 // A GUID the controls file writes as a word.
 struct RV3NamedGuid {

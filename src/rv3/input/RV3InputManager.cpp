@@ -19,7 +19,7 @@ constexpr uint32_t kReadBatch = 512;
 
 }  // namespace
 
-bool RV3InputManager::GuidLessOp::operator()(const GUID& a, const GUID& b) const { return CompareGuid(a, b) < 0; }
+bool RV3InputManager::GuidLessOp::operator()(const GUID& a, const GUID& b) const { return GuidLess(a, b); }
 
 RV3InputManager::RV3InputManager(RV3InputHost* app) : RV3InputManager(app, input::InputSystem::Create()) {}
 

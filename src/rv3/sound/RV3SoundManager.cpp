@@ -36,11 +36,6 @@ constexpr uint32_t kStreamChunkBytes = 176400;
 constexpr uint32_t kFadeDelayMs = 50;
 constexpr float kFadeFloor = -80.0f;
 
-std::string FileNameOf(const std::string& path) {
-    const size_t at = path.find_last_of("/\\:");
-    return at == std::string::npos ? path : path.substr(at + 1);
-}
-
 float DefaultVolumeFunction(void* context, RV3SoundHandleBase*) {
     return static_cast<RV3SoundManager*>(context)->masterVolume;
 }
@@ -150,7 +145,8 @@ void RV3SoundManager::Think(float frameMs) {
     JoinFinishedWorkers();
     {
         RV3ProfileScope updating("updatinghandles", __LINE__);
-        RV3Profiler::Instance().TagFrame("Num: " + std::to_string(handles.size()));
+        if (RV3Profiler::Instance().IsRecording())
+            RV3Profiler::Instance().TagFrame("Num: " + std::to_string(handles.size()));
         for (auto it = handles.begin(); it != handles.end();) {
             RV3SoundHandleBase& handle = **it;
             handle.Think(frameMs);
@@ -210,7 +206,7 @@ void RV3SoundManager::DebugLine(const std::string& text) {
 RV3Sound* RV3SoundManager::Register(const std::string& path) {
     auto sound = std::make_unique<RV3Sound>();
     const int index = static_cast<int>(sounds.size());
-    const std::string name = FileNameOf(path);
+    const std::string name = rv3sound::FileNameOf(path);
     sound->SetNames(path, name, index);
     soundsByPath.emplace(path, index);
     soundsByName.emplace(name, index);  // keeps the first sound of the name
@@ -227,7 +223,7 @@ RV3Sound* RV3SoundManager::GetSound(const std::string& path, bool keepData, bool
 }
 
 int RV3SoundManager::GetSoundIndex(const std::string& path, bool keepData) {
-    const auto found = soundsByName.find(FileNameOf(path));
+    const auto found = soundsByName.find(rv3sound::FileNameOf(path));
     RV3Sound* sound = found != soundsByName.end() ? sounds[found->second].get() : GetSound(path, false, false);
     sound->RequireData(keepData);
     return sound->GetIndex();

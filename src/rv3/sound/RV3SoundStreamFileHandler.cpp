@@ -97,8 +97,7 @@ bool RV3SoundStreamFileHandler::WriteNextChunk() {
 }
 
 void RV3SoundStreamFileHandler::GetName(std::string& name) {
-    const size_t at = path.find_last_of("/\\:");
-    name = at == std::string::npos ? path : path.substr(at + 1);
+    name = rv3sound::FileNameOf(path);
 }
 
 bool RV3SoundStreamFileHandler::IsFinished() { return !looping && bytesPlayed >= dataSize; }

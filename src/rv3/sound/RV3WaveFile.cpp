@@ -6,11 +6,17 @@
 #include "base/RV3FourCC.h"
 #include "rv3/core/RV3StringUtils.h"
 #include "rv3/core/RV3Base.h"
+#include "rv3/files/RV3FileSystem.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/files/RV3File.h"
 #include "rv3/files/RV3FileManager.h"
 
 namespace rv3sound {
+
+std::string FileNameOf(const std::string& path) {
+    const size_t at = path.find_last_of("/\\:");
+    return at == std::string::npos ? path : path.substr(at + 1);
+}
 
 namespace {
 
@@ -29,9 +35,9 @@ uint32_t BytesLeft(RV3File& file) {
 }  // namespace
 
 std::unique_ptr<RV3File> OpenSoundFile(RV3FileManager& files, const std::string& path) {
-    if (std::unique_ptr<RV3File> file = files.Open(RV3FileReference(path), kReadMode)) return file;
+    if (std::unique_ptr<RV3File> file = files.Open(RV3FileReference(path), RV3_FILE_READ | RV3_FILE_BINARY)) return file;
     const std::wstring cached = files.GetCommonDataFolder() + L"/cache/" + ToWide(path);
-    return files.Open(RV3FileReference(cached), kReadMode);
+    return files.Open(RV3FileReference(cached), RV3_FILE_READ | RV3_FILE_BINARY);
 }
 
 void CloseSoundFile(std::unique_ptr<RV3File>& file) {

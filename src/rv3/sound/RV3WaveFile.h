@@ -25,7 +25,8 @@ class RV3FileManager;
 
 namespace rv3sound {
 
-inline constexpr int kReadMode = 5;  // read, binary
+// The name a sound is known by: what follows the path's last separator.
+std::string FileNameOf(const std::string& path);
 
 struct ChunkHeader {
     uint32_t id = 0;

@@ -103,12 +103,6 @@ std::wstring ChainKey(const std::wstring& fileName) {
               L"Unknown tag name '" + tag + L"' encountered in autodetect file '" + fileName + L"'.", "KVSettings");
 }
 
-// The dedicated video memory of adapter 0 in bytes, or -1.
-int64_t QueryDedicatedVideoMemory() {
-    gfx9::Ref<gfx9::Direct3D> direct3D(gfx9::Direct3DCreate9(gfx9::D3D_SDK_VERSION));
-    return direct3D ? direct3D->GetAdapterDedicatedVideoMemory(0) : -1;
-}
-
 // Writes value, of kind sourceKind, into the evaluator's destination.
 template <class T>
 bool Store(void* destination, int32_t kind, T value, RV3ValueKind sourceKind) {
@@ -164,10 +158,11 @@ constexpr Variable kVariables[] = {
                                 RV3ValueUInt);
      }},
     {"videomem",
-     [](KVSettings&, const char*, void* value, int32_t kind) {
+     [](KVSettings& settings, const char*, void* value, int32_t kind) {
          // Whole MiB, toward zero, so "cannot be told" (-1) reads 0. Counted
          // in 64 bits: cards of 2 GiB and more are the rule now.
-         const int64_t mebibytes = QueryDedicatedVideoMemory() / 1048576;
+         const RV3AdapterCaps* adapter = FirstAdapter(settings);
+         const int64_t mebibytes = (adapter ? adapter->GetDedicatedVideoMemory() : -1) / 1048576;
          const int64_t clamped = std::clamp<int64_t>(mebibytes, 0, std::numeric_limits<int32_t>::max());
          return Store(value, kind, static_cast<int32_t>(clamped), RV3ValueInt);
      }},
