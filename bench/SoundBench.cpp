@@ -7,6 +7,8 @@
 #include <benchmark/benchmark.h>
 #include <vorbis/vorbisfile.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "SoundFixtures.h"
+#include "platform/fs/FileSystem.h"
 #include "rv3/core/RV3StringUtils.h"
 #include "rv3/files/RV3AppStrings.h"
 #include "rv3/files/RV3FileManager.h"
@@ -80,6 +83,23 @@ void BM_ConvertOggToWav(benchmark::State& state) {
 }
 BENCHMARK(BM_ConvertOggToWav)->Unit(benchmark::kMillisecond);
 
+// As on a first start: no old copy to replace. Removing the last one is left
+// out of the time, because freeing ten megabytes of disk is the file
+// system's cost (a synchronous discard on a volume mounted with it).
+void BM_ConvertOggToWavNewCopy(benchmark::State& state) {
+    const Inputs& in = TheInputs();
+    const std::string wav = in.folder + "/first.wav";
+    const std::wstring ogg = ToWide(in.ogg), wideWav = ToWide(wav);
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::remove(wav.c_str());
+        state.ResumeTiming();
+        if (!ConvertOggToWav(ogg, wideWav, nullptr)) state.SkipWithError("conversion failed");
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 60 * kRate * 4);
+}
+BENCHMARK(BM_ConvertOggToWavNewCopy)->Unit(benchmark::kMillisecond);
+
 void BM_PlainOvRead(benchmark::State& state) {
     const Inputs& in = TheInputs();
     std::vector<char> pcm;
@@ -104,6 +124,29 @@ void BM_PlainOvRead(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 60 * kRate * 4);
 }
 BENCHMARK(BM_PlainOvRead)->Unit(benchmark::kMillisecond);
+
+// What the file system alone costs the copy: the same ten megabytes written in
+// large blocks to a temporary file that the platform's durable rename puts in
+// place of the last one (the copy's own path to the disk), without decoding.
+void BM_PlainWriteCopy(benchmark::State& state) {
+    const Inputs& in = TheInputs();
+    const std::string part = in.folder + "/plain.wav.part", wav = in.folder + "/plain.wav";
+    const std::vector<char> block(1 << 18, 1);
+    const size_t total = size_t{60} * kRate * 4;
+    for (auto _ : state) {
+        std::FILE* file = std::fopen(part.c_str(), "wb");
+        if (!file) {
+            state.SkipWithError("cannot create");
+            break;
+        }
+        for (size_t at = 0; at < total; at += block.size())
+            std::fwrite(block.data(), 1, std::min(block.size(), total - at), file);
+        std::fclose(file);
+        if (!plat::fs::Current().Move(part, wav)) state.SkipWithError("cannot rename");
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(total));
+}
+BENCHMARK(BM_PlainWriteCopy)->Unit(benchmark::kMillisecond);
 
 plat::audio::WaveFormat StereoFormat() {
     plat::audio::WaveFormat f;

@@ -3,6 +3,7 @@
 #include <vorbis/vorbisfile.h>
 
 #include <cstdio>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -78,7 +79,9 @@ public:
         m_copy = files.Open(m_temporary, "wb");
         if (!m_copy) Fail("Could not open wav file '" + m_wav + "' for writing.");
         // A minute of sound is ten megabytes: written a decode block at a time it costs as much as decoding.
-        std::setvbuf(m_copy, nullptr, _IOFBF, kWriteBuffer);
+        // glibc sizes a buffer it allocates itself by the file system's block, whatever size is asked.
+        m_buffer = std::make_unique<char[]>(kWriteBuffer);
+        std::setvbuf(m_copy, m_buffer.get(), _IOFBF, kWriteBuffer);
         return true;
     }
 
@@ -137,6 +140,7 @@ private:
     std::string    m_wav;
     std::string    m_temporary;
     OggVorbis_File m_vf{};
+    std::unique_ptr<char[]> m_buffer;
     bool           m_open = false;
     std::FILE*     m_copy = nullptr;
     bool           m_done = false;
