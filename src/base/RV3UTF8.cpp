@@ -5,6 +5,21 @@ namespace {
 bool IsHighSurrogate(uint32_t unit) { return unit >= 0xD800 && unit < 0xDC00; }
 bool IsLowSurrogate(uint32_t unit) { return unit >= 0xDC00 && unit < 0xE000; }
 
+// Reads the standard-form character at position in NUL-terminated text and
+// steps past it. A malformed sequence gives U+FFFD and stops before the byte
+// that broke it, so the next read starts there.
+uint32_t NextStandardCodePoint(const unsigned char*& position) {
+    const uint32_t lead = *position++;
+    int extra = lead < 0x80 ? 0 : (lead >> 5) == 0x6 ? 1 : (lead >> 4) == 0xE ? 2 : (lead >> 3) == 0x1E ? 3 : -1;
+    if (extra < 0) return 0xFFFD;
+    uint32_t value = extra == 0 ? lead : lead & (0x3F >> extra);
+    for (; extra > 0; --extra) {
+        if ((*position & 0xC0) != 0x80) return 0xFFFD;
+        value = (value << 6) | (*position++ & 0x3F);
+    }
+    return value > 0x10FFFF ? 0xFFFD : value;
+}
+
 }  // namespace
 
 std::size_t RV3EncodeStoredUTF8(const wchar_t* text, std::size_t count, char* out) {
@@ -95,6 +110,20 @@ RV3UTF8Error RV3DecodeStoredUTF8(const std::string& text, std::wstring& out) {
         out.push_back(unit);
     }
     return RV3UTF8Error::None;
+}
+
+std::wstring RV3WideFromStandardUTF8(const char* text) {
+    std::wstring out;
+    for (const auto* p = reinterpret_cast<const unsigned char*>(text); *p;) {
+        const uint32_t value = NextStandardCodePoint(p);
+        if (value >= 0x10000) {
+            out.push_back(static_cast<wchar_t>(0xD800 + ((value - 0x10000) >> 10)));
+            out.push_back(static_cast<wchar_t>(0xDC00 + ((value - 0x10000) & 0x3FF)));
+        } else {
+            out.push_back(static_cast<wchar_t>(value));
+        }
+    }
+    return out;
 }
 
 std::string RV3StandardUTF8(const std::wstring& text) {

@@ -87,6 +87,11 @@ RV3UTF8Error RV3DecodeStoredUTF8Char(const char*& position, wchar_t& unit);
 // malformed character; what was decoded before it stays in out.
 RV3UTF8Error RV3DecodeStoredUTF8(const std::string& text, std::wstring& out);
 
+// The wide form of standard-form text from the system (device names, typed
+// text): a character beyond U+FFFF becomes a surrogate pair, a malformed
+// sequence U+FFFD.
+std::wstring RV3WideFromStandardUTF8(const char* text);
+
 // The standard form of text. Elements above 0xFFFF, which engine text never
 // holds, are taken as the code point they stand for (U+FFFD beyond U+10FFFF).
 std::string RV3StandardUTF8(const std::wstring& text);

@@ -75,6 +75,27 @@ TEST(RV3UTF8, AppendingAddsToWhatIsThere) {
     EXPECT_EQ(Units({0x78, 0xE9}), wide);
 }
 
+TEST(RV3UTF8, StandardFormFromTheSystemReadsToUnits) {
+    const struct {
+        const char*  name;
+        const char*  bytes;
+        std::wstring wide;
+    } cases[] = {
+        {"ascii", "Pad 1", L"Pad 1"},
+        {"two and three bytes", "\xC3\xA9\xE2\x82\xAC", Units({0xE9, 0x20AC})},
+        {"four bytes become a pair", "\xF0\x9F\x98\x80!", Units({0xD83D, 0xDE00, 0x21})},
+        {"stray continuation", "a\x80" "b", Units({0x61, 0xFFFD, 0x62})},
+        {"cut by the next character", "\xE2\x82" "A", Units({0xFFFD, 0x41})},
+        {"cut by the end", "A\xF0\x9F", Units({0x41, 0xFFFD})},
+        {"beyond U+10FFFF", "\xF4\x90\x80\x80", Units({0xFFFD})},
+        {"invalid lead", "\xFFx", Units({0xFFFD, 0x78})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.wide, RV3WideFromStandardUTF8(c.bytes));
+    }
+}
+
 TEST(RV3UTF8, StoredFormLetsOverlongFormsAndEncodedSurrogatesThrough) {
     const struct {
         std::string  bytes;

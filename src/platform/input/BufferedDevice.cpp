@@ -1,8 +1,43 @@
 #include "platform/input/BufferedDevice.h"
 
+#include <algorithm>
+
 #include "platform/Window.h"
 
 namespace plat::input {
+
+DeviceObject MakeObject(const GUID& type, uint32_t kind, uint32_t index, uint32_t nativeOffset, std::wstring name) {
+    return {type, nativeOffset, kind | DidftMakeInstance(index), std::move(name)};
+}
+
+std::vector<DeviceObject> MouseObjects(uint32_t buttons) {
+    std::vector<DeviceObject> objects = {
+        MakeObject(GUID_XAxis, DIDFT_RELAXIS, 0, 0, L"X Axis"),
+        MakeObject(GUID_YAxis, DIDFT_RELAXIS, 1, 4, L"Y Axis"),
+        MakeObject(GUID_ZAxis, DIDFT_RELAXIS, 2, 8, L"Wheel"),
+    };
+    for (uint32_t i = 0; i < buttons; ++i)
+        objects.push_back(MakeObject(GUID_Button, DIDFT_PSHBUTTON, 3 + i, 12 + i, L"Button " + std::to_wstring(i)));
+    return objects;
+}
+
+std::vector<DeviceObject> ControllerObjects(uint32_t axes, uint32_t hats, uint32_t buttons) {
+    static constexpr const GUID* kAxisTypes[] = {&GUID_XAxis,  &GUID_YAxis,  &GUID_ZAxis, &GUID_RxAxis,
+                                                 &GUID_RyAxis, &GUID_RzAxis, &GUID_Slider};
+    static constexpr const wchar_t* kAxisNames[] = {L"X Axis",     L"Y Axis",     L"Z Axis", L"X Rotation",
+                                                    L"Y Rotation", L"Z Rotation", L"Slider"};
+    std::vector<DeviceObject> objects;
+    uint32_t n = 0;
+    for (uint32_t a = 0; a < axes; ++a, ++n) {
+        const uint32_t t = std::min<uint32_t>(a, 6);
+        objects.push_back(MakeObject(*kAxisTypes[t], DIDFT_ABSAXIS, n, n * 4, kAxisNames[t]));
+    }
+    for (uint32_t h = 0; h < hats; ++h, ++n)
+        objects.push_back(MakeObject(GUID_POV, DIDFT_POV, n, n * 4, L"Hat " + std::to_wstring(h)));
+    for (uint32_t b = 0; b < buttons; ++b, ++n)
+        objects.push_back(MakeObject(GUID_Button, DIDFT_PSHBUTTON, n, 0x30 + b, L"Button " + std::to_wstring(b)));
+    return objects;
+}
 
 namespace {
 

@@ -13,6 +13,16 @@
 
 namespace plat::input {
 
+// The object lists every backend gives its mice and game controllers.
+// Buttons are named "Button 0" on; a mouse has its X, Y and wheel axes and
+// `buttons` buttons. A controller's objects are its axes, hats and buttons in
+// that order, four bytes of native data each except the buttons (one byte
+// each from 0x30); axes take the types X, Y, Z, X rotation, Y rotation,
+// Z rotation, and every one past those is a slider.
+DeviceObject MakeObject(const GUID& type, uint32_t kind, uint32_t index, uint32_t nativeOffset, std::wstring name);
+std::vector<DeviceObject> MouseObjects(uint32_t buttons);
+std::vector<DeviceObject> ControllerObjects(uint32_t axes, uint32_t hats, uint32_t buttons);
+
 class BufferedDevice : public Device {
 public:
     BufferedDevice(DeviceInstance info, std::vector<DeviceObject> objects);

@@ -50,10 +50,6 @@ uint32_t ClassOf(uint32_t devType) {
     }
 }
 
-DeviceObject Object(const GUID& type, uint32_t kind, uint32_t index, uint32_t nativeOffset, std::wstring name) {
-    return {type, nativeOffset, kind | DidftMakeInstance(index), std::move(name)};
-}
-
 }  // namespace
 
 NullInputSystem::NullInputSystem() = default;
@@ -95,33 +91,17 @@ GUID NullInputSystem::AddKeyboard() {
     std::sort(diks.begin(), diks.end());
     std::vector<DeviceObject> objects;
     for (uint32_t i = 0; i < diks.size(); ++i)
-        objects.push_back(Object(GUID_Key, DIDFT_PSHBUTTON, i, diks[i], L"Key " + std::to_wstring(diks[i])));
+        objects.push_back(MakeObject(GUID_Key, DIDFT_PSHBUTTON, i, diks[i], L"Key " + std::to_wstring(diks[i])));
     return Add(DI8DEVTYPE_KEYBOARD, L"Keyboard", std::move(objects), 0, 0);
 }
 
 GUID NullInputSystem::AddMouse(uint32_t buttons) {
-    std::vector<DeviceObject> objects = {
-        Object(GUID_XAxis, DIDFT_RELAXIS, 0, 0, L"X Axis"),
-        Object(GUID_YAxis, DIDFT_RELAXIS, 1, 4, L"Y Axis"),
-        Object(GUID_ZAxis, DIDFT_RELAXIS, 2, 8, L"Wheel"),
-    };
-    for (uint32_t i = 0; i < buttons; ++i)
-        objects.push_back(Object(GUID_Button, DIDFT_PSHBUTTON, 3 + i, 12 + i, L"Button " + std::to_wstring(i)));
-    return Add(DI8DEVTYPE_MOUSE, L"Mouse", std::move(objects), 0, 0);
+    return Add(DI8DEVTYPE_MOUSE, L"Mouse", MouseObjects(buttons), 0, 0);
 }
 
 GUID NullInputSystem::AddJoystick(uint32_t axes, uint32_t hats, uint32_t buttons, int32_t minimum, int32_t maximum) {
-    static constexpr const GUID* kAxisTypes[] = {&GUID_XAxis, &GUID_YAxis, &GUID_ZAxis, &GUID_RxAxis, &GUID_RyAxis, &GUID_RzAxis};
-    static constexpr const wchar_t* kAxisNames[] = {L"X Axis", L"Y Axis", L"Z Axis", L"X Rotation", L"Y Rotation", L"Z Rotation"};
-    std::vector<DeviceObject> objects;
-    uint32_t n = 0;
-    for (uint32_t i = 0; i < axes && i < 6; ++i, ++n)
-        objects.push_back(Object(*kAxisTypes[i], DIDFT_ABSAXIS, n, n * 4, kAxisNames[i]));
-    for (uint32_t i = 0; i < hats; ++i, ++n)
-        objects.push_back(Object(GUID_POV, DIDFT_POV, n, n * 4, L"Hat " + std::to_wstring(i)));
-    for (uint32_t i = 0; i < buttons; ++i, ++n)
-        objects.push_back(Object(GUID_Button, DIDFT_PSHBUTTON, n, 0x30 + i, L"Button " + std::to_wstring(i)));
-    return Add(DI8DEVTYPE_GAMEPAD, L"Joystick", std::move(objects), minimum, maximum);
+    return Add(DI8DEVTYPE_GAMEPAD, L"Joystick", ControllerObjects(std::min<uint32_t>(axes, 6), hats, buttons), minimum,
+               maximum);
 }
 
 NullInputSystem::Record* NullInputSystem::Find(const GUID& instance) const {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 
+#include "base/RV3UTF8.h"
 #include "platform/Keyboard.h"
 #include "platform/Window.h"
 #include "platform/input/BufferedDevice.h"
@@ -19,16 +20,8 @@ namespace {
 
 enum class Source { Keyboard, Mouse, Joystick };
 
-constexpr const GUID* kJoystickAxisTypes[] = {&GUID_XAxis,  &GUID_YAxis,  &GUID_ZAxis, &GUID_RxAxis,
-                                              &GUID_RyAxis, &GUID_RzAxis, &GUID_Slider};
-constexpr const char* kJoystickAxisNames[] = {"X Axis", "Y Axis", "Z Axis", "X Rotation", "Y Rotation", "Z Rotation",
-                                              "Slider"};
-
-std::wstring Wide(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
-
-DeviceObject Object(const GUID& type, uint32_t kind, uint32_t index, uint32_t nativeOffset, const std::string& name) {
-    return {type, nativeOffset, kind | DidftMakeInstance(index), Wide(name)};
-}
+// Pads name themselves in UTF-8; one without a name gets the class's.
+std::wstring PadName(const char* name) { return RV3WideFromStandardUTF8(name ? name : "Joystick"); }
 
 // SDL's GUID with a hash of the device path folded into its last eight
 // bytes, so two pads of one model stay apart and keep their ids across runs.
@@ -55,23 +48,13 @@ std::vector<DeviceObject> KeyboardObjects() {
     std::sort(rows.begin(), rows.end(), [](const KeyRow* a, const KeyRow* b) { return DikOf(a->codes) < DikOf(b->codes); });
     std::vector<DeviceObject> objects;
     for (uint32_t i = 0; i < rows.size(); ++i)
-        objects.push_back(Object(GUID_Key, DIDFT_PSHBUTTON, i, DikOf(rows[i]->codes),
-                                 SDL_GetScancodeName(static_cast<SDL_Scancode>(rows[i]->usage))));
+        objects.push_back(MakeObject(GUID_Key, DIDFT_PSHBUTTON, i, DikOf(rows[i]->codes),
+                                     RV3WideFromStandardUTF8(SDL_GetScancodeName(static_cast<SDL_Scancode>(rows[i]->usage)))));
     return objects;
 }
 
-std::vector<DeviceObject> MouseObjects() {
-    std::vector<DeviceObject> objects = {Object(GUID_XAxis, DIDFT_RELAXIS, 0, 0, "X Axis"),
-                                         Object(GUID_YAxis, DIDFT_RELAXIS, 1, 4, "Y Axis"),
-                                         Object(GUID_ZAxis, DIDFT_RELAXIS, 2, 8, "Wheel")};
-    for (uint32_t i = 0; i < 5; ++i)
-        objects.push_back(Object(GUID_Button, DIDFT_PSHBUTTON, 3 + i, 12 + i, "Button " + std::to_string(i)));
-    return objects;
-}
-
-// A controller's axes: X, Y, Rx, Ry and the triggers' Z.
-constexpr const GUID* kControllerAxisTypes[] = {&GUID_XAxis, &GUID_YAxis, &GUID_ZAxis, &GUID_RxAxis, &GUID_RyAxis};
-constexpr const char* kControllerAxisNames[] = {"X Axis", "Y Axis", "Z Axis", "X Rotation", "Y Rotation"};
+// A controller reports X, Y, Rx, Ry and its two triggers together as Z.
+constexpr uint32_t kControllerAxes = 5;
 
 // The object number of an SDL controller axis, or -1 for the triggers (one Z together).
 int ControllerAxisObject(int axis) {
@@ -118,11 +101,10 @@ public:
         return BufferedDevice::SetCooperativeLevel(window, flags);
     }
 
-    // Opens joystick `index`; a pad that cannot be opened any more reads as lost.
-    void Open(int index) {
-        if (SDL_IsGameController(index)) controller_ = SDL_GameControllerOpen(index);
-        else joystick_ = SDL_JoystickOpen(index);
-        if (controller_) joystick_ = SDL_GameControllerGetJoystick(controller_);
+    // Takes the pad opened for it; one that could not be opened reads as lost.
+    void Adopt(SDL_Joystick* joystick, SDL_GameController* controller) {
+        joystick_ = joystick;
+        controller_ = controller;
         if (!joystick_) MarkGone();
         else id_ = SDL_JoystickInstanceID(joystick_);
     }
@@ -245,8 +227,7 @@ std::vector<DeviceInstance> SdlInputSystem::EnumDevices(uint32_t devClass, uint3
     // SDL lists only the joysticks plugged in, so every one is attached.
     for (int i = 0; i < SDL_NumJoysticks(); ++i) {
         const char* name = SDL_IsGameController(i) ? SDL_GameControllerNameForIndex(i) : SDL_JoystickNameForIndex(i);
-        out.push_back({JoystickInstance(i), SDL_IsGameController(i) ? DI8DEVTYPE_GAMEPAD : DI8DEVTYPE_JOYSTICK,
-                       Wide(name ? name : "Joystick")});
+        out.push_back({JoystickInstance(i), SDL_IsGameController(i) ? DI8DEVTYPE_GAMEPAD : DI8DEVTYPE_JOYSTICK, PadName(name)});
     }
     return out;
 }
@@ -258,37 +239,26 @@ std::unique_ptr<Device> SdlInputSystem::CreateDevice(const GUID& instance) {
                                              KeyboardObjects());
     } else if (instance == kMouseInstance) {
         device = std::make_unique<SdlDevice>(this, Source::Mouse, DeviceInstance{instance, DI8DEVTYPE_MOUSE, L"Mouse"},
-                                             MouseObjects());
+                                             MouseObjects(5));
     } else {
         int index = -1;
         for (int i = 0; i < SDL_NumJoysticks() && index < 0; ++i)
             if (JoystickInstance(i) == instance) index = i;
+        // One open serves both the object list and the device, which keeps it.
         const bool pad = index >= 0 && SDL_IsGameController(index);
-        std::vector<DeviceObject> objects;
-        uint32_t n = 0;
-        if (pad) {
-            for (uint32_t a = 0; a < 5; ++a, ++n) objects.push_back(Object(*kControllerAxisTypes[a], DIDFT_ABSAXIS, n, n * 4, kControllerAxisNames[a]));
-        } else if (index >= 0) {
-            SDL_Joystick* probe = SDL_JoystickOpen(index);
-            const int axes = probe ? SDL_JoystickNumAxes(probe) : 0;
-            for (int a = 0; a < axes; ++a, ++n) {
-                const uint32_t t = std::min<uint32_t>(static_cast<uint32_t>(a), 6);
-                objects.push_back(Object(*kJoystickAxisTypes[t], DIDFT_ABSAXIS, n, n * 4, kJoystickAxisNames[t]));
-            }
-            if (probe) SDL_JoystickClose(probe);
-        }
-        SDL_Joystick* probe = index >= 0 ? SDL_JoystickOpen(index) : nullptr;
-        const int hats = probe ? SDL_JoystickNumHats(probe) : 0;
-        const int buttons = pad ? SDL_CONTROLLER_BUTTON_MAX : probe ? SDL_JoystickNumButtons(probe) : 0;
-        if (probe) SDL_JoystickClose(probe);
-        for (int h = 0; h < hats; ++h, ++n) objects.push_back(Object(GUID_POV, DIDFT_POV, n, n * 4, "Hat " + std::to_string(h)));
-        for (int b = 0; b < buttons; ++b, ++n)
-            objects.push_back(Object(GUID_Button, DIDFT_PSHBUTTON, n, 0x30 + b, "Button " + std::to_string(b)));
+        SDL_GameController* controller = pad ? SDL_GameControllerOpen(index) : nullptr;
+        SDL_Joystick* joystick = controller ? SDL_GameControllerGetJoystick(controller)
+                                 : !pad && index >= 0 ? SDL_JoystickOpen(index)
+                                                      : nullptr;
+        const uint32_t axes = pad ? kControllerAxes : joystick ? static_cast<uint32_t>(std::max(SDL_JoystickNumAxes(joystick), 0)) : 0;
+        const uint32_t hats = joystick ? static_cast<uint32_t>(std::max(SDL_JoystickNumHats(joystick), 0)) : 0;
+        const uint32_t buttons = pad ? static_cast<uint32_t>(SDL_CONTROLLER_BUTTON_MAX)
+                                     : joystick ? static_cast<uint32_t>(std::max(SDL_JoystickNumButtons(joystick), 0)) : 0;
+        const char* name = controller ? SDL_GameControllerName(controller) : joystick ? SDL_JoystickName(joystick) : nullptr;
         device = std::make_unique<SdlDevice>(this, Source::Joystick,
-                                             DeviceInstance{instance, pad ? DI8DEVTYPE_GAMEPAD : DI8DEVTYPE_JOYSTICK, L"Joystick"},
-                                             std::move(objects));
-        if (index >= 0) device->Open(index);
-        else device->MarkGone();
+                                             DeviceInstance{instance, pad ? DI8DEVTYPE_GAMEPAD : DI8DEVTYPE_JOYSTICK, PadName(name)},
+                                             ControllerObjects(axes, hats, buttons));
+        device->Adopt(joystick, controller);
     }
     std::lock_guard lock(mutex_);
     devices_.push_back(device.get());

@@ -1,5 +1,6 @@
 #include "platform/sdl/SdlMessages.h"
 
+#include "base/RV3UTF8.h"
 #include "platform/sdl/SdlKeys.h"
 
 namespace plat {
@@ -27,19 +28,6 @@ constexpr ButtonMessages kButtons[] = {
     {SDL_BUTTON_RIGHT, WM_RBUTTONDOWN, WM_RBUTTONUP},
     {SDL_BUTTON_MIDDLE, WM_MBUTTONDOWN, WM_MBUTTONUP},
 };
-
-// The next code point of UTF-8 text, or U+FFFD for a malformed sequence.
-uint32_t NextCodePoint(const unsigned char*& p) {
-    const uint32_t lead = *p++;
-    int extra = lead < 0x80 ? 0 : (lead >> 5) == 0x6 ? 1 : (lead >> 4) == 0xE ? 2 : (lead >> 3) == 0x1E ? 3 : -1;
-    if (extra < 0) return 0xFFFD;
-    uint32_t cp = extra == 0 ? lead : lead & (0x3F >> extra);
-    for (; extra > 0; --extra) {
-        if ((*p & 0xC0) != 0x80) return 0xFFFD;
-        cp = (cp << 6) | (*p++ & 0x3F);
-    }
-    return cp > 0x10FFFF ? 0xFFFD : cp;
-}
 
 }  // namespace
 
@@ -130,17 +118,9 @@ void SdlMessages::Key(const SDL_KeyboardEvent& event, std::deque<Msg>& out) {
 }
 
 void SdlMessages::Text(const SDL_TextInputEvent& event, std::deque<Msg>& out) {
-    const auto* p = reinterpret_cast<const unsigned char*>(event.text);
-    while (*p) {
-        const uint32_t cp = NextCodePoint(p);
-        // One message per UTF-16 code unit, as the character arrives on Windows.
-        if (cp >= 0x10000) {
-            out.push_back({WM_CHAR, 0xD800 + ((cp - 0x10000) >> 10), 1, event.timestamp});
-            out.push_back({WM_CHAR, 0xDC00 + ((cp - 0x10000) & 0x3FF), 1, event.timestamp});
-        } else {
-            out.push_back({WM_CHAR, cp, 1, event.timestamp});
-        }
-    }
+    // One message per UTF-16 code unit, as a character beyond U+FFFF arrives on Windows.
+    for (const wchar_t unit : RV3WideFromStandardUTF8(event.text))
+        out.push_back({WM_CHAR, static_cast<uintptr_t>(static_cast<uint16_t>(unit)), 1, event.timestamp});
 }
 
 void SdlMessages::Button(const SDL_MouseButtonEvent& event, std::deque<Msg>& out) {

@@ -61,14 +61,14 @@ protected:
         if (pad >= 0) SDL_JoystickDetachVirtual(pad);
         system.reset();
     }
-    void AttachPad() {
+    void AttachPad(const char* name = "Test pad") {
         SDL_VirtualJoystickDesc desc{};
         desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
         desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
         desc.naxes = SDL_CONTROLLER_AXIS_MAX;
         desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
         desc.nhats = 1;
-        desc.name = "Test pad";
+        desc.name = name;
         pad = SDL_JoystickAttachVirtualEx(&desc);
         ASSERT_GE(pad, 0) << SDL_GetError();
     }
@@ -115,6 +115,16 @@ TEST_F(SdlInputTest, VirtualPadIsAControllerWithFullRangeHatsAndRestingTriggers)
     // Both triggers at rest: Z in the middle of its range, so no axis is held.
     EXPECT_EQ(z, 0);
     SDL_JoystickClose(joystick);
+}
+
+// SDL gives names in UTF-8; a byte-by-byte widening would turn "é" into two characters.
+TEST_F(SdlInputTest, PadNamesAreDecodedFromUTF8InTheListAndOnTheDevice) {
+    AttachPad("Man\xC3\xA9tte \xF0\x9F\x8E\xAE");
+    const std::wstring expected = {L'M', L'a', L'n', 0xE9, L't', L't', L'e', L' ', 0xD83C, 0xDFAE};
+    const std::vector<DeviceInstance> pads = system->EnumDevices(DI8DEVCLASS_GAMECTRL, DIEDFL_ATTACHEDONLY);
+    ASSERT_EQ(pads.size(), 1u);
+    EXPECT_EQ(pads[0].name, expected);
+    EXPECT_EQ(system->CreateDevice(pads[0].instance)->GetDeviceInfo().name, expected);
 }
 
 TEST_F(SdlInputTest, PushedKeyReachesTheKeyboardAndTheMessageSource) {
