@@ -115,12 +115,6 @@ uint64_t LevelBytes(const FormatInfo& info, uint32_t width, uint32_t height, uin
     return rowPitch * rows * depth;
 }
 
-// Refuses the file, saying why when the caller asked.
-HRESULT Refuse(std::string* why, std::string text) {
-    if (why) *why = std::move(text);
-    return D3DXERR_INVALIDDATA;
-}
-
 std::string SizeText(uint32_t width, uint32_t height, uint32_t depth) {
     return std::to_string(width) + "x" + std::to_string(height) + (depth > 1 ? "x" + std::to_string(depth) : "");
 }
@@ -139,24 +133,24 @@ bool LooksLikeDds(const uint8_t* data, std::size_t size) {
 
 HRESULT ReadDdsInfo(const uint8_t* data, std::size_t size, DdsInfo* info, std::string* why) {
     if (!data || !info) return D3DERR_INVALIDCALL;
-    if (!LooksLikeDds(data, size)) return Refuse(why, "the file does not begin with \"DDS \"");
+    if (!LooksLikeDds(data, size)) return RefuseImageFile(why, "the file does not begin with \"DDS \"");
     if (size < kHeaderBytes)
-        return Refuse(why, "the file holds " + std::to_string(size) + " bytes, less than a DDS header");
+        return RefuseImageFile(why, "the file holds " + std::to_string(size) + " bytes, less than a DDS header");
     if (Read32(data, kOffHeaderSize) != kHeaderSize || Read32(data, kOffPfSize) != kPixelFormatSize)
-        return Refuse(why, "the header does not give the sizes 124 and 32 of a DDS header and its pixel format");
+        return RefuseImageFile(why, "the header does not give the sizes 124 and 32 of a DDS header and its pixel format");
 
     DdsInfo out;
     out.format = PixelFormat(data);
     const FormatInfo* format = FindFormatInfo(out.format);
     if (out.format == D3DFMT_UNKNOWN || !format)
-        return Refuse(why, "the pixel format is not DXT1, DXT3, DXT5 or one of the uncompressed layouts read here");
+        return RefuseImageFile(why, "the pixel format is not DXT1, DXT3, DXT5 or one of the uncompressed layouts read here");
 
     out.width = Read32(data, kOffWidth);
     out.height = Read32(data, kOffHeight);
     const uint32_t caps2 = Read32(data, kOffCaps2);
     const bool cube = caps2 & kCaps2Cube;
     const bool volume = caps2 & kCaps2Volume;
-    if (cube && volume) return Refuse(why, "the file says it is both a cube map and a volume");
+    if (cube && volume) return RefuseImageFile(why, "the file says it is both a cube map and a volume");
     if (volume) {
         out.type = D3DRTYPE_VOLUMETEXTURE;
         out.depth = Read32(data, kOffDepth) ? Read32(data, kOffDepth) : 1;
@@ -164,31 +158,31 @@ HRESULT ReadDdsInfo(const uint8_t* data, std::size_t size, DdsInfo* info, std::s
         out.type = D3DRTYPE_CUBETEXTURE;
         out.faces = kCubeFaces;
         out.faceMask = (caps2 & kCaps2CubeFaces) / kCaps2FirstFace;
-        if (out.faceMask == 0) return Refuse(why, "the cube map holds no face");
+        if (out.faceMask == 0) return RefuseImageFile(why, "the cube map holds no face");
         if (out.width != out.height)
-            return Refuse(why, "the cube map's faces are " + SizeText(out.width, out.height, 1) + ", not square");
+            return RefuseImageFile(why, "the cube map's faces are " + SizeText(out.width, out.height, 1) + ", not square");
     }
     if (out.width == 0 || out.height == 0 || out.width > kMaxSide || out.height > kMaxSide || out.depth > kMaxSide)
-        return Refuse(why, "the size " + SizeText(out.width, out.height, out.depth) +
+        return RefuseImageFile(why, "the size " + SizeText(out.width, out.height, out.depth) +
                                " has a side of 0 or more than " + std::to_string(kMaxSide));
 
     const uint32_t levels = Read32(data, kOffMipCount);
     out.levels = levels ? levels : 1;
     const uint32_t fullChain = FullMipCount(out.width, out.height, out.depth);
     if (out.levels > fullChain)
-        return Refuse(why, std::to_string(out.levels) + " mip levels, more than the " + std::to_string(fullChain) +
+        return RefuseImageFile(why, std::to_string(out.levels) + " mip levels, more than the " + std::to_string(fullChain) +
                                " of a " + SizeText(out.width, out.height, out.depth) + " image");
 
     uint64_t faceBytes = 0;
     for (uint32_t level = 0; level < out.levels; ++level) {
         const uint64_t bytes = LevelBytes(*format, MipExtent(out.width, level), MipExtent(out.height, level),
                                           MipExtent(out.depth, level));
-        if (bytes > UINT32_MAX) return Refuse(why, "a level holds more than 4 GB");
+        if (bytes > UINT32_MAX) return RefuseImageFile(why, "a level holds more than 4 GB");
         faceBytes += bytes;
     }
     const uint64_t needed = faceBytes * CountBits(out.faceMask);
     if (needed > size - kHeaderBytes)
-        return Refuse(why, "the pixels end early: " + std::to_string(size - kHeaderBytes) + " bytes of the " +
+        return RefuseImageFile(why, "the pixels end early: " + std::to_string(size - kHeaderBytes) + " bytes of the " +
                                std::to_string(needed) + " that every level needs");
 
     *info = out;

@@ -49,6 +49,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "platform/gfx9/Gfx9Types.h"
 #include "platform/gfx9/MemResource.h"
@@ -66,6 +67,13 @@ struct DdsInfo {
     uint32_t faces = 1;     // 6 for a cube map
     uint32_t faceMask = 1;  // bit f set: face f is stored in the file
 };
+
+// Refuses an image file as D3DX does (D3DXERR_INVALIDDATA), saying why when
+// the caller asked.
+inline HRESULT RefuseImageFile(std::string* why, std::string text) {
+    if (why) *why = std::move(text);
+    return D3DXERR_INVALIDDATA;
+}
 
 // The magic a .dds file starts with.
 bool LooksLikeDds(const uint8_t* data, std::size_t size);

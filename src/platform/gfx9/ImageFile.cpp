@@ -65,16 +65,10 @@ bool TgaComplete(const uint8_t* data, std::size_t size) {
     return at <= size;
 }
 
-// Refuses the file, saying why when the caller asked.
-HRESULT Refuse(std::string* why, std::string text) {
-    if (why) *why = std::move(text);
-    return D3DXERR_INVALIDDATA;
-}
-
 // stb's own reason, which it keeps for the thread's last failure.
 HRESULT RefuseWithStbReason(std::string* why) {
     const char* reason = stbi_failure_reason();
-    return Refuse(why, std::string("the image library refuses it: ") + (reason ? reason : "no reason given"));
+    return RefuseImageFile(why, std::string("the image library refuses it: ") + (reason ? reason : "no reason given"));
 }
 
 HRESULT Identify(const uint8_t* data, std::size_t size, D3DXIMAGE_FILEFORMAT* format, std::string* why) {
@@ -85,8 +79,8 @@ HRESULT Identify(const uint8_t* data, std::size_t size, D3DXIMAGE_FILEFORMAT* fo
             return D3D_OK;
         }
     if (!PlausibleTga(data, size))
-        return Refuse(why, "the file is no DDS, PNG, BMP or JPG file and has no TGA header read here");
-    if (!TgaComplete(data, size)) return Refuse(why, "the TGA pixels end before the image does");
+        return RefuseImageFile(why, "the file is no DDS, PNG, BMP or JPG file and has no TGA header read here");
+    if (!TgaComplete(data, size)) return RefuseImageFile(why, "the TGA pixels end before the image does");
     *format = D3DXIFF_TGA;
     return D3D_OK;
 }
@@ -97,12 +91,12 @@ D3DXIMAGE_INFO FromDds(const DdsInfo& dds) {
 
 HRESULT ReadStbInfo(const uint8_t* data, std::size_t size, D3DXIMAGE_FILEFORMAT fileFormat, D3DXIMAGE_INFO* info,
                     std::string* why) {
-    if (size > INT_MAX) return Refuse(why, "the file is larger than 2 GB");
+    if (size > INT_MAX) return RefuseImageFile(why, "the file is larger than 2 GB");
     int width = 0, height = 0, channels = 0;
     if (!stbi_info_from_memory(data, static_cast<int>(size), &width, &height, &channels))
         return RefuseWithStbReason(why);
     if (width <= 0 || height <= 0 || channels < 1 || channels > 4)
-        return Refuse(why, "the header gives no size or channel count an image can have");
+        return RefuseImageFile(why, "the header gives no size or channel count an image can have");
     *info = D3DXIMAGE_INFO{static_cast<uint32_t>(width), static_cast<uint32_t>(height), 1, 1,
                            kChannelFormats[channels], D3DRTYPE_TEXTURE, fileFormat};
     return D3D_OK;
@@ -119,7 +113,7 @@ HRESULT DecodeStb(const uint8_t* data, std::size_t size, const D3DXIMAGE_INFO& i
         stbi_load_from_memory(data, static_cast<int>(size), &width, &height, &channels, 4));
     if (!rgba) return RefuseWithStbReason(why);
     if (static_cast<uint32_t>(width) != info.Width || static_cast<uint32_t>(height) != info.Height)
-        return Refuse(why, "the pixels decode to another size than the header gives");
+        return RefuseImageFile(why, "the pixels decode to another size than the header gives");
     ImageBgra bgra(info.Width, info.Height);
     const std::size_t pixels = static_cast<std::size_t>(info.Width) * info.Height;
     const stbi_uc* from = rgba.get();
