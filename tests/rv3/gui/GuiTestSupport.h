@@ -41,7 +41,7 @@ public:
         auto files = std::make_unique<RV3FileManager>(&GetStrings());
         files->Mount(std::make_unique<RV3Win32FileSystem>(ToWide(KESTRION_TEST_DATA_DIR "/gui")),
                      kRV3EntitiesFileSystemId);
-        files->Mount(std::make_unique<RV3Win32FileSystem>(ToWide(KESTRION_DATA_DIR)), RV3MakeId("DATA"));
+        files->Mount(std::make_unique<RV3Win32FileSystem>(ToWide(KESTRION_TEST_DATA_DIR "/../../data")), RV3MakeId("DATA"));
         AdoptFileManager(std::move(files));
         auto resources = std::make_unique<RV3ResourceManager>();
         resources->Init(this);
