@@ -64,6 +64,16 @@ public:
         Initialize();
     }
 
+    // Counts the pointer's draws.
+    void DrawCursor() override {
+        ++cursorDraws;
+        RV3App::DrawCursor();
+    }
+    // Puts the pointer at a pixel of the 1600 x 900 screen.
+    void PointAt(float x, float y) { GetCursorManager().SetPixelPosition(RV3Vector(x, y)); }
+
+    int cursorDraws = 0;
+
     RV3EntityManager& Entities() { return *m_entities; }
     RV3ShaderManager& Shaders() { return *m_shaders; }
     RV3RootWindow& Root() { return *GetRootWindow(); }
