@@ -1,11 +1,11 @@
 #include "GuiScene.h"
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <vector>
 
+#include "Offscreen.h"
+#include "platform/fs/FileSystem.h"
 #include "platform/gfx9/Gfx9.h"
 #include "platform/gfx9/Gfx9Ref.h"
 #include "platform/gfx9/ImagePixels.h"
@@ -29,56 +29,13 @@
 namespace gfxdemo {
 namespace {
 
-namespace fs = std::filesystem;
 using namespace gfx9;
 
 constexpr float kFrameMs = 16.0f;
 
-Ref<Device> MakeSceneDevice(Direct3D& d3d, unsigned width, unsigned height) {
-    D3DPRESENT_PARAMETERS params{};
-    params.BackBufferWidth = width;
-    params.BackBufferHeight = height;
-    params.BackBufferFormat = D3DFMT_A8R8G8B8;
-    params.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    params.Windowed = true;
-    params.EnableAutoDepthStencil = true;
-    params.AutoDepthStencilFormat = D3DFMT_D24S8;
-    Ref<Device> device;
-    if (FAILED(d3d.CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING,
-                                &params, device.Receive())))
-        return {};
-    return device;
-}
-
-std::unique_ptr<ImageBgra> ScreenPixels(Device& device) {
-    Ref<SwapChain> chain;
-    Ref<Surface> backBuffer;
-    if (FAILED(device.GetSwapChain(0, chain.Receive())) ||
-        FAILED(chain->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, backBuffer.Receive())))
-        return nullptr;
-    D3DSURFACE_DESC desc{};
-    backBuffer->GetDesc(&desc);
-    auto image = std::make_unique<ImageBgra>(desc.Width, desc.Height);
-    D3DLOCKED_RECT locked{};
-    if (FAILED(backBuffer->LockRect(&locked, nullptr, D3DLOCK_READONLY)) || !locked.pBits) return nullptr;
-    DecodePixels(desc.Format, static_cast<const uint8_t*>(locked.pBits), static_cast<uint32_t>(locked.Pitch),
-                 desc.Width, desc.Height, image->Data());
-    backBuffer->UnlockRect();
-    return image;
-}
-
-// Written beside the target and renamed over it, so a reader never sees half a picture.
-bool ReplaceFile(const fs::path& path, const std::vector<uint8_t>& bytes) {
-    const fs::path temporary = path.string() + ".tmp";
-    {
-        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-        file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        if (!file.flush()) return false;
-    }
-    std::error_code error;
-    fs::rename(temporary, path, error);
-    if (error) fs::remove(temporary, error);
-    return !error;
+// A reader never sees half a picture: the bytes replace the file whole.
+bool WritePicture(const std::string& path, const std::vector<uint8_t>& bytes) {
+    return plat::fs::WriteFileReplacing(plat::fs::Current(), path, std::string(bytes.begin(), bytes.end()));
 }
 
 // The application of the picture; the managers it lends go after it.
@@ -110,7 +67,7 @@ int RenderScene(const SceneOptions& options) {
             std::fprintf(stderr, "gfxdemo: no OpenGL\n");
             return 1;
         }
-        Ref<Device> device = MakeSceneDevice(*scene.display.GetDirect3D(), options.width, options.height);
+        Ref<Device> device = MakeOffscreenDevice(*scene.display.GetDirect3D(), options.width, options.height);
         if (!device) {
             std::fprintf(stderr, "gfxdemo: no off-screen device\n");
             return 1;
@@ -156,8 +113,8 @@ int RenderScene(const SceneOptions& options) {
         root.Draw();
         app.SetRenderObjectsLocked(false);
         device->EndScene();
-        std::unique_ptr<ImageBgra> pixels = ScreenPixels(*device);
-        if (!pixels || !ReplaceFile(options.out, WritePng(*pixels, false))) {
+        std::unique_ptr<ImageBgra> pixels = BackBufferPixels(*device);
+        if (!pixels || !WritePicture(options.out, WritePng(*pixels, false))) {
             std::fprintf(stderr, "gfxdemo: cannot write %s\n", options.out.c_str());
             return 1;
         }

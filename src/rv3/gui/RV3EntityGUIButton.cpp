@@ -148,13 +148,7 @@ bool RV3EntityGUIButton::IsPointerOver() {
 
 int RV3EntityGUIButton::Draw() {
     RV3EntityMesh* mesh = GetStateMesh();
-    if (!IsVisible() || !mesh) return 1;
-    UpdateTransform(true);
-    mesh->SetWorldMatrix(&GetTransform()._11);
-    ApplyShaderParams();
-    RV3EntityGUIElement::Draw();
-    const RV3EntityGUIButtonType* type = GetButtonType();
-    mesh->DrawWithShader(type ? type->GetDrawShader() : nullptr, -1);
+    if (IsVisible() && mesh) DrawMesh(*mesh);
     return 1;
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "rv3/3d/RV3RenderHost.h"
+#include "rv3/3d/mesh/RV3EntityMesh.h"
 #include "rv3/3d/shader/RV3ShaderManager.h"
 #include "rv3/core/RV3Base.h"
 #include "rv3/core/RV3Exception.h"
@@ -72,6 +73,15 @@ int RV3EntityGUIElement::Draw() {
         shaders->SetVectorParam(kTintParam, tint);
     }
     return 1;
+}
+
+void RV3EntityGUIElement::DrawMesh(RV3EntityMesh& mesh) {
+    UpdateTransform(true);
+    mesh.SetWorldMatrix(&GetTransform()._11);
+    ApplyShaderParams();
+    RV3EntityGUIElement::Draw();
+    const RV3EntityGUIElementType* type = GetElementType();
+    mesh.DrawWithShader(type ? type->GetDrawShader() : nullptr, -1);
 }
 
 void RV3EntityGUIElement::ApplyShaderParams() {

@@ -10,6 +10,7 @@
 #include "rv3/gui/RV3EntityGUIWindow.h"
 
 class RV3EntityGUIElementType;
+class RV3EntityMesh;
 class RV3ShaderManager;
 
 class RV3EntityGUIElement : public RV3EntityGUIWindow {
@@ -42,6 +43,9 @@ protected:
     RV3ShaderManager* GetShaderManager() const;
     // The type's parameters then this widget's into the shader manager's globals.
     void ApplyShaderParams();
+    // Draws the widget's mesh over the window: the parameters, "Alpha" and
+    // "Tint", then every pass of the type's shader (or the shared one).
+    void DrawMesh(RV3EntityMesh& mesh);
 
 private:
     void ApplyFade(float frameMs);

@@ -51,13 +51,7 @@ void RV3EntityGUISprite::Think(float frameMs) {
 }
 
 int RV3EntityGUISprite::Draw() {
-    if (!IsVisible() || !m_mesh || !(GetAlpha() > 0.0f)) return 1;
-    UpdateTransform(true);
-    m_mesh->SetWorldMatrix(&GetTransform()._11);
-    ApplyShaderParams();
-    RV3EntityGUIElement::Draw();
-    const RV3EntityGUISpriteType* type = GetSpriteType();
-    m_mesh->DrawWithShader(type ? type->GetDrawShader() : nullptr, -1);
+    if (IsVisible() && m_mesh && GetAlpha() > 0.0f) DrawMesh(*m_mesh);
     return 1;
 }
 
