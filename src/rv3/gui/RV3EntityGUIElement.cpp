@@ -25,6 +25,7 @@ RV3EntityGUIElementType* RV3EntityGUIElement::GetElementType() const {
 }
 
 RV3ShaderManager* RV3EntityGUIElement::GetShaderManager() const {
+    if (const RV3EntityGUIElementType* type = GetElementType()) return type->GetShaderManager();
     RV3RenderHost* render = RenderHostOf(GetEntityHost());
     return render ? render->GetShaderManager() : nullptr;
 }

@@ -4,8 +4,17 @@
 #include "rv3/3d/shader/RV3ShaderManager.h"
 #include "rv3/entities/RV3ConfigNode.h"
 
+namespace {
+
+RV3ShaderManager* ShaderManagerOf(RV3EntityHost* app) {
+    RV3RenderHost* render = RenderHostOf(app);
+    return render ? render->GetShaderManager() : nullptr;
+}
+
+}  // namespace
+
 RV3EntityGUIElementType::RV3EntityGUIElementType(RV3EntityHost* app, RV3ConfigNode* definition)
-    : RV3EntityGUIWindowType(app, definition) {
+    : RV3EntityGUIWindowType(app, definition), m_shaderManager(ShaderManagerOf(app)) {
     if (definition) {
         ReadDefinition(*definition);
         definition->Rewind();
@@ -50,9 +59,4 @@ int RV3EntityGUIElementType::FlushResources() {
 
 bool RV3EntityGUIElementType::IsA(uint32_t classId) const {
     return classId == kRV3ClassGUIE || RV3EntityGUIWindowType::IsA(classId);
-}
-
-RV3ShaderManager* RV3EntityGUIElementType::GetShaderManager() const {
-    RV3RenderHost* render = RenderHostOf(m_app);
-    return render ? render->GetShaderManager() : nullptr;
 }

@@ -52,11 +52,13 @@ public:
     RV3ShaderParamList& GetShaderParams() { return m_shaderParams; }
     bool IsTintDisabled() const { return m_tintDisabled; }
     // The owner's shader manager, or null when the owner draws nothing.
-    RV3ShaderManager* GetShaderManager() const;
+    RV3ShaderManager* GetShaderManager() const { return m_shaderManager; }
 
 private:
     void ReadDefinition(RV3ConfigNode& definition);
 
+    // Kept from construction: owners may let go of the application before the entity manager flushes its types.
+    RV3ShaderManager*  m_shaderManager = nullptr;
     RV3Shader*         m_shader = nullptr;         // owned by the shader manager
     RV3Shader*         m_defaultShader = nullptr;  // owned by the shader manager
     RV3ShaderParamList m_shaderParams;
