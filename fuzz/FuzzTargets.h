@@ -34,6 +34,8 @@ int FuzzConfigLegacy(const uint8_t* data, std::size_t size);
 int FuzzEntityFile(const uint8_t* data, std::size_t size);
 // Window definitions: a window of each type laid out, animated through a few frames, its variables read and written.
 int FuzzWindowFile(const uint8_t* data, std::size_t size);
+// Scene definitions: a scene and a dialog of each type opened, thought, drawn, clicked, resized and filled.
+int FuzzSceneFile(const uint8_t* data, std::size_t size);
 // Mesh definitions: their types loaded and cached into the shared buffers, an entity of each.
 int FuzzMeshFile(const uint8_t* data, std::size_t size);
 // An image file (DDS, TGA, PNG) as texture, cube, volume and surface.

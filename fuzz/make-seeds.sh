@@ -31,6 +31,11 @@ for f in tests/data/entities/*.xnt tests/data/entities/*.ent tests/data/xnt/samp
     seed entity_file "$f"
 done
 for f in tests/data/gui/*.xnt tests/data/entities/gui.xnt tests/data/entities/vars.xnt; do seed window_file "$f"; done
+# Scenes with the window, element and button types they name, in one file each; and the demo scene.
+cat tests/data/gui/windowtypes.xnt tests/data/gui/elements.xnt tests/data/gui/scenes.xnt > "$made/scenes.xnt"
+seed scene_file "$made/scenes.xnt"
+cat tests/data/gui/elements.xnt tests/data/gui/guidemo.xnt > "$made/guidemo.xnt"
+seed scene_file "$made/guidemo.xnt"
 for f in tests/data/meshes/*.xnt tests/data/loft/wall.xnt; do seed mesh_file "$f"; done
 for f in tests/data/shaders/*.shd; do seed shader_file "$f"; done
 seed shader_file "data/resources/shaders/Terrain Blend Bump.shd" terrain_blend_bump.shd

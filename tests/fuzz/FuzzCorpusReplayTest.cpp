@@ -31,6 +31,7 @@ const Target kTargets[] = {
     {"config_legacy", FuzzConfigLegacy},
     {"entity_file", FuzzEntityFile},
     {"window_file", FuzzWindowFile},
+    {"scene_file", FuzzSceneFile},
     {"mesh_file", FuzzMeshFile},
     {"image_file", FuzzImageFile},
     {"avi_texture", FuzzAVITexture},

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "DdsFileWriter.h"
+#include "Offscreen.h"
 #include "TerrainMapFile.h"
 #include "platform/gfx9/Gfx9.h"
 #include "platform/gfx9/Gfx9Ref.h"
@@ -100,39 +101,6 @@ struct ScratchFolder {
         if (!path.empty()) fs::remove_all(path, ignored);
     }
 };
-
-Ref<Device> MakeOffscreenDevice(Direct3D& d3d, unsigned width, unsigned height) {
-    D3DPRESENT_PARAMETERS params{};
-    params.BackBufferWidth = width;
-    params.BackBufferHeight = height;
-    params.BackBufferFormat = D3DFMT_A8R8G8B8;
-    params.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    params.Windowed = true;
-    params.EnableAutoDepthStencil = true;
-    params.AutoDepthStencilFormat = D3DFMT_D24S8;
-    Ref<Device> device;
-    if (FAILED(d3d.CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING,
-                                &params, device.Receive())))
-        return {};
-    return device;
-}
-
-std::unique_ptr<ImageBgra> BackBufferPixels(Device& device) {
-    Ref<SwapChain> chain;
-    Ref<Surface> backBuffer;
-    if (FAILED(device.GetSwapChain(0, chain.Receive())) ||
-        FAILED(chain->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, backBuffer.Receive())))
-        return nullptr;
-    D3DSURFACE_DESC desc{};
-    backBuffer->GetDesc(&desc);
-    auto image = std::make_unique<ImageBgra>(desc.Width, desc.Height);
-    D3DLOCKED_RECT locked{};
-    if (FAILED(backBuffer->LockRect(&locked, nullptr, D3DLOCK_READONLY)) || !locked.pBits) return nullptr;
-    DecodePixels(desc.Format, static_cast<const uint8_t*>(locked.pBits), static_cast<uint32_t>(locked.Pitch),
-                 desc.Width, desc.Height, image->Data());
-    backBuffer->UnlockRect();
-    return image;
-}
 
 // Everything the engine reaches through the application; members go in
 // reverse order, so the engine (and its patches) before their types, and the
