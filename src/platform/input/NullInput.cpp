@@ -110,7 +110,8 @@ GUID NullInputSystem::AddMouse(uint32_t buttons) {
     return Add(DI8DEVTYPE_MOUSE, L"Mouse", std::move(objects), 0, 0);
 }
 
-GUID NullInputSystem::AddJoystick(uint32_t axes, uint32_t hats, uint32_t buttons, int32_t minimum, int32_t maximum) {
+GUID NullInputSystem::AddJoystick(uint32_t axes, uint32_t hats, uint32_t buttons, int32_t minimum, int32_t maximum,
+                                  std::wstring name) {
     static constexpr const GUID* kAxisTypes[] = {&GUID_XAxis, &GUID_YAxis, &GUID_ZAxis, &GUID_RxAxis, &GUID_RyAxis, &GUID_RzAxis};
     static constexpr const wchar_t* kAxisNames[] = {L"X Axis", L"Y Axis", L"Z Axis", L"X Rotation", L"Y Rotation", L"Z Rotation"};
     std::vector<DeviceObject> objects;
@@ -121,7 +122,7 @@ GUID NullInputSystem::AddJoystick(uint32_t axes, uint32_t hats, uint32_t buttons
         objects.push_back(Object(GUID_POV, DIDFT_POV, n, n * 4, L"Hat " + std::to_wstring(i)));
     for (uint32_t i = 0; i < buttons; ++i, ++n)
         objects.push_back(Object(GUID_Button, DIDFT_PSHBUTTON, n, 0x30 + i, L"Button " + std::to_wstring(i)));
-    return Add(DI8DEVTYPE_GAMEPAD, L"Joystick", std::move(objects), minimum, maximum);
+    return Add(DI8DEVTYPE_GAMEPAD, std::move(name), std::move(objects), minimum, maximum);
 }
 
 NullInputSystem::Record* NullInputSystem::Find(const GUID& instance) const {
