@@ -2,10 +2,14 @@
 // SDL window, draws a turning colour triangle over a shaded background
 // through the fixed-function path of the GL backend, presents a number of
 // frames and writes what the window shows as a PNG. With --headless it
-// draws a map's terrain through the engine off-screen instead.
+// draws through the engine off-screen instead: a map's terrain, or an
+// interface scene of the project's entity files and those of --entities,
+// with the pointer at a screen pixel, after N frames.
 //
 //   gfxdemo [--strings FOLDER] --window [--frames N] [--out demo.png]
 //   gfxdemo [--strings FOLDER] --headless --map FILE [--out terrain.png] [--size WxH] [--data DIR]
+//   gfxdemo [--strings FOLDER] --headless --scene TYPE [--entities DIR] [--cursor X Y] [--frames N]
+//           [--out scene.png] [--size WxH] [--data DIR]
 //
 // Error texts come from the string tables the build makes, or from FOLDER.
 
@@ -17,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "GuiScene.h"
 #include "TerrainScene.h"
 #include "ToolStrings.h"
 #include "platform/SanitizerDefaults.h"
@@ -35,8 +40,10 @@ struct Options {
     bool                    window = false;
     bool                    headless = false;
     int                     frames = 60;
+    bool                    framesGiven = false;
     std::string             out;
     gfxdemo::TerrainOptions terrain;
+    gfxdemo::SceneOptions   scene;
 };
 
 struct ScreenVertex {
@@ -49,7 +56,9 @@ int Usage() {
     std::fprintf(stderr,
                  "usage: gfxdemo [--strings FOLDER] --window [--frames N] [--out file.png]\n"
                  "       gfxdemo [--strings FOLDER] --headless --map FILE [--out file.png] [--size WxH]\n"
-                 "               [--data DIR]\n");
+                 "               [--data DIR]\n"
+                 "       gfxdemo [--strings FOLDER] --headless --scene TYPE [--entities DIR] [--cursor X Y]\n"
+                 "               [--frames N] [--out file.png] [--size WxH] [--data DIR]\n");
     return 2;
 }
 
@@ -70,8 +79,19 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options) {
                 options.terrain.width == 0 || options.terrain.height == 0 || options.terrain.width > 4096 ||
                 options.terrain.height > 4096)
                 return false;
+        } else if (arg == "--scene" && hasValue) {
+            options.scene.type = args[++i];
+        } else if (arg == "--entities" && hasValue) {
+            options.scene.entitiesDir = args[++i];
+        } else if (arg == "--cursor" && i + 2 < args.size()) {
+            char* end = nullptr;
+            options.scene.cursorX = std::strtof(args[++i].c_str(), &end);
+            if (*end != '\0') return false;
+            options.scene.cursorY = std::strtof(args[++i].c_str(), &end);
+            if (*end != '\0') return false;
         } else if (arg == "--frames" && hasValue) {
             options.frames = std::atoi(args[++i].c_str());
+            options.framesGiven = true;
             if (options.frames <= 0) return false;
         } else if (arg == "--out" && hasValue) {
             options.out = args[++i];
@@ -79,7 +99,8 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options) {
             return false;
         }
     }
-    if (options.headless) return !options.window && !options.terrain.map.empty();
+    if (options.headless)
+        return !options.window && (options.terrain.map.empty() != options.scene.type.empty());
     return options.window;
 }
 
@@ -181,6 +202,15 @@ int Run(std::vector<std::string> args) {
     toolsupport::LoadStringTables(args);
     Options options;
     if (!ParseOptions(args, options)) return Usage();
+    if (options.headless && !options.scene.type.empty()) {
+        gfxdemo::SceneOptions& scene = options.scene;
+        if (!options.out.empty()) scene.out = options.out;
+        if (options.framesGiven) scene.frames = options.frames;
+        scene.dataDir = options.terrain.dataDir.empty() ? std::string(KESTRION_DATA_DIR) : options.terrain.dataDir;
+        scene.width = options.terrain.width;
+        scene.height = options.terrain.height;
+        return gfxdemo::RenderScene(scene);
+    }
     if (options.headless) {
         if (!options.out.empty()) options.terrain.out = options.out;
         if (options.terrain.dataDir.empty()) options.terrain.dataDir = KESTRION_DATA_DIR;

@@ -272,6 +272,37 @@ void RV3App::CreateScript(const std::wstring& text, const std::wstring& name) {
     m_scriptManager.CreateScript(text, name);
 }
 
+namespace {
+
+// A window's binding, held for it by the input manager's handle.
+class AppBindingRegistration : public RV3GUIBindingRegistration {
+public:
+    RV3InputCallbackHandle handle;
+};
+
+}  // namespace
+
+void RV3App::RegisterBinding(std::unique_ptr<RV3GUIBindingRegistration>& slot, const std::wstring& name,
+                             const RV3GUIBindingHandlers& handlers) {
+    if (!slot) slot = std::make_unique<AppBindingRegistration>();
+    auto& registration = static_cast<AppBindingRegistration&>(*slot);
+    RV3InputCallbackSpec spec(handlers.owner);
+    spec.cursorDriven = handlers.cursorDriven;
+    if (handlers.press)
+        spec.SetHandler1([press = handlers.press](const RV3InputCallbackBinding&, RV3InputCallbackSpec&) { return press(); });
+    if (handlers.release)
+        spec.SetHandler2(
+            [release = handlers.release](const RV3InputCallbackBinding&, RV3InputCallbackSpec&) { release(); });
+    if (handlers.accepts)
+        spec.SetHandler4([accepts = handlers.accepts](const RV3InputCallbackBinding&, RV3InputCallbackSpec&,
+                                                      RV3WindowIteratorPhase phase) {
+            return accepts(static_cast<int32_t>(phase));
+        });
+    registration.handle.Register(&m_inputManager, name, spec);
+}
+
+RV3Camera* RV3App::GetGameCamera() const { return m_game ? m_game->GetCamera() : nullptr; }
+
 void RV3App::SetRootWindow(std::unique_ptr<RV3RootWindow> root) { m_rootWindow = std::move(root); }
 
 RV3EntityManager* RV3App::FullEntityManager() const { return dynamic_cast<RV3EntityManager*>(m_entityManager); }

@@ -103,6 +103,13 @@ public:
     RV3ScriptManager& GetScriptManager() { return m_scriptManager; }
     // Starts a script through the script manager (windows schedule them).
     void CreateScript(const std::wstring& text, const std::wstring& name) override;
+    // Windows' bindings go to the input manager, the pointer is the cursor manager's.
+    void RegisterBinding(std::unique_ptr<RV3GUIBindingRegistration>& slot, const std::wstring& name,
+                         const RV3GUIBindingHandlers& handlers) override;
+    RV3Vector GetCursorClipPosition() const override { return m_cursorManager.GetClipPosition(); }
+    void DrawCursor() override { m_cursorManager.Draw(); }
+    bool IsInterfaceHidden() const override { return m_hideInterface != 0; }
+    RV3Camera* GetGameCamera() const override;
     // Title, company, language and short title; the file manager reads them.
     RV3AppStrings& GetStrings() { return m_strings; }
     RV3Timer& GetFrameTimer() { return m_frameTimer; }

@@ -223,6 +223,15 @@ public:
     float GetAlpha() const { return m_colour[3]; }
     float GetShade() const { return m_shade; }
     void SetAlpha(float alpha) { m_colour[3] = alpha; }
+    // Red, green, blue and alpha, each a factor on what the parent shows.
+    const float* GetColour() const { return m_colour; }
+    void SetColour(float red, float green, float blue) {
+        m_colour[0] = red;
+        m_colour[1] = green;
+        m_colour[2] = blue;
+    }
+    // A brightness factor on what the parent shows.
+    void SetShade(float shade) { m_shade = shade; }
     bool IsPlaying() const { return m_playing; }
     float GetAnimationTime() const { return m_animationTime; }
 

@@ -5,10 +5,14 @@
 // clock. The application frame implements it, so windows never reach up to
 // the frame or to the script engine.
 
+#include <memory>
 #include <string>
 
 #include "rv3/3d/RV3RenderHost.h"
+#include "rv3/core/RV3Vector.h"
+#include "rv3/gui/RV3GUIBinding.h"
 
+class RV3Camera;
 class RV3RootWindow;
 
 class RV3GUIHost : public RV3RenderHost {
@@ -17,6 +21,20 @@ public:
     virtual RV3RootWindow* GetRootWindow() const = 0;
     // Hands script text to the script manager, which starts it under the name from its next update on.
     virtual void CreateScript(const std::wstring& text, const std::wstring& name) = 0;
+    // A host without input, pointer, interface switch or game (a tool, a
+    // test of the tree) answers these as an empty screen would.
+    // Registers the handlers on the named input binding through the slot
+    // (made on first use), replacing what the slot held unless it holds the same.
+    virtual void RegisterBinding(std::unique_ptr<RV3GUIBindingRegistration>& /*slot*/, const std::wstring& /*name*/,
+                                 const RV3GUIBindingHandlers& /*handlers*/) {}
+    // The pointer's position in clip coordinates (-1..1, y up).
+    virtual RV3Vector GetCursorClipPosition() const { return RV3Vector(0.0f, 0.0f); }
+    // Draws the pointer on top of the interface.
+    virtual void DrawCursor() {}
+    // Whether the user has hidden the interface (scenes then draw only their screen part).
+    virtual bool IsInterfaceHidden() const { return false; }
+    // The game's camera, whose aspect follows the screen; null without a game.
+    virtual RV3Camera* GetGameCamera() const { return nullptr; }
 
 protected:
     ~RV3GUIHost() = default;

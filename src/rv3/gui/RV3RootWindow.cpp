@@ -2,8 +2,11 @@
 
 #include <memory>
 
+#include "rv3/3d/RV3Camera.h"
 #include "rv3/3d/RV3RenderHost.h"
+#include "rv3/3d/shader/RV3ShaderManager.h"
 #include "rv3/gui/RV3EntityGUIWindowType.h"
+#include "rv3/gui/RV3GUIHost.h"
 #include "rv3/resources/RV3ScreenResource.h"
 
 namespace {
@@ -20,17 +23,41 @@ RV3EntityBaseType& RootTypeForNewWindow(RV3RenderHost& app) {
 }  // namespace
 
 RV3RootWindow::RV3RootWindow(RV3RenderHost& app) : RV3EntityGUIWindow(&RootTypeForNewWindow(app)), m_app(app) {
-    const RV3ScreenResource* screen = GetScreenResource();
-    // Without a screen a square one stands in, so aspect ratios stay finite.
-    if (screen && screen->GetHeight() > 0)
-        SetSize(static_cast<float>(screen->GetWidth()) / static_cast<float>(screen->GetHeight()), 1.0f);
-    else
-        SetSize(1.0f, 1.0f);
+    SetSize(ScreenAspect(), 1.0f);
     SetPos(0.0f, 0.0f);
     Init();
 }
 
-int RV3RootWindow::Draw() { return 1; }
+float RV3RootWindow::ScreenAspect() {
+    const RV3ScreenResource* screen = GetScreenResource();
+    // Without a screen a square one stands in, so aspect ratios stay finite.
+    if (!screen || screen->GetHeight() == 0) return 1.0f;
+    return static_cast<float>(screen->GetWidth()) / static_cast<float>(screen->GetHeight());
+}
+
+int RV3RootWindow::Draw() {
+    RV3ShaderManager* shaders = m_app.GetShaderManager();
+    for (const auto& child : GetChildren()) {
+        if (shaders) SetIdentityMatrices(*shaders, true);
+        child->Draw();
+    }
+    return 1;
+}
+
+void RV3RootWindow::SetIdentityMatrices(RV3ShaderManager& shaders, bool withView) {
+    static constexpr float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    if (withView) shaders.SetMatrixParam(kViewParam, kIdentity);
+    shaders.SetMatrixParam(kProjParam, kIdentity);
+    shaders.SetMatrixParam(kViewProjParam, kIdentity);
+}
+
+void RV3RootWindow::RecomputeLayout() {
+    SetSize(ScreenAspect(), 1.0f);
+    SetPos(0.0f, 0.0f);
+    RV3EntityGUIWindow::RecomputeLayout();
+    RV3GUIHost* host = GetHost();
+    if (RV3Camera* camera = host ? host->GetGameCamera() : nullptr) camera->SetAspectRatio(GetWidth() / GetHeight());
+}
 
 RV3ScreenResource* RV3RootWindow::GetScreenResource() {
     return m_app.GetPrimaryScreen();

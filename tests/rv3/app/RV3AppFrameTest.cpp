@@ -32,6 +32,8 @@ class MarkingSprite : public RV3EntityGUISprite {
 public:
     using RV3EntityGUISprite::RV3EntityGUISprite;
     ~MarkingSprite() override { apptest::NoteTeardown("cursor sprite"); }
+    // It has no mesh, which a sprite's own Think refuses: it thinks as a window.
+    void Think(float frameMs) override { RV3EntityGUIWindow::Think(frameMs); }
     int Draw() override {
         Mark("cursor Draw");
         return 1;

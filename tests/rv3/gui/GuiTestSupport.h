@@ -1,9 +1,10 @@
 #pragma once
 // An application on a 1600 x 900 null screen for the window tests: display,
-// expression and entity managers with the engine's classes, the root window
-// (1.7777778 x 1 interface units) and the window types of
-// tests/data/gui/windowtypes.xnt. Windows made here count as instances of
-// their type, as the entity manager's would.
+// resource and shader managers (the project's data/ mounted, for the shared
+// interface shader), expression and entity managers with the engine's
+// classes, the root window (1.7777778 x 1 interface units) and the window
+// types of tests/data/gui. Windows made here count as instances of their
+// type, as the entity manager's would.
 
 #include <memory>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "platform/gfx9/null/NullBackend.h"
 #include "platform/gfx9/null/NullDevice.h"
+#include "rv3/3d/shader/RV3ShaderManager.h"
 #include "rv3/app/RV3App.h"
 #include "rv3/app/RV3Display.h"
 #include "rv3/core/RV3StringUtils.h"
@@ -23,6 +25,7 @@
 #include "rv3/gui/RV3EntityGUIWindow.h"
 #include "rv3/gui/RV3EntityGUIWindowType.h"
 #include "rv3/gui/RV3RootWindow.h"
+#include "rv3/resources/RV3ResourceManager.h"
 #include "rv3/types/RV3ExpressionManager.h"
 #include "rv3/win32/RV3Win32FileSystem.h"
 
@@ -32,12 +35,24 @@ class GuiTestApp : public RV3App {
 public:
     GuiTestApp() {
         auto display = std::make_unique<RV3Display>(this);
+        display->Init();
         display->AttachDevice(gfx9::null::CreateTestDevice(1600, 900));
         AdoptDisplay(std::move(display));
         auto files = std::make_unique<RV3FileManager>(&GetStrings());
         files->Mount(std::make_unique<RV3Win32FileSystem>(ToWide(KESTRION_TEST_DATA_DIR "/gui")),
                      kRV3EntitiesFileSystemId);
+        files->Mount(std::make_unique<RV3Win32FileSystem>(ToWide(KESTRION_TEST_DATA_DIR "/../../data")), RV3MakeId("DATA"));
         AdoptFileManager(std::move(files));
+        auto resources = std::make_unique<RV3ResourceManager>();
+        resources->Init(this);
+        resources->CreateSharedVBForFVF(258, 256);
+        AdoptResourceManager(std::move(resources));
+        auto shaders = std::make_unique<RV3ShaderManager>();
+        m_shaders = shaders.get();
+        AdoptShaderManager(std::move(shaders));
+        m_shaders->Init(this);
+        m_shaders->SetPixelShaderVersion(3, 0);
+        m_shaders->SetVertexShaderVersion(3, 0);
         auto expressions = std::make_unique<RV3ExpressionManager>();
         expressions->Initialize(this);
         AdoptExpressionManager(std::move(expressions));
@@ -49,13 +64,40 @@ public:
         Initialize();
     }
 
+    // Counts the pointer's draws.
+    void DrawCursor() override {
+        ++cursorDraws;
+        RV3App::DrawCursor();
+    }
+    // Puts the pointer at a pixel of the 1600 x 900 screen.
+    void PointAt(float x, float y) { GetCursorManager().SetPixelPosition(RV3Vector(x, y)); }
+
+    int cursorDraws = 0;
+
     RV3EntityManager& Entities() { return *m_entities; }
+    RV3ShaderManager& Shaders() { return *m_shaders; }
     RV3RootWindow& Root() { return *GetRootWindow(); }
     gfx9::null::NullDevice& Device() { return *gfx9::null::AsNullDevice(GetDevice()); }
 
     // Reads tests/data/gui/windowtypes.xnt into the entity manager.
-    void LoadWindowTypes() {
-        m_entities->LoadEntityFile(RV3FileReference(std::string("windowtypes.xnt"), kRV3EntitiesFileSystemId));
+    void LoadWindowTypes() { LoadTypes("windowtypes.xnt"); }
+    // Reads an entity file of tests/data/gui into the entity manager.
+    void LoadTypes(const std::string& fileName) {
+        m_entities->LoadEntityFile(RV3FileReference(fileName, kRV3EntitiesFileSystemId));
+    }
+    // A new window of the class and type, as a T (null when it is none).
+    template <class T>
+    std::unique_ptr<T> Make(const std::string& className, const std::string& typeName) {
+        std::unique_ptr<RV3EntityBase> made = m_entities->CreateEntity(className, typeName, kRV3ClassUNKN);
+        T* cast = dynamic_cast<T*>(made.get());
+        if (cast) (void)made.release();
+        return std::unique_ptr<T>(cast);
+    }
+    // The four floats of a built-in or registered vector parameter of the shader manager.
+    std::vector<float> VectorParam(int32_t index) {
+        float* values = nullptr;
+        m_shaders->EditVectorParam(index, values);
+        return values ? std::vector<float>(values, values + 4) : std::vector<float>();
     }
 
     // A new window of the "guiwindow" type of that name (loaded or defined in code).
@@ -79,6 +121,7 @@ public:
 
 private:
     RV3EntityManager* m_entities = nullptr;
+    RV3ShaderManager* m_shaders = nullptr;
 };
 
 // Notes "delete NAME" once the whole window it is a base of is destroyed:

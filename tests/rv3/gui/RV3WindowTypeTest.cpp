@@ -7,6 +7,7 @@
 
 #include "GuiTestSupport.h"
 #include "rv3/core/RV3Exception.h"
+#include "rv3/resources/RV3ScreenResource.h"
 #include "rv3/types/RV3ValueKind.h"
 
 using testing::Each;
@@ -73,7 +74,7 @@ TEST_F(window_types, RecomputeLayoutCarriesANewRootSizeDownTheTree) {
     RV3EntityGUIWindow* half = AddWindow(*inner, "half");
     EXPECT_FLOAT_EQ(inner->GetWidth(), 1.7777778f);
 
-    app.Root().SetSize(1.25f, 1.0f);
+    app.GetPrimaryScreen()->SetSize(1000, 800);
     EXPECT_FLOAT_EQ(inner->GetWidth(), 1.7777778f) << "set sizes stay until the layout is recomputed";
     app.Root().RecomputeLayout();
     for (RV3EntityGUIWindow* window : {outer, inner}) {

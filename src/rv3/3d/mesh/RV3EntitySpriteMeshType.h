@@ -65,6 +65,11 @@ public:
 
     // The quad's centre; the chunk keeps the old quad until the next flush and caching.
     void SetQuadOffset(float x, float y);
+    // The texture's size in pixels, for types made in code.
+    void SetTextureSize(float width, float height) {
+        m_textureWidth = width;
+        m_textureHeight = height;
+    }
 
     uint32_t GetVertexFormat() const { return m_vertexFormat; }
     RV3SharedVBChunk* GetVertexChunk() const { return m_vertexChunk; }

@@ -1,0 +1,174 @@
+#include "GuiScene.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <vector>
+
+#include "platform/gfx9/Gfx9.h"
+#include "platform/gfx9/Gfx9Ref.h"
+#include "platform/gfx9/ImagePixels.h"
+#include "platform/gfx9/PngWriter.h"
+#include "platform/gfx9/gl/GlBackend.h"
+#include "rv3/3d/shader/RV3ShaderManager.h"
+#include "rv3/app/RV3App.h"
+#include "rv3/app/RV3Display.h"
+#include "rv3/core/RV3Base.h"
+#include "rv3/core/RV3Exception.h"
+#include "rv3/core/RV3StringUtils.h"
+#include "rv3/entities/RV3EntityFiles.h"
+#include "rv3/entities/RV3EntityManager.h"
+#include "rv3/files/RV3FileManager.h"
+#include "rv3/gui/RV3EntityGUIScene.h"
+#include "rv3/gui/RV3RootWindow.h"
+#include "rv3/resources/RV3ResourceManager.h"
+#include "rv3/types/RV3ExpressionManager.h"
+#include "rv3/win32/RV3Win32FileSystem.h"
+
+namespace gfxdemo {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace gfx9;
+
+constexpr float kFrameMs = 16.0f;
+
+Ref<Device> MakeSceneDevice(Direct3D& d3d, unsigned width, unsigned height) {
+    D3DPRESENT_PARAMETERS params{};
+    params.BackBufferWidth = width;
+    params.BackBufferHeight = height;
+    params.BackBufferFormat = D3DFMT_A8R8G8B8;
+    params.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    params.Windowed = true;
+    params.EnableAutoDepthStencil = true;
+    params.AutoDepthStencilFormat = D3DFMT_D24S8;
+    Ref<Device> device;
+    if (FAILED(d3d.CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING,
+                                &params, device.Receive())))
+        return {};
+    return device;
+}
+
+std::unique_ptr<ImageBgra> ScreenPixels(Device& device) {
+    Ref<SwapChain> chain;
+    Ref<Surface> backBuffer;
+    if (FAILED(device.GetSwapChain(0, chain.Receive())) ||
+        FAILED(chain->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, backBuffer.Receive())))
+        return nullptr;
+    D3DSURFACE_DESC desc{};
+    backBuffer->GetDesc(&desc);
+    auto image = std::make_unique<ImageBgra>(desc.Width, desc.Height);
+    D3DLOCKED_RECT locked{};
+    if (FAILED(backBuffer->LockRect(&locked, nullptr, D3DLOCK_READONLY)) || !locked.pBits) return nullptr;
+    DecodePixels(desc.Format, static_cast<const uint8_t*>(locked.pBits), static_cast<uint32_t>(locked.Pitch),
+                 desc.Width, desc.Height, image->Data());
+    backBuffer->UnlockRect();
+    return image;
+}
+
+// Written beside the target and renamed over it, so a reader never sees half a picture.
+bool ReplaceFile(const fs::path& path, const std::vector<uint8_t>& bytes) {
+    const fs::path temporary = path.string() + ".tmp";
+    {
+        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+        file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        if (!file.flush()) return false;
+    }
+    std::error_code error;
+    fs::rename(temporary, path, error);
+    if (error) fs::remove(temporary, error);
+    return !error;
+}
+
+// The application of the picture; the managers it lends go after it.
+struct SceneApp {
+    RV3AppStrings    strings;
+    RV3FileManager   files{&strings};
+    RV3Display       display;
+    RV3ShaderManager shaders;
+    RV3App           app;
+
+    // The shader manager's globals hold textures: they go while the resources are there.
+    ~SceneApp() { shaders.Shutdown(); }
+};
+
+}  // namespace
+
+int RenderScene(const SceneOptions& options) {
+    SetBackend(Backend::Real);
+    gl::InstallBackend();
+
+    SceneApp scene;
+    RV3App& app = scene.app;
+    try {
+        scene.files.Initialize();
+        scene.files.Mount(std::make_unique<RV3Win32FileSystem>(ToWide(options.dataDir)), RV3MakeId("DFLT"));
+        if (!options.entitiesDir.empty())
+            scene.files.Mount(std::make_unique<RV3Win32FileSystem>(ToWide(options.entitiesDir)), RV3MakeId("DEMO"));
+        if (scene.display.Init() != 1 || !scene.display.GetDirect3D()) {
+            std::fprintf(stderr, "gfxdemo: no OpenGL\n");
+            return 1;
+        }
+        Ref<Device> device = MakeSceneDevice(*scene.display.GetDirect3D(), options.width, options.height);
+        if (!device) {
+            std::fprintf(stderr, "gfxdemo: no off-screen device\n");
+            return 1;
+        }
+        device->AddRef();  // the display takes over one reference
+        scene.display.AttachDevice(device.Get());
+        app.SetFileManager(&scene.files);
+        app.SetDisplay(&scene.display);
+        app.SetShaderManager(&scene.shaders);
+        auto resources = std::make_unique<RV3ResourceManager>();
+        resources->Init(&app);
+        resources->CreateSharedVBForFVF(258, 1024);
+        app.AdoptResourceManager(std::move(resources));
+        if (scene.shaders.Init(&app) != 1) {
+            std::fprintf(stderr, "gfxdemo: the shader manager did not start\n");
+            return 1;
+        }
+        scene.shaders.SetPixelShaderVersion(3, 0);
+        scene.shaders.SetVertexShaderVersion(3, 0);
+        auto expressions = std::make_unique<RV3ExpressionManager>();
+        expressions->Initialize(&app);
+        app.AdoptExpressionManager(std::move(expressions));
+        auto entities = std::make_unique<RV3EntityManager>();
+        entities->Init(&app);
+        RV3EntityManager& manager = *entities;
+        app.AdoptEntityManager(std::move(entities));
+        app.RegisterEntityClasses();
+        app.Initialize();
+        manager.LoadAllEntityTypes();
+
+        RV3RootWindow& root = *app.GetRootWindow();
+        RV3EntityGUIScene* opened = root.OpenScene(RV3EntityTypeKey{"guiscene", options.type});
+        if (!opened) {
+            std::fprintf(stderr, "gfxdemo: %s is no scene\n", options.type.c_str());
+            return 1;
+        }
+        app.GetCursorManager().SetPixelPosition(RV3Vector(options.cursorX, options.cursorY));
+        for (int frame = 0; frame < options.frames; ++frame) root.Think(kFrameMs);
+
+        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF202830, 1.0f, 0);
+        device->BeginScene();
+        app.SetRenderObjectsLocked(true);
+        root.Draw();
+        app.SetRenderObjectsLocked(false);
+        device->EndScene();
+        std::unique_ptr<ImageBgra> pixels = ScreenPixels(*device);
+        if (!pixels || !ReplaceFile(options.out, WritePng(*pixels, false))) {
+            std::fprintf(stderr, "gfxdemo: cannot write %s\n", options.out.c_str());
+            return 1;
+        }
+        std::printf("gfxdemo: scene %s with %zu elements, %d frames, %ux%u; wrote %s\n", options.type.c_str(),
+                    opened->GetChildren().size(), options.frames, options.width, options.height,
+                    options.out.c_str());
+    } catch (const RV3Exception& e) {
+        std::fprintf(stderr, "gfxdemo: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace gfxdemo
