@@ -56,6 +56,7 @@ public:
             gfx9::null::SetCaps(gfx9::D3DDEVTYPE_HAL, caps);
         }
         auto display = std::make_unique<RV3Display>(this);
+        display->Init();  // the Direct3D object, whose capabilities the shader manager keeps
         display->AttachDevice(gfx9::null::CreateTestDevice(640, 480));
         AdoptDisplay(std::move(display));
         auto files = std::make_unique<RV3FileManager>(&GetStrings());
