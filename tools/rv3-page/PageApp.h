@@ -47,6 +47,7 @@ public:
         AdoptResourceManager(std::move(resources));
         auto entities = std::make_unique<RV3EntityManager>();
         entities->Init(this);
+        m_entities = entities.get();
         AdoptEntityManager(std::move(entities));
         RegisterEntityClasses();
         const std::filesystem::path previous = std::filesystem::current_path();
@@ -59,6 +60,11 @@ public:
         }
         std::filesystem::current_path(previous);
     }
+
+    RV3EntityManager& Entities() { return *m_entities; }
+
+private:
+    RV3EntityManager* m_entities = nullptr;
 };
 
 // A page of the application, its default style the family at em pixels.

@@ -203,7 +203,8 @@ void RV3PageLayoutTexture::LayoutPolicy::Walk::PushStyleFor(const RV3PageLayoutE
             if (const std::wstring* text = PageAttributeText(element, hovered ? L"over" : L"up", holder))
                 colour.Parse(*text);
             const RV3XMLDataAny* underline = element.FindAttribute(L"underline");
-            const bool underlined = hovered && underline && underline->GetBool();
+            // Hovered links are underlined unless their "underline" says false.
+            const bool underlined = hovered && (!underline || underline->GetBool());
             PushStyle([&](RV3Font& f) {
                 f.colour = colour;
                 if (underlined) f.underline = true;
