@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "TextTestSupport.h"
 #include "rv3/gui/text/RV3ColourRamp.h"
 #include "rv3/gui/text/RV3Font.h"
@@ -115,6 +117,15 @@ TEST_F(FontRegistryTest, PixelSizeIsTruncatedAndEmboldeningGrowsTheBox) {
     EXPECT_EQ(font.GetSizedFont()->pixelSize, 18);
     font.scale = 1.49f;
     EXPECT_EQ(font.GetSizedFont()->pixelSize, 17);
+    // Sizes come from markup: absurd ones are kept to what can be drawn.
+    for (float scale : {1.0e9f, std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()}) {
+        font.scale = scale;
+        EXPECT_EQ(font.GetSizedFont()->pixelSize, RV3Font::kMaxPixelSize) << scale;
+    }
+    for (float scale : {0.0f, -3.0f}) {
+        font.scale = scale;
+        EXPECT_EQ(font.GetSizedFont()->pixelSize, 1) << scale;
+    }
 
     RV3SizedFont* plain = Fonts().GetFontFamily("Sans")->styles[0].GetSizedFont(20);
     RV3SizedFont* heavy = Fonts().GetFontFamily("Heavy")->styles[0].GetSizedFont(20);
