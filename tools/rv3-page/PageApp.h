@@ -2,9 +2,10 @@
 // An application that lays out and draws rich-text pages with the data set's
 // fonts on the null device, for the page tool and the page benchmark: a null
 // device, a file manager over the data folder, resource, shader and entity
-// managers (the engine's classes), and the font registry read from
-// "resources/fonts/fontregistry.xnt" with the data folder as the working
-// folder (the registry names its fonts from there).
+// managers (the engine's classes), and unless asked not to, the font
+// registry read from "resources/fonts/fontregistry.xnt" with the data folder
+// as the working folder (the registry names its fonts from there). The font
+// and page tests run on it too.
 
 #include <filesystem>
 #include <memory>
@@ -27,14 +28,15 @@ namespace pagetool {
 
 class PageApp : public RV3App {
 public:
-    explicit PageApp(const std::string& dataFolder) {
+    explicit PageApp(const std::string& dataFolder, bool loadRegistry = true) {
         gfx9::SetBackend(gfx9::Backend::Null);
         auto display = std::make_unique<RV3Display>(this);
         display->Init();
         display->AttachDevice(gfx9::null::CreateTestDevice(64, 64));
         AdoptDisplay(std::move(display));
         auto files = std::make_unique<RV3FileManager>(&GetStrings());
-        files->Mount(std::make_unique<RV3Win32FileSystem>(ToWide(dataFolder)), 0);
+        m_files = files.get();
+        Mount(dataFolder);
         AdoptFileManager(std::move(files));
         auto expressions = std::make_unique<RV3ExpressionManager>();
         expressions->Initialize(this);
@@ -50,6 +52,7 @@ public:
         m_entities = entities.get();
         AdoptEntityManager(std::move(entities));
         RegisterEntityClasses();
+        if (!loadRegistry) return;
         const std::filesystem::path previous = std::filesystem::current_path();
         std::filesystem::current_path(dataFolder);
         try {
@@ -62,8 +65,11 @@ public:
     }
 
     RV3EntityManager& Entities() { return *m_entities; }
+    // Files are looked for in the folders in the order they were mounted.
+    void Mount(const std::string& folder) { m_files->Mount(std::make_unique<RV3Win32FileSystem>(ToWide(folder)), 0); }
 
 private:
+    RV3FileManager*   m_files = nullptr;
     RV3EntityManager* m_entities = nullptr;
 };
 

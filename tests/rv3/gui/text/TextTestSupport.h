@@ -1,7 +1,7 @@
 #pragma once
-// What the font and page tests share: an application on a null 640 x 480
-// device with a file manager over tests/data, resource, shader and entity
-// managers, the working folder set where a registry's font files are found
+// What the font and page tests share: the page tool's application (a null
+// device, files from the build's data folder and tests/data, resource, shader
+// and entity managers), the working folder set where a registry's font files are found
 // (the game runs in its data folder; the shipped registry names its fonts from there),
 // and a page of DejaVu Sans at 16 pixels whose markup comes from text.
 
@@ -10,23 +10,18 @@
 #include <string>
 #include <vector>
 
+#include "PageApp.h"
 #include "platform/gfx9/null/NullBackend.h"
-#include "platform/gfx9/null/NullDevice.h"
-#include "rv3/3d/shader/RV3ShaderManager.h"
 #include "rv3/app/RV3App.h"
-#include "rv3/app/RV3Display.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3StringUtils.h"
 #include "rv3/entities/RV3EntityManager.h"
-#include "rv3/files/RV3FileManager.h"
 #include "rv3/gui/RV3EntityGUIWindow.h"
 #include "rv3/gui/text/RV3FontManager.h"
 #include "rv3/gui/text/RV3PageLayoutTexture.h"
 #include "rv3/gui/text/RV3SizedFont.h"
 #include "rv3/resources/RV3DynamicTextureResource.h"
 #include "rv3/resources/RV3ResourceManager.h"
-#include "rv3/types/RV3ExpressionManager.h"
-#include "rv3/win32/RV3Win32FileSystem.h"
 #include "rv3/xml/RV3XMLCData.h"
 #include "rv3/xml/RV3XMLTree.h"
 
@@ -44,10 +39,18 @@ private:
     std::filesystem::path previous;
 };
 
-class TextTestApp : public RV3App {
+// The page tool's application over the build's data folder, then tests/data;
+// the registry is left to each test.
+class TextTestApp : public pagetool::PageApp {
 public:
-    // power: the device reports that it needs power-of-two textures.
-    explicit TextTestApp(bool powerOfTwo = false) {
+    // powerOfTwo: the device reports that it needs power-of-two textures.
+    explicit TextTestApp(bool powerOfTwo = false) : PageApp((SetDeviceCaps(powerOfTwo), KESTRION_BUILD_DATA_DIR), false) {
+        Mount(KESTRION_TEST_DATA_DIR);
+    }
+    ~TextTestApp() override { gfx9::null::ResetSettings(); }
+
+private:
+    static bool SetDeviceCaps(bool powerOfTwo) {
         gfx9::null::ResetSettings();
         if (powerOfTwo) {
             gfx9::D3DCAPS9 caps = gfx9::null::DefaultCaps();
@@ -55,35 +58,8 @@ public:
             caps.TextureCaps &= ~gfx9::D3DPTEXTURECAPS_NONPOW2CONDITIONAL;
             gfx9::null::SetCaps(gfx9::D3DDEVTYPE_HAL, caps);
         }
-        auto display = std::make_unique<RV3Display>(this);
-        display->Init();  // the Direct3D object, whose capabilities the shader manager keeps
-        display->AttachDevice(gfx9::null::CreateTestDevice(640, 480));
-        AdoptDisplay(std::move(display));
-        auto files = std::make_unique<RV3FileManager>(&GetStrings());
-        files->Mount(std::make_unique<RV3Win32FileSystem>(ToWide(KESTRION_TEST_DATA_DIR)), 0);
-        files->Mount(std::make_unique<RV3Win32FileSystem>(ToWide(KESTRION_BUILD_DATA_DIR)), 0);
-        AdoptFileManager(std::move(files));
-        auto expressions = std::make_unique<RV3ExpressionManager>();
-        expressions->Initialize(this);
-        AdoptExpressionManager(std::move(expressions));
-        auto shaders = std::make_unique<RV3ShaderManager>();
-        shaders->Init(this);
-        AdoptShaderManager(std::move(shaders));
-        auto resources = std::make_unique<RV3ResourceManager>();
-        resources->Init(this);
-        AdoptResourceManager(std::move(resources));
-        auto entities = std::make_unique<RV3EntityManager>();
-        entities->Init(this);
-        m_entities = entities.get();
-        AdoptEntityManager(std::move(entities));
-        RegisterEntityClasses();
+        return powerOfTwo;
     }
-    ~TextTestApp() override { gfx9::null::ResetSettings(); }
-
-    RV3EntityManager& Entities() { return *m_entities; }
-
-private:
-    RV3EntityManager* m_entities = nullptr;
 };
 
 // Keeps the image windows a page hands over; every sprite is twice as wide as high.
