@@ -79,7 +79,10 @@ const Article& TheArticle() {
 
 struct Fixture {
     Fixture() : app(KESTRION_BENCH_DATA_DIR) {
-        app.Entities().DefineEntityType("guisprite", "emblem");
+        app.Mount(KESTRION_BENCH_SOURCE_DATA_DIR);  // the interface's shared shader, which sprite types name
+        app.Mount(KESTRION_TEST_DATA_DIR);          // the picture of the inline images
+        app.GetResourceManager()->CreateSharedVBForFVF(258, 256);
+        app.DefineSprite("emblem", "gui/amber.png", 48, 32);
         page = pagetool::MakePage(app, "Sans", kEm, kPageWidth, kViewHeight);
         RV3XMLTree tree;
         tree.LoadTextFromMemory(TheArticle().markup);

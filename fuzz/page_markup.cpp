@@ -9,9 +9,12 @@
 
 #include "FuzzEngine.h"
 #include "FuzzTargets.h"
+#include "platform/gfx9/ImageBgra.h"
+#include "platform/gfx9/PngWriter.h"
 #include "rv3/app/RV3App.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/entities/RV3EntityManager.h"
+#include "rv3/gui/RV3EntityGUISpriteType.h"
 #include "rv3/gui/RV3EntityGUIWindow.h"
 #include "rv3/gui/text/RV3FontManager.h"
 #include "rv3/gui/text/RV3PageLayoutTexture.h"
@@ -24,7 +27,6 @@ class PageImages : public RV3PageImageHost {
 public:
     void AddInlineWindow(std::unique_ptr<RV3EntityGUIWindow> window) override { windows.push_back(std::move(window)); }
     void RemoveInlineWindows() override { windows.clear(); }
-    float GetImageAspect(RV3EntityBaseType&) override { return 1.5f; }
     std::vector<std::unique_ptr<RV3EntityGUIWindow>> windows;
 };
 
@@ -63,8 +65,15 @@ int FuzzPageMarkup(const uint8_t* data, std::size_t size) {
     fuzz::LoadStrings();
     RV3FontManager& fonts = fuzz::DejaVuFonts();
     fuzz::Session session;
+    // Sprite types name the interface's shared shader; it is only looked up here, never drawn.
+    session.PutFile("resources/shaders/GUIBasic.shd", "<shader/>");
+    static const std::vector<uint8_t> picture = gfx9::WritePng(gfx9::ImageBgra(6, 4), true);
+    session.PutFile("emblem.png", std::string(picture.begin(), picture.end()));
     session.Entities().DefineEntityType("guisprite", "brokenimage");
     session.Entities().DefineEntityType("guisprite", "emblem");
+    if (auto* emblem = dynamic_cast<RV3EntityGUISpriteType*>(
+            session.Entities().FindEntityType("guisprite", "emblem", kRV3ClassGSPR)))
+        emblem->SetTexture({0.0f, 0.0f, 1.0f, 1.0f}, "emblem.png", 6, 4);
     PageImages images;
     RV3PageLayoutTexture page(&session.App(), &fonts);
     page.imageHost = &images;

@@ -18,6 +18,7 @@
 #include "rv3/core/RV3StringUtils.h"
 #include "rv3/entities/RV3EntityManager.h"
 #include "rv3/files/RV3FileManager.h"
+#include "rv3/gui/RV3EntityGUISpriteType.h"
 #include "rv3/gui/text/RV3FontManager.h"
 #include "rv3/gui/text/RV3PageLayoutTexture.h"
 #include "rv3/resources/RV3ResourceManager.h"
@@ -65,6 +66,13 @@ public:
     }
 
     RV3EntityManager& Entities() { return *m_entities; }
+    // Defines a "guisprite" type of that name showing a texture file of width x height pixels.
+    void DefineSprite(const std::string& name, const std::string& texture, unsigned width, unsigned height) {
+        m_entities->DefineEntityType("guisprite", name);
+        if (auto* sprite = dynamic_cast<RV3EntityGUISpriteType*>(
+                m_entities->FindEntityType("guisprite", name, kRV3ClassGSPR)))
+            sprite->SetTexture({0.0f, 0.0f, 1.0f, 1.0f}, texture, width, height);
+    }
     // Files are looked for in the folders in the order they were mounted.
     void Mount(const std::string& folder) { m_files->Mount(std::make_unique<RV3Win32FileSystem>(ToWide(folder)), 0); }
 

@@ -1,8 +1,10 @@
 // rv3-page: lays out a rich-text markup file with the data set's fonts, draws
 // it on the null device and writes the page texture as a PNG.
 //
-//   rv3-page [--strings FOLDER] IN.xml --out OUT.png [--size WxH] [--em PX] [--family NAME]
+//   rv3-page [--strings FOLDER] IN.xml --out OUT.png [--size WxH] [--em PX] [--family NAME] [--controls FILE]
 //
+// With --controls, the "key-placeholder" elements are filled with the texts
+// of the bindings of that controls file before the layout.
 // Prints "content W x H", the laid-out size with wrapped lines. The fonts come
 // from the build's data folder (beside the tools folder). The PNG keeps alpha:
 // text is drawn over transparent black.
@@ -30,10 +32,12 @@ struct Options {
     int32_t     height = 320;
     int32_t     em = 14;
     std::string family = "Sans";
+    std::string controls;
 };
 
 int Usage() {
-    std::fputs("usage: rv3-page [--strings FOLDER] IN.xml --out OUT.png [--size WxH] [--em PX] [--family NAME]\n",
+    std::fputs("usage: rv3-page [--strings FOLDER] IN.xml --out OUT.png [--size WxH] [--em PX] [--family NAME] "
+               "[--controls FILE]\n",
                stderr);
     return 2;
 }
@@ -52,6 +56,8 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options) {
             if (options.em <= 0) return false;
         } else if (arg == "--family" && hasValue) {
             options.family = args[++i];
+        } else if (arg == "--controls" && hasValue) {
+            options.controls = args[++i];
         } else if (!arg.empty() && arg[0] != '-' && options.in.empty()) {
             options.in = arg;
         } else {
@@ -88,6 +94,17 @@ int Run(std::vector<std::string>& args) {
 
     const std::string data = toolsupport::BuiltStringTablesFolder();
     pagetool::PageApp app(data.empty() ? std::string(".") : data);
+    if (!options.controls.empty()) {
+        std::ifstream controlsFile(options.controls, std::ios::binary);
+        if (!controlsFile) {
+            std::fprintf(stderr, "rv3-page: cannot open %s\n", options.controls.c_str());
+            return 1;
+        }
+        RV3XMLTree controls;
+        controls.Load(controlsFile);
+        app.GetInputManager().LoadSettings(controls);
+        app.GetInputManager().FillKeyPlaceholders(markup);
+    }
     auto page = pagetool::MakePage(app, options.family, options.em, options.width, options.height);
     page->TakeXML(markup);
     page->Render(0);

@@ -32,6 +32,18 @@ TEST(RV3PageToolTest, DrawsAFixtureAtTheAskedSize) {
     EXPECT_GT(drawn, 500u);
 }
 
+TEST(RV3PageToolTest, FillsKeyPlaceholdersFromAControlsFile) {
+    const std::string out = std::string(KESTRION_TEST_HOME) + "/keys.png";
+    const std::string in = "'" KESTRION_TEST_DATA_DIR "/pages/keys.xml' --out '" + out + "' --size 300x100";
+    const ToolRunResult plain = RunTool("rv3-page", in + " 2>&1");
+    const ToolRunResult filled =
+        RunTool("rv3-page", in + " --controls '" KESTRION_TEST_DATA_DIR "/../../data/controls.xml' 2>&1");
+    ASSERT_EQ(plain.exitCode, 0) << plain.out;
+    ASSERT_EQ(filled.exitCode, 0) << filled.out;
+    // The binding texts take room the empty placeholders did not.
+    EXPECT_NE(plain.out, filled.out);
+}
+
 TEST(RV3PageToolTest, RefusesBadArguments) {
     EXPECT_EQ(RunTool("rv3-page", "--size 10x10 2>&1").exitCode, 2);
     EXPECT_EQ(RunTool("rv3-page", "in.xml --out x.png --size big 2>&1").exitCode, 2);

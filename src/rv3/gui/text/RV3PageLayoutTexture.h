@@ -50,8 +50,6 @@ public:
     virtual void AddInlineWindow(std::unique_ptr<RV3EntityGUIWindow> window) = 0;
     // Drops every image window the page gave it.
     virtual void RemoveInlineWindows() = 0;
-    // The width-to-height ratio of a "guisprite" type's picture; 0 when it has none.
-    virtual float GetImageAspect(RV3EntityBaseType& spriteType) = 0;
 
 protected:
     ~RV3PageImageHost() = default;

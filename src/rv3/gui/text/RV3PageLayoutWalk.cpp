@@ -8,6 +8,7 @@
 #include "rv3/core/RV3StringUtils.h"
 #include "rv3/entities/RV3EntityClassIds.h"
 #include "rv3/entities/RV3EntityManager.h"
+#include "rv3/gui/RV3EntityGUISpriteType.h"
 #include "rv3/gui/RV3GUIHost.h"
 #include "rv3/gui/text/RV3FontFace.h"
 #include "rv3/gui/text/RV3FontManager.h"
@@ -468,7 +469,8 @@ RV3EntityBaseType* RV3PageLayoutTexture::LayoutPolicy::Walk::FindImage(const RV3
     }
     if (!type) return nullptr;
     EnsureFace();
-    const float aspect = page.imageHost ? page.imageHost->GetImageAspect(*type) : 0.0f;
+    const auto* sprite = dynamic_cast<const RV3EntityGUISpriteType*>(type);
+    const float aspect = sprite ? sprite->GetAspect() : 0.0f;
     imageHeight = faceAscent - faceDescent;
     imageWidth = TruncatePixels(static_cast<double>(aspect) * imageHeight);
     return type;

@@ -174,7 +174,7 @@ TEST_F(PageLayoutTest, MissingImagesFallBackToBrokenImageThenToNothing) {
     EXPECT_TRUE(images.empty());
     EXPECT_EQ(glyphs[1].x, Advance(L'a'));
 
-    app.Entities().DefineEntityType("guisprite", "brokenimage");
+    app.DefineSprite("brokenimage", "gui/amber.png", 64, 32);
     glyphs = Layout();
     const int32_t imageWidth = 2 * (Face16().ascender - Face16().descender);
     ASSERT_EQ(images, (std::vector<int32_t>{imageWidth}));

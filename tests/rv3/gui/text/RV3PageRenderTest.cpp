@@ -9,6 +9,8 @@
 #include "platform/gfx9/ImageBgra.h"
 #include "platform/gfx9/ImageFile.h"
 #include "platform/gfx9/PngWriter.h"
+#include "rv3/core/RV3LanguageLoader.h"
+#include "rv3/core/RV3LanguageModule.h"
 
 namespace {
 
@@ -33,6 +35,16 @@ protected:
         page->Render(0);
         return Pixels();
     }
+    // Fills the key placeholders with the bindings of data/controls.xml, in the engine's words.
+    void FillKeysFromShippedControls(RV3XMLTree& markup) {
+        static const RV3LanguageModule* const modules[] = {&RV3EngineLanguageModule()};
+        LoadStringTables(KESTRION_BUILD_DATA_DIR, "English", modules);
+        RV3XMLTree controls;
+        std::ifstream in(std::string(KESTRION_TEST_DATA_DIR) + "/../../data/controls.xml", std::ios::binary);
+        controls.Load(in);
+        app.GetInputManager().LoadSettings(controls);
+        app.GetInputManager().FillKeyPlaceholders(markup);
+    }
     static uint32_t Alpha(gfx9::D3DCOLOR c) { return c >> 24; }
     static bool Blank(const gfx9::ImageBgra& image) {
         for (uint32_t y = 0; y < image.Height(); ++y)
@@ -47,10 +59,10 @@ protected:
 TEST_F(PageRenderTest, MarkupFixturesMatchTheirGoldens) {
     texttest::TestImageHost host;
     page->imageHost = &host;
-    app.Entities().DefineEntityType("guisprite", "emblem");
+    app.DefineSprite("emblem", "gui/amber.png", 48, 32);
     page->SetSize({320, 240});
     page->paddingLeft = page->paddingRight = page->paddingTop = 4;
-    const char* fixtures[] = {"alignments", "headings", "links", "images"};
+    const char* fixtures[] = {"alignments", "headings", "links", "images", "keys"};
     const bool update = std::getenv("KESTRION_UPDATE_GOLDENS") != nullptr;
     for (const char* name : fixtures) {
         const std::string base = std::string(KESTRION_TEST_DATA_DIR) + "/pages/" + name;
@@ -58,6 +70,7 @@ TEST_F(PageRenderTest, MarkupFixturesMatchTheirGoldens) {
         ASSERT_TRUE(in) << base;
         RV3XMLTree tree;
         tree.LoadText(in);
+        if (std::string(name) == "keys") FillKeysFromShippedControls(tree);
         page->TakeXML(tree);
         page->Invalidate();
         page->Render(0);

@@ -46,6 +46,8 @@ public:
     // powerOfTwo: the device reports that it needs power-of-two textures.
     explicit TextTestApp(bool powerOfTwo = false) : PageApp((SetDeviceCaps(powerOfTwo), KESTRION_BUILD_DATA_DIR), false) {
         Mount(KESTRION_TEST_DATA_DIR);
+        Mount(KESTRION_TEST_DATA_DIR "/../../data");  // the interface's shared shader, which sprite types name
+        GetResourceManager()->CreateSharedVBForFVF(258, 256);
     }
     ~TextTestApp() override { gfx9::null::ResetSettings(); }
 
@@ -62,7 +64,7 @@ private:
     }
 };
 
-// Keeps the image windows a page hands over; every sprite is twice as wide as high.
+// Keeps the image windows a page hands over.
 class TestImageHost : public RV3PageImageHost {
 public:
     void AddInlineWindow(std::unique_ptr<RV3EntityGUIWindow> window) override { images.push_back(std::move(window)); }
@@ -70,7 +72,6 @@ public:
         images.clear();
         ++removals;
     }
-    float GetImageAspect(RV3EntityBaseType&) override { return 2.0f; }
 
     std::vector<std::unique_ptr<RV3EntityGUIWindow>> images;
     int removals = 0;
