@@ -9,6 +9,7 @@
 
 #include "FuzzEngine.h"
 #include "FuzzTargets.h"
+#include "rv3/app/RV3App.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/gui/text/RV3Font.h"
 #include "rv3/gui/text/RV3FontManager.h"
