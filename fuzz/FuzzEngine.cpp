@@ -1,5 +1,9 @@
 #include "FuzzEngine.h"
 
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "FuzzTargets.h"
@@ -14,12 +18,14 @@
 #include "rv3/app/RV3EngineEntityClasses.h"
 #include "rv3/core/RV3Base.h"
 #include "rv3/core/RV3Exception.h"
+#include "rv3/core/RV3StringUtils.h"
 #include "rv3/entities/RV3ConfigNode.h"
 #include "rv3/entities/RV3EntityFiles.h"
 #include "rv3/entities/RV3EntityManager.h"
 #include "rv3/files/RV3AppStrings.h"
 #include "rv3/files/RV3Buffer.h"
 #include "rv3/files/RV3FileManager.h"
+#include "rv3/gui/text/RV3FontManager.h"
 #include "rv3/resources/RV3ResourceManager.h"
 #include "rv3/types/RV3ExpressionManager.h"
 #include "rv3/win32/RV3Win32FileSystem.h"
@@ -30,6 +36,20 @@ namespace {
 
 constexpr uint32_t kDeviceSide = 16;
 constexpr uint32_t kLargestTexture = 256;
+constexpr uint32_t kScratchSystemId = RV3MakeId("FONT");
+
+// A new folder of this process under the system's temporary folder (named
+// after the clock, so that fuzzers running side by side never share one).
+const std::filesystem::path& ScratchFolder() {
+    static const std::filesystem::path folder = [] {
+        const auto base = std::filesystem::temp_directory_path();
+        for (auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();; ++stamp) {
+            std::filesystem::path made = base / ("kestrion-fuzz-" + std::to_string(stamp));
+            if (std::filesystem::create_directory(made)) return made;
+        }
+    }();
+    return folder;
+}
 
 }  // namespace
 
@@ -50,6 +70,7 @@ struct Base {
         files.Initialize();
         files.Mount(std::make_unique<RV3Win32FileSystem>(L""), RV3MakeId("DFLT"));
         files.Mount(std::make_unique<RV3Win32FileSystem>(L"ents"), kRV3EntitiesFileSystemId);
+        files.Mount(std::make_unique<RV3Win32FileSystem>(ToWide(ScratchFolder().string())), kScratchSystemId);
         app.SetFileManager(&files);
         app.SetDisplay(&display);
         app.SetShaderManager(&shaders);
@@ -130,6 +151,42 @@ void ReadAndWriteConfig(const std::string& name, const std::string& text,
     }
     RV3Buffer written;
     for (const auto& element : root.Children()) element->Write(written, "");
+}
+
+FontFolder::FontFolder() : m_previous(std::filesystem::current_path().string()) {
+    std::filesystem::current_path(KESTRION_FUZZ_FONTS_DIR);
+}
+
+FontFolder::~FontFolder() { std::filesystem::current_path(m_previous); }
+
+std::string WriteScratchFile(const std::string& name, const std::string& bytes) {
+    const std::filesystem::path path = ScratchFolder() / name;
+    std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return path.string();
+}
+
+RV3App& DiskApp() { return TheBase().app; }
+
+RV3FontManager& DejaVuFonts() {
+    static RV3FontManager* fonts = [] {
+        static const char kRegistry[] =
+            "<fontregistry>\n"
+            "<family><name>Sans</name>"
+            "<face><style>regular</style><file>DejaVuSans.ttf</file></face>"
+            "<face><style>bold</style><file>DejaVuSans-Bold.ttf</file></face>"
+            "<face><style>italic</style><file>DejaVuSans.ttf</file><transform><xy>0.2</xy></transform></face>"
+            "<face><style>bolditalic</style><file>DejaVuSans-Bold.ttf</file><embolden>0.04</embolden></face>"
+            "</family>\n"
+            "<family><name>Serif</name><face><style>regular</style><file>DejaVuSerif.ttf</file></face></family>\n"
+            "<family><name>Mono</name><face><style>regular</style><file>DejaVuSansMono.ttf</file></face></family>\n"
+            "</fontregistry>\n";
+        WriteScratchFile("dejavu.xnt", kRegistry);
+        FontFolder folder;
+        auto* made = new RV3FontManager(&TheBase().app);  // kept for the process: glyphs outlive every input
+        made->LoadRegistry("dejavu.xnt");
+        return made;
+    }();
+    return *fonts;
 }
 
 }  // namespace fuzz

@@ -17,6 +17,7 @@
 
 class RV3App;
 class RV3ConfigNode;
+class RV3FontManager;
 class RV3EntityManager;
 class RV3ResourceManager;
 
@@ -50,5 +51,30 @@ private:
 // may refuse it, then written back as markup.
 void ReadAndWriteConfig(const std::string& name, const std::string& text,
                         const std::function<void(RV3ConfigNode& root)>& parse);
+
+// The build's copy of the data set's fonts is the working folder while it
+// lives (font registries name their files relative to it); the previous
+// working folder comes back after.
+class FontFolder {
+public:
+    FontFolder();
+    ~FontFolder();
+    FontFolder(const FontFolder&) = delete;
+    FontFolder& operator=(const FontFolder&) = delete;
+
+private:
+    std::string m_previous;
+};
+
+// Writes bytes as the file `name` of a scratch folder of this process on the
+// real disk, which the application's disk file system "FONT" reads; the path.
+std::string WriteScratchFile(const std::string& name, const std::string& bytes);
+// The application without a session: its file manager reads the real disk,
+// the scratch folder among its systems.
+RV3App& DiskApp();
+
+// A font registry of the families "Sans", "Serif" and "Mono" over the build's
+// DejaVu fonts, read once per process.
+RV3FontManager& DejaVuFonts();
 
 }  // namespace fuzz

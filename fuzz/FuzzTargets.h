@@ -68,6 +68,10 @@ int FuzzOggCopy(const uint8_t* data, std::size_t size);
 int FuzzScriptFile(const uint8_t* data, std::size_t size);
 // A saved game's "scriptmanager" element read, written, and read into a second manager.
 int FuzzSavedScripts(const uint8_t* data, std::size_t size);
+// A font registry read, its families sized and a few glyphs rasterised.
+int FuzzFontRegistry(const uint8_t* data, std::size_t size);
+// Rich-text markup laid out, measured, rendered and searched on a page.
+int FuzzPageMarkup(const uint8_t* data, std::size_t size);
 
 namespace fuzz {
 

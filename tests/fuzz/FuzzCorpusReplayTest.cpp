@@ -48,6 +48,8 @@ const Target kTargets[] = {
     {"controls_file", FuzzControlsFile},
     {"script_file", FuzzScriptFile},
     {"saved_scripts", FuzzSavedScripts},
+    {"font_registry", FuzzFontRegistry},
+    {"page_markup", FuzzPageMarkup},
 };
 
 std::vector<std::filesystem::path> CorpusFiles(const char* target) {

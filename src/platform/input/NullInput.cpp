@@ -99,9 +99,10 @@ GUID NullInputSystem::AddMouse(uint32_t buttons) {
     return Add(DI8DEVTYPE_MOUSE, L"Mouse", MouseObjects(buttons), 0, 0);
 }
 
-GUID NullInputSystem::AddJoystick(uint32_t axes, uint32_t hats, uint32_t buttons, int32_t minimum, int32_t maximum) {
-    return Add(DI8DEVTYPE_GAMEPAD, L"Joystick", ControllerObjects(std::min<uint32_t>(axes, 6), hats, buttons), minimum,
-               maximum);
+GUID NullInputSystem::AddJoystick(uint32_t axes, uint32_t hats, uint32_t buttons, int32_t minimum, int32_t maximum,
+                                  std::wstring name) {
+    return Add(DI8DEVTYPE_GAMEPAD, std::move(name), ControllerObjects(std::min<uint32_t>(axes, 6), hats, buttons),
+               minimum, maximum);
 }
 
 NullInputSystem::Record* NullInputSystem::Find(const GUID& instance) const {

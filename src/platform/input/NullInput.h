@@ -4,6 +4,7 @@
 // push events by object and force a device's next read result.
 
 #include <memory>
+#include <string>
 
 #include "platform/input/Input.h"
 
@@ -22,8 +23,9 @@ public:
     // Adds a mouse: X, Y and the wheel, then `buttons` buttons.
     GUID AddMouse(uint32_t buttons = 5);
     // Adds a joystick with the first `axes` of X, Y, Z, Rx, Ry, Rz, then
-    // hats and buttons, each axis ranging over [minimum, maximum].
-    GUID AddJoystick(uint32_t axes, uint32_t hats, uint32_t buttons, int32_t minimum = -32768, int32_t maximum = 32767);
+    // hats and buttons, each axis ranging over [minimum, maximum], under the product name `name`.
+    GUID AddJoystick(uint32_t axes, uint32_t hats, uint32_t buttons, int32_t minimum = -32768, int32_t maximum = 32767,
+                     std::wstring name = L"Joystick");
     // Plugged in or not: detached devices are listed only without DIEDFL_ATTACHEDONLY.
     void SetAttached(const GUID& instance, bool attached);
     // The device is gone: it is no longer listed and its devices' reads fail.

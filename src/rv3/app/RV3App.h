@@ -97,7 +97,7 @@ public:
     RV3ExpressionManager* GetExpressionManager() const override { return m_expressionManager; }
     RV3RootWindow* GetRootWindow() const override { return m_rootWindow.get(); }
     RV3FontManager& GetFontManager() { return m_fontManager; }
-    RV3InputManager& GetInputManager() { return m_inputManager; }
+    RV3InputManager& GetInputManager() override { return m_inputManager; }
     RV3CursorManager& GetCursorManager() override { return m_cursorManager; }
     plat::Window* GetGameWindow() const override;
     RV3ScriptManager& GetScriptManager() { return m_scriptManager; }

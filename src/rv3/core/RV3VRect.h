@@ -8,4 +8,6 @@ struct RV3VRect {
     float top    = 0.0f;
     float right  = 0.0f;
     float bottom = 0.0f;
+
+    bool operator==(const RV3VRect&) const = default;
 };

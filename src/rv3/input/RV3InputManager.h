@@ -24,6 +24,7 @@
 class RV3EntityGUIWindow;
 class RV3InputHost;
 class RV3InputManager;
+class RV3XMLElement;
 class RV3XMLTree;
 
 namespace plat {
@@ -157,6 +158,20 @@ public:
     void AddTextListener(RV3TextListenerFunction function, void* user, RV3TextListenerHandle& handle);
     void RemoveTextListener(const RV3TextListener& entry);
 
+    // --- display texts of bindings (RV3InputManagerBindingText.cpp): markup for pages
+    // Markup shown instead of the generated text of a button (any press count), axis or axis set.
+    void SetButtonImage(const RV3InputButton& button, const std::wstring& text);
+    void SetAxisImage(const RV3InputAxis& axis, const std::wstring& text);
+    void SetAxisSetImage(const std::set<RV3InputAxis>& axes, const std::wstring& text);
+    // The text a double press adds; empty takes the string table's.
+    void SetDoubleText(const std::wstring& text);
+    std::wstring FormatButtonText(const RV3InputButton& button) const;
+    std::wstring FormatAxisText(const RV3InputAxis& axis) const;
+    // The text of the index-th binding added under name (axes left out with noAxes).
+    std::wstring FormatBindingText(const std::wstring& name, uint32_t index, bool noAxes) const;
+    // Fills every "key-placeholder" element under element with the text of the binding it names.
+    void FillKeyPlaceholders(RV3XMLElement& element) const;
+
     // --- events
     void OnButton(const RV3InputButton& button, bool pressed);
     void PressButton(const RV3InputButton& button);
@@ -196,6 +211,10 @@ private:
     struct GuidLessOp {
         bool operator()(const GUID& a, const GUID& b) const;
     };
+    // Button order without the press count: a double press finds its single press's image.
+    struct ButtonImageLess {
+        bool operator()(const RV3InputButton& a, const RV3InputButton& b) const;
+    };
     using DeviceMap = std::map<GUID, Device, GuidLessOp>;
     struct WindowEntry {
         std::multimap<RV3InputButton, RV3InputConnection*> buttons;
@@ -227,6 +246,12 @@ private:
     GUID EventDeviceOf(const Device& record, const GUID& instance) const;
     plat::Window* GameWindow() const;
     bool DoublePressPossible(const RV3InputButton& button);
+
+    // binding texts (RV3InputManagerBindingText.cpp)
+    const Device* ResolveDevice(const GUID& device, std::wstring& deviceText) const;
+    std::wstring DeviceButtonText(const Device& record, const RV3InputButton& button, std::wstring& hatText) const;
+    std::wstring DeviceAxisText(const Device& record, const RV3InputAxis& axis) const;
+    void FillKeyPlaceholder(RV3XMLTree& placeholder) const;
 
     // dispatch (RV3InputManagerDispatch.cpp)
     bool ButtonAxis(const RV3InputButton& button, WindowEntry& entry, bool pressed);
@@ -267,6 +292,10 @@ private:
     bool                                                 m_waitForDoubleClick = false;
     float                                                m_controllerDeadzone = 0.05f;
     std::map<RV3InputButton, PendingClick>               m_pendingClicks;
+    std::map<RV3InputButton, std::wstring, ButtonImageLess> m_buttonImages;
+    std::map<RV3InputAxis, std::wstring>                 m_axisImages;
+    std::map<std::set<RV3InputAxis>, std::wstring>       m_axisSetImages;
+    std::wstring                                         m_doubleText;
     bool                                                 m_active = false;
     bool                                                 m_useDirectInputMouse = false;
     bool                                                 m_useDirectInputKeyboard = false;

@@ -1,9 +1,10 @@
 #pragma once
 // The leaves of the engine's vectors, RV3Vector (x, y) and RV3Vector3D
-// (x, y, z). In XML a vector is one float list, x first (six significant
+// (x, y, z), and of the float rectangle RV3VRect (left, top, right, bottom),
+// which reads and writes like a vector of four. In XML a vector is one float list, x first (six significant
 // digits in text, exact in binary documents); it is read from a single data
 // node holding the numbers, or else from child elements "x", "y" and "z".
-// On a command line it is two or three consecutive parameters, always all of
+// On a command line it is two, three or four consecutive parameters, always all of
 // them; a read that runs out of tokens midway gives back what it took.
 // Vectors have no single-text form, so they are never attributes.
 
@@ -14,6 +15,7 @@
 
 #include "rv3/core/RV3Vector.h"
 #include "rv3/core/RV3Vector3D.h"
+#include "rv3/core/RV3VRect.h"
 #include "rv3/types/RV3BoundSerializerBase.h"
 #include "rv3/types/RV3BuiltInSerializer.h"
 #include "rv3/xml/RV3XMLListType.h"
@@ -32,6 +34,13 @@ template <>
 struct RV3VectorCoordinates<RV3Vector3D> {
     static constexpr float RV3Vector3D::*members[] = {&RV3Vector3D::x, &RV3Vector3D::y, &RV3Vector3D::z};
     static constexpr const wchar_t* names[]        = {L"x", L"y", L"z"};
+};
+
+template <>
+struct RV3VectorCoordinates<RV3VRect> {
+    static constexpr float RV3VRect::*members[] = {&RV3VRect::left, &RV3VRect::top, &RV3VRect::right,
+                                                   &RV3VRect::bottom};
+    static constexpr const wchar_t* names[]     = {L"left", L"top", L"right", L"bottom"};
 };
 
 template <class V>
@@ -107,8 +116,16 @@ public:
     using RV3BoundSerializerVector<RV3Vector3D>::RV3BoundSerializerVector;
 };
 
+template <>
+class RV3BoundSerializer<RV3VRect> : public RV3BoundSerializerVector<RV3VRect> {
+public:
+    using RV3BoundSerializerVector<RV3VRect>::RV3BoundSerializerVector;
+};
+
 // Compiled once, in RV3BoundSerializerVector.cpp (see RV3BoundSerializerBase.h).
 extern template class RV3BoundSerializerBase<RV3Vector>;
 extern template class RV3BoundSerializerVector<RV3Vector>;
 extern template class RV3BoundSerializerBase<RV3Vector3D>;
 extern template class RV3BoundSerializerVector<RV3Vector3D>;
+extern template class RV3BoundSerializerBase<RV3VRect>;
+extern template class RV3BoundSerializerVector<RV3VRect>;

@@ -117,3 +117,9 @@ uint32_t RV3Color::ToPixelValue(uint32_t format) const {
     }
     return 0;
 }
+
+uint32_t ColourToARGB(float red, float green, float blue, float alpha) {
+    // The channels are summed as the words they make, so one above 1.0 carries into the next.
+    return static_cast<uint32_t>(ChannelToInt(alpha)) * (1u << 24) + static_cast<uint32_t>(ChannelToInt(red)) * (1u << 16) +
+           static_cast<uint32_t>(ChannelToInt(green)) * (1u << 8) + static_cast<uint32_t>(ChannelToInt(blue));
+}

@@ -31,3 +31,7 @@ public:
     float blue = 0.0f;
     float alpha = 0.0f;
 };
+
+// The 32-bit ARGB word of a colour given as four channels from 0 to 1: each
+// channel times 255, truncated toward zero, alpha in the top byte.
+uint32_t ColourToARGB(float red, float green, float blue, float alpha);

@@ -35,10 +35,12 @@ public:
     bool GetRenderObjectsLocked() const override { return false; }
     RV3RootWindow* GetRootWindow() const override { return nullptr; }
     void CreateScript(const std::wstring&, const std::wstring&) override {}
+    RV3InputManager& GetInputManager() override { return *manager; }
     RV3CursorManager& GetCursorManager() override { return cursor; }
     plat::Window* GetGameWindow() const override { return const_cast<plat::NullWindow*>(&window); }
 
     plat::NullWindow window;
+    RV3InputManager* manager = nullptr;  // set by the fixture
     RV3CursorManager cursor;
 };
 
@@ -51,6 +53,7 @@ public:
         keyboard = devices->AddKeyboard();
         mouse = devices->AddMouse();
         manager = std::make_unique<RV3InputManager>(&host, std::move(system));
+        host.manager = manager.get();
     }
     ~InputFixture() { plat::SetClock(previousClock); }
 

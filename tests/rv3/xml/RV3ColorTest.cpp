@@ -35,6 +35,12 @@ const ParseCase kParseCases[] = {
     {"# 1 2 3", 0, 0, 0, 1},     // blanks are not digits
 };
 
+TEST(ColourToARGBTest, PacksTruncatedChannelsAlphaHighest) {
+    EXPECT_EQ(ColourToARGB(1.0f, 0.0f, 0.0f, 1.0f), 0xFFFF0000u);
+    EXPECT_EQ(ColourToARGB(0.0f, 1.0f, 1.0f, 0.5f), 0x7F00FFFFu);
+    EXPECT_EQ(ColourToARGB(0.999f, 0.0f, 0.0f, 0.0f), 0x00FE0000u);
+}
+
 }  // namespace
 
 TEST(RV3Color, ParsesNarrowAndWideTextAlike) {
