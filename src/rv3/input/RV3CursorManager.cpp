@@ -69,6 +69,17 @@ RV3EntitySpriteMeshType* MeshTypeOf(const RV3EntityGUISprite& window) {
     return mesh ? mesh->GetSpriteType() : nullptr;
 }
 
+// Keeps a coordinate in 0 .. extent - 1, adding what lay beyond to overflow.
+void ClampToEdge(float& value, float& overflow, float extent) {
+    if (value < 0.0f) {
+        overflow += value;
+        value = 0.0f;
+    } else if (value >= extent) {
+        overflow += value - extent + 1.0f;
+        value = extent - 1.0f;
+    }
+}
+
 }  // namespace
 
 const char* const RV3CursorManager::kCursorIdNames[kCursorIdCount] = {
@@ -183,21 +194,10 @@ RV3Vector RV3CursorManager::GetEdgeOverflow() const {
     return clip;
 }
 
+// y first, then x, as the overflow of each is collected.
 void RV3CursorManager::ClampToScreen(float w, float h) {
-    if (m_y < 0.0f) {
-        m_edgeOverflowY += m_y;
-        m_y = 0.0f;
-    } else if (m_y >= h) {
-        m_edgeOverflowY += m_y - h + 1.0f;
-        m_y = h - 1.0f;
-    }
-    if (m_x < 0.0f) {
-        m_edgeOverflowX += m_x;
-        m_x = 0.0f;
-    } else if (m_x >= w) {
-        m_edgeOverflowX += m_x - w + 1.0f;
-        m_x = w - 1.0f;
-    }
+    ClampToEdge(m_y, m_edgeOverflowY, h);
+    ClampToEdge(m_x, m_edgeOverflowX, w);
 }
 
 void RV3CursorManager::UpdateSprites() {

@@ -3,30 +3,15 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
+#include "../gui/GuiTestSupport.h"
 #include "InputTestSupport.h"
-#include "platform/gfx9/null/NullBackend.h"
-#include "platform/gfx9/null/NullDevice.h"
 #include "rv3/3d/mesh/RV3EntitySpriteMesh.h"
 #include "rv3/3d/mesh/RV3EntitySpriteMeshType.h"
-#include "rv3/3d/shader/RV3ShaderManager.h"
-#include "rv3/app/RV3App.h"
-#include "rv3/app/RV3Display.h"
 #include "rv3/core/RV3Exception.h"
-#include "rv3/core/RV3Language.h"
-#include "rv3/core/RV3LanguageLoader.h"
 #include "rv3/core/RV3StringUtils.h"
-#include "rv3/entities/RV3EntityManager.h"
-#include "rv3/files/RV3FileManager.h"
 #include "rv3/gui/RV3EntityGUISprite.h"
-#include "rv3/gui/RV3RootWindow.h"
 #include "rv3/input/RV3CursorManager.h"
-#include "rv3/resources/RV3ResourceManager.h"
-#include "rv3/resources/RV3ScreenResource.h"
-#include "rv3/types/RV3ExpressionManager.h"
-#include "rv3/win32/RV3Win32File.h"
-#include "rv3/win32/RV3Win32FileSystem.h"
 #include "rv3/xml/RV3XMLTree.h"
 
 namespace {
@@ -40,54 +25,22 @@ RV3XMLTree ReadXml(const std::string& text) {
     return tree;
 }
 
-// A 1600 x 900 null screen with the managers cursors need: the cursor test
-// data mounted before the project's data (for the interface shader), so the
-// test's cursor sprite file is the one found.
-class CursorApp : public RV3App {
+// The window tests' application (a 1600 x 900 null screen, the engine's
+// classes, the project's data for the interface shader) with the cursor test
+// data mounted first, so the test's cursor sprite file is the one found.
+class CursorApp : public guitest::GuiTestApp {
 public:
     explicit CursorApp(const std::string& cursorFolder = KESTRION_TEST_DATA_DIR "/cursors") {
         inputtest::LoadEngineStrings();
-        auto display = std::make_unique<RV3Display>(this);
-        display->Init();
-        display->AttachDevice(gfx9::null::CreateTestDevice(1600, 900));
-        AdoptDisplay(std::move(display));
-        auto files = std::make_unique<RV3FileManager>(&GetStrings());
-        files->Mount(std::make_unique<RV3Win32FileSystem>(ToWide(cursorFolder)), 1);
-        files->Mount(std::make_unique<RV3Win32FileSystem>(ToWide(KESTRION_TEST_DATA_DIR "/../../data")), RV3MakeId("DATA"));
-        AdoptFileManager(std::move(files));
-        auto resources = std::make_unique<RV3ResourceManager>();
-        resources->Init(this);
-        resources->CreateSharedVBForFVF(258, 256);
-        AdoptResourceManager(std::move(resources));
-        auto shaders = std::make_unique<RV3ShaderManager>();
-        RV3ShaderManager* shaderManager = shaders.get();
-        AdoptShaderManager(std::move(shaders));
-        shaderManager->Init(this);
-        shaderManager->SetPixelShaderVersion(3, 0);
-        shaderManager->SetVertexShaderVersion(3, 0);
-        auto expressions = std::make_unique<RV3ExpressionManager>();
-        expressions->Initialize(this);
-        AdoptExpressionManager(std::move(expressions));
-        auto entities = std::make_unique<RV3EntityManager>();
-        entities->Init(this);
-        m_entities = entities.get();
-        AdoptEntityManager(std::move(entities));
-        RegisterEntityClasses();
-        Initialize();
+        GetFileManager()->Mount(std::make_unique<RV3Win32FileSystem>(ToWide(cursorFolder)), 1);
     }
 
     RV3CursorManager& Cursor() { return GetCursorManager(); }
-    RV3EntityManager& Entities() { return *m_entities; }
-    RV3ShaderManager& Shaders() { return *GetShaderManager(); }
-    gfx9::null::NullDevice& Device() { return *gfx9::null::AsNullDevice(GetDevice()); }
     void LoadFixtureRegistry() {
         RV3XMLTree registry;
         registry.LoadFile(ToWide(KESTRION_TEST_DATA_DIR "/cursors/cursorregistry.xnt"));
         Cursor().ReadRegistry(registry);
     }
-
-private:
-    RV3EntityManager* m_entities = nullptr;
 };
 
 RV3InputAxis AxisWithId(uint32_t id) {
@@ -343,6 +296,8 @@ TEST(cursor_layers, SwitchingRemakesOnlyWindowsFromTheTypesMadeOnce) {
     EXPECT_EQ(cursor.GetCurrentCursor(), kOneLayer);
     EXPECT_EQ(cursor.GetSpriteWindows().size(), 3u);  // the windows made before the failure stay
     four.sprite.pop_back();
+    cursor.SetCursor(35);  // "None": no layer, no window
+    EXPECT_TRUE(cursor.GetSpriteWindows().empty());
     cursor.Shutdown();
     EXPECT_TRUE(cursor.GetSpriteWindows().empty());
 }
