@@ -108,7 +108,21 @@ struct Session::State {
     RV3EntityManager         entities;
 };
 
+namespace {
+
+// Interface element types load the shared interface shader when they are made.
+const std::string& InterfaceShader() {
+    static const std::string bytes = [] {
+        std::ifstream in(KESTRION_FUZZ_STRINGS_DIR "/../../../data/resources/shaders/GUIBasic.shd", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }();
+    return bytes;
+}
+
+}  // namespace
+
 Session::Session(bool sharedBuffers) : m_state(std::make_unique<State>(TheBase())) {
+    m_state->disk.WriteFile("resources\\shaders\\GUIBasic.shd", InterfaceShader());
     RV3App& app = m_state->base.app;
     auto resources = std::make_unique<RV3ResourceManager>();
     resources->Init(&app);

@@ -58,6 +58,8 @@ int FuzzShaderFile(const uint8_t* data, std::size_t size);
 int FuzzSettingsFile(const uint8_t* data, std::size_t size);
 // A "controls.xml": read as at start-up; every binding read writes back to itself.
 int FuzzControlsFile(const uint8_t* data, std::size_t size);
+// A cursor registry: read and mapped as at start-up; what was read writes back to itself.
+int FuzzCursorRegistry(const uint8_t* data, std::size_t size);
 // The hardware auto-detection rules in "autodetect.xml", on the null adapter.
 int FuzzAutodetectRules(const uint8_t* data, std::size_t size);
 // A wave file read by the sound manager, cached and played, and streamed.

@@ -50,6 +50,7 @@ const Target kTargets[] = {
     {"saved_scripts", FuzzSavedScripts},
     {"font_registry", FuzzFontRegistry},
     {"page_markup", FuzzPageMarkup},
+    {"cursor_registry", FuzzCursorRegistry},
 };
 
 std::vector<std::filesystem::path> CorpusFiles(const char* target) {

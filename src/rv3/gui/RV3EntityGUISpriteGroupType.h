@@ -1,7 +1,10 @@
 #pragma once
-// The type of sprite groups: elements drawn from several sprites (class "guispritegroup"). It
-// answers 'GSPG', then what its base type answers. The definition's own keys are not read yet: the
-// type holds what every entity type holds (key, instance count, variables).
+// The type of sprite groups (class "guispritegroup"): elements that draw any
+// number of quads in one call per pass. It answers 'GSPG', then what an
+// element type answers.
+//
+// Definition key, after the element type's:
+//   usecolour  flag (false): the vertices carry each quad's colour
 
 #include <cstdint>
 #include <memory>
@@ -16,15 +19,17 @@ class RV3ConfigNode;
 
 class RV3EntityGUISpriteGroupType : public RV3EntityGUIElementType {
 public:
-    RV3EntityGUISpriteGroupType(RV3EntityHost* app, RV3ConfigNode* definition) : RV3EntityGUIElementType(app, definition) {}
+    // Reads "usecolour" when a definition is given.
+    RV3EntityGUISpriteGroupType(RV3EntityHost* app, RV3ConfigNode* definition);
 
     // A new sprite group of this type.
-    std::unique_ptr<RV3EntityBase> CreateInstance() override {
-        return std::make_unique<RV3EntityGUISpriteGroup>(this);
-    }
-    bool IsA(uint32_t classId) const override {
-        return classId == kRV3ClassGSPG || RV3EntityGUIElementType::IsA(classId);
-    }
+    std::unique_ptr<RV3EntityBase> CreateInstance() override;
+    bool IsA(uint32_t classId) const override;
+
+    bool GetUseColour() const { return m_useColour; }
+
+private:
+    bool m_useColour = false;
 };
 
 // Registered under "guispritegroup".

@@ -37,6 +37,10 @@ public:
     const ChildList& GetChildren() const { return m_children; }
 
 protected:
+    // The cursor's sprite windows take the cursor window as their parent for
+    // coordinates only: the cursor manager thinks and draws them itself.
+    friend class RV3CursorManager;
+
     // Aborts with a message on the debug output when children are left;
     // otherwise takes this window out of its parent's list without deleting it again.
     virtual ~RV3GUIWindowHierarchy();

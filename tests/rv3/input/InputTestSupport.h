@@ -13,10 +13,21 @@
 #include "rv3/input/RV3CursorManager.h"
 #include "rv3/input/RV3InputHost.h"
 #include "rv3/input/RV3InputManager.h"
+#include "rv3/core/RV3Language.h"
+#include "rv3/core/RV3LanguageLoader.h"
 #include "rv3/xml/RV3XMLTextReader.h"
 #include "rv3/xml/RV3XMLTree.h"
 
 namespace inputtest {
+
+// The engine's messages as the build makes them from data/strings. Loading
+// appends to the texts already there, so a process loads them once.
+inline void LoadEngineStrings() {
+    const RV3LanguageEntry* entry = nullptr;
+    if (GetLanguage(kLanguageRV3).TryGetString(1, entry) && entry && !entry->text.empty()) return;
+    static const RV3LanguageModule* const modules[] = {&RV3EngineLanguageModule()};
+    LoadStringTables(KESTRION_TOOLS_DIR "/../data", "English", modules);
+}
 
 class InputHost final : public RV3InputHost {
 public:

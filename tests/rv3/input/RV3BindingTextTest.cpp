@@ -2,8 +2,6 @@
 
 #include "InputTestSupport.h"
 #include "rv3/core/RV3Exception.h"
-#include "rv3/core/RV3Language.h"
-#include "rv3/core/RV3LanguageLoader.h"
 #include "rv3/core/RV3StringUtils.h"
 #include "rv3/xml/RV3XMLCData.h"
 
@@ -27,11 +25,8 @@ std::string GuidText(const GUID& id) {
 
 class binding_text : public testing::Test, public InputFixture {
 protected:
-    static void SetUpTestSuite() {
-        static const RV3LanguageModule* const modules[] = {&RV3EngineLanguageModule()};
-        LoadStringTables(KESTRION_BUILD_DATA_DIR, "English", modules);
-    }
     binding_text() {
+        LoadEngineStrings();
         // Two axes, one hat, three buttons: hat directions are buttons 4 to 7.
         pad = devices->AddJoystick(2, 1, 3, -32768, 32767, L"Pad <1> & Co");
         manager->EnumerateDevices();
