@@ -64,6 +64,9 @@ protected:
 };
 
 // Collects written octets in one reserved string.
+// Keeps its room from one write to the next, as a file's buffer does: a
+// fresh buffer of megabytes per write is a fresh mapping whose page faults
+// depend on what the heap did before, not on the writer.
 class StringSink : public std::streambuf {
 public:
     explicit StringSink(std::size_t reserve) { bytes.reserve(reserve); }
@@ -292,8 +295,9 @@ void BuildTree(benchmark::State& state, const Document& d) {
 }
 
 void WriteOursIndented(benchmark::State& state, const Document& d) {
+    StringSink sink(d.text.size());
     for (auto _ : state) {
-        StringSink   sink(d.text.size());
+        sink.bytes.clear();
         std::ostream out(&sink);
         d.tree->WriteIndented(out, "", true);
         benchmark::DoNotOptimize(sink.bytes);
@@ -302,8 +306,9 @@ void WriteOursIndented(benchmark::State& state, const Document& d) {
 }
 
 void WriteOursCompact(benchmark::State& state, const Document& d) {
+    StringSink sink(d.text.size());
     for (auto _ : state) {
-        StringSink sink(d.text.size());
+        sink.bytes.clear();
         d.tree->WriteText(sink);
         benchmark::DoNotOptimize(sink.bytes);
     }
@@ -311,8 +316,9 @@ void WriteOursCompact(benchmark::State& state, const Document& d) {
 }
 
 void WriteFastInfoset(benchmark::State& state, const Document& d) {
+    StringSink sink(d.fastInfoset.size());
     for (auto _ : state) {
-        StringSink   sink(d.fastInfoset.size());
+        sink.bytes.clear();
         std::ostream out(&sink);
         d.tree->WriteFastInfoset(out);
         benchmark::DoNotOptimize(sink.bytes);
@@ -330,9 +336,10 @@ void WritePugixml(benchmark::State& state, const Document& d) {
         std::string bytes;
         void        write(const void* data, size_t size) override { bytes.append(static_cast<const char*>(data), size); }
     };
+    Writer writer;
+    writer.bytes.reserve(d.text.size());
     for (auto _ : state) {
-        Writer writer;
-        writer.bytes.reserve(d.text.size());
+        writer.bytes.clear();
         doc.save(writer, "\t", pugi::format_raw | pugi::format_no_declaration);
         benchmark::DoNotOptimize(writer.bytes);
     }

@@ -101,7 +101,7 @@ void RV3BoundSerializer<SegmentType>::ToString(std::wstring& out) {
 }
 
 void RV3BoundSerializer<SegmentType>::FromString(const RV3StringRef& text) {
-    const std::wstring& value = text.Get();
+    const std::wstring_view value = text.Get();
     if (value.empty()) throw std::out_of_range("invalid string position");
     const wchar_t letter = static_cast<wchar_t>(value[0] & 0xFF);
     for (const KindLetter& entry : kKindLetters) {

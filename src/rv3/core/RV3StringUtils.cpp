@@ -26,13 +26,18 @@ void RaiseIfMalformed(RV3UTF8Error error) {
 
 }  // namespace
 
-void ConvertWideToUTF8(const std::wstring& text, std::string& out) {
+void ConvertWideToUTF8(std::wstring_view text, std::string& out) {
     out.clear();
     out.reserve(text.size() + 1);
-    RV3AppendStoredUTF8(out, text);
+    RV3AppendStoredUTF8(out, text.data(), text.size());
 }
 
-std::string ToUTF8(const std::wstring& text) { return RV3StoredUTF8(text); }
+std::string ToUTF8(std::wstring_view text) {
+    std::string out;
+    out.reserve(text.size() + 1);
+    RV3AppendStoredUTF8(out, text.data(), text.size());
+    return out;
+}
 
 wchar_t DecodeUTF8Char(const char*& position) {
     wchar_t unit = 0;

@@ -14,6 +14,7 @@
 #include <memory>
 #include <streambuf>
 #include <string>
+#include <string_view>
 
 #include "base/RV3Guid.h"
 
@@ -23,9 +24,9 @@ class RV3LanguageEntry;
 inline constexpr std::size_t kRV3FormatMaxLength = 2047;
 
 // Wide text as UTF-8; a surrogate becomes its own three-byte sequence.
-std::string ToUTF8(const std::wstring& text);
+std::string ToUTF8(std::wstring_view text);
 // Fills out (cleared first) with the UTF-8 form of text.
-void ConvertWideToUTF8(const std::wstring& text, std::string& out);
+void ConvertWideToUTF8(std::wstring_view text, std::string& out);
 // UTF-8 as wide text; malformed input raises RV3UnicodeException.
 std::wstring ToWide(const std::string& text);
 // Fills out (cleared first) with the wide form of text; on malformed input it

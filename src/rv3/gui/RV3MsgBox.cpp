@@ -36,7 +36,7 @@ void RV3BoundSerializer<MsgBox>::ToString(std::wstring& out) {
 }
 
 void RV3BoundSerializer<MsgBox>::FromString(const RV3StringRef& text) {
-    const std::wstring& whole = text.Get();
+    const std::wstring whole(text.Get());
     std::size_t start = 0;
     while (start <= whole.size()) {
         std::size_t bar = whole.find(L'|', start);

@@ -22,9 +22,9 @@ void RV3BoundSerializer<RV3Script>::FromString(const RV3StringRef& text) {
     script.SetManager(&manager);
     script.SetLog(std::make_unique<RV3LogDeferred>(&manager.GetLogPlace(), std::wstring()));
     if (GetSerializer().GetOrigin() == RV3CommandOrigin::SavedGame)
-        ReadSavedScriptText(manager, script, text.Get());
+        ReadSavedScriptText(manager, script, std::wstring(text.Get()));
     else
-        ReadScriptText(manager, script, text.Get());
+        ReadScriptText(manager, script, std::wstring(text.Get()));
 }
 
 void RV3BoundSerializer<RV3ScriptManager>::WriteXML(RV3XMLTree& tree) {

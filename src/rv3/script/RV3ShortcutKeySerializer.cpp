@@ -9,4 +9,6 @@ void RV3BoundSerializer<RV3ShortcutKey>::ToString(std::wstring& out) {
     for (std::size_t i = 8; i-- > 0; word >>= 4) out[i] = kDigits[word & 0xF];
 }
 
-void RV3BoundSerializer<RV3ShortcutKey>::FromString(const RV3StringRef& text) { m_value->ParseKeyCodes(text.Get()); }
+void RV3BoundSerializer<RV3ShortcutKey>::FromString(const RV3StringRef& text) {
+    m_value->ParseKeyCodes(std::wstring(text.Get()));
+}

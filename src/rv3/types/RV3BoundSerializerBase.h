@@ -59,7 +59,9 @@ public:
         // without a text form leaves an empty attribute behind.
         auto* node = new RV3XMLCData();
         tree.SetAttribute(name, node);
-        ToString(node->text);
+        std::wstring text;
+        ToString(text);
+        node->text = text;
     }
 
     bool ReadAttribute(const std::wstring& name, const RV3XMLTree& tree) override {

@@ -11,8 +11,8 @@ constexpr BoolWord kBoolWords[] = {
     {L"1", true}, {L"true", true}, {L"on", true}, {L"0", false}, {L"false", false}, {L"off", false},
 };
 
-std::wstring FoldASCII(const std::wstring& text) {
-    std::wstring folded = text;
+std::wstring FoldASCII(std::wstring_view text) {
+    std::wstring folded(text);
     for (wchar_t& c : folded)
         if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
     return folded;

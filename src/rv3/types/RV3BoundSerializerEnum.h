@@ -59,7 +59,7 @@ public:
 
     void FromString(const RV3StringRef& text) override {
         const auto found = m_nameToValue.find(ToUTF8(text.Get()));
-        if (found == m_nameToValue.end()) RV3SznThrowEnumNameUnknown(text.Get());
+        if (found == m_nameToValue.end()) RV3SznThrowEnumNameUnknown(std::wstring(text.Get()));
         *this->m_value = found->second;
     }
 

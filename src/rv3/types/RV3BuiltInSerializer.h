@@ -77,7 +77,7 @@ public:
     void ToString(std::wstring& out) override { out = LexicalCast<std::wstring>(*this->m_value); }
 
     void FromString(const RV3StringRef& text) override {
-        const T parsed = LexicalCast<T>(text.Get());
+        const T parsed = LexicalCast<T>(std::wstring(text.Get()));
         // The stream wraps "-1" into the unsigned range; a negative number is
         // out of range for an unsigned value and is refused like any other.
         if constexpr (std::is_unsigned_v<T>)
@@ -107,7 +107,7 @@ public:
 
 private:
     // The first character after the blanks the stream skips is a minus sign.
-    static bool StartsWithMinus(const std::wstring& text) {
+    static bool StartsWithMinus(std::wstring_view text) {
         for (wchar_t c : text) {
             if (c == L' ' || (c >= L'\t' && c <= L'\r')) continue;
             return c == L'-';

@@ -116,7 +116,7 @@ public:
             const RV3StringRef keyText = attribute->GetString();
             Key key{};
             MakeBoundSerializer(&key).FromStringNotify(keyText);
-            if (map.contains(key)) RV3SznThrowMapKeyDuplicate(name, KeyAttribute(), keyText.Get());
+            if (map.contains(key)) RV3SznThrowMapKeyDuplicate(name, KeyAttribute(), std::wstring(keyText.Get()));
             auto inserted = map.emplace_hint(map.end(), std::move(key), Value{});
             BindValue(inserted->second).ReadXMLNotify(*child);
             read = true;

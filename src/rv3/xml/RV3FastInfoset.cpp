@@ -118,7 +118,7 @@ std::unique_ptr<RV3XMLDataAny> DecodeBooleans(std::string_view octets) {
 // octets, without checks for overlong forms or encoded surrogates) into
 // wide, sized to fit; false, with wide holding part of the text, at anything
 // that conversion refuses.
-bool DecodeUTF8(std::string_view octets, std::wstring& wide) {
+bool DecodeUTF8(std::string_view octets, RV3XMLText& wide) {
     const auto*       in  = reinterpret_cast<const uint8_t*>(octets.data());
     const std::size_t n   = octets.size();
     wide.resize(n);
@@ -160,7 +160,7 @@ std::unique_ptr<RV3XMLDataAny> DecodeText(std::string_view octets) {
     // The engine's conversion raises the error, as it always has.
     thread_local std::string text;
     text.assign(octets);
-    node->text = ToWide(text);
+    node->text.assign(std::wstring_view(ToWide(text)));
     return node;
 }
 

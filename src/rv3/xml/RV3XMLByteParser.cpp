@@ -189,7 +189,7 @@ private:
     wchar_t* Reference(const uint8_t*& q, const uint8_t* last, wchar_t* out);
     // Appends the characters of the octets from..to: plain ASCII, references
     // and longer characters.
-    void AppendSegment(std::wstring& text, const uint8_t* from, const uint8_t* to);
+    void AppendSegment(RV3XMLText& text, const uint8_t* from, const uint8_t* to);
 
     const uint8_t*           p;
     const uint8_t*           end;
@@ -304,7 +304,7 @@ wchar_t* ByteParser::Reference(const uint8_t*& q, const uint8_t* last, wchar_t* 
     Refuse();
 }
 
-void ByteParser::AppendSegment(std::wstring& text, const uint8_t* from, const uint8_t* to) {
+void ByteParser::AppendSegment(RV3XMLText& text, const uint8_t* from, const uint8_t* to) {
     // No character takes fewer octets than it decodes to: a reference is
     // four or more octets for one or two, a longer character two or three.
     const std::size_t at = text.size();
@@ -358,7 +358,7 @@ void ByteParser::Content(RV3XMLTree& root) {
                 ReadTo("]]>", pending);
                 if (!pending.empty()) {
                     if (!text) text = std::make_unique<RV3XMLCData>();
-                    text->text += pending;
+                    text->text.append(pending.data(), pending.size());
                 }
             } else if (Match("!--")) {
                 SkipTo("-->");

@@ -15,7 +15,7 @@ bool IsWordSpace(wchar_t c) { return c == L' ' || (c >= L'\t' && c <= L'\r'); }
 // Trimmed by the indented writer: tab, line feed, carriage return, space.
 bool IsTrimmed(wchar_t c) { return c == L'\t' || c == L'\n' || c == L'\r' || c == L' '; }
 
-bool EqualsIgnoringASCIICase(const std::wstring& text, const wchar_t* word) {
+bool EqualsIgnoringASCIICase(std::wstring_view text, const wchar_t* word) {
     std::size_t i = 0;
     for (; word[i]; ++i) {
         if (i == text.size()) return false;
@@ -26,14 +26,14 @@ bool EqualsIgnoringASCIICase(const std::wstring& text, const wchar_t* word) {
     return i == text.size();
 }
 
-bool ParseBool(const std::wstring& text, const wchar_t* message) {
+bool ParseBool(std::wstring_view text, const wchar_t* message) {
     if (EqualsIgnoringASCIICase(text, L"true")) return true;
     if (EqualsIgnoringASCIICase(text, L"false")) return false;
-    RV3_THROW(RV3Exception, std::wstring(message) + text, "RV3XMLElement");
+    RV3_THROW(RV3Exception, std::wstring(message) + std::wstring(text), "RV3XMLElement");
 }
 
 template <class T>
-T ParseWhole(const std::wstring& text) {
+T ParseWhole(std::wstring_view text) {
     return rv3xml::ParseNumber<T>(text.data(), text.data() + text.size());
 }
 
@@ -70,7 +70,7 @@ void RV3XMLCData::WriteIndented(std::ostream& out, const std::string& indent, bo
     sink.Flush();
 }
 
-RV3StringRef RV3XMLCData::GetString() const { return RV3StringRef(text); }
+RV3StringRef RV3XMLCData::GetString() const { return RV3StringRef(std::wstring_view(text)); }
 
 uint32_t RV3XMLCData::Count() const {
     uint32_t words = 0;
@@ -92,12 +92,13 @@ std::wstring RV3XMLCData::GetWord(uint32_t index) const {
         while (p < n && IsWordSpace(text[p])) ++p;
         if (p == n)
             RV3_THROW(RV3Exception,
-                      L"Could not find word with index '" + std::to_wstring(index) + L"' in string '" + text + L"'.",
+                      L"Could not find word with index '" + std::to_wstring(index) + L"' in string '" +
+                          std::wstring(text) + L"'.",
                       "RV3XMLElement");
     }
     std::size_t wordEnd = p;
     while (wordEnd < n && !IsWordSpace(text[wordEnd])) ++wordEnd;
-    return text.substr(p, wordEnd - p);
+    return std::wstring(text.data() + p, wordEnd - p);
 }
 
 int16_t RV3XMLCData::GetShort(uint32_t index) const { return ParseWhole<int16_t>(GetWord(index)); }

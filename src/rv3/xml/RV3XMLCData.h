@@ -5,13 +5,17 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "rv3/xml/RV3XMLDataAny.h"
+#include "rv3/xml/RV3XMLText.h"
 
 class RV3XMLCData final : public RV3XMLDataAny {
 public:
     RV3XMLCData() = default;
-    explicit RV3XMLCData(std::wstring initial) : text(std::move(initial)) {}
+    explicit RV3XMLCData(std::wstring_view initial) : text(initial) {}
+    explicit RV3XMLCData(const wchar_t* initial) : text(initial) {}
+    explicit RV3XMLCData(RV3XMLText&& initial) : text(std::move(initial)) {}
     ~RV3XMLCData() override;
 
     RV3XMLElement* Clone() const override;
@@ -51,5 +55,6 @@ public:
     // RV3Exception when the text has no word there.
     std::wstring GetWord(uint32_t index) const;
 
-    std::wstring text;
+    // UTF-16 code units, kept beside the document's nodes.
+    RV3XMLText text;
 };

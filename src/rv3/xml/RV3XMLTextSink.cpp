@@ -8,7 +8,7 @@ void RV3XMLTextSink::Markup(std::string_view ascii) {
     FlushIfFull();
 }
 
-void RV3XMLTextSink::Raw(const std::wstring& text) {
+void RV3XMLTextSink::Raw(std::wstring_view text) {
     for (wchar_t c : text) AppendUTF8(buffer, c);
     FlushIfFull();
 }
@@ -25,7 +25,7 @@ void RV3XMLTextSink::EscapedText(const wchar_t* begin, const wchar_t* end) {
     FlushIfFull();
 }
 
-void RV3XMLTextSink::EscapedAttribute(const std::wstring& text) {
+void RV3XMLTextSink::EscapedAttribute(std::wstring_view text) {
     for (wchar_t c : text) {
         switch (c) {
             case L'&': buffer.append("&amp;"); break;

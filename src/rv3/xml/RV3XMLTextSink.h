@@ -22,12 +22,12 @@ public:
     // Markup made of ASCII characters.
     void Markup(std::string_view ascii);
     // Text as UTF-8, unchanged (names, indentation).
-    void Raw(const std::wstring& text);
+    void Raw(std::wstring_view text);
     // Character data with "&", "<" and ">" escaped.
     void EscapedText(const wchar_t* begin, const wchar_t* end);
-    void EscapedText(const std::wstring& text) { EscapedText(text.data(), text.data() + text.size()); }
+    void EscapedText(std::wstring_view text) { EscapedText(text.data(), text.data() + text.size()); }
     // An attribute value with "&", "<" and "'" escaped.
-    void EscapedAttribute(const std::wstring& text);
+    void EscapedAttribute(std::wstring_view text);
     // Hands everything gathered to the stream buffer.
     void Flush();
 

@@ -22,7 +22,10 @@ protected:
             const RV3XMLTree* tree = child->AsTree();
             if (!tree) continue;
             text += L"<" + tree->GetName();
-            if (const RV3XMLDataAny* key = tree->FindAttribute(L"key")) text += L" key=" + key->GetString().Get();
+            if (const RV3XMLDataAny* key = tree->FindAttribute(L"key")) {
+                text += L" key=";
+                text += key->GetString().Get();
+            }
             text += L">";
             if (!tree->GetChildren().empty() && tree->GetChildren().front()->AsDataAny())
                 text += tree->GetChildren().front()->AsDataAny()->GetString().Get();

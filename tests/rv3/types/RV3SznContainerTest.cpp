@@ -236,7 +236,7 @@ public:
     using RV3BoundSerializerBase<FakeScaled>::RV3BoundSerializerBase;
     void ToString(std::wstring& out) override { out = LexicalCast<std::wstring>(m_value->value * GetSerializer().scale); }
     void FromString(const RV3StringRef& text) override {
-        m_value->value = LexicalCast<float>(text.Get()) / GetSerializer().scale;
+        m_value->value = LexicalCast<float>(std::wstring(text.Get())) / GetSerializer().scale;
     }
 };
 

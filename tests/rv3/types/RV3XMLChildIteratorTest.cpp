@@ -15,7 +15,7 @@ std::vector<std::wstring> Visit(const RV3XMLTree& tree, const std::wstring& name
     std::vector<std::wstring> seen;
     for (RV3XMLChildIterator it(name, tree); !it.AtEnd(); it.Next()) {
         const RV3XMLTree* child = it.Current().AsTree();
-        seen.push_back(child->FindAttribute(L"n") ? child->FindAttribute(L"n")->GetString().Get() : L"");
+        seen.emplace_back(child->FindAttribute(L"n") ? child->FindAttribute(L"n")->GetString().Get() : L"");
     }
     return seen;
 }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "XMLTestSupport.h"
 #include "rv3/core/RV3Exception.h"
@@ -17,7 +18,7 @@
 namespace {
 
 std::string Text(const RV3XMLDataAny& node) {
-    const std::wstring text = node.GetString().Get();
+    const std::wstring text(node.GetString().Get());
     return std::string(text.begin(), text.end());
 }
 
@@ -48,6 +49,17 @@ TEST(RV3XMLBasicTypeTest, ValuesWriteTheirDefaultStreamText) {
         EXPECT_TRUE(c.node->GetString().IsOwned());
         EXPECT_EQ(xmltest::CompactText(*c.node), c.text);
     }
+}
+
+TEST(RV3XMLBasicTypeTest, AMovedCarrierStillSeesTheTextItOwns) {
+    // A text this short lies inside its string object, so a view into a
+    // string that moved with the carrier would dangle.
+    RV3StringRef first = RV3XMLInt(7).GetString();
+    RV3StringRef second(std::move(first));
+    RV3StringRef third;
+    third = std::move(second);
+    EXPECT_TRUE(third.IsOwned());
+    EXPECT_EQ(third.Get(), L"7");
 }
 
 TEST(RV3XMLBasicTypeTest, ScalarGettersTruncateAndTakeLowBits) {

@@ -102,7 +102,8 @@ TEST(RV3XMLCDataTest, GetStringLendsTheNodesOwnText) {
     RV3XMLCData data(L"abc");
     const RV3StringRef ref = data.GetString();
     EXPECT_FALSE(ref.IsOwned());
-    EXPECT_EQ(&ref.Get(), &data.text);
+    EXPECT_EQ(ref.Get().data(), data.text.data());
+    EXPECT_EQ(ref.Get().size(), data.text.size());
 }
 
 TEST(RV3XMLCDataTest, WritersEscapeMarkupAndIndentedFormTrims) {

@@ -21,7 +21,7 @@ std::string EventText(const RV3XMLElement::TreeWalker& walker) {
     const RV3XMLElement* e = walker.Current();
     if (const RV3XMLTree* tree = e->AsTree())
         return (walker.IsEntering() ? "+" : "-") + std::string(tree->GetName().begin(), tree->GetName().end());
-    const std::wstring text = e->AsDataAny()->GetString().Get();
+    const std::wstring text(e->AsDataAny()->GetString().Get());
     return std::string(text.begin(), text.end());
 }
 

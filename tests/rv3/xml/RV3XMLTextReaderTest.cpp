@@ -205,7 +205,8 @@ TEST_F(RV3XMLTextReaderTest, NumericReferencesOutsideTheUnicodeRangeOrMalformedA
         const std::string error = ErrorOf([&] { Load(document); });
         EXPECT_NE(error.find("Unknown reference '&"), std::string::npos) << reference << ": " << error;
     }
-    EXPECT_EQ(Load("<a>&#x10FFFF;&#0;</a>")->GetChildren().front()->AsCData()->text, std::wstring(L"\xDBFF\xDFFF") + L'\0');
+    EXPECT_EQ(std::wstring_view(Load("<a>&#x10FFFF;&#0;</a>")->GetChildren().front()->AsCData()->text),
+              std::wstring(L"\xDBFF\xDFFF") + L'\0');
 }
 
 TEST_F(RV3XMLTextReaderTest, MalformedUTF8PassesThroughAsAUnicodeError) {

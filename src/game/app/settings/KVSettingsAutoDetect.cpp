@@ -261,8 +261,8 @@ void KVSettings::ReadAutodetectFile(RV3App& app, SettingsResolver& resolver, con
         if (!element) continue;
         if (element->GetName() == L"include") {
             if (const RV3XMLDataAny* file = element->FindAttribute(L"file"))
-                ReadAutodetectFile(app, resolver, file->GetString().Get(), detailMin, detailMax, budgetMin, budgetMax,
-                                   chain);
+                ReadAutodetectFile(app, resolver, std::wstring(file->GetString().Get()), detailMin, detailMax,
+                                   budgetMin, budgetMax, chain);
             continue;
         }
         if (element->GetName() != L"strategy") RefuseTag(element->GetName(), fileName);
