@@ -30,11 +30,12 @@ public:
     std::vector<std::unique_ptr<RV3EntityGUIWindow>> windows;
 };
 
-// The first text of the markup, or null.
-const std::wstring* FirstPageText(RV3XMLTree& markup) {
+// The first text of the markup, or none. Character data lends its own text,
+// so the view outlives the reference it came through.
+std::optional<std::wstring_view> FirstPageText(RV3XMLTree& markup) {
     for (RV3XMLElement::TreeWalker walker(markup); !walker.IsDone(); walker.Next())
-        if (const RV3XMLCData* data = walker.Current()->AsCData()) return &data->GetString().Get();
-    return nullptr;
+        if (const RV3XMLCData* data = walker.Current()->AsCData()) return data->GetString().Get();
+    return std::nullopt;
 }
 
 void ExercisePage(RV3PageLayoutTexture& page) {
@@ -49,7 +50,7 @@ void ExercisePage(RV3PageLayoutTexture& page) {
         RV3PageLayoutTexture::Rect united;
         page.FindAnchor(L"a", element, united);
     }
-    if (const std::wstring* text = FirstPageText(page.GetXML())) {
+    if (const auto text = FirstPageText(page.GetXML())) {
         page.FindCharAtPos({20, 20}, *text);
         try {
             page.FindRectOfChar(text->data() + text->size() / 2);

@@ -218,7 +218,7 @@ void RV3InputManager::FillKeyPlaceholders(RV3XMLElement& element) const {
 }
 
 void RV3InputManager::FillKeyPlaceholder(RV3XMLTree& placeholder) const {
-    const std::wstring name = *placeholder.FindAttribute(L"binding")->GetString();
+    const std::wstring name(*placeholder.FindAttribute(L"binding")->GetString());
     const RV3XMLDataAny* indexValue = placeholder.FindAttribute(L"index");
     const RV3XMLDataAny* noAxesValue = placeholder.FindAttribute(L"noaxes");
     const bool all = indexValue && *indexValue->GetString() == L"all";

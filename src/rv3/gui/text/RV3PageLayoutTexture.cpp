@@ -130,7 +130,7 @@ RV3PageLayoutTexture::Size RV3PageLayoutTexture::Measure(bool wrapLines) {
     return {policy.maxWidth, policy.maxHeight};
 }
 
-int32_t RV3PageLayoutTexture::FindCharAtPos(const Point& point, const std::wstring& text) {
+int32_t RV3PageLayoutTexture::FindCharAtPos(const Point& point, std::wstring_view text) {
     FindCharAtPosPolicy policy(*this, point, text);
     policy.Layout(false);
     return policy.result;
@@ -225,7 +225,7 @@ bool RV3PageLayoutTexture::FindCharAtPosPolicy::BeforeLinePass(bool& stopWalk) {
 }
 
 bool RV3PageLayoutTexture::FindCharAtPosPolicy::DrawGlyph(const Placed& placed) {
-    if (placed.text != text) return true;
+    if (placed.text.data() != text.data()) return true;
     const int32_t left = x - page.scrollX;
     if (point.x < left) return true;
     result = static_cast<int32_t>(placed.index) + (point.x > left + placed.advance / 2 ? 1 : 0);
@@ -233,7 +233,7 @@ bool RV3PageLayoutTexture::FindCharAtPosPolicy::DrawGlyph(const Placed& placed) 
 }
 
 bool RV3PageLayoutTexture::FindRectOfCharPolicy::DrawGlyph(const Placed& placed) {
-    if (!placed.text || placed.text->data() + placed.index != character) return true;
+    if (!placed.text.data() || placed.text.data() + placed.index != character) return true;
     result.left = x - page.scrollX;
     result.top = y - page.scrollY - maxAscent;
     result.right = result.left + placed.advance;

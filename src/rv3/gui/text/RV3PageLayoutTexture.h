@@ -23,6 +23,7 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <ft2build.h>
@@ -112,7 +113,7 @@ public:
     Size Measure(bool wrapLines);
     Size MeasureAsConfigured() { return Measure(wrap); }
     // The caret index in text (a text node's string of the markup) nearest the view point.
-    int32_t FindCharAtPos(const Point& point, const std::wstring& text);
+    int32_t FindCharAtPos(const Point& point, std::wstring_view text);
     // The view rectangle of a character inside a text node's string; raises
     // RV3XMLException when the character is not laid out.
     Rect FindRectOfChar(const wchar_t* character);
@@ -182,7 +183,7 @@ public:
     // A glyph or image the line pass places, as the hooks see it.
     struct Placed {
         const RV3Glyph*     glyph = nullptr;      // null for an image
-        const std::wstring* text = nullptr;       // the text node's string (null for markers, images)
+        std::wstring_view   text;                 // the text node's string (empty, no data, for markers, images)
         std::size_t         index = 0;            // the character's index in it
         int32_t             advance = 0;          // the pen's step, justification included
     };
@@ -261,11 +262,11 @@ public:
 
 class RV3PageLayoutTexture::FindCharAtPosPolicy : public LayoutPolicy {
 public:
-    FindCharAtPosPolicy(RV3PageLayoutTexture& page, const Point& point_, const std::wstring& text_)
-        : LayoutPolicy(page), point(point_), text(&text_), result(static_cast<int32_t>(text_.size())) {}
+    FindCharAtPosPolicy(RV3PageLayoutTexture& page, const Point& point_, std::wstring_view text_)
+        : LayoutPolicy(page), point(point_), text(text_), result(static_cast<int32_t>(text_.size())) {}
 
     Point               point;
-    const std::wstring* text;
+    std::wstring_view   text;
     int32_t             result;
 
 protected:

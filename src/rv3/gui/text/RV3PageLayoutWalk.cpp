@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <optional>
 
 #include "rv3/core/RV3StringUtils.h"
 #include "rv3/entities/RV3EntityClassIds.h"
@@ -37,11 +38,11 @@ RV3PageTag PageTagOf(const std::wstring& name) {
 bool IsHeading(uint8_t tag) { return tag >= kTagH1 && tag <= kTagH5; }
 bool IsPageWhitespace(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\n'; }
 
-const std::wstring* PageAttributeText(const RV3XMLTree& element, const wchar_t* name, RV3StringRef& holder) {
+std::optional<std::wstring_view> PageAttributeText(const RV3XMLTree& element, const wchar_t* name, RV3StringRef& holder) {
     const RV3XMLDataAny* value = element.FindAttribute(name);
-    if (!value) return nullptr;
+    if (!value) return std::nullopt;
     holder = value->GetString();
-    return &holder.Get();
+    return holder.Get();
 }
 
 // Elements whose "visible" is false take no part in either walk.
@@ -50,15 +51,15 @@ bool IsHidden(const RV3XMLTree& element) {
     return visible && !visible->GetBool();
 }
 
-int AlignmentOf(const std::wstring& text, int fallback) {
-    static const std::map<std::wstring, int> kAlignments = {
+int AlignmentOf(std::wstring_view text, int fallback) {
+    static const std::map<std::wstring, int, std::less<>> kAlignments = {
         {L"left", 0}, {L"right", 1}, {L"centre", 2}, {L"center", 2}, {L"justify", 3}, {L"justifyall", 4}};
     const auto found = kAlignments.find(text);
     return found == kAlignments.end() ? fallback : found->second;
 }
 
 // The factor after "margin-bottom:" in a style text; 0.5 without one.
-float MarginFactor(const std::wstring* styleText) {
+float MarginFactor(const std::optional<std::wstring_view>& styleText) {
     if (!styleText) return 0.5f;
     const std::wstring key = L"margin-bottom:";
     std::size_t at = styleText->find(key);
@@ -100,19 +101,19 @@ void RV3PageLayoutTexture::LayoutPolicy::Walk::Flatten() {
                     continue;
                 }
                 open.push_back(events.size());
-                events.push_back({RV3PageLayoutEvent::kEnter, PageTagOf(tree->GetName()), tree, nullptr, 0});
+                events.push_back({RV3PageLayoutEvent::kEnter, PageTagOf(tree->GetName()), tree, {}, 0});
             } else {
                 events[open.back()].match = events.size();
                 open.pop_back();
-                events.push_back({RV3PageLayoutEvent::kLeave, PageTagOf(tree->GetName()), tree, nullptr, 0});
+                events.push_back({RV3PageLayoutEvent::kLeave, PageTagOf(tree->GetName()), tree, {}, 0});
             }
         } else if (const RV3XMLDataAny* data = current->AsDataAny()) {
             RV3StringRef text = data->GetString();
             if (!text->empty()) {
-                const std::wstring* kept = &text.Get();
+                std::wstring_view kept = text.Get();
                 if (text.IsOwned()) {
                     texts.push_back(std::move(text));
-                    kept = &texts.back().Get();
+                    kept = texts.back().Get();
                 }
                 events.push_back({RV3PageLayoutEvent::kText, kTagOther, nullptr, kept, 0});
             }
@@ -123,7 +124,7 @@ void RV3PageLayoutTexture::LayoutPolicy::Walk::Flatten() {
 
 RV3PageLayoutTexture::LayoutPolicy::Position RV3PageLayoutTexture::LayoutPolicy::Walk::After(const Position& p) const {
     const RV3PageLayoutEvent& event = events[p.event];
-    if (event.kind == RV3PageLayoutEvent::kText && p.character + 1 < event.text->size())
+    if (event.kind == RV3PageLayoutEvent::kText && p.character + 1 < event.text.size())
         return {p.event, p.character + 1};
     return {p.event + 1, 0};
 }
@@ -181,7 +182,7 @@ void RV3PageLayoutTexture::LayoutPolicy::Walk::PushStyleFor(const RV3PageLayoutE
         }
         case kTagFont: {
             const RV3XMLDataAny* em = element.FindAttribute(L"em");
-            const std::wstring* face = PageAttributeText(element, L"face", holder);
+            const auto face = PageAttributeText(element, L"face", holder);
             RV3FontFamily* family = face ? page.fonts->GetFontFamily(ToUTF8(*face)) : nullptr;
             const float scale = em ? em->GetFloat() : 0.0f;
             PushStyle([&](RV3Font& f) {
@@ -191,9 +192,9 @@ void RV3PageLayoutTexture::LayoutPolicy::Walk::PushStyleFor(const RV3PageLayoutE
             break;
         }
         case kTagColour: {
-            const std::wstring* value = PageAttributeText(element, L"value", holder);
+            const auto value = PageAttributeText(element, L"value", holder);
             PushStyle([&](RV3Font& f) {
-                if (value) f.colour.Parse(*value);
+                if (value) f.colour.Parse(std::wstring(*value));
             });
             break;
         }
@@ -201,8 +202,8 @@ void RV3PageLayoutTexture::LayoutPolicy::Walk::PushStyleFor(const RV3PageLayoutE
             hovered = event.element == page.hoveredAnchor;
             RV3ColourRamp colour(255, 170, 0, 255);
             if (hovered) colour.Set(255, 255, 0, 255);
-            if (const std::wstring* text = PageAttributeText(element, hovered ? L"over" : L"up", holder))
-                colour.Parse(*text);
+            if (const auto text = PageAttributeText(element, hovered ? L"over" : L"up", holder))
+                colour.Parse(std::wstring(*text));
             const RV3XMLDataAny* underline = element.FindAttribute(L"underline");
             // Hovered links are underlined unless their "underline" says false.
             const bool underlined = hovered && (!underline || underline->GetBool());
@@ -228,7 +229,7 @@ void RV3PageLayoutTexture::LayoutPolicy::Walk::PopStyleFor(const RV3PageLayoutEv
 
 void RV3PageLayoutTexture::LayoutPolicy::Walk::PushAlign(const RV3XMLTree& element, int fallback) {
     RV3StringRef holder;
-    const std::wstring* text = PageAttributeText(element, L"align", holder);
+    const auto text = PageAttributeText(element, L"align", holder);
     align.push_back(text ? AlignmentOf(*text, align.back()) : fallback);
 }
 
@@ -304,7 +305,7 @@ RV3PageLayoutTexture::LayoutPolicy::Walk::OnEnter(const RV3PageLayoutEvent& even
             wchar_t marker = 0x00B7;
             RV3StringRef holder;
             if (event.tag == kTagUl)
-                if (const std::wstring* text = PageAttributeText(element, L"marker", holder); text && !text->empty())
+                if (const auto text = PageAttributeText(element, L"marker", holder); text && !text->empty())
                     marker = (*text)[0];
             lists.push_back(marker);
             policy.lineStartX += ListIndent(event.tag == kTagUl);
@@ -424,7 +425,7 @@ void RV3PageLayoutTexture::LayoutPolicy::Walk::CountInWord(int32_t advance) {
 
 RV3PageLayoutTexture::LayoutPolicy::Walk::Outcome RV3PageLayoutTexture::LayoutPolicy::Walk::OnChar(bool cullToView) {
     const RV3PageLayoutEvent& event = events[position.event];
-    const wchar_t c = (*event.text)[position.character];
+    const wchar_t c = event.text[position.character];
     if (c == L'\r') {
         position = After(position);
         return Outcome::kContinue;
@@ -457,7 +458,7 @@ RV3PageLayoutTexture::LayoutPolicy::Walk::Outcome RV3PageLayoutTexture::LayoutPo
 RV3EntityBaseType* RV3PageLayoutTexture::LayoutPolicy::Walk::FindImage(const RV3XMLTree& element,
                                                                       int32_t& imageWidth, int32_t& imageHeight) {
     RV3StringRef holder;
-    const std::wstring* source = nullptr;
+    std::optional<std::wstring_view> source;
     if (hoverDepth > 0) source = PageAttributeText(element, L"oversrc", holder);
     if (!source) source = PageAttributeText(element, L"src", holder);
     if (!source) return nullptr;
@@ -642,7 +643,7 @@ bool RV3PageLayoutTexture::LayoutPolicy::Walk::LinePass() {
                         const RV3Glyph* marker = policy.face->GetGlyph(index);
                         const int32_t penX = policy.x;
                         policy.x -= marker->GetAdvance();
-                        const bool goOn = policy.DrawGlyph({marker, nullptr, 0, marker->GetAdvance()});
+                        const bool goOn = policy.DrawGlyph({marker, {}, 0, marker->GetAdvance()});
                         policy.x = penX;
                         if (!goOn) return false;
                     }
@@ -651,7 +652,7 @@ bool RV3PageLayoutTexture::LayoutPolicy::Walk::LinePass() {
                     wchar_t marker = 0x00B7;
                     RV3StringRef holder;
                     if (event.tag == kTagUl)
-                        if (const std::wstring* text = PageAttributeText(*event.element, L"marker", holder);
+                        if (const auto text = PageAttributeText(*event.element, L"marker", holder);
                             text && !text->empty())
                             marker = (*text)[0];
                     lists.push_back(marker);
@@ -688,7 +689,7 @@ bool RV3PageLayoutTexture::LayoutPolicy::Walk::LinePass() {
             p = After(p);
             continue;
         }
-        const wchar_t c = (*event.text)[p.character];
+        const wchar_t c = event.text[p.character];
         const Position here = p;
         p = After(p);
         if (c == L'\r') continue;

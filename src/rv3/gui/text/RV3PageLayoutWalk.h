@@ -12,6 +12,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "rv3/gui/text/RV3PageLayoutTexture.h"
@@ -24,7 +25,7 @@ struct RV3PageLayoutEvent {
     Kind                kind;
     uint8_t             tag;      // RV3PageTag of an element
     RV3XMLTree*         element;  // the element entered or left
-    const std::wstring* text;     // the text of a data node
+    std::wstring_view   text;     // the text of a data node
     std::size_t         match;    // entering: the index of the leaving event
 };
 

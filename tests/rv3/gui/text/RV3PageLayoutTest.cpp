@@ -19,7 +19,7 @@ public:
 
 protected:
     bool DrawGlyph(const Placed& placed) override {
-        glyphs.push_back({x, y, placed.text ? (*placed.text)[placed.index] : L'\0'});
+        glyphs.push_back({x, y, placed.text.data() ? placed.text[placed.index] : L'\0'});
         return true;
     }
     bool AddImage(RV3EntityBaseType&, int32_t width, int32_t) override {
@@ -198,7 +198,7 @@ TEST_F(PageLayoutTest, MeasureGivesTheLongestLinePlusPaddings) {
 
 TEST_F(PageLayoutTest, FindCharAtPosPicksTheSideOfTheGlyphsMiddle) {
     SetMarkup("<text>Wide</text>");
-    const std::wstring& text = FirstText();
+    const std::wstring_view text = FirstText();
     const int32_t w = Advance(L'W');
     const int32_t y = 8;
     EXPECT_EQ(page->FindCharAtPos({w / 2 - 1, y}, text), 0);

@@ -107,8 +107,8 @@ protected:
         page->TakeXML(tree);
     }
     // The first text node's string under the markup, depth first.
-    const std::wstring& FirstText() { return TextAt(0); }
-    const std::wstring& TextAt(std::size_t wanted) {
+    std::wstring_view FirstText() { return TextAt(0); }
+    std::wstring_view TextAt(std::size_t wanted) {
         RV3XMLElement::TreeWalker walker(page->GetXML());
         std::size_t seen = 0;
         for (; !walker.IsDone(); walker.Next())
@@ -117,7 +117,7 @@ protected:
         throw std::runtime_error("no such text");
     }
     // The view rectangle of character i of a text.
-    RV3PageLayoutTexture::Rect RectOf(const std::wstring& text, std::size_t i) {
+    RV3PageLayoutTexture::Rect RectOf(std::wstring_view text, std::size_t i) {
         return page->FindRectOfChar(text.data() + i);
     }
     RV3SizedFont& Face16() { return *page->defaultStyle.GetSizedFont(); }
