@@ -66,6 +66,8 @@ int FuzzOggCopy(const uint8_t* data, std::size_t size);
 int FuzzScriptFile(const uint8_t* data, std::size_t size);
 // A saved game's "scriptmanager" element read, written, and read into a second manager.
 int FuzzSavedScripts(const uint8_t* data, std::size_t size);
+// A crash report as the report reader of kvcrash reads it.
+int FuzzCrashReport(const uint8_t* data, std::size_t size);
 
 namespace fuzz {
 

@@ -13,6 +13,7 @@
 //   Signal: <number>            (0 for a C++ exception)
 //   Code: 0x<8 hex digits>      (the matching Windows status code, 0 if none)
 //   Address: 0x<16 hex digits>  (the referenced address, or 0)
+//   Instruction: 0x<16 hex digits>  (the faulting instruction, or 0)
 //   Version: <version>
 //   Time: <YYYY-MM-DD hh:mm:ss> UTC
 //   Frames:

@@ -59,7 +59,10 @@ std::optional<CrashReport> ReadCrashReport(const std::string& text) {
             continue;
         }
         switch (section) {
-        case Section::Header: report.headers.push_back(line); break;
+        case Section::Header:
+            report.headers.push_back(line);
+            if (line.rfind("Instruction: ", 0) == 0) ParseHex(line.substr(13), report.instruction);
+            break;
         case Section::Frames: {
             uint64_t address = 0;
             if (ParseHex(line, address)) report.frames.push_back(address);
@@ -75,9 +78,15 @@ std::optional<CrashReport> ReadCrashReport(const std::string& text) {
 }
 
 std::optional<ModuleOffset> FindModule(const CrashReport& report, uint64_t address) {
-    for (const MappedModule& module : report.modules)
-        if (address >= module.start && address < module.end)
-            return ModuleOffset{module.path, address - module.start + module.offset};
+    for (const MappedModule& module : report.modules) {
+        if (address < module.start || address >= module.end) continue;
+        // Offsets count from where the file's first mapping puts its start:
+        // the addresses the file's own symbols use, for programs and
+        // libraries alike (both are position-independent).
+        for (const MappedModule& first : report.modules)
+            if (first.path == module.path && first.start >= first.offset)
+                return ModuleOffset{module.path, address - (first.start - first.offset)};
+    }
     return std::nullopt;
 }
 

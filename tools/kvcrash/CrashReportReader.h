@@ -20,11 +20,13 @@ struct MappedModule {
 struct CrashReport {
     std::string                 firstLine;  // the failure's text
     std::vector<std::string>    headers;    // the lines before "Frames:", the first one excluded
+    uint64_t                    instruction = 0;  // the faulting instruction, 0 when none
     std::vector<uint64_t>       frames;
     std::vector<MappedModule>   modules;    // mappings backed by a file, in the report's order
 };
 
-// A frame's place in its module: the file and the offset in it.
+// A frame's place in its module: the file and the address relative to where
+// the file is loaded (the address its symbols use).
 struct ModuleOffset {
     std::string path;
     uint64_t    offset = 0;

@@ -82,8 +82,10 @@ int main(int argc, char** argv) {
             continue;
         }
         std::printf("#%zu %s+0x%" PRIx64, i, module->path.c_str(), module->offset);
-        // A return address points past its call; the call's own line is one byte before.
-        const std::vector<std::string> where = Resolve(module->path, module->offset > 0 ? module->offset - 1 : 0);
+        // A return address points past its call; the call's own line is one
+        // byte before. The faulting instruction is itself.
+        const bool returnAddress = address != report->instruction && module->offset > 0;
+        const std::vector<std::string> where = Resolve(module->path, returnAddress ? module->offset - 1 : module->offset);
         if (where.size() >= 2 && where[0] != "??") std::printf(" %s %s", where[0].c_str(), where[1].c_str());
         std::printf("\n");
     }

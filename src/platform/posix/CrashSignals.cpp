@@ -152,7 +152,7 @@ bool CopyMaps(int out) {
 // The report of one failure; every call in it is async-signal-safe. The
 // path, once written, stays in `path` for the caller's message.
 bool WriteReportFile(Line& path, const char* firstLine, const char* typeName, int signal, uint32_t code,
-                     uint64_t address, void* const* frames, std::size_t frameCount) {
+                     uint64_t address, uint64_t instruction, void* const* frames, std::size_t frameCount) {
     if (!gReady.load()) return false;
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
@@ -176,6 +176,8 @@ bool WriteReportFile(Line& path, const char* firstLine, const char* typeName, in
     line.Hex(code, 8);
     line.Text("\nAddress: 0x");
     line.Hex(address, 16);
+    line.Text("\nInstruction: 0x");
+    line.Hex(instruction, 16);
     line.Text("\nVersion: ");
     line.Text(gPrepared.version);
     line.Text("\nTime: ");
@@ -227,7 +229,8 @@ void OnFault(int signal, siginfo_t* info, void* context) {
     const std::size_t count = boost::stacktrace::safe_dump_to(0, frames, sizeof(frames));
     Line path;
     const bool written =
-        WriteReportFile(path, fault.text, "Win32Exception", signal, fault.code, fault.address, frames, count);
+        WriteReportFile(path, fault.text, "Win32Exception", signal, fault.code, fault.address, instruction,
+                        frames, count);
 
     Line message;
     message.Text("Fatal signal ");
@@ -371,7 +374,7 @@ bool WriteReport(const std::string& firstLine, const std::string& typeName) {
     void* frames[kMaxFrames] = {};
     const std::size_t count = boost::stacktrace::safe_dump_to(0, frames, sizeof(frames));
     Line path;
-    return WriteReportFile(path, firstLine.c_str(), typeName.c_str(), 0, 0, 0, frames, count);
+    return WriteReportFile(path, firstLine.c_str(), typeName.c_str(), 0, 0, 0, 0, frames, count);
 }
 
 void RestoreDefaultHandlers() {

@@ -157,7 +157,7 @@ TEST_F(app_start, SettingsFileIsReadAndItsDoubleClickTimeReachesTheInput) {
 }
 
 TEST_F(app_start, ADamagedSettingsFileStopsTheStartAndStaysAsItWas) {
-    const std::string damaged = "<Settings><Windowed>1</Settings>";
+    const std::string damaged = "<Settings><Windowed>true</Resolution></Settings>";
     WriteUserFile("Settings.xml", damaged);
     try {
         StartSystems();
@@ -166,8 +166,6 @@ TEST_F(app_start, ADamagedSettingsFileStopsTheStartAndStaysAsItWas) {
         const std::string expected = "Error loading settings file:" + UserDataFolder() + "/Settings.xml\n";
         EXPECT_EQ(std::string(error.what()).substr(0, expected.size()), expected) << error.what();
     }
-    SetTheApp(nullptr);
-    (void)m_app.release();  // as the program does: the settings are not written back
     std::ifstream in(UserDataFolder() + "/Settings.xml", std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), damaged);
 }

@@ -89,7 +89,7 @@ protected:
         return end;
     }
 
-    static constexpr const char* kSettings = "<Settings><Windowed>1</Windowed></Settings>\n";
+    static constexpr const char* kSettings = "<Settings><Windowed>true</Windowed></Settings>\n";
     fs::path m_root;
 };
 

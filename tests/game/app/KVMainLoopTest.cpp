@@ -9,6 +9,7 @@
 #include "platform/null/ManualClock.h"
 #include "platform/null/NullWindow.h"
 #include "rv3/app/RV3Display.h"
+#include "rv3/entities/RV3EntityClassIds.h"
 #include "rv3/entities/RV3EntityManager.h"
 #include "rv3/gui/RV3RootWindow.h"
 
@@ -18,10 +19,11 @@ namespace {
 class frame_loop : public apptest::AppFixture {
 protected:
     frame_loop() {
-        m_previousClock = plat::SetClock(&m_clock);
         Start();
+        m_previousClock = plat::SetClock(&m_clock);
         m_window = dynamic_cast<plat::NullWindow*>(m_app->GetGameWindow());
         m_loop = std::make_unique<KVFrameLoop>(*m_app);
+        m_app->GetFrameTimer().Restart();
         while (m_loop->RunPass() == KVFrameLoop::Pass::Messages) {
         }
         m_app->GetFrameTimer().Restart();
@@ -104,7 +106,7 @@ TEST_F(frame_loop, AnInactiveWindowKeepsRunningForTheDebugFlagOrALoadingScene) {
 
     auto& entities = dynamic_cast<RV3EntityManager&>(*m_app->GetEntityManager());
     entities.DefineEntityType("guiscene", "loading");
-    RV3EntityBaseType* type = entities.FindEntityType("guiscene", "loading", 0);
+    RV3EntityBaseType* type = entities.FindEntityType("guiscene", "loading", kRV3ClassUNKN);
     ASSERT_NE(type, nullptr);
     RV3RootWindow& root = *m_app->GetRootWindow();
     root.InsertChild(root.GetChildren().end(), std::make_unique<KVEntityLoadingScene>(type));
@@ -113,13 +115,15 @@ TEST_F(frame_loop, AnInactiveWindowKeepsRunningForTheDebugFlagOrALoadingScene) {
 }
 
 TEST_F(frame_loop, QuitEndsTheLoopAtTheEndOfItsPass) {
+    const int32_t frames = m_app->GetFrameCount();
     m_window->PostMessage({plat::WM_MOUSEMOVE, 0, 0, 0});
     m_window->PostQuitMessage(0);
     m_window->PostMessage({plat::WM_MOUSEMOVE, 0, 0, 0});
     EXPECT_EQ(m_loop->RunPass(), KVFrameLoop::Pass::Messages);
     EXPECT_TRUE(m_app->GetQuit());
+    Pass(50.0);
     EXPECT_EQ(m_loop->Run(), 0);
-    EXPECT_EQ(m_app->GetFrameCount(), 0);
+    EXPECT_EQ(m_app->GetFrameCount(), frames);
 }
 
 TEST_F(frame_loop, WaitingMovesAVirtualClockJustPastTheNextFrame) {
@@ -139,14 +143,20 @@ TEST_F(frame_loop, WindowProcedureAnswersAsTheGameExpects) {
     EXPECT_EQ(WindowProc(window, plat::WM_WINDOWPOSCHANGED, 0, plat::MakeLParam(120, -30)), 0);
     EXPECT_EQ(m_app->GetSettings().WindowPos.x, 120);
     EXPECT_EQ(m_app->GetSettings().WindowPos.y, -30);
-    EXPECT_EQ(WindowProc(window, plat::WM_SYSKEYUP, 0, 0), 1);
+    // System keys the input manager does not take stay from the default handling.
+    m_app->GetInputManager().SetUseDirectInputKeyboard(true);
+    EXPECT_EQ(WindowProc(window, plat::WM_SYSKEYDOWN, 0x73, 0), 1);
+    EXPECT_EQ(WindowProc(window, plat::WM_SYSKEYUP, 0x73, 0), 1);
+    m_app->GetInputManager().SetUseDirectInputKeyboard(false);
     const uint32_t restores = m_window->Restores();
     EXPECT_EQ(WindowProc(window, plat::WM_ACTIVATE, plat::WA_ACTIVE, 0), 0);
     EXPECT_EQ(m_window->Restores(), restores + 1);
     EXPECT_EQ(WindowProc(window, plat::WM_ACTIVATE, plat::WA_INACTIVE, 0), 0);
     EXPECT_EQ(m_window->Restores(), restores + 1);
     // A key the input manager takes is its answer.
-    EXPECT_GE(WindowProc(window, plat::WM_SYSKEYDOWN, 0x41, plat::KeyLParam(1, 0x1E, false, false, false)), 0);
+    EXPECT_EQ(WindowProc(window, plat::WM_SYSKEYDOWN, 0x41, plat::KeyLParam(1, 0x1E, false, false, false)),
+              m_app->GetInputManager().HandleWindowMessage(window, plat::WM_SYSKEYDOWN, 0x41,
+                                                           plat::KeyLParam(1, 0x1E, false, false, false)));
 
     SetTheApp(nullptr);
     EXPECT_EQ(WindowProc(window, plat::WM_CLOSE, 0, 0), 0);

@@ -96,7 +96,7 @@ TEST_F(program, StartupFailuresShowTheReasonAndExitWithMinusOne) {
         {"damaged settings",
          [](const fs::path&, const fs::path& settings) {
              fs::create_directories(settings.parent_path());
-             std::ofstream(settings) << "<Settings><Windowed>";
+             std::ofstream(settings) << "<Settings><Windowed>true</Resolution></Settings>";
          },
          "Kestrion failed systems initialization and was unable to open.", "Reason: Error loading settings file:"},
         {"no controls.xml", [](const fs::path& folder, const fs::path&) { fs::remove(folder / "controls.xml"); },
@@ -113,7 +113,9 @@ TEST_F(program, StartupFailuresShowTheReasonAndExitWithMinusOne) {
         EXPECT_EQ(run.exitCode, 255);
         EXPECT_NE(run.output.find(c.sentence), std::string::npos) << run.output;
         EXPECT_NE(run.output.find(c.reason), std::string::npos) << run.output;
-        if (!settingsBefore.empty()) EXPECT_EQ(ReadFile(SettingsFile()), settingsBefore);
+        if (!settingsBefore.empty()) {
+            EXPECT_EQ(ReadFile(SettingsFile()), settingsBefore);
+        }
     }
 }
 

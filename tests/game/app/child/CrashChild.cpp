@@ -25,8 +25,9 @@ namespace {
     *pointer = 1;
 }
 
-[[gnu::noinline, gnu::no_sanitize("address", "undefined")]] int DivideByZero(volatile int divisor) {
-    return 100 / divisor;
+[[gnu::noinline, gnu::no_sanitize("address", "undefined")]] int DivideByZero(int divisor) {
+    volatile int kept = divisor;
+    return 100 / kept;
 }
 
 [[gnu::noinline]] void ThrowEngineError() {
