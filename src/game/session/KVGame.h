@@ -149,17 +149,16 @@ public:
     void ReadXML(const RV3XMLTree& tree) override;
 };
 
-// Compiled once, in KVGame.cpp (see RV3BoundSerializerBase.h).
+// Compiled once, in KVGame.cpp (see RV3BoundSerializerBase.h). The enum
+// binders themselves are not declared here: their constructors are inherited,
+// and an explicit instantiation does not emit inherited constructors, so each
+// user makes its own.
 extern template class RV3BoundSerializerBase<KVGame::GamePhase>;
 extern template class RV3BoundSerializerEnum<KVGame::GamePhase>;
-extern template class RV3BoundSerializer<KVGame::GamePhase>;
 extern template class RV3BoundSerializerBase<KVGame::Difficulty>;
 extern template class RV3BoundSerializerEnum<KVGame::Difficulty>;
-extern template class RV3BoundSerializer<KVGame::Difficulty>;
 extern template class RV3BoundSerializerBase<KVGame::RecruitmentRate>;
 extern template class RV3BoundSerializerEnum<KVGame::RecruitmentRate>;
-extern template class RV3BoundSerializer<KVGame::RecruitmentRate>;
 extern template class RV3BoundSerializerBase<KVGame::FoodProduction>;
 extern template class RV3BoundSerializerEnum<KVGame::FoodProduction>;
-extern template class RV3BoundSerializer<KVGame::FoodProduction>;
 extern template class RV3BoundSerializerBase<KVGame::SelectGroup>;

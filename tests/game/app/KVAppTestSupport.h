@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "TestFolderName.h"
+
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -26,7 +28,7 @@ protected:
         gfx9::SetBackend(gfx9::Backend::Null);
         gfx9::null::ResetSettings();
         plat::ResetDesktopSettings();
-        m_userFolder = std::string(KESTRION_TEST_HOME) + "/" + TestName();
+        m_userFolder = std::string(KESTRION_TEST_HOME) + "/" + TestFolderName();
         std::filesystem::remove_all(m_userFolder);
         std::filesystem::create_directories(m_userFolder);
         setenv("KESTRION_USER_DIR", m_userFolder.c_str(), 1);
@@ -40,14 +42,6 @@ protected:
         std::filesystem::current_path(m_oldFolder);
         gfx9::null::ResetSettings();
         plat::ResetDesktopSettings();
-    }
-
-    static std::string TestName() {
-        const auto* test = testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(test->test_suite_name()) + "." + test->name();
-        for (char& c : name)
-            if (c == '/') c = '_';
-        return name;
     }
 
     // Makes the application and runs its first phase.

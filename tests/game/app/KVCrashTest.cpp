@@ -2,6 +2,8 @@
 // with AddressSanitizer's own handling of these signals turned off.
 
 #include <gtest/gtest.h>
+
+#include "TestFolderName.h"
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -34,18 +36,10 @@ std::string FirstLine(const std::string& text) { return text.substr(0, text.find
 
 class crash_report : public testing::Test {
 protected:
-    crash_report() : m_root(fs::path(KESTRION_TEST_HOME) / Name()) {
+    crash_report() : m_root(fs::path(KESTRION_TEST_HOME) / apptest::TestFolderName()) {
         fs::remove_all(m_root);
         fs::create_directories(UserFolder());
         std::ofstream(UserFolder() / "Settings.xml") << kSettings;
-    }
-
-    static std::string Name() {
-        const auto* test = testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(test->test_suite_name()) + "." + test->name();
-        for (char& c : name)
-            if (c == '/') c = '_';
-        return name;
     }
 
     fs::path UserFolder() const { return m_root / "user" / "Kestrion" / "Kestrion"; }

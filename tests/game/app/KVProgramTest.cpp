@@ -2,6 +2,8 @@
 // with folders of the test's own.
 
 #include <gtest/gtest.h>
+
+#include "TestFolderName.h"
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -26,18 +28,10 @@ std::string ReadFile(const fs::path& path) {
 
 class program : public testing::Test {
 protected:
-    program() : m_root(fs::path(KESTRION_TEST_HOME) / Name()) {
+    program() : m_root(fs::path(KESTRION_TEST_HOME) / apptest::TestFolderName()) {
         fs::remove_all(m_root);
         fs::create_directories(m_root / "user");
         fs::create_directories(m_root / "common");
-    }
-
-    static std::string Name() {
-        const auto* test = testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(test->test_suite_name()) + "." + test->name();
-        for (char& c : name)
-            if (c == '/') c = '_';
-        return name;
     }
 
     ProgramRun Run(const std::string& programPath, const std::string& arguments = std::string()) {
