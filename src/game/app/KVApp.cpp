@@ -170,11 +170,11 @@ bool KVApp::Initialize() {
     CreateResourceManager();
     CreateShaderManager();
     CreateSoundManager();
-    // The font registry and the command-error texts are read here once their
-    // readers exist.
+    GetFontManager().LoadRegistry("resources\\fonts\\fontregistry.xnt");
+    // The command-error texts are read here once their reader exists.
     CreateEntityManager();
     RegisterEntityClasses();
-    // The cursor registry is bound here once the cursor manager reads it.
+    BindCursorRegistry();
     LoadKeyBindings();
     RV3App::Initialize();
     CreateGame();
@@ -237,6 +237,13 @@ void KVApp::CreateEntityManager() {
     AdoptEntityManager(std::move(entities));
 }
 
+// Slots mapped before a missing name stay mapped; the error ends the start.
+void KVApp::BindCursorRegistry() {
+    RV3XMLTree registry;
+    registry.LoadFile(L"resources\\data\\cursorregistry.xnt");
+    GetCursorManager().ReadRegistry(registry);
+}
+
 void KVApp::LoadKeyBindings() {
     const std::wstring userControls = GetFileManager()->GetUserDataFolder() + L"/controls.xml";
     RV3XMLTree tree;
@@ -244,7 +251,7 @@ void KVApp::LoadKeyBindings() {
         tree.LoadFile(userControls);
     else
         tree.LoadFile(L"controls.xml");
-    // The binding display texts are given to the input manager here once it keeps them.
+    GiveBindingTexts();
     GetInputManager().LoadSettings(tree);
 }
 

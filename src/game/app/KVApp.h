@@ -98,7 +98,10 @@ private:
     void CreateShaderManager();
     void CreateSoundManager();
     void CreateEntityManager();
+    void BindCursorRegistry();
     void LoadKeyBindings();
+    // The images shown for the player's inputs wherever bindings are named (KVAppBindingTexts.cpp).
+    void GiveBindingTexts();
     void CreateGame();
 
     KVSettings                                 m_settings;

@@ -4,6 +4,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
 
 #include "KVAppTestSupport.h"
 #include "game/ai/KVAITargetManager.h"
@@ -12,6 +15,7 @@
 #include "game/session/KVGame.h"
 #include "platform/Clock.h"
 #include "platform/null/ManualClock.h"
+#include "platform/input/DirectInput.h"
 #include "platform/null/NullWindow.h"
 #include "rv3/3d/shader/RV3ShaderManager.h"
 #include "rv3/3d/shader/RV3ShaderParam.h"
@@ -19,6 +23,8 @@
 #include "rv3/app/RV3EngineEntityClasses.h"
 #include "rv3/entities/RV3EntityManager.h"
 #include "rv3/gui/RV3RootWindow.h"
+#include "rv3/gui/text/RV3FontManager.h"
+#include "rv3/input/RV3CursorManager.h"
 #include "rv3/resources/RV3ResourceManager.h"
 #include "rv3/resources/RV3SharedIBResource.h"
 #include "rv3/resources/RV3SharedVBResource.h"
@@ -28,6 +34,27 @@
 namespace {
 
 using apptest::AppFixture;
+
+// Copies the folder `from` to `to` as links, except the file at `replaced`
+// (relative), which gets `bytes`; folders on the way to it are made, not linked.
+void LinkFolderReplacingFile(const std::filesystem::path& from, const std::filesystem::path& to,
+                             const std::filesystem::path& replaced, const std::string& bytes) {
+    std::filesystem::create_directories(to);
+    const std::filesystem::path first = *replaced.begin();
+    for (const auto& entry : std::filesystem::directory_iterator(from))
+        if (entry.path().filename() != first) std::filesystem::create_symlink(entry.path(), to / entry.path().filename());
+    const std::filesystem::path rest = replaced.lexically_relative(first);
+    if (rest == ".") {
+        std::ofstream(to / first, std::ios::binary) << bytes;
+        return;
+    }
+    LinkFolderReplacingFile(from / first, to / first, rest, bytes);
+}
+
+std::string ReadWholeFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 class app_start : public AppFixture {};
 
@@ -190,6 +217,70 @@ TEST_F(app_start, StartupFailuresNameTheirCause) {
             EXPECT_STREQ(error.what(), c.message);
         }
     }
+}
+
+TEST_F(app_start, ARegistryWithoutNoneStopsTheStartWithTheOtherSlotsMapped) {
+    const std::filesystem::path registry = "resources/data/cursorregistry.xnt";
+    std::string text = ReadWholeFile(std::filesystem::path(KESTRION_BUILD_DATA_DIR) / registry);
+    const size_t none = text.find("<cursor name=\"None\"/>");
+    ASSERT_NE(none, std::string::npos);
+    text.erase(none, std::string("<cursor name=\"None\"/>").size());
+    const std::filesystem::path program = m_userFolder + "/program";
+    LinkFolderReplacingFile(KESTRION_BUILD_DATA_DIR, program, registry, text);
+    std::filesystem::current_path(program);
+
+    KVApp& app = StartSystems();
+    try {
+        app.Initialize();
+        ADD_FAILURE() << "no error";
+    } catch (const RV3Exception& error) {
+        EXPECT_STREQ(error.what(), "Could not find cursor named 'None'");
+    }
+    const std::vector<RV3Cursor*>& slots = app.GetCursorManager().GetIdMap();
+    ASSERT_GE(slots.size(), 35u);
+    for (uint32_t slot = 0; slot < 35; ++slot)
+        EXPECT_EQ(slots[slot], &app.GetCursorManager().GetCursors().at(RV3CursorManager::kCursorIdNames[slot])) << slot;
+    EXPECT_TRUE(slots.size() == 35 || slots[35] == nullptr);
+}
+
+TEST_F(app_start, FontsAndEveryCursorSlotAreReadyAfterTheStart) {
+    KVApp& app = Start();
+    EXPECT_NO_THROW(app.GetFontManager().GetFontFamily("Sans"));
+    RV3CursorManager& cursors = app.GetCursorManager();
+    ASSERT_EQ(cursors.GetIdMap().size(), RV3CursorManager::kCursorIdCount);
+    for (uint32_t slot = 0; slot < RV3CursorManager::kCursorIdCount; ++slot)
+        EXPECT_EQ(cursors.GetIdMap()[slot], &cursors.GetCursors().at(RV3CursorManager::kCursorIdNames[slot])) << slot;
+    EXPECT_EQ(RV3CursorManager::kCursorIdNames[35], std::string("None"));
+}
+
+TEST_F(app_start, InputsShowTheirBindingImages) {
+    KVApp& app = Start();
+    RV3InputManager& input = app.GetInputManager();
+    const auto shows = [](const std::wstring& text, const std::wstring& image) {
+        return text.find(image) != std::wstring::npos;
+    };
+    const auto key = [](uint32_t code, bool twice) { return RV3InputButton{RV3KeyboardDeviceId, code, 1, twice}; };
+    const auto mouseAxis = [](const GUID& type, bool positive) {
+        return RV3InputAxis(RV3MouseDeviceId, type, positive, 1.0f, 0);
+    };
+    EXPECT_TRUE(shows(input.FormatButtonText(key(87, false)), L"<img src='BindingKeyW'/>"));
+    EXPECT_TRUE(shows(input.FormatButtonText(key(123, false)), L"<img src='BindingKeyF12'/>"));
+    EXPECT_TRUE(shows(input.FormatButtonText(key(57, false)), L"<img src='BindingKey9'/>"));
+    EXPECT_TRUE(shows(input.FormatButtonText(key(105, false)), L"<img src='BindingKeyNumPad9'/>"));
+    EXPECT_TRUE(shows(input.FormatButtonText(key(70, false)), L"<img src='BindingKeyF'/>"));
+    EXPECT_TRUE(shows(input.FormatButtonText(key(8, true)), L"<img src='BindingKeyBackspace'/><img src='BindingX2'/>"));
+    EXPECT_TRUE(shows(input.FormatButtonText(RV3InputButton{RV3MouseDeviceId, 4, 0, false}),
+                      L"<img src='BindingMouseForward'/>"));
+    EXPECT_EQ(input.FormatAxisText(mouseAxis(plat::GUID_ZAxis, false)), L"<img src='BindingMouseScrollUp'/>");
+    EXPECT_EQ(input.FormatAxisText(mouseAxis(plat::GUID_XAxis, false)), L"<img src='BindingMouseAxisLeft'/>");
+
+    // The shipped wheel binding (its own sensitivity and ids) is shown as one gesture.
+    EXPECT_TRUE(shows(input.FormatBindingText(L"GUIScroll", 0, false), L"<img src='BindingMouseZ'/>"));
+    RV3InputCallbackBinding walk;
+    for (uint32_t code : {87u, 65u, 83u, 68u})
+        walk.axes.insert(RV3InputAxis(key(code, false), 2.0f, code));
+    input.AddBinding(L"Walk", walk);
+    EXPECT_TRUE(shows(input.FormatBindingText(L"Walk", 0, false), L"<img src='BindingWASD'/>"));
 }
 
 TEST_F(app_start, ResetDeviceResetsTheDisplayAndFlushesTheEntityTypes) {

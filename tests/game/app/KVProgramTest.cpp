@@ -93,6 +93,16 @@ TEST_F(program, StartupFailuresShowTheReasonAndExitWithMinusOne) {
              std::ofstream(settings) << "<Settings><Windowed>true</Resolution></Settings>";
          },
          "Kestrion failed systems initialization and was unable to open.", "Reason: Error loading settings file:"},
+        {"a registry without 'None'",
+         [](const fs::path& folder, const fs::path&) {
+             const fs::path registry = folder / "resources" / "data" / "cursorregistry.xnt";
+             std::string text = ReadFile(registry);
+             const std::string none = "<cursor name=\"None\"/>";
+             text.erase(text.find(none), none.size());
+             fs::remove(registry);
+             std::ofstream(registry, std::ios::binary) << text;
+         },
+         "Kestrion failed initialization and was unable to open.", "Reason: Could not find cursor named 'None'"},
         {"no controls.xml", [](const fs::path& folder, const fs::path&) { fs::remove(folder / "controls.xml"); },
          "Kestrion failed initialization and was unable to open.", "controls.xml"},
     };
