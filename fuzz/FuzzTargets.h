@@ -74,6 +74,8 @@ int FuzzSavedScripts(const uint8_t* data, std::size_t size);
 int FuzzFontRegistry(const uint8_t* data, std::size_t size);
 // Rich-text markup laid out, measured, rendered and searched on a page.
 int FuzzPageMarkup(const uint8_t* data, std::size_t size);
+// A crash report as the report reader of kvcrash reads it.
+int FuzzCrashReport(const uint8_t* data, std::size_t size);
 
 namespace fuzz {
 

@@ -24,6 +24,8 @@ int64_t PerformanceFrequency() { return Current().PerformanceFrequency(); }
 
 int64_t PerformanceCounter() { return Current().PerformanceCounter(); }
 
+bool SkipClock(int64_t ticks) { return Current().Skip(ticks); }
+
 Clock* SetClock(Clock* clock) { return gInstalled.exchange(clock, std::memory_order_acq_rel); }
 
 }  // namespace plat

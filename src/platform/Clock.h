@@ -19,6 +19,12 @@ public:
     virtual int64_t PerformanceFrequency() = 0;
     // The performance counter now (meaningless when the frequency is 0).
     virtual int64_t PerformanceCounter() = 0;
+    // Lets `ticks` of the performance counter pass at once instead of
+    // waiting for them: false when the clock follows real time.
+    virtual bool Skip(int64_t ticks) {
+        (void)ticks;
+        return false;
+    }
 };
 
 // Ticks per second of the system's performance counter. 10 MHz keeps
@@ -32,6 +38,10 @@ uint32_t MsecNow();
 int64_t PerformanceFrequency();
 // The current clock's performance counter.
 int64_t PerformanceCounter();
+
+// Moves a virtual clock forward by `ticks` of its counter; false (and
+// nothing moved) when the current clock follows real time.
+bool SkipClock(int64_t ticks);
 
 // Makes `clock` the current clock for every thread and returns the one it
 // replaces; nullptr goes back to the system clock. The caller keeps ownership

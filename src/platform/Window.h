@@ -16,6 +16,9 @@ inline constexpr uint32_t WM_SIZE        = 0x0005;
 inline constexpr uint32_t WM_ACTIVATE    = 0x0006;
 inline constexpr uint32_t WM_CLOSE       = 0x0010;
 inline constexpr uint32_t WM_QUIT        = 0x0012;
+// lParam holds the new left and top of the window, packed like co-ordinates
+// (MakeLParam), rather than the address of a position record.
+inline constexpr uint32_t WM_WINDOWPOSCHANGED = 0x0047;
 inline constexpr uint32_t WM_KEYDOWN     = 0x0100;
 inline constexpr uint32_t WM_KEYUP       = 0x0101;
 inline constexpr uint32_t WM_CHAR        = 0x0102;
@@ -63,11 +66,15 @@ inline constexpr int WHEEL_DELTA = 120;
 inline constexpr uint32_t MB_OK              = 0x00000000;
 inline constexpr uint32_t MB_OKCANCEL        = 0x00000001;
 inline constexpr uint32_t MB_YESNO           = 0x00000004;
+inline constexpr uint32_t MB_RETRYCANCEL     = 0x00000005;
 inline constexpr uint32_t MB_ICONERROR       = 0x00000010;
+inline constexpr uint32_t MB_ICONQUESTION    = 0x00000020;
 inline constexpr uint32_t MB_ICONWARNING     = 0x00000030;
 inline constexpr uint32_t MB_ICONINFORMATION = 0x00000040;
+inline constexpr uint32_t MB_DEFBUTTON2      = 0x00000100;
 inline constexpr int      IDOK               = 1;
 inline constexpr int      IDCANCEL           = 2;
+inline constexpr int      IDRETRY            = 4;
 inline constexpr int      IDYES              = 6;
 inline constexpr int      IDNO               = 7;
 
@@ -121,6 +128,10 @@ public:
     virtual bool PeekMessage(Msg& out) = 0;
     // Queues a message.
     virtual void PostMessage(const Msg& msg) = 0;
+    // Returns once a message is waiting or `ticks` of the performance
+    // counter have passed (a virtual clock is moved on instead of waited
+    // for): whether a message is waiting.
+    virtual bool WaitMessage(int64_t ticks) = 0;
     // Queues WM_QUIT with the exit code.
     void PostQuitMessage(int exitCode);
     // A frame was presented into the window; the null window counts these
@@ -133,6 +144,10 @@ public:
     virtual bool IsActive() const = 0;
     virtual bool IsFullscreen() const = 0;
     virtual void SetTitle(const std::wstring& title) = 0;
+    // Shows the window, hides it, or brings it back from minimised or maximised.
+    virtual void Show() = 0;
+    virtual void Hide() = 0;
+    virtual void Restore() = 0;
 
     // The cursor in client co-ordinates.
     virtual void CursorPosition(int& x, int& y) const = 0;

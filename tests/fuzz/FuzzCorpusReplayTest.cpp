@@ -51,6 +51,7 @@ const Target kTargets[] = {
     {"font_registry", FuzzFontRegistry},
     {"page_markup", FuzzPageMarkup},
     {"cursor_registry", FuzzCursorRegistry},
+    {"crash_report", FuzzCrashReport},
 };
 
 std::vector<std::filesystem::path> CorpusFiles(const char* target) {

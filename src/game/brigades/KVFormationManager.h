@@ -20,4 +20,3 @@ RV3_ENUM_NAMES(KVFormationManager::LinkDir, {"front", KVFormationManager::LinkDi
 // Compiled once, in KVFormationManager.cpp (see RV3BoundSerializerBase.h).
 extern template class RV3BoundSerializerBase<KVFormationManager::LinkDir>;
 extern template class RV3BoundSerializerEnum<KVFormationManager::LinkDir>;
-extern template class RV3BoundSerializer<KVFormationManager::LinkDir>;

@@ -3,10 +3,13 @@
 #include <memory>
 
 #include "platform/DebugOutput.h"
+#include "rv3/app/RV3App.h"
 #include "rv3/core/RV3Base.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3Language.h"
 #include "rv3/core/RV3StringUtils.h"
+#include "rv3/script/RV3Script.h"
+#include "rv3/sound/RV3SoundManager.h"
 #include "rv3/types/RV3PropertySerializer.h"
 #include "rv3/types/RV3XMLChildIterator.h"
 
@@ -25,6 +28,11 @@ template class RV3BoundSerializer<KVGame::FoodProduction>;
 template class RV3BoundSerializerBase<KVGame::SelectGroup>;
 
 namespace {
+
+// The running script and the sound tag of a cutscene.
+const std::wstring kCutsceneName = L"cutscene";
+// How long a skipped cutscene's sound takes to fade out.
+constexpr uint32_t kCutsceneFadeMs = 500;
 
 struct MessageKeyField {
     const wchar_t* element;
@@ -51,9 +59,18 @@ RV3BoundSerializer<std::string> BindMessageKey(KVGame& game, uint32_t slot) {
 
 }  // namespace
 
-KVGame::KVGame() = default;
+KVGame::KVGame(RV3App* app) : RV3Game(app) {}
 
 KVGame::~KVGame() = default;
+
+void KVGame::SkipCutscene() {
+    if (!m_app) return;
+    RV3PtrList<RV3Script>& scripts = m_app->GetScriptManager().GetScripts();
+    const auto cutscene = m_app->GetScriptManager().FindScript(kCutsceneName, scripts.Begin());
+    if (cutscene == scripts.End()) return;
+    m_app->GetScriptManager().EraseScript(cutscene);
+    if (RV3SoundManager* sounds = m_app->GetSoundManager()) sounds->StopSoundByName(kCutsceneName, kCutsceneFadeMs);
+}
 
 void KVGame::RegisterCmdObject(const CmdObjectRef& object) { m_cmdObjects.push_back(object); }
 

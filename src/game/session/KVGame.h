@@ -1,5 +1,6 @@
 #pragma once
-// The game object: owner of the world and of the session's state. So far it
+// The game object: owner of the world and of the session's state, kept by
+// the application as its game. So far it
 // holds the parts of the session that saved games keep through serializers
 // of their own (the game options, the calendar, the tips, the pressure
 // plates, the quick-select groups and the custom message keys) and the
@@ -15,10 +16,11 @@
 #include "game/map/KVPressurePlateManager.h"
 #include "game/session/KVGameTime.h"
 #include "game/world/KVCmdObject.h"
+#include "rv3/app/RV3Game.h"
 #include "rv3/core/RV3PtrList.h"
 #include "rv3/types/RV3BoundSerializer.h"
 
-class KVGame {
+class KVGame : public RV3Game {
 public:
     enum class GamePhase : int32_t { Intro = 0, ReadyCompanions = 1, Prelude = 2, Rurevuz = 3, Vidoduvi = 4, Game = 5 };
     enum class Difficulty : int32_t { Casual = 0, Normal = 1, Expert = 2 };
@@ -39,10 +41,15 @@ public:
     static constexpr uint32_t kBuildCatapultErrorSlot   = 15;
     static constexpr uint32_t kBuildTriremeErrorSlot    = 16;
 
-    KVGame();
+    // A game of the application (not owned; null for a game that only holds state).
+    explicit KVGame(RV3App* app = nullptr);
     KVGame(const KVGame&) = delete;
     KVGame& operator=(const KVGame&) = delete;
-    ~KVGame();
+    ~KVGame() override;
+
+    // Ends the running script "cutscene" and fades out the sound of that
+    // name; does nothing when no cutscene runs.
+    void SkipCutscene();
 
     Difficulty GetDifficulty() const { return m_difficulty; }
     void SetDifficulty(Difficulty difficulty) { m_difficulty = difficulty; }
@@ -142,17 +149,16 @@ public:
     void ReadXML(const RV3XMLTree& tree) override;
 };
 
-// Compiled once, in KVGame.cpp (see RV3BoundSerializerBase.h).
+// Compiled once, in KVGame.cpp (see RV3BoundSerializerBase.h). The enum
+// binders themselves are not declared here: their constructors are inherited,
+// and an explicit instantiation does not emit inherited constructors, so each
+// user makes its own.
 extern template class RV3BoundSerializerBase<KVGame::GamePhase>;
 extern template class RV3BoundSerializerEnum<KVGame::GamePhase>;
-extern template class RV3BoundSerializer<KVGame::GamePhase>;
 extern template class RV3BoundSerializerBase<KVGame::Difficulty>;
 extern template class RV3BoundSerializerEnum<KVGame::Difficulty>;
-extern template class RV3BoundSerializer<KVGame::Difficulty>;
 extern template class RV3BoundSerializerBase<KVGame::RecruitmentRate>;
 extern template class RV3BoundSerializerEnum<KVGame::RecruitmentRate>;
-extern template class RV3BoundSerializer<KVGame::RecruitmentRate>;
 extern template class RV3BoundSerializerBase<KVGame::FoodProduction>;
 extern template class RV3BoundSerializerEnum<KVGame::FoodProduction>;
-extern template class RV3BoundSerializer<KVGame::FoodProduction>;
 extern template class RV3BoundSerializerBase<KVGame::SelectGroup>;

@@ -24,6 +24,10 @@ public:
     // Sets the counter's frequency; 0 makes the clock report no counter.
     void SetFrequency(int64_t ticksPerSecond);
 
+    // Moves the counter by `ticks` and the millisecond count by the whole
+    // milliseconds they add up to, carrying the rest to the next skip: true.
+    bool Skip(int64_t ticks) override;
+
     uint32_t MsecNow() override;
     int64_t  PerformanceFrequency() override;
     int64_t  PerformanceCounter() override;
@@ -33,6 +37,7 @@ private:
     std::atomic<uint32_t> msec_{0};
     std::atomic<int64_t>  counter_{0};
     std::atomic<int64_t>  frequency_{kPerformanceFrequency};
+    std::atomic<int64_t>  skippedTicks_{0};  // skipped ticks not yet whole milliseconds
 };
 
 }  // namespace plat

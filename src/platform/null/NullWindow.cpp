@@ -1,7 +1,9 @@
 #include "platform/null/NullWindow.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 #include "base/RV3UTF8.h"
 #include "platform/Clock.h"
@@ -19,6 +21,18 @@ bool NullWindow::PeekMessage(Msg& out) {
 }
 
 void NullWindow::PostMessage(const Msg& msg) { queue_.push_back(msg); }
+
+bool NullWindow::WaitMessage(int64_t ticks) {
+    if (!queue_.empty()) return true;
+    if (ticks <= 0) return false;
+    // Nothing can post to this window while the caller waits on it, so the
+    // whole wait passes.
+    if (!SkipClock(ticks)) {
+        const int64_t frequency = PerformanceFrequency();
+        if (frequency > 0) std::this_thread::sleep_for(std::chrono::nanoseconds(ticks * 1'000'000'000 / frequency));
+    }
+    return !queue_.empty();
+}
 
 void NullWindow::FramePresented() {
     ++frames_;
@@ -64,8 +78,12 @@ void NullWindow::SetActive(bool active) {
 }
 
 int DefaultMessageBoxAnswer(uint32_t type) {
+    const bool second = (type & MB_DEFBUTTON2) != 0;
     switch (type & 0x0F) {
-    case MB_YESNO: return IDYES;
+    case MB_OKCANCEL: return second ? IDCANCEL : IDOK;
+    case MB_YESNO: return second ? IDNO : IDYES;
+    // Retrying with nobody there would only ask again.
+    case MB_RETRYCANCEL: return IDCANCEL;
     default: return IDOK;
     }
 }

@@ -25,12 +25,17 @@ public:
 
     bool PeekMessage(Msg& out) override;
     void PostMessage(const Msg& msg) override;
+    // Skips the virtual clock to the end of the wait, or sleeps on the real one.
+    bool WaitMessage(int64_t ticks) override;
     void FramePresented() override;
 
     void ClientSize(uint32_t& width, uint32_t& height) const override;
     bool IsActive() const override { return active_; }
     bool IsFullscreen() const override { return fullscreen_; }
     void SetTitle(const std::wstring& title) override { title_ = title; }
+    void Show() override { shown_ = true; }
+    void Hide() override { shown_ = false; }
+    void Restore() override { ++restores_; }
 
     void CursorPosition(int& x, int& y) const override;
     void SetCursorPosition(int x, int y) override;
@@ -50,6 +55,9 @@ public:
 
     const std::wstring& Title() const { return title_; }
     bool CursorShown() const { return cursorShown_; }
+    bool Shown() const { return shown_; }
+    // How many times Restore was asked for.
+    uint32_t Restores() const { return restores_; }
     bool MouseCaptured() const { return mouseCaptured_; }
     uint32_t FramesPresented() const { return frames_; }
     const std::vector<MessageBoxRecord>& MessageBoxes() const { return boxes_; }
@@ -62,6 +70,8 @@ private:
     bool                          fullscreen_;
     bool                          active_      = true;
     bool                          cursorShown_ = true;
+    bool                          shown_       = false;
+    uint32_t                      restores_    = 0;
     bool                          mouseCaptured_ = false;
     int                           cursorX_     = 0;
     int                           cursorY_     = 0;
@@ -72,7 +82,8 @@ private:
 };
 
 // The answer a message box of `type` gives when nobody is there to click:
-// its first button.
+// its default button (the second with MB_DEFBUTTON2), and Cancel for Retry
+// and Cancel.
 int DefaultMessageBoxAnswer(uint32_t type);
 // Writes a message box to stderr, as the null backend shows one.
 void WriteMessageBoxToStderr(const std::wstring& text, const std::wstring& caption);

@@ -86,6 +86,9 @@ void SdlMessages::WindowEvent(const SDL_WindowEvent& event, uint32_t time, std::
     case SDL_WINDOWEVENT_SIZE_CHANGED:
         out.push_back({WM_SIZE, SIZE_RESTORED, MakeLParam(event.data1, event.data2), time});
         break;
+    case SDL_WINDOWEVENT_MOVED:
+        out.push_back({WM_WINDOWPOSCHANGED, 0, MakeLParam(event.data1, event.data2), time});
+        break;
     case SDL_WINDOWEVENT_MINIMIZED: out.push_back({WM_SIZE, SIZE_MINIMIZED, 0, time}); break;
     case SDL_WINDOWEVENT_MAXIMIZED: out.push_back({WM_SIZE, SIZE_MAXIMIZED, 0, time}); break;
     case SDL_WINDOWEVENT_FOCUS_GAINED: out.push_back({WM_ACTIVATE, WA_ACTIVE, 0, time}); break;

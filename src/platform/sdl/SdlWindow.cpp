@@ -2,9 +2,11 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "base/RV3UTF8.h"
+#include "platform/Clock.h"
 #include "platform/null/NullWindow.h"
 #include "platform/sdl/SdlMessages.h"
 
@@ -55,12 +57,14 @@ constexpr ButtonSet kButtonSets[] = {
     {MB_OK, {{IDOK, "OK"}, {0, nullptr}}, 1},
     {MB_OKCANCEL, {{IDOK, "OK"}, {IDCANCEL, "Cancel"}}, 2},
     {MB_YESNO, {{IDYES, "Yes"}, {IDNO, "No"}}, 2},
+    {MB_RETRYCANCEL, {{IDRETRY, "Retry"}, {IDCANCEL, "Cancel"}}, 2},
 };
 
 uint32_t BoxFlags(uint32_t type) {
     switch (type & 0xF0) {
     case MB_ICONERROR: return SDL_MESSAGEBOX_ERROR;
     case MB_ICONWARNING: return SDL_MESSAGEBOX_WARNING;
+    case MB_ICONQUESTION: return SDL_MESSAGEBOX_INFORMATION;
     default: return SDL_MESSAGEBOX_INFORMATION;
     }
 }
@@ -107,6 +111,23 @@ bool SdlWindow::PeekMessage(Msg& out) {
 
 void SdlWindow::PostMessage(const Msg& msg) { queue_.push_back(msg); }
 
+bool SdlWindow::WaitMessage(int64_t ticks) {
+    if (!queue_.empty()) return true;
+    const int64_t frequency = PerformanceFrequency();
+    const int64_t ms = frequency > 0 ? (ticks * 1000 + frequency - 1) / frequency : 0;
+    SDL_Event event;
+    if (ms > 0 && SDL_WaitEventTimeout(&event, static_cast<int>(std::min<int64_t>(ms, 1000))) != 0)
+        messages_->Translate(event, queue_);
+    Pump();
+    return !queue_.empty();
+}
+
+void SdlWindow::Show() { SDL_ShowWindow(window_); }
+
+void SdlWindow::Hide() { SDL_HideWindow(window_); }
+
+void SdlWindow::Restore() { SDL_RestoreWindow(window_); }
+
 void SdlWindow::ClientSize(uint32_t& width, uint32_t& height) const {
     int w = 0, h = 0;
     SDL_GetWindowSize(window_, &w, &h);
@@ -143,9 +164,10 @@ int SdlMessageBox(SdlWindow* window, const std::wstring& text, const std::wstrin
     for (const ButtonSet& s : kButtonSets)
         if (s.style == (type & 0x0F)) set = &s;
     std::vector<SDL_MessageBoxButtonData> buttons;
+    const int defaultButton = (type & MB_DEFBUTTON2) != 0 && set->count > 1 ? 1 : 0;
     for (int i = 0; i < set->count; ++i) {
-        uint32_t flags = i == 0 ? SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT : SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
-        if (set->count == 1) flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+        uint32_t flags = i == defaultButton ? SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT : 0;
+        if (i == set->count - 1) flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
         buttons.push_back({flags, set->buttons[i].answer, set->buttons[i].text});
     }
     const std::string title = RV3StandardUTF8(caption), message = RV3StandardUTF8(text);
@@ -155,7 +177,7 @@ int SdlMessageBox(SdlWindow* window, const std::wstring& text, const std::wstrin
     if (SDL_ShowMessageBox(&data, &answer) != 0 || answer <= 0) {
         // Nobody could be asked: say so where a person may read it.
         WriteMessageBoxToStderr(text, caption);
-        return set->buttons[0].answer;
+        return DefaultMessageBoxAnswer(type);
     }
     return answer;
 }

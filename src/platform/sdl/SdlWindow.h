@@ -25,11 +25,15 @@ public:
 
     bool PeekMessage(Msg& out) override;
     void PostMessage(const Msg& msg) override;
+    bool WaitMessage(int64_t ticks) override;
 
     void ClientSize(uint32_t& width, uint32_t& height) const override;
     bool IsActive() const override;
     bool IsFullscreen() const override;
     void SetTitle(const std::wstring& title) override;
+    void Show() override;
+    void Hide() override;
+    void Restore() override;
 
     void CursorPosition(int& x, int& y) const override;
     void SetCursorPosition(int x, int y) override;

@@ -143,6 +143,9 @@ public:
     bool GetUseDirectInputMouse() const { return m_useDirectInputMouse; }
     bool GetUseDirectInputKeyboard() const { return m_useDirectInputKeyboard; }
     bool GetWaitForDoubleClick() const { return m_waitForDoubleClick; }
+    // Milliseconds within which a second click makes a double click.
+    uint32_t GetDoubleClickTime() const { return m_doubleClickWindow; }
+    void SetDoubleClickTime(uint32_t milliseconds) { m_doubleClickWindow = milliseconds; }
     float GetControllerDeadzone() const { return m_controllerDeadzone; }
     const std::multimap<std::wstring, RV3InputCallbackBinding>& GetBindings() const { return m_bindings; }
 

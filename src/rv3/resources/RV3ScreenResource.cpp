@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/Window.h"
 #include "rv3/core/RV3Base.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3StringUtils.h"
@@ -145,7 +146,11 @@ bool RV3ScreenResource::Present() {
                   std::string("An error occurred while attempting to draw the screen: No swap chain defined."),
                   "Resources\\RV3ScreenResource");
     const gfx9::HRESULT hr = m_swapChain->Present(nullptr, nullptr, m_window, nullptr, gfx9::D3DPRESENT_DONOTWAIT);
-    if (gfx9::SUCCEEDED(hr) || hr == gfx9::D3DERR_WASSTILLDRAWING) return true;
+    if (gfx9::SUCCEEDED(hr) || hr == gfx9::D3DERR_WASSTILLDRAWING) {
+        // Headless runs count presented frames on the window to end themselves.
+        if (m_window) m_window->FramePresented();
+        return true;
+    }
     if (hr == gfx9::D3DERR_DEVICELOST || hr == gfx9::D3DERR_NOTAVAILABLE) return false;
     for (const PresentError& error : kPresentErrors)
         if (hr == error.code) RV3_THROW(RV3Exception, std::string(error.message), "Resources\\RV3ScreenResource");

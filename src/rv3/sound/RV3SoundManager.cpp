@@ -6,6 +6,7 @@
 
 #include "base/RV3FourCC.h"
 #include "platform/Clock.h"
+#include "platform/CrashReport.h"
 #include "platform/DebugOutput.h"
 #include "rv3/core/RV3Base.h"
 #include "rv3/core/RV3Exception.h"
@@ -254,6 +255,7 @@ void RV3SoundManager::CacheSoundAsync(RV3Sound* sound) {
     }
     auto done = std::make_shared<std::atomic<bool>>(false);
     workers.push_back({std::thread([sound, done] {
+                           plat::crash::PrepareThread();
                            try {
                                sound->CacheClaimed();
                            } catch (const std::exception& error) {

@@ -95,14 +95,17 @@ TEST(NullWindowTest, MessageBoxesAreLoggedAndAnswerTheirFirstButtonUnlessScripte
     EXPECT_EQ(window.MessageBox(L"Disk full", L"Kestrion", MB_OK | MB_ICONERROR), IDOK);
     EXPECT_EQ(window.MessageBox(L"Quit?", L"Kestrion", MB_YESNO), IDYES);
     EXPECT_EQ(window.MessageBox(L"Go on?", L"Kestrion", MB_OKCANCEL), IDOK);
+    // Nobody there takes the default button, and never retries.
+    EXPECT_EQ(window.MessageBox(L"Full image?", L"Kestrion", MB_YESNO | MB_DEFBUTTON2), IDNO);
+    EXPECT_EQ(window.MessageBox(L"Retry?", L"Kestrion", MB_RETRYCANCEL), IDCANCEL);
     window.QueueMessageBoxAnswer(IDNO);
     EXPECT_EQ(window.MessageBox(L"Save\u00e9?", L"Kestrion", MB_YESNO), IDNO);
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("[Kestrion] Disk full"), std::string::npos);
     EXPECT_NE(err.find("Save\xC3\xA9?"), std::string::npos);
-    ASSERT_EQ(window.MessageBoxes().size(), 4u);
+    ASSERT_EQ(window.MessageBoxes().size(), 6u);
     EXPECT_EQ(window.MessageBoxes()[0].type, MB_OK | MB_ICONERROR);
-    EXPECT_EQ(window.MessageBoxes()[3].text, L"Save\u00e9?");
+    EXPECT_EQ(window.MessageBoxes()[5].text, L"Save\u00e9?");
 }
 
 TEST(NullWindowTest, UnderTheNullBackendCreateGivesTheNullWindow) {

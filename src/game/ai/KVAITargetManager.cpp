@@ -1,0 +1,12 @@
+#include "game/ai/KVAITargetManager.h"
+
+void KVAITargetManager::Update() {
+    const auto gone = [](const KVGame::CmdObjectRef& target) { return !target.IsValid(); };
+    m_targets.remove_if(gone);
+    m_candidates.remove_if(gone);
+}
+
+void KVAITargetManager::CleanUp() {
+    m_targets.clear();
+    m_candidates.clear();
+}

@@ -1,0 +1,109 @@
+// The game program: prepares the process (crash handlers, arguments, the
+// program's folder as the working folder), brings the application up in its
+// two phases, carries out "-deletecommon", runs frames until the user quits
+// and shuts down in order. A start-up failure shows a box and exits with -1.
+//
+// Headless runs (KESTRION_BACKEND=null) use a virtual clock that the null
+// window moves on instead of sleeping, so every frame lasts just over
+// 16.66667 ms and a run of KESTRION_FRAMES frames takes no real time waiting.
+
+#include <exception>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "game/app/KVApp.h"
+#include "game/app/KVCrashHandler.h"
+#include "game/app/KVMainLoop.h"
+#include "platform/Clock.h"
+#include "platform/Headless.h"
+#include "platform/SystemInfo.h"
+#include "platform/Window.h"
+#include "platform/null/ManualClock.h"
+#include "rv3/app/RV3Display.h"
+#include "rv3/core/RV3StringUtils.h"
+#include "rv3/files/RV3FileManager.h"
+
+namespace {
+
+const std::wstring kCaption = L"Kestrion";
+const std::wstring kSystemsFailed = L"Kestrion failed systems initialization and was unable to open.";
+const std::wstring kInitializeFailed = L"Kestrion failed initialization and was unable to open.";
+const std::wstring kSupport =
+    L"If this keeps happening, please report it to the Kestrion developers with the text below.";
+
+int StartupFailure(const std::wstring& sentence, const std::exception& error) {
+    plat::MessageBoxNoWindow(sentence + L"\n\n" + kSupport + L"\n\nReason: " + ToWide(error.what()), kCaption,
+                             plat::MB_OK | plat::MB_ICONERROR);
+    return -1;
+}
+
+// Relative paths of the program ("lang.txt", "controls.xml", the resources)
+// are the program's own, wherever it was started from.
+void EnterProgramFolder() {
+    const std::filesystem::path program(plat::ProgramPath());
+    std::error_code ignored;
+    if (program.has_parent_path()) std::filesystem::current_path(program.parent_path(), ignored);
+}
+
+// Removes every file below the common folder (links included, their targets
+// spared), then the folder itself.
+int DeleteCommonFolder(KVApp& app) {
+    const std::filesystem::path common(ToUTF8(app.GetFileManager()->GetCommonDataFolder()));
+    std::error_code error;
+    for (auto it = std::filesystem::recursive_directory_iterator(common, error);
+         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+        std::error_code status;
+        if (!std::filesystem::is_directory(it->status(status))) std::filesystem::remove(it->path(), status);
+    }
+    std::filesystem::remove_all(ToUTF8(app.GetFileManager()->GetCommonDataFolder()), error);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    InstallCrashHandlers();
+    std::vector<std::wstring> arguments;
+    for (int i = 0; i < argc; ++i) arguments.push_back(ToWide(argv[i]));
+    EnterProgramFolder();
+
+    // Left installed for the whole process: objects destroyed after main may read the clock.
+    if (plat::NullBackendRequested()) plat::SetClock(new plat::ManualClock());
+
+    SetTheApp(new KVApp());
+    KVApp* app = TheApp();
+    app->SetArguments(arguments);
+    try {
+        app->InitSystems();
+    } catch (const std::exception& error) {
+        // The application stays as it is: its destructor would write the settings.
+        return StartupFailure(kSystemsFailed, error);
+    }
+    PrepareCrashReports(*app);
+
+    if (arguments.size() >= 2 && arguments[1] == L"-deletecommon") return DeleteCommonFolder(*app);
+
+    try {
+        app->Initialize();
+    } catch (const std::exception& error) {
+        delete app;
+        SetTheApp(nullptr);
+        return StartupFailure(kInitializeFailed, error);
+    }
+
+    plat::Window* window = app->GetGameWindow();
+    if (window) window->Show();
+    const int result = RunMainLoop(*app);
+
+    if (window) {
+        window->Hide();
+        window->SetTitle(L"Closing");
+        window->ShowCursor(true);
+    }
+    delete app;
+    SetTheApp(nullptr);
+    return result;
+}
