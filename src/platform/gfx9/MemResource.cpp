@@ -165,12 +165,23 @@ void MemImage::FillRect(uint32_t face, uint32_t level, const RECT& rect, const u
     const int32_t w = static_cast<int32_t>(Width(level)), h = static_cast<int32_t>(Height(level));
     const int32_t left = std::clamp(rect.left, 0, w), right = std::clamp(rect.right, 0, w);
     const int32_t top = std::clamp(rect.top, 0, h), bottom = std::clamp(rect.bottom, 0, h);
+    if (left >= right || top >= bottom) return;
+    // A frame's clear covers the whole target: one row is built by doubling
+    // copies of the pixel and the others are copied from it.
+    const std::size_t pixelBytes = info_.blockBytes;
+    const std::size_t rowBytes = static_cast<std::size_t>(right - left) * pixelBytes;
     uint8_t* base = Data(face, level);
-    for (uint32_t z = 0; z < Depth(level); ++z)
-        for (int32_t y = top; y < bottom; ++y)
-            for (int32_t x = left; x < right; ++x)
-                std::memcpy(base + Offset(level, static_cast<uint32_t>(x), static_cast<uint32_t>(y), z), pixel,
-                            info_.blockBytes);
+    for (uint32_t z = 0; z < Depth(level); ++z) {
+        uint8_t* first = base + Offset(level, static_cast<uint32_t>(left), static_cast<uint32_t>(top), z);
+        std::memcpy(first, pixel, pixelBytes);
+        for (std::size_t done = pixelBytes; done < rowBytes;) {
+            const std::size_t count = std::min(done, rowBytes - done);
+            std::memcpy(first + done, first, count);
+            done += count;
+        }
+        for (int32_t y = top + 1; y < bottom; ++y)
+            std::memcpy(base + Offset(level, static_cast<uint32_t>(left), static_cast<uint32_t>(y), z), first, rowBytes);
+    }
 }
 
 void MemImage::MarkAllDirty() {

@@ -548,15 +548,26 @@ void NullDevice::ClearTargets(const RECT& area, uint32_t flags, D3DCOLOR color, 
     const bool d24s8 = image.Format() == D3DFMT_D24S8;
     const uint32_t depthBits = d24s8 ? 0x00FFFFFFu : 0xFFFFu;
     const uint32_t depthValue = static_cast<uint32_t>(std::lround(std::clamp(z, 0.0f, 1.0f) * depthBits));
+    const uint32_t bytes = image.Info().blockBytes;
+    const uint32_t wordBits = bytes >= 4 ? 0xFFFFFFFFu : (1u << (8 * bytes)) - 1;
+    uint32_t written = 0, value = 0;
+    if (flags & D3DCLEAR_ZBUFFER) written |= depthBits, value |= depthValue;
+    if (d24s8 && (flags & D3DCLEAR_STENCIL)) written |= 0xFF000000u, value |= (stencil & 0xFFu) << 24;
+    if ((written & wordBits) == wordBits) {
+        // Nothing of the old contents survives: a plain fill.
+        uint8_t pixel[4] = {};
+        std::memcpy(pixel, &value, std::min<uint32_t>(bytes, sizeof pixel));
+        image.FillRect(depth->Face(), depth->Level(), area, pixel);
+        return;
+    }
     uint8_t* base = image.Data(depth->Face(), depth->Level());
     for (int32_t y = std::max(area.top, 0); y < std::min<int32_t>(area.bottom, static_cast<int32_t>(h)); ++y)
         for (int32_t x = std::max(area.left, 0); x < std::min<int32_t>(area.right, static_cast<int32_t>(w)); ++x) {
             uint8_t* at = base + image.Offset(depth->Level(), static_cast<uint32_t>(x), static_cast<uint32_t>(y), 0);
             uint32_t word = 0;
-            std::memcpy(&word, at, image.Info().blockBytes);
-            if (flags & D3DCLEAR_ZBUFFER) word = (word & ~depthBits) | depthValue;
-            if (d24s8 && (flags & D3DCLEAR_STENCIL)) word = (word & depthBits) | ((stencil & 0xFF) << 24);
-            std::memcpy(at, &word, image.Info().blockBytes);
+            std::memcpy(&word, at, bytes);
+            word = (word & ~written) | value;
+            std::memcpy(at, &word, bytes);
         }
 }
 
