@@ -1,9 +1,10 @@
 #pragma once
-// The game object: owner of the world and of the session's state. So far it
-// holds the parts of the session that saved games keep through serializers
-// of their own (the game options, the calendar, the tips, the pressure
-// plates, the quick-select groups and the custom message keys) and the
-// steps of the saved game's field list that read and write them.
+// The game object: owner of the world and of the session's state, kept by
+// the application as its game. It holds the object-ID map every world object
+// enters, the time record, the campaign options saved games carry, the tips,
+// the pressure plates, the quick-select groups, the command-error overrides
+// and the values the globals table and the world scene fill in. Members that
+// the session's other work reads and writes directly are public.
 
 #include <array>
 #include <cstdint>

@@ -372,5 +372,5 @@ uint32_t KVObjectScheduler<T>::KVObjectTimeBin::GetUpdateCount() {
     const float  frame = KVScheduling::RealFrameMs(this->m_app) / 1000.0f;
     if (m_period <= elapsed + frame) return kAll;
     const float share = frame * static_cast<float>(this->GetRemaining()) / static_cast<float>(m_period - elapsed);
-    return static_cast<uint32_t>(std::ceil(share));
+    return share > 0.0f ? static_cast<uint32_t>(std::ceil(share)) : 0;
 }

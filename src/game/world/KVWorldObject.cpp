@@ -1,5 +1,6 @@
 #include "game/world/KVWorldObject.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
