@@ -55,6 +55,11 @@ KVGame::KVGame() = default;
 
 KVGame::~KVGame() = default;
 
+KVEntityFaction* KVGame::GetFaction(int32_t index) const {
+    if (index < 0 || static_cast<size_t>(index) >= m_factions.size()) return nullptr;
+    return m_factions[static_cast<size_t>(index)];
+}
+
 void KVGame::RegisterCmdObject(const CmdObjectRef& object) { m_cmdObjects.push_back(object); }
 
 KVGame::CmdObjectRef KVGame::FindCmdObject(uint32_t id) const {

@@ -10,6 +10,7 @@
 #include <list>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "game/dialogs/KVTipManager.h"
 #include "game/map/KVPressurePlateManager.h"
@@ -17,6 +18,11 @@
 #include "game/world/KVCmdObject.h"
 #include "rv3/core/RV3PtrList.h"
 #include "rv3/types/RV3BoundSerializer.h"
+
+class KVAlertManager;
+class KVEntityFaction;
+class KVSettings;
+class KVSoundDesigner;
 
 class KVGame {
 public:
@@ -99,6 +105,40 @@ private:
     std::array<SelectGroup, kSelectGroupCount> m_selectGroups;
     std::list<CmdObjectRef>                    m_cmdObjects;    // registration order
     std::map<uint32_t, uint32_t>               m_messageSlots;  // slot -> index in the game's string table
+
+    // Session services that commandable objects read (added with them).
+public:
+    // Index of the globals constant "constbrigadetransferrate".
+    static constexpr uint32_t kConstBrigadeTransferRate = 5;
+    static constexpr uint32_t kGlobalConstantCount      = 72;
+
+    int32_t GetPlayerFactionIndex() const { return m_playerFaction; }
+    void SetPlayerFactionIndex(int32_t index) { m_playerFaction = index; }
+    // The session's factions by index; the entity manager owns them.
+    std::vector<KVEntityFaction*>& GetFactions() { return m_factions; }
+    // The faction at an index; null outside the list.
+    KVEntityFaction* GetFaction(int32_t index) const;
+    // Objects showing a command preview.
+    std::list<CmdObjectRef>& GetPreviewList() { return m_previewList; }
+    // A constant of the globals table by index; 0 until the table is read.
+    float GetGlobalConstant(uint32_t index) const { return m_globalConstants.at(index); }
+    void SetGlobalConstant(uint32_t index, float value) { m_globalConstants.at(index) = value; }
+    // The services below are owned elsewhere and may be absent (headless runs).
+    KVSettings* GetSettings() const { return m_settings; }
+    void SetSettings(KVSettings* settings) { m_settings = settings; }
+    KVAlertManager* GetAlertManager() const { return m_alertManager; }
+    void SetAlertManager(KVAlertManager* manager) { m_alertManager = manager; }
+    KVSoundDesigner* GetSoundDesigner() const { return m_soundDesigner; }
+    void SetSoundDesigner(KVSoundDesigner* designer) { m_soundDesigner = designer; }
+
+private:
+    int32_t                                    m_playerFaction = 1;
+    std::vector<KVEntityFaction*>              m_factions;
+    std::list<CmdObjectRef>                    m_previewList;
+    std::array<float, kGlobalConstantCount>    m_globalConstants{};
+    KVSettings*                                m_settings      = nullptr;  // not owned
+    KVAlertManager*                            m_alertManager  = nullptr;  // not owned
+    KVSoundDesigner*                           m_soundDesigner = nullptr;  // not owned
 };
 
 // "corvanelost" and "game" both read as the last phase; it is written as
@@ -142,17 +182,16 @@ public:
     void ReadXML(const RV3XMLTree& tree) override;
 };
 
-// Compiled once, in KVGame.cpp (see RV3BoundSerializerBase.h).
+// Compiled once, in KVGame.cpp (see RV3BoundSerializerBase.h). The enum
+// leaves are left to each user: their constructor is defined in the class,
+// and GCC emits no copy of it for an explicit instantiation, so an
+// unoptimised user that is told it exists elsewhere finds none.
 extern template class RV3BoundSerializerBase<KVGame::GamePhase>;
 extern template class RV3BoundSerializerEnum<KVGame::GamePhase>;
-extern template class RV3BoundSerializer<KVGame::GamePhase>;
 extern template class RV3BoundSerializerBase<KVGame::Difficulty>;
 extern template class RV3BoundSerializerEnum<KVGame::Difficulty>;
-extern template class RV3BoundSerializer<KVGame::Difficulty>;
 extern template class RV3BoundSerializerBase<KVGame::RecruitmentRate>;
 extern template class RV3BoundSerializerEnum<KVGame::RecruitmentRate>;
-extern template class RV3BoundSerializer<KVGame::RecruitmentRate>;
 extern template class RV3BoundSerializerBase<KVGame::FoodProduction>;
 extern template class RV3BoundSerializerEnum<KVGame::FoodProduction>;
-extern template class RV3BoundSerializer<KVGame::FoodProduction>;
 extern template class RV3BoundSerializerBase<KVGame::SelectGroup>;

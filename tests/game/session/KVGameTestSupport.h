@@ -14,7 +14,15 @@
 
 namespace kvtest {
 
-struct FakeCmdObject : KVCmdObject {};
+struct FakeCmdObject : KVCmdObject {
+    FakeCmdObject() : KVCmdObject(nullptr, nullptr) {}
+    float GetFrameAge() const override { return 0.0f; }
+    bool IsIdle() const override { return true; }
+    uint32_t GetPortraitIndex() const override { return 0; }
+    float GetFootprintRadius() const override { return 0.0f; }
+    float GetSpeed() const override { return 0.0f; }
+    bool IsInCombat(float) const override { return false; }
+};
 
 // Owns the objects; registers each with the game it is given.
 class FakeWorld {

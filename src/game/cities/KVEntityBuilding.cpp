@@ -1,0 +1,5 @@
+#include "game/cities/KVEntityBuilding.h"
+
+KVEntityBuilding::KVEntityBuilding(RV3EntityHost* app, KVGame* game) : KVHabitation(app, game) {}
+
+KVEntityBuilding::~KVEntityBuilding() = default;
