@@ -66,6 +66,8 @@ int FuzzOggCopy(const uint8_t* data, std::size_t size);
 int FuzzScriptFile(const uint8_t* data, std::size_t size);
 // A saved game's "scriptmanager" element read, written, and read into a second manager.
 int FuzzSavedScripts(const uint8_t* data, std::size_t size);
+// A commandable object's records: map bases, its saved part, a cargo pile definition (first byte picks).
+int FuzzCmdObjectRecords(const uint8_t* data, std::size_t size);
 
 namespace fuzz {
 

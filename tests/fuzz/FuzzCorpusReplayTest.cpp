@@ -47,6 +47,7 @@ const Target kTargets[] = {
     {"controls_file", FuzzControlsFile},
     {"script_file", FuzzScriptFile},
     {"saved_scripts", FuzzSavedScripts},
+    {"cmd_object_records", FuzzCmdObjectRecords},
 };
 
 std::vector<std::filesystem::path> CorpusFiles(const char* target) {

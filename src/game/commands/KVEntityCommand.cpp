@@ -26,19 +26,12 @@ KVEntityCommandType* KVEntityCommand::GetCommandType() const {
 
 int32_t KVEntityCommand::GetCommandKind() const { return GetCommandType()->GetCommandType(); }
 
-std::unique_ptr<KVEntityCommand> KVEntityCommand::CloneCommand() {
+std::unique_ptr<RV3EntityBase> KVEntityCommand::Clone() {
     KVEntityCommandType* type = GetCommandType();
     type->AddInstance();
     std::unique_ptr<RV3EntityBase> entity = type->CreateInstance();
-    auto* clone = dynamic_cast<KVEntityCommand*>(entity.get());
-    if (!clone) {
-        // Nothing was made to carry the count just raised.
-        if (!entity) type->RemoveInstance();
-        return nullptr;
-    }
-    entity.release();
-    clone->m_variables = m_variables;
-    return std::unique_ptr<KVEntityCommand>(clone);
+    if (auto* clone = dynamic_cast<KVEntityCommand*>(entity.get())) clone->m_variables = m_variables;
+    return entity;
 }
 
 bool KVEntityCommand::GetVariable(VariableType type, VariableData& value) const {

@@ -35,8 +35,9 @@ public:
     // The kind of order; shorthand for the definition's.
     int32_t GetCommandKind() const;
 
-    // A new command of the same definition with this one's variables.
-    virtual std::unique_ptr<KVEntityCommand> CloneCommand();
+    // A new command of the same definition with this one's variables; null
+    // when the definition makes none.
+    std::unique_ptr<RV3EntityBase> Clone() override;
 
     // Copies the value when the command holds the variable.
     bool GetVariable(VariableType type, VariableData& value) const;

@@ -105,7 +105,15 @@ void KVCmdObject::LoadBases(RV3File& map, KVGame& game) {
     if (!object.IsValid())
         RV3_THROW(RV3Exception, FormatString("Error loading bases. Object id not found: %d", static_cast<int>(id)),
                   "KVCmdObject");
+    // The count comes from the file: each record takes 8 bytes, so a count
+    // the rest of the file cannot hold is refused before anything is read.
     const uint32_t count = map.ReadUInt32();
+    const int64_t remaining = static_cast<int64_t>(map.GetSize()) - map.Tell();
+    if (static_cast<int64_t>(count) * 8 > remaining)
+        RV3_THROW(RV3Exception,
+                  FormatString("Error loading bases. Object %d lists %u bases, more than the map file holds.",
+                               static_cast<int>(id), count),
+                  "KVCmdObject");
     for (uint32_t i = 0; i < count; ++i) {
         const uint32_t baseId = map.ReadUInt32();
         const float value = map.ReadFloat();
@@ -119,6 +127,7 @@ void KVCmdObject::LoadBases(RV3File& map, KVGame& game) {
 }
 
 void KVCmdObject::RecordAttacker(const Ref& attacker, float amount, float value) {
+    if (!attacker.IsValid()) return;
     const float day = m_game->GetGameTime().GetDay();
     const uint32_t id = attacker->GetID();
     auto found = m_attackers.find(id);

@@ -10,18 +10,13 @@
 
 #include "game/session/KVGame.h"
 #include "game/world/KVCmdObject.h"
+#include "../world/CmdObjectTestKinds.h"
 #include "rv3/core/RV3PtrList.h"
 
 namespace kvtest {
 
-struct FakeCmdObject : KVCmdObject {
-    FakeCmdObject() : KVCmdObject(nullptr, nullptr) {}
-    float GetFrameAge() const override { return 0.0f; }
-    bool IsIdle() const override { return true; }
-    uint32_t GetPortraitIndex() const override { return 0; }
-    float GetFootprintRadius() const override { return 0.0f; }
-    float GetSpeed() const override { return 0.0f; }
-    bool IsInCombat(float) const override { return false; }
+struct FakeCmdObject : kvworldtest::PlainObject {
+    FakeCmdObject() : kvworldtest::PlainObject(nullptr, nullptr) {}
 };
 
 // Owns the objects; registers each with the game it is given.

@@ -28,29 +28,10 @@
 
 namespace kvworldtest {
 
-// What every test kind answers for the operations its kind would supply.
+// What every kind answers for the operations its own class would supply.
 template <class Base>
-struct TestKind : Base {
+struct KindAnswers : Base {
     using Base::Base;
-    float GetFrameAge() const override { return frameAge; }
-    bool IsIdle() const override { return true; }
-    uint32_t GetPortraitIndex() const override { return 0; }
-    float GetFootprintRadius() const override { return 1.0f; }
-    float GetSpeed() const override { return 0.0f; }
-    bool IsInCombat(float) const override { return false; }
-    float GetSupplyCapacity() const override { return capacity; }
-    void Capture(int32_t faction, int32_t mode) override { captures.push_back({faction, mode}); }
-
-    float                               frameAge = 0.0f;
-    float                               capacity = 100000.0f;
-    std::vector<std::pair<int, int>>    captures;
-};
-
-using TestObject = TestKind<KVCmdObject>;
-
-// The base's own capture, for the objects that must raise.
-struct PlainObject : KVCmdObject {
-    using KVCmdObject::KVCmdObject;
     float GetFrameAge() const override { return 0.0f; }
     bool IsIdle() const override { return true; }
     uint32_t GetPortraitIndex() const override { return 0; }
@@ -58,6 +39,24 @@ struct PlainObject : KVCmdObject {
     float GetSpeed() const override { return 0.0f; }
     bool IsInCombat(float) const override { return false; }
 };
+
+// Keeps the base's capture, which raises.
+using PlainObject = KindAnswers<KVCmdObject>;
+
+// A kind whose frame age and capacity a test sets and whose captures it records.
+template <class Base>
+struct TestKind : KindAnswers<Base> {
+    using KindAnswers<Base>::KindAnswers;
+    float GetFrameAge() const override { return frameAge; }
+    float GetSupplyCapacity() const override { return capacity; }
+    void Capture(int32_t faction, int32_t mode) override { captures.push_back({faction, mode}); }
+
+    float                            frameAge = 0.0f;
+    float                            capacity = 100000.0f;
+    std::vector<std::pair<int, int>> captures;
+};
+
+using TestObject = TestKind<KVCmdObject>;
 
 struct TestBrigadeType : KVBrigadeType {
     TestBrigadeType(Subclass subclass, float attack, uint32_t order = 0) : KVBrigadeType(nullptr, nullptr) {

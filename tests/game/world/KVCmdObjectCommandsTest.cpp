@@ -131,6 +131,24 @@ TEST_F(CommandsTest, UnknownCommandNameRaises) {
     }
 }
 
+TEST_F(CommandsTest, CloneKeepsVariablesButNotProgress) {
+    std::unique_ptr<KVEntityCommand> order = KVEntityCommand::Create(registry, "Siege");
+    order->SetFloatVariable(Var::kWorkDone, 1.5f);
+    order->SetLastProgressDay(3.0f);
+    std::unique_ptr<RV3EntityBase> copy = order->Clone();
+    auto* clone = dynamic_cast<KVEntityCommand*>(copy.get());
+    ASSERT_NE(clone, nullptr);
+    EXPECT_FLOAT_EQ(clone->GetFloatVariable(Var::kWorkDone), 1.5f);
+    EXPECT_FLOAT_EQ(clone->GetLastProgressDay(), -5.0f);
+    EXPECT_EQ(registry.Type("Siege").GetInstanceCount(), 2);
+    try {
+        clone->GetVariableOrThrow(Var::kFactionId, nullptr);
+        ADD_FAILURE() << "nothing raised";
+    } catch (const RV3Exception& e) {
+        EXPECT_EQ(e.NarrowMessage(), "Command variable (26) not found in Siege and no default value was given.");
+    }
+}
+
 TEST_F(CommandsTest, ExecuteCommandTakesNoCommandOfItsOwn) {
     std::unique_ptr<KVEntityCommand> order = KVEntityCommand::Create(registry, "Capture");
     EXPECT_EQ(target.ExecuteCommand(order.get()), 0);

@@ -183,14 +183,9 @@ TEST_F(SuppliesTest, ExitRadiusResupplyStopsAtATenthFromHabitations) {
 }
 
 TEST_F(SuppliesTest, RouteNeedsSupplyWhenItsOtherEndIsShort) {
-    struct TestRoute : KVTradeRoute {
-        TestRoute(KVGame* game, KVCmdObject* end, RouteState state) : KVTradeRoute(nullptr, game), end(end), state(state) {}
-        float GetFrameAge() const override { return 0.0f; }
-        bool IsIdle() const override { return true; }
-        uint32_t GetPortraitIndex() const override { return 0; }
-        float GetFootprintRadius() const override { return 0.0f; }
-        float GetSpeed() const override { return 0.0f; }
-        bool IsInCombat(float) const override { return false; }
+    struct TestRoute : KindAnswers<KVTradeRoute> {
+        TestRoute(KVGame* game, KVCmdObject* end, RouteState state)
+            : KindAnswers<KVTradeRoute>(nullptr, game), end(end), state(state) {}
         RouteState GetState() const override { return state; }
         KVCmdObject* GetOtherEnd(uint32_t) override { return end; }
         KVCmdObject* end;

@@ -113,7 +113,8 @@ TEST_F(CmdObjectTest, LoadBasesKeepsFirstValueAndRaisesForUnknownObjects) {
         const char*           message;
     };
     for (const Case& c : {Case{{99, 0}, "Error loading bases. Object id not found: 99"},
-                          Case{{10, 1, 77}, "Error loading base. Object not found: 77"}}) {
+                          Case{{10, 1, 77}, "Error loading base. Object not found: 77"},
+                          Case{{10, 2, 20}, "Error loading bases. Object 10 lists 2 bases, more than the map file holds."}}) {
         RV3Buffer bad;
         for (uint32_t word : c.words) bad.WriteUInt32(word);
         bad.WriteFloat(0.0f);
