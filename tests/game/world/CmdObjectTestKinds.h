@@ -3,6 +3,7 @@
 // registry that makes commands by name, and a small world that owns objects
 // and lets a game find them by ID.
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -21,12 +22,23 @@
 #include "game/world/KVEntityCargoPile.h"
 #include "game/world/KVEntityCargoPileType.h"
 #include "game/world/KVHabitation.h"
+#include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3PtrList.h"
 #include "rv3/entities/RV3ConfigNode.h"
 #include "rv3/entities/RV3EntityHost.h"
 #include "rv3/entities/RV3EntityManagerServices.h"
 
 namespace kvworldtest {
+
+// The message of the engine exception an action raises; "nothing raised" when none.
+inline std::string ThrownMessage(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const RV3Exception& e) {
+        return e.NarrowMessage();
+    }
+    return "nothing raised";
+}
 
 // What every kind answers for the operations its own class would supply.
 template <class Base>

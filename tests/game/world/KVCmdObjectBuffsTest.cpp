@@ -64,19 +64,11 @@ TEST_F(BuffsTest, AddingAfterRemoveReplacesTheFadingBuff) {
 }
 
 TEST_F(BuffsTest, UndefinedOrUnmadeBuffsRaiseAndChangeNothing) {
-    try {
-        object.AddBuff(kRebellion, 1.0f, -1.0f);
-        ADD_FAILURE() << "nothing raised";
-    } catch (const RV3Exception& e) {
-        EXPECT_EQ(e.NarrowMessage(), "Error adding buff. Buff type 26 is not defined.");
-    }
+    EXPECT_EQ(ThrownMessage([&] { object.AddBuff(kRebellion, 1.0f, -1.0f); }),
+              "Error adding buff. Buff type 26 is not defined.");
     TestBuffType barren{kRebellion, 0.0f, false};
-    try {
-        object.AddBuff(kRebellion, 1.0f, -1.0f);
-        ADD_FAILURE() << "nothing raised";
-    } catch (const RV3Exception& e) {
-        EXPECT_EQ(e.NarrowMessage(), "Unrecognized buff entity: (buff, testbuff)");
-    }
+    EXPECT_EQ(ThrownMessage([&] { object.AddBuff(kRebellion, 1.0f, -1.0f); }),
+              "Unrecognized buff entity: (buff, testbuff)");
     EXPECT_EQ(object.GetBuffMask(), 0u);
     EXPECT_FALSE(object.HasBuff(kRebellion));
     object.RemoveBuff(kRebellion);

@@ -123,12 +123,8 @@ TEST_F(CommandsTest, DestructPullsDownBuildingsAtTheirLimit) {
 }
 
 TEST_F(CommandsTest, UnknownCommandNameRaises) {
-    try {
-        KVEntityCommand::Create(registry, "Dance");
-        ADD_FAILURE() << "nothing raised";
-    } catch (const RV3Exception& e) {
-        EXPECT_EQ(e.NarrowMessage(), "Command entity not found: Dance");
-    }
+    EXPECT_EQ(ThrownMessage([&] { KVEntityCommand::Create(registry, "Dance"); }),
+              "Command entity not found: Dance");
 }
 
 TEST_F(CommandsTest, CloneKeepsVariablesButNotProgress) {
@@ -141,12 +137,8 @@ TEST_F(CommandsTest, CloneKeepsVariablesButNotProgress) {
     EXPECT_FLOAT_EQ(clone->GetFloatVariable(Var::kWorkDone), 1.5f);
     EXPECT_FLOAT_EQ(clone->GetLastProgressDay(), -5.0f);
     EXPECT_EQ(registry.Type("Siege").GetInstanceCount(), 2);
-    try {
-        clone->GetVariableOrThrow(Var::kFactionId, nullptr);
-        ADD_FAILURE() << "nothing raised";
-    } catch (const RV3Exception& e) {
-        EXPECT_EQ(e.NarrowMessage(), "Command variable (26) not found in Siege and no default value was given.");
-    }
+    EXPECT_EQ(ThrownMessage([&] { clone->GetVariableOrThrow(Var::kFactionId, nullptr); }),
+              "Command variable (26) not found in Siege and no default value was given.");
 }
 
 TEST_F(CommandsTest, ExecuteCommandTakesNoCommandOfItsOwn) {

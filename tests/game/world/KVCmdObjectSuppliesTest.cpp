@@ -128,13 +128,9 @@ TEST_F(SuppliesTest, HugeTransferRaisesBeforeAnythingMoves) {
     TestBrigade& own = AddBrigade(1, 100, 0);
     KVCmdObject* sharers[] = {&AddBrigade(2, 100, 3e11f)};
     float budget = 100.0f;
-    try {
-        own.ShareSupplies(budget, sharers, 1);
-        ADD_FAILURE() << "nothing raised";
-    } catch (const RV3Exception& e) {
-        EXPECT_EQ(e.NarrowMessage().rfind("Invalid transfer amount (1499", 0), 0u) << e.NarrowMessage();
-        EXPECT_NE(e.NarrowMessage().find(") when sharing supples. 0.00, 2999"), std::string::npos) << e.NarrowMessage();
-    }
+    const std::string message = ThrownMessage([&] { own.ShareSupplies(budget, sharers, 1); });
+    EXPECT_EQ(message.rfind("Invalid transfer amount (1499", 0), 0u) << message;
+    EXPECT_NE(message.find(") when sharing supples. 0.00, 2999"), std::string::npos) << message;
     EXPECT_FLOAT_EQ(own.GetCargo(KVCmdObject::kCargoSupplies), 0.0f);
 }
 

@@ -32,15 +32,6 @@ protected:
     TestWorld                                     world{game};
 };
 
-std::string CmdThrownMessage(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const RV3Exception& e) {
-        return e.NarrowMessage();
-    }
-    return "nothing raised";
-}
-
 TEST_F(CmdObjectTest, SavedPartReadsBackWithFactionsByName) {
     TestObject& saved = world.Add(new TestObject(nullptr, &game), 70);
     saved.SetScriptTag("northgate");
@@ -82,7 +73,7 @@ TEST_F(CmdObjectTest, LoadingAnotherIdRaises) {
     saved.Save(element);
     TestObject other(nullptr, &game);
     other.SetID(81);
-    EXPECT_EQ(CmdThrownMessage([&] { other.Load(element); }),
+    EXPECT_EQ(ThrownMessage([&] { other.Load(element); }),
               "Error loading cmd object. Loaded id (80) does not match object id (81).");
     TestObject same(nullptr, &game);
     same.SetID(80);
@@ -119,7 +110,7 @@ TEST_F(CmdObjectTest, LoadBasesKeepsFirstValueAndRaisesForUnknownObjects) {
         for (uint32_t word : c.words) bad.WriteUInt32(word);
         bad.WriteFloat(0.0f);
         bad.Seek(0, 0);
-        EXPECT_EQ(CmdThrownMessage([&] { KVCmdObject::LoadBases(bad, game); }), c.message);
+        EXPECT_EQ(ThrownMessage([&] { KVCmdObject::LoadBases(bad, game); }), c.message);
     }
 }
 
@@ -164,7 +155,7 @@ TEST_F(CmdObjectTest, BaseAnswersOfTheVirtualTable) {
     EXPECT_EQ(object.GetStatIcon(16), 77);
     EXPECT_EQ(object.GetStatIcon(4), -1);
     EXPECT_FALSE(object.HasRoute(0));
-    EXPECT_EQ(CmdThrownMessage([&] { object.Capture(1, 0); }), "Object doesn't have capture func defined.");
+    EXPECT_EQ(ThrownMessage([&] { object.Capture(1, 0); }), "Object doesn't have capture func defined.");
 }
 
 TEST_F(CmdObjectTest, PreviewListHoldsObjectsUntilTheyEndTheirPreview) {

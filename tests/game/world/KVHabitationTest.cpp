@@ -34,12 +34,8 @@ TEST_F(HabitationTest, StockpileTargetFollowsTheLevel) {
     EXPECT_FLOAT_EQ(place.GetSupplyShortfall(), 75.0f);
     place.SetStockpileLevel(3);
     EXPECT_FLOAT_EQ(place.GetSupplyShortfall(), 100.0f);
-    try {
-        place.SetStockpileLevel(4);
-        ADD_FAILURE() << "nothing raised";
-    } catch (const RV3Exception& e) {
-        EXPECT_EQ(e.NarrowMessage(), "Stockpile level too high ...");
-    }
+    EXPECT_EQ(ThrownMessage([&] { place.SetStockpileLevel(4); }),
+              "Stockpile level too high ...");
     EXPECT_EQ(place.GetStockpileLevel(), 3u);
 }
 
@@ -82,14 +78,9 @@ TEST_F(HabitationTest, SupplyRatioComparesStockpileTargetsOfHabitationsOnly) {
     bigger.capacity = 400.0f;
     EXPECT_FLOAT_EQ(place.GetSupplyRatio(&bigger), 0.25f);
     TestObject& pile = world.Add(new TestObject(nullptr, &game), 3);
-    try {
-        place.GetSupplyRatio(&pile);
-        ADD_FAILURE() << "nothing raised";
-    } catch (const RV3Exception& e) {
-        EXPECT_EQ(e.NarrowMessage(),
-                  "Can't calculate supply ratio for object. Forts can only share with other forts or cities. "
+    EXPECT_EQ(ThrownMessage([&] { place.GetSupplyRatio(&pile); }),
+              "Can't calculate supply ratio for object. Forts can only share with other forts or cities. "
                   "(ID: 3, Type: 1)");
-    }
 }
 
 TEST(CargoPileTypeKeys, KeysAreReadWithTheirDefaults) {
@@ -117,12 +108,8 @@ TEST(CargoPileTypeKeys, KeysAreReadWithTheirDefaults) {
     EXPECT_EQ(defaults.GetCargoType(), KVCmdObject::kCargoSupplies);
 
     PileDefinition wrong("<cargotype>grain</cargotype>");
-    try {
-        TestPileType refused(wrong.Node());
-        ADD_FAILURE() << "nothing raised";
-    } catch (const RV3Exception& e) {
-        EXPECT_EQ(e.NarrowMessage(), "Unknown cargo type: grain");
-    }
+    EXPECT_EQ(ThrownMessage([&] { TestPileType refused(wrong.Node()); }),
+              "Unknown cargo type: grain");
 }
 
 TEST(CargoPileTypeKeys, TakingFromAPileStopsAtItsAmount) {
