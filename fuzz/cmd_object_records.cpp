@@ -5,7 +5,8 @@
 // Bases: records read one after another into a game of eight objects (IDs 1
 // to 8) until the bytes run out or a record is refused; every base kept
 // must name one of the objects. Saved part: an element read into a fresh
-// object must write an element that reads back to the same values. Cargo
+// object (refused only with the engine's errors or "Bad lexical cast.") must
+// write an element that reads back to the same values. Cargo
 // pile definition: configuration text read as a pile type; refused only
 // with the engine's errors.
 
@@ -19,6 +20,7 @@
 #include "game/session/KVGame.h"
 #include "game/world/KVCmdObject.h"
 #include "game/world/KVEntityCargoPileType.h"
+#include "rv3/core/RV3Base.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3PtrList.h"
 #include "rv3/entities/RV3ConfigNode.h"
@@ -95,6 +97,8 @@ void FuzzSavedPart(const uint8_t* data, std::size_t size) {
         element.LoadTextFromMemory(std::string(reinterpret_cast<const char*>(data), size));
         object.Load(element);
     } catch (const RV3Exception&) {
+        return;
+    } catch (const rv3::BadLexicalCast&) {  // a number that is no number, as every saved-game reader refuses it
         return;
     }
     const std::string written = SavedPartText(object);
