@@ -8,7 +8,7 @@
 // object (refused only with the engine's errors or "Bad lexical cast.") must
 // write an element that reads back to the same values. Cargo
 // pile definition: configuration text read as a pile type; refused only
-// with the engine's errors.
+// with the engine's errors (the string table's for an unknown "article").
 
 #include <array>
 #include <memory>
@@ -118,6 +118,7 @@ void FuzzPileDefinition(const uint8_t* data, std::size_t size) {
         root.ParseText(reinterpret_cast<const char*>(data), size);
         for (const auto& child : root.Children()) FuzzPileType type(child.get());
     } catch (const RV3Exception&) {
+    } catch (const RV3LanguageException&) {  // an "article" the string table does not name
     }
 }
 
