@@ -74,6 +74,8 @@ int FuzzSavedScripts(const uint8_t* data, std::size_t size);
 int FuzzFontRegistry(const uint8_t* data, std::size_t size);
 // Rich-text markup laid out, measured, rendered and searched on a page.
 int FuzzPageMarkup(const uint8_t* data, std::size_t size);
+// A commandable object's records: map bases, its saved part, a cargo pile definition (first byte picks).
+int FuzzCmdObjectRecords(const uint8_t* data, std::size_t size);
 
 namespace fuzz {
 

@@ -51,6 +51,7 @@ const Target kTargets[] = {
     {"font_registry", FuzzFontRegistry},
     {"page_markup", FuzzPageMarkup},
     {"cursor_registry", FuzzCursorRegistry},
+    {"cmd_object_records", FuzzCmdObjectRecords},
 };
 
 std::vector<std::filesystem::path> CorpusFiles(const char* target) {

@@ -59,7 +59,9 @@ RV3BoundSerializer<std::string> BindMessageKey(KVGame& game, uint32_t slot) {
 
 }  // namespace
 
-KVGame::KVGame(RV3App* app) : RV3Game(app), m_sessionStart(plat::UtcSecondsNow()), m_gameTime(app) {}
+KVGame::KVGame(RV3App* app)
+    : RV3Game(app), m_sessionStart(plat::UtcSecondsNow()), m_gameTime(app),
+      m_brigadeScheduler(app, &KVBrigade::DeleteFromGame) {}
 
 // The entities the world scene made from the globals' names go first, then
 // the message log; the members follow in reverse order.
@@ -91,6 +93,11 @@ KVGame::WorldObjectRef KVGame::TrackWorldObject(KVWorldObject& object) {
     for (const CmdObjectRef& held : m_cmdObjects)
         if (held.IsValid() && static_cast<KVWorldObject*>(held.Get()) == &object) return WorldObjectRef(held);
     return WorldObjectRef();
+}
+
+KVEntityFaction* KVGame::GetFaction(int32_t index) const {
+    if (index < 0 || static_cast<size_t>(index) >= m_factions.size()) return nullptr;
+    return m_factions[static_cast<size_t>(index)];
 }
 
 void KVGame::RegisterCmdObject(const CmdObjectRef& object) { m_cmdObjects.push_back(object); }

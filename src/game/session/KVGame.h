@@ -15,9 +15,11 @@
 #include <utility>
 #include <vector>
 
+#include "game/brigades/KVBrigade.h"
 #include "game/dialogs/KVTipManager.h"
 #include "game/map/KVPressurePlateManager.h"
 #include "game/session/KVGameTime.h"
+#include "game/session/KVObjectScheduler.h"
 #include "game/world/KVCmdObject.h"
 #include "rv3/app/RV3Game.h"
 #include "rv3/core/RV3PtrList.h"
@@ -25,8 +27,11 @@
 #include "rv3/xml/RV3Color.h"
 #include "rv3/types/RV3BoundSerializer.h"
 
-class KVEntityFaction;
+class KVAlertManager;
 class KVBrigadeType;
+class KVEntityFaction;
+class KVSettings;
+class KVSoundDesigner;
 class KVWorldPatch;
 class RV3EntityBase;
 class RV3StaticPoly;
@@ -90,6 +95,9 @@ public:
     static constexpr uint32_t kTagPartCount = 9;
     static constexpr uint32_t kResourceChipCount = 4;
     static constexpr uint32_t kQuestPillarPartCount = 4;
+    static constexpr uint32_t kGlobalConstantCount = 72;
+    // Index of the globals constant "constbrigadetransferrate".
+    static constexpr uint32_t kConstBrigadeTransferRate = 5;
 
     // A game of the application (not owned; null for a game that only holds state).
     explicit KVGame(RV3App* app = nullptr);
@@ -121,6 +129,10 @@ public:
     // The group of a slot, 0 to 9.
     SelectGroup& GetSelectGroup(uint32_t slot) { return m_selectGroups.at(slot); }
 
+    // Spreads brigade updates over frames and time; its bins are defined
+    // when the game starts up.
+    KVObjectScheduler<KVBrigade>& GetBrigadeScheduler() { return m_brigadeScheduler; }
+
     // The object-ID map; world objects enter and leave it themselves.
     ObjectIdMap& GetObjectIds() { return m_objectIds; }
     IdSpaceCursors& GetIdSpaceCursors() { return m_idSpaceCursors; }
@@ -135,8 +147,21 @@ public:
     void SetPlayerFactionIndex(int32_t index) { m_playerFaction = index; }
     // The factions in index order; the faction code makes and deletes them.
     std::vector<KVEntityFaction*>& GetFactions() { return m_factions; }
+    // The faction at an index; null outside the list.
+    KVEntityFaction* GetFaction(int32_t index) const;
     // Objects showing a command preview.
     std::list<CmdObjectRef>& GetPreviewList() { return m_previewList; }
+
+    // A constant of the globals table by index; 0 until the table is read.
+    float GetGlobalConstant(uint32_t index) const { return m_globalConstants.at(index); }
+    void SetGlobalConstant(uint32_t index, float value) { m_globalConstants.at(index) = value; }
+    // The services below are owned elsewhere and may be absent (headless runs).
+    KVSettings* GetSettings() const { return m_settings; }
+    void SetSettings(KVSettings* settings) { m_settings = settings; }
+    KVAlertManager* GetAlertManager() const { return m_alertManager; }
+    void SetAlertManager(KVAlertManager* manager) { m_alertManager = manager; }
+    KVSoundDesigner* GetSoundDesigner() const { return m_soundDesigner; }
+    void SetSoundDesigner(KVSoundDesigner* designer) { m_soundDesigner = designer; }
 
     // Makes a command object known to the game's lookups.
     void RegisterCmdObject(const CmdObjectRef& object);
@@ -214,6 +239,10 @@ private:
     int32_t            m_playerFaction = 1;
     std::vector<KVEntityFaction*> m_factions;
     std::list<CmdObjectRef>       m_previewList;
+    std::array<float, kGlobalConstantCount> m_globalConstants{};
+    KVSettings*                   m_settings      = nullptr;  // not owned
+    KVAlertManager*               m_alertManager  = nullptr;  // not owned
+    KVSoundDesigner*              m_soundDesigner = nullptr;  // not owned
 
     Difficulty      m_difficulty      = Difficulty::Normal;
     RecruitmentRate m_recruitmentRate = RecruitmentRate::Normal;
@@ -224,6 +253,7 @@ private:
     KVTipManager                               m_tipManager;
     KVPressurePlateManager                     m_pressurePlates;
     std::array<SelectGroup, kSelectGroupCount> m_selectGroups;
+    KVObjectScheduler<KVBrigade>               m_brigadeScheduler;
     ObjectIdMap                                m_objectIds;
     IdSpaceCursors                             m_idSpaceCursors;
     std::list<CmdObjectRef>                    m_cmdObjects;     // registration order
@@ -271,17 +301,16 @@ public:
     void ReadXML(const RV3XMLTree& tree) override;
 };
 
-// Compiled once, in KVGame.cpp (see RV3BoundSerializerBase.h).
+// Compiled once, in KVGame.cpp (see RV3BoundSerializerBase.h). The enum
+// leaves are left to each user: their constructor is defined in the class,
+// and GCC emits no copy of it for an explicit instantiation, so an
+// unoptimised user that is told it exists elsewhere finds none.
 extern template class RV3BoundSerializerBase<KVGame::GamePhase>;
 extern template class RV3BoundSerializerEnum<KVGame::GamePhase>;
-extern template class RV3BoundSerializer<KVGame::GamePhase>;
 extern template class RV3BoundSerializerBase<KVGame::Difficulty>;
 extern template class RV3BoundSerializerEnum<KVGame::Difficulty>;
-extern template class RV3BoundSerializer<KVGame::Difficulty>;
 extern template class RV3BoundSerializerBase<KVGame::RecruitmentRate>;
 extern template class RV3BoundSerializerEnum<KVGame::RecruitmentRate>;
-extern template class RV3BoundSerializer<KVGame::RecruitmentRate>;
 extern template class RV3BoundSerializerBase<KVGame::FoodProduction>;
 extern template class RV3BoundSerializerEnum<KVGame::FoodProduction>;
-extern template class RV3BoundSerializer<KVGame::FoodProduction>;
 extern template class RV3BoundSerializerBase<KVGame::SelectGroup>;

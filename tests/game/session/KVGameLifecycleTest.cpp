@@ -45,6 +45,10 @@ TEST(gameLifecycleTest, ANewGameHoldsTheConstructionValues) {
     EXPECT_EQ(0.0, game.m_playTime);
     EXPECT_EQ(&world.app, world.Time().GetApp());
     EXPECT_FALSE(world.Time().IsPaused());
+    for (int32_t level = 0; level < KVObjectScheduler<KVBrigade>::kLevelCount; ++level)
+        EXPECT_EQ(nullptr, world.game->GetBrigadeScheduler().GetBin(level)) << "no scheduler bins";
+    EXPECT_EQ(&world.app, world.game->GetBrigadeScheduler().GetApp());
+    EXPECT_EQ(&KVBrigade::DeleteFromGame, world.game->GetBrigadeScheduler().GetDeleteCallback());
 }
 
 TEST(gameLifecycleTest, TheStartUpConstantsHoldBeforeAnyDataIsRead) {

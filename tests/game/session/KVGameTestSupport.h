@@ -11,13 +11,16 @@
 
 #include "game/session/KVGame.h"
 #include "game/world/KVCmdObject.h"
+#include "../world/CmdObjectTestKinds.h"
 #include "rv3/app/RV3App.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3PtrList.h"
 
 namespace kvtest {
 
-struct FakeCmdObject : KVCmdObject {};
+struct FakeCmdObject : kvworldtest::PlainObject {
+    FakeCmdObject() : KVWorldObject(nullptr), kvworldtest::PlainObject(nullptr) {}
+};
 
 // Owns the objects; registers each with the game it is given.
 class FakeWorld {
