@@ -52,6 +52,7 @@ const Target kTargets[] = {
     {"page_markup", FuzzPageMarkup},
     {"cursor_registry", FuzzCursorRegistry},
     {"crash_report", FuzzCrashReport},
+    {"cmd_object_records", FuzzCmdObjectRecords},
 };
 
 std::vector<std::filesystem::path> CorpusFiles(const char* target) {

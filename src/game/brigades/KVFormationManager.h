@@ -18,5 +18,8 @@ RV3_ENUM_NAMES(KVFormationManager::LinkDir, {"front", KVFormationManager::LinkDi
                {"right", KVFormationManager::LinkDir::Right});
 
 // Compiled once, in KVFormationManager.cpp (see RV3BoundSerializerBase.h).
+// The leaf is left to each user: its constructor is defined in the class,
+// and GCC emits no copy of it for an explicit instantiation, so an
+// unoptimised user that is told it exists elsewhere finds none.
 extern template class RV3BoundSerializerBase<KVFormationManager::LinkDir>;
 extern template class RV3BoundSerializerEnum<KVFormationManager::LinkDir>;

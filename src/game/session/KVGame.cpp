@@ -3,7 +3,14 @@
 #include <memory>
 
 #include "platform/DebugOutput.h"
+#include "platform/SystemInfo.h"
+#include "rv3/2d/RV3StaticPoly.h"
+#include "rv3/3d/terrain/RV3TerrainEngine.h"
 #include "rv3/app/RV3App.h"
+#include "rv3/entities/RV3EntityBase.h"
+#include "rv3/entities/RV3EntityClassIds.h"
+#include "rv3/gui/RV3EntityGUIScene.h"
+#include "rv3/gui/text/RV3EntityGUIPageLayout.h"
 #include "rv3/core/RV3Base.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3Language.h"
@@ -12,6 +19,7 @@
 #include "rv3/sound/RV3SoundManager.h"
 #include "rv3/types/RV3PropertySerializer.h"
 #include "rv3/types/RV3XMLChildIterator.h"
+#include "rv3/xml/RV3XMLTree.h"
 
 template class RV3BoundSerializerBase<KVGame::GamePhase>;
 template class RV3BoundSerializerEnum<KVGame::GamePhase>;
@@ -50,8 +58,8 @@ constexpr MessageKeyField kMessageKeyFields[] = {
 // A message slot as a text property whose default is the empty key: an
 // unset slot writes nothing, and an absent element clears the slot.
 RV3BoundSerializer<std::string> BindMessageKey(KVGame& game, uint32_t slot) {
-    auto getter = [slot](const KVGame& owner) { return owner.GetMessageKey(slot); };
-    auto setter = [slot](KVGame& owner, const std::string& keyName) { owner.SetMessageKey(slot, keyName); };
+    auto getter = [slot](const KVGame& owner) { return owner.GetCommandErrorText(slot); };
+    auto setter = [slot](KVGame& owner, const std::string& keyName) { owner.SetCommandErrorText(slot, keyName); };
     return RV3Serializer<std::string>()
         .SetDefault(std::make_unique<std::string>())
         .BindProperty(MakePropertySerializer<std::string>(&game, getter, setter));
@@ -59,9 +67,46 @@ RV3BoundSerializer<std::string> BindMessageKey(KVGame& game, uint32_t slot) {
 
 }  // namespace
 
-KVGame::KVGame(RV3App* app) : RV3Game(app) {}
+KVGame::KVGame(RV3App* app)
+    : RV3Game(app), m_sessionStart(plat::UtcSecondsNow()), m_gameTime(app),
+      m_brigadeScheduler(app, &KVBrigade::DeleteFromGame) {}
 
-KVGame::~KVGame() = default;
+// The entities the world scene made from the globals' names go first, then
+// the message log; the members follow in reverse order.
+KVGame::~KVGame() {
+    for (auto& chip : m_resourceChipEntities) chip.reset();
+    m_miniatureBaseEntity.reset();
+    for (auto& pillar : m_questPillarEntities) pillar.reset();
+    m_messageLog.reset();
+}
+
+void KVGame::SetPaused(bool paused) {
+    m_gameTime.SetPaused(paused);
+    if (!m_gameScene) return;
+    RV3EntityGUIWindow* items = m_gameScene->FindChild("Items", kRV3ClassUNKN, false);
+    if (!items) return;
+    auto* icon = dynamic_cast<RV3EntityGUIPageLayout*>(items->FindChild("PauseIcon", kRV3ClassUNKN, false));
+    if (!icon) return;
+    icon->SetVisible(paused);
+    icon->SetDisabled(true);
+}
+
+KVWorldObject& KVGame::FindWorldObject(uint32_t id) const {
+    const auto found = m_objectIds.find(id);
+    if (found == m_objectIds.end()) RV3_THROW(RV3Exception, "Could not find object!", "KVGame");
+    return *found->second;
+}
+
+KVGame::WorldObjectRef KVGame::TrackWorldObject(KVWorldObject& object) {
+    for (const CmdObjectRef& held : m_cmdObjects)
+        if (held.IsValid() && static_cast<KVWorldObject*>(held.Get()) == &object) return WorldObjectRef(held);
+    return WorldObjectRef();
+}
+
+KVEntityFaction* KVGame::GetFaction(int32_t index) const {
+    if (index < 0 || static_cast<size_t>(index) >= m_factions.size()) return nullptr;
+    return m_factions[static_cast<size_t>(index)];
+}
 
 void KVGame::SkipCutscene() {
     if (!m_app) return;
@@ -80,18 +125,18 @@ KVGame::CmdObjectRef KVGame::FindCmdObject(uint32_t id) const {
     return CmdObjectRef();
 }
 
-std::string KVGame::GetMessageKey(uint32_t slot) const {
-    const auto found = m_messageSlots.find(slot);
-    if (found == m_messageSlots.end()) return std::string();
+std::string KVGame::GetCommandErrorText(uint32_t code) const {
+    const auto found = m_commandErrorTexts.find(code);
+    if (found == m_commandErrorTexts.end() || found->second == 0) return std::string();
     return GetLanguage(kLanguageKV).GetName(found->second);
 }
 
-void KVGame::SetMessageKey(uint32_t slot, const std::string& keyName) {
-    if (keyName.empty()) {
-        m_messageSlots.erase(slot);
+void KVGame::SetCommandErrorText(uint32_t code, const std::string& key) {
+    if (key.empty()) {
+        m_commandErrorTexts.erase(code);
         return;
     }
-    m_messageSlots[slot] = GetLanguage(kLanguageKV).GetIndex(keyName);
+    m_commandErrorTexts[code] = GetLanguage(kLanguageKV).GetIndex(key);
 }
 
 void KVGame::WriteSessionOptions(RV3XMLTree& scenario) {

@@ -1,24 +1,42 @@
 #pragma once
 // The game object: owner of the world and of the session's state, kept by
-// the application as its game. So far it
-// holds the parts of the session that saved games keep through serializers
-// of their own (the game options, the calendar, the tips, the pressure
-// plates, the quick-select groups and the custom message keys) and the
-// steps of the saved game's field list that read and write them.
+// the application as its game. It holds the object-ID map every world object
+// enters, the time record, the campaign options saved games carry, the tips,
+// the pressure plates, the quick-select groups, the command-error overrides
+// and the values the globals table and the world scene fill in. Members that
+// the session's other work reads and writes directly are public.
 
 #include <array>
 #include <cstdint>
 #include <list>
 #include <map>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "game/brigades/KVBrigade.h"
 #include "game/dialogs/KVTipManager.h"
 #include "game/map/KVPressurePlateManager.h"
 #include "game/session/KVGameTime.h"
+#include "game/session/KVObjectScheduler.h"
 #include "game/world/KVCmdObject.h"
 #include "rv3/app/RV3Game.h"
 #include "rv3/core/RV3PtrList.h"
+#include "rv3/core/RV3VRect.h"
+#include "rv3/xml/RV3Color.h"
 #include "rv3/types/RV3BoundSerializer.h"
+
+class KVAlertManager;
+class KVBrigadeType;
+class KVEntityFaction;
+class KVSettings;
+class KVSoundDesigner;
+class KVWorldPatch;
+class RV3EntityBase;
+class RV3StaticPoly;
+class RV3TerrainEngine;
+class RV3XMLTree;
 
 class KVGame : public RV3Game {
 public:
@@ -28,6 +46,13 @@ public:
     enum class FoodProduction : int32_t { Normal = 0, High = 1 };
 
     using CmdObjectRef = RV3PtrListIterTypes::tracked_iterator<KVCmdObject>;
+    using WorldObjectRef = RV3PtrListIterTypes::tracked_iterator<KVWorldObject>;
+    // World objects by ID, sorted by unsigned ID.
+    using ObjectIdMap = std::map<uint32_t, KVWorldObject*>;
+    // The last ID each space handed out, by (AND mask, OR mask).
+    using IdSpaceCursors = std::map<std::pair<uint32_t, uint32_t>, uint32_t>;
+    // An entity named by its class and type, as the globals table gives it.
+    using EntityName = std::pair<std::string, std::string>;
 
     // A quick-select group: the player's objects under one number key.
     struct SelectGroup {
@@ -35,11 +60,44 @@ public:
     };
     static constexpr uint32_t kSelectGroupCount = 10;
 
-    // Message slots of the custom texts that scenarios may set.
+    // How the AI plays at one difficulty, from the globals table.
+    struct AIDifficulty {
+        float   minDefensiveThreatRatio = 0.0f;
+        float   raidThreatRatio = 0.0f;
+        float   threatRaidDeterrence = 0.0f;
+        int32_t maxManagedGoals = 0;
+        float   managedGoalThresholdDropPerDay = 0.0f;
+        float   managedGoalThreatWeight = 0.0f;
+        float   playerRecruitingBias = 0.0f;
+    };
+
+    // One-time alert tips, in the order of their saved names.
+    enum AlertTip : uint32_t {
+        kTipFirstEnemy,
+        kTipVelkorSpotted,
+        kTipFirstRaiders,
+        kTipOutOfFood,
+        kTipBuildingAttacked,
+        kAlertTipCount
+    };
+    // Alert kinds that pause the game.
+    enum AutoPause : uint32_t { kAutoPauseSupply, kAutoPauseCombat, kAutoPauseVisible, kAutoPauseCount };
+    // Campaign unlocks.
+    enum Unlock : uint32_t { kUnlockCatapults, kUnlockTriremes, kUnlockPhalangites, kUnlockCount };
+
+    // Command-error codes whose texts scenarios may override.
     static constexpr uint32_t kBoundaryMessageSlot      = 2;
     static constexpr uint32_t kBuildPhalangiteErrorSlot = 14;
     static constexpr uint32_t kBuildCatapultErrorSlot   = 15;
     static constexpr uint32_t kBuildTriremeErrorSlot    = 16;
+
+    static constexpr uint32_t kCommandTypeCount = 94;
+    static constexpr uint32_t kTagPartCount = 9;
+    static constexpr uint32_t kResourceChipCount = 4;
+    static constexpr uint32_t kQuestPillarPartCount = 4;
+    static constexpr uint32_t kGlobalConstantCount = 72;
+    // Index of the globals constant "constbrigadetransferrate".
+    static constexpr uint32_t kConstBrigadeTransferRate = 5;
 
     // A game of the application (not owned; null for a game that only holds state).
     explicit KVGame(RV3App* app = nullptr);
@@ -50,6 +108,14 @@ public:
     // Ends the running script "cutscene" and fades out the sound of that
     // name; does nothing when no cutscene runs.
     void SkipCutscene();
+    // The in-game interface scene; null until that scene exists.
+    RV3EntityGUIScene* GetGameScene() override { return m_gameScene; }
+    // Set by the in-game scene when it is made.
+    void SetGameScene(RV3EntityGUIScene* scene) { m_gameScene = scene; }
+    // Sets the pause flag and shows the pause icon ("PauseIcon" under
+    // "Items" of the game scene) while paused; without that page only the
+    // flag changes.
+    void SetPaused(bool paused);
 
     Difficulty GetDifficulty() const { return m_difficulty; }
     void SetDifficulty(Difficulty difficulty) { m_difficulty = difficulty; }
@@ -66,26 +132,60 @@ public:
     // The group of a slot, 0 to 9.
     SelectGroup& GetSelectGroup(uint32_t slot) { return m_selectGroups.at(slot); }
 
+    // Spreads brigade updates over frames and time; its bins are defined
+    // when the game starts up.
+    KVObjectScheduler<KVBrigade>& GetBrigadeScheduler() { return m_brigadeScheduler; }
+
+    // The object-ID map; world objects enter and leave it themselves.
+    ObjectIdMap& GetObjectIds() { return m_objectIds; }
+    IdSpaceCursors& GetIdSpaceCursors() { return m_idSpaceCursors; }
+    // The world object registered under the ID; raises "Could not find object!".
+    KVWorldObject& FindWorldObject(uint32_t id) const;
+    // A tracked reference to a world object the game holds; empty when the
+    // game holds it in no list.
+    WorldObjectRef TrackWorldObject(KVWorldObject& object);
+
+    // Index of the player's faction in the faction list.
+    int32_t GetPlayerFactionIndex() const { return m_playerFaction; }
+    void SetPlayerFactionIndex(int32_t index) { m_playerFaction = index; }
+    // The factions in index order; the faction code makes and deletes them.
+    std::vector<KVEntityFaction*>& GetFactions() { return m_factions; }
+    // The faction at an index; null outside the list.
+    KVEntityFaction* GetFaction(int32_t index) const;
+    // Objects showing a command preview.
+    std::list<CmdObjectRef>& GetPreviewList() { return m_previewList; }
+
+    // A constant of the globals table by index; 0 until the table is read.
+    float GetGlobalConstant(uint32_t index) const { return m_globalConstants.at(index); }
+    void SetGlobalConstant(uint32_t index, float value) { m_globalConstants.at(index) = value; }
+    // The services below are owned elsewhere and may be absent (headless runs).
+    KVSettings* GetSettings() const { return m_settings; }
+    void SetSettings(KVSettings* settings) { m_settings = settings; }
+    KVAlertManager* GetAlertManager() const { return m_alertManager; }
+    void SetAlertManager(KVAlertManager* manager) { m_alertManager = manager; }
+    KVSoundDesigner* GetSoundDesigner() const { return m_soundDesigner; }
+    void SetSoundDesigner(KVSoundDesigner* designer) { m_soundDesigner = designer; }
+
     // Makes a command object known to the game's lookups.
     void RegisterCmdObject(const CmdObjectRef& object);
     // The live command object with that ID; an empty reference when none.
     CmdObjectRef FindCmdObject(uint32_t id) const;
 
-    // The key name of the game string set for a message slot; empty when
-    // none is set.
-    std::string GetMessageKey(uint32_t slot) const;
-    // Sets a message slot to the game string of that key name (an unknown
-    // name raises the string table's error); the empty name clears the slot.
-    void SetMessageKey(uint32_t slot, const std::string& keyName);
+    // The key of the game text that overrides a command error's text; empty
+    // when the code has none.
+    std::string GetCommandErrorText(uint32_t code) const;
+    // Overrides a command error's text with the game text of that key (an
+    // unknown key raises the string table's error); the empty key removes it.
+    void SetCommandErrorText(uint32_t code, const std::string& key);
 
     // Writes "difficulty", "recruitment", "foodproduction" and "gamephase",
     // each unless at its default.
     void WriteSessionOptions(RV3XMLTree& scenario);
     // Reads the four options; an absent one takes its default.
     void ReadSessionOptions(const RV3XMLTree& scenario);
-    // Writes one element per message slot that is set.
+    // Writes one element per command-error override that is set.
     void WriteMessageKeys(RV3XMLTree& scenario);
-    // Reads the message slots; an absent element clears its slot.
+    // Reads the command-error overrides; an absent element clears its code.
     void ReadMessageKeys(const RV3XMLTree& scenario);
     // Writes one "quickselect" element per group with live members, by slot.
     void WriteQuickSelectGroups(RV3XMLTree& scenario);
@@ -94,18 +194,73 @@ public:
     // line. A member ID that names no command object raises.
     void ReadQuickSelectGroups(const RV3XMLTree& scenario);
 
+    // Members that the session's other work reads and writes directly.
+    std::string                          m_mapName;
+    std::unique_ptr<RV3TerrainEngine>    m_terrain;
+    std::wstring                         m_scenarioName;
+    std::wstring                         m_scenarioFile;
+    uint32_t                             m_seasonPart = 0;
+    RV3VRect                             m_discoveredArea{5000.0f, 5000.0f, -5000.0f, -5000.0f};  // empty
+    std::map<uint32_t, uint32_t>         m_cityMap;
+    std::unique_ptr<RV3StaticPoly>       m_boundary;
+    std::array<bool, kAlertTipCount>     m_alertTipsShown{};
+    std::array<bool, kAutoPauseCount>    m_autoPause{};
+    bool                                 m_allowAlliances = true;
+    std::array<bool, kUnlockCount>       m_canBuild{};
+    int32_t                              m_aiTurn = 0;
+    bool                                 m_postLoadPending = false;
+    std::array<uint32_t, kCommandTypeCount> m_commandShortcuts{};
+    std::vector<EntityName>              m_campfireEntities;
+    std::array<EntityName, kTagPartCount> m_tagParts;
+    std::array<AIDifficulty, 3>          m_aiDifficulty{};
+    std::array<float, 3>                 m_recruitmentLevels{0.0275f, 0.0275f, 0.0275f};
+    std::array<KVBrigadeType*, 2>        m_dummyBrigadeTypes{};  // land, water; not owned
+    EntityName                           m_miniatureBase;
+    std::unique_ptr<RV3EntityBase>       m_miniatureBaseEntity;
+    std::array<EntityName, kResourceChipCount> m_resourceChips;
+    std::array<std::unique_ptr<RV3EntityBase>, kResourceChipCount> m_resourceChipEntities;
+    RV3Color                             m_highlightColour{0.9f, 0.7f, 0.0f, 1.0f};
+    std::array<EntityName, kQuestPillarPartCount> m_questPillarParts;
+    std::array<std::unique_ptr<RV3EntityBase>, kQuestPillarPartCount> m_questPillarEntities;
+    std::list<WorldObjectRef>            m_selection;  // the first is the primary selection
+    std::list<WorldObjectRef>            m_highlight;
+    float                                m_cleanupCountdownMs = 0.0f;
+    float                                m_maxCitySelectDistance = 650.0f;
+    float                                m_maxUnitSelectDistance = 220.0f;
+    float                                m_maxBuildingSelectDistance = 220.0f;
+    std::list<KVWorldPatch*>             m_sightPatchQueue;
+    std::list<KVWorldPatch*>             m_fogRedrawQueue;
+    std::array<int32_t, 4>               m_fogRedrawArea{1023, 1023, 0, 0};  // min x, min z, max x, max z; empty
+    float                                m_titleAnimationMs = 0.0f;
+    double                               m_autosaveTimer = 0.0;
+    std::unique_ptr<RV3XMLTree>          m_messageLog;
+    int64_t                              m_sessionStart;  // seconds since 1970
+    double                               m_playTime = 0.0;
+
 private:
+    RV3EntityGUIScene* m_gameScene = nullptr;  // owned by the window tree
+    int32_t            m_playerFaction = 1;
+    std::vector<KVEntityFaction*> m_factions;
+    std::list<CmdObjectRef>       m_previewList;
+    std::array<float, kGlobalConstantCount> m_globalConstants{};
+    KVSettings*                   m_settings      = nullptr;  // not owned
+    KVAlertManager*               m_alertManager  = nullptr;  // not owned
+    KVSoundDesigner*              m_soundDesigner = nullptr;  // not owned
+
     Difficulty      m_difficulty      = Difficulty::Normal;
     RecruitmentRate m_recruitmentRate = RecruitmentRate::Normal;
     FoodProduction  m_foodProduction  = FoodProduction::Normal;
-    GamePhase       m_gamePhase       = GamePhase::Game;
+    GamePhase       m_gamePhase       = GamePhase::Intro;
 
     KVGameTime                                 m_gameTime;
     KVTipManager                               m_tipManager;
     KVPressurePlateManager                     m_pressurePlates;
     std::array<SelectGroup, kSelectGroupCount> m_selectGroups;
-    std::list<CmdObjectRef>                    m_cmdObjects;    // registration order
-    std::map<uint32_t, uint32_t>               m_messageSlots;  // slot -> index in the game's string table
+    KVObjectScheduler<KVBrigade>               m_brigadeScheduler;
+    ObjectIdMap                                m_objectIds;
+    IdSpaceCursors                             m_idSpaceCursors;
+    std::list<CmdObjectRef>                    m_cmdObjects;     // registration order
+    std::map<uint32_t, uint32_t>               m_commandErrorTexts;  // code -> index in the game's string table
 };
 
 // "corvanelost" and "game" both read as the last phase; it is written as

@@ -1,6 +1,22 @@
 #include "game/session/KVGameTime.h"
 
+#include "game/session/KVSessionConstants.h"
+
 template class RV3BoundSerializerBase<KVGameTime>;
+
+float KVGameTime::GetTimeRate() const {
+    if (m_timeRateIndex < 0 || static_cast<size_t>(m_timeRateIndex) >= m_timeRates.size()) return 1.0f;
+    return m_timeRates[static_cast<size_t>(m_timeRateIndex)];
+}
+
+void KVGameTime::Update(float frameMs) {
+    m_realFrameTime = frameMs;
+    m_scaledFrameTime = (m_paused || m_pauseLock) ? 0.0f : frameMs * GetTimeRate();
+    m_realClock += frameMs / 1000.0;
+    const float days = m_scaledFrameTime / KVSession::g_msecInDay;
+    m_calendarClock += days;
+    m_day += days;
+}
 
 void RV3BoundSerializer<KVGameTime>::WriteXML(RV3XMLTree& tree) {
     MakeBoundSerializer(&m_value->m_day).WriteElementNotify(L"day", tree);

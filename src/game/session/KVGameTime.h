@@ -1,21 +1,67 @@
 #pragma once
-// The game's calendar time. So far it holds the day count, the one value of
-// the calendar that saved games keep: days since the calendar's start, with
-// fractions of a day. Saved as one child element "day"; an element without
-// "day" leaves the count as it was.
+// The game's time record: a real clock that runs also while the game is
+// paused, and a calendar clock and game day that advance by the frame time
+// scaled by the current time rate and stand still while paused. Saved as one
+// child element "day", the only value saved games keep; an element without
+// "day" leaves the day as it was.
+
+#include <cstdint>
+#include <vector>
 
 #include "rv3/types/RV3BoundSerializer.h"
 
+class RV3App;
+
 class KVGameTime {
 public:
-    // Days since the calendar's start.
+    // Clocks, frame times and indexes at 0, not paused, no time rates.
+    explicit KVGameTime(RV3App* app = nullptr) : m_app(app) {}
+
+    // Advances the clocks by one frame of frameMs milliseconds.
+    void Update(float frameMs);
+
+    // Days since the calendar's start, with fractions of a day.
     float GetDay() const { return m_day; }
     void SetDay(float day) { m_day = day; }
+    // Calendar days advanced since the session's start (frozen while paused).
+    float GetCalendarClock() const { return m_calendarClock; }
+    // Real seconds since the session's start, also while paused.
+    double GetRealClock() const { return m_realClock; }
+    // This frame's milliseconds at the time rate; 0 while paused.
+    float GetScaledFrameTime() const { return m_scaledFrameTime; }
+    // This frame's milliseconds as they passed.
+    float GetRealFrameTime() const { return m_realFrameTime; }
+
+    int32_t GetTimeRateIndex() const { return m_timeRateIndex; }
+    void SetTimeRateIndex(int32_t index) { m_timeRateIndex = index; }
+    int32_t GetDefaultTimeRateIndex() const { return m_defaultTimeRateIndex; }
+    void SetDefaultTimeRateIndex(int32_t index) { m_defaultTimeRateIndex = index; }
+    std::vector<float>& GetTimeRates() { return m_timeRates; }
+    // The rate at the current index; 1 when the index is outside the table.
+    float GetTimeRate() const;
+
+    bool IsPaused() const { return m_paused; }
+    void SetPaused(bool paused) { m_paused = paused; }
+    // While set, the calendar stands still whatever the pause flag says.
+    bool IsPauseLocked() const { return m_pauseLock; }
+    void SetPauseLock(bool locked) { m_pauseLock = locked; }
+
+    RV3App* GetApp() const { return m_app; }
 
 private:
     friend class RV3BoundSerializer<KVGameTime>;
 
-    float m_day = 0.0f;
+    RV3App*            m_app;  // not owned
+    float              m_calendarClock = 0.0f;
+    float              m_day = 0.0f;
+    double             m_realClock = 0.0;
+    float              m_scaledFrameTime = 0.0f;
+    float              m_realFrameTime = 0.0f;
+    int32_t            m_timeRateIndex = 0;
+    int32_t            m_defaultTimeRateIndex = 0;
+    bool               m_paused = false;
+    bool               m_pauseLock = false;
+    std::vector<float> m_timeRates;
 };
 
 template <>

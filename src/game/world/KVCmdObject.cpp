@@ -1,3 +1,202 @@
 #include "game/world/KVCmdObject.h"
 
-KVCmdObject::~KVCmdObject() = default;
+#include <algorithm>
+
+#include "game/commands/KVEntityCommand.h"
+#include "game/factions/KVEntityFaction.h"
+#include "game/quests/KVQuestSubTaskContainer.h"
+#include "game/routes/KVTradeRoute.h"
+#include "game/scenes/KVEntityGameScene.h"
+#include "game/session/KVGame.h"
+#include "game/units/KVEntityBuff.h"
+#include "rv3/core/RV3Base.h"
+#include "rv3/core/RV3Exception.h"
+#include "rv3/core/RV3StringUtils.h"
+#include "rv3/files/RV3File.h"
+#include "rv3/types/RV3BoundSerializer.h"
+#include "rv3/types/RV3Serializer.h"
+
+namespace {
+
+// A faction as saved: its name, or the empty text for none.
+std::string FactionName(const KVGame& game, int32_t index) {
+    const KVEntityFaction* faction = game.GetFaction(index);
+    return faction ? faction->GetTypeName() : std::string();
+}
+
+// The empty name is no faction; a name no faction has keeps the index.
+void ReadFactionName(KVGame& game, const std::string& name, int32_t& index) {
+    if (name.empty()) {
+        index = -1;
+        return;
+    }
+    const std::vector<KVEntityFaction*>& factions = game.GetFactions();
+    for (size_t i = 0; i < factions.size(); ++i) {
+        if (factions[i] && factions[i]->GetTypeName() == name) {
+            index = static_cast<int32_t>(i);
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+KVCmdObject::KVCmdObject(RV3App* app) : KVWorldObject(app) {}
+
+// Contained objects stay alive: they only lose their container.
+KVCmdObject::~KVCmdObject() {
+    ReleaseBuffs();
+    m_queuedCommands.clear();
+    m_contents.clear();
+    if (KVCmdObject* container = m_container.Get()) container->RemoveContained(GetID());
+    m_pendingCommand.reset();
+    m_runningCommand.reset();
+    m_blockadeWatchers.clear();
+    m_tradeRouteWatchers.clear();
+    m_garrisonWatchers.clear();
+    m_containerWatchers.clear();
+    m_captureWatchers.clear();
+}
+
+bool KVCmdObject::IsKindOf(int code) const { return code == kTypeAny || code == kTypeCmdObject; }
+
+void KVCmdObject::SetFogFlags(bool hidden, bool discovered) {
+    m_hidden     = hidden;
+    m_discovered = discovered;
+}
+
+void KVCmdObject::RefreshSelectionIf(bool selected, uint32_t bits) const {
+    if (selected) KVEntityGameScene::AddSelectionRefreshBits(bits);
+}
+
+void KVCmdObject::Load(const RV3XMLTree& element) {
+    if (!OmitsScriptTag()) MakeBoundSerializer(&m_scriptTag, std::string()).ReadElementNotify(L"scripttag", element);
+
+    uint32_t id = 0;
+    MakeBoundSerializer(&id, 0u).ReadElementNotify(L"id", element);
+    if (GetID() != 0 && GetID() != id)
+        RV3_THROW(RV3Exception,
+                  FormatString("Error loading cmd object. Loaded id (%d) does not match object id (%d).",
+                               static_cast<int>(id), static_cast<int>(GetID())),
+                  "KVCmdObject");
+    SetID(id);
+
+    std::string faction = FactionName(*GetGame(), m_faction);
+    if (MakeBoundSerializer(&faction).ReadElementNotify(L"faction", element))
+        ReadFactionName(*GetGame(), faction, m_faction);
+    std::string captor;
+    MakeBoundSerializer(&captor, std::string()).ReadElementNotify(L"captorfaction", element);
+    ReadFactionName(*GetGame(), captor, m_captorFaction);
+}
+
+void KVCmdObject::Save(RV3XMLTree& element) {
+    if (!OmitsScriptTag()) MakeBoundSerializer(&m_scriptTag).WriteElementNotify(L"scripttag", element);
+    uint32_t id = GetID();
+    MakeBoundSerializer(&id).WriteElementNotify(L"id", element);
+    std::string faction = FactionName(*GetGame(), m_faction);
+    MakeBoundSerializer(&faction).WriteElementNotify(L"faction", element);
+    std::string captor = FactionName(*GetGame(), m_captorFaction);
+    MakeBoundSerializer(&captor).WriteElementNotify(L"captorfaction", element);
+}
+
+void KVCmdObject::LoadBases(RV3File& map, KVGame& game) {
+    const uint32_t id = map.ReadUInt32();
+    Ref object = game.FindCmdObject(id);
+    if (!object.IsValid())
+        RV3_THROW(RV3Exception, FormatString("Error loading bases. Object id not found: %d", static_cast<int>(id)),
+                  "KVCmdObject");
+    // The count comes from the file: each record takes 8 bytes, so a count
+    // the rest of the file cannot hold is refused before anything is read.
+    const uint32_t count = map.ReadUInt32();
+    const int64_t remaining = static_cast<int64_t>(map.GetSize()) - map.Tell();
+    if (static_cast<int64_t>(count) * 8 > remaining)
+        RV3_THROW(RV3Exception,
+                  FormatString("Error loading bases. Object %d lists %u bases, more than the map file holds.",
+                               static_cast<int>(id), count),
+                  "KVCmdObject");
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t baseId = map.ReadUInt32();
+        const float value = map.ReadFloat();
+        Ref base = game.FindCmdObject(baseId);
+        if (!base.IsValid())
+            RV3_THROW(RV3Exception,
+                      FormatString("Error loading base. Object not found: %d", static_cast<int>(baseId)),
+                      "KVCmdObject");
+        object->m_bases.emplace(baseId, BaseRecord{base, value});
+    }
+}
+
+void KVCmdObject::RecordAttacker(const Ref& attacker, float amount, float value) {
+    if (!attacker.IsValid()) return;
+    const float day = GetGame()->GetGameTime().GetDay();
+    const uint32_t id = attacker->GetID();
+    auto found = m_attackers.find(id);
+    if (found == m_attackers.end()) {
+        m_attackers.emplace(id, AttackerRecord{attacker, amount, 0.0f, value, day});
+        return;
+    }
+    AttackerRecord& record = found->second;
+    record.lastAmount = amount;
+    record.secondValue = value;
+    record.day = day;
+    record.secondAmount = std::min(record.secondAmount, amount);
+}
+
+float KVCmdObject::GetAttackerAmount(uint32_t id) const {
+    const auto found = m_attackers.find(id);
+    return found == m_attackers.end() ? 0.0f : found->second.secondAmount;
+}
+
+void KVCmdObject::GetTrackedSelf(Ref& out) { out = GetGame()->FindCmdObject(GetID()); }
+
+void KVCmdObject::BeginPreview() {
+    Ref self;
+    GetTrackedSelf(self);
+    GetGame()->GetPreviewList().push_back(self);
+}
+
+void KVCmdObject::EndPreview(bool removeFromList) {
+    if (!removeFromList) return;
+    const uint32_t id = GetID();
+    GetGame()->GetPreviewList().remove_if([id](const Ref& entry) { return !entry.IsValid() || entry->GetID() == id; });
+}
+
+int32_t KVCmdObject::GetPortraitCount() const { return std::min(GetPanelEntryCount(), 4); }
+
+int32_t KVCmdObject::GetStatIcon(int32_t kind) const {
+    if (kind == 17) return 27;
+    if (kind == 16) return 77;
+    return -1;
+}
+
+void KVCmdObject::HandleGUIAction(int32_t, const std::map<std::wstring, std::wstring>&) {}
+
+void KVCmdObject::GetPortraitUVs(float (&uv)[4]) const {
+    uv[0] = 0.0f;
+    uv[1] = 0.0f;
+    uv[2] = 1.0f;
+    uv[3] = 1.0f;
+}
+
+int32_t KVCmdObject::GetFactionIndex() const { return m_captorFaction != -1 ? m_captorFaction : m_faction; }
+
+void KVCmdObject::Capture(int32_t, int32_t) {
+    RV3_THROW(RV3Exception, "Object doesn't have capture func defined.", "KVCmdObject");
+}
+
+const std::string& KVCmdObject::GetTypeKey() const {
+    static const std::string kNone;
+    return kNone;
+}
+
+void KVCmdObject::GetRoute(RV3PtrListIterTypes::tracked_iterator<KVTradeRoute>& out, int32_t) { out.Reset(); }
+
+bool KVCmdObject::HasRoute(int32_t index) {
+    RV3PtrListIterTypes::tracked_iterator<KVTradeRoute> route;
+    GetRoute(route, index);
+    return route.IsValid();
+}
+
+int32_t KVCmdObject::ListRoutes(KVTradeRoute**, int32_t) { return 0; }
+
+float KVCmdObject::GetSupplyRatio(KVCmdObject*) { return 1.0f; }

@@ -1,11 +1,294 @@
 #pragma once
 // A commandable object: brigades, cities, buildings, trade routes, cargo
-// piles and raid nodes. The player's quick-select groups hold references to
-// these.
+// piles and raid nodes. It adds to the world object the owning and captor
+// factions, the pending, running and queued commands, two cargo stores, the
+// objects it contains, its buffs, its selection and hover state, its script
+// tag, the attackers it remembers and the bases the map gives it, and the
+// virtual operations through which the interface, the commands, the AI and
+// the economy treat every kind alike.
+
+#include <array>
+#include <cstdint>
+#include <list>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "game/world/KVWorldObject.h"
+#include "rv3/core/RV3PtrList.h"
+
+class KVBrigade;
+class KVEntityBuff;
+class KVEntityCommand;
+class KVGame;
+class KVQuestSubTask;
+class KVQuestSubTaskContainer;
+class KVTradeRoute;
+class RV3App;
+class RV3File;
+class RV3XMLTree;
 
 class KVCmdObject : public virtual KVWorldObject {
 public:
+    using Ref = RV3PtrListIterTypes::tracked_iterator<KVCmdObject>;
+
+    enum CargoType : int32_t { kCargoNone = -1, kCargoSupplies = 0, kCargoOre = 1 };
+
+    // Command error codes the base answers.
+    static constexpr int32_t kCmdErrNone         = 0;
+    static constexpr int32_t kCmdErrNotSupported = 7;
+
+    // An object that raided or attacked this one.
+    struct AttackerRecord {
+        Ref   attacker;
+        float lastAmount   = 0.0f;
+        float secondAmount = 0.0f;
+        float secondValue  = 0.0f;
+        float day          = 0.0f;
+    };
+    // An object the map file gives this one as a base.
+    struct BaseRecord {
+        Ref   base;
+        float value = 0.0f;
+    };
+
+    // Every field takes its default. The world object is a virtual base:
+    // each most-derived kind passes the application to it as well.
+    explicit KVCmdObject(RV3App* app);
+    KVCmdObject(const KVCmdObject&) = delete;
+    KVCmdObject& operator=(const KVCmdObject&) = delete;
+    // Releases buffs, commands and contents and leaves its container.
     ~KVCmdObject() override;
+
+    // The kind test: true for 0 and 1 here, each kind adds its code.
+    bool IsKindOf(int code) const override;
+    int GetObjectType() const override { return kTypeCmdObject; }
+    // After the world object's reset, back to the initial command state
+    // (see the command protocol).
+    void Reset() override;
+
+    // Saved part: "scripttag" (unless OmitsScriptTag), "id", "faction" and
+    // "captorfaction", the factions by name.
+    void Load(const RV3XMLTree& element);
+    void Save(RV3XMLTree& element);
+    // Reads one record of the map file's bases section into the bases of the
+    // object it names.
+    static void LoadBases(RV3File& map, KVGame& game);
+    // Remembers or refreshes an attacker.
+    void RecordAttacker(const Ref& attacker, float amount, float value);
+    // The second amount of an attacker's record; 0 when none.
+    float GetAttackerAmount(uint32_t id) const;
+    const std::map<uint32_t, AttackerRecord>& GetAttackers() const { return m_attackers; }
+    const std::map<uint32_t, BaseRecord>& GetBases() const { return m_bases; }
+
+    int32_t GetOwnFaction() const { return m_faction; }
+    void SetOwnFaction(int32_t faction) { m_faction = faction; }
+    int32_t GetCaptorFaction() const { return m_captorFaction; }
+    void SetCaptorFaction(int32_t faction) { m_captorFaction = faction; }
+    const std::string& GetScriptTag() const { return m_scriptTag; }
+    void SetScriptTag(const std::string& tag) { m_scriptTag = tag; }
+    bool IsSelected() const { return m_selected; }
+    bool IsHovered() const { return m_hovered; }
+    bool IsHidden() const { return m_hidden; }
+    bool IsDiscovered() const { return m_discovered; }
+    bool IsVisibilityDirty() const { return m_visibilityDirty; }
+    void SetFogFlags(bool hidden, bool discovered);
+
+    // The object's tracked reference, found by its ID in the game.
+    virtual void GetTrackedSelf(Ref& out);
+    // Joins the game's list of objects showing a command preview.
+    virtual void BeginPreview();
+    // Leaves that list (and drops its dead entries) when asked to.
+    virtual void EndPreview(bool removeFromList);
+    virtual void OnHiddenChanged() {}
+    virtual void Select() { m_selected = true; }
+    virtual void Deselect() { m_selected = false; }
+    virtual void SetHover() { m_hovered = true; }
+    virtual void ClearHover() { m_hovered = false; }
+    // Height of the object's model, to float markers above it.
+    virtual float GetModelHeight() const { return 7.0f; }
+
+    // Contents.
+    // Recounts generals, combatants and others among the contents.
+    virtual void CountContents();
+    virtual void BuildRangeRing() {}
+    // The referenced object is a brigade that is not a dummy.
+    virtual bool IsPortraitListed(const Ref& object) const;
+    // The listed brigades of the contents, highest container order first.
+    virtual void GetContainedBrigades(std::list<Ref>& out) const;
+    // Some contained brigade can still fight.
+    virtual bool HasLiveContents() const;
+    // Makes this object the container of the given one.
+    virtual void AddContained(const Ref& object);
+    // Takes the object with that ID out of the contents.
+    virtual void RemoveContained(uint32_t id);
+    virtual void ScanSurroundings() {}
+    bool ContainsGeneral() const;
+    uint32_t CountContainedBrigades(bool includeGeneralsAndEscorts) const;
+    uint32_t CountContainedUnits(bool includeGeneralsAndEscorts) const;
+    // Height the column of contents markers takes.
+    float GetContentsMarkerRadius() const;
+    // The container shared by every object of the list, or empty.
+    static Ref GetCommonContainer(const std::list<Ref>& objects);
+    // The object whose panel stands for a selection.
+    static Ref GetSelectionContainer(const std::list<Ref>& objects);
+    const Ref& GetContainer() const { return m_container; }
+    const std::list<Ref>& GetContents() const { return m_contents; }
+    // General, combatant and other counts, capped at twelve markers.
+    const std::array<uint32_t, 3>& GetContentCounts() const { return m_contentCounts; }
+
+    // Commands.
+    // Replaces and deletes the pending command.
+    virtual void SetPendingCommand(KVEntityCommand* command);
+    virtual void UpdateOrders() {}
+    // Carries out a command given to this object; 1 when taken.
+    virtual int32_t ExecuteCommand(KVEntityCommand* command);
+    virtual bool IsIdle() const = 0;
+    // An actor starts or continues a command on this object.
+    virtual void BeginCommand(int32_t commandType, const std::string& commandTypeName, KVCmdObject* actor,
+                              float amount);
+    virtual void BeginCommand(KVEntityCommand* actorCommand, KVCmdObject* actor, float amount);
+    // Replaces and deletes the running command.
+    virtual void SetRunningCommand(KVEntityCommand* command);
+    // Per-tick advance of the running command.
+    virtual void UpdateCommand();
+    // Adds work to the running command.
+    virtual void AddCommandProgress(float amount, KVCmdObject* actor);
+    // A command on the object shows progress.
+    virtual bool HasCommandProgress() const;
+    // The pending command asks for its siege row as a loop.
+    bool HasSiegeLoopOrder() const;
+    KVEntityCommand* GetPendingCommand() const { return m_pendingCommand.get(); }
+    KVEntityCommand* GetRunningCommand() const { return m_runningCommand.get(); }
+    std::list<std::unique_ptr<KVEntityCommand>>& GetQueuedCommands() { return m_queuedCommands; }
+
+    virtual int32_t CanConstructDefences() { return kCmdErrNotSupported; }
+    virtual int32_t CanDismantleDefences() { return kCmdErrNotSupported; }
+    virtual int32_t CanMoveSupplyRange() { return kCmdErrNotSupported; }
+    virtual int32_t CanDropCargo() { return kCmdErrNotSupported; }
+
+    // Panels.
+    virtual int32_t GetPanelEntryCount() const { return 0; }
+    // The smaller of the panel entries and 4.
+    virtual int32_t GetPortraitCount() const;
+    // Icon cell of a stat kind in the 16 by 16 icon atlas; -1 for none.
+    virtual int32_t GetStatIcon(int32_t kind) const;
+    // Gauge value of a stat kind and the cell of its bar (-1 for none).
+    virtual float GetStatGauge(int32_t kind, int32_t& barCell) const;
+    // An interface action on the object's panel, with its named parameters.
+    virtual void HandleGUIAction(int32_t action, const std::map<std::wstring, std::wstring>& params);
+    virtual uint32_t GetPortraitIndex() const = 0;
+    virtual void GetPortraitUVs(float (&uv)[4]) const;
+
+    // Factions.
+    // The captor faction while captured, else the own faction; -1 for none.
+    virtual int32_t GetFactionIndex() const;
+    // Capture work that must be exceeded to take the object.
+    virtual float GetCaptureWork() const { return 3.0f; }
+    // Hands the object to a faction; the base has no capture.
+    virtual void Capture(int32_t faction, int32_t mode);
+    virtual bool IsFaction(int32_t faction) const { return faction == GetFactionIndex(); }
+    virtual bool BelongsToFaction(int32_t faction) const { return faction == GetFactionIndex(); }
+
+    // Geometry.
+    virtual float GetFootprintRadius() const = 0;
+    // The ground point that commands aimed at the object go to.
+    virtual void GetTargetPoint(RV3Vector& out, int32_t) const = 0;
+    virtual float GetSpeed() const = 0;
+    virtual bool IsExitBusy(uint32_t) const { return false; }
+    // The object fought or took damage less than that many game days ago.
+    virtual bool IsInCombat(float within) const = 0;
+    virtual bool IsStronghold() const { return false; }
+    virtual float GetInteractionRadius() const { return 4.0f; }
+    virtual float GetSightRadius() const { return 20.0f; }
+    virtual const std::string& GetTypeKey() const;
+    virtual bool OmitsScriptTag() const { return false; }
+
+    // Routes and economy.
+    virtual void GetRoute(RV3PtrListIterTypes::tracked_iterator<KVTradeRoute>& out, int32_t index);
+    // GetRoute(index) refers to a live route.
+    bool HasRoute(int32_t index);
+    virtual void UpdateEconomy(float) {}
+    // Upkeep paid for the contents.
+    virtual float GetUpkeep() const;
+    // Fills out with up to max routes; their count.
+    virtual int32_t ListRoutes(KVTradeRoute** out, int32_t max);
+    virtual int32_t GetMaxRoutes() const { return 0; }
+    virtual float GetTradeRate() const { return 0.0f; }
+    virtual float GetSupplyRatio(KVCmdObject* other);
+    virtual float GetSupplyShortfall() const { return 0.0f; }
+    virtual void SetStockpileLevel(int32_t) {}
+    virtual float GetSupplyCapacity() const { return 100000.0f; }
+
+    // Cargo.
+    float GetCargo(int32_t type) const { return m_cargo.at(static_cast<size_t>(type)); }
+    // Adds the amount (any sign).
+    void AddCargo(int32_t type, float amount) { m_cargo.at(static_cast<size_t>(type)) += amount; }
+    // Takes up to the amount, everything when it is negative; what was taken.
+    float RemoveCargo(int32_t type, float amount);
+    // Draws supplies from suppliers at the transfer rate; the total taken.
+    float DrawSupplies(KVCmdObject* const* suppliers, uint32_t count);
+    // Evens the fill ratio with the sharers within a budget of volume moved;
+    // the net amount this object gained.
+    float ShareSupplies(float& budget, KVCmdObject* const* sharers, uint32_t count);
+    // Some active route ends at an object badly short of supplies.
+    bool HasRouteNeedingSupply();
+
+    // Buffs.
+    // The type is registered and its bit is set.
+    bool HasBuff(int32_t buffType) const;
+    // Starts a buff, or refreshes value and flash period of an active one;
+    // a flash period below 0 takes the type's.
+    void AddBuff(int32_t buffType, float value, float flashPeriod);
+    // Tells an active buff to fade out and clears its bit.
+    void RemoveBuff(int32_t buffType);
+    // Advances every buff and deletes the finished ones.
+    void UpdateBuffs(float milliseconds);
+    uint64_t GetBuffMask() const { return m_buffMask; }
+    const std::map<int64_t, std::unique_ptr<KVEntityBuff>>& GetBuffs() const { return m_buffs; }
+
+    // Quest subtasks add and remove themselves here.
+    KVQuestSubTask*& CargoWatcher() { return m_cargoWatcher; }
+    std::vector<KVQuestSubTask*>& CaptureWatchers() { return m_captureWatchers; }
+    std::vector<KVQuestSubTaskContainer*>& ContainerWatchers() { return m_containerWatchers; }
+    std::vector<KVQuestSubTask*>& GarrisonWatchers() { return m_garrisonWatchers; }
+    std::vector<KVQuestSubTask*>& TradeRouteWatchers() { return m_tradeRouteWatchers; }
+    std::vector<KVQuestSubTask*>& BlockadeWatchers() { return m_blockadeWatchers; }
+
+protected:
+    // Selected objects ask the selection panel to redraw.
+    void RefreshSelectionIf(bool selected, uint32_t bits) const;
+
+private:
+    void ReleaseBuffs();
+    void NotifyContainersEntered(KVCmdObject& entered);
+    void NotifyContainersLeft();
+    void ReleaseContentsOnReset();
+
+    bool                                        m_selected   = false;
+    bool                                        m_hovered    = false;
+    int32_t                                     m_faction       = 0;
+    int32_t                                     m_captorFaction = -1;
+    std::unique_ptr<KVEntityCommand>            m_pendingCommand;
+    std::list<std::unique_ptr<KVEntityCommand>> m_queuedCommands;
+    std::unique_ptr<KVEntityCommand>            m_runningCommand;
+    std::string                                 m_scriptTag;
+    bool                                        m_hidden          = true;
+    bool                                        m_discovered      = false;
+    bool                                        m_visibilityDirty = true;
+    std::array<float, 2>                        m_cargo{};
+    std::map<uint32_t, AttackerRecord>          m_attackers;
+    std::map<uint32_t, BaseRecord>              m_bases;
+    Ref                                         m_container;
+    std::list<Ref>                              m_contents;
+    uint64_t                                    m_buffMask = 0;
+    std::map<int64_t, std::unique_ptr<KVEntityBuff>> m_buffs;
+    std::array<uint32_t, 3>                     m_contentCounts{};
+    KVQuestSubTask*                             m_cargoWatcher = nullptr;  // not owned
+    std::vector<KVQuestSubTask*>                m_captureWatchers;
+    std::vector<KVQuestSubTaskContainer*>       m_containerWatchers;
+    std::vector<KVQuestSubTask*>                m_garrisonWatchers;
+    std::vector<KVQuestSubTask*>                m_tradeRouteWatchers;
+    std::vector<KVQuestSubTask*>                m_blockadeWatchers;
 };

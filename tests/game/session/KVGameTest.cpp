@@ -111,6 +111,8 @@ TEST_F(enumGameKeysTest, TheCommandLineFormIsThePhasesKey) {
 
 TEST_F(enumGameKeysTest, SessionOptionsAtTheirDefaultsAreNotWrittenAndAbsentOnesReadAsDefaults) {
     KVGame game;
+    // A new game starts at the first phase; the saved form's default is the last.
+    game.SetGamePhase(KVGame::GamePhase::Game);
     RV3XMLTree defaults(L"scenario");
     game.WriteSessionOptions(defaults);
     EXPECT_EQ("<scenario/>", Xml(defaults));
@@ -157,9 +159,12 @@ TEST_F(propertyMessageKeyTest, ASetSlotIsWrittenAsTheKeyNameOfItsString) {
     game.WriteMessageKeys(none);
     EXPECT_EQ("<scenario/>", Xml(none));
 
-    game.SetMessageKey(KVGame::kBoundaryMessageSlot, "EdgeOfTheWorld");
-    game.SetMessageKey(KVGame::kBuildCatapultErrorSlot, "BuildCatapultRefused");
-    EXPECT_EQ("EdgeOfTheWorld", game.GetMessageKey(KVGame::kBoundaryMessageSlot));
+    game.SetCommandErrorText(KVGame::kBoundaryMessageSlot, "EdgeOfTheWorld");
+    game.SetCommandErrorText(KVGame::kBuildCatapultErrorSlot, "BuildCatapultRefused");
+    EXPECT_EQ("EdgeOfTheWorld", game.GetCommandErrorText(KVGame::kBoundaryMessageSlot));
+    game.SetCommandErrorText(KVGame::kBuildTriremeErrorSlot, "TITLE");
+    game.SetCommandErrorText(KVGame::kBuildTriremeErrorSlot, "");
+    EXPECT_EQ("", game.GetCommandErrorText(KVGame::kBuildTriremeErrorSlot)) << "the empty key removes it";
     RV3XMLTree tree(L"scenario");
     game.WriteMessageKeys(tree);
     EXPECT_EQ(
@@ -170,10 +175,10 @@ TEST_F(propertyMessageKeyTest, ASetSlotIsWrittenAsTheKeyNameOfItsString) {
 
 TEST_F(propertyMessageKeyTest, ReadingSetsThePresentSlotsAndClearsTheAbsentOnes) {
     KVGame game;
-    game.SetMessageKey(KVGame::kBuildTriremeErrorSlot, "TITLE");
+    game.SetCommandErrorText(KVGame::kBuildTriremeErrorSlot, "TITLE");
     game.ReadMessageKeys(Parse("<scenario><buildphalangiteerror>EdgeOfTheWorld</buildphalangiteerror></scenario>"));
-    EXPECT_EQ("EdgeOfTheWorld", game.GetMessageKey(KVGame::kBuildPhalangiteErrorSlot));
-    EXPECT_EQ("", game.GetMessageKey(KVGame::kBuildTriremeErrorSlot));
+    EXPECT_EQ("EdgeOfTheWorld", game.GetCommandErrorText(KVGame::kBuildPhalangiteErrorSlot));
+    EXPECT_EQ("", game.GetCommandErrorText(KVGame::kBuildTriremeErrorSlot));
 
     EXPECT_THROW(game.ReadMessageKeys(Parse("<scenario><boundarymsg>Nowhere</boundarymsg></scenario>")),
                  RV3LanguageException);

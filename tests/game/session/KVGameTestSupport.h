@@ -6,15 +6,21 @@
 #include <cstdint>
 #include <initializer_list>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "game/session/KVGame.h"
 #include "game/world/KVCmdObject.h"
+#include "../world/CmdObjectTestKinds.h"
+#include "rv3/app/RV3App.h"
+#include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3PtrList.h"
 
 namespace kvtest {
 
-struct FakeCmdObject : KVCmdObject {};
+struct FakeCmdObject : kvworldtest::PlainObject {
+    FakeCmdObject() : KVWorldObject(nullptr), kvworldtest::PlainObject(nullptr) {}
+};
 
 // Owns the objects; registers each with the game it is given.
 class FakeWorld {
@@ -44,6 +50,31 @@ private:
     RV3PtrList<KVCmdObject>                                   m_objects;
     std::map<uint32_t, RV3PtrListLinkTypes::Link<KVCmdObject>*> m_links;
 };
+
+// An application that holds a game, as world objects and the scheduler find
+// it: the ID map, the time record.
+struct GameApp {
+    RV3App  app;
+    KVGame* game;
+
+    GameApp() {
+        auto owned = std::make_unique<KVGame>(&app);
+        game = owned.get();
+        app.AdoptGame(std::move(owned));
+    }
+    KVGameTime& Time() { return game->GetGameTime(); }
+};
+
+// What an action raises, as "message", or "<nothing raised>".
+template <class Action>
+std::string RaisedBy(Action&& action) {
+    try {
+        action();
+    } catch (const RV3Exception& e) {
+        return e.what();
+    }
+    return "<nothing raised>";
+}
 
 // The member IDs of a group, in order, as "1 2 3".
 inline std::string MemberIds(KVGame::SelectGroup& group) {

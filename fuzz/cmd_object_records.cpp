@@ -1,0 +1,145 @@
+// What a commandable object reads from outside: a map file's bases records
+// and the command-object part of a saved game's element, and a cargo pile's
+// definition. The first byte picks the reader, the rest is its input.
+//
+// Bases: records read one after another into a game of eight objects (IDs 1
+// to 8) until the bytes run out or a record is refused; every base kept
+// must name one of the objects. Saved part: an element read into a fresh
+// object (refused only with the engine's errors or "Bad lexical cast.") must
+// write an element that reads back to the same values. Cargo
+// pile definition: configuration text read as a pile type; refused only
+// with the engine's errors (the string table's for an unknown "article").
+
+#include <array>
+#include <memory>
+#include <string>
+
+#include "FuzzTargets.h"
+#include "game/world/CmdObjectTestKinds.h"
+#include "game/factions/KVEntityFaction.h"
+#include "game/session/KVGame.h"
+#include "game/world/KVCmdObject.h"
+#include "game/world/KVEntityCargoPileType.h"
+#include "rv3/core/RV3Base.h"
+#include "rv3/core/RV3Exception.h"
+#include "rv3/core/RV3PtrList.h"
+#include "rv3/entities/RV3ConfigNode.h"
+#include "rv3/files/RV3Buffer.h"
+#include "rv3/xml/RV3XMLTree.h"
+
+namespace {
+
+using FuzzCmdObject = kvworldtest::PlainObject;
+
+struct FuzzFactionType : RV3EntityBaseType {
+    explicit FuzzFactionType(const char* name) : RV3EntityBaseType(nullptr, nullptr) { SetKey("faction", name); }
+    std::unique_ptr<RV3EntityBase> CreateInstance() override { return nullptr; }
+};
+
+struct FuzzPileType : KVEntityCargoPileType {
+    explicit FuzzPileType(RV3ConfigNode* definition) : KVEntityCargoPileType(nullptr, definition) {}
+    std::unique_ptr<RV3EntityBase> CreateInstance() override { return nullptr; }
+};
+
+// A game of eight objects and the factions "neutral", "athens", "sparta".
+class FuzzWorld {
+public:
+    FuzzWorld() {
+        const char* names[] = {"neutral", "athens", "sparta"};
+        for (size_t i = 0; i < m_types.size(); ++i) {
+            m_types[i] = std::make_unique<FuzzFactionType>(names[i]);
+            m_factions[i] = std::make_unique<KVEntityFaction>(m_types[i].get());
+            game.GetFactions().push_back(m_factions[i].get());
+        }
+        for (uint32_t id = 1; id <= 8; ++id) {
+            auto* object = new FuzzCmdObject(&host.app);
+            object->SetID(id);
+            game.RegisterCmdObject(KVCmdObject::Ref(m_objects.PushBack(object)));
+        }
+    }
+
+    kvworldtest::TestApp host;
+    KVGame&              game = host.game;
+
+private:
+    std::array<std::unique_ptr<FuzzFactionType>, 3> m_types;
+    std::array<std::unique_ptr<KVEntityFaction>, 3> m_factions;
+    RV3PtrList<KVCmdObject>                         m_objects;
+};
+
+void FuzzBases(const uint8_t* data, std::size_t size) {
+    FuzzWorld world;
+    RV3Buffer map;
+    map.WriteRaw(static_cast<uint32_t>(size), data);
+    map.Seek(0, 0);
+    try {
+        while (map.Tell() < map.GetSize()) KVCmdObject::LoadBases(map, world.game);
+    } catch (const RV3Exception&) {
+    }
+    for (uint32_t id = 1; id <= 8; ++id)
+        for (const auto& [baseId, record] : world.game.FindCmdObject(id)->GetBases())
+            if (baseId < 1 || baseId > 8 || !record.base.IsValid() || record.base->GetID() != baseId)
+                fuzz::Fail("a base names no object of the game");
+}
+
+std::string SavedPartText(KVCmdObject& object) {
+    RV3XMLTree element(L"cmdobject");
+    object.Save(element);
+    std::stringbuf text;
+    element.WriteText(text);
+    return text.str();
+}
+
+void FuzzSavedPart(const uint8_t* data, std::size_t size) {
+    FuzzWorld world;
+    FuzzCmdObject object(&world.host.app);
+    try {
+        RV3XMLTree element;
+        element.LoadTextFromMemory(std::string(reinterpret_cast<const char*>(data), size));
+        object.Load(element);
+    } catch (const RV3Exception&) {
+        return;
+    } catch (const rv3::BadLexicalCast&) {  // a number that is no number, as every saved-game reader refuses it
+        return;
+    }
+    const std::string written = SavedPartText(object);
+    const uint32_t    id = object.GetID();
+    object.SetID(0);  // the ID is free for the object read back
+    FuzzCmdObject again(&world.host.app);
+    RV3XMLTree reread;
+    reread.LoadTextFromMemory(written);
+    again.Load(reread);
+    if (again.GetID() != id || again.GetOwnFaction() != object.GetOwnFaction() ||
+        again.GetCaptorFaction() != object.GetCaptorFaction() || again.GetScriptTag() != object.GetScriptTag() ||
+        SavedPartText(again) != written)
+        fuzz::Fail("a command object's saved part does not read back the same");
+}
+
+void FuzzPileDefinition(const uint8_t* data, std::size_t size) {
+    try {
+        RV3ConfigNode root(nullptr, std::string(), 0);
+        root.ParseText(reinterpret_cast<const char*>(data), size);
+        for (const auto& child : root.Children()) FuzzPileType type(child.get());
+    } catch (const RV3Exception&) {
+    } catch (const RV3LanguageException&) {  // an "article" the string table does not name
+    }
+}
+
+}  // namespace
+
+int FuzzCmdObjectRecords(const uint8_t* data, std::size_t size) {
+    fuzz::LoadStrings();
+    if (size == 0) return 0;
+    switch (data[0] % 3) {
+        case 0: FuzzBases(data + 1, size - 1); break;
+        case 1: FuzzSavedPart(data + 1, size - 1); break;
+        default: FuzzPileDefinition(data + 1, size - 1); break;
+    }
+    return 0;
+}
+
+#ifdef KESTRION_LIBFUZZER
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+    return FuzzCmdObjectRecords(data, size);
+}
+#endif

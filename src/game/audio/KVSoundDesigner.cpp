@@ -1,0 +1,3 @@
+#include "game/audio/KVSoundDesigner.h"
+
+KVSoundDesigner::~KVSoundDesigner() = default;

@@ -1,0 +1,53 @@
+#pragma once
+// A brigade: a body of units that moves and fights as one. Declared here are
+// the attributes that containers, supply sharing and commands read; the
+// brigade's own behaviour comes with its state and update.
+
+#include <cstdint>
+
+#include "game/brigades/KVBrigadeType.h"
+#include "game/session/KVObjectScheduler.h"
+#include "game/world/KVCmdObject.h"
+
+class KVBrigade : public KVCmdObject {
+public:
+    enum class BrigadeCaptiveState : int32_t { Normal = 1, Routing = 2, Surrendered = 3, Slave = 4, Rebel = 5 };
+
+    explicit KVBrigade(RV3App* app);
+    ~KVBrigade() override;
+
+    bool IsKindOf(int code) const override;
+    int32_t GetObjectType() const override { return kTypeBrigade; }
+
+    // The brigade's definition; null before it is given one.
+    KVBrigadeType* GetBrigadeType() const { return m_brigadeType; }
+    // A placeholder made for sieges and exits: never counted or listed.
+    bool IsDummy() const { return m_dummy; }
+    uint32_t GetUnitCount() const { return m_unitCount; }
+    BrigadeCaptiveState GetCaptiveState() const { return m_captiveState; }
+    // Either attack value of its type above 0, and not held as slaves.
+    bool IsCombatant() const;
+
+    // Dead, or marked for removal with nothing left that holds it: the
+    // scheduler then hands it to DeleteFromGame.
+    virtual bool IsFinished() const = 0;
+    // The scheduler's delete callback: takes the brigade out of the game's
+    // selection and highlight lists and out of its container.
+    static void DeleteFromGame(RV3App* app, KVBrigade* brigade);
+
+    // The leader of the brigade's group in a group layer (itself when alone).
+    virtual KVBrigade* GetGroupLeader(int32_t layer) = 0;
+    // The brigade walks a siege row (a siege's dummy brigade).
+    virtual bool HasSiegePath() const = 0;
+    // The brigade leads a siege row.
+    virtual bool LeadsSiege() const = 0;
+
+protected:
+    KVBrigadeType*      m_brigadeType  = nullptr;  // not owned
+    bool                m_dummy        = false;
+    uint32_t            m_unitCount    = 0;
+    BrigadeCaptiveState m_captiveState = BrigadeCaptiveState::Normal;
+};
+
+template <>
+bool KVSchedulerTraits<KVBrigade>::IsFinished(const KVBrigade& brigade);

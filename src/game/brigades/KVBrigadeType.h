@@ -1,0 +1,38 @@
+#pragma once
+// A brigade's definition. The attributes that containers and supply sharing
+// read are declared here; the definition's loader fills them.
+
+#include <cstdint>
+
+#include "rv3/entities/RV3EntityBaseType.h"
+
+class KVBrigadeType : public RV3EntityBaseType {
+public:
+    enum class Subclass : int32_t {
+        General  = 1,
+        Worker   = 2,
+        Catapult = 3,
+        Sheep    = 4,
+        Migrant  = 5,
+        Caravan  = 6,
+        Trireme  = 7,
+        Escort   = 8,
+        Slave    = 9,
+    };
+
+    KVBrigadeType(RV3EntityHost* app, RV3ConfigNode* definition);
+    ~KVBrigadeType() override;
+
+    Subclass GetSubclass() const { return m_subclass; }
+    // The two attack values; a brigade whose type has neither above 0 cannot fight.
+    float GetMeleeAttack() const { return m_meleeAttack; }
+    float GetRangedAttack() const { return m_rangedAttack; }
+    // "containerorder": brigades with a higher value are listed first in a container.
+    uint32_t GetContainerOrder() const { return m_containerOrder; }
+
+protected:
+    Subclass m_subclass       = Subclass::Worker;
+    float    m_meleeAttack    = 0.0f;
+    float    m_rangedAttack   = 0.0f;
+    uint32_t m_containerOrder = 0;
+};

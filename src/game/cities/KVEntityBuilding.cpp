@@ -1,0 +1,5 @@
+#include "game/cities/KVEntityBuilding.h"
+
+KVEntityBuilding::KVEntityBuilding(RV3App* app) : KVWorldObject(app), KVHabitation(app) {}
+
+KVEntityBuilding::~KVEntityBuilding() = default;

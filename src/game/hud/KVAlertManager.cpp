@@ -1,0 +1,3 @@
+#include "game/hud/KVAlertManager.h"
+
+KVAlertManager::~KVAlertManager() = default;

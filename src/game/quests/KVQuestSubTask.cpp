@@ -1,0 +1,3 @@
+#include "game/quests/KVQuestSubTask.h"
+
+KVQuestSubTask::~KVQuestSubTask() = default;

@@ -1,0 +1,3 @@
+#include "game/quests/KVQuestSubTaskContainer.h"
+
+KVQuestSubTaskContainer::~KVQuestSubTaskContainer() = default;

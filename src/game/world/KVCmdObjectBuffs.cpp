@@ -1,0 +1,81 @@
+// Buffs on a commandable object.
+#include "game/scenes/KVEntityGameScene.h"
+#include "game/units/KVEntityBuff.h"
+#include "game/units/KVEntityBuffType.h"
+#include "game/world/KVCmdObject.h"
+#include "rv3/core/RV3Base.h"
+#include "rv3/core/RV3Exception.h"
+#include "rv3/core/RV3StringUtils.h"
+#include "rv3/entities/RV3EntityManager.h"
+
+namespace {
+
+uint64_t BuffBit(int32_t buffType) { return uint64_t{1} << static_cast<uint32_t>(buffType); }
+
+void SetBuffValues(KVEntityBuff& buff, const KVEntityBuffType& type, float value, float flashPeriod) {
+    buff.SetValue(value);
+    buff.SetFlashPeriod(flashPeriod < 0.0f ? type.GetFlashRate() : flashPeriod);
+}
+
+}  // namespace
+
+bool KVCmdObject::HasBuff(int32_t buffType) const {
+    const KVEntityBuffType* type = KVEntityBuffType::Find(buffType);
+    return type && (m_buffMask & BuffBit(type->GetBuffType())) != 0;
+}
+
+void KVCmdObject::AddBuff(int32_t buffType, float value, float flashPeriod) {
+    KVEntityBuffType* type = KVEntityBuffType::Find(buffType);
+    if (!type)
+        RV3_THROW(RV3Exception, FormatString("Error adding buff. Buff type %d is not defined.", buffType),
+                  "KVCmdObject");
+    if (m_buffMask & BuffBit(buffType)) {
+        if (auto found = m_buffs.find(buffType); found != m_buffs.end())
+            SetBuffValues(*found->second, *type, value, flashPeriod);
+        return;
+    }
+    std::unique_ptr<RV3EntityBase> entity = RV3EntityManager::CreateEntityFromType(type);
+    auto* buff = dynamic_cast<KVEntityBuff*>(entity.get());
+    if (!buff)
+        RV3_THROW(RV3Exception,
+                  FormatString("Unrecognized buff entity: (%s, %s)", type->GetClassName().c_str(),
+                               type->GetTypeName().c_str()),
+                  "KVCmdObject");
+    entity.release();
+    std::unique_ptr<KVEntityBuff> owned(buff);
+    Ref self;
+    GetTrackedSelf(self);
+    owned->SetOwner(self);
+    SetBuffValues(*owned, *type, value, flashPeriod);
+    m_buffMask |= BuffBit(buffType);
+    // A buff still fading out under this type is replaced, and deleted with
+    // its entry rather than left unreachable.
+    m_buffs[buffType] = std::move(owned);
+    const KVCmdObject* container = m_container.Get();
+    if (m_selected || (container && container->m_selected))
+        KVEntityGameScene::AddSelectionRefreshBits(KVEntityGameScene::kRefreshAll);
+}
+
+void KVCmdObject::RemoveBuff(int32_t buffType) {
+    if (!KVEntityBuffType::Find(buffType) || !(m_buffMask & BuffBit(buffType))) return;
+    if (auto found = m_buffs.find(buffType); found != m_buffs.end()) {
+        found->second->SetState(KVEntityBuff::State::Remove);
+        const KVCmdObject* container = m_container.Get();
+        if (m_selected || (container && container->m_selected))
+            KVEntityGameScene::AddSelectionRefreshBits(KVEntityGameScene::kRefreshPortraits |
+                                                      KVEntityGameScene::kRefreshStatusIcons);
+    }
+    m_buffMask &= ~BuffBit(buffType);
+}
+
+void KVCmdObject::UpdateBuffs(float milliseconds) {
+    for (auto it = m_buffs.begin(); it != m_buffs.end();) {
+        it->second->Think(milliseconds);
+        if (it->second->GetState() == KVEntityBuff::State::Finished)
+            it = m_buffs.erase(it);
+        else
+            ++it;
+    }
+}
+
+void KVCmdObject::ReleaseBuffs() { m_buffs.clear(); }

@@ -1,0 +1,92 @@
+// Cargo stores of a commandable object and drawing supplies from suppliers.
+#include <algorithm>
+
+#include "game/app/settings/KVSettings.h"
+#include "game/routes/KVTradeRoute.h"
+#include "game/session/KVGame.h"
+#include "game/world/KVCmdObject.h"
+#include "game/world/KVEntityCargoPile.h"
+
+namespace {
+
+// Brigades refill from habitations only to a tenth of their capacity when
+// the player asks them to leave the rest to the exit radius.
+bool LimitsHabitationResupply(const KVGame& game) {
+    const KVSettings* settings = game.GetSettings();
+    return settings && settings->ResupplyMethod == KVSettings::ResupplyMethod::ExitRadius;
+}
+
+constexpr int32_t kStatSupplies = 4;
+constexpr int32_t kSupplyBarCell = 13;
+constexpr int32_t kMaxListedRoutes = 20;
+
+}  // namespace
+
+float KVCmdObject::RemoveCargo(int32_t type, float amount) {
+    float& stored = m_cargo.at(static_cast<size_t>(type));
+    const float taken = amount < 0.0f ? stored : std::min(amount, stored);
+    stored -= taken;
+    return taken;
+}
+
+float KVCmdObject::GetStatGauge(int32_t kind, int32_t& barCell) const {
+    if (kind != kStatSupplies) {
+        barCell = -1;
+        return 0.0f;
+    }
+    barCell = kSupplyBarCell;
+    const float supplies = GetCargo(kCargoSupplies);
+    const float capacity = GetSupplyCapacity();
+    if (capacity > 0.0f) return std::min(1.0f, supplies / capacity);
+    return supplies > 0.0f ? 1.0f : 0.0f;
+}
+
+float KVCmdObject::GetUpkeep() const {
+    if (GetGame()->GetGamePhase() < KVGame::GamePhase::Prelude) return 0.0f;
+    float upkeep = 0.0f;
+    for (const Ref& entry : m_contents)
+        if (const KVCmdObject* object = entry.Get()) upkeep += object->GetUpkeep();
+    return upkeep;
+}
+
+float KVCmdObject::DrawSupplies(KVCmdObject* const* suppliers, uint32_t count) {
+    float total = 0.0f;
+    const float transferRate = GetGame()->GetGlobalConstant(KVGame::kConstBrigadeTransferRate);
+    for (uint32_t i = 0; i < count; ++i) {
+        KVCmdObject* supplier = suppliers[i];
+        float want = GetSupplyShortfall();
+        const float rate = GetFrameAge() * transferRate;
+        float take = 0.0f;
+        if (supplier->IsKindOf(kTypeCargoPile)) {
+            auto* pile = dynamic_cast<KVEntityCargoPile*>(supplier);
+            const float available = pile ? pile->GetAmount() : 0.0f;
+            take = std::min(std::min(want, available), rate);
+            if (pile) pile->TakeAmount(take);
+        } else if (supplier->IsKindOf(kTypeBrigade)) {
+            take = std::min(std::min(want, supplier->GetCargo(kCargoSupplies)), rate);
+            supplier->RemoveCargo(kCargoSupplies, take);
+        } else {
+            if (IsKindOf(kTypeBrigade) && LimitsHabitationResupply(*GetGame()))
+                want = std::max(0.0f, 0.1f * GetSupplyCapacity() - GetCargo(kCargoSupplies));
+            take = std::min(std::min(want, supplier->GetCargo(kCargoSupplies)), rate);
+            if (take > 0.0f) supplier->RemoveCargo(kCargoSupplies, take);
+        }
+        AddCargo(kCargoSupplies, take);
+        total += take;
+    }
+    return total;
+}
+
+bool KVCmdObject::HasRouteNeedingSupply() {
+    KVTradeRoute* routes[kMaxListedRoutes] = {};
+    const int32_t count = std::min(ListRoutes(routes, kMaxListedRoutes), kMaxListedRoutes);
+    for (int32_t i = 0; i < count; ++i) {
+        KVTradeRoute* route = routes[i];
+        if (!route || route->GetState() != KVTradeRoute::RouteState::Active) continue;
+        KVCmdObject* end = route->GetOtherEnd(GetID());
+        if (!end) continue;
+        const float shortfall = end->GetSupplyShortfall();
+        if (shortfall > 0.0f && shortfall - 10.0f > end->GetCargo(kCargoSupplies)) return true;
+    }
+    return false;
+}

@@ -1,0 +1,189 @@
+// Contents and containment of a commandable object.
+#include <algorithm>
+#include <cmath>
+
+#include "game/brigades/KVBrigade.h"
+#include "game/quests/KVQuestSubTaskContainer.h"
+#include "game/scenes/KVEntityGameScene.h"
+#include "game/world/KVCmdObject.h"
+
+namespace {
+
+// The live, non-dummy brigade behind a contents entry, or null.
+KVBrigade* ListedBrigade(const KVCmdObject::Ref& entry) {
+    KVCmdObject* object = entry.Get();
+    if (!object || !object->IsKindOf(KVCmdObject::kTypeBrigade)) return nullptr;
+    auto* brigade = dynamic_cast<KVBrigade*>(object);
+    return brigade && !brigade->IsDummy() ? brigade : nullptr;
+}
+
+bool IsGeneral(const KVBrigade& brigade) {
+    return brigade.GetBrigadeType() && brigade.GetBrigadeType()->GetSubclass() == KVBrigadeType::Subclass::General;
+}
+
+// Brigades that count as ordinary troops: neither generals nor escorts,
+// unless those are asked for too.
+KVBrigade* CountedBrigade(const KVCmdObject::Ref& entry, bool includeGeneralsAndEscorts) {
+    KVBrigade* brigade = ListedBrigade(entry);
+    if (!brigade || includeGeneralsAndEscorts) return brigade;
+    const KVBrigadeType* type = brigade->GetBrigadeType();
+    if (type && (type->GetSubclass() == KVBrigadeType::Subclass::General ||
+                 type->GetSubclass() == KVBrigadeType::Subclass::Escort))
+        return nullptr;
+    return brigade;
+}
+
+uint32_t ContainerOrder(const KVCmdObject::Ref& entry) {
+    const auto* brigade = dynamic_cast<const KVBrigade*>(entry.Get());
+    return brigade && brigade->GetBrigadeType() ? brigade->GetBrigadeType()->GetContainerOrder() : 0u;
+}
+
+// The markers never exceed twelve: others give way first, then combatants,
+// then generals; a class that is present keeps at least one marker.
+uint32_t CapMarkers(uint32_t count, uint32_t othersSum) {
+    return std::min(count, othersSum < 12u ? 12u - othersSum : 1u);
+}
+
+}  // namespace
+
+void KVCmdObject::CountContents() {
+    uint32_t generals = 0, combatants = 0, others = 0;
+    for (const Ref& entry : m_contents) {
+        KVBrigade* brigade = ListedBrigade(entry);
+        if (!brigade) continue;
+        if (IsGeneral(*brigade) || brigade->ContainsGeneral())
+            ++generals;
+        else if (brigade->IsCombatant())
+            ++combatants;
+        else
+            ++others;
+    }
+    others = CapMarkers(others, generals + combatants);
+    combatants = CapMarkers(combatants, others + generals);
+    generals = CapMarkers(generals, combatants + others);
+    m_contentCounts = {generals, combatants, others};
+}
+
+bool KVCmdObject::ContainsGeneral() const {
+    return std::any_of(m_contents.begin(), m_contents.end(), [](const Ref& entry) {
+        const auto* brigade = dynamic_cast<const KVBrigade*>(entry.Get());
+        return brigade && brigade->IsKindOf(kTypeBrigade) && IsGeneral(*brigade);
+    });
+}
+
+bool KVCmdObject::IsPortraitListed(const Ref& object) const { return ListedBrigade(object) != nullptr; }
+
+bool KVCmdObject::HasLiveContents() const {
+    return std::any_of(m_contents.begin(), m_contents.end(), [](const Ref& entry) {
+        const auto* brigade = dynamic_cast<const KVBrigade*>(entry.Get());
+        return brigade && brigade->IsKindOf(kTypeBrigade) && brigade->IsCombatant() && !IsGeneral(*brigade) &&
+               brigade->GetUnitCount() != 0;
+    });
+}
+
+uint32_t KVCmdObject::CountContainedBrigades(bool includeGeneralsAndEscorts) const {
+    uint32_t count = 0;
+    for (const Ref& entry : m_contents)
+        if (CountedBrigade(entry, includeGeneralsAndEscorts)) ++count;
+    return count;
+}
+
+uint32_t KVCmdObject::CountContainedUnits(bool includeGeneralsAndEscorts) const {
+    uint32_t units = 0;
+    for (const Ref& entry : m_contents)
+        if (const KVBrigade* brigade = CountedBrigade(entry, includeGeneralsAndEscorts))
+            units += brigade->GetUnitCount();
+    return units;
+}
+
+void KVCmdObject::GetContainedBrigades(std::list<Ref>& out) const {
+    out.clear();
+    for (const Ref& entry : m_contents) {
+        if (!ListedBrigade(entry)) continue;
+        const uint32_t order = ContainerOrder(entry);
+        auto position = std::find_if(out.begin(), out.end(),
+                                     [order](const Ref& listed) { return ContainerOrder(listed) < order; });
+        out.insert(position, entry);
+    }
+}
+
+void KVCmdObject::AddContained(const Ref& object) {
+    KVCmdObject* added = object.Get();
+    if (!added) return;
+    if (KVCmdObject* previous = added->m_container.Get()) previous->RemoveContained(added->GetID());
+    GetTrackedSelf(added->m_container);
+    m_contents.push_back(object);
+    added->SetFogFlags(m_hidden, m_discovered);
+    NotifyContainersEntered(*added);
+    CountContents();
+    ScanSurroundings();
+    if (added->m_selected || m_selected) KVEntityGameScene::AddSelectionRefreshBits(KVEntityGameScene::kRefreshAll);
+}
+
+void KVCmdObject::RemoveContained(uint32_t id) {
+    for (auto it = m_contents.begin(); it != m_contents.end();) {
+        KVCmdObject* object = it->Get();
+        if (object && object->GetID() != id) {
+            ++it;
+            continue;
+        }
+        if (object) {
+            RefreshSelectionIf(object->m_selected, KVEntityGameScene::kRefreshAll);
+            object->m_container.Reset();
+        }
+        it = m_contents.erase(it);
+    }
+    NotifyContainersLeft();
+    CountContents();
+    RefreshSelectionIf(m_selected, KVEntityGameScene::kRefreshAll);
+}
+
+void KVCmdObject::NotifyContainersEntered(KVCmdObject& entered) {
+    for (KVCmdObject* holder = this; holder; holder = holder->m_container.Get())
+        for (KVQuestSubTaskContainer* watcher : holder->m_containerWatchers) watcher->BrigadeEntered(entered);
+}
+
+void KVCmdObject::NotifyContainersLeft() {
+    for (KVCmdObject* holder = this; holder; holder = holder->m_container.Get())
+        for (KVQuestSubTaskContainer* watcher : holder->m_containerWatchers) watcher->Evaluate();
+}
+
+float KVCmdObject::GetContentsMarkerRadius() const {
+    const uint32_t markers = m_contentCounts[0] + m_contentCounts[1] + m_contentCounts[2];
+    return std::max(0.0f, 0.6f * static_cast<float>(markers) - 0.288f);
+}
+
+KVCmdObject::Ref KVCmdObject::GetCommonContainer(const std::list<Ref>& objects) {
+    if (objects.empty() || !objects.front().IsValid()) return Ref();
+    Ref candidate = objects.front()->m_container;
+    for (const Ref& entry : objects) {
+        if (!candidate.IsValid()) break;
+        const KVCmdObject* object = entry.Get();
+        const KVCmdObject* container = object ? object->m_container.Get() : nullptr;
+        if (!container || container->GetID() != candidate->GetID()) candidate.Reset();
+    }
+    return candidate;
+}
+
+KVCmdObject::Ref KVCmdObject::GetSelectionContainer(const std::list<Ref>& objects) {
+    if (objects.empty()) return Ref();
+    KVBrigade* leader = nullptr;
+    if (auto* first = dynamic_cast<KVBrigade*>(objects.front().Get()); first && first->IsKindOf(kTypeBrigade)) {
+        leader = first->GetGroupLeader(0);
+        for (const Ref& entry : objects) {
+            auto* brigade = dynamic_cast<KVBrigade*>(entry.Get());
+            if (!brigade || !brigade->IsKindOf(kTypeBrigade) || brigade->GetGroupLeader(0) != leader) {
+                leader = nullptr;
+                break;
+            }
+        }
+    }
+    if (leader && leader->IsDummy() && !leader->LeadsSiege()) {
+        Ref result;
+        leader->GetTrackedSelf(result);
+        return result;
+    }
+    Ref common = GetCommonContainer(objects);
+    if (common.IsValid()) return common;
+    return objects.front();
+}

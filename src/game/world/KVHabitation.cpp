@@ -1,0 +1,58 @@
+#include "game/world/KVHabitation.h"
+
+#include <algorithm>
+
+#include "game/audio/KVSoundDesigner.h"
+#include "game/scenes/KVEntityGameScene.h"
+#include "game/session/KVGame.h"
+#include "rv3/core/RV3Base.h"
+#include "rv3/core/RV3Exception.h"
+#include "rv3/core/RV3StringUtils.h"
+
+namespace {
+
+constexpr std::array<float, 4> kStockpileFactors = {0.25f, 0.5f, 0.75f, 1.0f};
+constexpr int32_t kClickSound = 0;
+
+}  // namespace
+
+KVHabitation::KVHabitation(RV3App* app) : KVWorldObject(app), KVCmdObject(app) {}
+
+KVHabitation::~KVHabitation() = default;
+
+float KVHabitation::GetSupplyShortfall() const {
+    return GetSupplyCapacity() * kStockpileFactors.at(m_stockpileLevel);
+}
+
+void KVHabitation::SetStockpileLevel(int32_t level) {
+    if (level < 0 || level > kMaxStockpileLevel)
+        RV3_THROW(RV3Exception, "Stockpile level too high ...", "KVHabitation");
+    m_stockpileLevel = static_cast<uint32_t>(level);
+}
+
+float KVHabitation::GetSupplyRatio(KVCmdObject* other) {
+    if (!other->IsKindOf(kTypeHabitation))
+        RV3_THROW(RV3Exception,
+                  FormatString("Can't calculate supply ratio for object. Forts can only share with other forts or "
+                               "cities. (ID: %d, Type: %d)",
+                               static_cast<int>(other->GetID()), static_cast<int>(other->GetObjectType())),
+                  "KVHabitation");
+    return GetSupplyShortfall() / other->GetSupplyShortfall();
+}
+
+float KVHabitation::GetTradeRate() const {
+    const float supplies = GetCargo(kCargoSupplies);
+    const float capacity = GetSupplyCapacity();
+    if (supplies > capacity) return std::max(-1.0f, (capacity - supplies) / 10.0f);
+    if (supplies < m_supplyTarget) return std::min(1.0f, (m_supplyTarget - supplies) / 10.0f);
+    return 0.0f;
+}
+
+void KVHabitation::HandleGUIAction(int32_t, const std::map<std::wstring, std::wstring>& params) {
+    const auto action = params.find(L"action");
+    if (action == params.end()) return;
+    if (action->second == L"togglestockpile")
+        m_stockpileLevel = (m_stockpileLevel + 1) % kStockpileFactors.size();
+    KVEntityGameScene::SetSelectionRefreshMask(KVEntityGameScene::kRefreshAll);
+    if (KVSoundDesigner* sounds = GetGame()->GetSoundDesigner()) sounds->PlayGUISound(kClickSound);
+}

@@ -1,0 +1,57 @@
+#pragma once
+// The common base of the populated places of the map, cities and buildings:
+// a stock of supplies with a target the player steps between four levels,
+// the trade flow that target asks for, and the garrison and siege figures
+// the kinds answer.
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "game/world/KVCmdObject.h"
+
+class KVEntityTurret;
+
+class KVHabitation : public KVCmdObject {
+public:
+    static constexpr int32_t kMaxStockpileLevel = 3;
+
+    explicit KVHabitation(RV3App* app);
+    ~KVHabitation() override;
+
+    bool IsKindOf(int32_t code) const override { return code == kTypeHabitation || KVCmdObject::IsKindOf(code); }
+    int32_t GetObjectType() const override { return kTypeHabitation; }
+
+    // The stockpile target: capacity times the factor of the stockpile level.
+    float GetSupplyShortfall() const override;
+    // A level above 3 raises "Stockpile level too high ...".
+    void SetStockpileLevel(int32_t level) override;
+    // Stockpile targets of two habitations; raises for any other object.
+    float GetSupplyRatio(KVCmdObject* other) override;
+    // The wanted supply flow, -1 (offering) to 1 (asking).
+    float GetTradeRate() const override;
+    // "togglestockpile" steps the level; every action redraws the panel and clicks.
+    void HandleGUIAction(int32_t action, const std::map<std::wstring, std::wstring>& params) override;
+
+    // The kind's name, a game text.
+    virtual std::wstring GetKindName() const = 0;
+    virtual float GetScaleFactor() const { return 1.0f; }
+    virtual uint32_t GetMaxGarrison() const { return 0; }
+    virtual float GetMaxDefence() const { return 0.0f; }
+    virtual float GetGarrisonFill() const { return 0.0f; }
+    virtual float GetFiringRate() const { return 0.0f; }
+    virtual KVEntityTurret* GetTurret() const { return nullptr; }
+
+    uint32_t GetStockpileLevel() const { return m_stockpileLevel; }
+    float GetSupplyTarget() const { return m_supplyTarget; }
+
+protected:
+    float    m_siegeDefence         = 0.0f;
+    float    m_siegeDamage          = 0.0f;
+    float    m_timeSinceSiegeDamage = 0.0f;
+    uint32_t m_garrison             = 0;
+    uint32_t m_stockpileLevel       = 0;
+    float    m_supplyTarget         = 0.0f;
+    float    m_upkeepRate           = 0.0f;
+    float    m_sharedSupplyRate     = 0.0f;
+};

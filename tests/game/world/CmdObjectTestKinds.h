@@ -1,0 +1,273 @@
+#pragma once
+// Test kinds of commandable objects and of their collaborators, a command
+// registry that makes commands by name, and a small world that owns objects
+// and lets a game find them by ID.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/brigades/KVBrigade.h"
+#include "game/brigades/KVBrigadeType.h"
+#include "game/cities/KVEntityBuilding.h"
+#include "game/commands/KVEntityCommand.h"
+#include "game/commands/KVEntityCommandType.h"
+#include "game/scenes/KVEntityGameScene.h"
+#include "game/session/KVGame.h"
+#include "game/session/KVSessionConstants.h"
+#include "game/units/KVEntityBuff.h"
+#include "game/units/KVEntityBuffType.h"
+#include "game/world/KVCmdObject.h"
+#include "game/world/KVEntityCargoPile.h"
+#include "game/world/KVEntityCargoPileType.h"
+#include "game/world/KVHabitation.h"
+#include "rv3/app/RV3App.h"
+#include "rv3/core/RV3Exception.h"
+#include "rv3/core/RV3PtrList.h"
+#include "rv3/entities/RV3ConfigNode.h"
+#include "rv3/entities/RV3EntityHost.h"
+#include "rv3/entities/RV3EntityManagerServices.h"
+
+namespace kvworldtest {
+
+// The message of the engine exception an action raises; "nothing raised" when none.
+inline std::string ThrownMessage(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const RV3Exception& e) {
+        return e.NarrowMessage();
+    }
+    return "nothing raised";
+}
+
+// What every kind answers for the operations its own class would supply.
+// The world object is a virtual base, so each kind passes it the application
+// itself (an inherited constructor would leave it without one).
+template <class Base>
+struct KindAnswers : Base {
+    explicit KindAnswers(RV3App* app) : KVWorldObject(app), Base(app) {}
+    template <class... Rest>
+    KindAnswers(RV3App* app, Rest... rest) : KVWorldObject(app), Base(app, rest...) {}
+    KindAnswers(KVEntityCargoPileType* type, RV3App* app) : KVWorldObject(app), Base(type, app) {}
+    bool IsIdle() const override { return true; }
+    uint32_t GetPortraitIndex() const override { return 0; }
+    float GetFootprintRadius() const override { return 1.0f; }
+    void GetTargetPoint(RV3Vector& out, int32_t) const override { out = RV3Vector(); }
+    float GetSpeed() const override { return 0.0f; }
+    bool IsInCombat(float) const override { return false; }
+};
+
+// Keeps the base's capture, which raises.
+using PlainObject = KindAnswers<KVCmdObject>;
+
+// A kind whose capacity a test sets and whose captures it records.
+template <class Base>
+struct TestKind : KindAnswers<Base> {
+    template <class... Args>
+    explicit TestKind(RV3App* app, Args... args) : KVWorldObject(app), KindAnswers<Base>(app, args...) {}
+    TestKind(KVEntityCargoPileType* type, RV3App* app) : KVWorldObject(app), KindAnswers<Base>(type, app) {}
+    float GetSupplyCapacity() const override { return capacity; }
+    void Capture(int32_t faction, int32_t mode) override { captures.push_back({faction, mode}); }
+
+    float                            capacity = 100000.0f;
+    std::vector<std::pair<int, int>> captures;
+};
+
+// Ages an object by that many calendar days: it is stamped now and the
+// game's clock runs on (the day with it).
+inline void SetFrameAge(KVWorldObject& object, float days) {
+    object.StampTime();
+    object.GetGame()->GetGameTime().Update(days * KVSession::g_msecInDay);
+}
+
+using TestObject = TestKind<KVCmdObject>;
+
+struct TestBrigadeType : KVBrigadeType {
+    TestBrigadeType(Subclass subclass, float attack, uint32_t order = 0) : KVBrigadeType(nullptr, nullptr) {
+        m_subclass = subclass;
+        m_meleeAttack = attack;
+        m_containerOrder = order;
+    }
+    std::unique_ptr<RV3EntityBase> CreateInstance() override { return nullptr; }
+};
+
+struct TestBrigade : TestKind<KVBrigade> {
+    TestBrigade(RV3App* app, KVBrigadeType* type, uint32_t units = 10)
+        : KVWorldObject(app), TestKind<KVBrigade>(app) {
+        m_brigadeType = type;
+        m_unitCount = units;
+    }
+    bool IsFinished() const override { return finished; }
+    KVBrigade* GetGroupLeader(int32_t) override { return leader ? leader : this; }
+    bool HasSiegePath() const override { return siegePath; }
+    bool LeadsSiege() const override { return leadsSiege; }
+    // Folds a brigade's supply share into the fill ratio of its capacity.
+    float GetSupplyRatio(KVCmdObject* other) override { return GetSupplyCapacity() / other->GetSupplyCapacity(); }
+    float GetSupplyShortfall() const override { return std::max(0.0f, GetSupplyCapacity() - GetCargo(kCargoSupplies)); }
+    void SetDummy(bool dummy) { m_dummy = dummy; }
+    void SetCaptive(BrigadeCaptiveState state) { m_captiveState = state; }
+
+    KVBrigade* leader     = nullptr;
+    bool       finished   = false;
+    bool       siegePath  = false;
+    bool       leadsSiege = false;
+};
+
+struct TestHabitation : TestKind<KVHabitation> {
+    explicit TestHabitation(RV3App* app) : KVWorldObject(app), TestKind<KVHabitation>(app) {}
+    std::wstring GetKindName() const override { return L"place"; }
+    void SetSupplyTarget(float target) { m_supplyTarget = target; }
+};
+
+struct TestBuilding : TestKind<KVEntityBuilding> {
+    TestBuilding(RV3App* app, float stage, bool mine)
+        : KVWorldObject(app), TestKind<KVEntityBuilding>(app), mine(mine) {
+        m_constructionStage = stage;
+    }
+    std::wstring GetKindName() const override { return L"building"; }
+    bool IsKindOf(int code) const override {
+        return (mine && code == kTypeMine) || KVEntityBuilding::IsKindOf(code);
+    }
+    bool mine;
+};
+
+// A cargo pile definition parsed from the keys given as markup.
+class PileDefinition {
+public:
+    explicit PileDefinition(const std::string& keys) {
+        const std::string text = "<entity><class>cargopile</class><type>testpile</type>" + keys + "</entity>";
+        m_root.ParseText(text.c_str(), text.size());
+    }
+    RV3ConfigNode* Node() { return m_root.Children().front().get(); }
+
+private:
+    RV3ConfigNode m_root{nullptr, std::string(), 0};
+};
+
+struct TestPileType : KVEntityCargoPileType {
+    explicit TestPileType(RV3ConfigNode* definition = nullptr) : KVEntityCargoPileType(nullptr, definition) {}
+    std::unique_ptr<RV3EntityBase> CreateInstance() override { return nullptr; }
+};
+
+struct TestPile : TestKind<KVEntityCargoPile> {
+    TestPile(KVEntityCargoPileType* type, RV3App* app, float amount)
+        : KVWorldObject(app), TestKind<KVEntityCargoPile>(type, app) {
+        SetAmount(amount);
+    }
+};
+
+// A buff whose think moves it one state on: in, active, (removed), finished.
+struct TestBuff : KVEntityBuff {
+    using KVEntityBuff::KVEntityBuff;
+    void Think(float) override {
+        if (GetState() == State::Init) SetState(State::Active);
+        else if (GetState() == State::Remove) SetState(State::Finished);
+    }
+};
+
+struct TestBuffType : KVEntityBuffType {
+    TestBuffType(int32_t buffType, float flashRate, bool makesBuffs = true)
+        : KVEntityBuffType(nullptr, nullptr), makesBuffs(makesBuffs) {
+        m_buffType = buffType;
+        m_flashRate = flashRate;
+        SetKey("buff", "testbuff");
+        Register(buffType, this);
+    }
+    std::unique_ptr<RV3EntityBase> CreateInstance() override {
+        if (!makesBuffs) return nullptr;
+        return std::make_unique<TestBuff>(this);
+    }
+    bool makesBuffs;
+};
+
+struct TestCommandType : KVEntityCommandType {
+    TestCommandType(int32_t kind, const std::string& name, bool runningProgress = true)
+        : KVEntityCommandType(nullptr, nullptr) {
+        m_commandType = kind;
+        m_commandName = name;
+        m_showsRunningProgress = runningProgress;
+        SetKey("command", name);
+    }
+};
+
+// The application's entity services as far as commands need them: a
+// definition per command name.
+class CommandRegistry : public RV3EntityHost, public RV3EntityManagerServices {
+public:
+    CommandRegistry() {
+        for (auto [kind, name] : std::initializer_list<std::pair<int32_t, const char*>>{
+                 {KVEntityCommandType::kCapture, "Capture"},
+                 {KVEntityCommandType::kSiege, "Siege"},
+                 {KVEntityCommandType::kDestruct, "Destruct"},
+                 {KVEntityCommandType::kCamp, "Camp"},
+                 {KVEntityCommandType::kConstruct, "Construct"}})
+            m_types[name] = std::make_unique<TestCommandType>(kind, name);
+    }
+    KVEntityCommandType& Type(const std::string& name) { return *m_types.at(name); }
+
+    RV3FileManager* GetFileManager() const override { return nullptr; }
+    RV3EntityManagerServices* GetEntityManager() const override { return const_cast<CommandRegistry*>(this); }
+    RV3ExpressionManager* GetExpressionManager() const override { return nullptr; }
+
+    RV3ConfigNode* FindInclude(const std::string&) override { return nullptr; }
+    void StoreInclude(const std::string&, std::unique_ptr<RV3ConfigNode>) override {}
+    const RV3EntityTypeKey* FindType(const std::string&, const std::string&, uint32_t) override { return nullptr; }
+    const RV3EntityTypeKey* LoadEntityType(RV3ConfigNode*, bool) override { return nullptr; }
+    std::unique_ptr<RV3EntityBase> CreateEntity(const std::string&, const std::string& typeName,
+                                                uint32_t) override {
+        auto found = m_types.find(typeName);
+        if (found == m_types.end()) return nullptr;
+        found->second->AddInstance();
+        return found->second->CreateInstance();
+    }
+
+private:
+    std::map<std::string, std::unique_ptr<TestCommandType>> m_types;
+};
+
+// An application that holds a game and makes commands by name: objects reach
+// both through it.
+struct TestApp {
+    CommandRegistry registry;
+    RV3App          app;
+    KVGame&         game;
+
+    TestApp() : game(MakeGame(app)) { app.SetEntityManager(&registry); }
+
+private:
+    static KVGame& MakeGame(RV3App& app) {
+        auto owned = std::make_unique<KVGame>(&app);
+        KVGame& game = *owned;
+        app.AdoptGame(std::move(owned));
+        return game;
+    }
+};
+
+// Owns the objects it is given and lets the game find them by ID.
+class TestWorld {
+public:
+    explicit TestWorld(KVGame& game) : m_game(game) {}
+
+    template <class T>
+    T& Add(T* object, uint32_t id) {
+        object->SetID(id);
+        auto* link = m_objects.PushBack(object);
+        m_refs[id] = KVCmdObject::Ref(link);
+        m_game.RegisterCmdObject(m_refs[id]);
+        return *object;
+    }
+    KVCmdObject::Ref Ref(uint32_t id) { return m_refs.at(id); }
+    void Destroy(uint32_t id) {
+        m_objects.Erase(KVCmdObject::Ref(m_refs.at(id)));
+        m_refs.erase(id);
+    }
+
+private:
+    KVGame&                             m_game;
+    std::map<uint32_t, KVCmdObject::Ref> m_refs;
+    RV3PtrList<KVCmdObject>             m_objects;
+};
+
+}  // namespace kvworldtest

@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include "CmdObjectTestKinds.h"
+
+using namespace kvworldtest;
+
+namespace {
+
+using Subclass = KVBrigadeType::Subclass;
+
+class ContentsTest : public ::testing::Test {
+protected:
+    TestBrigade& AddBrigade(uint32_t id, KVBrigadeType* type) { return world.Add(new TestBrigade(app, type), id); }
+
+    TestApp          host;
+    KVGame&         game = host.game;
+    RV3App*         app = &host.app;
+    TestBrigadeType general{Subclass::General, 5.0f};
+    TestBrigadeType worker{Subclass::Worker, 0.0f};
+    TestBrigadeType hoplite{Subclass::Catapult, 3.0f};
+    TestWorld       world{game};
+};
+
+TEST_F(ContentsTest, MarkerCountsAreCappedAtTwelve) {
+    struct Case {
+        uint32_t                generals, combatants, workers;
+        std::array<uint32_t, 3> counts;  // general, combatant, other
+    };
+    const Case cases[] = {
+        {0, 0, 13, {0, 0, 12}},
+        {12, 0, 1, {11, 0, 1}},
+        {1, 20, 0, {1, 11, 0}},
+        {0, 20, 5, {0, 11, 1}},
+    };
+    uint32_t nextId = 1000;
+    for (const Case& c : cases) {
+        TestObject& place = world.Add(new TestObject(app), nextId++);
+        auto add = [&](uint32_t count, KVBrigadeType* type) {
+            for (uint32_t i = 0; i < count; ++i) {
+                AddBrigade(nextId, type);
+                place.AddContained(world.Ref(nextId++));
+            }
+        };
+        add(c.generals, &general);
+        add(c.combatants, &hoplite);
+        add(c.workers, &worker);
+        EXPECT_EQ(place.GetContentCounts(), c.counts) << c.generals << "/" << c.combatants << "/" << c.workers;
+    }
+}
+
+TEST_F(ContentsTest, DummiesAndSlavesAreNeitherCountedNorLive) {
+    TestObject& place = world.Add(new TestObject(app), 1);
+    AddBrigade(2, &general).SetDummy(true);
+    AddBrigade(3, &hoplite).SetCaptive(KVBrigade::BrigadeCaptiveState::Slave);
+    world.Add(new TestBrigade(app, &hoplite, 0), 4);
+    for (uint32_t id : {2u, 3u, 4u}) place.AddContained(world.Ref(id));
+    EXPECT_EQ(place.GetContentCounts(), (std::array<uint32_t, 3>{0, 1, 1}));
+    EXPECT_TRUE(place.ContainsGeneral());
+    EXPECT_FALSE(place.IsPortraitListed(world.Ref(2)));
+    EXPECT_FALSE(place.HasLiveContents());
+    AddBrigade(5, &hoplite);
+    place.AddContained(world.Ref(5));
+    EXPECT_TRUE(place.HasLiveContents());
+    EXPECT_EQ(place.CountContainedBrigades(false), 3u);
+    EXPECT_EQ(place.CountContainedUnits(false), 20u);
+}
+
+TEST_F(ContentsTest, ContainedBrigadesAreListedByContainerOrder) {
+    TestBrigadeType orders[] = {{Subclass::Worker, 0.0f, 2}, {Subclass::Worker, 0.0f, 5},
+                                {Subclass::Worker, 0.0f, 5}, {Subclass::Worker, 0.0f, 1}};
+    TestObject& place = world.Add(new TestObject(app), 1);
+    for (uint32_t i = 0; i < 4; ++i) {
+        AddBrigade(10 + i, &orders[i]);
+        place.AddContained(world.Ref(10 + i));
+    }
+    std::list<KVCmdObject::Ref> listed;
+    place.GetContainedBrigades(listed);
+    std::vector<uint32_t> ids;
+    for (const KVCmdObject::Ref& ref : listed) ids.push_back(ref->GetID());
+    EXPECT_EQ(ids, (std::vector<uint32_t>{11, 12, 10, 13}));
+}
+
+TEST_F(ContentsTest, MarkerRadiusGrowsWithTheMarkers) {
+    TestObject& place = world.Add(new TestObject(app), 1);
+    EXPECT_FLOAT_EQ(place.GetContentsMarkerRadius(), 0.0f);
+    for (uint32_t i = 0; i < 12; ++i) {
+        AddBrigade(10 + i, &worker);
+        place.AddContained(world.Ref(10 + i));
+        if (i == 0) {
+            EXPECT_NEAR(place.GetContentsMarkerRadius(), 0.312f, 1e-6f);
+        }
+    }
+    EXPECT_NEAR(place.GetContentsMarkerRadius(), 6.912f, 1e-5f);
+}
+
+TEST_F(ContentsTest, AddingMovesTheObjectAndAddingTwiceKeepsItOnceAtTheEnd) {
+    TestObject& first = world.Add(new TestObject(app), 1);
+    TestObject& second = world.Add(new TestObject(app), 2);
+    AddBrigade(3, &worker);
+    AddBrigade(4, &worker);
+    first.AddContained(world.Ref(3));
+    second.SetFogFlags(false, true);
+    second.AddContained(world.Ref(3));
+    EXPECT_TRUE(first.GetContents().empty());
+    EXPECT_EQ(first.GetContentCounts()[2], 0u);
+    EXPECT_EQ(world.Ref(3)->GetContainer().Get(), &second);
+    EXPECT_FALSE(world.Ref(3)->IsHidden());
+
+    second.AddContained(world.Ref(4));
+    second.AddContained(world.Ref(3));
+    ASSERT_EQ(second.GetContents().size(), 2u);
+    EXPECT_EQ(second.GetContents().back()->GetID(), 3u);
+    EXPECT_EQ(second.GetContentCounts()[2], 2u);
+}
+
+TEST_F(ContentsTest, SelectionOfGarrisonedAndFreeBrigadeStandsForTheFirst) {
+    TestObject& city = world.Add(new TestObject(app), 1);
+    AddBrigade(2, &hoplite);
+    AddBrigade(3, &hoplite);
+    city.AddContained(world.Ref(2));
+    const std::list<KVCmdObject::Ref> mixed = {world.Ref(2), world.Ref(3)};
+    EXPECT_FALSE(KVCmdObject::GetCommonContainer(mixed).IsValid());
+    EXPECT_EQ(KVCmdObject::GetSelectionContainer(mixed)->GetID(), 2u);
+
+    city.AddContained(world.Ref(3));
+    EXPECT_EQ(KVCmdObject::GetSelectionContainer(mixed).Get(), &city);
+    EXPECT_FALSE(KVCmdObject::GetSelectionContainer({}).IsValid());
+}
+
+TEST_F(ContentsTest, SelectedContentsAskForAFullPanelRebuild) {
+    TestObject& city = world.Add(new TestObject(app), 1);
+    AddBrigade(2, &hoplite).Select();
+    KVEntityGameScene::SetSelectionRefreshMask(0);
+    city.AddContained(world.Ref(2));
+    EXPECT_EQ(KVEntityGameScene::GetSelectionRefreshMask(), KVEntityGameScene::kRefreshAll);
+    KVEntityGameScene::SetSelectionRefreshMask(0);
+    city.RemoveContained(2);
+    EXPECT_EQ(KVEntityGameScene::GetSelectionRefreshMask(), KVEntityGameScene::kRefreshAll);
+    EXPECT_FALSE(world.Ref(2)->GetContainer().IsValid());
+    KVEntityGameScene::SetSelectionRefreshMask(0);
+}
+
+}  // namespace

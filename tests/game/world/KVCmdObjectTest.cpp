@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include "CmdObjectTestKinds.h"
+#include "game/factions/KVEntityFaction.h"
+#include "rv3/core/RV3Exception.h"
+#include "rv3/files/RV3Buffer.h"
+#include "rv3/xml/RV3XMLTree.h"
+
+using namespace kvworldtest;
+
+namespace {
+
+struct CmdFactionType : RV3EntityBaseType {
+    explicit CmdFactionType(const std::string& name) : RV3EntityBaseType(nullptr, nullptr) { SetKey("faction", name); }
+    std::unique_ptr<RV3EntityBase> CreateInstance() override { return nullptr; }
+};
+
+// A game with the factions "neutral", "athens" and "sparta".
+class CmdObjectTest : public ::testing::Test {
+protected:
+    CmdObjectTest() {
+        for (const char* name : {"neutral", "athens", "sparta"}) {
+            types.push_back(std::make_unique<CmdFactionType>(name));
+            factions.push_back(std::make_unique<KVEntityFaction>(types.back().get()));
+            game.GetFactions().push_back(factions.back().get());
+        }
+    }
+
+    TestApp                                        host;
+    KVGame&                                       game = host.game;
+    RV3App*                                       app = &host.app;
+    std::vector<std::unique_ptr<CmdFactionType>>  types;
+    std::vector<std::unique_ptr<KVEntityFaction>> factions;
+    TestWorld                                     world{game};
+};
+
+TEST_F(CmdObjectTest, SavedPartReadsBackWithFactionsByName) {
+    TestObject& saved = world.Add(new TestObject(app), 70);
+    saved.SetScriptTag("northgate");
+    saved.SetOwnFaction(1);
+    saved.SetCaptorFaction(2);
+    RV3XMLTree element;
+    saved.Save(element);
+    world.Destroy(70);  // its ID is free for the object read back
+
+    TestObject loaded(app);
+    loaded.Load(element);
+    EXPECT_EQ(loaded.GetScriptTag(), "northgate");
+    EXPECT_EQ(loaded.GetID(), 70u);
+    EXPECT_EQ(loaded.GetOwnFaction(), 1);
+    EXPECT_EQ(loaded.GetCaptorFaction(), 2);
+    EXPECT_EQ(loaded.GetFactionIndex(), 2);
+}
+
+TEST_F(CmdObjectTest, EmptyCaptorIsNoneAndUnknownFactionKeepsIndex) {
+    TestObject& saved = world.Add(new TestObject(app), 71);
+    saved.SetOwnFaction(1);
+    RV3XMLTree element;
+    saved.Save(element);
+    ASSERT_NE(element.FindChild(L"captorfaction", false), nullptr);
+    // The saved name "athens" no longer names a faction.
+    types[1]->SetKey("faction", "renamed");
+    world.Destroy(71);
+
+    TestObject loaded(app);
+    loaded.SetOwnFaction(2);
+    loaded.SetCaptorFaction(1);
+    loaded.Load(element);
+    EXPECT_EQ(loaded.GetOwnFaction(), 2);
+    EXPECT_EQ(loaded.GetCaptorFaction(), -1);
+    EXPECT_EQ(loaded.GetFactionIndex(), 2);
+}
+
+TEST_F(CmdObjectTest, LoadingAnotherIdRaises) {
+    TestObject& saved = world.Add(new TestObject(app), 80);
+    RV3XMLTree element;
+    saved.Save(element);
+    TestObject other(app);
+    other.SetID(81);
+    EXPECT_EQ(ThrownMessage([&] { other.Load(element); }),
+              "Error loading cmd object. Loaded id (80) does not match object id (81).");
+    world.Destroy(80);
+    TestObject same(app);
+    same.SetID(80);
+    EXPECT_NO_THROW(same.Load(element));
+}
+
+TEST_F(CmdObjectTest, LoadBasesKeepsFirstValueAndRaisesForUnknownObjects) {
+    TestObject& place = world.Add(new TestObject(app), 10);
+    world.Add(new TestObject(app), 20);
+    world.Add(new TestObject(app), 30);
+    RV3Buffer map;
+    map.WriteUInt32(10);
+    map.WriteUInt32(3);
+    map.WriteUInt32(20);
+    map.WriteFloat(1.5f);
+    map.WriteUInt32(30);
+    map.WriteFloat(2.5f);
+    map.WriteUInt32(20);
+    map.WriteFloat(9.0f);
+    map.Seek(0, 0);
+    KVCmdObject::LoadBases(map, game);
+    ASSERT_EQ(place.GetBases().size(), 2u);
+    EXPECT_FLOAT_EQ(place.GetBases().at(20).value, 1.5f);
+    EXPECT_FLOAT_EQ(place.GetBases().at(30).value, 2.5f);
+
+    struct Case {
+        std::vector<uint32_t> words;
+        const char*           message;
+    };
+    for (const Case& c : {Case{{99, 0}, "Error loading bases. Object id not found: 99"},
+                          Case{{10, 1, 77}, "Error loading base. Object not found: 77"},
+                          Case{{10, 2, 20}, "Error loading bases. Object 10 lists 2 bases, more than the map file holds."}}) {
+        RV3Buffer bad;
+        for (uint32_t word : c.words) bad.WriteUInt32(word);
+        bad.WriteFloat(0.0f);
+        bad.Seek(0, 0);
+        EXPECT_EQ(ThrownMessage([&] { KVCmdObject::LoadBases(bad, game); }), c.message);
+    }
+}
+
+TEST_F(CmdObjectTest, SecondAttackerReportUpdatesTheSameRecord) {
+    TestObject& target = world.Add(new TestObject(app), 1);
+    world.Add(new TestObject(app), 2);
+    target.RecordAttacker(world.Ref(2), 5.0f, 1.0f);
+    game.GetGameTime().SetDay(3.0f);
+    target.RecordAttacker(world.Ref(2), 7.0f, 2.0f);
+    ASSERT_EQ(target.GetAttackers().size(), 1u);
+    const KVCmdObject::AttackerRecord& record = target.GetAttackers().at(2);
+    EXPECT_FLOAT_EQ(record.lastAmount, 7.0f);
+    EXPECT_FLOAT_EQ(record.secondValue, 2.0f);
+    EXPECT_FLOAT_EQ(record.day, 3.0f);
+    EXPECT_FLOAT_EQ(target.GetAttackerAmount(2), 0.0f);
+    EXPECT_FLOAT_EQ(target.GetAttackerAmount(3), 0.0f);
+}
+
+TEST_F(CmdObjectTest, DestroyingContainedOrContainerKeepsTheOtherConsistent) {
+    TestObject& city = world.Add(new TestObject(app), 1);
+    TestObject& inside = world.Add(new TestObject(app), 2);
+    world.Add(new TestObject(app), 3);
+    city.AddContained(world.Ref(2));
+    city.AddContained(world.Ref(3));
+    world.Destroy(3);
+    ASSERT_EQ(city.GetContents().size(), 1u);
+    EXPECT_EQ(city.GetContents().front().Get(), &inside);
+
+    world.Destroy(1);
+    EXPECT_FALSE(inside.GetContainer().IsValid());
+    EXPECT_EQ(inside.GetID(), 2u);
+}
+
+TEST_F(CmdObjectTest, BaseAnswersOfTheVirtualTable) {
+    PlainObject& object = world.Add(new PlainObject(app), 5);
+    EXPECT_EQ(object.GetFactionIndex(), 0);
+    object.SetCaptorFaction(2);
+    EXPECT_EQ(object.GetFactionIndex(), 2);
+    EXPECT_TRUE(object.IsKindOf(0) && object.IsKindOf(1) && !object.IsKindOf(4));
+    EXPECT_EQ(object.CanDropCargo(), KVCmdObject::kCmdErrNotSupported);
+    EXPECT_EQ(object.GetStatIcon(17), 27);
+    EXPECT_EQ(object.GetStatIcon(16), 77);
+    EXPECT_EQ(object.GetStatIcon(4), -1);
+    EXPECT_FALSE(object.HasRoute(0));
+    EXPECT_EQ(ThrownMessage([&] { object.Capture(1, 0); }), "Object doesn't have capture func defined.");
+}
+
+TEST_F(CmdObjectTest, PreviewListHoldsObjectsUntilTheyEndTheirPreview) {
+    TestObject& a = world.Add(new TestObject(app), 1);
+    TestObject& b = world.Add(new TestObject(app), 2);
+    world.Add(new TestObject(app), 3);
+    a.BeginPreview();
+    b.BeginPreview();
+    world.Ref(3)->BeginPreview();
+    world.Destroy(3);
+    a.EndPreview(false);
+    EXPECT_EQ(game.GetPreviewList().size(), 3u);
+    a.EndPreview(true);
+    ASSERT_EQ(game.GetPreviewList().size(), 1u);
+    EXPECT_EQ(game.GetPreviewList().front().Get(), &b);
+}
+
+}  // namespace
