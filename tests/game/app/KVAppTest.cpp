@@ -15,12 +15,15 @@
 #include "game/session/KVGame.h"
 #include "platform/Clock.h"
 #include "platform/null/ManualClock.h"
+#include "platform/gfx9/null/NullBackend.h"
 #include "platform/input/DirectInput.h"
 #include "platform/null/NullWindow.h"
 #include "rv3/3d/shader/RV3ShaderManager.h"
 #include "rv3/3d/shader/RV3ShaderParam.h"
 #include "rv3/app/RV3Display.h"
 #include "rv3/app/RV3EngineEntityClasses.h"
+#include "rv3/core/RV3Language.h"
+#include "rv3/core/RV3StringUtils.h"
 #include "rv3/entities/RV3EntityManager.h"
 #include "rv3/gui/RV3RootWindow.h"
 #include "rv3/gui/text/RV3FontManager.h"
@@ -216,6 +219,22 @@ TEST_F(app_start, StartupFailuresNameTheirCause) {
         } catch (const RV3Exception& error) {
             EXPECT_STREQ(error.what(), c.message);
         }
+    }
+}
+
+TEST_F(app_start, AnAdapterWithPixelShaderOnePointFourStopsTheStartWithItsVersions) {
+    gfx9::D3DCAPS9 caps = gfx9::null::DefaultCaps();
+    caps.PixelShaderVersion = gfx9::D3DPS_VERSION(1, 4);
+    gfx9::null::SetCaps(gfx9::D3DDEVTYPE_HAL, caps);
+    KVApp& app = StartSystems();
+    try {
+        app.Initialize();
+        ADD_FAILURE() << "no error";
+    } catch (const RV3Exception& error) {
+        std::wstring expected = LanguageEntryText(GetLanguage(kLanguageKV).GetString(719));
+        ReplaceAll(expected, L"%VERTMODEL%", L"3.0");
+        ReplaceAll(expected, L"%PIXMODEL%", L"1.4");
+        EXPECT_EQ(expected, error.WideMessage());
     }
 }
 
