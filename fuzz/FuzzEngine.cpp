@@ -167,6 +167,14 @@ void ReadAndWriteConfig(const std::string& name, const std::string& text,
     for (const auto& element : root.Children()) element->Write(written, "");
 }
 
+void Session::LoadEntityFile(const uint8_t* data, std::size_t size) {
+    PutFile("ents/fuzz.xnt", std::string(reinterpret_cast<const char*>(data), size));
+    try {
+        Entities().LoadAllEntityTypes();
+    } catch (const RV3Exception&) {
+    }
+}
+
 FontFolder::FontFolder() : m_previous(std::filesystem::current_path().string()) {
     std::filesystem::current_path(KESTRION_FUZZ_FONTS_DIR);
 }

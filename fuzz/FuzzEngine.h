@@ -35,6 +35,9 @@ public:
     // Stores a file on the disk in memory ("resources\shaders\x.shader"; the
     // entities archive is the folder "ents").
     void PutFile(const std::string& path, const std::string& bytes);
+    // Puts the input as the one entity file and loads every type it defines;
+    // a refused file leaves the types read before the refusal.
+    void LoadEntityFile(const uint8_t* data, std::size_t size);
 
     RV3App& App();
     RV3ResourceManager& Resources();

@@ -15,12 +15,8 @@
 
 int FuzzEntityFile(const uint8_t* data, std::size_t size) {
     fuzz::Session session;
-    session.PutFile("ents/fuzz.xnt", std::string(reinterpret_cast<const char*>(data), size));
+    session.LoadEntityFile(data, size);
     RV3EntityManager& entities = session.Entities();
-    try {
-        entities.LoadAllEntityTypes();
-    } catch (const RV3Exception&) {
-    }
     std::vector<RV3EntityBaseType*> types;
     for (const auto& [key, type] : entities.Types()) types.push_back(type.get());
     for (RV3EntityBaseType* type : types) {

@@ -66,8 +66,6 @@ int FuzzPageMarkup(const uint8_t* data, std::size_t size) {
     fuzz::LoadStrings();
     RV3FontManager& fonts = fuzz::DejaVuFonts();
     fuzz::Session session;
-    // Sprite types name the interface's shared shader; it is only looked up here, never drawn.
-    session.PutFile("resources/shaders/GUIBasic.shd", "<shader/>");
     static const std::vector<uint8_t> picture = gfx9::WritePng(gfx9::ImageBgra(6, 4), true);
     session.PutFile("emblem.png", std::string(picture.begin(), picture.end()));
     session.Entities().DefineEntityType("guisprite", "brokenimage");

@@ -26,9 +26,6 @@
 
 namespace {
 
-// The shared interface shader, as small as a shader file can be.
-const char kInterfaceShader[] = "<shader><method><pass></pass></method></shader>";
-
 // Frame times in milliseconds and where the pointer is (pixels of the 16 x 16 screen).
 const struct {
     float frameMs;
@@ -105,13 +102,8 @@ void ResizeAndFill(RV3RootWindow& root) {
 
 int FuzzSceneFile(const uint8_t* data, std::size_t size) {
     fuzz::Session session(true);
-    session.PutFile("resources\\shaders\\GUIBasic.shd", kInterfaceShader);
-    session.PutFile("ents/fuzz.xnt", std::string(reinterpret_cast<const char*>(data), size));
+    session.LoadEntityFile(data, size);
     RV3EntityManager& entities = session.Entities();
-    try {
-        entities.LoadAllEntityTypes();
-    } catch (const RV3Exception&) {
-    }
     RV3App& app = session.App();
     {
         RV3RootWindow root(app);

@@ -66,12 +66,8 @@ void ReadAndWriteVariables(RV3RootWindow& root) {
 
 int FuzzWindowFile(const uint8_t* data, std::size_t size) {
     fuzz::Session session;
-    session.PutFile("ents/fuzz.xnt", std::string(reinterpret_cast<const char*>(data), size));
+    session.LoadEntityFile(data, size);
     RV3EntityManager& entities = session.Entities();
-    try {
-        entities.LoadAllEntityTypes();
-    } catch (const RV3Exception&) {
-    }
     RV3App& app = session.App();
     {
         RV3RootWindow root(app);
