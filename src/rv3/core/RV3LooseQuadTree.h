@@ -97,11 +97,9 @@ private:
     }
 
     void Split() {
-        const float xs[3] = {m_x0, m_cx, m_x1};
-        const float ys[3] = {m_y0, m_cy, m_y1};
         for (int i = 0; i < 4; ++i) {
-            const int col = i % 2, row = i / 2;
-            m_children[i] = std::make_unique<RV3LooseQuadTree>(xs[col], ys[row], xs[col + 1], ys[row + 1]);
+            const auto b = RV3QuadrantBounds(i, m_x0, m_y0, m_cx, m_cy, m_x1, m_y1);
+            m_children[i] = std::make_unique<RV3LooseQuadTree>(b[0], b[1], b[2], b[3]);
         }
     }
 

@@ -30,6 +30,12 @@ struct RV3QuadTreeCulling {
     }
 };
 
+// Bounds (x0, y0, x1, y1) of child i of a node split at its centre (cx, cy).
+inline std::array<float, 4> RV3QuadrantBounds(int i, float x0, float y0, float cx, float cy, float x1, float y1) {
+    const bool highX = i % 2 == 1, highY = i / 2 == 1;
+    return {highX ? cx : x0, highY ? cy : y0, highX ? x1 : cx, highY ? y1 : cy};
+}
+
 template <class T>
 class RV3QuadTree {
 public:
@@ -148,11 +154,9 @@ private:
     }
 
     void Split() {
-        const float xs[3] = {m_x0, m_cx, m_x1};
-        const float ys[3] = {m_y0, m_cy, m_y1};
         for (int i = 0; i < 4; ++i) {
-            const int col = i % 2, row = i / 2;
-            m_children[i].reset(new RV3QuadTree(xs[col], ys[row], xs[col + 1], ys[row + 1], m_minHalfSize));
+            const auto b = RV3QuadrantBounds(i, m_x0, m_y0, m_cx, m_cy, m_x1, m_y1);
+            m_children[i].reset(new RV3QuadTree(b[0], b[1], b[2], b[3], m_minHalfSize));
         }
     }
 

@@ -103,6 +103,8 @@ TEST_F(sessionPathQueryTest, ASegmentWalkStopsAtTheFirstBarrierAndReportsWhere) 
          ChainPoint(2), 0xFFFF},
         {"into a water-only region", ChainPoint(0), ChainPoint(1), nullptr, 2, true, RV3Vector(1.0f, 2.5f), 0x02},
         {"through an open chain", ChainPoint(1), ChainPoint(2), nullptr, 1, false, RV3Vector(2.0f, 2.5f), 0x03},
+        {"back through the edges it came in by", ChainPoint(2), ChainPoint(0), nullptr, 0, false, RV3Vector(1.0f, 2.5f),
+         0x01},
         {"an edge without neighbour", RV3Vector(0.5f, 4.5f), RV3Vector(2.5f, 4.5f), nullptr, 0, true,
          RV3Vector(2.0f, 4.5f), 0},
         {"to in the 50th region", RV3Vector(0.1f, 0.5f), RV3Vector(9.9f, 0.5f), nullptr, 2, false,
