@@ -17,6 +17,16 @@ namespace {
 // Ground-cover indices from 0 to 3 are known, as a game with four types would.
 constexpr uint32_t kGroundCoverTypes = 4;
 
+// False when the reader refuses the map.
+bool ReadWhole(KVMapFile& map, RV3TerrainEngine& engine, KVMapFile::PatchFactory& factory) {
+    try {
+        map.ReadAll(engine, factory, nullptr, kGroundCoverTypes);
+    } catch (const RV3Exception&) {
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int FuzzMapReader(const uint8_t* data, std::size_t size) {
@@ -27,27 +37,21 @@ int FuzzMapReader(const uint8_t* data, std::size_t size) {
     RV3TerrainEngine engine;
     KVMapFile::TerrainPatchFactory factory(engine, nullptr);
     KVMapFile map(file, "fuzz.map");
-    try {
-        map.ReadAll(engine, factory, nullptr, kGroundCoverTypes);
-    } catch (const RV3Exception&) {
-        return 0;
-    }
+    if (!ReadWhole(map, engine, factory)) return 0;
     RV3Buffer written;
     // Old maps carry what the writer has no field for (patch types of an older
     // record), so only a current map must come back whole.
-    if (!KVMapFile::Write(written, map.GetContents(), engine) || map.GetContents().header.version != KVMapFile::kVersion)
+    if (map.GetContents().header.version != KVMapFile::kVersion || !KVMapFile::Write(written, map.GetContents(), engine))
         return 0;
     written.Seek(0, 0);
     RV3TerrainEngine again;
     KVMapFile::TerrainPatchFactory againFactory(again, nullptr);
     KVMapFile reread(written, "written.map");
-    try {
-        reread.ReadAll(again, againFactory, nullptr, kGroundCoverTypes);
-    } catch (const RV3Exception&) {
-        std::abort();
-    }
-    if (reread.GetContents().pathRegions.size() != map.GetContents().pathRegions.size() ||
-        reread.GetContents().patches.size() != map.GetContents().patches.size())
+    if (!ReadWhole(reread, again, againFactory)) std::abort();
+    const KVMapFile::Contents& first = map.GetContents();
+    const KVMapFile::Contents& second = reread.GetContents();
+    if (second.pathRegions.size() != first.pathRegions.size() || second.patches.size() != first.patches.size() ||
+        second.mapRegions.size() != first.mapRegions.size() || second.bases.size() != first.bases.size())
         std::abort();
     return 0;
 }

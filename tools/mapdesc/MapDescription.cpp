@@ -199,6 +199,10 @@ RV3XMLTree& AddElement(RV3XMLTree& parent, const wchar_t* name) {
     return *child;
 }
 
+std::string RangeText(uint32_t first, uint32_t last) {
+    return first == last ? std::to_string(first) : std::to_string(first) + "-" + std::to_string(last);
+}
+
 void DescribeTerrain(const RV3TerrainEngine& engine, RV3XMLTree& map) {
     RV3XMLTree& terrain = AddElement(map, L"terrain");
     Set(terrain, L"samples", std::to_string(engine.samplesX));
@@ -213,8 +217,8 @@ void DescribeTerrain(const RV3TerrainEngine& engine, RV3XMLTree& map) {
         maxRow = std::max(maxRow, entry.second->row);
     }
     if (!engine.patches.empty()) {
-        Set(terrain, L"columns", std::to_string(minColumn) + "-" + std::to_string(maxColumn));
-        Set(terrain, L"rows", std::to_string(minRow) + "-" + std::to_string(maxRow));
+        Set(terrain, L"columns", RangeText(minColumn, maxColumn));
+        Set(terrain, L"rows", RangeText(minRow, maxRow));
         // A grid with holes says so; the builder always fills its rectangle.
         const std::size_t full = static_cast<std::size_t>(maxColumn - minColumn + 1) * (maxRow - minRow + 1);
         if (engine.patches.size() != full) Set(terrain, L"patches", std::to_string(engine.patches.size()));

@@ -91,20 +91,34 @@ KVMapFile::Contents SmallContents(uint32_t samples, float spacing) {
     return contents;
 }
 
-Bytes WriteMap(const KVMapFile::Contents& contents, uint32_t samples = 33, uint32_t bits = 16) {
-    terrainmap::SyntheticMapOptions options;
-    options.columns = 2;
-    options.rows = 1;
-    options.samples = samples;
-    options.bits = bits;
-    options.spacing = 0.36f;
+// Two synthetic patches side by side, 0.36 apart, as the small contents describe.
+struct TwoPatches {
+    TwoPatches(uint32_t samples, uint32_t bits) {
+        terrainmap::SyntheticMapOptions options;
+        options.columns = 2;
+        options.rows = 1;
+        options.samples = samples;
+        options.bits = bits;
+        options.spacing = 0.36f;
+        terrainmap::BuildSyntheticTerrain(options, engine, types);
+    }
+    ~TwoPatches() { engine.ClearPatches(); }
+
+    // The map written; empty when the writer refuses.
+    Bytes Write(const KVMapFile::Contents& contents) {
+        RV3Buffer buffer;
+        if (!KVMapFile::Write(buffer, contents, engine)) return {};
+        return BytesOf(buffer);
+    }
+
     terrainmap::PatchTypeList types;
-    RV3TerrainEngine engine;
-    terrainmap::BuildSyntheticTerrain(options, engine, types);
-    RV3Buffer buffer;
-    EXPECT_TRUE(KVMapFile::Write(buffer, contents, engine));
-    engine.ClearPatches();
-    return BytesOf(buffer);
+    RV3TerrainEngine          engine;
+};
+
+Bytes WriteMap(const KVMapFile::Contents& contents, uint32_t samples = 33, uint32_t bits = 16) {
+    const Bytes written = TwoPatches(samples, bits).Write(contents);
+    EXPECT_FALSE(written.empty());
+    return written;
 }
 
 // Writes a map of an older version whose blocks are all empty, so the
@@ -356,19 +370,14 @@ TEST(KVMapFile, GridsBeyondSixteenBitOffsetsAreRefused) {
 // The writer refuses records its fields cannot hold rather than write a map
 // the reader would take differently.
 TEST(KVMapFile, WriterRefusesRecordsBeyondTheirFields) {
+    TwoPatches terrain(3, 8);
     KVMapFile::Contents contents = SmallContents(3, 0.36f);
     contents.patches[0].seasonShadeMask.resize(3);
-    terrainmap::SyntheticMapOptions options;
-    options.columns = 2;
-    options.rows = 1;
-    options.samples = 3;
-    terrainmap::PatchTypeList types;
-    RV3TerrainEngine engine;
-    terrainmap::BuildSyntheticTerrain(options, engine, types);
-    RV3Buffer buffer;
-    EXPECT_FALSE(KVMapFile::Write(buffer, contents, engine));
+    EXPECT_TRUE(terrain.Write(contents).empty());
     contents = SmallContents(3, 0.36f);
     contents.pathRegions[0].outline.resize(256);
-    EXPECT_FALSE(KVMapFile::Write(buffer, contents, engine));
-    engine.ClearPatches();
+    EXPECT_TRUE(terrain.Write(contents).empty());
+    contents = SmallContents(3, 0.36f);
+    contents.patches[1].pathRegions.assign(101, 10);
+    EXPECT_TRUE(terrain.Write(contents).empty());
 }
