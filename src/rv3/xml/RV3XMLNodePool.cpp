@@ -31,6 +31,8 @@ constexpr std::size_t   kHeader = sizeof(void*);
 constexpr std::size_t   kBlockHeader = 16;
 constexpr std::size_t   kLargestCut = 512;
 constexpr std::size_t   kFirstBlock = 16 * 1024;
+// The largest slot of a text cut apart from the nodes: 128 octets of text.
+constexpr std::size_t   kLargestApartText = 128 + kHeader;
 // Blocks grow to the size of a huge page, which the system can map in one step.
 constexpr std::size_t   kLargestBlock = plat::kLargeBlockBytes;
 constexpr std::uint64_t kBias = std::uint64_t{1} << 62;
@@ -79,7 +81,8 @@ void* RV3XMLNodePool::Allocate(std::size_t size) {
 void* RV3XMLNodePool::AllocateText(std::size_t size) {
     if (size > static_cast<std::size_t>(-1) - 2 * kHeader) throw std::bad_alloc();
     const std::size_t slot = Slot(size);
-    if (Scope* scope = t_active; scope && slot <= kLargestCut) return Scope::Cut(scope->texts, slot);
+    if (Scope* scope = t_active; scope && slot <= kLargestCut)
+        return Scope::Cut(slot <= kLargestApartText ? scope->texts : scope->nodes, slot);
     return AllocateFromHeap(slot);
 }
 

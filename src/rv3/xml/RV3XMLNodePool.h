@@ -26,10 +26,13 @@ class RV3XMLNodePool {
 public:
     // Memory for size bytes, aligned for any object of alignment 8 or less.
     static void* Allocate(std::size_t size);
-    // The same for the characters of a node's text, cut in a scope from
-    // blocks of their own: a walk over a document's nodes (a writer's, a
-    // comparison's) then finds them close together instead of striding
-    // over the texts cut between them.
+    // The same for the characters of a node's text. In a scope, short texts
+    // (attribute values, numbers: up to 128 octets) are cut from blocks of
+    // their own, so that a walk over a document's nodes (a writer's) finds
+    // them close together instead of striding over the texts cut between
+    // them; that took a third off the writers on documents of many short
+    // attribute values. Longer texts stay right after their nodes: apart,
+    // they made both readers a fifth slower on documents of paragraphs.
     static void* AllocateText(std::size_t size);
     // Gives back memory from Allocate for the same size; null is ignored.
     static void Free(void* p, std::size_t size) noexcept;

@@ -184,13 +184,13 @@ TEST(RV3XMLNodePoolTest, TheNextDocumentStartsOnBlocksTheLastOneGaveBack) {
     EXPECT_EQ(RV3XMLNodePool::KeptBytes(), kept);
 }
 
-// Both readers cut a document's texts apart from its nodes: the value nodes
-// of one element lie next to one another, so that a walk over the nodes (a
-// writer's) does not stride over their texts. Cut between them, the ten
-// texts of this element spread its nodes over three times the room.
+// Both readers cut a document's short texts apart from its nodes: the value
+// nodes of one element lie next to one another, so that a walk over the
+// nodes (a writer's) does not stride over their texts. Cut between them, the
+// ten texts of this element spread its nodes over twice the room.
 TEST(RV3XMLNodePoolTest, AnElementsValueNodesLieTogetherApartFromTheirTexts) {
     std::string text = "<record";
-    for (int i = 0; i < 10; ++i) text += " a" + std::to_string(i) + "='a value of some thirty characters'";
+    for (int i = 0; i < 10; ++i) text += " a" + std::to_string(i) + "='-1.2345678e+03 0x7F'";
     text += "/>";
     RV3XMLTree fromText;
     fromText.LoadTextFromMemory(text);
