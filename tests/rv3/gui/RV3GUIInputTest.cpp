@@ -4,7 +4,9 @@
 #include <string>
 
 #include "TextWidgetTestSupport.h"
+#include "rv3/gui/RV3EntityGUIFrame.h"
 #include "rv3/gui/RV3EntityGUIInput.h"
+#include "rv3/gui/RV3EntityGUIScrollBar.h"
 #include "rv3/gui/text/RV3EntityGUIPageLayout.h"
 
 using namespace guitest;
@@ -152,6 +154,36 @@ TEST_F(gui_input, AnEmptyFieldShowsATwoPixelCaretWhereASpaceWouldStand) {
     input->Think(0.0f);
     EXPECT_EQ(input->GetCaretRect()[2] - input->GetCaretRect()[0], 2);
     EXPECT_EQ(input->GetText(), L"");
+}
+
+}  // namespace
+
+namespace {
+
+// The data set's widget types (data/resources/data/widgets.xnt) load and build a working widget each.
+TEST(gui_widget_data, TheShippedWidgetTypesMakeWorkingWidgets) {
+    TextWidgetApp app;
+    // The textures are drawn into the build's data folder.
+    app.GetFileManager()->Mount(std::make_unique<RV3Win32FileSystem>(ToWide(KESTRION_BUILD_DATA_DIR)), RV3MakeId("BDAT"));
+    app.Entities().LoadEntityFile(RV3FileReference("resources/data/widgets.xnt", RV3MakeId("DATA")));
+    auto* page = app.Add<RV3EntityGUIPageLayout>("guipage", "page", 0.1f, 0.1f, 0.6f, 0.3f);
+    std::wstring text;
+    for (int i = 0; i < 30; ++i) text += L"<p>line</p>";
+    page->SetText(text);
+    page->Think(16.0f);
+    EXPECT_TRUE(page->GetVerticalBar()->IsVisible());
+    EXPECT_FALSE(page->GetHorizontalBar()->IsVisible());
+
+    auto* input = app.Add<RV3EntityGUIInput>("guiinput", "input", 0.1f, 0.5f, 0.6f, 0.04f);
+    input->SetFocus();
+    EXPECT_TRUE(input->OnChar(L'a'));
+    input->Think(16.0f);
+    EXPECT_EQ(input->GetText(), L"a");
+
+    auto* panel = app.Add<RV3EntityGUIFrame>("guiframe", "panel", 0.0f, 0.0f, 1.0f, 1.0f);
+    EXPECT_EQ(panel->GetQuads().size(), 9u);
+    app.Root().Think(16.0f);
+    app.Root().Draw();
 }
 
 }  // namespace
