@@ -328,6 +328,8 @@ void RV3App::AddTextListener(std::unique_ptr<RV3GUIBindingRegistration>& slot,
 
 RV3Camera* RV3App::GetGameCamera() const { return m_game ? m_game->GetCamera() : nullptr; }
 
+RV3EntityGUIScene* RV3App::GetGameScene() const { return m_game ? m_game->GetGameScene() : nullptr; }
+
 void RV3App::SetRootWindow(std::unique_ptr<RV3RootWindow> root) { m_rootWindow = std::move(root); }
 
 RV3EntityManager* RV3App::FullEntityManager() const { return dynamic_cast<RV3EntityManager*>(m_entityManager); }

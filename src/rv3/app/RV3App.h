@@ -114,6 +114,7 @@ public:
     void DrawCursor() override { m_cursorManager.Draw(); }
     bool IsInterfaceHidden() const override { return m_hideInterface != 0; }
     RV3Camera* GetGameCamera() const override;
+    RV3EntityGUIScene* GetGameScene() const override;
     // Title, company, language and short title; the file manager reads them.
     RV3AppStrings& GetStrings() { return m_strings; }
     RV3Timer& GetFrameTimer() { return m_frameTimer; }
