@@ -38,11 +38,6 @@ bool RV3EntityGUIFrame::ResolveVariable(const RV3ExpressionVar* var, void* value
     return RV3EntityGUIElement::ResolveVariable(var, value, kind, write);
 }
 
-int RV3EntityGUIFrame::SetBoolProperty(int32_t, bool) { return 0; }
-int RV3EntityGUIFrame::SetStringProperty(int32_t, const std::string&) { return 0; }
-int RV3EntityGUIFrame::GetBoolProperty(int32_t, bool&) { return 0; }
-int RV3EntityGUIFrame::GetStringProperty(int32_t, std::string&) { return 0; }
-
 void RV3EntityGUIFrame::Think(float frameMs) {
     if (IsDirty() || IsTransformDirty()) {
         Build();

@@ -15,11 +15,6 @@ public:
 
     // The element's, only when both the variable and the value are given.
     bool ResolveVariable(const RV3ExpressionVar* var, void* value, int32_t kind, bool write) override;
-    // A frame has no bool or string properties.
-    int SetBoolProperty(int32_t id, bool value) override;
-    int SetStringProperty(int32_t id, const std::string& value) override;
-    int GetBoolProperty(int32_t id, bool& out) override;
-    int GetStringProperty(int32_t id, std::string& out) override;
     // Rebuilds when marked for upload or moved or resized, then thinks as a sprite group.
     void Think(float frameMs) override;
     // The sprite group's drawing; answers 1.

@@ -81,11 +81,6 @@ RV3EntityGUIScrollBar::RV3EntityGUIScrollBar(RV3EntityBaseType* type) : RV3Entit
 
 RV3EntityGUIScrollBar::~RV3EntityGUIScrollBar() { m_inputCallback.reset(); }
 
-int RV3EntityGUIScrollBar::SetBoolProperty(int32_t, bool) { return 0; }
-int RV3EntityGUIScrollBar::SetStringProperty(int32_t, const std::string&) { return 0; }
-int RV3EntityGUIScrollBar::GetBoolProperty(int32_t, bool&) { return 0; }
-int RV3EntityGUIScrollBar::GetStringProperty(int32_t, std::string&) { return 0; }
-
 RV3EntityGUIScrollBarType* RV3EntityGUIScrollBar::GetScrollBarType() const {
     return dynamic_cast<RV3EntityGUIScrollBarType*>(GetType());
 }

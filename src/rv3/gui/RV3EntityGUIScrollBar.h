@@ -42,11 +42,6 @@ public:
     explicit RV3EntityGUIScrollBar(RV3EntityBaseType* type);
     ~RV3EntityGUIScrollBar() override;
 
-    // A scroll bar has no bool or string properties.
-    int SetBoolProperty(int32_t id, bool value) override;
-    int SetStringProperty(int32_t id, const std::string& value) override;
-    int GetBoolProperty(int32_t id, bool& out) override;
-    int GetStringProperty(int32_t id, std::string& out) override;
     // Arrow clicks, clamping, dragging, then the parts.
     void Think(float frameMs) override;
     // Trough, thumb, advance, recede; answers 1.
