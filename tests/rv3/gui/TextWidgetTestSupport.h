@@ -2,7 +2,8 @@
 // The window test application with the data set's fonts (the registry names
 // its font files from the build's data folder, so the working folder is
 // that folder while it is read) and the page and text-input types of
-// tests/data/gui/textwidgets.xnt over the bars of widgets.xnt.
+// tests/data/guitext/textwidgets.xnt over the bars of tests/data/gui/widgets.xnt.
+// They stand apart from tests/data/gui, which programs without fonts load whole.
 
 #include <filesystem>
 #include <string>
@@ -28,7 +29,9 @@ public:
         GetFontManager().LoadRegistry("resources/fonts/fontregistry.xnt");
         std::filesystem::current_path(previous);
         LoadTypes("widgets.xnt");
-        LoadTypes("textwidgets.xnt");
+        GetFileManager()->Mount(std::make_unique<RV3Win32FileSystem>(ToWide(KESTRION_TEST_DATA_DIR "/guitext")),
+                                RV3MakeId("GTXT"));
+        Entities().LoadEntityFile(RV3FileReference("textwidgets.xnt", RV3MakeId("GTXT")));
     }
 
     // Adds a new window of the class and type under the root, placed and sized in root units.
