@@ -156,6 +156,8 @@ public:
     void BringToFront() { m_raiseRequested = true; }
     // Marks this window's transform and its whole subtree's dirty.
     void MarkTransformDirty();
+    // Whether the size or position changed since the last UpdateTransform.
+    bool IsTransformDirty() const { return m_transformDirty; }
     // Fills the unset size and position components from the type's
     // expressions (width, height, x, y; without one 1, 1, 0, 0).
     void UpdateLayout();
