@@ -7,7 +7,7 @@
 #include "ScriptTestSupport.h"
 #include "platform/ShellOpen.h"
 #include "rv3/core/RV3Profiler.h"
-#include "rv3/script/RV3ConsoleState.h"
+#include "rv3/gui/RV3ConsoleState.h"
 #include "rv3/script/RV3LogDeferred.h"
 
 using ::testing::ElementsAre;
