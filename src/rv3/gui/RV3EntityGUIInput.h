@@ -57,7 +57,7 @@ public:
 
     // Replaces the text, the caret after its end; the pattern is not consulted.
     void SetText(const std::wstring& value);
-    const std::wstring& GetText() const;
+    std::wstring GetText() const;
     // Every typed character must leave a text that matches it as a whole (ECMAScript).
     void SetPattern(const std::wregex& pattern) { m_pattern = pattern; }
     uint32_t GetCaret() const { return m_caret; }
@@ -74,8 +74,8 @@ public:
 private:
     using CaretMesh = RV3RuntimeEntity<RV3EntitySpriteMesh, RV3EntitySpriteMeshType>;
 
+    // Redraws the page after an edit.
     void TextChanged();
-    std::wstring& Text();
     void PlaceCaret();
     void RegisterInputs();
 

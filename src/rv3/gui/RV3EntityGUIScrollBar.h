@@ -64,6 +64,8 @@ public:
     virtual bool OnPress() = 0;
     // Whether the pointer lies inside the bar.
     virtual bool IsUnderMouse();
+    // The "GUI" release: a drag ends.
+    void OnRelease() { m_grabOffset = 0.0f; }
 
     // min(size, 1); a change lays the parts out again.
     void SetThumbSize(float size);
@@ -108,7 +110,6 @@ protected:
     std::unique_ptr<RV3GUIBindingRegistration> m_inputCallback;
 
 private:
-    void OnRelease() { m_grabOffset = 0.0f; }
     // The smallest position change that shows: one screen pixel, 0 without a screen.
     float OnePixel();
 };

@@ -324,7 +324,7 @@ bool RV3EntityGUIPageLayout::CanScroll() const {
     return (m_verticalBar && m_verticalBar->IsVisible()) || (m_horizontalBar && m_horizontalBar->IsVisible());
 }
 
-void RV3EntityGUIPageLayout::OnScrollAxis(int32_t axisId, float value) {
+void RV3EntityGUIPageLayout::OnGUIScroll(int32_t axisId, float value) {
     const int32_t step = PageTrunc(static_cast<float>(Line()) * value);
     if (axisId == 1)
         SetScroll(m_pageTexture.scrollX, m_pageTexture.scrollY + step);
@@ -395,7 +395,7 @@ void RV3EntityGUIPageLayout::RegisterInputs() {
     specs[8] = scrollKey(9, [this] { ScrollToBottom(); });
     specs[9] = scrollKey(10, nullptr);
     specs[9].cursorDriven = true;
-    specs[9].axis = [this](int32_t axisId, float value) { OnScrollAxis(axisId, value); };
+    specs[9].axis = [this](int32_t axisId, float value) { OnGUIScroll(axisId, value); };
     for (int i = 0; i < kInputCount; ++i) host->RegisterBinding(m_inputHandles[i], kInputNames[i], specs[i]);
 }
 

@@ -72,6 +72,8 @@ public:
     virtual void FireAnchorCallback();
     // The "GUI" question: the pointer is on the page over a link and a callback is set.
     virtual bool IsAnchorUnderCursor();
+    // The wheel ("GUIScroll"): axis 1 scrolls down by value lines, axis 2 up; others nothing.
+    void OnGUIScroll(int32_t axisId, float value);
 
     // Makes a copy of markup the page's content when it differs; resetScroll puts the view back at the top.
     void SetXML(const RV3XMLTree& markup, bool resetScroll);
@@ -141,7 +143,6 @@ private:
     // One line: the default style's pixel size.
     int32_t Line() const;
     bool CanScroll() const;
-    void OnScrollAxis(int32_t axisId, float value);
     void RegisterInputs();
     void SyncBar(RV3EntityGUIScrollBar& bar, bool vertical);
     void TakeBarMoves();
