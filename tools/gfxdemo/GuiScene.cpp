@@ -111,9 +111,9 @@ int RenderScene(const SceneOptions& options) {
         app.AdoptEntityManager(std::move(entities));
         app.RegisterEntityClasses();
         app.Initialize();
-        manager.LoadAllEntityTypes();
-
+        // Page types take their font families when they are read.
         if (!options.fontsDir.empty()) LoadFonts(app, options.fontsDir);
+        manager.LoadAllEntityTypes();
 
         RV3RootWindow& root = *app.GetRootWindow();
         RV3EntityGUIScene* opened = nullptr;

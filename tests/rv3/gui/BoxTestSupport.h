@@ -1,9 +1,10 @@
 #pragma once
 // What the message box, console and window command tests share: the window
 // test application with the engine's string tables as the build makes them,
-// the build's fonts, the box, console and page types of tests/data/gui, and a
+// the build's fonts, the test types of tests/data/gui, and a
 // game object of the engine's base class (so "dialog" may run and the console
-// shows its lines). Scripts run through the application's script manager.
+// shows its lines). The boxes and the console are the project's own
+// (data/resources/data/guiboxes.xnt). Scripts run through the application's script manager.
 
 #include <gtest/gtest.h>
 
@@ -49,6 +50,7 @@ protected:
         app.GetFontManager().LoadRegistry("resources/fonts/fontregistry.xnt");
         app.LoadWindowTypes();
         app.LoadTypes("elements.xnt");
+        app.Entities().LoadEntityFile(RV3FileReference("resources/data/guiboxes.xnt", RV3MakeId("DATA")));
         app.LoadTypes("boxes.xnt");
         app.AdoptGame(std::make_unique<RV3Game>(&app));
         RV3ConsoleState& state = RV3ConsoleState::Get();
