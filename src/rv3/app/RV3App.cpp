@@ -336,9 +336,9 @@ void RV3App::RunConsoleLine(const std::wstring& line) {
     if (command) m_scriptManager.GetConsoleScript().AppendCommand(std::move(command));
 }
 
-RV3EntityGUIScene* RV3App::GetGameScene() const { return m_game ? m_game->GetGameScene() : nullptr; }
-
 RV3Camera* RV3App::GetGameCamera() const { return m_game ? m_game->GetCamera() : nullptr; }
+
+RV3EntityGUIScene* RV3App::GetGameScene() const { return m_game ? m_game->GetGameScene() : nullptr; }
 
 void RV3App::SetRootWindow(std::unique_ptr<RV3RootWindow> root) { m_rootWindow = std::move(root); }
 

@@ -89,7 +89,6 @@ public:
     RV3Display* GetDisplay() const { return m_display; }
     RV3Game* GetGame() const { return m_game.get(); }
     bool HasGame() const override { return m_game != nullptr; }
-    RV3EntityGUIScene* GetGameScene() const override;
     RV3FileManager* GetFileManager() const override { return m_fileManager; }
     RV3EntityManagerServices* GetEntityManager() const override { return m_entityManager; }
     RV3ResourceManager* GetResourceManager() const override { return m_resourceManager.get(); }
@@ -115,6 +114,7 @@ public:
     void DrawCursor() override { m_cursorManager.Draw(); }
     bool IsInterfaceHidden() const override { return m_hideInterface != 0; }
     RV3Camera* GetGameCamera() const override;
+    RV3EntityGUIScene* GetGameScene() const override;
     void ShowInterface() override { m_hideInterface = 0; }
     // The console's lines go to the console script's log; its commands to the console script.
     void PrintConsoleLine(const std::wstring& text) override;

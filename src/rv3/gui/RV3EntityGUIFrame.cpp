@@ -1,6 +1,7 @@
 #include "rv3/gui/RV3EntityGUIFrame.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "rv3/3d/shader/RV3ShaderParam.h"
@@ -16,6 +17,17 @@ struct FrameAxis {
     float start[3];
     float length[3];
 };
+
+// The most tiles one patch is cut into; a patch that needs more is stretched. Definitions
+// give the tile size: a scale a millionth of the frame's would ask for a million quads a row.
+constexpr double kMaxFrameTiles = 4096.0;
+
+bool FrameTilesFit(float width, float height, float tileWidth, float tileHeight) {
+    if (!(tileWidth > 0.0f) || !(tileHeight > 0.0f)) return true;  // the sprite group adds nothing
+    const double columns = std::ceil(static_cast<double>(width) / tileWidth);
+    const double rows = std::ceil(static_cast<double>(height) / tileHeight);
+    return columns * rows <= kMaxFrameTiles;
+}
 
 }  // namespace
 
@@ -116,24 +128,16 @@ bool RV3EntityGUIFrame::Build() {
             const float tw = textureWidth[column];
             const float th = textureHeight[row];
             const bool centre = row == 1 && column == 1;
-            switch (methods[row][column]) {
-            case RV3EntityGUIFrameType::kStretch:
+            const int32_t method = methods[row][column];
+            // Edges tile only with "tile"; the centre also repeats along one axis.
+            const bool tiled = method == RV3EntityGUIFrameType::kTile ||
+                               (centre && (method == RV3EntityGUIFrameType::kTileX || method == RV3EntityGUIFrameType::kTileY));
+            const float tiledWidth = method == RV3EntityGUIFrameType::kTileY ? w : tileWidth[column];
+            const float tiledHeight = method == RV3EntityGUIFrameType::kTileX ? h : tileHeight[row];
+            if (method == RV3EntityGUIFrameType::kStretch || (tiled && !FrameTilesFit(w, h, tiledWidth, tiledHeight)))
                 AddSprite(x, y, w, h, u, v, tw, th, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f);
-                break;
-            case RV3EntityGUIFrameType::kTile:
-                // An edge repeats along its length only: across it the tile is the edge's thickness.
-                AddTiledSprites(x, y, w, h, column == 1 ? centreWidth : tileWidth[column],
-                                row == 1 ? centreHeight : tileHeight[row], u, v, tw, th);
-                break;
-            case RV3EntityGUIFrameType::kTileX:
-                if (centre) AddTiledSprites(x, y, w, h, centreWidth, h, u, v, tw, th);
-                break;
-            case RV3EntityGUIFrameType::kTileY:
-                if (centre) AddTiledSprites(x, y, w, h, w, centreHeight, u, v, tw, th);
-                break;
-            default:
-                break;
-            }
+            else if (tiled)
+                AddTiledSprites(x, y, w, h, tiledWidth, tiledHeight, u, v, tw, th);
         }
     }
 

@@ -11,6 +11,7 @@
 #include "rv3/gui/RV3EntityGUIButton.h"
 #include "rv3/gui/RV3EntityGUIButtonType.h"
 #include "rv3/gui/RV3EntityGUIFrame.h"
+#include "rv3/gui/RV3EntityGUIScene.h"
 #include "rv3/gui/RV3EntityGUIScrollBarType.h"
 #include "rv3/gui/RV3GUIHost.h"
 #include "rv3/gui/RV3RootWindow.h"
@@ -66,13 +67,13 @@ RV3EntityGUIScrollBar::RV3EntityGUIScrollBar(RV3EntityBaseType* type) : RV3Entit
         std::unique_ptr<RV3EntityBase> made = entities->CreateEntity(reference.className, reference.typeName, kRV3ClassGBTN);
         auto* button = dynamic_cast<RV3EntityGUIButton*>(made.get());
         if (!button) continue;
-        (void)made.release();
         // Its aspect sizes the vertical bar's arrows.
         if (!button->GetStateMesh())
             RV3_THROW(RV3Exception,
                       "Scroll bar type '" + barType->GetTypeName() + "' has no normal mesh for '" +
                           RV3EntityGUIScrollBarType::kReferenceNames[10 + i] + "'.",
                       "GUI\\RV3EntityGUIScrollBar");
+        (void)made.release();
         *buttons[i] = button;
         AddChild(std::unique_ptr<RV3EntityGUIWindow>(button), std::string(), 0.0f);
     }
@@ -175,8 +176,12 @@ void RV3EntityGUIScrollBar::SetPosition(float value) {
 
 float RV3EntityGUIScrollBar::OnePixel() {
     RV3GUIHost* host = GetHost();
-    RV3RootWindow* root = host ? host->GetRootWindow() : nullptr;
-    RV3ScreenResource* screen = root ? root->GetScreenResource() : nullptr;
+    if (!host) return 0.0f;
+    // The in-game scene's screen, else the root's (before the game made its scene, or without a game).
+    RV3EntityGUIScene* scene = host->GetGameScene();
+    RV3ScreenResource* screen = scene ? scene->GetScreenResource() : nullptr;
+    RV3RootWindow* root = host->GetRootWindow();
+    if (!screen && root) screen = root->GetScreenResource();
     if (!screen || screen->GetWidth() == 0 || screen->GetHeight() == 0) return 0.0f;
     return std::min(1.0f / static_cast<float>(screen->GetWidth()), 1.0f / static_cast<float>(screen->GetHeight()));
 }

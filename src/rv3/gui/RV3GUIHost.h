@@ -14,6 +14,7 @@
 #include "rv3/gui/RV3GUIBinding.h"
 
 class RV3Camera;
+class RV3EntityGUIScene;
 class RV3FontManager;
 class RV3RootWindow;
 
@@ -44,6 +45,8 @@ public:
     virtual bool IsInterfaceHidden() const { return false; }
     // The game's camera, whose aspect follows the screen; null without a game.
     virtual RV3Camera* GetGameCamera() const { return nullptr; }
+    // The game's in-game scene; null without a game or before it made one.
+    virtual RV3EntityGUIScene* GetGameScene() const { return nullptr; }
     // The developer console's links to the script engine, which lies above the window tree.
     // Shows the interface again after the user has hidden it.
     virtual void ShowInterface() {}

@@ -8,14 +8,10 @@
 
 #include "rv3/input/RV3InputHost.h"
 
-class RV3EntityGUIScene;
-
 class RV3ScriptHost : public RV3InputHost {
 public:
     // True once the application holds its game object.
     virtual bool HasGame() const = 0;
-    // The game's in-game scene, where the game's dialogs open; null without a game or before it has one.
-    virtual RV3EntityGUIScene* GetGameScene() const = 0;
     // The main loop ends at its next test of the quit flag.
     virtual bool GetQuit() const = 0;
     virtual void SetQuit(bool quit) = 0;

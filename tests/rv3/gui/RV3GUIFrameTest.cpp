@@ -96,6 +96,16 @@ TEST_F(gui_frame, TiledEdgesAndCentreCutTheirLastTileAndItsTextureAndTileYDrawsN
     EXPECT_NEAR(quads[7].w, 0.004f, 1e-5f);
 }
 
+TEST_F(gui_frame, APatchThatWouldNeedThousandsOfTilesIsStretchedInstead) {
+    // The top edge would need 31,250 tiles of 0.032 across 1,000 units.
+    const RV3EntityGUIFrame* frame = AddFrame("tiledtop", 1000.0f, 0.04f);
+    const std::vector<PlacedQuad> quads = PlacedQuads(*frame);
+    ASSERT_GE(quads.size(), 2u);
+    EXPECT_NEAR(quads[1].w, 1000.0f - 0.032f, 1e-2f);
+    EXPECT_NEAR(quads[1].tw, 0.5f, 1e-6f);
+    EXPECT_LT(quads.size(), 20u);
+}
+
 TEST_F(gui_frame, SmallerThanItsCornersItPlacesThemAsIfItHeldThemAndKeepsItsSize) {
     const RV3EntityGUIFrame* frame = AddFrame("ninepatch", 0.01f, 0.01f);
     const std::vector<PlacedQuad> quads = PlacedQuads(*frame);

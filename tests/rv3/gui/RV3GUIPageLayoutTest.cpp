@@ -101,6 +101,18 @@ TEST_F(gui_page, TheBarFollowsTheScrollAndAMovedBarScrollsThePage) {
     EXPECT_FALSE(bar.IsMoved());
 }
 
+TEST_F(gui_page, EmptyContentGivesItsBarsAWholeThumbAndNoStep) {
+    RV3EntityGUIPageLayout* page = AddPage("alwaysvert", L"");
+    page->Think(0.0f);
+    ASSERT_EQ(page->contentSize.height, 0);
+    RV3EntityGUIScrollBar& bar = *page->GetVerticalBar();
+    EXPECT_TRUE(bar.IsVisible());
+    EXPECT_FLOAT_EQ(bar.GetThumbSize(), 1.0f);
+    EXPECT_FLOAT_EQ(bar.GetPosition(), 0.0f);
+    EXPECT_FLOAT_EQ(bar.GetStep(), 0.0f);
+    EXPECT_EQ(page->GetScrollY(), 0);
+}
+
 TEST_F(gui_page, TheWheelScrollsByTruncatedLinesOnItsTwoAxesOnly) {
     RV3EntityGUIPageLayout* page = AddPage("textpage", ManyLines());
     page->SetScroll(0, 100);

@@ -147,12 +147,21 @@ TEST_F(gui_scrollbar, DisablingShowsEveryPartDisabledAndEnablingTheNormalLook) {
     EXPECT_FALSE(bar->GetRecedeButton()->IsDisabled());
 }
 
-TEST_F(gui_scrollbar, ATypeLackingAReferenceIsRefusedNamingTheTypeAndTheAttribute) {
-    try {
-        app.Make<RV3EntityGUIScrollBar>("guivscrollbar", "nothumbdisabled");
-        FAIL() << "no exception";
-    } catch (const RV3Exception& error) {
-        EXPECT_STREQ(error.what(), "Scroll bar type 'nothumbdisabled' has no 'thumbdisabled'.");
+TEST_F(gui_scrollbar, AnIncompleteTypeIsRefusedNamingTheTypeAndWhatItLacks) {
+    const struct {
+        const char* type;
+        const char* message;
+    } cases[] = {
+        {"nothumbdisabled", "Scroll bar type 'nothumbdisabled' has no 'thumbdisabled'."},
+        {"nomesharrow", "Scroll bar type 'nomesharrow' has no normal mesh for 'advance'."},
+    };
+    for (const auto& c : cases) {
+        try {
+            app.Make<RV3EntityGUIScrollBar>("guivscrollbar", c.type);
+            ADD_FAILURE() << c.type << ": no exception";
+        } catch (const RV3Exception& error) {
+            EXPECT_STREQ(error.what(), c.message);
+        }
     }
 }
 

@@ -518,7 +518,7 @@ int RV3EntityGUIPageLayout::Draw() {
     }
     const RV3Vector area = GetTextAreaSize();
     const float x0 = GetTextAreaOrigin().x;
-    const RV3VRect rect(x0, 0.0f, x0 + area.x, area.y);
+    const RV3VRect rect{x0, 0.0f, x0 + area.x, area.y};
     ScissorState saved;
     SetScissor(saved, true, &rect);
     RV3EntityGUIElement::Draw();
@@ -570,14 +570,14 @@ RV3VRect RV3EntityGUIPageLayout::GetAnchorRect(const std::wstring& id) {
     RV3XMLTree* element = nullptr;
     RV3PageLayoutTexture::Rect rect;
     if (!m_pageTexture.FindAnchor(id, element, rect) || m_pageTexture.width <= 0 || m_pageTexture.height <= 0)
-        return RV3VRect(0.0f, 0.0f, 0.0f, 0.0f);
+        return RV3VRect{};
     const float width = static_cast<float>(m_pageTexture.width);
     const float height = static_cast<float>(m_pageTexture.height);
     auto clampX = [&](int32_t v) { return std::clamp(static_cast<float>(v - m_pageTexture.scrollX), 0.0f, width); };
     auto clampY = [&](int32_t v) { return std::clamp(static_cast<float>(v - m_pageTexture.scrollY), 0.0f, height); };
     const RV3Vector& pos = GetPos();
-    return RV3VRect(clampX(rect.left) / width * m_pageSize.x + pos.x, pos.y + clampY(rect.top) / height * m_pageSize.y,
-                    clampX(rect.right) / width * m_pageSize.x + pos.x, pos.y + clampY(rect.bottom) / height * m_pageSize.y);
+    return RV3VRect{clampX(rect.left) / width * m_pageSize.x + pos.x, pos.y + clampY(rect.top) / height * m_pageSize.y,
+                    clampX(rect.right) / width * m_pageSize.x + pos.x, pos.y + clampY(rect.bottom) / height * m_pageSize.y};
 }
 
 gfx9::D3DXMATRIX RV3EntityGUIPageLayout::GetRectTransform(int32_t left, int32_t top, int32_t right, int32_t bottom) {
