@@ -1,6 +1,7 @@
 #include "rv3/app/RV3App.h"
 
 #include <exception>
+#include <ostream>
 #include <string>
 #include <utility>
 
@@ -324,6 +325,15 @@ void RV3App::AddTextListener(std::unique_ptr<RV3GUIBindingRegistration>& slot,
     registration->listener = std::move(listener);
     m_inputManager.AddTextListener(&AppTextListenerRegistration::Call, registration.get(), registration->handle);
     slot = std::move(registration);
+}
+
+void RV3App::PrintConsoleLine(const std::wstring& text) {
+    m_scriptManager.GetConsoleScript().Log() << text << std::endl;
+}
+
+void RV3App::RunConsoleLine(const std::wstring& line) {
+    std::unique_ptr<RV3ScriptCommand> command = m_scriptManager.CreateCommand(line);
+    if (command) m_scriptManager.GetConsoleScript().AppendCommand(std::move(command));
 }
 
 RV3Camera* RV3App::GetGameCamera() const { return m_game ? m_game->GetCamera() : nullptr; }

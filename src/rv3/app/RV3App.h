@@ -115,6 +115,10 @@ public:
     bool IsInterfaceHidden() const override { return m_hideInterface != 0; }
     RV3Camera* GetGameCamera() const override;
     RV3EntityGUIScene* GetGameScene() const override;
+    void ShowInterface() override { m_hideInterface = 0; }
+    // The console's lines go to the console script's log; its commands to the console script.
+    void PrintConsoleLine(const std::wstring& text) override;
+    void RunConsoleLine(const std::wstring& line) override;
     // Title, company, language and short title; the file manager reads them.
     RV3AppStrings& GetStrings() { return m_strings; }
     RV3Timer& GetFrameTimer() { return m_frameTimer; }

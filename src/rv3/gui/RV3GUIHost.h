@@ -47,6 +47,14 @@ public:
     virtual RV3Camera* GetGameCamera() const { return nullptr; }
     // The game's in-game scene; null without a game or before it made one.
     virtual RV3EntityGUIScene* GetGameScene() const { return nullptr; }
+    // The developer console's links to the script engine, which lies above the window tree.
+    // Shows the interface again after the user has hidden it.
+    virtual void ShowInterface() {}
+    // Writes one line to the console's log, which the console window shows.
+    virtual void PrintConsoleLine(const std::wstring& /*text*/) {}
+    // Makes a command of a typed line and queues it on the console's script
+    // (it runs at the script engine's next update); raises what reading the line raises.
+    virtual void RunConsoleLine(const std::wstring& /*line*/) {}
 
 protected:
     ~RV3GUIHost() = default;
