@@ -48,7 +48,7 @@ public:
         const char* names[] = {"neutral", "athens", "sparta"};
         for (size_t i = 0; i < m_types.size(); ++i) {
             m_types[i] = std::make_unique<FuzzFactionType>(names[i]);
-            m_factions[i] = std::make_unique<KVEntityFaction>(m_types[i].get());
+            m_factions[i] = std::make_unique<kvworldtest::TestFaction>(m_types[i].get());
             game.GetFactions().push_back(m_factions[i].get());
         }
         for (uint32_t id = 1; id <= 8; ++id) {
