@@ -2,7 +2,7 @@
 
 #include "game/session/KVGame.h"
 
-KVBrigade::KVBrigade(RV3App* app) : KVWorldObject(app), KVCmdObject(app) {}
+KVBrigade::KVBrigade(RV3App* app) : KVWorldObject(app), KVCmdObject(app), KVMobileObject(app) {}
 
 KVBrigade::~KVBrigade() = default;
 

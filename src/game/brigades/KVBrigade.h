@@ -7,11 +7,12 @@
 
 #include "game/brigades/KVBrigadeType.h"
 #include "game/session/KVObjectScheduler.h"
+#include "game/units/KVMobileObject.h"
 #include "game/world/KVCmdObject.h"
 
 class RV3PathSegment;
 
-class KVBrigade : public KVCmdObject {
+class KVBrigade : public KVCmdObject, public KVMobileObject {
 public:
     enum class BrigadeCaptiveState : int32_t { Normal = 1, Routing = 2, Surrendered = 3, Slave = 4, Rebel = 5 };
 

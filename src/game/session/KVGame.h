@@ -16,10 +16,18 @@
 #include <vector>
 
 #include "game/brigades/KVBrigade.h"
+#include "game/cities/KVCity.h"
+#include "game/cities/KVEntityBuilding.h"
+#include "game/map/KVEntityTerrainProp.h"
+#include "game/routes/KVRaidNode.h"
+#include "game/routes/KVTradeRoute.h"
+#include "game/units/KVEntityUnit.h"
+#include "game/world/KVEntityCargoPile.h"
 #include "game/dialogs/KVTipManager.h"
 #include "game/factions/KVEntityFaction.h"
 #include "game/map/KVPressurePlateManager.h"
 #include "game/session/KVGameTime.h"
+#include "game/session/KVObjectIndex.h"
 #include "game/session/KVObjectScheduler.h"
 #include "game/world/KVCmdObject.h"
 #include "rv3/app/RV3Game.h"
@@ -28,6 +36,7 @@
 #include "rv3/xml/RV3Color.h"
 #include "rv3/types/RV3BoundSerializer.h"
 
+class CameraLogic;
 class KVAlertManager;
 class KVBrigadeType;
 class KVEntityFaction;
@@ -144,9 +153,6 @@ public:
     IdSpaceCursors& GetIdSpaceCursors() { return m_idSpaceCursors; }
     // The world object registered under the ID; raises "Could not find object!".
     KVWorldObject& FindWorldObject(uint32_t id) const;
-    // A tracked reference to a world object the game holds; empty when the
-    // game holds it in no list.
-    WorldObjectRef TrackWorldObject(KVWorldObject& object);
 
     // Index of the player's faction in the faction list.
     int32_t GetPlayerFactionIndex() const { return m_playerFaction; }
@@ -215,10 +221,61 @@ public:
     KVSoundDesigner* GetSoundDesigner() const { return m_soundDesigner; }
     void SetSoundDesigner(KVSoundDesigner* designer) { m_soundDesigner = designer; }
 
-    // Makes a command object known to the game's lookups.
+    // Makes a command object that is in none of the game's lists known to
+    // FindCmdObject, which tries it after them.
     void RegisterCmdObject(const CmdObjectRef& object);
-    // The live command object with that ID; an empty reference when none.
-    CmdObjectRef FindCmdObject(uint32_t id) const;
+
+    // Lookups. Each walks its lists from the front; an absent object gives
+    // an empty reference or null.
+    // The command object with that ID: brigades, cities, buildings, trade
+    // routes, indexed cargo piles, dropped cargo piles, raid nodes, in that
+    // order (never units, props or missiles).
+    CmdObjectRef FindCmdObject(uint32_t id);
+    // The command object whose script tag is exactly that text: brigades,
+    // cities, buildings, dropped cargo piles.
+    CmdObjectRef FindCmdObjectByName(const std::string& tag);
+    // A reference to the object from the list of its kind (brigade, unit,
+    // city, building, dropped cargo pile, terrain prop); empty for null or
+    // any other kind.
+    WorldObjectRef TrackWorldObject(KVWorldObject* object);
+    KVBrigade* GetBrigadeById(uint32_t id);
+    RV3PtrListIterTypes::tracked_iterator<KVBrigade> TrackBrigadeById(uint32_t id);
+    RV3PtrListIterTypes::tracked_iterator<KVEntityUnit> TrackUnitById(uint32_t id);
+    RV3PtrListIterTypes::tracked_iterator<KVTradeRoute> TrackTradeRouteById(uint32_t id);
+    RV3PtrListIterTypes::tracked_iterator<KVRaidNode> TrackRaidNodeById(uint32_t id);
+    // A dropped cargo pile (never one of the cargo-pile index).
+    RV3PtrListIterTypes::tracked_iterator<KVEntityCargoPile> TrackCargoPileById(uint32_t id);
+    // Appends the object to its list, which owns it from then on; a raid
+    // node and a dropped pile first get a fresh ID. Null gives an empty
+    // reference and changes nothing.
+    RV3PtrListIterTypes::tracked_iterator<KVBrigade> AddBrigade(KVBrigade* brigade);
+    RV3PtrListIterTypes::tracked_iterator<KVRaidNode> AddRaidNode(KVRaidNode* node);
+    RV3PtrListIterTypes::tracked_iterator<KVEntityCargoPile> AddCargoPile(KVEntityCargoPile* pile);
+    // A dummy brigade standing in for the brigade, of the water dummy type
+    // when the brigade moves on water: of its faction and captor, with its
+    // commands and update level worked out, in the brigade list. Null when
+    // no entity comes from the type.
+    KVBrigade* CreateDummyBrigade(KVBrigade* brigade);
+    // Turns the camera to the object with that ID or script tag: through
+    // the object's own camera operation when the player knows it (a brigade
+    // only when not hidden), else by a jump to its position from the
+    // default view. An unknown object changes nothing.
+    void FocusCameraOnId(uint32_t id);
+    void FocusCameraOnName(const std::string& tag);
+
+    // The object lists and indexes; the game owns what they hold.
+    RV3PtrList<KVBrigade>&                   GetBrigades() { return m_brigades; }
+    RV3PtrList<KVEntityUnit>&                GetUnits() { return m_units; }
+    RV3PtrList<KVTradeRoute>&                GetTradeRoutes() { return m_tradeRoutes; }
+    RV3PtrList<KVRaidNode>&                  GetRaidNodes() { return m_raidNodes; }
+    RV3PtrList<KVEntityCargoPile>&           GetCargoPiles() { return m_cargoPiles; }
+    KVObjectIndex<KVEntityTerrainProp>&      GetTerrainProps() { return m_terrainProps; }
+    KVObjectIndex<KVCity>&                   GetCities() { return m_cities; }
+    KVObjectIndex<KVEntityBuilding>&         GetBuildings() { return m_buildings; }
+    KVObjectIndex<KVEntityCargoPile>&        GetCargoPileIndex() { return m_cargoPileIndex; }
+    // The camera controller; null until the camera is made.
+    CameraLogic* GetCameraLogic() const { return m_camera.get(); }
+    void SetCameraLogic(std::unique_ptr<CameraLogic> camera);
 
     // Selection and highlight. Entries whose object is gone are dropped as
     // the operations meet them; kinds are object type codes (0: any).
@@ -324,6 +381,11 @@ public:
     double                               m_playTime = 0.0;
 
 private:
+    // The camera move of FocusCameraOnId and FocusCameraOnName.
+    void FocusCameraOn(const CmdObjectRef& object);
+    // Deletes every object of the lists and indexes while the rest of the
+    // game still stands: they leave the ID map as they go.
+    void ReleaseWorldObjects();
     // Selects the brigades of toSelect that are not selected and deselects
     // those of toDeselect that are; empties both.
     void ApplyPendingSelection(std::vector<KVBrigade*>& toSelect, std::vector<KVBrigade*>& toDeselect);
@@ -352,6 +414,18 @@ private:
     ObjectIdMap                                m_objectIds;
     IdSpaceCursors                             m_idSpaceCursors;
     std::list<CmdObjectRef>                    m_cmdObjects;     // registration order
+
+    // The world's objects, after the ID map they leave when they die.
+    KVObjectIndex<KVEntityTerrainProp> m_terrainProps{512, 5};
+    KVObjectIndex<KVCity>              m_cities{512, 5};
+    KVObjectIndex<KVEntityBuilding>    m_buildings{1024, 20};
+    RV3PtrList<KVEntityUnit>           m_units;
+    RV3PtrList<KVTradeRoute>           m_tradeRoutes;
+    RV3PtrList<KVRaidNode>             m_raidNodes;
+    RV3PtrList<KVBrigade>              m_brigades;
+    RV3PtrList<KVEntityCargoPile>      m_cargoPiles;
+    KVObjectIndex<KVEntityCargoPile>   m_cargoPileIndex{512, 5};
+    std::unique_ptr<CameraLogic>       m_camera;
     std::map<uint32_t, uint32_t>               m_commandErrorTexts;  // code -> index in the game's string table
 };
 

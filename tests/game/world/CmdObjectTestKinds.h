@@ -125,6 +125,7 @@ struct TestBrigade : TestKind<KVBrigade> {
         return true;
     }
     void RebuildCommandList() override { ++commandRebuilds; }
+    bool MovesOnWater() const override { return onWater; }
     void UpdateSchedulerBin() override { ++binUpdates; }
     bool HasSiegePath() const override { return siegePath; }
     bool LeadsSiege() const override { return leadsSiege; }
@@ -138,6 +139,7 @@ struct TestBrigade : TestKind<KVBrigade> {
     KVBrigade* follower   = nullptr;  // the next of the group chain
     int        commandRebuilds = 0;
     int        binUpdates      = 0;
+    bool       onWater    = false;
     bool       finished   = false;
     bool       siegePath  = false;
     bool       leadsSiege = false;
