@@ -11,26 +11,32 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "game/brigades/KVBrigade.h"
 #include "game/cities/KVCity.h"
 #include "game/cities/KVEntityBuilding.h"
-#include "game/map/KVEntityTerrainProp.h"
-#include "game/routes/KVRaidNode.h"
-#include "game/routes/KVTradeRoute.h"
-#include "game/units/KVEntityUnit.h"
-#include "game/world/KVEntityCargoPile.h"
 #include "game/dialogs/KVTipManager.h"
 #include "game/factions/KVEntityFaction.h"
+#include "game/map/KVEntityTerrainProp.h"
+#include "game/map/KVMapRegion.h"
+#include "game/map/KVPathRegion.h"
 #include "game/map/KVPressurePlateManager.h"
+#include "game/routes/KVRaidNode.h"
+#include "game/routes/KVTradeRoute.h"
 #include "game/session/KVGameTime.h"
 #include "game/session/KVObjectIndex.h"
 #include "game/session/KVObjectScheduler.h"
+#include "game/units/KVEntityUnit.h"
 #include "game/world/KVCmdObject.h"
+#include "game/world/KVEntityCargoPile.h"
+#include "platform/gfx9/D3DXMath.h"
 #include "rv3/app/RV3Game.h"
+#include "rv3/core/RV3LooseQuadTree.h"
 #include "rv3/core/RV3PtrList.h"
 #include "rv3/core/RV3VRect.h"
 #include "rv3/xml/RV3Color.h"
@@ -44,6 +50,7 @@ class KVSettings;
 class KVSoundDesigner;
 class KVWorldPatch;
 class RV3EntityBase;
+class RV3EntityTerrainPatchType;
 class RV3StaticPoly;
 class RV3TerrainEngine;
 class RV3XMLTree;
@@ -63,6 +70,18 @@ public:
     using IdSpaceCursors = std::map<std::pair<uint32_t, uint32_t>, uint32_t>;
     // An entity named by its class and type, as the globals table gives it.
     using EntityName = std::pair<std::string, std::string>;
+    // World patches by WorldPatchKey; the terrain engine owns them.
+    using WorldPatchMap = std::unordered_map<uint32_t, KVWorldPatch*>;
+    using RegionTree = RV3LooseQuadTree<KVPathRegion>;
+    // The path-region trees: regions with a water mesh (radius widened by
+    // 3), regions open to movers, and every region for the world scene's display.
+    enum RegionTreeIndex : uint32_t { kWaterRegionTree, kOpenRegionTree, kDisplayRegionTree, kRegionTreeCount };
+    // The path region at a point, and 1 when it bars the mover (or none was found), else 0.
+    struct PathRegionLookup {
+        KVPathRegion* region  = nullptr;
+        uint8_t       blocked = 1;
+    };
+    using PathRegionSet = std::set<KVPathRegion*, KVPathRegionOrder>;
 
     // A quick-select group: the player's objects under one number key.
     struct SelectGroup {
@@ -337,12 +356,76 @@ public:
     // line. A member ID that names no command object raises.
     void ReadQuickSelectGroups(const RV3XMLTree& scenario);
 
+    // Map regions and world patches (KVGameRegions.cpp).
+    // The first map region, in map-file order, whose outline holds the point; null when none.
+    KVMapRegion* FindMapRegionAt(const RV3Vector& point) const;
+    // The first map region of exactly that name (case counts); null when none.
+    KVMapRegion* FindMapRegionByName(const std::string& name) const;
+    // The first map region with that ID; null when none.
+    KVMapRegion* FindMapRegionById(int32_t id) const;
+    // row * 65536 + (column mod 65536): the column keeps only its low 16 bits.
+    static uint32_t WorldPatchKey(uint32_t column, uint32_t row) { return row * 65536u + (column & 0xFFFFu); }
+    // The world patch at that grid cell; null when none.
+    KVWorldPatch* GetWorldPatch(uint32_t column, uint32_t row) const;
+    // Queues the patch for the fog redraw (again, when it is queued already),
+    // sets its queued mark and widens the redraw area by its texels.
+    void MarkWorldPatchDirty(KVWorldPatch& patch);
+
+    // Path-region and height queries (KVGamePathQueries.cpp). Points are
+    // (x, z) ground points; mover flags are KVPathRegion::kMover*. Without a
+    // terrain every point lies in no patch.
+    // The patch holding (x, z) and the index (row * n + column) of its cell in
+    // an n x n division of the patch; cell coordinates below 0 become 0.
+    int32_t GetPatchCell(float x, float z, uint32_t& column, uint32_t& row, int32_t& cell, uint32_t n) const;
+    // The first region of the point's world patch that holds the point; null when none.
+    KVPathRegion* FindPathRegionAt(const RV3Vector& point) const;
+    // The region registered under the ID; null when none.
+    KVPathRegion* GetRegionById(int32_t id) const;
+    // The region at the point (the hint when it holds the point) and whether it bars the mover.
+    PathRegionLookup LookupPathRegion(const RV3Vector& point, KVPathRegion* hint, uint32_t moverFlags) const;
+    // True when the point is in no region or in one that bars the mover.
+    bool IsPointBlocked(const RV3Vector& point, KVPathRegion* hint, uint32_t moverFlags) const;
+    // True when a straight move meets a barrier before reaching `to`, walking
+    // from region to region through the edges it crosses (at most 50
+    // regions). hit gets where the move stopped, hitFlags the flags of the
+    // region behind the last edge crossed (0 for none).
+    bool IsSegmentBlocked(const RV3Vector& from, const RV3Vector& to, KVPathRegion* hint, uint32_t moverFlags,
+                          RV3Vector* hit = nullptr, uint32_t* hitFlags = nullptr) const;
+    // True when the segment from the region's centre to the point is blocked
+    // or touches the outline of any other path region.
+    bool IsSegmentFromRegionBlocked(KVPathRegion& start, const RV3Vector& point, uint32_t moverFlags) const;
+    // Twice the nearer side's free distance across the direction, at most width.
+    float GetClearance(const RV3Vector& point, KVPathRegion* hint, const RV3Vector& direction, float width,
+                       uint32_t moverFlags) const;
+    // True when the segment touches no region listed by the world patches of its two ends.
+    bool IsSegmentOutsideRegions(const RV3Vector& from, const RV3Vector& to) const;
+    // Adds the region and every region reachable through edges whose line
+    // passes within the radius (given squared) of (x, z).
+    void CollectRegionsNear(float x, float z, float radiusSq, PathRegionSet& regions, KVPathRegion* region) const;
+    // The type holding the height samples of the world patch at that cell; null when none.
+    RV3EntityTerrainPatchType* GetPatchType(uint32_t column, uint32_t row) const;
+    // Interpolated terrain height (or the sample at the point's vertex when
+    // raw); 0 on a missing patch.
+    float GetTerrainHeight(float x, float z, bool raw) const;
+    // The raw sample height at the point's vertex; the caller's patch stays
+    // cached between calls and is looked up only when the point leaves it.
+    float GetSampleHeight(float x, float z, uint32_t& column, uint32_t& row, RV3EntityTerrainPatchType*& type) const;
+    // The height of the ground, meshes laid over the terrain included.
+    float GetGroundHeight(float x, float z) const;
+
     // Members that the session's other work reads and writes directly.
     std::string                          m_mapName;
     std::unique_ptr<RV3TerrainEngine>    m_terrain;
+    WorldPatchMap                        m_worldPatches;
     std::wstring                         m_scenarioName;
     std::wstring                         m_scenarioFile;
     uint32_t                             m_seasonPart = 0;
+    std::vector<std::unique_ptr<KVPathRegion>> m_pathRegions;  // map-file order
+    std::map<int32_t, KVPathRegion*>     m_pathRegionsById;
+    std::array<RegionTree, kRegionTreeCount> m_regionTrees{RegionTree(0.0f, 0.0f, 2000.0f, 2000.0f),
+                                                            RegionTree(0.0f, 0.0f, 2000.0f, 2000.0f),
+                                                            RegionTree(0.0f, 0.0f, 2000.0f, 2000.0f)};
+    std::vector<std::unique_ptr<KVMapRegion>> m_mapRegions;  // map-file order
     RV3VRect                             m_discoveredArea{5000.0f, 5000.0f, -5000.0f, -5000.0f};  // empty
     std::map<uint32_t, uint32_t>         m_cityMap;
     std::unique_ptr<RV3StaticPoly>       m_boundary;
@@ -428,6 +511,10 @@ private:
     std::unique_ptr<CameraLogic>       m_camera;
     std::map<uint32_t, uint32_t>               m_commandErrorTexts;  // code -> index in the game's string table
 };
+
+// The unit light direction for shading from the terrain's light vector: its
+// azimuth, and three times its elevation held between 35 and 85 degrees.
+void KVComputeLightDirection(gfx9::D3DXVECTOR3& out, const gfx9::D3DXVECTOR3& light);
 
 // "corvanelost" and "game" both read as the last phase; it is written as
 // "corvanelost".

@@ -1,0 +1,180 @@
+#pragma once
+// A spatial index of rectangles: each entry sinks to the deepest quadrant
+// that wholly contains it, and a node splits lazily, only when a second entry
+// arrives and the node is larger than the tree's minimum half-size. Only the
+// oldest entry moves down at a split, so a query may meet entries well above
+// the depth they would fit; it hands back every entry of each node it visits
+// without comparing the entry's own rectangle. The tree does not own its
+// elements.
+//
+// Children are numbered [0] x low, y low; [1] x high, y low; [2] x low,
+// y high; [3] x high, y high. Comparisons with the centre are strict, so an
+// entry touching a centre line stays in the parent.
+
+#include <array>
+#include <cstdint>
+#include <list>
+#include <memory>
+
+#include "rv3/core/RV3Base.h"
+#include "rv3/core/RV3Exception.h"
+#include "rv3/core/RV3Vector3D.h"
+
+// How a query with clipping planes asks whether an element lies wholly
+// outside them. World objects answer through their frustum test; element
+// kinds that name it otherwise specialise this.
+template <class T>
+struct RV3QuadTreeCulling {
+    static bool IsOutside(const T& element, const RV3Vector3D* planes, uint32_t count) {
+        return element.IsOutsideFrustum(planes, count);
+    }
+};
+
+// Bounds (x0, y0, x1, y1) of child i of a node split at its centre (cx, cy).
+inline std::array<float, 4> RV3QuadrantBounds(int i, float x0, float y0, float cx, float cy, float x1, float y1) {
+    const bool highX = i % 2 == 1, highY = i / 2 == 1;
+    return {highX ? cx : x0, highY ? cy : y0, highX ? x1 : cx, highY ? y1 : cy};
+}
+
+template <class T>
+class RV3QuadTree {
+public:
+    struct Entry {
+        float x0, y0, x1, y1;
+        T*    element;  // not owned
+    };
+
+    // A root over (-1000, -1000)-(1000, 1000); nodes no larger than
+    // minHalfSize across (on either axis) never split.
+    explicit RV3QuadTree(float minHalfSize = 1.0f) : RV3QuadTree(-1000.0f, -1000.0f, 1000.0f, 1000.0f, minHalfSize) {}
+    RV3QuadTree(const RV3QuadTree&) = delete;
+    RV3QuadTree& operator=(const RV3QuadTree&) = delete;
+
+    // Empties the tree, then takes the new bounds.
+    void Reset(float x0, float y0, float x1, float y1) {
+        Clear();
+        SetBounds(x0, y0, x1, y1);
+    }
+
+    // Never fails: an entry outside the bounds goes down on its side of the centre.
+    void Insert(float x0, float y0, float x1, float y1, T* element) { Insert(Entry{x0, y0, x1, y1, element}); }
+
+    // Writes the elements of every node the rectangle reaches to out,
+    // advancing it and lowering capacity; with count planes (0: none) an
+    // element wholly outside them is left out. A full array raises, keeping
+    // what was written. Answers the number written.
+    uint32_t Query(float qx0, float qy0, float qx1, float qy1, const RV3Vector3D* planes, uint32_t count, T**& out,
+                   uint32_t& capacity) const {
+        uint32_t found = 0;
+        for (const Entry& entry : m_entries) {
+            if (count != 0 && RV3QuadTreeCulling<T>::IsOutside(*entry.element, planes, count)) continue;
+            if (capacity == 0)
+                RV3_THROW(RV3Exception, "Number of objects found in quad tree exceeds maximum array size.",
+                          "rv3quadtree");
+            *out++ = entry.element;
+            --capacity;
+            ++found;
+        }
+        const bool rowReached[2]    = {qy0 < m_cy, qy1 > m_cy};
+        const bool columnReached[2] = {qx0 < m_cx, qx1 > m_cx};
+        for (int i = 0; i < 4; ++i)
+            if (m_children[i] && rowReached[i / 2] && columnReached[i % 2])
+                found += m_children[i]->Query(qx0, qy0, qx1, qy1, planes, count, out, capacity);
+        return found;
+    }
+
+    // Erases the first entry of that element, searching this node, then the
+    // children depth first; false when none holds it. Nodes never merge.
+    bool Remove(const T* element) {
+        return Remove(element, [](const T* wanted, const T* held) { return wanted == held; });
+    }
+    // As above, erasing the first entry for which match(key, element) holds.
+    template <class Key, class Match>
+    bool Remove(const Key& key, Match match) {
+        for (auto it = m_entries.begin(); it != m_entries.end(); ++it)
+            if (match(key, it->element)) {
+                m_entries.erase(it);
+                return true;
+            }
+        for (auto& child : m_children)
+            if (child && child->Remove(key, match)) return true;
+        return false;
+    }
+
+    // Deletes every entry and every child; the bounds stay.
+    void Clear() {
+        for (auto& child : m_children) child.reset();
+        m_entries.clear();
+    }
+
+    const std::list<Entry>& GetEntries() const { return m_entries; }
+    // Child i (0-3), or null before the node splits.
+    const RV3QuadTree* GetChild(int i) const { return m_children[i].get(); }
+    float GetX0() const { return m_x0; }
+    float GetY0() const { return m_y0; }
+    float GetX1() const { return m_x1; }
+    float GetY1() const { return m_y1; }
+
+private:
+    RV3QuadTree(float x0, float y0, float x1, float y1, float minHalfSize) : m_minHalfSize(minHalfSize) {
+        SetBounds(x0, y0, x1, y1);
+    }
+
+    void SetBounds(float x0, float y0, float x1, float y1) {
+        m_x0 = x0;
+        m_y0 = y0;
+        m_x1 = x1;
+        m_y1 = y1;
+        m_cx = (x0 + x1) * 0.5f;
+        m_cy = (y0 + y1) * 0.5f;
+    }
+
+    bool HasChildren() const { return m_children[0] != nullptr; }
+
+    void Insert(const Entry& entry) {
+        if (!HasChildren() && m_entries.empty()) {
+            m_entries.push_back(entry);
+            return;
+        }
+        if ((m_x1 - m_x0) * 0.5f <= m_minHalfSize || (m_y1 - m_y0) * 0.5f <= m_minHalfSize) {
+            m_entries.push_back(entry);
+            return;
+        }
+        if (!HasChildren()) {
+            Split();
+            if (RV3QuadTree* child = ChildFor(m_entries.front())) {
+                child->Insert(m_entries.front());
+                m_entries.pop_front();
+            }
+        }
+        if (RV3QuadTree* child = ChildFor(entry))
+            child->Insert(entry);
+        else
+            m_entries.push_back(entry);
+    }
+
+    void Split() {
+        for (int i = 0; i < 4; ++i) {
+            const auto b = RV3QuadrantBounds(i, m_x0, m_y0, m_cx, m_cy, m_x1, m_y1);
+            m_children[i].reset(new RV3QuadTree(b[0], b[1], b[2], b[3], m_minHalfSize));
+        }
+    }
+
+    // The quadrant that wholly contains the entry, or null when it touches or straddles a centre line.
+    RV3QuadTree* ChildFor(const Entry& entry) const {
+        int row = -1, col = -1;
+        if (entry.y1 < m_cy) row = 0;
+        else if (entry.y0 > m_cy) row = 1;
+        if (entry.x1 < m_cx) col = 0;
+        else if (entry.x0 > m_cx) col = 1;
+        if (row < 0 || col < 0) return nullptr;
+        return m_children[row * 2 + col].get();
+    }
+
+    float m_cx = 0.0f, m_cy = 0.0f;
+    float m_x0 = 0.0f, m_y0 = 0.0f, m_x1 = 0.0f, m_y1 = 0.0f;
+    float m_minHalfSize;
+    // Entries before children: the children are destroyed first.
+    std::list<Entry>                            m_entries;
+    std::array<std::unique_ptr<RV3QuadTree>, 4> m_children;
+};
