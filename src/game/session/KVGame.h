@@ -281,6 +281,11 @@ public:
     // default view. An unknown object changes nothing.
     void FocusCameraOnId(uint32_t id);
     void FocusCameraOnName(const std::string& tag);
+    // Jumps the camera to the point: from the default view when asked or
+    // when the point's fog cell is unexplored, else from the current one.
+    // Raises "Error trying to move camera to pos (x, y). Patch not found at
+    // that location" when no world patch lies under it.
+    void FocusCameraOnPosition(const RV3Vector& point, bool defaultView);
 
     // The object lists and indexes; the game owns what they hold.
     RV3PtrList<KVBrigade>&                   GetBrigades() { return m_brigades; }

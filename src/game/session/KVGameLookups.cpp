@@ -2,6 +2,10 @@
 
 #include "game/camera/CameraLogic.h"
 #include "game/session/KVGame.h"
+#include "game/world/KVWorldPatch.h"
+#include "rv3/core/RV3Base.h"
+#include "rv3/core/RV3Exception.h"
+#include "rv3/core/RV3StringUtils.h"
 #include "rv3/entities/RV3EntityManager.h"
 
 namespace {
@@ -138,6 +142,26 @@ void KVGame::FocusCameraOn(const CmdObjectRef& found) {
     }
     if (m_camera)
         m_camera->MoveTo(GetGameScene(), object->GetPosition(), true, kDefaultViewDistance, kDefaultViewHeading, 1.0f);
+}
+
+void KVGame::FocusCameraOnPosition(const RV3Vector& point, bool defaultView) {
+    uint32_t column = 0, row = 0;
+    int32_t cell = 0;
+    GetPatchCell(point.x, point.y, column, row, cell, KVWorldPatch::kFogCellsPerSide);
+    const KVWorldPatch* patch = GetWorldPatch(column, row);
+    if (!patch)
+        RV3_THROW(RV3Exception,
+                  FormatString("Error trying to move camera to pos (%.2f, %.2f). Patch not found at that location",
+                               static_cast<double>(point.x), static_cast<double>(point.y)),
+                  "KVGame");
+    if (!m_camera) return;
+    // A point on the patch's far edges falls outside its cells: nothing unexplored there.
+    const bool inCells = cell >= 0 && static_cast<size_t>(cell) < patch->fogCells.size();
+    const bool unexplored = inCells && (patch->fogCells[static_cast<size_t>(cell)] & KVWorldPatch::kFogUnexplored);
+    if (!defaultView && !unexplored)
+        m_camera->MoveTo(GetGameScene(), point, true, m_camera->GetDistance(), m_camera->GetHeading(), 1.0f);
+    else
+        m_camera->MoveTo(GetGameScene(), point, true, kDefaultViewDistance, kDefaultViewHeading, 1.0f);
 }
 
 void KVGame::SetCameraLogic(std::unique_ptr<CameraLogic> camera) { m_camera = std::move(camera); }

@@ -3,13 +3,16 @@
 // buildings, cargo piles): an owning list of tracked links, four state
 // arrays that the objects and the game scene's per-frame pass fill, and the
 // round-robin cursor of that pass, which visits a budget of elements per
-// frame. Lookups walk the list from the front.
+// frame, and a quadtree of the elements' ground rectangles. Lookups walk the
+// list from the front.
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
 #include "rv3/core/RV3PtrList.h"
+#include "rv3/core/RV3QuadTree.h"
+#include "rv3/core/RV3VRect.h"
 
 template <class T>
 class KVObjectIndex {
@@ -34,12 +37,18 @@ public:
     // Frees the arrays and deletes every element, front to back.
     ~KVObjectIndex() {
         FreeStateArrays();
+        m_tree.Clear();
         m_cursor = m_list.End();
         m_list.Clear();
     }
 
-    // Appends the element, which the index owns from now on; a reference to it.
-    Ref Insert(T* element) { return Ref(m_list.PushBack(element)); }
+    // Appends the element, which the index owns from now on, entering it in
+    // the quadtree with its bounds when asked; a reference to it.
+    Ref Insert(T* element, bool withBounds = false) {
+        Ref added(m_list.PushBack(element));
+        if (withBounds) EnterInTree(*element);
+        return added;
+    }
     // The element with that object ID; empty when none.
     Ref FindById(uint32_t id) {
         for (Ref it = m_list.Begin(); it.IsValid(); ++it)
@@ -60,6 +69,7 @@ public:
         const uint32_t id = position->GetID();
         for (StateArrayId which : {kStateB, kStateA, kStateD, kStateC}) RemoveFromState(m_states[which], id);
         if (m_cursor == position) ++m_cursor;
+        m_tree.Remove(position.Get());
         return m_list.Erase(position);
     }
     // Allocates the state arrays afresh, empty, and clears every element's
@@ -70,14 +80,24 @@ public:
             for (StateArray& state : m_states) state.items = std::make_unique<T*[]>(m_capacity);
         for (Ref it = m_list.Begin(); it.IsValid(); ++it) it->ClearDrawState();
     }
-    // Frees the arrays and deletes every element; the index can be filled again.
+    // Resets the index and builds its quadtree anew over (0, 0)-(2000, 2000)
+    // with every element's bounds.
+    void Rebuild() {
+        Reset();
+        m_tree.Reset(0.0f, 0.0f, 2000.0f, 2000.0f);
+        for (Ref it = m_list.Begin(); it.IsValid(); ++it) EnterInTree(*it);
+    }
+    // Frees the arrays, empties the quadtree and deletes every element; the
+    // index can be filled again.
     void Clear() {
         FreeStateArrays();
+        m_tree.Clear();
         m_cursor = m_list.End();
         m_list.Clear();
     }
 
     RV3PtrList<T>& GetList() { return m_list; }
+    const RV3QuadTree<T>& GetTree() const { return m_tree; }
     StateArray& GetStateArray(StateArrayId which) { return m_states[which]; }
     // Where the next per-frame pass starts; the end position: at the front.
     Ref& GetUpdateCursor() { return m_cursor; }
@@ -85,6 +105,10 @@ public:
     uint32_t GetBudget() const { return m_budget; }
 
 private:
+    void EnterInTree(T& element) {
+        const RV3VRect bounds = element.GetBounds();
+        m_tree.Insert(bounds.left, bounds.top, bounds.right, bounds.bottom, &element);
+    }
     void FreeStateArrays() {
         for (StateArray& state : m_states) {
             state.items.reset();
@@ -101,9 +125,10 @@ private:
         }
     }
 
-    uint32_t      m_capacity;
-    uint32_t      m_budget;
-    StateArray    m_states[kStateArrayCount];
-    RV3PtrList<T> m_list;
-    Ref           m_cursor;
+    uint32_t       m_capacity;
+    uint32_t       m_budget;
+    StateArray     m_states[kStateArrayCount];
+    RV3PtrList<T>  m_list;
+    RV3QuadTree<T> m_tree;
+    Ref            m_cursor;
 };

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "../../rv3/types/SznTestSupport.h"
+#include "NavigationFixture.h"
 #include "SessionTestKinds.h"
 #include "game/session/KVGame.h"
 #include "game/session/KVObjectIndex.h"
@@ -220,6 +221,72 @@ TEST_F(sessionLookupsTest, ClearingAnIndexDeletesItsElementsAndLeavesItUsable) {
     sized.Reset();
     EXPECT_FALSE(city->IsDrawn(KVWorldObject::kAnyDetail)) << "a reset clears the draw words";
     EXPECT_NE(nullptr, sized.GetStateArray(KVObjectIndex<TestCity>::kStateC).items);
+}
+
+// A city whose ground rectangle a test gives.
+struct BoundedCity : TestCity {
+    BoundedCity(uint32_t id, RV3VRect bounds) : TestCity(nullptr), bounds(bounds) { SetID(id); }
+    RV3VRect GetBounds() const override { return bounds; }
+    RV3VRect bounds;
+};
+
+TEST_F(sessionLookupsTest, TheIndexQuadtreeTakesElementsWhenAskedOrRebuiltAndLosesThemOnErasure) {
+    KVObjectIndex<TestCity> index(4, 1);
+    auto near = index.Insert(new BoundedCity(1, {10.0f, 10.0f, 20.0f, 20.0f}), true);
+    auto far = index.Insert(new BoundedCity(2, {1500.0f, 1500.0f, 1510.0f, 1510.0f}));
+    auto all = [&] {
+        TestCity* found[8];
+        TestCity** out = found;
+        uint32_t capacity = 8;
+        return index.GetTree().Query(-5000.0f, -5000.0f, 5000.0f, 5000.0f, nullptr, 0, out, capacity);
+    };
+    EXPECT_EQ(1u, all()) << "only the element entered with its bounds";
+    index.Rebuild();
+    EXPECT_EQ(2u, all());
+    EXPECT_EQ(2000.0f, index.GetTree().GetX1()) << "rebuilt over (0, 0)-(2000, 2000)";
+    index.Erase(far);
+    EXPECT_EQ(1u, all());
+    index.Clear();
+    EXPECT_EQ(0u, all());
+    EXPECT_FALSE(near.IsValid());
+}
+
+TEST(sessionFocusPositionTest, APointIsShownFromTheDefaultViewWhereUnexploredAndOffTheMapRaises) {
+    kvtest::NavigationWorld world;
+    KVGame& game = world.game;
+    auto owned = std::make_unique<sessiontest::RecordingCamera>(300.0f, 1.0f);
+    sessiontest::RecordingCamera& camera = *owned;
+    game.SetCameraLogic(std::move(owned));
+    KVWorldPatch& patch = *game.GetWorldPatch(0, 0);
+    // (5, 5) lies in cell (3, 3) of the 1.44-wide cells of patch (0, 0).
+    const RV3Vector point(5.0f, 5.0f);
+    struct Case {
+        const char* name;
+        bool        unexplored, defaultView;
+        float       distance, heading;
+    };
+    const Case cases[] = {
+        {"explored cell", false, false, 300.0f, 1.0f},
+        {"unexplored cell", true, false, 125.0f, 4.712389f},
+        {"default view asked", false, true, 125.0f, 4.712389f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        patch.fogCells[27] = c.unexplored ? KVWorldPatch::kFogUnexplored : 0;
+        camera.moves.clear();
+        game.FocusCameraOnPosition(point, c.defaultView);
+        ASSERT_EQ(1u, camera.moves.size());
+        EXPECT_EQ(5.0f, camera.moves[0].point.x);
+        EXPECT_EQ(5.0f, camera.moves[0].point.y);
+        EXPECT_TRUE(camera.moves[0].jump);
+        EXPECT_FLOAT_EQ(c.distance, camera.moves[0].distance);
+        EXPECT_FLOAT_EQ(c.heading, camera.moves[0].heading);
+        EXPECT_EQ(1.0f, camera.moves[0].timeScale);
+    }
+    camera.moves.clear();
+    EXPECT_EQ("RV3Exception: Error trying to move camera to pos (100.50, 20.25). Patch not found at that location",
+              szntest::Raised([&] { game.FocusCameraOnPosition(RV3Vector(100.5f, 20.25f), false); }));
+    EXPECT_TRUE(camera.moves.empty()) << "nothing moved";
 }
 
 class sessionDummyBrigadeTest : public sessionLookupsTest {
