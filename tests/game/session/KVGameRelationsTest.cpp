@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -244,6 +245,7 @@ TEST_F(sessionRelationsTest, ARunningTruceOrAllianceIsRenewedOnlyWhenItsCostRose
         {"risen past 100", -26, false, 1000, 0},
         {"fixed", -1000, true, 1000, 7},
         {"risen, but unaffordable", -26, false, 100, 10},
+        {"a saved cost at the lowest value", INT32_MIN, false, 1000, 10},
     };
     AddFactions(3);
     for (const Case& c : cases) {
