@@ -8,6 +8,7 @@
 #include "game/session/KVGame.h"
 #include "game/world/KVWorldPatch.h"
 #include "game/world/KVWorldPatchType.h"
+#include "rv3/core/RV3Exception.h"
 
 namespace {
 
@@ -80,4 +81,19 @@ TEST(sessionMapRegionTest, MarkingAPatchQueuesItEachTimeAndWidensTheRedrawAreaBy
     game.MarkWorldPatchDirty(other);  // texels (20, -32)
     EXPECT_EQ(game.m_fogRedrawArea, (std::array<int32_t, 4>{2, -34, 29, 9}));
     EXPECT_EQ(game.m_fogRedrawQueue, (std::list<KVWorldPatch*>{&patch, &patch, &other}));
+}
+
+TEST(sessionMapRegionTest, ANewGameHoldsNoRegionsAndItsRegionTreesCoverTheMapSquare) {
+    KVGame game;
+    EXPECT_TRUE(game.m_mapRegions.empty());
+    EXPECT_TRUE(game.m_pathRegions.empty());
+    EXPECT_TRUE(game.m_worldPatches.empty());
+    EXPECT_EQ(game.FindPathRegionAt(RV3Vector(1, 1)), nullptr);  // no terrain yet
+    EXPECT_EQ(game.GetTerrainHeight(1, 1, false), 0.0f);
+    KVPathRegion region(nullptr, 1);
+    for (KVGame::RegionTree& tree : game.m_regionTrees) {
+        EXPECT_EQ(tree.GetHalfSize(), 1000.0f);
+        tree.Insert(1999.0f, 1.0f, 1.0f, &region);
+        EXPECT_THROW(tree.Insert(2000.0f, 1.0f, 1.0f, &region), RV3Exception);
+    }
 }
