@@ -94,7 +94,7 @@ void KVGame::SetPaused(bool paused) {
     icon->SetDisabled(true);
 }
 
-KVWorldObject& KVGame::FindWorldObject(uint32_t id) const {
+KVWorldObject& KVGame::GetObjectById(uint32_t id) const {
     const auto found = m_objectIds.find(id);
     if (found == m_objectIds.end()) RV3_THROW(RV3Exception, "Could not find object!", "KVGame");
     return *found->second;

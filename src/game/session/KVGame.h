@@ -172,7 +172,7 @@ public:
     ObjectIdMap& GetObjectIds() { return m_objectIds; }
     IdSpaceCursors& GetIdSpaceCursors() { return m_idSpaceCursors; }
     // The world object registered under the ID; raises "Could not find object!".
-    KVWorldObject& FindWorldObject(uint32_t id) const;
+    KVWorldObject& GetObjectById(uint32_t id) const;
 
     // Index of the player's faction in the faction list.
     int32_t GetPlayerFactionIndex() const { return m_playerFaction; }
