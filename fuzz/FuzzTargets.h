@@ -44,8 +44,8 @@ int FuzzImageFile(const uint8_t* data, std::size_t size);
 int FuzzAVITexture(const uint8_t* data, std::size_t size);
 // An Ogg Theora file played by the video texture, past its end.
 int FuzzTheoraTexture(const uint8_t* data, std::size_t size);
-// The terrain of a binary map file, read into a terrain engine.
-int FuzzTerrainMap(const uint8_t* data, std::size_t size);
+// A binary map file read whole, written out and read back.
+int FuzzMapReader(const uint8_t* data, std::size_t size);
 // A saved game's header and its thumbnail.
 int FuzzSavedGameHeader(const uint8_t* data, std::size_t size);
 // Path data built into a chain and into a polygon.

@@ -56,11 +56,24 @@ seed theora_texture "$made/headers.ogv"
 seed avi_texture "$made/clip24.avi"
 seed avi_texture "$made/clip32.avi"
 
-# Terrain maps: the smallest grids, 8- and 16-bit samples.
+# Maps: the smallest grids, 8- and 16-bit samples, and the small described map.
 "$tools/mkmap" --patches 1x1 --samples 3 --bits 8 --out "$made/one.map"
 "$tools/mkmap" --patches 2x1 --samples 5 --bits 16 --spacing 12 --out "$made/two.map"
-seed terrain_map "$made/one.map"
-seed terrain_map "$made/two.map"
+cat > "$made/regions.xml" <<'MAP'
+<map>
+  <terrain samples="3" bits="8" spacing="1" heightscale="1" columns="0-1" rows="0"/>
+  <pathregion id="1" flags="5" centre="1 1" radius="1.5" points="0 0 2 0 2 2 0 2"/>
+  <pathregion id="2" flags="2" centre="3 1" radius="1.5" points="2 0 4 0 4 2 2 2" water="000102030405060708090a0b0c0d0e0f"/>
+  <link a="1" b="2" edge="1"/>
+  <link a="2" b="1" edge="7"/>
+  <mapregion id="3" name="all" title="t" text="x" points="0 0 4 0 4 2 0 2"><fog row="0" first="0" last="15"/></mapregion>
+  <base object="9"><of id="8" value="1.5"/></base>
+</map>
+MAP
+"$tools/mkmap" --from "$made/regions.xml" --out "$made/regions.map"
+seed map_reader "$made/one.map"
+seed map_reader "$made/two.map"
+seed map_reader "$made/regions.map"
 
 # Saved-game headers: without a thumbnail, and with a small PNG and a body.
 "$tools/rv3-savehdr" write "$made/plain.sav" --save Plain --thumb none > /dev/null

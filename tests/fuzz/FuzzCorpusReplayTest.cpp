@@ -36,7 +36,6 @@ const Target kTargets[] = {
     {"image_file", FuzzImageFile},
     {"avi_texture", FuzzAVITexture},
     {"theora_texture", FuzzTheoraTexture},
-    {"terrain_map", FuzzTerrainMap},
     {"savegame_header", FuzzSavedGameHeader},
     {"path_data", FuzzPathData},
     {"string_table", FuzzStringTable},
@@ -53,6 +52,7 @@ const Target kTargets[] = {
     {"cursor_registry", FuzzCursorRegistry},
     {"crash_report", FuzzCrashReport},
     {"cmd_object_records", FuzzCmdObjectRecords},
+    {"map_reader", FuzzMapReader},
 };
 
 std::vector<std::filesystem::path> CorpusFiles(const char* target) {

@@ -7,12 +7,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <vector>
 
 #include "DdsFileWriter.h"
 #include "Offscreen.h"
-#include "TerrainMapFile.h"
+#include "game/map/KVMapFile.h"
 #include "platform/gfx9/Gfx9.h"
 #include "platform/gfx9/Gfx9Ref.h"
 #include "platform/gfx9/ImagePixels.h"
@@ -111,10 +112,11 @@ struct Scene {
     RV3Display                      display;
     RV3ShaderManager                shaders;
     RV3App                          app;
-    terrainmap::PatchTypeList       types;
+    std::unique_ptr<KVMapFile::TerrainPatchFactory> patches;  // clears the engine's patches when it goes
     std::unique_ptr<RV3TerrainEngine> engine;
 
     ~Scene() {
+        patches.reset();
         engine.reset();
         shaders.Shutdown();
         app.AdoptResourceManager(nullptr);
@@ -190,9 +192,13 @@ int RenderTerrain(const TerrainOptions& options) {
         file.Seek(0, 0);
         scene.engine = std::make_unique<RV3TerrainEngine>();
         RV3TerrainEngine& engine = *scene.engine;
-        std::string why;
-        if (!terrainmap::LoadTerrainMap(file, engine, &scene.app, scene.types, why)) {
-            std::fprintf(stderr, "gfxdemo: %s: %s\n", options.map.c_str(), why.c_str());
+        scene.patches = std::make_unique<KVMapFile::TerrainPatchFactory>(engine, &scene.app);
+        try {
+            KVMapFile map(file, options.map);
+            // The demo draws terrain only: ground-cover indices are not looked at.
+            map.ReadAll(engine, *scene.patches, &scene.app, std::numeric_limits<uint32_t>::max());
+        } catch (const RV3Exception& e) {
+            std::fprintf(stderr, "gfxdemo: %s: %s\n", options.map.c_str(), e.what());
             return 1;
         }
         engine.Init(&scene.app);

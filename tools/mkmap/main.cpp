@@ -1,7 +1,11 @@
-// mkmap: writes a synthetic map file (terrain only) for tests, the demo and
-// as a start for the project's own maps.
+// mkmap: writes a map file: a synthetic terrain, and with --from the path
+// regions, links, named map regions and bases of a map description (see
+// tools/mapdesc/MapDescription.h), whose terrain options replace the
+// command line's. Each patch lists the path regions over it and the named
+// map region holding its centre.
 //
-//   mkmap [--strings FOLDER] [--patches CxR] [--samples N] [--bits 8|16] [--spacing S] --out FILE
+//   mkmap [--strings FOLDER] [--patches CxR] [--samples N] [--bits 8|16] [--spacing S]
+//         [--from DESC.xml] --out FILE
 //
 // Error texts come from the string tables the build makes, or from FOLDER.
 
@@ -9,11 +13,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "MapDescription.h"
 #include "SyntheticMap.h"
 #include "ToolStrings.h"
+#include "game/map/KVMapFile.h"
+#include "platform/fs/FileSystem.h"
 #include "rv3/3d/terrain/RV3TerrainEngine.h"
 #include "rv3/files/RV3Buffer.h"
 
@@ -22,14 +30,23 @@ namespace {
 int Usage() {
     std::fprintf(stderr,
                  "usage: mkmap [--strings FOLDER] [--patches CxR] [--samples N] [--bits 8|16] [--spacing S] "
-                 "--out FILE\n");
+                 "[--from DESC.xml] --out FILE\n");
     return 2;
 }
 
+// The engine's patches go before the types they were made from.
+struct BuiltMap {
+    ~BuiltMap() { engine.ClearPatches(); }
+
+    terrainmap::PatchTypeList types;
+    RV3TerrainEngine          engine;
+};
+
 int Run(std::vector<std::string> args) {
     toolsupport::LoadStringTables(args);
-    terrainmap::SyntheticMapOptions options;
-    std::string out;
+    mapdesc::MapDescription description;
+    terrainmap::SyntheticMapOptions& options = description.terrain;
+    std::string out, from;
     for (std::size_t k = 0; k < args.size(); ++k) {
         const std::string& arg = args[k];
         if (k + 1 >= args.size()) return Usage();
@@ -52,6 +69,8 @@ int Run(std::vector<std::string> args) {
         } else if (arg == "--spacing") {
             options.spacing = std::strtof(value, nullptr);
             if (!(options.spacing > 0)) return Usage();
+        } else if (arg == "--from") {
+            from = value;
         } else if (arg == "--out") {
             out = value;
         } else {
@@ -60,21 +79,35 @@ int Run(std::vector<std::string> args) {
     }
     if (out.empty()) return Usage();
 
-    terrainmap::PatchTypeList types;
-    RV3TerrainEngine engine;
-    terrainmap::BuildSyntheticTerrain(options, engine, types);
-    RV3Buffer buffer;
-    if (!terrainmap::WriteTerrainMap(buffer, engine)) {
-        std::fprintf(stderr, "mkmap: the terrain could not be written\n");
+    if (!from.empty()) {
+        std::ifstream in(from, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::string error;
+        if (!in.good() && text.empty()) error = "cannot read the description";
+        if (error.empty()) mapdesc::ParseMapDescription(text, description, error);
+        if (!error.empty()) {
+            std::fprintf(stderr, "mkmap: %s: %s\n", from.c_str(), error.c_str());
+            return 1;
+        }
+    }
+
+    BuiltMap map;
+    terrainmap::BuildSyntheticTerrain(options, map.engine, map.types);
+    std::string error;
+    if (!mapdesc::AddPatchRecords(description.contents, map.engine, error)) {
+        std::fprintf(stderr, "mkmap: %s\n", error.c_str());
         return 1;
     }
-    std::ofstream file(out, std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(buffer.GetBuffer()), buffer.GetSize());
-    if (!file.flush()) {
+    RV3Buffer buffer;
+    if (!KVMapFile::Write(buffer, description.contents, map.engine)) {
+        std::fprintf(stderr, "mkmap: the map could not be written\n");
+        return 1;
+    }
+    const std::string bytes(reinterpret_cast<const char*>(buffer.GetBuffer()), static_cast<std::size_t>(buffer.GetSize()));
+    if (!plat::fs::WriteFileReplacing(plat::fs::Current(), out, bytes)) {
         std::fprintf(stderr, "mkmap: cannot write %s\n", out.c_str());
         return 1;
     }
-    engine.ClearPatches();  // before the types go
     return 0;
 }
 

@@ -91,11 +91,11 @@ void BuildSyntheticTerrain(const SyntheticMapOptions& options, RV3TerrainEngine&
     const uint32_t w = options.samples, h = options.samples, bytes = options.bits / 8;
     const uint32_t span = options.samples - 1;
     std::vector<RV3EntityTerrainPatch*> made;
-    for (uint32_t row = 0; row < options.rows; ++row)
-        for (uint32_t column = 0; column < options.columns; ++column) {
+    for (uint32_t row = options.firstRow; row < options.firstRow + options.rows; ++row)
+        for (uint32_t column = options.firstColumn; column < options.firstColumn + options.columns; ++column) {
             auto type = std::make_unique<RV3EntityTerrainPatchType>(nullptr, nullptr);
             type->engine = &engine;
-            type->id = row * options.columns + column + 1;
+            type->id = (row - options.firstRow) * options.columns + (column - options.firstColumn) + 1;
             type->samples = std::make_unique<uint8_t[]>(w * h * bytes);
             type->splat = std::make_unique<uint8_t[]>(w * h + 1);
             std::memset(type->splat.get(), 0, w * h + 1);

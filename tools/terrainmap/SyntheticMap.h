@@ -5,14 +5,23 @@
 // follows from the options, so two runs give the same bytes.
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
-#include "TerrainMapFile.h"
+#include "rv3/3d/terrain/RV3EntityTerrainPatchType.h"
+
+class RV3TerrainEngine;
 
 namespace terrainmap {
+
+// The patch types a built terrain made; they must outlive the engine's patches.
+using PatchTypeList = std::vector<std::unique_ptr<RV3EntityTerrainPatchType>>;
 
 struct SyntheticMapOptions {
     uint32_t columns = 3;
     uint32_t rows = 3;
+    uint32_t firstColumn = 0;  // grid place of the first patch
+    uint32_t firstRow = 0;
     uint32_t samples = 33;  // per patch side
     uint32_t bits = 16;     // 8 or 16
     float    spacing = 30.0f;

@@ -19,6 +19,7 @@
 
 #include "game/brigades/KVBrigade.h"
 #include "game/dialogs/KVTipManager.h"
+#include "game/map/KVGroundCover.h"
 #include "game/map/KVMapRegion.h"
 #include "game/map/KVPathRegion.h"
 #include "game/map/KVPressurePlateManager.h"
@@ -185,6 +186,18 @@ public:
     KVSoundDesigner* GetSoundDesigner() const { return m_soundDesigner; }
     void SetSoundDesigner(KVSoundDesigner* designer) { m_soundDesigner = designer; }
 
+    // Reads the tuning table "resources\data\globals.xnt" into the game and
+    // the session's process-wide values (KVSessionConstants.h): 1 when read;
+    // 0, with a console line, when the file is missing or its root is not
+    // "globals", leaving every value as it was. Errors in its content raise.
+    int LoadGlobals();
+    // Replaces the ground-cover types with those of
+    // "resources\data\groundcover.xnt", in file order; a missing or
+    // unparsable file leaves none.
+    void LoadGroundCover();
+    // The ground-cover types; the map file names them by index.
+    const std::vector<std::unique_ptr<KVGroundCover>>& GetGroundCoverTypes() const { return m_groundCoverTypes; }
+
     // Makes a command object known to the game's lookups.
     void RegisterCmdObject(const CmdObjectRef& object);
     // The live command object with that ID; an empty reference when none.
@@ -298,6 +311,8 @@ public:
     std::array<AIDifficulty, 3>          m_aiDifficulty{};
     std::array<float, 3>                 m_recruitmentLevels{0.0275f, 0.0275f, 0.0275f};
     std::array<KVBrigadeType*, 2>        m_dummyBrigadeTypes{};  // land, water; not owned
+    EntityName                           m_cityMiniature;
+    EntityName                           m_walledCityMiniature;
     EntityName                           m_miniatureBase;
     std::unique_ptr<RV3EntityBase>       m_miniatureBaseEntity;
     std::array<EntityName, kResourceChipCount> m_resourceChips;
@@ -326,6 +341,7 @@ private:
     std::vector<KVEntityFaction*> m_factions;
     std::list<CmdObjectRef>       m_previewList;
     std::array<float, kGlobalConstantCount> m_globalConstants{};
+    std::vector<std::unique_ptr<KVGroundCover>> m_groundCoverTypes;
     KVSettings*                   m_settings      = nullptr;  // not owned
     KVAlertManager*               m_alertManager  = nullptr;  // not owned
     KVSoundDesigner*              m_soundDesigner = nullptr;  // not owned

@@ -1,12 +1,19 @@
 #pragma once
-// Process-wide values of the session set once at program start, before any
-// data file is read. Some are defaults of keys of the globals tuning table,
-// which may replace them later; the rest never change while the program runs.
+// Process-wide values of the session, shared by every game object: those set
+// once at program start, before any data file is read, and the tuning values
+// the globals table ("resources\data\globals.xnt") and the ground-cover
+// table replace whenever they are read. A value whose key the table lacks
+// keeps what it held.
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <vector>
 
 #include "rv3/xml/RV3Color.h"
+
+class KVBrigadeType;
+class RV3EntityBaseType;
 
 namespace KVSession {
 
@@ -19,6 +26,8 @@ extern float g_msecInDay;
 // so truce countdowns and the diplomacy window keep this figure.
 extern const float g_secondsPerGameDay;
 
+// Days in a game year ("daysinyear").
+extern float g_daysInYear;
 // Days of the year ("plantingdate", "milkripedate", "harvestdate").
 extern float g_plantingDate;
 extern float g_milkRipeDate;
@@ -40,6 +49,16 @@ enum InterfaceColour : size_t {
 };
 // Transparent black until the globals table sets them.
 extern std::array<RV3Color, kInterfaceColourCount> g_interfaceColours;
+
+// Experience needed for each level ("xplevel"), strictly increasing.
+extern std::vector<float> g_xpLevels;
+
+// Skill cost rows ("skillcost"), four costs each; the skill indices brigades use.
+enum Skill : size_t { kSkillInitiative, kSkillLogistics, kSkillHeroics, kSkillEngineering, kSkillCount };
+extern std::array<std::array<int32_t, 4>, kSkillCount> g_skillCosts;
+
+// Index of the ground-cover type named "cropsdense"; -1 until one is read.
+extern int32_t g_denseCropsIndex;
 
 // The special brigade kinds a city creates by index, and the caravans of trade routes.
 enum SpecialBrigade : size_t {
@@ -65,5 +84,29 @@ inline constexpr std::array<EntityTypeName, kSpecialBrigadeCount> kSpecialBrigad
     {"seacaravanbrigade", "brigade"},
     {"migrantbrigade", "brigade"},
 }};
+
+// Particle systems the game makes by kind (class id 'PSYS').
+enum ParticleKind : size_t {
+    kParticlesBlood,
+    kParticlesBrigadeDust,
+    kParticlesIdleWaves,
+    kParticlesShipMovementWaves,
+    kParticlesMovementWaves,
+    kParticlesSplashes,
+    kParticleKindCount
+};
+
+inline constexpr std::array<EntityTypeName, kParticleKindCount> kParticleTypes = {{
+    {"bloodparticles", "bloodparticles"},
+    {"brigadedustparticles", "dustparticles"},
+    {"idlewaveparticles", "waveparticles"},
+    {"shipmovementwaveparticles", "waveparticles"},
+    {"movementwaveparticles", "waveparticles"},
+    {"splashparticles", "splashparticles"},
+}};
+
+// The types above as the globals load found them; null when absent. Not owned.
+extern std::array<KVBrigadeType*, kSpecialBrigadeCount> g_specialBrigadeTypes;
+extern std::array<RV3EntityBaseType*, kParticleKindCount> g_particleTypes;
 
 }  // namespace KVSession

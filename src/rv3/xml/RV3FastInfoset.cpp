@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <string_view>
 #include <type_traits>
 
@@ -114,41 +115,83 @@ std::unique_ptr<RV3XMLDataAny> DecodeBooleans(std::string_view octets) {
     return list;
 }
 
+constexpr uint64_t kUTF8HighBits = 0x8080808080808080ull;
+
+uint64_t UTF8Word(const uint8_t* at) {
+    uint64_t word;
+    std::memcpy(&word, at, sizeof word);
+    return word;
+}
+
+// The octets that are no continuation octet (10xxxxxx): the characters of a
+// well-formed text, and at least as many as a malformed one makes before it
+// is refused.
+std::size_t CountUTF8Characters(const uint8_t* in, std::size_t n) {
+    std::size_t continuations = 0;
+    std::size_t i             = 0;
+    for (; i + 8 <= n; i += 8) {
+        const uint64_t word = UTF8Word(in + i);
+        // word << 1 brings each octet's bit 6 to its bit 7; the product adds
+        // the octets' marks into the top octet.
+        const uint64_t marks = word & ~(word << 1) & kUTF8HighBits;
+        continuations += static_cast<std::size_t>(((marks >> 7) * 0x0101010101010101ull) >> 56);
+    }
+    for (; i < n; ++i) continuations += (in[i] & 0xC0) == 0x80;
+    return n - continuations;
+}
+
 // Decodes UTF-8 as the engine's conversion does (characters of one to three
 // octets, without checks for overlong forms or encoded surrogates) into
 // wide, sized to fit; false, with wide holding part of the text, at anything
 // that conversion refuses.
 bool DecodeUTF8(std::string_view octets, RV3XMLText& wide) {
-    const auto*       in  = reinterpret_cast<const uint8_t*>(octets.data());
-    const std::size_t n   = octets.size();
-    wide.resize(n);
-    wchar_t*    out = wide.data();
-    std::size_t i   = 0;
-    // ASCII, nearly every value, sixteen octets at a time (a loop the
-    // compiler vectorises), then one character at a time.
-    for (; i + 16 <= n; i += 16) {
-        unsigned high = 0;
-        for (std::size_t k = 0; k < 16; ++k) high |= in[i + k];
-        if (high >= 0x80) break;
-        for (std::size_t k = 0; k < 16; ++k) out[k] = in[i + k];
-        out += 16;
-    }
-    while (i < n) {
-        const uint32_t b0 = in[i];
-        if (b0 < 0x80) {
-            *out++ = static_cast<wchar_t>(b0);
-            ++i;
+    const auto*       in = reinterpret_cast<const uint8_t*>(octets.data());
+    const std::size_t n  = octets.size();
+    // Sized for its octets instead, a Greek or CJK text took two or three
+    // times its room, and a paragraph that fits the node pool went to the
+    // heap.
+    wide.resize(CountUTF8Characters(in, n));
+    wchar_t*             out = wide.data();
+    const uint8_t*       q   = in;
+    const uint8_t* const end = in + n;
+    while (q != end) {
+        // Runs of ASCII, nearly every value, eight octets at a time, taken up
+        // again after each longer character: the high bits of a word mark
+        // the octets of longer characters. Eight characters are written only
+        // when the eight octets are eight characters, so none lands past the
+        // counted room.
+        while (end - q >= 8) {
+            const uint64_t high = UTF8Word(q) & kUTF8HighBits;
+            if (high != 0) {
+                const unsigned plain = static_cast<unsigned>(std::countr_zero(high)) / 8;
+                for (unsigned k = 0; k < plain; ++k) out[k] = q[k];
+                out += plain;
+                q += plain;
+                break;
+            }
+            for (unsigned k = 0; k < 8; ++k) out[k] = q[k];
+            out += 8;
+            q += 8;
+        }
+        if (q == end) break;
+        if (*q < 0x80) {
+            *out++ = static_cast<wchar_t>(*q++);
             continue;
         }
-        const std::size_t length = b0 < 0xC0 ? 0 : b0 < 0xE0 ? 2 : b0 < 0xF0 ? 3 : 0;
-        if (length == 0 || n - i < length) return false;
-        uint32_t c = b0 & (length == 2 ? 0x1F : 0x0F);
-        for (std::size_t k = 1; k < length; ++k) {
-            if ((in[i + k] & 0xC0) != 0x80) return false;
-            c = (c << 6) | (in[i + k] & 0x3F);
-        }
-        *out++ = static_cast<wchar_t>(c);
-        i += length;
+        // A word of Greek or CJK is a run of longer characters, decoded
+        // without going back to the ASCII test between them.
+        do {
+            const uint32_t b0 = *q;
+            if (b0 < 0xE0) {
+                if (b0 < 0xC0 || end - q < 2 || (q[1] & 0xC0) != 0x80) return false;
+                *out++ = static_cast<wchar_t>(((b0 & 0x1F) << 6) | (q[1] & 0x3F));
+                q += 2;
+            } else {
+                if (b0 >= 0xF0 || end - q < 3 || (q[1] & 0xC0) != 0x80 || (q[2] & 0xC0) != 0x80) return false;
+                *out++ = static_cast<wchar_t>(((b0 & 0x0F) << 12) | ((q[1] & 0x3F) << 6) | (q[2] & 0x3F));
+                q += 3;
+            }
+        } while (q != end && *q >= 0x80);
     }
     wide.resize(static_cast<std::size_t>(out - wide.data()));
     return true;

@@ -31,6 +31,8 @@ constexpr std::size_t   kHeader = sizeof(void*);
 constexpr std::size_t   kBlockHeader = 16;
 constexpr std::size_t   kLargestCut = 512;
 constexpr std::size_t   kFirstBlock = 16 * 1024;
+// The largest slot of a text cut apart from the nodes: 128 octets of text.
+constexpr std::size_t   kLargestApartText = 128 + kHeader;
 // Blocks grow to the size of a huge page, which the system can map in one step.
 constexpr std::size_t   kLargestBlock = plat::kLargeBlockBytes;
 constexpr std::uint64_t kBias = std::uint64_t{1} << 62;
@@ -58,14 +60,30 @@ std::size_t Slot(std::size_t size) { return (size + kHeader + 7) & ~std::size_t{
 
 }  // namespace
 
-void* RV3XMLNodePool::Allocate(std::size_t size) {
-    if (size > static_cast<std::size_t>(-1) - 2 * kHeader) throw std::bad_alloc();
-    const std::size_t slot = Slot(size);
-    if (Scope* scope = t_active; scope && slot <= kLargestCut) return scope->Cut(slot);
+namespace {
+
+void* AllocateFromHeap(std::size_t slot) {
     char* raw = static_cast<char*>(::operator new(slot));
     const void* none = nullptr;
     std::memcpy(raw, &none, kHeader);
     return raw + kHeader;
+}
+
+}  // namespace
+
+void* RV3XMLNodePool::Allocate(std::size_t size) {
+    if (size > static_cast<std::size_t>(-1) - 2 * kHeader) throw std::bad_alloc();
+    const std::size_t slot = Slot(size);
+    if (Scope* scope = t_active; scope && slot <= kLargestCut) return Scope::Cut(scope->nodes, slot);
+    return AllocateFromHeap(slot);
+}
+
+void* RV3XMLNodePool::AllocateText(std::size_t size) {
+    if (size > static_cast<std::size_t>(-1) - 2 * kHeader) throw std::bad_alloc();
+    const std::size_t slot = Slot(size);
+    if (Scope* scope = t_active; scope && slot <= kLargestCut)
+        return Scope::Cut(slot <= kLargestApartText ? scope->texts : scope->nodes, slot);
+    return AllocateFromHeap(slot);
 }
 
 void RV3XMLNodePool::Free(void* p, std::size_t size) noexcept {
@@ -79,11 +97,15 @@ void RV3XMLNodePool::Free(void* p, std::size_t size) noexcept {
     }
     RV3_POISON(start, Slot(size));
     if (Batch* batch = t_batch) {
-        if (batch->block != block) {
-            batch->Flush();
-            batch->block = block;
+        if (batch->recent.block == block) {
+            ++batch->recent.frees;
+        } else if (batch->older.block == block) {
+            ++batch->older.frees;
+        } else {
+            batch->Flush(batch->older);
+            batch->older  = batch->recent;
+            batch->recent = {block, 1};
         }
-        ++batch->frees;
         return;
     }
     CountFrees(block, 1);
@@ -129,7 +151,8 @@ RV3XMLNodePool::Block* RV3XMLNodePool::ReuseBlock() noexcept {
     return static_cast<Block*>(block);
 }
 
-RV3XMLNodePool::Scope::Scope() : nextBlockSize(kFirstBlock) {
+RV3XMLNodePool::Scope::Scope() {
+    nodes.nextBlockSize = texts.nextBlockSize = kFirstBlock;
     if (t_active) return;
     t_active = this;
     active = true;
@@ -137,46 +160,47 @@ RV3XMLNodePool::Scope::Scope() : nextBlockSize(kFirstBlock) {
 
 RV3XMLNodePool::Scope::~Scope() {
     if (!active) return;
-    Retire();
+    Retire(nodes);
+    Retire(texts);
     t_active = nullptr;
 }
 
-void* RV3XMLNodePool::Scope::Cut(std::size_t slot) {
-    if (static_cast<std::size_t>(limit - cursor) < slot) NewBlock(slot);
-    char* start = cursor;
-    cursor += slot;
-    ++cutFromBlock;
+void* RV3XMLNodePool::Scope::Cut(Run& run, std::size_t slot) {
+    if (static_cast<std::size_t>(run.limit - run.cursor) < slot) NewBlock(run, slot);
+    char* start = run.cursor;
+    run.cursor += slot;
+    ++run.cutFromBlock;
     RV3_UNPOISON(start, slot);
-    std::memcpy(start, &block, kHeader);
+    std::memcpy(start, &run.block, kHeader);
     return start + kHeader;
 }
 
-void RV3XMLNodePool::Scope::NewBlock(std::size_t slot) {
-    Retire();
-    std::size_t bytes = std::max(nextBlockSize, kBlockHeader + slot);
-    nextBlockSize = std::min(nextBlockSize * 2, kLargestBlock);
+void RV3XMLNodePool::Scope::NewBlock(Run& run, std::size_t slot) {
+    Retire(run);
+    std::size_t bytes = std::max(run.nextBlockSize, kBlockHeader + slot);
+    run.nextBlockSize = std::min(run.nextBlockSize * 2, kLargestBlock);
     // A kept block serves any request: a document read after another starts
     // on the memory the last one gave back instead of growing from a small
     // block again (each new block size is a fresh large heap request).
     void* reused = bytes <= kLargestBlock ? ReuseBlock() : nullptr;
-    if (reused) nextBlockSize = bytes = kLargestBlock;
+    if (reused) run.nextBlockSize = bytes = kLargestBlock;
     char* raw = static_cast<char*>(reused                    ? reused
                                    : bytes == kLargestBlock ? plat::AllocateLargeBlock(bytes)
                                                             : ::operator new(bytes));
-    block = new (raw) Block{{kBias}, bytes};
-    cursor = raw + kBlockHeader;
-    limit = raw + bytes;
-    cutFromBlock = 0;
-    RV3_POISON(cursor, static_cast<std::size_t>(limit - cursor));
+    run.block = new (raw) Block{{kBias}, bytes};
+    run.cursor = raw + kBlockHeader;
+    run.limit = raw + bytes;
+    run.cutFromBlock = 0;
+    RV3_POISON(run.cursor, static_cast<std::size_t>(run.limit - run.cursor));
 }
 
-void RV3XMLNodePool::Scope::Retire() noexcept {
-    if (!block) return;
+void RV3XMLNodePool::Scope::Retire(Run& run) noexcept {
+    if (!run.block) return;
     // Drops the bias less what was cut: the count becomes the objects alive.
-    const std::uint64_t drop = kBias - cutFromBlock;
-    Block* retired = block;
-    block = nullptr;
-    cursor = limit = nullptr;
+    const std::uint64_t drop = kBias - run.cutFromBlock;
+    Block* retired = run.block;
+    run.block = nullptr;
+    run.cursor = run.limit = nullptr;
     CountFrees(retired, drop);
 }
 
@@ -188,12 +212,12 @@ RV3XMLNodePool::Batch::Batch() noexcept {
 
 RV3XMLNodePool::Batch::~Batch() {
     if (!active) return;
-    Flush();
+    Flush(recent);
+    Flush(older);
     t_batch = nullptr;
 }
 
-void RV3XMLNodePool::Batch::Flush() noexcept {
-    if (block) CountFrees(block, frees);
-    block = nullptr;
-    frees = 0;
+void RV3XMLNodePool::Batch::Flush(Count& count) noexcept {
+    if (count.block) CountFrees(count.block, count.frees);
+    count = {};
 }

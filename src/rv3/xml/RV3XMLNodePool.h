@@ -26,6 +26,14 @@ class RV3XMLNodePool {
 public:
     // Memory for size bytes, aligned for any object of alignment 8 or less.
     static void* Allocate(std::size_t size);
+    // The same for the characters of a node's text. In a scope, short texts
+    // (attribute values, numbers: up to 128 octets) are cut from blocks of
+    // their own, so that a walk over a document's nodes (a writer's) finds
+    // them close together instead of striding over the texts cut between
+    // them; that took a third off the writers on documents of many short
+    // attribute values. Longer texts stay right after their nodes: apart,
+    // they made both readers a fifth slower on documents of paragraphs.
+    static void* AllocateText(std::size_t size);
     // Gives back memory from Allocate for the same size; null is ignored.
     static void Free(void* p, std::size_t size) noexcept;
     // Bytes of freed blocks kept for reuse: the heap holds them although no
@@ -44,21 +52,28 @@ public:
     private:
         friend class RV3XMLNodePool;
 
-        void* Cut(std::size_t size);
-        void  NewBlock(std::size_t size);
-        void  Retire() noexcept;
+        // Blocks cut one after another: one run for nodes, one for texts.
+        struct Run {
+            Block*        block = nullptr;  // the block being cut
+            char*         cursor = nullptr;
+            char*         limit = nullptr;
+            std::uint64_t cutFromBlock = 0;  // objects cut from the current block
+            std::size_t   nextBlockSize;
+        };
 
-        bool          active = false;
-        Block*        block = nullptr;  // the block being cut
-        char*         cursor = nullptr;
-        char*         limit = nullptr;
-        std::uint64_t cutFromBlock = 0;  // objects cut from the current block
-        std::size_t   nextBlockSize;
+        static void* Cut(Run& run, std::size_t size);
+        static void  NewBlock(Run& run, std::size_t size);
+        static void  Retire(Run& run) noexcept;
+
+        bool active = false;
+        Run  nodes;
+        Run  texts;
     };
 
     // While it lives, frees made on this thread count against their block
     // once per run of frees into the same block instead of once per object:
-    // deleting a document frees its nodes in the order they were cut. A
+    // deleting a document frees its nodes and texts in the order they were
+    // cut. A
     // batch opened inside another on the same thread adds nothing.
     class Batch {
     public:
@@ -70,11 +85,19 @@ public:
     private:
         friend class RV3XMLNodePool;
 
-        void Flush() noexcept;
+        // Frees counted against one block.
+        struct Count {
+            Block*        block = nullptr;
+            std::uint64_t frees = 0;
+        };
 
-        bool          active = false;
-        Block*        block = nullptr;  // the block the counted frees went to
-        std::uint64_t frees = 0;
+        void Flush(Count& count) noexcept;
+
+        bool  active = false;
+        // A node and its text are freed one after the other from blocks of
+        // two runs: the last two blocks are counted at once.
+        Count recent;
+        Count older;
     };
 
 private:

@@ -18,7 +18,7 @@ struct RV3XMLPoolAllocator {
     template <class U>
     RV3XMLPoolAllocator(const RV3XMLPoolAllocator<U>&) noexcept {}
 
-    T* allocate(std::size_t n) { return static_cast<T*>(RV3XMLNodePool::Allocate(n * sizeof(T))); }
+    T* allocate(std::size_t n) { return static_cast<T*>(RV3XMLNodePool::AllocateText(n * sizeof(T))); }
     void deallocate(T* p, std::size_t n) noexcept { RV3XMLNodePool::Free(p, n * sizeof(T)); }
 
     friend bool operator==(const RV3XMLPoolAllocator&, const RV3XMLPoolAllocator&) noexcept { return true; }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -261,13 +262,25 @@ TEST(RV3FastInfosetTest, ValueDecoderRefusesMalformedContent) {
     }
 }
 
+std::string RepeatedOctets(const char* text, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += text;
+    return out;
+}
+
 // Literal texts decode as the engine's conversion decodes their octets: the
-// same characters, or the same error.
+// same characters, or the same error. A text takes the room of its
+// characters, not of its octets (a Greek paragraph sized for its octets took
+// twice its room, and left the node pool for the heap).
 TEST(RV3FastInfosetTest, LiteralTextsDecodeAsTheEnginesConversion) {
     const std::vector<std::string> texts = {
         "a", "\xC3\xA9", "\xE2\x82\xAC", std::string(20, 'x') + "\xC3\xA9" + std::string(20, 'y'), "\xEF\xBF\xBF",
         "\xC3", "\x80", "\xF0\x9F\x98\x80", "\xFF", "abc\xE2\x82", "\xC3\x28", "\xED\xA0\x80",
-        std::string(1, '\0'), std::string(300, 'z') + "\xC3"};
+        std::string(1, '\0'), std::string(300, 'z') + "\xC3",
+        RepeatedOctets("\xCF\x80\xCF\x8C\xCE\xBB\xCE\xB9\xCF\x82 ", 20),                  // Greek, 2 octets a letter
+        RepeatedOctets("\xE6\xB8\xAF\xE5\x8F\xA3", 60),                                   // CJK, 3 octets each
+        RepeatedOctets("na\xC3\xAFve \xE2\x80\x94 ", 30) + RepeatedOctets("\xCE\xB1", 40) + "\xCE",  // refused at the end
+        RepeatedOctets("\xCE\xB1", 40) + "\x80" + RepeatedOctets("\xCE\xB1", 40)};                    // stray continuation
     for (const std::string& text : texts) {
         // 10, then 0 1 00 (a literal added to the table, UTF-8) and the
         // length on the seventh bit.
@@ -293,9 +306,18 @@ TEST(RV3FastInfosetTest, LiteralTextsDecodeAsTheEnginesConversion) {
         std::stringbuf       buffer(octets);
         FIBitReader          in(&buffer);
         std::wstring         read;
-        const std::string    error = EngineError([&] { read = ReadChunk(vocabulary, in)->GetString().Get(); });
+        std::size_t          room = 0;
+        const std::string    error = EngineError([&] {
+            const auto chunk = ReadChunk(vocabulary, in);
+            read = chunk->GetString().Get();
+            room = chunk->AsCData()->text.capacity();
+        });
         EXPECT_EQ(error, expectedError) << Hex(text);
         EXPECT_EQ(read, expected) << Hex(text);
+        // Short texts stay in the string itself or take its smallest room.
+        if (error.empty()) {
+            EXPECT_LE(room, std::max<std::size_t>(read.size(), 6)) << Hex(text);
+        }
     }
 }
 

@@ -15,6 +15,7 @@
 
 #include "FastInfosetTestSupport.h"
 #include "platform/LargeBlock.h"
+#include "rv3/xml/RV3XMLCData.h"
 #include "rv3/xml/RV3XMLDataAny.h"
 #include "rv3/xml/RV3XMLTree.h"
 
@@ -111,8 +112,8 @@ TEST(RV3XMLNodePoolTest, ReadersOnSeveralThreadsHandTreesToEachOther) {
 }
 
 TEST(RV3XMLNodePoolTest, AnyAllocationCanBeFreedInsideOrOutsideAScope) {
-    // Small and large requests, made inside a scope (nested or not) and
-    // outside, freed in an order unlike the one they were made in. Each block
+    // Small and large requests for nodes and texts, made inside a scope
+    // (nested or not) and outside, freed in an order unlike the one they were made in. Each block
     // holds a fill of its own, unlike its neighbours', so overlapping blocks
     // or a free that writes into a live block change a fill.
     struct Made {
@@ -121,8 +122,8 @@ TEST(RV3XMLNodePoolTest, AnyAllocationCanBeFreedInsideOrOutsideAScope) {
         unsigned char  fill;
     };
     std::vector<Made> blocks;
-    auto allocate = [&](std::size_t size) {
-        auto* p = static_cast<unsigned char*>(RV3XMLNodePool::Allocate(size));
+    auto allocate = [&](std::size_t size, bool text = false) {
+        auto* p = static_cast<unsigned char*>(text ? RV3XMLNodePool::AllocateText(size) : RV3XMLNodePool::Allocate(size));
         const auto fill = static_cast<unsigned char>(blocks.size() % 255 + 1);
         std::memset(p, fill, size);
         blocks.push_back({p, size, fill});
@@ -141,10 +142,15 @@ TEST(RV3XMLNodePoolTest, AnyAllocationCanBeFreedInsideOrOutsideAScope) {
     allocate(24);
     {
         RV3XMLNodePool::Scope scope;
-        for (std::size_t size : {1u, 8u, 40u, 500u, 600u, 5000u}) allocate(size);
+        for (std::size_t size : {1u, 8u, 40u, 500u, 600u, 5000u}) {
+            allocate(size);
+            allocate(size, true);
+        }
         {
             RV3XMLNodePool::Scope inner;
-            for (int i = 0; i < 2000; ++i) allocate(72);
+            // Nodes and texts, cut from blocks of two runs and freed
+            // alternately in a batch below.
+            for (int i = 0; i < 2000; ++i) allocate(72, i % 3 == 1);
         }
         allocate(16);
     }
@@ -176,4 +182,28 @@ TEST(RV3XMLNodePoolTest, TheNextDocumentStartsOnBlocksTheLastOneGaveBack) {
         EXPECT_NE(small.GetChildren().front()->AsTree()->FindAttribute(L"id"), nullptr);
     }
     EXPECT_EQ(RV3XMLNodePool::KeptBytes(), kept);
+}
+
+// Both readers cut a document's short texts apart from its nodes: the value
+// nodes of one element lie next to one another, so that a walk over the
+// nodes (a writer's) does not stride over their texts. Cut between them, the
+// ten texts of this element spread its nodes over twice the room.
+TEST(RV3XMLNodePoolTest, AnElementsValueNodesLieTogetherApartFromTheirTexts) {
+    std::string text = "<record";
+    for (int i = 0; i < 10; ++i) text += " a" + std::to_string(i) + "='-1.2345678e+03 0x7F'";
+    text += "/>";
+    RV3XMLTree fromText;
+    fromText.LoadTextFromMemory(text);
+    std::ostringstream fastInfoset;
+    fromText.WriteFastInfoset(fastInfoset);
+    RV3XMLTree         fromFastInfoset;
+    std::istringstream in(fastInfoset.str());
+    fromFastInfoset.ReadFastInfoset(in);
+    for (const RV3XMLTree* tree : {&fromText, &fromFastInfoset}) {
+        std::vector<std::uintptr_t> nodes;
+        for (const auto& entry : tree->GetAttributes()) nodes.push_back(reinterpret_cast<std::uintptr_t>(entry.second));
+        ASSERT_EQ(nodes.size(), 10u);
+        const auto [first, last] = std::minmax_element(nodes.begin(), nodes.end());
+        EXPECT_LT(*last - *first, 10 * (sizeof(RV3XMLCData) + 16)) << (tree == &fromText ? "text" : "Fast Infoset");
+    }
 }

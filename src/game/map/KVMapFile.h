@@ -1,0 +1,237 @@
+#pragma once
+// The binary map file: its one reader and writer. Reading fills plain records
+// (and the terrain engine's own tables and patches, which the engine's classes
+// read themselves); the game, the tools and the demo make their objects from
+// those records. Maps are files players exchange, so every count and string
+// length is checked against the bytes left before anything is allocated or
+// read, and a damaged map is refused with an RV3Exception naming what broke.
+//
+// Layout (little-endian; a string is an i32 byte count and the bytes; a count
+// is a u32; v is the version):
+//   header     u32 magic 0x4B564D46, u32 version (at most 54), u32 compiled
+//              flag (non-zero from v34; ignored before),
+//              v>=5: u32 patch width, u32 patch depth, f32 cell size,
+//                    f32 height scale, i8 sample bits (8 or 16)
+//              v>=31: u32 unused
+//   path regions (v>=22): count, then per region
+//              u32 id; flags: v>=42 u32, v24-41 i8 widened, v<24 i8 kind
+//              (non-zero 4, zero 1); u8 n, n x (f32 x, f32 z);
+//              v>=41: f32 centre x, f32 centre z, f32 radius, u32 m,
+//                     m x 16 raw bytes of water polygon
+//   region links: count, then u32 region A, u32 region B, v>=22 u8 edge
+//   cities (v>=9), buildings (v>=26), ambient sound regions (v>=23):
+//              count, then records their own classes read
+//   named map regions (v>=33): u32 ignored, count, then per region
+//              u32 id, string name, string title key, string second key,
+//              u32 n, n x (f32 x, f32 z), u32 m, m x (i32 row, i32 first
+//              column, i32 last column) fog runs
+//   terrain props (v>=12), raid nodes (v>=48): count, then records their own
+//              classes read
+//   bases (v>=53): count, then per record u32 object id, u32 n,
+//              n x (u32 base id, f32 value)
+//   terrain textures: count, then texture records (the engine's layout)
+//   paint rules (v>=6): count, then 59-byte rule records
+//   light keys (v>=7): count, then 64-byte keys (the engine keeps four)
+//   patch types: count, then per type u32 id and a terrain-patch type record
+//   patches: count, then per patch
+//              u32 key (row << 16 | column), u32 type id, u32 n (at most
+//              100), n x u32 path-region id;
+//              v>=38: u32 groups, per group u32 ground-cover type index,
+//                     u32 k, k x (u8 mesh, u16 cell x, u16 cell z, u8 flags);
+//              v>=51: u8 season-shade flag; when set (width / 2) x
+//                     (depth / 2) mask bytes;
+//              v>=52: u32 named map region id;
+//              then the patch's stored tessellation record
+// Nothing follows the last patch. This build cannot yet read the records of
+// cities, buildings, sound regions, props and raid nodes: a map whose block
+// of those is not empty is refused, and the writer writes them empty.
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "rv3/3d/terrain/RV3EntityTerrainPatch.h"
+#include "rv3/3d/terrain/RV3EntityTerrainPatchType.h"
+
+class RV3File;
+class RV3RenderHost;
+class RV3TerrainEngine;
+
+class KVMapFile {
+public:
+    static constexpr uint32_t kMagic = 0x4B564D46u;
+    static constexpr uint32_t kVersion = 54;
+    static constexpr uint32_t kMaxPatchRegions = 100;
+
+    struct Header {
+        uint32_t version = kVersion;
+        uint32_t compiledFlag = 1;
+        bool     hasGrid = false;  // v >= 5; older maps leave the engine's values
+        uint32_t patchWidth = 0;
+        uint32_t patchDepth = 0;
+        float    cellSize = 0.0f;
+        float    heightScale = 0.0f;
+        int32_t  sampleBits = 0;
+    };
+    struct Point {
+        float x = 0.0f;
+        float z = 0.0f;
+        bool operator==(const Point&) const = default;
+    };
+    using WaterPolygon = std::array<uint8_t, 16>;
+    struct PathRegion {
+        uint32_t           id = 0;
+        uint32_t           flags = 1;
+        std::vector<Point> outline;
+        bool               hasCentre = false;  // false: the reader takes the outline's centroid
+        Point              centre;
+        float              radius = 0.0f;
+        std::vector<WaterPolygon> waterPolygons;
+    };
+    struct Link {
+        uint32_t regionA = 0;
+        uint32_t regionB = 0;
+        uint8_t  edge = 0;  // taken modulo region A's edge count
+    };
+    struct FogRun {
+        int32_t row = 0;
+        int32_t firstColumn = 0;
+        int32_t lastColumn = 0;
+        bool operator==(const FogRun&) const = default;
+    };
+    struct MapRegion {
+        uint32_t            id = 0;
+        std::string         name;
+        std::string         titleKey;
+        std::string         secondKey;
+        std::vector<Point>  outline;
+        std::vector<FogRun> fogRuns;
+    };
+    struct Base {
+        uint32_t baseId = 0;
+        float    value = 0.0f;
+    };
+    struct BaseRecord {
+        uint32_t          objectId = 0;
+        std::vector<Base> bases;
+    };
+    struct GroundCoverInstance {
+        uint8_t  meshIndex = 0;
+        uint16_t cellX = 0;
+        uint16_t cellZ = 0;
+        uint8_t  flags = 0;
+    };
+    struct GroundCoverGroup {
+        uint32_t typeIndex = 0;
+        std::vector<GroundCoverInstance> instances;  // never empty once read
+    };
+    // What a patch record holds besides its terrain.
+    struct Patch {
+        uint32_t key = 0;  // row << 16 | column
+        uint32_t typeId = 0;
+        std::vector<uint32_t> pathRegions;
+        std::vector<GroundCoverGroup> groundCover;
+        std::vector<uint8_t> seasonShadeMask;  // empty: no mask
+        uint32_t mapRegion = 0;
+        RV3EntityTerrainPatch* patch = nullptr;  // made by the factory; not owned
+        uint32_t Column() const { return key & 0xFFFFu; }
+        uint32_t Row() const { return key >> 16; }
+    };
+    // Everything of a map but its terrain, which lives in the engine.
+    struct Contents {
+        Header                  header;
+        std::vector<PathRegion> pathRegions;
+        std::vector<Link>       links;
+        std::vector<MapRegion>  mapRegions;
+        std::vector<BaseRecord> bases;
+        std::vector<Patch>      patches;
+    };
+
+    // Makes the patch types and patches a map names: world patches in the
+    // game, plain terrain patches in the tools.
+    class PatchFactory {
+    public:
+        virtual ~PatchFactory() = default;
+        // A new empty type for the id; the reader fills it. Owned by the factory.
+        virtual RV3EntityTerrainPatchType& MakePatchType(uint32_t id) = 0;
+        // A new patch of the type for the record (its terrain still unread);
+        // the reader fills the terrain, then hands it over with AddPatch.
+        virtual RV3EntityTerrainPatch& MakePatch(RV3EntityTerrainPatchType& type, const Patch& record) = 0;
+        // The patch's terrain is read: it joins the terrain.
+        virtual void AddPatch(RV3EntityTerrainPatch& patch, const Patch& record) = 0;
+    };
+    // Plain terrain patches added to an engine unlinked, for tools and the
+    // demo. It owns the types, so it clears the engine's patches when it goes.
+    class TerrainPatchFactory : public PatchFactory {
+    public:
+        TerrainPatchFactory(RV3TerrainEngine& engine, RV3RenderHost* app) : m_engine(engine), m_app(app) {}
+        ~TerrainPatchFactory() override;
+        RV3EntityTerrainPatchType& MakePatchType(uint32_t id) override;
+        RV3EntityTerrainPatch& MakePatch(RV3EntityTerrainPatchType& type, const Patch& record) override;
+        void AddPatch(RV3EntityTerrainPatch& patch, const Patch& record) override;
+
+    private:
+        RV3TerrainEngine& m_engine;
+        RV3RenderHost*    m_app;
+        std::vector<std::unique_ptr<RV3EntityTerrainPatchType>> m_types;
+        std::unique_ptr<RV3EntityTerrainPatch> m_pending;  // made, terrain not yet read
+    };
+
+    // A reader over an open file; its name goes into the header's messages.
+    KVMapFile(RV3File& file, std::string fileName);
+    ~KVMapFile();
+
+    // The blocks in file order; each raises an RV3Exception on damage. The
+    // header stores the grid values in the engine and empties its visible range.
+    void ReadHeader(RV3TerrainEngine& engine);
+    void ReadPathRegions();
+    void ReadLinks();
+    // Cities, buildings and ambient sound regions, each refused when not empty.
+    void ReadPlaceBlocks();
+    void ReadMapRegions();
+    // Terrain props and raid nodes (refused when not empty), then the bases.
+    void ReadPropsRaidNodesAndBases();
+    void ReadTerrainTables(RV3TerrainEngine& engine, RV3RenderHost* app);
+    // The number of patch types, then each type by itself.
+    uint32_t ReadPatchTypeCount();
+    void ReadPatchType(PatchFactory& factory);
+    uint32_t ReadPatchCount();
+    // One patch; a ground-cover type index must be below groundCoverTypes.
+    void ReadPatch(PatchFactory& factory, uint32_t groundCoverTypes);
+    // Every block in order.
+    void ReadAll(RV3TerrainEngine& engine, PatchFactory& factory, RV3RenderHost* app, uint32_t groundCoverTypes);
+
+    const Contents& GetContents() const { return m_contents; }
+    Contents& GetContents() { return m_contents; }
+    // The patch type read under an id; null when none.
+    RV3EntityTerrainPatchType* FindPatchType(uint32_t id) const;
+
+    // Writes a version-54 map: the records, then the engine's grid values,
+    // tables and patches, each patch with the record of its key (or none).
+    // Each patch's type is written once, under its id. False when a patch
+    // lacks data its record needs, two types share an id, or a record cannot
+    // be written in its field (a region of more than 255 points, a patch of
+    // more than 100 regions or with a mask of the wrong size).
+    static bool Write(RV3File& file, const Contents& contents, const RV3TerrainEngine& engine);
+
+private:
+    uint32_t Remaining() const;
+    void Need(uint64_t bytes, const char* where) const;
+    uint32_t ReadCount(uint32_t minimumRecordBytes, const char* what);
+    std::string ReadString(const char* where);
+    std::vector<Point> ReadPoints(uint32_t count, const char* where);
+    void RefuseLaterBlock(const char* what);
+    [[noreturn]] void Fail(const std::string& message) const;
+
+    RV3File&    m_file;
+    std::string m_fileName;
+    Contents    m_contents;
+    std::set<uint32_t> m_pathRegionIds;
+    std::set<uint32_t> m_mapRegionIds;
+    std::map<uint32_t, RV3EntityTerrainPatchType*> m_patchTypes;  // not owned
+    std::set<uint32_t> m_patchKeys;
+};

@@ -1,0 +1,339 @@
+// The game's tuning tables: the globals table and the ground-cover types.
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include "game/brigades/KVBrigadeType.h"
+#include "game/map/KVGroundCover.h"
+#include "game/session/KVGame.h"
+#include "game/session/KVSessionConstants.h"
+#include "rv3/app/RV3App.h"
+#include "rv3/core/RV3Exception.h"
+#include "rv3/core/RV3StringUtils.h"
+#include "rv3/entities/RV3ConfigNode.h"
+#include "rv3/entities/RV3EntityClassIds.h"
+#include "rv3/entities/RV3EntityManager.h"
+#include "rv3/files/RV3File.h"
+#include "rv3/files/RV3FileManager.h"
+#include "rv3/files/RV3FileReference.h"
+#include "rv3/files/RV3FileSystem.h"
+#include "rv3/script/RV3ScriptManager.h"
+#include "rv3/types/RV3ExpressionNode.h"
+#include "rv3/types/RV3ValueKind.h"
+
+namespace {
+
+constexpr const char* kGlobalsFile = "resources\\data\\globals.xnt";
+constexpr const char* kGroundCoverFile = "resources\\data\\groundcover.xnt";
+constexpr uint32_t kClassBrigade = RV3MakeId("BRGD");
+
+// The game constants table, by index.
+constexpr const char* kConstantKeys[KVGame::kGlobalConstantCount] = {
+    "constunitsupplyconsumption", "constboatsupplyconsumption", "constcampingsupplyreduction",
+    "constshrinesupplyreduction", "constcitysupplyreduction", "constbrigadetransferrate", "constcargotransferrate",
+    "constwinterfarmrate", "constspringfarmrate", "constsummerfarmrate", "constfallfarmrate",
+    "constwinterfarmratehigh", "constspringfarmratehigh", "constsummerfarmratehigh", "constfallfarmratehigh",
+    "constfarmsetfirework", "constfarmhealdays", "constfarmcapacity", "constmoralehealrate",
+    "constmoralelowsupplybuff", "constmoraleheroicsbuff", "constmoraleshrinebuff", "constmoralebrigadebuff",
+    "constmoralebrigadecombatbuff", "constmoralemaxbrigaderange", "constmoralemaxbrigadethreat",
+    "constmoralemissilebuff", "constmoraleunpaidbuff", "constmoralemercenarybuff", "constmoraleallybuff",
+    "constmissilemoraledamage", "constcatapultmoraledamage", "constfriendlyroutmoraledamage",
+    "constenemyroutmoralebuff", "constbrigaderebeldays", "constcatapultsiegedamage", "constunithealrate",
+    "constdestructmult", "constsiegedamageperday", "constsiegehealperday", "constcityrebeldays",
+    "constcityrebelhealdays", "constwalldefenseval", "constwallconstructdays", "constwallcost",
+    "constgarrisonunithitpoints", "constcitycatapultrange", "constfortcatapultrange", "constcatapultunitdamage",
+    "constcampstartdays", "constcampenddays", "constincomepercitypopperday", "constvillaincomeperday",
+    "constmineincomeperday", "consttraderouteincomeperday", "constshrineincomeperday", "constfortcostperday",
+    "constoutpostcostperday", "constcitygarrisonsize", "constfortgarrisonsize", "constvillagarrisonsize",
+    "constfiringratepercitygarrisonunit", "constfiringrateperfortgarrisonunit", "consttraderoutebuildkmperday",
+    "consttraderouteblockdays", "constdaystillunitdecay", "constunitdecaydays", "constminfarmharvestrate",
+    "constminfarmburnrate", "constcityviewrange", "constinitiativeviewrange", "constskillpointsperlevel",
+};
+
+constexpr const char* kColourKeys[KVSession::kInterfaceColourCount] = {
+    "clrselectfriendly", "clrselectenemy", "clrselectneutral", "clrfriendlymissilerange", "clrenemymissilerange",
+    "clrsupply", "clrbuff",
+};
+
+constexpr const char* kTagKeys[KVGame::kTagPartCount] = {
+    "tagbackground", "tagicon", "tagarrow", "tagtext", "tagprogressbar", "tagbuttonclose", "tagbuttonset",
+    "taggearlarge", "taggearsmall",
+};
+
+constexpr const char* kQuestPillarKeys[KVGame::kQuestPillarPartCount] = {
+    "questpillarbaseent", "questpillartopent", "questpillarsegmentent", "questpillarcriticalent",
+};
+
+// The rows of the skill cost table by their "skill" names.
+constexpr struct {
+    const char*     name;
+    KVSession::Skill row;
+} kSkillRows[] = {{"initiative", KVSession::kSkillInitiative},
+                  {"heroics", KVSession::kSkillHeroics},
+                  {"logistics", KVSession::kSkillLogistics},
+                  {"engineering", KVSession::kSkillEngineering}};
+
+constexpr const char* kDifficultyLevels[] = {"casual", "normal", "expert"};
+constexpr const char* kRecruitmentLevels[] = {"off", "normal", "high"};
+
+// Closes the table's file on every way out, a content error included.
+struct OpenTable {
+    std::unique_ptr<RV3File> file;
+    ~OpenTable() {
+        if (file) file->Close();
+    }
+};
+
+// The first child of the name, searched from the root's first child; the
+// root's cursor is left on it.
+bool FindFirst(RV3ConfigNode& root, const char* key) {
+    root.Rewind();
+    return root.FindChild(key) != 0;
+}
+
+void ReadEntityName(RV3ConfigNode& root, const char* key, KVGame::EntityName& name) {
+    RV3EntityTypeKey read;
+    if (FindFirst(root, key) && root.GetChildEntityType(read)) name = {read.className, read.typeName};
+}
+
+void ReadFloat(RV3ConfigNode& root, const char* key, float& value) {
+    if (FindFirst(root, key)) root.GetChildFloats(&value, 1);
+}
+
+int32_t LevelIndex(const std::string& level, const char* const (&names)[3]) {
+    for (int32_t k = 0; k < 3; ++k)
+        if (level == names[k]) return k;
+    return -1;
+}
+
+void ReadEntityTypes(KVGame& game, RV3ConfigNode& root) {
+    game.m_campfireEntities.clear();
+    root.Rewind();
+    while (root.FindChild("campfireent")) {
+        RV3EntityTypeKey read;
+        if (root.GetChildEntityType(read)) game.m_campfireEntities.emplace_back(read.className, read.typeName);
+    }
+    for (uint32_t k = 0; k < KVGame::kTagPartCount; ++k) ReadEntityName(root, kTagKeys[k], game.m_tagParts[k]);
+    ReadEntityName(root, "cityminiature", game.m_cityMiniature);
+    ReadEntityName(root, "walledcityminiature", game.m_walledCityMiniature);
+    ReadFloat(root, "maxcityseldist", game.m_maxCitySelectDistance);
+    ReadFloat(root, "maxunitseldist", game.m_maxUnitSelectDistance);
+    ReadFloat(root, "maxbuildingseldist", game.m_maxBuildingSelectDistance);
+    ReadEntityName(root, "miniaturebaseent", game.m_miniatureBase);
+    for (uint32_t k = 0; k < KVGame::kResourceChipCount; ++k)
+        ReadEntityName(root, ("resourcechipmesh" + std::to_string(k)).c_str(), game.m_resourceChips[k]);
+    for (uint32_t k = 0; k < KVGame::kQuestPillarPartCount; ++k)
+        ReadEntityName(root, kQuestPillarKeys[k], game.m_questPillarParts[k]);
+}
+
+// Each formula is worked out once, here; a formula without a result is 0.
+void ReadConstants(KVGame& game, RV3ConfigNode& root) {
+    for (uint32_t k = 0; k < KVGame::kGlobalConstantCount; ++k) {
+        if (!FindFirst(root, kConstantKeys[k])) continue;
+        std::unique_ptr<RV3ExpressionNode> formula;
+        root.GetChildExpressions(&formula, 1);
+        game.SetGlobalConstant(k, formula ? formula->Evaluate(nullptr, nullptr) : 0.0f);
+    }
+}
+
+void ReadCalendarAndColours(RV3ConfigNode& root) {
+    for (std::size_t k = 0; k < KVSession::kInterfaceColourCount; ++k) {
+        if (!FindFirst(root, kColourKeys[k])) continue;
+        float rgba[4] = {};
+        root.GetChildColor(rgba);
+        KVSession::g_interfaceColours[k] = RV3Color(rgba[0], rgba[1], rgba[2], rgba[3]);
+    }
+    ReadFloat(root, "msecinday", KVSession::g_msecInDay);
+    ReadFloat(root, "daysinyear", KVSession::g_daysInYear);
+    ReadFloat(root, "plantingdate", KVSession::g_plantingDate);
+    ReadFloat(root, "harvestdate", KVSession::g_harvestDate);
+    ReadFloat(root, "milkripedate", KVSession::g_milkRipeDate);
+}
+
+void ReadTimeRates(KVGame& game, RV3ConfigNode& root) {
+    KVGameTime& time = game.GetGameTime();
+    std::vector<float>& rates = time.GetTimeRates();
+    rates.clear();
+    root.Rewind();
+    while (root.FindChild("timerate")) {
+        float rate = 1.0f;
+        root.GetChildFloats(&rate, 1);
+        rates.push_back(rate);
+    }
+    const auto count = static_cast<int32_t>(rates.size());
+    if (FindFirst(root, "defaulttimerateindex")) {
+        int32_t index = 0;
+        root.GetChildInts(&index, 1);
+        time.SetDefaultTimeRateIndex(index >= 0 && index < count ? index : 0);
+    }
+    const int32_t defaultIndex = time.GetDefaultTimeRateIndex();
+    if (defaultIndex >= 0 && defaultIndex < count) time.SetTimeRateIndex(defaultIndex);
+}
+
+void ReadExperience(RV3ConfigNode& root) {
+    KVSession::g_xpLevels.clear();
+    root.Rewind();
+    while (root.FindChild("xplevel")) {
+        float level = 0.0f;
+        root.GetChildFloats(&level, 1);
+        if (!KVSession::g_xpLevels.empty() && !(level > KVSession::g_xpLevels.back()))
+            RV3_THROW(RV3Exception,
+                      FormatString("XP Level (%.2f) must be greater than previous level (%.2f).",
+                                   static_cast<double>(level), static_cast<double>(KVSession::g_xpLevels.back())),
+                      "KVGame");
+        KVSession::g_xpLevels.push_back(level);
+    }
+    root.Rewind();
+    while (root.FindChild("skillcost")) {
+        RV3ConfigNode& entry = *root.CurrentChild();
+        const std::string skill = entry.GetAttribute("skill");
+        const auto row = std::find_if(std::begin(kSkillRows), std::end(kSkillRows),
+                                      [&](const auto& r) { return skill == r.name; });
+        if (row == std::end(kSkillRows))
+            RV3_THROW(RV3Exception, "Unrecognized skill in skill costs: " + skill, "KVGame");
+        std::string text;
+        entry.GetValues(&text, RV3ValueString, 4, 1);
+        std::array<int32_t, 4>& costs = KVSession::g_skillCosts[row->row];
+        std::sscanf(text.c_str(), "%d, %d, %d, %d", &costs[0], &costs[1], &costs[2], &costs[3]);
+    }
+}
+
+// Brigade, building and faction types and the AI's goal kinds read their
+// own constants; until their readers are built, an entry for them finds no
+// type and stops the load as an unknown type would.
+void ReadTypeConstants(RV3ConfigNode& root) {
+    const struct {
+        const char* key;
+        const char* attribute;
+        const char* message;
+    } sections[] = {
+        {"brigadeconst", "brigadetype", "Error loading brigade constants. Brigade type not found: %s"},
+        {"buildingconst", "buildingtype", "Error loading Building constants. Building type not found: %s"},
+        {"factionconst", "name", "Error loading faction constants. Faction type not found: %s"},
+    };
+    for (const auto& section : sections)
+        if (FindFirst(root, section.key))
+            RV3_THROW(RV3Exception,
+                      FormatString(section.message, root.CurrentChild()->GetAttribute(section.attribute).c_str()),
+                      "KVGame");
+}
+
+void ReadDifficulty(KVGame::AIDifficulty& record, RV3ConfigNode& entry) {
+    const struct {
+        const char* key;
+        float*      value;
+    } floats[] = {
+        {"mindefensivethreatratio", &record.minDefensiveThreatRatio},
+        {"raidthreatratio", &record.raidThreatRatio},
+        {"threatraiddeterrence", &record.threatRaidDeterrence},
+        {"managedgoalthresholddropperday", &record.managedGoalThresholdDropPerDay},
+        {"managedgoalthreatweight", &record.managedGoalThreatWeight},
+        {"playerrecruitingbias", &record.playerRecruitingBias},
+    };
+    for (const auto& field : floats) ReadFloat(entry, field.key, *field.value);
+    if (FindFirst(entry, "maxmanagedgoals")) entry.GetChildInts(&record.maxManagedGoals, 1);
+}
+
+void ReadAI(KVGame& game, RV3ConfigNode& root) {
+    root.Rewind();
+    while (root.FindChild("aidifficulty")) {
+        RV3ConfigNode& entry = *root.CurrentChild();
+        const std::string level = entry.GetAttribute("level");
+        const int32_t index = LevelIndex(level, kDifficultyLevels);
+        if (index < 0)
+            RV3_THROW(RV3Exception, "Unknown difficulty level found when parsing ai difficulty: " + level, "KVGame");
+        ReadDifficulty(game.m_aiDifficulty[static_cast<std::size_t>(index)], entry);
+    }
+    root.Rewind();
+    while (root.FindChild("recruitment")) {
+        const std::string level = root.CurrentChild()->GetAttribute("level");
+        const int32_t index = LevelIndex(level, kRecruitmentLevels);
+        if (index < 0)
+            RV3_THROW(RV3Exception, "Unknown recruitment level found when parsing ai recruitment: " + level,
+                      "KVGame");
+        root.GetChildFloats(&game.m_recruitmentLevels[static_cast<std::size_t>(index)], 1);
+    }
+    if (FindFirst(root, "aiconst"))
+        RV3_THROW(RV3Exception, "Unknown ai goal type: " + root.CurrentChild()->GetAttribute("goaltype"), "KVGame");
+}
+
+void LookUpFixedTypes(KVGame& game, RV3EntityManager* entities) {
+    const auto find = [&](const char* className, const char* typeName, uint32_t classId) -> RV3EntityBaseType* {
+        return entities ? entities->FindEntityType(className, typeName, classId) : nullptr;
+    };
+    for (std::size_t k = 0; k < KVSession::kSpecialBrigadeCount; ++k) {
+        const KVSession::EntityTypeName& name = KVSession::kSpecialBrigades[k];
+        KVSession::g_specialBrigadeTypes[k] =
+            dynamic_cast<KVBrigadeType*>(find(name.className, name.typeName, kClassBrigade));
+    }
+    game.m_dummyBrigadeTypes[0] = dynamic_cast<KVBrigadeType*>(find("brigade", "dummy", kClassBrigade));
+    game.m_dummyBrigadeTypes[1] = dynamic_cast<KVBrigadeType*>(find("brigade", "waterdummy", kClassBrigade));
+    for (std::size_t k = 0; k < KVSession::kParticleKindCount; ++k) {
+        const KVSession::EntityTypeName& name = KVSession::kParticleTypes[k];
+        KVSession::g_particleTypes[k] = find(name.className, name.typeName, kRV3ClassPSYS);
+    }
+}
+
+}  // namespace
+
+int KVGame::LoadGlobals() {
+    RV3FileManager* files = m_app ? m_app->GetFileManager() : nullptr;
+    if (!files) return 0;
+    OpenTable opened{files->Open(RV3FileReference(kGlobalsFile), RV3_FILE_READ | RV3_FILE_BINARY)};
+    RV3ConfigNode root(m_app, std::string(), 0);
+    std::string unread;
+    if (!opened.file) {
+        unread = "is missing";
+    } else {
+        try {
+            if (!root.ParseStream(opened.file.get(), "globals", 0, kGlobalsFile)) unread = "has no \"globals\" root";
+        } catch (const RV3Exception& e) {
+            unread = std::string("cannot be read (") + e.what() + ")";
+        }
+    }
+    // Without the table every constant stays 0 (a siege hit then kills a whole
+    // garrison), so its absence is said where a developer looks.
+    if (!unread.empty()) {
+        m_app->GetScriptManager().GetLog() << ToWide(std::string("The tuning table ") + kGlobalsFile + " " + unread +
+                                                     ": the game keeps its previous or default values.")
+                                           << std::endl;
+        return 0;
+    }
+    ReadEntityTypes(*this, root);
+    ReadConstants(*this, root);
+    ReadCalendarAndColours(root);
+    ReadTimeRates(*this, root);
+    ReadExperience(root);
+    ReadTypeConstants(root);
+    ReadAI(*this, root);
+    opened.file->Close();
+    opened.file.reset();
+    LookUpFixedTypes(*this, dynamic_cast<RV3EntityManager*>(m_app->GetEntityManager()));
+    return 1;
+}
+
+void KVGame::LoadGroundCover() {
+    m_groundCoverTypes.clear();
+    RV3FileManager* files = m_app ? m_app->GetFileManager() : nullptr;
+    if (!files) return;
+    OpenTable opened{files->Open(RV3FileReference(kGroundCoverFile), RV3_FILE_READ)};
+    if (!opened.file) return;
+    RV3ConfigNode root(m_app, std::string(), 0);
+    if (!root.ParseStream(opened.file.get(), std::string(), 0, kGroundCoverFile)) return;
+    root.Rewind();
+    // The file's root may have any name; the entries sit below it.
+    RV3ConfigNode* entries = &root;
+    if (root.FindChild("") && !root.CurrentChild()->GetName().empty() && root.CountChildren("gcpatch") == 0)
+        entries = root.CurrentChild();
+    entries->Rewind();
+    while (entries->FindChild("gcpatch")) {
+        auto type = std::make_unique<KVGroundCover>(m_app, *entries->CurrentChild());
+        if (type->GetName() == "cropsdense")
+            KVSession::g_denseCropsIndex = static_cast<int32_t>(m_groundCoverTypes.size());
+        m_groundCoverTypes.push_back(std::move(type));
+    }
+}

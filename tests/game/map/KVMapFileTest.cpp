@@ -1,0 +1,383 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "SyntheticMap.h"
+#include "game/map/KVMapFile.h"
+#include "rv3/3d/terrain/RV3EntityTerrainPatch.h"
+#include "rv3/3d/terrain/RV3TerrainEngine.h"
+#include "rv3/core/RV3Exception.h"
+#include "rv3/files/RV3Buffer.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes BytesOf(RV3Buffer& buffer) {
+    return Bytes(buffer.GetBuffer(), buffer.GetBuffer() + buffer.GetSize());
+}
+
+// A map read back: the factory clears the engine's patches before its types go.
+struct ReadMap {
+    RV3TerrainEngine               engine;
+    KVMapFile::TerrainPatchFactory factory{engine, nullptr};
+    RV3Buffer                      file;
+    KVMapFile                      map{file, "test.map"};
+};
+
+constexpr uint32_t kGroundCoverTypes = 3;
+
+void ReadBytes(const Bytes& bytes, ReadMap& read) {
+    read.file.WriteRaw(static_cast<uint32_t>(bytes.size()), bytes.data());
+    read.file.Seek(0, 0);
+    read.map.ReadAll(read.engine, read.factory, nullptr, kGroundCoverTypes);
+}
+
+std::string ReadError(const Bytes& bytes) {
+    ReadMap read;
+    try {
+        ReadBytes(bytes, read);
+    } catch (const RV3Exception& e) {
+        return e.what();
+    }
+    return "(read)";
+}
+
+KVMapFile::PathRegion Square(uint32_t id, uint32_t flags, float x0, float z0, float size) {
+    KVMapFile::PathRegion region;
+    region.id = id;
+    region.flags = flags;
+    region.outline = {{x0, z0}, {x0 + size, z0}, {x0 + size, z0 + size}, {x0, z0 + size}};
+    region.hasCentre = true;
+    region.centre = {x0 + size / 2, z0 + size / 2};
+    region.radius = size * 0.7071f;
+    return region;
+}
+
+// Two patches side by side with a path region each, links both ways, one
+// named region, a base record, ground cover with an empty group and a
+// season-shade mask on the first patch.
+KVMapFile::Contents SmallContents(uint32_t samples, float spacing) {
+    const float side = static_cast<float>(samples - 1) * spacing;
+    KVMapFile::Contents contents;
+    contents.pathRegions = {Square(10, 1, 0, 0, side), Square(11, 5, side, 0, side)};
+    KVMapFile::WaterPolygon water{};
+    for (uint8_t k = 0; k < 16; ++k) water[k] = static_cast<uint8_t>(k * 17);
+    contents.pathRegions[1].waterPolygons = {water};
+    contents.links = {{10, 11, 1}, {11, 10, 7}};
+    KVMapFile::MapRegion region;
+    region.id = 4;
+    region.name = "Lowlands";
+    region.titleKey = "MapRegionLowlands";
+    region.outline = {{0, 0}, {2 * side, 0}, {2 * side, side}, {0, side}};
+    region.fogRuns = {{0, 0, 15}, {3, 2, 9}};
+    contents.mapRegions = {region};
+    contents.bases = {{900, {{901, 1.5f}, {902, -2.0f}}}};
+    KVMapFile::Patch first;
+    first.key = RV3TerrainEngine::PatchKey(0, 0);
+    first.pathRegions = {10};
+    first.groundCover = {{2, {{1, 3, 4, 0x20}, {0, 31, 0, 0x40}}}, {1, {}}};
+    first.seasonShadeMask.assign((samples / 2) * (samples / 2), 0x0F);
+    first.mapRegion = 4;
+    KVMapFile::Patch second;
+    second.key = RV3TerrainEngine::PatchKey(1, 0);
+    second.pathRegions = {10, 11};
+    second.mapRegion = 4;
+    contents.patches = {first, second};
+    return contents;
+}
+
+// Two synthetic patches side by side, 0.36 apart, as the small contents describe.
+struct TwoPatches {
+    TwoPatches(uint32_t samples, uint32_t bits) {
+        terrainmap::SyntheticMapOptions options;
+        options.columns = 2;
+        options.rows = 1;
+        options.samples = samples;
+        options.bits = bits;
+        options.spacing = 0.36f;
+        terrainmap::BuildSyntheticTerrain(options, engine, types);
+    }
+    ~TwoPatches() { engine.ClearPatches(); }
+
+    // The map written; empty when the writer refuses.
+    Bytes Write(const KVMapFile::Contents& contents) {
+        RV3Buffer buffer;
+        if (!KVMapFile::Write(buffer, contents, engine)) return {};
+        return BytesOf(buffer);
+    }
+
+    terrainmap::PatchTypeList types;
+    RV3TerrainEngine          engine;
+};
+
+Bytes WriteMap(const KVMapFile::Contents& contents, uint32_t samples = 33, uint32_t bits = 16) {
+    const Bytes written = TwoPatches(samples, bits).Write(contents);
+    EXPECT_FALSE(written.empty());
+    return written;
+}
+
+// Writes a map of an older version whose blocks are all empty, so the
+// version gates can be seen field by field.
+Bytes EmptyMapOfVersion(uint32_t version, uint32_t compiledFlag) {
+    RV3Buffer file;
+    file.WriteUInt32(KVMapFile::kMagic);
+    file.WriteUInt32(version);
+    file.WriteUInt32(compiledFlag);
+    if (version >= 5) {
+        file.WriteUInt32(9);
+        file.WriteUInt32(9);
+        file.WriteFloat(2.0f);
+        file.WriteFloat(0.5f);
+        file.WriteInt8(8);
+    }
+    if (version >= 31) file.WriteUInt32(0);
+    if (version >= 22) file.WriteUInt32(0);  // path regions
+    file.WriteUInt32(2);                     // links, each read and kept
+    for (uint32_t id : {1u, 2u, 2u, 1u}) file.WriteUInt32(id);
+    if (version >= 22) file.WriteUInt8(0);
+    if (version >= 22) file.WriteUInt8(1);
+    if (version >= 9) file.WriteUInt32(0);
+    if (version >= 26) file.WriteUInt32(0);
+    if (version >= 23) file.WriteUInt32(0);
+    if (version >= 33) {
+        file.WriteUInt32(0);
+        file.WriteUInt32(0);
+    }
+    if (version >= 12) file.WriteUInt32(0);
+    if (version >= 48) file.WriteUInt32(0);
+    if (version >= 53) file.WriteUInt32(0);
+    file.WriteUInt32(0);                    // textures
+    if (version >= 6) file.WriteUInt32(0);  // paint rules
+    if (version >= 7) file.WriteUInt32(0);  // light keys
+    file.WriteUInt32(0);                    // patch types
+    file.WriteUInt32(0);                    // patches
+    return BytesOf(file);
+}
+
+// Offsets into a written map of the small contents with 3-sample patches.
+constexpr std::size_t kPathRegionsAt = 33;  // after the header
+constexpr std::size_t kCitiesAt = 189;      // after two regions (57 and 73 bytes) and two links
+constexpr std::size_t kMapRegionAt = 209;   // the record after the ignored word and the count
+constexpr std::size_t kPropsAt = 314;
+
+void PutU32(Bytes& bytes, std::size_t at, uint32_t value) {
+    std::memcpy(bytes.data() + at, &value, 4);
+}
+
+// The first patch record: it follows the patch count 2 and starts with key
+// 0, type 1, one path region, region 10.
+std::size_t FirstPatchAt(const Bytes& bytes) {
+    const uint32_t start[] = {2, 0, 1, 1, 10};
+    for (std::size_t at = 0; at + sizeof start <= bytes.size(); ++at)
+        if (std::memcmp(bytes.data() + at, start, sizeof start) == 0) return at + 4;
+    ADD_FAILURE() << "no patch record";
+    return 0;
+}
+
+}  // namespace
+
+// Every block the writer writes comes back as it was, and what was read
+// writes out to the same bytes.
+TEST(KVMapFile, RecordsAndTerrainReadBackToTheSameBytes) {
+    const KVMapFile::Contents contents = SmallContents(33, 0.36f);
+    const Bytes written = WriteMap(contents);
+
+    ReadMap read;
+    ReadBytes(written, read);
+    const KVMapFile::Contents& back = read.map.GetContents();
+    EXPECT_EQ(back.header.version, 54u);
+    EXPECT_EQ(back.header.patchWidth, 33u);
+    EXPECT_EQ(read.engine.samplesX, 33u);
+    EXPECT_FLOAT_EQ(read.engine.spacing, 0.36f);
+    ASSERT_EQ(back.pathRegions.size(), 2u);
+    EXPECT_EQ(back.pathRegions[1].id, 11u);
+    EXPECT_EQ(back.pathRegions[1].flags, 5u);
+    EXPECT_EQ(back.pathRegions[1].outline, contents.pathRegions[1].outline);
+    EXPECT_TRUE(back.pathRegions[1].hasCentre);
+    EXPECT_FLOAT_EQ(back.pathRegions[1].radius, contents.pathRegions[1].radius);
+    ASSERT_EQ(back.pathRegions[1].waterPolygons.size(), 1u);
+    EXPECT_EQ(back.pathRegions[1].waterPolygons[0][15], 255);
+    ASSERT_EQ(back.links.size(), 2u);
+    EXPECT_EQ(back.links[1].edge, 7);  // kept as written; the loader wraps it
+    ASSERT_EQ(back.mapRegions.size(), 1u);
+    EXPECT_EQ(back.mapRegions[0].name, "Lowlands");
+    EXPECT_EQ(back.mapRegions[0].titleKey, "MapRegionLowlands");
+    EXPECT_EQ(back.mapRegions[0].secondKey, "");
+    EXPECT_EQ(back.mapRegions[0].fogRuns, contents.mapRegions[0].fogRuns);
+    ASSERT_EQ(back.bases.size(), 1u);
+    EXPECT_EQ(back.bases[0].bases[1].baseId, 902u);
+    EXPECT_FLOAT_EQ(back.bases[0].bases[1].value, -2.0f);
+
+    ASSERT_EQ(back.patches.size(), 2u);
+    const KVMapFile::Patch& first = back.patches[0];
+    EXPECT_EQ(first.pathRegions, std::vector<uint32_t>{10});
+    // The empty ground-cover group is dropped; a 33-sample patch has a 16 x 16 mask.
+    ASSERT_EQ(first.groundCover.size(), 1u);
+    EXPECT_EQ(first.groundCover[0].typeIndex, 2u);
+    EXPECT_EQ(first.groundCover[0].instances[1].cellX, 31);
+    EXPECT_EQ(first.groundCover[0].instances[1].flags, 0x40);
+    EXPECT_EQ(first.seasonShadeMask.size(), 256u);
+    EXPECT_TRUE(back.patches[1].seasonShadeMask.empty());
+    EXPECT_EQ(back.patches[1].Column(), 1u);
+    ASSERT_NE(first.patch, nullptr);
+    EXPECT_EQ(read.engine.GetPatch(0, 0), first.patch);
+    EXPECT_EQ(read.map.FindPatchType(2), back.patches[1].patch->GetPatchType());
+
+    // Written again, the map is the one first written less its empty group.
+    KVMapFile::Contents withoutEmptyGroup = contents;
+    withoutEmptyGroup.patches[0].groundCover.pop_back();
+    RV3Buffer again;
+    ASSERT_TRUE(KVMapFile::Write(again, back, read.engine));
+    EXPECT_TRUE(BytesOf(again) == WriteMap(withoutEmptyGroup));
+}
+
+// Older maps lack whole blocks and fields; each gate opens at its version.
+TEST(KVMapFile, VersionGates) {
+    {
+        SCOPED_TRACE("version 4: no grid values, links read without an edge");
+        ReadMap read;
+        read.engine.samplesX = 17;
+        ReadBytes(EmptyMapOfVersion(4, 0), read);
+        EXPECT_FALSE(read.map.GetContents().header.hasGrid);
+        EXPECT_EQ(read.engine.samplesX, 17u);
+        ASSERT_EQ(read.map.GetContents().links.size(), 2u);
+        EXPECT_EQ(read.map.GetContents().links[1].regionA, 2u);
+        EXPECT_EQ(read.map.GetContents().links[1].regionB, 1u);
+    }
+    const struct {
+        uint32_t    version;
+        uint32_t    compiledFlag;
+        const char* error;  // null: the map reads
+    } cases[] = {
+        {22, 0, nullptr},
+        {33, 0, nullptr},  // the flag is only checked from 34 on
+        {34, 0, "Kestrion cannot load source map files."},
+        {34, 1, nullptr},
+        {53, 1, nullptr},
+        {54, 7, nullptr},
+        {55, 1, "Cannot load map file. Map version (55) is newer then expected (54)."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "version " << c.version << ", flag " << c.compiledFlag);
+        const std::string error = ReadError(EmptyMapOfVersion(c.version, c.compiledFlag));
+        EXPECT_EQ(error, c.error ? c.error : "(read)");
+    }
+    {
+        SCOPED_TRACE("version 22 keeps the link's edge byte");
+        ReadMap read;
+        ReadBytes(EmptyMapOfVersion(22, 0), read);
+        EXPECT_EQ(read.map.GetContents().links[1].edge, 1);
+        EXPECT_FLOAT_EQ(read.engine.heightScale, 0.5f);
+    }
+}
+
+// Damage the reader must refuse with a message before it trusts anything.
+TEST(KVMapFile, DamagedMapsAreRefusedWithTheirMessage) {
+    const Bytes good = WriteMap(SmallContents(3, 0.36f), 3, 8);
+    ASSERT_EQ(ReadError(good), "(read)");
+    const std::size_t patchAt = FirstPatchAt(good);
+    // In the first patch: key, type, region count and one region, group
+    // count, the first group's type index.
+    const std::size_t groupIndexAt = patchAt + 20;
+    // The map region id after the groups (one of two instances, one empty), the mask flag and mask.
+    const std::size_t patchMapRegionAt = groupIndexAt + 8 + 12 + 8 + 1 + 1;
+    const std::string prefix = "Error loading map 'test.map'. ";
+
+    const struct {
+        const char*                 what;
+        std::function<void(Bytes&)> damage;
+        std::string                 message;
+    } cases[] = {
+        {"magic", [](Bytes& b) { b[0] = 'X'; }, "Error loading map 'test.map'.  Invalid header."},
+        {"unknown patch type", [&](Bytes& b) { PutU32(b, patchAt + 4, 77); },
+         "Error loading map file. Unknown patch ID: 77."},
+        {"ground-cover index", [&](Bytes& b) { PutU32(b, groupIndexAt, kGroundCoverTypes); },
+         "Groundcover index exceeds number of defined types. Map file will need to be rebuilt."},
+        {"unknown named region", [&](Bytes& b) { PutU32(b, patchMapRegionAt, 5); },
+         "Error loading patch (0, 0). Region not found (5)."},
+        {"unknown path region", [&](Bytes& b) { PutU32(b, patchAt + 12, 12); },
+         "Error loading patch (0, 0). Path region not found (12)."},
+        {"too many patch regions", [&](Bytes& b) { PutU32(b, patchAt + 8, 101); },
+         "Error loading patch (0, 0). It names 101 path regions, more than 100."},
+        {"region of two points", [](Bytes& b) { b[kPathRegionsAt + 4 + 8] = 2; },
+         prefix + "Path region 10 has 2 points; a region needs at least 3."},
+        {"absurd region count", [](Bytes& b) { PutU32(b, kPathRegionsAt, 0x7FFFFFFF); },
+         prefix + "The count of 2147483647 path regions runs past the end of the map."},
+        {"absurd water polygon count", [](Bytes& b) { PutU32(b, kPathRegionsAt + 4 + 53, 0xFFFFFFFF); },
+         prefix + "The count of 4294967295 water polygons runs past the end of the map."},
+        {"absurd string length", [](Bytes& b) { PutU32(b, kMapRegionAt + 4, 0x7FFFFFF0); },
+         prefix + "A string of 2147483632 bytes in its named map regions runs past the end of the map."},
+        {"negative string length", [](Bytes& b) { PutU32(b, kMapRegionAt + 4, 0xFFFFFFFF); },
+         prefix + "A string of -1 bytes in its named map regions runs past the end of the map."},
+        {"absurd fog run count", [](Bytes& b) { PutU32(b, kMapRegionAt + 4 + 12 + 21 + 4 + 36, 0x10000000); },
+         prefix + "The count of 268435456 fog runs runs past the end of the map."},
+        {"cities", [](Bytes& b) { PutU32(b, kCitiesAt, 1); },
+         prefix + "The map holds cities, which this build cannot read yet."},
+        {"buildings", [](Bytes& b) { PutU32(b, kCitiesAt + 4, 1); },
+         prefix + "The map holds buildings, which this build cannot read yet."},
+        {"sound regions", [](Bytes& b) { PutU32(b, kCitiesAt + 8, 3); },
+         prefix + "The map holds ambient sound regions, which this build cannot read yet."},
+        {"terrain props", [](Bytes& b) { PutU32(b, kPropsAt, 1); },
+         prefix + "The map holds terrain props, which this build cannot read yet."},
+        {"raid nodes", [](Bytes& b) { PutU32(b, kPropsAt + 4, 2); },
+         prefix + "The map holds raid nodes, which this build cannot read yet."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes bytes = good;
+        c.damage(bytes);
+        EXPECT_EQ(ReadError(bytes), c.message);
+    }
+}
+
+// A map cut anywhere (at every block and record boundary, and inside every
+// record) is refused; nothing is read past its end.
+TEST(KVMapFile, MapsCutAnywhereAreRefused) {
+    const Bytes good = WriteMap(SmallContents(3, 0.36f), 3, 8);
+    ASSERT_EQ(ReadError(good), "(read)");
+    for (std::size_t size = 0; size < good.size(); ++size) {
+        const std::string error = ReadError(Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(size)));
+        EXPECT_NE(error, "(read)") << "cut at " << size;
+    }
+}
+
+// Stored tessellations address vertices by 16-bit sample offsets: a grid
+// whose last sample lies past them is refused before anything else is read.
+TEST(KVMapFile, GridsBeyondSixteenBitOffsetsAreRefused) {
+    const Bytes written = WriteMap(SmallContents(3, 0.36f), 3, 8);
+    const struct {
+        uint32_t width, depth;
+        int8_t   bits;
+        bool     refused;
+    } cases[] = {{181, 181, 16, false}, {182, 182, 16, true}, {65, 257, 16, false},
+                 {256, 256, 8, false},  {257, 257, 8, true},  {2, 65, 16, true}};
+    const std::string message = "Error loading map 'test.map'. The map's patch grid values are out of range.";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.depth << ", " << int(c.bits) << " bits");
+        Bytes bytes = written;
+        PutU32(bytes, 12, c.width);
+        PutU32(bytes, 16, c.depth);
+        std::memcpy(bytes.data() + 28, &c.bits, 1);
+        EXPECT_EQ(ReadError(bytes) == message, c.refused);
+    }
+}
+
+// The writer refuses records its fields cannot hold rather than write a map
+// the reader would take differently.
+TEST(KVMapFile, WriterRefusesRecordsBeyondTheirFields) {
+    TwoPatches terrain(3, 8);
+    KVMapFile::Contents contents = SmallContents(3, 0.36f);
+    contents.patches[0].seasonShadeMask.resize(3);
+    EXPECT_TRUE(terrain.Write(contents).empty());
+    contents = SmallContents(3, 0.36f);
+    contents.pathRegions[0].outline.resize(256);
+    EXPECT_TRUE(terrain.Write(contents).empty());
+    contents = SmallContents(3, 0.36f);
+    contents.patches[1].pathRegions.assign(101, 10);
+    EXPECT_TRUE(terrain.Write(contents).empty());
+}

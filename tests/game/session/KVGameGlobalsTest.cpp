@@ -1,0 +1,272 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "KVGameTestSupport.h"
+#include "game/session/KVGame.h"
+#include "game/session/KVSessionConstants.h"
+#include "rv3/app/RV3App.h"
+#include "rv3/core/RV3StringUtils.h"
+#include "rv3/entities/RV3EntityManager.h"
+#include "rv3/files/RV3FileManager.h"
+#include "rv3/script/RV3LogConsole.h"
+#include "rv3/script/RV3ScriptManager.h"
+#include "rv3/types/RV3ExpressionManager.h"
+#include "rv3/win32/RV3Win32FileSystem.h"
+
+namespace kvglobalstest {
+
+namespace fs = std::filesystem;
+
+// An application whose files come from one folder (the game's data tree),
+// holding a game that reads its tuning tables from there.
+class TablesApp : public RV3App {
+public:
+    explicit TablesApp(const fs::path& folder) {
+        auto files = std::make_unique<RV3FileManager>(&GetStrings());
+        files->Mount(std::make_unique<RV3Win32FileSystem>(ToWide(folder.string())), RV3MakeId("DATA"));
+        AdoptFileManager(std::move(files));
+        auto expressions = std::make_unique<RV3ExpressionManager>();
+        expressions->Initialize(this);
+        AdoptExpressionManager(std::move(expressions));
+        auto entities = std::make_unique<RV3EntityManager>();
+        entities->Init(this);
+        AdoptEntityManager(std::move(entities));
+        auto owned = std::make_unique<KVGame>(this);
+        game = owned.get();
+        AdoptGame(std::move(owned));
+    }
+
+    std::vector<std::wstring> ConsoleLines() {
+        auto* console = dynamic_cast<RV3LogConsole*>(GetScriptManager().GetConsoleScript().LogPlace().get());
+        const std::list<std::wstring>& lines = console->GetBuffer().GetLines();
+        return {lines.begin(), lines.end()};
+    }
+
+    KVGame* game;
+};
+
+// The process-wide values a load changes, put back after each test.
+struct SessionValues {
+    float                 msecInDay = KVSession::g_msecInDay;
+    float                 daysInYear = KVSession::g_daysInYear;
+    float                 plantingDate = KVSession::g_plantingDate;
+    float                 harvestDate = KVSession::g_harvestDate;
+    float                 milkRipeDate = KVSession::g_milkRipeDate;
+    std::vector<float>    xpLevels = KVSession::g_xpLevels;
+    decltype(KVSession::g_skillCosts)        skillCosts = KVSession::g_skillCosts;
+    decltype(KVSession::g_interfaceColours)  colours = KVSession::g_interfaceColours;
+    int32_t               denseCrops = KVSession::g_denseCropsIndex;
+
+    void Restore() const {
+        KVSession::g_msecInDay = msecInDay;
+        KVSession::g_daysInYear = daysInYear;
+        KVSession::g_plantingDate = plantingDate;
+        KVSession::g_harvestDate = harvestDate;
+        KVSession::g_milkRipeDate = milkRipeDate;
+        KVSession::g_xpLevels = xpLevels;
+        KVSession::g_skillCosts = skillCosts;
+        KVSession::g_interfaceColours = colours;
+        KVSession::g_denseCropsIndex = denseCrops;
+    }
+};
+
+class GlobalsTest : public testing::Test {
+protected:
+    ~GlobalsTest() override { saved.Restore(); }
+
+    // A data folder of this test holding "resources/data/NAME" with the text.
+    fs::path Folder(const std::string& name, const std::string& text) {
+        const fs::path folder = fs::path(KESTRION_TEST_HOME) / testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::create_directories(folder / "resources" / "data");
+        std::ofstream(folder / "resources" / "data" / name) << text;
+        return folder;
+    }
+    // The globals of a folder holding only this table text.
+    fs::path Globals(const std::string& entries) {
+        return Folder("globals.xnt", "<globals>\n<!-- a table written for one test -->\n" + entries + "\n</globals>\n");
+    }
+
+    SessionValues saved;
+};
+
+const fs::path kEveryKey = fs::path(KESTRION_TEST_DATA_DIR) / "globals";
+
+}  // namespace kvglobalstest
+
+using kvglobalstest::GlobalsTest;
+using kvglobalstest::TablesApp;
+using kvglobalstest::kEveryKey;
+namespace fs = std::filesystem;
+
+TEST_F(GlobalsTest, EveryKeyLandsInItsPlace) {
+    TablesApp app(kEveryKey);
+    KVGame& game = *app.game;
+    ASSERT_EQ(game.LoadGlobals(), 1);
+
+    EXPECT_EQ(game.m_campfireEntities, (std::vector<KVGame::EntityName>{{"objectmesh", "campfire"},
+                                                                         {"objectmesh", "campfirelarge"}}));
+    EXPECT_EQ(game.m_tagParts[0], KVGame::EntityName("sprite", "tagbackground"));
+    EXPECT_EQ(game.m_tagParts[8], KVGame::EntityName("sprite", "taggearsmall"));
+    EXPECT_EQ(game.m_walledCityMiniature.second, "walledcitymini");
+    EXPECT_EQ(game.m_miniatureBase.second, "minibase");
+    EXPECT_EQ(game.m_resourceChips[3].second, "chip3");
+    EXPECT_EQ(game.m_questPillarParts[3].second, "questpillarcriticalent");
+    EXPECT_FLOAT_EQ(game.m_maxCitySelectDistance, 700.0f);
+    EXPECT_FLOAT_EQ(game.m_maxBuildingSelectDistance, 240.0f);
+
+    EXPECT_FLOAT_EQ(game.GetGlobalConstant(0), 0.5f);
+    EXPECT_FLOAT_EQ(game.GetGlobalConstant(45), 45.5f);
+    EXPECT_FLOAT_EQ(game.GetGlobalConstant(71), 71.5f);
+    EXPECT_FLOAT_EQ(game.GetGlobalConstant(44), 120.0f);  // "constwallcost" given as the formula 40 3 *
+
+    EXPECT_FLOAT_EQ(KVSession::g_interfaceColours[KVSession::kColourBuff].red, 0.7f);
+    EXPECT_FLOAT_EQ(KVSession::g_interfaceColours[KVSession::kColourBuff].blue, 0.5f);
+    EXPECT_FLOAT_EQ(KVSession::g_msecInDay, 5000.0f);
+    // Worked out once at start; a new "msecinday" does not move it.
+    EXPECT_FLOAT_EQ(KVSession::g_secondsPerGameDay, KVSession::kDefaultMsecInDay / 1000.0f);
+    EXPECT_FLOAT_EQ(KVSession::g_daysInYear, 300.0f);
+    EXPECT_FLOAT_EQ(KVSession::g_milkRipeDate, 170.0f);
+
+    EXPECT_EQ(game.GetGameTime().GetTimeRates(), (std::vector<float>{0.5f, 1.0f, 4.0f}));
+    EXPECT_EQ(game.GetGameTime().GetDefaultTimeRateIndex(), 1);
+    EXPECT_EQ(game.GetGameTime().GetTimeRateIndex(), 1);
+    EXPECT_EQ(KVSession::g_xpLevels, (std::vector<float>{100.0f, 250.0f, 500.0f}));
+    // Rows in the order initiative, logistics, heroics, engineering.
+    EXPECT_EQ(KVSession::g_skillCosts[1], (std::array<int32_t, 4>{5, 6, 7, 8}));
+    EXPECT_EQ(KVSession::g_skillCosts[2], (std::array<int32_t, 4>{9, 10, 11, 12}));
+
+    const KVGame::AIDifficulty& casual = game.m_aiDifficulty[0];
+    EXPECT_FLOAT_EQ(casual.minDefensiveThreatRatio, 1.5f);
+    EXPECT_EQ(casual.maxManagedGoals, 6);
+    EXPECT_FLOAT_EQ(casual.playerRecruitingBias, 1.25f);
+    EXPECT_FLOAT_EQ(game.m_recruitmentLevels[0], 0.0f);
+    EXPECT_FLOAT_EQ(game.m_recruitmentLevels[1], 0.0275f);
+    EXPECT_FLOAT_EQ(game.m_recruitmentLevels[2], 0.05f);
+    // The table names no special types this application defines.
+    EXPECT_EQ(KVSession::g_specialBrigadeTypes[KVSession::kBrigadeWorker], nullptr);
+    EXPECT_TRUE(app.ConsoleLines().empty());
+}
+
+// Lists are emptied before they are filled, so a second load changes nothing.
+TEST_F(GlobalsTest, LoadingTwiceEqualsLoadingOnce) {
+    TablesApp app(kEveryKey);
+    KVGame& game = *app.game;
+    ASSERT_EQ(game.LoadGlobals(), 1);
+    ASSERT_EQ(game.LoadGlobals(), 1);
+    EXPECT_EQ(game.m_campfireEntities.size(), 2u);
+    EXPECT_EQ(game.GetGameTime().GetTimeRates().size(), 3u);
+    EXPECT_EQ(KVSession::g_xpLevels.size(), 3u);
+}
+
+// A table without a key leaves its value as it was: the defaults on a first load.
+TEST_F(GlobalsTest, AbsentKeysKeepTheirDefaults) {
+    TablesApp app(Globals("<timerate/>\n<aidifficulty level=\"expert\"><maxmanagedgoals>9</maxmanagedgoals></aidifficulty>"));
+    KVGame& game = *app.game;
+    game.m_aiDifficulty[2].raidThreatRatio = 3.0f;
+    ASSERT_EQ(game.LoadGlobals(), 1);
+    EXPECT_FLOAT_EQ(game.m_maxCitySelectDistance, 650.0f);
+    EXPECT_FLOAT_EQ(game.m_maxUnitSelectDistance, 220.0f);
+    EXPECT_FLOAT_EQ(KVSession::g_msecInDay, KVSession::kDefaultMsecInDay);
+    EXPECT_FLOAT_EQ(KVSession::g_daysInYear, 360.0f);
+    EXPECT_FLOAT_EQ(game.GetGlobalConstant(10), 0.0f);
+    EXPECT_FLOAT_EQ(game.m_recruitmentLevels[1], 0.0275f);
+    EXPECT_TRUE(game.m_tagParts[0].first.empty());
+    // A time rate without a value is 1.
+    EXPECT_EQ(game.GetGameTime().GetTimeRates(), std::vector<float>{1.0f});
+    // A partial difficulty entry changes only what it names.
+    EXPECT_EQ(game.m_aiDifficulty[2].maxManagedGoals, 9);
+    EXPECT_FLOAT_EQ(game.m_aiDifficulty[2].raidThreatRatio, 3.0f);
+    EXPECT_EQ(game.m_aiDifficulty[1].maxManagedGoals, 0);
+}
+
+TEST_F(GlobalsTest, DefaultTimeRateRules) {
+    const struct {
+        const char* entries;
+        int32_t     oldDefault;
+        int32_t     defaultIndex;
+        int32_t     currentIndex;
+    } cases[] = {
+        {"<defaulttimerateindex>2</defaulttimerateindex>", 0, 0, 7},  // no rates: stored as 0, none current
+        {"<timerate>1</timerate><timerate>2</timerate><defaulttimerateindex>5</defaulttimerateindex>", 1, 0, 0},
+        {"<timerate>1</timerate><timerate>2</timerate><timerate>3</timerate>"
+         "<defaulttimerateindex>2</defaulttimerateindex>",
+         0, 2, 2},
+        // No index key: the old default becomes current when it fits the rates.
+        {"<timerate>1</timerate><timerate>2</timerate>", 1, 1, 1},
+        {"<timerate>1</timerate>", 3, 3, 7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entries);
+        TablesApp app(Globals(c.entries));
+        KVGameTime& time = app.game->GetGameTime();
+        time.SetDefaultTimeRateIndex(c.oldDefault);
+        time.SetTimeRateIndex(7);
+        ASSERT_EQ(app.game->LoadGlobals(), 1);
+        EXPECT_EQ(time.GetDefaultTimeRateIndex(), c.defaultIndex);
+        EXPECT_EQ(time.GetTimeRateIndex(), c.currentIndex);
+    }
+}
+
+TEST_F(GlobalsTest, ContentErrorsStopTheLoadWithTheirMessage) {
+    const struct {
+        const char* entries;
+        const char* message;
+    } cases[] = {
+        {"<xplevel>100</xplevel><xplevel>100</xplevel>", "XP Level (100.00) must be greater than previous level (100.00)."},
+        {"<skillcost skill=\"charm\">1, 2, 3, 4</skillcost>", "Unrecognized skill in skill costs: charm"},
+        {"<aidifficulty level=\"hard\"/>", "Unknown difficulty level found when parsing ai difficulty: hard"},
+        {"<recruitment level=\"max\">1</recruitment>", "Unknown recruitment level found when parsing ai recruitment: max"},
+        // The readers of these types' constants do not exist yet: no type is found.
+        {"<brigadeconst brigadetype=\"hoplites\"/>", "Error loading brigade constants. Brigade type not found: hoplites"},
+        {"<buildingconst buildingtype=\"farm\" buildingclass=\"farm\"/>",
+         "Error loading Building constants. Building type not found: farm"},
+        {"<factionconst name=\"corvane\"/>", "Error loading faction constants. Faction type not found: corvane"},
+        {"<aiconst goaltype=\"combat\"/>", "Unknown ai goal type: combat"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entries);
+        TablesApp app(Globals(c.entries));
+        EXPECT_EQ(kvtest::RaisedBy([&] { app.game->LoadGlobals(); }), c.message);
+    }
+}
+
+// A missing or unreadable table is no error, but it is said on the console.
+TEST_F(GlobalsTest, MissingOrForeignTableAnswersZeroWithAConsoleLine) {
+    {
+        TablesApp app(fs::path(KESTRION_TEST_HOME) / "no-such-folder");
+        EXPECT_EQ(app.game->LoadGlobals(), 0);
+        const std::vector<std::wstring> lines = app.ConsoleLines();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find(L"resources\\data\\globals.xnt is missing"), std::wstring::npos) << ToUTF8(lines[0]);
+    }
+    {
+        TablesApp app(Folder("globals.xnt", "<tuning>\n  <maxcityseldist>1</maxcityseldist>\n</tuning>\n"));
+        EXPECT_EQ(app.game->LoadGlobals(), 0);
+        EXPECT_FLOAT_EQ(app.game->m_maxCitySelectDistance, 650.0f);
+        ASSERT_EQ(app.ConsoleLines().size(), 1u);
+        EXPECT_NE(app.ConsoleLines()[0].find(L"has no \"globals\" root"), std::wstring::npos);
+    }
+}
+
+TEST_F(GlobalsTest, GroundCoverTypesFollowTheFileOrder) {
+    TablesApp app(Folder("groundcover.xnt", "<groundcover>\n  <gcpatch name=\"grass\"/>\n  <gcpatch name=\"cropsdense\"/>\n"
+                                            "  <other name=\"cropsdense\"/>\n  <gcpatch name=\"ferns\"/>\n</groundcover>\n"));
+    KVGame& game = *app.game;
+    game.LoadGroundCover();
+    ASSERT_EQ(game.GetGroundCoverTypes().size(), 3u);
+    EXPECT_EQ(game.GetGroundCoverTypes()[2]->GetName(), "ferns");
+    EXPECT_EQ(KVSession::g_denseCropsIndex, 1);
+    // A second reading replaces the list.
+    game.LoadGroundCover();
+    EXPECT_EQ(game.GetGroundCoverTypes().size(), 3u);
+
+    TablesApp empty(fs::path(KESTRION_TEST_HOME) / "no-such-folder");
+    empty.game->LoadGroundCover();
+    EXPECT_TRUE(empty.game->GetGroundCoverTypes().empty());
+}

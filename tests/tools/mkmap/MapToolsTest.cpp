@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ToolRun.h"
+#include "game/map/KVMapFile.h"
+#include "rv3/3d/terrain/RV3TerrainEngine.h"
+#include "rv3/files/RV3Buffer.h"
+#include "rv3/xml/RV3XMLTree.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string FileText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// A map file read whole through the game's reader.
+struct MapOnDisk {
+    explicit MapOnDisk(const fs::path& path) {
+        const std::string bytes = FileText(path);
+        file.WriteRaw(static_cast<uint32_t>(bytes.size()), bytes.data());
+        file.Seek(0, 0);
+        map.ReadAll(engine, factory, nullptr, std::numeric_limits<uint32_t>::max());
+    }
+
+    RV3TerrainEngine               engine;
+    KVMapFile::TerrainPatchFactory factory{engine, nullptr};
+    RV3Buffer                      file;
+    KVMapFile                      map{file, "map"};
+};
+
+const KVMapFile::Patch& PatchAt(const KVMapFile& map, uint32_t column, uint32_t row) {
+    for (const KVMapFile::Patch& patch : map.GetContents().patches)
+        if (patch.Column() == column && patch.Row() == row) return patch;
+    throw std::runtime_error("no patch");
+}
+
+const fs::path kSmall = fs::path(KESTRION_TEST_DATA_DIR) / "maps" / "small.xml";
+
+}  // namespace
+
+// The small described map goes through mkmap and comes back from mapdump as
+// the same description.
+TEST(MapTools, DescriptionRoundTripsThroughMkmapAndMapdump) {
+    const fs::path out = fs::path(KESTRION_TEST_HOME) / "small.map";
+    const ToolRunResult made = RunTool("mkmap", "--from '" + kSmall.string() + "' --out '" + out.string() + "' 2>&1");
+    ASSERT_EQ(made.exitCode, 0) << made.out;
+    const ToolRunResult dumped = RunTool("mapdump", "'" + out.string() + "' 2>&1");
+    ASSERT_EQ(dumped.exitCode, 0) << dumped.out;
+
+    // Both in the one written form, so layout and attribute order do not count.
+    RV3XMLTree fixture, dump;
+    fixture.LoadTextFromMemory(FileText(kSmall));
+    dump.LoadTextFromMemory(dumped.out);
+    std::ostringstream fixtureText, dumpText;
+    fixture.WriteIndented(fixtureText, "", false);
+    dump.WriteIndented(dumpText, "", false);
+    EXPECT_EQ(dumpText.str(), fixtureText.str());
+
+    // What mkmap worked out for each patch: the regions over it and the
+    // named region holding its centre.
+    MapOnDisk small(out);
+    const KVMapFile::Contents& contents = small.map.GetContents();
+    EXPECT_EQ(contents.patches.size(), 16u);
+    EXPECT_EQ(PatchAt(small.map, 14, 7).pathRegions, std::vector<uint32_t>{1});
+    EXPECT_EQ(PatchAt(small.map, 15, 10).pathRegions, (std::vector<uint32_t>{14, 17}));
+    EXPECT_EQ(PatchAt(small.map, 15, 9).mapRegion, 3u);
+    EXPECT_EQ(PatchAt(small.map, 16, 7).mapRegion, 7u);
+    EXPECT_EQ(small.engine.samplesX, 33u);
+    EXPECT_EQ(small.engine.GetPatch(17, 10), PatchAt(small.map, 17, 10).patch);
+}
+
+// Without a description every patch still names a named region: one over the
+// whole terrain.
+TEST(MapTools, SyntheticMapsCarryOneWorldRegion) {
+    const fs::path out = fs::path(KESTRION_TEST_HOME) / "map2x1.map";
+    const ToolRunResult run = RunTool("mkmap", "--patches 2x1 --samples 5 --out '" + out.string() + "' 2>&1");
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    MapOnDisk map(out);
+    ASSERT_EQ(map.map.GetContents().mapRegions.size(), 1u);
+    EXPECT_EQ(map.map.GetContents().mapRegions[0].name, "world");
+    EXPECT_EQ(PatchAt(map.map, 1, 0).mapRegion, 1u);
+    EXPECT_TRUE(map.map.GetContents().pathRegions.empty());
+}
+
+// Bad arguments, bad descriptions and damaged maps end the tools with a message.
+TEST(MapTools, RefusesBadInput) {
+    const fs::path home(KESTRION_TEST_HOME);
+    EXPECT_EQ(RunTool("mkmap", "--samples 34 --out /dev/null 2>/dev/null").exitCode, 2);
+    EXPECT_EQ(RunTool("mkmap", "--patches 3 --out /dev/null 2>/dev/null").exitCode, 2);
+    EXPECT_EQ(RunTool("mapdump", "2>/dev/null").exitCode, 2);
+
+    const struct {
+        const char* text;
+        const char* message;
+    } descriptions[] = {
+        {"<map/>", "The description has no <terrain>."},
+        {"<map><terrain samples='33' bits='16' spacing='1' heightscale='1' columns='0-1' rows='0' "
+         "textures='snow'/></map>",
+         "The terrain builder makes textures \"grass sand rock\", not \"snow\"."},
+        {"<map><terrain samples='5' bits='16' spacing='1' heightscale='1' columns='0' rows='0'/>"
+         "<pathregion id='1' flags='1' centre='0 0' radius='1' points='0 0 1 1'/></map>",
+         "Path region 1 needs 3 to 255 points."},
+        {"<map><terrain samples='5' bits='16' spacing='1' heightscale='1' columns='0-1' rows='0'/>"
+         "<mapregion id='2' name='x' points='0 0 4 0 4 4 0 4'/></map>",
+         "Patch (1, 0) lies in no named map region."},
+        {"<map><terrain samples='5' bits='16' spacing='x' heightscale='1' columns='0' rows='0'/></map>",
+         "'x' is not a number in terrain's spacing."},
+    };
+    for (const auto& d : descriptions) {
+        SCOPED_TRACE(d.text);
+        const fs::path description = home / "bad.xml";
+        std::ofstream(description) << d.text;
+        const ToolRunResult run =
+            RunTool("mkmap", "--from '" + description.string() + "' --out '" + (home / "bad.map").string() + "' 2>&1");
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_NE(run.out.find(d.message), std::string::npos) << run.out;
+    }
+
+    const fs::path damaged = home / "damaged.map";
+    std::ofstream(damaged, std::ios::binary) << "FMVK";
+    const ToolRunResult dumped = RunTool("mapdump", "'" + damaged.string() + "' 2>&1");
+    EXPECT_EQ(dumped.exitCode, 1);
+    EXPECT_NE(dumped.out.find("Invalid header."), std::string::npos) << dumped.out;
+}

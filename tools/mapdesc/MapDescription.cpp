@@ -1,0 +1,399 @@
+#include "MapDescription.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <stdexcept>
+
+#include "rv3/2d/RV3Geometry2D.h"
+#include "rv3/3d/terrain/RV3EntityTerrainPatch.h"
+#include "rv3/3d/terrain/RV3TerrainEngine.h"
+#include "rv3/core/RV3StringUtils.h"
+#include "rv3/xml/RV3XMLCData.h"
+#include "rv3/xml/RV3XMLDataAny.h"
+#include "rv3/xml/RV3XMLTree.h"
+
+namespace mapdesc {
+namespace {
+
+// A description that cannot be read; the message names the element.
+struct BadDescription : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+std::vector<std::string> Words(const std::string& text) {
+    std::vector<std::string> words;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t start = text.find_first_not_of(" \t\r\n", at);
+        if (start == std::string::npos) break;
+        const std::size_t end = std::min(text.find_first_of(" \t\r\n", start), text.size());
+        words.push_back(text.substr(start, end - start));
+        at = end;
+    }
+    return words;
+}
+
+template <class T>
+T Number(const std::string& word, const std::string& where) {
+    T value{};
+    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
+    if (error != std::errc() || end != word.data() + word.size())
+        throw BadDescription("'" + word + "' is not a number in " + where + ".");
+    return value;
+}
+
+std::string Attribute(const RV3XMLTree& element, const wchar_t* name, bool required = true) {
+    const RV3XMLDataAny* value = element.FindAttribute(name);
+    if (!value) {
+        if (required)
+            throw BadDescription(ToUTF8(element.GetName()) + " lacks its attribute " + ToUTF8(name) + ".");
+        return std::string();
+    }
+    return ToUTF8(value->GetString().Get());
+}
+
+template <class T>
+T NumberAttribute(const RV3XMLTree& element, const wchar_t* name) {
+    return Number<T>(Attribute(element, name), ToUTF8(element.GetName()) + "'s " + ToUTF8(name));
+}
+
+std::vector<float> Floats(const RV3XMLTree& element, const wchar_t* name, bool required = true) {
+    std::vector<float> values;
+    for (const std::string& word : Words(Attribute(element, name, required)))
+        values.push_back(Number<float>(word, ToUTF8(element.GetName()) + "'s " + ToUTF8(name)));
+    return values;
+}
+
+std::vector<KVMapFile::Point> Points(const RV3XMLTree& element) {
+    const std::vector<float> values = Floats(element, L"points");
+    if (values.size() % 2 != 0)
+        throw BadDescription(ToUTF8(element.GetName()) + "'s points are not pairs of numbers.");
+    std::vector<KVMapFile::Point> points;
+    for (std::size_t k = 0; k < values.size(); k += 2) points.push_back({values[k], values[k + 1]});
+    return points;
+}
+
+// "14-17": the first and the last place.
+void Range(const RV3XMLTree& element, const wchar_t* name, uint32_t& first, uint32_t& count) {
+    const std::string text = Attribute(element, name);
+    const std::size_t dash = text.find('-');
+    const std::string where = "terrain's " + ToUTF8(name);
+    const uint32_t from = Number<uint32_t>(text.substr(0, dash), where);
+    const uint32_t to = dash == std::string::npos ? from : Number<uint32_t>(text.substr(dash + 1), where);
+    if (to < from || to - from >= 256 || to > 0xFFFFu) throw BadDescription("The " + where + " is not a range of 1 to 256 places.");
+    first = from;
+    count = to - from + 1;
+}
+
+void ReadTerrain(const RV3XMLTree& element, terrainmap::SyntheticMapOptions& options) {
+    options.samples = NumberAttribute<uint32_t>(element, L"samples");
+    // A fully refined patch must fit 16-bit vertex numbers and offsets.
+    if (options.samples < 3 || options.samples > 129 || ((options.samples - 1) & (options.samples - 2)) != 0)
+        throw BadDescription("The terrain's samples must be 2^n + 1, from 3 to 129.");
+    options.bits = NumberAttribute<uint32_t>(element, L"bits");
+    if (options.bits != 8 && options.bits != 16) throw BadDescription("The terrain's bits must be 8 or 16.");
+    options.spacing = NumberAttribute<float>(element, L"spacing");
+    if (!(options.spacing > 0)) throw BadDescription("The terrain's spacing must be above 0.");
+    options.heightScale = NumberAttribute<float>(element, L"heightscale");
+    Range(element, L"columns", options.firstColumn, options.columns);
+    Range(element, L"rows", options.firstRow, options.rows);
+}
+
+// The builder's own tables; a description may restate them, not change them.
+void CheckTables(const RV3XMLTree& element, const RV3TerrainEngine& built) {
+    std::string textures;
+    for (const auto& texture : built.textures) textures += (textures.empty() ? "" : " ") + texture->name;
+    const struct {
+        const wchar_t* name;
+        std::string    made;
+    } tables[] = {{L"textures", textures},
+                  {L"paintrules", std::to_string(built.paintRules.size())},
+                  {L"lightkeys", std::to_string(RV3TerrainEngine::kLightKeyCount)}};
+    for (const auto& table : tables) {
+        const std::string given = Attribute(element, table.name, false);
+        if (!given.empty() && given != table.made)
+            throw BadDescription("The terrain builder makes " + ToUTF8(table.name) + " \"" + table.made + "\", not \"" +
+                                 given + "\".");
+    }
+}
+
+uint8_t HexDigit(char c) {
+    if (c >= '0' && c <= '9') return static_cast<uint8_t>(c - '0');
+    if (c >= 'a' && c <= 'f') return static_cast<uint8_t>(c - 'a' + 10);
+    if (c >= 'A' && c <= 'F') return static_cast<uint8_t>(c - 'A' + 10);
+    throw BadDescription("A water polygon holds the non-hex character '" + std::string(1, c) + "'.");
+}
+
+KVMapFile::PathRegion ReadPathRegion(const RV3XMLTree& element) {
+    KVMapFile::PathRegion region;
+    region.id = NumberAttribute<uint32_t>(element, L"id");
+    region.flags = NumberAttribute<uint32_t>(element, L"flags");
+    region.outline = Points(element);
+    if (region.outline.size() < 3 || region.outline.size() > 255)
+        throw BadDescription("Path region " + std::to_string(region.id) + " needs 3 to 255 points.");
+    const std::vector<float> centre = Floats(element, L"centre");
+    if (centre.size() != 2) throw BadDescription("A path region's centre is two numbers.");
+    region.hasCentre = true;
+    region.centre = {centre[0], centre[1]};
+    region.radius = NumberAttribute<float>(element, L"radius");
+    for (const std::string& word : Words(Attribute(element, L"water", false))) {
+        if (word.size() != 32) throw BadDescription("A water polygon is 16 bytes, 32 hex digits.");
+        KVMapFile::WaterPolygon polygon{};
+        for (std::size_t k = 0; k < 16; ++k)
+            polygon[k] = static_cast<uint8_t>(HexDigit(word[2 * k]) << 4 | HexDigit(word[2 * k + 1]));
+        region.waterPolygons.push_back(polygon);
+    }
+    return region;
+}
+
+KVMapFile::MapRegion ReadMapRegion(const RV3XMLTree& element) {
+    KVMapFile::MapRegion region;
+    region.id = NumberAttribute<uint32_t>(element, L"id");
+    region.name = Attribute(element, L"name");
+    region.titleKey = Attribute(element, L"title", false);
+    region.secondKey = Attribute(element, L"text", false);
+    region.outline = Points(element);
+    for (const RV3XMLElement* node : element.GetChildren()) {
+        const RV3XMLTree* child = node->AsTree();
+        if (!child) continue;
+        if (child->GetName() != L"fog") throw BadDescription("A map region holds only fog runs.");
+        region.fogRuns.push_back({NumberAttribute<int32_t>(*child, L"row"), NumberAttribute<int32_t>(*child, L"first"),
+                                  NumberAttribute<int32_t>(*child, L"last")});
+    }
+    return region;
+}
+
+KVMapFile::BaseRecord ReadBase(const RV3XMLTree& element) {
+    KVMapFile::BaseRecord record;
+    record.objectId = NumberAttribute<uint32_t>(element, L"object");
+    for (const RV3XMLElement* node : element.GetChildren())
+        if (const RV3XMLTree* child = node->AsTree())
+            record.bases.push_back({NumberAttribute<uint32_t>(*child, L"id"), NumberAttribute<float>(*child, L"value")});
+    return record;
+}
+
+// Numbers as the C locale writes them, six significant digits.
+std::string Text(float value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
+    return text;
+}
+
+void Set(RV3XMLTree& element, const wchar_t* name, const std::string& value) {
+    element.SetAttribute(name, new RV3XMLCData(ToWide(value)));
+}
+
+std::string PointsText(const std::vector<KVMapFile::Point>& points) {
+    std::string text;
+    for (const KVMapFile::Point& point : points)
+        text += (text.empty() ? "" : " ") + Text(point.x) + " " + Text(point.z);
+    return text;
+}
+
+RV3XMLTree& AddElement(RV3XMLTree& parent, const wchar_t* name) {
+    auto* child = new RV3XMLTree(name);
+    parent.AddChild(child);
+    return *child;
+}
+
+std::string RangeText(uint32_t first, uint32_t last) {
+    return first == last ? std::to_string(first) : std::to_string(first) + "-" + std::to_string(last);
+}
+
+void DescribeTerrain(const RV3TerrainEngine& engine, RV3XMLTree& map) {
+    RV3XMLTree& terrain = AddElement(map, L"terrain");
+    Set(terrain, L"samples", std::to_string(engine.samplesX));
+    Set(terrain, L"bits", std::to_string(engine.bitsPerSample));
+    Set(terrain, L"spacing", Text(engine.spacing));
+    Set(terrain, L"heightscale", Text(engine.heightScale));
+    uint32_t minColumn = 0xFFFFu, maxColumn = 0, minRow = 0xFFFFu, maxRow = 0;
+    for (const auto& entry : engine.patches) {
+        minColumn = std::min(minColumn, entry.second->column);
+        maxColumn = std::max(maxColumn, entry.second->column);
+        minRow = std::min(minRow, entry.second->row);
+        maxRow = std::max(maxRow, entry.second->row);
+    }
+    if (!engine.patches.empty()) {
+        Set(terrain, L"columns", RangeText(minColumn, maxColumn));
+        Set(terrain, L"rows", RangeText(minRow, maxRow));
+        // A grid with holes says so; the builder always fills its rectangle.
+        const std::size_t full = static_cast<std::size_t>(maxColumn - minColumn + 1) * (maxRow - minRow + 1);
+        if (engine.patches.size() != full) Set(terrain, L"patches", std::to_string(engine.patches.size()));
+    }
+    std::string textures;
+    for (const auto& texture : engine.textures) textures += (textures.empty() ? "" : " ") + texture->name;
+    Set(terrain, L"textures", textures);
+    Set(terrain, L"paintrules", std::to_string(engine.paintRules.size()));
+    Set(terrain, L"lightkeys", std::to_string(RV3TerrainEngine::kLightKeyCount));
+}
+
+std::string HexText(const KVMapFile::WaterPolygon& polygon) {
+    static const char kDigits[] = "0123456789abcdef";
+    std::string text;
+    for (uint8_t byte : polygon) {
+        text += kDigits[byte >> 4];
+        text += kDigits[byte & 15];
+    }
+    return text;
+}
+
+void DescribeRecords(const KVMapFile::Contents& contents, RV3XMLTree& map) {
+    for (const KVMapFile::PathRegion& region : contents.pathRegions) {
+        RV3XMLTree& element = AddElement(map, L"pathregion");
+        Set(element, L"id", std::to_string(region.id));
+        Set(element, L"flags", std::to_string(region.flags));
+        Set(element, L"centre", Text(region.centre.x) + " " + Text(region.centre.z));
+        Set(element, L"radius", Text(region.radius));
+        Set(element, L"points", PointsText(region.outline));
+        std::string water;
+        for (const KVMapFile::WaterPolygon& polygon : region.waterPolygons)
+            water += (water.empty() ? "" : " ") + HexText(polygon);
+        if (!water.empty()) Set(element, L"water", water);
+    }
+    for (const KVMapFile::Link& link : contents.links) {
+        RV3XMLTree& element = AddElement(map, L"link");
+        Set(element, L"a", std::to_string(link.regionA));
+        Set(element, L"b", std::to_string(link.regionB));
+        Set(element, L"edge", std::to_string(link.edge));
+    }
+    for (const KVMapFile::MapRegion& region : contents.mapRegions) {
+        RV3XMLTree& element = AddElement(map, L"mapregion");
+        Set(element, L"id", std::to_string(region.id));
+        Set(element, L"name", region.name);
+        if (!region.titleKey.empty()) Set(element, L"title", region.titleKey);
+        if (!region.secondKey.empty()) Set(element, L"text", region.secondKey);
+        Set(element, L"points", PointsText(region.outline));
+        for (const KVMapFile::FogRun& run : region.fogRuns) {
+            RV3XMLTree& fog = AddElement(element, L"fog");
+            Set(fog, L"row", std::to_string(run.row));
+            Set(fog, L"first", std::to_string(run.firstColumn));
+            Set(fog, L"last", std::to_string(run.lastColumn));
+        }
+    }
+    for (const KVMapFile::BaseRecord& record : contents.bases) {
+        RV3XMLTree& element = AddElement(map, L"base");
+        Set(element, L"object", std::to_string(record.objectId));
+        for (const KVMapFile::Base& base : record.bases) {
+            RV3XMLTree& of = AddElement(element, L"of");
+            Set(of, L"id", std::to_string(base.baseId));
+            Set(of, L"value", Text(base.value));
+        }
+    }
+}
+
+}  // namespace
+
+bool ParseMapDescription(const std::string& text, MapDescription& description, std::string& error) {
+    try {
+        RV3XMLTree tree;
+        tree.LoadTextFromMemory(text);
+        if (tree.GetName() != L"map") throw BadDescription("The description's root must be <map>.");
+        bool terrainSeen = false;
+        const RV3XMLTree* terrainElement = nullptr;
+        for (const RV3XMLElement* node : tree.GetChildren()) {
+            const RV3XMLTree* element = node->AsTree();
+            if (!element) continue;
+            const std::wstring& name = element->GetName();
+            if (name == L"terrain") {
+                ReadTerrain(*element, description.terrain);
+                terrainSeen = true;
+                terrainElement = element;
+            } else if (name == L"pathregion") {
+                description.contents.pathRegions.push_back(ReadPathRegion(*element));
+            } else if (name == L"link") {
+                const uint32_t edge = NumberAttribute<uint32_t>(*element, L"edge");
+                if (edge > 255) throw BadDescription("A link's edge is a byte.");
+                description.contents.links.push_back({NumberAttribute<uint32_t>(*element, L"a"),
+                                                      NumberAttribute<uint32_t>(*element, L"b"),
+                                                      static_cast<uint8_t>(edge)});
+            } else if (name == L"mapregion") {
+                description.contents.mapRegions.push_back(ReadMapRegion(*element));
+            } else if (name == L"base") {
+                description.contents.bases.push_back(ReadBase(*element));
+            } else {
+                throw BadDescription("Unknown element <" + ToUTF8(name) + "> in the description.");
+            }
+        }
+        if (!terrainSeen) throw BadDescription("The description has no <terrain>.");
+        // The tables are checked against what the builder makes from the same options.
+        RV3TerrainEngine built;
+        terrainmap::PatchTypeList types;
+        terrainmap::SyntheticMapOptions tablesOnly = description.terrain;
+        tablesOnly.columns = tablesOnly.rows = 0;
+        terrainmap::BuildSyntheticTerrain(tablesOnly, built, types);
+        CheckTables(*terrainElement, built);
+    } catch (const BadDescription& e) {
+        error = e.what();
+        return false;
+    } catch (const std::exception& e) {
+        error = e.what();
+        return false;
+    }
+    return true;
+}
+
+bool AddPatchRecords(KVMapFile::Contents& contents, const RV3TerrainEngine& engine, std::string& error) {
+    const float patchWidth = static_cast<float>(engine.samplesX - 1) * engine.spacing;
+    const float patchDepth = static_cast<float>(engine.samplesY - 1) * engine.spacing;
+    if (contents.mapRegions.empty() && !engine.patches.empty()) {
+        float minX = std::numeric_limits<float>::max(), minZ = minX, maxX = 0.0f, maxZ = 0.0f;
+        for (const auto& entry : engine.patches) {
+            minX = std::min(minX, static_cast<float>(entry.second->column) * patchWidth);
+            minZ = std::min(minZ, static_cast<float>(entry.second->row) * patchDepth);
+            maxX = std::max(maxX, static_cast<float>(entry.second->column + 1) * patchWidth);
+            maxZ = std::max(maxZ, static_cast<float>(entry.second->row + 1) * patchDepth);
+        }
+        KVMapFile::MapRegion world;
+        world.id = 1;
+        world.name = "world";
+        world.outline = {{minX, minZ}, {maxX, minZ}, {maxX, maxZ}, {minX, maxZ}};
+        contents.mapRegions.push_back(world);
+    }
+    contents.patches.clear();
+    for (const auto& entry : engine.patches) {
+        KVMapFile::Patch record;
+        record.key = entry.first;
+        const float x0 = static_cast<float>(entry.second->column) * patchWidth;
+        const float z0 = static_cast<float>(entry.second->row) * patchDepth;
+        const float x1 = x0 + patchWidth, z1 = z0 + patchDepth;
+        for (const KVMapFile::PathRegion& region : contents.pathRegions) {
+            float minX = region.outline[0].x, maxX = minX, minZ = region.outline[0].z, maxZ = minZ;
+            for (const KVMapFile::Point& point : region.outline) {
+                minX = std::min(minX, point.x);
+                maxX = std::max(maxX, point.x);
+                minZ = std::min(minZ, point.z);
+                maxZ = std::max(maxZ, point.z);
+            }
+            if (minX < x1 && maxX > x0 && minZ < z1 && maxZ > z0) record.pathRegions.push_back(region.id);
+        }
+        if (record.pathRegions.size() > KVMapFile::kMaxPatchRegions) {
+            error = FormatString("Patch (%u, %u) touches more than %u path regions.", entry.second->column,
+                                 entry.second->row, KVMapFile::kMaxPatchRegions);
+            return false;
+        }
+        const RV3Vector centre((x0 + x1) / 2.0f, (z0 + z1) / 2.0f);
+        const auto holder = std::find_if(contents.mapRegions.begin(), contents.mapRegions.end(), [&](const auto& r) {
+            std::vector<RV3Vector> outline;
+            for (const KVMapFile::Point& point : r.outline) outline.emplace_back(point.x, point.z);
+            return outline.size() >= 3 && PointInPoly(centre, outline);
+        });
+        if (holder == contents.mapRegions.end()) {
+            error = FormatString("Patch (%u, %u) lies in no named map region.", entry.second->column, entry.second->row);
+            return false;
+        }
+        record.mapRegion = holder->id;
+        contents.patches.push_back(std::move(record));
+    }
+    return true;
+}
+
+void DescribeMap(const KVMapFile::Contents& contents, const RV3TerrainEngine& engine, RV3XMLTree& description) {
+    description.SetName(L"map");
+    DescribeTerrain(engine, description);
+    DescribeRecords(contents, description);
+}
+
+}  // namespace mapdesc

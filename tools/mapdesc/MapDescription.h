@@ -1,0 +1,52 @@
+#pragma once
+// A map as a text description: the grid and terrain options of the synthetic
+// terrain builder, path regions, links, named map regions and bases. mkmap
+// builds a map from one; mapdump prints a map back as one, its terrain
+// summarised by the grid values, the tables and the patch rectangle.
+//
+//   <map>
+//     <terrain samples="33" bits="16" spacing="0.36" heightscale="1"
+//              columns="14-17" rows="7-10"
+//              textures="grass sand rock" paintrules="2" lightkeys="4"/>
+//     <pathregion id="1" flags="1" centre="X Z" radius="R" points="X Z X Z ..."
+//                 water="32 hex digits per water polygon, space separated"/>
+//     <link a="1" b="2" edge="1"/>
+//     <mapregion id="3" name="..." title="KEY" text="KEY" points="X Z ...">
+//       <fog row="56" first="112" last="127"/>
+//     </mapregion>
+//     <base object="5"><of id="6" value="1.5"/></base>
+//   </map>
+//
+// The table attributes of the terrain are what the builder makes; a
+// description that names others is refused rather than built differently.
+
+#include <string>
+
+#include "SyntheticMap.h"
+#include "game/map/KVMapFile.h"
+
+class RV3TerrainEngine;
+class RV3XMLTree;
+
+namespace mapdesc {
+
+struct MapDescription {
+    terrainmap::SyntheticMapOptions terrain;
+    KVMapFile::Contents             contents;  // without patch records
+};
+
+// Reads a description's text; false with a message when it is not one.
+bool ParseMapDescription(const std::string& text, MapDescription& description, std::string& error);
+
+// Gives each patch of the engine its record: the path regions whose outline's
+// bounds overlap the patch, and the first named map region holding the
+// patch's centre. A map without named regions gets one, numbered 1 and named
+// "world", over the whole terrain, since every patch must name one. False
+// with a message when a patch lies in no named region or touches more path
+// regions than a patch can list.
+bool AddPatchRecords(KVMapFile::Contents& contents, const RV3TerrainEngine& engine, std::string& error);
+
+// The description of a read map.
+void DescribeMap(const KVMapFile::Contents& contents, const RV3TerrainEngine& engine, RV3XMLTree& description);
+
+}  // namespace mapdesc
