@@ -1,11 +1,12 @@
 #pragma once
 // The game's terrain patch: a patch of the terrain engine's grid that also
 // knows its place in the game's patch grid and its four neighbours, the path
-// regions that lie in it, the units standing in its 16 x 16 unit cells, its
-// 8 x 8 fog-of-war cells with the objects whose sight uncovers them, the
-// stretches of trade routes that cross it, its season-shade mask and whether
-// it waits in the game's queue of patches whose fog is to be redrawn. The
-// terrain engine owns the patches; the game finds them by grid position.
+// regions and ground cover that lie in it, the units standing in its 16 x 16
+// unit cells, its 8 x 8 fog-of-war cells with the objects whose sight
+// uncovers them, the stretches of trade routes that cross it, its
+// season-shade mask and whether it waits in the game's queue of patches
+// whose fog is to be redrawn. The terrain engine owns the patches; the game
+// finds them by grid position.
 //
 // The patch reaches its game through the application its type was made
 // with; a patch of a type made without one has no game, and its fog is then
@@ -17,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+#include "game/map/KVMapFile.h"
 #include "rv3/3d/terrain/RV3EntityTerrainPatch.h"
 #include "rv3/core/RV3PtrList.h"
 #include "rv3/core/RV3Vector.h"
@@ -46,8 +48,8 @@ public:
     // Grid position 0, no neighbours, empty lists, every fog cell 0x30, no
     // unit-cell table, no season-shade mask, not queued.
     explicit KVWorldPatch(KVWorldPatchType* type);
-    // Frees the route pieces, the unit-cell table and the mask; the units,
-    // observers, routes and regions pointed to are not owned.
+    // Frees the route pieces, the ground cover, the unit-cell table and the
+    // mask; the units, observers, routes and regions pointed to are not owned.
     ~KVWorldPatch() override;
 
     // The game of the application the patch's type was made with; null when none.
@@ -109,6 +111,8 @@ public:
     KVWorldPatch*                north = nullptr;
     KVWorldPatch*                south = nullptr;
     std::vector<KVPathRegion*>   pathRegions;  // not owned; in map-file order
+    // The ground-cover groups the map file places in the patch.
+    std::vector<KVMapFile::GroundCoverGroup> groundCover;
     // One piece per stretch of a trade route's path inside the patch; the
     // routes add their own.
     std::list<std::unique_ptr<KVTradeRoutePiece>> routePieces;
