@@ -9,6 +9,10 @@
 // write an element that reads back to the same values. Cargo
 // pile definition: configuration text read as a pile type; refused only
 // with the engine's errors (the string table's for an unknown "article").
+// Player faction: a scenario's "playerfaction" element read into the game
+// of the three factions; refused only with "Player faction not found: "
+// and the name, and otherwise naming a faction of that name (ASCII case
+// ignored), which is written back under its own name.
 
 #include <array>
 #include <memory>
@@ -48,7 +52,7 @@ public:
         const char* names[] = {"neutral", "athens", "sparta"};
         for (size_t i = 0; i < m_types.size(); ++i) {
             m_types[i] = std::make_unique<FuzzFactionType>(names[i]);
-            m_factions[i] = std::make_unique<KVEntityFaction>(m_types[i].get());
+            m_factions[i] = std::make_unique<kvworldtest::TestFaction>(m_types[i].get());
             game.GetFactions().push_back(m_factions[i].get());
         }
         for (uint32_t id = 1; id <= 8; ++id) {
@@ -125,15 +129,44 @@ void FuzzPileDefinition(const uint8_t* data, std::size_t size) {
     }
 }
 
+void FuzzPlayerFaction(const uint8_t* data, std::size_t size) {
+    FuzzWorld world;
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    RV3XMLTree scenario;
+    try {
+        scenario.LoadTextFromMemory(text);
+    } catch (const RV3Exception&) {
+        return;
+    }
+    world.game.SetPlayerFactionIndex(0);
+    try {
+        world.game.ReadPlayerFaction(scenario);
+    } catch (const RV3Exception& error) {
+        if (std::string(error.what()).rfind("Player faction not found: ", 0) != 0)
+            fuzz::Fail("an unknown player faction raised another error");
+        if (world.game.GetPlayerFactionIndex() != 0) fuzz::Fail("a refused name changed the player's faction");
+        return;
+    }
+    KVEntityFaction* player = world.game.GetFaction(world.game.GetPlayerFactionIndex());
+    if (!player) fuzz::Fail("the player's faction is none of the game's");
+    RV3XMLTree written(L"scenario");
+    world.game.WritePlayerFaction(written);
+    world.game.SetPlayerFactionIndex(0);
+    world.game.ReadPlayerFaction(written);
+    if (world.game.GetFaction(world.game.GetPlayerFactionIndex()) != player)
+        fuzz::Fail("the player's faction does not read back by its name");
+}
+
 }  // namespace
 
 int FuzzCmdObjectRecords(const uint8_t* data, std::size_t size) {
     fuzz::LoadStrings();
     if (size == 0) return 0;
-    switch (data[0] % 3) {
+    switch (data[0] % 4) {
         case 0: FuzzBases(data + 1, size - 1); break;
         case 1: FuzzSavedPart(data + 1, size - 1); break;
-        default: FuzzPileDefinition(data + 1, size - 1); break;
+        case 2: FuzzPileDefinition(data + 1, size - 1); break;
+        default: FuzzPlayerFaction(data + 1, size - 1); break;
     }
     return 0;
 }

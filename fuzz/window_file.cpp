@@ -44,6 +44,8 @@ void AddWindows(RV3EntityManager& entities, RV3RootWindow& root) {
             (void)entity.release();
             root.AddChild(std::unique_ptr<RV3EntityGUIWindow>(window), std::string(), depth);
         } catch (const RV3Exception&) {
+        } catch (const RV3LanguageException&) {
+            // A page's "string" naming no string of the tables: the language error, as specified.
         }
         depth += 1.0f;
     }

@@ -1,6 +1,7 @@
 #include "GuiScene.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "rv3/3d/shader/RV3ShaderManager.h"
 #include "rv3/app/RV3App.h"
 #include "rv3/app/RV3Display.h"
+#include "rv3/app/RV3Game.h"
 #include "rv3/core/RV3Base.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3StringUtils.h"
@@ -36,6 +38,19 @@ constexpr float kFrameMs = 16.0f;
 // A reader never sees half a picture: the bytes replace the file whole.
 bool WritePicture(const std::string& path, const std::vector<uint8_t>& bytes) {
     return plat::fs::WriteFileReplacing(plat::fs::Current(), path, std::string(bytes.begin(), bytes.end()));
+}
+
+// Reads the font registry with the folder as the working folder, where the registry names its fonts from.
+void LoadFonts(RV3App& app, const std::string& folder) {
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(folder);
+    try {
+        app.GetFontManager().LoadRegistry("resources/fonts/fontregistry.xnt");
+    } catch (...) {
+        std::filesystem::current_path(previous);
+        throw;
+    }
+    std::filesystem::current_path(previous);
 }
 
 // The application of the picture; the managers it lends go after it.
@@ -96,16 +111,28 @@ int RenderScene(const SceneOptions& options) {
         app.AdoptEntityManager(std::move(entities));
         app.RegisterEntityClasses();
         app.Initialize();
+        // Page types take their font families when they are read.
+        if (!options.fontsDir.empty()) LoadFonts(app, options.fontsDir);
         manager.LoadAllEntityTypes();
 
         RV3RootWindow& root = *app.GetRootWindow();
-        RV3EntityGUIScene* opened = root.OpenScene(RV3EntityTypeKey{"guiscene", options.type});
-        if (!opened) {
-            std::fprintf(stderr, "gfxdemo: %s is no scene\n", options.type.c_str());
-            return 1;
+        RV3EntityGUIScene* opened = nullptr;
+        if (!options.type.empty()) {
+            opened = root.OpenScene(RV3EntityTypeKey{"guiscene", options.type});
+            if (!opened) {
+                std::fprintf(stderr, "gfxdemo: %s is no scene\n", options.type.c_str());
+                return 1;
+            }
+        }
+        if (!options.script.empty()) {
+            app.AdoptGame(std::make_unique<RV3Game>(&app));
+            app.GetScriptManager().LoadScriptFile(ToWide(options.script));
         }
         app.GetCursorManager().SetPixelPosition(RV3Vector(options.cursorX, options.cursorY));
-        for (int frame = 0; frame < options.frames; ++frame) root.Think(kFrameMs);
+        for (int frame = 0; frame < options.frames; ++frame) {
+            if (!options.script.empty()) app.GetScriptManager().Think(kFrameMs, kFrameMs);
+            root.Think(kFrameMs);
+        }
 
         device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF202830, 1.0f, 0);
         device->BeginScene();
@@ -119,8 +146,8 @@ int RenderScene(const SceneOptions& options) {
             return 1;
         }
         std::printf("gfxdemo: scene %s with %zu elements, %d frames, %ux%u; wrote %s\n", options.type.c_str(),
-                    opened->GetChildren().size(), options.frames, options.width, options.height,
-                    options.out.c_str());
+                    opened ? opened->GetChildren().size() : std::size_t{0}, options.frames, options.width,
+                    options.height, options.out.c_str());
     } catch (const RV3Exception& e) {
         std::fprintf(stderr, "gfxdemo: %s\n", e.what());
         return 1;

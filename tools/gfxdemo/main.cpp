@@ -4,12 +4,14 @@
 // frames and writes what the window shows as a PNG. With --headless it
 // draws through the engine off-screen instead: a map's terrain, or an
 // interface scene of the project's entity files and those of --entities,
-// with the pointer at a screen pixel, after N frames.
+// with the pointer at a screen pixel, after N frames; a script file given
+// with --script runs through the engine's script manager meanwhile (a game
+// object of the engine's base class exists then).
 //
 //   gfxdemo [--strings FOLDER] --window [--frames N] [--out demo.png]
 //   gfxdemo [--strings FOLDER] --headless --map FILE [--out terrain.png] [--size WxH] [--data DIR]
-//   gfxdemo [--strings FOLDER] --headless --scene TYPE [--entities DIR] [--cursor X Y] [--frames N]
-//           [--out scene.png] [--size WxH] [--data DIR]
+//   gfxdemo [--strings FOLDER] --headless [--scene TYPE] [--script FILE.gsc] [--entities DIR] [--cursor X Y]
+//           [--frames N] [--out scene.png] [--size WxH] [--data DIR]
 //
 // Error texts come from the string tables the build makes, or from FOLDER.
 
@@ -57,8 +59,8 @@ int Usage() {
                  "usage: gfxdemo [--strings FOLDER] --window [--frames N] [--out file.png]\n"
                  "       gfxdemo [--strings FOLDER] --headless --map FILE [--out file.png] [--size WxH]\n"
                  "               [--data DIR]\n"
-                 "       gfxdemo [--strings FOLDER] --headless --scene TYPE [--entities DIR] [--cursor X Y]\n"
-                 "               [--frames N] [--out file.png] [--size WxH] [--data DIR]\n");
+                 "       gfxdemo [--strings FOLDER] --headless [--scene TYPE] [--script FILE.gsc] [--entities DIR]\n"
+                 "               [--cursor X Y] [--frames N] [--out file.png] [--size WxH] [--data DIR]\n");
     return 2;
 }
 
@@ -81,6 +83,8 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options) {
                 return false;
         } else if (arg == "--scene" && hasValue) {
             options.scene.type = args[++i];
+        } else if (arg == "--script" && hasValue) {
+            options.scene.script = args[++i];
         } else if (arg == "--entities" && hasValue) {
             options.scene.entitiesDir = args[++i];
         } else if (arg == "--cursor" && i + 2 < args.size()) {
@@ -99,8 +103,8 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options) {
             return false;
         }
     }
-    if (options.headless)
-        return !options.window && (options.terrain.map.empty() != options.scene.type.empty());
+    const bool interface = !options.scene.type.empty() || !options.scene.script.empty();
+    if (options.headless) return !options.window && (options.terrain.map.empty() == interface);
     return options.window;
 }
 
@@ -202,11 +206,12 @@ int Run(std::vector<std::string> args) {
     toolsupport::LoadStringTables(args);
     Options options;
     if (!ParseOptions(args, options)) return Usage();
-    if (options.headless && !options.scene.type.empty()) {
+    if (options.headless && options.terrain.map.empty()) {
         gfxdemo::SceneOptions& scene = options.scene;
         if (!options.out.empty()) scene.out = options.out;
         if (options.framesGiven) scene.frames = options.frames;
         scene.dataDir = options.terrain.dataDir.empty() ? std::string(KESTRION_DATA_DIR) : options.terrain.dataDir;
+        scene.fontsDir = KESTRION_BUILD_DATA_DIR;
         scene.width = options.terrain.width;
         scene.height = options.terrain.height;
         return gfxdemo::RenderScene(scene);

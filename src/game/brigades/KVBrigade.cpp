@@ -2,7 +2,7 @@
 
 #include "game/session/KVGame.h"
 
-KVBrigade::KVBrigade(RV3App* app) : KVWorldObject(app), KVCmdObject(app) {}
+KVBrigade::KVBrigade(RV3App* app) : KVWorldObject(app), KVCmdObject(app), KVMobileObject(app) {}
 
 KVBrigade::~KVBrigade() = default;
 
@@ -22,7 +22,7 @@ void KVBrigade::DeleteFromGame(RV3App*, KVBrigade* brigade) {
     if (!brigade) return;
     const uint32_t id = brigade->GetID();
     if (KVGame* game = brigade->GetGame()) {
-        const auto isBrigade = [id](const KVGame::WorldObjectRef& entry) {
+        const auto isBrigade = [id](const KVGame::CmdObjectRef& entry) {
             return !entry.IsValid() || entry->GetID() == id;
         };
         game->m_selection.remove_if(isBrigade);

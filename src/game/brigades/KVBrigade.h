@@ -7,9 +7,12 @@
 
 #include "game/brigades/KVBrigadeType.h"
 #include "game/session/KVObjectScheduler.h"
+#include "game/units/KVMobileObject.h"
 #include "game/world/KVCmdObject.h"
 
-class KVBrigade : public KVCmdObject {
+class RV3PathSegment;
+
+class KVBrigade : public KVCmdObject, public KVMobileObject {
 public:
     enum class BrigadeCaptiveState : int32_t { Normal = 1, Routing = 2, Surrendered = 3, Slave = 4, Rebel = 5 };
 
@@ -37,6 +40,28 @@ public:
 
     // The leader of the brigade's group in a group layer (itself when alone).
     virtual KVBrigade* GetGroupLeader(int32_t layer) = 0;
+    // The next brigade of the group chain after this one in a layer; null at the end.
+    virtual KVBrigade* GetFollower(int32_t layer) = 0;
+    // The brigade has a group link in the layer.
+    virtual bool IsGrouped(int32_t layer) = 0;
+    // Walks the group from its leader in a layer. In the all-members mode:
+    // whether every member is selected, dummy members counted only when
+    // asked to include them.
+    virtual bool FindGroupMember(int32_t layer, int32_t mode, bool includeDummies) = 0;
+    static constexpr int32_t kAllMembersSelected = 0;
+    // Rebuilds the list of commands the brigade offers, from its type.
+    virtual void RebuildCommandList() = 0;
+    // Works out the brigade's level in the game's update scheduler and
+    // moves it there.
+    virtual void UpdateSchedulerBin() = 0;
+    // The path a dummy brigade placed by the map walks; null for others.
+    const RV3PathSegment* GetPathSegment() const { return m_pathSegment; }
+    // What the interface stored on the brigade when it was highlighted.
+    int32_t GetHoverValue() const { return m_hoverValue; }
+    void SetHoverValue(int32_t value) { m_hoverValue = value; }
+    // Makes the brigade a placeholder (a dummy the game makes to stand in
+    // for another).
+    void SetDummy(bool dummy) { m_dummy = dummy; }
     // The brigade walks a siege row (a siege's dummy brigade).
     virtual bool HasSiegePath() const = 0;
     // The brigade leads a siege row.
@@ -47,6 +72,8 @@ protected:
     bool                m_dummy        = false;
     uint32_t            m_unitCount    = 0;
     BrigadeCaptiveState m_captiveState = BrigadeCaptiveState::Normal;
+    const RV3PathSegment* m_pathSegment = nullptr;  // not owned
+    int32_t             m_hoverValue   = 0;
 };
 
 template <>

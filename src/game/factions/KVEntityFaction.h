@@ -1,14 +1,24 @@
 #pragma once
 // A faction of the session. Commandable objects know a faction by its index
-// in the game's faction list and write it by its type's name.
+// in the game's faction list and write it by its type's name. Its income,
+// expenses and city populations are the totals its holdings recount keeps;
+// the relation of two factions is one FactionRelation of the game's table.
 
 #include <cstdint>
+#include <list>
 #include <string>
 
+#include "game/world/KVCmdObject.h"
+#include "rv3/core/RV3PtrList.h"
 #include "rv3/entities/RV3EntityBase.h"
+
+class KVGame;
+class KVTagBase;
 
 class KVEntityFaction : public RV3EntityBase {
 public:
+    class FactionRelation;
+
     explicit KVEntityFaction(RV3EntityBaseType* type);
     ~KVEntityFaction() override;
 
@@ -18,6 +28,90 @@ public:
     // The faction's name: its entity type's name.
     const std::string& GetTypeName() const;
 
+    // Gold per day the faction has whatever it holds (saved as "baseincome").
+    int32_t GetBaseIncome() const { return m_baseIncome; }
+    void SetBaseIncome(int32_t income) { m_baseIncome = income; }
+    // Totals of the last holdings recount.
+    int32_t GetIncome() const { return m_income; }
+    int32_t GetExpenses() const { return m_expenses; }
+    // Natives of the cities it owns, and of the cities it holds captured.
+    uint32_t GetOwnCityPopulation() const { return m_ownCityPopulation; }
+    uint32_t GetHeldCityPopulation() const { return m_heldCityPopulation; }
+    // Recounts the faction's cities, buildings and trade routes and
+    // recomputes its income and expenses.
+    virtual void RecalculateHoldings() = 0;
+
+protected:
+    int32_t  m_baseIncome         = 0;
+    int32_t  m_income             = 0;
+    int32_t  m_expenses           = 0;
+    uint32_t m_ownCityPopulation  = 0;
+    uint32_t m_heldCityPopulation = 0;
+
 private:
     int32_t m_index = -1;
+};
+
+// The diplomatic relation of two factions: its status, the two levels the
+// costs follow, the faction that pays and the running cost it agreed, and
+// the bookkeeping of truce violations and cost changes with their news.
+// Faction A has the lower index; on the diagonal both are the same faction.
+class KVEntityFaction::FactionRelation {
+public:
+    enum class Status : int32_t { Friendly = 0, Hostile = 1, Truce = 2, Alliance = 3 };
+
+    FactionRelation() = default;
+    FactionRelation(const FactionRelation&) = delete;
+    FactionRelation& operator=(const FactionRelation&) = delete;
+
+    // Binds a fresh record to its game and its two factions; a record
+    // already bound, or no first faction, raises "Error re-initializing
+    // faction relation.".
+    void Initialize(KVGame* game, KVEntityFaction* first, KVEntityFaction* second);
+    // The side with that index; raises when neither side has it.
+    KVEntityFaction* GetFaction(int32_t index) const;
+    // The side without that index; raises when neither side has it.
+    KVEntityFaction* GetOtherFaction(int32_t index) const;
+    // The paying side; a selector above 1 raises.
+    KVEntityFaction* GetPrimaryFaction() const;
+    // Stores which side pays (0: A, 1: B); above 1 raises and changes nothing.
+    void SetPrimarySelector(uint32_t selector);
+    // Makes the side with that index the paying one; raises when neither has it.
+    void SetPrimaryFaction(int32_t index);
+
+    // The three daily cost terms of a truce for the faction of that index.
+    void ComputeTruceCost(int32_t index, int32_t& base, int32_t& hostilityCost, int32_t& intimidationCost) const;
+    // The same for an alliance.
+    void ComputeAllianceCost(int32_t index, int32_t& base, int32_t& hostilityCost, int32_t& intimidationCost) const;
+    int32_t GetTruceCostTotal(int32_t index) const;
+    int32_t GetAllianceCostTotal(int32_t index) const;
+    // The total for the current status: truce, alliance, else 0.
+    int32_t GetCost(int32_t index) const;
+    // The running truce or alliance may be agreed again at a new cost: the
+    // cost has risen past the review threshold and is not fixed.
+    bool CanRenew() const;
+    // Forgets the violations and closes their news.
+    void ClearViolation();
+    // Forgets the cost change and closes its news.
+    void ClearCostChange();
+
+    KVGame*          game      = nullptr;  // not owned
+    KVEntityFaction* factionA  = nullptr;  // not owned
+    KVEntityFaction* factionB  = nullptr;  // not owned
+    uint32_t         primaryFaction = 0;
+    float            hostility      = 0.5f;
+    float            intimidation   = -1.0f;
+    Status           status         = Status::Hostile;
+    int32_t          activeCost     = 0;
+    bool             fixedCost      = false;
+    RV3PtrListIterTypes::tracked_iterator<KVTagBase> costNews;
+    float            costChangeDay  = 0.0f;
+    float            violationDay   = 0.0f;
+    std::list<KVCmdObject::Ref>                      violators;
+    RV3PtrListIterTypes::tracked_iterator<KVTagBase> violationNews;
+
+private:
+    // Gold a faction's strength stands for: its base income and its people.
+    float Strength(const KVEntityFaction& faction) const;
+    float IncomeRate() const;
 };

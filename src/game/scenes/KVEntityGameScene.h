@@ -1,20 +1,35 @@
 #pragma once
 // The in-game interface scene. Objects never touch its panels: a change that
 // concerns the selection sets bits of the process-wide selection refresh
-// mask, which the scene's think reads and clears.
+// mask, which the scene's think reads and clears. Declared here besides is
+// the input mode its handlers switch between; the scene's panels, input and
+// drawing come with the scene.
 
 #include <cstdint>
 
-class KVEntityGameScene {
+#include "rv3/gui/RV3EntityGUIScene.h"
+
+class KVEntityGameScene : public RV3EntityGUIScene {
 public:
     static constexpr uint32_t kRefreshAll         = 0xFF;
     static constexpr uint32_t kRefreshPortraits   = 0x02;
     static constexpr uint32_t kRefreshStatusIcons = 0x08;
 
+    // The input mode a new selection puts the scene in.
+    static constexpr int32_t kInputModeSelect = 1;
+
+    // A game scene of the type (not owned).
+    explicit KVEntityGameScene(RV3EntityBaseType* type) : RV3EntityGUIScene(type) {}
+
     static uint32_t GetSelectionRefreshMask() { return s_selectionRefreshMask; }
     static void SetSelectionRefreshMask(uint32_t mask) { s_selectionRefreshMask = mask; }
     static void AddSelectionRefreshBits(uint32_t bits) { s_selectionRefreshMask |= bits; }
 
+    // What the scene's input handlers do with clicks and keys: 1 to 4.
+    int32_t GetInputMode() const { return m_inputMode; }
+    void SetInputMode(int32_t mode) { m_inputMode = mode; }
+
 private:
     static inline uint32_t s_selectionRefreshMask = 0;
+    int32_t m_inputMode = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "game/camera/CameraLogic.h"
 #include "platform/DebugOutput.h"
 #include "platform/SystemInfo.h"
 #include "rv3/2d/RV3StaticPoly.h"
@@ -71,9 +72,11 @@ KVGame::KVGame(RV3App* app)
     : RV3Game(app), m_sessionStart(plat::UtcSecondsNow()), m_gameTime(app),
       m_brigadeScheduler(app, &KVBrigade::DeleteFromGame) {}
 
-// The entities the world scene made from the globals' names go first, then
-// the message log; the members follow in reverse order.
+// The world's objects go first, while the ID map and the lists that refer to
+// them still stand; then the entities the world scene made from the
+// globals' names, then the message log; the members follow in reverse order.
 KVGame::~KVGame() {
+    ReleaseWorldObjects();
     for (auto& chip : m_resourceChipEntities) chip.reset();
     m_miniatureBaseEntity.reset();
     for (auto& pillar : m_questPillarEntities) pillar.reset();
@@ -91,16 +94,10 @@ void KVGame::SetPaused(bool paused) {
     icon->SetDisabled(true);
 }
 
-KVWorldObject& KVGame::FindWorldObject(uint32_t id) const {
+KVWorldObject& KVGame::GetObjectById(uint32_t id) const {
     const auto found = m_objectIds.find(id);
     if (found == m_objectIds.end()) RV3_THROW(RV3Exception, "Could not find object!", "KVGame");
     return *found->second;
-}
-
-KVGame::WorldObjectRef KVGame::TrackWorldObject(KVWorldObject& object) {
-    for (const CmdObjectRef& held : m_cmdObjects)
-        if (held.IsValid() && static_cast<KVWorldObject*>(held.Get()) == &object) return WorldObjectRef(held);
-    return WorldObjectRef();
 }
 
 KVEntityFaction* KVGame::GetFaction(int32_t index) const {
@@ -119,11 +116,6 @@ void KVGame::SkipCutscene() {
 
 void KVGame::RegisterCmdObject(const CmdObjectRef& object) { m_cmdObjects.push_back(object); }
 
-KVGame::CmdObjectRef KVGame::FindCmdObject(uint32_t id) const {
-    for (const CmdObjectRef& object : m_cmdObjects)
-        if (object.IsValid() && object->GetID() == id) return object;
-    return CmdObjectRef();
-}
 
 std::string KVGame::GetCommandErrorText(uint32_t code) const {
     const auto found = m_commandErrorTexts.find(code);

@@ -18,14 +18,23 @@
 #include <vector>
 
 #include "game/brigades/KVBrigade.h"
+#include "game/cities/KVCity.h"
+#include "game/cities/KVEntityBuilding.h"
 #include "game/dialogs/KVTipManager.h"
+#include "game/factions/KVEntityFaction.h"
+#include "game/map/KVEntityTerrainProp.h"
 #include "game/map/KVGroundCover.h"
 #include "game/map/KVMapRegion.h"
 #include "game/map/KVPathRegion.h"
 #include "game/map/KVPressurePlateManager.h"
+#include "game/routes/KVRaidNode.h"
+#include "game/routes/KVTradeRoute.h"
 #include "game/session/KVGameTime.h"
+#include "game/session/KVObjectIndex.h"
 #include "game/session/KVObjectScheduler.h"
+#include "game/units/KVEntityUnit.h"
 #include "game/world/KVCmdObject.h"
+#include "game/world/KVEntityCargoPile.h"
 #include "platform/gfx9/D3DXMath.h"
 #include "rv3/app/RV3Game.h"
 #include "rv3/core/RV3LooseQuadTree.h"
@@ -34,6 +43,7 @@
 #include "rv3/xml/RV3Color.h"
 #include "rv3/types/RV3BoundSerializer.h"
 
+class CameraLogic;
 class KVAlertManager;
 class KVBrigadeType;
 class KVEntityFaction;
@@ -118,6 +128,8 @@ public:
     static constexpr uint32_t kGlobalConstantCount = 72;
     // Index of the globals constant "constbrigadetransferrate".
     static constexpr uint32_t kConstBrigadeTransferRate = 5;
+    // Index of the globals constant "constincomepercitypopperday".
+    static constexpr uint32_t kConstIncomePerCityPopPerDay = 51;
 
     // A game of the application (not owned; null for a game that only holds state).
     explicit KVGame(RV3App* app = nullptr);
@@ -160,10 +172,7 @@ public:
     ObjectIdMap& GetObjectIds() { return m_objectIds; }
     IdSpaceCursors& GetIdSpaceCursors() { return m_idSpaceCursors; }
     // The world object registered under the ID; raises "Could not find object!".
-    KVWorldObject& FindWorldObject(uint32_t id) const;
-    // A tracked reference to a world object the game holds; empty when the
-    // game holds it in no list.
-    WorldObjectRef TrackWorldObject(KVWorldObject& object);
+    KVWorldObject& GetObjectById(uint32_t id) const;
 
     // Index of the player's faction in the faction list.
     int32_t GetPlayerFactionIndex() const { return m_playerFaction; }
@@ -172,6 +181,52 @@ public:
     std::vector<KVEntityFaction*>& GetFactions() { return m_factions; }
     // The faction at an index; null outside the list.
     KVEntityFaction* GetFaction(int32_t index) const;
+    // Relations between factions. A pair's record is the same whichever
+    // index comes first; a faction also has a record with itself.
+    using FactionRelation = KVEntityFaction::FactionRelation;
+    // Appends the relation row of the faction just appended to the faction
+    // list: one fresh record with each faction so far, bound to the game,
+    // that faction and the new one, and the new faction's own record
+    // friendly. Adding a faction ends with it.
+    void AddRelationRow();
+    // The record of two factions; raises "Invalid faction number (a, b)."
+    // when either is not in the list.
+    FactionRelation& GetFactionRelation(uint32_t a, uint32_t b);
+    // Whether faction a may change its relation with b to the status: 0, or
+    // the command-error code that refuses it. Changes nothing.
+    int32_t CheckRelationChange(uint32_t a, uint32_t b, int32_t status);
+    // Sets the relation back to hostile, ending its cost, violations and
+    // cost change; unless the reason is 1, 3 or 4, a's hostility towards b
+    // (and a fifth as much towards every other faction but the first) rises.
+    void BreakRelation(uint32_t a, uint32_t b, int32_t reason);
+    // Makes a the paying faction at its truce cost.
+    void SetRelationPrimaryFaction(uint32_t a, uint32_t b);
+    // Sets the running cost to the current one of the paying faction and
+    // lets a recount its holdings.
+    void RefreshRelationCost(uint32_t a, uint32_t b);
+    // True when a is the junior partner of an alliance; its leader's index
+    // goes to leader when given.
+    bool FindAllianceLeader(uint32_t a, uint32_t* leader = nullptr);
+    // The player's faction's name; empty when the player index names no faction.
+    const std::string& GetPlayerFactionName() const;
+    // Makes the faction of that name the player's; raises "Player faction
+    // not found: <name>" when none has it.
+    void SetPlayerFactionByName(const std::string& name);
+    // The index of the first faction of that name, ASCII case ignored: 1
+    // with the index written, or 0.
+    int FindFactionIndex(const std::string& name, uint32_t& index) const;
+    // The first faction of that name, ASCII case ignored; null when none.
+    KVEntityFaction* FindFactionByName(const std::string& name) const;
+    // Writes and reads "playerfaction": the player's faction by name.
+    void WritePlayerFaction(RV3XMLTree& scenario);
+    void ReadPlayerFaction(const RV3XMLTree& scenario);
+
+    // The game's texts of the option values, for saved-game descriptions
+    // and the load and save pages.
+    static std::wstring GetDifficultyText(Difficulty difficulty);
+    static std::wstring GetRecruitmentRateText(RecruitmentRate rate);
+    static std::wstring GetFoodProductionText(FoodProduction production);
+
     // Objects showing a command preview.
     std::list<CmdObjectRef>& GetPreviewList() { return m_previewList; }
 
@@ -198,10 +253,103 @@ public:
     // The ground-cover types; the map file names them by index.
     const std::vector<std::unique_ptr<KVGroundCover>>& GetGroundCoverTypes() const { return m_groundCoverTypes; }
 
-    // Makes a command object known to the game's lookups.
+    // Makes a command object that is in none of the game's lists known to
+    // FindCmdObject, which tries it after them.
     void RegisterCmdObject(const CmdObjectRef& object);
-    // The live command object with that ID; an empty reference when none.
-    CmdObjectRef FindCmdObject(uint32_t id) const;
+
+    // Lookups. Each walks its lists from the front; an absent object gives
+    // an empty reference or null.
+    // The command object with that ID: brigades, cities, buildings, trade
+    // routes, indexed cargo piles, dropped cargo piles, raid nodes, in that
+    // order (never units, props or missiles).
+    CmdObjectRef FindCmdObject(uint32_t id);
+    // The command object whose script tag is exactly that text: brigades,
+    // cities, buildings, dropped cargo piles.
+    CmdObjectRef FindCmdObjectByName(const std::string& tag);
+    // A reference to the object from the list of its kind (brigade, unit,
+    // city, building, dropped cargo pile, terrain prop); empty for null or
+    // any other kind.
+    WorldObjectRef TrackWorldObject(KVWorldObject* object);
+    KVBrigade* GetBrigadeById(uint32_t id);
+    RV3PtrListIterTypes::tracked_iterator<KVBrigade> TrackBrigadeById(uint32_t id);
+    RV3PtrListIterTypes::tracked_iterator<KVEntityUnit> TrackUnitById(uint32_t id);
+    RV3PtrListIterTypes::tracked_iterator<KVTradeRoute> TrackTradeRouteById(uint32_t id);
+    RV3PtrListIterTypes::tracked_iterator<KVRaidNode> TrackRaidNodeById(uint32_t id);
+    // A dropped cargo pile (never one of the cargo-pile index).
+    RV3PtrListIterTypes::tracked_iterator<KVEntityCargoPile> TrackCargoPileById(uint32_t id);
+    // Appends the object to its list, which owns it from then on; a raid
+    // node and a dropped pile first get a fresh ID. Null gives an empty
+    // reference and changes nothing.
+    RV3PtrListIterTypes::tracked_iterator<KVBrigade> AddBrigade(KVBrigade* brigade);
+    RV3PtrListIterTypes::tracked_iterator<KVRaidNode> AddRaidNode(KVRaidNode* node);
+    RV3PtrListIterTypes::tracked_iterator<KVEntityCargoPile> AddCargoPile(KVEntityCargoPile* pile);
+    // A dummy brigade standing in for the brigade, of the water dummy type
+    // when the brigade moves on water: of its faction and captor, with its
+    // commands and update level worked out, in the brigade list. Null when
+    // no entity comes from the type.
+    KVBrigade* CreateDummyBrigade(KVBrigade* brigade);
+    // Turns the camera to the object with that ID or script tag: through
+    // the object's own camera operation when the player knows it (a brigade
+    // only when not hidden), else by a jump to its position from the
+    // default view. An unknown object changes nothing.
+    void FocusCameraOnId(uint32_t id);
+    void FocusCameraOnName(const std::string& tag);
+    // Jumps the camera to the point: from the default view when asked or
+    // when the point's fog cell is unexplored, else from the current one.
+    // Raises "Error trying to move camera to pos (x, y). Patch not found at
+    // that location" when no world patch lies under it.
+    void FocusCameraOnPosition(const RV3Vector& point, bool defaultView);
+
+    // The object lists and indexes; the game owns what they hold.
+    RV3PtrList<KVBrigade>&                   GetBrigades() { return m_brigades; }
+    RV3PtrList<KVEntityUnit>&                GetUnits() { return m_units; }
+    RV3PtrList<KVTradeRoute>&                GetTradeRoutes() { return m_tradeRoutes; }
+    RV3PtrList<KVRaidNode>&                  GetRaidNodes() { return m_raidNodes; }
+    RV3PtrList<KVEntityCargoPile>&           GetCargoPiles() { return m_cargoPiles; }
+    KVObjectIndex<KVEntityTerrainProp>&      GetTerrainProps() { return m_terrainProps; }
+    KVObjectIndex<KVCity>&                   GetCities() { return m_cities; }
+    KVObjectIndex<KVEntityBuilding>&         GetBuildings() { return m_buildings; }
+    KVObjectIndex<KVEntityCargoPile>&        GetCargoPileIndex() { return m_cargoPileIndex; }
+    // The camera controller; null until the camera is made.
+    CameraLogic* GetCameraLogic() const { return m_camera.get(); }
+    void SetCameraLogic(std::unique_ptr<CameraLogic> camera);
+
+    // Selection and highlight. Entries whose object is gone are dropped as
+    // the operations meet them; kinds are object type codes (0: any).
+    // The first selected object when it is live and of the kind, else null.
+    KVCmdObject* GetPrimarySelection(int kind);
+    CmdObjectRef TrackPrimarySelection(int kind);
+    // The leader of the brigade group that the whole selection forms in the
+    // layer, with every follower selected; else null.
+    KVBrigade* GetSelectedGroupLeader(int32_t layer);
+    // Live selected objects of the kind.
+    uint32_t CountSelected(int kind);
+    // Deselects every object and empties the selection.
+    void ClearSelection();
+    // Takes the object out of the selection and deselects it, selected or not.
+    void DeselectObject(KVCmdObject* object);
+    // Selects from the candidates: only objects of the first accepted
+    // one's kind and faction, never an enemy the player cannot see (unless
+    // debugging), at most one object that is not a brigade; brigades of a
+    // group led by a dummy go whole. Additive adds to the selection, and
+    // takes selected brigades out of it.
+    void SetSelection(const std::list<CmdObjectRef>& candidates, bool additive, bool groupSelect);
+    // Selects that one object instead of the selection; an unknown ID changes nothing.
+    void SelectObject(uint32_t id);
+    // Live highlighted objects of the kind (an object highlighted twice counts twice).
+    uint32_t CountHighlighted(int kind);
+    CmdObjectRef TrackFirstHighlighted(int kind);
+    KVCmdObject* GetFirstHighlighted(int kind);
+    // Un-highlights and drops the highlighted objects of the kind.
+    void ClearHighlighted(int kind);
+    // Drops the object's first entry and clears its hover, highlighted or not.
+    void UnhighlightObject(KVCmdObject* object);
+    // Highlights the object (after clearing the others unless additive): 1,
+    // or 0 for an empty reference.
+    int Highlight(const CmdObjectRef& object, bool additive);
+    // Highlights the object and, for a brigade, stores the hover value on
+    // it: 1 for a brigade, else 0 (the object stays highlighted).
+    int HighlightBrigade(const CmdObjectRef& object, bool additive, int32_t hoverValue);
 
     // The key of the game text that overrides a command error's text; empty
     // when the code has none.
@@ -320,8 +468,8 @@ public:
     RV3Color                             m_highlightColour{0.9f, 0.7f, 0.0f, 1.0f};
     std::array<EntityName, kQuestPillarPartCount> m_questPillarParts;
     std::array<std::unique_ptr<RV3EntityBase>, kQuestPillarPartCount> m_questPillarEntities;
-    std::list<WorldObjectRef>            m_selection;  // the first is the primary selection
-    std::list<WorldObjectRef>            m_highlight;
+    std::list<CmdObjectRef>              m_selection;  // the first is the primary selection
+    std::list<CmdObjectRef>              m_highlight;
     float                                m_cleanupCountdownMs = 0.0f;
     float                                m_maxCitySelectDistance = 650.0f;
     float                                m_maxUnitSelectDistance = 220.0f;
@@ -336,9 +484,20 @@ public:
     double                               m_playTime = 0.0;
 
 private:
+    // The camera move of FocusCameraOnId and FocusCameraOnName.
+    void FocusCameraOn(const CmdObjectRef& object);
+    // Deletes every object of the lists and indexes while the rest of the
+    // game still stands: they leave the ID map as they go.
+    void ReleaseWorldObjects();
+    // Selects the brigades of toSelect that are not selected and deselects
+    // those of toDeselect that are; empties both.
+    void ApplyPendingSelection(std::vector<KVBrigade*>& toSelect, std::vector<KVBrigade*>& toDeselect);
+
     RV3EntityGUIScene* m_gameScene = nullptr;  // owned by the window tree
     int32_t            m_playerFaction = 1;
     std::vector<KVEntityFaction*> m_factions;
+    // Row i holds the records of faction i with factions 0 to i.
+    std::vector<std::unique_ptr<FactionRelation[]>> m_factionRelations;
     std::list<CmdObjectRef>       m_previewList;
     std::array<float, kGlobalConstantCount> m_globalConstants{};
     std::vector<std::unique_ptr<KVGroundCover>> m_groundCoverTypes;
@@ -359,6 +518,18 @@ private:
     ObjectIdMap                                m_objectIds;
     IdSpaceCursors                             m_idSpaceCursors;
     std::list<CmdObjectRef>                    m_cmdObjects;     // registration order
+
+    // The world's objects, after the ID map they leave when they die.
+    KVObjectIndex<KVEntityTerrainProp> m_terrainProps{512, 5};
+    KVObjectIndex<KVCity>              m_cities{512, 5};
+    KVObjectIndex<KVEntityBuilding>    m_buildings{1024, 20};
+    RV3PtrList<KVEntityUnit>           m_units;
+    RV3PtrList<KVTradeRoute>           m_tradeRoutes;
+    RV3PtrList<KVRaidNode>             m_raidNodes;
+    RV3PtrList<KVBrigade>              m_brigades;
+    RV3PtrList<KVEntityCargoPile>      m_cargoPiles;
+    KVObjectIndex<KVEntityCargoPile>   m_cargoPileIndex{512, 5};
+    std::unique_ptr<CameraLogic>       m_camera;
     std::map<uint32_t, uint32_t>               m_commandErrorTexts;  // code -> index in the game's string table
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "game/camera/CameraLogic.h"
 #include "game/commands/KVEntityCommand.h"
 #include "game/factions/KVEntityFaction.h"
 #include "game/quests/KVQuestSubTaskContainer.h"
@@ -148,6 +149,13 @@ float KVCmdObject::GetAttackerAmount(uint32_t id) const {
 }
 
 void KVCmdObject::GetTrackedSelf(Ref& out) { out = GetGame()->FindCmdObject(GetID()); }
+
+void KVCmdObject::FocusCamera() {
+    KVGame* game = GetGame();
+    CameraLogic* camera = game ? game->GetCameraLogic() : nullptr;
+    if (!camera) return;
+    camera->MoveTo(game->GetGameScene(), GetPosition(), true, camera->GetDistance(), camera->GetHeading(), 1.0f);
+}
 
 void KVCmdObject::BeginPreview() {
     Ref self;

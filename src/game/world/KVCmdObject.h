@@ -106,6 +106,9 @@ public:
     virtual void Deselect() { m_selected = false; }
     virtual void SetHover() { m_hovered = true; }
     virtual void ClearHover() { m_hovered = false; }
+    // Turns the game's camera to the object from its current distance and
+    // heading (nothing without a camera).
+    virtual void FocusCamera();
     // Height of the object's model, to float markers above it.
     virtual float GetModelHeight() const { return 7.0f; }
 

@@ -61,7 +61,7 @@ int KVWorldObject::GetObjectType() const { return kTypeAny; }
 RV3PtrListIterTypes::tracked_iterator<KVWorldObject> KVWorldObject::GetTracked() {
     KVGame* game = GetGame();
     if (!game) return {};
-    return game->TrackWorldObject(*this);
+    return game->TrackWorldObject(this);
 }
 
 void KVWorldObject::Think() {}

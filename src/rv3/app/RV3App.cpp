@@ -1,6 +1,7 @@
 #include "rv3/app/RV3App.h"
 
 #include <exception>
+#include <ostream>
 #include <string>
 #include <utility>
 
@@ -280,6 +281,16 @@ public:
     RV3InputCallbackHandle handle;
 };
 
+// A window's text listener: the handle refers to this object, which holds the function.
+class AppTextListenerRegistration : public RV3GUIBindingRegistration {
+public:
+    static bool Call(wchar_t character, void* user) {
+        return static_cast<AppTextListenerRegistration*>(user)->listener(character);
+    }
+    std::function<bool(wchar_t)> listener;
+    RV3TextListenerHandle        handle;
+};
+
 }  // namespace
 
 void RV3App::RegisterBinding(std::unique_ptr<RV3GUIBindingRegistration>& slot, const std::wstring& name,
@@ -298,10 +309,36 @@ void RV3App::RegisterBinding(std::unique_ptr<RV3GUIBindingRegistration>& slot, c
                                                       RV3WindowIteratorPhase phase) {
             return accepts(static_cast<int32_t>(phase));
         });
+    if (handlers.axis)
+        spec.SetHandler3([axis = handlers.axis](const RV3InputCallbackBinding&, RV3InputCallbackSpec&,
+                                                const RV3InputAxis& moved, float value) {
+                             axis(static_cast<int32_t>(moved.axisId), value);
+                         });
+    spec.id = handlers.id;
     registration.handle.Register(&m_inputManager, name, spec);
 }
 
+void RV3App::AddTextListener(std::unique_ptr<RV3GUIBindingRegistration>& slot,
+                             std::function<bool(wchar_t)> listener) {
+    slot.reset();
+    auto registration = std::make_unique<AppTextListenerRegistration>();
+    registration->listener = std::move(listener);
+    m_inputManager.AddTextListener(&AppTextListenerRegistration::Call, registration.get(), registration->handle);
+    slot = std::move(registration);
+}
+
+void RV3App::PrintConsoleLine(const std::wstring& text) {
+    m_scriptManager.GetConsoleScript().Log() << text << std::endl;
+}
+
+void RV3App::RunConsoleLine(const std::wstring& line) {
+    std::unique_ptr<RV3ScriptCommand> command = m_scriptManager.CreateCommand(line);
+    if (command) m_scriptManager.GetConsoleScript().AppendCommand(std::move(command));
+}
+
 RV3Camera* RV3App::GetGameCamera() const { return m_game ? m_game->GetCamera() : nullptr; }
+
+RV3EntityGUIScene* RV3App::GetGameScene() const { return m_game ? m_game->GetGameScene() : nullptr; }
 
 void RV3App::SetRootWindow(std::unique_ptr<RV3RootWindow> root) { m_rootWindow = std::move(root); }
 

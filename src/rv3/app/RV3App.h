@@ -106,10 +106,19 @@ public:
     // Windows' bindings go to the input manager, the pointer is the cursor manager's.
     void RegisterBinding(std::unique_ptr<RV3GUIBindingRegistration>& slot, const std::wstring& name,
                          const RV3GUIBindingHandlers& handlers) override;
+    // Text listeners go to the input manager.
+    void AddTextListener(std::unique_ptr<RV3GUIBindingRegistration>& slot,
+                         std::function<bool(wchar_t)> listener) override;
+    RV3FontManager* GetFonts() override { return &m_fontManager; }
     RV3Vector GetCursorClipPosition() const override { return m_cursorManager.GetClipPosition(); }
     void DrawCursor() override { m_cursorManager.Draw(); }
     bool IsInterfaceHidden() const override { return m_hideInterface != 0; }
     RV3Camera* GetGameCamera() const override;
+    RV3EntityGUIScene* GetGameScene() const override;
+    void ShowInterface() override { m_hideInterface = 0; }
+    // The console's lines go to the console script's log; its commands to the console script.
+    void PrintConsoleLine(const std::wstring& text) override;
+    void RunConsoleLine(const std::wstring& line) override;
     // Title, company, language and short title; the file manager reads them.
     RV3AppStrings& GetStrings() { return m_strings; }
     RV3Timer& GetFrameTimer() { return m_frameTimer; }

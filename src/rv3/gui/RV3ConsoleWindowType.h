@@ -1,8 +1,8 @@
 #pragma once
 // The type of the console (class "console"). The console has no class id of
 // its own: it answers what a scene type answers ('SCNE', 'WIND', 'UNKN'), so
-// code that looks for scenes finds it. The definition's own keys are not
-// read yet.
+// code that looks for scenes finds it. It reads no keys beyond the scene's:
+// the console's elements come from the scene's element list.
 
 #include <memory>
 

@@ -1,7 +1,6 @@
 #pragma once
 // The type of input boxes: message boxes that ask for a text (class "guiinputbox"). It answers
-// 'INBX', then what its base type answers. The definition's own keys are not read yet: the type
-// holds what every entity type holds (key, instance count, variables).
+// 'INBX', then what its base type answers. It reads no keys beyond the scene type's.
 
 #include <cstdint>
 #include <memory>

@@ -1,7 +1,6 @@
 #pragma once
 // The type of message boxes (class "guimessagebox"). It answers 'MSBX', then what its base type
-// answers. The definition's own keys are not read yet: the type holds what every entity type holds
-// (key, instance count, variables).
+// answers. It reads no keys beyond the scene type's.
 
 #include <cstdint>
 #include <memory>

@@ -1,6 +1,5 @@
 #pragma once
-// A vertical scroll bar. Its own state and behaviour are not built yet; it draws, thinks and
-// answers as its base does.
+// A vertical scroll bar.
 
 #include "rv3/gui/RV3EntityGUIScrollBar.h"
 
@@ -8,4 +7,9 @@ class RV3EntityGUIVScrollBar : public RV3EntityGUIScrollBar {
 public:
     // Keeps the type, which must outlive the entity.
     explicit RV3EntityGUIVScrollBar(RV3EntityBaseType* type) : RV3EntityGUIScrollBar(type) {}
+
+    // Places the arrows, trough and thumb along the bar when its layout changed.
+    void UpdateTransform(bool scaled) override;
+    void DragTo(const RV3Vector& offset) override { DragAlong(1, offset); }
+    bool OnPress() override { return PressAlong(1); }
 };

@@ -1,7 +1,6 @@
 #pragma once
 // The type of vertical scroll bars (class "guivscrollbar"). It answers 'GVSC', then what its base
-// type answers. The definition's own keys are not read yet: the type holds what every entity type
-// holds (key, instance count, variables).
+// type answers. It reads what the base type reads.
 
 #include <cstdint>
 #include <memory>

@@ -27,6 +27,7 @@ RV3EntityGUIWindow::RV3EntityGUIWindow(RV3EntityBaseType* type)
 }
 
 RV3EntityGUIWindow::~RV3EntityGUIWindow() {
+    RunDestroyCallbacks();
     if (m_type && m_type->GetInstanceCount() <= 1) m_type->FlushResources();
     m_eventHandlers.clear();
     RemoveAllChildren();
@@ -341,6 +342,33 @@ void RV3EntityGUIWindow::FireEvent(int32_t eventId, const std::string& name) {
         if (!handler.nameFilter.empty() && handler.nameFilter != name) continue;
         if (handler.callback) handler.callback(handler.userData, *this, eventId, handler.nameFilter);
     }
+}
+
+const RV3EntityGUIWindow::DestroyCallbackEntry* RV3EntityGUIWindow::FindDestroyCallback(
+    void* owner, DestroyCallback function, int32_t id, const std::string& name) const {
+    for (const DestroyCallbackEntry& entry : m_destroyCallbacks)
+        if (entry.owner == owner && entry.function == function && entry.id == id && entry.name == name) return &entry;
+    return nullptr;
+}
+
+void RV3EntityGUIWindow::AddDestroyCallback(void* owner, DestroyCallback function, int32_t id,
+                                            const std::string& name) {
+    if (FindDestroyCallback(owner, function, id, name)) return;
+    m_destroyCallbacks.push_back(DestroyCallbackEntry{id, name, owner, function});
+}
+
+void RV3EntityGUIWindow::RemoveDestroyCallback(void* owner, DestroyCallback function, int32_t id,
+                                               const std::string& name) {
+    const DestroyCallbackEntry* entry = FindDestroyCallback(owner, function, id, name);
+    if (entry) m_destroyCallbacks.erase(m_destroyCallbacks.begin() + (entry - m_destroyCallbacks.data()));
+}
+
+void RV3EntityGUIWindow::RunDestroyCallbacks() {
+    // Taken out first: a callback may remove its own entry or destroy its owner.
+    const std::vector<DestroyCallbackEntry> callbacks = std::move(m_destroyCallbacks);
+    m_destroyCallbacks.clear();
+    for (const DestroyCallbackEntry& entry : callbacks)
+        if (entry.function) entry.function(entry.owner, *this);
 }
 
 RV3EntityGUIWindow::ScissorState& RV3EntityGUIWindow::SetScissor(ScissorState& saved, bool enable,

@@ -31,8 +31,11 @@
 #include "rv3/entities/RV3EntityTypeKey.h"
 #include "rv3/gui/RV3GUIFocusList.h"
 #include "rv3/gui/RV3GUIWindowHierarchy.h"
+#include "rv3/gui/RV3MsgBox.h"
 #include "rv3/types/RV3ExpressionPair.h"
 
+class RV3EntityGUIInputBox;
+class RV3EntityGUIMessageBox;
 class RV3EntityGUIScene;
 class RV3EntityGUIWindowType;
 class RV3EntityHost;
@@ -44,6 +47,15 @@ public:
     // Called with the handler's user data, the window, the event id and the handler's name filter.
     using EventCallback = void (*)(void* userData, RV3EntityGUIWindow& window, int32_t eventId,
                                    const std::string& nameFilter);
+    // Called with the entry's owner and the window being destroyed.
+    using DestroyCallback = void (*)(void* owner, RV3EntityGUIWindow& window);
+    // One registration of a destroy callback.
+    struct DestroyCallbackEntry {
+        int32_t         id;
+        std::string     name;
+        void*           owner;
+        DestroyCallback function;
+    };
     // The one event a window fires itself: its parent is about to delete it.
     static constexpr int32_t kEventClosed = 0;
 
@@ -114,6 +126,11 @@ public:
     virtual RV3Vector& LocalToScreen(RV3Vector& out, const RV3Vector& local) const;
     // True when the local point lies in the window, edges included.
     virtual bool ContainsPoint(const RV3Vector& local) const;
+    // Opens a message box (an input box) as a child: message, title and flags
+    // set, initialised and focused. None when the type makes no such box or its
+    // Init refuses; a box whose making raises is taken out again before the error goes on.
+    virtual RV3EntityGUIMessageBox* ShowMessageBox(const std::wstring& message, const std::wstring& title, MsgBox flags);
+    virtual RV3EntityGUIInputBox* ShowInputBox(const std::wstring& message, const std::wstring& title, MsgBox flags);
     // True once every keyframe list has passed its last key.
     virtual bool IsAnimationDone() const;
     // Told true when the window joins the focus chain, false when it leaves.
@@ -156,16 +173,28 @@ public:
     void BringToFront() { m_raiseRequested = true; }
     // Marks this window's transform and its whole subtree's dirty.
     void MarkTransformDirty();
+    // Whether the size or position changed since the last UpdateTransform.
+    bool IsTransformDirty() const { return m_transformDirty; }
     // Fills the unset size and position components from the type's
     // expressions (width, height, x, y; without one 1, 1, 0, 0).
     void UpdateLayout();
     // Sets the animation clock of this window and its whole subtree.
     void SetAnimationTime(float ms);
+    // Starts or stops this window's animation clock, and with recursive every descendant's too.
+    void SetAnimationPlaying(bool play, bool recursive);
 
     // Appends the handler unless an identical one is there.
     void AddEventCallback(void* userData, EventCallback callback, int32_t eventId, const std::string& nameFilter);
     // Calls, in order, every handler of the event whose filter is empty or equals name.
     void FireEvent(int32_t eventId, const std::string& name);
+
+    // The first destroy callback with all four values equal, or null.
+    const DestroyCallbackEntry* FindDestroyCallback(void* owner, DestroyCallback function, int32_t id,
+                                                    const std::string& name) const;
+    // Appends the callback unless an equal one is there; each runs once when the window is destroyed.
+    void AddDestroyCallback(void* owner, DestroyCallback function, int32_t id, const std::string& name);
+    // Takes out the equal callback, so an owner that goes first is not called.
+    void RemoveDestroyCallback(void* owner, DestroyCallback function, int32_t id, const std::string& name);
 
     // Saves the device's scissor test into saved and turns it off, or on for
     // the local rectangle clamped to the screen; raises RV3Exception for a
@@ -246,6 +275,9 @@ protected:
     virtual RV3EntityHost* GetEntityHost() const;
     // That program's window host, or null.
     RV3GUIHost* GetHost() const;
+    // Runs and forgets the destroy callbacks. A class whose state the callbacks
+    // read calls it first in its own destructor, while that state still exists.
+    void RunDestroyCallbacks();
 
 private:
     struct EventHandler {
@@ -289,6 +321,7 @@ private:
     bool                                m_raiseRequested = false;
     bool                                m_bottommost = false;
     std::vector<EventHandler>           m_eventHandlers;
+    std::vector<DestroyCallbackEntry>   m_destroyCallbacks;
     bool                                m_transformDirty = false;
     bool                                m_closing = false;
     gfx9::D3DXMATRIX                    m_transform;

@@ -136,6 +136,12 @@ void RV3EntityGUIWindow::SetAnimationTime(float ms) {
     for (const auto& child : GetChildren()) child->SetAnimationTime(ms);
 }
 
+void RV3EntityGUIWindow::SetAnimationPlaying(bool play, bool recursive) {
+    m_playing = play;
+    if (!recursive) return;
+    for (const auto& child : GetChildren()) child->SetAnimationPlaying(play, true);
+}
+
 bool RV3EntityGUIWindow::IsAnimationDone() const {
     const float lastTimes[] = {
         m_alphaKeys.empty() ? -kUnset : m_alphaKeys.rbegin()->first,

@@ -9,8 +9,13 @@
 
 namespace {
 
-// The text with the three characters that markup gives a meaning escaped.
-std::wstring EscapeMarkup(const std::wstring& text) {
+float EvaluateForDialog(const std::unique_ptr<RV3ExpressionNode>& expression, RV3GUIDialog& dialog) {
+    return expression ? expression->Evaluate(&dialog, nullptr) : 0.0f;
+}
+
+}  // namespace
+
+std::wstring RV3GUIDialog::EscapeMarkup(const std::wstring& text) {
     std::wstring escaped;
     escaped.reserve(text.size());
     for (const wchar_t c : text) {
@@ -23,12 +28,6 @@ std::wstring EscapeMarkup(const std::wstring& text) {
     }
     return escaped;
 }
-
-float EvaluateForDialog(const std::unique_ptr<RV3ExpressionNode>& expression, RV3GUIDialog& dialog) {
-    return expression ? expression->Evaluate(&dialog, nullptr) : 0.0f;
-}
-
-}  // namespace
 
 RV3GUIDialog::RV3GUIDialog(RV3EntityBaseType* type) : RV3EntityGUIScene(type) {}
 
@@ -61,6 +60,10 @@ void RV3GUIDialog::SetTitle(const std::wstring& text) {
 void RV3GUIDialog::SetMessageText(const std::wstring& text) {
     std::wstring message = text;
     ResolveExpression("self.controls.Message.text", &message, RV3ValueWideString, true);
+    PlaceFromType();
+}
+
+void RV3GUIDialog::PlaceFromType() {
     const RV3EntityGUIWindowType* type = GetWindowType();
     if (!type) return;
     const RV3ExpressionPair& size = type->GetSizeExpressions();

@@ -28,10 +28,17 @@ public:
     // Writes the text to the "Message" child, then sizes and places the dialog from its type.
     void SetMessageText(const std::wstring& text);
 
+    // The text with the characters that markup gives a meaning escaped, so it shows as written.
+    static std::wstring EscapeMarkup(const std::wstring& text);
+
     // The binding's release: the dialog takes the focus.
     void OnGUIRelease();
     // Whether the dialog takes the binding in the phase of the input walk: only in the first.
     bool AcceptsGUIInput(int32_t phase) const { return phase == 0; }
+
+protected:
+    // Sizes (height, then width) and places (y, then x) the dialog from its type's expressions.
+    void PlaceFromType();
 
 private:
     std::unique_ptr<RV3GUIBindingRegistration> m_guiBinding;

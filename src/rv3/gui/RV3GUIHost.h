@@ -5,6 +5,7 @@
 // clock. The application frame implements it, so windows never reach up to
 // the frame or to the script engine.
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -13,6 +14,8 @@
 #include "rv3/gui/RV3GUIBinding.h"
 
 class RV3Camera;
+class RV3EntityGUIScene;
+class RV3FontManager;
 class RV3RootWindow;
 
 class RV3GUIHost : public RV3RenderHost {
@@ -27,6 +30,13 @@ public:
     // (made on first use), replacing what the slot held unless it holds the same.
     virtual void RegisterBinding(std::unique_ptr<RV3GUIBindingRegistration>& /*slot*/, const std::wstring& /*name*/,
                                  const RV3GUIBindingHandlers& /*handlers*/) {}
+    // Adds a listener of typed characters through the slot (replacing what it
+    // held); it answers whether it took the character. Destroying the slot's
+    // registration removes the listener.
+    virtual void AddTextListener(std::unique_ptr<RV3GUIBindingRegistration>& /*slot*/,
+                                 std::function<bool(wchar_t)> /*listener*/) {}
+    // The font registry rich-text pages draw with; null without one.
+    virtual RV3FontManager* GetFonts() { return nullptr; }
     // The pointer's position in clip coordinates (-1..1, y up).
     virtual RV3Vector GetCursorClipPosition() const { return RV3Vector(0.0f, 0.0f); }
     // Draws the pointer on top of the interface.
@@ -35,6 +45,16 @@ public:
     virtual bool IsInterfaceHidden() const { return false; }
     // The game's camera, whose aspect follows the screen; null without a game.
     virtual RV3Camera* GetGameCamera() const { return nullptr; }
+    // The game's in-game scene; null without a game or before it made one.
+    virtual RV3EntityGUIScene* GetGameScene() const { return nullptr; }
+    // The developer console's links to the script engine, which lies above the window tree.
+    // Shows the interface again after the user has hidden it.
+    virtual void ShowInterface() {}
+    // Writes one line to the console's log, which the console window shows.
+    virtual void PrintConsoleLine(const std::wstring& /*text*/) {}
+    // Makes a command of a typed line and queues it on the console's script
+    // (it runs at the script engine's next update); raises what reading the line raises.
+    virtual void RunConsoleLine(const std::wstring& /*line*/) {}
 
 protected:
     ~RV3GUIHost() = default;

@@ -40,6 +40,8 @@ protected:
     // The cursor's sprite windows take the cursor window as their parent for
     // coordinates only: the cursor manager thinks and draws them itself.
     friend class RV3CursorManager;
+    // A text input's page takes the input's parent the same way: the input thinks and draws it.
+    friend class RV3EntityGUIInput;
 
     // Aborts with a message on the debug output when children are left;
     // otherwise takes this window out of its parent's list without deleting it again.

@@ -33,6 +33,14 @@ void RV3ScriptArgumentReader::Optional(std::wstring& field, const std::wstring& 
     MakeBoundSerializer(&field, defaultValue).ReadParamNotify(m_params);
 }
 
+void RV3ScriptArgumentReader::Optional(std::string& field, const std::string& defaultValue) {
+    MakeBoundSerializer(&field, defaultValue).ReadParamNotify(m_params);
+}
+
+void RV3ScriptArgumentReader::Optional(bool& field, bool defaultValue) {
+    MakeBoundSerializer(&field, defaultValue).ReadParamNotify(m_params);
+}
+
 void RV3ScriptArgumentReader::Switch(const wchar_t* name, bool& field) {
     MakeBoundSerializer(&field, false).ReadNamedParamNotify(name, m_params);
 }
@@ -46,6 +54,14 @@ void RV3ScriptArgumentWriter::Required(MsgBox& field) { Append(ArgumentText(fiel
 
 void RV3ScriptArgumentWriter::Optional(std::wstring& field, const std::wstring& defaultValue) {
     if (field != defaultValue) Append(field);
+}
+
+void RV3ScriptArgumentWriter::Optional(std::string& field, const std::string& defaultValue) {
+    if (field != defaultValue) Append(ArgumentText(field));
+}
+
+void RV3ScriptArgumentWriter::Optional(bool& field, bool defaultValue) {
+    if (field != defaultValue) Append(ArgumentText(field));
 }
 
 void RV3ScriptArgumentWriter::Switch(const wchar_t* name, bool& field) {

@@ -36,6 +36,8 @@ public:
     virtual void Required(float& field) = 0;
     virtual void Required(MsgBox& field) = 0;
     virtual void Optional(std::wstring& field, const std::wstring& defaultValue) = 0;
+    virtual void Optional(std::string& field, const std::string& defaultValue) = 0;
+    virtual void Optional(bool& field, bool defaultValue) = 0;
     virtual void Switch(const wchar_t* name, bool& field) = 0;
 
 protected:
@@ -54,6 +56,8 @@ public:
     void Required(float& field) override;
     void Required(MsgBox& field) override;
     void Optional(std::wstring& field, const std::wstring& defaultValue) override;
+    void Optional(std::string& field, const std::string& defaultValue) override;
+    void Optional(bool& field, bool defaultValue) override;
     void Switch(const wchar_t* name, bool& field) override;
 
 private:
@@ -72,6 +76,8 @@ public:
     void Required(float& field) override;
     void Required(MsgBox& field) override;
     void Optional(std::wstring& field, const std::wstring& defaultValue) override;
+    void Optional(std::string& field, const std::string& defaultValue) override;
+    void Optional(bool& field, bool defaultValue) override;
     void Switch(const wchar_t* name, bool& field) override;
 
 private:

@@ -1,6 +1,6 @@
 #include "rv3/script/RV3ScriptCommandSetHistory.h"
 
-#include "rv3/script/RV3ConsoleState.h"
+#include "rv3/gui/RV3ConsoleState.h"
 #include "rv3/script/RV3Script.h"
 
 int RV3ScriptCommandSetHistory::Execute(float, float, RV3Script*) {

@@ -1,6 +1,6 @@
 #include "rv3/script/RV3ScriptCommandSetScrollback.h"
 
-#include "rv3/script/RV3ConsoleState.h"
+#include "rv3/gui/RV3ConsoleState.h"
 #include "rv3/script/RV3Script.h"
 
 int RV3ScriptCommandSetScrollback::Execute(float, float, RV3Script*) {

@@ -11,12 +11,15 @@
 #include "rv3/core/RV3StringUtils.h"
 #include "rv3/script/RV3LogConsole.h"
 #include "rv3/script/RV3LogDeferred.h"
+#include "rv3/script/RV3ScriptCommandAddWindow.h"
 #include "rv3/script/RV3ScriptCommandBind.h"
+#include "rv3/script/RV3ScriptCommandBlockOnWindow.h"
 #include "rv3/script/RV3ScriptCommandBlockOnScript.h"
 #include "rv3/script/RV3ScriptCommandCommands.h"
 #include "rv3/script/RV3ScriptCommandCrash.h"
 #include "rv3/script/RV3ScriptCommandDebug.h"
 #include "rv3/script/RV3ScriptCommandDelay.h"
+#include "rv3/script/RV3ScriptCommandDialog.h"
 #include "rv3/script/RV3ScriptCommandEcho.h"
 #include "rv3/script/RV3ScriptCommandElse.h"
 #include "rv3/script/RV3ScriptCommandEndIf.h"
@@ -28,10 +31,14 @@
 #include "rv3/script/RV3ScriptCommandProfiler.h"
 #include "rv3/script/RV3ScriptCommandQuit.h"
 #include "rv3/script/RV3ScriptCommandReloadShaders.h"
+#include "rv3/script/RV3ScriptCommandRemoveWindow.h"
 #include "rv3/script/RV3ScriptCommandResetDevice.h"
 #include "rv3/script/RV3ScriptCommandSetHistory.h"
 #include "rv3/script/RV3ScriptCommandSetScrollback.h"
+#include "rv3/script/RV3ScriptCommandSetText.h"
+#include "rv3/script/RV3ScriptCommandShowWindow.h"
 #include "rv3/script/RV3ScriptCommandTagProfilerFrame.h"
+#include "rv3/script/RV3ScriptCommandWindowAnimationPlay.h"
 #include "rv3/script/RV3ScriptReader.h"
 #include "rv3/script/RV3ScriptSerializer.h"
 #include "rv3/types/RV3ParamList.h"
@@ -81,6 +88,13 @@ void RV3ScriptManager::RegisterEngineCommands() {
     RegisterCommand<RV3ScriptCommandLaunchBrowser>(L"launchbrowser");
     RegisterCommand<RV3ScriptCommandQuit>(L"quit");
     RegisterCommand<RV3ScriptCommandFileExists>(L"fileexists");
+    RegisterCommand<RV3ScriptCommandDialog>(L"dialog");
+    RegisterCommand<RV3ScriptCommandAddWindow>(L"addwindow");
+    RegisterCommand<RV3ScriptCommandRemoveWindow>(L"removewindow");
+    RegisterCommand<RV3ScriptCommandShowWindow>(L"showwindow");
+    RegisterCommand<RV3ScriptCommandWindowAnimationPlay>(L"windowanimationplay");
+    RegisterCommand<RV3ScriptCommandBlockOnWindow>(L"blockonwindow");
+    RegisterCommand<RV3ScriptCommandSetText>(L"settext");
 }
 
 void RV3ScriptManager::ThrowAlreadyRegistered(const std::wstring& name) {

@@ -152,7 +152,7 @@ TEST(gameTimeTest, AFrameAdvancesTheCalendarByTheRateAndTheRealClockAlways) {
 
 TEST(gameObjectsTest, AnIdOutsideTheMapIsNotFound) {
     GameApp world;
-    EXPECT_EQ("Could not find object!", kvtest::RaisedBy([&] { world.game->FindWorldObject(7); }));
+    EXPECT_EQ("Could not find object!", kvtest::RaisedBy([&] { world.game->GetObjectById(7); }));
 }
 
 }  // namespace

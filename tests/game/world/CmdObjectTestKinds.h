@@ -14,6 +14,7 @@
 #include "game/cities/KVEntityBuilding.h"
 #include "game/commands/KVEntityCommand.h"
 #include "game/commands/KVEntityCommandType.h"
+#include "game/factions/KVEntityFaction.h"
 #include "game/scenes/KVEntityGameScene.h"
 #include "game/session/KVGame.h"
 #include "game/session/KVSessionConstants.h"
@@ -59,6 +60,21 @@ struct KindAnswers : Base {
     bool IsInCombat(float) const override { return false; }
 };
 
+// A faction whose totals a test sets and whose holdings recounts it counts.
+struct TestFaction : KVEntityFaction {
+    using KVEntityFaction::KVEntityFaction;
+    void RecalculateHoldings() override { ++recounts; }
+    void SetTotals(int32_t income, int32_t expenses) {
+        m_income = income;
+        m_expenses = expenses;
+    }
+    void SetPopulation(uint32_t own, uint32_t held) {
+        m_ownCityPopulation = own;
+        m_heldCityPopulation = held;
+    }
+    int recounts = 0;
+};
+
 // Keeps the base's capture, which raises.
 using PlainObject = KindAnswers<KVCmdObject>;
 
@@ -101,15 +117,29 @@ struct TestBrigade : TestKind<KVBrigade> {
     }
     bool IsFinished() const override { return finished; }
     KVBrigade* GetGroupLeader(int32_t) override { return leader ? leader : this; }
+    KVBrigade* GetFollower(int32_t) override { return follower; }
+    bool IsGrouped(int32_t) override { return leader || follower; }
+    bool FindGroupMember(int32_t layer, int32_t, bool includeDummies) override {
+        for (KVBrigade* member = GetGroupLeader(layer); member; member = member->GetFollower(layer))
+            if ((includeDummies || !member->IsDummy()) && !member->IsSelected()) return false;
+        return true;
+    }
+    void RebuildCommandList() override { ++commandRebuilds; }
+    bool MovesOnWater() const override { return onWater; }
+    void UpdateSchedulerBin() override { ++binUpdates; }
     bool HasSiegePath() const override { return siegePath; }
     bool LeadsSiege() const override { return leadsSiege; }
     // Folds a brigade's supply share into the fill ratio of its capacity.
     float GetSupplyRatio(KVCmdObject* other) override { return GetSupplyCapacity() / other->GetSupplyCapacity(); }
     float GetSupplyShortfall() const override { return std::max(0.0f, GetSupplyCapacity() - GetCargo(kCargoSupplies)); }
-    void SetDummy(bool dummy) { m_dummy = dummy; }
+    void SetPathSegment(const RV3PathSegment* segment) { m_pathSegment = segment; }
     void SetCaptive(BrigadeCaptiveState state) { m_captiveState = state; }
 
-    KVBrigade* leader     = nullptr;
+    KVBrigade* leader     = nullptr;  // the group's head; null for the head itself
+    KVBrigade* follower   = nullptr;  // the next of the group chain
+    int        commandRebuilds = 0;
+    int        binUpdates      = 0;
+    bool       onWater    = false;
     bool       finished   = false;
     bool       siegePath  = false;
     bool       leadsSiege = false;

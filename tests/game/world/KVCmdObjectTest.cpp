@@ -21,7 +21,7 @@ protected:
     CmdObjectTest() {
         for (const char* name : {"neutral", "athens", "sparta"}) {
             types.push_back(std::make_unique<CmdFactionType>(name));
-            factions.push_back(std::make_unique<KVEntityFaction>(types.back().get()));
+            factions.push_back(std::make_unique<kvworldtest::TestFaction>(types.back().get()));
             game.GetFactions().push_back(factions.back().get());
         }
     }

@@ -91,23 +91,23 @@ TEST(worldobjectIdTest, TheMapHoldsEachObjectUnderItsIdUntilItMovesOrDies) {
     auto    second = std::make_unique<PlacedObject>(&world.app);
     first->AllocateID(0xFFFF, 0x10000);
     second->SetID(70000);
-    EXPECT_EQ(first.get(), &world.game->FindWorldObject(0x10000));
-    EXPECT_EQ(second.get(), &world.game->FindWorldObject(70000));
+    EXPECT_EQ(first.get(), &world.game->GetObjectById(0x10000));
+    EXPECT_EQ(second.get(), &world.game->GetObjectById(70000));
 
     // A new ID frees the old one.
     first->AllocateID(0xFFFF, 0x10000);
     EXPECT_EQ(0x10002u, first->GetID());
-    EXPECT_EQ("Could not find object!", RaisedBy([&] { world.game->FindWorldObject(0x10000); }));
+    EXPECT_EQ("Could not find object!", RaisedBy([&] { world.game->GetObjectById(0x10000); }));
     auto third = std::make_unique<PlacedObject>(&world.app);
     third->SetID(0x10000);
-    EXPECT_EQ(third.get(), &world.game->FindWorldObject(0x10000));
+    EXPECT_EQ(third.get(), &world.game->GetObjectById(0x10000));
 
     // The object's own ID changes nothing.
     second->SetID(70000);
-    EXPECT_EQ(second.get(), &world.game->FindWorldObject(70000));
+    EXPECT_EQ(second.get(), &world.game->GetObjectById(70000));
 
     second.reset();
-    EXPECT_EQ("Could not find object!", RaisedBy([&] { world.game->FindWorldObject(70000); }));
+    EXPECT_EQ("Could not find object!", RaisedBy([&] { world.game->GetObjectById(70000); }));
     EXPECT_EQ(2u, world.game->GetObjectIds().size());
 }
 
@@ -119,10 +119,10 @@ TEST(worldobjectIdTest, AConflictingIdLeavesTheHoldersEntryWhenTheRefusedObjectD
     latecomer->SetID(12);
     EXPECT_EQ("Conflicting IDs: 70000", RaisedBy([&] { latecomer->SetID(70000); }));
     // Its old entry went before the refusal.
-    EXPECT_EQ("Could not find object!", RaisedBy([&] { world.game->FindWorldObject(12); }));
+    EXPECT_EQ("Could not find object!", RaisedBy([&] { world.game->GetObjectById(12); }));
 
     latecomer.reset();
-    EXPECT_EQ(holder.get(), &world.game->FindWorldObject(70000));
+    EXPECT_EQ(holder.get(), &world.game->GetObjectById(70000));
 }
 
 TEST(worldobjectIdTest, AnOverlapRefusalChangesNothing) {
@@ -131,7 +131,7 @@ TEST(worldobjectIdTest, AnOverlapRefusalChangesNothing) {
     object->SetID(300);
     EXPECT_EQ("AND mask and OR mask overlap.", RaisedBy([&] { object->AllocateID(0x18000, 0x10000); }));
     EXPECT_EQ(300u, object->GetID());
-    EXPECT_EQ(object.get(), &world.game->FindWorldObject(300));
+    EXPECT_EQ(object.get(), &world.game->GetObjectById(300));
 }
 
 TEST(worldobjectKindTest, TheBaseIsOnlyAnyWorldObject) {

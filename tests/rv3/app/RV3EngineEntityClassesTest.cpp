@@ -91,6 +91,11 @@ TEST_F(entity_classes, EngineClassesRegisterInTheirOrderAndAnswerTheirIds) {
         ASSERT_TRUE(entities.DefineEntityType(row.className, "t")) << row.className;
         const RV3EntityBaseType* type = entities.FindEntityType(row.className, "t", kRV3ClassUNKN);
         EXPECT_EQ(AnsweredIds(*type), std::set<std::string>(row.ids.begin(), row.ids.end())) << row.className;
+        // A scroll bar needs all its parts: a type without them is refused when a bar is made.
+        if (type->IsA(kRV3ClassGSCR)) {
+            EXPECT_THROW(entities.CreateEntity(row.className, "t", kRV3ClassUNKN), RV3Exception) << row.className;
+            continue;
+        }
         auto entity = entities.CreateEntity(row.className, "t", kRV3ClassUNKN);
         ASSERT_TRUE(entity) << row.className;
         EXPECT_EQ(entity->GetType(), type);

@@ -311,6 +311,44 @@ TEST_F(window_tree, EventsReachTheHandlersWhoseFilterIsEmptyOrTheName) {
     EXPECT_THAT(log, ElementsAre("7:", "7:ok", "7:"));
 }
 
+TEST_F(window_tree, DestroyCallbacksRunOnceEachWhenTheWindowGoesUnlessRemovedFirst) {
+    struct Calls {
+        static void Note(void* owner, RV3EntityGUIWindow& window) {
+            static_cast<std::vector<std::string>*>(owner)->push_back("note " + window.GetName());
+        }
+        static void Other(void* owner, RV3EntityGUIWindow& window) {
+            static_cast<std::vector<std::string>*>(owner)->push_back("other " + window.GetName());
+        }
+    };
+    LogWindow* window = Add(app.Root(), "box");
+    window->AddDestroyCallback(&log, Calls::Note, 0, "");
+    window->AddDestroyCallback(&log, Calls::Note, 0, "");  // equal: not added again
+    window->AddDestroyCallback(&log, Calls::Note, 1, "");
+    window->AddDestroyCallback(&log, Calls::Other, 0, "named");
+    EXPECT_NE(window->FindDestroyCallback(&log, Calls::Other, 0, "named"), nullptr);
+    EXPECT_EQ(window->FindDestroyCallback(&log, Calls::Other, 0, ""), nullptr) << "every value must match";
+    window->RemoveDestroyCallback(&log, Calls::Note, 1, "");
+    EXPECT_EQ(window->FindDestroyCallback(&log, Calls::Note, 1, ""), nullptr);
+
+    log.clear();
+    app.Root().RemoveChild(window);
+    // The callbacks see the whole window: they run before its parts go.
+    EXPECT_THAT(log, ElementsAre("note box", "other box", "delete box"));
+}
+
+TEST_F(window_tree, SetAnimationPlayingReachesDescendantsOnlyWhenRecursive) {
+    LogWindow* top = Add(app.Root(), "top");
+    LogWindow* child = Add(*top, "child");
+    LogWindow* grandchild = Add(*child, "grandchild");
+    top->SetAnimationPlaying(true, true);
+    EXPECT_TRUE(top->IsPlaying() && child->IsPlaying() && grandchild->IsPlaying());
+    top->SetAnimationPlaying(false, false);
+    EXPECT_FALSE(top->IsPlaying());
+    EXPECT_TRUE(child->IsPlaying() && grandchild->IsPlaying());
+    top->SetAnimationPlaying(false, true);
+    EXPECT_FALSE(child->IsPlaying() || grandchild->IsPlaying());
+}
+
 TEST_F(window_tree, RootConvertsBetweenClipCoordinatesAndItsUnits) {
     const struct {
         RV3Vector screen;

@@ -128,6 +128,16 @@ TEST_F(command_lines, EveryCommandReadsWritesAndReadsBackItsArguments) {
         {L"quit now", L"quit"},
         {LR"(fileexists data\\x.gsc)", LR"(fileexists data\\x.gsc)"},
         {L"!endif", L"!endif"},
+        {L"dialog Modal|Cancel|Yes|OK 'Save now?' Question", LR"(dialog Yes|OK|Cancel|Modal Save\ now? Question)"},
+        {L"dialog OK||Cancel string:Intro", L"dialog OK|Cancel string:Intro"},
+        {L"addwindow panel top -setfocus", L"addwindow -setfocus panel top"},
+        {L"addwindow panel", L"addwindow panel"},
+        {L"removewindow door", L"removewindow door"},
+        {L"showwindow door true", L"showwindow door"},
+        {L"showwindow door false", L"showwindow door false"},
+        {L"windowanimationplay door false", L"windowanimationplay door false"},
+        {L"blockonwindow door", L"blockonwindow door"},
+        {L"settext Story Intro", L"settext Story Intro"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(ToUTF8(c.line));

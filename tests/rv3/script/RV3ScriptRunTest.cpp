@@ -7,7 +7,7 @@
 #include "ScriptTestSupport.h"
 #include "platform/ShellOpen.h"
 #include "rv3/core/RV3Profiler.h"
-#include "rv3/script/RV3ConsoleState.h"
+#include "rv3/gui/RV3ConsoleState.h"
 #include "rv3/script/RV3LogDeferred.h"
 
 using ::testing::ElementsAre;
@@ -172,11 +172,11 @@ TEST_F(script_run, ConsoleAndDiagnosticCommandsDoTheirWork) {
     Type({L"commands", L"debug ON"});
     Manager().Think(1.0f, 1.0f);
     std::vector<std::wstring> lines = ConsoleLines();
-    ASSERT_EQ(lines.size(), 23u);
-    EXPECT_TRUE(std::is_sorted(lines.begin(), lines.begin() + 22));
-    EXPECT_EQ(lines[0], L"bind");
-    EXPECT_EQ(lines[21], L"tagprofilerframe");
-    EXPECT_EQ(lines[22], scripttest::EngineText(44));
+    ASSERT_EQ(lines.size(), 30u);
+    EXPECT_TRUE(std::is_sorted(lines.begin(), lines.begin() + 29));
+    EXPECT_EQ(lines[0], L"addwindow");
+    EXPECT_EQ(lines[28], L"windowanimationplay");
+    EXPECT_EQ(lines[29], scripttest::EngineText(44));
     EXPECT_EQ(app.GetDebug(), 1);
 
     plat::SetShellOpenRecording(true);

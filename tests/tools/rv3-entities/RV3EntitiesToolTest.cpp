@@ -24,8 +24,12 @@ std::vector<std::string> Lines(const std::string& text) {
 
 // The loader's debugger lines file by file (*.xnt, then *.ent), every type
 // with the ids it answers, and the anonymous type of the cart's inline part.
+// A page type without "firstlinecorrect" says so, and so does the text input's
+// page type, made before the input sets that flag on.
 const char* const kFirstLoad =
     "Parsing Config File gui.xnt ...\n"
+    "TODO: Deprecate page layouts with firstlinecorrect\n"
+    "TODO: Deprecate page layouts with firstlinecorrect\n"
     "Done\n"
     "Parsing Config File meshes.xnt ...\n"
     "Done\n"

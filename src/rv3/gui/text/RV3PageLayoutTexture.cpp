@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "platform/gfx9/Gfx9Types.h"
@@ -146,11 +147,14 @@ RV3PageLayoutTexture::Rect RV3PageLayoutTexture::FindRectOfChar(const wchar_t* c
 }
 
 void RV3PageLayoutTexture::SetHoverPoint(const Point& point) {
-    const int32_t px = point.x + scrollX;
-    const int32_t py = point.y + scrollY;
+    // The smallest int means "no point"; with a negative scroll offset it would not even be a sum.
+    constexpr int32_t kNone = std::numeric_limits<int32_t>::min();
+    const bool none = point.x == kNone || point.y == kNone;
+    const int32_t px = none ? 0 : point.x + scrollX;
+    const int32_t py = none ? 0 : point.y + scrollY;
     for (const AnchorRecord& anchor : anchors)
         for (const Rect& r : anchor.rects)
-            if (Contains(r, px, py)) {
+            if (!none && Contains(r, px, py)) {
                 if (anchor.element != hoveredAnchor) {
                     hoveredAnchor = anchor.element;
                     dirty = true;

@@ -1,4 +1,4 @@
-#include "rv3/script/RV3ConsoleState.h"
+#include "rv3/gui/RV3ConsoleState.h"
 
 RV3ConsoleState& RV3ConsoleState::Get() {
     static RV3ConsoleState state;

@@ -1,0 +1,14 @@
+#pragma once
+// A city of the map. Declared here is its kind; the city's population,
+// walls, garrison and behaviour come with the cities and buildings.
+
+#include "game/world/KVHabitation.h"
+
+class KVCity : public KVHabitation {
+public:
+    explicit KVCity(RV3App* app) : KVWorldObject(app), KVHabitation(app) {}
+    ~KVCity() override = default;
+
+    bool IsKindOf(int32_t code) const override { return code == kTypeCity || KVHabitation::IsKindOf(code); }
+    int32_t GetObjectType() const override { return kTypeCity; }
+};

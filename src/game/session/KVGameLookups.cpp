@@ -1,0 +1,179 @@
+#include <string>
+
+#include "game/camera/CameraLogic.h"
+#include "game/session/KVGame.h"
+#include "game/world/KVWorldPatch.h"
+#include "rv3/core/RV3Base.h"
+#include "rv3/core/RV3Exception.h"
+#include "rv3/core/RV3StringUtils.h"
+#include "rv3/entities/RV3EntityManager.h"
+
+namespace {
+
+// The first element of the list with that object ID.
+template <class T>
+RV3PtrListIterTypes::tracked_iterator<T> FindInList(RV3PtrList<T>& list, uint32_t id) {
+    for (auto it = list.Begin(); it.IsValid(); ++it)
+        if (it->GetID() == id) return it;
+    return {};
+}
+
+// The first element of the list whose script tag is exactly that text.
+template <class T>
+RV3PtrListIterTypes::tracked_iterator<T> FindTagInList(RV3PtrList<T>& list, const std::string& tag) {
+    for (auto it = list.Begin(); it.IsValid(); ++it)
+        if (it->GetScriptTag() == tag) return it;
+    return {};
+}
+
+template <class T>
+RV3PtrListIterTypes::tracked_iterator<T> Append(RV3PtrList<T>& list, T* object) {
+    if (!object) return {};
+    return RV3PtrListIterTypes::tracked_iterator<T>(list.PushBack(object));
+}
+
+// Where the camera looks at an object the player may not know yet.
+constexpr float kDefaultViewDistance = 125.0f;
+constexpr float kDefaultViewHeading  = 4.712389f;  // three half turns
+
+}  // namespace
+
+KVGame::CmdObjectRef KVGame::FindCmdObject(uint32_t id) {
+    if (auto found = FindInList(m_brigades, id); found.IsValid()) return found;
+    if (auto found = m_cities.FindById(id); found.IsValid()) return found;
+    if (auto found = m_buildings.FindById(id); found.IsValid()) return found;
+    if (auto found = TrackTradeRouteById(id); found.IsValid()) return found;
+    if (auto found = m_cargoPileIndex.FindById(id); found.IsValid()) return found;
+    if (auto found = FindInList(m_cargoPiles, id); found.IsValid()) return found;
+    if (auto found = FindInList(m_raidNodes, id); found.IsValid()) return found;
+    for (const CmdObjectRef& object : m_cmdObjects)
+        if (object.IsValid() && object->GetID() == id) return object;
+    return CmdObjectRef();
+}
+
+KVGame::CmdObjectRef KVGame::FindCmdObjectByName(const std::string& tag) {
+    if (auto found = FindTagInList(m_brigades, tag); found.IsValid()) return found;
+    if (auto found = m_cities.FindByName(tag); found.IsValid()) return found;
+    if (auto found = m_buildings.FindByName(tag); found.IsValid()) return found;
+    if (auto found = FindTagInList(m_cargoPiles, tag); found.IsValid()) return found;
+    return CmdObjectRef();
+}
+
+KVGame::WorldObjectRef KVGame::TrackWorldObject(KVWorldObject* object) {
+    if (!object) return WorldObjectRef();
+    const uint32_t id = object->GetID();
+    if (object->IsKindOf(KVWorldObject::kTypeBrigade)) return FindInList(m_brigades, id);
+    if (object->IsKindOf(KVWorldObject::kTypeUnit)) return FindInList(m_units, id);
+    if (object->IsKindOf(KVWorldObject::kTypeCity)) return m_cities.FindById(id);
+    if (object->IsKindOf(KVWorldObject::kTypeBuilding)) return m_buildings.FindById(id);
+    if (object->IsKindOf(KVWorldObject::kTypeCargoPile)) return FindInList(m_cargoPiles, id);
+    if (object->IsKindOf(KVWorldObject::kTypeTerrainProp)) return m_terrainProps.FindById(id);
+    return WorldObjectRef();
+}
+
+KVBrigade* KVGame::GetBrigadeById(uint32_t id) { return FindInList(m_brigades, id).Get(); }
+
+RV3PtrListIterTypes::tracked_iterator<KVBrigade> KVGame::TrackBrigadeById(uint32_t id) {
+    return FindInList(m_brigades, id);
+}
+
+RV3PtrListIterTypes::tracked_iterator<KVEntityUnit> KVGame::TrackUnitById(uint32_t id) {
+    return FindInList(m_units, id);
+}
+
+RV3PtrListIterTypes::tracked_iterator<KVTradeRoute> KVGame::TrackTradeRouteById(uint32_t id) {
+    return FindInList(m_tradeRoutes, id);
+}
+
+RV3PtrListIterTypes::tracked_iterator<KVRaidNode> KVGame::TrackRaidNodeById(uint32_t id) {
+    return FindInList(m_raidNodes, id);
+}
+
+RV3PtrListIterTypes::tracked_iterator<KVEntityCargoPile> KVGame::TrackCargoPileById(uint32_t id) {
+    return FindInList(m_cargoPiles, id);
+}
+
+RV3PtrListIterTypes::tracked_iterator<KVBrigade> KVGame::AddBrigade(KVBrigade* brigade) {
+    return Append(m_brigades, brigade);
+}
+
+RV3PtrListIterTypes::tracked_iterator<KVRaidNode> KVGame::AddRaidNode(KVRaidNode* node) {
+    if (node) node->AllocateID(KVWorldObject::kPlayIdAndMask, KVWorldObject::kPlayIdOrMask);
+    return Append(m_raidNodes, node);
+}
+
+RV3PtrListIterTypes::tracked_iterator<KVEntityCargoPile> KVGame::AddCargoPile(KVEntityCargoPile* pile) {
+    if (pile) pile->AllocateID(KVWorldObject::kTransientIdAndMask, KVWorldObject::kTransientIdOrMask);
+    return Append(m_cargoPiles, pile);
+}
+
+// The brigade list takes the dummy before its commands and level are worked
+// out: choosing its level finds it there.
+KVBrigade* KVGame::CreateDummyBrigade(KVBrigade* brigade) {
+    if (!brigade) return nullptr;
+    KVBrigadeType* type = m_dummyBrigadeTypes[brigade->MovesOnWater() ? 1 : 0];
+    std::unique_ptr<RV3EntityBase> entity = RV3EntityManager::CreateEntityFromType(type);
+    auto* dummy = dynamic_cast<KVBrigade*>(entity.get());
+    if (!dummy) return nullptr;
+    entity.release();
+    AddBrigade(dummy);
+    dummy->SetDummy(true);
+    dummy->AllocateID(KVWorldObject::kPlayIdAndMask, KVWorldObject::kPlayIdOrMask);
+    dummy->SetOwnFaction(brigade->GetOwnFaction());
+    dummy->SetCaptorFaction(brigade->GetCaptorFaction());
+    dummy->RebuildCommandList();
+    dummy->UpdateSchedulerBin();
+    return dummy;
+}
+
+void KVGame::FocusCameraOnId(uint32_t id) { FocusCameraOn(FindCmdObject(id)); }
+
+void KVGame::FocusCameraOnName(const std::string& tag) { FocusCameraOn(FindCmdObjectByName(tag)); }
+
+// An object the player has not seen, or a brigade under the fog, must not
+// be given away by the view its own camera operation would choose.
+void KVGame::FocusCameraOn(const CmdObjectRef& found) {
+    KVCmdObject* object = found.Get();
+    if (!object) return;
+    const bool brigade = object->IsKindOf(KVWorldObject::kTypeBrigade);
+    if (brigade ? !object->IsHidden() : object->IsDiscovered()) {
+        object->FocusCamera();
+        return;
+    }
+    if (m_camera)
+        m_camera->MoveTo(GetGameScene(), object->GetPosition(), true, kDefaultViewDistance, kDefaultViewHeading, 1.0f);
+}
+
+void KVGame::FocusCameraOnPosition(const RV3Vector& point, bool defaultView) {
+    uint32_t column = 0, row = 0;
+    int32_t cell = 0;
+    GetPatchCell(point.x, point.y, column, row, cell, KVWorldPatch::kFogCellsPerSide);
+    const KVWorldPatch* patch = GetWorldPatch(column, row);
+    if (!patch)
+        RV3_THROW(RV3Exception,
+                  FormatString("Error trying to move camera to pos (%.2f, %.2f). Patch not found at that location",
+                               static_cast<double>(point.x), static_cast<double>(point.y)),
+                  "KVGame");
+    if (!m_camera) return;
+    // A point on the patch's far edges falls outside its cells: nothing unexplored there.
+    const bool inCells = cell >= 0 && static_cast<size_t>(cell) < patch->fogCells.size();
+    const bool unexplored = inCells && (patch->fogCells[static_cast<size_t>(cell)] & KVWorldPatch::kFogUnexplored);
+    if (!defaultView && !unexplored)
+        m_camera->MoveTo(GetGameScene(), point, true, m_camera->GetDistance(), m_camera->GetHeading(), 1.0f);
+    else
+        m_camera->MoveTo(GetGameScene(), point, true, kDefaultViewDistance, kDefaultViewHeading, 1.0f);
+}
+
+void KVGame::SetCameraLogic(std::unique_ptr<CameraLogic> camera) { m_camera = std::move(camera); }
+
+void KVGame::ReleaseWorldObjects() {
+    m_cargoPileIndex.Clear();
+    m_cargoPiles.Clear();
+    m_brigades.Clear();
+    m_raidNodes.Clear();
+    m_tradeRoutes.Clear();
+    m_units.Clear();
+    m_buildings.Clear();
+    m_cities.Clear();
+    m_terrainProps.Clear();
+}

@@ -1,0 +1,244 @@
+#include <vector>
+
+#include "game/brigades/KVBrigade.h"
+#include "game/scenes/KVEntityGameScene.h"
+#include "game/session/KVGame.h"
+#include "rv3/app/RV3App.h"
+
+namespace {
+
+using CmdObjectRef = KVGame::CmdObjectRef;
+
+// The group layer brigades form their groups in.
+constexpr int32_t kGroupLayer = 0;
+
+bool IsOfKind(const CmdObjectRef& entry, int kind) { return entry.IsValid() && entry->IsKindOf(kind); }
+
+KVBrigade* AsBrigade(KVCmdObject* object) {
+    return object && object->IsKindOf(KVWorldObject::kTypeBrigade) ? dynamic_cast<KVBrigade*>(object) : nullptr;
+}
+
+// A group whose leader is a dummy the map did not place on a path is
+// selected and deselected as one.
+bool LedByFreeDummy(KVBrigade& leader) { return leader.IsDummy() && !leader.GetPathSegment(); }
+
+// Counts the live entries of the kind, dropping the dead ones.
+uint32_t CountLive(std::list<CmdObjectRef>& entries, int kind) {
+    uint32_t count = 0;
+    for (auto it = entries.begin(); it != entries.end();) {
+        if (!it->IsValid()) {
+            it = entries.erase(it);
+            continue;
+        }
+        if ((*it)->IsKindOf(kind)) ++count;
+        ++it;
+    }
+    return count;
+}
+
+}  // namespace
+
+KVCmdObject* KVGame::GetPrimarySelection(int kind) { return TrackPrimarySelection(kind).Get(); }
+
+KVGame::CmdObjectRef KVGame::TrackPrimarySelection(int kind) {
+    if (m_selection.empty() || !IsOfKind(m_selection.front(), kind)) return CmdObjectRef();
+    return m_selection.front();
+}
+
+KVBrigade* KVGame::GetSelectedGroupLeader(int32_t layer) {
+    KVBrigade* leader = nullptr;
+    for (const CmdObjectRef& entry : m_selection) {
+        KVBrigade* brigade = AsBrigade(entry.Get());
+        if (!brigade || !brigade->IsGrouped(layer)) return nullptr;
+        KVBrigade* own = brigade->GetGroupLeader(layer);
+        if (leader && own != leader) return nullptr;
+        leader = own;
+    }
+    if (!leader) return nullptr;
+    for (KVBrigade* follower = leader->GetFollower(layer); follower; follower = follower->GetFollower(layer))
+        if (!follower->IsSelected()) return nullptr;
+    return leader;
+}
+
+uint32_t KVGame::CountSelected(int kind) { return CountLive(m_selection, kind); }
+
+void KVGame::ClearSelection() {
+    for (const CmdObjectRef& entry : m_selection)
+        if (KVCmdObject* object = entry.Get()) object->Deselect();
+    m_selection.clear();
+}
+
+void KVGame::DeselectObject(KVCmdObject* object) {
+    if (!object) return;
+    const uint32_t id = object->GetID();
+    for (auto it = m_selection.begin(); it != m_selection.end();) {
+        if (!it->IsValid()) {
+            it = m_selection.erase(it);
+            continue;
+        }
+        if ((*it)->GetID() == id) {
+            m_selection.erase(it);
+            break;
+        }
+        ++it;
+    }
+    object->Deselect();
+}
+
+namespace {
+
+// Brigades waiting to be selected or deselected together once the
+// candidates have been looked at.
+struct PendingBrigades {
+    std::vector<KVBrigade*> toSelect;
+    std::vector<KVBrigade*> toDeselect;
+};
+
+}  // namespace
+
+// Whole groups are collected first and changed after the candidates, so a
+// group's members are judged by the state the click found.
+void KVGame::SetSelection(const std::list<CmdObjectRef>& candidates, bool additive, bool groupSelect) {
+    if (auto* scene = dynamic_cast<KVEntityGameScene*>(GetGameScene()))
+        scene->SetInputMode(KVEntityGameScene::kInputModeSelect);
+    if (!additive) ClearSelection();
+    if (candidates.empty()) {
+        KVEntityGameScene::AddSelectionRefreshBits(KVEntityGameScene::kRefreshAll);
+        return;
+    }
+
+    const KVCmdObject* first = m_selection.empty() ? nullptr : m_selection.front().Get();
+    int kind = first ? first->GetObjectType() : KVWorldObject::kTypeAny;
+    bool hasFaction = first != nullptr;
+    int32_t faction = first ? first->GetFactionIndex() : -1;
+    const bool debug = m_app && m_app->GetDebug() != 0;
+
+    PendingBrigades pending;
+    for (const CmdObjectRef& candidate : candidates) {
+        KVCmdObject* object = candidate.Get();
+        if (!object) continue;
+        if (!debug && object->GetFactionIndex() != m_playerFaction && (object->IsHidden() || !object->IsDiscovered()))
+            continue;
+        if (kind == KVWorldObject::kTypeAny)
+            kind = object->IsKindOf(KVWorldObject::kTypeBuilding) ? KVWorldObject::kTypeBuilding
+                                                                   : object->GetObjectType();
+        else if (!object->IsKindOf(kind))
+            continue;
+        if (!hasFaction) {
+            faction = object->GetFactionIndex();
+            hasFaction = true;
+        } else if (object->GetFactionIndex() != faction) {
+            continue;
+        }
+
+        if (kind == KVWorldObject::kTypeBrigade) {
+            KVBrigade* brigade = AsBrigade(object);
+            KVBrigade* leader = brigade ? brigade->GetGroupLeader(kGroupLayer) : nullptr;
+            if (leader && (groupSelect || brigade->IsDummy()) && LedByFreeDummy(*leader)) {
+                const bool toggleOff = additive && leader->IsSelected();
+                for (KVBrigade* member = leader; member; member = member->GetFollower(kGroupLayer)) {
+                    if (toggleOff && member->IsSelected()) pending.toDeselect.push_back(member);
+                    if (!toggleOff && !member->IsSelected()) pending.toSelect.push_back(member);
+                }
+            } else if (!object->IsSelected()) {
+                object->Select();
+                m_selection.push_back(candidate);
+            } else if (additive) {
+                DeselectObject(object);
+            }
+        } else if (m_selection.empty() && !object->IsSelected()) {
+            object->Select();
+            m_selection.push_back(candidate);
+        }
+    }
+    ApplyPendingSelection(pending.toSelect, pending.toDeselect);
+
+    for (const CmdObjectRef& entry : m_selection) {
+        KVBrigade* brigade = AsBrigade(entry.Get());
+        if (!brigade) continue;
+        KVBrigade* leader = brigade->GetGroupLeader(kGroupLayer);
+        if (!leader || !LedByFreeDummy(*leader)) continue;
+        const bool whole = leader->FindGroupMember(kGroupLayer, KVBrigade::kAllMembersSelected, leader->IsSelected());
+        if (leader->IsSelected() && !whole) pending.toDeselect.push_back(leader);
+        if (!leader->IsSelected() && whole) pending.toSelect.push_back(leader);
+    }
+    ApplyPendingSelection(pending.toSelect, pending.toDeselect);
+    KVEntityGameScene::AddSelectionRefreshBits(KVEntityGameScene::kRefreshAll);
+}
+
+void KVGame::ApplyPendingSelection(std::vector<KVBrigade*>& toSelect, std::vector<KVBrigade*>& toDeselect) {
+    for (KVBrigade* brigade : toSelect) {
+        if (brigade->IsSelected()) continue;
+        CmdObjectRef self;
+        brigade->GetTrackedSelf(self);
+        brigade->Select();
+        m_selection.push_back(self);
+    }
+    for (KVBrigade* brigade : toDeselect)
+        if (brigade->IsSelected()) DeselectObject(brigade);
+    toSelect.clear();
+    toDeselect.clear();
+}
+
+void KVGame::SelectObject(uint32_t id) {
+    CmdObjectRef object = FindCmdObject(id);
+    if (!object.IsValid()) return;
+    SetSelection({object}, false, false);
+}
+
+uint32_t KVGame::CountHighlighted(int kind) { return CountLive(m_highlight, kind); }
+
+KVGame::CmdObjectRef KVGame::TrackFirstHighlighted(int kind) {
+    for (auto it = m_highlight.begin(); it != m_highlight.end();) {
+        if (!it->IsValid()) {
+            it = m_highlight.erase(it);
+            continue;
+        }
+        if ((*it)->IsKindOf(kind)) return *it;
+        ++it;
+    }
+    return CmdObjectRef();
+}
+
+KVCmdObject* KVGame::GetFirstHighlighted(int kind) { return TrackFirstHighlighted(kind).Get(); }
+
+void KVGame::ClearHighlighted(int kind) {
+    for (auto it = m_highlight.begin(); it != m_highlight.end();) {
+        KVCmdObject* object = it->Get();
+        if (object && !object->IsKindOf(kind)) {
+            ++it;
+            continue;
+        }
+        if (object) object->ClearHover();
+        it = m_highlight.erase(it);
+    }
+}
+
+void KVGame::UnhighlightObject(KVCmdObject* object) {
+    if (!object) return;
+    const uint32_t id = object->GetID();
+    for (auto it = m_highlight.begin(); it != m_highlight.end(); ++it) {
+        if (it->IsValid() && (*it)->GetID() == id) {
+            m_highlight.erase(it);
+            break;
+        }
+    }
+    object->ClearHover();
+}
+
+int KVGame::Highlight(const CmdObjectRef& object, bool additive) {
+    if (!object.IsValid()) return 0;
+    if (!additive) ClearHighlighted(KVWorldObject::kTypeAny);
+    object->SetHover();
+    m_highlight.push_back(object);
+    return 1;
+}
+
+int KVGame::HighlightBrigade(const CmdObjectRef& object, bool additive, int32_t hoverValue) {
+    if (!object.IsValid()) return 0;
+    if (Highlight(object, additive) != 1) return 0;
+    KVBrigade* brigade = AsBrigade(object.Get());
+    if (!brigade) return 0;
+    brigade->SetHoverValue(hoverValue);
+    return 1;
+}

@@ -1,0 +1,134 @@
+#pragma once
+// The game's container of one kind of map object (terrain props, cities,
+// buildings, cargo piles): an owning list of tracked links, four state
+// arrays that the objects and the game scene's per-frame pass fill, and the
+// round-robin cursor of that pass, which visits a budget of elements per
+// frame, and a quadtree of the elements' ground rectangles. Lookups walk the
+// list from the front.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "rv3/core/RV3PtrList.h"
+#include "rv3/core/RV3QuadTree.h"
+#include "rv3/core/RV3VRect.h"
+
+template <class T>
+class KVObjectIndex {
+public:
+    using Ref = RV3PtrListIterTypes::tracked_iterator<T>;
+
+    // One set of elements: `capacity` slots, the first `count` in use.
+    struct StateArray {
+        std::unique_ptr<T*[]> items;
+        uint32_t              count = 0;
+    };
+    enum StateArrayId { kStateA, kStateB, kStateC, kStateD, kStateArrayCount };
+
+    // An empty index whose state arrays hold `capacity` elements; the
+    // per-frame pass visits `budget` elements (0: all).
+    KVObjectIndex(uint32_t capacity, uint32_t budget) : m_capacity(capacity), m_budget(budget) {
+        m_cursor = m_list.End();
+        Reset();
+    }
+    KVObjectIndex(const KVObjectIndex&) = delete;
+    KVObjectIndex& operator=(const KVObjectIndex&) = delete;
+    // Frees the arrays and deletes every element, front to back.
+    ~KVObjectIndex() {
+        FreeStateArrays();
+        m_tree.Clear();
+        m_cursor = m_list.End();
+        m_list.Clear();
+    }
+
+    // Appends the element, which the index owns from now on, entering it in
+    // the quadtree with its bounds when asked; a reference to it.
+    Ref Insert(T* element, bool withBounds = false) {
+        Ref added(m_list.PushBack(element));
+        if (withBounds) EnterInTree(*element);
+        return added;
+    }
+    // The element with that object ID; empty when none.
+    Ref FindById(uint32_t id) {
+        for (Ref it = m_list.Begin(); it.IsValid(); ++it)
+            if (it->GetID() == id) return it;
+        return Ref();
+    }
+    // The element whose script tag is exactly that text; empty when none.
+    Ref FindByName(const std::string& tag) {
+        for (Ref it = m_list.Begin(); it.IsValid(); ++it)
+            if (it->GetScriptTag() == tag) return it;
+        return Ref();
+    }
+    // Deletes the element at the position (its references become empty)
+    // after taking it out of the state arrays and moving the update cursor
+    // off it; the position after it. The end position changes nothing.
+    Ref Erase(Ref position) {
+        if (!position.IsValid()) return m_list.End();
+        const uint32_t id = position->GetID();
+        for (StateArrayId which : {kStateB, kStateA, kStateD, kStateC}) RemoveFromState(m_states[which], id);
+        if (m_cursor == position) ++m_cursor;
+        m_tree.Remove(position.Get());
+        return m_list.Erase(position);
+    }
+    // Allocates the state arrays afresh, empty, and clears every element's
+    // draw words.
+    void Reset() {
+        FreeStateArrays();
+        if (m_capacity > 0)
+            for (StateArray& state : m_states) state.items = std::make_unique<T*[]>(m_capacity);
+        for (Ref it = m_list.Begin(); it.IsValid(); ++it) it->ClearDrawState();
+    }
+    // Resets the index and builds its quadtree anew over (0, 0)-(2000, 2000)
+    // with every element's bounds.
+    void Rebuild() {
+        Reset();
+        m_tree.Reset(0.0f, 0.0f, 2000.0f, 2000.0f);
+        for (Ref it = m_list.Begin(); it.IsValid(); ++it) EnterInTree(*it);
+    }
+    // Frees the arrays, empties the quadtree and deletes every element; the
+    // index can be filled again.
+    void Clear() {
+        FreeStateArrays();
+        m_tree.Clear();
+        m_cursor = m_list.End();
+        m_list.Clear();
+    }
+
+    RV3PtrList<T>& GetList() { return m_list; }
+    const RV3QuadTree<T>& GetTree() const { return m_tree; }
+    StateArray& GetStateArray(StateArrayId which) { return m_states[which]; }
+    // Where the next per-frame pass starts; the end position: at the front.
+    Ref& GetUpdateCursor() { return m_cursor; }
+    uint32_t GetCapacity() const { return m_capacity; }
+    uint32_t GetBudget() const { return m_budget; }
+
+private:
+    void EnterInTree(T& element) {
+        const RV3VRect bounds = element.GetBounds();
+        m_tree.Insert(bounds.left, bounds.top, bounds.right, bounds.bottom, &element);
+    }
+    void FreeStateArrays() {
+        for (StateArray& state : m_states) {
+            state.items.reset();
+            state.count = 0;
+        }
+    }
+    // Drops the first entry of the element, keeping the order of the rest.
+    static void RemoveFromState(StateArray& state, uint32_t id) {
+        for (uint32_t i = 0; i < state.count; ++i) {
+            if (state.items[i]->GetID() != id) continue;
+            for (uint32_t j = i + 1; j < state.count; ++j) state.items[j - 1] = state.items[j];
+            --state.count;
+            return;
+        }
+    }
+
+    uint32_t       m_capacity;
+    uint32_t       m_budget;
+    StateArray     m_states[kStateArrayCount];
+    RV3PtrList<T>  m_list;
+    RV3QuadTree<T> m_tree;
+    Ref            m_cursor;
+};

@@ -1,0 +1,14 @@
+#include "rv3/script/RV3ScriptCommandShowWindow.h"
+
+#include "rv3/entities/RV3EntityClassIds.h"
+#include "rv3/gui/RV3EntityGUIWindow.h"
+#include "rv3/script/RV3ScriptWindowLookup.h"
+
+int RV3ScriptCommandShowWindow::Execute(float, float, RV3Script* script) {
+    RV3EntityGUIWindow* window = FindScriptWindow(*script, name, kRV3ClassWIND);
+    if (!window) ThrowNoWindowNamed(name);
+    window->SetVisible(visible);
+    return kDone;
+}
+
+bool RV3ScriptCommandShowWindow::MayRunFromSavedGame() const { return true; }

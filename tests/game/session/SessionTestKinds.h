@@ -1,0 +1,90 @@
+#pragma once
+// Test kinds of the game's world objects beyond those the world tests
+// share: cities, trade routes, raid nodes, units, dummy-making brigade
+// types, and a camera that records its moves. Objects made without an
+// application keep their IDs out of the game's ID map, so a test may give
+// two of them the same ID.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../world/CmdObjectTestKinds.h"
+#include "game/camera/CameraLogic.h"
+#include "game/cities/KVCity.h"
+#include "game/map/KVEntityTerrainProp.h"
+#include "game/routes/KVRaidNode.h"
+#include "game/routes/KVTradeRoute.h"
+#include "game/units/KVEntityUnit.h"
+#include "rv3/entities/RV3EntityBase.h"
+
+namespace sessiontest {
+
+struct TestCity : kvworldtest::TestKind<KVCity> {
+    explicit TestCity(RV3App* app, RV3Vector at = RV3Vector()) : KVWorldObject(app), TestKind<KVCity>(app), at(at) {}
+    std::wstring GetKindName() const override { return L"city"; }
+    RV3Vector GetPosition() const override { return at; }
+    RV3Vector at;
+};
+
+struct TestRoute : kvworldtest::KindAnswers<KVTradeRoute> {
+    explicit TestRoute(RV3App* app) : KVWorldObject(app), KindAnswers<KVTradeRoute>(app) {}
+    RouteState GetState() const override { return RouteState::Active; }
+    KVCmdObject* GetOtherEnd(uint32_t) override { return nullptr; }
+};
+
+struct TestRaidNode : kvworldtest::KindAnswers<KVRaidNode> {
+    explicit TestRaidNode(RV3App* app) : KVWorldObject(app), KindAnswers<KVRaidNode>(app) {}
+};
+
+struct TestUnit : KVEntityUnit {
+    explicit TestUnit(RV3App* app) : KVWorldObject(app), KVEntityUnit(app) {}
+    bool MovesOnWater() const override { return false; }
+};
+
+// An object of the given type with the given ID.
+template <class T, class... Args>
+T* Made(uint32_t id, Args&&... args) {
+    T* object = new T(std::forward<Args>(args)...);
+    object->SetID(id);
+    return object;
+}
+
+// A brigade the entity manager makes from a dummy type.
+struct EntityBrigade : kvworldtest::TestBrigade, RV3EntityBase {
+    EntityBrigade(RV3EntityBaseType* type, RV3App* app)
+        : KVWorldObject(app), TestBrigade(app, nullptr), RV3EntityBase(type) {}
+};
+
+struct DummyBrigadeType : KVBrigadeType {
+    DummyBrigadeType(RV3App* app, const char* name, bool makes = true)
+        : KVBrigadeType(nullptr, nullptr), app(app), makes(makes) {
+        SetKey("brigade", name);
+    }
+    std::unique_ptr<RV3EntityBase> CreateInstance() override {
+        if (!makes) return nullptr;
+        return std::make_unique<EntityBrigade>(this, app);
+    }
+    RV3App* app;
+    bool    makes;
+};
+
+// Records each move: point, jump, distance, heading, time scale.
+struct RecordingCamera : CameraLogic {
+    struct Move {
+        RV3Vector point;
+        bool      jump;
+        float     distance, heading, timeScale;
+    };
+    RecordingCamera(float distance, float heading) {
+        m_distance = distance;
+        m_heading = heading;
+    }
+    void MoveTo(RV3EntityGUIScene*, const RV3Vector& point, bool jump, float distance, float heading,
+                float timeScale) override {
+        moves.push_back({point, jump, distance, heading, timeScale});
+    }
+    std::vector<Move> moves;
+};
+
+}  // namespace sessiontest
