@@ -1,11 +1,14 @@
 #pragma once
 // A trade route between two route nodes. Declared here are the state and the
-// end lookup that supply questions read; the route's behaviour comes with
-// the trade routes.
+// end lookup that supply questions read, the path the world patches measure
+// and draw; the route's behaviour comes with the trade routes.
 
 #include <cstdint>
+#include <memory>
 
 #include "game/world/KVCmdObject.h"
+
+class RV3PathSegment;
 
 class KVTradeRoute : public KVCmdObject {
 public:
@@ -20,4 +23,14 @@ public:
     virtual RouteState GetState() const = 0;
     // The object at the end of the route that is not the one with this ID.
     virtual KVCmdObject* GetOtherEnd(uint32_t id) = 0;
+    // Builds the ribbon drawn along the path when it is missing or no longer
+    // valid; the world patches call it before they hand the route to the
+    // scene. Until the route draws, there is nothing to build.
+    virtual void BuildRouteMesh() {}
+
+    // The chain of segments from the start point to the end point; null until found.
+    const RV3PathSegment* GetPath() const { return m_path.get(); }
+
+protected:
+    std::unique_ptr<RV3PathSegment> m_path;
 };

@@ -1,6 +1,7 @@
 #pragma once
-// One soldier, ship or worker of a brigade. Declared here is its kind; its
-// actions, modes and drawing come with the units.
+// One soldier, ship or worker of a brigade. Declared here are its kind and
+// its links in the ring of units of its world-patch cell; its actions, modes
+// and drawing come with the units.
 
 #include "game/units/KVMobileObject.h"
 
@@ -11,4 +12,9 @@ public:
 
     bool IsKindOf(int code) const override { return code == kTypeUnit || KVMobileObject::IsKindOf(code); }
     int GetObjectType() const override { return kTypeUnit; }
+
+    // The unit's neighbours in the ring of units of its unit cell; the world
+    // patch links and unlinks them. Null while the unit stands in no cell.
+    KVEntityUnit* cellNext = nullptr;
+    KVEntityUnit* cellPrev = nullptr;
 };

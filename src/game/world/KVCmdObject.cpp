@@ -192,6 +192,11 @@ void KVCmdObject::Capture(int32_t, int32_t) {
     RV3_THROW(RV3Exception, "Object doesn't have capture func defined.", "KVCmdObject");
 }
 
+bool KVCmdObject::IsPointInSight(const RV3Vector& point) const {
+    const float radius = GetSightRadius();
+    return GetPosition().DistanceSquared(point) < radius * radius;
+}
+
 const std::string& KVCmdObject::GetTypeKey() const {
     static const std::string kNone;
     return kNone;

@@ -205,6 +205,8 @@ public:
     virtual bool IsStronghold() const { return false; }
     virtual float GetInteractionRadius() const { return 4.0f; }
     virtual float GetSightRadius() const { return 20.0f; }
+    // The ground point lies strictly closer than the sight radius.
+    virtual bool IsPointInSight(const RV3Vector& point) const;
     virtual const std::string& GetTypeKey() const;
     virtual bool OmitsScriptTag() const { return false; }
 

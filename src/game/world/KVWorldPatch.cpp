@@ -1,9 +1,198 @@
 #include "game/world/KVWorldPatch.h"
 
+#include <algorithm>
+
+#include "game/routes/KVTradeRoute.h"
+#include "game/routes/KVTradeRoutePiece.h"
+#include "game/session/KVGame.h"
+#include "game/units/KVEntityUnit.h"
+#include "game/world/KVCmdObject.h"
 #include "game/world/KVWorldPatchType.h"
+#include "rv3/2d/RV3PathSegment.h"
+#include "rv3/3d/terrain/RV3TerrainEngine.h"
+#include "rv3/app/RV3App.h"
+#include "rv3/core/RV3Base.h"
+#include "rv3/core/RV3Exception.h"
+#include "rv3/core/RV3StringUtils.h"
+
+namespace {
+
+// The fog cells are tested at their centres, for patches of 33 samples 0.36 apart.
+constexpr float kFogCellSize = 1.44f;
+constexpr float kFogCellCentre = 0.72f;
+// Path distance between the sample points of a route stretch.
+constexpr float kRouteSampleStep = 3.0f;
+
+[[noreturn]] void ThrowUnitCellRange(uint32_t cell) {
+    RV3_THROW(RV3Exception, FormatWString(L"Unit cell %d exceeds table size.", static_cast<int32_t>(cell)),
+              "KVWorldPatch");
+}
+
+}  // namespace
 
 KVWorldPatch::KVWorldPatch(KVWorldPatchType* type) : RV3EntityTerrainPatch(type) {
     fogCells.fill(kFogUnexplored | kFogHidden);
 }
 
 KVWorldPatch::~KVWorldPatch() = default;
+
+KVGame* KVWorldPatch::GetGame() const {
+    const RV3EntityTerrainPatchType* type = GetPatchType();
+    auto* app = type ? dynamic_cast<RV3App*>(type->GetApp()) : nullptr;
+    return app ? static_cast<KVGame*>(app->GetGame()) : nullptr;
+}
+
+void KVWorldPatch::AddUnitToCell(uint32_t cell, KVEntityUnit* unit) {
+    if (!m_unitCells) {
+        m_unitCells = std::make_unique<UnitCellTable>();
+        m_unitCells->fill(nullptr);
+    }
+    if (cell >= kUnitCellCount) ThrowUnitCellRange(cell);
+    KVEntityUnit*& head = (*m_unitCells)[cell];
+    if (!head) {
+        head = unit;
+        unit->cellNext = unit;
+        unit->cellPrev = unit;
+        return;
+    }
+    unit->cellPrev = head;
+    unit->cellNext = head->cellNext;
+    head->cellNext->cellPrev = unit;
+    head->cellNext = unit;
+}
+
+void KVWorldPatch::RemoveUnitFromCell(uint32_t cell, KVEntityUnit* unit) {
+    if (cell >= kUnitCellCount) ThrowUnitCellRange(cell);
+    if (!m_unitCells) return;
+    KVEntityUnit*& head = (*m_unitCells)[cell];
+    if (head == unit) head = unit->cellNext != unit ? unit->cellNext : nullptr;
+    if (unit->cellPrev) unit->cellPrev->cellNext = unit->cellNext;
+    if (unit->cellNext) unit->cellNext->cellPrev = unit->cellPrev;
+    unit->cellNext = nullptr;
+    unit->cellPrev = nullptr;
+    if (!head && std::all_of(m_unitCells->begin(), m_unitCells->end(), [](KVEntityUnit* u) { return !u; }))
+        m_unitCells.reset();
+}
+
+KVEntityUnit* KVWorldPatch::GetUnitInCell(uint32_t cell) const {
+    if (!m_unitCells || cell >= kUnitCellCount) return nullptr;
+    return (*m_unitCells)[cell];
+}
+
+void KVWorldPatch::AddObserver(KVCmdObject* object) {
+    if (object->IsKindOf(KVWorldObject::kTypeBrigade)) m_observers.push_front(object);
+    else m_observers.push_back(object);
+}
+
+void KVWorldPatch::RemoveObserver(KVCmdObject* object) { m_observers.remove(object); }
+
+void KVWorldPatch::UpdateFogVisibility(bool force) {
+    KVGame* game = GetGame();
+    if (!game) return;
+    const int32_t player = game->GetPlayerFactionIndex();
+    const RV3Vector size = GetSize();
+    const RV3Vector origin(static_cast<float>(gridX) * size.x, static_cast<float>(gridZ) * size.y);
+    bool changed = force;
+    for (uint32_t index = 0; index < fogCells.size(); ++index) {
+        const RV3Vector point(origin.x + kFogCellCentre + kFogCellSize * static_cast<float>(index % kFogCellsPerSide),
+                              origin.y + kFogCellCentre + kFogCellSize * static_cast<float>(index / kFogCellsPerSide));
+        uint8_t& fog = fogCells[index];
+        const bool seen = std::any_of(m_observers.begin(), m_observers.end(), [&](const KVCmdObject* observer) {
+            return observer->GetFactionIndex() == player && observer->IsPointInSight(point);
+        });
+        if (seen) {
+            changed = changed || (fog & (kFogHidden | kFogUnexplored)) != 0;
+            fog &= static_cast<uint8_t>(~(kFogHidden | kFogUnexplored));
+        } else {
+            changed = changed || (fog & kFogHidden) == 0;
+            fog |= kFogHidden;
+        }
+    }
+    if (changed && !queued) game->MarkWorldPatchDirty(*this);
+}
+
+void KVWorldPatch::ClearUnexploredRun(uint32_t row, uint32_t column, int32_t length) {
+    if (row >= kFogCellsPerSide || column >= kFogCellsPerSide) return;
+    KVWorldPatch* patch = this;
+    int32_t remaining = length;
+    for (;;) {
+        if (!patch->queued)
+            if (KVGame* game = patch->GetGame()) game->MarkWorldPatchDirty(*patch);
+        const int32_t count = std::min(static_cast<int32_t>(kFogCellsPerSide - column), remaining);
+        for (int32_t i = 0; i < count; ++i)
+            patch->fogCells[row * kFogCellsPerSide + column + static_cast<uint32_t>(i)] &=
+                static_cast<uint8_t>(~kFogUnexplored);
+        remaining -= std::max(count, 0);
+        if (remaining <= 0 || !patch->east) return;
+        patch = patch->east;
+        column = 0;
+    }
+}
+
+void KVWorldPatch::ResetFog() { fogCells.fill(kFogUnexplored | kFogHidden); }
+
+void KVWorldPatch::RemoveRoute(KVTradeRoute* route) {
+    routePieces.remove_if([route](const std::unique_ptr<KVTradeRoutePiece>& piece) {
+        return !piece->route.IsValid() || piece->route.Get() == route;
+    });
+}
+
+void KVWorldPatch::CollectRoutes(RouteRef* out, uint32_t* count, uint32_t max) {
+    for (const auto& piece : routePieces) {
+        KVTradeRoute* route = piece->route.Get();
+        if (!route) continue;
+        const bool drawnAtDetail1 = route->GetDrawState() == 2 && route->GetDetailLevel() == 1;
+        if (drawnAtDetail1 || *count >= max) continue;
+        route->BuildRouteMesh();
+        route->MarkDrawn(1);
+        out[*count] = piece->route;
+        ++*count;
+    }
+}
+
+float KVWorldPatch::GetDistanceToTradeRoute(uint32_t routeId, const RV3Vector& point) const {
+    float result = kNoRouteDistance;
+    for (const auto& piece : routePieces) {
+        const KVTradeRoute* route = piece->route.Get();
+        if (!route || route->GetID() != routeId) continue;
+        const RV3PathSegment* path = route->GetPath();
+        if (!path)
+            RV3_THROW(RV3Exception, std::wstring(L"Cannot calc dist to trade route. Path not foudn."),
+                      "KVWorldPatch");
+        for (float d = piece->start; d < piece->end; d += kRouteSampleStep) {
+            RV3Vector sample;
+            if (path->GetPointAtDistance(d, sample)) result = std::min(result, sample.DistanceSquared(point));
+        }
+    }
+    return result;
+}
+
+RV3Vector KVWorldPatch::GetSize() const {
+    const RV3TerrainEngine* engine = GetEngine();
+    if (!engine) return RV3Vector();
+    return RV3Vector(static_cast<float>(engine->samplesX - 1) * engine->spacing,
+                     static_cast<float>(engine->samplesY - 1) * engine->spacing);
+}
+
+RV3Vector KVWorldPatch::GetCellOrigin(uint32_t cell, uint32_t n) const {
+    const RV3Vector size = GetSize();
+    const float width = n ? size.x / static_cast<float>(n) : 0.0f;
+    const uint32_t column = n ? cell % n : 0;
+    const uint32_t row = n ? cell / n : 0;
+    return RV3Vector(static_cast<float>(gridX) * size.x + static_cast<float>(column) * width,
+                     static_cast<float>(gridZ) * size.y + static_cast<float>(row) * width);
+}
+
+RV3Vector KVWorldPatch::GetCenter() const {
+    const RV3Vector size = GetSize();
+    return RV3Vector((static_cast<float>(gridX) + 0.5f) * size.x, (static_cast<float>(gridZ) + 0.5f) * size.y);
+}
+
+uint32_t KVWorldPatch::ConvertCellIndex(uint32_t index, uint32_t from, uint32_t to) {
+    if (from == 0 || to == 0) return 0;
+    const uint32_t row = index / from;
+    const uint32_t column = index % from;
+    if (from < to) return to * (to * row / from) + to * column / from;
+    const uint32_t k = from / to;
+    return to * (row / k) + column / k;
+}

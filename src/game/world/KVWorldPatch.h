@@ -1,29 +1,108 @@
 #pragma once
 // The game's terrain patch: a patch of the terrain engine's grid that also
-// knows its place in the game's patch grid, the path regions that lie in it,
-// its 8 x 8 fog-of-war cells and whether it waits in the game's queue of
-// patches whose fog is to be redrawn. The terrain engine owns the patches;
-// the game finds them by grid position.
+// knows its place in the game's patch grid and its four neighbours, the path
+// regions and ground cover that lie in it, the units standing in its 16 x 16
+// unit cells, its 8 x 8 fog-of-war cells with the objects whose sight
+// uncovers them, the stretches of trade routes that cross it, its
+// season-shade mask and whether it waits in the game's queue of patches
+// whose fog is to be redrawn. The terrain engine owns the patches; the game
+// finds them by grid position.
+//
+// The patch reaches its game through the application its type was made
+// with; a patch of a type made without one has no game, and its fog is then
+// left as it is.
 
 #include <array>
 #include <cstdint>
+#include <list>
+#include <memory>
 #include <vector>
 
+#include "game/map/KVMapFile.h"
 #include "rv3/3d/terrain/RV3EntityTerrainPatch.h"
+#include "rv3/core/RV3PtrList.h"
+#include "rv3/core/RV3Vector.h"
 
+class KVCmdObject;
+class KVEntityUnit;
+class KVGame;
 class KVPathRegion;
+class KVTradeRoute;
 class KVWorldPatchType;
+struct KVTradeRoutePiece;
 
 class KVWorldPatch : public RV3EntityTerrainPatch {
 public:
+    using RouteRef = RV3PtrListIterTypes::tracked_iterator<KVTradeRoute>;
+
     // Fog-cell bits; both are set at construction.
     static constexpr uint8_t kFogUnexplored = 0x10;  // also sends the camera to its default view
     static constexpr uint8_t kFogHidden     = 0x20;
     static constexpr uint32_t kFogCellsPerSide = 8;
+    static constexpr uint32_t kUnitCellsPerSide = 16;
+    static constexpr uint32_t kUnitCellCount = kUnitCellsPerSide * kUnitCellsPerSide;
+    // What GetDistanceToTradeRoute answers when no stretch of the route lies
+    // in the patch: the 32-bit float nearest to 9 000 000 000.
+    static constexpr float kNoRouteDistance = 8999999488.0f;
 
-    // Grid position 0, no neighbours, no regions, every fog cell 0x30, not queued.
+    // Grid position 0, no neighbours, empty lists, every fog cell 0x30, no
+    // unit-cell table, no season-shade mask, not queued.
     explicit KVWorldPatch(KVWorldPatchType* type);
+    // Frees the route pieces, the ground cover, the unit-cell table and the
+    // mask; the units, observers, routes and regions pointed to are not owned.
     ~KVWorldPatch() override;
+
+    // The game of the application the patch's type was made with; null when none.
+    KVGame* GetGame() const;
+
+    // Unit cells (index row * 16 + column). Units come and go through these
+    // when they change cell or die; the table exists only while some cell
+    // holds a unit. A cell outside the table raises "Unit cell %d exceeds
+    // table size.".
+    // Links the unit into the cell's ring right after the head (the ring runs
+    // head, newest, ..., oldest); an empty cell takes it as head.
+    void AddUnitToCell(uint32_t cell, KVEntityUnit* unit);
+    // Unlinks the unit; a removed head hands over to its successor.
+    void RemoveUnitFromCell(uint32_t cell, KVEntityUnit* unit);
+    // The cell's head unit; null for an empty or unknown cell.
+    KVEntityUnit* GetUnitInCell(uint32_t cell) const;
+
+    // Fog of war.
+    // Brigades are put before every other kind of observer.
+    void AddObserver(KVCmdObject* object);
+    void RemoveObserver(KVCmdObject* object);
+    const std::list<KVCmdObject*>& GetObservers() const { return m_observers; }
+    // Recomputes the in-sight bit of each fog cell from the observers of the
+    // player's faction; queues the patch for redrawing when a cell changed
+    // (or when forced) and it is not queued yet.
+    void UpdateFogVisibility(bool force);
+    // Marks `length` fog cells of the row explored from the column eastward,
+    // going on into the east neighbours until the run ends or the map does.
+    // A row or column outside the 8 x 8 cells marks nothing.
+    void ClearUnexploredRun(uint32_t row, uint32_t column, int32_t length);
+    // Every fog cell back to unexplored and out of sight (0x30).
+    void ResetFog();
+
+    // Trade routes.
+    // Deletes the pieces of that route and every piece whose route is gone.
+    void RemoveRoute(KVTradeRoute* route);
+    // Hands out the live routes of the pieces that are not yet drawn at
+    // detail level 1 in this frame, each prepared for drawing and marked
+    // drawn, while count is below max.
+    void CollectRoutes(RouteRef* out, uint32_t* count, uint32_t max);
+    // The smallest squared distance from the point to the sample points, 3
+    // units apart along the route's path, of the route's stretches in this
+    // patch; kNoRouteDistance when none lies here. A stretch of a route
+    // without a path raises "Cannot calc dist to trade route. Path not foudn.".
+    float GetDistanceToTradeRoute(uint32_t routeId, const RV3Vector& point) const;
+
+    // Geometry, from the terrain's samples per side and spacing.
+    // The corner of cell (cell mod n, cell div n) of an n x n division.
+    RV3Vector GetCellOrigin(uint32_t cell, uint32_t n) const;
+    RV3Vector GetCenter() const;
+    // The index, in a to x to division, of the cell that holds cell `index`
+    // of a from x from division; 0 for a division of no cells.
+    static uint32_t ConvertCellIndex(uint32_t index, uint32_t from, uint32_t to);
 
     uint16_t                     gridX = 0;  // column in the patch grid
     uint16_t                     gridZ = 0;  // row in the patch grid
@@ -32,7 +111,24 @@ public:
     KVWorldPatch*                north = nullptr;
     KVWorldPatch*                south = nullptr;
     std::vector<KVPathRegion*>   pathRegions;  // not owned; in map-file order
+    // The ground-cover groups the map file places in the patch.
+    std::vector<KVMapFile::GroundCoverGroup> groundCover;
+    // One piece per stretch of a trade route's path inside the patch; the
+    // routes add their own.
+    std::list<std::unique_ptr<KVTradeRoutePiece>> routePieces;
     // One byte per fog cell, index row * 8 + column.
     std::array<uint8_t, kFogCellsPerSide * kFogCellsPerSide> fogCells;
+    // One byte per unit cell; bit k darkens the terrain light in the k-th
+    // eighth of the year. Empty when the map gives none.
+    std::vector<uint8_t>         seasonShadeMask;
     bool                         queued = false;  // waits in the game's fog redraw queue
+
+private:
+    using UnitCellTable = std::array<KVEntityUnit*, kUnitCellCount>;
+
+    // A patch side in world units along x and along z; 0 without a terrain.
+    RV3Vector GetSize() const;
+
+    std::list<KVCmdObject*>        m_observers;  // not owned
+    std::unique_ptr<UnitCellTable> m_unitCells;  // heads of the cells' rings
 };
