@@ -78,17 +78,8 @@ int RenderScene(const SceneOptions& options) {
         scene.files.Mount(std::make_unique<RV3Win32FileSystem>(ToWide(options.dataDir)), RV3MakeId("DFLT"));
         if (!options.entitiesDir.empty())
             scene.files.Mount(std::make_unique<RV3Win32FileSystem>(ToWide(options.entitiesDir)), RV3MakeId("DEMO"));
-        if (scene.display.Init() != 1 || !scene.display.GetDirect3D()) {
-            std::fprintf(stderr, "gfxdemo: no OpenGL\n");
-            return 1;
-        }
-        Ref<Device> device = MakeOffscreenDevice(*scene.display.GetDirect3D(), options.width, options.height);
-        if (!device) {
-            std::fprintf(stderr, "gfxdemo: no off-screen device\n");
-            return 1;
-        }
-        device->AddRef();  // the display takes over one reference
-        scene.display.AttachDevice(device.Get());
+        Device* device = AttachOffscreenDevice(scene.display, options.width, options.height);
+        if (!device) return 1;
         app.SetFileManager(&scene.files);
         app.SetDisplay(&scene.display);
         app.SetShaderManager(&scene.shaders);

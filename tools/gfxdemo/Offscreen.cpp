@@ -1,8 +1,14 @@
 #include "Offscreen.h"
 
+#include <cstdio>
+
+#include "rv3/app/RV3Display.h"
+
 namespace gfxdemo {
 
 using namespace gfx9;
+
+namespace {
 
 Ref<Device> MakeOffscreenDevice(Direct3D& d3d, unsigned width, unsigned height) {
     D3DPRESENT_PARAMETERS params{};
@@ -18,6 +24,23 @@ Ref<Device> MakeOffscreenDevice(Direct3D& d3d, unsigned width, unsigned height) 
                                 &params, device.Receive())))
         return {};
     return device;
+}
+
+}  // namespace
+
+Device* AttachOffscreenDevice(RV3Display& display, unsigned width, unsigned height) {
+    if (display.Init() != 1 || !display.GetDirect3D()) {
+        std::fprintf(stderr, "gfxdemo: no OpenGL\n");
+        return nullptr;
+    }
+    Ref<Device> device = MakeOffscreenDevice(*display.GetDirect3D(), width, height);
+    if (!device) {
+        std::fprintf(stderr, "gfxdemo: no off-screen device\n");
+        return nullptr;
+    }
+    device->AddRef();  // the display takes over one reference
+    display.AttachDevice(device.Get());
+    return device.Get();
 }
 
 std::unique_ptr<ImageBgra> BackBufferPixels(Device& device) {

@@ -8,10 +8,14 @@
 #include "platform/gfx9/Gfx9Ref.h"
 #include "platform/gfx9/ImagePixels.h"
 
+class RV3Display;
+
 namespace gfxdemo {
 
-// A device of that size with a depth buffer, or none.
-gfx9::Ref<gfx9::Device> MakeOffscreenDevice(gfx9::Direct3D& d3d, unsigned width, unsigned height);
+// Starts the display and gives it a device of that size with a depth buffer,
+// which the display holds. Null, with the reason on standard error, when
+// either cannot be had.
+gfx9::Device* AttachOffscreenDevice(RV3Display& display, unsigned width, unsigned height);
 // What the device's back buffer holds, or null when it cannot be read.
 std::unique_ptr<gfx9::ImageBgra> BackBufferPixels(gfx9::Device& device);
 

@@ -155,17 +155,8 @@ int RenderTerrain(const TerrainOptions& options) {
         scene.files.Initialize();
         scene.files.Mount(std::make_unique<RV3Win32FileSystem>(ToWide(scratch.path.string())), RV3MakeId("DATA"));
         scene.files.Mount(std::make_unique<RV3Win32FileSystem>(ToWide(options.dataDir)), RV3MakeId("DFLT"));
-        if (scene.display.Init() != 1 || !scene.display.GetDirect3D()) {
-            std::fprintf(stderr, "gfxdemo: no OpenGL\n");
-            return 1;
-        }
-        Ref<Device> device = MakeOffscreenDevice(*scene.display.GetDirect3D(), options.width, options.height);
-        if (!device) {
-            std::fprintf(stderr, "gfxdemo: no off-screen device\n");
-            return 1;
-        }
-        device->AddRef();  // the display takes over one reference
-        scene.display.AttachDevice(device.Get());
+        Device* device = AttachOffscreenDevice(scene.display, options.width, options.height);
+        if (!device) return 1;
         scene.app.SetFileManager(&scene.files);
         scene.app.SetDisplay(&scene.display);
         scene.app.SetShaderManager(&scene.shaders);
