@@ -21,4 +21,6 @@ int32_t g_denseCropsIndex = -1;
 std::array<KVBrigadeType*, kSpecialBrigadeCount> g_specialBrigadeTypes{};
 std::array<RV3EntityBaseType*, kParticleKindCount> g_particleTypes{};
 
+bool g_fogOfWar = true;
+
 }  // namespace KVSession

@@ -60,6 +60,10 @@ extern std::array<std::array<int32_t, 4>, kSkillCount> g_skillCosts;
 // Index of the ground-cover type named "cropsdense"; -1 until one is read.
 extern int32_t g_denseCropsIndex;
 
+// The fog of war: on at start; the script command "fog" turns it off and on.
+// While it is off every object shows and no sight or fog cell is kept up.
+extern bool g_fogOfWar;
+
 // The special brigade kinds a city creates by index, and the caravans of trade routes.
 enum SpecialBrigade : size_t {
     kBrigadeWorker,
