@@ -10,6 +10,7 @@
 #include "game/scenes/KVEntityGameScene.h"
 #include "game/session/KVGame.h"
 #include "game/units/KVEntityBuff.h"
+#include "game/world/KVWorldPatch.h"
 #include "rv3/core/RV3Base.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3StringUtils.h"
@@ -46,6 +47,7 @@ KVCmdObject::KVCmdObject(RV3App* app) : KVWorldObject(app) {}
 
 // Contained objects stay alive: they only lose their container.
 KVCmdObject::~KVCmdObject() {
+    for (KVWorldPatch* patch : m_worldPatches) patch->RemoveObserver(this);
     ReleaseBuffs();
     m_queuedCommands.clear();
     m_contents.clear();

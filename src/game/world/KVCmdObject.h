@@ -22,9 +22,11 @@ class KVBrigade;
 class KVEntityBuff;
 class KVEntityCommand;
 class KVGame;
+class KVPathRegion;
 class KVQuestSubTask;
 class KVQuestSubTaskContainer;
 class KVTradeRoute;
+class KVWorldPatch;
 class RV3App;
 class RV3File;
 class RV3XMLTree;
@@ -58,7 +60,8 @@ public:
     explicit KVCmdObject(RV3App* app);
     KVCmdObject(const KVCmdObject&) = delete;
     KVCmdObject& operator=(const KVCmdObject&) = delete;
-    // Releases buffs, commands and contents and leaves its container.
+    // Releases buffs, commands and contents and leaves its container and
+    // the world patches it observes.
     ~KVCmdObject() override;
 
     // The kind test: true for 0 and 1 here, each kind adds its code.
@@ -210,6 +213,21 @@ public:
     virtual const std::string& GetTypeKey() const;
     virtual bool OmitsScriptTag() const { return false; }
 
+    // Sight.
+    // Keeps the object among the observers of exactly the world patches
+    // whose centre lies within its sight radius plus half a patch diagonal
+    // of (p, q), where it is to stand: none while it is contained or sees
+    // nothing. With markForRefresh every patch it leaves, keeps or joins is
+    // queued for the fog update. Nothing changes while the fog of war is off.
+    void UpdateSightPatches(float p, float q, bool markForRefresh);
+    // The patches the object observes, in the order it joined them.
+    const std::vector<KVWorldPatch*>& GetWorldPatches() const { return m_worldPatches; }
+    // A patch going away lets its observers forget it.
+    void ForgetWorldPatch(KVWorldPatch* patch);
+    // Appends the regions of the game's movers' region tree that reach into
+    // the square of half side halfSize around the centre.
+    void QueryObjectsInSquare(float halfSize, const RV3Vector& centre, std::vector<KVPathRegion*>& out) const;
+
     // Routes and economy.
     virtual void GetRoute(RV3PtrListIterTypes::tracked_iterator<KVTradeRoute>& out, int32_t index);
     // GetRoute(index) refers to a live route.
@@ -279,6 +297,7 @@ private:
     std::list<std::unique_ptr<KVEntityCommand>> m_queuedCommands;
     std::unique_ptr<KVEntityCommand>            m_runningCommand;
     std::string                                 m_scriptTag;
+    std::vector<KVWorldPatch*>                  m_worldPatches;  // not owned
     bool                                        m_hidden          = true;
     bool                                        m_discovered      = false;
     bool                                        m_visibilityDirty = true;

@@ -34,7 +34,11 @@ KVWorldPatch::KVWorldPatch(KVWorldPatchType* type) : RV3EntityTerrainPatch(type)
     fogCells.fill(kFogUnexplored | kFogHidden);
 }
 
-KVWorldPatch::~KVWorldPatch() = default;
+// Observers keep the patches they see into; a patch that goes before them
+// (a map cleared under its objects) takes itself out of their lists.
+KVWorldPatch::~KVWorldPatch() {
+    for (KVCmdObject* observer : m_observers) observer->ForgetWorldPatch(this);
+}
 
 KVGame* KVWorldPatch::GetGame() const {
     const RV3EntityTerrainPatchType* type = GetPatchType();

@@ -49,7 +49,8 @@ public:
     // unit-cell table, no season-shade mask, not queued.
     explicit KVWorldPatch(KVWorldPatchType* type);
     // Frees the route pieces, the ground cover, the unit-cell table and the
-    // mask; the units, observers, routes and regions pointed to are not owned.
+    // mask, and drops itself from its observers' patch lists; the units,
+    // observers, routes and regions pointed to are not owned.
     ~KVWorldPatch() override;
 
     // The game of the application the patch's type was made with; null when none.

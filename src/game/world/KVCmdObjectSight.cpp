@@ -1,0 +1,92 @@
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "game/session/KVGame.h"
+#include "game/session/KVSessionConstants.h"
+#include "game/world/KVCmdObject.h"
+#include "game/world/KVWorldPatch.h"
+#include "rv3/3d/terrain/RV3TerrainEngine.h"
+#include "rv3/core/RV3Vector3D.h"
+
+namespace {
+
+// A patch's centre is its sample (16, 16); half its diagonal is the distance
+// from there to a corner, in samples.
+constexpr uint32_t kCentreSample = 16;
+const float kHalfDiagonalSamples = std::sqrt(512.0f);
+// World patches are keyed by 16-bit grid positions.
+constexpr int64_t kLastGridIndex = 0xFFFF;
+
+}  // namespace
+
+void KVCmdObject::UpdateSightPatches(float p, float q, bool markForRefresh) {
+    if (!KVSession::g_fogOfWar) return;
+    KVGame* game = GetGame();
+    const RV3TerrainEngine* terrain = game ? game->m_terrain.get() : nullptr;
+    if (!terrain) return;
+
+    const float halfDiagonal = kHalfDiagonalSamples * terrain->spacing;
+    const float sight = GetSightRadius();
+    const float reach = sight + halfDiagonal;
+    const float reachSq = reach * reach;
+    const bool contained = m_container.IsValid();
+    const auto distanceSq = [&](uint32_t column, uint32_t row) {
+        float x = 0.0f, z = 0.0f;
+        terrain->PatchVertexToWorld(column, row, kCentreSample, kCentreSample, x, z);
+        return (p - x) * (p - x) + (q - z) * (q - z);
+    };
+    const auto refresh = [&](KVWorldPatch* patch) {
+        if (markForRefresh) game->m_sightPatchQueue.push_back(patch);
+    };
+
+    auto kept = m_worldPatches.begin();
+    for (KVWorldPatch* patch : m_worldPatches) {
+        if (!contained && sight > 0.0f && distanceSq(patch->gridX, patch->gridZ) <= reachSq) {
+            *kept++ = patch;
+            continue;
+        }
+        patch->RemoveObserver(this);
+        refresh(patch);
+    }
+    m_worldPatches.erase(kept, m_worldPatches.end());
+    // An object that sees nothing would otherwise join the patch it stands in.
+    if (contained || sight <= 0.0f) return;
+
+    const int64_t n = static_cast<int64_t>(std::min(std::ceil(sight / halfDiagonal), static_cast<float>(kLastGridIndex)));
+    uint32_t px = 0, pz = 0;
+    terrain->WorldToPatch(p, q, px, pz);
+    const int64_t lastZ = std::min<int64_t>(int64_t{pz} + n, kLastGridIndex);
+    const int64_t lastX = std::min<int64_t>(int64_t{px} + n, kLastGridIndex);
+    for (int64_t z = std::max<int64_t>(0, int64_t{pz} - n); z <= lastZ; ++z) {
+        for (int64_t x = std::max<int64_t>(0, int64_t{px} - n); x <= lastX; ++x) {
+            const auto column = static_cast<uint32_t>(x), row = static_cast<uint32_t>(z);
+            if (distanceSq(column, row) >= reachSq) continue;
+            const auto held = std::find_if(m_worldPatches.begin(), m_worldPatches.end(), [&](const KVWorldPatch* patch) {
+                return patch->gridX == column && patch->gridZ == row;
+            });
+            if (held != m_worldPatches.end()) {
+                refresh(*held);
+                continue;
+            }
+            KVWorldPatch* patch = game->GetWorldPatch(column, row);
+            if (!patch) continue;
+            m_worldPatches.push_back(patch);
+            patch->AddObserver(this);
+            refresh(patch);
+        }
+    }
+}
+
+void KVCmdObject::ForgetWorldPatch(KVWorldPatch* patch) { std::erase(m_worldPatches, patch); }
+
+void KVCmdObject::QueryObjectsInSquare(float halfSize, const RV3Vector& centre, std::vector<KVPathRegion*>& out) const {
+    const KVGame* game = GetGame();
+    if (!game) return;
+    const float x0 = centre.x - halfSize, z0 = centre.y - halfSize;
+    const float x1 = centre.x + halfSize, z1 = centre.y + halfSize;
+    // Inside each line (a, b, c) where a x + b z + c >= 0.
+    const RV3Vector3D sides[4] = {RV3Vector3D(1.0f, 0.0f, -x0), RV3Vector3D(0.0f, 1.0f, -z0),
+                                  RV3Vector3D(-1.0f, 0.0f, x1), RV3Vector3D(0.0f, -1.0f, z1)};
+    game->m_regionTrees[KVGame::kOpenRegionTree].Query(x0, z0, x1, z1, sides, 4, out);
+}

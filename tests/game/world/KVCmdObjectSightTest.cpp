@@ -1,0 +1,226 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "WorldPatchTestGrid.h"
+#include "game/map/KVPathRegion.h"
+#include "game/session/KVSessionConstants.h"
+
+namespace {
+
+using kvworldtest::PatchGrid;
+using kvworldtest::TestObserver;
+using GridPosition = std::pair<uint32_t, uint32_t>;
+
+// Patches of a 0.5 spacing put every centre on a whole number: patch (x, z)
+// has its centre at (8 + 16x, 8 + 16z).
+constexpr float kSpacing = 0.5f;
+const float kHalfDiagonal = std::sqrt(512.0f) * kSpacing;
+
+RV3Vector Centre(uint32_t column, uint32_t row) {
+    return RV3Vector(8.0f + 16.0f * static_cast<float>(column), 8.0f + 16.0f * static_cast<float>(row));
+}
+
+std::vector<GridPosition> Positions(const std::vector<KVWorldPatch*>& patches) {
+    std::vector<GridPosition> positions;
+    for (const KVWorldPatch* patch : patches) positions.emplace_back(patch->gridX, patch->gridZ);
+    return positions;
+}
+
+template <class List>
+std::vector<GridPosition> Positions(const List& patches) {
+    return Positions(std::vector<KVWorldPatch*>(patches.begin(), patches.end()));
+}
+
+bool Observes(const KVWorldPatch& patch, const KVCmdObject* object) {
+    const auto& observers = patch.GetObservers();
+    return std::find(observers.begin(), observers.end(), object) != observers.end();
+}
+
+// Sets the fog switch for a test and puts it back afterwards.
+class FogSwitch {
+public:
+    explicit FogSwitch(bool on) : m_was(KVSession::g_fogOfWar) { KVSession::g_fogOfWar = on; }
+    ~FogSwitch() { KVSession::g_fogOfWar = m_was; }
+    FogSwitch(const FogSwitch&) = delete;
+    FogSwitch& operator=(const FogSwitch&) = delete;
+
+private:
+    bool m_was;
+};
+
+
+class worldSightTest : public ::testing::Test {
+protected:
+    worldSightTest() { grid.game.m_terrain->spacing = kSpacing; }
+
+    // An observer of faction 1 at the centre of patch (column, row) whose
+    // reach ends that far from its position.
+    std::unique_ptr<TestObserver> ObserverReaching(float reach, uint32_t column = 0, uint32_t row = 0) {
+        return std::make_unique<TestObserver>(grid.app, 1, Centre(column, row), reach - kHalfDiagonal);
+    }
+    void Update(TestObserver& observer, bool markForRefresh = false) {
+        observer.UpdateSightPatches(observer.position.x, observer.position.y, markForRefresh);
+    }
+    std::vector<GridPosition> Queued() const { return Positions(grid.game.m_sightPatchQueue); }
+
+    FogSwitch fog{true};
+    PatchGrid grid{{0, 0}, {3, 3}};
+};
+
+TEST_F(worldSightTest, AnObjectJoinsThePatchesWhoseCentresItsReachCoversCutOffAtTheMapsLowEdges) {
+    struct Case {
+        float                     reach;
+        GridPosition              at;
+        std::vector<GridPosition> expected;  // in the order joined: row by row, column by column
+    };
+    const Case cases[] = {
+        {12.0f, {0, 0}, {{0, 0}}},
+        {17.0f, {0, 0}, {{0, 0}, {1, 0}, {0, 1}}},
+        {23.0f, {0, 0}, {{0, 0}, {1, 0}, {0, 1}, {1, 1}}},
+        {17.0f, {2, 1}, {{2, 0}, {1, 1}, {2, 1}, {3, 1}, {2, 2}}},
+        {17.0f, {3, 3}, {{3, 2}, {2, 3}, {3, 3}}},  // nothing past the grid
+    };
+    for (const Case& c : cases) {
+        auto observer = ObserverReaching(c.reach, c.at.first, c.at.second);
+        Update(*observer);
+        EXPECT_EQ(Positions(observer->GetWorldPatches()), c.expected) << "reach " << c.reach;
+        for (const KVWorldPatch* patch : observer->GetWorldPatches()) EXPECT_TRUE(Observes(*patch, observer.get()));
+    }
+}
+
+TEST_F(worldSightTest, ACentreExactlyAtTheReachIsKeptButNotAdded) {
+    auto observer = ObserverReaching(16.0f);
+    ASSERT_EQ(observer->sight + kHalfDiagonal, 16.0f) << "the reach must come out exact for this test";
+    Update(*observer);
+    EXPECT_EQ(Positions(observer->GetWorldPatches()), (std::vector<GridPosition>{{0, 0}}));
+
+    observer->sight = 23.0f - kHalfDiagonal;
+    Update(*observer);
+    observer->sight = 16.0f - kHalfDiagonal;
+    Update(*observer);
+    EXPECT_EQ(Positions(observer->GetWorldPatches()), (std::vector<GridPosition>{{0, 0}, {1, 0}, {0, 1}}));
+    EXPECT_FALSE(Observes(grid.At(1, 1), observer.get()));
+}
+
+TEST_F(worldSightTest, MovingAwayLeavesThePatchesOutOfReachAndKeepsTheOthersInOrder) {
+    auto observer = ObserverReaching(17.0f, 1, 1);
+    Update(*observer);
+    observer->position = Centre(2, 1);
+    Update(*observer, true);
+    EXPECT_EQ(Positions(observer->GetWorldPatches()),
+              (std::vector<GridPosition>{{1, 1}, {2, 1}, {2, 0}, {3, 1}, {2, 2}}));
+    // Left first, in the old order, then every patch in reach as the square is walked.
+    EXPECT_EQ(Queued(), (std::vector<GridPosition>{{1, 0}, {0, 1}, {1, 2}, {2, 0}, {1, 1}, {2, 1}, {3, 1}, {2, 2}}));
+    EXPECT_FALSE(Observes(grid.At(0, 1), observer.get()));
+}
+
+TEST_F(worldSightTest, CallingTwiceAtOnePointChangesNothingAndQueuesEveryKeptPatchEachTime) {
+    auto observer = ObserverReaching(17.0f, 1, 1);
+    Update(*observer, true);
+    const std::vector<GridPosition> joined = Positions(observer->GetWorldPatches());
+    const std::vector<GridPosition> once = Queued();
+    EXPECT_EQ(once, joined);
+    Update(*observer, true);
+    EXPECT_EQ(Positions(observer->GetWorldPatches()), joined);
+    std::vector<GridPosition> twice = once;
+    twice.insert(twice.end(), once.begin(), once.end());
+    EXPECT_EQ(Queued(), twice);
+    EXPECT_EQ(grid.At(1, 1).GetObservers().size(), 1u) << "registered once";
+}
+
+TEST_F(worldSightTest, WithTheFogSwitchOffNothingChanges) {
+    auto observer = ObserverReaching(17.0f);
+    Update(*observer);
+    {
+        FogSwitch off(false);
+        observer->position = Centre(3, 3);
+        Update(*observer, true);
+        EXPECT_EQ(Positions(observer->GetWorldPatches()), (std::vector<GridPosition>{{0, 0}, {1, 0}, {0, 1}}));
+        EXPECT_TRUE(Queued().empty());
+    }
+    Update(*observer);
+    EXPECT_EQ(Positions(observer->GetWorldPatches()), (std::vector<GridPosition>{{3, 2}, {2, 3}, {3, 3}}));
+}
+
+TEST_F(worldSightTest, AnObjectThatSeesNothingNeverJoinsAPatch) {
+    auto observer = ObserverReaching(17.0f);
+    Update(*observer);
+    for (float sight : {0.0f, -1.0f}) {
+        observer->sight = sight;
+        Update(*observer, true);
+        EXPECT_TRUE(observer->GetWorldPatches().empty()) << sight;
+    }
+    EXPECT_EQ(Queued(), (std::vector<GridPosition>{{0, 0}, {1, 0}, {0, 1}}));
+    EXPECT_TRUE(grid.At(0, 0).GetObservers().empty());
+}
+
+TEST_F(worldSightTest, EnteringAContainerDropsEveryPatchAndLeavingItRegainsThem) {
+    kvworldtest::TestWorld world(grid.game);
+    auto& observer = world.Add(new TestObserver(grid.app, 1, Centre(1, 1), 17.0f - kHalfDiagonal), 2);
+    auto& container = world.Add(new kvworldtest::TestObject(grid.app), 3);
+    Update(observer);
+    const std::vector<GridPosition> joined = Positions(observer.GetWorldPatches());
+    ASSERT_EQ(joined.size(), 5u);
+
+    container.AddContained(world.Ref(2));
+    Update(observer, true);
+    EXPECT_TRUE(observer.GetWorldPatches().empty());
+    EXPECT_EQ(Queued(), joined);
+    for (uint32_t row = 0; row < 4; ++row)
+        for (uint32_t column = 0; column < 4; ++column) EXPECT_FALSE(Observes(grid.At(column, row), &observer));
+
+    container.RemoveContained(2);
+    Update(observer);
+    EXPECT_EQ(Positions(observer.GetWorldPatches()), joined);
+}
+
+TEST_F(worldSightTest, AnObserverAndAPatchThatGoAwayLeaveNoPointerBehind) {
+    auto type = std::make_unique<KVWorldPatchType>(grid.app, nullptr);
+    type->engine = grid.game.m_terrain.get();
+    std::unique_ptr<KVWorldPatch> extra(static_cast<KVWorldPatch*>(type->CreateInstance().release()));
+    extra->gridX = 4;
+    grid.game.m_worldPatches[KVGame::WorldPatchKey(4, 0)] = extra.get();
+
+    auto observer = ObserverReaching(17.0f, 4, 0);
+    Update(*observer);
+    ASSERT_EQ(Positions(observer->GetWorldPatches()), (std::vector<GridPosition>{{3, 0}, {4, 0}}));
+    grid.game.m_worldPatches.erase(KVGame::WorldPatchKey(4, 0));
+    extra.reset();
+    EXPECT_EQ(Positions(observer->GetWorldPatches()), (std::vector<GridPosition>{{3, 0}}));
+
+    observer.reset();
+    EXPECT_TRUE(grid.At(3, 0).GetObservers().empty());
+}
+
+TEST(worldSquareQueryTest, TheSquareCollectsTheMoversRegionsReachingIntoItAndKeepsWhatTheListHeld) {
+    kvworldtest::TestApp host;
+    KVGame& game = host.game;
+    std::vector<std::unique_ptr<KVPathRegion>> regions;
+    // Square regions of side 2 with their lower corner at each point.
+    for (const RV3Vector corner : {RV3Vector(10.0f, 10.0f), RV3Vector(14.5f, 11.0f), RV3Vector(16.0f, 10.0f),
+                                   RV3Vector(10.0f, 3.5f), RV3Vector(300.0f, 300.0f)}) {
+        auto region = std::make_unique<KVPathRegion>(nullptr, static_cast<int32_t>(regions.size()));
+        region->SetOutline({corner, RV3Vector(corner.x + 2.0f, corner.y), RV3Vector(corner.x + 2.0f, corner.y + 2.0f),
+                            RV3Vector(corner.x, corner.y + 2.0f)});
+        game.m_regionTrees[KVGame::kOpenRegionTree].Insert(corner.x + 1.0f, corner.y + 1.0f, 1.5f, region.get());
+        regions.push_back(std::move(region));
+    }
+    KVPathRegion elsewhere(nullptr, 99);
+    game.m_regionTrees[KVGame::kWaterRegionTree].Insert(11.0f, 11.0f, 1.5f, &elsewhere);
+
+    kvworldtest::TestObject object(&host.app);
+    std::vector<KVPathRegion*> found{&elsewhere};
+    object.QueryObjectsInSquare(5.0f, RV3Vector(10.0f, 10.0f), found);
+    std::vector<int32_t> ids;
+    for (const KVPathRegion* region : found) ids.push_back(region->GetId());
+    std::sort(ids.begin() + 1, ids.end());
+    // 0 inside, 1 across the east side, 3 across the south side; 2 lies wholly east of it.
+    EXPECT_EQ(ids, (std::vector<int32_t>{99, 0, 1, 3}));
+}
+
+}  // namespace
