@@ -13,9 +13,11 @@
 #include "rv3/core/RV3VRect.h"
 #include "rv3/core/RV3Vector.h"
 #include "rv3/core/RV3Vector3D.h"
+#include "rv3/xml/RV3Color.h"
 
 class KVEntityWorldScene;
 class KVGame;
+class KVWorldPatch;
 class RV3App;
 class RV3SoundHandle3D;
 
@@ -129,6 +131,19 @@ public:
 
     uint32_t GetFlags() const { return m_flags; }
     void SetFlags(uint32_t flags) { m_flags = flags; }
+
+    // Terrain light, which units, props, cities and buildings take their colour from.
+    // The light the terrain gives an object at the ground point of the patch:
+    // the season's ambient plus 0.8 of its diffuse times the ground's facing
+    // towards the light, alpha 0.75 where the patch's season-shade mask
+    // darkens the point's unit cell in this eighth of the year, else 1.
+    // (1, 1, 1, 1) without a patch.
+    RV3Color SampleTerrainLight(const RV3Vector& position, const KVWorldPatch* patch) const;
+    // Moves each component of the colour toward the target by twice the
+    // calendar days since the last stamp, or all the way when immediate.
+    // True when some component differed from its target before the step
+    // (never when immediate).
+    bool BlendTerrainLight(RV3Color& current, const RV3Color& target, bool immediate) const;
 
     RV3App* GetApp() const { return m_app; }
     // The application's game, or null when there is none.
