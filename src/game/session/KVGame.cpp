@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "game/camera/CameraLogic.h"
+#include "game/quests/KVQuestManager.h"
 #include "platform/DebugOutput.h"
 #include "platform/SystemInfo.h"
 #include "rv3/2d/RV3StaticPoly.h"
@@ -82,6 +83,8 @@ KVGame::~KVGame() {
     for (auto& pillar : m_questPillarEntities) pillar.reset();
     m_messageLog.reset();
 }
+
+void KVGame::SetQuestManager(std::unique_ptr<KVQuestManager> manager) { m_questManager = std::move(manager); }
 
 void KVGame::SetPaused(bool paused) {
     m_gameTime.SetPaused(paused);

@@ -47,6 +47,7 @@ class CameraLogic;
 class KVAlertManager;
 class KVBrigadeType;
 class KVEntityFaction;
+class KVQuestManager;
 class KVSettings;
 class KVSoundDesigner;
 class KVWorldPatch;
@@ -240,6 +241,9 @@ public:
     void SetAlertManager(KVAlertManager* manager) { m_alertManager = manager; }
     KVSoundDesigner* GetSoundDesigner() const { return m_soundDesigner; }
     void SetSoundDesigner(KVSoundDesigner* designer) { m_soundDesigner = designer; }
+    // The quest system, which the game owns; null until one is given.
+    KVQuestManager* GetQuestManager() const { return m_questManager.get(); }
+    void SetQuestManager(std::unique_ptr<KVQuestManager> manager);
 
     // Reads the tuning table "resources\data\globals.xnt" into the game and
     // the session's process-wide values (KVSessionConstants.h): 1 when read;
@@ -388,6 +392,12 @@ public:
     // Queues the patch for the fog redraw (again, when it is queued already),
     // sets its queued mark and widens the redraw area by its texels.
     void MarkWorldPatchDirty(KVWorldPatch& patch);
+    // The player discovers the region. The first time the game scene (when
+    // there is one) announces it, the quest system hears of it and the
+    // region's objectives start; every time it is marked discovered and,
+    // with the fog of war on, its fog runs are explored and the discovered
+    // area takes in its outline.
+    void DiscoverRegion(KVMapRegion* region);
 
     // Path-region and height queries (KVGamePathQueries.cpp). Points are
     // (x, z) ground points; mover flags are KVPathRegion::kMover*. Without a
@@ -417,6 +427,11 @@ public:
                        uint32_t moverFlags) const;
     // True when the segment touches no region listed by the world patches of its two ends.
     bool IsSegmentOutsideRegions(const RV3Vector& from, const RV3Vector& to) const;
+    // Appends the regions the point's world patch lists, in its order, that
+    // the list lacks and that see the point (IsSegmentFromRegionBlocked is
+    // false); nothing when no world patch lies under the point.
+    void CollectRegionsInSight(const RV3Vector& point, std::vector<KVPathRegion*>& regions,
+                               uint32_t moverFlags) const;
     // Adds the region and every region reachable through edges whose line
     // passes within the radius (given squared) of (x, z).
     void CollectRegionsNear(float x, float z, float radiusSq, PathRegionSet& regions, KVPathRegion* region) const;
@@ -530,6 +545,7 @@ private:
     RV3PtrList<KVEntityCargoPile>      m_cargoPiles;
     KVObjectIndex<KVEntityCargoPile>   m_cargoPileIndex{512, 5};
     std::unique_ptr<CameraLogic>       m_camera;
+    std::unique_ptr<KVQuestManager>    m_questManager;
     std::map<uint32_t, uint32_t>               m_commandErrorTexts;  // code -> index in the game's string table
 };
 

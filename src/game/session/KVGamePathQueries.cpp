@@ -157,6 +157,20 @@ bool KVGame::IsSegmentOutsideRegions(const RV3Vector& from, const RV3Vector& to)
     return true;
 }
 
+void KVGame::CollectRegionsInSight(const RV3Vector& point, std::vector<KVPathRegion*>& regions,
+                                   uint32_t moverFlags) const {
+    if (!m_terrain) return;
+    uint32_t column = 0, row = 0;
+    m_terrain->WorldToPatch(point.x, point.y, column, row);
+    const KVWorldPatch* patch = GetWorldPatch(column, row);
+    if (!patch) return;
+    for (KVPathRegion* region : patch->pathRegions) {
+        if (std::find(regions.begin(), regions.end(), region) != regions.end()) continue;
+        if (IsSegmentFromRegionBlocked(*region, point, moverFlags)) continue;
+        regions.push_back(region);
+    }
+}
+
 void KVGame::CollectRegionsNear(float x, float z, float radiusSq, PathRegionSet& regions,
                                 KVPathRegion* region) const {
     // Depth first with a stack of its own: a large radius reaches many regions.

@@ -130,6 +130,24 @@ TEST_F(sessionPathQueryTest, ASegmentFromARegionsCentreIsBlockedByABarrierOrAnyO
     EXPECT_TRUE(game.IsSegmentFromRegionBlocked(*world.strip[0], RV3Vector(0.3f, 0.5f), 2));
 }
 
+TEST_F(sessionPathQueryTest, RegionsInSightAreThePatchsRegionsWhoseCentreSeesThePointEachListedOnce) {
+    // In the chain the walk from region 200's centre to region 202 is open,
+    // but it passes through 201's outline.
+    ASSERT_FALSE(game.IsSegmentBlocked(world.chain[0]->GetCentre(), ChainPoint(2), world.chain[0], 0));
+    std::vector<KVPathRegion*> regions;
+    game.CollectRegionsInSight(ChainPoint(2), regions, 0);
+    EXPECT_EQ(regions, (std::vector<KVPathRegion*>{world.chain[2]}));
+    game.CollectRegionsInSight(ChainPoint(2), regions, 0);
+    EXPECT_EQ(regions.size(), 1u) << "nothing twice";
+
+    std::vector<KVPathRegion*> held{world.field};
+    game.CollectRegionsInSight(RV3Vector(5.0f, 8.0f), held, 2);
+    EXPECT_EQ(held, (std::vector<KVPathRegion*>{world.field}));
+    game.CollectRegionsInSight(RV3Vector(40.0f, 8.0f), held, 2);  // no world patch
+    game.CollectRegionsInSight(RV3Vector(10.8f, 0.5f), held, 2);  // between regions
+    EXPECT_EQ(held.size(), 1u);
+}
+
 TEST_F(sessionPathQueryTest, ClearanceIsTwiceTheNearerSidesFreeDistanceCappedAtTheWidth) {
     const RV3Vector along(1.0f, 0.0f);  // probes run along z
     EXPECT_FLOAT_EQ(game.GetClearance(RV3Vector(5.0f, 8.5f), nullptr, along, 2.0f, 2), 2.0f);

@@ -1,0 +1,3 @@
+#include "game/quests/KVQuestManager.h"
+
+KVQuestManager::~KVQuestManager() = default;

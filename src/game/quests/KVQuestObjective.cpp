@@ -1,0 +1,3 @@
+#include "game/quests/KVQuestObjective.h"
+
+KVQuestObjective::~KVQuestObjective() = default;
