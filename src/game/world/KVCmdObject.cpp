@@ -1,6 +1,7 @@
 #include "game/world/KVCmdObject.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "game/camera/CameraLogic.h"
 #include "game/commands/KVEntityCommand.h"
@@ -47,7 +48,7 @@ KVCmdObject::KVCmdObject(RV3App* app) : KVWorldObject(app) {}
 
 // Contained objects stay alive: they only lose their container.
 KVCmdObject::~KVCmdObject() {
-    for (KVWorldPatch* patch : m_worldPatches) patch->RemoveObserver(this);
+    for (KVWorldPatch* patch : std::vector<KVWorldPatch*>(m_worldPatches)) patch->RemoveObserver(this);
     ReleaseBuffs();
     m_queuedCommands.clear();
     m_contents.clear();

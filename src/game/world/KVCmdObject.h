@@ -220,10 +220,9 @@ public:
     // nothing. With markForRefresh every patch it leaves, keeps or joins is
     // queued for the fog update. Nothing changes while the fog of war is off.
     void UpdateSightPatches(float p, float q, bool markForRefresh);
-    // The patches the object observes, in the order it joined them.
+    // The patches the object observes, in the order it joined them; the
+    // patches keep it in step with their observer lists.
     const std::vector<KVWorldPatch*>& GetWorldPatches() const { return m_worldPatches; }
-    // A patch going away lets its observers forget it.
-    void ForgetWorldPatch(KVWorldPatch* patch);
     // Appends the regions of the game's movers' region tree that reach into
     // the square of half side halfSize around the centre.
     void QueryObjectsInSquare(float halfSize, const RV3Vector& centre, std::vector<KVPathRegion*>& out) const;
@@ -284,6 +283,9 @@ protected:
     void RefreshSelectionIf(bool selected, uint32_t bits) const;
 
 private:
+    // The patches keep the object's list of them in step with their observers.
+    friend class KVWorldPatch;
+
     void ReleaseBuffs();
     void NotifyContainersEntered(KVCmdObject& entered);
     void NotifyContainersLeft();

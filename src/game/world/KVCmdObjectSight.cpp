@@ -40,16 +40,12 @@ void KVCmdObject::UpdateSightPatches(float p, float q, bool markForRefresh) {
         if (markForRefresh) game->m_sightPatchQueue.push_back(patch);
     };
 
-    auto kept = m_worldPatches.begin();
-    for (KVWorldPatch* patch : m_worldPatches) {
-        if (!contained && sight > 0.0f && distanceSq(patch->gridX, patch->gridZ) <= reachSq) {
-            *kept++ = patch;
-            continue;
-        }
+    // Leaving a patch takes it out of the list, so the pass walks a copy.
+    for (KVWorldPatch* patch : std::vector<KVWorldPatch*>(m_worldPatches)) {
+        if (!contained && sight > 0.0f && distanceSq(patch->gridX, patch->gridZ) <= reachSq) continue;
         patch->RemoveObserver(this);
         refresh(patch);
     }
-    m_worldPatches.erase(kept, m_worldPatches.end());
     // An object that sees nothing would otherwise join the patch it stands in.
     if (contained || sight <= 0.0f) return;
 
@@ -71,14 +67,11 @@ void KVCmdObject::UpdateSightPatches(float p, float q, bool markForRefresh) {
             }
             KVWorldPatch* patch = game->GetWorldPatch(column, row);
             if (!patch) continue;
-            m_worldPatches.push_back(patch);
             patch->AddObserver(this);
             refresh(patch);
         }
     }
 }
-
-void KVCmdObject::ForgetWorldPatch(KVWorldPatch* patch) { std::erase(m_worldPatches, patch); }
 
 void KVCmdObject::QueryObjectsInSquare(float halfSize, const RV3Vector& centre, std::vector<KVPathRegion*>& out) const {
     const KVGame* game = GetGame();

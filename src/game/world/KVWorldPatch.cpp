@@ -34,10 +34,10 @@ KVWorldPatch::KVWorldPatch(KVWorldPatchType* type) : RV3EntityTerrainPatch(type)
     fogCells.fill(kFogUnexplored | kFogHidden);
 }
 
-// Observers keep the patches they see into; a patch that goes before them
-// (a map cleared under its objects) takes itself out of their lists.
+// A patch that goes before its observers (a map cleared under its objects)
+// takes itself out of their lists.
 KVWorldPatch::~KVWorldPatch() {
-    for (KVCmdObject* observer : m_observers) observer->ForgetWorldPatch(this);
+    for (KVCmdObject* observer : m_observers) std::erase(observer->m_worldPatches, this);
 }
 
 KVGame* KVWorldPatch::GetGame() const {
@@ -86,9 +86,13 @@ KVEntityUnit* KVWorldPatch::GetUnitInCell(uint32_t cell) const {
 void KVWorldPatch::AddObserver(KVCmdObject* object) {
     if (object->IsKindOf(KVWorldObject::kTypeBrigade)) m_observers.push_front(object);
     else m_observers.push_back(object);
+    object->m_worldPatches.push_back(this);
 }
 
-void KVWorldPatch::RemoveObserver(KVCmdObject* object) { m_observers.remove(object); }
+void KVWorldPatch::RemoveObserver(KVCmdObject* object) {
+    m_observers.remove(object);
+    std::erase(object->m_worldPatches, this);
+}
 
 void KVWorldPatch::UpdateFogVisibility(bool force) {
     KVGame* game = GetGame();

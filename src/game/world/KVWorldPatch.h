@@ -69,7 +69,9 @@ public:
     KVEntityUnit* GetUnitInCell(uint32_t cell) const;
 
     // Fog of war.
-    // Brigades are put before every other kind of observer.
+    // Brigades are put before every other kind of observer. The object's
+    // list of the patches it observes follows: it gains the patch last, and
+    // loses it again on removal.
     void AddObserver(KVCmdObject* object);
     void RemoveObserver(KVCmdObject* object);
     const std::list<KVCmdObject*>& GetObservers() const { return m_observers; }

@@ -7,6 +7,7 @@
 
 #include "../world/WorldPatchTestGrid.h"
 #include "ScopedLanguageTables.h"
+#include "ScopedValue.h"
 #include "SessionTestKinds.h"
 #include "game/map/KVMapRegion.h"
 #include "game/quests/KVQuestManager.h"
@@ -52,18 +53,6 @@ void RecordingQuests::PostDiscoveredMessage(KVQuestObjective& objective, KVQuest
     calls.push_back("news " + static_cast<TestObjective&>(objective).name + (task ? " with a task" : ""));
 }
 
-// Sets the fog switch for a test and puts it back afterwards.
-class FogSwitch {
-public:
-    explicit FogSwitch(bool on) : m_was(KVSession::g_fogOfWar) { KVSession::g_fogOfWar = on; }
-    ~FogSwitch() { KVSession::g_fogOfWar = m_was; }
-    FogSwitch(const FogSwitch&) = delete;
-    FogSwitch& operator=(const FogSwitch&) = delete;
-
-private:
-    bool m_was;
-};
-
 // The text of a tree as the writer gives it.
 std::string Markup(const RV3XMLTree& tree) {
     std::ostringstream out;
@@ -105,7 +94,7 @@ protected:
     }
 
     ScopedLanguageTables   tables;
-    FogSwitch              fog{true};
+    ScopedValue<bool>      fog{KVSession::g_fogOfWar, true};
     kvworldtest::PatchGrid grid{{0, 0}, {2, 1}};
     KVGame&                game = grid.game;
     RecordingGameScene     scene;
@@ -173,7 +162,7 @@ TEST_F(sessionDiscoveryTest, WithoutAGameSceneTheRegionIsStillDiscoveredAndTheQu
 }
 
 TEST_F(sessionDiscoveryTest, WithTheFogOfWarOffTheRegionIsAnnouncedButNoFogOrAreaChanges) {
-    FogSwitch off(false);
+    ScopedValue<bool> off(KVSession::g_fogOfWar, false);
     game.DiscoverRegion(&region);
     EXPECT_TRUE(region.m_discovered);
     EXPECT_EQ(scene.log.size(), 1u);

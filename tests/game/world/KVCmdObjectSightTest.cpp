@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "ScopedValue.h"
 #include "WorldPatchTestGrid.h"
 #include "game/map/KVPathRegion.h"
 #include "game/session/KVSessionConstants.h"
@@ -41,19 +42,6 @@ bool Observes(const KVWorldPatch& patch, const KVCmdObject* object) {
     return std::find(observers.begin(), observers.end(), object) != observers.end();
 }
 
-// Sets the fog switch for a test and puts it back afterwards.
-class FogSwitch {
-public:
-    explicit FogSwitch(bool on) : m_was(KVSession::g_fogOfWar) { KVSession::g_fogOfWar = on; }
-    ~FogSwitch() { KVSession::g_fogOfWar = m_was; }
-    FogSwitch(const FogSwitch&) = delete;
-    FogSwitch& operator=(const FogSwitch&) = delete;
-
-private:
-    bool m_was;
-};
-
-
 class worldSightTest : public ::testing::Test {
 protected:
     worldSightTest() { grid.game.m_terrain->spacing = kSpacing; }
@@ -68,7 +56,7 @@ protected:
     }
     std::vector<GridPosition> Queued() const { return Positions(grid.game.m_sightPatchQueue); }
 
-    FogSwitch fog{true};
+    ScopedValue<bool> fog{KVSession::g_fogOfWar, true};
     PatchGrid grid{{0, 0}, {3, 3}};
 };
 
@@ -137,7 +125,7 @@ TEST_F(worldSightTest, WithTheFogSwitchOffNothingChanges) {
     auto observer = ObserverReaching(17.0f);
     Update(*observer);
     {
-        FogSwitch off(false);
+        ScopedValue<bool> off(KVSession::g_fogOfWar, false);
         observer->position = Centre(3, 3);
         Update(*observer, true);
         EXPECT_EQ(Positions(observer->GetWorldPatches()), (std::vector<GridPosition>{{0, 0}, {1, 0}, {0, 1}}));

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <memory>
 
+#include "ScopedValue.h"
 #include "WorldPatchTestGrid.h"
 #include "game/session/KVSessionConstants.h"
 #include "rv3/3d/terrain/RV3EntityTerrainPatchType.h"
@@ -21,19 +22,6 @@ void ExpectColour(const RV3Color& actual, const RV3Color& expected, const char* 
     EXPECT_NEAR(actual.blue, expected.blue, 1e-5f) << what;
     EXPECT_NEAR(actual.alpha, expected.alpha, 1e-5f) << what;
 }
-
-// The days of a year for a test, put back afterwards.
-class YearLength {
-public:
-    explicit YearLength(float days) : m_was(KVSession::g_daysInYear) { KVSession::g_daysInYear = days; }
-    ~YearLength() { KVSession::g_daysInYear = m_was; }
-    YearLength(const YearLength&) = delete;
-    YearLength& operator=(const YearLength&) = delete;
-
-private:
-    float m_was;
-};
-
 
 // Patches (0, 0) and (1, 0), 11.52 units a side; the season's single light
 // key has diffuse (1, 0.5, 0.25) and ambient (0.1, 0.2, 0.3) at intensity 1.
@@ -53,9 +41,9 @@ protected:
         direction[2] = z;
     }
 
-    PatchGrid     grid{{0, 0}, {1, 0}};
-    KVWorldObject object{grid.app};
-    YearLength    year{360.0f};
+    PatchGrid          grid{{0, 0}, {1, 0}};
+    KVWorldObject      object{grid.app};
+    ScopedValue<float> year{KVSession::g_daysInYear, 360.0f};
 };
 
 TEST_F(worldTerrainLightTest, TheLightIsTheAmbientPlusTheDiffuseByHowTheSamplesNormalFacesTheLight) {
