@@ -1,12 +1,14 @@
 #pragma once
 // The in-game interface scene. Objects never touch its panels: a change that
 // concerns the selection sets bits of the process-wide selection refresh
-// mask, which the scene's think reads and clears. Declared here besides is
-// the input mode its handlers switch between; the scene's panels, input and
-// drawing come with the scene.
+// mask, which the scene's think reads and clears. Declared here besides are
+// the input mode its handlers switch between and the scene's dialog manager;
+// the scene's panels, input and drawing come with the scene.
 
 #include <cstdint>
+#include <memory>
 
+#include "game/dialogs/KVDialogManager.h"
 #include "rv3/gui/RV3EntityGUIScene.h"
 
 class KVEntityGameScene : public RV3EntityGUIScene {
@@ -29,7 +31,12 @@ public:
     int32_t GetInputMode() const { return m_inputMode; }
     void SetInputMode(int32_t mode) { m_inputMode = mode; }
 
+    // The scene's dialogs; null until the scene has its manager.
+    KVDialogManager* GetDialogManager() const { return m_dialogManager.get(); }
+    void SetDialogManager(std::unique_ptr<KVDialogManager> manager) { m_dialogManager = std::move(manager); }
+
 private:
     static inline uint32_t s_selectionRefreshMask = 0;
     int32_t m_inputMode = 0;
+    std::unique_ptr<KVDialogManager> m_dialogManager;
 };
