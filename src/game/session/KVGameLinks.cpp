@@ -23,7 +23,7 @@ namespace {
 // The script name of a "script" link without an "id".
 const std::wstring kAnchorScriptName = L"anchorscript";
 
-// The attribute's text, or null when the anchor has none.
+// The attribute's value, or null when the anchor has none.
 const RV3XMLDataAny* Attribute(const RV3XMLTree& anchor, const wchar_t* name) { return anchor.FindAttribute(name); }
 
 std::wstring WideText(const RV3XMLDataAny& value) { return std::wstring(value.GetString().Get()); }
