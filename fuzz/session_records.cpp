@@ -85,6 +85,8 @@ void FuzzCamera(const RV3XMLTree& scenario) {
     terrain.minColumn = terrain.minRow = 1;
     terrain.maxColumn = terrain.maxRow = 2;
     StillCamera camera(&game);
+    const float low = static_cast<float>(terrain.samplesX) * terrain.spacing, high = 2.0f * low;
+    camera.SetMapPosition(RV3Vector(low, high));  // where a document without "focuspt" leaves it
     try {
         MakeBoundSerializer<CameraLogic>(&camera).ReadElementNotify(L"camera", scenario);
     } catch (const RV3Exception&) {
@@ -92,7 +94,6 @@ void FuzzCamera(const RV3XMLTree& scenario) {
     } catch (const rv3::BadLexicalCast&) {
         return;
     }
-    const float low = static_cast<float>(terrain.samplesX) * terrain.spacing, high = 2.0f * low;
     const RV3Vector& point = camera.GetMapPosition();
     if (!(point.x >= low && point.x <= high && point.y >= low && point.y <= high))
         fuzz::Fail("a saved focus point lies outside the terrain");
