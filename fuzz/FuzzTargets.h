@@ -78,6 +78,8 @@ int FuzzPageMarkup(const uint8_t* data, std::size_t size);
 int FuzzCrashReport(const uint8_t* data, std::size_t size);
 // A commandable object's records: map bases, its saved part, a cargo pile definition (first byte picks).
 int FuzzCmdObjectRecords(const uint8_t* data, std::size_t size);
+// A saved game's camera and discovered regions, and rich-text links clicked (first byte picks).
+int FuzzSessionRecords(const uint8_t* data, std::size_t size);
 
 namespace fuzz {
 

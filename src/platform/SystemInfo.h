@@ -1,8 +1,8 @@
 #pragma once
 // Facts about the machine and the program that reports and crash texts name:
 // the computer's name, the program file's path and the current calendar time
-// in UTC. Tests may fix the name and the time so that file names built from
-// them are known in advance.
+// in UTC or in the user's time zone. Tests may fix the name and the time so
+// that file names built from them are known in advance.
 
 #include <cstdint>
 #include <optional>
@@ -18,6 +18,9 @@ std::string ProgramPath();
 int64_t UtcSecondsNow();
 // The UTC calendar time of `seconds` formatted with strftime's `format`.
 std::string FormatUtcTime(int64_t seconds, const char* format);
+// The same instant as calendar time in the time zone TZ names (the system's
+// zone when unset), TZ read afresh on every call.
+std::string FormatLocalTime(int64_t seconds, const char* format);
 
 // Makes ComputerName answer `name` (nullopt: the real name again).
 void SetComputerNameForTest(std::optional<std::string> name);

@@ -53,6 +53,7 @@ const Target kTargets[] = {
     {"crash_report", FuzzCrashReport},
     {"cmd_object_records", FuzzCmdObjectRecords},
     {"map_reader", FuzzMapReader},
+    {"session_records", FuzzSessionRecords},
 };
 
 std::vector<std::filesystem::path> CorpusFiles(const char* target) {

@@ -1,5 +1,6 @@
 // Entry point of every test program: isolates the process from the real home
-// folders and selects the null platform backends before any test runs.
+// folders, selects the null platform backends and fixes the time zone to UTC
+// before any test runs.
 
 #include <gtest/gtest.h>
 
@@ -36,6 +37,8 @@ void IsolateFromHome() {
     };
     for (const auto& f : folders) setenv(f.name, (home + f.folder).c_str(), 1);
     setenv("KESTRION_BACKEND", "null", 1);
+    // Local times (a saved game's description) come out the same on every machine.
+    setenv("TZ", "UTC", 1);
 }
 
 }  // namespace

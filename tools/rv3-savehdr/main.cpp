@@ -3,21 +3,25 @@
 //
 //   rv3-savehdr [--strings FOLDER] write FILE [--game TEXT] [--save TEXT]
 //               [--level TEXT] [--comments TEXT] [--thumb app|none|PNG] [--body FILE]
-//   rv3-savehdr [--strings FOLDER] read FILE
+//   rv3-savehdr [--strings FOLDER] read FILE [--body]
 //
 // write takes the game id from the game-definition document built into the
 // program; "--thumb app" draws the thumbnail the way a save does, through
 // the application's CaptureThumbnail on the null graphics device (256x256);
 // --body appends a file's bytes after the thumbnail. Both commands print the
-// header's texts, game id and thumbnail, one field a line. A header the
-// engine refuses is reported with its reason; error texts come from the
-// string tables the build makes, or from --strings FOLDER.
+// header's texts, game id and thumbnail, one field a line. read --body then
+// prints the saved game's document as indented text XML, read the way a load
+// reads it: a plain save is its document alone ("header: none"), a binary one
+// has the header in front of a Fast Infoset or text document. A header or
+// document the engine refuses is reported with its reason; error texts come
+// from the string tables the build makes, or from --strings FOLDER.
 
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -33,6 +37,7 @@
 #include "rv3/entities/RV3EntityBaseType.h"
 #include "rv3/gui/RV3EntityGUIScene.h"
 #include "rv3/resources/RV3ResourceManager.h"
+#include "rv3/xml/RV3XMLTree.h"
 
 namespace {
 
@@ -41,7 +46,7 @@ constexpr uint32_t kThumbnailSize = 256;
 int Usage() {
     std::fputs("usage: rv3-savehdr [--strings FOLDER] write FILE [--game TEXT] [--save TEXT] [--level TEXT]\n"
                "                   [--comments TEXT] [--thumb app|none|PNG] [--body FILE]\n"
-               "       rv3-savehdr [--strings FOLDER] read FILE\n",
+               "       rv3-savehdr [--strings FOLDER] read FILE [--body]\n",
                stderr);
     return 2;
 }
@@ -178,18 +183,27 @@ int Write(const std::vector<std::string>& args) {
     return 0;
 }
 
-int Read(const std::string& path) {
+int Read(const std::string& path, bool body) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         std::fprintf(stderr, "rv3-savehdr: cannot read %s\n", path.c_str());
         return 1;
     }
     RV3SavedGame header;
-    if (!header.ReadHeader(in)) {
+    if (header.ReadHeader(in)) {
+        Print(header);
+    } else if (body) {
+        std::printf("header: none\n");
+    } else {
         std::fprintf(stderr, "rv3-savehdr: %s does not begin with a saved-game header\n", path.c_str());
         return 1;
     }
-    Print(header);
+    if (!body) return 0;
+    RV3XMLTree document;
+    document.Load(in);
+    std::ostringstream text;
+    document.WriteIndented(text, "", true);
+    std::printf("body:\n%s", text.str().c_str());
     return 0;
 }
 
@@ -197,7 +211,8 @@ int Run(std::vector<std::string> args) {
     toolsupport::LoadStringTables(args);
     if (args.size() < 2) return Usage();
     if (args[0] == "write") return Write(args);
-    if (args[0] == "read" && args.size() == 2) return Read(args[1]);
+    if (args[0] == "read" && args.size() == 2) return Read(args[1], false);
+    if (args[0] == "read" && args.size() == 3 && args[2] == "--body") return Read(args[1], true);
     return Usage();
 }
 

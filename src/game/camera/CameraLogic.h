@@ -1,28 +1,81 @@
 #pragma once
-// The camera controller of the game. Declared here are the distance and
-// heading it holds and the move that jumps or glides it to a point; its
-// actions, input and transform come with the camera.
+// The camera controller of the game: the map point it looks at, its view
+// angle and its zoom, which moves and saved games set through the setters
+// below so that the camera's transform is rebuilt after any change. Declared
+// here beside them is the move that jumps or glides it to a point; its
+// actions, input, zoom path and transform come with the camera.
+//
+// The zoom is a distance along the camera's zoom path; the normalized zoom is
+// its logarithm to the zoom base (zoom = zoom base ^ normalized zoom), the
+// linear position saved games keep.
+
+#include <cstdint>
+#include <numbers>
 
 #include "rv3/core/RV3Vector.h"
+#include "rv3/types/RV3BoundSerializerBase.h"
 
+class KVGame;
 class RV3EntityGUIScene;
 
 class CameraLogic {
 public:
-    CameraLogic() = default;
+    // A camera of the game whose terrain bounds its focus point (none: the
+    // point is not bounded).
+    explicit CameraLogic(KVGame* game = nullptr) : m_game(game) {}
     CameraLogic(const CameraLogic&) = delete;
     CameraLogic& operator=(const CameraLogic&) = delete;
     virtual ~CameraLogic() = default;
 
-    // Moves the camera to look at the point from the distance and heading
+    // Moves the camera to look at the point from the zoom distance and angle
     // (radians), at once with the jump flag, else as a timed move.
-    virtual void MoveTo(RV3EntityGUIScene* scene, const RV3Vector& point, bool jump, float distance, float heading,
+    virtual void MoveTo(RV3EntityGUIScene* scene, const RV3Vector& point, bool jump, float zoom, float angle,
                         float timeScale) = 0;
-    // The camera's current distance from its focus, and its heading.
-    float GetDistance() const { return m_distance; }
-    float GetHeading() const { return m_heading; }
+
+    // The map point looked at.
+    const RV3Vector& GetMapPosition() const { return m_mapPosition; }
+    // Looks at the point, held inside the terrain's extent; the zoom stays.
+    void SetMapPosition(const RV3Vector& point);
+    // The view angle in radians, and its direction (cos, sin) on the map.
+    float GetAngle() const { return m_angle; }
+    const RV3Vector& GetDirection() const { return m_direction; }
+    void SetAngle(float angle);
+    // The linear zoom position, and the zoom distance it gives.
+    float GetNormalizedZoom() const { return m_normalizedZoom; }
+    float GetZoom() const { return m_zoom; }
+    float GetZoomBase() const { return m_zoomBase; }
+    void SetNormalizedZoom(float normalizedZoom);
+    // 0 while the transform is current, 1 after a change, 2 when the latest
+    // update rebuilt it.
+    int32_t GetDirty() const { return m_dirty; }
 
 protected:
-    float m_distance = 0.0f;
-    float m_heading  = 0.0f;
+    KVGame*   m_game;  // not owned
+    int32_t   m_dirty = 0;
+    float     m_normalizedZoom = 0.0f;
+    float     m_zoom = 0.0f;
+    float     m_zoomBase = 5.0f;
+    RV3Vector m_mapPosition{700.0f, 680.0f};
+    RV3Vector m_direction{0.0f, -1.0f};
+    float     m_angle = -std::numbers::pi_v<float> / 2.0f;
 };
+
+// Saved games keep the camera as three child elements, in this order, each
+// read through its setter (an absent one leaves its value) and written from
+// its getter:
+//   <camera>
+//     <focuspt>700 680</focuspt>        the map point looked at
+//     <angle>-1.5708</angle>            radians
+//     <zoomposlinear>2</zoomposlinear>  the normalized zoom
+//   </camera>
+template <>
+class RV3BoundSerializer<CameraLogic> : public RV3BoundSerializerBase<CameraLogic> {
+public:
+    using RV3BoundSerializerBase<CameraLogic>::RV3BoundSerializerBase;
+
+    void WriteXML(RV3XMLTree& tree) override;
+    void ReadXML(const RV3XMLTree& tree) override;
+};
+
+// Compiled once, in CameraLogic.cpp (see RV3BoundSerializerBase.h).
+extern template class RV3BoundSerializerBase<CameraLogic>;

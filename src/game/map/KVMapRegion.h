@@ -13,6 +13,7 @@
 #include "rv3/2d/RV3StaticPoly.h"
 #include "rv3/core/RV3PtrList.h"
 #include "rv3/core/RV3Vector.h"
+#include "rv3/types/RV3BoundSerializerBase.h"
 
 class KVCity;
 class KVQuestObjective;
@@ -48,3 +49,22 @@ public:
     std::list<KVQuestObjective*> m_objectives;        // not owned
     std::list<RV3PtrListIterTypes::tracked_iterator<KVCity>> m_cities;
 };
+
+// Saved games keep a region's discovery as the element "region":
+//   <region>
+//     <id>12</id>                   the region's ID, unsigned decimal
+//     <discovered>true</discovered> written only when set; absent reads as false
+//   </region>
+// Reading clears the discovered flag before it reads "discovered"; an absent
+// "id" leaves the ID as it was.
+template <>
+class RV3BoundSerializer<KVMapRegion> : public RV3BoundSerializerBase<KVMapRegion> {
+public:
+    using RV3BoundSerializerBase<KVMapRegion>::RV3BoundSerializerBase;
+
+    void WriteXML(RV3XMLTree& tree) override;
+    void ReadXML(const RV3XMLTree& tree) override;
+};
+
+// Compiled once, in KVMapRegion.cpp (see RV3BoundSerializerBase.h).
+extern template class RV3BoundSerializerBase<KVMapRegion>;

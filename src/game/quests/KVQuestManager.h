@@ -1,7 +1,8 @@
 #pragma once
-// The quest system of a game: its objectives and their tasks, and the game
-// events it routes to the quest subtasks that wait for them. The game owns
-// it; its state, its reading and its updates come with the quests.
+// The quest system of a game: its objectives and their tasks, the game
+// events it routes to the quest subtasks that wait for them, and the lookup
+// of a quest by name that links in rich text use. The game owns it; its
+// state, its reading and its updates come with the quests.
 
 #include <string>
 
@@ -18,4 +19,9 @@ public:
     // Posts the message-log news of a newly discovered objective, and of the
     // task when one is given.
     virtual void PostDiscoveredMessage(KVQuestObjective& objective, KVQuestTask* task) = 0;
+
+    // Resolves "objective" or "objective.task", split at the last full stop:
+    // objective and task are set (task null when the name has no task part).
+    // An unknown objective or task raises the quest system's error.
+    virtual void FindTask(const std::wstring& name, KVQuestObjective*& objective, KVQuestTask*& task) = 0;
 };

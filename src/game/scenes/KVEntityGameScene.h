@@ -3,13 +3,14 @@
 // concerns the selection sets bits of the process-wide selection refresh
 // mask, which the scene's think reads and clears. Declared here besides are
 // the input mode its handlers switch between, the map region whose name it
-// shows, and the two ways the game posts news: the message log and the
-// caption line. The scene's panels, input, log page and drawing come with
-// the scene.
+// shows, the scene's dialog manager, and the two ways the game posts news:
+// the message log and the caption line. The scene's panels, input, log page
+// and drawing come with the scene.
 
 #include <cstdint>
 #include <memory>
 
+#include "game/dialogs/KVDialogManager.h"
 #include "rv3/gui/RV3EntityGUIScene.h"
 #include "rv3/xml/RV3XMLTree.h"
 
@@ -52,8 +53,14 @@ public:
     KVMapRegion* GetLastRegion() const { return m_lastRegion; }
     void SetLastRegion(KVMapRegion* region) { m_lastRegion = region; }
 
+
+    // The scene's dialogs; null until the scene has its manager.
+    KVDialogManager* GetDialogManager() const { return m_dialogManager.get(); }
+    void SetDialogManager(std::unique_ptr<KVDialogManager> manager) { m_dialogManager = std::move(manager); }
+
 private:
     static inline uint32_t s_selectionRefreshMask = 0;
     int32_t      m_inputMode = 0;
     KVMapRegion* m_lastRegion = nullptr;  // not owned
+    std::unique_ptr<KVDialogManager> m_dialogManager;
 };

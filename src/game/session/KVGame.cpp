@@ -183,6 +183,37 @@ void KVGame::ReadQuickSelectGroups(const RV3XMLTree& scenario) {
 }
 
 // Members whose object is gone are left out: they have no ID to write.
+void KVGame::WriteRegions(RV3XMLTree& scenario) {
+    for (const auto& region : m_mapRegions)
+        if (region->m_discovered) MakeBoundSerializer(region.get()).WriteElementNotify(L"region", scenario);
+}
+
+// A saved ID is looked up exactly: the nearest region by ID would uncover
+// the fog of a region the player never saw.
+std::vector<KVMapRegion*> KVGame::ReadRegions(const RV3XMLTree& scenario) {
+    std::vector<std::pair<KVMapRegion*, bool>> named;
+    for (RV3XMLChildIterator it(L"region", scenario); !it.AtEnd(); it.Next()) {
+        const RV3XMLTree& element = *it.Current().AsTree();
+        if (RV3XMLChildIterator(L"id", element).AtEnd())
+            RV3_THROW(RV3Exception, "Error loading region. The region element has no id.", "KVGame");
+        KVMapRegion read;
+        MakeBoundSerializer(&read).ReadXMLNotify(element);
+        KVMapRegion* region = FindMapRegionById(read.m_id);
+        if (!region)
+            RV3_THROW(RV3Exception,
+                      "Error loading region. Region not found: " + std::to_string(static_cast<uint32_t>(read.m_id)),
+                      "KVGame");
+        named.emplace_back(region, read.m_discovered);
+    }
+    std::vector<KVMapRegion*> discovered;
+    for (const auto& [region, flag] : named) {
+        if (!flag) continue;
+        region->m_discovered = true;
+        discovered.push_back(region);
+    }
+    return discovered;
+}
+
 void RV3BoundSerializer<KVGame::SelectGroup>::WriteXML(RV3XMLTree& tree) {
     uint32_t slot = GetSerializer().GetSlot();
     MakeBoundSerializer(&slot).WriteAttributeNotify(L"slot", tree);

@@ -40,6 +40,7 @@
 #include "rv3/core/RV3LooseQuadTree.h"
 #include "rv3/core/RV3PtrList.h"
 #include "rv3/core/RV3VRect.h"
+#include "rv3/gui/text/RV3EntityGUIPageLayout.h"
 #include "rv3/xml/RV3Color.h"
 #include "rv3/types/RV3BoundSerializer.h"
 
@@ -318,6 +319,17 @@ public:
     CameraLogic* GetCameraLogic() const { return m_camera.get(); }
     void SetCameraLogic(std::unique_ptr<CameraLogic> camera);
 
+    // What a click on a link of a rich-text page does, by the anchor's
+    // attributes in this order: "gototag" and "gotoid" show the object of
+    // that script tag or ID, "gotopos" ("x, z") the ground point; "questlog"
+    // opens the quest log at the objective or "objective.task" it names
+    // (empty: without a selection); "script" runs its text as a script named
+    // by the anchor's "id" ("anchorscript" without one), "scriptfile" runs
+    // that file; "href" opens the encyclopedia at the article of that key.
+    // A link that fails (a malformed or off-map "gotopos", an unknown quest)
+    // is reported on the console and ends there: no error leaves a click.
+    void OnAnchorClicked(const RV3EntityGUIPageLayout::AnchorCallbackStruct& click);
+
     // Selection and highlight. Entries whose object is gone are dropped as
     // the operations meet them; kinds are object type codes (0: any).
     // The first selected object when it is live and of the kind, else null.
@@ -377,6 +389,14 @@ public:
     // "slot" names (0 when absent); a slot above 9 is skipped with a debug
     // line. A member ID that names no command object raises.
     void ReadQuickSelectGroups(const RV3XMLTree& scenario);
+    // Writes one "region" element per discovered map region, in map order.
+    void WriteRegions(RV3XMLTree& scenario);
+    // Marks discovered the map region with the exact ID of each "region"
+    // element that says so and answers those regions in document order:
+    // their fog and discovered area come back through their discovery.
+    // Every element is checked first; one without "id", or naming an ID no
+    // map region has, raises and leaves every region as it was.
+    std::vector<KVMapRegion*> ReadRegions(const RV3XMLTree& scenario);
 
     // Map regions and world patches (KVGameRegions.cpp).
     // The first map region, in map-file order, whose outline holds the point; null when none.
@@ -403,7 +423,7 @@ public:
     // (x, z) ground points; mover flags are KVPathRegion::kMover*. Without a
     // terrain every point lies in no patch.
     // The patch holding (x, z) and the index (row * n + column) of its cell in
-    // an n x n division of the patch; cell coordinates below 0 become 0.
+    // an n x n division of the patch; cell coordinates are held between 0 and n.
     int32_t GetPatchCell(float x, float z, uint32_t& column, uint32_t& row, int32_t& cell, uint32_t n) const;
     // The first region of the point's world patch that holds the point; null when none.
     KVPathRegion* FindPathRegionAt(const RV3Vector& point) const;
@@ -501,6 +521,8 @@ public:
 private:
     // The camera move of FocusCameraOnId and FocusCameraOnName.
     void FocusCameraOn(const CmdObjectRef& object);
+    // The actions of a clicked link; their errors reach OnAnchorClicked.
+    void FollowLink(const RV3XMLTree& anchor);
     // Deletes every object of the lists and indexes while the rest of the
     // game still stands: they leave the ID map as they go.
     void ReleaseWorldObjects();

@@ -159,7 +159,7 @@ void KVGame::FocusCameraOnPosition(const RV3Vector& point, bool defaultView) {
     const bool inCells = cell >= 0 && static_cast<size_t>(cell) < patch->fogCells.size();
     const bool unexplored = inCells && (patch->fogCells[static_cast<size_t>(cell)] & KVWorldPatch::kFogUnexplored);
     if (!defaultView && !unexplored)
-        m_camera->MoveTo(GetGameScene(), point, true, m_camera->GetDistance(), m_camera->GetHeading(), 1.0f);
+        m_camera->MoveTo(GetGameScene(), point, true, m_camera->GetZoom(), m_camera->GetAngle(), 1.0f);
     else
         m_camera->MoveTo(GetGameScene(), point, true, kDefaultViewDistance, kDefaultViewHeading, 1.0f);
 }

@@ -30,6 +30,14 @@ bool RegionBarsWalk(uint32_t f, uint32_t m) {
 
 constexpr uint32_t kMaxWalkRegions = 50;
 
+// A cell coordinate held between 0 and n (the patch's far edge): a point
+// far off the map (a link's, a script's) must not overflow the integer.
+int32_t CellCoordinate(float offset, float cellSize, uint32_t n) {
+    const float index = std::floor(offset / cellSize);
+    if (!(index > 0.0f)) return 0;
+    return index >= static_cast<float>(n) ? static_cast<int32_t>(n) : static_cast<int32_t>(index);
+}
+
 }  // namespace
 
 int32_t KVGame::GetPatchCell(float x, float z, uint32_t& column, uint32_t& row, int32_t& cell, uint32_t n) const {
@@ -42,10 +50,8 @@ int32_t KVGame::GetPatchCell(float x, float z, uint32_t& column, uint32_t& row, 
     const float width = static_cast<float>(terrain.samplesX - 1) * terrain.spacing;
     const float depth = static_cast<float>(terrain.samplesY - 1) * terrain.spacing;
     const float cells = static_cast<float>(n);
-    int32_t cx = static_cast<int32_t>(std::floor((x - static_cast<float>(column) * width) / (width / cells)));
-    int32_t cz = static_cast<int32_t>(std::floor((z - static_cast<float>(row) * depth) / (depth / cells)));
-    cx = std::max(cx, 0);
-    cz = std::max(cz, 0);
+    const int32_t cx = CellCoordinate(x - static_cast<float>(column) * width, width / cells, n);
+    const int32_t cz = CellCoordinate(z - static_cast<float>(row) * depth, depth / cells, n);
     cell = cz * static_cast<int32_t>(n) + cx;
     return cell;
 }

@@ -157,7 +157,7 @@ void KVCmdObject::FocusCamera() {
     KVGame* game = GetGame();
     CameraLogic* camera = game ? game->GetCameraLogic() : nullptr;
     if (!camera) return;
-    camera->MoveTo(game->GetGameScene(), GetPosition(), true, camera->GetDistance(), camera->GetHeading(), 1.0f);
+    camera->MoveTo(game->GetGameScene(), GetPosition(), true, camera->GetZoom(), camera->GetAngle(), 1.0f);
 }
 
 void KVCmdObject::BeginPreview() {

@@ -52,13 +52,31 @@ int64_t UtcSecondsNow() {
     return static_cast<int64_t>(now.tv_sec);
 }
 
+namespace {
+
+std::string FormatCalendar(const tm& calendar, const char* format) {
+    char text[256];
+    const std::size_t length = strftime(text, sizeof text, format, &calendar);
+    return std::string(text, length);
+}
+
+}  // namespace
+
 std::string FormatUtcTime(int64_t seconds, const char* format) {
     const time_t when = static_cast<time_t>(seconds);
     tm calendar{};
     if (!gmtime_r(&when, &calendar)) return {};
-    char text[256];
-    const std::size_t length = strftime(text, sizeof text, format, &calendar);
-    return std::string(text, length);
+    return FormatCalendar(calendar, format);
+}
+
+std::string FormatLocalTime(int64_t seconds, const char* format) {
+    const time_t when = static_cast<time_t>(seconds);
+    // localtime_r need not look at TZ again after the first call; a zone
+    // changed since (a test's, a user's) must count.
+    tzset();
+    tm calendar{};
+    if (!localtime_r(&when, &calendar)) return {};
+    return FormatCalendar(calendar, format);
 }
 
 void SetComputerNameForTest(std::optional<std::string> name) {

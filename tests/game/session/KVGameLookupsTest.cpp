@@ -254,7 +254,7 @@ TEST_F(sessionLookupsTest, TheIndexQuadtreeTakesElementsWhenAskedOrRebuiltAndLos
 TEST(sessionFocusPositionTest, APointIsShownFromTheDefaultViewWhereUnexploredAndOffTheMapRaises) {
     kvtest::NavigationWorld world;
     KVGame& game = world.game;
-    auto owned = std::make_unique<sessiontest::RecordingCamera>(300.0f, 1.0f);
+    auto owned = std::make_unique<sessiontest::RecordingCamera>(2.0f, 1.0f);
     sessiontest::RecordingCamera& camera = *owned;
     game.SetCameraLogic(std::move(owned));
     KVWorldPatch& patch = *game.GetWorldPatch(0, 0);
@@ -266,7 +266,7 @@ TEST(sessionFocusPositionTest, APointIsShownFromTheDefaultViewWhereUnexploredAnd
         float       distance, heading;
     };
     const Case cases[] = {
-        {"explored cell", false, false, 300.0f, 1.0f},
+        {"explored cell", false, false, 25.0f, 1.0f},
         {"unexplored cell", true, false, 125.0f, 4.712389f},
         {"default view asked", false, true, 125.0f, 4.712389f},
     };
@@ -331,7 +331,7 @@ TEST_F(sessionDummyBrigadeTest, NoDummyWhenTheTypeMakesNoBrigade) {
 class sessionFocusTest : public sessionLookupsTest {
 protected:
     sessionFocusTest() {
-        auto owned = std::make_unique<sessiontest::RecordingCamera>(300.0f, 1.0f);
+        auto owned = std::make_unique<sessiontest::RecordingCamera>(2.0f, 1.0f);
         camera = owned.get();
         game.SetCameraLogic(std::move(owned));
     }
@@ -346,9 +346,9 @@ TEST_F(sessionFocusTest, AnObjectThePlayerKnowsIsShownFromTheCurrentViewAnyOther
     };
     const Case cases[] = {
         {"undiscovered city", false, true, false, 125.0f, 4.712389f},
-        {"discovered city under fog", false, true, true, 300.0f, 1.0f},
+        {"discovered city under fog", false, true, true, 25.0f, 1.0f},
         {"hidden brigade", true, true, true, 125.0f, 4.712389f},
-        {"visible brigade never discovered", true, false, false, 300.0f, 1.0f},
+        {"visible brigade never discovered", true, false, false, 25.0f, 1.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

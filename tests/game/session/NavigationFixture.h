@@ -37,7 +37,8 @@ struct NavigationWorld {
     KVPathRegion* behindDeadEnd = nullptr;
     KVPathRegion* field = nullptr;
 
-    NavigationWorld() {
+    // A game of the application when one is given (not adopted by it).
+    explicit NavigationWorld(RV3App* app = nullptr) : game(app) {
         auto terrain = std::make_unique<RV3TerrainEngine>();
         terrain->samplesX = terrain->samplesY = kNavSamples;
         terrain->spacing = kNavSpacing;

@@ -73,16 +73,17 @@ struct DummyBrigadeType : KVBrigadeType {
     bool    makes;
 };
 
-// Records each move: point, jump, distance, heading, time scale.
+// Records each move: point, jump, distance, heading, time scale. Its zoom
+// distance is 5 ^ normalizedZoom.
 struct RecordingCamera : CameraLogic {
     struct Move {
         RV3Vector point;
         bool      jump;
         float     distance, heading, timeScale;
     };
-    RecordingCamera(float distance, float heading) {
-        m_distance = distance;
-        m_heading = heading;
+    RecordingCamera(float normalizedZoom, float angle, KVGame* game = nullptr) : CameraLogic(game) {
+        SetNormalizedZoom(normalizedZoom);
+        SetAngle(angle);
     }
     void MoveTo(RV3EntityGUIScene*, const RV3Vector& point, bool jump, float distance, float heading,
                 float timeScale) override {

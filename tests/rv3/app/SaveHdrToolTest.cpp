@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/gfx9/ImageFile.h"
+#include "rv3/xml/RV3XMLTree.h"
 
 namespace {
 
@@ -64,6 +65,56 @@ TEST(savedgame_tool, ReportsACorruptHeader) {
     const ToolRunResult none = RunSaveHdr("read '" + plain + "'");
     EXPECT_EQ(none.exitCode, 1);
     EXPECT_EQ(none.out, "rv3-savehdr: " + plain + " does not begin with a saved-game header\n");
+}
+
+TEST(savedgame_tool, PrintsTheBodyOfAPlainAndOfABinarySaveAsIndentedText) {
+    const std::filesystem::path folder = std::filesystem::path(KESTRION_TEST_HOME) / "savehdr-body";
+    std::filesystem::create_directories(folder);
+    const char* document =
+        "<scenario><verminor>5</verminor><time><day>123.25</day></time>"
+        "<messages><p>Welcome <a gotoid=\"41\">home</a></p></messages></scenario>";
+    const std::string body =
+        "body:\n"
+        "<scenario>\n"
+        "\t<verminor>5</verminor>\n"
+        "\t<time>\n"
+        "\t\t<day>123.25</day>\n"
+        "\t</time>\n"
+        "\t<messages>\n"
+        "\t\t<p>\n"
+        "\t\t\tWelcome\n"
+        "\t\t\t<a gotoid='41'>home</a>\n"
+        "\t\t</p>\n"
+        "\t</messages>\n"
+        "</scenario>\n";
+
+    const std::string plain = (folder / "plain.KestrionSaveGame").string();
+    std::ofstream(plain) << document;
+    const ToolRunResult fromPlain = RunSaveHdr("read '" + plain + "' --body");
+    EXPECT_EQ(fromPlain.exitCode, 0);
+    EXPECT_EQ(fromPlain.out, "header: none\n" + body);
+
+    RV3XMLTree tree;
+    tree.LoadTextFromMemory(document);
+    const std::string fastInfoset = (folder / "body.fi").string();
+    {
+        std::ofstream out(fastInfoset, std::ios::binary);
+        tree.WriteFastInfoset(out);
+    }
+    const std::string binary = (folder / "binary.KestrionSaveGame").string();
+    const ToolRunResult written = RunSaveHdr("write '" + binary + "' --save Body --thumb app --body '" + fastInfoset + "'");
+    ASSERT_EQ(written.exitCode, 0) << written.out;
+    const ToolRunResult fromBinary = RunSaveHdr("read '" + binary + "' --body");
+    EXPECT_EQ(fromBinary.exitCode, 0);
+    EXPECT_EQ(fromBinary.out, written.out + body);
+
+    const ToolRunResult headerOnly = RunSaveHdr("read '" + binary + "'");
+    EXPECT_EQ(headerOnly.out, written.out) << "without --body the document is not read";
+    const std::string damaged = (folder / "damaged.KestrionSaveGame").string();
+    std::ofstream(damaged) << "<scenario><verminor>5</scenario>";
+    const ToolRunResult refused = RunSaveHdr("read '" + damaged + "' --body");
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_NE(refused.out.find("rv3-savehdr: "), std::string::npos) << refused.out;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "ScriptTestSupport.h"
+#include "rv3/core/RV3Exception.h"
 #include "rv3/script/RV3ScriptCommandDelay.h"
 #include "rv3/script/RV3ScriptSerializer.h"
 #include "rv3/types/RV3BoundSerializer.h"
@@ -11,6 +12,15 @@
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using scripttest::ScriptTest;
+
+namespace savedscripttest {
+
+// A script class of its own, which saved games have no element name for.
+struct CutsceneScript : RV3Script {
+    using RV3Script::RV3Script;
+};
+
+}  // namespace savedscripttest
 
 namespace {
 
@@ -91,6 +101,25 @@ TEST_F(saved_scripts, ReadingReplacesTheRunningScriptsAfterTheirLastRuns) {
     Manager().Think(1.0f, 1.0f);
     EXPECT_EQ(ProbeTags().back(), L"new");
     EXPECT_EQ(ScriptCount(), 0u);
+}
+
+TEST_F(saved_scripts, AScriptOfADerivedClassStopsTheSaveBeforeTheKeyBinds) {
+    Manager().CreateScript(L"delay 100", L"first");
+    Manager().CreateScript(L"bind \"ctrl k\" \"echo bound\"", L"binder");
+    Manager().Think(16.0f, 16.0f);
+    ASSERT_EQ(Manager().GetShortcuts().size(), 1u);
+    Manager().GetScripts().PushBack(new savedscripttest::CutsceneScript(&Manager(), L"cutscene"));
+
+    RV3XMLTree element(L"scriptmanager");
+    std::string message;
+    try {
+        MakeBoundSerializer(&Manager()).WriteXML(element);
+    } catch (const RV3Exception& error) {
+        message = error.what();
+    }
+    EXPECT_EQ(message,
+              "RV3PtrList<T> contains a type (savedscripttest::CutsceneScript) that is not mapped in the serializer.");
+    EXPECT_EQ(Text(element), L"<script>delay 84\n\n") << "the scripts before it, no shortcut";
 }
 
 TEST_F(saved_scripts, CommandsThatMayNotRunFromASavedGameAreRefused) {

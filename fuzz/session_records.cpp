@@ -1,0 +1,192 @@
+// A saved game's session records and the links of its message log, which
+// players pass around. The first byte picks the reader, the rest is XML text.
+//
+// Camera: a "camera" element read into the camera of a game whose terrain
+// is held to patches 1-2 by 1-2; the focus point must end inside that extent, and
+// what is written must read into a second camera that writes the same
+// element. Regions: the "region" elements of a scenario read into a game of
+// the regions 12, 3 and 30; a refused document changes no region, an
+// accepted one marks discovered exactly the regions it answers, and those
+// write and read back alike. Links: every element of the document clicked as
+// a link anchor on a game of the navigation map with its camera, scene,
+// dialogs and quests; nothing may leave a click. Its "scriptfile" names are
+// blanked first: a path a fuzzer makes up may name a device that never ends.
+// Refusals are the engine's errors and "Bad lexical cast." only.
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "FuzzTargets.h"
+#include "game/camera/CameraLogic.h"
+#include "game/dialogs/KVDialogManager.h"
+#include "game/map/KVMapRegion.h"
+#include "game/quests/KVQuestManager.h"
+#include "game/scenes/KVEntityGameScene.h"
+#include "game/session/KVGame.h"
+#include "game/session/NavigationFixture.h"
+#include "rv3/app/RV3App.h"
+#include "rv3/core/RV3Base.h"
+#include "rv3/core/RV3Exception.h"
+#include "rv3/gui/RV3EntityGUIWindowType.h"
+#include "rv3/script/RV3ScriptManager.h"
+#include "rv3/types/RV3BoundSerializer.h"
+#include "rv3/xml/RV3XMLCData.h"
+#include "rv3/xml/RV3XMLTree.h"
+
+namespace {
+
+struct StillCamera : CameraLogic {
+    using CameraLogic::CameraLogic;
+    void MoveTo(RV3EntityGUIScene*, const RV3Vector&, bool, float, float, float) override {}
+};
+
+struct OpenDialogs : KVDialogManager {
+    void ShowQuest(KVQuestObjective*, KVQuestTask*, bool) override {}
+    void ShowArticleByName(const std::string&) override {}
+};
+
+// Knows every quest but those whose name holds a full stop.
+struct Quests : KVQuestManager {
+    void FindTask(const std::wstring& name, KVQuestObjective*& objective, KVQuestTask*& task) override {
+        objective = nullptr;
+        task = nullptr;
+        if (name.find(L'.') != std::wstring::npos)
+            RV3_THROW(RV3Exception, L"Coundn't find task '" + name + L"'.", "KVQuestManager");
+    }
+};
+
+std::string Text(const RV3XMLTree& tree) {
+    std::stringbuf text;
+    tree.WriteText(text);
+    return text.str();
+}
+
+bool ParseDocument(const uint8_t* data, std::size_t size, RV3XMLTree& document) {
+    try {
+        document.LoadTextFromMemory(std::string(reinterpret_cast<const char*>(data), size));
+        return true;
+    } catch (const RV3Exception&) {
+        return false;
+    }
+}
+
+std::string CameraText(CameraLogic& camera) {
+    RV3XMLTree scenario(L"scenario");
+    MakeBoundSerializer(&camera).WriteElementNotify(L"camera", scenario);
+    return Text(scenario);
+}
+
+void FuzzCamera(const RV3XMLTree& scenario) {
+    kvtest::NavigationWorld world;
+    KVGame& game = world.game;
+    RV3TerrainEngine& terrain = *game.m_terrain;
+    terrain.minColumn = terrain.minRow = 1;
+    terrain.maxColumn = terrain.maxRow = 2;
+    StillCamera camera(&game);
+    const float low = static_cast<float>(terrain.samplesX) * terrain.spacing, high = 2.0f * low;
+    camera.SetMapPosition(RV3Vector(low, high));  // where a document without "focuspt" leaves it
+    try {
+        MakeBoundSerializer<CameraLogic>(&camera).ReadElementNotify(L"camera", scenario);
+    } catch (const RV3Exception&) {
+        return;
+    } catch (const rv3::BadLexicalCast&) {
+        return;
+    }
+    const RV3Vector& point = camera.GetMapPosition();
+    if (!(point.x >= low && point.x <= high && point.y >= low && point.y <= high))
+        fuzz::Fail("a saved focus point lies outside the terrain");
+    const std::string written = CameraText(camera);
+    StillCamera again(&game);
+    RV3XMLTree reread;
+    reread.LoadTextFromMemory(written);
+    MakeBoundSerializer<CameraLogic>(&again).ReadElementNotify(L"camera", reread);
+    if (CameraText(again) != written) fuzz::Fail("a camera element does not read back the same");
+}
+
+void AddRegions(KVGame& game) {
+    for (int32_t id : {12, 3, 30}) {
+        auto region = std::make_unique<KVMapRegion>();
+        region->m_id = id;
+        game.m_mapRegions.push_back(std::move(region));
+    }
+}
+
+std::vector<bool> Flags(const KVGame& game) {
+    std::vector<bool> flags;
+    for (const auto& region : game.m_mapRegions) flags.push_back(region->m_discovered);
+    return flags;
+}
+
+void FuzzRegions(const RV3XMLTree& scenario) {
+    KVGame game;
+    AddRegions(game);
+    std::vector<KVMapRegion*> discovered;
+    try {
+        discovered = game.ReadRegions(scenario);
+    } catch (const RV3Exception&) {
+        if (Flags(game) != std::vector<bool>(3, false)) fuzz::Fail("a refused region list changed a region");
+        return;
+    } catch (const rv3::BadLexicalCast&) {
+        if (Flags(game) != std::vector<bool>(3, false)) fuzz::Fail("a refused region list changed a region");
+        return;
+    }
+    for (const auto& region : game.m_mapRegions) {
+        const bool answered = std::find(discovered.begin(), discovered.end(), region.get()) != discovered.end();
+        if (region->m_discovered != answered) fuzz::Fail("the regions discovered are not the regions answered");
+    }
+    RV3XMLTree written(L"scenario");
+    game.WriteRegions(written);
+    KVGame again;
+    AddRegions(again);
+    again.ReadRegions(written);
+    if (Flags(again) != Flags(game)) fuzz::Fail("discovered regions do not read back the same");
+}
+
+void BlankScriptFiles(RV3XMLTree& tree) {
+    if (tree.FindAttribute(L"scriptfile")) tree.SetAttribute(L"scriptfile", new RV3XMLCData(L""));
+    for (RV3XMLElement* child : tree.GetChildren())
+        if (RV3XMLTree* element = child->AsTree()) BlankScriptFiles(*element);
+}
+
+void ClickAll(KVGame& game, RV3XMLTree& tree) {
+    game.OnAnchorClicked({nullptr, &tree});
+    for (RV3XMLElement* child : tree.GetChildren())
+        if (RV3XMLTree* element = child->AsTree()) ClickAll(game, *element);
+}
+
+void FuzzLinks(RV3XMLTree& document) {
+    RV3App app;
+    kvtest::NavigationWorld world(&app);
+    world.game.SetCameraLogic(std::make_unique<StillCamera>(&world.game));
+    world.game.SetQuestManager(std::make_unique<Quests>());
+    RV3EntityGUIWindowType type(nullptr, nullptr);
+    type.AddInstance();
+    KVEntityGameScene scene(&type);
+    scene.SetDialogManager(std::make_unique<OpenDialogs>());
+    world.game.SetGameScene(&scene);
+    BlankScriptFiles(document);
+    ClickAll(world.game, document);
+    world.game.SetGameScene(nullptr);
+    app.GetScriptManager().GetScripts().Clear();
+}
+
+}  // namespace
+
+int FuzzSessionRecords(const uint8_t* data, std::size_t size) {
+    fuzz::LoadStrings();
+    if (size == 0) return 0;
+    RV3XMLTree document;
+    if (!ParseDocument(data + 1, size - 1, document)) return 0;
+    switch (data[0] % 3) {
+        case 0: FuzzCamera(document); break;
+        case 1: FuzzRegions(document); break;
+        default: FuzzLinks(document); break;
+    }
+    return 0;
+}
+
+#ifdef KESTRION_LIBFUZZER
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) { return FuzzSessionRecords(data, size); }
+#endif
