@@ -1,13 +1,17 @@
 #pragma once
 // The in-game interface scene. Objects never touch its panels: a change that
 // concerns the selection sets bits of the process-wide selection refresh
-// mask, which the scene's think reads and clears. Declared here besides is
-// the input mode its handlers switch between; the scene's panels, input and
-// drawing come with the scene.
+// mask, which the scene's think reads and clears. Declared here besides are
+// the input mode its handlers switch between and the object tags it makes;
+// the scene's panels, input, tags and drawing come with the scene.
 
 #include <cstdint>
 
+#include "rv3/core/RV3PtrList.h"
 #include "rv3/gui/RV3EntityGUIScene.h"
+
+class KVCmdObject;
+class KVTagBase;
 
 class KVEntityGameScene : public RV3EntityGUIScene {
 public:
@@ -28,6 +32,11 @@ public:
     // What the scene's input handlers do with clicks and keys: 1 to 4.
     int32_t GetInputMode() const { return m_inputMode; }
     void SetInputMode(int32_t mode) { m_inputMode = mode; }
+
+    // Makes a tag that follows the object and shows its command progress;
+    // empty when the tag may not be shown.
+    virtual RV3PtrListIterTypes::tracked_iterator<KVTagBase> AddObjectTag(
+        const RV3PtrListIterTypes::tracked_iterator<KVCmdObject>& object) = 0;
 
 private:
     static inline uint32_t s_selectionRefreshMask = 0;
