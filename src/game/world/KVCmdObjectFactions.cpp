@@ -50,8 +50,9 @@ RV3Color KVCmdObject::GetOwnFactionColours() const { return InterfaceColourOf(Ge
 RV3Color KVCmdObject::GetFactionColours() const { return InterfaceColourOf(GetFaction()); }
 
 bool KVCmdObject::IsHeldByAlly() const {
-    if (m_captorFaction == -1) return false;
-    return GetGame()->GetFactionRelation(static_cast<uint32_t>(m_faction), static_cast<uint32_t>(m_captorFaction))
+    KVGame* game = GetGame();
+    if (m_captorFaction == -1 || !game) return false;
+    return game->GetFactionRelation(static_cast<uint32_t>(m_faction), static_cast<uint32_t>(m_captorFaction))
                .status == Status::Alliance;
 }
 
