@@ -35,11 +35,6 @@ namespace {
 
 using FuzzCmdObject = kvworldtest::PlainObject;
 
-struct FuzzFactionType : RV3EntityBaseType {
-    explicit FuzzFactionType(const char* name) : RV3EntityBaseType(nullptr, nullptr) { SetKey("faction", name); }
-    std::unique_ptr<RV3EntityBase> CreateInstance() override { return nullptr; }
-};
-
 struct FuzzPileType : KVEntityCargoPileType {
     explicit FuzzPileType(RV3ConfigNode* definition) : KVEntityCargoPileType(nullptr, definition) {}
     std::unique_ptr<RV3EntityBase> CreateInstance() override { return nullptr; }
@@ -51,9 +46,8 @@ public:
     FuzzWorld() {
         const char* names[] = {"neutral", "athens", "sparta"};
         for (size_t i = 0; i < m_types.size(); ++i) {
-            m_types[i] = std::make_unique<FuzzFactionType>(names[i]);
-            m_factions[i] = std::make_unique<kvworldtest::TestFaction>(m_types[i].get());
-            game.GetFactions().push_back(m_factions[i].get());
+            m_types[i] = std::make_unique<kvworldtest::TestFactionType>(names[i]);
+            game.AddFaction(new kvworldtest::TestFaction(m_types[i].get()));
         }
         for (uint32_t id = 1; id <= 8; ++id) {
             auto* object = new FuzzCmdObject(&host.app);
@@ -62,13 +56,16 @@ public:
         }
     }
 
+private:
+    // Before the game, which deletes its factions, so they outlive them.
+    std::array<std::unique_ptr<kvworldtest::TestFactionType>, 3> m_types;
+
+public:
     kvworldtest::TestApp host;
     KVGame&              game = host.game;
 
 private:
-    std::array<std::unique_ptr<FuzzFactionType>, 3> m_types;
-    std::array<std::unique_ptr<KVEntityFaction>, 3> m_factions;
-    RV3PtrList<KVCmdObject>                         m_objects;
+    RV3PtrList<KVCmdObject> m_objects;
 };
 
 void FuzzBases(const uint8_t* data, std::size_t size) {

@@ -21,11 +21,13 @@
 #include "FuzzTargets.h"
 #include "game/camera/CameraLogic.h"
 #include "game/dialogs/KVDialogManager.h"
+#include "game/hud/KVCaptionManager.h"
 #include "game/map/KVMapRegion.h"
 #include "game/quests/KVQuestManager.h"
 #include "game/scenes/KVEntityGameScene.h"
 #include "game/session/KVGame.h"
 #include "game/session/NavigationFixture.h"
+#include "game/world/KVCmdObject.h"
 #include "rv3/app/RV3App.h"
 #include "rv3/core/RV3Base.h"
 #include "rv3/core/RV3Exception.h"
@@ -47,8 +49,23 @@ struct OpenDialogs : KVDialogManager {
     void ShowArticleByName(const std::string&) override {}
 };
 
+// A scene that drops its tags, log lines and captions.
+struct QuietCaptions : KVCaptionManager {
+    void QueueCaption(const RV3XMLTree&, float) override {}
+};
+struct QuietScene : KVEntityGameScene {
+    explicit QuietScene(RV3EntityBaseType* type) : KVEntityGameScene(type) {}
+    RV3PtrListIterTypes::tracked_iterator<KVTagBase> AddObjectTag(const KVCmdObject::Ref&) override { return {}; }
+    void AddLogMessage(MessageLogItem) override {}
+    KVCaptionManager& GetCaptionManager() override { return captions; }
+    QuietCaptions captions;
+};
+
 // Knows every quest but those whose name holds a full stop.
 struct Quests : KVQuestManager {
+    void NotifyDiscoverSubTasks(const std::string&) override {}
+    void PostDiscoveredMessage(KVQuestObjective&, KVQuestTask*) override {}
+    void NotifyCreateRelationSubTasks(KVEntityFaction::FactionRelation&) override {}
     void FindTask(const std::wstring& name, KVQuestObjective*& objective, KVQuestTask*& task) override {
         objective = nullptr;
         task = nullptr;
@@ -163,7 +180,7 @@ void FuzzLinks(RV3XMLTree& document) {
     world.game.SetQuestManager(std::make_unique<Quests>());
     RV3EntityGUIWindowType type(nullptr, nullptr);
     type.AddInstance();
-    KVEntityGameScene scene(&type);
+    QuietScene scene(&type);
     scene.SetDialogManager(std::make_unique<OpenDialogs>());
     world.game.SetGameScene(&scene);
     BlankScriptFiles(document);

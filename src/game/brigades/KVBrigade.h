@@ -4,6 +4,7 @@
 // brigade's own behaviour comes with its state and update.
 
 #include <cstdint>
+#include <memory>
 
 #include "game/brigades/KVBrigadeType.h"
 #include "game/session/KVObjectScheduler.h"
@@ -11,6 +12,7 @@
 #include "game/world/KVCmdObject.h"
 
 class RV3PathSegment;
+class RV3StaticPoly;
 
 class KVBrigade : public KVCmdObject, public KVMobileObject {
 public:
@@ -62,6 +64,8 @@ public:
     // Makes the brigade a placeholder (a dummy the game makes to stand in
     // for another).
     void SetDummy(bool dummy) { m_dummy = dummy; }
+    // The four corners of the ground the brigade's formation covers.
+    virtual std::unique_ptr<RV3StaticPoly> GetFormationPolygon(int32_t kind, float margin) const = 0;
     // The brigade walks a siege row (a siege's dummy brigade).
     virtual bool HasSiegePath() const = 0;
     // The brigade leads a siege row.

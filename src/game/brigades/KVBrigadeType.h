@@ -1,9 +1,11 @@
 #pragma once
-// A brigade's definition. The attributes that containers and supply sharing
-// read are declared here; the definition's loader fills them.
+// A brigade's definition. The attributes that containers, supply sharing,
+// captures and the general pool read are declared here; the definition's
+// loader fills them.
 
 #include <cstdint>
 
+#include "base/RV3FourCC.h"
 #include "rv3/entities/RV3EntityBaseType.h"
 
 class KVBrigadeType : public RV3EntityBaseType {
@@ -20,8 +22,13 @@ public:
         Slave    = 9,
     };
 
+    // The class id of brigade types in type lookups.
+    static constexpr uint32_t kClassId = RV3MakeId("BRGD");
+
     KVBrigadeType(RV3EntityHost* app, RV3ConfigNode* definition);
     ~KVBrigadeType() override;
+
+    bool IsA(uint32_t classId) const override { return classId == kClassId || RV3EntityBaseType::IsA(classId); }
 
     Subclass GetSubclass() const { return m_subclass; }
     // The two attack values; a brigade whose type has neither above 0 cannot fight.
@@ -29,10 +36,13 @@ public:
     float GetRangedAttack() const { return m_rangedAttack; }
     // "containerorder": brigades with a higher value are listed first in a container.
     uint32_t GetContainerOrder() const { return m_containerOrder; }
+    // "capturable": a faction that takes the brigade makes it its own.
+    bool IsCapturable() const { return m_capturable; }
 
 protected:
     Subclass m_subclass       = Subclass::Worker;
     float    m_meleeAttack    = 0.0f;
     float    m_rangedAttack   = 0.0f;
     uint32_t m_containerOrder = 0;
+    bool     m_capturable     = false;
 };

@@ -2,7 +2,8 @@
 
 #include "rv3/entities/RV3EntityBaseType.h"
 
-KVEntityFaction::KVEntityFaction(RV3EntityBaseType* type) : RV3EntityBase(type) {}
+// Room for the hundreds of brigades a faction fields, so the map is not rehashed as they come.
+KVEntityFaction::KVEntityFaction(KVEntityFactionType* type) : RV3EntityBase(type) { m_brigades.reserve(1024); }
 
 KVEntityFaction::~KVEntityFaction() = default;
 

@@ -3,15 +3,22 @@
 // in the game's faction list and write it by its type's name. Its income,
 // expenses and city populations are the totals its holdings recount keeps;
 // the relation of two factions is one FactionRelation of the game's table.
+// It keeps the cities, buildings and brigades that belong to it, and whether
+// the player has met it.
 
 #include <cstdint>
 #include <list>
 #include <string>
+#include <unordered_map>
 
+#include "game/factions/KVEntityFactionType.h"
 #include "game/world/KVCmdObject.h"
 #include "rv3/core/RV3PtrList.h"
 #include "rv3/entities/RV3EntityBase.h"
 
+class KVBrigade;
+class KVCity;
+class KVEntityBuilding;
 class KVGame;
 class KVTagBase;
 
@@ -19,8 +26,16 @@ class KVEntityFaction : public RV3EntityBase {
 public:
     class FactionRelation;
 
-    explicit KVEntityFaction(RV3EntityBaseType* type);
+    using CityRef     = RV3PtrListIterTypes::tracked_iterator<KVCity>;
+    using BuildingRef = RV3PtrListIterTypes::tracked_iterator<KVEntityBuilding>;
+    using BrigadeRef  = RV3PtrListIterTypes::tracked_iterator<KVBrigade>;
+    // The faction's brigades by object ID.
+    using BrigadeMap = std::unordered_map<uint32_t, BrigadeRef>;
+
+    explicit KVEntityFaction(KVEntityFactionType* type);
     ~KVEntityFaction() override;
+
+    KVEntityFactionType* GetType() const override { return static_cast<KVEntityFactionType*>(m_type); }
 
     // The faction's place in the game's faction list.
     int32_t GetIndex() const { return m_index; }
@@ -41,7 +56,19 @@ public:
     // recomputes its income and expenses.
     virtual void RecalculateHoldings() = 0;
 
+    // The player has met the faction (saved as "discovered").
+    bool IsDiscovered() const { return m_discovered; }
+    // The player meets the faction: marks it met and posts the first-contact news.
+    virtual void Meet() = 0;
+
+    // What belongs to the faction: its cities and buildings (no two with the
+    // same ID) and its brigades.
+    std::list<CityRef>& GetCities() { return m_cities; }
+    std::list<BuildingRef>& GetBuildings() { return m_buildings; }
+    BrigadeMap& GetBrigades() { return m_brigades; }
+
 protected:
+    bool     m_discovered         = false;
     int32_t  m_baseIncome         = 0;
     int32_t  m_income             = 0;
     int32_t  m_expenses           = 0;
@@ -49,7 +76,10 @@ protected:
     uint32_t m_heldCityPopulation = 0;
 
 private:
-    int32_t m_index = -1;
+    int32_t                m_index = -1;
+    BrigadeMap             m_brigades;
+    std::list<CityRef>     m_cities;
+    std::list<BuildingRef> m_buildings;
 };
 
 // The diplomatic relation of two factions: its status, the two levels the

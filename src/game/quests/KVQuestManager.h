@@ -6,11 +6,16 @@
 
 #include <string>
 
+#include "game/factions/KVEntityFaction.h"
+
 class KVQuestObjective;
 class KVQuestTask;
 
 class KVQuestManager {
 public:
+    KVQuestManager() = default;
+    KVQuestManager(const KVQuestManager&) = delete;
+    KVQuestManager& operator=(const KVQuestManager&) = delete;
     virtual ~KVQuestManager();
 
     // Passes the name of a map region that was discovered to every discover
@@ -19,6 +24,9 @@ public:
     // Posts the message-log news of a newly discovered objective, and of the
     // task when one is given.
     virtual void PostDiscoveredMessage(KVQuestObjective& objective, KVQuestTask* task) = 0;
+    // Hands a relation whose status was just set to every active subtask that
+    // waits for a relation to be made, in the order the manager keeps them.
+    virtual void NotifyCreateRelationSubTasks(KVEntityFaction::FactionRelation& relation) = 0;
 
     // Resolves "objective" or "objective.task", split at the last full stop:
     // objective and task are set (task null when the name has no task part).

@@ -3,19 +3,22 @@
 // concerns the selection sets bits of the process-wide selection refresh
 // mask, which the scene's think reads and clears. Declared here besides are
 // the input mode its handlers switch between, the map region whose name it
-// shows, the scene's dialog manager, and the two ways the game posts news:
-// the message log and the caption line. The scene's panels, input, log page
-// and drawing come with the scene.
+// shows, the scene's dialog manager, the object tags it makes, and the two
+// ways the game posts news: the message log and the caption line. The
+// scene's panels, input, tags, log page and drawing come with the scene.
 
 #include <cstdint>
 #include <memory>
 
 #include "game/dialogs/KVDialogManager.h"
+#include "rv3/core/RV3PtrList.h"
 #include "rv3/gui/RV3EntityGUIScene.h"
 #include "rv3/xml/RV3XMLTree.h"
 
 class KVCaptionManager;
+class KVCmdObject;
 class KVMapRegion;
+class KVTagBase;
 
 class KVEntityGameScene : public RV3EntityGUIScene {
 public:
@@ -57,6 +60,11 @@ public:
     // The scene's dialogs; null until the scene has its manager.
     KVDialogManager* GetDialogManager() const { return m_dialogManager.get(); }
     void SetDialogManager(std::unique_ptr<KVDialogManager> manager) { m_dialogManager = std::move(manager); }
+
+    // Makes a tag that follows the object and shows its command progress;
+    // empty when the tag may not be shown.
+    virtual RV3PtrListIterTypes::tracked_iterator<KVTagBase> AddObjectTag(
+        const RV3PtrListIterTypes::tracked_iterator<KVCmdObject>& object) = 0;
 
 private:
     static inline uint32_t s_selectionRefreshMask = 0;

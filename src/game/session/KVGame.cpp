@@ -74,10 +74,13 @@ KVGame::KVGame(RV3App* app)
       m_brigadeScheduler(app, &KVBrigade::DeleteFromGame) {}
 
 // The world's objects go first, while the ID map and the lists that refer to
-// them still stand; then the entities the world scene made from the
-// globals' names, then the message log; the members follow in reverse order.
+// them still stand; then the factions, the entities the world scene made
+// from the globals' names, then the message log; the members follow in
+// reverse order.
 KVGame::~KVGame() {
     ReleaseWorldObjects();
+    for (KVEntityFaction* faction : m_factions) delete faction;
+    m_factions.clear();
     for (auto& chip : m_resourceChipEntities) chip.reset();
     m_miniatureBaseEntity.reset();
     for (auto& pillar : m_questPillarEntities) pillar.reset();
@@ -116,6 +119,8 @@ void KVGame::SkipCutscene() {
     m_app->GetScriptManager().EraseScript(cutscene);
     if (RV3SoundManager* sounds = m_app->GetSoundManager()) sounds->StopSoundByName(kCutsceneName, kCutsceneFadeMs);
 }
+
+void KVGame::SetQuestManager(std::unique_ptr<KVQuestManager> manager) { m_questManager = std::move(manager); }
 
 void KVGame::RegisterCmdObject(const CmdObjectRef& object) { m_cmdObjects.push_back(object); }
 

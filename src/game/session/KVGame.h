@@ -179,10 +179,17 @@ public:
     // Index of the player's faction in the faction list.
     int32_t GetPlayerFactionIndex() const { return m_playerFaction; }
     void SetPlayerFactionIndex(int32_t index) { m_playerFaction = index; }
-    // The factions in index order; the faction code makes and deletes them.
+    // True for the player's faction index, and for every index while the
+    // application's debug flag is set.
+    bool IsPlayerFaction(int32_t index) const;
+    // The factions in index order, owned by the game.
     std::vector<KVEntityFaction*>& GetFactions() { return m_factions; }
     // The faction at an index; null outside the list.
     KVEntityFaction* GetFaction(int32_t index) const;
+    // Takes the faction into the game's ownership at the next index and adds
+    // its relation row. Null raises "Cannot add null faction."; the errors of
+    // AddRelationRow leave the faction in the list.
+    void AddFaction(KVEntityFaction* faction);
     // Relations between factions. A pair's record is the same whichever
     // index comes first; a faction also has a record with itself.
     using FactionRelation = KVEntityFaction::FactionRelation;
@@ -201,8 +208,20 @@ public:
     // cost change; unless the reason is 1, 3 or 4, a's hostility towards b
     // (and a fifth as much towards every other faction but the first) rises.
     void BreakRelation(uint32_t a, uint32_t b, int32_t reason);
-    // Makes a the paying faction at its truce cost.
-    void SetRelationPrimaryFaction(uint32_t a, uint32_t b);
+    // Makes a the paying faction at its truce cost, the cost no longer fixed;
+    // raises "Error setting primary relation faction. (A, B, a)" when a is
+    // neither side, after the cost is set.
+    void ApplyTruce(uint32_t a, uint32_t b);
+    // Makes primary the paying side of its alliance with other at primary's
+    // truce cost, then hands the other faction's cities, buildings, brigades
+    // and trade routes to primary, in that order (capture mode 3).
+    void ApplyAlliance(uint32_t primary, uint32_t other);
+    // The one change of a relation's status, made by faction a: a truce or
+    // alliance left for another status is broken first (BreakRelation with
+    // the reason); a becomes the paying side and the terms of the new status
+    // are applied; both factions recount their holdings, the paying one
+    // first, and the quests hear of the relation.
+    void SetRelationStatus(uint32_t a, uint32_t b, FactionRelation::Status status, int32_t reason);
     // Sets the running cost to the current one of the paying faction and
     // lets a recount its holdings.
     void RefreshRelationCost(uint32_t a, uint32_t b);
@@ -228,6 +247,28 @@ public:
     static std::wstring GetDifficultyText(Difficulty difficulty);
     static std::wstring GetRecruitmentRateText(RecruitmentRate rate);
     static std::wstring GetFoodProductionText(FoodProduction production);
+
+    // A general the factions may take into play.
+    struct PoolGeneral {
+        std::string            typeName;      // a brigade type of the general subclass
+        int32_t                nameText = 0;  // game text indices; 0 for none
+        int32_t                tooltipText = 0;
+        int32_t                pediaText = 0;
+        std::array<int32_t, 4> skills{};      // initiative, logistics, heroics, engineering
+    };
+    // The pool by each general's identifier, "{XXXXXXXX-...}".
+    using GeneralPool = std::map<std::wstring, PoolGeneral>;
+    // Adds a general of the brigade type under a new identifier; raises
+    // "General type not found: <name>" when no brigade type has the name and
+    // "Cannot add non-general brigade to general pool. (<name>)" when it is
+    // not a general's.
+    void AddGeneralToPool(const std::string& typeName, int32_t nameText, int32_t tooltipText, int32_t pediaText,
+                          const std::array<int32_t, 4>& skills);
+    const GeneralPool& GetGeneralPool() const { return m_generalPool; }
+
+    // The session's quests; null until one is given.
+    KVQuestManager* GetQuestManager() const { return m_questManager.get(); }
+    void SetQuestManager(std::unique_ptr<KVQuestManager> manager);
 
     // Objects showing a command preview.
     std::list<CmdObjectRef>& GetPreviewList() { return m_previewList; }
@@ -535,6 +576,8 @@ private:
     std::vector<KVEntityFaction*> m_factions;
     // Row i holds the records of faction i with factions 0 to i.
     std::vector<std::unique_ptr<FactionRelation[]>> m_factionRelations;
+    GeneralPool                   m_generalPool;
+    std::unique_ptr<KVQuestManager> m_questManager;
     std::list<CmdObjectRef>       m_previewList;
     std::array<float, kGlobalConstantCount> m_globalConstants{};
     std::vector<std::unique_ptr<KVGroundCover>> m_groundCoverTypes;

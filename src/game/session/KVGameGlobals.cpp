@@ -29,7 +29,6 @@ namespace {
 
 constexpr const char* kGlobalsFile = "resources\\data\\globals.xnt";
 constexpr const char* kGroundCoverFile = "resources\\data\\groundcover.xnt";
-constexpr uint32_t kClassBrigade = RV3MakeId("BRGD");
 
 // The game constants table, by index.
 constexpr const char* kConstantKeys[KVGame::kGlobalConstantCount] = {
@@ -268,10 +267,10 @@ void LookUpFixedTypes(KVGame& game, RV3EntityManager* entities) {
     for (std::size_t k = 0; k < KVSession::kSpecialBrigadeCount; ++k) {
         const KVSession::EntityTypeName& name = KVSession::kSpecialBrigades[k];
         KVSession::g_specialBrigadeTypes[k] =
-            dynamic_cast<KVBrigadeType*>(find(name.className, name.typeName, kClassBrigade));
+            dynamic_cast<KVBrigadeType*>(find(name.className, name.typeName, KVBrigadeType::kClassId));
     }
-    game.m_dummyBrigadeTypes[0] = dynamic_cast<KVBrigadeType*>(find("brigade", "dummy", kClassBrigade));
-    game.m_dummyBrigadeTypes[1] = dynamic_cast<KVBrigadeType*>(find("brigade", "waterdummy", kClassBrigade));
+    game.m_dummyBrigadeTypes[0] = dynamic_cast<KVBrigadeType*>(find("brigade", "dummy", KVBrigadeType::kClassId));
+    game.m_dummyBrigadeTypes[1] = dynamic_cast<KVBrigadeType*>(find("brigade", "waterdummy", KVBrigadeType::kClassId));
     for (std::size_t k = 0; k < KVSession::kParticleKindCount; ++k) {
         const KVSession::EntityTypeName& name = KVSession::kParticleTypes[k];
         KVSession::g_particleTypes[k] = find(name.className, name.typeName, kRV3ClassPSYS);

@@ -119,7 +119,7 @@ KVBrigade* KVGame::CreateDummyBrigade(KVBrigade* brigade) {
     AddBrigade(dummy);
     dummy->SetDummy(true);
     dummy->AllocateID(KVWorldObject::kPlayIdAndMask, KVWorldObject::kPlayIdOrMask);
-    dummy->SetOwnFaction(brigade->GetOwnFaction());
+    dummy->SetOwnFaction(brigade->GetOwnFactionIndex());
     dummy->SetCaptorFaction(brigade->GetCaptorFaction());
     dummy->RebuildCommandList();
     dummy->UpdateSchedulerBin();

@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "game/factions/KVEntityFaction.h"
+#include "game/quests/KVQuestManager.h"
 #include "game/session/KVGame.h"
 #include "rv3/core/RV3Base.h"
 #include "rv3/core/RV3Exception.h"
@@ -116,11 +117,30 @@ void KVGame::BreakRelation(uint32_t a, uint32_t b, int32_t reason) {
     relation.ClearCostChange();
 }
 
-void KVGame::SetRelationPrimaryFaction(uint32_t a, uint32_t b) {
+void KVGame::ApplyTruce(uint32_t a, uint32_t b) {
     FactionRelation& relation = GetFactionRelation(a, b);
     relation.activeCost = relation.GetTruceCostTotal(static_cast<int32_t>(a));
     relation.fixedCost = false;
     relation.SetPrimaryFaction(static_cast<int32_t>(a));
+}
+
+void KVGame::SetRelationStatus(uint32_t a, uint32_t b, Status status, int32_t reason) {
+    FactionRelation& relation = GetFactionRelation(a, b);
+    if (status != relation.status && relation.status != Status::Hostile) BreakRelation(a, b, reason);
+    relation.status = status;
+    relation.SetPrimaryFaction(static_cast<int32_t>(a));
+    switch (status) {
+    case Status::Truce: ApplyTruce(a, b); break;
+    case Status::Alliance: ApplyAlliance(a, b); break;
+    default:
+        relation.activeCost = 0;
+        relation.fixedCost = false;
+        break;
+    }
+    KVEntityFaction* payer = relation.GetPrimaryFaction();
+    payer->RecalculateHoldings();
+    relation.GetOtherFaction(payer->GetIndex())->RecalculateHoldings();
+    if (m_questManager) m_questManager->NotifyCreateRelationSubTasks(relation);
 }
 
 void KVGame::RefreshRelationCost(uint32_t a, uint32_t b) {

@@ -6,6 +6,7 @@
 #include "game/camera/CameraLogic.h"
 #include "game/commands/KVEntityCommand.h"
 #include "game/factions/KVEntityFaction.h"
+#include "game/map/KVPathMesh.h"
 #include "game/quests/KVQuestSubTaskContainer.h"
 #include "game/routes/KVTradeRoute.h"
 #include "game/scenes/KVEntityGameScene.h"

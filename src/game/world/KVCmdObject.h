@@ -17,12 +17,16 @@
 
 #include "game/world/KVWorldObject.h"
 #include "rv3/core/RV3PtrList.h"
+#include "rv3/xml/RV3Color.h"
 
 class KVBrigade;
 class KVEntityBuff;
 class KVEntityCommand;
+class KVEntityFaction;
 class KVGame;
+class KVPathMesh;
 class KVPathRegion;
+class KVTagBase;
 class KVQuestSubTask;
 class KVQuestSubTaskContainer;
 class KVTradeRoute;
@@ -53,6 +57,16 @@ public:
     struct BaseRecord {
         Ref   base;
         float value = 0.0f;
+    };
+    // A registration of the AI on one of the object's callback lists (0 is
+    // the only one): the function is called with the party, the argument and
+    // the object, and answers 1 to be removed.
+    struct CmdObjectCallbackInfo {
+        using Function = int (*)(void* party, int32_t argument, KVCmdObject* object);
+        int32_t  list = 0;
+        Function function = nullptr;
+        void*    party = nullptr;  // not owned
+        int32_t  argument = 0;
     };
 
     // Every field takes its default. The world object is a virtual base:
@@ -85,7 +99,7 @@ public:
     const std::map<uint32_t, AttackerRecord>& GetAttackers() const { return m_attackers; }
     const std::map<uint32_t, BaseRecord>& GetBases() const { return m_bases; }
 
-    int32_t GetOwnFaction() const { return m_faction; }
+    int32_t GetOwnFactionIndex() const { return m_faction; }
     void SetOwnFaction(int32_t faction) { m_faction = faction; }
     int32_t GetCaptorFaction() const { return m_captorFaction; }
     void SetCaptorFaction(int32_t faction) { m_captorFaction = faction; }
@@ -97,6 +111,40 @@ public:
     bool IsDiscovered() const { return m_discovered; }
     bool IsVisibilityDirty() const { return m_visibilityDirty; }
     void SetFogFlags(bool hidden, bool discovered);
+    // Asks for hidden and discovered to be worked out again on the next think.
+    void MarkVisibilityDirty() { m_visibilityDirty = true; }
+    // The strength of the mouse-over highlight, 0 to 1.
+    float GetHoverFade() const { return m_hoverFade; }
+    // The tag that shows the object's command progress; empty while none shows.
+    const RV3PtrListIterTypes::tracked_iterator<KVTagBase>& GetProgressTag() const { return m_tag; }
+    // The range ring built for the player's own object in close view; null when none.
+    KVPathMesh* GetRangeRingMesh() const { return m_rangeRingMesh.get(); }
+    // The angle the world scene turns selection rings by, radians in [0, 2 pi);
+    // every selected object advances it once per frame.
+    static float GetSelectionRingAngle() { return s_selectionRingAngle; }
+    static void SetSelectionRingAngle(float angle) { s_selectionRingAngle = angle; }
+
+    // Per-tick work: visibility, the range ring, orders, the running command,
+    // the progress tag and the quest subtasks that watch the object.
+    void Think() override;
+    // Works hidden and discovered out again from the fog cells around the
+    // object, its container or its side, when they are marked dirty.
+    void UpdateVisibility();
+    // Per-frame highlight fade and selection-ring turn; an object drawn in an
+    // earlier frame but not this one drops its detail and its render cache.
+    void UpdateVisuals() override;
+    // Frees the range ring unless the object is in close view.
+    void ReleaseRenderCache() override;
+    // Calls the registrations of that list in order, removing each that answers 1.
+    void FireCallbacks(int32_t list);
+    RV3PtrList<CmdObjectCallbackInfo>& GetCallbacks() { return m_callbacks; }
+    // Some live base is a city of the faction.
+    bool HasBaseOfFaction(int32_t faction) const;
+    // The object has bases and no live city among them belongs to another faction.
+    bool AreAllBasesOfFaction(int32_t faction) const;
+    // 0 to 4: none, then how far a rebellion has come (progress / full below
+    // 0.1, 0.3, 0.8, beyond); 0 while not enabled.
+    static int32_t GetRebellionLevel(float progress, float full, float enabled);
 
     // The object's tracked reference, found by its ID in the game.
     virtual void GetTrackedSelf(Ref& out);
@@ -196,6 +244,30 @@ public:
     virtual void Capture(int32_t faction, int32_t mode);
     virtual bool IsFaction(int32_t faction) const { return faction == GetFactionIndex(); }
     virtual bool BelongsToFaction(int32_t faction) const { return faction == GetFactionIndex(); }
+    // The faction of the effective index, and of the own index; null when
+    // the index names no faction.
+    KVEntityFaction* GetFaction() const;
+    KVEntityFaction* GetOwnFaction() const;
+    // The local player may command the object: it is of the player's side,
+    // or the application's debug flag is set.
+    bool IsPlayerControlled() const;
+    // The player meets the own and the effective faction, each unless met
+    // already; a faction that does not exist is passed over.
+    virtual void MeetFactions();
+    // The interface colour of the own / effective faction's type; (1, 1, 1, 0)
+    // when the index names no faction.
+    virtual RV3Color GetOwnFactionColours() const;
+    virtual RV3Color GetFactionColours() const;
+    // Captured by a faction allied with the own one.
+    virtual bool IsHeldByAlly() const;
+    // This object's side may take the target: never its own side; a brigade
+    // when capturable or surrendered; farms and mines always; a building not
+    // yet begun or with its defence gone; a city with its defence gone; any
+    // other kind.
+    virtual bool CanCapture(KVCmdObject* target) const;
+    // The brigade is close enough to act on this object: within the reach of
+    // both footprints, and some corner of its formation within this object's reach.
+    virtual bool IsInReach(KVBrigade* brigade) const;
 
     // Geometry.
     virtual float GetFootprintRadius() const = 0;
@@ -281,18 +353,29 @@ public:
 protected:
     // Selected objects ask the selection panel to redraw.
     void RefreshSelectionIf(bool selected, uint32_t bits) const;
+    // The kinds that draw a range ring keep the one they build here.
+    void SetRangeRingMesh(std::unique_ptr<KVPathMesh> mesh);
 
 private:
     // The patches keep the object's list of them in step with their observers.
     friend class KVWorldPatch;
 
+    // Makes the progress tag while the object shows command progress in
+    // view, and dismisses it once it does not.
+    void UpdateProgressTag();
     void ReleaseBuffs();
     void NotifyContainersEntered(KVCmdObject& entered);
     void NotifyContainersLeft();
     void ReleaseContentsOnReset();
 
+    static inline float s_selectionRingAngle = 0.0f;
+
     bool                                        m_selected   = false;
     bool                                        m_hovered    = false;
+    float                                       m_hoverFade  = 0.0f;
+    RV3PtrListIterTypes::tracked_iterator<KVTagBase> m_tag;
+    std::unique_ptr<KVPathMesh>                 m_rangeRingMesh;
+    RV3PtrList<CmdObjectCallbackInfo>           m_callbacks;
     int32_t                                     m_faction       = 0;
     int32_t                                     m_captorFaction = -1;
     std::unique_ptr<KVEntityCommand>            m_pendingCommand;

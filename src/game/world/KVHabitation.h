@@ -44,6 +44,8 @@ public:
 
     uint32_t GetStockpileLevel() const { return m_stockpileLevel; }
     float GetSupplyTarget() const { return m_supplyTarget; }
+    // What is left of the place's defences against a siege.
+    float GetSiegeDefence() const { return m_siegeDefence; }
 
 protected:
     float    m_siegeDefence         = 0.0f;

@@ -29,7 +29,7 @@ using sessiontest::RecordingGameScene;
 // What the quest system heard, in order: "discover <name>", "news <objective>", "start <objective>".
 using Calls = std::vector<std::string>;
 
-struct RecordingQuests : KVQuestManager {
+struct RecordingQuests : kvworldtest::TestQuestManager {
     explicit RecordingQuests(Calls& calls) : calls(calls) {}
     void NotifyDiscoverSubTasks(const std::string& regionName) override { calls.push_back("discover " + regionName); }
     void PostDiscoveredMessage(KVQuestObjective& objective, KVQuestTask* task) override;

@@ -54,7 +54,7 @@ struct RecordingCamera : CameraLogic {
 };
 
 // Knows the objective "ships" and its task "build".
-struct Quests : KVQuestManager {
+struct Quests : kvworldtest::TestQuestManager {
     void FindTask(const std::wstring& name, KVQuestObjective*& objective, KVQuestTask*& task) override {
         objective = nullptr;
         task = nullptr;
@@ -73,7 +73,7 @@ protected:
         world.game.SetCameraLogic(std::make_unique<RecordingCamera>(record));
         world.game.SetQuestManager(std::make_unique<Quests>());
         type.AddInstance();
-        scene = std::make_unique<KVEntityGameScene>(&type);
+        scene = std::make_unique<kvworldtest::TestGameScene>(&type);
         scene->SetDialogManager(std::make_unique<RecordingDialogs>(record));
         world.game.SetGameScene(scene.get());
     }

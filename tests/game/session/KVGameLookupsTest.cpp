@@ -133,15 +133,13 @@ TEST_F(sessionLookupsTest, WorldObjectsAreTrackedFromTheListOfTheirKind) {
 
 TEST_F(sessionLookupsTest, FactionsAreFoundByNameIgnoringCase) {
     kvworldtest::TestBrigadeType unused{KVBrigadeType::Subclass::General, 0.0f};
-    struct NamedType : RV3EntityBaseType {
-        NamedType() : RV3EntityBaseType(nullptr, nullptr) { SetKey("faction", "Athens"); }
-        std::unique_ptr<RV3EntityBase> CreateInstance() override { return nullptr; }
-    } type;
-    kvworldtest::TestFaction athens(&type);
-    game.GetFactions().push_back(&athens);
-    EXPECT_EQ(&athens, game.FindFactionByName("ATHENS"));
-    EXPECT_EQ(&athens, game.FindFactionByName("athens"));
-    EXPECT_EQ(nullptr, game.FindFactionByName("athen"));
+    kvworldtest::TestFactionType type("Athens");
+    KVGame gameOfItsOwn;  // goes, with its faction, before the type
+    auto* athens = new kvworldtest::TestFaction(&type);
+    gameOfItsOwn.AddFaction(athens);
+    EXPECT_EQ(athens, gameOfItsOwn.FindFactionByName("ATHENS"));
+    EXPECT_EQ(athens, gameOfItsOwn.FindFactionByName("athens"));
+    EXPECT_EQ(nullptr, gameOfItsOwn.FindFactionByName("athen"));
 }
 
 TEST_F(sessionLookupsTest, AddingGivesRaidNodesAndDroppedPilesIdsOfTheirSpaces) {
@@ -312,7 +310,7 @@ TEST_F(sessionDummyBrigadeTest, ADummyTakesTheBrigadesFactionsAndJoinsTheGame) {
         EXPECT_EQ(onWater ? static_cast<RV3EntityBaseType*>(&water) : &land, dummy->GetType());
         EXPECT_TRUE(dummy->IsDummy());
         EXPECT_EQ(0x10000u, dummy->GetID() & 0xFFFF0000u);
-        EXPECT_EQ(2, dummy->GetOwnFaction());
+        EXPECT_EQ(2, dummy->GetOwnFactionIndex());
         EXPECT_EQ(3, dummy->GetCaptorFaction());
         EXPECT_EQ(1, dummy->commandRebuilds);
         EXPECT_EQ(1, dummy->binUpdates);

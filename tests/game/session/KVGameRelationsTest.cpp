@@ -20,13 +20,6 @@ namespace {
 using Relation = KVEntityFaction::FactionRelation;
 using Status = Relation::Status;
 
-struct RelationFactionType : RV3EntityBaseType {
-    explicit RelationFactionType(const std::string& name) : RV3EntityBaseType(nullptr, nullptr) {
-        SetKey("faction", name);
-    }
-    std::unique_ptr<RV3EntityBase> CreateInstance() override { return nullptr; }
-};
-
 // A game of factions added the way the game adds them, named f0, f1, ...
 // unless names are given. Totals are generous so only the rule under test
 // refuses a change.
@@ -34,12 +27,10 @@ class sessionRelationsTest : public testing::Test {
 protected:
     void AddFactions(std::vector<std::string> names) {
         for (const std::string& name : names) {
-            m_types.push_back(std::make_unique<RelationFactionType>(name));
-            m_factions.push_back(std::make_unique<kvworldtest::TestFaction>(m_types.back().get()));
-            m_factions.back()->SetIndex(static_cast<int32_t>(game.GetFactions().size()));
+            m_types.push_back(std::make_unique<kvworldtest::TestFactionType>(name));
+            m_factions.push_back(new kvworldtest::TestFaction(m_types.back().get()));
             m_factions.back()->SetTotals(100000, 0);
-            game.GetFactions().push_back(m_factions.back().get());
-            game.AddRelationRow();
+            game.AddFaction(m_factions.back());
         }
     }
     void AddFactions(int count) {
@@ -49,10 +40,10 @@ protected:
     }
     kvworldtest::TestFaction& Faction(size_t index) { return *m_factions.at(index); }
 
-    kvtest::GameApp                                        world;
-    KVGame&                                                game = *world.game;
-    std::vector<std::unique_ptr<RelationFactionType>>      m_types;
-    std::vector<std::unique_ptr<kvworldtest::TestFaction>> m_factions;
+    std::vector<std::unique_ptr<kvworldtest::TestFactionType>> m_types;  // outlive the game's factions
+    kvtest::GameApp                                             world;
+    KVGame&                                                     game = *world.game;
+    std::vector<kvworldtest::TestFaction*>                      m_factions;  // owned by the game
 };
 
 TEST_F(sessionRelationsTest, APairHasOneRecordWhicheverIndexComesFirstAndEachFactionOneWithItself) {
@@ -266,7 +257,7 @@ TEST_F(sessionRelationsTest, ThePayingSideIsSetByIndexOrSelectorAndNothingElse) 
     Relation& relation = game.GetFactionRelation(1, 3);
     relation.hostility = 0.5f;
     relation.fixedCost = true;
-    game.SetRelationPrimaryFaction(3, 1);
+    game.ApplyTruce(3, 1);
     EXPECT_EQ(1u, relation.primaryFaction);
     EXPECT_EQ(&Faction(3), relation.GetPrimaryFaction());
     EXPECT_EQ(75, relation.activeCost) << "the truce cost of the new payer";

@@ -14,7 +14,6 @@
 #include "../world/CmdObjectTestKinds.h"
 #include "game/camera/CameraLogic.h"
 #include "game/cities/KVCity.h"
-#include "game/hud/KVCaptionManager.h"
 #include "game/map/KVEntityTerrainProp.h"
 #include "game/routes/KVRaidNode.h"
 #include "game/routes/KVTradeRoute.h"
@@ -92,20 +91,8 @@ struct RecordingCamera : CameraLogic {
     std::vector<Move> moves;
 };
 
-// Keeps each caption queued with its display time.
-struct RecordingCaptions : KVCaptionManager {
-    void QueueCaption(const RV3XMLTree& text, float displayTime) override { captions.emplace_back(text, displayTime); }
-    std::vector<std::pair<RV3XMLTree, float>> captions;
-};
-
-// A game scene that keeps the log lines and captions it is given.
-struct RecordingGameScene : KVEntityGameScene {
-    RecordingGameScene() : KVEntityGameScene(nullptr) {}
-    void AddLogMessage(MessageLogItem item) override { log.push_back(std::move(item)); }
-    KVCaptionManager& GetCaptionManager() override { return captionManager; }
-
-    RecordingCaptions           captionManager;
-    std::vector<MessageLogItem> log;
-};
+// The game scene of the tests: it keeps its tags, log lines and captions.
+using RecordingCaptions = kvworldtest::RecordingCaptions;
+using RecordingGameScene = kvworldtest::TestGameScene;
 
 }  // namespace sessiontest

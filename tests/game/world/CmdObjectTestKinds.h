@@ -15,6 +15,9 @@
 #include "game/commands/KVEntityCommand.h"
 #include "game/commands/KVEntityCommandType.h"
 #include "game/factions/KVEntityFaction.h"
+#include "game/factions/KVEntityFactionType.h"
+#include "game/hud/KVCaptionManager.h"
+#include "game/quests/KVQuestManager.h"
 #include "game/scenes/KVEntityGameScene.h"
 #include "game/session/KVGame.h"
 #include "game/session/KVSessionConstants.h"
@@ -24,8 +27,10 @@
 #include "game/world/KVEntityCargoPile.h"
 #include "game/world/KVEntityCargoPileType.h"
 #include "game/world/KVHabitation.h"
+#include "game/world/KVTagBase.h"
 #include "rv3/app/RV3App.h"
 #include "rv3/core/RV3Exception.h"
+#include "rv3/2d/RV3StaticPoly.h"
 #include "rv3/core/RV3PtrList.h"
 #include "rv3/entities/RV3ConfigNode.h"
 #include "rv3/entities/RV3EntityHost.h"
@@ -60,10 +65,25 @@ struct KindAnswers : Base {
     bool IsInCombat(float) const override { return false; }
 };
 
-// A faction whose totals a test sets and whose holdings recounts it counts.
+// A faction definition of that name and interface colour.
+struct TestFactionType : KVEntityFactionType {
+    explicit TestFactionType(const std::string& name, RV3Color colour = RV3Color())
+        : KVEntityFactionType(nullptr, nullptr) {
+        SetKey("faction", name);
+        m_guiColour = colour;
+    }
+    std::unique_ptr<RV3EntityBase> CreateInstance() override { return nullptr; }
+};
+
+// A faction whose totals a test sets and whose holdings recounts and
+// meetings it counts.
 struct TestFaction : KVEntityFaction {
     using KVEntityFaction::KVEntityFaction;
     void RecalculateHoldings() override { ++recounts; }
+    void Meet() override {
+        ++meetings;
+        m_discovered = true;
+    }
     void SetTotals(int32_t income, int32_t expenses) {
         m_income = income;
         m_expenses = expenses;
@@ -73,6 +93,44 @@ struct TestFaction : KVEntityFaction {
         m_heldCityPopulation = held;
     }
     int recounts = 0;
+    int meetings = 0;
+};
+
+// A quest system that hears everything and does nothing; tests override what
+// they watch.
+struct TestQuestManager : KVQuestManager {
+    void NotifyDiscoverSubTasks(const std::string&) override {}
+    void PostDiscoveredMessage(KVQuestObjective&, KVQuestTask*) override {}
+    void NotifyCreateRelationSubTasks(KVEntityFaction::FactionRelation&) override {}
+    void FindTask(const std::wstring&, KVQuestObjective*& objective, KVQuestTask*& task) override {
+        objective = nullptr;
+        task = nullptr;
+    }
+};
+
+// Keeps each caption queued with its display time.
+struct RecordingCaptions : KVCaptionManager {
+    void QueueCaption(const RV3XMLTree& text, float displayTime) override { captions.emplace_back(text, displayTime); }
+    std::vector<std::pair<RV3XMLTree, float>> captions;
+};
+
+// A game scene whose object tags are plain tags it keeps, in the order made,
+// with the objects they were made for, and which keeps the log lines and
+// captions it is given.
+struct TestGameScene : KVEntityGameScene {
+    TestGameScene() : KVEntityGameScene(nullptr) {}
+    explicit TestGameScene(RV3EntityBaseType* type) : KVEntityGameScene(type) {}
+    RV3PtrListIterTypes::tracked_iterator<KVTagBase> AddObjectTag(const KVCmdObject::Ref& object) override {
+        taggedIds.push_back(object.IsValid() ? object->GetID() : 0);
+        return RV3PtrListIterTypes::tracked_iterator<KVTagBase>(tags.PushBack(new KVTagBase()));
+    }
+    void AddLogMessage(MessageLogItem item) override { log.push_back(std::move(item)); }
+    KVCaptionManager& GetCaptionManager() override { return captionManager; }
+
+    RV3PtrList<KVTagBase>       tags;
+    std::vector<uint32_t>       taggedIds;
+    RecordingCaptions           captionManager;
+    std::vector<MessageLogItem> log;
 };
 
 // Keeps the base's capture, which raises.
@@ -132,9 +190,15 @@ struct TestBrigade : TestKind<KVBrigade> {
     // Folds a brigade's supply share into the fill ratio of its capacity.
     float GetSupplyRatio(KVCmdObject* other) override { return GetSupplyCapacity() / other->GetSupplyCapacity(); }
     float GetSupplyShortfall() const override { return std::max(0.0f, GetSupplyCapacity() - GetCargo(kCargoSupplies)); }
+    std::unique_ptr<RV3StaticPoly> GetFormationPolygon(int32_t, float) const override {
+        auto polygon = std::make_unique<RV3StaticPoly>();
+        for (const RV3Vector& corner : formation) polygon->AddPoint(corner);
+        return polygon;
+    }
     void SetPathSegment(const RV3PathSegment* segment) { m_pathSegment = segment; }
     void SetCaptive(BrigadeCaptiveState state) { m_captiveState = state; }
 
+    std::vector<RV3Vector> formation;  // the corners of its formation's ground
     KVBrigade* leader     = nullptr;  // the group's head; null for the head itself
     KVBrigade* follower   = nullptr;  // the next of the group chain
     int        commandRebuilds = 0;

@@ -10,27 +10,20 @@ using namespace kvworldtest;
 
 namespace {
 
-struct CmdFactionType : RV3EntityBaseType {
-    explicit CmdFactionType(const std::string& name) : RV3EntityBaseType(nullptr, nullptr) { SetKey("faction", name); }
-    std::unique_ptr<RV3EntityBase> CreateInstance() override { return nullptr; }
-};
-
 // A game with the factions "neutral", "athens" and "sparta".
 class CmdObjectTest : public ::testing::Test {
 protected:
     CmdObjectTest() {
         for (const char* name : {"neutral", "athens", "sparta"}) {
-            types.push_back(std::make_unique<CmdFactionType>(name));
-            factions.push_back(std::make_unique<kvworldtest::TestFaction>(types.back().get()));
-            game.GetFactions().push_back(factions.back().get());
+            types.push_back(std::make_unique<TestFactionType>(name));
+            game.AddFaction(new kvworldtest::TestFaction(types.back().get()));
         }
     }
 
-    TestApp                                        host;
+    std::vector<std::unique_ptr<TestFactionType>> types;  // outlive the game's factions
+    TestApp                                       host;
     KVGame&                                       game = host.game;
     RV3App*                                       app = &host.app;
-    std::vector<std::unique_ptr<CmdFactionType>>  types;
-    std::vector<std::unique_ptr<KVEntityFaction>> factions;
     TestWorld                                     world{game};
 };
 
@@ -47,7 +40,7 @@ TEST_F(CmdObjectTest, SavedPartReadsBackWithFactionsByName) {
     loaded.Load(element);
     EXPECT_EQ(loaded.GetScriptTag(), "northgate");
     EXPECT_EQ(loaded.GetID(), 70u);
-    EXPECT_EQ(loaded.GetOwnFaction(), 1);
+    EXPECT_EQ(loaded.GetOwnFactionIndex(), 1);
     EXPECT_EQ(loaded.GetCaptorFaction(), 2);
     EXPECT_EQ(loaded.GetFactionIndex(), 2);
 }
@@ -66,7 +59,7 @@ TEST_F(CmdObjectTest, EmptyCaptorIsNoneAndUnknownFactionKeepsIndex) {
     loaded.SetOwnFaction(2);
     loaded.SetCaptorFaction(1);
     loaded.Load(element);
-    EXPECT_EQ(loaded.GetOwnFaction(), 2);
+    EXPECT_EQ(loaded.GetOwnFactionIndex(), 2);
     EXPECT_EQ(loaded.GetCaptorFaction(), -1);
     EXPECT_EQ(loaded.GetFactionIndex(), 2);
 }

@@ -1,0 +1,110 @@
+#include <memory>
+
+#include "game/brigades/KVBrigade.h"
+#include "game/cities/KVEntityBuilding.h"
+#include "game/factions/KVEntityFaction.h"
+#include "game/session/KVGame.h"
+#include "game/world/KVCmdObject.h"
+#include "game/world/KVHabitation.h"
+#include "rv3/2d/RV3StaticPoly.h"
+
+namespace {
+
+using Status = KVEntityFaction::FactionRelation::Status;
+
+RV3Color InterfaceColourOf(const KVEntityFaction* faction) {
+    if (!faction || !faction->GetType()) return RV3Color(1.0f, 1.0f, 1.0f, 0.0f);
+    return faction->GetType()->GetGuiColour();
+}
+
+float Square(float value) { return value * value; }
+
+}  // namespace
+
+KVEntityFaction* KVCmdObject::GetFaction() const {
+    const KVGame* game = GetGame();
+    return game ? game->GetFaction(GetFactionIndex()) : nullptr;
+}
+
+KVEntityFaction* KVCmdObject::GetOwnFaction() const {
+    const KVGame* game = GetGame();
+    return game ? game->GetFaction(m_faction) : nullptr;
+}
+
+bool KVCmdObject::IsPlayerControlled() const {
+    const KVGame* game = GetGame();
+    return game && game->IsPlayerFaction(GetFactionIndex());
+}
+
+// An object of no faction (-1) is discovered like any other, so either
+// faction may be missing.
+void KVCmdObject::MeetFactions() {
+    KVEntityFaction* own = GetOwnFaction();
+    KVEntityFaction* effective = GetFaction();
+    if (own && !own->IsDiscovered()) own->Meet();
+    if (effective && effective != own && !effective->IsDiscovered()) effective->Meet();
+}
+
+RV3Color KVCmdObject::GetOwnFactionColours() const { return InterfaceColourOf(GetOwnFaction()); }
+
+RV3Color KVCmdObject::GetFactionColours() const { return InterfaceColourOf(GetFaction()); }
+
+bool KVCmdObject::IsHeldByAlly() const {
+    KVGame* game = GetGame();
+    if (m_captorFaction == -1 || !game) return false;
+    return game->GetFactionRelation(static_cast<uint32_t>(m_faction), static_cast<uint32_t>(m_captorFaction))
+               .status == Status::Alliance;
+}
+
+bool KVCmdObject::CanCapture(KVCmdObject* target) const {
+    if (target->GetFactionIndex() == GetFactionIndex()) return false;
+    if (const auto* brigade = dynamic_cast<const KVBrigade*>(target)) {
+        const KVBrigadeType* type = brigade->GetBrigadeType();
+        return (type && type->IsCapturable()) ||
+               brigade->GetCaptiveState() == KVBrigade::BrigadeCaptiveState::Surrendered;
+    }
+    if (target->IsKindOf(kTypeFarm) || target->IsKindOf(kTypeMine)) return true;
+    if (const auto* building = dynamic_cast<const KVEntityBuilding*>(target))
+        return building->GetConstructionStage() == 0.0f || building->GetSiegeDefence() <= 0.0f;
+    if (target->IsKindOf(kTypeCity)) {
+        const auto* city = dynamic_cast<const KVHabitation*>(target);
+        return city && city->GetSiegeDefence() <= 0.0f;
+    }
+    return true;
+}
+
+bool KVCmdObject::IsInReach(KVBrigade* brigade) const {
+    const RV3Vector here = GetPosition();
+    const RV3Vector there = brigade->GetPosition();
+    const float distanceSq = Square(here.y - there.y) + Square(here.x - there.x);
+    const float reach = GetInteractionRadius() + GetFootprintRadius();
+    if (Square(reach + brigade->GetFootprintRadius()) < distanceSq) return false;
+    const std::unique_ptr<RV3StaticPoly> formation = brigade->GetFormationPolygon(0, 0.0f);
+    const float nearestSq = formation ? formation->MinDistanceSqToPoint(here) : 1e10f;
+    return Square(reach) >= nearestSq;
+}
+
+bool KVCmdObject::HasBaseOfFaction(int32_t faction) const {
+    for (const auto& [id, record] : m_bases) {
+        const KVCmdObject* base = record.base.Get();
+        if (base && base->IsKindOf(kTypeCity) && base->GetFactionIndex() == faction) return true;
+    }
+    return false;
+}
+
+bool KVCmdObject::AreAllBasesOfFaction(int32_t faction) const {
+    for (const auto& [id, record] : m_bases) {
+        const KVCmdObject* base = record.base.Get();
+        if (base && base->IsKindOf(kTypeCity) && base->GetFactionIndex() != faction) return false;
+    }
+    return !m_bases.empty();
+}
+
+int32_t KVCmdObject::GetRebellionLevel(float progress, float full, float enabled) {
+    if (enabled <= 0.0f || progress <= 0.0f) return 0;
+    const float ratio = progress / full;
+    if (ratio < 0.1f) return 1;
+    if (ratio < 0.3f) return 2;
+    if (ratio < 0.8f) return 3;
+    return 4;
+}
