@@ -266,10 +266,6 @@ public:
                           const std::array<int32_t, 4>& skills);
     const GeneralPool& GetGeneralPool() const { return m_generalPool; }
 
-    // The session's quests; null until one is given.
-    KVQuestManager* GetQuestManager() const { return m_questManager.get(); }
-    void SetQuestManager(std::unique_ptr<KVQuestManager> manager);
-
     // Objects showing a command preview.
     std::list<CmdObjectRef>& GetPreviewList() { return m_previewList; }
 
@@ -577,7 +573,6 @@ private:
     // Row i holds the records of faction i with factions 0 to i.
     std::vector<std::unique_ptr<FactionRelation[]>> m_factionRelations;
     GeneralPool                   m_generalPool;
-    std::unique_ptr<KVQuestManager> m_questManager;
     std::list<CmdObjectRef>       m_previewList;
     std::array<float, kGlobalConstantCount> m_globalConstants{};
     std::vector<std::unique_ptr<KVGroundCover>> m_groundCoverTypes;

@@ -73,7 +73,7 @@ struct LoggingBrigade : LoggingKind<KVBrigade> {
     bool MovesOnWater() const override { return false; }
 };
 
-struct RecordingQuests : kvworldtest::TestQuestManager {
+struct RelationQuests : kvworldtest::TestQuestManager {
     void NotifyCreateRelationSubTasks(Relation& relation) override { told.push_back(&relation); }
     std::vector<Relation*> told;
 };
@@ -249,7 +249,7 @@ class sessionRelationStatusTest : public sessionFactionsTest {
 protected:
     sessionRelationStatusTest() {
         AddFactions(4);
-        auto quests = std::make_unique<RecordingQuests>();
+        auto quests = std::make_unique<RelationQuests>();
         told = &quests->told;
         game.SetQuestManager(std::move(quests));
         for (uint32_t i = 0; i < 4; ++i) game.GetFactionRelation(1, i).hostility = 0.5f;
