@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "game/camera/CameraLogic.h"
+#include "game/world/KVWorldPatchType.h"
 #include "platform/DebugOutput.h"
 #include "platform/SystemInfo.h"
 #include "rv3/2d/RV3StaticPoly.h"
@@ -72,10 +73,11 @@ KVGame::KVGame(RV3App* app)
     : RV3Game(app), m_sessionStart(plat::UtcSecondsNow()), m_gameTime(app),
       m_brigadeScheduler(app, &KVBrigade::DeleteFromGame) {}
 
-// The world's objects go first, while the ID map and the lists that refer to
-// them still stand; then the entities the world scene made from the
+// The session and the map go first, while the ID map and the lists that
+// refer to them still stand; then the entities the world scene made from the
 // globals' names, then the message log; the members follow in reverse order.
 KVGame::~KVGame() {
+    ClearWorld(false);
     ReleaseWorldObjects();
     for (auto& chip : m_resourceChipEntities) chip.reset();
     m_miniatureBaseEntity.reset();
