@@ -529,6 +529,8 @@ private:
     void MakePathRegions(KVMapLoadState& state);
     void LinkPathRegions(KVMapLoadState& state);
     void MakeMapRegions(KVMapLoadState& state);
+    // Every patch record; a refused one leaves no patch behind.
+    void ReadPatches(KVMapLoadState& state);
     // Parts of the clear.
     void ClearScripts();
     void ClearFactions();
@@ -536,9 +538,10 @@ private:
     void ClearMessageLog();
     // Empties the cargo pile index and the dropped piles, deleting every pile.
     void ClearCargoPiles();
-    // Empties the sight and fog redraw queues (their patches' queued marks
-    // cleared) and the redraw area.
-    void ClearPatchQueues();
+    // Empties the sight and fog redraw queues and the redraw area; a patch
+    // that stays loses its queued mark with unmark (else it would never be
+    // queued again).
+    void ClearPatchQueues(bool unmark);
     // Selects the brigades of toSelect that are not selected and deselects
     // those of toDeselect that are; empties both.
     void ApplyPendingSelection(std::vector<KVBrigade*>& toSelect, std::vector<KVBrigade*>& toDeselect);

@@ -47,7 +47,7 @@ int KVGame::ClearWorld(bool keepMap) {
     ClearFactions();
     m_aiTurn = 0;
     ClearMessageLog();
-    ClearPatchQueues();
+    ClearPatchQueues(true);
     m_boundary.reset();
     m_commandErrorTexts.clear();
     if (keepMap)
@@ -94,7 +94,7 @@ void KVGame::ClearMap() {
     m_buildings.Reset();
     m_terrainProps.Clear();
     m_terrainProps.Reset();
-    ClearPatchQueues();
+    ClearPatchQueues(false);
     m_worldPatches = WorldPatchMap(kWorldPatchBuckets);
     m_terrain.reset();
     m_worldPatchTypes.clear();
@@ -152,8 +152,9 @@ void KVGame::ClearCargoPiles() {
     m_cargoPiles.Clear();
 }
 
-void KVGame::ClearPatchQueues() {
-    for (KVWorldPatch* patch : m_fogRedrawQueue) patch->queued = false;
+void KVGame::ClearPatchQueues(bool unmark) {
+    if (unmark)
+        for (KVWorldPatch* patch : m_fogRedrawQueue) patch->queued = false;
     m_fogRedrawQueue.clear();
     m_sightPatchQueue.clear();
     m_fogRedrawArea = kNoFogRedrawArea;

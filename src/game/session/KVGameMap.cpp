@@ -87,11 +87,7 @@ void KVGame::LoadMap(KVMapLoadState& state) {
             state.reader->ReadPatchType(*state.patches);
         break;
     case 13: state.patchCount = state.reader->ReadPatchCount(); break;
-    case 14:
-        for (; state.patchesRead < state.patchCount; ++state.patchesRead)
-            state.reader->ReadPatch(*state.patches, static_cast<uint32_t>(m_groundCoverTypes.size()));
-        state.CloseFile();
-        break;
+    case 14: ReadPatches(state); break;
     case 15:
         if (m_terrain->Init(m_app) != 1) RV3_THROW(RV3Exception, "Error initialize map.", "KVGame");
         break;
@@ -159,6 +155,17 @@ void KVGame::LinkPathRegions(KVMapLoadState& state) {
         KVPathRegion* b = GetRegionById(static_cast<int32_t>(link.regionB));
         if (a && b) a->GetEdge(link.edge)->neighbour = b;
     }
+}
+
+void KVGame::ReadPatches(KVMapLoadState& state) {
+    try {
+        for (; state.patchesRead < state.patchCount; ++state.patchesRead)
+            state.reader->ReadPatch(*state.patches, static_cast<uint32_t>(m_groundCoverTypes.size()));
+    } catch (...) {
+        state.patches->DropPending();
+        throw;
+    }
+    state.CloseFile();
 }
 
 void KVGame::MakeMapRegions(KVMapLoadState& state) {

@@ -22,6 +22,9 @@ public:
     RV3EntityTerrainPatchType& MakePatchType(uint32_t id) override;
     RV3EntityTerrainPatch& MakePatch(RV3EntityTerrainPatchType& type, const KVMapFile::Patch& record) override;
     void AddPatch(RV3EntityTerrainPatch& patch, const KVMapFile::Patch& record) override;
+    // Deletes a patch made for a record the reader then refused, while its
+    // type still stands.
+    void DropPending() { m_pending.reset(); }
 
 private:
     // Joins the patch and the patches already at its four sides, both ways.
