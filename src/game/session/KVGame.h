@@ -49,7 +49,7 @@ class KVBrigadeType;
 class KVEntityFaction;
 class KVSettings;
 class KVSoundDesigner;
-class KVMapLoadState;
+struct KVMapLoadState;
 class KVWorldPatch;
 class KVWorldPatchType;
 class RV3EntityBase;

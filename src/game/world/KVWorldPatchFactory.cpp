@@ -42,6 +42,8 @@ void KVWorldPatchFactory::AddPatch(RV3EntityTerrainPatch& patch, const KVMapFile
     m_game.m_worldPatches[record.key] = added;
 }
 
+void KVWorldPatchFactory::DropPending() { m_pending.reset(); }
+
 // Grid positions are 16-bit: a patch on the grid's first or last row or
 // column has no neighbour beyond it (the key would wrap to the far side).
 void KVWorldPatchFactory::LinkNeighbours(KVWorldPatch& patch) {

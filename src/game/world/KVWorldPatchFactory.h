@@ -24,7 +24,7 @@ public:
     void AddPatch(RV3EntityTerrainPatch& patch, const KVMapFile::Patch& record) override;
     // Deletes a patch made for a record the reader then refused, while its
     // type still stands.
-    void DropPending() { m_pending.reset(); }
+    void DropPending();
 
 private:
     // Joins the patch and the patches already at its four sides, both ways.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "KVGameTestSupport.h"
+#include "../map/OldMapBytes.h"
 #include "MapGameFixture.h"
 #include "game/session/GlobalsLoadItem.h"
 #include "game/world/KVWorldPatch.h"
@@ -44,51 +45,11 @@ std::vector<const KVGame::RegionTree::Entry*> TreeEntries(const KVGame::RegionTr
     return entries;
 }
 
-// A map of an older version with the given path regions (v >= 22) and
-// links, and no patches: every block the version has, empty otherwise.
-struct OldRegion {
-    uint32_t                id;
-    int8_t                  flags;
-    std::vector<float>      points;  // x, z pairs
-};
+using OldRegion = oldmaps::Region;
+
 std::string OldMap(uint32_t version, const std::vector<OldRegion>& regions,
                    const std::vector<KVMapFile::Link>& links, uint32_t compiledFlag = 1) {
-    RV3Buffer file;
-    file.WriteUInt32(KVMapFile::kMagic);
-    file.WriteUInt32(version);
-    file.WriteUInt32(compiledFlag);
-    if (version >= 5) {
-        file.WriteUInt32(33);
-        file.WriteUInt32(33);
-        file.WriteFloat(0.36f);
-        file.WriteFloat(1.0f);
-        file.WriteInt8(16);
-    }
-    if (version >= 31) file.WriteUInt32(0);
-    if (version >= 22) {
-        file.WriteUInt32(static_cast<uint32_t>(regions.size()));
-        for (const OldRegion& region : regions) {
-            file.WriteUInt32(region.id);
-            file.WriteInt8(region.flags);
-            file.WriteUInt8(static_cast<uint8_t>(region.points.size() / 2));
-            for (float value : region.points) file.WriteFloat(value);
-        }
-    }
-    file.WriteUInt32(static_cast<uint32_t>(links.size()));
-    for (const KVMapFile::Link& link : links) {
-        file.WriteUInt32(link.regionA);
-        file.WriteUInt32(link.regionB);
-        if (version >= 22) file.WriteUInt8(link.edge);
-    }
-    const uint32_t emptyBlocks = (version >= 9) + (version >= 26) + (version >= 23) + (version >= 33 ? 2 : 0) +
-                                 (version >= 12) + (version >= 48) + (version >= 53);
-    for (uint32_t k = 0; k < emptyBlocks; ++k) file.WriteUInt32(0);
-    file.WriteUInt32(0);                    // textures
-    if (version >= 6) file.WriteUInt32(0);  // paint rules
-    if (version >= 7) file.WriteUInt32(0);  // light keys
-    file.WriteUInt32(0);                    // patch types
-    file.WriteUInt32(0);                    // patches
-    return std::string(reinterpret_cast<const char*>(file.GetBuffer()), static_cast<std::size_t>(file.GetSize()));
+    return oldmaps::OldMapBytes(version, regions, links, compiledFlag);
 }
 
 class GameMapTest : public testing::Test {
@@ -212,7 +173,7 @@ TEST_F(GameMapTest, OlderMapsLoadByTheirVersion) {
     EXPECT_EQ(Game().GetRegionById(1)->GetEdge(1)->neighbour, Game().GetRegionById(2));  // 5 mod 4
     EXPECT_EQ(Game().GetRegionById(2)->GetEdge(2)->neighbour, Game().GetRegionById(1));
     EXPECT_EQ(Game().GetRegionById(1)->GetEdge(0)->neighbour, nullptr);  // region 9 does not exist
-    EXPECT_EQ(Game().m_terrain->samplesX, 33u);
+    EXPECT_EQ(Game().m_terrain->samplesX, 9u);
 
     app.NewGame();
     app.SetMap(OldMap(4, {}, {{1, 2, 0}, {2, 1, 0}}));

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "../../rv3/files/FakeFileSystem.h"
+#include "KVGameTestSupport.h"
 #include "MapDescription.h"
 #include "SyntheticMap.h"
 #include "game/map/KVMapFile.h"
@@ -75,13 +76,7 @@ public:
         memoryFiles = memory.get();
         files->Mount(std::move(memory), RV3MakeId("DATA"));
         files->Mount(std::make_unique<RV3Win32FileSystem>(ToWide(std::string(KESTRION_DATA_DIR))), RV3MakeId("DFLT"));
-        AdoptFileManager(std::move(files));
-        auto expressions = std::make_unique<RV3ExpressionManager>();
-        expressions->Initialize(this);
-        AdoptExpressionManager(std::move(expressions));
-        auto entities = std::make_unique<RV3EntityManager>();
-        entities->Init(this);
-        AdoptEntityManager(std::move(entities));
+        game = kvtest::AdoptFilesAndGame(*this, std::move(files));
         m_display.Init();
         m_display.SetDevice(gfx9::null::CreateTestDevice());
         SetDisplay(&m_display);
@@ -96,7 +91,6 @@ public:
         const std::string image = FileText(std::filesystem::path(KESTRION_TEST_DATA_DIR) / "images" / "dxt1_64.dds");
         memoryFiles->Add(L"resources\\images\\terrain\\terrainclr.dds", image);
         memoryFiles->Add(L"resources\\images\\terrain\\terrainatlas.dds", image);
-        NewGame();
     }
     // The game lets go of its terrain's device resources while the display,
     // shaders and resources still stand.
