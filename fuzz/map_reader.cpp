@@ -1,16 +1,35 @@
 // A binary map file (the layout is in src/game/map/KVMapFile.h) read whole
 // into records and a terrain engine, then written out and read again: what
-// the reader accepts, the writer must write and the reader take back.
+// the reader accepts, the writer must write and the reader take back. A map
+// the reader accepts is then read into a game a step at a time, as the map
+// load item does (the game's file manager holds it in memory; there is no
+// device, so nothing is drawn; the game knows no ground-cover type): whatever
+// step refuses it, every region in the game's region trees must be one of
+// its regions, every patch must be its neighbours' neighbour and list only
+// regions of the game, and clearing the game must leave no region, patch or
+// tree entry. The application is made once per process; each map gets a
+// fresh file manager and game.
 
 #include <cstdlib>
 #include <limits>
+#include <memory>
+#include <set>
 #include <string>
 
 #include "FuzzTargets.h"
 #include "game/map/KVMapFile.h"
+#include "game/session/KVGame.h"
+#include "game/session/KVMapLoadState.h"
+#include "game/session/MapLoadItem.h"
+#include "game/world/KVWorldPatch.h"
 #include "rv3/3d/terrain/RV3TerrainEngine.h"
+#include "rv3/app/RV3App.h"
+#include "rv3/core/RV3Base.h"
 #include "rv3/core/RV3Exception.h"
+#include "rv3/core/RV3StringUtils.h"
+#include "rv3/files/FakeFileSystem.h"
 #include "rv3/files/RV3Buffer.h"
+#include "rv3/files/RV3FileManager.h"
 
 namespace {
 
@@ -27,6 +46,50 @@ bool ReadWhole(KVMapFile& map, RV3TerrainEngine& engine, KVMapFile::PatchFactory
     return true;
 }
 
+void CheckTrees(const KVGame::RegionTree& tree, const std::set<const KVPathRegion*>& regions) {
+    for (const auto& entry : tree.GetEntries())
+        if (!regions.count(entry.element)) std::abort();
+    for (int i = 0; i < 4; ++i)
+        if (const KVGame::RegionTree* child = tree.GetChild(i)) CheckTrees(*child, regions);
+}
+
+void CheckGame(KVGame& game) {
+    std::set<const KVPathRegion*> regions;
+    for (const auto& region : game.m_pathRegions) regions.insert(region.get());
+    for (const KVGame::RegionTree& tree : game.m_regionTrees) CheckTrees(tree, regions);
+    for (const auto& [key, patch] : game.m_worldPatches) {
+        if ((patch->west && patch->west->east != patch) || (patch->east && patch->east->west != patch) ||
+            (patch->north && patch->north->south != patch) || (patch->south && patch->south->north != patch))
+            std::abort();
+        for (const KVPathRegion* region : patch->pathRegions)
+            if (!regions.count(region)) std::abort();
+    }
+}
+
+void LoadIntoGame(const uint8_t* data, std::size_t size) {
+    static RV3App app;
+    auto files = std::make_unique<RV3FileManager>(&app.GetStrings());
+    files->Initialize();
+    auto memory = std::make_unique<FakeFileSystem>("DATA");
+    memory->Add(ToWide(std::string(MapLoadItem::kMapFile)), std::string(reinterpret_cast<const char*>(data), size));
+    files->Mount(std::move(memory), RV3MakeId("DATA"));
+    app.AdoptFileManager(std::move(files));
+    auto owned = std::make_unique<KVGame>(&app);
+    KVGame& game = *owned;
+    app.AdoptGame(std::move(owned));
+    KVMapLoadState state(MapLoadItem::kMapFile);
+    try {
+        while (state.step < KVMapLoadState::kLastStep) game.LoadMap(state);
+    } catch (const RV3Exception&) {
+    }
+    CheckGame(game);
+    game.ClearWorld(false);
+    if (!game.m_pathRegions.empty() || !game.m_worldPatches.empty() || game.m_terrain) std::abort();
+    for (const KVGame::RegionTree& tree : game.m_regionTrees)
+        if (!tree.GetEntries().empty() || tree.GetChild(0)) std::abort();
+    app.AdoptGame(nullptr);
+}
+
 }  // namespace
 
 int FuzzMapReader(const uint8_t* data, std::size_t size) {
@@ -38,6 +101,7 @@ int FuzzMapReader(const uint8_t* data, std::size_t size) {
     KVMapFile::TerrainPatchFactory factory(engine, nullptr);
     KVMapFile map(file, "fuzz.map");
     if (!ReadWhole(map, engine, factory)) return 0;
+    LoadIntoGame(data, size);
     RV3Buffer written;
     // Old maps carry what the writer has no field for (patch types of an older
     // record), so only a current map must come back whole.

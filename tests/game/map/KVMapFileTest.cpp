@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "OldMapBytes.h"
 #include "SyntheticMap.h"
 #include "game/map/KVMapFile.h"
 #include "rv3/3d/terrain/RV3EntityTerrainPatch.h"
@@ -121,42 +122,10 @@ Bytes WriteMap(const KVMapFile::Contents& contents, uint32_t samples = 33, uint3
     return written;
 }
 
-// Writes a map of an older version whose blocks are all empty, so the
-// version gates can be seen field by field.
+// A map of an older version whose blocks are all empty but for two links.
 Bytes EmptyMapOfVersion(uint32_t version, uint32_t compiledFlag) {
-    RV3Buffer file;
-    file.WriteUInt32(KVMapFile::kMagic);
-    file.WriteUInt32(version);
-    file.WriteUInt32(compiledFlag);
-    if (version >= 5) {
-        file.WriteUInt32(9);
-        file.WriteUInt32(9);
-        file.WriteFloat(2.0f);
-        file.WriteFloat(0.5f);
-        file.WriteInt8(8);
-    }
-    if (version >= 31) file.WriteUInt32(0);
-    if (version >= 22) file.WriteUInt32(0);  // path regions
-    file.WriteUInt32(2);                     // links, each read and kept
-    for (uint32_t id : {1u, 2u, 2u, 1u}) file.WriteUInt32(id);
-    if (version >= 22) file.WriteUInt8(0);
-    if (version >= 22) file.WriteUInt8(1);
-    if (version >= 9) file.WriteUInt32(0);
-    if (version >= 26) file.WriteUInt32(0);
-    if (version >= 23) file.WriteUInt32(0);
-    if (version >= 33) {
-        file.WriteUInt32(0);
-        file.WriteUInt32(0);
-    }
-    if (version >= 12) file.WriteUInt32(0);
-    if (version >= 48) file.WriteUInt32(0);
-    if (version >= 53) file.WriteUInt32(0);
-    file.WriteUInt32(0);                    // textures
-    if (version >= 6) file.WriteUInt32(0);  // paint rules
-    if (version >= 7) file.WriteUInt32(0);  // light keys
-    file.WriteUInt32(0);                    // patch types
-    file.WriteUInt32(0);                    // patches
-    return BytesOf(file);
+    const std::string bytes = oldmaps::OldMapBytes(version, {}, {{1, 2, 0}, {2, 1, 1}}, compiledFlag);
+    return Bytes(bytes.begin(), bytes.end());
 }
 
 // Offsets into a written map of the small contents with 3-sample patches.

@@ -30,16 +30,7 @@ public:
     explicit TablesApp(const fs::path& folder) {
         auto files = std::make_unique<RV3FileManager>(&GetStrings());
         files->Mount(std::make_unique<RV3Win32FileSystem>(ToWide(folder.string())), RV3MakeId("DATA"));
-        AdoptFileManager(std::move(files));
-        auto expressions = std::make_unique<RV3ExpressionManager>();
-        expressions->Initialize(this);
-        AdoptExpressionManager(std::move(expressions));
-        auto entities = std::make_unique<RV3EntityManager>();
-        entities->Init(this);
-        AdoptEntityManager(std::move(entities));
-        auto owned = std::make_unique<KVGame>(this);
-        game = owned.get();
-        AdoptGame(std::move(owned));
+        game = kvtest::AdoptFilesAndGame(*this, std::move(files));
     }
 
     std::vector<std::wstring> ConsoleLines() {

@@ -15,6 +15,9 @@
 #include "rv3/app/RV3App.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3PtrList.h"
+#include "rv3/entities/RV3EntityManager.h"
+#include "rv3/files/RV3FileManager.h"
+#include "rv3/types/RV3ExpressionManager.h"
 
 namespace kvtest {
 
@@ -64,6 +67,22 @@ struct GameApp {
     }
     KVGameTime& Time() { return game->GetGameTime(); }
 };
+
+// Gives the application its files and the expression and entity managers
+// that reading configuration files needs, then a new game; the game.
+inline KVGame* AdoptFilesAndGame(RV3App& app, std::unique_ptr<RV3FileManager> files) {
+    app.AdoptFileManager(std::move(files));
+    auto expressions = std::make_unique<RV3ExpressionManager>();
+    expressions->Initialize(&app);
+    app.AdoptExpressionManager(std::move(expressions));
+    auto entities = std::make_unique<RV3EntityManager>();
+    entities->Init(&app);
+    app.AdoptEntityManager(std::move(entities));
+    auto owned = std::make_unique<KVGame>(&app);
+    KVGame* game = owned.get();
+    app.AdoptGame(std::move(owned));
+    return game;
+}
 
 // What an action raises, as "message", or "<nothing raised>".
 template <class Action>

@@ -1,0 +1,65 @@
+#pragma once
+// A map file of any version, written field by field so that the version
+// gates can be seen: its grid values (from version 5: 9 x 9 samples, 2.0
+// apart, height scale 0.5, 8-bit samples), the path regions given (from
+// version 22, with a byte of flags and no centre, as versions before 41
+// have them), the links given, and every other block the version has empty.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "game/map/KVMapFile.h"
+#include "rv3/files/RV3Buffer.h"
+
+namespace oldmaps {
+
+struct Region {
+    uint32_t           id;
+    int8_t             flags;
+    std::vector<float> points;  // x, z pairs
+};
+
+inline std::string OldMapBytes(uint32_t version, const std::vector<Region>& regions,
+                               const std::vector<KVMapFile::Link>& links, uint32_t compiledFlag) {
+    RV3Buffer file;
+    file.WriteUInt32(KVMapFile::kMagic);
+    file.WriteUInt32(version);
+    file.WriteUInt32(compiledFlag);
+    if (version >= 5) {
+        file.WriteUInt32(9);
+        file.WriteUInt32(9);
+        file.WriteFloat(2.0f);
+        file.WriteFloat(0.5f);
+        file.WriteInt8(8);
+    }
+    if (version >= 31) file.WriteUInt32(0);
+    if (version >= 22) {
+        file.WriteUInt32(static_cast<uint32_t>(regions.size()));
+        for (const Region& region : regions) {
+            file.WriteUInt32(region.id);
+            file.WriteInt8(region.flags);
+            file.WriteUInt8(static_cast<uint8_t>(region.points.size() / 2));
+            for (float value : region.points) file.WriteFloat(value);
+        }
+    }
+    file.WriteUInt32(static_cast<uint32_t>(links.size()));
+    for (const KVMapFile::Link& link : links) {
+        file.WriteUInt32(link.regionA);
+        file.WriteUInt32(link.regionB);
+        if (version >= 22) file.WriteUInt8(link.edge);
+    }
+    // Cities, buildings, sound regions, the word before the named regions
+    // and their count, props, raid nodes, bases.
+    const uint32_t emptyBlocks = (version >= 9) + (version >= 26) + (version >= 23) + (version >= 33 ? 2 : 0) +
+                                 (version >= 12) + (version >= 48) + (version >= 53);
+    for (uint32_t k = 0; k < emptyBlocks; ++k) file.WriteUInt32(0);
+    file.WriteUInt32(0);                    // textures
+    if (version >= 6) file.WriteUInt32(0);  // paint rules
+    if (version >= 7) file.WriteUInt32(0);  // light keys
+    file.WriteUInt32(0);                    // patch types
+    file.WriteUInt32(0);                    // patches
+    return std::string(reinterpret_cast<const char*>(file.GetBuffer()), static_cast<std::size_t>(file.GetSize()));
+}
+
+}  // namespace oldmaps
