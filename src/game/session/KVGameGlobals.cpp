@@ -322,7 +322,16 @@ void KVGame::LoadGroundCover() {
     OpenTable opened{files->Open(RV3FileReference(kGroundCoverFile), RV3_FILE_READ)};
     if (!opened.file) return;
     RV3ConfigNode root(m_app, std::string(), 0);
-    if (!root.ParseStream(opened.file.get(), std::string(), 0, kGroundCoverFile)) return;
+    // A table that does not parse leaves the list empty, as a missing one
+    // does; the map's ground-cover indexes then fail their range check.
+    try {
+        if (!root.ParseStream(opened.file.get(), std::string(), 0, kGroundCoverFile)) return;
+    } catch (const RV3Exception& e) {
+        m_app->GetScriptManager().GetLog()
+            << ToWide(std::string("The ground-cover table ") + kGroundCoverFile + " cannot be read (" + e.what() + ").")
+            << std::endl;
+        return;
+    }
     root.Rewind();
     // The file's root may have any name; the entries sit below it.
     RV3ConfigNode* entries = &root;

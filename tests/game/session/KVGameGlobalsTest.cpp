@@ -243,6 +243,13 @@ TEST_F(GlobalsTest, MissingOrForeignTableAnswersZeroWithAConsoleLine) {
         ASSERT_EQ(app.ConsoleLines().size(), 1u);
         EXPECT_NE(app.ConsoleLines()[0].find(L"has no \"globals\" root"), std::wstring::npos);
     }
+    {
+        TablesApp app(Folder("globals.xnt", "<globals>\n  <maxcityseldist>1</other>\n</globals>\n"));
+        EXPECT_EQ(app.game->LoadGlobals(), 0);
+        EXPECT_FLOAT_EQ(app.game->m_maxCitySelectDistance, 650.0f);
+        ASSERT_EQ(app.ConsoleLines().size(), 1u);
+        EXPECT_NE(app.ConsoleLines()[0].find(L"cannot be read"), std::wstring::npos);
+    }
 }
 
 TEST_F(GlobalsTest, GroundCoverTypesFollowTheFileOrder) {
@@ -260,4 +267,11 @@ TEST_F(GlobalsTest, GroundCoverTypesFollowTheFileOrder) {
     TablesApp empty(fs::path(KESTRION_TEST_HOME) / "no-such-folder");
     empty.game->LoadGroundCover();
     EXPECT_TRUE(empty.game->GetGroundCoverTypes().empty());
+
+    // A table that does not parse gives an empty list and a console line.
+    TablesApp broken(Folder("groundcover.xnt", "<groundcover>\n  <gcpatch name=\"grass\"/>\n</other>\n"));
+    broken.game->LoadGroundCover();
+    EXPECT_TRUE(broken.game->GetGroundCoverTypes().empty());
+    ASSERT_EQ(broken.ConsoleLines().size(), 1u);
+    EXPECT_NE(broken.ConsoleLines()[0].find(L"groundcover.xnt cannot be read"), std::wstring::npos);
 }

@@ -9,9 +9,9 @@
 #include "CmdObjectTestKinds.h"
 #include "WorldPatchTestGrid.h"
 #include "game/cities/KVCity.h"
+#include "game/map/KVMapFile.h"
 #include "game/map/KVPathMesh.h"
 #include "game/quests/KVQuestSubTask.h"
-#include "rv3/files/RV3Buffer.h"
 
 using namespace kvworldtest;
 
@@ -203,14 +203,7 @@ TEST_F(SidesTest, BasesCountOnlyLiveCitiesOfTheFaction) {
     world.Add(new TestCity(app, 0.0f), 11).SetOwnFaction(2);
     world.Add(new TestObject(app), 12).SetOwnFaction(2);
     EXPECT_FALSE(object.AreAllBasesOfFaction(1)) << "no bases at all";
-    RV3Buffer map;
-    for (uint32_t word : {1u, 3u}) map.WriteUInt32(word);
-    for (uint32_t base : {10u, 11u, 12u}) {
-        map.WriteUInt32(base);
-        map.WriteFloat(1.0f);
-    }
-    map.Seek(0, 0);
-    KVCmdObject::LoadBases(map, game);
+    KVCmdObject::LoadBases({1, {{10, 1.0f}, {11, 1.0f}, {12, 1.0f}}}, game);
 
     EXPECT_TRUE(object.HasBaseOfFaction(1));
     EXPECT_TRUE(object.HasBaseOfFaction(2));
