@@ -26,6 +26,7 @@
 #include "game/scenes/KVEntityGameScene.h"
 #include "game/session/KVGame.h"
 #include "game/session/NavigationFixture.h"
+#include "game/session/SessionTestKinds.h"
 #include "rv3/app/RV3App.h"
 #include "rv3/core/RV3Base.h"
 #include "rv3/core/RV3Exception.h"
@@ -162,7 +163,7 @@ void FuzzLinks(RV3XMLTree& document) {
     world.game.SetQuestManager(std::make_unique<Quests>());
     RV3EntityGUIWindowType type(nullptr, nullptr);
     type.AddInstance();
-    KVEntityGameScene scene(&type);
+    sessiontest::RecordingGameScene scene(&type);
     scene.SetDialogManager(std::make_unique<OpenDialogs>());
     world.game.SetGameScene(&scene);
     BlankScriptFiles(document);

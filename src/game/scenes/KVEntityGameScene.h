@@ -2,17 +2,30 @@
 // The in-game interface scene. Objects never touch its panels: a change that
 // concerns the selection sets bits of the process-wide selection refresh
 // mask, which the scene's think reads and clears. Declared here besides are
-// the input mode its handlers switch between and the scene's dialog manager;
-// the scene's panels, input and drawing come with the scene.
+// the input mode its handlers switch between, the scene's dialog manager,
+// the map region whose name it shows, and the two ways the game posts news:
+// the message log and the caption line. The scene's panels, input, log page
+// and drawing come with the scene.
 
 #include <cstdint>
 #include <memory>
 
 #include "game/dialogs/KVDialogManager.h"
 #include "rv3/gui/RV3EntityGUIScene.h"
+#include "rv3/xml/RV3XMLTree.h"
+
+class KVCaptionManager;
+class KVMapRegion;
 
 class KVEntityGameScene : public RV3EntityGUIScene {
 public:
+    // One line for the message log.
+    struct MessageLogItem {
+        std::unique_ptr<RV3XMLTree> markup;
+        int32_t sound = 17;        // interface sound played as the line shows; 17 plays none
+        bool    continued = false; // goes into the "continue" element of the last line
+    };
+
     static constexpr uint32_t kRefreshAll         = 0xFF;
     static constexpr uint32_t kRefreshPortraits   = 0x02;
     static constexpr uint32_t kRefreshStatusIcons = 0x08;
@@ -35,8 +48,18 @@ public:
     KVDialogManager* GetDialogManager() const { return m_dialogManager.get(); }
     void SetDialogManager(std::unique_ptr<KVDialogManager> manager) { m_dialogManager = std::move(manager); }
 
+    // Queues a line for the message log, which takes its markup over.
+    virtual void AddLogMessage(MessageLogItem item) = 0;
+    // The caption line the scene holds.
+    virtual KVCaptionManager& GetCaptionManager() = 0;
+
+    // The region whose name the scene shows; null makes the scene look again.
+    KVMapRegion* GetLastRegion() const { return m_lastRegion; }
+    void SetLastRegion(KVMapRegion* region) { m_lastRegion = region; }
+
 private:
     static inline uint32_t s_selectionRefreshMask = 0;
-    int32_t m_inputMode = 0;
+    int32_t      m_inputMode = 0;
+    KVMapRegion* m_lastRegion = nullptr;  // not owned
     std::unique_ptr<KVDialogManager> m_dialogManager;
 };

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "game/camera/CameraLogic.h"
+#include "game/map/KVCollisionManager.h"
 #include "game/quests/KVQuestManager.h"
 #include "platform/DebugOutput.h"
 #include "platform/SystemInfo.h"
@@ -77,6 +78,7 @@ KVGame::KVGame(RV3App* app)
 // them still stand; then the entities the world scene made from the
 // globals' names, then the message log; the members follow in reverse order.
 KVGame::~KVGame() {
+    if (m_anchorHandlerInstalled) RV3EntityGUIPageLayout::SetDefaultAnchorCallback(nullptr);
     ReleaseWorldObjects();
     for (auto& chip : m_resourceChipEntities) chip.reset();
     m_miniatureBaseEntity.reset();
@@ -113,6 +115,10 @@ void KVGame::SkipCutscene() {
     if (cutscene == scripts.End()) return;
     m_app->GetScriptManager().EraseScript(cutscene);
     if (RV3SoundManager* sounds = m_app->GetSoundManager()) sounds->StopSoundByName(kCutsceneName, kCutsceneFadeMs);
+}
+
+void KVGame::SetCollisionManager(std::unique_ptr<KVCollisionManager> manager) {
+    m_collisionManager = std::move(manager);
 }
 
 void KVGame::RegisterCmdObject(const CmdObjectRef& object) { m_cmdObjects.push_back(object); }

@@ -73,7 +73,7 @@ protected:
         world.game.SetCameraLogic(std::make_unique<RecordingCamera>(record));
         world.game.SetQuestManager(std::make_unique<Quests>());
         type.AddInstance();
-        scene = std::make_unique<KVEntityGameScene>(&type);
+        scene = std::make_unique<sessiontest::RecordingGameScene>(&type);
         scene->SetDialogManager(std::make_unique<RecordingDialogs>(record));
         world.game.SetGameScene(scene.get());
     }

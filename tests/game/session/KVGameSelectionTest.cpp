@@ -165,7 +165,7 @@ TEST(sessionSelectionTest, SelectingFollowsTheKindFactionFogAndGroupRules) {
 
 TEST(sessionSelectionTest, ASelectionPutsTheGameSceneInSelectMode) {
     SelectionWorld world;
-    KVEntityGameScene scene(nullptr);
+    sessiontest::RecordingGameScene scene;
     world.game.SetGameScene(&scene);
     world.Select({});
     EXPECT_EQ(KVEntityGameScene::kInputModeSelect, scene.GetInputMode());

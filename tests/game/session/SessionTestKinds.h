@@ -1,22 +1,27 @@
 #pragma once
 // Test kinds of the game's world objects beyond those the world tests
 // share: cities, trade routes, raid nodes, units, dummy-making brigade
-// types, and a camera that records its moves. Objects made without an
+// types, a camera that records its moves and a game scene that keeps the
+// captions and log lines the game posts. Objects made without an
 // application keep their IDs out of the game's ID map, so a test may give
 // two of them the same ID.
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../world/CmdObjectTestKinds.h"
 #include "game/camera/CameraLogic.h"
 #include "game/cities/KVCity.h"
+#include "game/hud/KVCaptionManager.h"
 #include "game/map/KVEntityTerrainProp.h"
 #include "game/routes/KVRaidNode.h"
 #include "game/routes/KVTradeRoute.h"
 #include "game/units/KVEntityUnit.h"
+#include "game/scenes/KVEntityGameScene.h"
 #include "rv3/entities/RV3EntityBase.h"
+#include "rv3/xml/RV3XMLTree.h"
 
 namespace sessiontest {
 
@@ -86,6 +91,22 @@ struct RecordingCamera : CameraLogic {
         moves.push_back({point, jump, distance, heading, timeScale});
     }
     std::vector<Move> moves;
+};
+
+// Keeps each caption queued with its display time.
+struct RecordingCaptions : KVCaptionManager {
+    void QueueCaption(const RV3XMLTree& text, float displayTime) override { captions.emplace_back(text, displayTime); }
+    std::vector<std::pair<RV3XMLTree, float>> captions;
+};
+
+// A game scene that keeps the log lines and captions it is given.
+struct RecordingGameScene : KVEntityGameScene {
+    explicit RecordingGameScene(RV3EntityBaseType* type = nullptr) : KVEntityGameScene(type) {}
+    void AddLogMessage(MessageLogItem item) override { log.push_back(std::move(item)); }
+    KVCaptionManager& GetCaptionManager() override { return captionManager; }
+
+    RecordingCaptions           captionManager;
+    std::vector<MessageLogItem> log;
 };
 
 }  // namespace sessiontest

@@ -64,6 +64,7 @@ struct KindAnswers : Base {
 struct TestFaction : KVEntityFaction {
     using KVEntityFaction::KVEntityFaction;
     void RecalculateHoldings() override { ++recounts; }
+    void Think(float frameMs) override { thinks.push_back(frameMs); }
     void SetTotals(int32_t income, int32_t expenses) {
         m_income = income;
         m_expenses = expenses;
@@ -73,6 +74,7 @@ struct TestFaction : KVEntityFaction {
         m_heldCityPopulation = held;
     }
     int recounts = 0;
+    std::vector<float> thinks;
 };
 
 // Keeps the base's capture, which raises.

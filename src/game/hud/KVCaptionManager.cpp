@@ -1,0 +1,3 @@
+#include "game/hud/KVCaptionManager.h"
+
+KVCaptionManager::~KVCaptionManager() = default;
