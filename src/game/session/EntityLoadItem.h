@@ -23,6 +23,7 @@ public:
     // The next file to load; empty when none is left.
     std::wstring GetStatusDetail() override;
 
+    const std::wstring& GetPattern() const { return m_pattern; }
     uint32_t GetTotal() const { return m_total; }
     const std::set<RV3FileReference>& GetFiles() const { return m_files; }
 
