@@ -2,7 +2,7 @@
 // and the command-object part of a saved game's element, and a cargo pile's
 // definition. The first byte picks the reader, the rest is its input.
 //
-// Bases: records read one after another into a game of eight objects (IDs 1
+// Bases: records given one after another to a game of eight objects (IDs 1
 // to 8) until the bytes run out or a record is refused; every base kept
 // must name one of the objects. Saved part: an element read into a fresh
 // object (refused only with the engine's errors or "Bad lexical cast.") must
@@ -14,9 +14,11 @@
 // and the name, and otherwise naming a faction of that name (ASCII case
 // ignored), which is written back under its own name.
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "FuzzTargets.h"
 #include "game/world/CmdObjectTestKinds.h"
@@ -71,13 +73,31 @@ private:
     RV3PtrList<KVCmdObject>                         m_objects;
 };
 
+// The bytes laid out as the map file's base records (u32 object, u32 count,
+// count x (u32 base, f32 value)); the map reader checks the counts, so a
+// record here holds at most what the bytes left hold.
+std::vector<KVMapFile::BaseRecord> BaseRecordsOf(RV3Buffer& map) {
+    std::vector<KVMapFile::BaseRecord> records;
+    while (map.GetSize() - map.Tell() >= 8) {
+        KVMapFile::BaseRecord record;
+        record.objectId = map.ReadUInt32();
+        const uint32_t count = std::min(map.ReadUInt32(), static_cast<uint32_t>(map.GetSize() - map.Tell()) / 8);
+        for (uint32_t k = 0; k < count; ++k) {
+            const uint32_t baseId = map.ReadUInt32();
+            record.bases.push_back({baseId, map.ReadFloat()});
+        }
+        records.push_back(std::move(record));
+    }
+    return records;
+}
+
 void FuzzBases(const uint8_t* data, std::size_t size) {
     FuzzWorld world;
     RV3Buffer map;
     map.WriteRaw(static_cast<uint32_t>(size), data);
     map.Seek(0, 0);
     try {
-        while (map.Tell() < map.GetSize()) KVCmdObject::LoadBases(map, world.game);
+        for (const KVMapFile::BaseRecord& record : BaseRecordsOf(map)) KVCmdObject::LoadBases(record, world.game);
     } catch (const RV3Exception&) {
     }
     for (uint32_t id = 1; id <= 8; ++id)

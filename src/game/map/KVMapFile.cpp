@@ -305,11 +305,16 @@ void KVMapFile::ReadLinks() {
     }
 }
 
-void KVMapFile::ReadPlaceBlocks() {
-    const uint32_t version = m_contents.header.version;
-    if (version >= 9) RefuseLaterBlock("cities");
-    if (version >= 26) RefuseLaterBlock("buildings");
-    if (version >= 23) RefuseLaterBlock("ambient sound regions");
+void KVMapFile::ReadCities() {
+    if (m_contents.header.version >= 9) RefuseLaterBlock("cities");
+}
+
+void KVMapFile::ReadBuildings() {
+    if (m_contents.header.version >= 26) RefuseLaterBlock("buildings");
+}
+
+void KVMapFile::ReadSoundRegions() {
+    if (m_contents.header.version >= 23) RefuseLaterBlock("ambient sound regions");
 }
 
 void KVMapFile::ReadMapRegions() {
@@ -337,9 +342,12 @@ void KVMapFile::ReadMapRegions() {
     }
 }
 
-void KVMapFile::ReadPropsRaidNodesAndBases() {
+void KVMapFile::ReadProps() {
+    if (m_contents.header.version >= 12) RefuseLaterBlock("terrain props");
+}
+
+void KVMapFile::ReadRaidNodesAndBases() {
     const uint32_t version = m_contents.header.version;
-    if (version >= 12) RefuseLaterBlock("terrain props");
     if (version >= 48) RefuseLaterBlock("raid nodes");
     if (version < 53) return;
     const uint32_t count = ReadCount(kMinBaseRecordBytes, "bases");
@@ -478,9 +486,12 @@ void KVMapFile::ReadAll(RV3TerrainEngine& engine, PatchFactory& factory, RV3Rend
     ReadHeader(engine);
     ReadPathRegions();
     ReadLinks();
-    ReadPlaceBlocks();
+    ReadCities();
+    ReadBuildings();
+    ReadSoundRegions();
     ReadMapRegions();
-    ReadPropsRaidNodesAndBases();
+    ReadProps();
+    ReadRaidNodesAndBases();
     ReadTerrainTables(engine, app);
     for (uint32_t k = ReadPatchTypeCount(); k > 0; --k) ReadPatchType(factory);
     const uint32_t patches = ReadPatchCount();

@@ -191,10 +191,14 @@ public:
     void ReadPathRegions();
     void ReadLinks();
     // Cities, buildings and ambient sound regions, each refused when not empty.
-    void ReadPlaceBlocks();
+    void ReadCities();
+    void ReadBuildings();
+    void ReadSoundRegions();
     void ReadMapRegions();
-    // Terrain props and raid nodes (refused when not empty), then the bases.
-    void ReadPropsRaidNodesAndBases();
+    // Terrain props, refused when not empty.
+    void ReadProps();
+    // Raid nodes (refused when not empty), then the bases.
+    void ReadRaidNodesAndBases();
     void ReadTerrainTables(RV3TerrainEngine& engine, RV3RenderHost* app);
     // The number of patch types, then each type by itself.
     uint32_t ReadPatchTypeCount();

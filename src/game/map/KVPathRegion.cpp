@@ -12,6 +12,24 @@ void KVPathRegion::SetOutline(const std::vector<RV3Vector>& points) {
         m_edges.push_back(std::make_unique<KVPathRegionEdge>(this, static_cast<int32_t>(i)));
 }
 
+// A map's forest can join thousands of regions, so the fill keeps its own
+// stack rather than recursing once per region.
+void KVPathRegion::AssignZone(int32_t zone) {
+    if (m_zone != 0) return;
+    m_zone = zone;
+    std::vector<KVPathRegion*> pending{this};
+    while (!pending.empty()) {
+        KVPathRegion* region = pending.back();
+        pending.pop_back();
+        for (const auto& edge : region->m_edges) {
+            KVPathRegion* next = edge->neighbour;
+            if (!next || next->m_zone != 0 || !(next->m_flags & kForest)) continue;
+            next->m_zone = zone;
+            pending.push_back(next);
+        }
+    }
+}
+
 bool KVPathRegion::Contains(const RV3Vector& p) const { return PointInPoly(p, m_points.data(), GetCount()); }
 
 KVPathRegionEdge* KVPathRegion::FindEdgeTo(const KVPathRegion* region) const {

@@ -70,6 +70,9 @@ public:
     // Number of the connected forest area; 0 for none.
     int32_t GetZone() const { return m_zone; }
     void SetZone(int32_t zone) { m_zone = zone; }
+    // Gives the zone to this region, when it has none yet, and through the
+    // edges to every forest region joined to it that has none.
+    void AssignZone(int32_t zone);
     const RV3Vector& GetCentre() const { return m_centre; }
     void SetCentre(const RV3Vector& centre) { m_centre = centre; }
     float GetRadius() const { return m_radius; }

@@ -5,6 +5,7 @@
 #include "game/camera/CameraLogic.h"
 #include "game/map/KVCollisionManager.h"
 #include "game/quests/KVQuestManager.h"
+#include "game/world/KVWorldPatchType.h"
 #include "platform/DebugOutput.h"
 #include "platform/SystemInfo.h"
 #include "rv3/2d/RV3StaticPoly.h"
@@ -74,12 +75,15 @@ KVGame::KVGame(RV3App* app)
     : RV3Game(app), m_sessionStart(plat::UtcSecondsNow()), m_gameTime(app),
       m_brigadeScheduler(app, &KVBrigade::DeleteFromGame) {}
 
-// The world's objects go first, while the ID map and the lists that refer to
-// them still stand; then the entities the world scene made from the
-// globals' names, then the message log; the members follow in reverse order.
+// The world's objects and the map go first, while the ID map and the lists
+// that refer to them still stand; then the entities the world scene made
+// from the globals' names, then the message log; the members follow in
+// reverse order. Only what the game owns is touched: the window tree (and
+// the scene in it) and the scripts belong to the application.
 KVGame::~KVGame() {
     if (m_anchorHandlerInstalled) RV3EntityGUIPageLayout::SetDefaultAnchorCallback(nullptr);
     ReleaseWorldObjects();
+    ClearMap();
     for (auto& chip : m_resourceChipEntities) chip.reset();
     m_miniatureBaseEntity.reset();
     for (auto& pillar : m_questPillarEntities) pillar.reset();

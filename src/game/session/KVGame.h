@@ -53,7 +53,9 @@ class KVBrigadeType;
 class KVEntityFaction;
 class KVSettings;
 class KVSoundDesigner;
+class KVMapLoadState;
 class KVWorldPatch;
+class KVWorldPatchType;
 class RV3EntityBase;
 class RV3EntityTerrainPatchType;
 class RV3StaticPoly;
@@ -455,6 +457,37 @@ public:
     // map region has, raises and leaves every region as it was.
     std::vector<KVMapRegion*> ReadRegions(const RV3XMLTree& scenario);
 
+    // The binary map file (KVGameMap.cpp).
+    // Does the step the state names and moves it on; a state at its last
+    // step (17) is left as it is. Step 1 clears any earlier map, makes a new
+    // terrain and opens the file; the file is read and closed by step 14;
+    // 15 starts the terrain and 16 finishes the map. A damaged or missing
+    // file raises RV3Exception.
+    void LoadMap(KVMapLoadState& state);
+    // Rebuilds the spatial indexes of the buildings, cities and props and
+    // numbers the forest zones.
+    void FinishMap();
+    // Walks the path regions in map order: a forest region without a zone
+    // starts the next zone (from 1), which spreads to the forest regions
+    // joined to it.
+    void NumberForestZones();
+
+    // Clearing the session (KVGameClear.cpp).
+    // Removes what the session made: scripts, selections, factions and
+    // their relations, brigades (keeping those that lead a siege when the
+    // map stays), units, routes, cargo piles, queued patches, the boundary,
+    // the message log and the command-error overrides; then resets the map
+    // to its loaded state (keepMap) or removes it. Always 1.
+    int ClearWorld(bool keepMap);
+    // Puts the map's objects back as the map file left them and drops what
+    // the session placed among them; every map region undiscovered, the
+    // discovered area empty, the quick-select groups empty, all fog 0x30.
+    void ResetToMap();
+    // Removes everything the map file added: regions (and the three region
+    // trees' entries), map regions, cities, buildings, props, raid nodes,
+    // cargo piles, the world patches and their types, and the terrain.
+    void ClearMap();
+
     // Map regions and world patches (KVGameRegions.cpp).
     // The first map region, in map-file order, whose outline holds the point; null when none.
     KVMapRegion* FindMapRegionAt(const RV3Vector& point) const;
@@ -514,6 +547,8 @@ public:
 
     // Members that the session's other work reads and writes directly.
     std::string                          m_mapName;
+    // The map's patch types; the terrain's patches point at them, so they go after it.
+    std::vector<std::unique_ptr<KVWorldPatchType>> m_worldPatchTypes;
     std::unique_ptr<RV3TerrainEngine>    m_terrain;
     WorldPatchMap                        m_worldPatches;
     std::wstring                         m_scenarioName;
@@ -578,6 +613,24 @@ private:
     // Deletes every object of the lists and indexes while the rest of the
     // game still stands: they leave the ID map as they go.
     void ReleaseWorldObjects();
+    // Steps of LoadMap that make the game's objects from the records read.
+    void OpenMap(KVMapLoadState& state);
+    void MakePathRegions(KVMapLoadState& state);
+    void LinkPathRegions(KVMapLoadState& state);
+    void MakeMapRegions(KVMapLoadState& state);
+    // Every patch record; a refused one leaves no patch behind.
+    void ReadPatches(KVMapLoadState& state);
+    // Parts of the clear.
+    void ClearScripts();
+    void ClearFactions();
+    void ClearBrigades(bool keepMap);
+    void ClearMessageLog();
+    // Empties the cargo pile index and the dropped piles, deleting every pile.
+    void ClearCargoPiles();
+    // Empties the sight and fog redraw queues and the redraw area; a patch
+    // that stays loses its queued mark with unmark (else it would never be
+    // queued again).
+    void ClearPatchQueues(bool unmark);
     // Selects the brigades of toSelect that are not selected and deselects
     // those of toDeselect that are; empties both.
     void ApplyPendingSelection(std::vector<KVBrigade*>& toSelect, std::vector<KVBrigade*>& toDeselect);

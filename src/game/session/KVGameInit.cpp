@@ -5,7 +5,9 @@
 #include "game/app/KVApp.h"
 #include "game/scenes/KVEntityLoadingScene.h"
 #include "game/session/EntityLoadItem.h"
+#include "game/session/GlobalsLoadItem.h"
 #include "game/session/KVGame.h"
+#include "game/session/MapLoadItem.h"
 #include "game/session/OggConvertLoadItem.h"
 #include "game/session/ScenarioLoadItem.h"
 #include "game/session/TextureLoadItem.h"
@@ -73,8 +75,9 @@ void KVGame::QueueLoadItems(KVEntityLoadingScene& screen, const std::wstring& sc
     // sound designer.
     screen.AddLoadItem(std::make_unique<EntityLoadItem>(app, L"*.xnt"));
     screen.AddLoadItem(std::make_unique<EntityLoadItem>(app, L"*.ent"));
-    // The globals step and, after the strategy map's step, the map step
-    // come with the map loader.
+    screen.AddLoadItem(std::make_unique<GlobalsLoadItem>(app));
+    // The strategy map's step comes with the strategy map.
+    screen.AddLoadItem(std::make_unique<MapLoadItem>(app));
     screen.AddLoadItem(std::make_unique<ScenarioLoadItem>(app, scenarioFile));
     screen.AddLoadItem(std::make_unique<TextureLoadItem>(app));
     // The unit-mode step comes with the unit types' shaders.

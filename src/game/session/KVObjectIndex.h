@@ -96,6 +96,21 @@ public:
         m_list.Clear();
     }
 
+    // Puts the index back as the map left it: every element's draw words
+    // cleared, an element the map placed (an ID below 0x10000) reset, every
+    // other one erased.
+    void ResetToMap() {
+        for (Ref it = m_list.Begin(); it.IsValid(); ++it) it->ClearDrawState();
+        for (Ref it = m_list.Begin(); it.IsValid();) {
+            if ((it->GetID() & 0xFFFF0000u) == 0) {
+                it->Reset();
+                ++it;
+            } else {
+                it = Erase(it);
+            }
+        }
+    }
+
     RV3PtrList<T>& GetList() { return m_list; }
     const RV3QuadTree<T>& GetTree() const { return m_tree; }
     StateArray& GetStateArray(StateArrayId which) { return m_states[which]; }

@@ -107,10 +107,7 @@ void ScenarioLoadItem::Parse() {
 
 void ScenarioLoadItem::Clear() {
     try {
-        // Emptying the session back to its map (KVGame::ClearWorld) comes
-        // with the map loader; until then the document is read over the
-        // session as it stands.
-        Game();
+        Game()->ClearWorld(true);
     } catch (const RV3Exception& error) {
         RV3_THROW(RV3Exception, LoadErrorText("ScenarioLoadUnrecoverableError", m_fileName, ToWide(error.what())),
                   "KVLoadingScene");

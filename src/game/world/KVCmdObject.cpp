@@ -100,30 +100,19 @@ void KVCmdObject::Save(RV3XMLTree& element) {
     MakeBoundSerializer(&captor).WriteElementNotify(L"captorfaction", element);
 }
 
-void KVCmdObject::LoadBases(RV3File& map, KVGame& game) {
-    const uint32_t id = map.ReadUInt32();
-    Ref object = game.FindCmdObject(id);
+void KVCmdObject::LoadBases(const KVMapFile::BaseRecord& record, KVGame& game) {
+    Ref object = game.FindCmdObject(record.objectId);
     if (!object.IsValid())
-        RV3_THROW(RV3Exception, FormatString("Error loading bases. Object id not found: %d", static_cast<int>(id)),
-                  "KVCmdObject");
-    // The count comes from the file: each record takes 8 bytes, so a count
-    // the rest of the file cannot hold is refused before anything is read.
-    const uint32_t count = map.ReadUInt32();
-    const int64_t remaining = static_cast<int64_t>(map.GetSize()) - map.Tell();
-    if (static_cast<int64_t>(count) * 8 > remaining)
         RV3_THROW(RV3Exception,
-                  FormatString("Error loading bases. Object %d lists %u bases, more than the map file holds.",
-                               static_cast<int>(id), count),
+                  FormatString("Error loading bases. Object id not found: %d", static_cast<int>(record.objectId)),
                   "KVCmdObject");
-    for (uint32_t i = 0; i < count; ++i) {
-        const uint32_t baseId = map.ReadUInt32();
-        const float value = map.ReadFloat();
-        Ref base = game.FindCmdObject(baseId);
+    for (const KVMapFile::Base& entry : record.bases) {
+        Ref base = game.FindCmdObject(entry.baseId);
         if (!base.IsValid())
             RV3_THROW(RV3Exception,
-                      FormatString("Error loading base. Object not found: %d", static_cast<int>(baseId)),
+                      FormatString("Error loading base. Object not found: %d", static_cast<int>(entry.baseId)),
                       "KVCmdObject");
-        object->m_bases.emplace(baseId, BaseRecord{base, value});
+        object->m_bases.emplace(entry.baseId, BaseRecord{base, entry.value});
     }
 }
 

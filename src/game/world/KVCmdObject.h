@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "game/map/KVMapFile.h"
 #include "game/world/KVWorldObject.h"
 #include "rv3/core/RV3PtrList.h"
 
@@ -26,7 +27,6 @@ class KVQuestSubTask;
 class KVQuestSubTaskContainer;
 class KVTradeRoute;
 class RV3App;
-class RV3File;
 class RV3XMLTree;
 
 class KVCmdObject : public virtual KVWorldObject {
@@ -72,9 +72,9 @@ public:
     // "captorfaction", the factions by name.
     void Load(const RV3XMLTree& element);
     void Save(RV3XMLTree& element);
-    // Reads one record of the map file's bases section into the bases of the
-    // object it names.
-    static void LoadBases(RV3File& map, KVGame& game);
+    // Gives the object a base record of the map file names its bases; an
+    // object or base that the game does not know raises.
+    static void LoadBases(const KVMapFile::BaseRecord& record, KVGame& game);
     // Remembers or refreshes an attacker.
     void RecordAttacker(const Ref& attacker, float amount, float value);
     // The second amount of an attacker's record; 0 when none.

@@ -26,6 +26,7 @@
 class KVCmdObject;
 class KVEntityUnit;
 class KVGame;
+class KVMapRegion;
 class KVPathRegion;
 class KVTradeRoute;
 class KVWorldPatchType;
@@ -111,6 +112,7 @@ public:
     KVWorldPatch*                north = nullptr;
     KVWorldPatch*                south = nullptr;
     std::vector<KVPathRegion*>   pathRegions;  // not owned; in map-file order
+    KVMapRegion*                 mapRegion = nullptr;  // the named region the patch belongs to; not owned
     // The ground-cover groups the map file places in the patch.
     std::vector<KVMapFile::GroundCoverGroup> groundCover;
     // One piece per stretch of a trade route's path inside the patch; the

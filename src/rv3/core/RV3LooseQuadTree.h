@@ -66,6 +66,12 @@ public:
                 child->Query(qx0, qy0, qx1, qy1, planes, count, out);
     }
 
+    // Forgets every entry and child node; the bounds stay.
+    void Clear() {
+        m_entries.clear();
+        for (auto& child : m_children) child.reset();
+    }
+
     const std::list<Entry>& GetEntries() const { return m_entries; }
     // Child i (0-3), or null before the node splits.
     const RV3LooseQuadTree* GetChild(int i) const { return m_children[i].get(); }

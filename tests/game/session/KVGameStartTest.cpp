@@ -19,7 +19,9 @@
 #include "game/quests/KVQuestManager.h"
 #include "game/scenes/KVEntityLoadingScene.h"
 #include "game/session/EntityLoadItem.h"
+#include "game/session/GlobalsLoadItem.h"
 #include "game/session/KVGame.h"
+#include "game/session/MapLoadItem.h"
 #include "game/session/OggConvertLoadItem.h"
 #include "game/session/ScenarioLoadItem.h"
 #include "game/session/TextureLoadItem.h"
@@ -155,6 +157,8 @@ TEST_F(sessionStartTest, TheLoadStepsAreQueuedInRunningOrder) {
         std::string(typeid(OggConvertLoadItem).name()) + " *.ogg",
         std::string(typeid(EntityLoadItem).name()) + " *.xnt",
         std::string(typeid(EntityLoadItem).name()) + " *.ent",
+        typeid(GlobalsLoadItem).name(),
+        typeid(MapLoadItem).name(),
         std::string(typeid(ScenarioLoadItem).name()) + " maps/first.xml",
         typeid(TextureLoadItem).name(),
     };

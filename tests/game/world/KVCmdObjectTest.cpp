@@ -89,34 +89,18 @@ TEST_F(CmdObjectTest, LoadBasesKeepsFirstValueAndRaisesForUnknownObjects) {
     TestObject& place = world.Add(new TestObject(app), 10);
     world.Add(new TestObject(app), 20);
     world.Add(new TestObject(app), 30);
-    RV3Buffer map;
-    map.WriteUInt32(10);
-    map.WriteUInt32(3);
-    map.WriteUInt32(20);
-    map.WriteFloat(1.5f);
-    map.WriteUInt32(30);
-    map.WriteFloat(2.5f);
-    map.WriteUInt32(20);
-    map.WriteFloat(9.0f);
-    map.Seek(0, 0);
-    KVCmdObject::LoadBases(map, game);
+    KVCmdObject::LoadBases({10, {{20, 1.5f}, {30, 2.5f}, {20, 9.0f}}}, game);
     ASSERT_EQ(place.GetBases().size(), 2u);
     EXPECT_FLOAT_EQ(place.GetBases().at(20).value, 1.5f);
     EXPECT_FLOAT_EQ(place.GetBases().at(30).value, 2.5f);
 
     struct Case {
-        std::vector<uint32_t> words;
+        KVMapFile::BaseRecord record;
         const char*           message;
     };
-    for (const Case& c : {Case{{99, 0}, "Error loading bases. Object id not found: 99"},
-                          Case{{10, 1, 77}, "Error loading base. Object not found: 77"},
-                          Case{{10, 2, 20}, "Error loading bases. Object 10 lists 2 bases, more than the map file holds."}}) {
-        RV3Buffer bad;
-        for (uint32_t word : c.words) bad.WriteUInt32(word);
-        bad.WriteFloat(0.0f);
-        bad.Seek(0, 0);
-        EXPECT_EQ(ThrownMessage([&] { KVCmdObject::LoadBases(bad, game); }), c.message);
-    }
+    for (const Case& c : {Case{{99, {}}, "Error loading bases. Object id not found: 99"},
+                          Case{{10, {{77, 0.0f}}}, "Error loading base. Object not found: 77"}})
+        EXPECT_EQ(ThrownMessage([&] { KVCmdObject::LoadBases(c.record, game); }), c.message);
 }
 
 TEST_F(CmdObjectTest, SecondAttackerReportUpdatesTheSameRecord) {

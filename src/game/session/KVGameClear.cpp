@@ -1,0 +1,161 @@
+// Clearing the session: back to the loaded map, or to nothing.
+
+#include <limits>
+#include <vector>
+
+#include "game/session/KVGame.h"
+#include "game/world/KVEntityCargoPileType.h"
+#include "game/world/KVWorldPatch.h"
+#include "game/world/KVWorldPatchType.h"
+#include "rv3/2d/RV3StaticPoly.h"
+#include "rv3/3d/terrain/RV3TerrainEngine.h"
+#include "rv3/app/RV3App.h"
+#include "rv3/entities/RV3EntityClassIds.h"
+#include "rv3/gui/RV3EntityGUIScene.h"
+#include "rv3/gui/text/RV3EntityGUIPageLayout.h"
+#include "rv3/resources/RV3ResourceManager.h"
+#include "rv3/script/RV3Script.h"
+#include "rv3/xml/RV3XMLTree.h"
+
+namespace {
+
+// The discovered area and the fog redraw area when nothing is in them.
+const RV3VRect kNoDiscoveredArea{5000.0f, 5000.0f, -5000.0f, -5000.0f};
+constexpr std::array<int32_t, 4> kNoFogRedrawArea{1023, 1023, 0, 0};
+// Buckets of an empty world-patch map.
+constexpr std::size_t kWorldPatchBuckets = 8;
+
+}  // namespace
+
+int KVGame::ClearWorld(bool keepMap) {
+    ClearScripts();
+    m_selection.clear();
+    m_highlight.clear();
+    m_postLoadPending = false;
+    ClearFactions();
+    ClearBrigades(keepMap);
+    m_pressurePlates.Plates().Clear();
+    m_units.Clear();
+    for (auto it = m_cargoPiles.Begin(); it.IsValid();) {
+        const KVEntityCargoPileType* type = it->GetCargoPileType();
+        if (type && type->DestroysWhenEmpty())
+            it = m_cargoPiles.Erase(it);
+        else
+            ++it;
+    }
+    m_tradeRoutes.Clear();
+    ClearFactions();
+    m_aiTurn = 0;
+    ClearMessageLog();
+    ClearPatchQueues(true);
+    m_boundary.reset();
+    m_commandErrorTexts.clear();
+    if (keepMap)
+        ResetToMap();
+    else
+        ClearMap();
+    if (RV3ResourceManager* resources = m_app ? m_app->GetResourceManager() : nullptr)
+        resources->FlushUnusedResources();
+    m_autosaveTimer = 0.0;
+    return 1;
+}
+
+void KVGame::ResetToMap() {
+    m_discoveredArea = kNoDiscoveredArea;
+    for (const auto& region : m_mapRegions) {
+        region->m_objectives.clear();
+        region->m_discovered = false;
+    }
+    for (auto it = m_raidNodes.Begin(); it.IsValid(); ++it) it->Reset();
+    m_cities.ResetToMap();
+    m_buildings.ResetToMap();
+    ClearCargoPiles();
+    m_cargoPileIndex.ResetToMap();
+    m_terrainProps.ResetToMap();
+    for (SelectGroup& group : m_selectGroups) group.members.clear();
+    for (const auto& [key, patch] : m_worldPatches) patch->ResetFog();
+}
+
+// The region trees are emptied with the regions: a second map read into
+// the game would otherwise find the first map's deleted regions in them.
+// The patch queues go too, since their patches go with the terrain.
+void KVGame::ClearMap() {
+    m_mapName.clear();
+    ClearCargoPiles();
+    for (RegionTree& tree : m_regionTrees) tree.Clear();
+    m_pathRegionsById.clear();
+    m_pathRegions.clear();
+    m_mapRegions.clear();
+    m_raidNodes.Clear();
+    m_cities.Clear();
+    m_cities.Reset();
+    m_cityMap.clear();
+    m_buildings.Clear();
+    m_buildings.Reset();
+    m_terrainProps.Clear();
+    m_terrainProps.Reset();
+    ClearPatchQueues(false);
+    m_worldPatches = WorldPatchMap(kWorldPatchBuckets);
+    m_terrain.reset();
+    m_worldPatchTypes.clear();
+}
+
+void KVGame::ClearScripts() {
+    if (!m_app) return;
+    RV3PtrList<RV3Script>& scripts = m_app->GetScriptManager().GetScripts();
+    while (!scripts.Empty()) {
+        auto first = scripts.Begin();
+        first->ClearCommands();
+        scripts.Erase(first);
+    }
+}
+
+// The faction code that makes the factions also deletes them; the game
+// holds only the list and the relation table.
+void KVGame::ClearFactions() {
+    m_factions.clear();
+    m_factionRelations.clear();
+}
+
+// A brigade leading a siege stands for its city's besiegers and belongs to
+// the map's state; every other brigade leaves its scheduler bin (whichever
+// level it is in) and is deleted.
+void KVGame::ClearBrigades(bool keepMap) {
+    if (!keepMap) {
+        m_brigades.Clear();
+        m_brigadeScheduler.Clear();
+        return;
+    }
+    for (auto it = m_brigades.Begin(); it.IsValid();) {
+        if (it->LeadsSiege()) {
+            it->Reset();
+            ++it;
+            continue;
+        }
+        const uint32_t id = it->GetID();
+        for (int32_t level = 0; level < KVObjectScheduler<KVBrigade>::kLevelCount; ++level)
+            if (auto* bin = m_brigadeScheduler.GetBin(level)) bin->Remove(id);
+        it = m_brigades.Erase(it);
+    }
+}
+
+void KVGame::ClearMessageLog() {
+    m_messageLog.reset();
+    if (!m_gameScene) return;
+    auto* log = dynamic_cast<RV3EntityGUIPageLayout*>(m_gameScene->FindChild("MessageLog", kRV3ClassGPLO, true));
+    if (log) log->SetText(std::wstring(), true);
+}
+
+void KVGame::ClearCargoPiles() {
+    m_cargoPileIndex.Clear();
+    m_cargoPileIndex.Reset();
+    m_cargoPiles.Clear();
+}
+
+void KVGame::ClearPatchQueues(bool unmark) {
+    if (unmark)
+        for (KVWorldPatch* patch : m_fogRedrawQueue) patch->queued = false;
+    m_fogRedrawQueue.clear();
+    m_sightPatchQueue.clear();
+    m_fogRedrawArea = kNoFogRedrawArea;
+}

@@ -1,0 +1,206 @@
+// The binary map file read into the game a step at a time.
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "game/map/KVMapFile.h"
+#include "game/session/KVGame.h"
+#include "game/session/KVMapLoadState.h"
+#include "game/world/KVCmdObject.h"
+#include "game/world/KVWorldPatchFactory.h"
+#include "game/world/KVWorldPatchType.h"
+#include "rv3/2d/RV3Geometry2D.h"
+#include "rv3/3d/terrain/RV3TerrainEngine.h"
+#include "rv3/app/RV3App.h"
+#include "rv3/core/RV3Exception.h"
+#include "rv3/core/RV3Language.h"
+#include "rv3/files/RV3FileManager.h"
+#include "rv3/files/RV3FileReference.h"
+#include "rv3/files/RV3FileSystem.h"
+
+namespace {
+
+// Regions with water polygons enter the first tree this much wider.
+constexpr float kWaterRegionMargin = 3.0f;
+
+std::vector<RV3Vector> OutlineOf(const KVMapFile::PathRegion& record) {
+    std::vector<RV3Vector> points;
+    points.reserve(record.outline.size());
+    for (const KVMapFile::Point& point : record.outline) points.emplace_back(point.x, point.z);
+    return points;
+}
+
+// The area centroid of an outline; an outline without area (its points on
+// one line) has none, and takes the mean of its points instead.
+RV3Vector CentreOf(const std::vector<RV3Vector>& outline) {
+    if (PolyArea(outline) != 0.0f) {
+        const RV3Vector centroid = PolyCentroid(outline);
+        if (std::isfinite(centroid.x) && std::isfinite(centroid.y)) return centroid;
+    }
+    float x = 0.0f, z = 0.0f;
+    for (const RV3Vector& p : outline) {
+        x += p.x;
+        z += p.y;
+    }
+    const float n = static_cast<float>(outline.size());
+    return RV3Vector(x / n, z / n);
+}
+
+const RV3LanguageEntry* GameTextOrNull(const std::string& key) {
+    const RV3LanguageEntry* entry = nullptr;
+    return !key.empty() && GetLanguage(kLanguageKV).TryGetEntry(key, entry) ? entry : nullptr;
+}
+
+}  // namespace
+
+KVMapLoadState::KVMapLoadState(std::string name) : fileName(std::move(name)) {}
+
+KVMapLoadState::~KVMapLoadState() { CloseFile(); }
+
+void KVMapLoadState::CloseFile() {
+    reader.reset();
+    if (file) file->Close();
+    file.reset();
+}
+
+void KVGame::LoadMap(KVMapLoadState& state) {
+    switch (state.step) {
+    case 0: break;
+    case 1: OpenMap(state); break;
+    case 2: MakePathRegions(state); break;
+    case 3: LinkPathRegions(state); break;
+    case 4: state.reader->ReadCities(); break;
+    case 5: state.reader->ReadBuildings(); break;
+    case 6: state.reader->ReadSoundRegions(); break;
+    case 7: MakeMapRegions(state); break;
+    case 8: state.reader->ReadProps(); break;
+    case 9:
+        state.reader->ReadRaidNodesAndBases();
+        for (const KVMapFile::BaseRecord& record : state.reader->GetContents().bases)
+            KVCmdObject::LoadBases(record, *this);
+        break;
+    case 10: state.reader->ReadTerrainTables(*m_terrain, m_app); break;
+    case 11: state.patchTypeCount = state.reader->ReadPatchTypeCount(); break;
+    case 12:
+        for (; state.patchTypesRead < state.patchTypeCount; ++state.patchTypesRead)
+            state.reader->ReadPatchType(*state.patches);
+        break;
+    case 13: state.patchCount = state.reader->ReadPatchCount(); break;
+    case 14: ReadPatches(state); break;
+    case 15:
+        if (m_terrain->Init(m_app) != 1) RV3_THROW(RV3Exception, "Error initialize map.", "KVGame");
+        break;
+    case 16:
+        FinishMap();
+        m_mapName = state.fileName;
+        break;
+    default: return;
+    }
+    ++state.step;
+}
+
+// The file is let go of before a header error is raised, so a refused map
+// holds no file open for as long as the load item lives.
+void KVGame::OpenMap(KVMapLoadState& state) {
+    ClearMap();
+    m_terrain = std::make_unique<RV3TerrainEngine>();
+    RV3FileManager* files = m_app ? m_app->GetFileManager() : nullptr;
+    if (files) state.file = files->Open(RV3FileReference(state.fileName), RV3_FILE_READ | RV3_FILE_BINARY);
+    if (!state.file)
+        RV3_THROW(RV3Exception, "Error loading map '" + state.fileName + "'.  Could not open file.", "KVGame");
+    state.reader = std::make_unique<KVMapFile>(*state.file, state.fileName);
+    state.patches = std::make_unique<KVWorldPatchFactory>(*this);
+    try {
+        state.reader->ReadHeader(*m_terrain);
+    } catch (...) {
+        state.CloseFile();
+        throw;
+    }
+    state.version = state.reader->GetContents().header.version;
+}
+
+void KVGame::MakePathRegions(KVMapLoadState& state) {
+    state.reader->ReadPathRegions();
+    const std::vector<KVMapFile::PathRegion>& records = state.reader->GetContents().pathRegions;
+    m_pathRegions.reserve(m_pathRegions.size() + records.size());
+    for (const KVMapFile::PathRegion& record : records) {
+        auto region = std::make_unique<KVPathRegion>(nullptr, static_cast<int32_t>(record.id));
+        region->SetFlags(record.flags);
+        const std::vector<RV3Vector> outline = OutlineOf(record);
+        region->SetOutline(outline);
+        region->SetCentre(record.hasCentre ? RV3Vector(record.centre.x, record.centre.z) : CentreOf(outline));
+        if (record.hasCentre) region->SetRadius(record.radius);
+        KVPathRegion& made = *region;
+        m_pathRegions.push_back(std::move(region));
+        m_pathRegionsById[made.GetId()] = &made;
+
+        const RV3Vector& centre = made.GetCentre();
+        if (!record.waterPolygons.empty())
+            m_regionTrees[kWaterRegionTree].Insert(centre.x, centre.y, made.GetRadius() + kWaterRegionMargin, &made);
+        const uint32_t flags = made.GetFlags();
+        if (!(flags & (KVPathRegion::kCity | KVPathRegion::kBlocked)) &&
+            (flags & (KVPathRegion::kLand | KVPathRegion::kWater)))
+            m_regionTrees[kOpenRegionTree].Insert(centre.x, centre.y, made.GetRadius(), &made);
+    }
+}
+
+// A link names its edge by a byte; the region's edges are taken modulo
+// their count (every region has at least three).
+void KVGame::LinkPathRegions(KVMapLoadState& state) {
+    state.reader->ReadLinks();
+    if (state.version < 22) return;
+    for (const KVMapFile::Link& link : state.reader->GetContents().links) {
+        KVPathRegion* a = GetRegionById(static_cast<int32_t>(link.regionA));
+        KVPathRegion* b = GetRegionById(static_cast<int32_t>(link.regionB));
+        if (a && b) a->GetEdge(link.edge)->neighbour = b;
+    }
+}
+
+void KVGame::ReadPatches(KVMapLoadState& state) {
+    try {
+        for (; state.patchesRead < state.patchCount; ++state.patchesRead)
+            state.reader->ReadPatch(*state.patches, static_cast<uint32_t>(m_groundCoverTypes.size()));
+    } catch (...) {
+        state.patches->DropPending();
+        throw;
+    }
+    state.CloseFile();
+}
+
+void KVGame::MakeMapRegions(KVMapLoadState& state) {
+    state.reader->ReadMapRegions();
+    const std::vector<KVMapFile::MapRegion>& records = state.reader->GetContents().mapRegions;
+    m_mapRegions.reserve(m_mapRegions.size() + records.size());
+    for (const KVMapFile::MapRegion& record : records) {
+        auto region = std::make_unique<KVMapRegion>();
+        region->m_id = static_cast<int32_t>(record.id);
+        region->m_name = record.name;
+        region->m_titleText = GameTextOrNull(record.titleKey);
+        region->m_secondText = GameTextOrNull(record.secondKey);
+        std::vector<RV3Vector> outline;
+        outline.reserve(record.outline.size());
+        for (const KVMapFile::Point& point : record.outline) outline.emplace_back(point.x, point.z);
+        region->SetOutline(outline);
+        region->m_fogRuns.reserve(record.fogRuns.size());
+        for (const KVMapFile::FogRun& run : record.fogRuns)
+            region->m_fogRuns.push_back({run.row, run.firstColumn, run.lastColumn});
+        m_mapRegions.push_back(std::move(region));
+    }
+}
+
+void KVGame::FinishMap() {
+    m_buildings.Rebuild();
+    m_cities.Rebuild();
+    m_terrainProps.Rebuild();
+    NumberForestZones();
+}
+
+void KVGame::NumberForestZones() {
+    int32_t zone = 1;
+    for (const auto& region : m_pathRegions) {
+        if (!(region->GetFlags() & KVPathRegion::kForest) || region->GetZone() != 0) continue;
+        region->AssignZone(zone);
+        ++zone;
+    }
+}

@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "KVGameTestSupport.h"
+#include "MapGameFixture.h"
+#include "SessionTestKinds.h"
+#include "game/world/KVWorldPatch.h"
+#include "rv3/xml/RV3XMLTree.h"
+
+namespace kvgamecleartest {
+
+using mapgametest::MapApp;
+
+// Test kinds that count their resets.
+struct MapCity : sessiontest::TestCity {
+    explicit MapCity(RV3App* app) : KVWorldObject(app), TestCity(app) {}
+    void Reset() override {
+        ++resets;
+        TestCity::Reset();
+    }
+    int resets = 0;
+};
+
+struct MapBuilding : kvworldtest::TestBuilding {
+    explicit MapBuilding(RV3App* app) : KVWorldObject(app), TestBuilding(app, 1.0f, false) {}
+    void Reset() override {
+        ++resets;
+        TestBuilding::Reset();
+    }
+    int resets = 0;
+};
+
+struct MapProp : KVEntityTerrainProp {
+    explicit MapProp(RV3App* app) : KVEntityTerrainProp(app) {}
+    void Reset() override {
+        ++resets;
+        KVEntityTerrainProp::Reset();
+    }
+    int resets = 0;
+};
+
+struct SessionBrigade : kvworldtest::TestBrigade {
+    SessionBrigade(RV3App* app, bool leadsSiege) : KVWorldObject(app), TestBrigade(app, nullptr) {
+        this->leadsSiege = leadsSiege;
+    }
+    void Reset() override {
+        ++resets;
+        TestBrigade::Reset();
+    }
+    int resets = 0;
+};
+
+struct MapRaidNode : sessiontest::TestRaidNode {
+    explicit MapRaidNode(RV3App* app) : KVWorldObject(app), TestRaidNode(app) {}
+    void Reset() override {
+        ++resets;
+        TestRaidNode::Reset();
+    }
+    int resets = 0;
+};
+
+// The fixture map loaded, with objects of the map (IDs below 0x10000) and
+// of the session among them, and the session's marks on the map.
+class ClearTest : public testing::Test {
+protected:
+    ClearTest() {
+        app.SetMap(mapgametest::MapBytes(mapgametest::SmallDescription()));
+        app.LoadMap();
+        KVGame& game = *app.game;
+        mapCity = sessiontest::Made<MapCity>(0x20, &app);
+        game.GetCities().Insert(mapCity);
+        game.GetCities().Insert(sessiontest::Made<MapCity>(0x10020, &app));
+        mapBuilding = sessiontest::Made<MapBuilding>(0x30, &app);
+        game.GetBuildings().Insert(mapBuilding);
+        game.GetBuildings().Insert(sessiontest::Made<MapBuilding>(0x10030, &app));
+        mapProp = sessiontest::Made<MapProp>(0x40, &app);
+        game.GetTerrainProps().Insert(mapProp);
+        game.GetTerrainProps().Insert(sessiontest::Made<MapProp>(0x80000040, &app));
+        raidNode = new MapRaidNode(&app);
+        game.AddRaidNode(raidNode);
+
+        game.GetBrigadeScheduler().SetFrameBin(0, 1);
+        game.GetBrigadeScheduler().SetTimeBin(3, 0.5f);
+        siegeLeader = sessiontest::Made<SessionBrigade>(0x10050, &app, true);
+        game.AddBrigade(siegeLeader);
+        auto marching = game.AddBrigade(sessiontest::Made<SessionBrigade>(0x10051, &app, false));
+        game.GetBrigadeScheduler().Add(3, marching);
+
+        burning = std::make_unique<kvworldtest::PileDefinition>("<autodestruct>1</autodestruct>");
+        burningType = std::make_unique<kvworldtest::TestPileType>(burning->Node());
+        game.AddCargoPile(new kvworldtest::TestPile(burningType.get(), &app, 5.0f));
+        game.AddCargoPile(new kvworldtest::TestPile(&plainType, &app, 5.0f));
+        game.GetCargoPileIndex().Insert(sessiontest::Made<kvworldtest::TestPile>(0x60, &plainType, &app, 1.0f));
+
+        game.m_discoveredArea = RV3VRect(100.0f, 50.0f, 200.0f, 90.0f);
+        game.FindMapRegionById(3)->m_discovered = true;
+        game.m_messageLog = std::make_unique<RV3XMLTree>(L"messages");
+        game.m_autosaveTimer = 250.0;
+        game.m_aiTurn = 2;
+        KVWorldPatch& patch = *game.GetWorldPatch(15, 8);
+        patch.fogCells[9] = 0;
+        game.MarkWorldPatchDirty(patch);
+        game.GetSelectGroup(4).members.push_back(game.FindCmdObject(0x20));
+    }
+
+    std::vector<uint32_t> Ids(auto& list) {
+        std::vector<uint32_t> ids;
+        for (auto it = list.Begin(); it.IsValid(); ++it) ids.push_back(it->GetID());
+        return ids;
+    }
+
+    MapApp                                      app;
+    MapCity*                                    mapCity = nullptr;
+    MapBuilding*                                mapBuilding = nullptr;
+    MapProp*                                    mapProp = nullptr;
+    MapRaidNode*                                raidNode = nullptr;
+    SessionBrigade*                             siegeLeader = nullptr;
+    std::unique_ptr<kvworldtest::PileDefinition> burning;
+    std::unique_ptr<kvworldtest::TestPileType>   burningType;
+    kvworldtest::TestPileType                   plainType;
+};
+
+// Keeping the map: the map's objects stay and are reset, the session's go
+// (a siege leader stays), no cargo pile is left, and the session's marks
+// on the map are undone.
+TEST_F(ClearTest, KeepingTheMapResetsItsObjectsAndDropsTheSessions) {
+    KVGame& game = *app.game;
+    EXPECT_EQ(game.ClearWorld(true), 1);
+
+    EXPECT_EQ(Ids(game.GetCities().GetList()), std::vector<uint32_t>{0x20});
+    EXPECT_EQ(Ids(game.GetBuildings().GetList()), std::vector<uint32_t>{0x30});
+    EXPECT_EQ(Ids(game.GetTerrainProps().GetList()), std::vector<uint32_t>{0x40});
+    EXPECT_EQ(mapCity->resets, 1);
+    EXPECT_EQ(mapBuilding->resets, 1);
+    EXPECT_EQ(mapProp->resets, 1);
+    EXPECT_EQ(raidNode->resets, 1);
+    EXPECT_EQ(game.GetObjectIds().count(0x10020), 0u);
+
+    EXPECT_EQ(Ids(game.GetBrigades()), std::vector<uint32_t>{0x10050});
+    EXPECT_EQ(siegeLeader->resets, 1);
+    EXPECT_EQ(game.GetBrigadeScheduler().GetBin(3)->GetSize(), 0u);
+
+    EXPECT_TRUE(game.GetCargoPiles().Empty());
+    EXPECT_TRUE(game.GetCargoPileIndex().GetList().Empty());
+
+    EXPECT_EQ(game.m_discoveredArea.left, 5000.0f);
+    EXPECT_EQ(game.m_discoveredArea.right, -5000.0f);
+    EXPECT_FALSE(game.FindMapRegionById(3)->m_discovered);
+    EXPECT_EQ(game.m_messageLog, nullptr);
+    EXPECT_EQ(game.m_autosaveTimer, 0.0);
+    EXPECT_EQ(game.m_aiTurn, 0);
+    EXPECT_EQ(game.GetWorldPatch(15, 8)->fogCells[9], 0x30);
+    EXPECT_TRUE(game.m_fogRedrawQueue.empty());
+    EXPECT_FALSE(game.GetWorldPatch(15, 8)->queued);
+    EXPECT_EQ(game.m_fogRedrawArea, (std::array<int32_t, 4>{1023, 1023, 0, 0}));
+    EXPECT_TRUE(game.GetSelectGroup(4).members.empty());
+
+    // The map itself stands.
+    EXPECT_EQ(game.m_pathRegions.size(), 17u);
+    EXPECT_EQ(game.m_worldPatches.size(), 16u);
+    EXPECT_NE(game.m_terrain, nullptr);
+    EXPECT_EQ(game.m_mapName, MapLoadItem::kMapFile);
+}
+
+// Without the map nothing is left: no terrain, patch, region or map object.
+TEST_F(ClearTest, ClearingWithoutTheMapLeavesNothing) {
+    KVGame& game = *app.game;
+    EXPECT_EQ(game.ClearWorld(false), 1);
+    EXPECT_TRUE(game.m_mapName.empty());
+    EXPECT_EQ(game.m_terrain, nullptr);
+    EXPECT_TRUE(game.m_worldPatchTypes.empty());
+    EXPECT_TRUE(game.m_worldPatches.empty());
+    EXPECT_TRUE(game.m_pathRegions.empty());
+    EXPECT_TRUE(game.m_pathRegionsById.empty());
+    EXPECT_TRUE(game.m_mapRegions.empty());
+    for (const KVGame::RegionTree& tree : game.m_regionTrees) {
+        EXPECT_TRUE(tree.GetEntries().empty());
+        EXPECT_EQ(tree.GetChild(0), nullptr);
+    }
+    EXPECT_TRUE(game.GetCities().GetList().Empty());
+    EXPECT_TRUE(game.GetBuildings().GetList().Empty());
+    EXPECT_TRUE(game.GetTerrainProps().GetList().Empty());
+    EXPECT_TRUE(game.GetRaidNodes().Empty());
+    EXPECT_TRUE(game.GetBrigades().Empty());
+    EXPECT_TRUE(game.GetObjectIds().empty());
+}
+
+TEST(GameClear, ClearingAGameThatNeverLoadedAMapIsHarmless) {
+    kvtest::GameApp app;
+    EXPECT_EQ(app.game->ClearWorld(false), 1);
+    EXPECT_EQ(app.game->ClearWorld(false), 1);
+    EXPECT_EQ(app.game->ClearWorld(true), 1);
+    EXPECT_EQ(app.game->m_terrain, nullptr);
+}
+
+}  // namespace kvgamecleartest

@@ -1,0 +1,296 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "KVGameTestSupport.h"
+#include "MapGameFixture.h"
+#include "game/session/GlobalsLoadItem.h"
+#include "game/world/KVWorldPatch.h"
+#include "rv3/3d/shader/RV3Shader.h"
+#include "rv3/files/RV3Buffer.h"
+
+namespace kvgamemaptest {
+
+using mapgametest::MapApp;
+using mapgametest::MapBytes;
+using mapgametest::SmallDescription;
+
+KVWorldPatch& PatchAt(KVGame& game, uint32_t column, uint32_t row) {
+    KVWorldPatch* patch = game.GetWorldPatch(column, row);
+    if (!patch) throw std::runtime_error("no patch");
+    return *patch;
+}
+
+std::vector<int32_t> RegionIds(const std::vector<KVPathRegion*>& regions) {
+    std::vector<int32_t> ids;
+    for (const KVPathRegion* region : regions) ids.push_back(region ? region->GetId() : -1);
+    return ids;
+}
+
+// Every region a tree holds, at any depth.
+void CollectTree(const KVGame::RegionTree& tree, std::vector<const KVGame::RegionTree::Entry*>& out) {
+    for (const auto& entry : tree.GetEntries()) out.push_back(&entry);
+    for (int i = 0; i < 4; ++i)
+        if (const KVGame::RegionTree* child = tree.GetChild(i)) CollectTree(*child, out);
+}
+
+std::vector<const KVGame::RegionTree::Entry*> TreeEntries(const KVGame::RegionTree& tree) {
+    std::vector<const KVGame::RegionTree::Entry*> entries;
+    CollectTree(tree, entries);
+    return entries;
+}
+
+// A map of an older version with the given path regions (v >= 22) and
+// links, and no patches: every block the version has, empty otherwise.
+struct OldRegion {
+    uint32_t                id;
+    int8_t                  flags;
+    std::vector<float>      points;  // x, z pairs
+};
+std::string OldMap(uint32_t version, const std::vector<OldRegion>& regions,
+                   const std::vector<KVMapFile::Link>& links, uint32_t compiledFlag = 1) {
+    RV3Buffer file;
+    file.WriteUInt32(KVMapFile::kMagic);
+    file.WriteUInt32(version);
+    file.WriteUInt32(compiledFlag);
+    if (version >= 5) {
+        file.WriteUInt32(33);
+        file.WriteUInt32(33);
+        file.WriteFloat(0.36f);
+        file.WriteFloat(1.0f);
+        file.WriteInt8(16);
+    }
+    if (version >= 31) file.WriteUInt32(0);
+    if (version >= 22) {
+        file.WriteUInt32(static_cast<uint32_t>(regions.size()));
+        for (const OldRegion& region : regions) {
+            file.WriteUInt32(region.id);
+            file.WriteInt8(region.flags);
+            file.WriteUInt8(static_cast<uint8_t>(region.points.size() / 2));
+            for (float value : region.points) file.WriteFloat(value);
+        }
+    }
+    file.WriteUInt32(static_cast<uint32_t>(links.size()));
+    for (const KVMapFile::Link& link : links) {
+        file.WriteUInt32(link.regionA);
+        file.WriteUInt32(link.regionB);
+        if (version >= 22) file.WriteUInt8(link.edge);
+    }
+    const uint32_t emptyBlocks = (version >= 9) + (version >= 26) + (version >= 23) + (version >= 33 ? 2 : 0) +
+                                 (version >= 12) + (version >= 48) + (version >= 53);
+    for (uint32_t k = 0; k < emptyBlocks; ++k) file.WriteUInt32(0);
+    file.WriteUInt32(0);                    // textures
+    if (version >= 6) file.WriteUInt32(0);  // paint rules
+    if (version >= 7) file.WriteUInt32(0);  // light keys
+    file.WriteUInt32(0);                    // patch types
+    file.WriteUInt32(0);                    // patches
+    return std::string(reinterpret_cast<const char*>(file.GetBuffer()), static_cast<std::size_t>(file.GetSize()));
+}
+
+class GameMapTest : public testing::Test {
+protected:
+    MapApp  app;
+    KVGame& Game() { return *app.game; }
+};
+
+// The fixture map read a step a call: step 0 reads nothing, the file is
+// closed after step 14, and the game holds the map's regions, patches and
+// forest zones with its terrain started from the data folder.
+TEST_F(GameMapTest, LoadsTheFixtureMapStepByStep) {
+    app.SetMap(MapBytes(SmallDescription()));
+    KVMapLoadState state(MapLoadItem::kMapFile);
+    Game().LoadMap(state);
+    EXPECT_EQ(state.step, 1u);
+    EXPECT_FALSE(state.file);
+    EXPECT_FALSE(Game().m_terrain);
+    for (uint32_t step = 1; step < KVMapLoadState::kLastStep; ++step) {
+        Game().LoadMap(state);
+        EXPECT_EQ(state.step, step + 1);
+        EXPECT_EQ(state.file != nullptr, step < 14) << "after step " << step;
+    }
+    Game().LoadMap(state);  // past the end: nothing
+    EXPECT_EQ(state.step, KVMapLoadState::kLastStep);
+    EXPECT_EQ(Game().m_mapName, MapLoadItem::kMapFile);
+
+    // Regions by ID; the open tree holds all 17 (none is a city or blocked),
+    // the water tree only the one with water polygons, widened by 3.
+    ASSERT_EQ(Game().m_pathRegions.size(), 17u);
+    for (int32_t id = 1; id <= 17; ++id) ASSERT_EQ(Game().GetRegionById(id)->GetId(), id);
+    EXPECT_EQ(TreeEntries(Game().m_regionTrees[KVGame::kOpenRegionTree]).size(), 17u);
+    const auto water = TreeEntries(Game().m_regionTrees[KVGame::kWaterRegionTree]);
+    ASSERT_EQ(water.size(), 1u);
+    EXPECT_EQ(water[0]->element, Game().GetRegionById(17));
+    EXPECT_FLOAT_EQ(water[0]->radius, 23.2193f + 3.0f);
+    EXPECT_TRUE(TreeEntries(Game().m_regionTrees[KVGame::kDisplayRegionTree]).empty());
+    // Region 1's edges 1 and 2 lead to 2 and 5; edge 0 lies on the map's edge.
+    KVPathRegion& first = *Game().GetRegionById(1);
+    EXPECT_EQ(first.GetEdge(1)->neighbour, Game().GetRegionById(2));
+    EXPECT_EQ(first.GetEdge(2)->neighbour, Game().GetRegionById(5));
+    EXPECT_EQ(first.GetEdge(0)->neighbour, nullptr);
+
+    // Forest regions 6, 7 and 10 touch; 16 stands apart.
+    const struct {
+        int32_t region, zone;
+    } zones[] = {{6, 1}, {7, 1}, {10, 1}, {16, 2}, {1, 0}, {17, 0}};
+    for (const auto& z : zones) EXPECT_EQ(Game().GetRegionById(z.region)->GetZone(), z.zone) << "region " << z.region;
+
+    // Sixteen patches at columns 14-17 and rows 7-10, each with its grid
+    // place, its neighbours both ways, its regions and its named region.
+    ASSERT_EQ(Game().m_worldPatches.size(), 16u);
+    KVWorldPatch& corner = PatchAt(Game(), 14, 7);
+    EXPECT_EQ(corner.gridX, 14);
+    EXPECT_EQ(corner.gridZ, 7);
+    EXPECT_EQ(corner.west, nullptr);
+    EXPECT_EQ(corner.north, nullptr);
+    EXPECT_EQ(corner.east, &PatchAt(Game(), 15, 7));
+    EXPECT_EQ(corner.south, &PatchAt(Game(), 14, 8));
+    EXPECT_EQ(PatchAt(Game(), 15, 7).west, &corner);
+    EXPECT_EQ(PatchAt(Game(), 14, 8).north, &corner);
+    EXPECT_EQ(PatchAt(Game(), 17, 10).east, nullptr);
+    EXPECT_EQ(PatchAt(Game(), 17, 10).south, nullptr);
+    EXPECT_EQ(RegionIds(corner.pathRegions), std::vector<int32_t>{1});
+    EXPECT_EQ(RegionIds(PatchAt(Game(), 15, 10).pathRegions), (std::vector<int32_t>{14, 17}));
+    EXPECT_EQ(PatchAt(Game(), 15, 9).mapRegion, Game().FindMapRegionById(3));
+    EXPECT_EQ(PatchAt(Game(), 16, 7).mapRegion, Game().FindMapRegionById(7));
+    EXPECT_EQ(Game().m_terrain->GetPatch(16, 9), &PatchAt(Game(), 16, 9));
+    EXPECT_EQ(PatchAt(Game(), 16, 9).GetGame(), &Game());
+
+    // Named regions in map order, with their outlines and fog runs.
+    ASSERT_EQ(Game().m_mapRegions.size(), 2u);
+    EXPECT_EQ(Game().m_mapRegions[1]->m_name, "East Shore");
+    EXPECT_EQ(Game().m_mapRegions[1]->m_fogRuns.size(), 2u);
+    EXPECT_EQ(Game().FindMapRegionAt(RV3Vector(200.0f, 100.0f)), Game().FindMapRegionById(7));
+
+    // The terrain started with the shader of the data folder.
+    ASSERT_NE(Game().m_terrain->shader, nullptr);
+    EXPECT_NE(Game().m_terrain->shader->GetFileName().find("Terrain Blend Bump.shd"), std::string::npos);
+    EXPECT_NE(Game().m_terrain->colourTexture, nullptr);
+}
+
+// What the records of a patch carry into the world patch: ground cover
+// without its empty groups and the 16 x 16 season-shade mask of a patch of
+// 33 samples; and a link's edge index wraps round the region's edges.
+TEST_F(GameMapTest, PatchRecordsAndLinksReachTheGame) {
+    app.memoryFiles->Add(L"resources\\data\\groundcover.xnt",
+                         "<groundcover>\n  <gcpatch name=\"grass\"/>\n  <gcpatch name=\"ferns\"/>\n</groundcover>\n");
+    Game().LoadGroundCover();
+    app.SetMap(MapBytes(SmallDescription(), [](KVMapFile::Contents& contents) {
+        KVMapFile::Patch& patch = contents.patches[0];
+        patch.groundCover = {{1, {{2, 3, 4, 0x20}}}, {0, {}}};
+        patch.seasonShadeMask.assign(16 * 16, 0x81);
+        for (KVMapFile::Link& link : contents.links)
+            if (link.regionA == 1 && link.regionB == 5) link.edge = 6;  // 6 mod 4: edge 2
+    }));
+    app.LoadMap();
+    KVWorldPatch& patch = PatchAt(Game(), 14, 7);
+    ASSERT_EQ(patch.groundCover.size(), 1u);
+    EXPECT_EQ(patch.groundCover[0].typeIndex, 1u);
+    EXPECT_EQ(patch.groundCover[0].instances[0].cellZ, 4);
+    EXPECT_EQ(patch.seasonShadeMask, std::vector<uint8_t>(256, 0x81));
+    EXPECT_TRUE(PatchAt(Game(), 15, 7).seasonShadeMask.empty());
+    EXPECT_EQ(Game().GetRegionById(1)->GetEdge(2)->neighbour, Game().GetRegionById(5));
+}
+
+// Maps of older versions: regions before version 41 carry no centre and take
+// their outline's centroid (the mean of the points when it has no area);
+// before version 22 links are read but join nothing and there are no
+// regions; version 4 keeps the terrain's own grid values.
+TEST_F(GameMapTest, OlderMapsLoadByTheirVersion) {
+    const std::vector<OldRegion> regions = {{1, 1, {0, 0, 30, 0, 30, 30, 0, 30}},
+                                            {2, 0, {30, 0, 90, 0, 30, 30}},
+                                            {3, 0, {5, 5, 10, 10, 20, 20}}};
+    app.SetMap(OldMap(40, regions, {{1, 2, 5}, {2, 1, 2}, {1, 9, 0}}));
+    app.LoadMap();
+    EXPECT_EQ(Game().GetRegionById(1)->GetCentre(), RV3Vector(15, 15));
+    EXPECT_EQ(Game().GetRegionById(2)->GetCentre(), RV3Vector(50, 10));
+    EXPECT_EQ(Game().GetRegionById(3)->GetCentre(), RV3Vector(35.0f / 3, 35.0f / 3));
+    EXPECT_EQ(Game().GetRegionById(2)->GetFlags(), 0u);
+    EXPECT_EQ(Game().GetRegionById(1)->GetEdge(1)->neighbour, Game().GetRegionById(2));  // 5 mod 4
+    EXPECT_EQ(Game().GetRegionById(2)->GetEdge(2)->neighbour, Game().GetRegionById(1));
+    EXPECT_EQ(Game().GetRegionById(1)->GetEdge(0)->neighbour, nullptr);  // region 9 does not exist
+    EXPECT_EQ(Game().m_terrain->samplesX, 33u);
+
+    app.NewGame();
+    app.SetMap(OldMap(4, {}, {{1, 2, 0}, {2, 1, 0}}));
+    const auto state = app.LoadMap();
+    EXPECT_EQ(state->reader, nullptr);
+    EXPECT_TRUE(Game().m_pathRegions.empty());
+    EXPECT_EQ(Game().m_terrain->samplesX, 65u);
+    EXPECT_EQ(Game().m_mapName, MapLoadItem::kMapFile);
+}
+
+// The header's refusals come from the first step, with the file let go of;
+// a damaged block raises in its own step.
+TEST_F(GameMapTest, RefusedMapsRaiseInTheirStep) {
+    std::string tooNew = OldMap(34, {}, {});
+    tooNew[4] = 55;
+    const struct {
+        const char* what;
+        const char* file;
+        std::string bytes;
+        uint32_t    step;
+        std::string message;
+    } cases[] = {
+        {"missing", "resources\\data\\none.map", "", 1,
+         "Error loading map 'resources\\data\\none.map'.  Could not open file."},
+        {"source map", MapLoadItem::kMapFile, OldMap(34, {}, {}, 0), 1, "Kestrion cannot load source map files."},
+        {"too new", MapLoadItem::kMapFile, tooNew, 1,
+         "Cannot load map file. Map version (55) is newer then expected (54)."},
+        {"region outside the map square", MapLoadItem::kMapFile, OldMap(33, {{1, 1, {2500, 0, 2600, 0, 2600, 50}}}, {}),
+         2, "Cannot insert object into loose quad tree. Point is not inside head node."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        app.NewGame();
+        app.SetMap(c.bytes);
+        KVMapLoadState state(c.file);
+        const std::string none = "<nothing raised>";
+        std::string raised = none;
+        while (raised == none && state.step < KVMapLoadState::kLastStep)
+            raised = kvtest::RaisedBy([&] { Game().LoadMap(state); });
+        EXPECT_EQ(raised, c.message);
+        EXPECT_EQ(state.step, c.step);
+        if (c.step == 1) {
+            EXPECT_FALSE(state.file);
+        }
+    }
+}
+
+// A second map read into the same game leaves none of the first one's
+// regions in any of the three region trees, the display tree included.
+TEST_F(GameMapTest, ASecondMapLeavesNoRegionOfTheFirstInTheTrees) {
+    app.SetMap(MapBytes(SmallDescription()));
+    app.LoadMap();
+    for (const auto& region : Game().m_pathRegions)
+        Game().m_regionTrees[KVGame::kDisplayRegionTree].Insert(region->GetCentre().x, region->GetCentre().y,
+                                                               region->GetRadius(), region.get());
+    app.SetMap(OldMap(40, {{40, 1, {0, 0, 30, 0, 30, 30, 0, 30}}}, {}));
+    app.LoadMap();
+    const std::set<const KVPathRegion*> current = {Game().GetRegionById(40)};
+    ASSERT_EQ(Game().m_pathRegions.size(), 1u);
+    for (const KVGame::RegionTree& tree : Game().m_regionTrees)
+        for (const auto* entry : TreeEntries(tree)) EXPECT_TRUE(current.count(entry->element));
+    EXPECT_EQ(TreeEntries(Game().m_regionTrees[KVGame::kOpenRegionTree]).size(), 1u);
+    EXPECT_TRUE(Game().m_worldPatches.empty());
+    EXPECT_TRUE(Game().m_mapRegions.empty());
+}
+
+// Without a game the map step does nothing and is never done; the globals
+// step is done in the one call the loading screen makes.
+TEST(GameMapLoadItems, StepsWithoutAGame) {
+    MapLoadItem map(nullptr);
+    float progress = 0.5f;
+    EXPECT_EQ(map.Step(&progress), 0);
+    EXPECT_FALSE(map.IsDone());
+    EXPECT_EQ(map.GetStatusDetail(), L"resources\\data\\Halvoria_full.map");
+    GlobalsLoadItem globals(nullptr);
+    EXPECT_TRUE(globals.IsDone());
+    EXPECT_EQ(globals.Step(&progress), 1);
+    EXPECT_EQ(progress, 0.5f);
+}
+
+}  // namespace kvgamemaptest
