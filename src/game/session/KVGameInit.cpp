@@ -11,10 +11,13 @@
 #include "game/session/OggConvertLoadItem.h"
 #include "game/session/ScenarioLoadItem.h"
 #include "game/session/TextureLoadItem.h"
+#include "platform/DebugOutput.h"
 #include "platform/fs/FileSystem.h"
 #include "rv3/app/RV3App.h"
+#include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3StringUtils.h"
 #include "rv3/entities/RV3EntityBase.h"
+#include "rv3/entities/RV3EntityClassIds.h"
 #include "rv3/entities/RV3EntityFiles.h"
 #include "rv3/entities/RV3EntityManager.h"
 #include "rv3/files/RV3FileManager.h"
@@ -43,6 +46,18 @@ const wchar_t* const kCampaignFiles[] = {
 const wchar_t* const kCampaignFallback = L"resources\\entities\\campaigns\\corvane.xml";
 
 bool FileExists(const std::wstring& path) { return plat::fs::Current().Exists(ToUTF8(path)); }
+
+// Whether a mounted file system holds the file; none is mounted under the
+// reference's id counts as no.
+bool HasFile(RV3App& app, RV3FileReference reference) {
+    RV3FileManager* files = app.GetFileManager();
+    if (!files) return false;
+    try {
+        return files->FindFile(reference, false);
+    } catch (const RV3Exception&) {
+        return false;
+    }
+}
 
 }  // namespace
 
@@ -83,26 +98,37 @@ void KVGame::QueueLoadItems(KVEntityLoadingScene& screen, const std::wstring& sc
     // The unit-mode step comes with the unit types' shaders.
 }
 
+// The project's data set does not carry the entities archive or the loading
+// screen's definition yet; without them the game starts with no loading
+// screen (and so no load steps), as it did before the screen existed,
+// instead of failing the start.
 int KVGame::Initialize() {
     RV3Game::Initialize();
     auto* entities = dynamic_cast<RV3EntityManager*>(m_app->GetEntityManager());
     if (entities)
-        for (const char* file : kStartupEntityFiles)
-            entities->LoadEntityFile(RV3FileReference(file, kRV3EntitiesFileSystemId));
+        for (const char* file : kStartupEntityFiles) {
+            RV3FileReference reference(file, kRV3EntitiesFileSystemId);
+            if (HasFile(*m_app, reference)) entities->LoadEntityFile(reference);
+        }
     LoadGroundCover();
     DefineSchedulerBins();
 
     std::unique_ptr<RV3EntityBase> made;
-    if (entities) made = entities->CreateEntity("KVLoadingScene", "KVLoadingScene", kLoadingSceneClass);
-    auto* screen = dynamic_cast<KVEntityLoadingScene*>(made.get());
-    if (!screen) return 0;
-    made.release();
-    std::unique_ptr<KVEntityLoadingScene> owned(screen);
-    owned->SetNextScene("KVGameScene", "KVGameScene");
-    QueueLoadItems(*owned, ChooseScenarioFile());
-    RV3RootWindow* root = m_app->GetRootWindow();
-    owned->SetSize(root->GetWidth() / root->GetHeight(), 1.0f);
-    root->AddChild(std::move(owned), std::string(), 0.0f);
+    if (entities && entities->FindType("KVLoadingScene", "KVLoadingScene", kRV3UnknownKindTag))
+        made = entities->CreateEntity("KVLoadingScene", "KVLoadingScene", kLoadingSceneClass);
+    else
+        plat::DebugOutput("No loading screen is defined: the game starts without one.\n");
+    if (made) {
+        auto* screen = dynamic_cast<KVEntityLoadingScene*>(made.get());
+        if (!screen) return 0;
+        made.release();
+        std::unique_ptr<KVEntityLoadingScene> owned(screen);
+        owned->SetNextScene("KVGameScene", "KVGameScene");
+        QueueLoadItems(*owned, ChooseScenarioFile());
+        RV3RootWindow* root = m_app->GetRootWindow();
+        owned->SetSize(root->GetWidth() / root->GetHeight(), 1.0f);
+        root->AddChild(std::move(owned), std::string(), 0.0f);
+    }
 
     RV3EntityGUIPageLayout::SetDefaultAnchorCallback(
         [this](const RV3EntityGUIPageLayout::AnchorCallbackStruct& click) { OnAnchorClicked(click); });
