@@ -329,7 +329,8 @@ public:
 
     // Session start-up (KVGameInit.cpp). Prepares what the first frames
     // need and hands the loading screen its load steps; reads nothing of the
-    // world. 1, or 0 when the loading screen could not be made.
+    // world. 1, or 0 when the loading screen's type makes something else.
+    // While no loading screen is defined the game starts without one.
     int Initialize() override;
     // The scenario the load steps read: the campaign file, or the last
     // command-line argument when there is one (the saved game of that name
