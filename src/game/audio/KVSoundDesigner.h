@@ -14,4 +14,6 @@ public:
 
     // Plays interface sound N when interface sounds are on.
     virtual void PlayGUISound(int32_t sound) = 0;
+    // The object and ambient sound layers' per-frame work.
+    virtual void Think(float frameMs) = 0;
 };

@@ -55,6 +55,8 @@ public:
     // Recounts the faction's cities, buildings and trade routes and
     // recomputes its income and expenses.
     virtual void RecalculateHoldings() = 0;
+    // The faction's per-frame think with its AI goals.
+    virtual void Think(float frameMs) = 0;
 
     // The player has met the faction (saved as "discovered").
     bool IsDiscovered() const { return m_discovered; }

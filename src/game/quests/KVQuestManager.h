@@ -32,4 +32,12 @@ public:
     // objective and task are set (task null when the name has no task part).
     // An unknown objective or task raises the quest system's error.
     virtual void FindTask(const std::wstring& name, KVQuestObjective*& objective, KVQuestTask*& task) = 0;
+    // The calls below have nothing to do while no quest exists; the quest
+    // system overrides them.
+    // Evaluates every active subtask that is not done.
+    virtual void EvaluateActiveSubTasks() {}
+    // The quest system's per-frame update.
+    virtual void Update(float /*frameMs*/) {}
+    // Has the quest log and tracker rebuilt.
+    virtual void MarkChanged() {}
 };

@@ -56,7 +56,6 @@ public:
     KVMapRegion* GetLastRegion() const { return m_lastRegion; }
     void SetLastRegion(KVMapRegion* region) { m_lastRegion = region; }
 
-
     // The scene's dialogs; null until the scene has its manager.
     KVDialogManager* GetDialogManager() const { return m_dialogManager.get(); }
     void SetDialogManager(std::unique_ptr<KVDialogManager> manager) { m_dialogManager = std::move(manager); }

@@ -4,7 +4,11 @@
 // window in the background.
 
 #include <cstdint>
+#include <list>
+#include <memory>
 #include <string>
+
+#include "game/session/LoadItem.h"
 
 #include "rv3/gui/RV3EntityGUIScene.h"
 
@@ -13,6 +17,23 @@ public:
     // A loading scene of the type (not owned).
     explicit KVEntityLoadingScene(RV3EntityBaseType* type);
     ~KVEntityLoadingScene() override;
+
+    // Appends a load step, which the scene owns from then on; steps run in
+    // the order they were added.
+    void AddLoadItem(std::unique_ptr<LoadItem> item) { m_items.push_back(std::move(item)); }
+    const std::list<std::unique_ptr<LoadItem>>& GetLoadItems() const { return m_items; }
+    // The scene to make when loading is done, by class and type name.
+    void SetNextScene(const std::string& className, const std::string& typeName) {
+        m_nextSceneClass = className;
+        m_nextSceneType = typeName;
+    }
+    const std::string& GetNextSceneClass() const { return m_nextSceneClass; }
+    const std::string& GetNextSceneType() const { return m_nextSceneType; }
+
+private:
+    std::list<std::unique_ptr<LoadItem>> m_items;
+    std::string                          m_nextSceneClass;
+    std::string                          m_nextSceneType;
 };
 
 // Records how long a period of loading took, from a start to an end reading

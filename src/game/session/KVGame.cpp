@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "game/camera/CameraLogic.h"
+#include "game/map/KVCollisionManager.h"
 #include "game/quests/KVQuestManager.h"
 #include "game/world/KVWorldPatchType.h"
 #include "platform/DebugOutput.h"
@@ -77,9 +78,10 @@ KVGame::KVGame(RV3App* app)
 // The world's objects and the map go first, while the ID map and the lists
 // that refer to them still stand; then the factions, the entities the world
 // scene made from the globals' names, then the message log; the members
-// follow in reverse order. Only what the game owns is touched: the window tree (and
-// the scene in it) and the scripts belong to the application.
+// follow in reverse order. Only what the game owns is touched: the window
+// tree (and the scene in it) and the scripts belong to the application.
 KVGame::~KVGame() {
+    if (m_anchorHandlerInstalled) RV3EntityGUIPageLayout::SetDefaultAnchorCallback(nullptr);
     ReleaseWorldObjects();
     ClearMap();
     ClearFactions();
@@ -120,6 +122,10 @@ void KVGame::SkipCutscene() {
     if (cutscene == scripts.End()) return;
     m_app->GetScriptManager().EraseScript(cutscene);
     if (RV3SoundManager* sounds = m_app->GetSoundManager()) sounds->StopSoundByName(kCutsceneName, kCutsceneFadeMs);
+}
+
+void KVGame::SetCollisionManager(std::unique_ptr<KVCollisionManager> manager) {
+    m_collisionManager = std::move(manager);
 }
 
 void KVGame::RegisterCmdObject(const CmdObjectRef& object) { m_cmdObjects.push_back(object); }

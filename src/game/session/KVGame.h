@@ -47,7 +47,9 @@
 class CameraLogic;
 class KVAlertManager;
 class KVBrigadeType;
+class KVCollisionManager;
 class KVEntityFaction;
+class KVEntityLoadingScene;
 class KVQuestManager;
 class KVSettings;
 class KVSoundDesigner;
@@ -358,6 +360,62 @@ public:
     CameraLogic* GetCameraLogic() const { return m_camera.get(); }
     void SetCameraLogic(std::unique_ptr<CameraLogic> camera);
 
+    // The collision systems; null until they are made, and then updated every frame.
+    KVCollisionManager* GetCollisionManager() const { return m_collisionManager.get(); }
+    void SetCollisionManager(std::unique_ptr<KVCollisionManager> manager);
+
+    // Session start-up (KVGameInit.cpp). Prepares what the first frames
+    // need and hands the loading screen its load steps; reads nothing of the
+    // world. 1, or 0 when the loading screen's type makes something else.
+    // While no loading screen is defined the game starts without one.
+    int Initialize() override;
+    // The scenario the load steps read: the campaign file, or the last
+    // command-line argument when there is one (the saved game of that name
+    // in the saved-games folder when such a file exists).
+    std::wstring ChooseScenarioFile() const;
+    // Defines the five bins of the brigade scheduler: every frame, every
+    // third frame, every 0.1, 0.5 and 1.0 seconds.
+    void DefineSchedulerBins();
+    // Appends the session's load steps to the screen in running order, the
+    // scenario step reading scenarioFile.
+    void QueueLoadItems(KVEntityLoadingScene& screen, const std::wstring& scenarioFile);
+
+    // Per-frame work (KVGameThink.cpp): resource clean-up every 5000 ms of
+    // frame time, collisions, autosave, and the quests' evaluation after a
+    // load. Answers 1.
+    int Think(float frameMs) override;
+    // After drawing: while the game scene exists the AI targets, quests and
+    // factions; always the sound. Answers 1.
+    int PostDrawThink(float frameMs) override;
+
+    // Saving and loading (KVGameSaving.cpp).
+    // The file of a save name: the name itself when nameIsPath, else the
+    // name with ".KestrionSaveGame" appended in the saved-games folder.
+    std::wstring GetSaveGamePath(const std::wstring& name, bool nameIsPath) const;
+    // Writes the session: plain as text XML alone, else the saved-game
+    // header with a thumbnail, then the document as Fast Infoset. The file
+    // is replaced whole or not at all: any error leaves the old file as it
+    // was and reaches the caller. Restarts the autosave timer.
+    void SaveGame(const std::wstring& name, bool plain, bool nameIsPath);
+    // Reads a saved game or scenario into the session through the scenario
+    // load step, then pauses and has the next frame evaluate the quests.
+    // Errors of the step reach the caller.
+    void LoadGame(const std::wstring& name, bool nameIsPath);
+    // Saves to the next quick-save slot; a failure is reported on the
+    // console and in the message log, and play goes on. Answers 0.
+    int QuickSave();
+    // Counts frame time towards the autosave while autosave is possible:
+    // the notice on the first frame at or after the interval, the save on
+    // the next. A failed autosave is reported like a failed quick save and
+    // counting starts again from 0.
+    void AutoSaveThink(float frameMs);
+    // The saved game's description: game text 1809 with the save time, the
+    // play time in whole hours and minutes, the scenario and the difficulty.
+    std::wstring BuildSaveDescription(const std::wstring& saveTime, double playSeconds) const;
+    // The "scenario" document of the session, and reading one into it.
+    void WriteScenario(RV3XMLTree& scenario);
+    void ReadScenario(const RV3XMLTree& scenario);
+
     // What a click on a link of a rich-text page does, by the anchor's
     // attributes in this order: "gototag" and "gotoid" show the object of
     // that script tag or ID, "gotopos" ("x, z") the ground point; "questlog"
@@ -595,6 +653,12 @@ private:
     void FocusCameraOn(const CmdObjectRef& object);
     // The actions of a clicked link; their errors reach OnAnchorClicked.
     void FollowLink(const RV3XMLTree& anchor);
+    // A save that failed while the game plays on: a console line and a log entry.
+    void ReportSaveFailure(const std::wstring& name, const std::wstring& error);
+    // Saves under the next slot name of the settings, binary, and shows the
+    // caption of that game text with the name for that many seconds: false,
+    // reported, when the save failed.
+    bool SaveToSlot(std::wstring (KVSettings::*nextName)(RV3App&), uint32_t captionText, float captionSeconds);
     // Deletes every object of the lists and indexes while the rest of the
     // game still stands: they leave the ID map as they go.
     void ReleaseWorldObjects();
@@ -659,6 +723,8 @@ private:
     KVObjectIndex<KVEntityCargoPile>   m_cargoPileIndex{512, 5};
     std::unique_ptr<CameraLogic>       m_camera;
     std::unique_ptr<KVQuestManager>    m_questManager;
+    std::unique_ptr<KVCollisionManager> m_collisionManager;
+    bool                               m_anchorHandlerInstalled = false;  // pages' default link handler is ours
     std::map<uint32_t, uint32_t>               m_commandErrorTexts;  // code -> index in the game's string table
 };
 

@@ -4,6 +4,7 @@
 #include "game/factions/KVEntityFaction.h"
 #include "game/quests/KVQuestManager.h"
 #include "game/session/KVGame.h"
+#include "game/session/KVGameText.h"
 #include "rv3/core/RV3Base.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3Language.h"
@@ -45,8 +46,6 @@ int32_t Afford(int64_t outgoings, int64_t income) {
     return outgoings > income ? kCmdErrInsufficientGold : kCmdErrNone;
 }
 
-std::wstring GameText(uint32_t index) { return LanguageEntryText(GetLanguage(kLanguageKV).GetString(index)); }
-std::wstring GameText(const char* name) { return LanguageEntryText(GetLanguage(kLanguageKV).GetStringByName(name)); }
 
 }  // namespace
 
@@ -209,21 +208,21 @@ void KVGame::ReadPlayerFaction(const RV3XMLTree& scenario) {
 
 std::wstring KVGame::GetDifficultyText(Difficulty difficulty) {
     switch (difficulty) {
-    case Difficulty::Casual: return GameText(1257);
-    case Difficulty::Normal: return GameText(1259);
-    default: return GameText(1258);
+    case Difficulty::Casual: return KVGameText(1257);
+    case Difficulty::Normal: return KVGameText(1259);
+    default: return KVGameText(1258);
     }
 }
 
 std::wstring KVGame::GetRecruitmentRateText(RecruitmentRate rate) {
     switch (rate) {
-    case RecruitmentRate::Off: return GameText("MenuOptionsRecruitmentOff");
-    case RecruitmentRate::Normal: return GameText("MenuOptionsRecruitmentNormal");
-    default: return GameText("MenuOptionsRecruitmentHigh");
+    case RecruitmentRate::Off: return KVGameText("MenuOptionsRecruitmentOff");
+    case RecruitmentRate::Normal: return KVGameText("MenuOptionsRecruitmentNormal");
+    default: return KVGameText("MenuOptionsRecruitmentHigh");
     }
 }
 
 std::wstring KVGame::GetFoodProductionText(FoodProduction production) {
-    return production == FoodProduction::Normal ? GameText("MenuOptionsFoodProductionNormal")
-                                                : GameText("MenuOptionsFoodProductionHigh");
+    return production == FoodProduction::Normal ? KVGameText("MenuOptionsFoodProductionNormal")
+                                                : KVGameText("MenuOptionsFoodProductionHigh");
 }

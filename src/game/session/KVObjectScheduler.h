@@ -119,6 +119,8 @@ public:
         uint32_t GetUpdateCount() override;
         void Update() override;
         void StartPass() override;
+        // Ticks per pass.
+        uint32_t GetPeriod() const { return m_period; }
 
     private:
         uint32_t m_period;
@@ -133,6 +135,8 @@ public:
 
         // The objects left, spread evenly over the time left in the pass.
         uint32_t GetUpdateCount() override;
+        // Seconds per pass.
+        float GetPeriod() const { return m_period; }
 
     private:
         float m_period;

@@ -14,10 +14,12 @@
 #include "../world/CmdObjectTestKinds.h"
 #include "game/camera/CameraLogic.h"
 #include "game/cities/KVCity.h"
+#include "game/hud/KVCaptionManager.h"
 #include "game/map/KVEntityTerrainProp.h"
 #include "game/routes/KVRaidNode.h"
 #include "game/routes/KVTradeRoute.h"
 #include "game/units/KVEntityUnit.h"
+#include "game/scenes/KVEntityGameScene.h"
 #include "rv3/entities/RV3EntityBase.h"
 #include "rv3/xml/RV3XMLTree.h"
 

@@ -84,6 +84,7 @@ struct TestFaction : KVEntityFaction {
         ++meetings;
         m_discovered = true;
     }
+    void Think(float frameMs) override { thinks.push_back(frameMs); }
     void SetTotals(int32_t income, int32_t expenses) {
         m_income = income;
         m_expenses = expenses;
@@ -94,6 +95,7 @@ struct TestFaction : KVEntityFaction {
     }
     int recounts = 0;
     int meetings = 0;
+    std::vector<float> thinks;
 };
 
 // A quest system that hears everything and does nothing; tests override what

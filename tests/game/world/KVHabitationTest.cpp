@@ -11,6 +11,7 @@ namespace {
 
 struct RecordingSounds : KVSoundDesigner {
     void PlayGUISound(int32_t sound) override { played.push_back(sound); }
+    void Think(float) override {}
     std::vector<int32_t> played;
 };
 

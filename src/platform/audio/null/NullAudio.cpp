@@ -39,7 +39,16 @@ struct NullMixerState {
         return static_cast<uint64_t>(static_cast<uint32_t>(nowMs - originMs)) * kNullMixRate / 1000;
     }
     void MixTo(uint64_t frames);
-    void MixToNow() { MixTo(std::max(mixedFrames, FramesAt(plat::MsecNow()))); }
+    // A reading more than an hour past what was mixed means the clock was
+    // replaced under the device (a test's clock starting at 0 reads as 49
+    // days later): nothing that long was played, and recording it would take
+    // gigabytes, so the device counts on from what it has mixed.
+    void MixToNow() {
+        const uint32_t nowMs = plat::MsecNow();
+        if (FramesAt(nowMs) > mixedFrames + uint64_t{kNullMixRate} * 3600)
+            originMs = nowMs - static_cast<uint32_t>(mixedFrames * 1000 / kNullMixRate);
+        MixTo(std::max(mixedFrames, FramesAt(nowMs)));
+    }
     void Commit();
 };
 

@@ -58,6 +58,7 @@ RV3EntityGUIPageLayout::RV3EntityGUIPageLayout(RV3EntityBaseType* type)
     : RV3EntityGUIElement(type),
       m_pageTexture(type ? GUIHostOf(type->GetApp()) : nullptr, PageFontsOf(type)),
       m_pageMesh(std::make_unique<PageMesh>(type ? type->GetApp() : nullptr)) {
+    anchorCallback = GetDefaultAnchorCallback();
     RV3EntityGUIPageLayoutType* pageType = GetPageType();
     if (!pageType) return;
     m_pageTexture.defaultStyle = pageType->GetFont();

@@ -13,6 +13,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/gfx9/D3DXMath.h"
 #include "rv3/3d/mesh/RV3EntitySpriteMesh.h"
@@ -131,8 +132,14 @@ public:
 
     // Width and height of the laid-out markup from the last measurement (page pixels).
     RV3PageLayoutTexture::Size contentSize;
-    // Called when a hovered link is clicked; owners assign it.
+    // Called when a hovered link is clicked; a new page starts with the
+    // default callback, and owners may assign another.
     AnchorCallback anchorCallback;
+
+    // The callback every page made from now on starts with (the game's link
+    // handler while a game exists); empty: none.
+    static void SetDefaultAnchorCallback(AnchorCallback callback) { DefaultAnchorCallback() = std::move(callback); }
+    static const AnchorCallback& GetDefaultAnchorCallback() { return DefaultAnchorCallback(); }
 
 private:
     using PageMesh = RV3RuntimeEntity<RV3EntitySpriteMesh, RV3EntitySpriteMeshType>;
@@ -161,4 +168,10 @@ private:
     float                                   m_emSize = std::numeric_limits<float>::quiet_NaN();
     std::unique_ptr<PageMesh>               m_pageMesh;
     std::unique_ptr<RV3GUIBindingRegistration> m_inputHandles[kInputCount];
+
+private:
+    static AnchorCallback& DefaultAnchorCallback() {
+        static AnchorCallback callback;
+        return callback;
+    }
 };

@@ -1,0 +1,53 @@
+#include "game/session/EntityLoadItem.h"
+
+#include <utility>
+
+#include "game/app/KVApp.h"
+#include "game/scenes/KVEntityLoadingScene.h"
+#include "platform/Clock.h"
+#include "platform/DebugOutput.h"
+#include "rv3/core/RV3Exception.h"
+#include "rv3/core/RV3Language.h"
+#include "rv3/core/RV3StringUtils.h"
+#include "rv3/entities/RV3EntityManager.h"
+#include "rv3/files/RV3FileManager.h"
+
+namespace {
+
+// The game text of the step's title.
+constexpr uint32_t kTextEntities = 5388;
+// How long one call may go on loading files.
+constexpr uint32_t kSliceMs = 30;
+
+}  // namespace
+
+EntityLoadItem::EntityLoadItem(KVApp* app, std::wstring pattern) : LoadItem(app), m_pattern(std::move(pattern)) {
+    if (RV3FileManager* files = m_app ? m_app->GetFileManager() : nullptr)
+        files->FindFiles(m_pattern, L"Resources", true, m_files);
+    m_total = static_cast<uint32_t>(m_files.size());
+}
+
+int EntityLoadItem::Step(float* progress) {
+    if (m_startMs == 0) m_startMs = plat::MsecNow();
+    auto* entities = m_app ? dynamic_cast<RV3EntityManager*>(m_app->GetEntityManager()) : nullptr;
+    if (!entities && !m_files.empty())
+        RV3_THROW(RV3Exception, std::string("Entity files need the entity manager."), "KVLoadingScene");
+    const uint32_t sliceStart = plat::MsecNow();
+    int loaded = 0;
+    while (!m_files.empty()) {
+        entities->LoadEntityFile(*m_files.begin());
+        m_files.erase(m_files.begin());
+        if (progress) *progress = static_cast<float>(m_total - m_files.size()) / static_cast<float>(m_total);
+        ++loaded;
+        if (plat::MsecNow() - sliceStart > kSliceMs) break;
+    }
+    plat::DebugOutput(FormatString("Num Steps Loaded: %d\n", loaded));
+    if (m_files.empty()) WriteLoadTimeRow("Entities/" + ToUTF8(m_pattern), m_startMs, plat::MsecNow());
+    return 1;
+}
+
+std::wstring EntityLoadItem::GetStatusText() {
+    return LanguageEntryText(GetLanguage(kLanguageKV).GetString(kTextEntities));
+}
+
+std::wstring EntityLoadItem::GetStatusDetail() { return m_files.empty() ? std::wstring() : m_files.begin()->path; }

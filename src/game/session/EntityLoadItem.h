@@ -1,0 +1,35 @@
+#pragma once
+// The load step that reads the entity definition files matching a pattern
+// anywhere under "Resources/" of every mounted file system, in the order of
+// their references, for up to 30 ms of each call.
+
+#include <cstdint>
+#include <set>
+#include <string>
+
+#include "game/session/LoadItem.h"
+#include "rv3/files/RV3FileReference.h"
+
+class EntityLoadItem : public LoadItem {
+public:
+    // Lists the matching files; without a file manager there are none.
+    EntityLoadItem(KVApp* app, std::wstring pattern);
+
+    // Loads files until 30 ms have passed, at least one; the call that
+    // loads the last writes the load-time row "Entities/<pattern>".
+    int Step(float* progress) override;
+    bool IsDone() override { return m_files.empty(); }
+    std::wstring GetStatusText() override;
+    // The next file to load; empty when none is left.
+    std::wstring GetStatusDetail() override;
+
+    const std::wstring& GetPattern() const { return m_pattern; }
+    uint32_t GetTotal() const { return m_total; }
+    const std::set<RV3FileReference>& GetFiles() const { return m_files; }
+
+private:
+    uint32_t                   m_startMs = 0;
+    std::wstring               m_pattern;
+    std::set<RV3FileReference> m_files;
+    uint32_t                   m_total = 0;
+};

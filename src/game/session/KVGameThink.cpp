@@ -1,0 +1,58 @@
+#include "game/ai/KVAITargetManager.h"
+#include "game/app/KVApp.h"
+#include "game/audio/KVSoundDesigner.h"
+#include "game/factions/KVEntityFaction.h"
+#include "game/map/KVCollisionManager.h"
+#include "game/quests/KVQuestManager.h"
+#include "game/session/KVGame.h"
+#include "rv3/app/RV3App.h"
+#include "rv3/core/RV3Profiler.h"
+#include "rv3/resources/RV3ResourceManager.h"
+#include "rv3/sound/RV3SoundManager.h"
+
+namespace {
+
+// Frame time between two clean-ups of unused cached resources.
+constexpr float kCleanupPeriodMs = 5000.0f;
+
+}  // namespace
+
+int KVGame::Think(float frameMs) {
+    {
+        RV3ProfileScope section("resourcecleanup", __LINE__);
+        m_cleanupCountdownMs -= frameMs;
+        RV3ResourceManager* resources = m_app ? m_app->GetResourceManager() : nullptr;
+        // A long frame runs one clean-up: what it overran by is not carried over.
+        if (resources && m_cleanupCountdownMs <= 0.0f) {
+            resources->FlushUnusedResources();
+            m_cleanupCountdownMs = kCleanupPeriodMs;
+        }
+    }
+    if (m_collisionManager) m_collisionManager->Update();
+    AutoSaveThink(frameMs);
+    if (m_postLoadPending) {
+        if (m_questManager) m_questManager->EvaluateActiveSubTasks();
+        m_postLoadPending = false;
+    }
+    return 1;
+}
+
+int KVGame::PostDrawThink(float frameMs) {
+    RV3ProfileScope section("KVGame::PostDrawThink", __LINE__);
+    auto* app = dynamic_cast<KVApp*>(m_app);
+    if (m_gameScene) {
+        if (KVAITargetManager* targets = app ? app->GetAITargetManager() : nullptr) targets->Update();
+        {
+            RV3ProfileScope quests("questupdate", __LINE__);
+            if (m_questManager) m_questManager->Update(frameMs);
+        }
+        {
+            RV3ProfileScope factions("factionthink", __LINE__);
+            for (KVEntityFaction* faction : m_factions)
+                if (faction) faction->Think(frameMs);
+        }
+    }
+    if (KVSoundDesigner* designer = app ? app->GetSoundDesigner() : m_soundDesigner) designer->Think(frameMs);
+    if (RV3SoundManager* sounds = m_app ? m_app->GetSoundManager() : nullptr) sounds->Think(frameMs);
+    return 1;
+}

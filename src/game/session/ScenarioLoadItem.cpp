@@ -1,0 +1,128 @@
+#include "game/session/ScenarioLoadItem.h"
+
+#include <ios>
+#include <istream>
+#include <sstream>
+#include <utility>
+
+#include "game/app/KVApp.h"
+#include "game/scenes/KVEntityLoadingScene.h"
+#include "game/session/KVGame.h"
+#include "game/session/KVGameText.h"
+#include "platform/Clock.h"
+#include "platform/fs/FileSystem.h"
+#include "rv3/app/RV3SavedGame.h"
+#include "rv3/core/RV3Exception.h"
+#include "rv3/core/RV3Language.h"
+#include "rv3/core/RV3StringUtils.h"
+
+namespace {
+
+// Game texts of the stage titles.
+constexpr uint32_t kTextReading = 5402;
+constexpr uint32_t kTextPlacing = 5393;
+constexpr uint32_t kTextFinishing = 5375;
+
+
+// The file's name without its folders, for the load-time rows.
+std::string BareName(const std::wstring& path) {
+    const size_t slash = path.find_last_of(L"\\/");
+    return ToUTF8(slash == std::wstring::npos ? path : path.substr(slash + 1));
+}
+
+// The message of a failed stage: the path's blanks become no-break spaces
+// so that the message breaks its lines elsewhere.
+std::wstring LoadErrorText(const char* textName, const std::wstring& path, const std::wstring& error) {
+    std::wstring file = path;
+    for (wchar_t& c : file)
+        if (c == L'\t' || c == L'\n' || c == L'\r' || c == L' ') c = 0x00A0;
+    std::wstring text = KVGameText(textName);
+    ReplaceAll(text, L"%FILE%", file);
+    ReplaceAll(text, L"%ERROR%", error);
+    return text;
+}
+
+// The whole file; the header reader needs a stream that can seek.
+std::string ReadWholeFile(const std::wstring& path) {
+    std::unique_ptr<std::streambuf> file = plat::fs::Current().OpenRead(ToUTF8(path));
+    if (!file) RV3_THROW(RV3Exception, L"Could not open file '" + path + L"'.", "KVLoadingScene");
+    std::ostringstream bytes;
+    bytes << file.get();
+    return std::move(bytes).str();
+}
+
+}  // namespace
+
+ScenarioLoadItem::ScenarioLoadItem(KVApp* app, std::wstring fileName, KVGame* game)
+    : LoadItem(app), m_fileName(std::move(fileName)), m_game(game) {}
+
+KVGame* ScenarioLoadItem::Game() const {
+    if (m_game) return m_game;
+    KVGame* game = m_app ? m_app->GetGame() : nullptr;
+    if (!game) RV3_THROW(RV3Exception, std::string("There is no game to read the scenario into."), "KVLoadingScene");
+    return game;
+}
+
+std::wstring ScenarioLoadItem::GetStatusText() {
+    switch (m_stage) {
+    case 0: return KVGameText(kTextReading);
+    case 1: return std::wstring();
+    case 2: return KVGameText(kTextPlacing);
+    default: return KVGameText(kTextFinishing);
+    }
+}
+
+int ScenarioLoadItem::Step(float* progress) {
+    switch (m_stage) {
+    case 0: Parse(); break;
+    case 1: Clear(); break;
+    case 2: Read(); break;
+    default: break;
+    }
+    ++m_stage;
+    if (progress) *progress = static_cast<float>(m_stage) * 0.25f;
+    return 1;
+}
+
+// A damaged binary body ends the stream early: that is a damaged file too,
+// not an error outside the engine's family.
+void ScenarioLoadItem::Parse() {
+    try {
+        std::istringstream in(ReadWholeFile(m_fileName));
+        RV3SavedGame header;
+        header.ReadHeader(in);
+        const uint32_t start = plat::MsecNow();
+        m_tree.Load(in);
+        if (m_tree.GetName().empty())
+            RV3_THROW(RV3Exception, KVGameText("ScenarioFileEmpty"), "KVLoadingScene");
+        WriteLoadTimeRow("ScenarioParse/" + BareName(m_fileName), start, plat::MsecNow());
+    } catch (const RV3Exception& error) {
+        RV3_THROW(KVScenarioLoadRecoverableException, LoadErrorText("ScenarioLoadError", m_fileName, ToWide(error.what())),
+                  "KVLoadingScene");
+    } catch (const std::ios_base::failure& error) {
+        RV3_THROW(KVScenarioLoadRecoverableException, LoadErrorText("ScenarioLoadError", m_fileName, ToWide(error.what())),
+                  "KVLoadingScene");
+    }
+}
+
+void ScenarioLoadItem::Clear() {
+    try {
+        Game()->ClearWorld(true);
+    } catch (const RV3Exception& error) {
+        RV3_THROW(RV3Exception, LoadErrorText("ScenarioLoadUnrecoverableError", m_fileName, ToWide(error.what())),
+                  "KVLoadingScene");
+    }
+}
+
+void ScenarioLoadItem::Read() {
+    try {
+        KVGame* game = Game();
+        const uint32_t start = plat::MsecNow();
+        game->ReadScenario(m_tree);
+        game->m_scenarioFile = m_fileName;
+        WriteLoadTimeRow("ScenarioLoad/" + BareName(m_fileName), start, plat::MsecNow());
+    } catch (const RV3Exception& error) {
+        RV3_THROW(RV3Exception, LoadErrorText("ScenarioLoadUnrecoverableError", m_fileName, ToWide(error.what())),
+                  "KVLoadingScene");
+    }
+}

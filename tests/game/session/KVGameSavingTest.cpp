@@ -1,0 +1,298 @@
+// Saving and loading a session: the file's two forms, the slot names and
+// the autosave's timing, and that a save or load that fails changes
+// neither the slot nor the session.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <sstream>
+#include <string>
+
+#include "SessionFixture.h"
+#include "SessionTestKinds.h"
+#include "game/quests/KVQuestManager.h"
+#include "game/session/KVGame.h"
+#include "rv3/app/RV3SavedGame.h"
+#include "rv3/core/RV3Exception.h"
+#include "rv3/script/RV3Script.h"
+#include "rv3/xml/RV3XMLTree.h"
+
+namespace savingtest {
+
+// A script class of its own, which saved games have no element name for:
+// writing the session fails on it.
+struct UnmappedScript : RV3Script {
+    using RV3Script::RV3Script;
+};
+
+struct CountingQuests : KVQuestManager {
+    void FindTask(const std::wstring&, KVQuestObjective*&, KVQuestTask*&) override {}
+    void EvaluateActiveSubTasks() override { ++evaluations; }
+    void MarkChanged() override { ++changes; }
+    int evaluations = 0;
+    int changes = 0;
+};
+
+}  // namespace savingtest
+
+namespace {
+
+using sessiontest::SessionFixture;
+
+// Where two files first differ, and their sizes ("same" when they do not):
+// saved games are too long to show whole.
+std::string Difference(const std::string& a, const std::string& b) {
+    if (a == b) return "same";
+    size_t at = 0;
+    while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
+    return "first difference at " + std::to_string(at) + " of " + std::to_string(a.size()) + " and " +
+           std::to_string(b.size());
+}
+
+class sessionSavingTest : public SessionFixture {
+protected:
+    // The session's state that the document carries so far, away from its defaults.
+    void GiveTheSessionState() {
+        game->SetDifficulty(KVGame::Difficulty::Expert);
+        game->SetFoodProduction(KVGame::FoodProduction::High);
+        game->m_playTime = 3725.9;
+        game->m_seasonPart = 7;
+    }
+    void AddUnmappedScript() {
+        app.GetScriptManager().GetScripts().PushBack(
+            new savingtest::UnmappedScript(&app.GetScriptManager(), L"cutscene"));
+    }
+};
+
+TEST_F(sessionSavingTest, APlainSaveIsTheTextDocumentAndABinaryOneHasTheHeaderThenFastInfoset) {
+    GiveTheSessionState();
+    game->SaveGame(L"plain", true, false);
+    const std::string plain = ReadBytes(SavePath("plain"));
+    EXPECT_EQ(0u, plain.rfind("<scenario", 0)) << plain.substr(0, 40);
+
+    game->SaveGame(L"binary.KestrionSaveGame", false, false);
+    EXPECT_FALSE(std::filesystem::exists(SavePath("binary"))) << "the extension is appended even to a name ending with it";
+    const std::string binary = ReadBytes(SavePath("binary.KestrionSaveGame"));
+    std::istringstream in(binary);
+    RV3SavedGame header;
+    ASSERT_TRUE(header.ReadHeader(in));
+    EXPECT_EQ(L"binary.KestrionSaveGame", header.saveName) << "the name argument, not the path";
+    EXPECT_EQ(L"Kestrion", header.gameName);
+    EXPECT_EQ(RV3SavedGame::kHeaderSize + header.thumbnail.size(), static_cast<size_t>(in.tellg()));
+    EXPECT_EQ(std::string("\xE0\x00", 2), binary.substr(static_cast<size_t>(in.tellg()), 2)) << "a Fast Infoset body";
+    EXPECT_EQ(0x484D4752u, static_cast<uint32_t>(static_cast<uint8_t>(binary[0])) |
+                               static_cast<uint32_t>(static_cast<uint8_t>(binary[1])) << 8 |
+                               static_cast<uint32_t>(static_cast<uint8_t>(binary[2])) << 16 |
+                               static_cast<uint32_t>(static_cast<uint8_t>(binary[3])) << 24);
+
+    game->SaveGame(ToWide(SavesFolder() + "/by path.sav"), true, true);
+    EXPECT_EQ(plain, ReadBytes(SavesFolder() + "/by path.sav")) << "a path is taken as given";
+}
+
+TEST_F(sessionSavingTest, TheDescriptionGivesWholeHoursAndMinutesOfPlayTheScenarioAndTheDifficulty) {
+    game->m_scenarioName = L"Corvane";
+    game->SetDifficulty(KVGame::Difficulty::Casual);
+    const struct {
+        double       seconds;
+        std::wstring played;
+    } cases[] = {{3725.9, L"after 1 h 2 min"}, {59.9, L"after 0 h 0 min"}, {7199.0, L"after 1 h 59 min"},
+                 {86400.0 * 2 + 61, L"after 48 h 1 min"}};
+    for (const auto& c : cases) {
+        const std::wstring text = game->BuildSaveDescription(L"2023-11-14 22:13", c.seconds);
+        EXPECT_NE(std::wstring::npos, text.find(c.played)) << ToUTF8(text);
+        EXPECT_NE(std::wstring::npos, text.find(L"Corvane (" + Text(1257) + L"), saved 2023-11-14 22:13"))
+            << ToUTF8(text);
+    }
+
+    // The header counts the session since its start on top of the saved play time.
+    game->m_playTime = 3600.0;
+    game->m_sessionStart = sessiontest::kFixedNow - 125;
+    game->SaveGame(L"described", false, false);
+    std::istringstream in(ReadBytes(SavePath("described")));
+    RV3SavedGame header;
+    ASSERT_TRUE(header.ReadHeader(in));
+    EXPECT_EQ(game->BuildSaveDescription(L"2023-11-14 22:13", 3725.0), header.levelName);
+}
+
+TEST_F(sessionSavingTest, SaveLoadSaveGivesTheSameBytesInBothFormsAndLeavesTheGamePaused) {
+    GiveTheSessionState();
+    for (const bool plain : {true, false}) {
+        SCOPED_TRACE(plain ? "plain" : "binary");
+        game->SaveGame(L"first", plain, false);
+        const std::string first = ReadBytes(SavePath("first"));
+
+        auto quests = std::make_unique<savingtest::CountingQuests>();
+        savingtest::CountingQuests& counted = *quests;
+        game->SetQuestManager(std::move(quests));
+        game->SetDifficulty(KVGame::Difficulty::Normal);
+        game->m_playTime = 0.0;
+        game->SetPaused(false);
+        game->LoadGame(L"first", false);
+        EXPECT_EQ(KVGame::Difficulty::Expert, game->GetDifficulty());
+        EXPECT_TRUE(game->GetGameTime().IsPaused());
+        EXPECT_EQ(1, counted.changes);
+        EXPECT_EQ(0, counted.evaluations) << "the quests wait for the next frame";
+
+        game->SaveGame(L"first", plain, false);
+        EXPECT_EQ("same", Difference(first, ReadBytes(SavePath("first"))));
+
+        game->Think(16.0f);
+        game->Think(16.0f);
+        EXPECT_EQ(1, counted.evaluations) << "evaluated on the first frame after the load only";
+    }
+}
+
+TEST_F(sessionSavingTest, DamagedFilesAreRefusedBeforeTheSessionChanges) {
+    GiveTheSessionState();
+    game->SaveGame(L"good", false, false);
+    const std::string good = ReadBytes(SavePath("good"));
+    std::string hugeThumbnail = good;
+    hugeThumbnail[20] = hugeThumbnail[21] = hugeThumbnail[22] = '\x7F';
+    game->SetDifficulty(KVGame::Difficulty::Casual);
+    const std::string before = PlainSave();
+
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"a header cut short", good.substr(0, 100)},
+        {"a thumbnail size past the end", hugeThumbnail},
+        {"a Fast Infoset body cut short", good.substr(0, good.size() - 12)},
+        {"a text body that is not XML", "this is <no document"},
+        {"an empty file", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteBytes(SavePath("damaged"), c.bytes);
+        std::string message;
+        try {
+            game->LoadGame(L"damaged", false);
+        } catch (const KVScenarioLoadRecoverableException& error) {
+            message = error.what();
+        }
+        EXPECT_NE(std::string::npos, message.find("could not be read")) << message;
+        EXPECT_NE(std::string::npos, message.find("damaged.KestrionSaveGame")) << message;
+        EXPECT_EQ("same", Difference(before, PlainSave()));
+        EXPECT_FALSE(game->GetGameTime().IsPaused());
+        EXPECT_FALSE(game->m_postLoadPending);
+    }
+}
+
+TEST_F(sessionSavingTest, ASaveFailingWhileWritingLeavesTheSlotAsItWasAndNoTemporaryFile) {
+    game->SaveGame(L"slot", true, false);
+    const std::string kept = ReadBytes(SavePath("slot"));
+    game->m_autosaveTimer = 12.0;
+    AddUnmappedScript();
+    for (const bool plain : {true, false}) {
+        EXPECT_THROW(game->SaveGame(L"slot", plain, false), RV3Exception);
+        EXPECT_EQ("same", Difference(kept, ReadBytes(SavePath("slot"))));
+        EXPECT_EQ(std::vector<std::string>{"slot.KestrionSaveGame"}, SavedNames());
+    }
+    EXPECT_EQ(12.0, game->m_autosaveTimer) << "a failed save does not restart the interval";
+
+    // A folder where the file should go cannot be replaced.
+    std::filesystem::create_directories(SavePath("folder"));
+    app.GetScriptManager().GetScripts().Clear();
+    EXPECT_THROW(game->SaveGame(L"folder", true, false), RV3Exception);
+    EXPECT_TRUE(std::filesystem::is_directory(SavePath("folder")));
+}
+
+class sessionAutoSaveTest : public sessionSavingTest {
+protected:
+    sessionAutoSaveTest() {
+        settings.AutoSaveFrequencyMinutes = 5;
+        settings.NumAutoSaveSlots = 3;
+        game->SetGameScene(&scene);
+    }
+    ~sessionAutoSaveTest() override { game->SetGameScene(nullptr); }
+
+    sessiontest::RecordingGameScene scene;
+};
+
+TEST_F(sessionAutoSaveTest, TheNoticeComesOnTheFrameThatReachesTheIntervalAndTheSaveOnTheNext) {
+    game->AutoSaveThink(299'999.0f);
+    EXPECT_TRUE(scene.captionManager.captions.empty());
+    game->AutoSaveThink(1.0f);
+    ASSERT_EQ(1u, scene.captionManager.captions.size()) << "the notice at 300 s";
+    EXPECT_FLOAT_EQ(0.1f, scene.captionManager.captions[0].second);
+    EXPECT_TRUE(std::isinf(game->m_autosaveTimer));
+    EXPECT_TRUE(SavedNames().empty()) << "the save waits for the notice to be drawn";
+
+    game->AutoSaveThink(16.0f);
+    const std::string name = ToUTF8(Text(285)) + " 1";
+    EXPECT_EQ(std::vector<std::string>{name + ".KestrionSaveGame"}, SavedNames());
+    ASSERT_EQ(2u, scene.captionManager.captions.size());
+    EXPECT_FLOAT_EQ(2.0f, scene.captionManager.captions[1].second);
+    const RV3XMLTree* named = scene.captionManager.captions[1].first.FindChild(L"name", false);
+    ASSERT_NE(nullptr, named);
+    std::stringbuf text;
+    named->WriteText(text);
+    EXPECT_EQ("<name>" + name + "</name>", text.str());
+    EXPECT_EQ(0.0, game->m_autosaveTimer);
+}
+
+TEST_F(sessionAutoSaveTest, NothingCountsInTheIntroPhaseUnderThePauseLockOrWithoutSlots) {
+    game->SetGamePhase(KVGame::GamePhase::Intro);
+    game->AutoSaveThink(400'000.0f);
+    EXPECT_EQ(0.0, game->m_autosaveTimer);
+    game->SetGamePhase(KVGame::GamePhase::Game);
+    game->GetGameTime().SetPauseLock(true);
+    game->AutoSaveThink(400'000.0f);
+    EXPECT_EQ(0.0, game->m_autosaveTimer);
+    game->GetGameTime().SetPauseLock(false);
+
+    game->AutoSaveThink(400'000.0f);
+    ASSERT_TRUE(std::isinf(game->m_autosaveTimer));
+    game->GetGameTime().SetPauseLock(true);
+    game->AutoSaveThink(16.0f);
+    EXPECT_TRUE(std::isinf(game->m_autosaveTimer)) << "a due save stays due under the lock";
+    EXPECT_TRUE(SavedNames().empty());
+    game->GetGameTime().SetPauseLock(false);
+
+    settings.NumAutoSaveSlots = 0;
+    game->AutoSaveThink(16.0f);
+    EXPECT_TRUE(SavedNames().empty());
+    settings.NumAutoSaveSlots = 3;
+    game->AutoSaveThink(0.0f);
+    EXPECT_EQ(1u, SavedNames().size());
+}
+
+TEST_F(sessionAutoSaveTest, AFailingAutosaveIsReportedAndTriedAgainAfterTheInterval) {
+    AddUnmappedScript();
+    game->AutoSaveThink(300'000.0f);
+    game->AutoSaveThink(16.0f);
+    EXPECT_TRUE(SavedNames().empty());
+    EXPECT_EQ(0.0, game->m_autosaveTimer) << "counting starts again";
+    ASSERT_EQ(1u, scene.log.size());
+    const std::vector<std::wstring> lines = ConsoleLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(std::wstring::npos, lines.back().find(L"could not be saved")) << ToUTF8(lines.back());
+    EXPECT_NE(std::wstring::npos, lines.back().find(L"not mapped in the serializer")) << ToUTF8(lines.back());
+    EXPECT_EQ(1u, scene.captionManager.captions.size()) << "the notice only";
+
+    game->AutoSaveThink(16.0f);
+    EXPECT_EQ(1u, scene.log.size()) << "no retry on the next frame";
+    app.GetScriptManager().GetScripts().Clear();
+    game->AutoSaveThink(300'000.0f);
+    game->AutoSaveThink(16.0f);
+    EXPECT_EQ(1u, SavedNames().size());
+}
+
+TEST_F(sessionAutoSaveTest, AFailingQuickSaveIsReportedAndPlayGoesOn) {
+    settings.NumQuickSaveSlots = 1;
+    AddUnmappedScript();
+    EXPECT_EQ(0, game->QuickSave());
+    EXPECT_TRUE(SavedNames().empty());
+    EXPECT_EQ(1u, scene.log.size());
+    EXPECT_TRUE(scene.captionManager.captions.empty());
+
+    app.GetScriptManager().GetScripts().Clear();
+    EXPECT_EQ(0, game->QuickSave());
+    EXPECT_EQ(std::vector<std::string>{ToUTF8(Text(1704)) + ".KestrionSaveGame"}, SavedNames());
+    ASSERT_EQ(1u, scene.captionManager.captions.size());
+    EXPECT_FLOAT_EQ(3.0f, scene.captionManager.captions[0].second);
+}
+
+}  // namespace

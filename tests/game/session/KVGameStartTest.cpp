@@ -1,0 +1,267 @@
+// Starting a session and its frame: which scenario the load steps read, the
+// scheduler's bins, the load steps and their texts, and what each frame's
+// think runs.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "SessionFixture.h"
+#include "SessionTestKinds.h"
+#include "game/app/KVApp.h"
+#include "game/audio/KVSoundDesigner.h"
+#include "game/map/KVCollisionManager.h"
+#include "game/quests/KVQuestManager.h"
+#include "game/scenes/KVEntityLoadingScene.h"
+#include "game/session/EntityLoadItem.h"
+#include "game/session/GlobalsLoadItem.h"
+#include "game/session/KVGame.h"
+#include "game/session/MapLoadItem.h"
+#include "game/session/OggConvertLoadItem.h"
+#include "game/session/ScenarioLoadItem.h"
+#include "game/session/TextureLoadItem.h"
+#include "rv3/core/RV3Exception.h"
+#include "rv3/resources/RV3ResourceManager.h"
+
+namespace starttest {
+
+// Every call, in order, as one line of the shared record.
+struct Record {
+    std::vector<std::string> lines;
+};
+
+struct RecordingCollisions : KVCollisionManager {
+    explicit RecordingCollisions(Record& record) : record(record) {}
+    void Update() override { record.lines.push_back("collisions"); }
+    Record& record;
+};
+
+struct RecordingQuests : KVQuestManager {
+    explicit RecordingQuests(Record& record) : record(record) {}
+    void FindTask(const std::wstring&, KVQuestObjective*&, KVQuestTask*&) override {}
+    void EvaluateActiveSubTasks() override { record.lines.push_back("evaluate"); }
+    void Update(float frameMs) override { record.lines.push_back("quests " + std::to_string(int(frameMs))); }
+    Record& record;
+};
+
+struct RecordingDesigner : KVSoundDesigner {
+    explicit RecordingDesigner(Record& record) : record(record) {}
+    void PlayGUISound(int32_t) override {}
+    void Think(float frameMs) override { record.lines.push_back("designer " + std::to_string(int(frameMs))); }
+    Record& record;
+};
+
+// An Ogg step part way through its files.
+struct CountedOgg : OggConvertLoadItem {
+    CountedOgg(uint32_t total, uint32_t remaining, uint32_t converted) : OggConvertLoadItem(nullptr, "*.ogg") {
+        m_total = total;
+        m_remaining = remaining;
+        m_converted = converted;
+    }
+};
+
+}  // namespace starttest
+
+namespace {
+
+using sessiontest::SessionFixture;
+
+class sessionStartTest : public SessionFixture {
+protected:
+    sessionStartTest() : m_oldFolder(std::filesystem::current_path()) {
+        m_dataFolder = SavesFolder() + "/../data";
+        std::filesystem::create_directories(m_dataFolder + "/resources/entities/campaigns");
+        std::filesystem::current_path(m_dataFolder);
+        kvapp.AdoptFileManager(std::make_unique<RV3FileManager>(&app.GetStrings()));
+        kvgame = std::make_unique<KVGame>(&kvapp);
+    }
+    ~sessionStartTest() override { std::filesystem::current_path(m_oldFolder); }
+
+    void MakeCampaign(const std::string& name) {
+        std::ofstream(m_dataFolder + "/resources/entities/campaigns/" + name) << "<scenario/>";
+    }
+    void RemoveCampaigns() {
+        std::filesystem::remove_all(m_dataFolder + "/resources/entities/campaigns");
+        std::filesystem::create_directories(m_dataFolder + "/resources/entities/campaigns");
+    }
+
+    std::filesystem::path   m_oldFolder;
+    std::string             m_dataFolder;
+    KVApp                   kvapp;
+    std::unique_ptr<KVGame> kvgame;
+};
+
+TEST_F(sessionStartTest, TheScenarioIsTheCampaignOrTheLastArgumentOrTheSavedGameItNames) {
+    const std::wstring campaigns = L"resources\\entities\\campaigns\\";
+    WriteBytes(SavesFolder() + "/Siege.KestrionSaveGame", "<scenario/>");
+    const struct {
+        std::vector<std::string>  files;
+        std::vector<std::wstring> arguments;
+        std::wstring              chosen;
+    } cases[] = {
+        {{"corvane.xml"}, {L"kestrion"}, campaigns + L"corvane.xml"},
+        {{}, {L"kestrion"}, campaigns + L"corvane.xml"},
+        {{"corvane.fi", "corvane.xml.gz"}, {L"kestrion"}, campaigns + L"corvane.fi"},
+        {{"corvane.fi.gz"}, {L"kestrion"}, campaigns + L"corvane.xml"},
+        {{"corvane.fi"}, {L"kestrion", L"Siege"}, ToWide(SavesFolder()) + L"/Siege.KestrionSaveGame"},
+        {{"corvane.fi"}, {L"kestrion", L"maps/other.xml"}, L"maps/other.xml"},
+        {{"corvane.fi"}, {L"kestrion", L"-windowed", L"Unknown"}, L"Unknown"},
+        {{"corvane.fi"}, {}, campaigns + L"corvane.fi"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(ToUTF8(c.chosen));
+        RemoveCampaigns();
+        for (const std::string& file : c.files) MakeCampaign(file);
+        kvapp.SetArguments(c.arguments);
+        EXPECT_EQ(c.chosen, kvgame->ChooseScenarioFile());
+    }
+}
+
+TEST_F(sessionStartTest, TheSchedulerHasFiveBinsWithTheirPeriods) {
+    kvgame->DefineSchedulerBins();
+    using Scheduler = KVObjectScheduler<KVBrigade>;
+    Scheduler& scheduler = kvgame->GetBrigadeScheduler();
+    const uint32_t frames[] = {1, 3};
+    for (int32_t level = 0; level < 2; ++level) {
+        auto* bin = dynamic_cast<Scheduler::KVObjectFrameBin*>(scheduler.GetBin(level));
+        ASSERT_NE(nullptr, bin) << level;
+        EXPECT_EQ(frames[level], bin->GetPeriod());
+    }
+    const float seconds[] = {0.1f, 0.5f, 1.0f};
+    for (int32_t level = 2; level < 5; ++level) {
+        auto* bin = dynamic_cast<Scheduler::KVObjectTimeBin*>(scheduler.GetBin(level));
+        ASSERT_NE(nullptr, bin) << level;
+        EXPECT_EQ(seconds[level - 2], bin->GetPeriod());
+    }
+    EXPECT_EQ(nullptr, scheduler.GetBin(5));
+}
+
+TEST_F(sessionStartTest, TheLoadStepsAreQueuedInRunningOrder) {
+    KVEntityLoadingScene screen(nullptr);
+    kvgame->QueueLoadItems(screen, L"maps/first.xml");
+    std::vector<std::string> order;
+    for (const auto& item : screen.GetLoadItems()) {
+        const LoadItem& step = *item;
+        std::string name = typeid(step).name();
+        if (auto* entities = dynamic_cast<EntityLoadItem*>(item.get())) name += " " + ToUTF8(entities->GetPattern());
+        if (auto* ogg = dynamic_cast<OggConvertLoadItem*>(item.get())) name += " " + ogg->GetPattern();
+        if (auto* scenario = dynamic_cast<ScenarioLoadItem*>(item.get())) name += " " + ToUTF8(scenario->GetStatusDetail());
+        order.push_back(name);
+    }
+    const std::vector<std::string> expected = {
+        std::string(typeid(OggConvertLoadItem).name()) + " *.ogg",
+        std::string(typeid(EntityLoadItem).name()) + " *.xnt",
+        std::string(typeid(EntityLoadItem).name()) + " *.ent",
+        typeid(GlobalsLoadItem).name(),
+        typeid(MapLoadItem).name(),
+        std::string(typeid(ScenarioLoadItem).name()) + " maps/first.xml",
+        typeid(TextureLoadItem).name(),
+    };
+    EXPECT_EQ(expected, order);
+}
+
+TEST_F(sessionStartTest, TheScenarioStepReportsAQuarterPerStageAndAnEmptyFileIsRecoverable) {
+    MakeCampaign("plain.xml");
+    ScenarioLoadItem item(&kvapp, L"resources\\entities\\campaigns\\plain.xml", kvgame.get());
+    const std::wstring titles[] = {Text(5402), L"", Text(5393), Text(5375)};
+    for (int stage = 0; stage < 4; ++stage) {
+        EXPECT_EQ(titles[stage], item.GetStatusText());
+        EXPECT_FALSE(item.IsDone());
+        float progress = -1.0f;
+        EXPECT_EQ(1, item.Step(&progress));
+        EXPECT_EQ(0.25f * static_cast<float>(stage + 1), progress);
+    }
+    EXPECT_TRUE(item.IsDone());
+    EXPECT_EQ(L"resources\\entities\\campaigns\\plain.xml", kvgame->m_scenarioFile);
+
+    std::ofstream(m_dataFolder + "/empty.xml").close();
+    ScenarioLoadItem empty(&kvapp, L"empty.xml", kvgame.get());
+    float progress = 0.0f;
+    try {
+        empty.Step(&progress);
+        ADD_FAILURE() << "an empty file was read";
+    } catch (const KVScenarioLoadRecoverableException& error) {
+        const std::string message = error.what();
+        EXPECT_EQ("The scenario empty.xml could not be read: ", message.substr(0, message.find(':') + 2));
+        EXPECT_NE(std::string::npos, message.find("holds no document")) << message;
+    }
+    EXPECT_EQ(0, empty.GetStage());
+}
+
+TEST_F(sessionStartTest, StepsWithNothingToDoAreDoneBeforeTheirFirstCall) {
+    EntityLoadItem entities(&kvapp, L"*.none");
+    EXPECT_EQ(0u, entities.GetTotal());
+    EXPECT_TRUE(entities.IsDone());
+    OggConvertLoadItem ogg(&kvapp, "*.ogg");
+    EXPECT_TRUE(ogg.IsDone());
+    EXPECT_EQ(L"", ogg.GetNoticeTitle());
+    EXPECT_EQ(L"", ogg.GetNoticeText());
+    EXPECT_EQ(L"cacheindex.txt", ogg.GetIndexFileName());
+
+    starttest::CountedOgg partWay(8, 5, 3);
+    EXPECT_EQ(Text(5397), partWay.GetNoticeTitle());
+    EXPECT_EQ(L"37%", partWay.GetNoticeText());
+    EXPECT_EQ(partWay.GetNoticeText(), partWay.GetStatusDetail());
+}
+
+class sessionThinkTest : public SessionFixture {
+protected:
+    sessionThinkTest() {
+        game->SetCollisionManager(std::make_unique<starttest::RecordingCollisions>(record));
+        game->SetQuestManager(std::make_unique<starttest::RecordingQuests>(record));
+        game->SetSoundDesigner(&designer);
+        game->SetGamePhase(KVGame::GamePhase::Intro);
+    }
+    ~sessionThinkTest() override {
+        game->SetGameScene(nullptr);
+        game->SetSoundDesigner(nullptr);
+    }
+
+    starttest::Record            record;
+    starttest::RecordingDesigner designer{record};
+};
+
+TEST_F(sessionThinkTest, TheCleanUpRunsEvery5000MsOfFrameTimeAndALongFrameRunsOne) {
+    game->Think(16.0f);
+    EXPECT_EQ(-16.0f, game->m_cleanupCountdownMs) << "without a resource manager it keeps falling";
+    app.AdoptResourceManager(std::make_unique<RV3ResourceManager>());
+    game->Think(0.0f);
+    EXPECT_EQ(5000.0f, game->m_cleanupCountdownMs);
+    game->Think(0.0f);
+    EXPECT_EQ(5000.0f, game->m_cleanupCountdownMs) << "a frame of no time leaves the countdown";
+    game->Think(4999.0f);
+    EXPECT_EQ(1.0f, game->m_cleanupCountdownMs);
+    game->Think(123456.0f);
+    EXPECT_EQ(5000.0f, game->m_cleanupCountdownMs) << "the overrun is not carried over";
+}
+
+TEST_F(sessionThinkTest, AfterALoadTheFirstFrameEvaluatesTheQuestsOnce) {
+    game->m_postLoadPending = true;
+    game->Think(16.0f);
+    game->Think(16.0f);
+    EXPECT_EQ((std::vector<std::string>{"collisions", "evaluate", "collisions"}), record.lines);
+    EXPECT_FALSE(game->m_postLoadPending);
+}
+
+TEST_F(sessionThinkTest, WithoutTheGameSceneOnlyTheSoundThinksAfterDrawing) {
+    EXPECT_EQ(1, game->PostDrawThink(20.0f));
+    EXPECT_EQ((std::vector<std::string>{"designer 20"}), record.lines);
+
+    sessiontest::RecordingGameScene scene;
+    game->SetGameScene(&scene);
+    kvworldtest::TestFaction first(nullptr), second(nullptr);
+    game->GetFactions() = {&first, &second};
+    record.lines.clear();
+    game->PostDrawThink(30.0f);
+    EXPECT_EQ((std::vector<std::string>{"quests 30", "designer 30"}), record.lines);
+    EXPECT_EQ(std::vector<float>{30.0f}, first.thinks);
+    EXPECT_EQ(std::vector<float>{30.0f}, second.thinks);
+    game->GetFactions().clear();
+}
+
+}  // namespace

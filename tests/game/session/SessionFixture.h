@@ -1,0 +1,94 @@
+#pragma once
+// A game session of an application with a file manager (its folders named
+// after the running test, so no two tests meet), the game's string tables,
+// settings the game saves with, and a clock fixed at a known second.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ScopedLanguageTables.h"
+#include "game/app/settings/KVSettings.h"
+#include "game/session/KVGame.h"
+#include "platform/SystemInfo.h"
+#include "rv3/app/RV3App.h"
+#include "rv3/core/RV3LanguageLoader.h"
+#include "rv3/core/RV3LanguageModule.h"
+#include "rv3/core/RV3StringUtils.h"
+#include "rv3/files/RV3FileManager.h"
+#include "rv3/script/RV3LogConsole.h"
+#include "rv3/script/RV3ScriptManager.h"
+
+namespace sessiontest {
+
+// 2023-11-14 22:13:20 UTC.
+constexpr int64_t kFixedNow = 1'700'000'000;
+
+class SessionFixture : public testing::Test {
+protected:
+    SessionFixture() {
+        static const RV3LanguageModule* const modules[] = {&RV3EngineLanguageModule(), &RV3XMLLanguageModule(),
+                                                           &KVLanguageModule()};
+        LoadStringTables(KESTRION_TOOLS_DIR "/../data", "English", modules);
+        const auto* test = testing::UnitTest::GetInstance()->current_test_info();
+        std::string product = std::string(test->test_suite_name()) + "." + test->name();
+        for (char& c : product)
+            if (c == '/') c = '_';
+        app.GetStrings().title = L"Kestrion";
+        app.GetStrings().company = L"Kestrion Tests";
+        app.GetStrings().product = ToWide(product);
+        app.AdoptFileManager(std::make_unique<RV3FileManager>(&app.GetStrings()));
+        plat::SetUtcSecondsForTest(kFixedNow);
+        auto owned = std::make_unique<KVGame>(&app);
+        game = owned.get();
+        app.AdoptGame(std::move(owned));
+        game->SetSettings(&settings);
+        game->SetGamePhase(KVGame::GamePhase::Game);
+        std::filesystem::remove_all(SavesFolder());
+        std::filesystem::create_directories(SavesFolder());
+    }
+    ~SessionFixture() override { plat::SetUtcSecondsForTest(std::nullopt); }
+
+    std::string SavesFolder() { return ToUTF8(app.GetFileManager()->GetSavedGamesFolder()); }
+    std::string SavePath(const std::string& name) { return SavesFolder() + "/" + name + ".KestrionSaveGame"; }
+    static std::string ReadBytes(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    static void WriteBytes(const std::string& path, const std::string& bytes) {
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
+    // The names in the saved-games folder, sorted.
+    std::vector<std::string> SavedNames() {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(SavesFolder()))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    // The session as a plain save writes it.
+    std::string PlainSave() {
+        game->SaveGame(L"probe", true, false);
+        std::string bytes = ReadBytes(SavePath("probe"));
+        std::filesystem::remove(SavePath("probe"));
+        return bytes;
+    }
+    std::vector<std::wstring> ConsoleLines() {
+        auto* console = dynamic_cast<RV3LogConsole*>(app.GetScriptManager().GetConsoleScript().LogPlace().get());
+        const std::list<std::wstring>& lines = console->GetBuffer().GetLines();
+        return {lines.begin(), lines.end()};
+    }
+    static std::wstring Text(uint32_t index) { return LanguageEntryText(GetLanguage(kLanguageKV).GetString(index)); }
+
+    ScopedLanguageTables m_tables;
+    RV3App               app;
+    KVGame*              game = nullptr;
+    KVSettings           settings;
+};
+
+}  // namespace sessiontest
