@@ -27,8 +27,7 @@ struct UnmappedScript : RV3Script {
     using RV3Script::RV3Script;
 };
 
-struct CountingQuests : KVQuestManager {
-    void FindTask(const std::wstring&, KVQuestObjective*&, KVQuestTask*&) override {}
+struct CountingQuests : kvworldtest::TestQuestManager {
     void EvaluateActiveSubTasks() override { ++evaluations; }
     void MarkChanged() override { ++changes; }
     int evaluations = 0;

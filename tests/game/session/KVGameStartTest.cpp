@@ -41,9 +41,8 @@ struct RecordingCollisions : KVCollisionManager {
     Record& record;
 };
 
-struct RecordingQuests : KVQuestManager {
-    explicit RecordingQuests(Record& record) : record(record) {}
-    void FindTask(const std::wstring&, KVQuestObjective*&, KVQuestTask*&) override {}
+struct FrameQuests : kvworldtest::TestQuestManager {
+    explicit FrameQuests(Record& record) : record(record) {}
     void EvaluateActiveSubTasks() override { record.lines.push_back("evaluate"); }
     void Update(float frameMs) override { record.lines.push_back("quests " + std::to_string(int(frameMs))); }
     Record& record;
@@ -213,7 +212,7 @@ class sessionThinkTest : public SessionFixture {
 protected:
     sessionThinkTest() {
         game->SetCollisionManager(std::make_unique<starttest::RecordingCollisions>(record));
-        game->SetQuestManager(std::make_unique<starttest::RecordingQuests>(record));
+        game->SetQuestManager(std::make_unique<starttest::FrameQuests>(record));
         game->SetSoundDesigner(&designer);
         game->SetGamePhase(KVGame::GamePhase::Intro);
     }
