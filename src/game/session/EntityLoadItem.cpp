@@ -4,6 +4,7 @@
 
 #include "game/app/KVApp.h"
 #include "game/scenes/KVEntityLoadingScene.h"
+#include "game/session/KVGameText.h"
 #include "platform/Clock.h"
 #include "platform/DebugOutput.h"
 #include "rv3/core/RV3Exception.h"
@@ -47,7 +48,7 @@ int EntityLoadItem::Step(float* progress) {
 }
 
 std::wstring EntityLoadItem::GetStatusText() {
-    return LanguageEntryText(GetLanguage(kLanguageKV).GetString(kTextEntities));
+    return KVGameText(kTextEntities);
 }
 
 std::wstring EntityLoadItem::GetStatusDetail() { return m_files.empty() ? std::wstring() : m_files.begin()->path; }

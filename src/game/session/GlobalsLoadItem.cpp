@@ -2,6 +2,7 @@
 
 #include "game/app/KVApp.h"
 #include "game/session/KVGame.h"
+#include "game/session/KVGameText.h"
 #include "rv3/core/RV3Language.h"
 #include "rv3/core/RV3StringUtils.h"
 
@@ -18,5 +19,5 @@ int GlobalsLoadItem::Step(float*) {
 }
 
 std::wstring GlobalsLoadItem::GetStatusText() {
-    return LanguageEntryText(GetLanguage(kLanguageKV).GetString(kGlobalsTitle));
+    return KVGameText(kGlobalsTitle);
 }

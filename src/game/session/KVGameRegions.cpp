@@ -8,6 +8,7 @@
 #include "game/quests/KVQuestObjective.h"
 #include "game/scenes/KVEntityGameScene.h"
 #include "game/session/KVGame.h"
+#include "game/session/KVGameText.h"
 #include "game/session/KVSessionConstants.h"
 #include "game/world/KVWorldPatch.h"
 #include "rv3/core/RV3Language.h"
@@ -26,7 +27,7 @@ constexpr int32_t  kRegionLogSound = 4;
 // A game text parsed as markup, the region's name added to its element "region".
 std::unique_ptr<RV3XMLTree> RegionNews(uint32_t text, const std::wstring& regionName) {
     auto tree = std::make_unique<RV3XMLTree>();
-    RV3XMLElement::Parse(*tree, LanguageEntryText(GetLanguage(kLanguageKV).GetString(text)));
+    RV3XMLElement::Parse(*tree, KVGameText(text));
     if (RV3XMLTree* slot = tree->FindChildById(L"region", true)) slot->AddChild(new RV3XMLCData(regionName));
     return tree;
 }

@@ -3,6 +3,7 @@
 #include "game/app/KVApp.h"
 #include "game/scenes/KVEntityLoadingScene.h"
 #include "game/session/KVGame.h"
+#include "game/session/KVGameText.h"
 #include "platform/Clock.h"
 #include "rv3/core/RV3Language.h"
 #include "rv3/core/RV3StringUtils.h"
@@ -30,7 +31,7 @@ int MapLoadItem::Step(float* progress) {
 }
 
 std::wstring MapLoadItem::GetStatusText() {
-    return LanguageEntryText(GetLanguage(kLanguageKV).GetString(kMapTitle));
+    return KVGameText(kMapTitle);
 }
 
 std::wstring MapLoadItem::GetStatusDetail() { return ToWide(m_state.fileName); }

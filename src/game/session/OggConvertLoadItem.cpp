@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "game/session/KVGameText.h"
 #include "rv3/core/RV3Language.h"
 #include "rv3/core/RV3StringUtils.h"
 
@@ -19,7 +20,7 @@ int OggConvertLoadItem::Step(float* /*progress*/) { return 1; }
 
 std::wstring OggConvertLoadItem::GetNoticeTitle() {
     if (m_converted == 0) return std::wstring();
-    return LanguageEntryText(GetLanguage(kLanguageKV).GetString(kTextConverting));
+    return KVGameText(kTextConverting);
 }
 
 std::wstring OggConvertLoadItem::GetNoticeText() {

@@ -1,6 +1,7 @@
 #include "game/session/TextureLoadItem.h"
 
 #include "game/scenes/KVEntityLoadingScene.h"
+#include "game/session/KVGameText.h"
 #include "platform/Clock.h"
 #include "platform/DebugOutput.h"
 #include "rv3/core/RV3Exception.h"
@@ -66,7 +67,7 @@ int TextureLoadItem::Step(float* progress) {
 bool TextureLoadItem::IsDone() { return m_notStarted || AtEnd(); }
 
 std::wstring TextureLoadItem::GetStatusText() {
-    return LanguageEntryText(GetLanguage(kLanguageKV).GetString(kTexturesTitle));
+    return KVGameText(kTexturesTitle);
 }
 
 std::wstring TextureLoadItem::GetStatusDetail() {
