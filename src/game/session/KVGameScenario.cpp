@@ -21,6 +21,7 @@
 #include "rv3/script/RV3ScriptSerializer.h"
 #include "rv3/types/RV3BoundSerializerVector.h"
 #include "rv3/types/RV3BoundSerializerXMLTree.h"
+#include "rv3/types/RV3PropertySerializer.h"
 #include "rv3/types/RV3XMLChildIterator.h"
 #include "rv3/xml/RV3XMLCData.h"
 
@@ -77,8 +78,32 @@ void ReadIncludes(Context&, const RV3XMLTree& scenario) {
 
 // ---- 4-14: options, unlocks, command-error texts ----
 
-void WriteOptions(Context& context, RV3XMLTree& scenario) { context.game.WriteSessionOptions(scenario); }
-void ReadOptions(Context& context, const RV3XMLTree& scenario) { context.game.ReadSessionOptions(scenario); }
+constexpr const wchar_t kDifficulty[] = L"difficulty";
+constexpr const wchar_t kRecruitment[] = L"recruitment";
+constexpr const wchar_t kFoodProduction[] = L"foodproduction";
+constexpr const wchar_t kGamePhase[] = L"gamephase";
+
+// An option of the game through its getter and setter, at its default when absent.
+template <class T, T (KVGame::*Get)() const, void (KVGame::*Set)(T), T Default, const wchar_t* Name>
+struct Option {
+    static RV3BoundSerializer<T> Bind(KVGame& game) {
+        return RV3Serializer<T>()
+            .SetDefault(std::make_unique<T>(Default))
+            .BindProperty(MakePropertySerializer<T>(&game, Get, Set));
+    }
+    static void Write(Context& context, RV3XMLTree& scenario) { Bind(context.game).WriteElementNotify(Name, scenario); }
+    static void Read(Context& context, const RV3XMLTree& scenario) { Bind(context.game).ReadElementNotify(Name, scenario); }
+    static constexpr KVScenarioItem Item() { return {Name, true, &Write, &Read}; }
+};
+
+using DifficultyOption = Option<KVGame::Difficulty, &KVGame::GetDifficulty, &KVGame::SetDifficulty,
+                                KVGame::Difficulty::Normal, kDifficulty>;
+using RecruitmentOption = Option<KVGame::RecruitmentRate, &KVGame::GetRecruitmentRate, &KVGame::SetRecruitmentRate,
+                                 KVGame::RecruitmentRate::Normal, kRecruitment>;
+using FoodOption = Option<KVGame::FoodProduction, &KVGame::GetFoodProduction, &KVGame::SetFoodProduction,
+                          KVGame::FoodProduction::Normal, kFoodProduction>;
+using PhaseOption =
+    Option<KVGame::GamePhase, &KVGame::GetGamePhase, &KVGame::SetGamePhase, KVGame::GamePhase::Game, kGamePhase>;
 
 constexpr const wchar_t* kUnlockNames[] = {L"canbuildcatapults", L"canbuildtriremes", L"canbuildphalangites"};
 
@@ -358,10 +383,10 @@ constexpr KVScenarioItem kItems[] = {
     {L"vermajor", true, nullptr, &ReadVersion},
     {L"verminor", true, &WriteMinorVersion, nullptr},
     {L"include", true, nullptr, &ReadIncludes},
-    {L"difficulty", true, &WriteOptions, &ReadOptions},
-    {L"recruitment", true, nullptr, nullptr},
-    {L"foodproduction", true, nullptr, nullptr},
-    {L"gamephase", true, nullptr, nullptr},
+    DifficultyOption::Item(),
+    RecruitmentOption::Item(),
+    FoodOption::Item(),
+    PhaseOption::Item(),
     {L"canbuildcatapults", true, &WriteUnlock<KVGame::kUnlockCatapults>, &ReadUnlock<KVGame::kUnlockCatapults>},
     {L"canbuildtriremes", true, &WriteUnlock<KVGame::kUnlockTriremes>, &ReadUnlock<KVGame::kUnlockTriremes>},
     {L"canbuildphalangites", true, &WriteUnlock<KVGame::kUnlockPhalangites>,
