@@ -4,11 +4,14 @@
 #include <cmath>
 #include <cwctype>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "game/camera/CameraLogic.h"
 #include "game/scenes/KVEntityGameScene.h"
+#include "game/session/KVGameText.h"
+#include "game/session/KVScenarioIncludes.h"
 #include "game/session/KVSessionConstants.h"
 #include "platform/DebugOutput.h"
 #include "platform/SystemInfo.h"
@@ -33,6 +36,8 @@ namespace {
 // hold what it cannot read.
 constexpr uint32_t kMajorVersion = 1;
 constexpr uint32_t kMinorVersion = 5;
+// The message of an included file that could not be read.
+constexpr uint32_t kTextIncludedFileError = 1811;
 
 // The goal kinds a saved game may hold, in the order the reader tries them.
 constexpr const wchar_t* kSavedGoalKinds[] = {L"managesheep", L"managemigrants", L"defensemanager", L"offense",
@@ -72,8 +77,26 @@ void WriteMinorVersion(Context&, RV3XMLTree& scenario) {
     MakeBoundSerializer(&minor, 0u).WriteElementNotify(L"verminor", scenario);
 }
 
-void ReadIncludes(Context&, const RV3XMLTree& scenario) {
-    if (!RV3XMLChildIterator(L"include", scenario).AtEnd()) RefuseUnbuilt(L"include");
+// Each included document is read whole, its own version and includes too,
+// before the including document's items, which therefore win. An error of
+// the included document's own items is reported as that file's.
+void ReadIncludes(Context& context, const RV3XMLTree& scenario) {
+    for (RV3XMLChildIterator it(L"include", scenario); !it.AtEnd(); it.Next()) {
+        std::wstring file;
+        MakeBoundSerializer(&file).ReadAttributeNotify(L"file", *it.Current().AsTree());
+        if (!context.includes) RefuseUnbuilt(L"include");
+        KVScenarioIncludes::Scope scope(*context.includes, file);
+        try {
+            RV3Serializer<KVGame>(true, context.includes).Bind(&context.game).ReadXML(scope.Tree());
+        } catch (const KVScenarioLoadRecoverableException&) {
+            throw;
+        } catch (const RV3Exception& error) {
+            std::wstring text = KVGameText(kTextIncludedFileError);
+            ReplaceAll(text, L"%FILE%", file);
+            ReplaceAll(text, L"%ERROR%", error.WideMessage());
+            RV3_THROW(KVScenarioLoadRecoverableException, text, "KVGameScenario");
+        }
+    }
 }
 
 // ---- 4-14: options, unlocks, command-error texts ----
@@ -490,8 +513,16 @@ void RV3BoundSerializer<KVGame>::WriteXML(RV3XMLTree& tree) {
         if (item.write) item.write(context, tree);
 }
 
+// A document read without the includes of a load in progress starts its
+// own, in the data folders of the game's application.
 void RV3BoundSerializer<KVGame>::ReadXML(const RV3XMLTree& tree) {
-    Context context{*m_value, GetSerializer().IsIncluded(), GetSerializer().GetIncludes()};
+    std::optional<KVScenarioIncludes> own;
+    KVScenarioIncludes* includes = GetSerializer().GetIncludes();
+    if (!includes) {
+        RV3App* app = m_value->GetApp();
+        includes = &own.emplace(app ? app->GetFileManager() : nullptr);
+    }
+    Context context{*m_value, GetSerializer().IsIncluded(), includes};
     for (const KVScenarioItem& item : kItems)
         if (item.read) item.read(context, tree);
 }
