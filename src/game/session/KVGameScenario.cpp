@@ -358,9 +358,12 @@ void WriteMessages(Context& context, RV3XMLTree& scenario) {
     MakeBoundSerializer(game.m_messageLog.get()).WriteElementNotify(L"messages", scenario);
 }
 
+// A top-level document, all read, ends with the factions' holdings made
+// again from what it placed, then the message log.
 void ReadMessages(Context& context, const RV3XMLTree& scenario) {
     if (context.included) return;
     KVGame& game = context.game;
+    for (KVEntityFaction* faction : game.GetFactions()) faction->RecalculateHoldings();
     const RV3XMLTree* element = scenario.FindChild(L"messages", false);
     if (!element) return;
     RV3XMLTree log(*element);
