@@ -8,6 +8,7 @@
 #include "game/app/KVApp.h"
 #include "game/scenes/KVEntityLoadingScene.h"
 #include "game/session/KVGame.h"
+#include "game/session/KVGameScenario.h"
 #include "game/session/KVGameText.h"
 #include "game/session/KVScenarioCheck.h"
 #include "game/session/KVScenarioIncludes.h"
@@ -144,7 +145,7 @@ void ScenarioLoadItem::Read() {
     try {
         KVGame* game = Game();
         const uint32_t start = plat::MsecNow();
-        game->ReadScenario(m_tree);
+        MakeScenarioSerializer(*game).ReadXML(m_tree);
         game->m_scenarioFile = m_fileName;
         game->m_unsaveable = false;
         WriteLoadTimeRow("ScenarioLoad/" + BareName(m_fileName), start, plat::MsecNow());
