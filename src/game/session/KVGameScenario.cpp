@@ -15,7 +15,6 @@
 #include "game/session/KVGameText.h"
 #include "game/session/KVScenarioIncludes.h"
 #include "game/session/KVSessionConstants.h"
-#include "platform/DebugOutput.h"
 #include "platform/SystemInfo.h"
 #include "rv3/2d/RV3StaticPoly.h"
 #include "rv3/3d/terrain/RV3TerrainEngine.h"
@@ -43,14 +42,6 @@ constexpr uint32_t kTextIncludedFileError = 1811;
 
 
 using Context = KVScenarioContext;
-
-// A line on the application's console; the debug output without one.
-void ConsoleLine(KVGame& game, const std::wstring& text) {
-    if (RV3App* app = game.GetApp())
-        app->GetScriptManager().GetLog() << text << std::endl;
-    else
-        plat::DebugOutput(ToUTF8(text) + "\n");
-}
 
 // Rows whose objects' classes are not part of the game yet.
 [[noreturn]] void RefuseUnbuilt(const wchar_t* name) {
@@ -314,7 +305,7 @@ struct GoalPolicy {
     NoSerializer SerializerFor() {
         return {};
     }
-    void Output(const std::string& line) { ConsoleLine(game, ToWide(line)); }
+    void Output(const std::string& line) { game.ReportToConsole(ToWide(line)); }
 
     KVGame& game;
 };
