@@ -9,6 +9,7 @@
 #include "game/scenes/KVEntityLoadingScene.h"
 #include "game/session/KVGame.h"
 #include "game/session/KVGameScenario.h"
+#include "game/session/KVScenarioIncludes.h"
 #include "game/session/KVGameText.h"
 #include "game/session/KVScenarioCheck.h"
 #include "game/session/KVScenarioIncludes.h"
@@ -145,7 +146,8 @@ void ScenarioLoadItem::Read() {
     try {
         KVGame* game = Game();
         const uint32_t start = plat::MsecNow();
-        MakeScenarioSerializer(*game).ReadXML(m_tree);
+        KVScenarioIncludes includes(game->GetApp() ? game->GetApp()->GetFileManager() : nullptr, m_fileName);
+        MakeScenarioSerializer(*game, &includes).ReadXML(m_tree);
         game->m_scenarioFile = m_fileName;
         game->m_unsaveable = false;
         WriteLoadTimeRow("ScenarioLoad/" + BareName(m_fileName), start, plat::MsecNow());
