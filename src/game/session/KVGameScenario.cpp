@@ -12,7 +12,6 @@
 #include "game/camera/CameraLogic.h"
 #include "game/scenes/KVEntityGameScene.h"
 #include "game/session/KVAIGoalDispatch.h"
-#include "game/session/KVGameText.h"
 #include "game/session/KVScenarioIncludes.h"
 #include "game/session/KVSessionConstants.h"
 #include "platform/SystemInfo.h"
@@ -37,8 +36,6 @@ namespace {
 // hold what it cannot read.
 constexpr uint32_t kMajorVersion = 1;
 constexpr uint32_t kMinorVersion = 5;
-// The message of an included file that could not be read.
-constexpr uint32_t kTextIncludedFileError = 1811;
 
 using Context = KVScenarioContext;
 
@@ -80,10 +77,8 @@ void ReadIncludes(Context& context, const RV3XMLTree& scenario) {
         } catch (const KVScenarioLoadRecoverableException&) {
             throw;
         } catch (const RV3Exception& error) {
-            std::wstring text = KVGameText(kTextIncludedFileError);
-            ReplaceAll(text, L"%FILE%", file);
-            ReplaceAll(text, L"%ERROR%", error.WideMessage());
-            RV3_THROW(KVScenarioLoadRecoverableException, text, "KVGameScenario");
+            RV3_THROW(KVScenarioLoadRecoverableException, KVScenarioIncludes::RefusalText(file, error.WideMessage()),
+                      "KVGameScenario");
         }
     }
 }
