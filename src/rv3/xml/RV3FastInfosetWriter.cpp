@@ -94,7 +94,7 @@ private:
 // The tables and buffers of a thread's last document of up to this much,
 // emptied, serve the next one: a small document (a settings file, an
 // autosave of a small game) then asks the heap for nothing.
-constexpr std::size_t kKeptWriterBytes = 1024 * 1024;
+constexpr std::size_t kKeptWriterBytes = 64 * 1024 * 1024;
 
 void DocumentWriter::Write(FIBitWriter& out, const RV3XMLTree& root) {
     bits = &out;
@@ -150,7 +150,7 @@ void DocumentWriter::Prepare(const RV3XMLDataAny* value, FIValueContext& context
         prepared.push_back({NotText, NotText, 0});
         return;
     }
-    const std::size_t room = RV3StoredUTF8Room(text->text.size());
+    const std::size_t room = FIValueContext::UTF8Room(text->text.size());
     if (textsSize + room > textsRoom) {
         const std::size_t       grown = std::max(textsRoom * 2, textsSize + room + 4096);
         std::unique_ptr<char[]> moved(new char[grown]);
@@ -159,9 +159,11 @@ void DocumentWriter::Prepare(const RV3XMLDataAny* value, FIValueContext& context
         textsRoom = grown;
     }
     const std::size_t begin = textsSize;
-    textsSize += RV3EncodeStoredUTF8(text->text.data(), text->text.size(), texts.get() + begin);
+    uint64_t          hash  = 0;
+    textsSize += FIValueContext::EncodeUTF8(text->text.data(), text->text.size(), texts.get() + begin, hash);
+    context.Prefetch(hash);
     // The octets may move as more texts are added, but the hash stays.
-    prepared.push_back({begin, textsSize, context.PrepareUTF8(std::string_view(texts.get() + begin, textsSize - begin))});
+    prepared.push_back({begin, textsSize, hash});
 }
 
 void DocumentWriter::Emit() {
