@@ -94,7 +94,7 @@ private:
 // The tables and buffers of a thread's last document of up to this much,
 // emptied, serve the next one: a small document (a settings file, an
 // autosave of a small game) then asks the heap for nothing.
-constexpr std::size_t kKeptWriterBytes = 64 * 1024 * 1024;
+constexpr std::size_t kKeptWriterBytes = 16 * 1024 * 1024;
 
 void DocumentWriter::Write(FIBitWriter& out, const RV3XMLTree& root) {
     bits = &out;
@@ -124,7 +124,14 @@ void DocumentWriter::Gather() {
         if (top.entering) {
             top.entering = false;
             events.push_back({Step::Enter, top.tree, nullptr});
-            for (const auto& entry : top.tree->GetAttributes()) Prepare(entry.second, vocabulary.attributeValues);
+            // The values lie apart from the element and from each other:
+            // all of them are asked for before the first is read.
+            const RV3XMLTree::AttributeMap& attributes = top.tree->GetAttributes();
+            for (const auto& entry : attributes) {
+                __builtin_prefetch(entry.second);
+                __builtin_prefetch(reinterpret_cast<const char*>(entry.second) + 64);
+            }
+            for (const auto& entry : attributes) Prepare(entry.second, vocabulary.attributeValues);
             continue;
         }
         if (top.next == top.tree->GetChildren().end()) {
