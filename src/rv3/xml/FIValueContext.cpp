@@ -6,6 +6,10 @@
 #include <cstring>
 #include <type_traits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "base/RV3UTF8.h"
 #include "platform/LargeBlock.h"
 #include "rv3/xml/RV3FastInfoset.h"
@@ -115,30 +119,92 @@ uint64_t FIValueContext::Hash(Kind kind, std::string_view key) {
     return hasher.Finish(key.size());
 }
 
+namespace {
+
+#if defined(__SSE2__)
+// Four units at and after units as four octets, the first lowest; false
+// when one is not ASCII.
+bool PackFour(const wchar_t* units, uint32_t& octets) {
+    static_assert(sizeof(wchar_t) == 4);
+    const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(four, _mm_set1_epi32(~0x7F)), _mm_setzero_si128())) != 0xFFFF)
+        return false;
+    const __m128i halves = _mm_packs_epi32(four, four);
+    octets               = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(halves, halves)));
+    return true;
+}
+
+// The same for eight units.
+bool PackEight(const wchar_t* units, uint64_t& octets) {
+    const __m128i low  = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + 4));
+    const __m128i all  = _mm_or_si128(low, high);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(all, _mm_set1_epi32(~0x7F)), _mm_setzero_si128())) != 0xFFFF)
+        return false;
+    const __m128i halves = _mm_packs_epi32(low, high);
+    octets               = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_packus_epi16(halves, halves)));
+    return true;
+}
+#else
+template <class Word>
+bool PackUnits(const wchar_t* units, Word& octets) {
+    uint32_t high = 0;
+    uint64_t word = 0;
+    for (std::size_t i = 0; i < sizeof(Word); ++i) {
+        const auto unit = static_cast<uint32_t>(units[i]);
+        high |= unit;
+        word |= uint64_t{unit & 0xFF} << (8 * i);
+    }
+    octets = static_cast<Word>(word);
+    return high < 0x80;
+}
+bool PackFour(const wchar_t* units, uint32_t& octets) { return PackUnits(units, octets); }
+bool PackEight(const wchar_t* units, uint64_t& octets) { return PackUnits(units, octets); }
+#endif
+
+// The last count % 8 units of an ASCII text of count units, of which all
+// whole words before are ASCII, as a word: read as whole words that may
+// overlap the ones before, never past the end.
+bool PackLast(const wchar_t* text, std::size_t count, uint64_t& word) {
+    const std::size_t rest = count % 8;
+    if (count >= 8) {
+        if (!PackEight(text + count - 8, word)) return false;
+        word >>= 8 * (8 - rest);
+        return true;
+    }
+    if (count >= 4) {
+        uint32_t low, high;
+        if (!PackFour(text, low) || !PackFour(text + count - 4, high)) return false;
+        word = low | (uint64_t{high} >> (8 * (8 - count)) << 32);
+        return true;
+    }
+    uint32_t units = 0;
+    word           = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        units |= static_cast<uint32_t>(text[i]);
+        word |= uint64_t{static_cast<uint32_t>(text[i]) & 0xFF} << (8 * i);
+    }
+    return units < 0x80;
+}
+
+}  // namespace
+
 std::size_t FIValueContext::EncodeUTF8(const wchar_t* text, std::size_t count, char* out, uint64_t& hash) {
-    Hasher hasher = TextHasher();
-    // Up to eight ASCII units as one word, their first lowest; false when
-    // a unit is not ASCII.
-    auto pack = [](const wchar_t* units, std::size_t n, uint64_t& word) {
-        uint32_t high = 0;
-        word          = 0;
-        for (std::size_t i = 0; i < n; ++i) {
-            const auto unit = static_cast<uint32_t>(units[i]);
-            high |= unit;
-            word |= uint64_t{unit & 0xFF} << (8 * i);
-        }
-        return high < 0x80;
-    };
-    std::size_t at = 0;
+    Hasher      hasher = TextHasher();
+    std::size_t at     = 0;
     uint64_t    word;
-    for (; at + 8 <= count && pack(text + at, 8, word); at += 8) {
+    for (; at + 8 <= count && PackEight(text + at, word); at += 8) {
         std::memcpy(out + at, &word, sizeof word);
         hasher.AddWord(word);
     }
-    if (at + 8 > count && pack(text + at, count - at, word)) {
+    if (at == count) {
+        hash = hasher.Finish(count);
+        return count;
+    }
+    if (at + 8 > count && PackLast(text, count, word)) {
         // The word may pass the end: out has room for it.
         std::memcpy(out + at, &word, sizeof word);
-        if (at < count) hasher.AddWord(word);
+        hasher.AddWord(word);
         hash = hasher.Finish(count);
         return count;
     }

@@ -76,8 +76,12 @@ TEST(FIValueContextTest, FullTableStopsAddingButKeepsFindingEarlierValues) {
 // form does, and the octets must be the stored form.
 TEST(FIValueContextTest, EncodingAndHashingInOnePassAgreesWithTheUTF8Form) {
     const std::wstring texts[] = {
-        L"", L"a", L"abc", L"abcd", L"abcdefg", L"abcdefgh", L"abcdefghi", L"0123456789abcdef", L"0123456789abcdefg",
-        L"caf\u00e9", L"\u00e9", L"12345678\u03c0", L"1234567\u03c0", L"\u6e2f\u53e3 harbour and more",
+        // ASCII of every length around the words of eight units and the halves of four.
+        L"", L"a", L"ab", L"abc", L"abcd", L"abcde", L"abcdef", L"abcdefg", L"abcdefgh", L"abcdefghi", L"abcdefghijkl",
+        L"0123456789abcdef", L"0123456789abcdefg",
+        // Other units in a whole word, in the last few units and in either half of a short text.
+        L"caf\u00e9", L"\u00e9", L"ab\u00e9d", L"abcd\u00e9", L"\u00e9bcdef", L"12345678\u03c0", L"1234567\u03c0",
+        L"123456789ab\u03c0", L"\u6e2f\u53e3 harbour and more",
         L"0123456789abcdef\u00a0x", std::wstring(1, static_cast<wchar_t>(0x10000)) + L"abcdefgh",
         std::wstring(L"abcdefgh") + static_cast<wchar_t>(0x110000) + L"x", std::wstring(100, L'x'),
     };
