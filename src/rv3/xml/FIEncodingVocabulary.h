@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "rv3/xml/FIValueContext.h"
 
@@ -29,6 +30,15 @@ public:
             if (cached.text == &text) return {true, false, cached.index};
             return FindAndCache(text);
         }
+        // The index of text when it was met at this address before.
+        bool FindShared(const std::wstring& text, uint32_t& index) const {
+            const Cached& cached = cache[Slot(text)];
+            index                = cached.index;
+            return cached.text == &text;
+        }
+        // As FindOrAddShared after FindShared found nothing, with the text's
+        // UTF-8 form and its hash (FIValueContext::EncodeUTF8's).
+        FIValueContext::Lookup FindOrAddSharedUTF8(const std::wstring& text, std::string_view utf8, uint64_t hash);
         // Back to the empty name alone, keeping the room.
         void Clear() {
             texts.Clear();
@@ -41,6 +51,8 @@ public:
 
     private:
         FIValueContext::Lookup FindAndCache(const std::wstring& text);
+        // Remembers where the text of a lookup lies.
+        void Cache(const std::wstring& text, const FIValueContext::Lookup& lookup);
 
         struct Cached {
             const std::wstring* text = nullptr;

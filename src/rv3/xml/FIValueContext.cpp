@@ -79,8 +79,7 @@ void FIValueContext::Clear() {
     nextIndex = 1;
 }
 
-void FIValueContext::ReserveKeys(std::size_t count) {
-    if (keysRoom - keysSize >= count) return;
+void FIValueContext::GrowKeys(std::size_t count) {
     const std::size_t room  = RoundRoom(std::max({keysRoom * 2, keysSize + count, kFirstKeys}));
     char*             moved = static_cast<char*>(AllocateRoom(room));
     if (keysSize > 0) std::memcpy(moved, keys, keysSize);

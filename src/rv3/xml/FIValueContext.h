@@ -130,7 +130,10 @@ private:
     // The slot where a probe for tag starts.
     std::size_t Home(uint32_t tag) const { return tag >> slotShift; }
     // Room for count more octets of keys.
-    void ReserveKeys(std::size_t count);
+    void ReserveKeys(std::size_t count) {
+        if (keysRoom - keysSize < count) GrowKeys(count);
+    }
+    void GrowKeys(std::size_t count);
 
     Slot*       slots     = nullptr;  // slotCount of them, a power of two, at most half full
     std::size_t slotCount = 0;

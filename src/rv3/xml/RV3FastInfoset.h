@@ -86,6 +86,9 @@ void FIPutIdentifyingStringOrIndex(FIBitWriter& out, const std::wstring& text, F
 inline void FIPutSharedName(FIBitWriter& out, const std::wstring& text, FIEncodingVocabulary::NameIndex& table);
 // Writes a name by what its lookup found.
 void FIPutNameLookup(FIBitWriter& out, const std::wstring& text, const FIValueContext::Lookup& lookup);
+// The same with the text's UTF-8 form at hand.
+void FIPutNameLookup(FIBitWriter& out, const std::wstring& text, const FIValueContext::Lookup& lookup,
+                     std::string_view utf8);
 
 // Reads a name; the caller resolves an index against its LOCAL-NAME table.
 FIIdentifyingString FIGetIdentifyingStringOrIndex(FIBitReader& in);

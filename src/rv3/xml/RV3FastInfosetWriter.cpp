@@ -77,6 +77,9 @@ private:
     void Prepare(const RV3XMLDataAny* value, FIValueContext& context);
     void Emit();
     void WriteElementHeader(const RV3XMLTree& element);
+    // Writes a name of the tree, whose text stays in place while the
+    // document is written.
+    void WriteName(const std::wstring& text);
     void WriteValue(const RV3XMLDataAny* value, FIValueContext& context);
 
     FIBitWriter*              bits = nullptr;
@@ -89,6 +92,7 @@ private:
     std::size_t               textsRoom = 0;
     std::vector<PreparedText> prepared;
     std::size_t               nextPrepared = 0;
+    std::string               nameOctets;  // the UTF-8 form of a name met at a new address
 };
 
 // The tables and buffers of a thread's last document of up to this much,
@@ -195,16 +199,45 @@ void DocumentWriter::WriteElementHeader(const RV3XMLTree& element) {
     const RV3XMLTree::AttributeMap& attributes = element.GetAttributes();
     // 0, the attribute bit, then 1111 0 0: always a literal qualified name.
     out.WriteOctet(attributes.empty() ? 0x3C : 0x7C);
-    FIPutSharedName(out, element.GetName(), vocabulary.localNames);
+    WriteName(element.GetName());
     if (attributes.empty()) return;
     for (const auto& [name, value] : attributes) {
         // 0, then 11110 0 0: a literal qualified name without prefix or namespace.
         out.WriteOctet(0x78);
-        FIPutSharedName(out, name.Get(), vocabulary.localNames);
+        WriteName(name.Get());
         if (out.GetBitIndex() != 0) Fail("Expected to be writing to the first bit before encoding an attribute value");
         WriteValue(value, vocabulary.attributeValues);
     }
     WriteTermination(out);
+}
+
+void DocumentWriter::WriteName(const std::wstring& text) {
+    FIBitWriter&                     out   = *bits;
+    FIEncodingVocabulary::NameIndex& names = vocabulary.localNames;
+    uint32_t                         index = 0;
+    if (names.FindShared(text, index)) {
+        // One of the first 64 names: 1, 0 and the index less one.
+        if (out.GetBitIndex() == 0 && index - 1u < 64u)
+            out.WriteOctet(static_cast<uint8_t>(0x80 | (index - 1)));
+        else
+            FIPutNameLookup(out, text, {true, false, index});
+        return;
+    }
+    // A name met at a new address is encoded once, for its lookup and for
+    // its literal.
+    if (nameOctets.size() < FIValueContext::UTF8Room(text.size())) nameOctets.resize(FIValueContext::UTF8Room(text.size()));
+    uint64_t                     hash   = 0;
+    const std::size_t            octets = FIValueContext::EncodeUTF8(text.data(), text.size(), nameOctets.data(), hash);
+    const std::string_view       utf8(nameOctets.data(), octets);
+    const FIValueContext::Lookup lookup = names.FindOrAddSharedUTF8(text, utf8, hash);
+    if (!lookup.found && octets - 1 < 64 && out.GetBitIndex() == 0) {
+        // A literal of up to 64 octets: 0, 0 and the length less one, then
+        // the octets.
+        out.WriteOctet(static_cast<uint8_t>(octets - 1));
+        out.WriteOctets(utf8.data(), octets);
+        return;
+    }
+    FIPutNameLookup(out, text, lookup, utf8);
 }
 
 void DocumentWriter::WriteValue(const RV3XMLDataAny* value, FIValueContext& context) {
