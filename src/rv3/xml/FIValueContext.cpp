@@ -67,13 +67,18 @@ std::string_view Octets(const T& value) {
 FIValueContext::FIValueContext() : nextIndex(1) {}
 
 FIValueContext::~FIValueContext() {
-    FreeRoom(slots, RoundRoom(slotCount * sizeof(Slot)));
+    FreeRoom(slots, slotsRoom * sizeof(Slot));
+    FreeRoom(spare, spareRoom * sizeof(Slot));
     FreeRoom(keys, keysRoom);
 }
 
 void FIValueContext::Clear() {
-    // Every slot's offset becomes Empty.
-    if (slots) std::memset(static_cast<void*>(slots), 0xFF, slotCount * sizeof(Slot));
+    if (slots) {
+        slotCount = kFirstSlots;
+        slotShift = kFirstShift;
+        // Every slot's offset becomes Empty.
+        std::memset(static_cast<void*>(slots), 0xFF, slotCount * sizeof(Slot));
+    }
     keysSize  = 0;
     used      = 0;
     nextIndex = 1;
@@ -231,6 +236,7 @@ FIValueContext::Lookup FIValueContext::FindOrAddKey(Kind kind, std::string_view 
     if (kind == Kind::Text && key.empty()) return {true, false, 0};
     if (!slots) {
         slots     = static_cast<Slot*>(AllocateRoom(kFirstSlots * sizeof(Slot)));
+        slotsRoom = kFirstSlots;
         slotCount = kFirstSlots;
         slotShift = kFirstShift;
         std::memset(static_cast<void*>(slots), 0xFF, slotCount * sizeof(Slot));
@@ -271,8 +277,16 @@ void FIValueContext::Grow() {
     // entries fewer times.
     const unsigned    steps = slotCount < (std::size_t{1} << 16) ? 2 : 1;
     const std::size_t count = slotCount << steps;
-    const std::size_t bytes = RoundRoom(count * sizeof(Slot));
-    Slot*             grown = static_cast<Slot*>(AllocateRoom(bytes));
+    if (spareRoom < count) {
+        FreeRoom(spare, spareRoom * sizeof(Slot));
+        spare     = nullptr;
+        spareRoom = 0;
+        const std::size_t bytes = RoundRoom(count * sizeof(Slot));
+        spare                   = static_cast<Slot*>(AllocateRoom(bytes));
+        spareRoom               = bytes / sizeof(Slot);
+    }
+    Slot* const       grown     = spare;
+    const std::size_t grownRoom = spareRoom;
     std::memset(static_cast<void*>(grown), 0xFF, count * sizeof(Slot));
     const unsigned    shift = slotShift - steps;
     const std::size_t mask  = count - 1;
@@ -285,8 +299,10 @@ void FIValueContext::Grow() {
         while (grown[at].offset != Empty) at = (at + 1) & mask;
         grown[at] = slot;
     }
-    FreeRoom(slots, RoundRoom(slotCount * sizeof(Slot)));
+    spare     = slots;
+    spareRoom = slotsRoom;
     slots     = grown;
+    slotsRoom = grownRoom;
     slotCount = count;
     slotShift = shift;
 }

@@ -67,7 +67,7 @@ public:
     // Back to the empty text alone, keeping the room, for the next document.
     void Clear();
     // The heap the table holds.
-    std::size_t HeldBytes() const { return slotCount * sizeof(Slot) + keysRoom + scratch.capacity(); }
+    std::size_t HeldBytes() const { return (slotsRoom + spareRoom) * sizeof(Slot) + keysRoom + scratch.capacity(); }
 
     // The index of an equal value written before; on a miss the value is
     // recorded under the next index.
@@ -135,8 +135,15 @@ private:
     }
     void GrowKeys(std::size_t count);
 
+    // The table lies at the front of a block of slotsRoom slots; a table
+    // grows into the front of the spare block, which then holds the old
+    // one. A document after a larger one starts small again in the same
+    // blocks, so that emptying a table costs what its document used.
     Slot*       slots     = nullptr;  // slotCount of them, a power of two, at most half full
     std::size_t slotCount = 0;
+    std::size_t slotsRoom = 0;
+    Slot*       spare     = nullptr;
+    std::size_t spareRoom = 0;
     unsigned    slotShift = 32;       // 32 less the bits of slotCount
     std::size_t used      = 0;        // slots in use
     uint32_t    nextIndex;
