@@ -17,7 +17,6 @@
 // pages, whose few address translations the random lookups do not miss.
 
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>

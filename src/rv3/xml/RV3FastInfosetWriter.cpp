@@ -96,8 +96,10 @@ private:
 };
 
 // The tables and buffers of a thread's last document of up to this much,
-// emptied, serve the next one: a small document (a settings file, an
-// autosave of a small game) then asks the heap for nothing.
+// emptied, serve the next one: a document then asks the system for no
+// memory it must fault in again (faulting in the tables of a 5 MB document
+// took about a tenth of writing it), and the node pool keeps as much for
+// reading.
 constexpr std::size_t kKeptWriterBytes = 16 * 1024 * 1024;
 
 void DocumentWriter::Write(FIBitWriter& out, const RV3XMLTree& root) {
