@@ -14,7 +14,7 @@ void FIBitWriter::WriteBits64(uint64_t value, unsigned n) {
     WriteBits(static_cast<uint32_t>(value), n);
 }
 
-void FIBitWriter::WriteOctets(const void* octets, std::size_t count) {
+void FIBitWriter::WriteOctetsAcross(const void* octets, std::size_t count) {
     const char* from = static_cast<const char*>(octets);
     while (count > 0) {
         if (m_at == m_end) Drain();

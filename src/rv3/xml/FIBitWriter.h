@@ -37,7 +37,14 @@ public:
     void WriteBits32(uint32_t value, unsigned n) { WriteBits(value, n); }
     void WriteBits64(uint64_t value, unsigned n);
     // Appends whole octets; the writer must stand on an octet boundary.
-    void WriteOctets(const void* octets, std::size_t count);
+    void WriteOctets(const void* octets, std::size_t count) {
+        if (count <= static_cast<std::size_t>(m_end - m_at)) {
+            std::memcpy(m_at, octets, count);
+            m_at += count;
+            return;
+        }
+        WriteOctetsAcross(octets, count);
+    }
     // Appends one whole octet; the writer must stand on an octet boundary.
     void WriteOctet(uint8_t octet) {
         if (m_at == m_end) Drain();
@@ -75,6 +82,8 @@ private:
         m_pending  = static_cast<uint32_t>(bits & ((1u << total) - 1));
         m_bitIndex = total;
     }
+    // WriteOctets of more than the block has room for.
+    void WriteOctetsAcross(const void* octets, std::size_t count);
     // Hands the whole octets gathered so far to the target.
     void Drain();
 

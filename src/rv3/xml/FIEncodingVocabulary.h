@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "rv3/xml/FIValueContext.h"
 
@@ -25,28 +26,49 @@ public:
         // As FindOrAdd, for text that stays where it is for the life of
         // this index (the shared text of a tree's name).
         FIValueContext::Lookup FindOrAddShared(const std::wstring& text) {
-            const Cached& cached = cache[(reinterpret_cast<std::uintptr_t>(&text) >> 4) % CacheSize];
+            const Cached& cached = cache[Slot(text)];
             if (cached.text == &text) return {true, false, cached.index};
             return FindAndCache(text);
         }
+        // The index of text when it was met at this address before.
+        bool FindShared(const std::wstring& text, uint32_t& index) const {
+            const Cached& cached = cache[Slot(text)];
+            index                = cached.index;
+            return cached.text == &text;
+        }
+        // As FindOrAddShared after FindShared found nothing, with the text's
+        // UTF-8 form and its hash (FIValueContext::EncodeUTF8's).
+        FIValueContext::Lookup FindOrAddSharedUTF8(const std::wstring& text, std::string_view utf8, uint64_t hash);
         // Back to the empty name alone, keeping the room.
         void Clear() {
             texts.Clear();
-            for (Cached& cached : cache) cached = {};
+            // A small document fills a few entries: emptying all of them
+            // was a tenth of writing it.
+            for (uint16_t i = 0; i < filledCount; ++i) cache[filled[i]] = {};
+            filledCount = 0;
         }
         std::size_t HeldBytes() const { return texts.HeldBytes(); }
 
     private:
         FIValueContext::Lookup FindAndCache(const std::wstring& text);
+        // Remembers where the text of a lookup lies.
+        void Cache(const std::wstring& text, const FIValueContext::Lookup& lookup);
 
         struct Cached {
             const std::wstring* text = nullptr;
             uint32_t            index = 0;
         };
-        static constexpr std::size_t CacheSize = 64;
+        static constexpr std::size_t CacheSize = 256;  // the top eight bits of Slot's product
+        // Names lie next to each other: the address is mixed so that a few
+        // names in use do not meet in one entry.
+        static std::size_t Slot(const std::wstring& text) {
+            return (reinterpret_cast<std::uintptr_t>(&text) * 0x9E3779B97F4A7C15ull) >> 56;
+        }
 
         FIValueContext texts;  // holds the empty name at index 0, as LOCAL-NAME does
         Cached         cache[CacheSize];
+        uint8_t        filled[CacheSize];  // the entries in use, filledCount of them
+        uint16_t       filledCount = 0;
     };
 
     // Every table back to its first entry, keeping the room, for the next

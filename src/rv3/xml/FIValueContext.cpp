@@ -6,41 +6,39 @@
 #include <cstring>
 #include <type_traits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "base/RV3UTF8.h"
+#include "platform/LargeBlock.h"
 #include "rv3/xml/RV3FastInfoset.h"
 
 namespace {
 
 constexpr std::size_t kFirstSlots = 32;
+constexpr unsigned    kFirstShift = 32 - 5;
+constexpr std::size_t kFirstKeys  = 4096;
 
-// Eight octets at a time, each step mixed through a multiplication: texts
-// are short and the table sees a value for nearly every node written. The
-// last octets are read as whole words that may overlap the ones before (a
-// copy of a few octets into a word costs a stall when the word is read).
-uint64_t HashOctets(std::string_view key, uint64_t seed) {
-    uint64_t          h = seed ^ (key.size() * 0x9E3779B97F4A7C15ull);
-    const char*       p = key.data();
-    const std::size_t n = key.size();
-    auto mix = [&h](uint64_t word) {
-        h = (h ^ word) * 0xBF58476D1CE4E5B9ull;
-        h ^= h >> 31;
-    };
-    auto load = [](const char* at, auto word) {
-        std::memcpy(&word, at, sizeof word);
-        return static_cast<uint64_t>(word);
-    };
-    std::size_t i = 0;
-    for (; i + 8 < n; i += 8) mix(load(p + i, uint64_t{}));
-    if (n >= 8) {
-        mix(load(p + n - 8, uint64_t{}));
-    } else if (n >= 4) {
-        mix(load(p, uint32_t{}) | (load(p + n - 4, uint32_t{}) << 32));
-    } else if (n > 0) {
-        mix(static_cast<uint8_t>(p[0]) | (uint64_t{static_cast<uint8_t>(p[n / 2])} << 8) |
-            (uint64_t{static_cast<uint8_t>(p[n - 1])} << 16));
-    }
-    h *= 0x94D049BB133111EBull;
-    return h ^ (h >> 32);
+// Room of a table's slots or keys. From a huge page up it is a large block
+// of whole huge pages: a large table is looked up at random, and each
+// lookup of a table in small pages missed its address translation.
+std::size_t RoundRoom(std::size_t bytes) {
+    if (bytes < plat::kLargeBlockBytes) return bytes;
+    return (bytes + plat::kLargeBlockBytes - 1) / plat::kLargeBlockBytes * plat::kLargeBlockBytes;
+}
+
+// bytes as RoundRoom gave them.
+void* AllocateRoom(std::size_t bytes) {
+    return bytes >= plat::kLargeBlockBytes ? plat::AllocateLargeBlock(bytes) : ::operator new(bytes);
+}
+
+void FreeRoom(void* room, std::size_t bytes) {
+    if (!room) return;
+    if (bytes >= plat::kLargeBlockBytes)
+        plat::FreeLargeBlock(room);
+    else
+        ::operator delete(room);
 }
 
 // Keys of floating-point values: the bits, with -0.0 folded into 0.0; none
@@ -68,18 +66,162 @@ std::string_view Octets(const T& value) {
 // no value asks the heap for nothing.
 FIValueContext::FIValueContext() : nextIndex(1) {}
 
+FIValueContext::~FIValueContext() {
+    FreeRoom(slots, slotsRoom * sizeof(Slot));
+    FreeRoom(spare, spareRoom * sizeof(Slot));
+    FreeRoom(keys, keysRoom);
+}
+
 void FIValueContext::Clear() {
-    std::fill(slots.begin(), slots.end(), Slot{0, Empty});
-    keys.clear();
+    if (slots) {
+        slotCount = kFirstSlots;
+        slotShift = kFirstShift;
+        // Every slot's offset becomes Empty.
+        std::memset(static_cast<void*>(slots), 0xFF, slotCount * sizeof(Slot));
+    }
+    keysSize  = 0;
     used      = 0;
     nextIndex = 1;
 }
 
-uint64_t FIValueContext::Hash(Kind kind, std::string_view key) { return HashOctets(key, static_cast<uint64_t>(kind)); }
+void FIValueContext::GrowKeys(std::size_t count) {
+    const std::size_t room  = RoundRoom(std::max({keysRoom * 2, keysSize + count, kFirstKeys}));
+    char*             moved = static_cast<char*>(AllocateRoom(room));
+    if (keysSize > 0) std::memcpy(moved, keys, keysSize);
+    FreeRoom(keys, keysRoom);
+    keys     = moved;
+    keysRoom = room;
+}
+
+// Each word mixed through a multiplication: texts are short and the table
+// sees a value for nearly every node written. The last octets are read as
+// whole words that may overlap the ones before (a copy of a few octets into
+// a word costs a stall when the word is read).
+void FIValueContext::Hasher::AddOctets(const char* octets, std::size_t count) {
+    auto load = [](const char* at, auto word) {
+        std::memcpy(&word, at, sizeof word);
+        return static_cast<uint64_t>(word);
+    };
+    std::size_t i = 0;
+    for (; i + 8 <= count; i += 8) AddWord(load(octets + i, uint64_t{}));
+    const std::size_t rest = count - i;
+    if (rest == 0) return;
+    if (count >= 8) {
+        AddWord(load(octets + count - 8, uint64_t{}) >> (8 * (8 - rest)));
+    } else if (rest >= 4) {
+        AddWord(load(octets, uint32_t{}) | (load(octets + count - 4, uint32_t{}) >> (8 * (8 - rest)) << 32));
+    } else {
+        uint64_t word = 0;
+        for (std::size_t k = 0; k < rest; ++k) word |= uint64_t{static_cast<uint8_t>(octets[k])} << (8 * k);
+        AddWord(word);
+    }
+}
+
+uint64_t FIValueContext::Hash(Kind kind, std::string_view key) {
+    Hasher hasher(static_cast<uint64_t>(kind));
+    hasher.AddOctets(key.data(), key.size());
+    return hasher.Finish(key.size());
+}
+
+namespace {
+
+#if defined(__SSE2__)
+// Four units at and after units as four octets, the first lowest; false
+// when one is not ASCII.
+bool PackFour(const wchar_t* units, uint32_t& octets) {
+    static_assert(sizeof(wchar_t) == 4);
+    const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(four, _mm_set1_epi32(~0x7F)), _mm_setzero_si128())) != 0xFFFF)
+        return false;
+    const __m128i halves = _mm_packs_epi32(four, four);
+    octets               = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(halves, halves)));
+    return true;
+}
+
+// The same for eight units.
+bool PackEight(const wchar_t* units, uint64_t& octets) {
+    const __m128i low  = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + 4));
+    const __m128i all  = _mm_or_si128(low, high);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(all, _mm_set1_epi32(~0x7F)), _mm_setzero_si128())) != 0xFFFF)
+        return false;
+    const __m128i halves = _mm_packs_epi32(low, high);
+    octets               = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_packus_epi16(halves, halves)));
+    return true;
+}
+#else
+template <class Word>
+bool PackUnits(const wchar_t* units, Word& octets) {
+    uint32_t high = 0;
+    uint64_t word = 0;
+    for (std::size_t i = 0; i < sizeof(Word); ++i) {
+        const auto unit = static_cast<uint32_t>(units[i]);
+        high |= unit;
+        word |= uint64_t{unit & 0xFF} << (8 * i);
+    }
+    octets = static_cast<Word>(word);
+    return high < 0x80;
+}
+bool PackFour(const wchar_t* units, uint32_t& octets) { return PackUnits(units, octets); }
+bool PackEight(const wchar_t* units, uint64_t& octets) { return PackUnits(units, octets); }
+#endif
+
+// The last count % 8 units of an ASCII text of count units, of which all
+// whole words before are ASCII, as a word: read as whole words that may
+// overlap the ones before, never past the end.
+bool PackLast(const wchar_t* text, std::size_t count, uint64_t& word) {
+    const std::size_t rest = count % 8;
+    if (count >= 8) {
+        if (!PackEight(text + count - 8, word)) return false;
+        word >>= 8 * (8 - rest);
+        return true;
+    }
+    if (count >= 4) {
+        uint32_t low, high;
+        if (!PackFour(text, low) || !PackFour(text + count - 4, high)) return false;
+        word = low | (uint64_t{high} >> (8 * (8 - count)) << 32);
+        return true;
+    }
+    uint32_t units = 0;
+    word           = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        units |= static_cast<uint32_t>(text[i]);
+        word |= uint64_t{static_cast<uint32_t>(text[i]) & 0xFF} << (8 * i);
+    }
+    return units < 0x80;
+}
+
+}  // namespace
+
+std::size_t FIValueContext::EncodeUTF8(const wchar_t* text, std::size_t count, char* out, uint64_t& hash) {
+    Hasher      hasher = TextHasher();
+    std::size_t at     = 0;
+    uint64_t    word;
+    for (; at + 8 <= count && PackEight(text + at, word); at += 8) {
+        std::memcpy(out + at, &word, sizeof word);
+        hasher.AddWord(word);
+    }
+    if (at == count) {
+        hash = hasher.Finish(count);
+        return count;
+    }
+    if (at + 8 > count && PackLast(text, count, word)) {
+        // The word may pass the end: out has room for it.
+        std::memcpy(out + at, &word, sizeof word);
+        hasher.AddWord(word);
+        hash = hasher.Finish(count);
+        return count;
+    }
+    // From the first word that is not all ASCII on.
+    const std::size_t octets = at + RV3EncodeStoredUTF8(text + at, count - at, out + at);
+    hasher.AddOctets(out + at, octets - at);
+    hash = hasher.Finish(octets);
+    return octets;
+}
 
 uint64_t FIValueContext::PrepareUTF8(std::string_view utf8) const {
     const uint64_t hash = Hash(Kind::Text, utf8);
-    if (!slots.empty()) __builtin_prefetch(&slots[static_cast<uint32_t>(hash >> 32) & (slots.size() - 1)]);
+    Prefetch(hash);
     return hash;
 }
 
@@ -92,15 +234,21 @@ FIValueContext::Lookup FIValueContext::FindOrAddKey(Kind kind, std::string_view 
     // The high half of the hash picks the slot and is kept in it, so that
     // growing the table moves slots without hashing their keys again.
     if (kind == Kind::Text && key.empty()) return {true, false, 0};
-    if (slots.empty()) slots.assign(kFirstSlots, Slot{0, Empty});
+    if (!slots) {
+        slots     = static_cast<Slot*>(AllocateRoom(kFirstSlots * sizeof(Slot)));
+        slotsRoom = kFirstSlots;
+        slotCount = kFirstSlots;
+        slotShift = kFirstShift;
+        std::memset(static_cast<void*>(slots), 0xFF, slotCount * sizeof(Slot));
+    }
     const uint32_t    tag  = static_cast<uint32_t>(hash >> 32);
-    const std::size_t mask = slots.size() - 1;
-    std::size_t       at   = tag & mask;
+    const std::size_t mask = slotCount - 1;
+    std::size_t       at   = Home(tag);
     for (;; at = (at + 1) & mask) {
         const Slot slot = slots[at];
         if (slot.offset == Empty) break;
         if (slot.tag != tag) continue;
-        const char* record = keys.data() + slot.offset;
+        const char* record = keys + slot.offset;
         uint32_t    header[2];
         std::memcpy(header, record, sizeof header);
         if (header[1] == key.size() && static_cast<Kind>(record[sizeof header]) == kind &&
@@ -110,31 +258,53 @@ FIValueContext::Lookup FIValueContext::FindOrAddKey(Kind kind, std::string_view 
     if (nextIndex > MaxIndex) return {false, false, 0};
     // Keys past what an offset reaches (never in practice) take their index
     // but are never found again, as a NaN.
-    if (key.size() > Empty - RecordHeader || keys.size() + RecordHeader + key.size() >= Empty) return Unmatched();
+    if (key.size() > Empty - RecordHeader || keysSize + RecordHeader + key.size() >= Empty) return Unmatched();
     const uint32_t    header[2] = {nextIndex, static_cast<uint32_t>(key.size())};
-    const std::size_t offset    = keys.size();
+    const std::size_t offset    = keysSize;
+    ReserveKeys(RecordHeader + key.size());
     slots[at] = {tag, static_cast<uint32_t>(offset)};
-    keys.resize(offset + RecordHeader + key.size());
-    char* record = keys.data() + offset;
+    keysSize += RecordHeader + key.size();
+    char* record = keys + offset;
     std::memcpy(record, header, sizeof header);
     record[sizeof header] = static_cast<char>(kind);
     if (!key.empty()) std::memcpy(record + RecordHeader, key.data(), key.size());
-    if (++used * 2 > slots.size()) Grow();
+    if (++used * 2 > slotCount) Grow();
     return {false, true, nextIndex++};
 }
 
 void FIValueContext::Grow() {
     // Four times the room while the table is small, to move its first
     // entries fewer times.
-    std::vector<Slot> grown(slots.size() * (slots.size() < (std::size_t{1} << 16) ? 4 : 2), Slot{0, Empty});
-    const std::size_t mask = grown.size() - 1;
-    for (const Slot slot : slots) {
+    const unsigned    steps = slotCount < (std::size_t{1} << 16) ? 2 : 1;
+    const std::size_t count = slotCount << steps;
+    if (spareRoom < count) {
+        FreeRoom(spare, spareRoom * sizeof(Slot));
+        spare     = nullptr;
+        spareRoom = 0;
+        const std::size_t bytes = RoundRoom(count * sizeof(Slot));
+        spare                   = static_cast<Slot*>(AllocateRoom(bytes));
+        spareRoom               = bytes / sizeof(Slot);
+    }
+    Slot* const       grown     = spare;
+    const std::size_t grownRoom = spareRoom;
+    std::memset(static_cast<void*>(grown), 0xFF, count * sizeof(Slot));
+    const unsigned    shift = slotShift - steps;
+    const std::size_t mask  = count - 1;
+    // The old slots lie in the order of their homes, and so do their new
+    // homes: the new table fills front to back.
+    for (std::size_t i = 0; i < slotCount; ++i) {
+        const Slot slot = slots[i];
         if (slot.offset == Empty) continue;
-        std::size_t at = slot.tag & mask;
+        std::size_t at = slot.tag >> shift;
         while (grown[at].offset != Empty) at = (at + 1) & mask;
         grown[at] = slot;
     }
-    slots.swap(grown);
+    spare     = slots;
+    spareRoom = slotsRoom;
+    slots     = grown;
+    slotsRoom = grownRoom;
+    slotCount = count;
+    slotShift = shift;
 }
 
 FIValueContext::Lookup FIValueContext::FindOrAdd(const std::wstring& text) {

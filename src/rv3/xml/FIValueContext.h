@@ -11,7 +11,10 @@
 // hash table over copies of each value's octets (texts in UTF-8, numbers as
 // their bits, tagged with their class), laid one after another: no
 // allocation per value, a lookup touches its slot and its key, and the text
-// a writer encodes anyway is the key it looks up.
+// a writer encodes anyway is the key it looks up. A slot is chosen by the
+// high bits of its hash, so the slots lie in the order of their hashes and
+// growing the table moves them front to back; large tables lie in huge
+// pages, whose few address translations the random lookups do not miss.
 
 #include <cstdint>
 #include <string>
@@ -28,15 +31,42 @@ public:
         uint32_t index;
     };
 
+    // The hash of a value's octets, eight at a time (a word, its first
+    // octet lowest) in the order they lie, then the last few as one word
+    // padded with zeros, then their count: an encoder can hash a text's
+    // words as it makes them.
+    class Hasher {
+    public:
+        explicit Hasher(uint64_t seed) : h(seed) {}
+        void AddWord(uint64_t word) {
+            h = (h ^ word) * 0xBF58476D1CE4E5B9ull;
+            h ^= h >> 31;
+        }
+        // Adds count octets; every call but the last adds whole words.
+        void AddOctets(const char* octets, std::size_t count);
+        uint64_t Finish(std::size_t octets) const {
+            const uint64_t f = (h ^ (octets * 0x9E3779B97F4A7C15ull)) * 0x94D049BB133111EBull;
+            return f ^ (f >> 32);
+        }
+
+    private:
+        uint64_t h;
+    };
+    // The hasher of texts, whose hash PrepareUTF8 makes at once.
+    static Hasher TextHasher() { return Hasher(static_cast<uint64_t>(Kind::Text)); }
+
     // Tables hold at most this many entries after the empty entry 0.
     static constexpr uint32_t MaxIndex = 1u << 20;
 
     // Holds only the empty text, at index 0.
     FIValueContext();
+    ~FIValueContext();
+    FIValueContext(const FIValueContext&)            = delete;
+    FIValueContext& operator=(const FIValueContext&) = delete;
     // Back to the empty text alone, keeping the room, for the next document.
     void Clear();
     // The heap the table holds.
-    std::size_t HeldBytes() const { return slots.capacity() * sizeof(Slot) + keys.capacity() + scratch.capacity(); }
+    std::size_t HeldBytes() const { return (slotsRoom + spareRoom) * sizeof(Slot) + keysRoom + scratch.capacity(); }
 
     // The index of an equal value written before; on a miss the value is
     // recorded under the next index.
@@ -47,6 +77,16 @@ public:
     // of several values before it looks the first one up: the hash, which
     // also asks for the slot where the lookup starts, then the lookup.
     uint64_t PrepareUTF8(std::string_view utf8) const;
+    // Writes the stored UTF-8 form of count units (RV3AppendStoredUTF8's) to
+    // out, which has UTF8Room(count) octets, and gives PrepareUTF8's hash of
+    // it; answers the octets written. Values are mostly short and ASCII:
+    // eight units make one word, written and hashed at once.
+    static std::size_t EncodeUTF8(const wchar_t* text, std::size_t count, char* out, uint64_t& hash);
+    static constexpr std::size_t UTF8Room(std::size_t count) { return count * 6 + sizeof(uint64_t); }
+    // Asks for the slot where the lookup of a value of this hash starts.
+    void Prefetch(uint64_t hash) const {
+        if (slots) __builtin_prefetch(&slots[Home(static_cast<uint32_t>(hash >> 32))]);
+    }
     Lookup   FindOrAddUTF8(std::string_view utf8, uint64_t hash) { return FindOrAddKey(Kind::Text, utf8, hash); }
     Lookup FindOrAdd(int16_t value);
     Lookup FindOrAdd(int32_t value);
@@ -86,9 +126,28 @@ private:
     Lookup Unmatched();
     void   Grow();
 
-    std::vector<Slot> slots;      // a power of two, at most half full
-    std::size_t       used = 0;   // slots in use
-    uint32_t          nextIndex;
-    std::string       keys;       // every key, one after another, each after its size and kind
-    std::string       scratch;    // the key being looked up
+    // The slot where a probe for tag starts.
+    std::size_t Home(uint32_t tag) const { return tag >> slotShift; }
+    // Room for count more octets of keys.
+    void ReserveKeys(std::size_t count) {
+        if (keysRoom - keysSize < count) GrowKeys(count);
+    }
+    void GrowKeys(std::size_t count);
+
+    // The table lies at the front of a block of slotsRoom slots; a table
+    // grows into the front of the spare block, which then holds the old
+    // one. A document after a larger one starts small again in the same
+    // blocks, so that emptying a table costs what its document used.
+    Slot*       slots     = nullptr;  // slotCount of them, a power of two, at most half full
+    std::size_t slotCount = 0;
+    std::size_t slotsRoom = 0;
+    Slot*       spare     = nullptr;
+    std::size_t spareRoom = 0;
+    unsigned    slotShift = 32;       // 32 less the bits of slotCount
+    std::size_t used      = 0;        // slots in use
+    uint32_t    nextIndex;
+    char*       keys     = nullptr;   // every key, one after another, each after its size and kind
+    std::size_t keysSize = 0;
+    std::size_t keysRoom = 0;
+    std::string scratch;              // the key being looked up
 };

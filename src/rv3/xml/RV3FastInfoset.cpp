@@ -367,6 +367,18 @@ void CheckNameStart(const FIBitWriter& out) {
 }  // namespace
 
 void FIPutNameLookup(FIBitWriter& out, const std::wstring& text, const FIValueContext::Lookup& lookup) {
+    if (lookup.found || text.empty()) {
+        FIPutNameLookup(out, text, lookup, std::string_view());
+        return;
+    }
+    std::string& utf8 = out.Scratch();
+    utf8.resize(RV3StoredUTF8Room(text.size()));
+    utf8.resize(RV3EncodeStoredUTF8(text.data(), text.size(), utf8.data()));
+    FIPutNameLookup(out, text, lookup, utf8);
+}
+
+void FIPutNameLookup(FIBitWriter& out, const std::wstring& text, const FIValueContext::Lookup& lookup,
+                     std::string_view utf8) {
     CheckNameStart(out);
     if (lookup.found) {
         out.WriteBit(1);
@@ -378,9 +390,6 @@ void FIPutNameLookup(FIBitWriter& out, const std::wstring& text, const FIValueCo
     // A full table takes no more names; the literal is still written, and a
     // reader's extra entries past the limit are never referred to.
     out.WriteBit(0);
-    std::string& utf8 = out.Scratch();
-    utf8.resize(RV3StoredUTF8Room(text.size()));
-    utf8.resize(RV3EncodeStoredUTF8(text.data(), text.size(), utf8.data()));
     if (utf8.size() > (uint64_t{1} << 31))
         Fail("String must be smaller than 2^32 characters when encoding with FIPutIdentifyingStringOrIndex");
     if (out.GetBitIndex() != 1) Fail("Expected to be writing second bit of octet before encoding NonEmptyOctetString");

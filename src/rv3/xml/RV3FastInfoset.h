@@ -81,11 +81,11 @@ uint32_t FIGetSmallInteger(FIBitReader& in);
 
 // Writes a name as its index in table, or as a literal that table then holds.
 void FIPutIdentifyingStringOrIndex(FIBitWriter& out, const std::wstring& text, FIEncodingVocabulary::NameIndex& table);
-// The same for a name whose text stays in place while table lives (the
-// shared text of a tree's name).
-inline void FIPutSharedName(FIBitWriter& out, const std::wstring& text, FIEncodingVocabulary::NameIndex& table);
 // Writes a name by what its lookup found.
 void FIPutNameLookup(FIBitWriter& out, const std::wstring& text, const FIValueContext::Lookup& lookup);
+// The same with the text's UTF-8 form at hand.
+void FIPutNameLookup(FIBitWriter& out, const std::wstring& text, const FIValueContext::Lookup& lookup,
+                     std::string_view utf8);
 
 // Reads a name; the caller resolves an index against its LOCAL-NAME table.
 FIIdentifyingString FIGetIdentifyingStringOrIndex(FIBitReader& in);
@@ -131,16 +131,6 @@ bool FIPutValueIndex(FIBitWriter& out, FIValueContext& context, const Value& val
 // form: a 0 bit, then the value less one in the rest of the octet. Written
 // and read in one go here; every other form (and every error) takes the
 // general path.
-inline void FIPutSharedName(FIBitWriter& out, const std::wstring& text, FIEncodingVocabulary::NameIndex& table) {
-    const FIValueContext::Lookup lookup = table.FindOrAddShared(text);
-    // Names seen before, one of the first 64: 1, 0 and the index less one.
-    if (lookup.found && out.GetBitIndex() == 0 && lookup.index - 1u < 64u) {
-        out.WriteOctet(static_cast<uint8_t>(0x80 | (lookup.index - 1)));
-        return;
-    }
-    FIPutNameLookup(out, text, lookup);
-}
-
 inline void FIPutInteger(FIBitWriter& out, uint32_t value) {
     const unsigned start = out.GetBitIndex();
     if (start - 1u < 3u && value - 1u < (64u >> (start - 1))) {

@@ -77,6 +77,9 @@ private:
     void Prepare(const RV3XMLDataAny* value, FIValueContext& context);
     void Emit();
     void WriteElementHeader(const RV3XMLTree& element);
+    // Writes a name of the tree, whose text stays in place while the
+    // document is written.
+    void WriteName(const std::wstring& text);
     void WriteValue(const RV3XMLDataAny* value, FIValueContext& context);
 
     FIBitWriter*              bits = nullptr;
@@ -89,12 +92,15 @@ private:
     std::size_t               textsRoom = 0;
     std::vector<PreparedText> prepared;
     std::size_t               nextPrepared = 0;
+    std::string               nameOctets;  // the UTF-8 form of a name met at a new address
 };
 
 // The tables and buffers of a thread's last document of up to this much,
-// emptied, serve the next one: a small document (a settings file, an
-// autosave of a small game) then asks the heap for nothing.
-constexpr std::size_t kKeptWriterBytes = 1024 * 1024;
+// emptied, serve the next one: a document then asks the system for no
+// memory it must fault in again (faulting in the tables of a 5 MB document
+// took about a tenth of writing it), and the node pool keeps as much for
+// reading.
+constexpr std::size_t kKeptWriterBytes = 16 * 1024 * 1024;
 
 void DocumentWriter::Write(FIBitWriter& out, const RV3XMLTree& root) {
     bits = &out;
@@ -124,7 +130,14 @@ void DocumentWriter::Gather() {
         if (top.entering) {
             top.entering = false;
             events.push_back({Step::Enter, top.tree, nullptr});
-            for (const auto& entry : top.tree->GetAttributes()) Prepare(entry.second, vocabulary.attributeValues);
+            // The values lie apart from the element and from each other:
+            // all of them are asked for before the first is read.
+            const RV3XMLTree::AttributeMap& attributes = top.tree->GetAttributes();
+            for (const auto& entry : attributes) {
+                __builtin_prefetch(entry.second);
+                __builtin_prefetch(reinterpret_cast<const char*>(entry.second) + 64);
+            }
+            for (const auto& entry : attributes) Prepare(entry.second, vocabulary.attributeValues);
             continue;
         }
         if (top.next == top.tree->GetChildren().end()) {
@@ -150,7 +163,7 @@ void DocumentWriter::Prepare(const RV3XMLDataAny* value, FIValueContext& context
         prepared.push_back({NotText, NotText, 0});
         return;
     }
-    const std::size_t room = RV3StoredUTF8Room(text->text.size());
+    const std::size_t room = FIValueContext::UTF8Room(text->text.size());
     if (textsSize + room > textsRoom) {
         const std::size_t       grown = std::max(textsRoom * 2, textsSize + room + 4096);
         std::unique_ptr<char[]> moved(new char[grown]);
@@ -159,9 +172,11 @@ void DocumentWriter::Prepare(const RV3XMLDataAny* value, FIValueContext& context
         textsRoom = grown;
     }
     const std::size_t begin = textsSize;
-    textsSize += RV3EncodeStoredUTF8(text->text.data(), text->text.size(), texts.get() + begin);
+    uint64_t          hash  = 0;
+    textsSize += FIValueContext::EncodeUTF8(text->text.data(), text->text.size(), texts.get() + begin, hash);
+    context.Prefetch(hash);
     // The octets may move as more texts are added, but the hash stays.
-    prepared.push_back({begin, textsSize, context.PrepareUTF8(std::string_view(texts.get() + begin, textsSize - begin))});
+    prepared.push_back({begin, textsSize, hash});
 }
 
 void DocumentWriter::Emit() {
@@ -186,16 +201,45 @@ void DocumentWriter::WriteElementHeader(const RV3XMLTree& element) {
     const RV3XMLTree::AttributeMap& attributes = element.GetAttributes();
     // 0, the attribute bit, then 1111 0 0: always a literal qualified name.
     out.WriteOctet(attributes.empty() ? 0x3C : 0x7C);
-    FIPutSharedName(out, element.GetName(), vocabulary.localNames);
+    WriteName(element.GetName());
     if (attributes.empty()) return;
     for (const auto& [name, value] : attributes) {
         // 0, then 11110 0 0: a literal qualified name without prefix or namespace.
         out.WriteOctet(0x78);
-        FIPutSharedName(out, name.Get(), vocabulary.localNames);
+        WriteName(name.Get());
         if (out.GetBitIndex() != 0) Fail("Expected to be writing to the first bit before encoding an attribute value");
         WriteValue(value, vocabulary.attributeValues);
     }
     WriteTermination(out);
+}
+
+void DocumentWriter::WriteName(const std::wstring& text) {
+    FIBitWriter&                     out   = *bits;
+    FIEncodingVocabulary::NameIndex& names = vocabulary.localNames;
+    uint32_t                         index = 0;
+    if (names.FindShared(text, index)) {
+        // One of the first 64 names: 1, 0 and the index less one.
+        if (out.GetBitIndex() == 0 && index - 1u < 64u)
+            out.WriteOctet(static_cast<uint8_t>(0x80 | (index - 1)));
+        else
+            FIPutNameLookup(out, text, {true, false, index});
+        return;
+    }
+    // A name met at a new address is encoded once, for its lookup and for
+    // its literal.
+    if (nameOctets.size() < FIValueContext::UTF8Room(text.size())) nameOctets.resize(FIValueContext::UTF8Room(text.size()));
+    uint64_t                     hash   = 0;
+    const std::size_t            octets = FIValueContext::EncodeUTF8(text.data(), text.size(), nameOctets.data(), hash);
+    const std::string_view       utf8(nameOctets.data(), octets);
+    const FIValueContext::Lookup lookup = names.FindOrAddSharedUTF8(text, utf8, hash);
+    if (!lookup.found && octets - 1 < 64 && out.GetBitIndex() == 0) {
+        // A literal of up to 64 octets: 0, 0 and the length less one, then
+        // the octets.
+        out.WriteOctet(static_cast<uint8_t>(octets - 1));
+        out.WriteOctets(utf8.data(), octets);
+        return;
+    }
+    FIPutNameLookup(out, text, lookup, utf8);
 }
 
 void DocumentWriter::WriteValue(const RV3XMLDataAny* value, FIValueContext& context) {

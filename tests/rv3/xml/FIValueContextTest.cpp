@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "base/RV3UTF8.h"
+
 namespace {
 
 struct Expected {
@@ -67,6 +69,34 @@ TEST(FIValueContextTest, FullTableStopsAddingButKeepsFindingEarlierValues) {
     EXPECT_FALSE(full.added);
     EXPECT_FALSE(context.FindOrAdd(std::wstring(L"one more")).found);
     ExpectLookup(context.FindOrAdd(int32_t(FIValueContext::MaxIndex)), {true, FIValueContext::MaxIndex}, "last");
+}
+
+// The writer encodes each text and hashes it in one pass; a text looked up
+// through that pass must land where the same text looked up from its UTF-8
+// form does, and the octets must be the stored form.
+TEST(FIValueContextTest, EncodingAndHashingInOnePassAgreesWithTheUTF8Form) {
+    const std::wstring texts[] = {
+        // ASCII of every length around the words of eight units and the halves of four.
+        L"", L"a", L"ab", L"abc", L"abcd", L"abcde", L"abcdef", L"abcdefg", L"abcdefgh", L"abcdefghi", L"abcdefghijkl",
+        L"0123456789abcdef", L"0123456789abcdefg",
+        // Other units in a whole word, in the last few units and in either half of a short text.
+        L"caf\u00e9", L"\u00e9", L"ab\u00e9d", L"abcd\u00e9", L"\u00e9bcdef", L"12345678\u03c0", L"1234567\u03c0",
+        L"123456789ab\u03c0", L"\u6e2f\u53e3 harbour and more",
+        L"0123456789abcdef\u00a0x", std::wstring(1, static_cast<wchar_t>(0x10000)) + L"abcdefgh",
+        std::wstring(L"abcdefgh") + static_cast<wchar_t>(0x110000) + L"x", std::wstring(100, L'x'),
+    };
+    for (const std::wstring& text : texts) {
+        std::vector<char> out(FIValueContext::UTF8Room(text.size()));
+        uint64_t          hash   = 0;
+        const std::size_t octets = FIValueContext::EncodeUTF8(text.data(), text.size(), out.data(), hash);
+        const std::string utf8   = RV3StoredUTF8(text);
+        ASSERT_EQ(std::string(out.data(), octets), utf8) << utf8;
+        FIValueContext context;
+        EXPECT_EQ(hash, context.PrepareUTF8(utf8)) << utf8;
+        // Found again under the one-pass hash once added from the UTF-8 form.
+        context.FindOrAddUTF8(utf8);
+        EXPECT_TRUE(context.FindOrAddUTF8(utf8, hash).found) << utf8;
+    }
 }
 
 }  // namespace

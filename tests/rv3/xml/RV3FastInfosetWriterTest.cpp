@@ -166,17 +166,44 @@ std::unique_ptr<RV3XMLTree> NamedTree(const std::wstring& prefix, int count) {
     return root;
 }
 
-// The writer keeps a small document's tables for the next one on its
-// thread: what it writes must not depend on what it wrote before.
+// A tree of count distinct values of each class, whose tables grow many
+// times over.
+std::unique_ptr<RV3XMLTree> ValuedTree(const std::wstring& prefix, int count) {
+    auto root = std::make_unique<RV3XMLTree>();
+    root->SetName(RV3XMLName(L"root"));
+    for (int i = 0; i < count; ++i) {
+        auto* child = new RV3XMLTree();
+        child->SetName(RV3XMLName(L"item"));
+        child->SetAttribute(RV3XMLName(L"v"), new RV3XMLCData(prefix + std::to_wstring(i)));
+        child->AddChild(new RV3XMLInt(i * 7));
+        child->AddChild(new RV3XMLCData(std::to_wstring(i) + prefix));
+        root->AddChild(child);
+    }
+    return root;
+}
+
+// The writer keeps its tables for the next document on its thread (a
+// document after a larger one starts them small again in the same room):
+// what it writes must not depend on what it wrote before.
 TEST(RV3FastInfosetWriterTest, ADocumentIsWrittenAsIfItWereTheFirst) {
-    std::string alone;
-    std::thread([&] { alone = fitest::WriteDocument(*NamedTree(L"b", 40)); }).join();
-    std::string after;
+    std::string small;
+    std::string large;
+    std::thread([&] { small = fitest::WriteDocument(*NamedTree(L"b", 40)); }).join();
+    std::thread([&] { large = fitest::WriteDocument(*ValuedTree(L"x", 30000)); }).join();
+    std::string smallAfterSmall;
+    std::string smallAfterLarge;
+    std::string largeAfterLarge;
     std::thread([&] {
         for (int i = 0; i < 3; ++i) fitest::WriteDocument(*NamedTree(L"a", 30 + i));
-        after = fitest::WriteDocument(*NamedTree(L"b", 40));
+        smallAfterSmall = fitest::WriteDocument(*NamedTree(L"b", 40));
+        fitest::WriteDocument(*ValuedTree(L"y", 50000));
+        smallAfterLarge = fitest::WriteDocument(*NamedTree(L"b", 40));
+        fitest::WriteDocument(*ValuedTree(L"z", 20000));
+        largeAfterLarge = fitest::WriteDocument(*ValuedTree(L"x", 30000));
     }).join();
-    EXPECT_EQ(Hex(after), Hex(alone));
+    EXPECT_EQ(Hex(smallAfterSmall), Hex(small));
+    EXPECT_EQ(Hex(smallAfterLarge), Hex(small));
+    EXPECT_TRUE(largeAfterLarge == large) << "a large document after others differs";
 }
 
 }  // namespace
