@@ -56,7 +56,7 @@ public:
     // recomputes its income and expenses.
     virtual void RecalculateHoldings() = 0;
     // The faction's per-frame think with its AI goals.
-    virtual void Think(float frameMs) = 0;
+    void Think(float frameMs) override = 0;
 
     // The player has met the faction (saved as "discovered").
     bool IsDiscovered() const { return m_discovered; }
