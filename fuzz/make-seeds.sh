@@ -82,6 +82,21 @@ seed map_reader "$made/regions.map"
 seed savegame_header "$made/plain.sav"
 seed savegame_header "$made/thumb.sav"
 
+# Saved games of the game itself (the save maker of the tool test, built with
+# the tests: build/tests/rv3/app/savemaker), in both forms, and damaged ones:
+# cut short, a version from the future, a quick-select group of an object
+# the session lacks, a slot past the last.
+"$tools/../tests/rv3/app/savemaker" "$made/saves" > /dev/null
+seed saved_game "$made/saves/plain/out.KestrionSaveGame" plain.sav
+seed saved_game "$made/saves/binary/out.KestrionSaveGame" binary.sav
+head -c 8300 "$made/saves/binary/out.KestrionSaveGame" > "$made/cut.sav"
+seed saved_game "$made/cut.sav"
+plain="$made/saves/plain/out.KestrionSaveGame"
+sed 's|<verminor>5</verminor>|<verminor>6</verminor>|' "$plain" > "$made/future.sav"
+sed 's|<obj>101</obj>|<obj>102</obj>|' "$plain" > "$made/unknown-object.sav"
+sed "s|slot='4'|slot='12'|" "$plain" > "$made/slot-12.sav"
+for f in future unknown-object slot-12; do seed saved_game "$made/$f.sav"; done
+
 # String tables: the engine's own lists.
 for list in rv3core rv3xml kv; do
     "$tools/strtable" "data/strings/$list.tsv" --str "$made/$list.str" > /dev/null
