@@ -11,9 +11,9 @@
 // temporary folder.
 
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <filesystem>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -39,7 +39,7 @@ struct Bench {
         const std::vector<uint32_t> ids = ObjectIds();
         for (uint32_t i = 0; i < kObjects; ++i)
             world.game->GetSelectGroup(i % kGroups).members.push_back(world.objects.Ref(ids[i]));
-        folder = std::filesystem::temp_directory_path() / ("kestrion-bench-saves-" + std::to_string(getpid()));
+        folder = std::filesystem::temp_directory_path() / ("kestrion-bench-saves-" + std::to_string(std::random_device()()));
         std::filesystem::create_directories(folder);
     }
     ~Bench() { std::filesystem::remove_all(folder); }

@@ -86,7 +86,7 @@ seed savegame_header "$made/thumb.sav"
 # the tests: build/tests/rv3/app/savemaker), in both forms, and damaged ones:
 # cut short, a version from the future, a quick-select group of an object
 # the session lacks, a slot past the last.
-"$tools/../tests/rv3/app/savemaker" "$made/saves" > /dev/null
+TZ=UTC "$tools/../tests/rv3/app/savemaker" "$made/saves" > /dev/null
 seed saved_game "$made/saves/plain/out.KestrionSaveGame" plain.sav
 seed saved_game "$made/saves/binary/out.KestrionSaveGame" binary.sav
 head -c 8300 "$made/saves/binary/out.KestrionSaveGame" > "$made/cut.sav"

@@ -12,8 +12,6 @@
 
 #include <array>
 #include <cstdint>
-#include <cstdlib>
-#include <ctime>
 #include <memory>
 #include <optional>
 #include <string>
@@ -70,28 +68,14 @@ private:
     static void SwapWithGlobals() { Swap(Built()); }
 };
 
-// Fixes the clock and the zone of local time while it lives.
+// Fixes the clock while it lives (local time follows TZ, which test
+// programs set to UTC).
 class FixedClock {
 public:
-    FixedClock() {
-        if (const char* zone = std::getenv("TZ")) m_zone = zone;
-        setenv("TZ", "UTC", 1);
-        tzset();
-        plat::SetUtcSecondsForTest(kFixedNow);
-    }
-    ~FixedClock() {
-        plat::SetUtcSecondsForTest(std::nullopt);
-        if (m_zone)
-            setenv("TZ", m_zone->c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
+    FixedClock() { plat::SetUtcSecondsForTest(kFixedNow); }
+    ~FixedClock() { plat::SetUtcSecondsForTest(std::nullopt); }
     FixedClock(const FixedClock&) = delete;
     FixedClock& operator=(const FixedClock&) = delete;
-
-private:
-    std::optional<std::string> m_zone;
 };
 
 // The fixture map's bytes, made once per process.

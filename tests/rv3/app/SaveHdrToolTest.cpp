@@ -124,7 +124,7 @@ TEST(savedgame_tool, PrintsTheBodyOfAPlainAndOfABinarySaveAsIndentedText) {
 TEST(savedgame_tool, PrintsTheHeaderAndBodyOfTheGamesOwnSaveInBothForms) {
     const std::filesystem::path folder = std::filesystem::path(KESTRION_TEST_HOME) / "savehdr-game";
     std::filesystem::remove_all(folder);
-    const std::string made = KESTRION_SAVEMAKER " '" + folder.string() + "' > /dev/null";
+    const std::string made = "TZ=UTC " KESTRION_SAVEMAKER " '" + folder.string() + "' > /dev/null";
     ASSERT_EQ(0, std::system(made.c_str())) << made;
 
     const ToolRunResult plain = RunSaveHdr("read '" + (folder / "plain" / "out.KestrionSaveGame").string() + "' --body");

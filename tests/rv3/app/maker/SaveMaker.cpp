@@ -2,7 +2,8 @@
 // for seeds of the saved_game fuzz target: a session on the fixture map with
 // options, play time, a discovered region, a quick-select group and the
 // camera set, saved by KVGame::SaveGame with the clock fixed, as
-// "<folder>/plain/<name>" and "<folder>/binary/<name>".
+// "<folder>/plain/<name>" and "<folder>/binary/<name>". The header's save
+// time is local: run it with TZ=UTC for the fixed clock's time.
 //
 //     savemaker FOLDER [NAME]      (NAME: "out.KestrionSaveGame")
 
