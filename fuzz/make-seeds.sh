@@ -2,7 +2,7 @@
 # Writes the seeds of the engine loaders' corpora (fuzz/<target>/corpus/seed-*)
 # with the project's own tools and from its test data. The tools come from a
 # build folder (default build/tools):
-#   cmake --build build --target rvapack mkvideo mkmap rv3-savehdr strtable mkfixtures
+#   cmake --build build --target rvapack mkvideo mkmap rv3-savehdr strtable mkfixtures savemaker
 #   bash fuzz/make-seeds.sh [TOOLS]
 set -euo pipefail
 cd "$(dirname "$0")/.."

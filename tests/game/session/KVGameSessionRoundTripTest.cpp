@@ -1,0 +1,86 @@
+// A whole session through the saved game: tests/data/scenario/session.xml
+// holds every item of the document whose objects the game can make so far,
+// each away from its default, written as the game writes it. Loaded into the
+// fixture map's game and saved again it must come back the same, and
+// save, load, save must give the same file in both forms.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+
+#include "SavedSessionWorld.h"
+#include "game/session/KVGame.h"
+#include "rv3/app/RV3App.h"
+#include "rv3/script/RV3ScriptManager.h"
+#include "rv3/xml/RV3XMLTree.h"
+
+namespace {
+
+const std::string kSessionDocument = std::string(KESTRION_TEST_DATA_DIR) + "/scenario/session.xml";
+
+// Where two files first differ, and their sizes ("same" when they do not).
+std::string Difference(const std::string& a, const std::string& b) {
+    if (a == b) return "same";
+    std::size_t at = 0;
+    while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
+    return "first difference at " + std::to_string(at) + " of " + std::to_string(a.size()) + " and " +
+           std::to_string(b.size()) + ": ..." + a.substr(at, 60) + " / ..." + b.substr(at, 60);
+}
+
+class sessionRoundTripTest : public testing::Test {
+protected:
+    sessionRoundTripTest() {
+        std::filesystem::remove_all(m_folder);
+        std::filesystem::create_directories(m_folder);
+    }
+
+    std::string Path(const std::string& name) const { return (m_folder / name).string(); }
+    std::string Saved(const std::string& name, bool plain) {
+        world.Save(Path(name), plain);
+        return mapgametest::FileText(Path(name));
+    }
+
+    savedsession::BuiltStringTables tables;
+    savedsession::FixedClock        clock;
+    savedsession::SessionWorld      world;
+
+private:
+    std::filesystem::path m_folder = std::filesystem::path(KESTRION_TEST_HOME) / "session-round-trip";
+};
+
+TEST_F(sessionRoundTripTest, TheSessionDocumentLoadsIntoTheGameAndSavesAsItWasWritten) {
+    world.Load(kSessionDocument);
+    KVGame& game = *world.game;
+
+    // A few items where they land, so that the comparison below cannot pass
+    // by an item going nowhere and coming from nowhere.
+    EXPECT_EQ(123.25f, game.GetGameTime().GetDay());
+    EXPECT_TRUE(game.FindMapRegionById(3)->m_discovered);
+    EXPECT_TRUE(game.FindMapRegionById(7)->m_discovered);
+    EXPECT_EQ(-1.25f, world.camera->GetAngle());
+    EXPECT_EQ(2u, world.GetScriptManager().GetScripts().Size());
+    EXPECT_EQ(1u, world.GetScriptManager().GetShortcuts().size());
+    EXPECT_EQ(2u, game.GetSelectGroup(9).members.size());
+    EXPECT_TRUE(game.GetGameTime().IsPaused()) << "a loaded game waits for the player";
+
+    // The fixture is the save indented for reading, as rv3-savehdr prints it.
+    RV3XMLTree saved;
+    saved.LoadTextFromMemory(Saved("first", true));
+    std::ostringstream indented;
+    saved.WriteIndented(indented, "", true);
+    EXPECT_EQ("same", Difference(mapgametest::FileText(kSessionDocument), indented.str()));
+}
+
+TEST_F(sessionRoundTripTest, SaveLoadSaveOfTheWholeSessionGivesTheSameBytesInBothForms) {
+    world.Load(kSessionDocument);
+    for (const bool plain : {true, false}) {
+        SCOPED_TRACE(plain ? "plain" : "binary");
+        const std::string first = Saved("slot", plain);
+        world.Load(Path("slot"));
+        EXPECT_EQ("same", Difference(first, Saved("slot", plain)));
+    }
+}
+
+}  // namespace
