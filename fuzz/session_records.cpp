@@ -58,6 +58,7 @@ struct QuietScene : KVEntityGameScene {
     RV3PtrListIterTypes::tracked_iterator<KVTagBase> AddObjectTag(const KVCmdObject::Ref&) override { return {}; }
     void AddLogMessage(MessageLogItem) override {}
     KVCaptionManager& GetCaptionManager() override { return captions; }
+    void UpdateBoundary() override {}
     QuietCaptions captions;
 };
 

@@ -51,6 +51,8 @@ public:
     virtual void AddLogMessage(MessageLogItem item) = 0;
     // The caption line the scene holds.
     virtual KVCaptionManager& GetCaptionManager() = 0;
+    // Draws the game's playing-area boundary again after it changed.
+    virtual void UpdateBoundary() = 0;
 
     // The region whose name the scene shows; null makes the scene look again.
     KVMapRegion* GetLastRegion() const { return m_lastRegion; }

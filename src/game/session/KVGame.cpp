@@ -160,13 +160,19 @@ void KVGame::ReadSessionOptions(const RV3XMLTree& scenario) {
 }
 
 void KVGame::WriteMessageKeys(RV3XMLTree& scenario) {
-    for (const MessageKeyField& field : kMessageKeyFields)
-        BindMessageKey(*this, field.slot).WriteElementNotify(field.element, scenario);
+    for (const MessageKeyField& field : kMessageKeyFields) WriteMessageKey(scenario, field.element, field.slot);
 }
 
 void KVGame::ReadMessageKeys(const RV3XMLTree& scenario) {
-    for (const MessageKeyField& field : kMessageKeyFields)
-        BindMessageKey(*this, field.slot).ReadElementNotify(field.element, scenario);
+    for (const MessageKeyField& field : kMessageKeyFields) ReadMessageKey(scenario, field.element, field.slot);
+}
+
+void KVGame::WriteMessageKey(RV3XMLTree& scenario, const wchar_t* element, uint32_t code) {
+    BindMessageKey(*this, code).WriteElementNotify(element, scenario);
+}
+
+void KVGame::ReadMessageKey(const RV3XMLTree& scenario, const wchar_t* element, uint32_t code) {
+    BindMessageKey(*this, code).ReadElementNotify(element, scenario);
 }
 
 void KVGame::WriteQuickSelectGroups(RV3XMLTree& scenario) {

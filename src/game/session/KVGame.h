@@ -412,9 +412,6 @@ public:
     // The saved game's description: game text 1809 with the save time, the
     // play time in whole hours and minutes, the scenario and the difficulty.
     std::wstring BuildSaveDescription(const std::wstring& saveTime, double playSeconds) const;
-    // The "scenario" document of the session, and reading one into it.
-    void WriteScenario(RV3XMLTree& scenario);
-    void ReadScenario(const RV3XMLTree& scenario);
 
     // What a click on a link of a rich-text page does, by the anchor's
     // attributes in this order: "gototag" and "gotoid" show the object of
@@ -480,6 +477,9 @@ public:
     void WriteMessageKeys(RV3XMLTree& scenario);
     // Reads the command-error overrides; an absent element clears its code.
     void ReadMessageKeys(const RV3XMLTree& scenario);
+    // The same for one code saved under element.
+    void WriteMessageKey(RV3XMLTree& scenario, const wchar_t* element, uint32_t code);
+    void ReadMessageKey(const RV3XMLTree& scenario, const wchar_t* element, uint32_t code);
     // Writes one "quickselect" element per group with live members, by slot.
     void WriteQuickSelectGroups(RV3XMLTree& scenario);
     // Adds the members of every "quickselect" element to the group its

@@ -11,6 +11,7 @@
 #include "game/quests/KVQuestManager.h"
 #include "game/scenes/KVEntityGameScene.h"
 #include "game/session/KVGame.h"
+#include "game/session/KVGameScenario.h"
 #include "game/session/KVGameText.h"
 #include "game/session/ScenarioLoadItem.h"
 #include "platform/DebugOutput.h"
@@ -40,8 +41,6 @@ constexpr uint32_t kTextQuickSaved = 1705;
 constexpr float    kAutoSaveDueSeconds = 0.1f;
 constexpr float    kAutoSavedSeconds = 2.0f;
 constexpr float    kQuickSavedSeconds = 3.0f;
-// The version a document of this program carries.
-constexpr uint32_t kDocumentMinorVersion = 5;
 
 
 // A game text parsed as markup, with the save name appended as "name".
@@ -91,7 +90,7 @@ void KVGame::SaveGame(const std::wstring& name, bool plain, bool nameIsPath) {
         header.WriteHeader(file);
     }
     RV3XMLTree scenario(L"scenario");
-    WriteScenario(scenario);
+    MakeScenarioSerializer(*this).WriteXML(scenario);
     if (plain)
         scenario.WriteText(*file.rdbuf());
     else
@@ -172,37 +171,4 @@ void KVGame::AutoSaveThink(float frameMs) {
     }
     // A failed autosave counts its interval again instead of retrying every frame.
     if (!SaveToSlot(&KVSettings::NextAutoSaveName, kTextAutoSaved, kAutoSavedSeconds)) m_autosaveTimer = 0.0;
-}
-
-// The parts of the document that the session holds so far, in the
-// document's order. The whole document, with its includes and checks,
-// replaces these two.
-void KVGame::WriteScenario(RV3XMLTree& scenario) {
-    uint32_t minor = kDocumentMinorVersion;
-    MakeBoundSerializer(&minor).WriteElementNotify(L"verminor", scenario);
-    WriteSessionOptions(scenario);
-    WriteMessageKeys(scenario);
-    MakeBoundSerializer(&m_playTime, 0.0).WriteElementNotify(L"timeplayed", scenario);
-    MakeBoundSerializer(&m_seasonPart, 0u).WriteElementNotify(L"seasonpart", scenario);
-    MakeBoundSerializer(&m_gameTime).WriteElementNotify(L"time", scenario);
-    WriteRegions(scenario);
-    MakeBoundSerializer(&m_pressurePlates).WriteElementNotify(L"pressureplates", scenario);
-    if (m_camera) MakeBoundSerializer<CameraLogic>(m_camera.get()).WriteElementNotify(L"camera", scenario);
-    if (m_app) MakeBoundSerializer(&m_app->GetScriptManager()).WriteElementNotify(L"scriptmanager", scenario);
-    MakeBoundSerializer(&m_tipManager).WriteElementNotify(L"tipmanager", scenario);
-    WriteQuickSelectGroups(scenario);
-}
-
-void KVGame::ReadScenario(const RV3XMLTree& scenario) {
-    ReadSessionOptions(scenario);
-    ReadMessageKeys(scenario);
-    MakeBoundSerializer(&m_playTime, 0.0).ReadElementNotify(L"timeplayed", scenario);
-    MakeBoundSerializer(&m_seasonPart, 0u).ReadElementNotify(L"seasonpart", scenario);
-    MakeBoundSerializer(&m_gameTime).ReadElementNotify(L"time", scenario);
-    ReadRegions(scenario);
-    MakeBoundSerializer(&m_pressurePlates).ReadElementNotify(L"pressureplates", scenario);
-    if (m_camera) MakeBoundSerializer<CameraLogic>(m_camera.get()).ReadElementNotify(L"camera", scenario);
-    if (m_app) MakeBoundSerializer(&m_app->GetScriptManager()).ReadElementNotify(L"scriptmanager", scenario);
-    MakeBoundSerializer(&m_tipManager).ReadElementNotify(L"tipmanager", scenario);
-    ReadQuickSelectGroups(scenario);
 }

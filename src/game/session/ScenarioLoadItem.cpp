@@ -8,6 +8,8 @@
 #include "game/app/KVApp.h"
 #include "game/scenes/KVEntityLoadingScene.h"
 #include "game/session/KVGame.h"
+#include "game/session/KVGameScenario.h"
+#include "game/session/KVScenarioIncludes.h"
 #include "game/session/KVGameText.h"
 #include "platform/Clock.h"
 #include "platform/fs/FileSystem.h"
@@ -118,7 +120,8 @@ void ScenarioLoadItem::Read() {
     try {
         KVGame* game = Game();
         const uint32_t start = plat::MsecNow();
-        game->ReadScenario(m_tree);
+        KVScenarioIncludes includes(game->GetApp() ? game->GetApp()->GetFileManager() : nullptr, m_fileName);
+        MakeScenarioSerializer(*game, &includes).ReadXML(m_tree);
         game->m_scenarioFile = m_fileName;
         WriteLoadTimeRow("ScenarioLoad/" + BareName(m_fileName), start, plat::MsecNow());
     } catch (const RV3Exception& error) {

@@ -199,6 +199,14 @@ RV3XMLTree::AttributeMap::iterator RV3XMLTree::SetAttribute(const RV3XMLName& at
     return StoreAttribute(attributes, attributeName, value, [&] { return attributeName; });
 }
 
+bool RV3XMLTree::RemoveAttribute(std::wstring_view attributeName) {
+    const auto entry = attributes.find(attributeName);
+    if (entry == attributes.end()) return false;
+    delete entry->second;
+    attributes.erase(entry);
+    return true;
+}
+
 void RV3XMLTree::TakeAttributes(AttributeMap::value_type* entries, std::size_t count) {
     if (attributes.AppendAll(entries, count)) attributes.Sort(DeleteValue);
 }

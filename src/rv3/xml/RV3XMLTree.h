@@ -102,6 +102,8 @@ public:
     AttributeMap::iterator SetAttribute(const std::wstring& attributeName, RV3XMLDataAny* value);
     // As above, the key sharing the name's text.
     AttributeMap::iterator SetAttribute(const RV3XMLName& attributeName, RV3XMLDataAny* value);
+    // Deletes the value stored under name; false when there is none.
+    bool RemoveAttribute(std::wstring_view attributeName);
 
     // For readers, which meet attributes in any order: stores the count
     // values of entries under their names after the others, as SetAttribute

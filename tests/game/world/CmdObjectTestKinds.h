@@ -128,8 +128,10 @@ struct TestGameScene : KVEntityGameScene {
     }
     void AddLogMessage(MessageLogItem item) override { log.push_back(std::move(item)); }
     KVCaptionManager& GetCaptionManager() override { return captionManager; }
+    void UpdateBoundary() override { ++boundaryUpdates; }
 
     RV3PtrList<KVTagBase>       tags;
+    int                         boundaryUpdates = 0;
     std::vector<uint32_t>       taggedIds;
     RecordingCaptions           captionManager;
     std::vector<MessageLogItem> log;

@@ -1,0 +1,540 @@
+#include "game/session/KVGameScenario.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cwctype>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "game/camera/CameraLogic.h"
+#include "game/scenes/KVEntityGameScene.h"
+#include "game/session/KVGameText.h"
+#include "game/session/KVScenarioIncludes.h"
+#include "game/session/KVSessionConstants.h"
+#include "platform/DebugOutput.h"
+#include "platform/SystemInfo.h"
+#include "rv3/2d/RV3StaticPoly.h"
+#include "rv3/3d/terrain/RV3TerrainEngine.h"
+#include "rv3/app/RV3App.h"
+#include "rv3/core/RV3Exception.h"
+#include "rv3/core/RV3StringUtils.h"
+#include "rv3/gui/RV3EntityGUIWindow.h"
+#include "rv3/script/RV3ScriptSerializer.h"
+#include "rv3/types/RV3BoundSerializerVector.h"
+#include "rv3/types/RV3BoundSerializerXMLTree.h"
+#include "rv3/types/RV3PropertySerializer.h"
+#include "rv3/types/RV3XMLChildIterator.h"
+#include "rv3/xml/RV3XMLCData.h"
+
+template class RV3BoundSerializerBase<KVGame>;
+
+namespace {
+
+// The format this program writes; a document of a later minor version may
+// hold what it cannot read.
+constexpr uint32_t kMajorVersion = 1;
+constexpr uint32_t kMinorVersion = 5;
+// The message of an included file that could not be read.
+constexpr uint32_t kTextIncludedFileError = 1811;
+
+// The goal kinds a saved game may hold, in the order the reader tries them.
+constexpr const wchar_t* kSavedGoalKinds[] = {L"managesheep", L"managemigrants", L"defensemanager", L"offense",
+                                              L"raid",        L"rout",           L"defend"};
+
+using Context = KVScenarioContext;
+
+// A line on the application's console; the debug output without one.
+void ConsoleLine(KVGame& game, const std::wstring& text) {
+    if (RV3App* app = game.GetApp())
+        app->GetScriptManager().GetLog() << text << std::endl;
+    else
+        plat::DebugOutput(ToUTF8(text) + "\n");
+}
+
+// Rows whose objects' classes are not part of the game yet.
+[[noreturn]] void RefuseUnbuilt(const wchar_t* name) {
+    RV3_THROW(RV3Exception, L"The scenario item \"" + std::wstring(name) + L"\" cannot be loaded by this version.",
+              "KVGameScenario");
+}
+
+// ---- 1-3: version and includes ----
+
+void ReadVersion(Context&, const RV3XMLTree& scenario) {
+    uint32_t major = kMajorVersion;
+    uint32_t minor = 0;
+    MakeBoundSerializer(&major, kMajorVersion).ReadElementNotify(L"vermajor", scenario);
+    MakeBoundSerializer(&minor, 0u).ReadElementNotify(L"verminor", scenario);
+    if (major > kMajorVersion || (major == kMajorVersion && minor > kMinorVersion))
+        RV3_THROW(RV3Exception,
+                  FormatWString(L"This savegame requires Kestrion ver. %u.%u or greater to play.", major, minor),
+                  "KVGameScenario");
+}
+
+void WriteMinorVersion(Context&, RV3XMLTree& scenario) {
+    uint32_t minor = kMinorVersion;
+    MakeBoundSerializer(&minor, 0u).WriteElementNotify(L"verminor", scenario);
+}
+
+// Each included document is read whole, its own version and includes too,
+// before the including document's items, which therefore win. An error of
+// the included document's own items is reported as that file's.
+void ReadIncludes(Context& context, const RV3XMLTree& scenario) {
+    for (RV3XMLChildIterator it(L"include", scenario); !it.AtEnd(); it.Next()) {
+        std::wstring file;
+        MakeBoundSerializer(&file).ReadAttributeNotify(L"file", *it.Current().AsTree());
+        if (!context.includes) RefuseUnbuilt(L"include");
+        KVScenarioIncludes::Scope scope(*context.includes, file);
+        try {
+            RV3Serializer<KVGame>(true, context.includes).Bind(&context.game).ReadXML(scope.Tree());
+        } catch (const KVScenarioLoadRecoverableException&) {
+            throw;
+        } catch (const RV3Exception& error) {
+            std::wstring text = KVGameText(kTextIncludedFileError);
+            ReplaceAll(text, L"%FILE%", file);
+            ReplaceAll(text, L"%ERROR%", error.WideMessage());
+            RV3_THROW(KVScenarioLoadRecoverableException, text, "KVGameScenario");
+        }
+    }
+}
+
+// ---- 4-14: options, unlocks, command-error texts ----
+
+constexpr const wchar_t kDifficulty[] = L"difficulty";
+constexpr const wchar_t kRecruitment[] = L"recruitment";
+constexpr const wchar_t kFoodProduction[] = L"foodproduction";
+constexpr const wchar_t kGamePhase[] = L"gamephase";
+
+// An option of the game through its getter and setter, at its default when absent.
+template <class T, T (KVGame::*Get)() const, void (KVGame::*Set)(T), T Default, const wchar_t* Name>
+struct Option {
+    static RV3BoundSerializer<T> Bind(KVGame& game) {
+        return RV3Serializer<T>()
+            .SetDefault(std::make_unique<T>(Default))
+            .BindProperty(MakePropertySerializer<T>(&game, Get, Set));
+    }
+    static void Write(Context& context, RV3XMLTree& scenario) { Bind(context.game).WriteElementNotify(Name, scenario); }
+    static void Read(Context& context, const RV3XMLTree& scenario) { Bind(context.game).ReadElementNotify(Name, scenario); }
+    static constexpr KVScenarioItem Item() { return {Name, true, &Write, &Read}; }
+};
+
+using DifficultyOption = Option<KVGame::Difficulty, &KVGame::GetDifficulty, &KVGame::SetDifficulty,
+                                KVGame::Difficulty::Normal, kDifficulty>;
+using RecruitmentOption = Option<KVGame::RecruitmentRate, &KVGame::GetRecruitmentRate, &KVGame::SetRecruitmentRate,
+                                 KVGame::RecruitmentRate::Normal, kRecruitment>;
+using FoodOption = Option<KVGame::FoodProduction, &KVGame::GetFoodProduction, &KVGame::SetFoodProduction,
+                          KVGame::FoodProduction::Normal, kFoodProduction>;
+using PhaseOption =
+    Option<KVGame::GamePhase, &KVGame::GetGamePhase, &KVGame::SetGamePhase, KVGame::GamePhase::Game, kGamePhase>;
+
+constexpr const wchar_t* kUnlockNames[] = {L"canbuildcatapults", L"canbuildtriremes", L"canbuildphalangites"};
+
+template <KVGame::Unlock Which>
+void WriteUnlock(Context& context, RV3XMLTree& scenario) {
+    MakeBoundSerializer(&context.game.m_canBuild[Which], false).WriteElementNotify(kUnlockNames[Which], scenario);
+}
+template <KVGame::Unlock Which>
+void ReadUnlock(Context& context, const RV3XMLTree& scenario) {
+    MakeBoundSerializer(&context.game.m_canBuild[Which], false).ReadElementNotify(kUnlockNames[Which], scenario);
+}
+
+void WriteAllowAlliances(Context& context, RV3XMLTree& scenario) {
+    MakeBoundSerializer(&context.game.m_allowAlliances, true).WriteElementNotify(L"allowalliances", scenario);
+}
+void ReadAllowAlliances(Context& context, const RV3XMLTree& scenario) {
+    MakeBoundSerializer(&context.game.m_allowAlliances, true).ReadElementNotify(L"allowalliances", scenario);
+}
+
+struct ErrorTextItem {
+    const wchar_t* element;
+    uint32_t       code;
+};
+constexpr ErrorTextItem kErrorTexts[] = {
+    {L"buildcatapulterror", KVGame::kBuildCatapultErrorSlot},
+    {L"buildtriremeerror", KVGame::kBuildTriremeErrorSlot},
+    {L"buildphalangiteerror", KVGame::kBuildPhalangiteErrorSlot},
+    {L"boundarymsg", KVGame::kBoundaryMessageSlot},
+};
+
+template <size_t Index>
+void WriteErrorText(Context& context, RV3XMLTree& scenario) {
+    context.game.WriteMessageKey(scenario, kErrorTexts[Index].element, kErrorTexts[Index].code);
+}
+template <size_t Index>
+void ReadErrorText(Context& context, const RV3XMLTree& scenario) {
+    context.game.ReadMessageKey(scenario, kErrorTexts[Index].element, kErrorTexts[Index].code);
+}
+
+// ---- 15-17: play time, season part, day ----
+
+// The stretch of play since the session start is banked as the document is
+// written, so the saved play time is up to date.
+void WritePlayTime(Context& context, RV3XMLTree& scenario) {
+    KVGame& game = context.game;
+    const int64_t now = plat::UtcSecondsNow();
+    game.m_playTime += std::fabs(static_cast<double>(now - game.m_sessionStart));
+    game.m_sessionStart = now;
+    MakeBoundSerializer(&game.m_playTime, 0.0).WriteElementNotify(L"timeplayed", scenario);
+}
+void ReadPlayTime(Context& context, const RV3XMLTree& scenario) {
+    KVGame& game = context.game;
+    game.m_sessionStart = plat::UtcSecondsNow();
+    MakeBoundSerializer(&game.m_playTime, 0.0).ReadElementNotify(L"timeplayed", scenario);
+}
+
+void WriteSeasonPart(Context& context, RV3XMLTree& scenario) {
+    MakeBoundSerializer(&context.game.m_seasonPart, 0u).WriteElementNotify(L"seasonpart", scenario);
+}
+void ReadSeasonPart(Context& context, const RV3XMLTree& scenario) {
+    MakeBoundSerializer(&context.game.m_seasonPart, 0u).ReadElementNotify(L"seasonpart", scenario);
+}
+
+void WriteDay(Context& context, RV3XMLTree& scenario) {
+    MakeBoundSerializer(&context.game.GetGameTime()).WriteElementNotify(L"time", scenario);
+}
+// The terrain's season follows the day read: 3.5 up to just below 4 over
+// the first eighth of the year, then 0 up to 3.5 at its end.
+void ReadDay(Context& context, const RV3XMLTree& scenario) {
+    KVGame& game = context.game;
+    MakeBoundSerializer(&game.GetGameTime()).ReadElementNotify(L"time", scenario);
+    if (!game.m_terrain) return;
+    game.m_terrain->seasonPosition = KVSeasonPosition(game.GetGameTime().GetDay(), KVSession::g_daysInYear);
+}
+
+// ---- 19-20: player faction, regions ----
+
+// Without a faction at the player's index there is no name to write; the
+// element is left out and the reader keeps the index it has.
+void WritePlayerFaction(Context& context, RV3XMLTree& scenario) {
+    if (!context.game.GetFaction(context.game.GetPlayerFactionIndex())) return;
+    context.game.WritePlayerFaction(scenario);
+}
+void ReadPlayerFaction(Context& context, const RV3XMLTree& scenario) { context.game.ReadPlayerFaction(scenario); }
+
+void WriteRegions(Context& context, RV3XMLTree& scenario) { context.game.WriteRegions(scenario); }
+void ReadRegions(Context& context, const RV3XMLTree& scenario) {
+    for (KVMapRegion* region : context.game.ReadRegions(scenario)) context.game.DiscoverRegion(region);
+}
+
+// ---- 23: pressure plates ----
+
+void WritePlates(Context& context, RV3XMLTree& scenario) {
+    MakeBoundSerializer(&context.game.GetPressurePlateManager()).WriteElementNotify(L"pressureplates", scenario);
+}
+void ReadPlates(Context& context, const RV3XMLTree& scenario) {
+    MakeBoundSerializer(&context.game.GetPressurePlateManager()).ReadElementNotify(L"pressureplates", scenario);
+}
+
+// ---- 31-32: camera, scripts ----
+
+void WriteCamera(Context& context, RV3XMLTree& scenario) {
+    if (CameraLogic* camera = context.game.GetCameraLogic())
+        MakeBoundSerializer<CameraLogic>(camera).WriteElementNotify(L"camera", scenario);
+}
+void ReadCamera(Context& context, const RV3XMLTree& scenario) {
+    if (CameraLogic* camera = context.game.GetCameraLogic())
+        MakeBoundSerializer<CameraLogic>(camera).ReadElementNotify(L"camera", scenario);
+}
+
+// The manager's serializer reads scripts with the saved-game origin, so a
+// document can start only the commands that allow it.
+void WriteScripts(Context& context, RV3XMLTree& scenario) {
+    if (RV3App* app = context.game.GetApp())
+        MakeBoundSerializer(&app->GetScriptManager()).WriteElementNotify(L"scriptmanager", scenario);
+}
+void ReadScripts(Context& context, const RV3XMLTree& scenario) {
+    if (RV3App* app = context.game.GetApp())
+        MakeBoundSerializer(&app->GetScriptManager()).ReadElementNotify(L"scriptmanager", scenario);
+}
+
+// ---- 34-41: alert tips and auto-pause flags ----
+
+constexpr const wchar_t* kAlertTipNames[] = {L"alerttipfirstenemy", L"alerttiprurevuzspotted", L"alerttipfirstraiders",
+                                             L"alerttipoutoffood", L"alerttipbuildingattacked"};
+static_assert(std::size(kAlertTipNames) == KVGame::kAlertTipCount);
+constexpr const wchar_t* kAutoPauseNames[] = {L"autopausesupply", L"autopausecombat", L"autopausevisible"};
+static_assert(std::size(kAutoPauseNames) == KVGame::kAutoPauseCount);
+
+template <size_t Index>
+void WriteAlertTip(Context& context, RV3XMLTree& scenario) {
+    MakeBoundSerializer(&context.game.m_alertTipsShown[Index], false).WriteElementNotify(kAlertTipNames[Index], scenario);
+}
+template <size_t Index>
+void ReadAlertTip(Context& context, const RV3XMLTree& scenario) {
+    MakeBoundSerializer(&context.game.m_alertTipsShown[Index], false).ReadElementNotify(kAlertTipNames[Index], scenario);
+}
+template <size_t Index>
+void WriteAutoPause(Context& context, RV3XMLTree& scenario) {
+    MakeBoundSerializer(&context.game.m_autoPause[Index], false).WriteElementNotify(kAutoPauseNames[Index], scenario);
+}
+template <size_t Index>
+void ReadAutoPause(Context& context, const RV3XMLTree& scenario) {
+    MakeBoundSerializer(&context.game.m_autoPause[Index], false).ReadElementNotify(kAutoPauseNames[Index], scenario);
+}
+
+// ---- 42-43: tips, quick select ----
+
+void WriteTips(Context& context, RV3XMLTree& scenario) {
+    MakeBoundSerializer(&context.game.GetTipManager()).WriteElementNotify(L"tipmanager", scenario);
+}
+void ReadTips(Context& context, const RV3XMLTree& scenario) {
+    MakeBoundSerializer(&context.game.GetTipManager()).ReadElementNotify(L"tipmanager", scenario);
+}
+
+void WriteQuickSelect(Context& context, RV3XMLTree& scenario) { context.game.WriteQuickSelectGroups(scenario); }
+void ReadQuickSelect(Context& context, const RV3XMLTree& scenario) { context.game.ReadQuickSelectGroups(scenario); }
+
+// ---- 45: AI goals ----
+
+// No goal class exists yet, so no goal is written. On reading, the elements
+// the reader skips anyway (an unknown faction, a kind that is never saved)
+// are skipped with their console lines; a goal of a saved kind for a known
+// faction cannot be made, and is refused by name.
+void ReadGoals(Context& context, const RV3XMLTree& scenario) {
+    for (RV3XMLChildIterator it(L"aigoal", scenario); !it.AtEnd(); it.Next()) {
+        const RV3XMLTree& element = *it.Current().AsTree();
+        std::wstring kind;
+        std::string faction;
+        MakeBoundSerializer(&kind).ReadAttributeNotify(L"goaltype", element);
+        MakeBoundSerializer(&faction).ReadAttributeNotify(L"faction", element);
+        if (!context.game.FindFactionByName(faction)) {
+            ConsoleLine(context.game, L"Unable to load ai goal. Faction not found: " + ToWide(faction) + L".");
+            continue;
+        }
+        const auto known = std::find_if(std::begin(kSavedGoalKinds), std::end(kSavedGoalKinds),
+                                        [&](const wchar_t* name) { return kind == name; });
+        if (known == std::end(kSavedGoalKinds)) {
+            ConsoleLine(context.game, L"Unable to load ai goal. Goal type not found: " + kind + L".");
+            continue;
+        }
+        RefuseUnbuilt(L"aigoal");
+    }
+}
+
+// ---- 46-48: boundary, message log ----
+
+void WriteBoundary(Context& context, RV3XMLTree& scenario) {
+    const RV3StaticPoly* boundary = context.game.m_boundary.get();
+    if (!boundary) return;
+    for (uint32_t i = 0; i < boundary->GetCount(); ++i) {
+        RV3Vector point = boundary->GetPoints()[i];
+        MakeBoundSerializer(&point).WriteElementNotify(L"boundarypt", scenario);
+    }
+}
+
+// A document without points leaves the game without a boundary.
+void ReadBoundary(Context& context, const RV3XMLTree& scenario) {
+    KVGame& game = context.game;
+    game.m_boundary.reset();
+    std::vector<RV3Vector> points;
+    for (RV3XMLChildIterator it(L"boundarypt", scenario); !it.AtEnd(); it.Next()) {
+        points.emplace_back();
+        MakeBoundSerializer(&points.back()).ReadXMLNotify(*it.Current().AsTree());
+    }
+    if (points.empty()) return;
+    auto array = std::make_unique<RV3Vector[]>(points.size());
+    std::copy(points.begin(), points.end(), array.get());
+    game.m_boundary = std::make_unique<RV3StaticPoly>(std::move(array), static_cast<uint32_t>(points.size()));
+    if (auto* scene = dynamic_cast<KVEntityGameScene*>(game.GetGameScene())) scene->UpdateBoundary();
+}
+
+RV3EntityGUIPageLayout* FindLogPage(KVGame& game) {
+    RV3EntityGUIScene* scene = game.GetGameScene();
+    if (!scene) return nullptr;
+    return dynamic_cast<RV3EntityGUIPageLayout*>(scene->FindChild("MessageLog", kRV3ClassGPLO, true));
+}
+
+void WriteMessages(Context& context, RV3XMLTree& scenario) {
+    if (context.included) return;
+    KVGame& game = context.game;
+    if (RV3EntityGUIPageLayout* page = FindLogPage(game)) {
+        RV3XMLTree log(page->GetXML());
+        MakeBoundSerializer(&log).WriteElementNotify(L"messages", scenario);
+        page->ScrollToBottom();
+        return;
+    }
+    if (!game.m_messageLog) game.m_messageLog = std::make_unique<RV3XMLTree>();
+    MakeBoundSerializer(game.m_messageLog.get()).WriteElementNotify(L"messages", scenario);
+}
+
+void ReadMessages(Context& context, const RV3XMLTree& scenario) {
+    if (context.included) return;
+    KVGame& game = context.game;
+    const RV3XMLTree* element = scenario.FindChild(L"messages", false);
+    if (!element) return;
+    RV3XMLTree log(*element);
+    KVRemoveUntrustedLinks(log);
+    log.SetName(std::wstring());
+    if (RV3EntityGUIPageLayout* page = FindLogPage(game)) {
+        page->SetXML(log, false);
+        page->ScrollToBottom();
+        return;
+    }
+    if (!game.m_messageLog) game.m_messageLog = std::make_unique<RV3XMLTree>();
+    *game.m_messageLog = std::move(log);
+}
+
+// ---- the table ----
+
+constexpr const wchar_t kFaction[] = L"faction";
+constexpr const wchar_t kCity[] = L"city";
+constexpr const wchar_t kBuilding[] = L"building";
+constexpr const wchar_t kBrigade[] = L"brigade";
+constexpr const wchar_t kXrefContainer[] = L"xref-brigade-container";
+constexpr const wchar_t kXrefBrigade[] = L"xref-brigade-brigade";
+constexpr const wchar_t kBrigadeCommand[] = L"brigade-command";
+constexpr const wchar_t kTradeRoute[] = L"traderoute";
+constexpr const wchar_t kRaidNode[] = L"raidnode";
+constexpr const wchar_t kFactionRelation[] = L"factionrelation";
+constexpr const wchar_t kQuest[] = L"quest";
+constexpr const wchar_t kTaskForce[] = L"aitaskforce";
+
+template <const wchar_t* Name>
+void ReadNotBuilt(Context&, const RV3XMLTree& scenario) {
+    if (!RV3XMLChildIterator(Name, scenario).AtEnd()) RefuseUnbuilt(Name);
+}
+
+// Rows of objects whose classes the game does not have yet: nothing to write,
+// and a document holding one is refused by name.
+template <const wchar_t* Name>
+constexpr KVScenarioItem NotBuilt() {
+    return {Name, false, nullptr, &ReadNotBuilt<Name>};
+}
+
+constexpr KVScenarioItem kItems[] = {
+    {L"vermajor", true, nullptr, &ReadVersion},
+    {L"verminor", true, &WriteMinorVersion, nullptr},
+    {L"include", true, nullptr, &ReadIncludes},
+    DifficultyOption::Item(),
+    RecruitmentOption::Item(),
+    FoodOption::Item(),
+    PhaseOption::Item(),
+    {L"canbuildcatapults", true, &WriteUnlock<KVGame::kUnlockCatapults>, &ReadUnlock<KVGame::kUnlockCatapults>},
+    {L"canbuildtriremes", true, &WriteUnlock<KVGame::kUnlockTriremes>, &ReadUnlock<KVGame::kUnlockTriremes>},
+    {L"canbuildphalangites", true, &WriteUnlock<KVGame::kUnlockPhalangites>,
+     &ReadUnlock<KVGame::kUnlockPhalangites>},
+    {L"allowalliances", true, &WriteAllowAlliances, &ReadAllowAlliances},
+    {L"buildcatapulterror", true, &WriteErrorText<0>, &ReadErrorText<0>},
+    {L"buildtriremeerror", true, &WriteErrorText<1>, &ReadErrorText<1>},
+    {L"buildphalangiteerror", true, &WriteErrorText<2>, &ReadErrorText<2>},
+    {L"timeplayed", true, &WritePlayTime, &ReadPlayTime},
+    {L"seasonpart", true, &WriteSeasonPart, &ReadSeasonPart},
+    {L"time", true, &WriteDay, &ReadDay},
+    NotBuilt<kFaction>(),
+    {L"playerfaction", true, &WritePlayerFaction, &ReadPlayerFaction},
+    {L"region", true, &WriteRegions, &ReadRegions},
+    NotBuilt<kCity>(),
+    NotBuilt<kBuilding>(),
+    {L"pressureplates", true, &WritePlates, &ReadPlates},
+    NotBuilt<kBrigade>(),
+    NotBuilt<kXrefContainer>(),
+    NotBuilt<kXrefBrigade>(),
+    NotBuilt<kBrigadeCommand>(),
+    NotBuilt<kTradeRoute>(),
+    NotBuilt<kRaidNode>(),
+    NotBuilt<kFactionRelation>(),
+    {L"camera", true, &WriteCamera, &ReadCamera},
+    {L"scriptmanager", true, &WriteScripts, &ReadScripts},
+    NotBuilt<kQuest>(),
+    {L"alerttipfirstenemy", true, &WriteAlertTip<0>, &ReadAlertTip<0>},
+    {L"alerttiprurevuzspotted", true, &WriteAlertTip<1>, &ReadAlertTip<1>},
+    {L"alerttipfirstraiders", true, &WriteAlertTip<2>, &ReadAlertTip<2>},
+    {L"alerttipoutoffood", true, &WriteAlertTip<3>, &ReadAlertTip<3>},
+    {L"alerttipbuildingattacked", true, &WriteAlertTip<4>, &ReadAlertTip<4>},
+    {L"autopausesupply", true, &WriteAutoPause<0>, &ReadAutoPause<0>},
+    {L"autopausecombat", true, &WriteAutoPause<1>, &ReadAutoPause<1>},
+    {L"autopausevisible", true, &WriteAutoPause<2>, &ReadAutoPause<2>},
+    {L"tipmanager", true, &WriteTips, &ReadTips},
+    {L"quickselect", true, &WriteQuickSelect, &ReadQuickSelect},
+    NotBuilt<kTaskForce>(),
+    {L"aigoal", true, nullptr, &ReadGoals},
+    {L"boundarymsg", true, &WriteErrorText<3>, &ReadErrorText<3>},
+    {L"boundarypt", true, &WriteBoundary, &ReadBoundary},
+    {L"messages", true, &WriteMessages, &ReadMessages},
+};
+static_assert(std::size(kItems) == 48);
+
+}  // namespace
+
+float KVSeasonPosition(float day, float daysInYear) {
+    const float t = std::fmod(day, daysInYear);
+    const float q = daysInYear * 0.25f;
+    return t < q * 0.5f ? t / q + 3.5f : (t - q * 0.5f) / q;
+}
+
+// A saved game travels between players: in its message log only the camera
+// jump a region's discovery writes may run a script, and no link may run a
+// script file.
+bool KVIsCameraJumpScript(std::wstring_view script) {
+    auto number = [&](size_t& at) {
+        const size_t start = at;
+        if (at < script.size() && (script[at] == L'-' || script[at] == L'+')) ++at;
+        const size_t digits = at;
+        while (at < script.size() && std::iswdigit(script[at])) ++at;
+        bool any = at > digits;
+        if (at < script.size() && script[at] == L'.') {
+            ++at;
+            const size_t fraction = at;
+            while (at < script.size() && std::iswdigit(script[at])) ++at;
+            any = any || at > fraction;
+        }
+        if (!any) return false;
+        if (at < script.size() && (script[at] == L'e' || script[at] == L'E')) {
+            ++at;
+            if (at < script.size() && (script[at] == L'-' || script[at] == L'+')) ++at;
+            const size_t exponent = at;
+            while (at < script.size() && std::iswdigit(script[at])) ++at;
+            if (at == exponent) return false;
+        }
+        return at > start;
+    };
+    auto literal = [&](size_t& at, std::wstring_view text) {
+        if (script.substr(at, text.size()) != text) return false;
+        at += text.size();
+        return true;
+    };
+    size_t at = 0;
+    return literal(at, L"cameramove -move ") && number(at) && literal(at, L" ") && number(at) &&
+           literal(at, L" -zoom 3.0") && at == script.size();
+}
+
+void KVRemoveUntrustedLinks(RV3XMLTree& tree) {
+    tree.RemoveAttribute(L"scriptfile");
+    if (const RV3XMLDataAny* script = tree.FindAttribute(L"script"))
+        if (!KVIsCameraJumpScript(script->GetString().Get())) tree.RemoveAttribute(L"script");
+    for (RV3XMLElement* child : tree.GetChildren())
+        if (RV3XMLTree* element = child->AsTree()) KVRemoveUntrustedLinks(*element);
+}
+
+void RV3BoundSerializer<KVGame>::WriteXML(RV3XMLTree& tree) {
+    Context context{*m_value, GetSerializer().IsIncluded(), GetSerializer().GetIncludes()};
+    for (const KVScenarioItem& item : kItems)
+        if (item.write) item.write(context, tree);
+}
+
+// A document read without the includes of a load in progress starts its
+// own, in the data folders of the game's application.
+void RV3BoundSerializer<KVGame>::ReadXML(const RV3XMLTree& tree) {
+    std::optional<KVScenarioIncludes> own;
+    KVScenarioIncludes* includes = GetSerializer().GetIncludes();
+    if (!includes) {
+        RV3App* app = m_value->GetApp();
+        includes = &own.emplace(app ? app->GetFileManager() : nullptr);
+    }
+    Context context{*m_value, GetSerializer().IsIncluded(), includes};
+    for (const KVScenarioItem& item : kItems)
+        if (item.read) item.read(context, tree);
+}
+
+std::span<const KVScenarioItem> GetScenarioItems() { return kItems; }
+
+const KVScenarioItem* FindScenarioItem(std::wstring_view elementName) {
+    for (const KVScenarioItem& item : kItems)
+        if (elementName == item.name) return &item;
+    return nullptr;
+}
+
+RV3BoundSerializer<KVGame> MakeScenarioSerializer(KVGame& game, KVScenarioIncludes* includes) {
+    return RV3Serializer<KVGame>(false, includes).Bind(&game);
+}
