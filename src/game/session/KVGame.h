@@ -644,6 +644,10 @@ public:
     std::array<int32_t, 4>               m_fogRedrawArea{1023, 1023, 0, 0};  // min x, min z, max x, max z; empty
     float                                m_titleAnimationMs = 0.0f;
     double                               m_autosaveTimer = 0.0;
+    // A document failed while it was applied and the session was cleared to
+    // its map: autosave and quick save must not write that over a good slot
+    // until a load (of a saved game or a new scenario) succeeds.
+    bool                                 m_unsaveable = false;
     std::unique_ptr<RV3XMLTree>          m_messageLog;
     int64_t                              m_sessionStart;  // seconds since 1970
     double                               m_playTime = 0.0;
@@ -655,6 +659,8 @@ private:
     void FollowLink(const RV3XMLTree& anchor);
     // A save that failed while the game plays on: a console line and a log entry.
     void ReportSaveFailure(const std::wstring& name, const std::wstring& error);
+    // A line on the console (the script manager's log), or debug output without an application.
+    void ReportToConsole(const std::wstring& text);
     // Saves under the next slot name of the settings, binary, and shows the
     // caption of that game text with the name for that many seconds: false,
     // reported, when the save failed.

@@ -111,14 +111,18 @@ void KVGame::LoadGame(const std::wstring& name, bool nameIsPath) {
     SetPaused(true);
 }
 
-void KVGame::ReportSaveFailure(const std::wstring& name, const std::wstring& error) {
-    std::wstring text = KVGameText("SaveGameFailed");
-    ReplaceAll(text, L"%NAME%", name);
-    ReplaceAll(text, L"%ERROR%", error);
+void KVGame::ReportToConsole(const std::wstring& text) {
     if (m_app)
         m_app->GetScriptManager().GetLog() << text << std::endl;
     else
         plat::DebugOutput(ToUTF8(text) + "\n");
+}
+
+void KVGame::ReportSaveFailure(const std::wstring& name, const std::wstring& error) {
+    std::wstring text = KVGameText("SaveGameFailed");
+    ReplaceAll(text, L"%NAME%", name);
+    ReplaceAll(text, L"%ERROR%", error);
+    ReportToConsole(text);
     if (auto* scene = dynamic_cast<KVEntityGameScene*>(m_gameScene)) {
         KVEntityGameScene::MessageLogItem line;
         line.markup = std::make_unique<RV3XMLTree>(L"p", new RV3XMLCData(text));
@@ -129,6 +133,10 @@ void KVGame::ReportSaveFailure(const std::wstring& name, const std::wstring& err
 // A save the player did not ask for at that moment must not end the game:
 // a full disk or a read-only folder is reported and play goes on.
 bool KVGame::SaveToSlot(std::wstring (KVSettings::*nextName)(RV3App&), uint32_t captionText, float captionSeconds) {
+    if (m_unsaveable) {
+        ReportToConsole(KVGameText("SaveGameSkipped"));
+        return false;
+    }
     std::wstring name;
     try {
         KVSettings* settings = m_settings;

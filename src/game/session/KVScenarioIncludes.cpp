@@ -20,10 +20,7 @@ constexpr uint32_t kTextIncludeError = 1811;
 bool IsSeparator(wchar_t c) { return c == L'/' || c == L'\\'; }
 
 [[noreturn]] void Refuse(const std::wstring& file, const std::wstring& error) {
-    std::wstring text = KVGameText(kTextIncludeError);
-    ReplaceAll(text, L"%FILE%", file);
-    ReplaceAll(text, L"%ERROR%", error);
-    RV3_THROW(KVScenarioLoadRecoverableException, text, "KVGame");
+    RV3_THROW(KVScenarioLoadRecoverableException, KVScenarioIncludes::RefusalText(file, error), "KVGame");
 }
 
 // Closes the file through its system whatever the read does.
@@ -40,6 +37,13 @@ KVScenarioIncludes::KVScenarioIncludes(RV3FileManager* files) : m_files(files) {
 
 KVScenarioIncludes::KVScenarioIncludes(RV3FileManager* files, const std::wstring& topFile)
     : m_files(files), m_top(ResolvedName(topFile)) {}
+
+std::wstring KVScenarioIncludes::RefusalText(const std::wstring& file, const std::wstring& error) {
+    std::wstring text = KVGameText(kTextIncludeError);
+    ReplaceAll(text, L"%FILE%", file);
+    ReplaceAll(text, L"%ERROR%", error);
+    return text;
+}
 
 std::wstring KVScenarioIncludes::ResolvedName(const std::wstring& file) {
     // A drive or a home folder makes a name absolute as surely as a leading separator.

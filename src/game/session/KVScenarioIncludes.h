@@ -57,6 +57,9 @@ public:
     // that is absolute, has a ".." part or names nothing.
     static std::wstring ResolvedName(const std::wstring& file);
 
+    // Game text 1811 for a file that cannot be included, and why.
+    static std::wstring RefusalText(const std::wstring& file, const std::wstring& error);
+
 private:
     RV3XMLTree Read(const std::wstring& file) const;
 

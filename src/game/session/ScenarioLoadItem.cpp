@@ -11,12 +11,15 @@
 #include "game/session/KVGameScenario.h"
 #include "game/session/KVScenarioIncludes.h"
 #include "game/session/KVGameText.h"
+#include "game/session/KVScenarioCheck.h"
+#include "game/session/KVScenarioIncludes.h"
 #include "platform/Clock.h"
 #include "platform/fs/FileSystem.h"
 #include "rv3/app/RV3SavedGame.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3Language.h"
 #include "rv3/core/RV3StringUtils.h"
+#include "rv3/files/RV3FileManager.h"
 
 namespace {
 
@@ -97,6 +100,7 @@ void ScenarioLoadItem::Parse() {
         m_tree.Load(in);
         if (m_tree.GetName().empty())
             RV3_THROW(RV3Exception, KVGameText("ScenarioFileEmpty"), "KVLoadingScene");
+        CheckDocument();
         WriteLoadTimeRow("ScenarioParse/" + BareName(m_fileName), start, plat::MsecNow());
     } catch (const RV3Exception& error) {
         RV3_THROW(KVScenarioLoadRecoverableException, LoadErrorText("ScenarioLoadError", m_fileName, ToWide(error.what())),
@@ -107,12 +111,34 @@ void ScenarioLoadItem::Parse() {
     }
 }
 
+// Before the session is cleared: a document refused here leaves it whole.
+void ScenarioLoadItem::CheckDocument() {
+    KVGame* game = Game();
+    KVScenarioIncludes includes(game->GetApp() ? game->GetApp()->GetFileManager() : nullptr, m_fileName);
+    KVScenarioCheck(*game, includes).Check(m_tree);
+}
+
 void ScenarioLoadItem::Clear() {
     try {
         Game()->ClearWorld(true);
     } catch (const RV3Exception& error) {
+        Abandon();
         RV3_THROW(RV3Exception, LoadErrorText("ScenarioLoadUnrecoverableError", m_fileName, ToWide(error.what())),
                   "KVLoadingScene");
+    }
+}
+
+// A document that fails while it is applied leaves a half session, which an
+// autosave would write over a good slot: back to the map, and no saving
+// until a load succeeds. The error being reported is the one that matters,
+// so a second failure of the clearing is not raised over it.
+void ScenarioLoadItem::Abandon() {
+    KVGame* game = m_game ? m_game : (m_app ? m_app->GetGame() : nullptr);
+    if (!game) return;
+    game->m_unsaveable = true;
+    try {
+        game->ClearWorld(true);
+    } catch (const RV3Exception&) {
     }
 }
 
@@ -123,8 +149,10 @@ void ScenarioLoadItem::Read() {
         KVScenarioIncludes includes(game->GetApp() ? game->GetApp()->GetFileManager() : nullptr, m_fileName);
         MakeScenarioSerializer(*game, &includes).ReadXML(m_tree);
         game->m_scenarioFile = m_fileName;
+        game->m_unsaveable = false;
         WriteLoadTimeRow("ScenarioLoad/" + BareName(m_fileName), start, plat::MsecNow());
     } catch (const RV3Exception& error) {
+        Abandon();
         RV3_THROW(RV3Exception, LoadErrorText("ScenarioLoadUnrecoverableError", m_fileName, ToWide(error.what())),
                   "KVLoadingScene");
     }

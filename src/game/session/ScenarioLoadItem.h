@@ -19,10 +19,12 @@ public:
     // when given (a game that loads a saved game names itself).
     ScenarioLoadItem(KVApp* app, std::wstring fileName, KVGame* game = nullptr);
 
-    // One stage. Parse errors of the engine's family and damaged streams
+    // One stage. Parse errors of the engine's family, damaged streams and
+    // documents the check refuses (KVScenarioCheck: versions, includes, ids)
     // raise KVScenarioLoadRecoverableException (game text "ScenarioLoadError");
     // errors while emptying or reading raise RV3Exception (game text
-    // "ScenarioLoadUnrecoverableError"), both naming the file and the error.
+    // "ScenarioLoadUnrecoverableError"), both naming the file and the error,
+    // after clearing the session to its map and marking it unsaveable.
     int Step(float* progress) override;
     bool IsDone() override { return m_stage >= kStageCount; }
     // By stage: reading, nothing, placing, finishing.
@@ -35,8 +37,10 @@ private:
     static constexpr int32_t kStageCount = 4;
 
     void Parse();
+    void CheckDocument();
     void Clear();
     void Read();
+    void Abandon();
     KVGame* Game() const;
 
     std::wstring m_fileName;

@@ -12,11 +12,14 @@
 
 #include "SessionFixture.h"
 #include "SessionTestKinds.h"
+#include "game/map/KVMapRegion.h"
 #include "game/quests/KVQuestManager.h"
 #include "game/session/KVGame.h"
+#include "game/session/KVGameText.h"
 #include "rv3/app/RV3SavedGame.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/script/RV3Script.h"
+#include "rv3/win32/RV3Win32FileSystem.h"
 #include "rv3/xml/RV3XMLTree.h"
 
 namespace savingtest {
@@ -143,8 +146,24 @@ TEST_F(sessionSavingTest, SaveLoadSaveGivesTheSameBytesInBothFormsAndLeavesTheGa
     }
 }
 
-TEST_F(sessionSavingTest, DamagedFilesAreRefusedBeforeTheSessionChanges) {
+// Hostile files too: a saved game may come from another player. The session
+// has map regions 3 and 7 and the map's city 0x20; the saved-games folder is
+// also a data folder, so that includes can reach the file itself.
+TEST_F(sessionSavingTest, DamagedAndHostileFilesAreRefusedBeforeTheSessionChanges) {
+    for (int32_t id : {3, 7}) {
+        auto region = std::make_unique<KVMapRegion>();
+        region->m_id = id;
+        game->m_mapRegions.push_back(std::move(region));
+    }
+    game->GetCities().Insert(sessiontest::Made<sessiontest::TestCity>(0x20, nullptr));
+    app.GetFileManager()->Mount(std::make_unique<RV3Win32FileSystem>(ToWide(SavesFolder())), RV3MakeId("DFLT"));
+    for (int i = 1; i <= 9; ++i)
+        WriteBytes(SavesFolder() + "/deep" + std::to_string(i) + ".xml",
+                   "<scenario><include file=\"deep" + std::to_string(i + 1) + ".xml\"/></scenario>");
+    WriteBytes(SavesFolder() + "/deep10.xml", "<scenario/>");
+
     GiveTheSessionState();
+    game->FindMapRegionById(7)->m_discovered = true;
     game->SaveGame(L"good", false, false);
     const std::string good = ReadBytes(SavePath("good"));
     std::string hugeThumbnail = good;
@@ -155,12 +174,28 @@ TEST_F(sessionSavingTest, DamagedFilesAreRefusedBeforeTheSessionChanges) {
     const struct {
         const char* what;
         std::string bytes;
+        const char* error;
     } cases[] = {
-        {"a header cut short", good.substr(0, 100)},
-        {"a thumbnail size past the end", hugeThumbnail},
-        {"a Fast Infoset body cut short", good.substr(0, good.size() - 12)},
-        {"a text body that is not XML", "this is <no document"},
-        {"an empty file", ""},
+        {"a header cut short", good.substr(0, 100), ""},
+        {"a thumbnail size past the end", hugeThumbnail, ""},
+        {"a Fast Infoset body cut short", good.substr(0, good.size() - 12), ""},
+        {"a text body that is not XML", "this is <no document", ""},
+        {"an empty file", "", ""},
+        {"a newer version", "<scenario><verminor>6</verminor></scenario>", "requires Kestrion ver. 1.6 or greater"},
+        {"an include by absolute path", "<scenario><include file=\"/etc/hostname\"/></scenario>", "relative path"},
+        {"an include of ../x.xml", "<scenario><include file=\"../x.xml\"/></scenario>", "relative path"},
+        {"an include of the file itself", "<scenario><include file=\"damaged.KestrionSaveGame\"/></scenario>",
+         "being read already"},
+        {"includes nested 9 deep", "<scenario><include file=\"deep1.xml\"/></scenario>", "deep9.xml"},
+        {"a region id above every region's", "<scenario><region><id>8</id><discovered>true</discovered></region></scenario>",
+         "\"region\" names region 8"},
+        {"an unknown city id", "<scenario><city id=\"33\"/></scenario>", "\"city\" names city 33"},
+        {"quick-select slot 12", "<scenario><quickselect slot=\"12\"><obj>32</obj></quickselect></scenario>",
+         "\"quickselect\" names slot 12"},
+        {"a map region's id where a command object is named",
+         "<scenario><quickselect slot=\"0\"><obj>7</obj></quickselect></scenario>", "names object 7"},
+        {"an unknown player faction", "<scenario><playerfaction>Achaeans</playerfaction></scenario>",
+         "\"playerfaction\" names faction 'Achaeans'"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -173,10 +208,24 @@ TEST_F(sessionSavingTest, DamagedFilesAreRefusedBeforeTheSessionChanges) {
         }
         EXPECT_NE(std::string::npos, message.find("could not be read")) << message;
         EXPECT_NE(std::string::npos, message.find("damaged.KestrionSaveGame")) << message;
+        EXPECT_NE(std::string::npos, message.find(c.error)) << message;
         EXPECT_EQ("same", Difference(before, PlainSave()));
         EXPECT_FALSE(game->GetGameTime().IsPaused());
         EXPECT_FALSE(game->m_postLoadPending);
     }
+}
+
+// The script engine reads a saved game's scripts as from a saved game: a
+// command such a script may not run is refused there, and the rest loads.
+TEST_F(sessionSavingTest, ASavedScriptCallingCrashLoadsWithoutTheCommand) {
+    WriteBytes(SavePath("crashing"),
+               "<scenario><scriptmanager><script>delay 100\ncrash\ndelay 5\n</script></scriptmanager></scenario>");
+    game->LoadGame(L"crashing", false);
+    ASSERT_EQ(1u, app.GetScriptManager().GetScripts().Size());
+    EXPECT_EQ(1u, app.GetScriptManager().GetScripts().Begin()->GetCommands().Size()) << "reading stops at the refused line";
+    const std::vector<std::wstring> lines = ConsoleLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(std::wstring::npos, lines.back().find(L"Command 'crash' may not run from a saved game.")) << ToUTF8(lines.back());
 }
 
 TEST_F(sessionSavingTest, ASaveFailingWhileWritingLeavesTheSlotAsItWasAndNoTemporaryFile) {
@@ -277,6 +326,45 @@ TEST_F(sessionAutoSaveTest, AFailingAutosaveIsReportedAndTriedAgainAfterTheInter
     game->AutoSaveThink(300'000.0f);
     game->AutoSaveThink(16.0f);
     EXPECT_EQ(1u, SavedNames().size());
+}
+
+// A document that passes the check but fails in an object's own reader
+// (an unknown difficulty) leaves no half session behind, and no autosave or
+// quick save writes the cleared one over a good slot until a load succeeds.
+TEST_F(sessionAutoSaveTest, AFailureWhileApplyingClearsToTheMapAndStopsSavingUntilALoadSucceeds) {
+    settings.NumQuickSaveSlots = 1;
+    game->SaveGame(ToWide(SavesFolder() + "/good.sav"), true, true);
+    app.GetScriptManager().CreateScript(L"delay 100000", L"waiting");
+    WriteBytes(SavesFolder() + "/broken.sav", "<scenario><difficulty>impossible</difficulty></scenario>");
+
+    std::string message;
+    try {
+        game->LoadGame(ToWide(SavesFolder() + "/broken.sav"), true);
+    } catch (const KVScenarioLoadRecoverableException&) {
+        ADD_FAILURE() << "the check cannot see an object reader's fault";
+    } catch (const RV3Exception& error) {
+        message = error.what();
+    }
+    EXPECT_NE(std::string::npos, message.find("could not be set up")) << message;
+    EXPECT_TRUE(app.GetScriptManager().GetScripts().Empty()) << "cleared to the map";
+    EXPECT_TRUE(game->m_unsaveable);
+
+    const std::vector<std::string> files = SavedNames();
+    EXPECT_EQ(0, game->QuickSave());
+    game->AutoSaveThink(300'000.0f);
+    game->AutoSaveThink(16.0f);
+    EXPECT_EQ(files, SavedNames()) << "neither slot written";
+    EXPECT_EQ(0.0, game->m_autosaveTimer) << "the autosave counts its interval again";
+    const std::vector<std::wstring> lines = ConsoleLines();
+    ASSERT_GE(lines.size(), 2u);
+    for (size_t i = lines.size() - 2; i < lines.size(); ++i)
+        EXPECT_NE(std::wstring::npos, lines[i].find(KVGameText("SaveGameSkipped"))) << ToUTF8(lines[i]);
+    EXPECT_EQ(1u, scene.captionManager.captions.size()) << "the autosave's notice only";
+
+    game->LoadGame(ToWide(SavesFolder() + "/good.sav"), true);
+    EXPECT_FALSE(game->m_unsaveable);
+    game->QuickSave();
+    EXPECT_EQ(files.size() + 1, SavedNames().size());
 }
 
 TEST_F(sessionAutoSaveTest, AFailingQuickSaveIsReportedAndPlayGoesOn) {

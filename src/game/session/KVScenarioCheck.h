@@ -1,0 +1,56 @@
+#pragma once
+// Looks a scenario document and the files it includes over before anything
+// of the session is cleared, so that a document that could only be half
+// applied is refused while the running session is still whole. A document
+// may come from another player: every id it names must be an object of the
+// loaded map, or one the document itself creates, of the kind the element
+// expects, and every element must be one this version can read in full.
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+class KVGame;
+class KVScenarioIncludes;
+class RV3XMLTree;
+
+class KVScenarioCheck {
+public:
+    // game: the session the document is for, with its map loaded;
+    // includes: where the document's includes are found (and their limits).
+    KVScenarioCheck(KVGame& game, KVScenarioIncludes& includes);
+
+    // Raises RV3Exception naming the element and the id at fault; an include
+    // that cannot be read, or whose document is refused, raises
+    // KVScenarioLoadRecoverableException naming the file.
+    void Check(const RV3XMLTree& scenario);
+
+private:
+    // A reference that can only be judged once every document has been walked.
+    struct Reference {
+        std::wstring element;
+        uint32_t     slot = 0;
+        uint32_t     id = 0;
+    };
+
+    void CheckDocument(const RV3XMLTree& document);
+    void CheckIncludes(const RV3XMLTree& document);
+    void CheckElement(const RV3XMLTree& element);
+    void CheckRegion(const RV3XMLTree& element) const;
+    void CheckCity(const RV3XMLTree& element) const;
+    void CheckQuickSelect(const RV3XMLTree& element);
+    void CheckReferences() const;
+    // An object that clearing the session to its map keeps.
+    bool IsMapCmdObject(uint32_t id) const;
+
+    KVGame&                   m_game;
+    KVScenarioIncludes&       m_includes;
+    std::set<uint32_t>        m_createdIds;      // command objects the documents create
+    std::vector<std::string>  m_playerFactions;  // every "playerfaction" named, in reading order
+    std::vector<Reference>    m_cmdObjects;      // command objects named
+};
+
+// The document's version is one this program reads: "vermajor" (default 1)
+// at most 1, and with major version 1 "verminor" (default 0) at most 5.
+void KVCheckScenarioVersion(const RV3XMLTree& scenario);

@@ -1,0 +1,112 @@
+// The look over a scenario document before the session is cleared: the
+// version, the includes, and every id the document names.
+
+#include "game/session/KVScenarioCheck.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "../world/CmdObjectTestKinds.h"
+#include "SessionFixture.h"
+#include "SessionTestKinds.h"
+#include "game/map/KVMapRegion.h"
+#include "game/session/KVScenarioIncludes.h"
+#include "rv3/core/RV3Exception.h"
+#include "rv3/core/RV3StringUtils.h"
+#include "rv3/win32/RV3Win32FileSystem.h"
+#include "rv3/xml/RV3XMLTree.h"
+
+namespace {
+
+// Map regions 3 and 7; a city of the map (0x20) and one the session made
+// (0x10020); a siege's stand-in brigade (0x10050), which the map keeps, and a
+// marching one (0x10051), which clearing the session takes away.
+class sessionScenarioCheckTest : public sessiontest::SessionFixture {
+protected:
+    sessionScenarioCheckTest() {
+        for (int32_t id : {3, 7}) {
+            auto region = std::make_unique<KVMapRegion>();
+            region->m_id = id;
+            game->m_mapRegions.push_back(std::move(region));
+        }
+        game->GetCities().Insert(sessiontest::Made<sessiontest::TestCity>(0x20, nullptr));
+        game->GetCities().Insert(sessiontest::Made<sessiontest::TestCity>(0x10020, nullptr));
+        for (const bool leadsSiege : {true, false}) {
+            auto* brigade = sessiontest::Made<kvworldtest::TestBrigade>(leadsSiege ? 0x10050 : 0x10051, nullptr, nullptr);
+            brigade->leadsSiege = leadsSiege;
+            game->AddBrigade(brigade);
+        }
+        std::filesystem::create_directories(DataFolder());
+        app.GetFileManager()->Mount(std::make_unique<RV3Win32FileSystem>(ToWide(DataFolder())), RV3MakeId("DFLT"));
+    }
+    std::string DataFolder() { return SavesFolder() + "/data"; }
+
+    // The check's message for the document, empty when it is accepted.
+    std::string Refusal(const std::string& body) {
+        RV3XMLTree document;
+        document.LoadTextFromMemory("<scenario>" + body + "</scenario>");
+        KVScenarioIncludes includes(app.GetFileManager());
+        try {
+            KVScenarioCheck(*game, includes).Check(document);
+        } catch (const RV3Exception& error) {
+            return error.what();
+        }
+        return std::string();
+    }
+};
+
+TEST_F(sessionScenarioCheckTest, DocumentsNamingOnlyWhatTheMapKeepsAreAccepted) {
+    const char* const accepted[] = {
+        "",
+        "<verminor>5</verminor>",
+        "<vermajor>0</vermajor><verminor>9</verminor>",
+        "<region><id>3</id><discovered>true</discovered></region><region><id>7</id></region>",
+        "<city id=\"32\"/>",
+        "<quickselect slot=\"0\"><obj>32</obj></quickselect>",
+        "<quickselect slot=\"9\"><obj>65616</obj></quickselect>",
+        "<quickselect><obj>32</obj></quickselect>",
+    };
+    for (const char* body : accepted) EXPECT_EQ("", Refusal(body)) << body;
+}
+
+TEST_F(sessionScenarioCheckTest, EachRefusalNamesTheElementAndTheId) {
+    const struct {
+        const char* body;
+        const char* message;
+    } cases[] = {
+        {"<verminor>6</verminor>", "This savegame requires Kestrion ver. 1.6 or greater to play."},
+        {"<vermajor>2</vermajor>", "requires Kestrion ver. 2.0 or greater"},
+        {"<region><id>8</id><discovered>true</discovered></region>", "\"region\" names region 8,"},
+        {"<region><id>5</id></region>", "\"region\" names region 5,"},
+        {"<region><discovered>true</discovered></region>", "\"region\" has no id"},
+        {"<city id=\"99\"/>", "\"city\" names city 99,"},
+        {"<city id=\"65568\"/>", "\"city\" names city 65568,"},
+        {"<city/>", "\"city\" has no id"},
+        {"<quickselect slot=\"12\"><obj>32</obj></quickselect>", "\"quickselect\" names slot 12;"},
+        {"<quickselect slot=\"1\"><obj>7</obj></quickselect>", "\"quickselect\" (slot 1) names object 7,"},
+        {"<quickselect slot=\"2\"><obj>32</obj><obj>65617</obj></quickselect>", "(slot 2) names object 65617,"},
+        {"<playerfaction>Achaeans</playerfaction>", "\"playerfaction\" names faction 'Achaeans'"},
+    };
+    for (const auto& c : cases) {
+        const std::string message = Refusal(c.body);
+        EXPECT_NE(std::string::npos, message.find(c.message)) << c.body << "\n" << message;
+    }
+}
+
+TEST_F(sessionScenarioCheckTest, IncludedDocumentsAreCheckedAndTheirRefusalNamesTheFileAtFault) {
+    WriteBytes(DataFolder() + "/outer.xml", "<scenario><include file=\"inner.xml\"/></scenario>");
+    WriteBytes(DataFolder() + "/inner.xml", "<scenario><region><id>8</id></region></scenario>");
+    WriteBytes(DataFolder() + "/newer.xml", "<scenario><verminor>6</verminor></scenario>");
+    WriteBytes(DataFolder() + "/self.xml", "<scenario><include file=\"SELF.xml\"/></scenario>");
+
+    std::string message = Refusal("<include file=\"outer.xml\"/>");
+    EXPECT_NE(std::string::npos, message.find("inner.xml could not be read: \"region\" names region 8")) << message;
+    EXPECT_NE(std::string::npos, Refusal("<include file=\"newer.xml\"/>").find("ver. 1.6")) << "an include's own version";
+    EXPECT_NE(std::string::npos, Refusal("<include file=\"self.xml\"/>").find("being read already"));
+    EXPECT_NE(std::string::npos, Refusal("<include file=\"../x.xml\"/>").find("relative path"));
+}
+
+}  // namespace
