@@ -8,7 +8,9 @@
 // camera set, made once per process and loaded before the input. A file the
 // load refuses as damaged or hostile (KVScenarioLoadRecoverableException)
 // must leave that session as it was: a plain save after the attempt gives
-// the bytes of one before it. Only the engine's errors may leave the load.
+// the bytes of one before it. A file that fails while it is applied must
+// leave the session marked unsaveable (autosave and quick save then skip).
+// Only the engine's errors may leave the load.
 //
 // The program's own string tables stand while an input runs: the messages
 // of a refused load are game texts that the fuzz tables lack.
@@ -56,11 +58,14 @@ int FuzzSavedGame(const uint8_t* data, std::size_t size) {
     const std::string before = saved->PlainSave();
     const std::string input =
         fuzz::WriteScratchFile("input.KestrionSaveGame", std::string(reinterpret_cast<const char*>(data), size));
+    KVGame& game = *saved->world.game;
     try {
         saved->world.Load(input);
     } catch (const KVScenarioLoadRecoverableException&) {
         if (saved->PlainSave() != before) fuzz::Fail("a refused saved game changed the session");
+        if (game.m_unsaveable) fuzz::Fail("a refused saved game stopped saving");
     } catch (const RV3Exception&) {
+        if (!game.m_unsaveable) fuzz::Fail("a saved game that failed while applied left the session saveable");
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s\n", error.what());
         fuzz::Fail("an exception outside the engine's family left the load");

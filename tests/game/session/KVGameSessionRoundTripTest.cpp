@@ -7,12 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 
 #include "SavedSessionWorld.h"
 #include "game/session/KVGame.h"
+#include "rv3/2d/RV3StaticPoly.h"
 #include "rv3/app/RV3App.h"
+#include "rv3/core/RV3Exception.h"
 #include "rv3/script/RV3ScriptManager.h"
 #include "rv3/xml/RV3XMLTree.h"
 
@@ -63,6 +66,13 @@ TEST_F(sessionRoundTripTest, TheSessionDocumentLoadsIntoTheGameAndSavesAsItWasWr
     EXPECT_EQ(2u, world.GetScriptManager().GetScripts().Size());
     EXPECT_EQ(1u, world.GetScriptManager().GetShortcuts().size());
     EXPECT_EQ(2u, game.GetSelectGroup(9).members.size());
+    EXPECT_FALSE(game.m_allowAlliances);
+    ASSERT_NE(nullptr, game.m_boundary);
+    EXPECT_EQ(4u, game.m_boundary->GetCount());
+    ASSERT_NE(nullptr, game.m_messageLog);
+    const RV3XMLTree* link = game.m_messageLog->FindChild(L"a", true);
+    ASSERT_NE(nullptr, link) << "the camera jump of a discovered region stays a link";
+    EXPECT_NE(nullptr, link->FindAttribute(L"script"));
     EXPECT_TRUE(game.GetGameTime().IsPaused()) << "a loaded game waits for the player";
 
     // The fixture is the save indented for reading, as rv3-savehdr prints it.
@@ -81,6 +91,27 @@ TEST_F(sessionRoundTripTest, SaveLoadSaveOfTheWholeSessionGivesTheSameBytesInBot
         world.Load(Path("slot"));
         EXPECT_EQ("same", Difference(first, Saved("slot", plain)));
     }
+}
+
+// The document passes the check, and its camera reads "'0.75" as a
+// number while the session is being filled: the lexical cast's error must
+// end the load as the engine's, with the session cleared and unsaveable.
+TEST_F(sessionRoundTripTest, AValueThatIsNoNumberEndsTheLoadAsTheEnginesErrorAndStopsSaving) {
+    std::string text = mapgametest::FileText(kSessionDocument);
+    const std::size_t zoom = text.find("<zoomposlinear>");
+    ASSERT_NE(std::string::npos, zoom);
+    text.insert(zoom + 15, "'");
+    std::ofstream(Path("bad zoom.xml"), std::ios::binary) << text;
+
+    std::string message;
+    try {
+        world.Load(Path("bad zoom.xml"));
+    } catch (const RV3Exception& error) {
+        message = error.what();
+    }
+    EXPECT_NE(std::string::npos, message.find("Bad lexical cast.")) << message;
+    EXPECT_TRUE(world.game->m_unsaveable);
+    EXPECT_EQ(0u, world.GetScriptManager().GetScripts().Size()) << "cleared to the map";
 }
 
 }  // namespace
