@@ -46,19 +46,6 @@ const std::wstring kCutsceneName = L"cutscene";
 // How long a skipped cutscene's sound takes to fade out.
 constexpr uint32_t kCutsceneFadeMs = 500;
 
-struct MessageKeyField {
-    const wchar_t* element;
-    uint32_t       slot;
-};
-
-// In the order the saved game holds them.
-constexpr MessageKeyField kMessageKeyFields[] = {
-    {L"buildcatapulterror", KVGame::kBuildCatapultErrorSlot},
-    {L"buildtriremeerror", KVGame::kBuildTriremeErrorSlot},
-    {L"buildphalangiteerror", KVGame::kBuildPhalangiteErrorSlot},
-    {L"boundarymsg", KVGame::kBoundaryMessageSlot},
-};
-
 // A message slot as a text property whose default is the empty key: an
 // unset slot writes nothing, and an absent element clears the slot.
 RV3BoundSerializer<std::string> BindMessageKey(KVGame& game, uint32_t slot) {

@@ -126,6 +126,17 @@ public:
     static constexpr uint32_t kBuildPhalangiteErrorSlot = 14;
     static constexpr uint32_t kBuildCatapultErrorSlot   = 15;
     static constexpr uint32_t kBuildTriremeErrorSlot    = 16;
+    // The element of each command-error override, in the order saved games hold them.
+    struct MessageKeyField {
+        const wchar_t* element;
+        uint32_t       slot;
+    };
+    static constexpr MessageKeyField kMessageKeyFields[] = {
+        {L"buildcatapulterror", kBuildCatapultErrorSlot},
+        {L"buildtriremeerror", kBuildTriremeErrorSlot},
+        {L"buildphalangiteerror", kBuildPhalangiteErrorSlot},
+        {L"boundarymsg", kBoundaryMessageSlot},
+    };
 
     static constexpr uint32_t kCommandTypeCount = 94;
     static constexpr uint32_t kTagPartCount = 9;

@@ -5,11 +5,13 @@
 #include <cwctype>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "game/camera/CameraLogic.h"
 #include "game/scenes/KVEntityGameScene.h"
+#include "game/session/KVAIGoalDispatch.h"
 #include "game/session/KVGameText.h"
 #include "game/session/KVScenarioIncludes.h"
 #include "game/session/KVSessionConstants.h"
@@ -39,9 +41,6 @@ constexpr uint32_t kMinorVersion = 5;
 // The message of an included file that could not be read.
 constexpr uint32_t kTextIncludedFileError = 1811;
 
-// The goal kinds a saved game may hold, in the order the reader tries them.
-constexpr const wchar_t* kSavedGoalKinds[] = {L"managesheep", L"managemigrants", L"defensemanager", L"offense",
-                                              L"raid",        L"rout",           L"defend"};
 
 using Context = KVScenarioContext;
 
@@ -129,15 +128,23 @@ using PhaseOption =
     Option<KVGame::GamePhase, &KVGame::GetGamePhase, &KVGame::SetGamePhase, KVGame::GamePhase::Game, kGamePhase>;
 
 constexpr const wchar_t* kUnlockNames[] = {L"canbuildcatapults", L"canbuildtriremes", L"canbuildphalangites"};
+static_assert(std::size(kUnlockNames) == KVGame::kUnlockCount);
 
-template <KVGame::Unlock Which>
-void WriteUnlock(Context& context, RV3XMLTree& scenario) {
-    MakeBoundSerializer(&context.game.m_canBuild[Which], false).WriteElementNotify(kUnlockNames[Which], scenario);
-}
-template <KVGame::Unlock Which>
-void ReadUnlock(Context& context, const RV3XMLTree& scenario) {
-    MakeBoundSerializer(&context.game.m_canBuild[Which], false).ReadElementNotify(kUnlockNames[Which], scenario);
-}
+// One of the game's arrays of flags, each saved under its name, false by default.
+template <auto Flags, const wchar_t* const* Names, size_t Index>
+struct FlagItem {
+    static RV3BoundSerializer<bool> Bind(KVGame& game) { return MakeBoundSerializer(&(game.*Flags)[Index], false); }
+    static void Write(Context& context, RV3XMLTree& scenario) {
+        Bind(context.game).WriteElementNotify(Names[Index], scenario);
+    }
+    static void Read(Context& context, const RV3XMLTree& scenario) {
+        Bind(context.game).ReadElementNotify(Names[Index], scenario);
+    }
+    static constexpr KVScenarioItem Item() { return {Names[Index], true, &Write, &Read}; }
+};
+
+template <size_t Index>
+using UnlockItem = FlagItem<&KVGame::m_canBuild, kUnlockNames, Index>;
 
 void WriteAllowAlliances(Context& context, RV3XMLTree& scenario) {
     MakeBoundSerializer(&context.game.m_allowAlliances, true).WriteElementNotify(L"allowalliances", scenario);
@@ -146,25 +153,18 @@ void ReadAllowAlliances(Context& context, const RV3XMLTree& scenario) {
     MakeBoundSerializer(&context.game.m_allowAlliances, true).ReadElementNotify(L"allowalliances", scenario);
 }
 
+// The command-error overrides, in the game's list of their elements.
+template <size_t Index>
 struct ErrorTextItem {
-    const wchar_t* element;
-    uint32_t       code;
+    static constexpr KVGame::MessageKeyField kField = KVGame::kMessageKeyFields[Index];
+    static void Write(Context& context, RV3XMLTree& scenario) {
+        context.game.WriteMessageKey(scenario, kField.element, kField.slot);
+    }
+    static void Read(Context& context, const RV3XMLTree& scenario) {
+        context.game.ReadMessageKey(scenario, kField.element, kField.slot);
+    }
+    static constexpr KVScenarioItem Item() { return {kField.element, true, &Write, &Read}; }
 };
-constexpr ErrorTextItem kErrorTexts[] = {
-    {L"buildcatapulterror", KVGame::kBuildCatapultErrorSlot},
-    {L"buildtriremeerror", KVGame::kBuildTriremeErrorSlot},
-    {L"buildphalangiteerror", KVGame::kBuildPhalangiteErrorSlot},
-    {L"boundarymsg", KVGame::kBoundaryMessageSlot},
-};
-
-template <size_t Index>
-void WriteErrorText(Context& context, RV3XMLTree& scenario) {
-    context.game.WriteMessageKey(scenario, kErrorTexts[Index].element, kErrorTexts[Index].code);
-}
-template <size_t Index>
-void ReadErrorText(Context& context, const RV3XMLTree& scenario) {
-    context.game.ReadMessageKey(scenario, kErrorTexts[Index].element, kErrorTexts[Index].code);
-}
 
 // ---- 15-17: play time, season part, day ----
 
@@ -257,21 +257,9 @@ constexpr const wchar_t* kAutoPauseNames[] = {L"autopausesupply", L"autopausecom
 static_assert(std::size(kAutoPauseNames) == KVGame::kAutoPauseCount);
 
 template <size_t Index>
-void WriteAlertTip(Context& context, RV3XMLTree& scenario) {
-    MakeBoundSerializer(&context.game.m_alertTipsShown[Index], false).WriteElementNotify(kAlertTipNames[Index], scenario);
-}
+using AlertTipItem = FlagItem<&KVGame::m_alertTipsShown, kAlertTipNames, Index>;
 template <size_t Index>
-void ReadAlertTip(Context& context, const RV3XMLTree& scenario) {
-    MakeBoundSerializer(&context.game.m_alertTipsShown[Index], false).ReadElementNotify(kAlertTipNames[Index], scenario);
-}
-template <size_t Index>
-void WriteAutoPause(Context& context, RV3XMLTree& scenario) {
-    MakeBoundSerializer(&context.game.m_autoPause[Index], false).WriteElementNotify(kAutoPauseNames[Index], scenario);
-}
-template <size_t Index>
-void ReadAutoPause(Context& context, const RV3XMLTree& scenario) {
-    MakeBoundSerializer(&context.game.m_autoPause[Index], false).ReadElementNotify(kAutoPauseNames[Index], scenario);
-}
+using AutoPauseItem = FlagItem<&KVGame::m_autoPause, kAutoPauseNames, Index>;
 
 // ---- 42-43: tips, quick select ----
 
@@ -287,29 +275,57 @@ void ReadQuickSelect(Context& context, const RV3XMLTree& scenario) { context.gam
 
 // ---- 45: AI goals ----
 
-// No goal class exists yet, so no goal is written. On reading, the elements
-// the reader skips anyway (an unknown faction, a kind that is never saved)
-// are skipped with their console lines; a goal of a saved kind for a known
-// faction cannot be made, and is refused by name.
-void ReadGoals(Context& context, const RV3XMLTree& scenario) {
-    for (RV3XMLChildIterator it(L"aigoal", scenario); !it.AtEnd(); it.Next()) {
-        const RV3XMLTree& element = *it.Current().AsTree();
-        std::wstring kind;
-        std::string faction;
-        MakeBoundSerializer(&kind).ReadAttributeNotify(L"goaltype", element);
-        MakeBoundSerializer(&faction).ReadAttributeNotify(L"faction", element);
-        if (!context.game.FindFactionByName(faction)) {
-            ConsoleLine(context.game, L"Unable to load ai goal. Faction not found: " + ToWide(faction) + L".");
-            continue;
-        }
-        const auto known = std::find_if(std::begin(kSavedGoalKinds), std::end(kSavedGoalKinds),
-                                        [&](const wchar_t* name) { return kind == name; });
-        if (known == std::end(kSavedGoalKinds)) {
-            ConsoleLine(context.game, L"Unable to load ai goal. Goal type not found: " + kind + L".");
-            continue;
-        }
+// The game's goals through the dispatch saved games use. No goal class
+// exists yet: factions have no goals to write, and the elements the reader
+// skips anyway (an unknown faction, a kind that is never saved) are skipped
+// with their console lines; a goal of a saved kind for a known faction
+// cannot be made, and refuses the document by name.
+struct UnbuiltGoal {};
+
+struct GoalPolicy {
+    struct NoSerializer {
+        struct Bound {
+            void ReadXMLNotify(const RV3XMLTree&) {}
+            void WriteElementNotify(const std::wstring&, RV3XMLTree&) {}
+        };
+        Bound Bind(UnbuiltGoal*) { return {}; }
+    };
+
+    using Faction = KVEntityFaction;
+    using Goal = UnbuiltGoal;
+    using Rout = UnbuiltGoal;
+    using ManageMigrants = UnbuiltGoal;
+    using ManageSheep = UnbuiltGoal;
+    using Raid = UnbuiltGoal;
+    using DefenseManager = UnbuiltGoal;
+    using Defend = UnbuiltGoal;
+    using Offense = UnbuiltGoal;
+
+    const std::vector<KVEntityFaction*>& Factions() { return game.GetFactions(); }
+    std::span<UnbuiltGoal*> Goals(KVEntityFaction&) { return {}; }
+    int32_t GoalType(const UnbuiltGoal&) { return -1; }
+    bool IsReinforcement(const UnbuiltGoal&) { return false; }
+    KVEntityFaction* FindFaction(const std::string& name) { return game.FindFactionByName(name); }
+    template <class Kind>
+    [[noreturn]] Kind* Create(KVEntityFaction&) {
         RefuseUnbuilt(L"aigoal");
     }
+    template <class Kind>
+    NoSerializer SerializerFor() {
+        return {};
+    }
+    void Output(const std::string& line) { ConsoleLine(game, ToWide(line)); }
+
+    KVGame& game;
+};
+
+void WriteGoals(Context& context, RV3XMLTree& scenario) {
+    GoalPolicy policy{context.game};
+    KVAIGoalDispatch<GoalPolicy>::Save(policy, scenario);
+}
+void ReadGoals(Context& context, const RV3XMLTree& scenario) {
+    GoalPolicy policy{context.game};
+    KVAIGoalDispatch<GoalPolicy>::Load(policy, scenario);
 }
 
 // ---- 46-48: boundary, message log ----
@@ -358,9 +374,12 @@ void WriteMessages(Context& context, RV3XMLTree& scenario) {
     MakeBoundSerializer(game.m_messageLog.get()).WriteElementNotify(L"messages", scenario);
 }
 
+// A top-level document, all read, ends with the factions' holdings made
+// again from what it placed, then the message log.
 void ReadMessages(Context& context, const RV3XMLTree& scenario) {
     if (context.included) return;
     KVGame& game = context.game;
+    for (KVEntityFaction* faction : game.GetFactions()) faction->RecalculateHoldings();
     const RV3XMLTree* element = scenario.FindChild(L"messages", false);
     if (!element) return;
     RV3XMLTree log(*element);
@@ -410,14 +429,13 @@ constexpr KVScenarioItem kItems[] = {
     RecruitmentOption::Item(),
     FoodOption::Item(),
     PhaseOption::Item(),
-    {L"canbuildcatapults", true, &WriteUnlock<KVGame::kUnlockCatapults>, &ReadUnlock<KVGame::kUnlockCatapults>},
-    {L"canbuildtriremes", true, &WriteUnlock<KVGame::kUnlockTriremes>, &ReadUnlock<KVGame::kUnlockTriremes>},
-    {L"canbuildphalangites", true, &WriteUnlock<KVGame::kUnlockPhalangites>,
-     &ReadUnlock<KVGame::kUnlockPhalangites>},
+    UnlockItem<KVGame::kUnlockCatapults>::Item(),
+    UnlockItem<KVGame::kUnlockTriremes>::Item(),
+    UnlockItem<KVGame::kUnlockPhalangites>::Item(),
     {L"allowalliances", true, &WriteAllowAlliances, &ReadAllowAlliances},
-    {L"buildcatapulterror", true, &WriteErrorText<0>, &ReadErrorText<0>},
-    {L"buildtriremeerror", true, &WriteErrorText<1>, &ReadErrorText<1>},
-    {L"buildphalangiteerror", true, &WriteErrorText<2>, &ReadErrorText<2>},
+    ErrorTextItem<0>::Item(),
+    ErrorTextItem<1>::Item(),
+    ErrorTextItem<2>::Item(),
     {L"timeplayed", true, &WritePlayTime, &ReadPlayTime},
     {L"seasonpart", true, &WriteSeasonPart, &ReadSeasonPart},
     {L"time", true, &WriteDay, &ReadDay},
@@ -437,19 +455,19 @@ constexpr KVScenarioItem kItems[] = {
     {L"camera", true, &WriteCamera, &ReadCamera},
     {L"scriptmanager", true, &WriteScripts, &ReadScripts},
     NotBuilt<kQuest>(),
-    {L"alerttipfirstenemy", true, &WriteAlertTip<0>, &ReadAlertTip<0>},
-    {L"alerttiprurevuzspotted", true, &WriteAlertTip<1>, &ReadAlertTip<1>},
-    {L"alerttipfirstraiders", true, &WriteAlertTip<2>, &ReadAlertTip<2>},
-    {L"alerttipoutoffood", true, &WriteAlertTip<3>, &ReadAlertTip<3>},
-    {L"alerttipbuildingattacked", true, &WriteAlertTip<4>, &ReadAlertTip<4>},
-    {L"autopausesupply", true, &WriteAutoPause<0>, &ReadAutoPause<0>},
-    {L"autopausecombat", true, &WriteAutoPause<1>, &ReadAutoPause<1>},
-    {L"autopausevisible", true, &WriteAutoPause<2>, &ReadAutoPause<2>},
+    AlertTipItem<0>::Item(),
+    AlertTipItem<1>::Item(),
+    AlertTipItem<2>::Item(),
+    AlertTipItem<3>::Item(),
+    AlertTipItem<4>::Item(),
+    AutoPauseItem<0>::Item(),
+    AutoPauseItem<1>::Item(),
+    AutoPauseItem<2>::Item(),
     {L"tipmanager", true, &WriteTips, &ReadTips},
     {L"quickselect", true, &WriteQuickSelect, &ReadQuickSelect},
     NotBuilt<kTaskForce>(),
-    {L"aigoal", true, nullptr, &ReadGoals},
-    {L"boundarymsg", true, &WriteErrorText<3>, &ReadErrorText<3>},
+    {L"aigoal", true, &WriteGoals, &ReadGoals},
+    ErrorTextItem<3>::Item(),
     {L"boundarypt", true, &WriteBoundary, &ReadBoundary},
     {L"messages", true, &WriteMessages, &ReadMessages},
 };

@@ -5,6 +5,7 @@
 #include "game/brigades/KVBrigade.h"
 #include "game/map/KVMapRegion.h"
 #include "game/session/KVGame.h"
+#include "game/session/KVGameScenario.h"
 #include "game/session/KVScenarioIncludes.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3StringUtils.h"
@@ -13,9 +14,6 @@
 #include "rv3/xml/RV3XMLTree.h"
 
 namespace {
-
-constexpr uint32_t kMajorVersion = 1;
-constexpr uint32_t kMinorVersion = 5;
 
 // Elements whose reading creates command objects; their "id" is the object's.
 const wchar_t* const kCreatingElements[] = {L"brigade", L"traderoute"};
@@ -30,15 +28,6 @@ bool HasAttribute(const RV3XMLTree& element, const wchar_t* name) {
 
 }  // namespace
 
-void KVCheckScenarioVersion(const RV3XMLTree& scenario) {
-    uint32_t major = kMajorVersion;
-    uint32_t minor = 0;
-    MakeBoundSerializer(&major, kMajorVersion).ReadElementNotify(L"vermajor", scenario);
-    MakeBoundSerializer(&minor, 0u).ReadElementNotify(L"verminor", scenario);
-    if (major > kMajorVersion || (major == kMajorVersion && minor > kMinorVersion))
-        Refuse(FormatWString(L"This savegame requires Kestrion ver. %u.%u or greater to play.", major, minor));
-}
-
 KVScenarioCheck::KVScenarioCheck(KVGame& game, KVScenarioIncludes& includes) : m_game(game), m_includes(includes) {}
 
 void KVScenarioCheck::Check(const RV3XMLTree& scenario) {
@@ -48,7 +37,9 @@ void KVScenarioCheck::Check(const RV3XMLTree& scenario) {
 
 // In the reader's order: the version, the includes, then the document's own items.
 void KVScenarioCheck::CheckDocument(const RV3XMLTree& document) {
-    KVCheckScenarioVersion(document);
+    // The reader's own version step, so that both refuse alike; it changes nothing.
+    KVScenarioContext context{m_game, m_includes.GetDepth() > 0, nullptr};
+    FindScenarioItem(L"vermajor")->read(context, document);
     CheckIncludes(document);
     for (const RV3XMLElement* child : document.GetChildren())
         if (const RV3XMLTree* element = child->AsTree()) CheckElement(*element);
@@ -81,6 +72,10 @@ void KVScenarioCheck::CheckElement(const RV3XMLTree& element) {
         MakeBoundSerializer(&faction).ReadXMLNotify(element);
         m_playerFactions.push_back(faction);
     }
+    // Ids are looked at first: their message says more than that of a row
+    // that cannot be read yet.
+    if (const KVScenarioItem* item = FindScenarioItem(name); item && !item->built)
+        Refuse(L"\"" + name + L"\" cannot be loaded by this version: the game has no objects of its kind yet.");
     if (std::find(std::begin(kCreatingElements), std::end(kCreatingElements), name) != std::end(kCreatingElements) &&
         HasAttribute(element, L"id")) {
         uint32_t id = 0;

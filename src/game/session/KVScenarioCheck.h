@@ -50,7 +50,3 @@ private:
     std::vector<std::string>  m_playerFactions;  // every "playerfaction" named, in reading order
     std::vector<Reference>    m_cmdObjects;      // command objects named
 };
-
-// The document's version is one this program reads: "vermajor" (default 1)
-// at most 1, and with major version 1 "verminor" (default 0) at most 5.
-void KVCheckScenarioVersion(const RV3XMLTree& scenario);

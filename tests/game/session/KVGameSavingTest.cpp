@@ -217,6 +217,23 @@ TEST_F(sessionSavingTest, DamagedAndHostileFilesAreRefusedBeforeTheSessionChange
 
 // The script engine reads a saved game's scripts as from a saved game: a
 // command such a script may not run is refused there, and the rest loads.
+// A saved game's message log keeps its camera jumps but no link that would
+// run a script of the file's choosing.
+TEST_F(sessionSavingTest, ALogLinkRunningAScriptOrAScriptFileLosesThatAttributeWhenLoaded) {
+    WriteBytes(SavePath("links"),
+               "<scenario><messages><p><a script=\"launchbrowser http://example.invalid\">one</a>"
+               "<a scriptfile=\"scripts/evil.gsc\">two</a>"
+               "<a script=\"cameramove -move 120 340 -zoom 3.0\">three</a></p></messages></scenario>");
+    game->LoadGame(L"links", false);
+    ASSERT_NE(nullptr, game->m_messageLog);
+    std::stringbuf text;
+    game->m_messageLog->WriteText(text);
+    EXPECT_EQ(std::string::npos, text.str().find("launchbrowser")) << text.str();
+    EXPECT_EQ(std::string::npos, text.str().find("scriptfile")) << text.str();
+    EXPECT_NE(std::string::npos, text.str().find("script='cameramove -move 120 340 -zoom 3.0'")) << text.str();
+    EXPECT_NE(std::string::npos, text.str().find(">two</a>")) << "the link's text stays: " << text.str();
+}
+
 TEST_F(sessionSavingTest, ASavedScriptCallingCrashLoadsWithoutTheCommand) {
     WriteBytes(SavePath("crashing"),
                "<scenario><scriptmanager><script>delay 100\ncrash\ndelay 5\n</script></scriptmanager></scenario>");

@@ -1,68 +1,36 @@
-// Scenario fragments read into a game and written back: the game's own
-// field list is not here yet, so a small one stands in for it, calling the
-// steps and serializers the game's will call, in the game's order.
+// The scenario document read into a session and written back through the
+// game's bound serializer: the items' order and defaults, the version check,
+// includes, the boundary, AI goals that are skipped, items the game cannot
+// load yet, and the links a message log may keep.
+
+#include "game/session/KVGameScenario.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "../../rv3/types/SznTestSupport.h"
 #include "KVGameTestSupport.h"
-#include "game/session/BrigadeInContainer.h"
-#include "game/session/BrigadeLink.h"
-#include "game/session/KVGame.h"
-#include "rv3/types/RV3SznContainer.h"
+#include "SessionFixture.h"
+#include "SessionTestKinds.h"
+#include "game/session/KVSessionConstants.h"
+#include "rv3/2d/RV3StaticPoly.h"
+#include "rv3/3d/terrain/RV3TerrainEngine.h"
+#include "rv3/core/RV3Exception.h"
+#include "rv3/core/RV3StringUtils.h"
+#include "rv3/files/RV3FileManager.h"
+#include "rv3/win32/RV3Win32FileSystem.h"
+#include "rv3/xml/RV3XMLTree.h"
 
 namespace {
 
-// The parts of a saved game each fixture holds.
-enum Section : unsigned { Options = 1, Time = 2, Tips = 4, QuickSelect = 8, Plates = 16, Links = 32 };
-
-class FakeScenario {
-public:
-    explicit FakeScenario(unsigned sections) : m_sections(sections), m_world(m_game, {7, 101, 205, 300}) {}
-
-    void Write(RV3XMLTree& scenario) {
-        if (Has(Options)) m_game.WriteSessionOptions(scenario);
-        if (Has(Time)) MakeBoundSerializer(&m_game.GetGameTime()).WriteElementNotify(L"time", scenario);
-        if (Has(Tips)) MakeBoundSerializer(&m_game.GetTipManager()).WriteElementNotify(L"tipmanager", scenario);
-        if (Has(QuickSelect)) m_game.WriteQuickSelectGroups(scenario);
-        if (Has(Plates))
-            MakeBoundSerializer(&m_game.GetPressurePlateManager()).WriteElementNotify(L"pressureplates", scenario);
-        if (Has(Links)) {
-            RV3SznContainer carried(&m_carried);
-            RV3SznContainer links(&m_links);
-            MakeBoundSerializer(&carried).WriteElementNotify(L"xref-brigade-container", scenario);
-            MakeBoundSerializer(&links).WriteElementNotify(L"xref-brigade-brigade", scenario);
-        }
-    }
-
-    void Read(const RV3XMLTree& scenario) {
-        if (Has(Options)) m_game.ReadSessionOptions(scenario);
-        if (Has(Time)) MakeBoundSerializer(&m_game.GetGameTime()).ReadElementNotify(L"time", scenario);
-        if (Has(Tips)) MakeBoundSerializer(&m_game.GetTipManager()).ReadElementNotify(L"tipmanager", scenario);
-        if (Has(QuickSelect)) m_game.ReadQuickSelectGroups(scenario);
-        if (Has(Plates))
-            MakeBoundSerializer(&m_game.GetPressurePlateManager()).ReadElementNotify(L"pressureplates", scenario);
-        if (Has(Links)) {
-            RV3SznContainer carried(&m_carried);
-            RV3SznContainer links(&m_links);
-            MakeBoundSerializer(&carried).ReadElementNotify(L"xref-brigade-container", scenario);
-            MakeBoundSerializer(&links).ReadElementNotify(L"xref-brigade-brigade", scenario);
-        }
-    }
-
-private:
-    bool Has(Section section) const { return (m_sections & section) != 0; }
-
-    unsigned                        m_sections;
-    KVGame                          m_game;
-    kvtest::FakeWorld               m_world;
-    std::vector<BrigadeInContainer> m_carried;
-    std::vector<BrigadeLink>        m_links;
-};
+using szntest::Parse;
+using szntest::Raised;
 
 // The indented text form: one element per line, blank character data gone.
 std::string Canonical(const RV3XMLTree& tree) {
@@ -71,44 +39,362 @@ std::string Canonical(const RV3XMLTree& tree) {
     return out.str();
 }
 
-RV3XMLTree ReadAndWrite(unsigned sections, const RV3XMLTree& document) {
-    FakeScenario game(sections);
-    game.Read(document);
-    RV3XMLTree written(L"scenario");
-    game.Write(written);
-    return written;
+std::vector<std::wstring> ChildNames(const RV3XMLTree& tree) {
+    std::vector<std::wstring> names;
+    for (const RV3XMLElement* child : tree.GetChildren())
+        if (const RV3XMLTree* element = child->AsTree()) names.push_back(element->GetName());
+    return names;
 }
 
-class gameserializersRoundTripTest : public testing::Test {
+class sessionScenarioTest : public sessiontest::SessionFixture {
 protected:
-    szntest::EngineStrings m_strings;
+    sessionScenarioTest() : m_world(*game, {7, 101, 205, 300}) {}
+    // The factions go while their types are still there.
+    ~sessionScenarioTest() override { game->ClearWorld(true); }
+
+    RV3XMLTree Write() {
+        RV3XMLTree scenario(L"scenario");
+        MakeScenarioSerializer(*game).WriteXML(scenario);
+        return scenario;
+    }
+    void Read(const RV3XMLTree& scenario) { MakeScenarioSerializer(*game).ReadXML(scenario); }
+    void Read(const std::string& text) { Read(Parse(text.c_str())); }
+    // The error reading text raises; empty when it reads.
+    std::string ReadRaising(const std::string& text) {
+        const std::string error = Raised([&] { Read(text); });
+        return error == "<nothing raised>" ? std::string() : error;
+    }
+
+    // Factions of these names, added as the game adds them.
+    void AddFactions(std::initializer_list<const char*> names) {
+        for (const char* name : names) {
+            m_factionTypes.push_back(std::make_unique<kvworldtest::TestFactionType>(name));
+            game->AddFaction(new kvworldtest::TestFaction(m_factionTypes.back().get()));
+        }
+    }
+
+    std::vector<std::unique_ptr<kvworldtest::TestFactionType>> m_factionTypes;  // outlive the game's factions
+    kvtest::FakeWorld                                           m_world;
 };
 
-TEST_F(gameserializersRoundTripTest, FixturesReadBackAsWrittenAsTextAndThroughFastInfoset) {
-    struct Case {
-        const char* file;
-        unsigned    sections;
-    };
-    const Case cases[] = {
-        {"enums.xml", Options | Links},
-        {"quickselect.xml", Time | Tips | QuickSelect},
-        {"pressureplates.xml", Plates},
-    };
-    for (const Case& c : cases) {
-        RV3XMLTree fixture;
-        fixture.LoadFile(ToWide(std::string(KESTRION_TEST_DATA_DIR "/scenario/") + c.file));
-        const RV3XMLTree written = ReadAndWrite(c.sections, fixture);
-        EXPECT_EQ(Canonical(fixture), Canonical(written)) << c.file;
+// A document of every item the session can hold away from its default, in
+// the order this program writes them.
+const char* const kFullDocument = R"(<scenario>
+	<verminor>5</verminor>
+	<difficulty>expert</difficulty>
+	<recruitment>off</recruitment>
+	<foodproduction>high</foodproduction>
+	<gamephase>rurevuz</gamephase>
+	<canbuildcatapults>true</canbuildcatapults>
+	<canbuildtriremes>true</canbuildtriremes>
+	<canbuildphalangites>true</canbuildphalangites>
+	<allowalliances>false</allowalliances>
+	<buildcatapulterror>Abdera::TITLE</buildcatapulterror>
+	<buildtriremeerror>Abdera::TOOLTIP</buildtriremeerror>
+	<buildphalangiteerror>Strings::GenericError</buildphalangiteerror>
+	<timeplayed>3725.5</timeplayed>
+	<seasonpart>7</seasonpart>
+	<time>
+		<day>123.25</day>
+	</time>
+	<pressureplates>
+		<static>
+			<name>gate</name>
+			<region>4</region>
+			<origin>0 0</origin>
+		</static>
+		<dynamic>
+			<name>follow</name>
+			<unittag>hero</unittag>
+			<radius>8</radius>
+		</dynamic>
+	</pressureplates>
+	<scriptmanager/>
+	<alerttipfirstenemy>true</alerttipfirstenemy>
+	<alerttiprurevuzspotted>true</alerttiprurevuzspotted>
+	<alerttipfirstraiders>true</alerttipfirstraiders>
+	<alerttipoutoffood>true</alerttipoutoffood>
+	<alerttipbuildingattacked>true</alerttipbuildingattacked>
+	<autopausesupply>true</autopausesupply>
+	<autopausecombat>true</autopausecombat>
+	<autopausevisible>true</autopausevisible>
+	<tipmanager>
+		<resupply>true</resupply>
+		<fires>true</fires>
+	</tipmanager>
+	<quickselect slot="0">
+		<obj>7</obj>
+	</quickselect>
+	<quickselect slot="9">
+		<obj>300</obj>
+		<obj>101</obj>
+	</quickselect>
+	<boundarymsg>Abdera</boundarymsg>
+	<boundarypt>0 0</boundarypt>
+	<boundarypt>100 0</boundarypt>
+	<boundarypt>100 50</boundarypt>
+	<boundarypt>0 50</boundarypt>
+	<messages>
+		<p>Line</p>
+	</messages>
+</scenario>)";
 
-        std::stringstream binary;
-        written.WriteFastInfoset(binary);
-        binary.seekg(0);
-        RV3XMLTree decoded;
-        decoded.ReadFastInfoset(binary);
-        EXPECT_TRUE(decoded.IsEqual(written)) << c.file;
-        const RV3XMLTree again = ReadAndWrite(c.sections, decoded);
-        EXPECT_TRUE(again.IsEqual(written)) << c.file << "\n" << Canonical(again);
+TEST_F(sessionScenarioTest, ADocumentOfEveryItemReadsBackAsWrittenAsTextAndThroughFastInfoset) {
+    const RV3XMLTree document = Parse(kFullDocument);
+    Read(document);
+    const RV3XMLTree written = Write();
+    EXPECT_EQ(Canonical(document), Canonical(written));
+
+    std::stringstream binary;
+    written.WriteFastInfoset(binary);
+    binary.seekg(0);
+    RV3XMLTree decoded;
+    decoded.ReadFastInfoset(binary);
+    game->ClearWorld(true);
+    Read(decoded);
+    EXPECT_EQ(Canonical(document), Canonical(Write()));
+}
+
+TEST_F(sessionScenarioTest, ItemsAtTheirDefaultsAreNotWrittenAndAnAbsentItemWithADefaultIsReset) {
+    const RV3XMLTree fresh = Write();
+    EXPECT_EQ(ChildNames(fresh), (std::vector<std::wstring>{L"verminor", L"time", L"pressureplates", L"scriptmanager",
+                                                            L"tipmanager", L"messages"}))
+        << Canonical(fresh);
+    EXPECT_EQ("<verminor>5</verminor>", szntest::Xml(*fresh.FindChild(L"verminor", false)))
+        << "the major version is 1, its default, and never written";
+
+    Read(kFullDocument);
+    Read("<scenario/>");
+    EXPECT_EQ(KVGame::Difficulty::Normal, game->GetDifficulty());
+    EXPECT_EQ(KVGame::RecruitmentRate::Normal, game->GetRecruitmentRate());
+    EXPECT_EQ(KVGame::FoodProduction::Normal, game->GetFoodProduction());
+    EXPECT_EQ(KVGame::GamePhase::Game, game->GetGamePhase());
+    for (bool unlock : game->m_canBuild) EXPECT_FALSE(unlock);
+    EXPECT_TRUE(game->m_allowAlliances);
+    for (uint32_t code : {2u, 14u, 15u, 16u}) EXPECT_EQ("", game->GetCommandErrorText(code)) << code;
+    EXPECT_EQ(0.0, game->m_playTime);
+    EXPECT_EQ(0u, game->m_seasonPart);
+    for (bool shown : game->m_alertTipsShown) EXPECT_FALSE(shown);
+    for (bool pause : game->m_autoPause) EXPECT_FALSE(pause);
+    EXPECT_EQ(nullptr, game->m_boundary) << "a document without points leaves no boundary";
+
+    // Items without a default keep what the first document gave them.
+    EXPECT_EQ(123.25f, game->GetGameTime().GetDay());
+    EXPECT_EQ(1u, game->GetSelectGroup(0).members.size());
+    EXPECT_EQ(2u, game->GetSelectGroup(9).members.size());
+    EXPECT_EQ(ChildNames(Write()),
+              (std::vector<std::wstring>{L"verminor", L"time", L"pressureplates", L"scriptmanager", L"tipmanager",
+                                         L"quickselect", L"quickselect", L"messages"}));
+}
+
+TEST_F(sessionScenarioTest, ADocumentOfALaterVersionIsRefusedBeforeAnyItemIsRead) {
+    const struct {
+        const char* version;
+        const char* error;
+    } cases[] = {
+        {"", ""},
+        {"<verminor>5</verminor>", ""},
+        {"<vermajor>1</vermajor><verminor>5</verminor>", ""},
+        {"<vermajor>0</vermajor><verminor>9</verminor>", ""},
+        {"<verminor>6</verminor>", "RV3Exception: This savegame requires Kestrion ver. 1.6 or greater to play."},
+        {"<vermajor>2</vermajor>", "RV3Exception: This savegame requires Kestrion ver. 2.0 or greater to play."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.version);
+        game->SetDifficulty(KVGame::Difficulty::Casual);
+        EXPECT_EQ(c.error, ReadRaising(std::string("<scenario><difficulty>expert</difficulty>") + c.version +
+                                       "</scenario>"));
+        EXPECT_EQ(*c.error ? KVGame::Difficulty::Casual : KVGame::Difficulty::Expert, game->GetDifficulty());
     }
+}
+
+class sessionScenarioIncludeTest : public sessionScenarioTest {
+protected:
+    sessionScenarioIncludeTest() {
+        std::filesystem::create_directories(DataFolder() + "/sub");
+        app.GetFileManager()->Mount(std::make_unique<RV3Win32FileSystem>(ToWide(DataFolder())), RV3MakeId("DFLT"));
+    }
+    std::string DataFolder() { return SavesFolder() + "/data"; }
+    void Put(const std::string& name, const std::string& bytes) { WriteBytes(DataFolder() + "/" + name, bytes); }
+};
+
+TEST_F(sessionScenarioIncludeTest, AnIncludedDocumentIsReadFirstSoTheIncludingDocumentsItemsAndDefaultsWin) {
+    Put("sub/base.xml",
+        "<scenario><difficulty>expert</difficulty><recruitment>off</recruitment><time><day>50</day></time>"
+        "<messages><p>from the included file</p></messages></scenario>");
+    Read("<scenario><include file=\"sub/base.xml\"/><recruitment>high</recruitment></scenario>");
+    EXPECT_EQ(KVGame::Difficulty::Normal, game->GetDifficulty()) << "the including document's default replaces it";
+    EXPECT_EQ(KVGame::RecruitmentRate::High, game->GetRecruitmentRate()) << "the including document's value wins";
+    EXPECT_EQ(50.0f, game->GetGameTime().GetDay()) << "an item without a default stays as included";
+    EXPECT_EQ(nullptr, game->m_messageLog) << "only a top-level document has a message log";
+
+    // Errors of an included document's items are reported as that file's.
+    Put("later.xml", "<scenario><verminor>6</verminor></scenario>");
+    game->SetDifficulty(KVGame::Difficulty::Casual);
+    const std::string error = ReadRaising("<scenario><include file=\"later.xml\"/></scenario>");
+    EXPECT_EQ(0u, error.rfind("KVScenarioLoadRecoverableException:", 0)) << error;
+    EXPECT_NE(std::string::npos, error.find("later.xml")) << error;
+    EXPECT_NE(std::string::npos, error.find("requires Kestrion ver. 1.6")) << error;
+    EXPECT_EQ(KVGame::Difficulty::Casual, game->GetDifficulty());
+}
+
+TEST_F(sessionScenarioTest, TheBoundaryIsReplacedByTheDocumentsPointsOrRemovedWithoutThem) {
+    kvworldtest::TestGameScene scene;
+    game->SetGameScene(&scene);
+    Read(kFullDocument);
+    ASSERT_NE(nullptr, game->m_boundary);
+    ASSERT_EQ(4u, game->m_boundary->GetCount());
+    EXPECT_EQ(50.0f, game->m_boundary->GetPoints()[2].y);
+    EXPECT_EQ(1, scene.boundaryUpdates) << "the scene draws the new boundary";
+
+    Read("<scenario><boundarymsg>Abdera</boundarymsg></scenario>");
+    EXPECT_EQ(nullptr, game->m_boundary);
+    EXPECT_EQ("Abdera", game->GetCommandErrorText(KVGame::kBoundaryMessageSlot));
+    game->SetGameScene(nullptr);
+}
+
+TEST_F(sessionScenarioTest, AIGoalsThatCannotBePlacedAreSkippedWithAConsoleLine) {
+    AddFactions({"Athens"});
+    const struct {
+        const char* goal;
+        const char* line;   // the console's last line; empty: none
+        const char* error;  // empty: read
+    } cases[] = {
+        {R"(<aigoal goaltype="holdground" faction="athens"/>)", "Unable to load ai goal. Goal type not found: holdground.",
+         ""},
+        {R"(<aigoal goaltype="Raid" faction="Athens"/>)", "Unable to load ai goal. Goal type not found: Raid.", ""},
+        {R"(<aigoal goaltype="raid" faction="Sparta"/>)", "Unable to load ai goal. Faction not found: Sparta.", ""},
+        {R"(<aigoal goaltype="raid"/>)", "Unable to load ai goal. Faction not found: .", ""},
+        {R"(<aigoal goaltype="raid" faction="Athens"/>)", "",
+         "RV3Exception: The scenario item \"aigoal\" cannot be loaded by this version."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.goal);
+        const size_t before = ConsoleLines().size();
+        EXPECT_EQ(c.error, ReadRaising(std::string("<scenario>") + c.goal + "<boundarymsg>Abdera</boundarymsg></scenario>"));
+        const std::vector<std::wstring> lines = ConsoleLines();
+        if (*c.line) {
+            ASSERT_EQ(before + 1, lines.size());
+            EXPECT_TRUE(lines.back().ends_with(ToWide(c.line))) << ToUTF8(lines.back());
+            EXPECT_EQ("Abdera", game->GetCommandErrorText(KVGame::kBoundaryMessageSlot)) << "the read goes on";
+        } else {
+            EXPECT_EQ(before, lines.size());
+        }
+        game->SetCommandErrorText(KVGame::kBoundaryMessageSlot, "");
+    }
+}
+
+TEST_F(sessionScenarioTest, ItemsWhoseObjectsTheGameCannotMakeYetAreRefusedByName) {
+    std::vector<std::wstring> notBuilt;
+    for (const KVScenarioItem& item : GetScenarioItems())
+        if (!item.built) notBuilt.push_back(item.name);
+    EXPECT_EQ(notBuilt, (std::vector<std::wstring>{L"faction", L"city", L"building", L"brigade",
+                                                   L"xref-brigade-container", L"xref-brigade-brigade",
+                                                   L"brigade-command", L"traderoute", L"raidnode", L"factionrelation",
+                                                   L"quest", L"aitaskforce"}));
+    for (const std::wstring& name : notBuilt) {
+        SCOPED_TRACE(ToUTF8(name));
+        EXPECT_EQ("RV3Exception: The scenario item \"" + ToUTF8(name) + "\" cannot be loaded by this version.",
+                  ReadRaising("<scenario><" + ToUTF8(name) + " id=\"1\"/></scenario>"));
+    }
+    EXPECT_EQ(nullptr, FindScenarioItem(L"Difficulty")) << "names are exact";
+    ASSERT_NE(nullptr, FindScenarioItem(L"boundarymsg"));
+    EXPECT_TRUE(FindScenarioItem(L"boundarymsg")->built);
+}
+
+TEST_F(sessionScenarioTest, ThePlayerFactionIsWrittenByNameWhenItExistsAndTopLevelDocumentsRecountHoldings) {
+    EXPECT_EQ(nullptr, Write().FindChild(L"playerfaction", false)) << "no faction at the player's index";
+
+    AddFactions({"Athens", "Sparta"});
+    game->SetPlayerFactionIndex(0);
+    EXPECT_EQ("<playerfaction>Athens</playerfaction>", szntest::Xml(*Write().FindChild(L"playerfaction", false)));
+    Read("<scenario><playerfaction>SPARTA</playerfaction></scenario>");
+    EXPECT_EQ(1, game->GetPlayerFactionIndex());
+    for (KVEntityFaction* faction : game->GetFactions())
+        EXPECT_EQ(1, static_cast<kvworldtest::TestFaction*>(faction)->recounts);
+
+    RV3Serializer<KVGame>(true).Bind(game).ReadXML(Parse("<scenario/>"));
+    for (KVEntityFaction* faction : game->GetFactions())
+        EXPECT_EQ(1, static_cast<kvworldtest::TestFaction*>(faction)->recounts) << "an included document does not";
+}
+
+TEST_F(sessionScenarioTest, WritingBanksThePlayTimeSinceTheSessionStartAndReadingRestartsIt) {
+    game->m_playTime = 10.0;
+    game->m_sessionStart = sessiontest::kFixedNow - 125;
+    EXPECT_EQ("<timeplayed>135</timeplayed>", szntest::Xml(*Write().FindChild(L"timeplayed", false)));
+    EXPECT_EQ(sessiontest::kFixedNow, game->m_sessionStart);
+
+    game->m_sessionStart = 0;
+    Read("<scenario><timeplayed>99.5</timeplayed></scenario>");
+    EXPECT_EQ(sessiontest::kFixedNow, game->m_sessionStart);
+    EXPECT_EQ(99.5, game->m_playTime);
+}
+
+TEST_F(sessionScenarioTest, TheTerrainsSeasonFollowsTheDayRead) {
+    const struct {
+        float day;
+        float season;
+    } cases[] = {{0.0f, 3.5f}, {22.5f, 3.75f}, {45.0f, 0.0f}, {135.0f, 1.0f}, {359.0f, 314.0f / 90.0f},
+                 {405.0f, 0.0f}};
+    for (const auto& c : cases) EXPECT_FLOAT_EQ(c.season, KVSeasonPosition(c.day, 360.0f)) << c.day;
+
+    Read("<scenario><time><day>135</day></time></scenario>");  // no terrain: nothing to set
+    game->m_terrain = std::make_unique<RV3TerrainEngine>();
+    Read("<scenario><time><day>22.5</day></time></scenario>");
+    EXPECT_FLOAT_EQ(KVSeasonPosition(22.5f, KVSession::g_daysInYear), game->m_terrain->seasonPosition);
+    game->m_terrain.reset();
+}
+
+// Saved games travel between players: a log link may keep only the camera
+// jump that a region's discovery writes.
+TEST_F(sessionScenarioTest, AMessageLogReadFromADocumentKeepsOnlyCameraJumpScripts) {
+    for (const char* script : {"cameramove -move 1234.5 678 -zoom 3.0", "cameramove -move -0.25 1e+06 -zoom 3.0",
+                               "cameramove -move 1.5e-05 0 -zoom 3.0"})
+        EXPECT_TRUE(KVIsCameraJumpScript(ToWide(script))) << script;
+    for (const char* script : {"", "launchbrowser http://example.org", "cameramove -move 1 2 -zoom 3.0; quit",
+                               "cameramove -move 1 2 -zoom 3.0\nlaunchbrowser x", "cameramove -move 1 2 -zoom 4.0",
+                               "cameramove -move x 2 -zoom 3.0", "cameramove -move 1 -zoom 3.0",
+                               " cameramove -move 1 2 -zoom 3.0", "cameramove -move 1. . -zoom 3.0"})
+        EXPECT_FALSE(KVIsCameraJumpScript(ToWide(script))) << script;
+
+    // What a region's discovery puts in the log survives a save.
+    kvworldtest::TestGameScene scene;
+    game->SetGameScene(&scene);
+    KVMapRegion region;
+    region.m_centre = RV3Vector(1234.56f, -77.125f);
+    game->DiscoverRegion(&region);
+    game->SetGameScene(nullptr);
+    ASSERT_EQ(1u, scene.log.size());
+    RV3XMLTree discovery(*scene.log.front().markup);
+
+    RV3XMLTree document = Parse(R"(<scenario><messages><p>
+        <a script="launchbrowser http://example.org">site</a>
+        <a scriptfile="cheat.txt" href="Athens">Athens</a>
+        <b><a script="cameramove -move 1 2 -zoom 3.0" scriptfile="x.txt">deep</a></b>
+        </p></messages></scenario>)");
+    document.FindChild(L"messages", false)->AddChild(new RV3XMLTree(discovery));
+    Read(document);
+    ASSERT_NE(nullptr, game->m_messageLog);
+    const RV3XMLTree& log = *game->m_messageLog;
+    EXPECT_EQ(L"", log.GetName());
+    std::vector<std::string> links;
+    std::function<void(const RV3XMLTree&)> collect = [&](const RV3XMLTree& tree) {
+        if (tree.GetName() == L"a") {
+            std::string attributes;
+            for (const auto& [name, value] : tree.GetAttributes())
+                attributes += ToUTF8(name.Get()) + "=" + ToUTF8(std::wstring(value->GetString().Get())) + " ";
+            links.push_back(attributes);
+        }
+        for (const RV3XMLElement* child : tree.GetChildren())
+            if (const RV3XMLTree* element = child->AsTree()) collect(*element);
+    };
+    collect(log);
+    const RV3XMLTree* jump = discovery.FindChildById(L"gotoanchor", true);
+    ASSERT_NE(nullptr, jump);
+    const std::string script = ToUTF8(std::wstring(jump->FindAttribute(L"script")->GetString().Get()));
+    EXPECT_EQ("cameramove -move 1234.56 -77.125 -zoom 3.0", script);
+    EXPECT_EQ(links, (std::vector<std::string>{"", "href=Athens ", "script=cameramove -move 1 2 -zoom 3.0 ",
+                                               "id=gotoanchor script=" + script + " "}));
 }
 
 }  // namespace

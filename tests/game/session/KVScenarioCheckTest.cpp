@@ -64,7 +64,6 @@ TEST_F(sessionScenarioCheckTest, DocumentsNamingOnlyWhatTheMapKeepsAreAccepted) 
         "<verminor>5</verminor>",
         "<vermajor>0</vermajor><verminor>9</verminor>",
         "<region><id>3</id><discovered>true</discovered></region><region><id>7</id></region>",
-        "<city id=\"32\"/>",
         "<quickselect slot=\"0\"><obj>32</obj></quickselect>",
         "<quickselect slot=\"9\"><obj>65616</obj></quickselect>",
         "<quickselect><obj>32</obj></quickselect>",
@@ -89,6 +88,11 @@ TEST_F(sessionScenarioCheckTest, EachRefusalNamesTheElementAndTheId) {
         {"<quickselect slot=\"1\"><obj>7</obj></quickselect>", "\"quickselect\" (slot 1) names object 7,"},
         {"<quickselect slot=\"2\"><obj>32</obj><obj>65617</obj></quickselect>", "(slot 2) names object 65617,"},
         {"<playerfaction>Achaeans</playerfaction>", "\"playerfaction\" names faction 'Achaeans'"},
+        // Elements the game cannot read in full yet are refused by name, never dropped.
+        {"<city id=\"32\"/>", "\"city\" cannot be loaded by this version"},
+        {"<faction/>", "\"faction\" cannot be loaded by this version"},
+        {"<brigade id=\"70000\"/><quickselect><obj>70000</obj></quickselect>", "\"brigade\" cannot be loaded"},
+        {"<traderoute/>", "\"traderoute\" cannot be loaded"},
     };
     for (const auto& c : cases) {
         const std::string message = Refusal(c.body);
