@@ -412,6 +412,8 @@ public:
     // load step, then pauses and has the next frame evaluate the quests.
     // Errors of the step reach the caller.
     void LoadGame(const std::wstring& name, bool nameIsPath);
+    // A line on the console (the script manager's log), or debug output without an application.
+    void ReportToConsole(const std::wstring& text);
     // Saves to the next quick-save slot; a failure is reported on the
     // console and in the message log, and play goes on. Answers 0.
     int QuickSave();
@@ -670,8 +672,6 @@ private:
     void FollowLink(const RV3XMLTree& anchor);
     // A save that failed while the game plays on: a console line and a log entry.
     void ReportSaveFailure(const std::wstring& name, const std::wstring& error);
-    // A line on the console (the script manager's log), or debug output without an application.
-    void ReportToConsole(const std::wstring& text);
     // Saves under the next slot name of the settings, binary, and shows the
     // caption of that game text with the name for that many seconds: false,
     // reported, when the save failed.

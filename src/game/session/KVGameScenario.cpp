@@ -15,7 +15,6 @@
 #include "game/session/KVGameText.h"
 #include "game/session/KVScenarioIncludes.h"
 #include "game/session/KVSessionConstants.h"
-#include "platform/DebugOutput.h"
 #include "platform/SystemInfo.h"
 #include "rv3/2d/RV3StaticPoly.h"
 #include "rv3/3d/terrain/RV3TerrainEngine.h"
@@ -41,16 +40,7 @@ constexpr uint32_t kMinorVersion = 5;
 // The message of an included file that could not be read.
 constexpr uint32_t kTextIncludedFileError = 1811;
 
-
 using Context = KVScenarioContext;
-
-// A line on the application's console; the debug output without one.
-void ConsoleLine(KVGame& game, const std::wstring& text) {
-    if (RV3App* app = game.GetApp())
-        app->GetScriptManager().GetLog() << text << std::endl;
-    else
-        plat::DebugOutput(ToUTF8(text) + "\n");
-}
 
 // Rows whose objects' classes are not part of the game yet.
 [[noreturn]] void RefuseUnbuilt(const wchar_t* name) {
@@ -58,7 +48,7 @@ void ConsoleLine(KVGame& game, const std::wstring& text) {
               "KVGameScenario");
 }
 
-// ---- 1-3: version and includes ----
+// ---- version and includes ----
 
 void ReadVersion(Context&, const RV3XMLTree& scenario) {
     uint32_t major = kMajorVersion;
@@ -98,7 +88,7 @@ void ReadIncludes(Context& context, const RV3XMLTree& scenario) {
     }
 }
 
-// ---- 4-14: options, unlocks, command-error texts ----
+// ---- options, unlocks, command-error texts ----
 
 constexpr const wchar_t kDifficulty[] = L"difficulty";
 constexpr const wchar_t kRecruitment[] = L"recruitment";
@@ -166,7 +156,7 @@ struct ErrorTextItem {
     static constexpr KVScenarioItem Item() { return {kField.element, true, &Write, &Read}; }
 };
 
-// ---- 15-17: play time, season part, day ----
+// ---- play time, season part, day ----
 
 // The stretch of play since the session start is banked as the document is
 // written, so the saved play time is up to date.
@@ -202,7 +192,7 @@ void ReadDay(Context& context, const RV3XMLTree& scenario) {
     game.m_terrain->seasonPosition = KVSeasonPosition(game.GetGameTime().GetDay(), KVSession::g_daysInYear);
 }
 
-// ---- 19-20: player faction, regions ----
+// ---- player faction, regions ----
 
 // Without a faction at the player's index there is no name to write; the
 // element is left out and the reader keeps the index it has.
@@ -217,7 +207,7 @@ void ReadRegions(Context& context, const RV3XMLTree& scenario) {
     for (KVMapRegion* region : context.game.ReadRegions(scenario)) context.game.DiscoverRegion(region);
 }
 
-// ---- 23: pressure plates ----
+// ---- pressure plates ----
 
 void WritePlates(Context& context, RV3XMLTree& scenario) {
     MakeBoundSerializer(&context.game.GetPressurePlateManager()).WriteElementNotify(L"pressureplates", scenario);
@@ -226,7 +216,7 @@ void ReadPlates(Context& context, const RV3XMLTree& scenario) {
     MakeBoundSerializer(&context.game.GetPressurePlateManager()).ReadElementNotify(L"pressureplates", scenario);
 }
 
-// ---- 31-32: camera, scripts ----
+// ---- camera, scripts ----
 
 void WriteCamera(Context& context, RV3XMLTree& scenario) {
     if (CameraLogic* camera = context.game.GetCameraLogic())
@@ -248,7 +238,7 @@ void ReadScripts(Context& context, const RV3XMLTree& scenario) {
         MakeBoundSerializer(&app->GetScriptManager()).ReadElementNotify(L"scriptmanager", scenario);
 }
 
-// ---- 34-41: alert tips and auto-pause flags ----
+// ---- alert tips and auto-pause flags ----
 
 constexpr const wchar_t* kAlertTipNames[] = {L"alerttipfirstenemy", L"alerttiprurevuzspotted", L"alerttipfirstraiders",
                                              L"alerttipoutoffood", L"alerttipbuildingattacked"};
@@ -261,7 +251,7 @@ using AlertTipItem = FlagItem<&KVGame::m_alertTipsShown, kAlertTipNames, Index>;
 template <size_t Index>
 using AutoPauseItem = FlagItem<&KVGame::m_autoPause, kAutoPauseNames, Index>;
 
-// ---- 42-43: tips, quick select ----
+// ---- tips, quick select ----
 
 void WriteTips(Context& context, RV3XMLTree& scenario) {
     MakeBoundSerializer(&context.game.GetTipManager()).WriteElementNotify(L"tipmanager", scenario);
@@ -273,7 +263,7 @@ void ReadTips(Context& context, const RV3XMLTree& scenario) {
 void WriteQuickSelect(Context& context, RV3XMLTree& scenario) { context.game.WriteQuickSelectGroups(scenario); }
 void ReadQuickSelect(Context& context, const RV3XMLTree& scenario) { context.game.ReadQuickSelectGroups(scenario); }
 
-// ---- 45: AI goals ----
+// ---- AI goals ----
 
 // The game's goals through the dispatch saved games use. No goal class
 // exists yet: factions have no goals to write, and the elements the reader
@@ -314,7 +304,7 @@ struct GoalPolicy {
     NoSerializer SerializerFor() {
         return {};
     }
-    void Output(const std::string& line) { ConsoleLine(game, ToWide(line)); }
+    void Output(const std::string& line) { game.ReportToConsole(ToWide(line)); }
 
     KVGame& game;
 };
@@ -328,7 +318,7 @@ void ReadGoals(Context& context, const RV3XMLTree& scenario) {
     KVAIGoalDispatch<GoalPolicy>::Load(policy, scenario);
 }
 
-// ---- 46-48: boundary, message log ----
+// ---- boundary, message log ----
 
 void WriteBoundary(Context& context, RV3XMLTree& scenario) {
     const RV3StaticPoly* boundary = context.game.m_boundary.get();
