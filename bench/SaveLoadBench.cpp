@@ -28,7 +28,7 @@ constexpr uint32_t kGroups = 10;
 
 std::vector<uint32_t> ObjectIds() {
     std::vector<uint32_t> ids;
-    for (uint32_t id = 1; id <= kObjects; ++id) ids.push_back(0x10000 + id);
+    for (uint32_t id = 1; id <= kObjects; ++id) ids.push_back(id);  // 7 and 101 among them, as the session's group wants
     return ids;
 }
 
