@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -93,25 +94,51 @@ TEST_F(sessionRoundTripTest, SaveLoadSaveOfTheWholeSessionGivesTheSameBytesInBot
     }
 }
 
-// The document passes the check, and its camera reads "'0.75" as a
-// number while the session is being filled: the lexical cast's error must
-// end the load as the engine's, with the session cleared and unsaveable.
-TEST_F(sessionRoundTripTest, AValueThatIsNoNumberEndsTheLoadAsTheEnginesErrorAndStopsSaving) {
-    std::string text = mapgametest::FileText(kSessionDocument);
-    const std::size_t zoom = text.find("<zoomposlinear>");
-    ASSERT_NE(std::string::npos, zoom);
-    text.insert(zoom + 15, "'");
-    std::ofstream(Path("bad zoom.xml"), std::ios::binary) << text;
+// A value that is no number raises the lexical cast's error, which is no
+// error of the engine's family: where the check meets it ("four" as a
+// quick-select slot) the document is refused before the session changes;
+// where only the camera's reader meets it ("'0.75" as the zoom, while the
+// session is being filled) the load ends with the session cleared and
+// unsaveable. Either way the engine's error leaves the load.
+TEST_F(sessionRoundTripTest, AValueThatIsNoNumberEndsTheLoadAsTheEnginesError) {
+    world.Load(kSessionDocument);
+    const std::string before = Saved("before", true);
+    const struct {
+        const char* what;
+        const char* find;
+        const char* replacement;
+        bool        recoverable;
+    } cases[] = {
+        {"in the check", "<quickselect slot='9'>", "<quickselect slot='four'>", true},
+        {"while applying", "<zoomposlinear>0.75", "<zoomposlinear>'0.75", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        world.Load(kSessionDocument);
+        std::string text = mapgametest::FileText(kSessionDocument);
+        const std::size_t at = text.find(c.find);
+        ASSERT_NE(std::string::npos, at);
+        text.replace(at, std::strlen(c.find), c.replacement);
+        std::ofstream(Path("not a number.xml"), std::ios::binary) << text;
 
-    std::string message;
-    try {
-        world.Load(Path("bad zoom.xml"));
-    } catch (const RV3Exception& error) {
-        message = error.what();
+        std::string message;
+        bool recoverable = false;
+        try {
+            world.Load(Path("not a number.xml"));
+        } catch (const KVScenarioLoadRecoverableException& error) {
+            message = error.what();
+            recoverable = true;
+        } catch (const RV3Exception& error) {
+            message = error.what();
+        }
+        EXPECT_NE(std::string::npos, message.find("Bad lexical cast.")) << message;
+        EXPECT_EQ(c.recoverable, recoverable) << message;
+        EXPECT_EQ(!c.recoverable, world.game->m_unsaveable);
+        if (c.recoverable)
+            EXPECT_EQ("same", Difference(before, Saved("after", true)));
+        else
+            EXPECT_EQ(0u, world.GetScriptManager().GetScripts().Size()) << "cleared to the map";
     }
-    EXPECT_NE(std::string::npos, message.find("Bad lexical cast.")) << message;
-    EXPECT_TRUE(world.game->m_unsaveable);
-    EXPECT_EQ(0u, world.GetScriptManager().GetScripts().Size()) << "cleared to the map";
 }
 
 }  // namespace
