@@ -10,7 +10,9 @@
 // must leave that session as it was: a plain save after the attempt gives
 // the bytes of one before it. A file that fails while it is applied must
 // leave the session marked unsaveable (autosave and quick save then skip).
-// Only the engine's errors may leave the load.
+// A file the load accepts must leave the session saveable, and its plain
+// save must load and save again to the same bytes. Only the engine's errors
+// may leave the load.
 //
 // The program's own string tables stand while an input runs: the messages
 // of a refused load are game texts that the fuzz tables lack.
@@ -61,6 +63,10 @@ int FuzzSavedGame(const uint8_t* data, std::size_t size) {
     KVGame& game = *saved->world.game;
     try {
         saved->world.Load(input);
+        if (game.m_unsaveable) fuzz::Fail("an accepted saved game left the session unsaveable");
+        const std::string once = saved->PlainSave();
+        saved->world.Load(saved->probe);
+        if (saved->PlainSave() != once) fuzz::Fail("an accepted saved game does not save, load and save the same");
     } catch (const KVScenarioLoadRecoverableException&) {
         if (saved->PlainSave() != before) fuzz::Fail("a refused saved game changed the session");
         if (game.m_unsaveable) fuzz::Fail("a refused saved game stopped saving");
