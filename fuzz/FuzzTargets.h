@@ -80,6 +80,8 @@ int FuzzCrashReport(const uint8_t* data, std::size_t size);
 int FuzzCmdObjectRecords(const uint8_t* data, std::size_t size);
 // A saved game's camera and discovered regions, and rich-text links clicked (first byte picks).
 int FuzzSessionRecords(const uint8_t* data, std::size_t size);
+// A saved game loaded whole into a session on the fixture map; a refused file must leave the session as it was.
+int FuzzSavedGame(const uint8_t* data, std::size_t size);
 
 namespace fuzz {
 

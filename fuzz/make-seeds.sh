@@ -2,7 +2,7 @@
 # Writes the seeds of the engine loaders' corpora (fuzz/<target>/corpus/seed-*)
 # with the project's own tools and from its test data. The tools come from a
 # build folder (default build/tools):
-#   cmake --build build --target rvapack mkvideo mkmap rv3-savehdr strtable mkfixtures
+#   cmake --build build --target rvapack mkvideo mkmap rv3-savehdr strtable mkfixtures savemaker
 #   bash fuzz/make-seeds.sh [TOOLS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -81,6 +81,21 @@ seed map_reader "$made/regions.map"
     --thumb "$made/images/grey_16.png" --body tests/data/xnt/short.xnt > /dev/null
 seed savegame_header "$made/plain.sav"
 seed savegame_header "$made/thumb.sav"
+
+# Saved games of the game itself (the save maker of the tool test, built with
+# the tests: build/tests/rv3/app/savemaker), in both forms, and damaged ones:
+# cut short, a version from the future, a quick-select group of an object
+# the session lacks, a slot past the last.
+TZ=UTC "$tools/../tests/rv3/app/savemaker" "$made/saves" > /dev/null
+seed saved_game "$made/saves/plain/out.KestrionSaveGame" plain.sav
+seed saved_game "$made/saves/binary/out.KestrionSaveGame" binary.sav
+head -c 8300 "$made/saves/binary/out.KestrionSaveGame" > "$made/cut.sav"
+seed saved_game "$made/cut.sav"
+plain="$made/saves/plain/out.KestrionSaveGame"
+sed 's|<verminor>5</verminor>|<verminor>6</verminor>|' "$plain" > "$made/future.sav"
+sed 's|<obj>101</obj>|<obj>102</obj>|' "$plain" > "$made/unknown-object.sav"
+sed "s|slot='4'|slot='12'|" "$plain" > "$made/slot-12.sav"
+for f in future unknown-object slot-12; do seed saved_game "$made/$f.sav"; done
 
 # String tables: the engine's own lists.
 for list in rv3core rv3xml kv; do

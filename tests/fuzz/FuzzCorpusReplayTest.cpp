@@ -54,6 +54,7 @@ const Target kTargets[] = {
     {"cmd_object_records", FuzzCmdObjectRecords},
     {"map_reader", FuzzMapReader},
     {"session_records", FuzzSessionRecords},
+    {"saved_game", FuzzSavedGame},
 };
 
 std::vector<std::filesystem::path> CorpusFiles(const char* target) {

@@ -16,6 +16,7 @@
 #include "platform/Clock.h"
 #include "platform/fs/FileSystem.h"
 #include "rv3/app/RV3SavedGame.h"
+#include "rv3/core/RV3Base.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3Language.h"
 #include "rv3/core/RV3StringUtils.h"
@@ -108,6 +109,9 @@ void ScenarioLoadItem::Parse() {
     } catch (const std::ios_base::failure& error) {
         RV3_THROW(KVScenarioLoadRecoverableException, LoadErrorText("ScenarioLoadError", m_fileName, ToWide(error.what())),
                   "KVLoadingScene");
+    } catch (const rv3::BadLexicalCast& error) {
+        RV3_THROW(KVScenarioLoadRecoverableException, LoadErrorText("ScenarioLoadError", m_fileName, ToWide(error.what())),
+                  "KVLoadingScene");
     }
 }
 
@@ -152,6 +156,12 @@ void ScenarioLoadItem::Read() {
         game->m_unsaveable = false;
         WriteLoadTimeRow("ScenarioLoad/" + BareName(m_fileName), start, plat::MsecNow());
     } catch (const RV3Exception& error) {
+        Abandon();
+        RV3_THROW(RV3Exception, LoadErrorText("ScenarioLoadUnrecoverableError", m_fileName, ToWide(error.what())),
+                  "KVLoadingScene");
+    } catch (const rv3::BadLexicalCast& error) {
+        // A value that is no number of its kind ("'0.5" for a zoom) is a
+        // damaged document like any other, not an error outside the family.
         Abandon();
         RV3_THROW(RV3Exception, LoadErrorText("ScenarioLoadUnrecoverableError", m_fileName, ToWide(error.what())),
                   "KVLoadingScene");

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "game/session/KVGame.h"
 #include "game/world/KVCmdObject.h"
@@ -28,7 +29,8 @@ struct FakeCmdObject : kvworldtest::PlainObject {
 // Owns the objects; registers each with the game it is given.
 class FakeWorld {
 public:
-    FakeWorld(KVGame& game, std::initializer_list<uint32_t> ids) {
+    FakeWorld(KVGame& game, std::initializer_list<uint32_t> ids) : FakeWorld(game, std::vector<uint32_t>(ids)) {}
+    FakeWorld(KVGame& game, const std::vector<uint32_t>& ids) {
         for (uint32_t id : ids) {
             auto* object = new FakeCmdObject();
             object->SetID(id);

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -115,6 +116,42 @@ TEST(savedgame_tool, PrintsTheBodyOfAPlainAndOfABinarySaveAsIndentedText) {
     const ToolRunResult refused = RunSaveHdr("read '" + damaged + "' --body");
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_NE(refused.out.find("rv3-savehdr: "), std::string::npos) << refused.out;
+}
+
+// A save of the game itself (the save maker's session, saved by
+// KVGame::SaveGame), not a document made for the tool: both forms print the
+// same document, the binary one after the header the game wrote.
+TEST(savedgame_tool, PrintsTheHeaderAndBodyOfTheGamesOwnSaveInBothForms) {
+    const std::filesystem::path folder = std::filesystem::path(KESTRION_TEST_HOME) / "savehdr-game";
+    std::filesystem::remove_all(folder);
+    const std::string made = "TZ=UTC " KESTRION_SAVEMAKER " '" + folder.string() + "' > /dev/null";
+    ASSERT_EQ(0, std::system(made.c_str())) << made;
+
+    const ToolRunResult plain = RunSaveHdr("read '" + (folder / "plain" / "out.KestrionSaveGame").string() + "' --body");
+    ASSERT_EQ(plain.exitCode, 0) << plain.out;
+    const std::string none = "header: none\n";
+    ASSERT_EQ(0u, plain.out.rfind(none, 0)) << plain.out;
+    const std::string body = plain.out.substr(none.size());
+    EXPECT_EQ(0u, body.rfind("body:\n<scenario>\n\t<verminor>5</verminor>\n", 0)) << body;
+    EXPECT_NE(std::string::npos, body.find("\t<timeplayed>3725.5</timeplayed>\n")) << body;
+    EXPECT_NE(std::string::npos, body.find("\t<quickselect slot='4'>\n\t\t<obj>101</obj>\n\t\t<obj>7</obj>\n"))
+        << body;
+    EXPECT_EQ(body.size() - 12, body.rfind("</scenario>\n")) << "the document is printed whole";
+
+    const std::string binaryPath = (folder / "binary" / "out.KestrionSaveGame").string();
+    const ToolRunResult binary = RunSaveHdr("read '" + binaryPath + "' --body");
+    ASSERT_EQ(binary.exitCode, 0) << binary.out;
+    const std::size_t bodyAt = binary.out.find("body:\n");
+    ASSERT_NE(std::string::npos, bodyAt) << binary.out;
+    EXPECT_EQ(body, binary.out.substr(bodyAt)) << "the Fast Infoset body prints as the text one";
+    EXPECT_EQ("game: Kestrion\n"
+              "save: " + binaryPath + "\n"
+              "level:  (Expert), saved 2023-11-14 22:13 after 1 h 2 min of play\n"
+              "comments: \n"
+              "gameid: {4D64964F-EF15-4126-B428-4D1B05B7D03E}\n"
+              "thumbnail: none\n",
+              binary.out.substr(0, bodyAt))
+        << "the name the game was given (here a path), the description at the fixed clock, no thumbnail on the null device";
 }
 
 }  // namespace

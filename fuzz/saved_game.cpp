@@ -1,0 +1,84 @@
+// A saved game loaded whole, as the player's "load" does: the bytes are a
+// file that KVGame::LoadGame reads (header or none, text or Fast Infoset
+// body, every item of the document, its includes) into a session on the
+// fixture map with its camera and the command objects 7, 101, 205 and 300.
+//
+// Each input starts from the same session: a plain save of a session with
+// options, play time, a discovered region, a quick-select group and the
+// camera set, made once per process and loaded before the input. A file the
+// load refuses as damaged or hostile (KVScenarioLoadRecoverableException)
+// must leave that session as it was: a plain save after the attempt gives
+// the bytes of one before it. A file that fails while it is applied must
+// leave the session marked unsaveable (autosave and quick save then skip).
+// A file the load accepts must leave the session saveable, and its plain
+// save must load and save again to the same bytes. Only the engine's errors
+// may leave the load.
+//
+// The program's own string tables stand while an input runs: the messages
+// of a refused load are game texts that the fuzz tables lack.
+
+#include <cstdio>
+#include <exception>
+#include <string>
+
+#include "FuzzEngine.h"
+#include "FuzzTargets.h"
+#include "game/session/KVGame.h"
+#include "game/session/SavedSessionWorld.h"
+#include "rv3/core/RV3Exception.h"
+
+namespace {
+
+struct SavedGameWorld {
+    SavedGameWorld() {
+        world.GiveSessionState();
+        world.Save(baseline, true);
+    }
+
+    // A plain save of the session as it is now.
+    std::string PlainSave() {
+        world.Save(probe, true);
+        return mapgametest::FileText(probe);
+    }
+
+    savedsession::SessionWorld world;
+    const std::string          baseline = fuzz::WriteScratchFile("baseline.KestrionSaveGame", "");
+    const std::string          probe = fuzz::WriteScratchFile("probe.KestrionSaveGame", "");
+};
+
+}  // namespace
+
+int FuzzSavedGame(const uint8_t* data, std::size_t size) {
+    fuzz::LoadStrings();
+    // The string tables and the clock are put back after each input for the
+    // other targets the replay test runs in the same process.
+    savedsession::BuiltStringTables tables;
+    savedsession::FixedClock        clock;
+    // Made once: loading the map is most of the cost of an input.
+    static SavedGameWorld* const saved = new SavedGameWorld();
+    saved->world.Load(saved->baseline);
+    const std::string before = saved->PlainSave();
+    const std::string input =
+        fuzz::WriteScratchFile("input.KestrionSaveGame", std::string(reinterpret_cast<const char*>(data), size));
+    KVGame& game = *saved->world.game;
+    try {
+        saved->world.Load(input);
+        if (game.m_unsaveable) fuzz::Fail("an accepted saved game left the session unsaveable");
+        const std::string once = saved->PlainSave();
+        saved->world.Load(saved->probe);
+        if (saved->PlainSave() != once) fuzz::Fail("an accepted saved game does not save, load and save the same");
+    } catch (const KVScenarioLoadRecoverableException&) {
+        if (saved->PlainSave() != before) fuzz::Fail("a refused saved game changed the session");
+        if (game.m_unsaveable) fuzz::Fail("a refused saved game stopped saving");
+    } catch (const RV3Exception&) {
+        if (!game.m_unsaveable) fuzz::Fail("a saved game that failed while applied left the session saveable");
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        fuzz::Fail("an exception outside the engine's family left the load");
+    }
+    return 0;
+}
+
+#ifdef KESTRION_LIBFUZZER
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) { return FuzzSavedGame(data, size); }
+#endif

@@ -1,0 +1,128 @@
+#pragma once
+// The game that saved games are written from and read into outside the
+// saving tests' own fixture: the fixture map loaded (regions 3 and 7), a
+// camera, test command objects that quick-select groups can name, the
+// game's string tables as the build makes them, and the clock fixed. The
+// round-trip test, the saved_game fuzz target, the save/load benchmark
+// and the save maker of the tool test share it.
+//
+// Needs KESTRION_TEST_DATA_DIR, KESTRION_DATA_DIR (the project's data) and
+// KESTRION_BUILD_DATA_DIR (the build's data folder, which holds the string
+// tables generated from data/strings).
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "KVGameTestSupport.h"
+#include "MapGameFixture.h"
+#include "SessionTestKinds.h"
+#include "game/session/KVGame.h"
+#include "platform/SystemInfo.h"
+#include "rv3/core/RV3Language.h"
+#include "rv3/core/RV3LanguageLoader.h"
+#include "rv3/core/RV3LanguageModule.h"
+
+namespace savedsession {
+
+// 2023-11-14 22:13:20 UTC.
+constexpr int64_t kFixedNow = 1'700'000'000;
+
+// The program's own string tables stand in the global tables while this
+// lives; the ones there before come back after. The tests' and the fuzz
+// targets' small tables lack the game's texts, and a text the game asks for
+// by a name they lack raises an error of the language tables, not of loading.
+// Read once per process; not nested.
+class BuiltStringTables {
+public:
+    BuiltStringTables() { SwapWithGlobals(); }
+    ~BuiltStringTables() { SwapWithGlobals(); }
+    BuiltStringTables(const BuiltStringTables&) = delete;
+    BuiltStringTables& operator=(const BuiltStringTables&) = delete;
+
+private:
+    static constexpr std::array<uint32_t, 4> kIds = {kLanguageKV, kLanguageRV3, kLanguageRV3C, kLanguageRV3X};
+    using Tables = std::array<RV3Language, 4>;
+
+    static void Swap(Tables& tables) {
+        for (std::size_t i = 0; i < kIds.size(); ++i) std::swap(tables[i], GetLanguage(kIds[i]));
+    }
+    static Tables& Built() {
+        static Tables built = [] {
+            Tables previous;
+            Swap(previous);
+            static const RV3LanguageModule* const modules[] = {&RV3EngineLanguageModule(), &RV3XMLLanguageModule(),
+                                                               &KVLanguageModule()};
+            LoadStringTables(KESTRION_BUILD_DATA_DIR, "English", modules);
+            Tables loaded;
+            Swap(loaded);
+            Swap(previous);
+            return loaded;
+        }();
+        return built;
+    }
+    static void SwapWithGlobals() { Swap(Built()); }
+};
+
+// Fixes the clock while it lives (local time follows TZ, which test
+// programs set to UTC).
+class FixedClock {
+public:
+    FixedClock() { plat::SetUtcSecondsForTest(kFixedNow); }
+    ~FixedClock() { plat::SetUtcSecondsForTest(std::nullopt); }
+    FixedClock(const FixedClock&) = delete;
+    FixedClock& operator=(const FixedClock&) = delete;
+};
+
+// The fixture map's bytes, made once per process.
+inline const std::string& SmallMapBytes() {
+    static const std::string bytes = mapgametest::MapBytes(mapgametest::SmallDescription());
+    return bytes;
+}
+
+// The session's game on the loaded fixture map, with its camera, and the
+// command objects of the given IDs registered with it.
+class SessionWorld : public mapgametest::MapApp {
+public:
+    explicit SessionWorld(const std::vector<uint32_t>& objectIds = {7, 101, 205, 300})
+        : mapgametest::MapApp(), objects(*Loaded(*this), objectIds) {
+        GetStrings().title = L"Kestrion";
+        auto owned = std::make_unique<sessiontest::RecordingCamera>(0.5f, -1.5f, game);
+        camera = owned.get();
+        game->SetCameraLogic(std::move(owned));
+        game->SetGamePhase(KVGame::GamePhase::Game);
+    }
+
+    // Saves and loads take a path as given.
+    void Save(const std::string& path, bool plain) { game->SaveGame(ToWide(path), plain, true); }
+    void Load(const std::string& path) { game->LoadGame(ToWide(path), true); }
+
+    // Options, play time, the day, region 7 discovered and quick-select
+    // group 4 over objects 101 and 7 (which it must hold): a session a save
+    // has something to say about.
+    void GiveSessionState() {
+        game->SetDifficulty(KVGame::Difficulty::Expert);
+        game->SetFoodProduction(KVGame::FoodProduction::High);
+        game->m_playTime = 3725.5;
+        game->m_seasonPart = 3;
+        game->GetGameTime().SetDay(12.5f);
+        game->DiscoverRegion(game->FindMapRegionById(7));
+        game->GetSelectGroup(4).members = {objects.Ref(101), objects.Ref(7)};
+    }
+
+    kvtest::FakeWorld             objects;
+    sessiontest::RecordingCamera* camera = nullptr;
+
+private:
+    static KVGame* Loaded(MapApp& app) {
+        app.SetMap(SmallMapBytes());
+        app.LoadMap();
+        return app.game;
+    }
+};
+
+}  // namespace savedsession
