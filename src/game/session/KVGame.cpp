@@ -132,28 +132,6 @@ void KVGame::SetCommandErrorText(uint32_t code, const std::string& key) {
     m_commandErrorTexts[code] = GetLanguage(kLanguageKV).GetIndex(key);
 }
 
-void KVGame::WriteSessionOptions(RV3XMLTree& scenario) {
-    MakeBoundSerializer(&m_difficulty, Difficulty::Normal).WriteElementNotify(L"difficulty", scenario);
-    MakeBoundSerializer(&m_recruitmentRate, RecruitmentRate::Normal).WriteElementNotify(L"recruitment", scenario);
-    MakeBoundSerializer(&m_foodProduction, FoodProduction::Normal).WriteElementNotify(L"foodproduction", scenario);
-    MakeBoundSerializer(&m_gamePhase, GamePhase::Game).WriteElementNotify(L"gamephase", scenario);
-}
-
-void KVGame::ReadSessionOptions(const RV3XMLTree& scenario) {
-    MakeBoundSerializer(&m_difficulty, Difficulty::Normal).ReadElementNotify(L"difficulty", scenario);
-    MakeBoundSerializer(&m_recruitmentRate, RecruitmentRate::Normal).ReadElementNotify(L"recruitment", scenario);
-    MakeBoundSerializer(&m_foodProduction, FoodProduction::Normal).ReadElementNotify(L"foodproduction", scenario);
-    MakeBoundSerializer(&m_gamePhase, GamePhase::Game).ReadElementNotify(L"gamephase", scenario);
-}
-
-void KVGame::WriteMessageKeys(RV3XMLTree& scenario) {
-    for (const MessageKeyField& field : kMessageKeyFields) WriteMessageKey(scenario, field.element, field.slot);
-}
-
-void KVGame::ReadMessageKeys(const RV3XMLTree& scenario) {
-    for (const MessageKeyField& field : kMessageKeyFields) ReadMessageKey(scenario, field.element, field.slot);
-}
-
 void KVGame::WriteMessageKey(RV3XMLTree& scenario, const wchar_t* element, uint32_t code) {
     BindMessageKey(*this, code).WriteElementNotify(element, scenario);
 }

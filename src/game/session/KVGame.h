@@ -481,16 +481,8 @@ public:
     // unknown key raises the string table's error); the empty key removes it.
     void SetCommandErrorText(uint32_t code, const std::string& key);
 
-    // Writes "difficulty", "recruitment", "foodproduction" and "gamephase",
-    // each unless at its default.
-    void WriteSessionOptions(RV3XMLTree& scenario);
-    // Reads the four options; an absent one takes its default.
-    void ReadSessionOptions(const RV3XMLTree& scenario);
-    // Writes one element per command-error override that is set.
-    void WriteMessageKeys(RV3XMLTree& scenario);
-    // Reads the command-error overrides; an absent element clears its code.
-    void ReadMessageKeys(const RV3XMLTree& scenario);
-    // The same for one code saved under element.
+    // One command-error override saved under element: written when set; read,
+    // an absent element clears it.
     void WriteMessageKey(RV3XMLTree& scenario, const wchar_t* element, uint32_t code);
     void ReadMessageKey(const RV3XMLTree& scenario, const wchar_t* element, uint32_t code);
     // Writes one "quickselect" element per group with live members, by slot.

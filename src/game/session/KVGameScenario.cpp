@@ -99,7 +99,11 @@ struct Option {
             .BindProperty(MakePropertySerializer<T>(&game, Get, Set));
     }
     static void Write(Context& context, RV3XMLTree& scenario) { Bind(context.game).WriteElementNotify(Name, scenario); }
-    static void Read(Context& context, const RV3XMLTree& scenario) { Bind(context.game).ReadElementNotify(Name, scenario); }
+    // The default first, so that a bad name leaves the default, not the old value.
+    static void Read(Context& context, const RV3XMLTree& scenario) {
+        (context.game.*Set)(Default);
+        Bind(context.game).ReadElementNotify(Name, scenario);
+    }
     static constexpr KVScenarioItem Item() { return {Name, true, &Write, &Read}; }
 };
 

@@ -9,6 +9,7 @@
 #include "../../rv3/types/SznTestSupport.h"
 #include "KVGameTestSupport.h"
 #include "game/brigades/KVFormationManager.h"
+#include "game/session/KVGameScenario.h"
 #include "platform/DebugOutput.h"
 #include "rv3/types/RV3ParamList.h"
 #include "rv3/xml/RV3XMLBasicType.h"
@@ -18,6 +19,24 @@ namespace {
 using szntest::Parse;
 using szntest::Raised;
 using szntest::Xml;
+
+// The session's options and its command-error overrides, as the scenario
+// document's items of those names write and read them.
+constexpr const wchar_t* kOptionItems[] = {L"difficulty", L"recruitment", L"foodproduction", L"gamephase"};
+constexpr const wchar_t* kMessageKeyItems[] = {L"buildcatapulterror", L"buildtriremeerror", L"buildphalangiteerror",
+                                               L"boundarymsg"};
+
+template <size_t N>
+void WriteItems(KVGame& game, const wchar_t* const (&names)[N], RV3XMLTree& scenario) {
+    KVScenarioContext context{game, false, nullptr};
+    for (const wchar_t* name : names) FindScenarioItem(name)->write(context, scenario);
+}
+
+template <size_t N>
+void ReadItems(KVGame& game, const wchar_t* const (&names)[N], const RV3XMLTree& scenario) {
+    KVScenarioContext context{game, false, nullptr};
+    for (const wchar_t* name : names) FindScenarioItem(name)->read(context, scenario);
+}
 
 // The key a value is written as, or what writing it raises.
 template <class E>
@@ -114,7 +133,7 @@ TEST_F(enumGameKeysTest, SessionOptionsAtTheirDefaultsAreNotWrittenAndAbsentOnes
     // A new game starts at the first phase; the saved form's default is the last.
     game.SetGamePhase(KVGame::GamePhase::Game);
     RV3XMLTree defaults(L"scenario");
-    game.WriteSessionOptions(defaults);
+    WriteItems(game, kOptionItems, defaults);
     EXPECT_EQ("<scenario/>", Xml(defaults));
 
     game.SetDifficulty(KVGame::Difficulty::Expert);
@@ -122,13 +141,13 @@ TEST_F(enumGameKeysTest, SessionOptionsAtTheirDefaultsAreNotWrittenAndAbsentOnes
     game.SetFoodProduction(KVGame::FoodProduction::High);
     game.SetGamePhase(KVGame::GamePhase::Intro);
     RV3XMLTree written(L"scenario");
-    game.WriteSessionOptions(written);
+    WriteItems(game, kOptionItems, written);
     EXPECT_EQ(
         "<scenario><difficulty>expert</difficulty><recruitment>off</recruitment>"
         "<foodproduction>high</foodproduction><gamephase>intro</gamephase></scenario>",
         Xml(written));
 
-    game.ReadSessionOptions(Parse("<scenario/>"));
+    ReadItems(game, kOptionItems, Parse("<scenario/>"));
     EXPECT_EQ(KVGame::Difficulty::Normal, game.GetDifficulty());
     EXPECT_EQ(KVGame::RecruitmentRate::Normal, game.GetRecruitmentRate());
     EXPECT_EQ(KVGame::FoodProduction::Normal, game.GetFoodProduction());
@@ -139,7 +158,9 @@ TEST_F(enumGameKeysTest, ABadKeyLeavesTheDefaultNotTheOldValue) {
     KVGame game;
     game.SetDifficulty(KVGame::Difficulty::Casual);
     EXPECT_EQ("RV3Exception: Unknown name 'Normal'.",
-              Raised([&] { game.ReadSessionOptions(Parse("<scenario><difficulty>Normal</difficulty></scenario>")); }));
+              Raised([&] {
+                  ReadItems(game, kOptionItems, Parse("<scenario><difficulty>Normal</difficulty></scenario>"));
+              }));
     EXPECT_EQ(KVGame::Difficulty::Normal, game.GetDifficulty());
 }
 
@@ -156,7 +177,7 @@ protected:
 TEST_F(propertyMessageKeyTest, ASetSlotIsWrittenAsTheKeyNameOfItsString) {
     KVGame game;
     RV3XMLTree none(L"scenario");
-    game.WriteMessageKeys(none);
+    WriteItems(game, kMessageKeyItems, none);
     EXPECT_EQ("<scenario/>", Xml(none));
 
     game.SetCommandErrorText(KVGame::kBoundaryMessageSlot, "EdgeOfTheWorld");
@@ -166,7 +187,7 @@ TEST_F(propertyMessageKeyTest, ASetSlotIsWrittenAsTheKeyNameOfItsString) {
     game.SetCommandErrorText(KVGame::kBuildTriremeErrorSlot, "");
     EXPECT_EQ("", game.GetCommandErrorText(KVGame::kBuildTriremeErrorSlot)) << "the empty key removes it";
     RV3XMLTree tree(L"scenario");
-    game.WriteMessageKeys(tree);
+    WriteItems(game, kMessageKeyItems, tree);
     EXPECT_EQ(
         "<scenario><buildcatapulterror>BuildCatapultRefused</buildcatapulterror>"
         "<boundarymsg>EdgeOfTheWorld</boundarymsg></scenario>",
@@ -176,11 +197,12 @@ TEST_F(propertyMessageKeyTest, ASetSlotIsWrittenAsTheKeyNameOfItsString) {
 TEST_F(propertyMessageKeyTest, ReadingSetsThePresentSlotsAndClearsTheAbsentOnes) {
     KVGame game;
     game.SetCommandErrorText(KVGame::kBuildTriremeErrorSlot, "TITLE");
-    game.ReadMessageKeys(Parse("<scenario><buildphalangiteerror>EdgeOfTheWorld</buildphalangiteerror></scenario>"));
+    ReadItems(game, kMessageKeyItems,
+              Parse("<scenario><buildphalangiteerror>EdgeOfTheWorld</buildphalangiteerror></scenario>"));
     EXPECT_EQ("EdgeOfTheWorld", game.GetCommandErrorText(KVGame::kBuildPhalangiteErrorSlot));
     EXPECT_EQ("", game.GetCommandErrorText(KVGame::kBuildTriremeErrorSlot));
 
-    EXPECT_THROW(game.ReadMessageKeys(Parse("<scenario><boundarymsg>Nowhere</boundarymsg></scenario>")),
+    EXPECT_THROW(ReadItems(game, kMessageKeyItems, Parse("<scenario><boundarymsg>Nowhere</boundarymsg></scenario>")),
                  RV3LanguageException);
 }
 
