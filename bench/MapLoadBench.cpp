@@ -66,11 +66,6 @@ std::string MakeMap() {
     terrainmap::BuildSyntheticTerrain(map.terrain, engine, types);
     std::string error;
     RV3Buffer   buffer;
-    // The buffer grows a kilobyte at a time, copying itself each time; room
-    // for the whole map (some 45 MB) is made at once, then written over.
-    const std::vector<uint8_t> room(std::size_t{64} << 20);
-    buffer.WriteRaw(static_cast<uint32_t>(room.size()), room.data());
-    buffer.Seek(0, 0);
     const bool made = mapdesc::AddPatchRecords(map.contents, engine, error) &&
                       KVMapFile::Write(buffer, map.contents, engine);
     engine.ClearPatches();

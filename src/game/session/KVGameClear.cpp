@@ -1,10 +1,9 @@
 // Clearing the session: back to the loaded map, or to nothing.
 
-#include <limits>
+#include <array>
 #include <vector>
 
 #include "game/session/KVGame.h"
-#include "game/world/KVEntityCargoPileType.h"
 #include "game/world/KVWorldPatch.h"
 #include "game/world/KVWorldPatchType.h"
 #include "rv3/2d/RV3StaticPoly.h"
@@ -36,15 +35,8 @@ int KVGame::ClearWorld(bool keepMap) {
     ClearBrigades(keepMap);
     m_pressurePlates.Plates().Clear();
     m_units.Clear();
-    for (auto it = m_cargoPiles.Begin(); it.IsValid();) {
-        const KVEntityCargoPileType* type = it->GetCargoPileType();
-        if (type && type->DestroysWhenEmpty())
-            it = m_cargoPiles.Erase(it);
-        else
-            ++it;
-    }
+    // Every cargo pile goes with the map's reset or clearing below.
     m_tradeRoutes.Clear();
-    ClearFactions();
     m_aiTurn = 0;
     ClearMessageLog();
     ClearPatchQueues(true);
@@ -70,7 +62,6 @@ void KVGame::ResetToMap() {
     m_cities.ResetToMap();
     m_buildings.ResetToMap();
     ClearCargoPiles();
-    m_cargoPileIndex.ResetToMap();
     m_terrainProps.ResetToMap();
     for (SelectGroup& group : m_selectGroups) group.members.clear();
     for (const auto& [key, patch] : m_worldPatches) patch->ResetFog();

@@ -8,6 +8,7 @@
 #include "game/session/KVGameText.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3StringUtils.h"
+#include "rv3/entities/RV3EntityFiles.h"
 #include "rv3/files/RV3File.h"
 #include "rv3/files/RV3FileManager.h"
 #include "rv3/files/RV3FileReference.h"
@@ -22,14 +23,6 @@ bool IsSeparator(wchar_t c) { return c == L'/' || c == L'\\'; }
 [[noreturn]] void Refuse(const std::wstring& file, const std::wstring& error) {
     RV3_THROW(KVScenarioLoadRecoverableException, KVScenarioIncludes::RefusalText(file, error), "KVGame");
 }
-
-// Closes the file through its system whatever the read does.
-struct ClosingFile {
-    std::unique_ptr<RV3File> file;
-    ~ClosingFile() {
-        if (file) file->Close();
-    }
-};
 
 }  // namespace
 
@@ -85,13 +78,10 @@ void KVScenarioIncludes::Leave() {
 RV3XMLTree KVScenarioIncludes::Read(const std::wstring& file) const {
     RV3XMLTree tree;
     try {
-        ClosingFile opened;
-        if (m_files) opened.file = m_files->Open(RV3FileReference(file), RV3_FILE_READ | RV3_FILE_BINARY);
-        if (!opened.file) Refuse(file, L"The file is not in the game's data folders.");
-        std::string bytes(static_cast<size_t>(std::max(0, opened.file->GetSize())), '\0');
-        opened.file->Seek(0, 0);
-        bytes.resize(opened.file->ReadRaw(static_cast<uint32_t>(bytes.size()), bytes.data()));
-        std::istringstream in(std::move(bytes));
+        RV3EntityFilePtr opened;
+        if (m_files) opened.reset(m_files->Open(RV3FileReference(file), RV3_FILE_READ | RV3_FILE_BINARY).release());
+        if (!opened) Refuse(file, L"The file is not in the game's data folders.");
+        std::istringstream in(ReadWholeFile(*opened));
         tree.Load(in);
     } catch (const KVScenarioLoadRecoverableException&) {
         throw;

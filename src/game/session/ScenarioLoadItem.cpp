@@ -12,7 +12,6 @@
 #include "game/session/KVScenarioIncludes.h"
 #include "game/session/KVGameText.h"
 #include "game/session/KVScenarioCheck.h"
-#include "game/session/KVScenarioIncludes.h"
 #include "platform/Clock.h"
 #include "platform/fs/FileSystem.h"
 #include "rv3/app/RV3SavedGame.h"

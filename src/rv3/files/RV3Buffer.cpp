@@ -109,8 +109,11 @@ uint32_t RV3Buffer::ReadRaw(uint32_t count, void* destination) {
 bool RV3Buffer::Reserve(int64_t end) {
     if (end <= m_capacity) return true;
     if (end > INT_MAX) return false;
+    // The room at least doubles, so that a long run of writes copies the
+    // buffer a few times rather than once a kilobyte.
     const int64_t steps = (end - m_capacity + kGrowthStep - 1) / kGrowthStep;
-    const int64_t capacity = std::min<int64_t>(m_capacity + steps * kGrowthStep, INT_MAX);
+    const int64_t capacity =
+        std::min<int64_t>(std::max<int64_t>(m_capacity + steps * kGrowthStep, int64_t{2} * m_capacity), INT_MAX);
     std::unique_ptr<uint8_t[]> memory(new (std::nothrow) uint8_t[static_cast<std::size_t>(capacity)]());
     if (!memory) return false;
     if (m_size > 0) std::memcpy(memory.get(), m_memory.get(), static_cast<std::size_t>(m_size));
