@@ -89,6 +89,9 @@ std::vector<File> WriteFiles(const std::string& folder) {
 
 int Load(const char* path) {
     if (auto other = plat::fs::Current().OpenRead("/proc/self/stat")) other->sgetc();
+    // The clock's first reading maps the kernel's time pages into the
+    // process (two page faults, about 20 us here): the timer's own cost.
+    (void)Clock::now();
     const Clock::time_point start = Clock::now();
     auto                    tree  = std::make_unique<RV3XMLTree>();
     tree->LoadFile(ToWide(path));
