@@ -3,7 +3,7 @@
 // pool blocks, tables or heap left over from an earlier document, code and
 // data not in the caches). The files stay in the system's file cache.
 //
-//   bench_xml_cold [--rounds N] [--dir FOLDER]
+//   bench_xml_cold [--rounds N] [--dir FOLDER] [--started]
 //       writes every document in both forms into FOLDER (default: a new
 //       folder under the system's temporary folder), then runs N rounds
 //       (default 7); each round loads every file once in its own process,
@@ -19,6 +19,15 @@
 //       and reads another file through the engine's file system, as the game
 //       has by the time it loads a saved game (settings, string tables): the
 //       first use of the C++ streams (about 0.15 ms) is not the readers' cost.
+//   --started (with the rounds or with --load)
+//       before the timed load the process also reads a small settings
+//       document as text XML, as the game has read its settings by the time
+//       it loads a saved game: the tree's code and the heap are then in use,
+//       and what remains of a tiny document's load is the reader's own
+//       set-up (the Fast Infoset reader's code is still untouched). A fresh
+//       page or code page costs about 10-25 us on the virtual machines these
+//       figures come from, so without it a tiny load mostly measures the
+//       first use of the program's code.
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -87,8 +96,9 @@ std::vector<File> WriteFiles(const std::string& folder) {
     return files;
 }
 
-int Load(const char* path) {
+int Load(const char* path, bool started) {
     if (auto other = plat::fs::Current().OpenRead("/proc/self/stat")) other->sgetc();
+    if (started) RV3XMLTree().LoadTextFromMemory(std::string("<settings><video width=\"1024\" height=\"768\"/></settings>"));
     // The clock's first reading maps the kernel's time pages into the
     // process (two page faults, about 20 us here): the timer's own cost.
     (void)Clock::now();
@@ -104,14 +114,14 @@ int Load(const char* path) {
 }
 
 // Runs this program with --load path in a new process; the load time in ms.
-double LoadInChild(const std::string& self, const std::string& path) {
+double LoadInChild(const std::string& self, const std::string& path, bool started) {
     int channel[2];
     if (pipe(channel) != 0) std::exit(1);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, channel[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, channel[0]);
-    const char* argv[] = {self.c_str(), "--load", path.c_str(), nullptr};
+    const char* argv[] = {self.c_str(), "--load", path.c_str(), started ? "--started" : nullptr, nullptr};
     pid_t       child  = 0;
     if (posix_spawn(&child, self.c_str(), &actions, nullptr, const_cast<char**>(argv), environ) != 0) std::exit(1);
     posix_spawn_file_actions_destroy(&actions);
@@ -134,7 +144,7 @@ double Median(std::vector<double> values) {
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-void Report(const std::vector<File>& files, int rounds) {
+void Report(const std::vector<File>& files, int rounds, bool started) {
     std::printf("| document | form | cold median | cold fastest | text / fi |\n|---|---|---|---|---|\n");
     for (std::size_t i = 0; i + 1 < files.size(); i += 2) {
         const File& text = files[i];
@@ -146,22 +156,26 @@ void Report(const std::vector<File>& files, int rounds) {
             std::printf("|\n");
         }
     }
-    std::printf("\n%d rounds, one process per load\n", rounds);
+    std::printf("\n%d rounds, one process per load%s\n", rounds,
+                started ? ", after a settings document read as text" : "");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 3 && std::strcmp(argv[1], "--load") == 0) return Load(argv[2]);
+    if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "--load") == 0)
+        return Load(argv[2], argc == 4 && std::strcmp(argv[3], "--started") == 0);
     if (argc == 3 && std::strcmp(argv[1], "--write") == 0) {
         WriteFiles(argv[2]);
         return 0;
     }
-    int         rounds = 7;
+    int         rounds  = 7;
+    bool        started = false;
     std::string folder;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--rounds") == 0) rounds = std::max(1, std::atoi(argv[i + 1]));
-        else if (std::strcmp(argv[i], "--dir") == 0) folder = argv[i + 1];
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--started") == 0) started = true;
+        else if (i + 1 < argc && std::strcmp(argv[i], "--rounds") == 0) rounds = std::max(1, std::atoi(argv[++i]));
+        else if (i + 1 < argc && std::strcmp(argv[i], "--dir") == 0) folder = argv[++i];
     }
     if (folder.empty())
         folder = (std::filesystem::temp_directory_path() / ("bench_xml_cold." + std::to_string(getpid()))).string();
@@ -172,10 +186,10 @@ int main(int argc, char** argv) {
         for (std::size_t i = 0; i + 1 < files.size(); i += 2) {
             File& first  = files[i + round % 2];
             File& second = files[i + 1 - round % 2];
-            first.loadMs.push_back(LoadInChild(self, first.path));
-            second.loadMs.push_back(LoadInChild(self, second.path));
+            first.loadMs.push_back(LoadInChild(self, first.path, started));
+            second.loadMs.push_back(LoadInChild(self, second.path, started));
         }
     }
-    Report(files, rounds);
+    Report(files, rounds, started);
     return 0;
 }
