@@ -1,33 +1,89 @@
 #include "rv3/xml/FIDecodingVocabulary.h"
 
-// Room for a small document: the tables of a thread's last document are kept
-// for the next (RV3FastInfosetReader.cpp), so only the first document grows
-// them, and a first document that is small (a settings file) asks the heap
-// for no more than it uses.
-constexpr std::size_t kExpectedValues = 256;
-constexpr std::size_t kExpectedNames = 64;
-constexpr std::size_t kExpectedQualifiedNames = 256;
+#include <bit>
 
-FIDecodingVocabulary::ValueTable::ValueTable() {
-    ends.reserve(kExpectedValues);
-    octets.reserve(kExpectedValues * 8);
-    ends.push_back(Text);
+#include "rv3/xml/RV3XMLCData.h"
+#include "rv3/xml/RV3XMLDataAny.h"
+
+namespace {
+
+// Room for a small document's names: the tables of a thread's last document
+// are kept for the next (RV3FastInfosetReader.cpp), so only the first
+// document grows them, and a first document that is small (a settings file)
+// touches no more memory than it uses.
+constexpr std::size_t kExpectedNames          = 16;
+constexpr std::size_t kExpectedQualifiedNames = 32;
+
+constexpr wchar_t kEmptyText[1] = {0};
+
+}  // namespace
+
+FIDecodingVocabulary::ValueTable::ValueTable() = default;
+
+FIDecodingVocabulary::ValueTable::~ValueTable() = default;
+
+FIDecodingVocabulary::ValueTable::Entry& FIDecodingVocabulary::ValueTable::At(std::size_t index) const {
+    // The placeholder has no segment: a document that adds no value never
+    // asks for one.
+    static Entry placeholder{kEmptyText, 0, Text};
+    if (index == 0) return placeholder;
+    const std::size_t      shifted = index - 1 + FirstSegment;
+    const unsigned         segment = static_cast<unsigned>(std::bit_width(shifted)) - 1 - FirstSegmentBits;
+    return segments[segment][shifted - (FirstSegment << segment)];
 }
 
-void FIDecodingVocabulary::ValueTable::Add(uint32_t algorithm, std::string_view value) {
-    octets.append(value);
-    ends.push_back((static_cast<uint64_t>(octets.size()) << AlgorithmBits) | (algorithm & AlgorithmMask));
+void FIDecodingVocabulary::ValueTable::AddSegment() {
+    // Left unwritten: a large segment's pages are faulted in as entries reach
+    // them, not all at once.
+    if (!segments[segmentCount]) segments[segmentCount].reset(new Entry[FirstSegment << segmentCount]);
+    room += FirstSegment << segmentCount;
+    ++segmentCount;
+}
+
+void FIDecodingVocabulary::ValueTable::Add(uint32_t algorithm, const RV3XMLDataAny& node) {
+    if (count - 1 == room) AddSegment();
+    Entry& entry = At(count);
+    if (algorithm == Text) {
+        const RV3XMLText& text = static_cast<const RV3XMLCData&>(node).text;
+        entry = {text.data(), static_cast<uint32_t>(text.size()), Text};
+    } else {
+        entry = {&node, 0, algorithm};
+    }
+    ++count;
+}
+
+void FIDecodingVocabulary::ValueTable::KeepFrom(std::size_t first) {
+    for (std::size_t index = first < 1 ? 1 : first; index < count; ++index) {
+        Entry& entry = At(index);
+        if (entry.algorithm == Text) {
+            kept.push_back(std::make_unique<RV3XMLCData>(
+                std::wstring_view(static_cast<const wchar_t*>(entry.at), entry.length)));
+            entry.at = static_cast<const RV3XMLCData&>(*kept.back()).text.data();
+        } else {
+            std::unique_ptr<RV3XMLDataAny> copy(
+                static_cast<RV3XMLDataAny*>(static_cast<const RV3XMLDataAny*>(entry.at)->Clone()));
+            kept.push_back(std::move(copy));
+            entry.at = kept.back().get();
+        }
+    }
+}
+
+void FIDecodingVocabulary::ValueTable::Clear() {
+    // The segments stay as they are: the next document overwrites what it uses.
+    count = 1;
+    kept.clear();
+}
+
+std::size_t FIDecodingVocabulary::ValueTable::HeldBytes() const {
+    std::size_t bytes = 0;
+    for (unsigned s = 0; s < Segments && segments[s]; ++s) bytes += (FirstSegment << s) * sizeof(Entry);
+    return bytes;
 }
 
 FIDecodingVocabulary::FIDecodingVocabulary() : localNames(1), elementNames(1, 0), attributeNames(1, 0) {
     localNames.reserve(kExpectedNames);
     elementNames.reserve(kExpectedQualifiedNames);
     attributeNames.reserve(kExpectedQualifiedNames);
-}
-
-void FIDecodingVocabulary::ValueTable::Clear() {
-    ends.resize(1);
-    octets.clear();
 }
 
 void FIDecodingVocabulary::Clear() {

@@ -3,61 +3,78 @@
 // starts with a placeholder at index 0, so the first entry a document adds
 // gets index 1, as the writer numbered it.
 //
-// A value entry keeps its own copy of the value's encoded contents, never a
-// pointer to the node put into the tree: that node may be replaced or
-// deleted (a repeated attribute name) while later references still need the
-// value. A reference decodes the entry again into a new node.
+// A value entry refers to the node its literal was read into, not to a copy
+// of the encoded octets: a text entry holds where that node's characters lie
+// and how many there are, so that a reference is one copy of the characters,
+// never a second decoding; a typed entry holds the node, which a reference
+// clones. The node must therefore stay alive and unchanged while the table is
+// read: the reader's tree holds it, and the reader moves a value it is about
+// to lose (a repeated attribute name) into Keep first.
 //
 // Only LOCAL-NAME of the string tables is ever filled: documents with
 // prefixes or namespaces are refused. Element and attribute qualified names
 // therefore reduce to their local-name index.
 
+#include <cstddef>
 #include <cstdint>
-#include <string>
-#include <string_view>
+#include <memory>
 #include <vector>
 
 #include "rv3/xml/RV3XMLName.h"
 
+class RV3XMLDataAny;
+
 class FIDecodingVocabulary {
 public:
-    // ATTRIBUTE-VALUE or CONTENT-CHARACTER-CHUNK: the contents of each value
-    // as read, UTF-8 text or the octets of a built-in encoding algorithm.
+    // ATTRIBUTE-VALUE or CONTENT-CHARACTER-CHUNK.
     class ValueTable {
     public:
         // The algorithm number that stands for UTF-8 text.
         static constexpr uint32_t Text = 0;
 
         struct Entry {
-            uint32_t         algorithm;  // Text, or the encoding algorithm's index
-            std::string_view octets;     // valid until the next Add
+            const void* at;         // a text's first character, or the typed node
+            uint32_t    length;     // a text's characters; 0 for a typed node
+            uint32_t    algorithm;  // Text, or the encoding algorithm's index
         };
 
         // Only the placeholder: empty text.
         ValueTable();
-        std::size_t size() const { return ends.size(); }
-        Entry operator[](std::size_t index) const {
-            const uint64_t    stored = ends[index];
-            const std::size_t begin  = index == 0 ? 0 : static_cast<std::size_t>(ends[index - 1] >> AlgorithmBits);
-            const std::size_t end    = static_cast<std::size_t>(stored >> AlgorithmBits);
-            return {static_cast<uint32_t>(stored & AlgorithmMask), std::string_view(octets.data() + begin, end - begin)};
-        }
-        // Appends a copy of a value's contents.
-        void Add(uint32_t algorithm, std::string_view octets);
+        ~ValueTable();
+        ValueTable(const ValueTable&) = delete;
+        ValueTable& operator=(const ValueTable&) = delete;
+
+        std::size_t size() const { return count; }
+        const Entry& operator[](std::size_t index) const { return At(index); }
+        // Appends an entry for node, the value just read with the algorithm.
+        void Add(uint32_t algorithm, const RV3XMLDataAny& node);
+        // Points the entries from first on that refer to nodes the caller is
+        // about to lose at copies that live until Clear.
+        void KeepFrom(std::size_t first);
         // Back to the placeholder alone, keeping the room.
         void Clear();
         // The heap the table holds.
-        std::size_t HeldBytes() const { return ends.capacity() * sizeof(uint64_t) + octets.capacity(); }
+        std::size_t HeldBytes() const;
 
     private:
-        // Entries lie one after another in octets, so each is stored as where
-        // it ends, shifted past its algorithm number: large documents hold a
-        // million entries, looked up in no particular order.
-        static constexpr unsigned AlgorithmBits = 8;
-        static constexpr uint64_t AlgorithmMask = (uint64_t{1} << AlgorithmBits) - 1;
+        // Entries lie in segments that are never moved nor copied as the
+        // table grows: segment s holds FirstSegment << s entries, so a table
+        // of a million takes 15 segments and its index a shift and a count of
+        // leading zeros.
+        static constexpr unsigned    FirstSegmentBits = 6;
+        static constexpr std::size_t FirstSegment     = std::size_t{1} << FirstSegmentBits;
+        static constexpr unsigned    Segments         = 22 - FirstSegmentBits;
 
-        std::vector<uint64_t> ends;
-        std::string           octets;  // every entry's contents, one after another
+        Entry& At(std::size_t index) const;
+        void   AddSegment();
+
+        std::unique_ptr<Entry[]> segments[Segments];
+        unsigned                 segmentCount = 0;
+        std::size_t              count        = 1;  // the placeholder's too
+        std::size_t              room         = 0;  // entries the segments hold
+        // Copies of values whose nodes left the tree while the document was
+        // read; made only when that happens.
+        std::vector<std::unique_ptr<RV3XMLDataAny>> kept;
     };
 
     // Every table holds only its placeholder: the empty name, empty text, or

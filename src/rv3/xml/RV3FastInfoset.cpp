@@ -144,7 +144,8 @@ std::size_t CountUTF8Characters(const uint8_t* in, std::size_t n) {
 // octets, without checks for overlong forms or encoded surrogates) into
 // wide, sized to fit; false, with wide holding part of the text, at anything
 // that conversion refuses.
-bool DecodeUTF8(std::string_view octets, RV3XMLText& wide) {
+template <class Wide>
+bool DecodeUTF8(std::string_view octets, Wide& wide) {
     const auto*       in = reinterpret_cast<const uint8_t*>(octets.data());
     const std::size_t n  = octets.size();
     // Sized for its octets instead, a Greek or CJK text took two or three
@@ -406,9 +407,16 @@ FIIdentifyingString FIGetIdentifyingStringOrIndex(FIBitReader& in) {
     if (in.GetBitIndex() != 0)
         Fail("Expected to be reading the first bit of a byte before decoding an identifying string or index.");
     if (in.ReadBit() == 1) return {true, FIGetInteger(in), {}};
-    std::string utf8;
-    FIReadOctets(in, FIGetOctetStringLength(in), utf8);
-    return {false, 0, ToWide(utf8)};
+    const uint64_t count = FIGetOctetStringLength(in);
+    std::string    gathered;
+    const char* inPlace = count <= FIBitReader::Chunk ? in.TakeOctetsInPlace(static_cast<std::size_t>(count)) : nullptr;
+    if (!inPlace) FIReadOctets(in, count, gathered);
+    const std::string_view utf8 = inPlace ? std::string_view(inPlace, static_cast<std::size_t>(count)) : gathered;
+    // Decoded as values are, so that a first document does not fault in the
+    // engine's conversion as well; that conversion raises the error.
+    std::wstring name;
+    if (!DecodeUTF8(utf8, name)) name = ToWide(std::string(utf8));
+    return {false, 0, std::move(name)};
 }
 
 void FIReadOctets(FIBitReader& in, uint64_t count, std::string& out) {
@@ -516,8 +524,11 @@ std::unique_ptr<RV3XMLDataAny> FIGetNonIdentifyingStringOrIndex(FIBitReader& in,
             index = FIGetInteger(in);
         }
         if (index >= table.size()) FIThrowBadIndex();
-        const FIDecodingVocabulary::ValueTable::Entry entry = table[index];
-        return FindAlgorithm(entry.algorithm)->decode(entry.octets);
+        const FIDecodingVocabulary::ValueTable::Entry& entry = table[index];
+        if (entry.algorithm == kText)
+            return std::make_unique<RV3XMLCData>(std::wstring_view(static_cast<const wchar_t*>(entry.at), entry.length));
+        return std::unique_ptr<RV3XMLDataAny>(
+            static_cast<RV3XMLDataAny*>(static_cast<const RV3XMLDataAny*>(entry.at)->Clone()));
     }
     bool             addToTable = false;
     uint64_t         count      = 0;
@@ -553,6 +564,6 @@ std::unique_ptr<RV3XMLDataAny> FIGetNonIdentifyingStringOrIndex(FIBitReader& in,
         octets = gathered;
     }
     std::unique_ptr<RV3XMLDataAny> node = algorithm->decode(octets);
-    if (addToTable && table.size() <= FIValueContext::MaxIndex) table.Add(algorithm->index, octets);
+    if (addToTable && table.size() <= FIValueContext::MaxIndex) table.Add(algorithm->index, *node);
     return node;
 }

@@ -97,7 +97,9 @@ template <class Value>
 bool FIPutValueIndex(FIBitWriter& out, FIValueContext& context, const Value& value);
 
 // Reads a value starting on the first or third bit, adding literals to table
-// when the document asks so; index references give a copy of the entry.
+// when the document asks so; index references give a copy of the entry. The
+// table refers to the node of a literal it took: that node must outlive the
+// table's use, unchanged (FIDecodingVocabulary).
 std::unique_ptr<RV3XMLDataAny> FIGetNonIdentifyingStringOrIndex(FIBitReader& in,
                                                                 FIDecodingVocabulary::ValueTable& table);
 

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "rv3/xml/RV3FastInfoset.h"
@@ -18,8 +19,10 @@ namespace {
 // The tables of the last document read on this thread, emptied, for the
 // next: they are large heap requests, each of which makes glibc merge every
 // small block freed since the last (a whole document's worth, when documents
-// are read one after another). Tables of large documents are let go.
-constexpr std::size_t kKeptVocabularyBytes = 1024 * 1024;
+// are read one after another), and fresh pages to fault in. Tables of a few
+// megabytes (a saved game of a million values) are kept; larger ones are let
+// go.
+constexpr std::size_t kKeptVocabularyBytes = 16 * 1024 * 1024;
 thread_local std::unique_ptr<FIDecodingVocabulary> t_spareVocabulary;
 
 std::unique_ptr<FIDecodingVocabulary> TakeVocabulary() {
@@ -67,11 +70,17 @@ private:
     void AddQualifiedName(std::vector<uint32_t>& table, std::optional<uint32_t> localName);
     const RV3XMLName& QualifiedName(const std::vector<uint32_t>& table, uint32_t index) const;
     RV3XMLTree* Exit(RV3XMLTree& element) { return &element == &root ? nullptr : element.GetParent(); }
+    // True when two of the names read for the current start tag may be the
+    // same, so that the element keeps one value and deletes the others.
+    bool NamesMayRepeat() const;
 
     FIBitReader&                          bits;
     RV3XMLTree&                           root;
     std::unique_ptr<FIDecodingVocabulary> vocabulary;
     RV3XMLName                            unlisted;  // the last name read that LOCAL-NAME had no room for
+    // The names of the current start tag's attributes, lasting or not; each
+    // stays alive with the attribute that holds it until the tag is handed on.
+    std::vector<std::pair<const std::wstring*, bool>> tagNames;
 };
 
 bool TableHasRoom(std::size_t size) { return size <= FIValueContext::MaxIndex; }
@@ -167,9 +176,13 @@ void DocumentReader::ReadElementHeader(RV3XMLTree& element) {
 
 void DocumentReader::ReadAttributes(RV3XMLTree& element) {
     RV3XMLAttributeAppender attributes(element);
+    FIDecodingVocabulary::ValueTable& values = vocabulary->attributeValues;
+    const std::size_t firstAdded = values.size();
+    tagNames.clear();
     for (;;) {
         if (const RV3XMLName* name = ReadShortAttributeName()) {
-            attributes.Append(*name, FIGetNonIdentifyingStringOrIndex(bits, vocabulary->attributeValues).release());
+            tagNames.emplace_back(&name->Get(), true);
+            attributes.Append(*name, FIGetNonIdentifyingStringOrIndex(bits, values).release());
             continue;
         }
         if (bits.PeekBits8(4) == 0xF) break;
@@ -189,12 +202,31 @@ void DocumentReader::ReadAttributes(RV3XMLTree& element) {
         } else {
             name = &QualifiedName(vocabulary->attributeNames, FIGetInteger(bits));
         }
-        // The table keeps its own copy, so replacing a repeated name's value
-        // here never leaves the table pointing at a deleted node.
-        attributes.Append(*name, FIGetNonIdentifyingStringOrIndex(bits, vocabulary->attributeValues).release());
+        tagNames.emplace_back(&name->Get(), name->IsLasting());
+        attributes.Append(*name, FIGetNonIdentifyingStringOrIndex(bits, values).release());
     }
     bits.SkipBits(4);
+    // The table refers to the values it took from this tag; of a repeated
+    // name the element deletes all values but one, so the entries are
+    // given copies of their own first.
+    if (values.size() > firstAdded && NamesMayRepeat()) values.KeepFrom(firstAdded);
     attributes.Finish();
+}
+
+bool DocumentReader::NamesMayRepeat() const {
+    // Lasting names of one text are one name: their texts' addresses tell
+    // them apart. An element has a handful of attributes.
+    const std::size_t count = tagNames.size();
+    // Past that, comparing every pair would cost more than copying the values.
+    if (count > 32) return true;
+    for (std::size_t i = 1; i < count; ++i) {
+        const auto [text, lasting] = tagNames[i];
+        for (std::size_t j = 0; j < i; ++j) {
+            if (tagNames[j].first == text) return true;
+            if (!(lasting && tagNames[j].second) && *tagNames[j].first == *text) return true;
+        }
+    }
+    return false;
 }
 
 RV3XMLTree* DocumentReader::ReadChildren(RV3XMLTree& element) {

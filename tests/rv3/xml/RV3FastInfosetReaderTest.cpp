@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <ios>
 #include <memory>
@@ -59,6 +60,34 @@ TEST(RV3FastInfosetReaderTest, RepeatedAttributeNameKeepsTheLastValueAndTheTable
     const RV3XMLTree expected(L"a", new RV3XMLAttribute(L"x", new RV3XMLCData(L"2")),
                               new RV3XMLTree(L"a", new RV3XMLAttribute(L"x", new RV3XMLCData(L"1"))));
     ExpectTree(octets, expected, "repeated attribute");
+}
+
+// Every value of a repeated name enters the table, but the element keeps only
+// the last: the others must stay readable by index. A tag of many attributes
+// takes another path than a tag of a few.
+TEST(RV3FastInfosetReaderTest, ValuesOfRepeatedAttributeNamesStayReferable) {
+    for (const int distinct : {2, 40}) {
+        // <a A="A" B="B" ... A="!"><a A=(value 1) B=(value distinct + 1)/></a>,
+        // every literal added to its table.
+        std::string octets = std::string(Header) + "7C 00 61";
+        RV3XMLTree  expected(L"a");
+        auto*       child = new RV3XMLTree(L"a");
+        for (int k = 0; k < distinct; ++k) {
+            const char letter = static_cast<char>('A' + k);
+            char       hex[3];
+            std::snprintf(hex, sizeof hex, "%02X", letter);
+            octets += std::string(" 78 00 ") + hex + " 40 " + hex;
+            const std::wstring name(1, static_cast<wchar_t>(letter));
+            expected.SetAttribute(name, new RV3XMLCData(k == 0 ? L"!" : name));
+        }
+        char replaced[3];
+        std::snprintf(replaced, sizeof replaced, "%02X", 0x80 | distinct);
+        octets += std::string(" 00 40 21 F0 40 00 80 01 ") + replaced + " FF FF";
+        child->SetAttribute(L"A", new RV3XMLCData(L"A"));
+        child->SetAttribute(L"B", new RV3XMLCData(L"!"));
+        expected.AddChild(child);
+        ExpectTree(Octets(octets), expected, distinct == 2 ? "a few attributes" : "many attributes");
+    }
 }
 
 TEST(RV3FastInfosetReaderTest, AcceptsTheEmptyNameAsIndexZero) {

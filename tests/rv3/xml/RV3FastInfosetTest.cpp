@@ -255,7 +255,8 @@ TEST(RV3FastInfosetTest, ValueDecoderRefusesMalformedContent) {
     };
     for (const Case& c : cases) {
         FIDecodingVocabulary vocabulary;
-        vocabulary.characterChunks.Add(FIDecodingVocabulary::ValueTable::Text, "one");
+        const RV3XMLCData    one(L"one");
+        vocabulary.characterChunks.Add(FIDecodingVocabulary::ValueTable::Text, one);
         std::stringbuf buffer(Octets(c.octets));
         FIBitReader in(&buffer);
         EXPECT_EQ(EngineError([&] { ReadChunk(vocabulary, in); }), c.error) << c.octets;
@@ -339,16 +340,23 @@ TEST(RV3FastInfosetTest, HugeLengthsStopAtTheEndOfTheInput) {
     }
 }
 
+// A reference is a node of its own: changing or deleting one leaves the
+// literal and the later references as read, texts and typed values alike.
 TEST(RV3FastInfosetTest, IndexReferencesGiveIndependentCopies) {
     FIDecodingVocabulary vocabulary;
-    std::stringbuf buffer(Octets("91 78 79 A0 A0"));
+    std::stringbuf buffer(Octets("91 78 79 9C 0E 05 00 00 00 01 FF FF FF FF A0 A1 A0 A1"));
     FIBitReader in(&buffer);
-    auto literal = ReadChunk(vocabulary, in);
-    auto first = ReadChunk(vocabulary, in);
-    literal.reset();
-    first->AsCData()->text = L"changed";
-    auto second = ReadChunk(vocabulary, in);
-    EXPECT_EQ(second->GetString().Get(), L"xy");
+    const auto text = ReadChunk(vocabulary, in);
+    const auto list = ReadChunk(vocabulary, in);
+    auto firstText = ReadChunk(vocabulary, in);
+    auto firstList = ReadChunk(vocabulary, in);
+    EXPECT_NE(firstText.get(), text.get());
+    EXPECT_NE(firstList.get(), list.get());
+    firstText->AsCData()->text = L"changed";
+    firstList.reset();
+    EXPECT_EQ(ReadChunk(vocabulary, in)->GetString().Get(), L"xy");
+    EXPECT_TRUE(ReadChunk(vocabulary, in)->IsEqual(RV3XMLIntList({1, -1})));
+    EXPECT_EQ(text->GetString().Get(), L"xy");
 }
 
 TEST(RV3FastInfosetTest, LiteralsWithoutTheAddBitStayOutOfTheTable) {
