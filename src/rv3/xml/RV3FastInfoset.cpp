@@ -125,18 +125,24 @@ uint64_t UTF8Word(const uint8_t* at) {
 
 // The octets that are no continuation octet (10xxxxxx): the characters of a
 // well-formed text, and at least as many as a malformed one makes before it
-// is refused.
-std::size_t CountUTF8Characters(const uint8_t* in, std::size_t n) {
+// is refused. ascii tells whether every octet is below 0x80.
+std::size_t CountUTF8Characters(const uint8_t* in, std::size_t n, bool& ascii) {
     std::size_t continuations = 0;
+    uint64_t    high          = 0;
     std::size_t i             = 0;
     for (; i + 8 <= n; i += 8) {
         const uint64_t word = UTF8Word(in + i);
+        high |= word;
         // word << 1 brings each octet's bit 6 to its bit 7; the product adds
         // the octets' marks into the top octet.
         const uint64_t marks = word & ~(word << 1) & kUTF8HighBits;
         continuations += static_cast<std::size_t>(((marks >> 7) * 0x0101010101010101ull) >> 56);
     }
-    for (; i < n; ++i) continuations += (in[i] & 0xC0) == 0x80;
+    for (; i < n; ++i) {
+        high |= in[i];
+        continuations += (in[i] & 0xC0) == 0x80;
+    }
+    ascii = (high & kUTF8HighBits) == 0;
     return n - continuations;
 }
 
@@ -144,14 +150,15 @@ std::size_t CountUTF8Characters(const uint8_t* in, std::size_t n) {
 // octets, without checks for overlong forms or encoded surrogates) into
 // wide, sized to fit; false, with wide holding part of the text, at anything
 // that conversion refuses.
+// characters is CountUTF8Characters of the octets.
 template <class Wide>
-bool DecodeUTF8(std::string_view octets, Wide& wide) {
+bool DecodeUTF8(std::string_view octets, std::size_t characters, Wide& wide) {
     const auto*       in = reinterpret_cast<const uint8_t*>(octets.data());
     const std::size_t n  = octets.size();
     // Sized for its octets instead, a Greek or CJK text took two or three
     // times its room, and a paragraph that fits the node pool went to the
     // heap.
-    wide.resize(CountUTF8Characters(in, n));
+    wide.resize(characters);
     wchar_t*             out = wide.data();
     const uint8_t*       q   = in;
     const uint8_t* const end = in + n;
@@ -199,8 +206,15 @@ bool DecodeUTF8(std::string_view octets, Wide& wide) {
 }
 
 std::unique_ptr<RV3XMLDataAny> DecodeText(std::string_view octets) {
+    const auto*       in         = reinterpret_cast<const uint8_t*>(octets.data());
+    bool              ascii      = false;
+    const std::size_t characters = CountUTF8Characters(in, octets.size(), ascii);
+    // Plain ASCII, nearly every value: each octet widened straight into the
+    // text's room as it is made, instead of the room filled with zeros first
+    // and then decoded into.
+    if (ascii) return std::make_unique<RV3XMLCData>(RV3XMLText(in, in + characters));
     auto node = std::make_unique<RV3XMLCData>();
-    if (DecodeUTF8(octets, node->text)) return node;
+    if (DecodeUTF8(octets, characters, node->text)) return node;
     // The engine's conversion raises the error, as it always has.
     thread_local std::string text;
     text.assign(octets);
@@ -415,7 +429,9 @@ FIIdentifyingString FIGetIdentifyingStringOrIndex(FIBitReader& in) {
     // Decoded as values are, so that a first document does not fault in the
     // engine's conversion as well; that conversion raises the error.
     std::wstring name;
-    if (!DecodeUTF8(utf8, name)) name = ToWide(std::string(utf8));
+    bool ascii = false;
+    if (!DecodeUTF8(utf8, CountUTF8Characters(reinterpret_cast<const uint8_t*>(utf8.data()), utf8.size(), ascii), name))
+        name = ToWide(std::string(utf8));
     return {false, 0, std::move(name)};
 }
 
