@@ -1,5 +1,6 @@
 #include "rv3/xml/FIDecodingVocabulary.h"
 
+#include <algorithm>
 #include <bit>
 
 #include "rv3/xml/RV3XMLCData.h"
@@ -80,13 +81,44 @@ std::size_t FIDecodingVocabulary::ValueTable::HeldBytes() const {
     return bytes;
 }
 
-FIDecodingVocabulary::FIDecodingVocabulary() : localNames(1), elementNames(1, 0), attributeNames(1, 0) {
+FIDecodingVocabulary::FIDecodingVocabulary()
+    : localNames(1), elementNames(1, 0), attributeNames(1, 0), firstOfName(1, 0), lastTag(1, 0) {
     localNames.reserve(kExpectedNames);
+    firstOfName.reserve(kExpectedNames);
+    lastTag.reserve(kExpectedNames);
     elementNames.reserve(kExpectedQualifiedNames);
     attributeNames.reserve(kExpectedQualifiedNames);
 }
 
+void FIDecodingVocabulary::AddLocalName(RV3XMLName name) {
+    const auto index = static_cast<uint32_t>(localNames.size());
+    uint32_t   first = UnsureName;
+    if (name.IsLasting()) first = firstIndexOfText.try_emplace(&name.Get(), index).first->second;
+    firstOfName.push_back(first);
+    lastTag.push_back(0);
+    localNames.push_back(std::move(name));
+}
+
+void FIDecodingVocabulary::StartTag() {
+    // Tag numbers run on from document to document; 0 is no tag at all.
+    if (++tag == 0) {
+        std::fill(lastTag.begin(), lastTag.end(), 0);
+        tag = 1;
+    }
+}
+
+bool FIDecodingVocabulary::NameRepeatsInTag(uint32_t localName) {
+    const uint32_t first = firstOfName[localName];
+    if (first == UnsureName) return true;
+    const bool repeats = lastTag[first] == tag;
+    lastTag[first]     = tag;
+    return repeats;
+}
+
 void FIDecodingVocabulary::Clear() {
+    firstOfName.resize(1);
+    lastTag.resize(1);
+    firstIndexOfText.clear();
     localNames.resize(1);
     elementNames.resize(1);
     attributeNames.resize(1);
@@ -95,6 +127,6 @@ void FIDecodingVocabulary::Clear() {
 }
 
 std::size_t FIDecodingVocabulary::HeldBytes() const {
-    return localNames.capacity() * sizeof(RV3XMLName) + elementNames.capacity() * sizeof(uint32_t) +
+    return localNames.capacity() * (sizeof(RV3XMLName) + 2 * sizeof(uint32_t)) + elementNames.capacity() * sizeof(uint32_t) +
            attributeNames.capacity() * sizeof(uint32_t) + attributeValues.HeldBytes() + characterChunks.HeldBytes();
 }

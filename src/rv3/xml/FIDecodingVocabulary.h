@@ -18,6 +18,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "rv3/xml/RV3XMLName.h"
@@ -86,9 +88,32 @@ public:
     // The heap the tables hold.
     std::size_t HeldBytes() const;
 
+    // Appends a name to LOCAL-NAME.
+    void AddLocalName(RV3XMLName name);
+    // Starts the attributes of a start tag: no name seen yet.
+    void StartTag();
+    // Notes a name of the current start tag's attributes by its LOCAL-NAME
+    // index; true when the tag may have named it before (a document may
+    // list one name twice in LOCAL-NAME, so equal names count, not equal
+    // indices).
+    bool NameRepeatsInTag(uint32_t localName);
+
     std::vector<RV3XMLName> localNames;       // LOCAL-NAME, shared by the elements named from it
     std::vector<uint32_t>   elementNames;     // ELEMENT-NAME, as LOCAL-NAME indices
     std::vector<uint32_t>   attributeNames;   // ATTRIBUTE-NAME, as LOCAL-NAME indices
     ValueTable              attributeValues;  // ATTRIBUTE-VALUE
     ValueTable              characterChunks;  // CONTENT-CHARACTER-CHUNK
+
+private:
+    // A name whose equals are not known: not shared program-wide, so its
+    // text, not its address, tells it apart.
+    static constexpr uint32_t UnsureName = UINT32_MAX;
+
+    // For each LOCAL-NAME entry, the first entry of the same name (names
+    // shared program-wide are one object per text), or UnsureName.
+    std::vector<uint32_t>                             firstOfName;
+    std::unordered_map<const std::wstring*, uint32_t> firstIndexOfText;
+    // For each first entry, the last start tag that named it.
+    std::vector<uint32_t>                             lastTag;
+    uint32_t                                          tag = 0;
 };

@@ -70,17 +70,11 @@ private:
     void AddQualifiedName(std::vector<uint32_t>& table, std::optional<uint32_t> localName);
     const RV3XMLName& QualifiedName(const std::vector<uint32_t>& table, uint32_t index) const;
     RV3XMLTree* Exit(RV3XMLTree& element) { return &element == &root ? nullptr : element.GetParent(); }
-    // True when two of the names read for the current start tag may be the
-    // same, so that the element keeps one value and deletes the others.
-    bool NamesMayRepeat() const;
 
     FIBitReader&                          bits;
     RV3XMLTree&                           root;
     std::unique_ptr<FIDecodingVocabulary> vocabulary;
     RV3XMLName                            unlisted;  // the last name read that LOCAL-NAME had no room for
-    // The names of the current start tag's attributes, lasting or not; each
-    // stays alive with the attribute that holds it until the tag is handed on.
-    std::vector<std::pair<const std::wstring*, bool>> tagNames;
 };
 
 bool TableHasRoom(std::size_t size) { return size <= FIValueContext::MaxIndex; }
@@ -137,7 +131,7 @@ const RV3XMLName& DocumentReader::ReadLocalName(std::optional<uint32_t>& index) 
         unlisted = RV3XMLName(std::move(read.literal));
         return unlisted;
     }
-    localNames.push_back(RV3XMLName::Lasting(read.literal));
+    vocabulary->AddLocalName(RV3XMLName::Lasting(read.literal));
     index = static_cast<uint32_t>(localNames.size() - 1);
     return localNames.back();
 }
@@ -178,10 +172,13 @@ void DocumentReader::ReadAttributes(RV3XMLTree& element) {
     RV3XMLAttributeAppender attributes(element);
     FIDecodingVocabulary::ValueTable& values = vocabulary->attributeValues;
     const std::size_t firstAdded = values.size();
-    tagNames.clear();
+    // Of a name given twice the element keeps the last value and deletes
+    // the others.
+    bool repeated = false;
+    vocabulary->StartTag();
     for (;;) {
         if (const RV3XMLName* name = ReadShortAttributeName()) {
-            tagNames.emplace_back(&name->Get(), true);
+            repeated |= vocabulary->NameRepeatsInTag(static_cast<uint32_t>(name - vocabulary->localNames.data()));
             attributes.Append(*name, FIGetNonIdentifyingStringOrIndex(bits, values).release());
             continue;
         }
@@ -199,34 +196,19 @@ void DocumentReader::ReadAttributes(RV3XMLTree& element) {
             std::optional<uint32_t> index;
             name = &ReadLocalName(index);
             AddQualifiedName(vocabulary->attributeNames, index);
+            repeated |= !index || vocabulary->NameRepeatsInTag(*index);
         } else {
-            name = &QualifiedName(vocabulary->attributeNames, FIGetInteger(bits));
+            const uint32_t index = FIGetInteger(bits);
+            name = &QualifiedName(vocabulary->attributeNames, index);
+            repeated |= vocabulary->NameRepeatsInTag(vocabulary->attributeNames[index]);
         }
-        tagNames.emplace_back(&name->Get(), name->IsLasting());
         attributes.Append(*name, FIGetNonIdentifyingStringOrIndex(bits, values).release());
     }
     bits.SkipBits(4);
-    // The table refers to the values it took from this tag; of a repeated
-    // name the element deletes all values but one, so the entries are
-    // given copies of their own first.
-    if (values.size() > firstAdded && NamesMayRepeat()) values.KeepFrom(firstAdded);
+    // The table refers to the values it took from this tag, which then get
+    // copies of their own first.
+    if (repeated && values.size() > firstAdded) values.KeepFrom(firstAdded);
     attributes.Finish();
-}
-
-bool DocumentReader::NamesMayRepeat() const {
-    // Lasting names of one text are one name: their texts' addresses tell
-    // them apart. An element has a handful of attributes.
-    const std::size_t count = tagNames.size();
-    // Past that, comparing every pair would cost more than copying the values.
-    if (count > 32) return true;
-    for (std::size_t i = 1; i < count; ++i) {
-        const auto [text, lasting] = tagNames[i];
-        for (std::size_t j = 0; j < i; ++j) {
-            if (tagNames[j].first == text) return true;
-            if (!(lasting && tagNames[j].second) && *tagNames[j].first == *text) return true;
-        }
-    }
-    return false;
 }
 
 RV3XMLTree* DocumentReader::ReadChildren(RV3XMLTree& element) {

@@ -63,16 +63,27 @@ TEST(RV3FastInfosetReaderTest, RepeatedAttributeNameKeepsTheLastValueAndTheTable
 }
 
 // Every value of a repeated name enters the table, but the element keeps only
-// the last: the others must stay readable by index. A tag of many attributes
-// takes another path than a tag of a few.
+// the last: the others must stay readable by index. The name comes again by
+// its index, or as a second literal (two LOCAL-NAME entries of one text); a
+// tag of many attributes as well as one of a few.
 TEST(RV3FastInfosetReaderTest, ValuesOfRepeatedAttributeNamesStayReferable) {
-    for (const int distinct : {2, 40}) {
+    struct Case {
+        int         distinct;
+        const char* repeat;  // the name A again
+        const char* what;
+    };
+    const std::vector<Case> cases = {
+        {2, "00", "by index"},
+        {40, "00", "by index, many attributes"},
+        {2, "78 00 41", "as a second literal"},
+    };
+    for (const Case& c : cases) {
         // <a A="A" B="B" ... A="!"><a A=(value 1) B=(value distinct + 1)/></a>,
         // every literal added to its table.
         std::string octets = std::string(Header) + "7C 00 61";
         RV3XMLTree  expected(L"a");
         auto*       child = new RV3XMLTree(L"a");
-        for (int k = 0; k < distinct; ++k) {
+        for (int k = 0; k < c.distinct; ++k) {
             const char letter = static_cast<char>('A' + k);
             char       hex[3];
             std::snprintf(hex, sizeof hex, "%02X", letter);
@@ -81,12 +92,12 @@ TEST(RV3FastInfosetReaderTest, ValuesOfRepeatedAttributeNamesStayReferable) {
             expected.SetAttribute(name, new RV3XMLCData(k == 0 ? L"!" : name));
         }
         char replaced[3];
-        std::snprintf(replaced, sizeof replaced, "%02X", 0x80 | distinct);
-        octets += std::string(" 00 40 21 F0 40 00 80 01 ") + replaced + " FF FF";
+        std::snprintf(replaced, sizeof replaced, "%02X", 0x80 | c.distinct);
+        octets += std::string(" ") + c.repeat + " 40 21 F0 40 00 80 01 " + replaced + " FF FF";
         child->SetAttribute(L"A", new RV3XMLCData(L"A"));
         child->SetAttribute(L"B", new RV3XMLCData(L"!"));
         expected.AddChild(child);
-        ExpectTree(Octets(octets), expected, distinct == 2 ? "a few attributes" : "many attributes");
+        ExpectTree(Octets(octets), expected, c.what);
     }
 }
 
