@@ -127,6 +127,11 @@ void FIDecodingVocabulary::Clear() {
 }
 
 std::size_t FIDecodingVocabulary::HeldBytes() const {
-    return localNames.capacity() * (sizeof(RV3XMLName) + 2 * sizeof(uint32_t)) + elementNames.capacity() * sizeof(uint32_t) +
-           attributeNames.capacity() * sizeof(uint32_t) + attributeValues.HeldBytes() + characterChunks.HeldBytes();
+    // The map's nodes about as large as a key, its index and a link; emptying
+    // it walks its buckets, so they count too.
+    const std::size_t nameMap =
+        (firstIndexOfText.size() * 4 + firstIndexOfText.bucket_count()) * sizeof(void*);
+    return nameMap + localNames.capacity() * (sizeof(RV3XMLName) + 2 * sizeof(uint32_t)) +
+           elementNames.capacity() * sizeof(uint32_t) + attributeNames.capacity() * sizeof(uint32_t) +
+           attributeValues.HeldBytes() + characterChunks.HeldBytes();
 }

@@ -542,7 +542,8 @@ std::unique_ptr<RV3XMLDataAny> FIGetNonIdentifyingStringOrIndex(FIBitReader& in,
         if (index >= table.size()) FIThrowBadIndex();
         const FIDecodingVocabulary::ValueTable::Entry& entry = table[index];
         if (entry.algorithm == kText)
-            return std::make_unique<RV3XMLCData>(std::wstring_view(static_cast<const wchar_t*>(entry.at), entry.length));
+            return std::make_unique<RV3XMLCData>(
+                std::wstring_view(static_cast<const wchar_t*>(entry.at), entry.length));
         return std::unique_ptr<RV3XMLDataAny>(
             static_cast<RV3XMLDataAny*>(static_cast<const RV3XMLDataAny*>(entry.at)->Clone()));
     }
