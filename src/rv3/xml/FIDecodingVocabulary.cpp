@@ -26,7 +26,7 @@ FIDecodingVocabulary::ValueTable::~ValueTable() = default;
 FIDecodingVocabulary::ValueTable::Entry& FIDecodingVocabulary::ValueTable::At(std::size_t index) const {
     // The placeholder has no segment: a document that adds no value never
     // asks for one.
-    static Entry placeholder{kEmptyText, 0, Text};
+    static Entry placeholder{reinterpret_cast<uintptr_t>(kEmptyText), 0, Text};
     if (index == 0) return placeholder;
     const std::size_t      shifted = index - 1 + FirstSegment;
     const unsigned         segment = static_cast<unsigned>(std::bit_width(shifted)) - 1 - FirstSegmentBits;
@@ -45,10 +45,21 @@ void FIDecodingVocabulary::ValueTable::Add(uint32_t algorithm, const RV3XMLDataA
     if (count - 1 == room) AddSegment();
     Entry& entry = At(count);
     if (algorithm == Text) {
-        const RV3XMLText& text = static_cast<const RV3XMLCData&>(node).text;
-        entry = {text.data(), static_cast<uint32_t>(text.size()), Text};
+        const RV3XMLText& text       = static_cast<const RV3XMLCData&>(node).text;
+        const auto        characters = static_cast<uint32_t>(text.size());
+        entry = {reinterpret_cast<uintptr_t>(text.data()), characters, Text};
+        if (characters <= sizeof entry.at) {
+            // Octet i of the word is character i.
+            uint64_t octets = 0;
+            wchar_t  high   = 0;
+            for (uint32_t i = 0; i < characters; ++i) {
+                high |= text[i];
+                octets |= static_cast<uint64_t>(static_cast<uint8_t>(text[i])) << (8 * i);
+            }
+            if ((high & ~0x7F) == 0) entry = {octets, characters, ShortText};
+        }
     } else {
-        entry = {&node, 0, algorithm};
+        entry = {reinterpret_cast<uintptr_t>(&node), 0, algorithm};
     }
     ++count;
 }
@@ -56,15 +67,14 @@ void FIDecodingVocabulary::ValueTable::Add(uint32_t algorithm, const RV3XMLDataA
 void FIDecodingVocabulary::ValueTable::KeepFrom(std::size_t first) {
     for (std::size_t index = first < 1 ? 1 : first; index < count; ++index) {
         Entry& entry = At(index);
+        if (entry.algorithm == ShortText) continue;
         if (entry.algorithm == Text) {
-            kept.push_back(std::make_unique<RV3XMLCData>(
-                std::wstring_view(static_cast<const wchar_t*>(entry.at), entry.length)));
-            entry.at = static_cast<const RV3XMLCData&>(*kept.back()).text.data();
+            kept.push_back(std::make_unique<RV3XMLCData>(std::wstring_view(entry.Characters(), entry.length)));
+            entry.at = reinterpret_cast<uintptr_t>(static_cast<const RV3XMLCData&>(*kept.back()).text.data());
         } else {
-            std::unique_ptr<RV3XMLDataAny> copy(
-                static_cast<RV3XMLDataAny*>(static_cast<const RV3XMLDataAny*>(entry.at)->Clone()));
+            std::unique_ptr<RV3XMLDataAny> copy(static_cast<RV3XMLDataAny*>(entry.Node()->Clone()));
             kept.push_back(std::move(copy));
-            entry.at = kept.back().get();
+            entry.at = reinterpret_cast<uintptr_t>(kept.back().get());
         }
     }
 }

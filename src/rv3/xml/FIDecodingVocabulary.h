@@ -33,11 +33,20 @@ public:
     public:
         // The algorithm number that stands for UTF-8 text.
         static constexpr uint32_t Text = 0;
+        // An entry's kind for a text of up to eight ASCII characters held in
+        // the entry itself: a reference to it then reads no node, which in a
+        // large document lies far from anything read lately.
+        static constexpr uint32_t ShortText = UINT32_MAX;
 
         struct Entry {
-            const void* at;         // a text's first character, or the typed node
-            uint32_t    length;     // a text's characters; 0 for a typed node
-            uint32_t    algorithm;  // Text, or the encoding algorithm's index
+            uint64_t at;         // the address of a text's first character or of the typed node; a short text's octets
+            uint32_t length;     // a text's characters; 0 for a typed node
+            uint32_t algorithm;  // Text, ShortText, or the encoding algorithm's index
+
+            const wchar_t* Characters() const { return reinterpret_cast<const wchar_t*>(static_cast<uintptr_t>(at)); }
+            const RV3XMLDataAny* Node() const {
+                return reinterpret_cast<const RV3XMLDataAny*>(static_cast<uintptr_t>(at));
+            }
         };
 
         // Only the placeholder: empty text.

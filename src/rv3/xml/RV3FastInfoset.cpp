@@ -541,11 +541,14 @@ std::unique_ptr<RV3XMLDataAny> FIGetNonIdentifyingStringOrIndex(FIBitReader& in,
         }
         if (index >= table.size()) FIThrowBadIndex();
         const FIDecodingVocabulary::ValueTable::Entry& entry = table[index];
+        if (entry.algorithm == FIDecodingVocabulary::ValueTable::ShortText) {
+            uint8_t octets[sizeof entry.at];
+            for (uint32_t i = 0; i < entry.length; ++i) octets[i] = static_cast<uint8_t>(entry.at >> (8 * i));
+            return std::make_unique<RV3XMLCData>(RV3XMLText(octets, octets + entry.length));
+        }
         if (entry.algorithm == kText)
-            return std::make_unique<RV3XMLCData>(
-                std::wstring_view(static_cast<const wchar_t*>(entry.at), entry.length));
-        return std::unique_ptr<RV3XMLDataAny>(
-            static_cast<RV3XMLDataAny*>(static_cast<const RV3XMLDataAny*>(entry.at)->Clone()));
+            return std::make_unique<RV3XMLCData>(std::wstring_view(entry.Characters(), entry.length));
+        return std::unique_ptr<RV3XMLDataAny>(static_cast<RV3XMLDataAny*>(entry.Node()->Clone()));
     }
     bool             addToTable = false;
     uint64_t         count      = 0;

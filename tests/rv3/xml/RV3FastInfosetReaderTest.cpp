@@ -65,21 +65,36 @@ TEST(RV3FastInfosetReaderTest, RepeatedAttributeNameKeepsTheLastValueAndTheTable
 // Every value of a repeated name enters the table, but the element keeps only
 // the last: the others must stay readable by index. The name comes again by
 // its index, or as a second literal (two LOCAL-NAME entries of one text); a
-// tag of many attributes as well as one of a few.
+// tag of many attributes as well as one of a few; values short enough for the
+// table to hold them itself, and longer ones it refers to.
 TEST(RV3FastInfosetReaderTest, ValuesOfRepeatedAttributeNamesStayReferable) {
     struct Case {
         int         distinct;
         const char* repeat;  // the name A again
+        bool        ascii;   // every value one ASCII letter, else one accented letter
         const char* what;
     };
     const std::vector<Case> cases = {
-        {2, "00", "by index"},
-        {40, "00", "by index, many attributes"},
-        {2, "78 00 41", "as a second literal"},
+        {2, "00", false, "by index"},
+        {40, "00", false, "by index, many attributes"},
+        {2, "78 00 41", false, "as a second literal"},
+        {2, "00", true, "values the table holds itself"},
     };
     for (const Case& c : cases) {
         // <a A="A" B="B" ... A="!"><a A=(value 1) B=(value distinct + 1)/></a>,
-        // every literal added to its table.
+        // every literal added to its table; the letters accented unless ascii.
+        auto character = [&](char letter) {
+            return c.ascii || letter == '!' ? static_cast<wchar_t>(letter) : static_cast<wchar_t>(0xC0 + letter - 'A');
+        };
+        auto value = [&](char letter) {
+            const wchar_t wide = character(letter);
+            char          hex[16];
+            // 0, add, 00, then the length less one on the fifth bit.
+            if (wide < 0x80) std::snprintf(hex, sizeof hex, " 40 %02X", static_cast<unsigned>(wide));
+            else std::snprintf(hex, sizeof hex, " 41 C3 %02X", static_cast<unsigned>(0x80 | (wide & 0x3F)));
+            return std::string(hex);
+        };
+        auto text = [&](char letter) { return std::wstring(1, character(letter)); };
         std::string octets = std::string(Header) + "7C 00 61";
         RV3XMLTree  expected(L"a");
         auto*       child = new RV3XMLTree(L"a");
@@ -87,15 +102,15 @@ TEST(RV3FastInfosetReaderTest, ValuesOfRepeatedAttributeNamesStayReferable) {
             const char letter = static_cast<char>('A' + k);
             char       hex[3];
             std::snprintf(hex, sizeof hex, "%02X", letter);
-            octets += std::string(" 78 00 ") + hex + " 40 " + hex;
-            const std::wstring name(1, static_cast<wchar_t>(letter));
-            expected.SetAttribute(name, new RV3XMLCData(k == 0 ? L"!" : name));
+            octets += std::string(" 78 00 ") + hex + value(letter);
+            expected.SetAttribute(std::wstring(1, static_cast<wchar_t>(letter)),
+                                  new RV3XMLCData(text(k == 0 ? '!' : letter)));
         }
         char replaced[3];
         std::snprintf(replaced, sizeof replaced, "%02X", 0x80 | c.distinct);
-        octets += std::string(" ") + c.repeat + " 40 21 F0 40 00 80 01 " + replaced + " FF FF";
-        child->SetAttribute(L"A", new RV3XMLCData(L"A"));
-        child->SetAttribute(L"B", new RV3XMLCData(L"!"));
+        octets += std::string(" ") + c.repeat + value('!') + " F0 40 00 80 01 " + replaced + " FF FF";
+        child->SetAttribute(L"A", new RV3XMLCData(text('A')));
+        child->SetAttribute(L"B", new RV3XMLCData(text('!')));
         expected.AddChild(child);
         ExpectTree(Octets(octets), expected, c.what);
     }
