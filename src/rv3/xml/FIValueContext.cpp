@@ -74,8 +74,17 @@ FIValueContext::~FIValueContext() {
 
 void FIValueContext::Clear() {
     if (slots) {
+        // The next document on the thread is most often like this one (the
+        // same file saved again): its table starts at the size this one's
+        // values needed, so it does not grow through every size on the
+        // way. A document after a larger one still empties only what its
+        // predecessor used.
         slotCount = kFirstSlots;
         slotShift = kFirstShift;
+        while (used * 2 > slotCount) {
+            slotCount <<= 1;
+            --slotShift;
+        }
         // Every slot's offset becomes Empty.
         std::memset(static_cast<void*>(slots), 0xFF, slotCount * sizeof(Slot));
     }
