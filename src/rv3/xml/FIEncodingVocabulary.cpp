@@ -16,8 +16,14 @@ FIValueContext::Lookup FIEncodingVocabulary::NameIndex::FindOrAddSharedUTF8(cons
 FIValueContext::Lookup FIEncodingVocabulary::NameIndex::FindOrAddListed(const std::wstring& text) {
     // The empty name is index 0 without an entry, as in the table.
     if (text.empty()) return {true, false, 0};
-    for (uint32_t i = 0; i < listedCount; ++i)
-        if (*listed[i] == text) return {true, false, i + 1};
+    for (uint32_t i = 0; i < listedCount; ++i) {
+        // Names are short: compared here rather than by a library call.
+        const std::wstring& other = *listed[i];
+        if (other.size() != text.size()) continue;
+        std::size_t k = 0;
+        while (k < text.size() && other[k] == text[k]) ++k;
+        if (k == text.size()) return {true, false, i + 1};
+    }
     if (listedCount < ListSize) {
         listed[listedCount++] = &text;
         return {false, true, listedCount};

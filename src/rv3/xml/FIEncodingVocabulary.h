@@ -54,6 +54,9 @@ public:
             filledCount = 0;
         }
         std::size_t HeldBytes() const { return texts.HeldBytes(); }
+        // True while the document's names are few enough to be listed:
+        // they need no UTF-8 form or hash to be found.
+        bool Listing() const { return listing; }
 
     private:
         FIValueContext::Lookup FindAndCache(const std::wstring& text);

@@ -88,6 +88,24 @@ void WriteUTF8Text(FIBitWriter& out, FIValueContext& context, std::string_view u
     out.WriteOctets(utf8.data(), utf8.size());
 }
 
+// Writes the literal of a name of 1 to 64 ASCII units on the first bit: 0, 0
+// and the length less one, then the octets. False, writing nothing, for any
+// other name.
+bool WriteShortASCIIName(FIBitWriter& out, const std::wstring& text) {
+    const std::size_t count = text.size();
+    if (count - 1 >= 64) return false;
+    char     octets[64];
+    uint32_t units = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        units |= static_cast<uint32_t>(text[i]);
+        octets[i] = static_cast<char>(text[i]);
+    }
+    if (units >= 0x80) return false;
+    out.WriteOctet(static_cast<uint8_t>(count - 1));
+    out.WriteOctets(octets, count);
+    return true;
+}
+
 // Writes one document. The values of a large document are spread over large
 // tables, and looking them up one after the other waited for the memory of
 // each in turn: the tree is walked a window of nodes at a time, first to
@@ -274,6 +292,12 @@ void DocumentWriter::WriteName(const std::wstring& text) {
             out.WriteOctet(static_cast<uint8_t>(0x80 | (index - 1)));
         else
             FIPutNameLookup(out, text, {true, false, index});
+        return;
+    }
+    if (names.Listing()) {
+        const FIValueContext::Lookup lookup = names.FindOrAddShared(text);
+        if (!lookup.found && out.GetBitIndex() == 0 && WriteShortASCIIName(out, text)) return;
+        FIPutNameLookup(out, text, lookup);
         return;
     }
     // A name met at a new address is encoded once, for its lookup and for

@@ -185,6 +185,22 @@ TEST(RV3FastInfosetRoundTripTest, TextsAtTheEdgesOfEachLengthFormReadBackEqual) 
     EXPECT_TRUE(read->IsEqual(root)) << fitest::TextOf(*read);
 }
 
+TEST(RV3FastInfosetRoundTripTest, NamesOfEveryLengthFormAndCharacterReadBackEqual) {
+    // Few names and many, so that both ways of finding a name are taken.
+    for (const int others : {0, 12}) {
+        RV3XMLTree root(L"root");
+        for (int i = 0; i < others; ++i) root.AddChild(new RV3XMLTree((L"o" + std::to_wstring(i)).c_str()));
+        for (int pass = 0; pass < 2; ++pass) {
+            for (const std::wstring& name : {std::wstring(64, L'n'), std::wstring(65, L'n'), std::wstring(L"caf\u00e9"),
+                                             std::wstring(33, L'\u00e9'), std::wstring(L"\u6e2f")}) {
+                root.AddChild(new RV3XMLTree(name.c_str(), new RV3XMLAttribute(name, new RV3XMLCData(L"v"))));
+            }
+        }
+        const std::unique_ptr<RV3XMLTree> read = fitest::ReadDocument(fitest::WriteDocument(root));
+        EXPECT_TRUE(read->IsEqual(root)) << others << " " << fitest::TextOf(*read);
+    }
+}
+
 TEST(RV3FastInfosetRoundTripTest, DeepNestingCostsNoStack) {
     RV3XMLTree root(L"d");
     RV3XMLTree* innermost = &root;
