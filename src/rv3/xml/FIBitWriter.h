@@ -39,7 +39,24 @@ public:
     // Appends whole octets; the writer must stand on an octet boundary.
     void WriteOctets(const void* octets, std::size_t count) {
         if (count <= static_cast<std::size_t>(m_end - m_at)) {
-            std::memcpy(m_at, octets, count);
+            // Values are mostly short: two words that may overlap copy up
+            // to sixteen octets without a call.
+            const char* from = static_cast<const char*>(octets);
+            if (count - 8 <= 8) {
+                uint64_t first, last;
+                std::memcpy(&first, from, 8);
+                std::memcpy(&last, from + count - 8, 8);
+                std::memcpy(m_at, &first, 8);
+                std::memcpy(m_at + count - 8, &last, 8);
+            } else if (count - 4 < 4) {
+                uint32_t first, last;
+                std::memcpy(&first, from, 4);
+                std::memcpy(&last, from + count - 4, 4);
+                std::memcpy(m_at, &first, 4);
+                std::memcpy(m_at + count - 4, &last, 4);
+            } else {
+                std::memcpy(m_at, from, count);
+            }
             m_at += count;
             return;
         }
@@ -71,16 +88,21 @@ public:
 private:
     static constexpr std::size_t Block = 16384;
 
-    // n <= 32.
+    // n <= 32. The whole octets, up to four, are stored as one word: the
+    // block keeps room for a word past them.
     void WriteBits(uint32_t value, unsigned n) {
         const uint64_t bits  = (static_cast<uint64_t>(m_pending) << n) | (value & ((uint64_t{1} << n) - 1));
-        unsigned       total = m_bitIndex + n;
-        while (total >= 8) {
-            total -= 8;
-            WriteOctet(static_cast<uint8_t>(bits >> total));
+        const unsigned total = m_bitIndex + n;
+        const unsigned rest  = total % 8;
+        if (total >= 8) {
+            if (m_end - m_at < static_cast<std::ptrdiff_t>(sizeof(uint64_t))) Drain();
+            const unsigned whole = total / 8;
+            const uint64_t word  = __builtin_bswap64((bits >> rest) << (64 - 8 * whole));
+            std::memcpy(m_at, &word, sizeof word);
+            m_at += whole;
         }
-        m_pending  = static_cast<uint32_t>(bits & ((1u << total) - 1));
-        m_bitIndex = total;
+        m_pending  = static_cast<uint32_t>(bits & ((1u << rest) - 1));
+        m_bitIndex = rest;
     }
     // WriteOctets of more than the block has room for.
     void WriteOctetsAcross(const void* octets, std::size_t count);

@@ -22,7 +22,11 @@ public:
     class NameIndex {
     public:
         // The index of text, or a miss the caller writes as a literal.
-        FIValueContext::Lookup FindOrAdd(const std::wstring& text) { return texts.FindOrAdd(text); }
+        FIValueContext::Lookup FindOrAdd(const std::wstring& text) {
+            // The list holds texts that stay in place; this one may not.
+            if (listing) MoveListToTable();
+            return texts.FindOrAdd(text);
+        }
         // As FindOrAdd, for text that stays where it is for the life of
         // this index (the shared text of a tree's name).
         FIValueContext::Lookup FindOrAddShared(const std::wstring& text) {
@@ -41,16 +45,27 @@ public:
         FIValueContext::Lookup FindOrAddSharedUTF8(const std::wstring& text, std::string_view utf8, uint64_t hash);
         // Back to the empty name alone, keeping the room.
         void Clear() {
-            texts.Clear();
+            if (!listing) texts.Clear();
+            listing     = true;
+            listedCount = 0;
             // A small document fills a few entries: emptying all of them
             // was a tenth of writing it.
             for (uint16_t i = 0; i < filledCount; ++i) cache[filled[i]] = {};
             filledCount = 0;
         }
         std::size_t HeldBytes() const { return texts.HeldBytes(); }
+        // True while the document's names are few enough to be listed:
+        // they need no UTF-8 form or hash to be found.
+        bool Listing() const { return listing; }
 
     private:
         FIValueContext::Lookup FindAndCache(const std::wstring& text);
+        // A name met at a new address: in the list while it has room, in
+        // the table after.
+        FIValueContext::Lookup FindOrAddListed(const std::wstring& text);
+        // Adds the listed names to the table in their order, which gives
+        // them the indices they had, and uses the table from then on.
+        void MoveListToTable();
         // Remembers where the text of a lookup lies.
         void Cache(const std::wstring& text, const FIValueContext::Lookup& lookup);
 
@@ -65,6 +80,14 @@ public:
             return (reinterpret_cast<std::uintptr_t>(&text) * 0x9E3779B97F4A7C15ull) >> 56;
         }
 
+        // A document's first few names (most documents have no more) are
+        // listed by their texts, found again by comparing the texts, and
+        // have the indices of their places: a small document costs no
+        // hashing and no table. Past the list, the table holds them all.
+        static constexpr uint32_t ListSize = 8;
+        const std::wstring*       listed[ListSize];
+        uint32_t                  listedCount = 0;
+        bool                      listing     = true;
         FIValueContext texts;  // holds the empty name at index 0, as LOCAL-NAME does
         Cached         cache[CacheSize];
         uint8_t        filled[CacheSize];  // the entries in use, filledCount of them

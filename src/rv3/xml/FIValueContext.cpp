@@ -55,6 +55,32 @@ bool FloatBits(double value, uint64_t& bits) {
     return true;
 }
 
+// Keys are mostly short: compared a word at a time, the last word
+// overlapping the one before, without a library call.
+bool SameOctets(const char* a, const char* b, std::size_t count) {
+    auto word = [](const char* at) {
+        uint64_t w;
+        std::memcpy(&w, at, sizeof w);
+        return w;
+    };
+    if (count >= 8) {
+        for (std::size_t i = 0; i + 8 < count; i += 8)
+            if (word(a + i) != word(b + i)) return false;
+        return word(a + count - 8) == word(b + count - 8);
+    }
+    if (count >= 4) {
+        uint32_t a0, b0, a1, b1;
+        std::memcpy(&a0, a, 4);
+        std::memcpy(&b0, b, 4);
+        std::memcpy(&a1, a + count - 4, 4);
+        std::memcpy(&b1, b + count - 4, 4);
+        return a0 == b0 && a1 == b1;
+    }
+    for (std::size_t i = 0; i < count; ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
 template <class T>
 std::string_view Octets(const T& value) {
     return std::string_view(reinterpret_cast<const char*>(&value), sizeof value);
@@ -74,8 +100,17 @@ FIValueContext::~FIValueContext() {
 
 void FIValueContext::Clear() {
     if (slots) {
+        // The next document on the thread is most often like this one (the
+        // same file saved again): its table starts at the size this one's
+        // values needed, so it does not grow through every size on the
+        // way. A document after a larger one still empties only what its
+        // predecessor used.
         slotCount = kFirstSlots;
         slotShift = kFirstShift;
+        while (used * 2 > slotCount) {
+            slotCount <<= 1;
+            --slotShift;
+        }
         // Every slot's offset becomes Empty.
         std::memset(static_cast<void*>(slots), 0xFF, slotCount * sizeof(Slot));
     }
@@ -252,7 +287,7 @@ FIValueContext::Lookup FIValueContext::FindOrAddKey(Kind kind, std::string_view 
         uint32_t    header[2];
         std::memcpy(header, record, sizeof header);
         if (header[1] == key.size() && static_cast<Kind>(record[sizeof header]) == kind &&
-            (key.empty() || std::memcmp(record + RecordHeader, key.data(), key.size()) == 0))
+            SameOctets(record + RecordHeader, key.data(), key.size()))
             return {true, false, header[0]};
     }
     if (nextIndex > MaxIndex) return {false, false, 0};

@@ -28,13 +28,82 @@ void WriteTermination(FIBitWriter& out) { out.WriteBits8(0xF, 4); }
 // the fifth bit and completes the octet with zero bits.
 void AlignItem(FIBitWriter& out) { out.PadToByte(); }
 
+// The bits that start a text value on the first bit (an attribute value) or
+// the third (character data, after its two bits) in their most frequent
+// forms: an index of up to 2^20 or the header of a literal shorter than a
+// few hundred octets. Their count, or 0 for the other forms.
+struct ValueStart {
+    uint32_t bits;
+    unsigned count;
+};
+
+ValueStart TextStartOnFirstBit(const FIValueContext::Lookup& lookup, std::size_t octets) {
+    if (lookup.found) {
+        // 1, then the index on the second bit: 0 v-1/6, 10 v-65/13 or 110 v-8257/20.
+        const uint32_t index = lookup.index;
+        if (index - 1 < 64) return {0x80u | (index - 1), 8};
+        if (index - 65 < 8192) return {(0b110u << 13) | (index - 65), 16};
+        return index >= 8257 ? ValueStart{(0b1110u << 20) | (index - 8257), 24} : ValueStart{0, 0};
+    }
+    // 0, the add-to-table bit, 00 (UTF-8), then the length on the fifth bit:
+    // 0 len-1/3 or 1000 len-9/8.
+    const uint32_t add = lookup.added ? 1 : 0;
+    if (octets - 1 < 8) return {(add << 6) | static_cast<uint32_t>(octets - 1), 8};
+    if (octets - 9 < 256) return {(add << 14) | (0b1000u << 8) | static_cast<uint32_t>(octets - 9), 16};
+    return {0, 0};
+}
+
+ValueStart TextStartOnThirdBit(const FIValueContext::Lookup& lookup, std::size_t octets) {
+    if (lookup.found) {
+        // 1, then the index on the fourth bit: 0 v-1/4, 100 v-17/10 or 101 v-1041/18.
+        const uint32_t index = lookup.index;
+        if (index - 1 < 16) return {0b100000u | (index - 1), 6};
+        if (index - 17 < 1024) return {(0b1100u << 10) | (index - 17), 14};
+        if (index - 1041 < (1u << 18)) return {(0b1101u << 18) | (index - 1041), 22};
+        return {0, 0};
+    }
+    // 0, the add-to-table bit, 00 (UTF-8), then the length on the seventh
+    // bit: 0 len-1/1 or 10 len-3/8.
+    const uint32_t add = lookup.added ? 1 : 0;
+    if (octets - 1 < 2) return {(add << 4) | static_cast<uint32_t>(octets - 1), 6};
+    if (octets - 3 < 256) return {(add << 12) | (0b10u << 8) | static_cast<uint32_t>(octets - 3), 14};
+    return {0, 0};
+}
+
 // Writes a text value from its UTF-8 form, looked up with its prepared hash.
 void WriteUTF8Text(FIBitWriter& out, FIValueContext& context, std::string_view utf8, uint64_t hash) {
-    FICheckValueStart(out);
-    if (FIPutLookup(out, context.FindOrAddUTF8(utf8, hash))) return;
+    const unsigned start = out.GetBitIndex();
+    if (start != 0 && start != 2) FICheckValueStart(out);
+    const FIValueContext::Lookup lookup = context.FindOrAddUTF8(utf8, hash);
+    const ValueStart             first  = start == 0 ? TextStartOnFirstBit(lookup, utf8.size())
+                                                     : TextStartOnThirdBit(lookup, utf8.size());
+    if (first.count != 0) {
+        out.WriteBits32(first.bits, first.count);
+        if (!lookup.found) out.WriteOctets(utf8.data(), utf8.size());
+        return;
+    }
+    if (FIPutLookup(out, lookup)) return;
     out.WriteBits8(0b00, 2);
     FIPutOctetStringLength(out, utf8.size());
     out.WriteOctets(utf8.data(), utf8.size());
+}
+
+// Writes the literal of a name of 1 to 64 ASCII units on the first bit: 0, 0
+// and the length less one, then the octets. False, writing nothing, for any
+// other name.
+bool WriteShortASCIIName(FIBitWriter& out, const std::wstring& text) {
+    const std::size_t count = text.size();
+    if (count - 1 >= 64) return false;
+    char     octets[64];
+    uint32_t units = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        units |= static_cast<uint32_t>(text[i]);
+        octets[i] = static_cast<char>(text[i]);
+    }
+    if (units >= 0x80) return false;
+    out.WriteOctet(static_cast<uint8_t>(count - 1));
+    out.WriteOctets(octets, count);
+    return true;
 }
 
 // Writes one document. The values of a large document are spread over large
@@ -223,6 +292,12 @@ void DocumentWriter::WriteName(const std::wstring& text) {
             out.WriteOctet(static_cast<uint8_t>(0x80 | (index - 1)));
         else
             FIPutNameLookup(out, text, {true, false, index});
+        return;
+    }
+    if (names.Listing()) {
+        const FIValueContext::Lookup lookup = names.FindOrAddShared(text);
+        if (!lookup.found && out.GetBitIndex() == 0 && WriteShortASCIIName(out, text)) return;
+        FIPutNameLookup(out, text, lookup);
         return;
     }
     // A name met at a new address is encoded once, for its lookup and for

@@ -150,20 +150,55 @@ TEST(RV3FastInfosetRoundTripTest, NaNAndNegativeZeroKeepTheirBitsWhenWrittenAsLi
 }
 
 TEST(RV3FastInfosetRoundTripTest, LargeTablesReachTheLongestIndexForms) {
-    // More than 8256 names and attribute values, referred to on the second
-    // bit in the 20-bit form, and more than 1040 character chunks, referred
+    // More than 8256 names and attribute values (numbers and texts),
+    // referred to on the second bit in the 20-bit form, and more than 1040 character chunks, referred
     // to on the fourth bit in the 18-bit form; each is used twice.
     RV3XMLTree root(L"root");
     for (int pass = 0; pass < 2; ++pass) {
         for (int i = 0; i < 9000; ++i) {
             auto* element = new RV3XMLTree((L"e" + std::to_wstring(i)).c_str(),
-                                           new RV3XMLAttribute(L"v", new RV3XMLInt(i)));
+                                           new RV3XMLAttribute(L"v", new RV3XMLInt(i)),
+                                           new RV3XMLAttribute(L"t", new RV3XMLCData(L"t" + std::to_wstring(i))));
             if (i < 1100) element->AddChild(new RV3XMLCData(L"c" + std::to_wstring(i)));
             root.AddChild(element);
         }
     }
     const std::string octets = fitest::WriteDocument(root);
     EXPECT_TRUE(fitest::ReadDocument(octets)->IsEqual(root));
+}
+
+TEST(RV3FastInfosetRoundTripTest, TextsAtTheEdgesOfEachLengthFormReadBackEqual) {
+    // Attribute values give their length on the fifth bit (forms up to 8,
+    // 264 and beyond), character data on the seventh (up to 2, 258 and
+    // beyond); each text is written as a literal, then as its index.
+    RV3XMLTree root(L"root");
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const std::size_t length : {1, 2, 3, 8, 9, 258, 259, 264, 265, 400}) {
+            root.AddChild(new RV3XMLTree(L"e", new RV3XMLAttribute(L"v", new RV3XMLCData(std::wstring(length, L'v'))),
+                                         new RV3XMLCData(std::wstring(length, L'c'))));
+            // Two-octet characters: the length counts octets.
+            root.AddChild(new RV3XMLTree(L"e", new RV3XMLAttribute(L"v", new RV3XMLCData(std::wstring(length, L'\u00e9'))),
+                                         new RV3XMLCData(std::wstring(length, L'\u03c0'))));
+        }
+    }
+    const std::unique_ptr<RV3XMLTree> read = fitest::ReadDocument(fitest::WriteDocument(root));
+    EXPECT_TRUE(read->IsEqual(root)) << fitest::TextOf(*read);
+}
+
+TEST(RV3FastInfosetRoundTripTest, NamesOfEveryLengthFormAndCharacterReadBackEqual) {
+    // Few names and many, so that both ways of finding a name are taken.
+    for (const int others : {0, 12}) {
+        RV3XMLTree root(L"root");
+        for (int i = 0; i < others; ++i) root.AddChild(new RV3XMLTree((L"o" + std::to_wstring(i)).c_str()));
+        for (int pass = 0; pass < 2; ++pass) {
+            for (const std::wstring& name : {std::wstring(64, L'n'), std::wstring(65, L'n'), std::wstring(L"caf\u00e9"),
+                                             std::wstring(33, L'\u00e9'), std::wstring(L"\u6e2f")}) {
+                root.AddChild(new RV3XMLTree(name.c_str(), new RV3XMLAttribute(name, new RV3XMLCData(L"v"))));
+            }
+        }
+        const std::unique_ptr<RV3XMLTree> read = fitest::ReadDocument(fitest::WriteDocument(root));
+        EXPECT_TRUE(read->IsEqual(root)) << others << " " << fitest::TextOf(*read);
+    }
 }
 
 TEST(RV3FastInfosetRoundTripTest, DeepNestingCostsNoStack) {

@@ -224,4 +224,38 @@ TEST(RV3FastInfosetWriterTest, ClearedNameTablesForgetTheAddressesTheyMet) {
     EXPECT_EQ(again.index, 1u);
 }
 
+// Names are numbered in order of first use whether they are found by their
+// address, by an equal text at another address, or by text alone (which
+// may meet a text that does not stay in place), and whatever the number of
+// names the document has had so far.
+TEST(RV3FastInfosetWriterTest, NamesKeepTheirIndicesWhateverWayTheyAreFound) {
+    constexpr int Never = -2, BeforeAny = -1;
+    for (const int textAloneAfter : {Never, BeforeAny, 5}) {
+        FIEncodingVocabulary             vocabulary;
+        FIEncodingVocabulary::NameIndex& names = vocabulary.localNames;
+        std::vector<std::wstring>        texts;
+        for (int i = 0; i < 20; ++i) texts.push_back(L"name" + std::to_wstring(i));
+        const std::vector<std::wstring> copies = texts;
+        if (textAloneAfter == BeforeAny) {
+            EXPECT_TRUE(names.FindOrAdd(L"loose").added);
+        }
+        const uint32_t first = textAloneAfter == BeforeAny ? 2 : 1;
+        for (int i = 0; i < 20; ++i) {
+            const FIValueContext::Lookup added = names.FindOrAddShared(texts[i]);
+            EXPECT_TRUE(added.added) << textAloneAfter << " " << i;
+            EXPECT_EQ(added.index, first + i) << textAloneAfter << " " << i;
+            for (int k = 0; k <= i; ++k) {
+                EXPECT_EQ(names.FindOrAddShared(texts[k]).index, first + k) << textAloneAfter << " " << i << " " << k;
+                const FIValueContext::Lookup copy = names.FindOrAddShared(copies[k]);
+                EXPECT_TRUE(copy.found) << textAloneAfter << " " << i << " " << k;
+                EXPECT_EQ(copy.index, first + k) << textAloneAfter << " " << i << " " << k;
+            }
+            if (i == textAloneAfter) {
+                EXPECT_EQ(names.FindOrAdd(std::wstring(texts[3])).index, first + 3);
+            }
+        }
+        EXPECT_EQ(names.FindOrAddShared(std::wstring()).index, 0u) << "the empty name";
+    }
+}
+
 }  // namespace
