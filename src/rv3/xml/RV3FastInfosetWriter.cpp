@@ -138,7 +138,9 @@ private:
         uint64_t    hash;
     };
     static constexpr std::size_t NotText = static_cast<std::size_t>(-1);
-    static constexpr std::size_t Window  = 64;
+    // Values whose slots are asked for at once: 64 measured no better than
+    // 32, and sometimes worse.
+    static constexpr std::size_t Window  = 32;
 
     // Walks on until the window is full or the tree is done.
     void Gather();
