@@ -8,8 +8,9 @@
 // and how many there are, so that a reference is one copy of the characters,
 // never a second decoding; a typed entry holds the node, which a reference
 // clones. The node must therefore stay alive and unchanged while the table is
-// read: the reader's tree holds it, and the reader moves a value it is about
-// to lose (a repeated attribute name) into Keep first.
+// read: the reader's tree holds it, and before the reader loses a value (of
+// an attribute name given twice in one start tag) it has the table copy the
+// values that tag added (KeepFrom). A short ASCII text is held in its entry.
 //
 // Only LOCAL-NAME of the string tables is ever filled: documents with
 // prefixes or namespaces are refused. Element and attribute qualified names

@@ -159,9 +159,10 @@ bool DecodeUTF8(std::string_view octets, std::size_t characters, Wide& wide) {
     // times its room, and a paragraph that fits the node pool went to the
     // heap.
     wide.resize(characters);
-    wchar_t*             out = wide.data();
-    const uint8_t*       q   = in;
-    const uint8_t* const end = in + n;
+    wchar_t*             out    = wide.data();
+    wchar_t* const       outEnd = out + characters;
+    const uint8_t*       q      = in;
+    const uint8_t* const end    = in + n;
     while (q != end) {
         // Runs of ASCII, nearly every value, eight octets at a time, taken up
         // again after each longer character: the high bits of a word mark
@@ -172,7 +173,15 @@ bool DecodeUTF8(std::string_view octets, std::size_t characters, Wide& wide) {
             const uint64_t high = UTF8Word(q) & kUTF8HighBits;
             if (high != 0) {
                 const unsigned plain = static_cast<unsigned>(std::countr_zero(high)) / 8;
-                for (unsigned k = 0; k < plain; ++k) out[k] = q[k];
+                // With room for eight, all eight are written and the longer
+                // characters' octets among them overwritten next: a loop of
+                // a fixed length, where mixed text made the length of each
+                // run of ASCII a branch the processor could not foresee.
+                if (outEnd - out >= 8) {
+                    for (unsigned k = 0; k < 8; ++k) out[k] = q[k];
+                } else {
+                    for (unsigned k = 0; k < plain; ++k) out[k] = q[k];
+                }
                 out += plain;
                 q += plain;
                 break;
