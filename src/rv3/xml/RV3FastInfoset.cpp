@@ -214,6 +214,27 @@ bool DecodeUTF8(std::string_view octets, std::size_t characters, Wide& wide) {
     return true;
 }
 
+// DecodeUTF8, where the engine's conversion raises the error at what it
+// refuses, as it always has. characters is CountUTF8Characters of the octets.
+template <class Wide>
+void DecodeUTF8OrRaise(std::string_view octets, std::size_t characters, Wide& wide) {
+    if (DecodeUTF8(octets, characters, wide)) return;
+    thread_local std::string text;
+    text.assign(octets);
+    wide.assign(std::wstring_view(ToWide(text)));
+}
+
+// The count octets that follow: where they lie when the reader's block holds
+// them whole (most values and names), else gathered into gathered first.
+std::string_view TakeOctets(FIBitReader& in, uint64_t count, std::string& gathered) {
+    if (count <= FIBitReader::Chunk) {
+        if (const char* inPlace = in.TakeOctetsInPlace(static_cast<std::size_t>(count)))
+            return std::string_view(inPlace, static_cast<std::size_t>(count));
+    }
+    FIReadOctets(in, count, gathered);
+    return gathered;
+}
+
 std::unique_ptr<RV3XMLDataAny> DecodeText(std::string_view octets) {
     const auto*       in         = reinterpret_cast<const uint8_t*>(octets.data());
     bool              ascii      = false;
@@ -223,11 +244,7 @@ std::unique_ptr<RV3XMLDataAny> DecodeText(std::string_view octets) {
     // and then decoded into.
     if (ascii) return std::make_unique<RV3XMLCData>(RV3XMLText(in, in + characters));
     auto node = std::make_unique<RV3XMLCData>();
-    if (DecodeUTF8(octets, characters, node->text)) return node;
-    // The engine's conversion raises the error, as it always has.
-    thread_local std::string text;
-    text.assign(octets);
-    node->text.assign(std::wstring_view(ToWide(text)));
+    DecodeUTF8OrRaise(octets, characters, node->text);
     return node;
 }
 
@@ -430,17 +447,13 @@ FIIdentifyingString FIGetIdentifyingStringOrIndex(FIBitReader& in) {
     if (in.GetBitIndex() != 0)
         Fail("Expected to be reading the first bit of a byte before decoding an identifying string or index.");
     if (in.ReadBit() == 1) return {true, FIGetInteger(in), {}};
-    const uint64_t count = FIGetOctetStringLength(in);
-    std::string    gathered;
-    const char* inPlace = count <= FIBitReader::Chunk ? in.TakeOctetsInPlace(static_cast<std::size_t>(count)) : nullptr;
-    if (!inPlace) FIReadOctets(in, count, gathered);
-    const std::string_view utf8 = inPlace ? std::string_view(inPlace, static_cast<std::size_t>(count)) : gathered;
+    std::string            gathered;
+    const std::string_view utf8 = TakeOctets(in, FIGetOctetStringLength(in), gathered);
     // Decoded as values are, so that a first document does not fault in the
-    // engine's conversion as well; that conversion raises the error.
+    // engine's conversion as well.
     std::wstring name;
-    bool ascii = false;
-    if (!DecodeUTF8(utf8, CountUTF8Characters(reinterpret_cast<const uint8_t*>(utf8.data()), utf8.size(), ascii), name))
-        name = ToWide(std::string(utf8));
+    bool         ascii = false;
+    DecodeUTF8OrRaise(utf8, CountUTF8Characters(reinterpret_cast<const uint8_t*>(utf8.data()), utf8.size(), ascii), name);
     return {false, 0, std::move(name)};
 }
 
@@ -581,18 +594,8 @@ std::unique_ptr<RV3XMLDataAny> FIGetNonIdentifyingStringOrIndex(FIBitReader& in,
             Fail("We do not currently support UTF-16 or restricted alphabets. (C.19.3)");
         }
     }
-    // Most values lie whole in the reader's block and are decoded where they
-    // are; the rest are gathered first.
-    std::string_view octets;
-    const char* inPlace = count <= FIBitReader::Chunk ? in.TakeOctetsInPlace(static_cast<std::size_t>(count)) : nullptr;
-    if (inPlace) {
-        octets = std::string_view(inPlace, static_cast<std::size_t>(count));
-    } else {
-        thread_local std::string gathered;
-        FIReadOctets(in, count, gathered);
-        octets = gathered;
-    }
-    std::unique_ptr<RV3XMLDataAny> node = algorithm->decode(octets);
+    thread_local std::string       gathered;
+    std::unique_ptr<RV3XMLDataAny> node = algorithm->decode(TakeOctets(in, count, gathered));
     if (addToTable && table.size() <= FIValueContext::MaxIndex) table.Add(algorithm->index, *node);
     return node;
 }
