@@ -29,7 +29,12 @@ KVPathSearch* Detoured(NavMap& map, RV3Vector start, RV3Vector goal) {
 bool InUnion(const NavMap& map, const RV3Vector& p) { return map.game.FindPathRegionAt(p) != nullptr; }
 
 TEST(ForestDetour, ARouteAcrossBothGroupsRunsThroughTheirMeshes) {
+    // Avoiding forests keeps each group to its forest and the land beside
+    // it; otherwise every region of the route would join one group.
     NavMap map(kTwoForests);
+    KVSettings settings;
+    settings.AvoidForestPaths = true;
+    map.game.SetSettings(&settings);
     KVPathSearch* search = map.graph->RequestPath({0.5f, 0.5f}, {11.5f, 0.5f}, false, 0.3f, true, true, true,
                                                   nullptr, "detour");
     map.graph->Think(0.016f);
@@ -69,6 +74,7 @@ TEST(ForestDetour, ARouteAcrossBothGroupsRunsThroughTheirMeshes) {
     search->ReleaseReference();
     map.graph->Think(0.016f);
     EXPECT_TRUE(map.graph->GetSearches().empty());
+    map.game.SetSettings(nullptr);
 }
 
 TEST(ForestDetour, PiecesStartAndEndInsideAGroupWithoutTheirEdge) {
@@ -96,7 +102,7 @@ TEST(ForestDetour, ASingleForestRegionMakesNoPiece) {
     search->ReleaseReference();
 }
 
-TEST(ForestDetour, WithoutAvoidingForestsTheGroupTakesInNeighboursTwoStepsOut) {
+TEST(ForestDetour, WithoutAvoidingForestsTheGroupTakesInTheRouteAndItsNeighbours) {
     const std::vector<std::string> wide = {
         "..........",
         "..........",
@@ -105,25 +111,29 @@ TEST(ForestDetour, WithoutAvoidingForestsTheGroupTakesInNeighboursTwoStepsOut) {
         "..........",
         "..........",
     };
-    std::size_t counts[2] = {};
-    for (int avoid = 0; avoid < 2; ++avoid) {
-        NavMap map(wide);
-        KVSettings settings;
-        settings.AvoidForestPaths = avoid == 1;
-        map.game.SetSettings(&settings);
-        KVPathSearch* search = Detoured(map, map.Centre(4, 0), map.Centre(5, 5));
-        ASSERT_FALSE(search->detourPieces.empty());
-        const KVDetourPiece& piece = *search->detourPieces.front();
-        counts[avoid] = piece.regions.size();
-        if (!avoid) {
-            // A region two steps off the route comes in; none three steps off.
-            EXPECT_TRUE(piece.HasRegion(map.At(7, 2)) || piece.HasRegion(map.At(2, 2)));
-            EXPECT_FALSE(piece.HasRegion(map.At(9, 2)));
-        }
-        search->ReleaseReference();
-        map.game.SetSettings(nullptr);
-    }
-    EXPECT_GT(counts[0], counts[1]);
+    NavMap map(wide);
+    KVPathSearch* search = Detoured(map, map.Centre(4, 0), map.Centre(5, 5));
+    ASSERT_EQ(search->detourPieces.size(), 1u);
+    const KVDetourPiece& piece = *search->detourPieces.front();
+    // Every region of the route joins, with the ring one step off it, and
+    // nothing further out.
+    EXPECT_TRUE(piece.HasRegion(map.At(3, 2)) || piece.HasRegion(map.At(6, 2)));
+    EXPECT_FALSE(piece.HasRegion(map.At(9, 2)));
+    EXPECT_FALSE(piece.HasRegion(map.At(0, 2)));
+    EXPECT_GT(piece.regions.size(), 8u);
+    search->ReleaseReference();
+
+    // Avoiding forests, the route goes round this one and needs no detour.
+    KVSettings settings;
+    settings.AvoidForestPaths = true;
+    map.game.SetSettings(&settings);
+    KVPathSearch* round = Detoured(map, map.Centre(4, 0), map.Centre(5, 5));
+    EXPECT_FALSE(round->failed);
+    EXPECT_TRUE(round->detourPieces.empty());
+    for (const KVPathRegionEdge* portal : round->portals)
+        EXPECT_FALSE(portal->region->GetFlags() & KVPathRegion::kForest);
+    round->ReleaseReference();
+    map.game.SetSettings(nullptr);
 }
 
 }  // namespace
