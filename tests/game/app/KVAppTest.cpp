@@ -200,6 +200,50 @@ TEST_F(app_start, ADamagedSettingsFileStopsTheStartAndStaysAsItWas) {
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), damaged);
 }
 
+// A value that does not read stops the start with the file, the element and
+// the value named, whichever of the two user files holds it.
+TEST_F(app_start, AValueErrorInAUserFileNamesTheFileTheElementAndTheValue) {
+    const struct {
+        const char* file;
+        const char* text;
+        const char* element;
+        const char* value;
+    } cases[] = {
+        {"Settings.xml", "<Settings><msecDoubleClick>250ms</msecDoubleClick></Settings>", "'Settings/msecDoubleClick'",
+         "'250ms'"},
+        {"Settings.xml", "<Settings><Resolution><x>800</x><y>six hundred</y></Resolution></Settings>",
+         "'Settings/Resolution/y'", "'six hundred'"},
+        {"Settings.xml", "<Settings><EdgePanStyle>Sideways</EdgePanStyle></Settings>", "'Settings/EdgePanStyle'",
+         "'Sideways'"},
+        {"controls.xml",
+         "<controls><binding name='Fire'><button><device>keyboard</device><offset>one</offset></button></binding>"
+         "</controls>",
+         "'controls/binding[@name=\"Fire\"]/button/offset'", "'one'"},
+        {"controls.xml", "<controls><useDirectInputMouse>maybe</useDirectInputMouse></controls>",
+         "'controls/useDirectInputMouse'", "'maybe'"},
+        {"controls.xml",
+         "<controls><binding name='Pan'><axis><device>mouse</device><buttonvkey>VK_WHEEL</buttonvkey></axis>"
+         "</binding></controls>",
+         "'controls/binding[@name=\"Pan\"]/axis/buttonvkey'", "'VK_WHEEL'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::filesystem::remove_all(UserDataFolder());
+        WriteUserFile(c.file, c.text);
+        std::string message;
+        try {
+            Start();
+            ADD_FAILURE() << "no error";
+        } catch (const std::exception& error) {
+            message = error.what();
+        }
+        m_app.reset();
+        EXPECT_NE(message.find(UserDataFolder() + "/" + c.file), std::string::npos) << message;
+        EXPECT_NE(message.find(c.element), std::string::npos) << message;
+        EXPECT_NE(message.find(c.value), std::string::npos) << message;
+    }
+}
+
 TEST_F(app_start, StartupFailuresNameTheirCause) {
     struct FailureCase {
         const char* name;
