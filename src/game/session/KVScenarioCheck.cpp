@@ -131,12 +131,19 @@ void KVScenarioCheck::CheckReferences() const {
 
 // What clearing the session to its map keeps: a siege's stand-in brigade
 // but no other, no trade route, and of the indexed kinds only what the map
-// placed (an ID below 0x10000).
+// placed (an ID below 0x10000). The object found tells its kind, so a
+// document naming many objects does not walk the lists for each.
 bool KVScenarioCheck::IsMapCmdObject(uint32_t id) const {
-    if (!m_game.FindCmdObject(id).IsValid()) return false;
-    if (const KVBrigade* brigade = m_game.GetBrigadeById(id)) return brigade->LeadsSiege();
-    if (m_game.TrackTradeRouteById(id).IsValid()) return false;
-    const bool indexed = m_game.GetCities().FindById(id).IsValid() || m_game.GetBuildings().FindById(id).IsValid() ||
-                         m_game.GetCargoPileIndex().FindById(id).IsValid();
+    const KVGame::CmdObjectRef found = m_game.FindCmdObject(id);
+    if (!found.IsValid()) return false;
+    if (found->IsKindOf(KVWorldObject::kTypeBrigade)) {
+        const auto* brigade = dynamic_cast<const KVBrigade*>(found.Get());
+        return brigade && brigade->LeadsSiege();
+    }
+    if (found->IsKindOf(KVWorldObject::kTypeTradeRoute)) return false;
+    bool indexed = found->IsKindOf(KVWorldObject::kTypeCity) || found->IsKindOf(KVWorldObject::kTypeBuilding);
+    // A pile may be indexed or dropped: its kind does not say which.
+    if (found->IsKindOf(KVWorldObject::kTypeCargoPile))
+        indexed = m_game.GetCargoPileIndex().FindById(id).Get() == found.Get();
     return !indexed || IsMapId(id);
 }
