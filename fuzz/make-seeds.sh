@@ -106,6 +106,23 @@ sed 's|<verminor>5</verminor>|<verminor>6</verminor>|' "$plain" > "$made/future.
 sed 's|<obj>101</obj>|<obj>102</obj>|' "$plain" > "$made/unknown-object.sav"
 sed "s|slot='4'|slot='12'|" "$plain" > "$made/slot-12.sav"
 for f in future unknown-object slot-12; do seed saved_game "$made/$f.sav"; done
+# A message log nested 30,000 deep (deep enough to overflow a recursive walk
+# under the sanitizers; the check refuses past 256 levels), and numbers that
+# are not finite: "nan" as the camera's angle in the text form, and as Fast
+# Infoset floats of the binary save a NaN angle (-1.5 there) and an infinite
+# day (12.5).
+{
+    sed 's|</scenario>$||' "$plain"
+    printf '<messages>'
+    for _ in $(seq 30000); do printf '<p>'; done
+    printf 'deep'
+    for _ in $(seq 30000); do printf '</p>'; done
+    printf '</messages></scenario>'
+} > "$made/deep-log.sav"
+sed 's|<angle>-1.5</angle>|<angle>nan</angle>|' "$plain" > "$made/nan-angle.sav"
+binary="$made/saves/binary/out.KestrionSaveGame"
+perl -0777 -pe 's/\xBF\xC0\x00\x00/\x7F\xC0\x00\x00/; s/\x41\x48\x00\x00/\xFF\x80\x00\x00/' "$binary" > "$made/non-finite.sav"
+for f in deep-log nan-angle non-finite; do seed saved_game "$made/$f.sav"; done
 
 # String tables: the engine's own lists.
 for list in rv3core rv3xml kv; do
@@ -126,6 +143,16 @@ printf '<Settings><msecDoubleClick>250ms</msecDoubleClick></Settings>' > fuzz/se
 for f in tests/data/autodetect/*.xml data/autodetect.xml; do seed autodetect_rules "$f"; done
 printf '<a><strategy test="vendorid == 0 and hal"><detail>low</detail></strategy><include file="./AUTODETECT.xml"/></a>' \
     > fuzz/autodetect_rules/corpus/seed-include-itself.xml
+
+# Session records: the links of a document nested 30,000 deep ("2" picks the
+# links), which a harness that recursed could not walk under the sanitizers.
+mkdir -p fuzz/session_records/corpus
+{
+    printf '2'
+    for _ in $(seq 30000); do printf '<a>'; done
+    printf "<a script='quit'/>"
+    for _ in $(seq 30000); do printf '</a>'; done
+} > fuzz/session_records/corpus/seed-deep-links
 
 # Path data has no tool: a few paths as data files write them.
 mkdir -p fuzz/path_data/corpus

@@ -14,6 +14,7 @@
 #include "game/app/KVMainLoop.h"
 #include "game/session/KVGame.h"
 #include "platform/Clock.h"
+#include "platform/audio/null/NullAudio.h"
 #include "platform/null/ManualClock.h"
 #include "platform/gfx9/null/NullBackend.h"
 #include "platform/input/DirectInput.h"
@@ -133,6 +134,37 @@ TEST_F(app_start, KestrionFramesEndsAHeadlessLoopAfterThatManyFrames) {
     plat::SetClock(previous);
     EXPECT_EQ(app.GetFrameCount(), 5);
     EXPECT_TRUE(app.GetQuit());
+}
+
+// Headless runs start on a clock that moves only when the frame loop lets
+// time pass. A test that puts the system clock back afterwards, or any other
+// clock, must not make the sound device play the whole span between the two
+// clocks' readings (half an hour here).
+TEST_F(app_start, StartsAndRunsItsFramesOnAClockThatMovesOnlyWhenTold) {
+    plat::ManualClock clock;
+    plat::Clock* previous = plat::SetClock(&clock);
+    setenv("KESTRION_FRAMES", "3", 1);
+    KVApp& app = Start();
+    unsetenv("KESTRION_FRAMES");
+    EXPECT_EQ(RunMainLoop(app), 0);
+    EXPECT_EQ(app.GetFrameCount(), 3);
+    auto* device = dynamic_cast<plat::audio::NullDevice*>(app.GetSoundManager()->GetDevice());
+    ASSERT_NE(device, nullptr);
+    device->MixToNow();
+    const size_t played = device->Mixed().size() / 2;
+    EXPECT_LE(played, plat::audio::kNullMixRate / 10) << "three frames of about 17 ms";
+
+    plat::ManualClock later;
+    later.SetMsec(30 * 60 * 1000);
+    plat::SetClock(&later);
+    device->MixToNow();
+    EXPECT_EQ(device->Mixed().size() / 2, played) << "no time passed on either clock";
+    later.Advance(20);
+    device->MixToNow();
+    EXPECT_EQ(device->Mixed().size() / 2, played + plat::audio::kNullMixRate / 50) << "the new clock's 20 ms";
+    SetTheApp(nullptr);
+    m_app.reset();
+    plat::SetClock(previous);
 }
 
 struct BiasCase {
