@@ -12,7 +12,8 @@
 // header's texts, game id and thumbnail, one field a line. read --body then
 // prints the saved game's document as indented text XML, read the way a load
 // reads it: a plain save is its document alone ("header: none"), a binary one
-// has the header in front of a Fast Infoset or text document. A header or
+// has the header in front of a Fast Infoset or text document; a save that
+// ends after its header prints "body: none". A header or
 // document the engine refuses is reported with its reason; error texts come
 // from the string tables the build makes, or from --strings FOLDER.
 
@@ -201,6 +202,10 @@ int Read(const std::string& path, bool body) {
     if (!body) return 0;
     RV3XMLTree document;
     document.Load(in);
+    if (document.GetName().empty()) {
+        std::printf("body: none\n");
+        return 0;
+    }
     std::ostringstream text;
     document.WriteIndented(text, "", true);
     std::printf("body:\n%s", text.str().c_str());
