@@ -18,8 +18,11 @@
 #       TOOLS and "/tmp/" as SCRATCH/tmp/; checks its exit code, its output
 #       and the files it must leave.
 #   readme-examples.sh before SCRATCH SOURCE / after SCRATCH SOURCE
-#       empties SCRATCH and notes SOURCE's git status / fails when the
-#       status changed since (nothing to compare outside a git work tree).
+#       empties SCRATCH and notes the git status of SOURCE's tests/ and
+#       data/, which the examples reach / fails when that status changed
+#       since, or when git would list a file an example wrote into its
+#       working folder, which stands for the repository root (nothing to
+#       check outside a git work tree).
 set -uo pipefail
 
 # The README's examples, one a line.
@@ -108,17 +111,27 @@ before)
   rm -rf "$scratch"
   mkdir -p "$scratch"
   if git -C "$source" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-    git -C "$source" status --porcelain --untracked-files=all >"$scratch/git-status-before.txt"
+    git -C "$source" status --porcelain --untracked-files=all -- tests data >"$scratch/git-status-before.txt"
   fi
   ;;
 after)
   scratch=$1 source=$2
   [ -f "$scratch/git-status-before.txt" ] || exit 0
-  git -C "$source" status --porcelain --untracked-files=all >"$scratch/git-status-after.txt"
+  failed=0
+  git -C "$source" status --porcelain --untracked-files=all -- tests data >"$scratch/git-status-after.txt"
   if ! diff "$scratch/git-status-before.txt" "$scratch/git-status-after.txt"; then
-    echo "FAILED: the examples changed the repository (git status, before and after)"
-    exit 1
+    echo "FAILED: the examples changed tests/ or data/ (git status, before and after)"
+    failed=1
   fi
+  for written in "$scratch"/work/*/*; do
+    name=$(basename "$written")
+    case $name in output.txt | tests | data) continue ;; esac
+    if ! git -C "$source" check-ignore -q -- "$name"; then
+      echo "FAILED: run from the repository root, the example $(basename "$(dirname "$written")") leaves $name, which git lists"
+      failed=1
+    fi
+  done
+  exit $failed
   ;;
 *)
   echo "usage: readme-examples.sh list|listed|run|before|after ..." >&2
