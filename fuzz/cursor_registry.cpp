@@ -26,8 +26,6 @@ int FuzzCursorRegistry(const uint8_t* data, std::size_t size) {
     } catch (const RV3Exception&) {
     } catch (const std::bad_cast&) {
         // A number that is not one: the framework's conversion error.
-    } catch (const std::ios_base::failure&) {
-        // A binary document that ends early.
     }
     RV3XMLTree written(L"registry");
     MakeBoundSerializer(&cursors).WriteXML(written);

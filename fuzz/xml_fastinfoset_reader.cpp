@@ -3,7 +3,6 @@
 // octets (the first pass may differ from the input: one-item lists come back
 // as scalars, and the writer chooses its own table indices).
 
-#include <ios>
 #include <sstream>
 #include <string>
 
@@ -19,7 +18,6 @@ bool TryRead(RV3XMLTree& tree, const std::string& bytes) {
         tree.ReadFastInfoset(in);
         return true;
     } catch (const RV3Exception&) {
-    } catch (const std::ios_base::failure&) {
     }
     return false;
 }

@@ -2,7 +2,6 @@
 // same bytes stored as a file. LoadFile must turn every failure into one
 // RV3XMLException and agree with Load, except that it refuses gzip data.
 
-#include <ios>
 #include <sstream>
 #include <string>
 
@@ -20,7 +19,6 @@ bool TryLoad(RV3XMLTree& tree, const std::string& bytes) {
         tree.Load(in);
         return true;
     } catch (const RV3Exception&) {
-    } catch (const std::ios_base::failure&) {
     }
     return false;
 }

@@ -35,11 +35,6 @@ using namespace gfx9;
 
 constexpr float kFrameMs = 16.0f;
 
-// A reader never sees half a picture: the bytes replace the file whole.
-bool WritePicture(const std::string& path, const std::vector<uint8_t>& bytes) {
-    return plat::fs::WriteFileReplacing(plat::fs::Current(), path, std::string(bytes.begin(), bytes.end()));
-}
-
 // Reads the font registry with the folder as the working folder, where the registry names its fonts from.
 void LoadFonts(RV3App& app, const std::string& folder) {
     const std::filesystem::path previous = std::filesystem::current_path();

@@ -1,7 +1,9 @@
 #include "Offscreen.h"
 
 #include <cstdio>
+#include <filesystem>
 
+#include "platform/fs/FileSystem.h"
 #include "rv3/app/RV3Display.h"
 
 namespace gfxdemo {
@@ -58,6 +60,13 @@ std::unique_ptr<ImageBgra> BackBufferPixels(Device& device) {
                  desc.Width, desc.Height, image->Data());
     backBuffer->UnlockRect();
     return image;
+}
+
+bool WritePicture(const std::string& path, const std::vector<uint8_t>& bytes) {
+    // A bare file name goes to the working folder, which is there already.
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    if (!folder.empty() && !plat::fs::Current().MakeFolder(folder.string())) return false;
+    return plat::fs::WriteFileReplacing(plat::fs::Current(), path, std::string(bytes.begin(), bytes.end()));
 }
 
 }  // namespace gfxdemo

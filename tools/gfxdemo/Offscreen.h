@@ -1,8 +1,11 @@
 #pragma once
-// What gfxdemo's off-screen pictures share: an OpenGL device without a
-// window and the pixels of its back buffer.
+// What gfxdemo's pictures share: an OpenGL device without a window, the
+// pixels of its back buffer, and writing a picture out.
 
+#include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/gfx9/Gfx9.h"
 #include "platform/gfx9/Gfx9Ref.h"
@@ -18,5 +21,8 @@ namespace gfxdemo {
 gfx9::Device* AttachOffscreenDevice(RV3Display& display, unsigned width, unsigned height);
 // What the device's back buffer holds, or null when it cannot be read.
 std::unique_ptr<gfx9::ImageBgra> BackBufferPixels(gfx9::Device& device);
+// Writes the bytes as the file at path, creating its folder when missing; a
+// reader never sees half a picture: the bytes replace the file whole.
+bool WritePicture(const std::string& path, const std::vector<uint8_t>& bytes);
 
 }  // namespace gfxdemo

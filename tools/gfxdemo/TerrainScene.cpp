@@ -9,6 +9,7 @@
 #include <iterator>
 #include <limits>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include "DdsFileWriter.h"
@@ -22,6 +23,7 @@
 #include "platform/gfx9/gl/GlBackend.h"
 #include "rv3/3d/RV3Camera.h"
 #include "rv3/3d/terrain/RV3EntityTerrainPatch.h"
+#include "rv3/3d/terrain/RV3EntityTerrainPatchType.h"
 #include "rv3/3d/shader/RV3ShaderManager.h"
 #include "rv3/3d/terrain/RV3TerrainEngine.h"
 #include "rv3/app/RV3App.h"
@@ -87,13 +89,6 @@ MemImage MakeColourTexture() {
     return image;
 }
 
-bool WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
-    fs::create_directories(path.parent_path());
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(file.flush());
-}
-
 // Removes the scratch folder of textures however the run ends.
 struct ScratchFolder {
     fs::path path;
@@ -134,6 +129,27 @@ void SetVector(RV3ShaderManager& shaders, int32_t index, const D3DXVECTOR3& v, f
     shaders.SetVectorParam(index, value);
 }
 
+// The lowest and highest ground of the map's patches.
+struct Ground {
+    float lowest = 0.0f;
+    float highest = 0.0f;
+};
+
+Ground GroundOf(const RV3TerrainEngine& engine) {
+    float lowest = std::numeric_limits<float>::max(), highest = std::numeric_limits<float>::lowest();
+    for (const auto& [key, patch] : engine.patches) {
+        const RV3EntityTerrainPatchType* type = patch ? patch->GetPatchType() : nullptr;
+        if (!type) continue;
+        for (uint32_t j = 0; j < engine.samplesY; ++j)
+            for (uint32_t i = 0; i < engine.samplesX; ++i) {
+                const float height = static_cast<float>(type->GetHeightSample(i, j)) * engine.heightScale;
+                lowest = std::fmin(lowest, height);
+                highest = std::fmax(highest, height);
+            }
+    }
+    return lowest <= highest ? Ground{lowest, highest} : Ground{};
+}
+
 }  // namespace
 
 int RenderTerrain(const TerrainOptions& options) {
@@ -143,8 +159,8 @@ int RenderTerrain(const TerrainOptions& options) {
 
     ScratchFolder scratch{fs::temp_directory_path() / ("kestrion-gfxdemo-" + std::to_string(getpid()))};
     const fs::path terrainImages = scratch.path / "resources" / "images" / "terrain";
-    if (!WriteBytes(terrainImages / "terrainatlas.dds", mkfixtures::EncodeDds(MakeAtlas(), mkfixtures::DdsKind::Texture)) ||
-        !WriteBytes(terrainImages / "terrainclr.dds",
+    if (!WritePicture((terrainImages / "terrainatlas.dds").string(), mkfixtures::EncodeDds(MakeAtlas(), mkfixtures::DdsKind::Texture)) ||
+        !WritePicture((terrainImages / "terrainclr.dds").string(),
                     mkfixtures::EncodeDds(MakeColourTexture(), mkfixtures::DdsKind::Texture))) {
         std::fprintf(stderr, "gfxdemo: cannot write textures under %s\n", scratch.path.c_str());
         return 1;
@@ -198,17 +214,34 @@ int RenderTerrain(const TerrainOptions& options) {
             return 1;
         }
 
-        // Looking down across the map from beyond its near edge; the whole view stays below
-        // the horizon, as the game's camera keeps it.
-        const float spanX = static_cast<float>((engine.maxColumn + 1) * (engine.samplesX - 1)) * engine.spacing;
-        const float spanY = static_cast<float>((engine.maxRow + 1) * (engine.samplesY - 1)) * engine.spacing;
+        // Looking down across the map's patches from beyond their near edge; the whole view
+        // stays below the horizon, as the game's camera keeps it. Columns run along z and rows
+        // along x, and a map's patches need not start at the grid's first column or row.
+        const float patchU = static_cast<float>(engine.samplesX - 1) * engine.spacing;
+        const float patchV = static_cast<float>(engine.samplesY - 1) * engine.spacing;
+        const float firstU = static_cast<float>(engine.minColumn) * patchU;
+        const float firstV = static_cast<float>(engine.minRow) * patchV;
+        const float spanU = static_cast<float>(engine.maxColumn - engine.minColumn + 1) * patchU;
+        const float spanV = static_cast<float>(engine.maxRow - engine.minRow + 1) * patchV;
+        const float span = std::fmax(spanU, spanV);
+        const float middleV = firstV + 0.5f * spanV;
+        // The engine picks the patches in view where the view meets the plane y = 0, the
+        // game's ground. The picture is taken from the same place lifted to the map's own
+        // ground, high enough to clear its hills: a small map whose hills stand tall against
+        // its width is seen from above, not from inside them.
+        const Ground ground = GroundOf(engine);
+        const float lift = ground.lowest;
+        const float above = std::fmax(0.8f * span, ground.highest - lift + 0.2f * span);
+        RV3Camera chooser(&scene.display);
         RV3Camera camera(&scene.display);
-        camera.SetPosition(D3DXVECTOR3(spanY * 0.5f, 0.8f * std::fmax(spanX, spanY), -0.12f * spanX));
-        camera.LookAt(D3DXVECTOR3(spanY * 0.5f, 0.0f, spanX * 0.45f));
-        camera.SetFieldOfView(0.9f);
-        camera.SetAspectRatio(static_cast<float>(options.width) / static_cast<float>(options.height));
-        camera.UpdateMatrices(nullptr);
-        engine.camera = &camera;
+        for (auto [view, base, height] : {std::tuple{&chooser, 0.0f, 0.8f * span}, std::tuple{&camera, lift, above}}) {
+            view->SetPosition(D3DXVECTOR3(middleV, base + height, firstU - 0.12f * spanU));
+            view->LookAt(D3DXVECTOR3(middleV, base, firstU + 0.45f * spanU));
+            view->SetFieldOfView(0.9f);
+            view->SetAspectRatio(static_cast<float>(options.width) / static_cast<float>(options.height));
+            view->UpdateMatrices(nullptr);
+        }
+        engine.camera = &chooser;
         engine.seasonPosition = 1.0f;
         engine.BuildVisiblePatches(16.0f);
         for (uint32_t k = 0; k < engine.visibleCount; ++k) {
@@ -232,7 +265,7 @@ int RenderTerrain(const TerrainOptions& options) {
             return 1;
         }
         std::unique_ptr<ImageBgra> pixels = BackBufferPixels(*device);
-        if (!pixels || !WriteBytes(options.out, WritePng(*pixels, false))) {
+        if (!pixels || !WritePicture(options.out, WritePng(*pixels, false))) {
             std::fprintf(stderr, "gfxdemo: cannot write %s\n", options.out.c_str());
             return 1;
         }

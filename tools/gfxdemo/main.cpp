@@ -19,11 +19,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "GuiScene.h"
+#include "Offscreen.h"
 #include "TerrainScene.h"
 #include "ToolStrings.h"
 #include "platform/SanitizerDefaults.h"
@@ -139,12 +139,6 @@ bool PumpMessages(plat::Window& window) {
     return true;
 }
 
-bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream file(path, std::ios::binary);
-    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(file);
-}
-
 int RunWindow(const Options& options) {
     std::string why;
     plat::WindowDesc desc;
@@ -193,7 +187,7 @@ int RunWindow(const Options& options) {
         std::fprintf(stderr, "gfxdemo: the window's pixels could not be read\n");
         return 1;
     }
-    if (!WriteFile(options.out, WritePng(*pixels, false))) {
+    if (!gfxdemo::WritePicture(options.out, WritePng(*pixels, false))) {
         std::fprintf(stderr, "gfxdemo: cannot write %s\n", options.out.c_str());
         return 1;
     }

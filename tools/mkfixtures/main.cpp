@@ -5,13 +5,13 @@
 #include <stb_image_write.h>
 
 #include <cstdio>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "DdsFileWriter.h"
 #include "FixturePictures.h"
+#include "platform/fs/FileSystem.h"
 #include "platform/gfx9/ImagePixels.h"
 
 namespace {
@@ -147,11 +147,16 @@ int main(int argc, char** argv) {
         {"quadrants_rle_16.tga", [&] { return TgaRleBottomUp(small); }},
         {"quadrants_top_16.tga", [&] { return TgaRawTopDown(small); }},
     };
+    const std::string folder = argv[1];
+    if (!plat::fs::Current().MakeFolder(folder)) {
+        std::fprintf(stderr, "mkfixtures: cannot create the folder %s\n", folder.c_str());
+        return 1;
+    }
     for (const Fixture& fixture : fixtures) {
         const Bytes bytes = fixture.make();
-        const std::string path = std::string(argv[1]) + "/" + fixture.name;
-        std::ofstream out(path, std::ios::binary);
-        if (bytes.empty() || !out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
+        const std::string path = folder + "/" + fixture.name;
+        if (bytes.empty() ||
+            !plat::fs::WriteFileReplacing(plat::fs::Current(), path, std::string(bytes.begin(), bytes.end()))) {
             std::fprintf(stderr, "mkfixtures: cannot write %s\n", path.c_str());
             return 1;
         }

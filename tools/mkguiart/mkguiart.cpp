@@ -93,6 +93,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string folder = argv[1];
+    if (!plat::fs::Current().MakeFolder(folder)) {
+        std::fprintf(stderr, "mkguiart: cannot create the folder %s\n", folder.c_str());
+        return 1;
+    }
     bool ok = Write(folder, "frame.png", Panel(64, 16, kBronze, kBronzeDark, kShadow));
     ok = Write(folder, "trough.png", Panel(16, 1, kBronzeDark, kBronzeDark, kTrack)) && ok;
     ok = Write(folder, "thumb.png", Panel(16, 3, kBronze, kBronzeDark, kBronzeLight)) && ok;

@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -165,6 +166,12 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string folder = argv[argc - 1];
+    std::error_code made;
+    std::filesystem::create_directories(folder, made);
+    if (made) {
+        std::fprintf(stderr, "mkvideo: cannot create the folder %s: %s\n", folder.c_str(), made.message().c_str());
+        return 1;
+    }
     const bool ok = avi ? WriteAvi(folder + "/clip24.avi", 24) && WriteAvi(folder + "/clip32.avi", 32)
                         : WriteClip(folder + "/clip.ogv", 4) && WriteClip(folder + "/headers.ogv", 0);
     if (!ok) std::fprintf(stderr, "mkvideo: could not write the clips into %s\n", folder.c_str());

@@ -9,7 +9,7 @@
 // a file the game would refuse ends with the loader's message and exit 1.
 // probe opens a window and prints, for each key, mouse button and wheel
 // notch, the "button" or "axis" element that binds it; closing the window
-// ends it.
+// ends it. Without a display it exits 1 at once.
 
 #include <cstdio>
 #include <fstream>
@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "ToolStrings.h"
+#include "platform/Headless.h"
 #include "platform/Window.h"
 #include "platform/input/NullInput.h"
 #include "rv3/core/RV3StringUtils.h"
@@ -88,6 +89,12 @@ std::string ProbeElement(const plat::Msg& msg) {
 }
 
 int Probe() {
+    // Without a screen the window would be the null one, which no key ever reaches.
+    if (plat::NullBackendRequested()) {
+        std::fprintf(stderr,
+                     "rv3-controls: probe needs a display (DISPLAY or WAYLAND_DISPLAY, and KESTRION_BACKEND not null)\n");
+        return 1;
+    }
     std::string why;
     plat::WindowDesc desc{L"rv3-controls probe", 0, 0, 640, 360};
     desc.openGL = false;

@@ -12,11 +12,12 @@
 // header's texts, game id and thumbnail, one field a line. read --body then
 // prints the saved game's document as indented text XML, read the way a load
 // reads it: a plain save is its document alone ("header: none"), a binary one
-// has the header in front of a Fast Infoset or text document. A header or
-// document the engine refuses is reported with its reason, and so is a
-// document nested deeper than a load accepts; the document is written out as
-// it is printed, never whole in memory. Error texts come from the string
-// tables the build makes, or from --strings FOLDER.
+// has the header in front of a Fast Infoset or text document; a save that
+// ends after its header prints "body: none". A header or document the engine
+// refuses is reported with its reason, and so is a document nested deeper
+// than a load accepts; the document is written out as it is printed, never
+// whole in memory. Error texts come from the string tables the build makes,
+// or from --strings FOLDER.
 
 #include <cstdio>
 #include <fstream>
@@ -205,6 +206,10 @@ int Read(const std::string& path, bool body) {
     std::fflush(stdout);  // before a refusal on the error stream
     RV3XMLTree document;
     document.Load(in);
+    if (document.GetName().empty()) {
+        std::printf("body: none\n");
+        return 0;
+    }
     // Indented, such a document prints its depth squared in tabs: 105,000
     // levels came to gigabytes.
     KVScenarioCheck::CheckNesting(document);

@@ -89,6 +89,8 @@ const char* const kXMLNames[] = {
     "XMLUnexpectedEOSDoctype",
     "XMLUnexpectedEOSPI",
     "HACK::HACK",
+    // After the sentinel, so that every older index keeps its number.
+    "XMLUnexpectedEOSElement",
 };
 const RV3LanguagePair kXMLPairs[] = {{17, 1, 1}};
 

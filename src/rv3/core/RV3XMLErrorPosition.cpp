@@ -11,9 +11,9 @@ constexpr std::size_t kNearLength = 32;
 }  // namespace
 
 void RaisePositionedXMLError(const RV3XMLParsingException& error, const std::wstring& text, const char* sourceFile,
-                             int32_t line) {
+                             int32_t line, bool endIsPosition) {
     const int32_t position = error.Position();
-    if (position < 0 || static_cast<std::size_t>(position) >= text.size()) throw error;
+    if (position < 0 || text.size() + (endIsPosition ? 1 : 0) <= static_cast<std::size_t>(position)) throw error;
 
     // Only a line feed starts a new line; a carriage return counts as a column.
     uint32_t textLine = 1;

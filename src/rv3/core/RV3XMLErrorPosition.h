@@ -10,6 +10,7 @@
 
 // Raises the positioned RV3XMLException for error found in text, with the
 // given source name and line; raises error itself again when its position is
-// not inside text.
+// not inside text. With endIsPosition the end of text counts as inside it:
+// for an error about the end itself, whose place a person still needs.
 [[noreturn]] void RaisePositionedXMLError(const RV3XMLParsingException& error, const std::wstring& text,
-                                          const char* sourceFile, int32_t line);
+                                          const char* sourceFile, int32_t line, bool endIsPosition = false);

@@ -20,7 +20,7 @@ thread_local std::unique_ptr<uint8_t[]> t_spareBlock;
 }  // namespace
 
 FIBitReader::FIBitReader(std::streambuf* buffer)
-    : m_source(buffer), m_bitIndex(0), m_exhausted(false), m_readPastEnd(false) {
+    : m_source(buffer), m_taken(0), m_bitIndex(0), m_exhausted(false), m_readPastEnd(false) {
     if (t_spareBlock) {
         m_block = std::move(t_spareBlock);
         m_room  = Chunk;
@@ -81,6 +81,7 @@ void FIBitReader::Refill() {
             got   = 1;
         }
     }
+    m_taken += static_cast<std::size_t>(got);
     m_realEnd = m_limit = fill + got;
     if (got == 0) {
         m_exhausted = true;

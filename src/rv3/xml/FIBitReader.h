@@ -71,6 +71,9 @@ public:
     unsigned GetBitIndex() const { return m_bitIndex; }
     // True once a consumed bit lay beyond the end of the input.
     bool HasReadPastEnd() const { return m_readPastEnd; }
+    // The octets taken from the stream buffer so far; once a bit was read
+    // past the end, the length of the whole input.
+    std::size_t OctetsTaken() const { return m_taken; }
     // The next count octets into out, as count calls of ReadBits8(8) would give them.
     void ReadOctets(char* out, std::size_t count);
     // The next count octets where they lie in the block, consumed, when the
@@ -122,6 +125,7 @@ private:
     const uint8_t*             m_at;         // the byte the next bit comes from
     const uint8_t*             m_limit;      // bytes before it can be read without a refill
     const uint8_t*             m_realEnd;    // bytes from here on lie past the end of the input
+    std::size_t                m_taken;      // octets taken from the stream buffer
     unsigned                   m_bitIndex;
     bool                       m_exhausted;  // the stream buffer has nothing more
     bool                       m_readPastEnd;

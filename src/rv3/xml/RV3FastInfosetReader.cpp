@@ -274,9 +274,12 @@ void DocumentReader::RefuseComponent() {
 
 // Past the end of its input the bit reader yields 1 bits, which read as
 // terminations that would close every open element: a document that ends
-// early must surface as the stream's failure, never as a shorter tree.
-void RefuseTruncation(const FIBitReader& bits, std::istream& in) {
-    if (bits.HasReadPastEnd()) in.setstate(std::ios::eofbit | std::ios::failbit);
+// early is refused, never read as a shorter tree, and said where it ends.
+void RefuseTruncation(const FIBitReader& bits) {
+    if (!bits.HasReadPastEnd()) return;
+    const std::string message =
+        "Fast Infoset document ends early, at octet " + std::to_string(bits.OctetsTaken()) + " of the document.";
+    Fail(message.c_str());
 }
 
 }  // namespace
@@ -295,7 +298,7 @@ void RV3FastInfosetReader::ReadDocument(RV3XMLTree& root, std::istream& in) {
     } catch (const RV3Exception&) {
         bits.GiveBackUnread();
         // Errors met in the bits past the end are artefacts of the truncation.
-        RefuseTruncation(bits, in);
+        RefuseTruncation(bits);
         throw;
     } catch (...) {
         bits.GiveBackUnread();
@@ -303,7 +306,7 @@ void RV3FastInfosetReader::ReadDocument(RV3XMLTree& root, std::istream& in) {
     }
     // The stream goes on just past the document, for whatever follows it.
     bits.GiveBackUnread();
-    RefuseTruncation(bits, in);
+    RefuseTruncation(bits);
 }
 
 RV3XMLTree& RV3XMLTree::ReadFastInfoset(std::istream& in) {

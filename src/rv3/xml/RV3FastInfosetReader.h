@@ -27,9 +27,9 @@ class RV3XMLTree;
 class RV3FastInfosetReader {
 public:
     // Clears root and reads a document from the stream's current position
-    // into it. Malformed documents raise RV3Exception; input that ends early
-    // raises the stream's failure exception. The stream raises that exception
-    // on a bad, failed or end-of-file state while the document is read, and
-    // on a failed state afterwards.
+    // into it. Malformed documents raise RV3Exception, and so does input that
+    // ends early, with the octet of the document where it ends. The stream
+    // raises its failure exception on a bad, failed or end-of-file state
+    // while the document is read, and on a failed state afterwards.
     static void ReadDocument(RV3XMLTree& root, std::istream& in);
 };

@@ -183,7 +183,9 @@ private:
     bool StartTag(RV3XMLTree& element);
     void Attribute(RV3XMLAttributeAppender& attributes);
     void EndTag(const RV3XMLTree& current);
-    void Content(RV3XMLTree& root);
+    // Reads into root up to its end tag; the input may end instead only when
+    // root's own tag closed it (not rootOpen) and no element is open in it.
+    void Content(RV3XMLTree& root, bool rootOpen);
     // The "&" is consumed: decodes the reference from q up to its ";",
     // which lies before last, into out; answers where out goes on.
     wchar_t* Reference(const uint8_t*& q, const uint8_t* last, wchar_t* out);
@@ -214,8 +216,8 @@ void ByteParser::Document(RV3XMLTree& root) {
         } else {
             if (haveRoot) Refuse();
             // Content is read into the root even after an empty-element tag.
-            StartTag(root);
-            Content(root);
+            const bool rootOpen = StartTag(root);
+            Content(root, rootOpen);
             haveRoot = true;
         }
     }
@@ -337,7 +339,7 @@ void ByteParser::AppendSegment(RV3XMLText& text, const uint8_t* from, const uint
     text.resize(static_cast<std::size_t>(out - text.data()));
 }
 
-void ByteParser::Content(RV3XMLTree& root) {
+void ByteParser::Content(RV3XMLTree& root, bool rootOpen) {
     open.assign(1, &root);
     // The character data read since the last element or end tag, made into
     // its node as it is decoded.
@@ -350,7 +352,10 @@ void ByteParser::Content(RV3XMLTree& root) {
             AppendSegment(text->text, p, markup);
             p = markup;
         }
-        if (p == end) break;
+        if (p == end) {
+            if (rootOpen || open.size() > 1) Refuse();
+            break;
+        }
         ++p;
         if (p != end && (*p == '!' || *p == '?')) {
             if (Match("![CDATA[")) {
@@ -381,8 +386,8 @@ void ByteParser::Content(RV3XMLTree& root) {
         open.pop_back();
         if (open.empty()) return;
     }
-    // The input ended inside open elements: the text read last belongs to
-    // the element the reading started on.
+    // The input ended after a root written as an empty-element tag: the text
+    // read last belongs to it.
     if (text) root.AddChild(text.release());
 }
 

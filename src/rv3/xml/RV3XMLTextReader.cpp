@@ -39,6 +39,7 @@ enum XMLEntry : uint32_t {
     kUnexpectedEndInComment = 14,
     kUnexpectedEndInDoctype = 15,
     kUnexpectedEndInPI = 16,
+    kUnexpectedEndInElement = 18,
 };
 
 [[noreturn]] void RaiseUnicode(const char* message) {
@@ -130,8 +131,8 @@ public:
                 if (haveRoot) Fail(kSecondTagAfterRoot, consumed);
                 // Content is read into the root even after an empty-element
                 // tag: whatever follows "<root/>" up to "</root>" becomes its.
-                StartTag(root);
-                Content(root, false);
+                const bool rootOpen = StartTag(root);
+                Content(root, false, rootOpen);
                 haveRoot = true;
             }
         }
@@ -139,12 +140,18 @@ public:
 
     // Reads content into root until root's end tag (a document) or the end of
     // the input. In a fragment, root has no end tag: one there is an error.
-    void Content(RV3XMLTree& root, bool fragment) {
+    // In a document the input may end only after every element that a start
+    // tag opened is closed (rootOpen: whether root's own tag was one): a
+    // document cut short is refused, never read as a smaller tree.
+    void Content(RV3XMLTree& root, bool fragment, bool rootOpen = true) {
         std::vector<RV3XMLTree*> open{&root};
         std::wstring pending;
         for (;;) {
             const int32_t c = Next();
-            if (c == kEnd) break;
+            if (c == kEnd) {
+                if (!fragment && (rootOpen || open.size() > 1)) FailInsideElement(*open.back());
+                break;
+            }
             if (c != '<') {
                 if (c == '&') AppendReference(pending);
                 else pending.push_back(static_cast<wchar_t>(c));
@@ -179,10 +186,15 @@ public:
             open.pop_back();
             if (open.empty()) return;
         }
-        // The input ended inside open elements: the text read last belongs to
-        // the element the reading started on.
+        // The input ended inside a fragment's open elements, or after a root
+        // written as an empty-element tag: the text read last belongs to the
+        // element the reading started on.
         if (!pending.empty()) root.AddChild(new RV3XMLCData(std::move(pending)));
     }
+
+    // Whether the error raised was the end of the input inside an element:
+    // its position is the end itself, which still has a line and a column.
+    bool EndedInsideElement() const { return endedInsideElement; }
 
 private:
     int32_t Next() {
@@ -392,6 +404,11 @@ private:
         }
     }
 
+    [[noreturn]] void FailInsideElement(const RV3XMLTree& element) {
+        endedInsideElement = true;
+        Fail(kUnexpectedEndInElement, consumed, {{L"%ELEMENT%", element.GetName()}});
+    }
+
     [[noreturn]] void Fail(uint32_t entry, uint32_t position, std::initializer_list<RV3XMLMacro> macros = {}) {
         throw RV3XMLParsingException(RV3XMLMessage(entry, macros), static_cast<int32_t>(position), "RV3XMLElement",
                                      __LINE__);
@@ -407,6 +424,7 @@ private:
     unsigned     head = 0;
     unsigned     count = 0;
     uint32_t     consumed = 0;
+    bool         endedInsideElement = false;
 };
 
 // The characters of a source up to the error position and the nearby text
@@ -488,14 +506,14 @@ void RV3XMLTextReader::ReadDocument(RV3XMLTree& root, const char* begin, const c
 }
 
 void RV3XMLTextReader::ReadDocumentByCharacter(RV3XMLTree& root, const char* begin, const char* end) {
-    RV3XMLNodePool::Scope pool;
+    RV3XMLNodePool::Scope    pool;
+    TextParser<MemorySource> parser{MemorySource(begin, end)};
     try {
-        TextParser<MemorySource> parser{MemorySource(begin, end)};
         parser.SkipByteOrderMark();
         parser.Document(root);
     } catch (const RV3XMLParsingException& error) {
         RaisePositionedXMLError(error, TextAroundError(MemorySource(begin, end), error.Position()), "RV3XMLElement",
-                                __LINE__);
+                                __LINE__, parser.EndedInsideElement());
     }
 }
 

@@ -13,8 +13,10 @@
 //
 // Errors are RV3XMLParsingException with the count of characters consumed
 // when the error was found; the document entry points turn that into an
-// RV3XMLException giving line, column and the text near the error. Input
-// that ends inside open elements is not an error: what was read stays.
+// RV3XMLException giving line, column and the text near the error. A
+// document whose input ends while an element is open is refused, naming the
+// element, at the end of the input (a file cut short must not read as a
+// smaller document); wide markup read as content may leave its elements open.
 // The reader never looks past the end of its input and keeps no recursion:
 // nesting depth costs heap, not stack. Documents in memory (and streams,
 // read into memory whole) are read a run of bytes at a time

@@ -120,7 +120,8 @@ public:
     // Reads a UTF-8 text document from the stream's current position into
     // this tree (cleared first), which becomes the root element. Parse
     // errors raise RV3XMLException with line, column and nearby text counted
-    // from where the document began. The tree must have no parent.
+    // from where the document began; input that ends while an element is
+    // open is such an error. The tree must have no parent.
     RV3XMLTree& LoadText(std::istream& in);
     // As LoadText over bytes in memory, without clearing the tree first.
     RV3XMLTree& LoadTextFromMemory(const char* begin, const char* end);
@@ -132,8 +133,8 @@ public:
     void WriteFastInfoset(std::ostream& out) const;
     // Reads a Fast Infoset document from the stream's current position into
     // this tree (cleared first), which becomes the root element. Malformed
-    // documents raise RV3Exception; input that ends early raises the stream's
-    // failure exception.
+    // documents raise RV3Exception, input that ends early too (with the octet
+    // where it ends).
     RV3XMLTree& ReadFastInfoset(std::istream& in);
 
     // Reads a document in either form from the stream's current position

@@ -116,6 +116,13 @@ TEST(savedgame_tool, PrintsTheBodyOfAPlainAndOfABinarySaveAsIndentedText) {
     const ToolRunResult refused = RunSaveHdr("read '" + damaged + "' --body");
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_NE(refused.out.find("rv3-savehdr: "), std::string::npos) << refused.out;
+
+    const std::string bare = (folder / "bare.KestrionSaveGame").string();
+    const ToolRunResult headerWritten = RunSaveHdr("write '" + bare + "' --save Bare --thumb none");
+    ASSERT_EQ(headerWritten.exitCode, 0) << headerWritten.out;
+    const ToolRunResult fromBare = RunSaveHdr("read '" + bare + "' --body");
+    EXPECT_EQ(fromBare.exitCode, 0);
+    EXPECT_EQ(fromBare.out, headerWritten.out + "body: none\n") << "a save without a body says so";
 }
 
 // A body nested as deep as a hostile save's message log is refused as a load

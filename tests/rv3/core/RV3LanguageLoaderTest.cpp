@@ -133,7 +133,7 @@ TEST(RV3LanguageLoader, BuiltLanguageFilesMatchTheCompiledInNames) {
     } modules[] = {
         {RV3CoreLanguageModule(), 5},
         {RV3EngineLanguageModule(), 57},
-        {RV3XMLLanguageModule(), 17},
+        {RV3XMLLanguageModule(), 18},
         {KVLanguageModule(), KVLanguageModule().names.size()},
     };
     for (const auto& m : modules) {
@@ -156,6 +156,7 @@ TEST(RV3LanguageLoader, BuiltLanguageFilesMatchTheCompiledInNames) {
     EXPECT_EQ(17u, GetLanguage(kLanguageRV3X).GetPairIndex(1, 1));
     EXPECT_EQ("UnexpectedEndOfParams", GetLanguage(kLanguageRV3).GetName(51));
     EXPECT_EQ("XMLUnexpectedEOSPI", GetLanguage(kLanguageRV3X).GetName(16));
+    EXPECT_EQ("XMLUnexpectedEOSElement", GetLanguage(kLanguageRV3X).GetName(18));
 }
 
 // The console names its text for a failure that carries none; the engine's

@@ -73,16 +73,35 @@ TEST(XMLErrorPosition, ReportsLineColumnAndNearbyText) {
 
 TEST(XMLErrorPosition, PositionOutsideTheTextRaisesTheParsingErrorUnchanged) {
     const std::wstring text = L"<a>";
-    for (int32_t position : {3, 4, -1}) {
-        SCOPED_TRACE(position);
+    const struct {
+        int32_t position;
+        bool    endIsPosition;
+    } cases[] = {{3, false}, {4, false}, {-1, false}, {4, true}, {-1, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.position);
         try {
-            RaisePositionedXMLError(RV3XMLParsingException(L"Unexpected end", position, "RV3XMLTree", 5), text,
-                                    "RV3XMLTree", 77);
+            RaisePositionedXMLError(RV3XMLParsingException(L"Unexpected end", c.position, "RV3XMLTree", 5), text,
+                                    "RV3XMLTree", 77, c.endIsPosition);
+            ADD_FAILURE() << "raised nothing";
         } catch (const RV3XMLParsingException& e) {
-            EXPECT_EQ(position, e.Position());
+            EXPECT_EQ(c.position, e.Position());
             EXPECT_EQ(L"Unexpected end", e.WideMessage());
             EXPECT_EQ(5, e.Line());
         }
+    }
+}
+
+// An error about the end of the input itself still tells where that is.
+TEST(XMLErrorPosition, TheEndOfTheTextIsAPlaceWhenTheErrorIsAboutIt) {
+    const std::wstring text = L"<a>\n\t<b>";
+    EntryFourTemplate();
+    try {
+        RaisePositionedXMLError(RV3XMLParsingException(L"Ends inside b", 8, "RV3XMLTree", 5), text, "RV3XMLTree", 77,
+                                true);
+    } catch (const RV3XMLParsingException&) {
+        ADD_FAILURE() << "raised the parsing error again";
+    } catch (const RV3XMLException& e) {
+        EXPECT_EQ(Expected(2, 5, L"", L"Ends inside b"), e.WideMessage());
     }
 }
 

@@ -204,13 +204,15 @@ TEST(FIBitReaderTest, DocumentsReadTheSameWhateverPiecesTheirBufferHandsOut) {
             in >> rest;
             EXPECT_EQ(rest, "rest") << static_cast<int>(source);
         }
-        // Cut anywhere, at a block's edge or inside the long text, it fails as the stream.
+        // Cut anywhere, at a block's edge or inside the long text, it is
+        // refused at the octet where it ends.
         for (const std::size_t length : {std::size_t{7}, FIBitReader::Chunk - 1, FIBitReader::Chunk,
                                          FIBitReader::Chunk + 1, whole.size() - 2000, whole.size() - 1}) {
             const std::unique_ptr<std::streambuf> cut = MakeBuffer(source, whole.substr(0, length), 3);
             std::istream cutIn(cut.get());
             RV3XMLTree   partial;
-            EXPECT_THROW(partial.ReadFastInfoset(cutIn), std::ios_base::failure)
+            EXPECT_EQ(fitest::EngineError([&] { partial.ReadFastInfoset(cutIn); }),
+                      "Fast Infoset document ends early, at octet " + std::to_string(length) + " of the document.")
                 << static_cast<int>(source) << " first " << length << " octets";
         }
     }

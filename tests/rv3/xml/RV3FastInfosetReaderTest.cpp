@@ -194,14 +194,28 @@ RV3XMLTree RichTree() {
                       new RV3XMLCData(L"text"), new RV3XMLTree(L"empty"));
 }
 
-TEST(RV3FastInfosetReaderTest, EveryTruncatedDocumentRaisesTheStreamsFailure) {
+std::string EndsEarlyAt(std::size_t octet) {
+    return "Fast Infoset document ends early, at octet " + std::to_string(octet) + " of the document.";
+}
+
+TEST(RV3FastInfosetReaderTest, EveryTruncatedDocumentIsRefusedAtTheOctetWhereItEnds) {
     const std::string whole = fitest::WriteDocument(RichTree());
     ASSERT_TRUE(ReadDocument(whole)->IsEqual(RichTree()));
     for (std::size_t length = 0; length < whole.size(); ++length) {
         RV3XMLTree tree;
         std::istringstream in(whole.substr(0, length));
-        EXPECT_THROW(tree.ReadFastInfoset(in), std::ios_base::failure) << "first " << length << " octets";
+        EXPECT_EQ(EngineError([&] { tree.ReadFastInfoset(in); }), EndsEarlyAt(length)) << "first " << length << " octets";
     }
+}
+
+// The offset counts from where the document starts, whatever precedes it in
+// the stream (a saved game's header).
+TEST(RV3FastInfosetReaderTest, TheEndOfACutDocumentIsCountedFromTheDocumentsStart) {
+    const std::string whole = fitest::WriteDocument(RichTree());
+    std::istringstream in("header" + whole.substr(0, 20));
+    in.ignore(6);
+    RV3XMLTree tree;
+    EXPECT_EQ(EngineError([&] { tree.ReadFastInfoset(in); }), EndsEarlyAt(20));
 }
 
 // A thread reuses the tables of the document it read last: nothing of that
@@ -231,7 +245,8 @@ TEST(RV3FastInfosetReaderTest, HugeLengthsInATruncatedDocumentFailWithoutAllocat
         "E0 00 00 01 00 3C 00 61 93 FF FF FF FF 41",    // character data
         "E0 00 00 01 00 3C 00 61 9C 17 FF FF FF FF 40", // boolean list
     };
-    for (const char* octets : cases) EXPECT_THROW(ReadDocument(Octets(octets)), std::ios_base::failure) << octets;
+    for (const char* octets : cases)
+        EXPECT_EQ(EngineError([&] { ReadDocument(Octets(octets)); }), EndsEarlyAt(Octets(octets).size())) << octets;
 }
 
 }  // namespace

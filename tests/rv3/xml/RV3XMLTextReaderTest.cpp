@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <iterator>
 #include <memory>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -83,6 +85,8 @@ TEST_F(RV3XMLTextReaderTest, EveryErrorFixtureReportsItsEntryAndPosition) {
         {"error14_comment_three_hyphens.xml", "parsing at 17: The text ends inside a comment."},
         {"error15_doctype_at_end.xml", "parsing at 30: The text ends inside a document type declaration."},
         {"error16_pi_two_question_marks.xml", "parsing at 22: The text ends inside a processing instruction."},
+        // A document cut short inside its elements has its end as position.
+        {"error18_unclosed_elements.xml", "RV3XMLException: Line 1, column 11, near '': The text ends inside 'b' (end of input)."},
     };
     for (const auto& c : cases) {
         const std::string bytes = xmltest::ReadFixture(c.file);
@@ -145,7 +149,7 @@ TEST_F(RV3XMLTextReaderTest, SkipToDoesNotRestartOnTheMismatchingCharacter) {
     EXPECT_EQ(cdata->GetChildren().front()->AsCData()->text, L"]]]>");
 }
 
-TEST_F(RV3XMLTextReaderTest, EmptyAndOpenEndedDocumentsLoadWhatTheyHave) {
+TEST_F(RV3XMLTextReaderTest, EmptyDocumentsLoadNothingAndOpenEndedOnesAreRefused) {
     for (const char* nothing : {"", " \r\n\t", "<!-- only --> <?pi?>"}) {
         RV3XMLTree tree(L"old", new RV3XMLCData(L"gone"));
         std::istringstream in(nothing);
@@ -153,13 +157,28 @@ TEST_F(RV3XMLTextReaderTest, EmptyAndOpenEndedDocumentsLoadWhatTheyHave) {
         EXPECT_EQ(tree.GetName(), L"old");
         EXPECT_TRUE(tree.GetChildren().empty());
     }
-    const auto open = Load(xmltest::ReadFixture("unclosed_elements.xml"));
-    const RV3XMLTree expected(L"a", new RV3XMLTree(L"b"), new RV3XMLCData(L"text"));
-    EXPECT_TRUE(open->IsEqual(expected)) << "the last text goes to the root";
-
     const auto trailing = Load("<r></r>\n<!-- c --><?pi x?>\n");
     EXPECT_TRUE(trailing->IsEqual(RV3XMLTree(L"r")));
     EXPECT_TRUE(Load("<r/>")->IsEqual(*Load("<r></r>")));
+
+    // The innermost open element is named; a root written as an
+    // empty-element tag is closed, so only what was opened after it counts.
+    const struct {
+        const char* document;
+        std::string error;
+    } open[] = {
+        {"<r>", "Line 1, column 4, near '': The text ends inside 'r' (end of input)."},
+        {"<r>\n  <s a='1'>x</s>\n  <t>", "Line 3, column 6, near '': The text ends inside 't' (end of input)."},
+        {"<r><s/>text", "Line 1, column 12, near '': The text ends inside 'r' (end of input)."},
+        {"<r/><s>", "Line 1, column 8, near '': The text ends inside 's' (end of input)."},
+        {"<r><!-- c -->", "Line 1, column 14, near '': The text ends inside 'r' (end of input)."},
+    };
+    for (const auto& c : open) {
+        EXPECT_EQ(ErrorOf([&] { Load(c.document); }), "RV3XMLException: " + c.error) << c.document;
+        EXPECT_EQ(ErrorOf([&] { LoadStream(c.document); }), "RV3XMLException: " + c.error) << c.document;
+    }
+    EXPECT_TRUE(Load("<r/>text")->IsEqual(RV3XMLTree(L"r", new RV3XMLCData(L"text"))))
+        << "content after an empty-element root still belongs to it";
 }
 
 TEST_F(RV3XMLTextReaderTest, ByteOrderMarkIsSkippedOnce) {
@@ -229,36 +248,8 @@ TEST_F(RV3XMLTextReaderTest, ImpossibleNameStartIsOnlyReportedToTheDebugger) {
               "RV3XMLException: Line 1, column 6, near '/></a>': Unexpected character '1'.");
 }
 
-std::vector<std::pair<std::wstring, std::wstring>> AttributeTexts(const RV3XMLTree& tree) {
-    std::vector<std::pair<std::wstring, std::wstring>> texts;
-    for (const auto& [key, value] : tree.GetAttributes()) texts.emplace_back(key.Get(), value->GetString().Get());
-    return texts;
-}
-
-// True when cut is what reading part of whole's document can leave: nothing
-// yet, or whole's root with its first children, the last of them possibly
-// cut short in turn (a text ending early, an element still open).
-bool IsCutShortFrom(const RV3XMLTree& cut, const RV3XMLTree& whole) {
-    if (cut.GetName().empty() && cut.GetChildren().empty() && cut.GetAttributes().empty()) return true;
-    if (cut.GetName() != whole.GetName() || AttributeTexts(cut) != AttributeTexts(whole) ||
-        cut.GetChildren().size() > whole.GetChildren().size())
-        return false;
-    auto w = whole.GetChildren().begin();
-    for (auto c = cut.GetChildren().begin(); c != cut.GetChildren().end(); ++c, ++w) {
-        if ((*c)->IsEqual(**w)) continue;
-        if (std::next(c) != cut.GetChildren().end()) return false;
-        const RV3XMLTree* cutTree = (*c)->AsTree();
-        const RV3XMLTree* wholeTree = (*w)->AsTree();
-        const RV3XMLCData* cutText = (*c)->AsCData();
-        const RV3XMLCData* wholeText = (*w)->AsCData();
-        if (cutTree && wholeTree) return IsCutShortFrom(*cutTree, *wholeTree);
-        return cutText && wholeText && wholeText->text.starts_with(cutText->text);
-    }
-    return true;
-}
-
 // The whole document loads; every prefix of it raises the same engine error
-// from both readers or loads what the whole document begins with. Load's
+// from both readers or, cut before the root, loads nothing. Load's
 // exact-size block lets AddressSanitizer catch a read past the end.
 TEST_F(RV3XMLTextReaderTest, TruncatedDocumentsNeverReadPastTheirEnd) {
     const std::string document =
@@ -278,8 +269,48 @@ TEST_F(RV3XMLTextReaderTest, TruncatedDocumentsNeverReadPastTheirEnd) {
         const std::string error = ErrorOf([&] { Load(cut); });
         EXPECT_EQ(error, ErrorOf([&] { LoadStream(cut); }));
         if (error != "no error") continue;
-        EXPECT_TRUE(IsCutShortFrom(*Load(cut), expected)) << xmltest::CompactText(*Load(cut));
-        EXPECT_TRUE(IsCutShortFrom(*LoadStream(cut), expected)) << xmltest::CompactText(*LoadStream(cut));
+        EXPECT_TRUE(Load(cut)->GetName().empty()) << xmltest::CompactText(*Load(cut));
+        EXPECT_LE(n, document.find("<d")) << "only a cut before the root loads";
+    }
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("missing " + path);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Files the program writes for the user and reads back at the next start: a
+// copy cut short (a full disk, a crash while it was written) must never read
+// as a smaller document, which would quietly lose what was cut.
+TEST_F(RV3XMLTextReaderTest, FilesCutAtEveryByteLoadWholeOrAreRefused) {
+    const std::string files[] = {
+        std::string(KESTRION_TEST_DATA_DIR) + "/settings/defaults.xml",
+        std::string(KESTRION_DATA_DIR) + "/controls.xml",
+        std::string(KESTRION_TEST_DATA_DIR) + "/scenario/session.xml",
+    };
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        const std::string whole = ReadFile(file);
+        const auto expected = Load(whole);
+        ASSERT_FALSE(expected->GetChildren().empty());
+        const std::size_t trailing = whole.find_last_not_of(" \t\r\n") + 1;
+        for (std::size_t n = 0; n < whole.size(); ++n) {
+            const std::string cut = whole.substr(0, n);
+            std::unique_ptr<RV3XMLTree> tree;
+            try {
+                tree = LoadStream(cut);
+            } catch (const RV3XMLException&) {
+                EXPECT_LT(n, trailing) << "refused although only trailing whitespace was cut";
+                continue;
+            }
+            if (n == 0) {
+                EXPECT_TRUE(tree->GetName().empty() && tree->GetChildren().empty()) << "an empty input is an empty tree";
+                continue;
+            }
+            EXPECT_GE(n, trailing) << "cut at " << n << " and loaded";
+            EXPECT_TRUE(tree->IsEqual(*expected)) << "cut at " << n;
+        }
     }
 }
 
@@ -288,10 +319,11 @@ TEST_F(RV3XMLTextReaderTest, DeeplyNestedDocumentsLoadAndFreeWithoutRecursion) {
     std::string document;
     for (int i = 0; i < kDepth; ++i) document += "<n>";
     document += "x";
-    const auto open = Load(document);
+    EXPECT_EQ(ErrorOf([&] { Load(document); }), "RV3XMLException: Line 1, column " +
+                                                    std::to_string(document.size() + 1) +
+                                                    ", near '': The text ends inside 'n' (end of input).");
     for (int i = 0; i < kDepth; ++i) document += "</n>";
     const auto closed = Load(document);
-    EXPECT_FALSE(open->IsEqual(*closed)) << "the open document keeps its text at the root";
     const RV3XMLTree* tip = closed.get();
     int depth = 0;
     while (!tip->GetChildren().empty() && tip->GetChildren().front()->AsTree()) {

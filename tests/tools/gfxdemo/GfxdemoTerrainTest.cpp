@@ -75,4 +75,35 @@ TEST(gfxdemoTerrain, DrawsTheMapsTerrainOffScreen) {
     EXPECT_EQ(bottomSky, 0u);
 }
 
+// A described map's patches lie in the middle of its grid (columns 14-17,
+// rows 7-10): the camera frames them, not the grid's first corner, and the
+// picture goes to "terrain.png" in the working folder when no --out is given.
+TEST(gfxdemoTerrain, FramesADescribedMapsPatchesWhereverTheyLie) {
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+    const fs::path folder = fs::path(KESTRION_TEST_HOME) / "gfxdemo-small";
+    fs::create_directories(folder);
+    const fs::path map = folder / "small.map";
+    const ToolRunResult made =
+        RunTool("mkmap", "--from '" KESTRION_TEST_DATA_DIR "/maps/small.xml' --out '" + map.string() + "' 2>&1");
+    ASSERT_EQ(made.exitCode, 0) << made.out;
+    const fs::path previous = fs::current_path();
+    fs::current_path(folder);
+    const ToolRunResult drawn = RunTool("gfxdemo", "--headless --map small.map 2>&1");
+    fs::current_path(previous);
+    if (drawn.out.find("no OpenGL") != std::string::npos) GTEST_SKIP() << drawn.out;
+    ASSERT_EQ(drawn.exitCode, 0) << drawn.out;
+    EXPECT_NE(drawn.out.find("16 of 16 patches drawn"), std::string::npos) << drawn.out;
+
+    std::ifstream in(folder / "terrain.png", std::ios::binary);
+    const std::vector<uint8_t> png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::optional<gfx9::ImageFile> image;
+    ASSERT_EQ(gfx9::ImageFile::Decode(png.data(), png.size(), &image), gfx9::D3D_OK);
+    const gfx9::ImageBgra pixels = image->DecodeLevel(0, 0, 1);
+    uint32_t sky = 0;
+    for (uint32_t y = 0; y < pixels.Height(); ++y)
+        for (uint32_t x = 0; x < pixels.Width(); ++x) sky += Classify(pixels.At(x, y)) == kSky;
+    EXPECT_LT(sky, pixels.Width() * pixels.Height() / 2) << "mostly land";
+    EXPECT_NE(Classify(pixels.At(pixels.Width() / 2, pixels.Height() / 2)), kSky) << "land in the middle";
+}
+
 }  // namespace
