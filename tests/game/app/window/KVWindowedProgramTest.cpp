@@ -133,7 +133,8 @@ TEST_F(windowed_program, AQuitSignalClosesTheWindowAsItsCloseButtonDoes) {
     const std::optional<wintest::ShownWindow> window = AwaitWindow(child);
     ASSERT_TRUE(window) << child.Output();
     if (const char* shot = std::getenv("KESTRION_SCREENSHOT"); shot && *shot) {
-        // Frames enough that the window shows what the program draws.
+        // The pointer over the window, and frames enough that it shows what the program draws.
+        wintest::MovePointer(*window, static_cast<int>(kWidth / 2), static_cast<int>(kHeight / 2));
         std::this_thread::sleep_for(2s);
         const std::vector<uint8_t> png = wintest::WindowPicturePng(*window);
         ASSERT_FALSE(png.empty());

@@ -58,6 +58,13 @@ std::optional<ShownWindow> FindWindowOf(pid_t pid) {
     return found;
 }
 
+void MovePointer(const ShownWindow& window, int x, int y) {
+    DisplayHandle display(XOpenDisplay(nullptr));
+    if (!display) return;
+    XWarpPointer(display.get(), None, window.id, 0, 0, 0, 0, x, y);
+    XSync(display.get(), False);
+}
+
 std::vector<uint8_t> WindowPicturePng(const ShownWindow& window) {
     DisplayHandle display(XOpenDisplay(nullptr));
     if (!display) return {};

@@ -19,6 +19,8 @@ struct ShownWindow {
 
 // The mapped top-level window of process `pid` on the X display DISPLAY names.
 std::optional<ShownWindow> FindWindowOf(pid_t pid);
+// Puts the pointer at (x, y) of the window's client area.
+void MovePointer(const ShownWindow& window, int x, int y);
 // The window's pixels as a PNG file's bytes; empty when it cannot be read.
 std::vector<uint8_t> WindowPicturePng(const ShownWindow& window);
 
