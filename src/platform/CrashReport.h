@@ -8,8 +8,8 @@
 //
 // The report is "<product>_<version, '.' -> '_'> <Mon><dd>.dmp" (the local
 // date of the crash, C-locale month); when a file has that name, the first
-// of "... <Mon><dd> (2).dmp", "(3)", ... that none has. A signal another
-// process sent (kill, sigqueue) is no fault: its first line says
+// of "... <Mon><dd> (2).dmp", "(3)", ... that none has. A fault's signal
+// that a process sent (kill, sigqueue) is no fault: its first line says
 // "signal <number> sent by process <pid>".
 //   <the failure's text>
 //   Type: <type name>

@@ -26,7 +26,7 @@ FileSystem& Current() {
 FileSystem* SetCurrent(FileSystem* fs) { return gChosen.exchange(fs, std::memory_order_acq_rel); }
 
 std::string FolderError::Describe() const {
-    if (!unsetVariables.empty()) return unsetVariables;
+    if (!missing.empty()) return missing;
     std::string text;
     if (!folder.empty()) text = "'" + folder + "': ";
     return text + (reason ? reason.message() : std::string("unknown reason"));

@@ -46,7 +46,7 @@ enum class KnownFolder { User, Common, SavedGames, Documents };
 struct FolderError {
     std::string     folder;
     std::error_code reason;
-    std::string     unsetVariables;  // "neither XDG_CONFIG_HOME nor HOME is set"
+    std::string     missing;  // what no folder could be named without: "neither XDG_CONFIG_HOME nor HOME is set"
 
     // One phrase for a message: "'/home/a/.config/Kestrion': Permission denied".
     std::string Describe() const;

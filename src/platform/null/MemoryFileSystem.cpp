@@ -349,7 +349,7 @@ std::optional<std::string> MemoryFileSystem::FindKnownFolder(KnownFolder which, 
         path = known_[which];
     }
     if (!path) {
-        if (error) *error = {std::string(), std::make_error_code(std::errc::no_such_file_or_directory), std::string()};
+        if (error) *error = {std::string(), std::error_code(), "no folder is set for it"};
         return std::nullopt;
     }
     if (!MakeFolder(*path, error)) return std::nullopt;
