@@ -3,9 +3,12 @@
 // two phases, carries out "-deletecommon", runs frames until the user quits
 // and shuts down in order. A start-up failure shows a box and exits with -1.
 //
-// Headless runs (KESTRION_BACKEND=null) use a virtual clock that the null
-// window moves on instead of sleeping, so every frame lasts just over
-// 16.66667 ms and a run of KESTRION_FRAMES frames takes no real time waiting.
+// With a display the program draws into its window through GL; without one
+// (or with KESTRION_BACKEND=null) it runs headless. A headless run of
+// KESTRION_FRAMES frames uses a virtual clock that the null window moves on
+// instead of sleeping, so every frame lasts just over 16.66667 ms and the
+// run takes no real time waiting; one without a limit runs in real time
+// until it is asked to quit. SIGINT and SIGTERM ask as closing the window does.
 
 #include <exception>
 #include <filesystem>
@@ -19,8 +22,12 @@
 #include "game/app/KVMainLoop.h"
 #include "platform/Clock.h"
 #include "platform/Headless.h"
+#include "platform/QuitSignals.h"
+#include "platform/SanitizerDefaults.h"
 #include "platform/SystemInfo.h"
 #include "platform/Window.h"
+#include "platform/WindowedGraphics.h"
+#include "platform/audio/Audio.h"
 #include "platform/null/ManualClock.h"
 #include "rv3/app/RV3Display.h"
 #include "rv3/core/RV3StringUtils.h"
@@ -66,12 +73,18 @@ int DeleteCommonFolder(KVApp& app) {
 
 int main(int argc, char** argv) {
     InstallCrashHandlers();
+    plat::InstallQuitSignalHandlers();
+    plat::audio::QuietSoundLibraries();
     std::vector<std::wstring> arguments;
     for (int i = 0; i < argc; ++i) arguments.push_back(ToWide(argv[i]));
     EnterProgramFolder();
 
-    // Left installed for the whole process: objects destroyed after main may read the clock.
-    if (plat::NullBackendRequested()) plat::SetClock(new plat::ManualClock());
+    if (!plat::NullBackendRequested()) {
+        plat::InstallWindowedGraphics();
+    } else if (plat::HeadlessFrameLimit() != 0) {
+        // Left installed for the whole process: objects destroyed after main may read the clock.
+        plat::SetClock(new plat::ManualClock());
+    }
 
     SetTheApp(new KVApp());
     KVApp* app = TheApp();
@@ -96,6 +109,7 @@ int main(int argc, char** argv) {
 
     plat::Window* window = app->GetGameWindow();
     if (window) window->Show();
+    plat::AnnounceEndlessHeadlessRun("kestrion");
     const int result = RunMainLoop(*app);
 
     if (window) {

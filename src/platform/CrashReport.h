@@ -6,8 +6,11 @@
 // never turned into an exception: the process may be damaged, and nothing
 // of it but the report is trusted any more.
 //
-// The report, "<product>_<version, '.' -> '_'> <Mon><dd>.dmp" (the local date
-// of the crash, C-locale month), replaces a file of that name:
+// The report is "<product>_<version, '.' -> '_'> <Mon><dd>.dmp" (the local
+// date of the crash, C-locale month); when a file has that name, the first
+// of "... <Mon><dd> (2).dmp", "(3)", ... that none has. A fault's signal
+// that a process sent (kill, sigqueue) is no fault: its first line says
+// "signal <number> sent by process <pid>".
 //   <the failure's text>
 //   Type: <type name>
 //   Signal: <number>            (0 for a C++ exception)
@@ -41,7 +44,7 @@ void InstallSignalHandlers();
 void PrepareThread();
 // Where reports go and what they name; until this runs a fault writes no report.
 void PrepareReports(const std::string& folder, const std::string& product, const std::string& version);
-// The report's path for a crash now (empty before PrepareReports).
+// The path a report of a crash now would take (empty before PrepareReports).
 std::string ReportPath();
 // Writes a report for a failure that is not a signal (a C++ exception):
 // true when the whole file was written.
@@ -52,8 +55,8 @@ void RestoreDefaultHandlers();
 // the whole memory of the process when it ends.
 void AllowFullCoreDump();
 // The text, code and address of a fault as the handler writes them, for
-// the signal, its si_code, the fault address, the faulting instruction and
-// whether the access was a write.
-FaultText DescribeFault(int signal, int code, uint64_t address, uint64_t instruction, bool write);
+// the signal, its si_code, the fault address, the faulting instruction,
+// whether the access was a write and the sending process (of a signal sent).
+FaultText DescribeFault(int signal, int code, uint64_t address, uint64_t instruction, bool write, int64_t sender);
 
 }  // namespace plat::crash

@@ -77,6 +77,13 @@ void DebugOutput(const std::string& utf8Text) {
 // are in too: the same text gives the same bytes whichever way it comes.
 void DebugOutput(const std::wstring& text) { DebugOutput(RV3StoredUTF8(text)); }
 
+bool DebugOutputIsStderr() {
+    DebugState& state = State();
+    std::lock_guard lock(state.mutex);
+    ChooseFromEnvironment(state);
+    return state.sink == Sink::Stderr;
+}
+
 void CaptureDebugOutput(bool capture) {
     DebugState& state = State();
     std::lock_guard lock(state.mutex);

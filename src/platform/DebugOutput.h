@@ -16,6 +16,10 @@ void DebugOutput(const std::string& utf8Text);
 // Sends wide text (UTF-16 code units) as UTF-8 in the engine's stored form.
 void DebugOutput(const std::wstring& text);
 
+// Whether the output goes to stderr (no log file named, no capture), so that
+// a line the person must see is not written there twice.
+bool DebugOutputIsStderr();
+
 // Keeps later output in memory (true), or goes back to what the environment
 // chooses now (false).
 void CaptureDebugOutput(bool capture);

@@ -1,5 +1,8 @@
 #include "platform/Headless.h"
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -18,6 +21,23 @@ bool NullBackendRequested() {
     const char* requested = std::getenv("KESTRION_BACKEND");
     if (requested && std::strcmp(requested, "null") == 0) return true;
     return !EnvSet("DISPLAY") && !EnvSet("WAYLAND_DISPLAY");
+}
+
+uint32_t HeadlessFrameLimit() {
+    const char* text = std::getenv("KESTRION_FRAMES");
+    if (!text || *text < '0' || *text > '9') return 0;
+    char* end = nullptr;
+    const unsigned long long frames = std::strtoull(text, &end, 10);
+    if (*end != '\0' || frames > 0xFFFFFFFFull) return 0;
+    return static_cast<uint32_t>(frames);
+}
+
+void AnnounceEndlessHeadlessRun(const char* program) {
+    if (!NullBackendRequested() || HeadlessFrameLimit() != 0) return;
+    std::fprintf(stderr,
+                 "%s: running headless (no display, or KESTRION_BACKEND=null) until Ctrl-C or kill %ld; "
+                 "KESTRION_FRAMES=N ends it after N frames\n",
+                 program, static_cast<long>(::getpid()));
 }
 
 }  // namespace plat

@@ -2,10 +2,19 @@
 // Whether this process runs without a screen. The window and the graphics
 // device pick their null backends by the same rule, so it lives in one place.
 
+#include <cstdint>
+
 namespace plat {
 
 // True when KESTRION_BACKEND is "null" or neither DISPLAY nor WAYLAND_DISPLAY is set;
 // the environment is read afresh on every call.
 bool NullBackendRequested();
+// KESTRION_FRAMES: how many frames a headless run presents before it ends,
+// 0 for no limit (unset, or not a whole number that fits 32 bits).
+uint32_t HeadlessFrameLimit();
+// When this process runs headless without a frame limit, says so in one
+// line on stderr with how to end it: such a run shows nothing and would
+// otherwise look hung.
+void AnnounceEndlessHeadlessRun(const char* program);
 
 }  // namespace plat

@@ -1,7 +1,5 @@
 #include "platform/Window.h"
 
-#include <cstdlib>
-
 #include "platform/Clock.h"
 #include "platform/Headless.h"
 #include "platform/null/NullWindow.h"
@@ -11,29 +9,24 @@
 
 namespace plat {
 
-namespace {
-
-// KESTRION_FRAMES: a whole positive number of frames, else none.
-uint32_t FramesFromEnvironment() {
-    const char* text = std::getenv("KESTRION_FRAMES");
-    if (!text || !*text) return 0;
-    char* end = nullptr;
-    const unsigned long frames = std::strtoul(text, &end, 10);
-    if (*end != '\0' || frames > 0xFFFFFFFFul) return 0;
-    return static_cast<uint32_t>(frames);
-}
-
-}  // namespace
-
 std::unique_ptr<Window> Window::Create(const WindowDesc& desc, std::string& why) {
+    std::unique_ptr<Window> window;
 #ifdef KESTRION_HAVE_SDL
-    if (!NullBackendRequested()) return SdlWindow::Create(desc, why);
+    if (!NullBackendRequested()) {
+        window = SdlWindow::Create(desc, why);
+        if (!window) return nullptr;
+    }
 #else
     (void)why;
 #endif
-    auto window = std::make_unique<NullWindow>(desc);
-    window->SetQuitAfterFrames(FramesFromEnvironment());
+    if (!window) window = std::make_unique<NullWindow>(desc);
+    window->SetQuitAfterFrames(HeadlessFrameLimit());
     return window;
+}
+
+void Window::FramePresented() {
+    ++framesPresented_;
+    if (quitAfterFrames_ != 0 && framesPresented_ == quitAfterFrames_) PostQuitMessage(0);
 }
 
 void Window::PostQuitMessage(int exitCode) {

@@ -134,9 +134,13 @@ public:
     virtual bool WaitMessage(int64_t ticks) = 0;
     // Queues WM_QUIT with the exit code.
     void PostQuitMessage(int exitCode);
-    // A frame was presented into the window; the null window counts these
-    // to end headless runs (KESTRION_FRAMES).
-    virtual void FramePresented() {}
+    // A frame was presented into the window: counted, and once as many as
+    // SetQuitAfterFrames asked for were, WM_QUIT is queued (KESTRION_FRAMES
+    // ends a run so, with a window or headless).
+    void FramePresented();
+    // Posts WM_QUIT once `frames` frames were presented; 0 never does.
+    void SetQuitAfterFrames(uint32_t frames) { quitAfterFrames_ = frames; }
+    uint32_t FramesPresented() const { return framesPresented_; }
 
     // The client area's size.
     virtual void ClientSize(uint32_t& width, uint32_t& height) const = 0;
@@ -162,6 +166,10 @@ public:
 
     // Shows a message box owned by the window: the button pressed (IDOK ...).
     virtual int MessageBox(const std::wstring& text, const std::wstring& caption, uint32_t type) = 0;
+
+private:
+    uint32_t framesPresented_ = 0;
+    uint32_t quitAfterFrames_ = 0;
 };
 
 // A message box without an owner window.

@@ -11,11 +11,14 @@ namespace {
 using plat::fs::KnownFolder;
 using Env = std::map<std::string, std::string>;
 
-std::optional<std::string> PathWith(const Env& env, KnownFolder which) {
-    return plat::fs::KnownFolderPath(which, [&env](const char* name) -> const char* {
-        const auto found = env.find(name);
-        return found == env.end() ? nullptr : found->second.c_str();
-    });
+std::optional<std::string> PathWith(const Env& env, KnownFolder which, std::string* unset = nullptr) {
+    return plat::fs::KnownFolderPath(
+        which,
+        [&env](const char* name) -> const char* {
+            const auto found = env.find(name);
+            return found == env.end() ? nullptr : found->second.c_str();
+        },
+        unset);
 }
 
 TEST(KnownFolderPaths, OverridesThenXdgThenHome) {
@@ -60,6 +63,28 @@ TEST(KnownFolderPaths, OverridesThenXdgThenHome) {
             EXPECT_EQ(std::optional<std::string>(c.expected), path) << static_cast<int>(c.which);
         else
             EXPECT_EQ(std::nullopt, path) << static_cast<int>(c.which);
+    }
+}
+
+// Without HOME the person is told which variables would have named the folder.
+TEST(KnownFolderPaths, AFolderThatCannotBeNamedSaysWhichVariablesAreMissing) {
+    const Env nothing = {};
+    const Env relative = {{"XDG_CONFIG_HOME", "config"}};
+    const struct {
+        const Env*  env;
+        KnownFolder which;
+        const char* unset;
+    } cases[] = {
+        {&nothing, KnownFolder::User, "neither XDG_CONFIG_HOME nor HOME is set"},
+        {&nothing, KnownFolder::Common, "neither XDG_DATA_HOME nor HOME is set"},
+        {&nothing, KnownFolder::SavedGames, "neither XDG_DATA_HOME nor HOME is set"},
+        {&nothing, KnownFolder::Documents, "HOME is not set"},
+        {&relative, KnownFolder::User, "HOME is not set and XDG_CONFIG_HOME is not an absolute path"},
+    };
+    for (const auto& c : cases) {
+        std::string unset;
+        EXPECT_EQ(std::nullopt, PathWith(*c.env, c.which, &unset));
+        EXPECT_EQ(c.unset, unset) << static_cast<int>(c.which);
     }
 }
 

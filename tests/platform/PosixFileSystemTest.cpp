@@ -14,6 +14,7 @@
 #include <map>
 #include <string>
 
+#include "UnwritableFolder.h"
 #include "platform/posix/FileTransfer.h"
 
 namespace {
@@ -164,8 +165,30 @@ TEST_F(PosixFileSystemTest, KnownFoldersAreCreatedOrReportedMissing) {
     EXPECT_TRUE(stdfs::is_directory(base_ / "user/deep"));
     EXPECT_EQ(At("data") + "/common", fs.FindKnownFolder(plat::fs::KnownFolder::Common));
     EXPECT_TRUE(stdfs::is_directory(base_ / "data/common"));
-    EXPECT_EQ(std::nullopt, fs.FindKnownFolder(plat::fs::KnownFolder::SavedGames));
-    EXPECT_EQ(std::nullopt, fs.FindKnownFolder(plat::fs::KnownFolder::Documents));  // no HOME
+    plat::fs::FolderError error;
+    EXPECT_EQ(std::nullopt, fs.FindKnownFolder(plat::fs::KnownFolder::SavedGames, &error));
+    EXPECT_EQ("'" + At("blocked") + "': Not a directory", error.Describe());
+    EXPECT_EQ(std::nullopt, fs.FindKnownFolder(plat::fs::KnownFolder::Documents, &error));
+    EXPECT_EQ("HOME is not set", error.Describe());
+}
+
+// The folder named is the one the system refused, with the system's reason,
+// not the folder asked for.
+TEST_F(PosixFileSystemTest, AFolderThatCannotBeMadeIsNamedWithTheSystemsReason) {
+    const auto unwritable = testsupport::FindUnwritableFolder(base_);
+    if (!unwritable) GTEST_SKIP() << "this process may make folders anywhere";
+    plat::fs::FolderError error;
+    EXPECT_FALSE(fs_.MakeFolder(unwritable->path + "/Kestrion/Kestrion", &error));
+    EXPECT_EQ(unwritable->path + "/Kestrion", error.folder);
+    EXPECT_EQ(unwritable->reason, error.reason.message());
+
+    const std::map<std::string, std::string> env = {{"XDG_CONFIG_HOME", unwritable->path + "/config"}};
+    plat::fs::PosixFileSystem fs(plat::fs::Trash(), [&env](const char* name) -> const char* {
+        const auto found = env.find(name);
+        return found == env.end() ? nullptr : found->second.c_str();
+    });
+    EXPECT_EQ(std::nullopt, fs.FindKnownFolder(plat::fs::KnownFolder::User, &error));
+    EXPECT_EQ("'" + unwritable->path + "/config': " + unwritable->reason, error.Describe());
 }
 
 }  // namespace

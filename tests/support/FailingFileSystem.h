@@ -37,7 +37,9 @@ public:
         return std::fopen("/dev/full", "wb");
     }
     std::unique_ptr<std::streambuf> OpenRead(const std::string& path) override { return m_inner.OpenRead(path); }
-    bool MakeFolder(const std::string& path) override { return m_inner.MakeFolder(path); }
+    bool MakeFolder(const std::string& path, plat::fs::FolderError* error = nullptr) override {
+        return m_inner.MakeFolder(path, error);
+    }
     bool Move(const std::string& from, const std::string& to) override {
         return m_failure != Failure::Move && m_inner.Move(from, to);
     }
@@ -47,8 +49,9 @@ public:
     bool RemoveLink(const std::string& path) override { return m_inner.RemoveLink(path); }
     bool MoveToTrash(const std::string& path) override { return m_inner.MoveToTrash(path); }
     std::vector<plat::fs::DirEntry> List(const std::string& pattern) override { return m_inner.List(pattern); }
-    std::optional<std::string> FindKnownFolder(plat::fs::KnownFolder which) override {
-        return m_inner.FindKnownFolder(which);
+    std::optional<std::string> FindKnownFolder(plat::fs::KnownFolder which,
+                                               plat::fs::FolderError* error = nullptr) override {
+        return m_inner.FindKnownFolder(which, error);
     }
 
 private:

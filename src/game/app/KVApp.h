@@ -44,7 +44,8 @@ public:
     // manager, then the settings.
     void InitSystems();
     // Reads "Settings.xml" of the user folder into settings, or detects them
-    // when there is none; a damaged file raises "Error loading settings file:".
+    // when there is none or it holds nothing; a damaged file raises "Error
+    // loading settings file:".
     void LoadSettings(KVSettings& settings);
     // Second phase: display and window, resource, shader and sound managers,
     // entity manager with the classes, key bindings, root window, game and AI

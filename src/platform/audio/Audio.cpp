@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -60,9 +61,19 @@ std::unique_ptr<Device> CreateDevice() {
 #ifdef KESTRION_HAVE_OPENAL
     // Sound needs no screen: only an explicit request picks the null device.
     const char* backend = std::getenv("KESTRION_BACKEND");
-    if (!backend || std::strcmp(backend, "null") != 0) return OpenALDevice::Open();
+    if (!backend || std::strcmp(backend, "null") != 0) {
+        if (std::unique_ptr<Device> device = OpenALDevice::Open()) return device;
+        static std::once_flag said;
+        std::call_once(said, [] { std::fputs("no sound device: sound is off\n", stderr); });
+    }
 #endif
     return std::make_unique<NullDevice>();
+}
+
+void QuietSoundLibraries() {
+#ifdef KESTRION_HAVE_OPENAL
+    OpenALDevice::QuietLibraries();
+#endif
 }
 
 }  // namespace plat::audio

@@ -196,8 +196,16 @@ public:
 
 // The device of this process's backend: the null device under
 // KESTRION_BACKEND=null or in a build without OpenAL, else the default
-// OpenAL Soft device; null when none can be opened.
+// OpenAL Soft device. When no sound device opens, the null device too, after
+// one line on stderr (once a process): "no sound device: sound is off".
 std::unique_ptr<Device> CreateDevice();
+
+// Keeps the sound libraries' own error printing off stderr: ALSA's error
+// handler, and OpenAL Soft's log unless ALSOFT_LOGLEVEL says otherwise. A
+// machine without a sound card would otherwise get a dozen lines of their
+// probing before the one CreateDevice writes. It sets an environment
+// variable, so call it while the process has one thread.
+void QuietSoundLibraries();
 
 // Makes the next CreateDevice hand out this device instead of opening one,
 // so that a tool can run the engine over a loopback device it renders itself.

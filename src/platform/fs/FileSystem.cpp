@@ -25,6 +25,13 @@ FileSystem& Current() {
 
 FileSystem* SetCurrent(FileSystem* fs) { return gChosen.exchange(fs, std::memory_order_acq_rel); }
 
+std::string FolderError::Describe() const {
+    if (!missing.empty()) return missing;
+    std::string text;
+    if (!folder.empty()) text = "'" + folder + "': ";
+    return text + (reason ? reason.message() : std::string("unknown reason"));
+}
+
 bool WriteFileReplacing(FileSystem& fs, const std::string& path, const std::string& bytes) {
     // A fixed name: a temporary file left by a crash is overwritten by the next write.
     const std::string temporary = path + ".tmp";

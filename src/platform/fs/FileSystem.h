@@ -16,6 +16,7 @@
 #include <optional>
 #include <streambuf>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace plat::fs {
@@ -39,6 +40,18 @@ struct DirEntry {
 // The per-user, all-users, saved-games and documents folders.
 enum class KnownFolder { User, Common, SavedGames, Documents };
 
+// Why a folder could not be had: the folder that could not be made and the
+// system's reason, or, when no folder could even be named, which environment
+// variables were missing.
+struct FolderError {
+    std::string     folder;
+    std::error_code reason;
+    std::string     missing;  // what no folder could be named without: "neither XDG_CONFIG_HOME nor HOME is set"
+
+    // One phrase for a message: "'/home/a/.config/Kestrion': Permission denied".
+    std::string Describe() const;
+};
+
 class FileSystem {
 public:
     virtual ~FileSystem() = default;
@@ -61,8 +74,9 @@ public:
     virtual std::unique_ptr<std::streambuf> OpenRead(const std::string& path) = 0;
 
     // Creates a folder, creating missing parents first. True when it was created or when
-    // something of that name (a file too) is already there, as Windows answers.
-    virtual bool MakeFolder(const std::string& path) = 0;
+    // something of that name (a file too) is already there, as Windows answers; on failure
+    // `error`, when given, names the folder that could not be made and the reason.
+    virtual bool MakeFolder(const std::string& path, FolderError* error = nullptr) = 0;
 
     // Renames a file or folder, replacing a file at the target; the result is on disk when
     // it returns. Files cross devices by copy and delete.
@@ -92,10 +106,10 @@ public:
     // A missing folder lists nothing.
     virtual std::vector<DirEntry> List(const std::string& pattern) = 0;
 
-    // One known folder, created when missing; nullopt when it cannot be found or created.
-    // There is no fallback here: a caller wanting saved games under the documents folder
-    // when SavedGames fails asks for Documents itself.
-    virtual std::optional<std::string> FindKnownFolder(KnownFolder which) = 0;
+    // One known folder, created when missing; nullopt when it cannot be found or created,
+    // with the reason in `error` when given. There is no fallback here: a caller wanting
+    // saved games under the documents folder when SavedGames fails asks for Documents itself.
+    virtual std::optional<std::string> FindKnownFolder(KnownFolder which, FolderError* error = nullptr) = 0;
 };
 
 // The process-wide file system: the POSIX one unless SetCurrent chose another.

@@ -251,10 +251,11 @@ std::unique_ptr<std::streambuf> MemoryFileSystem::OpenRead(const std::string& pa
 
 // The outcome Windows gives: present already (a file too) or created is success; a
 // file where a parent folder should be is failure.
-bool MemoryFileSystem::MakeFolder(const std::string& path) {
+bool MemoryFileSystem::MakeFolder(const std::string& path, FolderError* error) {
     std::lock_guard<std::mutex> guard(lock_);
-    if (Find(path)) return true;
-    return MakeFolders(path) != nullptr;
+    if (Find(path) || MakeFolders(path)) return true;
+    if (error) *error = {path, std::make_error_code(std::errc::not_a_directory), std::string()};
+    return false;
 }
 
 bool MemoryFileSystem::Move(const std::string& from, const std::string& to) {
@@ -341,15 +342,22 @@ std::vector<DirEntry> MemoryFileSystem::List(const std::string& pattern) {
     return entries;
 }
 
-std::optional<std::string> MemoryFileSystem::FindKnownFolder(KnownFolder which) {
+std::optional<std::string> MemoryFileSystem::FindKnownFolder(KnownFolder which, FolderError* error) {
     std::optional<std::string> path;
     {
         std::lock_guard<std::mutex> guard(lock_);
         path = known_[which];
     }
-    if (!path || !MakeFolder(*path)) return std::nullopt;
+    if (!path) {
+        if (error) *error = {std::string(), std::error_code(), "no folder is set for it"};
+        return std::nullopt;
+    }
+    if (!MakeFolder(*path, error)) return std::nullopt;
     const auto info = Stat(*path);
-    if (!info || !info->isFolder) return std::nullopt;
+    if (!info || !info->isFolder) {
+        if (error) *error = {*path, std::make_error_code(std::errc::not_a_directory), std::string()};
+        return std::nullopt;
+    }
     return path;
 }
 

@@ -7,6 +7,7 @@
 
 #include "base/RV3UTF8.h"
 #include "platform/Clock.h"
+#include "platform/QuitSignals.h"
 
 namespace plat {
 
@@ -19,6 +20,10 @@ NullWindow::NullWindow(const WindowDesc& desc)
       fullscreen_(desc.fullscreen) {}
 
 bool NullWindow::PeekMessage(Msg& out) {
+    if (TakeQuitRequest()) {
+        out = {WM_CLOSE, 0, 0, MsecNow()};
+        return true;
+    }
     if (queue_.empty()) return false;
     out = queue_.front();
     queue_.pop_front();
@@ -28,7 +33,7 @@ bool NullWindow::PeekMessage(Msg& out) {
 void NullWindow::PostMessage(const Msg& msg) { queue_.push_back(msg); }
 
 bool NullWindow::WaitMessage(int64_t ticks) {
-    if (!queue_.empty()) return true;
+    if (!queue_.empty() || QuitRequestPending()) return true;
     if (ticks <= 0) return false;
     // Nothing can post to this window while the caller waits on it, so the
     // whole wait passes.
@@ -36,12 +41,7 @@ bool NullWindow::WaitMessage(int64_t ticks) {
         const int64_t frequency = PerformanceFrequency();
         if (frequency > 0) std::this_thread::sleep_for(std::chrono::nanoseconds(ticks * 1'000'000'000 / frequency));
     }
-    return !queue_.empty();
-}
-
-void NullWindow::FramePresented() {
-    ++frames_;
-    if (quitAfterFrames_ != 0 && frames_ == quitAfterFrames_) PostQuitMessage(0);
+    return !queue_.empty() || QuitRequestPending();
 }
 
 void NullWindow::ClientSize(uint32_t& width, uint32_t& height) const {

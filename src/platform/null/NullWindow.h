@@ -1,8 +1,7 @@
 #pragma once
 // The window of tests and headless runs: a record of size, focus and cursor,
 // a message queue that tests fill, message boxes written to stderr and kept
-// in a log, and an optional quit after a number of presented frames so a
-// headless run ends by itself.
+// in a log.
 
 #include <deque>
 #include <string>
@@ -27,7 +26,6 @@ public:
     void PostMessage(const Msg& msg) override;
     // Skips the virtual clock to the end of the wait, or sleeps on the real one.
     bool WaitMessage(int64_t ticks) override;
-    void FramePresented() override;
 
     void ClientSize(uint32_t& width, uint32_t& height) const override;
     bool IsActive() const override { return active_; }
@@ -51,8 +49,6 @@ public:
     void SetClientSize(uint32_t width, uint32_t height);
     // Scripting: focus gained or lost (queues WM_ACTIVATE).
     void SetActive(bool active);
-    // Posts WM_QUIT once `frames` frames were presented; 0 never does.
-    void SetQuitAfterFrames(uint32_t frames) { quitAfterFrames_ = frames; }
     // The answer the next message box gives instead of its first button.
     void QueueMessageBoxAnswer(int answer) { answers_.push_back(answer); }
 
@@ -65,7 +61,6 @@ public:
     // How many times Restore was asked for.
     uint32_t Restores() const { return restores_; }
     bool MouseCaptured() const { return mouseCaptured_; }
-    uint32_t FramesPresented() const { return frames_; }
     const std::vector<MessageBoxRecord>& MessageBoxes() const { return boxes_; }
 
 private:
@@ -83,8 +78,6 @@ private:
     bool                          mouseCaptured_ = false;
     int                           cursorX_     = 0;
     int                           cursorY_     = 0;
-    uint32_t                      frames_          = 0;
-    uint32_t                      quitAfterFrames_ = 0;
     std::deque<int>               answers_;
     std::vector<MessageBoxRecord> boxes_;
 };

@@ -24,6 +24,8 @@ namespace {
 constexpr int kSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 constexpr std::size_t kMaxFrames = 64;
 constexpr std::size_t kAltStackSize = 64 * 1024;
+// Past this many reports in one day a crash writes none.
+constexpr unsigned kMaxReportsADay = 999;
 const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 // Everything the handler needs, prepared while the process is sound.
@@ -99,7 +101,8 @@ void CivilFromDays(int64_t days, int64_t& year, unsigned& month, unsigned& day) 
     year = static_cast<int64_t>(yoe) + era * 400 + (month <= 2 ? 1 : 0);
 }
 
-void AppendReportPath(Line& line, int64_t now) {
+// The report's path for a crash at `now` without its extension.
+void AppendReportStem(Line& line, int64_t now) {
     int64_t year = 0;
     unsigned month = 1, day = 1;
     CivilFromDays((now + gPrepared.utcOffset) / 86400, year, month, day);
@@ -109,7 +112,37 @@ void AppendReportPath(Line& line, int64_t now) {
     line.Text(" ");
     line.Text(kMonths[month - 1]);
     line.Decimal(day, 2);
+}
+
+// The n-th name a report of that day may take: the proposed one, then
+// " (2)", " (3)", ... before the extension.
+void AppendReportName(Line& line, int64_t now, unsigned n) {
+    line.Clear();
+    AppendReportStem(line, now);
+    if (n > 1) {
+        line.Text(" (");
+        line.Decimal(n);
+        line.Text(")");
+    }
     line.Text(".dmp");
+}
+
+// Gives the finished report at `partial` the first name of the day that no
+// file holds, so that an earlier crash's report is never replaced. The link
+// fails on a name taken in the meantime; a file system without links gets
+// the first name free when it is looked at.
+bool PublishReport(const char* partial, Line& path, int64_t now) {
+    for (unsigned n = 1; n <= kMaxReportsADay; ++n) {
+        AppendReportName(path, now, n);
+        if (::link(partial, path.Data()) == 0) {
+            ::unlink(partial);
+            return true;
+        }
+        if (errno == EEXIST) continue;
+        if (::access(path.Data(), F_OK) == 0) continue;
+        return ::rename(partial, path.Data()) == 0;
+    }
+    return false;
 }
 
 void AppendUtcTime(Line& line, int64_t now) {
@@ -157,13 +190,11 @@ bool WriteReportFile(Line& path, const char* firstLine, const char* typeName, in
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
     path.Clear();
-    AppendReportPath(path, now.tv_sec);
 
-    // Written beside its name and renamed over it: an older report of the
-    // same name stays whole until the new one is.
+    // Written whole beside its names before it takes one.
     Line partial;
-    partial.Text(path.Data());
-    partial.Text(".part");
+    AppendReportStem(partial, now.tv_sec);
+    partial.Text(".dmp.part");
     const int fd = ::open(partial.Data(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return false;
     Line line;
@@ -193,7 +224,7 @@ bool WriteReportFile(Line& path, const char* firstLine, const char* typeName, in
     }
     ok = ok && WriteAll(fd, "Maps:\n", 6) && CopyMaps(fd);
     ok = ::close(fd) == 0 && ok;
-    if (ok) ok = ::rename(partial.Data(), path.Data()) == 0;
+    if (ok) ok = PublishReport(partial.Data(), path, now.tv_sec);
     if (!ok) ::unlink(partial.Data());
     return ok;
 }
@@ -222,8 +253,8 @@ void OnFault(int signal, siginfo_t* info, void* context) {
 #else
     (void)context;
 #endif
-    const FaultText fault =
-        DescribeFault(signal, info->si_code, reinterpret_cast<uintptr_t>(info->si_addr), instruction, write);
+    const FaultText fault = DescribeFault(signal, info->si_code, reinterpret_cast<uintptr_t>(info->si_addr),
+                                          instruction, write, static_cast<int64_t>(info->si_pid));
 
     void* frames[kMaxFrames] = {};
     const std::size_t count = boost::stacktrace::safe_dump_to(0, frames, sizeof(frames));
@@ -294,9 +325,20 @@ void CopyText(char* out, std::size_t size, const std::string& text) {
 
 }  // namespace
 
-FaultText DescribeFault(int signal, int code, uint64_t address, uint64_t instruction, bool write) {
+FaultText DescribeFault(int signal, int code, uint64_t address, uint64_t instruction, bool write, int64_t sender) {
     FaultText fault;
     Line line;
+    // kill, sigqueue or tgkill: no fault happened, and the fields of one hold
+    // the sender's process and user ids instead.
+    const bool sent = code == SI_USER || code == SI_QUEUE || code == SI_TKILL;
+    if (sent && signal != SIGABRT) {
+        line.Text("signal ");
+        line.Decimal(static_cast<uint64_t>(signal));
+        line.Text(" sent by process ");
+        line.Decimal(static_cast<uint64_t>(sender));
+        std::memcpy(fault.text, line.Data(), line.Size());
+        return fault;
+    }
     switch (signal) {
     case SIGSEGV:
         fault.code = 0xC0000005;
@@ -366,8 +408,11 @@ std::string ReportPath() {
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
     Line path;
-    AppendReportPath(path, now.tv_sec);
-    return path.Data();
+    for (unsigned n = 1; n <= kMaxReportsADay; ++n) {
+        AppendReportName(path, now.tv_sec, n);
+        if (::access(path.Data(), F_OK) != 0) return path.Data();
+    }
+    return std::string();
 }
 
 bool WriteReport(const std::string& firstLine, const std::string& typeName) {

@@ -26,17 +26,28 @@ std::optional<std::string> Variable(const EnvLookup& env, const char* name) {
     return std::string(value);
 }
 
+// HOME is unset by the time this is asked; the XDG variable may be set but relative.
+std::string UnsetText(const KnownFolderRule& rule, bool xdgSet) {
+    if (!rule.xdgVariable) return "HOME is not set";
+    if (xdgSet) return std::string("HOME is not set and ") + rule.xdgVariable + " is not an absolute path";
+    return std::string("neither ") + rule.xdgVariable + " nor HOME is set";
+}
+
 }  // namespace
 
-std::optional<std::string> KnownFolderPath(KnownFolder which, const EnvLookup& env) {
+std::optional<std::string> KnownFolderPath(KnownFolder which, const EnvLookup& env, std::string* unset) {
     for (const KnownFolderRule& rule : kRules) {
         if (rule.which != which) continue;
         if (auto given = Variable(env, rule.overrideVariable)) return given;
-        std::optional<std::string> base = Variable(env, rule.xdgVariable);
+        const std::optional<std::string> xdg = Variable(env, rule.xdgVariable);
+        std::optional<std::string> base = xdg;
         if (base && (*base)[0] != '/') base.reset();
         if (!base) {
             const auto home = Variable(env, "HOME");
-            if (!home) return std::nullopt;
+            if (!home) {
+                if (unset) *unset = UnsetText(rule, xdg.has_value());
+                return std::nullopt;
+            }
             base = *home + rule.homeDefault;
         }
         return *base + rule.appended;

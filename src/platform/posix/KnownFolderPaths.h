@@ -19,7 +19,8 @@ namespace plat::fs {
 // Reads one environment variable; null when unset.
 using EnvLookup = std::function<const char*(const char* name)>;
 
-// The folder's path (not created); nullopt when neither its variables nor HOME are set.
-std::optional<std::string> KnownFolderPath(KnownFolder which, const EnvLookup& env);
+// The folder's path (not created); nullopt when neither its variables nor HOME are set,
+// with which were missing in `unset` when given ("neither XDG_CONFIG_HOME nor HOME is set").
+std::optional<std::string> KnownFolderPath(KnownFolder which, const EnvLookup& env, std::string* unset = nullptr);
 
 }  // namespace plat::fs

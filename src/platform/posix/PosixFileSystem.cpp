@@ -74,23 +74,28 @@ std::unique_ptr<std::streambuf> PosixFileSystem::OpenRead(const std::string& pat
     return buffer;
 }
 
-bool PosixFileSystem::MakeFolder(const std::string& path) {
-    const bool made = MakeOsFolder(Resolve(path));
+bool PosixFileSystem::MakeFolder(const std::string& path, FolderError* error) {
+    const bool made = MakeOsFolder(Resolve(path), error);
     resolver_.Invalidate();
     return made;
 }
 
 // Windows answers: created or already there (a file too) is success; a missing
-// parent is created first and the folder tried again; anything else fails.
-bool PosixFileSystem::MakeOsFolder(const std::string& osPath) {
+// parent is created first and the folder tried again; anything else fails,
+// naming the folder whose creation the system refused.
+bool PosixFileSystem::MakeOsFolder(const std::string& osPath, FolderError* error) {
+    auto refused = [&] {
+        if (error) *error = {osPath, std::error_code(errno, std::generic_category()), std::string()};
+        return false;
+    };
     if (::mkdir(osPath.c_str(), 0777) == 0 || errno == EEXIST) return true;
-    if (errno != ENOENT) return false;
+    if (errno != ENOENT) return refused();
     std::string trimmed = osPath;
     while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
     const std::size_t slash = trimmed.rfind('/');
-    if (slash == std::string::npos) return false;
-    if (!MakeOsFolder(slash == 0 ? std::string("/") : trimmed.substr(0, slash))) return false;
-    return ::mkdir(osPath.c_str(), 0777) == 0 || errno == EEXIST;
+    if (slash == std::string::npos) return refused();
+    if (!MakeOsFolder(slash == 0 ? std::string("/") : trimmed.substr(0, slash), error)) return false;
+    return ::mkdir(osPath.c_str(), 0777) == 0 || errno == EEXIST || refused();
 }
 
 bool PosixFileSystem::Move(const std::string& from, const std::string& to) {
@@ -166,13 +171,21 @@ std::vector<DirEntry> PosixFileSystem::List(const std::string& pattern) {
     return entries;
 }
 
-std::optional<std::string> PosixFileSystem::FindKnownFolder(KnownFolder which) {
-    const auto path = KnownFolderPath(which, env_);
-    if (!path) return std::nullopt;
-    MakeOsFolder(*path);
+std::optional<std::string> PosixFileSystem::FindKnownFolder(KnownFolder which, FolderError* error) {
+    std::string unset;
+    const auto path = KnownFolderPath(which, env_, &unset);
+    if (!path) {
+        if (error) *error = {std::string(), std::error_code(), unset};
+        return std::nullopt;
+    }
+    const bool made = MakeOsFolder(*path, error);
     resolver_.Invalidate();
+    if (!made) return std::nullopt;
     struct stat st;
-    if (::stat(path->c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
+    if (::stat(path->c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        if (error) *error = {*path, std::make_error_code(std::errc::not_a_directory), std::string()};
+        return std::nullopt;
+    }
     return path;
 }
 

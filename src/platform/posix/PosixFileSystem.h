@@ -22,7 +22,7 @@ public:
     std::optional<FileInfo>          Stat(const std::string& path) override;
     std::FILE*                       Open(const std::string& path, const char* mode) override;
     std::unique_ptr<std::streambuf>  OpenRead(const std::string& path) override;
-    bool                             MakeFolder(const std::string& path) override;
+    bool                             MakeFolder(const std::string& path, FolderError* error = nullptr) override;
     bool                             Move(const std::string& from, const std::string& to) override;
     bool                             Copy(const std::string& from, const std::string& to) override;
     bool                             RemoveFolder(const std::string& path) override;
@@ -30,10 +30,10 @@ public:
     bool                             RemoveLink(const std::string& path) override;
     bool                             MoveToTrash(const std::string& path) override;
     std::vector<DirEntry>            List(const std::string& pattern) override;
-    std::optional<std::string>       FindKnownFolder(KnownFolder which) override;
+    std::optional<std::string>       FindKnownFolder(KnownFolder which, FolderError* error = nullptr) override;
 
 private:
-    bool MakeOsFolder(const std::string& osPath);
+    bool MakeOsFolder(const std::string& osPath, FolderError* error);
 
     PathResolver resolver_;
     Trash        trash_;

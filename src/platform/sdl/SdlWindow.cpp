@@ -7,6 +7,7 @@
 
 #include "base/RV3UTF8.h"
 #include "platform/Clock.h"
+#include "platform/QuitSignals.h"
 #include "platform/null/NullWindow.h"
 #include "platform/sdl/SdlMessages.h"
 
@@ -102,6 +103,10 @@ void SdlWindow::Pump() {
 }
 
 bool SdlWindow::PeekMessage(Msg& out) {
+    if (TakeQuitRequest()) {
+        out = {WM_CLOSE, 0, 0, MsecNow()};
+        return true;
+    }
     if (queue_.empty()) Pump();
     if (queue_.empty()) return false;
     out = queue_.front();
@@ -112,14 +117,14 @@ bool SdlWindow::PeekMessage(Msg& out) {
 void SdlWindow::PostMessage(const Msg& msg) { queue_.push_back(msg); }
 
 bool SdlWindow::WaitMessage(int64_t ticks) {
-    if (!queue_.empty()) return true;
+    if (!queue_.empty() || QuitRequestPending()) return true;
     const int64_t frequency = PerformanceFrequency();
     const int64_t ms = frequency > 0 ? (ticks * 1000 + frequency - 1) / frequency : 0;
     SDL_Event event;
     if (ms > 0 && SDL_WaitEventTimeout(&event, static_cast<int>(std::min<int64_t>(ms, 1000))) != 0)
         messages_->Translate(event, queue_);
     Pump();
-    return !queue_.empty();
+    return !queue_.empty() || QuitRequestPending();
 }
 
 void SdlWindow::Restyle(int32_t x, int32_t y, uint32_t width, uint32_t height, bool fullscreen) {

@@ -147,21 +147,27 @@ std::wstring RV3FileManager::GetSavedGamesFolder() {
 std::wstring RV3FileManager::MakeKnownFolder(plat::fs::KnownFolder which, const std::wstring* first,
                                              const std::wstring* second) {
     plat::fs::FileSystem& fs = plat::fs::Current();
-    std::optional<std::string> base = fs.FindKnownFolder(which);
-    // Where there is no saved-games folder, saved games go to the documents folder.
+    plat::fs::FolderError error;
+    std::optional<std::string> base = fs.FindKnownFolder(which, &error);
+    // Where there is no saved-games folder, saved games go to the documents
+    // folder; the saved-games folder's reason is the one told.
     if (!base && which == plat::fs::KnownFolder::SavedGames)
         base = fs.FindKnownFolder(plat::fs::KnownFolder::Documents);
     if (!base)
-        RV3_THROW(RV3Exception, std::string("Could not find requested directory"), "Win32\\RV3Win32FileManager");
+        RV3_THROW(RV3Exception, "Could not find requested directory: " + error.Describe(),
+                  "Win32\\RV3Win32FileManager");
 
     std::string path = *base;
     for (const std::wstring* part : {first, second})
         if (part != nullptr && !part->empty()) path += "/" + ToUTF8(*part);
-    const bool made = fs.MakeFolder(path);
+    // Folder creation that fails is reported as the standard library's
+    // create_directories reports it, naming the folder the system refused
+    // and its reason.
+    if (!fs.MakeFolder(path, &error))
+        throw std::filesystem::filesystem_error("create_directories", std::filesystem::path(error.folder),
+                                                error.reason);
     const auto info = fs.Stat(path);
-    // Folder creation that fails (a file of that name in the way) is reported
-    // as the standard library's create_directories reports it.
-    if (!made || !info || !info->isFolder)
+    if (!info || !info->isFolder)
         throw std::filesystem::filesystem_error("create_directories", std::filesystem::path(path),
                                                 std::make_error_code(std::errc::not_a_directory));
     return ToWide(path);

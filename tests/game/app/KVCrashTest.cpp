@@ -21,6 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 
 struct ChildEnd {
+    pid_t       pid = 0;
     bool        signalled = false;
     int         signal = 0;
     int         exitCode = -1;
@@ -44,8 +45,8 @@ protected:
 
     fs::path UserFolder() const { return m_root / "user" / "Kestrion" / "Kestrion"; }
 
-    // The report's name for a crash today.
-    fs::path ReportPath() const {
+    // The report's name for the n-th crash today.
+    fs::path ReportPath(int n = 1) const {
         std::string version = KESTRION_FILE_VERSION_TEXT;
         for (char& c : version)
             if (c == '.') c = '_';
@@ -56,7 +57,8 @@ protected:
         localtime_r(&now, &local);
         char day[3];
         std::snprintf(day, sizeof day, "%02d", local.tm_mday);
-        return UserFolder() / ("Kestrion_" + version + " " + months[local.tm_mon] + day + ".dmp");
+        const std::string number = n > 1 ? " (" + std::to_string(n) + ")" : "";
+        return UserFolder() / ("Kestrion_" + version + " " + months[local.tm_mon] + day + number + ".dmp");
     }
 
     ChildEnd RunChild(const char* action) {
@@ -76,6 +78,7 @@ protected:
         int status = 0;
         waitpid(child, &status, 0);
         ChildEnd end;
+        end.pid = child;
         end.signalled = WIFSIGNALED(status);
         end.signal = end.signalled ? WTERMSIG(status) : 0;
         end.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -145,6 +148,37 @@ TEST_F(crash_report, EscapingExceptionsShowTheirBoxAndAbort) {
         EXPECT_EQ(FirstLine(ReadWhole(ReportPath())), c.firstLine);
         EXPECT_EQ(ReadWhole(UserFolder() / "Settings.xml"), kSettings);
     }
+}
+
+// A signal another process sent (kill -SEGV) is no memory access: its
+// sender's id would otherwise be read as the address.
+TEST_F(crash_report, ASignalSentByAProcessNamesTheSenderNotAnAddress) {
+    fs::remove(ReportPath());
+    const ChildEnd end = RunChild("kill");
+    EXPECT_TRUE(end.signalled);
+    EXPECT_EQ(end.signal, SIGSEGV);
+    ASSERT_TRUE(fs::exists(ReportPath())) << end.errors;
+    const std::string report = ReadWhole(ReportPath());
+    EXPECT_EQ(FirstLine(report), "signal 11 sent by process " + std::to_string(end.pid));
+    EXPECT_NE(report.find("\nCode: 0x00000000\nAddress: 0x0000000000000000\n"), std::string::npos) << report;
+}
+
+// Later crashes of the same day keep the earlier reports: " (2)", " (3)".
+TEST_F(crash_report, ASecondCrashOnTheSameDayKeepsTheFirstReport) {
+    for (int n = 1; n <= 3; ++n) fs::remove(ReportPath(n));
+    const char* const actions[] = {"read", "divide", "engine"};
+    for (const char* action : actions) RunChild(action);
+    const std::string firstLines[] = {"The instruction at 0x", "Unhandled Win32 exception 0xC0000094: ",
+                                      "The test asked for an engine error."};
+    for (int n = 1; n <= 3; ++n) {
+        SCOPED_TRACE(n);
+        ASSERT_TRUE(fs::exists(ReportPath(n)));
+        const std::string first = FirstLine(ReadWhole(ReportPath(n)));
+        EXPECT_EQ(first.substr(0, firstLines[n - 1].size()), firstLines[n - 1]);
+    }
+    EXPECT_FALSE(fs::exists(ReportPath(4)));
+    for (const auto& entry : fs::directory_iterator(UserFolder()))
+        EXPECT_EQ(entry.path().string().find(".part"), std::string::npos) << entry.path();
 }
 
 TEST_F(crash_report, KvcrashNamesTheFaultingFunction) {

@@ -3,18 +3,23 @@
 
 #include <gtest/gtest.h>
 
+#include "ProgramChild.h"
 #include "TestFolderName.h"
-#include <sys/wait.h>
+#include "UnwritableFolder.h"
 
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
+using apptest::EnvChange;
+using namespace std::chrono_literals;
 
 struct ProgramRun {
     int         exitCode;  // -1 when it did not exit normally
@@ -26,6 +31,12 @@ std::string ReadFile(const fs::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+std::size_t Count(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+    return count;
+}
+
 class program : public testing::Test {
 protected:
     program() : m_root(fs::path(KESTRION_TEST_HOME) / apptest::TestFolderName()) {
@@ -34,17 +45,22 @@ protected:
         fs::create_directories(m_root / "common");
     }
 
-    ProgramRun Run(const std::string& programPath, const std::string& arguments = std::string()) {
-        const std::string command = "env KESTRION_BACKEND=null KESTRION_FRAMES=5 KESTRION_USER_DIR='" +
-                                    (m_root / "user").string() + "' KESTRION_COMMON_DIR='" +
-                                    (m_root / "common").string() + "' '" + programPath + "' " + arguments + " 2>&1";
-        FILE* pipe = popen(command.c_str(), "r");
-        if (!pipe) return {-1, "cannot start"};
-        std::string output;
-        char chunk[512];
-        while (const std::size_t got = std::fread(chunk, 1, sizeof chunk, pipe)) output.append(chunk, got);
-        const int status = pclose(pipe);
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+    // Headless, five frames, the test's folders; `changes` go on top.
+    std::vector<EnvChange> Environment(const std::vector<EnvChange>& changes = {}) const {
+        std::vector<EnvChange> env = {{"KESTRION_BACKEND", "null"},
+                                      {"KESTRION_FRAMES", "5"},
+                                      {"KESTRION_USER_DIR", (m_root / "user").string()},
+                                      {"KESTRION_COMMON_DIR", (m_root / "common").string()}};
+        env.insert(env.end(), changes.begin(), changes.end());
+        return env;
+    }
+
+    ProgramRun Run(const std::string& programPath, const std::vector<std::string>& arguments = {},
+                   const std::vector<EnvChange>& changes = {}) {
+        apptest::ProgramChild child(programPath, arguments, Environment(changes), m_root / "output.txt");
+        const std::optional<int> exitCode = child.WaitForExit(300s);
+        if (!exitCode) return {-1, "did not end: " + child.Output()};
+        return {*exitCode, child.Output()};
     }
 
     // A program folder of the test's own: the built one copied, the program hard-linked.
@@ -141,11 +157,84 @@ TEST_F(program, DeleteCommonRemovesTheCommonFolderButNotWhatItsLinksPointAt) {
     std::ofstream(m_root / "outside" / "keep.txt") << "keep";
     fs::create_directory_symlink(m_root / "outside", common / "link");
 
-    const ProgramRun run = Run(KESTRION_PROGRAM, "-deletecommon");
+    const ProgramRun run = Run(KESTRION_PROGRAM, {"-deletecommon"});
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_FALSE(fs::exists(common));
     EXPECT_TRUE(fs::exists(m_root / "outside" / "keep.txt"));
     EXPECT_FALSE(fs::exists(SettingsFile()));
+}
+
+// A run without a frame limit says how it ends, and a quit signal ends it as
+// closing the window does: the settings written in whole.
+TEST_F(program, AHeadlessRunWithoutAFrameLimitSaysHowToEndItAndQuitsOnASignal) {
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        fs::remove_all(SettingsFile().parent_path());
+        apptest::ProgramChild child(KESTRION_PROGRAM, {}, Environment({{"KESTRION_FRAMES", std::nullopt}}),
+                                    m_root / "output.txt");
+        ASSERT_TRUE(child.WaitForOutput("running headless", 300s)) << child.Output();
+        kill(child.Pid(), signal);
+        EXPECT_EQ(child.WaitForExit(2s), std::optional<int>(0)) << child.Output();
+        const std::string output = child.Output();
+        EXPECT_EQ(Count(output, "\n"), 1u) << output;
+        EXPECT_NE(output.find("kestrion: running headless"), std::string::npos) << output;
+        EXPECT_NE(output.find("Ctrl-C or kill " + std::to_string(child.Pid())), std::string::npos) << output;
+        EXPECT_NE(ReadFile(SettingsFile()).find("<Settings>"), std::string::npos);
+        EXPECT_FALSE(fs::exists(SettingsFile().string() + ".tmp"));
+    }
+}
+
+// A file that holds nothing gives the settings a missing file gives.
+TEST_F(program, AnEmptySettingsFileIsDetectedAfreshLikeAMissingOne) {
+    ASSERT_EQ(Run(KESTRION_PROGRAM).exitCode, 0);
+    const std::string detected = ReadFile(SettingsFile());
+    ASSERT_FALSE(detected.empty());
+    for (const char* empty : {"", " \n\n"}) {
+        SCOPED_TRACE(testing::PrintToString(std::string(empty)));
+        std::ofstream(SettingsFile(), std::ios::binary | std::ios::trunc) << empty;
+        const ProgramRun run = Run(KESTRION_PROGRAM);
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_EQ(ReadFile(SettingsFile()), detected);
+    }
+}
+
+// A user folder that cannot be had is named, with why.
+TEST_F(program, AUserFolderThatCannotBeHadIsNamedWithTheReason) {
+    const auto unwritable = testsupport::FindUnwritableFolder(m_root);
+    struct Case {
+        const char*            name;
+        std::vector<EnvChange> changes;
+        std::string            reason;
+    };
+    std::vector<Case> cases = {
+        {"no HOME",
+         {{"KESTRION_USER_DIR", std::nullopt}, {"XDG_CONFIG_HOME", std::nullopt}, {"HOME", std::nullopt}},
+         "Reason: Could not find requested directory: neither XDG_CONFIG_HOME nor HOME is set"},
+    };
+    if (unwritable)
+        cases.push_back({"a folder that refuses", {{"KESTRION_USER_DIR", unwritable->path}},
+                         unwritable->reason + " [" + unwritable->path + "/Kestrion]"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ProgramRun run = Run(KESTRION_PROGRAM, {}, c.changes);
+        EXPECT_EQ(run.exitCode, 255);
+        EXPECT_NE(run.output.find("Kestrion failed systems initialization and was unable to open."), std::string::npos)
+            << run.output;
+        EXPECT_NE(run.output.find(c.reason), std::string::npos) << run.output;
+    }
+}
+
+// Settings that cannot be written cost the person the changes of this run,
+// not the run: it is said once, and the program ends as it would.
+TEST_F(program, SettingsThatCannotBeWrittenAreToldOfOnceAndTheRunGoesOn) {
+    // A folder where the file should be refuses the rename whoever runs it.
+    fs::create_directories(SettingsFile());
+    const ProgramRun run = Run(KESTRION_PROGRAM);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(Count(run.output, "Could not write the settings file '" + SettingsFile().string() + "'"), 1u)
+        << run.output;
+    EXPECT_TRUE(fs::is_directory(SettingsFile()));
+    EXPECT_FALSE(fs::exists(SettingsFile().string() + ".tmp"));
 }
 
 }  // namespace

@@ -256,10 +256,16 @@ TEST(RV3FileManagerKnownFolders, ReportFoldersThatCannotBeFoundOrMade) {
     RV3FileManager manager(&strings);
 
     ASSERT_TRUE(memory.WriteFile("/user/Blocked", "a file where the company folder should be"));
-    EXPECT_THROW(manager.GetUserDataFolder(), std::filesystem::filesystem_error);
+    try {
+        manager.GetUserDataFolder();
+        ADD_FAILURE() << "a file stands where the folder should be";
+    } catch (const std::filesystem::filesystem_error& e) {
+        EXPECT_EQ(e.code(), std::errc::not_a_directory);
+        EXPECT_EQ(e.path1(), "/user/Blocked/Kestrion");
+    }
 
     memory.SetKnownFolder(plat::fs::KnownFolder::Common, std::nullopt);
-    ExpectRaises([&] { manager.GetCommonDataFolder(); }, "Could not find requested directory",
+    ExpectRaises([&] { manager.GetCommonDataFolder(); }, "Could not find requested directory: no folder is set for it",
                  "Win32\\RV3Win32FileManager");
 }
 

@@ -1,5 +1,7 @@
 #include "game/app/settings/KVSettings.h"
 
+#include <atomic>
+#include <cstdio>
 #include <functional>
 #include <optional>
 #include <sstream>
@@ -208,14 +210,16 @@ std::wstring SettingsPath(RV3App& app) {
     return files->GetUserDataFolder() + L"/" + kFileName;
 }
 
-// The file's settings, or nullopt when there is no file or it cannot be read.
+// The file's settings, or nullopt when there is no file, it holds nothing or it cannot be read.
 std::optional<KVSettings> ReadStoredSettings(const std::wstring& path) {
     const std::optional<plat::fs::FileInfo> info = plat::fs::Current().Stat(ToUTF8(path));
-    if (!info || info->isFolder) return std::nullopt;
+    if (!info || info->isFolder || info->size == 0) return std::nullopt;
     KVSettings stored;
     try {
         RV3XMLTree tree;
         tree.LoadFile(path);
+        // A file that holds nothing lends no presets: they would be every default.
+        if (tree.GetName().empty() && tree.IsEmpty()) return std::nullopt;
         MakeBoundSerializer(&stored).ReadXML(tree);
     } catch (const std::exception& error) {
         // This object is written whole anyway; the file only lends its presets.
@@ -237,9 +241,18 @@ std::string KVSettings::FileText() const {
 }
 
 void KVSettings::Save(RV3App& app) {
+    // The settings are written at every new save name and at the end of the
+    // run: a folder that refuses them is told of once, not at every write.
+    static std::atomic<bool> failing{false};
     const std::wstring path = SettingsPath(app);
-    if (!plat::fs::WriteFileReplacing(plat::fs::Current(), ToUTF8(path), FileText()))
-        plat::DebugOutput(L"Could not write the settings file '" + path + L"'.\n");
+    if (plat::fs::WriteFileReplacing(plat::fs::Current(), ToUTF8(path), FileText())) {
+        failing = false;
+        return;
+    }
+    if (failing.exchange(true)) return;
+    const std::string line = "Could not write the settings file '" + ToUTF8(path) + "': changed settings are not kept.";
+    WriteLog(line);
+    if (!plat::DebugOutputIsStderr()) std::fprintf(stderr, "%s\n", line.c_str());
 }
 
 void KVSettings::SaveKeepingGraphicsPresets(RV3App& app) {

@@ -146,12 +146,14 @@ public:
     KVSettings();
 
     // Writes this object as "Settings.xml" in the user's folder, replacing
-    // the file whole; a failure leaves the old file and writes a debugger line.
+    // the file whole; a failure leaves the old file and is said once on
+    // stderr and in the log, until a write succeeds again.
     void Save(RV3App& app);
     // As Save, but the texture-detail, shader, shadow, water and ground-cover
     // settings are those of the preset each family of the stored file
     // matches (a family matching none keeps this object's values). A file
-    // that cannot be read counts as absent. This object is not changed.
+    // that holds nothing or cannot be read counts as absent. This object is
+    // not changed.
     void SaveKeepingGraphicsPresets(RV3App& app);
     // The text Save writes.
     std::string FileText() const;

@@ -4,6 +4,8 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
+#include <alsa/asoundlib.h>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <array>
@@ -635,6 +637,20 @@ private:
 OpenALDevice::OpenALDevice(std::shared_ptr<OpenALState> state) : m_state(std::move(state)) {}
 
 OpenALDevice::~OpenALDevice() { m_feeder.reset(); }
+
+namespace {
+
+// ALSA prints every failed step of its configuration; OpenAL Soft loads the
+// same library and gets this handler with it.
+void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+}  // namespace
+
+void OpenALDevice::QuietLibraries() {
+    snd_lib_error_set_handler(IgnoreAlsaError);
+    // Read by OpenAL Soft when it first opens a device; 0 logs nothing.
+    ::setenv("ALSOFT_LOGLEVEL", "0", 0);
+}
 
 std::unique_ptr<OpenALDevice> OpenALDevice::Open() {
     auto state = std::make_shared<OpenALState>();

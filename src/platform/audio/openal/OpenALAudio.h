@@ -39,6 +39,9 @@ public:
 
     // The default output device with its feeder thread; null when none opens.
     static std::unique_ptr<OpenALDevice> Open();
+    // Silences ALSA's error printer and, unless ALSOFT_LOGLEVEL is set,
+    // OpenAL Soft's log (see QuietSoundLibraries).
+    static void QuietLibraries();
     // A device that renders only when asked; null when the library lacks loopback.
     static std::unique_ptr<OpenALDevice> OpenLoopback();
     ~OpenALDevice() override;

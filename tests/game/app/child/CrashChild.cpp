@@ -1,8 +1,11 @@
 // A program that fails on request, for the crash-report tests: it starts the
 // application's first phase in the program folder the build assembles (so
 // that a settings file and the report folder exist), then faults or throws
-// as its one argument says. The faulting functions are kept from the
+// as its one argument says, or is sent a fault's signal by kill. The faulting functions are kept from the
 // sanitizers, which would otherwise report the fault themselves.
+
+#include <signal.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -51,5 +54,7 @@ int main(int argc, char** argv) {
     if (action == "divide") return DivideByZero(0);
     if (action == "engine") ThrowEngineError();
     if (action == "alloc") throw std::bad_alloc();
+    // As another process would send it: kill, not a fault.
+    if (action == "kill") ::kill(::getpid(), SIGSEGV);
     return 3;
 }

@@ -188,23 +188,30 @@ TEST_F(settings_file, SaveReplacesTheFileWholeOrLeavesItAsItWas) {
     FailingFileSystem failing(plat::fs::Current());
     plat::fs::ScopedCurrent current(failing);
     plat::CaptureDebugOutput(true);
+    const std::string told =
+        "Could not write the settings file '" + SettingsPath() + "': changed settings are not kept.";
     for (const auto failure : {FailingFileSystem::Failure::Create, FailingFileSystem::Failure::DiskFull,
                                FailingFileSystem::Failure::Move}) {
+        SCOPED_TRACE(static_cast<int>(failure));
+        const std::string stored = ReadBytes(SettingsPath());
         plat::ClearCapturedDebugOutput();
         failing.Fail(failure);
+        testing::internal::CaptureStderr();
         settings.Save(m_app);
-        EXPECT_EQ(before, ReadBytes(SettingsPath()));
+        // Writing again (every new save name does) is not told again.
+        settings.Save(m_app);
+        EXPECT_EQ(told + "\n", testing::internal::GetCapturedStderr());
+        EXPECT_EQ(std::vector<std::string>{told + "\r\n"}, plat::CapturedDebugOutput());
+        EXPECT_EQ(stored, ReadBytes(SettingsPath()));
         EXPECT_EQ(std::vector<std::string>{"Settings.xml"}, UserFolderNames());
-        const std::vector<std::string> lines = plat::CapturedDebugOutput();
-        ASSERT_EQ(1u, lines.size());
-        EXPECT_EQ("Could not write the settings file '" + SettingsPath() + "'.\n", lines[0]);
+
+        // A write that succeeds ends the failures: the next one is told again.
+        failing.Fail(FailingFileSystem::Failure::None);
+        settings.Save(m_app);
+        EXPECT_TRUE(Read(ReadBytes(SettingsPath())).Windowed);
     }
     plat::CaptureDebugOutput(false);
-
-    failing.Fail(FailingFileSystem::Failure::None);
-    settings.Save(m_app);
     EXPECT_NE(before, ReadBytes(SettingsPath()));
-    EXPECT_TRUE(Read(ReadBytes(SettingsPath())).Windowed);
     EXPECT_EQ(std::vector<std::string>{"Settings.xml"}, UserFolderNames());
 }
 

@@ -1,7 +1,7 @@
 #pragma once
-// An X display for the window tests: the one DISPLAY names, else an Xvfb
-// started for this program and stopped when it ends. Tests that need a
-// window skip when there is neither.
+// An X display for the tests that open windows: the one DISPLAY names, else
+// an Xvfb started for this program and stopped when it ends. Tests that need
+// a window skip when there is neither.
 
 namespace wintest {
 
