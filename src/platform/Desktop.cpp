@@ -1,5 +1,10 @@
 #include "platform/Desktop.h"
 
+#include "platform/Headless.h"
+#ifdef KESTRION_HAVE_SDL
+#include "platform/sdl/SdlWindow.h"
+#endif
+
 namespace plat {
 namespace {
 
@@ -17,11 +22,32 @@ struct Settings {
     Rect     desktop{0, 0, 1920, 1080};
     uint32_t storedWidth = 1920;
     uint32_t storedHeight = 1080;
+    bool     desktopSet = false;  // by a test
+    bool     storedSet = false;
 };
 
 Settings& TheSettings() {
     static Settings settings;
     return settings;
+}
+
+// The figures in force: a test's, else the screen's when there is one, else the null backend's.
+Settings Figures() {
+    Settings figures = TheSettings();
+#ifdef KESTRION_HAVE_SDL
+    if ((!figures.desktopSet || !figures.storedSet) && !NullBackendRequested()) {
+        Rect desktop;
+        uint32_t width = 0, height = 0;
+        if (SdlDesktopFigures(desktop, width, height)) {
+            if (!figures.desktopSet) figures.desktop = desktop;
+            if (!figures.storedSet) {
+                figures.storedWidth = width;
+                figures.storedHeight = height;
+            }
+        }
+    }
+#endif
+    return figures;
 }
 
 }  // namespace
@@ -32,18 +58,23 @@ Rect AdjustWindowRect(const Rect& client, uint32_t style) {
             client.bottom + frame.bottom};
 }
 
-Rect VirtualDesktop() { return TheSettings().desktop; }
+Rect VirtualDesktop() { return Figures().desktop; }
 
 void StoredDesktopSize(uint32_t& width, uint32_t& height) {
-    width = TheSettings().storedWidth;
-    height = TheSettings().storedHeight;
+    const Settings figures = Figures();
+    width = figures.storedWidth;
+    height = figures.storedHeight;
 }
 
-void SetVirtualDesktop(const Rect& desktop) { TheSettings().desktop = desktop; }
+void SetVirtualDesktop(const Rect& desktop) {
+    TheSettings().desktop = desktop;
+    TheSettings().desktopSet = true;
+}
 
 void SetStoredDesktopSize(uint32_t width, uint32_t height) {
     TheSettings().storedWidth = width;
     TheSettings().storedHeight = height;
+    TheSettings().storedSet = true;
 }
 
 void ResetDesktopSettings() { TheSettings() = Settings{}; }

@@ -1,8 +1,10 @@
 #pragma once
 // The desktop figures a top-level window is placed by: window styles and the
 // frame they add around the client area, the bounding rectangle of every
-// monitor, and the primary display's stored desktop size. The null backend's
-// figures are settable so tests can place windows against any desktop.
+// monitor, and the primary display's stored desktop size. With a display
+// they are the screen's, as SDL's video reports them; the null backend's
+// (1920 x 1080) are settable so tests can place windows against any desktop,
+// and figures a test set win over the screen's too.
 
 #include <cstdint>
 
@@ -28,7 +30,7 @@ Rect VirtualDesktop();
 // The primary display's stored desktop size (its saved settings, not the current mode).
 void StoredDesktopSize(uint32_t& width, uint32_t& height);
 
-// Tests set the null backend's desktop with these.
+// Tests set the desktop with these.
 void SetVirtualDesktop(const Rect& desktop);
 void SetStoredDesktopSize(uint32_t width, uint32_t height);
 // Desktop 1920x1080 at (0, 0), stored size the same.

@@ -183,6 +183,29 @@ int SdlWindow::MessageBox(const std::wstring& text, const std::wstring& caption,
     return SdlMessageBox(this, text, caption, type);
 }
 
+bool SdlDesktopFigures(Rect& virtualDesktop, uint32_t& storedWidth, uint32_t& storedHeight) {
+    std::string why;
+    if (!StartVideo(why)) return false;
+    const int displays = SDL_GetNumVideoDisplays();
+    SDL_DisplayMode mode{};
+    if (displays < 1 || SDL_GetDesktopDisplayMode(0, &mode) != 0) return false;
+    for (int i = 0; i < displays; ++i) {
+        SDL_Rect bounds{};
+        if (SDL_GetDisplayBounds(i, &bounds) != 0) continue;
+        const Rect display{bounds.x, bounds.y, bounds.x + bounds.w, bounds.y + bounds.h};
+        if (i == 0) {
+            virtualDesktop = display;
+            continue;
+        }
+        virtualDesktop = {std::min(virtualDesktop.left, display.left), std::min(virtualDesktop.top, display.top),
+                          std::max(virtualDesktop.right, display.right),
+                          std::max(virtualDesktop.bottom, display.bottom)};
+    }
+    storedWidth = static_cast<uint32_t>(mode.w);
+    storedHeight = static_cast<uint32_t>(mode.h);
+    return true;
+}
+
 int SdlMessageBox(SdlWindow* window, const std::wstring& text, const std::wstring& caption, uint32_t type) {
     const ButtonSet* set = &kButtonSets[0];
     for (const ButtonSet& s : kButtonSets)

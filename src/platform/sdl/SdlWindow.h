@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/Desktop.h"
 #include "platform/Window.h"
 
 struct SDL_Window;
@@ -55,6 +56,10 @@ private:
     std::unique_ptr<SdlMessages> messages_;
     std::deque<Msg>              queue_;
 };
+
+// The desktop figures of SDL's video: the bounds of every display together
+// and the first display's desktop mode; false when SDL has no video.
+bool SdlDesktopFigures(Rect& virtualDesktop, uint32_t& storedWidth, uint32_t& storedHeight);
 
 // SDL's message box, owned by `window` when given; answers IDOK, IDCANCEL,
 // IDYES or IDNO (the first button's when SDL cannot show it).

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "XDisplay.h"
+#include "platform/Desktop.h"
 #include "platform/Window.h"
 #include "platform/sdl/SdlWindow.h"
 #if KESTRION_WINDOW_GL
@@ -168,6 +169,34 @@ TEST_F(SdlWindowTest, OffersTheScreensDisplayModes) {
     uint32_t w = 0, h = 0;
     EXPECT_TRUE(context->DrawableSize(w, h));
     EXPECT_EQ(w, 160u);
+}
+
+// With a display the desktop is the screen's: a first run's resolution and
+// the window's placement follow it, not the null backend's 1920 x 1080.
+TEST_F(SdlWindowTest, TheDesktopIsTheScreensUnderTheRealBackend) {
+    if (SDL_GetNumVideoDisplays() != 1) GTEST_SKIP() << "the figures are told for one screen";
+    SDL_Rect bounds{};
+    ASSERT_EQ(SDL_GetDisplayBounds(0, &bounds), 0) << SDL_GetError();
+    const struct {
+        const char* backend;
+        Rect        desktop;
+    } cases[] = {
+        {nullptr, {bounds.x, bounds.y, bounds.x + bounds.w, bounds.y + bounds.h}},
+        {"null", {0, 0, 1920, 1080}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.backend ? c.backend : "real");
+        if (c.backend)
+            setenv("KESTRION_BACKEND", c.backend, 1);
+        else
+            unsetenv("KESTRION_BACKEND");
+        EXPECT_EQ(VirtualDesktop(), c.desktop);
+        uint32_t width = 0, height = 0;
+        StoredDesktopSize(width, height);
+        EXPECT_EQ(width, static_cast<uint32_t>(c.desktop.right - c.desktop.left));
+        EXPECT_EQ(height, static_cast<uint32_t>(c.desktop.bottom - c.desktop.top));
+    }
+    setenv("KESTRION_BACKEND", "null", 1);
 }
 
 TEST(GfxDemoTest, PresentsSixtyFramesInAWindowAndWritesItsPicture) {
