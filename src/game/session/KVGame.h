@@ -73,8 +73,9 @@ public:
 
     using CmdObjectRef = RV3PtrListIterTypes::tracked_iterator<KVCmdObject>;
     using WorldObjectRef = RV3PtrListIterTypes::tracked_iterator<KVWorldObject>;
-    // World objects by ID, sorted by unsigned ID.
-    using ObjectIdMap = std::map<uint32_t, KVWorldObject*>;
+    // World objects by ID. Hashed, not sorted: a load finds every object its
+    // document names here, and nothing walks the map in order.
+    using ObjectIdMap = std::unordered_map<uint32_t, KVWorldObject*>;
     // The last ID each space handed out, by (AND mask, OR mask).
     using IdSpaceCursors = std::map<std::pair<uint32_t, uint32_t>, uint32_t>;
     // An entity named by its class and type, as the globals table gives it.
@@ -339,7 +340,7 @@ public:
     // Appends the object to its list, which owns it from then on; a trade
     // route, a raid node and a dropped pile first get a fresh ID. Null gives
     // an empty reference and changes nothing. The object keeps the
-    // reference (KVCmdObject::GetListRef); one that a list of the game holds
+    // reference (KVWorldObject::GetListRef); one that a list of the game holds
     // already stays there once, and its reference is answered.
     RV3PtrListIterTypes::tracked_iterator<KVBrigade> AddBrigade(KVBrigade* brigade);
     RV3PtrListIterTypes::tracked_iterator<KVTradeRoute> AddTradeRoute(KVTradeRoute* route);

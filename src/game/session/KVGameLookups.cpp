@@ -49,8 +49,7 @@ constexpr float kDefaultViewHeading  = 4.712389f;  // three half turns
 // is one object's, so the order of the lists decides nothing.
 KVGame::CmdObjectRef KVGame::FindCmdObject(uint32_t id) {
     if (const auto found = m_objectIds.find(id); found != m_objectIds.end())
-        if (const auto* object = dynamic_cast<const KVCmdObject*>(found->second); object && object->GetListRef().IsValid())
-            return object->GetListRef();
+        if (const CmdObjectRef& listed = found->second->GetListRef(); listed.IsValid()) return listed;
     for (auto [it, end] = m_cmdObjects.equal_range(id); it != end; ++it)
         if (it->second.IsValid() && it->second->GetID() == id) return it->second;
     return CmdObjectRef();

@@ -15,6 +15,7 @@
 #include "rv3/core/RV3Vector3D.h"
 #include "rv3/xml/RV3Color.h"
 
+class KVCmdObject;
 class KVEntityWorldScene;
 class KVGame;
 class KVWorldPatch;
@@ -149,6 +150,12 @@ public:
     // The application's game, or null when there is none.
     KVGame* GetGame() const;
 
+    // For a commandable object that a list of the game holds: the reference
+    // that list handed out as it took the object, which the game's lookup by
+    // ID answers straight from the ID map. Empty otherwise.
+    const RV3PtrListIterTypes::tracked_iterator<KVCmdObject>& GetListRef() const { return m_listRef; }
+    void SetListRef(const RV3PtrListIterTypes::tracked_iterator<KVCmdObject>& ref) { m_listRef = ref; }
+
 private:
     void ResetWorldObject();
     // Takes the object's own entry out of the ID map, if it is there.
@@ -161,4 +168,5 @@ private:
     uint32_t m_flags = 0;
     double   m_clockStamp = 0.0;
     float    m_calendarStamp = 0.0f;
+    RV3PtrListIterTypes::tracked_iterator<KVCmdObject> m_listRef;
 };
