@@ -19,9 +19,16 @@
 //
 // A last line that asks for a continuation raises RV3ScriptException quoting
 // the joined text.
+//
+// A line of a script file or a saved script, and a command joined from a
+// file's continued lines, hold at most kMaxScriptLineLength characters; a
+// longer one is a bad line, found before it is read whole.
 
+#include <cstddef>
 #include <istream>
 #include <string>
+
+inline constexpr std::size_t kMaxScriptLineLength = 65536;
 
 class RV3Script;
 class RV3ScriptManager;

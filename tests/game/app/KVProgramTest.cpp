@@ -148,4 +148,27 @@ TEST_F(program, DeleteCommonRemovesTheCommonFolderButNotWhatItsLinksPointAt) {
     EXPECT_FALSE(fs::exists(SettingsFile()));
 }
 
+TEST_F(program, DeleteCommonRemovesACommonFolderThatIsALinkAsTheLinkOnly) {
+    const fs::path common = m_root / "common" / "Kestrion" / "Kestrion";
+    fs::create_directories(m_root / "elsewhere" / "inner");
+    std::ofstream(m_root / "elsewhere" / "keep.txt") << "keep";
+    std::ofstream(m_root / "elsewhere" / "inner" / "deep.txt") << "deep";
+    fs::create_directories(common.parent_path());
+    fs::create_directory_symlink(m_root / "elsewhere", common);
+
+    const ProgramRun run = Run(KESTRION_PROGRAM, "-deletecommon");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_FALSE(fs::exists(fs::symlink_status(common)));
+    EXPECT_EQ(ReadFile(m_root / "elsewhere" / "keep.txt"), "keep");
+    EXPECT_EQ(ReadFile(m_root / "elsewhere" / "inner" / "deep.txt"), "deep");
+}
+
+TEST_F(program, AnArgumentThatIsNotUtf8IsRefusedNamingItsPosition) {
+    const ProgramRun run = Run(KESTRION_PROGRAM, "-windowed \"$(printf 'bad\\377name')\"");
+    EXPECT_EQ(run.exitCode, 255) << run.output;
+    EXPECT_NE(run.output.find("Argument 2 of the command line is not valid UTF-8."), std::string::npos)
+        << run.output;
+    EXPECT_FALSE(fs::exists(SettingsFile())) << "the program stopped before it started";
+}
+
 }  // namespace

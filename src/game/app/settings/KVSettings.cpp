@@ -233,8 +233,9 @@ std::string KVSettings::FileText() const {
 
 void KVSettings::Save(RV3App& app) {
     const std::wstring path = SettingsPath(app);
-    if (!plat::fs::WriteFileReplacing(plat::fs::Current(), ToUTF8(path), FileText()))
-        plat::DebugOutput(L"Could not write the settings file '" + path + L"'.\n");
+    std::string reason;
+    if (!plat::fs::WriteFileReplacing(plat::fs::Current(), ToUTF8(path), FileText(), &reason))
+        plat::DebugOutput(L"Could not write the settings file '" + path + L"'. " + ToWide(reason) + L".\n");
 }
 
 void KVSettings::SaveKeepingGraphicsPresets(RV3App& app) {

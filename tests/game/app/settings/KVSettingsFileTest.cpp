@@ -187,8 +187,11 @@ TEST_F(settings_file, SaveReplacesTheFileWholeOrLeavesItAsItWas) {
     FailingFileSystem failing(plat::fs::Current());
     plat::fs::ScopedCurrent current(failing);
     plat::CaptureDebugOutput(true);
-    for (const auto failure : {FailingFileSystem::Failure::Create, FailingFileSystem::Failure::DiskFull,
-                               FailingFileSystem::Failure::Move}) {
+    const std::pair<FailingFileSystem::Failure, const char*> failures[] = {
+        {FailingFileSystem::Failure::Create, "Permission denied"},
+        {FailingFileSystem::Failure::DiskFull, "No space left on device"},
+        {FailingFileSystem::Failure::Move, "Read-only file system"}};
+    for (const auto& [failure, reason] : failures) {
         plat::ClearCapturedDebugOutput();
         failing.Fail(failure);
         settings.Save(m_app);
@@ -196,7 +199,7 @@ TEST_F(settings_file, SaveReplacesTheFileWholeOrLeavesItAsItWas) {
         EXPECT_EQ(std::vector<std::string>{"Settings.xml"}, UserFolderNames());
         const std::vector<std::string> lines = plat::CapturedDebugOutput();
         ASSERT_EQ(1u, lines.size());
-        EXPECT_EQ("Could not write the settings file '" + SettingsPath() + "'.\n", lines[0]);
+        EXPECT_EQ("Could not write the settings file '" + SettingsPath() + "'. " + reason + ".\n", lines[0]);
     }
     plat::CaptureDebugOutput(false);
 
