@@ -108,6 +108,8 @@ void RV3ScriptManager::ThrowAlreadyRegistered(const std::wstring& name) {
 std::unique_ptr<RV3ScriptCommand> RV3ScriptManager::CreateCommand(const std::wstring& line, RV3CommandOrigin origin) {
     const std::wstring trimmed = TrimScriptLine(line);
     if (trimmed.empty() || trimmed[0] == L'#') return nullptr;
+    const std::size_t longest = origin == RV3CommandOrigin::SavedGame ? kMaxSavedScriptLineLength : kMaxScriptLineLength;
+    if (trimmed.size() > longest) ThrowScriptLineTooLong(longest);
     const bool runOnDestroy = trimmed[0] == L'!';
     const std::size_t nameStart = runOnDestroy ? 1 : 0;
     std::size_t nameEnd = nameStart;

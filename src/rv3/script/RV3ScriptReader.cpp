@@ -36,9 +36,8 @@ std::wstring ErrorOnLineMessage(int32_t line, const std::wstring& scriptName, co
     return message;
 }
 
-RV3ScriptException LineTooLong() {
-    return RV3ScriptException(FormatWString(L"A script line may hold at most %d characters.",
-                                            static_cast<int>(kMaxScriptLineLength)),
+RV3ScriptException LineTooLong(std::size_t bound) {
+    return RV3ScriptException(FormatWString(L"A script line may hold at most %d characters.", static_cast<int>(bound)),
                               "RV3ScriptManager", __LINE__);
 }
 
@@ -78,6 +77,8 @@ bool ForEachTextLine(const std::wstring& text, Take&& take) {
 }
 
 }  // namespace
+
+void ThrowScriptLineTooLong(std::size_t bound) { throw LineTooLong(bound); }
 
 std::wstring TrimScriptLine(const std::wstring& line) {
     std::size_t first = 0;
@@ -125,8 +126,9 @@ void ReadSavedScriptText(RV3ScriptManager& manager, RV3Script& script, const std
         std::size_t end = text.find(L'\n', start);
         if (end == std::wstring::npos) end = text.size();
         ++number;
-        if (end - start > kMaxScriptLineLength) {
-            script.Log() << ErrorOnLineMessage(number, script.GetName(), LineTooLong()) << std::endl;
+        if (end - start > kMaxSavedScriptLineLength) {
+            script.Log() << ErrorOnLineMessage(number, script.GetName(), LineTooLong(kMaxSavedScriptLineLength))
+                         << std::endl;
             return;
         }
         if (!AppendOrLog(manager, script, text.substr(start, end - start), number, RV3CommandOrigin::SavedGame))
@@ -144,11 +146,11 @@ void ReadScriptFile(RV3ScriptManager& manager, RV3Script& script, std::istream& 
     while (!RV3UTF8GetLine(bytes, line, L'\n', kMaxScriptLineLength).fail()) {
         ++number;
         if (line.size() > kMaxScriptLineLength)
-            RV3_THROW(RV3ScriptException, ErrorOnLineMessage(number, script.GetName(), LineTooLong()),
+            RV3_THROW(RV3ScriptException, ErrorOnLineMessage(number, script.GetName(), LineTooLong(kMaxScriptLineLength)),
                       "RV3ScriptManager");
         const std::wstring trimmed = TrimScriptLine(line);
         if (pending.size() + trimmed.size() > kMaxScriptLineLength)
-            RV3_THROW(RV3ScriptException, ErrorOnLineMessage(number, script.GetName(), LineTooLong()),
+            RV3_THROW(RV3ScriptException, ErrorOnLineMessage(number, script.GetName(), LineTooLong(kMaxScriptLineLength)),
                       "RV3ScriptManager");
         if (HasUnfinishedEscape(trimmed)) {
             pending.append(trimmed, 0, trimmed.size() - 1);

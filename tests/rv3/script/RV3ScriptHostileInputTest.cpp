@@ -113,15 +113,29 @@ TEST_F(script_hostile_input, LinesPastTheBoundAreRefusedBeforeTheyAreReadWhole) 
         }
     }
 
-    // A saved script stops reading at the line, as at any other bad line.
+    // Script text (a typed line, a link's script) stops at the command, as at any other bad one.
     Manager().GetScripts().Clear();
-    RV3XMLTree element(L"scriptmanager");
-    element.AddChild(new RV3XMLTree(
-        L"script", new RV3XMLCData(L"probe before\nprobe " + ToWide(tooLong) + L"\nprobe after\n")));
-    MakeBoundSerializer(&Manager()).ReadXML(element);
+    Manager().CreateScript(L"probe before; probe " + ToWide(tooLong) + L"; probe after", L"text");
     ASSERT_EQ(ScriptCount(), 1u);
     EXPECT_EQ(Manager().GetScripts().Begin()->GetCommands().Size(), 1u);
     EXPECT_THAT(ConsoleLines().back(), HasSubstr(bound));
+
+    // A saved script's lines are written quoted and escaped: they may be longer, up to their own bound.
+    const std::wstring savedBound = L"A script line may hold at most 262144 characters.";
+    for (const std::size_t length : {kMaxScriptLineLength + 10, kMaxSavedScriptLineLength + 1}) {
+        SCOPED_TRACE(length);
+        Manager().GetScripts().Clear();
+        RV3XMLTree element(L"scriptmanager");
+        const std::wstring line = L"probe " + std::wstring(length - 6, L'a');
+        element.AddChild(new RV3XMLTree(L"script", new RV3XMLCData(L"probe before\n" + line + L"\nprobe after\n")));
+        MakeBoundSerializer(&Manager()).ReadXML(element);
+        ASSERT_EQ(ScriptCount(), 1u);
+        const bool kept = length <= kMaxSavedScriptLineLength;
+        EXPECT_EQ(Manager().GetScripts().Begin()->GetCommands().Size(), kept ? 3u : 1u);
+        if (!kept) {
+            EXPECT_THAT(ConsoleLines().back(), HasSubstr(savedBound));
+        }
+    }
 }
 
 }  // namespace
