@@ -71,9 +71,19 @@ cat > "$made/regions.xml" <<'MAP'
 </map>
 MAP
 "$tools/mkmap" --from "$made/regions.xml" --out "$made/regions.map"
+# The same map with its second path region and a second named region under
+# the first one's id (the reader refuses both).
+sed -e 's|pathregion id="2"|pathregion id="1"|' -e 's|<link a="1" b="2" edge="1"/>||' -e 's|<link a="2" b="1" edge="7"/>||' \
+    "$made/regions.xml" > "$made/repeated-path.xml"
+"$tools/mkmap" --from "$made/repeated-path.xml" --out "$made/repeated-path-region.map"
+sed 's|</map>|<mapregion id="3" name="again" title="t" text="x" points="0 0 4 0 4 2 0 2"/></map>|' \
+    "$made/regions.xml" > "$made/repeated-named.xml"
+"$tools/mkmap" --from "$made/repeated-named.xml" --out "$made/repeated-map-region.map"
 seed map_reader "$made/one.map"
 seed map_reader "$made/two.map"
 seed map_reader "$made/regions.map"
+seed map_reader "$made/repeated-path-region.map"
+seed map_reader "$made/repeated-map-region.map"
 
 # Saved-game headers: without a thumbnail, and with a small PNG and a body.
 "$tools/rv3-savehdr" write "$made/plain.sav" --save Plain --thumb none > /dev/null

@@ -4,6 +4,7 @@
 
 #include "game/camera/CameraLogic.h"
 #include "game/map/KVCollisionManager.h"
+#include "game/map/KVPathRegionGraph.h"
 #include "game/quests/KVQuestManager.h"
 #include "game/world/KVWorldPatchType.h"
 #include "platform/DebugOutput.h"
@@ -60,7 +61,9 @@ RV3BoundSerializer<std::string> BindMessageKey(KVGame& game, uint32_t slot) {
 
 KVGame::KVGame(RV3App* app)
     : RV3Game(app), m_sessionStart(plat::UtcSecondsNow()), m_gameTime(app),
-      m_brigadeScheduler(app, &KVBrigade::DeleteFromGame) {}
+      m_brigadeScheduler(app, &KVBrigade::DeleteFromGame), m_collisionManager(std::make_unique<KVCollisionManager>(app)) {
+    m_collisionManager->SetHost(this);
+}
 
 // The world's objects and the map go first, while the ID map and the lists
 // that refer to them still stand; then the factions, the entities the world

@@ -25,6 +25,7 @@
 #include "game/map/KVEntityTerrainProp.h"
 #include "game/map/KVGroundCover.h"
 #include "game/map/KVMapRegion.h"
+#include "game/map/KVNavigationHost.h"
 #include "game/map/KVPathRegion.h"
 #include "game/map/KVPressurePlateManager.h"
 #include "game/routes/KVRaidNode.h"
@@ -48,6 +49,7 @@ class CameraLogic;
 class KVAlertManager;
 class KVBrigadeType;
 class KVCollisionManager;
+class KVPathRegionGraph;
 class KVEntityFaction;
 class KVEntityLoadingScene;
 class KVQuestManager;
@@ -62,7 +64,7 @@ class RV3StaticPoly;
 class RV3TerrainEngine;
 class RV3XMLTree;
 
-class KVGame : public RV3Game {
+class KVGame : public RV3Game, public KVNavigationHost {
 public:
     enum class GamePhase : int32_t { Intro = 0, ReadyCompanions = 1, Prelude = 2, Rurevuz = 3, Vidoduvi = 4, Game = 5 };
     enum class Difficulty : int32_t { Casual = 0, Normal = 1, Expert = 2 };
@@ -373,6 +375,14 @@ public:
 
     // The collision systems; null until they are made, and then updated every frame.
     KVCollisionManager* GetCollisionManager() const { return m_collisionManager.get(); }
+    // The path finder (KVGameNavigation.cpp): made by Initialize (or by a
+    // caller that runs a game without it), with the game as its host.
+    KVPathRegionGraph* GetPathRegionGraph() const { return m_pathRegionGraph.get(); }
+    KVPathRegionGraph& MakePathRegionGraph();
+    float GetNavigationHeight(const RV3Vector& point) const override;
+    float GetCalendarDay() const override;
+    bool IsNavigationPaused() const override;
+    bool AvoidsForestPaths() const override;
     void SetCollisionManager(std::unique_ptr<KVCollisionManager> manager);
 
     // Session start-up (KVGameInit.cpp). Prepares what the first frames
@@ -559,25 +569,25 @@ public:
     // an n x n division of the patch; cell coordinates are held between 0 and n.
     int32_t GetPatchCell(float x, float z, uint32_t& column, uint32_t& row, int32_t& cell, uint32_t n) const;
     // The first region of the point's world patch that holds the point; null when none.
-    KVPathRegion* FindPathRegionAt(const RV3Vector& point) const;
+    KVPathRegion* FindPathRegionAt(const RV3Vector& point) const override;
     // The region registered under the ID; null when none.
     KVPathRegion* GetRegionById(int32_t id) const;
     // The region at the point (the hint when it holds the point) and whether it bars the mover.
     PathRegionLookup LookupPathRegion(const RV3Vector& point, KVPathRegion* hint, uint32_t moverFlags) const;
     // True when the point is in no region or in one that bars the mover.
-    bool IsPointBlocked(const RV3Vector& point, KVPathRegion* hint, uint32_t moverFlags) const;
+    bool IsPointBlocked(const RV3Vector& point, KVPathRegion* hint, uint32_t moverFlags) const override;
     // True when a straight move meets a barrier before reaching `to`, walking
     // from region to region through the edges it crosses (at most 50
     // regions). hit gets where the move stopped, hitFlags the flags of the
     // region behind the last edge crossed (0 for none).
     bool IsSegmentBlocked(const RV3Vector& from, const RV3Vector& to, KVPathRegion* hint, uint32_t moverFlags,
-                          RV3Vector* hit = nullptr, uint32_t* hitFlags = nullptr) const;
+                          RV3Vector* hit = nullptr, uint32_t* hitFlags = nullptr) const override;
     // True when the segment from the region's centre to the point is blocked
     // or touches the outline of any other path region.
     bool IsSegmentFromRegionBlocked(KVPathRegion& start, const RV3Vector& point, uint32_t moverFlags) const;
     // Twice the nearer side's free distance across the direction, at most width.
     float GetClearance(const RV3Vector& point, KVPathRegion* hint, const RV3Vector& direction, float width,
-                       uint32_t moverFlags) const;
+                       uint32_t moverFlags) const override;
     // True when the segment touches no region listed by the world patches of its two ends.
     bool IsSegmentOutsideRegions(const RV3Vector& from, const RV3Vector& to) const;
     // Appends the regions the point's world patch lists, in its order, that
@@ -733,6 +743,7 @@ private:
     std::unique_ptr<CameraLogic>       m_camera;
     std::unique_ptr<KVQuestManager>    m_questManager;
     std::unique_ptr<KVCollisionManager> m_collisionManager;
+    std::unique_ptr<KVPathRegionGraph>  m_pathRegionGraph;
     bool                               m_anchorHandlerInstalled = false;  // pages' default link handler is ours
     std::map<uint32_t, uint32_t>               m_commandErrorTexts;  // code -> index in the game's string table
 };

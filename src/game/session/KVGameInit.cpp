@@ -3,6 +3,7 @@
 
 #include "base/RV3FourCC.h"
 #include "game/app/KVApp.h"
+#include "game/map/KVPathRegionGraph.h"
 #include "game/scenes/KVEntityLoadingScene.h"
 #include "game/session/EntityLoadItem.h"
 #include "game/session/GlobalsLoadItem.h"
@@ -110,6 +111,7 @@ int KVGame::Initialize() {
             RV3FileReference reference(file, kRV3EntitiesFileSystemId);
             if (HasFile(*m_app, reference)) entities->LoadEntityFile(reference);
         }
+    MakePathRegionGraph();
     LoadGroundCover();
     DefineSchedulerBins();
 

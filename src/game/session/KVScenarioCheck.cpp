@@ -9,6 +9,7 @@
 #include "game/session/KVScenarioIncludes.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3StringUtils.h"
+#include "rv3/script/RV3ScriptManager.h"
 #include "rv3/types/RV3Serializer.h"
 #include "rv3/types/RV3XMLChildIterator.h"
 #include "rv3/xml/RV3XMLTree.h"
@@ -67,6 +68,7 @@ void KVScenarioCheck::CheckElement(const RV3XMLTree& element) {
     if (name == L"region") CheckRegion(element);
     else if (name == L"city") CheckCity(element);
     else if (name == L"quickselect") CheckQuickSelect(element);
+    else if (name == L"scriptmanager") CheckScripts(element);
     else if (name == L"playerfaction") {
         std::string faction;
         MakeBoundSerializer(&faction).ReadXMLNotify(element);
@@ -114,6 +116,14 @@ void KVScenarioCheck::CheckQuickSelect(const RV3XMLTree& element) {
         MakeBoundSerializer(&id).ReadXMLNotify(*it.Current().AsTree());
         m_cmdObjects.push_back({element.GetName(), slot, id});
     }
+}
+
+// Reading the scripts erases the running ones first: a list that could not
+// all run is refused before anything is changed.
+void KVScenarioCheck::CheckScripts(const RV3XMLTree& element) const {
+    std::size_t scripts = 0;
+    for (RV3XMLChildIterator it(L"script", element); !it.AtEnd(); it.Next()) ++scripts;
+    RV3ScriptManager::RequireRoomForSavedScripts(scripts);
 }
 
 void KVScenarioCheck::CheckReferences() const {

@@ -40,6 +40,7 @@ private:
     void CheckRegion(const RV3XMLTree& element) const;
     void CheckCity(const RV3XMLTree& element) const;
     void CheckQuickSelect(const RV3XMLTree& element);
+    void CheckScripts(const RV3XMLTree& element) const;
     void CheckReferences() const;
     // An object that clearing the session to its map keeps.
     bool IsMapCmdObject(uint32_t id) const;

@@ -21,6 +21,7 @@
 #include "rv3/app/RV3SavedGame.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/script/RV3Script.h"
+#include "rv3/script/RV3ScriptManager.h"
 #include "rv3/win32/RV3Win32FileSystem.h"
 #include "rv3/xml/RV3XMLTree.h"
 
@@ -245,6 +246,29 @@ TEST_F(sessionSavingTest, ASavedScriptCallingCrashLoadsWithoutTheCommand) {
     const std::vector<std::wstring> lines = ConsoleLines();
     ASSERT_FALSE(lines.empty());
     EXPECT_NE(std::wstring::npos, lines.back().find(L"Command 'crash' may not run from a saved game.")) << ToUTF8(lines.back());
+}
+
+// Reading a saved game's scripts erases the running ones first: a list of
+// more scripts than may run at once is refused while the session is whole.
+TEST_F(sessionSavingTest, MoreSavedScriptsThanMayRunAreRefusedBeforeTheSessionChanges) {
+    GiveTheSessionState();
+    app.GetScriptManager().CreateScript(L"delay 100", L"running");
+    const std::string before = PlainSave();
+    std::string scripts;
+    for (uint32_t i = 0; i <= RV3ScriptManager::kMaxRunningScripts; ++i) scripts += "<script>delay 5\n</script>";
+    WriteBytes(SavePath("many"), "<scenario><scriptmanager>" + scripts + "</scriptmanager></scenario>");
+    std::string message;
+    try {
+        game->LoadGame(L"many", false);
+    } catch (const KVScenarioLoadRecoverableException& error) {
+        message = error.what();
+    }
+    EXPECT_NE(std::string::npos, message.find("could not be read")) << message;
+    EXPECT_NE(std::string::npos, message.find("The saved game holds 257 scripts; at most 256 may run at once."))
+        << message;
+    EXPECT_EQ("same", Difference(before, PlainSave()));
+    ASSERT_EQ(1u, app.GetScriptManager().GetScripts().Size());
+    EXPECT_EQ(L"running", app.GetScriptManager().GetScripts().Begin()->GetName());
 }
 
 TEST_F(sessionSavingTest, ASaveFailingWhileWritingLeavesTheSlotAsItWasAndNoTemporaryFile) {
