@@ -1,11 +1,15 @@
 // The program's command line, split into the program path and its items.
 // Every split must stay within the input; a line without double quotes must
-// give back, after the path, exactly its space-separated words.
+// give back, after the path, exactly its space-separated words. The items
+// are then read as the program reads its arguments: each one that is UTF-8
+// becomes wide text that writes back to the same bytes, and the first one
+// that is not is refused by its position.
 
 #include <string>
 #include <vector>
 
 #include "FuzzTargets.h"
+#include "base/RV3UTF8.h"
 #include "rv3/win32/RV3DiskHelpers.h"
 
 namespace {
@@ -26,6 +30,22 @@ std::string CollapsedWords(const std::string& text) {
     return out;
 }
 
+void CheckArguments(const std::vector<std::string>& items) {
+    std::vector<const char*> values;
+    for (const std::string& item : items) values.push_back(item.c_str());
+    std::vector<std::wstring> arguments;
+    std::wstring refusal;
+    const bool read = ReadProgramArguments(static_cast<int>(values.size()), values.data(), arguments, refusal);
+    if (read != refusal.empty()) fuzz::Fail("a refusal without a reason, or a reason without a refusal");
+    if (read && arguments.size() != items.size()) fuzz::Fail("arguments were lost");
+    if (!read && refusal != L"Argument " + std::to_wstring(arguments.size()) + L" of the command line is not valid UTF-8.")
+        fuzz::Fail("the refusal does not name the first argument that is not UTF-8");
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        // An item with a zero byte reaches the program cut short, as argv would hold it.
+        if (RV3StandardUTF8(arguments[i]) != items[i].c_str()) fuzz::Fail("an argument does not write back to its bytes");
+    }
+}
+
 }  // namespace
 
 int FuzzCommandLine(const uint8_t* data, std::size_t size) {
@@ -37,6 +57,7 @@ int FuzzCommandLine(const uint8_t* data, std::size_t size) {
     std::size_t characters = 0;
     for (const std::string& item : items) characters += item.size();
     if (characters > line.size()) fuzz::Fail("the items hold more than the line");
+    CheckArguments(items);
 
     if (items.empty() || line.find('"') != std::string::npos) return 0;
     const std::string& path = items.front();

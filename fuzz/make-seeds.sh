@@ -2,7 +2,7 @@
 # Writes the seeds of the engine loaders' corpora (fuzz/<target>/corpus/seed-*)
 # with the project's own tools and from its test data. The tools come from a
 # build folder (default build/tools):
-#   cmake --build build --target rvapack mkvideo mkmap rv3-savehdr strtable mkfixtures savemaker
+#   cmake --build build --target rvapack mkvideo mkmap rv3-savehdr strtable mkfixtures savemaker mksounds
 #   bash fuzz/make-seeds.sh [TOOLS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -209,3 +209,22 @@ mkdir -p fuzz/crash_report/corpus
         printf '%x-%x r-xp 00000000 08:01 %d /usr/lib/lib%d.so\n' $((0x10000000 + i * 0x2000)) $((0x10002000 + i * 0x2000)) "$i" $((i % 40))
     done
 } > fuzz/crash_report/corpus/seed-frames-by-maps.txt
+# Hostile inputs: files named outside the game's folders or on devices, lines
+# and names past their bounds, Ogg files that declare more sound than a copy
+# may take or a shape the sound layer cannot play, an argument that is not UTF-8.
+printf '<a><include file="/etc/passwd"/><include file="../autodetect.xml"/><include file="C:autodetect.xml"/></a>' \
+    > fuzz/autodetect_rules/corpus/seed-include-outside.xml
+printf 'load /etc/passwd\nload ../secret.gsc\nfileexists /dev/zero\nif Yes\n    echo found\nendif\n' \
+    > fuzz/script_file/corpus/seed-load-outside.gsc
+{ printf 'echo '; head -c 65532 /dev/zero | tr '\0' a; printf '\necho after\n'; } > fuzz/script_file/corpus/seed-long-line.gsc
+{ printf '<scriptmanager><script>delay 5\necho '; head -c 262140 /dev/zero | tr '\0' a; printf '\necho after\n</script></scriptmanager>'; } \
+    > fuzz/saved_scripts/corpus/seed-long-line.xml
+printf '<fontregistry><family><name>Plain</name><face><style>regular</style><file>/dev/zero</file></face>
+<face><style>bold</style><file>../../../../etc/passwd</file></face></family></fontregistry>' \
+    > fuzz/font_registry/corpus/seed-face-outside.xnt
+{ printf '<registry><cursor name="'; head -c 257 /dev/zero | tr '\0' N; printf '"/><cursor name="Normal"/></registry>'; } \
+    > fuzz/cursor_registry/corpus/seed-long-name.xnt
+printf 'kestrion.exe -windowed bad\377name "k\303\251strion"' > fuzz/command_line/corpus/seed-not-utf8
+"$tools/mksounds" ogg fuzz/ogg_copy/corpus/seed-declares-hours.ogg 2 44100 2 --declare-frames 600000000 DATE=2024
+"$tools/mksounds" ogg fuzz/ogg_copy/corpus/seed-nine-channels.ogg 9 8000 0.1 DATE=2024
+"$tools/mksounds" ogg fuzz/ogg_copy/corpus/seed-fast-rate.ogg 1 8000 0.1 --declare-rate 400000 DATE=2024

@@ -13,6 +13,7 @@
 #include <exception>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -28,10 +29,12 @@
 #include "platform/Window.h"
 #include "platform/WindowedGraphics.h"
 #include "platform/audio/Audio.h"
+#include "platform/fs/FileSystem.h"
 #include "platform/null/ManualClock.h"
 #include "rv3/app/RV3Display.h"
 #include "rv3/core/RV3StringUtils.h"
 #include "rv3/files/RV3FileManager.h"
+#include "rv3/win32/RV3DiskHelpers.h"
 
 namespace {
 
@@ -56,9 +59,15 @@ void EnterProgramFolder() {
 }
 
 // Removes every file below the common folder (links included, their targets
-// spared), then the folder itself.
+// spared), then the folder itself. A common folder that is itself a link is
+// removed as a link: what it points at is not the game's to empty.
 int DeleteCommonFolder(KVApp& app) {
     const std::filesystem::path common(ToUTF8(app.GetFileManager()->GetCommonDataFolder()));
+    const std::optional<plat::fs::FileInfo> folder = plat::fs::Current().Stat(common.string());
+    if (folder && folder->isLink) {
+        plat::fs::Current().RemoveLink(common.string());
+        return 0;
+    }
     std::error_code error;
     for (auto it = std::filesystem::recursive_directory_iterator(common, error);
          !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
@@ -76,7 +85,11 @@ int main(int argc, char** argv) {
     plat::InstallQuitSignalHandlers();
     plat::audio::QuietSoundLibraries();
     std::vector<std::wstring> arguments;
-    for (int i = 0; i < argc; ++i) arguments.push_back(ToWide(argv[i]));
+    std::wstring refusal;
+    if (!ReadProgramArguments(argc, argv, arguments, refusal)) {
+        plat::MessageBoxNoWindow(refusal, kCaption, plat::MB_OK | plat::MB_ICONERROR);
+        return -1;
+    }
     EnterProgramFolder();
 
     if (!plat::NullBackendRequested()) {

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -234,13 +238,69 @@ TEST_P(FileSystemContract, WriteFileReplacingSwapsTheWholeFileOrNothing) {
     EXPECT_EQ((std::vector<std::string>{"keep.txt", "new.txt"}), Names("*.*"));
 
     FailingFileSystem failing(*fs_);
-    for (const auto failure : {FailingFileSystem::Failure::Create, FailingFileSystem::Failure::DiskFull,
-                               FailingFileSystem::Failure::Move}) {
+    const std::pair<FailingFileSystem::Failure, const char*> failures[] = {
+        {FailingFileSystem::Failure::Create, "Permission denied"},
+        {FailingFileSystem::Failure::DiskFull, "No space left on device"},
+        {FailingFileSystem::Failure::Move, "Read-only file system"}};
+    for (const auto& [failure, expected] : failures) {
         failing.Fail(failure);
-        EXPECT_FALSE(plat::fs::WriteFileReplacing(failing, At("keep.txt"), "lost"));
+        std::string reason;
+        EXPECT_FALSE(plat::fs::WriteFileReplacing(failing, At("keep.txt"), "lost", &reason));
+        EXPECT_EQ(expected, reason);
         EXPECT_EQ("replaced", Read("keep.txt"));
-        EXPECT_EQ((std::vector<std::string>{"keep.txt", "new.txt"}), Names("*.*"));
+        EXPECT_EQ((std::vector<std::string>{"keep.txt", "new.txt"}), Names("*.*")) << "a temporary file was left";
     }
+}
+
+// Two writers of one file each get a temporary file of their own, and
+// whatever holds the name a fixed temporary name would have (another
+// writer's file, a link to a file elsewhere) is left alone.
+TEST_P(FileSystemContract, ReplacingWritersNeverShareOrFollowATemporaryName) {
+    Write("save.dat.tmp", "another writer's half");
+    Write("victim.txt", "untouched");
+
+    plat::fs::ReplacingFile first(*fs_, At("save.dat"));
+    plat::fs::ReplacingFile second(*fs_, At("save.dat"));
+    ASSERT_NE(nullptr, first.File());
+    ASSERT_NE(nullptr, second.File());
+    std::fputs("first writer's whole file", first.File());
+    std::fputs("second", second.File());
+    EXPECT_TRUE(second.Commit());
+    EXPECT_EQ("second", Read("save.dat"));
+    EXPECT_TRUE(first.Commit());
+    EXPECT_EQ("first writer's whole file", Read("save.dat"));
+    EXPECT_TRUE(plat::fs::WriteFileReplacing(*fs_, At("save.dat"), "third"));
+    EXPECT_EQ("third", Read("save.dat"));
+    EXPECT_EQ("another writer's half", Read("save.dat.tmp"));
+    EXPECT_TRUE(Names(".*").empty()) << "a temporary file was left";
+
+    if (!GetParam().onDisk) return;
+    std::filesystem::create_symlink(fs_->Resolve(At("victim.txt")), fs_->Resolve(At("linked.dat.tmp")));
+    EXPECT_TRUE(plat::fs::WriteFileReplacing(*fs_, At("linked.dat"), "written"));
+    EXPECT_EQ("written", Read("linked.dat"));
+    EXPECT_EQ("untouched", Read("victim.txt"));
+}
+
+// A device or a pipe named where a file is expected is refused at once: a
+// pipe without a writer would otherwise stall the program, a device never end.
+TEST(PosixFileSystem, OpensRegularFilesOnlyAndNeverWaits) {
+    const std::string folder = FreshTestFolder();
+    const std::string pipe = folder + "/pipe";
+    ASSERT_EQ(0, ::mkfifo(pipe.c_str(), 0600));
+    // Both ends held open here: an open that does wait for a peer returns at once, and fails the test.
+    const int ends = ::open(pipe.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(ends, 0);
+    plat::fs::PosixFileSystem files;
+    for (const std::string& path : {pipe, std::string("/dev/zero"), std::string("/dev/null"), folder}) {
+        for (const char* mode : {"rb", "r+b", "wb", "ab"}) {
+            std::FILE* opened = files.Open(path, mode);
+            EXPECT_EQ(nullptr, opened) << path << " " << mode;
+            if (opened) std::fclose(opened);
+        }
+        EXPECT_EQ(nullptr, files.OpenRead(path)) << path;
+    }
+    ::close(ends);
+    EXPECT_TRUE(std::filesystem::is_fifo(pipe));
 }
 
 TEST_P(FileSystemContract, ListMatchesWildcardsAndSortsIgnoringCase) {

@@ -5,6 +5,7 @@
 // the flush reports the error), or a rename that fails. Tests of writers
 // check with it that a failed write leaves the old file and no debris.
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -29,19 +30,25 @@ public:
     std::FILE* Open(const std::string& path, const char* mode) override {
         const bool writes = mode && mode[0] != 'r';
         if (!writes || m_failure == Failure::None || m_failure == Failure::Move) return m_inner.Open(path, mode);
-        if (m_failure == Failure::Create) return nullptr;
+        if (m_failure == Failure::Create) {
+            errno = EACCES;
+            return nullptr;
+        }
         // The file is made as on a real disk, then every byte goes where no space is left.
         std::FILE* made = m_inner.Open(path, mode);
         if (!made) return nullptr;
         std::fclose(made);
         return std::fopen("/dev/full", "wb");
     }
+    bool Sync(std::FILE* file) override { return m_inner.Sync(file); }
     std::unique_ptr<std::streambuf> OpenRead(const std::string& path) override { return m_inner.OpenRead(path); }
     bool MakeFolder(const std::string& path, plat::fs::FolderError* error = nullptr) override {
         return m_inner.MakeFolder(path, error);
     }
     bool Move(const std::string& from, const std::string& to) override {
-        return m_failure != Failure::Move && m_inner.Move(from, to);
+        if (m_failure != Failure::Move) return m_inner.Move(from, to);
+        errno = EROFS;
+        return false;
     }
     bool Copy(const std::string& from, const std::string& to) override { return m_inner.Copy(from, to); }
     bool RemoveFolder(const std::string& path) override { return m_inner.RemoveFolder(path); }

@@ -35,17 +35,11 @@ using namespace gfx9;
 
 constexpr float kFrameMs = 16.0f;
 
-// Reads the font registry with the folder as the working folder, where the registry names its fonts from.
+// Reads the font registry with the folder mounted among the application's
+// folders, where the registry's font files are found.
 void LoadFonts(RV3App& app, const std::string& folder) {
-    const std::filesystem::path previous = std::filesystem::current_path();
-    std::filesystem::current_path(folder);
-    try {
-        app.GetFontManager().LoadRegistry("resources/fonts/fontregistry.xnt");
-    } catch (...) {
-        std::filesystem::current_path(previous);
-        throw;
-    }
-    std::filesystem::current_path(previous);
+    app.GetFileManager()->Mount(std::make_unique<RV3Win32FileSystem>(ToWide(folder)), RV3MakeId("FONT"));
+    app.GetFontManager().LoadRegistry("resources/fonts/fontregistry.xnt");
 }
 
 // The application of the picture; the managers it lends go after it.

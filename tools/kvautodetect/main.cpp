@@ -19,13 +19,16 @@
 #include <vector>
 
 #include "ToolStrings.h"
+#include "base/RV3FourCC.h"
 #include "game/app/settings/KVSettings.h"
 #include "rv3/app/RV3App.h"
 #include "rv3/core/RV3StringUtils.h"
+#include "rv3/files/RV3FileManager.h"
 #include "rv3/types/ParseTypedXMLValue.h"
 #include "rv3/types/RV3ExpressionManager.h"
 #include "rv3/types/RV3ExpressionVar.h"
 #include "rv3/types/RV3ValueKind.h"
+#include "rv3/win32/RV3Win32FileSystem.h"
 #ifdef KESTRION_HAVE_GL
 #include "platform/gfx9/gl/GlBackend.h"
 #endif
@@ -80,6 +83,9 @@ int Run(std::vector<std::string>& args) {
 #endif
 
     RV3App app;
+    // Included rule files are found as the game finds them: in its folders, the working folder first.
+    app.AdoptFileManager(std::make_unique<RV3FileManager>(&app.GetStrings()));
+    app.GetFileManager()->Mount(std::make_unique<RV3Win32FileSystem>(L""), RV3MakeFourCC("DFLT"));
     auto expressions = std::make_unique<RV3ExpressionManager>();
     expressions->Initialize(&app);
     app.AdoptExpressionManager(std::move(expressions));

@@ -2,7 +2,13 @@
 // 16-bit wave file, or encoded as Ogg Vorbis with the comments given.
 //
 //   mksounds wav OUT.wav CHANNELS RATE SECONDS
-//   mksounds ogg OUT.ogg CHANNELS RATE SECONDS [COMMENT...]
+//   mksounds ogg OUT.ogg CHANNELS RATE SECONDS [--declare-frames N] [--declare-rate R] [COMMENT...]
+//
+// --declare-frames makes the Ogg stream declare N sample frames however few
+// it holds (a decompression bomb's header; the tone must fill more than one
+// page of the stream, as two seconds of stereo sound do), --declare-rate
+// writes another sample rate into its header; wave files take 1 to 8
+// channels, Ogg files up to 255.
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,24 +19,40 @@
 
 int main(int argc, char** argv) {
     if (argc < 6) {
-        std::fputs("usage: mksounds wav|ogg OUT CHANNELS RATE SECONDS [COMMENT...]\n", stderr);
+        std::fputs("usage: mksounds wav|ogg OUT CHANNELS RATE SECONDS [--declare-frames N] [--declare-rate R] "
+                   "[COMMENT...]\n",
+                   stderr);
         return 2;
     }
     const std::string kind = argv[1];
-    const auto channels = static_cast<uint16_t>(std::atoi(argv[3]));
+    const long channels = std::atol(argv[3]);
     const auto rate = static_cast<uint32_t>(std::atol(argv[4]));
     const double seconds = std::atof(argv[5]);
-    if (channels < 1 || channels > 8 || rate == 0 || seconds < 0) {
-        std::fputs("mksounds: channels 1-8, a rate and a length are needed\n", stderr);
+    if (channels < 1 || channels > (kind == "ogg" ? 255 : 8) || rate == 0 || seconds < 0) {
+        std::fputs("mksounds: channels 1-8 (Ogg: 1-255), a rate and a length are needed\n", stderr);
         return 2;
     }
-    const std::vector<int16_t> samples = soundfix::Tone(channels, rate, seconds, 440.0, 0.5);
+    long long declaredFrames = -1;
+    long declaredRate = -1;
+    std::vector<std::string> comments;
+    for (int i = 6; i < argc; ++i) {
+        const std::string word = argv[i];
+        if (word == "--declare-frames" && i + 1 < argc)
+            declaredFrames = std::atoll(argv[++i]);
+        else if (word == "--declare-rate" && i + 1 < argc)
+            declaredRate = std::atol(argv[++i]);
+        else
+            comments.push_back(word);
+    }
+    const auto shape = static_cast<uint16_t>(channels);
+    const std::vector<int16_t> samples = soundfix::Tone(shape, rate, seconds, 440.0, 0.5);
     std::vector<uint8_t> bytes;
     if (kind == "wav") {
-        bytes = soundfix::PcmWave(channels, rate, samples);
+        bytes = soundfix::PcmWave(shape, rate, samples);
     } else if (kind == "ogg") {
-        const std::vector<std::string> comments(argv + 6, argv + argc);
-        bytes = soundfix::EncodeOgg(channels, rate, samples, comments);
+        bytes = soundfix::EncodeOgg(shape, rate, samples, comments);
+        if (declaredFrames >= 0) bytes = soundfix::DeclareOggLength(std::move(bytes), declaredFrames);
+        if (declaredRate > 0) bytes = soundfix::DeclareOggRate(std::move(bytes), static_cast<uint32_t>(declaredRate));
     } else {
         std::fputs("mksounds: the kind is wav or ogg\n", stderr);
         return 2;

@@ -3,11 +3,9 @@
 // fonts on the null device, for the page tool and the page benchmark: a null
 // device, a file manager over the data folder, resource, shader and entity
 // managers (the engine's classes), and unless asked not to, the font
-// registry read from "resources/fonts/fontregistry.xnt" with the data folder
-// as the working folder (the registry names its fonts from there). The font
-// and page tests run on it too.
+// registry read from "resources/fonts/fontregistry.xnt" (its fonts are found
+// in the data folder as well). The font and page tests run on it too.
 
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -53,16 +51,7 @@ public:
         m_entities = entities.get();
         AdoptEntityManager(std::move(entities));
         RegisterEntityClasses();
-        if (!loadRegistry) return;
-        const std::filesystem::path previous = std::filesystem::current_path();
-        std::filesystem::current_path(dataFolder);
-        try {
-            GetFontManager().LoadRegistry("resources/fonts/fontregistry.xnt");
-        } catch (...) {
-            std::filesystem::current_path(previous);
-            throw;
-        }
-        std::filesystem::current_path(previous);
+        if (loadRegistry) GetFontManager().LoadRegistry("resources/fonts/fontregistry.xnt");
     }
 
     RV3EntityManager& Entities() { return *m_entities; }

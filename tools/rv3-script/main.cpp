@@ -11,13 +11,17 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "ToolStrings.h"
+#include "base/RV3FourCC.h"
 #include "rv3/app/RV3App.h"
 #include "rv3/core/RV3StringUtils.h"
+#include "rv3/files/RV3FileManager.h"
 #include "rv3/script/RV3LogConsole.h"
+#include "rv3/win32/RV3Win32FileSystem.h"
 
 namespace {
 
@@ -60,6 +64,9 @@ int Run(std::vector<std::string> args) {
     if (args.size() != 1) return Usage();
 
     RV3App app;
+    // As in the game, the files a script names are found in its folders, the working folder first.
+    app.AdoptFileManager(std::make_unique<RV3FileManager>(&app.GetStrings()));
+    app.GetFileManager()->Mount(std::make_unique<RV3Win32FileSystem>(L""), RV3MakeFourCC("DFLT"));
     RV3ScriptManager& manager = app.GetScriptManager();
     manager.LoadScriptFile(ToWide(args[0]));
     for (int frame = 0; frame < static_cast<int>(frames); ++frame)

@@ -19,7 +19,53 @@ void AppendPage(std::vector<uint8_t>& out, const ogg_page& page) {
     out.insert(out.end(), page.body, page.body + page.body_len);
 }
 
+// Where each page of an Ogg stream starts.
+std::vector<size_t> PageStarts(const std::vector<uint8_t>& ogg) {
+    std::vector<size_t> starts;
+    for (size_t at = 0; at + 27 <= ogg.size();) {
+        const size_t segments = ogg[at + 26];
+        if (at + 27 + segments > ogg.size()) break;
+        size_t body = 0;
+        for (size_t i = 0; i < segments; ++i) body += ogg[at + 27 + i];
+        starts.push_back(at);
+        at += 27 + segments + body;
+    }
+    return starts;
+}
+
+void SetPageChecksum(std::vector<uint8_t>& ogg, size_t at) {
+    const size_t segments = ogg[at + 26];
+    size_t body = 0;
+    for (size_t i = 0; i < segments; ++i) body += ogg[at + 27 + i];
+    ogg_page page;
+    page.header = ogg.data() + at;
+    page.header_len = static_cast<long>(27 + segments);
+    page.body = ogg.data() + at + 27 + segments;
+    page.body_len = static_cast<long>(body);
+    ogg_page_checksum_set(&page);
+}
+
 }  // namespace
+
+std::vector<uint8_t> DeclareOggLength(std::vector<uint8_t> ogg, int64_t frames) {
+    const std::vector<size_t> starts = PageStarts(ogg);
+    if (starts.empty()) return ogg;
+    const size_t last = starts.back();
+    for (int i = 0; i < 8; ++i) ogg[last + 6 + static_cast<size_t>(i)] = static_cast<uint8_t>(static_cast<uint64_t>(frames) >> (8 * i));
+    SetPageChecksum(ogg, last);
+    return ogg;
+}
+
+std::vector<uint8_t> DeclareOggRate(std::vector<uint8_t> ogg, uint32_t rate) {
+    const std::vector<size_t> starts = PageStarts(ogg);
+    if (starts.empty()) return ogg;
+    // The identification packet: 0x01 "vorbis", version (4), channels (1), rate (4).
+    const size_t body = starts.front() + 27 + ogg[starts.front() + 26];
+    if (body + 16 > ogg.size()) return ogg;
+    for (int i = 0; i < 4; ++i) ogg[body + 12 + static_cast<size_t>(i)] = static_cast<uint8_t>(rate >> (8 * i));
+    SetPageChecksum(ogg, starts.front());
+    return ogg;
+}
 
 WaveBytes::WaveBytes() {
     AppendOctets(m_bytes, "RIFF");

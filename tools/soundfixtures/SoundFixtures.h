@@ -35,6 +35,16 @@ std::vector<int16_t> Tone(uint16_t channels, uint32_t rate, double seconds, doub
 std::vector<uint8_t> EncodeOgg(uint16_t channels, uint32_t rate, const std::vector<int16_t>& samples,
                                const std::vector<std::string>& comments, int serial = 1);
 
+// The Ogg bytes with the granule position of the last page set to frames and
+// that page's checksum made again: the stream then declares that many sample
+// frames, however few it holds, as a decompression bomb would. A reader takes
+// a stream's length from its last page less what its first page of sound
+// starts at, so the stream must fill more than one page of sound.
+std::vector<uint8_t> DeclareOggLength(std::vector<uint8_t> ogg, int64_t frames);
+// The Ogg bytes with the sample rate of the first identification header set
+// and that page's checksum made again.
+std::vector<uint8_t> DeclareOggRate(std::vector<uint8_t> ogg, uint32_t rate);
+
 // Writes bytes to path; false when it cannot.
 bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 std::vector<uint8_t> ReadBytes(const std::string& path);

@@ -87,7 +87,7 @@ void KVGame::FollowLink(const RV3XMLTree& anchor) {
             const RV3XMLDataAny* id = Attribute(anchor, L"id");
             scripts.CreateScript(WideText(*script), id ? WideText(*id) : kAnchorScriptName);
         }
-        if (const RV3XMLDataAny* file = Attribute(anchor, L"scriptfile")) scripts.LoadScriptFile(WideText(*file));
+        if (const RV3XMLDataAny* file = Attribute(anchor, L"scriptfile")) scripts.LoadNamedScriptFile(WideText(*file));
     }
 
     if (const RV3XMLDataAny* article = Attribute(anchor, L"href"))

@@ -98,8 +98,9 @@ void KVGame::SaveGame(const std::wstring& name, bool plain, bool nameIsPath) {
         scenario.WriteText(*file.rdbuf());
     else
         scenario.WriteFastInfoset(file);
-    if (!plat::fs::WriteFileReplacing(plat::fs::Current(), ToUTF8(path), std::move(file).str()))
-        RV3_THROW(RV3Exception, L"Could not open saved game file '" + path + L"'.", "KVGame");
+    std::string reason;
+    if (!plat::fs::WriteFileReplacing(plat::fs::Current(), ToUTF8(path), std::move(file).str(), &reason))
+        RV3_THROW(RV3Exception, L"Could not open saved game file '" + path + L"'. " + ToWide(reason) + L".", "KVGame");
     m_autosaveTimer = 0.0;
 }
 

@@ -66,9 +66,17 @@ public:
     // True when a file or folder is there.
     bool Exists(const std::string& path) { return Stat(path).has_value(); }
 
-    // Opens a stdio stream with an fopen mode ("rb", "r+b", "wb", "a+b" ...); null on failure.
-    // Missing parent folders are not created: call MakeFolder first.
+    // Opens a stdio stream with an fopen mode ("rb", "r+b", "wb", "a+b" ...); null on failure,
+    // with errno saying why. "x" with "w" creates the file only when nothing has its name (a
+    // link included). Only regular files open: a device, a pipe or a folder is refused at once,
+    // never waited on. Missing parent folders are not created: call MakeFolder first.
     virtual std::FILE* Open(const std::string& path, const char* mode) = 0;
+
+    // Writes what a stream of this system holds in its buffer through to the storage, so that
+    // a rename after it cannot leave an empty or partial file behind a crash; false, with
+    // errno saying why, when the bytes cannot be stored (a full disk shows here at the latest).
+    // The base flushes the stream only, which is all a file system in memory needs.
+    virtual bool Sync(std::FILE* file);
 
     // A read-only binary stream buffer over the file; null when it does not open.
     virtual std::unique_ptr<std::streambuf> OpenRead(const std::string& path) = 0;
@@ -119,11 +127,50 @@ FileSystem& Current();
 // choice. The caller keeps fs alive while it is current.
 FileSystem* SetCurrent(FileSystem* fs);
 
-// Writes bytes as the whole content of the file at path, so that a crash or a full disk never
-// leaves a half-written file: the bytes go to a temporary file beside it, which then replaces it
-// by Move. On failure the file at path is as it was, the temporary file is gone, and the answer
-// is false.
-bool WriteFileReplacing(FileSystem& fs, const std::string& path, const std::string& bytes);
+// A file written whole under a temporary name beside the file it replaces, then moved over it:
+// readers of path see the old content or the new, never a part, whatever fails on the way. The
+// temporary name is new to the folder and created exclusively ("x"), so two writers of one path
+// never share a temporary file and a link placed where it would be is never followed; the file
+// is synced before the move, and the move syncs the folder. Every writer of the player's files
+// (settings, saved games, the sound cache) writes through it.
+class ReplacingFile {
+public:
+    // Creates the temporary file; File() is null when it cannot be made (Error() says why).
+    ReplacingFile(FileSystem& fs, std::string path);
+    // A file not committed is closed and its temporary file removed; path is left as it was.
+    ~ReplacingFile();
+    ReplacingFile(const ReplacingFile&)            = delete;
+    ReplacingFile& operator=(const ReplacingFile&) = delete;
+
+    // The stream to write (and seek) the new content in; null when it could not be made.
+    std::FILE* File() const { return file_; }
+    // Syncs and closes the file and moves it over path. False when any step fails: the
+    // temporary file is then gone, path keeps its old content and Error() gives the system's
+    // reason ("No space left on device").
+    bool Commit();
+    // Why the last step failed, in the system's words; empty while nothing has failed.
+    const std::string& Error() const { return error_; }
+    // Records the system's reason for a failure the writer met itself (a short fwrite).
+    void Failed();
+
+private:
+    void Abandon();
+
+    FileSystem& fs_;
+    std::string path_;
+    std::string temporary_;
+    std::FILE*  file_ = nullptr;
+    std::string error_;
+};
+
+// Writes bytes as the whole content of the file at path through a ReplacingFile. On failure
+// the file at path is as it was, no temporary file is left, the answer is false and reason,
+// when given, receives the system's words for what went wrong.
+bool WriteFileReplacing(FileSystem& fs, const std::string& path, const std::string& bytes,
+                        std::string* reason = nullptr);
+
+// The system's text for an errno value ("No space left on device").
+std::string SystemErrorText(int error);
 
 // Selects a file system for the lifetime of a scope, then restores the previous one.
 class ScopedCurrent {

@@ -1,6 +1,7 @@
 #include "platform/null/MemoryFileSystem.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <sstream>
 
@@ -218,9 +219,19 @@ std::FILE* MemoryFileSystem::Open(const std::string& path, const char* mode) {
     std::lock_guard<std::mutex> guard(lock_);
     const Place place = FindPlace(path);
     Node*       file  = place.node;
-    if (file && file->folder) return nullptr;
+    if (file && file->folder) {
+        errno = EISDIR;
+        return nullptr;
+    }
+    if (file && mode[0] == 'w' && std::strchr(mode, 'x')) {
+        errno = EEXIST;
+        return nullptr;
+    }
     if (!file) {
-        if (mode[0] == 'r' || !place.parent) return nullptr;
+        if (mode[0] == 'r' || !place.parent) {
+            errno = ENOENT;
+            return nullptr;
+        }
         file = CreateFile(place);
     }
     auto stream    = std::make_unique<Stream>();

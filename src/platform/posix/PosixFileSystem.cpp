@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ext/stdio_filebuf.h>
 #include <fstream>
 
 #include "platform/fs/PathText.h"
@@ -20,7 +21,40 @@ namespace {
 
 const char* ProcessEnv(const char* name) { return std::getenv(name); }
 
-bool CreatesFiles(const char* mode) { return std::strpbrk(mode, "wa") != nullptr; }
+// The open(2) flags of an fopen mode; false for a mode fopen would refuse.
+bool OpenFlags(const char* mode, int& flags) {
+    if (!mode) return false;
+    const bool update = std::strchr(mode, '+') != nullptr;
+    switch (mode[0]) {
+        case 'r': flags = update ? O_RDWR : O_RDONLY; break;
+        case 'w': flags = (update ? O_RDWR : O_WRONLY) | O_CREAT | (std::strchr(mode, 'x') ? O_EXCL : 0); break;
+        case 'a': flags = (update ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND; break;
+        default: return false;
+    }
+    return true;
+}
+
+// A descriptor of the regular file at osPath, or -1 with errno set. Opened
+// without waiting, so that a pipe with no writer or a device that blocks
+// cannot stall the program before it is told apart from a file; Linux opens
+// folders for reading, which Windows, whose answers the engine expects, does
+// not. Streams must not leak into programs the game starts.
+int OpenRegular(const std::string& osPath, int flags) {
+    const int fd = ::open(osPath.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
+    if (fd < 0) return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int error = S_ISDIR(st.st_mode) ? EISDIR : S_ISREG(st.st_mode) ? errno : ENXIO;
+        ::close(fd);
+        errno = error;
+        return -1;
+    }
+    if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
 
 std::string FolderOf(const std::string& osPath) {
     const std::size_t slash = osPath.rfind('/');
@@ -50,28 +84,40 @@ std::optional<FileInfo> PosixFileSystem::Stat(const std::string& path) {
 }
 
 std::FILE* PosixFileSystem::Open(const std::string& path, const char* mode) {
-    if (!mode || !*mode) return nullptr;
-    // "e": streams must not leak into programs the game starts.
-    const std::string osMode = std::string(mode) + "e";
-    std::FILE* file = std::fopen(Resolve(path).c_str(), osMode.c_str());
-    if (!file) return nullptr;
-    if (CreatesFiles(mode)) resolver_.Invalidate();
-    // Linux opens a folder for reading; Windows, whose answers the engine expects, does not.
-    struct stat st;
-    if (::fstat(::fileno(file), &st) != 0 || S_ISDIR(st.st_mode)) {
-        std::fclose(file);
+    int flags = 0;
+    if (!OpenFlags(mode, flags)) {
+        errno = EINVAL;
         return nullptr;
     }
+    const int fd = OpenRegular(Resolve(path), flags);
+    if (fd < 0) return nullptr;
+    if (flags & O_CREAT) resolver_.Invalidate();
+    // Truncation waits until the file is known to be a regular one.
+    if (mode[0] == 'w' && ::ftruncate(fd, 0) != 0) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return nullptr;
+    }
+    const std::string stdioMode = std::string(1, mode[0]) + (std::strchr(mode, '+') ? "+" : "");
+    std::FILE* file = ::fdopen(fd, stdioMode.c_str());
+    if (!file) ::close(fd);
     return file;
 }
 
 std::unique_ptr<std::streambuf> PosixFileSystem::OpenRead(const std::string& path) {
-    const std::string osPath = Resolve(path);
-    struct stat st;
-    if (::stat(osPath.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return nullptr;
-    auto buffer = std::make_unique<std::filebuf>();
-    if (!buffer->open(osPath, std::ios::in | std::ios::binary)) return nullptr;
-    return buffer;
+    const int fd = OpenRegular(Resolve(path), O_RDONLY);
+    if (fd < 0) return nullptr;
+    // The buffer owns the descriptor and closes it.
+    return std::make_unique<__gnu_cxx::stdio_filebuf<char>>(fd, std::ios::in | std::ios::binary);
+}
+
+bool PosixFileSystem::Sync(std::FILE* file) {
+    if (std::fflush(file) != 0) return false;
+    const int fd = ::fileno(file);
+    // A stream over something other than a descriptor has nothing more to store.
+    if (fd < 0) return true;
+    return ::fsync(fd) == 0 || errno == EINVAL;
 }
 
 bool PosixFileSystem::MakeFolder(const std::string& path, FolderError* error) {

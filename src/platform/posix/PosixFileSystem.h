@@ -22,6 +22,7 @@ public:
     std::optional<FileInfo>          Stat(const std::string& path) override;
     std::FILE*                       Open(const std::string& path, const char* mode) override;
     std::unique_ptr<std::streambuf>  OpenRead(const std::string& path) override;
+    bool                             Sync(std::FILE* file) override;
     bool                             MakeFolder(const std::string& path, FolderError* error = nullptr) override;
     bool                             Move(const std::string& from, const std::string& to) override;
     bool                             Copy(const std::string& from, const std::string& to) override;

@@ -144,13 +144,16 @@ void RV3Profiler::WriteReport(const std::string& prefix) {
     const std::string stem =
         prefix + name + "_" + plat::FormatUtcTime(plat::UtcSecondsNow(), "%y-%m-%d--%H-%M-%S");
 
-    if (std::FILE* file = plat::fs::Current().Open(stem + "_timing.xml", "wb")) {
-        WriteTiming(file);
-        std::fclose(file);
+    // Reports appear whole or not at all, like every file the program writes.
+    plat::fs::ReplacingFile timing(plat::fs::Current(), stem + "_timing.xml");
+    if (timing.File()) {
+        WriteTiming(timing.File());
+        timing.Commit();
     }
-    if (std::FILE* file = plat::fs::Current().Open(stem + "_counters.csv", "wb")) {
-        WriteCounters(file);
-        std::fclose(file);
+    plat::fs::ReplacingFile counters(plat::fs::Current(), stem + "_counters.csv");
+    if (counters.File()) {
+        WriteCounters(counters.File());
+        counters.Commit();
     }
 }
 

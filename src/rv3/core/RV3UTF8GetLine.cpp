@@ -32,7 +32,7 @@ wchar_t ReadUtf8Char(std::streambuf& bytes) {
 
 }  // namespace
 
-std::istream& RV3UTF8GetLine(std::istream& stream, std::wstring& text, wchar_t separator) {
+std::istream& RV3UTF8GetLine(std::istream& stream, std::wstring& text, wchar_t separator, std::size_t maxLength) {
     text.clear();
     std::streambuf* bytes = stream.rdbuf();
     if (!bytes) {
@@ -43,6 +43,7 @@ std::istream& RV3UTF8GetLine(std::istream& stream, std::wstring& text, wchar_t s
         const wchar_t c = ReadUtf8Char(*bytes);
         if (c == separator) break;
         text.push_back(c);
+        if (text.size() > maxLength) return stream;
     }
     if (AtEndOfInput(*bytes)) stream.setstate(text.empty() ? std::ios::eofbit | std::ios::failbit : std::ios::eofbit);
     return stream;

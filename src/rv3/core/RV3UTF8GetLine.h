@@ -6,8 +6,14 @@
 // after the last line that holds anything or ends in a separator followed by
 // more input. Malformed bytes raise RV3UnicodeException with the decoder's
 // message; text then holds what was decoded before them.
+//
+// A line longer than maxLength characters is not read whole: text then holds
+// its first maxLength + 1 characters and the rest stays in the stream, so a
+// caller that bounds its lines tells a line too long by text's size alone.
 
+#include <cstddef>
 #include <istream>
 #include <string>
 
-std::istream& RV3UTF8GetLine(std::istream& stream, std::wstring& text, wchar_t separator);
+std::istream& RV3UTF8GetLine(std::istream& stream, std::wstring& text, wchar_t separator,
+                             std::size_t maxLength = std::wstring::npos - 1);

@@ -130,6 +130,63 @@ bool RV3FileManager::FindFile(RV3FileReference& reference, bool searchByName) {
     return false;
 }
 
+bool RV3FileManager::IsConfinedPath(const std::wstring& path) {
+    if (path.empty() || path[0] == L'/' || path[0] == L'\\' || path[0] == L'~') return false;
+    // A drive letter or any other "name:" prefix names something outside the folders; a
+    // control character (a zero above all) would cut the path short at the system's door.
+    for (wchar_t c : path)
+        if (c == L':' || c < 0x20) return false;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = path.find_first_of(L"/\\", start);
+        if (end == std::wstring::npos) end = path.size();
+        if (path.compare(start, end - start, L"..") == 0) return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+std::unique_ptr<RV3File> RV3FileManager::OpenNamedFile(const std::wstring& path) {
+    if (!IsConfinedPath(path))
+        RV3_THROW(RV3Exception,
+                  L"The file '" + path +
+                      L"' cannot be read: a data file may name only a relative path inside the game's folders, "
+                      L"without \"..\".",
+                  "RV3FileManager");
+    std::unique_ptr<RV3File> file = Open(RV3FileReference(path), RV3_FILE_READ | RV3_FILE_BINARY);
+    if (!file)
+        RV3_THROW(RV3Exception, L"The file '" + path + L"' is not a file in the game's folders.", "RV3FileManager");
+    return file;
+}
+
+std::string RV3FileManager::ReadNamedFile(const std::wstring& path, uint64_t maxBytes) {
+    std::unique_ptr<RV3File> file = OpenNamedFile(path);
+    std::string bytes;
+    char chunk[1 << 16];
+    // The size a system reports is not trusted: a file may grow while it is read.
+    for (;;) {
+        const uint32_t got = file->ReadRaw(sizeof chunk, chunk);
+        if (got == 0 || got > sizeof chunk) break;
+        if (bytes.size() + got > maxBytes) {
+            file->Close();
+            RV3_THROW(RV3Exception,
+                      L"The file '" + path + L"' holds more than the " + std::to_wstring(maxBytes) +
+                          L" bytes a file named by a data file may hold.",
+                      "RV3FileManager");
+        }
+        bytes.append(chunk, got);
+    }
+    file->Close();
+    return bytes;
+}
+
+bool RV3FileManager::NamedFileExists(const std::wstring& path) {
+    if (!IsConfinedPath(path)) return false;
+    for (auto& [id, system] : m_systems)
+        if (system->Exists(path)) return true;
+    return false;
+}
+
 std::wstring RV3FileManager::GetUserDataFolder() {
     return MakeKnownFolder(plat::fs::KnownFolder::User, &m_appStrings->company,
                            &m_appStrings->product);

@@ -57,6 +57,24 @@ public:
     // file of that name anywhere below a system's root counts too, and the
     // reference is rewritten to it.
     virtual bool FindFile(RV3FileReference& reference, bool searchByName);
+    // The most bytes a file named by a data file may hold when it is read whole.
+    static constexpr uint64_t kMaxNamedFileBytes = uint64_t{64} << 20;
+    // True for a path that a data file may name: not empty, relative (no
+    // leading separator, drive, "name:" prefix or "~"), without a ".." part
+    // or a control character, so that it stays inside the mounted folders.
+    static bool IsConfinedPath(const std::wstring& path);
+    // A file that a data file names (a rule file's include, a script's "load",
+    // a font of the font registry), opened for reading as Open opens with id
+    // 0, but only by a confined path and only as a regular file (no device or
+    // pipe, which would never end or never answer). Raises RV3Exception naming
+    // the file and why it cannot be read.
+    std::unique_ptr<RV3File> OpenNamedFile(const std::wstring& path);
+    // The whole content of such a file, refused as above and when it holds
+    // more than maxBytes.
+    std::string ReadNamedFile(const std::wstring& path, uint64_t maxBytes = kMaxNamedFileBytes);
+    // True when a file or folder is at a confined path in one of the systems.
+    bool NamedFileExists(const std::wstring& path);
+
     // Roaming application data / company / product, created when missing.
     virtual std::wstring GetUserDataFolder();
     // All-users application data / company / product, created when missing.

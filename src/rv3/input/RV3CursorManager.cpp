@@ -1,5 +1,7 @@
 #include "rv3/input/RV3CursorManager.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "rv3/core/RV3Base.h"
@@ -254,6 +256,18 @@ void RV3BoundSerializer<RV3CursorManager>::WriteXML(RV3XMLTree& tree) {
 }
 
 void RV3BoundSerializer<RV3CursorManager>::ReadXML(const RV3XMLTree& tree) {
+    // Measured before any name is copied out of the document.
+    for (const RV3XMLElement* child : tree.GetChildren()) {
+        const RV3XMLTree* element = child->AsTree();
+        if (!element || element->GetName() != L"cursor") continue;
+        const RV3XMLDataAny* name = element->FindAttribute(L"name");
+        if (name && name->GetString().Get().size() > RV3CursorManager::kMaxCursorNameLength)
+            RV3_THROW(RV3Exception,
+                      FormatWString(L"A cursor name may hold at most %d characters; one holds %d.",
+                                    static_cast<int>(RV3CursorManager::kMaxCursorNameLength),
+                                    static_cast<int>(std::min<std::size_t>(name->GetString().Get().size(), INT32_MAX))),
+                      "RV3CursorManager.cpp");
+    }
     RV3SznMap cursors(&m_value->GetCursors(), L"name");
     MakeBoundSerializer(&cursors).ReadElementNotify(L"cursor", tree);
 }

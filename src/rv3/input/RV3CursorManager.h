@@ -8,7 +8,8 @@
 //
 // The registry ("resources\data\cursorregistry.xnt", text or binary XML):
 //   <anyroot>
-//     <cursor name="Normal">          one per named cursor, names unique, case-sensitive
+//     <cursor name="Normal">          one per named cursor, names unique, case-sensitive,
+//                                     at most kMaxCursorNameLength characters
 //       <sprite>                      one per layer, drawn in file order; all children optional
 //         <rect>0 0 0.5 0.5</rect>    texture left top right bottom (0 0 1 1), or
 //                                     <left/> <top/> <right/> <bottom/> elements
@@ -24,6 +25,7 @@
 // definition every layer is made from; its texture coordinates are replaced
 // per layer.
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -62,6 +64,8 @@ public:
     static const char* const kCursorIdNames[kCursorIdCount];
     // The current cursor before the first SetCursor.
     static constexpr uint32_t kNoCursor = 0xFFFFFFFFu;
+    // The longest cursor name a registry may give; a longer one refuses the registry.
+    static constexpr std::size_t kMaxCursorNameLength = 256;
 
     RV3CursorManager();
     // Unregisters the callback and destroys the cursor window's type; the

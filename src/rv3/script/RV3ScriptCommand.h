@@ -38,5 +38,5 @@ public:
     bool runOnDestroy = false;
 };
 
-// True for a path that stays below the working folder: relative, with no ".." part.
+// True for a path that stays inside the game's folders (RV3FileManager::IsConfinedPath).
 bool IsContainedRelativePath(const std::wstring& path);

@@ -1,12 +1,15 @@
 #include "rv3/script/RV3ScriptCommandFileExists.h"
 
-#include "platform/fs/FileSystem.h"
-#include "rv3/core/RV3StringUtils.h"
+#include "rv3/files/RV3FileManager.h"
 #include "rv3/gui/RV3MsgBox.h"
 #include "rv3/script/RV3Script.h"
+#include "rv3/script/RV3ScriptHost.h"
+#include "rv3/script/RV3ScriptManager.h"
 
 int RV3ScriptCommandFileExists::Execute(float, float, RV3Script* script) {
-    const bool exists = plat::fs::Current().Exists(ToUTF8(path));
+    RV3ScriptHost* app = script->GetManager()->GetApp();
+    RV3FileManager* files = app ? app->GetFileManager() : nullptr;
+    const bool exists = files && files->NamedFileExists(path);
     script->SetCondition(exists ? MsgBox::kYes : MsgBox::kNo);
     return kDone;
 }

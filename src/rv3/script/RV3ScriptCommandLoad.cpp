@@ -4,7 +4,7 @@
 #include "rv3/script/RV3ScriptManager.h"
 
 int RV3ScriptCommandLoad::Execute(float, float, RV3Script* script) {
-    RV3Script* loaded = script->GetManager()->LoadScriptFile(file);
+    RV3Script* loaded = script->GetManager()->LoadNamedScriptFile(file);
     if (!scriptName.empty()) loaded->SetName(scriptName);
     return kDone;
 }

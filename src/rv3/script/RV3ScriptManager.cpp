@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <istream>
+#include <sstream>
 #include <utility>
 
 #include "platform/fs/FileSystem.h"
@@ -11,6 +12,7 @@
 #include "rv3/core/RV3Language.h"
 #include "rv3/core/RV3Profiler.h"
 #include "rv3/core/RV3StringUtils.h"
+#include "rv3/files/RV3FileManager.h"
 #include "rv3/script/RV3LogConsole.h"
 #include "rv3/script/RV3LogDeferred.h"
 #include "rv3/script/RV3ScriptCommandAddWindow.h"
@@ -41,6 +43,7 @@
 #include "rv3/script/RV3ScriptCommandShowWindow.h"
 #include "rv3/script/RV3ScriptCommandTagProfilerFrame.h"
 #include "rv3/script/RV3ScriptCommandWindowAnimationPlay.h"
+#include "rv3/script/RV3ScriptHost.h"
 #include "rv3/script/RV3ScriptReader.h"
 #include "rv3/script/RV3ScriptSerializer.h"
 #include "rv3/types/RV3ParamList.h"
@@ -107,6 +110,8 @@ void RV3ScriptManager::ThrowAlreadyRegistered(const std::wstring& name) {
 std::unique_ptr<RV3ScriptCommand> RV3ScriptManager::CreateCommand(const std::wstring& line, RV3CommandOrigin origin) {
     const std::wstring trimmed = TrimScriptLine(line);
     if (trimmed.empty() || trimmed[0] == L'#') return nullptr;
+    const std::size_t longest = origin == RV3CommandOrigin::SavedGame ? kMaxSavedScriptLineLength : kMaxScriptLineLength;
+    if (trimmed.size() > longest) ThrowScriptLineTooLong(longest);
     const bool runOnDestroy = trimmed[0] == L'!';
     const std::size_t nameStart = runOnDestroy ? 1 : 0;
     std::size_t nameEnd = nameStart;
@@ -174,10 +179,26 @@ RV3Script* RV3ScriptManager::LoadScriptFile(const std::wstring& path) {
         ReplaceAll(message, L"%FILE%", path);
         RV3_THROW(RV3ScriptException, message, "RV3ScriptManager");
     }
+    std::istream stream(bytes.get());
+    return StartScriptFile(path, stream);
+}
+
+RV3Script* RV3ScriptManager::LoadNamedScriptFile(const std::wstring& path) {
+    RequireRoomForScript(path);
+    RV3FileManager* files = m_app ? m_app->GetFileManager() : nullptr;
+    if (!files) {
+        std::wstring message = EngineText(kCouldNotOpenEntry);
+        ReplaceAll(message, L"%FILE%", path);
+        RV3_THROW(RV3ScriptException, message, "RV3ScriptManager");
+    }
+    std::istringstream stream(files->ReadNamedFile(path));
+    return StartScriptFile(path, stream);
+}
+
+RV3Script* RV3ScriptManager::StartScriptFile(const std::wstring& path, std::istream& bytes) {
     auto script = std::make_unique<RV3Script>(this, path);
     script->SetLog(std::make_unique<RV3LogDeferred>(&m_log, path + L": "));
-    std::istream stream(bytes.get());
-    ReadScriptFile(*this, *script, stream);
+    ReadScriptFile(*this, *script, bytes);
     return Start(std::move(script));
 }
 

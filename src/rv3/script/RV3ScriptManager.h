@@ -14,6 +14,7 @@
 // kMaxStepsPerUpdate commands the scripts left wait for the next update (a
 // log line names the bound).
 
+#include <istream>
 #include <map>
 #include <memory>
 #include <ostream>
@@ -74,8 +75,13 @@ public:
     RV3Script* CreateScript(const std::wstring& text, const std::wstring& name);
     // Starts a script of the file at path (from the disk, relative to the
     // working folder), named path; any error, or a full list of running
-    // scripts, raises and starts nothing.
+    // scripts, raises and starts nothing. For files the program names itself
+    // (a tool's argument).
     RV3Script* LoadScriptFile(const std::wstring& path);
+    // The same for a file that a script or other data names (the "load"
+    // command, a link): found through the file manager's confined lookup
+    // (RV3FileManager::OpenNamedFile), so it stays inside the game's folders.
+    RV3Script* LoadNamedScriptFile(const std::wstring& path);
     // The first running script at or after from named name exactly, or the end position.
     RV3PtrList<RV3Script>::iterator FindScript(const std::wstring& name, RV3PtrList<RV3Script>::iterator from);
     // Runs every running script once, removing those that finished or
@@ -122,6 +128,8 @@ private:
     void RequireRoomForScript(const std::wstring& name) const;
     // Appends a new script to the running ones, noting it when an update runs.
     RV3Script* Start(std::unique_ptr<RV3Script> script);
+    // Reads a script file's bytes into a new script named path and starts it.
+    RV3Script* StartScriptFile(const std::wstring& path, std::istream& bytes);
     void RegisterEngineCommands();
 
     RV3ScriptHost*                 m_app;  // not owned

@@ -36,6 +36,11 @@ std::wstring ErrorOnLineMessage(int32_t line, const std::wstring& scriptName, co
     return message;
 }
 
+RV3ScriptException LineTooLong(std::size_t bound) {
+    return RV3ScriptException(FormatWString(L"A script line may hold at most %d characters.", static_cast<int>(bound)),
+                              "RV3ScriptManager", __LINE__);
+}
+
 [[noreturn]] void ThrowUnfinishedContinuation(const std::wstring& pending) {
     RV3_THROW(RV3ScriptException,
               L"This command ends with a backslash, indicating that it should continue to the next line, but no more "
@@ -72,6 +77,8 @@ bool ForEachTextLine(const std::wstring& text, Take&& take) {
 }
 
 }  // namespace
+
+void ThrowScriptLineTooLong(std::size_t bound) { throw LineTooLong(bound); }
 
 std::wstring TrimScriptLine(const std::wstring& line) {
     std::size_t first = 0;
@@ -118,10 +125,22 @@ void ReadScriptText(RV3ScriptManager& manager, RV3Script& script, const std::wst
     if (finished && begin < pending.size()) ThrowUnfinishedContinuation(pending.substr(begin));
 }
 
+// A line is measured where it lies in the text, so a line too long is never copied.
 void ReadSavedScriptText(RV3ScriptManager& manager, RV3Script& script, const std::wstring& text) {
-    ForEachTextLine(text, [&](const std::wstring& line, int32_t number) {
-        return AppendOrLog(manager, script, line, number, RV3CommandOrigin::SavedGame);
-    });
+    int32_t number = 0;
+    for (std::size_t start = 0; start < text.size();) {
+        std::size_t end = text.find(L'\n', start);
+        if (end == std::wstring::npos) end = text.size();
+        ++number;
+        if (end - start > kMaxSavedScriptLineLength) {
+            script.Log() << ErrorOnLineMessage(number, script.GetName(), LineTooLong(kMaxSavedScriptLineLength))
+                         << std::endl;
+            return;
+        }
+        if (!AppendOrLog(manager, script, text.substr(start, end - start), number, RV3CommandOrigin::SavedGame))
+            return;
+        start = end + 1;
+    }
 }
 
 void ReadScriptFile(RV3ScriptManager& manager, RV3Script& script, std::istream& bytes) {
@@ -130,9 +149,15 @@ void ReadScriptFile(RV3ScriptManager& manager, RV3Script& script, std::istream& 
     int32_t number = 0;
     // The end-of-file state alone does not end the loop: a last line without
     // a line feed sets it and is still a line.
-    while (!RV3UTF8GetLine(bytes, line, L'\n').fail()) {
+    while (!RV3UTF8GetLine(bytes, line, L'\n', kMaxScriptLineLength).fail()) {
         ++number;
+        if (line.size() > kMaxScriptLineLength)
+            RV3_THROW(RV3ScriptException, ErrorOnLineMessage(number, script.GetName(), LineTooLong(kMaxScriptLineLength)),
+                      "RV3ScriptManager");
         const std::wstring trimmed = TrimScriptLine(line);
+        if (pending.size() + trimmed.size() > kMaxScriptLineLength)
+            RV3_THROW(RV3ScriptException, ErrorOnLineMessage(number, script.GetName(), LineTooLong(kMaxScriptLineLength)),
+                      "RV3ScriptManager");
         if (HasUnfinishedEscape(trimmed)) {
             pending.append(trimmed, 0, trimmed.size() - 1);
             continue;

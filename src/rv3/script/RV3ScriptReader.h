@@ -19,9 +19,24 @@
 //
 // A last line that asks for a continuation raises RV3ScriptException quoting
 // the joined text.
+//
+// A command holds at most kMaxScriptLineLength characters, and so does a
+// line of a script file, before and after it is joined to continued lines;
+// a line of a saved script, which the writer quotes and escapes, holds at
+// most kMaxSavedScriptLineLength. A longer one is a bad line, found in a file
+// or a saved script before it is read or copied whole.
 
+#include <cstddef>
 #include <istream>
 #include <string>
+
+inline constexpr std::size_t kMaxScriptLineLength = 65536;
+// Writing a command back at most doubles its characters (escapes) and adds
+// quotes around its arguments.
+inline constexpr std::size_t kMaxSavedScriptLineLength = 4 * kMaxScriptLineLength;
+
+// Raises RV3ScriptException saying that a script line may hold at most bound characters.
+[[noreturn]] void ThrowScriptLineTooLong(std::size_t bound);
 
 class RV3Script;
 class RV3ScriptManager;

@@ -3,11 +3,13 @@
 #include <vorbis/vorbisfile.h>
 
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <string_view>
 #include <vector>
 
 #include "base/RV3LittleEndian.h"
+#include "platform/audio/Audio.h"
 #include "platform/audio/WavFileWriter.h"
 #include "platform/fs/FileSystem.h"
 #include "rv3/core/RV3Base.h"
@@ -53,14 +55,27 @@ std::string CommentText(OggVorbis_File& vf) {
     return text;
 }
 
+// Whether the sound layer plays 16-bit samples of this shape; rate and
+// channels as a stream declares them, unchecked.
+bool IsPlayable(long rate, int channels) {
+    if (rate <= 0 || rate > kMaxWaveCopyRate || channels <= 0 || channels > 0xFFFF) return false;
+    plat::audio::BufferDesc desc;
+    desc.format.formatTag = plat::audio::WAVE_FORMAT_PCM;
+    desc.format.channels = static_cast<uint16_t>(channels);
+    desc.format.samplesPerSec = static_cast<uint32_t>(rate);
+    desc.format.bitsPerSample = 16;
+    desc.format.blockAlign = static_cast<uint16_t>(channels * 2);
+    desc.format.avgBytesPerSec = static_cast<uint32_t>(rate) * desc.format.blockAlign;
+    desc.bufferBytes = desc.format.blockAlign;
+    return plat::audio::IsPlayableFormat(desc);
+}
+
 // The decoder, the copy under its temporary name, and the clean-up of both.
 class Conversion {
 public:
-    Conversion(std::string ogg, std::string wav) : m_ogg(std::move(ogg)), m_wav(std::move(wav)), m_temporary(m_wav + ".part") {}
+    Conversion(std::string ogg, std::string wav) : m_ogg(std::move(ogg)), m_wav(std::move(wav)) {}
     ~Conversion() {
         if (m_open) ov_clear(&m_vf);
-        if (m_copy) std::fclose(m_copy);
-        if (!m_done) plat::fs::Current().RemoveFile(m_temporary);
     }
     Conversion(const Conversion&) = delete;
     Conversion& operator=(const Conversion&) = delete;
@@ -74,14 +89,6 @@ public:
             Fail(m_ogg + " is not a valid ogg file.");
         }
         m_open = true;
-        const size_t slash = m_wav.find_last_of("/\\");
-        if (slash != std::string::npos && slash > 0) files.MakeFolder(m_wav.substr(0, slash));
-        m_copy = files.Open(m_temporary, "wb");
-        if (!m_copy) Fail("Could not open wav file '" + m_wav + "' for writing.");
-        // A minute of sound is ten megabytes: written a decode block at a time it costs as much as decoding.
-        // glibc sizes a buffer it allocates itself by the file system's block, whatever size is asked.
-        m_buffer = std::make_unique<char[]>(kWriteBuffer);
-        std::setvbuf(m_copy, m_buffer.get(), _IOFBF, kWriteBuffer);
         return true;
     }
 
@@ -94,8 +101,11 @@ public:
         if (comments.empty())
             Fail("Ogg file does not contain comments. '" + m_ogg +
                  "'.\n\nOgg file should have the encoding date/time stored in the comments field.");
+        CheckStreams(rate, channels);
         const std::vector<uint8_t> header =
             CopyHeader(comments, static_cast<uint32_t>(channels), static_cast<uint32_t>(rate));
+        CheckDeclaredLength(header.size(), channels);
+        CreateCopy();
         Write(header.data(), header.size());
         uint64_t dataBytes = 0;
         char block[kDecodeBlock];
@@ -108,42 +118,92 @@ public:
             if (!current || current->rate != rate) Fail("Variable sample rate found in ogg file '" + m_ogg + "'.");
             // A changed channel count would be read as the first stream's frames.
             if (current->channels != channels) Fail("Variable channel count found in ogg file '" + m_ogg + "'.");
-            Write(block, static_cast<size_t>(read));
             dataBytes += static_cast<uint64_t>(read);
+            // The declared length is the stream's own word; the samples decoded are counted too.
+            if (header.size() + dataBytes > kMaxWaveCopyBytes) FailTooLong(header.size() + dataBytes);
+            Write(block, static_cast<size_t>(read));
         }
-        const uint64_t fileBytes = header.size() + dataBytes;
-        if (fileBytes > 0xFFFFFFFFull) Fail("Error found while decoding ogg vorbis file '" + m_ogg + "'.");
         PatchU32(static_cast<long>(header.size() - 4), static_cast<uint32_t>(dataBytes));
-        PatchU32(4, static_cast<uint32_t>(fileBytes - 8));
-        const bool closed = std::fclose(m_copy) == 0;
-        m_copy = nullptr;
-        if (!closed || !plat::fs::Current().Move(m_temporary, m_wav))
-            Fail("Could not open wav file '" + m_wav + "' for writing.");
-        m_done = true;
+        PatchU32(4, static_cast<uint32_t>(header.size() + dataBytes - 8));
+        if (!m_copy->Commit()) FailWriting(m_copy->Error());
     }
 
 private:
     [[noreturn]] void Fail(const std::string& message) { throw RV3Exception(message, kSource, __LINE__); }
 
+    [[noreturn]] void FailWriting(const std::string& reason) {
+        Fail("Could not open wav file '" + m_wav + "' for writing." + (reason.empty() ? "" : " " + reason + "."));
+    }
+
+    [[noreturn]] void FailTooLong(uint64_t bytes) {
+        Fail("The wave copy of ogg file '" + m_ogg + "' would take " + std::to_string(bytes) +
+             " bytes, more than the " + std::to_string(kMaxWaveCopyBytes) + " bytes (256 MiB) a wave copy may take.");
+    }
+
+    // Every stream of a chained file is looked at before a byte is written:
+    // a change of rate or channels, or a shape the sound layer cannot play,
+    // refuses the file whole.
+    void CheckStreams(long rate, int channels) {
+        const long streams = ov_streams(&m_vf);
+        for (long i = 0; i < streams; ++i) {
+            const vorbis_info* each = ov_info(&m_vf, static_cast<int>(i));
+            if (!each || each->rate != rate) Fail("Variable sample rate found in ogg file '" + m_ogg + "'.");
+            if (each->channels != channels) Fail("Variable channel count found in ogg file '" + m_ogg + "'.");
+        }
+        if (!IsPlayable(rate, channels))
+            Fail("Ogg file '" + m_ogg + "' has " + std::to_string(channels) + " channels at " + std::to_string(rate) +
+                 " samples a second: the sound layer plays 1 to 8 channels at up to " +
+                 std::to_string(kMaxWaveCopyRate) + " samples a second.");
+    }
+
+    // A small file may declare hours of sound: the copy's size is known from
+    // the declared length before anything is written.
+    void CheckDeclaredLength(size_t headerBytes, int channels) {
+        const ogg_int64_t frames = ov_pcm_total(&m_vf, -1);
+        if (frames < 0) Fail("The length of ogg file '" + m_ogg + "' cannot be told.");
+        const uint64_t frameBytes = 2u * static_cast<uint64_t>(channels);
+        const uint64_t declared = static_cast<uint64_t>(frames);
+        if (headerBytes <= kMaxWaveCopyBytes && declared <= (kMaxWaveCopyBytes - headerBytes) / frameBytes) return;
+        const uint64_t most = std::numeric_limits<uint64_t>::max();
+        FailTooLong(declared > (most - headerBytes) / frameBytes ? most : headerBytes + declared * frameBytes);
+    }
+
+    void CreateCopy() {
+        plat::fs::FileSystem& files = plat::fs::Current();
+        const size_t slash = m_wav.find_last_of("/\\");
+        if (slash != std::string::npos && slash > 0) files.MakeFolder(m_wav.substr(0, slash));
+        m_copy = std::make_unique<plat::fs::ReplacingFile>(files, m_wav);
+        if (!m_copy->File()) FailWriting(m_copy->Error());
+        // A minute of sound is ten megabytes: written a decode block at a time it costs as much as decoding.
+        // glibc sizes a buffer it allocates itself by the file system's block, whatever size is asked.
+        m_buffer = std::make_unique<char[]>(kWriteBuffer);
+        std::setvbuf(m_copy->File(), m_buffer.get(), _IOFBF, kWriteBuffer);
+    }
+
     void Write(const void* bytes, size_t count) {
-        if (std::fwrite(bytes, 1, count, m_copy) != count) Fail("Could not open wav file '" + m_wav + "' for writing.");
+        if (std::fwrite(bytes, 1, count, m_copy->File()) != count) {
+            m_copy->Failed();
+            FailWriting(m_copy->Error());
+        }
     }
 
     void PatchU32(long offset, uint32_t value) {
         const uint8_t bytes[4] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
                                   static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)};
-        if (std::fseek(m_copy, offset, SEEK_SET) != 0) Fail("Could not open wav file '" + m_wav + "' for writing.");
+        if (std::fseek(m_copy->File(), offset, SEEK_SET) != 0) {
+            m_copy->Failed();
+            FailWriting(m_copy->Error());
+        }
         Write(bytes, 4);
     }
 
     std::string    m_ogg;
     std::string    m_wav;
-    std::string    m_temporary;
     OggVorbis_File m_vf{};
-    std::unique_ptr<char[]> m_buffer;
     bool           m_open = false;
-    std::FILE*     m_copy = nullptr;
-    bool           m_done = false;
+    // Declared before the copy, whose stream writes through it until the copy is gone.
+    std::unique_ptr<char[]>                  m_buffer;
+    std::unique_ptr<plat::fs::ReplacingFile> m_copy;
 };
 
 }  // namespace

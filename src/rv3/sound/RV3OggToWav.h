@@ -13,16 +13,26 @@
 //   A + 24  "data" u32(sample bytes), then 16-bit signed samples, channels
 //       interleaved, as decoded.
 
+#include <cstdint>
 #include <string>
 
 class RV3SoundHost;
 
+// The largest wave copy made (256 MiB: about 25 minutes of stereo sound at
+// 44.1 kHz), and the highest sample rate copied. A small Ogg file may declare
+// hours of sound; one over these is refused before anything is written.
+inline constexpr uint64_t kMaxWaveCopyBytes = 256ull << 20;
+inline constexpr long kMaxWaveCopyRate = 192000;
+
 // Decodes oggPath (read straight from the disk) into a wave copy at wavPath,
 // written under a temporary name and renamed into place when complete, so a
 // failed copy leaves no file behind. False when the Ogg file cannot be
-// opened; raises RV3Exception for every other failure (not an Ogg file, no
-// comments, a decoding error, a chained stream that changes its rate or
-// channel count, a copy that cannot be written). app is the application the
-// copy is made for; the copy does not go through its file manager, whose
-// systems cannot rename a finished file into place.
+// opened; raises RV3Exception, naming the reason, for every other failure
+// (not an Ogg file, no comments, a decoding error, a chained stream that
+// changes its rate or channel count, channels or a rate the sound layer
+// cannot play, a declared or decoded length past kMaxWaveCopyBytes, a copy
+// that cannot be written). Every stream's shape and the declared length are
+// checked before the copy is created. app is the application the copy is
+// made for; the copy does not go through its file manager, whose systems
+// cannot rename a finished file into place.
 bool ConvertOggToWav(const std::wstring& oggPath, const std::wstring& wavPath, RV3SoundHost* app);

@@ -1,5 +1,6 @@
 #include "rv3/win32/RV3DiskHelpers.h"
 
+#include "base/RV3UTF8.h"
 #include "platform/fs/FileSystem.h"
 #include "rv3/core/RV3StringUtils.h"
 #include "rv3/win32/RV3Win32FileSystem.h"
@@ -84,4 +85,20 @@ void SplitCommandLine(const std::string& text, std::vector<std::string>& items) 
         }
     }
     if (!item.empty()) items.push_back(item);
+}
+
+bool ReadProgramArguments(int count, const char* const* values, std::vector<std::wstring>& arguments,
+                          std::wstring& refusal) {
+    arguments.clear();
+    for (int i = 0; i < count; ++i) {
+        const char* value = values[i] ? values[i] : "";
+        std::wstring wide = RV3WideFromStandardUTF8(value);
+        // The reading puts U+FFFD for what is no UTF-8; writing back shows whether anything was.
+        if (RV3StandardUTF8(wide) != value) {
+            refusal = L"Argument " + std::to_wstring(i) + L" of the command line is not valid UTF-8.";
+            return false;
+        }
+        arguments.push_back(std::move(wide));
+    }
+    return true;
 }

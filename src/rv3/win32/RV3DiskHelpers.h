@@ -29,3 +29,11 @@ void TrimRight(std::string& text);
 // double quote, spaces kept, and may be empty. An unquoted or unterminated
 // last item is added only when it is not empty.
 void SplitCommandLine(const std::string& text, std::vector<std::string>& items);
+
+// The program's arguments (argc, argv) as wide text, each read as the
+// system's UTF-8 (a character beyond U+FFFF becomes a surrogate pair). False
+// when one is not valid UTF-8: arguments then holds those before it and
+// refusal names its position (0 is the program's path), so that the program
+// can refuse the line in words instead of failing on it.
+bool ReadProgramArguments(int count, const char* const* values, std::vector<std::wstring>& arguments,
+                          std::wstring& refusal);

@@ -146,7 +146,9 @@ int RV3Win32FileSystem::List(const std::wstring& pattern, const std::wstring& fo
     if (!files) return 1;
     if (recursive) {
         for (const plat::fs::DirEntry& entry : disk.List(*Resolve(folderPart + L"*.*"))) {
-            if (!entry.isFolder || IsHidden(entry.name)) continue;
+            // A link to a folder is not entered: it may lead back up the tree (a listing that never
+            // ends) or out of the root, and what it leads to inside the root is listed there.
+            if (!entry.isFolder || entry.isLink || IsHidden(entry.name)) continue;
             List(folderPart + ToWide(entry.name) + L"\\" + namePart, folder, recursive, inserter);
         }
     }
@@ -205,7 +207,8 @@ int RV3Win32FileSystem::CloseFile(RV3File* file) {
 
 bool RV3Win32FileSystem::Exists(const std::wstring& path) {
     const std::optional<std::string> resolved = Resolve(path);
-    return resolved && plat::fs::Current().Exists(*resolved);
+    // With the working folder for a root, the root itself resolves to nothing, which names that folder.
+    return resolved && plat::fs::Current().Exists(resolved->empty() ? std::string(".") : *resolved);
 }
 
 int RV3Win32FileSystem::ListFolders(const std::string& path, std::vector<std::string>& names) {

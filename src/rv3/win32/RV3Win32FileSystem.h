@@ -38,7 +38,8 @@ public:
     using RV3FileSystem::Exists;
 
     // Sub-folders first, depth first, then the folder's own entries (folders
-    // that match included); names beginning with "." are skipped. Returns 1.
+    // that match included); names beginning with "." are skipped, and links
+    // to folders are never entered. Returns 1.
     int List(const std::wstring& pattern, const std::wstring& folder, bool recursive,
              FileNameInserterBase& inserter) override;
     // Mode bits, first match: append "a+", read+write "r+", read "r", write

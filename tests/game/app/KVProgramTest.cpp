@@ -37,6 +37,14 @@ std::size_t Count(const std::string& text, const std::string& part) {
     return count;
 }
 
+// A write cut short must not leave its temporary file beside the file it was to replace.
+std::size_t TemporaryFilesBeside(const fs::path& file) {
+    std::size_t count = 0;
+    for (const auto& entry : fs::directory_iterator(file.parent_path()))
+        if (entry.path().extension() == ".tmp") ++count;
+    return count;
+}
+
 class program : public testing::Test {
 protected:
     program() : m_root(fs::path(KESTRION_TEST_HOME) / apptest::TestFolderName()) {
@@ -180,7 +188,7 @@ TEST_F(program, AHeadlessRunWithoutAFrameLimitSaysHowToEndItAndQuitsOnASignal) {
         EXPECT_NE(output.find("kestrion: running headless"), std::string::npos) << output;
         EXPECT_NE(output.find("Ctrl-C or kill " + std::to_string(child.Pid())), std::string::npos) << output;
         EXPECT_NE(ReadFile(SettingsFile()).find("<Settings>"), std::string::npos);
-        EXPECT_FALSE(fs::exists(SettingsFile().string() + ".tmp"));
+        EXPECT_EQ(TemporaryFilesBeside(SettingsFile()), 0u);
     }
 }
 
@@ -234,7 +242,30 @@ TEST_F(program, SettingsThatCannotBeWrittenAreToldOfOnceAndTheRunGoesOn) {
     EXPECT_EQ(Count(run.output, "Could not write the settings file '" + SettingsFile().string() + "'"), 1u)
         << run.output;
     EXPECT_TRUE(fs::is_directory(SettingsFile()));
-    EXPECT_FALSE(fs::exists(SettingsFile().string() + ".tmp"));
+    EXPECT_EQ(TemporaryFilesBeside(SettingsFile()), 0u);
+}
+
+TEST_F(program, DeleteCommonRemovesACommonFolderThatIsALinkAsTheLinkOnly) {
+    const fs::path common = m_root / "common" / "Kestrion" / "Kestrion";
+    fs::create_directories(m_root / "elsewhere" / "inner");
+    std::ofstream(m_root / "elsewhere" / "keep.txt") << "keep";
+    std::ofstream(m_root / "elsewhere" / "inner" / "deep.txt") << "deep";
+    fs::create_directories(common.parent_path());
+    fs::create_directory_symlink(m_root / "elsewhere", common);
+
+    const ProgramRun run = Run(KESTRION_PROGRAM, "-deletecommon");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_FALSE(fs::exists(fs::symlink_status(common)));
+    EXPECT_EQ(ReadFile(m_root / "elsewhere" / "keep.txt"), "keep");
+    EXPECT_EQ(ReadFile(m_root / "elsewhere" / "inner" / "deep.txt"), "deep");
+}
+
+TEST_F(program, AnArgumentThatIsNotUtf8IsRefusedNamingItsPosition) {
+    const ProgramRun run = Run(KESTRION_PROGRAM, "-windowed \"$(printf 'bad\\377name')\"");
+    EXPECT_EQ(run.exitCode, 255) << run.output;
+    EXPECT_NE(run.output.find("Argument 2 of the command line is not valid UTF-8."), std::string::npos)
+        << run.output;
+    EXPECT_FALSE(fs::exists(SettingsFile())) << "the program stopped before it started";
 }
 
 }  // namespace

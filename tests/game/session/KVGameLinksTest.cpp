@@ -21,9 +21,11 @@
 #include "rv3/app/RV3App.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3StringUtils.h"
+#include "rv3/files/RV3FileManager.h"
 #include "rv3/gui/RV3EntityGUIWindowType.h"
 #include "rv3/script/RV3LogConsole.h"
 #include "rv3/script/RV3ScriptManager.h"
+#include "rv3/win32/RV3Win32FileSystem.h"
 #include "rv3/xml/RV3XMLCData.h"
 #include "rv3/xml/RV3XMLTree.h"
 
@@ -132,10 +134,20 @@ TEST_F(gameLinksTest, AQuestLinkSelectsWhatItNamesAndAnEmptyOneNothing) {
 TEST_F(gameLinksTest, AScriptLinkRunsItsTextNamedByTheAnchorsIdOrAsAnchorscript) {
     Click({{L"script", L"delay 1000"}});
     Click({{L"id", L"harbour"}, {L"script", L"delay 1000"}});
+    // A script file is named by the saved game: it is found in the game's folders, and only there.
     const std::filesystem::path file = std::filesystem::path(KESTRION_TEST_HOME) / "linked.gsc";
     std::ofstream(file) << "delay 1000\n";
+    app.AdoptFileManager(std::make_unique<RV3FileManager>(&app.GetStrings()));
+    app.GetFileManager()->Mount(std::make_unique<RV3Win32FileSystem>(ToWide(KESTRION_TEST_HOME)), 0);
+    Click({{L"scriptfile", L"linked.gsc"}});
+    EXPECT_EQ(ScriptNames(), (std::vector<std::wstring>{L"anchorscript", L"harbour", L"linked.gsc"}));
     Click({{L"scriptfile", ToWide(file.string())}});
-    EXPECT_EQ(ScriptNames(), (std::vector<std::wstring>{L"anchorscript", L"harbour", ToWide(file.string())}));
+    EXPECT_EQ(ScriptNames().size(), 3u) << "a path outside the game's folders starts nothing";
+    ASSERT_FALSE(ConsoleLines().empty());
+    EXPECT_EQ(ConsoleLines().back(),
+              L"scriptman: The file '" + ToWide(file.string()) +
+                  L"' cannot be read: a data file may name only a relative path inside the game's folders, without "
+                  L"\"..\".");
 }
 
 TEST_F(gameLinksTest, ALinkThatFailsWritesItsErrorToTheConsoleAndLeavesTheClick) {

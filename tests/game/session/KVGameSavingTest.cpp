@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "FailingFileSystem.h"
 #include "KVGameTestSupport.h"
 #include "SessionFixture.h"
 #include "SessionTestKinds.h"
@@ -17,6 +18,7 @@
 #include "game/quests/KVQuestManager.h"
 #include "game/session/KVGame.h"
 #include "game/session/KVGameText.h"
+#include "platform/fs/FileSystem.h"
 #include "rv3/app/RV3SavedGame.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/script/RV3Script.h"
@@ -287,6 +289,23 @@ TEST_F(sessionSavingTest, ASaveFailingWhileWritingLeavesTheSlotAsItWasAndNoTempo
     app.GetScriptManager().GetScripts().Clear();
     EXPECT_THROW(game->SaveGame(L"folder", true, false), RV3Exception);
     EXPECT_TRUE(std::filesystem::is_directory(SavePath("folder")));
+}
+
+TEST_F(sessionSavingTest, AFullDiskIsReportedInTheSystemsWordsAndKeepsTheSlot) {
+    game->SaveGame(L"slot", true, false);
+    const std::string kept = ReadBytes(SavePath("slot"));
+    FailingFileSystem failing(plat::fs::Current());
+    plat::fs::ScopedCurrent current(failing);
+    failing.Fail(FailingFileSystem::Failure::DiskFull);
+    try {
+        game->SaveGame(L"slot", false, false);
+        ADD_FAILURE() << "a save onto a full disk succeeded";
+    } catch (const RV3Exception& error) {
+        EXPECT_EQ("Could not open saved game file '" + SavePath("slot") + "'. No space left on device.",
+                  error.NarrowMessage());
+    }
+    EXPECT_EQ("same", Difference(kept, ReadBytes(SavePath("slot"))));
+    EXPECT_EQ(std::vector<std::string>{"slot.KestrionSaveGame"}, SavedNames());
 }
 
 class sessionAutoSaveTest : public sessionSavingTest {

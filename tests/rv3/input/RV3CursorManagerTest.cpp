@@ -89,11 +89,14 @@ TEST(cursor_registry, ReadsCompactLongAndDefaultLayers) {
 }
 
 TEST(cursor_registry, RefusesBadRegistriesAndNames) {
+    const std::string longName = "<r><cursor name='Normal'/><cursor name='" + std::string(257, 'N') + "'/></r>";
     const std::pair<const char*, const char*> cases[] = {
         {"<r><cursor><sprite/></cursor></r>", "Key named 'cursor' was expected to have an attribute named 'name'."},
         {"<r><cursor name='A'/><cursor name='A'/></r>", "Key named 'cursor' with attribute name='A' is a duplicate!"},
         {"<r><cursor name='Normal'/></r>", "Could not find cursor named 'Disabled'"},
         {"<r><cursor name='normal'/></r>", "Could not find cursor named 'Normal'"},
+        // A mod's registry with a name of megabytes is refused before the name is copied out.
+        {longName.c_str(), "A cursor name may hold at most 256 characters; one holds 257."},
     };
     for (const auto& [xml, message] : cases) {
         RV3CursorManager cursors;

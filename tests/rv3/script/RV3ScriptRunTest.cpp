@@ -49,9 +49,8 @@ TEST_F(script_run, AFailureIsOneLogLineAndFlaggedCommandsGetTheirLastRun) {
 }
 
 TEST_F(script_run, ScriptsStartedDuringAPassRunInThatPass) {
-    const std::string file = std::string(KESTRION_TEST_HOME) + "/next.gsc";
-    std::ofstream(file) << "probe loaded\n";
-    Manager().CreateScript(L"load " + ToWide(file) + L" loaded; probe first", L"s");
+    std::ofstream(std::string(KESTRION_TEST_HOME) + "/next.gsc") << "probe loaded\n";
+    Manager().CreateScript(L"load next.gsc loaded; probe first", L"s");
     Manager().Think(1.0f, 1.0f);
     EXPECT_THAT(ProbeRuns(), ElementsAre(ProbeRun{L"first", 1, 1}, ProbeRun{L"loaded", 1, 1}));
     EXPECT_EQ(ScriptCount(), 0u);
@@ -61,9 +60,8 @@ TEST_F(script_run, ScriptsStartedDuringAPassRunInThatPass) {
 // next update: the file that loads itself does two rounds an update (the
 // waiting copy, then the copy it starts) instead of holding the update for ever.
 TEST_F(script_run, AScriptThatLoadsItselfCannotHoldAnUpdateForEver) {
-    const std::string file = std::string(KESTRION_TEST_HOME) + "/loop.gsc";
-    std::ofstream(file) << "probe loop\nload " << file << "\n";
-    Manager().CreateScript(L"load " + ToWide(file), L"start");
+    std::ofstream(std::string(KESTRION_TEST_HOME) + "/loop.gsc") << "probe loop\nload loop.gsc\n";
+    Manager().CreateScript(L"load loop.gsc", L"start");
     for (std::size_t update = 1; update <= 3; ++update) {
         Manager().Think(1.0f, 1.0f);
         EXPECT_EQ(ProbeRuns().size(), 2 * update - 1);
@@ -75,9 +73,9 @@ TEST_F(script_run, AScriptThatLoadsItselfCannotHoldAnUpdateForEver) {
 // update; the copies stop at the bound, and each start refused is a log line
 // naming it.
 TEST_F(script_run, ScriptsThatMultiplyStopAtTheBoundOfRunningScripts) {
-    const std::string file = std::string(KESTRION_TEST_HOME) + "/triple.gsc";
-    std::ofstream(file) << "load " << file << "\nload " << file << "\nload " << file << "\ndelay 1000\n";
-    Manager().LoadScriptFile(ToWide(file));
+    std::ofstream(std::string(KESTRION_TEST_HOME) + "/triple.gsc")
+        << "load triple.gsc\nload triple.gsc\nload triple.gsc\ndelay 1000\n";
+    Manager().CreateScript(L"load triple.gsc", L"start");
     for (int update = 0; update < 8; ++update) {
         Manager().Think(1.0f, 1.0f);
         ASSERT_LE(ScriptCount(), RV3ScriptManager::kMaxRunningScripts) << "update " << update;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ScopedLanguageTables.h"
+#include "base/RV3FourCC.h"
 #include "rv3/app/RV3App.h"
 #include "rv3/core/RV3Base.h"
 #include "rv3/core/RV3Exception.h"
@@ -18,10 +19,12 @@
 #include "rv3/core/RV3LanguageLoader.h"
 #include "rv3/core/RV3LanguageModule.h"
 #include "rv3/core/RV3StringUtils.h"
+#include "rv3/files/RV3FileManager.h"
 #include "rv3/script/RV3LogConsole.h"
 #include "rv3/script/RV3Script.h"
 #include "rv3/script/RV3ScriptArguments.h"
 #include "rv3/script/RV3ScriptManager.h"
+#include "rv3/win32/RV3Win32FileSystem.h"
 
 namespace scripttest {
 
@@ -70,6 +73,12 @@ protected:
     ScriptTest() {
         static const RV3LanguageModule* const modules[] = {&RV3EngineLanguageModule()};
         LoadStringTables(KESTRION_BUILD_DATA_DIR, "English", modules);
+        // The game's own disk system, rooted at the working folder, then the test home: files that
+        // scripts name are found in either.
+        app.AdoptFileManager(std::make_unique<RV3FileManager>(&app.GetStrings()));
+        app.GetFileManager()->Mount(std::make_unique<RV3Win32FileSystem>(L""), RV3MakeFourCC("DFLT"));
+        app.GetFileManager()->Mount(std::make_unique<RV3Win32FileSystem>(ToWide(KESTRION_TEST_HOME)),
+                                    RV3MakeFourCC("TEST"));
         Manager().RegisterCommand<ProbeCommand>(L"probe");
         ProbeRuns().clear();
     }

@@ -19,6 +19,10 @@ protected:
     std::string Ogg(const std::string& name, uint16_t channels, uint32_t rate, const std::vector<std::string>& comments) {
         return Write(name, soundfix::EncodeOgg(channels, rate, soundfix::Tone(channels, rate, 0.2, 440, 0.5), comments));
     }
+    std::size_t FolderEntries() const {
+        return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(folder),
+                                                      std::filesystem::directory_iterator()));
+    }
     bool Convert(const std::string& ogg, const std::string& wav) {
         return ConvertOggToWav(ToWide(ogg), ToWide(wav), &host);
     }
@@ -88,7 +92,54 @@ TEST_F(OggToWavTest, ChainedFilesThatChangeTheirStreamFailAndLeaveNoFile) {
             EXPECT_EQ(std::string(c.message) + ogg + "'.", error.NarrowMessage());
         }
         EXPECT_FALSE(std::filesystem::exists(wav));
-        EXPECT_FALSE(std::filesystem::exists(wav + ".part"));
+        EXPECT_EQ(1u, FolderEntries()) << "the Ogg file only";
+        std::filesystem::remove(ogg);
+    }
+}
+
+// Small files that declare more sound than a copy may take, or a shape the
+// sound layer cannot play, are refused before the copy or its folder exists.
+TEST_F(OggToWavTest, BombsAndUnplayableStreamsAreRefusedBeforeAnythingIsWritten) {
+    // Two seconds fill several pages: a stream's length is its last page's position less its first's.
+    const auto tone = [](uint16_t channels, uint32_t rate, int serial = 1) {
+        return soundfix::EncodeOgg(channels, rate, soundfix::Tone(channels, rate, 2.0, 440, 0.5), {"DATE=2024"}, serial);
+    };
+    const int64_t threeHalfHours = int64_t{44100} * 3600 * 7 / 2;  // 2.2 GB of stereo samples
+    std::vector<uint8_t> chained = soundfix::DeclareOggLength(tone(2, 44100, 1), 40'000'000);
+    const std::vector<uint8_t> second = soundfix::DeclareOggLength(tone(2, 44100, 2), 40'000'000);
+    chained.insert(chained.end(), second.begin(), second.end());
+    const std::vector<uint8_t> nine = tone(9, 22050);
+    ASSERT_FALSE(nine.empty());
+
+    struct Case {
+        const char*          name;
+        std::vector<uint8_t> bytes;
+        std::string          message;  // after "'<ogg path>'"
+    };
+    const std::string tooLong = " bytes, more than the 268435456 bytes (256 MiB) a wave copy may take.";
+    const Case cases[] = {
+        {"hours.ogg", soundfix::DeclareOggLength(tone(2, 44100), threeHalfHours),
+         " would take " + std::to_string(78 + threeHalfHours * 4) + tooLong},
+        {"chained.ogg", chained, " would take " + std::to_string(78 + int64_t{80'000'000} * 4) + tooLong},
+        {"nine.ogg", nine,
+         " has 9 channels at 22050 samples a second: the sound layer plays 1 to 8 channels at up to 192000 samples a "
+         "second."},
+        {"fast.ogg", soundfix::DeclareOggRate(tone(1, 22050), 400000),
+         " has 1 channels at 400000 samples a second: the sound layer plays 1 to 8 channels at up to 192000 samples "
+         "a second."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string ogg = Write(c.name, c.bytes);
+        const std::string wav = Path("cache/" + std::string(c.name) + ".wav");
+        try {
+            Convert(ogg, wav);
+            ADD_FAILURE() << "converted into " << std::filesystem::file_size(wav) << " bytes";
+        } catch (const RV3Exception& error) {
+            const std::string prefix = c.message.starts_with(" would") ? "The wave copy of ogg file '" : "Ogg file '";
+            EXPECT_EQ(prefix + ogg + "'" + c.message, error.NarrowMessage());
+        }
+        EXPECT_FALSE(std::filesystem::exists(Path("cache")));
     }
 }
 

@@ -49,6 +49,32 @@ TEST(RV3DiskHelpers, SplitCommandLineTakesTheProgramPathThenSpaceSeparatedItems)
     EXPECT_EQ((Items{"kept", "k.exe", "a"}), items);
 }
 
+TEST(RV3DiskHelpers, ProgramArgumentsThatAreNotUtf8AreRefusedByTheirPosition) {
+    const struct {
+        std::vector<const char*> argv;
+        bool                     read;
+        std::wstring             refusal;
+        std::wstring             last;  // the wide form of the last argument read
+    } cases[] = {
+        {{"kestrion", "-windowed"}, true, L"", L"-windowed"},
+        {{"kestrion", "k\xc3\xa9strion"}, true, L"", L"k\u00e9strion"},
+        {{"kestrion", "\xf0\x9f\x8f\x9b"}, true, L"", std::wstring{wchar_t(0xD83C), wchar_t(0xDFDB)}},
+        {{"kestrion", "-windowed", "bad\xffname"}, false, L"Argument 2 of the command line is not valid UTF-8.", L"-windowed"},
+        {{"kestrion", "\xc0\xaf"}, false, L"Argument 1 of the command line is not valid UTF-8.", L"kestrion"},
+        {{"kestrion", "\xed\xa0\x80"}, false, L"Argument 1 of the command line is not valid UTF-8.", L"kestrion"},
+        {{"kestrion", "cut\xe2\x82"}, false, L"Argument 1 of the command line is not valid UTF-8.", L"kestrion"},
+        {{"/opt/k\xe9strion/kestrion"}, false, L"Argument 0 of the command line is not valid UTF-8.", L""},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::wstring> arguments;
+        std::wstring refusal;
+        EXPECT_EQ(c.read, ReadProgramArguments(static_cast<int>(c.argv.size()), c.argv.data(), arguments, refusal))
+            << c.argv.back();
+        EXPECT_EQ(c.refusal, refusal) << c.argv.back();
+        EXPECT_EQ(c.last, arguments.empty() ? std::wstring() : arguments.back()) << c.argv.back();
+    }
+}
+
 TEST(RV3DiskHelpers, TrimRightDropsTrailingSpacesAndSeparatorsOnly) {
     const std::pair<const char*, const char*> cases[] = {
         {"", ""},           {"maps", "maps"},     {"maps\\ / \\", "maps"},

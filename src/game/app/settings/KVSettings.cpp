@@ -245,12 +245,13 @@ void KVSettings::Save(RV3App& app) {
     // run: a folder that refuses them is told of once, not at every write.
     static std::atomic<bool> failing{false};
     const std::wstring path = SettingsPath(app);
-    if (plat::fs::WriteFileReplacing(plat::fs::Current(), ToUTF8(path), FileText())) {
+    std::string reason;
+    if (plat::fs::WriteFileReplacing(plat::fs::Current(), ToUTF8(path), FileText(), &reason)) {
         failing = false;
         return;
     }
     if (failing.exchange(true)) return;
-    const std::string line = "Could not write the settings file '" + ToUTF8(path) + "': changed settings are not kept.";
+    const std::string line = "Could not write the settings file '" + ToUTF8(path) + "': " + reason + ". Changed settings are not kept.";
     WriteLog(line);
     if (!plat::DebugOutputIsStderr()) std::fprintf(stderr, "%s\n", line.c_str());
 }

@@ -42,6 +42,7 @@
 #include "rv3/types/RV3ExpressionVarResolver.h"
 
 class RV3App;
+class RV3XMLTree;
 
 class KVSettings {
 public:
@@ -56,6 +57,11 @@ public:
     enum class ResupplyMethod : int32_t { ExitBuilding = 0, ExitRadius = 1 };
     enum class MousePanStyle : int32_t { Terrain = 0, Camera = 1 };
     enum class EdgePanStyle : int32_t { Off = 0, Auto = 1, Push = 2 };
+
+    // How deep the auto-detection rules' includes may nest below the top
+    // file, and how many included files one detection may read in all.
+    static constexpr int32_t kMaxAutodetectIncludeDepth = 8;
+    static constexpr int32_t kMaxAutodetectIncludes = 64;
 
     // A shader model version; 0.0 means none chosen yet.
     struct ShaderVersion {
@@ -249,8 +255,11 @@ public:
     // AutoDetect with the rules of fileName and the variables of resolver.
     void AutoDetect(RV3App& app, SettingsResolver& resolver, const std::wstring& fileName);
     // Reads one rule file and narrows the bounds; its includes are read in
-    // place. A file that includes itself, directly or through others, is
-    // refused with an RV3Exception naming the files.
+    // place, each through the file manager's confined lookup (a relative path
+    // inside the game's folders, a regular file of limited size). A file that
+    // includes itself, directly or through others, and includes nested more
+    // than kMaxAutodetectIncludeDepth deep or more than kMaxAutodetectIncludes
+    // in all are refused with an RV3Exception naming the files.
     void ReadAutodetectFile(RV3App& app, SettingsResolver& resolver, const std::wstring& fileName,
                             int32_t& detailMin, int32_t& detailMax, uint32_t& budgetMin, uint32_t& budgetMax);
     // True when the system assessment must not be used; there is none here.
@@ -339,10 +348,14 @@ private:
 
     // The game text of a save name with the next of count slots after last.
     std::wstring NextSaveName(RV3App& app, uint32_t text, uint32_t count, uint32_t& last);
-    // ReadAutodetectFile with the files being read around this one, outermost first.
+    // ReadAutodetectFile with the files being read around this one, outermost
+    // first, and the count of files included so far.
     void ReadAutodetectFile(RV3App& app, SettingsResolver& resolver, const std::wstring& fileName,
                             int32_t& detailMin, int32_t& detailMax, uint32_t& budgetMin, uint32_t& budgetMax,
-                            std::vector<std::wstring>& chain);
+                            std::vector<std::wstring>& chain, int32_t& includes);
+    // Reads an included rule file into tree; refuses one past the bounds.
+    static void LoadIncludedRules(RV3App& app, const std::wstring& fileName, const std::vector<std::wstring>& chain,
+                                  int32_t& includes, RV3XMLTree& tree);
 
     std::vector<DisplayMode>         m_displayModes;
     std::vector<DetailPreset>        m_detailPresets;

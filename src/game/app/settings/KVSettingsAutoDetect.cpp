@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <sstream>
 
 #include "platform/gfx9/Gfx9.h"
 #include "platform/gfx9/Gfx9Ref.h"
@@ -16,6 +17,7 @@
 #include "rv3/core/RV3Base.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3StringUtils.h"
+#include "rv3/files/RV3FileManager.h"
 #include "rv3/types/ParseTypedXMLValue.h"
 #include "rv3/types/RV3ExpressionManager.h"
 #include "rv3/types/RV3ExpressionVar.h"
@@ -96,6 +98,16 @@ std::wstring ChainKey(const std::wstring& fileName) {
     std::wstring cycle;
     for (std::size_t i = from; i < chain.size(); ++i) cycle += chain[i] + L" -> ";
     RV3_THROW(RV3Exception, L"Autodetect files include each other: " + cycle + again + L".", "KVSettings");
+}
+
+[[noreturn]] void RefuseIncludes(const std::wstring& reason) {
+    RV3_THROW(RV3Exception, L"Autodetect files include " + reason, "KVSettings");
+}
+
+std::wstring ChainText(const std::vector<std::wstring>& chain, const std::wstring& last) {
+    std::wstring text;
+    for (const std::wstring& each : chain) text += each + L" -> ";
+    return text + last;
 }
 
 [[noreturn]] void RefuseTag(const std::wstring& tag, const std::wstring& fileName) {
@@ -202,6 +214,25 @@ constexpr auto kVariableNames = [] {
 
 }  // namespace
 
+// An included file is named by a data file: it is read through the file
+// manager's confined lookup, and a few small files that include each other
+// many times over cannot make the detection read without end.
+void KVSettings::LoadIncludedRules(RV3App& app, const std::wstring& fileName, const std::vector<std::wstring>& chain,
+                                   int32_t& includes, RV3XMLTree& tree) {
+    if (static_cast<int32_t>(chain.size()) > kMaxAutodetectIncludeDepth)
+        RefuseIncludes(FormatWString(L"more than %d deep: ", kMaxAutodetectIncludeDepth) + ChainText(chain, fileName) +
+                       L".");
+    if (++includes > kMaxAutodetectIncludes)
+        RefuseIncludes(FormatWString(L"more than %d files in all: ", kMaxAutodetectIncludes) +
+                       ChainText(chain, fileName) + L".");
+    RV3FileManager* files = app.GetFileManager();
+    if (!files)
+        RV3_THROW(RV3Exception, L"Autodetect file '" + fileName + L"' cannot be read without the game's folders.",
+                  "KVSettings");
+    std::istringstream bytes(files->ReadNamedFile(fileName));
+    tree.Load(bytes);
+}
+
 bool KVSettings::SettingsResolver::ResolveVariable(const RV3ExpressionVar* var, void* value, int32_t kind, bool write) {
     if (write || !var) return false;
     for (const Variable& variable : kVariables)
@@ -240,12 +271,13 @@ void KVSettings::ReadAutodetectFile(RV3App& app, SettingsResolver& resolver, con
                                     int32_t& detailMin, int32_t& detailMax, uint32_t& budgetMin,
                                     uint32_t& budgetMax) {
     std::vector<std::wstring> chain;
-    ReadAutodetectFile(app, resolver, fileName, detailMin, detailMax, budgetMin, budgetMax, chain);
+    int32_t includes = 0;
+    ReadAutodetectFile(app, resolver, fileName, detailMin, detailMax, budgetMin, budgetMax, chain, includes);
 }
 
 void KVSettings::ReadAutodetectFile(RV3App& app, SettingsResolver& resolver, const std::wstring& fileName,
                                     int32_t& detailMin, int32_t& detailMax, uint32_t& budgetMin,
-                                    uint32_t& budgetMax, std::vector<std::wstring>& chain) {
+                                    uint32_t& budgetMax, std::vector<std::wstring>& chain, int32_t& includes) {
     const std::wstring key = ChainKey(fileName);
     for (std::size_t i = 0; i < chain.size(); ++i)
         if (ChainKey(chain[i]) == key) RefuseIncludeCycle(chain, i, fileName);
@@ -254,7 +286,10 @@ void KVSettings::ReadAutodetectFile(RV3App& app, SettingsResolver& resolver, con
         RV3_THROW(RV3Exception, std::string("Auto-detection needs the expression manager."), "KVSettings");
 
     RV3XMLTree tree;
-    tree.LoadFile(fileName);
+    if (chain.empty())
+        tree.LoadFile(fileName);
+    else
+        LoadIncludedRules(app, fileName, chain, includes, tree);
     chain.push_back(fileName);
     for (const RV3XMLElement* node : tree.GetChildren()) {
         const RV3XMLTree* element = node->AsTree();
@@ -262,7 +297,7 @@ void KVSettings::ReadAutodetectFile(RV3App& app, SettingsResolver& resolver, con
         if (element->GetName() == L"include") {
             if (const RV3XMLDataAny* file = element->FindAttribute(L"file"))
                 ReadAutodetectFile(app, resolver, std::wstring(file->GetString().Get()), detailMin, detailMax,
-                                   budgetMin, budgetMax, chain);
+                                   budgetMin, budgetMax, chain, includes);
             continue;
         }
         if (element->GetName() != L"strategy") RefuseTag(element->GetName(), fileName);

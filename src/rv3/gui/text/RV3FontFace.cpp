@@ -1,9 +1,10 @@
 #include "rv3/gui/text/RV3FontFace.h"
 
-#include "platform/fs/FileSystem.h"
 #include "rv3/core/RV3Base.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3LexicalCast.h"
+#include "rv3/core/RV3StringUtils.h"
+#include "rv3/files/RV3FileManager.h"
 #include "rv3/gui/text/RV3FreeTypeLibrary.h"
 
 RV3FontFace::~RV3FontFace() {
@@ -36,20 +37,50 @@ RV3FontFileParts SplitFontFileReference(const std::string& text) {
     return parts;
 }
 
-void RV3FontFace::Load(const std::string& fileReference) {
+namespace {
+
+// A file of the registry's, read whole. A file that is simply not there gets
+// the registry's own message; a name or a file the lookup refuses gets its reason.
+bool ReadFontFile(RV3FileManager* files, const std::string& name, std::string& bytes, std::string& reason) {
+    if (!files) return false;
+    const std::wstring path = ToWide(name);
+    try {
+        bytes = files->ReadNamedFile(path);
+        return true;
+    } catch (const RV3Exception& error) {
+        if (!RV3FileManager::IsConfinedPath(path) || files->NamedFileExists(path)) reason = error.what();
+        return false;
+    }
+}
+
+}  // namespace
+
+void RV3FontFace::Load(const std::string& fileReference, RV3FileManager* files) {
     const RV3FontFileParts parts = SplitFontFileReference(fileReference);
     const FT_Long index = parts.index.empty() ? 0 : static_cast<FT_Long>(LexicalCast<int32_t>(parts.index));
+    std::string reason;
     auto fail = [&] {
-        RV3_THROW(RV3FontManagerException, "Couldn't load font face: " + fileReference, "RV3FontFace");
+        RV3_THROW(RV3FontManagerException,
+                  "Couldn't load font face: " + fileReference + (reason.empty() ? "" : "\n" + reason), "RV3FontFace");
     };
-    // The registry lower-cases names; the file on disk keeps its own case.
-    plat::fs::FileSystem& files = plat::fs::Current();
     FT_Library library = RV3FreeTypeLibrary::Instance().Get();
-    if (FT_New_Face(library, files.Resolve(parts.file).c_str(), index, &face) != 0) {
+    if (!ReadFontFile(files, parts.file, bytes, reason)) fail();
+    if (FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(bytes.data()), static_cast<FT_Long>(bytes.size()),
+                           index, &face) != 0) {
         face = nullptr;
+        bytes.clear();
         fail();
     }
-    if (!parts.attached.empty() && FT_Attach_File(face, files.Resolve(parts.attached).c_str()) != 0) fail();
+    if (!parts.attached.empty()) {
+        // FreeType reads an attached file (metrics) whole while attaching it.
+        std::string attached;
+        if (!ReadFontFile(files, parts.attached, attached, reason)) fail();
+        FT_Open_Args args{};
+        args.flags = FT_OPEN_MEMORY;
+        args.memory_base = reinterpret_cast<const FT_Byte*>(attached.data());
+        args.memory_size = static_cast<FT_Long>(attached.size());
+        if (FT_Attach_Stream(face, &args) != 0) fail();
+    }
 
     activePixelSize = -1;
     const FT_UInt x = FT_Get_Char_Index(face, 'x');

@@ -12,6 +12,8 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+class RV3FileManager;
+
 class RV3FontFace {
 public:
     RV3FontFace() = default;
@@ -20,10 +22,13 @@ public:
     // Closes the face.
     ~RV3FontFace();
 
-    // Opens the face the reference describes and measures its x-height.
-    // Raises RV3FontManagerException "Couldn't load font face: " + reference,
+    // Opens the face the reference describes and measures its x-height. The
+    // files are named by the registry, a data file: they are read whole
+    // through the file manager's confined lookup (RV3FileManager::ReadNamedFile).
+    // Raises RV3FontManagerException "Couldn't load font face: " + reference
+    // (with the reason after it when the lookup refuses the name or the file),
     // or rv3::BadLexicalCast for an index that is not a whole number.
-    void Load(const std::string& fileReference);
+    void Load(const std::string& fileReference, RV3FileManager* files);
 
     // Makes pixelSize the face's active size (FT_Set_Pixel_Sizes), unless it already is.
     void SetPixelSize(int32_t pixelSize);
@@ -32,6 +37,7 @@ public:
     int32_t xHeight = 0;  // height of "x" in font units, unscaled
 
 private:
+    std::string bytes;  // the font file, which FreeType reads from memory while the face lives
     int32_t activePixelSize = -1;  // sizing runs the font's hinting set-up, so it is done only on a change
 };
 

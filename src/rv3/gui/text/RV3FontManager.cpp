@@ -94,7 +94,7 @@ void RV3FontManager::ReadFamily(RV3ConfigNode& family) {
             FontRegistryError("File name missing from " + style + " " + name + " face");
 
         RV3FontFace& face = faces[file];
-        if (!face.face) face.Load(file);
+        if (!face.face) face.Load(file, application ? application->GetFileManager() : nullptr);
         RV3FontFamily& entry =
             families.emplace(std::piecewise_construct, std::forward_as_tuple(name), std::forward_as_tuple(name))
                 .first->second;

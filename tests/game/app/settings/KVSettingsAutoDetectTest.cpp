@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "SettingsTestSupport.h"
@@ -110,6 +111,52 @@ TEST_F(settings_autodetect, BadRulesLeaveTheSettingsAsTheyWere) {
     EXPECT_EQ("Autodetect files include each other: include_cycle_a.xml -> include_cycle_b.xml -> "
               "./sub/../INCLUDE_CYCLE_A.xml.",
               Refusal(L"include_cycle_a.xml"));
+}
+
+// An include is named by a data file: it must stay inside the game's folders,
+// name a regular file, and the includes of a detection are bounded in depth
+// and number, so that a few files including each other many times over
+// cannot make it read for minutes.
+TEST_F(settings_autodetect, IncludesStayInTheGamesFoldersAndAreBounded) {
+    const std::filesystem::path root = std::filesystem::path(KESTRION_TEST_HOME) / "autodetect-includes";
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root / "work");
+    const auto put = [&](const std::filesystem::path& path, const std::string& text) {
+        std::ofstream(root / path, std::ios::binary) << text;
+    };
+    const std::string narrowing = "<a><strategy test=\"1\"><detail>low</detail></strategy></a>";
+    put("narrow.xml", narrowing);
+    put("work/absolute.xml", "<a><include file=\"" + (root / "narrow.xml").string() + "\"/></a>");
+    put("work/parent.xml", "<a><include file=\"../narrow.xml\"/></a>");
+    put("work/device.xml", "<a><include file=\"null.xml\"/></a>");
+    std::filesystem::create_symlink("/dev/null", root / "work" / "null.xml");
+    std::string chain;
+    for (int i = 0; i < 10; ++i) {
+        const std::string next = i < 9 ? "<include file=\"d" + std::to_string(i + 1) + ".xml\"/>" : "";
+        put("work/d" + std::to_string(i) + ".xml", "<a>" + next + "</a>");
+        if (i < 9) chain += "d" + std::to_string(i) + ".xml -> ";
+    }
+    for (int i = 0; i < 4; ++i) {
+        std::string includes;
+        for (int n = 0; n < 20 && i < 3; ++n) includes += "<include file=\"r" + std::to_string(i + 1) + ".xml\"/>";
+        put("work/r" + std::to_string(i) + ".xml", "<a>" + includes + "</a>");
+    }
+    std::filesystem::current_path(root / "work");
+
+    const struct {
+        const wchar_t* file;
+        std::string    message;
+    } cases[] = {
+        {L"absolute.xml", "The file '" + (root / "narrow.xml").string() +
+                              "' cannot be read: a data file may name only a relative path inside the game's folders, "
+                              "without \"..\"."},
+        {L"parent.xml", "The file '../narrow.xml' cannot be read: a data file may name only a relative path inside "
+                        "the game's folders, without \"..\"."},
+        {L"device.xml", "The file 'null.xml' is not a file in the game's folders."},
+        {L"d0.xml", "Autodetect files include more than 8 deep: " + chain + "d9.xml."},
+        {L"r0.xml", "Autodetect files include more than 64 files in all: r0.xml -> r1.xml -> r2.xml."},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.message, Refusal(c.file)) << ToUTF8(c.file);
 }
 
 TEST_F(settings_autodetect, TheGamesRulesSortMachinesIntoTiers) {

@@ -188,11 +188,14 @@ TEST_F(settings_file, SaveReplacesTheFileWholeOrLeavesItAsItWas) {
     FailingFileSystem failing(plat::fs::Current());
     plat::fs::ScopedCurrent current(failing);
     plat::CaptureDebugOutput(true);
-    const std::string told =
-        "Could not write the settings file '" + SettingsPath() + "': changed settings are not kept.";
-    for (const auto failure : {FailingFileSystem::Failure::Create, FailingFileSystem::Failure::DiskFull,
-                               FailingFileSystem::Failure::Move}) {
+    const std::pair<FailingFileSystem::Failure, const char*> failures[] = {
+        {FailingFileSystem::Failure::Create, "Permission denied"},
+        {FailingFileSystem::Failure::DiskFull, "No space left on device"},
+        {FailingFileSystem::Failure::Move, "Read-only file system"}};
+    for (const auto& [failure, reason] : failures) {
         SCOPED_TRACE(static_cast<int>(failure));
+        const std::string told = "Could not write the settings file '" + SettingsPath() + "': " + reason +
+                                 ". Changed settings are not kept.";
         const std::string stored = ReadBytes(SettingsPath());
         plat::ClearCapturedDebugOutput();
         failing.Fail(failure);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "ScopedLanguageTables.h"
+#include "base/RV3FourCC.h"
 #include "game/app/settings/KVSettings.h"
 #include "platform/Desktop.h"
 #include "platform/gfx9/Gfx9.h"
@@ -27,6 +28,7 @@
 #include "rv3/core/RV3StringUtils.h"
 #include "rv3/files/RV3FileManager.h"
 #include "rv3/types/RV3ExpressionManager.h"
+#include "rv3/win32/RV3Win32FileSystem.h"
 #include "rv3/xml/RV3XMLTree.h"
 
 namespace settingstest {
@@ -167,6 +169,7 @@ protected:
         m_app.GetStrings().company = L"Kestrion Tests";
         m_app.GetStrings().product = ToWide(product);
         m_app.AdoptFileManager(std::make_unique<RV3FileManager>(&m_app.GetStrings()));
+        m_app.GetFileManager()->Mount(std::make_unique<RV3Win32FileSystem>(L""), RV3MakeFourCC("DFLT"));
         auto expressions = std::make_unique<RV3ExpressionManager>();
         expressions->Initialize(&m_app);
         m_app.AdoptExpressionManager(std::move(expressions));

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <limits>
 
 #include "TextTestSupport.h"
@@ -11,12 +13,14 @@ namespace {
 
 using texttest::RaisedMessage;
 
+// The registries of tests/data name the build's fonts by their bare names: the fonts' folder is one of
+// the application's folders.
 class FontRegistryTest : public testing::Test {
 protected:
+    FontRegistryTest() { app.Mount(KESTRION_BUILD_FONTS_DIR); }
     RV3FontManager& Fonts() { return app.GetFontManager(); }
     void Load() { Fonts().LoadRegistry("fonts/fontregistry.xnt"); }
 
-    texttest::WorkingFolder folder{KESTRION_BUILD_FONTS_DIR};
     texttest::TextTestApp app;
 };
 
@@ -54,6 +58,37 @@ TEST_F(FontRegistryTest, RegistryErrorsNameWhatIsWrong) {
     for (const Case& c : cases) {
         RV3FontManager fonts(&app);
         EXPECT_EQ(RaisedMessage([&] { fonts.LoadRegistry(c.file); }), c.message) << c.file;
+    }
+}
+
+// A registry is a data file a mod may replace: the fonts it names are read
+// through the game's folders only, never by a path that leaves them, and
+// never from a device.
+TEST_F(FontRegistryTest, FacesOutsideTheGamesFoldersOrOnDevicesAreRefused) {
+    const std::filesystem::path folder = std::filesystem::path(KESTRION_TEST_HOME) / "font-registry-confined";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    std::filesystem::create_symlink("/dev/zero", folder / "zero.ttf");
+    // The game's own disk system, at the working folder.
+    texttest::WorkingFolder working(folder.c_str());
+    app.Mount("");
+    const std::string absolute = std::string(KESTRION_BUILD_FONTS_DIR) + "/dejavusans.ttf";
+    const std::string outside =
+        "' cannot be read: a data file may name only a relative path inside the game's folders, without \"..\".";
+    const struct {
+        std::string file;
+        std::string message;
+    } cases[] = {
+        {absolute, "Couldn't load font face: " + absolute + "\nThe file '" + absolute + outside},
+        {"../fonts/dejavusans.ttf", "Couldn't load font face: ../fonts/dejavusans.ttf\nThe file '../fonts/dejavusans.ttf" + outside},
+        {"zero.ttf", "Couldn't load font face: zero.ttf\nThe file 'zero.ttf' is not a file in the game's folders."},
+    };
+    for (const auto& c : cases) {
+        const std::string registry = "<fontregistry><family><name>Plain</name><face><style>regular</style><file>" +
+                                     c.file + "</file></face></family></fontregistry>";
+        std::ofstream(folder / "registry.xnt", std::ios::binary) << registry;
+        RV3FontManager fonts(&app);
+        EXPECT_EQ(RaisedMessage([&] { fonts.LoadRegistry("registry.xnt"); }), c.message) << c.file;
     }
 }
 

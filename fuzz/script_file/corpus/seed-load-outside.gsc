@@ -1,0 +1,6 @@
+load /etc/passwd
+load ../secret.gsc
+fileexists /dev/zero
+if Yes
+    echo found
+endif

@@ -1,0 +1,100 @@
+// What data files reach through the file manager over the disk: the files
+// they name (confined to the mounted folders, regular files of bounded size)
+// and the listings of their folders, which never follow a link to a folder.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <list>
+#include <string>
+#include <vector>
+
+#include "DiskTestFolder.h"
+#include "rv3/core/RV3Exception.h"
+#include "rv3/files/RV3AppStrings.h"
+#include "rv3/files/RV3FileManager.h"
+#include "rv3/win32/RV3Win32FileSystem.h"
+
+namespace {
+
+// The game's own disk system, rooted at the working folder, which is the test's folder.
+class RV3DataFolderTest : public DiskTestFolder {
+protected:
+    void SetUp() override {
+        DiskTestFolder::SetUp();
+        m_previous = std::filesystem::current_path();
+        std::filesystem::current_path(m_folder);
+        m_files.Mount(std::make_unique<RV3Win32FileSystem>(L""), 0);
+    }
+    void TearDown() override { std::filesystem::current_path(m_previous); }
+
+    // The file's content, or the message that refused it.
+    std::string Read(const std::wstring& path, uint64_t limit = RV3FileManager::kMaxNamedFileBytes) {
+        try {
+            return m_files.ReadNamedFile(path, limit);
+        } catch (const RV3Exception& error) {
+            return error.NarrowMessage();
+        }
+    }
+
+    RV3AppStrings         m_strings;
+    RV3FileManager        m_files{&m_strings};
+    std::filesystem::path m_previous;
+};
+
+TEST_F(RV3DataFolderTest, NamedFilesAreRegularFilesInsideTheFoldersAndOfBoundedSize) {
+    Put("rules/a.xml", "<a/>");
+    Put("secret.txt", "root:x:0:0");
+    std::filesystem::create_symlink("/dev/zero", m_folder / "rules" / "zero.xml");
+    ASSERT_EQ(0, ::mkfifo(PathOf("rules/pipe.xml").c_str(), 0600));
+    const std::string outside =
+        "' cannot be read: a data file may name only a relative path inside the game's folders, without \"..\".";
+    const struct {
+        std::wstring path;
+        std::string  answer;
+    } cases[] = {
+        {L"rules\\A.XML", "<a/>"},
+        {L"./rules/../rules/a.xml", "The file './rules/../rules/a.xml" + outside},
+        {WidePathOf("secret.txt"), "The file '" + PathOf("secret.txt") + outside},
+        {L"\\secret.txt", "The file '\\secret.txt" + outside},
+        {L"C:secret.txt", "The file 'C:secret.txt" + outside},
+        {L"~/secret.txt", "The file '~/secret.txt" + outside},
+        {std::wstring(L"..\0/secret.txt", 14), std::string("The file '..\0/secret.txt", 24) + outside},
+        {L"", "The file '" + outside},
+        {L"rules/zero.xml", "The file 'rules/zero.xml' is not a file in the game's folders."},
+        {L"rules/pipe.xml", "The file 'rules/pipe.xml' is not a file in the game's folders."},
+        {L"rules", "The file 'rules' is not a file in the game's folders."},
+        {L"rules/none.xml", "The file 'rules/none.xml' is not a file in the game's folders."},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.answer, Read(c.path)) << ToUTF8(c.path);
+
+    EXPECT_EQ("<a/>", Read(L"rules/a.xml", 4));
+    EXPECT_EQ("The file 'rules/a.xml' holds more than the 3 bytes a file named by a data file may hold.",
+              Read(L"rules/a.xml", 3));
+
+    EXPECT_TRUE(m_files.NamedFileExists(L"RULES/a.xml"));
+    EXPECT_TRUE(m_files.NamedFileExists(L"rules"));
+    EXPECT_FALSE(m_files.NamedFileExists(WidePathOf("secret.txt")));
+    EXPECT_FALSE(m_files.NamedFileExists(L"rules/../secret.txt"));
+}
+
+// A link inside an entity folder that leads back up the tree would make a
+// recursive listing go round for ever; links to folders are not entered.
+TEST_F(RV3DataFolderTest, RecursiveListingsDoNotFollowLinksToFolders) {
+    Put("ents/a.xnt", "");
+    Put("ents/sub/b.xnt", "");
+    Put("elsewhere/c.xnt", "");
+    std::filesystem::create_directory_symlink(".", m_folder / "ents" / "sub" / "loop");
+    std::filesystem::create_directory_symlink("../elsewhere", m_folder / "ents" / "out");
+    std::filesystem::create_symlink("a.xnt", m_folder / "ents" / "linked.xnt");
+
+    std::list<RV3FileReference> found;
+    m_files.FindFiles(L"ents\\*.xnt", L"", true, found);
+    std::vector<std::wstring> paths;
+    for (const RV3FileReference& reference : found) paths.push_back(reference.path);
+    EXPECT_EQ((std::vector<std::wstring>{L"ents\\sub\\b.xnt", L"ents\\a.xnt", L"ents\\linked.xnt"}), paths);
+}
+
+}  // namespace
