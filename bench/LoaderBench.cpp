@@ -139,7 +139,8 @@ void RunRepeated(benchmark::State& state, Read read) {
 
 // N bindings of the name "Fire", each a different mouse button, read into a
 // fresh input manager that has a handler for the name: every binding is
-// checked against the name's others and connected to the handler.
+// checked against the name's others and connected to the handler. Only the
+// read is timed: the manager is made and dropped outside it.
 void BM_ControlsOneName(benchmark::State& state) {
     std::string text = "<controls>";
     for (int64_t i = 0; i < state.range(0); ++i)
@@ -149,16 +150,30 @@ void BM_ControlsOneName(benchmark::State& state) {
     RV3XMLTree tree;
     tree.LoadTextFromMemory(text);
     RV3App app;
-    RunRepeated(state, [&] {
-        RV3InputManager manager(&app, std::make_unique<plat::input::NullInputSystem>());
+    std::unique_ptr<RV3InputManager> manager;
+    const auto fresh = [&] {
+        manager.reset();
+        manager = std::make_unique<RV3InputManager>(&app, std::make_unique<plat::input::NullInputSystem>());
         RV3InputCallbackSpec spec(nullptr);
         spec.SetHandler1([](const RV3InputCallbackBinding&, RV3InputCallbackSpec&) { return true; });
-        manager.AddCallback(L"Fire", spec);
-        manager.LoadSettings(tree);
-        return manager.GetBindings().size() == static_cast<std::size_t>(state.range(0));
-    });
+        manager->AddCallback(L"Fire", spec);
+    };
+    const auto read = [&] {
+        manager->LoadSettings(tree);
+        if (manager->GetBindings().size() != static_cast<std::size_t>(state.range(0))) state.SkipWithError("items lost");
+    };
+    fresh();
+    read();
+    for (auto _ : state) {
+        state.PauseTiming();
+        fresh();
+        state.ResumeTiming();
+        read();
+    }
+    manager.reset();
+    state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_ControlsOneName)->Name("controls/bindings-one-name")->Apply([](auto* b) { Sizes(b, 1000); });
+BENCHMARK(BM_ControlsOneName)->Name("controls/bindings-one-name")->Apply([](auto* b) { Sizes(b, 16000); });
 
 // One script line of N commands separated by ";".
 void BM_ScriptOneLine(benchmark::State& state) {

@@ -293,22 +293,21 @@ private:
     std::map<RV3EntityGUIWindow*, WindowEntry>           m_windowIndex;
     std::multimap<std::wstring, RV3InputCallbackSpec>    m_callbacks;
     std::multimap<std::wstring, RV3InputCallbackBinding> m_bindings;
-    // The entries of m_bindings by name, then binding, so that a duplicate is
-    // found without going over the name's other bindings.
+    // Each name's entries of m_bindings by binding, and its last one: a
+    // duplicate is found, and a binding appended after the name's others,
+    // without going over them.
+    using BindingEntry = std::multimap<std::wstring, RV3InputCallbackBinding>::iterator;
     struct BindingOrder {
         using is_transparent = void;
-        using Entry = std::multimap<std::wstring, RV3InputCallbackBinding>::const_iterator;
-        using Probe = std::pair<const std::wstring*, const RV3InputCallbackBinding*>;
-        static bool Less(const std::wstring& aName, const RV3InputCallbackBinding& a, const std::wstring& bName,
-                         const RV3InputCallbackBinding& b) {
-            const int names = aName.compare(bName);
-            return names != 0 ? names < 0 : a < b;
-        }
-        bool operator()(Entry a, Entry b) const { return Less(a->first, a->second, b->first, b->second); }
-        bool operator()(Entry a, const Probe& b) const { return Less(a->first, a->second, *b.first, *b.second); }
-        bool operator()(const Probe& a, Entry b) const { return Less(*a.first, *a.second, b->first, b->second); }
+        bool operator()(BindingEntry a, BindingEntry b) const { return a->second < b->second; }
+        bool operator()(BindingEntry a, const RV3InputCallbackBinding* b) const { return a->second < *b; }
+        bool operator()(const RV3InputCallbackBinding* a, BindingEntry b) const { return *a < b->second; }
     };
-    std::set<BindingOrder::Entry, BindingOrder> m_bindingIndex;
+    struct NameBindings {
+        std::set<BindingEntry, BindingOrder> entries;
+        BindingEntry                         last;  // meaningful while entries holds any
+    };
+    std::map<std::wstring, NameBindings> m_bindingIndex;
     std::map<RV3InputAxis, float>                        m_heldAxes;
     std::list<RV3InputActivation>                        m_activations;
     uint32_t                                             m_doubleClickWindow = 200;
