@@ -35,6 +35,7 @@
 #include "rv3/files/RV3AppStrings.h"
 #include "rv3/files/RV3Buffer.h"
 #include "rv3/gui/RV3EntityGUIScene.h"
+#include "rv3/gui/RV3EntityGUISceneType.h"
 #include "rv3/input/RV3InputManager.h"
 #include "rv3/script/RV3Script.h"
 #include "rv3/script/RV3ScriptManager.h"
@@ -124,14 +125,22 @@ BENCHMARK(BM_PathData)->Name("pathdata/segments")->RangeMultiplier(10)->Range(40
 // The rows of the repeated-item readers: N and 4N.
 void Sizes(benchmark::internal::Benchmark* bench, int64_t n) { bench->Arg(n)->Arg(4 * n)->Unit(benchmark::kMillisecond); }
 
-void CountItems(benchmark::State& state) {
+// Runs one read (false: it lost items) once untimed, so that the larger size,
+// which runs few times, is not measured on pages the allocator touches for
+// the first time while the smaller one is; then times it.
+template <class Read>
+void RunRepeated(benchmark::State& state, Read read) {
+    if (!read()) state.SkipWithError("items lost");
+    for (auto _ : state)
+        if (!read()) state.SkipWithError("items lost");
     state.SetItemsProcessed(state.iterations() * state.range(0));
     state.SetComplexityN(state.range(0));
 }
 
 // N bindings of the name "Fire", each a different mouse button, read into a
 // fresh input manager that has a handler for the name: every binding is
-// checked against the name's others and connected to the handler.
+// checked against the name's others and connected to the handler. Only the
+// read is timed: the manager is made and dropped outside it.
 void BM_ControlsOneName(benchmark::State& state) {
     std::string text = "<controls>";
     for (int64_t i = 0; i < state.range(0); ++i)
@@ -141,17 +150,30 @@ void BM_ControlsOneName(benchmark::State& state) {
     RV3XMLTree tree;
     tree.LoadTextFromMemory(text);
     RV3App app;
-    for (auto _ : state) {
-        RV3InputManager manager(&app, std::make_unique<plat::input::NullInputSystem>());
+    std::unique_ptr<RV3InputManager> manager;
+    const auto fresh = [&] {
+        manager.reset();
+        manager = std::make_unique<RV3InputManager>(&app, std::make_unique<plat::input::NullInputSystem>());
         RV3InputCallbackSpec spec(nullptr);
         spec.SetHandler1([](const RV3InputCallbackBinding&, RV3InputCallbackSpec&) { return true; });
-        manager.AddCallback(L"Fire", spec);
-        manager.LoadSettings(tree);
-        if (manager.GetBindings().size() != static_cast<std::size_t>(state.range(0))) state.SkipWithError("bindings lost");
+        manager->AddCallback(L"Fire", spec);
+    };
+    const auto read = [&] {
+        manager->LoadSettings(tree);
+        if (manager->GetBindings().size() != static_cast<std::size_t>(state.range(0))) state.SkipWithError("items lost");
+    };
+    fresh();
+    read();
+    for (auto _ : state) {
+        state.PauseTiming();
+        fresh();
+        state.ResumeTiming();
+        read();
     }
-    CountItems(state);
+    manager.reset();
+    state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_ControlsOneName)->Name("controls/bindings-one-name")->Apply([](auto* b) { Sizes(b, 4000); });
+BENCHMARK(BM_ControlsOneName)->Name("controls/bindings-one-name")->Apply([](auto* b) { Sizes(b, 16000); });
 
 // One script line of N commands separated by ";".
 void BM_ScriptOneLine(benchmark::State& state) {
@@ -159,12 +181,11 @@ void BM_ScriptOneLine(benchmark::State& state) {
     for (int64_t i = 0; i < state.range(0); ++i) text += L"delay 10;";
     RV3App app;
     RV3ScriptManager& manager = app.GetScriptManager();
-    for (auto _ : state) {
+    RunRepeated(state, [&] {
         RV3Script script(&manager, L"bench");
         ReadScriptText(manager, script, text);
-        if (script.GetCommands().size() != static_cast<std::size_t>(state.range(0))) state.SkipWithError("commands lost");
-    }
-    CountItems(state);
+        return script.GetCommands().Size() == static_cast<std::size_t>(state.range(0));
+    });
 }
 BENCHMARK(BM_ScriptOneLine)->Name("script/commands-one-line")->Apply([](auto* b) { Sizes(b, 20000); });
 
@@ -180,8 +201,10 @@ void BM_PageNestedLists(benchmark::State& state) {
     RV3XMLTree tree;
     tree.LoadTextFromMemory(markup);
     page->TakeXML(tree);
-    for (auto _ : state) benchmark::DoNotOptimize(page->Measure(true));
-    CountItems(state);
+    RunRepeated(state, [&] {
+        benchmark::DoNotOptimize(page->Measure(true));
+        return true;
+    });
 }
 BENCHMARK(BM_PageNestedLists)->Name("page/nested-lists")->Apply([](auto* b) { Sizes(b, 1000); });
 
@@ -199,13 +222,12 @@ void BM_SceneRead(benchmark::State& state) {
     guitest::GuiTestApp app;
     RV3ConfigNode parsed(&app, std::string(), 0);
     parsed.ParseText(markup.data(), markup.size());
-    for (auto _ : state) {
-        auto type = std::make_unique<RV3EntityGUISceneType>(&app, parsed.Children().front().get());
-        if (type->GetElementLayouts().size() != static_cast<std::size_t>(state.range(0))) state.SkipWithError("elements lost");
-    }
-    CountItems(state);
+    RunRepeated(state, [&] {
+        RV3EntityGUISceneType type(&app, parsed.Children().front().get());
+        return type.GetElementLayouts().size() == static_cast<std::size_t>(state.range(0));
+    });
 }
-BENCHMARK(BM_SceneRead)->Name("scene/read-elements")->Apply([](auto* b) { Sizes(b, 4000); });
+BENCHMARK(BM_SceneRead)->Name("scene/read-elements")->Apply([](auto* b) { Sizes(b, 1000); });
 
 void BM_SceneOpen(benchmark::State& state) {
     const std::string markup = SceneMarkup(state.range(0));
@@ -214,16 +236,16 @@ void BM_SceneOpen(benchmark::State& state) {
     RV3ConfigNode parsed(&app, std::string(), 0);
     parsed.ParseText(markup.data(), markup.size());
     app.Entities().LoadEntityType(parsed.Children().front().get(), false);
-    for (auto _ : state) {
+    RunRepeated(state, [&] {
         auto scene = app.Make<RV3EntityGUIScene>("guiscene", "many");
         RV3EntityGUIScene* opened = scene.get();
         app.Root().AddChild(std::move(scene), "many", 0.0f);
-        if (opened->GetChildren().size() != static_cast<std::size_t>(state.range(0))) state.SkipWithError("elements lost");
+        const bool whole = opened->GetChildren().size() == static_cast<std::size_t>(state.range(0));
         app.Root().RemoveChild(opened);
-    }
-    CountItems(state);
+        return whole;
+    });
 }
-BENCHMARK(BM_SceneOpen)->Name("scene/open-elements")->Apply([](auto* b) { Sizes(b, 4000); });
+BENCHMARK(BM_SceneOpen)->Name("scene/open-elements")->Apply([](auto* b) { Sizes(b, 1000); });
 
 // A crash report of N frames and N mappings of N files, each frame in a
 // mapping; every frame placed in its module.
@@ -242,15 +264,14 @@ void BM_CrashReportFrames(benchmark::State& state) {
                       start, start + 0x2000, i + 1, i);
         text += line;
     }
-    for (auto _ : state) {
+    RunRepeated(state, [&] {
         const std::optional<kvcrash::CrashReport> report = kvcrash::ReadCrashReport(text);
         const kvcrash::ModuleIndex modules(*report);
         std::size_t placed = 0;
         for (const uint64_t frame : report->frames) placed += modules.Find(frame).has_value();
-        if (placed != static_cast<std::size_t>(n)) state.SkipWithError("frames not placed");
-    }
+        return placed == static_cast<std::size_t>(n);
+    });
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
-    CountItems(state);
 }
 BENCHMARK(BM_CrashReportFrames)->Name("crashreport/frames-by-maps")->Apply([](auto* b) { Sizes(b, 8000); });
 
@@ -298,15 +319,14 @@ void BM_WaveEmptyChunks(benchmark::State& state) {
     WaveHost host;
     RV3SoundManager manager;
     manager.Init(&host);
-    for (auto _ : state) {
+    RunRepeated(state, [&] {
         plat::audio::WaveFormat read;
         uint32_t bytes = 0;
         std::unique_ptr<uint8_t[]> samples;
-        if (!manager.LoadSoundData(path, read, bytes, &samples) || bytes != 64) state.SkipWithError("not read");
-    }
+        return manager.LoadSoundData(path, read, bytes, &samples) && bytes == 64;
+    });
     std::filesystem::remove(path);
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(file.size()));
-    CountItems(state);
 }
 BENCHMARK(BM_WaveEmptyChunks)->Name("wave/empty-chunks")->Apply([](auto* b) { Sizes(b, 250000); });
 

@@ -1,5 +1,6 @@
-// A crash report as kvcrash reads it: every frame it keeps must be found in
-// the module the report maps it to, at an offset inside that mapping.
+// A crash report as kvcrash reads it: the index of its mappings must place
+// every frame where a plain search of the mappings in the report's order
+// does, in a module with a path.
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,6 +1,8 @@
 #include "rv3/entities/RV3ConfigNode.h"
 
+#include <algorithm>
 #include <iterator>
+#include <unordered_map>
 
 #include "rv3/entities/RV3EntityHost.h"
 #include "rv3/core/RV3Base.h"
@@ -64,10 +66,25 @@ RV3ConfigNode::RV3ConfigNode(RV3EntityHost* app, const RV3XMLTag& tag)
     TakeTag(tag);
 }
 
+struct RV3ConfigNode::NameIndex {
+    std::vector<ChildList::iterator>                               children;   // by place
+    std::unordered_map<std::string, std::vector<std::size_t>> places;     // of each name, ascending
+};
+
 RV3ConfigNode::~RV3ConfigNode() = default;
+
+void RV3ConfigNode::SetName(std::string name) {
+    m_name = std::move(name);
+    Renamed();
+}
+
+void RV3ConfigNode::Renamed() {
+    if (m_parent) m_parent->m_nameIndex.reset();
+}
 
 void RV3ConfigNode::TakeTag(const RV3XMLTag& tag) {
     m_name = tag.name;
+    Renamed();
     m_keyId = tag.keyId;
     m_attributes = tag.attributes;
     m_valueType = ValueTypeOfWord(tag.GetAttributeTextById(kRV3KeyType));
@@ -95,8 +112,10 @@ void RV3ConfigNode::Assign(const RV3ConfigNode& from) {
     for (const auto& child : from.m_children) clones.push_back(child->Clone());
     m_keyId = from.m_keyId;
     m_name = from.m_name;
+    Renamed();
     m_valueType = from.m_valueType;
     m_attributes = std::move(attributes);
+    m_nameIndex.reset();
     m_children.clear();
     for (auto& clone : clones) AddChild(std::move(clone));
     m_current = m_next = m_children.end();
@@ -223,6 +242,7 @@ std::unique_ptr<RV3ConfigNode> RV3ConfigNode::TakeCurrentChild() {
     if (m_current == m_children.end()) return nullptr;
     const auto following = std::next(m_current);
     std::unique_ptr<RV3ConfigNode> child = std::move(*m_current);
+    m_nameIndex.reset();
     m_children.erase(m_current);
     m_current = m_next = following;
     child->m_parent = nullptr;
@@ -233,6 +253,12 @@ int RV3ConfigNode::AddChild(std::unique_ptr<RV3ConfigNode> child) {
     if (!child) return 0;
     child->m_parent = this;
     m_children.push_back(std::move(child));
+    if (m_nameIndex) {
+        RV3ConfigNode& added = *m_children.back();
+        added.m_indexPosition = m_nameIndex->children.size();
+        m_nameIndex->children.push_back(std::prev(m_children.end()));
+        m_nameIndex->places[added.m_name].push_back(added.m_indexPosition);
+    }
     return 1;
 }
 
@@ -240,6 +266,7 @@ void RV3ConfigNode::Rewind() { m_current = m_next = m_children.begin(); }
 
 int RV3ConfigNode::FindChild(std::string_view name) {
     const std::string wanted = rv3cfg::Lowered(std::string(name));
+    if (!wanted.empty() && m_children.size() >= kIndexedChildren) return FindIndexedChild(wanted);
     for (m_current = m_next; m_current != m_children.end(); ++m_current) {
         if (wanted.empty() || (*m_current)->m_name == wanted) {
             m_next = std::next(m_current);
@@ -248,6 +275,34 @@ int RV3ConfigNode::FindChild(std::string_view name) {
     }
     m_next = m_children.end();
     return 0;
+}
+
+int RV3ConfigNode::FindIndexedChild(const std::string& wanted) {
+    NameIndex& index = Index();
+    const std::size_t from = m_next == m_children.end() ? index.children.size() : (*m_next)->m_indexPosition;
+    const auto places = index.places.find(wanted);
+    if (places != index.places.end()) {
+        const auto place = std::lower_bound(places->second.begin(), places->second.end(), from);
+        if (place != places->second.end()) {
+            m_current = index.children[*place];
+            m_next = std::next(m_current);
+            return 1;
+        }
+    }
+    m_current = m_next = m_children.end();
+    return 0;
+}
+
+RV3ConfigNode::NameIndex& RV3ConfigNode::Index() {
+    if (m_nameIndex) return *m_nameIndex;
+    m_nameIndex = std::make_unique<NameIndex>();
+    m_nameIndex->children.reserve(m_children.size());
+    for (auto child = m_children.begin(); child != m_children.end(); ++child) {
+        (*child)->m_indexPosition = m_nameIndex->children.size();
+        m_nameIndex->children.push_back(child);
+        m_nameIndex->places[(*child)->m_name].push_back((*child)->m_indexPosition);
+    }
+    return *m_nameIndex;
 }
 
 int32_t RV3ConfigNode::CountChildren(std::string_view name) const {
@@ -281,12 +336,14 @@ void RV3ConfigNode::AddAttribute(RV3ConfigAttribute attribute) { m_attributes.pu
 int RV3ConfigNode::AdoptCurrentChild() {
     if (m_current == m_children.end()) return 0;
     std::unique_ptr<RV3ConfigNode> adopted = std::move(*m_current);
+    m_nameIndex.reset();
     m_children.erase(m_current);
     m_children.clear();
     adopted->Rewind();
     while (adopted->FindChild("")) AddChild(adopted->TakeCurrentChild());
     m_keyId = adopted->m_keyId;
     m_name = adopted->m_name;
+    Renamed();
     m_attributes.insert(m_attributes.end(), adopted->m_attributes.begin(), adopted->m_attributes.end());
     m_current = m_next = m_children.end();
     return 1;

@@ -172,7 +172,7 @@ public:
 
     RV3EntityHost* GetApp() const { return m_app; }
     const std::string& GetName() const { return m_name; }
-    void SetName(std::string name) { m_name = std::move(name); }
+    void SetName(std::string name);
     int32_t GetKeyId() const { return m_keyId; }
     int32_t GetValueType() const { return m_valueType; }
     RV3ConfigNode* GetParent() const { return m_parent; }
@@ -210,6 +210,20 @@ protected:
     std::vector<RV3ConfigAttribute> m_attributes;
 
 private:
+    // Where each name's children stand in a node of many children, so that
+    // reading the keys of a definition of thousands of elements does not walk
+    // them all once per key. Built at the first search by name, extended as
+    // children are appended, dropped when children go or a child is renamed.
+    struct NameIndex;
+    static constexpr std::size_t kIndexedChildren = 32;
+
+    // FindChild through the index.
+    int FindIndexedChild(const std::string& wanted);
+    // The index, built when there is none.
+    NameIndex& Index();
+    // Drops the parent's index after this node's name changed.
+    void Renamed();
+
     int ScanTargets(std::string_view format, const ScanTarget* targets, std::size_t targetCount);
     // The markup text's elements grown into this node; fileName for errors.
     void ParseMarkup(const char* text, std::size_t length, const std::string& fileName);
@@ -232,6 +246,9 @@ private:
     void LoadRequiredFile(const std::string& fileName);
     // Writes this node's own attributes that the generated text does not declare.
     std::string OwnAttributeText(const std::string& generated) const;
+
+    std::unique_ptr<NameIndex> m_nameIndex;          // null: none built, or out of date
+    std::size_t                m_indexPosition = 0;  // this node's place in its parent's index
 };
 
 template <class... Targets>

@@ -80,6 +80,7 @@ void RV3EntityGUIScene::CreateElements() {
     RV3EntityHost* app = GetEntityHost();
     auto* entities = app ? dynamic_cast<RV3EntityManager*>(app->GetEntityManager()) : nullptr;
     if (!type || !entities) return;
+    m_elementLayoutOf.reserve(m_elementLayoutOf.size() + type->GetElementLayouts().size());
     for (const auto& entry : type->GetElementLayouts()) {
         const RV3GUIElementLayout& layout = *entry;
         std::unique_ptr<RV3EntityBase> made = entities->CreateEntityFromRef(layout.entity, kRV3ClassWIND);

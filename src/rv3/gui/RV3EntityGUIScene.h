@@ -8,8 +8,8 @@
 // groups of its buttons exclusive and swaps its "BackgroundFrame" and
 // "BackgroundFrameDisabled" children as it gains and loses the focus.
 
-#include <map>
 #include <string>
+#include <unordered_map>
 
 #include "rv3/gui/RV3EntityGUIWindow.h"
 
@@ -84,5 +84,5 @@ private:
     RV3EntityGUIWindow*                                     m_titleElement = nullptr;  // a child
     RV3ScreenResource*                                      m_screenResource = nullptr;
     std::wstring                                            m_titleText;
-    std::map<const RV3EntityGUIWindow*, const RV3GUIElementLayout*> m_elementLayoutOf;  // entries of the type
+    std::unordered_map<const RV3EntityGUIWindow*, const RV3GUIElementLayout*> m_elementLayoutOf;  // entries of the type
 };

@@ -241,12 +241,14 @@ bool RV3EntityGUIWindow::AddChild(std::unique_ptr<RV3EntityGUIWindow> child, con
     if (!name.empty()) child->m_name = name;
 
     ChildList& children = GetChildren();
+    if (children.empty()) m_lowestChildDepth = kUnset;
     Position at = children.end();
     if (child->m_bottommost)
         at = children.begin();
-    else if (depth > 0.0f)
+    else if (depth > 0.0f && m_lowestChildDepth < depth)
         at = std::find_if(children.begin(), children.end(),
                           [depth](const std::unique_ptr<RV3EntityGUIWindow>& entry) { return entry->m_depth < depth; });
+    if (depth < m_lowestChildDepth) m_lowestChildDepth = depth;
     RV3EntityGUIWindow& added = **InsertChild(at, std::move(child));
     return added.Init();
 }

@@ -317,6 +317,10 @@ private:
     float                               m_shade = 1.0f;
     float                               m_fadeRate = 0.0f;
     float                               m_depth = 0.0f;
+    // No depth below this one was added since the children were last found
+    // empty, so a child added at this depth or above goes last without a
+    // search: a scene adds its elements highest depth first.
+    float                               m_lowestChildDepth = kUnset;
     bool                                m_modal = false;
     bool                                m_raiseRequested = false;
     bool                                m_bottommost = false;

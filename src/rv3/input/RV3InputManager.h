@@ -293,9 +293,21 @@ private:
     std::map<RV3EntityGUIWindow*, WindowEntry>           m_windowIndex;
     std::multimap<std::wstring, RV3InputCallbackSpec>    m_callbacks;
     std::multimap<std::wstring, RV3InputCallbackBinding> m_bindings;
-    // Every (name, binding) of m_bindings, so a duplicate is found without
-    // going over the name's other bindings.
-    std::set<std::pair<std::wstring, RV3InputCallbackBinding>> m_bindingIndex;
+    // Each name's entries of m_bindings by binding, and its last one: a
+    // duplicate is found, and a binding appended after the name's others,
+    // without going over them.
+    using BindingEntry = std::multimap<std::wstring, RV3InputCallbackBinding>::iterator;
+    struct BindingOrder {
+        using is_transparent = void;
+        bool operator()(BindingEntry a, BindingEntry b) const { return a->second < b->second; }
+        bool operator()(BindingEntry a, const RV3InputCallbackBinding* b) const { return a->second < *b; }
+        bool operator()(const RV3InputCallbackBinding* a, BindingEntry b) const { return *a < b->second; }
+    };
+    struct NameBindings {
+        std::set<BindingEntry, BindingOrder> entries;
+        BindingEntry                         last;  // meaningful while entries holds any
+    };
+    std::map<std::wstring, NameBindings> m_bindingIndex;
     std::map<RV3InputAxis, float>                        m_heldAxes;
     std::list<RV3InputActivation>                        m_activations;
     uint32_t                                             m_doubleClickWindow = 200;

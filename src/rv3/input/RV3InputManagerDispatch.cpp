@@ -84,10 +84,14 @@ RV3InputManager::WindowEntry* RV3InputManager::EntryOf(RV3EntityGUIWindow* windo
 // --- registry
 
 void RV3InputManager::AddBinding(const std::wstring& name, const RV3InputCallbackBinding& binding) {
-    if (!m_bindingIndex.emplace(name, binding).second)
+    NameBindings& own = m_bindingIndex[name];
+    if (own.entries.count(&binding))
         RV3_THROW(RV3Exception, L"Binding named '" + name + L"' duplicates existing binding in input manager.",
                   "RV3InputManager.cpp");
-    m_bindings.insert(m_bindings.upper_bound(name), {name, binding});
+    const BindingEntry after = own.entries.empty() ? m_bindings.upper_bound(name) : std::next(own.last);
+    const BindingEntry added = m_bindings.insert(after, {name, binding});
+    own.entries.insert(added);
+    own.last = added;
     auto [cfrom, cto] = m_callbacks.equal_range(name);
     for (auto it = cfrom; it != cto; ++it) ConnectCallback(binding, it->second);
 }

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "SeededRandom.h"
 #include "XntTestSupport.h"
 #include "rv3/entities/RV3ConfigBinary.h"
 #include "rv3/entities/RV3ConfigNode.h"
@@ -40,6 +42,54 @@ TEST_F(RV3ConfigNodeTest, FindChildWalksMatchingChildrenAndStopsAtTheEndUntilRew
     EXPECT_EQ(root->FindChild(""), 1);
     EXPECT_EQ(root->CurrentChild()->GetName(), "a");
     EXPECT_EQ(root->CountChildren("A"), 2);
+}
+
+// A node of many children finds them by name through an index; searches,
+// appends, removals and renames in any order find what a walk over the
+// children in order finds.
+TEST_F(RV3ConfigNodeTest, ANodeOfManyChildrenFindsThemAsAWalkInOrderDoes) {
+    const char* const names[] = {"a", "b", "c", "guielement"};
+    SeededRandom random(47);
+    RV3ConfigNode root(&app, "root", 0);
+    std::vector<RV3ConfigNode*> model;  // the children in order
+    RV3ConfigNode* next = nullptr;      // where the model's search goes on; null at the end
+    const auto place = [&](const RV3ConfigNode* child) {
+        return child ? static_cast<std::size_t>(std::find(model.begin(), model.end(), child) - model.begin())
+                     : model.size();
+    };
+    const auto add = [&] {
+        auto child = std::make_unique<RV3ConfigNode>(&app, names[random.Below(4)], 0);
+        model.push_back(child.get());
+        root.AddChild(std::move(child));
+    };
+    for (int i = 0; i < 100; ++i) add();
+    root.Rewind();
+    next = model.front();
+    for (int step = 0; step < 3000; ++step) {
+        SCOPED_TRACE(step);
+        const unsigned what = random.Below(10);
+        if (what == 0) {
+            root.Rewind();
+            next = model.empty() ? nullptr : model.front();
+        } else if (what == 1) {
+            add();
+        } else if (what == 2 && root.CurrentChild()) {
+            const std::size_t at = place(root.CurrentChild());
+            ASSERT_LT(at, model.size());
+            next = at + 1 < model.size() ? model[at + 1] : nullptr;
+            model.erase(model.begin() + static_cast<std::ptrdiff_t>(at));
+            root.TakeCurrentChild();
+        } else if (what == 3 && !model.empty()) {
+            model[random.Below(static_cast<unsigned>(model.size()))]->SetName(names[random.Below(4)]);
+        } else {
+            const std::string name = names[random.Below(4)];
+            std::size_t found = place(next);
+            while (found < model.size() && model[found]->GetName() != name) ++found;
+            ASSERT_EQ(root.FindChild(name), found < model.size() ? 1 : 0) << name;
+            EXPECT_EQ(root.CurrentChild(), found < model.size() ? model[found] : nullptr);
+            next = found + 1 < model.size() ? model[found + 1] : nullptr;
+        }
+    }
 }
 
 TEST_F(RV3ConfigNodeTest, NamesMadeInCodeAreNotFoldedSoLowerCaseSearchesMissThem) {
