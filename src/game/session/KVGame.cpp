@@ -118,7 +118,9 @@ void KVGame::SetCollisionManager(std::unique_ptr<KVCollisionManager> manager) {
     m_collisionManager = std::move(manager);
 }
 
-void KVGame::RegisterCmdObject(const CmdObjectRef& object) { m_cmdObjects.push_back(object); }
+void KVGame::RegisterCmdObject(const CmdObjectRef& object) {
+    if (object.IsValid()) m_cmdObjects.emplace(object->GetID(), object);
+}
 
 
 std::string KVGame::GetCommandErrorText(uint32_t code) const {

@@ -313,14 +313,14 @@ public:
     const std::vector<std::unique_ptr<KVGroundCover>>& GetGroundCoverTypes() const { return m_groundCoverTypes; }
 
     // Makes a command object that is in none of the game's lists known to
-    // FindCmdObject, which tries it after them.
+    // FindCmdObject under the ID it has now; it is tried after them.
     void RegisterCmdObject(const CmdObjectRef& object);
 
-    // Lookups. Each walks its lists from the front; an absent object gives
-    // an empty reference or null.
-    // The command object with that ID: brigades, cities, buildings, trade
-    // routes, indexed cargo piles, dropped cargo piles, raid nodes, in that
-    // order (never units, props or missiles).
+    // Lookups. Each walks its lists from the front, but for FindCmdObject;
+    // an absent object gives an empty reference or null.
+    // The command object with that ID in the ID map, by the reference its
+    // list handed out: a brigade, city, building, trade route, indexed or
+    // dropped cargo pile or raid node (never a unit, prop or missile).
     CmdObjectRef FindCmdObject(uint32_t id);
     // The command object whose script tag is exactly that text: brigades,
     // cities, buildings, dropped cargo piles.
@@ -336,10 +336,13 @@ public:
     RV3PtrListIterTypes::tracked_iterator<KVRaidNode> TrackRaidNodeById(uint32_t id);
     // A dropped cargo pile (never one of the cargo-pile index).
     RV3PtrListIterTypes::tracked_iterator<KVEntityCargoPile> TrackCargoPileById(uint32_t id);
-    // Appends the object to its list, which owns it from then on; a raid
-    // node and a dropped pile first get a fresh ID. Null gives an empty
-    // reference and changes nothing.
+    // Appends the object to its list, which owns it from then on; a trade
+    // route, a raid node and a dropped pile first get a fresh ID. Null gives
+    // an empty reference and changes nothing. The object keeps the
+    // reference (KVCmdObject::GetListRef); one that a list of the game holds
+    // already stays there once, and its reference is answered.
     RV3PtrListIterTypes::tracked_iterator<KVBrigade> AddBrigade(KVBrigade* brigade);
+    RV3PtrListIterTypes::tracked_iterator<KVTradeRoute> AddTradeRoute(KVTradeRoute* route);
     RV3PtrListIterTypes::tracked_iterator<KVRaidNode> AddRaidNode(KVRaidNode* node);
     RV3PtrListIterTypes::tracked_iterator<KVEntityCargoPile> AddCargoPile(KVEntityCargoPile* pile);
     // A dummy brigade standing in for the brigade, of the water dummy type
@@ -416,7 +419,9 @@ public:
     // Writes the session: plain as text XML alone, else the saved-game
     // header with a thumbnail, then the document as Fast Infoset. The file
     // is replaced whole or not at all: any error leaves the old file as it
-    // was and reaches the caller. Restarts the autosave timer.
+    // was and reaches the caller. Restarts the autosave timer. While the
+    // session is unsaveable it raises the game's text "SaveGameSkipped"
+    // and writes nothing.
     void SaveGame(const std::wstring& name, bool plain, bool nameIsPath);
     // Reads a saved game or scenario into the session through the scenario
     // load step, then pauses and has the next frame evaluate the quests.
@@ -660,8 +665,8 @@ public:
     float                                m_titleAnimationMs = 0.0f;
     double                               m_autosaveTimer = 0.0;
     // A document failed while it was applied and the session was cleared to
-    // its map: autosave and quick save must not write that over a good slot
-    // until a load (of a saved game or a new scenario) succeeds.
+    // its map: no save may write that over a good slot until a load (of a
+    // saved game or a new scenario) succeeds.
     bool                                 m_unsaveable = false;
     std::unique_ptr<RV3XMLTree>          m_messageLog;
     int64_t                              m_sessionStart;  // seconds since 1970
@@ -728,7 +733,7 @@ private:
     KVObjectScheduler<KVBrigade>               m_brigadeScheduler;
     ObjectIdMap                                m_objectIds;
     IdSpaceCursors                             m_idSpaceCursors;
-    std::list<CmdObjectRef>                    m_cmdObjects;     // registration order
+    std::multimap<uint32_t, CmdObjectRef>      m_cmdObjects;     // by ID at registration, then registration order
 
     // The world's objects, after the ID map they leave when they die.
     KVObjectIndex<KVEntityTerrainProp> m_terrainProps{512, 5};

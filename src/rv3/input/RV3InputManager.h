@@ -138,7 +138,10 @@ public:
     bool IsKeyDown(uint32_t virtualKey) const;
 
     // --- settings and bindings (the controls file)
+    // Reads the controls file's settings and adds its bindings; an error in
+    // an element is raised as an RV3Exception naming the element and its value.
     void LoadSettings(const RV3XMLTree& tree);
+    // Raises RV3Exception for a binding the name has already.
     void AddBinding(const std::wstring& name, const RV3InputCallbackBinding& binding);
     bool GetUseDirectInputMouse() const { return m_useDirectInputMouse; }
     bool GetUseDirectInputKeyboard() const { return m_useDirectInputKeyboard; }
@@ -191,6 +194,9 @@ public:
     GUID ControllerInstance() const;
 
 private:
+    // LoadSettings inside its element trail.
+    void ReadSettings(const RV3XMLTree& tree);
+
     struct DeviceAxis {
         bool  absolute = true;
         float centre = 0.0f;
@@ -287,6 +293,9 @@ private:
     std::map<RV3EntityGUIWindow*, WindowEntry>           m_windowIndex;
     std::multimap<std::wstring, RV3InputCallbackSpec>    m_callbacks;
     std::multimap<std::wstring, RV3InputCallbackBinding> m_bindings;
+    // Every (name, binding) of m_bindings, so a duplicate is found without
+    // going over the name's other bindings.
+    std::set<std::pair<std::wstring, RV3InputCallbackBinding>> m_bindingIndex;
     std::map<RV3InputAxis, float>                        m_heldAxes;
     std::list<RV3InputActivation>                        m_activations;
     uint32_t                                             m_doubleClickWindow = 200;

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "KVGameTestSupport.h"
 #include "SessionFixture.h"
 #include "SessionTestKinds.h"
 #include "game/map/KVMapRegion.h"
@@ -406,6 +407,29 @@ TEST_F(sessionAutoSaveTest, AFailureWhileApplyingClearsToTheMapAndStopsSavingUnt
     EXPECT_FALSE(game->m_unsaveable);
     game->QuickSave();
     EXPECT_EQ(files.size() + 1, SavedNames().size());
+}
+
+// The player's own save, in either form and by slot name or path, is
+// refused as the automatic ones are: the good save stays as it was.
+TEST_F(sessionAutoSaveTest, APlayersOwnSaveIsRefusedWhileTheSessionIsUnsaveable) {
+    const std::string good = SavesFolder() + "/good.sav";
+    game->SaveGame(ToWide(good), true, true);
+    const std::string goodBytes = ReadBytes(good);
+    WriteBytes(SavesFolder() + "/broken.sav", "<scenario><difficulty>impossible</difficulty></scenario>");
+    EXPECT_THROW(game->LoadGame(ToWide(SavesFolder() + "/broken.sav"), true), RV3Exception);
+    ASSERT_TRUE(game->m_unsaveable);
+
+    const std::vector<std::string> files = SavedNames();
+    const std::string expected = ToUTF8(KVGameText("SaveGameSkipped"));
+    EXPECT_EQ(expected, kvtest::RaisedBy([&] { game->SaveGame(ToWide(good), true, true); }));
+    EXPECT_EQ(expected, kvtest::RaisedBy([&] { game->SaveGame(ToWide(good), false, true); }));
+    EXPECT_EQ(expected, kvtest::RaisedBy([&] { game->SaveGame(L"manual", false, false); }));
+    EXPECT_EQ(files, SavedNames());
+    EXPECT_EQ(goodBytes, ReadBytes(good)) << "the good save is untouched";
+
+    game->LoadGame(ToWide(good), true);
+    game->SaveGame(L"manual", false, false);
+    EXPECT_EQ(files.size() + 1, SavedNames().size()) << "saving again once a load succeeded";
 }
 
 TEST_F(sessionAutoSaveTest, AFailingQuickSaveIsReportedAndPlayGoesOn) {
