@@ -55,6 +55,7 @@ const Target kTargets[] = {
     {"map_reader", FuzzMapReader},
     {"session_records", FuzzSessionRecords},
     {"saved_game", FuzzSavedGame},
+    {"path_search", FuzzPathSearch},
 };
 
 std::vector<std::filesystem::path> CorpusFiles(const char* target) {

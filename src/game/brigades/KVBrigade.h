@@ -23,6 +23,9 @@ public:
 
     bool IsKindOf(int code) const override;
     int32_t GetObjectType() const override { return kTypeBrigade; }
+    // The commandable object's upkeep; the brigade's own update, which also
+    // moves it, comes with the brigade.
+    void Think() override { KVCmdObject::Think(); }
 
     // The brigade's definition; null before it is given one.
     KVBrigadeType* GetBrigadeType() const { return m_brigadeType; }

@@ -43,6 +43,19 @@ KVPathSearch::KVPathSearch(KVPathRegionGraph* graph) : graph(graph) {}
 
 KVPathSearch::~KVPathSearch() = default;
 
+bool KVPathSearch::BuildPathMesh(float width, const std::vector<KVPathColourKey>& keys) {
+    if (!segments) return false;
+    if (!pathMesh) pathMesh = std::make_unique<KVPathMesh>(graph ? graph->GetApp() : nullptr);
+    pathMesh->Build(segments.get(), 0.0f, width, 2, keys);
+    return true;
+}
+
+bool KVPathSearch::DrawPathMesh(RV3Shader* shader) {
+    if (!pathMesh) return false;
+    pathMesh->Draw(shader);
+    return true;
+}
+
 void KVPathSearch::OpenStart() {
     if (!startRegion) return;
     auto node = std::make_unique<Node>();

@@ -18,9 +18,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "game/map/KVPathMesh.h"
 #include "rv3/core/RV3Vector.h"
 
-class KVPathMesh;
 class KVPathRegion;
 class KVPathRegionEdge;
 class KVPathRegionGraph;
@@ -97,6 +97,12 @@ public:
     void StartDetourSearch(KVDetourPiece& piece);
     void SpliceDetours();
 
+    // Rebuilds the drawing of the found chain (made on first use) at that
+    // width with the colour keys; false while there is no chain.
+    bool BuildPathMesh(float width, const std::vector<KVPathColourKey>& keys);
+    // Draws the drawing with the shader; false when none was built.
+    bool DrawPathMesh(RV3Shader* shader);
+
     // True when some portal's region is that region.
     bool IsPortalRegion(const KVPathRegion* region) const;
     // Expansions taken by the region search (nodes closed).
@@ -127,6 +133,7 @@ public:
     uint32_t                                  moverClass = 1;
     std::vector<KVPathRegionEdge*>            portals;   // start to goal
     std::unique_ptr<RV3PathSegment>           segments;  // the taker moves it out
+    std::unique_ptr<KVPathMesh>               pathMesh;  // built on request
 
 private:
     // The A* over regions and the read-back of the portals.

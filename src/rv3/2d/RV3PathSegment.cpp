@@ -165,6 +165,12 @@ bool RV3PathSegment::DirectionAtDistance(float d, RV3Vector& out) const {
     return g != nullptr;
 }
 
+bool RV3PathSegment::GetSideAtDistance(float d, RV3Vector& out) const {
+    const RV3PathSegment* g = SegmentCovering(this, d);
+    if (g) g->NormalAt(d - g->m_startDistance, out);
+    return g != nullptr;
+}
+
 void RV3PathSegment::PositionAtDistance(float d, RV3Vector& out) const {
     const RV3PathSegment* g = this;
     while (g->m_next && d > g->m_startDistance + g->m_length) g = g->m_next.get();

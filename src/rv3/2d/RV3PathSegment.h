@@ -101,6 +101,8 @@ public:
     bool GetPointAtDistance(float d, RV3Vector& out) const;
     // The direction at path distance d; false past the end.
     bool DirectionAtDistance(float d, RV3Vector& out) const;
+    // The lefthand normal at path distance d; false, out untouched, when no segment covers d.
+    bool GetSideAtDistance(float d, RV3Vector& out) const;
     // The point at path distance d, continued straight along the end tangents
     // before the start and past the end.
     void PositionAtDistance(float d, RV3Vector& out) const;

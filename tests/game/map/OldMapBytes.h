@@ -2,8 +2,9 @@
 // A map file of any version, written field by field so that the version
 // gates can be seen: its grid values (from version 5: 9 x 9 samples, 2.0
 // apart, height scale 0.5, 8-bit samples), the path regions given (from
-// version 22, with a byte of flags and no centre, as versions before 41
-// have them), the links given, and every other block the version has empty.
+// version 22, with a byte of flags; from version 41 with their centre,
+// radius and water polygons), the links given, and every other block the
+// version has empty.
 
 #include <cstdint>
 #include <string>
@@ -18,6 +19,10 @@ struct Region {
     uint32_t           id;
     int8_t             flags;
     std::vector<float> points;  // x, z pairs
+    float              centreX = 0.0f;
+    float              centreZ = 0.0f;
+    float              radius = 0.0f;
+    std::vector<KVMapFile::WaterPolygon> water;
 };
 
 inline std::string OldMapBytes(uint32_t version, const std::vector<Region>& regions,
@@ -41,6 +46,13 @@ inline std::string OldMapBytes(uint32_t version, const std::vector<Region>& regi
             file.WriteInt8(region.flags);
             file.WriteUInt8(static_cast<uint8_t>(region.points.size() / 2));
             for (float value : region.points) file.WriteFloat(value);
+            if (version >= 41) {
+                file.WriteFloat(region.centreX);
+                file.WriteFloat(region.centreZ);
+                file.WriteFloat(region.radius);
+                file.WriteUInt32(static_cast<uint32_t>(region.water.size()));
+                for (const KVMapFile::WaterPolygon& polygon : region.water) file.WriteRaw(16, polygon.data());
+            }
         }
     }
     file.WriteUInt32(static_cast<uint32_t>(links.size()));

@@ -58,7 +58,7 @@ struct LoggingRoute : LoggingKind<KVTradeRoute> {
     RouteState GetState() const override { return RouteState::Active; }
     KVCmdObject* GetOtherEnd(uint32_t) override { return nullptr; }
 };
-struct LoggingBrigade : LoggingKind<KVBrigade> {
+struct LoggingBrigade : LoggingKind<StandingMover<KVBrigade>> {
     using LoggingKind::LoggingKind;
     bool IsFinished() const override { return false; }
     KVBrigade* GetGroupLeader(int32_t) override { return this; }
@@ -70,7 +70,6 @@ struct LoggingBrigade : LoggingKind<KVBrigade> {
     std::unique_ptr<RV3StaticPoly> GetFormationPolygon(int32_t, float) const override { return nullptr; }
     bool HasSiegePath() const override { return false; }
     bool LeadsSiege() const override { return false; }
-    bool MovesOnWater() const override { return false; }
 };
 
 struct RelationQuests : kvworldtest::TestQuestManager {

@@ -184,6 +184,29 @@ TEST_F(GameMapTest, OlderMapsLoadByTheirVersion) {
     EXPECT_EQ(Game().m_mapName, MapLoadItem::kMapFile);
 }
 
+// Version 41 brought the centre, the radius and the water polygons: a
+// region keeps its polygons and enters the water tree by them.
+TEST_F(GameMapTest, AVersion41MapKeepsItsWaterPolygons) {
+    OldRegion shore{1, 3, {0, 0, 30, 0, 30, 30, 0, 30}, 15, 15, 21};
+    KVMapFile::WaterPolygon a{};
+    KVMapFile::WaterPolygon b{};
+    for (uint8_t i = 0; i < 16; ++i) {
+        a[i] = i;
+        b[i] = static_cast<uint8_t>(0xF0 | i);
+    }
+    shore.water = {a, b};
+    const OldRegion dry{2, 1, {30, 0, 60, 0, 60, 30, 30, 30}, 45, 15, 21};
+    app.SetMap(OldMap(41, {shore, dry}, {{1, 2, 1}, {2, 1, 3}}));
+    app.LoadMap();
+    const KVPathRegion& kept = *Game().GetRegionById(1);
+    EXPECT_EQ(kept.GetWaterMesh(), (std::vector<KVPathRegion::WaterRecord>{a, b}));
+    EXPECT_EQ(kept.GetCentre(), RV3Vector(15, 15));
+    EXPECT_TRUE(Game().GetRegionById(2)->GetWaterMesh().empty());
+    const auto water = TreeEntries(Game().m_regionTrees[KVGame::kWaterRegionTree]);
+    ASSERT_EQ(water.size(), 1u);
+    EXPECT_EQ(water[0]->element, &kept);
+}
+
 // The header's refusals come from the first step, with the file let go of;
 // a damaged block raises in its own step.
 TEST_F(GameMapTest, RefusedMapsRaiseInTheirStep) {

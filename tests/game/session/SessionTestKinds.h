@@ -19,6 +19,7 @@
 #include "game/routes/KVRaidNode.h"
 #include "game/routes/KVTradeRoute.h"
 #include "game/units/KVEntityUnit.h"
+#include "../units/StandingMover.h"
 #include "game/scenes/KVEntityGameScene.h"
 #include "rv3/entities/RV3EntityBase.h"
 #include "rv3/xml/RV3XMLTree.h"
@@ -42,9 +43,8 @@ struct TestRaidNode : kvworldtest::KindAnswers<KVRaidNode> {
     explicit TestRaidNode(RV3App* app) : KVWorldObject(app), KindAnswers<KVRaidNode>(app) {}
 };
 
-struct TestUnit : KVEntityUnit {
-    explicit TestUnit(RV3App* app) : KVWorldObject(app), KVEntityUnit(app) {}
-    bool MovesOnWater() const override { return false; }
+struct TestUnit : StandingMover<KVEntityUnit> {
+    explicit TestUnit(RV3App* app) : KVWorldObject(app), StandingMover<KVEntityUnit>(app) {}
 };
 
 // An object of the given type with the given ID.

@@ -11,6 +11,7 @@
 
 #include "game/brigades/KVBrigade.h"
 #include "game/brigades/KVBrigadeType.h"
+#include "../units/StandingMover.h"
 #include "game/cities/KVEntityBuilding.h"
 #include "game/commands/KVEntityCommand.h"
 #include "game/commands/KVEntityCommandType.h"
@@ -171,9 +172,9 @@ struct TestBrigadeType : KVBrigadeType {
     std::unique_ptr<RV3EntityBase> CreateInstance() override { return nullptr; }
 };
 
-struct TestBrigade : TestKind<KVBrigade> {
+struct TestBrigade : TestKind<StandingMover<KVBrigade>> {
     TestBrigade(RV3App* app, KVBrigadeType* type, uint32_t units = 10)
-        : KVWorldObject(app), TestKind<KVBrigade>(app) {
+        : KVWorldObject(app), TestKind<StandingMover<KVBrigade>>(app) {
         m_brigadeType = type;
         m_unitCount = units;
     }
@@ -187,7 +188,7 @@ struct TestBrigade : TestKind<KVBrigade> {
         return true;
     }
     void RebuildCommandList() override { ++commandRebuilds; }
-    bool MovesOnWater() const override { return onWater; }
+    bool IsWaterUnit() const override { return onWater; }
     void UpdateSchedulerBin() override { ++binUpdates; }
     bool HasSiegePath() const override { return siegePath; }
     bool LeadsSiege() const override { return leadsSiege; }

@@ -41,7 +41,7 @@ struct Watched : TestObject {
     bool HasCommandProgress() const override { return progress; }
     void BuildRangeRing() override {
         ++ringBuilds;
-        SetRangeRingMesh(std::make_unique<KVPathMesh>());
+        SetRangeRingMesh(std::make_unique<KVPathMesh>(nullptr));
     }
     void OnHiddenChanged() override { ++hiddenChanges; }
     RV3Vector at;

@@ -11,6 +11,7 @@
 #include "CmdObjectTestKinds.h"
 #include "game/routes/KVTradeRoute.h"
 #include "game/units/KVEntityUnit.h"
+#include "../units/StandingMover.h"
 #include "game/world/KVWorldPatch.h"
 #include "game/world/KVWorldPatchType.h"
 #include "rv3/2d/RV3PathSegment.h"
@@ -63,9 +64,8 @@ private:
     std::vector<std::unique_ptr<KVWorldPatch>>     m_patches;  // before their types go
 };
 
-struct TestUnit : KVEntityUnit {
-    TestUnit() : KVWorldObject(nullptr), KVEntityUnit(nullptr) {}
-    bool MovesOnWater() const override { return false; }
+struct TestUnit : StandingMover<KVEntityUnit> {
+    TestUnit() : KVWorldObject(nullptr), StandingMover<KVEntityUnit>(nullptr) {}
 };
 
 // An object at a point of the map that sees as far as its radius; a brigade

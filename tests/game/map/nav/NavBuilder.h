@@ -21,6 +21,7 @@
 #include "game/world/KVWorldPatch.h"
 #include "game/world/KVWorldPatchType.h"
 #include "rv3/3d/terrain/RV3TerrainEngine.h"
+#include "rv3/app/RV3App.h"
 
 namespace kvtest {
 
@@ -45,14 +46,18 @@ struct NavMap {
 
     // Types are declared before the game, whose terrain deletes the patches.
     std::vector<std::unique_ptr<KVWorldPatchType>> types;
-    KVGame game;
+    // Given an application, the game is the application's, so that world
+    // objects made with it reach the map; it goes before the types do.
+    RV3App* owner = nullptr;
+    std::unique_ptr<KVGame> ownGame;
+    KVGame& game;
     KVPathRegionGraph* graph = nullptr;
     float cell = 1.0f;
     uint32_t columns = 0, rows = 0;
     std::vector<KVPathRegion*> cells;  // by column + columns * row (row 0 at y 0); null for holes
 
     NavMap(const std::vector<std::string>& text, float cellSize = 1.0f, RV3App* app = nullptr)
-        : game(app), cell(cellSize) {
+        : owner(app), ownGame(app ? nullptr : std::make_unique<KVGame>(nullptr)), game(GameFor(app)), cell(cellSize) {
         graph = &game.MakePathRegionGraph();
         auto terrain = std::make_unique<RV3TerrainEngine>();
         terrain->samplesX = terrain->samplesY = kSamples;
@@ -108,6 +113,18 @@ struct NavMap {
         int32_t zone = 1;
         for (const auto& region : game.m_pathRegions)
             if ((region->GetFlags() & KVPathRegion::kForest) && region->GetZone() == 0) region->AssignZone(zone++);
+    }
+
+    NavMap(const NavMap&) = delete;
+    NavMap& operator=(const NavMap&) = delete;
+    ~NavMap() {
+        if (owner) owner->AdoptGame(nullptr);
+    }
+
+    KVGame& GameFor(RV3App* app) {
+        if (!app) return *ownGame;
+        app->AdoptGame(std::make_unique<KVGame>(app));
+        return *static_cast<KVGame*>(app->GetGame());
     }
 
     // The cell's region (column from the left, row from the bottom), or null.

@@ -153,6 +153,23 @@ TEST(PathSearch, CostFactorsSendTheRouteRound) {
     }
 }
 
+TEST(PathSearch, LeavingARegionCostsAtLeastHalfAStepTimesItsFactor) {
+    // The start lies in a shore cell (factor 15 for a land mover), 0.01 from
+    // the cell to its right and 0.2 from the one above. Counted as it is,
+    // the way right would cost 0.15 against 3 and win; at least 0.5 x 15
+    // each, the shorter way on above wins.
+    NavMap map({"..",
+                "..",
+                "..",
+                "s."});
+    KVPathSearch* search = RunSearch(map, RV3Vector(0.99f, 0.8f), map.Centre(0, 3));
+    ASSERT_FALSE(search->failed);
+    ASSERT_FALSE(search->portals.empty());
+    EXPECT_EQ(search->portals[0]->region, map.At(0, 1));
+    EXPECT_FALSE(Visits(*search, map.At(1, 0)));
+    search->ReleaseReference();
+}
+
 TEST(PathSearch, TheTwoHundredFiftyFirstExpansionGivesUpUnlessTheStraightWayDecides) {
     // 18 x 16 cells of field left of a restricted wall; the goal lies just behind it.
     std::vector<std::string> grid(16, std::string(18, '.') + "R.");

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "game/map/KVPathRegion.h"
@@ -62,6 +64,32 @@ TEST(PathSmoothing, TightenMovesAPortalTowardTheLineAndStops) {
     auto tight = MakeSearch({0, 0}, {10, 0}, {&narrow});
     tight->Tighten();
     EXPECT_EQ(narrow.edge()->crossing, 0.5f);
+}
+
+TEST(PathSmoothing, TightenWalksAZigZagStraightPassByPass) {
+    // Three portals of length 4 whose middles zig-zag about the line from
+    // start to goal; each pass aims at the following portal's last crossing.
+    Portal first({2, -1}, {2, 3});
+    Portal second({4, -3}, {4, 1});
+    Portal third({6, -1}, {6, 3});
+    auto search = MakeSearch({0, 0}, {8, 0}, {&first, &second, &third});
+    struct Pass {
+        float moved;
+        float crossings[3];
+    };
+    const Pass passes[] = {
+        {3.625f, {0.125f, 0.8125f, 0.28125f}},
+        {0.8125f, {0.28125f, 0.78125f, 0.265625f}},
+        {0.15625f, {0.265625f, 0.765625f, 0.2578125f}},
+        {0.078125f, {0.2578125f, 0.7578125f, 0.25390625f}},
+    };
+    for (std::size_t i = 0; i < std::size(passes); ++i) {
+        SCOPED_TRACE("pass " + std::to_string(i + 1));
+        EXPECT_NEAR(search->Tighten(), passes[i].moved, 1e-5f);
+        EXPECT_NEAR(first.edge()->crossing, passes[i].crossings[0], 1e-6f);
+        EXPECT_NEAR(second.edge()->crossing, passes[i].crossings[1], 1e-6f);
+        EXPECT_NEAR(third.edge()->crossing, passes[i].crossings[2], 1e-6f);
+    }
 }
 
 TEST(PathSmoothing, AZeroLengthPortalStaysAtItsMiddleAndBuildsAFiniteChain) {
