@@ -99,11 +99,7 @@ bool KVWorldObject::IsOutsideFrustum(const RV3Vector3D* planes, uint32_t count) 
 
 void KVWorldObject::GetRenderObjects(KVEntityWorldScene&) {}
 
-void KVWorldObject::SpareHookA(int32_t) {}
-
 void KVWorldObject::ReleaseRenderCache() {}
-
-void KVWorldObject::SpareHookB() {}
 
 float KVWorldObject::GetConditionValue(int) { return 0.0f; }
 

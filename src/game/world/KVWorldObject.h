@@ -88,10 +88,8 @@ public:
     virtual bool IsOutsideFrustum(const RV3Vector3D* planes, uint32_t count) const;
     // Adds the object's drawables to the scene's render list.
     virtual void GetRenderObjects(KVEntityWorldScene& scene);
-    virtual void SpareHookA(int32_t value);
     // Frees meshes kept for drawing at the last detail level.
     virtual void ReleaseRenderCache();
-    virtual void SpareHookB();
     // The value for a one-character condition code of render objects and effects.
     virtual float GetConditionValue(int code);
     // What an attack aimed at this object strikes.
