@@ -5,6 +5,7 @@
 #include "SoundTestSupport.h"
 #include "platform/DebugOutput.h"
 #include "rv3/core/RV3Exception.h"
+#include "rv3/sound/RV3SoundHandle2D.h"
 #include "rv3/types/RV3ExpressionVar.h"
 #include "rv3/types/RV3ValueKind.h"
 
