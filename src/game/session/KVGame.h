@@ -22,7 +22,7 @@
 #include "game/cities/KVEntityBuilding.h"
 #include "game/dialogs/KVTipManager.h"
 #include "game/factions/KVEntityFaction.h"
-#include "game/map/KVEntityTerrainProp.h"
+#include "game/world/KVEntityTerrainProp.h"
 #include "game/map/KVGroundCover.h"
 #include "game/map/KVMapRegion.h"
 #include "game/map/KVPathRegion.h"
