@@ -7,7 +7,7 @@
 #include "NavigationFixture.h"
 #include "SessionTestKinds.h"
 #include "game/session/KVGame.h"
-#include "game/session/KVObjectIndex.h"
+#include "game/world/KVObjectIndex.h"
 
 namespace {
 

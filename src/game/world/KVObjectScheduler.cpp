@@ -1,4 +1,4 @@
-#include "game/session/KVObjectScheduler.h"
+#include "game/world/KVObjectScheduler.h"
 
 #include "game/session/KVGame.h"
 #include "rv3/app/RV3App.h"
