@@ -11,6 +11,7 @@
 #include "game/audio/KVSoundDesigner.h"
 #include "game/commands/KVScriptCommands.h"
 #include "game/scenes/KVTitleSceneWindow.h"
+#include "game/scenes/KVInterfaceEvents.h"
 #include "game/session/KVGame.h"
 #include "platform/DebugOutput.h"
 #include "platform/fs/FileSystem.h"
@@ -258,6 +259,7 @@ void KVApp::LoadKeyBindings() {
 void KVApp::CreateGame() {
     auto game = std::make_unique<KVGame>(this);
     KVGame* made = game.get();
+    made->SetWorldEvents(std::make_unique<KVInterfaceEvents>(*made));
     AdoptGame(std::move(game));
     if (made->Initialize() != 1) {
         AdoptGame(nullptr);

@@ -80,6 +80,8 @@ KVGame::~KVGame() {
 
 void KVGame::SetQuestManager(std::unique_ptr<KVQuestManager> manager) { m_questManager = std::move(manager); }
 
+void KVGame::SetWorldEvents(std::unique_ptr<KVWorldEvents> events) { m_worldEvents = std::move(events); }
+
 void KVGame::SetPaused(bool paused) {
     m_gameTime.SetPaused(paused);
     if (!m_gameScene) return;

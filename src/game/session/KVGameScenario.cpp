@@ -13,7 +13,7 @@
 #include "game/scenes/KVEntityGameScene.h"
 #include "game/session/KVAIGoalDispatch.h"
 #include "game/session/KVScenarioIncludes.h"
-#include "game/session/KVSessionConstants.h"
+#include "game/world/KVSessionConstants.h"
 #include "platform/SystemInfo.h"
 #include "rv3/2d/RV3StaticPoly.h"
 #include "rv3/3d/terrain/RV3TerrainEngine.h"

@@ -16,7 +16,7 @@
 #include "rv3/xml/RV3Color.h"
 
 class KVEntityWorldScene;
-class KVGame;
+class KVWorldContext;
 class KVWorldPatch;
 class RV3App;
 class RV3SoundHandle3D;
@@ -145,7 +145,7 @@ public:
 
     RV3App* GetApp() const { return m_app; }
     // The application's game, or null when there is none.
-    KVGame* GetGame() const;
+    KVWorldContext* GetWorld() const;
 
 private:
     void ResetWorldObject();

@@ -13,7 +13,7 @@
 #include "game/quests/KVQuestManager.h"
 #include "game/quests/KVQuestObjective.h"
 #include "game/session/KVGame.h"
-#include "game/session/KVSessionConstants.h"
+#include "game/world/KVSessionConstants.h"
 #include "rv3/core/RV3Language.h"
 #include "rv3/core/RV3LanguageEntry.h"
 #include "rv3/core/RV3LanguageLoader.h"
