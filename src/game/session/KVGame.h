@@ -53,6 +53,7 @@ class KVCollisionManager;
 class KVEntityFaction;
 class KVEntityLoadingScene;
 class KVQuestManager;
+class KVSessionHost;
 class KVSettings;
 class KVSoundDesigner;
 struct KVMapLoadState;
@@ -274,6 +275,8 @@ public:
     // A constant of the globals table by index; 0 until the table is read.
     float GetGlobalConstant(uint32_t index) const override { return m_globalConstants.at(index); }
     void SetGlobalConstant(uint32_t index, float value) { m_globalConstants.at(index) = value; }
+    // The program the session runs in; null for a game of a plain application.
+    KVSessionHost* GetHost() const;
     // The services below are owned elsewhere and may be absent (headless runs).
     KVSettings* GetSettings() const override { return m_settings; }
     void SetSettings(KVSettings* settings) { m_settings = settings; }
