@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "game/KVLanguageModule.h"
 #include "ToolStrings.h"
 #include "game/app/settings/KVSettings.h"
 #include "rv3/app/RV3App.h"
@@ -56,7 +57,7 @@ private:
 };
 
 int Run(std::vector<std::string>& args) {
-    toolsupport::LoadStringTables(args);
+    toolsupport::LoadStringTables(args, KVGameLanguageModules());
     std::map<std::string, float> overrides;
     std::string file;
     for (std::size_t i = 0; i < args.size(); ++i) {

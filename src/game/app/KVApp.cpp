@@ -1,5 +1,7 @@
 #include "game/app/KVApp.h"
 
+#include "game/KVLanguageModule.h"
+
 #include <exception>
 #include <typeinfo>
 #include <utility>
@@ -129,7 +131,7 @@ void KVApp::InitSystems() {
     if (GetFileManager()->Initialize() != 1) Fail("Could not initialize file manager.");
     GetFileManager()->Mount(std::make_unique<RV3Win32FileSystem>(L""), RV3MakeFourCC("DFLT"));
 
-    LoadLanguages(std::string());
+    LoadLanguages(std::string(), KVGameLanguageModules());
     MountArchives();
 
     auto expressions = std::make_unique<RV3ExpressionManager>();

@@ -17,6 +17,7 @@
 #include "rv3/core/RV3Language.h"
 #include "rv3/core/RV3LanguageEntry.h"
 #include "rv3/core/RV3LanguageLoader.h"
+#include "game/KVLanguageModule.h"
 #include "rv3/core/RV3LanguageModule.h"
 #include "rv3/core/RV3StringUtils.h"
 #include "rv3/xml/RV3XMLCData.h"
