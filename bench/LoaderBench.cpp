@@ -4,18 +4,44 @@
 // sizes ten times apart with a fitted complexity, so time that grows faster
 // than the input shows as more than O(N).
 //
-// Counters: bytes/s of the text read; items/s counts levels or segments.
+// Then readers whose input repeats one thing many times, each at N and 4N
+// (a reader that goes over what it read once per item shows a ratio near 16,
+// a linear one near 4): many bindings of one name in a controls file (with a
+// handler registered for the name, as the game's windows do), commands
+// separated by ";" on one script line, lists nested in rich text, the
+// elements of a scene type (read, and the scene opened), a crash report's
+// frames placed among as many mappings, and a wave file of empty chunks.
+//
+// Counters: bytes/s of the text read; items/s counts levels, segments or the
+// repeated items.
 
 #include <benchmark/benchmark.h>
 
+#include <cinttypes>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
+#include "../tests/rv3/gui/GuiTestSupport.h"
+#include "CrashReportReader.h"
+#include "PageApp.h"
+#include "platform/input/NullInput.h"
 #include "rv3/2d/RV3PathData.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/entities/RV3ConfigNode.h"
+#include "rv3/files/RV3AppStrings.h"
 #include "rv3/files/RV3Buffer.h"
+#include "rv3/gui/RV3EntityGUIScene.h"
+#include "rv3/input/RV3InputManager.h"
+#include "rv3/script/RV3Script.h"
+#include "rv3/script/RV3ScriptManager.h"
+#include "rv3/script/RV3ScriptReader.h"
+#include "rv3/sound/RV3SoundHost.h"
+#include "rv3/sound/RV3SoundManager.h"
+#include "rv3/xml/RV3XMLTree.h"
 
 namespace {
 
@@ -94,6 +120,195 @@ void BM_PathData(benchmark::State& state) {
 }
 BENCHMARK(BM_PathData)->Name("pathdata/segments")->RangeMultiplier(10)->Range(4000, 400000)
     ->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
+// The rows of the repeated-item readers: N and 4N.
+void Sizes(benchmark::internal::Benchmark* bench, int64_t n) { bench->Arg(n)->Arg(4 * n)->Unit(benchmark::kMillisecond); }
+
+void CountItems(benchmark::State& state) {
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.SetComplexityN(state.range(0));
+}
+
+// N bindings of the name "Fire", each a different mouse button, read into a
+// fresh input manager that has a handler for the name: every binding is
+// checked against the name's others and connected to the handler.
+void BM_ControlsOneName(benchmark::State& state) {
+    std::string text = "<controls>";
+    for (int64_t i = 0; i < state.range(0); ++i)
+        text += "<binding name=\"Fire\"><button><device>mouse</device><offset>" + std::to_string(i) +
+                "</offset></button></binding>";
+    text += "</controls>";
+    RV3XMLTree tree;
+    tree.LoadTextFromMemory(text);
+    RV3App app;
+    for (auto _ : state) {
+        RV3InputManager manager(&app, std::make_unique<plat::input::NullInputSystem>());
+        RV3InputCallbackSpec spec(nullptr);
+        spec.SetHandler1([](const RV3InputCallbackBinding&, RV3InputCallbackSpec&) { return true; });
+        manager.AddCallback(L"Fire", spec);
+        manager.LoadSettings(tree);
+        if (manager.GetBindings().size() != static_cast<std::size_t>(state.range(0))) state.SkipWithError("bindings lost");
+    }
+    CountItems(state);
+}
+BENCHMARK(BM_ControlsOneName)->Name("controls/bindings-one-name")->Apply([](auto* b) { Sizes(b, 4000); });
+
+// One script line of N commands separated by ";".
+void BM_ScriptOneLine(benchmark::State& state) {
+    std::wstring text;
+    for (int64_t i = 0; i < state.range(0); ++i) text += L"delay 10;";
+    RV3App app;
+    RV3ScriptManager& manager = app.GetScriptManager();
+    for (auto _ : state) {
+        RV3Script script(&manager, L"bench");
+        ReadScriptText(manager, script, text);
+        if (script.GetCommands().size() != static_cast<std::size_t>(state.range(0))) state.SkipWithError("commands lost");
+    }
+    CountItems(state);
+}
+BENCHMARK(BM_ScriptOneLine)->Name("script/commands-one-line")->Apply([](auto* b) { Sizes(b, 20000); });
+
+// Rich text of N lists, each inside the item of the one before, a word in
+// each item, laid out on a page of the data set's fonts.
+void BM_PageNestedLists(benchmark::State& state) {
+    std::string markup = "<text>";
+    for (int64_t i = 0; i < state.range(0); ++i) markup += "<ul marker=\"-\"><li>word ";
+    for (int64_t i = 0; i < state.range(0); ++i) markup += "</li></ul>";
+    markup += "</text>";
+    pagetool::PageApp app(KESTRION_BENCH_DATA_DIR);
+    std::unique_ptr<RV3PageLayoutTexture> page = pagetool::MakePage(app, "Sans", 14, 480, 800);
+    RV3XMLTree tree;
+    tree.LoadTextFromMemory(markup);
+    page->TakeXML(tree);
+    for (auto _ : state) benchmark::DoNotOptimize(page->Measure(true));
+    CountItems(state);
+}
+BENCHMARK(BM_PageNestedLists)->Name("page/nested-lists")->Apply([](auto* b) { Sizes(b, 1000); });
+
+// A scene type of N elements, plain windows at depths 3, 2, 1, 0 in turn.
+std::string SceneMarkup(int64_t elements) {
+    std::string markup = "<entity><class>guiscene</class><type>many</type>";
+    for (int64_t i = 0; i < elements; ++i)
+        markup += "<guielement><ent type=\"stringlist\">guiwindow, plain</ent><depth>" + std::to_string(3 - i % 4) +
+                  "</depth></guielement>";
+    return markup + "</entity>";
+}
+
+void BM_SceneRead(benchmark::State& state) {
+    const std::string markup = SceneMarkup(state.range(0));
+    guitest::GuiTestApp app;
+    RV3ConfigNode parsed(&app, std::string(), 0);
+    parsed.ParseText(markup.data(), markup.size());
+    for (auto _ : state) {
+        auto type = std::make_unique<RV3EntityGUISceneType>(&app, parsed.Children().front().get());
+        if (type->GetElementLayouts().size() != static_cast<std::size_t>(state.range(0))) state.SkipWithError("elements lost");
+    }
+    CountItems(state);
+}
+BENCHMARK(BM_SceneRead)->Name("scene/read-elements")->Apply([](auto* b) { Sizes(b, 4000); });
+
+void BM_SceneOpen(benchmark::State& state) {
+    const std::string markup = SceneMarkup(state.range(0));
+    guitest::GuiTestApp app;
+    app.Entities().DefineEntityType("guiwindow", "plain");
+    RV3ConfigNode parsed(&app, std::string(), 0);
+    parsed.ParseText(markup.data(), markup.size());
+    app.Entities().LoadEntityType(parsed.Children().front().get(), false);
+    for (auto _ : state) {
+        auto scene = app.Make<RV3EntityGUIScene>("guiscene", "many");
+        RV3EntityGUIScene* opened = scene.get();
+        app.Root().AddChild(std::move(scene), "many", 0.0f);
+        if (opened->GetChildren().size() != static_cast<std::size_t>(state.range(0))) state.SkipWithError("elements lost");
+        app.Root().RemoveChild(opened);
+    }
+    CountItems(state);
+}
+BENCHMARK(BM_SceneOpen)->Name("scene/open-elements")->Apply([](auto* b) { Sizes(b, 4000); });
+
+// A crash report of N frames and N mappings of N files, each frame in a
+// mapping; every frame placed in its module.
+void BM_CrashReportFrames(benchmark::State& state) {
+    const int64_t n = state.range(0);
+    std::string text = "Segmentation fault\nSignal: 11\nFrames:\n";
+    char line[160];
+    for (int64_t i = 0; i < n; ++i) {
+        std::snprintf(line, sizeof line, "0x%" PRIx64 "\n", static_cast<uint64_t>(0x10000000 + (i * 7919 % n) * 0x2000 + 0x10));
+        text += line;
+    }
+    text += "Maps:\n";
+    for (int64_t i = 0; i < n; ++i) {
+        const uint64_t start = 0x10000000 + static_cast<uint64_t>(i) * 0x2000;
+        std::snprintf(line, sizeof line, "%" PRIx64 "-%" PRIx64 " r-xp 00000000 08:01 %" PRId64 " /usr/lib/lib%" PRId64 ".so\n",
+                      start, start + 0x2000, i + 1, i);
+        text += line;
+    }
+    for (auto _ : state) {
+        const std::optional<kvcrash::CrashReport> report = kvcrash::ReadCrashReport(text);
+        const kvcrash::ModuleIndex modules(*report);
+        std::size_t placed = 0;
+        for (const uint64_t frame : report->frames) placed += modules.Find(frame).has_value();
+        if (placed != static_cast<std::size_t>(n)) state.SkipWithError("frames not placed");
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+    CountItems(state);
+}
+BENCHMARK(BM_CrashReportFrames)->Name("crashreport/frames-by-maps")->Apply([](auto* b) { Sizes(b, 8000); });
+
+class WaveHost : public RV3SoundHost {
+public:
+    WaveHost() : m_files(&m_strings) {
+        m_strings.company = L"Kestrion";
+        m_strings.product = L"Bench";
+        m_files.Mount(std::make_unique<RV3Win32FileSystem>(L""), 0);
+    }
+    RV3FileManager* GetFileManager() const override { return const_cast<RV3FileManager*>(&m_files); }
+    plat::Window* GetSoundWindow() const override { return nullptr; }
+    bool GetSoundDebugMode() const override { return false; }
+
+private:
+    RV3AppStrings  m_strings;
+    RV3FileManager m_files;
+};
+
+void PutU32(std::string& out, uint32_t value) {
+    for (int i = 0; i < 4; ++i) out += static_cast<char>(value >> (8 * i) & 0xFF);
+}
+
+// A wave file on disk: the format, N empty chunks, then 64 bytes of samples;
+// its format and samples read by the sound manager's reader.
+void BM_WaveEmptyChunks(benchmark::State& state) {
+    std::string body = "WAVEfmt ";
+    PutU32(body, 16);
+    const uint8_t format[16] = {1, 0, 1, 0, 0x22, 0x56, 0, 0, 0x44, 0xAC, 0, 0, 2, 0, 16, 0};
+    body.append(reinterpret_cast<const char*>(format), sizeof format);
+    for (int64_t i = 0; i < state.range(0); ++i) {
+        body += "junk";
+        PutU32(body, 0);
+    }
+    body += "data";
+    PutU32(body, 64);
+    body.append(64, '\0');
+    std::string file = "RIFF";
+    PutU32(file, static_cast<uint32_t>(body.size()));
+    file += body;
+    const std::string path = (std::filesystem::temp_directory_path() / "kestrion-bench-chunks.wav").string();
+    std::ofstream(path, std::ios::binary) << file;
+
+    setenv("KESTRION_BACKEND", "null", 1);
+    WaveHost host;
+    RV3SoundManager manager;
+    manager.Init(&host);
+    for (auto _ : state) {
+        plat::audio::WaveFormat read;
+        uint32_t bytes = 0;
+        std::unique_ptr<uint8_t[]> samples;
+        if (!manager.LoadSoundData(path, read, bytes, &samples) || bytes != 64) state.SkipWithError("not read");
+    }
+    std::filesystem::remove(path);
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(file.size()));
+    CountItems(state);
+}
+BENCHMARK(BM_WaveEmptyChunks)->Name("wave/empty-chunks")->Apply([](auto* b) { Sizes(b, 250000); });
 
 }  // namespace
 

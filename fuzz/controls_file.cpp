@@ -1,10 +1,10 @@
 // A "controls.xml", which the user may edit: read as the game reads it at
-// start-up. Whatever it holds, reading fails only with the engine's errors,
+// start-up. Whatever it holds, reading fails only with the engine's errors
+// (a value that does not read names its element and value),
 // and every binding it gave writes an element that reads back to the same
 // binding, sensitivities and axis ids included.
 
 #include <string>
-#include <typeinfo>
 
 #include "FuzzTargets.h"
 #include "platform/input/NullInput.h"
@@ -33,8 +33,8 @@ int FuzzControlsFile(const uint8_t* data, std::size_t size) {
         tree.LoadTextFromMemory(std::string(reinterpret_cast<const char*>(data), size));
         manager.LoadSettings(tree);
     } catch (const RV3Exception&) {
-    } catch (const std::bad_cast&) {
-        // A switch or number that is not one: the framework's conversion error.
+        // A value that does not read is refused naming its element; a bare
+        // conversion error leaving the reader would be a finding.
     }
     for (const auto& [name, binding] : manager.GetBindings()) {
         RV3InputCallbackBinding copy = binding;

@@ -71,9 +71,19 @@ cat > "$made/regions.xml" <<'MAP'
 </map>
 MAP
 "$tools/mkmap" --from "$made/regions.xml" --out "$made/regions.map"
+# The same map with its second path region and a second named region under
+# the first one's id (the reader refuses both).
+sed -e 's|pathregion id="2"|pathregion id="1"|' -e 's|<link a="1" b="2" edge="1"/>||' -e 's|<link a="2" b="1" edge="7"/>||' \
+    "$made/regions.xml" > "$made/repeated-path.xml"
+"$tools/mkmap" --from "$made/repeated-path.xml" --out "$made/repeated-path-region.map"
+sed 's|</map>|<mapregion id="3" name="again" title="t" text="x" points="0 0 4 0 4 2 0 2"/></map>|' \
+    "$made/regions.xml" > "$made/repeated-named.xml"
+"$tools/mkmap" --from "$made/repeated-named.xml" --out "$made/repeated-map-region.map"
 seed map_reader "$made/one.map"
 seed map_reader "$made/two.map"
 seed map_reader "$made/regions.map"
+seed map_reader "$made/repeated-path-region.map"
+seed map_reader "$made/repeated-map-region.map"
 
 # Saved-game headers: without a thumbnail, and with a small PNG and a body.
 "$tools/rv3-savehdr" write "$made/plain.sav" --save Plain --thumb none > /dev/null
@@ -96,6 +106,23 @@ sed 's|<verminor>5</verminor>|<verminor>6</verminor>|' "$plain" > "$made/future.
 sed 's|<obj>101</obj>|<obj>102</obj>|' "$plain" > "$made/unknown-object.sav"
 sed "s|slot='4'|slot='12'|" "$plain" > "$made/slot-12.sav"
 for f in future unknown-object slot-12; do seed saved_game "$made/$f.sav"; done
+# A message log nested 30,000 deep (deep enough to overflow a recursive walk
+# under the sanitizers; the check refuses past 256 levels), and numbers that
+# are not finite: "nan" as the camera's angle in the text form, and as Fast
+# Infoset floats of the binary save a NaN angle (-1.5 there) and an infinite
+# day (12.5).
+{
+    sed 's|</scenario>$||' "$plain"
+    printf '<messages>'
+    for _ in $(seq 30000); do printf '<p>'; done
+    printf 'deep'
+    for _ in $(seq 30000); do printf '</p>'; done
+    printf '</messages></scenario>'
+} > "$made/deep-log.sav"
+sed 's|<angle>-1.5</angle>|<angle>nan</angle>|' "$plain" > "$made/nan-angle.sav"
+binary="$made/saves/binary/out.KestrionSaveGame"
+perl -0777 -pe 's/\xBF\xC0\x00\x00/\x7F\xC0\x00\x00/; s/\x41\x48\x00\x00/\xFF\x80\x00\x00/' "$binary" > "$made/non-finite.sav"
+for f in deep-log nan-angle non-finite; do seed saved_game "$made/$f.sav"; done
 
 # String tables: the engine's own lists.
 for list in rv3core rv3xml kv; do
@@ -117,8 +144,68 @@ for f in tests/data/autodetect/*.xml data/autodetect.xml; do seed autodetect_rul
 printf '<a><strategy test="vendorid == 0 and hal"><detail>low</detail></strategy><include file="./AUTODETECT.xml"/></a>' \
     > fuzz/autodetect_rules/corpus/seed-include-itself.xml
 
+# Session records: the links of a document nested 30,000 deep ("2" picks the
+# links), which a harness that recursed could not walk under the sanitizers.
+mkdir -p fuzz/session_records/corpus
+{
+    printf '2'
+    for _ in $(seq 30000); do printf '<a>'; done
+    printf "<a script='quit'/>"
+    for _ in $(seq 30000); do printf '</a>'; done
+} > fuzz/session_records/corpus/seed-deep-links
+
 # Path data has no tool: a few paths as data files write them.
 mkdir -p fuzz/path_data/corpus
 printf 'M 10 10 L 20 10 L 20 20' > fuzz/path_data/corpus/seed-lines.txt
 printf 'M0,0C0,10,10,10,10,0 c 1 2 3 4 5 6 l -1.5 -2.25' > fuzz/path_data/corpus/seed-curves.txt
 printf 'm 1 1 m 1 1 L 1 1 2 2 3 3 4 4' > fuzz/path_data/corpus/seed-repeats.txt
+
+# Inputs built by hand that the fuzzers rarely reach: scene types that contain
+# themselves (alone, and two naming each other), value errors in the user's
+# files, and readers given one thing many times over.
+scene() { printf '<entity><class>guiscene</class><type>%s</type><guielement><ent type="stringlist">guiscene, %s</ent></guielement></entity>\n' "$1" "$2"; }
+scene loop loop > "$made/scene-self.xnt"
+{ scene first second; scene second first; } > "$made/scene-pair.xnt"
+for target in entity_file scene_file window_file; do
+    seed "$target" "$made/scene-self.xnt"
+    seed "$target" "$made/scene-pair.xnt"
+done
+printf '<Settings><Resolution><x>800</x><y>six hundred</y></Resolution><EdgePanStyle>Sideways</EdgePanStyle></Settings>' \
+    > fuzz/settings_file/corpus/seed-bad-point.xml
+mkdir -p fuzz/controls_file/corpus
+printf '<controls><binding name="Fire"><button><device>keyboard</device><offset>one</offset></button></binding></controls>' \
+    > fuzz/controls_file/corpus/seed-bad-offset.xml
+{
+    printf '<controls>'
+    for i in $(seq 0 199); do printf '<binding name="Fire"><button><device>mouse</device><offset>%d</offset></button></binding>' "$i"; done
+    printf '<binding name="Fire"><button><device>mouse</device><offset>7</offset></button></binding></controls>'
+} > fuzz/controls_file/corpus/seed-one-name.xml
+mkdir -p fuzz/script_file/corpus
+{
+    for i in $(seq 0 299); do printf 'delay %d;' "$i"; done
+    printf 'echo "a;\\\nb"; delay 1\\\n0\n'
+} > fuzz/script_file/corpus/seed-one-line.gsc
+mkdir -p fuzz/page_markup/corpus
+{
+    printf '<text>'
+    for i in $(seq 1 60); do printf '<ul marker="-"><li>w%d ' "$i"; done
+    for i in $(seq 1 60); do printf '</li></ul>'; done
+    printf '</text>'
+} > fuzz/page_markup/corpus/seed-nested-lists.xml
+# A wave file: the format, 300 empty chunks, 8 bytes of samples.
+mkdir -p fuzz/wave_file/corpus
+{
+    printf 'RIFF\x8c\x09\x00\x00WAVEfmt \x10\x00\x00\x00\x01\x00\x01\x00\x22\x56\x00\x00\x44\xac\x00\x00\x02\x00\x10\x00'
+    for i in $(seq 1 300); do printf 'junk\x00\x00\x00\x00'; done
+    printf 'data\x08\x00\x00\x00\x01\x00\x02\x00\x03\x00\x04\x00'
+} > fuzz/wave_file/corpus/seed-empty-chunks.wav
+# A crash report of 150 frames among 150 mappings.
+mkdir -p fuzz/crash_report/corpus
+{
+    printf 'Segmentation fault\nSignal: 11\nFrames:\n'
+    for i in $(seq 0 149); do printf '0x%x\n' $((0x10000000 + (i * 37 % 150) * 0x2000 + 0x10)); done
+    printf 'Maps:\n'
+    for i in $(seq 0 149); do
+        printf '%x-%x r-xp 00000000 08:01 %d /usr/lib/lib%d.so\n' $((0x10000000 + i * 0x2000)) $((0x10002000 + i * 0x2000)) "$i" $((i % 40))
+    done
+} > fuzz/crash_report/corpus/seed-frames-by-maps.txt

@@ -11,6 +11,7 @@
 // a link anchor on a game of the navigation map with its camera, scene,
 // dialogs and quests; nothing may leave a click. Its "scriptfile" names are
 // blanked first: a path a fuzzer makes up may name a device that never ends.
+// The harness walks the document without recursion, whatever its depth.
 // Refusals are the engine's errors and "Bad lexical cast." only.
 
 #include <algorithm>
@@ -162,16 +163,31 @@ void FuzzRegions(const RV3XMLTree& scenario) {
     if (Flags(again) != Flags(game)) fuzz::Fail("discovered regions do not read back the same");
 }
 
-void BlankScriptFiles(RV3XMLTree& tree) {
-    if (tree.FindAttribute(L"scriptfile")) tree.SetAttribute(L"scriptfile", new RV3XMLCData(L""));
-    for (RV3XMLElement* child : tree.GetChildren())
-        if (RV3XMLTree* element = child->AsTree()) BlankScriptFiles(*element);
+// Every element of the document in document order, found with a stack of
+// its own: an input nests as deep as it likes, and the harness must reach
+// the reader before its own stack runs out.
+std::vector<RV3XMLTree*> Elements(RV3XMLTree& document) {
+    std::vector<RV3XMLTree*> elements;
+    std::vector<RV3XMLTree*> pending{&document};
+    while (!pending.empty()) {
+        RV3XMLTree* element = pending.back();
+        pending.pop_back();
+        elements.push_back(element);
+        const size_t children = pending.size();
+        for (RV3XMLElement* child : element->GetChildren())
+            if (RV3XMLTree* inner = child->AsTree()) pending.push_back(inner);
+        std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(children), pending.end());
+    }
+    return elements;
 }
 
-void ClickAll(KVGame& game, RV3XMLTree& tree) {
-    game.OnAnchorClicked({nullptr, &tree});
-    for (RV3XMLElement* child : tree.GetChildren())
-        if (RV3XMLTree* element = child->AsTree()) ClickAll(game, *element);
+void BlankScriptFiles(const std::vector<RV3XMLTree*>& elements) {
+    for (RV3XMLTree* element : elements)
+        if (element->FindAttribute(L"scriptfile")) element->SetAttribute(L"scriptfile", new RV3XMLCData(L""));
+}
+
+void ClickAll(KVGame& game, const std::vector<RV3XMLTree*>& elements) {
+    for (RV3XMLTree* element : elements) game.OnAnchorClicked({nullptr, element});
 }
 
 void FuzzLinks(RV3XMLTree& document) {
@@ -184,8 +200,9 @@ void FuzzLinks(RV3XMLTree& document) {
     QuietScene scene(&type);
     scene.SetDialogManager(std::make_unique<OpenDialogs>());
     world.game.SetGameScene(&scene);
-    BlankScriptFiles(document);
-    ClickAll(world.game, document);
+    const std::vector<RV3XMLTree*> elements = Elements(document);
+    BlankScriptFiles(elements);
+    ClickAll(world.game, elements);
     world.game.SetGameScene(nullptr);
     app.GetScriptManager().GetScripts().Clear();
 }

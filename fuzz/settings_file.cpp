@@ -10,7 +10,6 @@
 #include "FuzzTargets.h"
 #include "game/app/settings/KVSettings.h"
 #include "rv3/app/RV3App.h"
-#include "rv3/core/RV3Base.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3StringUtils.h"
 #include "rv3/files/RV3FileManager.h"
@@ -19,6 +18,8 @@
 namespace {
 
 // Reads the file at path into settings; false when the engine refuses it.
+// A value that does not read is refused naming its element: a bare
+// conversion error leaving the reader is a finding.
 bool ReadSettings(const std::wstring& path, KVSettings& settings) {
     try {
         RV3XMLTree tree;
@@ -26,8 +27,6 @@ bool ReadSettings(const std::wstring& path, KVSettings& settings) {
         MakeBoundSerializer(&settings).ReadXML(tree);
         return true;
     } catch (const RV3Exception&) {
-    } catch (const rv3::BadLexicalCast&) {
-        // A number or time that is not one: the settings' own conversion error.
     }
     return false;
 }

@@ -47,5 +47,9 @@ bool SkipClock(int64_t ticks);
 // replaces; nullptr goes back to the system clock. The caller keeps ownership
 // and keeps the clock alive while it is installed.
 Clock* SetClock(Clock* clock);
+// How many times SetClock has run. Two readings are of one clock only when
+// the count did not change between them: a reader that keeps a starting
+// point keeps the count with it.
+uint64_t ClockGeneration();
 
 }  // namespace plat

@@ -1,9 +1,9 @@
 #pragma once
 // The keyboard the engine knows: each key's USB usage (the number SDL calls
-// its scan code), the virtual-key code its key messages carry, and its set-1
-// scan code with the extended flag. DirectInput numbers a key by that scan
-// code, plus 0x80 for extended keys. One table serves the window messages,
-// the input devices and the scan-code translation, so all three agree.
+// its scan code), its DirectInput key number (DIK_*, the number controls
+// files bind), and the virtual-key code, set-1 scan code and extended flag
+// its key messages carry. One table serves the window messages, the input
+// devices and the scan-code translation, so all three agree.
 
 #include <cstdint>
 #include <span>
@@ -18,14 +18,12 @@ struct KeyCodes {
 
 struct KeyRow {
     uint16_t usage;  // USB HID keyboard usage
-    KeyCodes codes;
+    uint8_t  dik;    // DirectInput key number
+    KeyCodes codes;  // what its key messages carry
 };
 
 // Every key, in no particular order.
 std::span<const KeyRow> KeyboardTable();
-
-// The DirectInput key number (DIK_*) of a key.
-constexpr uint32_t DikOf(const KeyCodes& codes) { return codes.scanCode | (codes.extended ? 0x80u : 0u); }
 
 // MapVirtualKey's translation from a scan code to a virtual key that tells
 // left and right Shift, Ctrl and Alt apart.

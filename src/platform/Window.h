@@ -144,6 +144,10 @@ public:
     virtual bool IsActive() const = 0;
     virtual bool IsFullscreen() const = 0;
     virtual void SetTitle(const std::wstring& title) = 0;
+    // Puts the window in or out of full screen and gives it a new place and
+    // client size, as a change of display mode asks: (x, y) is the outer
+    // top-left corner of a window that is not full screen.
+    virtual void Restyle(int32_t x, int32_t y, uint32_t width, uint32_t height, bool fullscreen) = 0;
     // Shows the window, hides it, or brings it back from minimised or maximised.
     virtual void Show() = 0;
     virtual void Hide() = 0;

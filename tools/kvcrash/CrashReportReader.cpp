@@ -1,6 +1,10 @@
 #include "CrashReportReader.h"
 
+#include <algorithm>
 #include <charconv>
+#include <iterator>
+#include <map>
+#include <set>
 #include <sstream>
 
 namespace kvcrash {
@@ -77,17 +81,54 @@ std::optional<CrashReport> ReadCrashReport(const std::string& text) {
     return report;
 }
 
-std::optional<ModuleOffset> FindModule(const CrashReport& report, uint64_t address) {
-    for (const MappedModule& module : report.modules) {
-        if (address < module.start || address >= module.end) continue;
-        // Offsets count from where the file's first mapping puts its start:
-        // the addresses the file's own symbols use, for programs and
-        // libraries alike (both are position-independent).
-        for (const MappedModule& first : report.modules)
-            if (first.path == module.path && first.start >= first.offset)
-                return ModuleOffset{module.path, address - (first.start - first.offset)};
+ModuleIndex::ModuleIndex(const CrashReport& report) : m_report(report), m_loadBias(report.modules.size()) {
+    const std::vector<MappedModule>& modules = report.modules;
+    std::map<std::string, uint64_t> biasOfFile;
+    for (const MappedModule& module : modules)
+        if (module.start >= module.offset) biasOfFile.emplace(module.path, module.start - module.offset);
+
+    // Where mappings overlap, the earliest in the report wins: a sweep over
+    // the bounds keeps the mappings open at each point and gives each stretch
+    // between two bounds to the first of them.
+    struct Bound {
+        uint64_t    at;
+        bool        opens;
+        std::size_t module;
+    };
+    std::vector<Bound> bounds;
+    for (std::size_t i = 0; i < modules.size(); ++i) {
+        const auto bias = biasOfFile.find(modules[i].path);
+        if (bias == biasOfFile.end()) continue;
+        m_loadBias[i] = bias->second;
+        bounds.push_back({modules[i].start, true, i});
+        bounds.push_back({modules[i].end, false, i});
     }
-    return std::nullopt;
+    std::sort(bounds.begin(), bounds.end(), [](const Bound& a, const Bound& b) { return a.at < b.at; });
+    std::set<std::size_t> open;
+    for (std::size_t i = 0; i < bounds.size();) {
+        const uint64_t at = bounds[i].at;
+        for (; i < bounds.size() && bounds[i].at == at; ++i) {
+            if (bounds[i].opens)
+                open.insert(bounds[i].module);
+            else
+                open.erase(bounds[i].module);
+        }
+        if (open.empty() || i == bounds.size()) continue;
+        const std::size_t first = *open.begin();
+        if (!m_ranges.empty() && m_ranges.back().end == at && m_ranges.back().module == first)
+            m_ranges.back().end = bounds[i].at;
+        else
+            m_ranges.push_back({at, bounds[i].at, first});
+    }
+}
+
+std::optional<ModuleOffset> ModuleIndex::Find(uint64_t address) const {
+    auto after = std::upper_bound(m_ranges.begin(), m_ranges.end(), address,
+                                  [](uint64_t value, const Range& range) { return value < range.start; });
+    if (after == m_ranges.begin()) return std::nullopt;
+    const Range& range = *std::prev(after);
+    if (address >= range.end) return std::nullopt;
+    return ModuleOffset{m_report.modules[range.module].path, address - m_loadBias[range.module]};
 }
 
 }  // namespace kvcrash

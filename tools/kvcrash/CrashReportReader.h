@@ -3,6 +3,7 @@
 // the header lines, the raw return addresses under "Frames:" and the copy of
 // the process's maps under "Maps:", and finds the module of an address.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -34,7 +35,29 @@ struct ModuleOffset {
 
 // The report in text, or nullopt when it has no "Frames:" and "Maps:" sections.
 std::optional<CrashReport> ReadCrashReport(const std::string& text);
-// The file-backed mapping that holds the address, if any.
-std::optional<ModuleOffset> FindModule(const CrashReport& report, uint64_t address);
+
+// The report's mappings sorted for lookup, so that placing every frame costs
+// the frames times the logarithm of the mappings. An address belongs to the
+// first mapping in the report's order that holds it and whose file has a
+// mapping to count offsets from: the file's first mapping in the report
+// whose start is not below its file offset (the addresses the file's own
+// symbols use, for programs and libraries alike).
+class ModuleIndex {
+public:
+    explicit ModuleIndex(const CrashReport& report);
+    // The file and offset of the address, if a mapping holds it.
+    std::optional<ModuleOffset> Find(uint64_t address) const;
+
+private:
+    // Addresses [start, end) that belong to one mapping; disjoint, by start.
+    struct Range {
+        uint64_t    start;
+        uint64_t    end;
+        std::size_t module;
+    };
+    const CrashReport&    m_report;
+    std::vector<Range>    m_ranges;
+    std::vector<uint64_t> m_loadBias;  // per mapping: its file's start minus that mapping's file offset
+};
 
 }  // namespace kvcrash

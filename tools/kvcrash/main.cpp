@@ -6,10 +6,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,12 +22,15 @@ extern char** environ;
 
 namespace {
 
-// Runs addr2line on one address of a file, without a shell: its two lines
-// (function, then file:line), or empty when it could not run.
-std::vector<std::string> Resolve(const std::string& path, uint64_t offset) {
+// Runs addr2line on addresses of one file, without a shell: two lines per
+// address (function, then file:line), or empty when it could not run.
+std::vector<std::string> Resolve(const std::string& path, const std::vector<uint64_t>& offsets) {
+    std::vector<std::string> arguments = {"addr2line", "-f", "-C", "-e", path};
     char address[32];
-    std::snprintf(address, sizeof address, "0x%" PRIx64, offset);
-    std::vector<std::string> arguments = {"addr2line", "-f", "-C", "-e", path, address};
+    for (const uint64_t offset : offsets) {
+        std::snprintf(address, sizeof address, "0x%" PRIx64, offset);
+        arguments.emplace_back(address);
+    }
     std::vector<char*> argv;
     for (std::string& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
@@ -40,7 +46,7 @@ std::vector<std::string> Resolve(const std::string& path, uint64_t offset) {
     posix_spawn_file_actions_destroy(&actions);
     ::close(pipeFds[1]);
     std::string output;
-    char chunk[512];
+    char chunk[4096];
     ssize_t got = 0;
     while (started == 0 && (got = ::read(pipeFds[0], chunk, sizeof chunk)) > 0) output.append(chunk, got);
     ::close(pipeFds[0]);
@@ -52,6 +58,34 @@ std::vector<std::string> Resolve(const std::string& path, uint64_t offset) {
     for (std::size_t end; (end = output.find('\n', begin)) != std::string::npos; begin = end + 1)
         lines.push_back(output.substr(begin, end - begin));
     return lines;
+}
+
+// A frame's place: its module, the offset printed and the offset looked up.
+struct Place {
+    std::optional<kvcrash::ModuleOffset> module;
+    uint64_t                             lookup = 0;
+    std::string                          where;  // " function file:line", or empty
+};
+
+// Addresses given to one addr2line run, well inside the limit of a command line.
+constexpr std::size_t kAddressesPerRun = 1000;
+
+// Resolves every placed frame, one addr2line run per file (and per thousand
+// of its frames) rather than one per frame.
+void ResolveAll(std::vector<Place>& places) {
+    std::map<std::string, std::vector<std::size_t>> framesOfFile;
+    for (std::size_t i = 0; i < places.size(); ++i)
+        if (places[i].module) framesOfFile[places[i].module->path].push_back(i);
+    for (const auto& [path, frames] : framesOfFile) {
+        for (std::size_t first = 0; first < frames.size(); first += kAddressesPerRun) {
+            const std::size_t count = std::min(kAddressesPerRun, frames.size() - first);
+            std::vector<uint64_t> offsets;
+            for (std::size_t k = 0; k < count; ++k) offsets.push_back(places[frames[first + k]].lookup);
+            const std::vector<std::string> lines = Resolve(path, offsets);
+            for (std::size_t k = 0; k < count && 2 * k + 1 < lines.size(); ++k)
+                if (lines[2 * k] != "??") places[frames[first + k]].where = " " + lines[2 * k] + " " + lines[2 * k + 1];
+        }
+    }
 }
 
 }  // namespace
@@ -74,20 +108,26 @@ int main(int argc, char** argv) {
     }
     std::printf("%s\n", report->firstLine.c_str());
     for (const std::string& header : report->headers) std::printf("%s\n", header.c_str());
-    for (std::size_t i = 0; i < report->frames.size(); ++i) {
+    const kvcrash::ModuleIndex modules(*report);
+    std::vector<Place> places(report->frames.size());
+    for (std::size_t i = 0; i < places.size(); ++i) {
         const uint64_t address = report->frames[i];
-        const std::optional<kvcrash::ModuleOffset> module = kvcrash::FindModule(*report, address);
-        if (!module) {
-            std::printf("#%zu 0x%016" PRIx64 "\n", i, address);
-            continue;
-        }
-        std::printf("#%zu %s+0x%" PRIx64, i, module->path.c_str(), module->offset);
+        Place& place = places[i];
+        place.module = modules.Find(address);
+        if (!place.module) continue;
         // A return address points past its call; the call's own line is one
         // byte before. The faulting instruction is itself.
-        const bool returnAddress = address != report->instruction && module->offset > 0;
-        const std::vector<std::string> where = Resolve(module->path, returnAddress ? module->offset - 1 : module->offset);
-        if (where.size() >= 2 && where[0] != "??") std::printf(" %s %s", where[0].c_str(), where[1].c_str());
-        std::printf("\n");
+        const bool returnAddress = address != report->instruction && place.module->offset > 0;
+        place.lookup = returnAddress ? place.module->offset - 1 : place.module->offset;
+    }
+    ResolveAll(places);
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        const Place& place = places[i];
+        if (!place.module) {
+            std::printf("#%zu 0x%016" PRIx64 "\n", i, report->frames[i]);
+            continue;
+        }
+        std::printf("#%zu %s+0x%" PRIx64 "%s\n", i, place.module->path.c_str(), place.module->offset, place.where.c_str());
     }
     return 0;
 }

@@ -13,19 +13,22 @@
 // prints the saved game's document as indented text XML, read the way a load
 // reads it: a plain save is its document alone ("header: none"), a binary one
 // has the header in front of a Fast Infoset or text document. A header or
-// document the engine refuses is reported with its reason; error texts come
-// from the string tables the build makes, or from --strings FOLDER.
+// document the engine refuses is reported with its reason, and so is a
+// document nested deeper than a load accepts; the document is written out as
+// it is printed, never whole in memory. Error texts come from the string
+// tables the build makes, or from --strings FOLDER.
 
 #include <cstdio>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "ToolStrings.h"
+#include "game/session/KVScenarioCheck.h"
 #include "platform/gfx9/ImageFile.h"
 #include "platform/gfx9/null/NullBackend.h"
 #include "rv3/3d/shader/RV3ShaderManager.h"
@@ -199,11 +202,16 @@ int Read(const std::string& path, bool body) {
         return 1;
     }
     if (!body) return 0;
+    std::fflush(stdout);  // before a refusal on the error stream
     RV3XMLTree document;
     document.Load(in);
-    std::ostringstream text;
-    document.WriteIndented(text, "", true);
-    std::printf("body:\n%s", text.str().c_str());
+    // Indented, such a document prints its depth squared in tabs: 105,000
+    // levels came to gigabytes.
+    KVScenarioCheck::CheckNesting(document);
+    std::fputs("body:\n", stdout);
+    std::fflush(stdout);
+    document.WriteIndented(std::cout, "", true);
+    std::cout.flush();
     return 0;
 }
 

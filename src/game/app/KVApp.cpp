@@ -249,13 +249,15 @@ void KVApp::BindCursorRegistry() {
 
 void KVApp::LoadKeyBindings() {
     const std::wstring userControls = GetFileManager()->GetUserDataFolder() + L"/controls.xml";
+    const std::wstring path = plat::fs::Current().Stat(ToUTF8(userControls)) ? userControls : L"controls.xml";
     RV3XMLTree tree;
-    if (plat::fs::Current().Stat(ToUTF8(userControls)))
-        tree.LoadFile(userControls);
-    else
-        tree.LoadFile(L"controls.xml");
+    tree.LoadFile(path);
     GiveBindingTexts();
-    GetInputManager().LoadSettings(tree);
+    try {
+        GetInputManager().LoadSettings(tree);
+    } catch (const RV3Exception& error) {
+        RV3_THROW(RV3Exception, "Error loading controls file:" + ToUTF8(path) + "\n" + error.what(), "KVApp");
+    }
 }
 
 void KVApp::CreateGame() {

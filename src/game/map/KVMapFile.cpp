@@ -289,7 +289,11 @@ void KVMapFile::ReadPathRegions() {
             region.waterPolygons.resize(polygons);
             for (WaterPolygon& polygon : region.waterPolygons) m_file.ReadRaw(sizeof(WaterPolygon), polygon.data());
         }
-        m_pathRegionIds.insert(region.id);
+        // Links, patch lists and saved records name a region by its id: a
+        // second region under one id would leave them naming either.
+        if (!m_pathRegionIds.insert(region.id).second)
+            Fail(FormatString("Error loading map '%s'. Two path regions share the id %u.", m_fileName.c_str(),
+                              region.id));
         m_contents.pathRegions.push_back(std::move(region));
     }
 }
@@ -337,7 +341,9 @@ void KVMapFile::ReadMapRegions() {
             run.firstColumn = m_file.ReadInt32();
             run.lastColumn = m_file.ReadInt32();
         }
-        m_mapRegionIds.insert(region.id);
+        if (!m_mapRegionIds.insert(region.id).second)
+            Fail(FormatString("Error loading map '%s'. Two named map regions share the id %u.", m_fileName.c_str(),
+                              region.id));
         m_contents.mapRegions.push_back(std::move(region));
     }
 }

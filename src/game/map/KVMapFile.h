@@ -42,9 +42,11 @@
 //                     (depth / 2) mask bytes;
 //              v>=52: u32 named map region id;
 //              then the patch's stored tessellation record
-// Nothing follows the last patch. This build cannot yet read the records of
-// cities, buildings, sound regions, props and raid nodes: a map whose block
-// of those is not empty is refused, and the writer writes them empty.
+// Nothing follows the last patch. Path-region ids are unique among path
+// regions, named-region ids among named regions. This build cannot yet read
+// the records of cities, buildings, sound regions, props and raid nodes: a
+// map whose block of those is not empty is refused, and the writer writes
+// them empty.
 
 #include <array>
 #include <cstdint>

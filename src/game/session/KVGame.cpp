@@ -5,6 +5,7 @@
 
 #include "game/camera/CameraLogic.h"
 #include "game/map/KVCollisionManager.h"
+#include "game/map/KVPathRegionGraph.h"
 #include "game/quests/KVQuestManager.h"
 #include "game/world/KVWorldPatchType.h"
 #include "platform/DebugOutput.h"
@@ -61,7 +62,9 @@ RV3BoundSerializer<std::string> BindMessageKey(KVGame& game, uint32_t slot) {
 
 KVGame::KVGame(RV3App* app)
     : RV3Game(app), m_sessionStart(plat::UtcSecondsNow()), m_gameTime(app),
-      m_brigadeScheduler(app, &KVBrigade::DeleteFromGame) {}
+      m_brigadeScheduler(app, &KVBrigade::DeleteFromGame), m_collisionManager(std::make_unique<KVCollisionManager>(app)) {
+    m_collisionManager->SetHost(this);
+}
 
 // The world's objects and the map go first, while the ID map and the lists
 // that refer to them still stand; then the factions, the entities the world
@@ -120,7 +123,9 @@ void KVGame::SetCollisionManager(std::unique_ptr<KVCollisionManager> manager) {
     m_collisionManager = std::move(manager);
 }
 
-void KVGame::RegisterCmdObject(const CmdObjectRef& object) { m_cmdObjects.push_back(object); }
+void KVGame::RegisterCmdObject(const CmdObjectRef& object) {
+    if (object.IsValid()) m_cmdObjects.emplace(object->GetID(), object);
+}
 
 
 std::string KVGame::GetCommandErrorText(uint32_t code) const {

@@ -25,6 +25,7 @@
 #include "game/world/KVEntityTerrainProp.h"
 #include "game/map/KVGroundCover.h"
 #include "game/map/KVMapRegion.h"
+#include "game/map/KVNavigationHost.h"
 #include "game/map/KVPathRegion.h"
 #include "game/map/KVPressurePlateManager.h"
 #include "game/routes/KVRaidNode.h"
@@ -50,6 +51,7 @@ class CameraLogic;
 class KVAlertManager;
 class KVBrigadeType;
 class KVCollisionManager;
+class KVPathRegionGraph;
 class KVEntityFaction;
 class KVEntityLoadingScene;
 class KVQuestManager;
@@ -65,7 +67,7 @@ class RV3StaticPoly;
 class RV3TerrainEngine;
 class RV3XMLTree;
 
-class KVGame : public RV3Game, public KVWorldContext {
+class KVGame : public RV3Game, public KVWorldContext, public KVNavigationHost {
 public:
     enum class Difficulty : int32_t { Casual = 0, Normal = 1, Expert = 2 };
     enum class RecruitmentRate : int32_t { Off = 0, Normal = 1, High = 2 };
@@ -309,14 +311,14 @@ public:
     const std::vector<std::unique_ptr<KVGroundCover>>& GetGroundCoverTypes() const { return m_groundCoverTypes; }
 
     // Makes a command object that is in none of the game's lists known to
-    // FindCmdObject, which tries it after them.
+    // FindCmdObject under the ID it has now; it is tried after them.
     void RegisterCmdObject(const CmdObjectRef& object);
 
-    // Lookups. Each walks its lists from the front; an absent object gives
-    // an empty reference or null.
-    // The command object with that ID: brigades, cities, buildings, trade
-    // routes, indexed cargo piles, dropped cargo piles, raid nodes, in that
-    // order (never units, props or missiles).
+    // Lookups. Each walks its lists from the front, but for FindCmdObject;
+    // an absent object gives an empty reference or null.
+    // The command object with that ID in the ID map, by the reference its
+    // list handed out: a brigade, city, building, trade route, indexed or
+    // dropped cargo pile or raid node (never a unit, prop or missile).
     CmdObjectRef FindCmdObject(uint32_t id) override;
     // The command object whose script tag is exactly that text: brigades,
     // cities, buildings, dropped cargo piles.
@@ -332,10 +334,13 @@ public:
     RV3PtrListIterTypes::tracked_iterator<KVRaidNode> TrackRaidNodeById(uint32_t id);
     // A dropped cargo pile (never one of the cargo-pile index).
     RV3PtrListIterTypes::tracked_iterator<KVEntityCargoPile> TrackCargoPileById(uint32_t id);
-    // Appends the object to its list, which owns it from then on; a raid
-    // node and a dropped pile first get a fresh ID. Null gives an empty
-    // reference and changes nothing.
+    // Appends the object to its list, which owns it from then on; a trade
+    // route, a raid node and a dropped pile first get a fresh ID. Null gives
+    // an empty reference and changes nothing. The object keeps the
+    // reference (KVCmdObject::GetListRef); one that a list of the game holds
+    // already stays there once, and its reference is answered.
     RV3PtrListIterTypes::tracked_iterator<KVBrigade> AddBrigade(KVBrigade* brigade);
+    RV3PtrListIterTypes::tracked_iterator<KVTradeRoute> AddTradeRoute(KVTradeRoute* route);
     RV3PtrListIterTypes::tracked_iterator<KVRaidNode> AddRaidNode(KVRaidNode* node);
     RV3PtrListIterTypes::tracked_iterator<KVEntityCargoPile> AddCargoPile(KVEntityCargoPile* pile);
     // A dummy brigade standing in for the brigade, of the water dummy type
@@ -371,6 +376,14 @@ public:
 
     // The collision systems; null until they are made, and then updated every frame.
     KVCollisionManager* GetCollisionManager() const { return m_collisionManager.get(); }
+    // The path finder (KVGameNavigation.cpp): made by Initialize (or by a
+    // caller that runs a game without it), with the game as its host.
+    KVPathRegionGraph* GetPathRegionGraph() const { return m_pathRegionGraph.get(); }
+    KVPathRegionGraph& MakePathRegionGraph();
+    float GetNavigationHeight(const RV3Vector& point) const override;
+    float GetCalendarDay() const override;
+    bool IsNavigationPaused() const override;
+    bool AvoidsForestPaths() const override;
     void SetCollisionManager(std::unique_ptr<KVCollisionManager> manager);
 
     // Session start-up (KVGameInit.cpp). Prepares what the first frames
@@ -404,7 +417,9 @@ public:
     // Writes the session: plain as text XML alone, else the saved-game
     // header with a thumbnail, then the document as Fast Infoset. The file
     // is replaced whole or not at all: any error leaves the old file as it
-    // was and reaches the caller. Restarts the autosave timer.
+    // was and reaches the caller. Restarts the autosave timer. While the
+    // session is unsaveable it raises the game's text "SaveGameSkipped"
+    // and writes nothing.
     void SaveGame(const std::wstring& name, bool plain, bool nameIsPath);
     // Reads a saved game or scenario into the session through the scenario
     // load step, then pauses and has the next frame evaluate the quests.
@@ -557,25 +572,25 @@ public:
     // an n x n division of the patch; cell coordinates are held between 0 and n.
     int32_t GetPatchCell(float x, float z, uint32_t& column, uint32_t& row, int32_t& cell, uint32_t n) const override;
     // The first region of the point's world patch that holds the point; null when none.
-    KVPathRegion* FindPathRegionAt(const RV3Vector& point) const;
+    KVPathRegion* FindPathRegionAt(const RV3Vector& point) const override;
     // The region registered under the ID; null when none.
     KVPathRegion* GetRegionById(int32_t id) const;
     // The region at the point (the hint when it holds the point) and whether it bars the mover.
     PathRegionLookup LookupPathRegion(const RV3Vector& point, KVPathRegion* hint, uint32_t moverFlags) const;
     // True when the point is in no region or in one that bars the mover.
-    bool IsPointBlocked(const RV3Vector& point, KVPathRegion* hint, uint32_t moverFlags) const;
+    bool IsPointBlocked(const RV3Vector& point, KVPathRegion* hint, uint32_t moverFlags) const override;
     // True when a straight move meets a barrier before reaching `to`, walking
     // from region to region through the edges it crosses (at most 50
     // regions). hit gets where the move stopped, hitFlags the flags of the
     // region behind the last edge crossed (0 for none).
     bool IsSegmentBlocked(const RV3Vector& from, const RV3Vector& to, KVPathRegion* hint, uint32_t moverFlags,
-                          RV3Vector* hit = nullptr, uint32_t* hitFlags = nullptr) const;
+                          RV3Vector* hit = nullptr, uint32_t* hitFlags = nullptr) const override;
     // True when the segment from the region's centre to the point is blocked
     // or touches the outline of any other path region.
     bool IsSegmentFromRegionBlocked(KVPathRegion& start, const RV3Vector& point, uint32_t moverFlags) const;
     // Twice the nearer side's free distance across the direction, at most width.
     float GetClearance(const RV3Vector& point, KVPathRegion* hint, const RV3Vector& direction, float width,
-                       uint32_t moverFlags) const;
+                       uint32_t moverFlags) const override;
     // True when the segment touches no region listed by the world patches of its two ends.
     bool IsSegmentOutsideRegions(const RV3Vector& from, const RV3Vector& to) const;
     // Appends the regions the point's world patch lists, in its order, that
@@ -648,8 +663,8 @@ public:
     float                                m_titleAnimationMs = 0.0f;
     double                               m_autosaveTimer = 0.0;
     // A document failed while it was applied and the session was cleared to
-    // its map: autosave and quick save must not write that over a good slot
-    // until a load (of a saved game or a new scenario) succeeds.
+    // its map: no save may write that over a good slot until a load (of a
+    // saved game or a new scenario) succeeds.
     bool                                 m_unsaveable = false;
     std::unique_ptr<RV3XMLTree>          m_messageLog;
     int64_t                              m_sessionStart;  // seconds since 1970
@@ -718,7 +733,7 @@ private:
     KVObjectScheduler<KVBrigade>               m_brigadeScheduler;
     ObjectIdMap                                m_objectIds;
     IdSpaceCursors                             m_idSpaceCursors;
-    std::list<CmdObjectRef>                    m_cmdObjects;     // registration order
+    std::multimap<uint32_t, CmdObjectRef>      m_cmdObjects;     // by ID at registration, then registration order
 
     // The world's objects, after the ID map they leave when they die.
     KVObjectIndex<KVEntityTerrainProp> m_terrainProps{512, 5};
@@ -733,6 +748,7 @@ private:
     std::unique_ptr<CameraLogic>       m_camera;
     std::unique_ptr<KVQuestManager>    m_questManager;
     std::unique_ptr<KVCollisionManager> m_collisionManager;
+    std::unique_ptr<KVPathRegionGraph>  m_pathRegionGraph;
     bool                               m_anchorHandlerInstalled = false;  // pages' default link handler is ours
     std::map<uint32_t, uint32_t>               m_commandErrorTexts;  // code -> index in the game's string table
 };

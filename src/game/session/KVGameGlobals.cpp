@@ -317,6 +317,9 @@ int KVGame::LoadGlobals() {
 
 void KVGame::LoadGroundCover() {
     m_groundCoverTypes.clear();
+    // The index names an entry of the list just emptied: a table without
+    // dense crops must not leave it naming another type.
+    KVSession::g_denseCropsIndex = -1;
     RV3FileManager* files = m_app ? m_app->GetFileManager() : nullptr;
     if (!files) return;
     OpenTable opened{files->Open(RV3FileReference(kGroundCoverFile), RV3_FILE_READ)};

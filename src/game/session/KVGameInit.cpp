@@ -2,6 +2,7 @@
 #include <string>
 
 #include "base/RV3FourCC.h"
+#include "game/map/KVPathRegionGraph.h"
 #include "game/session/KVSessionHost.h"
 #include "game/scenes/KVEntityLoadingScene.h"
 #include "game/session/EntityLoadItem.h"
@@ -110,6 +111,7 @@ int KVGame::Initialize() {
             RV3FileReference reference(file, kRV3EntitiesFileSystemId);
             if (HasFile(*m_app, reference)) entities->LoadEntityFile(reference);
         }
+    MakePathRegionGraph();
     LoadGroundCover();
     DefineSchedulerBins();
 

@@ -26,10 +26,16 @@ RV3PtrListIterTypes::tracked_iterator<T> FindTagInList(RV3PtrList<T>& list, cons
     return {};
 }
 
+// The object keeps the reference, which FindCmdObject answers. An object a
+// list of the game holds already (a brigade lists itself as it is made)
+// keeps its one entry: two would delete it twice.
 template <class T>
 RV3PtrListIterTypes::tracked_iterator<T> Append(RV3PtrList<T>& list, T* object) {
     if (!object) return {};
-    return RV3PtrListIterTypes::tracked_iterator<T>(list.PushBack(object));
+    if (object->GetListRef().IsValid()) return RV3PtrListIterTypes::tracked_iterator<T>(object->GetListRef());
+    RV3PtrListIterTypes::tracked_iterator<T> added(list.PushBack(object));
+    object->SetListRef(added);
+    return added;
 }
 
 // Where the camera looks at an object the player may not know yet.
@@ -38,16 +44,15 @@ constexpr float kDefaultViewHeading  = 4.712389f;  // three half turns
 
 }  // namespace
 
+// A load looks up every ID its document names: through the ID map, not the
+// lists, so that it grows with the objects and not with their square. An ID
+// is one object's, so the order of the lists decides nothing.
 KVGame::CmdObjectRef KVGame::FindCmdObject(uint32_t id) {
-    if (auto found = FindInList(m_brigades, id); found.IsValid()) return found;
-    if (auto found = m_cities.FindById(id); found.IsValid()) return found;
-    if (auto found = m_buildings.FindById(id); found.IsValid()) return found;
-    if (auto found = TrackTradeRouteById(id); found.IsValid()) return found;
-    if (auto found = m_cargoPileIndex.FindById(id); found.IsValid()) return found;
-    if (auto found = FindInList(m_cargoPiles, id); found.IsValid()) return found;
-    if (auto found = FindInList(m_raidNodes, id); found.IsValid()) return found;
-    for (const CmdObjectRef& object : m_cmdObjects)
-        if (object.IsValid() && object->GetID() == id) return object;
+    if (const auto found = m_objectIds.find(id); found != m_objectIds.end())
+        if (const auto* object = dynamic_cast<const KVCmdObject*>(found->second); object && object->GetListRef().IsValid())
+            return object->GetListRef();
+    for (auto [it, end] = m_cmdObjects.equal_range(id); it != end; ++it)
+        if (it->second.IsValid() && it->second->GetID() == id) return it->second;
     return CmdObjectRef();
 }
 
@@ -97,6 +102,11 @@ RV3PtrListIterTypes::tracked_iterator<KVBrigade> KVGame::AddBrigade(KVBrigade* b
     return Append(m_brigades, brigade);
 }
 
+RV3PtrListIterTypes::tracked_iterator<KVTradeRoute> KVGame::AddTradeRoute(KVTradeRoute* route) {
+    if (route) route->AllocateID(KVWorldObject::kPlayIdAndMask, KVWorldObject::kPlayIdOrMask);
+    return Append(m_tradeRoutes, route);
+}
+
 RV3PtrListIterTypes::tracked_iterator<KVRaidNode> KVGame::AddRaidNode(KVRaidNode* node) {
     if (node) node->AllocateID(KVWorldObject::kPlayIdAndMask, KVWorldObject::kPlayIdOrMask);
     return Append(m_raidNodes, node);
@@ -108,7 +118,8 @@ RV3PtrListIterTypes::tracked_iterator<KVEntityCargoPile> KVGame::AddCargoPile(KV
 }
 
 // The brigade list takes the dummy before its commands and level are worked
-// out: choosing its level finds it there.
+// out: choosing its level finds it there. A brigade that listed itself as it
+// was made stays listed once.
 KVBrigade* KVGame::CreateDummyBrigade(KVBrigade* brigade) {
     if (!brigade) return nullptr;
     KVBrigadeType* type = m_dummyBrigadeTypes[brigade->MovesOnWater() ? 1 : 0];

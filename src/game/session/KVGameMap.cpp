@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "game/map/KVMapFile.h"
+#include "game/map/KVPathRegionGraph.h"
 #include "game/session/KVGame.h"
 #include "game/session/KVMapLoadState.h"
 #include "game/world/KVCmdObject.h"
@@ -125,12 +126,13 @@ void KVGame::MakePathRegions(KVMapLoadState& state) {
     const std::vector<KVMapFile::PathRegion>& records = state.reader->GetContents().pathRegions;
     m_pathRegions.reserve(m_pathRegions.size() + records.size());
     for (const KVMapFile::PathRegion& record : records) {
-        auto region = std::make_unique<KVPathRegion>(nullptr, static_cast<int32_t>(record.id));
+        auto region = std::make_unique<KVPathRegion>(m_pathRegionGraph.get(), static_cast<int32_t>(record.id));
         region->SetFlags(record.flags);
         const std::vector<RV3Vector> outline = OutlineOf(record);
         region->SetOutline(outline);
         region->SetCentre(record.hasCentre ? RV3Vector(record.centre.x, record.centre.z) : CentreOf(outline));
         if (record.hasCentre) region->SetRadius(record.radius);
+        region->SetWaterMesh(record.waterPolygons);
         KVPathRegion& made = *region;
         m_pathRegions.push_back(std::move(region));
         m_pathRegionsById[made.GetId()] = &made;

@@ -77,6 +77,9 @@ std::wstring KVGame::BuildSaveDescription(const std::wstring& saveTime, double p
 void KVGame::SaveGame(const std::wstring& name, bool plain, bool nameIsPath) {
     RV3ProfileScope section("KVGame::SaveGame", __LINE__);
     RV3Profiler::Instance().TagFrame("SavingGame");
+    // Every way of saving ends here, the player's own included: the map
+    // left by a failed load must not replace a good slot.
+    if (m_unsaveable) RV3_THROW(RV3Exception, KVGameText("SaveGameSkipped"), "KVGame");
     const std::wstring path = GetSaveGamePath(name, nameIsPath);
     std::ostringstream file;
     if (!plain) {

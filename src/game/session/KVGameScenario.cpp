@@ -484,12 +484,19 @@ bool KVIsCameraJumpScript(std::wstring_view script) {
            literal(at, L" -zoom 3.0") && at == script.size();
 }
 
+// The log comes from another player's file: it is walked with a stack of
+// its own, so its depth costs heap, not the program's stack.
 void KVRemoveUntrustedLinks(RV3XMLTree& tree) {
-    tree.RemoveAttribute(L"scriptfile");
-    if (const RV3XMLDataAny* script = tree.FindAttribute(L"script"))
-        if (!KVIsCameraJumpScript(script->GetString().Get())) tree.RemoveAttribute(L"script");
-    for (RV3XMLElement* child : tree.GetChildren())
-        if (RV3XMLTree* element = child->AsTree()) KVRemoveUntrustedLinks(*element);
+    std::vector<RV3XMLTree*> pending{&tree};
+    while (!pending.empty()) {
+        RV3XMLTree& element = *pending.back();
+        pending.pop_back();
+        element.RemoveAttribute(L"scriptfile");
+        if (const RV3XMLDataAny* script = element.FindAttribute(L"script"))
+            if (!KVIsCameraJumpScript(script->GetString().Get())) element.RemoveAttribute(L"script");
+        for (RV3XMLElement* child : element.GetChildren())
+            if (RV3XMLTree* inner = child->AsTree()) pending.push_back(inner);
+    }
 }
 
 void RV3BoundSerializer<KVGame>::WriteXML(RV3XMLTree& tree) {

@@ -2,6 +2,7 @@
 #include "game/audio/KVSoundDesigner.h"
 #include "game/factions/KVEntityFaction.h"
 #include "game/map/KVCollisionManager.h"
+#include "game/map/KVPathRegionGraph.h"
 #include "game/quests/KVQuestManager.h"
 #include "game/session/KVGame.h"
 #include "game/session/KVSessionHost.h"
@@ -27,6 +28,11 @@ int KVGame::Think(float frameMs) {
             resources->FlushUnusedResources();
             m_cleanupCountdownMs = kCleanupPeriodMs;
         }
+    }
+    // The world scene takes this call over when it comes.
+    if (m_pathRegionGraph) {
+        RV3ProfileScope section("paththink", __LINE__);
+        m_pathRegionGraph->Think(frameMs);
     }
     if (m_collisionManager) m_collisionManager->Update();
     AutoSaveThink(frameMs);

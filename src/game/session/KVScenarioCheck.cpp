@@ -1,6 +1,9 @@
 #include "game/session/KVScenarioCheck.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <string_view>
 
 #include "game/brigades/KVBrigade.h"
 #include "game/map/KVMapRegion.h"
@@ -9,6 +12,7 @@
 #include "game/session/KVScenarioIncludes.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3StringUtils.h"
+#include "rv3/script/RV3ScriptManager.h"
 #include "rv3/types/RV3Serializer.h"
 #include "rv3/types/RV3XMLChildIterator.h"
 #include "rv3/xml/RV3XMLTree.h"
@@ -26,6 +30,46 @@ bool HasAttribute(const RV3XMLTree& element, const wchar_t* name) {
     return element.GetAttributes().find(std::wstring(name)) != element.GetAttributes().end();
 }
 
+// Items whose values are text a player or an author wrote, where "nan" is a word.
+const wchar_t* const kTextElements[] = {L"messages", L"scriptmanager"};
+
+bool IsClassicSpace(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\n' || c == L'\r'; }
+
+// The non-finite value a text of numbers holds, as written ("inf" in
+// "inf 85"); empty when a word is no number or every number is finite. The
+// readers take only decimal numbers; "nan" and "inf" are read by none, and
+// are told here so that the document is refused before the session changes.
+std::wstring NonFiniteWord(std::wstring_view text) {
+    std::wstring found;
+    size_t at = 0;
+    while (at < text.size()) {
+        while (at < text.size() && IsClassicSpace(text[at])) ++at;
+        const size_t start = at;
+        while (at < text.size() && !IsClassicSpace(text[at])) ++at;
+        if (start == at) break;
+        std::string word;
+        for (size_t i = start; i < at; ++i) {
+            if (text[i] > 0x7F) return std::wstring();
+            word.push_back(static_cast<char>(text[i]));
+        }
+        const char* first = word.data() + (word[0] == '+' ? 1 : 0);
+        double value = 0.0;
+        const auto [end, error] = std::from_chars(first, word.data() + word.size(), value);
+        if (end != word.data() + word.size() || first == end) return std::wstring();
+        if (error == std::errc() && !std::isfinite(value) && found.empty()) found = text.substr(start, at - start);
+    }
+    return found;
+}
+
+// The value as written when it is no finite number; empty otherwise.
+std::wstring NonFiniteValue(const RV3XMLDataAny& data) {
+    if (data.AsCData()) return NonFiniteWord(data.GetString().Get());
+    if (!data.AsFloat() && !data.AsDouble() && !data.AsFloatList() && !data.AsDoubleList()) return std::wstring();
+    for (uint32_t i = 0; i < data.Count(); ++i)
+        if (!std::isfinite(data.GetDouble(i))) return std::wstring(data.GetString().Get());
+    return std::wstring();
+}
+
 }  // namespace
 
 KVScenarioCheck::KVScenarioCheck(KVGame& game, KVScenarioIncludes& includes) : m_game(game), m_includes(includes) {}
@@ -35,8 +79,48 @@ void KVScenarioCheck::Check(const RV3XMLTree& scenario) {
     CheckReferences();
 }
 
-// In the reader's order: the version, the includes, then the document's own items.
+void KVScenarioCheck::CheckNesting(const RV3XMLTree& document) {
+    std::vector<std::pair<const RV3XMLTree*, uint32_t>> pending{{&document, 1}};
+    while (!pending.empty()) {
+        const auto [element, level] = pending.back();
+        pending.pop_back();
+        if (level > kMaxNesting)
+            Refuse(FormatWString(L"The document nests elements more than %u levels deep.", kMaxNesting));
+        for (const RV3XMLElement* child : element->GetChildren())
+            if (const RV3XMLTree* inner = child->AsTree()) pending.emplace_back(inner, level + 1);
+    }
+}
+
+void KVScenarioCheck::CheckNumbers(const RV3XMLTree& document) {
+    std::vector<const RV3XMLTree*> pending;
+    for (const RV3XMLElement* child : document.GetChildren()) {
+        const RV3XMLTree* item = child->AsTree();
+        if (item && std::find(std::begin(kTextElements), std::end(kTextElements), item->GetName()) ==
+                        std::end(kTextElements))
+            pending.push_back(item);
+    }
+    while (!pending.empty()) {
+        const RV3XMLTree& element = *pending.back();
+        pending.pop_back();
+        for (const auto& [name, value] : element.GetAttributes())
+            if (const std::wstring bad = NonFiniteValue(*value); !bad.empty())
+                Refuse(L"\"" + element.GetName() + L"\" has " + name.Get() + L"='" + bad + L"', which is no finite number.");
+        for (const RV3XMLElement* child : element.GetChildren()) {
+            if (const RV3XMLTree* inner = child->AsTree()) {
+                pending.push_back(inner);
+            } else if (const RV3XMLDataAny* data = child->AsDataAny()) {
+                if (const std::wstring bad = NonFiniteValue(*data); !bad.empty())
+                    Refuse(L"\"" + element.GetName() + L"\" holds '" + bad + L"', which is no finite number.");
+            }
+        }
+    }
+}
+
+// In the reader's order: the version, the includes, then the document's own
+// items; first of all its shape, which the other steps walk.
 void KVScenarioCheck::CheckDocument(const RV3XMLTree& document) {
+    CheckNesting(document);
+    CheckNumbers(document);
     // The reader's own version step, so that both refuse alike; it changes nothing.
     KVScenarioContext context{m_game, m_includes.GetDepth() > 0, nullptr};
     FindScenarioItem(L"vermajor")->read(context, document);
@@ -67,6 +151,7 @@ void KVScenarioCheck::CheckElement(const RV3XMLTree& element) {
     if (name == L"region") CheckRegion(element);
     else if (name == L"city") CheckCity(element);
     else if (name == L"quickselect") CheckQuickSelect(element);
+    else if (name == L"scriptmanager") CheckScripts(element);
     else if (name == L"playerfaction") {
         std::string faction;
         MakeBoundSerializer(&faction).ReadXMLNotify(element);
@@ -116,6 +201,14 @@ void KVScenarioCheck::CheckQuickSelect(const RV3XMLTree& element) {
     }
 }
 
+// Reading the scripts erases the running ones first: a list that could not
+// all run is refused before anything is changed.
+void KVScenarioCheck::CheckScripts(const RV3XMLTree& element) const {
+    std::size_t scripts = 0;
+    for (RV3XMLChildIterator it(L"script", element); !it.AtEnd(); it.Next()) ++scripts;
+    RV3ScriptManager::RequireRoomForSavedScripts(scripts);
+}
+
 void KVScenarioCheck::CheckReferences() const {
     for (const Reference& reference : m_cmdObjects)
         if (!IsMapCmdObject(reference.id) && !m_createdIds.contains(reference.id))
@@ -131,12 +224,19 @@ void KVScenarioCheck::CheckReferences() const {
 
 // What clearing the session to its map keeps: a siege's stand-in brigade
 // but no other, no trade route, and of the indexed kinds only what the map
-// placed (an ID below 0x10000).
+// placed (an ID below 0x10000). The object found tells its kind, so a
+// document naming many objects does not walk the lists for each.
 bool KVScenarioCheck::IsMapCmdObject(uint32_t id) const {
-    if (!m_game.FindCmdObject(id).IsValid()) return false;
-    if (const KVBrigade* brigade = m_game.GetBrigadeById(id)) return brigade->LeadsSiege();
-    if (m_game.TrackTradeRouteById(id).IsValid()) return false;
-    const bool indexed = m_game.GetCities().FindById(id).IsValid() || m_game.GetBuildings().FindById(id).IsValid() ||
-                         m_game.GetCargoPileIndex().FindById(id).IsValid();
+    const KVGame::CmdObjectRef found = m_game.FindCmdObject(id);
+    if (!found.IsValid()) return false;
+    if (found->IsKindOf(KVWorldObject::kTypeBrigade)) {
+        const auto* brigade = dynamic_cast<const KVBrigade*>(found.Get());
+        return brigade && brigade->LeadsSiege();
+    }
+    if (found->IsKindOf(KVWorldObject::kTypeTradeRoute)) return false;
+    bool indexed = found->IsKindOf(KVWorldObject::kTypeCity) || found->IsKindOf(KVWorldObject::kTypeBuilding);
+    // A pile may be indexed or dropped: its kind does not say which.
+    if (found->IsKindOf(KVWorldObject::kTypeCargoPile))
+        indexed = m_game.GetCargoPileIndex().FindById(id).Get() == found.Get();
     return !indexed || IsMapId(id);
 }

@@ -4,7 +4,8 @@
 // applied is refused while the running session is still whole. A document
 // may come from another player: every id it names must be an object of the
 // loaded map, or one the document itself creates, of the kind the element
-// expects, and every element must be one this version can read in full.
+// expects, every element must be one this version can read in full, no
+// element may nest deeper than kMaxNesting, and every number must be finite.
 
 #include <cstdint>
 #include <set>
@@ -17,6 +18,9 @@ class RV3XMLTree;
 
 class KVScenarioCheck {
 public:
+    // Levels of elements a document may hold, its root the first.
+    static constexpr uint32_t kMaxNesting = 256;
+
     // game: the session the document is for, with its map loaded;
     // includes: where the document's includes are found (and their limits).
     KVScenarioCheck(KVGame& game, KVScenarioIncludes& includes);
@@ -25,6 +29,9 @@ public:
     // that cannot be read, or whose document is refused, raises
     // KVScenarioLoadRecoverableException naming the file.
     void Check(const RV3XMLTree& scenario);
+    // Raises RV3Exception when the document nests elements more than
+    // kMaxNesting levels deep. Its depth costs heap, never stack.
+    static void CheckNesting(const RV3XMLTree& document);
 
 private:
     // A reference that can only be judged once every document has been walked.
@@ -35,11 +42,15 @@ private:
     };
 
     void CheckDocument(const RV3XMLTree& document);
+    // A value that is a number, or a list of them, none of them infinite or
+    // NaN; the message log and the scripts hold text and are left alone.
+    static void CheckNumbers(const RV3XMLTree& document);
     void CheckIncludes(const RV3XMLTree& document);
     void CheckElement(const RV3XMLTree& element);
     void CheckRegion(const RV3XMLTree& element) const;
     void CheckCity(const RV3XMLTree& element) const;
     void CheckQuickSelect(const RV3XMLTree& element);
+    void CheckScripts(const RV3XMLTree& element) const;
     void CheckReferences() const;
     // An object that clearing the session to its map keeps.
     bool IsMapCmdObject(uint32_t id) const;

@@ -148,6 +148,11 @@ public:
 
     // The object's tracked reference, found by its ID in the game.
     virtual void GetTrackedSelf(Ref& out);
+    // The reference the game's list of the object's kind handed out when it
+    // took the object, which the game's lookup by ID answers; empty while no
+    // list of the game holds it.
+    const Ref& GetListRef() const { return m_listRef; }
+    void SetListRef(const Ref& ref) { m_listRef = ref; }
     // Joins the game's list of objects showing a command preview.
     virtual void BeginPreview();
     // Leaves that list (and drops its dead entries) when asked to.
@@ -390,6 +395,7 @@ private:
     std::map<uint32_t, AttackerRecord>          m_attackers;
     std::map<uint32_t, BaseRecord>              m_bases;
     Ref                                         m_container;
+    Ref                                         m_listRef;
     std::list<Ref>                              m_contents;
     uint64_t                                    m_buffMask = 0;
     std::map<int64_t, std::unique_ptr<KVEntityBuff>> m_buffs;

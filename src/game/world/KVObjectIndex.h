@@ -4,12 +4,15 @@
 // arrays that the objects and the game scene's per-frame pass fill, and the
 // round-robin cursor of that pass, which visits a budget of elements per
 // frame, and a quadtree of the elements' ground rectangles. Lookups walk the
-// list from the front.
+// list from the front; a commandable element keeps the reference it was
+// inserted with, which the game's lookup by ID answers.
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 
+#include "game/world/KVCmdObject.h"
 #include "rv3/core/RV3PtrList.h"
 #include "rv3/core/RV3QuadTree.h"
 #include "rv3/core/RV3VRect.h"
@@ -46,6 +49,7 @@ public:
     // the quadtree with its bounds when asked; a reference to it.
     Ref Insert(T* element, bool withBounds = false) {
         Ref added(m_list.PushBack(element));
+        if constexpr (std::is_base_of_v<KVCmdObject, T>) element->SetListRef(added);
         if (withBounds) EnterInTree(*element);
         return added;
     }

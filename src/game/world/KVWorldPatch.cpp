@@ -34,10 +34,20 @@ KVWorldPatch::KVWorldPatch(KVWorldPatchType* type) : RV3EntityTerrainPatch(type)
     fogCells.fill(kFogUnexplored | kFogHidden);
 }
 
-// A patch that goes before its observers (a map cleared under its objects)
-// takes itself out of their lists.
+// A patch that goes before its observers or its units (a map cleared under
+// its objects) takes itself out of their lists and rings.
 KVWorldPatch::~KVWorldPatch() {
     for (KVCmdObject* observer : m_observers) std::erase(observer->m_worldPatches, this);
+    if (!m_unitCells) return;
+    for (KVEntityUnit* head : *m_unitCells) {
+        KVEntityUnit* unit = head;
+        while (unit) {
+            KVEntityUnit* next = unit->cellNext != head ? unit->cellNext : nullptr;
+            unit->cellNext = unit->cellPrev = nullptr;
+            unit->cellPatch = nullptr;
+            unit = next;
+        }
+    }
 }
 
 KVWorldContext* KVWorldPatch::GetWorld() const {
@@ -52,6 +62,8 @@ void KVWorldPatch::AddUnitToCell(uint32_t cell, KVEntityUnit* unit) {
     }
     if (cell >= kUnitCellCount) ThrowUnitCellRange(cell);
     KVEntityUnit*& head = (*m_unitCells)[cell];
+    unit->cellPatch = this;
+    unit->cellIndex = cell;
     if (!head) {
         head = unit;
         unit->cellNext = unit;
@@ -73,6 +85,7 @@ void KVWorldPatch::RemoveUnitFromCell(uint32_t cell, KVEntityUnit* unit) {
     if (unit->cellNext) unit->cellNext->cellPrev = unit->cellPrev;
     unit->cellNext = nullptr;
     unit->cellPrev = nullptr;
+    unit->cellPatch = nullptr;
     if (!head && std::all_of(m_unitCells->begin(), m_unitCells->end(), [](KVEntityUnit* u) { return !u; }))
         m_unitCells.reset();
 }

@@ -50,17 +50,18 @@ public:
     // unit-cell table, no season-shade mask, not queued.
     explicit KVWorldPatch(KVWorldPatchType* type);
     // Frees the route pieces, the ground cover, the unit-cell table and the
-    // mask, and drops itself from its observers' patch lists; the units,
-    // observers, routes and regions pointed to are not owned.
+    // mask, drops itself from its observers' patch lists and unlinks the
+    // units of its rings; the units, observers, routes and regions pointed
+    // to are not owned.
     ~KVWorldPatch() override;
 
     // The game of the application the patch's type was made with; null when none.
     KVWorldContext* GetWorld() const;
 
     // Unit cells (index row * 16 + column). Units come and go through these
-    // when they change cell or die; the table exists only while some cell
-    // holds a unit. A cell outside the table raises "Unit cell %d exceeds
-    // table size.".
+    // when they change cell or die (a unit leaves its ring as it is
+    // deleted); the table exists only while some cell holds a unit. A cell
+    // outside the table raises "Unit cell %d exceeds table size.".
     // Links the unit into the cell's ring right after the head (the ring runs
     // head, newest, ..., oldest); an empty cell takes it as head.
     void AddUnitToCell(uint32_t cell, KVEntityUnit* unit);

@@ -87,7 +87,7 @@ GUID NullInputSystem::Add(uint32_t devType, std::wstring name, std::vector<Devic
 
 GUID NullInputSystem::AddKeyboard() {
     std::vector<uint32_t> diks;
-    for (const KeyRow& row : KeyboardTable()) diks.push_back(DikOf(row.codes));
+    for (const KeyRow& row : KeyboardTable()) diks.push_back(row.dik);
     std::sort(diks.begin(), diks.end());
     std::vector<DeviceObject> objects;
     for (uint32_t i = 0; i < diks.size(); ++i)

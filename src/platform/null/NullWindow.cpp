@@ -11,7 +11,12 @@
 namespace plat {
 
 NullWindow::NullWindow(const WindowDesc& desc)
-    : title_(desc.title), width_(desc.width), height_(desc.height), fullscreen_(desc.fullscreen) {}
+    : title_(desc.title),
+      x_(desc.x),
+      y_(desc.y),
+      width_(desc.width),
+      height_(desc.height),
+      fullscreen_(desc.fullscreen) {}
 
 bool NullWindow::PeekMessage(Msg& out) {
     if (queue_.empty()) return false;
@@ -70,6 +75,17 @@ void NullWindow::SetClientSize(uint32_t width, uint32_t height) {
                  MakeLParam(static_cast<int>(std::min<uint32_t>(width, 0xFFFF)),
                             static_cast<int>(std::min<uint32_t>(height, 0xFFFF))),
                  MsecNow()});
+}
+
+void NullWindow::Restyle(int32_t x, int32_t y, uint32_t width, uint32_t height, bool fullscreen) {
+    fullscreen_ = fullscreen;
+    if (fullscreen) x = y = 0;
+    if (width != width_ || height != height_) SetClientSize(width, height);
+    if (x != x_ || y != y_) {
+        x_ = x;
+        y_ = y;
+        PostMessage({WM_WINDOWPOSCHANGED, 0, MakeLParam(x, y), MsecNow()});
+    }
 }
 
 void NullWindow::SetActive(bool active) {

@@ -33,6 +33,9 @@ public:
     bool IsActive() const override { return active_; }
     bool IsFullscreen() const override { return fullscreen_; }
     void SetTitle(const std::wstring& title) override { title_ = title; }
+    // Records the new place, size and mode; queues WM_SIZE and
+    // WM_WINDOWPOSCHANGED for what changed, as a real window reports them.
+    void Restyle(int32_t x, int32_t y, uint32_t width, uint32_t height, bool fullscreen) override;
     void Show() override { shown_ = true; }
     void Hide() override { shown_ = false; }
     void Restore() override { ++restores_; }
@@ -54,6 +57,9 @@ public:
     void QueueMessageBoxAnswer(int answer) { answers_.push_back(answer); }
 
     const std::wstring& Title() const { return title_; }
+    // The outer top-left corner.
+    int32_t X() const { return x_; }
+    int32_t Y() const { return y_; }
     bool CursorShown() const { return cursorShown_; }
     bool Shown() const { return shown_; }
     // How many times Restore was asked for.
@@ -65,6 +71,8 @@ public:
 private:
     std::deque<Msg>               queue_;
     std::wstring                  title_;
+    int32_t                       x_;
+    int32_t                       y_;
     uint32_t                      width_;
     uint32_t                      height_;
     bool                          fullscreen_;

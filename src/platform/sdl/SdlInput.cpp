@@ -45,10 +45,10 @@ GUID JoystickInstance(int index) {
 std::vector<DeviceObject> KeyboardObjects() {
     std::vector<const KeyRow*> rows;
     for (const KeyRow& row : KeyboardTable()) rows.push_back(&row);
-    std::sort(rows.begin(), rows.end(), [](const KeyRow* a, const KeyRow* b) { return DikOf(a->codes) < DikOf(b->codes); });
+    std::sort(rows.begin(), rows.end(), [](const KeyRow* a, const KeyRow* b) { return a->dik < b->dik; });
     std::vector<DeviceObject> objects;
     for (uint32_t i = 0; i < rows.size(); ++i)
-        objects.push_back(MakeObject(GUID_Key, DIDFT_PSHBUTTON, i, DikOf(rows[i]->codes),
+        objects.push_back(MakeObject(GUID_Key, DIDFT_PSHBUTTON, i, rows[i]->dik,
                                      RV3WideFromStandardUTF8(SDL_GetScancodeName(static_cast<SDL_Scancode>(rows[i]->usage)))));
     return objects;
 }
@@ -137,7 +137,7 @@ void SdlInputSystem::SdlDevice::Deliver(const SDL_Event& e) {
         if ((e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) && !e.key.repeat) {
             for (const KeyRow& row : KeyboardTable())
                 if (row.usage == e.key.keysym.scancode) {
-                    const uint32_t dik = DikOf(row.codes);
+                    const uint32_t dik = row.dik;
                     for (uint32_t i = 0; i < Objects().size(); ++i)
                         if (Objects()[i].nativeOffset == dik) PostObject(i, e.type == SDL_KEYDOWN ? 0x80 : 0, e.key.timestamp);
                 }

@@ -42,12 +42,13 @@ uintptr_t MouseKeyFlags(uint32_t sdlButtons, uint16_t keyMods) {
 }
 
 void SdlMessages::Translate(const SDL_Event& event, std::deque<Msg>& out) {
+    const bool closeJustPosted = closeJustPosted_;
+    closeJustPosted_ = false;
     switch (event.type) {
     case SDL_QUIT:
-        // A signal or the last window closing: the window is asked to
-        // close, once, as its close box would.
-        if (!closeSent_) out.push_back({WM_CLOSE, 0, 0, event.quit.timestamp});
-        closeSent_ = true;
+        // A signal, or SDL's echo of the last window's close request (already
+        // posted): the window is asked to close, as its close box would.
+        if (!closeJustPosted) out.push_back({WM_CLOSE, 0, 0, event.quit.timestamp});
         break;
     case SDL_WINDOWEVENT:
         if (event.window.windowID == windowId_) WindowEvent(event.window, event.window.timestamp, out);
@@ -94,8 +95,9 @@ void SdlMessages::WindowEvent(const SDL_WindowEvent& event, uint32_t time, std::
     case SDL_WINDOWEVENT_FOCUS_GAINED: out.push_back({WM_ACTIVATE, WA_ACTIVE, 0, time}); break;
     case SDL_WINDOWEVENT_FOCUS_LOST: out.push_back({WM_ACTIVATE, WA_INACTIVE, 0, time}); break;
     case SDL_WINDOWEVENT_CLOSE:
-        if (!closeSent_) out.push_back({WM_CLOSE, 0, 0, time});
-        closeSent_ = true;
+        // Every request: a close the program declined must not swallow the next.
+        out.push_back({WM_CLOSE, 0, 0, time});
+        closeJustPosted_ = true;
         break;
     default: break;
     }

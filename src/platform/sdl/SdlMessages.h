@@ -27,7 +27,9 @@ private:
     void Wheel(const SDL_MouseWheelEvent& event, std::deque<Msg>& out);
 
     uint32_t windowId_;
-    bool     closeSent_ = false;
+    // The last event was a close request of the window, which SDL follows
+    // with a quit event when the window is its last.
+    bool     closeJustPosted_ = false;
 };
 
 // MK_* flags of the buttons in `sdlButtons` and of the keyboard's modifiers now.

@@ -122,6 +122,25 @@ bool SdlWindow::WaitMessage(int64_t ticks) {
     return !queue_.empty();
 }
 
+void SdlWindow::Restyle(int32_t x, int32_t y, uint32_t width, uint32_t height, bool fullscreen) {
+    const int w = static_cast<int>(width), h = static_cast<int>(height);
+    if (fullscreen) {
+        SDL_DisplayMode mode{};
+        if (SDL_GetWindowDisplayMode(window_, &mode) == 0) {
+            mode.w = w;
+            mode.h = h;
+            mode.refresh_rate = 0;
+            SDL_SetWindowDisplayMode(window_, &mode);
+        }
+        SDL_SetWindowSize(window_, w, h);
+        SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN);
+        return;
+    }
+    SDL_SetWindowFullscreen(window_, 0);
+    SDL_SetWindowSize(window_, w, h);
+    SDL_SetWindowPosition(window_, x, y);
+}
+
 void SdlWindow::Show() { SDL_ShowWindow(window_); }
 
 void SdlWindow::Hide() { SDL_HideWindow(window_); }

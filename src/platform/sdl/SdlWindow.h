@@ -31,6 +31,8 @@ public:
     bool IsActive() const override;
     bool IsFullscreen() const override;
     void SetTitle(const std::wstring& title) override;
+    // Full screen takes the display mode nearest the size asked for.
+    void Restyle(int32_t x, int32_t y, uint32_t width, uint32_t height, bool fullscreen) override;
     void Show() override;
     void Hide() override;
     void Restore() override;

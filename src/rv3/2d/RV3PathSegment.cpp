@@ -112,6 +112,12 @@ void RV3PathSegment::DeleteNext() {
     }
 }
 
+std::unique_ptr<RV3PathSegment> RV3PathSegment::DetachNext() {
+    std::unique_ptr<RV3PathSegment> next = std::move(m_next);
+    if (next) next->m_prev = nullptr;
+    return next;
+}
+
 RV3PathSegment* RV3PathSegment::GetLast() {
     RV3PathSegment* g = this;
     while (g->m_next) g = g->m_next.get();

@@ -86,6 +86,8 @@ public:
     void ShiftStartDistances(float d);
     // Releases every segment behind this one.
     void DeleteNext();
+    // Unhooks the segments behind this one and hands them over.
+    std::unique_ptr<RV3PathSegment> DetachNext();
     // The last segment of the chain from this one.
     RV3PathSegment* GetLast();
     const RV3PathSegment* GetLast() const;
@@ -167,3 +169,15 @@ private:
     RV3PathSegment*                 m_prev = nullptr;  // back link, not owned
     std::unique_ptr<RV3PathSegment> m_next;
 };
+
+class RV3ArcSegment;
+
+// The arc rounding the corner at p whose legs leave along the unit vectors
+// back and ahead, touching them at distance r from p; cosine is back . ahead.
+std::unique_ptr<RV3ArcSegment> MakeCornerArc(const RV3Vector& p, const RV3Vector& back, const RV3Vector& ahead,
+                                             float r, float cosine);
+// Appends the line behind the chain (which it becomes when empty) and rounds
+// the corner between the chain's last segment and the line with an arc of
+// tangent length at most 1. A last line is replaced by a line to the arc; a
+// last arc stays whole and the line is attached behind it.
+void AppendPathSegmentSmoothed(std::unique_ptr<RV3PathSegment>& head, std::unique_ptr<RV3PathSegment> line);

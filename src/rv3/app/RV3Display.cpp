@@ -151,7 +151,11 @@ bool RV3Display::CreateOrRestyleWindow(const RV3DisplayModeDesc& desc) {
         desc.windowed ? plat::WS_OVERLAPPEDWINDOW | plat::WS_VISIBLE : plat::WS_POPUP | plat::WS_VISIBLE;
     m_windowStyle = style;
     m_windowRect = WindowRect(desc, style & ~plat::WS_VISIBLE);
-    if (m_window) return true;
+    if (m_window) {
+        m_window->Restyle(m_windowRect.left, m_windowRect.top, static_cast<uint32_t>(desc.width),
+                          static_cast<uint32_t>(desc.height), !desc.windowed);
+        return true;
+    }
     plat::WindowDesc window;
     window.title = m_app ? m_app->GetStrings().title : std::wstring();
     window.x = m_windowRect.left;

@@ -65,8 +65,11 @@ const char* const kEngineNames[] = {
     "UnnamedMatrixParam",
     "UnnamedTextureParam",
     "HACK::HACK",
+    // The console asks for its text of a failure without text by this name.
+    "RV3Strings",
+    "RV3Strings::UnknownException",
 };
-const RV3LanguagePair kEnginePairs[] = {{55, 16, 16}};
+const RV3LanguagePair kEnginePairs[] = {{55, 16, 16}, {57, 56, 52}};
 
 const char* const kXMLNames[] = {
     "HACK",

@@ -23,6 +23,8 @@ RV3EntityBaseType::~RV3EntityBaseType() { m_resourcesCached = false; }
 
 int RV3EntityBaseType::Load(RV3ConfigNode*) { return 1; }
 
+void RV3EntityBaseType::ListContainedTypes(std::vector<RV3ContainedType>&) const {}
+
 int RV3EntityBaseType::SetIntProperty(int32_t, int32_t) { return 0; }
 int RV3EntityBaseType::SetBoolProperty(int32_t, bool) { return 0; }
 int RV3EntityBaseType::SetStringProperty(int32_t, const std::string&) { return 0; }

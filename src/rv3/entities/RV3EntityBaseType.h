@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "rv3/entities/RV3EntityTypeKey.h"
 
@@ -19,6 +20,13 @@ class RV3EntityHost;
 class RV3ConfigNode;
 class RV3EntityBase;
 class RV3ExpressionNode;
+
+// A type whose entities an entity of another type makes as its parts, and
+// the class id the part must answer (a type that does not is never made).
+struct RV3ContainedType {
+    const RV3EntityTypeKey* key;
+    uint32_t                classId;
+};
 
 class RV3EntityBaseType {
 public:
@@ -54,6 +62,10 @@ public:
     virtual int FlushResources();
     // True when the type belongs to the class with that id or derives from it; the base answers only 'UNKN'.
     virtual bool IsA(uint32_t classId) const;
+    // Appends the types of the parts this type's entities make by name (a
+    // scene's elements, a page's bars); the base makes none. The entity
+    // manager refuses a type that would contain itself through them.
+    virtual void ListContainedTypes(std::vector<RV3ContainedType>& parts) const;
 
     RV3EntityHost* GetApp() const { return m_app; }
     // The class and type names; empty until the entity manager stores the type.

@@ -1,8 +1,10 @@
 #include "rv3/entities/RV3EntityManager.h"
 
 #include <list>
+#include <set>
 #include <sstream>
 #include <utility>
+#include <vector>
 
 #include "platform/DebugOutput.h"
 #include "rv3/entities/RV3EntityHost.h"
@@ -155,7 +157,52 @@ const RV3EntityTypeKey* RV3EntityManager::LoadEntityType(RV3ConfigNode* definiti
                   "Entities\\RV3EntityManager");
     }
     if (!type) return nullptr;
+    const std::string cycle = ContainmentCycle(*type, className, typeName);
+    if (!cycle.empty())
+        RV3_THROW(RV3Exception,
+                  FormatString("Error creating entity. Class: %s, Type: %s\nEntity type contains itself: %s.",
+                               className.c_str(), typeName.c_str(), cycle.c_str()),
+                  "Entities\\RV3EntityManager");
     return StoreType(std::move(type), className, typeName);
+}
+
+// Every cycle of stored types was refused when its last type came, so a new
+// cycle runs through the new type: a walk from it over stored types that
+// comes back to its key finds it. The walk keeps its own stack, so a long
+// chain of parts costs heap rather than the thread's stack.
+std::string RV3EntityManager::ContainmentCycle(const RV3EntityBaseType& type, const std::string& className,
+                                               const std::string& typeName) const {
+    struct Step {
+        std::string                   key;
+        std::vector<RV3ContainedType> parts;
+        std::size_t                   next = 0;
+    };
+    std::vector<Step> path(1);
+    path.back().key = KeyText(className, typeName);
+    type.ListContainedTypes(path.back().parts);
+    std::set<const RV3EntityBaseType*> walked;
+    while (!path.empty()) {
+        Step& step = path.back();
+        if (step.next == step.parts.size()) {
+            path.pop_back();
+            continue;
+        }
+        const RV3ContainedType part = step.parts[step.next++];
+        if (part.key->className == className && part.key->typeName == typeName) {
+            if (!type.IsA(part.classId)) continue;
+            std::string chain;
+            for (const Step& each : path) chain += each.key + " > ";
+            return chain + path.front().key;
+        }
+        RV3EntityBaseType* found = FindEntityType(part.key->className, part.key->typeName, part.classId);
+        if (!found || !walked.insert(found).second) continue;
+        Step next;
+        found->ListContainedTypes(next.parts);
+        if (next.parts.empty()) continue;
+        next.key = KeyText(part.key->className, part.key->typeName);
+        path.push_back(std::move(next));
+    }
+    return std::string();
 }
 
 const RV3EntityTypeKey* RV3EntityManager::DefineEntityType(const std::string& className,

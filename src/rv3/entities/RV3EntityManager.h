@@ -62,7 +62,9 @@ public:
     // Makes and stores the type a definition node describes; anonymous types
     // are named "Anon<counter>". The new type's key, or null (unregistered
     // class, duplicate). Raises "Error creating entity." around an
-    // RV3Exception of the type's constructor.
+    // RV3Exception of the type's constructor, and for a type whose entities
+    // would contain one of their own type (directly or through the parts of
+    // other types), naming the types of the cycle.
     const RV3EntityTypeKey* LoadEntityType(RV3ConfigNode* definition, bool anonymous) override;
     // Makes and stores a type without a definition; an empty type name takes
     // the counter's name. The new type's key, or null.
@@ -118,6 +120,11 @@ private:
     // Stores a new type under its key with a zero count; answers its key.
     const RV3EntityTypeKey* StoreType(std::unique_ptr<RV3EntityBaseType> type, const std::string& className,
                                       const std::string& typeName);
+    // The keys by which a new type would contain itself through the parts
+    // of stored types, from it back to it ("class|type > ... > class|type");
+    // empty when it would not.
+    std::string ContainmentCycle(const RV3EntityBaseType& type, const std::string& className,
+                                 const std::string& typeName) const;
     // True when the flags leave the type alone.
     static bool IsFilteredOut(const RV3EntityBaseType& type, int flags);
     // Every "*.xnt", then every "*.ent" file of every mounted system.

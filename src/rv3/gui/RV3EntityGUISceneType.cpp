@@ -44,13 +44,14 @@ void RV3EntityGUISceneType::ReadElements(RV3ConfigNode& definition) {
     while (definition.FindChild("guielement")) {
         RV3ConfigNode* node = definition.CurrentChild();
         if (!node || !node->HasChildren()) continue;
-        std::unique_ptr<RV3GUIElementLayout> layout = RV3GUIElementLayout::Read(*node, expressions);
-        if (!layout) continue;
-        const float depth = layout->depth;
-        const auto at = std::find_if(m_elementLayouts.begin(), m_elementLayouts.end(),
-                                     [depth](const std::unique_ptr<RV3GUIElementLayout>& entry) { return entry->depth < depth; });
-        m_elementLayouts.insert(at, std::move(layout));
+        if (std::unique_ptr<RV3GUIElementLayout> layout = RV3GUIElementLayout::Read(*node, expressions))
+            m_elementLayouts.push_back(std::move(layout));
     }
+    // Sorted once: placing each element as it is read would go over the list once per element.
+    std::stable_sort(m_elementLayouts.begin(), m_elementLayouts.end(),
+                     [](const std::unique_ptr<RV3GUIElementLayout>& a, const std::unique_ptr<RV3GUIElementLayout>& b) {
+                         return a->depth > b->depth;
+                     });
 }
 
 std::unique_ptr<RV3EntityBase> RV3EntityGUISceneType::CreateInstance() {
@@ -63,6 +64,10 @@ int RV3EntityGUISceneType::FlushResources() { return 1; }
 
 bool RV3EntityGUISceneType::IsA(uint32_t classId) const {
     return classId == kRV3ClassSCNE || RV3EntityGUIWindowType::IsA(classId);
+}
+
+void RV3EntityGUISceneType::ListContainedTypes(std::vector<RV3ContainedType>& parts) const {
+    for (const auto& entry : m_elementLayouts) parts.push_back({&entry->entity, kRV3ClassWIND});
 }
 
 const RV3GUIElementLayout* RV3EntityGUISceneType::FindElementLayout(const std::string& name) const {

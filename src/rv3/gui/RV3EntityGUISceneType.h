@@ -45,6 +45,8 @@ public:
     int CacheResources(bool flushFirst) override;
     int FlushResources() override;
     bool IsA(uint32_t classId) const override;
+    // The elements' types, each a window.
+    void ListContainedTypes(std::vector<RV3ContainedType>& parts) const override;
 
     // The first element entry of that name, or null.
     const RV3GUIElementLayout* FindElementLayout(const std::string& name) const;

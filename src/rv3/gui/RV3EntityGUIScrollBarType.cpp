@@ -15,3 +15,7 @@ RV3EntityGUIScrollBarType::RV3EntityGUIScrollBarType(RV3EntityHost* app, RV3Conf
     }
     definition->Rewind();
 }
+
+void RV3EntityGUIScrollBarType::ListContainedTypes(std::vector<RV3ContainedType>& parts) const {
+    for (int i = 0; i < 12; ++i) parts.push_back({&m_references[i], i < 10 ? kRV3ClassGFRM : kRV3ClassGBTN});
+}

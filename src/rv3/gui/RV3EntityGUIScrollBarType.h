@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "rv3/entities/RV3EntityClassIds.h"
 #include "rv3/entities/RV3EntityTypeKey.h"
@@ -31,6 +32,8 @@ public:
     bool IsA(uint32_t classId) const override {
         return classId == kRV3ClassGSCR || RV3EntityGUIElementType::IsA(classId);
     }
+    // The frames' and buttons' types.
+    void ListContainedTypes(std::vector<RV3ContainedType>& parts) const override;
 
     const RV3EntityTypeKey& GetTrough(int state) const { return m_references[state]; }
     const RV3EntityTypeKey& GetThumb(int state) const { return m_references[5 + state]; }

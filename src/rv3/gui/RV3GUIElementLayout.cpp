@@ -1,5 +1,7 @@
 #include "rv3/gui/RV3GUIElementLayout.h"
 
+#include <cmath>
+
 #include "rv3/entities/RV3ConfigNode.h"
 #include "rv3/gui/RV3EntityGUIWindow.h"
 #include "rv3/types/RV3ExpressionManager.h"
@@ -43,6 +45,8 @@ std::unique_ptr<RV3GUIElementLayout> RV3GUIElementLayout::Read(RV3ConfigNode& no
     if (node.FindChild("name")) node.Scan("%s", &layout->name);
     node.Rewind();
     if (node.FindChild("depth")) node.Scan("%f", &layout->depth);
+    // Depths order the elements; a depth that is no number would leave no order.
+    if (std::isnan(layout->depth)) layout->depth = 0.0f;
     node.Rewind();
     return layout;
 }

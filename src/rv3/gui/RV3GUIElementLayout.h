@@ -8,7 +8,7 @@
 //   ent          the element's type: two words (class and type); required
 //   pos          four expressions x, y, w, h
 //   x, y, w, h   one expression each, read only where "pos" gave none
-//   name, depth  the child's name and depth (0)
+//   name, depth  the child's name and depth (0; also for a depth that is no number)
 // A missing x or y counts as 0, a missing w or h as 1.
 
 #include <memory>

@@ -4,6 +4,7 @@
 #include "rv3/core/RV3Base.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3StringUtils.h"
+#include "rv3/types/RV3ElementTrail.h"
 
 template class RV3BoundSerializerBase<RV3InputAxis>;
 
@@ -107,9 +108,11 @@ void RV3BoundSerializer<RV3InputAxis>::ReadSource(const RV3XMLTree& tree) {
     MakeBoundSerializer(&text).ReadElementNotify(L"buttonvkey", tree);
     if (!text.empty()) {
         uint32_t code = 0;
-        if (!VKeyCodeFromText(ToUTF8(text), code))
-            RV3_THROW(RV3Exception, L"Couldn't convert the following VKey when loading an axis binding: " + text,
-                      "RV3InputAxis.cpp");
+        RV3ElementTrail::Converting(tree, L"buttonvkey", [&] {
+            if (!VKeyCodeFromText(ToUTF8(text), code))
+                RV3_THROW(RV3Exception, L"Couldn't convert the following VKey when loading an axis binding: " + text,
+                          "RV3InputAxis.cpp");
+        });
         axis.kind = AxisKindButtonVKey;
         axis.source = NumberSource(code);
         return;

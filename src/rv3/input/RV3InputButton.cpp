@@ -7,6 +7,7 @@
 #include "rv3/core/RV3LexicalCast.h"
 #include "rv3/core/RV3StringUtils.h"
 #include "rv3/input/RV3KeyNames.h"
+#include "rv3/types/RV3ElementTrail.h"
 
 template class RV3BoundSerializerBase<RV3InputButton>;
 
@@ -70,7 +71,7 @@ void ReadSwitchElement(const std::wstring& name, const RV3XMLTree& tree, bool& v
             value = meaning;
             return;
         }
-    throw rv3::BadLexicalCast();
+    RV3ElementTrail::Converting(tree, name, [] { throw rv3::BadLexicalCast(); });
 }
 
 RV3InputButton RV3InputButton::WithDouble(bool twice) const {
@@ -111,9 +112,11 @@ void RV3BoundSerializer<RV3InputButton>::ReadXML(const RV3XMLTree& tree) {
     MakeBoundSerializer(&vkey).ReadElementNotify(L"vkey", tree);
     if (!vkey.empty()) {
         m_value->isVKey = 1;
-        if (!VKeyCodeFromText(ToUTF8(vkey), m_value->code))
-            RV3_THROW(RV3Exception, L"Couldn't convert the following VKey while loading button binding: " + vkey,
-                      "RV3InputButton.cpp");
+        RV3ElementTrail::Converting(tree, L"vkey", [&] {
+            if (!VKeyCodeFromText(ToUTF8(vkey), m_value->code))
+                RV3_THROW(RV3Exception, L"Couldn't convert the following VKey while loading button binding: " + vkey,
+                          "RV3InputButton.cpp");
+        });
     } else {
         m_value->isVKey = 0;
         MakeBoundSerializer(&m_value->code).ReadElementNotify(L"offset", tree);

@@ -9,6 +9,7 @@
 #include "rv3/input/RV3InputHost.h"
 #include "rv3/input/RV3KeyNames.h"
 #include "rv3/types/RV3BoundSerializer.h"
+#include "rv3/types/RV3ElementTrail.h"
 #include "rv3/xml/RV3XMLTree.h"
 
 using namespace plat;
@@ -431,6 +432,10 @@ bool RV3InputManager::IsKeyDown(uint32_t virtualKey) const {
 }
 
 void RV3InputManager::LoadSettings(const RV3XMLTree& tree) {
+    RV3ElementTrail::Read([&] { ReadSettings(tree); });
+}
+
+void RV3InputManager::ReadSettings(const RV3XMLTree& tree) {
     bool useMouse = false;
     ReadSwitchElement(L"useDirectInputMouse", tree, useMouse);
     SetUseDirectInputMouse(useMouse);
@@ -442,10 +447,12 @@ void RV3InputManager::LoadSettings(const RV3XMLTree& tree) {
     for (const RV3XMLElement* child : tree.GetChildren()) {
         const RV3XMLTree* element = child->AsTree();
         if (!element || element->GetName() != L"binding") continue;
-        RV3InputCallbackBinding binding;
-        std::wstring name;
-        MakeBoundSerializer(&name).ReadAttributeNotify(L"name", *element);
-        MakeBoundSerializer(&binding).ReadXMLNotify(*element);
-        AddBinding(name, binding);
+        RV3ElementTrail::Within(*element, [&] {
+            RV3InputCallbackBinding binding;
+            std::wstring name;
+            MakeBoundSerializer(&name).ReadAttributeNotify(L"name", *element);
+            MakeBoundSerializer(&binding).ReadXMLNotify(*element);
+            AddBinding(name, binding);
+        });
     }
 }

@@ -136,7 +136,10 @@ public:
     // Whether a key, by virtual-key code, is held (16, 17, 18: either side).
     bool IsKeyDown(uint32_t virtualKey) const;
 
+    // Reads the controls file's settings and adds its bindings; an error in
+    // an element is raised as an RV3Exception naming the element and its value.
     void LoadSettings(const RV3XMLTree& tree);
+    // Raises RV3Exception for a binding the name has already.
     void AddBinding(const std::wstring& name, const RV3InputCallbackBinding& binding);
     bool GetUseDirectInputMouse() const { return m_useDirectInputMouse; }
     bool GetUseDirectInputKeyboard() const { return m_useDirectInputKeyboard; }
@@ -187,6 +190,9 @@ public:
     GUID ControllerInstance() const;
 
 private:
+    // LoadSettings inside its element trail.
+    void ReadSettings(const RV3XMLTree& tree);
+
     struct DeviceAxis {
         bool  absolute = true;
         float centre = 0.0f;
@@ -283,6 +289,9 @@ private:
     std::map<RV3EntityGUIWindow*, WindowEntry>           m_windowIndex;
     std::multimap<std::wstring, RV3InputCallbackSpec>    m_callbacks;
     std::multimap<std::wstring, RV3InputCallbackBinding> m_bindings;
+    // Every (name, binding) of m_bindings, so a duplicate is found without
+    // going over the name's other bindings.
+    std::set<std::pair<std::wstring, RV3InputCallbackBinding>> m_bindingIndex;
     std::map<RV3InputAxis, float>                        m_heldAxes;
     std::list<RV3InputActivation>                        m_activations;
     uint32_t                                             m_doubleClickWindow = 200;

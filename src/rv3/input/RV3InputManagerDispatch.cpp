@@ -82,12 +82,10 @@ RV3InputManager::WindowEntry* RV3InputManager::EntryOf(RV3EntityGUIWindow* windo
 }
 
 void RV3InputManager::AddBinding(const std::wstring& name, const RV3InputCallbackBinding& binding) {
-    auto [from, to] = m_bindings.equal_range(name);
-    for (auto it = from; it != to; ++it)
-        if (SameBinding(it->second, binding))
-            RV3_THROW(RV3Exception, L"Binding named '" + name + L"' duplicates existing binding in input manager.",
-                      "RV3InputManager.cpp");
-    m_bindings.insert(to, {name, binding});
+    if (!m_bindingIndex.emplace(name, binding).second)
+        RV3_THROW(RV3Exception, L"Binding named '" + name + L"' duplicates existing binding in input manager.",
+                  "RV3InputManager.cpp");
+    m_bindings.insert(m_bindings.upper_bound(name), {name, binding});
     auto [cfrom, cto] = m_callbacks.equal_range(name);
     for (auto it = cfrom; it != cto; ++it) ConnectCallback(binding, it->second);
 }
@@ -103,10 +101,10 @@ void RV3InputManager::AddCallback(const std::wstring& name, const RV3InputCallba
     for (auto it = bfrom; it != bto; ++it) ConnectCallback(it->second, stored);
 }
 
+// Connections are appended: only their pointers and the first of equal
+// bindings (the earliest made) are ever looked up.
 void RV3InputManager::ConnectCallback(const RV3InputCallbackBinding& binding, const RV3InputCallbackSpec& spec) {
-    auto position = std::find_if(m_connections.begin(), m_connections.end(),
-                                 [&](const RV3InputConnection& c) { return binding < c.binding; });
-    RV3InputConnection& connection = *m_connections.insert(position, {binding, spec, m_eventSerial, false});
+    RV3InputConnection& connection = m_connections.emplace_back(RV3InputConnection{binding, spec, m_eventSerial, false});
     WindowEntry& entry = m_windowIndex[spec.owner];
     for (const RV3InputButton& button : binding.buttons) entry.buttons.insert({button, &connection});
     for (const RV3InputAxis& axis : binding.axes) entry.axes.insert({axis, &connection});

@@ -7,6 +7,7 @@
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3Language.h"
 #include "rv3/core/RV3StringUtils.h"
+#include "rv3/script/RV3ScriptManager.h"
 
 namespace {
 
@@ -48,6 +49,8 @@ RV3Script::~RV3Script() { RunLastCommands(); }
 
 int RV3Script::Run(float frameTime, float gameTime) {
     while (!m_commands.Empty()) {
+        // The update has run its most: the front command waits for the next.
+        if (m_manager && !m_manager->TakeStep()) return RV3ScriptCommand::kBlocked;
         RV3ScriptCommand& command = m_commands.Front();
         int answer;
         if (command.CatchesExceptions()) {

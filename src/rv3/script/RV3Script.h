@@ -26,8 +26,8 @@ public:
     RV3Script& operator=(const RV3Script&) = delete;
 
     // Runs commands until one blocks (2), one raises (1, written to the log)
-    // or none is left (0). A command that does not catch its exceptions lets
-    // them leave.
+    // or none is left (0); also 2 when its manager's update has run its most
+    // commands. A command that does not catch its exceptions lets them leave.
     virtual int Run(float frameTime, float gameTime);
 
     // Appends a command, which the script owns from now on.

@@ -1,5 +1,7 @@
 #include "rv3/script/RV3ScriptManager.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <istream>
 #include <utility>
 
@@ -127,13 +129,45 @@ std::unique_ptr<RV3ScriptCommand> RV3ScriptManager::CreateCommand(const std::wst
     return command;
 }
 
+void RV3ScriptManager::RequireRoomForScript(const std::wstring& name) const {
+    if (m_scripts.Size() < kMaxRunningScripts) return;
+    RV3_THROW(RV3ScriptException,
+              FormatWString(L"The script '%ls' was not started: %u scripts are running, the most that may run at once.",
+                            name.c_str(), kMaxRunningScripts),
+              "RV3ScriptManager");
+}
+
+void RV3ScriptManager::RequireRoomForSavedScripts(std::size_t count) {
+    if (count <= kMaxRunningScripts) return;
+    RV3_THROW(RV3ScriptException,
+              FormatWString(L"The saved game holds %u scripts; at most %u may run at once.",
+                            static_cast<uint32_t>(std::min<std::size_t>(count, UINT32_MAX)), kMaxRunningScripts),
+              "RV3ScriptManager");
+}
+
+bool RV3ScriptManager::TakeStep() {
+    if (!m_countingSteps) return true;
+    if (m_steps == kMaxStepsPerUpdate) {
+        *m_log << FormatWString(L"%u script commands ran in this update, the most one update runs; the rest wait "
+                                L"for the next.",
+                                kMaxStepsPerUpdate)
+               << std::endl;
+        ++m_steps;
+    }
+    if (m_steps > kMaxStepsPerUpdate) return false;
+    ++m_steps;
+    return true;
+}
+
 RV3Script* RV3ScriptManager::CreateScript(const std::wstring& text, const std::wstring& name) {
+    RequireRoomForScript(name);
     auto script = std::make_unique<RV3Script>(nullptr, name);
     RV3Serializer<RV3Script>(this).Bind(script.get()).FromStringNotify(RV3StringRef(text));
     return Start(std::move(script));
 }
 
 RV3Script* RV3ScriptManager::LoadScriptFile(const std::wstring& path) {
+    RequireRoomForScript(path);
     std::unique_ptr<std::streambuf> bytes = plat::fs::Current().OpenRead(ToUTF8(path));
     if (!bytes) {
         std::wstring message = EngineText(kCouldNotOpenEntry);
@@ -174,6 +208,14 @@ RV3PtrList<RV3Script>::iterator RV3ScriptManager::EraseScript(RV3PtrList<RV3Scri
 
 void RV3ScriptManager::Think(float frameTime, float gameTime) {
     // Forgets the update's bookkeeping however the update ends ("crash" leaves it).
+    struct StepScope {
+        RV3ScriptManager& manager;
+        explicit StepScope(RV3ScriptManager& owner) : manager(owner) {
+            manager.m_countingSteps = true;
+            manager.m_steps = 0;
+        }
+        ~StepScope() { manager.m_countingSteps = false; }
+    };
     struct PassScope {
         RV3ScriptManager& manager;
         explicit PassScope(RV3ScriptManager& owner) : manager(owner) { manager.m_inPass = true; }
@@ -185,6 +227,7 @@ void RV3ScriptManager::Think(float frameTime, float gameTime) {
         }
     };
     RV3Profiler& profiler = RV3Profiler::Instance();
+    StepScope steps(*this);
     {
         PassScope pass(*this);
         for (auto position = m_scripts.Begin(); position != m_scripts.End();) {

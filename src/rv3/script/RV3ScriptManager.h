@@ -6,6 +6,13 @@
 //
 // Every log line of a script reaches the console's line store through the
 // manager's log ("scriptman: " before each line) and the console script's log.
+//
+// Scripts come from data, the console and saved games, and a script may load
+// others (itself included), so both the running scripts and the work of one
+// update are bounded: a script that would pass kMaxRunningScripts is not
+// started (the start raises, naming the bound), and once an update has run
+// kMaxStepsPerUpdate commands the scripts left wait for the next update (a
+// log line names the bound).
 
 #include <map>
 #include <memory>
@@ -35,6 +42,11 @@ public:
     using Commands = std::map<std::wstring, std::unique_ptr<Factory>>;
     using Shortcuts = std::map<RV3ShortcutKey, std::wstring>;
 
+    // The most scripts that run at once, the console's own not counted.
+    static constexpr uint32_t kMaxRunningScripts = 256;
+    // The most commands that the scripts, the console's included, run in one update.
+    static constexpr uint32_t kMaxStepsPerUpdate = 10000;
+
     // Registers the engine's commands; the host (not owned) is what commands reach.
     explicit RV3ScriptManager(RV3ScriptHost* app);
     // Deletes the running scripts (with their last runs), the console script, the registry and the log.
@@ -57,10 +69,12 @@ public:
                                                     RV3CommandOrigin origin = RV3CommandOrigin::Program);
     // Starts a script of the commands of text (see RV3ScriptReader.h). A bad
     // line is written to the script's log and ends the reading; a last line
-    // asking for a continuation raises and starts nothing.
+    // asking for a continuation, or a full list of running scripts, raises
+    // and starts nothing.
     RV3Script* CreateScript(const std::wstring& text, const std::wstring& name);
     // Starts a script of the file at path (from the disk, relative to the
-    // working folder), named path; any error raises and starts nothing.
+    // working folder), named path; any error, or a full list of running
+    // scripts, raises and starts nothing.
     RV3Script* LoadScriptFile(const std::wstring& path);
     // The first running script at or after from named name exactly, or the end position.
     RV3PtrList<RV3Script>::iterator FindScript(const std::wstring& name, RV3PtrList<RV3Script>::iterator from);
@@ -70,6 +84,12 @@ public:
     // it: that one waits for the next update, so scripts that load each other
     // (or themselves) cannot hold an update for ever.
     void Think(float frameTime, float gameTime);
+    // Raises, naming the bound, when a saved game's count of scripts could not all run.
+    static void RequireRoomForSavedScripts(std::size_t count);
+    // Counts one command about to run: false, once the update has run its
+    // most, when the command must wait for the next update (always true
+    // outside an update).
+    bool TakeStep();
     // Ends the script at position: its flagged commands get their last run
     // while it is still listed, then it is deleted. Answers the position that
     // follows it once those runs are over (the end when they removed it).
@@ -98,6 +118,8 @@ private:
     using CommandNames = std::map<const std::type_info*, Commands::iterator, TypeOrder>;
 
     [[noreturn]] static void ThrowAlreadyRegistered(const std::wstring& name);
+    // Raises when the script named name would pass the bound of running scripts.
+    void RequireRoomForScript(const std::wstring& name) const;
     // Appends a new script to the running ones, noting it when an update runs.
     RV3Script* Start(std::unique_ptr<RV3Script> script);
     void RegisterEngineCommands();
@@ -116,4 +138,7 @@ private:
     const RV3Script*           m_running = nullptr;
     std::set<const RV3Script*> m_startedThisPass;
     std::set<const RV3Script*> m_heldForNextPass;
+    // The commands the update in progress has run, while one runs.
+    bool                       m_countingSteps = false;
+    uint32_t                   m_steps = 0;
 };

@@ -81,35 +81,41 @@ std::wstring TrimScriptLine(const std::wstring& line) {
     return line.substr(first, last - first);
 }
 
+// The joined line is scanned once: commands are cut from it by position, and
+// a continued line goes on scanning where the part before it ended, so many
+// commands on one line, or many continued lines, cost their length once.
 void ReadScriptText(RV3ScriptManager& manager, RV3Script& script, const std::wstring& text) {
     std::wstring pending;
+    std::size_t begin = 0;   // where the next command starts in pending
+    std::size_t scan = 0;    // where the search for quotes and separators goes on
+    std::size_t quotes = 0;  // quotes met since the joined line began
     const bool finished = ForEachTextLine(text, [&](const std::wstring& physical, int32_t number) {
         pending += TrimScriptLine(physical);
-        std::size_t quotes = 0;
-        std::size_t scan = 0;
         for (;;) {
             const std::size_t found = pending.find_first_of(L"\";", scan);
             if (found == std::wstring::npos) {
+                // A separator stands before begin, so the backslashes counted end at it.
                 if (HasUnfinishedEscape(pending)) {
                     pending.pop_back();
+                    scan = pending.size();
                     return true;
                 }
-                const std::wstring command = std::move(pending);
+                const std::wstring command = pending.substr(begin);
                 pending.clear();
+                begin = scan = quotes = 0;
                 return AppendOrLog(manager, script, command, number, RV3CommandOrigin::Program);
             }
+            scan = found + 1;
             if (pending[found] == L'"' || quotes % 2 == 1) {
                 if (pending[found] == L'"') ++quotes;
-                scan = found + 1;
                 continue;
             }
-            const std::wstring command = pending.substr(0, found);
-            pending.erase(0, found + 1);
-            scan = 0;
+            const std::wstring command = pending.substr(begin, found - begin);
+            begin = scan;
             if (!AppendOrLog(manager, script, command, number, RV3CommandOrigin::Program)) return false;
         }
     });
-    if (finished && !pending.empty()) ThrowUnfinishedContinuation(pending);
+    if (finished && begin < pending.size()) ThrowUnfinishedContinuation(pending.substr(begin));
 }
 
 void ReadSavedScriptText(RV3ScriptManager& manager, RV3Script& script, const std::wstring& text) {

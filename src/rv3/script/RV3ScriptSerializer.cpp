@@ -8,6 +8,7 @@
 #include "rv3/types/RV3BoundSerializer.h"
 #include "rv3/types/RV3BoundSerializerPtrList.h"
 #include "rv3/types/RV3SznMap.h"
+#include "rv3/types/RV3XMLChildIterator.h"
 
 template class RV3BoundSerializerBase<RV3Script>;
 template class RV3BoundSerializerBase<RV3ScriptManager>;
@@ -39,6 +40,9 @@ void RV3BoundSerializer<RV3ScriptManager>::WriteXML(RV3XMLTree& tree) {
 
 void RV3BoundSerializer<RV3ScriptManager>::ReadXML(const RV3XMLTree& tree) {
     RV3ScriptManager& manager = *m_value;
+    std::size_t saved = 0;
+    for (RV3XMLChildIterator it(L"script", tree); !it.AtEnd(); it.Next()) ++saved;
+    RV3ScriptManager::RequireRoomForSavedScripts(saved);
     RV3PtrList<RV3Script>& running = manager.GetScripts();
     for (auto position = running.Begin(); position != running.End();) position = manager.EraseScript(position);
 

@@ -12,9 +12,10 @@
 //     <shortcut key="00000000">echo hi</shortcut>      one per key bind, in key order
 //   </scriptmanager>
 //
-// Reading deletes every running script first (their flagged commands get
-// their last run), then starts one unnamed script per "script" element and
-// replaces the key binds.
+// Reading refuses an element of more scripts than may run at once, leaving
+// the running scripts as they were; otherwise it deletes every running script
+// (their flagged commands get their last run), then starts one unnamed script
+// per "script" element and replaces the key binds.
 
 #include <string>
 

@@ -294,39 +294,40 @@ bool RV3SoundManager::LoadSoundData(const std::string& path, plat::audio::WaveFo
 
     bool haveFormat = false;
     bool haveData = false;
+    ChunkReader chunks(*file);
     ChunkHeader riff;
-    while (ReadChunkHeader(*file, riff)) {
+    while (chunks.ReadHeader(riff)) {
         uint8_t form[4];
-        if (riff.id != RV3MakeFourCC("RIFF") || riff.size < 4 || file->ReadRaw(4, form) != 4 ||
+        if (riff.id != RV3MakeFourCC("RIFF") || riff.size < 4 || chunks.Read(4, form) != 4 ||
             RV3MakeFourCC(static_cast<char>(form[0]), static_cast<char>(form[1]), static_cast<char>(form[2]),
                           static_cast<char>(form[3])) != RV3MakeFourCC("WAVE")) {
             if (riff.size == 0) break;
-            SkipChunk(*file, riff);
+            chunks.Skip(riff);
             continue;
         }
         const uint32_t riffEnd = riff.start + riff.size;
         ChunkHeader chunk;
-        while (static_cast<uint32_t>(file->Tell()) < riffEnd && ReadChunkHeader(*file, chunk)) {
+        while (chunks.Position() < riffEnd && chunks.ReadHeader(chunk)) {
             if (chunk.id == RV3MakeFourCC("fmt ") && !haveFormat) {
-                ReadFormatChunk(*file, chunk, path, format, "RV3SoundManager");
+                ReadFormatChunk(chunks, chunk, path, format, "RV3SoundManager");
                 haveFormat = true;
             } else if (chunk.id == RV3MakeFourCC("data") && haveFormat && !haveData) {
                 size = chunk.size;
                 if (!data) return true;
                 // The size was cut to the bytes the file holds, so the array never outgrows it.
                 data->reset(new uint8_t[std::max<uint32_t>(size, 1)]);
-                if (file->ReadRaw(size, data->get()) != size) {
+                if (chunks.Read(size, data->get()) != size) {
                     data->reset();
                     size = 0;
                     return false;
                 }
                 haveData = true;
-                SkipChunk(*file, chunk);
+                chunks.Skip(chunk);
             } else {
-                SkipChunk(*file, chunk);
+                chunks.Skip(chunk);
             }
         }
-        SkipChunk(*file, riff);
+        chunks.Skip(riff);
     }
     return haveFormat && (!data || haveData);
 }

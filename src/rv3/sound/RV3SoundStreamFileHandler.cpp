@@ -29,21 +29,22 @@ RV3SoundStreamFileHandler::~RV3SoundStreamFileHandler() { rv3sound::CloseSoundFi
 
 bool RV3SoundStreamFileHandler::FindSamples() {
     using namespace rv3sound;
+    ChunkReader chunks(*file);
     ChunkHeader riff;
-    while (ReadChunkHeader(*file, riff)) {
+    while (chunks.ReadHeader(riff)) {
         uint8_t form[4];
-        if (riff.id != RV3MakeFourCC("RIFF") || riff.size < 4 || file->ReadRaw(4, form) != 4 ||
+        if (riff.id != RV3MakeFourCC("RIFF") || riff.size < 4 || chunks.Read(4, form) != 4 ||
             std::memcmp(form, "WAVE", 4) != 0) {
             if (riff.size == 0) return false;
-            SkipChunk(*file, riff);
+            chunks.Skip(riff);
             continue;
         }
         const uint32_t riffEnd = riff.start + riff.size;
         ChunkHeader chunk;
-        while (static_cast<uint32_t>(file->Tell()) < riffEnd && ReadChunkHeader(*file, chunk)) {
+        while (chunks.Position() < riffEnd && chunks.ReadHeader(chunk)) {
             if (chunk.id == RV3MakeFourCC("fmt ")) {
                 try {
-                    ReadFormatChunk(*file, chunk, path, format, "Sound\\RV3SoundStreamHandler");
+                    ReadFormatChunk(chunks, chunk, path, format, "Sound\\RV3SoundStreamHandler");
                 } catch (const RV3Exception&) {
                     return false;
                 }
@@ -52,10 +53,10 @@ bool RV3SoundStreamFileHandler::FindSamples() {
                 dataSize = chunk.size;
                 return true;
             } else {
-                SkipChunk(*file, chunk);
+                chunks.Skip(chunk);
             }
         }
-        SkipChunk(*file, riff);
+        chunks.Skip(riff);
     }
     return false;
 }

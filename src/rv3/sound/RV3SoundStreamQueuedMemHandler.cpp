@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "rv3/core/RV3Base.h"
 #include "rv3/core/RV3Exception.h"
@@ -19,6 +20,12 @@ int16_t SampleAt(const uint8_t* data, uint64_t at) {
 }
 
 using Entry = RV3SoundStreamQueuedMemHandler::QueuedSoundEntry;
+
+// "44100 Hz, 2 channels, 16 bits".
+std::string FormatText(const plat::audio::WaveFormat& format) {
+    return std::to_string(format.samplesPerSec) + " Hz, " + std::to_string(format.channels) +
+           (format.channels == 1 ? " channel, " : " channels, ") + std::to_string(format.bitsPerSample) + " bits";
+}
 
 // Where the entry's data is at stream byte position.
 uint64_t DataOffset(const Entry& entry, uint64_t position) { return position - entry.startByte + entry.skip; }
@@ -39,6 +46,15 @@ RV3SoundStreamQueuedMemHandler::~RV3SoundStreamQueuedMemHandler() = default;
 
 bool RV3SoundStreamQueuedMemHandler::Enqueue(uint64_t startTime, RV3Sound* sound) {
     if (!sound || !sound->Cache()) return false;
+    // The mixer adds the sounds' bytes sample for sample: a sound of another
+    // rate, channel count or sample size would play at the wrong pitch or as noise.
+    const plat::audio::WaveFormat& own = sound->GetFormat();
+    if (own.samplesPerSec != format.samplesPerSec || own.channels != format.channels ||
+        own.bitsPerSample != format.bitsPerSample)
+        RV3_THROW(RV3Exception,
+                  "The sound '" + sound->GetName() + "' (" + FormatText(own) +
+                      ") cannot be queued on a stream of " + FormatText(format) + ".",
+                  "Sound\\RV3SoundStreamQueuedMemHandler");
     QueuedSoundEntry entry;
     entry.startTime = startTime;
     const uint32_t rate = sound->GetFormat().avgBytesPerSec;

@@ -26,7 +26,9 @@ public:
     RV3SoundStreamQueuedMemHandler(const plat::audio::WaveFormat& format, uint32_t chunkSize);
     ~RV3SoundStreamQueuedMemHandler() override;
 
-    // Queues a sound (cached now when it is not) in start-time order.
+    // Queues a sound (cached now when it is not) in start-time order: false
+    // when it cannot be cached. A sound whose rate, channel count or sample
+    // size is not the stream's raises, naming the sound.
     bool Enqueue(uint64_t startTime, RV3Sound* sound);
     bool WriteNextChunk() override;
     void GetName(std::string& name) override;

@@ -26,12 +26,6 @@ uint32_t U32At(const uint8_t* p) {
            static_cast<uint32_t>(p[3]) << 24;
 }
 
-uint32_t BytesLeft(RV3File& file) {
-    const int size = file.GetSize();
-    const int at = file.Tell();
-    return size > at && at >= 0 ? static_cast<uint32_t>(size - at) : 0;
-}
-
 }  // namespace
 
 std::unique_ptr<RV3File> OpenSoundFile(RV3FileManager& files, const std::string& path) {
@@ -45,19 +39,31 @@ void CloseSoundFile(std::unique_ptr<RV3File>& file) {
     file.reset();
 }
 
-bool ReadChunkHeader(RV3File& file, ChunkHeader& header) {
+ChunkReader::ChunkReader(RV3File& file)
+    : m_file(file),
+      m_size(static_cast<uint32_t>(std::max(file.GetSize(), 0))),
+      m_position(static_cast<uint32_t>(std::max(file.Tell(), 0))) {}
+
+bool ChunkReader::ReadHeader(ChunkHeader& header) {
     uint8_t bytes[8];
-    if (BytesLeft(file) < 8 || file.ReadRaw(8, bytes) != 8) return false;
+    if (m_position > m_size || m_size - m_position < 8 || Read(8, bytes) != 8) return false;
     header.id = U32At(bytes);
-    header.start = static_cast<uint32_t>(file.Tell());
-    header.size = std::min(U32At(bytes + 4), BytesLeft(file));
+    header.start = m_position;
+    header.size = std::min(U32At(bytes + 4), m_size - m_position);
     return true;
 }
 
-void SkipChunk(RV3File& file, const ChunkHeader& header) {
-    const uint64_t next = uint64_t{header.start} + header.size + (header.size & 1);
-    const auto end = static_cast<uint64_t>(std::max(file.GetSize(), 0));
-    file.Seek(0, static_cast<int32_t>(std::min(next, end)));
+void ChunkReader::Skip(const ChunkHeader& header) {
+    const uint64_t next = std::min<uint64_t>(uint64_t{header.start} + header.size + (header.size & 1), m_size);
+    if (next == m_position) return;
+    m_file.Seek(0, static_cast<int32_t>(next));
+    m_position = static_cast<uint32_t>(next);
+}
+
+uint32_t ChunkReader::Read(uint32_t count, void* destination) {
+    const uint32_t read = m_file.ReadRaw(count, destination);
+    m_position += read;
+    return read;
 }
 
 void MakeExtensible(plat::audio::WaveFormat& format) {
@@ -88,19 +94,19 @@ plat::audio::WaveFormat DecodeFormat(const uint8_t* b, uint32_t size) {
     return f;
 }
 
-void ReadFormatChunk(RV3File& file, const ChunkHeader& header, const std::string& path,
+void ReadFormatChunk(ChunkReader& chunks, const ChunkHeader& header, const std::string& path,
                      plat::audio::WaveFormat& format, const char* source) {
     uint8_t bytes[40] = {};
     const uint32_t size = header.size;
     const bool known = size == 16 || size == 18 || size == 40;
-    const bool read = known && file.ReadRaw(std::min<uint32_t>(size, 40), bytes) == std::min<uint32_t>(size, 40);
+    const bool read = known && chunks.Read(std::min<uint32_t>(size, 40), bytes) == std::min<uint32_t>(size, 40);
     // A plain format says nothing of its samples but its tag: anything but
     // integer PCM would play as noise.
     if (!read || (size != 40 && U16At(bytes) != plat::audio::WAVE_FORMAT_PCM))
         throw RV3Exception("Unrecognized Wave Format: " + path, source, __LINE__);
     format = DecodeFormat(bytes, size);
     if (size != 40) MakeExtensible(format);
-    SkipChunk(file, header);
+    chunks.Skip(header);
 }
 
 }  // namespace rv3sound

@@ -40,16 +40,35 @@ std::unique_ptr<RV3File> OpenSoundFile(RV3FileManager& files, const std::string&
 // Closes and drops a file from OpenSoundFile (null is allowed).
 void CloseSoundFile(std::unique_ptr<RV3File>& file);
 
-// Reads the next chunk header at the file's position; false when fewer than
-// eight bytes are left. The size is cut to the bytes left after the header.
-bool ReadChunkHeader(RV3File& file, ChunkHeader& header);
-// Moves to the byte after the chunk's body and pad byte (or to the end of the file).
-void SkipChunk(RV3File& file, const ChunkHeader& header);
+// Walks a file's chunks from its current position. The file's length is
+// asked for once and the position kept here, so a chunk costs the read of
+// its header, and a move only where a body is stepped over: a file of a
+// million empty chunks is not a million rounds of questions to the disk.
+// Every read and move of the file while walking goes through this.
+class ChunkReader {
+public:
+    explicit ChunkReader(RV3File& file);
+
+    // Reads the next chunk header; false when fewer than eight bytes are
+    // left. The size is cut to the bytes left after the header.
+    bool ReadHeader(ChunkHeader& header);
+    // Moves to the byte after the chunk's body and pad byte (or to the end of the file).
+    void Skip(const ChunkHeader& header);
+    // Reads up to count bytes at the position; the number read.
+    uint32_t Read(uint32_t count, void* destination);
+    uint32_t Position() const { return m_position; }
+
+private:
+    RV3File& m_file;
+    uint32_t m_size;
+    uint32_t m_position;
+};
+
 // Reads a "fmt " chunk's body into format as an extensible format. Raises
 // RV3Exception "Unrecognized Wave Format: %s" (source) for a size other than
 // 16, 18 or 40, for a plain format whose tag is not PCM, and for a chunk cut
 // short by the end of the file.
-void ReadFormatChunk(RV3File& file, const ChunkHeader& header, const std::string& path,
+void ReadFormatChunk(ChunkReader& chunks, const ChunkHeader& header, const std::string& path,
                      plat::audio::WaveFormat& format, const char* source);
 // Fills the fields of an extensible format from the first 16 bytes of a plain one.
 void MakeExtensible(plat::audio::WaveFormat& format);

@@ -19,6 +19,7 @@
 #include <string>
 
 #include "rv3/types/RV3BoundSerializerABC.h"
+#include "rv3/types/RV3ElementTrail.h"
 #include "rv3/types/RV3ParamList.h"
 #include "rv3/types/RV3Serializer.h"
 #include "rv3/types/RV3SznErrors.h"
@@ -87,7 +88,7 @@ public:
         for (const RV3XMLElement* child : parent.GetChildren()) {
             const RV3XMLTree* element = child->AsTree();
             if (!element || element->GetName() != name) continue;
-            ReadXML(*element);
+            RV3ElementTrail::Within(*element, [&] { ReadXML(*element); });
             read = true;
         }
         return read;

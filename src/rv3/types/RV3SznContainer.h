@@ -28,6 +28,7 @@
 
 #include "rv3/core/RV3Exception.h"
 #include "rv3/types/RV3BoundSerializerBase.h"
+#include "rv3/types/RV3ElementTrail.h"
 #include "rv3/types/RV3ParamList.h"
 #include "rv3/types/RV3Serializer.h"
 #include "rv3/xml/RV3XMLTree.h"
@@ -101,7 +102,7 @@ public:
         for (const RV3XMLElement* node : parent.GetChildren()) {
             const RV3XMLTree* child = node->AsTree();
             if (!child || child->GetName() != name) continue;
-            ReadItem(*child);
+            RV3ElementTrail::Within(*child, [&] { ReadItem(*child); });
             found = true;
         }
         return found;

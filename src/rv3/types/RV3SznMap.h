@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "rv3/types/RV3BoundSerializerBase.h"
+#include "rv3/types/RV3ElementTrail.h"
 #include "rv3/types/RV3Serializer.h"
 #include "rv3/xml/RV3XMLCData.h"
 #include "rv3/xml/RV3XMLTree.h"
@@ -111,20 +112,25 @@ public:
         for (const RV3XMLElement* node : parent.GetChildren()) {
             const RV3XMLTree* child = node->AsTree();
             if (!child || child->GetName() != name) continue;
-            const RV3XMLDataAny* attribute = child->FindAttribute(KeyAttribute());
-            if (!attribute) RV3SznThrowMapKeyMissing(name, KeyAttribute());
-            const RV3StringRef keyText = attribute->GetString();
-            Key key{};
-            MakeBoundSerializer(&key).FromStringNotify(keyText);
-            if (map.contains(key)) RV3SznThrowMapKeyDuplicate(name, KeyAttribute(), std::wstring(keyText.Get()));
-            auto inserted = map.emplace_hint(map.end(), std::move(key), Value{});
-            BindValue(inserted->second).ReadXMLNotify(*child);
+            RV3ElementTrail::Within(*child, [&] { ReadEntry(map, name, *child); });
             read = true;
         }
         return read;
     }
 
 private:
+    // Adds the entry of one child element.
+    void ReadEntry(M& map, const std::wstring& name, const RV3XMLTree& child) {
+        const RV3XMLDataAny* attribute = child.FindAttribute(KeyAttribute());
+        if (!attribute) RV3SznThrowMapKeyMissing(name, KeyAttribute());
+        const RV3StringRef keyText = attribute->GetString();
+        Key key{};
+        MakeBoundSerializer(&key).FromStringNotify(keyText);
+        if (map.contains(key)) RV3SznThrowMapKeyDuplicate(name, KeyAttribute(), std::wstring(keyText.Get()));
+        auto inserted = map.emplace_hint(map.end(), std::move(key), Value{});
+        BindValue(inserted->second).ReadXMLNotify(child);
+    }
+
     M& Map() { return *this->m_value->map; }
     const std::wstring& KeyAttribute() const { return this->m_value->keyAttribute; }
 

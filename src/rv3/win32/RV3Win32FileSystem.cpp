@@ -117,20 +117,20 @@ RV3Win32FileSystem::~RV3Win32FileSystem() {
     m_openFiles.clear();
 }
 
-std::optional<std::string> RV3Win32FileSystem::RootedPath(const std::wstring& path) const {
-    if (m_root.empty()) return GivenPath(path);
+std::optional<std::string> RV3Win32FileSystem::Resolve(const std::wstring& path) const {
     const FoldedPath folded = Fold(path);
     if (folded.leaves) return std::nullopt;
     const std::wstring joined = Joined(folded);
+    if (m_root.empty()) return ToUTF8((folded.leadingSeparator ? L"/" : L"") + joined);
     if (joined.empty()) return ToUTF8(m_root);
     if (IsSeparator(m_root.back())) return ToUTF8(m_root + joined);
     return ToUTF8(m_root + L"/" + joined);
 }
 
-std::optional<std::string> RV3Win32FileSystem::GivenPath(const std::wstring& path) {
+std::optional<std::string> RV3Win32FileSystem::ResolveEntry(const std::wstring& path) const {
     const FoldedPath folded = Fold(path);
-    if (folded.leaves) return std::nullopt;
-    return ToUTF8((folded.leadingSeparator ? L"/" : L"") + Joined(folded));
+    if (folded.leaves || folded.components.empty()) return std::nullopt;
+    return Resolve(path);
 }
 
 int RV3Win32FileSystem::List(const std::wstring& pattern, const std::wstring& folder, bool recursive,
@@ -142,10 +142,10 @@ int RV3Win32FileSystem::List(const std::wstring& pattern, const std::wstring& fo
     // The last component names what to list; folded away it would name the folder itself.
     if (namePart.empty() || namePart == L"." || namePart == L"..") return 1;
 
-    const std::optional<std::string> files = RootedPath(pattern);
+    const std::optional<std::string> files = Resolve(pattern);
     if (!files) return 1;
     if (recursive) {
-        for (const plat::fs::DirEntry& entry : disk.List(*RootedPath(folderPart + L"*.*"))) {
+        for (const plat::fs::DirEntry& entry : disk.List(*Resolve(folderPart + L"*.*"))) {
             if (!entry.isFolder || IsHidden(entry.name)) continue;
             List(folderPart + ToWide(entry.name) + L"\\" + namePart, folder, recursive, inserter);
         }
@@ -165,7 +165,7 @@ std::unique_ptr<RV3File> RV3Win32FileSystem::Open(const RV3FileReference& refere
     if ((mode & RV3_FILE_BINARY) != 0) stdioMode += 'b';
 
     plat::fs::FileSystem& disk = plat::fs::Current();
-    const std::optional<std::string> path = RootedPath(reference.path);
+    const std::optional<std::string> path = Resolve(reference.path);
     if (!path) return nullptr;
     if (rule->makesFolders) {
         const std::string parent = ParentFolder(*path);
@@ -181,7 +181,7 @@ std::unique_ptr<RV3File> RV3Win32FileSystem::Open(const RV3FileReference& refere
 }
 
 void RV3Win32FileSystem::OpenStream(RV3IStream& stream, const RV3FileReference& reference) {
-    const std::optional<std::string> path = GivenPath(reference.path);
+    const std::optional<std::string> path = Resolve(reference.path);
     std::unique_ptr<std::streambuf> buffer = path ? plat::fs::Current().OpenRead(*path) : nullptr;
     // A buffer over no file answers the first read with the end of the data,
     // which is how a stream over a file that did not open behaves.
@@ -204,36 +204,36 @@ int RV3Win32FileSystem::CloseFile(RV3File* file) {
 }
 
 bool RV3Win32FileSystem::Exists(const std::wstring& path) {
-    const std::optional<std::string> given = GivenPath(path);
-    return given && plat::fs::Current().Exists(*given);
+    const std::optional<std::string> resolved = Resolve(path);
+    return resolved && plat::fs::Current().Exists(*resolved);
 }
 
 int RV3Win32FileSystem::ListFolders(const std::string& path, std::vector<std::string>& names) {
-    const std::optional<std::string> given = GivenPath(ToWide(path + "\\*.*"));
-    if (!given) return 1;
-    for (const plat::fs::DirEntry& entry : plat::fs::Current().List(*given))
+    const std::optional<std::string> resolved = Resolve(ToWide(path + "\\*.*"));
+    if (!resolved) return 1;
+    for (const plat::fs::DirEntry& entry : plat::fs::Current().List(*resolved))
         if (entry.isFolder && !IsHidden(entry.name)) names.push_back(entry.name);
     return 1;
 }
 
 int RV3Win32FileSystem::CreateFolder(const std::wstring& path) {
     if (path.empty()) return 0;
-    const std::optional<std::string> given = GivenPath(path);
-    return given && plat::fs::Current().MakeFolder(*given) ? 1 : 0;
+    const std::optional<std::string> resolved = Resolve(path);
+    return resolved && plat::fs::Current().MakeFolder(*resolved) ? 1 : 0;
 }
 
 int RV3Win32FileSystem::CreateFolder(const std::string& path) { return CreateFolder(ToWide(path)); }
 
 int RV3Win32FileSystem::Delete(const std::wstring& path) {
-    const std::optional<std::string> given = GivenPath(path);
-    return given && plat::fs::Current().MoveToTrash(*given) ? 1 : 0;
+    const std::optional<std::string> resolved = ResolveEntry(path);
+    return resolved && plat::fs::Current().MoveToTrash(*resolved) ? 1 : 0;
 }
 
 int RV3Win32FileSystem::Delete(const std::string& path) { return Delete(ToWide(path)); }
 
 int RV3Win32FileSystem::Move(const std::wstring& from, const std::wstring& to) {
-    const std::optional<std::string> source = GivenPath(from);
-    const std::optional<std::string> target = GivenPath(to);
+    const std::optional<std::string> source = ResolveEntry(from);
+    const std::optional<std::string> target = ResolveEntry(to);
     return source && target && plat::fs::Current().Move(*source, *target) ? 1 : 0;
 }
 
@@ -242,8 +242,8 @@ int RV3Win32FileSystem::Move(const std::string& from, const std::string& to) {
 }
 
 int RV3Win32FileSystem::Copy(const std::wstring& from, const std::wstring& to) {
-    const std::optional<std::string> source = GivenPath(from);
-    const std::optional<std::string> target = GivenPath(to);
+    const std::optional<std::string> source = ResolveEntry(from);
+    const std::optional<std::string> target = ResolveEntry(to);
     return source && target && plat::fs::Current().Copy(*source, *target) ? 1 : 0;
 }
 

@@ -1,21 +1,21 @@
 #pragma once
 // The file system over the disk, through the platform layer's files and
-// folders (paths in any case, "\" or "/"). Open and List resolve paths
-// against the root; every other operation takes its path as given, relative
-// to the working folder. Files it opens stay on its list of open files until
+// folders (paths in any case, "\" or "/"). Every operation resolves its
+// paths one way, against the root, so that what Exists finds is what Open
+// and OpenStream open. Files it opens stay on its list of open files until
 // they are closed; the list is guarded so that files may be opened and closed
 // from several threads.
 //
-// No path leaves the folder it is resolved in: "\" and "/" are read alike,
-// "." and ".." are folded, and a path that would climb above its folder is
-// not found, by every operation, reads and writes alike (joining root and
-// path unchecked would let any data file name any file the program can
-// read). A path resolved against a root starts at the root even after a
-// leading separator. With an empty root, and in the operations that take
-// paths as given, a leading separator makes the path absolute: the program's
-// own disk system is rooted at the working folder and reaches the player's
-// folders by their absolute paths. Links inside the folder are followed as
-// the system follows them.
+// No path leaves the root: "\" and "/" are read alike, "." and ".." are
+// folded, and a path that would climb above the root is not found, by every
+// operation, reads and writes alike (joining root and path unchecked would
+// let any data file name any file the program can read). A path starts at
+// the root even after a leading separator. With an empty root the working
+// folder stands for it and a leading separator makes the path absolute: the
+// program's own disk system is rooted there and reaches the player's folders
+// by their absolute paths. Delete, Move and Copy refuse a path that names
+// the root itself. Links inside the root are followed as the system follows
+// them.
 
 #include <cstdint>
 #include <memory>
@@ -67,12 +67,12 @@ public:
     virtual int Copy(const std::string& from, const std::string& to);
 
 private:
-    // The root and the folded path joined, as the platform layer takes it;
+    // The root and the folded path joined, as the platform layer takes it
+    // (with an empty root: relative to the working folder, or absolute);
     // nullopt for a path that leaves the root.
-    std::optional<std::string> RootedPath(const std::wstring& path) const;
-    // The folded path, relative to the working folder or absolute; nullopt
-    // for a path that climbs above the working folder.
-    static std::optional<std::string> GivenPath(const std::wstring& path);
+    std::optional<std::string> Resolve(const std::wstring& path) const;
+    // Resolve, and nullopt too for a path that names the root itself.
+    std::optional<std::string> ResolveEntry(const std::wstring& path) const;
 
     std::vector<RV3Win32File*> m_openFiles;  // not owned: callers own their files
     std::mutex m_openFilesLock;

@@ -19,6 +19,7 @@ void RV3XMLTextSink::EscapedText(const wchar_t* begin, const wchar_t* end) {
             case L'&': buffer.append("&amp;"); break;
             case L'<': buffer.append("&lt;"); break;
             case L'>': buffer.append("&gt;"); break;
+            case L'\r': buffer.append("&#13;"); break;
             default: AppendUTF8(buffer, *p); break;
         }
     }
@@ -31,6 +32,7 @@ void RV3XMLTextSink::EscapedAttribute(std::wstring_view text) {
             case L'&': buffer.append("&amp;"); break;
             case L'<': buffer.append("&lt;"); break;
             case L'\'': buffer.append("&apos;"); break;
+            case L'\r': buffer.append("&#13;"); break;
             default: AppendUTF8(buffer, c); break;
         }
     }

@@ -5,7 +5,9 @@
 // never reported as done. Text is escaped so that the text reader reads it
 // back unchanged: "&", "<" and ">" in character data; "&", "<" and the
 // apostrophe in attribute values (which the writers always put between
-// apostrophes).
+// apostrophes). A carriage return is written as a character reference in
+// both: a reader that normalises line ends would read a raw one as a line
+// feed (and a saved script line holding one as two lines).
 
 #include <streambuf>
 #include <string>
@@ -23,10 +25,10 @@ public:
     void Markup(std::string_view ascii);
     // Text as UTF-8, unchanged (names, indentation).
     void Raw(std::wstring_view text);
-    // Character data with "&", "<" and ">" escaped.
+    // Character data with "&", "<", ">" and carriage returns escaped.
     void EscapedText(const wchar_t* begin, const wchar_t* end);
     void EscapedText(std::wstring_view text) { EscapedText(text.data(), text.data() + text.size()); }
-    // An attribute value with "&", "<" and "'" escaped.
+    // An attribute value with "&", "<", "'" and carriage returns escaped.
     void EscapedAttribute(std::wstring_view text);
     // Hands everything gathered to the stream buffer.
     void Flush();

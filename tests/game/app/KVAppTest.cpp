@@ -14,6 +14,7 @@
 #include "game/app/KVMainLoop.h"
 #include "game/session/KVGame.h"
 #include "platform/Clock.h"
+#include "platform/audio/null/NullAudio.h"
 #include "platform/null/ManualClock.h"
 #include "platform/gfx9/null/NullBackend.h"
 #include "platform/input/DirectInput.h"
@@ -135,6 +136,37 @@ TEST_F(app_start, KestrionFramesEndsAHeadlessLoopAfterThatManyFrames) {
     EXPECT_TRUE(app.GetQuit());
 }
 
+// Headless runs start on a clock that moves only when the frame loop lets
+// time pass. A test that puts the system clock back afterwards, or any other
+// clock, must not make the sound device play the whole span between the two
+// clocks' readings (half an hour here).
+TEST_F(app_start, StartsAndRunsItsFramesOnAClockThatMovesOnlyWhenTold) {
+    plat::ManualClock clock;
+    plat::Clock* previous = plat::SetClock(&clock);
+    setenv("KESTRION_FRAMES", "3", 1);
+    KVApp& app = Start();
+    unsetenv("KESTRION_FRAMES");
+    EXPECT_EQ(RunMainLoop(app), 0);
+    EXPECT_EQ(app.GetFrameCount(), 3);
+    auto* device = dynamic_cast<plat::audio::NullDevice*>(app.GetSoundManager()->GetDevice());
+    ASSERT_NE(device, nullptr);
+    device->MixToNow();
+    const size_t played = device->Mixed().size() / 2;
+    EXPECT_LE(played, plat::audio::kNullMixRate / 10) << "three frames of about 17 ms";
+
+    plat::ManualClock later;
+    later.SetMsec(30 * 60 * 1000);
+    plat::SetClock(&later);
+    device->MixToNow();
+    EXPECT_EQ(device->Mixed().size() / 2, played) << "no time passed on either clock";
+    later.Advance(20);
+    device->MixToNow();
+    EXPECT_EQ(device->Mixed().size() / 2, played + plat::audio::kNullMixRate / 50) << "the new clock's 20 ms";
+    SetTheApp(nullptr);
+    m_app.reset();
+    plat::SetClock(previous);
+}
+
 struct BiasCase {
     float    building, unit, groundCover;
     uint32_t vertexBytes, indexBytes;
@@ -198,6 +230,50 @@ TEST_F(app_start, ADamagedSettingsFileStopsTheStartAndStaysAsItWas) {
     }
     std::ifstream in(UserDataFolder() + "/Settings.xml", std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), damaged);
+}
+
+// A value that does not read stops the start with the file, the element and
+// the value named, whichever of the two user files holds it.
+TEST_F(app_start, AValueErrorInAUserFileNamesTheFileTheElementAndTheValue) {
+    const struct {
+        const char* file;
+        const char* text;
+        const char* element;
+        const char* value;
+    } cases[] = {
+        {"Settings.xml", "<Settings><msecDoubleClick>250ms</msecDoubleClick></Settings>", "'Settings/msecDoubleClick'",
+         "'250ms'"},
+        {"Settings.xml", "<Settings><Resolution><x>800</x><y>six hundred</y></Resolution></Settings>",
+         "'Settings/Resolution/y'", "'six hundred'"},
+        {"Settings.xml", "<Settings><EdgePanStyle>Sideways</EdgePanStyle></Settings>", "'Settings/EdgePanStyle'",
+         "'Sideways'"},
+        {"controls.xml",
+         "<controls><binding name='Fire'><button><device>keyboard</device><offset>one</offset></button></binding>"
+         "</controls>",
+         "'controls/binding[@name=\"Fire\"]/button/offset'", "'one'"},
+        {"controls.xml", "<controls><useDirectInputMouse>maybe</useDirectInputMouse></controls>",
+         "'controls/useDirectInputMouse'", "'maybe'"},
+        {"controls.xml",
+         "<controls><binding name='Pan'><axis><device>mouse</device><buttonvkey>VK_WHEEL</buttonvkey></axis>"
+         "</binding></controls>",
+         "'controls/binding[@name=\"Pan\"]/axis/buttonvkey'", "'VK_WHEEL'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::filesystem::remove_all(UserDataFolder());
+        WriteUserFile(c.file, c.text);
+        std::string message;
+        try {
+            Start();
+            ADD_FAILURE() << "no error";
+        } catch (const std::exception& error) {
+            message = error.what();
+        }
+        m_app.reset();
+        EXPECT_NE(message.find(UserDataFolder() + "/" + c.file), std::string::npos) << message;
+        EXPECT_NE(message.find(c.element), std::string::npos) << message;
+        EXPECT_NE(message.find(c.value), std::string::npos) << message;
+    }
 }
 
 TEST_F(app_start, StartupFailuresNameTheirCause) {

@@ -304,6 +304,31 @@ TEST(KVMapFile, DamagedMapsAreRefusedWithTheirMessage) {
     }
 }
 
+// Links, patch lists and saved records name regions by id: a map holding a
+// second region under an id is refused, naming the id.
+TEST(KVMapFile, RepeatedRegionIdsAreRefusedNamingTheId) {
+    const struct {
+        const char*                                 what;
+        std::function<void(KVMapFile::Contents&)> repeat;
+        std::string                                 message;
+    } cases[] = {
+        {"path region", [](KVMapFile::Contents& c) { c.pathRegions[1].id = 10; },
+         "Error loading map 'test.map'. Two path regions share the id 10."},
+        {"named map region",
+         [](KVMapFile::Contents& c) {
+             c.mapRegions.push_back(c.mapRegions[0]);
+             c.mapRegions[1].name = "Highlands";
+         },
+         "Error loading map 'test.map'. Two named map regions share the id 4."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        KVMapFile::Contents contents = SmallContents(3, 0.36f);
+        c.repeat(contents);
+        EXPECT_EQ(ReadError(WriteMap(contents, 3, 8)), c.message);
+    }
+}
+
 // A map cut anywhere (at every block and record boundary, and inside every
 // record) is refused; nothing is read past its end.
 TEST(KVMapFile, MapsCutAnywhereAreRefused) {

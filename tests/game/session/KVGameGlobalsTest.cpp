@@ -275,3 +275,33 @@ TEST_F(GlobalsTest, GroundCoverTypesFollowTheFileOrder) {
     ASSERT_EQ(broken.ConsoleLines().size(), 1u);
     EXPECT_NE(broken.ConsoleLines()[0].find(L"groundcover.xnt cannot be read"), std::wstring::npos);
 }
+
+// The dense-crops index names an entry of the list last read, or none.
+TEST_F(GlobalsTest, EveryGroundCoverLoadSetsTheDenseCropsIndexAfresh) {
+    const fs::path withCrops = Folder("groundcover.xnt", "<groundcover>\n  <gcpatch name=\"grass\"/>\n"
+                                                         "  <gcpatch name=\"cropsdense\"/>\n</groundcover>\n");
+    TablesApp app(withCrops);
+    struct Case {
+        const char* table;  // null: no file
+        int32_t     index;
+    };
+    const Case cases[] = {
+        {"<groundcover>\n  <gcpatch name=\"ferns\"/>\n</groundcover>\n", -1},
+        {"<groundcover>\n  <gcpatch name=\"cropsdense\"/>\n</groundcover>\n", 0},
+        {"<groundcover>\n  <gcpatch name=\"grass\"/>\n</other>\n", -1},
+        {nullptr, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table ? c.table : "no file");
+        std::ofstream(withCrops / "resources" / "data" / "groundcover.xnt") << "<groundcover>\n  <gcpatch name=\"a\"/>\n"
+                                                                              "  <gcpatch name=\"cropsdense\"/>\n</groundcover>\n";
+        app.game->LoadGroundCover();
+        ASSERT_EQ(KVSession::g_denseCropsIndex, 1);
+        if (c.table)
+            std::ofstream(withCrops / "resources" / "data" / "groundcover.xnt") << c.table;
+        else
+            fs::remove(withCrops / "resources" / "data" / "groundcover.xnt");
+        app.game->LoadGroundCover();
+        EXPECT_EQ(KVSession::g_denseCropsIndex, c.index);
+    }
+}

@@ -104,7 +104,9 @@ protected:
 };
 
 TEST_F(gameLinksTest, EachAttributePresentActsInTheFixedOrderWhateverOrderTheAnchorGivesThem) {
-    world.game.GetCities().Insert(sessiontest::Made<sessiontest::TestCity>(41, nullptr, RV3Vector(3.0f, 4.0f)));
+    // The navigation world's game is not the application's: its ID map does not hold the city.
+    world.game.RegisterCmdObject(
+        world.game.GetCities().Insert(sessiontest::Made<sessiontest::TestCity>(41, nullptr, RV3Vector(3.0f, 4.0f))));
     Click({{L"href", L"triremes"}, {L"gotoid", L"41"}});
     Click({{L"href", L"phalanx"}, {L"questlog", L"ships.build"}, {L"gotopos", L"5.5, 6.25"}});
     EXPECT_EQ(record, (std::vector<std::string>{"camera 3.000000 4.000000", "pedia triremes",

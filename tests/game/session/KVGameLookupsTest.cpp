@@ -30,24 +30,19 @@ protected:
     KVGame&                      game = host.game;
 };
 
-// Objects made without the application: two may share an ID, which shows
-// the order in which the sources are searched.
-TEST_F(sessionLookupsTest, CommandObjectsAreSearchedKindByKindInOrderAndNeverUnitsOrProps) {
-    game.AddBrigade(Made<TestBrigade>(1, nullptr, &troops));
-    game.GetCities().Insert(Made<TestCity>(1, nullptr));
-    game.GetCities().Insert(Made<TestCity>(2, nullptr));
-    game.GetBuildings().Insert(Made<TestBuilding>(2, nullptr, 1.0f, false));
-    game.GetBuildings().Insert(Made<TestBuilding>(3, nullptr, 1.0f, false));
-    game.GetTradeRoutes().PushBack(Made<TestRoute>(3, nullptr));
-    game.GetTradeRoutes().PushBack(Made<TestRoute>(4, nullptr));
-    game.GetCargoPileIndex().Insert(Made<TestPile>(4, &pileType, nullptr, 1.0f));
-    game.GetCargoPileIndex().Insert(Made<TestPile>(5, &pileType, nullptr, 1.0f));
-    game.GetCargoPiles().PushBack(Made<TestPile>(5, &pileType, nullptr, 1.0f));
-    game.GetCargoPiles().PushBack(Made<TestPile>(6, &pileType, nullptr, 1.0f));
-    game.GetRaidNodes().PushBack(Made<TestRaidNode>(6, nullptr));
-    game.GetRaidNodes().PushBack(Made<TestRaidNode>(7, nullptr));
-    game.GetUnits().PushBack(Made<TestUnit>(8, nullptr));
-    game.GetTerrainProps().Insert(Made<KVEntityTerrainProp>(9, nullptr));
+// Objects of the game's application stand in its ID map, through which
+// FindCmdObject finds the reference their list handed out.
+TEST_F(sessionLookupsTest, CommandObjectsAreFoundByIdThroughTheirListsAndNeverUnitsOrProps) {
+    RV3App* app = &host.app;
+    game.AddBrigade(Made<TestBrigade>(1, app, &troops));
+    game.GetCities().Insert(Made<TestCity>(2, app));
+    game.GetBuildings().Insert(Made<TestBuilding>(3, app, 1.0f, false));
+    game.AddTradeRoute(new TestRoute(app))->SetID(4);
+    game.GetCargoPileIndex().Insert(Made<TestPile>(5, &pileType, app, 1.0f));
+    game.AddCargoPile(new TestPile(&pileType, app, 1.0f))->SetID(6);
+    game.AddRaidNode(new TestRaidNode(app))->SetID(7);
+    game.GetUnits().PushBack(Made<TestUnit>(8, app));
+    game.GetTerrainProps().Insert(Made<KVEntityTerrainProp>(9, app));
 
     struct Case {
         uint32_t id;
@@ -57,6 +52,7 @@ TEST_F(sessionLookupsTest, CommandObjectsAreSearchedKindByKindInOrderAndNeverUni
         {1, KVWorldObject::kTypeBrigade},    {2, KVWorldObject::kTypeCity},      {3, KVWorldObject::kTypeBuilding},
         {4, KVWorldObject::kTypeTradeRoute}, {5, KVWorldObject::kTypeCargoPile}, {6, KVWorldObject::kTypeCargoPile},
         {7, KVWorldObject::kTypeRaidNode},   {8, -1},                            {9, -1},
+        {10, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
@@ -66,12 +62,21 @@ TEST_F(sessionLookupsTest, CommandObjectsAreSearchedKindByKindInOrderAndNeverUni
             EXPECT_EQ(c.id, found->GetID());
         }
     }
-    EXPECT_EQ(game.GetCargoPileIndex().FindById(5).Get(), game.FindCmdObject(5).Get())
-        << "the indexed pile before the dropped one";
-    EXPECT_EQ(game.GetCargoPiles().Begin()->GetID(), 5u);
+    EXPECT_EQ(game.GetCargoPileIndex().FindById(5).Get(), game.FindCmdObject(5).Get());
+    EXPECT_EQ(game.GetCargoPiles().Begin().Get(), game.FindCmdObject(6).Get());
     EXPECT_TRUE(game.TrackUnitById(8).IsValid());
     EXPECT_EQ(game.GetBrigades().Begin().Get(), game.GetBrigadeById(1));
     EXPECT_EQ(nullptr, game.GetBrigadeById(2));
+
+    // The reference is the list's: it empties when the list lets the object go.
+    KVGame::CmdObjectRef city = game.FindCmdObject(2);
+    game.GetCities().Erase(game.GetCities().FindById(2));
+    EXPECT_FALSE(city.IsValid());
+    EXPECT_FALSE(game.FindCmdObject(2).IsValid());
+    // An object given another ID is found by that one only.
+    game.GetBrigades().Begin()->SetID(0x10001);
+    EXPECT_FALSE(game.FindCmdObject(1).IsValid());
+    EXPECT_EQ(KVWorldObject::kTypeBrigade, game.FindCmdObject(0x10001)->GetObjectType());
 }
 
 TEST_F(sessionLookupsTest, ScriptTagsMatchExactlyAndABrigadeComesBeforeACity) {
@@ -96,7 +101,7 @@ TEST_F(sessionLookupsTest, ScriptTagsMatchExactlyAndABrigadeComesBeforeACity) {
 }
 
 TEST_F(sessionLookupsTest, APileOnlyInTheCargoPileIndexIsFoundAsACommandObjectOnly) {
-    TestPile* pile = Made<TestPile>(40, &pileType, nullptr, 1.0f);
+    TestPile* pile = Made<TestPile>(40, &pileType, &host.app, 1.0f);
     game.GetCargoPileIndex().Insert(pile);
     EXPECT_EQ(pile, game.FindCmdObject(40).Get());
     EXPECT_FALSE(game.TrackWorldObject(pile).IsValid());
@@ -316,6 +321,29 @@ TEST_F(sessionDummyBrigadeTest, ADummyTakesTheBrigadesFactionsAndJoinsTheGame) {
         EXPECT_EQ(1, dummy->binUpdates);
         EXPECT_EQ(dummy, game.GetBrigadeById(dummy->GetID()));
     }
+}
+
+// A brigade that enters the game's list as it is made, as brigades do.
+struct SelfListingBrigade : sessiontest::EntityBrigade {
+    SelfListingBrigade(RV3EntityBaseType* type, RV3App* app) : KVWorldObject(app), EntityBrigade(type, app) {
+        GetGame()->AddBrigade(this);
+    }
+};
+struct SelfListingType : sessiontest::DummyBrigadeType {
+    using DummyBrigadeType::DummyBrigadeType;
+    std::unique_ptr<RV3EntityBase> CreateInstance() override { return std::make_unique<SelfListingBrigade>(this, app); }
+};
+
+TEST_F(sessionDummyBrigadeTest, ADummyThatListsItselfAsItIsMadeIsListedOnce) {
+    SelfListingType listing{&host.app, "dummy"};
+    game.m_dummyBrigadeTypes[0] = &listing;
+    KVBrigade* dummy = game.CreateDummyBrigade(&source);
+    ASSERT_NE(nullptr, dummy);
+    EXPECT_EQ(1u, game.GetBrigades().Size());
+    EXPECT_EQ(dummy, game.GetBrigadeById(dummy->GetID()));
+    EXPECT_EQ(dummy, game.FindCmdObject(dummy->GetID()).Get());
+    EXPECT_EQ(1u, game.GetObjectIds().size());
+    game.GetBrigades().Clear();  // before its type goes
 }
 
 TEST_F(sessionDummyBrigadeTest, NoDummyWhenTheTypeMakesNoBrigade) {

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "KVGameTestSupport.h"
 #include "SessionFixture.h"
 #include "SessionTestKinds.h"
 #include "game/map/KVMapRegion.h"
@@ -19,6 +20,7 @@
 #include "rv3/app/RV3SavedGame.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/script/RV3Script.h"
+#include "rv3/script/RV3ScriptManager.h"
 #include "rv3/win32/RV3Win32FileSystem.h"
 #include "rv3/xml/RV3XMLTree.h"
 
@@ -245,6 +247,29 @@ TEST_F(sessionSavingTest, ASavedScriptCallingCrashLoadsWithoutTheCommand) {
     EXPECT_NE(std::wstring::npos, lines.back().find(L"Command 'crash' may not run from a saved game.")) << ToUTF8(lines.back());
 }
 
+// Reading a saved game's scripts erases the running ones first: a list of
+// more scripts than may run at once is refused while the session is whole.
+TEST_F(sessionSavingTest, MoreSavedScriptsThanMayRunAreRefusedBeforeTheSessionChanges) {
+    GiveTheSessionState();
+    app.GetScriptManager().CreateScript(L"delay 100", L"running");
+    const std::string before = PlainSave();
+    std::string scripts;
+    for (uint32_t i = 0; i <= RV3ScriptManager::kMaxRunningScripts; ++i) scripts += "<script>delay 5\n</script>";
+    WriteBytes(SavePath("many"), "<scenario><scriptmanager>" + scripts + "</scriptmanager></scenario>");
+    std::string message;
+    try {
+        game->LoadGame(L"many", false);
+    } catch (const KVScenarioLoadRecoverableException& error) {
+        message = error.what();
+    }
+    EXPECT_NE(std::string::npos, message.find("could not be read")) << message;
+    EXPECT_NE(std::string::npos, message.find("The saved game holds 257 scripts; at most 256 may run at once."))
+        << message;
+    EXPECT_EQ("same", Difference(before, PlainSave()));
+    ASSERT_EQ(1u, app.GetScriptManager().GetScripts().Size());
+    EXPECT_EQ(L"running", app.GetScriptManager().GetScripts().Begin()->GetName());
+}
+
 TEST_F(sessionSavingTest, ASaveFailingWhileWritingLeavesTheSlotAsItWasAndNoTemporaryFile) {
     game->SaveGame(L"slot", true, false);
     const std::string kept = ReadBytes(SavePath("slot"));
@@ -382,6 +407,29 @@ TEST_F(sessionAutoSaveTest, AFailureWhileApplyingClearsToTheMapAndStopsSavingUnt
     EXPECT_FALSE(game->m_unsaveable);
     game->QuickSave();
     EXPECT_EQ(files.size() + 1, SavedNames().size());
+}
+
+// The player's own save, in either form and by slot name or path, is
+// refused as the automatic ones are: the good save stays as it was.
+TEST_F(sessionAutoSaveTest, APlayersOwnSaveIsRefusedWhileTheSessionIsUnsaveable) {
+    const std::string good = SavesFolder() + "/good.sav";
+    game->SaveGame(ToWide(good), true, true);
+    const std::string goodBytes = ReadBytes(good);
+    WriteBytes(SavesFolder() + "/broken.sav", "<scenario><difficulty>impossible</difficulty></scenario>");
+    EXPECT_THROW(game->LoadGame(ToWide(SavesFolder() + "/broken.sav"), true), RV3Exception);
+    ASSERT_TRUE(game->m_unsaveable);
+
+    const std::vector<std::string> files = SavedNames();
+    const std::string expected = ToUTF8(KVGameText("SaveGameSkipped"));
+    EXPECT_EQ(expected, kvtest::RaisedBy([&] { game->SaveGame(ToWide(good), true, true); }));
+    EXPECT_EQ(expected, kvtest::RaisedBy([&] { game->SaveGame(ToWide(good), false, true); }));
+    EXPECT_EQ(expected, kvtest::RaisedBy([&] { game->SaveGame(L"manual", false, false); }));
+    EXPECT_EQ(files, SavedNames());
+    EXPECT_EQ(goodBytes, ReadBytes(good)) << "the good save is untouched";
+
+    game->LoadGame(ToWide(good), true);
+    game->SaveGame(L"manual", false, false);
+    EXPECT_EQ(files.size() + 1, SavedNames().size()) << "saving again once a load succeeded";
 }
 
 TEST_F(sessionAutoSaveTest, AFailingQuickSaveIsReportedAndPlayGoesOn) {

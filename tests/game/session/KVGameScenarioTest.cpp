@@ -25,6 +25,7 @@
 #include "rv3/core/RV3StringUtils.h"
 #include "rv3/files/RV3FileManager.h"
 #include "rv3/win32/RV3Win32FileSystem.h"
+#include "rv3/xml/RV3XMLCData.h"
 #include "rv3/xml/RV3XMLTree.h"
 
 namespace {
@@ -343,6 +344,31 @@ TEST_F(sessionScenarioTest, TheTerrainsSeasonFollowsTheDayRead) {
     Read("<scenario><time><day>22.5</day></time></scenario>");
     EXPECT_FLOAT_EQ(KVSeasonPosition(22.5f, KVSession::g_daysInYear), game->m_terrain->seasonPosition);
     game->m_terrain.reset();
+}
+
+// The cleaning walks a log of any depth on the heap: the check bounds what
+// a load hands it, but the walk itself must not be what fails.
+TEST(sessionUntrustedLinksTest, CleaningALogOfAnyDepthTakesNoStack) {
+    constexpr uint32_t kLevels = 200'000;
+    RV3XMLTree log(L"messages");
+    RV3XMLTree* level = &log;
+    for (uint32_t i = 0; i < kLevels; ++i) {
+        auto* inner = new RV3XMLTree(L"p");
+        level->AddChild(inner);
+        level = inner;
+    }
+    auto* deepest = new RV3XMLTree(L"a");
+    deepest->SetAttribute(L"script", new RV3XMLCData(L"quit"));
+    deepest->SetAttribute(L"scriptfile", new RV3XMLCData(L"cheat.gsc"));
+    deepest->SetAttribute(L"href", new RV3XMLCData(L"Athens"));
+    level->AddChild(deepest);
+    log.SetAttribute(L"script", new RV3XMLCData(L"cameramove -move 1 2 -zoom 3.0"));
+
+    KVRemoveUntrustedLinks(log);
+    EXPECT_EQ(nullptr, deepest->FindAttribute(L"script"));
+    EXPECT_EQ(nullptr, deepest->FindAttribute(L"scriptfile"));
+    EXPECT_NE(nullptr, deepest->FindAttribute(L"href"));
+    EXPECT_NE(nullptr, log.FindAttribute(L"script")) << "a camera jump stays";
 }
 
 // Saved games travel between players: a log link may keep only the camera

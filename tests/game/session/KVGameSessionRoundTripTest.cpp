@@ -9,15 +9,19 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 
 #include "SavedSessionWorld.h"
 #include "game/session/KVGame.h"
+#include "game/session/KVScenarioCheck.h"
 #include "rv3/2d/RV3StaticPoly.h"
 #include "rv3/app/RV3App.h"
 #include "rv3/core/RV3Exception.h"
+#include "rv3/core/RV3StringUtils.h"
 #include "rv3/script/RV3ScriptManager.h"
+#include "rv3/xml/RV3XMLBasicType.h"
 #include "rv3/xml/RV3XMLTree.h"
 
 namespace {
@@ -44,6 +48,19 @@ protected:
     std::string Saved(const std::string& name, bool plain) {
         world.Save(Path(name), plain);
         return mapgametest::FileText(Path(name));
+    }
+    // Loads the file over the session of the fixture document: the
+    // refusal's message, with "recoverable" when the session was left as it
+    // was, or "accepted".
+    std::string Outcome(const std::string& path) {
+        try {
+            world.Load(path);
+        } catch (const KVScenarioLoadRecoverableException& error) {
+            return std::string("recoverable: ") + error.what();
+        } catch (const RV3Exception& error) {
+            return std::string("while applying: ") + error.what();
+        }
+        return "accepted";
     }
 
     savedsession::BuiltStringTables tables;
@@ -138,6 +155,112 @@ TEST_F(sessionRoundTripTest, AValueThatIsNoNumberEndsTheLoadAsTheEnginesError) {
             EXPECT_EQ("same", Difference(before, Saved("after", true)));
         else
             EXPECT_EQ(0u, world.GetScriptManager().GetScripts().Size()) << "cleared to the map";
+    }
+}
+
+// "nan" and "inf" are read by no reader of the text form, and a Fast Infoset
+// float may hold either: the check refuses both before the session changes,
+// naming the element. A word "nan" among other words is text, not a number.
+TEST_F(sessionRoundTripTest, NonFiniteNumbersAreRefusedBeforeTheSessionChanges) {
+    world.Load(kSessionDocument);
+    const std::string before = Saved("before", true);
+    const struct {
+        const char* find;
+        const char* replacement;
+        const char* message;  // empty: accepted
+    } cases[] = {
+        {"<angle>-1.25", "<angle>nan", "\"angle\" holds 'nan'"},
+        {"<angle>-1.25", "<angle>-Infinity", "\"angle\" holds '-Infinity'"},
+        {"<day>123.25", "<day>-inf", "\"day\" holds '-inf'"},
+        {"<zoomposlinear>0.75", "<zoomposlinear> NaN ", "\"zoomposlinear\" holds 'NaN'"},
+        {"<focuspt>180 100", "<focuspt>180 nan", "\"focuspt\" holds 'nan'"},
+        {"<boundarypt>165 85", "<boundarypt>inf 85", "\"boundarypt\" holds 'inf'"},
+        {"<timeplayed>7384.5", "<timeplayed>+inf", "\"timeplayed\" holds '+inf'"},
+        {"<radius>8", "<radius>INF", "\"radius\" holds 'INF'"},
+        {"<quickselect slot='9'>", "<quickselect slot='nan'>", "\"quickselect\" has slot='nan'"},
+        {"<name>gate</name>", "<name>nan bread</name>", ""},
+        {"echo welcome", "echo inf", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.replacement);
+        world.Load(kSessionDocument);
+        std::string text = mapgametest::FileText(kSessionDocument);
+        const std::size_t at = text.find(c.find);
+        ASSERT_NE(std::string::npos, at);
+        text.replace(at, std::strlen(c.find), c.replacement);
+        std::ofstream(Path("non-finite.xml"), std::ios::binary) << text;
+        const std::string outcome = Outcome(Path("non-finite.xml"));
+        if (*c.message == '\0') {
+            EXPECT_EQ("accepted", outcome);
+            continue;
+        }
+        EXPECT_EQ(0u, outcome.find("recoverable: ")) << outcome;
+        EXPECT_NE(std::string::npos, outcome.find(std::string(c.message) + ", which is no finite number.")) << outcome;
+        EXPECT_FALSE(world.game->m_unsaveable);
+        EXPECT_EQ("same", Difference(before, Saved("after", true)));
+    }
+
+    for (const wchar_t* name : {L"angle", L"day", L"radius"}) {
+        for (const float value : {std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::infinity()}) {
+            SCOPED_TRACE(ToUTF8(name));
+            world.Load(kSessionDocument);
+            RV3XMLTree document;
+            document.LoadTextFromMemory(mapgametest::FileText(kSessionDocument));
+            RV3XMLTree* element = document.FindChild(name, true);
+            ASSERT_NE(nullptr, element);
+            element->Clear();
+            element->AddChild(new RV3XMLFloat(value));
+            {
+                std::ofstream out(Path("non-finite.fi"), std::ios::binary);
+                document.WriteFastInfoset(out);
+            }
+            const std::string outcome = Outcome(Path("non-finite.fi"));
+            EXPECT_EQ(0u, outcome.find("recoverable: ")) << outcome;
+            EXPECT_NE(std::string::npos, outcome.find("\"" + ToUTF8(name) + "\" holds '")) << outcome;
+            EXPECT_EQ("same", Difference(before, Saved("after", true)));
+        }
+    }
+}
+
+// A message log nested far deeper than any log the game writes (the size
+// that overflowed the stack of the link cleaning) is refused by the check;
+// one at the limit loads, its deepest link cleaned.
+TEST_F(sessionRoundTripTest, ADocumentNestedPastTheLimitIsRefusedBeforeTheSessionChanges) {
+    world.Load(kSessionDocument);
+    const std::string before = Saved("before", true);
+    const std::string session = mapgametest::FileText(kSessionDocument);
+    const std::size_t log = session.find("<messages>");
+    ASSERT_NE(std::string::npos, log);
+    // scenario, messages, then paragraphs down to the given level.
+    const auto nested = [&](uint32_t levels) {
+        std::string text = session.substr(0, log) + "<messages>";
+        for (uint32_t level = 3; level <= levels; ++level) text += "<p>";
+        text += "<a href='x' script='quit'>deepest</a>";
+        for (uint32_t level = 3; level <= levels; ++level) text += "</p>";
+        return text + "</messages></scenario>";
+    };
+    const struct {
+        uint32_t levels;  // of the paragraphs' deepest; the link lies one below
+        bool     accepted;
+    } cases[] = {{KVScenarioCheck::kMaxNesting - 1, true}, {KVScenarioCheck::kMaxNesting, false}, {105'000, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.levels);
+        std::ofstream(Path("nested.xml"), std::ios::binary) << nested(c.levels);
+        const std::string outcome = Outcome(Path("nested.xml"));
+        if (c.accepted) {
+            ASSERT_EQ("accepted", outcome);
+            ASSERT_NE(nullptr, world.game->m_messageLog);
+            const RV3XMLTree* link = world.game->m_messageLog->FindChild(L"a", true);
+            ASSERT_NE(nullptr, link);
+            EXPECT_EQ(nullptr, link->FindAttribute(L"script"));
+            EXPECT_NE(nullptr, link->FindAttribute(L"href"));
+            world.Load(kSessionDocument);
+            continue;
+        }
+        EXPECT_EQ(0u, outcome.find("recoverable: ")) << outcome.substr(0, 200);
+        EXPECT_NE(std::string::npos, outcome.find("nests elements more than 256 levels deep")) << outcome.substr(0, 200);
+        EXPECT_FALSE(world.game->m_unsaveable);
+        EXPECT_EQ("same", Difference(before, Saved("after", true)));
     }
 }
 

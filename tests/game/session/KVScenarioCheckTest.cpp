@@ -32,10 +32,10 @@ protected:
             region->m_id = id;
             game->m_mapRegions.push_back(std::move(region));
         }
-        game->GetCities().Insert(sessiontest::Made<sessiontest::TestCity>(0x20, nullptr));
-        game->GetCities().Insert(sessiontest::Made<sessiontest::TestCity>(0x10020, nullptr));
+        game->GetCities().Insert(sessiontest::Made<sessiontest::TestCity>(0x20, &app));
+        game->GetCities().Insert(sessiontest::Made<sessiontest::TestCity>(0x10020, &app));
         for (const bool leadsSiege : {true, false}) {
-            auto* brigade = sessiontest::Made<kvworldtest::TestBrigade>(leadsSiege ? 0x10050 : 0x10051, nullptr, nullptr);
+            auto* brigade = sessiontest::Made<kvworldtest::TestBrigade>(leadsSiege ? 0x10050 : 0x10051, &app, nullptr);
             brigade->leadsSiege = leadsSiege;
             game->AddBrigade(brigade);
         }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <memory>
 #include <vector>
 
 #include "WorldPatchTestGrid.h"
@@ -47,6 +48,37 @@ TEST(worldPatchTest, UnitCellRingsRunHeadNewestToOldestAndAHeadHandsOverToItsSuc
     EXPECT_EQ(units[2].cellNext, &units[2]);
     patch.RemoveUnitFromCell(17, &units[2]);
     EXPECT_EQ(patch.GetUnitInCell(17), nullptr);
+}
+
+// Units die in play while others stand in their cell: the ring closes over
+// a deleted unit, a deleted head hands over, and a patch that goes first
+// leaves its units unlinked.
+TEST(worldPatchTest, ADeletedUnitLeavesItsCellRing) {
+    KVWorldPatchType type(nullptr, nullptr);
+    auto patch = std::make_unique<KVWorldPatch>(&type);
+    TestUnit* a = new TestUnit();
+    TestUnit* b = new TestUnit();
+    TestUnit* c = new TestUnit();
+    for (TestUnit* unit : {a, b, c}) patch->AddUnitToCell(40, unit);  // the ring runs a, c, b
+
+    delete c;
+    EXPECT_EQ(a->cellNext, b);
+    EXPECT_EQ(b->cellPrev, a);
+    ASSERT_EQ(b->cellNext, a);
+    EXPECT_EQ(Ring(*patch, 40), (std::vector<KVEntityUnit*>{a, b}));
+
+    delete a;
+    ASSERT_EQ(patch->GetUnitInCell(40), b) << "the head hands over";
+    EXPECT_EQ(b->cellNext, b);
+    EXPECT_EQ(b->cellPrev, b);
+
+    TestUnit* d = new TestUnit();
+    patch->AddUnitToCell(41, d);
+    patch.reset();
+    EXPECT_EQ(b->cellNext, nullptr);
+    EXPECT_EQ(d->cellPrev, nullptr);
+    delete b;
+    delete d;
 }
 
 TEST(worldPatchTest, TheUnitCellTableGoesWithItsLastUnitAndComesBackEmpty) {

@@ -60,6 +60,38 @@ TEST(NullWindowTest, ScriptedResizeAndFocusChangeStateAndQueueTheirMessages) {
     EXPECT_EQ(LoWord(got[1].wParam), WA_INACTIVE);
 }
 
+// A change of display mode: what changed is recorded and reported as a real
+// window reports it; full screen sits at the corner of the screen.
+TEST(NullWindowTest, RestyleMovesResizesAndSwitchesFullScreen) {
+    NullWindow window(Desc(320, 200));
+    window.Restyle(15, 25, 640, 480, false);
+    window.Restyle(15, 25, 640, 480, false);
+    uint32_t w = 0, h = 0;
+    window.ClientSize(w, h);
+    EXPECT_EQ(w, 640u);
+    EXPECT_EQ(h, 480u);
+    EXPECT_EQ(window.X(), 15);
+    EXPECT_EQ(window.Y(), 25);
+    EXPECT_FALSE(window.IsFullscreen());
+    std::vector<Msg> got = Drain(window);
+    ASSERT_EQ(got.size(), 2u) << "the second restyle changed nothing";
+    EXPECT_EQ(got[0].message, WM_SIZE);
+    EXPECT_EQ(got[0].lParam, MakeLParam(640, 480));
+    EXPECT_EQ(got[1].message, WM_WINDOWPOSCHANGED);
+    EXPECT_EQ(got[1].lParam, MakeLParam(15, 25));
+
+    window.Restyle(300, 200, 1024, 768, true);
+    window.ClientSize(w, h);
+    EXPECT_EQ(w, 1024u);
+    EXPECT_EQ(h, 768u);
+    EXPECT_TRUE(window.IsFullscreen());
+    EXPECT_EQ(window.X(), 0);
+    EXPECT_EQ(window.Y(), 0);
+    got = Drain(window);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[1].lParam, MakeLParam(0, 0));
+}
+
 // KESTRION_FRAMES ends a headless run: the quit message comes once, after
 // exactly that many presented frames; text that is not a whole positive
 // number means no limit.

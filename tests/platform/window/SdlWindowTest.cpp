@@ -78,6 +78,44 @@ TEST_F(SdlWindowTest, MovesTheCursorInClientCoordinates) {
     EXPECT_EQ(y, 40);
 }
 
+// A change of display mode reaches the window on the server: resized and
+// moved, then full screen at the desktop's size, then back.
+TEST_F(SdlWindowTest, RestyleResizesMovesAndSwitchesFullScreen) {
+    auto settle = [] {
+        for (int i = 0; i < 20; ++i) {
+            SDL_PumpEvents();
+            SDL_Delay(10);
+        }
+    };
+    window_->Restyle(30, 40, 200, 150, false);
+    settle();
+    uint32_t w = 0, h = 0;
+    window_->ClientSize(w, h);
+    EXPECT_EQ(w, 200u);
+    EXPECT_EQ(h, 150u);
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(window_->Handle(), &x, &y);
+    EXPECT_EQ(x, 30);
+    EXPECT_EQ(y, 40);
+    EXPECT_FALSE(window_->IsFullscreen());
+
+    SDL_DisplayMode desktop{};
+    ASSERT_EQ(SDL_GetDesktopDisplayMode(0, &desktop), 0) << SDL_GetError();
+    window_->Restyle(0, 0, static_cast<uint32_t>(desktop.w), static_cast<uint32_t>(desktop.h), true);
+    settle();
+    EXPECT_TRUE(window_->IsFullscreen());
+    window_->ClientSize(w, h);
+    EXPECT_EQ(w, static_cast<uint32_t>(desktop.w));
+    EXPECT_EQ(h, static_cast<uint32_t>(desktop.h));
+
+    window_->Restyle(10, 10, 160, 120, false);
+    settle();
+    EXPECT_FALSE(window_->IsFullscreen());
+    window_->ClientSize(w, h);
+    EXPECT_EQ(w, 160u);
+    EXPECT_EQ(h, 120u);
+}
+
 #if KESTRION_WINDOW_GL
 
 // What the device draws reaches the window whole and the right way up: blue

@@ -245,6 +245,32 @@ TEST_F(DisplayTest, LaterModeRequestWinsAndIsAppliedOnce) {
     EXPECT_NE(nullptr, display.GetFrameFence());
 }
 
+// The window the display has is resized, moved and put in or out of full
+// screen, and the primary screen takes its new client size.
+TEST_F(DisplayTest, AModeChangeResizesMovesAndRestylesTheWindowItHas) {
+    display.CreateWindowAndDevice(800, 600, 10, 20, false);
+    auto* window = dynamic_cast<plat::NullWindow*>(display.GetWindow());
+    ASSERT_NE(nullptr, window);
+
+    display.CreateWindowAndDevice(1024, 768, 300, 200, true);
+    ASSERT_EQ(window, display.GetWindow());
+    uint32_t w = 0, h = 0;
+    window->ClientSize(w, h);
+    EXPECT_EQ(1024u, w);
+    EXPECT_EQ(768u, h);
+    EXPECT_TRUE(window->IsFullscreen());
+    EXPECT_EQ(1024u, display.GetPrimaryScreen()->GetWidth());
+
+    display.CreateWindowAndDevice(640, 480, 5, 6, false);
+    window->ClientSize(w, h);
+    EXPECT_EQ(640u, w);
+    EXPECT_EQ(480u, h);
+    EXPECT_FALSE(window->IsFullscreen());
+    EXPECT_EQ(display.GetWindowRect().left, window->X());
+    EXPECT_EQ(display.GetWindowRect().top, window->Y());
+    EXPECT_EQ(480u, display.GetPrimaryScreen()->GetHeight());
+}
+
 TEST_F(DisplayTest, DeviceCreationFailureNamesTheReasonAndLeavesNoWindow) {
     ScopedLanguageTables tables;
     GetLanguage(kLanguageRV3).LoadFile(std::string(KESTRION_TEST_DATA_DIR) + "/display/engine.str", "English");

@@ -118,6 +118,32 @@ TEST(savedgame_tool, PrintsTheBodyOfAPlainAndOfABinarySaveAsIndentedText) {
     EXPECT_NE(refused.out.find("rv3-savehdr: "), std::string::npos) << refused.out;
 }
 
+// A body nested as deep as a hostile save's message log is refused as a load
+// refuses it, not printed: indented, it would run to gigabytes.
+TEST(savedgame_tool, ABodyNestedDeeperThanALoadAcceptsIsRefused) {
+    const std::filesystem::path folder = std::filesystem::path(KESTRION_TEST_HOME) / "savehdr-deep";
+    std::filesystem::create_directories(folder);
+    const auto nested = [](uint32_t levels) {
+        std::string text = "<scenario><messages>";
+        for (uint32_t level = 3; level <= levels; ++level) text += "<p>";
+        text += "deep";
+        for (uint32_t level = 3; level <= levels; ++level) text += "</p>";
+        return text + "</messages></scenario>";
+    };
+    const std::string deep = (folder / "deep.KestrionSaveGame").string();
+    std::ofstream(deep) << nested(105'000);
+    const ToolRunResult refused = RunSaveHdr("read '" + deep + "' --body");
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.out, "header: none\nrv3-savehdr: The document nests elements more than 256 levels deep.\n");
+
+    const std::string limit = (folder / "limit.KestrionSaveGame").string();
+    std::ofstream(limit) << nested(256);
+    const ToolRunResult printed = RunSaveHdr("read '" + limit + "' --body");
+    EXPECT_EQ(printed.exitCode, 0) << printed.out.substr(0, 200);
+    EXPECT_NE(printed.out.find("deep"), std::string::npos);
+    EXPECT_EQ(printed.out.size() - 12, printed.out.rfind("</scenario>\n")) << "the document is printed whole";
+}
+
 // A save of the game itself (the save maker's session, saved by
 // KVGame::SaveGame), not a document made for the tool: both forms print the
 // same document, the binary one after the header the game wrote.

@@ -134,7 +134,7 @@ TEST(RV3LanguageLoader, BuiltLanguageFilesMatchTheCompiledInNames) {
         std::size_t names;
     } modules[] = {
         {RV3CoreLanguageModule(), 5},
-        {RV3EngineLanguageModule(), 55},
+        {RV3EngineLanguageModule(), 57},
         {RV3XMLLanguageModule(), 17},
         {KVLanguageModule(), KVLanguageModule().names.size()},
     };
@@ -158,4 +158,15 @@ TEST(RV3LanguageLoader, BuiltLanguageFilesMatchTheCompiledInNames) {
     EXPECT_EQ(17u, GetLanguage(kLanguageRV3X).GetPairIndex(1, 1));
     EXPECT_EQ("UnexpectedEndOfParams", GetLanguage(kLanguageRV3).GetName(51));
     EXPECT_EQ("XMLUnexpectedEOSPI", GetLanguage(kLanguageRV3X).GetName(16));
+}
+
+// The console names its text for a failure that carries none; the engine's
+// own table must hold it, or the console falls back to another entry.
+TEST(RV3LanguageLoader, TheEngineTableHoldsTheConsolesTextOfAnUnknownFailure) {
+    ScopedLanguageTables tables;
+    LoadStringTables(kGeneratedFolder, "English");
+    const RV3LanguageEntry* entry = nullptr;
+    ASSERT_TRUE(GetLanguage(kLanguageRV3).TryGetEntry("RV3Strings::UnknownException", entry));
+    EXPECT_EQ(L"An unknown error occurred.", LanguageEntryText(entry));
+    EXPECT_EQ(57u, GetLanguage(kLanguageRV3).GetPairIndex(56, 52));
 }

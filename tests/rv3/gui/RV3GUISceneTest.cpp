@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "GuiTestSupport.h"
+#include "rv3/entities/RV3ConfigNode.h"
 #include "rv3/types/RV3ValueKind.h"
 #include "rv3/gui/RV3EntityGUIButton.h"
 #include "rv3/gui/RV3EntityGUIScene.h"
@@ -177,6 +178,51 @@ TEST_F(gui_scene, OnlyATangibleSceneTakesThePointerOverItsWholeRectangle) {
     EXPECT_TRUE(scene.ContainsPoint(RV3Vector(0.0f, 0.0f)));
     EXPECT_TRUE(scene.ContainsPoint(RV3Vector(1.5f, 1.0f)));
     EXPECT_FALSE(scene.ContainsPoint(RV3Vector(1.51f, 0.5f)));
+}
+
+// A scene type whose elements lead back to it would make scenes for ever when
+// opened: the type that closes such a cycle is refused as it is made, with
+// the types of the cycle named, and is not kept.
+TEST_F(gui_scene, ATypeThatWouldContainItselfIsRefusedWhenMade) {
+    const auto define = [&](const std::string& type, const std::string& element) {
+        const std::string markup = "<entity><class>guiscene</class><type>" + type +
+                                   "</type><guielement><ent type=\"stringlist\">" + element +
+                                   "</ent></guielement></entity>";
+        RV3ConfigNode parsed(&app, std::string(), 0);
+        parsed.ParseText(markup.data(), markup.size());
+        std::string refusal;
+        try {
+            app.Entities().LoadEntityType(parsed.Children().front().get(), false);
+        } catch (const RV3Exception& error) {
+            refusal = error.what();
+        }
+        return refusal;
+    };
+    const struct {
+        const char* type;
+        const char* element;
+        const char* refusal;  // empty: made
+    } steps[] = {
+        {"self", "guiscene, self", "Error creating entity. Class: guiscene, Type: self\n"
+                                   "Entity type contains itself: guiscene|self > guiscene|self."},
+        {"first", "guiscene, second", ""},
+        {"second", "guiscene, third", ""},
+        {"third", "guiscene, first", "Error creating entity. Class: guiscene, Type: third\n"
+                                     "Entity type contains itself: guiscene|third > guiscene|first > guiscene|second > "
+                                     "guiscene|third."},
+        // The same names in another class are other types: no cycle.
+        {"menuwindow", "guiwindow, menuwindow", ""},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.type);
+        EXPECT_EQ(define(step.type, step.element), step.refusal);
+        EXPECT_EQ(app.Entities().FindEntityType("guiscene", step.type, kRV3ClassUNKN) != nullptr,
+                  std::string(step.refusal).empty());
+    }
+    // The kept end of the refused cycle opens and stops at the type that is missing.
+    auto first = app.Make<RV3EntityGUIScene>("guiscene", "first");
+    ASSERT_TRUE(first);
+    EXPECT_THROW(app.Root().AddChild(std::move(first), "first", 0.0f), RV3Exception);
 }
 
 }  // namespace

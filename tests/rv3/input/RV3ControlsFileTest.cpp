@@ -84,9 +84,47 @@ TEST_F(controls_file, BadKeyTextRaisesAndKeepsEarlierBindings) {
         Load(text.c_str());
         ADD_FAILURE() << "no error";
     } catch (const RV3Exception& e) {
-        EXPECT_STREQ(e.what(), "Couldn't convert the following VKey while loading button binding: 0x41");
+        EXPECT_STREQ(e.what(),
+                     "Bad value '0x41' in element 'controls/binding[@name=\"Bad\"]/button/vkey': Couldn't convert the "
+                     "following VKey while loading button binding: 0x41");
     }
     EXPECT_EQ(manager->GetBindings().count(L"Good"), 1u);
+}
+
+// Whatever reads the value (a number, a switch word, a key name),
+// the error names the innermost element that held it and its text.
+TEST_F(controls_file, EveryValueErrorNamesItsElementAndValue) {
+    const struct {
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"<c><controllerDeadzone>wide</controllerDeadzone></c>",
+         "Bad value 'wide' in element 'c/controllerDeadzone': Bad lexical cast."},
+        {"<c><waitForDoubleClick>maybe</waitForDoubleClick></c>",
+         "Bad value 'maybe' in element 'c/waitForDoubleClick': Bad lexical cast."},
+        {"<c><binding name='a'><button><device>keyboard</device><vkey>VK_A</vkey><double>twice</double></button>"
+         "</binding></c>",
+         "Bad value 'twice' in element 'c/binding[@name=\"a\"]/button/double': Bad lexical cast."},
+        {"<c><binding name='a'><axis><device>mouse</device><sensitivity>high</sensitivity></axis></binding></c>",
+         "Bad value 'high' in element 'c/binding[@name=\"a\"]/axis/sensitivity': Bad lexical cast."},
+        {"<c><binding name='a'><axis><device>mouse</device><buttonvkey>VK_NOPE</buttonvkey></axis></binding></c>",
+         "Bad value 'VK_NOPE' in element 'c/binding[@name=\"a\"]/axis/buttonvkey': Couldn't convert the following "
+         "VKey when loading an axis binding: VK_NOPE"},
+        {"<c><binding name='a'><axis><device>mouse</device><guid>GUID_XAxis</guid><axisid>4a</axisid></axis></binding>"
+         "</c>",
+         "Bad value '4a' in element 'c/binding[@name=\"a\"]/axis/axisid': Bad lexical cast."},
+        {"<c><binding name='a'><sustain>long</sustain></binding></c>",
+         "Bad value 'long' in element 'c/binding[@name=\"a\"]/sustain': Bad lexical cast."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        try {
+            Load(c.text);
+            ADD_FAILURE() << "no error";
+        } catch (const RV3Exception& e) {
+            EXPECT_STREQ(e.what(), c.message);
+        }
+    }
 }
 
 TEST_F(controls_file, FirstApplicableSourceDecidesTheAxisKind) {
@@ -113,9 +151,42 @@ TEST_F(controls_file, DuplicateBindingRaisesButOtherSustainIsKept) {
         Load((std::string("<c><binding name='x'>") + button + "</binding></c>").c_str());
         ADD_FAILURE() << "no error";
     } catch (const RV3Exception& e) {
-        EXPECT_STREQ(e.what(), "Binding named 'x' duplicates existing binding in input manager.");
+        EXPECT_STREQ(e.what(),
+                     "Bad value '<button><device>keyboard</device><vkey>VK_A</vkey></button>' in element "
+                     "'c/binding[@name=\"x\"]': Binding named 'x' duplicates existing binding in input manager.");
     }
     EXPECT_EQ(manager->GetBindings().count(L"x"), 2u);
+}
+
+// Thousands of bindings of one name, with a handler registered for it first
+// as the game's windows do: each is kept in file order and reaches the
+// handler, and one that repeats an earlier binding is still refused.
+TEST_F(controls_file, ManyBindingsOfOneNameAreKeptInOrderAndEachReachesItsHandler) {
+    constexpr int kBindings = 3000;
+    int presses = 0;
+    RV3InputCallbackSpec spec;
+    spec.SetHandler1([&](const RV3InputCallbackBinding&, RV3InputCallbackSpec&) { return ++presses > 0; });
+    RV3InputCallbackHandle fire;
+    fire.Register(manager.get(), L"Fire", spec);
+    std::string text = "<c>";
+    for (int i = 0; i < kBindings; ++i)
+        text += "<binding name='Fire'><button><device>mouse</device><offset>" + std::to_string(i) +
+                "</offset></button></binding>";
+    text += "<binding name='Fire'><button><device>keyboard</device><vkey>VK_F5</vkey></button></binding></c>";
+    Load(text.c_str());
+    const auto [from, to] = manager->GetBindings().equal_range(L"Fire");
+    ASSERT_EQ(std::distance(from, to), kBindings + 1);
+    uint32_t expected = 0;
+    for (auto it = from; it != std::prev(to); ++it) EXPECT_EQ(it->second.buttons.begin()->code, expected++);
+    Key(0x74, true);  // F5
+    Key(0x74, false);
+    EXPECT_EQ(presses, 1);
+    try {
+        Load("<c><binding name='Fire'><button><device>mouse</device><offset>1234</offset></button></binding></c>");
+        ADD_FAILURE() << "no error";
+    } catch (const RV3Exception& e) {
+        EXPECT_NE(std::string(e.what()).find("Binding named 'Fire' duplicates"), std::string::npos) << e.what();
+    }
 }
 
 TEST_F(controls_file, AbsentSettingsResetTheDirectInputFlagsOnly) {

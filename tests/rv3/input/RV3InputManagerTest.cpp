@@ -118,7 +118,7 @@ TEST_F(input_manager, ShiftIsDownWhileEitherShiftIsHeldOnBothPaths) {
     for (const uint32_t scan : {0x2Au, 0x36u}) {
         uint32_t vkey = 0;
         for (const plat::KeyRow& row : plat::KeyboardTable())
-            if (plat::DikOf(row.codes) == scan) vkey = row.codes.virtualKey;
+            if (row.dik == scan) vkey = row.codes.virtualKey;
         Key(vkey, true);
         EXPECT_TRUE(manager->IsKeyDown(16));
         Key(vkey, false);

@@ -43,7 +43,7 @@ TEST(RV3KeyNamesTest, ReadsNamesAliasesAndSingleCharacters) {
 // code, or a binding by virtual key would work on one path only.
 TEST(RV3KeyNamesTest, ScanCodeOfEveryKeyGivesTheCodeOfItsKeyMessage) {
     for (const plat::KeyRow& row : plat::KeyboardTable())
-        EXPECT_EQ(ScancodeToVKey(plat::DikOf(row.codes)), row.codes.virtualKey) << "usage " << row.usage;
+        EXPECT_EQ(ScancodeToVKey(row.dik), row.codes.virtualKey) << "usage " << row.usage;
 }
 
 TEST(RV3KeyNamesTest, ScanCodesFoldSidedModifiersAndKnowNoOtherKeys) {

@@ -71,6 +71,46 @@ TEST_F(script_run, AScriptThatLoadsItselfCannotHoldAnUpdateForEver) {
     }
 }
 
+// A file that loads itself three times would triple its copies every
+// update; the copies stop at the bound, and each start refused is a log line
+// naming it.
+TEST_F(script_run, ScriptsThatMultiplyStopAtTheBoundOfRunningScripts) {
+    const std::string file = std::string(KESTRION_TEST_HOME) + "/triple.gsc";
+    std::ofstream(file) << "load " << file << "\nload " << file << "\nload " << file << "\ndelay 1000\n";
+    Manager().LoadScriptFile(ToWide(file));
+    for (int update = 0; update < 8; ++update) {
+        Manager().Think(1.0f, 1.0f);
+        ASSERT_LE(ScriptCount(), RV3ScriptManager::kMaxRunningScripts) << "update " << update;
+    }
+    const std::vector<std::wstring> lines = ConsoleLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_THAT(lines.back(), HasSubstr(L"was not started: 256 scripts are running, the most that may run at once."));
+    while (ScriptCount() < RV3ScriptManager::kMaxRunningScripts) Manager().CreateScript(L"delay 1000", L"filler");
+    EXPECT_THROW(Manager().CreateScript(L"probe late", L"late"), RV3ScriptException);
+}
+
+// Once an update has run the most commands it runs, every script left, the
+// console's included, takes up where it stopped in the next update.
+TEST_F(script_run, OneUpdateRunsAtMostTheBoundOfCommands) {
+    RV3Script* longest = Manager().CreateScript(L"", L"long");
+    for (uint32_t i = 0; i < RV3ScriptManager::kMaxStepsPerUpdate + 3; ++i)
+        longest->AppendCommand(Manager().CreateCommand(L"probe long"));
+    Manager().CreateScript(L"probe second", L"second");
+    Type({L"probe typed"});
+    Manager().Think(1.0f, 1.0f);
+    EXPECT_EQ(ProbeRuns().size(), RV3ScriptManager::kMaxStepsPerUpdate);
+    EXPECT_EQ(ScriptCount(), 2u);
+    EXPECT_THAT(ConsoleLines(), ElementsAre(L"scriptman: 10000 script commands ran in this update, the most one "
+                                            L"update runs; the rest wait for the next."));
+    Manager().Think(1.0f, 1.0f);
+    EXPECT_EQ(ProbeRuns().size(), RV3ScriptManager::kMaxStepsPerUpdate + 5);
+    const std::vector<std::wstring> tags = ProbeTags();
+    EXPECT_THAT(std::vector<std::wstring>(tags.end() - 5, tags.end()),
+                ElementsAre(L"long", L"long", L"long", L"second", L"typed"));
+    EXPECT_EQ(ScriptCount(), 0u);
+    EXPECT_EQ(ConsoleLines().size(), 1u);
+}
+
 TEST_F(script_run, TheConsoleScriptAlwaysWaitsAndDropsWhatFollowsAFailure) {
     Type({L"probe one", L"!probe two throw", L"probe three"});
     EXPECT_EQ(Manager().GetConsoleScript().Run(5.0f, 5.0f), RV3ScriptCommand::kBlocked);

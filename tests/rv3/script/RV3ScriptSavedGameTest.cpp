@@ -103,6 +103,55 @@ TEST_F(saved_scripts, ReadingReplacesTheRunningScriptsAfterTheirLastRuns) {
     EXPECT_EQ(ScriptCount(), 0u);
 }
 
+TEST_F(saved_scripts, MoreScriptsThanMayRunAreRefusedLeavingTheRunningOnes) {
+    Manager().CreateScript(L"!probe goodbye; probe stay block", L"old");
+    auto scripts = [](uint32_t count) {
+        auto element = std::make_unique<RV3XMLTree>(L"scriptmanager");
+        for (uint32_t i = 0; i < count; ++i) element->AddChild(new RV3XMLTree(L"script", new RV3XMLCData(L"probe new")));
+        return element;
+    };
+    try {
+        MakeBoundSerializer(&Manager()).ReadXML(*scripts(RV3ScriptManager::kMaxRunningScripts + 1));
+        ADD_FAILURE() << "read";
+    } catch (const RV3ScriptException& error) {
+        EXPECT_STREQ(error.what(), "The saved game holds 257 scripts; at most 256 may run at once.");
+    }
+    EXPECT_TRUE(scripttest::ProbeRuns().empty()) << "no last run: the old script still runs";
+    ASSERT_EQ(ScriptCount(), 1u);
+    EXPECT_EQ(Manager().GetScripts().Begin()->GetName(), L"old");
+
+    MakeBoundSerializer(&Manager()).ReadXML(*scripts(RV3ScriptManager::kMaxRunningScripts));
+    EXPECT_EQ(ScriptCount(), RV3ScriptManager::kMaxRunningScripts);
+}
+
+// A reader that normalises line ends would read a raw carriage return inside
+// an argument as a line feed, and the saved line as two: it is written as a
+// character reference, which every reader reads back as it was.
+TEST_F(saved_scripts, ACarriageReturnInAnArgumentIsWrittenAsACharacterReference) {
+    RV3Script* script = Manager().CreateScript(L"probe x block", L"s");
+    dynamic_cast<scripttest::ProbeCommand&>(*script->GetCommands().Begin()).tag = L"one\rtwo";
+    RV3XMLTree document(L"scenario");
+    document.AddChild(new RV3XMLTree(Save(Manager())));
+    std::stringbuf written;
+    document.WriteText(written);
+    std::string text = written.str();
+    EXPECT_EQ(text.find('\r'), std::string::npos) << text;
+    EXPECT_NE(text.find("one&#13;two"), std::string::npos) << text;
+    for (char& c : text)
+        if (c == '\r') c = '\n';
+
+    RV3XMLTree read;
+    read.LoadTextFromMemory(text);
+    RV3App other;
+    RV3ScriptManager& restored = other.GetScriptManager();
+    restored.RegisterCommand<scripttest::ProbeCommand>(L"probe");
+    MakeBoundSerializer(&restored).ReadXML(*read.GetChildren().front()->AsTree());
+    ASSERT_EQ(restored.GetScripts().Size(), 1u);
+    ASSERT_EQ(restored.GetScripts().Begin()->GetCommands().Size(), 1u);
+    EXPECT_EQ(dynamic_cast<scripttest::ProbeCommand&>(*restored.GetScripts().Begin()->GetCommands().Begin()).tag,
+              L"one\rtwo");
+}
+
 TEST_F(saved_scripts, AScriptOfADerivedClassStopsTheSaveBeforeTheKeyBinds) {
     Manager().CreateScript(L"delay 100", L"first");
     Manager().CreateScript(L"bind \"ctrl k\" \"echo bound\"", L"binder");

@@ -55,6 +55,23 @@ TEST_F(script_text, ContinuationsJoinLinesAndCarriageReturnsAreTrimmed) {
     EXPECT_THAT(Pending(*script), ElementsAre(L"probe onetwo", L"probe three\\", L"probe last"));
 }
 
+// A line of many commands, and a command continued over lines after others
+// on its line or inside double quotes, read as the commands they hold.
+TEST_F(script_text, ManyCommandsOnOneLineAndContinuedPartsReadInOrder) {
+    constexpr int kCommands = 20000;
+    std::wstring line;
+    std::vector<std::wstring> expected;
+    for (int i = 0; i < kCommands; ++i) {
+        line += L"probe " + std::to_wstring(i) + L";";
+        expected.push_back(L"probe " + std::to_wstring(i));
+    }
+    line += L"echo \"a;\\\nb\"; probe x; probe y\\\n z\\\n w";
+    expected.insert(expected.end(), {L"echo a;b", L"probe x", L"probe yzw"});
+    RV3Script* script = Manager().CreateScript(line, L"long");
+    EXPECT_EQ(Pending(*script), expected);
+    EXPECT_TRUE(ConsoleLines().empty());
+}
+
 TEST_F(script_text, AnErrorInTextIsLoggedWithItsLineAndKeepsTheCommandsBefore) {
     RV3Script* script = Manager().CreateScript(L"probe a\nprobe b; nosuch x; probe c\nprobe d", L"faulty");
     EXPECT_THAT(Pending(*script), ElementsAre(L"probe a", L"probe b"));

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <thread>
 
 #include "SoundTestSupport.h"
 #include "platform/DebugOutput.h"
 #include "rv3/core/RV3Exception.h"
+#include "rv3/files/RV3Buffer.h"
+#include "rv3/files/RV3FileReference.h"
+#include "rv3/files/RV3FileSystem.h"
 #include "rv3/sound/RV3SoundHandle2D.h"
 #include "rv3/types/RV3ExpressionVar.h"
 #include "rv3/types/RV3ValueKind.h"
@@ -234,4 +238,72 @@ TEST_F(SoundTest, ASoundBeingCachedRefusesASecondCaching) {
     EXPECT_TRUE(sound->CacheClaimed());
     EXPECT_TRUE(sound->Cache());
     EXPECT_NO_THROW(manager->CacheSoundAsync(sound));  // cached: nothing to do
+}
+
+namespace {
+
+// Operations that a file on disk turns into system calls, counted over every file opened.
+struct FileOperations {
+    int count = 0;
+};
+
+class CountingBuffer : public RV3Buffer {
+public:
+    CountingBuffer(RV3FileSystem* owner, FileOperations& operations) : RV3Buffer(owner), m_operations(operations) {}
+    bool Seek(int origin, int32_t offset) override { return ++m_operations.count, RV3Buffer::Seek(origin, offset); }
+    int GetSize() override { return ++m_operations.count, RV3Buffer::GetSize(); }
+    int Tell() override { return ++m_operations.count, RV3Buffer::Tell(); }
+    uint32_t ReadRaw(uint32_t count, void* destination) override {
+        ++m_operations.count;
+        return RV3Buffer::ReadRaw(count, destination);
+    }
+
+private:
+    FileOperations& m_operations;
+};
+
+// One file, "counted.wav", whose every open counts its operations.
+class CountingFileSystem : public RV3FileSystem {
+public:
+    CountingFileSystem(std::vector<uint8_t> bytes, FileOperations& operations)
+        : m_bytes(std::move(bytes)), m_operations(operations) {}
+    using RV3FileSystem::Exists;
+    int List(const std::wstring&, const std::wstring&, bool, FileNameInserterBase&) override { return 1; }
+    std::unique_ptr<RV3File> Open(const RV3FileReference& reference, int) override {
+        if (reference.path != L"counted.wav") return nullptr;
+        auto file = std::make_unique<CountingBuffer>(this, m_operations);
+        file->Allocate(static_cast<int>(m_bytes.size()), 0);
+        std::memcpy(file->GetBuffer(), m_bytes.data(), m_bytes.size());
+        return file;
+    }
+    void OpenStream(RV3IStream&, const RV3FileReference&) override {}
+    int CloseFile(RV3File* file) override { return file ? 1 : 2; }
+    bool Exists(const std::wstring& path) override { return path == L"counted.wav"; }
+
+private:
+    std::vector<uint8_t> m_bytes;
+    FileOperations&      m_operations;
+};
+
+}  // namespace
+
+// Chunks a reader steps over cost it the read of their header and nothing
+// more: asking the file its length and position again at every chunk made a
+// file of a million empty chunks take 16 system calls each.
+TEST_F(SoundTest, WaveReaderWalksManyEmptyChunksWithOneFileOperationEach) {
+    constexpr int kChunks = 5000;
+    WaveBytes wave;
+    wave.Chunk("fmt ", FormatBody(1, 2, 44100, 16));
+    for (int i = 0; i < kChunks; ++i) wave.Chunk("junk", {});
+    wave.Chunk("data", kSamples);
+    FileOperations operations;
+    host.files.Mount(std::make_unique<CountingFileSystem>(wave.Bytes(), operations), 0);
+
+    plat::audio::WaveFormat format;
+    uint32_t size = 0;
+    std::unique_ptr<uint8_t[]> data;
+    ASSERT_TRUE(manager->LoadSoundData("counted.wav", format, size, &data));
+    EXPECT_EQ(size, kSamples.size());
+    EXPECT_EQ(format.channels, 2);
+    EXPECT_LE(operations.count, kChunks + 20);
 }

@@ -123,6 +123,33 @@ TEST_F(SoundStreamTest, QueuedSoundsAreSummedOnlyWhereTheyOverlapAndSaturate) {
     EXPECT_EQ(0u, queue.QueuedCount());
 }
 
+TEST_F(SoundStreamTest, QueuedSoundsOfAnotherFormatAreRefusedNamingTheSound) {
+    RV3SoundStreamQueuedMemHandler queue(StereoFormat(), kHalfSecond);
+    const struct {
+        const char* name;
+        int         channels;
+        int         rate;
+        const char* format;
+    } cases[] = {
+        {"mono.wav", 1, 44100, "44100 Hz, 1 channel, 16 bits"},
+        {"slow.wav", 2, 22050, "22050 Hz, 2 channels, 16 bits"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RV3Sound* sound = manager->GetSound(Write(c.name, soundfix::PcmWave(c.channels, c.rate, {1, 2, 3, 4})), true, false);
+        try {
+            queue.Enqueue(1000, sound);
+            ADD_FAILURE() << "queued";
+        } catch (const RV3Exception& error) {
+            EXPECT_EQ(std::string("The sound '") + c.name + "' (" + c.format +
+                          ") cannot be queued on a stream of 44100 Hz, 2 channels, 16 bits.",
+                      error.NarrowMessage());
+        }
+    }
+    EXPECT_EQ(0u, queue.QueuedCount());
+    EXPECT_TRUE(queue.Enqueue(1000, Cached("same.wav", Constant(10, 1))));
+}
+
 TEST_F(SoundStreamTest, QueuedSoundStartedLateJoinsPartWay) {
     RV3SoundStreamQueuedMemHandler queue(StereoFormat(), kHalfSecond);
     std::vector<int16_t> chunk(kHalfSecond / 2);

@@ -15,6 +15,7 @@
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3StringUtils.h"
 #include "rv3/files/RV3File.h"
+#include "rv3/files/RV3FileManager.h"
 #include "rv3/files/RV3FileReference.h"
 #include "rv3/files/RV3IStream.h"
 #include "rv3/win32/RV3Win32FileSystem.h"
@@ -109,9 +110,9 @@ TEST_F(RV3Win32FileSystemTest, PathsInAnyCaseAndWithEitherSeparatorReachTheFiles
     EXPECT_EQ(Get("Maps/Sub/New.txt"), "n");
     EXPECT_FALSE(Has("MAPS"));
 
-    EXPECT_TRUE(m_system->Exists(WidePathOf("maps\\sub\\file.txt")));
-    EXPECT_TRUE(m_system->Exists(PathOf("MAPS/SUB")));
-    EXPECT_FALSE(m_system->Exists(WidePathOf("maps\\sub\\missing.txt")));
+    EXPECT_TRUE(m_system->Exists(L"maps\\sub\\file.txt"));
+    EXPECT_TRUE(m_system->Exists("MAPS/SUB"));
+    EXPECT_FALSE(m_system->Exists(L"maps\\sub\\missing.txt"));
 }
 
 TEST_F(RV3Win32FileSystemTest, RecursiveListingGivesSubFoldersDepthFirstBeforeAFoldersOwnFiles) {
@@ -167,9 +168,9 @@ TEST_F(RV3Win32FileSystemTest, ListFoldersNamesVisibleSubFoldersAndAcceptsAMissi
     Put("top/.git/f.txt", "");
     Put("top/file.txt", "");
     std::vector<std::string> names{"kept"};
-    EXPECT_EQ(m_system->ListFolders(PathOf("TOP"), names), 1);
+    EXPECT_EQ(m_system->ListFolders("TOP", names), 1);
     EXPECT_EQ(names, (std::vector<std::string>{"kept", "Alpha", "beta"}));
-    EXPECT_EQ(m_system->ListFolders(PathOf("missing"), names), 1);
+    EXPECT_EQ(m_system->ListFolders("missing", names), 1);
     EXPECT_EQ(names.size(), 3u);
 }
 
@@ -189,8 +190,8 @@ TEST_F(RV3Win32FileSystemTest, CreateFolderSucceedsWhenSomethingOfThatNameIsAlre
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
-        EXPECT_EQ(m_system->CreateFolder(WidePathOf(c.path)), c.result);
-        EXPECT_EQ(m_system->CreateFolder(PathOf(c.path)), c.result);
+        EXPECT_EQ(m_system->CreateFolder(ToWide(c.path)), c.result);
+        EXPECT_EQ(m_system->CreateFolder(c.path), c.result);
     }
     EXPECT_TRUE(std::filesystem::is_directory(m_folder / "two/three/four"));
     EXPECT_FALSE(Has("existing")) << "the folder there was found, not made again";
@@ -210,40 +211,40 @@ TEST_F(RV3Win32FileSystemTest, DeleteMovesFilesAndFoldersToTheTrash) {
     Put("doomed.txt", "x");
     Put("doomed-folder/inner/f.txt", "y");
     const int before = trashed();
-    EXPECT_EQ(m_system->Delete(WidePathOf("DOOMED.txt")), 1);
-    EXPECT_EQ(m_system->Delete(PathOf("doomed-folder")), 1);
+    EXPECT_EQ(m_system->Delete(L"DOOMED.txt"), 1);
+    EXPECT_EQ(m_system->Delete("doomed-folder"), 1);
     EXPECT_FALSE(Has("doomed.txt"));
     EXPECT_FALSE(Has("doomed-folder"));
     EXPECT_EQ(trashed(), before + 2);
-    EXPECT_EQ(m_system->Delete(PathOf("never-there.txt")), 0);
+    EXPECT_EQ(m_system->Delete("never-there.txt"), 0);
 }
 
 TEST_F(RV3Win32FileSystemTest, MoveAndCopyReplaceTheTarget) {
     Put("from.txt", "new");
     Put("to.txt", "old");
-    EXPECT_EQ(m_system->Copy(PathOf("FROM.txt"), PathOf("to.txt")), 1);
+    EXPECT_EQ(m_system->Copy("FROM.txt", "to.txt"), 1);
     EXPECT_EQ(Get("to.txt"), "new");
     EXPECT_EQ(Get("from.txt"), "new");
 
     Put("to.txt", "old");
-    EXPECT_EQ(m_system->Move(WidePathOf("from.txt"), WidePathOf("To.TXT")), 1);
+    EXPECT_EQ(m_system->Move(L"from.txt", L"To.TXT"), 1);
     EXPECT_FALSE(Has("from.txt"));
     EXPECT_EQ(Get("to.txt"), "new");
 
-    EXPECT_EQ(m_system->Move(PathOf("from.txt"), PathOf("elsewhere.txt")), 0);
-    EXPECT_EQ(m_system->Copy(WidePathOf("from.txt"), WidePathOf("elsewhere.txt")), 0);
+    EXPECT_EQ(m_system->Move("from.txt", "elsewhere.txt"), 0);
+    EXPECT_EQ(m_system->Copy(L"from.txt", L"elsewhere.txt"), 0);
 }
 
 TEST_F(RV3Win32FileSystemTest, OpenStreamReadsTheFileAndAMissingFileReadsAsEmpty) {
     Put("Stream.bin", "hello");
     RV3IStream stream;
-    m_system->OpenStream(stream, RV3FileReference(WidePathOf("stream.BIN")));
+    m_system->OpenStream(stream, RV3FileReference(L"stream.BIN"));
     std::string word;
     stream >> word;
     EXPECT_EQ(word, "hello");
 
     RV3IStream missing;
-    m_system->OpenStream(missing, RV3FileReference(WidePathOf("missing.bin")));
+    m_system->OpenStream(missing, RV3FileReference(L"missing.bin"));
     EXPECT_EQ(missing.get(), std::char_traits<char>::eof());
     EXPECT_TRUE(missing.eof());
     EXPECT_FALSE(missing.bad());
@@ -284,26 +285,101 @@ TEST_F(RV3Win32FileSystemTest, PathsThatLeaveTheRootAreNotFound) {
     }
 }
 
-// The operations that take paths as given resolve them in the working folder,
-// which they may not climb out of either; absolute paths reach any folder.
-TEST_F(RV3Win32FileSystemTest, PathsGivenAsTheyAreMayNotClimbAboveTheWorkingFolder) {
+// Every operation of a rooted system finds its files under the root, and
+// none reaches past it, wherever the working folder is: a file manager that
+// asks the system whether a file exists then opens that file.
+TEST_F(RV3Win32FileSystemTest, EveryOperationResolvesPathsAgainstTheRoot) {
+    Put("root/data/f.txt", "inside");
+    Put("root/data/sub/g.txt", "");
+    Put("root/old.txt", "old");
+    Put("root/gone.txt", "");
+    Put("work/data/f.txt", "working folder");
+    Put("outside.txt", "outside");
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(m_folder / "work");
+    RV3Win32FileSystem rooted(WidePathOf("root"));
+    rooted.SetId(kDiskId);
+
+    std::string streamed;
+    RV3IStream stream;
+    rooted.OpenStream(stream, RV3FileReference(L"DATA\\F.txt"));
+    stream >> streamed;
+    const bool found = rooted.Exists(L"data/f.txt");
+    const bool foundNarrow = rooted.Exists(std::string("\\data\\sub"));
+    std::vector<std::string> folders;
+    rooted.ListFolders("data", folders);
+    const int made = rooted.CreateFolder(L"made/deeper");
+    const int copied = rooted.Copy(L"old.txt", L"copy.txt");
+    const int moved = rooted.Move(L"copy.txt", L"data/moved.txt");
+    const int deleted = rooted.Delete(L"gone.txt");
+
+    RV3FileManager files(nullptr);
+    files.Mount(std::make_unique<RV3Win32FileSystem>(WidePathOf("root")), kDiskId);
+    RV3IStream managed;
+    files.OpenStream(managed, RV3FileReference(L"data\\f.txt"));
+    std::string managedWord;
+    managed >> managedWord;
+
+    RV3IStream leaving;
+    rooted.OpenStream(leaving, RV3FileReference(L"../outside.txt"));
+    const bool leavingEmpty = leaving.get() == std::char_traits<char>::eof();
+    const bool foundLeaving = rooted.Exists(L"data/../../outside.txt");
+    std::vector<std::string> above;
+    rooted.ListFolders("..", above);
+    const int madeAbove = rooted.CreateFolder(L"..\\made-above");
+    const int copiedOut = rooted.Copy(L"old.txt", L"../copied-out.txt");
+    const int copiedIn = rooted.Copy(L"../outside.txt", L"copied-in.txt");
+    const int movedOut = rooted.Move(L"data/f.txt", L"./../moved-out.txt");
+    const int deletedOutside = rooted.Delete(L"../outside.txt");
+    const int deletedRoot = rooted.Delete(L"data/..");
+    std::filesystem::current_path(previous);
+
+    EXPECT_EQ(streamed, "inside");
+    EXPECT_TRUE(found);
+    EXPECT_TRUE(foundNarrow);
+    EXPECT_EQ(folders, std::vector<std::string>{"sub"});
+    EXPECT_EQ(made, 1);
+    EXPECT_TRUE(std::filesystem::is_directory(m_folder / "root/made/deeper"));
+    EXPECT_EQ(copied, 1);
+    EXPECT_EQ(moved, 1);
+    EXPECT_EQ(Get("root/data/moved.txt"), "old");
+    EXPECT_EQ(deleted, 1);
+    EXPECT_FALSE(Has("root/gone.txt"));
+    EXPECT_EQ(managedWord, "inside");
+    EXPECT_FALSE(Has("work/made") || Has("work/copy.txt"));
+
+    EXPECT_TRUE(leavingEmpty);
+    EXPECT_FALSE(foundLeaving);
+    EXPECT_TRUE(above.empty());
+    EXPECT_EQ(madeAbove + copiedOut + copiedIn + movedOut + deletedOutside + deletedRoot, 0);
+    EXPECT_EQ(Get("outside.txt"), "outside");
+    EXPECT_EQ(Get("root/data/f.txt"), "inside");
+    EXPECT_TRUE(Has("root"));
+    EXPECT_FALSE(Has("made-above") || Has("copied-out.txt") || Has("root/copied-in.txt") || Has("moved-out.txt"));
+}
+
+// With an empty root the working folder stands for it, which no path may
+// climb out of either; absolute paths reach any folder.
+TEST_F(RV3Win32FileSystemTest, AnEmptyRootIsTheWorkingFolderAndAbsolutePathsReachAnyFolder) {
     Put("outside.txt", "outside");
     Put("sub/kept.txt", "");
     Put("work/here.txt", "here");
     const std::filesystem::path previous = std::filesystem::current_path();
     std::filesystem::current_path(m_folder / "work");
+    RV3Win32FileSystem working(L"");
     std::vector<std::string> folders;
     RV3IStream stream;
-    m_system->OpenStream(stream, RV3FileReference(L"../outside.txt"));
+    working.OpenStream(stream, RV3FileReference(L"../outside.txt"));
     const bool streamEmpty = stream.get() == std::char_traits<char>::eof();
-    const bool found = m_system->Exists(L"a/../../outside.txt");
-    const int listed = m_system->ListFolders("..", folders);
-    const int made = m_system->CreateFolder(L"..\\made");
-    const int copied = m_system->Copy(L"../outside.txt", L"copy.txt");
-    const int moved = m_system->Move(L"here.txt", L"./../moved.txt");
-    const int deleted = m_system->Delete(L"../outside.txt");
-    const bool foundInside = m_system->Exists(L"sub/../here.txt");
-    const bool foundAbsolute = m_system->Exists(WidePathOf("work/../outside.txt"));
+    const bool found = working.Exists(L"a/../../outside.txt");
+    const int listed = working.ListFolders("..", folders);
+    const int made = working.CreateFolder(L"..\\made");
+    const int copied = working.Copy(L"../outside.txt", L"copy.txt");
+    const int moved = working.Move(L"here.txt", L"./../moved.txt");
+    const int deleted = working.Delete(L"../outside.txt");
+    const bool foundInside = working.Exists(L"sub/../here.txt");
+    const bool foundAbsolute = working.Exists(WidePathOf("work/../outside.txt"));
+    std::unique_ptr<RV3File> absolute = working.Open(RV3FileReference(WidePathOf("outside.txt")), kRead | kBinary);
     std::filesystem::current_path(previous);
 
     EXPECT_TRUE(streamEmpty);
@@ -318,6 +394,8 @@ TEST_F(RV3Win32FileSystemTest, PathsGivenAsTheyAreMayNotClimbAboveTheWorkingFold
     EXPECT_FALSE(Has("made") || Has("work/copy.txt") || Has("moved.txt"));
     EXPECT_TRUE(foundInside);
     EXPECT_TRUE(foundAbsolute);
+    ASSERT_NE(absolute, nullptr);
+    absolute->Close();
 }
 
 TEST_F(RV3Win32FileSystemTest, CloseFileTakesBackOnlyItsOwnOpenFiles) {

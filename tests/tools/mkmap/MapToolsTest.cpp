@@ -126,6 +126,19 @@ TEST(MapTools, RefusesBadInput) {
         EXPECT_NE(run.out.find(d.message), std::string::npos) << run.out;
     }
 
+    // mkmap writes what it is told; the reader refuses a region id given twice.
+    const fs::path repeated = home / "repeated.xml";
+    std::ofstream(repeated) << "<map><terrain samples='3' bits='8' spacing='1' heightscale='1' columns='0-1' rows='0'/>"
+                               "<pathregion id='1' flags='5' centre='1 1' radius='1.5' points='0 0 2 0 2 2 0 2'/>"
+                               "<pathregion id='1' flags='2' centre='3 1' radius='1.5' points='2 0 4 0 4 2 2 2'/>"
+                               "</map>";
+    const fs::path repeatedMap = home / "repeated.map";
+    ASSERT_EQ(RunTool("mkmap", "--from '" + repeated.string() + "' --out '" + repeatedMap.string() + "' 2>&1").exitCode,
+              0);
+    const ToolRunResult repeatedDump = RunTool("mapdump", "'" + repeatedMap.string() + "' 2>&1");
+    EXPECT_EQ(repeatedDump.exitCode, 1);
+    EXPECT_NE(repeatedDump.out.find("Two path regions share the id 1."), std::string::npos) << repeatedDump.out;
+
     const fs::path damaged = home / "damaged.map";
     std::ofstream(damaged, std::ios::binary) << "FMVK";
     const ToolRunResult dumped = RunTool("mapdump", "'" + damaged.string() + "' 2>&1");

@@ -13,6 +13,7 @@
 #include "rv3/core/RV3StringUtils.h"
 #include "rv3/files/RV3FileManager.h"
 #include "rv3/types/RV3BoundSerializerPoint.h"
+#include "rv3/types/RV3ElementTrail.h"
 
 template class RV3BoundSerializerBase<KVSettings>;
 template class RV3BoundSerializerBase<KVSettings::ShaderVersion>;
@@ -174,6 +175,10 @@ void RV3BoundSerializer<KVSettings>::WriteXML(RV3XMLTree& tree) {
 }
 
 void RV3BoundSerializer<KVSettings>::ReadXML(const RV3XMLTree& tree) {
+    RV3ElementTrail::Read([&] { ReadKeys(tree); });
+}
+
+void RV3BoundSerializer<KVSettings>::ReadKeys(const RV3XMLTree& tree) {
     for (const Key& key : Keys()) {
         ForEachName(key, [&](const std::wstring& name, uint32_t index) {
             key.bind(*m_value, index, [&](RV3BoundSerializerABC& bound) { bound.ReadElementNotify(name, tree); });

@@ -368,12 +368,16 @@ public:
     using RV3BoundSerializerBase<KVSettings>::RV3BoundSerializerBase;
 
     void WriteXML(RV3XMLTree& tree) override;
+    // Raises an RV3Exception naming the element and its value for a value
+    // that does not read.
     void ReadXML(const RV3XMLTree& tree) override;
 
     // One key of the file: its name and how its member is bound.
     struct Key;
 
 private:
+    // ReadXML inside its element trail.
+    void ReadKeys(const RV3XMLTree& tree);
     // The keys in the order of the file.
     static std::span<const Key> Keys();
 };

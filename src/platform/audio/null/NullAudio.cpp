@@ -27,6 +27,7 @@ struct PendingListener {
 
 struct NullMixerState {
     uint32_t              originMs = 0;
+    uint64_t              clockGeneration = 0;  // of the clock originMs was read from
     uint64_t              mixedFrames = 0;  // output frames mixed since origin
     std::vector<int16_t>  mixed;
     std::vector<float>    scratch;
@@ -39,14 +40,19 @@ struct NullMixerState {
         return static_cast<uint64_t>(static_cast<uint32_t>(nowMs - originMs)) * kNullMixRate / 1000;
     }
     void MixTo(uint64_t frames);
-    // A reading more than an hour past what was mixed means the clock was
-    // replaced under the device (a test's clock starting at 0 reads as 49
-    // days later): nothing that long was played, and recording it would take
-    // gigabytes, so the device counts on from what it has mixed.
+    // The origin is a reading of the clock the device was made under. Once
+    // another clock is installed (a test's clock put in or taken out), or a
+    // reading lies more than an hour past what was mixed (a clock set far
+    // ahead), the span since the origin was never played: mixing it would
+    // record up to an hour of samples, a stall of a minute, so the device
+    // counts on from what it has mixed.
     void MixToNow() {
+        const uint64_t generation = plat::ClockGeneration();
         const uint32_t nowMs = plat::MsecNow();
-        if (FramesAt(nowMs) > mixedFrames + uint64_t{kNullMixRate} * 3600)
+        if (generation != clockGeneration || FramesAt(nowMs) > mixedFrames + uint64_t{kNullMixRate} * 3600) {
             originMs = nowMs - static_cast<uint32_t>(mixedFrames * 1000 / kNullMixRate);
+            clockGeneration = generation;
+        }
         MixTo(std::max(mixedFrames, FramesAt(nowMs)));
     }
     void Commit();
@@ -413,7 +419,10 @@ void NullMixerState::Commit() {
     for (NullBuffer* buffer : buffers) buffer->Commit();
 }
 
-NullDevice::NullDevice() : m_state(std::make_shared<NullMixerState>()) { m_state->originMs = plat::MsecNow(); }
+NullDevice::NullDevice() : m_state(std::make_shared<NullMixerState>()) {
+    m_state->clockGeneration = plat::ClockGeneration();
+    m_state->originMs = plat::MsecNow();
+}
 
 NullDevice::~NullDevice() = default;
 

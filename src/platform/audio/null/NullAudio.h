@@ -8,7 +8,8 @@
 // f0 from source frame s0 is at source frame s0 + (f - f0) x rate / 44,100,
 // so its play cursor moves by elapsed ms x bytes per second / 1000 in whole
 // blocks; the write cursor is 15 ms of blocks ahead of it. Every call first
-// mixes up to now, so what a call changes is heard from now on.
+// mixes up to now, so what a call changes is heard from now on. When another
+// clock is installed, time goes on from what was mixed, read on the new one.
 //
 // The mix: gain 10^(hundredths / 2000); a 2D mono buffer on both channels;
 // other 2D channels by speaker (left-side speakers left, right-side right,

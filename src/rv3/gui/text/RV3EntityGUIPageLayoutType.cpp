@@ -63,6 +63,11 @@ void RV3EntityGUIPageLayoutType::ReadDefinition(RV3ConfigNode& definition) {
     if (FindPageKey(definition, "horzbarmode") && definition.Scan("%s", &mode)) m_horzBarMode = PageBarMode(mode);
 }
 
+void RV3EntityGUIPageLayoutType::ListContainedTypes(std::vector<RV3ContainedType>& parts) const {
+    parts.push_back({&m_vertBar, kRV3ClassGSCR});
+    parts.push_back({&m_horzBar, kRV3ClassGSCR});
+}
+
 std::unique_ptr<RV3EntityBase> RV3EntityGUIPageLayoutType::CreateInstance() {
     return std::make_unique<RV3EntityGUIPageLayout>(this);
 }

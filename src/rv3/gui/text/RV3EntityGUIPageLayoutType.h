@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "rv3/entities/RV3EntityClassIds.h"
 #include "rv3/entities/RV3EntityTypeKey.h"
@@ -50,6 +51,8 @@ public:
     bool IsA(uint32_t classId) const override {
         return classId == kRV3ClassGPLO || RV3EntityGUIElementType::IsA(classId);
     }
+    // The two scroll bars' types.
+    void ListContainedTypes(std::vector<RV3ContainedType>& parts) const override;
 
     // Settings for types built in code (the text input's).
     void SetWrap(bool wrap) { m_wrap = wrap; }

@@ -230,11 +230,11 @@ void RV3PageLayoutTexture::LayoutPolicy::Walk::PopStyleFor(const RV3PageLayoutEv
 void RV3PageLayoutTexture::LayoutPolicy::Walk::PushAlign(const RV3XMLTree& element, int fallback) {
     RV3StringRef holder;
     const auto text = PageAttributeText(element, L"align", holder);
-    align.push_back(text ? AlignmentOf(*text, align.back()) : fallback);
+    align.Push(text ? AlignmentOf(*text, align.Top()) : fallback);
 }
 
 void RV3PageLayoutTexture::LayoutPolicy::Walk::PopAlign() {
-    if (align.size() > 1) align.pop_back();
+    if (align.Size() > 1) align.Pop();
 }
 
 bool RV3PageLayoutTexture::LayoutPolicy::Walk::Run(bool cullToView) {
@@ -242,8 +242,9 @@ bool RV3PageLayoutTexture::LayoutPolicy::Walk::Run(bool cullToView) {
     Flatten();
     policy.x = policy.lineStartX = page.paddingLeft;
     policy.y = page.paddingTop;
-    align.assign(1, 0);
-    lists.clear();
+    align.Clear();
+    align.Push(0);
+    lists.Clear();
     hoverDepth = 0;
     style = std::make_shared<StyleNode>(StyleNode{page.defaultStyle, nullptr});
     policy.face = nullptr;
@@ -274,7 +275,7 @@ bool RV3PageLayoutTexture::LayoutPolicy::Walk::Run(bool cullToView) {
     lineEnd = position;
     policy.x = policy.lineStartX;
     policy.y += firstLine && page.firstLineCorrect ? policy.maxAscent : policy.maxLineHeight;
-    policy.alignment = align.back();
+    policy.alignment = align.Top();
     return policy.ProcessElements();
 }
 
@@ -307,10 +308,10 @@ RV3PageLayoutTexture::LayoutPolicy::Walk::OnEnter(const RV3PageLayoutEvent& even
             if (event.tag == kTagUl)
                 if (const auto text = PageAttributeText(element, L"marker", holder); text && !text->empty())
                     marker = (*text)[0];
-            lists.push_back(marker);
+            lists.Push(marker);
             policy.lineStartX += ListIndent(event.tag == kTagUl);
             policy.x = policy.lineStartX;
-            align.push_back(0);
+            align.Push(0);
             break;
         }
         case kTagLi: case kTagDd: PushAlign(element, 0); break;
@@ -341,7 +342,7 @@ RV3PageLayoutTexture::LayoutPolicy::Walk::OnLeave(const RV3PageLayoutEvent& even
             break;
         case kTagUl: case kTagDl: {
             policy.lineStartX -= ListIndent(event.tag == kTagUl);
-            if (!lists.empty()) lists.pop_back();
+            lists.Pop();
             policy.x = policy.lineStartX;
             PopAlign();
             break;
@@ -356,7 +357,7 @@ int32_t RV3PageLayoutTexture::LayoutPolicy::Walk::ListIndent(bool withMarker) {
     EnsureFace();
     RV3SizedFont* face = policy.face;
     int32_t indent = face->pixelSize;
-    if (withMarker && !lists.empty()) indent += face->GetGlyph(face->GetCharIndex(lists.back()))->GetAdvance();
+    if (withMarker && !lists.Empty()) indent += face->GetGlyph(face->GetCharIndex(lists.Top()))->GetAdvance();
     return indent;
 }
 
@@ -531,7 +532,7 @@ RV3PageLayoutTexture::LayoutPolicy::Walk::EndLine(const Position& end, const Pos
         }
         policy.x = policy.lineStartX;
         policy.y += firstLine && page.firstLineCorrect ? policy.maxAscent : policy.maxLineHeight;
-        policy.alignment = align.back();
+        policy.alignment = align.Top();
         const bool belowViewTop = policy.y - policy.minDescent > page.scrollY;
         if (!(cull && !page.wrap && !belowViewTop) && !policy.ProcessElements()) return Outcome::kStop;
         if (cull && policy.y - policy.maxAscent > page.scrollY + page.height) outcome = Outcome::kDone;
@@ -584,14 +585,14 @@ bool RV3PageLayoutTexture::LayoutPolicy::Walk::LinePass() {
 
     // The measuring walk's state is kept aside while the line is walked again from its start.
     const StylePtr measuringStyle = style;
-    const std::vector<wchar_t> measuringLists = lists;
+    const RV3PageSharedStack<wchar_t> measuringLists = lists;
     const int32_t measuringHover = hoverDepth;
     const bool measuringHasPrevious = hasPreviousGlyph;
     const uint32_t measuringPrevious = previousGlyph;
     struct Restore {
         Walk& w;
         const StylePtr& s;
-        const std::vector<wchar_t>& l;
+        const RV3PageSharedStack<wchar_t>& l;
         int32_t h;
         bool hp;
         uint32_t p;
@@ -637,9 +638,9 @@ bool RV3PageLayoutTexture::LayoutPolicy::Walk::LinePass() {
                     continue;
                 }
                 case kTagLi:
-                    if (!lists.empty()) {
+                    if (!lists.Empty()) {
                         EnsureFace();
-                        const uint32_t index = policy.face->GetCharIndex(lists.back());
+                        const uint32_t index = policy.face->GetCharIndex(lists.Top());
                         const RV3Glyph* marker = policy.face->GetGlyph(index);
                         const int32_t penX = policy.x;
                         policy.x -= marker->GetAdvance();
@@ -655,7 +656,7 @@ bool RV3PageLayoutTexture::LayoutPolicy::Walk::LinePass() {
                         if (const auto text = PageAttributeText(*event.element, L"marker", holder);
                             text && !text->empty())
                             marker = (*text)[0];
-                    lists.push_back(marker);
+                    lists.Push(marker);
                     break;
                 }
                 case kTagMove:
@@ -684,7 +685,7 @@ bool RV3PageLayoutTexture::LayoutPolicy::Walk::LinePass() {
                 if (policy.currentAnchor) policy.currentAnchor->closed = true;
                 policy.currentAnchor = nullptr;
             }
-            if ((event.tag == kTagUl || event.tag == kTagDl) && !lists.empty()) lists.pop_back();
+            if (event.tag == kTagUl || event.tag == kTagDl) lists.Pop();
             PopStyleFor(event);
             p = After(p);
             continue;

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "rv3/gui/text/RV3PageLayoutTexture.h"
@@ -27,6 +28,49 @@ struct RV3PageLayoutEvent {
     RV3XMLTree*         element;  // the element entered or left
     std::wstring_view   text;     // the text of a data node
     std::size_t         match;    // entering: the index of the leaving event
+};
+
+// A stack whose copies share their entries, so that saving and restoring it
+// is copying one pointer however deep it is. Entries no copy holds any more
+// are let go one after another, not by a chain of destructors.
+template <class T>
+class RV3PageSharedStack {
+public:
+    RV3PageSharedStack() = default;
+    RV3PageSharedStack(const RV3PageSharedStack&) = default;
+    RV3PageSharedStack& operator=(const RV3PageSharedStack& other) {
+        NodePtr old = std::exchange(m_top, other.m_top);
+        Release(std::move(old));
+        return *this;
+    }
+    ~RV3PageSharedStack() { Release(std::move(m_top)); }
+
+    void Push(T value) { m_top = std::make_shared<const Node>(Node{std::move(value), m_top, Size() + 1}); }
+    // Nothing on an empty stack.
+    void Pop() {
+        if (!m_top) return;
+        NodePtr old = std::exchange(m_top, m_top->below);
+        Release(std::move(old));
+    }
+    void Clear() { Release(std::exchange(m_top, nullptr)); }
+    // The top entry; the stack must not be empty.
+    const T& Top() const { return m_top->value; }
+    bool Empty() const { return !m_top; }
+    std::size_t Size() const { return m_top ? m_top->size : 0; }
+
+private:
+    struct Node;
+    using NodePtr = std::shared_ptr<const Node>;
+    struct Node {
+        T               value;
+        mutable NodePtr below;
+        std::size_t     size;
+    };
+    static void Release(NodePtr node) {
+        while (node && node.use_count() == 1) node = std::move(node->below);
+    }
+
+    NodePtr m_top;
 };
 
 class RV3PageLayoutTexture::LayoutPolicy::Walk {
@@ -49,8 +93,8 @@ private:
     struct State {
         Position              position;
         StylePtr              style;
-        std::vector<int>      align;
-        std::vector<wchar_t>  lists;
+        RV3PageSharedStack<int>     align;
+        RV3PageSharedStack<wchar_t> lists;
         int32_t               lineStartX = 0;
         int32_t               hoverDepth = 0;
     };
@@ -99,8 +143,8 @@ private:
 
     Position             position;
     StylePtr             style;
-    std::vector<int>     align;
-    std::vector<wchar_t> lists;
+    RV3PageSharedStack<int>     align;
+    RV3PageSharedStack<wchar_t> lists;
     int32_t              hoverDepth = 0;
     State                lineStart;
     State                lastBreak;

@@ -76,7 +76,8 @@ TEST_F(settings_file, ReadingVariants) {
         {"the later of two elements decides", "<Settings><Windowed>true</Windowed><Windowed>false</Windowed></Settings>",
          [](const KVSettings& s) { EXPECT_FALSE(s.Windowed); }, nullptr},
         {"a boolean is true or false", "<Settings><Windowed>yes</Windowed></Settings>", nullptr,
-         "Expected values 'true' or 'false' when converting RV3XMLCData to bool.  Received: yes"},
+         "Bad value 'yes' in element 'Settings/Windowed': Expected values 'true' or 'false' when converting "
+         "RV3XMLCData to bool.  Received: yes"},
         {"volumes are clamped",
          "<Settings><MasterVolume>5</MasterVolume><CutsceneVolume>-250</CutsceneVolume></Settings>",
          [](const KVSettings& s) {
@@ -85,11 +86,11 @@ TEST_F(settings_file, ReadingVariants) {
          },
          nullptr},
         {"a time is a whole number", "<Settings><msecDoubleClick>250ms</msecDoubleClick></Settings>", nullptr,
-         "Bad lexical cast."},
+         "Bad value '250ms' in element 'Settings/msecDoubleClick': Bad lexical cast."},
         {"a time", "<Settings><msecDoubleClick>400</msecDoubleClick></Settings>",
          [](const KVSettings& s) { EXPECT_EQ(static_cast<uint32_t>(s.msecDoubleClick), 400u); }, nullptr},
         {"enumeration names are case-sensitive", "<Settings><EdgePanStyle>Auto</EdgePanStyle></Settings>", nullptr,
-         "Unknown name 'Auto'."},
+         "Bad value 'Auto' in element 'Settings/EdgePanStyle': Unknown name 'Auto'."},
         {"a shader version's missing part reads 0",
          "<Settings><PixelShader><minor>1</minor></PixelShader></Settings>",
          [](const KVSettings& s) { EXPECT_TRUE((s.PixelShader == KVSettings::ShaderVersion{0, 1})); }, nullptr},

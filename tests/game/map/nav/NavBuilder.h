@@ -1,0 +1,137 @@
+#pragma once
+// A navigation map built in code from a character grid: each cell is one
+// square path region, linked both ways to the cells beside it. Row 0 of the
+// text is the top row (largest y). Cells:
+//   '.' land   '~' water   's' shore (land and water)   'F' forest
+//   'C' city   'R' restricted land   'E' end-only land   '#' blocked land
+//   ' ' no region (a hole the map's edge runs round)
+// The game gets terrain and world patches (11.52 units a side) so that its
+// region lookups work, and its path finder with the game as host. Forest
+// zones are numbered as the map loader numbers them.
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/map/KVPathRegion.h"
+#include "game/map/KVPathRegionGraph.h"
+#include "game/session/KVGame.h"
+#include "game/world/KVWorldPatch.h"
+#include "game/world/KVWorldPatchType.h"
+#include "rv3/3d/terrain/RV3TerrainEngine.h"
+
+namespace kvtest {
+
+inline uint32_t NavCellFlags(char c) {
+    switch (c) {
+        case '.': return KVPathRegion::kLand;
+        case '~': return KVPathRegion::kWater;
+        case 's': return KVPathRegion::kLand | KVPathRegion::kWater;
+        case 'F': return KVPathRegion::kLand | KVPathRegion::kForest;
+        case 'C': return KVPathRegion::kLand | KVPathRegion::kCity;
+        case 'R': return KVPathRegion::kLand | KVPathRegion::kRestricted;
+        case 'E': return KVPathRegion::kLand | KVPathRegion::kEndOnly;
+        case '#': return KVPathRegion::kLand | KVPathRegion::kBlocked;
+        default: return 0;
+    }
+}
+
+struct NavMap {
+    static constexpr uint32_t kSamples = 33;
+    static constexpr float kSpacing = 0.36f;
+    static constexpr float kPatchSize = (kSamples - 1) * kSpacing;
+
+    // Types are declared before the game, whose terrain deletes the patches.
+    std::vector<std::unique_ptr<KVWorldPatchType>> types;
+    KVGame game;
+    KVPathRegionGraph* graph = nullptr;
+    float cell = 1.0f;
+    uint32_t columns = 0, rows = 0;
+    std::vector<KVPathRegion*> cells;  // by column + columns * row (row 0 at y 0); null for holes
+
+    NavMap(const std::vector<std::string>& text, float cellSize = 1.0f, RV3App* app = nullptr)
+        : game(app), cell(cellSize) {
+        graph = &game.MakePathRegionGraph();
+        auto terrain = std::make_unique<RV3TerrainEngine>();
+        terrain->samplesX = terrain->samplesY = kSamples;
+        terrain->spacing = kSpacing;
+        terrain->heightScale = 1.0f;
+        terrain->bitsPerSample = 16;
+        game.m_terrain = std::move(terrain);
+
+        rows = static_cast<uint32_t>(text.size());
+        columns = rows ? static_cast<uint32_t>(text[0].size()) : 0;
+        const uint32_t patchColumns = static_cast<uint32_t>(std::ceil(columns * cell / kPatchSize));
+        const uint32_t patchRows = static_cast<uint32_t>(std::ceil(rows * cell / kPatchSize));
+        std::vector<KVWorldPatch*> patches;
+        for (uint32_t pz = 0; pz < patchRows; ++pz)
+            for (uint32_t px = 0; px < patchColumns; ++px) patches.push_back(&AddPatch(px, pz));
+
+        cells.assign(columns * rows, nullptr);
+        for (uint32_t r = 0; r < rows; ++r)
+            for (uint32_t c = 0; c < columns; ++c) {
+                const char kind = text[rows - 1 - r][c];
+                if (kind == ' ') continue;
+                const float x0 = c * cell, y0 = r * cell;
+                auto region = std::make_unique<KVPathRegion>(graph, static_cast<int32_t>(1 + c + columns * r));
+                region->SetFlags(NavCellFlags(kind));
+                region->SetOutline({RV3Vector(x0, y0), RV3Vector(x0 + cell, y0), RV3Vector(x0 + cell, y0 + cell),
+                                    RV3Vector(x0, y0 + cell)});
+                region->SetCentre(RV3Vector(x0 + cell * 0.5f, y0 + cell * 0.5f));
+                region->SetRadius(cell * 0.7072f);
+                KVPathRegion& made = *region;
+                game.m_pathRegionsById[made.GetId()] = &made;
+                game.m_pathRegions.push_back(std::move(region));
+                cells[c + columns * r] = &made;
+                // Listed by every patch the cell overlaps.
+                const uint32_t px0 = static_cast<uint32_t>(x0 / kPatchSize), pz0 = static_cast<uint32_t>(y0 / kPatchSize);
+                const uint32_t px1 = std::min(patchColumns - 1, static_cast<uint32_t>((x0 + cell) / kPatchSize));
+                const uint32_t pz1 = std::min(patchRows - 1, static_cast<uint32_t>((y0 + cell) / kPatchSize));
+                for (uint32_t pz = pz0; pz <= pz1; ++pz)
+                    for (uint32_t px = px0; px <= px1; ++px) patches[px + patchColumns * pz]->pathRegions.push_back(&made);
+            }
+        for (uint32_t r = 0; r < rows; ++r)
+            for (uint32_t c = 0; c < columns; ++c) {
+                KVPathRegion* here = At(c, r);
+                if (!here) continue;
+                if (KVPathRegion* right = At(c + 1, r)) {
+                    here->GetEdge(1)->neighbour = right;
+                    right->GetEdge(3)->neighbour = here;
+                }
+                if (KVPathRegion* up = At(c, r + 1)) {
+                    here->GetEdge(2)->neighbour = up;
+                    up->GetEdge(0)->neighbour = here;
+                }
+            }
+        int32_t zone = 1;
+        for (const auto& region : game.m_pathRegions)
+            if ((region->GetFlags() & KVPathRegion::kForest) && region->GetZone() == 0) region->AssignZone(zone++);
+    }
+
+    // The cell's region (column from the left, row from the bottom), or null.
+    KVPathRegion* At(uint32_t column, uint32_t row) const {
+        return column < columns && row < rows ? cells[column + columns * row] : nullptr;
+    }
+    // The centre of a cell.
+    RV3Vector Centre(uint32_t column, uint32_t row) const {
+        return RV3Vector((column + 0.5f) * cell, (row + 0.5f) * cell);
+    }
+
+    KVWorldPatch& AddPatch(uint32_t column, uint32_t row) {
+        auto type = std::make_unique<KVWorldPatchType>(nullptr, nullptr);
+        type->engine = game.m_terrain.get();
+        auto* patch = static_cast<KVWorldPatch*>(type->CreateInstance().release());
+        types.push_back(std::move(type));
+        patch->gridX = static_cast<uint16_t>(column);
+        patch->gridZ = static_cast<uint16_t>(row);
+        patch->column = column;
+        patch->row = row;
+        game.m_terrain->AddPatch(column, row, patch, false);
+        game.m_worldPatches[KVGame::WorldPatchKey(column, row)] = patch;
+        return *patch;
+    }
+};
+
+}  // namespace kvtest
