@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "game/session/KVGame.h"
-#include "game/session/KVObjectScheduler.h"
+#include "game/world/KVObjectScheduler.h"
 #include "game/world/KVWorldObject.h"
 #include "rv3/app/RV3App.h"
 

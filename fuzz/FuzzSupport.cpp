@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "FuzzTargets.h"
+#include "game/KVLanguageModule.h"
 #include "rv3/core/RV3LanguageLoader.h"
 #include "rv3/core/RV3LanguageModule.h"
 #include "rv3/xml/RV3XMLTree.h"
@@ -12,6 +13,7 @@ namespace fuzz {
 void LoadStrings() {
     static const bool loaded = [] {
         LoadStringTables(KESTRION_FUZZ_STRINGS_DIR, "English");
+        LoadStringTables(KESTRION_FUZZ_STRINGS_DIR, "English", KVGameLanguageModules());
         return true;
     }();
     (void)loaded;

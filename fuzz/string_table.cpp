@@ -7,6 +7,7 @@
 #include "platform/fs/FileSystem.h"
 #include "platform/null/MemoryFileSystem.h"
 #include "rv3/core/RV3Exception.h"
+#include "game/KVLanguageModule.h"
 #include "rv3/core/RV3Language.h"
 #include "rv3/core/RV3LanguageModule.h"
 

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "game/KVLanguageModule.h"
 #include "ToolStrings.h"
 #include "base/RV3FourCC.h"
 #include "game/app/settings/KVSettings.h"
@@ -59,7 +60,7 @@ private:
 };
 
 int Run(std::vector<std::string>& args) {
-    toolsupport::LoadStringTables(args);
+    toolsupport::LoadStringTables(args, KVGameLanguageModules());
     std::map<std::string, float> overrides;
     std::string file;
     for (std::size_t i = 0; i < args.size(); ++i) {

@@ -36,17 +36,17 @@ std::string BuiltStringTablesFolder() {
     return {};
 }
 
-void LoadStringTables(std::vector<std::string>& args) {
+void LoadStringTables(std::vector<std::string>& args, std::span<const RV3LanguageModule* const> programModules) {
     if (args.size() >= 2 && args[0] == "--strings") {
         const std::string folder = args[1];
         args.erase(args.begin(), args.begin() + 2);
-        LoadLanguages(folder);
+        LoadLanguages(folder, programModules);
         g_tablesLoaded = true;
         return;
     }
     const std::string built = BuiltStringTablesFolder();
     if (built.empty()) return;
-    LoadLanguages(built);
+    LoadLanguages(built, programModules);
     g_tablesLoaded = true;
 }
 

@@ -6,15 +6,19 @@
 // "--strings FOLDER" names another folder laid out the same way.
 
 #include <exception>
+#include <span>
 #include <string>
 #include <vector>
+
+#include "rv3/core/RV3LanguageModule.h"
 
 namespace toolsupport {
 
 // Takes a leading "--strings FOLDER" out of args and loads the tables from
-// FOLDER; without it, from the built tables when they are found. Raises the
-// loader's error when a folder does not hold the tables.
-void LoadStringTables(std::vector<std::string>& args);
+// FOLDER; without it, from the built tables when they are found: the
+// engine's, then the program modules a tool that words the game's texts
+// passes. Raises the loader's error when a folder does not hold the tables.
+void LoadStringTables(std::vector<std::string>& args, std::span<const RV3LanguageModule* const> programModules = {});
 
 // Where this program finds the built tables: its own folder when that holds
 // a lang.txt, else the build's data folder beside the tools folder; empty

@@ -1,5 +1,7 @@
 #include "game/app/KVApp.h"
 
+#include "game/KVLanguageModule.h"
+
 #include <exception>
 #include <typeinfo>
 #include <utility>
@@ -11,6 +13,7 @@
 #include "game/audio/KVSoundDesigner.h"
 #include "game/commands/KVScriptCommands.h"
 #include "game/scenes/KVTitleSceneWindow.h"
+#include "game/scenes/KVInterfaceEvents.h"
 #include "game/session/KVGame.h"
 #include "platform/DebugOutput.h"
 #include "platform/fs/FileSystem.h"
@@ -128,7 +131,7 @@ void KVApp::InitSystems() {
     if (GetFileManager()->Initialize() != 1) Fail("Could not initialize file manager.");
     GetFileManager()->Mount(std::make_unique<RV3Win32FileSystem>(L""), RV3MakeFourCC("DFLT"));
 
-    LoadLanguages(std::string());
+    LoadLanguages(std::string(), KVGameLanguageModules());
     MountArchives();
 
     auto expressions = std::make_unique<RV3ExpressionManager>();
@@ -267,6 +270,7 @@ void KVApp::LoadKeyBindings() {
 void KVApp::CreateGame() {
     auto game = std::make_unique<KVGame>(this);
     KVGame* made = game.get();
+    made->SetWorldEvents(std::make_unique<KVInterfaceEvents>(*made));
     AdoptGame(std::move(game));
     if (made->Initialize() != 1) {
         AdoptGame(nullptr);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "game/app/settings/KVSettings.h"
+#include "game/session/KVSessionHost.h"
 #include "rv3/app/RV3App.h"
 #include "rv3/input/RV3InputManager.h"
 
@@ -21,7 +22,7 @@ class KVGame;
 class KVSoundDesigner;
 class RV3ShaderParam;
 
-class KVApp : public RV3App {
+class KVApp : public RV3App, public KVSessionHost {
 public:
     // Time modes of the frame loop.
     static constexpr int32_t kTimeNormal = 0;
@@ -67,7 +68,7 @@ public:
     // Whether a script named "cutscene" is running.
     bool IsCutsceneRunning();
 
-    KVSettings& GetSettings() { return m_settings; }
+    KVSettings& GetSettings() override { return m_settings; }
     int32_t GetTimeMode() const { return m_timeMode; }
     void SetTimeMode(int32_t mode) { m_timeMode = mode; }
     // Slow when it was anything else, else normal: the new mode.
@@ -82,14 +83,14 @@ public:
     RV3InputCallbackHandle& GetPauseTimeHandle() { return m_pauseTimeHandle; }
     RV3InputCallbackHandle& GetStepTimeHandle() { return m_stepTimeHandle; }
 
-    KVSoundDesigner* GetSoundDesigner() const { return m_soundDesigner.get(); }
+    KVSoundDesigner* GetSoundDesigner() const override { return m_soundDesigner.get(); }
     void SetSoundDesigner(std::unique_ptr<KVSoundDesigner> designer);
-    KVAITargetManager* GetAITargetManager() const { return m_aiTargetManager.get(); }
+    KVAITargetManager* GetAITargetManager() const override { return m_aiTargetManager.get(); }
     // The handles of the game's shader constants, in index order from 39.
     const std::array<RV3ShaderParam*, kShaderParamCount>& GetShaderParams() const { return m_shaderParams; }
 
     // The command line as wide texts, the program first; the game reads the last.
-    const std::vector<std::wstring>& GetArguments() const { return m_arguments; }
+    const std::vector<std::wstring>& GetArguments() const override { return m_arguments; }
     void SetArguments(std::vector<std::wstring> arguments) { m_arguments = std::move(arguments); }
 
 private:

@@ -1,6 +1,6 @@
 #include "game/brigades/KVBrigade.h"
 
-#include "game/session/KVGame.h"
+#include "game/world/KVWorldContext.h"
 
 KVBrigade::KVBrigade(RV3App* app) : KVWorldObject(app), KVCmdObject(app), KVMobileObject(app) {}
 
@@ -21,13 +21,7 @@ bool KVBrigade::IsCombatant() const {
 void KVBrigade::DeleteFromGame(RV3App*, KVBrigade* brigade) {
     if (!brigade) return;
     const uint32_t id = brigade->GetID();
-    if (KVGame* game = brigade->GetGame()) {
-        const auto isBrigade = [id](const KVGame::CmdObjectRef& entry) {
-            return !entry.IsValid() || entry->GetID() == id;
-        };
-        game->m_selection.remove_if(isBrigade);
-        game->m_highlight.remove_if(isBrigade);
-    }
+    if (KVWorldContext* world = brigade->GetWorld()) world->ForgetSelected(id);
     if (KVCmdObject* container = brigade->GetContainer().Get()) container->RemoveContained(id);
 }
 

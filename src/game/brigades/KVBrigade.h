@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "game/brigades/KVBrigadeType.h"
-#include "game/session/KVObjectScheduler.h"
+#include "game/world/KVObjectScheduler.h"
 #include "game/units/KVMobileObject.h"
 #include "game/world/KVCmdObject.h"
 

@@ -19,7 +19,7 @@
 class KVBrigade;
 class KVCity;
 class KVEntityBuilding;
-class KVGame;
+class KVWorldContext;
 class KVTagBase;
 
 class KVEntityFaction : public RV3EntityBase {
@@ -99,7 +99,7 @@ public:
     // Binds a fresh record to its game and its two factions; a record
     // already bound, or no first faction, raises "Error re-initializing
     // faction relation.".
-    void Initialize(KVGame* game, KVEntityFaction* first, KVEntityFaction* second);
+    void Initialize(KVWorldContext* game, KVEntityFaction* first, KVEntityFaction* second);
     // The side with that index; raises when neither side has it.
     KVEntityFaction* GetFaction(int32_t index) const;
     // The side without that index; raises when neither side has it.
@@ -127,7 +127,7 @@ public:
     // Forgets the cost change and closes its news.
     void ClearCostChange();
 
-    KVGame*          game      = nullptr;  // not owned
+    KVWorldContext*  game      = nullptr;  // not owned
     KVEntityFaction* factionA  = nullptr;  // not owned
     KVEntityFaction* factionB  = nullptr;  // not owned
     uint32_t         primaryFaction = 0;

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "game/factions/KVEntityFaction.h"
-#include "game/session/KVGame.h"
+#include "game/world/KVWorldContext.h"
 #include "game/world/KVTagBase.h"
 #include "rv3/core/RV3Base.h"
 #include "rv3/core/RV3Exception.h"
@@ -36,7 +36,7 @@ float Power15(float level) { return static_cast<float>(std::pow(level, 1.5f)); }
 
 }  // namespace
 
-void KVEntityFaction::FactionRelation::Initialize(KVGame* owner, KVEntityFaction* first, KVEntityFaction* second) {
+void KVEntityFaction::FactionRelation::Initialize(KVWorldContext* owner, KVEntityFaction* first, KVEntityFaction* second) {
     if (game || !first) RV3_THROW(RV3Exception, "Error re-initializing faction relation.", "KVFaction");
     game = owner;
     factionA = first;
@@ -88,7 +88,7 @@ void KVEntityFaction::FactionRelation::SetPrimaryFaction(int32_t index) {
 }
 
 float KVEntityFaction::FactionRelation::IncomeRate() const {
-    return game ? game->GetGlobalConstant(KVGame::kConstIncomePerCityPopPerDay) : 0.0f;
+    return game ? game->GetGlobalConstant(KVWorldContext::kConstIncomePerCityPopPerDay) : 0.0f;
 }
 
 float KVEntityFaction::FactionRelation::Strength(const KVEntityFaction& faction) const {

@@ -1,7 +1,7 @@
 #pragma once
 // The in-game interface scene. Objects never touch its panels: a change that
 // concerns the selection sets bits of the process-wide selection refresh
-// mask, which the scene's think reads and clears. Declared here besides are
+// mask (KVSelectionRefresh), which the scene's think reads and clears. Declared here are
 // the input mode its handlers switch between, the map region whose name it
 // shows, the scene's dialog manager, the object tags it makes, and the two
 // ways the game posts news: the message log and the caption line. The
@@ -29,19 +29,11 @@ public:
         bool    continued = false; // goes into the "continue" element of the last line
     };
 
-    static constexpr uint32_t kRefreshAll         = 0xFF;
-    static constexpr uint32_t kRefreshPortraits   = 0x02;
-    static constexpr uint32_t kRefreshStatusIcons = 0x08;
-
     // The input mode a new selection puts the scene in.
     static constexpr int32_t kInputModeSelect = 1;
 
     // A game scene of the type (not owned).
     explicit KVEntityGameScene(RV3EntityBaseType* type) : RV3EntityGUIScene(type) {}
-
-    static uint32_t GetSelectionRefreshMask() { return s_selectionRefreshMask; }
-    static void SetSelectionRefreshMask(uint32_t mask) { s_selectionRefreshMask = mask; }
-    static void AddSelectionRefreshBits(uint32_t bits) { s_selectionRefreshMask |= bits; }
 
     // What the scene's input handlers do with clicks and keys: 1 to 4.
     int32_t GetInputMode() const { return m_inputMode; }
@@ -68,7 +60,6 @@ public:
         const RV3PtrListIterTypes::tracked_iterator<KVCmdObject>& object) = 0;
 
 private:
-    static inline uint32_t s_selectionRefreshMask = 0;
     int32_t      m_inputMode = 0;
     KVMapRegion* m_lastRegion = nullptr;  // not owned
     std::unique_ptr<KVDialogManager> m_dialogManager;

@@ -35,10 +35,3 @@ private:
     std::string                          m_nextSceneClass;
     std::string                          m_nextSceneType;
 };
-
-// Records how long a period of loading took, from a start to an end reading
-// of the millisecond clock: a row "computer,date,1.5.0,Release,false,name,
-// seconds" appended to "../stats/<computer>.csv" when that folder exists
-// (relative to the working folder; it is not created), and a debug line
-// "name: seconds seconds" always.
-void WriteLoadTimeRow(const std::string& name, uint32_t startMs, uint32_t endMs);

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "game/app/KVApp.h"
+#include "rv3/app/RV3App.h"
 #include "game/scenes/KVEntityLoadingScene.h"
 #include "game/session/KVGameText.h"
 #include "platform/Clock.h"
@@ -22,7 +22,7 @@ constexpr uint32_t kSliceMs = 30;
 
 }  // namespace
 
-EntityLoadItem::EntityLoadItem(KVApp* app, std::wstring pattern) : LoadItem(app), m_pattern(std::move(pattern)) {
+EntityLoadItem::EntityLoadItem(RV3App* app, std::wstring pattern) : LoadItem(app), m_pattern(std::move(pattern)) {
     if (RV3FileManager* files = m_app ? m_app->GetFileManager() : nullptr)
         files->FindFiles(m_pattern, L"Resources", true, m_files);
     m_total = static_cast<uint32_t>(m_files.size());

@@ -13,7 +13,7 @@
 class EntityLoadItem : public LoadItem {
 public:
     // Lists the matching files; without a file manager there are none.
-    EntityLoadItem(KVApp* app, std::wstring pattern);
+    EntityLoadItem(RV3App* app, std::wstring pattern);
 
     // Loads files until 30 ms have passed, at least one; the call that
     // loads the last writes the load-time row "Entities/<pattern>".

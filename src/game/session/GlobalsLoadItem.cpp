@@ -1,6 +1,6 @@
 #include "game/session/GlobalsLoadItem.h"
 
-#include "game/app/KVApp.h"
+#include "rv3/app/RV3App.h"
 #include "game/session/KVGame.h"
 #include "game/session/KVGameText.h"
 #include "rv3/core/RV3Language.h"
@@ -14,7 +14,7 @@ constexpr uint32_t kGlobalsTitle = 5389;
 }  // namespace
 
 int GlobalsLoadItem::Step(float*) {
-    if (auto* game = m_app ? m_app->GetGame() : nullptr) game->LoadGlobals();
+    if (auto* game = SessionGame()) game->LoadGlobals();
     return 1;
 }
 

@@ -8,7 +8,7 @@
 
 class GlobalsLoadItem : public LoadItem {
 public:
-    explicit GlobalsLoadItem(KVApp* app) : LoadItem(app) {}
+    explicit GlobalsLoadItem(RV3App* app) : LoadItem(app) {}
 
     // Reads the table (KVGame::LoadGlobals); the progress is left as it is. 1.
     int Step(float* progress) override;

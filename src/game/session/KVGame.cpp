@@ -1,4 +1,5 @@
 #include "game/session/KVGame.h"
+#include "game/session/KVSessionHost.h"
 
 #include <memory>
 
@@ -82,6 +83,10 @@ KVGame::~KVGame() {
 }
 
 void KVGame::SetQuestManager(std::unique_ptr<KVQuestManager> manager) { m_questManager = std::move(manager); }
+
+KVSessionHost* KVGame::GetHost() const { return dynamic_cast<KVSessionHost*>(m_app); }
+
+void KVGame::SetWorldEvents(std::unique_ptr<KVWorldEvents> events) { m_worldEvents = std::move(events); }
 
 void KVGame::SetPaused(bool paused) {
     m_gameTime.SetPaused(paused);

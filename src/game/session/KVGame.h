@@ -22,7 +22,7 @@
 #include "game/cities/KVEntityBuilding.h"
 #include "game/dialogs/KVTipManager.h"
 #include "game/factions/KVEntityFaction.h"
-#include "game/map/KVEntityTerrainProp.h"
+#include "game/world/KVEntityTerrainProp.h"
 #include "game/map/KVGroundCover.h"
 #include "game/map/KVMapRegion.h"
 #include "game/map/KVNavigationHost.h"
@@ -31,11 +31,13 @@
 #include "game/routes/KVRaidNode.h"
 #include "game/routes/KVTradeRoute.h"
 #include "game/session/KVGameTime.h"
-#include "game/session/KVObjectIndex.h"
-#include "game/session/KVObjectScheduler.h"
+#include "game/world/KVObjectIndex.h"
+#include "game/world/KVObjectScheduler.h"
 #include "game/units/KVEntityUnit.h"
 #include "game/world/KVCmdObject.h"
 #include "game/world/KVEntityCargoPile.h"
+#include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldEvents.h"
 #include "platform/gfx9/D3DXMath.h"
 #include "rv3/app/RV3Game.h"
 #include "rv3/core/RV3LooseQuadTree.h"
@@ -53,6 +55,7 @@ class KVPathRegionGraph;
 class KVEntityFaction;
 class KVEntityLoadingScene;
 class KVQuestManager;
+class KVSessionHost;
 class KVSettings;
 class KVSoundDesigner;
 struct KVMapLoadState;
@@ -64,28 +67,16 @@ class RV3StaticPoly;
 class RV3TerrainEngine;
 class RV3XMLTree;
 
-class KVGame : public RV3Game, public KVNavigationHost {
+class KVGame : public RV3Game, public KVWorldContext, public KVNavigationHost {
 public:
-    enum class GamePhase : int32_t { Intro = 0, ReadyCompanions = 1, Prelude = 2, Rurevuz = 3, Vidoduvi = 4, Game = 5 };
     enum class Difficulty : int32_t { Casual = 0, Normal = 1, Expert = 2 };
     enum class RecruitmentRate : int32_t { Off = 0, Normal = 1, High = 2 };
     enum class FoodProduction : int32_t { Normal = 0, High = 1 };
 
-    using CmdObjectRef = RV3PtrListIterTypes::tracked_iterator<KVCmdObject>;
-    using WorldObjectRef = RV3PtrListIterTypes::tracked_iterator<KVWorldObject>;
-    // World objects by ID. Hashed, not sorted: a load finds every object its
-    // document names here, and nothing walks the map in order.
-    using ObjectIdMap = std::unordered_map<uint32_t, KVWorldObject*>;
-    // The last ID each space handed out, by (AND mask, OR mask).
-    using IdSpaceCursors = std::map<std::pair<uint32_t, uint32_t>, uint32_t>;
     // An entity named by its class and type, as the globals table gives it.
     using EntityName = std::pair<std::string, std::string>;
     // World patches by WorldPatchKey; the terrain engine owns them.
     using WorldPatchMap = std::unordered_map<uint32_t, KVWorldPatch*>;
-    using RegionTree = RV3LooseQuadTree<KVPathRegion>;
-    // The path-region trees: regions with a water mesh (radius widened by
-    // 3), regions open to movers, and every region for the world scene's display.
-    enum RegionTreeIndex : uint32_t { kWaterRegionTree, kOpenRegionTree, kDisplayRegionTree, kRegionTreeCount };
     // The path region at a point, and 1 when it bars the mover (or none was found), else 0.
     struct PathRegionLookup {
         KVPathRegion* region  = nullptr;
@@ -145,11 +136,6 @@ public:
     static constexpr uint32_t kTagPartCount = 9;
     static constexpr uint32_t kResourceChipCount = 4;
     static constexpr uint32_t kQuestPillarPartCount = 4;
-    static constexpr uint32_t kGlobalConstantCount = 72;
-    // Index of the globals constant "constbrigadetransferrate".
-    static constexpr uint32_t kConstBrigadeTransferRate = 5;
-    // Index of the globals constant "constincomepercitypopperday".
-    static constexpr uint32_t kConstIncomePerCityPopPerDay = 51;
 
     // A game of the application (not owned; null for a game that only holds state).
     explicit KVGame(RV3App* app = nullptr);
@@ -175,10 +161,14 @@ public:
     void SetRecruitmentRate(RecruitmentRate rate) { m_recruitmentRate = rate; }
     FoodProduction GetFoodProduction() const { return m_foodProduction; }
     void SetFoodProduction(FoodProduction production) { m_foodProduction = production; }
-    GamePhase GetGamePhase() const { return m_gamePhase; }
+    GamePhase GetGamePhase() const override { return m_gamePhase; }
     void SetGamePhase(GamePhase phase) { m_gamePhase = phase; }
 
     KVGameTime& GetGameTime() { return m_gameTime; }
+    float GetGameDay() const override { return m_gameTime.GetDay(); }
+    float GetCalendarClock() const override { return m_gameTime.GetCalendarClock(); }
+    double GetRealClock() const override { return m_gameTime.GetRealClock(); }
+    float GetRealFrameMs() const override { return m_gameTime.GetRealFrameTime(); }
     KVTipManager& GetTipManager() { return m_tipManager; }
     KVPressurePlateManager& GetPressurePlateManager() { return m_pressurePlates; }
     // The group of a slot, 0 to 9.
@@ -189,28 +179,25 @@ public:
     KVObjectScheduler<KVBrigade>& GetBrigadeScheduler() { return m_brigadeScheduler; }
 
     // The object-ID map; world objects enter and leave it themselves.
-    ObjectIdMap& GetObjectIds() { return m_objectIds; }
-    IdSpaceCursors& GetIdSpaceCursors() { return m_idSpaceCursors; }
+    ObjectIdMap& GetObjectIds() override { return m_objectIds; }
+    IdSpaceCursors& GetIdSpaceCursors() override { return m_idSpaceCursors; }
     // The world object registered under the ID; raises "Could not find object!".
     KVWorldObject& GetObjectById(uint32_t id) const;
 
     // Index of the player's faction in the faction list.
-    int32_t GetPlayerFactionIndex() const { return m_playerFaction; }
+    int32_t GetPlayerFactionIndex() const override { return m_playerFaction; }
     void SetPlayerFactionIndex(int32_t index) { m_playerFaction = index; }
     // True for the player's faction index, and for every index while the
     // application's debug flag is set.
-    bool IsPlayerFaction(int32_t index) const;
+    bool IsPlayerFaction(int32_t index) const override;
     // The factions in index order, owned by the game.
-    std::vector<KVEntityFaction*>& GetFactions() { return m_factions; }
+    std::vector<KVEntityFaction*>& GetFactions() override { return m_factions; }
     // The faction at an index; null outside the list.
-    KVEntityFaction* GetFaction(int32_t index) const;
+    KVEntityFaction* GetFaction(int32_t index) const override;
     // Takes the faction into the game's ownership at the next index and adds
     // its relation row. Null raises "Cannot add null faction."; the errors of
     // AddRelationRow leave the faction in the list.
     void AddFaction(KVEntityFaction* faction);
-    // Relations between factions. A pair's record is the same whichever
-    // index comes first; a faction also has a record with itself.
-    using FactionRelation = KVEntityFaction::FactionRelation;
     // Appends the relation row of the faction just appended to the faction
     // list: one fresh record with each faction so far, bound to the game,
     // that faction and the new one, and the new faction's own record
@@ -218,7 +205,7 @@ public:
     void AddRelationRow();
     // The record of two factions; raises "Invalid faction number (a, b)."
     // when either is not in the list.
-    FactionRelation& GetFactionRelation(uint32_t a, uint32_t b);
+    FactionRelation& GetFactionRelation(uint32_t a, uint32_t b) override;
     // Whether faction a may change its relation with b to the status: 0, or
     // the command-error code that refuses it. Changes nothing.
     int32_t CheckRelationChange(uint32_t a, uint32_t b, int32_t status);
@@ -285,14 +272,24 @@ public:
     const GeneralPool& GetGeneralPool() const { return m_generalPool; }
 
     // Objects showing a command preview.
-    std::list<CmdObjectRef>& GetPreviewList() { return m_previewList; }
+    std::list<CmdObjectRef>& GetPreviewList() override { return m_previewList; }
 
     // A constant of the globals table by index; 0 until the table is read.
-    float GetGlobalConstant(uint32_t index) const { return m_globalConstants.at(index); }
+    float GetGlobalConstant(uint32_t index) const override { return m_globalConstants.at(index); }
     void SetGlobalConstant(uint32_t index, float value) { m_globalConstants.at(index) = value; }
+    // The program the session runs in; null for a game of a plain application.
+    KVSessionHost* GetHost() const;
     // The services below are owned elsewhere and may be absent (headless runs).
-    KVSettings* GetSettings() const { return m_settings; }
+    KVSettings* GetSettings() const override { return m_settings; }
     void SetSettings(KVSettings* settings) { m_settings = settings; }
+    // Where the world's news for the player goes (not owned); null while nothing listens.
+    KVWorldEvents* GetWorldEvents() const override { return m_worldEvents.get(); }
+    // The program gives the game its interface's sink, which the game keeps to its end.
+    void SetWorldEvents(std::unique_ptr<KVWorldEvents> events);
+    const RV3TerrainEngine* GetTerrain() const override { return m_terrain.get(); }
+    void QueueSightPatch(KVWorldPatch& patch) override { m_sightPatchQueue.push_back(&patch); }
+    const RegionTree& GetRegionTree(RegionTreeIndex index) const override { return m_regionTrees.at(index); }
+    void ForgetSelected(uint32_t id) override;
     KVAlertManager* GetAlertManager() const { return m_alertManager; }
     void SetAlertManager(KVAlertManager* manager) { m_alertManager = manager; }
     KVSoundDesigner* GetSoundDesigner() const { return m_soundDesigner; }
@@ -322,14 +319,14 @@ public:
     // The command object with that ID in the ID map, by the reference its
     // list handed out: a brigade, city, building, trade route, indexed or
     // dropped cargo pile or raid node (never a unit, prop or missile).
-    CmdObjectRef FindCmdObject(uint32_t id);
+    CmdObjectRef FindCmdObject(uint32_t id) override;
     // The command object whose script tag is exactly that text: brigades,
     // cities, buildings, dropped cargo piles.
     CmdObjectRef FindCmdObjectByName(const std::string& tag);
     // A reference to the object from the list of its kind (brigade, unit,
     // city, building, dropped cargo pile, terrain prop); empty for null or
     // any other kind.
-    WorldObjectRef TrackWorldObject(KVWorldObject* object);
+    WorldObjectRef TrackWorldObject(KVWorldObject* object) override;
     KVBrigade* GetBrigadeById(uint32_t id);
     RV3PtrListIterTypes::tracked_iterator<KVBrigade> TrackBrigadeById(uint32_t id);
     RV3PtrListIterTypes::tracked_iterator<KVEntityUnit> TrackUnitById(uint32_t id);
@@ -557,10 +554,10 @@ public:
     // row * 65536 + (column mod 65536): the column keeps only its low 16 bits.
     static uint32_t WorldPatchKey(uint32_t column, uint32_t row) { return row * 65536u + (column & 0xFFFFu); }
     // The world patch at that grid cell; null when none.
-    KVWorldPatch* GetWorldPatch(uint32_t column, uint32_t row) const;
+    KVWorldPatch* GetWorldPatch(uint32_t column, uint32_t row) const override;
     // Queues the patch for the fog redraw (again, when it is queued already),
     // sets its queued mark and widens the redraw area by its texels.
-    void MarkWorldPatchDirty(KVWorldPatch& patch);
+    void MarkWorldPatchDirty(KVWorldPatch& patch) override;
     // The player discovers the region. The first time the game scene (when
     // there is one) announces it, the quest system hears of it and the
     // region's objectives start; every time it is marked discovered and,
@@ -573,7 +570,7 @@ public:
     // terrain every point lies in no patch.
     // The patch holding (x, z) and the index (row * n + column) of its cell in
     // an n x n division of the patch; cell coordinates are held between 0 and n.
-    int32_t GetPatchCell(float x, float z, uint32_t& column, uint32_t& row, int32_t& cell, uint32_t n) const;
+    int32_t GetPatchCell(float x, float z, uint32_t& column, uint32_t& row, int32_t& cell, uint32_t n) const override;
     // The first region of the point's world patch that holds the point; null when none.
     KVPathRegion* FindPathRegionAt(const RV3Vector& point) const override;
     // The region registered under the ID; null when none.
@@ -710,6 +707,8 @@ private:
     void ApplyPendingSelection(std::vector<KVBrigade*>& toSelect, std::vector<KVBrigade*>& toDeselect);
 
     RV3EntityGUIScene* m_gameScene = nullptr;  // owned by the window tree
+    // Declared first of the owned members, so the world objects go before it.
+    std::unique_ptr<KVWorldEvents> m_worldEvents;
     int32_t            m_playerFaction = 1;
     std::vector<KVEntityFaction*> m_factions;
     // Row i holds the records of faction i with factions 0 to i.

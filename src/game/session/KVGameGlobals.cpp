@@ -10,7 +10,7 @@
 #include "game/brigades/KVBrigadeType.h"
 #include "game/map/KVGroundCover.h"
 #include "game/session/KVGame.h"
-#include "game/session/KVSessionConstants.h"
+#include "game/world/KVSessionConstants.h"
 #include "rv3/app/RV3App.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3StringUtils.h"

@@ -2,8 +2,8 @@
 #include <string>
 
 #include "base/RV3FourCC.h"
-#include "game/app/KVApp.h"
 #include "game/map/KVPathRegionGraph.h"
+#include "game/session/KVSessionHost.h"
 #include "game/scenes/KVEntityLoadingScene.h"
 #include "game/session/EntityLoadItem.h"
 #include "game/session/GlobalsLoadItem.h"
@@ -69,9 +69,9 @@ std::wstring KVGame::ChooseScenarioFile() const {
             file = candidate;
             break;
         }
-    const auto* app = dynamic_cast<const KVApp*>(m_app);
-    if (!app || app->GetArguments().size() < 2) return file;
-    file = app->GetArguments().back();
+    const KVSessionHost* host = GetHost();
+    if (!host || host->GetArguments().size() < 2) return file;
+    file = host->GetArguments().back();
     const std::wstring saved = GetSaveGamePath(file, false);
     return FileExists(saved) ? saved : file;
 }
@@ -85,7 +85,7 @@ void KVGame::DefineSchedulerBins() {
 // The globals are read after every entity file (they name entity types)
 // and before the maps, which use them.
 void KVGame::QueueLoadItems(KVEntityLoadingScene& screen, const std::wstring& scenarioFile) {
-    auto* app = dynamic_cast<KVApp*>(m_app);
+    RV3App* app = m_app;
     screen.AddLoadItem(std::make_unique<OggConvertLoadItem>(app, "*.ogg"));
     // The sound designer, sound group and composer steps come with the
     // sound designer.

@@ -9,7 +9,7 @@
 #include "game/session/KVGame.h"
 #include "game/session/KVMapLoadState.h"
 #include "game/world/KVCmdObject.h"
-#include "game/world/KVWorldPatchFactory.h"
+#include "game/session/KVWorldPatchFactory.h"
 #include "game/world/KVWorldPatchType.h"
 #include "rv3/2d/RV3Geometry2D.h"
 #include "rv3/3d/terrain/RV3TerrainEngine.h"

@@ -5,7 +5,8 @@
 #include <string>
 #include <utility>
 
-#include "game/app/KVApp.h"
+#include "game/app/settings/KVSettings.h"
+#include "game/session/KVSessionHost.h"
 #include "game/camera/CameraLogic.h"
 #include "game/hud/KVCaptionManager.h"
 #include "game/quests/KVQuestManager.h"
@@ -107,7 +108,7 @@ void KVGame::SaveGame(const std::wstring& name, bool plain, bool nameIsPath) {
 void KVGame::LoadGame(const std::wstring& name, bool nameIsPath) {
     RV3ProfileScope section("KVGame::LoadGame", __LINE__);
     RV3Profiler::Instance().TagFrame("LoadingGame");
-    ScenarioLoadItem item(dynamic_cast<KVApp*>(m_app), GetSaveGamePath(name, nameIsPath), this);
+    ScenarioLoadItem item(m_app, GetSaveGamePath(name, nameIsPath), this);
     float progress = 0.0f;
     item.RunToEnd(&progress);
     if (m_questManager) m_questManager->MarkChanged();
@@ -145,7 +146,7 @@ bool KVGame::SaveToSlot(std::wstring (KVSettings::*nextName)(RV3App&), uint32_t 
     try {
         KVSettings* settings = m_settings;
         if (!settings)
-            if (auto* app = dynamic_cast<KVApp*>(m_app)) settings = &app->GetSettings();
+            if (KVSessionHost* host = GetHost()) settings = &host->GetSettings();
         if (!settings || !m_app) RV3_THROW(RV3Exception, std::string("Saving needs the settings."), "KVGame");
         name = (settings->*nextName)(*m_app);
         SaveGame(name, false, false);
@@ -166,7 +167,7 @@ int KVGame::QuickSave() {
 void KVGame::AutoSaveThink(float frameMs) {
     const KVSettings* settings = m_settings;
     if (!settings)
-        if (auto* app = dynamic_cast<KVApp*>(m_app)) settings = &app->GetSettings();
+        if (KVSessionHost* host = GetHost()) settings = &host->GetSettings();
     if (!settings || settings->AutoSaveFrequencyMinutes == 0 || settings->NumAutoSaveSlots == 0) return;
     if (static_cast<int32_t>(m_gamePhase) <= 0 || m_gameTime.IsPauseLocked()) return;
     constexpr double kDue = std::numeric_limits<double>::infinity();

@@ -13,7 +13,7 @@
 #include "game/scenes/KVEntityGameScene.h"
 #include "game/session/KVAIGoalDispatch.h"
 #include "game/session/KVScenarioIncludes.h"
-#include "game/session/KVSessionConstants.h"
+#include "game/world/KVSessionConstants.h"
 #include "platform/SystemInfo.h"
 #include "rv3/2d/RV3StaticPoly.h"
 #include "rv3/3d/terrain/RV3TerrainEngine.h"
@@ -44,8 +44,6 @@ using Context = KVScenarioContext;
     RV3_THROW(RV3Exception, L"The scenario item \"" + std::wstring(name) + L"\" cannot be loaded by this version.",
               "KVGameScenario");
 }
-
-// ---- version and includes ----
 
 void ReadVersion(Context&, const RV3XMLTree& scenario) {
     uint32_t major = kMajorVersion;
@@ -82,8 +80,6 @@ void ReadIncludes(Context& context, const RV3XMLTree& scenario) {
         }
     }
 }
-
-// ---- options, unlocks, command-error texts ----
 
 constexpr const wchar_t kDifficulty[] = L"difficulty";
 constexpr const wchar_t kRecruitment[] = L"recruitment";
@@ -155,8 +151,6 @@ struct ErrorTextItem {
     static constexpr KVScenarioItem Item() { return {kField.element, true, &Write, &Read}; }
 };
 
-// ---- play time, season part, day ----
-
 // The stretch of play since the session start is banked as the document is
 // written, so the saved play time is up to date.
 void WritePlayTime(Context& context, RV3XMLTree& scenario) {
@@ -191,8 +185,6 @@ void ReadDay(Context& context, const RV3XMLTree& scenario) {
     game.m_terrain->seasonPosition = KVSeasonPosition(game.GetGameTime().GetDay(), KVSession::g_daysInYear);
 }
 
-// ---- player faction, regions ----
-
 // Without a faction at the player's index there is no name to write; the
 // element is left out and the reader keeps the index it has.
 void WritePlayerFaction(Context& context, RV3XMLTree& scenario) {
@@ -206,16 +198,12 @@ void ReadRegions(Context& context, const RV3XMLTree& scenario) {
     for (KVMapRegion* region : context.game.ReadRegions(scenario)) context.game.DiscoverRegion(region);
 }
 
-// ---- pressure plates ----
-
 void WritePlates(Context& context, RV3XMLTree& scenario) {
     MakeBoundSerializer(&context.game.GetPressurePlateManager()).WriteElementNotify(L"pressureplates", scenario);
 }
 void ReadPlates(Context& context, const RV3XMLTree& scenario) {
     MakeBoundSerializer(&context.game.GetPressurePlateManager()).ReadElementNotify(L"pressureplates", scenario);
 }
-
-// ---- camera, scripts ----
 
 void WriteCamera(Context& context, RV3XMLTree& scenario) {
     if (CameraLogic* camera = context.game.GetCameraLogic())
@@ -237,8 +225,6 @@ void ReadScripts(Context& context, const RV3XMLTree& scenario) {
         MakeBoundSerializer(&app->GetScriptManager()).ReadElementNotify(L"scriptmanager", scenario);
 }
 
-// ---- alert tips and auto-pause flags ----
-
 constexpr const wchar_t* kAlertTipNames[] = {L"alerttipfirstenemy", L"alerttiprurevuzspotted", L"alerttipfirstraiders",
                                              L"alerttipoutoffood", L"alerttipbuildingattacked"};
 static_assert(std::size(kAlertTipNames) == KVGame::kAlertTipCount);
@@ -250,8 +236,6 @@ using AlertTipItem = FlagItem<&KVGame::m_alertTipsShown, kAlertTipNames, Index>;
 template <size_t Index>
 using AutoPauseItem = FlagItem<&KVGame::m_autoPause, kAutoPauseNames, Index>;
 
-// ---- tips, quick select ----
-
 void WriteTips(Context& context, RV3XMLTree& scenario) {
     MakeBoundSerializer(&context.game.GetTipManager()).WriteElementNotify(L"tipmanager", scenario);
 }
@@ -261,8 +245,6 @@ void ReadTips(Context& context, const RV3XMLTree& scenario) {
 
 void WriteQuickSelect(Context& context, RV3XMLTree& scenario) { context.game.WriteQuickSelectGroups(scenario); }
 void ReadQuickSelect(Context& context, const RV3XMLTree& scenario) { context.game.ReadQuickSelectGroups(scenario); }
-
-// ---- AI goals ----
 
 // The game's goals through the dispatch saved games use. No goal class
 // exists yet: factions have no goals to write, and the elements the reader
@@ -316,8 +298,6 @@ void ReadGoals(Context& context, const RV3XMLTree& scenario) {
     GoalPolicy policy{context.game};
     KVAIGoalDispatch<GoalPolicy>::Load(policy, scenario);
 }
-
-// ---- boundary, message log ----
 
 void WriteBoundary(Context& context, RV3XMLTree& scenario) {
     const RV3StaticPoly* boundary = context.game.m_boundary.get();
@@ -382,8 +362,6 @@ void ReadMessages(Context& context, const RV3XMLTree& scenario) {
     if (!game.m_messageLog) game.m_messageLog = std::make_unique<RV3XMLTree>();
     *game.m_messageLog = std::move(log);
 }
-
-// ---- the table ----
 
 constexpr const wchar_t kFaction[] = L"faction";
 constexpr const wchar_t kCity[] = L"city";

@@ -3,6 +3,7 @@
 #include "game/brigades/KVBrigade.h"
 #include "game/scenes/KVEntityGameScene.h"
 #include "game/session/KVGame.h"
+#include "game/world/KVSelectionRefresh.h"
 #include "rv3/app/RV3App.h"
 
 namespace {
@@ -103,7 +104,7 @@ void KVGame::SetSelection(const std::list<CmdObjectRef>& candidates, bool additi
         scene->SetInputMode(KVEntityGameScene::kInputModeSelect);
     if (!additive) ClearSelection();
     if (candidates.empty()) {
-        KVEntityGameScene::AddSelectionRefreshBits(KVEntityGameScene::kRefreshAll);
+        KVSelectionRefresh::AddBits(KVSelectionRefresh::kRefreshAll);
         return;
     }
 
@@ -163,7 +164,7 @@ void KVGame::SetSelection(const std::list<CmdObjectRef>& candidates, bool additi
         if (!leader->IsSelected() && whole) pending.toSelect.push_back(leader);
     }
     ApplyPendingSelection(pending.toSelect, pending.toDeselect);
-    KVEntityGameScene::AddSelectionRefreshBits(KVEntityGameScene::kRefreshAll);
+    KVSelectionRefresh::AddBits(KVSelectionRefresh::kRefreshAll);
 }
 
 void KVGame::ApplyPendingSelection(std::vector<KVBrigade*>& toSelect, std::vector<KVBrigade*>& toDeselect) {
@@ -241,4 +242,10 @@ int KVGame::HighlightBrigade(const CmdObjectRef& object, bool additive, int32_t 
     if (!brigade) return 0;
     brigade->SetHoverValue(hoverValue);
     return 1;
+}
+
+void KVGame::ForgetSelected(uint32_t id) {
+    const auto isObject = [id](const CmdObjectRef& entry) { return !entry.IsValid() || entry->GetID() == id; };
+    m_selection.remove_if(isObject);
+    m_highlight.remove_if(isObject);
 }

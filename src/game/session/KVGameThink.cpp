@@ -1,11 +1,11 @@
 #include "game/ai/KVAITargetManager.h"
-#include "game/app/KVApp.h"
 #include "game/audio/KVSoundDesigner.h"
 #include "game/factions/KVEntityFaction.h"
 #include "game/map/KVCollisionManager.h"
 #include "game/map/KVPathRegionGraph.h"
 #include "game/quests/KVQuestManager.h"
 #include "game/session/KVGame.h"
+#include "game/session/KVSessionHost.h"
 #include "rv3/app/RV3App.h"
 #include "rv3/core/RV3Profiler.h"
 #include "rv3/resources/RV3ResourceManager.h"
@@ -45,9 +45,9 @@ int KVGame::Think(float frameMs) {
 
 int KVGame::PostDrawThink(float frameMs) {
     RV3ProfileScope section("KVGame::PostDrawThink", __LINE__);
-    auto* app = dynamic_cast<KVApp*>(m_app);
+    KVSessionHost* host = GetHost();
     if (m_gameScene) {
-        if (KVAITargetManager* targets = app ? app->GetAITargetManager() : nullptr) targets->Update();
+        if (KVAITargetManager* targets = host ? host->GetAITargetManager() : nullptr) targets->Update();
         {
             RV3ProfileScope quests("questupdate", __LINE__);
             if (m_questManager) m_questManager->Update(frameMs);
@@ -58,7 +58,7 @@ int KVGame::PostDrawThink(float frameMs) {
                 if (faction) faction->Think(frameMs);
         }
     }
-    if (KVSoundDesigner* designer = app ? app->GetSoundDesigner() : m_soundDesigner) designer->Think(frameMs);
+    if (KVSoundDesigner* designer = host ? host->GetSoundDesigner() : m_soundDesigner) designer->Think(frameMs);
     if (RV3SoundManager* sounds = m_app ? m_app->GetSoundManager() : nullptr) sounds->Think(frameMs);
     return 1;
 }

@@ -1,6 +1,6 @@
 #include "game/session/KVGameTime.h"
 
-#include "game/session/KVSessionConstants.h"
+#include "game/world/KVSessionConstants.h"
 
 template class RV3BoundSerializerBase<KVGameTime>;
 

@@ -5,14 +5,16 @@
 // Step and IsDone in turn (Step first) until IsDone answers true, and then
 // deletes the step.
 
+#include <cstdint>
 #include <string>
 
-class KVApp;
+class KVGame;
+class RV3App;
 
 class LoadItem {
 public:
     // A step for the application (not owned; may be null where a step needs none).
-    explicit LoadItem(KVApp* app) : m_app(app) {}
+    explicit LoadItem(RV3App* app) : m_app(app) {}
     LoadItem(const LoadItem&) = delete;
     LoadItem& operator=(const LoadItem&) = delete;
     virtual ~LoadItem() = default;
@@ -34,5 +36,15 @@ public:
     virtual std::wstring GetNoticeText() { return std::wstring(); }
 
 protected:
-    KVApp* m_app;  // not owned
+    // The session the application holds; null without one.
+    KVGame* SessionGame() const;
+
+    RV3App* m_app;  // not owned
 };
+
+// Records how long a period of loading took, from a start to an end reading
+// of the millisecond clock: a row "computer,date,1.5.0,Release,false,name,
+// seconds" appended to "../stats/<computer>.csv" when that folder exists
+// (relative to the working folder; it is not created), and a debug line
+// "name: seconds seconds" always.
+void WriteLoadTimeRow(const std::string& name, uint32_t startMs, uint32_t endMs);

@@ -1,6 +1,6 @@
 #include "game/session/MapLoadItem.h"
 
-#include "game/app/KVApp.h"
+#include "rv3/app/RV3App.h"
 #include "game/scenes/KVEntityLoadingScene.h"
 #include "game/session/KVGame.h"
 #include "game/session/KVGameText.h"
@@ -15,9 +15,9 @@ constexpr uint32_t kMapTitle = 1178;
 
 }  // namespace
 
-MapLoadItem::MapLoadItem(KVApp* app) : LoadItem(app) {}
+MapLoadItem::MapLoadItem(RV3App* app) : LoadItem(app) {}
 
-KVGame* MapLoadItem::Game() const { return m_app ? m_app->GetGame() : nullptr; }
+KVGame* MapLoadItem::Game() const { return SessionGame(); }
 
 int MapLoadItem::Step(float* progress) {
     KVGame* game = Game();

@@ -16,7 +16,7 @@ public:
     // The map every game plays on.
     static constexpr const char* kMapFile = "resources\\data\\Halvoria_full.map";
 
-    explicit MapLoadItem(KVApp* app);
+    explicit MapLoadItem(RV3App* app);
 
     // One map load step; the first takes the start time and the last writes
     // the load-time row "MapLoadItem". Errors of the map pass through. 1, or

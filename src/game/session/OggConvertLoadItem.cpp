@@ -13,7 +13,7 @@ constexpr uint32_t kTextConverting = 5397;
 
 }  // namespace
 
-OggConvertLoadItem::OggConvertLoadItem(KVApp* app, std::string pattern) : LoadItem(app), m_pattern(std::move(pattern)) {}
+OggConvertLoadItem::OggConvertLoadItem(RV3App* app, std::string pattern) : LoadItem(app), m_pattern(std::move(pattern)) {}
 
 // Nothing is listed to convert yet, so there is never a file to take.
 int OggConvertLoadItem::Step(float* /*progress*/) { return 1; }

@@ -15,7 +15,7 @@ class OggConvertLoadItem : public LoadItem {
 public:
     // A step for the Ogg files matching the pattern ("*.ogg"); nothing is
     // listed before the conversion runs.
-    OggConvertLoadItem(KVApp* app, std::string pattern);
+    OggConvertLoadItem(RV3App* app, std::string pattern);
 
     // The conversion of one file per call.
     int Step(float* progress) override;

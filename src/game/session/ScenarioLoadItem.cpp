@@ -5,7 +5,7 @@
 #include <sstream>
 #include <utility>
 
-#include "game/app/KVApp.h"
+#include "rv3/app/RV3App.h"
 #include "game/scenes/KVEntityLoadingScene.h"
 #include "game/session/KVGame.h"
 #include "game/session/KVGameScenario.h"
@@ -58,12 +58,12 @@ std::string ReadWholeFile(const std::wstring& path) {
 
 }  // namespace
 
-ScenarioLoadItem::ScenarioLoadItem(KVApp* app, std::wstring fileName, KVGame* game)
+ScenarioLoadItem::ScenarioLoadItem(RV3App* app, std::wstring fileName, KVGame* game)
     : LoadItem(app), m_fileName(std::move(fileName)), m_game(game) {}
 
 KVGame* ScenarioLoadItem::Game() const {
     if (m_game) return m_game;
-    KVGame* game = m_app ? m_app->GetGame() : nullptr;
+    KVGame* game = SessionGame();
     if (!game) RV3_THROW(RV3Exception, std::string("There is no game to read the scenario into."), "KVLoadingScene");
     return game;
 }
@@ -136,7 +136,7 @@ void ScenarioLoadItem::Clear() {
 // until a load succeeds. The error being reported is the one that matters,
 // so a second failure of the clearing is not raised over it.
 void ScenarioLoadItem::Abandon() {
-    KVGame* game = m_game ? m_game : (m_app ? m_app->GetGame() : nullptr);
+    KVGame* game = m_game ? m_game : SessionGame();
     if (!game) return;
     game->m_unsaveable = true;
     try {

@@ -17,7 +17,7 @@ class ScenarioLoadItem : public LoadItem {
 public:
     // A step reading the file into the application's game, or into game
     // when given (a game that loads a saved game names itself).
-    ScenarioLoadItem(KVApp* app, std::wstring fileName, KVGame* game = nullptr);
+    ScenarioLoadItem(RV3App* app, std::wstring fileName, KVGame* game = nullptr);
 
     // One stage. Parse errors of the engine's family, damaged streams and
     // documents the check refuses (KVScenarioCheck: versions, includes, ids)

@@ -12,7 +12,7 @@
 
 class TextureLoadItem : public LoadItem {
 public:
-    explicit TextureLoadItem(KVApp* app) : LoadItem(app) {}
+    explicit TextureLoadItem(RV3App* app) : LoadItem(app) {}
 
     // Visits the next resource: 0 when a kept texture could not be had (it
     // is skipped, with a debug line naming it, so loading goes on), else 1.

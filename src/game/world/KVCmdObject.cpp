@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <vector>
 
-#include "game/camera/CameraLogic.h"
 #include "game/commands/KVEntityCommand.h"
 #include "game/factions/KVEntityFaction.h"
 #include "game/map/KVPathMesh.h"
 #include "game/quests/KVQuestSubTaskContainer.h"
 #include "game/routes/KVTradeRoute.h"
-#include "game/scenes/KVEntityGameScene.h"
-#include "game/session/KVGame.h"
+#include "game/world/KVSelectionRefresh.h"
+#include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldEvents.h"
 #include "game/units/KVEntityBuff.h"
 #include "game/world/KVWorldPatch.h"
 #include "rv3/core/RV3Base.h"
@@ -23,13 +23,13 @@
 namespace {
 
 // A faction as saved: its name, or the empty text for none.
-std::string FactionName(const KVGame& game, int32_t index) {
+std::string FactionName(const KVWorldContext& game, int32_t index) {
     const KVEntityFaction* faction = game.GetFaction(index);
     return faction ? faction->GetTypeName() : std::string();
 }
 
 // The empty name is no faction; a name no faction has keeps the index.
-void ReadFactionName(KVGame& game, const std::string& name, int32_t& index) {
+void ReadFactionName(KVWorldContext& game, const std::string& name, int32_t& index) {
     if (name.empty()) {
         index = -1;
         return;
@@ -71,7 +71,7 @@ void KVCmdObject::SetFogFlags(bool hidden, bool discovered) {
 }
 
 void KVCmdObject::RefreshSelectionIf(bool selected, uint32_t bits) const {
-    if (selected) KVEntityGameScene::AddSelectionRefreshBits(bits);
+    if (selected) KVSelectionRefresh::AddBits(bits);
 }
 
 void KVCmdObject::Load(const RV3XMLTree& element) {
@@ -86,25 +86,25 @@ void KVCmdObject::Load(const RV3XMLTree& element) {
                   "KVCmdObject");
     SetID(id);
 
-    std::string faction = FactionName(*GetGame(), m_faction);
+    std::string faction = FactionName(*GetWorld(), m_faction);
     if (MakeBoundSerializer(&faction).ReadElementNotify(L"faction", element))
-        ReadFactionName(*GetGame(), faction, m_faction);
+        ReadFactionName(*GetWorld(), faction, m_faction);
     std::string captor;
     MakeBoundSerializer(&captor, std::string()).ReadElementNotify(L"captorfaction", element);
-    ReadFactionName(*GetGame(), captor, m_captorFaction);
+    ReadFactionName(*GetWorld(), captor, m_captorFaction);
 }
 
 void KVCmdObject::Save(RV3XMLTree& element) {
     if (!OmitsScriptTag()) MakeBoundSerializer(&m_scriptTag).WriteElementNotify(L"scripttag", element);
     uint32_t id = GetID();
     MakeBoundSerializer(&id).WriteElementNotify(L"id", element);
-    std::string faction = FactionName(*GetGame(), m_faction);
+    std::string faction = FactionName(*GetWorld(), m_faction);
     MakeBoundSerializer(&faction).WriteElementNotify(L"faction", element);
-    std::string captor = FactionName(*GetGame(), m_captorFaction);
+    std::string captor = FactionName(*GetWorld(), m_captorFaction);
     MakeBoundSerializer(&captor).WriteElementNotify(L"captorfaction", element);
 }
 
-void KVCmdObject::LoadBases(const KVMapFile::BaseRecord& record, KVGame& game) {
+void KVCmdObject::LoadBases(const KVMapFile::BaseRecord& record, KVWorldContext& game) {
     Ref object = game.FindCmdObject(record.objectId);
     if (!object.IsValid())
         RV3_THROW(RV3Exception,
@@ -122,7 +122,7 @@ void KVCmdObject::LoadBases(const KVMapFile::BaseRecord& record, KVGame& game) {
 
 void KVCmdObject::RecordAttacker(const Ref& attacker, float amount, float value) {
     if (!attacker.IsValid()) return;
-    const float day = GetGame()->GetGameTime().GetDay();
+    const float day = GetWorld()->GetGameDay();
     const uint32_t id = attacker->GetID();
     auto found = m_attackers.find(id);
     if (found == m_attackers.end()) {
@@ -141,25 +141,23 @@ float KVCmdObject::GetAttackerAmount(uint32_t id) const {
     return found == m_attackers.end() ? 0.0f : found->second.secondAmount;
 }
 
-void KVCmdObject::GetTrackedSelf(Ref& out) { out = GetGame()->FindCmdObject(GetID()); }
+void KVCmdObject::GetTrackedSelf(Ref& out) { out = GetWorld()->FindCmdObject(GetID()); }
 
 void KVCmdObject::FocusCamera() {
-    KVGame* game = GetGame();
-    CameraLogic* camera = game ? game->GetCameraLogic() : nullptr;
-    if (!camera) return;
-    camera->MoveTo(game->GetGameScene(), GetPosition(), true, camera->GetZoom(), camera->GetAngle(), 1.0f);
+    KVWorldContext* game = GetWorld();
+    if (KVWorldEvents* events = game ? game->GetWorldEvents() : nullptr) events->FocusCamera(GetPosition());
 }
 
 void KVCmdObject::BeginPreview() {
     Ref self;
     GetTrackedSelf(self);
-    GetGame()->GetPreviewList().push_back(self);
+    GetWorld()->GetPreviewList().push_back(self);
 }
 
 void KVCmdObject::EndPreview(bool removeFromList) {
     if (!removeFromList) return;
     const uint32_t id = GetID();
-    GetGame()->GetPreviewList().remove_if([id](const Ref& entry) { return !entry.IsValid() || entry->GetID() == id; });
+    GetWorld()->GetPreviewList().remove_if([id](const Ref& entry) { return !entry.IsValid() || entry->GetID() == id; });
 }
 
 int32_t KVCmdObject::GetPortraitCount() const { return std::min(GetPanelEntryCount(), 4); }

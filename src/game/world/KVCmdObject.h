@@ -24,7 +24,7 @@ class KVBrigade;
 class KVEntityBuff;
 class KVEntityCommand;
 class KVEntityFaction;
-class KVGame;
+class KVWorldContext;
 class KVPathMesh;
 class KVPathRegion;
 class KVTagBase;
@@ -91,7 +91,7 @@ public:
     void Save(RV3XMLTree& element);
     // Gives the object a base record of the map file names its bases; an
     // object or base that the game does not know raises.
-    static void LoadBases(const KVMapFile::BaseRecord& record, KVGame& game);
+    static void LoadBases(const KVMapFile::BaseRecord& record, KVWorldContext& game);
     // Remembers or refreshes an attacker.
     void RecordAttacker(const Ref& attacker, float amount, float value);
     // The second amount of an attacker's record; 0 when none.

@@ -1,5 +1,5 @@
 // Buffs on a commandable object.
-#include "game/scenes/KVEntityGameScene.h"
+#include "game/world/KVSelectionRefresh.h"
 #include "game/units/KVEntityBuff.h"
 #include "game/units/KVEntityBuffType.h"
 #include "game/world/KVCmdObject.h"
@@ -53,7 +53,7 @@ void KVCmdObject::AddBuff(int32_t buffType, float value, float flashPeriod) {
     m_buffs[buffType] = std::move(owned);
     const KVCmdObject* container = m_container.Get();
     if (m_selected || (container && container->m_selected))
-        KVEntityGameScene::AddSelectionRefreshBits(KVEntityGameScene::kRefreshAll);
+        KVSelectionRefresh::AddBits(KVSelectionRefresh::kRefreshAll);
 }
 
 void KVCmdObject::RemoveBuff(int32_t buffType) {
@@ -62,8 +62,8 @@ void KVCmdObject::RemoveBuff(int32_t buffType) {
         found->second->SetState(KVEntityBuff::State::Remove);
         const KVCmdObject* container = m_container.Get();
         if (m_selected || (container && container->m_selected))
-            KVEntityGameScene::AddSelectionRefreshBits(KVEntityGameScene::kRefreshPortraits |
-                                                      KVEntityGameScene::kRefreshStatusIcons);
+            KVSelectionRefresh::AddBits(KVSelectionRefresh::kRefreshPortraits |
+                                                      KVSelectionRefresh::kRefreshStatusIcons);
     }
     m_buffMask &= ~BuffBit(buffType);
 }

@@ -3,7 +3,7 @@
 
 #include "game/app/settings/KVSettings.h"
 #include "game/routes/KVTradeRoute.h"
-#include "game/session/KVGame.h"
+#include "game/world/KVWorldContext.h"
 #include "game/world/KVCmdObject.h"
 #include "game/world/KVEntityCargoPile.h"
 
@@ -11,7 +11,7 @@ namespace {
 
 // Brigades refill from habitations only to a tenth of their capacity when
 // the player asks them to leave the rest to the exit radius.
-bool LimitsHabitationResupply(const KVGame& game) {
+bool LimitsHabitationResupply(const KVWorldContext& game) {
     const KVSettings* settings = game.GetSettings();
     return settings && settings->ResupplyMethod == KVSettings::ResupplyMethod::ExitRadius;
 }
@@ -42,7 +42,7 @@ float KVCmdObject::GetStatGauge(int32_t kind, int32_t& barCell) const {
 }
 
 float KVCmdObject::GetUpkeep() const {
-    if (GetGame()->GetGamePhase() < KVGame::GamePhase::Prelude) return 0.0f;
+    if (GetWorld()->GetGamePhase() < KVWorldContext::GamePhase::Prelude) return 0.0f;
     float upkeep = 0.0f;
     for (const Ref& entry : m_contents)
         if (const KVCmdObject* object = entry.Get()) upkeep += object->GetUpkeep();
@@ -51,7 +51,7 @@ float KVCmdObject::GetUpkeep() const {
 
 float KVCmdObject::DrawSupplies(KVCmdObject* const* suppliers, uint32_t count) {
     float total = 0.0f;
-    const float transferRate = GetGame()->GetGlobalConstant(KVGame::kConstBrigadeTransferRate);
+    const float transferRate = GetWorld()->GetGlobalConstant(KVWorldContext::kConstBrigadeTransferRate);
     for (uint32_t i = 0; i < count; ++i) {
         KVCmdObject* supplier = suppliers[i];
         float want = GetSupplyShortfall();
@@ -66,7 +66,7 @@ float KVCmdObject::DrawSupplies(KVCmdObject* const* suppliers, uint32_t count) {
             take = std::min(std::min(want, supplier->GetCargo(kCargoSupplies)), rate);
             supplier->RemoveCargo(kCargoSupplies, take);
         } else {
-            if (IsKindOf(kTypeBrigade) && LimitsHabitationResupply(*GetGame()))
+            if (IsKindOf(kTypeBrigade) && LimitsHabitationResupply(*GetWorld()))
                 want = std::max(0.0f, 0.1f * GetSupplyCapacity() - GetCargo(kCargoSupplies));
             take = std::min(std::min(want, supplier->GetCargo(kCargoSupplies)), rate);
             if (take > 0.0f) supplier->RemoveCargo(kCargoSupplies, take);

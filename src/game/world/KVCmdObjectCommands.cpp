@@ -7,12 +7,12 @@
 #include "game/brigades/KVBrigade.h"
 #include "game/cities/KVEntityBuilding.h"
 #include "game/commands/KVEntityCommand.h"
-#include "game/hud/KVAlertManager.h"
-#include "game/scenes/KVEntityGameScene.h"
-#include "game/session/KVGame.h"
+#include "game/world/KVSelectionRefresh.h"
+#include "game/world/KVWorldContext.h"
 #include "game/world/KVCmdObject.h"
 #include "game/world/KVEntityCargoPile.h"
 #include "game/world/KVEntityCargoPileType.h"
+#include "game/world/KVWorldEvents.h"
 #include "rv3/app/RV3App.h"
 
 namespace {
@@ -41,7 +41,7 @@ std::optional<bool> IsPulledDown(const KVCmdObject& object) {
 
 void KVCmdObject::SetPendingCommand(KVEntityCommand* command) {
     if (m_selected && command != m_pendingCommand.get())
-        KVEntityGameScene::AddSelectionRefreshBits(KVEntityGameScene::kRefreshAll);
+        KVSelectionRefresh::AddBits(KVSelectionRefresh::kRefreshAll);
     m_pendingCommand.reset(command);
 }
 
@@ -51,7 +51,7 @@ void KVCmdObject::SetRunningCommand(KVEntityCommand* command) { m_runningCommand
 // kinds take their own commands before calling this.
 int32_t KVCmdObject::ExecuteCommand(KVEntityCommand* command) {
     if (!command) return 0;
-    RefreshSelectionIf(m_selected, KVEntityGameScene::kRefreshAll);
+    RefreshSelectionIf(m_selected, KVSelectionRefresh::kRefreshAll);
     return 0;
 }
 
@@ -61,7 +61,7 @@ void KVCmdObject::BeginCommand(int32_t commandType, const std::string& commandTy
     if (!m_runningCommand && GetApp() && GetApp()->GetEntityManager())
         SetRunningCommand(KVEntityCommand::Create(*GetApp()->GetEntityManager(), commandTypeName).release());
     if (!m_runningCommand) return;
-    m_runningCommand->SetLastProgressDay(GetGame()->GetGameTime().GetDay());
+    m_runningCommand->SetLastProgressDay(GetWorld()->GetGameDay());
     m_runningCommand->SetIntVariable(Var::kFactionId, actor->GetFactionIndex());
     AddCommandProgress(amount, actor);
 }
@@ -76,7 +76,7 @@ void KVCmdObject::BeginCommand(KVEntityCommand* actorCommand, KVCmdObject* actor
             KVEntityCommand::Create(*GetApp()->GetEntityManager(), actorCommand->GetCommandType()->GetTypeName())
                 .release());
     if (!m_runningCommand) return;
-    if (amount > 0.0f) m_runningCommand->SetLastProgressDay(GetGame()->GetGameTime().GetDay());
+    if (amount > 0.0f) m_runningCommand->SetLastProgressDay(GetWorld()->GetGameDay());
     m_runningCommand->SetIntVariable(Var::kFactionId, actor->GetFactionIndex());
     if (amount > 0.0f) AddCommandProgress(amount, actor);
 }
@@ -85,8 +85,8 @@ void KVCmdObject::AddCommandProgress(float amount, KVCmdObject*) {
     if (!m_runningCommand) return;
     const int32_t kind = m_runningCommand->GetCommandKind();
     if (kind == Kind::kCapture) {
-        if (amount > 0.0f && GetFactionIndex() == GetGame()->GetPlayerFactionIndex() && !IsKindOf(kTypeBrigade))
-            if (KVAlertManager* alerts = GetGame()->GetAlertManager()) alerts->AlertUnitAttacked(*this);
+        if (amount > 0.0f && GetFactionIndex() == GetWorld()->GetPlayerFactionIndex() && !IsKindOf(kTypeBrigade))
+            if (KVWorldEvents* events = GetWorld()->GetWorldEvents()) events->UnitAttacked(*this);
     } else if (!IsOneOf(kind, {Kind::kCamp, Kind::kCampBreak, Kind::kBribe, Kind::kRescue})) {
         return;
     }
@@ -96,7 +96,7 @@ void KVCmdObject::AddCommandProgress(float amount, KVCmdObject*) {
 
 void KVCmdObject::UpdateCommand() {
     if (!m_runningCommand) return;
-    const float day = GetGame()->GetGameTime().GetDay();
+    const float day = GetWorld()->GetGameDay();
     const int32_t kind = m_runningCommand->GetCommandKind();
     if (kind == Kind::kCapture) {
         const float progress = m_runningCommand->GetFloatVariable(Var::kWorkDone);
@@ -105,7 +105,7 @@ void KVCmdObject::UpdateCommand() {
             const int32_t faction = m_runningCommand->GetVariableOrThrow(Var::kFactionId, nullptr).i;
             Capture(faction, 0);
             SetRunningCommand(nullptr);
-            KVEntityGameScene::AddSelectionRefreshBits(KVEntityGameScene::kRefreshAll);
+            KVSelectionRefresh::AddBits(KVSelectionRefresh::kRefreshAll);
         } else if (day - m_runningCommand->GetLastProgressDay() > kCaptureIdleDays) {
             if (progress <= 0.0f)
                 SetRunningCommand(nullptr);
@@ -130,7 +130,7 @@ void KVCmdObject::UpdateCommand() {
 }
 
 bool KVCmdObject::HasCommandProgress() const {
-    const float day = GetGame()->GetGameTime().GetDay();
+    const float day = GetWorld()->GetGameDay();
     if (m_runningCommand && m_runningCommand->GetCommandType()->ShowsRunningProgress()) {
         const int32_t kind = m_runningCommand->GetCommandKind();
         if (IsOneOf(kind, {Kind::kCamp, Kind::kCampBreak, Kind::kCapture, Kind::kRescue}))
@@ -184,7 +184,7 @@ void KVCmdObject::ReleaseContentsOnReset() {
             release = pile->GetCargoPileType() && pile->GetCargoPileType()->DestroysWhenEmpty();
             if (!release) {
                 pile->SetAmount(0.0f);
-                RefreshSelectionIf(pile->IsSelected(), KVEntityGameScene::kRefreshStatusIcons);
+                RefreshSelectionIf(pile->IsSelected(), KVSelectionRefresh::kRefreshStatusIcons);
             }
         }
         if (release) {

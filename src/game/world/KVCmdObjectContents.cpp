@@ -4,7 +4,7 @@
 
 #include "game/brigades/KVBrigade.h"
 #include "game/quests/KVQuestSubTaskContainer.h"
-#include "game/scenes/KVEntityGameScene.h"
+#include "game/world/KVSelectionRefresh.h"
 #include "game/world/KVCmdObject.h"
 
 namespace {
@@ -117,7 +117,7 @@ void KVCmdObject::AddContained(const Ref& object) {
     NotifyContainersEntered(*added);
     CountContents();
     ScanSurroundings();
-    if (added->m_selected || m_selected) KVEntityGameScene::AddSelectionRefreshBits(KVEntityGameScene::kRefreshAll);
+    if (added->m_selected || m_selected) KVSelectionRefresh::AddBits(KVSelectionRefresh::kRefreshAll);
 }
 
 void KVCmdObject::RemoveContained(uint32_t id) {
@@ -128,14 +128,14 @@ void KVCmdObject::RemoveContained(uint32_t id) {
             continue;
         }
         if (object) {
-            RefreshSelectionIf(object->m_selected, KVEntityGameScene::kRefreshAll);
+            RefreshSelectionIf(object->m_selected, KVSelectionRefresh::kRefreshAll);
             object->m_container.Reset();
         }
         it = m_contents.erase(it);
     }
     NotifyContainersLeft();
     CountContents();
-    RefreshSelectionIf(m_selected, KVEntityGameScene::kRefreshAll);
+    RefreshSelectionIf(m_selected, KVSelectionRefresh::kRefreshAll);
 }
 
 void KVCmdObject::NotifyContainersEntered(KVCmdObject& entered) {

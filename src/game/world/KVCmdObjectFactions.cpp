@@ -3,7 +3,7 @@
 #include "game/brigades/KVBrigade.h"
 #include "game/cities/KVEntityBuilding.h"
 #include "game/factions/KVEntityFaction.h"
-#include "game/session/KVGame.h"
+#include "game/world/KVWorldContext.h"
 #include "game/world/KVCmdObject.h"
 #include "game/world/KVHabitation.h"
 #include "rv3/2d/RV3StaticPoly.h"
@@ -22,17 +22,17 @@ float Square(float value) { return value * value; }
 }  // namespace
 
 KVEntityFaction* KVCmdObject::GetFaction() const {
-    const KVGame* game = GetGame();
+    const KVWorldContext* game = GetWorld();
     return game ? game->GetFaction(GetFactionIndex()) : nullptr;
 }
 
 KVEntityFaction* KVCmdObject::GetOwnFaction() const {
-    const KVGame* game = GetGame();
+    const KVWorldContext* game = GetWorld();
     return game ? game->GetFaction(m_faction) : nullptr;
 }
 
 bool KVCmdObject::IsPlayerControlled() const {
-    const KVGame* game = GetGame();
+    const KVWorldContext* game = GetWorld();
     return game && game->IsPlayerFaction(GetFactionIndex());
 }
 
@@ -50,7 +50,7 @@ RV3Color KVCmdObject::GetOwnFactionColours() const { return InterfaceColourOf(Ge
 RV3Color KVCmdObject::GetFactionColours() const { return InterfaceColourOf(GetFaction()); }
 
 bool KVCmdObject::IsHeldByAlly() const {
-    KVGame* game = GetGame();
+    KVWorldContext* game = GetWorld();
     if (m_captorFaction == -1 || !game) return false;
     return game->GetFactionRelation(static_cast<uint32_t>(m_faction), static_cast<uint32_t>(m_captorFaction))
                .status == Status::Alliance;

@@ -2,8 +2,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "game/session/KVGame.h"
-#include "game/session/KVSessionConstants.h"
+#include "game/world/KVWorldContext.h"
+#include "game/world/KVSessionConstants.h"
 #include "game/world/KVCmdObject.h"
 #include "game/world/KVWorldPatch.h"
 #include "rv3/3d/terrain/RV3TerrainEngine.h"
@@ -22,8 +22,8 @@ constexpr int64_t kLastGridIndex = 0xFFFF;
 
 void KVCmdObject::UpdateSightPatches(float p, float q, bool markForRefresh) {
     if (!KVSession::g_fogOfWar) return;
-    KVGame* game = GetGame();
-    const RV3TerrainEngine* terrain = game ? game->m_terrain.get() : nullptr;
+    KVWorldContext* game = GetWorld();
+    const RV3TerrainEngine* terrain = game ? game->GetTerrain() : nullptr;
     if (!terrain) return;
 
     const float halfDiagonal = kHalfDiagonalSamples * terrain->spacing;
@@ -37,7 +37,7 @@ void KVCmdObject::UpdateSightPatches(float p, float q, bool markForRefresh) {
         return (p - x) * (p - x) + (q - z) * (q - z);
     };
     const auto refresh = [&](KVWorldPatch* patch) {
-        if (markForRefresh) game->m_sightPatchQueue.push_back(patch);
+        if (markForRefresh) game->QueueSightPatch(*patch);
     };
 
     // Leaving a patch takes it out of the list, so the pass walks a copy.
@@ -74,12 +74,12 @@ void KVCmdObject::UpdateSightPatches(float p, float q, bool markForRefresh) {
 }
 
 void KVCmdObject::QueryObjectsInSquare(float halfSize, const RV3Vector& centre, std::vector<KVPathRegion*>& out) const {
-    const KVGame* game = GetGame();
+    const KVWorldContext* game = GetWorld();
     if (!game) return;
     const float x0 = centre.x - halfSize, z0 = centre.y - halfSize;
     const float x1 = centre.x + halfSize, z1 = centre.y + halfSize;
     // Inside each line (a, b, c) where a x + b z + c >= 0.
     const RV3Vector3D sides[4] = {RV3Vector3D(1.0f, 0.0f, -x0), RV3Vector3D(0.0f, 1.0f, -z0),
                                   RV3Vector3D(-1.0f, 0.0f, x1), RV3Vector3D(0.0f, -1.0f, z1)};
-    game->m_regionTrees[KVGame::kOpenRegionTree].Query(x0, z0, x1, z1, sides, 4, out);
+    game->GetRegionTree(KVWorldContext::kOpenRegionTree).Query(x0, z0, x1, z1, sides, 4, out);
 }

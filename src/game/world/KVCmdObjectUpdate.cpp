@@ -7,9 +7,9 @@
 #include "game/brigades/KVBrigade.h"
 #include "game/map/KVPathMesh.h"
 #include "game/quests/KVQuestSubTask.h"
-#include "game/scenes/KVEntityGameScene.h"
-#include "game/session/KVGame.h"
-#include "game/session/KVSessionConstants.h"
+#include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldEvents.h"
+#include "game/world/KVSessionConstants.h"
 #include "game/world/KVCmdObject.h"
 #include "game/world/KVPatchCellRef.h"
 #include "game/world/KVPatchCellSpiral.h"
@@ -45,7 +45,7 @@ bool AlwaysSeenByOwner(const KVCmdObject& object) {
 
 void KVCmdObject::UpdateVisibility() {
     if (!m_visibilityDirty) return;
-    const KVGame* game = GetGame();
+    const KVWorldContext* game = GetWorld();
     if (!KVSession::g_fogOfWar ||
         (game && GetFactionIndex() == game->GetPlayerFactionIndex() && AlwaysSeenByOwner(*this))) {
         m_hidden = false;
@@ -84,7 +84,7 @@ void KVCmdObject::UpdateVisibility() {
 
 void KVCmdObject::Think() {
     UpdateVisibility();
-    KVGame* game = GetGame();
+    KVWorldContext* game = GetWorld();
     if (InView(*this) && GetDetailLevel() == 1 && game && BelongsToFaction(game->GetPlayerFactionIndex()))
         BuildRangeRing();
     UpdateOrders();
@@ -100,9 +100,9 @@ void KVCmdObject::UpdateProgressTag() {
     const bool show = InView(*this) && (detail == 1 || detail == 2) && !m_hidden && m_discovered &&
                       HasCommandProgress();
     if (show && !m_tag.IsValid()) {
-        KVGame* game = GetGame();
-        if (auto* scene = dynamic_cast<KVEntityGameScene*>(game ? game->GetGameScene() : nullptr))
-            m_tag = scene->AddObjectTag(game->FindCmdObject(GetID()));
+        KVWorldContext* game = GetWorld();
+        if (KVWorldEvents* events = game ? game->GetWorldEvents() : nullptr)
+            m_tag = events->AddObjectTag(game->FindCmdObject(GetID()));
     } else if (!show && m_tag.IsValid()) {
         m_tag->Dismiss();
         m_tag.Reset();
@@ -111,8 +111,8 @@ void KVCmdObject::UpdateProgressTag() {
 
 // Real time: the highlight answers the mouse while the game is paused too.
 void KVCmdObject::UpdateVisuals() {
-    KVGame* game = GetGame();
-    const float seconds = game ? game->GetGameTime().GetRealFrameTime() / 1000.0f : 0.0f;
+    KVWorldContext* game = GetWorld();
+    const float seconds = game ? game->GetRealFrameMs() / 1000.0f : 0.0f;
     if (m_hovered) {
         if (m_hoverFade < 1.0f) m_hoverFade = std::min(1.0f, m_hoverFade + kHoverRisePerSecond * seconds);
     } else if (m_hoverFade > 0.0f) {

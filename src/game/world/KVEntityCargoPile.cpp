@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "game/scenes/KVEntityGameScene.h"
+#include "game/world/KVSelectionRefresh.h"
 #include "game/world/KVEntityCargoPileType.h"
 
 KVEntityCargoPile::KVEntityCargoPile(KVEntityCargoPileType* type, RV3App* app)
@@ -17,7 +17,7 @@ KVEntityCargoPileType* KVEntityCargoPile::GetCargoPileType() const {
 float KVEntityCargoPile::TakeAmount(float wanted) {
     const float taken = std::min(wanted, m_amount);
     m_amount -= taken;
-    RefreshSelectionIf(IsSelected(), KVEntityGameScene::kRefreshStatusIcons);
+    RefreshSelectionIf(IsSelected(), KVSelectionRefresh::kRefreshStatusIcons);
     return taken;
 }
 

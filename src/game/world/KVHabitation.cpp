@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "game/audio/KVSoundDesigner.h"
-#include "game/scenes/KVEntityGameScene.h"
-#include "game/session/KVGame.h"
+#include "game/world/KVSelectionRefresh.h"
+#include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldEvents.h"
 #include "rv3/core/RV3Base.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3StringUtils.h"
@@ -53,6 +53,6 @@ void KVHabitation::HandleGUIAction(int32_t, const std::map<std::wstring, std::ws
     if (action == params.end()) return;
     if (action->second == L"togglestockpile")
         m_stockpileLevel = (m_stockpileLevel + 1) % kStockpileFactors.size();
-    KVEntityGameScene::SetSelectionRefreshMask(KVEntityGameScene::kRefreshAll);
-    if (KVSoundDesigner* sounds = GetGame()->GetSoundDesigner()) sounds->PlayGUISound(kClickSound);
+    KVSelectionRefresh::SetMask(KVSelectionRefresh::kRefreshAll);
+    if (KVWorldEvents* events = GetWorld()->GetWorldEvents()) events->PlayInterfaceSound(kClickSound);
 }

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "game/session/KVGame.h"
+#include "game/world/KVWorldContext.h"
 #include "game/world/KVPatchCellRef.h"
 #include "game/world/KVWorldPatch.h"
 
-KVPatchCellSpiral::KVPatchCellSpiral(const KVGame& game, float x, float z, uint32_t n) : m_game(&game), m_n(n) {
+KVPatchCellSpiral::KVPatchCellSpiral(const KVWorldContext& game, float x, float z, uint32_t n) : m_game(&game), m_n(n) {
     if (n == 0) return;
     uint32_t column = 0, row = 0;
     int32_t cell = 0;

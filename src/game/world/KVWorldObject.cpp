@@ -5,7 +5,7 @@
 #include <limits>
 #include <string>
 
-#include "game/session/KVGame.h"
+#include "game/world/KVWorldContext.h"
 #include "rv3/app/RV3App.h"
 #include "rv3/core/RV3Base.h"
 #include "rv3/core/RV3Exception.h"
@@ -59,7 +59,7 @@ bool KVWorldObject::IsKindOf(int code) const { return code == kTypeAny; }
 int KVWorldObject::GetObjectType() const { return kTypeAny; }
 
 RV3PtrListIterTypes::tracked_iterator<KVWorldObject> KVWorldObject::GetTracked() {
-    KVGame* game = GetGame();
+    KVWorldContext* game = GetWorld();
     if (!game) return {};
     return game->TrackWorldObject(this);
 }
@@ -99,11 +99,7 @@ bool KVWorldObject::IsOutsideFrustum(const RV3Vector3D* planes, uint32_t count) 
 
 void KVWorldObject::GetRenderObjects(KVEntityWorldScene&) {}
 
-void KVWorldObject::SpareHookA(int32_t) {}
-
 void KVWorldObject::ReleaseRenderCache() {}
-
-void KVWorldObject::SpareHookB() {}
 
 float KVWorldObject::GetConditionValue(int) { return 0.0f; }
 
@@ -113,13 +109,12 @@ RV3Vector3D KVWorldObject::GetPosition3D(int32_t, int32_t) { return RV3Vector3D(
 
 int KVWorldObject::PositionSound(RV3SoundHandle3D&) { return 1; }
 
-KVGame* KVWorldObject::GetGame() const {
-    if (!m_app) return nullptr;
-    return static_cast<KVGame*>(m_app->GetGame());
+KVWorldContext* KVWorldObject::GetWorld() const {
+    return KVWorldContext::Of(m_app);
 }
 
 void KVWorldObject::ReleaseID() {
-    KVGame* game = GetGame();
+    KVWorldContext* game = GetWorld();
     if (!game || m_id == 0) return;
     auto& ids = game->GetObjectIds();
     const auto entry = ids.find(m_id);
@@ -130,7 +125,7 @@ void KVWorldObject::ReleaseID() {
 void KVWorldObject::SetID(uint32_t id) {
     if (id == m_id) return;
     ReleaseID();
-    KVGame* game = GetGame();
+    KVWorldContext* game = GetWorld();
     if (game && game->GetObjectIds().contains(id)) {
         m_id = 0;
         RV3_THROW(RV3Exception, "Conflicting IDs: " + std::to_string(id), "KVWorldObject");
@@ -144,7 +139,7 @@ void KVWorldObject::SetID(uint32_t id) {
 void KVWorldObject::AllocateID(uint32_t andMask, uint32_t orMask) {
     if ((andMask & orMask) != 0) RV3_THROW(RV3Exception, "AND mask and OR mask overlap.", "KVWorldObject");
     ReleaseID();
-    KVGame* game = GetGame();
+    KVWorldContext* game = GetWorld();
 
     uint32_t candidate = orMask;
     if (game) {
@@ -173,22 +168,22 @@ void KVWorldObject::AllocateID(uint32_t andMask, uint32_t orMask) {
 }
 
 void KVWorldObject::StampTime() {
-    KVGame* game = GetGame();
+    KVWorldContext* game = GetWorld();
     if (!game) return;
-    m_clockStamp = game->GetGameTime().GetRealClock();
-    m_calendarStamp = game->GetGameTime().GetCalendarClock();
+    m_clockStamp = game->GetRealClock();
+    m_calendarStamp = game->GetCalendarClock();
 }
 
 float KVWorldObject::GetAge() const {
-    KVGame* game = GetGame();
+    KVWorldContext* game = GetWorld();
     if (!game) return 0.0f;
-    return static_cast<float>(game->GetGameTime().GetRealClock() - m_clockStamp);
+    return static_cast<float>(game->GetRealClock() - m_clockStamp);
 }
 
 float KVWorldObject::GetFrameAge() const {
-    KVGame* game = GetGame();
+    KVWorldContext* game = GetWorld();
     if (!game) return 0.0f;
-    return game->GetGameTime().GetCalendarClock() - m_calendarStamp;
+    return game->GetCalendarClock() - m_calendarStamp;
 }
 
 void KVWorldObject::ClearDrawState() {

@@ -17,7 +17,7 @@
 
 class KVCmdObject;
 class KVEntityWorldScene;
-class KVGame;
+class KVWorldContext;
 class KVWorldPatch;
 class RV3App;
 class RV3SoundHandle3D;
@@ -89,10 +89,8 @@ public:
     virtual bool IsOutsideFrustum(const RV3Vector3D* planes, uint32_t count) const;
     // Adds the object's drawables to the scene's render list.
     virtual void GetRenderObjects(KVEntityWorldScene& scene);
-    virtual void SpareHookA(int32_t value);
     // Frees meshes kept for drawing at the last detail level.
     virtual void ReleaseRenderCache();
-    virtual void SpareHookB();
     // The value for a one-character condition code of render objects and effects.
     virtual float GetConditionValue(int code);
     // What an attack aimed at this object strikes.
@@ -148,7 +146,7 @@ public:
 
     RV3App* GetApp() const { return m_app; }
     // The application's game, or null when there is none.
-    KVGame* GetGame() const;
+    KVWorldContext* GetWorld() const;
 
     // For a commandable object that a list of the game holds: the reference
     // that list handed out as it took the object, which the game's lookup by

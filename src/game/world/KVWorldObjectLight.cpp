@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "game/session/KVGame.h"
-#include "game/session/KVSessionConstants.h"
+#include "game/world/KVWorldContext.h"
+#include "game/world/KVSessionConstants.h"
 #include "game/world/KVWorldObject.h"
 #include "game/world/KVWorldPatch.h"
 #include "rv3/3d/terrain/RV3EntityTerrainPatchType.h"
@@ -48,13 +48,13 @@ RV3Color KVWorldObject::SampleTerrainLight(const RV3Vector& position, const KVWo
     const float lambert = std::clamp(facing, 0.0f, 1.0f);
 
     float alpha = 1.0f;
-    KVGame* game = GetGame();
+    KVWorldContext* game = GetWorld();
     if (!patch->seasonShadeMask.empty() && game) {
         uint32_t patchColumn = 0, patchRow = 0;
         int32_t cell = 0;
         game->GetPatchCell(position.x, position.y, patchColumn, patchRow, cell, kShadeCellsPerSide);
         const float year = KVSession::g_daysInYear;
-        const float part = std::floor(std::fmod(game->GetGameTime().GetDay(), year) / year * kShadeParts);
+        const float part = std::floor(std::fmod(game->GetGameDay(), year) / year * kShadeParts);
         // A mask smaller than the cells of a full patch shades none of the cells it lacks.
         const bool inMask = cell >= 0 && static_cast<size_t>(cell) < patch->seasonShadeMask.size();
         if (inMask && part >= 0.0f && part < kShadeParts &&

@@ -4,7 +4,7 @@
 
 #include "game/routes/KVTradeRoute.h"
 #include "game/routes/KVTradeRoutePiece.h"
-#include "game/session/KVGame.h"
+#include "game/world/KVWorldContext.h"
 #include "game/units/KVEntityUnit.h"
 #include "game/world/KVCmdObject.h"
 #include "game/world/KVWorldPatchType.h"
@@ -50,10 +50,9 @@ KVWorldPatch::~KVWorldPatch() {
     }
 }
 
-KVGame* KVWorldPatch::GetGame() const {
+KVWorldContext* KVWorldPatch::GetWorld() const {
     const RV3EntityTerrainPatchType* type = GetPatchType();
-    auto* app = type ? dynamic_cast<RV3App*>(type->GetApp()) : nullptr;
-    return app ? static_cast<KVGame*>(app->GetGame()) : nullptr;
+    return KVWorldContext::Of(type ? dynamic_cast<RV3App*>(type->GetApp()) : nullptr);
 }
 
 void KVWorldPatch::AddUnitToCell(uint32_t cell, KVEntityUnit* unit) {
@@ -108,7 +107,7 @@ void KVWorldPatch::RemoveObserver(KVCmdObject* object) {
 }
 
 void KVWorldPatch::UpdateFogVisibility(bool force) {
-    KVGame* game = GetGame();
+    KVWorldContext* game = GetWorld();
     if (!game) return;
     const int32_t player = game->GetPlayerFactionIndex();
     const RV3Vector size = GetSize();
@@ -138,7 +137,7 @@ void KVWorldPatch::ClearUnexploredRun(uint32_t row, uint32_t column, int32_t len
     int32_t remaining = length;
     for (;;) {
         if (!patch->queued)
-            if (KVGame* game = patch->GetGame()) game->MarkWorldPatchDirty(*patch);
+            if (KVWorldContext* game = patch->GetWorld()) game->MarkWorldPatchDirty(*patch);
         const int32_t count = std::min(static_cast<int32_t>(kFogCellsPerSide - column), remaining);
         for (int32_t i = 0; i < count; ++i)
             patch->fogCells[row * kFogCellsPerSide + column + static_cast<uint32_t>(i)] &=

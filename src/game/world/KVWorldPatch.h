@@ -25,7 +25,7 @@
 
 class KVCmdObject;
 class KVEntityUnit;
-class KVGame;
+class KVWorldContext;
 class KVMapRegion;
 class KVPathRegion;
 class KVTradeRoute;
@@ -56,7 +56,7 @@ public:
     ~KVWorldPatch() override;
 
     // The game of the application the patch's type was made with; null when none.
-    KVGame* GetGame() const;
+    KVWorldContext* GetWorld() const;
 
     // Unit cells (index row * 16 + column). Units come and go through these
     // when they change cell or die (a unit leaves its ring as it is

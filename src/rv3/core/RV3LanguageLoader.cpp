@@ -17,7 +17,7 @@ std::string InFolder(const std::string& folder, const std::string& file) {
 
 std::span<const RV3LanguageModule* const> RV3StartupLanguageModules() {
     static const RV3LanguageModule* const modules[] = {
-        &RV3CoreLanguageModule(), &RV3EngineLanguageModule(), &RV3XMLLanguageModule(), &KVLanguageModule()};
+        &RV3CoreLanguageModule(), &RV3EngineLanguageModule(), &RV3XMLLanguageModule()};
     return modules;
 }
 
@@ -42,8 +42,10 @@ void LoadStringTables(const std::string& workingFolder, const std::string& langu
     }
 }
 
-std::string LoadLanguages(const std::string& workingFolder) {
+std::string LoadLanguages(const std::string& workingFolder,
+                          std::span<const RV3LanguageModule* const> programModules) {
     const std::string language = ReadLanguageName(workingFolder);
     LoadStringTables(workingFolder, language);
+    LoadStringTables(workingFolder, language, programModules);
     return language;
 }

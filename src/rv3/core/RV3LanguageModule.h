@@ -3,7 +3,8 @@
 // module id, the names code refers to (name i has index i + 1), the compound
 // names reachable by a pair of indices, and the language file to load.
 // The engine's three modules are written here; the game's module is generated
-// at build time by tools/strtable from data/strings/kv.tsv.
+// at build time by tools/strtable from data/strings/kv.tsv into the game's
+// own library (game/KVLanguageModule.h).
 
 #include <cstdint>
 #include <span>
@@ -26,5 +27,3 @@ struct RV3LanguageModule {
 const RV3LanguageModule& RV3CoreLanguageModule();
 const RV3LanguageModule& RV3EngineLanguageModule();
 const RV3LanguageModule& RV3XMLLanguageModule();
-// The game's module (generated).
-const RV3LanguageModule& KVLanguageModule();

@@ -105,8 +105,6 @@ void RV3EntityGUIInput::SetText(const std::wstring& value) {
     TextChanged();
 }
 
-// --- init and input ---
-
 bool RV3EntityGUIInput::Init() {
     if (m_textPage) {
         // The input's own layout first, so the page starts at its place and size.
@@ -232,8 +230,6 @@ bool RV3EntityGUIInput::OnChar(wchar_t code) {
     return true;
 }
 
-// --- size ---
-
 void RV3EntityGUIInput::SetSize(float width, float height) {
     if (m_textPage) {
         m_textPage->SetSize(width, height);
@@ -254,8 +250,6 @@ void RV3EntityGUIInput::SetPos(float x, float y) {
     if (m_textPage) m_textPage->SetPos(x, y);
     RV3EntityGUIElement::SetPos(x, y);
 }
-
-// --- think and draw ---
 
 void RV3EntityGUIInput::PlaceCaret() {
     RV3XMLText* text = InputTextOf(m_textPage.get());

@@ -79,7 +79,6 @@ public:
     // Destroys the sprite windows; flushes their type once none of its windows is left.
     void Shutdown();
 
-    // --- the registry and the ids
     // Reads the registry (the cursors map, replaced whole), then maps the 36 ids to their names.
     void ReadRegistry(const RV3XMLTree& registry);
     // Makes id show the named cursor (exact name); an unknown name raises.
@@ -89,7 +88,6 @@ public:
     std::map<std::string, RV3Cursor>& GetCursors() { return m_cursors; }
     const std::vector<RV3Cursor*>& GetIdMap() const { return m_idMap; }
 
-    // --- the shape
     // Shows cursor id (nothing when it is current); an id no cursor is mapped to raises.
     void SetCursor(uint32_t id);
     uint32_t GetCurrentCursor() const { return m_currentCursor; }
@@ -102,7 +100,6 @@ public:
     // The plain window the sprite windows hang from, owned by the root window; null before the first shape.
     RV3EntityGUIWindow* GetCursorWindow() const { return m_cursorWindow; }
 
-    // --- position
     // The hot spot in screen pixels from the top-left corner.
     float GetX() const { return m_x; }
     float GetY() const { return m_y; }
@@ -130,7 +127,6 @@ public:
     void SetClampToScreen(bool clamp) { m_clampToScreen = clamp; }
     float GetSpriteScale() const { return m_spriteScale; }
 
-    // --- frames
     // Keeps the position on the screen and places the sprite windows on the hot spot.
     void UpdateSprites();
     // Builds missing quads, then thinks each sprite window.

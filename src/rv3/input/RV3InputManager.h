@@ -121,7 +121,6 @@ public:
     RV3InputHost* GetApp() const { return m_app; }
     plat::input::InputSystem& GetInputSystem() { return *m_input; }
 
-    // --- devices and frames
     // Drops devices that stopped answering, adds new ones, designates keyboard, mouse and controller.
     void EnumerateDevices();
     // Reads the devices and fires the callbacks of what changed.
@@ -137,7 +136,6 @@ public:
     // Whether a key, by virtual-key code, is held (16, 17, 18: either side).
     bool IsKeyDown(uint32_t virtualKey) const;
 
-    // --- settings and bindings (the controls file)
     // Reads the controls file's settings and adds its bindings; an error in
     // an element is raised as an RV3Exception naming the element and its value.
     void LoadSettings(const RV3XMLTree& tree);
@@ -152,7 +150,6 @@ public:
     float GetControllerDeadzone() const { return m_controllerDeadzone; }
     const std::multimap<std::wstring, RV3InputCallbackBinding>& GetBindings() const { return m_bindings; }
 
-    // --- callbacks
     void AddCallback(const std::wstring& name, const RV3InputCallbackSpec& spec);
     void RemoveCallback(const std::wstring& name, const RV3InputCallbackSpec& spec);
     void ConnectCallback(const RV3InputCallbackBinding& binding, const RV3InputCallbackSpec& spec);
@@ -164,7 +161,7 @@ public:
     void AddTextListener(RV3TextListenerFunction function, void* user, RV3TextListenerHandle& handle);
     void RemoveTextListener(const RV3TextListener& entry);
 
-    // --- display texts of bindings (RV3InputManagerBindingText.cpp): markup for pages
+    // Display texts of bindings (RV3InputManagerBindingText.cpp): markup for pages.
     // Markup shown instead of the generated text of a button (any press count), axis or axis set.
     void SetButtonImage(const RV3InputButton& button, const std::wstring& text);
     void SetAxisImage(const RV3InputAxis& axis, const std::wstring& text);
@@ -178,7 +175,6 @@ public:
     // Fills every "key-placeholder" element under element with the text of the binding it names.
     void FillKeyPlaceholders(RV3XMLElement& element) const;
 
-    // --- events
     void OnButton(const RV3InputButton& button, bool pressed);
     void PressButton(const RV3InputButton& button);
     void ReleaseButton(const RV3InputButton& button);

@@ -81,8 +81,6 @@ RV3InputManager::WindowEntry* RV3InputManager::EntryOf(RV3EntityGUIWindow* windo
     return it == m_windowIndex.end() ? nullptr : &it->second;
 }
 
-// --- registry
-
 void RV3InputManager::AddBinding(const std::wstring& name, const RV3InputCallbackBinding& binding) {
     NameBindings& own = m_bindingIndex[name];
     if (own.entries.count(&binding))
@@ -205,8 +203,6 @@ void RV3TextListenerHandle::Assign(RV3InputManager* manager, const RV3TextListen
     m_entry = entry;
 }
 
-// --- activations
-
 RV3InputActivation& RV3InputManager::AddActivation(RV3InputConnection* connection) {
     auto position = std::find_if(m_activations.begin(), m_activations.end(), [&](const RV3InputActivation& a) {
         return connection->binding < a.connection->binding;
@@ -258,8 +254,6 @@ void RV3InputManager::Finish(RV3InputActivation& activation) {
     c.spec.active = false;
     if (c.spec.releaseHandler) c.spec.releaseHandler(c.binding, c.spec);
 }
-
-// --- dispatch
 
 bool RV3InputManager::Considered(RV3InputConnection& connection, RV3WindowIteratorPhase phase) {
     if (!Live(connection)) return false;

@@ -9,7 +9,7 @@
 
 #include "KVGameTestSupport.h"
 #include "game/session/KVGame.h"
-#include "game/session/KVSessionConstants.h"
+#include "game/world/KVSessionConstants.h"
 #include "rv3/app/RV3App.h"
 #include "rv3/core/RV3StringUtils.h"
 #include "rv3/entities/RV3EntityManager.h"

@@ -6,7 +6,7 @@
 
 #include "KVGameTestSupport.h"
 #include "game/session/KVGameTime.h"
-#include "game/session/KVSessionConstants.h"
+#include "game/world/KVSessionConstants.h"
 #include "platform/SystemInfo.h"
 #include "rv3/gui/RV3EntityGUIScene.h"
 #include "rv3/gui/RV3EntityGUIWindowType.h"

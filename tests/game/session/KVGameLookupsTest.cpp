@@ -7,7 +7,7 @@
 #include "NavigationFixture.h"
 #include "SessionTestKinds.h"
 #include "game/session/KVGame.h"
-#include "game/session/KVObjectIndex.h"
+#include "game/world/KVObjectIndex.h"
 
 namespace {
 
@@ -326,7 +326,7 @@ TEST_F(sessionDummyBrigadeTest, ADummyTakesTheBrigadesFactionsAndJoinsTheGame) {
 // A brigade that enters the game's list as it is made, as brigades do.
 struct SelfListingBrigade : sessiontest::EntityBrigade {
     SelfListingBrigade(RV3EntityBaseType* type, RV3App* app) : KVWorldObject(app), EntityBrigade(type, app) {
-        GetGame()->AddBrigade(this);
+        static_cast<KVGame*>(GetWorld())->AddBrigade(this);
     }
 };
 struct SelfListingType : sessiontest::DummyBrigadeType {

@@ -118,7 +118,7 @@ TEST_F(GameMapTest, LoadsTheFixtureMapStepByStep) {
     EXPECT_EQ(PatchAt(Game(), 15, 9).mapRegion, Game().FindMapRegionById(3));
     EXPECT_EQ(PatchAt(Game(), 16, 7).mapRegion, Game().FindMapRegionById(7));
     EXPECT_EQ(Game().m_terrain->GetPatch(16, 9), &PatchAt(Game(), 16, 9));
-    EXPECT_EQ(PatchAt(Game(), 16, 9).GetGame(), &Game());
+    EXPECT_EQ(PatchAt(Game(), 16, 9).GetWorld(), &Game());
 
     // Named regions in map order, with their outlines and fog runs.
     ASSERT_EQ(Game().m_mapRegions.size(), 2u);

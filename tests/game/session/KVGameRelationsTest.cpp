@@ -12,6 +12,7 @@
 #include "game/session/KVGame.h"
 #include "game/world/KVTagBase.h"
 #include "rv3/core/RV3LanguageLoader.h"
+#include "game/KVLanguageModule.h"
 #include "rv3/core/RV3LanguageModule.h"
 #include "rv3/core/RV3StringUtils.h"
 

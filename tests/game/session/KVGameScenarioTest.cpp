@@ -18,7 +18,7 @@
 #include "KVGameTestSupport.h"
 #include "SessionFixture.h"
 #include "SessionTestKinds.h"
-#include "game/session/KVSessionConstants.h"
+#include "game/world/KVSessionConstants.h"
 #include "rv3/2d/RV3StaticPoly.h"
 #include "rv3/3d/terrain/RV3TerrainEngine.h"
 #include "rv3/core/RV3Exception.h"

@@ -8,6 +8,7 @@
 #include "SessionTestKinds.h"
 #include "game/scenes/KVEntityGameScene.h"
 #include "game/session/KVGame.h"
+#include "game/world/KVSelectionRefresh.h"
 
 namespace {
 
@@ -37,11 +38,11 @@ public:
         second.leader = &leader;
         Visible(*game.GetCities().Insert(Made<TestCity>(20, &host.app)), 1);
         Visible(*game.GetBuildings().Insert(Made<kvworldtest::TestBuilding>(30, &host.app, 1.0f, false)), 1);
-        KVEntityGameScene::SetSelectionRefreshMask(0);
+        KVSelectionRefresh::SetMask(0);
     }
     ~SelectionWorld() {
         game.GetBrigades().Clear();
-        KVEntityGameScene::SetSelectionRefreshMask(0);
+        KVSelectionRefresh::SetMask(0);
     }
 
     void Select(std::initializer_list<uint32_t> ids, bool additive = false, bool group = false) {
@@ -159,7 +160,7 @@ TEST(sessionSelectionTest, SelectingFollowsTheKindFactionFogAndGroupRules) {
         c.act(world);
         EXPECT_EQ(c.selection, world.Selection());
         EXPECT_EQ(world.SortedSelection(), world.Flagged()) << "flags follow the list";
-        EXPECT_EQ(0xFFu, KVEntityGameScene::GetSelectionRefreshMask());
+        EXPECT_EQ(0xFFu, KVSelectionRefresh::GetMask());
     }
 }
 

@@ -25,6 +25,7 @@
 #include "platform/SystemInfo.h"
 #include "rv3/core/RV3Language.h"
 #include "rv3/core/RV3LanguageLoader.h"
+#include "game/KVLanguageModule.h"
 #include "rv3/core/RV3LanguageModule.h"
 
 namespace savedsession {

@@ -18,6 +18,7 @@
 #include "platform/SystemInfo.h"
 #include "rv3/app/RV3App.h"
 #include "rv3/core/RV3LanguageLoader.h"
+#include "game/KVLanguageModule.h"
 #include "rv3/core/RV3LanguageModule.h"
 #include "rv3/core/RV3StringUtils.h"
 #include "rv3/files/RV3FileManager.h"

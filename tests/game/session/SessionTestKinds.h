@@ -15,7 +15,7 @@
 #include "game/camera/CameraLogic.h"
 #include "game/cities/KVCity.h"
 #include "game/hud/KVCaptionManager.h"
-#include "game/map/KVEntityTerrainProp.h"
+#include "game/world/KVEntityTerrainProp.h"
 #include "game/routes/KVRaidNode.h"
 #include "game/routes/KVTradeRoute.h"
 #include "game/units/KVEntityUnit.h"

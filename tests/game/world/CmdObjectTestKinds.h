@@ -20,8 +20,9 @@
 #include "game/hud/KVCaptionManager.h"
 #include "game/quests/KVQuestManager.h"
 #include "game/scenes/KVEntityGameScene.h"
+#include "game/scenes/KVInterfaceEvents.h"
 #include "game/session/KVGame.h"
-#include "game/session/KVSessionConstants.h"
+#include "game/world/KVSessionConstants.h"
 #include "game/units/KVEntityBuff.h"
 #include "game/units/KVEntityBuffType.h"
 #include "game/world/KVCmdObject.h"
@@ -158,7 +159,7 @@ struct TestKind : KindAnswers<Base> {
 // game's clock runs on (the day with it).
 inline void SetFrameAge(KVWorldObject& object, float days) {
     object.StampTime();
-    object.GetGame()->GetGameTime().Update(days * KVSession::g_msecInDay);
+    static_cast<KVGame*>(object.GetWorld())->GetGameTime().Update(days * KVSession::g_msecInDay);
 }
 
 using TestObject = TestKind<KVCmdObject>;
@@ -339,6 +340,8 @@ private:
     static KVGame& MakeGame(RV3App& app) {
         auto owned = std::make_unique<KVGame>(&app);
         KVGame& game = *owned;
+        // The interface hears the world's news, as in the program.
+        game.SetWorldEvents(std::make_unique<KVInterfaceEvents>(game));
         app.AdoptGame(std::move(owned));
         return game;
     }

@@ -2,6 +2,7 @@
 
 #include "CmdObjectTestKinds.h"
 #include "rv3/core/RV3Exception.h"
+#include "game/world/KVSelectionRefresh.h"
 
 using namespace kvworldtest;
 
@@ -79,14 +80,14 @@ TEST_F(BuffsTest, UndefinedOrUnmadeBuffsRaiseAndChangeNothing) {
 
 TEST_F(BuffsTest, SelectedObjectsAskThePanelToRedraw) {
     object.Select();
-    KVEntityGameScene::SetSelectionRefreshMask(0);
+    KVSelectionRefresh::SetMask(0);
     object.AddBuff(kCamping, 1.0f, -1.0f);
-    EXPECT_EQ(KVEntityGameScene::GetSelectionRefreshMask(), KVEntityGameScene::kRefreshAll);
-    KVEntityGameScene::SetSelectionRefreshMask(0);
+    EXPECT_EQ(KVSelectionRefresh::GetMask(), KVSelectionRefresh::kRefreshAll);
+    KVSelectionRefresh::SetMask(0);
     object.RemoveBuff(kCamping);
-    EXPECT_EQ(KVEntityGameScene::GetSelectionRefreshMask(),
-              KVEntityGameScene::kRefreshPortraits | KVEntityGameScene::kRefreshStatusIcons);
-    KVEntityGameScene::SetSelectionRefreshMask(0);
+    EXPECT_EQ(KVSelectionRefresh::GetMask(),
+              KVSelectionRefresh::kRefreshPortraits | KVSelectionRefresh::kRefreshStatusIcons);
+    KVSelectionRefresh::SetMask(0);
 }
 
 }  // namespace

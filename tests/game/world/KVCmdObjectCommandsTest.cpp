@@ -3,6 +3,7 @@
 #include "CmdObjectTestKinds.h"
 #include "game/hud/KVAlertManager.h"
 #include "rv3/core/RV3Exception.h"
+#include "game/world/KVSelectionRefresh.h"
 
 using namespace kvworldtest;
 
@@ -43,13 +44,13 @@ TEST_F(CommandsTest, CaptureCompletesOnlyAboveItsWorkForTheLastBeginner) {
     EXPECT_TRUE(target.captures.empty());
     ASSERT_NE(target.GetRunningCommand(), nullptr);
 
-    KVEntityGameScene::SetSelectionRefreshMask(0);
+    KVSelectionRefresh::SetMask(0);
     target.AddCommandProgress(0.01f, &athenian);
     target.UpdateCommand();
     EXPECT_EQ(target.captures, (std::vector<std::pair<int, int>>{{2, 0}}));
     EXPECT_EQ(target.GetRunningCommand(), nullptr);
-    EXPECT_EQ(KVEntityGameScene::GetSelectionRefreshMask(), KVEntityGameScene::kRefreshAll);
-    KVEntityGameScene::SetSelectionRefreshMask(0);
+    EXPECT_EQ(KVSelectionRefresh::GetMask(), KVSelectionRefresh::kRefreshAll);
+    KVSelectionRefresh::SetMask(0);
 }
 
 TEST_F(CommandsTest, CaptureProgressIsKeptHalfADayThenDecays) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "CmdObjectTestKinds.h"
+#include "game/world/KVSelectionRefresh.h"
 
 using namespace kvworldtest;
 
@@ -130,14 +131,14 @@ TEST_F(ContentsTest, SelectionOfGarrisonedAndFreeBrigadeStandsForTheFirst) {
 TEST_F(ContentsTest, SelectedContentsAskForAFullPanelRebuild) {
     TestObject& city = world.Add(new TestObject(app), 1);
     AddBrigade(2, &hoplite).Select();
-    KVEntityGameScene::SetSelectionRefreshMask(0);
+    KVSelectionRefresh::SetMask(0);
     city.AddContained(world.Ref(2));
-    EXPECT_EQ(KVEntityGameScene::GetSelectionRefreshMask(), KVEntityGameScene::kRefreshAll);
-    KVEntityGameScene::SetSelectionRefreshMask(0);
+    EXPECT_EQ(KVSelectionRefresh::GetMask(), KVSelectionRefresh::kRefreshAll);
+    KVSelectionRefresh::SetMask(0);
     city.RemoveContained(2);
-    EXPECT_EQ(KVEntityGameScene::GetSelectionRefreshMask(), KVEntityGameScene::kRefreshAll);
+    EXPECT_EQ(KVSelectionRefresh::GetMask(), KVSelectionRefresh::kRefreshAll);
     EXPECT_FALSE(world.Ref(2)->GetContainer().IsValid());
-    KVEntityGameScene::SetSelectionRefreshMask(0);
+    KVSelectionRefresh::SetMask(0);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "game/audio/KVSoundDesigner.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3Language.h"
+#include "game/world/KVSelectionRefresh.h"
 
 using namespace kvworldtest;
 
@@ -52,13 +53,13 @@ TEST_F(HabitationTest, ActionsRedrawAndClickAndToggleTheStockpile) {
     }
     EXPECT_EQ(levels, (std::vector<uint32_t>{2, 3, 0, 1}));
 
-    KVEntityGameScene::SetSelectionRefreshMask(0);
+    KVSelectionRefresh::SetMask(0);
     place.HandleGUIAction(0, {{L"action", L"other"}});
-    EXPECT_EQ(KVEntityGameScene::GetSelectionRefreshMask(), KVEntityGameScene::kRefreshAll);
+    EXPECT_EQ(KVSelectionRefresh::GetMask(), KVSelectionRefresh::kRefreshAll);
     EXPECT_EQ(place.GetStockpileLevel(), 1u);
-    KVEntityGameScene::SetSelectionRefreshMask(0);
+    KVSelectionRefresh::SetMask(0);
     place.HandleGUIAction(0, {{L"button", L"x"}});
-    EXPECT_EQ(KVEntityGameScene::GetSelectionRefreshMask(), 0u);
+    EXPECT_EQ(KVSelectionRefresh::GetMask(), 0u);
     EXPECT_EQ(sounds.played, (std::vector<int32_t>(5, 0)));
 }
 
@@ -121,13 +122,13 @@ TEST(CargoPileTypeKeys, TakingFromAPileStopsAtItsAmount) {
     TestPileType type;
     TestPile pile(&type, app, 3.0f);
     pile.Select();
-    KVEntityGameScene::SetSelectionRefreshMask(0);
+    KVSelectionRefresh::SetMask(0);
     EXPECT_FLOAT_EQ(pile.TakeAmount(2.0f), 2.0f);
     EXPECT_FLOAT_EQ(pile.TakeAmount(2.0f), 1.0f);
     EXPECT_FLOAT_EQ(pile.GetAmount(), 0.0f);
-    EXPECT_EQ(KVEntityGameScene::GetSelectionRefreshMask(), KVEntityGameScene::kRefreshStatusIcons);
+    EXPECT_EQ(KVSelectionRefresh::GetMask(), KVSelectionRefresh::kRefreshStatusIcons);
     EXPECT_TRUE(pile.IsKindOf(8) && pile.IsKindOf(1) && !pile.IsKindOf(5));
-    KVEntityGameScene::SetSelectionRefreshMask(0);
+    KVSelectionRefresh::SetMask(0);
 }
 
 }  // namespace

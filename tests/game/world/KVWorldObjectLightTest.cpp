@@ -7,7 +7,7 @@
 
 #include "ScopedValue.h"
 #include "WorldPatchTestGrid.h"
-#include "game/session/KVSessionConstants.h"
+#include "game/world/KVSessionConstants.h"
 #include "rv3/3d/terrain/RV3EntityTerrainPatchType.h"
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include "../session/KVGameTestSupport.h"
 #include "game/session/KVGame.h"
-#include "game/session/KVSessionConstants.h"
+#include "game/world/KVSessionConstants.h"
 
 namespace {
 

@@ -1,3 +1,4 @@
+#include "game/KVLanguageModule.h"
 #include "rv3/core/RV3LanguageLoader.h"
 
 #include <gtest/gtest.h>
@@ -36,7 +37,7 @@ std::wstring Text(uint32_t module, uint32_t index) {
 
 TEST(RV3LanguageLoader, LoadsTheFourTablesOfTheLanguageNamedByLangTxt) {
     ScopedLanguageTables tables;
-    EXPECT_EQ("English", LoadLanguages(kFixtureFolder));
+    EXPECT_EQ("English", LoadLanguages(kFixtureFolder, KVGameLanguageModules()));
 
     EXPECT_EQ(L"HACK", Text(kLanguageRV3C, 1));  // given in two parts
     EXPECT_EQ(L"No text is named\n'%STRINGNAME%'.", Text(kLanguageRV3C, 4));
@@ -126,6 +127,7 @@ TEST(RV3LanguageLoader, MissingLanguageFileStopsStartUp) {
 TEST(RV3LanguageLoader, BuiltLanguageFilesMatchTheCompiledInNames) {
     ScopedLanguageTables tables;
     LoadStringTables(kGeneratedFolder, "English");
+    LoadStringTables(kGeneratedFolder, "English", KVGameLanguageModules());
 
     const struct {
         const RV3LanguageModule& module;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "TextWidgetTestSupport.h"
+#include "rv3/gui/RV3EntityGUIButton.h"
 #include "rv3/gui/RV3EntityGUIScrollBar.h"
 #include "rv3/gui/text/RV3EntityGUIPageLayout.h"
 #include "rv3/input/RV3InputButton.h"

@@ -9,6 +9,7 @@
 #include "rv3/files/RV3Buffer.h"
 #include "rv3/files/RV3FileReference.h"
 #include "rv3/files/RV3FileSystem.h"
+#include "rv3/sound/RV3SoundHandle2D.h"
 #include "rv3/types/RV3ExpressionVar.h"
 #include "rv3/types/RV3ValueKind.h"
 

@@ -101,8 +101,6 @@ RV3EntityGUIPageLayoutType* RV3EntityGUIPageLayout::GetPageType() const {
 
 RV3EntityBaseType* RV3EntityGUIPageLayout::GetType() const { return RV3EntityGUIElement::GetType(); }
 
-// --- markup ---
-
 void RV3EntityGUIPageLayout::AfterMarkupChange(bool changed, bool resetScroll) {
     if (changed) m_layoutDirty = true;
     if (resetScroll && (m_pageTexture.scrollX != 0 || m_pageTexture.scrollY != 0)) {
@@ -132,8 +130,6 @@ void RV3EntityGUIPageLayout::InvalidateLayout() {
     m_pageTexture.dirty = true;
     m_pageTexture.Invalidate();
 }
-
-// --- size, em size, layout ---
 
 void RV3EntityGUIPageLayout::SetSize(float width, float height) {
     if (width == GetWidth() && height == GetHeight()) return;
@@ -293,8 +289,6 @@ void RV3EntityGUIPageLayout::UpdateLayout() {
     m_layoutDirty = false;
 }
 
-// --- scrolling ---
-
 void RV3EntityGUIPageLayout::SetScroll(int32_t x, int32_t y) {
     UpdateLayout();
     y = std::max(std::min(y, contentSize.height - m_pageTexture.height), 0);
@@ -332,8 +326,6 @@ void RV3EntityGUIPageLayout::OnGUIScroll(int32_t axisId, float value) {
     else if (axisId == 2)
         SetScroll(m_pageTexture.scrollX, m_pageTexture.scrollY - step);
 }
-
-// --- init, input ---
 
 bool RV3EntityGUIPageLayout::Init() {
     if (!RV3EntityGUIElement::Init()) return false;
@@ -416,8 +408,6 @@ bool RV3EntityGUIPageLayout::IsAnchorUnderCursor() {
     ScreenToLocal(local, host->GetCursorClipPosition());
     return ContainsPoint(local) && anchorCallback && m_pageTexture.hoveredAnchor;
 }
-
-// --- think, draw ---
 
 void RV3EntityGUIPageLayout::SyncBar(RV3EntityGUIScrollBar& bar, bool vertical) {
     const int32_t content = vertical ? contentSize.height : contentSize.width;
@@ -533,8 +523,6 @@ int RV3EntityGUIPageLayout::Draw() {
     return 1;
 }
 
-// --- geometry ---
-
 RV3Vector RV3EntityGUIPageLayout::GetTextAreaSize() {
     UpdateLayout();
     RV3Vector size = GetSize();
@@ -602,8 +590,6 @@ gfx9::D3DXMATRIX RV3EntityGUIPageLayout::GetRectTransform(int32_t left, int32_t 
     return result;
 }
 
-// --- inline images ---
-
 void RV3EntityGUIPageLayout::AddInlineWindow(std::unique_ptr<RV3EntityGUIWindow> window) {
     if (!window || !m_inlineContainer) return;
     const RV3Vector size(window->GetWidth() * m_pageSize.x, window->GetHeight() * m_pageSize.y);
@@ -619,8 +605,6 @@ void RV3EntityGUIPageLayout::AddInlineWindow(std::unique_ptr<RV3EntityGUIWindow>
 void RV3EntityGUIPageLayout::RemoveInlineWindows() {
     if (m_inlineContainer) m_inlineContainer->RemoveAllChildren();
 }
-
-// --- variables ---
 
 bool RV3EntityGUIPageLayout::ResolveVariable(const RV3ExpressionVar* var, void* value, int32_t kind, bool write) {
     if (!var || !value) return false;

@@ -24,6 +24,7 @@
 #include "rv3/app/RV3App.h"
 #include "rv3/core/RV3Language.h"
 #include "rv3/core/RV3LanguageLoader.h"
+#include "game/KVLanguageModule.h"
 #include "rv3/core/RV3LanguageModule.h"
 #include "rv3/core/RV3StringUtils.h"
 #include "rv3/files/RV3FileManager.h"

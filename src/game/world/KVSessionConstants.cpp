@@ -1,4 +1,4 @@
-#include "game/session/KVSessionConstants.h"
+#include "game/world/KVSessionConstants.h"
 
 namespace KVSession {
 

@@ -1,4 +1,4 @@
-#include "game/world/KVWorldPatchFactory.h"
+#include "game/session/KVWorldPatchFactory.h"
 
 #include "game/session/KVGame.h"
 #include "game/world/KVWorldPatch.h"

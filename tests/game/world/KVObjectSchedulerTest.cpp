@@ -1,4 +1,4 @@
-#include "game/session/KVObjectScheduler.h"
+#include "game/world/KVObjectScheduler.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "KVGameTestSupport.h"
+#include "../session/KVGameTestSupport.h"
 #include "game/world/KVWorldObject.h"
 
 namespace {

@@ -1,0 +1,25 @@
+#pragma once
+// The interface's side of the world's news: alerts go to the game's alert
+// manager, sounds to its sound designer, camera moves to its camera, object
+// tags to the game scene; each only while the game has one. The program
+// installs one on its game (KVGame::SetWorldEvents).
+
+#include "game/world/KVWorldEvents.h"
+
+class KVGame;
+
+class KVInterfaceEvents : public KVWorldEvents {
+public:
+    // The news of that game (not owned).
+    explicit KVInterfaceEvents(KVGame& game) : m_game(game) {}
+    ~KVInterfaceEvents() override = default;
+
+    void UnitAttacked(KVCmdObject& object) override;
+    void PlayInterfaceSound(int32_t sound) override;
+    void FocusCamera(const RV3Vector& point) override;
+    RV3PtrListIterTypes::tracked_iterator<KVTagBase> AddObjectTag(
+        const RV3PtrListIterTypes::tracked_iterator<KVCmdObject>& object) override;
+
+private:
+    KVGame& m_game;
+};

@@ -1,0 +1,18 @@
+#include "game/world/KVObjectScheduler.h"
+
+#include "game/world/KVWorldContext.h"
+#include "rv3/app/RV3App.h"
+
+namespace KVScheduling {
+
+double RealClock(RV3App* app) {
+    const KVWorldContext* world = KVWorldContext::Of(app);
+    return world ? world->GetRealClock() : 0.0;
+}
+
+float RealFrameMs(RV3App* app) {
+    const KVWorldContext* world = KVWorldContext::Of(app);
+    return world ? world->GetRealFrameMs() : 0.0f;
+}
+
+}  // namespace KVScheduling

@@ -1,0 +1,126 @@
+#pragma once
+// What world objects, world patches and the kinds of commandable objects need
+// of the session they live in, declared here so that the world never names
+// the session's class: the clocks, the object-ID registry and the lookups,
+// the factions by index and their relations, the world patches, the tuning
+// values of the globals table and the game phase. The session's game
+// implements it; the world finds it behind the application's game object.
+// What reaches the interface (alerts, sounds, the camera, object tags) goes
+// to the world-events sink it hands out.
+
+#include <array>
+#include <cstdint>
+#include <list>
+#include <map>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "game/factions/KVEntityFaction.h"
+#include "game/map/KVPathRegion.h"
+#include "rv3/core/RV3LooseQuadTree.h"
+#include "rv3/core/RV3PtrList.h"
+
+class KVCmdObject;
+class KVMapRegion;
+class KVSettings;
+class KVWorldEvents;
+class KVWorldObject;
+class KVWorldPatch;
+class RV3App;
+class RV3TerrainEngine;
+
+class KVWorldContext {
+public:
+    enum class GamePhase : int32_t { Intro = 0, ReadyCompanions = 1, Prelude = 2, Rurevuz = 3, Vidoduvi = 4, Game = 5 };
+
+    using CmdObjectRef = RV3PtrListIterTypes::tracked_iterator<KVCmdObject>;
+    using WorldObjectRef = RV3PtrListIterTypes::tracked_iterator<KVWorldObject>;
+    // World objects by ID. Hashed, not sorted: a load finds every object its
+    // document names here, and nothing walks the map in order.
+    using ObjectIdMap = std::unordered_map<uint32_t, KVWorldObject*>;
+    // The last ID each space handed out, by (AND mask, OR mask).
+    using IdSpaceCursors = std::map<std::pair<uint32_t, uint32_t>, uint32_t>;
+    using RegionTree = RV3LooseQuadTree<KVPathRegion>;
+    // The path-region trees: regions with a water mesh (radius widened by
+    // 3), regions open to movers, and every region for the world scene's display.
+    enum RegionTreeIndex : uint32_t { kWaterRegionTree, kOpenRegionTree, kDisplayRegionTree, kRegionTreeCount };
+    using FactionRelation = KVEntityFaction::FactionRelation;
+
+    static constexpr uint32_t kGlobalConstantCount = 72;
+    // Index of the globals constant "constbrigadetransferrate".
+    static constexpr uint32_t kConstBrigadeTransferRate = 5;
+    // Index of the globals constant "constincomepercitypopperday".
+    static constexpr uint32_t kConstIncomePerCityPopPerDay = 51;
+
+    // The context of the application's game; null without an application,
+    // without a game, or when its game keeps no world.
+    static KVWorldContext* Of(const RV3App* app);
+
+    // The clocks. The scaled game time runs at the time rate and stops while
+    // paused: the calendar day and the calendar clock. The real clock and
+    // frame time run with the wall clock, also while paused.
+    // Days since the calendar's start, with fractions of a day.
+    virtual float GetGameDay() const = 0;
+    // Calendar days advanced since the session's start.
+    virtual float GetCalendarClock() const = 0;
+    // Real seconds since the session's start.
+    virtual double GetRealClock() const = 0;
+    // This frame's real milliseconds.
+    virtual float GetRealFrameMs() const = 0;
+
+    // The object-ID registry; world objects enter and leave it themselves.
+    virtual ObjectIdMap& GetObjectIds() = 0;
+    virtual IdSpaceCursors& GetIdSpaceCursors() = 0;
+    // The command object with that ID; empty when none.
+    virtual CmdObjectRef FindCmdObject(uint32_t id) = 0;
+    // A reference to the object from the list of its kind; empty for a kind
+    // the session lists nowhere.
+    virtual WorldObjectRef TrackWorldObject(KVWorldObject* object) = 0;
+    // Objects showing a command preview.
+    virtual std::list<CmdObjectRef>& GetPreviewList() = 0;
+    // Drops the object of that ID, and every entry whose object is gone,
+    // from the selection and the highlight.
+    virtual void ForgetSelected(uint32_t id) = 0;
+
+    // Factions, by their index in the session's list.
+    virtual int32_t GetPlayerFactionIndex() const = 0;
+    // True for the player's faction index, and for every index while debugging.
+    virtual bool IsPlayerFaction(int32_t index) const = 0;
+    // Null outside the list.
+    virtual KVEntityFaction* GetFaction(int32_t index) const = 0;
+    virtual std::vector<KVEntityFaction*>& GetFactions() = 0;
+    // The record of two factions; raises "Invalid faction number (a, b)."
+    // when either is not in the list.
+    virtual FactionRelation& GetFactionRelation(uint32_t a, uint32_t b) = 0;
+
+    // Tuning and the state of play.
+    // A constant of the globals table by index; 0 until the table is read.
+    virtual float GetGlobalConstant(uint32_t index) const = 0;
+    virtual GamePhase GetGamePhase() const = 0;
+    // The user's settings; null in headless runs.
+    virtual KVSettings* GetSettings() const = 0;
+
+    // The terrain and its world patches; without a terrain every point lies in no patch.
+    virtual const RV3TerrainEngine* GetTerrain() const = 0;
+    // The world patch at that grid cell; null when none.
+    virtual KVWorldPatch* GetWorldPatch(uint32_t column, uint32_t row) const = 0;
+    // The patch holding (x, z) and the index (row * n + column) of its cell in
+    // an n x n division of the patch; cell coordinates are held between 0 and n.
+    virtual int32_t GetPatchCell(float x, float z, uint32_t& column, uint32_t& row, int32_t& cell,
+                                 uint32_t n) const = 0;
+    // Queues the patch for the fog redraw and widens the redraw area by its texels.
+    virtual void MarkWorldPatchDirty(KVWorldPatch& patch) = 0;
+    // Queues the patch for the sight refresh.
+    virtual void QueueSightPatch(KVWorldPatch& patch) = 0;
+    virtual const RegionTree& GetRegionTree(RegionTreeIndex index) const = 0;
+
+    // Where the world's news for the player goes; null while nothing listens.
+    virtual KVWorldEvents* GetWorldEvents() const = 0;
+
+protected:
+    KVWorldContext() = default;
+    KVWorldContext(const KVWorldContext&) = delete;
+    KVWorldContext& operator=(const KVWorldContext&) = delete;
+    virtual ~KVWorldContext() = default;
+};

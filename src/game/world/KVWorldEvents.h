@@ -1,0 +1,35 @@
+#pragma once
+// What the world tells the player's interface: an alert when an object of
+// the player is attacked, an interface sound, a camera move to an object,
+// and a tag that follows an object. The interface implements it; the world
+// reaches it through its context (KVWorldContext::GetWorldEvents), the
+// session keeps it, and the world says
+// nothing when no one listens. Changes to the selection's panels go to the
+// process-wide selection refresh mask (KVSelectionRefresh.h) instead.
+
+#include <cstdint>
+
+#include "rv3/core/RV3PtrList.h"
+
+class KVCmdObject;
+class KVTagBase;
+class RV3Vector;
+
+class KVWorldEvents {
+public:
+    // An object of the player's faction lost hit points to an attack.
+    virtual void UnitAttacked(KVCmdObject& object) = 0;
+    // Plays one of the interface's sounds by index.
+    virtual void PlayInterfaceSound(int32_t sound) = 0;
+    // Moves the camera to look at the ground point at its present zoom and angle.
+    virtual void FocusCamera(const RV3Vector& point) = 0;
+    // Makes a tag that follows the object and shows its command progress;
+    // empty when the tag may not be shown.
+    virtual RV3PtrListIterTypes::tracked_iterator<KVTagBase> AddObjectTag(
+        const RV3PtrListIterTypes::tracked_iterator<KVCmdObject>& object) = 0;
+
+    KVWorldEvents() = default;
+    KVWorldEvents(const KVWorldEvents&) = delete;
+    KVWorldEvents& operator=(const KVWorldEvents&) = delete;
+    virtual ~KVWorldEvents() = default;
+};
