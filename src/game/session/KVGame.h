@@ -378,7 +378,7 @@ public:
     KVCollisionManager* GetCollisionManager() const { return m_collisionManager.get(); }
     // The path finder (KVGameNavigation.cpp): made by Initialize (or by a
     // caller that runs a game without it), with the game as its host.
-    KVPathRegionGraph* GetPathRegionGraph() const { return m_pathRegionGraph.get(); }
+    KVPathRegionGraph* GetPathRegionGraph() const override { return m_pathRegionGraph.get(); }
     KVPathRegionGraph& MakePathRegionGraph();
     float GetNavigationHeight(const RV3Vector& point) const override;
     float GetCalendarDay() const override;

@@ -8,7 +8,7 @@
 #include "game/map/KVPathRegion.h"
 #include "game/map/KVPathRegionGraph.h"
 #include "game/map/KVPathSearch.h"
-#include "game/session/KVGame.h"
+#include "game/world/KVWorldContext.h"
 #include "rv3/2d/RV3LineSegment.h"
 #include "rv3/2d/RV3PathSegment.h"
 #include "rv3/2d/RV3VectorOps.h"
@@ -26,8 +26,8 @@ KVMobileObject::KVMobileObject(RV3App* app) : KVWorldObject(app) {}
 KVMobileObject::~KVMobileObject() { DropSearches(); }
 
 KVPathRegionGraph* KVMobileObject::GetPathFinder() const {
-    KVGame* game = GetGame();
-    return game ? game->GetPathRegionGraph() : nullptr;
+    KVWorldContext* world = GetWorld();
+    return world ? world->GetPathRegionGraph() : nullptr;
 }
 
 KVNavigationHost* KVMobileObject::GetNavigation() const {

@@ -23,6 +23,7 @@
 
 class KVCmdObject;
 class KVMapRegion;
+class KVPathRegionGraph;
 class KVSettings;
 class KVWorldEvents;
 class KVWorldObject;
@@ -114,6 +115,8 @@ public:
     // Queues the patch for the sight refresh.
     virtual void QueueSightPatch(KVWorldPatch& patch) = 0;
     virtual const RegionTree& GetRegionTree(RegionTreeIndex index) const = 0;
+    // The path searches of movers; null until the map made it.
+    virtual KVPathRegionGraph* GetPathRegionGraph() const = 0;
 
     // Where the world's news for the player goes; null while nothing listens.
     virtual KVWorldEvents* GetWorldEvents() const = 0;

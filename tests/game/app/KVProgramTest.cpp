@@ -253,7 +253,7 @@ TEST_F(program, DeleteCommonRemovesACommonFolderThatIsALinkAsTheLinkOnly) {
     fs::create_directories(common.parent_path());
     fs::create_directory_symlink(m_root / "elsewhere", common);
 
-    const ProgramRun run = Run(KESTRION_PROGRAM, "-deletecommon");
+    const ProgramRun run = Run(KESTRION_PROGRAM, {"-deletecommon"});
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_FALSE(fs::exists(fs::symlink_status(common)));
     EXPECT_EQ(ReadFile(m_root / "elsewhere" / "keep.txt"), "keep");
@@ -261,7 +261,7 @@ TEST_F(program, DeleteCommonRemovesACommonFolderThatIsALinkAsTheLinkOnly) {
 }
 
 TEST_F(program, AnArgumentThatIsNotUtf8IsRefusedNamingItsPosition) {
-    const ProgramRun run = Run(KESTRION_PROGRAM, "-windowed \"$(printf 'bad\\377name')\"");
+    const ProgramRun run = Run(KESTRION_PROGRAM, {"-windowed", "bad\377name"});
     EXPECT_EQ(run.exitCode, 255) << run.output;
     EXPECT_NE(run.output.find("Argument 2 of the command line is not valid UTF-8."), std::string::npos)
         << run.output;

@@ -8,7 +8,7 @@
 #include "NavBuilder.h"
 #include "game/map/KVPathRegionGraph.h"
 #include "game/map/KVPathSearch.h"
-#include "game/session/KVSessionConstants.h"
+#include "game/world/KVSessionConstants.h"
 #include "game/units/KVMobileObject.h"
 #include "rv3/2d/RV3LineSegment.h"
 #include "rv3/2d/RV3VectorOps.h"
