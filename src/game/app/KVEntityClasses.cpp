@@ -1,8 +1,25 @@
 #include "game/app/KVEntityClasses.h"
 
+#include "game/units/KVEntityBuffType.h"
+#include "game/world/KVEntityBloodParticles.h"
+#include "game/world/KVEntityDustParticles.h"
+#include "game/world/KVEntityFireParticles.h"
+#include "game/world/KVEntityHarvestParticles.h"
+#include "game/world/KVEntityParticleBaseType.h"
+#include "game/world/KVEntitySmokeParticles.h"
+#include "game/world/KVEntitySplashParticles.h"
+#include "game/world/KVEntitySplinterParticles.h"
+#include "game/world/KVEntityStoneImpactParticles.h"
+#include "game/world/KVEntityWaveParticles.h"
 #include "rv3/entities/RV3EntityManager.h"
+#include "rv3/entities/RV3EntityTypePrototype.h"
 
 namespace {
+
+template <class TypeClass>
+const RV3EntityTypePrototype* PrototypeOf() {
+    return &RV3EntityTypePrototypeOf<TypeClass>::Instance();
+}
 
 const KVEntityClass kGameEntityClasses[] = {
     {"KVWorldScene", nullptr},
@@ -19,18 +36,18 @@ const KVEntityClass kGameEntityClasses[] = {
     {"unit", nullptr},
     {"brigade", nullptr},
     {"command", nullptr},
-    {"buff", nullptr},
+    {"buff", &PrototypeOf<KVEntityBuffType>},
     {"faction", nullptr},
-    {"particlebase", nullptr},
-    {"smokeparticles", nullptr},
-    {"fireparticles", nullptr},
-    {"harvestparticles", nullptr},
-    {"dustparticles", nullptr},
-    {"bloodparticles", nullptr},
-    {"splinterparticles", nullptr},
-    {"waveparticles", nullptr},
-    {"splashparticles", nullptr},
-    {"stoneimpactparticles", nullptr},
+    {"particlebase", &PrototypeOf<KVEntityParticleBaseType>},
+    {"smokeparticles", &PrototypeOf<KVEntitySmokeParticlesType>},
+    {"fireparticles", &PrototypeOf<KVEntityFireParticlesType>},
+    {"harvestparticles", &PrototypeOf<KVEntityHarvestParticlesType>},
+    {"dustparticles", &PrototypeOf<KVEntityDustParticlesType>},
+    {"bloodparticles", &PrototypeOf<KVEntityBloodParticlesType>},
+    {"splinterparticles", &PrototypeOf<KVEntitySplinterParticlesType>},
+    {"waveparticles", &PrototypeOf<KVEntityWaveParticlesType>},
+    {"splashparticles", &PrototypeOf<KVEntitySplashParticlesType>},
+    {"stoneimpactparticles", &PrototypeOf<KVEntityStoneImpactParticlesType>},
     {"building", nullptr},
     {"farm", nullptr},
     {"mine", nullptr},

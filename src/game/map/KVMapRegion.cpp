@@ -1,11 +1,35 @@
 #include "game/map/KVMapRegion.h"
 
+#include "rv3/core/RV3Language.h"
 #include "rv3/types/RV3BoundSerializer.h"
 
 template class RV3BoundSerializerBase<KVMapRegion>;
 
 KVMapRegion::KVMapRegion() = default;
 KVMapRegion::~KVMapRegion() = default;
+
+namespace {
+
+const RV3LanguageEntry* GameTextOrNull(const std::string& key) {
+    const RV3LanguageEntry* entry = nullptr;
+    return !key.empty() && GetLanguage(kLanguageKV).TryGetEntry(key, entry) ? entry : nullptr;
+}
+
+}  // namespace
+
+void KVMapRegion::Read(const KVMapFile::MapRegion& record) {
+    m_id = static_cast<int32_t>(record.id);
+    m_name = record.name;
+    m_titleText = GameTextOrNull(record.titleKey);
+    m_secondText = GameTextOrNull(record.secondKey);
+    std::vector<RV3Vector> outline;
+    outline.reserve(record.outline.size());
+    for (const KVMapFile::Point& point : record.outline) outline.emplace_back(point.x, point.z);
+    SetOutline(outline);
+    m_fogRuns.clear();
+    m_fogRuns.reserve(record.fogRuns.size());
+    for (const KVMapFile::FogRun& run : record.fogRuns) m_fogRuns.push_back({run.row, run.firstColumn, run.lastColumn});
+}
 
 void KVMapRegion::SetOutline(const std::vector<RV3Vector>& points) {
     m_outline.Clear();

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "game/map/KVMapFile.h"
 #include "rv3/2d/RV3StaticPoly.h"
 #include "rv3/core/RV3PtrList.h"
 #include "rv3/core/RV3Vector.h"
@@ -33,6 +34,9 @@ public:
     KVMapRegion& operator=(const KVMapRegion&) = delete;
     virtual ~KVMapRegion();
 
+    // Takes the map file's record: ID, name, the two text keys looked up in the game's string table
+    // (null when absent), the outline in place of any earlier one, and the fog runs.
+    void Read(const KVMapFile::MapRegion& record);
     // Replaces the outline; the centre becomes the mean of the points ((0, 0) without any).
     void SetOutline(const std::vector<RV3Vector>& points);
     // True inside the outline; never below 3 points.

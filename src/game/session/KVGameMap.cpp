@@ -48,11 +48,6 @@ RV3Vector CentreOf(const std::vector<RV3Vector>& outline) {
     return RV3Vector(x / n, z / n);
 }
 
-const RV3LanguageEntry* GameTextOrNull(const std::string& key) {
-    const RV3LanguageEntry* entry = nullptr;
-    return !key.empty() && GetLanguage(kLanguageKV).TryGetEntry(key, entry) ? entry : nullptr;
-}
-
 }  // namespace
 
 KVMapLoadState::KVMapLoadState(std::string name) : fileName(std::move(name)) {}
@@ -176,17 +171,7 @@ void KVGame::MakeMapRegions(KVMapLoadState& state) {
     m_mapRegions.reserve(m_mapRegions.size() + records.size());
     for (const KVMapFile::MapRegion& record : records) {
         auto region = std::make_unique<KVMapRegion>();
-        region->m_id = static_cast<int32_t>(record.id);
-        region->m_name = record.name;
-        region->m_titleText = GameTextOrNull(record.titleKey);
-        region->m_secondText = GameTextOrNull(record.secondKey);
-        std::vector<RV3Vector> outline;
-        outline.reserve(record.outline.size());
-        for (const KVMapFile::Point& point : record.outline) outline.emplace_back(point.x, point.z);
-        region->SetOutline(outline);
-        region->m_fogRuns.reserve(record.fogRuns.size());
-        for (const KVMapFile::FogRun& run : record.fogRuns)
-            region->m_fogRuns.push_back({run.row, run.firstColumn, run.lastColumn});
+        region->Read(record);
         m_mapRegions.push_back(std::move(region));
     }
 }
