@@ -84,6 +84,8 @@ int FuzzSessionRecords(const uint8_t* data, std::size_t size);
 int FuzzSavedGame(const uint8_t* data, std::size_t size);
 // A path search over a grid of regions of every kind, with and without forest detours.
 int FuzzPathSearch(const uint8_t* data, std::size_t size);
+// The game's data files (first byte picks the reader): entity files with the game's classes so far.
+int FuzzGameData(const uint8_t* data, std::size_t size);
 
 namespace fuzz {
 

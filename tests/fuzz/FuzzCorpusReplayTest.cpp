@@ -56,6 +56,7 @@ const Target kTargets[] = {
     {"session_records", FuzzSessionRecords},
     {"saved_game", FuzzSavedGame},
     {"path_search", FuzzPathSearch},
+    {"game_data", FuzzGameData},
 };
 
 std::vector<std::filesystem::path> CorpusFiles(const char* target) {

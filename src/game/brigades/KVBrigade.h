@@ -12,6 +12,9 @@
 #include "game/world/KVCmdObject.h"
 
 class RV3PathSegment;
+class KVPathRegion;
+class KVPressurePlate;
+class KVPressurePlateDynamic;
 class RV3StaticPoly;
 
 class KVBrigade : public KVCmdObject, public KVMobileObject {
@@ -35,6 +38,16 @@ public:
     BrigadeCaptiveState GetCaptiveState() const { return m_captiveState; }
     // Either attack value of its type above 0, and not held as slaves.
     bool IsCombatant() const;
+
+    // Enters a plate the brigade now stands on in its own list (the plate lists the brigade already).
+    virtual void AddPressurePlate(KVPressurePlate* plate) = 0;
+    // Enters a dynamic plate that follows the brigade in its list of them.
+    virtual void AddDynamicPressurePlate(KVPressurePlateDynamic* plate) = 0;
+    // Sets the path region the brigade stands in (a carried brigade takes its carrier's while the
+    // carrier steps on plates).
+    virtual void SetPathRegion(KVPathRegion* region) = 0;
+    // Steps off every plate of its list that it no longer stands on, telling each plate.
+    virtual void LeavePressurePlates() = 0;
 
     // Dead, or marked for removal with nothing left that holds it: the
     // scheduler then hands it to DeleteFromGame.

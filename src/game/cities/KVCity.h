@@ -2,6 +2,8 @@
 // A city of the map. Declared here is its kind; the city's population,
 // walls, garrison and behaviour come with the cities and buildings.
 
+#include <string>
+
 #include "game/world/KVHabitation.h"
 
 class KVCity : public KVHabitation {
@@ -11,4 +13,6 @@ public:
 
     bool IsKindOf(int32_t code) const override { return code == kTypeCity || KVHabitation::IsKindOf(code); }
     int32_t GetObjectType() const override { return kTypeCity; }
+    // The name scripts and plates find the city by.
+    virtual const std::string& GetName() const = 0;
 };

@@ -1,5 +1,8 @@
 #include "game/map/KVPressurePlate.h"
 
+#include "game/brigades/KVBrigade.h"
+#include "rv3/core/RV3Base.h"
+#include "rv3/core/RV3Exception.h"
 #include "rv3/types/RV3PropertySerializer.h"
 
 template class RV3BoundSerializerBase<KVPressurePlate>;
@@ -15,7 +18,45 @@ RV3BoundSerializer<std::string> BindName(KVPressurePlate& plate) {
 
 }  // namespace
 
-KVPressurePlate::~KVPressurePlate() = default;
+KVPressurePlate::~KVPressurePlate() { m_callbacks.Clear(); }
+
+const RV3Vector& KVPressurePlate::GetOrigin() const {
+    RV3_THROW(RV3Exception, std::string("No origin associated with this pressure plate."), "KVPressurePlate");
+}
+
+float KVPressurePlate::GetRadius() const {
+    RV3_THROW(RV3Exception, std::string("No radius associated with this pressure plate."), "KVPressurePlate");
+}
+
+void KVPressurePlate::AddCallback(std::unique_ptr<KVPressurePlateCallback> callback) {
+    if (callback) m_callbacks.PushBack(callback.release());
+}
+
+void KVPressurePlate::NotifyCallbacks(KVBrigade& brigade) {
+    const KVPressurePlateEvent event{this, &brigade};
+    for (KVPressurePlateCallback& callback : m_callbacks)
+        if (callback.IsActive()) callback.OnStep(event);
+}
+
+bool KVPressurePlate::AddBrigade(KVBrigade& brigade) {
+    for (const BrigadeRef& entry : m_brigades)
+        if (entry.Get() && entry->GetID() == brigade.GetID()) return false;
+    KVCmdObject::Ref self;
+    brigade.GetTrackedSelf(self);
+    m_brigades.emplace_back(self);
+    brigade.AddPressurePlate(this);
+    return true;
+}
+
+bool KVPressurePlate::RemoveBrigade(KVBrigade& brigade) {
+    for (auto it = m_brigades.begin(); it != m_brigades.end(); ++it) {
+        if (it->Get() && (*it)->GetID() == brigade.GetID()) {
+            m_brigades.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
 
 void RV3BoundSerializer<KVPressurePlate>::WriteXML(RV3XMLTree& tree) { BindName(*m_value).WriteElementNotify(L"name", tree); }
 

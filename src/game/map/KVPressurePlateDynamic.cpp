@@ -1,8 +1,23 @@
 #include "game/map/KVPressurePlateDynamic.h"
 
+#include "game/brigades/KVBrigade.h"
+#include "game/map/KVPressurePlateManager.h"
+#include "game/world/KVWorldContext.h"
+
 template class RV3BoundSerializerBase<KVPressurePlateDynamic>;
 
 KVPressurePlateDynamic::~KVPressurePlateDynamic() = default;
+
+void KVPressurePlateDynamic::Init(KVWorldContext& game, KVPressurePlateManager& plates) {
+    if (m_brigade.Get()) return;
+    KVBrigade* brigade = game.FindBrigadeByTag(m_unitTag);
+    if (!brigade) return;
+    KVCmdObject::Ref self;
+    brigade->GetTrackedSelf(self);
+    m_brigade = BrigadeRef(self);
+    brigade->AddDynamicPressurePlate(this);
+    plates.StepOnPlates(*brigade);
+}
 
 namespace {
 

@@ -1,5 +1,16 @@
 #include "game/map/KVPressurePlateManager.h"
 
+#include <cmath>
+#include <list>
+#include <vector>
+
+#include "game/brigades/KVBrigade.h"
+#include "game/brigades/KVBrigadeType.h"
+#include "game/map/KVPathRegion.h"
+#include "rv3/core/RV3Base.h"
+#include "rv3/core/RV3Exception.h"
+#include "rv3/core/RV3StringUtils.h"
+
 #include "game/map/KVPressurePlateDynamic.h"
 #include "game/map/KVPressurePlateStatic.h"
 #include "rv3/types/RV3BoundSerializerPtrList.h"
@@ -16,10 +27,90 @@ RV3Serializer<RV3PtrList<KVPressurePlate>> PlateListSerializer() {
 
 }  // namespace
 
+KVPressurePlateHandle& KVPressurePlateManager::GetHandle(const std::string& name) { return m_handles[name]; }
+
+void KVPressurePlateManager::AddPlate(std::unique_ptr<KVPressurePlate> plate, KVWorldContext& game) {
+    if (!plate) return;
+    KVPressurePlateHandle& handle = GetHandle(plate->GetName());
+    if (handle.IsBound()) handle.Bind(plate.get());  // raises; the plate dies with its owner here
+    KVPressurePlate* added = plate.get();
+    m_plates.PushBack(plate.release());
+    handle.Bind(added);
+    added->Init(game, *this);
+}
+
+void KVPressurePlateManager::InitAll(KVWorldContext& game) {
+    for (KVPressurePlate& plate : m_plates) {
+        KVPressurePlateHandle& handle = GetHandle(plate.GetName());
+        if (!handle.IsBound() || handle.GetPlate() != &plate) handle.Bind(&plate);
+        plate.Init(game, *this);
+    }
+}
+
+namespace {
+
+// Gives a carried brigade its carrier's region while it is tested, and its own back on every way
+// out, an exception from a callback included.
+class BorrowedRegion {
+public:
+    BorrowedRegion(KVBrigade& brigade, KVPathRegion* region) : m_brigade(brigade), m_own(brigade.GetPathRegion()) {
+        brigade.SetPathRegion(region);
+    }
+    ~BorrowedRegion() { m_brigade.SetPathRegion(m_own); }
+    BorrowedRegion(const BorrowedRegion&) = delete;
+    BorrowedRegion& operator=(const BorrowedRegion&) = delete;
+
+private:
+    KVBrigade&    m_brigade;
+    KVPathRegion* m_own;
+};
+
+}  // namespace
+
+void KVPressurePlateManager::StepOnPlates(KVBrigade& brigade) {
+    KVPathRegion* region = brigade.GetPathRegion();
+    if (!region) {
+        const KVBrigadeType* type = brigade.GetBrigadeType();
+        RV3_THROW(RV3Exception,
+                  FormatString("Error stepping on pressure plate. Brigade does not have region defined. (%d, %s)",
+                               static_cast<int32_t>(brigade.GetID()), type ? type->GetTypeName().c_str() : ""),
+                  "KVPressurePlateManager");
+    }
+    if (brigade.IsDummy()) return;
+    if (brigade.GetBrigadeType() && brigade.GetBrigadeType()->GetSubclass() == KVBrigadeType::Subclass::Caravan)
+        return;
+    RV3Vector position;
+    brigade.GetPosition2D(position);
+    // A callback may attach plates to the region; the plates there when the test began are tested.
+    const std::vector<KVPressurePlate*> plates = region->GetPressurePlates();
+    for (KVPressurePlate* plate : plates) {
+        const float radius = plate->GetRadius();
+        bool inside = std::isinf(radius);
+        if (!inside) {
+            const RV3Vector& origin = plate->GetOrigin();
+            const float dx = position.x - origin.x, dz = position.y - origin.y;
+            inside = dx * dx + dz * dz < radius * radius;
+        }
+        if (inside && plate->AddBrigade(brigade)) plate->NotifyCallbacks(brigade);
+    }
+    for (const KVCmdObject::Ref& carried : std::list<KVCmdObject::Ref>(brigade.GetContents())) {
+        auto* passenger = dynamic_cast<KVBrigade*>(carried.Get());
+        if (!passenger) continue;
+        BorrowedRegion borrowed(*passenger, region);
+        StepOnPlates(*passenger);
+    }
+}
+
+void KVPressurePlateManager::ClearPlates() {
+    std::erase_if(m_handles, [](const auto& entry) { return entry.second.IsBound(); });
+    m_plates.Clear();
+}
+
 void RV3BoundSerializer<KVPressurePlateManager>::WriteXML(RV3XMLTree& tree) {
     PlateListSerializer().Bind(&m_value->Plates()).WriteXML(tree);
 }
 
 void RV3BoundSerializer<KVPressurePlateManager>::ReadXML(const RV3XMLTree& tree) {
+    m_value->ClearPlates();
     PlateListSerializer().Bind(&m_value->Plates()).ReadXML(tree);
 }

@@ -1,22 +1,52 @@
 #pragma once
-// Owns the game's pressure plates. So far it holds the plate list, which
-// saved games keep as one child element per plate, in list order, named
+// Owns the game's pressure plates and the handles through which callbacks
+// attach to a plate by its name. Saved games keep the plate list as one child element per plate, in list order, named
 // after the plate's class ("static", "dynamic"); the plates' elements are
 // direct children of the manager's element. Reading deletes every plate
-// first and skips elements of other names.
+// first (ClearPlates) and skips elements of other names.
+
+#include <map>
+#include <memory>
+#include <string>
 
 #include "game/map/KVPressurePlate.h"
+#include "game/map/KVPressurePlateHandle.h"
 #include "rv3/core/RV3PtrList.h"
 #include "rv3/types/RV3BoundSerializer.h"
 
+class KVBrigade;
+class KVWorldContext;
+
 class KVPressurePlateManager {
 public:
+    // The handle of the name (byte-wise, case-sensitive), made unbound on the first asking; it
+    // lives as long as the manager.
+    KVPressurePlateHandle& GetHandle(const std::string& name);
+    // Appends the plate, binds its name's handle to it and sets it up in the game. A name already
+    // bound refuses the plate with the rebinding error before anything is appended or cloned, and
+    // the plate is deleted; a set-up error leaves the plate listed and bound.
+    void AddPlate(std::unique_ptr<KVPressurePlate> plate, KVWorldContext& game);
+    // Binds the handle of every plate's name to it and sets the plate up, in list order, as a
+    // saved game's plates are read; a handle already bound to that very plate stays as it is.
+    void InitAll(KVWorldContext& game);
+    // The entry test: the brigade steps on every plate of its path region whose circle holds its
+    // position (strictly inside) or that has none, and each plate it newly stands on notifies at
+    // once, in the region's order. Brigades it carries are tested in its region at their own
+    // positions. Dummies and caravans never step on plates. Raises "Error stepping on pressure
+    // plate. Brigade does not have region defined. (%d, %s)" for a brigade in no region.
+    void StepOnPlates(KVBrigade& brigade);
+    // Deletes every plate and forgets the handles bound to them; callbacks waiting on unbound
+    // handles stay.
+    void ClearPlates();
+
     // The plates, in the order they were added or read.
     RV3PtrList<KVPressurePlate>& Plates() { return m_plates; }
     const RV3PtrList<KVPressurePlate>& Plates() const { return m_plates; }
 
 private:
-    RV3PtrList<KVPressurePlate> m_plates;
+    // Declared before the plates, so the plates go first.
+    std::map<std::string, KVPressurePlateHandle> m_handles;
+    RV3PtrList<KVPressurePlate>                  m_plates;
 };
 
 template <>

@@ -1,11 +1,55 @@
 #include "game/map/KVPressurePlateStatic.h"
 
+#include <cmath>
+#include <string>
+
+#include "game/cities/KVCity.h"
+#include "game/map/KVPathRegion.h"
+#include "game/world/KVWorldContext.h"
+#include "rv3/core/RV3Base.h"
+#include "rv3/core/RV3Exception.h"
 #include "rv3/types/RV3BoundSerializerVector.h"
 #include "rv3/types/RV3SznContainer.h"
 
 template class RV3BoundSerializerBase<KVPressurePlateStatic>;
 
 KVPressurePlateStatic::~KVPressurePlateStatic() = default;
+
+void KVPressurePlateStatic::Init(KVWorldContext& game, KVPressurePlateManager&) {
+    if (!m_city.empty()) {
+        KVCity* city = game.FindCityByName(m_city);
+        if (!city)
+            RV3_THROW(RV3Exception,
+                      "Could not find city named '" + m_city + "' while initializing pressure plate named '" +
+                          GetName() + "'.",
+                      "KVPressurePlate");
+        const RV3Vector at = city->GetPosition();
+        m_origin = RV3Vector(at.x, at.y);
+    }
+    if (!m_regions.empty()) {
+        for (uint32_t id : m_regions) {
+            KVPathRegion* region = game.GetRegionById(static_cast<int32_t>(id));
+            if (!region)
+                RV3_THROW(RV3Exception,
+                          "Path finding region " + std::to_string(id) +
+                              " does not exist while initializing the pressure plate manager.",
+                          "KVPressurePlate");
+            region->GetPressurePlates().push_back(this);
+        }
+        return;
+    }
+    const bool hasOrigin = m_origin.x != 0.0f || m_origin.y != 0.0f;
+    if (hasOrigin && std::isfinite(m_radius)) {
+        KVWorldContext::PathRegionSet reached;
+        game.GetRegionsInRadius(m_origin, m_radius, reached);
+        for (KVPathRegion* region : reached) region->GetPressurePlates().push_back(this);
+        return;
+    }
+    RV3_THROW(RV3Exception,
+              "Pressure plate named '" + GetName() + (hasOrigin ? "' defines no regions and no radius."
+                                                                : "' defines no regions and no origin."),
+              "KVPressurePlate");
+}
 
 namespace {
 

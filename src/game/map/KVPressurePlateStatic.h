@@ -30,13 +30,19 @@ public:
     // Path-region ids, in the order given.
     const std::list<uint32_t>& GetRegions() const { return m_regions; }
     void AddRegion(uint32_t region) { m_regions.push_back(region); }
+    // Takes a named city's position as the origin, then attaches the plate to its listed regions,
+    // or else to the regions its circle reaches. Raises when the city or a region does not
+    // exist, or when the plate has neither regions nor a circle (an origin of exactly (0, 0)
+    // counts as none); what was attached before stays.
+    void Init(KVWorldContext& game, KVPressurePlateManager& plates) override;
+
     // kNoRadius when the plate has none.
-    float GetRadius() const { return m_radius; }
+    float GetRadius() const override { return m_radius; }
     void SetRadius(float radius) { m_radius = radius; }
     // The city whose position is the origin; empty for none.
     const std::string& GetCity() const { return m_city; }
     void SetCity(const std::string& city) { m_city = city; }
-    const RV3Vector& GetOrigin() const { return m_origin; }
+    const RV3Vector& GetOrigin() const override { return m_origin; }
     void SetOrigin(const RV3Vector& origin) { m_origin = origin; }
 
 private:

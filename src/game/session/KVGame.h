@@ -574,7 +574,10 @@ public:
     // The first region of the point's world patch that holds the point; null when none.
     KVPathRegion* FindPathRegionAt(const RV3Vector& point) const override;
     // The region registered under the ID; null when none.
-    KVPathRegion* GetRegionById(int32_t id) const;
+    KVPathRegion* GetRegionById(int32_t id) const override;
+    void GetRegionsInRadius(const RV3Vector& centre, float radius, PathRegionSet& regions) const override;
+    KVCity* FindCityByName(const std::string& name) override;
+    KVBrigade* FindBrigadeByTag(const std::string& tag) override;
     // The region at the point (the hint when it holds the point) and whether it bars the mover.
     PathRegionLookup LookupPathRegion(const RV3Vector& point, KVPathRegion* hint, uint32_t moverFlags) const;
     // True when the point is in no region or in one that bars the mover.

@@ -202,7 +202,9 @@ void WritePlates(Context& context, RV3XMLTree& scenario) {
     MakeBoundSerializer(&context.game.GetPressurePlateManager()).WriteElementNotify(L"pressureplates", scenario);
 }
 void ReadPlates(Context& context, const RV3XMLTree& scenario) {
-    MakeBoundSerializer(&context.game.GetPressurePlateManager()).ReadElementNotify(L"pressureplates", scenario);
+    KVPressurePlateManager& plates = context.game.GetPressurePlateManager();
+    MakeBoundSerializer(&plates).ReadElementNotify(L"pressureplates", scenario);
+    plates.InitAll(context.game);
 }
 
 void WriteCamera(Context& context, RV3XMLTree& scenario) {

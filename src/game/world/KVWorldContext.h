@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <list>
 #include <map>
+#include <set>
+#include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -21,6 +23,8 @@
 #include "rv3/core/RV3LooseQuadTree.h"
 #include "rv3/core/RV3PtrList.h"
 
+class KVBrigade;
+class KVCity;
 class KVCmdObject;
 class KVMapRegion;
 class KVPathRegionGraph;
@@ -117,6 +121,20 @@ public:
     virtual const RegionTree& GetRegionTree(RegionTreeIndex index) const = 0;
     // The path searches of movers; null until the map made it.
     virtual KVPathRegionGraph* GetPathRegionGraph() const = 0;
+
+    // Lookups by ID, point and name, which pressure plates and scripts use.
+    using PathRegionSet = std::set<KVPathRegion*, KVPathRegionOrder>;
+    // The region registered under the ID; null when none.
+    virtual KVPathRegion* GetRegionById(int32_t id) const = 0;
+    // The first region of the point's world patch that holds the point; null when none.
+    virtual KVPathRegion* FindPathRegionAt(const RV3Vector& point) const = 0;
+    // Adds the region holding the centre and every region a circle of the radius reaches from it;
+    // nothing when no region holds the centre.
+    virtual void GetRegionsInRadius(const RV3Vector& centre, float radius, PathRegionSet& regions) const = 0;
+    // The first city of the game's list of that exact name; null when none.
+    virtual KVCity* FindCityByName(const std::string& name) = 0;
+    // The first brigade of the game's list whose script tag is exactly the text; null when none.
+    virtual KVBrigade* FindBrigadeByTag(const std::string& tag) = 0;
 
     // Where the world's news for the player goes; null while nothing listens.
     virtual KVWorldEvents* GetWorldEvents() const = 0;

@@ -48,6 +48,8 @@ struct LoggingKind : kvworldtest::KindAnswers<Base> {
 struct LoggingCity : LoggingKind<KVCity> {
     using LoggingKind::LoggingKind;
     std::wstring GetKindName() const override { return L"city"; }
+    const std::string& GetName() const override { return name; }
+    std::string name;
 };
 struct LoggingBuilding : LoggingKind<KVEntityBuilding> {
     using LoggingKind::LoggingKind;
@@ -70,6 +72,10 @@ struct LoggingBrigade : LoggingKind<StandingMover<KVBrigade>> {
     std::unique_ptr<RV3StaticPoly> GetFormationPolygon(int32_t, float) const override { return nullptr; }
     bool HasSiegePath() const override { return false; }
     bool LeadsSiege() const override { return false; }
+    void AddPressurePlate(KVPressurePlate*) override {}
+    void AddDynamicPressurePlate(KVPressurePlateDynamic*) override {}
+    void SetPathRegion(KVPathRegion*) override {}
+    void LeavePressurePlates() override {}
 };
 
 struct RelationQuests : kvworldtest::TestQuestManager {

@@ -30,7 +30,9 @@ struct TestCity : kvworldtest::TestKind<KVCity> {
     explicit TestCity(RV3App* app, RV3Vector at = RV3Vector()) : KVWorldObject(app), TestKind<KVCity>(app), at(at) {}
     std::wstring GetKindName() const override { return L"city"; }
     RV3Vector GetPosition() const override { return at; }
+    const std::string& GetName() const override { return name; }
     RV3Vector at;
+    std::string name;
 };
 
 struct TestRoute : kvworldtest::KindAnswers<KVTradeRoute> {

@@ -193,6 +193,12 @@ struct TestBrigade : TestKind<StandingMover<KVBrigade>> {
     void UpdateSchedulerBin() override { ++binUpdates; }
     bool HasSiegePath() const override { return siegePath; }
     bool LeadsSiege() const override { return leadsSiege; }
+    void AddPressurePlate(KVPressurePlate* plate) override { plates.push_back(plate); }
+    void AddDynamicPressurePlate(KVPressurePlateDynamic* plate) override { followers.push_back(plate); }
+    KVPathRegion* GetPathRegion() const override { return region; }
+    RV3Vector GetPosition() const override { return at; }
+    void SetPathRegion(KVPathRegion* to) override { region = to; }
+    void LeavePressurePlates() override {}
     // Folds a brigade's supply share into the fill ratio of its capacity.
     float GetSupplyRatio(KVCmdObject* other) override { return GetSupplyCapacity() / other->GetSupplyCapacity(); }
     float GetSupplyShortfall() const override { return std::max(0.0f, GetSupplyCapacity() - GetCargo(kCargoSupplies)); }
@@ -213,6 +219,10 @@ struct TestBrigade : TestKind<StandingMover<KVBrigade>> {
     bool       finished   = false;
     bool       siegePath  = false;
     bool       leadsSiege = false;
+    std::vector<KVPressurePlate*> plates;  // the plates it was told it stands on
+    std::vector<KVPressurePlateDynamic*> followers;
+    KVPathRegion* region = nullptr;
+    RV3Vector at;
 };
 
 struct TestHabitation : TestKind<KVHabitation> {

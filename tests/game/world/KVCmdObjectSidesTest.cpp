@@ -31,7 +31,11 @@ struct Place : TestKind<Base> {
     void SetStage(float stage) { this->m_constructionStage = stage; }
     int extraKind;
 };
-using TestCity = Place<KVCity>;
+struct TestCity : Place<KVCity> {
+    using Place<KVCity>::Place;
+    const std::string& GetName() const override { return name; }
+    std::string name;
+};
 
 // An object that shows command progress while asked to, builds a range
 // ring, and counts its hidden-flag changes.

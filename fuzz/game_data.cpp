@@ -1,0 +1,76 @@
+// The game's data files, the first byte choosing the reader; the rest is the file. So far:
+//   0  an entity file loaded with the engine's and the game's registered classes, an entity made
+//      of each type that makes one; particle emitters think and their particles move for a few
+//      frames, buffs fade and draw their icons.
+// Other values are left for the readers still to come. Refused only with the engine's errors.
+
+#include <memory>
+#include <vector>
+
+#include "FuzzEngine.h"
+#include "FuzzTargets.h"
+#include "game/app/KVEntityClasses.h"
+#include "game/units/KVEntityBuff.h"
+#include "platform/CrtRand.h"
+#include "rv3/3d/mesh/RV3EntityParticleSystem.h"
+#include "rv3/3d/mesh/RV3EntityParticleSystemType.h"
+#include "rv3/core/RV3Exception.h"
+#include "rv3/entities/RV3EntityBaseType.h"
+#include "rv3/entities/RV3EntityManager.h"
+
+namespace {
+
+void Exercise(RV3EntityBaseType& type, RV3EntityBase& entity) {
+    if (auto* emitter = dynamic_cast<RV3EntityParticleSystem*>(&entity)) {
+        auto& particles = static_cast<RV3EntityParticleSystemType&>(type);
+        for (int frame = 0; frame < 4; ++frame) {
+            emitter->Think(250);
+            particles.UpdateParticles(250);
+        }
+        particles.ClearParticles();
+    }
+    if (auto* buff = dynamic_cast<KVEntityBuff*>(&entity)) {
+        KVBuffIconVertex icon[4];
+        const float centre[3] = {0, 0, 0}, right[3] = {1, 0, 0}, up[3] = {0, 1, 0};
+        for (int frame = 0; frame < 4; ++frame) {
+            buff->Think(200);
+            KVBuffIconVertex* cursor = icon;
+            int remaining = 1;
+            buff->AddBillboard(centre, right, up, 1, 1, cursor, remaining);
+        }
+        buff->Remove();
+        buff->Think(600);
+    }
+}
+
+void LoadEntityFile(const uint8_t* data, std::size_t size) {
+    fuzz::Session session;
+    RegisterGameEntityClasses(session.Entities());
+    plat::crt::srand(1);
+    session.LoadEntityFile(data, size);
+    RV3EntityManager& entities = session.Entities();
+    std::vector<RV3EntityBaseType*> types;
+    for (const auto& [key, type] : entities.Types()) types.push_back(type.get());
+    for (RV3EntityBaseType* type : types) {
+        try {
+            std::unique_ptr<RV3EntityBase> entity = RV3EntityManager::CreateEntityFromType(type);
+            if (entity) Exercise(*type, *entity);
+        } catch (const RV3Exception&) {
+        }
+    }
+}
+
+}  // namespace
+
+int FuzzGameData(const uint8_t* data, std::size_t size) {
+    if (size == 0) return 0;
+    switch (data[0]) {
+    case 0: LoadEntityFile(data + 1, size - 1); break;
+    default: break;
+    }
+    return 0;
+}
+
+#ifdef KESTRION_LIBFUZZER
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) { return FuzzGameData(data, size); }
+#endif
