@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "game/units/KVSoundEvents.h"
 #include "game/world/KVEntityBloodParticles.h"
 #include "game/world/KVEntityDustParticles.h"
 #include "game/world/KVEntityFireParticles.h"
@@ -299,4 +300,12 @@ TEST(particle_kinds, KeysOverrideDefaultsAndPairsKeepTheirWrittenOrder) {
     auto waves = Define<KVEntityWaveParticlesType>("<initalpha>0.2</initalpha><faderate>1</faderate>");
     EXPECT_FLOAT_EQ(waves->initAlpha, 0.2f);
     EXPECT_FLOAT_EQ(waves->fadeRate, 1.0f);
+}
+
+TEST(sound_events, NamesTurnIntoTheirIndexAndUnknownOnesIntoFiftySix) {
+    const std::pair<const char*, int32_t> cases[] = {
+        {"idle", 0}, {"turretpivot", 7}, {"battlebackground", 23}, {"campfire", 44}, {"rivermouth", 54},
+        {"Idle", 56}, {"", 56}, {"rivermouths", 56},
+    };
+    for (const auto& [name, index] : cases) EXPECT_EQ(FindSoundEventIndex(name), index) << name;
 }
