@@ -29,7 +29,9 @@ int32_t RV3EntityParticleSystem::EmitCount(float dtMs) {
     // A rate that is not positive would divide zero by zero below and make the count undefined.
     if (!(m_rate > 0)) return 0;
     m_emitTime += dtMs;
-    const auto count = static_cast<int32_t>(std::floor(m_rate * m_emitTime / 1000.0f));
+    // A rate from the data may be any float: the count is bounded before it becomes an integer.
+    const float due = std::floor(m_rate * m_emitTime / 1000.0f);
+    const auto count = static_cast<int32_t>(std::min(due, static_cast<float>(kMaxBurst)));
     m_emitTime -= static_cast<float>(count) / m_rate * 1000.0f;
     if (count != 0) DrawRate();
     return count;

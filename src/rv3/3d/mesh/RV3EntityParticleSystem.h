@@ -14,7 +14,11 @@ public:
 
     // Emits as many particles as EmitCount says for frameMs.
     void Think(float frameMs) override;
-    // Particles due after dtMs more; 0 while the type holds its maximum or the rate is not positive.
+    // The most particles one think emits, whatever the rate.
+    static constexpr int32_t kMaxBurst = 10000;
+
+    // Particles due after dtMs more, at most kMaxBurst; 0 while the type holds its maximum or the
+    // rate is not positive.
     int32_t EmitCount(float dtMs);
     // Creates one particle and appends it to the type's list.
     virtual void EmitParticle() = 0;

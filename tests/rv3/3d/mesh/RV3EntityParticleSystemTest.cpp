@@ -153,6 +153,13 @@ TEST_F(particles_emission, EmittersStopAtTheMaximumButABurstMayPassIt) {
     EXPECT_FLOAT_EQ(emitter.GetEmitTime(), 0.0f);  // untouched while full
 }
 
+TEST_F(particles_emission, AnAbsurdRateEmitsOneBoundedBurst) {
+    const auto type = Define("<particlespersec type=\"stringlist\">1e30, 1e30</particlespersec>");
+    TestEmitter emitter(type.get());
+    EXPECT_EQ(emitter.EmitCount(1000), RV3EntityParticleSystem::kMaxBurst);
+    EXPECT_TRUE(std::isfinite(emitter.GetEmitTime()));
+}
+
 TEST_F(particles_emission, ARateOfZeroEmitsNothingAndKeepsTheClockFinite) {
     const auto type = Define("<particlespersec type=\"stringlist\">0, 0</particlespersec>");
     TestEmitter emitter(type.get());
