@@ -49,9 +49,13 @@ std::vector<std::wstring> ChildNames(const RV3XMLTree& tree) {
 
 class sessionScenarioTest : public sessiontest::SessionFixture {
 protected:
-    sessionScenarioTest() : m_world(*game, {7, 101, 205, 300}) {}
+    // Path region 4 is the one the document's static plate stands on.
+    sessionScenarioTest() : m_world(*game, {7, 101, 205, 300}) { game->m_pathRegionsById[4] = &m_plateRegion; }
     // The factions go while their types are still there.
-    ~sessionScenarioTest() override { game->ClearWorld(true); }
+    ~sessionScenarioTest() override {
+        game->m_pathRegionsById.erase(4);
+        game->ClearWorld(true);
+    }
 
     RV3XMLTree Write() {
         RV3XMLTree scenario(L"scenario");
@@ -76,6 +80,7 @@ protected:
 
     std::vector<std::unique_ptr<kvworldtest::TestFactionType>> m_factionTypes;  // outlive the game's factions
     kvtest::FakeWorld                                           m_world;
+    KVPathRegion m_plateRegion{nullptr, 4};
 };
 
 // A document of every item the session can hold away from its default, in
