@@ -11,7 +11,9 @@ class RV3ConfigNode;
 
 class KVGroundCover {
 public:
-    // Reads the type's keys from its "gcpatch" node.
+    // Reads the type's keys from its "gcpatch" node. The name becomes the name of the type's cached
+    // mesh files, so one that is empty or could leave the cache folder ('/', '\\', ':' or "..")
+    // raises "Invalid ground cover name: %s".
     KVGroundCover(RV3App* app, RV3ConfigNode& definition);
 
     const std::string& GetName() const { return m_name; }
