@@ -229,27 +229,31 @@ void Report(benchmark::State& state, int searches, uint64_t expansions, uint64_t
 }
 
 // The record a request makes, entered at the region search.
+void RegionSearch(const Pair& pair, KVPathSearch& search) {
+    search.startRegion = pair.startRegion;
+    search.goalRegion = pair.goalRegion;
+    search.start = pair.start;
+    search.goal = pair.goal;
+    search.radius = 0.3f;
+    search.tighten = false;
+    search.buildSegments = false;
+    search.detourForests = false;
+    search.moverFlags = KVPathRegion::kMoverLand;
+    search.moverClass = KVPathRegion::kLand;
+    search.startZone = pair.startRegion->GetZone();
+    search.goalZone = pair.goalRegion->GetZone();
+    search.OpenStart();
+    search.state = 2;
+    search.Step(0.0f);
+}
+
 void BM_RegionSearchOurs(benchmark::State& state) {
     NavWorld& world = World();
     uint64_t expansions = 0, failures = 0;
     for (auto _ : state) {
         for (const Pair& pair : world.pairs) {
             KVPathSearch search(world.map.graph);
-            search.startRegion = pair.startRegion;
-            search.goalRegion = pair.goalRegion;
-            search.start = pair.start;
-            search.goal = pair.goal;
-            search.radius = 0.3f;
-            search.tighten = false;
-            search.buildSegments = false;
-            search.detourForests = false;
-            search.moverFlags = KVPathRegion::kMoverLand;
-            search.moverClass = KVPathRegion::kLand;
-            search.startZone = pair.startRegion->GetZone();
-            search.goalZone = pair.goalRegion->GetZone();
-            search.OpenStart();
-            search.state = 2;
-            search.Step(0.0f);
+            RegionSearch(pair, search);
             expansions += search.GetExpansions();
             failures += search.failed;
             benchmark::DoNotOptimize(search.portals.data());
@@ -503,29 +507,46 @@ void BM_TriangulateCgal(benchmark::State& state) {
 BENCHMARK(BM_TriangulateCgal)->Name("nav/triangulate/cgal")->ArgNames({"points", "outline"})
     ->Args({100, 0})->Args({100, 1})->Args({1000, 0})->Args({1000, 1});
 
-int g_failedWalks = 0;
-
-// The walks of the movers, the same list for every N (the first N of 4,000).
+// The walks of the movers, the same list for every N (the first N of
+// 4,000), every other one with a wall, water or a city in its straight way.
+// Only walks the path finder finds a way for are taken: a request that fails
+// (see nav/request/detour) would have its mover give up, not walk.
 struct Walk {
     RV3Vector              from, to;
     std::vector<RV3Vector> line;  // the route found beforehand, for the floor
 };
 
+int g_refusedWalks = 0;
+
 const std::vector<Walk>& Walks() {
     static const std::vector<Walk> walks = [] {
         NavWorld& world = World();
-        std::vector<Walk> made;
         KVPathRegionGraph& graph = *world.map.graph;
-        for (const Pair& pair : world.MakePairs(4000, 20.0, 100.0, 2)) {
-            Walk walk{pair.start, pair.goal, {pair.start}};
-            KVPathSearch* search = graph.RequestPath(pair.start, pair.goal, false, 0.3f, true, true, true, nullptr, "walk");
-            for (int frame = 0; frame < 100 && search->state != KVPathSearch::kFinished; ++frame) graph.Think(0.016f);
-            for (const RV3PathSegment* s = search->segments.get(); s; s = s->GetNext()) walk.line.push_back(s->GetEnd());
-            if (walk.line.size() == 1) walk.line.push_back(pair.goal);
-            g_failedWalks += search->failed;
-            search->ReleaseReference();
-            graph.Think(0.016f);
-            made.push_back(std::move(walk));
+        std::vector<Walk> blocked, free;
+        for (const Pair& pair : world.MakePairs(40000, 20.0, 100.0, 2)) {
+            const bool straight = !world.map.game.IsSegmentBlocked(pair.start, pair.goal, pair.startRegion, KVPathRegion::kMoverLand);
+            if ((straight ? free : blocked).size() >= 2000) continue;
+            Walk walk{pair.start, pair.goal, {pair.start, pair.goal}};
+            if (!straight) {
+                KVPathSearch* search = graph.RequestPath(pair.start, pair.goal, false, 0.3f, true, true, true, nullptr, "walk");
+                for (int frame = 0; frame < 100 && search->state != KVPathSearch::kFinished; ++frame) graph.Think(0.016f);
+                walk.line.resize(1);
+                for (const RV3PathSegment* s = search->segments.get(); s; s = s->GetNext()) walk.line.push_back(s->GetEnd());
+                const bool found = !search->failed && walk.line.size() > 1;
+                search->ReleaseReference();
+                graph.Think(0.016f);
+                if (!found) {
+                    ++g_refusedWalks;
+                    continue;
+                }
+            }
+            (straight ? free : blocked).push_back(std::move(walk));
+        }
+        if (free.size() < 2000 || blocked.size() < 2000) throw std::logic_error("too few walks");
+        std::vector<Walk> made;
+        for (std::size_t k = 0; k < 2000; ++k) {
+            made.push_back(std::move(blocked[k]));
+            made.push_back(std::move(free[k]));
         }
         return made;
     }();
@@ -582,7 +603,7 @@ void BM_MoveMobile(benchmark::State& state) {
     const double frames = static_cast<double>(state.iterations());
     state.counters["arrivals_per_frame"] = static_cast<double>(arrivals) / frames;
     state.counters["failures_per_frame"] = static_cast<double>(failures) / frames;
-    state.counters["failed_walks"] = g_failedWalks;
+    state.counters["refused_walks"] = g_refusedWalks;
     state.counters["searches_held"] = static_cast<double>(searching) / frames;
     movers.clear();
     world.map.graph->Think(16.0f);
