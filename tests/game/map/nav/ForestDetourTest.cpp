@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "MapDescription.h"
 #include "NavBuilder.h"
 #include "game/app/settings/KVSettings.h"
 #include "game/map/KVPathRegionGraph.h"
@@ -17,7 +22,14 @@ using kvtest::NavMap;
 // hole) in the top row, then an L of 3 forest cells spanning it again
 // ("..FF. .FF..." over "..FF...F...."). navquery shows the same map.
 const KVMapFile::Contents& TwoForests() {
-    static const KVMapFile::Contents contents = kvtest::DescribedMap("two-forests.xml");
+    static const KVMapFile::Contents contents = [] {
+        std::ifstream in(std::filesystem::path(KESTRION_TEST_DATA_DIR) / "maps" / "two-forests.xml", std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        mapdesc::MapDescription description;
+        std::string error;
+        if (!mapdesc::ParseMapDescription(text, description, error)) throw std::runtime_error(error);
+        return std::move(description.contents);
+    }();
     return contents;
 }
 

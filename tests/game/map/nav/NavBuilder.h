@@ -9,22 +9,17 @@
 // region lookups work, and its path finder with the game as host. Forest
 // zones are numbered as the map loader numbers them.
 //
-// A map description (tools/mapdesc, as mkmap reads it) builds the same kind
-// of map from its path regions and links, so a fixture that the map tools
-// also take has one source.
+// The records of a map description (tools/mapdesc, as mkmap reads it) build
+// the same kind of map from its path regions and links, so a fixture that
+// the map tools also take has one source.
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "MapDescription.h"
 #include "game/map/KVMapFile.h"
 #include "game/map/KVPathRegion.h"
 #include "game/map/KVPathRegionGraph.h"
@@ -211,15 +206,5 @@ struct NavMap {
         return *patch;
     }
 };
-
-// The records of a map description under tests/data/maps.
-inline KVMapFile::Contents DescribedMap(const std::string& name) {
-    std::ifstream in(std::filesystem::path(KESTRION_TEST_DATA_DIR) / "maps" / name, std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    mapdesc::MapDescription description;
-    std::string error;
-    if (!mapdesc::ParseMapDescription(text, description, error)) throw std::runtime_error(name + ": " + error);
-    return std::move(description.contents);
-}
 
 }  // namespace kvtest
