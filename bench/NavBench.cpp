@@ -18,10 +18,11 @@
 //   graph's Think until done).
 // - nav/triangulate/ours against CGAL's Delaunay_triangulation_2 on 100 and
 //   1,000 points, random and in outline order.
-// - move/mobile/N: N test movers walking 20-100 units back and forth, half of
-//   them with a wall or water in the straight way; a frame is every mover's
-//   Think plus the graph's Think. move/floor/N advances the same points along
-//   polylines computed beforehand.
+// - move/mobile/N: N test movers walking 20-100 units back and forth along
+//   ways the path finder finds, half of them with a wall, water or a city in
+//   the straight way; a mover whose search fails turns back. A frame is every
+//   mover's Think plus the graph's Think. move/floor/N advances the same
+//   points along the routes found beforehand.
 
 #include <benchmark/benchmark.h>
 
