@@ -84,6 +84,10 @@ KVGame::~KVGame() {
 
 void KVGame::SetQuestManager(std::unique_ptr<KVQuestManager> manager) { m_questManager = std::move(manager); }
 
+void KVGame::SetMessageLog(std::unique_ptr<RV3XMLTree> log) { m_messageLog = std::move(log); }
+
+void KVGame::SetBoundary(std::unique_ptr<RV3StaticPoly> boundary) { m_boundary = std::move(boundary); }
+
 KVSessionHost* KVGame::GetHost() const { return dynamic_cast<KVSessionHost*>(m_app); }
 
 void KVGame::SetWorldEvents(std::unique_ptr<KVWorldEvents> events) { m_worldEvents = std::move(events); }

@@ -3,8 +3,7 @@
 // the application as its game. It holds the object-ID map every world object
 // enters, the time record, the campaign options saved games carry, the tips,
 // the pressure plates, the quick-select groups, the command-error overrides
-// and the values the globals table and the world scene fill in. Members that
-// the session's other work reads and writes directly are public.
+// and the values the globals table and the world scene fill in.
 
 #include <array>
 #include <cstdint>
@@ -612,63 +611,98 @@ public:
     // The height of the ground, meshes laid over the terrain included.
     float GetGroundHeight(float x, float z) const;
 
-    // Members that the session's other work reads and writes directly.
-    std::string                          m_mapName;
-    // The map's patch types; the terrain's patches point at them, so they go after it.
-    std::vector<std::unique_ptr<KVWorldPatchType>> m_worldPatchTypes;
-    std::unique_ptr<RV3TerrainEngine>    m_terrain;
-    WorldPatchMap                        m_worldPatches;
-    std::wstring                         m_scenarioName;
-    std::wstring                         m_scenarioFile;
-    uint32_t                             m_seasonPart = 0;
-    std::vector<std::unique_ptr<KVPathRegion>> m_pathRegions;  // map-file order
-    std::map<int32_t, KVPathRegion*>     m_pathRegionsById;
-    std::array<RegionTree, kRegionTreeCount> m_regionTrees{RegionTree(0.0f, 0.0f, 2000.0f, 2000.0f),
-                                                            RegionTree(0.0f, 0.0f, 2000.0f, 2000.0f),
-                                                            RegionTree(0.0f, 0.0f, 2000.0f, 2000.0f)};
-    std::vector<std::unique_ptr<KVMapRegion>> m_mapRegions;  // map-file order
-    RV3VRect                             m_discoveredArea{5000.0f, 5000.0f, -5000.0f, -5000.0f};  // empty
-    std::map<uint32_t, uint32_t>         m_cityMap;
-    std::unique_ptr<RV3StaticPoly>       m_boundary;
-    std::array<bool, kAlertTipCount>     m_alertTipsShown{};
-    std::array<bool, kAutoPauseCount>    m_autoPause{};
-    bool                                 m_allowAlliances = true;
-    std::array<bool, kUnlockCount>       m_canBuild{};
-    int32_t                              m_aiTurn = 0;
-    bool                                 m_postLoadPending = false;
-    std::array<uint32_t, kCommandTypeCount> m_commandShortcuts{};
-    std::vector<EntityName>              m_campfireEntities;
-    std::array<EntityName, kTagPartCount> m_tagParts;
-    std::array<AIDifficulty, 3>          m_aiDifficulty{};
-    std::array<float, 3>                 m_recruitmentLevels{0.0275f, 0.0275f, 0.0275f};
-    std::array<KVBrigadeType*, 2>        m_dummyBrigadeTypes{};  // land, water; not owned
-    EntityName                           m_cityMiniature;
-    EntityName                           m_walledCityMiniature;
-    EntityName                           m_miniatureBase;
-    std::unique_ptr<RV3EntityBase>       m_miniatureBaseEntity;
-    std::array<EntityName, kResourceChipCount> m_resourceChips;
-    std::array<std::unique_ptr<RV3EntityBase>, kResourceChipCount> m_resourceChipEntities;
-    RV3Color                             m_highlightColour{0.9f, 0.7f, 0.0f, 1.0f};
-    std::array<EntityName, kQuestPillarPartCount> m_questPillarParts;
-    std::array<std::unique_ptr<RV3EntityBase>, kQuestPillarPartCount> m_questPillarEntities;
-    std::list<CmdObjectRef>              m_selection;  // the first is the primary selection
-    std::list<CmdObjectRef>              m_highlight;
-    float                                m_cleanupCountdownMs = 0.0f;
-    float                                m_maxCitySelectDistance = 650.0f;
-    float                                m_maxUnitSelectDistance = 220.0f;
-    float                                m_maxBuildingSelectDistance = 220.0f;
-    std::list<KVWorldPatch*>             m_sightPatchQueue;
-    std::list<KVWorldPatch*>             m_fogRedrawQueue;
-    std::array<int32_t, 4>               m_fogRedrawArea{1023, 1023, 0, 0};  // min x, min z, max x, max z; empty
-    float                                m_titleAnimationMs = 0.0f;
-    double                               m_autosaveTimer = 0.0;
-    // A document failed while it was applied and the session was cleared to
-    // its map: no save may write that over a good slot until a load (of a
-    // saved game or a new scenario) succeeds.
-    bool                                 m_unsaveable = false;
-    std::unique_ptr<RV3XMLTree>          m_messageLog;
-    int64_t                              m_sessionStart;  // seconds since 1970
-    double                               m_playTime = 0.0;
+    // The map's state, which the map load, the world patch factory and the
+    // stand-in maps of tests and tools fill.
+    const std::string& GetMapName() const { return m_mapName; }
+    using KVWorldContext::GetTerrain;
+    RV3TerrainEngine* GetTerrain() { return m_terrain.get(); }
+    void SetTerrain(std::unique_ptr<RV3TerrainEngine> terrain);
+    WorldPatchMap& GetWorldPatches() { return m_worldPatches; }
+    const WorldPatchMap& GetWorldPatches() const { return m_worldPatches; }
+    // Takes the patch type into the game's ownership; the terrain's patches point at it.
+    KVWorldPatchType& AddWorldPatchType(std::unique_ptr<KVWorldPatchType> type);
+    const std::vector<std::unique_ptr<KVWorldPatchType>>& GetWorldPatchTypes() const { return m_worldPatchTypes; }
+    // The path regions in map-file order; adding one registers it under its ID.
+    const std::vector<std::unique_ptr<KVPathRegion>>& GetPathRegions() const { return m_pathRegions; }
+    KVPathRegion& AddPathRegion(std::unique_ptr<KVPathRegion> region);
+    std::array<RegionTree, kRegionTreeCount>& GetRegionTrees() { return m_regionTrees; }
+    const std::array<RegionTree, kRegionTreeCount>& GetRegionTrees() const { return m_regionTrees; }
+    // The map regions in map-file order.
+    const std::vector<std::unique_ptr<KVMapRegion>>& GetMapRegions() const { return m_mapRegions; }
+    KVMapRegion& AddMapRegion(std::unique_ptr<KVMapRegion> region);
+    // The box round the discovered map regions; empty (left above right) when none is.
+    const RV3VRect& GetDiscoveredArea() const { return m_discoveredArea; }
+    void SetDiscoveredArea(const RV3VRect& area) { m_discoveredArea = area; }
+    // The patches waiting for their sight and fog redraws, and the fog
+    // texels the queued redraws cover (min x, min z, max x, max z).
+    const std::list<KVWorldPatch*>& GetSightPatchQueue() const { return m_sightPatchQueue; }
+    const std::list<KVWorldPatch*>& GetFogRedrawQueue() const { return m_fogRedrawQueue; }
+    const std::array<int32_t, 4>& GetFogRedrawArea() const { return m_fogRedrawArea; }
+
+    // The session's record: the scenario it came from, its season part,
+    // the play time and the message log the scenario document carries.
+    const std::wstring& GetScenarioName() const { return m_scenarioName; }
+    void SetScenarioName(const std::wstring& name) { m_scenarioName = name; }
+    const std::wstring& GetScenarioFile() const { return m_scenarioFile; }
+    void SetScenarioFile(const std::wstring& file) { m_scenarioFile = file; }
+    uint32_t GetSeasonPart() const { return m_seasonPart; }
+    void SetSeasonPart(uint32_t part) { m_seasonPart = part; }
+    // Seconds played before this session started, and its start (seconds since 1970).
+    double GetPlayTime() const { return m_playTime; }
+    void SetPlayTime(double seconds) { m_playTime = seconds; }
+    int64_t GetSessionStart() const { return m_sessionStart; }
+    void SetSessionStart(int64_t seconds) { m_sessionStart = seconds; }
+    // The message log; null until a document or the game scene gives one.
+    RV3XMLTree* GetMessageLog() const { return m_messageLog.get(); }
+    void SetMessageLog(std::unique_ptr<RV3XMLTree> log);
+    // The player's boundary; null when the scenario sets none.
+    const RV3StaticPoly* GetBoundary() const { return m_boundary.get(); }
+    void SetBoundary(std::unique_ptr<RV3StaticPoly> boundary);
+    bool GetAllowAlliances() const { return m_allowAlliances; }
+    void SetAllowAlliances(bool allow) { m_allowAlliances = allow; }
+    // The one-time tips shown (AlertTip), the alerts that pause (AutoPause)
+    // and the campaign's unlocks (Unlock), by index.
+    bool IsAlertTipShown(uint32_t tip) const { return m_alertTipsShown.at(tip); }
+    void SetAlertTipShown(uint32_t tip, bool shown) { m_alertTipsShown.at(tip) = shown; }
+    bool GetAutoPause(uint32_t alert) const { return m_autoPause.at(alert); }
+    void SetAutoPause(uint32_t alert, bool pauses) { m_autoPause.at(alert) = pauses; }
+    bool CanBuild(uint32_t unlock) const { return m_canBuild.at(unlock); }
+    void SetCanBuild(uint32_t unlock, bool can) { m_canBuild.at(unlock) = can; }
+    // See m_unsaveable.
+    bool IsUnsaveable() const { return m_unsaveable; }
+    void SetUnsaveable(bool unsaveable) { m_unsaveable = unsaveable; }
+    // Frame time counted towards the next autosave (infinite once it is due).
+    double GetAutosaveTimer() const { return m_autosaveTimer; }
+    void SetAutosaveTimer(double ms) { m_autosaveTimer = ms; }
+    // The next frame evaluates the quests' active subtasks (after a load).
+    bool IsPostLoadPending() const { return m_postLoadPending; }
+    void SetPostLoadPending(bool pending) { m_postLoadPending = pending; }
+    float GetCleanupCountdownMs() const { return m_cleanupCountdownMs; }
+    int32_t GetAITurn() const { return m_aiTurn; }
+    void SetAITurn(int32_t turn) { m_aiTurn = turn; }
+    const std::list<CmdObjectRef>& GetSelection() const { return m_selection; }
+
+    // What the globals table sets in the game besides its constants; a key
+    // the table lacks keeps its value.
+    struct Globals {
+        std::vector<EntityName>                     campfireEntities;
+        std::array<EntityName, kTagPartCount>       tagParts;
+        EntityName                                  cityMiniature;
+        EntityName                                  walledCityMiniature;
+        EntityName                                  miniatureBase;
+        std::array<EntityName, kResourceChipCount>  resourceChips;
+        std::array<EntityName, kQuestPillarPartCount> questPillarParts;
+        float                                       maxCitySelectDistance = 650.0f;
+        float                                       maxUnitSelectDistance = 220.0f;
+        float                                       maxBuildingSelectDistance = 220.0f;
+        std::array<AIDifficulty, 3>                 aiDifficulty{};  // by Difficulty
+        std::array<float, 3>                        recruitmentLevels{0.0275f, 0.0275f, 0.0275f};  // by RecruitmentRate
+        std::array<KVBrigadeType*, 2>               dummyBrigadeTypes{};  // land, water; not owned
+    };
+    const Globals& GetGlobals() const { return m_globals; }
+    void SetAIDifficulty(uint32_t level, const AIDifficulty& difficulty) { m_globals.aiDifficulty.at(level) = difficulty; }
+    void SetDummyBrigadeTypes(KVBrigadeType* land, KVBrigadeType* water) { m_globals.dummyBrigadeTypes = {land, water}; }
+    const RV3Color& GetHighlightColour() const { return m_highlightColour; }
 
 private:
     // The camera move of FocusCameraOnId and FocusCameraOnName.
@@ -705,6 +739,51 @@ private:
     // Selects the brigades of toSelect that are not selected and deselects
     // those of toDeselect that are; empties both.
     void ApplyPendingSelection(std::vector<KVBrigade*>& toSelect, std::vector<KVBrigade*>& toDeselect);
+
+    std::string                          m_mapName;
+    // The map's patch types; the terrain's patches point at them, so they go after it.
+    std::vector<std::unique_ptr<KVWorldPatchType>> m_worldPatchTypes;
+    std::unique_ptr<RV3TerrainEngine>    m_terrain;
+    WorldPatchMap                        m_worldPatches;
+    std::wstring                         m_scenarioName;
+    std::wstring                         m_scenarioFile;
+    uint32_t                             m_seasonPart = 0;
+    std::vector<std::unique_ptr<KVPathRegion>> m_pathRegions;  // map-file order
+    std::map<int32_t, KVPathRegion*>     m_pathRegionsById;
+    std::array<RegionTree, kRegionTreeCount> m_regionTrees{RegionTree(0.0f, 0.0f, 2000.0f, 2000.0f),
+                                                            RegionTree(0.0f, 0.0f, 2000.0f, 2000.0f),
+                                                            RegionTree(0.0f, 0.0f, 2000.0f, 2000.0f)};
+    std::vector<std::unique_ptr<KVMapRegion>> m_mapRegions;  // map-file order
+    RV3VRect                             m_discoveredArea{5000.0f, 5000.0f, -5000.0f, -5000.0f};  // empty
+    std::map<uint32_t, uint32_t>         m_cityMap;
+    std::unique_ptr<RV3StaticPoly>       m_boundary;
+    std::array<bool, kAlertTipCount>     m_alertTipsShown{};
+    std::array<bool, kAutoPauseCount>    m_autoPause{};
+    bool                                 m_allowAlliances = true;
+    std::array<bool, kUnlockCount>       m_canBuild{};
+    int32_t                              m_aiTurn = 0;
+    bool                                 m_postLoadPending = false;
+    std::array<uint32_t, kCommandTypeCount> m_commandShortcuts{};
+    std::unique_ptr<RV3EntityBase>       m_miniatureBaseEntity;
+    std::array<std::unique_ptr<RV3EntityBase>, kResourceChipCount> m_resourceChipEntities;
+    Globals                              m_globals;
+    RV3Color                             m_highlightColour{0.9f, 0.7f, 0.0f, 1.0f};
+    std::array<std::unique_ptr<RV3EntityBase>, kQuestPillarPartCount> m_questPillarEntities;
+    std::list<CmdObjectRef>              m_selection;  // the first is the primary selection
+    std::list<CmdObjectRef>              m_highlight;
+    float                                m_cleanupCountdownMs = 0.0f;
+    std::list<KVWorldPatch*>             m_sightPatchQueue;
+    std::list<KVWorldPatch*>             m_fogRedrawQueue;
+    std::array<int32_t, 4>               m_fogRedrawArea{1023, 1023, 0, 0};  // min x, min z, max x, max z; empty
+    float                                m_titleAnimationMs = 0.0f;
+    double                               m_autosaveTimer = 0.0;
+    // A document failed while it was applied and the session was cleared to
+    // its map: no save may write that over a good slot until a load (of a
+    // saved game or a new scenario) succeeds.
+    bool                                 m_unsaveable = false;
+    std::unique_ptr<RV3XMLTree>          m_messageLog;
+    int64_t                              m_sessionStart;  // seconds since 1970
+    double                               m_playTime = 0.0;
 
     RV3EntityGUIScene* m_gameScene = nullptr;  // owned by the window tree
     // Declared first of the owned members, so the world objects go before it.

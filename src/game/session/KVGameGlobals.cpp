@@ -109,24 +109,24 @@ int32_t LevelIndex(const std::string& level, const char* const (&names)[3]) {
     return -1;
 }
 
-void ReadEntityTypes(KVGame& game, RV3ConfigNode& root) {
-    game.m_campfireEntities.clear();
+void ReadEntityTypes(KVGame::Globals& globals, RV3ConfigNode& root) {
+    globals.campfireEntities.clear();
     root.Rewind();
     while (root.FindChild("campfireent")) {
         RV3EntityTypeKey read;
-        if (root.GetChildEntityType(read)) game.m_campfireEntities.emplace_back(read.className, read.typeName);
+        if (root.GetChildEntityType(read)) globals.campfireEntities.emplace_back(read.className, read.typeName);
     }
-    for (uint32_t k = 0; k < KVGame::kTagPartCount; ++k) ReadEntityName(root, kTagKeys[k], game.m_tagParts[k]);
-    ReadEntityName(root, "cityminiature", game.m_cityMiniature);
-    ReadEntityName(root, "walledcityminiature", game.m_walledCityMiniature);
-    ReadFloat(root, "maxcityseldist", game.m_maxCitySelectDistance);
-    ReadFloat(root, "maxunitseldist", game.m_maxUnitSelectDistance);
-    ReadFloat(root, "maxbuildingseldist", game.m_maxBuildingSelectDistance);
-    ReadEntityName(root, "miniaturebaseent", game.m_miniatureBase);
+    for (uint32_t k = 0; k < KVGame::kTagPartCount; ++k) ReadEntityName(root, kTagKeys[k], globals.tagParts[k]);
+    ReadEntityName(root, "cityminiature", globals.cityMiniature);
+    ReadEntityName(root, "walledcityminiature", globals.walledCityMiniature);
+    ReadFloat(root, "maxcityseldist", globals.maxCitySelectDistance);
+    ReadFloat(root, "maxunitseldist", globals.maxUnitSelectDistance);
+    ReadFloat(root, "maxbuildingseldist", globals.maxBuildingSelectDistance);
+    ReadEntityName(root, "miniaturebaseent", globals.miniatureBase);
     for (uint32_t k = 0; k < KVGame::kResourceChipCount; ++k)
-        ReadEntityName(root, ("resourcechipmesh" + std::to_string(k)).c_str(), game.m_resourceChips[k]);
+        ReadEntityName(root, ("resourcechipmesh" + std::to_string(k)).c_str(), globals.resourceChips[k]);
     for (uint32_t k = 0; k < KVGame::kQuestPillarPartCount; ++k)
-        ReadEntityName(root, kQuestPillarKeys[k], game.m_questPillarParts[k]);
+        ReadEntityName(root, kQuestPillarKeys[k], globals.questPillarParts[k]);
 }
 
 // Each formula is worked out once, here; a formula without a result is 0.
@@ -237,7 +237,7 @@ void ReadDifficulty(KVGame::AIDifficulty& record, RV3ConfigNode& entry) {
     if (FindFirst(entry, "maxmanagedgoals")) entry.GetChildInts(&record.maxManagedGoals, 1);
 }
 
-void ReadAI(KVGame& game, RV3ConfigNode& root) {
+void ReadAI(KVGame::Globals& globals, RV3ConfigNode& root) {
     root.Rewind();
     while (root.FindChild("aidifficulty")) {
         RV3ConfigNode& entry = *root.CurrentChild();
@@ -245,7 +245,7 @@ void ReadAI(KVGame& game, RV3ConfigNode& root) {
         const int32_t index = LevelIndex(level, kDifficultyLevels);
         if (index < 0)
             RV3_THROW(RV3Exception, "Unknown difficulty level found when parsing ai difficulty: " + level, "KVGame");
-        ReadDifficulty(game.m_aiDifficulty[static_cast<std::size_t>(index)], entry);
+        ReadDifficulty(globals.aiDifficulty[static_cast<std::size_t>(index)], entry);
     }
     root.Rewind();
     while (root.FindChild("recruitment")) {
@@ -254,13 +254,13 @@ void ReadAI(KVGame& game, RV3ConfigNode& root) {
         if (index < 0)
             RV3_THROW(RV3Exception, "Unknown recruitment level found when parsing ai recruitment: " + level,
                       "KVGame");
-        root.GetChildFloats(&game.m_recruitmentLevels[static_cast<std::size_t>(index)], 1);
+        root.GetChildFloats(&globals.recruitmentLevels[static_cast<std::size_t>(index)], 1);
     }
     if (FindFirst(root, "aiconst"))
         RV3_THROW(RV3Exception, "Unknown ai goal type: " + root.CurrentChild()->GetAttribute("goaltype"), "KVGame");
 }
 
-void LookUpFixedTypes(KVGame& game, RV3EntityManager* entities) {
+void LookUpFixedTypes(KVGame::Globals& globals, RV3EntityManager* entities) {
     const auto find = [&](const char* className, const char* typeName, uint32_t classId) -> RV3EntityBaseType* {
         return entities ? entities->FindEntityType(className, typeName, classId) : nullptr;
     };
@@ -269,8 +269,8 @@ void LookUpFixedTypes(KVGame& game, RV3EntityManager* entities) {
         KVSession::g_specialBrigadeTypes[k] =
             dynamic_cast<KVBrigadeType*>(find(name.className, name.typeName, KVBrigadeType::kClassId));
     }
-    game.m_dummyBrigadeTypes[0] = dynamic_cast<KVBrigadeType*>(find("brigade", "dummy", KVBrigadeType::kClassId));
-    game.m_dummyBrigadeTypes[1] = dynamic_cast<KVBrigadeType*>(find("brigade", "waterdummy", KVBrigadeType::kClassId));
+    globals.dummyBrigadeTypes[0] = dynamic_cast<KVBrigadeType*>(find("brigade", "dummy", KVBrigadeType::kClassId));
+    globals.dummyBrigadeTypes[1] = dynamic_cast<KVBrigadeType*>(find("brigade", "waterdummy", KVBrigadeType::kClassId));
     for (std::size_t k = 0; k < KVSession::kParticleKindCount; ++k) {
         const KVSession::EntityTypeName& name = KVSession::kParticleTypes[k];
         KVSession::g_particleTypes[k] = find(name.className, name.typeName, kRV3ClassPSYS);
@@ -302,16 +302,16 @@ int KVGame::LoadGlobals() {
                                            << std::endl;
         return 0;
     }
-    ReadEntityTypes(*this, root);
+    ReadEntityTypes(m_globals, root);
     ReadConstants(*this, root);
     ReadCalendarAndColours(root);
     ReadTimeRates(*this, root);
     ReadExperience(root);
     ReadTypeConstants(root);
-    ReadAI(*this, root);
+    ReadAI(m_globals, root);
     opened.file->Close();
     opened.file.reset();
-    LookUpFixedTypes(*this, dynamic_cast<RV3EntityManager*>(m_app->GetEntityManager()));
+    LookUpFixedTypes(m_globals, dynamic_cast<RV3EntityManager*>(m_app->GetEntityManager()));
     return 1;
 }
 

@@ -133,9 +133,7 @@ void KVGame::MakePathRegions(KVMapLoadState& state) {
         region->SetCentre(record.hasCentre ? RV3Vector(record.centre.x, record.centre.z) : CentreOf(outline));
         if (record.hasCentre) region->SetRadius(record.radius);
         region->SetWaterMesh(record.waterPolygons);
-        KVPathRegion& made = *region;
-        m_pathRegions.push_back(std::move(region));
-        m_pathRegionsById[made.GetId()] = &made;
+        KVPathRegion& made = AddPathRegion(std::move(region));
 
         const RV3Vector& centre = made.GetCentre();
         if (!record.waterPolygons.empty())
@@ -187,8 +185,27 @@ void KVGame::MakeMapRegions(KVMapLoadState& state) {
         region->m_fogRuns.reserve(record.fogRuns.size());
         for (const KVMapFile::FogRun& run : record.fogRuns)
             region->m_fogRuns.push_back({run.row, run.firstColumn, run.lastColumn});
-        m_mapRegions.push_back(std::move(region));
+        AddMapRegion(std::move(region));
     }
+}
+
+KVPathRegion& KVGame::AddPathRegion(std::unique_ptr<KVPathRegion> region) {
+    KVPathRegion& added = *region;
+    m_pathRegions.push_back(std::move(region));
+    m_pathRegionsById[added.GetId()] = &added;
+    return added;
+}
+
+KVMapRegion& KVGame::AddMapRegion(std::unique_ptr<KVMapRegion> region) {
+    m_mapRegions.push_back(std::move(region));
+    return *m_mapRegions.back();
+}
+
+void KVGame::SetTerrain(std::unique_ptr<RV3TerrainEngine> terrain) { m_terrain = std::move(terrain); }
+
+KVWorldPatchType& KVGame::AddWorldPatchType(std::unique_ptr<KVWorldPatchType> type) {
+    m_worldPatchTypes.push_back(std::move(type));
+    return *m_worldPatchTypes.back();
 }
 
 void KVGame::FinishMap() {

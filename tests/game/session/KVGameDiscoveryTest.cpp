@@ -134,14 +134,14 @@ TEST_F(sessionDiscoveryTest, EveryDiscoveryExploresTheFogRunsAndWidensTheDiscove
     EXPECT_EQ(Unexplored(1, 0, 3), (std::vector<uint32_t>{2, 3, 4, 5, 6, 7}));
     EXPECT_EQ(Unexplored(2, 0, 3).size(), 8u);
     EXPECT_EQ(Unexplored(0, 0, 2).size(), 8u) << "a run off the map's low edge clears nothing";
-    EXPECT_EQ(game.m_discoveredArea, (RV3VRect{3.0f, 2.0f, 9.0f, 8.0f}));
+    EXPECT_EQ(game.GetDiscoveredArea(), (RV3VRect{3.0f, 2.0f, 9.0f, 8.0f}));
 
     // A second discovery announces nothing, but the fog and the area come back.
     ResetFog();
-    game.m_discoveredArea = RV3VRect{5000.0f, 5000.0f, -5000.0f, -5000.0f};
+    game.SetDiscoveredArea(RV3VRect{5000.0f, 5000.0f, -5000.0f, -5000.0f});
     game.DiscoverRegion(&region);
     EXPECT_EQ(Unexplored(1, 0, 3), (std::vector<uint32_t>{2, 3, 4, 5, 6, 7}));
-    EXPECT_EQ(game.m_discoveredArea, (RV3VRect{3.0f, 2.0f, 9.0f, 8.0f}));
+    EXPECT_EQ(game.GetDiscoveredArea(), (RV3VRect{3.0f, 2.0f, 9.0f, 8.0f}));
     EXPECT_EQ(scene.captionManager.captions.size(), 1u);
     EXPECT_EQ(scene.log.size(), 1u);
     EXPECT_EQ(calls.size(), 4u) << "no quest step runs twice";
@@ -150,7 +150,7 @@ TEST_F(sessionDiscoveryTest, EveryDiscoveryExploresTheFogRunsAndWidensTheDiscove
     KVMapRegion inside;
     inside.SetOutline({RV3Vector(4.0f, 4.0f), RV3Vector(5.0f, 4.0f), RV3Vector(5.0f, 5.0f)});
     game.DiscoverRegion(&inside);
-    EXPECT_EQ(game.m_discoveredArea, (RV3VRect{3.0f, 2.0f, 9.0f, 8.0f}));
+    EXPECT_EQ(game.GetDiscoveredArea(), (RV3VRect{3.0f, 2.0f, 9.0f, 8.0f}));
 }
 
 TEST_F(sessionDiscoveryTest, WithoutAGameSceneTheRegionIsStillDiscoveredAndTheQuestsHearOfIt) {
@@ -170,8 +170,8 @@ TEST_F(sessionDiscoveryTest, WithTheFogOfWarOffTheRegionIsAnnouncedButNoFogOrAre
     for (uint32_t row = 0; row < 2; ++row)
         for (uint32_t column = 0; column < 3; ++column)
             for (uint8_t fog : grid.At(column, row).fogCells) EXPECT_EQ(fog, 0x30);
-    EXPECT_EQ(game.m_discoveredArea, (RV3VRect{5000.0f, 5000.0f, -5000.0f, -5000.0f}));
-    EXPECT_TRUE(game.m_fogRedrawQueue.empty());
+    EXPECT_EQ(game.GetDiscoveredArea(), (RV3VRect{5000.0f, 5000.0f, -5000.0f, -5000.0f}));
+    EXPECT_TRUE(game.GetFogRedrawQueue().empty());
 }
 
 TEST_F(sessionDiscoveryTest, ARegionWithoutATitleAndAGameWithoutQuestsStillDiscover) {

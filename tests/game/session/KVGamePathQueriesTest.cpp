@@ -220,7 +220,7 @@ TEST_F(sessionPathQueryTest, GroundHeightCastsARayAgainstAPatchsExtraMeshOtherwi
     const float vx = 2 * kvtest::kNavSpacing, vz = 4 * kvtest::kNavSpacing;
     EXPECT_NEAR(game.GetGroundHeight(vx, vz), 13.0f, 1e-4f);
     // One triangle at height 7 over ground points with z + x <= 4, stored z first.
-    RV3EntityTerrainPatch& patch = *game.m_terrain->GetPatch(0, 0);
+    RV3EntityTerrainPatch& patch = *game.GetTerrain()->GetPatch(0, 0);
     auto positions = std::make_unique<RV3VertexMap>("position", RV3EntityTerrainPatch::kPositionMapId, 0, 3, 3);
     const float corners[] = {0, 7, 0, 4, 7, 0, 0, 7, 4};
     positions->SetValues(0, 0, corners, 9);

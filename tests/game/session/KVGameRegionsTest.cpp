@@ -17,8 +17,7 @@ KVMapRegion& AddMapRegion(KVGame& game, int32_t id, const std::string& name, flo
     region->m_id = id;
     region->m_name = name;
     region->SetOutline({RV3Vector(x0, z0), RV3Vector(x1, z0), RV3Vector(x1, z1), RV3Vector(x0, z1)});
-    game.m_mapRegions.push_back(std::move(region));
-    return *game.m_mapRegions.back();
+    return game.AddMapRegion(std::move(region));
 }
 
 }  // namespace
@@ -31,7 +30,7 @@ TEST(sessionMapRegionTest, LookupsFindTheFirstRegionInMapFileOrderAndCompareName
     auto empty = std::make_unique<KVMapRegion>();
     empty->m_id = 11;
     empty->SetOutline({});
-    game.m_mapRegions.push_back(std::move(empty));
+    game.AddMapRegion(std::move(empty));
 
     EXPECT_EQ(game.FindMapRegionAt(RV3Vector(7, 5)), &west);
     EXPECT_EQ(game.FindMapRegionAt(RV3Vector(15, 5)), &overlap);
@@ -43,7 +42,7 @@ TEST(sessionMapRegionTest, LookupsFindTheFirstRegionInMapFileOrderAndCompareName
     EXPECT_EQ(game.FindMapRegionById(3), &overlap);
     EXPECT_EQ(game.FindMapRegionById(2), nullptr);  // ids are not positions
     EXPECT_EQ(overlap.m_centre, RV3Vector(12.5f, 5.0f));
-    EXPECT_EQ(game.m_mapRegions.back()->m_centre, RV3Vector(0, 0));
+    EXPECT_EQ(game.GetMapRegions().back()->m_centre, RV3Vector(0, 0));
 }
 
 TEST(sessionMapRegionTest, WorldPatchesAreFoundByTheLow16BitsOfTheColumnInTheSameRow) {
@@ -58,7 +57,7 @@ TEST(sessionMapRegionTest, WorldPatchesAreFoundByTheLow16BitsOfTheColumnInTheSam
     EXPECT_EQ(patch->fogCells[63], 0x30);
 
     KVGame game;
-    game.m_worldPatches[KVGame::WorldPatchKey(0, 3)] = patch;
+    game.GetWorldPatches()[KVGame::WorldPatchKey(0, 3)] = patch;
     EXPECT_EQ(game.GetWorldPatch(0, 3), patch);
     EXPECT_EQ(game.GetWorldPatch(65536, 3), patch);
     EXPECT_EQ(game.GetWorldPatch(0, 2), nullptr);
@@ -74,24 +73,24 @@ TEST(sessionMapRegionTest, MarkingAPatchQueuesItEachTimeAndWidensTheRedrawAreaBy
     other.gridZ = 3;
     KVGame game;
     game.MarkWorldPatchDirty(patch);
-    EXPECT_EQ(game.m_fogRedrawArea, (std::array<int32_t, 4>{2, -2, 13, 9}));
+    EXPECT_EQ(game.GetFogRedrawArea(), (std::array<int32_t, 4>{2, -2, 13, 9}));
     EXPECT_TRUE(patch.queued);
     game.MarkWorldPatchDirty(patch);
-    EXPECT_EQ(game.m_fogRedrawArea, (std::array<int32_t, 4>{2, -2, 13, 9}));
+    EXPECT_EQ(game.GetFogRedrawArea(), (std::array<int32_t, 4>{2, -2, 13, 9}));
     game.MarkWorldPatchDirty(other);  // texels (20, -32)
-    EXPECT_EQ(game.m_fogRedrawArea, (std::array<int32_t, 4>{2, -34, 29, 9}));
-    EXPECT_EQ(game.m_fogRedrawQueue, (std::list<KVWorldPatch*>{&patch, &patch, &other}));
+    EXPECT_EQ(game.GetFogRedrawArea(), (std::array<int32_t, 4>{2, -34, 29, 9}));
+    EXPECT_EQ(game.GetFogRedrawQueue(), (std::list<KVWorldPatch*>{&patch, &patch, &other}));
 }
 
 TEST(sessionMapRegionTest, ANewGameHoldsNoRegionsAndItsRegionTreesCoverTheMapSquare) {
     KVGame game;
-    EXPECT_TRUE(game.m_mapRegions.empty());
-    EXPECT_TRUE(game.m_pathRegions.empty());
-    EXPECT_TRUE(game.m_worldPatches.empty());
+    EXPECT_TRUE(game.GetMapRegions().empty());
+    EXPECT_TRUE(game.GetPathRegions().empty());
+    EXPECT_TRUE(game.GetWorldPatches().empty());
     EXPECT_EQ(game.FindPathRegionAt(RV3Vector(1, 1)), nullptr);  // no terrain yet
     EXPECT_EQ(game.GetTerrainHeight(1, 1, false), 0.0f);
     KVPathRegion region(nullptr, 1);
-    for (KVGame::RegionTree& tree : game.m_regionTrees) {
+    for (KVGame::RegionTree& tree : game.GetRegionTrees()) {
         EXPECT_EQ(tree.GetHalfSize(), 1000.0f);
         tree.Insert(1999.0f, 1.0f, 1.0f, &region);
         EXPECT_THROW(tree.Insert(2000.0f, 1.0f, 1.0f, &region), RV3Exception);

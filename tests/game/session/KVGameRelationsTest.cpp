@@ -216,7 +216,7 @@ TEST_F(sessionRelationsTest, ChangesAreCheckedAgainstStatusHostilityAndWhatThePa
         relation.status = c.current;
         relation.hostility = c.hostility;
         relation.intimidation = -1.0f;
-        game.m_allowAlliances = c.allowAlliances;
+        game.SetAllowAlliances(c.allowAlliances);
         Faction(1).SetTotals(c.income, 0);
         Faction(2).SetTotals(0, 0);
         EXPECT_EQ(c.answer, game.CheckRelationChange(1, 2, static_cast<int32_t>(c.wanted)));

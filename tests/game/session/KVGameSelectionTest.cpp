@@ -53,14 +53,14 @@ public:
     // The selection in order, as "1 2 3" ("dead" for a destroyed object).
     std::string Selection() const {
         std::string text;
-        for (const KVGame::CmdObjectRef& entry : game.m_selection)
+        for (const KVGame::CmdObjectRef& entry : game.GetSelection())
             text += (text.empty() ? "" : " ") + (entry.IsValid() ? std::to_string(entry->GetID()) : "dead");
         return text;
     }
     // The same by ID.
     std::string SortedSelection() const {
         std::map<uint32_t, bool> ids;
-        for (const KVGame::CmdObjectRef& entry : game.m_selection)
+        for (const KVGame::CmdObjectRef& entry : game.GetSelection())
             if (entry.IsValid()) ids[entry->GetID()] = true;
         std::string text;
         for (const auto& [id, present] : ids) text += (text.empty() ? "" : " ") + std::to_string(id);

@@ -84,11 +84,11 @@ TEST_F(sessionRoundTripTest, TheSessionDocumentLoadsIntoTheGameAndSavesAsItWasWr
     EXPECT_EQ(2u, world.GetScriptManager().GetScripts().Size());
     EXPECT_EQ(1u, world.GetScriptManager().GetShortcuts().size());
     EXPECT_EQ(2u, game.GetSelectGroup(9).members.size());
-    EXPECT_FALSE(game.m_allowAlliances);
-    ASSERT_NE(nullptr, game.m_boundary);
-    EXPECT_EQ(4u, game.m_boundary->GetCount());
-    ASSERT_NE(nullptr, game.m_messageLog);
-    const RV3XMLTree* link = game.m_messageLog->FindChild(L"a", true);
+    EXPECT_FALSE(game.GetAllowAlliances());
+    ASSERT_NE(nullptr, game.GetBoundary());
+    EXPECT_EQ(4u, game.GetBoundary()->GetCount());
+    ASSERT_NE(nullptr, game.GetMessageLog());
+    const RV3XMLTree* link = game.GetMessageLog()->FindChild(L"a", true);
     ASSERT_NE(nullptr, link) << "the camera jump of a discovered region stays a link";
     EXPECT_NE(nullptr, link->FindAttribute(L"script"));
     EXPECT_TRUE(game.GetGameTime().IsPaused()) << "a loaded game waits for the player";
@@ -150,7 +150,7 @@ TEST_F(sessionRoundTripTest, AValueThatIsNoNumberEndsTheLoadAsTheEnginesError) {
         }
         EXPECT_NE(std::string::npos, message.find("Bad lexical cast.")) << message;
         EXPECT_EQ(c.recoverable, recoverable) << message;
-        EXPECT_EQ(!c.recoverable, world.game->m_unsaveable);
+        EXPECT_EQ(!c.recoverable, world.game->IsUnsaveable());
         if (c.recoverable)
             EXPECT_EQ("same", Difference(before, Saved("after", true)));
         else
@@ -196,7 +196,7 @@ TEST_F(sessionRoundTripTest, NonFiniteNumbersAreRefusedBeforeTheSessionChanges) 
         }
         EXPECT_EQ(0u, outcome.find("recoverable: ")) << outcome;
         EXPECT_NE(std::string::npos, outcome.find(std::string(c.message) + ", which is no finite number.")) << outcome;
-        EXPECT_FALSE(world.game->m_unsaveable);
+        EXPECT_FALSE(world.game->IsUnsaveable());
         EXPECT_EQ("same", Difference(before, Saved("after", true)));
     }
 
@@ -249,8 +249,8 @@ TEST_F(sessionRoundTripTest, ADocumentNestedPastTheLimitIsRefusedBeforeTheSessio
         const std::string outcome = Outcome(Path("nested.xml"));
         if (c.accepted) {
             ASSERT_EQ("accepted", outcome);
-            ASSERT_NE(nullptr, world.game->m_messageLog);
-            const RV3XMLTree* link = world.game->m_messageLog->FindChild(L"a", true);
+            ASSERT_NE(nullptr, world.game->GetMessageLog());
+            const RV3XMLTree* link = world.game->GetMessageLog()->FindChild(L"a", true);
             ASSERT_NE(nullptr, link);
             EXPECT_EQ(nullptr, link->FindAttribute(L"script"));
             EXPECT_NE(nullptr, link->FindAttribute(L"href"));
@@ -259,7 +259,7 @@ TEST_F(sessionRoundTripTest, ADocumentNestedPastTheLimitIsRefusedBeforeTheSessio
         }
         EXPECT_EQ(0u, outcome.find("recoverable: ")) << outcome.substr(0, 200);
         EXPECT_NE(std::string::npos, outcome.find("nests elements more than 256 levels deep")) << outcome.substr(0, 200);
-        EXPECT_FALSE(world.game->m_unsaveable);
+        EXPECT_FALSE(world.game->IsUnsaveable());
         EXPECT_EQ("same", Difference(before, Saved("after", true)));
     }
 }

@@ -108,8 +108,8 @@ public:
     void GiveSessionState() {
         game->SetDifficulty(KVGame::Difficulty::Expert);
         game->SetFoodProduction(KVGame::FoodProduction::High);
-        game->m_playTime = 3725.5;
-        game->m_seasonPart = 3;
+        game->SetPlayTime(3725.5);
+        game->SetSeasonPart(3);
         game->GetGameTime().SetDay(12.5f);
         game->DiscoverRegion(game->FindMapRegionById(7));
         game->GetSelectGroup(4).members = {objects.Ref(101), objects.Ref(7)};

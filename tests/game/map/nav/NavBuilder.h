@@ -64,7 +64,7 @@ struct NavMap {
         terrain->spacing = kSpacing;
         terrain->heightScale = 1.0f;
         terrain->bitsPerSample = 16;
-        game.m_terrain = std::move(terrain);
+        game.SetTerrain(std::move(terrain));
 
         rows = static_cast<uint32_t>(text.size());
         columns = rows ? static_cast<uint32_t>(text[0].size()) : 0;
@@ -86,9 +86,7 @@ struct NavMap {
                                     RV3Vector(x0, y0 + cell)});
                 region->SetCentre(RV3Vector(x0 + cell * 0.5f, y0 + cell * 0.5f));
                 region->SetRadius(cell * 0.7072f);
-                KVPathRegion& made = *region;
-                game.m_pathRegionsById[made.GetId()] = &made;
-                game.m_pathRegions.push_back(std::move(region));
+                KVPathRegion& made = game.AddPathRegion(std::move(region));
                 cells[c + columns * r] = &made;
                 // Listed by every patch the cell overlaps.
                 const uint32_t px0 = static_cast<uint32_t>(x0 / kPatchSize), pz0 = static_cast<uint32_t>(y0 / kPatchSize);
@@ -111,7 +109,7 @@ struct NavMap {
                 }
             }
         int32_t zone = 1;
-        for (const auto& region : game.m_pathRegions)
+        for (const auto& region : game.GetPathRegions())
             if ((region->GetFlags() & KVPathRegion::kForest) && region->GetZone() == 0) region->AssignZone(zone++);
     }
 
@@ -138,15 +136,15 @@ struct NavMap {
 
     KVWorldPatch& AddPatch(uint32_t column, uint32_t row) {
         auto type = std::make_unique<KVWorldPatchType>(nullptr, nullptr);
-        type->engine = game.m_terrain.get();
+        type->engine = game.GetTerrain();
         auto* patch = static_cast<KVWorldPatch*>(type->CreateInstance().release());
         types.push_back(std::move(type));
         patch->gridX = static_cast<uint16_t>(column);
         patch->gridZ = static_cast<uint16_t>(row);
         patch->column = column;
         patch->row = row;
-        game.m_terrain->AddPatch(column, row, patch, false);
-        game.m_worldPatches[KVGame::WorldPatchKey(column, row)] = patch;
+        game.GetTerrain()->AddPatch(column, row, patch, false);
+        game.GetWorldPatches()[KVGame::WorldPatchKey(column, row)] = patch;
         return *patch;
     }
 };
