@@ -273,9 +273,8 @@ public:
     // Objects showing a command preview.
     std::list<CmdObjectRef>& GetPreviewList() override { return m_previewList; }
 
-    // A constant of the globals table by index; 0 until the table is read.
-    float GetGlobalConstant(uint32_t index) const override { return m_globalConstants.at(index); }
-    void SetGlobalConstant(uint32_t index, float value) { m_globalConstants.at(index) = value; }
+    const KVTuning& GetTuning() const override { return m_tuning; }
+    void SetTuning(const KVTuning& tuning) { m_tuning = tuning; }
     // The program the session runs in; null for a game of a plain application.
     KVSessionHost* GetHost() const;
     // The services below are owned elsewhere and may be absent (headless runs).
@@ -794,7 +793,7 @@ private:
     std::vector<std::unique_ptr<FactionRelation[]>> m_factionRelations;
     GeneralPool                   m_generalPool;
     std::list<CmdObjectRef>       m_previewList;
-    std::array<float, kGlobalConstantCount> m_globalConstants{};
+    KVTuning                      m_tuning;
     std::vector<std::unique_ptr<KVGroundCover>> m_groundCoverTypes;
     KVSettings*                   m_settings      = nullptr;  // not owned
     KVAlertManager*               m_alertManager  = nullptr;  // not owned

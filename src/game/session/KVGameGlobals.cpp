@@ -30,27 +30,83 @@ namespace {
 constexpr const char* kGlobalsFile = "resources\\data\\globals.xnt";
 constexpr const char* kGroundCoverFile = "resources\\data\\groundcover.xnt";
 
-// The game constants table, by index.
-constexpr const char* kConstantKeys[KVGame::kGlobalConstantCount] = {
-    "constunitsupplyconsumption", "constboatsupplyconsumption", "constcampingsupplyreduction",
-    "constshrinesupplyreduction", "constcitysupplyreduction", "constbrigadetransferrate", "constcargotransferrate",
-    "constwinterfarmrate", "constspringfarmrate", "constsummerfarmrate", "constfallfarmrate",
-    "constwinterfarmratehigh", "constspringfarmratehigh", "constsummerfarmratehigh", "constfallfarmratehigh",
-    "constfarmsetfirework", "constfarmhealdays", "constfarmcapacity", "constmoralehealrate",
-    "constmoralelowsupplybuff", "constmoraleheroicsbuff", "constmoraleshrinebuff", "constmoralebrigadebuff",
-    "constmoralebrigadecombatbuff", "constmoralemaxbrigaderange", "constmoralemaxbrigadethreat",
-    "constmoralemissilebuff", "constmoraleunpaidbuff", "constmoralemercenarybuff", "constmoraleallybuff",
-    "constmissilemoraledamage", "constcatapultmoraledamage", "constfriendlyroutmoraledamage",
-    "constenemyroutmoralebuff", "constbrigaderebeldays", "constcatapultsiegedamage", "constunithealrate",
-    "constdestructmult", "constsiegedamageperday", "constsiegehealperday", "constcityrebeldays",
-    "constcityrebelhealdays", "constwalldefenseval", "constwallconstructdays", "constwallcost",
-    "constgarrisonunithitpoints", "constcitycatapultrange", "constfortcatapultrange", "constcatapultunitdamage",
-    "constcampstartdays", "constcampenddays", "constincomepercitypopperday", "constvillaincomeperday",
-    "constmineincomeperday", "consttraderouteincomeperday", "constshrineincomeperday", "constfortcostperday",
-    "constoutpostcostperday", "constcitygarrisonsize", "constfortgarrisonsize", "constvillagarrisonsize",
-    "constfiringratepercitygarrisonunit", "constfiringrateperfortgarrisonunit", "consttraderoutebuildkmperday",
-    "consttraderouteblockdays", "constdaystillunitdecay", "constunitdecaydays", "constminfarmharvestrate",
-    "constminfarmburnrate", "constcityviewrange", "constinitiativeviewrange", "constskillpointsperlevel",
+// The globals table's constants: each key and the field it sets.
+constexpr struct {
+    const char* key;
+    float KVTuning::*field;
+} kConstantKeys[] = {
+    {"constunitsupplyconsumption", &KVTuning::unitSupplyConsumption},
+    {"constboatsupplyconsumption", &KVTuning::boatSupplyConsumption},
+    {"constcampingsupplyreduction", &KVTuning::campingSupplyReduction},
+    {"constshrinesupplyreduction", &KVTuning::shrineSupplyReduction},
+    {"constcitysupplyreduction", &KVTuning::citySupplyReduction},
+    {"constbrigadetransferrate", &KVTuning::brigadeTransferRate},
+    {"constcargotransferrate", &KVTuning::cargoTransferRate},
+    {"constwinterfarmrate", &KVTuning::winterFarmRate},
+    {"constspringfarmrate", &KVTuning::springFarmRate},
+    {"constsummerfarmrate", &KVTuning::summerFarmRate},
+    {"constfallfarmrate", &KVTuning::fallFarmRate},
+    {"constwinterfarmratehigh", &KVTuning::winterFarmRateHigh},
+    {"constspringfarmratehigh", &KVTuning::springFarmRateHigh},
+    {"constsummerfarmratehigh", &KVTuning::summerFarmRateHigh},
+    {"constfallfarmratehigh", &KVTuning::fallFarmRateHigh},
+    {"constfarmsetfirework", &KVTuning::farmSetFireWork},
+    {"constfarmhealdays", &KVTuning::farmHealDays},
+    {"constfarmcapacity", &KVTuning::farmCapacity},
+    {"constmoralehealrate", &KVTuning::moraleHealRate},
+    {"constmoralelowsupplybuff", &KVTuning::moraleLowSupplyBuff},
+    {"constmoraleheroicsbuff", &KVTuning::moraleHeroicsBuff},
+    {"constmoraleshrinebuff", &KVTuning::moraleShrineBuff},
+    {"constmoralebrigadebuff", &KVTuning::moraleBrigadeBuff},
+    {"constmoralebrigadecombatbuff", &KVTuning::moraleBrigadeCombatBuff},
+    {"constmoralemaxbrigaderange", &KVTuning::moraleMaxBrigadeRange},
+    {"constmoralemaxbrigadethreat", &KVTuning::moraleMaxBrigadeThreat},
+    {"constmoralemissilebuff", &KVTuning::moraleMissileBuff},
+    {"constmoraleunpaidbuff", &KVTuning::moraleUnpaidBuff},
+    {"constmoralemercenarybuff", &KVTuning::moraleMercenaryBuff},
+    {"constmoraleallybuff", &KVTuning::moraleAllyBuff},
+    {"constmissilemoraledamage", &KVTuning::missileMoraleDamage},
+    {"constcatapultmoraledamage", &KVTuning::catapultMoraleDamage},
+    {"constfriendlyroutmoraledamage", &KVTuning::friendlyRoutMoraleDamage},
+    {"constenemyroutmoralebuff", &KVTuning::enemyRoutMoraleBuff},
+    {"constbrigaderebeldays", &KVTuning::brigadeRebelDays},
+    {"constcatapultsiegedamage", &KVTuning::catapultSiegeDamage},
+    {"constunithealrate", &KVTuning::unitHealRate},
+    {"constdestructmult", &KVTuning::destructMult},
+    {"constsiegedamageperday", &KVTuning::siegeDamagePerDay},
+    {"constsiegehealperday", &KVTuning::siegeHealPerDay},
+    {"constcityrebeldays", &KVTuning::cityRebelDays},
+    {"constcityrebelhealdays", &KVTuning::cityRebelHealDays},
+    {"constwalldefenseval", &KVTuning::wallDefenseVal},
+    {"constwallconstructdays", &KVTuning::wallConstructDays},
+    {"constwallcost", &KVTuning::wallCost},
+    {"constgarrisonunithitpoints", &KVTuning::garrisonUnitHitPoints},
+    {"constcitycatapultrange", &KVTuning::cityCatapultRange},
+    {"constfortcatapultrange", &KVTuning::fortCatapultRange},
+    {"constcatapultunitdamage", &KVTuning::catapultUnitDamage},
+    {"constcampstartdays", &KVTuning::campStartDays},
+    {"constcampenddays", &KVTuning::campEndDays},
+    {"constincomepercitypopperday", &KVTuning::incomePerCityPopPerDay},
+    {"constvillaincomeperday", &KVTuning::villaIncomePerDay},
+    {"constmineincomeperday", &KVTuning::mineIncomePerDay},
+    {"consttraderouteincomeperday", &KVTuning::tradeRouteIncomePerDay},
+    {"constshrineincomeperday", &KVTuning::shrineIncomePerDay},
+    {"constfortcostperday", &KVTuning::fortCostPerDay},
+    {"constoutpostcostperday", &KVTuning::outpostCostPerDay},
+    {"constcitygarrisonsize", &KVTuning::cityGarrisonSize},
+    {"constfortgarrisonsize", &KVTuning::fortGarrisonSize},
+    {"constvillagarrisonsize", &KVTuning::villaGarrisonSize},
+    {"constfiringratepercitygarrisonunit", &KVTuning::firingRatePerCityGarrisonUnit},
+    {"constfiringrateperfortgarrisonunit", &KVTuning::firingRatePerFortGarrisonUnit},
+    {"consttraderoutebuildkmperday", &KVTuning::tradeRouteBuildKmPerDay},
+    {"consttraderouteblockdays", &KVTuning::tradeRouteBlockDays},
+    {"constdaystillunitdecay", &KVTuning::daysTillUnitDecay},
+    {"constunitdecaydays", &KVTuning::unitDecayDays},
+    {"constminfarmharvestrate", &KVTuning::minFarmHarvestRate},
+    {"constminfarmburnrate", &KVTuning::minFarmBurnRate},
+    {"constcityviewrange", &KVTuning::cityViewRange},
+    {"constinitiativeviewrange", &KVTuning::initiativeViewRange},
+    {"constskillpointsperlevel", &KVTuning::skillPointsPerLevel},
 };
 
 constexpr const char* kColourKeys[KVSession::kInterfaceColourCount] = {
@@ -130,12 +186,12 @@ void ReadEntityTypes(KVGame::Globals& globals, RV3ConfigNode& root) {
 }
 
 // Each formula is worked out once, here; a formula without a result is 0.
-void ReadConstants(KVGame& game, RV3ConfigNode& root) {
-    for (uint32_t k = 0; k < KVGame::kGlobalConstantCount; ++k) {
-        if (!FindFirst(root, kConstantKeys[k])) continue;
+void ReadConstants(KVTuning& tuning, RV3ConfigNode& root) {
+    for (const auto& constant : kConstantKeys) {
+        if (!FindFirst(root, constant.key)) continue;
         std::unique_ptr<RV3ExpressionNode> formula;
         root.GetChildExpressions(&formula, 1);
-        game.SetGlobalConstant(k, formula ? formula->Evaluate(nullptr, nullptr) : 0.0f);
+        tuning.*constant.field = formula ? formula->Evaluate(nullptr, nullptr) : 0.0f;
     }
 }
 
@@ -303,7 +359,7 @@ int KVGame::LoadGlobals() {
         return 0;
     }
     ReadEntityTypes(m_globals, root);
-    ReadConstants(*this, root);
+    ReadConstants(m_tuning, root);
     ReadCalendarAndColours(root);
     ReadTimeRates(*this, root);
     ReadExperience(root);

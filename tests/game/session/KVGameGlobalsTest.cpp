@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <list>
@@ -10,6 +13,7 @@
 #include "KVGameTestSupport.h"
 #include "game/session/KVGame.h"
 #include "game/world/KVSessionConstants.h"
+#include "game/world/KVTuning.h"
 #include "rv3/app/RV3App.h"
 #include "rv3/core/RV3StringUtils.h"
 #include "rv3/entities/RV3EntityManager.h"
@@ -111,10 +115,20 @@ TEST_F(GlobalsTest, EveryKeyLandsInItsPlace) {
     EXPECT_FLOAT_EQ(game.GetGlobals().maxCitySelectDistance, 700.0f);
     EXPECT_FLOAT_EQ(game.GetGlobals().maxBuildingSelectDistance, 240.0f);
 
-    EXPECT_FLOAT_EQ(game.GetGlobalConstant(0), 0.5f);
-    EXPECT_FLOAT_EQ(game.GetGlobalConstant(45), 45.5f);
-    EXPECT_FLOAT_EQ(game.GetGlobalConstant(71), 71.5f);
-    EXPECT_FLOAT_EQ(game.GetGlobalConstant(44), 120.0f);  // "constwallcost" given as the formula 40 3 *
+    EXPECT_FLOAT_EQ(game.GetTuning().unitSupplyConsumption, 0.5f);
+    EXPECT_FLOAT_EQ(game.GetTuning().garrisonUnitHitPoints, 45.5f);
+    EXPECT_FLOAT_EQ(game.GetTuning().skillPointsPerLevel, 71.5f);
+    EXPECT_FLOAT_EQ(game.GetTuning().wallCost, 120.0f);  // "constwallcost" given as the formula 40 3 *
+    // The table gives the k-th key k + 0.5: each key sets a field of its own,
+    // so every value comes back once.
+    static_assert(sizeof(KVTuning) == 72 * sizeof(float), "the tuning record holds only its constants");
+    std::array<float, 72> values{};
+    std::memcpy(values.data(), &game.GetTuning(), sizeof values);
+    std::array<float, 72> expected{};
+    for (std::size_t k = 0; k < expected.size(); ++k) expected[k] = k == 44 ? 120.0f : static_cast<float>(k) + 0.5f;
+    std::sort(values.begin(), values.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(values, expected);
 
     EXPECT_FLOAT_EQ(KVSession::g_interfaceColours[KVSession::kColourBuff].red, 0.7f);
     EXPECT_FLOAT_EQ(KVSession::g_interfaceColours[KVSession::kColourBuff].blue, 0.5f);
@@ -167,7 +181,7 @@ TEST_F(GlobalsTest, AbsentKeysKeepTheirDefaults) {
     EXPECT_FLOAT_EQ(game.GetGlobals().maxUnitSelectDistance, 220.0f);
     EXPECT_FLOAT_EQ(KVSession::g_msecInDay, KVSession::kDefaultMsecInDay);
     EXPECT_FLOAT_EQ(KVSession::g_daysInYear, 360.0f);
-    EXPECT_FLOAT_EQ(game.GetGlobalConstant(10), 0.0f);
+    EXPECT_FLOAT_EQ(game.GetTuning().fallFarmRate, 0.0f);
     EXPECT_FLOAT_EQ(game.GetGlobals().recruitmentLevels[1], 0.0275f);
     EXPECT_TRUE(game.GetGlobals().tagParts[0].first.empty());
     // A time rate without a value is 1.

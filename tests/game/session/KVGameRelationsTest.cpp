@@ -164,7 +164,9 @@ TEST_F(sessionRelationsTest, CostTermsRoundEachTermToTwentyFiveAndFollowTheStron
 
 TEST_F(sessionRelationsTest, AllianceTermsAddThePartnersPeopleAndRoundAgain) {
     AddFactions(2);
-    game.SetGlobalConstant(KVGame::kConstIncomePerCityPopPerDay, 1.0f);
+    KVTuning tuning;
+    tuning.incomePerCityPopPerDay = 1.0f;
+    game.SetTuning(tuning);
     Faction(1).SetPopulation(6, 4);
     Relation& relation = game.GetFactionRelation(0, 1);
     relation.hostility = 0.0f;
