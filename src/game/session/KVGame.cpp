@@ -88,6 +88,8 @@ void KVGame::SetMessageLog(std::unique_ptr<RV3XMLTree> log) { m_messageLog = std
 
 void KVGame::SetBoundary(std::unique_ptr<RV3StaticPoly> boundary) { m_boundary = std::move(boundary); }
 
+void KVGame::ForgetSelected(uint32_t id) { m_selection.Forget(id); }
+
 KVSessionHost* KVGame::GetHost() const { return dynamic_cast<KVSessionHost*>(m_app); }
 
 void KVGame::SetWorldEvents(std::unique_ptr<KVWorldEvents> events) { m_worldEvents = std::move(events); }

@@ -28,6 +28,7 @@
 #include "game/map/KVPathRegion.h"
 #include "game/map/KVPressurePlateManager.h"
 #include "game/routes/KVRaidNode.h"
+#include "game/scenes/KVSelection.h"
 #include "game/routes/KVTradeRoute.h"
 #include "game/session/KVGameTime.h"
 #include "game/world/KVObjectIndex.h"
@@ -448,42 +449,9 @@ public:
     // is reported on the console and ends there: no error leaves a click.
     void OnAnchorClicked(const RV3EntityGUIPageLayout::AnchorCallbackStruct& click);
 
-    // Selection and highlight. Entries whose object is gone are dropped as
-    // the operations meet them; kinds are object type codes (0: any).
-    // The first selected object when it is live and of the kind, else null.
-    KVCmdObject* GetPrimarySelection(int kind);
-    CmdObjectRef TrackPrimarySelection(int kind);
-    // The leader of the brigade group that the whole selection forms in the
-    // layer, with every follower selected; else null.
-    KVBrigade* GetSelectedGroupLeader(int32_t layer);
-    // Live selected objects of the kind.
-    uint32_t CountSelected(int kind);
-    // Deselects every object and empties the selection.
-    void ClearSelection();
-    // Takes the object out of the selection and deselects it, selected or not.
-    void DeselectObject(KVCmdObject* object);
-    // Selects from the candidates: only objects of the first accepted
-    // one's kind and faction, never an enemy the player cannot see (unless
-    // debugging), at most one object that is not a brigade; brigades of a
-    // group led by a dummy go whole. Additive adds to the selection, and
-    // takes selected brigades out of it.
-    void SetSelection(const std::list<CmdObjectRef>& candidates, bool additive, bool groupSelect);
-    // Selects that one object instead of the selection; an unknown ID changes nothing.
-    void SelectObject(uint32_t id);
-    // Live highlighted objects of the kind (an object highlighted twice counts twice).
-    uint32_t CountHighlighted(int kind);
-    CmdObjectRef TrackFirstHighlighted(int kind);
-    KVCmdObject* GetFirstHighlighted(int kind);
-    // Un-highlights and drops the highlighted objects of the kind.
-    void ClearHighlighted(int kind);
-    // Drops the object's first entry and clears its hover, highlighted or not.
-    void UnhighlightObject(KVCmdObject* object);
-    // Highlights the object (after clearing the others unless additive): 1,
-    // or 0 for an empty reference.
-    int Highlight(const CmdObjectRef& object, bool additive);
-    // Highlights the object and, for a brigade, stores the hover value on
-    // it: 1 for a brigade, else 0 (the object stays highlighted).
-    int HighlightBrigade(const CmdObjectRef& object, bool additive, int32_t hoverValue);
+    // The player's selection and highlight.
+    KVSelection& GetSelection() { return m_selection; }
+    const KVSelection& GetSelection() const { return m_selection; }
 
     // The key of the game text that overrides a command error's text; empty
     // when the code has none.
@@ -679,7 +647,6 @@ public:
     float GetCleanupCountdownMs() const { return m_cleanupCountdownMs; }
     int32_t GetAITurn() const { return m_aiTurn; }
     void SetAITurn(int32_t turn) { m_aiTurn = turn; }
-    const std::list<CmdObjectRef>& GetSelection() const { return m_selection; }
 
     // What the globals table sets in the game besides its constants; a key
     // the table lacks keeps its value.
@@ -735,9 +702,6 @@ private:
     // that stays loses its queued mark with unmark (else it would never be
     // queued again).
     void ClearPatchQueues(bool unmark);
-    // Selects the brigades of toSelect that are not selected and deselects
-    // those of toDeselect that are; empties both.
-    void ApplyPendingSelection(std::vector<KVBrigade*>& toSelect, std::vector<KVBrigade*>& toDeselect);
 
     std::string                          m_mapName;
     // The map's patch types; the terrain's patches point at them, so they go after it.
@@ -768,8 +732,7 @@ private:
     Globals                              m_globals;
     RV3Color                             m_highlightColour{0.9f, 0.7f, 0.0f, 1.0f};
     std::array<std::unique_ptr<RV3EntityBase>, kQuestPillarPartCount> m_questPillarEntities;
-    std::list<CmdObjectRef>              m_selection;  // the first is the primary selection
-    std::list<CmdObjectRef>              m_highlight;
+    KVSelection                          m_selection{*this, *this};
     float                                m_cleanupCountdownMs = 0.0f;
     std::list<KVWorldPatch*>             m_sightPatchQueue;
     std::list<KVWorldPatch*>             m_fogRedrawQueue;

@@ -28,8 +28,7 @@ constexpr std::size_t kWorldPatchBuckets = 8;
 
 int KVGame::ClearWorld(bool keepMap) {
     ClearScripts();
-    m_selection.clear();
-    m_highlight.clear();
+    m_selection.Reset();
     m_postLoadPending = false;
     ClearFactions();
     ClearBrigades(keepMap);
