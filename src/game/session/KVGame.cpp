@@ -1,4 +1,6 @@
 #include "game/session/KVGame.h"
+
+#include "game/session/KVGameText.h"
 #include "game/session/KVSessionHost.h"
 
 #include <memory>
@@ -75,14 +77,17 @@ KVGame::~KVGame() {
     if (m_anchorHandlerInstalled) RV3EntityGUIPageLayout::SetDefaultAnchorCallback(nullptr);
     ReleaseWorldObjects();
     ClearMap();
-    ClearFactions();
+    m_factionTable.Clear();
     for (auto& chip : m_resourceChipEntities) chip.reset();
     m_miniatureBaseEntity.reset();
     for (auto& pillar : m_questPillarEntities) pillar.reset();
     m_messageLog.reset();
 }
 
-void KVGame::SetQuestManager(std::unique_ptr<KVQuestManager> manager) { m_questManager = std::move(manager); }
+void KVGame::SetQuestManager(std::unique_ptr<KVQuestManager> manager) {
+    m_questManager = std::move(manager);
+    m_factionTable.SetQuestManager(m_questManager.get());
+}
 
 void KVGame::SetMessageLog(std::unique_ptr<RV3XMLTree> log) { m_messageLog = std::move(log); }
 
@@ -111,9 +116,25 @@ KVWorldObject& KVGame::GetObjectById(uint32_t id) const {
     return *found->second;
 }
 
-KVEntityFaction* KVGame::GetFaction(int32_t index) const {
-    if (index < 0 || static_cast<size_t>(index) >= m_factions.size()) return nullptr;
-    return m_factions[static_cast<size_t>(index)];
+std::wstring KVGame::GetDifficultyText(Difficulty difficulty) {
+    switch (difficulty) {
+    case Difficulty::Casual: return KVGameText(1257);
+    case Difficulty::Normal: return KVGameText(1259);
+    default: return KVGameText(1258);
+    }
+}
+
+std::wstring KVGame::GetRecruitmentRateText(RecruitmentRate rate) {
+    switch (rate) {
+    case RecruitmentRate::Off: return KVGameText("MenuOptionsRecruitmentOff");
+    case RecruitmentRate::Normal: return KVGameText("MenuOptionsRecruitmentNormal");
+    default: return KVGameText("MenuOptionsRecruitmentHigh");
+    }
+}
+
+std::wstring KVGame::GetFoodProductionText(FoodProduction production) {
+    return production == FoodProduction::Normal ? KVGameText("MenuOptionsFoodProductionNormal")
+                                                : KVGameText("MenuOptionsFoodProductionHigh");
 }
 
 void KVGame::SkipCutscene() {

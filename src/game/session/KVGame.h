@@ -21,6 +21,7 @@
 #include "game/cities/KVEntityBuilding.h"
 #include "game/dialogs/KVTipManager.h"
 #include "game/factions/KVEntityFaction.h"
+#include "game/factions/KVFactionTable.h"
 #include "game/world/KVEntityTerrainProp.h"
 #include "game/map/KVGroundCover.h"
 #include "game/map/KVMapRegion.h"
@@ -184,68 +185,16 @@ public:
     // The world object registered under the ID; raises "Could not find object!".
     KVWorldObject& GetObjectById(uint32_t id) const;
 
-    // Index of the player's faction in the faction list.
-    int32_t GetPlayerFactionIndex() const override { return m_playerFaction; }
-    void SetPlayerFactionIndex(int32_t index) { m_playerFaction = index; }
-    // True for the player's faction index, and for every index while the
-    // application's debug flag is set.
-    bool IsPlayerFaction(int32_t index) const override;
-    // The factions in index order, owned by the game.
-    std::vector<KVEntityFaction*>& GetFactions() override { return m_factions; }
-    // The faction at an index; null outside the list.
-    KVEntityFaction* GetFaction(int32_t index) const override;
-    // Takes the faction into the game's ownership at the next index and adds
-    // its relation row. Null raises "Cannot add null faction."; the errors of
-    // AddRelationRow leave the faction in the list.
-    void AddFaction(KVEntityFaction* faction);
-    // Appends the relation row of the faction just appended to the faction
-    // list: one fresh record with each faction so far, bound to the game,
-    // that faction and the new one, and the new faction's own record
-    // friendly. Adding a faction ends with it.
-    void AddRelationRow();
-    // The record of two factions; raises "Invalid faction number (a, b)."
-    // when either is not in the list.
-    FactionRelation& GetFactionRelation(uint32_t a, uint32_t b) override;
-    // Whether faction a may change its relation with b to the status: 0, or
-    // the command-error code that refuses it. Changes nothing.
-    int32_t CheckRelationChange(uint32_t a, uint32_t b, int32_t status);
-    // Sets the relation back to hostile, ending its cost, violations and
-    // cost change; unless the reason is 1, 3 or 4, a's hostility towards b
-    // (and a fifth as much towards every other faction but the first) rises.
-    void BreakRelation(uint32_t a, uint32_t b, int32_t reason);
-    // Makes a the paying faction at its truce cost, the cost no longer fixed;
-    // raises "Error setting primary relation faction. (A, B, a)" when a is
-    // neither side, after the cost is set.
-    void ApplyTruce(uint32_t a, uint32_t b);
-    // Makes primary the paying side of its alliance with other at primary's
-    // truce cost, then hands the other faction's cities, buildings, brigades
-    // and trade routes to primary, in that order (capture mode 3).
-    void ApplyAlliance(uint32_t primary, uint32_t other);
-    // The one change of a relation's status, made by faction a: a truce or
-    // alliance left for another status is broken first (BreakRelation with
-    // the reason); a becomes the paying side and the terms of the new status
-    // are applied; both factions recount their holdings, the paying one
-    // first, and the quests hear of the relation.
-    void SetRelationStatus(uint32_t a, uint32_t b, FactionRelation::Status status, int32_t reason);
-    // Sets the running cost to the current one of the paying faction and
-    // lets a recount its holdings.
-    void RefreshRelationCost(uint32_t a, uint32_t b);
-    // True when a is the junior partner of an alliance; its leader's index
-    // goes to leader when given.
-    bool FindAllianceLeader(uint32_t a, uint32_t* leader = nullptr);
-    // The player's faction's name; empty when the player index names no faction.
-    const std::string& GetPlayerFactionName() const;
-    // Makes the faction of that name the player's; raises "Player faction
-    // not found: <name>" when none has it.
-    void SetPlayerFactionByName(const std::string& name);
-    // The index of the first faction of that name, ASCII case ignored: 1
-    // with the index written, or 0.
-    int FindFactionIndex(const std::string& name, uint32_t& index) const;
-    // The first faction of that name, ASCII case ignored; null when none.
-    KVEntityFaction* FindFactionByName(const std::string& name) const;
-    // Writes and reads "playerfaction": the player's faction by name.
-    void WritePlayerFaction(RV3XMLTree& scenario);
-    void ReadPlayerFaction(const RV3XMLTree& scenario);
+    // The factions, their relations and the player's index among them.
+    KVFactionTable& GetFactionTable() { return m_factionTable; }
+    const KVFactionTable& GetFactionTable() const { return m_factionTable; }
+    int32_t GetPlayerFactionIndex() const override { return m_factionTable.GetPlayerFactionIndex(); }
+    bool IsPlayerFaction(int32_t index) const override { return m_factionTable.IsPlayerFaction(index); }
+    std::vector<KVEntityFaction*>& GetFactions() override { return m_factionTable.GetFactions(); }
+    KVEntityFaction* GetFaction(int32_t index) const override { return m_factionTable.GetFaction(index); }
+    FactionRelation& GetFactionRelation(uint32_t a, uint32_t b) override {
+        return m_factionTable.GetFactionRelation(a, b);
+    }
 
     // The game's texts of the option values, for saved-game descriptions
     // and the load and save pages.
@@ -253,23 +202,8 @@ public:
     static std::wstring GetRecruitmentRateText(RecruitmentRate rate);
     static std::wstring GetFoodProductionText(FoodProduction production);
 
-    // A general the factions may take into play.
-    struct PoolGeneral {
-        std::string            typeName;      // a brigade type of the general subclass
-        int32_t                nameText = 0;  // game text indices; 0 for none
-        int32_t                tooltipText = 0;
-        int32_t                pediaText = 0;
-        std::array<int32_t, 4> skills{};      // initiative, logistics, heroics, engineering
-    };
-    // The pool by each general's identifier, "{XXXXXXXX-...}".
-    using GeneralPool = std::map<std::wstring, PoolGeneral>;
-    // Adds a general of the brigade type under a new identifier; raises
-    // "General type not found: <name>" when no brigade type has the name and
-    // "Cannot add non-general brigade to general pool. (<name>)" when it is
-    // not a general's.
-    void AddGeneralToPool(const std::string& typeName, int32_t nameText, int32_t tooltipText, int32_t pediaText,
-                          const std::array<int32_t, 4>& skills);
-    const GeneralPool& GetGeneralPool() const { return m_generalPool; }
+    using PoolGeneral = KVFactionTable::PoolGeneral;
+    using GeneralPool = KVFactionTable::GeneralPool;
 
     // Objects showing a command preview.
     std::list<CmdObjectRef>& GetPreviewList() override { return m_previewList; }
@@ -625,8 +559,6 @@ public:
     // The player's boundary; null when the scenario sets none.
     const RV3StaticPoly* GetBoundary() const { return m_boundary.get(); }
     void SetBoundary(std::unique_ptr<RV3StaticPoly> boundary);
-    bool GetAllowAlliances() const { return m_allowAlliances; }
-    void SetAllowAlliances(bool allow) { m_allowAlliances = allow; }
     // The one-time tips shown (AlertTip), the alerts that pause (AutoPause)
     // and the campaign's unlocks (Unlock), by index.
     bool IsAlertTipShown(uint32_t tip) const { return m_alertTipsShown.at(tip); }
@@ -693,7 +625,6 @@ private:
     void ReadPatches(KVMapLoadState& state);
     // Parts of the clear.
     void ClearScripts();
-    void ClearFactions();
     void ClearBrigades(bool keepMap);
     void ClearMessageLog();
     // Empties the cargo pile index and the dropped piles, deleting every pile.
@@ -722,7 +653,6 @@ private:
     std::unique_ptr<RV3StaticPoly>       m_boundary;
     std::array<bool, kAlertTipCount>     m_alertTipsShown{};
     std::array<bool, kAutoPauseCount>    m_autoPause{};
-    bool                                 m_allowAlliances = true;
     std::array<bool, kUnlockCount>       m_canBuild{};
     int32_t                              m_aiTurn = 0;
     bool                                 m_postLoadPending = false;
@@ -750,11 +680,7 @@ private:
     RV3EntityGUIScene* m_gameScene = nullptr;  // owned by the window tree
     // Declared first of the owned members, so the world objects go before it.
     std::unique_ptr<KVWorldEvents> m_worldEvents;
-    int32_t            m_playerFaction = 1;
-    std::vector<KVEntityFaction*> m_factions;
-    // Row i holds the records of faction i with factions 0 to i.
-    std::vector<std::unique_ptr<FactionRelation[]>> m_factionRelations;
-    GeneralPool                   m_generalPool;
+    KVFactionTable     m_factionTable{*this, m_app, m_tradeRoutes};
     std::list<CmdObjectRef>       m_previewList;
     KVTuning                      m_tuning;
     std::vector<std::unique_ptr<KVGroundCover>> m_groundCoverTypes;

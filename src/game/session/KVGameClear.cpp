@@ -30,7 +30,7 @@ int KVGame::ClearWorld(bool keepMap) {
     ClearScripts();
     m_selection.Reset();
     m_postLoadPending = false;
-    ClearFactions();
+    m_factionTable.Clear();
     ClearBrigades(keepMap);
     m_pressurePlates.Plates().Clear();
     m_units.Clear();
@@ -101,12 +101,6 @@ void KVGame::ClearScripts() {
 }
 
 // The game owns the factions added to it.
-void KVGame::ClearFactions() {
-    m_factionRelations.clear();
-    for (KVEntityFaction* faction : m_factions) delete faction;
-    m_factions.clear();
-}
-
 // A brigade leading a siege stands for its city's besiegers and belongs to
 // the map's state; every other brigade leaves its scheduler bin (whichever
 // level it is in) and is deleted.

@@ -134,13 +134,13 @@ template <size_t Index>
 using UnlockItem = FlagItem<&KVGame::CanBuild, &KVGame::SetCanBuild, kUnlockNames, Index>;
 
 void WriteAllowAlliances(Context& context, RV3XMLTree& scenario) {
-    bool allow = context.game.GetAllowAlliances();
+    bool allow = context.game.GetFactionTable().GetAllowAlliances();
     MakeBoundSerializer(&allow, true).WriteElementNotify(L"allowalliances", scenario);
 }
 void ReadAllowAlliances(Context& context, const RV3XMLTree& scenario) {
-    bool allow = context.game.GetAllowAlliances();
+    bool allow = context.game.GetFactionTable().GetAllowAlliances();
     MakeBoundSerializer(&allow, true).ReadElementNotify(L"allowalliances", scenario);
-    context.game.SetAllowAlliances(allow);
+    context.game.GetFactionTable().SetAllowAlliances(allow);
 }
 
 // The command-error overrides, in the game's list of their elements.
@@ -201,9 +201,9 @@ void ReadDay(Context& context, const RV3XMLTree& scenario) {
 // element is left out and the reader keeps the index it has.
 void WritePlayerFaction(Context& context, RV3XMLTree& scenario) {
     if (!context.game.GetFaction(context.game.GetPlayerFactionIndex())) return;
-    context.game.WritePlayerFaction(scenario);
+    context.game.GetFactionTable().WritePlayerFaction(scenario);
 }
-void ReadPlayerFaction(Context& context, const RV3XMLTree& scenario) { context.game.ReadPlayerFaction(scenario); }
+void ReadPlayerFaction(Context& context, const RV3XMLTree& scenario) { context.game.GetFactionTable().ReadPlayerFaction(scenario); }
 
 void WriteRegions(Context& context, RV3XMLTree& scenario) { context.game.WriteRegions(scenario); }
 void ReadRegions(Context& context, const RV3XMLTree& scenario) {
@@ -288,7 +288,7 @@ struct GoalPolicy {
     std::span<UnbuiltGoal*> Goals(KVEntityFaction&) { return {}; }
     int32_t GoalType(const UnbuiltGoal&) { return -1; }
     bool IsReinforcement(const UnbuiltGoal&) { return false; }
-    KVEntityFaction* FindFaction(const std::string& name) { return game.FindFactionByName(name); }
+    KVEntityFaction* FindFaction(const std::string& name) { return game.GetFactionTable().FindFactionByName(name); }
     template <class Kind>
     [[noreturn]] Kind* Create(KVEntityFaction&) {
         RefuseUnbuilt(L"aigoal");

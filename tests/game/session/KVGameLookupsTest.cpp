@@ -141,10 +141,10 @@ TEST_F(sessionLookupsTest, FactionsAreFoundByNameIgnoringCase) {
     kvworldtest::TestFactionType type("Athens");
     KVGame gameOfItsOwn;  // goes, with its faction, before the type
     auto* athens = new kvworldtest::TestFaction(&type);
-    gameOfItsOwn.AddFaction(athens);
-    EXPECT_EQ(athens, gameOfItsOwn.FindFactionByName("ATHENS"));
-    EXPECT_EQ(athens, gameOfItsOwn.FindFactionByName("athens"));
-    EXPECT_EQ(nullptr, gameOfItsOwn.FindFactionByName("athen"));
+    gameOfItsOwn.GetFactionTable().AddFaction(athens);
+    EXPECT_EQ(athens, gameOfItsOwn.GetFactionTable().FindFactionByName("ATHENS"));
+    EXPECT_EQ(athens, gameOfItsOwn.GetFactionTable().FindFactionByName("athens"));
+    EXPECT_EQ(nullptr, gameOfItsOwn.GetFactionTable().FindFactionByName("athen"));
 }
 
 TEST_F(sessionLookupsTest, AddingGivesRaidNodesAndDroppedPilesIdsOfTheirSpaces) {

@@ -45,18 +45,12 @@ struct CountingQuests : kvworldtest::TestQuestManager {
 
 namespace {
 
+using sessiontest::Difference;
+
 using sessiontest::SessionFixture;
 
 // Where two files first differ, and their sizes ("same" when they do not):
 // saved games are too long to show whole.
-std::string Difference(const std::string& a, const std::string& b) {
-    if (a == b) return "same";
-    size_t at = 0;
-    while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
-    return "first difference at " + std::to_string(at) + " of " + std::to_string(a.size()) + " and " +
-           std::to_string(b.size());
-}
-
 class sessionSavingTest : public SessionFixture {
 protected:
     // The session's state that the document carries so far, away from its defaults.

@@ -70,7 +70,7 @@ protected:
     void AddFactions(std::initializer_list<const char*> names) {
         for (const char* name : names) {
             m_factionTypes.push_back(std::make_unique<kvworldtest::TestFactionType>(name));
-            game->AddFaction(new kvworldtest::TestFaction(m_factionTypes.back().get()));
+            game->GetFactionTable().AddFaction(new kvworldtest::TestFaction(m_factionTypes.back().get()));
         }
     }
 
@@ -171,7 +171,7 @@ TEST_F(sessionScenarioTest, ItemsAtTheirDefaultsAreNotWrittenAndAnAbsentItemWith
     EXPECT_EQ(KVGame::FoodProduction::Normal, game->GetFoodProduction());
     EXPECT_EQ(KVGame::GamePhase::Game, game->GetGamePhase());
     for (uint32_t unlock = 0; unlock < KVGame::kUnlockCount; ++unlock) EXPECT_FALSE(game->CanBuild(unlock));
-    EXPECT_TRUE(game->GetAllowAlliances());
+    EXPECT_TRUE(game->GetFactionTable().GetAllowAlliances());
     for (uint32_t code : {2u, 14u, 15u, 16u}) EXPECT_EQ("", game->GetCommandErrorText(code)) << code;
     EXPECT_EQ(0.0, game->GetPlayTime());
     EXPECT_EQ(0u, game->GetSeasonPart());
@@ -307,7 +307,7 @@ TEST_F(sessionScenarioTest, ThePlayerFactionIsWrittenByNameWhenItExistsAndTopLev
     EXPECT_EQ(nullptr, Write().FindChild(L"playerfaction", false)) << "no faction at the player's index";
 
     AddFactions({"Athens", "Sparta"});
-    game->SetPlayerFactionIndex(0);
+    game->GetFactionTable().SetPlayerFactionIndex(0);
     EXPECT_EQ("<playerfaction>Athens</playerfaction>", szntest::Xml(*Write().FindChild(L"playerfaction", false)));
     Read("<scenario><playerfaction>SPARTA</playerfaction></scenario>");
     EXPECT_EQ(1, game->GetPlayerFactionIndex());

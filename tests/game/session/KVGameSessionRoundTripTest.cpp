@@ -14,6 +14,7 @@
 #include <string>
 
 #include "SavedSessionWorld.h"
+#include "SessionFixture.h"
 #include "game/session/KVGame.h"
 #include "game/session/KVScenarioCheck.h"
 #include "rv3/2d/RV3StaticPoly.h"
@@ -26,16 +27,9 @@
 
 namespace {
 
-const std::string kSessionDocument = std::string(KESTRION_TEST_DATA_DIR) + "/scenario/session.xml";
+using sessiontest::Difference;
 
-// Where two files first differ, and their sizes ("same" when they do not).
-std::string Difference(const std::string& a, const std::string& b) {
-    if (a == b) return "same";
-    std::size_t at = 0;
-    while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
-    return "first difference at " + std::to_string(at) + " of " + std::to_string(a.size()) + " and " +
-           std::to_string(b.size()) + ": ..." + a.substr(at, 60) + " / ..." + b.substr(at, 60);
-}
+const std::string kSessionDocument = std::string(KESTRION_TEST_DATA_DIR) + "/scenario/session.xml";
 
 class sessionRoundTripTest : public testing::Test {
 protected:
@@ -84,7 +78,7 @@ TEST_F(sessionRoundTripTest, TheSessionDocumentLoadsIntoTheGameAndSavesAsItWasWr
     EXPECT_EQ(2u, world.GetScriptManager().GetScripts().Size());
     EXPECT_EQ(1u, world.GetScriptManager().GetShortcuts().size());
     EXPECT_EQ(2u, game.GetSelectGroup(9).members.size());
-    EXPECT_FALSE(game.GetAllowAlliances());
+    EXPECT_FALSE(game.GetFactionTable().GetAllowAlliances());
     ASSERT_NE(nullptr, game.GetBoundary());
     EXPECT_EQ(4u, game.GetBoundary()->GetCount());
     ASSERT_NE(nullptr, game.GetMessageLog());
