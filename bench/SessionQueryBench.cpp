@@ -170,7 +170,7 @@ struct RegionMap {
         auto terrain = std::make_unique<RV3TerrainEngine>();
         terrain->samplesX = terrain->samplesY = kSamples;
         terrain->spacing = kSpacing;
-        game.SetTerrain(std::move(terrain));
+        game.GetRegionIndex().SetTerrain(std::move(terrain));
         const uint32_t columns = kPatches * n;  // strips across the map
         std::vector<KVPathRegion*> grid(columns * kPatches);
         const float width = kPatchSize / float(n);
@@ -188,7 +188,7 @@ struct RegionMap {
                     patch.pathRegions.push_back(region.get());
                     grid[row * columns + strip] = region.get();
                     rtree.insert(std::make_pair(BoostBox(BoostPoint(x0, z0), BoostPoint(x1, z1)), region.get()));
-                    game.AddPathRegion(std::move(region));
+                    game.GetRegionIndex().AddPathRegion(std::move(region));
                 }
             }
         for (uint32_t row = 0; row < kPatches; ++row)
@@ -209,7 +209,7 @@ struct RegionMap {
         patch->gridX = uint16_t(column);
         patch->gridZ = uint16_t(row);
         game.GetTerrain()->AddPatch(column, row, patch, false);
-        game.GetWorldPatches()[KVGame::WorldPatchKey(column, row)] = patch;
+        game.GetRegionIndex().GetWorldPatches()[KVGame::WorldPatchKey(column, row)] = patch;
         return *patch;
     }
 };

@@ -3,6 +3,8 @@
 #include "game/session/KVGameText.h"
 #include "game/session/KVSessionHost.h"
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "game/camera/CameraLogic.h"
@@ -203,7 +205,7 @@ void KVGame::ReadQuickSelectGroups(const RV3XMLTree& scenario) {
 
 // Members whose object is gone are left out: they have no ID to write.
 void KVGame::WriteRegions(RV3XMLTree& scenario) {
-    for (const auto& region : m_mapRegions)
+    for (const auto& region : m_regions.GetMapRegions())
         if (region->m_discovered) MakeBoundSerializer(region.get()).WriteElementNotify(L"region", scenario);
 }
 
@@ -217,7 +219,7 @@ std::vector<KVMapRegion*> KVGame::ReadRegions(const RV3XMLTree& scenario) {
             RV3_THROW(RV3Exception, "Error loading region. The region element has no id.", "KVGame");
         KVMapRegion read;
         MakeBoundSerializer(&read).ReadXMLNotify(element);
-        KVMapRegion* region = FindMapRegionById(read.m_id);
+        KVMapRegion* region = m_regions.FindMapRegionById(read.m_id);
         if (!region)
             RV3_THROW(RV3Exception,
                       "Error loading region. Region not found: " + std::to_string(static_cast<uint32_t>(read.m_id)),
@@ -252,4 +254,27 @@ void RV3BoundSerializer<KVGame::SelectGroup>::ReadXML(const RV3XMLTree& tree) {
             RV3_THROW(RV3Exception, FormatWString(L"Error loading quick select object (%u).", id), "KVGame");
         m_value->members.push_back(object);
     }
+}
+
+void KVComputeLightDirection(gfx9::D3DXVECTOR3& out, const gfx9::D3DXVECTOR3& light) {
+    constexpr float kToDegrees = 57.2957763671875f;
+    constexpr float kToRadians = 0.01745329238474369f;
+    out = gfx9::D3DXVECTOR3(0.0f, 0.0f, 0.0f);
+    float azimuth = std::atan2(light.z, light.x) * kToDegrees;
+    const float horizontal = std::sqrt(light.z * light.z + light.x * light.x);
+    // A light with no horizontal part, or climbing more steeply than its
+    // horizontal length allows, would leave asin's range: hold the ratio in it.
+    float ratio = 0.0f;
+    if (horizontal > 0.0f)
+        ratio = std::clamp(light.y / horizontal, -1.0f, 1.0f);
+    else
+        ratio = light.y > 0.0f ? 1.0f : (light.y < 0.0f ? -1.0f : 0.0f);
+    float elevation = std::asin(ratio) * kToDegrees * 3.0f;
+    elevation = std::max(elevation, 35.0f);
+    elevation = std::min(elevation, 85.0f);
+    azimuth *= kToRadians;
+    elevation *= kToRadians;
+    gfx9::D3DXVECTOR3 direction(std::cos(azimuth), std::sin(elevation), std::sin(azimuth));
+    const float length = std::sqrt(direction.x * direction.x + direction.y * direction.y + direction.z * direction.z);
+    out = gfx9::D3DXVECTOR3(direction.x / length, direction.y / length, direction.z / length);
 }

@@ -53,7 +53,7 @@ int KVGame::ClearWorld(bool keepMap) {
 
 void KVGame::ResetToMap() {
     m_discoveredArea = kNoDiscoveredArea;
-    for (const auto& region : m_mapRegions) {
+    for (const auto& region : m_regions.GetMapRegions()) {
         region->m_objectives.clear();
         region->m_discovered = false;
     }
@@ -63,7 +63,7 @@ void KVGame::ResetToMap() {
     ClearCargoPiles();
     m_terrainProps.ResetToMap();
     for (SelectGroup& group : m_selectGroups) group.members.clear();
-    for (const auto& [key, patch] : m_worldPatches) patch->ResetFog();
+    for (const auto& [key, patch] : m_regions.GetWorldPatches()) patch->ResetFog();
 }
 
 // The region trees are emptied with the regions: a second map read into
@@ -72,10 +72,7 @@ void KVGame::ResetToMap() {
 void KVGame::ClearMap() {
     m_mapName.clear();
     ClearCargoPiles();
-    for (RegionTree& tree : m_regionTrees) tree.Clear();
-    m_pathRegionsById.clear();
-    m_pathRegions.clear();
-    m_mapRegions.clear();
+    m_regions.ClearRegions();
     m_raidNodes.Clear();
     m_cities.Clear();
     m_cities.Reset();
@@ -85,9 +82,7 @@ void KVGame::ClearMap() {
     m_terrainProps.Clear();
     m_terrainProps.Reset();
     ClearPatchQueues(false);
-    m_worldPatches = WorldPatchMap(kWorldPatchBuckets);
-    m_terrain.reset();
-    m_worldPatchTypes.clear();
+    m_regions.ClearGround(kWorldPatchBuckets);
 }
 
 void KVGame::ClearScripts() {

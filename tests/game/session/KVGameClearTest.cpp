@@ -96,7 +96,7 @@ protected:
         game.GetCargoPileIndex().Insert(sessiontest::Made<kvworldtest::TestPile>(0x60, &plainType, &app, 1.0f));
 
         game.SetDiscoveredArea(RV3VRect(100.0f, 50.0f, 200.0f, 90.0f));
-        game.FindMapRegionById(3)->m_discovered = true;
+        game.GetRegionIndex().FindMapRegionById(3)->m_discovered = true;
         game.SetMessageLog(std::make_unique<RV3XMLTree>(L"messages"));
         game.SetAutosaveTimer(250.0);
         game.SetAITurn(2);
@@ -148,7 +148,7 @@ TEST_F(ClearTest, KeepingTheMapResetsItsObjectsAndDropsTheSessions) {
 
     EXPECT_EQ(game.GetDiscoveredArea().left, 5000.0f);
     EXPECT_EQ(game.GetDiscoveredArea().right, -5000.0f);
-    EXPECT_FALSE(game.FindMapRegionById(3)->m_discovered);
+    EXPECT_FALSE(game.GetRegionIndex().FindMapRegionById(3)->m_discovered);
     EXPECT_EQ(game.GetMessageLog(), nullptr);
     EXPECT_EQ(game.GetAutosaveTimer(), 0.0);
     EXPECT_EQ(game.GetAITurn(), 0);
@@ -159,8 +159,8 @@ TEST_F(ClearTest, KeepingTheMapResetsItsObjectsAndDropsTheSessions) {
     EXPECT_TRUE(game.GetSelectGroup(4).members.empty());
 
     // The map itself stands.
-    EXPECT_EQ(game.GetPathRegions().size(), 17u);
-    EXPECT_EQ(game.GetWorldPatches().size(), 16u);
+    EXPECT_EQ(game.GetRegionIndex().GetPathRegions().size(), 17u);
+    EXPECT_EQ(game.GetRegionIndex().GetWorldPatches().size(), 16u);
     EXPECT_NE(game.GetTerrain(), nullptr);
     EXPECT_EQ(game.GetMapName(), MapLoadItem::kMapFile);
 }
@@ -169,17 +169,17 @@ TEST_F(ClearTest, KeepingTheMapResetsItsObjectsAndDropsTheSessions) {
 TEST_F(ClearTest, ClearingWithoutTheMapLeavesNothing) {
     KVGame& game = *app.game;
     std::vector<int32_t> regionIds;
-    for (const auto& region : game.GetPathRegions()) regionIds.push_back(region->GetId());
+    for (const auto& region : game.GetRegionIndex().GetPathRegions()) regionIds.push_back(region->GetId());
     ASSERT_FALSE(regionIds.empty());
     EXPECT_EQ(game.ClearWorld(false), 1);
     EXPECT_TRUE(game.GetMapName().empty());
     EXPECT_EQ(game.GetTerrain(), nullptr);
-    EXPECT_TRUE(game.GetWorldPatchTypes().empty());
-    EXPECT_TRUE(game.GetWorldPatches().empty());
-    EXPECT_TRUE(game.GetPathRegions().empty());
-    for (int32_t id : regionIds) EXPECT_EQ(game.GetRegionById(id), nullptr) << id;
-    EXPECT_TRUE(game.GetMapRegions().empty());
-    for (const KVGame::RegionTree& tree : game.GetRegionTrees()) {
+    EXPECT_TRUE(game.GetRegionIndex().GetWorldPatchTypes().empty());
+    EXPECT_TRUE(game.GetRegionIndex().GetWorldPatches().empty());
+    EXPECT_TRUE(game.GetRegionIndex().GetPathRegions().empty());
+    for (int32_t id : regionIds) EXPECT_EQ(game.GetRegionIndex().GetRegionById(id), nullptr) << id;
+    EXPECT_TRUE(game.GetRegionIndex().GetMapRegions().empty());
+    for (const KVGame::RegionTree& tree : game.GetRegionIndex().GetRegionTrees()) {
         EXPECT_TRUE(tree.GetEntries().empty());
         EXPECT_EQ(tree.GetChild(0), nullptr);
     }

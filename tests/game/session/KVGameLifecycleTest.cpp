@@ -37,9 +37,9 @@ TEST(gameLifecycleTest, AGameThatNeverLoadedAMapIsDestroyedCleanly) {
     game.SetMessageLog(std::make_unique<RV3XMLTree>(L"messages"));
     game.SetScenarioName(L"Empty");
     EXPECT_EQ(nullptr, game.GetTerrain());
-    EXPECT_TRUE(game.GetWorldPatches().empty());
-    EXPECT_TRUE(game.GetPathRegions().empty());
-    EXPECT_TRUE(game.GetMapRegions().empty());
+    EXPECT_TRUE(game.GetRegionIndex().GetWorldPatches().empty());
+    EXPECT_TRUE(game.GetRegionIndex().GetPathRegions().empty());
+    EXPECT_TRUE(game.GetRegionIndex().GetMapRegions().empty());
     world.reset();
     EXPECT_FALSE(RV3EntityGUIPageLayout::GetDefaultAnchorCallback()) << "no page keeps the dead game's link handler";
     KVGame alone;

@@ -17,7 +17,7 @@ KVMapRegion& AddMapRegion(KVGame& game, int32_t id, const std::string& name, flo
     region->m_id = id;
     region->m_name = name;
     region->SetOutline({RV3Vector(x0, z0), RV3Vector(x1, z0), RV3Vector(x1, z1), RV3Vector(x0, z1)});
-    return game.AddMapRegion(std::move(region));
+    return game.GetRegionIndex().AddMapRegion(std::move(region));
 }
 
 }  // namespace
@@ -30,19 +30,19 @@ TEST(sessionMapRegionTest, LookupsFindTheFirstRegionInMapFileOrderAndCompareName
     auto empty = std::make_unique<KVMapRegion>();
     empty->m_id = 11;
     empty->SetOutline({});
-    game.AddMapRegion(std::move(empty));
+    game.GetRegionIndex().AddMapRegion(std::move(empty));
 
-    EXPECT_EQ(game.FindMapRegionAt(RV3Vector(7, 5)), &west);
-    EXPECT_EQ(game.FindMapRegionAt(RV3Vector(15, 5)), &overlap);
-    EXPECT_EQ(game.FindMapRegionAt(RV3Vector(25, 5)), nullptr);
-    EXPECT_EQ(game.FindMapRegionByName("Westmarch"), &west);
-    EXPECT_EQ(game.FindMapRegionByName("westmarch"), nullptr);
-    EXPECT_EQ(game.FindMapRegionByName("West"), nullptr);
-    EXPECT_EQ(game.FindMapRegionById(9), &twin);
-    EXPECT_EQ(game.FindMapRegionById(3), &overlap);
-    EXPECT_EQ(game.FindMapRegionById(2), nullptr);  // ids are not positions
+    EXPECT_EQ(game.GetRegionIndex().FindMapRegionAt(RV3Vector(7, 5)), &west);
+    EXPECT_EQ(game.GetRegionIndex().FindMapRegionAt(RV3Vector(15, 5)), &overlap);
+    EXPECT_EQ(game.GetRegionIndex().FindMapRegionAt(RV3Vector(25, 5)), nullptr);
+    EXPECT_EQ(game.GetRegionIndex().FindMapRegionByName("Westmarch"), &west);
+    EXPECT_EQ(game.GetRegionIndex().FindMapRegionByName("westmarch"), nullptr);
+    EXPECT_EQ(game.GetRegionIndex().FindMapRegionByName("West"), nullptr);
+    EXPECT_EQ(game.GetRegionIndex().FindMapRegionById(9), &twin);
+    EXPECT_EQ(game.GetRegionIndex().FindMapRegionById(3), &overlap);
+    EXPECT_EQ(game.GetRegionIndex().FindMapRegionById(2), nullptr);  // ids are not positions
     EXPECT_EQ(overlap.m_centre, RV3Vector(12.5f, 5.0f));
-    EXPECT_EQ(game.GetMapRegions().back()->m_centre, RV3Vector(0, 0));
+    EXPECT_EQ(game.GetRegionIndex().GetMapRegions().back()->m_centre, RV3Vector(0, 0));
 }
 
 TEST(sessionMapRegionTest, WorldPatchesAreFoundByTheLow16BitsOfTheColumnInTheSameRow) {
@@ -57,7 +57,7 @@ TEST(sessionMapRegionTest, WorldPatchesAreFoundByTheLow16BitsOfTheColumnInTheSam
     EXPECT_EQ(patch->fogCells[63], 0x30);
 
     KVGame game;
-    game.GetWorldPatches()[KVGame::WorldPatchKey(0, 3)] = patch;
+    game.GetRegionIndex().GetWorldPatches()[KVGame::WorldPatchKey(0, 3)] = patch;
     EXPECT_EQ(game.GetWorldPatch(0, 3), patch);
     EXPECT_EQ(game.GetWorldPatch(65536, 3), patch);
     EXPECT_EQ(game.GetWorldPatch(0, 2), nullptr);
@@ -84,13 +84,13 @@ TEST(sessionMapRegionTest, MarkingAPatchQueuesItEachTimeAndWidensTheRedrawAreaBy
 
 TEST(sessionMapRegionTest, ANewGameHoldsNoRegionsAndItsRegionTreesCoverTheMapSquare) {
     KVGame game;
-    EXPECT_TRUE(game.GetMapRegions().empty());
-    EXPECT_TRUE(game.GetPathRegions().empty());
-    EXPECT_TRUE(game.GetWorldPatches().empty());
+    EXPECT_TRUE(game.GetRegionIndex().GetMapRegions().empty());
+    EXPECT_TRUE(game.GetRegionIndex().GetPathRegions().empty());
+    EXPECT_TRUE(game.GetRegionIndex().GetWorldPatches().empty());
     EXPECT_EQ(game.FindPathRegionAt(RV3Vector(1, 1)), nullptr);  // no terrain yet
-    EXPECT_EQ(game.GetTerrainHeight(1, 1, false), 0.0f);
+    EXPECT_EQ(game.GetRegionIndex().GetTerrainHeight(1, 1, false), 0.0f);
     KVPathRegion region(nullptr, 1);
-    for (KVGame::RegionTree& tree : game.GetRegionTrees()) {
+    for (KVGame::RegionTree& tree : game.GetRegionIndex().GetRegionTrees()) {
         EXPECT_EQ(tree.GetHalfSize(), 1000.0f);
         tree.Insert(1999.0f, 1.0f, 1.0f, &region);
         EXPECT_THROW(tree.Insert(2000.0f, 1.0f, 1.0f, &region), RV3Exception);

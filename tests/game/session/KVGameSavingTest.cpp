@@ -151,7 +151,7 @@ TEST_F(sessionSavingTest, DamagedAndHostileFilesAreRefusedBeforeTheSessionChange
     for (int32_t id : {3, 7}) {
         auto region = std::make_unique<KVMapRegion>();
         region->m_id = id;
-        game->AddMapRegion(std::move(region));
+        game->GetRegionIndex().AddMapRegion(std::move(region));
     }
     game->GetCities().Insert(sessiontest::Made<sessiontest::TestCity>(0x20, nullptr));
     app.GetFileManager()->Mount(std::make_unique<RV3Win32FileSystem>(ToWide(SavesFolder())), RV3MakeId("DFLT"));
@@ -161,7 +161,7 @@ TEST_F(sessionSavingTest, DamagedAndHostileFilesAreRefusedBeforeTheSessionChange
     WriteBytes(SavesFolder() + "/deep10.xml", "<scenario/>");
 
     GiveTheSessionState();
-    game->FindMapRegionById(7)->m_discovered = true;
+    game->GetRegionIndex().FindMapRegionById(7)->m_discovered = true;
     game->SaveGame(L"good", false, false);
     const std::string good = ReadBytes(SavePath("good"));
     std::string hugeThumbnail = good;

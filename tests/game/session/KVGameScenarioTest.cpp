@@ -340,10 +340,10 @@ TEST_F(sessionScenarioTest, TheTerrainsSeasonFollowsTheDayRead) {
     for (const auto& c : cases) EXPECT_FLOAT_EQ(c.season, KVSeasonPosition(c.day, 360.0f)) << c.day;
 
     Read("<scenario><time><day>135</day></time></scenario>");  // no terrain: nothing to set
-    game->SetTerrain(std::make_unique<RV3TerrainEngine>());
+    game->GetRegionIndex().SetTerrain(std::make_unique<RV3TerrainEngine>());
     Read("<scenario><time><day>22.5</day></time></scenario>");
     EXPECT_FLOAT_EQ(KVSeasonPosition(22.5f, KVSession::g_daysInYear), game->GetTerrain()->seasonPosition);
-    game->SetTerrain(nullptr);
+    game->GetRegionIndex().SetTerrain(nullptr);
 }
 
 // The cleaning walks a log of any depth on the heap: the check bounds what

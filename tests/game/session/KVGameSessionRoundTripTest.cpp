@@ -72,8 +72,8 @@ TEST_F(sessionRoundTripTest, TheSessionDocumentLoadsIntoTheGameAndSavesAsItWasWr
     // A few items where they land, so that the comparison below cannot pass
     // by an item going nowhere and coming from nowhere.
     EXPECT_EQ(123.25f, game.GetGameTime().GetDay());
-    EXPECT_TRUE(game.FindMapRegionById(3)->m_discovered);
-    EXPECT_TRUE(game.FindMapRegionById(7)->m_discovered);
+    EXPECT_TRUE(game.GetRegionIndex().FindMapRegionById(3)->m_discovered);
+    EXPECT_TRUE(game.GetRegionIndex().FindMapRegionById(7)->m_discovered);
     EXPECT_EQ(-1.25f, world.camera->GetAngle());
     EXPECT_EQ(2u, world.GetScriptManager().GetScripts().Size());
     EXPECT_EQ(1u, world.GetScriptManager().GetShortcuts().size());

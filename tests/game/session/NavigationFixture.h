@@ -44,7 +44,7 @@ struct NavigationWorld {
         terrain->spacing = kNavSpacing;
         terrain->heightScale = kNavHeightScale;
         terrain->bitsPerSample = 16;
-        game.SetTerrain(std::move(terrain));
+        game.GetRegionIndex().SetTerrain(std::move(terrain));
 
         KVWorldPatch& home = AddPatch(0, 0, true);
         for (uint32_t k = 0; k < kStripCount; ++k) {
@@ -84,7 +84,7 @@ struct NavigationWorld {
         patch->column = column;
         patch->row = row;
         game.GetTerrain()->AddPatch(column, row, patch, false);
-        game.GetWorldPatches()[KVGame::WorldPatchKey(column, row)] = patch;
+        game.GetRegionIndex().GetWorldPatches()[KVGame::WorldPatchKey(column, row)] = patch;
         return *patch;
     }
 
@@ -98,7 +98,7 @@ struct NavigationWorld {
         const RV3Vector& high = outline[2];
         region->SetCentre(RV3Vector((low.x + high.x) * 0.5f, (low.y + high.y) * 0.5f));
         region->SetRadius(low.Distance(high) * 0.5f);
-        KVPathRegion& added = game.AddPathRegion(std::move(region));
+        KVPathRegion& added = game.GetRegionIndex().AddPathRegion(std::move(region));
         patch.pathRegions.push_back(&added);
         return added;
     }

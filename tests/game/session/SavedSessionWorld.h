@@ -111,7 +111,7 @@ public:
         game->SetPlayTime(3725.5);
         game->SetSeasonPart(3);
         game->GetGameTime().SetDay(12.5f);
-        game->DiscoverRegion(game->FindMapRegionById(7));
+        game->DiscoverRegion(game->GetRegionIndex().FindMapRegionById(7));
         game->GetSelectGroup(4).members = {objects.Ref(101), objects.Ref(7)};
     }
 

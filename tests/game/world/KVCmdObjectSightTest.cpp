@@ -172,12 +172,12 @@ TEST_F(worldSightTest, AnObserverAndAPatchThatGoAwayLeaveNoPointerBehind) {
     type->engine = grid.game.GetTerrain();
     std::unique_ptr<KVWorldPatch> extra(static_cast<KVWorldPatch*>(type->CreateInstance().release()));
     extra->gridX = 4;
-    grid.game.GetWorldPatches()[KVGame::WorldPatchKey(4, 0)] = extra.get();
+    grid.game.GetRegionIndex().GetWorldPatches()[KVGame::WorldPatchKey(4, 0)] = extra.get();
 
     auto observer = ObserverReaching(17.0f, 4, 0);
     Update(*observer);
     ASSERT_EQ(Positions(observer->GetWorldPatches()), (std::vector<GridPosition>{{3, 0}, {4, 0}}));
-    grid.game.GetWorldPatches().erase(KVGame::WorldPatchKey(4, 0));
+    grid.game.GetRegionIndex().GetWorldPatches().erase(KVGame::WorldPatchKey(4, 0));
     extra.reset();
     EXPECT_EQ(Positions(observer->GetWorldPatches()), (std::vector<GridPosition>{{3, 0}}));
 
@@ -195,11 +195,11 @@ TEST(worldSquareQueryTest, TheSquareCollectsTheMoversRegionsReachingIntoItAndKee
         auto region = std::make_unique<KVPathRegion>(nullptr, static_cast<int32_t>(regions.size()));
         region->SetOutline({corner, RV3Vector(corner.x + 2.0f, corner.y), RV3Vector(corner.x + 2.0f, corner.y + 2.0f),
                             RV3Vector(corner.x, corner.y + 2.0f)});
-        game.GetRegionTrees()[KVGame::kOpenRegionTree].Insert(corner.x + 1.0f, corner.y + 1.0f, 1.5f, region.get());
+        game.GetRegionIndex().GetRegionTrees()[KVGame::kOpenRegionTree].Insert(corner.x + 1.0f, corner.y + 1.0f, 1.5f, region.get());
         regions.push_back(std::move(region));
     }
     KVPathRegion elsewhere(nullptr, 99);
-    game.GetRegionTrees()[KVGame::kWaterRegionTree].Insert(11.0f, 11.0f, 1.5f, &elsewhere);
+    game.GetRegionIndex().GetRegionTrees()[KVGame::kWaterRegionTree].Insert(11.0f, 11.0f, 1.5f, &elsewhere);
 
     kvworldtest::TestObject object(&host.app);
     std::vector<KVPathRegion*> found{&elsewhere};

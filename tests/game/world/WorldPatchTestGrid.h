@@ -30,7 +30,7 @@ public:
         auto terrain = std::make_unique<RV3TerrainEngine>();
         terrain->samplesX = terrain->samplesY = 33;
         terrain->spacing = 0.36f;
-        game.SetTerrain(std::move(terrain));
+        game.GetRegionIndex().SetTerrain(std::move(terrain));
         for (uint32_t row = first.second; row <= last.second; ++row)
             for (uint32_t column = first.first; column <= last.first; ++column)
                 if (!missing.contains({column, row})) Add(column, row);
@@ -57,7 +57,7 @@ private:
         KVWorldPatch& patch = *m_patches.back();
         patch.gridX = static_cast<uint16_t>(column);
         patch.gridZ = static_cast<uint16_t>(row);
-        game.GetWorldPatches()[KVGame::WorldPatchKey(column, row)] = &patch;
+        game.GetRegionIndex().GetWorldPatches()[KVGame::WorldPatchKey(column, row)] = &patch;
     }
 
     std::vector<std::unique_ptr<KVWorldPatchType>> m_types;

@@ -64,7 +64,7 @@ struct NavMap {
         terrain->spacing = kSpacing;
         terrain->heightScale = 1.0f;
         terrain->bitsPerSample = 16;
-        game.SetTerrain(std::move(terrain));
+        game.GetRegionIndex().SetTerrain(std::move(terrain));
 
         rows = static_cast<uint32_t>(text.size());
         columns = rows ? static_cast<uint32_t>(text[0].size()) : 0;
@@ -86,7 +86,7 @@ struct NavMap {
                                     RV3Vector(x0, y0 + cell)});
                 region->SetCentre(RV3Vector(x0 + cell * 0.5f, y0 + cell * 0.5f));
                 region->SetRadius(cell * 0.7072f);
-                KVPathRegion& made = game.AddPathRegion(std::move(region));
+                KVPathRegion& made = game.GetRegionIndex().AddPathRegion(std::move(region));
                 cells[c + columns * r] = &made;
                 // Listed by every patch the cell overlaps.
                 const uint32_t px0 = static_cast<uint32_t>(x0 / kPatchSize), pz0 = static_cast<uint32_t>(y0 / kPatchSize);
@@ -109,7 +109,7 @@ struct NavMap {
                 }
             }
         int32_t zone = 1;
-        for (const auto& region : game.GetPathRegions())
+        for (const auto& region : game.GetRegionIndex().GetPathRegions())
             if ((region->GetFlags() & KVPathRegion::kForest) && region->GetZone() == 0) region->AssignZone(zone++);
     }
 
@@ -144,7 +144,7 @@ struct NavMap {
         patch->column = column;
         patch->row = row;
         game.GetTerrain()->AddPatch(column, row, patch, false);
-        game.GetWorldPatches()[KVGame::WorldPatchKey(column, row)] = patch;
+        game.GetRegionIndex().GetWorldPatches()[KVGame::WorldPatchKey(column, row)] = patch;
         return *patch;
     }
 };
