@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <list>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -14,6 +16,8 @@
 #include "game/quests/KVQuestObjective.h"
 #include "game/session/KVGame.h"
 #include "game/world/KVSessionConstants.h"
+#include "game/world/KVWorldPatch.h"
+#include "game/world/KVWorldPatchType.h"
 #include "rv3/core/RV3Language.h"
 #include "rv3/core/RV3LanguageEntry.h"
 #include "rv3/core/RV3LanguageLoader.h"
@@ -185,3 +189,21 @@ TEST_F(sessionDiscoveryTest, ARegionWithoutATitleAndAGameWithoutQuestsStillDisco
 }
 
 }  // namespace
+
+TEST(sessionDiscoveryFogTest, MarkingAPatchQueuesItEachTimeAndWidensTheRedrawAreaByItsTexels) {
+    KVWorldPatchType type(nullptr, nullptr);
+    KVWorldPatch patch(&type), other(&type);
+    patch.gridX = 14;
+    patch.gridZ = 7;
+    other.gridX = 16;
+    other.gridZ = 3;
+    KVGame game;
+    game.MarkWorldPatchDirty(patch);
+    EXPECT_EQ(game.GetFogRedrawArea(), (std::array<int32_t, 4>{2, -2, 13, 9}));
+    EXPECT_TRUE(patch.queued);
+    game.MarkWorldPatchDirty(patch);
+    EXPECT_EQ(game.GetFogRedrawArea(), (std::array<int32_t, 4>{2, -2, 13, 9}));
+    game.MarkWorldPatchDirty(other);  // texels (20, -32)
+    EXPECT_EQ(game.GetFogRedrawArea(), (std::array<int32_t, 4>{2, -34, 29, 9}));
+    EXPECT_EQ(game.GetFogRedrawQueue(), (std::list<KVWorldPatch*>{&patch, &patch, &other}));
+}

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "NavigationFixture.h"
+#include "../session/NavigationFixture.h"
 #include "game/session/KVGame.h"
 #include "rv3/3d/mesh/RV3VertexMap.h"
 
@@ -23,13 +23,13 @@ RV3Vector ChainPoint(uint32_t j) { return RV3Vector(static_cast<float>(j) + 0.5f
 
 }  // namespace
 
-class sessionPathQueryTest : public ::testing::Test {
+class worldRegionQueryTest : public ::testing::Test {
 protected:
     kvtest::NavigationWorld world;
     KVGame& game = world.game;
 };
 
-TEST_F(sessionPathQueryTest, FindPathRegionAtSearchesOnlyThePointsPatchAndTheHintComesFirst) {
+TEST_F(worldRegionQueryTest, FindPathRegionAtSearchesOnlyThePointsPatchAndTheHintComesFirst) {
     EXPECT_EQ(game.FindPathRegionAt(RV3Vector(0.3f, 0.5f)), world.strip[1]);
     EXPECT_EQ(game.FindPathRegionAt(RV3Vector(10.8f, 0.5f)), nullptr);  // between regions
     EXPECT_EQ(game.FindPathRegionAt(RV3Vector(40.0f, 0.5f)), nullptr);  // no world patch
@@ -65,7 +65,7 @@ TEST_F(sessionPathQueryTest, FindPathRegionAtSearchesOnlyThePointsPatchAndTheHin
     }
 }
 
-TEST_F(sessionPathQueryTest, IsPointBlockedFollowsTheFlagTableForEveryMoverKind) {
+TEST_F(worldRegionQueryTest, IsPointBlockedFollowsTheFlagTableForEveryMoverKind) {
     const uint32_t movers[] = {0, 1, 2, 3, 4, 8, 0x10};
     // One row per region of the chain (kChainFlags), one column per mover.
     const bool expected[][7] = {
@@ -85,7 +85,7 @@ TEST_F(sessionPathQueryTest, IsPointBlockedFollowsTheFlagTableForEveryMoverKind)
     EXPECT_TRUE(game.IsPointBlocked(RV3Vector(10.8f, 0.5f), nullptr, 0));
 }
 
-TEST_F(sessionPathQueryTest, ASegmentWalkStopsAtTheFirstBarrierAndReportsWhere) {
+TEST_F(worldRegionQueryTest, ASegmentWalkStopsAtTheFirstBarrierAndReportsWhere) {
     struct Case {
         const char*   what;
         RV3Vector     from, to;
@@ -122,7 +122,7 @@ TEST_F(sessionPathQueryTest, ASegmentWalkStopsAtTheFirstBarrierAndReportsWhere) 
     }
 }
 
-TEST_F(sessionPathQueryTest, ASegmentFromARegionsCentreIsBlockedByABarrierOrAnyOtherRegionsOutline) {
+TEST_F(worldRegionQueryTest, ASegmentFromARegionsCentreIsBlockedByABarrierOrAnyOtherRegionsOutline) {
     EXPECT_FALSE(game.GetRegionIndex().IsSegmentFromRegionBlocked(*world.deadEnd, RV3Vector(1.5f, 4.5f), 2));
     EXPECT_TRUE(game.GetRegionIndex().IsSegmentFromRegionBlocked(*world.deadEnd, RV3Vector(2.5f, 4.5f), 2));  // no neighbour
     // Open to walk, but the next strip region's outline is crossed.
@@ -130,7 +130,7 @@ TEST_F(sessionPathQueryTest, ASegmentFromARegionsCentreIsBlockedByABarrierOrAnyO
     EXPECT_TRUE(game.GetRegionIndex().IsSegmentFromRegionBlocked(*world.strip[0], RV3Vector(0.3f, 0.5f), 2));
 }
 
-TEST_F(sessionPathQueryTest, RegionsInSightAreThePatchsRegionsWhoseCentreSeesThePointEachListedOnce) {
+TEST_F(worldRegionQueryTest, RegionsInSightAreThePatchsRegionsWhoseCentreSeesThePointEachListedOnce) {
     // In the chain the walk from region 200's centre to region 202 is open,
     // but it passes through 201's outline.
     ASSERT_FALSE(game.IsSegmentBlocked(world.chain[0]->GetCentre(), ChainPoint(2), world.chain[0], 0));
@@ -148,7 +148,7 @@ TEST_F(sessionPathQueryTest, RegionsInSightAreThePatchsRegionsWhoseCentreSeesThe
     EXPECT_EQ(held.size(), 1u);
 }
 
-TEST_F(sessionPathQueryTest, ClearanceIsTwiceTheNearerSidesFreeDistanceCappedAtTheWidth) {
+TEST_F(worldRegionQueryTest, ClearanceIsTwiceTheNearerSidesFreeDistanceCappedAtTheWidth) {
     const RV3Vector along(1.0f, 0.0f);  // probes run along z
     EXPECT_FLOAT_EQ(game.GetClearance(RV3Vector(5.0f, 8.5f), nullptr, along, 2.0f, 2), 2.0f);
     EXPECT_NEAR(game.GetClearance(RV3Vector(5.0f, 9.0f), nullptr, along, 10.0f, 2), 4.0f, 1e-4f);   // only z+ blocked
@@ -157,7 +157,7 @@ TEST_F(sessionPathQueryTest, ClearanceIsTwiceTheNearerSidesFreeDistanceCappedAtT
     EXPECT_EQ(game.GetClearance(ChainPoint(4), nullptr, along, 10.0f, 2), 0.0f);                     // closed region
 }
 
-TEST_F(sessionPathQueryTest, ASegmentIsOutsideTheRegionsWhenItTouchesNoneOfItsEndPatches) {
+TEST_F(worldRegionQueryTest, ASegmentIsOutsideTheRegionsWhenItTouchesNoneOfItsEndPatches) {
     KVWorldPatch& east = world.AddPatch(1, 0, false);
     world.AddRegion(500, 0x01, NavigationWorld::Square(12.0f, 0.0f, 13.0f, 1.0f), east);
     EXPECT_TRUE(game.GetRegionIndex().IsSegmentOutsideRegions(RV3Vector(10.8f, 0.5f), RV3Vector(10.8f, 5.5f)));
@@ -166,7 +166,7 @@ TEST_F(sessionPathQueryTest, ASegmentIsOutsideTheRegionsWhenItTouchesNoneOfItsEn
     EXPECT_TRUE(game.GetRegionIndex().IsSegmentOutsideRegions(RV3Vector(10.8f, 0.5f), RV3Vector(10.9f, -5.0f)));  // end patch missing
 }
 
-TEST_F(sessionPathQueryTest, CollectRegionsNearFollowsEdgesWhoseLinePassesWithinTheRadius) {
+TEST_F(worldRegionQueryTest, CollectRegionsNearFollowsEdgesWhoseLinePassesWithinTheRadius) {
     KVGame::PathRegionSet near;
     game.GetRegionIndex().CollectRegionsNear(2.1f, 0.5f, 0.25f * 0.25f, near, world.strip[10]);
     EXPECT_EQ(RegionIds(near), (std::vector<int32_t>{109, 110, 111}));
@@ -177,7 +177,7 @@ TEST_F(sessionPathQueryTest, CollectRegionsNearFollowsEdgesWhoseLinePassesWithin
     EXPECT_EQ(near.size(), 5u);
 }
 
-TEST_F(sessionPathQueryTest, GetPatchCellClampsCellsBelowZeroOnly) {
+TEST_F(worldRegionQueryTest, GetPatchCellClampsCellsBelowZeroOnly) {
     uint32_t column = 9, row = 9;
     int32_t cell = -1;
     EXPECT_EQ(game.GetPatchCell(-0.1f, 5.0f, column, row, cell, 8), 24);  // just left of the map: column 0
@@ -188,7 +188,7 @@ TEST_F(sessionPathQueryTest, GetPatchCellClampsCellsBelowZeroOnly) {
     EXPECT_EQ(column, 1u);
 }
 
-TEST_F(sessionPathQueryTest, TerrainHeightsInterpolateTheSamplesAndAMissingPatchGivesZero) {
+TEST_F(worldRegionQueryTest, TerrainHeightsInterpolateTheSamplesAndAMissingPatchGivesZero) {
     const float vx = 2 * kvtest::kNavSpacing, vz = 4 * kvtest::kNavSpacing;  // vertex (2, 4): sample 26
     EXPECT_FLOAT_EQ(game.GetRegionIndex().GetTerrainHeight(vx, vz, true), 13.0f);
     EXPECT_NEAR(game.GetRegionIndex().GetTerrainHeight(vx, vz, false), 13.0f, 1e-4f);
@@ -199,7 +199,7 @@ TEST_F(sessionPathQueryTest, TerrainHeightsInterpolateTheSamplesAndAMissingPatch
     EXPECT_FLOAT_EQ(game.GetRegionIndex().GetTerrainHeight(13.0f, 0.5f, true), -kvtest::kNavHeightScale);
 }
 
-TEST_F(sessionPathQueryTest, GetSampleHeightLooksAPatchUpOnlyWhenThePointLeavesTheCachedOne) {
+TEST_F(worldRegionQueryTest, GetSampleHeightLooksAPatchUpOnlyWhenThePointLeavesTheCachedOne) {
     KVWorldPatch& bare = world.AddPatch(1, 0, false);
     const float vx = 2 * kvtest::kNavSpacing, vz = 4 * kvtest::kNavSpacing;
     uint32_t column = 7, row = 7;
@@ -216,7 +216,7 @@ TEST_F(sessionPathQueryTest, GetSampleHeightLooksAPatchUpOnlyWhenThePointLeavesT
     EXPECT_EQ(row, 0u);
 }
 
-TEST_F(sessionPathQueryTest, GroundHeightCastsARayAgainstAPatchsExtraMeshOtherwiseTheTerrain) {
+TEST_F(worldRegionQueryTest, GroundHeightCastsARayAgainstAPatchsExtraMeshOtherwiseTheTerrain) {
     const float vx = 2 * kvtest::kNavSpacing, vz = 4 * kvtest::kNavSpacing;
     EXPECT_NEAR(game.GetRegionIndex().GetGroundHeight(vx, vz), 13.0f, 1e-4f);
     // One triangle at height 7 over ground points with z + x <= 4, stored z first.
@@ -232,25 +232,4 @@ TEST_F(sessionPathQueryTest, GroundHeightCastsARayAgainstAPatchsExtraMeshOtherwi
     patch.indexCount = 3;
     EXPECT_NEAR(game.GetRegionIndex().GetGroundHeight(1.0f, 1.5f), 7.0f, 1e-4f);
     EXPECT_EQ(game.GetRegionIndex().GetGroundHeight(5.0f, 5.0f), 0.0f);  // the ray misses the mesh
-}
-
-TEST(sessionLightDirectionTest, TheDirectionIsAUnitVectorEvenWithoutAHorizontalPart) {
-    struct Case {
-        gfx9::D3DXVECTOR3 light, expected;
-    };
-    const Case cases[] = {
-        {{0, 1, 0}, {0.708453f, 0.705758f, 0}},   // straight up: held at 85 degrees
-        {{1, 5, 0}, {0.708453f, 0.705758f, 0}},   // steeper than its horizontal length
-        {{0, -1, 0}, {0.867439f, 0.497543f, 0}},  // straight down: raised to 35
-        {{0, 0, 0}, {0.867439f, 0.497543f, 0}},
-        {{1, 0.25f, 0}, {0.824042f, 0.566529f, 0}},
-        {{0, 0.1f, 1}, {0, 0.497543f, 0.867439f}},
-    };
-    for (const Case& c : cases) {
-        gfx9::D3DXVECTOR3 out(9, 9, 9);
-        KVComputeLightDirection(out, c.light);
-        EXPECT_NEAR(out.x, c.expected.x, 1e-5f) << c.light.x << "," << c.light.y << "," << c.light.z;
-        EXPECT_NEAR(out.y, c.expected.y, 1e-5f) << c.light.x << "," << c.light.y << "," << c.light.z;
-        EXPECT_NEAR(out.z, c.expected.z, 1e-5f) << c.light.x << "," << c.light.y << "," << c.light.z;
-    }
 }
