@@ -105,6 +105,17 @@ TEST_F(sessionRoundTripTest, SaveLoadSaveOfTheWholeSessionGivesTheSameBytesInBot
     }
 }
 
+TEST_F(sessionRoundTripTest, TheHelpersSessionSavedLoadedIntoAFreshSessionAndSavedAgainKeepsItsBytes) {
+    world.GiveSessionState();
+    // The camera's starting point lies off this small map, and reading a
+    // focus point holds it to the terrain: put it on the map first.
+    world.camera->SetMapPosition(RV3Vector(100.0f, 60.0f));
+    for (const bool plain : {true, false}) {
+        SCOPED_TRACE(plain ? "plain" : "binary");
+        EXPECT_EQ("same", world.RoundTrip(Path("slot"), plain));
+    }
+}
+
 // A value that is no number raises the lexical cast's error, which is no
 // error of the engine's family: where the check meets it ("four" as a
 // quick-select slot) the document is refused before the session changes;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "FileDifference.h"
 #include "ScopedLanguageTables.h"
 #include "game/app/settings/KVSettings.h"
 #include "game/session/KVGame.h"
@@ -26,15 +27,6 @@
 #include "rv3/script/RV3ScriptManager.h"
 
 namespace sessiontest {
-
-// Where two files first differ, and their sizes ("same" when they do not).
-inline std::string Difference(const std::string& a, const std::string& b) {
-    if (a == b) return "same";
-    std::size_t at = 0;
-    while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
-    return "first difference at " + std::to_string(at) + " of " + std::to_string(a.size()) + " and " +
-           std::to_string(b.size()) + ": ..." + a.substr(at, 60) + " / ..." + b.substr(at, 60);
-}
 
 // 2023-11-14 22:13:20 UTC.
 constexpr int64_t kFixedNow = 1'700'000'000;
