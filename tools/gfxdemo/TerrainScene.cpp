@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -135,6 +136,33 @@ struct Ground {
     float highest = 0.0f;
 };
 
+// Places the view on a fixed slant above the target, looking at it, and backs it away
+// until both corners' box lies inside the picture with a small margin.
+void FrameBox(RV3Camera& view, const D3DXVECTOR3& target, float aspect, const std::array<D3DXVECTOR3, 2>& box) {
+    // Up and back toward the map's first columns, about 55 degrees above the ground.
+    const float upward = 0.8f, backward = -0.57f;
+    const float length = std::sqrt(upward * upward + backward * backward);
+    const float span = std::fmax(std::fmax(box[1].x - box[0].x, box[1].z - box[0].z), 1.0f);
+    for (float distance = 0.5f * span; distance < 1000.0f * span; distance *= 1.05f) {
+        view.SetPosition(D3DXVECTOR3(target.x, target.y + distance * upward / length,
+                                     target.z + distance * backward / length));
+        view.LookAt(target);
+        view.SetFieldOfView(0.9f);
+        view.SetAspectRatio(aspect);
+        view.UpdateMatrices(nullptr);
+        const D3DXMATRIX& m = view.GetViewProjectionMatrix();
+        bool inside = true;
+        for (int corner = 0; corner < 8 && inside; ++corner) {
+            const float x = box[corner & 1].x, y = box[(corner >> 1) & 1].y, z = box[(corner >> 2) & 1].z;
+            const float cx = x * m._11 + y * m._21 + z * m._31 + m._41;
+            const float cy = x * m._12 + y * m._22 + z * m._32 + m._42;
+            const float cw = x * m._14 + y * m._24 + z * m._34 + m._44;
+            inside = cw > 0.0f && std::fabs(cx) <= 0.95f * cw && std::fabs(cy) <= 0.95f * cw;
+        }
+        if (inside) return;
+    }
+}
+
 Ground GroundOf(const RV3TerrainEngine& engine) {
     float lowest = std::numeric_limits<float>::max(), highest = std::numeric_limits<float>::lowest();
     for (const auto& [key, patch] : engine.patches) {
@@ -223,23 +251,20 @@ int RenderTerrain(const TerrainOptions& options) {
         const float firstV = static_cast<float>(engine.minRow) * patchV;
         const float spanU = static_cast<float>(engine.maxColumn - engine.minColumn + 1) * patchU;
         const float spanV = static_cast<float>(engine.maxRow - engine.minRow + 1) * patchV;
-        const float span = std::fmax(spanU, spanV);
         const float middleV = firstV + 0.5f * spanV;
         // The engine picks the patches in view where the view meets the plane y = 0, the
-        // game's ground. The picture is taken from the same place lifted to the map's own
-        // ground, high enough to clear its hills: a small map whose hills stand tall against
-        // its width is seen from above, not from inside them.
+        // game's ground; the picture is taken of the map's own ground, its hills included. Both
+        // views look down at the same slant from the middle of the map, as far back as it takes
+        // for every corner of the map's box to fall inside the picture.
         const Ground ground = GroundOf(engine);
-        const float lift = ground.lowest;
-        const float above = std::fmax(0.8f * span, ground.highest - lift + 0.2f * span);
+        const float aspect = static_cast<float>(options.width) / static_cast<float>(options.height);
         RV3Camera chooser(&scene.display);
         RV3Camera camera(&scene.display);
-        for (auto [view, base, height] : {std::tuple{&chooser, 0.0f, 0.8f * span}, std::tuple{&camera, lift, above}}) {
-            view->SetPosition(D3DXVECTOR3(middleV, base + height, firstU - 0.12f * spanU));
-            view->LookAt(D3DXVECTOR3(middleV, base, firstU + 0.45f * spanU));
-            view->SetFieldOfView(0.9f);
-            view->SetAspectRatio(static_cast<float>(options.width) / static_cast<float>(options.height));
-            view->UpdateMatrices(nullptr);
+        for (auto [view, base] : {std::pair{&chooser, 0.0f}, std::pair{&camera, ground.lowest}}) {
+            const float top = base + (ground.highest - ground.lowest);
+            const D3DXVECTOR3 target(middleV, 0.5f * (base + top), firstU + 0.5f * spanU);
+            FrameBox(*view, target, aspect,
+                     {D3DXVECTOR3(firstV, base, firstU), D3DXVECTOR3(firstV + spanV, top, firstU + spanU)});
         }
         engine.camera = &chooser;
         engine.seasonPosition = 1.0f;

@@ -1,6 +1,7 @@
 #include "ToolStrings.h"
 
 #include <cstdio>
+#include <filesystem>
 
 #include "platform/SystemInfo.h"
 #include "platform/fs/FileSystem.h"
@@ -30,7 +31,9 @@ std::string BuiltStringTablesFolder() {
     const std::string program = ProgramFolder();
     if (program.empty()) return {};
     for (const char* relative : kTableFolders) {
-        const std::string folder = program + relative;
+        // Without its "..": the lookup that forgives a name's case stops at a ".." behind a
+        // named folder, and the data files name their files in any case.
+        const std::string folder = std::filesystem::path(program + relative).lexically_normal().string();
         if (plat::fs::Current().Exists(folder + "lang.txt")) return folder;
     }
     return {};

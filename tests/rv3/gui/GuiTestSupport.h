@@ -41,7 +41,12 @@ public:
         auto files = std::make_unique<RV3FileManager>(&GetStrings());
         files->Mount(std::make_unique<RV3Win32FileSystem>(ToWide(KESTRION_TEST_DATA_DIR "/gui")),
                      kRV3EntitiesFileSystemId);
+#ifdef KESTRION_BUILD_DATA_DIR
+        // The build's copy of the data set, which holds the fonts the font registry names too.
+        files->Mount(std::make_unique<RV3Win32FileSystem>(ToWide(KESTRION_BUILD_DATA_DIR)), RV3MakeId("DATA"));
+#else
         files->Mount(std::make_unique<RV3Win32FileSystem>(ToWide(KESTRION_TEST_DATA_DIR "/../../data")), RV3MakeId("DATA"));
+#endif
         AdoptFileManager(std::move(files));
         auto resources = std::make_unique<RV3ResourceManager>();
         resources->Init(this);

@@ -27,8 +27,18 @@ Kind Classify(gfx9::D3DCOLOR colour) {
     return kOther;
 }
 
+// Pixels of land on the picture's four edges: none when the camera holds the
+// whole map in view.
+uint32_t LandOnTheEdges(const gfx9::ImageBgra& pixels) {
+    uint32_t land = 0;
+    const uint32_t w = pixels.Width(), h = pixels.Height();
+    for (uint32_t x = 0; x < w; ++x) land += (Classify(pixels.At(x, 0)) != kSky) + (Classify(pixels.At(x, h - 1)) != kSky);
+    for (uint32_t y = 1; y + 1 < h; ++y) land += (Classify(pixels.At(0, y)) != kSky) + (Classify(pixels.At(w - 1, y)) != kSky);
+    return land;
+}
+
 // The mkmap terrain seen by the demo's camera: mostly lit grass with sand in
-// the hollows, rock on the tops and sky above the far edge. The shares are
+// the hollows, rock on the tops, the whole map framed in sky. The shares are
 // coarse on purpose: they catch a missing draw, wrong matrices, unbound
 // textures or lost splat, not rasteriser differences.
 TEST(gfxdemoTerrain, DrawsTheMapsTerrainOffScreen) {
@@ -60,19 +70,12 @@ TEST(gfxdemoTerrain, DrawsTheMapsTerrainOffScreen) {
                                ", sand " + std::to_string(share[kSand]) + ", rock " + std::to_string(share[kRock]) +
                                ", other " + std::to_string(share[kOther]);
     SCOPED_TRACE(shares);
-    EXPECT_NEAR(share[kSky], 0.20, 0.08);
-    EXPECT_NEAR(share[kGrass], 0.55, 0.12);
-    EXPECT_NEAR(share[kSand], 0.10, 0.06);
-    EXPECT_NEAR(share[kRock], 0.10, 0.06);
+    EXPECT_NEAR(share[kSky], 0.54, 0.08);
+    EXPECT_NEAR(share[kGrass], 0.34, 0.10);
+    EXPECT_NEAR(share[kSand], 0.05, 0.04);
+    EXPECT_NEAR(share[kRock], 0.05, 0.04);
     EXPECT_LT(share[kOther], 0.10);
-    // The sky sits above the land: the top row is mostly sky, the bottom row all land.
-    uint32_t topSky = 0, bottomSky = 0;
-    for (uint32_t x = 0; x < pixels.Width(); ++x) {
-        topSky += Classify(pixels.At(x, 0)) == kSky;
-        bottomSky += Classify(pixels.At(x, pixels.Height() - 1)) == kSky;
-    }
-    EXPECT_GT(topSky, pixels.Width() / 2);
-    EXPECT_EQ(bottomSky, 0u);
+    EXPECT_EQ(LandOnTheEdges(pixels), 0u) << "the whole map lies inside the picture";
 }
 
 // A described map's patches lie in the middle of its grid (columns 14-17,
@@ -102,7 +105,8 @@ TEST(gfxdemoTerrain, FramesADescribedMapsPatchesWhereverTheyLie) {
     uint32_t sky = 0;
     for (uint32_t y = 0; y < pixels.Height(); ++y)
         for (uint32_t x = 0; x < pixels.Width(); ++x) sky += Classify(pixels.At(x, y)) == kSky;
-    EXPECT_LT(sky, pixels.Width() * pixels.Height() / 2) << "mostly land";
+    EXPECT_LT(sky, pixels.Width() * pixels.Height() * 3 / 4) << "the land fills the picture's middle";
+    EXPECT_EQ(LandOnTheEdges(pixels), 0u) << "the whole map lies inside the picture";
     EXPECT_NE(Classify(pixels.At(pixels.Width() / 2, pixels.Height() / 2)), kSky) << "land in the middle";
 }
 
