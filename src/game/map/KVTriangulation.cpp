@@ -71,9 +71,14 @@ bool InCircle(const Site& a, const Site& b, const Site& c, const Site& d) {
 }
 
 constexpr double kCoincident = 1e-6;
+constexpr int32_t kUnmatched = -2;
 constexpr uint32_t kMaxLocateSteps = 500;
 
-bool Near(const Site& a, const Site& b) { return std::hypot(a.x - b.x, a.y - b.y) < kCoincident; }
+double Distance(const Site& a, const Site& b) { return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y)); }
+// Squared, since every step of a point location asks (hypot was a quarter of the time).
+bool Near(const Site& a, const Site& b) {
+    return (a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) < kCoincident * kCoincident;
+}
 
 class Mesh {
 public:
@@ -173,10 +178,10 @@ private:
     static bool OnEdge(const Site& x, QEdge* e) {
         const Site& a = *e->Org();
         const Site& b = *e->Dest();
-        const double t1 = std::hypot(x.x - a.x, x.y - a.y);
-        const double t2 = std::hypot(x.x - b.x, x.y - b.y);
+        const double t1 = Distance(x, a);
+        const double t2 = Distance(x, b);
         if (t1 < kCoincident || t2 < kCoincident) return true;
-        const double t3 = std::hypot(a.x - b.x, a.y - b.y);
+        const double t3 = Distance(a, b);
         if (t1 > t3 || t2 > t3) return false;
         // Distance from x to the line through a and b.
         const double nx = b.y - a.y, ny = a.x - b.x;
@@ -251,28 +256,35 @@ void TriangulatePoints(std::vector<RV3Vector>& points, std::vector<int32_t>& edg
 
     auto& records = mesh.Records();
     const PointMatcher matcher(points);
+    // Every edge end is one of the sites; each is matched once.
+    std::vector<int32_t> matched(sites.size(), kUnmatched);
+    const auto match = [&](const Site* site) {
+        int32_t& known = matched[static_cast<std::size_t>(site - sites.data())];
+        if (known == kUnmatched) known = matcher.Match(*site);
+        return known;
+    };
     edges.reserve(records.size() * 2);
     for (std::size_t k = 0; k < records.size(); ++k) {
         records[k]->number = static_cast<uint32_t>(k);
-        edges.push_back(matcher.Match(*records[k]->e[0].Org()));
-        edges.push_back(matcher.Match(*records[k]->e[0].Dest()));
+        edges.push_back(match(records[k]->e[0].Org()));
+        edges.push_back(match(records[k]->e[0].Dest()));
     }
 
     // Every directed primal edge borders one face on its left; a face is
     // listed when the walk first meets one of its edges.
-    std::unordered_map<const QEdge*, bool> visited;
-    visited.reserve(records.size() * 2);
+    std::vector<uint8_t> visited(records.size() * 4, 0);
+    const auto seen = [&](QEdge* e) -> uint8_t& { return visited[e->Record()->number * 4u + static_cast<uint32_t>(e->num)]; };
     std::vector<QEdge*> pending{mesh.Current()};
     while (!pending.empty()) {
         QEdge* e = pending.back();
         pending.pop_back();
-        if (visited[e]) continue;
+        if (seen(e)) continue;
         QEdge* face[3] = {e, e->Lnext(), e->Lnext()->Lnext()};
         for (QEdge* side : face) {
-            visited[side] = true;
+            seen(side) = 1;
             triangles.push_back(static_cast<int32_t>(side->Record()->number));
         }
         for (QEdge* side : face)
-            if (!visited[side->Sym()]) pending.push_back(side->Sym());
+            if (!seen(side->Sym())) pending.push_back(side->Sym());
     }
 }

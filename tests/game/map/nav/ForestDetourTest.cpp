@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "MapDescription.h"
 #include "NavBuilder.h"
 #include "game/app/settings/KVSettings.h"
 #include "game/map/KVPathRegionGraph.h"
@@ -14,11 +19,19 @@ namespace {
 using kvtest::NavMap;
 
 // A corridor two cells high: a forest of 4 cells spanning it, a wall (a
-// hole) in the top row, then an L of 3 forest cells spanning it again.
-const std::vector<std::string> kTwoForests = {
-    "..FF. .FF...",
-    "..FF...F....",
-};
+// hole) in the top row, then an L of 3 forest cells spanning it again
+// ("..FF. .FF..." over "..FF...F...."). navquery shows the same map.
+const KVMapFile::Contents& TwoForests() {
+    static const KVMapFile::Contents contents = [] {
+        std::ifstream in(std::filesystem::path(KESTRION_TEST_DATA_DIR) / "maps" / "two-forests.xml", std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        mapdesc::MapDescription description;
+        std::string error;
+        if (!mapdesc::ParseMapDescription(text, description, error)) throw std::runtime_error(error);
+        return std::move(description.contents);
+    }();
+    return contents;
+}
 
 KVPathSearch* Detoured(NavMap& map, RV3Vector start, RV3Vector goal) {
     KVPathSearch* search = map.graph->RequestPath(start, goal, false, 0.3f, true, true, true, nullptr, "detour");
@@ -31,7 +44,7 @@ bool InUnion(const NavMap& map, const RV3Vector& p) { return map.game.FindPathRe
 TEST(ForestDetour, ARouteAcrossBothGroupsRunsThroughTheirMeshes) {
     // Avoiding forests keeps each group to its forest and the land beside
     // it; otherwise every region of the route would join one group.
-    NavMap map(kTwoForests);
+    NavMap map(TwoForests());
     KVSettings settings;
     settings.AvoidForestPaths = true;
     map.game.SetSettings(&settings);
@@ -78,7 +91,7 @@ TEST(ForestDetour, ARouteAcrossBothGroupsRunsThroughTheirMeshes) {
 }
 
 TEST(ForestDetour, PiecesStartAndEndInsideAGroupWithoutTheirEdge) {
-    NavMap map(kTwoForests);
+    NavMap map(TwoForests());
     KVPathSearch* fromInside = Detoured(map, {2.5f, 0.5f}, {5.5f, 0.5f});
     EXPECT_FALSE(fromInside->failed);
     ASSERT_EQ(fromInside->detourPieces.size(), 1u);

@@ -8,13 +8,19 @@
 // The game gets terrain and world patches (11.52 units a side) so that its
 // region lookups work, and its path finder with the game as host. Forest
 // zones are numbered as the map loader numbers them.
+//
+// The records of a map description (tools/mapdesc, as mkmap reads it) build
+// the same kind of map from its path regions and links, so a fixture that
+// the map tools also take has one source.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "game/map/KVMapFile.h"
 #include "game/map/KVPathRegion.h"
 #include "game/map/KVPathRegionGraph.h"
 #include "game/session/KVGame.h"
@@ -59,12 +65,7 @@ struct NavMap {
     NavMap(const std::vector<std::string>& text, float cellSize = 1.0f, RV3App* app = nullptr)
         : owner(app), ownGame(app ? nullptr : std::make_unique<KVGame>(nullptr)), game(GameFor(app)), cell(cellSize) {
         graph = &game.MakePathRegionGraph();
-        auto terrain = std::make_unique<RV3TerrainEngine>();
-        terrain->samplesX = terrain->samplesY = kSamples;
-        terrain->spacing = kSpacing;
-        terrain->heightScale = 1.0f;
-        terrain->bitsPerSample = 16;
-        game.GetRegionIndex().SetTerrain(std::move(terrain));
+        MakeTerrain();
 
         rows = static_cast<uint32_t>(text.size());
         columns = rows ? static_cast<uint32_t>(text[0].size()) : 0;
@@ -113,6 +114,50 @@ struct NavMap {
             if ((region->GetFlags() & KVPathRegion::kForest) && region->GetZone() == 0) region->AssignZone(zone++);
     }
 
+    // The path regions and links of a map description; cells stay empty.
+    explicit NavMap(const KVMapFile::Contents& contents)
+        : ownGame(std::make_unique<KVGame>(nullptr)), game(*ownGame) {
+        graph = &game.MakePathRegionGraph();
+        MakeTerrain();
+        float width = 0.0f, height = 0.0f;
+        for (const KVMapFile::PathRegion& record : contents.pathRegions)
+            for (const KVMapFile::Point& p : record.outline) {
+                width = std::max(width, p.x);
+                height = std::max(height, p.z);
+            }
+        const uint32_t patchColumns = std::max(1u, static_cast<uint32_t>(std::ceil(width / kPatchSize)));
+        const uint32_t patchRows = std::max(1u, static_cast<uint32_t>(std::ceil(height / kPatchSize)));
+        std::vector<KVWorldPatch*> patches;
+        for (uint32_t pz = 0; pz < patchRows; ++pz)
+            for (uint32_t px = 0; px < patchColumns; ++px) patches.push_back(&AddPatch(px, pz));
+        for (const KVMapFile::PathRegion& record : contents.pathRegions) {
+            auto region = std::make_unique<KVPathRegion>(graph, static_cast<int32_t>(record.id));
+            region->SetFlags(record.flags);
+            std::vector<RV3Vector> outline;
+            float x0 = width, y0 = height, x1 = 0.0f, y1 = 0.0f;
+            for (const KVMapFile::Point& p : record.outline) {
+                outline.emplace_back(p.x, p.z);
+                x0 = std::min(x0, p.x), y0 = std::min(y0, p.z), x1 = std::max(x1, p.x), y1 = std::max(y1, p.z);
+            }
+            region->SetOutline(outline);
+            region->SetCentre(RV3Vector(record.centre.x, record.centre.z));
+            region->SetRadius(record.radius);
+            KVPathRegion& made = game.GetRegionIndex().AddPathRegion(std::move(region));
+            const auto patchOf = [](float v, uint32_t count) {
+                return std::min(count - 1, static_cast<uint32_t>(std::max(0.0f, v) / kPatchSize));
+            };
+            for (uint32_t pz = patchOf(y0, patchRows); pz <= patchOf(y1, patchRows); ++pz)
+                for (uint32_t px = patchOf(x0, patchColumns); px <= patchOf(x1, patchColumns); ++px)
+                    patches[px + patchColumns * pz]->pathRegions.push_back(&made);
+        }
+        for (const KVMapFile::Link& link : contents.links) {
+            KVPathRegion* a = game.GetRegionIndex().GetRegionById(static_cast<int32_t>(link.regionA));
+            KVPathRegion* b = game.GetRegionIndex().GetRegionById(static_cast<int32_t>(link.regionB));
+            if (a && b) a->GetEdge(link.edge)->neighbour = b;
+        }
+        game.GetRegionIndex().NumberForestZones();
+    }
+
     NavMap(const NavMap&) = delete;
     NavMap& operator=(const NavMap&) = delete;
     ~NavMap() {
@@ -132,6 +177,15 @@ struct NavMap {
     // The centre of a cell.
     RV3Vector Centre(uint32_t column, uint32_t row) const {
         return RV3Vector((column + 0.5f) * cell, (row + 0.5f) * cell);
+    }
+
+    void MakeTerrain() {
+        auto terrain = std::make_unique<RV3TerrainEngine>();
+        terrain->samplesX = terrain->samplesY = kSamples;
+        terrain->spacing = kSpacing;
+        terrain->heightScale = 1.0f;
+        terrain->bitsPerSample = 16;
+        game.GetRegionIndex().SetTerrain(std::move(terrain));
     }
 
     KVWorldPatch& AddPatch(uint32_t column, uint32_t row) {
