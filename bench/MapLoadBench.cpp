@@ -102,7 +102,7 @@ void BM_LoadMap(benchmark::State& state) {
     for (auto _ : state) {
         KVMapLoadState load(kMapName);
         while (load.step < KVMapLoadState::kLastStep) app.game->LoadMap(load);
-        benchmark::DoNotOptimize(app.game->m_worldPatches.size());
+        benchmark::DoNotOptimize(app.game->GetRegionIndex().GetWorldPatches().size());
         state.PauseTiming();
         app.game->ClearMap();
         state.ResumeTiming();

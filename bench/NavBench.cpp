@@ -130,7 +130,7 @@ struct Pair {
 
 struct NavWorld {
     NavWorld() : grid(GenerateGrid()), map(grid, kCell, &app) {
-        for (std::size_t k = 0; k < map.game.m_pathRegions.size(); ++k) index[map.game.m_pathRegions[k].get()] = static_cast<uint32_t>(k);
+        for (std::size_t k = 0; k < map.game.GetRegionIndex().GetPathRegions().size(); ++k) index[map.game.GetRegionIndex().GetPathRegions()[k].get()] = static_cast<uint32_t>(k);
         LabelComponents();
         pairs = MakePairs(kPairs, 50.0, 300.0, 1);
     }
@@ -271,7 +271,7 @@ using BoostVertex = boost::graph_traits<BoostGraph>::vertex_descriptor;
 struct BoostNav {
     BoostNav() {
         NavWorld& world = World();
-        const auto& regions = world.map.game.m_pathRegions;
+        const auto& regions = world.map.game.GetRegionIndex().GetPathRegions();
         graph = BoostGraph(regions.size());
         for (const auto& region : regions) centres.push_back(region->GetCentre());
         // The links a land search may take: what the region search's expansion allows.

@@ -170,7 +170,7 @@ struct RegionMap {
         auto terrain = std::make_unique<RV3TerrainEngine>();
         terrain->samplesX = terrain->samplesY = kSamples;
         terrain->spacing = kSpacing;
-        game.m_terrain = std::move(terrain);
+        game.GetRegionIndex().SetTerrain(std::move(terrain));
         const uint32_t columns = kPatches * n;  // strips across the map
         std::vector<KVPathRegion*> grid(columns * kPatches);
         const float width = kPatchSize / float(n);
@@ -188,8 +188,7 @@ struct RegionMap {
                     patch.pathRegions.push_back(region.get());
                     grid[row * columns + strip] = region.get();
                     rtree.insert(std::make_pair(BoostBox(BoostPoint(x0, z0), BoostPoint(x1, z1)), region.get()));
-                    game.m_pathRegionsById[region->GetId()] = region.get();
-                    game.m_pathRegions.push_back(std::move(region));
+                    game.GetRegionIndex().AddPathRegion(std::move(region));
                 }
             }
         for (uint32_t row = 0; row < kPatches; ++row)
@@ -204,13 +203,13 @@ struct RegionMap {
 
     KVWorldPatch& AddPatch(uint32_t column, uint32_t row) {
         auto type = std::make_unique<KVWorldPatchType>(nullptr, nullptr);
-        type->engine = game.m_terrain.get();
+        type->engine = game.GetTerrain();
         auto* patch = static_cast<KVWorldPatch*>(type->CreateInstance().release());
         types.push_back(std::move(type));
         patch->gridX = uint16_t(column);
         patch->gridZ = uint16_t(row);
-        game.m_terrain->AddPatch(column, row, patch, false);
-        game.m_worldPatches[KVGame::WorldPatchKey(column, row)] = patch;
+        game.GetTerrain()->AddPatch(column, row, patch, false);
+        game.GetRegionIndex().GetWorldPatches()[KVGame::WorldPatchKey(column, row)] = patch;
         return *patch;
     }
 };

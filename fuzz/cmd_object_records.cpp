@@ -49,7 +49,7 @@ public:
         const char* names[] = {"neutral", "athens", "sparta"};
         for (size_t i = 0; i < m_types.size(); ++i) {
             m_types[i] = std::make_unique<kvworldtest::TestFactionType>(names[i]);
-            game.AddFaction(new kvworldtest::TestFaction(m_types[i].get()));
+            game.GetFactionTable().AddFaction(new kvworldtest::TestFaction(m_types[i].get()));
         }
         for (uint32_t id = 1; id <= 8; ++id) {
             auto* object = new FuzzCmdObject(&host.app);
@@ -155,9 +155,9 @@ void FuzzPlayerFaction(const uint8_t* data, std::size_t size) {
     } catch (const RV3Exception&) {
         return;
     }
-    world.game.SetPlayerFactionIndex(0);
+    world.game.GetFactionTable().SetPlayerFactionIndex(0);
     try {
-        world.game.ReadPlayerFaction(scenario);
+        world.game.GetFactionTable().ReadPlayerFaction(scenario);
     } catch (const RV3Exception& error) {
         if (std::string(error.what()).rfind("Player faction not found: ", 0) != 0)
             fuzz::Fail("an unknown player faction raised another error");
@@ -167,9 +167,9 @@ void FuzzPlayerFaction(const uint8_t* data, std::size_t size) {
     KVEntityFaction* player = world.game.GetFaction(world.game.GetPlayerFactionIndex());
     if (!player) fuzz::Fail("the player's faction is none of the game's");
     RV3XMLTree written(L"scenario");
-    world.game.WritePlayerFaction(written);
-    world.game.SetPlayerFactionIndex(0);
-    world.game.ReadPlayerFaction(written);
+    world.game.GetFactionTable().WritePlayerFaction(written);
+    world.game.GetFactionTable().SetPlayerFactionIndex(0);
+    world.game.GetFactionTable().ReadPlayerFaction(written);
     if (world.game.GetFaction(world.game.GetPlayerFactionIndex()) != player)
         fuzz::Fail("the player's faction does not read back by its name");
 }

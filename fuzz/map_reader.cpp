@@ -55,9 +55,9 @@ void CheckTrees(const KVGame::RegionTree& tree, const std::set<const KVPathRegio
 
 void CheckGame(KVGame& game) {
     std::set<const KVPathRegion*> regions;
-    for (const auto& region : game.m_pathRegions) regions.insert(region.get());
-    for (const KVGame::RegionTree& tree : game.m_regionTrees) CheckTrees(tree, regions);
-    for (const auto& [key, patch] : game.m_worldPatches) {
+    for (const auto& region : game.GetRegionIndex().GetPathRegions()) regions.insert(region.get());
+    for (const KVGame::RegionTree& tree : game.GetRegionIndex().GetRegionTrees()) CheckTrees(tree, regions);
+    for (const auto& [key, patch] : game.GetRegionIndex().GetWorldPatches()) {
         if ((patch->west && patch->west->east != patch) || (patch->east && patch->east->west != patch) ||
             (patch->north && patch->north->south != patch) || (patch->south && patch->south->north != patch))
             std::abort();
@@ -84,8 +84,8 @@ void LoadIntoGame(const uint8_t* data, std::size_t size) {
     }
     CheckGame(game);
     game.ClearWorld(false);
-    if (!game.m_pathRegions.empty() || !game.m_worldPatches.empty() || game.m_terrain) std::abort();
-    for (const KVGame::RegionTree& tree : game.m_regionTrees)
+    if (!game.GetRegionIndex().GetPathRegions().empty() || !game.GetRegionIndex().GetWorldPatches().empty() || game.GetTerrain()) std::abort();
+    for (const KVGame::RegionTree& tree : game.GetRegionIndex().GetRegionTrees())
         if (!tree.GetEntries().empty() || tree.GetChild(0)) std::abort();
     app.AdoptGame(nullptr);
 }

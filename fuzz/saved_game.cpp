@@ -63,15 +63,15 @@ int FuzzSavedGame(const uint8_t* data, std::size_t size) {
     KVGame& game = *saved->world.game;
     try {
         saved->world.Load(input);
-        if (game.m_unsaveable) fuzz::Fail("an accepted saved game left the session unsaveable");
+        if (game.IsUnsaveable()) fuzz::Fail("an accepted saved game left the session unsaveable");
         const std::string once = saved->PlainSave();
         saved->world.Load(saved->probe);
         if (saved->PlainSave() != once) fuzz::Fail("an accepted saved game does not save, load and save the same");
     } catch (const KVScenarioLoadRecoverableException&) {
         if (saved->PlainSave() != before) fuzz::Fail("a refused saved game changed the session");
-        if (game.m_unsaveable) fuzz::Fail("a refused saved game stopped saving");
+        if (game.IsUnsaveable()) fuzz::Fail("a refused saved game stopped saving");
     } catch (const RV3Exception&) {
-        if (!game.m_unsaveable) fuzz::Fail("a saved game that failed while applied left the session saveable");
+        if (!game.IsUnsaveable()) fuzz::Fail("a saved game that failed while applied left the session saveable");
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s\n", error.what());
         fuzz::Fail("an exception outside the engine's family left the load");

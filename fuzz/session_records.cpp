@@ -100,7 +100,7 @@ std::string CameraText(CameraLogic& camera) {
 void FuzzCamera(const RV3XMLTree& scenario) {
     kvtest::NavigationWorld world;
     KVGame& game = world.game;
-    RV3TerrainEngine& terrain = *game.m_terrain;
+    RV3TerrainEngine& terrain = *game.GetTerrain();
     terrain.minColumn = terrain.minRow = 1;
     terrain.maxColumn = terrain.maxRow = 2;
     StillCamera camera(&game);
@@ -128,13 +128,13 @@ void AddRegions(KVGame& game) {
     for (int32_t id : {12, 3, 30}) {
         auto region = std::make_unique<KVMapRegion>();
         region->m_id = id;
-        game.m_mapRegions.push_back(std::move(region));
+        game.GetRegionIndex().AddMapRegion(std::move(region));
     }
 }
 
 std::vector<bool> Flags(const KVGame& game) {
     std::vector<bool> flags;
-    for (const auto& region : game.m_mapRegions) flags.push_back(region->m_discovered);
+    for (const auto& region : game.GetRegionIndex().GetMapRegions()) flags.push_back(region->m_discovered);
     return flags;
 }
 
@@ -151,7 +151,7 @@ void FuzzRegions(const RV3XMLTree& scenario) {
         if (Flags(game) != std::vector<bool>(3, false)) fuzz::Fail("a refused region list changed a region");
         return;
     }
-    for (const auto& region : game.m_mapRegions) {
+    for (const auto& region : game.GetRegionIndex().GetMapRegions()) {
         const bool answered = std::find(discovered.begin(), discovered.end(), region.get()) != discovered.end();
         if (region->m_discovered != answered) fuzz::Fail("the regions discovered are not the regions answered");
     }

@@ -106,7 +106,7 @@ std::string Point(const RV3Vector& p) { return Format("(%.3f, %.3f)", p.x, p.y);
 // regions are named by their place in the mesh.
 std::string RegionName(const KVGame& game, const KVPathSearch& search, const KVPathRegion* region) {
     if (!region) return "none";
-    if (game.GetRegionById(region->GetId()) == region) return Format("%d", region->GetId());
+    if (game.GetRegionIndex().GetRegionById(region->GetId()) == region) return Format("%d", region->GetId());
     int piece = 1;
     for (const auto& detour : search.detourPieces) {
         int index = 0;
@@ -224,7 +224,7 @@ std::vector<RV3Vector> Outline(const KVPathRegion& region) {
 
 std::string DrawSvg(const KVGame& game, const KVPathSearch& search, const Options& options) {
     float minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
-    for (const auto& region : game.m_pathRegions)
+    for (const auto& region : game.GetRegionIndex().GetPathRegions())
         for (uint32_t k = 0; k < region->GetCount(); ++k) {
             const RV3Vector& p = region->GetPoint(k);
             minX = std::min(minX, p.x), minY = std::min(minY, p.y), maxX = std::max(maxX, p.x), maxY = std::max(maxY, p.y);
@@ -240,12 +240,12 @@ std::string DrawSvg(const KVGame& game, const KVPathSearch& search, const Option
     const float width = (maxX - minX) * scale;
     const float legend = 70.0f;
 
-    for (const auto& region : game.m_pathRegions)
+    for (const auto& region : game.GetRegionIndex().GetPathRegions())
         svg.body += Format("<polygon points=\"%s\" fill=\"%s\" stroke=\"#8c8672\" stroke-width=\"1\"/>\n",
                            svg.Points(Outline(*region)).c_str(), Fill(region->GetFlags()));
     // Region IDs, where they stay legible.
-    if (game.m_pathRegions.size() <= 200)
-        for (const auto& region : game.m_pathRegions) {
+    if (game.GetRegionIndex().GetPathRegions().size() <= 200)
+        for (const auto& region : game.GetRegionIndex().GetPathRegions()) {
             const RV3Vector& c = region->GetCentre();
             svg.body += Format("<text x=\"%.1f\" y=\"%.1f\" fill=\"#6b6656\" font-size=\"12\" "
                                "text-anchor=\"middle\">%d</text>\n",
@@ -257,7 +257,7 @@ std::string DrawSvg(const KVGame& game, const KVPathSearch& search, const Option
                                "stroke-dasharray=\"4 3\"/>\n",
                                svg.Points(Outline(*region)).c_str());
     // Walls: every side with nothing across it.
-    for (const auto& region : game.m_pathRegions)
+    for (const auto& region : game.GetRegionIndex().GetPathRegions())
         for (uint32_t k = 0; k < region->GetCount(); ++k) {
             const KVPathRegionEdge& edge = *region->GetEdge(k);
             if (!edge.neighbour) svg.Line(edge.GetStartPoint(), edge.GetEndPoint(), "stroke=\"#222\" stroke-width=\"5\"");
@@ -356,7 +356,7 @@ int Run(std::vector<std::string> args) {
         game.LoadMap(load);
     }
 
-    std::printf("map %s: %zu path regions\n", path.filename().string().c_str(), game.m_pathRegions.size());
+    std::printf("map %s: %zu path regions\n", path.filename().string().c_str(), game.GetRegionIndex().GetPathRegions().size());
     std::printf("request %s -> %s, %s, radius %.3f, detours %s, avoid forests %s\n", Point(options.start).c_str(),
                 Point(options.goal).c_str(), options.ship ? "ship" : "land", options.radius,
                 options.detours ? "on" : "off", options.avoidForests ? "on" : "off");

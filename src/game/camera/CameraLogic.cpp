@@ -26,7 +26,7 @@ float HoldOnAxis(float value, uint32_t firstPatch, uint32_t lastPatch, uint32_t 
 
 void CameraLogic::SetMapPosition(const RV3Vector& point) {
     m_mapPosition = point;
-    const RV3TerrainEngine* terrain = m_game ? m_game->m_terrain.get() : nullptr;
+    const RV3TerrainEngine* terrain = m_game ? m_game->GetTerrain() : nullptr;
     // Without patches the terrain has no extent to keep the point in.
     if (terrain && !terrain->patches.empty()) {
         m_mapPosition.x = HoldOnAxis(point.x, terrain->minColumn, terrain->maxColumn, terrain->samplesX, terrain->spacing);

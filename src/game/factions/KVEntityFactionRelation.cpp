@@ -88,7 +88,7 @@ void KVEntityFaction::FactionRelation::SetPrimaryFaction(int32_t index) {
 }
 
 float KVEntityFaction::FactionRelation::IncomeRate() const {
-    return game ? game->GetGlobalConstant(KVWorldContext::kConstIncomePerCityPopPerDay) : 0.0f;
+    return game ? game->GetTuning().incomePerCityPopPerDay : 0.0f;
 }
 
 float KVEntityFaction::FactionRelation::Strength(const KVEntityFaction& faction) const {

@@ -1,6 +1,10 @@
 #include "game/session/KVGame.h"
+
+#include "game/session/KVGameText.h"
 #include "game/session/KVSessionHost.h"
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "game/camera/CameraLogic.h"
@@ -75,14 +79,23 @@ KVGame::~KVGame() {
     if (m_anchorHandlerInstalled) RV3EntityGUIPageLayout::SetDefaultAnchorCallback(nullptr);
     ReleaseWorldObjects();
     ClearMap();
-    ClearFactions();
+    m_factionTable.Clear();
     for (auto& chip : m_resourceChipEntities) chip.reset();
     m_miniatureBaseEntity.reset();
     for (auto& pillar : m_questPillarEntities) pillar.reset();
     m_messageLog.reset();
 }
 
-void KVGame::SetQuestManager(std::unique_ptr<KVQuestManager> manager) { m_questManager = std::move(manager); }
+void KVGame::SetQuestManager(std::unique_ptr<KVQuestManager> manager) {
+    m_questManager = std::move(manager);
+    m_factionTable.SetQuestManager(m_questManager.get());
+}
+
+void KVGame::SetMessageLog(std::unique_ptr<RV3XMLTree> log) { m_messageLog = std::move(log); }
+
+void KVGame::SetBoundary(std::unique_ptr<RV3StaticPoly> boundary) { m_boundary = std::move(boundary); }
+
+void KVGame::ForgetSelected(uint32_t id) { m_selection.Forget(id); }
 
 KVSessionHost* KVGame::GetHost() const { return dynamic_cast<KVSessionHost*>(m_app); }
 
@@ -105,9 +118,25 @@ KVWorldObject& KVGame::GetObjectById(uint32_t id) const {
     return *found->second;
 }
 
-KVEntityFaction* KVGame::GetFaction(int32_t index) const {
-    if (index < 0 || static_cast<size_t>(index) >= m_factions.size()) return nullptr;
-    return m_factions[static_cast<size_t>(index)];
+std::wstring KVGame::GetDifficultyText(Difficulty difficulty) {
+    switch (difficulty) {
+    case Difficulty::Casual: return KVGameText(1257);
+    case Difficulty::Normal: return KVGameText(1259);
+    default: return KVGameText(1258);
+    }
+}
+
+std::wstring KVGame::GetRecruitmentRateText(RecruitmentRate rate) {
+    switch (rate) {
+    case RecruitmentRate::Off: return KVGameText("MenuOptionsRecruitmentOff");
+    case RecruitmentRate::Normal: return KVGameText("MenuOptionsRecruitmentNormal");
+    default: return KVGameText("MenuOptionsRecruitmentHigh");
+    }
+}
+
+std::wstring KVGame::GetFoodProductionText(FoodProduction production) {
+    return production == FoodProduction::Normal ? KVGameText("MenuOptionsFoodProductionNormal")
+                                                : KVGameText("MenuOptionsFoodProductionHigh");
 }
 
 void KVGame::SkipCutscene() {
@@ -176,7 +205,7 @@ void KVGame::ReadQuickSelectGroups(const RV3XMLTree& scenario) {
 
 // Members whose object is gone are left out: they have no ID to write.
 void KVGame::WriteRegions(RV3XMLTree& scenario) {
-    for (const auto& region : m_mapRegions)
+    for (const auto& region : m_regions.GetMapRegions())
         if (region->m_discovered) MakeBoundSerializer(region.get()).WriteElementNotify(L"region", scenario);
 }
 
@@ -190,7 +219,7 @@ std::vector<KVMapRegion*> KVGame::ReadRegions(const RV3XMLTree& scenario) {
             RV3_THROW(RV3Exception, "Error loading region. The region element has no id.", "KVGame");
         KVMapRegion read;
         MakeBoundSerializer(&read).ReadXMLNotify(element);
-        KVMapRegion* region = FindMapRegionById(read.m_id);
+        KVMapRegion* region = m_regions.FindMapRegionById(read.m_id);
         if (!region)
             RV3_THROW(RV3Exception,
                       "Error loading region. Region not found: " + std::to_string(static_cast<uint32_t>(read.m_id)),
@@ -225,4 +254,27 @@ void RV3BoundSerializer<KVGame::SelectGroup>::ReadXML(const RV3XMLTree& tree) {
             RV3_THROW(RV3Exception, FormatWString(L"Error loading quick select object (%u).", id), "KVGame");
         m_value->members.push_back(object);
     }
+}
+
+void KVComputeLightDirection(gfx9::D3DXVECTOR3& out, const gfx9::D3DXVECTOR3& light) {
+    constexpr float kToDegrees = 57.2957763671875f;
+    constexpr float kToRadians = 0.01745329238474369f;
+    out = gfx9::D3DXVECTOR3(0.0f, 0.0f, 0.0f);
+    float azimuth = std::atan2(light.z, light.x) * kToDegrees;
+    const float horizontal = std::sqrt(light.z * light.z + light.x * light.x);
+    // A light with no horizontal part, or climbing more steeply than its
+    // horizontal length allows, would leave asin's range: hold the ratio in it.
+    float ratio = 0.0f;
+    if (horizontal > 0.0f)
+        ratio = std::clamp(light.y / horizontal, -1.0f, 1.0f);
+    else
+        ratio = light.y > 0.0f ? 1.0f : (light.y < 0.0f ? -1.0f : 0.0f);
+    float elevation = std::asin(ratio) * kToDegrees * 3.0f;
+    elevation = std::max(elevation, 35.0f);
+    elevation = std::min(elevation, 85.0f);
+    azimuth *= kToRadians;
+    elevation *= kToRadians;
+    gfx9::D3DXVECTOR3 direction(std::cos(azimuth), std::sin(elevation), std::sin(azimuth));
+    const float length = std::sqrt(direction.x * direction.x + direction.y * direction.y + direction.z * direction.z);
+    out = gfx9::D3DXVECTOR3(direction.x / length, direction.y / length, direction.z / length);
 }

@@ -3,8 +3,7 @@
 // the application as its game. It holds the object-ID map every world object
 // enters, the time record, the campaign options saved games carry, the tips,
 // the pressure plates, the quick-select groups, the command-error overrides
-// and the values the globals table and the world scene fill in. Members that
-// the session's other work reads and writes directly are public.
+// and the values the globals table and the world scene fill in.
 
 #include <array>
 #include <cstdint>
@@ -22,6 +21,7 @@
 #include "game/cities/KVEntityBuilding.h"
 #include "game/dialogs/KVTipManager.h"
 #include "game/factions/KVEntityFaction.h"
+#include "game/factions/KVFactionTable.h"
 #include "game/world/KVEntityTerrainProp.h"
 #include "game/map/KVGroundCover.h"
 #include "game/map/KVMapRegion.h"
@@ -29,7 +29,9 @@
 #include "game/map/KVPathRegion.h"
 #include "game/map/KVPressurePlateManager.h"
 #include "game/routes/KVRaidNode.h"
+#include "game/scenes/KVSelection.h"
 #include "game/routes/KVTradeRoute.h"
+#include "game/world/KVRegionIndex.h"
 #include "game/session/KVGameTime.h"
 #include "game/world/KVObjectIndex.h"
 #include "game/world/KVObjectScheduler.h"
@@ -75,14 +77,9 @@ public:
 
     // An entity named by its class and type, as the globals table gives it.
     using EntityName = std::pair<std::string, std::string>;
-    // World patches by WorldPatchKey; the terrain engine owns them.
-    using WorldPatchMap = std::unordered_map<uint32_t, KVWorldPatch*>;
-    // The path region at a point, and 1 when it bars the mover (or none was found), else 0.
-    struct PathRegionLookup {
-        KVPathRegion* region  = nullptr;
-        uint8_t       blocked = 1;
-    };
-    using PathRegionSet = std::set<KVPathRegion*, KVPathRegionOrder>;
+    using WorldPatchMap = KVRegionIndex::WorldPatchMap;
+    using PathRegionLookup = KVRegionIndex::PathRegionLookup;
+    using PathRegionSet = KVRegionIndex::PathRegionSet;
 
     // A quick-select group: the player's objects under one number key.
     struct SelectGroup {
@@ -184,68 +181,16 @@ public:
     // The world object registered under the ID; raises "Could not find object!".
     KVWorldObject& GetObjectById(uint32_t id) const;
 
-    // Index of the player's faction in the faction list.
-    int32_t GetPlayerFactionIndex() const override { return m_playerFaction; }
-    void SetPlayerFactionIndex(int32_t index) { m_playerFaction = index; }
-    // True for the player's faction index, and for every index while the
-    // application's debug flag is set.
-    bool IsPlayerFaction(int32_t index) const override;
-    // The factions in index order, owned by the game.
-    std::vector<KVEntityFaction*>& GetFactions() override { return m_factions; }
-    // The faction at an index; null outside the list.
-    KVEntityFaction* GetFaction(int32_t index) const override;
-    // Takes the faction into the game's ownership at the next index and adds
-    // its relation row. Null raises "Cannot add null faction."; the errors of
-    // AddRelationRow leave the faction in the list.
-    void AddFaction(KVEntityFaction* faction);
-    // Appends the relation row of the faction just appended to the faction
-    // list: one fresh record with each faction so far, bound to the game,
-    // that faction and the new one, and the new faction's own record
-    // friendly. Adding a faction ends with it.
-    void AddRelationRow();
-    // The record of two factions; raises "Invalid faction number (a, b)."
-    // when either is not in the list.
-    FactionRelation& GetFactionRelation(uint32_t a, uint32_t b) override;
-    // Whether faction a may change its relation with b to the status: 0, or
-    // the command-error code that refuses it. Changes nothing.
-    int32_t CheckRelationChange(uint32_t a, uint32_t b, int32_t status);
-    // Sets the relation back to hostile, ending its cost, violations and
-    // cost change; unless the reason is 1, 3 or 4, a's hostility towards b
-    // (and a fifth as much towards every other faction but the first) rises.
-    void BreakRelation(uint32_t a, uint32_t b, int32_t reason);
-    // Makes a the paying faction at its truce cost, the cost no longer fixed;
-    // raises "Error setting primary relation faction. (A, B, a)" when a is
-    // neither side, after the cost is set.
-    void ApplyTruce(uint32_t a, uint32_t b);
-    // Makes primary the paying side of its alliance with other at primary's
-    // truce cost, then hands the other faction's cities, buildings, brigades
-    // and trade routes to primary, in that order (capture mode 3).
-    void ApplyAlliance(uint32_t primary, uint32_t other);
-    // The one change of a relation's status, made by faction a: a truce or
-    // alliance left for another status is broken first (BreakRelation with
-    // the reason); a becomes the paying side and the terms of the new status
-    // are applied; both factions recount their holdings, the paying one
-    // first, and the quests hear of the relation.
-    void SetRelationStatus(uint32_t a, uint32_t b, FactionRelation::Status status, int32_t reason);
-    // Sets the running cost to the current one of the paying faction and
-    // lets a recount its holdings.
-    void RefreshRelationCost(uint32_t a, uint32_t b);
-    // True when a is the junior partner of an alliance; its leader's index
-    // goes to leader when given.
-    bool FindAllianceLeader(uint32_t a, uint32_t* leader = nullptr);
-    // The player's faction's name; empty when the player index names no faction.
-    const std::string& GetPlayerFactionName() const;
-    // Makes the faction of that name the player's; raises "Player faction
-    // not found: <name>" when none has it.
-    void SetPlayerFactionByName(const std::string& name);
-    // The index of the first faction of that name, ASCII case ignored: 1
-    // with the index written, or 0.
-    int FindFactionIndex(const std::string& name, uint32_t& index) const;
-    // The first faction of that name, ASCII case ignored; null when none.
-    KVEntityFaction* FindFactionByName(const std::string& name) const;
-    // Writes and reads "playerfaction": the player's faction by name.
-    void WritePlayerFaction(RV3XMLTree& scenario);
-    void ReadPlayerFaction(const RV3XMLTree& scenario);
+    // The factions, their relations and the player's index among them.
+    KVFactionTable& GetFactionTable() { return m_factionTable; }
+    const KVFactionTable& GetFactionTable() const { return m_factionTable; }
+    int32_t GetPlayerFactionIndex() const override { return m_factionTable.GetPlayerFactionIndex(); }
+    bool IsPlayerFaction(int32_t index) const override { return m_factionTable.IsPlayerFaction(index); }
+    std::vector<KVEntityFaction*>& GetFactions() override { return m_factionTable.GetFactions(); }
+    KVEntityFaction* GetFaction(int32_t index) const override { return m_factionTable.GetFaction(index); }
+    FactionRelation& GetFactionRelation(uint32_t a, uint32_t b) override {
+        return m_factionTable.GetFactionRelation(a, b);
+    }
 
     // The game's texts of the option values, for saved-game descriptions
     // and the load and save pages.
@@ -253,30 +198,14 @@ public:
     static std::wstring GetRecruitmentRateText(RecruitmentRate rate);
     static std::wstring GetFoodProductionText(FoodProduction production);
 
-    // A general the factions may take into play.
-    struct PoolGeneral {
-        std::string            typeName;      // a brigade type of the general subclass
-        int32_t                nameText = 0;  // game text indices; 0 for none
-        int32_t                tooltipText = 0;
-        int32_t                pediaText = 0;
-        std::array<int32_t, 4> skills{};      // initiative, logistics, heroics, engineering
-    };
-    // The pool by each general's identifier, "{XXXXXXXX-...}".
-    using GeneralPool = std::map<std::wstring, PoolGeneral>;
-    // Adds a general of the brigade type under a new identifier; raises
-    // "General type not found: <name>" when no brigade type has the name and
-    // "Cannot add non-general brigade to general pool. (<name>)" when it is
-    // not a general's.
-    void AddGeneralToPool(const std::string& typeName, int32_t nameText, int32_t tooltipText, int32_t pediaText,
-                          const std::array<int32_t, 4>& skills);
-    const GeneralPool& GetGeneralPool() const { return m_generalPool; }
+    using PoolGeneral = KVFactionTable::PoolGeneral;
+    using GeneralPool = KVFactionTable::GeneralPool;
 
     // Objects showing a command preview.
     std::list<CmdObjectRef>& GetPreviewList() override { return m_previewList; }
 
-    // A constant of the globals table by index; 0 until the table is read.
-    float GetGlobalConstant(uint32_t index) const override { return m_globalConstants.at(index); }
-    void SetGlobalConstant(uint32_t index, float value) { m_globalConstants.at(index) = value; }
+    const KVTuning& GetTuning() const override { return m_tuning; }
+    void SetTuning(const KVTuning& tuning) { m_tuning = tuning; }
     // The program the session runs in; null for a game of a plain application.
     KVSessionHost* GetHost() const;
     // The services below are owned elsewhere and may be absent (headless runs).
@@ -286,9 +215,7 @@ public:
     KVWorldEvents* GetWorldEvents() const override { return m_worldEvents.get(); }
     // The program gives the game its interface's sink, which the game keeps to its end.
     void SetWorldEvents(std::unique_ptr<KVWorldEvents> events);
-    const RV3TerrainEngine* GetTerrain() const override { return m_terrain.get(); }
     void QueueSightPatch(KVWorldPatch& patch) override { m_sightPatchQueue.push_back(&patch); }
-    const RegionTree& GetRegionTree(RegionTreeIndex index) const override { return m_regionTrees.at(index); }
     void ForgetSelected(uint32_t id) override;
     KVAlertManager* GetAlertManager() const { return m_alertManager; }
     void SetAlertManager(KVAlertManager* manager) { m_alertManager = manager; }
@@ -450,42 +377,9 @@ public:
     // is reported on the console and ends there: no error leaves a click.
     void OnAnchorClicked(const RV3EntityGUIPageLayout::AnchorCallbackStruct& click);
 
-    // Selection and highlight. Entries whose object is gone are dropped as
-    // the operations meet them; kinds are object type codes (0: any).
-    // The first selected object when it is live and of the kind, else null.
-    KVCmdObject* GetPrimarySelection(int kind);
-    CmdObjectRef TrackPrimarySelection(int kind);
-    // The leader of the brigade group that the whole selection forms in the
-    // layer, with every follower selected; else null.
-    KVBrigade* GetSelectedGroupLeader(int32_t layer);
-    // Live selected objects of the kind.
-    uint32_t CountSelected(int kind);
-    // Deselects every object and empties the selection.
-    void ClearSelection();
-    // Takes the object out of the selection and deselects it, selected or not.
-    void DeselectObject(KVCmdObject* object);
-    // Selects from the candidates: only objects of the first accepted
-    // one's kind and faction, never an enemy the player cannot see (unless
-    // debugging), at most one object that is not a brigade; brigades of a
-    // group led by a dummy go whole. Additive adds to the selection, and
-    // takes selected brigades out of it.
-    void SetSelection(const std::list<CmdObjectRef>& candidates, bool additive, bool groupSelect);
-    // Selects that one object instead of the selection; an unknown ID changes nothing.
-    void SelectObject(uint32_t id);
-    // Live highlighted objects of the kind (an object highlighted twice counts twice).
-    uint32_t CountHighlighted(int kind);
-    CmdObjectRef TrackFirstHighlighted(int kind);
-    KVCmdObject* GetFirstHighlighted(int kind);
-    // Un-highlights and drops the highlighted objects of the kind.
-    void ClearHighlighted(int kind);
-    // Drops the object's first entry and clears its hover, highlighted or not.
-    void UnhighlightObject(KVCmdObject* object);
-    // Highlights the object (after clearing the others unless additive): 1,
-    // or 0 for an empty reference.
-    int Highlight(const CmdObjectRef& object, bool additive);
-    // Highlights the object and, for a brigade, stores the hover value on
-    // it: 1 for a brigade, else 0 (the object stays highlighted).
-    int HighlightBrigade(const CmdObjectRef& object, bool additive, int32_t hoverValue);
+    // The player's selection and highlight.
+    KVSelection& GetSelection() { return m_selection; }
+    const KVSelection& GetSelection() const { return m_selection; }
 
     // The key of the game text that overrides a command error's text; empty
     // when the code has none.
@@ -523,11 +417,6 @@ public:
     // Rebuilds the spatial indexes of the buildings, cities and props and
     // numbers the forest zones.
     void FinishMap();
-    // Walks the path regions in map order: a forest region without a zone
-    // starts the next zone (from 1), which spreads to the forest regions
-    // joined to it.
-    void NumberForestZones();
-
     // Clearing the session (KVGameClear.cpp).
     // Removes what the session made: scripts, selections, factions and
     // their relations, brigades (keeping those that lead a siege when the
@@ -544,17 +433,6 @@ public:
     // cargo piles, the world patches and their types, and the terrain.
     void ClearMap();
 
-    // Map regions and world patches (KVGameRegions.cpp).
-    // The first map region, in map-file order, whose outline holds the point; null when none.
-    KVMapRegion* FindMapRegionAt(const RV3Vector& point) const;
-    // The first map region of exactly that name (case counts); null when none.
-    KVMapRegion* FindMapRegionByName(const std::string& name) const;
-    // The first map region with that ID; null when none.
-    KVMapRegion* FindMapRegionById(int32_t id) const;
-    // row * 65536 + (column mod 65536): the column keeps only its low 16 bits.
-    static uint32_t WorldPatchKey(uint32_t column, uint32_t row) { return row * 65536u + (column & 0xFFFFu); }
-    // The world patch at that grid cell; null when none.
-    KVWorldPatch* GetWorldPatch(uint32_t column, uint32_t row) const override;
     // Queues the patch for the fog redraw (again, when it is queued already),
     // sets its queued mark and widens the redraw area by its texels.
     void MarkWorldPatchDirty(KVWorldPatch& patch) override;
@@ -565,113 +443,110 @@ public:
     // area takes in its outline.
     void DiscoverRegion(KVMapRegion* region);
 
-    // Path-region and height queries (KVGamePathQueries.cpp). Points are
-    // (x, z) ground points; mover flags are KVPathRegion::kMover*. Without a
-    // terrain every point lies in no patch.
-    // The patch holding (x, z) and the index (row * n + column) of its cell in
-    // an n x n division of the patch; cell coordinates are held between 0 and n.
-    int32_t GetPatchCell(float x, float z, uint32_t& column, uint32_t& row, int32_t& cell, uint32_t n) const override;
-    // The first region of the point's world patch that holds the point; null when none.
-    KVPathRegion* FindPathRegionAt(const RV3Vector& point) const override;
+    // The map's ground and regions and the queries over them; the world
+    // context's and the navigation host's queries answer through it.
+    KVRegionIndex& GetRegionIndex() { return m_regions; }
+    const KVRegionIndex& GetRegionIndex() const { return m_regions; }
+    const std::string& GetMapName() const { return m_mapName; }
+    const RV3TerrainEngine* GetTerrain() const override { return m_regions.GetTerrain(); }
+    RV3TerrainEngine* GetTerrain() { return m_regions.GetTerrain(); }
+    const RegionTree& GetRegionTree(RegionTreeIndex index) const override {
+        return m_regions.GetRegionTrees().at(index);
+    }
+    static uint32_t WorldPatchKey(uint32_t column, uint32_t row) { return KVRegionIndex::WorldPatchKey(column, row); }
+    KVWorldPatch* GetWorldPatch(uint32_t column, uint32_t row) const override {
+        return m_regions.GetWorldPatch(column, row);
+    }
+    int32_t GetPatchCell(float x, float z, uint32_t& column, uint32_t& row, int32_t& cell, uint32_t n) const override {
+        return m_regions.GetPatchCell(x, z, column, row, cell, n);
+    }
+    KVPathRegion* FindPathRegionAt(const RV3Vector& point) const override { return m_regions.FindPathRegionAt(point); }
+    bool IsPointBlocked(const RV3Vector& point, KVPathRegion* hint, uint32_t moverFlags) const override {
+        return m_regions.IsPointBlocked(point, hint, moverFlags);
+    }
     // The region registered under the ID; null when none.
-    KVPathRegion* GetRegionById(int32_t id) const override;
+    KVPathRegion* GetRegionById(int32_t id) const override { return m_regions.GetRegionById(id); }
     void GetRegionsInRadius(const RV3Vector& centre, float radius, PathRegionSet& regions) const override;
     KVCity* FindCityByName(const std::string& name) override;
     KVBrigade* FindBrigadeByTag(const std::string& tag) override;
-    // The region at the point (the hint when it holds the point) and whether it bars the mover.
-    PathRegionLookup LookupPathRegion(const RV3Vector& point, KVPathRegion* hint, uint32_t moverFlags) const;
-    // True when the point is in no region or in one that bars the mover.
-    bool IsPointBlocked(const RV3Vector& point, KVPathRegion* hint, uint32_t moverFlags) const override;
-    // True when a straight move meets a barrier before reaching `to`, walking
-    // from region to region through the edges it crosses (at most 50
-    // regions). hit gets where the move stopped, hitFlags the flags of the
-    // region behind the last edge crossed (0 for none).
     bool IsSegmentBlocked(const RV3Vector& from, const RV3Vector& to, KVPathRegion* hint, uint32_t moverFlags,
-                          RV3Vector* hit = nullptr, uint32_t* hitFlags = nullptr) const override;
-    // True when the segment from the region's centre to the point is blocked
-    // or touches the outline of any other path region.
-    bool IsSegmentFromRegionBlocked(KVPathRegion& start, const RV3Vector& point, uint32_t moverFlags) const;
-    // Twice the nearer side's free distance across the direction, at most width.
+                          RV3Vector* hit = nullptr, uint32_t* hitFlags = nullptr) const override {
+        return m_regions.IsSegmentBlocked(from, to, hint, moverFlags, hit, hitFlags);
+    }
     float GetClearance(const RV3Vector& point, KVPathRegion* hint, const RV3Vector& direction, float width,
-                       uint32_t moverFlags) const override;
-    // True when the segment touches no region listed by the world patches of its two ends.
-    bool IsSegmentOutsideRegions(const RV3Vector& from, const RV3Vector& to) const;
-    // Appends the regions the point's world patch lists, in its order, that
-    // the list lacks and that see the point (IsSegmentFromRegionBlocked is
-    // false); nothing when no world patch lies under the point.
-    void CollectRegionsInSight(const RV3Vector& point, std::vector<KVPathRegion*>& regions,
-                               uint32_t moverFlags) const;
-    // Adds the region and every region reachable through edges whose line
-    // passes within the radius (given squared) of (x, z).
-    void CollectRegionsNear(float x, float z, float radiusSq, PathRegionSet& regions, KVPathRegion* region) const;
-    // The type holding the height samples of the world patch at that cell; null when none.
-    RV3EntityTerrainPatchType* GetPatchType(uint32_t column, uint32_t row) const;
-    // Interpolated terrain height (or the sample at the point's vertex when
-    // raw); 0 on a missing patch.
-    float GetTerrainHeight(float x, float z, bool raw) const;
-    // The raw sample height at the point's vertex; the caller's patch stays
-    // cached between calls and is looked up only when the point leaves it.
-    float GetSampleHeight(float x, float z, uint32_t& column, uint32_t& row, RV3EntityTerrainPatchType*& type) const;
-    // The height of the ground, meshes laid over the terrain included.
-    float GetGroundHeight(float x, float z) const;
+                       uint32_t moverFlags) const override {
+        return m_regions.GetClearance(point, hint, direction, width, moverFlags);
+    }
+    // The box round the discovered map regions; empty (left above right) when none is.
+    const RV3VRect& GetDiscoveredArea() const { return m_discoveredArea; }
+    void SetDiscoveredArea(const RV3VRect& area) { m_discoveredArea = area; }
+    // The patches waiting for their sight and fog redraws, and the fog
+    // texels the queued redraws cover (min x, min z, max x, max z).
+    const std::list<KVWorldPatch*>& GetSightPatchQueue() const { return m_sightPatchQueue; }
+    const std::list<KVWorldPatch*>& GetFogRedrawQueue() const { return m_fogRedrawQueue; }
+    const std::array<int32_t, 4>& GetFogRedrawArea() const { return m_fogRedrawArea; }
 
-    // Members that the session's other work reads and writes directly.
-    std::string                          m_mapName;
-    // The map's patch types; the terrain's patches point at them, so they go after it.
-    std::vector<std::unique_ptr<KVWorldPatchType>> m_worldPatchTypes;
-    std::unique_ptr<RV3TerrainEngine>    m_terrain;
-    WorldPatchMap                        m_worldPatches;
-    std::wstring                         m_scenarioName;
-    std::wstring                         m_scenarioFile;
-    uint32_t                             m_seasonPart = 0;
-    std::vector<std::unique_ptr<KVPathRegion>> m_pathRegions;  // map-file order
-    std::map<int32_t, KVPathRegion*>     m_pathRegionsById;
-    std::array<RegionTree, kRegionTreeCount> m_regionTrees{RegionTree(0.0f, 0.0f, 2000.0f, 2000.0f),
-                                                            RegionTree(0.0f, 0.0f, 2000.0f, 2000.0f),
-                                                            RegionTree(0.0f, 0.0f, 2000.0f, 2000.0f)};
-    std::vector<std::unique_ptr<KVMapRegion>> m_mapRegions;  // map-file order
-    RV3VRect                             m_discoveredArea{5000.0f, 5000.0f, -5000.0f, -5000.0f};  // empty
-    std::map<uint32_t, uint32_t>         m_cityMap;
-    std::unique_ptr<RV3StaticPoly>       m_boundary;
-    std::array<bool, kAlertTipCount>     m_alertTipsShown{};
-    std::array<bool, kAutoPauseCount>    m_autoPause{};
-    bool                                 m_allowAlliances = true;
-    std::array<bool, kUnlockCount>       m_canBuild{};
-    int32_t                              m_aiTurn = 0;
-    bool                                 m_postLoadPending = false;
-    std::array<uint32_t, kCommandTypeCount> m_commandShortcuts{};
-    std::vector<EntityName>              m_campfireEntities;
-    std::array<EntityName, kTagPartCount> m_tagParts;
-    std::array<AIDifficulty, 3>          m_aiDifficulty{};
-    std::array<float, 3>                 m_recruitmentLevels{0.0275f, 0.0275f, 0.0275f};
-    std::array<KVBrigadeType*, 2>        m_dummyBrigadeTypes{};  // land, water; not owned
-    EntityName                           m_cityMiniature;
-    EntityName                           m_walledCityMiniature;
-    EntityName                           m_miniatureBase;
-    std::unique_ptr<RV3EntityBase>       m_miniatureBaseEntity;
-    std::array<EntityName, kResourceChipCount> m_resourceChips;
-    std::array<std::unique_ptr<RV3EntityBase>, kResourceChipCount> m_resourceChipEntities;
-    RV3Color                             m_highlightColour{0.9f, 0.7f, 0.0f, 1.0f};
-    std::array<EntityName, kQuestPillarPartCount> m_questPillarParts;
-    std::array<std::unique_ptr<RV3EntityBase>, kQuestPillarPartCount> m_questPillarEntities;
-    std::list<CmdObjectRef>              m_selection;  // the first is the primary selection
-    std::list<CmdObjectRef>              m_highlight;
-    float                                m_cleanupCountdownMs = 0.0f;
-    float                                m_maxCitySelectDistance = 650.0f;
-    float                                m_maxUnitSelectDistance = 220.0f;
-    float                                m_maxBuildingSelectDistance = 220.0f;
-    std::list<KVWorldPatch*>             m_sightPatchQueue;
-    std::list<KVWorldPatch*>             m_fogRedrawQueue;
-    std::array<int32_t, 4>               m_fogRedrawArea{1023, 1023, 0, 0};  // min x, min z, max x, max z; empty
-    float                                m_titleAnimationMs = 0.0f;
-    double                               m_autosaveTimer = 0.0;
-    // A document failed while it was applied and the session was cleared to
-    // its map: no save may write that over a good slot until a load (of a
-    // saved game or a new scenario) succeeds.
-    bool                                 m_unsaveable = false;
-    std::unique_ptr<RV3XMLTree>          m_messageLog;
-    int64_t                              m_sessionStart;  // seconds since 1970
-    double                               m_playTime = 0.0;
+    // The session's record: the scenario it came from, its season part,
+    // the play time and the message log the scenario document carries.
+    const std::wstring& GetScenarioName() const { return m_scenarioName; }
+    void SetScenarioName(const std::wstring& name) { m_scenarioName = name; }
+    const std::wstring& GetScenarioFile() const { return m_scenarioFile; }
+    void SetScenarioFile(const std::wstring& file) { m_scenarioFile = file; }
+    uint32_t GetSeasonPart() const { return m_seasonPart; }
+    void SetSeasonPart(uint32_t part) { m_seasonPart = part; }
+    // Seconds played before this session started, and its start (seconds since 1970).
+    double GetPlayTime() const { return m_playTime; }
+    void SetPlayTime(double seconds) { m_playTime = seconds; }
+    int64_t GetSessionStart() const { return m_sessionStart; }
+    void SetSessionStart(int64_t seconds) { m_sessionStart = seconds; }
+    // The message log; null until a document or the game scene gives one.
+    RV3XMLTree* GetMessageLog() const { return m_messageLog.get(); }
+    void SetMessageLog(std::unique_ptr<RV3XMLTree> log);
+    // The player's boundary; null when the scenario sets none.
+    const RV3StaticPoly* GetBoundary() const { return m_boundary.get(); }
+    void SetBoundary(std::unique_ptr<RV3StaticPoly> boundary);
+    // The one-time tips shown (AlertTip), the alerts that pause (AutoPause)
+    // and the campaign's unlocks (Unlock), by index.
+    bool IsAlertTipShown(uint32_t tip) const { return m_alertTipsShown.at(tip); }
+    void SetAlertTipShown(uint32_t tip, bool shown) { m_alertTipsShown.at(tip) = shown; }
+    bool GetAutoPause(uint32_t alert) const { return m_autoPause.at(alert); }
+    void SetAutoPause(uint32_t alert, bool pauses) { m_autoPause.at(alert) = pauses; }
+    bool CanBuild(uint32_t unlock) const { return m_canBuild.at(unlock); }
+    void SetCanBuild(uint32_t unlock, bool can) { m_canBuild.at(unlock) = can; }
+    // See m_unsaveable.
+    bool IsUnsaveable() const { return m_unsaveable; }
+    void SetUnsaveable(bool unsaveable) { m_unsaveable = unsaveable; }
+    // Frame time counted towards the next autosave (infinite once it is due).
+    double GetAutosaveTimer() const { return m_autosaveTimer; }
+    void SetAutosaveTimer(double ms) { m_autosaveTimer = ms; }
+    // The next frame evaluates the quests' active subtasks (after a load).
+    bool IsPostLoadPending() const { return m_postLoadPending; }
+    void SetPostLoadPending(bool pending) { m_postLoadPending = pending; }
+    float GetCleanupCountdownMs() const { return m_cleanupCountdownMs; }
+    int32_t GetAITurn() const { return m_aiTurn; }
+    void SetAITurn(int32_t turn) { m_aiTurn = turn; }
+
+    // What the globals table sets in the game besides its constants; a key
+    // the table lacks keeps its value.
+    struct Globals {
+        std::vector<EntityName>                     campfireEntities;
+        std::array<EntityName, kTagPartCount>       tagParts;
+        EntityName                                  cityMiniature;
+        EntityName                                  walledCityMiniature;
+        EntityName                                  miniatureBase;
+        std::array<EntityName, kResourceChipCount>  resourceChips;
+        std::array<EntityName, kQuestPillarPartCount> questPillarParts;
+        float                                       maxCitySelectDistance = 650.0f;
+        float                                       maxUnitSelectDistance = 220.0f;
+        float                                       maxBuildingSelectDistance = 220.0f;
+        std::array<AIDifficulty, 3>                 aiDifficulty{};  // by Difficulty
+        std::array<float, 3>                        recruitmentLevels{0.0275f, 0.0275f, 0.0275f};  // by RecruitmentRate
+        std::array<KVBrigadeType*, 2>               dummyBrigadeTypes{};  // land, water; not owned
+    };
+    const Globals& GetGlobals() const { return m_globals; }
+    void SetAIDifficulty(uint32_t level, const AIDifficulty& difficulty) { m_globals.aiDifficulty.at(level) = difficulty; }
+    void SetDummyBrigadeTypes(KVBrigadeType* land, KVBrigadeType* water) { m_globals.dummyBrigadeTypes = {land, water}; }
+    const RV3Color& GetHighlightColour() const { return m_highlightColour; }
 
 private:
     // The camera move of FocusCameraOnId and FocusCameraOnName.
@@ -696,7 +571,6 @@ private:
     void ReadPatches(KVMapLoadState& state);
     // Parts of the clear.
     void ClearScripts();
-    void ClearFactions();
     void ClearBrigades(bool keepMap);
     void ClearMessageLog();
     // Empties the cargo pile index and the dropped piles, deleting every pile.
@@ -705,20 +579,47 @@ private:
     // that stays loses its queued mark with unmark (else it would never be
     // queued again).
     void ClearPatchQueues(bool unmark);
-    // Selects the brigades of toSelect that are not selected and deselects
-    // those of toDeselect that are; empties both.
-    void ApplyPendingSelection(std::vector<KVBrigade*>& toSelect, std::vector<KVBrigade*>& toDeselect);
+
+    std::string                          m_mapName;
+    KVRegionIndex                        m_regions;
+    std::wstring                         m_scenarioName;
+    std::wstring                         m_scenarioFile;
+    uint32_t                             m_seasonPart = 0;
+    RV3VRect                             m_discoveredArea{5000.0f, 5000.0f, -5000.0f, -5000.0f};  // empty
+    std::map<uint32_t, uint32_t>         m_cityMap;
+    std::unique_ptr<RV3StaticPoly>       m_boundary;
+    std::array<bool, kAlertTipCount>     m_alertTipsShown{};
+    std::array<bool, kAutoPauseCount>    m_autoPause{};
+    std::array<bool, kUnlockCount>       m_canBuild{};
+    int32_t                              m_aiTurn = 0;
+    bool                                 m_postLoadPending = false;
+    std::array<uint32_t, kCommandTypeCount> m_commandShortcuts{};
+    std::unique_ptr<RV3EntityBase>       m_miniatureBaseEntity;
+    std::array<std::unique_ptr<RV3EntityBase>, kResourceChipCount> m_resourceChipEntities;
+    Globals                              m_globals;
+    RV3Color                             m_highlightColour{0.9f, 0.7f, 0.0f, 1.0f};
+    std::array<std::unique_ptr<RV3EntityBase>, kQuestPillarPartCount> m_questPillarEntities;
+    KVSelection                          m_selection{*this, *this};
+    float                                m_cleanupCountdownMs = 0.0f;
+    std::list<KVWorldPatch*>             m_sightPatchQueue;
+    std::list<KVWorldPatch*>             m_fogRedrawQueue;
+    std::array<int32_t, 4>               m_fogRedrawArea{1023, 1023, 0, 0};  // min x, min z, max x, max z; empty
+    float                                m_titleAnimationMs = 0.0f;
+    double                               m_autosaveTimer = 0.0;
+    // A document failed while it was applied and the session was cleared to
+    // its map: no save may write that over a good slot until a load (of a
+    // saved game or a new scenario) succeeds.
+    bool                                 m_unsaveable = false;
+    std::unique_ptr<RV3XMLTree>          m_messageLog;
+    int64_t                              m_sessionStart;  // seconds since 1970
+    double                               m_playTime = 0.0;
 
     RV3EntityGUIScene* m_gameScene = nullptr;  // owned by the window tree
     // Declared first of the owned members, so the world objects go before it.
     std::unique_ptr<KVWorldEvents> m_worldEvents;
-    int32_t            m_playerFaction = 1;
-    std::vector<KVEntityFaction*> m_factions;
-    // Row i holds the records of faction i with factions 0 to i.
-    std::vector<std::unique_ptr<FactionRelation[]>> m_factionRelations;
-    GeneralPool                   m_generalPool;
+    KVFactionTable     m_factionTable{*this, m_app, m_tradeRoutes};
     std::list<CmdObjectRef>       m_previewList;
-    std::array<float, kGlobalConstantCount> m_globalConstants{};
+    KVTuning                      m_tuning;
     std::vector<std::unique_ptr<KVGroundCover>> m_groundCoverTypes;
     KVSettings*                   m_settings      = nullptr;  // not owned
     KVAlertManager*               m_alertManager  = nullptr;  // not owned

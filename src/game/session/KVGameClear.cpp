@@ -28,10 +28,9 @@ constexpr std::size_t kWorldPatchBuckets = 8;
 
 int KVGame::ClearWorld(bool keepMap) {
     ClearScripts();
-    m_selection.clear();
-    m_highlight.clear();
+    m_selection.Reset();
     m_postLoadPending = false;
-    ClearFactions();
+    m_factionTable.Clear();
     ClearBrigades(keepMap);
     m_pressurePlates.Plates().Clear();
     m_units.Clear();
@@ -54,7 +53,7 @@ int KVGame::ClearWorld(bool keepMap) {
 
 void KVGame::ResetToMap() {
     m_discoveredArea = kNoDiscoveredArea;
-    for (const auto& region : m_mapRegions) {
+    for (const auto& region : m_regions.GetMapRegions()) {
         region->m_objectives.clear();
         region->m_discovered = false;
     }
@@ -64,7 +63,7 @@ void KVGame::ResetToMap() {
     ClearCargoPiles();
     m_terrainProps.ResetToMap();
     for (SelectGroup& group : m_selectGroups) group.members.clear();
-    for (const auto& [key, patch] : m_worldPatches) patch->ResetFog();
+    for (const auto& [key, patch] : m_regions.GetWorldPatches()) patch->ResetFog();
 }
 
 // The region trees are emptied with the regions: a second map read into
@@ -73,10 +72,7 @@ void KVGame::ResetToMap() {
 void KVGame::ClearMap() {
     m_mapName.clear();
     ClearCargoPiles();
-    for (RegionTree& tree : m_regionTrees) tree.Clear();
-    m_pathRegionsById.clear();
-    m_pathRegions.clear();
-    m_mapRegions.clear();
+    m_regions.ClearRegions();
     m_raidNodes.Clear();
     m_cities.Clear();
     m_cities.Reset();
@@ -86,9 +82,7 @@ void KVGame::ClearMap() {
     m_terrainProps.Clear();
     m_terrainProps.Reset();
     ClearPatchQueues(false);
-    m_worldPatches = WorldPatchMap(kWorldPatchBuckets);
-    m_terrain.reset();
-    m_worldPatchTypes.clear();
+    m_regions.ClearGround(kWorldPatchBuckets);
 }
 
 void KVGame::ClearScripts() {
@@ -102,12 +96,6 @@ void KVGame::ClearScripts() {
 }
 
 // The game owns the factions added to it.
-void KVGame::ClearFactions() {
-    m_factionRelations.clear();
-    for (KVEntityFaction* faction : m_factions) delete faction;
-    m_factions.clear();
-}
-
 // A brigade leading a siege stands for its city's besiegers and belongs to
 // the map's state; every other brigade leaves its scheduler bin (whichever
 // level it is in) and is deleted.

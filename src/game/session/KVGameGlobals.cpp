@@ -30,27 +30,83 @@ namespace {
 constexpr const char* kGlobalsFile = "resources\\data\\globals.xnt";
 constexpr const char* kGroundCoverFile = "resources\\data\\groundcover.xnt";
 
-// The game constants table, by index.
-constexpr const char* kConstantKeys[KVGame::kGlobalConstantCount] = {
-    "constunitsupplyconsumption", "constboatsupplyconsumption", "constcampingsupplyreduction",
-    "constshrinesupplyreduction", "constcitysupplyreduction", "constbrigadetransferrate", "constcargotransferrate",
-    "constwinterfarmrate", "constspringfarmrate", "constsummerfarmrate", "constfallfarmrate",
-    "constwinterfarmratehigh", "constspringfarmratehigh", "constsummerfarmratehigh", "constfallfarmratehigh",
-    "constfarmsetfirework", "constfarmhealdays", "constfarmcapacity", "constmoralehealrate",
-    "constmoralelowsupplybuff", "constmoraleheroicsbuff", "constmoraleshrinebuff", "constmoralebrigadebuff",
-    "constmoralebrigadecombatbuff", "constmoralemaxbrigaderange", "constmoralemaxbrigadethreat",
-    "constmoralemissilebuff", "constmoraleunpaidbuff", "constmoralemercenarybuff", "constmoraleallybuff",
-    "constmissilemoraledamage", "constcatapultmoraledamage", "constfriendlyroutmoraledamage",
-    "constenemyroutmoralebuff", "constbrigaderebeldays", "constcatapultsiegedamage", "constunithealrate",
-    "constdestructmult", "constsiegedamageperday", "constsiegehealperday", "constcityrebeldays",
-    "constcityrebelhealdays", "constwalldefenseval", "constwallconstructdays", "constwallcost",
-    "constgarrisonunithitpoints", "constcitycatapultrange", "constfortcatapultrange", "constcatapultunitdamage",
-    "constcampstartdays", "constcampenddays", "constincomepercitypopperday", "constvillaincomeperday",
-    "constmineincomeperday", "consttraderouteincomeperday", "constshrineincomeperday", "constfortcostperday",
-    "constoutpostcostperday", "constcitygarrisonsize", "constfortgarrisonsize", "constvillagarrisonsize",
-    "constfiringratepercitygarrisonunit", "constfiringrateperfortgarrisonunit", "consttraderoutebuildkmperday",
-    "consttraderouteblockdays", "constdaystillunitdecay", "constunitdecaydays", "constminfarmharvestrate",
-    "constminfarmburnrate", "constcityviewrange", "constinitiativeviewrange", "constskillpointsperlevel",
+// The globals table's constants: each key and the field it sets.
+constexpr struct {
+    const char* key;
+    float KVTuning::*field;
+} kConstantKeys[] = {
+    {"constunitsupplyconsumption", &KVTuning::unitSupplyConsumption},
+    {"constboatsupplyconsumption", &KVTuning::boatSupplyConsumption},
+    {"constcampingsupplyreduction", &KVTuning::campingSupplyReduction},
+    {"constshrinesupplyreduction", &KVTuning::shrineSupplyReduction},
+    {"constcitysupplyreduction", &KVTuning::citySupplyReduction},
+    {"constbrigadetransferrate", &KVTuning::brigadeTransferRate},
+    {"constcargotransferrate", &KVTuning::cargoTransferRate},
+    {"constwinterfarmrate", &KVTuning::winterFarmRate},
+    {"constspringfarmrate", &KVTuning::springFarmRate},
+    {"constsummerfarmrate", &KVTuning::summerFarmRate},
+    {"constfallfarmrate", &KVTuning::fallFarmRate},
+    {"constwinterfarmratehigh", &KVTuning::winterFarmRateHigh},
+    {"constspringfarmratehigh", &KVTuning::springFarmRateHigh},
+    {"constsummerfarmratehigh", &KVTuning::summerFarmRateHigh},
+    {"constfallfarmratehigh", &KVTuning::fallFarmRateHigh},
+    {"constfarmsetfirework", &KVTuning::farmSetFireWork},
+    {"constfarmhealdays", &KVTuning::farmHealDays},
+    {"constfarmcapacity", &KVTuning::farmCapacity},
+    {"constmoralehealrate", &KVTuning::moraleHealRate},
+    {"constmoralelowsupplybuff", &KVTuning::moraleLowSupplyBuff},
+    {"constmoraleheroicsbuff", &KVTuning::moraleHeroicsBuff},
+    {"constmoraleshrinebuff", &KVTuning::moraleShrineBuff},
+    {"constmoralebrigadebuff", &KVTuning::moraleBrigadeBuff},
+    {"constmoralebrigadecombatbuff", &KVTuning::moraleBrigadeCombatBuff},
+    {"constmoralemaxbrigaderange", &KVTuning::moraleMaxBrigadeRange},
+    {"constmoralemaxbrigadethreat", &KVTuning::moraleMaxBrigadeThreat},
+    {"constmoralemissilebuff", &KVTuning::moraleMissileBuff},
+    {"constmoraleunpaidbuff", &KVTuning::moraleUnpaidBuff},
+    {"constmoralemercenarybuff", &KVTuning::moraleMercenaryBuff},
+    {"constmoraleallybuff", &KVTuning::moraleAllyBuff},
+    {"constmissilemoraledamage", &KVTuning::missileMoraleDamage},
+    {"constcatapultmoraledamage", &KVTuning::catapultMoraleDamage},
+    {"constfriendlyroutmoraledamage", &KVTuning::friendlyRoutMoraleDamage},
+    {"constenemyroutmoralebuff", &KVTuning::enemyRoutMoraleBuff},
+    {"constbrigaderebeldays", &KVTuning::brigadeRebelDays},
+    {"constcatapultsiegedamage", &KVTuning::catapultSiegeDamage},
+    {"constunithealrate", &KVTuning::unitHealRate},
+    {"constdestructmult", &KVTuning::destructMult},
+    {"constsiegedamageperday", &KVTuning::siegeDamagePerDay},
+    {"constsiegehealperday", &KVTuning::siegeHealPerDay},
+    {"constcityrebeldays", &KVTuning::cityRebelDays},
+    {"constcityrebelhealdays", &KVTuning::cityRebelHealDays},
+    {"constwalldefenseval", &KVTuning::wallDefenseVal},
+    {"constwallconstructdays", &KVTuning::wallConstructDays},
+    {"constwallcost", &KVTuning::wallCost},
+    {"constgarrisonunithitpoints", &KVTuning::garrisonUnitHitPoints},
+    {"constcitycatapultrange", &KVTuning::cityCatapultRange},
+    {"constfortcatapultrange", &KVTuning::fortCatapultRange},
+    {"constcatapultunitdamage", &KVTuning::catapultUnitDamage},
+    {"constcampstartdays", &KVTuning::campStartDays},
+    {"constcampenddays", &KVTuning::campEndDays},
+    {"constincomepercitypopperday", &KVTuning::incomePerCityPopPerDay},
+    {"constvillaincomeperday", &KVTuning::villaIncomePerDay},
+    {"constmineincomeperday", &KVTuning::mineIncomePerDay},
+    {"consttraderouteincomeperday", &KVTuning::tradeRouteIncomePerDay},
+    {"constshrineincomeperday", &KVTuning::shrineIncomePerDay},
+    {"constfortcostperday", &KVTuning::fortCostPerDay},
+    {"constoutpostcostperday", &KVTuning::outpostCostPerDay},
+    {"constcitygarrisonsize", &KVTuning::cityGarrisonSize},
+    {"constfortgarrisonsize", &KVTuning::fortGarrisonSize},
+    {"constvillagarrisonsize", &KVTuning::villaGarrisonSize},
+    {"constfiringratepercitygarrisonunit", &KVTuning::firingRatePerCityGarrisonUnit},
+    {"constfiringrateperfortgarrisonunit", &KVTuning::firingRatePerFortGarrisonUnit},
+    {"consttraderoutebuildkmperday", &KVTuning::tradeRouteBuildKmPerDay},
+    {"consttraderouteblockdays", &KVTuning::tradeRouteBlockDays},
+    {"constdaystillunitdecay", &KVTuning::daysTillUnitDecay},
+    {"constunitdecaydays", &KVTuning::unitDecayDays},
+    {"constminfarmharvestrate", &KVTuning::minFarmHarvestRate},
+    {"constminfarmburnrate", &KVTuning::minFarmBurnRate},
+    {"constcityviewrange", &KVTuning::cityViewRange},
+    {"constinitiativeviewrange", &KVTuning::initiativeViewRange},
+    {"constskillpointsperlevel", &KVTuning::skillPointsPerLevel},
 };
 
 constexpr const char* kColourKeys[KVSession::kInterfaceColourCount] = {
@@ -109,33 +165,33 @@ int32_t LevelIndex(const std::string& level, const char* const (&names)[3]) {
     return -1;
 }
 
-void ReadEntityTypes(KVGame& game, RV3ConfigNode& root) {
-    game.m_campfireEntities.clear();
+void ReadEntityTypes(KVGame::Globals& globals, RV3ConfigNode& root) {
+    globals.campfireEntities.clear();
     root.Rewind();
     while (root.FindChild("campfireent")) {
         RV3EntityTypeKey read;
-        if (root.GetChildEntityType(read)) game.m_campfireEntities.emplace_back(read.className, read.typeName);
+        if (root.GetChildEntityType(read)) globals.campfireEntities.emplace_back(read.className, read.typeName);
     }
-    for (uint32_t k = 0; k < KVGame::kTagPartCount; ++k) ReadEntityName(root, kTagKeys[k], game.m_tagParts[k]);
-    ReadEntityName(root, "cityminiature", game.m_cityMiniature);
-    ReadEntityName(root, "walledcityminiature", game.m_walledCityMiniature);
-    ReadFloat(root, "maxcityseldist", game.m_maxCitySelectDistance);
-    ReadFloat(root, "maxunitseldist", game.m_maxUnitSelectDistance);
-    ReadFloat(root, "maxbuildingseldist", game.m_maxBuildingSelectDistance);
-    ReadEntityName(root, "miniaturebaseent", game.m_miniatureBase);
+    for (uint32_t k = 0; k < KVGame::kTagPartCount; ++k) ReadEntityName(root, kTagKeys[k], globals.tagParts[k]);
+    ReadEntityName(root, "cityminiature", globals.cityMiniature);
+    ReadEntityName(root, "walledcityminiature", globals.walledCityMiniature);
+    ReadFloat(root, "maxcityseldist", globals.maxCitySelectDistance);
+    ReadFloat(root, "maxunitseldist", globals.maxUnitSelectDistance);
+    ReadFloat(root, "maxbuildingseldist", globals.maxBuildingSelectDistance);
+    ReadEntityName(root, "miniaturebaseent", globals.miniatureBase);
     for (uint32_t k = 0; k < KVGame::kResourceChipCount; ++k)
-        ReadEntityName(root, ("resourcechipmesh" + std::to_string(k)).c_str(), game.m_resourceChips[k]);
+        ReadEntityName(root, ("resourcechipmesh" + std::to_string(k)).c_str(), globals.resourceChips[k]);
     for (uint32_t k = 0; k < KVGame::kQuestPillarPartCount; ++k)
-        ReadEntityName(root, kQuestPillarKeys[k], game.m_questPillarParts[k]);
+        ReadEntityName(root, kQuestPillarKeys[k], globals.questPillarParts[k]);
 }
 
 // Each formula is worked out once, here; a formula without a result is 0.
-void ReadConstants(KVGame& game, RV3ConfigNode& root) {
-    for (uint32_t k = 0; k < KVGame::kGlobalConstantCount; ++k) {
-        if (!FindFirst(root, kConstantKeys[k])) continue;
+void ReadConstants(KVTuning& tuning, RV3ConfigNode& root) {
+    for (const auto& constant : kConstantKeys) {
+        if (!FindFirst(root, constant.key)) continue;
         std::unique_ptr<RV3ExpressionNode> formula;
         root.GetChildExpressions(&formula, 1);
-        game.SetGlobalConstant(k, formula ? formula->Evaluate(nullptr, nullptr) : 0.0f);
+        tuning.*constant.field = formula ? formula->Evaluate(nullptr, nullptr) : 0.0f;
     }
 }
 
@@ -237,7 +293,7 @@ void ReadDifficulty(KVGame::AIDifficulty& record, RV3ConfigNode& entry) {
     if (FindFirst(entry, "maxmanagedgoals")) entry.GetChildInts(&record.maxManagedGoals, 1);
 }
 
-void ReadAI(KVGame& game, RV3ConfigNode& root) {
+void ReadAI(KVGame::Globals& globals, RV3ConfigNode& root) {
     root.Rewind();
     while (root.FindChild("aidifficulty")) {
         RV3ConfigNode& entry = *root.CurrentChild();
@@ -245,7 +301,7 @@ void ReadAI(KVGame& game, RV3ConfigNode& root) {
         const int32_t index = LevelIndex(level, kDifficultyLevels);
         if (index < 0)
             RV3_THROW(RV3Exception, "Unknown difficulty level found when parsing ai difficulty: " + level, "KVGame");
-        ReadDifficulty(game.m_aiDifficulty[static_cast<std::size_t>(index)], entry);
+        ReadDifficulty(globals.aiDifficulty[static_cast<std::size_t>(index)], entry);
     }
     root.Rewind();
     while (root.FindChild("recruitment")) {
@@ -254,13 +310,13 @@ void ReadAI(KVGame& game, RV3ConfigNode& root) {
         if (index < 0)
             RV3_THROW(RV3Exception, "Unknown recruitment level found when parsing ai recruitment: " + level,
                       "KVGame");
-        root.GetChildFloats(&game.m_recruitmentLevels[static_cast<std::size_t>(index)], 1);
+        root.GetChildFloats(&globals.recruitmentLevels[static_cast<std::size_t>(index)], 1);
     }
     if (FindFirst(root, "aiconst"))
         RV3_THROW(RV3Exception, "Unknown ai goal type: " + root.CurrentChild()->GetAttribute("goaltype"), "KVGame");
 }
 
-void LookUpFixedTypes(KVGame& game, RV3EntityManager* entities) {
+void LookUpFixedTypes(KVGame::Globals& globals, RV3EntityManager* entities) {
     const auto find = [&](const char* className, const char* typeName, uint32_t classId) -> RV3EntityBaseType* {
         return entities ? entities->FindEntityType(className, typeName, classId) : nullptr;
     };
@@ -269,8 +325,8 @@ void LookUpFixedTypes(KVGame& game, RV3EntityManager* entities) {
         KVSession::g_specialBrigadeTypes[k] =
             dynamic_cast<KVBrigadeType*>(find(name.className, name.typeName, KVBrigadeType::kClassId));
     }
-    game.m_dummyBrigadeTypes[0] = dynamic_cast<KVBrigadeType*>(find("brigade", "dummy", KVBrigadeType::kClassId));
-    game.m_dummyBrigadeTypes[1] = dynamic_cast<KVBrigadeType*>(find("brigade", "waterdummy", KVBrigadeType::kClassId));
+    globals.dummyBrigadeTypes[0] = dynamic_cast<KVBrigadeType*>(find("brigade", "dummy", KVBrigadeType::kClassId));
+    globals.dummyBrigadeTypes[1] = dynamic_cast<KVBrigadeType*>(find("brigade", "waterdummy", KVBrigadeType::kClassId));
     for (std::size_t k = 0; k < KVSession::kParticleKindCount; ++k) {
         const KVSession::EntityTypeName& name = KVSession::kParticleTypes[k];
         KVSession::g_particleTypes[k] = find(name.className, name.typeName, kRV3ClassPSYS);
@@ -302,16 +358,16 @@ int KVGame::LoadGlobals() {
                                            << std::endl;
         return 0;
     }
-    ReadEntityTypes(*this, root);
-    ReadConstants(*this, root);
+    ReadEntityTypes(m_globals, root);
+    ReadConstants(m_tuning, root);
     ReadCalendarAndColours(root);
     ReadTimeRates(*this, root);
     ReadExperience(root);
     ReadTypeConstants(root);
-    ReadAI(*this, root);
+    ReadAI(m_globals, root);
     opened.file->Close();
     opened.file.reset();
-    LookUpFixedTypes(*this, dynamic_cast<RV3EntityManager*>(m_app->GetEntityManager()));
+    LookUpFixedTypes(m_globals, dynamic_cast<RV3EntityManager*>(m_app->GetEntityManager()));
     return 1;
 }
 

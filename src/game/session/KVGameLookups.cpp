@@ -121,7 +121,7 @@ RV3PtrListIterTypes::tracked_iterator<KVEntityCargoPile> KVGame::AddCargoPile(KV
 // was made stays listed once.
 KVBrigade* KVGame::CreateDummyBrigade(KVBrigade* brigade) {
     if (!brigade) return nullptr;
-    KVBrigadeType* type = m_dummyBrigadeTypes[brigade->IsWaterUnit() ? 1 : 0];
+    KVBrigadeType* type = m_globals.dummyBrigadeTypes[brigade->IsWaterUnit() ? 1 : 0];
     std::unique_ptr<RV3EntityBase> entity = RV3EntityManager::CreateEntityFromType(type);
     auto* dummy = dynamic_cast<KVBrigade*>(entity.get());
     if (!dummy) return nullptr;

@@ -76,7 +76,7 @@ void KVGame::LoadMap(KVMapLoadState& state) {
         for (const KVMapFile::BaseRecord& record : state.reader->GetContents().bases)
             KVCmdObject::LoadBases(record, *this);
         break;
-    case 10: state.reader->ReadTerrainTables(*m_terrain, m_app); break;
+    case 10: state.reader->ReadTerrainTables(*m_regions.GetTerrain(), m_app); break;
     case 11: state.patchTypeCount = state.reader->ReadPatchTypeCount(); break;
     case 12:
         for (; state.patchTypesRead < state.patchTypeCount; ++state.patchTypesRead)
@@ -85,7 +85,7 @@ void KVGame::LoadMap(KVMapLoadState& state) {
     case 13: state.patchCount = state.reader->ReadPatchCount(); break;
     case 14: ReadPatches(state); break;
     case 15:
-        if (m_terrain->Init(m_app) != 1) RV3_THROW(RV3Exception, "Error initialize map.", "KVGame");
+        if (m_regions.GetTerrain()->Init(m_app) != 1) RV3_THROW(RV3Exception, "Error initialize map.", "KVGame");
         break;
     case 16:
         FinishMap();
@@ -100,7 +100,7 @@ void KVGame::LoadMap(KVMapLoadState& state) {
 // holds no file open for as long as the load item lives.
 void KVGame::OpenMap(KVMapLoadState& state) {
     ClearMap();
-    m_terrain = std::make_unique<RV3TerrainEngine>();
+    m_regions.SetTerrain(std::make_unique<RV3TerrainEngine>());
     RV3FileManager* files = m_app ? m_app->GetFileManager() : nullptr;
     if (files) state.file = files->Open(RV3FileReference(state.fileName), RV3_FILE_READ | RV3_FILE_BINARY);
     if (!state.file)
@@ -108,7 +108,7 @@ void KVGame::OpenMap(KVMapLoadState& state) {
     state.reader = std::make_unique<KVMapFile>(*state.file, state.fileName);
     state.patches = std::make_unique<KVWorldPatchFactory>(*this);
     try {
-        state.reader->ReadHeader(*m_terrain);
+        state.reader->ReadHeader(*m_regions.GetTerrain());
     } catch (...) {
         state.CloseFile();
         throw;
@@ -119,7 +119,6 @@ void KVGame::OpenMap(KVMapLoadState& state) {
 void KVGame::MakePathRegions(KVMapLoadState& state) {
     state.reader->ReadPathRegions();
     const std::vector<KVMapFile::PathRegion>& records = state.reader->GetContents().pathRegions;
-    m_pathRegions.reserve(m_pathRegions.size() + records.size());
     for (const KVMapFile::PathRegion& record : records) {
         auto region = std::make_unique<KVPathRegion>(m_pathRegionGraph.get(), static_cast<int32_t>(record.id));
         region->SetFlags(record.flags);
@@ -128,17 +127,15 @@ void KVGame::MakePathRegions(KVMapLoadState& state) {
         region->SetCentre(record.hasCentre ? RV3Vector(record.centre.x, record.centre.z) : CentreOf(outline));
         if (record.hasCentre) region->SetRadius(record.radius);
         region->SetWaterMesh(record.waterPolygons);
-        KVPathRegion& made = *region;
-        m_pathRegions.push_back(std::move(region));
-        m_pathRegionsById[made.GetId()] = &made;
+        KVPathRegion& made = m_regions.AddPathRegion(std::move(region));
 
         const RV3Vector& centre = made.GetCentre();
         if (!record.waterPolygons.empty())
-            m_regionTrees[kWaterRegionTree].Insert(centre.x, centre.y, made.GetRadius() + kWaterRegionMargin, &made);
+            m_regions.GetRegionTrees()[kWaterRegionTree].Insert(centre.x, centre.y, made.GetRadius() + kWaterRegionMargin, &made);
         const uint32_t flags = made.GetFlags();
         if (!(flags & (KVPathRegion::kCity | KVPathRegion::kBlocked)) &&
             (flags & (KVPathRegion::kLand | KVPathRegion::kWater)))
-            m_regionTrees[kOpenRegionTree].Insert(centre.x, centre.y, made.GetRadius(), &made);
+            m_regions.GetRegionTrees()[kOpenRegionTree].Insert(centre.x, centre.y, made.GetRadius(), &made);
     }
 }
 
@@ -148,8 +145,8 @@ void KVGame::LinkPathRegions(KVMapLoadState& state) {
     state.reader->ReadLinks();
     if (state.version < 22) return;
     for (const KVMapFile::Link& link : state.reader->GetContents().links) {
-        KVPathRegion* a = GetRegionById(static_cast<int32_t>(link.regionA));
-        KVPathRegion* b = GetRegionById(static_cast<int32_t>(link.regionB));
+        KVPathRegion* a = m_regions.GetRegionById(static_cast<int32_t>(link.regionA));
+        KVPathRegion* b = m_regions.GetRegionById(static_cast<int32_t>(link.regionB));
         if (a && b) a->GetEdge(link.edge)->neighbour = b;
     }
 }
@@ -168,11 +165,10 @@ void KVGame::ReadPatches(KVMapLoadState& state) {
 void KVGame::MakeMapRegions(KVMapLoadState& state) {
     state.reader->ReadMapRegions();
     const std::vector<KVMapFile::MapRegion>& records = state.reader->GetContents().mapRegions;
-    m_mapRegions.reserve(m_mapRegions.size() + records.size());
     for (const KVMapFile::MapRegion& record : records) {
         auto region = std::make_unique<KVMapRegion>();
         region->Read(record);
-        m_mapRegions.push_back(std::move(region));
+        m_regions.AddMapRegion(std::move(region));
     }
 }
 
@@ -180,14 +176,6 @@ void KVGame::FinishMap() {
     m_buildings.Rebuild();
     m_cities.Rebuild();
     m_terrainProps.Rebuild();
-    NumberForestZones();
+    m_regions.NumberForestZones();
 }
 
-void KVGame::NumberForestZones() {
-    int32_t zone = 1;
-    for (const auto& region : m_pathRegions) {
-        if (!(region->GetFlags() & KVPathRegion::kForest) || region->GetZone() != 0) continue;
-        region->AssignZone(zone);
-        ++zone;
-    }
-}

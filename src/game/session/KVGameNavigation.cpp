@@ -12,7 +12,7 @@ KVPathRegionGraph& KVGame::MakePathRegionGraph() {
     return *m_pathRegionGraph;
 }
 
-float KVGame::GetNavigationHeight(const RV3Vector& point) const { return GetTerrainHeight(point.x, point.y, false); }
+float KVGame::GetNavigationHeight(const RV3Vector& point) const { return m_regions.GetTerrainHeight(point.x, point.y, false); }
 
 float KVGame::GetCalendarDay() const { return m_gameTime.GetDay(); }
 

@@ -5,7 +5,7 @@
 
 void KVGame::GetRegionsInRadius(const RV3Vector& centre, float radius, PathRegionSet& regions) const {
     KVPathRegion* start = FindPathRegionAt(centre);
-    if (start) CollectRegionsNear(centre.x, centre.y, radius * radius, regions, start);
+    if (start) m_regions.CollectRegionsNear(centre.x, centre.y, radius * radius, regions, start);
 }
 
 KVCity* KVGame::FindCityByName(const std::string& name) {

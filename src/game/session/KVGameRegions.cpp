@@ -48,29 +48,6 @@ int32_t RunLength(const KVMapRegion::FogRun& run) {
 
 }  // namespace
 
-KVMapRegion* KVGame::FindMapRegionAt(const RV3Vector& point) const {
-    for (const auto& region : m_mapRegions)
-        if (region->Contains(point)) return region.get();
-    return nullptr;
-}
-
-KVMapRegion* KVGame::FindMapRegionByName(const std::string& name) const {
-    for (const auto& region : m_mapRegions)
-        if (region->m_name == name) return region.get();
-    return nullptr;
-}
-
-KVMapRegion* KVGame::FindMapRegionById(int32_t id) const {
-    for (const auto& region : m_mapRegions)
-        if (region->m_id == id) return region.get();
-    return nullptr;
-}
-
-KVWorldPatch* KVGame::GetWorldPatch(uint32_t column, uint32_t row) const {
-    const auto found = m_worldPatches.find(WorldPatchKey(column, row));
-    return found == m_worldPatches.end() ? nullptr : found->second;
-}
-
 void KVGame::MarkWorldPatchDirty(KVWorldPatch& patch) {
     // Patch (c, r) covers the strategy map's fog texels from (8c - 108, 8r - 56),
     // 8 by 8; the area takes 2 texels more before and 1 after on each axis.

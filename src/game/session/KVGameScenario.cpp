@@ -115,27 +115,32 @@ using PhaseOption =
 constexpr const wchar_t* kUnlockNames[] = {L"canbuildcatapults", L"canbuildtriremes", L"canbuildphalangites"};
 static_assert(std::size(kUnlockNames) == KVGame::kUnlockCount);
 
-// One of the game's arrays of flags, each saved under its name, false by default.
-template <auto Flags, const wchar_t* const* Names, size_t Index>
+// One of the game's sets of flags, each saved under its name, false by default.
+template <auto Get, auto Set, const wchar_t* const* Names, size_t Index>
 struct FlagItem {
-    static RV3BoundSerializer<bool> Bind(KVGame& game) { return MakeBoundSerializer(&(game.*Flags)[Index], false); }
     static void Write(Context& context, RV3XMLTree& scenario) {
-        Bind(context.game).WriteElementNotify(Names[Index], scenario);
+        bool flag = (context.game.*Get)(Index);
+        MakeBoundSerializer(&flag, false).WriteElementNotify(Names[Index], scenario);
     }
     static void Read(Context& context, const RV3XMLTree& scenario) {
-        Bind(context.game).ReadElementNotify(Names[Index], scenario);
+        bool flag = (context.game.*Get)(Index);
+        MakeBoundSerializer(&flag, false).ReadElementNotify(Names[Index], scenario);
+        (context.game.*Set)(Index, flag);
     }
     static constexpr KVScenarioItem Item() { return {Names[Index], true, &Write, &Read}; }
 };
 
 template <size_t Index>
-using UnlockItem = FlagItem<&KVGame::m_canBuild, kUnlockNames, Index>;
+using UnlockItem = FlagItem<&KVGame::CanBuild, &KVGame::SetCanBuild, kUnlockNames, Index>;
 
 void WriteAllowAlliances(Context& context, RV3XMLTree& scenario) {
-    MakeBoundSerializer(&context.game.m_allowAlliances, true).WriteElementNotify(L"allowalliances", scenario);
+    bool allow = context.game.GetFactionTable().GetAllowAlliances();
+    MakeBoundSerializer(&allow, true).WriteElementNotify(L"allowalliances", scenario);
 }
 void ReadAllowAlliances(Context& context, const RV3XMLTree& scenario) {
-    MakeBoundSerializer(&context.game.m_allowAlliances, true).ReadElementNotify(L"allowalliances", scenario);
+    bool allow = context.game.GetFactionTable().GetAllowAlliances();
+    MakeBoundSerializer(&allow, true).ReadElementNotify(L"allowalliances", scenario);
+    context.game.GetFactionTable().SetAllowAlliances(allow);
 }
 
 // The command-error overrides, in the game's list of their elements.
@@ -156,21 +161,27 @@ struct ErrorTextItem {
 void WritePlayTime(Context& context, RV3XMLTree& scenario) {
     KVGame& game = context.game;
     const int64_t now = plat::UtcSecondsNow();
-    game.m_playTime += std::fabs(static_cast<double>(now - game.m_sessionStart));
-    game.m_sessionStart = now;
-    MakeBoundSerializer(&game.m_playTime, 0.0).WriteElementNotify(L"timeplayed", scenario);
+    double played = game.GetPlayTime() + std::fabs(static_cast<double>(now - game.GetSessionStart()));
+    game.SetPlayTime(played);
+    game.SetSessionStart(now);
+    MakeBoundSerializer(&played, 0.0).WriteElementNotify(L"timeplayed", scenario);
 }
 void ReadPlayTime(Context& context, const RV3XMLTree& scenario) {
     KVGame& game = context.game;
-    game.m_sessionStart = plat::UtcSecondsNow();
-    MakeBoundSerializer(&game.m_playTime, 0.0).ReadElementNotify(L"timeplayed", scenario);
+    game.SetSessionStart(plat::UtcSecondsNow());
+    double played = game.GetPlayTime();
+    MakeBoundSerializer(&played, 0.0).ReadElementNotify(L"timeplayed", scenario);
+    game.SetPlayTime(played);
 }
 
 void WriteSeasonPart(Context& context, RV3XMLTree& scenario) {
-    MakeBoundSerializer(&context.game.m_seasonPart, 0u).WriteElementNotify(L"seasonpart", scenario);
+    uint32_t part = context.game.GetSeasonPart();
+    MakeBoundSerializer(&part, 0u).WriteElementNotify(L"seasonpart", scenario);
 }
 void ReadSeasonPart(Context& context, const RV3XMLTree& scenario) {
-    MakeBoundSerializer(&context.game.m_seasonPart, 0u).ReadElementNotify(L"seasonpart", scenario);
+    uint32_t part = context.game.GetSeasonPart();
+    MakeBoundSerializer(&part, 0u).ReadElementNotify(L"seasonpart", scenario);
+    context.game.SetSeasonPart(part);
 }
 
 void WriteDay(Context& context, RV3XMLTree& scenario) {
@@ -181,17 +192,18 @@ void WriteDay(Context& context, RV3XMLTree& scenario) {
 void ReadDay(Context& context, const RV3XMLTree& scenario) {
     KVGame& game = context.game;
     MakeBoundSerializer(&game.GetGameTime()).ReadElementNotify(L"time", scenario);
-    if (!game.m_terrain) return;
-    game.m_terrain->seasonPosition = KVSeasonPosition(game.GetGameTime().GetDay(), KVSession::g_daysInYear);
+    RV3TerrainEngine* terrain = game.GetTerrain();
+    if (!terrain) return;
+    terrain->seasonPosition = KVSeasonPosition(game.GetGameTime().GetDay(), KVSession::g_daysInYear);
 }
 
 // Without a faction at the player's index there is no name to write; the
 // element is left out and the reader keeps the index it has.
 void WritePlayerFaction(Context& context, RV3XMLTree& scenario) {
     if (!context.game.GetFaction(context.game.GetPlayerFactionIndex())) return;
-    context.game.WritePlayerFaction(scenario);
+    context.game.GetFactionTable().WritePlayerFaction(scenario);
 }
-void ReadPlayerFaction(Context& context, const RV3XMLTree& scenario) { context.game.ReadPlayerFaction(scenario); }
+void ReadPlayerFaction(Context& context, const RV3XMLTree& scenario) { context.game.GetFactionTable().ReadPlayerFaction(scenario); }
 
 void WriteRegions(Context& context, RV3XMLTree& scenario) { context.game.WriteRegions(scenario); }
 void ReadRegions(Context& context, const RV3XMLTree& scenario) {
@@ -234,9 +246,9 @@ constexpr const wchar_t* kAutoPauseNames[] = {L"autopausesupply", L"autopausecom
 static_assert(std::size(kAutoPauseNames) == KVGame::kAutoPauseCount);
 
 template <size_t Index>
-using AlertTipItem = FlagItem<&KVGame::m_alertTipsShown, kAlertTipNames, Index>;
+using AlertTipItem = FlagItem<&KVGame::IsAlertTipShown, &KVGame::SetAlertTipShown, kAlertTipNames, Index>;
 template <size_t Index>
-using AutoPauseItem = FlagItem<&KVGame::m_autoPause, kAutoPauseNames, Index>;
+using AutoPauseItem = FlagItem<&KVGame::GetAutoPause, &KVGame::SetAutoPause, kAutoPauseNames, Index>;
 
 void WriteTips(Context& context, RV3XMLTree& scenario) {
     MakeBoundSerializer(&context.game.GetTipManager()).WriteElementNotify(L"tipmanager", scenario);
@@ -278,7 +290,7 @@ struct GoalPolicy {
     std::span<UnbuiltGoal*> Goals(KVEntityFaction&) { return {}; }
     int32_t GoalType(const UnbuiltGoal&) { return -1; }
     bool IsReinforcement(const UnbuiltGoal&) { return false; }
-    KVEntityFaction* FindFaction(const std::string& name) { return game.FindFactionByName(name); }
+    KVEntityFaction* FindFaction(const std::string& name) { return game.GetFactionTable().FindFactionByName(name); }
     template <class Kind>
     [[noreturn]] Kind* Create(KVEntityFaction&) {
         RefuseUnbuilt(L"aigoal");
@@ -302,7 +314,7 @@ void ReadGoals(Context& context, const RV3XMLTree& scenario) {
 }
 
 void WriteBoundary(Context& context, RV3XMLTree& scenario) {
-    const RV3StaticPoly* boundary = context.game.m_boundary.get();
+    const RV3StaticPoly* boundary = context.game.GetBoundary();
     if (!boundary) return;
     for (uint32_t i = 0; i < boundary->GetCount(); ++i) {
         RV3Vector point = boundary->GetPoints()[i];
@@ -313,7 +325,7 @@ void WriteBoundary(Context& context, RV3XMLTree& scenario) {
 // A document without points leaves the game without a boundary.
 void ReadBoundary(Context& context, const RV3XMLTree& scenario) {
     KVGame& game = context.game;
-    game.m_boundary.reset();
+    game.SetBoundary(nullptr);
     std::vector<RV3Vector> points;
     for (RV3XMLChildIterator it(L"boundarypt", scenario); !it.AtEnd(); it.Next()) {
         points.emplace_back();
@@ -322,7 +334,7 @@ void ReadBoundary(Context& context, const RV3XMLTree& scenario) {
     if (points.empty()) return;
     auto array = std::make_unique<RV3Vector[]>(points.size());
     std::copy(points.begin(), points.end(), array.get());
-    game.m_boundary = std::make_unique<RV3StaticPoly>(std::move(array), static_cast<uint32_t>(points.size()));
+    game.SetBoundary(std::make_unique<RV3StaticPoly>(std::move(array), static_cast<uint32_t>(points.size())));
     if (auto* scene = dynamic_cast<KVEntityGameScene*>(game.GetGameScene())) scene->UpdateBoundary();
 }
 
@@ -341,8 +353,8 @@ void WriteMessages(Context& context, RV3XMLTree& scenario) {
         page->ScrollToBottom();
         return;
     }
-    if (!game.m_messageLog) game.m_messageLog = std::make_unique<RV3XMLTree>();
-    MakeBoundSerializer(game.m_messageLog.get()).WriteElementNotify(L"messages", scenario);
+    if (!game.GetMessageLog()) game.SetMessageLog(std::make_unique<RV3XMLTree>());
+    MakeBoundSerializer(game.GetMessageLog()).WriteElementNotify(L"messages", scenario);
 }
 
 // A top-level document, all read, ends with the factions' holdings made
@@ -361,8 +373,8 @@ void ReadMessages(Context& context, const RV3XMLTree& scenario) {
         page->ScrollToBottom();
         return;
     }
-    if (!game.m_messageLog) game.m_messageLog = std::make_unique<RV3XMLTree>();
-    *game.m_messageLog = std::move(log);
+    if (!game.GetMessageLog()) game.SetMessageLog(std::make_unique<RV3XMLTree>());
+    *game.GetMessageLog() = std::move(log);
 }
 
 constexpr const wchar_t kFaction[] = L"faction";

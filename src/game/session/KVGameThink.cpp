@@ -54,7 +54,7 @@ int KVGame::PostDrawThink(float frameMs) {
         }
         {
             RV3ProfileScope factions("factionthink", __LINE__);
-            for (KVEntityFaction* faction : m_factions)
+            for (KVEntityFaction* faction : m_factionTable.GetFactions())
                 if (faction) faction->Think(frameMs);
         }
     }

@@ -175,7 +175,7 @@ void KVScenarioCheck::CheckRegion(const RV3XMLTree& element) const {
     if (RV3XMLChildIterator(L"id", element).AtEnd()) Refuse(L"\"region\" has no id.");
     KVMapRegion read;
     MakeBoundSerializer(&read).ReadXMLNotify(element);
-    if (!m_game.FindMapRegionById(read.m_id))
+    if (!m_game.GetRegionIndex().FindMapRegionById(read.m_id))
         Refuse(FormatWString(L"\"region\" names region %d, which is not a region of the map.", read.m_id));
 }
 

@@ -12,10 +12,9 @@ KVWorldPatchFactory::~KVWorldPatchFactory() = default;
 
 RV3EntityTerrainPatchType& KVWorldPatchFactory::MakePatchType(uint32_t id) {
     auto type = std::make_unique<KVWorldPatchType>(m_game.GetApp(), nullptr);
-    type->engine = m_game.m_terrain.get();
+    type->engine = m_game.GetTerrain();
     type->id = id;
-    m_game.m_worldPatchTypes.push_back(std::move(type));
-    return *m_game.m_worldPatchTypes.back();
+    return m_game.GetRegionIndex().AddWorldPatchType(std::move(type));
 }
 
 // The reader has checked every ID of the record against the map's regions,
@@ -25,10 +24,10 @@ RV3EntityTerrainPatch& KVWorldPatchFactory::MakePatch(RV3EntityTerrainPatchType&
     m_pending = std::make_unique<KVWorldPatch>(static_cast<KVWorldPatchType*>(&type));
     KVWorldPatch& patch = *m_pending;
     patch.pathRegions.reserve(record.pathRegions.size());
-    for (uint32_t id : record.pathRegions) patch.pathRegions.push_back(m_game.GetRegionById(static_cast<int32_t>(id)));
+    for (uint32_t id : record.pathRegions) patch.pathRegions.push_back(m_game.GetRegionIndex().GetRegionById(static_cast<int32_t>(id)));
     patch.groundCover = record.groundCover;
     patch.seasonShadeMask = record.seasonShadeMask;
-    patch.mapRegion = m_game.FindMapRegionById(static_cast<int32_t>(record.mapRegion));
+    patch.mapRegion = m_game.GetRegionIndex().FindMapRegionById(static_cast<int32_t>(record.mapRegion));
     return patch;
 }
 
@@ -38,8 +37,8 @@ void KVWorldPatchFactory::AddPatch(RV3EntityTerrainPatch& patch, const KVMapFile
     added->gridX = static_cast<uint16_t>(record.Column());
     added->gridZ = static_cast<uint16_t>(record.Row());
     LinkNeighbours(*added);
-    m_game.m_terrain->AddPatch(record.Column(), record.Row(), added, false);
-    m_game.m_worldPatches[record.key] = added;
+    m_game.GetTerrain()->AddPatch(record.Column(), record.Row(), added, false);
+    m_game.GetRegionIndex().GetWorldPatches()[record.key] = added;
 }
 
 void KVWorldPatchFactory::DropPending() { m_pending.reset(); }

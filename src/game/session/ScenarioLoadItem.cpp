@@ -138,7 +138,7 @@ void ScenarioLoadItem::Clear() {
 void ScenarioLoadItem::Abandon() {
     KVGame* game = m_game ? m_game : SessionGame();
     if (!game) return;
-    game->m_unsaveable = true;
+    game->SetUnsaveable(true);
     try {
         game->ClearWorld(true);
     } catch (const RV3Exception&) {
@@ -151,8 +151,8 @@ void ScenarioLoadItem::Read() {
         const uint32_t start = plat::MsecNow();
         KVScenarioIncludes includes(game->GetApp() ? game->GetApp()->GetFileManager() : nullptr, m_fileName);
         MakeScenarioSerializer(*game, &includes).ReadXML(m_tree);
-        game->m_scenarioFile = m_fileName;
-        game->m_unsaveable = false;
+        game->SetScenarioFile(m_fileName);
+        game->SetUnsaveable(false);
         WriteLoadTimeRow("ScenarioLoad/" + BareName(m_fileName), start, plat::MsecNow());
     } catch (const RV3Exception& error) {
         Abandon();

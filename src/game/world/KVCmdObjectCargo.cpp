@@ -51,7 +51,7 @@ float KVCmdObject::GetUpkeep() const {
 
 float KVCmdObject::DrawSupplies(KVCmdObject* const* suppliers, uint32_t count) {
     float total = 0.0f;
-    const float transferRate = GetWorld()->GetGlobalConstant(KVWorldContext::kConstBrigadeTransferRate);
+    const float transferRate = GetWorld()->GetTuning().brigadeTransferRate;
     for (uint32_t i = 0; i < count; ++i) {
         KVCmdObject* supplier = suppliers[i];
         float want = GetSupplyShortfall();

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/world/KVTuning.h"
 #include "game/factions/KVEntityFaction.h"
 #include "game/map/KVPathRegion.h"
 #include "rv3/core/RV3LooseQuadTree.h"
@@ -51,12 +52,6 @@ public:
     // 3), regions open to movers, and every region for the world scene's display.
     enum RegionTreeIndex : uint32_t { kWaterRegionTree, kOpenRegionTree, kDisplayRegionTree, kRegionTreeCount };
     using FactionRelation = KVEntityFaction::FactionRelation;
-
-    static constexpr uint32_t kGlobalConstantCount = 72;
-    // Index of the globals constant "constbrigadetransferrate".
-    static constexpr uint32_t kConstBrigadeTransferRate = 5;
-    // Index of the globals constant "constincomepercitypopperday".
-    static constexpr uint32_t kConstIncomePerCityPopPerDay = 51;
 
     // The context of the application's game; null without an application,
     // without a game, or when its game keeps no world.
@@ -100,8 +95,8 @@ public:
     virtual FactionRelation& GetFactionRelation(uint32_t a, uint32_t b) = 0;
 
     // Tuning and the state of play.
-    // A constant of the globals table by index; 0 until the table is read.
-    virtual float GetGlobalConstant(uint32_t index) const = 0;
+    // The globals table's constants; each 0 until the table is read.
+    virtual const KVTuning& GetTuning() const = 0;
     virtual GamePhase GetGamePhase() const = 0;
     // The user's settings; null in headless runs.
     virtual KVSettings* GetSettings() const = 0;

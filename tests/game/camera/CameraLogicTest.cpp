@@ -27,7 +27,7 @@ struct StillCamera : CameraLogic {
 class cameraStateTest : public testing::Test {
 protected:
     cameraStateTest() {
-        RV3TerrainEngine& terrain = *world.game.m_terrain;
+        RV3TerrainEngine& terrain = *world.game.GetTerrain();
         terrain.minColumn = 1;
         terrain.maxColumn = 4;
         terrain.minRow = 2;

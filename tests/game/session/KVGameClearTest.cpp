@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "KVGameTestSupport.h"
 #include "MapGameFixture.h"
@@ -94,11 +95,11 @@ protected:
         game.AddCargoPile(new kvworldtest::TestPile(&plainType, &app, 5.0f));
         game.GetCargoPileIndex().Insert(sessiontest::Made<kvworldtest::TestPile>(0x60, &plainType, &app, 1.0f));
 
-        game.m_discoveredArea = RV3VRect(100.0f, 50.0f, 200.0f, 90.0f);
-        game.FindMapRegionById(3)->m_discovered = true;
-        game.m_messageLog = std::make_unique<RV3XMLTree>(L"messages");
-        game.m_autosaveTimer = 250.0;
-        game.m_aiTurn = 2;
+        game.SetDiscoveredArea(RV3VRect(100.0f, 50.0f, 200.0f, 90.0f));
+        game.GetRegionIndex().FindMapRegionById(3)->m_discovered = true;
+        game.SetMessageLog(std::make_unique<RV3XMLTree>(L"messages"));
+        game.SetAutosaveTimer(250.0);
+        game.SetAITurn(2);
         KVWorldPatch& patch = *game.GetWorldPatch(15, 8);
         patch.fogCells[9] = 0;
         game.MarkWorldPatchDirty(patch);
@@ -145,37 +146,40 @@ TEST_F(ClearTest, KeepingTheMapResetsItsObjectsAndDropsTheSessions) {
     EXPECT_TRUE(game.GetCargoPiles().Empty());
     EXPECT_TRUE(game.GetCargoPileIndex().GetList().Empty());
 
-    EXPECT_EQ(game.m_discoveredArea.left, 5000.0f);
-    EXPECT_EQ(game.m_discoveredArea.right, -5000.0f);
-    EXPECT_FALSE(game.FindMapRegionById(3)->m_discovered);
-    EXPECT_EQ(game.m_messageLog, nullptr);
-    EXPECT_EQ(game.m_autosaveTimer, 0.0);
-    EXPECT_EQ(game.m_aiTurn, 0);
+    EXPECT_EQ(game.GetDiscoveredArea().left, 5000.0f);
+    EXPECT_EQ(game.GetDiscoveredArea().right, -5000.0f);
+    EXPECT_FALSE(game.GetRegionIndex().FindMapRegionById(3)->m_discovered);
+    EXPECT_EQ(game.GetMessageLog(), nullptr);
+    EXPECT_EQ(game.GetAutosaveTimer(), 0.0);
+    EXPECT_EQ(game.GetAITurn(), 0);
     EXPECT_EQ(game.GetWorldPatch(15, 8)->fogCells[9], 0x30);
-    EXPECT_TRUE(game.m_fogRedrawQueue.empty());
+    EXPECT_TRUE(game.GetFogRedrawQueue().empty());
     EXPECT_FALSE(game.GetWorldPatch(15, 8)->queued);
-    EXPECT_EQ(game.m_fogRedrawArea, (std::array<int32_t, 4>{1023, 1023, 0, 0}));
+    EXPECT_EQ(game.GetFogRedrawArea(), (std::array<int32_t, 4>{1023, 1023, 0, 0}));
     EXPECT_TRUE(game.GetSelectGroup(4).members.empty());
 
     // The map itself stands.
-    EXPECT_EQ(game.m_pathRegions.size(), 17u);
-    EXPECT_EQ(game.m_worldPatches.size(), 16u);
-    EXPECT_NE(game.m_terrain, nullptr);
-    EXPECT_EQ(game.m_mapName, MapLoadItem::kMapFile);
+    EXPECT_EQ(game.GetRegionIndex().GetPathRegions().size(), 17u);
+    EXPECT_EQ(game.GetRegionIndex().GetWorldPatches().size(), 16u);
+    EXPECT_NE(game.GetTerrain(), nullptr);
+    EXPECT_EQ(game.GetMapName(), MapLoadItem::kMapFile);
 }
 
 // Without the map nothing is left: no terrain, patch, region or map object.
 TEST_F(ClearTest, ClearingWithoutTheMapLeavesNothing) {
     KVGame& game = *app.game;
+    std::vector<int32_t> regionIds;
+    for (const auto& region : game.GetRegionIndex().GetPathRegions()) regionIds.push_back(region->GetId());
+    ASSERT_FALSE(regionIds.empty());
     EXPECT_EQ(game.ClearWorld(false), 1);
-    EXPECT_TRUE(game.m_mapName.empty());
-    EXPECT_EQ(game.m_terrain, nullptr);
-    EXPECT_TRUE(game.m_worldPatchTypes.empty());
-    EXPECT_TRUE(game.m_worldPatches.empty());
-    EXPECT_TRUE(game.m_pathRegions.empty());
-    EXPECT_TRUE(game.m_pathRegionsById.empty());
-    EXPECT_TRUE(game.m_mapRegions.empty());
-    for (const KVGame::RegionTree& tree : game.m_regionTrees) {
+    EXPECT_TRUE(game.GetMapName().empty());
+    EXPECT_EQ(game.GetTerrain(), nullptr);
+    EXPECT_TRUE(game.GetRegionIndex().GetWorldPatchTypes().empty());
+    EXPECT_TRUE(game.GetRegionIndex().GetWorldPatches().empty());
+    EXPECT_TRUE(game.GetRegionIndex().GetPathRegions().empty());
+    for (int32_t id : regionIds) EXPECT_EQ(game.GetRegionIndex().GetRegionById(id), nullptr) << id;
+    EXPECT_TRUE(game.GetRegionIndex().GetMapRegions().empty());
+    for (const KVGame::RegionTree& tree : game.GetRegionIndex().GetRegionTrees()) {
         EXPECT_TRUE(tree.GetEntries().empty());
         EXPECT_EQ(tree.GetChild(0), nullptr);
     }
@@ -192,7 +196,7 @@ TEST(GameClear, ClearingAGameThatNeverLoadedAMapIsHarmless) {
     EXPECT_EQ(app.game->ClearWorld(false), 1);
     EXPECT_EQ(app.game->ClearWorld(false), 1);
     EXPECT_EQ(app.game->ClearWorld(true), 1);
-    EXPECT_EQ(app.game->m_terrain, nullptr);
+    EXPECT_EQ(app.game->GetTerrain(), nullptr);
 }
 
 }  // namespace kvgamecleartest

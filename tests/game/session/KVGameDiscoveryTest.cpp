@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <list>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -14,6 +16,8 @@
 #include "game/quests/KVQuestObjective.h"
 #include "game/session/KVGame.h"
 #include "game/world/KVSessionConstants.h"
+#include "game/world/KVWorldPatch.h"
+#include "game/world/KVWorldPatchType.h"
 #include "rv3/core/RV3Language.h"
 #include "rv3/core/RV3LanguageEntry.h"
 #include "rv3/core/RV3LanguageLoader.h"
@@ -134,14 +138,14 @@ TEST_F(sessionDiscoveryTest, EveryDiscoveryExploresTheFogRunsAndWidensTheDiscove
     EXPECT_EQ(Unexplored(1, 0, 3), (std::vector<uint32_t>{2, 3, 4, 5, 6, 7}));
     EXPECT_EQ(Unexplored(2, 0, 3).size(), 8u);
     EXPECT_EQ(Unexplored(0, 0, 2).size(), 8u) << "a run off the map's low edge clears nothing";
-    EXPECT_EQ(game.m_discoveredArea, (RV3VRect{3.0f, 2.0f, 9.0f, 8.0f}));
+    EXPECT_EQ(game.GetDiscoveredArea(), (RV3VRect{3.0f, 2.0f, 9.0f, 8.0f}));
 
     // A second discovery announces nothing, but the fog and the area come back.
     ResetFog();
-    game.m_discoveredArea = RV3VRect{5000.0f, 5000.0f, -5000.0f, -5000.0f};
+    game.SetDiscoveredArea(RV3VRect{5000.0f, 5000.0f, -5000.0f, -5000.0f});
     game.DiscoverRegion(&region);
     EXPECT_EQ(Unexplored(1, 0, 3), (std::vector<uint32_t>{2, 3, 4, 5, 6, 7}));
-    EXPECT_EQ(game.m_discoveredArea, (RV3VRect{3.0f, 2.0f, 9.0f, 8.0f}));
+    EXPECT_EQ(game.GetDiscoveredArea(), (RV3VRect{3.0f, 2.0f, 9.0f, 8.0f}));
     EXPECT_EQ(scene.captionManager.captions.size(), 1u);
     EXPECT_EQ(scene.log.size(), 1u);
     EXPECT_EQ(calls.size(), 4u) << "no quest step runs twice";
@@ -150,7 +154,7 @@ TEST_F(sessionDiscoveryTest, EveryDiscoveryExploresTheFogRunsAndWidensTheDiscove
     KVMapRegion inside;
     inside.SetOutline({RV3Vector(4.0f, 4.0f), RV3Vector(5.0f, 4.0f), RV3Vector(5.0f, 5.0f)});
     game.DiscoverRegion(&inside);
-    EXPECT_EQ(game.m_discoveredArea, (RV3VRect{3.0f, 2.0f, 9.0f, 8.0f}));
+    EXPECT_EQ(game.GetDiscoveredArea(), (RV3VRect{3.0f, 2.0f, 9.0f, 8.0f}));
 }
 
 TEST_F(sessionDiscoveryTest, WithoutAGameSceneTheRegionIsStillDiscoveredAndTheQuestsHearOfIt) {
@@ -170,8 +174,8 @@ TEST_F(sessionDiscoveryTest, WithTheFogOfWarOffTheRegionIsAnnouncedButNoFogOrAre
     for (uint32_t row = 0; row < 2; ++row)
         for (uint32_t column = 0; column < 3; ++column)
             for (uint8_t fog : grid.At(column, row).fogCells) EXPECT_EQ(fog, 0x30);
-    EXPECT_EQ(game.m_discoveredArea, (RV3VRect{5000.0f, 5000.0f, -5000.0f, -5000.0f}));
-    EXPECT_TRUE(game.m_fogRedrawQueue.empty());
+    EXPECT_EQ(game.GetDiscoveredArea(), (RV3VRect{5000.0f, 5000.0f, -5000.0f, -5000.0f}));
+    EXPECT_TRUE(game.GetFogRedrawQueue().empty());
 }
 
 TEST_F(sessionDiscoveryTest, ARegionWithoutATitleAndAGameWithoutQuestsStillDiscover) {
@@ -185,3 +189,21 @@ TEST_F(sessionDiscoveryTest, ARegionWithoutATitleAndAGameWithoutQuestsStillDisco
 }
 
 }  // namespace
+
+TEST(sessionDiscoveryFogTest, MarkingAPatchQueuesItEachTimeAndWidensTheRedrawAreaByItsTexels) {
+    KVWorldPatchType type(nullptr, nullptr);
+    KVWorldPatch patch(&type), other(&type);
+    patch.gridX = 14;
+    patch.gridZ = 7;
+    other.gridX = 16;
+    other.gridZ = 3;
+    KVGame game;
+    game.MarkWorldPatchDirty(patch);
+    EXPECT_EQ(game.GetFogRedrawArea(), (std::array<int32_t, 4>{2, -2, 13, 9}));
+    EXPECT_TRUE(patch.queued);
+    game.MarkWorldPatchDirty(patch);
+    EXPECT_EQ(game.GetFogRedrawArea(), (std::array<int32_t, 4>{2, -2, 13, 9}));
+    game.MarkWorldPatchDirty(other);  // texels (20, -32)
+    EXPECT_EQ(game.GetFogRedrawArea(), (std::array<int32_t, 4>{2, -34, 29, 9}));
+    EXPECT_EQ(game.GetFogRedrawQueue(), (std::list<KVWorldPatch*>{&patch, &patch, &other}));
+}

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <list>
@@ -10,6 +13,7 @@
 #include "KVGameTestSupport.h"
 #include "game/session/KVGame.h"
 #include "game/world/KVSessionConstants.h"
+#include "game/world/KVTuning.h"
 #include "rv3/app/RV3App.h"
 #include "rv3/core/RV3StringUtils.h"
 #include "rv3/entities/RV3EntityManager.h"
@@ -100,21 +104,31 @@ TEST_F(GlobalsTest, EveryKeyLandsInItsPlace) {
     KVGame& game = *app.game;
     ASSERT_EQ(game.LoadGlobals(), 1);
 
-    EXPECT_EQ(game.m_campfireEntities, (std::vector<KVGame::EntityName>{{"objectmesh", "campfire"},
+    EXPECT_EQ(game.GetGlobals().campfireEntities, (std::vector<KVGame::EntityName>{{"objectmesh", "campfire"},
                                                                          {"objectmesh", "campfirelarge"}}));
-    EXPECT_EQ(game.m_tagParts[0], KVGame::EntityName("sprite", "tagbackground"));
-    EXPECT_EQ(game.m_tagParts[8], KVGame::EntityName("sprite", "taggearsmall"));
-    EXPECT_EQ(game.m_walledCityMiniature.second, "walledcitymini");
-    EXPECT_EQ(game.m_miniatureBase.second, "minibase");
-    EXPECT_EQ(game.m_resourceChips[3].second, "chip3");
-    EXPECT_EQ(game.m_questPillarParts[3].second, "questpillarcriticalent");
-    EXPECT_FLOAT_EQ(game.m_maxCitySelectDistance, 700.0f);
-    EXPECT_FLOAT_EQ(game.m_maxBuildingSelectDistance, 240.0f);
+    EXPECT_EQ(game.GetGlobals().tagParts[0], KVGame::EntityName("sprite", "tagbackground"));
+    EXPECT_EQ(game.GetGlobals().tagParts[8], KVGame::EntityName("sprite", "taggearsmall"));
+    EXPECT_EQ(game.GetGlobals().walledCityMiniature.second, "walledcitymini");
+    EXPECT_EQ(game.GetGlobals().miniatureBase.second, "minibase");
+    EXPECT_EQ(game.GetGlobals().resourceChips[3].second, "chip3");
+    EXPECT_EQ(game.GetGlobals().questPillarParts[3].second, "questpillarcriticalent");
+    EXPECT_FLOAT_EQ(game.GetGlobals().maxCitySelectDistance, 700.0f);
+    EXPECT_FLOAT_EQ(game.GetGlobals().maxBuildingSelectDistance, 240.0f);
 
-    EXPECT_FLOAT_EQ(game.GetGlobalConstant(0), 0.5f);
-    EXPECT_FLOAT_EQ(game.GetGlobalConstant(45), 45.5f);
-    EXPECT_FLOAT_EQ(game.GetGlobalConstant(71), 71.5f);
-    EXPECT_FLOAT_EQ(game.GetGlobalConstant(44), 120.0f);  // "constwallcost" given as the formula 40 3 *
+    EXPECT_FLOAT_EQ(game.GetTuning().unitSupplyConsumption, 0.5f);
+    EXPECT_FLOAT_EQ(game.GetTuning().garrisonUnitHitPoints, 45.5f);
+    EXPECT_FLOAT_EQ(game.GetTuning().skillPointsPerLevel, 71.5f);
+    EXPECT_FLOAT_EQ(game.GetTuning().wallCost, 120.0f);  // "constwallcost" given as the formula 40 3 *
+    // The table gives the k-th key k + 0.5: each key sets a field of its own,
+    // so every value comes back once.
+    static_assert(sizeof(KVTuning) == 72 * sizeof(float), "the tuning record holds only its constants");
+    std::array<float, 72> values{};
+    std::memcpy(values.data(), &game.GetTuning(), sizeof values);
+    std::array<float, 72> expected{};
+    for (std::size_t k = 0; k < expected.size(); ++k) expected[k] = k == 44 ? 120.0f : static_cast<float>(k) + 0.5f;
+    std::sort(values.begin(), values.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(values, expected);
 
     EXPECT_FLOAT_EQ(KVSession::g_interfaceColours[KVSession::kColourBuff].red, 0.7f);
     EXPECT_FLOAT_EQ(KVSession::g_interfaceColours[KVSession::kColourBuff].blue, 0.5f);
@@ -132,13 +146,13 @@ TEST_F(GlobalsTest, EveryKeyLandsInItsPlace) {
     EXPECT_EQ(KVSession::g_skillCosts[1], (std::array<int32_t, 4>{5, 6, 7, 8}));
     EXPECT_EQ(KVSession::g_skillCosts[2], (std::array<int32_t, 4>{9, 10, 11, 12}));
 
-    const KVGame::AIDifficulty& casual = game.m_aiDifficulty[0];
+    const KVGame::AIDifficulty& casual = game.GetGlobals().aiDifficulty[0];
     EXPECT_FLOAT_EQ(casual.minDefensiveThreatRatio, 1.5f);
     EXPECT_EQ(casual.maxManagedGoals, 6);
     EXPECT_FLOAT_EQ(casual.playerRecruitingBias, 1.25f);
-    EXPECT_FLOAT_EQ(game.m_recruitmentLevels[0], 0.0f);
-    EXPECT_FLOAT_EQ(game.m_recruitmentLevels[1], 0.0275f);
-    EXPECT_FLOAT_EQ(game.m_recruitmentLevels[2], 0.05f);
+    EXPECT_FLOAT_EQ(game.GetGlobals().recruitmentLevels[0], 0.0f);
+    EXPECT_FLOAT_EQ(game.GetGlobals().recruitmentLevels[1], 0.0275f);
+    EXPECT_FLOAT_EQ(game.GetGlobals().recruitmentLevels[2], 0.05f);
     // The table names no special types this application defines.
     EXPECT_EQ(KVSession::g_specialBrigadeTypes[KVSession::kBrigadeWorker], nullptr);
     EXPECT_TRUE(app.ConsoleLines().empty());
@@ -150,7 +164,7 @@ TEST_F(GlobalsTest, LoadingTwiceEqualsLoadingOnce) {
     KVGame& game = *app.game;
     ASSERT_EQ(game.LoadGlobals(), 1);
     ASSERT_EQ(game.LoadGlobals(), 1);
-    EXPECT_EQ(game.m_campfireEntities.size(), 2u);
+    EXPECT_EQ(game.GetGlobals().campfireEntities.size(), 2u);
     EXPECT_EQ(game.GetGameTime().GetTimeRates().size(), 3u);
     EXPECT_EQ(KVSession::g_xpLevels.size(), 3u);
 }
@@ -159,21 +173,23 @@ TEST_F(GlobalsTest, LoadingTwiceEqualsLoadingOnce) {
 TEST_F(GlobalsTest, AbsentKeysKeepTheirDefaults) {
     TablesApp app(Globals("<timerate/>\n<aidifficulty level=\"expert\"><maxmanagedgoals>9</maxmanagedgoals></aidifficulty>"));
     KVGame& game = *app.game;
-    game.m_aiDifficulty[2].raidThreatRatio = 3.0f;
+    KVGame::AIDifficulty expert = game.GetGlobals().aiDifficulty[2];
+    expert.raidThreatRatio = 3.0f;
+    game.SetAIDifficulty(2, expert);
     ASSERT_EQ(game.LoadGlobals(), 1);
-    EXPECT_FLOAT_EQ(game.m_maxCitySelectDistance, 650.0f);
-    EXPECT_FLOAT_EQ(game.m_maxUnitSelectDistance, 220.0f);
+    EXPECT_FLOAT_EQ(game.GetGlobals().maxCitySelectDistance, 650.0f);
+    EXPECT_FLOAT_EQ(game.GetGlobals().maxUnitSelectDistance, 220.0f);
     EXPECT_FLOAT_EQ(KVSession::g_msecInDay, KVSession::kDefaultMsecInDay);
     EXPECT_FLOAT_EQ(KVSession::g_daysInYear, 360.0f);
-    EXPECT_FLOAT_EQ(game.GetGlobalConstant(10), 0.0f);
-    EXPECT_FLOAT_EQ(game.m_recruitmentLevels[1], 0.0275f);
-    EXPECT_TRUE(game.m_tagParts[0].first.empty());
+    EXPECT_FLOAT_EQ(game.GetTuning().fallFarmRate, 0.0f);
+    EXPECT_FLOAT_EQ(game.GetGlobals().recruitmentLevels[1], 0.0275f);
+    EXPECT_TRUE(game.GetGlobals().tagParts[0].first.empty());
     // A time rate without a value is 1.
     EXPECT_EQ(game.GetGameTime().GetTimeRates(), std::vector<float>{1.0f});
     // A partial difficulty entry changes only what it names.
-    EXPECT_EQ(game.m_aiDifficulty[2].maxManagedGoals, 9);
-    EXPECT_FLOAT_EQ(game.m_aiDifficulty[2].raidThreatRatio, 3.0f);
-    EXPECT_EQ(game.m_aiDifficulty[1].maxManagedGoals, 0);
+    EXPECT_EQ(game.GetGlobals().aiDifficulty[2].maxManagedGoals, 9);
+    EXPECT_FLOAT_EQ(game.GetGlobals().aiDifficulty[2].raidThreatRatio, 3.0f);
+    EXPECT_EQ(game.GetGlobals().aiDifficulty[1].maxManagedGoals, 0);
 }
 
 TEST_F(GlobalsTest, DefaultTimeRateRules) {
@@ -239,14 +255,14 @@ TEST_F(GlobalsTest, MissingOrForeignTableAnswersZeroWithAConsoleLine) {
     {
         TablesApp app(Folder("globals.xnt", "<tuning>\n  <maxcityseldist>1</maxcityseldist>\n</tuning>\n"));
         EXPECT_EQ(app.game->LoadGlobals(), 0);
-        EXPECT_FLOAT_EQ(app.game->m_maxCitySelectDistance, 650.0f);
+        EXPECT_FLOAT_EQ(app.game->GetGlobals().maxCitySelectDistance, 650.0f);
         ASSERT_EQ(app.ConsoleLines().size(), 1u);
         EXPECT_NE(app.ConsoleLines()[0].find(L"has no \"globals\" root"), std::wstring::npos);
     }
     {
         TablesApp app(Folder("globals.xnt", "<globals>\n  <maxcityseldist>1</other>\n</globals>\n"));
         EXPECT_EQ(app.game->LoadGlobals(), 0);
-        EXPECT_FLOAT_EQ(app.game->m_maxCitySelectDistance, 650.0f);
+        EXPECT_FLOAT_EQ(app.game->GetGlobals().maxCitySelectDistance, 650.0f);
         ASSERT_EQ(app.ConsoleLines().size(), 1u);
         EXPECT_NE(app.ConsoleLines()[0].find(L"cannot be read"), std::wstring::npos);
     }

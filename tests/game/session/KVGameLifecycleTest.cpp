@@ -7,49 +7,14 @@
 #include "KVGameTestSupport.h"
 #include "game/session/KVGameTime.h"
 #include "game/world/KVSessionConstants.h"
-#include "platform/SystemInfo.h"
 #include "rv3/gui/RV3EntityGUIScene.h"
 #include "rv3/gui/RV3EntityGUIWindowType.h"
 #include "rv3/gui/text/RV3EntityGUIPageLayout.h"
+#include "rv3/xml/RV3XMLTree.h"
 
 namespace {
 
 using kvtest::GameApp;
-
-TEST(gameLifecycleTest, ANewGameHoldsTheConstructionValues) {
-    plat::SetUtcSecondsForTest(1234567890);
-    GameApp world;
-    plat::SetUtcSecondsForTest(std::nullopt);
-    const KVGame& game = *world.game;
-    EXPECT_EQ(nullptr, world.game->GetGameScene());
-    EXPECT_EQ(1, world.game->GetPlayerFactionIndex());
-    EXPECT_EQ(KVGame::Difficulty::Normal, game.GetDifficulty());
-    EXPECT_EQ(KVGame::RecruitmentRate::Normal, game.GetRecruitmentRate());
-    EXPECT_EQ(KVGame::FoodProduction::Normal, game.GetFoodProduction());
-    EXPECT_EQ(KVGame::GamePhase::Intro, game.GetGamePhase());
-    EXPECT_TRUE(game.m_allowAlliances);
-    for (bool unlocked : game.m_canBuild) EXPECT_FALSE(unlocked);
-    for (bool shown : game.m_alertTipsShown) EXPECT_FALSE(shown);
-    for (bool pauses : game.m_autoPause) EXPECT_FALSE(pauses);
-    EXPECT_GT(game.m_discoveredArea.left, game.m_discoveredArea.right) << "an empty box";
-    EXPECT_GT(game.m_discoveredArea.top, game.m_discoveredArea.bottom);
-    EXPECT_EQ(650.0f, game.m_maxCitySelectDistance);
-    EXPECT_EQ(220.0f, game.m_maxUnitSelectDistance);
-    EXPECT_EQ(220.0f, game.m_maxBuildingSelectDistance);
-    for (float level : game.m_recruitmentLevels) EXPECT_EQ(0.0275f, level);
-    const RV3Color& highlight = game.m_highlightColour;
-    EXPECT_EQ((std::array<float, 4>{0.9f, 0.7f, 0.0f, 1.0f}),
-              (std::array<float, 4>{highlight.red, highlight.green, highlight.blue, highlight.alpha}));
-    EXPECT_EQ((std::array<int32_t, 4>{1023, 1023, 0, 0}), game.m_fogRedrawArea);
-    EXPECT_EQ(1234567890, game.m_sessionStart);
-    EXPECT_EQ(0.0, game.m_playTime);
-    EXPECT_EQ(&world.app, world.Time().GetApp());
-    EXPECT_FALSE(world.Time().IsPaused());
-    for (int32_t level = 0; level < KVObjectScheduler<KVBrigade>::kLevelCount; ++level)
-        EXPECT_EQ(nullptr, world.game->GetBrigadeScheduler().GetBin(level)) << "no scheduler bins";
-    EXPECT_EQ(&world.app, world.game->GetBrigadeScheduler().GetApp());
-    EXPECT_EQ(&KVBrigade::DeleteFromGame, world.game->GetBrigadeScheduler().GetDeleteCallback());
-}
 
 TEST(gameLifecycleTest, TheStartUpConstantsHoldBeforeAnyDataIsRead) {
     EXPECT_FLOAT_EQ(9.863013671875f, KVSession::g_secondsPerGameDay);
@@ -68,10 +33,18 @@ TEST(gameLifecycleTest, TheStartUpConstantsHoldBeforeAnyDataIsRead) {
 
 TEST(gameLifecycleTest, AGameThatNeverLoadedAMapIsDestroyedCleanly) {
     auto world = std::make_unique<GameApp>();
-    world->game->m_messageLog = std::make_unique<RV3XMLTree>(L"messages");
-    world->game->m_scenarioName = L"Empty";
+    KVGame& game = *world->game;
+    game.SetMessageLog(std::make_unique<RV3XMLTree>(L"messages"));
+    game.SetScenarioName(L"Empty");
+    EXPECT_EQ(nullptr, game.GetTerrain());
+    EXPECT_TRUE(game.GetRegionIndex().GetWorldPatches().empty());
+    EXPECT_TRUE(game.GetRegionIndex().GetPathRegions().empty());
+    EXPECT_TRUE(game.GetRegionIndex().GetMapRegions().empty());
     world.reset();
+    EXPECT_FALSE(RV3EntityGUIPageLayout::GetDefaultAnchorCallback()) << "no page keeps the dead game's link handler";
     KVGame alone;
+    EXPECT_EQ(nullptr, alone.GetApp());
+    EXPECT_TRUE(alone.GetObjectIds().empty());
 }
 
 // The pause icon as the in-game scene holds it: a page under "Items".

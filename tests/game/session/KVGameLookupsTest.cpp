@@ -141,10 +141,10 @@ TEST_F(sessionLookupsTest, FactionsAreFoundByNameIgnoringCase) {
     kvworldtest::TestFactionType type("Athens");
     KVGame gameOfItsOwn;  // goes, with its faction, before the type
     auto* athens = new kvworldtest::TestFaction(&type);
-    gameOfItsOwn.AddFaction(athens);
-    EXPECT_EQ(athens, gameOfItsOwn.FindFactionByName("ATHENS"));
-    EXPECT_EQ(athens, gameOfItsOwn.FindFactionByName("athens"));
-    EXPECT_EQ(nullptr, gameOfItsOwn.FindFactionByName("athen"));
+    gameOfItsOwn.GetFactionTable().AddFaction(athens);
+    EXPECT_EQ(athens, gameOfItsOwn.GetFactionTable().FindFactionByName("ATHENS"));
+    EXPECT_EQ(athens, gameOfItsOwn.GetFactionTable().FindFactionByName("athens"));
+    EXPECT_EQ(nullptr, gameOfItsOwn.GetFactionTable().FindFactionByName("athen"));
 }
 
 TEST_F(sessionLookupsTest, AddingGivesRaidNodesAndDroppedPilesIdsOfTheirSpaces) {
@@ -295,7 +295,7 @@ TEST(sessionFocusPositionTest, APointIsShownFromTheDefaultViewWhereUnexploredAnd
 class sessionDummyBrigadeTest : public sessionLookupsTest {
 protected:
     sessionDummyBrigadeTest() {
-        game.m_dummyBrigadeTypes = {&land, &water};
+        game.SetDummyBrigadeTypes(&land, &water);
         source.SetOwnFaction(2);
         source.SetCaptorFaction(3);
     }
@@ -336,7 +336,7 @@ struct SelfListingType : sessiontest::DummyBrigadeType {
 
 TEST_F(sessionDummyBrigadeTest, ADummyThatListsItselfAsItIsMadeIsListedOnce) {
     SelfListingType listing{&host.app, "dummy"};
-    game.m_dummyBrigadeTypes[0] = &listing;
+    game.SetDummyBrigadeTypes(&listing, game.GetGlobals().dummyBrigadeTypes[1]);
     KVBrigade* dummy = game.CreateDummyBrigade(&source);
     ASSERT_NE(nullptr, dummy);
     EXPECT_EQ(1u, game.GetBrigades().Size());
@@ -348,7 +348,7 @@ TEST_F(sessionDummyBrigadeTest, ADummyThatListsItselfAsItIsMadeIsListedOnce) {
 
 TEST_F(sessionDummyBrigadeTest, NoDummyWhenTheTypeMakesNoBrigade) {
     sessiontest::DummyBrigadeType barren{&host.app, "dummy", false};
-    game.m_dummyBrigadeTypes[0] = &barren;
+    game.SetDummyBrigadeTypes(&barren, game.GetGlobals().dummyBrigadeTypes[1]);
     EXPECT_EQ(nullptr, game.CreateDummyBrigade(&source));
     EXPECT_EQ(0u, game.GetBrigades().Size());
     EXPECT_TRUE(game.GetObjectIds().empty()) << "no ID is taken";

@@ -67,7 +67,7 @@ TEST_F(GameMapTest, LoadsTheFixtureMapStepByStep) {
     Game().LoadMap(state);
     EXPECT_EQ(state.step, 1u);
     EXPECT_FALSE(state.file);
-    EXPECT_FALSE(Game().m_terrain);
+    EXPECT_FALSE(Game().GetTerrain());
     for (uint32_t step = 1; step < KVMapLoadState::kLastStep; ++step) {
         Game().LoadMap(state);
         EXPECT_EQ(state.step, step + 1);
@@ -75,33 +75,33 @@ TEST_F(GameMapTest, LoadsTheFixtureMapStepByStep) {
     }
     Game().LoadMap(state);  // past the end: nothing
     EXPECT_EQ(state.step, KVMapLoadState::kLastStep);
-    EXPECT_EQ(Game().m_mapName, MapLoadItem::kMapFile);
+    EXPECT_EQ(Game().GetMapName(), MapLoadItem::kMapFile);
 
     // Regions by ID; the open tree holds all 17 (none is a city or blocked),
     // the water tree only the one with water polygons, widened by 3.
-    ASSERT_EQ(Game().m_pathRegions.size(), 17u);
-    for (int32_t id = 1; id <= 17; ++id) ASSERT_EQ(Game().GetRegionById(id)->GetId(), id);
-    EXPECT_EQ(TreeEntries(Game().m_regionTrees[KVGame::kOpenRegionTree]).size(), 17u);
-    const auto water = TreeEntries(Game().m_regionTrees[KVGame::kWaterRegionTree]);
+    ASSERT_EQ(Game().GetRegionIndex().GetPathRegions().size(), 17u);
+    for (int32_t id = 1; id <= 17; ++id) ASSERT_EQ(Game().GetRegionIndex().GetRegionById(id)->GetId(), id);
+    EXPECT_EQ(TreeEntries(Game().GetRegionIndex().GetRegionTrees()[KVGame::kOpenRegionTree]).size(), 17u);
+    const auto water = TreeEntries(Game().GetRegionIndex().GetRegionTrees()[KVGame::kWaterRegionTree]);
     ASSERT_EQ(water.size(), 1u);
-    EXPECT_EQ(water[0]->element, Game().GetRegionById(17));
+    EXPECT_EQ(water[0]->element, Game().GetRegionIndex().GetRegionById(17));
     EXPECT_FLOAT_EQ(water[0]->radius, 23.2193f + 3.0f);
-    EXPECT_TRUE(TreeEntries(Game().m_regionTrees[KVGame::kDisplayRegionTree]).empty());
+    EXPECT_TRUE(TreeEntries(Game().GetRegionIndex().GetRegionTrees()[KVGame::kDisplayRegionTree]).empty());
     // Region 1's edges 1 and 2 lead to 2 and 5; edge 0 lies on the map's edge.
-    KVPathRegion& first = *Game().GetRegionById(1);
-    EXPECT_EQ(first.GetEdge(1)->neighbour, Game().GetRegionById(2));
-    EXPECT_EQ(first.GetEdge(2)->neighbour, Game().GetRegionById(5));
+    KVPathRegion& first = *Game().GetRegionIndex().GetRegionById(1);
+    EXPECT_EQ(first.GetEdge(1)->neighbour, Game().GetRegionIndex().GetRegionById(2));
+    EXPECT_EQ(first.GetEdge(2)->neighbour, Game().GetRegionIndex().GetRegionById(5));
     EXPECT_EQ(first.GetEdge(0)->neighbour, nullptr);
 
     // Forest regions 6, 7 and 10 touch; 16 stands apart.
     const struct {
         int32_t region, zone;
     } zones[] = {{6, 1}, {7, 1}, {10, 1}, {16, 2}, {1, 0}, {17, 0}};
-    for (const auto& z : zones) EXPECT_EQ(Game().GetRegionById(z.region)->GetZone(), z.zone) << "region " << z.region;
+    for (const auto& z : zones) EXPECT_EQ(Game().GetRegionIndex().GetRegionById(z.region)->GetZone(), z.zone) << "region " << z.region;
 
     // Sixteen patches at columns 14-17 and rows 7-10, each with its grid
     // place, its neighbours both ways, its regions and its named region.
-    ASSERT_EQ(Game().m_worldPatches.size(), 16u);
+    ASSERT_EQ(Game().GetRegionIndex().GetWorldPatches().size(), 16u);
     KVWorldPatch& corner = PatchAt(Game(), 14, 7);
     EXPECT_EQ(corner.gridX, 14);
     EXPECT_EQ(corner.gridZ, 7);
@@ -115,21 +115,21 @@ TEST_F(GameMapTest, LoadsTheFixtureMapStepByStep) {
     EXPECT_EQ(PatchAt(Game(), 17, 10).south, nullptr);
     EXPECT_EQ(RegionIds(corner.pathRegions), std::vector<int32_t>{1});
     EXPECT_EQ(RegionIds(PatchAt(Game(), 15, 10).pathRegions), (std::vector<int32_t>{14, 17}));
-    EXPECT_EQ(PatchAt(Game(), 15, 9).mapRegion, Game().FindMapRegionById(3));
-    EXPECT_EQ(PatchAt(Game(), 16, 7).mapRegion, Game().FindMapRegionById(7));
-    EXPECT_EQ(Game().m_terrain->GetPatch(16, 9), &PatchAt(Game(), 16, 9));
+    EXPECT_EQ(PatchAt(Game(), 15, 9).mapRegion, Game().GetRegionIndex().FindMapRegionById(3));
+    EXPECT_EQ(PatchAt(Game(), 16, 7).mapRegion, Game().GetRegionIndex().FindMapRegionById(7));
+    EXPECT_EQ(Game().GetTerrain()->GetPatch(16, 9), &PatchAt(Game(), 16, 9));
     EXPECT_EQ(PatchAt(Game(), 16, 9).GetWorld(), &Game());
 
     // Named regions in map order, with their outlines and fog runs.
-    ASSERT_EQ(Game().m_mapRegions.size(), 2u);
-    EXPECT_EQ(Game().m_mapRegions[1]->m_name, "East Shore");
-    EXPECT_EQ(Game().m_mapRegions[1]->m_fogRuns.size(), 2u);
-    EXPECT_EQ(Game().FindMapRegionAt(RV3Vector(200.0f, 100.0f)), Game().FindMapRegionById(7));
+    ASSERT_EQ(Game().GetRegionIndex().GetMapRegions().size(), 2u);
+    EXPECT_EQ(Game().GetRegionIndex().GetMapRegions()[1]->m_name, "East Shore");
+    EXPECT_EQ(Game().GetRegionIndex().GetMapRegions()[1]->m_fogRuns.size(), 2u);
+    EXPECT_EQ(Game().GetRegionIndex().FindMapRegionAt(RV3Vector(200.0f, 100.0f)), Game().GetRegionIndex().FindMapRegionById(7));
 
     // The terrain started with the shader of the data folder.
-    ASSERT_NE(Game().m_terrain->shader, nullptr);
-    EXPECT_NE(Game().m_terrain->shader->GetFileName().find("Terrain Blend Bump.shd"), std::string::npos);
-    EXPECT_NE(Game().m_terrain->colourTexture, nullptr);
+    ASSERT_NE(Game().GetTerrain()->shader, nullptr);
+    EXPECT_NE(Game().GetTerrain()->shader->GetFileName().find("Terrain Blend Bump.shd"), std::string::npos);
+    EXPECT_NE(Game().GetTerrain()->colourTexture, nullptr);
 }
 
 // What the records of a patch carry into the world patch: ground cover
@@ -153,7 +153,7 @@ TEST_F(GameMapTest, PatchRecordsAndLinksReachTheGame) {
     EXPECT_EQ(patch.groundCover[0].instances[0].cellZ, 4);
     EXPECT_EQ(patch.seasonShadeMask, std::vector<uint8_t>(256, 0x81));
     EXPECT_TRUE(PatchAt(Game(), 15, 7).seasonShadeMask.empty());
-    EXPECT_EQ(Game().GetRegionById(1)->GetEdge(2)->neighbour, Game().GetRegionById(5));
+    EXPECT_EQ(Game().GetRegionIndex().GetRegionById(1)->GetEdge(2)->neighbour, Game().GetRegionIndex().GetRegionById(5));
 }
 
 // Maps of older versions: regions before version 41 carry no centre and take
@@ -166,22 +166,22 @@ TEST_F(GameMapTest, OlderMapsLoadByTheirVersion) {
                                             {3, 0, {5, 5, 10, 10, 20, 20}}};
     app.SetMap(OldMap(40, regions, {{1, 2, 5}, {2, 1, 2}, {1, 9, 0}}));
     app.LoadMap();
-    EXPECT_EQ(Game().GetRegionById(1)->GetCentre(), RV3Vector(15, 15));
-    EXPECT_EQ(Game().GetRegionById(2)->GetCentre(), RV3Vector(50, 10));
-    EXPECT_EQ(Game().GetRegionById(3)->GetCentre(), RV3Vector(35.0f / 3, 35.0f / 3));
-    EXPECT_EQ(Game().GetRegionById(2)->GetFlags(), 0u);
-    EXPECT_EQ(Game().GetRegionById(1)->GetEdge(1)->neighbour, Game().GetRegionById(2));  // 5 mod 4
-    EXPECT_EQ(Game().GetRegionById(2)->GetEdge(2)->neighbour, Game().GetRegionById(1));
-    EXPECT_EQ(Game().GetRegionById(1)->GetEdge(0)->neighbour, nullptr);  // region 9 does not exist
-    EXPECT_EQ(Game().m_terrain->samplesX, 9u);
+    EXPECT_EQ(Game().GetRegionIndex().GetRegionById(1)->GetCentre(), RV3Vector(15, 15));
+    EXPECT_EQ(Game().GetRegionIndex().GetRegionById(2)->GetCentre(), RV3Vector(50, 10));
+    EXPECT_EQ(Game().GetRegionIndex().GetRegionById(3)->GetCentre(), RV3Vector(35.0f / 3, 35.0f / 3));
+    EXPECT_EQ(Game().GetRegionIndex().GetRegionById(2)->GetFlags(), 0u);
+    EXPECT_EQ(Game().GetRegionIndex().GetRegionById(1)->GetEdge(1)->neighbour, Game().GetRegionIndex().GetRegionById(2));  // 5 mod 4
+    EXPECT_EQ(Game().GetRegionIndex().GetRegionById(2)->GetEdge(2)->neighbour, Game().GetRegionIndex().GetRegionById(1));
+    EXPECT_EQ(Game().GetRegionIndex().GetRegionById(1)->GetEdge(0)->neighbour, nullptr);  // region 9 does not exist
+    EXPECT_EQ(Game().GetTerrain()->samplesX, 9u);
 
     app.NewGame();
     app.SetMap(OldMap(4, {}, {{1, 2, 0}, {2, 1, 0}}));
     const auto state = app.LoadMap();
     EXPECT_EQ(state->reader, nullptr);
-    EXPECT_TRUE(Game().m_pathRegions.empty());
-    EXPECT_EQ(Game().m_terrain->samplesX, 65u);
-    EXPECT_EQ(Game().m_mapName, MapLoadItem::kMapFile);
+    EXPECT_TRUE(Game().GetRegionIndex().GetPathRegions().empty());
+    EXPECT_EQ(Game().GetTerrain()->samplesX, 65u);
+    EXPECT_EQ(Game().GetMapName(), MapLoadItem::kMapFile);
 }
 
 // Version 41 brought the centre, the radius and the water polygons: a
@@ -198,11 +198,11 @@ TEST_F(GameMapTest, AVersion41MapKeepsItsWaterPolygons) {
     const OldRegion dry{2, 1, {30, 0, 60, 0, 60, 30, 30, 30}, 45, 15, 21};
     app.SetMap(OldMap(41, {shore, dry}, {{1, 2, 1}, {2, 1, 3}}));
     app.LoadMap();
-    const KVPathRegion& kept = *Game().GetRegionById(1);
+    const KVPathRegion& kept = *Game().GetRegionIndex().GetRegionById(1);
     EXPECT_EQ(kept.GetWaterMesh(), (std::vector<KVPathRegion::WaterRecord>{a, b}));
     EXPECT_EQ(kept.GetCentre(), RV3Vector(15, 15));
-    EXPECT_TRUE(Game().GetRegionById(2)->GetWaterMesh().empty());
-    const auto water = TreeEntries(Game().m_regionTrees[KVGame::kWaterRegionTree]);
+    EXPECT_TRUE(Game().GetRegionIndex().GetRegionById(2)->GetWaterMesh().empty());
+    const auto water = TreeEntries(Game().GetRegionIndex().GetRegionTrees()[KVGame::kWaterRegionTree]);
     ASSERT_EQ(water.size(), 1u);
     EXPECT_EQ(water[0]->element, &kept);
 }
@@ -249,18 +249,18 @@ TEST_F(GameMapTest, RefusedMapsRaiseInTheirStep) {
 TEST_F(GameMapTest, ASecondMapLeavesNoRegionOfTheFirstInTheTrees) {
     app.SetMap(MapBytes(SmallDescription()));
     app.LoadMap();
-    for (const auto& region : Game().m_pathRegions)
-        Game().m_regionTrees[KVGame::kDisplayRegionTree].Insert(region->GetCentre().x, region->GetCentre().y,
+    for (const auto& region : Game().GetRegionIndex().GetPathRegions())
+        Game().GetRegionIndex().GetRegionTrees()[KVGame::kDisplayRegionTree].Insert(region->GetCentre().x, region->GetCentre().y,
                                                                region->GetRadius(), region.get());
     app.SetMap(OldMap(40, {{40, 1, {0, 0, 30, 0, 30, 30, 0, 30}}}, {}));
     app.LoadMap();
-    const std::set<const KVPathRegion*> current = {Game().GetRegionById(40)};
-    ASSERT_EQ(Game().m_pathRegions.size(), 1u);
-    for (const KVGame::RegionTree& tree : Game().m_regionTrees)
+    const std::set<const KVPathRegion*> current = {Game().GetRegionIndex().GetRegionById(40)};
+    ASSERT_EQ(Game().GetRegionIndex().GetPathRegions().size(), 1u);
+    for (const KVGame::RegionTree& tree : Game().GetRegionIndex().GetRegionTrees())
         for (const auto* entry : TreeEntries(tree)) EXPECT_TRUE(current.count(entry->element));
-    EXPECT_EQ(TreeEntries(Game().m_regionTrees[KVGame::kOpenRegionTree]).size(), 1u);
-    EXPECT_TRUE(Game().m_worldPatches.empty());
-    EXPECT_TRUE(Game().m_mapRegions.empty());
+    EXPECT_EQ(TreeEntries(Game().GetRegionIndex().GetRegionTrees()[KVGame::kOpenRegionTree]).size(), 1u);
+    EXPECT_TRUE(Game().GetRegionIndex().GetWorldPatches().empty());
+    EXPECT_TRUE(Game().GetRegionIndex().GetMapRegions().empty());
 }
 
 // Without a game the map step does nothing and is never done; the globals

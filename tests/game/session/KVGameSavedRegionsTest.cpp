@@ -25,13 +25,13 @@ protected:
         for (int32_t id : {12, 3, 30}) {
             auto region = std::make_unique<KVMapRegion>();
             region->m_id = id;
-            game.m_mapRegions.push_back(std::move(region));
+            game.GetRegionIndex().AddMapRegion(std::move(region));
         }
     }
-    KVMapRegion& Region(std::size_t index) { return *game.m_mapRegions[index]; }
+    KVMapRegion& Region(std::size_t index) { return *game.GetRegionIndex().GetMapRegions()[index]; }
     std::string Flags() {
         std::string flags;
-        for (const auto& region : game.m_mapRegions) flags += region->m_discovered ? '1' : '0';
+        for (const auto& region : game.GetRegionIndex().GetMapRegions()) flags += region->m_discovered ? '1' : '0';
         return flags;
     }
 
@@ -78,7 +78,7 @@ TEST_F(savedRegionTest, OnlyDiscoveredRegionsAreWrittenInMapOrderAndReadBackByEx
               "<scenario><region><id>12</id><discovered>true</discovered></region>"
               "<region><id>30</id><discovered>true</discovered></region></scenario>");
 
-    for (const auto& region : game.m_mapRegions) region->m_discovered = false;
+    for (const auto& region : game.GetRegionIndex().GetMapRegions()) region->m_discovered = false;
     const std::vector<KVMapRegion*> found = game.ReadRegions(Parse(
         "<scenario><region><id>30</id><discovered>true</discovered></region>"
         "<region><id>3</id></region>"

@@ -45,26 +45,20 @@ struct CountingQuests : kvworldtest::TestQuestManager {
 
 namespace {
 
+using sessiontest::Difference;
+
 using sessiontest::SessionFixture;
 
 // Where two files first differ, and their sizes ("same" when they do not):
 // saved games are too long to show whole.
-std::string Difference(const std::string& a, const std::string& b) {
-    if (a == b) return "same";
-    size_t at = 0;
-    while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
-    return "first difference at " + std::to_string(at) + " of " + std::to_string(a.size()) + " and " +
-           std::to_string(b.size());
-}
-
 class sessionSavingTest : public SessionFixture {
 protected:
     // The session's state that the document carries so far, away from its defaults.
     void GiveTheSessionState() {
         game->SetDifficulty(KVGame::Difficulty::Expert);
         game->SetFoodProduction(KVGame::FoodProduction::High);
-        game->m_playTime = 3725.9;
-        game->m_seasonPart = 7;
+        game->SetPlayTime(3725.9);
+        game->SetSeasonPart(7);
     }
     void AddUnmappedScript() {
         app.GetScriptManager().GetScripts().PushBack(
@@ -98,7 +92,7 @@ TEST_F(sessionSavingTest, APlainSaveIsTheTextDocumentAndABinaryOneHasTheHeaderTh
 }
 
 TEST_F(sessionSavingTest, TheDescriptionGivesWholeHoursAndMinutesOfPlayTheScenarioAndTheDifficulty) {
-    game->m_scenarioName = L"Corvane";
+    game->SetScenarioName(L"Corvane");
     game->SetDifficulty(KVGame::Difficulty::Casual);
     const struct {
         double       seconds;
@@ -113,8 +107,8 @@ TEST_F(sessionSavingTest, TheDescriptionGivesWholeHoursAndMinutesOfPlayTheScenar
     }
 
     // The header counts the session since its start on top of the saved play time.
-    game->m_playTime = 3600.0;
-    game->m_sessionStart = sessiontest::kFixedNow - 125;
+    game->SetPlayTime(3600.0);
+    game->SetSessionStart(sessiontest::kFixedNow - 125);
     game->SaveGame(L"described", false, false);
     std::istringstream in(ReadBytes(SavePath("described")));
     RV3SavedGame header;
@@ -133,7 +127,7 @@ TEST_F(sessionSavingTest, SaveLoadSaveGivesTheSameBytesInBothFormsAndLeavesTheGa
         savingtest::CountingQuests& counted = *quests;
         game->SetQuestManager(std::move(quests));
         game->SetDifficulty(KVGame::Difficulty::Normal);
-        game->m_playTime = 0.0;
+        game->SetPlayTime(0.0);
         game->SetPaused(false);
         game->LoadGame(L"first", false);
         EXPECT_EQ(KVGame::Difficulty::Expert, game->GetDifficulty());
@@ -157,7 +151,7 @@ TEST_F(sessionSavingTest, DamagedAndHostileFilesAreRefusedBeforeTheSessionChange
     for (int32_t id : {3, 7}) {
         auto region = std::make_unique<KVMapRegion>();
         region->m_id = id;
-        game->m_mapRegions.push_back(std::move(region));
+        game->GetRegionIndex().AddMapRegion(std::move(region));
     }
     game->GetCities().Insert(sessiontest::Made<sessiontest::TestCity>(0x20, nullptr));
     app.GetFileManager()->Mount(std::make_unique<RV3Win32FileSystem>(ToWide(SavesFolder())), RV3MakeId("DFLT"));
@@ -167,7 +161,7 @@ TEST_F(sessionSavingTest, DamagedAndHostileFilesAreRefusedBeforeTheSessionChange
     WriteBytes(SavesFolder() + "/deep10.xml", "<scenario/>");
 
     GiveTheSessionState();
-    game->FindMapRegionById(7)->m_discovered = true;
+    game->GetRegionIndex().FindMapRegionById(7)->m_discovered = true;
     game->SaveGame(L"good", false, false);
     const std::string good = ReadBytes(SavePath("good"));
     std::string hugeThumbnail = good;
@@ -215,7 +209,7 @@ TEST_F(sessionSavingTest, DamagedAndHostileFilesAreRefusedBeforeTheSessionChange
         EXPECT_NE(std::string::npos, message.find(c.error)) << message;
         EXPECT_EQ("same", Difference(before, PlainSave()));
         EXPECT_FALSE(game->GetGameTime().IsPaused());
-        EXPECT_FALSE(game->m_postLoadPending);
+        EXPECT_FALSE(game->IsPostLoadPending());
     }
 }
 
@@ -229,9 +223,9 @@ TEST_F(sessionSavingTest, ALogLinkRunningAScriptOrAScriptFileLosesThatAttributeW
                "<a scriptfile=\"scripts/evil.gsc\">two</a>"
                "<a script=\"cameramove -move 120 340 -zoom 3.0\">three</a></p></messages></scenario>");
     game->LoadGame(L"links", false);
-    ASSERT_NE(nullptr, game->m_messageLog);
+    ASSERT_NE(nullptr, game->GetMessageLog());
     std::stringbuf text;
-    game->m_messageLog->WriteText(text);
+    game->GetMessageLog()->WriteText(text);
     EXPECT_EQ(std::string::npos, text.str().find("launchbrowser")) << text.str();
     EXPECT_EQ(std::string::npos, text.str().find("scriptfile")) << text.str();
     EXPECT_NE(std::string::npos, text.str().find("script='cameramove -move 120 340 -zoom 3.0'")) << text.str();
@@ -275,14 +269,14 @@ TEST_F(sessionSavingTest, MoreSavedScriptsThanMayRunAreRefusedBeforeTheSessionCh
 TEST_F(sessionSavingTest, ASaveFailingWhileWritingLeavesTheSlotAsItWasAndNoTemporaryFile) {
     game->SaveGame(L"slot", true, false);
     const std::string kept = ReadBytes(SavePath("slot"));
-    game->m_autosaveTimer = 12.0;
+    game->SetAutosaveTimer(12.0);
     AddUnmappedScript();
     for (const bool plain : {true, false}) {
         EXPECT_THROW(game->SaveGame(L"slot", plain, false), RV3Exception);
         EXPECT_EQ("same", Difference(kept, ReadBytes(SavePath("slot"))));
         EXPECT_EQ(std::vector<std::string>{"slot.KestrionSaveGame"}, SavedNames());
     }
-    EXPECT_EQ(12.0, game->m_autosaveTimer) << "a failed save does not restart the interval";
+    EXPECT_EQ(12.0, game->GetAutosaveTimer()) << "a failed save does not restart the interval";
 
     // A folder where the file should go cannot be replaced.
     std::filesystem::create_directories(SavePath("folder"));
@@ -326,7 +320,7 @@ TEST_F(sessionAutoSaveTest, TheNoticeComesOnTheFrameThatReachesTheIntervalAndThe
     game->AutoSaveThink(1.0f);
     ASSERT_EQ(1u, scene.captionManager.captions.size()) << "the notice at 300 s";
     EXPECT_FLOAT_EQ(0.1f, scene.captionManager.captions[0].second);
-    EXPECT_TRUE(std::isinf(game->m_autosaveTimer));
+    EXPECT_TRUE(std::isinf(game->GetAutosaveTimer()));
     EXPECT_TRUE(SavedNames().empty()) << "the save waits for the notice to be drawn";
 
     game->AutoSaveThink(16.0f);
@@ -339,24 +333,24 @@ TEST_F(sessionAutoSaveTest, TheNoticeComesOnTheFrameThatReachesTheIntervalAndThe
     std::stringbuf text;
     named->WriteText(text);
     EXPECT_EQ("<name>" + name + "</name>", text.str());
-    EXPECT_EQ(0.0, game->m_autosaveTimer);
+    EXPECT_EQ(0.0, game->GetAutosaveTimer());
 }
 
 TEST_F(sessionAutoSaveTest, NothingCountsInTheIntroPhaseUnderThePauseLockOrWithoutSlots) {
     game->SetGamePhase(KVGame::GamePhase::Intro);
     game->AutoSaveThink(400'000.0f);
-    EXPECT_EQ(0.0, game->m_autosaveTimer);
+    EXPECT_EQ(0.0, game->GetAutosaveTimer());
     game->SetGamePhase(KVGame::GamePhase::Game);
     game->GetGameTime().SetPauseLock(true);
     game->AutoSaveThink(400'000.0f);
-    EXPECT_EQ(0.0, game->m_autosaveTimer);
+    EXPECT_EQ(0.0, game->GetAutosaveTimer());
     game->GetGameTime().SetPauseLock(false);
 
     game->AutoSaveThink(400'000.0f);
-    ASSERT_TRUE(std::isinf(game->m_autosaveTimer));
+    ASSERT_TRUE(std::isinf(game->GetAutosaveTimer()));
     game->GetGameTime().SetPauseLock(true);
     game->AutoSaveThink(16.0f);
-    EXPECT_TRUE(std::isinf(game->m_autosaveTimer)) << "a due save stays due under the lock";
+    EXPECT_TRUE(std::isinf(game->GetAutosaveTimer())) << "a due save stays due under the lock";
     EXPECT_TRUE(SavedNames().empty());
     game->GetGameTime().SetPauseLock(false);
 
@@ -373,7 +367,7 @@ TEST_F(sessionAutoSaveTest, AFailingAutosaveIsReportedAndTriedAgainAfterTheInter
     game->AutoSaveThink(300'000.0f);
     game->AutoSaveThink(16.0f);
     EXPECT_TRUE(SavedNames().empty());
-    EXPECT_EQ(0.0, game->m_autosaveTimer) << "counting starts again";
+    EXPECT_EQ(0.0, game->GetAutosaveTimer()) << "counting starts again";
     ASSERT_EQ(1u, scene.log.size());
     const std::vector<std::wstring> lines = ConsoleLines();
     ASSERT_FALSE(lines.empty());
@@ -408,14 +402,14 @@ TEST_F(sessionAutoSaveTest, AFailureWhileApplyingClearsToTheMapAndStopsSavingUnt
     }
     EXPECT_NE(std::string::npos, message.find("could not be set up")) << message;
     EXPECT_TRUE(app.GetScriptManager().GetScripts().Empty()) << "cleared to the map";
-    EXPECT_TRUE(game->m_unsaveable);
+    EXPECT_TRUE(game->IsUnsaveable());
 
     const std::vector<std::string> files = SavedNames();
     EXPECT_EQ(0, game->QuickSave());
     game->AutoSaveThink(300'000.0f);
     game->AutoSaveThink(16.0f);
     EXPECT_EQ(files, SavedNames()) << "neither slot written";
-    EXPECT_EQ(0.0, game->m_autosaveTimer) << "the autosave counts its interval again";
+    EXPECT_EQ(0.0, game->GetAutosaveTimer()) << "the autosave counts its interval again";
     const std::vector<std::wstring> lines = ConsoleLines();
     ASSERT_GE(lines.size(), 2u);
     for (size_t i = lines.size() - 2; i < lines.size(); ++i)
@@ -423,7 +417,7 @@ TEST_F(sessionAutoSaveTest, AFailureWhileApplyingClearsToTheMapAndStopsSavingUnt
     EXPECT_EQ(1u, scene.captionManager.captions.size()) << "the autosave's notice only";
 
     game->LoadGame(ToWide(SavesFolder() + "/good.sav"), true);
-    EXPECT_FALSE(game->m_unsaveable);
+    EXPECT_FALSE(game->IsUnsaveable());
     game->QuickSave();
     EXPECT_EQ(files.size() + 1, SavedNames().size());
 }
@@ -436,7 +430,7 @@ TEST_F(sessionAutoSaveTest, APlayersOwnSaveIsRefusedWhileTheSessionIsUnsaveable)
     const std::string goodBytes = ReadBytes(good);
     WriteBytes(SavesFolder() + "/broken.sav", "<scenario><difficulty>impossible</difficulty></scenario>");
     EXPECT_THROW(game->LoadGame(ToWide(SavesFolder() + "/broken.sav"), true), RV3Exception);
-    ASSERT_TRUE(game->m_unsaveable);
+    ASSERT_TRUE(game->IsUnsaveable());
 
     const std::vector<std::string> files = SavedNames();
     const std::string expected = ToUTF8(KVGameText("SaveGameSkipped"));

@@ -74,7 +74,7 @@ protected:
     void AddFactions(std::initializer_list<const char*> names) {
         for (const char* name : names) {
             m_factionTypes.push_back(std::make_unique<kvworldtest::TestFactionType>(name));
-            game->AddFaction(new kvworldtest::TestFaction(m_factionTypes.back().get()));
+            game->GetFactionTable().AddFaction(new kvworldtest::TestFaction(m_factionTypes.back().get()));
         }
     }
 
@@ -175,14 +175,14 @@ TEST_F(sessionScenarioTest, ItemsAtTheirDefaultsAreNotWrittenAndAnAbsentItemWith
     EXPECT_EQ(KVGame::RecruitmentRate::Normal, game->GetRecruitmentRate());
     EXPECT_EQ(KVGame::FoodProduction::Normal, game->GetFoodProduction());
     EXPECT_EQ(KVGame::GamePhase::Game, game->GetGamePhase());
-    for (bool unlock : game->m_canBuild) EXPECT_FALSE(unlock);
-    EXPECT_TRUE(game->m_allowAlliances);
+    for (uint32_t unlock = 0; unlock < KVGame::kUnlockCount; ++unlock) EXPECT_FALSE(game->CanBuild(unlock));
+    EXPECT_TRUE(game->GetFactionTable().GetAllowAlliances());
     for (uint32_t code : {2u, 14u, 15u, 16u}) EXPECT_EQ("", game->GetCommandErrorText(code)) << code;
-    EXPECT_EQ(0.0, game->m_playTime);
-    EXPECT_EQ(0u, game->m_seasonPart);
-    for (bool shown : game->m_alertTipsShown) EXPECT_FALSE(shown);
-    for (bool pause : game->m_autoPause) EXPECT_FALSE(pause);
-    EXPECT_EQ(nullptr, game->m_boundary) << "a document without points leaves no boundary";
+    EXPECT_EQ(0.0, game->GetPlayTime());
+    EXPECT_EQ(0u, game->GetSeasonPart());
+    for (uint32_t tip = 0; tip < KVGame::kAlertTipCount; ++tip) EXPECT_FALSE(game->IsAlertTipShown(tip));
+    for (uint32_t alert = 0; alert < KVGame::kAutoPauseCount; ++alert) EXPECT_FALSE(game->GetAutoPause(alert));
+    EXPECT_EQ(nullptr, game->GetBoundary()) << "a document without points leaves no boundary";
 
     // Items without a default keep what the first document gave them.
     EXPECT_EQ(123.25f, game->GetGameTime().GetDay());
@@ -232,7 +232,7 @@ TEST_F(sessionScenarioIncludeTest, AnIncludedDocumentIsReadFirstSoTheIncludingDo
     EXPECT_EQ(KVGame::Difficulty::Normal, game->GetDifficulty()) << "the including document's default replaces it";
     EXPECT_EQ(KVGame::RecruitmentRate::High, game->GetRecruitmentRate()) << "the including document's value wins";
     EXPECT_EQ(50.0f, game->GetGameTime().GetDay()) << "an item without a default stays as included";
-    EXPECT_EQ(nullptr, game->m_messageLog) << "only a top-level document has a message log";
+    EXPECT_EQ(nullptr, game->GetMessageLog()) << "only a top-level document has a message log";
 
     // Errors of an included document's items are reported as that file's.
     Put("later.xml", "<scenario><verminor>6</verminor></scenario>");
@@ -248,13 +248,13 @@ TEST_F(sessionScenarioTest, TheBoundaryIsReplacedByTheDocumentsPointsOrRemovedWi
     kvworldtest::TestGameScene scene;
     game->SetGameScene(&scene);
     Read(kFullDocument);
-    ASSERT_NE(nullptr, game->m_boundary);
-    ASSERT_EQ(4u, game->m_boundary->GetCount());
-    EXPECT_EQ(50.0f, game->m_boundary->GetPoints()[2].y);
+    ASSERT_NE(nullptr, game->GetBoundary());
+    ASSERT_EQ(4u, game->GetBoundary()->GetCount());
+    EXPECT_EQ(50.0f, game->GetBoundary()->GetPoints()[2].y);
     EXPECT_EQ(1, scene.boundaryUpdates) << "the scene draws the new boundary";
 
     Read("<scenario><boundarymsg>Abdera</boundarymsg></scenario>");
-    EXPECT_EQ(nullptr, game->m_boundary);
+    EXPECT_EQ(nullptr, game->GetBoundary());
     EXPECT_EQ("Abdera", game->GetCommandErrorText(KVGame::kBoundaryMessageSlot));
     game->SetGameScene(nullptr);
 }
@@ -312,7 +312,7 @@ TEST_F(sessionScenarioTest, ThePlayerFactionIsWrittenByNameWhenItExistsAndTopLev
     EXPECT_EQ(nullptr, Write().FindChild(L"playerfaction", false)) << "no faction at the player's index";
 
     AddFactions({"Athens", "Sparta"});
-    game->SetPlayerFactionIndex(0);
+    game->GetFactionTable().SetPlayerFactionIndex(0);
     EXPECT_EQ("<playerfaction>Athens</playerfaction>", szntest::Xml(*Write().FindChild(L"playerfaction", false)));
     Read("<scenario><playerfaction>SPARTA</playerfaction></scenario>");
     EXPECT_EQ(1, game->GetPlayerFactionIndex());
@@ -325,15 +325,15 @@ TEST_F(sessionScenarioTest, ThePlayerFactionIsWrittenByNameWhenItExistsAndTopLev
 }
 
 TEST_F(sessionScenarioTest, WritingBanksThePlayTimeSinceTheSessionStartAndReadingRestartsIt) {
-    game->m_playTime = 10.0;
-    game->m_sessionStart = sessiontest::kFixedNow - 125;
+    game->SetPlayTime(10.0);
+    game->SetSessionStart(sessiontest::kFixedNow - 125);
     EXPECT_EQ("<timeplayed>135</timeplayed>", szntest::Xml(*Write().FindChild(L"timeplayed", false)));
-    EXPECT_EQ(sessiontest::kFixedNow, game->m_sessionStart);
+    EXPECT_EQ(sessiontest::kFixedNow, game->GetSessionStart());
 
-    game->m_sessionStart = 0;
+    game->SetSessionStart(0);
     Read("<scenario><timeplayed>99.5</timeplayed></scenario>");
-    EXPECT_EQ(sessiontest::kFixedNow, game->m_sessionStart);
-    EXPECT_EQ(99.5, game->m_playTime);
+    EXPECT_EQ(sessiontest::kFixedNow, game->GetSessionStart());
+    EXPECT_EQ(99.5, game->GetPlayTime());
 }
 
 TEST_F(sessionScenarioTest, TheTerrainsSeasonFollowsTheDayRead) {
@@ -345,10 +345,10 @@ TEST_F(sessionScenarioTest, TheTerrainsSeasonFollowsTheDayRead) {
     for (const auto& c : cases) EXPECT_FLOAT_EQ(c.season, KVSeasonPosition(c.day, 360.0f)) << c.day;
 
     Read("<scenario><time><day>135</day></time></scenario>");  // no terrain: nothing to set
-    game->m_terrain = std::make_unique<RV3TerrainEngine>();
+    game->GetRegionIndex().SetTerrain(std::make_unique<RV3TerrainEngine>());
     Read("<scenario><time><day>22.5</day></time></scenario>");
-    EXPECT_FLOAT_EQ(KVSeasonPosition(22.5f, KVSession::g_daysInYear), game->m_terrain->seasonPosition);
-    game->m_terrain.reset();
+    EXPECT_FLOAT_EQ(KVSeasonPosition(22.5f, KVSession::g_daysInYear), game->GetTerrain()->seasonPosition);
+    game->GetRegionIndex().SetTerrain(nullptr);
 }
 
 // The cleaning walks a log of any depth on the heap: the check bounds what
@@ -405,8 +405,8 @@ TEST_F(sessionScenarioTest, AMessageLogReadFromADocumentKeepsOnlyCameraJumpScrip
         </p></messages></scenario>)");
     document.FindChild(L"messages", false)->AddChild(new RV3XMLTree(discovery));
     Read(document);
-    ASSERT_NE(nullptr, game->m_messageLog);
-    const RV3XMLTree& log = *game->m_messageLog;
+    ASSERT_NE(nullptr, game->GetMessageLog());
+    const RV3XMLTree& log = *game->GetMessageLog();
     EXPECT_EQ(L"", log.GetName());
     std::vector<std::string> links;
     std::function<void(const RV3XMLTree&)> collect = [&](const RV3XMLTree& tree) {

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "SavedSessionWorld.h"
+#include "SessionFixture.h"
 #include "game/session/KVGame.h"
 #include "game/session/KVScenarioCheck.h"
 #include "rv3/2d/RV3StaticPoly.h"
@@ -26,16 +27,9 @@
 
 namespace {
 
-const std::string kSessionDocument = std::string(KESTRION_TEST_DATA_DIR) + "/scenario/session.xml";
+using sessiontest::Difference;
 
-// Where two files first differ, and their sizes ("same" when they do not).
-std::string Difference(const std::string& a, const std::string& b) {
-    if (a == b) return "same";
-    std::size_t at = 0;
-    while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
-    return "first difference at " + std::to_string(at) + " of " + std::to_string(a.size()) + " and " +
-           std::to_string(b.size()) + ": ..." + a.substr(at, 60) + " / ..." + b.substr(at, 60);
-}
+const std::string kSessionDocument = std::string(KESTRION_TEST_DATA_DIR) + "/scenario/session.xml";
 
 class sessionRoundTripTest : public testing::Test {
 protected:
@@ -78,17 +72,17 @@ TEST_F(sessionRoundTripTest, TheSessionDocumentLoadsIntoTheGameAndSavesAsItWasWr
     // A few items where they land, so that the comparison below cannot pass
     // by an item going nowhere and coming from nowhere.
     EXPECT_EQ(123.25f, game.GetGameTime().GetDay());
-    EXPECT_TRUE(game.FindMapRegionById(3)->m_discovered);
-    EXPECT_TRUE(game.FindMapRegionById(7)->m_discovered);
+    EXPECT_TRUE(game.GetRegionIndex().FindMapRegionById(3)->m_discovered);
+    EXPECT_TRUE(game.GetRegionIndex().FindMapRegionById(7)->m_discovered);
     EXPECT_EQ(-1.25f, world.camera->GetAngle());
     EXPECT_EQ(2u, world.GetScriptManager().GetScripts().Size());
     EXPECT_EQ(1u, world.GetScriptManager().GetShortcuts().size());
     EXPECT_EQ(2u, game.GetSelectGroup(9).members.size());
-    EXPECT_FALSE(game.m_allowAlliances);
-    ASSERT_NE(nullptr, game.m_boundary);
-    EXPECT_EQ(4u, game.m_boundary->GetCount());
-    ASSERT_NE(nullptr, game.m_messageLog);
-    const RV3XMLTree* link = game.m_messageLog->FindChild(L"a", true);
+    EXPECT_FALSE(game.GetFactionTable().GetAllowAlliances());
+    ASSERT_NE(nullptr, game.GetBoundary());
+    EXPECT_EQ(4u, game.GetBoundary()->GetCount());
+    ASSERT_NE(nullptr, game.GetMessageLog());
+    const RV3XMLTree* link = game.GetMessageLog()->FindChild(L"a", true);
     ASSERT_NE(nullptr, link) << "the camera jump of a discovered region stays a link";
     EXPECT_NE(nullptr, link->FindAttribute(L"script"));
     EXPECT_TRUE(game.GetGameTime().IsPaused()) << "a loaded game waits for the player";
@@ -108,6 +102,17 @@ TEST_F(sessionRoundTripTest, SaveLoadSaveOfTheWholeSessionGivesTheSameBytesInBot
         const std::string first = Saved("slot", plain);
         world.Load(Path("slot"));
         EXPECT_EQ("same", Difference(first, Saved("slot", plain)));
+    }
+}
+
+TEST_F(sessionRoundTripTest, TheHelpersSessionSavedLoadedIntoAFreshSessionAndSavedAgainKeepsItsBytes) {
+    world.GiveSessionState();
+    // The camera's starting point lies off this small map, and reading a
+    // focus point holds it to the terrain: put it on the map first.
+    world.camera->SetMapPosition(RV3Vector(100.0f, 60.0f));
+    for (const bool plain : {true, false}) {
+        SCOPED_TRACE(plain ? "plain" : "binary");
+        EXPECT_EQ("same", world.RoundTrip(Path("slot"), plain));
     }
 }
 
@@ -150,7 +155,7 @@ TEST_F(sessionRoundTripTest, AValueThatIsNoNumberEndsTheLoadAsTheEnginesError) {
         }
         EXPECT_NE(std::string::npos, message.find("Bad lexical cast.")) << message;
         EXPECT_EQ(c.recoverable, recoverable) << message;
-        EXPECT_EQ(!c.recoverable, world.game->m_unsaveable);
+        EXPECT_EQ(!c.recoverable, world.game->IsUnsaveable());
         if (c.recoverable)
             EXPECT_EQ("same", Difference(before, Saved("after", true)));
         else
@@ -196,7 +201,7 @@ TEST_F(sessionRoundTripTest, NonFiniteNumbersAreRefusedBeforeTheSessionChanges) 
         }
         EXPECT_EQ(0u, outcome.find("recoverable: ")) << outcome;
         EXPECT_NE(std::string::npos, outcome.find(std::string(c.message) + ", which is no finite number.")) << outcome;
-        EXPECT_FALSE(world.game->m_unsaveable);
+        EXPECT_FALSE(world.game->IsUnsaveable());
         EXPECT_EQ("same", Difference(before, Saved("after", true)));
     }
 
@@ -249,8 +254,8 @@ TEST_F(sessionRoundTripTest, ADocumentNestedPastTheLimitIsRefusedBeforeTheSessio
         const std::string outcome = Outcome(Path("nested.xml"));
         if (c.accepted) {
             ASSERT_EQ("accepted", outcome);
-            ASSERT_NE(nullptr, world.game->m_messageLog);
-            const RV3XMLTree* link = world.game->m_messageLog->FindChild(L"a", true);
+            ASSERT_NE(nullptr, world.game->GetMessageLog());
+            const RV3XMLTree* link = world.game->GetMessageLog()->FindChild(L"a", true);
             ASSERT_NE(nullptr, link);
             EXPECT_EQ(nullptr, link->FindAttribute(L"script"));
             EXPECT_NE(nullptr, link->FindAttribute(L"href"));
@@ -259,7 +264,7 @@ TEST_F(sessionRoundTripTest, ADocumentNestedPastTheLimitIsRefusedBeforeTheSessio
         }
         EXPECT_EQ(0u, outcome.find("recoverable: ")) << outcome.substr(0, 200);
         EXPECT_NE(std::string::npos, outcome.find("nests elements more than 256 levels deep")) << outcome.substr(0, 200);
-        EXPECT_FALSE(world.game->m_unsaveable);
+        EXPECT_FALSE(world.game->IsUnsaveable());
         EXPECT_EQ("same", Difference(before, Saved("after", true)));
     }
 }

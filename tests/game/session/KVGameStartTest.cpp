@@ -176,7 +176,7 @@ TEST_F(sessionStartTest, TheScenarioStepReportsAQuarterPerStageAndAnEmptyFileIsR
         EXPECT_EQ(0.25f * static_cast<float>(stage + 1), progress);
     }
     EXPECT_TRUE(item.IsDone());
-    EXPECT_EQ(L"resources\\entities\\campaigns\\plain.xml", kvgame->m_scenarioFile);
+    EXPECT_EQ(L"resources\\entities\\campaigns\\plain.xml", kvgame->GetScenarioFile());
 
     std::ofstream(m_dataFolder + "/empty.xml").close();
     ScenarioLoadItem empty(&kvapp, L"empty.xml", kvgame.get());
@@ -227,24 +227,24 @@ protected:
 
 TEST_F(sessionThinkTest, TheCleanUpRunsEvery5000MsOfFrameTimeAndALongFrameRunsOne) {
     game->Think(16.0f);
-    EXPECT_EQ(-16.0f, game->m_cleanupCountdownMs) << "without a resource manager it keeps falling";
+    EXPECT_EQ(-16.0f, game->GetCleanupCountdownMs()) << "without a resource manager it keeps falling";
     app.AdoptResourceManager(std::make_unique<RV3ResourceManager>());
     game->Think(0.0f);
-    EXPECT_EQ(5000.0f, game->m_cleanupCountdownMs);
+    EXPECT_EQ(5000.0f, game->GetCleanupCountdownMs());
     game->Think(0.0f);
-    EXPECT_EQ(5000.0f, game->m_cleanupCountdownMs) << "a frame of no time leaves the countdown";
+    EXPECT_EQ(5000.0f, game->GetCleanupCountdownMs()) << "a frame of no time leaves the countdown";
     game->Think(4999.0f);
-    EXPECT_EQ(1.0f, game->m_cleanupCountdownMs);
+    EXPECT_EQ(1.0f, game->GetCleanupCountdownMs());
     game->Think(123456.0f);
-    EXPECT_EQ(5000.0f, game->m_cleanupCountdownMs) << "the overrun is not carried over";
+    EXPECT_EQ(5000.0f, game->GetCleanupCountdownMs()) << "the overrun is not carried over";
 }
 
 TEST_F(sessionThinkTest, AfterALoadTheFirstFrameEvaluatesTheQuestsOnce) {
-    game->m_postLoadPending = true;
+    game->SetPostLoadPending(true);
     game->Think(16.0f);
     game->Think(16.0f);
     EXPECT_EQ((std::vector<std::string>{"collisions", "evaluate", "collisions"}), record.lines);
-    EXPECT_FALSE(game->m_postLoadPending);
+    EXPECT_FALSE(game->IsPostLoadPending());
 }
 
 TEST_F(sessionThinkTest, WithoutTheGameSceneOnlyTheSoundThinksAfterDrawing) {

@@ -312,3 +312,24 @@ TEST_F(gametimeSerializerTest, TheDayIsTheOneSavedValue) {
 }
 
 }  // namespace
+
+TEST(sessionLightDirectionTest, TheDirectionIsAUnitVectorEvenWithoutAHorizontalPart) {
+    struct Case {
+        gfx9::D3DXVECTOR3 light, expected;
+    };
+    const Case cases[] = {
+        {{0, 1, 0}, {0.708453f, 0.705758f, 0}},   // straight up: held at 85 degrees
+        {{1, 5, 0}, {0.708453f, 0.705758f, 0}},   // steeper than its horizontal length
+        {{0, -1, 0}, {0.867439f, 0.497543f, 0}},  // straight down: raised to 35
+        {{0, 0, 0}, {0.867439f, 0.497543f, 0}},
+        {{1, 0.25f, 0}, {0.824042f, 0.566529f, 0}},
+        {{0, 0.1f, 1}, {0, 0.497543f, 0.867439f}},
+    };
+    for (const Case& c : cases) {
+        gfx9::D3DXVECTOR3 out(9, 9, 9);
+        KVComputeLightDirection(out, c.light);
+        EXPECT_NEAR(out.x, c.expected.x, 1e-5f) << c.light.x << "," << c.light.y << "," << c.light.z;
+        EXPECT_NEAR(out.y, c.expected.y, 1e-5f) << c.light.x << "," << c.light.y << "," << c.light.z;
+        EXPECT_NEAR(out.z, c.expected.z, 1e-5f) << c.light.x << "," << c.light.y << "," << c.light.z;
+    }
+}

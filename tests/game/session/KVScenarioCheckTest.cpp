@@ -30,7 +30,7 @@ protected:
         for (int32_t id : {3, 7}) {
             auto region = std::make_unique<KVMapRegion>();
             region->m_id = id;
-            game->m_mapRegions.push_back(std::move(region));
+            game->GetRegionIndex().AddMapRegion(std::move(region));
         }
         game->GetCities().Insert(sessiontest::Made<sessiontest::TestCity>(0x20, &app));
         game->GetCities().Insert(sessiontest::Made<sessiontest::TestCity>(0x10020, &app));

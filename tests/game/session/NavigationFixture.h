@@ -44,7 +44,7 @@ struct NavigationWorld {
         terrain->spacing = kNavSpacing;
         terrain->heightScale = kNavHeightScale;
         terrain->bitsPerSample = 16;
-        game.m_terrain = std::move(terrain);
+        game.GetRegionIndex().SetTerrain(std::move(terrain));
 
         KVWorldPatch& home = AddPatch(0, 0, true);
         for (uint32_t k = 0; k < kStripCount; ++k) {
@@ -71,7 +71,7 @@ struct NavigationWorld {
     // map; with heights, sample (i, j) = 3i + 5j.
     KVWorldPatch& AddPatch(uint32_t column, uint32_t row, bool heights) {
         auto type = std::make_unique<KVWorldPatchType>(nullptr, nullptr);
-        type->engine = game.m_terrain.get();
+        type->engine = game.GetTerrain();
         if (heights) {
             type->samples = std::make_unique<uint8_t[]>(kNavSamples * kNavSamples * 2);
             for (uint32_t j = 0; j < kNavSamples; ++j)
@@ -83,8 +83,8 @@ struct NavigationWorld {
         patch->gridZ = static_cast<uint16_t>(row);
         patch->column = column;
         patch->row = row;
-        game.m_terrain->AddPatch(column, row, patch, false);
-        game.m_worldPatches[KVGame::WorldPatchKey(column, row)] = patch;
+        game.GetTerrain()->AddPatch(column, row, patch, false);
+        game.GetRegionIndex().GetWorldPatches()[KVGame::WorldPatchKey(column, row)] = patch;
         return *patch;
     }
 
@@ -98,9 +98,7 @@ struct NavigationWorld {
         const RV3Vector& high = outline[2];
         region->SetCentre(RV3Vector((low.x + high.x) * 0.5f, (low.y + high.y) * 0.5f));
         region->SetRadius(low.Distance(high) * 0.5f);
-        KVPathRegion& added = *region;
-        game.m_pathRegionsById[id] = &added;
-        game.m_pathRegions.push_back(std::move(region));
+        KVPathRegion& added = game.GetRegionIndex().AddPathRegion(std::move(region));
         patch.pathRegions.push_back(&added);
         return added;
     }

@@ -20,6 +20,7 @@
 
 #include "KVGameTestSupport.h"
 #include "MapGameFixture.h"
+#include "FileDifference.h"
 #include "SessionTestKinds.h"
 #include "game/session/KVGame.h"
 #include "platform/SystemInfo.h"
@@ -90,7 +91,7 @@ inline const std::string& SmallMapBytes() {
 class SessionWorld : public mapgametest::MapApp {
 public:
     explicit SessionWorld(const std::vector<uint32_t>& objectIds = {7, 101, 205, 300})
-        : mapgametest::MapApp(), objects(*Loaded(*this), objectIds) {
+        : mapgametest::MapApp(), objects(*Loaded(*this), objectIds), m_objectIds(objectIds) {
         GetStrings().title = L"Kestrion";
         auto owned = std::make_unique<sessiontest::RecordingCamera>(0.5f, -1.5f, game);
         camera = owned.get();
@@ -108,11 +109,24 @@ public:
     void GiveSessionState() {
         game->SetDifficulty(KVGame::Difficulty::Expert);
         game->SetFoodProduction(KVGame::FoodProduction::High);
-        game->m_playTime = 3725.5;
-        game->m_seasonPart = 3;
+        game->SetPlayTime(3725.5);
+        game->SetSeasonPart(3);
         game->GetGameTime().SetDay(12.5f);
-        game->DiscoverRegion(game->FindMapRegionById(7));
+        game->DiscoverRegion(game->GetRegionIndex().FindMapRegionById(7));
         game->GetSelectGroup(4).members = {objects.Ref(101), objects.Ref(7)};
+    }
+
+    // Saves the session to the path, loads that into a fresh session of the
+    // same objects, which saves over it (a saved game's header carries its
+    // path), and answers where the two saves first differ ("same" when they
+    // do not), as sessiontest::Difference does.
+    std::string RoundTrip(const std::string& path, bool plain) {
+        Save(path, plain);
+        const std::string first = mapgametest::FileText(path);
+        SessionWorld fresh(m_objectIds);
+        fresh.Load(path);
+        fresh.Save(path, plain);
+        return sessiontest::Difference(first, mapgametest::FileText(path));
     }
 
     kvtest::FakeWorld             objects;
@@ -124,6 +138,8 @@ private:
         app.LoadMap();
         return app.game;
     }
+
+    std::vector<uint32_t> m_objectIds;
 };
 
 }  // namespace savedsession

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "FileDifference.h"
 #include "ScopedLanguageTables.h"
 #include "game/app/settings/KVSettings.h"
 #include "game/session/KVGame.h"

@@ -62,9 +62,9 @@ protected:
         for (const char* name : {"neutral", "athens", "sparta"}) {
             types.push_back(std::make_unique<TestFactionType>(name, RV3Color(0.1f * types.size(), 0.5f, 0.5f, 1.0f)));
             factions.push_back(new TestFaction(types.back().get()));
-            game.AddFaction(factions.back());
+            game.GetFactionTable().AddFaction(factions.back());
         }
-        game.SetPlayerFactionIndex(1);
+        game.GetFactionTable().SetPlayerFactionIndex(1);
         game.GetFactionRelation(1, 2).status = Status::Alliance;
     }
 
@@ -289,9 +289,9 @@ protected:
         for (const char* name : {"neutral", "athens", "sparta"}) {
             types.push_back(std::make_unique<TestFactionType>(name));
             factions.push_back(new TestFaction(types.back().get()));
-            game.AddFaction(factions.back());
+            game.GetFactionTable().AddFaction(factions.back());
         }
-        game.SetPlayerFactionIndex(1);
+        game.GetFactionTable().SetPlayerFactionIndex(1);
     }
     // The fog cell (column 4, row 4) of patch (1, 1) holds the centre.
     uint8_t& CentreCell() { return grid.At(1, 1).fogCells[4 * 8 + 4]; }

@@ -44,7 +44,7 @@ bool Observes(const KVWorldPatch& patch, const KVCmdObject* object) {
 
 class worldSightTest : public ::testing::Test {
 protected:
-    worldSightTest() { grid.game.m_terrain->spacing = kSpacing; }
+    worldSightTest() { grid.game.GetTerrain()->spacing = kSpacing; }
 
     // An observer of faction 1 at the centre of patch (column, row) whose
     // reach ends that far from its position.
@@ -54,7 +54,7 @@ protected:
     void Update(TestObserver& observer, bool markForRefresh = false) {
         observer.UpdateSightPatches(observer.position.x, observer.position.y, markForRefresh);
     }
-    std::vector<GridPosition> Queued() const { return Positions(grid.game.m_sightPatchQueue); }
+    std::vector<GridPosition> Queued() const { return Positions(grid.game.GetSightPatchQueue()); }
 
     ScopedValue<bool> fog{KVSession::g_fogOfWar, true};
     PatchGrid grid{{0, 0}, {3, 3}};
@@ -169,15 +169,15 @@ TEST_F(worldSightTest, EnteringAContainerDropsEveryPatchAndLeavingItRegainsThem)
 
 TEST_F(worldSightTest, AnObserverAndAPatchThatGoAwayLeaveNoPointerBehind) {
     auto type = std::make_unique<KVWorldPatchType>(grid.app, nullptr);
-    type->engine = grid.game.m_terrain.get();
+    type->engine = grid.game.GetTerrain();
     std::unique_ptr<KVWorldPatch> extra(static_cast<KVWorldPatch*>(type->CreateInstance().release()));
     extra->gridX = 4;
-    grid.game.m_worldPatches[KVGame::WorldPatchKey(4, 0)] = extra.get();
+    grid.game.GetRegionIndex().GetWorldPatches()[KVGame::WorldPatchKey(4, 0)] = extra.get();
 
     auto observer = ObserverReaching(17.0f, 4, 0);
     Update(*observer);
     ASSERT_EQ(Positions(observer->GetWorldPatches()), (std::vector<GridPosition>{{3, 0}, {4, 0}}));
-    grid.game.m_worldPatches.erase(KVGame::WorldPatchKey(4, 0));
+    grid.game.GetRegionIndex().GetWorldPatches().erase(KVGame::WorldPatchKey(4, 0));
     extra.reset();
     EXPECT_EQ(Positions(observer->GetWorldPatches()), (std::vector<GridPosition>{{3, 0}}));
 
@@ -195,11 +195,11 @@ TEST(worldSquareQueryTest, TheSquareCollectsTheMoversRegionsReachingIntoItAndKee
         auto region = std::make_unique<KVPathRegion>(nullptr, static_cast<int32_t>(regions.size()));
         region->SetOutline({corner, RV3Vector(corner.x + 2.0f, corner.y), RV3Vector(corner.x + 2.0f, corner.y + 2.0f),
                             RV3Vector(corner.x, corner.y + 2.0f)});
-        game.m_regionTrees[KVGame::kOpenRegionTree].Insert(corner.x + 1.0f, corner.y + 1.0f, 1.5f, region.get());
+        game.GetRegionIndex().GetRegionTrees()[KVGame::kOpenRegionTree].Insert(corner.x + 1.0f, corner.y + 1.0f, 1.5f, region.get());
         regions.push_back(std::move(region));
     }
     KVPathRegion elsewhere(nullptr, 99);
-    game.m_regionTrees[KVGame::kWaterRegionTree].Insert(11.0f, 11.0f, 1.5f, &elsewhere);
+    game.GetRegionIndex().GetRegionTrees()[KVGame::kWaterRegionTree].Insert(11.0f, 11.0f, 1.5f, &elsewhere);
 
     kvworldtest::TestObject object(&host.app);
     std::vector<KVPathRegion*> found{&elsewhere};

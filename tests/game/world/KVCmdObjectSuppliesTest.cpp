@@ -11,7 +11,11 @@ namespace {
 
 class SuppliesTest : public ::testing::Test {
 protected:
-    SuppliesTest() { game.SetGlobalConstant(KVGame::kConstBrigadeTransferRate, 100.0f); }
+    SuppliesTest() {
+        KVTuning tuning;
+        tuning.brigadeTransferRate = 100.0f;
+        game.SetTuning(tuning);
+    }
 
     TestBrigade& AddBrigade(uint32_t id, float capacity, float supplies) {
         TestBrigade& brigade = world.Add(new TestBrigade(app, &type), id);

@@ -16,7 +16,7 @@ protected:
     CmdObjectTest() {
         for (const char* name : {"neutral", "athens", "sparta"}) {
             types.push_back(std::make_unique<TestFactionType>(name));
-            game.AddFaction(new kvworldtest::TestFaction(types.back().get()));
+            game.GetFactionTable().AddFaction(new kvworldtest::TestFaction(types.back().get()));
         }
     }
 

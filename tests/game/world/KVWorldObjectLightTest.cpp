@@ -28,14 +28,14 @@ void ExpectColour(const RV3Color& actual, const RV3Color& expected, const char* 
 class worldTerrainLightTest : public ::testing::Test {
 protected:
     worldTerrainLightTest() {
-        RV3TerrainLightKey& key = grid.game.m_terrain->lightKeys[0];
+        RV3TerrainLightKey& key = grid.game.GetTerrain()->lightKeys[0];
         const float diffuse[3] = {1.0f, 0.5f, 0.25f}, ambient[3] = {0.1f, 0.2f, 0.3f};
         std::copy(std::begin(diffuse), std::end(diffuse), key.diffuse);
         std::copy(std::begin(ambient), std::end(ambient), key.ambient);
         key.diffuseIntensity = key.ambientIntensity = 1.0f;
     }
     void SetLightDirection(float x, float y, float z) {
-        float* direction = grid.game.m_terrain->lightKeys[0].direction;
+        float* direction = grid.game.GetTerrain()->lightKeys[0].direction;
         direction[0] = x;
         direction[1] = y;
         direction[2] = z;

@@ -135,7 +135,7 @@ TEST_F(WorldPatchFogTest, WithoutObserversEveryCellGoesOutOfSightAndThePatchIsQu
     EXPECT_EQ(west.fogCells[0], 0x20);
     EXPECT_EQ(west.fogCells[63], 0x30);
     EXPECT_EQ(west.fogCells[1], 0x30);
-    EXPECT_EQ(game.m_fogRedrawQueue, (std::list<KVWorldPatch*>{&west}));
+    EXPECT_EQ(game.GetFogRedrawQueue(), (std::list<KVWorldPatch*>{&west}));
 
     east.UpdateFogVisibility(true);
     EXPECT_TRUE(east.queued) << "forced";
@@ -182,7 +182,7 @@ TEST_F(WorldPatchFogTest, AnUnexploredRunGoesOnIntoTheEastNeighbourAndEndsAtTheM
         EXPECT_EQ(east.fogCells[2 * 8 + column], column <= 2 ? 0x20 : 0x30) << column;
     }
     EXPECT_EQ(west.fogCells[3 * 8 + 0], 0x30) << "the run keeps to its row";
-    EXPECT_EQ(game.m_fogRedrawQueue, (std::list<KVWorldPatch*>{&west, &east}));
+    EXPECT_EQ(game.GetFogRedrawQueue(), (std::list<KVWorldPatch*>{&west, &east}));
 
     east.ResetFog();
     east.ClearUnexploredRun(4, 6, 100);

@@ -30,7 +30,7 @@ public:
         auto terrain = std::make_unique<RV3TerrainEngine>();
         terrain->samplesX = terrain->samplesY = 33;
         terrain->spacing = 0.36f;
-        game.m_terrain = std::move(terrain);
+        game.GetRegionIndex().SetTerrain(std::move(terrain));
         for (uint32_t row = first.second; row <= last.second; ++row)
             for (uint32_t column = first.first; column <= last.first; ++column)
                 if (!missing.contains({column, row})) Add(column, row);
@@ -51,13 +51,13 @@ public:
 private:
     void Add(uint32_t column, uint32_t row) {
         auto type = std::make_unique<KVWorldPatchType>(app, nullptr);
-        type->engine = game.m_terrain.get();
+        type->engine = game.GetTerrain();
         m_patches.emplace_back(static_cast<KVWorldPatch*>(type->CreateInstance().release()));
         m_types.push_back(std::move(type));
         KVWorldPatch& patch = *m_patches.back();
         patch.gridX = static_cast<uint16_t>(column);
         patch.gridZ = static_cast<uint16_t>(row);
-        game.m_worldPatches[KVGame::WorldPatchKey(column, row)] = &patch;
+        game.GetRegionIndex().GetWorldPatches()[KVGame::WorldPatchKey(column, row)] = &patch;
     }
 
     std::vector<std::unique_ptr<KVWorldPatchType>> m_types;

@@ -87,9 +87,7 @@ struct NavMap {
                                     RV3Vector(x0, y0 + cell)});
                 region->SetCentre(RV3Vector(x0 + cell * 0.5f, y0 + cell * 0.5f));
                 region->SetRadius(cell * 0.7072f);
-                KVPathRegion& made = *region;
-                game.m_pathRegionsById[made.GetId()] = &made;
-                game.m_pathRegions.push_back(std::move(region));
+                KVPathRegion& made = game.GetRegionIndex().AddPathRegion(std::move(region));
                 cells[c + columns * r] = &made;
                 // Listed by every patch the cell overlaps.
                 const uint32_t px0 = static_cast<uint32_t>(x0 / kPatchSize), pz0 = static_cast<uint32_t>(y0 / kPatchSize);
@@ -112,7 +110,7 @@ struct NavMap {
                 }
             }
         int32_t zone = 1;
-        for (const auto& region : game.m_pathRegions)
+        for (const auto& region : game.GetRegionIndex().GetPathRegions())
             if ((region->GetFlags() & KVPathRegion::kForest) && region->GetZone() == 0) region->AssignZone(zone++);
     }
 
@@ -144,9 +142,7 @@ struct NavMap {
             region->SetOutline(outline);
             region->SetCentre(RV3Vector(record.centre.x, record.centre.z));
             region->SetRadius(record.radius);
-            KVPathRegion& made = *region;
-            game.m_pathRegionsById[made.GetId()] = &made;
-            game.m_pathRegions.push_back(std::move(region));
+            KVPathRegion& made = game.GetRegionIndex().AddPathRegion(std::move(region));
             const auto patchOf = [](float v, uint32_t count) {
                 return std::min(count - 1, static_cast<uint32_t>(std::max(0.0f, v) / kPatchSize));
             };
@@ -155,11 +151,11 @@ struct NavMap {
                     patches[px + patchColumns * pz]->pathRegions.push_back(&made);
         }
         for (const KVMapFile::Link& link : contents.links) {
-            KVPathRegion* a = game.GetRegionById(static_cast<int32_t>(link.regionA));
-            KVPathRegion* b = game.GetRegionById(static_cast<int32_t>(link.regionB));
+            KVPathRegion* a = game.GetRegionIndex().GetRegionById(static_cast<int32_t>(link.regionA));
+            KVPathRegion* b = game.GetRegionIndex().GetRegionById(static_cast<int32_t>(link.regionB));
             if (a && b) a->GetEdge(link.edge)->neighbour = b;
         }
-        game.NumberForestZones();
+        game.GetRegionIndex().NumberForestZones();
     }
 
     NavMap(const NavMap&) = delete;
@@ -189,20 +185,20 @@ struct NavMap {
         terrain->spacing = kSpacing;
         terrain->heightScale = 1.0f;
         terrain->bitsPerSample = 16;
-        game.m_terrain = std::move(terrain);
+        game.GetRegionIndex().SetTerrain(std::move(terrain));
     }
 
     KVWorldPatch& AddPatch(uint32_t column, uint32_t row) {
         auto type = std::make_unique<KVWorldPatchType>(nullptr, nullptr);
-        type->engine = game.m_terrain.get();
+        type->engine = game.GetTerrain();
         auto* patch = static_cast<KVWorldPatch*>(type->CreateInstance().release());
         types.push_back(std::move(type));
         patch->gridX = static_cast<uint16_t>(column);
         patch->gridZ = static_cast<uint16_t>(row);
         patch->column = column;
         patch->row = row;
-        game.m_terrain->AddPatch(column, row, patch, false);
-        game.m_worldPatches[KVGame::WorldPatchKey(column, row)] = patch;
+        game.GetTerrain()->AddPatch(column, row, patch, false);
+        game.GetRegionIndex().GetWorldPatches()[KVGame::WorldPatchKey(column, row)] = patch;
         return *patch;
     }
 };

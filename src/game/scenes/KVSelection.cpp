@@ -1,14 +1,16 @@
+#include "game/scenes/KVSelection.h"
+
 #include <vector>
 
 #include "game/brigades/KVBrigade.h"
 #include "game/scenes/KVEntityGameScene.h"
-#include "game/session/KVGame.h"
+#include "game/world/KVCmdObject.h"
 #include "game/world/KVSelectionRefresh.h"
-#include "rv3/app/RV3App.h"
+#include "rv3/app/RV3Game.h"
 
 namespace {
 
-using CmdObjectRef = KVGame::CmdObjectRef;
+using CmdObjectRef = KVSelection::CmdObjectRef;
 
 // The group layer brigades form their groups in.
 constexpr int32_t kGroupLayer = 0;
@@ -39,14 +41,14 @@ uint32_t CountLive(std::list<CmdObjectRef>& entries, int kind) {
 
 }  // namespace
 
-KVCmdObject* KVGame::GetPrimarySelection(int kind) { return TrackPrimarySelection(kind).Get(); }
+KVCmdObject* KVSelection::GetPrimarySelection(int kind) { return TrackPrimarySelection(kind).Get(); }
 
-KVGame::CmdObjectRef KVGame::TrackPrimarySelection(int kind) {
+KVSelection::CmdObjectRef KVSelection::TrackPrimarySelection(int kind) {
     if (m_selection.empty() || !IsOfKind(m_selection.front(), kind)) return CmdObjectRef();
     return m_selection.front();
 }
 
-KVBrigade* KVGame::GetSelectedGroupLeader(int32_t layer) {
+KVBrigade* KVSelection::GetSelectedGroupLeader(int32_t layer) {
     KVBrigade* leader = nullptr;
     for (const CmdObjectRef& entry : m_selection) {
         KVBrigade* brigade = AsBrigade(entry.Get());
@@ -61,15 +63,15 @@ KVBrigade* KVGame::GetSelectedGroupLeader(int32_t layer) {
     return leader;
 }
 
-uint32_t KVGame::CountSelected(int kind) { return CountLive(m_selection, kind); }
+uint32_t KVSelection::CountSelected(int kind) { return CountLive(m_selection, kind); }
 
-void KVGame::ClearSelection() {
+void KVSelection::ClearSelection() {
     for (const CmdObjectRef& entry : m_selection)
         if (KVCmdObject* object = entry.Get()) object->Deselect();
     m_selection.clear();
 }
 
-void KVGame::DeselectObject(KVCmdObject* object) {
+void KVSelection::DeselectObject(KVCmdObject* object) {
     if (!object) return;
     const uint32_t id = object->GetID();
     for (auto it = m_selection.begin(); it != m_selection.end();) {
@@ -99,8 +101,8 @@ struct PendingBrigades {
 
 // Whole groups are collected first and changed after the candidates, so a
 // group's members are judged by the state the click found.
-void KVGame::SetSelection(const std::list<CmdObjectRef>& candidates, bool additive, bool groupSelect) {
-    if (auto* scene = dynamic_cast<KVEntityGameScene*>(GetGameScene()))
+void KVSelection::SetSelection(const std::list<CmdObjectRef>& candidates, bool additive, bool groupSelect) {
+    if (auto* scene = dynamic_cast<KVEntityGameScene*>(m_game.GetGameScene()))
         scene->SetInputMode(KVEntityGameScene::kInputModeSelect);
     if (!additive) ClearSelection();
     if (candidates.empty()) {
@@ -112,13 +114,12 @@ void KVGame::SetSelection(const std::list<CmdObjectRef>& candidates, bool additi
     int kind = first ? first->GetObjectType() : KVWorldObject::kTypeAny;
     bool hasFaction = first != nullptr;
     int32_t faction = first ? first->GetFactionIndex() : -1;
-    const bool debug = m_app && m_app->GetDebug() != 0;
 
     PendingBrigades pending;
     for (const CmdObjectRef& candidate : candidates) {
         KVCmdObject* object = candidate.Get();
         if (!object) continue;
-        if (!debug && object->GetFactionIndex() != m_playerFaction && (object->IsHidden() || !object->IsDiscovered()))
+        if (!m_world.IsPlayerFaction(object->GetFactionIndex()) && (object->IsHidden() || !object->IsDiscovered()))
             continue;
         if (kind == KVWorldObject::kTypeAny)
             kind = object->IsKindOf(KVWorldObject::kTypeBuilding) ? KVWorldObject::kTypeBuilding
@@ -167,7 +168,7 @@ void KVGame::SetSelection(const std::list<CmdObjectRef>& candidates, bool additi
     KVSelectionRefresh::AddBits(KVSelectionRefresh::kRefreshAll);
 }
 
-void KVGame::ApplyPendingSelection(std::vector<KVBrigade*>& toSelect, std::vector<KVBrigade*>& toDeselect) {
+void KVSelection::ApplyPendingSelection(std::vector<KVBrigade*>& toSelect, std::vector<KVBrigade*>& toDeselect) {
     for (KVBrigade* brigade : toSelect) {
         if (brigade->IsSelected()) continue;
         CmdObjectRef self;
@@ -181,15 +182,15 @@ void KVGame::ApplyPendingSelection(std::vector<KVBrigade*>& toSelect, std::vecto
     toDeselect.clear();
 }
 
-void KVGame::SelectObject(uint32_t id) {
-    CmdObjectRef object = FindCmdObject(id);
+void KVSelection::SelectObject(uint32_t id) {
+    CmdObjectRef object = m_world.FindCmdObject(id);
     if (!object.IsValid()) return;
     SetSelection({object}, false, false);
 }
 
-uint32_t KVGame::CountHighlighted(int kind) { return CountLive(m_highlight, kind); }
+uint32_t KVSelection::CountHighlighted(int kind) { return CountLive(m_highlight, kind); }
 
-KVGame::CmdObjectRef KVGame::TrackFirstHighlighted(int kind) {
+KVSelection::CmdObjectRef KVSelection::TrackFirstHighlighted(int kind) {
     for (auto it = m_highlight.begin(); it != m_highlight.end();) {
         if (!it->IsValid()) {
             it = m_highlight.erase(it);
@@ -201,9 +202,9 @@ KVGame::CmdObjectRef KVGame::TrackFirstHighlighted(int kind) {
     return CmdObjectRef();
 }
 
-KVCmdObject* KVGame::GetFirstHighlighted(int kind) { return TrackFirstHighlighted(kind).Get(); }
+KVCmdObject* KVSelection::GetFirstHighlighted(int kind) { return TrackFirstHighlighted(kind).Get(); }
 
-void KVGame::ClearHighlighted(int kind) {
+void KVSelection::ClearHighlighted(int kind) {
     for (auto it = m_highlight.begin(); it != m_highlight.end();) {
         KVCmdObject* object = it->Get();
         if (object && !object->IsKindOf(kind)) {
@@ -215,7 +216,7 @@ void KVGame::ClearHighlighted(int kind) {
     }
 }
 
-void KVGame::UnhighlightObject(KVCmdObject* object) {
+void KVSelection::UnhighlightObject(KVCmdObject* object) {
     if (!object) return;
     const uint32_t id = object->GetID();
     for (auto it = m_highlight.begin(); it != m_highlight.end(); ++it) {
@@ -227,7 +228,7 @@ void KVGame::UnhighlightObject(KVCmdObject* object) {
     object->ClearHover();
 }
 
-int KVGame::Highlight(const CmdObjectRef& object, bool additive) {
+int KVSelection::Highlight(const CmdObjectRef& object, bool additive) {
     if (!object.IsValid()) return 0;
     if (!additive) ClearHighlighted(KVWorldObject::kTypeAny);
     object->SetHover();
@@ -235,7 +236,7 @@ int KVGame::Highlight(const CmdObjectRef& object, bool additive) {
     return 1;
 }
 
-int KVGame::HighlightBrigade(const CmdObjectRef& object, bool additive, int32_t hoverValue) {
+int KVSelection::HighlightBrigade(const CmdObjectRef& object, bool additive, int32_t hoverValue) {
     if (!object.IsValid()) return 0;
     if (Highlight(object, additive) != 1) return 0;
     KVBrigade* brigade = AsBrigade(object.Get());
@@ -244,8 +245,13 @@ int KVGame::HighlightBrigade(const CmdObjectRef& object, bool additive, int32_t 
     return 1;
 }
 
-void KVGame::ForgetSelected(uint32_t id) {
+void KVSelection::Forget(uint32_t id) {
     const auto isObject = [id](const CmdObjectRef& entry) { return !entry.IsValid() || entry->GetID() == id; };
     m_selection.remove_if(isObject);
     m_highlight.remove_if(isObject);
+}
+
+void KVSelection::Reset() {
+    m_selection.clear();
+    m_highlight.clear();
 }

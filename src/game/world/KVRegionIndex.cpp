@@ -1,8 +1,10 @@
+#include "game/world/KVRegionIndex.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-#include "game/session/KVGame.h"
+#include "game/world/KVWorldPatchType.h"
 #include "game/world/KVWorldPatch.h"
 #include "rv3/2d/RV3Geometry2D.h"
 #include "rv3/3d/terrain/RV3EntityTerrainPatch.h"
@@ -40,7 +42,66 @@ int32_t CellCoordinate(float offset, float cellSize, uint32_t n) {
 
 }  // namespace
 
-int32_t KVGame::GetPatchCell(float x, float z, uint32_t& column, uint32_t& row, int32_t& cell, uint32_t n) const {
+KVRegionIndex::KVRegionIndex() = default;
+
+KVRegionIndex::~KVRegionIndex() = default;
+
+void KVRegionIndex::ClearRegions() {
+    for (RegionTree& tree : m_regionTrees) tree.Clear();
+    m_pathRegionsById.clear();
+    m_pathRegions.clear();
+    m_mapRegions.clear();
+}
+
+void KVRegionIndex::ClearGround(std::size_t buckets) {
+    m_worldPatches = WorldPatchMap(buckets);
+    m_terrain.reset();
+    m_worldPatchTypes.clear();
+}
+
+KVPathRegion& KVRegionIndex::AddPathRegion(std::unique_ptr<KVPathRegion> region) {
+    KVPathRegion& added = *region;
+    m_pathRegions.push_back(std::move(region));
+    m_pathRegionsById[added.GetId()] = &added;
+    return added;
+}
+
+KVMapRegion& KVRegionIndex::AddMapRegion(std::unique_ptr<KVMapRegion> region) {
+    m_mapRegions.push_back(std::move(region));
+    return *m_mapRegions.back();
+}
+
+void KVRegionIndex::SetTerrain(std::unique_ptr<RV3TerrainEngine> terrain) { m_terrain = std::move(terrain); }
+
+KVWorldPatchType& KVRegionIndex::AddWorldPatchType(std::unique_ptr<KVWorldPatchType> type) {
+    m_worldPatchTypes.push_back(std::move(type));
+    return *m_worldPatchTypes.back();
+}
+
+KVMapRegion* KVRegionIndex::FindMapRegionAt(const RV3Vector& point) const {
+    for (const auto& region : m_mapRegions)
+        if (region->Contains(point)) return region.get();
+    return nullptr;
+}
+
+KVMapRegion* KVRegionIndex::FindMapRegionByName(const std::string& name) const {
+    for (const auto& region : m_mapRegions)
+        if (region->m_name == name) return region.get();
+    return nullptr;
+}
+
+KVMapRegion* KVRegionIndex::FindMapRegionById(int32_t id) const {
+    for (const auto& region : m_mapRegions)
+        if (region->m_id == id) return region.get();
+    return nullptr;
+}
+
+KVWorldPatch* KVRegionIndex::GetWorldPatch(uint32_t column, uint32_t row) const {
+    const auto found = m_worldPatches.find(WorldPatchKey(column, row));
+    return found == m_worldPatches.end() ? nullptr : found->second;
+}
+
+int32_t KVRegionIndex::GetPatchCell(float x, float z, uint32_t& column, uint32_t& row, int32_t& cell, uint32_t n) const {
     column = 0;
     row = 0;
     cell = 0;
@@ -56,7 +117,7 @@ int32_t KVGame::GetPatchCell(float x, float z, uint32_t& column, uint32_t& row, 
     return cell;
 }
 
-KVPathRegion* KVGame::FindPathRegionAt(const RV3Vector& point) const {
+KVPathRegion* KVRegionIndex::FindPathRegionAt(const RV3Vector& point) const {
     if (!m_terrain) return nullptr;
     uint32_t column = 0, row = 0;
     m_terrain->WorldToPatch(point.x, point.y, column, row);
@@ -67,12 +128,12 @@ KVPathRegion* KVGame::FindPathRegionAt(const RV3Vector& point) const {
     return nullptr;
 }
 
-KVPathRegion* KVGame::GetRegionById(int32_t id) const {
+KVPathRegion* KVRegionIndex::GetRegionById(int32_t id) const {
     const auto found = m_pathRegionsById.find(id);
     return found == m_pathRegionsById.end() ? nullptr : found->second;
 }
 
-KVGame::PathRegionLookup KVGame::LookupPathRegion(const RV3Vector& point, KVPathRegion* hint,
+KVRegionIndex::PathRegionLookup KVRegionIndex::LookupPathRegion(const RV3Vector& point, KVPathRegion* hint,
                                                   uint32_t moverFlags) const {
     PathRegionLookup lookup;
     lookup.region = (hint && hint->Contains(point)) ? hint : FindPathRegionAt(point);
@@ -80,11 +141,11 @@ KVGame::PathRegionLookup KVGame::LookupPathRegion(const RV3Vector& point, KVPath
     return lookup;
 }
 
-bool KVGame::IsPointBlocked(const RV3Vector& point, KVPathRegion* hint, uint32_t moverFlags) const {
+bool KVRegionIndex::IsPointBlocked(const RV3Vector& point, KVPathRegion* hint, uint32_t moverFlags) const {
     return LookupPathRegion(point, hint, moverFlags).blocked != 0;
 }
 
-bool KVGame::IsSegmentBlocked(const RV3Vector& from, const RV3Vector& to, KVPathRegion* hint, uint32_t moverFlags,
+bool KVRegionIndex::IsSegmentBlocked(const RV3Vector& from, const RV3Vector& to, KVPathRegion* hint, uint32_t moverFlags,
                               RV3Vector* hit, uint32_t* hitFlags) const {
     KVPathRegion* region = (hint && hint->Contains(from)) ? hint : FindPathRegionAt(from);
     RV3Vector start = from;
@@ -115,7 +176,7 @@ bool KVGame::IsSegmentBlocked(const RV3Vector& from, const RV3Vector& to, KVPath
     }
 }
 
-bool KVGame::IsSegmentFromRegionBlocked(KVPathRegion& start, const RV3Vector& point, uint32_t moverFlags) const {
+bool KVRegionIndex::IsSegmentFromRegionBlocked(KVPathRegion& start, const RV3Vector& point, uint32_t moverFlags) const {
     const RV3Vector centre = start.GetCentre();
     if (IsSegmentBlocked(centre, point, &start, moverFlags)) return true;
     for (const auto& region : m_pathRegions)
@@ -125,7 +186,7 @@ bool KVGame::IsSegmentFromRegionBlocked(KVPathRegion& start, const RV3Vector& po
     return false;
 }
 
-float KVGame::GetClearance(const RV3Vector& point, KVPathRegion* hint, const RV3Vector& direction, float width,
+float KVRegionIndex::GetClearance(const RV3Vector& point, KVPathRegion* hint, const RV3Vector& direction, float width,
                            uint32_t moverFlags) const {
     // The probe runs along the perpendicular as given: a unit direction
     // probes exactly half the width on each side.
@@ -146,7 +207,7 @@ float KVGame::GetClearance(const RV3Vector& point, KVPathRegion* hint, const RV3
     return width;
 }
 
-bool KVGame::IsSegmentOutsideRegions(const RV3Vector& from, const RV3Vector& to) const {
+bool KVRegionIndex::IsSegmentOutsideRegions(const RV3Vector& from, const RV3Vector& to) const {
     if (!m_terrain) return true;
     const auto touchesPatch = [&](uint32_t column, uint32_t row) {
         const KVWorldPatch* patch = GetWorldPatch(column, row);
@@ -163,7 +224,7 @@ bool KVGame::IsSegmentOutsideRegions(const RV3Vector& from, const RV3Vector& to)
     return true;
 }
 
-void KVGame::CollectRegionsInSight(const RV3Vector& point, std::vector<KVPathRegion*>& regions,
+void KVRegionIndex::CollectRegionsInSight(const RV3Vector& point, std::vector<KVPathRegion*>& regions,
                                    uint32_t moverFlags) const {
     if (!m_terrain) return;
     uint32_t column = 0, row = 0;
@@ -177,7 +238,7 @@ void KVGame::CollectRegionsInSight(const RV3Vector& point, std::vector<KVPathReg
     }
 }
 
-void KVGame::CollectRegionsNear(float x, float z, float radiusSq, PathRegionSet& regions,
+void KVRegionIndex::CollectRegionsNear(float x, float z, float radiusSq, PathRegionSet& regions,
                                 KVPathRegion* region) const {
     // Depth first with a stack of its own: a large radius reaches many regions.
     std::vector<KVPathRegion*> pending{region};
@@ -197,12 +258,12 @@ void KVGame::CollectRegionsNear(float x, float z, float radiusSq, PathRegionSet&
     }
 }
 
-RV3EntityTerrainPatchType* KVGame::GetPatchType(uint32_t column, uint32_t row) const {
+RV3EntityTerrainPatchType* KVRegionIndex::GetPatchType(uint32_t column, uint32_t row) const {
     const KVWorldPatch* patch = GetWorldPatch(column, row);
     return patch ? patch->GetPatchType() : nullptr;
 }
 
-float KVGame::GetTerrainHeight(float x, float z, bool raw) const {
+float KVRegionIndex::GetTerrainHeight(float x, float z, bool raw) const {
     if (!m_terrain) return 0.0f;
     const RV3TerrainEngine& terrain = *m_terrain;
     uint32_t column = 0, row = 0, vx = 0, vz = 0;
@@ -225,7 +286,7 @@ float KVGame::GetTerrainHeight(float x, float z, bool raw) const {
            scale;
 }
 
-float KVGame::GetSampleHeight(float x, float z, uint32_t& column, uint32_t& row,
+float KVRegionIndex::GetSampleHeight(float x, float z, uint32_t& column, uint32_t& row,
                               RV3EntityTerrainPatchType*& type) const {
     if (!m_terrain) return 0.0f;
     uint32_t px = 0, pz = 0, vx = 0, vz = 0;
@@ -239,7 +300,7 @@ float KVGame::GetSampleHeight(float x, float z, uint32_t& column, uint32_t& row,
     return static_cast<float>(type->GetHeightSample(vx, vz)) * m_terrain->heightScale;
 }
 
-float KVGame::GetGroundHeight(float x, float z) const {
+float KVRegionIndex::GetGroundHeight(float x, float z) const {
     if (!m_terrain) return 0.0f;
     uint32_t column = 0, row = 0;
     m_terrain->WorldToPatch(x, z, column, row);
@@ -253,25 +314,11 @@ float KVGame::GetGroundHeight(float x, float z) const {
     return GetTerrainHeight(x, z, false);
 }
 
-void KVComputeLightDirection(gfx9::D3DXVECTOR3& out, const gfx9::D3DXVECTOR3& light) {
-    constexpr float kToDegrees = 57.2957763671875f;
-    constexpr float kToRadians = 0.01745329238474369f;
-    out = gfx9::D3DXVECTOR3(0.0f, 0.0f, 0.0f);
-    float azimuth = std::atan2(light.z, light.x) * kToDegrees;
-    const float horizontal = std::sqrt(light.z * light.z + light.x * light.x);
-    // A light with no horizontal part, or climbing more steeply than its
-    // horizontal length allows, would leave asin's range: hold the ratio in it.
-    float ratio = 0.0f;
-    if (horizontal > 0.0f)
-        ratio = std::clamp(light.y / horizontal, -1.0f, 1.0f);
-    else
-        ratio = light.y > 0.0f ? 1.0f : (light.y < 0.0f ? -1.0f : 0.0f);
-    float elevation = std::asin(ratio) * kToDegrees * 3.0f;
-    elevation = std::max(elevation, 35.0f);
-    elevation = std::min(elevation, 85.0f);
-    azimuth *= kToRadians;
-    elevation *= kToRadians;
-    gfx9::D3DXVECTOR3 direction(std::cos(azimuth), std::sin(elevation), std::sin(azimuth));
-    const float length = std::sqrt(direction.x * direction.x + direction.y * direction.y + direction.z * direction.z);
-    out = gfx9::D3DXVECTOR3(direction.x / length, direction.y / length, direction.z / length);
+void KVRegionIndex::NumberForestZones() {
+    int32_t zone = 1;
+    for (const auto& region : m_pathRegions) {
+        if (!(region->GetFlags() & KVPathRegion::kForest) || region->GetZone() != 0) continue;
+        region->AssignZone(zone);
+        ++zone;
+    }
 }

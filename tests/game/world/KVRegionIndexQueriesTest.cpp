@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "NavigationFixture.h"
+#include "../session/NavigationFixture.h"
 #include "game/session/KVGame.h"
 #include "rv3/3d/mesh/RV3VertexMap.h"
 
@@ -23,18 +23,18 @@ RV3Vector ChainPoint(uint32_t j) { return RV3Vector(static_cast<float>(j) + 0.5f
 
 }  // namespace
 
-class sessionPathQueryTest : public ::testing::Test {
+class worldRegionQueryTest : public ::testing::Test {
 protected:
     kvtest::NavigationWorld world;
     KVGame& game = world.game;
 };
 
-TEST_F(sessionPathQueryTest, FindPathRegionAtSearchesOnlyThePointsPatchAndTheHintComesFirst) {
+TEST_F(worldRegionQueryTest, FindPathRegionAtSearchesOnlyThePointsPatchAndTheHintComesFirst) {
     EXPECT_EQ(game.FindPathRegionAt(RV3Vector(0.3f, 0.5f)), world.strip[1]);
     EXPECT_EQ(game.FindPathRegionAt(RV3Vector(10.8f, 0.5f)), nullptr);  // between regions
     EXPECT_EQ(game.FindPathRegionAt(RV3Vector(40.0f, 0.5f)), nullptr);  // no world patch
-    EXPECT_EQ(game.GetRegionById(301), world.behindDeadEnd);
-    EXPECT_EQ(game.GetRegionById(302), nullptr);
+    EXPECT_EQ(game.GetRegionIndex().GetRegionById(301), world.behindDeadEnd);
+    EXPECT_EQ(game.GetRegionIndex().GetRegionById(302), nullptr);
 
     // A region no patch lists (a detour's) is found only as a hint.
     KVPathRegion detour(nullptr, 900);
@@ -59,13 +59,13 @@ TEST_F(sessionPathQueryTest, FindPathRegionAtSearchesOnlyThePointsPatchAndTheHin
         {RV3Vector(40.0f, 0.5f), world.field, 0, 0, 1},
     };
     for (const Case& c : cases) {
-        const KVGame::PathRegionLookup found = game.LookupPathRegion(c.point, c.hint, c.mover);
+        const KVGame::PathRegionLookup found = game.GetRegionIndex().LookupPathRegion(c.point, c.hint, c.mover);
         EXPECT_EQ(found.region ? found.region->GetId() : 0, c.region) << c.point.x << "," << c.point.y;
         EXPECT_EQ(found.blocked, c.blocked) << c.point.x << "," << c.point.y << " mover " << c.mover;
     }
 }
 
-TEST_F(sessionPathQueryTest, IsPointBlockedFollowsTheFlagTableForEveryMoverKind) {
+TEST_F(worldRegionQueryTest, IsPointBlockedFollowsTheFlagTableForEveryMoverKind) {
     const uint32_t movers[] = {0, 1, 2, 3, 4, 8, 0x10};
     // One row per region of the chain (kChainFlags), one column per mover.
     const bool expected[][7] = {
@@ -85,7 +85,7 @@ TEST_F(sessionPathQueryTest, IsPointBlockedFollowsTheFlagTableForEveryMoverKind)
     EXPECT_TRUE(game.IsPointBlocked(RV3Vector(10.8f, 0.5f), nullptr, 0));
 }
 
-TEST_F(sessionPathQueryTest, ASegmentWalkStopsAtTheFirstBarrierAndReportsWhere) {
+TEST_F(worldRegionQueryTest, ASegmentWalkStopsAtTheFirstBarrierAndReportsWhere) {
     struct Case {
         const char*   what;
         RV3Vector     from, to;
@@ -122,33 +122,33 @@ TEST_F(sessionPathQueryTest, ASegmentWalkStopsAtTheFirstBarrierAndReportsWhere) 
     }
 }
 
-TEST_F(sessionPathQueryTest, ASegmentFromARegionsCentreIsBlockedByABarrierOrAnyOtherRegionsOutline) {
-    EXPECT_FALSE(game.IsSegmentFromRegionBlocked(*world.deadEnd, RV3Vector(1.5f, 4.5f), 2));
-    EXPECT_TRUE(game.IsSegmentFromRegionBlocked(*world.deadEnd, RV3Vector(2.5f, 4.5f), 2));  // no neighbour
+TEST_F(worldRegionQueryTest, ASegmentFromARegionsCentreIsBlockedByABarrierOrAnyOtherRegionsOutline) {
+    EXPECT_FALSE(game.GetRegionIndex().IsSegmentFromRegionBlocked(*world.deadEnd, RV3Vector(1.5f, 4.5f), 2));
+    EXPECT_TRUE(game.GetRegionIndex().IsSegmentFromRegionBlocked(*world.deadEnd, RV3Vector(2.5f, 4.5f), 2));  // no neighbour
     // Open to walk, but the next strip region's outline is crossed.
     EXPECT_FALSE(game.IsSegmentBlocked(world.strip[0]->GetCentre(), RV3Vector(0.3f, 0.5f), world.strip[0], 2));
-    EXPECT_TRUE(game.IsSegmentFromRegionBlocked(*world.strip[0], RV3Vector(0.3f, 0.5f), 2));
+    EXPECT_TRUE(game.GetRegionIndex().IsSegmentFromRegionBlocked(*world.strip[0], RV3Vector(0.3f, 0.5f), 2));
 }
 
-TEST_F(sessionPathQueryTest, RegionsInSightAreThePatchsRegionsWhoseCentreSeesThePointEachListedOnce) {
+TEST_F(worldRegionQueryTest, RegionsInSightAreThePatchsRegionsWhoseCentreSeesThePointEachListedOnce) {
     // In the chain the walk from region 200's centre to region 202 is open,
     // but it passes through 201's outline.
     ASSERT_FALSE(game.IsSegmentBlocked(world.chain[0]->GetCentre(), ChainPoint(2), world.chain[0], 0));
     std::vector<KVPathRegion*> regions;
-    game.CollectRegionsInSight(ChainPoint(2), regions, 0);
+    game.GetRegionIndex().CollectRegionsInSight(ChainPoint(2), regions, 0);
     EXPECT_EQ(regions, (std::vector<KVPathRegion*>{world.chain[2]}));
-    game.CollectRegionsInSight(ChainPoint(2), regions, 0);
+    game.GetRegionIndex().CollectRegionsInSight(ChainPoint(2), regions, 0);
     EXPECT_EQ(regions.size(), 1u) << "nothing twice";
 
     std::vector<KVPathRegion*> held{world.field};
-    game.CollectRegionsInSight(RV3Vector(5.0f, 8.0f), held, 2);
+    game.GetRegionIndex().CollectRegionsInSight(RV3Vector(5.0f, 8.0f), held, 2);
     EXPECT_EQ(held, (std::vector<KVPathRegion*>{world.field}));
-    game.CollectRegionsInSight(RV3Vector(40.0f, 8.0f), held, 2);  // no world patch
-    game.CollectRegionsInSight(RV3Vector(10.8f, 0.5f), held, 2);  // between regions
+    game.GetRegionIndex().CollectRegionsInSight(RV3Vector(40.0f, 8.0f), held, 2);  // no world patch
+    game.GetRegionIndex().CollectRegionsInSight(RV3Vector(10.8f, 0.5f), held, 2);  // between regions
     EXPECT_EQ(held.size(), 1u);
 }
 
-TEST_F(sessionPathQueryTest, ClearanceIsTwiceTheNearerSidesFreeDistanceCappedAtTheWidth) {
+TEST_F(worldRegionQueryTest, ClearanceIsTwiceTheNearerSidesFreeDistanceCappedAtTheWidth) {
     const RV3Vector along(1.0f, 0.0f);  // probes run along z
     EXPECT_FLOAT_EQ(game.GetClearance(RV3Vector(5.0f, 8.5f), nullptr, along, 2.0f, 2), 2.0f);
     EXPECT_NEAR(game.GetClearance(RV3Vector(5.0f, 9.0f), nullptr, along, 10.0f, 2), 4.0f, 1e-4f);   // only z+ blocked
@@ -157,27 +157,27 @@ TEST_F(sessionPathQueryTest, ClearanceIsTwiceTheNearerSidesFreeDistanceCappedAtT
     EXPECT_EQ(game.GetClearance(ChainPoint(4), nullptr, along, 10.0f, 2), 0.0f);                     // closed region
 }
 
-TEST_F(sessionPathQueryTest, ASegmentIsOutsideTheRegionsWhenItTouchesNoneOfItsEndPatches) {
+TEST_F(worldRegionQueryTest, ASegmentIsOutsideTheRegionsWhenItTouchesNoneOfItsEndPatches) {
     KVWorldPatch& east = world.AddPatch(1, 0, false);
     world.AddRegion(500, 0x01, NavigationWorld::Square(12.0f, 0.0f, 13.0f, 1.0f), east);
-    EXPECT_TRUE(game.IsSegmentOutsideRegions(RV3Vector(10.8f, 0.5f), RV3Vector(10.8f, 5.5f)));
-    EXPECT_FALSE(game.IsSegmentOutsideRegions(RV3Vector(10.8f, 0.5f), RV3Vector(10.8f, 7.0f)));  // into the field
-    EXPECT_FALSE(game.IsSegmentOutsideRegions(RV3Vector(10.8f, 3.5f), RV3Vector(12.5f, 0.5f)));  // listed by the end's patch
-    EXPECT_TRUE(game.IsSegmentOutsideRegions(RV3Vector(10.8f, 0.5f), RV3Vector(10.9f, -5.0f)));  // end patch missing
+    EXPECT_TRUE(game.GetRegionIndex().IsSegmentOutsideRegions(RV3Vector(10.8f, 0.5f), RV3Vector(10.8f, 5.5f)));
+    EXPECT_FALSE(game.GetRegionIndex().IsSegmentOutsideRegions(RV3Vector(10.8f, 0.5f), RV3Vector(10.8f, 7.0f)));  // into the field
+    EXPECT_FALSE(game.GetRegionIndex().IsSegmentOutsideRegions(RV3Vector(10.8f, 3.5f), RV3Vector(12.5f, 0.5f)));  // listed by the end's patch
+    EXPECT_TRUE(game.GetRegionIndex().IsSegmentOutsideRegions(RV3Vector(10.8f, 0.5f), RV3Vector(10.9f, -5.0f)));  // end patch missing
 }
 
-TEST_F(sessionPathQueryTest, CollectRegionsNearFollowsEdgesWhoseLinePassesWithinTheRadius) {
+TEST_F(worldRegionQueryTest, CollectRegionsNearFollowsEdgesWhoseLinePassesWithinTheRadius) {
     KVGame::PathRegionSet near;
-    game.CollectRegionsNear(2.1f, 0.5f, 0.25f * 0.25f, near, world.strip[10]);
+    game.GetRegionIndex().CollectRegionsNear(2.1f, 0.5f, 0.25f * 0.25f, near, world.strip[10]);
     EXPECT_EQ(RegionIds(near), (std::vector<int32_t>{109, 110, 111}));
     near.clear();
-    game.CollectRegionsNear(2.1f, 0.5f, 0.35f * 0.35f, near, world.strip[10]);
+    game.GetRegionIndex().CollectRegionsNear(2.1f, 0.5f, 0.35f * 0.35f, near, world.strip[10]);
     EXPECT_EQ(RegionIds(near), (std::vector<int32_t>{108, 109, 110, 111, 112}));
-    game.CollectRegionsNear(2.1f, 0.5f, 100.0f, near, nullptr);
+    game.GetRegionIndex().CollectRegionsNear(2.1f, 0.5f, 100.0f, near, nullptr);
     EXPECT_EQ(near.size(), 5u);
 }
 
-TEST_F(sessionPathQueryTest, GetPatchCellClampsCellsBelowZeroOnly) {
+TEST_F(worldRegionQueryTest, GetPatchCellClampsCellsBelowZeroOnly) {
     uint32_t column = 9, row = 9;
     int32_t cell = -1;
     EXPECT_EQ(game.GetPatchCell(-0.1f, 5.0f, column, row, cell, 8), 24);  // just left of the map: column 0
@@ -188,39 +188,39 @@ TEST_F(sessionPathQueryTest, GetPatchCellClampsCellsBelowZeroOnly) {
     EXPECT_EQ(column, 1u);
 }
 
-TEST_F(sessionPathQueryTest, TerrainHeightsInterpolateTheSamplesAndAMissingPatchGivesZero) {
+TEST_F(worldRegionQueryTest, TerrainHeightsInterpolateTheSamplesAndAMissingPatchGivesZero) {
     const float vx = 2 * kvtest::kNavSpacing, vz = 4 * kvtest::kNavSpacing;  // vertex (2, 4): sample 26
-    EXPECT_FLOAT_EQ(game.GetTerrainHeight(vx, vz, true), 13.0f);
-    EXPECT_NEAR(game.GetTerrainHeight(vx, vz, false), 13.0f, 1e-4f);
-    EXPECT_NEAR(game.GetTerrainHeight(vx + 0.18f, vz + 0.18f, false), 15.0f, 1e-4f);  // halfway in the cell
-    EXPECT_EQ(game.GetTerrainHeight(40.0f, 40.0f, true), 0.0f);
-    EXPECT_EQ(game.GetTerrainHeight(40.0f, 40.0f, false), 0.0f);
+    EXPECT_FLOAT_EQ(game.GetRegionIndex().GetTerrainHeight(vx, vz, true), 13.0f);
+    EXPECT_NEAR(game.GetRegionIndex().GetTerrainHeight(vx, vz, false), 13.0f, 1e-4f);
+    EXPECT_NEAR(game.GetRegionIndex().GetTerrainHeight(vx + 0.18f, vz + 0.18f, false), 15.0f, 1e-4f);  // halfway in the cell
+    EXPECT_EQ(game.GetRegionIndex().GetTerrainHeight(40.0f, 40.0f, true), 0.0f);
+    EXPECT_EQ(game.GetRegionIndex().GetTerrainHeight(40.0f, 40.0f, false), 0.0f);
     world.AddPatch(1, 0, false);  // no height data: sample -1
-    EXPECT_FLOAT_EQ(game.GetTerrainHeight(13.0f, 0.5f, true), -kvtest::kNavHeightScale);
+    EXPECT_FLOAT_EQ(game.GetRegionIndex().GetTerrainHeight(13.0f, 0.5f, true), -kvtest::kNavHeightScale);
 }
 
-TEST_F(sessionPathQueryTest, GetSampleHeightLooksAPatchUpOnlyWhenThePointLeavesTheCachedOne) {
+TEST_F(worldRegionQueryTest, GetSampleHeightLooksAPatchUpOnlyWhenThePointLeavesTheCachedOne) {
     KVWorldPatch& bare = world.AddPatch(1, 0, false);
     const float vx = 2 * kvtest::kNavSpacing, vz = 4 * kvtest::kNavSpacing;
     uint32_t column = 7, row = 7;
     RV3EntityTerrainPatchType* type = nullptr;
-    EXPECT_FLOAT_EQ(game.GetSampleHeight(vx, vz, column, row, type), 13.0f);
+    EXPECT_FLOAT_EQ(game.GetRegionIndex().GetSampleHeight(vx, vz, column, row, type), 13.0f);
     EXPECT_EQ(column, 0u);
-    EXPECT_EQ(type, game.GetPatchType(0, 0));
+    EXPECT_EQ(type, game.GetRegionIndex().GetPatchType(0, 0));
     // The cache is believed: a type cached for (0, 0) answers for (0, 0).
     type = bare.GetPatchType();
-    EXPECT_FLOAT_EQ(game.GetSampleHeight(vx, vz, column, row, type), -kvtest::kNavHeightScale);
-    EXPECT_EQ(game.GetSampleHeight(40.0f, 40.0f, column, row, type), 0.0f);
+    EXPECT_FLOAT_EQ(game.GetRegionIndex().GetSampleHeight(vx, vz, column, row, type), -kvtest::kNavHeightScale);
+    EXPECT_EQ(game.GetRegionIndex().GetSampleHeight(40.0f, 40.0f, column, row, type), 0.0f);
     EXPECT_EQ(type, nullptr);
     EXPECT_EQ(column, 0u);
     EXPECT_EQ(row, 0u);
 }
 
-TEST_F(sessionPathQueryTest, GroundHeightCastsARayAgainstAPatchsExtraMeshOtherwiseTheTerrain) {
+TEST_F(worldRegionQueryTest, GroundHeightCastsARayAgainstAPatchsExtraMeshOtherwiseTheTerrain) {
     const float vx = 2 * kvtest::kNavSpacing, vz = 4 * kvtest::kNavSpacing;
-    EXPECT_NEAR(game.GetGroundHeight(vx, vz), 13.0f, 1e-4f);
+    EXPECT_NEAR(game.GetRegionIndex().GetGroundHeight(vx, vz), 13.0f, 1e-4f);
     // One triangle at height 7 over ground points with z + x <= 4, stored z first.
-    RV3EntityTerrainPatch& patch = *game.m_terrain->GetPatch(0, 0);
+    RV3EntityTerrainPatch& patch = *game.GetTerrain()->GetPatch(0, 0);
     auto positions = std::make_unique<RV3VertexMap>("position", RV3EntityTerrainPatch::kPositionMapId, 0, 3, 3);
     const float corners[] = {0, 7, 0, 4, 7, 0, 0, 7, 4};
     positions->SetValues(0, 0, corners, 9);
@@ -230,27 +230,6 @@ TEST_F(sessionPathQueryTest, GroundHeightCastsARayAgainstAPatchsExtraMeshOtherwi
     patch.indices[1] = 1;
     patch.indices[2] = 2;
     patch.indexCount = 3;
-    EXPECT_NEAR(game.GetGroundHeight(1.0f, 1.5f), 7.0f, 1e-4f);
-    EXPECT_EQ(game.GetGroundHeight(5.0f, 5.0f), 0.0f);  // the ray misses the mesh
-}
-
-TEST(sessionLightDirectionTest, TheDirectionIsAUnitVectorEvenWithoutAHorizontalPart) {
-    struct Case {
-        gfx9::D3DXVECTOR3 light, expected;
-    };
-    const Case cases[] = {
-        {{0, 1, 0}, {0.708453f, 0.705758f, 0}},   // straight up: held at 85 degrees
-        {{1, 5, 0}, {0.708453f, 0.705758f, 0}},   // steeper than its horizontal length
-        {{0, -1, 0}, {0.867439f, 0.497543f, 0}},  // straight down: raised to 35
-        {{0, 0, 0}, {0.867439f, 0.497543f, 0}},
-        {{1, 0.25f, 0}, {0.824042f, 0.566529f, 0}},
-        {{0, 0.1f, 1}, {0, 0.497543f, 0.867439f}},
-    };
-    for (const Case& c : cases) {
-        gfx9::D3DXVECTOR3 out(9, 9, 9);
-        KVComputeLightDirection(out, c.light);
-        EXPECT_NEAR(out.x, c.expected.x, 1e-5f) << c.light.x << "," << c.light.y << "," << c.light.z;
-        EXPECT_NEAR(out.y, c.expected.y, 1e-5f) << c.light.x << "," << c.light.y << "," << c.light.z;
-        EXPECT_NEAR(out.z, c.expected.z, 1e-5f) << c.light.x << "," << c.light.y << "," << c.light.z;
-    }
+    EXPECT_NEAR(game.GetRegionIndex().GetGroundHeight(1.0f, 1.5f), 7.0f, 1e-4f);
+    EXPECT_EQ(game.GetRegionIndex().GetGroundHeight(5.0f, 5.0f), 0.0f);  // the ray misses the mesh
 }

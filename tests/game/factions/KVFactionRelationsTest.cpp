@@ -7,7 +7,7 @@
 
 #include "../../rv3/types/SznTestSupport.h"
 #include "../world/CmdObjectTestKinds.h"
-#include "KVGameTestSupport.h"
+#include "../session/KVGameTestSupport.h"
 #include "game/factions/KVEntityFaction.h"
 #include "game/session/KVGame.h"
 #include "game/world/KVTagBase.h"
@@ -31,7 +31,7 @@ protected:
             m_types.push_back(std::make_unique<kvworldtest::TestFactionType>(name));
             m_factions.push_back(new kvworldtest::TestFaction(m_types.back().get()));
             m_factions.back()->SetTotals(100000, 0);
-            game.AddFaction(m_factions.back());
+            game.GetFactionTable().AddFaction(m_factions.back());
         }
     }
     void AddFactions(int count) {
@@ -76,7 +76,7 @@ TEST_F(sessionRelationsTest, ABoundRecordOrAMissingFactionCannotBeBoundAgain) {
     EXPECT_EQ("RV3Exception: Error re-initializing faction relation.",
               szntest::Raised([&] { game.GetFactionRelation(0, 1).Initialize(&game, &Faction(0), &Faction(1)); }));
     game.GetFactions().push_back(nullptr);
-    EXPECT_EQ("RV3Exception: Error re-initializing faction relation.", szntest::Raised([&] { game.AddRelationRow(); }));
+    EXPECT_EQ("RV3Exception: Error re-initializing faction relation.", szntest::Raised([&] { game.GetFactionTable().AddRelationRow(); }));
 }
 
 TEST_F(sessionRelationsTest, BreakingRaisesHostilityTowardsEveryFactionButTheFirstUnlessTheReasonKeepsIt) {
@@ -103,7 +103,7 @@ TEST_F(sessionRelationsTest, BreakingRaisesHostilityTowardsEveryFactionButTheFir
         game.GetFactionRelation(1, 3).hostility = 0.5f;
         game.GetFactionRelation(1, 0).hostility = 0.5f;
 
-        game.BreakRelation(1, 2, c.reason);
+        game.GetFactionTable().BreakRelation(1, 2, c.reason);
         EXPECT_FLOAT_EQ(c.expectedB, broken.hostility);
         EXPECT_FLOAT_EQ(c.expectedOther, game.GetFactionRelation(1, 3).hostility);
         EXPECT_FLOAT_EQ(0.5f, game.GetFactionRelation(1, 0).hostility) << "the first faction is never touched";
@@ -125,7 +125,7 @@ TEST_F(sessionRelationsTest, BreakingClosesTheNewsOfViolationsAndCostChanges) {
     kvtest::FakeWorld violators(game, {7});
     relation.violators.push_back(violators.Ref(7));
 
-    game.BreakRelation(1, 2, 2);
+    game.GetFactionTable().BreakRelation(1, 2, 2);
     EXPECT_TRUE(relation.violators.empty());
     EXPECT_TRUE(relation.violationNews->IsDismissed());
     EXPECT_TRUE(relation.costNews->IsDismissed());
@@ -164,7 +164,9 @@ TEST_F(sessionRelationsTest, CostTermsRoundEachTermToTwentyFiveAndFollowTheStron
 
 TEST_F(sessionRelationsTest, AllianceTermsAddThePartnersPeopleAndRoundAgain) {
     AddFactions(2);
-    game.SetGlobalConstant(KVGame::kConstIncomePerCityPopPerDay, 1.0f);
+    KVTuning tuning;
+    tuning.incomePerCityPopPerDay = 1.0f;
+    game.SetTuning(tuning);
     Faction(1).SetPopulation(6, 4);
     Relation& relation = game.GetFactionRelation(0, 1);
     relation.hostility = 0.0f;
@@ -216,10 +218,10 @@ TEST_F(sessionRelationsTest, ChangesAreCheckedAgainstStatusHostilityAndWhatThePa
         relation.status = c.current;
         relation.hostility = c.hostility;
         relation.intimidation = -1.0f;
-        game.m_allowAlliances = c.allowAlliances;
+        game.GetFactionTable().SetAllowAlliances(c.allowAlliances);
         Faction(1).SetTotals(c.income, 0);
         Faction(2).SetTotals(0, 0);
-        EXPECT_EQ(c.answer, game.CheckRelationChange(1, 2, static_cast<int32_t>(c.wanted)));
+        EXPECT_EQ(c.answer, game.GetFactionTable().CheckRelationChange(1, 2, static_cast<int32_t>(c.wanted)));
     }
 }
 
@@ -249,7 +251,7 @@ TEST_F(sessionRelationsTest, ARunningTruceOrAllianceIsRenewedOnlyWhenItsCostRose
         relation.activeCost = c.activeCost;
         relation.fixedCost = c.fixedCost;
         Faction(1).SetTotals(c.income, 0);
-        EXPECT_EQ(c.answer, game.CheckRelationChange(1, 2, static_cast<int32_t>(Status::Truce)));
+        EXPECT_EQ(c.answer, game.GetFactionTable().CheckRelationChange(1, 2, static_cast<int32_t>(Status::Truce)));
     }
 }
 
@@ -258,7 +260,7 @@ TEST_F(sessionRelationsTest, ThePayingSideIsSetByIndexOrSelectorAndNothingElse) 
     Relation& relation = game.GetFactionRelation(1, 3);
     relation.hostility = 0.5f;
     relation.fixedCost = true;
-    game.ApplyTruce(3, 1);
+    game.GetFactionTable().ApplyTruce(3, 1);
     EXPECT_EQ(1u, relation.primaryFaction);
     EXPECT_EQ(&Faction(3), relation.GetPrimaryFaction());
     EXPECT_EQ(75, relation.activeCost) << "the truce cost of the new payer";
@@ -282,7 +284,7 @@ TEST_F(sessionRelationsTest, RefreshingTheCostTakesThePayersCurrentCostAndRecoun
     relation.primaryFaction = 1;
     relation.activeCost = 10;
     relation.fixedCost = true;
-    game.RefreshRelationCost(1, 2);
+    game.GetFactionTable().RefreshRelationCost(1, 2);
     EXPECT_EQ(relation.GetTruceCostTotal(2), relation.activeCost);
     EXPECT_FALSE(relation.fixedCost);
     EXPECT_EQ(1, Faction(1).recounts);
@@ -295,52 +297,52 @@ TEST_F(sessionRelationsTest, TheAllianceLeaderIsThePayingSideOfTheJuniorsAllianc
     relation.status = Status::Alliance;
     relation.primaryFaction = 0;
     uint32_t leader = 99;
-    EXPECT_TRUE(game.FindAllianceLeader(3, &leader));
+    EXPECT_TRUE(game.GetFactionTable().FindAllianceLeader(3, &leader));
     EXPECT_EQ(1u, leader);
-    EXPECT_TRUE(game.FindAllianceLeader(3));
-    EXPECT_FALSE(game.FindAllianceLeader(1, &leader)) << "the leader is no junior partner";
+    EXPECT_TRUE(game.GetFactionTable().FindAllianceLeader(3));
+    EXPECT_FALSE(game.GetFactionTable().FindAllianceLeader(1, &leader)) << "the leader is no junior partner";
     relation.status = Status::Truce;
-    EXPECT_FALSE(game.FindAllianceLeader(3, &leader));
+    EXPECT_FALSE(game.GetFactionTable().FindAllianceLeader(3, &leader));
 }
 
 TEST_F(sessionRelationsTest, FactionsAreFoundByNameWhateverTheCase) {
     AddFactions({"neutral", "Athens", "sparta"});
-    EXPECT_EQ(&Faction(1), game.FindFactionByName("athens"));
-    EXPECT_EQ(&Faction(2), game.FindFactionByName("SPARTA"));
-    EXPECT_EQ(nullptr, game.FindFactionByName("spart"));
+    EXPECT_EQ(&Faction(1), game.GetFactionTable().FindFactionByName("athens"));
+    EXPECT_EQ(&Faction(2), game.GetFactionTable().FindFactionByName("SPARTA"));
+    EXPECT_EQ(nullptr, game.GetFactionTable().FindFactionByName("spart"));
     uint32_t index = 7;
-    EXPECT_EQ(0, game.FindFactionIndex("persia", index));
+    EXPECT_EQ(0, game.GetFactionTable().FindFactionIndex("persia", index));
     EXPECT_EQ(7u, index);
 
-    game.SetPlayerFactionByName("ATHENS");
+    game.GetFactionTable().SetPlayerFactionByName("ATHENS");
     EXPECT_EQ(1, game.GetPlayerFactionIndex());
-    EXPECT_EQ("Athens", game.GetPlayerFactionName());
+    EXPECT_EQ("Athens", game.GetFactionTable().GetPlayerFactionName());
     EXPECT_EQ("RV3Exception: Player faction not found: persia",
-              szntest::Raised([&] { game.SetPlayerFactionByName("persia"); }));
+              szntest::Raised([&] { game.GetFactionTable().SetPlayerFactionByName("persia"); }));
     EXPECT_EQ(1, game.GetPlayerFactionIndex());
 }
 
 TEST_F(sessionRelationsTest, APlayerIndexPastTheFactionsHasTheEmptyNameWhichDoesNotLoad) {
     AddFactions({"neutral", "athens"});
-    game.SetPlayerFactionIndex(2);
-    EXPECT_EQ("", game.GetPlayerFactionName());
+    game.GetFactionTable().SetPlayerFactionIndex(2);
+    EXPECT_EQ("", game.GetFactionTable().GetPlayerFactionName());
     RV3XMLTree saved(L"scenario");
-    game.WritePlayerFaction(saved);
+    game.GetFactionTable().WritePlayerFaction(saved);
     EXPECT_EQ("<scenario><playerfaction></playerfaction></scenario>", szntest::Xml(saved));
-    EXPECT_EQ("RV3Exception: Player faction not found: ", szntest::Raised([&] { game.ReadPlayerFaction(saved); }));
+    EXPECT_EQ("RV3Exception: Player faction not found: ", szntest::Raised([&] { game.GetFactionTable().ReadPlayerFaction(saved); }));
 }
 
 TEST_F(sessionRelationsTest, ThePlayerFactionIsSavedByNameAndLoadedIntoTheIndex) {
     AddFactions({"neutral", "athens", "sparta"});
-    game.SetPlayerFactionIndex(2);
+    game.GetFactionTable().SetPlayerFactionIndex(2);
     RV3XMLTree saved(L"scenario");
-    game.WritePlayerFaction(saved);
+    game.GetFactionTable().WritePlayerFaction(saved);
     EXPECT_EQ("<scenario><playerfaction>sparta</playerfaction></scenario>", szntest::Xml(saved));
 
-    game.SetPlayerFactionIndex(0);
-    game.ReadPlayerFaction(saved);
+    game.GetFactionTable().SetPlayerFactionIndex(0);
+    game.GetFactionTable().ReadPlayerFaction(saved);
     EXPECT_EQ(2, game.GetPlayerFactionIndex());
-    game.ReadPlayerFaction(szntest::Parse("<scenario/>"));
+    game.GetFactionTable().ReadPlayerFaction(szntest::Parse("<scenario/>"));
     EXPECT_EQ(2, game.GetPlayerFactionIndex()) << "an absent element leaves the player as they were";
 }
 

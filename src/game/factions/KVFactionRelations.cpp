@@ -2,13 +2,12 @@
 #include <cstdint>
 
 #include "game/factions/KVEntityFaction.h"
+#include "game/factions/KVFactionTable.h"
 #include "game/quests/KVQuestManager.h"
-#include "game/session/KVGame.h"
-#include "game/session/KVGameText.h"
 #include "rv3/core/RV3Base.h"
 #include "rv3/core/RV3Exception.h"
-#include "rv3/core/RV3Language.h"
 #include "rv3/core/RV3StringUtils.h"
+#include "rv3/types/RV3BoundSerializerString.h"
 #include "rv3/types/RV3PropertySerializer.h"
 #include "rv3/xml/RV3XMLTree.h"
 
@@ -49,15 +48,15 @@ int32_t Afford(int64_t outgoings, int64_t income) {
 
 }  // namespace
 
-void KVGame::AddRelationRow() {
+void KVFactionTable::AddRelationRow() {
     const size_t count = m_factions.size();
     auto row = std::make_unique<FactionRelation[]>(count);
     row[count - 1].status = Status::Friendly;
-    for (size_t j = 0; j < count; ++j) row[j].Initialize(this, m_factions[j], m_factions[count - 1]);
+    for (size_t j = 0; j < count; ++j) row[j].Initialize(&m_world, m_factions[j], m_factions[count - 1]);
     m_factionRelations.push_back(std::move(row));
 }
 
-KVGame::FactionRelation& KVGame::GetFactionRelation(uint32_t a, uint32_t b) {
+KVFactionTable::FactionRelation& KVFactionTable::GetFactionRelation(uint32_t a, uint32_t b) {
     const size_t count = std::min(m_factions.size(), m_factionRelations.size());
     if (a >= count || b >= count)
         RV3_THROW(RV3Exception, FormatString("Invalid faction number (%d, %d).", static_cast<int32_t>(a),
@@ -66,7 +65,7 @@ KVGame::FactionRelation& KVGame::GetFactionRelation(uint32_t a, uint32_t b) {
     return m_factionRelations[std::max(a, b)][std::min(a, b)];
 }
 
-int32_t KVGame::CheckRelationChange(uint32_t a, uint32_t b, int32_t status) {
+int32_t KVFactionTable::CheckRelationChange(uint32_t a, uint32_t b, int32_t status) {
     FactionRelation& relation = GetFactionRelation(a, b);
     const KVEntityFaction& proposer = *m_factions[a];
     const KVEntityFaction& other = *m_factions[b];
@@ -99,7 +98,7 @@ int32_t KVGame::CheckRelationChange(uint32_t a, uint32_t b, int32_t status) {
     }
 }
 
-void KVGame::BreakRelation(uint32_t a, uint32_t b, int32_t reason) {
+void KVFactionTable::BreakRelation(uint32_t a, uint32_t b, int32_t reason) {
     FactionRelation& relation = GetFactionRelation(a, b);
     if (!KeepsHostility(reason)) {
         const float step = relation.status == Status::Alliance ? 0.5f : 0.2f;
@@ -116,14 +115,14 @@ void KVGame::BreakRelation(uint32_t a, uint32_t b, int32_t reason) {
     relation.ClearCostChange();
 }
 
-void KVGame::ApplyTruce(uint32_t a, uint32_t b) {
+void KVFactionTable::ApplyTruce(uint32_t a, uint32_t b) {
     FactionRelation& relation = GetFactionRelation(a, b);
     relation.activeCost = relation.GetTruceCostTotal(static_cast<int32_t>(a));
     relation.fixedCost = false;
     relation.SetPrimaryFaction(static_cast<int32_t>(a));
 }
 
-void KVGame::SetRelationStatus(uint32_t a, uint32_t b, Status status, int32_t reason) {
+void KVFactionTable::SetRelationStatus(uint32_t a, uint32_t b, Status status, int32_t reason) {
     FactionRelation& relation = GetFactionRelation(a, b);
     if (status != relation.status && relation.status != Status::Hostile) BreakRelation(a, b, reason);
     relation.status = status;
@@ -139,17 +138,17 @@ void KVGame::SetRelationStatus(uint32_t a, uint32_t b, Status status, int32_t re
     KVEntityFaction* payer = relation.GetPrimaryFaction();
     payer->RecalculateHoldings();
     relation.GetOtherFaction(payer->GetIndex())->RecalculateHoldings();
-    if (m_questManager) m_questManager->NotifyCreateRelationSubTasks(relation);
+    if (m_quests) m_quests->NotifyCreateRelationSubTasks(relation);
 }
 
-void KVGame::RefreshRelationCost(uint32_t a, uint32_t b) {
+void KVFactionTable::RefreshRelationCost(uint32_t a, uint32_t b) {
     FactionRelation& relation = GetFactionRelation(a, b);
     relation.activeCost = relation.GetCost(relation.GetPrimaryFaction()->GetIndex());
     relation.fixedCost = false;
     m_factions[a]->RecalculateHoldings();
 }
 
-bool KVGame::FindAllianceLeader(uint32_t a, uint32_t* leader) {
+bool KVFactionTable::FindAllianceLeader(uint32_t a, uint32_t* leader) {
     for (uint32_t i = 0; i < m_factions.size(); ++i) {
         FactionRelation& relation = GetFactionRelation(a, i);
         if (relation.status != Status::Alliance) continue;
@@ -163,20 +162,20 @@ bool KVGame::FindAllianceLeader(uint32_t a, uint32_t* leader) {
 
 // An index past the list would name no faction to save; the empty name
 // makes loading that save fail by name instead.
-const std::string& KVGame::GetPlayerFactionName() const {
+const std::string& KVFactionTable::GetPlayerFactionName() const {
     static const std::string kNone;
     const KVEntityFaction* faction = GetFaction(m_playerFaction);
     return faction ? faction->GetTypeName() : kNone;
 }
 
-void KVGame::SetPlayerFactionByName(const std::string& name) {
+void KVFactionTable::SetPlayerFactionByName(const std::string& name) {
     uint32_t index = 0;
     if (!FindFactionIndex(name, index))
         RV3_THROW(RV3Exception, "Player faction not found: " + name, "KVGame");
     m_playerFaction = static_cast<int32_t>(index);
 }
 
-int KVGame::FindFactionIndex(const std::string& name, uint32_t& index) const {
+int KVFactionTable::FindFactionIndex(const std::string& name, uint32_t& index) const {
     for (uint32_t i = 0; i < m_factions.size(); ++i) {
         if (!EqualIgnoringAsciiCase(m_factions[i]->GetTypeName(), name)) continue;
         index = i;
@@ -185,44 +184,23 @@ int KVGame::FindFactionIndex(const std::string& name, uint32_t& index) const {
     return 0;
 }
 
-KVEntityFaction* KVGame::FindFactionByName(const std::string& name) const {
+KVEntityFaction* KVFactionTable::FindFactionByName(const std::string& name) const {
     uint32_t index = 0;
     return FindFactionIndex(name, index) ? m_factions[index] : nullptr;
 }
 
 namespace {
 
-RV3BoundSerializer<std::string> BindPlayerFaction(KVGame& game) {
-    auto getter = [](const KVGame& owner) -> const std::string& { return owner.GetPlayerFactionName(); };
-    auto setter = [](KVGame& owner, const std::string& name) { owner.SetPlayerFactionByName(name); };
-    return RV3Serializer<std::string>().BindProperty(MakePropertySerializer<std::string>(&game, getter, setter));
+RV3BoundSerializer<std::string> BindPlayerFaction(KVFactionTable& table) {
+    auto getter = [](const KVFactionTable& owner) -> const std::string& { return owner.GetPlayerFactionName(); };
+    auto setter = [](KVFactionTable& owner, const std::string& name) { owner.SetPlayerFactionByName(name); };
+    return RV3Serializer<std::string>().BindProperty(MakePropertySerializer<std::string>(&table, getter, setter));
 }
 
 }  // namespace
 
-void KVGame::WritePlayerFaction(RV3XMLTree& scenario) { BindPlayerFaction(*this).WriteElementNotify(L"playerfaction", scenario); }
+void KVFactionTable::WritePlayerFaction(RV3XMLTree& scenario) { BindPlayerFaction(*this).WriteElementNotify(L"playerfaction", scenario); }
 
-void KVGame::ReadPlayerFaction(const RV3XMLTree& scenario) {
+void KVFactionTable::ReadPlayerFaction(const RV3XMLTree& scenario) {
     BindPlayerFaction(*this).ReadElementNotify(L"playerfaction", scenario);
-}
-
-std::wstring KVGame::GetDifficultyText(Difficulty difficulty) {
-    switch (difficulty) {
-    case Difficulty::Casual: return KVGameText(1257);
-    case Difficulty::Normal: return KVGameText(1259);
-    default: return KVGameText(1258);
-    }
-}
-
-std::wstring KVGame::GetRecruitmentRateText(RecruitmentRate rate) {
-    switch (rate) {
-    case RecruitmentRate::Off: return KVGameText("MenuOptionsRecruitmentOff");
-    case RecruitmentRate::Normal: return KVGameText("MenuOptionsRecruitmentNormal");
-    default: return KVGameText("MenuOptionsRecruitmentHigh");
-    }
-}
-
-std::wstring KVGame::GetFoodProductionText(FoodProduction production) {
-    return production == FoodProduction::Normal ? KVGameText("MenuOptionsFoodProductionNormal")
-                                                : KVGameText("MenuOptionsFoodProductionHigh");
 }

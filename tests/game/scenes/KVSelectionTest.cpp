@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "SessionTestKinds.h"
+#include "../session/SessionTestKinds.h"
 #include "game/scenes/KVEntityGameScene.h"
 #include "game/session/KVGame.h"
 #include "game/world/KVSelectionRefresh.h"
@@ -48,19 +48,19 @@ public:
     void Select(std::initializer_list<uint32_t> ids, bool additive = false, bool group = false) {
         std::list<KVGame::CmdObjectRef> candidates;
         for (uint32_t id : ids) candidates.push_back(game.FindCmdObject(id));
-        game.SetSelection(candidates, additive, group);
+        game.GetSelection().SetSelection(candidates, additive, group);
     }
     // The selection in order, as "1 2 3" ("dead" for a destroyed object).
     std::string Selection() const {
         std::string text;
-        for (const KVGame::CmdObjectRef& entry : game.m_selection)
+        for (const KVGame::CmdObjectRef& entry : game.GetSelection().GetEntries())
             text += (text.empty() ? "" : " ") + (entry.IsValid() ? std::to_string(entry->GetID()) : "dead");
         return text;
     }
     // The same by ID.
     std::string SortedSelection() const {
         std::map<uint32_t, bool> ids;
-        for (const KVGame::CmdObjectRef& entry : game.m_selection)
+        for (const KVGame::CmdObjectRef& entry : game.GetSelection().GetEntries())
             if (entry.IsValid()) ids[entry->GetID()] = true;
         std::string text;
         for (const auto& [id, present] : ids) text += (text.empty() ? "" : " ") + std::to_string(id);
@@ -177,45 +177,45 @@ TEST(sessionSelectionTest, DeselectingRunsTheObjectsDeselectInAnyCase) {
     SelectionWorld world;
     TestBrigade& outside = world.Brigade(2);
     outside.Select();
-    world.game.DeselectObject(&outside);
+    world.game.GetSelection().DeselectObject(&outside);
     EXPECT_FALSE(outside.IsSelected()) << "deselected though it was not in the selection";
     world.Select({1, 5});
-    world.game.DeselectObject(&world.Brigade(1));
+    world.game.GetSelection().DeselectObject(&world.Brigade(1));
     EXPECT_EQ("5", world.Selection());
-    world.game.DeselectObject(nullptr);
-    world.game.SelectObject(11);
+    world.game.GetSelection().DeselectObject(nullptr);
+    world.game.GetSelection().SelectObject(11);
     EXPECT_EQ("11", world.Selection()) << "one object instead of the selection";
-    world.game.SelectObject(99);
+    world.game.GetSelection().SelectObject(99);
     EXPECT_EQ("11", world.Selection());
 }
 
 TEST(sessionSelectionTest, ADestroyedObjectLeavesADeadEntryThatWalksDrop) {
     SelectionWorld world;
     world.Select({20});
-    EXPECT_EQ(world.game.FindCmdObject(20).Get(), world.game.GetPrimarySelection(KVWorldObject::kTypeCity));
-    EXPECT_EQ(nullptr, world.game.GetPrimarySelection(KVWorldObject::kTypeBrigade));
+    EXPECT_EQ(world.game.FindCmdObject(20).Get(), world.game.GetSelection().GetPrimarySelection(KVWorldObject::kTypeCity));
+    EXPECT_EQ(nullptr, world.game.GetSelection().GetPrimarySelection(KVWorldObject::kTypeBrigade));
     world.game.GetCities().Erase(world.game.GetCities().FindById(20));
     EXPECT_EQ("dead", world.Selection());
-    EXPECT_EQ(nullptr, world.game.GetPrimarySelection(KVWorldObject::kTypeAny));
-    EXPECT_FALSE(world.game.TrackPrimarySelection(KVWorldObject::kTypeAny).IsValid());
-    EXPECT_EQ(0u, world.game.CountSelected(KVWorldObject::kTypeAny));
+    EXPECT_EQ(nullptr, world.game.GetSelection().GetPrimarySelection(KVWorldObject::kTypeAny));
+    EXPECT_FALSE(world.game.GetSelection().TrackPrimarySelection(KVWorldObject::kTypeAny).IsValid());
+    EXPECT_EQ(0u, world.game.GetSelection().CountSelected(KVWorldObject::kTypeAny));
     EXPECT_EQ("", world.Selection());
 
     world.Select({1, 5});
-    EXPECT_EQ(2u, world.game.CountSelected(KVWorldObject::kTypeBrigade));
-    EXPECT_EQ(0u, world.game.CountSelected(KVWorldObject::kTypeCity));
+    EXPECT_EQ(2u, world.game.GetSelection().CountSelected(KVWorldObject::kTypeBrigade));
+    EXPECT_EQ(0u, world.game.GetSelection().CountSelected(KVWorldObject::kTypeCity));
 }
 
 TEST(sessionSelectionTest, TheGroupLeaderIsAnsweredOnlyForAWholeGroup) {
     SelectionWorld world;
     world.Select({11}, false, true);
-    EXPECT_EQ(&world.Brigade(10), world.game.GetSelectedGroupLeader(0));
+    EXPECT_EQ(&world.Brigade(10), world.game.GetSelection().GetSelectedGroupLeader(0));
     world.Brigade(12).Deselect();
-    EXPECT_EQ(nullptr, world.game.GetSelectedGroupLeader(0)) << "a follower is not selected";
+    EXPECT_EQ(nullptr, world.game.GetSelection().GetSelectedGroupLeader(0)) << "a follower is not selected";
     world.Select({1});
-    EXPECT_EQ(nullptr, world.game.GetSelectedGroupLeader(0)) << "a brigade of no group";
+    EXPECT_EQ(nullptr, world.game.GetSelection().GetSelectedGroupLeader(0)) << "a brigade of no group";
     world.Select({});
-    EXPECT_EQ(nullptr, world.game.GetSelectedGroupLeader(0));
+    EXPECT_EQ(nullptr, world.game.GetSelection().GetSelectedGroupLeader(0));
 }
 
 TEST(sessionSelectionTest, HighlightsAppendWithoutSearchingAndClearByKind) {
@@ -224,32 +224,32 @@ TEST(sessionSelectionTest, HighlightsAppendWithoutSearchingAndClearByKind) {
     const KVGame::CmdObjectRef brigade = game.FindCmdObject(1);
     const KVGame::CmdObjectRef city = game.FindCmdObject(20);
 
-    EXPECT_EQ(0, game.Highlight(KVGame::CmdObjectRef(), false));
-    EXPECT_EQ(1, game.Highlight(brigade, false));
-    EXPECT_EQ(1, game.Highlight(brigade, true));
-    EXPECT_EQ(2u, game.CountHighlighted(KVWorldObject::kTypeAny)) << "the same object twice counts twice";
+    EXPECT_EQ(0, game.GetSelection().Highlight(KVGame::CmdObjectRef(), false));
+    EXPECT_EQ(1, game.GetSelection().Highlight(brigade, false));
+    EXPECT_EQ(1, game.GetSelection().Highlight(brigade, true));
+    EXPECT_EQ(2u, game.GetSelection().CountHighlighted(KVWorldObject::kTypeAny)) << "the same object twice counts twice";
 
-    EXPECT_EQ(0, game.HighlightBrigade(city, true, 7));
+    EXPECT_EQ(0, game.GetSelection().HighlightBrigade(city, true, 7));
     EXPECT_TRUE(city->IsHovered()) << "the city stays highlighted";
-    EXPECT_EQ(3u, game.CountHighlighted(KVWorldObject::kTypeAny));
-    EXPECT_EQ(1, game.HighlightBrigade(game.FindCmdObject(5), true, 42));
+    EXPECT_EQ(3u, game.GetSelection().CountHighlighted(KVWorldObject::kTypeAny));
+    EXPECT_EQ(1, game.GetSelection().HighlightBrigade(game.FindCmdObject(5), true, 42));
     EXPECT_EQ(42, world.Brigade(5).GetHoverValue());
-    EXPECT_EQ(city.Get(), game.GetFirstHighlighted(KVWorldObject::kTypeCity));
-    EXPECT_EQ(brigade.Get(), game.GetFirstHighlighted(KVWorldObject::kTypeBrigade));
+    EXPECT_EQ(city.Get(), game.GetSelection().GetFirstHighlighted(KVWorldObject::kTypeCity));
+    EXPECT_EQ(brigade.Get(), game.GetSelection().GetFirstHighlighted(KVWorldObject::kTypeBrigade));
 
-    game.ClearHighlighted(KVWorldObject::kTypeBrigade);
+    game.GetSelection().ClearHighlighted(KVWorldObject::kTypeBrigade);
     EXPECT_FALSE(brigade->IsHovered());
-    EXPECT_EQ(1u, game.CountHighlighted(KVWorldObject::kTypeAny));
-    game.UnhighlightObject(city.Get());
+    EXPECT_EQ(1u, game.GetSelection().CountHighlighted(KVWorldObject::kTypeAny));
+    game.GetSelection().UnhighlightObject(city.Get());
     EXPECT_FALSE(city->IsHovered());
-    EXPECT_EQ(0u, game.CountHighlighted(KVWorldObject::kTypeAny));
+    EXPECT_EQ(0u, game.GetSelection().CountHighlighted(KVWorldObject::kTypeAny));
 
-    game.Highlight(brigade, true);
-    EXPECT_EQ(1, game.Highlight(city, false)) << "a new highlight clears the others";
+    game.GetSelection().Highlight(brigade, true);
+    EXPECT_EQ(1, game.GetSelection().Highlight(city, false)) << "a new highlight clears the others";
     EXPECT_FALSE(brigade->IsHovered());
     game.GetCities().Erase(game.GetCities().FindById(20));
-    EXPECT_FALSE(game.TrackFirstHighlighted(KVWorldObject::kTypeAny).IsValid());
-    EXPECT_EQ(0u, game.CountHighlighted(KVWorldObject::kTypeAny));
+    EXPECT_FALSE(game.GetSelection().TrackFirstHighlighted(KVWorldObject::kTypeAny).IsValid());
+    EXPECT_EQ(0u, game.GetSelection().CountHighlighted(KVWorldObject::kTypeAny));
 }
 
 }  // namespace

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "../../rv3/types/SznTestSupport.h"
-#include "KVGameTestSupport.h"
-#include "SessionTestKinds.h"
+#include "../session/KVGameTestSupport.h"
+#include "../session/SessionTestKinds.h"
 #include "game/factions/KVEntityFaction.h"
 #include "game/quests/KVQuestManager.h"
 #include "game/session/KVGame.h"
@@ -90,7 +90,7 @@ protected:
         for (int i = 0; i < count; ++i) {
             m_types.push_back(std::make_unique<TestFactionType>("f" + std::to_string(i)));
             factions.push_back(new TestFaction(m_types.back().get()));
-            game.AddFaction(factions.back());
+            game.GetFactionTable().AddFaction(factions.back());
         }
     }
     std::vector<int> Recounts() const {
@@ -124,13 +124,13 @@ TEST_F(sessionFactionsTest, EachFactionBringsARowWithEveryEarlierFactionAndItsel
 
 TEST_F(sessionFactionsTest, ANullFactionIsRefusedAndAGapInTheListKeepsTheNewFaction) {
     AddFactions(1);
-    EXPECT_EQ("RV3Exception: Cannot add null faction.", szntest::Raised([&] { game.AddFaction(nullptr); }));
+    EXPECT_EQ("RV3Exception: Cannot add null faction.", szntest::Raised([&] { game.GetFactionTable().AddFaction(nullptr); }));
     EXPECT_EQ(1u, game.GetFactions().size());
 
     game.GetFactions().push_back(nullptr);
     m_types.push_back(std::make_unique<TestFactionType>("late"));
     auto* late = new TestFaction(m_types.back().get());
-    EXPECT_EQ("RV3Exception: Error re-initializing faction relation.", szntest::Raised([&] { game.AddFaction(late); }));
+    EXPECT_EQ("RV3Exception: Error re-initializing faction relation.", szntest::Raised([&] { game.GetFactionTable().AddFaction(late); }));
     EXPECT_EQ(late, game.GetFaction(2)) << "the game owns it all the same";
     EXPECT_EQ(2, late->GetIndex());
 }
@@ -145,7 +145,7 @@ TEST(sessionAllianceTest, AnAllianceHandsCitiesBuildingsBrigadesAndRoutesOverInT
         for (int i = 0; i < 4; ++i) {
             types.push_back(std::make_unique<TestFactionType>("f" + std::to_string(i)));
             added.push_back(new TestFaction(types.back().get()));
-            game.AddFaction(added.back());
+            game.GetFactionTable().AddFaction(added.back());
         }
         const uint32_t primary = reversed ? 3 : 1;
         const uint32_t other = reversed ? 1 : 3;
@@ -174,7 +174,7 @@ TEST(sessionAllianceTest, AnAllianceHandsCitiesBuildingsBrigadesAndRoutesOverInT
         relation.hostility = 0.5f;
         relation.fixedCost = true;
 
-        game.ApplyAlliance(primary, other);
+        game.GetFactionTable().ApplyAlliance(primary, other);
         const std::string to = " to " + std::to_string(primary) + " mode 3";
         EXPECT_EQ((CaptureLog{"city 11" + to, "city 12" + to, "building 21" + to, "brigade 31" + to,
                               "brigade 32" + to, "brigade 33" + to, "route 41" + to, "route 43" + to}),
@@ -218,9 +218,9 @@ protected:
 };
 
 TEST_F(sessionGeneralPoolTest, TwoGeneralsOfOneTypeGetTwoIdentifiersTheSameInEveryRun) {
-    game->AddGeneralToPool("strategos", 101, 102, 103, {1, 2, 3, 4});
-    game->AddGeneralToPool("strategos", 0, 0, 0, {0, 0, 0, 5});
-    const KVGame::GeneralPool& pool = game->GetGeneralPool();
+    game->GetFactionTable().AddGeneralToPool("strategos", 101, 102, 103, {1, 2, 3, 4});
+    game->GetFactionTable().AddGeneralToPool("strategos", 0, 0, 0, {0, 0, 0, 5});
+    const KVGame::GeneralPool& pool = game->GetFactionTable().GetGeneralPool();
     ASSERT_EQ(2u, pool.size());
     const KVGame::PoolGeneral& first = pool.at(L"{00000001-0000-0000-0000-000000000000}");
     EXPECT_EQ("strategos", first.typeName);
@@ -233,11 +233,11 @@ TEST_F(sessionGeneralPoolTest, TwoGeneralsOfOneTypeGetTwoIdentifiersTheSameInEve
 
 TEST_F(sessionGeneralPoolTest, OnlyABrigadeTypeOfTheGeneralKindJoinsThePool) {
     EXPECT_EQ("RV3Exception: General type not found: hoplites",
-              szntest::Raised([&] { game->AddGeneralToPool("hoplites", 0, 0, 0, {}); }));
+              szntest::Raised([&] { game->GetFactionTable().AddGeneralToPool("hoplites", 0, 0, 0, {}); }));
     EXPECT_EQ("RV3Exception: General type not found: diggers",
-              szntest::Raised([&] { game->AddGeneralToPool("diggers", 0, 0, 0, {}); }))
+              szntest::Raised([&] { game->GetFactionTable().AddGeneralToPool("diggers", 0, 0, 0, {}); }))
         << "a type of another class is no brigade type";
-    EXPECT_TRUE(game->GetGeneralPool().empty());
+    EXPECT_TRUE(game->GetFactionTable().GetGeneralPool().empty());
 }
 
 TEST_F(sessionGeneralPoolTest, ABrigadeTypeThatIsNoGeneralIsRefusedByName) {
@@ -246,7 +246,7 @@ TEST_F(sessionGeneralPoolTest, ABrigadeTypeThatIsNoGeneralIsRefusedByName) {
     ASSERT_NE(nullptr, type);
     type->Demote();
     EXPECT_EQ("RV3Exception: Cannot add non-general brigade to general pool. (strategos)",
-              szntest::Raised([&] { game->AddGeneralToPool("strategos", 0, 0, 0, {}); }));
+              szntest::Raised([&] { game->GetFactionTable().AddGeneralToPool("strategos", 0, 0, 0, {}); }));
 }
 
 // Factions 1 and 2 of four; the quests and the recounts are watched.
@@ -267,7 +267,7 @@ protected:
 TEST_F(sessionRelationStatusTest, HostileAgainBreaksNothingAndLeavesHostility) {
     Pair().activeCost = 40;
     Pair().fixedCost = true;
-    game.SetRelationStatus(1, 2, Status::Hostile, 0);
+    game.GetFactionTable().SetRelationStatus(1, 2, Status::Hostile, 0);
     EXPECT_EQ(Status::Hostile, Pair().status);
     EXPECT_FLOAT_EQ(0.5f, Pair().hostility);
     EXPECT_FLOAT_EQ(0.5f, game.GetFactionRelation(1, 3).hostility);
@@ -280,7 +280,7 @@ TEST_F(sessionRelationStatusTest, HostileAgainBreaksNothingAndLeavesHostility) {
 TEST_F(sessionRelationStatusTest, DeclaringWarOnAnAllyRaisesHostilityTowardsItAndAFifthTowardsTheOthers) {
     Pair().status = Status::Alliance;
     game.GetFactionRelation(1, 3).hostility = 0.95f;
-    game.SetRelationStatus(1, 2, Status::Hostile, 0);
+    game.GetFactionTable().SetRelationStatus(1, 2, Status::Hostile, 0);
     EXPECT_EQ(Status::Hostile, Pair().status);
     EXPECT_FLOAT_EQ(1.0f, Pair().hostility);
     EXPECT_FLOAT_EQ(1.0f, game.GetFactionRelation(1, 3).hostility) << "capped";
@@ -291,7 +291,7 @@ TEST_F(sessionRelationStatusTest, DeclaringWarOnAnAllyRaisesHostilityTowardsItAn
 TEST_F(sessionRelationStatusTest, AViolatedTruceTurnsHostileWithoutAnyHostilityChange) {
     Pair().status = Status::Truce;
     Pair().activeCost = 75;
-    game.SetRelationStatus(2, 1, Status::Hostile, 1);
+    game.GetFactionTable().SetRelationStatus(2, 1, Status::Hostile, 1);
     EXPECT_EQ(Status::Hostile, Pair().status);
     EXPECT_FLOAT_EQ(0.5f, Pair().hostility);
     EXPECT_FLOAT_EQ(0.5f, game.GetFactionRelation(1, 3).hostility);
@@ -304,7 +304,7 @@ TEST_F(sessionRelationStatusTest, ATruceTurnedAllianceIsBrokenFirstThenTheAllian
     Pair().status = Status::Truce;
     Pair().hostility = 0.2f;
     Pair().violationDay = 3.0f;
-    game.SetRelationStatus(2, 1, Status::Alliance, 0);
+    game.GetFactionTable().SetRelationStatus(2, 1, Status::Alliance, 0);
     EXPECT_EQ(Status::Alliance, Pair().status);
     EXPECT_FLOAT_EQ(0.4f, Pair().hostility) << "the truce's break raised it by 0.2";
     EXPECT_FLOAT_EQ(0.5f, game.GetFactionRelation(1, 3).hostility) << "faction 1 did not break anything";
@@ -315,7 +315,7 @@ TEST_F(sessionRelationStatusTest, ATruceTurnedAllianceIsBrokenFirstThenTheAllian
 }
 
 TEST_F(sessionRelationStatusTest, ATruceCostsWhatFactionAPaysAndTheQuestsHearOfIt) {
-    game.SetRelationStatus(2, 1, Status::Truce, 0);
+    game.GetFactionTable().SetRelationStatus(2, 1, Status::Truce, 0);
     EXPECT_EQ(Status::Truce, Pair().status);
     EXPECT_EQ(factions[2], Pair().GetPrimaryFaction());
     EXPECT_EQ(Pair().GetTruceCostTotal(2), Pair().activeCost);
@@ -327,7 +327,7 @@ TEST_F(sessionRelationStatusTest, ATruceCostsWhatFactionAPaysAndTheQuestsHearOfI
 TEST_F(sessionRelationStatusTest, AFactionOutsideTheRelationFailsAfterTheStatusIsStored) {
     factions[1]->SetIndex(5);  // the record's side no longer answers to index 1
     EXPECT_EQ("RV3Exception: Error setting primary relation faction. (5, 2, 1)",
-              szntest::Raised([&] { game.SetRelationStatus(1, 2, Status::Truce, 0); }));
+              szntest::Raised([&] { game.GetFactionTable().SetRelationStatus(1, 2, Status::Truce, 0); }));
     EXPECT_EQ(Status::Truce, Pair().status);
     EXPECT_TRUE(told->empty());
     EXPECT_EQ((std::vector<int>{0, 0, 0, 0}), Recounts());
@@ -335,13 +335,13 @@ TEST_F(sessionRelationStatusTest, AFactionOutsideTheRelationFailsAfterTheStatusI
 
 TEST_F(sessionRelationStatusTest, WithoutQuestsTheChangeStillHappens) {
     game.SetQuestManager(nullptr);
-    game.SetRelationStatus(1, 2, Status::Truce, 0);
+    game.GetFactionTable().SetRelationStatus(1, 2, Status::Truce, 0);
     EXPECT_EQ(Status::Truce, Pair().status);
 }
 
 TEST(sessionPlayerFaction, TheDebugFlagMakesEveryIndexThePlayers) {
     kvtest::GameApp world;
-    world.game->SetPlayerFactionIndex(2);
+    world.game->GetFactionTable().SetPlayerFactionIndex(2);
     EXPECT_TRUE(world.game->IsPlayerFaction(2));
     EXPECT_FALSE(world.game->IsPlayerFaction(1));
     world.app.SetDebug(1);

@@ -1,3 +1,5 @@
+#include "game/factions/KVFactionTable.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <vector>
@@ -8,7 +10,6 @@
 #include "game/cities/KVEntityBuilding.h"
 #include "game/factions/KVEntityFaction.h"
 #include "game/routes/KVTradeRoute.h"
-#include "game/session/KVGame.h"
 #include "platform/Uuid.h"
 #include "rv3/app/RV3App.h"
 #include "rv3/core/RV3Base.h"
@@ -31,18 +32,34 @@ void CaptureAll(const std::vector<Ref>& objects, int32_t faction) {
 
 }  // namespace
 
-void KVGame::AddFaction(KVEntityFaction* faction) {
+KVFactionTable::KVFactionTable(KVWorldContext& world, RV3App* app, RV3PtrList<KVTradeRoute>& tradeRoutes)
+    : m_world(world), m_app(app), m_tradeRoutes(tradeRoutes) {}
+
+KVFactionTable::~KVFactionTable() { Clear(); }
+
+void KVFactionTable::Clear() {
+    m_factionRelations.clear();
+    for (KVEntityFaction* faction : m_factions) delete faction;
+    m_factions.clear();
+}
+
+KVEntityFaction* KVFactionTable::GetFaction(int32_t index) const {
+    if (index < 0 || static_cast<size_t>(index) >= m_factions.size()) return nullptr;
+    return m_factions[static_cast<size_t>(index)];
+}
+
+void KVFactionTable::AddFaction(KVEntityFaction* faction) {
     if (!faction) RV3_THROW(RV3Exception, "Cannot add null faction.", "KVGame");
     faction->SetIndex(static_cast<int32_t>(m_factions.size()));
     m_factions.push_back(faction);
     AddRelationRow();
 }
 
-bool KVGame::IsPlayerFaction(int32_t index) const {
+bool KVFactionTable::IsPlayerFaction(int32_t index) const {
     return (m_app && m_app->GetDebug() != 0) || index == m_playerFaction;
 }
 
-void KVGame::ApplyAlliance(uint32_t primary, uint32_t other) {
+void KVFactionTable::ApplyAlliance(uint32_t primary, uint32_t other) {
     ApplyTruce(primary, other);
     KVEntityFaction& giver = *m_factions[other];
     const auto taker = static_cast<int32_t>(primary);
@@ -63,7 +80,7 @@ void KVGame::ApplyAlliance(uint32_t primary, uint32_t other) {
     CaptureAll(routes, taker);
 }
 
-void KVGame::AddGeneralToPool(const std::string& typeName, int32_t nameText, int32_t tooltipText, int32_t pediaText,
+void KVFactionTable::AddGeneralToPool(const std::string& typeName, int32_t nameText, int32_t tooltipText, int32_t pediaText,
                               const std::array<int32_t, 4>& skills) {
     auto* entities = m_app ? dynamic_cast<RV3EntityManager*>(m_app->GetEntityManager()) : nullptr;
     auto* type = entities ? dynamic_cast<KVBrigadeType*>(

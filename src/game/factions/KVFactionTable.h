@@ -1,0 +1,136 @@
+#pragma once
+// The game's factions in index order, the relation of every two of them,
+// the player's index among them and the pool of generals they may take into
+// play. The game composes the table; world objects reach it through
+// KVWorldContext. An alliance hands over the other side's cities,
+// buildings, brigades and the trade routes of the game's list.
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/factions/KVEntityFaction.h"
+#include "rv3/core/RV3PtrList.h"
+
+class KVQuestManager;
+class KVTradeRoute;
+class KVWorldContext;
+class RV3App;
+class RV3XMLTree;
+
+class KVFactionTable {
+public:
+    using FactionRelation = KVEntityFaction::FactionRelation;
+
+    // Relations are bound to the world; the application's debug flag (none
+    // without one) makes every faction the player's; tradeRoutes is the
+    // game's list of routes.
+    KVFactionTable(KVWorldContext& world, RV3App* app, RV3PtrList<KVTradeRoute>& tradeRoutes);
+    KVFactionTable(const KVFactionTable&) = delete;
+    KVFactionTable& operator=(const KVFactionTable&) = delete;
+    ~KVFactionTable();
+
+    // The quest system that hears of relation changes (not owned); null for none.
+    void SetQuestManager(KVQuestManager* quests) { m_quests = quests; }
+    // Deletes every faction and relation.
+    void Clear();
+    // Whether the scenario lets factions ally.
+    bool GetAllowAlliances() const { return m_allowAlliances; }
+    void SetAllowAlliances(bool allow) { m_allowAlliances = allow; }
+
+    // Index of the player's faction in the faction list.
+    int32_t GetPlayerFactionIndex() const { return m_playerFaction; }
+    void SetPlayerFactionIndex(int32_t index) { m_playerFaction = index; }
+    // True for the player's faction index, and for every index while the
+    // application's debug flag is set.
+    bool IsPlayerFaction(int32_t index) const;
+    // The factions in index order, owned by the table.
+    std::vector<KVEntityFaction*>& GetFactions() { return m_factions; }
+    // The faction at an index; null outside the list.
+    KVEntityFaction* GetFaction(int32_t index) const;
+    // Takes the faction into the table's ownership at the next index and adds
+    // its relation row. Null raises "Cannot add null faction."; the errors of
+    // AddRelationRow leave the faction in the list.
+    void AddFaction(KVEntityFaction* faction);
+    // Appends the relation row of the faction just appended to the faction
+    // list: one fresh record with each faction so far, bound to the world,
+    // that faction and the new one, and the new faction's own record
+    // friendly. Adding a faction ends with it.
+    void AddRelationRow();
+    // The record of two factions; raises "Invalid faction number (a, b)."
+    // when either is not in the list.
+    FactionRelation& GetFactionRelation(uint32_t a, uint32_t b);
+    // Whether faction a may change its relation with b to the status: 0, or
+    // the command-error code that refuses it. Changes nothing.
+    int32_t CheckRelationChange(uint32_t a, uint32_t b, int32_t status);
+    // Sets the relation back to hostile, ending its cost, violations and
+    // cost change; unless the reason is 1, 3 or 4, a's hostility towards b
+    // (and a fifth as much towards every other faction but the first) rises.
+    void BreakRelation(uint32_t a, uint32_t b, int32_t reason);
+    // Makes a the paying faction at its truce cost, the cost no longer fixed;
+    // raises "Error setting primary relation faction. (A, B, a)" when a is
+    // neither side, after the cost is set.
+    void ApplyTruce(uint32_t a, uint32_t b);
+    // Makes primary the paying side of its alliance with other at primary's
+    // truce cost, then hands the other faction's cities, buildings, brigades
+    // and trade routes to primary, in that order (capture mode 3).
+    void ApplyAlliance(uint32_t primary, uint32_t other);
+    // The one change of a relation's status, made by faction a: a truce or
+    // alliance left for another status is broken first (BreakRelation with
+    // the reason); a becomes the paying side and the terms of the new status
+    // are applied; both factions recount their holdings, the paying one
+    // first, and the quests hear of the relation.
+    void SetRelationStatus(uint32_t a, uint32_t b, FactionRelation::Status status, int32_t reason);
+    // Sets the running cost to the current one of the paying faction and
+    // lets a recount its holdings.
+    void RefreshRelationCost(uint32_t a, uint32_t b);
+    // True when a is the junior partner of an alliance; its leader's index
+    // goes to leader when given.
+    bool FindAllianceLeader(uint32_t a, uint32_t* leader = nullptr);
+    // The player's faction's name; empty when the player index names no faction.
+    const std::string& GetPlayerFactionName() const;
+    // Makes the faction of that name the player's; raises "Player faction
+    // not found: <name>" when none has it.
+    void SetPlayerFactionByName(const std::string& name);
+    // The index of the first faction of that name, ASCII case ignored: 1
+    // with the index written, or 0.
+    int FindFactionIndex(const std::string& name, uint32_t& index) const;
+    // The first faction of that name, ASCII case ignored; null when none.
+    KVEntityFaction* FindFactionByName(const std::string& name) const;
+    // Writes and reads "playerfaction": the player's faction by name.
+    void WritePlayerFaction(RV3XMLTree& scenario);
+    void ReadPlayerFaction(const RV3XMLTree& scenario);
+
+    // A general the factions may take into play.
+    struct PoolGeneral {
+        std::string            typeName;      // a brigade type of the general subclass
+        int32_t                nameText = 0;  // game text indices; 0 for none
+        int32_t                tooltipText = 0;
+        int32_t                pediaText = 0;
+        std::array<int32_t, 4> skills{};      // initiative, logistics, heroics, engineering
+    };
+    // The pool by each general's identifier, "{XXXXXXXX-...}".
+    using GeneralPool = std::map<std::wstring, PoolGeneral>;
+    // Adds a general of the brigade type under a new identifier; raises
+    // "General type not found: <name>" when no brigade type has the name and
+    // "Cannot add non-general brigade to general pool. (<name>)" when it is
+    // not a general's.
+    void AddGeneralToPool(const std::string& typeName, int32_t nameText, int32_t tooltipText, int32_t pediaText,
+                          const std::array<int32_t, 4>& skills);
+    const GeneralPool& GetGeneralPool() const { return m_generalPool; }
+
+private:
+    KVWorldContext&            m_world;
+    RV3App*                    m_app;  // not owned; may be null
+    RV3PtrList<KVTradeRoute>&  m_tradeRoutes;
+    KVQuestManager*            m_quests = nullptr;
+    int32_t                    m_playerFaction = 1;
+    bool                       m_allowAlliances = true;
+    std::vector<KVEntityFaction*> m_factions;
+    // Row i holds the records of faction i with factions 0 to i.
+    std::vector<std::unique_ptr<FactionRelation[]>> m_factionRelations;
+    GeneralPool                m_generalPool;
+};

@@ -1,0 +1,80 @@
+#pragma once
+// The game's tuning constants as the globals table gives them, each under
+// the name of its key ("const" and the field's name, lower case). Every one is
+// 0 until the table is read; the session reads them (KVGame::LoadGlobals) and
+// the world reads them through its context.
+
+struct KVTuning {
+    float unitSupplyConsumption = 0.0f;
+    float boatSupplyConsumption = 0.0f;
+    float campingSupplyReduction = 0.0f;
+    float shrineSupplyReduction = 0.0f;
+    float citySupplyReduction = 0.0f;
+    float brigadeTransferRate = 0.0f;
+    float cargoTransferRate = 0.0f;
+    float winterFarmRate = 0.0f;
+    float springFarmRate = 0.0f;
+    float summerFarmRate = 0.0f;
+    float fallFarmRate = 0.0f;
+    float winterFarmRateHigh = 0.0f;
+    float springFarmRateHigh = 0.0f;
+    float summerFarmRateHigh = 0.0f;
+    float fallFarmRateHigh = 0.0f;
+    float farmSetFireWork = 0.0f;
+    float farmHealDays = 0.0f;
+    float farmCapacity = 0.0f;
+    float moraleHealRate = 0.0f;
+    float moraleLowSupplyBuff = 0.0f;
+    float moraleHeroicsBuff = 0.0f;
+    float moraleShrineBuff = 0.0f;
+    float moraleBrigadeBuff = 0.0f;
+    float moraleBrigadeCombatBuff = 0.0f;
+    float moraleMaxBrigadeRange = 0.0f;
+    float moraleMaxBrigadeThreat = 0.0f;
+    float moraleMissileBuff = 0.0f;
+    float moraleUnpaidBuff = 0.0f;
+    float moraleMercenaryBuff = 0.0f;
+    float moraleAllyBuff = 0.0f;
+    float missileMoraleDamage = 0.0f;
+    float catapultMoraleDamage = 0.0f;
+    float friendlyRoutMoraleDamage = 0.0f;
+    float enemyRoutMoraleBuff = 0.0f;
+    float brigadeRebelDays = 0.0f;
+    float catapultSiegeDamage = 0.0f;
+    float unitHealRate = 0.0f;
+    float destructMult = 0.0f;
+    float siegeDamagePerDay = 0.0f;
+    float siegeHealPerDay = 0.0f;
+    float cityRebelDays = 0.0f;
+    float cityRebelHealDays = 0.0f;
+    float wallDefenseVal = 0.0f;
+    float wallConstructDays = 0.0f;
+    float wallCost = 0.0f;
+    float garrisonUnitHitPoints = 0.0f;
+    float cityCatapultRange = 0.0f;
+    float fortCatapultRange = 0.0f;
+    float catapultUnitDamage = 0.0f;
+    float campStartDays = 0.0f;
+    float campEndDays = 0.0f;
+    float incomePerCityPopPerDay = 0.0f;
+    float villaIncomePerDay = 0.0f;
+    float mineIncomePerDay = 0.0f;
+    float tradeRouteIncomePerDay = 0.0f;
+    float shrineIncomePerDay = 0.0f;
+    float fortCostPerDay = 0.0f;
+    float outpostCostPerDay = 0.0f;
+    float cityGarrisonSize = 0.0f;
+    float fortGarrisonSize = 0.0f;
+    float villaGarrisonSize = 0.0f;
+    float firingRatePerCityGarrisonUnit = 0.0f;
+    float firingRatePerFortGarrisonUnit = 0.0f;
+    float tradeRouteBuildKmPerDay = 0.0f;
+    float tradeRouteBlockDays = 0.0f;
+    float daysTillUnitDecay = 0.0f;
+    float unitDecayDays = 0.0f;
+    float minFarmHarvestRate = 0.0f;
+    float minFarmBurnRate = 0.0f;
+    float cityViewRange = 0.0f;
+    float initiativeViewRange = 0.0f;
+    float skillPointsPerLevel = 0.0f;
+};
