@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -14,9 +15,10 @@ namespace {
 
 std::vector<int32_t> AttachedIds(NavigationWorld& world, const KVPressurePlate& plate) {
     std::vector<int32_t> ids;
-    for (const auto& [id, region] : world.game.m_pathRegionsById)
+    for (const auto& region : world.game.GetRegionIndex().GetPathRegions())
         for (const KVPressurePlate* attached : region->GetPressurePlates())
-            if (attached == &plate) ids.push_back(id);
+            if (attached == &plate) ids.push_back(region->GetId());
+    std::sort(ids.begin(), ids.end());
     return ids;
 }
 

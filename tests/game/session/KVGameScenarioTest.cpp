@@ -50,10 +50,11 @@ std::vector<std::wstring> ChildNames(const RV3XMLTree& tree) {
 class sessionScenarioTest : public sessiontest::SessionFixture {
 protected:
     // Path region 4 is the one the document's static plate stands on.
-    sessionScenarioTest() : m_world(*game, {7, 101, 205, 300}) { game->m_pathRegionsById[4] = &m_plateRegion; }
+    sessionScenarioTest() : m_world(*game, {7, 101, 205, 300}) {
+        game->GetRegionIndex().AddPathRegion(std::make_unique<KVPathRegion>(nullptr, 4));
+    }
     // The factions go while their types are still there.
     ~sessionScenarioTest() override {
-        game->m_pathRegionsById.erase(4);
         game->ClearWorld(true);
     }
 
@@ -80,7 +81,6 @@ protected:
 
     std::vector<std::unique_ptr<kvworldtest::TestFactionType>> m_factionTypes;  // outlive the game's factions
     kvtest::FakeWorld                                           m_world;
-    KVPathRegion m_plateRegion{nullptr, 4};
 };
 
 // A document of every item the session can hold away from its default, in

@@ -64,11 +64,9 @@ class mapobj_plates : public ::testing::Test {
 protected:
     mapobj_plates() {
         for (int32_t id = 1; id <= 4; ++id) {
-            regions.push_back(std::make_unique<KVPathRegion>(nullptr, id));
-            host.game.m_pathRegionsById[id] = regions.back().get();
+            regions.push_back(&host.game.GetRegionIndex().AddPathRegion(std::make_unique<KVPathRegion>(nullptr, id)));
         }
     }
-    ~mapobj_plates() override { host.game.m_pathRegionsById.clear(); }
 
     TestBrigade& AddBrigade(uint32_t id, int32_t region = 1, RV3Vector at = RV3Vector()) {
         TestBrigade& brigade = world.Add(new TestBrigade(&host.app, &troops), id);
@@ -76,7 +74,7 @@ protected:
         brigade.at = at;
         return brigade;
     }
-    KVPathRegion* Region(int32_t id) { return id > 0 ? regions.at(static_cast<size_t>(id - 1)).get() : nullptr; }
+    KVPathRegion* Region(int32_t id) { return id > 0 ? regions.at(static_cast<size_t>(id - 1)) : nullptr; }
     // A static plate over the regions, with a circle when the radius is finite.
     KVPressurePlateStatic& AddPlate(const std::string& name, std::vector<uint32_t> ids, RV3Vector origin = RV3Vector(),
                                     float radius = KVPressurePlateStatic::kNoRadius, const std::string& city = {}) {
@@ -90,7 +88,7 @@ protected:
         return added;
     }
 
-    std::vector<std::unique_ptr<KVPathRegion>> regions;
+    std::vector<KVPathRegion*> regions;  // the game's
 
     TestApp                  host;
     TestWorld                world{host.game};
