@@ -40,7 +40,7 @@
 #include "rv3/script/RV3Script.h"
 #include "rv3/script/RV3ScriptManager.h"
 #include "rv3/script/RV3ScriptReader.h"
-#include "rv3/sound/RV3SoundHost.h"
+#include "BenchSoundHost.h"
 #include "rv3/sound/RV3SoundManager.h"
 #include "rv3/xml/RV3XMLTree.h"
 
@@ -275,22 +275,6 @@ void BM_CrashReportFrames(benchmark::State& state) {
 }
 BENCHMARK(BM_CrashReportFrames)->Name("crashreport/frames-by-maps")->Apply([](auto* b) { Sizes(b, 8000); });
 
-class WaveHost : public RV3SoundHost {
-public:
-    WaveHost() : m_files(&m_strings) {
-        m_strings.company = L"Kestrion";
-        m_strings.product = L"Bench";
-        m_files.Mount(std::make_unique<RV3Win32FileSystem>(L""), 0);
-    }
-    RV3FileManager* GetFileManager() const override { return const_cast<RV3FileManager*>(&m_files); }
-    plat::Window* GetSoundWindow() const override { return nullptr; }
-    bool GetSoundDebugMode() const override { return false; }
-
-private:
-    RV3AppStrings  m_strings;
-    RV3FileManager m_files;
-};
-
 void PutU32(std::string& out, uint32_t value) {
     for (int i = 0; i < 4; ++i) out += static_cast<char>(value >> (8 * i) & 0xFF);
 }
@@ -316,7 +300,7 @@ void BM_WaveEmptyChunks(benchmark::State& state) {
     std::ofstream(path, std::ios::binary) << file;
 
     setenv("KESTRION_BACKEND", "null", 1);
-    WaveHost host;
+    benchsupport::BenchSoundHost host;
     RV3SoundManager manager;
     manager.Init(&host);
     RunRepeated(state, [&] {

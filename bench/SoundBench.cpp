@@ -23,7 +23,7 @@
 #include "rv3/files/RV3FileManager.h"
 #include "rv3/sound/RV3OggToWav.h"
 #include "rv3/sound/RV3Sound.h"
-#include "rv3/sound/RV3SoundHost.h"
+#include "BenchSoundHost.h"
 #include "rv3/sound/RV3SoundManager.h"
 #include "rv3/sound/RV3SoundStreamQueuedMemHandler.h"
 #include "rv3/win32/RV3Win32FileSystem.h"
@@ -34,21 +34,6 @@ constexpr uint32_t kRate = 44100;
 constexpr uint32_t kChunkBytes = 88200;  // half a second of 16-bit stereo
 constexpr int kVoices = 8;
 
-class BenchHost : public RV3SoundHost {
-public:
-    BenchHost() : m_files(&m_strings) {
-        m_strings.company = L"Kestrion";
-        m_strings.product = L"Bench";
-        m_files.Mount(std::make_unique<RV3Win32FileSystem>(L""), 0);
-    }
-    RV3FileManager* GetFileManager() const override { return const_cast<RV3FileManager*>(&m_files); }
-    plat::Window* GetSoundWindow() const override { return nullptr; }
-    bool GetSoundDebugMode() const override { return false; }
-
-private:
-    RV3AppStrings  m_strings;
-    RV3FileManager m_files;
-};
 
 // The files every benchmark reads, made once.
 struct Inputs {
@@ -170,7 +155,7 @@ void ReportRealTime(benchmark::State& state) {
 void BM_QueuedMixEightVoices(benchmark::State& state) {
     const Inputs& in = TheInputs();
     setenv("KESTRION_BACKEND", "null", 1);
-    BenchHost host;
+    benchsupport::BenchSoundHost host;
     RV3SoundManager manager;
     if (!manager.Init(&host)) {
         state.SkipWithError("no sound device");
