@@ -33,14 +33,17 @@ bool OnPath(const char* program) {
     return false;
 }
 
-// Xvfb picks a free display number itself and writes it to the pipe.
+// Xvfb picks a free display number itself and writes it to the pipe. It
+// keeps running when its last client leaves: a reset then would refuse a
+// program connecting at that moment, as a test's short-lived connections
+// can make it happen at any time.
 bool StartXvfb() {
     if (!OnPath("Xvfb")) return false;
     int fds[2];
     if (pipe(fds) != 0) return false;
     const std::string fd = std::to_string(fds[1]);
     const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-                          nullptr};
+                          "-noreset", nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addclose(&actions, fds[0]);

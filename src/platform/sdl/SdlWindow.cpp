@@ -39,6 +39,18 @@ bool StartVideo(std::string& why) {
         // the window's context comes from EGL too.
         SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return std::string("SDL video: ") + SDL_GetError();
+        // When no display answers, SDL falls back to drivers that show
+        // nothing: a window nobody can see, never focused, would look like
+        // a program that hangs. Only a person who names one gets them.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+        if (driver && (!asked || !*asked) &&
+            (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0)) {
+            const std::string why = std::string("SDL video: no display answers (SDL chose its '") + driver +
+                                    "' driver, which shows no window)";
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            return why;
+        }
         if (SDL_GL_LoadLibrary(nullptr) != 0) return std::string("SDL GL library: ") + SDL_GetError();
         return std::string();
     }();

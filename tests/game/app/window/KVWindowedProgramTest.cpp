@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "ProgramChild.h"
 #include "TestFolderName.h"
@@ -144,6 +145,19 @@ TEST_F(windowed_program, AQuitSignalClosesTheWindowAsItsCloseButtonDoes) {
     kill(child.Pid(), SIGTERM);
     EXPECT_EQ(child.WaitForExit(300s), std::optional<int>(0)) << child.Output();
     ExpectACleanRun(child.Output());
+}
+
+// Without a display SDL would fall back to a driver that shows nothing, and
+// the program would run unseen, never focused, as if hung.
+TEST_F(windowed_program, WithoutADisplayTheProgramSaysSoAndEnds) {
+    if (fs::exists("/dev/dri/card0")) GTEST_SKIP() << "a display device here may answer without X";
+    std::vector<EnvChange> env = Environment("5");
+    env.push_back({"DISPLAY", ":4177"});
+    env.push_back({"WAYLAND_DISPLAY", std::nullopt});
+    env.push_back({"SDL_VIDEODRIVER", std::nullopt});
+    apptest::ProgramChild child(KESTRION_PROGRAM, {}, env, m_root / "output.txt");
+    EXPECT_EQ(child.WaitForExit(300s), std::optional<int>(255)) << child.Output();
+    EXPECT_NE(child.Output().find("Reason: Could not create display window."), std::string::npos) << child.Output();
 }
 
 }  // namespace
