@@ -167,7 +167,7 @@ public:
     double GetRealClock() const override { return m_gameTime.GetRealClock(); }
     float GetRealFrameMs() const override { return m_gameTime.GetRealFrameTime(); }
     KVTipManager& GetTipManager() { return m_tipManager; }
-    KVPressurePlateManager& GetPressurePlateManager() { return m_pressurePlates; }
+    KVPressurePlateManager& GetPressurePlateManager() override { return m_pressurePlates; }
     // The group of a slot, 0 to 9.
     SelectGroup& GetSelectGroup(uint32_t slot) { return m_selectGroups.at(slot); }
 

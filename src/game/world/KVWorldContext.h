@@ -29,6 +29,7 @@ class KVCity;
 class KVCmdObject;
 class KVMapRegion;
 class KVPathRegionGraph;
+class KVPressurePlateManager;
 class KVSettings;
 class KVWorldEvents;
 class KVWorldObject;
@@ -130,6 +131,9 @@ public:
     virtual KVCity* FindCityByName(const std::string& name) = 0;
     // The first brigade of the game's list whose script tag is exactly the text; null when none.
     virtual KVBrigade* FindBrigadeByTag(const std::string& tag) = 0;
+
+    // The game's pressure plates, which scripts add to.
+    virtual KVPressurePlateManager& GetPressurePlateManager() = 0;
 
     // Where the world's news for the player goes; null while nothing listens.
     virtual KVWorldEvents* GetWorldEvents() const = 0;
