@@ -10,6 +10,7 @@
 #include "game/world/KVEntitySplashParticles.h"
 #include "game/world/KVEntitySplinterParticles.h"
 #include "game/world/KVEntityStoneImpactParticles.h"
+#include "game/world/KVEntityTerrainPropType.h"
 #include "game/world/KVEntityWaveParticles.h"
 #include "rv3/entities/RV3EntityManager.h"
 #include "rv3/entities/RV3EntityTypePrototype.h"
@@ -57,7 +58,7 @@ const KVEntityClass kGameEntityClasses[] = {
     {"turret", nullptr},
     {"shrine", nullptr},
     {"outpost", nullptr},
-    {"terrainprop", nullptr},
+    {"terrainprop", &PrototypeOf<KVEntityTerrainPropType>},
     {"missile", nullptr},
     {"KVPediaWindow", nullptr},
     {"KVQuestWindow", nullptr},
