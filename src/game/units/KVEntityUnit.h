@@ -6,7 +6,9 @@
 #include <cstdint>
 
 #include "game/units/KVMobileObject.h"
+#include "rv3/core/RV3PtrList.h"
 
+class KVUnitAction;
 class KVWorldPatch;
 
 class KVEntityUnit : public KVMobileObject {
@@ -26,4 +28,21 @@ public:
     KVEntityUnit* cellPrev = nullptr;
     KVWorldPatch* cellPatch = nullptr;
     uint32_t      cellIndex = 0;
+
+    // The world-object flag of a unit the brigade has hidden.
+    static constexpr uint32_t kFlagHidden = 2;
+
+    // The unit's entry in the game's list of units, which owns it; empty outside a list.
+    const RV3PtrListIterTypes::tracked_iterator<KVEntityUnit>& TrackSelf() const { return gameListEntry; }
+    RV3PtrListIterTypes::tracked_iterator<KVEntityUnit> gameListEntry;
+
+    // Animation state: the application frame of the last think, the action being left while a
+    // transition blends, the action played and the one requested next, and the skeleton state
+    // blended towards.
+    int32_t       lastThinkFrame = -1;
+    KVUnitAction* previousAction = nullptr;
+    KVUnitAction* currentAction = nullptr;
+    KVUnitAction* nextAction = nullptr;
+    uint32_t      skeletonState = 0;
+    uint32_t      nextSkeletonState = 0;
 };
