@@ -2,7 +2,9 @@
 
 #include <cstdio>
 
+#include "game/units/KVEntityUnit.h"
 #include "rv3/3d/mesh/RV3EntitySkeletonType.h"
+#include "rv3/app/RV3App.h"
 #include "rv3/core/RV3Base.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3StringUtils.h"
@@ -177,7 +179,10 @@ KVEntityUnitType::KVEntityUnitType(RV3EntityHost* app, RV3ConfigNode* definition
 
 KVEntityUnitType::~KVEntityUnitType() = default;
 
-std::unique_ptr<RV3EntityBase> KVEntityUnitType::CreateInstance() { return nullptr; }
+std::unique_ptr<RV3EntityBase> KVEntityUnitType::CreateInstance() {
+    auto* app = dynamic_cast<RV3App*>(GetApp());
+    return std::make_unique<KVEntityUnit>(app, this);
+}
 
 void KVEntityUnitType::LoadMode(RV3ConfigNode& node) {
     std::string id;

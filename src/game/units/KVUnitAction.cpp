@@ -245,6 +245,8 @@ const KVUnitActionSync* KVUnitAction::FindSyncAction(int32_t actionType, int32_t
 }
 
 void KVUnitAction::AddPerformer(KVEntityUnit& unit) {
+    // A unit outside the game's list has no reference to hold; the list enters it when it takes it.
+    if (!unit.TrackSelf().IsValid()) return;
     performers.try_emplace(unit.GetID(), unit.TrackSelf());
 }
 

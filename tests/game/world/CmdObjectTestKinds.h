@@ -193,6 +193,7 @@ struct TestBrigade : TestKind<StandingMover<KVBrigade>> {
     void UpdateSchedulerBin() override { ++binUpdates; }
     bool HasSiegePath() const override { return siegePath; }
     bool LeadsSiege() const override { return leadsSiege; }
+    void RecordAttacker(KVWorldObject*, float) override {}
     void AddPressurePlate(KVPressurePlate* plate) override { plates.push_back(plate); }
     void AddDynamicPressurePlate(KVPressurePlateDynamic* plate) override { followers.push_back(plate); }
     KVPathRegion* GetPathRegion() const override { return region; }
