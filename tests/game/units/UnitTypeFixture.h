@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "game/app/KVEntityClasses.h"
+#include "game/units/KVEntityUnit.h"
 #include "game/units/KVEntityUnitType.h"
 #include "game/units/KVUnitAction.h"
 #include "rv3/app/RV3App.h"
@@ -45,11 +46,13 @@ inline const std::vector<StateRun>& SkeletonRuns() {
 inline float StateDuration(int index) { return index % 3 == 2 ? 0.2f : 0.1f; }
 
 // The skeleton definition of the table: one "skeletonstate" per state, named at each run's start.
-inline std::string SkeletonMarkup(const std::string& name) {
+// Without the last run (SurrenderIdle) when short.
+inline std::string SkeletonMarkup(const std::string& name, bool shortened = false) {
     std::ostringstream out;
     out << "<entity><class>skeleton</class><type>" << name << "</type><numbones type=\"int\">1</numbones>";
     int index = 0;
-    for (const StateRun& run : SkeletonRuns())
+    for (const StateRun& run : SkeletonRuns()) {
+        if (shortened && &run == &SkeletonRuns().back()) break;
         for (int s = 0; s < run.states; ++s, ++index) {
             out << "<skeletonstate><duration type=\"float\">" << StateDuration(index) << "</duration>";
             if (s == 0) {
@@ -59,6 +62,7 @@ inline std::string SkeletonMarkup(const std::string& name) {
             }
             out << "</skeletonstate>";
         }
+    }
     out << "</entity>";
     return out.str();
 }
@@ -109,7 +113,7 @@ public:
         entities.Init(&app);
         RegisterEngineEntityClasses(entities);
         RegisterGameEntityClasses(entities);
-        EXPECT_EQ(Load(SkeletonMarkup("soldierbones") + SkeletonMarkup("riderbones") +
+        EXPECT_EQ(Load(SkeletonMarkup("soldierbones") + SkeletonMarkup("riderbones", true) +
                        "<entity><class>objectmesh</class><type>soldierlod</type></entity>"),
                   "");
     }
@@ -130,10 +134,25 @@ public:
         return static_cast<KVEntityUnitType*>(entities.FindEntityType("unit", name, KVEntityUnitType::kClassId));
     }
 
+    // A unit of the type entered in the test's list of units under the next ID, as the game enters
+    // units, and among the performers of its action.
+    KVEntityUnit& Make(const std::string& typeName) {
+        KVEntityUnitType* type = Find(typeName);
+        type->AddInstance();
+        auto* unit = new KVEntityUnit(&app, type);
+        unit->SetID(nextId++);
+        unit->gameListEntry = KVEntityUnit::UnitRef(units.PushBack(unit));
+        if (unit->currentAction) unit->currentAction->AddPerformer(*unit);
+        return *unit;
+    }
+
     TestSoundNames       sounds;
     RV3App               app;
     RV3ExpressionManager expressions;
     RV3EntityManager     entities;
+    // After the types, so that units go first.
+    RV3PtrList<KVEntityUnit> units;
+    uint32_t             nextId = 0x10001;
 };
 
 }  // namespace kvunittest
