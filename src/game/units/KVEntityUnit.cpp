@@ -220,7 +220,8 @@ void KVEntityUnit::SetCombatTarget(KVEntityUnit* unit, KVBrigade* brigadeOfTarge
 void KVEntityUnit::ClearCombatTarget() {
     if (KVEntityUnit* old = targetUnit.Get()) {
         const uint32_t id = GetID();
-        old->attackers.remove_if([id](const UnitRef& ref) { return ref.IsValid() && ref->GetID() == id; });
+        // While this unit is being deleted its own entry already reads as empty.
+        old->attackers.remove_if([id](const UnitRef& ref) { return !ref.IsValid() || ref->GetID() == id; });
     }
     targetUnit.Reset();
     targetBrigade.Reset();
