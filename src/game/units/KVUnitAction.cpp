@@ -7,6 +7,8 @@
 #include "game/units/KVSoundEvents.h"
 #include "game/world/KVSessionConstants.h"
 #include "platform/CrtRand.h"
+#include "platform/DebugOutput.h"
+#include <cmath>
 #include "rv3/app/RV3App.h"
 #include "rv3/core/RV3Base.h"
 #include "rv3/core/RV3Exception.h"
@@ -321,4 +323,62 @@ KVUnitAction* PickAction(const KVUnitMode* mode, int32_t type) {
         last = action.get();
     }
     return last;
+}
+
+uint32_t KVUnitAction::GroundSoundBits(int32_t groundKind) {
+    switch (groundKind) {
+    case 1: return 64;
+    case 2: return 128;
+    case 3: return 256;
+    case 4: return 1024;
+    case 5: return 512;
+    default: return 0;
+    }
+}
+
+bool KVUnitAction::TriggerPasses(float probability, uint16_t flags, uint16_t notFlags, uint32_t conditions) {
+    if (probability < 1.0f && !(probability >= static_cast<float>(plat::crt::rand() % 1000) / 1000.0f)) return false;
+    if (flags != 0 && (flags & conditions) == 0) return false;
+    return (notFlags & conditions) == 0;
+}
+
+uint32_t KVUnitAction::ConditionBits(const KVEntityUnit& unit) {
+    const KVUnitMode* mode = unit.GetCurrentMode();
+    return GroundSoundBits(unit.groundSoundKind) | (mode ? mode->soundLayerFlags : 0u);
+}
+
+void KVUnitAction::FireSoundTriggers(KVEntityUnit& unit, double nowMs) const {
+    if (soundTriggers.empty()) return;
+    plat::DebugOutput(FormatString("Queueing unit action sounds: %d - %s\n", static_cast<int>(unit.GetID()),
+                                   ActionTypeToString(type)));
+    const uint32_t conditions = ConditionBits(unit);
+    for (const auto& trigger : soundTriggers) {
+        if (!TriggerPasses(trigger->probability, trigger->flags, trigger->notFlags, conditions)) continue;
+        if (!g_soundNames) continue;
+        for (KVSoundGroup* group : trigger->soundGroups) {
+            if (!group) continue;
+            float    probability = 1.0f;
+            uint16_t flags = 0, notFlags = 0;
+            g_soundNames->GetGroupTests(*group, probability, flags, notFlags);
+            if (!TriggerPasses(probability, flags, notFlags, conditions)) continue;
+            const double at = nowMs + std::trunc(unit.stateDuration * 10.0f) + std::trunc(trigger->time);
+            g_soundNames->QueueObjectSoundEvent(unit, trigger->soundEvent, at);
+        }
+    }
+}
+
+int32_t KVUnitAction::ParticleCount(const KVUnitActionParticleTrigger& trigger) {
+    const float r = static_cast<float>(plat::crt::rand() % 1000) / 1000.0f;
+    return trigger.count[0] + static_cast<int32_t>(std::ceil(r * static_cast<float>(trigger.count[1] - trigger.count[0])));
+}
+
+std::vector<const KVUnitActionParticleTrigger*> KVUnitAction::ParticleTriggersAt(const KVEntityUnit& unit,
+                                                                                 uint32_t stateOffset) const {
+    std::vector<const KVUnitActionParticleTrigger*> passed;
+    const uint32_t conditions = ConditionBits(unit);
+    for (const auto& trigger : particleTriggers)
+        if (trigger->actionState == stateOffset &&
+            TriggerPasses(trigger->probability, trigger->flags, trigger->notFlags, conditions))
+            passed.push_back(trigger.get());
+    return passed;
 }

@@ -30,6 +30,11 @@ public:
     virtual uint16_t LayerBit(const std::string& name) const = 0;
     // The group of that name, or null.
     virtual KVSoundGroup* LookupSoundGroup(const std::string& name) const = 0;
+    // A group's own probability and sound-layer tests.
+    virtual void GetGroupTests(const KVSoundGroup& group, float& probability, uint16_t& flags,
+                               uint16_t& notFlags) const = 0;
+    // Queues the sound event on the unit to start at the application time in milliseconds.
+    virtual void QueueObjectSoundEvent(KVEntityUnit& unit, int32_t soundEvent, double timeMs) const = 0;
 
     // The process's sound designer installs itself while it lives; null clears the slot.
     static void Install(const KVUnitSoundNames* names);
@@ -106,6 +111,22 @@ public:
     void RemovePerformer(uint32_t objectId);
     // The unit playing this action whose cycle unit should follow; erases stale entries on the way.
     RV3PtrListIterTypes::tracked_iterator<KVEntityUnit> FindSyncPartner(const KVEntityUnit& unit);
+    // The sound-layer bit of a ground kind of footstep sounds.
+    static uint32_t GroundSoundBits(int32_t groundKind);
+    // Whether a trigger or group plays under the condition bits; below probability 1 it draws
+    // plat::crt::rand.
+    static bool TriggerPasses(float probability, uint16_t flags, uint16_t notFlags, uint32_t conditions);
+    // Queues the sound triggers of a new cycle on the unit, nowMs being the application time;
+    // traces the action to the debug output.
+    void FireSoundTriggers(KVEntityUnit& unit, double nowMs) const;
+    // How many particles a particle trigger that passed starts (drawing plat::crt::rand).
+    static int32_t ParticleCount(const KVUnitActionParticleTrigger& trigger);
+    // The particle triggers of the state offset that pass under the unit's condition bits.
+    std::vector<const KVUnitActionParticleTrigger*> ParticleTriggersAt(const KVEntityUnit& unit,
+                                                                        uint32_t stateOffset) const;
+    // The unit's condition bits: its ground kind's bit and its mode's sound-layer flags.
+    static uint32_t ConditionBits(const KVEntityUnit& unit);
+
     // For error messages; "unknown" for null.
     static std::string GetDescription(const KVUnitAction* action);
 

@@ -159,3 +159,52 @@ TEST(unit_actions, ThePartnerIsTheFirstLivePerformerThatThoughtThisFrame) {
     me.nextAction = &walk;
     EXPECT_EQ(walk.FindSyncPartner(me).Get(), units[2]);
 }
+
+TEST(unit_actions, TriggersFireAgainstTheUnitsConditionBits) {
+    UnitTypes types;
+    ASSERT_EQ(types.Load(SoldierFile()), "");
+    const KVUnitMode* foot = types.Find("soldier")->GetMode(0);  // sound layers: armoured (2)
+    KVUnitAction&     walk = *FindAction(foot, A::Walk, "", -1, "");
+    ASSERT_EQ(walk.soundTriggers[0]->soundGroups.size(), 2u);   // "unknown" resolves to nothing
+    walk.soundTriggers[0]->probability = 1.0f;                  // needs mud (64), not mounted (1)
+    KVEntityUnit& unit = types.Make("soldier");
+    struct Case {
+        int32_t groundKind;
+        size_t  queued;  // "steps" always, "clank" only on sand (128)
+    };
+    const Case cases[] = {{0, 0}, {1, 1}, {2, 0}, {3, 0}, {5, 0}};
+    for (const Case& c : cases) {
+        types.sounds.queued.clear();
+        unit.groundSoundKind = c.groundKind;
+        walk.FireSoundTriggers(unit, 1000.0);
+        ASSERT_EQ(types.sounds.queued.size(), c.queued) << c.groundKind;
+        if (c.queued) {
+            EXPECT_EQ(types.sounds.queued[0].soundEvent, 39);
+            EXPECT_EQ(types.sounds.queued[0].timeMs, 1000.0 + 2 + 100);  // trunc(0.2 x 10) + trunc(100)
+        }
+    }
+    EXPECT_EQ(A::ConditionBits(unit), 512u | 2u);
+    // The sand-only group joins when the trigger's own test allows sand.
+    walk.soundTriggers[0]->flags = 64 | 128;
+    unit.groundSoundKind = 2;
+    types.sounds.queued.clear();
+    walk.FireSoundTriggers(unit, 0.0);
+    EXPECT_EQ(types.sounds.queued.size(), 2u);
+
+    // A probability below 1 passes when it reaches the draw.
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+        plat::crt::srand(seed);
+        const float r = static_cast<float>(plat::crt::rand() % 1000) / 1000.0f;
+        plat::crt::srand(seed);
+        EXPECT_EQ(A::TriggerPasses(0.5f, 0, 0, 0), 0.5f >= r) << seed;
+    }
+    // The dust of the third state: 2 to 5 particles.
+    EXPECT_TRUE(walk.ParticleTriggersAt(unit, 1).empty());
+    ASSERT_EQ(walk.ParticleTriggersAt(unit, 2).size(), 1u);
+    for (unsigned seed = 1; seed <= 20; ++seed) {
+        plat::crt::srand(seed);
+        const int32_t n = A::ParticleCount(*walk.particleTriggers[0]);
+        EXPECT_GE(n, 2);
+        EXPECT_LE(n, 5);
+    }
+}

@@ -100,6 +100,22 @@ public:
         return nullptr;
     }
 
+    // "clank" plays only on sand.
+    void GetGroupTests(const KVSoundGroup& group, float& probability, uint16_t& flags, uint16_t& notFlags) const override {
+        probability = 1.0f;
+        flags = reinterpret_cast<const char*>(&group) == &m_clank ? 128 : 0;
+        notFlags = 0;
+    }
+    void QueueObjectSoundEvent(KVEntityUnit& unit, int32_t soundEvent, double timeMs) const override {
+        queued.push_back({unit.GetID(), soundEvent, timeMs});
+    }
+    struct Queued {
+        uint32_t unit;
+        int32_t  soundEvent;
+        double   timeMs;
+    };
+    mutable std::vector<Queued> queued;
+
 private:
     char m_steps = 0, m_clank = 0;
 };
