@@ -22,6 +22,8 @@ struct Field : UnitTypes {
             refs.push_back(KVEntityUnit::BrigadeRef(brigadeList.PushBack(brigade)));
         }
     }
+    // The units leave their cells while the patches and the game still stand.
+    ~Field() { units.Clear(); }
     KVEntityUnit& Place(const std::string& type, RV3Vector at, RV3Vector facing, int32_t faction, uint32_t cell) {
         KVEntityUnit& unit = Make(type);
         unit.position = at;

@@ -152,10 +152,11 @@ public:
 
     // A unit of the type entered in the test's list of units under the next ID, as the game enters
     // units, and among the performers of its action.
-    KVEntityUnit& Make(const std::string& typeName) {
+    // Made in another application's game when one is given.
+    KVEntityUnit& Make(const std::string& typeName, RV3App* in = nullptr) {
         KVEntityUnitType* type = Find(typeName);
         type->AddInstance();
-        auto* unit = new KVEntityUnit(&app, type);
+        auto* unit = new KVEntityUnit(in ? in : &app, type);
         unit->SetID(nextId++);
         unit->gameListEntry = KVEntityUnit::UnitRef(units.PushBack(unit));
         if (unit->currentAction) unit->currentAction->AddPerformer(*unit);
