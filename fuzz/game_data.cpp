@@ -1,16 +1,19 @@
 // The game's data files, the first byte choosing the reader; the rest is the file. So far:
 //   0  an entity file loaded with the engine's and the game's registered classes, an entity made
 //      of each type that makes one; particle emitters think and their particles move for a few
-//      frames, buffs fade and draw their icons.
+//      frames, buffs fade and draw their icons, units switch through every mode and pick actions.
 // Other values are left for the readers still to come. Refused only with the engine's errors.
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "FuzzEngine.h"
 #include "FuzzTargets.h"
 #include "game/app/KVEntityClasses.h"
 #include "game/units/KVEntityBuff.h"
+#include "game/units/KVEntityUnit.h"
+#include "game/units/KVUnitAction.h"
 #include "platform/CrtRand.h"
 #include "rv3/3d/mesh/RV3EntityParticleSystem.h"
 #include "rv3/3d/mesh/RV3EntityParticleSystemType.h"
@@ -19,6 +22,38 @@
 #include "rv3/entities/RV3EntityManager.h"
 
 namespace {
+
+// The sound-layer names unit definitions may use here; no sound group resolves.
+class FuzzSoundNames : public KVUnitSoundNames {
+public:
+    FuzzSoundNames() { Install(this); }
+    ~FuzzSoundNames() override { Install(nullptr); }
+    uint16_t LayerBit(const std::string& name) const override {
+        const char* const names[] = {"mounted", "armoured", "mud", "sand"};
+        for (uint16_t i = 0; i < 4; ++i)
+            if (name == names[i]) return static_cast<uint16_t>(1u << i);
+        throw RV3Exception("Unrecognized object sound layer: " + name, "fuzz", 0);
+    }
+    KVSoundGroup* LookupSoundGroup(const std::string&) const override { return nullptr; }
+    void GetGroupTests(const KVSoundGroup&, float&, uint16_t&, uint16_t&) const override {}
+    void QueueObjectSoundEvent(KVEntityUnit&, int32_t, double) const override {}
+};
+
+void ExerciseUnit(KVEntityUnit& unit) {
+    for (int32_t mode = 0; mode < KVUnitMode::kModeCount; ++mode) {
+        try {
+            unit.SetMode(mode, -1);
+        } catch (const RV3Exception&) {
+        }
+        for (int32_t type = 0; type < KVUnitAction::kActionTypeCount; ++type)
+            if (KVUnitAction* action = PickAction(unit.GetCurrentMode(), type)) {
+                action->FireSoundTriggers(unit, 0.0);
+                for (uint32_t state = action->firstState; state <= action->lastState && state < action->firstState + 8; ++state)
+                    for (const KVUnitActionParticleTrigger* trigger : action->ParticleTriggersAt(unit, state - action->firstState))
+                        KVUnitAction::ParticleCount(*trigger);
+            }
+    }
+}
 
 void Exercise(RV3EntityBaseType& type, RV3EntityBase& entity) {
     if (auto* emitter = dynamic_cast<RV3EntityParticleSystem*>(&entity)) {
@@ -41,10 +76,12 @@ void Exercise(RV3EntityBaseType& type, RV3EntityBase& entity) {
         buff->Remove();
         buff->Think(600);
     }
+    if (auto* unit = dynamic_cast<KVEntityUnit*>(&entity)) ExerciseUnit(*unit);
 }
 
 void LoadEntityFile(const uint8_t* data, std::size_t size) {
-    fuzz::Session session;
+    fuzz::Session  session;
+    FuzzSoundNames sounds;
     RegisterGameEntityClasses(session.Entities());
     plat::crt::srand(1);
     session.LoadEntityFile(data, size);

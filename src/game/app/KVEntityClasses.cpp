@@ -1,6 +1,7 @@
 #include "game/app/KVEntityClasses.h"
 
 #include "game/units/KVEntityBuffType.h"
+#include "game/units/KVEntityUnitType.h"
 #include "game/world/KVEntityBloodParticles.h"
 #include "game/world/KVEntityDustParticles.h"
 #include "game/world/KVEntityFireParticles.h"
@@ -34,7 +35,7 @@ const KVEntityClass kGameEntityClasses[] = {
     {"formationbox", nullptr},
     {"formationwedge", nullptr},
     {"formationcircle", nullptr},
-    {"unit", nullptr},
+    {"unit", &PrototypeOf<KVEntityUnitType>},
     {"brigade", nullptr},
     {"command", nullptr},
     {"buff", &PrototypeOf<KVEntityBuffType>},

@@ -87,6 +87,13 @@ public:
     // The brigade leads a siege row.
     virtual bool LeadsSiege() const = 0;
 
+    // What its units read: the walking and running speeds, whether it runs, and the record of who
+    // struck it (with the game day), which its update keeps.
+    float GetWalkSpeed() const { return m_walkSpeed; }
+    float GetRunSpeed() const { return m_runSpeed; }
+    bool IsRunningNow() const { return m_running; }
+    virtual void RecordAttacker(KVWorldObject* attacker, float day) = 0;
+
 protected:
     KVBrigadeType*      m_brigadeType  = nullptr;  // not owned
     bool                m_dummy        = false;
@@ -94,6 +101,9 @@ protected:
     BrigadeCaptiveState m_captiveState = BrigadeCaptiveState::Normal;
     const RV3PathSegment* m_pathSegment = nullptr;  // not owned
     int32_t             m_hoverValue   = 0;
+    float               m_walkSpeed    = 6.0f;
+    float               m_runSpeed     = 12.0f;
+    bool                m_running      = false;
 };
 
 template <>

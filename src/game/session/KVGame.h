@@ -257,6 +257,8 @@ public:
     KVBrigade* GetBrigadeById(uint32_t id);
     RV3PtrListIterTypes::tracked_iterator<KVBrigade> TrackBrigadeById(uint32_t id);
     RV3PtrListIterTypes::tracked_iterator<KVEntityUnit> TrackUnitById(uint32_t id);
+    RV3PtrListIterTypes::tracked_iterator<KVEntityUnit> AddUnit(std::unique_ptr<KVEntityUnit> unit) override;
+    void EraseUnit(KVEntityUnit& unit) override;
     RV3PtrListIterTypes::tracked_iterator<KVTradeRoute> TrackTradeRouteById(uint32_t id);
     RV3PtrListIterTypes::tracked_iterator<KVRaidNode> TrackRaidNodeById(uint32_t id);
     // A dropped cargo pile (never one of the cargo-pile index).

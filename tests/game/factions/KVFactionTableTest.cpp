@@ -72,6 +72,7 @@ struct LoggingBrigade : LoggingKind<StandingMover<KVBrigade>> {
     std::unique_ptr<RV3StaticPoly> GetFormationPolygon(int32_t, float) const override { return nullptr; }
     bool HasSiegePath() const override { return false; }
     bool LeadsSiege() const override { return false; }
+    void RecordAttacker(KVWorldObject*, float) override {}
     void AddPressurePlate(KVPressurePlate*) override {}
     void AddDynamicPressurePlate(KVPressurePlateDynamic*) override {}
     void SetPathRegion(KVPathRegion*) override {}

@@ -193,6 +193,7 @@ struct TestBrigade : TestKind<StandingMover<KVBrigade>> {
     void UpdateSchedulerBin() override { ++binUpdates; }
     bool HasSiegePath() const override { return siegePath; }
     bool LeadsSiege() const override { return leadsSiege; }
+    void RecordAttacker(KVWorldObject* attacker, float day) override { attackedBy.push_back({attacker, day}); }
     void AddPressurePlate(KVPressurePlate* plate) override { plates.push_back(plate); }
     void AddDynamicPressurePlate(KVPressurePlateDynamic* plate) override { followers.push_back(plate); }
     KVPathRegion* GetPathRegion() const override { return region; }
@@ -211,6 +212,7 @@ struct TestBrigade : TestKind<StandingMover<KVBrigade>> {
     void SetCaptive(BrigadeCaptiveState state) { m_captiveState = state; }
 
     std::vector<RV3Vector> formation;  // the corners of its formation's ground
+    std::vector<std::pair<KVWorldObject*, float>> attackedBy;
     KVBrigade* leader     = nullptr;  // the group's head; null for the head itself
     KVBrigade* follower   = nullptr;  // the next of the group chain
     int        commandRebuilds = 0;
