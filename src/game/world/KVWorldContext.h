@@ -131,6 +131,10 @@ public:
     // The first brigade of the game's list whose script tag is exactly the text; null when none.
     virtual KVBrigade* FindBrigadeByTag(const std::string& tag) = 0;
 
+    // The game's own text for a command error code (an index of the game's
+    // string table), which replaces the loaded one; false when it has none.
+    virtual bool FindCommandErrorOverride(uint32_t code, uint32_t& textIndex) const = 0;
+
     // Where the world's news for the player goes; null while nothing listens.
     virtual KVWorldEvents* GetWorldEvents() const = 0;
 
