@@ -1,5 +1,6 @@
 #include "game/app/KVEntityClasses.h"
 
+#include "game/commands/KVEntityCommandType.h"
 #include "game/units/KVEntityBuffType.h"
 #include "game/world/KVEntityBloodParticles.h"
 #include "game/world/KVEntityDustParticles.h"
@@ -35,7 +36,7 @@ const KVEntityClass kGameEntityClasses[] = {
     {"formationcircle", nullptr},
     {"unit", nullptr},
     {"brigade", nullptr},
-    {"command", nullptr},
+    {"command", &PrototypeOf<KVEntityCommandType>},
     {"buff", &PrototypeOf<KVEntityBuffType>},
     {"faction", nullptr},
     {"particlebase", &PrototypeOf<KVEntityParticleBaseType>},
