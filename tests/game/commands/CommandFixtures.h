@@ -23,6 +23,8 @@ inline std::string Raised(const std::function<void()>& action) {
         action();
     } catch (const RV3Exception& e) {
         return e.NarrowMessage();
+    } catch (const std::exception& e) {
+        return e.what();
     }
     return "nothing raised";
 }
