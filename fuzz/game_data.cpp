@@ -2,14 +2,20 @@
 //   0  an entity file loaded with the engine's and the game's registered classes, an entity made
 //      of each type that makes one; particle emitters think and their particles move for a few
 //      frames, buffs fade and draw their icons.
+//  'C' a "resources\data\commanderrors.xnt": the command-error texts read as at start-up (an
+//      unknown key or text name refused with the engine's or the string table's error), and
+//      every code then formatted in the three modes.
 // Other values are left for the readers still to come. Refused only with the engine's errors.
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "FuzzEngine.h"
 #include "FuzzTargets.h"
 #include "game/app/KVEntityClasses.h"
+#include "game/commands/KVEntityCommand.h"
+#include "game/commands/KVEntityCommandType.h"
 #include "game/units/KVEntityBuff.h"
 #include "platform/CrtRand.h"
 #include "rv3/3d/mesh/RV3EntityParticleSystem.h"
@@ -17,6 +23,7 @@
 #include "rv3/core/RV3Exception.h"
 #include "rv3/entities/RV3EntityBaseType.h"
 #include "rv3/entities/RV3EntityManager.h"
+#include "rv3/types/RV3MacroString.h"
 
 namespace {
 
@@ -60,12 +67,34 @@ void LoadEntityFile(const uint8_t* data, std::size_t size) {
     }
 }
 
+void LoadCommandErrorTexts(const uint8_t* data, std::size_t size) {
+    fuzz::LoadStrings();
+    fuzz::Session session;
+    session.PutFile("resources\\data\\commanderrors.xnt", std::string(reinterpret_cast<const char*>(data), size));
+    try {
+        KVEntityCommandType::LoadErrorTexts(&session.App());
+    } catch (const RV3Exception&) {
+    } catch (const RV3LanguageException&) {
+    }
+    for (int code = 0; code < KVEntityCommandType::kErrorCodes; ++code)
+        for (int mode = 0; mode < 3; ++mode) {
+            RV3MacroString text;
+            try {
+                FormatCommandErrorText(nullptr, code, text, mode);
+            } catch (const RV3LanguageException&) {
+                // A text name without a TITLE: the string table says so.
+            }
+        }
+    KVEntityCommandType::LoadErrorTexts(nullptr);
+}
+
 }  // namespace
 
 int FuzzGameData(const uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
     switch (data[0]) {
     case 0: LoadEntityFile(data + 1, size - 1); break;
+    case 'C': LoadCommandErrorTexts(data + 1, size - 1); break;
     default: break;
     }
     return 0;
