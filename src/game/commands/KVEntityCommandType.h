@@ -15,7 +15,7 @@
 #include "rv3/entities/RV3EntityTypeKey.h"
 
 class RV3ConfigNode;
-class RV3EntityType;
+class RV3EntityGUIButtonType;
 
 class KVEntityCommandType : public RV3EntityBaseType {
 public:
@@ -276,6 +276,14 @@ public:
     // The string-table index of an error's text name; 0 for none.
     static uint32_t GetErrorTextIndex(int code);
 
+    // Makes the definition's button type (class "guibutton") once, showing
+    // its icon cell through "CommandButton.shd"; false when none can be made.
+    virtual bool EnsureButton();
+    // The next EnsureButton makes a new type; the entity manager keeps the old.
+    virtual void ForgetButton() { m_button = nullptr; }
+    // The button type; null until made.
+    RV3EntityGUIButtonType* GetButton() const { return m_button; }
+
     // The kind of order.
     int32_t GetCommandType() const { return m_commandType; }
     // The name of the kind, for messages.
@@ -338,6 +346,7 @@ protected:
     int32_t              m_executeSound         = 12;
     RV3EntityTypeKey     m_targetMesh;
     RV3EntityTypeKey     m_ackMesh;
+    RV3EntityGUIButtonType* m_button = nullptr;  // held by the entity manager
 };
 
 // The interface sound of that name, ignoring letter case; 17 (no sound) when
