@@ -1,6 +1,7 @@
 // A brigade's command as a saved game holds it: XML text read through the
 // command's binder into a game whose objects 7, 8 and 9 live, into a pointer
-// that already holds a command. Refused only with the engine's errors; a
+// that already holds a command. Refused only with the engine's errors (or
+// "Bad lexical cast." for a number that is none); a
 // refused read must leave the pointer as it was, and a command read must
 // write an element that reads into a second command writing the same text.
 
@@ -11,6 +12,7 @@
 #include "FuzzTargets.h"
 #include "game/commands/KVEntityCommandSaved.h"
 #include "game/world/CmdObjectTestKinds.h"
+#include "rv3/core/RV3Base.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/xml/RV3XMLTree.h"
 
@@ -47,9 +49,15 @@ int FuzzCommandRead(const uint8_t* data, std::size_t size) {
     CommandWorld game;
     std::unique_ptr<KVEntityCommand> earlier = KVEntityCommand::Create(game.host.registry, "Camp");
     KVEntityCommand* bound = earlier.get();
+    bool refused = false;
     try {
         game.Binder().Bind(&bound).ReadXML(document);
     } catch (const RV3Exception&) {
+        refused = true;
+    } catch (const rv3::BadLexicalCast&) {  // a number that is no number, as every saved-game reader refuses it
+        refused = true;
+    }
+    if (refused) {
         if (bound != earlier.get()) fuzz::Fail("a refused read replaced the command");
         return 0;
     }
