@@ -55,7 +55,11 @@ void LoadEntityFile(const uint8_t* data, std::size_t size) {
     fuzz::Session session;
     RegisterGameEntityClasses(session.Entities());
     plat::crt::srand(1);
-    session.LoadEntityFile(data, size);
+    try {
+        session.LoadEntityFile(data, size);
+    } catch (const RV3LanguageException&) {
+        // An "article" the string table does not know: the table's own refusal.
+    }
     RV3EntityManager& entities = session.Entities();
     std::vector<RV3EntityBaseType*> types;
     for (const auto& [key, type] : entities.Types()) types.push_back(type.get());
