@@ -86,6 +86,8 @@ int FuzzSavedGame(const uint8_t* data, std::size_t size);
 int FuzzPathSearch(const uint8_t* data, std::size_t size);
 // The game's data files (first byte picks the reader): entity files with the game's classes so far.
 int FuzzGameData(const uint8_t* data, std::size_t size);
+// A brigade command's saved form read into a game of three objects.
+int FuzzCommandRead(const uint8_t* data, std::size_t size);
 
 namespace fuzz {
 

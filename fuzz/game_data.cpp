@@ -2,6 +2,9 @@
 //   0  an entity file loaded with the engine's and the game's registered classes, an entity made
 //      of each type that makes one; particle emitters think and their particles move for a few
 //      frames, buffs fade and draw their icons, units switch through every mode and pick actions.
+//  'C' a "resources\data\commanderrors.xnt": the command-error texts read as at start-up (an
+//      unknown key or text name refused with the engine's or the string table's error), and
+//      every code then formatted in the three modes.
 // Other values are left for the readers still to come. Refused only with the engine's errors.
 
 #include <memory>
@@ -11,15 +14,19 @@
 #include "FuzzEngine.h"
 #include "FuzzTargets.h"
 #include "game/app/KVEntityClasses.h"
+#include "game/commands/KVEntityCommand.h"
+#include "game/commands/KVEntityCommandType.h"
 #include "game/units/KVEntityBuff.h"
 #include "game/units/KVEntityUnit.h"
 #include "game/units/KVUnitAction.h"
 #include "platform/CrtRand.h"
 #include "rv3/3d/mesh/RV3EntityParticleSystem.h"
 #include "rv3/3d/mesh/RV3EntityParticleSystemType.h"
+#include "rv3/app/RV3App.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/entities/RV3EntityBaseType.h"
 #include "rv3/entities/RV3EntityManager.h"
+#include "rv3/types/RV3MacroString.h"
 
 namespace {
 
@@ -84,7 +91,11 @@ void LoadEntityFile(const uint8_t* data, std::size_t size) {
     FuzzSoundNames sounds;
     RegisterGameEntityClasses(session.Entities());
     plat::crt::srand(1);
-    session.LoadEntityFile(data, size);
+    try {
+        session.LoadEntityFile(data, size);
+    } catch (const RV3LanguageException&) {
+        // An "article" the string table does not know: the table's own refusal.
+    }
     RV3EntityManager& entities = session.Entities();
     std::vector<RV3EntityBaseType*> types;
     for (const auto& [key, type] : entities.Types()) types.push_back(type.get());
@@ -97,12 +108,34 @@ void LoadEntityFile(const uint8_t* data, std::size_t size) {
     }
 }
 
+void LoadCommandErrorTexts(const uint8_t* data, std::size_t size) {
+    fuzz::LoadStrings();
+    fuzz::Session session;
+    session.PutFile("resources\\data\\commanderrors.xnt", std::string(reinterpret_cast<const char*>(data), size));
+    try {
+        KVEntityCommandType::LoadErrorTexts(&session.App());
+    } catch (const RV3Exception&) {
+    } catch (const RV3LanguageException&) {
+    }
+    for (int code = 0; code < KVEntityCommandType::kErrorCodes; ++code)
+        for (int mode = 0; mode < 3; ++mode) {
+            RV3MacroString text;
+            try {
+                FormatCommandErrorText(nullptr, code, text, mode);
+            } catch (const RV3LanguageException&) {
+                // A text name without a TITLE: the string table says so.
+            }
+        }
+    KVEntityCommandType::LoadErrorTexts(nullptr);
+}
+
 }  // namespace
 
 int FuzzGameData(const uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
     switch (data[0]) {
     case 0: LoadEntityFile(data + 1, size - 1); break;
+    case 'C': LoadCommandErrorTexts(data + 1, size - 1); break;
     default: break;
     }
     return 0;

@@ -57,6 +57,7 @@ const Target kTargets[] = {
     {"saved_game", FuzzSavedGame},
     {"path_search", FuzzPathSearch},
     {"game_data", FuzzGameData},
+    {"command_read", FuzzCommandRead},
 };
 
 std::vector<std::filesystem::path> CorpusFiles(const char* target) {

@@ -11,6 +11,7 @@
 #include "game/app/KVEntityClasses.h"
 #include "game/app/KVMainLoop.h"
 #include "game/audio/KVSoundDesigner.h"
+#include "game/commands/KVEntityCommandType.h"
 #include "game/commands/KVScriptCommands.h"
 #include "game/scenes/KVTitleSceneWindow.h"
 #include "game/scenes/KVInterfaceEvents.h"
@@ -181,7 +182,7 @@ bool KVApp::Initialize() {
     CreateShaderManager();
     CreateSoundManager();
     GetFontManager().LoadRegistry("resources\\fonts\\fontregistry.xnt");
-    // The command-error texts are read here once their reader exists.
+    KVEntityCommandType::LoadErrorTexts(this);
     CreateEntityManager();
     RegisterEntityClasses();
     BindCursorRegistry();

@@ -1,5 +1,6 @@
 #include "game/app/KVEntityClasses.h"
 
+#include "game/commands/KVEntityCommandType.h"
 #include "game/units/KVEntityBuffType.h"
 #include "game/units/KVEntityUnitType.h"
 #include "game/world/KVEntityBloodParticles.h"
@@ -37,7 +38,7 @@ const KVEntityClass kGameEntityClasses[] = {
     {"formationcircle", nullptr},
     {"unit", &PrototypeOf<KVEntityUnitType>},
     {"brigade", nullptr},
-    {"command", nullptr},
+    {"command", &PrototypeOf<KVEntityCommandType>},
     {"buff", &PrototypeOf<KVEntityBuffType>},
     {"faction", nullptr},
     {"particlebase", &PrototypeOf<KVEntityParticleBaseType>},

@@ -38,6 +38,8 @@ public:
     uint32_t GetContainerOrder() const { return m_containerOrder; }
     // "capturable": a faction that takes the brigade makes it its own.
     bool IsCapturable() const { return m_capturable; }
+    // "constcostperday" in whole gold, halves rounded up; twice that when doubled.
+    int32_t GetDailyCost(bool doubled) const;
 
 protected:
     Subclass m_subclass       = Subclass::Worker;
@@ -45,4 +47,5 @@ protected:
     float    m_rangedAttack   = 0.0f;
     uint32_t m_containerOrder = 0;
     bool     m_capturable     = false;
+    float    m_dailyCost      = 0.0f;
 };

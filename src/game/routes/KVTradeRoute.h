@@ -12,7 +12,7 @@ class RV3PathSegment;
 
 class KVTradeRoute : public KVCmdObject {
 public:
-    enum class RouteState : int32_t { Active = 3 };
+    enum class RouteState : int32_t { Delete = 0, Initializing = 1, Building = 2, Active = 3, Detaching = 4 };
 
     explicit KVTradeRoute(RV3App* app);
     ~KVTradeRoute() override;
@@ -28,9 +28,23 @@ public:
     // scene. Until the route draws, there is nothing to build.
     virtual void BuildRouteMesh() {}
 
+    // A land route below its highest level, neither being set up nor deleted.
+    bool CanUpgrade() const;
+    // A route above level 0, neither being set up nor deleted; sea routes too.
+    bool CanDowngrade() const;
+    // Goods per day: 20 at sea; on land falling with each level the route
+    // lacks of its highest.
+    float GetTradeRate() const;
+    bool IsWaterRoute() const { return m_water; }
+    uint32_t GetUpgradeLevel() const { return m_upgradeLevel; }
+    uint32_t GetMaxUpgradeLevel() const { return m_maxUpgradeLevel; }
+
     // The chain of segments from the start point to the end point; null until found.
     const RV3PathSegment* GetPath() const { return m_path.get(); }
 
 protected:
     std::unique_ptr<RV3PathSegment> m_path;
+    bool                            m_water = false;
+    uint32_t                        m_upgradeLevel = 0;
+    uint32_t                        m_maxUpgradeLevel = 0;
 };

@@ -163,6 +163,13 @@ std::string KVGame::GetCommandErrorText(uint32_t code) const {
     return GetLanguage(kLanguageKV).GetName(found->second);
 }
 
+bool KVGame::FindCommandErrorOverride(uint32_t code, uint32_t& textIndex) const {
+    const auto found = m_commandErrorTexts.find(code);
+    if (found == m_commandErrorTexts.end() || found->second == 0) return false;
+    textIndex = found->second;
+    return true;
+}
+
 void KVGame::SetCommandErrorText(uint32_t code, const std::string& key) {
     if (key.empty()) {
         m_commandErrorTexts.erase(code);

@@ -471,6 +471,7 @@ public:
     void GetRegionsInRadius(const RV3Vector& centre, float radius, PathRegionSet& regions) const override;
     KVCity* FindCityByName(const std::string& name) override;
     KVBrigade* FindBrigadeByTag(const std::string& tag) override;
+    bool FindCommandErrorOverride(uint32_t code, uint32_t& textIndex) const override;
     bool IsSegmentBlocked(const RV3Vector& from, const RV3Vector& to, KVPathRegion* hint, uint32_t moverFlags,
                           RV3Vector* hit = nullptr, uint32_t* hitFlags = nullptr) const override {
         return m_regions.IsSegmentBlocked(from, to, hint, moverFlags, hit, hitFlags);

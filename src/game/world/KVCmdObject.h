@@ -211,6 +211,9 @@ public:
     virtual void AddCommandProgress(float amount, KVCmdObject* actor);
     // A command on the object shows progress.
     virtual bool HasCommandProgress() const;
+    // The first live brigade among the contents that leads a siege on that
+    // side; objects that hold no brigades have none.
+    virtual KVBrigade* FindSiegeBrigade(int32_t side) { return nullptr; }
     // The pending command asks for its siege row as a loop.
     bool HasSiegeLoopOrder() const;
     KVEntityCommand* GetPendingCommand() const { return m_pendingCommand.get(); }

@@ -33,3 +33,9 @@ RV3Vector KVTarget::GetPosition() const {
 bool KVTarget::IsObjectOfKind(int code) const {
     return (m_kind & kKindObject) != 0 && m_object.IsValid() && m_object->IsKindOf(code);
 }
+
+void KVTarget::SetPoint(const RV3Vector& point) {
+    m_object = ObjectRef();
+    m_point = point;
+    m_kind = kKindPoint;
+}

@@ -37,6 +37,10 @@ public:
     // True when the target aims at a live object of that kind.
     bool IsObjectOfKind(int code) const;
     int32_t GetKind() const { return m_kind; }
+    // The ground point, or the offset from the object.
+    const RV3Vector& GetPoint() const { return m_point; }
+    // Drops the object and aims at the ground point.
+    void SetPoint(const RV3Vector& point);
 
 private:
     ObjectRef m_object;

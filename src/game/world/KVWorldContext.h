@@ -136,6 +136,9 @@ public:
 
     // The game's pressure plates, which scripts add to.
     virtual KVPressurePlateManager& GetPressurePlateManager() = 0;
+    // The game's own text for a command error code (an index of the game's
+    // string table), which replaces the loaded one; false when it has none.
+    virtual bool FindCommandErrorOverride(uint32_t code, uint32_t& textIndex) const = 0;
 
     // Where the world's news for the player goes; null while nothing listens.
     virtual KVWorldEvents* GetWorldEvents() const = 0;

@@ -40,6 +40,8 @@ public:
 
     // The mesh type of a visual state (0-4); empty names for none.
     const RV3EntityTypeKey& GetStateMeshEntity(int state) const { return m_stateMeshEntities[state]; }
+    // For types made in code.
+    void SetStateMeshEntity(int state, const RV3EntityTypeKey& mesh) { m_stateMeshEntities[state] = mesh; }
     float GetBrightness(int state) const { return m_brightness[state]; }
     bool IsSticky() const { return m_sticky; }
     const std::string& GetOptionGroup() const { return m_optionGroup; }

@@ -50,6 +50,8 @@ public:
     // The shader the elements draw with: the definition's, else the shared default (null without shaders).
     RV3Shader* GetDrawShader() const { return m_shader ? m_shader : m_defaultShader; }
     RV3ShaderParamList& GetShaderParams() { return m_shaderParams; }
+    // For types made in code.
+    void SetShader(RV3Shader* shader) { m_shader = shader; }
     bool IsTintDisabled() const { return m_tintDisabled; }
     // The owner's shader manager, or null when the owner draws nothing.
     RV3ShaderManager* GetShaderManager() const { return m_shaderManager; }

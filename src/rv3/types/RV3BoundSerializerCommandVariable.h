@@ -78,8 +78,9 @@ private:
 };
 
 // The names of the command variable types, registered in ascending order of
-// value with "unknown" (-1) last. Values 9 to 12 and 27 have no name.
-#define RV3_COMMAND_VARIABLE_NAMES(Enum)                                                                       \
+// value, then any names the owner adds, with "unknown" (-1) last. Without
+// additions, values 9 to 12 and 27 have no name.
+#define RV3_COMMAND_VARIABLE_NAMES(Enum, ...)                                                                     \
     RV3_ENUM_NAMES(Enum, {"targetheight", static_cast<Enum>(0)}, {"targetalpha", static_cast<Enum>(1)},          \
                    {"dir", static_cast<Enum>(2)}, {"diroffset", static_cast<Enum>(3)},                          \
                    {"dragoffset", static_cast<Enum>(4)}, {"drag", static_cast<Enum>(5)},                        \
@@ -96,4 +97,4 @@ private:
                    {"cargoamount", static_cast<Enum>(31)}, {"loot", static_cast<Enum>(32)},                     \
                    {"campfireid", static_cast<Enum>(33)}, {"nodeid", static_cast<Enum>(34)},                    \
                    {"clickguipos", static_cast<Enum>(35)}, {"clickmappos", static_cast<Enum>(36)},              \
-                   {"unknown", static_cast<Enum>(-1)})
+                   __VA_OPT__(__VA_ARGS__, ) {"unknown", static_cast<Enum>(-1)})

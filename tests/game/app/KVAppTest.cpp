@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "KVAppTestSupport.h"
+#include "game/commands/KVEntityCommandType.h"
+#include "rv3/core/RV3Language.h"
 #include "game/ai/KVAITargetManager.h"
 #include "game/app/KVEntityClasses.h"
 #include "game/app/KVMainLoop.h"
@@ -346,6 +348,12 @@ TEST_F(app_start, FontsAndEveryCursorSlotAreReadyAfterTheStart) {
     for (uint32_t slot = 0; slot < RV3CursorManager::kCursorIdCount; ++slot)
         EXPECT_EQ(cursors.GetIdMap()[slot], &cursors.GetCursors().at(RV3CursorManager::kCursorIdNames[slot])) << slot;
     EXPECT_EQ(RV3CursorManager::kCursorIdNames[35], std::string("None"));
+}
+
+TEST_F(app_start, TheProjectsCommandErrorTextsAreReadAtTheStart) {
+    Start();
+    EXPECT_EQ(KVEntityCommandType::GetErrorTextIndex(4), GetLanguage(kLanguageKV).GetIndex("cmderrpathnotfound"));
+    EXPECT_EQ(KVEntityCommandType::GetErrorTextIndex(64), GetLanguage(kLanguageKV).GetIndex("cmderrunknown"));
 }
 
 TEST_F(app_start, InputsShowTheirBindingImages) {

@@ -298,7 +298,6 @@ struct TestCommandType : KVEntityCommandType {
     TestCommandType(int32_t kind, const std::string& name, bool runningProgress = true)
         : KVEntityCommandType(nullptr, nullptr) {
         m_commandType = kind;
-        m_commandName = name;
         m_showsRunningProgress = runningProgress;
         SetKey("command", name);
     }

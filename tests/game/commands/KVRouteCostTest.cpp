@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+
+#include "../world/CmdObjectTestKinds.h"
+#include "game/routes/KVTradeRoute.h"
+
+using namespace kvworldtest;
+
+namespace kvcommandtest {
+
+struct LevelledRoute : KindAnswers<KVTradeRoute> {
+    LevelledRoute(RV3App* app, bool water, uint32_t level, uint32_t highest, RouteState state)
+        : KVWorldObject(app), KindAnswers<KVTradeRoute>(app), state(state) {
+        m_water = water;
+        m_upgradeLevel = level;
+        m_maxUpgradeLevel = highest;
+    }
+    RouteState GetState() const override { return state; }
+    KVCmdObject* GetOtherEnd(uint32_t) override { return nullptr; }
+    RouteState state;
+};
+
+struct CostedBrigadeType : KVBrigadeType {
+    explicit CostedBrigadeType(float cost) : KVBrigadeType(nullptr, nullptr) { m_dailyCost = cost; }
+    std::unique_ptr<RV3EntityBase> CreateInstance() override { return nullptr; }
+};
+
+}  // namespace kvcommandtest
+
+using namespace kvcommandtest;
+
+TEST(route_levels, UpgradesDowngradesAndRatesFollowLevelWaterAndState) {
+    using State = KVTradeRoute::RouteState;
+    struct Case {
+        bool     water;
+        uint32_t level, highest;
+        State    state;
+        bool     up, down;
+        float    rate;
+    };
+    const Case cases[] = {
+        {false, 0, 5, State::Active, true, false, 1.0f},
+        {false, 5, 5, State::Active, false, true, 20.0f},
+        {false, 4, 5, State::Active, true, true, 10.0f},
+        {false, 2, 5, State::Active, true, true, 3.0f},
+        {true, 0, 5, State::Active, false, false, 20.0f},
+        {true, 3, 5, State::Active, false, true, 20.0f},
+        {false, 2, 5, State::Building, true, true, 3.0f},
+        {false, 2, 5, State::Detaching, true, true, 3.0f},
+        {false, 2, 5, State::Initializing, false, false, 3.0f},
+        {false, 2, 5, State::Delete, false, false, 3.0f},
+    };
+    RV3App app;
+    for (const Case& c : cases) {
+        LevelledRoute route(&app, c.water, c.level, c.highest, c.state);
+        SCOPED_TRACE(testing::Message() << "water " << c.water << " level " << c.level << "/" << c.highest
+                                        << " state " << static_cast<int>(c.state));
+        EXPECT_EQ(route.CanUpgrade(), c.up);
+        EXPECT_EQ(route.CanDowngrade(), c.down);
+        EXPECT_FLOAT_EQ(route.GetTradeRate(), c.rate);
+    }
+}
+
+TEST(brigade_cost, DailyCostRoundsHalvesUpBeforeDoubling) {
+    EXPECT_EQ(CostedBrigadeType(2.5f).GetDailyCost(false), 3);
+    EXPECT_EQ(CostedBrigadeType(2.5f).GetDailyCost(true), 6);
+    EXPECT_EQ(CostedBrigadeType(2.49f).GetDailyCost(false), 2);
+    EXPECT_EQ(CostedBrigadeType(-2.5f).GetDailyCost(false), -2);
+    EXPECT_EQ(CostedBrigadeType(0.0f).GetDailyCost(true), 0);
+}
