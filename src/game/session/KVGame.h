@@ -55,7 +55,7 @@ class KVBrigadeType;
 class KVCollisionManager;
 class KVPathRegionGraph;
 class KVEntityFaction;
-class KVEntityLoadingScene;
+class KVLoadQueue;
 class KVQuestManager;
 class KVSessionHost;
 class KVSettings;
@@ -327,7 +327,7 @@ public:
     void DefineSchedulerBins();
     // Appends the session's load steps to the screen in running order, the
     // scenario step reading scenarioFile.
-    void QueueLoadItems(KVEntityLoadingScene& screen, const std::wstring& scenarioFile);
+    void QueueLoadItems(KVLoadQueue& screen, const std::wstring& scenarioFile);
 
     // Per-frame work (KVGameThink.cpp): resource clean-up every 5000 ms of
     // frame time, collisions, autosave, and the quests' evaluation after a
