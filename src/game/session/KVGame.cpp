@@ -7,9 +7,9 @@
 #include <cmath>
 #include <memory>
 
-#include "game/camera/CameraLogic.h"
 #include "game/map/KVCollisionManager.h"
 #include "game/map/KVPathRegionGraph.h"
+#include "game/session/KVGameCamera.h"
 #include "game/quests/KVQuestManager.h"
 #include "game/world/KVWorldPatchType.h"
 #include "platform/DebugOutput.h"

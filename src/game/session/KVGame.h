@@ -49,12 +49,12 @@
 #include "rv3/xml/RV3Color.h"
 #include "rv3/types/RV3BoundSerializer.h"
 
-class CameraLogic;
 class KVAlertManager;
 class KVBrigadeType;
 class KVCollisionManager;
 class KVPathRegionGraph;
 class KVEntityFaction;
+class KVGameCamera;
 class KVLoadQueue;
 class KVQuestManager;
 class KVSessionHost;
@@ -298,8 +298,8 @@ public:
     KVObjectIndex<KVEntityBuilding>&         GetBuildings() { return m_buildings; }
     KVObjectIndex<KVEntityCargoPile>&        GetCargoPileIndex() { return m_cargoPileIndex; }
     // The camera controller; null until the camera is made.
-    CameraLogic* GetCameraLogic() const { return m_camera.get(); }
-    void SetCameraLogic(std::unique_ptr<CameraLogic> camera);
+    KVGameCamera* GetCameraLogic() const { return m_camera.get(); }
+    void SetCameraLogic(std::unique_ptr<KVGameCamera> camera);
 
     // The collision systems; null until they are made, and then updated every frame.
     KVCollisionManager* GetCollisionManager() const { return m_collisionManager.get(); }
@@ -649,7 +649,7 @@ private:
     RV3PtrList<KVBrigade>              m_brigades;
     RV3PtrList<KVEntityCargoPile>      m_cargoPiles;
     KVObjectIndex<KVEntityCargoPile>   m_cargoPileIndex{512, 5};
-    std::unique_ptr<CameraLogic>       m_camera;
+    std::unique_ptr<KVGameCamera>      m_camera;
     std::unique_ptr<KVQuestManager>    m_questManager;
     std::unique_ptr<KVCollisionManager> m_collisionManager;
     std::unique_ptr<KVPathRegionGraph>  m_pathRegionGraph;

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "game/camera/CameraLogic.h"
 #include "game/session/KVAIGoalDispatch.h"
+#include "game/session/KVGameCamera.h"
 #include "game/session/KVScenarioIncludes.h"
 #include "game/session/KVSessionView.h"
 #include "game/world/KVSessionConstants.h"
@@ -222,12 +222,10 @@ void ReadPlates(Context& context, const RV3XMLTree& scenario) {
 }
 
 void WriteCamera(Context& context, RV3XMLTree& scenario) {
-    if (CameraLogic* camera = context.game.GetCameraLogic())
-        MakeBoundSerializer<CameraLogic>(camera).WriteElementNotify(L"camera", scenario);
+    if (KVGameCamera* camera = context.game.GetCameraLogic()) camera->WriteRow(L"camera", scenario);
 }
 void ReadCamera(Context& context, const RV3XMLTree& scenario) {
-    if (CameraLogic* camera = context.game.GetCameraLogic())
-        MakeBoundSerializer<CameraLogic>(camera).ReadElementNotify(L"camera", scenario);
+    if (KVGameCamera* camera = context.game.GetCameraLogic()) camera->ReadRow(L"camera", scenario);
 }
 
 // The manager's serializer reads scripts with the saved-game origin, so a
