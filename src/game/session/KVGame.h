@@ -59,7 +59,7 @@ class KVLoadQueue;
 class KVQuestManager;
 class KVSessionHost;
 class KVSettings;
-class KVSoundDesigner;
+class KVSessionSound;
 struct KVMapLoadState;
 class KVWorldPatch;
 class KVWorldPatchType;
@@ -219,8 +219,8 @@ public:
     void ForgetSelected(uint32_t id) override;
     KVAlertManager* GetAlertManager() const { return m_alertManager; }
     void SetAlertManager(KVAlertManager* manager) { m_alertManager = manager; }
-    KVSoundDesigner* GetSoundDesigner() const { return m_soundDesigner; }
-    void SetSoundDesigner(KVSoundDesigner* designer) { m_soundDesigner = designer; }
+    KVSessionSound* GetSoundDesigner() const { return m_soundDesigner; }
+    void SetSoundDesigner(KVSessionSound* designer) { m_soundDesigner = designer; }
     // The quest system, which the game owns; null until one is given.
     KVQuestManager* GetQuestManager() const { return m_questManager.get(); }
     void SetQuestManager(std::unique_ptr<KVQuestManager> manager);
@@ -623,7 +623,7 @@ private:
     std::vector<std::unique_ptr<KVGroundCover>> m_groundCoverTypes;
     KVSettings*                   m_settings      = nullptr;  // not owned
     KVAlertManager*               m_alertManager  = nullptr;  // not owned
-    KVSoundDesigner*              m_soundDesigner = nullptr;  // not owned
+    KVSessionSound*               m_soundDesigner = nullptr;  // not owned
 
     Difficulty      m_difficulty      = Difficulty::Normal;
     RecruitmentRate m_recruitmentRate = RecruitmentRate::Normal;
