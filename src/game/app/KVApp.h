@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "game/app/settings/KVSettings.h"
+#include "game/audio/KVSoundDesigner.h"
 #include "game/session/KVSessionHost.h"
 #include "rv3/app/RV3App.h"
 #include "rv3/input/RV3InputManager.h"
 
 class KVAITargetManager;
 class KVGame;
-class KVSoundDesigner;
 class RV3ShaderParam;
 
 class KVApp : public RV3App, public KVSessionHost {

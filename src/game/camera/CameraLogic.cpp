@@ -66,6 +66,14 @@ auto ZoomPosition(CameraLogic& camera) {
 
 }  // namespace
 
+void CameraLogic::WriteRow(const wchar_t* name, RV3XMLTree& scenario) {
+    MakeBoundSerializer(this).WriteElementNotify(name, scenario);
+}
+
+void CameraLogic::ReadRow(const wchar_t* name, const RV3XMLTree& scenario) {
+    MakeBoundSerializer(this).ReadElementNotify(name, scenario);
+}
+
 void RV3BoundSerializer<CameraLogic>::WriteXML(RV3XMLTree& tree) {
     FocusPoint(*m_value).WriteElementNotify(L"focuspt", tree);
     Angle(*m_value).WriteElementNotify(L"angle", tree);

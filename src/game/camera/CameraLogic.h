@@ -1,9 +1,10 @@
 #pragma once
 // The camera controller of the game: the map point it looks at, its view
 // angle and its zoom, which moves and saved games set through the setters
-// below so that the camera's transform is rebuilt after any change. Declared
-// here beside them is the move that jumps or glides it to a point; its
-// actions, input, zoom path and transform come with the camera.
+// below so that the camera's transform is rebuilt after any change. It is
+// the session's camera (KVGameCamera): the move that jumps or glides it to a
+// point is declared there, and it writes its own scenario row. Its actions,
+// input, zoom path and transform come with the camera.
 //
 // The zoom is a distance along the camera's zoom path; the normalized zoom is
 // its logarithm to the zoom base (zoom = zoom base ^ normalized zoom), the
@@ -12,37 +13,36 @@
 #include <cstdint>
 #include <numbers>
 
+#include "game/session/KVGameCamera.h"
 #include "rv3/core/RV3Vector.h"
 #include "rv3/types/RV3BoundSerializerBase.h"
 
 class KVGame;
 class RV3EntityGUIScene;
 
-class CameraLogic {
+class CameraLogic : public KVGameCamera {
 public:
     // A camera of the game whose terrain bounds its focus point (none: the
     // point is not bounded).
     explicit CameraLogic(KVGame* game = nullptr) : m_game(game) {}
     CameraLogic(const CameraLogic&) = delete;
     CameraLogic& operator=(const CameraLogic&) = delete;
-    virtual ~CameraLogic() = default;
+    ~CameraLogic() override = default;
 
-    // Moves the camera to look at the point from the zoom distance and angle
-    // (radians), at once with the jump flag, else as a timed move.
-    virtual void MoveTo(RV3EntityGUIScene* scene, const RV3Vector& point, bool jump, float zoom, float angle,
-                        float timeScale) = 0;
+    void WriteRow(const wchar_t* name, RV3XMLTree& scenario) override;
+    void ReadRow(const wchar_t* name, const RV3XMLTree& scenario) override;
 
     // The map point looked at.
     const RV3Vector& GetMapPosition() const { return m_mapPosition; }
     // Looks at the point, held inside the terrain's extent; the zoom stays.
     void SetMapPosition(const RV3Vector& point);
     // The view angle in radians, and its direction (cos, sin) on the map.
-    float GetAngle() const { return m_angle; }
+    float GetAngle() const override { return m_angle; }
     const RV3Vector& GetDirection() const { return m_direction; }
     void SetAngle(float angle);
     // The linear zoom position, and the zoom distance it gives.
     float GetNormalizedZoom() const { return m_normalizedZoom; }
-    float GetZoom() const { return m_zoom; }
+    float GetZoom() const override { return m_zoom; }
     float GetZoomBase() const { return m_zoomBase; }
     void SetNormalizedZoom(float normalizedZoom);
     // 0 while the transform is current, 1 after a change, 2 when the latest

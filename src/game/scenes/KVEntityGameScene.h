@@ -3,14 +3,16 @@
 // concerns the selection sets bits of the process-wide selection refresh
 // mask (KVSelectionRefresh), which the scene's think reads and clears. Declared here are
 // the input mode its handlers switch between, the map region whose name it
-// shows, the scene's dialog manager, the object tags it makes, and the two
-// ways the game posts news: the message log and the caption line. The
-// scene's panels, input, tags, log page and drawing come with the scene.
+// shows, the scene's dialog manager, the object tags it makes, and the
+// session's view of it (KVSessionView): the message log and the caption line
+// the game posts news to. The scene's panels, input, tags, log page and
+// drawing come with the scene.
 
 #include <cstdint>
 #include <memory>
 
 #include "game/dialogs/KVDialogManager.h"
+#include "game/session/KVSessionView.h"
 #include "rv3/core/RV3PtrList.h"
 #include "rv3/gui/RV3EntityGUIScene.h"
 #include "rv3/xml/RV3XMLTree.h"
@@ -20,15 +22,8 @@ class KVCmdObject;
 class KVMapRegion;
 class KVTagBase;
 
-class KVEntityGameScene : public RV3EntityGUIScene {
+class KVEntityGameScene : public RV3EntityGUIScene, public KVSessionView {
 public:
-    // One line for the message log.
-    struct MessageLogItem {
-        std::unique_ptr<RV3XMLTree> markup;
-        int32_t sound = 17;        // interface sound played as the line shows; 17 plays none
-        bool    continued = false; // goes into the "continue" element of the last line
-    };
-
     // The input mode a new selection puts the scene in.
     static constexpr int32_t kInputModeSelect = 1;
 
@@ -39,12 +34,16 @@ public:
     int32_t GetInputMode() const { return m_inputMode; }
     void SetInputMode(int32_t mode) { m_inputMode = mode; }
 
-    // Queues a line for the message log, which takes its markup over.
-    virtual void AddLogMessage(MessageLogItem item) = 0;
     // The caption line the scene holds.
     virtual KVCaptionManager& GetCaptionManager() = 0;
-    // Draws the game's playing-area boundary again after it changed.
-    virtual void UpdateBoundary() = 0;
+
+    // The session's view: captions go to the caption line, the dialogs to
+    // the scene's dialog manager while it has one.
+    void QueueCaption(const RV3XMLTree& text, float displayTime) override;
+    void ForgetShownRegion() override { m_lastRegion = nullptr; }
+    void EnterSelectMode() override { SetInputMode(kInputModeSelect); }
+    void ShowQuest(KVQuestObjective* objective, KVQuestTask* task, bool open) override;
+    void ShowArticleByName(const std::string& key) override;
 
     // The region whose name the scene shows; null makes the scene look again.
     KVMapRegion* GetLastRegion() const { return m_lastRegion; }

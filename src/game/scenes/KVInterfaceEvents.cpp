@@ -1,21 +1,21 @@
 #include "game/scenes/KVInterfaceEvents.h"
 
-#include "game/audio/KVSoundDesigner.h"
-#include "game/camera/CameraLogic.h"
 #include "game/hud/KVAlertManager.h"
 #include "game/scenes/KVEntityGameScene.h"
 #include "game/session/KVGame.h"
+#include "game/session/KVGameCamera.h"
+#include "game/session/KVSessionSound.h"
 
 void KVInterfaceEvents::UnitAttacked(KVCmdObject& object) {
     if (KVAlertManager* alerts = m_game.GetAlertManager()) alerts->AlertUnitAttacked(object);
 }
 
 void KVInterfaceEvents::PlayInterfaceSound(int32_t sound) {
-    if (KVSoundDesigner* sounds = m_game.GetSoundDesigner()) sounds->PlayGUISound(sound);
+    if (KVSessionSound* sounds = m_game.GetSoundDesigner()) sounds->PlayGUISound(sound);
 }
 
 void KVInterfaceEvents::FocusCamera(const RV3Vector& point) {
-    CameraLogic* camera = m_game.GetCameraLogic();
+    KVGameCamera* camera = m_game.GetCameraLogic();
     if (!camera) return;
     camera->MoveTo(m_game.GetGameScene(), point, true, camera->GetZoom(), camera->GetAngle(), 1.0f);
 }

@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "rv3/app/RV3App.h"
-#include "game/scenes/KVEntityLoadingScene.h"
 #include "game/session/KVGameText.h"
 #include "platform/Clock.h"
 #include "platform/DebugOutput.h"

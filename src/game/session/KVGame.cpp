@@ -7,9 +7,9 @@
 #include <cmath>
 #include <memory>
 
-#include "game/camera/CameraLogic.h"
 #include "game/map/KVCollisionManager.h"
 #include "game/map/KVPathRegionGraph.h"
+#include "game/session/KVGameCamera.h"
 #include "game/quests/KVQuestManager.h"
 #include "game/world/KVWorldPatchType.h"
 #include "platform/DebugOutput.h"
@@ -68,6 +68,7 @@ KVGame::KVGame(RV3App* app)
     : RV3Game(app), m_sessionStart(plat::UtcSecondsNow()), m_gameTime(app),
       m_brigadeScheduler(app, &KVBrigade::DeleteFromGame), m_collisionManager(std::make_unique<KVCollisionManager>(app)) {
     m_collisionManager->SetHost(this);
+    KVWorldContext::Register(app, this);
 }
 
 // The world's objects and the map go first, while the ID map and the lists
@@ -76,6 +77,9 @@ KVGame::KVGame(RV3App* app)
 // follow in reverse order. Only what the game owns is touched: the window
 // tree (and the scene in it) and the scripts belong to the application.
 KVGame::~KVGame() {
+    // The application lets go of its game before destroying it: the world
+    // objects released below find no context, as they found no game.
+    KVWorldContext::Withdraw(m_app, this);
     if (m_anchorHandlerInstalled) RV3EntityGUIPageLayout::SetDefaultAnchorCallback(nullptr);
     ReleaseWorldObjects();
     ClearMap();

@@ -19,7 +19,6 @@
 #include "game/brigades/KVBrigade.h"
 #include "game/cities/KVCity.h"
 #include "game/cities/KVEntityBuilding.h"
-#include "game/dialogs/KVTipManager.h"
 #include "game/factions/KVEntityFaction.h"
 #include "game/factions/KVFactionTable.h"
 #include "game/world/KVEntityTerrainProp.h"
@@ -29,10 +28,11 @@
 #include "game/map/KVPathRegion.h"
 #include "game/map/KVPressurePlateManager.h"
 #include "game/routes/KVRaidNode.h"
-#include "game/scenes/KVSelection.h"
 #include "game/routes/KVTradeRoute.h"
 #include "game/world/KVRegionIndex.h"
 #include "game/session/KVGameTime.h"
+#include "game/session/KVSelection.h"
+#include "game/session/KVTipManager.h"
 #include "game/world/KVObjectIndex.h"
 #include "game/world/KVObjectScheduler.h"
 #include "game/units/KVEntityUnit.h"
@@ -49,17 +49,17 @@
 #include "rv3/xml/RV3Color.h"
 #include "rv3/types/RV3BoundSerializer.h"
 
-class CameraLogic;
 class KVAlertManager;
 class KVBrigadeType;
 class KVCollisionManager;
 class KVPathRegionGraph;
 class KVEntityFaction;
-class KVEntityLoadingScene;
+class KVGameCamera;
+class KVLoadQueue;
 class KVQuestManager;
 class KVSessionHost;
 class KVSettings;
-class KVSoundDesigner;
+class KVSessionSound;
 struct KVMapLoadState;
 class KVWorldPatch;
 class KVWorldPatchType;
@@ -219,8 +219,8 @@ public:
     void ForgetSelected(uint32_t id) override;
     KVAlertManager* GetAlertManager() const { return m_alertManager; }
     void SetAlertManager(KVAlertManager* manager) { m_alertManager = manager; }
-    KVSoundDesigner* GetSoundDesigner() const { return m_soundDesigner; }
-    void SetSoundDesigner(KVSoundDesigner* designer) { m_soundDesigner = designer; }
+    KVSessionSound* GetSoundDesigner() const { return m_soundDesigner; }
+    void SetSoundDesigner(KVSessionSound* designer) { m_soundDesigner = designer; }
     // The quest system, which the game owns; null until one is given.
     KVQuestManager* GetQuestManager() const { return m_questManager.get(); }
     void SetQuestManager(std::unique_ptr<KVQuestManager> manager);
@@ -300,8 +300,8 @@ public:
     KVObjectIndex<KVEntityBuilding>&         GetBuildings() { return m_buildings; }
     KVObjectIndex<KVEntityCargoPile>&        GetCargoPileIndex() { return m_cargoPileIndex; }
     // The camera controller; null until the camera is made.
-    CameraLogic* GetCameraLogic() const { return m_camera.get(); }
-    void SetCameraLogic(std::unique_ptr<CameraLogic> camera);
+    KVGameCamera* GetCameraLogic() const { return m_camera.get(); }
+    void SetCameraLogic(std::unique_ptr<KVGameCamera> camera);
 
     // The collision systems; null until they are made, and then updated every frame.
     KVCollisionManager* GetCollisionManager() const { return m_collisionManager.get(); }
@@ -329,7 +329,7 @@ public:
     void DefineSchedulerBins();
     // Appends the session's load steps to the screen in running order, the
     // scenario step reading scenarioFile.
-    void QueueLoadItems(KVEntityLoadingScene& screen, const std::wstring& scenarioFile);
+    void QueueLoadItems(KVLoadQueue& screen, const std::wstring& scenarioFile);
 
     // Per-frame work (KVGameThink.cpp): resource clean-up every 5000 ms of
     // frame time, collisions, autosave, and the quests' evaluation after a
@@ -626,7 +626,7 @@ private:
     std::vector<std::unique_ptr<KVGroundCover>> m_groundCoverTypes;
     KVSettings*                   m_settings      = nullptr;  // not owned
     KVAlertManager*               m_alertManager  = nullptr;  // not owned
-    KVSoundDesigner*              m_soundDesigner = nullptr;  // not owned
+    KVSessionSound*               m_soundDesigner = nullptr;  // not owned
 
     Difficulty      m_difficulty      = Difficulty::Normal;
     RecruitmentRate m_recruitmentRate = RecruitmentRate::Normal;
@@ -652,7 +652,7 @@ private:
     RV3PtrList<KVBrigade>              m_brigades;
     RV3PtrList<KVEntityCargoPile>      m_cargoPiles;
     KVObjectIndex<KVEntityCargoPile>   m_cargoPileIndex{512, 5};
-    std::unique_ptr<CameraLogic>       m_camera;
+    std::unique_ptr<KVGameCamera>      m_camera;
     std::unique_ptr<KVQuestManager>    m_questManager;
     std::unique_ptr<KVCollisionManager> m_collisionManager;
     std::unique_ptr<KVPathRegionGraph>  m_pathRegionGraph;

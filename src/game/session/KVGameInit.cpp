@@ -4,10 +4,10 @@
 #include "base/RV3FourCC.h"
 #include "game/map/KVPathRegionGraph.h"
 #include "game/session/KVSessionHost.h"
-#include "game/scenes/KVEntityLoadingScene.h"
 #include "game/session/EntityLoadItem.h"
 #include "game/session/GlobalsLoadItem.h"
 #include "game/session/KVGame.h"
+#include "game/session/KVLoadQueue.h"
 #include "game/session/MapLoadItem.h"
 #include "game/session/OggConvertLoadItem.h"
 #include "game/session/ScenarioLoadItem.h"
@@ -22,6 +22,7 @@
 #include "rv3/entities/RV3EntityFiles.h"
 #include "rv3/entities/RV3EntityManager.h"
 #include "rv3/files/RV3FileManager.h"
+#include "rv3/gui/RV3EntityGUIScene.h"
 #include "rv3/gui/RV3RootWindow.h"
 #include "rv3/gui/text/RV3EntityGUIPageLayout.h"
 
@@ -84,7 +85,7 @@ void KVGame::DefineSchedulerBins() {
 
 // The globals are read after every entity file (they name entity types)
 // and before the maps, which use them.
-void KVGame::QueueLoadItems(KVEntityLoadingScene& screen, const std::wstring& scenarioFile) {
+void KVGame::QueueLoadItems(KVLoadQueue& screen, const std::wstring& scenarioFile) {
     RV3App* app = m_app;
     screen.AddLoadItem(std::make_unique<OggConvertLoadItem>(app, "*.ogg"));
     // The sound designer, sound group and composer steps come with the
@@ -121,12 +122,13 @@ int KVGame::Initialize() {
     else
         plat::DebugOutput("No loading screen is defined: the game starts without one.\n");
     if (made) {
-        auto* screen = dynamic_cast<KVEntityLoadingScene*>(made.get());
-        if (!screen) return 0;
+        auto* screen = dynamic_cast<RV3EntityGUIScene*>(made.get());
+        auto* queue = dynamic_cast<KVLoadQueue*>(made.get());
+        if (!screen || !queue) return 0;
         made.release();
-        std::unique_ptr<KVEntityLoadingScene> owned(screen);
-        owned->SetNextScene("KVGameScene", "KVGameScene");
-        QueueLoadItems(*owned, ChooseScenarioFile());
+        std::unique_ptr<RV3EntityGUIScene> owned(screen);
+        queue->SetNextScene("KVGameScene", "KVGameScene");
+        QueueLoadItems(*queue, ChooseScenarioFile());
         RV3RootWindow* root = m_app->GetRootWindow();
         owned->SetSize(root->GetWidth() / root->GetHeight(), 1.0f);
         root->AddChild(std::move(owned), std::string(), 0.0f);

@@ -5,9 +5,8 @@
 #include <string>
 #include <typeinfo>
 
-#include "game/dialogs/KVDialogManager.h"
 #include "game/quests/KVQuestManager.h"
-#include "game/scenes/KVEntityGameScene.h"
+#include "game/session/KVSessionView.h"
 #include "game/session/KVGame.h"
 #include "platform/DebugOutput.h"
 #include "rv3/app/RV3App.h"
@@ -71,8 +70,7 @@ void KVGame::FollowLink(const RV3XMLTree& anchor) {
     if (const RV3XMLDataAny* position = Attribute(anchor, L"gotopos"))
         FocusCameraOnPosition(ReadGroundPoint(ToUTF8(WideText(*position))), false);
 
-    auto* scene = dynamic_cast<KVEntityGameScene*>(GetGameScene());
-    KVDialogManager* dialogs = scene ? scene->GetDialogManager() : nullptr;
+    KVSessionView* dialogs = KVSessionView::Of(GetGameScene());
     if (const RV3XMLDataAny* quest = Attribute(anchor, L"questlog")) {
         KVQuestObjective* objective = nullptr;
         KVQuestTask* task = nullptr;

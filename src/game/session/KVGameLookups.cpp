@@ -1,7 +1,7 @@
 #include <string>
 
-#include "game/camera/CameraLogic.h"
 #include "game/session/KVGame.h"
+#include "game/session/KVGameCamera.h"
 #include "game/units/KVEntityUnit.h"
 #include "game/units/KVUnitAction.h"
 #include "game/world/KVWorldPatch.h"
@@ -190,7 +190,7 @@ void KVGame::FocusCameraOnPosition(const RV3Vector& point, bool defaultView) {
         m_camera->MoveTo(GetGameScene(), point, true, kDefaultViewDistance, kDefaultViewHeading, 1.0f);
 }
 
-void KVGame::SetCameraLogic(std::unique_ptr<CameraLogic> camera) { m_camera = std::move(camera); }
+void KVGame::SetCameraLogic(std::unique_ptr<KVGameCamera> camera) { m_camera = std::move(camera); }
 
 void KVGame::ReleaseWorldObjects() {
     m_cargoPileIndex.Clear();

@@ -3,10 +3,9 @@
 #include <memory>
 #include <string>
 
-#include "game/hud/KVCaptionManager.h"
 #include "game/quests/KVQuestManager.h"
 #include "game/quests/KVQuestObjective.h"
-#include "game/scenes/KVEntityGameScene.h"
+#include "game/session/KVSessionView.h"
 #include "game/session/KVGame.h"
 #include "game/session/KVGameText.h"
 #include "game/world/KVSessionConstants.h"
@@ -66,13 +65,13 @@ void KVGame::MarkWorldPatchDirty(KVWorldPatch& patch) {
 void KVGame::DiscoverRegion(KVMapRegion* region) {
     if (!region) return;
     if (!region->m_discovered) {
-        if (auto* scene = dynamic_cast<KVEntityGameScene*>(m_gameScene)) {
+        if (KVSessionView* view = KVSessionView::Of(m_gameScene)) {
             const std::wstring name = LanguageEntryText(region->m_titleText);
             const std::unique_ptr<RV3XMLTree> caption = RegionNews(kRegionCaptionText, name);
-            scene->GetCaptionManager().QueueCaption(*caption, kRegionCaptionSeconds);
-            scene->SetLastRegion(nullptr);
+            view->QueueCaption(*caption, kRegionCaptionSeconds);
+            view->ForgetShownRegion();
 
-            KVEntityGameScene::MessageLogItem line;
+            KVSessionView::MessageLogItem line;
             line.markup = RegionNews(kRegionLogText, name);
             if (RV3XMLTree* link = line.markup->FindChildById(L"gotoanchor", true)) {
                 // Numbers as a wide stream writes a float by default: six significant digits.
@@ -83,7 +82,7 @@ void KVGame::DiscoverRegion(KVMapRegion* region) {
             }
             line.sound = kRegionLogSound;
             line.continued = false;
-            scene->AddLogMessage(std::move(line));
+            view->AddLogMessage(std::move(line));
         }
         if (m_questManager) {
             m_questManager->NotifyDiscoverSubTasks(region->m_name);

@@ -7,10 +7,8 @@
 
 #include "game/app/settings/KVSettings.h"
 #include "game/session/KVSessionHost.h"
-#include "game/camera/CameraLogic.h"
-#include "game/hud/KVCaptionManager.h"
 #include "game/quests/KVQuestManager.h"
-#include "game/scenes/KVEntityGameScene.h"
+#include "game/session/KVSessionView.h"
 #include "game/session/KVGame.h"
 #include "game/session/KVGameScenario.h"
 #include "game/session/KVGameText.h"
@@ -128,10 +126,10 @@ void KVGame::ReportSaveFailure(const std::wstring& name, const std::wstring& err
     ReplaceAll(text, L"%NAME%", name);
     ReplaceAll(text, L"%ERROR%", error);
     ReportToConsole(text);
-    if (auto* scene = dynamic_cast<KVEntityGameScene*>(m_gameScene)) {
-        KVEntityGameScene::MessageLogItem line;
+    if (KVSessionView* view = KVSessionView::Of(m_gameScene)) {
+        KVSessionView::MessageLogItem line;
         line.markup = std::make_unique<RV3XMLTree>(L"p", new RV3XMLCData(text));
-        scene->AddLogMessage(std::move(line));
+        view->AddLogMessage(std::move(line));
     }
 }
 
@@ -154,8 +152,8 @@ bool KVGame::SaveToSlot(std::wstring (KVSettings::*nextName)(RV3App&), uint32_t 
         ReportSaveFailure(name, error.WideMessage());
         return false;
     }
-    if (auto* scene = dynamic_cast<KVEntityGameScene*>(m_gameScene))
-        scene->GetCaptionManager().QueueCaption(*SaveNews(KVGameText(captionText), name), captionSeconds);
+    if (KVSessionView* view = KVSessionView::Of(m_gameScene))
+        view->QueueCaption(*SaveNews(KVGameText(captionText), name), captionSeconds);
     return true;
 }
 
@@ -176,9 +174,8 @@ void KVGame::AutoSaveThink(float frameMs) {
         // Compared as a whole number of seconds, as the interval is one.
         if (static_cast<uint64_t>(m_autosaveTimer) < uint64_t{settings->AutoSaveFrequencyMinutes} * 60) return;
         m_autosaveTimer = kDue;
-        if (auto* scene = dynamic_cast<KVEntityGameScene*>(m_gameScene))
-            scene->GetCaptionManager().QueueCaption(*SaveNews(KVGameText(kTextAutoSaveDue), std::wstring()),
-                                                    kAutoSaveDueSeconds);
+        if (KVSessionView* view = KVSessionView::Of(m_gameScene))
+            view->QueueCaption(*SaveNews(KVGameText(kTextAutoSaveDue), std::wstring()), kAutoSaveDueSeconds);
         // The save waits a frame so that the notice is drawn first.
         return;
     }

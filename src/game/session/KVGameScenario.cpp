@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "game/camera/CameraLogic.h"
-#include "game/scenes/KVEntityGameScene.h"
 #include "game/session/KVAIGoalDispatch.h"
+#include "game/session/KVGameCamera.h"
 #include "game/session/KVScenarioIncludes.h"
+#include "game/session/KVSessionView.h"
 #include "game/world/KVSessionConstants.h"
 #include "platform/SystemInfo.h"
 #include "rv3/2d/RV3StaticPoly.h"
@@ -20,7 +20,9 @@
 #include "rv3/app/RV3App.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3StringUtils.h"
+#include "rv3/gui/RV3EntityGUIScene.h"
 #include "rv3/gui/RV3EntityGUIWindow.h"
+#include "rv3/gui/text/RV3EntityGUIPageLayout.h"
 #include "rv3/script/RV3ScriptSerializer.h"
 #include "rv3/types/RV3BoundSerializerVector.h"
 #include "rv3/types/RV3BoundSerializerXMLTree.h"
@@ -220,12 +222,10 @@ void ReadPlates(Context& context, const RV3XMLTree& scenario) {
 }
 
 void WriteCamera(Context& context, RV3XMLTree& scenario) {
-    if (CameraLogic* camera = context.game.GetCameraLogic())
-        MakeBoundSerializer<CameraLogic>(camera).WriteElementNotify(L"camera", scenario);
+    if (KVGameCamera* camera = context.game.GetCameraLogic()) camera->WriteRow(L"camera", scenario);
 }
 void ReadCamera(Context& context, const RV3XMLTree& scenario) {
-    if (CameraLogic* camera = context.game.GetCameraLogic())
-        MakeBoundSerializer<CameraLogic>(camera).ReadElementNotify(L"camera", scenario);
+    if (KVGameCamera* camera = context.game.GetCameraLogic()) camera->ReadRow(L"camera", scenario);
 }
 
 // The manager's serializer reads scripts with the saved-game origin, so a
@@ -335,7 +335,7 @@ void ReadBoundary(Context& context, const RV3XMLTree& scenario) {
     auto array = std::make_unique<RV3Vector[]>(points.size());
     std::copy(points.begin(), points.end(), array.get());
     game.SetBoundary(std::make_unique<RV3StaticPoly>(std::move(array), static_cast<uint32_t>(points.size())));
-    if (auto* scene = dynamic_cast<KVEntityGameScene*>(game.GetGameScene())) scene->UpdateBoundary();
+    if (KVSessionView* view = KVSessionView::Of(game.GetGameScene())) view->UpdateBoundary();
 }
 
 RV3EntityGUIPageLayout* FindLogPage(KVGame& game) {

@@ -1,11 +1,11 @@
 #include "game/ai/KVAITargetManager.h"
-#include "game/audio/KVSoundDesigner.h"
 #include "game/factions/KVEntityFaction.h"
 #include "game/map/KVCollisionManager.h"
 #include "game/map/KVPathRegionGraph.h"
 #include "game/quests/KVQuestManager.h"
 #include "game/session/KVGame.h"
 #include "game/session/KVSessionHost.h"
+#include "game/session/KVSessionSound.h"
 #include "rv3/app/RV3App.h"
 #include "rv3/core/RV3Profiler.h"
 #include "rv3/resources/RV3ResourceManager.h"
@@ -58,7 +58,7 @@ int KVGame::PostDrawThink(float frameMs) {
                 if (faction) faction->Think(frameMs);
         }
     }
-    if (KVSoundDesigner* designer = host ? host->GetSoundDesigner() : m_soundDesigner) designer->Think(frameMs);
+    if (KVSessionSound* designer = host ? host->GetSoundDesigner() : m_soundDesigner) designer->Think(frameMs);
     if (RV3SoundManager* sounds = m_app ? m_app->GetSoundManager() : nullptr) sounds->Think(frameMs);
     return 1;
 }

@@ -11,7 +11,7 @@
 
 class KVAITargetManager;
 class KVSettings;
-class KVSoundDesigner;
+class KVSessionSound;
 
 class KVSessionHost {
 public:
@@ -21,7 +21,7 @@ public:
     // Null before start-up made it.
     virtual KVAITargetManager* GetAITargetManager() const = 0;
     // Null while there is none.
-    virtual KVSoundDesigner* GetSoundDesigner() const = 0;
+    virtual KVSessionSound* GetSoundDesigner() const = 0;
 
 protected:
     KVSessionHost() = default;

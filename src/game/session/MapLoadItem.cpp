@@ -1,7 +1,6 @@
 #include "game/session/MapLoadItem.h"
 
 #include "rv3/app/RV3App.h"
-#include "game/scenes/KVEntityLoadingScene.h"
 #include "game/session/KVGame.h"
 #include "game/session/KVGameText.h"
 #include "platform/Clock.h"

@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "rv3/app/RV3App.h"
-#include "game/scenes/KVEntityLoadingScene.h"
 #include "game/session/KVGame.h"
 #include "game/session/KVGameScenario.h"
 #include "game/session/KVScenarioIncludes.h"

@@ -1,6 +1,5 @@
 #include "game/session/TextureLoadItem.h"
 
-#include "game/scenes/KVEntityLoadingScene.h"
 #include "game/session/KVGameText.h"
 #include "platform/Clock.h"
 #include "platform/DebugOutput.h"

@@ -1,10 +1,28 @@
 #include "game/world/KVWorldContext.h"
 
-#include "rv3/app/RV3App.h"
-#include "rv3/app/RV3Game.h"
+#include <unordered_map>
 
-// The application holds the session as the engine's game object; a game
-// that keeps no world (a tool's, a test's) is no context.
+namespace {
+
+// Sessions are made, found and destroyed on the main thread only.
+std::unordered_map<const RV3App*, KVWorldContext*>& Contexts() {
+    static std::unordered_map<const RV3App*, KVWorldContext*> contexts;
+    return contexts;
+}
+
+}  // namespace
+
 KVWorldContext* KVWorldContext::Of(const RV3App* app) {
-    return app ? dynamic_cast<KVWorldContext*>(app->GetGame()) : nullptr;
+    if (!app) return nullptr;
+    const auto found = Contexts().find(app);
+    return found == Contexts().end() ? nullptr : found->second;
+}
+
+void KVWorldContext::Register(const RV3App* app, KVWorldContext* context) {
+    if (app && context) Contexts()[app] = context;
+}
+
+void KVWorldContext::Withdraw(const RV3App* app, const KVWorldContext* context) {
+    const auto found = Contexts().find(app);
+    if (found != Contexts().end() && found->second == context) Contexts().erase(found);
 }

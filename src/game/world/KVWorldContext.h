@@ -4,7 +4,8 @@
 // the session's class: the clocks, the object-ID registry and the lookups,
 // the factions by index and their relations, the world patches, the tuning
 // values of the globals table and the game phase. The session's game
-// implements it; the world finds it behind the application's game object.
+// implements it and registers itself for its application; the world finds it
+// by the application (Of).
 // What reaches the interface (alerts, sounds, the camera, object tags) goes
 // to the world-events sink it hands out.
 
@@ -56,9 +57,16 @@ public:
     enum RegionTreeIndex : uint32_t { kWaterRegionTree, kOpenRegionTree, kDisplayRegionTree, kRegionTreeCount };
     using FactionRelation = KVEntityFaction::FactionRelation;
 
-    // The context of the application's game; null without an application,
-    // without a game, or when its game keeps no world.
+    // The context registered for the application; null without an
+    // application or without a registered context.
     static KVWorldContext* Of(const RV3App* app);
+    // The process-wide registry behind Of, one context per application: a
+    // session registers itself when it is made for an application and
+    // withdraws as its destruction starts. A later registration for the same
+    // application replaces the earlier, and withdrawing a context that was
+    // replaced leaves its successor.
+    static void Register(const RV3App* app, KVWorldContext* context);
+    static void Withdraw(const RV3App* app, const KVWorldContext* context);
 
     // The clocks. The scaled game time runs at the time rate and stops while
     // paused: the calendar day and the calendar clock. The real clock and

@@ -7,6 +7,8 @@
 #include "KVGameTestSupport.h"
 #include "game/session/KVGameTime.h"
 #include "game/world/KVSessionConstants.h"
+#include "game/world/KVWorldContext.h"
+#include "rv3/app/RV3App.h"
 #include "rv3/gui/RV3EntityGUIScene.h"
 #include "rv3/gui/RV3EntityGUIWindowType.h"
 #include "rv3/gui/text/RV3EntityGUIPageLayout.h"
@@ -45,6 +47,23 @@ TEST(gameLifecycleTest, AGameThatNeverLoadedAMapIsDestroyedCleanly) {
     KVGame alone;
     EXPECT_EQ(nullptr, alone.GetApp());
     EXPECT_TRUE(alone.GetObjectIds().empty());
+}
+
+// An application that adopts a new game before letting go of the old one
+// keeps the new game as its world: the old one withdraws only itself.
+TEST(gameLifecycleTest, TheWorldFindsTheLatestGameOfItsApplicationUntilThatGameIsDestroyed) {
+    RV3App app, other;
+    EXPECT_EQ(nullptr, KVWorldContext::Of(&app));
+    auto first = std::make_unique<KVGame>(&app);
+    EXPECT_EQ(first.get(), KVWorldContext::Of(&app));
+    EXPECT_EQ(nullptr, KVWorldContext::Of(&other)) << "a game is the world of its own application only";
+    auto second = std::make_unique<KVGame>(&app);
+    EXPECT_EQ(second.get(), KVWorldContext::Of(&app));
+    first.reset();
+    EXPECT_EQ(second.get(), KVWorldContext::Of(&app));
+    second.reset();
+    EXPECT_EQ(nullptr, KVWorldContext::Of(&app));
+    EXPECT_EQ(nullptr, KVWorldContext::Of(nullptr));
 }
 
 // The pause icon as the in-game scene holds it: a page under "Items".

@@ -1,4 +1,4 @@
-#include "game/dialogs/KVTipManager.h"
+#include "game/session/KVTipManager.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "game/dialogs/KVTipManager.h"
+#include "game/session/KVTipManager.h"
 
 #include "rv3/core/RV3StringUtils.h"
 

@@ -2,7 +2,9 @@
 // The tutorial tips of the game. So far it holds which of the 24 topics have
 // been shown in this game, which saved games keep: one child element per
 // topic, named by the topic's key, holding true; a topic not shown writes
-// nothing and reads as not shown.
+// nothing and reads as not shown. The record is the session's, as every game
+// (a test's or a tool's too) saves it; the tip windows that read it come with
+// the dialogs.
 
 #include <array>
 #include <cstddef>

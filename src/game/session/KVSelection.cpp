@@ -1,9 +1,9 @@
-#include "game/scenes/KVSelection.h"
+#include "game/session/KVSelection.h"
 
 #include <vector>
 
 #include "game/brigades/KVBrigade.h"
-#include "game/scenes/KVEntityGameScene.h"
+#include "game/session/KVSessionView.h"
 #include "game/world/KVCmdObject.h"
 #include "game/world/KVSelectionRefresh.h"
 #include "rv3/app/RV3Game.h"
@@ -102,8 +102,7 @@ struct PendingBrigades {
 // Whole groups are collected first and changed after the candidates, so a
 // group's members are judged by the state the click found.
 void KVSelection::SetSelection(const std::list<CmdObjectRef>& candidates, bool additive, bool groupSelect) {
-    if (auto* scene = dynamic_cast<KVEntityGameScene*>(m_game.GetGameScene()))
-        scene->SetInputMode(KVEntityGameScene::kInputModeSelect);
+    if (KVSessionView* view = KVSessionView::Of(m_game.GetGameScene())) view->EnterSelectMode();
     if (!additive) ClearSelection();
     if (candidates.empty()) {
         KVSelectionRefresh::AddBits(KVSelectionRefresh::kRefreshAll);

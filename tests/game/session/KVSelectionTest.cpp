@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "../session/SessionTestKinds.h"
+#include "SessionTestKinds.h"
 #include "game/scenes/KVEntityGameScene.h"
 #include "game/session/KVGame.h"
 #include "game/world/KVSelectionRefresh.h"
