@@ -1,5 +1,8 @@
 #include "game/app/KVEntityClasses.h"
 
+#include "game/brigades/KVFormationBox.h"
+#include "game/brigades/KVFormationCircle.h"
+#include "game/brigades/KVFormationWedge.h"
 #include "game/units/KVEntityBuffType.h"
 #include "game/world/KVEntityBloodParticles.h"
 #include "game/world/KVEntityDustParticles.h"
@@ -30,9 +33,9 @@ const KVEntityClass kGameEntityClasses[] = {
     {"KVLoadGameScene", nullptr},
     {"KVOptionsScene", nullptr},
     {"worldpatch", nullptr},
-    {"formationbox", nullptr},
-    {"formationwedge", nullptr},
-    {"formationcircle", nullptr},
+    {"formationbox", &PrototypeOf<KVEntityFormationBoxType>},
+    {"formationwedge", &PrototypeOf<KVEntityFormationWedgeType>},
+    {"formationcircle", &PrototypeOf<KVEntityFormationCircleType>},
     {"unit", nullptr},
     {"brigade", nullptr},
     {"command", nullptr},
