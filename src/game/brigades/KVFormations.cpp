@@ -241,6 +241,18 @@ void KVEntityFormation::Reverse() {
 }
 
 void KVEntityFormation::WriteSaved(const KVBrigade& brigade, const KVEntityFormation* formation, RV3XMLTree& element) {
+    WriteSavedMember(formation, brigade.GetContainer().IsValid(), element);
+}
+
+std::unique_ptr<KVEntityFormation> KVEntityFormation::LoadSaved(KVBrigade& brigade, const RV3XMLTree& element) {
+    const TypeLookup lookup = [](const void* context, FormationKind kind) -> KVEntityFormationType* {
+        const auto* type = static_cast<const KVBrigadeType*>(context);
+        return type ? type->GetFormationType(kind) : nullptr;
+    };
+    return ReadSavedMember(element, lookup, brigade.GetBrigadeType(), brigade.GetEffectiveUnitCount());
+}
+
+void KVEntityFormation::WriteSavedMember(const KVEntityFormation* formation, bool useDefault, RV3XMLTree& element) {
     if (!formation)
         RV3_THROW(RV3Exception,
                   "This should never happen; the save code assumes that the object has been initialized.  Did you "
@@ -248,7 +260,6 @@ void KVEntityFormation::WriteSaved(const KVBrigade& brigade, const KVEntityForma
                   "KVFormations");
     std::wstring kind = Widen(FormationKindName(static_cast<int32_t>(formation->GetFormationType()->GetFormationKind())));
     MakeBoundSerializer(&kind).WriteElementNotify(L"formtype", element);
-    bool useDefault = brigade.GetContainer().IsValid();
     MakeBoundSerializer(&useDefault).WriteElementNotify(L"usedefault", element);
     if (!useDefault) {
         float width = formation->m_width, length = formation->m_length, front = formation->m_frontOffset;
@@ -269,13 +280,12 @@ void KVEntityFormation::WriteSaved(const KVBrigade& brigade, const KVEntityForma
     formation->WriteClassFields(element);
 }
 
-std::unique_ptr<KVEntityFormation> KVEntityFormation::LoadSaved(KVBrigade& brigade, const RV3XMLTree& element) {
+std::unique_ptr<KVEntityFormation> KVEntityFormation::ReadSavedMember(const RV3XMLTree& element, TypeLookup lookup,
+                                                                      const void* context, uint32_t defaultCount) {
     std::wstring kindText;
     MakeBoundSerializer(&kindText).ReadElementNotify(L"formtype", element);
     const std::string name = ToUTF8(kindText);
-    const FormationKind kind = FormationKindFromString(name);
-    KVBrigadeType* brigadeType = brigade.GetBrigadeType();
-    KVEntityFormationType* type = brigadeType ? brigadeType->GetFormationType(kind) : nullptr;
+    KVEntityFormationType* type = lookup(context, FormationKindFromString(name));
     if (!type)
         RV3_THROW(RV3Exception, FormatString("Error loading brigade. %s formation is not defined.", name.c_str()),
                   "KVFormations");
@@ -283,7 +293,7 @@ std::unique_ptr<KVEntityFormation> KVEntityFormation::LoadSaved(KVBrigade& briga
     MakeBoundSerializer(&useDefault, false).ReadElementNotify(L"usedefault", element);
     std::unique_ptr<KVEntityFormation> formation;
     if (useDefault) {
-        formation = type->CreateFormation(brigade.GetEffectiveUnitCount());
+        formation = type->CreateFormation(defaultCount);
     } else {
         formation = type->NewFormation();
         if (!formation)

@@ -161,11 +161,19 @@ public:
     void Reverse();
 
     // The brigade's formation as a member of its saved element. Raises when
-    // the brigade has none.
+    // the brigade has none. A brigade inside a container saves only its
+    // kind and the layout's own fields, and gets its default layout back.
     static void WriteSaved(const KVBrigade& brigade, const KVEntityFormation* formation, RV3XMLTree& element);
     // Reads it back against the brigade's type; raises when the saved kind is
     // not one of the type's formations.
     static std::unique_ptr<KVEntityFormation> LoadSaved(KVBrigade& brigade, const RV3XMLTree& element);
+    // The same member for a brigade of the given container state.
+    static void WriteSavedMember(const KVEntityFormation* formation, bool useDefault, RV3XMLTree& element);
+    // The same member read with a lookup of formation types by kind, and the
+    // number of places a default layout is made for.
+    using TypeLookup = KVEntityFormationType* (*)(const void* context, FormationKind kind);
+    static std::unique_ptr<KVEntityFormation> ReadSavedMember(const RV3XMLTree& element, TypeLookup lookup,
+                                                              const void* context, uint32_t defaultCount);
 
 protected:
     // Copies this class's fields from a formation of the same class.

@@ -2,7 +2,9 @@
 
 #include "../session/NavigationFixture.h"
 #include "FormationTestSupport.h"
+#include "game/app/KVEntityClasses.h"
 #include "game/map/KVNavigationHost.h"
+#include "rv3/entities/RV3EntityTypePrototype.h"
 #include "platform/CrtRand.h"
 #include "rv3/xml/RV3XMLTree.h"
 
@@ -66,6 +68,27 @@ TEST(formation_kinds, JitterIsDrawnPerPlaceInOrderYThenX) {
         EXPECT_EQ(place.jitter, RV3Vector(x, 0.0f));
         EXPECT_GE(x, -0.5f);
         EXPECT_LE(x, 0.495f);
+    }
+}
+
+TEST(formation_kinds, TheGameClassesMakeTheThreeLayouts) {
+    RV3ConfigNode root(nullptr, std::string(), 0);
+    const std::string text = "<entity><class>c</class><type>t</type><formationtype>Ring</formationtype></entity>";
+    root.ParseText(text.c_str(), text.size());
+    const std::pair<const char*, uint32_t> rows[] = {
+        {"formationbox", RV3MakeId("FBOX")}, {"formationwedge", RV3MakeId("FWDG")}, {"formationcircle", RV3MakeId("FCRL")}};
+    for (const auto& [name, classId] : rows) {
+        SCOPED_TRACE(name);
+        const KVEntityClass* row = nullptr;
+        for (const KVEntityClass& entry : GetGameEntityClasses())
+            if (std::string(entry.className) == name) row = &entry;
+        ASSERT_TRUE(row && row->prototype);
+        std::unique_ptr<RV3EntityBaseType> type = row->prototype()->CreateType(nullptr, root.Children().front().get());
+        auto* formations = dynamic_cast<KVEntityFormationType*>(type.get());
+        ASSERT_NE(formations, nullptr);
+        EXPECT_TRUE(formations->IsA(classId));
+        EXPECT_EQ(formations->GetFormationKind(), FormationKind::Ring);
+        EXPECT_EQ(formations->CreateFormation(3)->GetPositions().size(), 3u);
     }
 }
 
