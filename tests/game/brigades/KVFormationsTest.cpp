@@ -92,6 +92,33 @@ TEST(formation_kinds, TheGameClassesMakeTheThreeLayouts) {
     }
 }
 
+// Every formation type of the data set is made by its class row and lays out a brigade.
+TEST(formation_kinds, TheDataSetFormationsLayOutABrigade) {
+    std::ifstream file(std::string(KESTRION_DATA_DIR) + "/resources/data/formations.xnt");
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(text.empty());
+    RV3ConfigNode root(nullptr, std::string(), 0);
+    root.ParseText(text.c_str(), text.size());
+    std::vector<FormationKind> kinds;
+    for (const auto& definition : root.Children()) {
+        if (definition->GetName() != "entity") continue;
+        std::string className;
+        definition->Rewind();
+        ASSERT_TRUE(definition->FindChild("class") && definition->Scan("%s", &className));
+        const KVEntityClass* row = nullptr;
+        for (const KVEntityClass& entry : GetGameEntityClasses())
+            if (className == entry.className) row = &entry;
+        ASSERT_TRUE(row && row->prototype) << className;
+        std::unique_ptr<RV3EntityBaseType> type = row->prototype()->CreateType(nullptr, definition.get());
+        auto& formations = dynamic_cast<KVEntityFormationType&>(*type);
+        kinds.push_back(formations.GetFormationKind());
+        EXPECT_EQ(formations.CreateFormation(24)->GetPositions().size(), 24u) << className;
+    }
+    EXPECT_EQ(kinds, (std::vector<FormationKind>{FormationKind::Line, FormationKind::Column, FormationKind::Open,
+                                                 FormationKind::Wedge, FormationKind::Circle, FormationKind::Convex,
+                                                 FormationKind::Concave}));
+}
+
 // A box whose width a test sets, to compare formations.
 struct WidthBox : KVEntityFormationBox {
     WidthBox(KVEntityFormationBoxType* type, float width) : KVEntityFormationBox(type) {
