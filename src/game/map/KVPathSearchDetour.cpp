@@ -28,6 +28,31 @@ KVPathRegion* MeshRegionAt(const KVDetourPiece& piece, const RV3Vector& point) {
     return nullptr;
 }
 
+// The vertex already taken for a point: neighbouring regions' copies of a
+// corner can differ in their last bits, and the triangulation joins such
+// points into one vertex, so the mesh must take them as one too.
+const RV3Vector* TakenVertex(const std::vector<RV3Vector>& vertices, const RV3Vector& point) {
+    for (const RV3Vector& v : vertices) {
+        const double dx = static_cast<double>(v.x) - point.x, dy = static_cast<double>(v.y) - point.y;
+        if (dx * dx + dy * dy < kSameVertexDistanceSq) return &v;
+    }
+    return nullptr;
+}
+
+// Neighbouring regions whose copies of a corner differ in their last bits
+// leave a crack between them; a point in it (a mesh triangle's centre often
+// falls on a shared edge) belongs to the group all the same.
+constexpr float kOnOutline = 1e-3f;
+
+bool InsideGroup(const KVDetourPiece& piece, const RV3Vector& point) {
+    for (const KVPathRegion* group : piece.regions)
+        if (group->Contains(point)) return true;
+    for (const KVPathRegion* group : piece.regions)
+        for (uint32_t i = 0; i < group->GetCount(); ++i)
+            if (DistanceToSegment(point, group->GetPoint(i), group->GetPoint(i + 1), nullptr) < kOnOutline) return true;
+    return false;
+}
+
 void InsertByArea(KVDetourPiece& piece, std::unique_ptr<KVPathRegion> region) {
     auto at = std::find_if(piece.mesh.begin(), piece.mesh.end(),
                            [&](const std::unique_ptr<KVPathRegion>& r) { return r->GetArea() > region->GetArea(); });
@@ -117,9 +142,7 @@ void KVPathSearch::BuildDetourMesh(KVDetourPiece& piece) {
         for (uint32_t i = 0; i < region->GetCount(); ++i) {
             if (region->FanReturns(i, region, &piece)) continue;
             const RV3Vector& point = region->GetPoint(i);
-            if (piece.regions.size() >= 2 &&
-                std::find(piece.vertices.begin(), piece.vertices.end(), point) != piece.vertices.end())
-                continue;
+            if (piece.regions.size() >= 2 && TakenVertex(piece.vertices, point)) continue;
             piece.vertices.push_back(point);
         }
     std::vector<RV3Vector> positions = piece.vertices;
@@ -171,9 +194,6 @@ void KVPathSearch::BuildDetourMesh(KVDetourPiece& piece) {
 }
 
 void KVPathSearch::ConstrainDetourMesh(KVDetourPiece& piece) {
-    const auto isVertex = [&](const RV3Vector& p) {
-        return std::find(piece.vertices.begin(), piece.vertices.end(), p) != piece.vertices.end();
-    };
     const auto joined = [&](const RV3Vector& a, const RV3Vector& b) {
         for (const auto& region : piece.mesh) {
             const int32_t i = region->FindVertex(a);
@@ -188,8 +208,11 @@ void KVPathSearch::ConstrainDetourMesh(KVDetourPiece& piece) {
         for (uint32_t i = 0; i < group->GetCount(); ++i) {
             const KVPathRegion* behind = group->GetEdge(i)->neighbour;
             if (behind && piece.HasRegion(behind) && behind->GetFlags() != 0) continue;
-            const RV3Vector a = group->GetPoint(i), b = group->GetPoint(i + 1);
-            if (!isVertex(a) || !isVertex(b) || joined(a, b)) continue;
+            const RV3Vector* takenA = TakenVertex(piece.vertices, group->GetPoint(i));
+            const RV3Vector* takenB = TakenVertex(piece.vertices, group->GetPoint(i + 1));
+            if (!takenA || !takenB || takenA == takenB) continue;
+            const RV3Vector a = *takenA, b = *takenB;
+            if (joined(a, b)) continue;
 
             KVPathRegion* current = nullptr;
             int32_t crossed = -1;
@@ -224,10 +247,7 @@ void KVPathSearch::ConstrainDetourMesh(KVDetourPiece& piece) {
 
 void KVPathSearch::DropOutsideTriangles(KVDetourPiece& piece) {
     for (auto it = piece.mesh.begin(); it != piece.mesh.end();) {
-        const RV3Vector centre = (*it)->GetCentre();
-        const bool inside = std::any_of(piece.regions.begin(), piece.regions.end(),
-                                        [&](const KVPathRegion* group) { return group->Contains(centre); });
-        if (inside) {
+        if (InsideGroup(piece, (*it)->GetCentre())) {
             ++it;
             continue;
         }

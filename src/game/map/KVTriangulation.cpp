@@ -208,15 +208,17 @@ public:
                 if (found == m_cells.end()) continue;
                 for (int32_t i : found->second) {
                     const double ex = m_points[i].x - s.x, ey = m_points[i].y - s.y;
-                    if (ex * ex + ey * ey < kMatchSq) best = std::max(best, i);
+                    if (ex * ex + ey * ey < kSameVertexDistanceSq) best = std::max(best, i);
                 }
             }
         return best;
     }
 
 private:
-    static constexpr double kMatchSq = 0.001;
-    static int64_t Cell(float v) { return static_cast<int64_t>(std::floor(static_cast<double>(v) / 0.0317)); }
+    // At least the matching distance wide, so a match lies in a neighbouring cell.
+    static constexpr double kCellSize = 0.0317;
+    static_assert(kCellSize * kCellSize >= kSameVertexDistanceSq);
+    static int64_t Cell(float v) { return static_cast<int64_t>(std::floor(static_cast<double>(v) / kCellSize)); }
     static uint64_t Key(int64_t x, int64_t y) {
         return (static_cast<uint64_t>(x) * 0x9E3779B97F4A7C15ull) ^ static_cast<uint64_t>(y);
     }

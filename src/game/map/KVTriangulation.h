@@ -10,6 +10,11 @@
 
 #include "rv3/core/RV3Vector.h"
 
+// Squared distance under which two points are one vertex to the
+// triangulation's edge ends: a caller that gives it points taken from several
+// outlines takes a point once when another lies this close.
+constexpr double kSameVertexDistanceSq = 0.001;
+
 // Triangulates points (n on entry; the three frame points are appended).
 // edges: two vertex indices per edge (origin, destination; -1 where no point
 // matches); triangles: three edge numbers per face. Both are emptied first;

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <cmath>
 #include <iterator>
 #include <stdexcept>
 #include <string>
@@ -147,6 +148,53 @@ TEST(ForestDetour, WithoutAvoidingForestsTheGroupTakesInTheRouteAndItsNeighbours
         EXPECT_FALSE(portal->region->GetFlags() & KVPathRegion::kForest);
     round->ReleaseReference();
     map.game.SetSettings(nullptr);
+}
+
+// Neighbouring regions whose copies of a corner differ in their last bits
+// (as corners computed apart do) still make one mesh: the triangulation takes
+// such points as one vertex, and a triangle whose centre falls in the crack
+// between two regions stays in the mesh.
+TEST(ForestDetour, CornersThatDifferInTheirLastBitsStillMakeOneMesh) {
+    const std::vector<std::string> text = {
+        ".....FFF",
+        "...FFF..",
+        "...FFFFF",
+        ".FF.FFF.",
+        "FF...F..",
+        "FFFF....",
+        "FFFFF...",
+    };
+    NavMap map(text, 5.2f);
+    // Every other cell's corners move up by one step of the float.
+    for (uint32_t r = 0; r < map.rows; ++r)
+        for (uint32_t c = (r % 2); c < map.columns; c += 2) {
+            KVPathRegion* cell = map.At(c, r);
+            std::vector<RV3Vector> points;
+            for (uint32_t i = 0; i < cell->GetCount(); ++i) {
+                const RV3Vector p = cell->GetPoint(i);
+                points.emplace_back(std::nextafter(p.x, 1e9f), std::nextafter(p.y, 1e9f));
+            }
+            cell->SetOutline(points);
+        }
+    for (uint32_t r = 0; r < map.rows; ++r)
+        for (uint32_t c = 0; c < map.columns; ++c) {
+            if (KVPathRegion* right = map.At(c + 1, r)) {
+                map.At(c, r)->GetEdge(1)->neighbour = right;
+                right->GetEdge(3)->neighbour = map.At(c, r);
+            }
+            if (KVPathRegion* up = map.At(c, r + 1)) {
+                map.At(c, r)->GetEdge(2)->neighbour = up;
+                up->GetEdge(0)->neighbour = map.At(c, r);
+            }
+        }
+    KVPathSearch* search = Detoured(map, {17.109f, 12.613f}, {37.308f, 4.728f});
+    ASSERT_EQ(search->detourPieces.size(), 1u);
+    const KVDetourPiece& piece = *search->detourPieces.front();
+    EXPECT_FALSE(search->failed);
+    float meshArea = 0.0f;
+    for (const auto& region : piece.mesh) meshArea += region->GetArea();
+    EXPECT_NEAR(meshArea, static_cast<float>(piece.regions.size()) * 5.2f * 5.2f, 0.01f);
+    search->ReleaseReference();
 }
 
 }  // namespace

@@ -83,8 +83,10 @@ struct NavMap {
                 const float x0 = c * cell, y0 = r * cell;
                 auto region = std::make_unique<KVPathRegion>(graph, static_cast<int32_t>(1 + c + columns * r));
                 region->SetFlags(NavCellFlags(kind));
-                region->SetOutline({RV3Vector(x0, y0), RV3Vector(x0 + cell, y0), RV3Vector(x0 + cell, y0 + cell),
-                                    RV3Vector(x0, y0 + cell)});
+                // A corner is computed the same way by every cell that has it, so
+                // neighbours share their corners exactly, as a map file's regions do.
+                const float x1 = (c + 1) * cell, y1 = (r + 1) * cell;
+                region->SetOutline({RV3Vector(x0, y0), RV3Vector(x1, y0), RV3Vector(x1, y1), RV3Vector(x0, y1)});
                 region->SetCentre(RV3Vector(x0 + cell * 0.5f, y0 + cell * 0.5f));
                 region->SetRadius(cell * 0.7072f);
                 KVPathRegion& made = game.GetRegionIndex().AddPathRegion(std::move(region));
