@@ -75,6 +75,19 @@ TEST(formation_circle, AWidthLimitPushesUnitsOutward) {
     EXPECT_FLOAT_EQ(circle->GetTargetWidth(), 2.0f);
 }
 
+// Narrower than any pair in front: the first ring's pairs are spread cs / r
+// apart and dropped while they stand wider than asked, until the arc comes
+// round behind the centre, where the signed test lets a pair through.
+TEST(formation_circle, AWidthBelowAnyPairInFrontLetsOnlyARearPairThrough) {
+    auto type = MakeType<KVEntityFormationCircleType>();
+    auto circle = Make<KVEntityFormationCircle>(*type, 4);
+    circle->Arrange(0.1f, 0);
+    EXPECT_EQ(circle->GetRowUnits(), (std::vector<uint32_t>{1, 3}));
+    const float theta = 4 * (0.4f / 0.48f), x = 0.48f * std::sin(theta), y = 0.48f * std::cos(theta) - 0.72f;
+    ExpectOffsets(*circle, {{0, -0.72f}, {0, -0.24f}, {x, y}, {-x, y}});
+    EXPECT_GT(std::fabs(x), 0.05f);  // wider than asked, yet kept
+}
+
 TEST(formation_circle, FacingAndCentringFollowTheType) {
     auto forwards = MakeType<KVEntityFormationCircleType>("<faceforwards>true</faceforwards>");
     auto ahead = Make<KVEntityFormationCircle>(*forwards, 9);
