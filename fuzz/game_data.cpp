@@ -5,7 +5,8 @@
 //      which are resized, respaced, reversed and copied.
 //   1  a brigade's saved formation member (XML text) read against a box ("Line"), a wedge ("Wedge")
 //      and a circle ("Circle"); a member read must name every place it counts, and what it writes
-//      must read back to the same count of places.
+//      must read back to the same count of places. Refused with the engine's errors or "Bad lexical
+//      cast." (a number that is no number).
 // Other values are left for the readers still to come. Refused only with the engine's errors.
 
 #include <cstdlib>
@@ -27,6 +28,7 @@
 #include "platform/CrtRand.h"
 #include "rv3/3d/mesh/RV3EntityParticleSystem.h"
 #include "rv3/3d/mesh/RV3EntityParticleSystemType.h"
+#include "rv3/core/RV3Base.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/entities/RV3EntityBaseType.h"
 #include "rv3/entities/RV3EntityManager.h"
@@ -144,6 +146,7 @@ void ReadSavedFormation(const uint8_t* data, std::size_t size) {
             KVEntityFormation::ReadSavedMember(reread, &SavedFormationTypes::Lookup, &types, 12);
         if (!again || again->GetCount() != formation->GetPositions().size()) std::abort();
     } catch (const RV3Exception&) {
+    } catch (const rv3::BadLexicalCast&) {  // a number that is no number, as every saved-game reader refuses it
     }
 }
 
