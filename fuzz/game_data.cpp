@@ -2,7 +2,7 @@
 //   0  an entity file loaded with the engine's and the game's registered classes, an entity made
 //      of each type that makes one; particle emitters think and their particles move for a few
 //      frames, buffs fade and draw their icons; formation types lay out formations of a few sizes,
-//      which are resized, respaced, reversed and copied.
+//      which are resized, respaced, reversed and copied; units switch through every mode and pick actions.
 //   1  a brigade's saved formation member (XML text) read against a box ("Line"), a wedge ("Wedge")
 //      and a circle ("Circle"); a member read must name every place it counts, and what it writes
 //      must read back to the same count of places. Refused with the engine's errors or "Bad lexical
@@ -25,6 +25,8 @@
 #include "rv3/entities/RV3ConfigNode.h"
 #include "rv3/xml/RV3XMLTree.h"
 #include "game/units/KVEntityBuff.h"
+#include "game/units/KVEntityUnit.h"
+#include "game/units/KVUnitAction.h"
 #include "platform/CrtRand.h"
 #include "rv3/3d/mesh/RV3EntityParticleSystem.h"
 #include "rv3/3d/mesh/RV3EntityParticleSystemType.h"
@@ -61,6 +63,38 @@ void ExerciseFormations(KVEntityFormationType& type) {
     }
 }
 
+// The sound-layer names unit definitions may use here; no sound group resolves.
+class FuzzSoundNames : public KVUnitSoundNames {
+public:
+    FuzzSoundNames() { Install(this); }
+    ~FuzzSoundNames() override { Install(nullptr); }
+    uint16_t LayerBit(const std::string& name) const override {
+        const char* const names[] = {"mounted", "armoured", "mud", "sand"};
+        for (uint16_t i = 0; i < 4; ++i)
+            if (name == names[i]) return static_cast<uint16_t>(1u << i);
+        throw RV3Exception("Unrecognized object sound layer: " + name, "fuzz", 0);
+    }
+    KVSoundGroup* LookupSoundGroup(const std::string&) const override { return nullptr; }
+    void GetGroupTests(const KVSoundGroup&, float&, uint16_t&, uint16_t&) const override {}
+    void QueueObjectSoundEvent(KVEntityUnit&, int32_t, double) const override {}
+};
+
+void ExerciseUnit(KVEntityUnit& unit) {
+    for (int32_t mode = 0; mode < KVUnitMode::kModeCount; ++mode) {
+        try {
+            unit.SetMode(mode, -1);
+        } catch (const RV3Exception&) {
+        }
+        for (int32_t type = 0; type < KVUnitAction::kActionTypeCount; ++type)
+            if (KVUnitAction* action = PickAction(unit.GetCurrentMode(), type)) {
+                action->FireSoundTriggers(unit, 0.0);
+                for (uint32_t state = action->firstState; state <= action->lastState && state < action->firstState + 8; ++state)
+                    for (const KVUnitActionParticleTrigger* trigger : action->ParticleTriggersAt(unit, state - action->firstState))
+                        KVUnitAction::ParticleCount(*trigger);
+            }
+    }
+}
+
 void Exercise(RV3EntityBaseType& type, RV3EntityBase& entity) {
     if (auto* formations = dynamic_cast<KVEntityFormationType*>(&type)) ExerciseFormations(*formations);
     if (auto* emitter = dynamic_cast<RV3EntityParticleSystem*>(&entity)) {
@@ -83,10 +117,12 @@ void Exercise(RV3EntityBaseType& type, RV3EntityBase& entity) {
         buff->Remove();
         buff->Think(600);
     }
+    if (auto* unit = dynamic_cast<KVEntityUnit*>(&entity)) ExerciseUnit(*unit);
 }
 
 void LoadEntityFile(const uint8_t* data, std::size_t size) {
-    fuzz::Session session;
+    fuzz::Session  session;
+    FuzzSoundNames sounds;
     RegisterGameEntityClasses(session.Entities());
     plat::crt::srand(1);
     session.LoadEntityFile(data, size);

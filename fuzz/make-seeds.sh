@@ -67,6 +67,7 @@ cat > "$made/regions.xml" <<'MAP'
   <link a="1" b="2" edge="1"/>
   <link a="2" b="1" edge="7"/>
   <mapregion id="3" name="all" title="t" text="x" points="0 0 4 0 4 2 0 2"><fog row="0" first="0" last="15"/></mapregion>
+  <prop type="oak" id="10" at="1.5 0.5" scale="1 2 0.5" rotation="1.25" height="0.75" flags="2"/>
   <base object="9"><of id="8" value="1.5"/></base>
 </map>
 MAP

@@ -166,6 +166,31 @@ KVMapFile::MapRegion ReadMapRegion(const RV3XMLTree& element) {
     return region;
 }
 
+KVMapFile::Prop ReadProp(const RV3XMLTree& element) {
+    KVMapFile::Prop prop;
+    prop.className = Attribute(element, L"class", false);
+    if (prop.className.empty()) prop.className = "terrainprop";
+    prop.typeName = Attribute(element, L"type");
+    prop.objectId = NumberAttribute<uint32_t>(element, L"id");
+    const std::vector<float> at = Floats(element, L"at");
+    if (at.size() != 2) throw BadDescription("A prop's at is two numbers.");
+    prop.position = {at[0], at[1]};
+    if (element.FindAttribute(L"scale")) {
+        const std::vector<float> scale = Floats(element, L"scale");
+        if (scale.size() != 3) throw BadDescription("A prop's scale is three numbers.");
+        std::copy(scale.begin(), scale.end(), prop.scale.begin());
+    }
+    if (element.FindAttribute(L"rotation")) prop.rotation = NumberAttribute<float>(element, L"rotation");
+    if (element.FindAttribute(L"height")) prop.height = NumberAttribute<float>(element, L"height");
+    if (element.FindAttribute(L"flags")) {
+        const uint32_t flags = NumberAttribute<uint32_t>(element, L"flags");
+        if (flags > 3) throw BadDescription("A prop's flags are bits 0 and 1.");
+        prop.renderFlag1 = (flags & 1) != 0;
+        prop.renderFlag2 = (flags & 2) != 0;
+    }
+    return prop;
+}
+
 KVMapFile::BaseRecord ReadBase(const RV3XMLTree& element) {
     KVMapFile::BaseRecord record;
     record.objectId = NumberAttribute<uint32_t>(element, L"object");
@@ -273,6 +298,17 @@ void DescribeRecords(const KVMapFile::Contents& contents, RV3XMLTree& map) {
             Set(fog, L"last", std::to_string(run.lastColumn));
         }
     }
+    for (const KVMapFile::Prop& prop : contents.props) {
+        RV3XMLTree& element = AddElement(map, L"prop");
+        if (prop.className != "terrainprop") Set(element, L"class", prop.className);
+        Set(element, L"type", prop.typeName);
+        Set(element, L"id", std::to_string(prop.objectId));
+        Set(element, L"at", Text(prop.position.x) + " " + Text(prop.position.z));
+        Set(element, L"scale", Text(prop.scale[0]) + " " + Text(prop.scale[1]) + " " + Text(prop.scale[2]));
+        Set(element, L"rotation", Text(prop.rotation));
+        Set(element, L"height", Text(prop.height));
+        Set(element, L"flags", std::to_string((prop.renderFlag1 ? 1 : 0) | (prop.renderFlag2 ? 2 : 0)));
+    }
     for (const KVMapFile::BaseRecord& record : contents.bases) {
         RV3XMLTree& element = AddElement(map, L"base");
         Set(element, L"object", std::to_string(record.objectId));
@@ -311,6 +347,8 @@ bool ParseMapDescription(const std::string& text, MapDescription& description, s
                                                       static_cast<uint8_t>(edge)});
             } else if (name == L"mapregion") {
                 description.contents.mapRegions.push_back(ReadMapRegion(*element));
+            } else if (name == L"prop") {
+                description.contents.props.push_back(ReadProp(*element));
             } else if (name == L"base") {
                 description.contents.bases.push_back(ReadBase(*element));
             } else {

@@ -4,6 +4,7 @@
 #include "game/brigades/KVFormationCircle.h"
 #include "game/brigades/KVFormationWedge.h"
 #include "game/units/KVEntityBuffType.h"
+#include "game/units/KVEntityUnitType.h"
 #include "game/world/KVEntityBloodParticles.h"
 #include "game/world/KVEntityDustParticles.h"
 #include "game/world/KVEntityFireParticles.h"
@@ -13,6 +14,7 @@
 #include "game/world/KVEntitySplashParticles.h"
 #include "game/world/KVEntitySplinterParticles.h"
 #include "game/world/KVEntityStoneImpactParticles.h"
+#include "game/world/KVEntityTerrainPropType.h"
 #include "game/world/KVEntityWaveParticles.h"
 #include "rv3/entities/RV3EntityManager.h"
 #include "rv3/entities/RV3EntityTypePrototype.h"
@@ -36,7 +38,7 @@ const KVEntityClass kGameEntityClasses[] = {
     {"formationbox", &PrototypeOf<KVEntityFormationBoxType>},
     {"formationwedge", &PrototypeOf<KVEntityFormationWedgeType>},
     {"formationcircle", &PrototypeOf<KVEntityFormationCircleType>},
-    {"unit", nullptr},
+    {"unit", &PrototypeOf<KVEntityUnitType>},
     {"brigade", nullptr},
     {"command", nullptr},
     {"buff", &PrototypeOf<KVEntityBuffType>},
@@ -60,7 +62,7 @@ const KVEntityClass kGameEntityClasses[] = {
     {"turret", nullptr},
     {"shrine", nullptr},
     {"outpost", nullptr},
-    {"terrainprop", nullptr},
+    {"terrainprop", &PrototypeOf<KVEntityTerrainPropType>},
     {"missile", nullptr},
     {"KVPediaWindow", nullptr},
     {"KVQuestWindow", nullptr},

@@ -110,6 +110,13 @@ public:
     float GetLayoutWidth() const { return m_layoutWidth; }
     void SetLayoutWidth(float width) { m_layoutWidth = width; }
 
+    // What its units read: the walking and running speeds, whether it runs, and the record of who
+    // struck it (with the game day), which its update keeps.
+    float GetWalkSpeed() const { return m_walkSpeed; }
+    float GetRunSpeed() const { return m_runSpeed; }
+    bool IsRunningNow() const { return m_running; }
+    virtual void RecordAttacker(KVWorldObject* attacker, float day) = 0;
+
 protected:
     KVBrigadeType*      m_brigadeType  = nullptr;  // not owned
     bool                m_dummy        = false;
@@ -120,6 +127,9 @@ protected:
     KVBrigadeGroupLinks m_groupLinks{this};
     bool                m_pendingRemoval = false;
     float               m_layoutWidth    = 0.0f;
+    float               m_walkSpeed    = 6.0f;
+    float               m_runSpeed     = 12.0f;
+    bool                m_running      = false;
 };
 
 template <>

@@ -1,6 +1,8 @@
 #include "game/commands/KVScriptCommands.h"
 
+#include "game/commands/KVScriptCommandAddPressurePlate.h"
 #include "rv3/script/RV3ScriptManager.h"
 
-// The game's commands join here as each is built; none is yet.
-void RegisterScriptCommands(RV3ScriptManager&) {}
+void RegisterScriptCommands(RV3ScriptManager& scripts) {
+    scripts.RegisterCommand<KVScriptCommandAddPressurePlate>(L"addpressureplate");
+}

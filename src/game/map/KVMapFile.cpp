@@ -19,6 +19,7 @@ constexpr uint32_t kPointBytes = 8;
 constexpr uint32_t kMinMapRegionBytes = 24;
 constexpr uint32_t kFogRunBytes = 12;
 constexpr uint32_t kMinBaseRecordBytes = 8;
+constexpr uint32_t kMinPropBytes = 8 + 28;  // two empty strings and the placement of v45
 constexpr uint32_t kBaseBytes = 8;
 constexpr uint32_t kMinTextureBytesOld = 4;
 constexpr uint32_t kMinTextureBytes = 20;
@@ -96,6 +97,19 @@ void WriteMapRegion(RV3File& file, const KVMapFile::MapRegion& region) {
         file.WriteInt32(run.firstColumn);
         file.WriteInt32(run.lastColumn);
     }
+}
+
+void WriteProp(RV3File& file, const KVMapFile::Prop& prop) {
+    file.WriteString(prop.className);
+    file.WriteString(prop.typeName);
+    file.WriteUInt32(prop.objectId);
+    file.WriteFloat(prop.position.x);
+    file.WriteFloat(prop.position.z);
+    for (float axis : prop.scale) file.WriteFloat(axis);
+    file.WriteFloat(prop.rotation);
+    file.WriteFloat(prop.height);
+    file.WriteUInt8(prop.renderFlag1 ? 1 : 0);
+    file.WriteUInt8(prop.renderFlag2 ? 1 : 0);
 }
 
 bool WritePatchRecord(RV3File& file, const KVMapFile::Patch& record, const RV3TerrainEngine& engine) {
@@ -349,7 +363,28 @@ void KVMapFile::ReadMapRegions() {
 }
 
 void KVMapFile::ReadProps() {
-    if (m_contents.header.version >= 12) RefuseLaterBlock("terrain props");
+    const uint32_t version = m_contents.header.version;
+    if (version < 12) return;
+    const uint32_t count = ReadCount(kMinPropBytes, "terrain props");
+    m_contents.props.reserve(count);
+    for (uint32_t k = 0; k < count; ++k) {
+        Prop prop;
+        prop.className = ReadString("terrain props");
+        prop.typeName = ReadString("terrain props");
+        prop.hasId = version > 45;
+        Need((prop.hasId ? 4 : 0) + 28 + (version > 46 ? 2 : 0), "terrain props");
+        if (prop.hasId) prop.objectId = m_file.ReadUInt32();
+        prop.position.x = m_file.ReadFloat();
+        prop.position.z = m_file.ReadFloat();
+        for (float& axis : prop.scale) axis = m_file.ReadFloat();
+        prop.rotation = m_file.ReadFloat();
+        prop.height = m_file.ReadFloat();
+        if (version > 46) {
+            prop.renderFlag1 = m_file.ReadUInt8() != 0;
+            prop.renderFlag2 = m_file.ReadUInt8() != 0;
+        }
+        m_contents.props.push_back(std::move(prop));
+    }
 }
 
 void KVMapFile::ReadRaidNodesAndBases() {
@@ -534,7 +569,9 @@ bool KVMapFile::Write(RV3File& file, const Contents& contents, const RV3TerrainE
     file.WriteUInt32(0);  // the word before the named regions
     file.WriteUInt32(static_cast<uint32_t>(contents.mapRegions.size()));
     for (const MapRegion& region : contents.mapRegions) WriteMapRegion(file, region);
-    for (int block = 0; block < 2; ++block) file.WriteUInt32(0);  // props, raid nodes
+    file.WriteUInt32(static_cast<uint32_t>(contents.props.size()));
+    for (const Prop& prop : contents.props) WriteProp(file, prop);
+    file.WriteUInt32(0);  // raid nodes
     file.WriteUInt32(static_cast<uint32_t>(contents.bases.size()));
     for (const BaseRecord& record : contents.bases) {
         file.WriteUInt32(record.objectId);

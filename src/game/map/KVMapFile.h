@@ -25,8 +25,10 @@
 //              u32 id, string name, string title key, string second key,
 //              u32 n, n x (f32 x, f32 z), u32 m, m x (i32 row, i32 first
 //              column, i32 last column) fog runs
-//   terrain props (v>=12), raid nodes (v>=48): count, then records their own
-//              classes read
+//   terrain props (v>=12): count, then per prop string class name, string
+//              type name; v>=46: u32 object id; f32 x, f32 z, 3 x f32 scale,
+//              f32 rotation, f32 height; v>=47: u8 flag 1, u8 flag 2
+//   raid nodes (v>=48): count, then records their own classes read
 //   bases (v>=53): count, then per record u32 object id, u32 n,
 //              n x (u32 base id, f32 value)
 //   terrain textures: count, then texture records (the engine's layout)
@@ -44,7 +46,7 @@
 //              then the patch's stored tessellation record
 // Nothing follows the last patch. Path-region ids are unique among path
 // regions, named-region ids among named regions. This build cannot yet read
-// the records of cities, buildings, sound regions, props and raid nodes: a
+// the records of cities, buildings, sound regions and raid nodes: a
 // map whose block of those is not empty is refused, and the writer writes
 // them empty.
 
@@ -113,6 +115,20 @@ public:
         std::vector<Point>  outline;
         std::vector<FogRun> fogRuns;
     };
+    // A terrain prop: its class name (kept, never used) and type name, then
+    // its placement.
+    struct Prop {
+        std::string className;
+        std::string typeName;
+        bool        hasId = true;  // false before v46: the game allocates one
+        uint32_t    objectId = 0;
+        Point       position;
+        std::array<float, 3> scale{1.0f, 1.0f, 1.0f};
+        float       rotation = 0.0f;
+        float       height = 0.0f;
+        bool        renderFlag1 = false;  // v >= 47; false before
+        bool        renderFlag2 = false;
+    };
     struct Base {
         uint32_t baseId = 0;
         float    value = 0.0f;
@@ -149,6 +165,7 @@ public:
         std::vector<PathRegion> pathRegions;
         std::vector<Link>       links;
         std::vector<MapRegion>  mapRegions;
+        std::vector<Prop>       props;
         std::vector<BaseRecord> bases;
         std::vector<Patch>      patches;
     };
@@ -197,7 +214,6 @@ public:
     void ReadBuildings();
     void ReadSoundRegions();
     void ReadMapRegions();
-    // Terrain props, refused when not empty.
     void ReadProps();
     // Raid nodes (refused when not empty), then the bases.
     void ReadRaidNodesAndBases();

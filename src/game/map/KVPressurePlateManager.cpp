@@ -1,5 +1,6 @@
 #include "game/map/KVPressurePlateManager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <list>
 #include <vector>
@@ -10,6 +11,8 @@
 #include "rv3/core/RV3Base.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3StringUtils.h"
+#include "rv3/types/RV3XMLChildIterator.h"
+#include "rv3/xml/RV3XMLTree.h"
 
 #include "game/map/KVPressurePlateDynamic.h"
 #include "game/map/KVPressurePlateStatic.h"
@@ -104,6 +107,51 @@ void KVPressurePlateManager::StepOnPlates(KVBrigade& brigade) {
 void KVPressurePlateManager::ClearPlates() {
     std::erase_if(m_handles, [](const auto& entry) { return entry.second.IsBound(); });
     m_plates.Clear();
+}
+
+bool KVPressurePlateManager::HasLeft(const KVPressurePlate& plate, const KVBrigade& brigade) {
+    KVPathRegion* region = brigade.GetPathRegion();
+    if (!region) return true;
+    const float radius = plate.GetRadius();
+    if (std::isinf(radius)) {
+        const std::vector<KVPressurePlate*>& carried = region->GetPressurePlates();
+        return std::find(carried.begin(), carried.end(), &plate) == carried.end();
+    }
+    RV3Vector position;
+    brigade.GetPosition2D(position);
+    const RV3Vector& origin = plate.GetOrigin();
+    const float dx = position.x - origin.x, dz = position.y - origin.y;
+    return dx * dx + dz * dz > radius * radius;
+}
+
+void KVPressurePlateManager::LeavePlates(KVBrigade& brigade, std::vector<KVPressurePlate*>& standing) {
+    // A callback may move the brigade again and so change the list: walk a copy and drop each
+    // plate left from the list itself.
+    const std::vector<KVPressurePlate*> plates = standing;
+    for (KVPressurePlate* plate : plates) {
+        if (!HasLeft(*plate, brigade)) continue;
+        std::erase(standing, plate);
+        if (plate->RemoveBrigade(brigade)) plate->NotifyCallbacks(brigade);
+    }
+}
+
+void KVPressurePlateManager::WriteStandingPlates(const std::vector<KVPressurePlate*>& standing,
+                                                 RV3XMLTree& brigadeElement) {
+    for (KVPressurePlate* plate : standing) {
+        std::string name = plate->GetName();
+        MakeBoundSerializer(&name).WriteElementNotify(L"pressureplate", brigadeElement);
+    }
+}
+
+void KVPressurePlateManager::ReadStandingPlates(KVBrigade& brigade, const RV3XMLTree& brigadeElement) {
+    for (RV3XMLChildIterator it(L"pressureplate", brigadeElement); !it.AtEnd(); it.Next()) {
+        std::string name;
+        MakeBoundSerializer(&name).ReadXMLNotify(*it.Current().AsTree());
+        // A name no plate took (the document came from outside) would leave the brigade holding a
+        // placeholder that binding deletes.
+        KVPressurePlateHandle& handle = GetHandle(name);
+        if (handle.IsBound()) handle.GetPlate()->AddBrigade(brigade);
+    }
 }
 
 void RV3BoundSerializer<KVPressurePlateManager>::WriteXML(RV3XMLTree& tree) {

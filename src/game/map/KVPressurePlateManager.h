@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "game/map/KVPressurePlate.h"
 #include "game/map/KVPressurePlateHandle.h"
@@ -38,6 +39,19 @@ public:
     // Deletes every plate and forgets the handles bound to them; callbacks waiting on unbound
     // handles stay.
     void ClearPlates();
+
+    // The leave test a brigade runs on the plates it stands on (its own list, which loses every
+    // plate left): a brigade in no region has left them all; it has left a plate with a circle
+    // when it stands strictly outside it, and a plate without one when its region does not carry
+    // the plate. A plate that still listed the brigade notifies.
+    static void LeavePlates(KVBrigade& brigade, std::vector<KVPressurePlate*>& standing);
+    static bool HasLeft(const KVPressurePlate& plate, const KVBrigade& brigade);
+
+    // A brigade's saved form names the plates it stands on, one "pressureplate" element each.
+    static void WriteStandingPlates(const std::vector<KVPressurePlate*>& standing, RV3XMLTree& brigadeElement);
+    // Puts the brigade back on the plates its saved form names, through their names' handles,
+    // telling no callback: the plates were read before the brigades.
+    void ReadStandingPlates(KVBrigade& brigade, const RV3XMLTree& brigadeElement);
 
     // The plates, in the order they were added or read.
     RV3PtrList<KVPressurePlate>& Plates() { return m_plates; }

@@ -167,7 +167,7 @@ public:
     double GetRealClock() const override { return m_gameTime.GetRealClock(); }
     float GetRealFrameMs() const override { return m_gameTime.GetRealFrameTime(); }
     KVTipManager& GetTipManager() { return m_tipManager; }
-    KVPressurePlateManager& GetPressurePlateManager() { return m_pressurePlates; }
+    KVPressurePlateManager& GetPressurePlateManager() override { return m_pressurePlates; }
     // The group of a slot, 0 to 9.
     SelectGroup& GetSelectGroup(uint32_t slot) { return m_selectGroups.at(slot); }
 
@@ -257,6 +257,8 @@ public:
     KVBrigade* GetBrigadeById(uint32_t id);
     RV3PtrListIterTypes::tracked_iterator<KVBrigade> TrackBrigadeById(uint32_t id);
     RV3PtrListIterTypes::tracked_iterator<KVEntityUnit> TrackUnitById(uint32_t id);
+    RV3PtrListIterTypes::tracked_iterator<KVEntityUnit> AddUnit(std::unique_ptr<KVEntityUnit> unit) override;
+    void EraseUnit(KVEntityUnit& unit) override;
     RV3PtrListIterTypes::tracked_iterator<KVTradeRoute> TrackTradeRouteById(uint32_t id);
     RV3PtrListIterTypes::tracked_iterator<KVRaidNode> TrackRaidNodeById(uint32_t id);
     // A dropped cargo pile (never one of the cargo-pile index).

@@ -2,6 +2,8 @@
 
 #include "game/camera/CameraLogic.h"
 #include "game/session/KVGame.h"
+#include "game/units/KVEntityUnit.h"
+#include "game/units/KVUnitAction.h"
 #include "game/world/KVWorldPatch.h"
 #include "rv3/core/RV3Base.h"
 #include "rv3/core/RV3Exception.h"
@@ -83,6 +85,20 @@ RV3PtrListIterTypes::tracked_iterator<KVBrigade> KVGame::TrackBrigadeById(uint32
 
 RV3PtrListIterTypes::tracked_iterator<KVEntityUnit> KVGame::TrackUnitById(uint32_t id) {
     return FindInList(m_units, id);
+}
+
+RV3PtrListIterTypes::tracked_iterator<KVEntityUnit> KVGame::AddUnit(std::unique_ptr<KVEntityUnit> unit) {
+    if (!unit) return {};
+    KVEntityUnit& added = *unit;
+    added.AllocateID(KVWorldObject::kPlayIdAndMask, KVWorldObject::kPlayIdOrMask);
+    added.gameListEntry = RV3PtrListIterTypes::tracked_iterator<KVEntityUnit>(m_units.PushBack(unit.release()));
+    if (added.currentAction) added.currentAction->AddPerformer(added);
+    return added.gameListEntry;
+}
+
+void KVGame::EraseUnit(KVEntityUnit& unit) {
+    RV3PtrListIterTypes::tracked_iterator<KVEntityUnit> entry = unit.gameListEntry;
+    m_units.Erase(entry);
 }
 
 RV3PtrListIterTypes::tracked_iterator<KVTradeRoute> KVGame::TrackTradeRouteById(uint32_t id) {

@@ -9,6 +9,8 @@
 #include "game/session/KVGame.h"
 #include "game/session/KVMapLoadState.h"
 #include "game/world/KVCmdObject.h"
+#include "game/world/KVEntityTerrainProp.h"
+#include "game/world/KVEntityTerrainPropType.h"
 #include "game/session/KVWorldPatchFactory.h"
 #include "game/world/KVWorldPatchType.h"
 #include "rv3/2d/RV3Geometry2D.h"
@@ -16,6 +18,7 @@
 #include "rv3/app/RV3App.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3Language.h"
+#include "rv3/entities/RV3EntityManagerServices.h"
 #include "rv3/files/RV3FileManager.h"
 #include "rv3/files/RV3FileReference.h"
 #include "rv3/files/RV3FileSystem.h"
@@ -48,6 +51,26 @@ RV3Vector CentreOf(const std::vector<RV3Vector>& outline) {
     return RV3Vector(x / n, z / n);
 }
 
+// Each record's class name is the map editor's and names no class here: every prop is made from
+// the class "terrainprop". Props of maps before version 46 carry no ID and take a transient one.
+void MakeProps(KVGame& game, const KVMapFile::Contents& contents) {
+    if (contents.props.empty()) return;
+    RV3App* app = game.GetApp();
+    RV3EntityManagerServices* entities = app ? app->GetEntityManager() : nullptr;
+    if (!entities) RV3_THROW(RV3Exception, std::string("The map holds terrain props but no entity types are loaded."), "KVGame");
+    for (const KVMapFile::Prop& record : contents.props) {
+        std::unique_ptr<RV3EntityBase> made =
+            entities->CreateEntity("terrainprop", record.typeName, KVEntityTerrainPropType::kClassId);
+        auto* prop = dynamic_cast<KVEntityTerrainProp*>(made.get());
+        if (!prop) continue;  // both names empty: no prop
+        made.release();
+        std::unique_ptr<KVEntityTerrainProp> owned(prop);
+        if (!record.hasId) owned->AllocateID(KVWorldObject::kTransientIdAndMask, KVWorldObject::kTransientIdOrMask);
+        owned->ReadMapRecord(record);
+        game.GetTerrainProps().Insert(owned.release());
+    }
+}
+
 }  // namespace
 
 KVMapLoadState::KVMapLoadState(std::string name) : fileName(std::move(name)) {}
@@ -70,7 +93,10 @@ void KVGame::LoadMap(KVMapLoadState& state) {
     case 5: state.reader->ReadBuildings(); break;
     case 6: state.reader->ReadSoundRegions(); break;
     case 7: MakeMapRegions(state); break;
-    case 8: state.reader->ReadProps(); break;
+    case 8:
+        state.reader->ReadProps();
+        MakeProps(*this, state.reader->GetContents());
+        break;
     case 9:
         state.reader->ReadRaidNodesAndBases();
         for (const KVMapFile::BaseRecord& record : state.reader->GetContents().bases)

@@ -1,29 +1,233 @@
 #pragma once
-// One soldier, ship or worker of a brigade. Declared here are its kind and
-// its links in the ring of units of its world-patch cell; its actions, modes
-// and drawing come with the units.
+// One soldier, rider, ship, cart or animal of a brigade: a world object with a position and a
+// facing, a skeleton that plays the actions of its unit type in its current mode, and the per-unit
+// state that the brigade's formation, the unit update and combat work on. The game's list of units
+// owns every unit; brigades, targets, partners and linked units are tracked references, which read
+// as empty once their object is gone. The unit's fields are public: the unit update, combat and the
+// drawing code work on them directly.
+//
+// Cell ring: a placed unit is listed in one unit cell of a world patch (cellPatch, cellIndex); the
+// patch links and unlinks it, and the unit leaves its ring when it is destroyed.
 
+#include <array>
 #include <cstdint>
+#include <list>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "game/units/KVEntityUnitType.h"
 #include "game/units/KVMobileObject.h"
+#include "rv3/core/RV3PtrList.h"
+#include "rv3/core/RV3Vector.h"
+#include "rv3/entities/RV3EntityBase.h"
+#include "rv3/xml/RV3Color.h"
 
+class KVBrigade;
+class KVPathRegion;
+class KVUnitAction;
 class KVWorldPatch;
+class RV3EntitySkeleton;
 
-class KVEntityUnit : public KVMobileObject {
+class KVEntityUnit : public RV3EntityBase, public KVMobileObject {
 public:
-    explicit KVEntityUnit(RV3App* app) : KVWorldObject(app), KVMobileObject(app) {}
-    // Leaves the ring of its unit cell, so that the cell's neighbours and
-    // head never point at a unit that is gone.
+    using UnitRef = RV3PtrListIterTypes::tracked_iterator<KVEntityUnit>;
+    using BrigadeRef = RV3PtrListIterTypes::tracked_iterator<KVBrigade>;
+
+    // The world-object flag of a unit the brigade has hidden.
+    static constexpr uint32_t kFlagHidden = 2;
+
+    // A paired or lunging action waiting to start; deleted by the next mode switch.
+    struct PendingSync {
+        UnitRef              partner;
+        int32_t              actionType = -1;
+        std::string          variant;
+        int32_t              nextActionType = -1;
+        std::string          nextVariant;
+        RV3Vector            position;
+        RV3Vector            direction;
+        float                delay = 0.0f;  // at most 2
+    };
+    // An action forced on the unit for a time.
+    struct ScriptedAction {
+        KVUnitAction* action = nullptr;
+        float         remaining = 0.0f;
+    };
+    struct LinkedUnitEntry {
+        UnitRef                             unit;
+        const KVEntityUnitType::LinkedUnit* link = nullptr;  // the descriptor in the parent's type
+    };
+
+    // A unit of the type in its default mode, playing the mode's first Idle action without a fixed
+    // next type; raises "Error: Missing Idle Action (%s)" when there is none. A unit made without a
+    // type (a test or a tool holding state only) has no mode and plays nothing.
+    explicit KVEntityUnit(RV3App* app, KVEntityUnitType* type = nullptr);
+    // Deletes its linked units from the game's list, leaves its cell ring and its target's attackers.
     ~KVEntityUnit() override;
 
     bool IsKindOf(int code) const override { return code == kTypeUnit || KVMobileObject::IsKindOf(code); }
     int GetObjectType() const override { return kTypeUnit; }
+    KVEntityUnitType* GetUnitType() const { return static_cast<KVEntityUnitType*>(m_type); }
+    KVUnitMode* GetCurrentMode() const { return GetUnitType() ? GetUnitType()->GetMode(mode) : nullptr; }
 
-    // The unit's neighbours in the ring of units of its unit cell, and the
-    // patch and cell of that ring; the world patch links and unlinks them.
-    // Null while the unit stands in no cell.
-    KVEntityUnit* cellNext = nullptr;
-    KVEntityUnit* cellPrev = nullptr;
+    // Mobile-object answers.
+    KVPathRegion* GetPathRegion() const override { return pathRegion; }
+    float GetMoveSpeed() const override;
+    bool IsRunning() const override;
+    void GetPosition2D(RV3Vector& out) const override { out = position; }
+    void GetDirection(RV3Vector& out) const override { out = direction; }
+    void GetMoveTarget(RV3Vector& out) const override { out = moveTarget; }
+    void GetGroupPosition(RV3Vector& out) const override;
+    int MoveTo(const RV3Vector& point) override;
+    bool CanMove() const override;
+    float GetTurnCost(const RV3Vector& d) const override { return 0.1f * (1.0f - (d.x * direction.x + d.y * direction.y)); }
+    bool IsWaterUnit() const override;
+    int32_t GetMoveStyle() const override;
+    bool RequiresPathSearch(float) const override { return false; }
+    // World-object answers.
+    RV3Vector GetPosition() const override { return position; }
+    RV3Vector3D GetPosition3D(int32_t, int32_t) override;
+    bool IsMoving() const override;
+    bool IsTargetMoving() const override { return IsMoving(); }
+    float GetConditionValue(int) override { return 0.0f; }
+
+    // Switches to a mode of the type; actionType -1 keeps the type of the next (else the current)
+    // action. Nothing happens for a mode the type lacks. Raises, leaving the unit as it was, when the
+    // new mode has no action of that type.
+    void SetMode(int32_t newMode, int32_t actionType);
+    // Takes over another unit's place, light, the lower of the two healths and, for a unit of the
+    // same type, its mode and animation.
+    void CopyStateFrom(KVEntityUnit& source);
+    void SetCombatTarget(KVEntityUnit* unit, KVBrigade* brigade);
+    void ClearCombatTarget();
+    void SetMoveBehaviour(int32_t kind);
+
+    // Placement. Sets the position, then the region and the cell.
+    void SetPosition(const RV3Vector& point);
+    // The parent's region, else the brigade's container's, else the region under the position;
+    // raises "Error setting unit region. ..." when there is none (pathRegion then none).
+    void UpdateRegion();
+    // Enters the unit in the unit cell under its position while its brigade is live, not held in a
+    // container and the unit not hidden; otherwise takes it out of the cells.
+    void UpdateCell();
+    // Samples the terrain light under the unit; immediate shows it at once instead of blending.
+    void RefreshTerrainLight(bool immediate);
+
+    // Contact. The centre of a block shape of the current mode placed at a position and facing.
+    void GetShapeCentre(RV3Vector& out, int32_t shape, const RV3Vector& at, const RV3Vector& facing) const;
+    // The distance between this unit's shape (placed as given) and the other's (where it stands),
+    // less both radii; negative when they overlap.
+    float GetContactGap(int32_t shape, const RV3Vector& at, const RV3Vector& facing, const KVEntityUnit& other,
+                        int32_t otherShape) const;
+    // The block weight for the unit's present speed.
+    float GetBlockWeight() const;
+    // Whether a unit ahead in the nearby cells blocks the step from `from`; a blocked step is set to 0.
+    bool IsMoveBlocked(const RV3Vector& from, float& step, const RV3Vector& facing, bool blockFriends) const;
+    void SetBlocked(bool flag);
+    float GetBlockedAge() const;
+    bool CanFight() const;
+    // Registers a hit on this unit and every other unit of its cell ring.
+    void RegisterHit(float hitValue, const RV3Vector& push, KVWorldObject* attacker);
+
+    // The unit's entry in the game's list of units; empty outside a list.
+    const UnitRef& TrackSelf() const { return gameListEntry; }
+
+    BrigadeRef    brigade;
+    UnitRef       gameListEntry;
+    int32_t       lastThinkFrame = -1;
+    RV3Vector     position{0, 0};
+    float         height = 0.0f;
+    RV3Vector     direction{1, 0};
+    float         turnSide = 0.0f, turnTime = 0.0f;
+    float         tiltAngle = 0.0f, tiltTarget = 0.0f;
+    float         recoilAngle = 0.0f, recoilTarget = 0.0f;
+    int32_t       steerTarget = 0;
+    RV3Vector     moveTarget{0, 0};
+    RV3Vector     formationSpot{0, 0};
+    int32_t       formationIndex = 0;
+    float         moveTargetDistance = 0.0f, formationSpotDistance = 0.0f;
+    RV3Vector     moveTargetDirection{0, 0}, formationSpotDirection{0, 0};
+    float         approachFactor = 0.0f;
+    RV3Vector     facingTarget{1, 0};
+    float         tickValue = 0.0f;
+    RV3Vector     separation{0, 0};
+    RV3Vector     regionAvoidance{0, 0};
+    float         separationStrength = 0.0f, regionAvoidanceStrength = 0.0f;
+    RV3Vector     smoothedMove{0, 0};
+    float         smoothedApproach = 0.0f;
+    std::list<std::pair<float, float>> recentValuesA;
+    RV3Vector     smoothedFacing{0, 0};
+    std::list<std::pair<float, float>> recentValuesB;
+    uint32_t      copiedValue = 0;
+    float         randomFactor = 0.0f;  // in [-1, 1)
+    int32_t       fadeState = 0;
+    float         fade = 1.0f;
+    int32_t       groundSoundKind = 0;
+    int32_t       moveBehaviour = 0;
+    double        moveBehaviourTime = 0.0;
+    KVPathRegion* pathRegion = nullptr;
+    // The world patch whose cell table lists the unit, and the cell; the patch sets them.
     KVWorldPatch* cellPatch = nullptr;
     uint32_t      cellIndex = 0;
+    KVEntityUnit* cellNext = nullptr;
+    KVEntityUnit* cellPrev = nullptr;
+    float         health = 0.0f;
+    float         fatigue = 0.0f;
+    std::vector<std::unique_ptr<RV3EntityBase>> fireSystems;
+    std::unique_ptr<RV3EntityBase> smokeSystem;
+    float         deadTime = 0.0f, decay = 0.0f;
+    std::unique_ptr<RV3EntitySkeleton> skeleton;
+    std::unique_ptr<RV3EntityBase> lodMesh, farMesh;
+    bool          positionChanged = true;
+    RV3Color      teamColour{1, 1, 1, 1};
+    int32_t       shieldIndex = 0, faceIndex = 0;
+    RV3Color      previousTerrainLight{1, 1, 1, 1};
+    RV3Color      terrainLight{1, 1, 1, 1};
+    bool          terrainLightBlending = false;
+    float         terrainLightTime = 0.0f;
+    int32_t       mode = 0;
+    KVUnitAction* previousAction = nullptr;
+    KVUnitAction* currentAction = nullptr;
+    KVUnitAction* nextAction = nullptr;
+    double        actionStartTime = 0.0;
+    std::array<double, 31> actionTypeStartTimes{};
+    UnitRef       syncPartner;
+    std::unique_ptr<ScriptedAction> scriptedAction;
+    uint32_t      skeletonState = 0;
+    uint32_t      nextSkeletonState = 0;
+    float         stateDuration = 0.2f;
+    float         stateElapsed = 0.0f;
+    float         stateBlend = 0.0f;
+    float         animationSpeed = 1.0f;
+    std::unique_ptr<PendingSync> pendingSync;
+    bool          stateEffectsOn = false;
+    float         contactTimer = 5.0f;
+    UnitRef       lastAttacker;
+    float         lowestHitA = 5.0f, lowestHitB = 5.0f;
+    RV3Vector     pushDirection{0, 0};
+    bool          settled = false;
+    bool          blocked = false;
+    float         blockedTime = 0.0f;
+    float         stanceDelay = 0.0f;
+    bool          combatFlag = false;
+    float         attackCooldown = 0.0f;
+    RV3Vector     trailPoint{0, 0};
+    float         searchTimer = 0.0f;
+    UnitRef       targetUnit;
+    BrigadeRef    targetBrigade;
+    float         targetDistance = 9e9f;
+    float         swarmApproach = 0.0f;
+    RV3Vector     targetOffset{0, 0};
+    std::list<UnitRef> attackers;
+    bool          targetFlag = false;
+    UnitRef       parentUnit;
+    std::vector<LinkedUnitEntry> linkedUnits;
+    bool          missileReleased = false;
+
+private:
+    // The skeleton's state count, for the morph-state check.
+    void CheckStates(uint32_t current, uint32_t next) const;
+    double RealClock() const;
+    float GameDay() const;
 };

@@ -1,14 +1,89 @@
 #pragma once
-// A static object of the map (a tree, a rock, a ruin). Declared here is its
-// kind; its mesh, collision and drawing come with the terrain props.
+// A static object of the map (a tree, a rock, a ruin) or a sheep prop the AI
+// places: an entity of its terrain-prop type placed on the map, with a scale,
+// a rotation about the vertical axis and a height, a light taken from the
+// terrain under it and an opacity that fades in and out. The map file's
+// record gives its placement (KVMapFile::Prop).
 
+#include <array>
+#include <cstdint>
+
+#include "game/map/KVMapFile.h"
 #include "game/world/KVWorldObject.h"
+#include "platform/gfx9/D3DXMath.h"
+#include "rv3/entities/RV3EntityBase.h"
+#include "rv3/xml/RV3Color.h"
 
-class KVEntityTerrainProp : public KVWorldObject {
+class KVEntityTerrainPropType;
+
+class KVEntityTerrainProp : public KVWorldObject, public RV3EntityBase {
 public:
-    explicit KVEntityTerrainProp(RV3App* app) : KVWorldObject(app) {}
-    ~KVEntityTerrainProp() override = default;
+    enum FadeState : int32_t { kShown = 0, kFadingIn = 1, kFadingOutShown = 2, kFadingOutHidden = 3, kHidden = 4 };
+    // Game-clock units a whole fade takes.
+    static constexpr float kFadeTime = 0.2f;
+    // Calendar days between two samplings of the terrain's light.
+    static constexpr float kLightSampleDays = 6.0f;
 
-    bool IsKindOf(int code) const override { return code == kTypeTerrainProp || KVWorldObject::IsKindOf(code); }
+    explicit KVEntityTerrainProp(RV3App* app, KVEntityTerrainPropType* type = nullptr);
+    ~KVEntityTerrainProp() override;
+
+    bool IsKindOf(int code) const override { return code == kTypeTerrainProp || code == kTypeAny; }
     int GetObjectType() const override { return kTypeTerrainProp; }
+    void Reset() override;
+    // Fades, samples the terrain's light (staggered by ID, so props do not all sample in one
+    // frame), blends toward it and rebuilds the transform when it changed.
+    void Think() override;
+    using RV3EntityBase::Think;
+    RV3Vector GetPosition() const override { return m_position; }
+    // A unit square around the position, whatever the scale.
+    RV3VRect GetBounds() const override;
+    // Outside when it lies more than one plane unit behind some plane (a, b, d).
+    bool IsOutsideFrustum(const RV3Vector3D* planes, uint32_t count) const override;
+    float GetConditionValue(int code) override { return 1.0f; }
+    // (second coordinate, height, first coordinate).
+    RV3Vector3D GetPosition3D(int32_t a, int32_t b) override;
+    int PositionSound(RV3SoundHandle3D& sound) override;
+
+    KVEntityTerrainPropType* GetPropType() const;
+    // The placement of a map record; the ID when the record has one.
+    virtual void ReadMapRecord(const KVMapFile::Prop& record);
+    // The record of the current form, the class and type names included.
+    virtual void WriteMapRecord(KVMapFile::Prop& record) const;
+    virtual bool IsHidden() const { return m_fadeState == kHidden; }
+    // Rebuilds the world matrix (scale, then the rotation, then the position) when it is stale.
+    virtual void UpdateTransform();
+
+    int32_t GetFadeState() const { return m_fadeState; }
+    void SetFadeState(int32_t state) { m_fadeState = state; }
+    float GetOpacity() const { return m_opacity; }
+    void SetOpacity(float opacity) { m_opacity = opacity; }
+    void SetPlacement(const RV3Vector& position, const std::array<float, 3>& scale, float rotation, float height);
+    const std::array<float, 3>& GetScale() const { return m_scale; }
+    float GetRotation() const { return m_rotation; }
+    float GetHeight() const { return m_height; }
+    bool GetRenderFlag1() const { return m_renderFlag1; }
+    bool GetRenderFlag2() const { return m_renderFlag2; }
+    const RV3Color& GetLight() const { return m_light; }
+    const RV3Color& GetTargetLight() const { return m_targetLight; }
+    float GetLightSampleTime() const { return m_lightSampleTime; }
+    const gfx9::D3DXMATRIX& GetWorldMatrix() const { return m_world; }
+
+private:
+    void Fade(float dt);
+    void SampleLight();
+
+    int32_t    m_fadeState = kShown;
+    float      m_opacity = 1.0f;
+    RV3Vector  m_position;
+    std::array<float, 3> m_scale{1.0f, 1.0f, 1.0f};
+    float      m_rotation = 0.0f;
+    float      m_height = 0.0f;
+    RV3Color   m_light{1.0f, 1.0f, 1.0f, 1.0f};
+    RV3Color   m_targetLight{1.0f, 1.0f, 1.0f, 1.0f};
+    bool       m_lightBlending = false;
+    float      m_lightSampleTime = 0.0f;
+    bool       m_renderFlag1 = false;
+    bool       m_renderFlag2 = false;
+    gfx9::D3DXMATRIX m_world;
+    bool       m_transformDirty = true;
 };

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <list>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -27,8 +28,10 @@
 class KVBrigade;
 class KVCity;
 class KVCmdObject;
+class KVEntityUnit;
 class KVMapRegion;
 class KVPathRegionGraph;
+class KVPressurePlateManager;
 class KVSettings;
 class KVWorldEvents;
 class KVWorldObject;
@@ -131,8 +134,18 @@ public:
     // The first brigade of the game's list whose script tag is exactly the text; null when none.
     virtual KVBrigade* FindBrigadeByTag(const std::string& tag) = 0;
 
+    // The game's pressure plates, which scripts add to.
+    virtual KVPressurePlateManager& GetPressurePlateManager() = 0;
+
     // Where the world's news for the player goes; null while nothing listens.
     virtual KVWorldEvents* GetWorldEvents() const = 0;
+
+    // Units. Gives the unit an ID from the unit space and enters it in the game's list of units,
+    // which owns it from then on, and enters it among the performers of its current action; a
+    // tracked reference to its entry (empty for null).
+    virtual RV3PtrListIterTypes::tracked_iterator<KVEntityUnit> AddUnit(std::unique_ptr<KVEntityUnit> unit) = 0;
+    // Erases the unit's entry from the list of units, which deletes it; nothing for a unit outside it.
+    virtual void EraseUnit(KVEntityUnit& unit) = 0;
 
 protected:
     KVWorldContext() = default;

@@ -75,6 +75,7 @@ struct LoggingBrigade : LoggingKind<StandingMover<KVBrigade>> {
     void PreviewFormation(FormationKind) override {}
     void RefitFormation(bool) override {}
     uint32_t GetEffectiveUnitCount() const override { return 0; }
+    void RecordAttacker(KVWorldObject*, float) override {}
     void AddPressurePlate(KVPressurePlate*) override {}
     void AddDynamicPressurePlate(KVPressurePlateDynamic*) override {}
     void SetPathRegion(KVPathRegion*) override {}

@@ -205,6 +205,71 @@ TEST(KVMapFile, RecordsAndTerrainReadBackToTheSameBytes) {
     EXPECT_TRUE(BytesOf(again) == WriteMap(withoutEmptyGroup));
 }
 
+// Props keep their placement and flags through a write and a read; older
+// records lack the ID (before 46) and the render flags (before 47).
+TEST(KVMapFile, PropRecordsOfEachVersion) {
+    KVMapFile::Prop tree;
+    tree.className = "terrainprop";
+    tree.typeName = "oak";
+    tree.objectId = 0x80000123u;
+    tree.position = {12.5f, -3.0f};
+    tree.scale = {1.0f, 2.0f, 0.5f};
+    tree.rotation = 1.25f;
+    tree.height = 7.0f;
+    tree.renderFlag1 = false;
+    tree.renderFlag2 = true;
+    KVMapFile::Prop rock = tree;
+    rock.typeName = "rock";
+    rock.renderFlag1 = true;
+
+    KVMapFile::Contents contents = SmallContents(3, 0.36f);
+    contents.props = {tree, rock};
+    contents.patches[0].groundCover.pop_back();  // an empty group is not read back
+    const Bytes written = WriteMap(contents, 3, 8);
+    ReadMap read;
+    ReadBytes(written, read);
+    const std::vector<KVMapFile::Prop>& props = read.map.GetContents().props;
+    ASSERT_EQ(props.size(), 2u);
+    EXPECT_EQ(props[0].className, "terrainprop");
+    EXPECT_EQ(props[0].typeName, "oak");
+    EXPECT_TRUE(props[0].hasId);
+    EXPECT_EQ(props[0].objectId, 0x80000123u);
+    EXPECT_EQ(props[0].position, tree.position);
+    EXPECT_EQ(props[0].scale, tree.scale);
+    EXPECT_FLOAT_EQ(props[0].rotation, 1.25f);
+    EXPECT_FLOAT_EQ(props[0].height, 7.0f);
+    EXPECT_FALSE(props[0].renderFlag1);
+    EXPECT_TRUE(props[0].renderFlag2);
+    EXPECT_TRUE(props[1].renderFlag1);
+    RV3Buffer again;
+    ASSERT_TRUE(KVMapFile::Write(again, read.map.GetContents(), read.engine));
+    EXPECT_TRUE(BytesOf(again) == written);
+
+    const struct {
+        uint32_t version;
+        bool     hasId;
+        bool     flags;
+    } cases[] = {{45, false, false}, {46, true, false}, {47, true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "version " << c.version);
+        const std::string bytes = oldmaps::OldMapBytes(c.version, {}, {}, 1, {tree, rock});
+        ReadMap old;
+        ReadBytes(Bytes(bytes.begin(), bytes.end()), old);
+        const std::vector<KVMapFile::Prop>& oldProps = old.map.GetContents().props;
+        ASSERT_EQ(oldProps.size(), 2u);
+        EXPECT_EQ(oldProps[1].typeName, "rock");
+        EXPECT_EQ(oldProps[1].hasId, c.hasId);
+        EXPECT_EQ(oldProps[1].objectId, c.hasId ? 0x80000123u : 0u);
+        EXPECT_EQ(oldProps[1].position, tree.position);
+        EXPECT_FLOAT_EQ(oldProps[1].height, 7.0f);
+        EXPECT_EQ(oldProps[1].renderFlag1, c.flags);
+        EXPECT_EQ(oldProps[1].renderFlag2, c.flags);
+        // Cut inside the last record, the map is refused.
+        const std::string cut = bytes.substr(0, bytes.size() - 20 - 4);
+        EXPECT_NE(ReadError(Bytes(cut.begin(), cut.end())), "(read)");
+    }
+}
+
 // Older maps lack whole blocks and fields; each gate opens at its version.
 TEST(KVMapFile, VersionGates) {
     {
@@ -291,8 +356,8 @@ TEST(KVMapFile, DamagedMapsAreRefusedWithTheirMessage) {
          prefix + "The map holds buildings, which this build cannot read yet."},
         {"sound regions", [](Bytes& b) { PutU32(b, kCitiesAt + 8, 3); },
          prefix + "The map holds ambient sound regions, which this build cannot read yet."},
-        {"terrain props", [](Bytes& b) { PutU32(b, kPropsAt, 1); },
-         prefix + "The map holds terrain props, which this build cannot read yet."},
+        {"absurd prop count", [](Bytes& b) { PutU32(b, kPropsAt, 0x7FFFFFFF); },
+         prefix + "The count of 2147483647 terrain props runs past the end of the map."},
         {"raid nodes", [](Bytes& b) { PutU32(b, kPropsAt + 4, 2); },
          prefix + "The map holds raid nodes, which this build cannot read yet."},
     };

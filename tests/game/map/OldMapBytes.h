@@ -3,8 +3,9 @@
 // gates can be seen: its grid values (from version 5: 9 x 9 samples, 2.0
 // apart, height scale 0.5, 8-bit samples), the path regions given (from
 // version 22, with a byte of flags; from version 41 with their centre,
-// radius and water polygons), the links given, and every other block the
-// version has empty.
+// radius and water polygons), the links given, the terrain props given (from
+// version 12; the ID from 46, the render flags from 47), and every other
+// block the version has empty.
 
 #include <cstdint>
 #include <string>
@@ -26,7 +27,8 @@ struct Region {
 };
 
 inline std::string OldMapBytes(uint32_t version, const std::vector<Region>& regions,
-                               const std::vector<KVMapFile::Link>& links, uint32_t compiledFlag) {
+                               const std::vector<KVMapFile::Link>& links, uint32_t compiledFlag,
+                               const std::vector<KVMapFile::Prop>& props = {}) {
     RV3Buffer file;
     file.WriteUInt32(KVMapFile::kMagic);
     file.WriteUInt32(version);
@@ -62,10 +64,29 @@ inline std::string OldMapBytes(uint32_t version, const std::vector<Region>& regi
         if (version >= 22) file.WriteUInt8(link.edge);
     }
     // Cities, buildings, sound regions, the word before the named regions
-    // and their count, props, raid nodes, bases.
-    const uint32_t emptyBlocks = (version >= 9) + (version >= 26) + (version >= 23) + (version >= 33 ? 2 : 0) +
-                                 (version >= 12) + (version >= 48) + (version >= 53);
+    // and their count.
+    const uint32_t emptyBlocks = (version >= 9) + (version >= 26) + (version >= 23) + (version >= 33 ? 2 : 0);
     for (uint32_t k = 0; k < emptyBlocks; ++k) file.WriteUInt32(0);
+    if (version >= 12) {
+        file.WriteUInt32(static_cast<uint32_t>(props.size()));
+        for (const KVMapFile::Prop& prop : props) {
+            file.WriteString(prop.className);
+            file.WriteString(prop.typeName);
+            if (version >= 46) file.WriteUInt32(prop.objectId);
+            file.WriteFloat(prop.position.x);
+            file.WriteFloat(prop.position.z);
+            for (float axis : prop.scale) file.WriteFloat(axis);
+            file.WriteFloat(prop.rotation);
+            file.WriteFloat(prop.height);
+            if (version >= 47) {
+                file.WriteUInt8(prop.renderFlag1 ? 1 : 0);
+                file.WriteUInt8(prop.renderFlag2 ? 1 : 0);
+            }
+        }
+    }
+    // Raid nodes, bases.
+    const uint32_t lastBlocks = (version >= 48) + (version >= 53);
+    for (uint32_t k = 0; k < lastBlocks; ++k) file.WriteUInt32(0);
     file.WriteUInt32(0);                    // textures
     if (version >= 6) file.WriteUInt32(0);  // paint rules
     if (version >= 7) file.WriteUInt32(0);  // light keys

@@ -196,6 +196,7 @@ struct TestBrigade : TestKind<StandingMover<KVBrigade>> {
     void PreviewFormation(FormationKind) override {}
     void RefitFormation(bool) override {}
     uint32_t GetEffectiveUnitCount() const override { return m_unitCount; }
+    void RecordAttacker(KVWorldObject* attacker, float day) override { attackedBy.push_back({attacker, day}); }
     void AddPressurePlate(KVPressurePlate* plate) override { plates.push_back(plate); }
     void AddDynamicPressurePlate(KVPressurePlateDynamic* plate) override { followers.push_back(plate); }
     KVPathRegion* GetPathRegion() const override { return region; }
@@ -214,6 +215,7 @@ struct TestBrigade : TestKind<StandingMover<KVBrigade>> {
     void SetCaptive(BrigadeCaptiveState state) { m_captiveState = state; }
 
     std::vector<RV3Vector> formation;  // the corners of its formation's ground
+    std::vector<std::pair<KVWorldObject*, float>> attackedBy;
     KVBrigade* leader     = nullptr;  // the group's head; null for the head itself
     KVBrigade* follower   = nullptr;  // the next of the group chain
     int        commandRebuilds = 0;

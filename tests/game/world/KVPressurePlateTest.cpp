@@ -1,16 +1,23 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "CmdObjectTestKinds.h"
+#include "game/commands/KVScriptCommandAddPressurePlate.h"
+#include "game/commands/KVScriptCommands.h"
 #include "game/map/KVPressurePlateManager.h"
 #include "game/map/KVPathRegion.h"
 #include "game/map/KVPressurePlateDynamic.h"
 #include "game/map/KVPressurePlateStatic.h"
 #include "../session/SessionTestKinds.h"
 #include "rv3/core/RV3Exception.h"
+#include "rv3/core/RV3StringUtils.h"
+#include "rv3/script/RV3Script.h"
+#include "rv3/script/RV3ScriptManager.h"
 #include "rv3/xml/RV3XMLTree.h"
 
 using namespace kvworldtest;
@@ -360,4 +367,165 @@ TEST_F(mapobj_plates, ADynamicPlateFindsItsBrigadeByTagAndForgetsItWhenItDies) {
     // No brigade of the tag: nothing happens.
     manager.AddPlate(std::make_unique<KVPressurePlateDynamic>("nobody", "ghost", 6.0f), host.game);
     EXPECT_EQ(static_cast<KVPressurePlateDynamic&>(*manager.GetHandle("nobody").GetPlate()).GetBrigade(), nullptr);
+}
+
+TEST_F(mapobj_plates, ABrigadeLeavesPlatesOutsideTheirCircleOrItsRegion) {
+    KVPressurePlateStatic& ring = AddPlate("ring", {1, 2}, RV3Vector(10, 10), 5);
+    KVPressurePlateStatic& field = AddPlate("field", {1});
+    struct Case {
+        const char* what;
+        int32_t     region;
+        RV3Vector   to;
+        const char* left;  // the plates left, in the brigade's order
+    };
+    const Case cases[] = {
+        {"stays inside both", 1, RV3Vector(11, 10), ""},
+        {"exactly on the circle stays", 1, RV3Vector(15, 10), ""},
+        {"outside the circle, still in the field", 1, RV3Vector(15.1f, 10), "ring,"},
+        {"a region without the field, inside the circle", 2, RV3Vector(10, 12), "field,"},
+        {"no region at all leaves both", 0, RV3Vector(10, 10), "ring,field,"},
+    };
+    uint32_t id = 60;
+    for (const Case& c : cases) {
+        TestBrigade& brigade = AddBrigade(id++, 1, RV3Vector(10, 10));
+        manager.StepOnPlates(brigade);
+        ASSERT_EQ(brigade.plates.size(), 2u) << c.what;
+        brigade.region = Region(c.region);
+        brigade.at = c.to;
+        log.clear();
+        KVPressurePlateManager::LeavePlates(brigade, brigade.plates);
+        std::string left;
+        for (const std::string& line : log) left += line.substr(3, line.find(':', 3) - 3) + ",";
+        EXPECT_EQ(left, c.left) << c.what;
+        // The brigade's list and the plates' lists agree afterwards.
+        for (KVPressurePlateStatic* plate : {&ring, &field}) {
+            const bool listed = std::find(brigade.plates.begin(), brigade.plates.end(), plate) != brigade.plates.end();
+            bool onPlate = false;
+            for (const auto& entry : plate->GetBrigades()) onPlate |= entry.Get() == &brigade;
+            EXPECT_EQ(listed, onPlate) << c.what << " " << plate->GetName();
+        }
+    }
+    // A plate the brigade lists but no longer lists it is dropped without a notification.
+    TestBrigade& stray = AddBrigade(70, 0);
+    stray.plates.push_back(&ring);
+    log.clear();
+    KVPressurePlateManager::LeavePlates(stray, stray.plates);
+    EXPECT_TRUE(stray.plates.empty());
+    EXPECT_TRUE(log.empty());
+}
+
+// The plates are read before the brigades; each brigade's saved names put it back on its plates
+// silently. A name no plate took is skipped instead of leaving the brigade on a placeholder.
+TEST_F(mapobj_plates, SavedBrigadesGoBackOnTheirPlatesWithoutNotifying) {
+    KVPressurePlateManager& plates = host.game.GetPressurePlateManager();
+    for (const char* name : {"gate", "ford"}) {
+        auto plate = std::make_unique<KVPressurePlateStatic>(name);
+        plate->AddRegion(1);
+        plates.AddPlate(std::move(plate), host.game);
+    }
+    TestBrigade& brigade = AddBrigade(80, 1);
+    plates.StepOnPlates(brigade);
+    RV3XMLTree scenario(L"scenario"), saved(L"brigade");
+    MakeBoundSerializer(&plates).WriteElementNotify(L"pressureplates", scenario);
+    KVPressurePlateManager::WriteStandingPlates(brigade.plates, saved);
+    std::string ghost = "ghost";
+    MakeBoundSerializer(&ghost).WriteElementNotify(L"pressureplate", saved);
+
+    for (auto& region : regions) region->GetPressurePlates().clear();
+    KVPressurePlateManager loaded;
+    loaded.GetHandle("ford").GetPlate()->AddCallback(std::make_unique<LoggingCallback>("quest", log));
+    MakeBoundSerializer(&loaded).ReadElementNotify(L"pressureplates", scenario);
+    loaded.InitAll(host.game);
+    TestBrigade& back = AddBrigade(81, 1);
+    loaded.ReadStandingPlates(back, saved);
+    EXPECT_TRUE(log.empty());
+    ASSERT_EQ(back.plates.size(), 2u);
+    EXPECT_EQ(back.plates[0], loaded.GetHandle("gate").GetPlate());
+    EXPECT_EQ(back.plates[1], loaded.GetHandle("ford").GetPlate());
+    EXPECT_EQ(loaded.GetHandle("ford").GetPlate()->GetBrigades().front().Get(), &back);
+    EXPECT_FALSE(loaded.GetHandle("ghost").IsBound());
+    // Standing there already, the brigade's next step tells nobody.
+    loaded.StepOnPlates(back);
+    EXPECT_TRUE(log.empty());
+}
+
+namespace {
+
+std::unique_ptr<KVScriptCommandAddPressurePlate> ReadCommand(RV3ScriptManager& scripts, const std::wstring& line) {
+    std::unique_ptr<RV3ScriptCommand> command = scripts.CreateCommand(line);
+    auto* added = dynamic_cast<KVScriptCommandAddPressurePlate*>(command.get());
+    if (!added) return nullptr;
+    command.release();
+    return std::unique_ptr<KVScriptCommandAddPressurePlate>(added);
+}
+
+std::string DescribePlate(const KVPressurePlate& plate) {
+    std::ostringstream out;
+    if (const auto* follower = dynamic_cast<const KVPressurePlateDynamic*>(&plate)) {
+        out << "dynamic " << plate.GetName() << " tag=" << follower->GetUnitTag() << " r=" << follower->GetRadius();
+    } else if (const auto* fixed = dynamic_cast<const KVPressurePlateStatic*>(&plate)) {
+        out << "static " << plate.GetName() << " regions=";
+        for (uint32_t id : fixed->GetRegions()) out << id << ',';
+        out << " city=" << fixed->GetCity() << " origin=" << fixed->GetOrigin().x << ',' << fixed->GetOrigin().y
+            << " r=" << fixed->GetRadius();
+    }
+    return out.str();
+}
+
+}  // namespace
+
+// The command line decides the kind by "-unittag" anywhere; the name is the first token the
+// options leave; a following plate made by a script has no radius unless given one (its saved
+// form's default of 6 is not the command's). Written out, the line reads back the same plate.
+TEST_F(mapobj_plates, TheAddPlateCommandReadsEitherKindFromItsLine) {
+    RV3ScriptManager& scripts = host.app.GetScriptManager();
+    RegisterScriptCommands(scripts);
+    struct Case {
+        const wchar_t* line;
+        const char*    plate;
+    };
+    const Case cases[] = {
+        {L"addpressureplate -region 1 gate -region 3", "static gate regions=1,3, city= origin=0,0 r=inf"},
+        {L"addpressureplate -origin 5 6 ring -radius 3 -city Tarsa", "static ring regions= city=Tarsa origin=5,6 r=3"},
+        {L"addpressureplate camp -unittag scout", "dynamic camp tag=scout r=inf"},
+        {L"addpressureplate -radius 4 -unittag scout camp", "dynamic camp tag=scout r=4"},
+        {L"addpressureplate -unittag -region camp", "dynamic camp tag=-region r=inf"},
+    };
+    for (const Case& c : cases) {
+        auto command = ReadCommand(scripts, c.line);
+        ASSERT_TRUE(command && command->plate) << ToUTF8(c.line);
+        EXPECT_EQ(DescribePlate(*command->plate), c.plate);
+        std::wstring line = L"addpressureplate";
+        RV3Serializer<KVScriptCommandAddPressurePlate>().Bind(command.get()).WriteParamNotify(line);
+        auto again = ReadCommand(scripts, line);
+        ASSERT_TRUE(again && again->plate) << ToUTF8(line);
+        EXPECT_EQ(DescribePlate(*again->plate), c.plate) << ToUTF8(line);
+    }
+    for (const wchar_t* line : {L"addpressureplate -region 1", L"addpressureplate -unittag scout"})
+        EXPECT_NE(Raised([&] { scripts.CreateCommand(line); }), "<nothing raised>") << ToUTF8(line);
+}
+
+TEST_F(mapobj_plates, TheAddPlateCommandHandsThePlateToTheGame) {
+    RV3ScriptManager& scripts = host.app.GetScriptManager();
+    RegisterScriptCommands(scripts);
+    RV3Script* script = scripts.CreateScript(L"", L"quest");
+    KVPressurePlateManager& plates = host.game.GetPressurePlateManager();
+    plates.GetHandle("gate").GetPlate()->AddCallback(std::make_unique<LoggingCallback>("quest", log));
+
+    EXPECT_EQ(ReadCommand(scripts, L"addpressureplate -region 2 gate")->Execute(0, 0, script), RV3ScriptCommand::kDone);
+    ASSERT_TRUE(plates.GetHandle("gate").IsBound());
+    EXPECT_EQ(Region(2)->GetPressurePlates(), std::vector<KVPressurePlate*>{plates.GetHandle("gate").GetPlate()});
+    EXPECT_EQ(plates.GetHandle("gate").GetPlate()->Callbacks().Size(), 1u);
+    // Binding and set-up errors leave the command for the script to catch.
+    EXPECT_EQ(Raised([&] { ReadCommand(scripts, L"addpressureplate -region 3 gate")->Execute(0, 0, script); }),
+              kRebinding);
+    EXPECT_EQ(Raised([&] { ReadCommand(scripts, L"addpressureplate -region 99 far")->Execute(0, 0, script); }),
+              "Path finding region 99 does not exist while initializing the pressure plate manager.");
+
+    // An application without a game has nowhere to put the plate.
+    RV3App bare;
+    RegisterScriptCommands(bare.GetScriptManager());
+    RV3Script* lone = bare.GetScriptManager().CreateScript(L"", L"lone");
+    EXPECT_EQ(ReadCommand(bare.GetScriptManager(), L"addpressureplate -region 2 gate")->Execute(0, 0, lone),
+              RV3ScriptCommand::kFailed);
 }

@@ -79,6 +79,23 @@ TEST(MapTools, DescriptionRoundTripsThroughMkmapAndMapdump) {
     EXPECT_EQ(small.engine.GetPatch(17, 10), PatchAt(small.map, 17, 10).patch);
 }
 
+// Terrain props, with their class, placement and render bits, come back as described.
+TEST(MapTools, PropsRoundTripThroughMkmapAndMapdump) {
+    const fs::path described = fs::path(KESTRION_TEST_DATA_DIR) / "maps" / "props.xml";
+    const fs::path out = fs::path(KESTRION_TEST_HOME) / "props.map";
+    const ToolRunResult made = RunTool("mkmap", "--from '" + described.string() + "' --out '" + out.string() + "' 2>&1");
+    ASSERT_EQ(made.exitCode, 0) << made.out;
+    const ToolRunResult dumped = RunTool("mapdump", "'" + out.string() + "' 2>&1");
+    ASSERT_EQ(dumped.exitCode, 0) << dumped.out;
+    RV3XMLTree fixture, dump;
+    fixture.LoadTextFromMemory(FileText(described));
+    dump.LoadTextFromMemory(dumped.out);
+    std::ostringstream fixtureText, dumpText;
+    fixture.WriteIndented(fixtureText, "", false);
+    dump.WriteIndented(dumpText, "", false);
+    EXPECT_EQ(dumpText.str(), fixtureText.str());
+}
+
 // Without a description every patch still names a named region: one over the
 // whole terrain.
 TEST(MapTools, SyntheticMapsCarryOneWorldRegion) {

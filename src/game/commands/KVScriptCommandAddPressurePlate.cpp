@@ -1,0 +1,64 @@
+#include "game/commands/KVScriptCommandAddPressurePlate.h"
+
+#include <algorithm>
+#include <string>
+
+#include "game/map/KVPressurePlateDynamic.h"
+#include "game/map/KVPressurePlateManager.h"
+#include "game/map/KVPressurePlateStatic.h"
+#include "game/world/KVWorldContext.h"
+#include "rv3/app/RV3App.h"
+#include "rv3/script/RV3Script.h"
+#include "rv3/script/RV3ScriptManager.h"
+#include "rv3/types/RV3ParamList.h"
+
+template class RV3BoundSerializerBase<KVScriptCommandAddPressurePlate>;
+
+int KVScriptCommandAddPressurePlate::Execute(float, float, RV3Script* script) {
+    RV3ScriptManager* manager = script ? script->GetManager() : nullptr;
+    auto* app = dynamic_cast<RV3App*>(manager ? manager->GetApp() : nullptr);
+    KVWorldContext* game = KVWorldContext::Of(app);
+    if (!game || !plate) return kFailed;
+    game->GetPressurePlateManager().AddPlate(std::move(plate), *game);
+    return kDone;
+}
+
+namespace {
+
+bool HasUnitTag(const RV3ParamList& params) {
+    const auto& tokens = params.Tokens();
+    return std::any_of(tokens.begin(), tokens.end(),
+                       [](const RV3ParamList::Token& token) { return token.available && token.text == L"-unittag"; });
+}
+
+}  // namespace
+
+// The plate's saved form gives a following plate a radius of 6 when it has none; the command
+// line's default is no radius, so its fields are read and written here.
+void RV3BoundSerializer<KVScriptCommandAddPressurePlate>::ReadParam(RV3ParamList& params) {
+    if (!HasUnitTag(params)) {
+        auto fixed = std::make_unique<KVPressurePlateStatic>();
+        RV3Serializer<KVPressurePlateStatic>().Bind(fixed.get()).ReadParamNotify(params);
+        m_value->plate = std::move(fixed);
+        return;
+    }
+    std::string tag, name;
+    float       radius = KVPressurePlateStatic::kNoRadius;
+    MakeBoundSerializer(&tag).ReadNamedParamNotify(L"-unittag", params);
+    MakeBoundSerializer(&radius, KVPressurePlateStatic::kNoRadius).ReadNamedParamNotify(L"-radius", params);
+    MakeBoundSerializer(&name).ReadParamNotify(params);
+    m_value->plate = std::make_unique<KVPressurePlateDynamic>(name, tag, radius);
+}
+
+void RV3BoundSerializer<KVScriptCommandAddPressurePlate>::WriteParam(std::wstring& line) {
+    KVPressurePlate* plate = m_value->plate.get();
+    if (auto* follower = dynamic_cast<KVPressurePlateDynamic*>(plate)) {
+        std::string tag = follower->GetUnitTag(), name = follower->GetName();
+        float       radius = follower->GetRadius();
+        MakeBoundSerializer(&tag).WriteNamedParamNotify(L"-unittag", line);
+        MakeBoundSerializer(&radius, KVPressurePlateStatic::kNoRadius).WriteNamedParamNotify(L"-radius", line);
+        MakeBoundSerializer(&name).WriteParamNotify(line);
+    } else if (auto* fixed = dynamic_cast<KVPressurePlateStatic*>(plate)) {
+        RV3Serializer<KVPressurePlateStatic>().Bind(fixed).WriteParamNotify(line);
+    }
+}
