@@ -1,19 +1,31 @@
 // The game's data files, the first byte choosing the reader; the rest is the file. So far:
 //   0  an entity file loaded with the engine's and the game's registered classes, an entity made
 //      of each type that makes one; particle emitters think and their particles move for a few
-//      frames, buffs fade and draw their icons, units switch through every mode and pick actions.
+//      frames, buffs fade and draw their icons; formation types lay out formations of a few sizes,
+//      which are resized, respaced, reversed and copied; units switch through every mode and pick actions.
 //  'C' a "resources\data\commanderrors.xnt": the command-error texts read as at start-up (an
 //      unknown key or text name refused with the engine's or the string table's error), and
 //      every code then formatted in the three modes.
+//   1  a brigade's saved formation member (XML text) read against a box ("Line"), a wedge ("Wedge")
+//      and a circle ("Circle"); a member read must name every place it counts, and what it writes
+//      must read back to the same count of places. Refused with the engine's errors or "Bad lexical
+//      cast." (a number that is no number).
 // Other values are left for the readers still to come. Refused only with the engine's errors.
 
+#include <cstdlib>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "FuzzEngine.h"
 #include "FuzzTargets.h"
+
 #include "game/app/KVEntityClasses.h"
+#include "game/brigades/KVFormationBox.h"
+#include "game/brigades/KVFormationCircle.h"
+#include "game/brigades/KVFormationWedge.h"
+#include "game/brigades/KVFormations.h"
 #include "game/commands/KVEntityCommand.h"
 #include "game/commands/KVEntityCommandType.h"
 #include "game/units/KVEntityBuff.h"
@@ -23,12 +35,41 @@
 #include "rv3/3d/mesh/RV3EntityParticleSystem.h"
 #include "rv3/3d/mesh/RV3EntityParticleSystemType.h"
 #include "rv3/app/RV3App.h"
+#include "rv3/core/RV3Base.h"
 #include "rv3/core/RV3Exception.h"
+#include "rv3/entities/RV3ConfigNode.h"
 #include "rv3/entities/RV3EntityBaseType.h"
 #include "rv3/entities/RV3EntityManager.h"
 #include "rv3/types/RV3MacroString.h"
+#include "rv3/xml/RV3XMLTree.h"
 
 namespace {
+
+// Each call may refuse with the engine's errors; the formation stays usable after a refusal.
+template <class Action>
+void Attempt(Action action) {
+    try {
+        action();
+    } catch (const RV3Exception&) {
+    }
+}
+
+void ExerciseFormations(KVEntityFormationType& type) {
+    for (uint32_t units : {1u, 7u, 40u}) {
+        std::unique_ptr<KVEntityFormation> formation;
+        Attempt([&] { formation = type.CreateFormation(units); });
+        if (!formation) continue;
+        Attempt([&] { formation->SetUnitCount(units + 5); });
+        Attempt([&] { formation->Arrange(formation->GetWidth() * 0.5f, 1); });
+        Attempt([&] { formation->Arrange(2.0f, 0); });
+        Attempt([&] { formation->ChangeDepth(1); });
+        Attempt([&] { formation->ChangeWidth(-1); });
+        formation->Reverse();
+        std::unique_ptr<KVEntityFormation> copy = formation->CloneFormation();
+        if (copy) copy->IsEqual(*formation);
+        for (uint32_t i = 0; i < formation->GetPositions().size(); ++i) formation->GetPosition(i);
+    }
+}
 
 // The sound-layer names unit definitions may use here; no sound group resolves.
 class FuzzSoundNames : public KVUnitSoundNames {
@@ -63,6 +104,7 @@ void ExerciseUnit(KVEntityUnit& unit) {
 }
 
 void Exercise(RV3EntityBaseType& type, RV3EntityBase& entity) {
+    if (auto* formations = dynamic_cast<KVEntityFormationType*>(&type)) ExerciseFormations(*formations);
     if (auto* emitter = dynamic_cast<RV3EntityParticleSystem*>(&entity)) {
         auto& particles = static_cast<RV3EntityParticleSystemType&>(type);
         for (int frame = 0; frame < 4; ++frame) {
@@ -129,6 +171,54 @@ void LoadCommandErrorTexts(const uint8_t* data, std::size_t size) {
     KVEntityCommandType::LoadErrorTexts(nullptr);
 }
 
+// The three layouts a saved member may name, from fixed definitions.
+struct SavedFormationTypes {
+    template <class Type>
+    static std::unique_ptr<Type> Make(const std::string& keys) {
+        RV3ConfigNode root(nullptr, std::string(), 0);
+        const std::string text = "<entity><class>formation</class><type>saved</type>" + keys + "</entity>";
+        root.ParseText(text.c_str(), text.size());
+        return std::make_unique<Type>(nullptr, root.Children().front().get());
+    }
+    static KVEntityFormationType* Lookup(const void* context, FormationKind kind) {
+        const auto& types = *static_cast<const SavedFormationTypes*>(context);
+        switch (kind) {
+        case FormationKind::Line: return types.box.get();
+        case FormationKind::Wedge: return types.wedge.get();
+        case FormationKind::Circle: return types.circle.get();
+        default: return nullptr;
+        }
+    }
+    std::unique_ptr<KVEntityFormationBoxType> box =
+        Make<KVEntityFormationBoxType>("<formationtype>Line</formationtype><staggered>true</staggered>");
+    std::unique_ptr<KVEntityFormationWedgeType> wedge = Make<KVEntityFormationWedgeType>("<formationtype>Wedge</formationtype>");
+    std::unique_ptr<KVEntityFormationCircleType> circle =
+        Make<KVEntityFormationCircleType>("<formationtype>Circle</formationtype><minrows>1</minrows>");
+};
+
+void ReadSavedFormation(const uint8_t* data, std::size_t size) {
+    const SavedFormationTypes types;
+    try {
+        RV3XMLTree element;
+        element.LoadTextFromMemory(reinterpret_cast<const char*>(data), reinterpret_cast<const char*>(data) + size);
+        std::unique_ptr<KVEntityFormation> formation =
+            KVEntityFormation::ReadSavedMember(element, &SavedFormationTypes::Lookup, &types, 12);
+        if (!formation) return;
+        for (uint32_t i = 0; i < formation->GetPositions().size(); ++i) formation->GetPosition(i);
+        RV3XMLTree written(L"formation");
+        KVEntityFormation::WriteSavedMember(formation.get(), false, written);
+        std::ostringstream text;
+        written.WriteIndented(text, "", false);
+        RV3XMLTree reread;
+        reread.LoadTextFromMemory(text.str());
+        std::unique_ptr<KVEntityFormation> again =
+            KVEntityFormation::ReadSavedMember(reread, &SavedFormationTypes::Lookup, &types, 12);
+        if (!again || again->GetCount() != formation->GetPositions().size()) std::abort();
+    } catch (const RV3Exception&) {
+    } catch (const rv3::BadLexicalCast&) {  // a number that is no number, as every saved-game reader refuses it
+    }
+}
+
 }  // namespace
 
 int FuzzGameData(const uint8_t* data, std::size_t size) {
@@ -136,6 +226,7 @@ int FuzzGameData(const uint8_t* data, std::size_t size) {
     switch (data[0]) {
     case 0: LoadEntityFile(data + 1, size - 1); break;
     case 'C': LoadCommandErrorTexts(data + 1, size - 1); break;
+    case 1: ReadSavedFormation(data + 1, size - 1); break;
     default: break;
     }
     return 0;

@@ -1,5 +1,8 @@
 #include "game/app/KVEntityClasses.h"
 
+#include "game/brigades/KVFormationBox.h"
+#include "game/brigades/KVFormationCircle.h"
+#include "game/brigades/KVFormationWedge.h"
 #include "game/commands/KVEntityCommandType.h"
 #include "game/units/KVEntityBuffType.h"
 #include "game/units/KVEntityUnitType.h"
@@ -33,9 +36,9 @@ const KVEntityClass kGameEntityClasses[] = {
     {"KVLoadGameScene", nullptr},
     {"KVOptionsScene", nullptr},
     {"worldpatch", nullptr},
-    {"formationbox", nullptr},
-    {"formationwedge", nullptr},
-    {"formationcircle", nullptr},
+    {"formationbox", &PrototypeOf<KVEntityFormationBoxType>},
+    {"formationwedge", &PrototypeOf<KVEntityFormationWedgeType>},
+    {"formationcircle", &PrototypeOf<KVEntityFormationCircleType>},
     {"unit", &PrototypeOf<KVEntityUnitType>},
     {"brigade", nullptr},
     {"command", &PrototypeOf<KVEntityCommandType>},

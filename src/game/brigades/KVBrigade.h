@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "game/brigades/KVBrigadeGroupLinks.h"
 #include "game/brigades/KVBrigadeType.h"
 #include "game/world/KVObjectScheduler.h"
 #include "game/units/KVMobileObject.h"
@@ -87,6 +88,28 @@ public:
     // The brigade leads a siege row.
     virtual bool LeadsSiege() const = 0;
 
+    // The group links and the four formation slots: 0 the formation where the brigade stands, 1 at
+    // its own target, 2 inside its group's target, 3 its preview.
+    KVBrigadeGroupLinks& GetGroupLinks() { return m_groupLinks; }
+    const KVBrigadeGroupLinks& GetGroupLinks() const { return m_groupLinks; }
+    static constexpr int32_t kPreviewSlot = 3;
+    // Slot 3; raises when it is empty.
+    KVEntityFormation* GetPreviewFormation() const;
+    // Puts a new formation of the kind, laid out for the brigade, into slot 3; raises for a group
+    // leader and for a kind its type lacks.
+    virtual void PreviewFormation(FormationKind kind) = 0;
+    // Checks that the formation of slot 2 holds all the units and fits it to them.
+    virtual void RefitFormation(bool force) = 0;
+    // How many places the brigade's formation must provide.
+    virtual uint32_t GetEffectiveUnitCount() const = 0;
+    // No live link to the left in the layer, and not all of the other three live.
+    static bool IsGroupChainEnd(const KVBrigade* brigade, int32_t layer);
+    // To be deleted at the scheduler's next visit.
+    bool IsPendingRemoval() const { return m_pendingRemoval; }
+    // For a group head: the widest row of the last group layout.
+    float GetLayoutWidth() const { return m_layoutWidth; }
+    void SetLayoutWidth(float width) { m_layoutWidth = width; }
+
     // What its units read: the walking and running speeds, whether it runs, and the record of who
     // struck it (with the game day), which its update keeps.
     float GetWalkSpeed() const { return m_walkSpeed; }
@@ -101,6 +124,9 @@ protected:
     BrigadeCaptiveState m_captiveState = BrigadeCaptiveState::Normal;
     const RV3PathSegment* m_pathSegment = nullptr;  // not owned
     int32_t             m_hoverValue   = 0;
+    KVBrigadeGroupLinks m_groupLinks{this};
+    bool                m_pendingRemoval = false;
+    float               m_layoutWidth    = 0.0f;
     float               m_walkSpeed    = 6.0f;
     float               m_runSpeed     = 12.0f;
     bool                m_running      = false;

@@ -3,9 +3,11 @@
 // captures and the general pool read are declared here; the definition's
 // loader fills them.
 
+#include <array>
 #include <cstdint>
 
 #include "base/RV3FourCC.h"
+#include "game/brigades/KVFormations.h"
 #include "rv3/entities/RV3EntityBaseType.h"
 
 class KVBrigadeType : public RV3EntityBaseType {
@@ -41,6 +43,16 @@ public:
     // "constcostperday" in whole gold, halves rounded up; twice that when doubled.
     int32_t GetDailyCost(bool doubled) const;
 
+    // The formation type the brigade takes for a kind; null when the type has none (never for None).
+    KVEntityFormationType* GetFormationType(FormationKind kind) const {
+        const auto index = static_cast<std::size_t>(kind);
+        return index > 0 && index < m_formations.size() ? m_formations[index] : nullptr;
+    }
+    // "defaultformation": the kind a brigade takes when no other is chosen.
+    FormationKind GetDefaultFormation() const { return m_defaultFormation; }
+    // "groupposrank": where a brigade stands in a group's rows (10 and above the battle line).
+    float GetGroupPosRank() const { return m_groupPosRank; }
+
 protected:
     Subclass m_subclass       = Subclass::Worker;
     float    m_meleeAttack    = 0.0f;
@@ -48,4 +60,7 @@ protected:
     uint32_t m_containerOrder = 0;
     bool     m_capturable     = false;
     float    m_dailyCost      = 0.0f;
+    std::array<KVEntityFormationType*, kFormationKindCount> m_formations{};  // not owned
+    FormationKind m_defaultFormation = FormationKind::Line;
+    float         m_groupPosRank     = -10.0f;
 };

@@ -72,6 +72,9 @@ struct LoggingBrigade : LoggingKind<StandingMover<KVBrigade>> {
     std::unique_ptr<RV3StaticPoly> GetFormationPolygon(int32_t, float) const override { return nullptr; }
     bool HasSiegePath() const override { return false; }
     bool LeadsSiege() const override { return false; }
+    void PreviewFormation(FormationKind) override {}
+    void RefitFormation(bool) override {}
+    uint32_t GetEffectiveUnitCount() const override { return 0; }
     void RecordAttacker(KVWorldObject*, float) override {}
     void AddPressurePlate(KVPressurePlate*) override {}
     void AddDynamicPressurePlate(KVPressurePlateDynamic*) override {}

@@ -193,6 +193,9 @@ struct TestBrigade : TestKind<StandingMover<KVBrigade>> {
     void UpdateSchedulerBin() override { ++binUpdates; }
     bool HasSiegePath() const override { return siegePath; }
     bool LeadsSiege() const override { return leadsSiege; }
+    void PreviewFormation(FormationKind) override {}
+    void RefitFormation(bool) override {}
+    uint32_t GetEffectiveUnitCount() const override { return m_unitCount; }
     void RecordAttacker(KVWorldObject* attacker, float day) override { attackedBy.push_back({attacker, day}); }
     void AddPressurePlate(KVPressurePlate* plate) override { plates.push_back(plate); }
     void AddDynamicPressurePlate(KVPressurePlateDynamic* plate) override { followers.push_back(plate); }

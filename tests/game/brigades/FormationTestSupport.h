@@ -1,0 +1,90 @@
+#pragma once
+// Formation types read from definitions written as markup, the places of a
+// formation compared against a table, and brigades whose formation
+// previews, refits and group walks a layout test can watch.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "../world/CmdObjectTestKinds.h"
+#include "game/brigades/KVBrigade.h"
+#include "game/brigades/KVBrigadeType.h"
+#include "game/brigades/KVFormationBox.h"
+#include "game/brigades/KVFormationCircle.h"
+#include "game/brigades/KVFormationWedge.h"
+#include "game/brigades/KVFormations.h"
+#include "rv3/core/RV3StringUtils.h"
+#include "rv3/entities/RV3ConfigNode.h"
+
+namespace kvformationtest {
+
+// A formation type of the class built from its keys, e.g. "<minrows>4</minrows>".
+template <class Type>
+std::unique_ptr<Type> MakeType(const std::string& keys = {}) {
+    RV3ConfigNode root(nullptr, std::string(), 0);
+    const std::string text = "<entity><class>formation</class><type>test</type>" + keys + "</entity>";
+    root.ParseText(text.c_str(), text.size());
+    return std::make_unique<Type>(nullptr, root.Children().front().get());
+}
+
+template <class Formation>
+std::unique_ptr<Formation> Make(KVEntityFormationType& type, uint32_t count) {
+    std::unique_ptr<KVEntityFormation> made = type.CreateFormation(count);
+    return std::unique_ptr<Formation>(static_cast<Formation*>(made.release()));
+}
+
+// The offsets of the places, in order, each to within 1e-4.
+inline void ExpectOffsets(const KVEntityFormation& formation, const std::vector<std::pair<float, float>>& expected) {
+    ASSERT_EQ(formation.GetPositions().size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE("place " + std::to_string(i));
+        EXPECT_NEAR(formation.GetPositions()[i].offset.x, expected[i].first, 1e-4f);
+        EXPECT_NEAR(formation.GetPositions()[i].offset.y, expected[i].second, 1e-4f);
+    }
+}
+
+// A brigade type that lists formation types by kind.
+struct FormationBrigadeType : kvworldtest::TestBrigadeType {
+    explicit FormationBrigadeType(float rank = -10.0f, FormationKind defaultKind = FormationKind::Line)
+        : TestBrigadeType(Subclass::General, 1.0f) {
+        m_groupPosRank = rank;
+        m_defaultFormation = defaultKind;
+    }
+    void SetFormation(FormationKind kind, KVEntityFormationType* type) {
+        m_formations[static_cast<std::size_t>(kind)] = type;
+    }
+};
+
+// A brigade that previews by laying out its type's formation for its unit
+// count, and walks its group chain as the links lie: a group head (a dummy)
+// to the first brigade of its first row, any other along its row.
+struct FormationBrigade : kvworldtest::TestBrigade {
+    FormationBrigade(RV3App* app, KVBrigadeType* type, uint32_t units)
+        : KVWorldObject(app), TestBrigade(app, type, units) {}
+
+    void PreviewFormation(FormationKind kind) override {
+        if (IsDummy())
+            throw RV3Exception(
+                FormatString("Group leaders cannot preview a formation type (%d).", static_cast<int>(kind)), "test", 0);
+        KVEntityFormationType* type = GetBrigadeType()->GetFormationType(kind);
+        if (!type) throw RV3Exception(std::string("Formation not defined for brigadetype"), "test", 0);
+        m_groupLinks.SetFormation(kPreviewSlot, type->CreateFormation(m_unitCount));
+    }
+    void RefitFormation(bool) override { ++refits; }
+    uint32_t GetEffectiveUnitCount() const override { return effectiveUnits ? effectiveUnits : m_unitCount; }
+    KVBrigade* GetFollower(int32_t layer) override {
+        return m_groupLinks.GetLink(IsDummy() ? 2 : 3, layer);
+    }
+    void EndPreview(bool) override { ++previewEnds; }
+    void MarkForRemoval() { m_pendingRemoval = true; }
+
+    int      refits = 0;
+    int      previewEnds = 0;
+    uint32_t effectiveUnits = 0;
+};
+
+}  // namespace kvformationtest
