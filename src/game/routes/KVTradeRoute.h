@@ -34,7 +34,7 @@ public:
     bool CanDowngrade() const;
     // Goods per day: 20 at sea; on land falling with each level the route
     // lacks of its highest.
-    float GetTradeRate() const;
+    float GetTradeRate() const override;
     bool IsWaterRoute() const { return m_water; }
     uint32_t GetUpgradeLevel() const { return m_upgradeLevel; }
     uint32_t GetMaxUpgradeLevel() const { return m_maxUpgradeLevel; }
