@@ -95,6 +95,9 @@ void RV3EntityParticleSystemType::ReadDefinition(RV3ConfigNode& definition) {
 
     definition.Rewind();
     if (definition.FindChild("maxparticles")) definition.GetChildInts(&m_maxParticles, 1);
+    // The vertex store is sized from the maximum when the type is made: a
+    // definition's absurd figure would otherwise ask for hundreds of gigabytes.
+    m_maxParticles = std::min(m_maxParticles, kMaxParticleLimit);
     definition.Rewind();
     if (definition.FindChild("particlespersec")) definition.Scan("%f, %f", &m_rateMin, &m_rateMax);
     m_rateMax = std::max(m_rateMax, m_rateMin);

@@ -71,6 +71,8 @@ public:
     uint32_t GetStride() const;
     uint32_t GetVertexCount() const { return m_vertexCount; }
     const uint8_t* GetVertices() const { return m_vertices.data(); }
+    // The most particles a definition's "maxparticles" may ask for; more is taken as this.
+    static constexpr int32_t kMaxParticleLimit = 100000;
     int32_t GetMaxParticles() const { return m_maxParticles; }
     float GetRateMin() const { return m_rateMin; }
     float GetRateMax() const { return m_rateMax; }

@@ -160,6 +160,11 @@ TEST_F(particles_emission, AnAbsurdRateEmitsOneBoundedBurst) {
     EXPECT_TRUE(std::isfinite(emitter.GetEmitTime()));
 }
 
+TEST_F(particles_emission, AnAbsurdMaximumIsTakenAsTheLimit) {
+    const auto type = Define("<maxparticles>2147483647</maxparticles>");
+    EXPECT_EQ(type->GetMaxParticles(), RV3EntityParticleSystemType::kMaxParticleLimit);
+}
+
 TEST_F(particles_emission, ARateOfZeroEmitsNothingAndKeepsTheClockFinite) {
     const auto type = Define("<particlespersec type=\"stringlist\">0, 0</particlespersec>");
     TestEmitter emitter(type.get());
