@@ -72,6 +72,16 @@ void SetPairArgument(RV3MacroString& text, const wchar_t* name, uint32_t article
     text.SetTextArgument(name, PairText(article, field), kTextModule);
 }
 
+// Descriptions are optional in the string files: without one the tooltip
+// shows the title alone rather than failing every frame.
+void SetDescriptionArgument(RV3MacroString& text, const wchar_t* name, uint32_t article) {
+    const RV3Language& table = GetLanguage(kLanguageKV);
+    if (table.HasPairString(article, kDescriptionField))
+        SetPairArgument(text, name, article, kDescriptionField);
+    else
+        text.SetTextArgument(name, -1, -1);
+}
+
 KVCmdObject* LiveTargetObject(const KVTarget& target) {
     if ((target.GetKind() & KVTarget::kKindObject) == 0 || !target.GetObject().IsValid()) return nullptr;
     return &*target.GetObject();
@@ -141,7 +151,7 @@ void FillBrigadeBuild(const KVEntityCommand& command, KVTooltipText& tooltip) {
     if (command.HasError()) {
         command.FormatError(text, 1);
     } else {
-        SetPairArgument(text, L"%TOOLTIP%", values.article, kDescriptionField);
+        SetDescriptionArgument(text, L"%TOOLTIP%", values.article);
         RV3MacroString skills;
         skills.SetStringRef(kSkillsText, kTextModule);
         skills.SetArgument(L"%SIZE%", static_cast<int32_t>(values.unitCount));
@@ -176,7 +186,7 @@ void FillRouteChange(const KVEntityCommand& command, uint32_t article, KVTooltip
     RV3MacroString& text = tooltip.text;
     text.SetStringRef(command.HasError() ? kTooltipErrorText : kTooltipText, kTextModule);
     SetPairArgument(text, L"%TITLE%", article, kTitleField);
-    SetPairArgument(text, command.HasError() ? L"%ERROR%" : L"%TOOLTIP%", article, kDescriptionField);
+    SetDescriptionArgument(text, command.HasError() ? L"%ERROR%" : L"%TOOLTIP%", article);
     text.SetArgument(L"%CAP%", cap);
     text.SetArgument(L"%COST%", cost);
     const int32_t kind = command.GetCommandKind();
@@ -227,7 +237,7 @@ KVTooltipText& KVEntityCommand::GetTooltip(const RV3InputManager& input, int32_t
     } else {
         text.SetStringRef(kTooltipText, kTextModule);
         SetPairArgument(text, L"%TITLE%", article, kTitleField);
-        SetPairArgument(text, L"%TOOLTIP%", article, kDescriptionField);
+        SetDescriptionArgument(text, L"%TOOLTIP%", article);
     }
 
     if (HasError() || (source != 1 && source != 2) || (source == 1 && (slot < 0 || slot > 8))) {

@@ -184,6 +184,12 @@ TEST_F(TooltipTest, APlainCommandShowsItsTitleAndDescriptionAndTheKeyOfItsSource
     EXPECT_EQ(Arg(wheel.text, L"%COMMAND%"), L"text 5002");
 
     EXPECT_EQ(Arg(command.GetTooltip(input(), 0, 0).text, L"%TIPCOMMAND%"), L"text -1");
+
+    // A title without a description shows the title alone.
+    GetLanguage(kLanguageKV).RegisterPair(6000, 2, 6002);
+    const KVTooltipText& titleOnly = Command(KVEntityCommandType::kMove, 6000).GetTooltip(input(), 1, 0);
+    EXPECT_EQ(Arg(titleOnly.text, L"%TITLE%"), L"text 6002");
+    EXPECT_EQ(Arg(titleOnly.text, L"%TOOLTIP%"), L"text -1");
     EXPECT_EQ(Arg(command.GetTooltip(input(), 3, 0).text, L"%TIPCOMMAND%"), L"text -1");
 }
 
