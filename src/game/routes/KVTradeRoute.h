@@ -34,7 +34,7 @@ public:
     bool CanDowngrade() const;
     // Goods per day: 20 at sea; on land falling with each level the route
     // lacks of its highest.
-    float GetTradeRate() const;
+    float GetTradeRate() const override;
     // The same one level up or down.
     float GetTradeRateAfterUpgrade() const;
     float GetTradeRateAfterDowngrade() const;
