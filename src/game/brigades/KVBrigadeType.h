@@ -53,6 +53,24 @@ public:
     // "groupposrank": where a brigade stands in a group's rows (10 and above the battle line).
     float GetGroupPosRank() const { return m_groupPosRank; }
 
+    // What the build button shows of the type.
+    struct BuildValues {
+        uint32_t article            = 0;     // "article"
+        uint32_t unitCount          = 0;     // "basenumunits"
+        float    recruitsPerMan     = 0.0f;  // "constrecruitsperman"
+        float    hitPoints          = 0.0f;  // "consthitpoints"
+        float    meleeDamagePerDay  = 0.0f;  // "constmeleedamageperday"
+        float    missileDamage      = 0.0f;  // "constmissiledamageperthrow"
+        float    missileDefence     = 0.0f;  // "constmissiledefence", a fraction
+        float    initiative         = 0.0f;  // "constinitiative"
+        float    logistics          = 0.0f;  // "constlogistics"
+        float    heroics            = 0.0f;  // "constheroics"
+        float    engineering        = 0.0f;  // "constengineering"
+        bool     earnsExperience    = false; // "earnxp"
+        bool     buildForCaptor     = false; // "buildcaptorfaction": the captor pays no double cost
+    };
+    const BuildValues& GetBuildValues() const { return m_build; }
+
 protected:
     Subclass m_subclass       = Subclass::Worker;
     float    m_meleeAttack    = 0.0f;
@@ -63,4 +81,5 @@ protected:
     std::array<KVEntityFormationType*, kFormationKindCount> m_formations{};  // not owned
     FormationKind m_defaultFormation = FormationKind::Line;
     float         m_groupPosRank     = -10.0f;
+    BuildValues   m_build;
 };

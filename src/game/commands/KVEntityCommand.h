@@ -24,7 +24,9 @@ class KVBrigade;
 class KVPathSearch;
 class KVWorldContext;
 class RV3EntityManagerServices;
+class RV3InputManager;
 class RV3MacroString;
+struct KVTooltipText;
 
 class KVEntityCommand : public RV3EntityBase {
 public:
@@ -83,6 +85,12 @@ public:
     bool HasError() const { return m_errorCode != 0; }
     // Sets "%ERROR%" of text to this command's error text (see FormatCommandErrorText).
     void FormatError(RV3MacroString& text, int mode) const;
+
+    // The tooltip of the command's button (source 1, slot 0 to 8) or of the
+    // context wheel's order (source 2); any other source shows no key hint.
+    // Key texts come from input. Returns the shared record (see
+    // KVTooltipText); a failure raises and leaves it partly filled.
+    KVTooltipText& GetTooltip(const RV3InputManager& input, int32_t source, int32_t slot) const;
 
     // Path searches by the ID of the object that will walk them, oldest first.
     // The search's reference that the caller holds passes to the command.

@@ -10,6 +10,7 @@
 #include <list>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "game/factions/KVEntityFactionType.h"
 #include "game/world/KVCmdObject.h"
@@ -17,6 +18,7 @@
 #include "rv3/entities/RV3EntityBase.h"
 
 class KVBrigade;
+class KVBrigadeType;
 class KVCity;
 class KVEntityBuilding;
 class KVWorldContext;
@@ -68,6 +70,8 @@ public:
     std::list<CityRef>& GetCities() { return m_cities; }
     std::list<BuildingRef>& GetBuildings() { return m_buildings; }
     BrigadeMap& GetBrigades() { return m_brigades; }
+    // The brigade types its cities build, in the order of the build buttons.
+    std::vector<KVBrigadeType*>& GetBrigadeTypes() { return m_brigadeTypes; }
 
 protected:
     bool     m_discovered         = false;
@@ -80,6 +84,7 @@ protected:
 private:
     int32_t                m_index = -1;
     BrigadeMap             m_brigades;
+    std::vector<KVBrigadeType*> m_brigadeTypes;  // not owned
     std::list<CityRef>     m_cities;
     std::list<BuildingRef> m_buildings;
 };

@@ -35,6 +35,12 @@ public:
     // Goods per day: 20 at sea; on land falling with each level the route
     // lacks of its highest.
     float GetTradeRate() const override;
+    // The same one level up or down.
+    float GetTradeRateAfterUpgrade() const;
+    float GetTradeRateAfterDowngrade() const;
+    // Gold per day of one level; the route costs that times its level.
+    int32_t GetUnitCost() const { return m_unitCost; }
+    int32_t GetCurrentCost() const { return m_unitCost * static_cast<int32_t>(m_upgradeLevel); }
     bool IsWaterRoute() const { return m_water; }
     uint32_t GetUpgradeLevel() const { return m_upgradeLevel; }
     uint32_t GetMaxUpgradeLevel() const { return m_maxUpgradeLevel; }
@@ -47,4 +53,5 @@ protected:
     bool                            m_water = false;
     uint32_t                        m_upgradeLevel = 0;
     uint32_t                        m_maxUpgradeLevel = 0;
+    int32_t                         m_unitCost = 0;
 };
