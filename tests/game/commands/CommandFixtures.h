@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "EntityMarkup.h"
 #include "ScopedLanguageTables.h"
 #include "game/app/KVEntityClasses.h"
 #include "game/commands/KVEntityCommand.h"
@@ -42,18 +43,7 @@ public:
         RegisterGameEntityClasses(entities);
     }
     // Loads every "<entity>" of the markup; the first error's text, or "".
-    std::string Load(const std::string& entityElements) {
-        const std::string text = "<entities>" + entityElements + "</entities>";
-        RV3ConfigNode     root(nullptr, std::string(), 0);
-        root.ParseText(text.c_str(), text.size());
-        try {
-            for (const auto& file : root.Children())
-                for (const auto& definition : file->Children()) entities.LoadEntityType(definition.get(), false);
-        } catch (const RV3Exception& error) {
-            return error.NarrowMessage();
-        }
-        return {};
-    }
+    std::string Load(const std::string& entityElements) { return testsupport::LoadEntityMarkup(entities, entityElements); }
     // A new command of a loaded definition.
     std::unique_ptr<KVEntityCommand> Make(const std::string& name) { return KVEntityCommand::Create(entities, name); }
 

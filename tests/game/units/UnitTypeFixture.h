@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "EntityMarkup.h"
 #include "game/app/KVEntityClasses.h"
 #include "game/units/KVEntityUnit.h"
 #include "game/units/KVEntityUnitType.h"
@@ -134,18 +135,7 @@ public:
                   "");
     }
     // Loads every "<entity>" of the markup; the first error's text, or "".
-    std::string Load(const std::string& entityElements) {
-        const std::string text = "<entities>" + entityElements + "</entities>";
-        RV3ConfigNode     root(&app, std::string(), 0);
-        root.ParseText(text.c_str(), text.size());
-        try {
-            for (const auto& file : root.Children())
-                for (const auto& definition : file->Children()) entities.LoadEntityType(definition.get(), false);
-        } catch (const RV3Exception& error) {
-            return error.what();
-        }
-        return {};
-    }
+    std::string Load(const std::string& entityElements) { return testsupport::LoadEntityMarkup(entities, entityElements, &app); }
     KVEntityUnitType* Find(const std::string& name) const {
         return static_cast<KVEntityUnitType*>(entities.FindEntityType("unit", name, KVEntityUnitType::kClassId));
     }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "EntityMarkup.h"
 #include "CmdObjectTestKinds.h"
 #include "game/app/KVEntityClasses.h"
 #include "game/units/KVEntityBuff.h"
@@ -20,19 +21,8 @@ namespace {
 class BuffFiles {
 public:
     BuffFiles() { RegisterGameEntityClasses(entities); }
-    // Loads every "<entity>" of the markup; answers the first error's text, or "".
-    std::string Load(const std::string& entityElements) {
-        const std::string text = "<entities>" + entityElements + "</entities>";
-        RV3ConfigNode     root(nullptr, std::string(), 0);
-        root.ParseText(text.c_str(), text.size());
-        try {
-            for (const auto& file : root.Children())
-                for (const auto& definition : file->Children()) entities.LoadEntityType(definition.get(), false);
-        } catch (const RV3Exception& error) {
-            return error.what();
-        }
-        return {};
-    }
+    // Loads every "<entity>" of the markup; the first error's text, or "".
+    std::string Load(const std::string& entityElements) { return testsupport::LoadEntityMarkup(entities, entityElements); }
     RV3EntityManager entities;
 };
 
