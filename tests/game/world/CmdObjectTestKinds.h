@@ -341,26 +341,6 @@ private:
     std::map<std::string, std::unique_ptr<TestCommandType>> m_types;
 };
 
-// An application that holds a game and makes commands by name: objects reach
-// both through it.
-struct TestApp {
-    CommandRegistry registry;
-    RV3App          app;
-    KVGame&         game;
-
-    TestApp() : game(MakeGame(app)) { app.SetEntityManager(&registry); }
-
-private:
-    static KVGame& MakeGame(RV3App& app) {
-        auto owned = std::make_unique<KVGame>(&app);
-        KVGame& game = *owned;
-        // The interface hears the world's news, as in the program.
-        game.SetWorldEvents(std::make_unique<KVInterfaceEvents>(game));
-        app.AdoptGame(std::move(owned));
-        return game;
-    }
-};
-
 // Owns the objects it is given and lets the game find them by ID.
 class TestWorld {
 public:
@@ -387,3 +367,7 @@ private:
 };
 
 }  // namespace kvworldtest
+
+// The application of the tests above (TestApp) is a session of the game's
+// tests, which is made of these kinds.
+#include "../session/TestSession.h"
