@@ -113,8 +113,8 @@ TEST_F(sessionRelationsTest, BreakingClosesTheNewsOfViolationsAndCostChanges) {
     RV3PtrList<KVTagBase> tags;
     Relation& relation = game.GetFactionRelation(1, 2);
     relation.status = Status::Truce;
-    relation.violationNews = RV3PtrListIterTypes::tracked_iterator<KVTagBase>(tags.PushBack(new KVTagBase()));
-    relation.costNews = RV3PtrListIterTypes::tracked_iterator<KVTagBase>(tags.PushBack(new KVTagBase()));
+    relation.violationNews = RV3PtrListIterTypes::tracked_iterator<KVTagBase>(tags.PushBack(new KVTagBase(1, nullptr)));
+    relation.costNews = RV3PtrListIterTypes::tracked_iterator<KVTagBase>(tags.PushBack(new KVTagBase(1, nullptr)));
     kvtest::FakeWorld violators(game, {7});
     relation.violators.push_back(violators.Ref(7));
 

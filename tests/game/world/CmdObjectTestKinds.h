@@ -126,7 +126,7 @@ struct TestGameScene : KVEntityGameScene {
     explicit TestGameScene(RV3EntityBaseType* type) : KVEntityGameScene(type) {}
     RV3PtrListIterTypes::tracked_iterator<KVTagBase> AddObjectTag(const KVCmdObject::Ref& object) override {
         taggedIds.push_back(object.IsValid() ? object->GetID() : 0);
-        return RV3PtrListIterTypes::tracked_iterator<KVTagBase>(tags.PushBack(new KVTagBase()));
+        return RV3PtrListIterTypes::tracked_iterator<KVTagBase>(tags.PushBack(new KVTagBase(0, nullptr)));
     }
     void AddLogMessage(MessageLogItem item) override { log.push_back(std::move(item)); }
     KVCaptionManager& GetCaptionManager() override { return captionManager; }
