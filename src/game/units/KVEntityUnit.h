@@ -101,6 +101,7 @@ public:
     void CopyStateFrom(KVEntityUnit& source);
     void SetCombatTarget(KVEntityUnit* unit, KVBrigade* brigade);
     void ClearCombatTarget();
+    // Kinds 2 and 3 (the combat kinds) raise in the routing mode; a change empties both histories.
     void SetMoveBehaviour(int32_t kind);
 
     // Placement. Sets the position, then the region and the cell.
@@ -129,6 +130,48 @@ public:
     bool CanFight() const;
     // Registers a hit on this unit and every other unit of its cell ring.
     void RegisterHit(float hitValue, const RV3Vector& push, KVWorldObject* attacker);
+
+    // Steering: where the unit should stand and what pushes it, recomputed every tick. All three
+    // assume the unit belongs to a brigade. The formation targets also run the path following.
+    // Raises "Collision object missing for unit (%d) in brigade (%d)" when the brigade's collision
+    // system lacks the unit, and "Formation index (%d) exceeds number of positions (%d)." when the
+    // unit's index lies beyond the brigade's current or target formation.
+    void UpdateFormationTargets();
+    void UpdateSeparation();
+    void UpdateRegionAvoidance();
+
+    // Keeps or drops the combat target, answers an enemy that strikes the unit, searches for a new
+    // one at most every 0.15 days, and keeps the gap, direction and line of way to it up to date.
+    void UpdateCombatTarget();
+
+    // Facing: the facing the situation asks for, and the turn toward a facing at the unit's turn
+    // rate for its frame age. The histories smooth the unit's steps and facings over the last five.
+    void GetDesiredFacing(RV3Vector& out) const;
+    void TurnTowards(const RV3Vector& wanted);
+    void PushRecentMove(const RV3Vector& step);
+    void AverageRecentMoves();
+    void ClearRecentMoves();
+    void PushRecentFacing(const RV3Vector& facing);
+    void AverageRecentFacings();
+    void ClearRecentFacings();
+
+    // Action requests. The next action of a type: the named variant, or a weighted pick; with an
+    // empty variant and a next action already of the type, nothing changes unless forced. Raises
+    // "New unit action does not exist. ..." when the mode has none; answers 1.
+    int32_t SetNextAction(int32_t type, const std::string& variant, bool force);
+    // Makes the sync record of a paired action at a place and facing: false when the unit has one
+    // already, the mode lacks the action or the current action's progress lies outside its states.
+    // time grows by the walk there (30 a day) and what is left of the current action, and is
+    // written back. Raises, changing nothing, when that comes to more than 2 days or the facing is
+    // no unit vector.
+    bool StartSyncedAction(KVEntityUnit* partner, int32_t type, const std::string& variant, int32_t nextType,
+                           const std::string& nextVariant, const RV3Vector& place, const RV3Vector& facing, float& time);
+    // Queues the current mode's missile-impact sounds, delay milliseconds late.
+    void PlayImpactSounds(float delay);
+    // The current mode has actions of the type.
+    bool HasAnimation(int32_t type) const;
+    // Dead in 76 of 100 draws or when the mode has no Dying action, else Dying.
+    int32_t SetDyingAction();
 
     // The unit's entry in the game's list of units; empty outside a list.
     const UnitRef& TrackSelf() const { return gameListEntry; }
@@ -231,3 +274,8 @@ private:
     double RealClock() const;
     float GameDay() const;
 };
+
+// The angle from unit vector a to unit vector b, in (-pi, pi]: negative when b lies clockwise of a.
+float SignedAngle(const RV3Vector& a, const RV3Vector& b);
+// The direction turned toward the target by at most rate x dt.
+RV3Vector RotateTowards(const RV3Vector& direction, const RV3Vector& target, float rate, float dt);
