@@ -107,15 +107,21 @@ public:
         flags = reinterpret_cast<const char*>(&group) == &m_clank ? 128 : 0;
         notFlags = 0;
     }
-    void QueueObjectSoundEvent(KVEntityUnit& unit, int32_t soundEvent, double timeMs) const override {
-        queued.push_back({unit.GetID(), soundEvent, timeMs});
+    void QueueObjectSoundEvent(KVEntityUnit& unit, int32_t soundEvent, double timeMs,
+                               KVSoundGroup* group) const override {
+        queued.push_back({unit.GetID(), soundEvent, timeMs, group});
     }
+    double GetSoundTimeMs() const override { return soundTimeMs; }
+    // The group of that name as LookupSoundGroup gives it.
+    KVSoundGroup* Group(const std::string& name) const { return LookupSoundGroup(name); }
     struct Queued {
-        uint32_t unit;
-        int32_t  soundEvent;
-        double   timeMs;
+        uint32_t      unit;
+        int32_t       soundEvent;
+        double        timeMs;
+        KVSoundGroup* group;
     };
     mutable std::vector<Queued> queued;
+    double                      soundTimeMs = 0.0;
 
 private:
     char m_steps = 0, m_clank = 0;
