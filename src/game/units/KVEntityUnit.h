@@ -173,6 +173,15 @@ public:
     // Dead in 76 of 100 draws or when the mode has no Dying action, else Dying.
     int32_t SetDyingAction();
 
+    // Steps the unit through the states of its actions by its frame age: follows a partner, hurries
+    // out of idling, changes action at the end of a run, starts a pending paired action, fires
+    // the action's sounds and state effects; then advances the skeleton and meshes. Nothing at all
+    // happens for a frame age of 0.
+    void UpdateAnimation();
+    // A skeleton state's step duration: a tenth of its stored duration, 0.05 outside the skeleton's
+    // states, 0 without a skeleton.
+    float GetStepDuration(uint32_t state) const;
+
     // The unit's entry in the game's list of units; empty outside a list.
     const UnitRef& TrackSelf() const { return gameListEntry; }
 
@@ -269,6 +278,10 @@ public:
     bool          missileReleased = false;
 
 private:
+    // The start times of a new action.
+    void StampActionStart(const KVUnitAction* previous, const KVUnitAction& started);
+    // The particle triggers of the current action at the state offset.
+    void RunStateTriggers(uint32_t stateOffset);
     // The skeleton's state count, for the morph-state check.
     void CheckStates(uint32_t current, uint32_t next) const;
     double RealClock() const;
@@ -279,3 +292,15 @@ private:
 float SignedAngle(const RV3Vector& a, const RV3Vector& b);
 // The direction turned toward the target by at most rate x dt.
 RV3Vector RotateTowards(const RV3Vector& direction, const RV3Vector& target, float rate, float dt);
+
+// The action-debug filter a script command sets: with the application's debug switch on, a unit
+// that passes it holds the last state of an action of the filtered type for 0.3 days. Process-wide,
+// main thread only; -1 turns each part off.
+struct KVUnitActionDebugFilter {
+    int32_t actionType = -1;
+    int32_t unitId = -1;
+    int32_t brigadeId = -1;
+    // The unit filter is off or names the unit, and the brigade filter is off or names its brigade.
+    bool Passes(const KVEntityUnit& unit) const;
+    static KVUnitActionDebugFilter& Get();
+};
