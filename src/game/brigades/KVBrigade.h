@@ -117,6 +117,16 @@ public:
     bool IsRunningNow() const { return m_running; }
     virtual void RecordAttacker(KVWorldObject* attacker, float day) = 0;
 
+    // The formation its units stand in now, and the one they take at the brigade's target; each
+    // raises when no formation applies (a dummy has no target formation).
+    virtual KVEntityFormation* GetFormation() = 0;
+    virtual KVEntityFormation* GetTargetFormation() = 0;
+    // What the running command of the group's leader (layer 0) is: work (its type's "work" flag),
+    // a taunt or a dance; false while the leader runs none.
+    bool IsLeaderWorking();
+    bool IsLeaderTaunting();
+    bool IsLeaderDancing();
+
 protected:
     KVBrigadeType*      m_brigadeType  = nullptr;  // not owned
     bool                m_dummy        = false;
