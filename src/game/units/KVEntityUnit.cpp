@@ -142,6 +142,8 @@ void KVEntityUnit::SetMode(int32_t newMode, int32_t actionType) {
                       "KVEntityUnit");
     }
 
+    // The textures are the mode's: loading them changes nothing of the unit.
+    target->LoadTextures();
     if (skeleton && skeleton->GetType() != target->skeletonType) skeleton.reset();
     if (!skeleton && target->skeletonType) {
         target->skeletonType->AddInstance();

@@ -32,6 +32,7 @@
 #include "game/world/KVHabitation.h"
 #include "game/world/KVTagBase.h"
 #include "rv3/app/RV3App.h"
+#include "rv3/core/RV3Base.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/2d/RV3StaticPoly.h"
 #include "rv3/core/RV3PtrList.h"
@@ -198,6 +199,11 @@ struct TestBrigade : TestKind<BrigadeUnitAnswers<StandingMover<KVBrigade>>> {
     void RefitFormation(bool) override {}
     uint32_t GetEffectiveUnitCount() const override { return m_unitCount; }
     void RecordAttacker(KVWorldObject* attacker, float day) override { attackedBy.push_back({attacker, day}); }
+    KVEntityFormation* GetFormation() override { return current; }
+    KVEntityFormation* GetTargetFormation() override {
+        if (!target) RV3_THROW(RV3Exception, std::wstring(L"no target formation"), "test");
+        return target;
+    }
     void AddPressurePlate(KVPressurePlate* plate) override { plates.push_back(plate); }
     void AddDynamicPressurePlate(KVPressurePlateDynamic* plate) override { followers.push_back(plate); }
     KVPathRegion* GetPathRegion() const override { return region; }
@@ -229,6 +235,8 @@ struct TestBrigade : TestKind<BrigadeUnitAnswers<StandingMover<KVBrigade>>> {
     std::vector<KVPressurePlateDynamic*> followers;
     KVPathRegion* region = nullptr;
     RV3Vector at;
+    KVEntityFormation* current = nullptr;  // not owned
+    KVEntityFormation* target  = nullptr;  // not owned; raises when none
 };
 
 struct TestHabitation : TestKind<KVHabitation> {
