@@ -96,7 +96,8 @@ public:
     }
     KVSoundGroup* LookupSoundGroup(const std::string&) const override { return nullptr; }
     void GetGroupTests(const KVSoundGroup&, float&, uint16_t&, uint16_t&) const override {}
-    void QueueObjectSoundEvent(KVEntityUnit&, int32_t, double) const override {}
+    void QueueObjectSoundEvent(KVEntityUnit&, int32_t, double, KVSoundGroup*) const override {}
+    double GetSoundTimeMs() const override { return 0.0; }
 };
 
 void ExerciseUnit(KVEntityUnit& unit) {

@@ -53,6 +53,9 @@ public:
     // "groupposrank": where a brigade stands in a group's rows (10 and above the battle line).
     float GetGroupPosRank() const { return m_groupPosRank; }
 
+    // "constmissilerange": how far its units shoot.
+    float GetMissileRange() const { return m_missileRange; }
+
     // What the build button shows of the type.
     struct BuildValues {
         uint32_t article            = 0;     // "article"
@@ -71,6 +74,11 @@ public:
     };
     const BuildValues& GetBuildValues() const { return m_build; }
 
+    // What its units take from the type: "keepnativecolour" (they wear their own faction's colours
+    // also while captured) and "faceslot", the range of face slots (first, last) they choose from.
+    bool KeepsNativeColour() const { return m_keepNativeColour; }
+    const std::array<int32_t, 2>& GetFaceSlots() const { return m_faceSlots; }
+
 protected:
     Subclass m_subclass       = Subclass::Worker;
     float    m_meleeAttack    = 0.0f;
@@ -82,4 +90,7 @@ protected:
     FormationKind m_defaultFormation = FormationKind::Line;
     float         m_groupPosRank     = -10.0f;
     BuildValues   m_build;
+    float         m_missileRange = 0.0f;
+    bool                   m_keepNativeColour = false;
+    std::array<int32_t, 2> m_faceSlots{0, 0};
 };

@@ -166,6 +166,7 @@ public:
     float GetCalendarClock() const override { return m_gameTime.GetCalendarClock(); }
     double GetRealClock() const override { return m_gameTime.GetRealClock(); }
     float GetRealFrameMs() const override { return m_gameTime.GetRealFrameTime(); }
+    float GetGameFrameMs() const override { return m_gameTime.GetScaledFrameTime(); }
     KVTipManager& GetTipManager() { return m_tipManager; }
     KVPressurePlateManager& GetPressurePlateManager() override { return m_pressurePlates; }
     // The group of a slot, 0 to 9.

@@ -142,6 +142,8 @@ void KVEntityUnit::SetMode(int32_t newMode, int32_t actionType) {
                       "KVEntityUnit");
     }
 
+    // The textures are the mode's: loading them changes nothing of the unit.
+    target->LoadTextures();
     if (skeleton && skeleton->GetType() != target->skeletonType) skeleton.reset();
     if (!skeleton && target->skeletonType) {
         target->skeletonType->AddInstance();
@@ -228,12 +230,6 @@ void KVEntityUnit::ClearCombatTarget() {
     targetDistance = 0.0f;
     targetOffset = RV3Vector(0, 0);
     targetFlag = false;
-}
-
-void KVEntityUnit::SetMoveBehaviour(int32_t kind) {
-    if (kind == moveBehaviour) return;
-    moveBehaviour = kind;
-    moveBehaviourTime = RealClock();
 }
 
 float KVEntityUnit::GameDay() const {

@@ -79,6 +79,8 @@ public:
     virtual double GetRealClock() const = 0;
     // This frame's real milliseconds.
     virtual float GetRealFrameMs() const = 0;
+    // This frame's scaled milliseconds, the game time it advances (0 while paused).
+    virtual float GetGameFrameMs() const = 0;
 
     // The object-ID registry; world objects enter and leave it themselves.
     virtual ObjectIdMap& GetObjectIds() = 0;

@@ -60,7 +60,7 @@ struct LoggingRoute : LoggingKind<KVTradeRoute> {
     RouteState GetState() const override { return RouteState::Active; }
     KVCmdObject* GetOtherEnd(uint32_t) override { return nullptr; }
 };
-struct LoggingBrigade : LoggingKind<StandingMover<KVBrigade>> {
+struct LoggingBrigade : LoggingKind<BrigadeUnitAnswers<StandingMover<KVBrigade>>> {
     using LoggingKind::LoggingKind;
     bool IsFinished() const override { return false; }
     KVBrigade* GetGroupLeader(int32_t) override { return this; }
@@ -76,6 +76,8 @@ struct LoggingBrigade : LoggingKind<StandingMover<KVBrigade>> {
     void RefitFormation(bool) override {}
     uint32_t GetEffectiveUnitCount() const override { return 0; }
     void RecordAttacker(KVWorldObject*, float) override {}
+    KVEntityFormation* GetFormation() override { return nullptr; }
+    KVEntityFormation* GetTargetFormation() override { return nullptr; }
     void AddPressurePlate(KVPressurePlate*) override {}
     void AddDynamicPressurePlate(KVPressurePlateDynamic*) override {}
     void SetPathRegion(KVPathRegion*) override {}

@@ -11,6 +11,7 @@
 
 #include "game/brigades/KVBrigade.h"
 #include "game/brigades/KVBrigadeType.h"
+#include "../units/BrigadeUnitAnswers.h"
 #include "../units/StandingMover.h"
 #include "game/cities/KVEntityBuilding.h"
 #include "game/commands/KVEntityCommand.h"
@@ -31,6 +32,7 @@
 #include "game/world/KVHabitation.h"
 #include "game/world/KVTagBase.h"
 #include "rv3/app/RV3App.h"
+#include "rv3/core/RV3Base.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/2d/RV3StaticPoly.h"
 #include "rv3/core/RV3PtrList.h"
@@ -173,9 +175,9 @@ struct TestBrigadeType : KVBrigadeType {
     std::unique_ptr<RV3EntityBase> CreateInstance() override { return nullptr; }
 };
 
-struct TestBrigade : TestKind<StandingMover<KVBrigade>> {
+struct TestBrigade : TestKind<BrigadeUnitAnswers<StandingMover<KVBrigade>>> {
     TestBrigade(RV3App* app, KVBrigadeType* type, uint32_t units = 10)
-        : KVWorldObject(app), TestKind<StandingMover<KVBrigade>>(app) {
+        : KVWorldObject(app), TestKind<BrigadeUnitAnswers<StandingMover<KVBrigade>>>(app) {
         m_brigadeType = type;
         m_unitCount = units;
     }
@@ -197,6 +199,11 @@ struct TestBrigade : TestKind<StandingMover<KVBrigade>> {
     void RefitFormation(bool) override {}
     uint32_t GetEffectiveUnitCount() const override { return m_unitCount; }
     void RecordAttacker(KVWorldObject* attacker, float day) override { attackedBy.push_back({attacker, day}); }
+    KVEntityFormation* GetFormation() override { return current; }
+    KVEntityFormation* GetTargetFormation() override {
+        if (!target) RV3_THROW(RV3Exception, std::wstring(L"no target formation"), "test");
+        return target;
+    }
     void AddPressurePlate(KVPressurePlate* plate) override { plates.push_back(plate); }
     void AddDynamicPressurePlate(KVPressurePlateDynamic* plate) override { followers.push_back(plate); }
     KVPathRegion* GetPathRegion() const override { return region; }
@@ -228,6 +235,8 @@ struct TestBrigade : TestKind<StandingMover<KVBrigade>> {
     std::vector<KVPressurePlateDynamic*> followers;
     KVPathRegion* region = nullptr;
     RV3Vector at;
+    KVEntityFormation* current = nullptr;  // not owned
+    KVEntityFormation* target  = nullptr;  // not owned; raises when none
 };
 
 struct TestHabitation : TestKind<KVHabitation> {
