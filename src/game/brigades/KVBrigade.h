@@ -225,6 +225,39 @@ public:
     // Its type's "constmissiledamageperthrow" above 0, and neither routing, surrendered nor a slave.
     bool IsAvailable() const;
 
+    // What the brigade answers as a commandable, moving world object.
+    void GetTrackedSelf(KVCmdObject::Ref& out) override;
+    // No pending command.
+    bool IsIdle() const override;
+    // The portrait cell: 1 for a dummy, else its type's "portraitslot".
+    uint32_t GetPortraitIndex() const override;
+    // The work taking it needs: 0.1 a unit while surrendered, else 3.
+    float GetCaptureWork() const override;
+    float GetFootprintRadius() const override { return m_radius; }
+    float GetSpeed() const override { return GetCurrentSpeed(); }
+    // Some unit fought less than that long ago.
+    bool IsInCombat(float within) const override { return within > m_meleeTimer; }
+    // The type's "constcargocapacityperunit" for each unit.
+    float GetSupplyCapacity() const override;
+    // Selecting it may move it to another update level.
+    void Select() override;
+    // Joins the game's preview list once; leaving it drops the preview links, the preview offset
+    // and (unless a dummy, whose preview is its group's) the preview formation.
+    void BeginPreview() override;
+    void EndPreview(bool removeFromList) override;
+    bool IsRunning() const override { return m_running; }
+    void GetPosition2D(RV3Vector& out) const override { out = m_pos; }
+    void GetDirection(RV3Vector& out) const override { out = m_dir; }
+    void GetMoveTarget(RV3Vector& out) const override { out = m_goal; }
+    void GetGroupPosition(RV3Vector& out) const override { out = m_pos; }
+    bool IsWaterUnit() const override;
+    int32_t GetMoveStyle() const override;
+    // The centre of its units, the world object's position; in 3D (second, height, first).
+    RV3Vector GetPosition() const override { return m_centre; }
+    RV3Vector3D GetPosition3D(int32_t a, int32_t b) override;
+    // Under way, or farther than a short step from its goal.
+    bool IsMoving() const override;
+
 protected:
     // The start values of the members that the type gives, and the three random draws.
     void InitFromType();
@@ -345,7 +378,7 @@ private:
     // What one SetCached made, so that a failure can take it back.
     struct CachingWork {
         std::vector<UnitEntry*>  madeUnits;
-        std::vector<UnitRef>     generalUnits;
+        std::vector<UnitEntry>   generalUnits;
         std::vector<KVBrigade*>  cachedGenerals;
         std::vector<KVBrigade*>  cachedContents;
     };

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <map>
 
 #include "game/brigades/KVBrigade.h"
@@ -9,6 +10,7 @@
 #include "game/world/KVEntityCargoPileType.h"
 #include "game/world/KVWorldContext.h"
 #include "platform/CrtRand.h"
+#include "rv3/app/RV3App.h"
 #include "rv3/core/RV3Base.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3StringUtils.h"
@@ -136,7 +138,7 @@ void KVBrigade::MakeUnitEntities(CachingWork& work) {
                                          static_cast<int>(GetID()), static_cast<int>(index)));
             unit->position = object->position;
         }
-        if (unit && entry.type && entry.type->general) work.generalUnits.push_back(entry.unit);
+        if (unit && entry.type && entry.type->general) work.generalUnits.push_back({entry.type, entry.unit});
         if (unit && entry.type && world && unit->linkedUnits.empty()) {
             for (const KVEntityUnitType::LinkedUnit& link : entry.type->linkedUnits) {
                 std::unique_ptr<RV3EntityBase> made = RV3EntityManager::CreateEntityFromType(link.unitType);
@@ -169,11 +171,11 @@ void KVBrigade::CacheContents(CachingWork& work) {
             RefuseUnits(FormatString("General brigade size != 1. ID:%d, Units:%d", static_cast<int>(brigade->GetID()),
                                      static_cast<int>(brigade->m_units.size())));
         UnitEntry& own = brigade->m_units.front();
-        auto found = std::find_if(work.generalUnits.begin(), work.generalUnits.end(), [&](const UnitRef& unit) {
-            return unit.IsValid() && unit->GetUnitType() == own.type;
+        auto found = std::find_if(work.generalUnits.begin(), work.generalUnits.end(), [&](const UnitEntry& unit) {
+            return unit.unit.IsValid() && unit.type == own.type;
         });
         if (found == work.generalUnits.end()) RefuseUnits("Unable to cache merged general. Unit not found.");
-        own.unit = *found;
+        own.unit = found->unit;
         work.generalUnits.erase(found);
         brigade->SetUnitsCachedFlag(true);
         work.cachedGenerals.push_back(brigade);

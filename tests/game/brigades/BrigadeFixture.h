@@ -62,6 +62,11 @@ struct UnitBrigade : kvworldtest::TestBrigade {
         ++placements;
     }
     void OnUnitDeath(KVEntityUnit&) override { ++deaths; }
+    // Stands in for the merged general's own bookkeeping: the general the test names loses its unit.
+    void RemoveUnitFromSubgroups(KVEntityUnit&) override {
+        if (subgroup) subgroup->m_units.clear();
+    }
+    void OnDefeated(int32_t kind) override { defeats.push_back(kind); }
 
     void SetSupplies(float amount) { AddCargo(kCargoSupplies, amount - GetCargo(kCargoSupplies)); }
     void SetFlagBits(uint32_t bits) { SetFlags(GetFlags() | bits); }
@@ -87,6 +92,8 @@ struct UnitBrigade : kvworldtest::TestBrigade {
     int  collisionSystems = 0;
     int  placements = 0;
     int  deaths = 0;
+    UnitBrigade*         subgroup = nullptr;
+    std::vector<int32_t> defeats;
 };
 
 // The brigade class's type kind of the tests: its brigades are UnitBrigades.

@@ -120,3 +120,47 @@ TEST_F(BrigadeLifeTest, ABrigadeIsAvailableWhenItShootsAndIsFree) {
 }
 
 }  // namespace
+
+namespace {
+
+// The brigade's own answers, asked past the test kind's.
+TEST_F(BrigadeLifeTest, TheBrigadeAnswersFromItsRecordAndType) {
+    UnitBrigade& general = types.Make("general");  // portrait slot 13
+    general.SpawnUnits(1);
+    EXPECT_EQ(general.KVBrigade::GetPortraitIndex(), 13u);
+    general.SetDummy(true);
+    EXPECT_EQ(general.KVBrigade::GetPortraitIndex(), 1u);
+    UnitBrigade& workers = types.Make("workers");  // 5 cargo a unit
+    workers.SpawnUnits(6);
+    EXPECT_FLOAT_EQ(workers.KVBrigade::GetSupplyCapacity(), 30.0f);
+    EXPECT_FLOAT_EQ(workers.KVBrigade::GetCaptureWork(), 3.0f);
+    workers.SetCaptive(State::Surrendered);
+    EXPECT_FLOAT_EQ(workers.KVBrigade::GetCaptureWork(), 0.6f);
+    EXPECT_TRUE(workers.KVBrigade::IsIdle());
+    EXPECT_FALSE(workers.KVBrigade::IsInCombat(10.0f)) << "10 days since the last melee";
+    EXPECT_TRUE(workers.KVBrigade::IsInCombat(10.5f));
+    EXPECT_TRUE(types.Make("trireme").KVBrigade::IsWaterUnit());
+    EXPECT_EQ(types.Make("general").KVBrigade::GetMoveStyle(), 4);
+    EXPECT_FALSE(workers.KVBrigade::IsMoving()) << "standing at its goal";
+    RV3Vector facing;
+    workers.KVBrigade::GetDirection(facing);
+    EXPECT_FLOAT_EQ(facing.y, -1.0f);
+}
+
+TEST_F(BrigadeLifeTest, ThePreviewListHoldsABrigadeOnceAndLeavingItDropsThePreview) {
+    UnitBrigade& brigade = types.Make("escort");
+    UnitBrigade& neighbour = types.Make("escort");
+    brigade.KVBrigade::BeginPreview();
+    brigade.KVBrigade::BeginPreview();
+    EXPECT_EQ(types.game->GetPreviewList().size(), 1u);
+    brigade.GetGroupLinks().SetLink(1, 1, neighbour.SelfRef());
+    brigade.GetGroupLinks().SetSlotOffset(KVBrigade::kPreviewSlot, RV3Vector(2.0f, 3.0f));
+    brigade.KVBrigade::EndPreview(true);
+    EXPECT_TRUE(types.game->GetPreviewList().empty());
+    EXPECT_FALSE(brigade.GetGroupLinks().HasLink(1, 1));
+    EXPECT_FLOAT_EQ(brigade.GetGroupLinks().GetSlotOffset(KVBrigade::kPreviewSlot).x, 0.0f);
+    brigade.KVBrigade::BeginPreview();
+    EXPECT_EQ(types.game->GetPreviewList().size(), 1u) << "it may join again";
+}
+
+}  // namespace

@@ -198,3 +198,56 @@ TEST_F(BrigadeUnitsTest, ADeathPileIsLaidOnlyAboveOneSupply) {
 }
 
 }  // namespace
+
+namespace {
+
+// A general inside a brigade that carries no troops keeps its unit in its host's list.
+class MergedGeneralTest : public BrigadeUnitsTest {
+protected:
+    MergedGeneralTest() : host(types.Make("escort")), general(types.Make("general")) {
+        host.AddUnitEntry(types.Unit("spearman"), false);
+        host.AddUnitEntry(types.Unit("captain"), false);
+        general.AddUnitEntry(types.Unit("captain"), false);
+        host.AddContained(KVCmdObject::Ref(general.SelfRef()));
+        host.subgroup = &general;
+    }
+    UnitBrigade& host;
+    UnitBrigade& general;
+};
+
+TEST_F(MergedGeneralTest, TheGeneralIsCachedWithItsHostAndSharesItsUnit) {
+    ASSERT_EQ(general.GetMergedGeneralHost(), &host);
+    general.SetCached();
+    EXPECT_TRUE(host.AreUnitsCached()) << "caching the general caches its host";
+    EXPECT_TRUE(general.AreUnitsCached());
+    EXPECT_EQ(LiveUnits(), 2);
+    EXPECT_EQ(general.GetUnits().front().unit.Get(), host.GetUnits().back().unit.Get());
+    EXPECT_EQ(general.unitsMade, 0);
+    host.ClearCached();
+    EXPECT_FALSE(general.AreUnitsCached());
+    EXPECT_EQ(LiveUnits(), 0);
+
+    general.SetFlagBits(KVBrigade::kFlagUnitsCached);
+    EXPECT_EQ(kvworldtest::ThrownMessage([&] { general.SetCached(); }),
+              "Error caching merged general. Cache status of general and container don't match.");
+}
+
+TEST_F(MergedGeneralTest, AGeneralOfMoreThanOneUnitFailsTheCaching) {
+    general.AddUnitEntry(types.Unit("captain"), false);
+    host.SetID(77);
+    general.SetID(78);
+    EXPECT_EQ(kvworldtest::ThrownMessage([&] { host.SetCached(); }),
+              "Error caching units for brigade (77, escort).\nGeneral brigade size != 1. ID:78, Units:2");
+    EXPECT_EQ(LiveUnits(), 0);
+    EXPECT_FALSE(host.AreUnitsCached());
+}
+
+TEST_F(MergedGeneralTest, KillingTheGeneralsUnitEndsTheGeneral) {
+    host.SetCached();
+    host.KillUnit(std::prev(host.Units().end()));
+    EXPECT_TRUE(host.GetContents().empty());
+    EXPECT_EQ(general.defeats, (std::vector<int32_t>{0}));
+    EXPECT_EQ(host.GetUnitCount(), 1u);
+}
+
+}  // namespace
