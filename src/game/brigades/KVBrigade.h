@@ -8,6 +8,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "game/brigades/KVBrigadeGroupLinks.h"
@@ -84,7 +85,8 @@ public:
     // A brigade outside the game's list, for kinds that keep their own: no type, nothing drawn.
     explicit KVBrigade(RV3App* app);
     // A brigade of the type, every member at its start value, in the game's brigade list (when the
-    // application has a game); it has no units until its maker spawns them.
+    // application has a game), which owns it: a maker that had it from the entity manager releases
+    // the entity it was handed. It has no units until its maker spawns them.
     KVBrigade(RV3App* app, KVBrigadeType* type);
     ~KVBrigade() override;
 
@@ -224,6 +226,8 @@ public:
 
     // Its type's "constmissiledamageperthrow" above 0, and neither routing, surrendered nor a slave.
     bool IsAvailable() const;
+    // Appends a bonus x as the share of the work it saves, in whole percent: 1 gives 50, 0.25 gives 20.
+    static void FormatBonusPercent(std::wstring& text, float x);
 
     // What the brigade answers as a commandable, moving world object.
     void GetTrackedSelf(KVCmdObject::Ref& out) override;

@@ -1,5 +1,8 @@
 #include "game/brigades/KVBrigade.h"
 
+#include <cmath>
+#include <string>
+
 #include "game/brigades/KVFormations.h"
 #include "game/world/KVWorldContext.h"
 
@@ -53,4 +56,8 @@ RV3Vector3D KVBrigade::GetPosition3D(int32_t, int32_t) { return RV3Vector3D(m_ce
 bool KVBrigade::IsMoving() const {
     const float dx = m_pos.x - m_goal.x, dy = m_pos.y - m_goal.y;
     return GetCurrentSpeed() > 0.0f || dx * dx + dy * dy > 0.1f;
+}
+
+void KVBrigade::FormatBonusPercent(std::wstring& text, float x) {
+    text += std::to_wstring(static_cast<int32_t>(std::floor(100.0f * (1.0f - 1.0f / (1.0f + x)) + 0.5f)));
 }

@@ -147,6 +147,16 @@ TEST_F(BrigadeLifeTest, TheBrigadeAnswersFromItsRecordAndType) {
     EXPECT_FLOAT_EQ(facing.y, -1.0f);
 }
 
+TEST(BrigadeTexts, ABonusShowsAsTheShareOfWorkItSaves) {
+    std::wstring text = L"Skill ";
+    KVBrigade::FormatBonusPercent(text, 1.0f);
+    text += L" ";
+    KVBrigade::FormatBonusPercent(text, 0.25f);
+    text += L" ";
+    KVBrigade::FormatBonusPercent(text, 0.0f);
+    EXPECT_EQ(text, L"Skill 50 20 0");
+}
+
 TEST_F(BrigadeLifeTest, ThePreviewListHoldsABrigadeOnceAndLeavingItDropsThePreview) {
     UnitBrigade& brigade = types.Make("escort");
     UnitBrigade& neighbour = types.Make("escort");
