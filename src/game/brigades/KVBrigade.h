@@ -225,7 +225,7 @@ public:
     virtual void OnDefeated(int32_t kind) = 0;
 
     // Its type's "constmissiledamageperthrow" above 0, and neither routing, surrendered nor a slave.
-    bool IsAvailable() const;
+    virtual bool IsAvailable() const;
     // Appends a bonus x as the share of the work it saves, in whole percent: 1 gives 50, 0.25 gives 20.
     static void FormatBonusPercent(std::wstring& text, float x);
 
