@@ -3,8 +3,12 @@
 // the attributes that containers, supply sharing and commands read; the
 // brigade's own behaviour comes with its state and update.
 
+#include <array>
 #include <cstdint>
+#include <list>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "game/brigades/KVBrigadeGroupLinks.h"
@@ -12,20 +16,78 @@
 #include "game/world/KVObjectScheduler.h"
 #include "game/units/KVMobileObject.h"
 #include "game/world/KVCmdObject.h"
+#include "rv3/entities/RV3EntityBase.h"
 
 class KVCollisionSystem;
+class KVEntityCommand;
+class KVEntityTerrainProp;
 class KVEntityUnit;
+class KVEntityUnitType;
+class KVFactionTaskForce;
+class KVPathMesh;
+class RV3EntityBaseType;
 class RV3PathSegment;
 class KVPathRegion;
 class KVPressurePlate;
 class KVPressurePlateDynamic;
 class RV3StaticPoly;
 
-class KVBrigade : public KVCmdObject, public KVMobileObject {
+class KVBrigade : public KVCmdObject, public KVMobileObject, public RV3EntityBase {
 public:
     enum class BrigadeCaptiveState : int32_t { Normal = 1, Routing = 2, Surrendered = 3, Slave = 4, Rebel = 5 };
 
+    using BrigadeRef = RV3PtrListIterTypes::tracked_iterator<KVBrigade>;
+    using UnitRef    = RV3PtrListIterTypes::tracked_iterator<KVEntityUnit>;
+
+    // One unit of the brigade: its type always, its entity only while the units are cached.
+    struct UnitEntry {
+        KVEntityUnitType* type = nullptr;  // not owned
+        UnitRef           unit;
+    };
+    // An exit spot of a container exit and the unit that takes it.
+    struct UnitSlot {
+        RV3Vector position;
+        UnitRef   unit;
+    };
+    // The exit the brigade leaves a container through.
+    struct ContainerExit {
+        KVBrigade*             brigade = nullptr;  // the owner
+        KVCmdObject::Ref       container;
+        RV3Vector              point;
+        RV3Vector              direction;
+        float                  width = 0.0f;
+        std::vector<UnitSlot>  spots;
+    };
+    // An object the brigade fought with, and the game day of the last contact.
+    struct TrackedTarget {
+        KVCmdObject::Ref object;
+        float            day = 0.0f;
+    };
+    // A brigade that damaged this one, its share and the day it last did.
+    struct DamageContributor {
+        BrigadeRef brigade;
+        float      weight = 0.0f;
+        float      day    = 0.0f;
+    };
+
+    static constexpr int32_t  kCommandCount     = 22;
+    static constexpr int32_t  kSoundClassCount  = 55;
+    static constexpr int32_t  kFlankSectorCount = 16;
+    static constexpr int32_t  kSkillCount       = 4;
+    // World-object flags of a brigade.
+    static constexpr uint32_t kFlagUnitsEntering = 0x2;
+    static constexpr uint32_t kFlagInMelee       = 0x4;
+    static constexpr uint32_t kFlagUnitsCharging = 0x8;
+    static constexpr uint32_t kFlagInPreviewList = 0x10;
+    static constexpr uint32_t kFlagUnitsCached   = 0x200;
+    static constexpr uint32_t kFlagConstructed   = 0x2000;
+
+    // A brigade outside the game's list, for kinds that keep their own: no type, nothing drawn.
     explicit KVBrigade(RV3App* app);
+    // A brigade of the type, every member at its start value, in the game's brigade list (when the
+    // application has a game), which owns it: a maker that had it from the entity manager releases
+    // the entity it was handed. It has no units until its maker spawns them.
+    KVBrigade(RV3App* app, KVBrigadeType* type);
     ~KVBrigade() override;
 
     bool IsKindOf(int code) const override;
@@ -133,16 +195,14 @@ public:
     virtual float GetRemainingPathDistance() const = 0;
 
     // What its units' choice of an enemy to fight asks of the brigade.
-    // Its type's missile damage per throw above 0, and neither routing, surrendered nor a slave:
-    // the brigade can shoot.
-    virtual bool IsAvailable() const = 0;
     // The enemy brigade it is engaged with; null when none is live.
     virtual KVBrigade* GetEngagedEnemy() const = 0;
     // Marked by the player as not to be attacked by the player's units.
     virtual bool IsProtected() const = 0;
     // The brigades of its neighbourhood, which its units' target search walks.
     virtual void GetNearbyBrigades(std::vector<KVBrigade*>& out) const = 0;
-    // Makes the brigade's units where they are missing.
+    // Makes the brigade's unit entities where they are missing (the count-taking SpawnUnits below
+    // draws new units from the composition).
     virtual void SpawnUnits() = 0;
     // The unit nearest to the point (flags: 1 leaves out dying, dead and killed units, 2 weighs
     // units by their attacker count); its squared distance goes to *distanceSquared. Null when none.
@@ -176,7 +236,90 @@ public:
     bool IsLeaderTaunting();
     bool IsLeaderDancing();
 
+    // Units and their caching. The list holds each unit's type; the entities exist only while the
+    // brigade is cached (world-object flag kFlagUnitsCached), made by SetCached and given up by
+    // ClearCached. A merged general (a general inside a brigade that carries no troops) keeps its
+    // one unit in its host's list and is cached with it.
+    const std::list<UnitEntry>& GetUnits() const { return m_units; }
+    bool AreUnitsCached() const;
+    float GetCachedDay() const { return m_cachedDay; }
+    // The brigade a merged general sits in; null for any other brigade.
+    KVBrigade* GetMergedGeneralHost() const;
+    // Appends an entry of the type (at the front when asked); while cached its entity is made at once.
+    UnitEntry& AddUnitEntry(KVEntityUnitType* type, bool atFront);
+    // The type's composition gives up to count units: each entry's minimum in order, then draws
+    // weighted by the entries' weights while some entry is below its maximum. Raises for an entry
+    // whose weight is not above 0 once its minimum is in.
+    std::vector<UnitEntry*> SpawnUnits(int32_t count);
+    // Makes the unit entities (and their linked units), caches what the brigade holds, refits the
+    // formation and places the units; a dummy caches its group instead. An error undoes what the
+    // call made and is raised wrapped, naming the brigade.
+    void SetCached();
+    // Gives the unit entities up, here and in what the brigade holds.
+    void ClearCached();
+    // Removes the unit at the position (a unit lost takes its share of the cargo with it); the
+    // position after it.
+    std::list<UnitEntry>::iterator KillUnit(std::list<UnitEntry>::iterator at);
+    // Leaves the brigade's supplies on the map in a pile of its type's "supplydeathpile", when it
+    // has more than 1.
+    void DropSupplyPile();
+    // Adds one unit of the composition entry, placed behind the formation while cached; appends it to out.
+    virtual void SpawnUnit(const KVBrigadeType::CompositionEntry& entry, std::vector<UnitEntry*>& out) = 0;
+    // A new unit entity of the type, a member of this brigade, in the game's list of units.
+    virtual UnitRef CreateUnitEntity(KVEntityUnitType* type) = 0;
+    // Puts every unit at its formation spot.
+    virtual void PlaceUnits() = 0;
+    // A new collision system for the units, laid out from the current formation.
+    virtual void CreateCollisionSystem() = 0;
+    // The morale bookkeeping of the death of one of its units.
+    virtual void OnUnitDeath(KVEntityUnit& unit) = 0;
+    // Takes the unit out of the merged general that owns it.
+    virtual void RemoveUnitFromSubgroups(KVEntityUnit& unit) = 0;
+    // Ends the brigade as defeated, of a kind (0 lost in battle).
+    virtual void OnDefeated(int32_t kind) = 0;
+
+    // Its type's "constmissiledamageperthrow" above 0, and neither routing, surrendered nor a slave.
+    virtual bool IsAvailable() const;
+    // Appends a bonus x as the share of the work it saves, in whole percent: 1 gives 50, 0.25 gives 20.
+    static void FormatBonusPercent(std::wstring& text, float x);
+
+    // What the brigade answers as a commandable, moving world object.
+    void GetTrackedSelf(KVCmdObject::Ref& out) override;
+    // No pending command.
+    bool IsIdle() const override;
+    // The portrait cell: 1 for a dummy, else its type's "portraitslot".
+    uint32_t GetPortraitIndex() const override;
+    // The work taking it needs: 0.1 a unit while surrendered, else 3.
+    float GetCaptureWork() const override;
+    float GetFootprintRadius() const override { return m_radius; }
+    float GetSpeed() const override { return GetCurrentSpeed(); }
+    // Some unit fought less than that long ago.
+    bool IsInCombat(float within) const override { return within > m_meleeTimer; }
+    // The type's "constcargocapacityperunit" for each unit.
+    float GetSupplyCapacity() const override;
+    // Selecting it may move it to another update level.
+    void Select() override;
+    // Joins the game's preview list once; leaving it drops the preview links, the preview offset
+    // and (unless a dummy, whose preview is its group's) the preview formation.
+    void BeginPreview() override;
+    void EndPreview(bool removeFromList) override;
+    bool IsRunning() const override { return m_running; }
+    void GetPosition2D(RV3Vector& out) const override { out = m_pos; }
+    void GetDirection(RV3Vector& out) const override { out = m_dir; }
+    void GetMoveTarget(RV3Vector& out) const override { out = m_goal; }
+    void GetGroupPosition(RV3Vector& out) const override { out = m_pos; }
+    bool IsWaterUnit() const override;
+    int32_t GetMoveStyle() const override;
+    // The centre of its units, the world object's position; in 3D (second, height, first).
+    RV3Vector GetPosition() const override { return m_centre; }
+    RV3Vector3D GetPosition3D(int32_t a, int32_t b) override;
+    // Under way, or farther than a short step from its goal.
+    bool IsMoving() const override;
+
 protected:
+    // The start values of the members that the type gives, and the three random draws.
+    void InitFromType();
+
     KVBrigadeType*      m_brigadeType  = nullptr;  // not owned
     bool                m_dummy        = false;
     uint32_t            m_unitCount    = 0;
@@ -189,6 +332,124 @@ protected:
     float               m_walkSpeed    = 6.0f;
     float               m_runSpeed     = 12.0f;
     bool                m_running      = false;
+
+    // The brigade's record. The unit count above is the element count of m_units, kept in step
+    // with it; the group links hold the four formation slots and their offsets.
+    BrigadeRef                       m_selfRef;
+    int32_t                          m_schedulerBin = -1;
+    KVCmdObject::Ref                 m_home;
+    int32_t                          m_homecitynumber = 0;
+    int32_t                          m_name    = 0;
+    int32_t                          m_tooltip = 0;
+    int32_t                          m_pedia   = 0;
+    float                            m_morale  = 1.0f;
+    float                            m_rebelThreshold = 0.1f;
+    float                            m_rebellionTimer = 0.0f;
+    float                            m_shuffleTimer   = 0.0f;
+    float                            m_flankPenalty   = 0.0f;
+    float                            m_flankDay       = 0.0f;
+    float                            m_recruitprogress = 0.0f;
+    std::list<KVCmdObject::Ref>      m_homeRoute;
+    float                            m_homeRouteDay    = 0.0f;
+    float                            m_homeRouteLength = 0.0f;
+    int32_t                          m_initiative  = 0;
+    int32_t                          m_logistics   = 0;
+    int32_t                          m_heroics     = 0;
+    int32_t                          m_engineering = 0;
+    std::array<int32_t, kSkillCount> m_groupSkills{};
+    int32_t                          m_skillpoints = 0;
+    float                            m_xp    = 0.0f;
+    int32_t                          m_level = 0;
+    // Every command "not supported" until the command helpers work them out.
+    std::array<int32_t, kCommandCount> m_commandAvailability = MakeCommandAvailability();
+    RV3Vector                        m_pos{0.0f, 0.0f};
+    RV3Vector                        m_goal{0.0f, 0.0f};
+    // The facing wanted at the goal; zero while none is.
+    RV3Vector                        m_goalFacing{0.0f, 0.0f};
+    RV3Vector                        m_dir{0.0f, -1.0f};
+    // The facing as drawn, turned smoothly toward m_dir.
+    RV3Vector                        m_displayFacing{0.0f, -1.0f};
+    RV3Vector                        m_side{1.0f, 0.0f};
+    RV3Vector                        m_centre{0.0f, 0.0f};
+    RV3Vector                        m_lastKnownPos{0.0f, 0.0f};
+    float                            m_height = 0.0f;
+    float                            m_radius = 0.0f;
+    float                            m_threatScanDay    = 0.0f;
+    float                            m_crowding         = 0.0f;
+    float                            m_crowdingCheckDay = 0.0f;
+    bool                             m_keepFormation    = true;
+    float                            m_swarmCheckDay    = 0.0f;
+    RV3PtrListIterTypes::tracked_iterator<KVCollisionSystem> m_collisionSystem;
+    bool                             m_enemyNear        = false;
+    float                            m_threatRequest    = 0.0f;
+    float                            m_threatRequestDay = 0.0f;
+    bool                             m_camped  = false;
+    // A follower has reached its place in a group march; mayArrive lets it become so.
+    bool                             m_arrived = false;
+    bool                             m_mayArrive = false;
+    // The target follows the group leader as it moves.
+    bool                             m_targetFollowsLeader = false;
+    // Set on a group's leader by the target-formation preview.
+    bool                             m_targetBlocked = false;
+    float                            m_hitFraction     = 0.0f;
+    float                            m_meleeTimer      = 10.0f;
+    float                            m_brigadeHitTimer = 10.0f;
+    float                            m_otherHitTimer   = 10.0f;
+    float                            m_stamina = 1.0f;
+    std::list<KVCmdObject::Ref>      m_sharedSuppliers;
+    float                            m_chargeValue  = 0.0f;
+    float                            m_campProgress = 0.0f;
+    std::unique_ptr<ContainerExit>   m_containerExit;
+    BrigadeRef                       m_exitFrom;
+    std::unique_ptr<KVEntityCommand> m_standingOrder;
+    RV3PtrListIterTypes::tracked_iterator<KVEntityTerrainProp> m_campProp;
+    float                            m_enemySearchTimer = 0.0f;
+    BrigadeRef                       m_enemy;
+    RV3Vector                        m_enemyDir{0.0f, 0.0f};
+    // Objects that attacked the brigade, and those it attacked, by object ID.
+    std::map<uint32_t, TrackedTarget> m_attackers;
+    std::map<uint32_t, TrackedTarget> m_targets;
+    std::map<int32_t, int32_t>       m_threatTable;
+    float                            m_cachedDay = 0.0f;
+    bool                             m_combatStance = false;
+    int32_t                          m_taskForceRole = 0;
+    RV3PtrListIterTypes::tracked_iterator<KVFactionTaskForce> m_taskForce;
+    std::vector<int32_t>             m_statusRows;
+    std::array<int32_t, kFlankSectorCount> m_flankRing{};
+    std::array<bool, kFlankSectorCount>    m_flankSectors{};
+    std::list<RV3Vector>             m_flankAttackers;
+    int32_t                          m_regionCell = 0;
+    std::unique_ptr<KVPathMesh>      m_pathMesh;
+    int32_t                          m_numreinforcements = 0;
+    std::list<UnitEntry>             m_units;
+    RV3EntityBaseType*               m_leaderMesh = nullptr;  // not owned
+    std::array<float, kSoundClassCount> m_soundLevels{};
+    uint64_t                         m_soundBits = 0;
+    float                            m_moraleDay  = 0.0f;
+    float                            m_statusDay  = 0.0f;
+    std::list<KVPressurePlate*>      m_pressurePlates;  // not owned
+    // The line the player drags for the brigade, while he drags it.
+    std::unique_ptr<RV3PathSegment>  m_dragPath;
+    std::list<DamageContributor>     m_damageContributors;
+
+private:
+    // What one SetCached made, so that a failure can take it back.
+    struct CachingWork {
+        std::vector<UnitEntry*>  madeUnits;
+        std::vector<UnitEntry>   generalUnits;
+        std::vector<KVBrigade*>  cachedGenerals;
+        std::vector<KVBrigade*>  cachedContents;
+    };
+    void SetUnitsCachedFlag(bool cached);
+    void MakeUnitEntities(CachingWork& work);
+    void CacheContents(CachingWork& work);
+    void UndoCaching(CachingWork& work);
+    void RemoveMergedGeneralOf(KVEntityUnit& unit);
+    static std::array<int32_t, kCommandCount> MakeCommandAvailability() {
+        std::array<int32_t, kCommandCount> codes{};
+        codes.fill(kCmdErrNotSupported);
+        return codes;
+    }
 };
 
 template <>

@@ -35,6 +35,7 @@ struct BrigadeUnitAnswers : Base {
     KVBrigade* GetEngagedEnemy() const override { return engagedEnemy; }
     bool IsProtected() const override { return protectedFromPlayer; }
     void GetNearbyBrigades(std::vector<KVBrigade*>& out) const override { out = nearby; }
+    using Base::SpawnUnits;
     void SpawnUnits() override { ++spawnCalls; }
     // The nearest of the members by squared distance; flag 1 leaves out dying and dead ones.
     KVEntityUnit* FindClosestUnit(const RV3Vector& point, const RV3Vector&, float* distanceSquared,

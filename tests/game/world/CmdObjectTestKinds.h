@@ -181,6 +181,10 @@ struct TestBrigade : TestKind<BrigadeUnitAnswers<StandingMover<KVBrigade>>> {
         m_brigadeType = type;
         m_unitCount = units;
     }
+    // Made from its type as the game makes brigades: it joins the game's brigade list.
+    struct FromType {};
+    TestBrigade(RV3App* app, KVBrigadeType* type, FromType)
+        : KVWorldObject(app), TestKind<BrigadeUnitAnswers<StandingMover<KVBrigade>>>(app, type) {}
     bool IsFinished() const override { return finished; }
     KVBrigade* GetGroupLeader(int32_t) override { return leader ? leader : this; }
     KVBrigade* GetFollower(int32_t) override { return follower; }
@@ -220,6 +224,16 @@ struct TestBrigade : TestKind<BrigadeUnitAnswers<StandingMover<KVBrigade>>> {
     }
     void SetPathSegment(const RV3PathSegment* segment) { m_pathSegment = segment; }
     void SetCaptive(BrigadeCaptiveState state) { m_captiveState = state; }
+    // Units: an entry per unit spawned, no entities made.
+    void SpawnUnit(const KVBrigadeType::CompositionEntry& entry, std::vector<UnitEntry*>& out) override {
+        out.push_back(&AddUnitEntry(entry.unitType, false));
+    }
+    UnitRef CreateUnitEntity(KVEntityUnitType*) override { return {}; }
+    void PlaceUnits() override {}
+    void CreateCollisionSystem() override {}
+    void OnUnitDeath(KVEntityUnit&) override {}
+    void RemoveUnitFromSubgroups(KVEntityUnit&) override {}
+    void OnDefeated(int32_t) override {}
 
     std::vector<RV3Vector> formation;  // the corners of its formation's ground
     std::vector<std::pair<KVWorldObject*, float>> attackedBy;
