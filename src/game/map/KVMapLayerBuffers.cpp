@@ -1,6 +1,9 @@
 #include "game/map/KVMapLayerBuffers.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstring>
+#include <vector>
 
 #include "platform/gfx9/D3DXMath.h"
 #include "rv3/3d/shader/RV3ShaderManager.h"
@@ -62,6 +65,24 @@ RV3TextureResource* TakeTexture(const std::string& name) {
 void ReleaseTexture(RV3TextureResource*& texture) {
     if (texture) texture->DecRef();
     texture = nullptr;
+}
+
+bool ReadNumbers(const std::string& text, float* out, int count) {
+    std::vector<float> values;
+    const char* at = text.data();
+    const char* end = text.data() + text.size();
+    while (at < end && static_cast<int>(values.size()) < count) {
+        while (at < end && (*at == ' ' || *at == ',' || *at == '\t' || *at == '\n' || *at == '\r')) ++at;
+        if (at == end) break;
+        float value = 0.0f;
+        const auto [next, error] = std::from_chars(at, end, value);
+        if (error != std::errc()) return false;
+        values.push_back(value);
+        at = next;
+    }
+    if (static_cast<int>(values.size()) < count) return false;
+    std::copy(values.begin(), values.end(), out);
+    return true;
 }
 
 }  // namespace kvmaplayer

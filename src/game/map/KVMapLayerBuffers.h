@@ -36,5 +36,8 @@ void SetIdentityWorld(RV3ShaderManager& shaders);
 // The texture of a file with one reference; null for an empty name or one that cannot be had.
 RV3TextureResource* TakeTexture(const std::string& name);
 void ReleaseTexture(RV3TextureResource*& texture);
+// Reads up to count numbers of the text, separated by blanks or commas, into
+// out; a text holding fewer leaves out as it was. True when all were read.
+bool ReadNumbers(const std::string& text, float* out, int count);
 
 }  // namespace kvmaplayer

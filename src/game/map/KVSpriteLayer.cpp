@@ -20,8 +20,9 @@ constexpr const char* kSpriteBufferName = "strategy map sprite layer";
 void ReadSpriteFour(RV3ConfigNode& sprite, const char* name, std::array<float, 4>& out) {
     sprite.Rewind();
     if (!sprite.FindChild(name)) return;
-    std::array<float, 4> values{};
-    if (sprite.GetChildFloats(values.data(), 4)) out = values;
+    std::string text;
+    sprite.Scan("%s", &text);
+    kvmaplayer::ReadNumbers(text, out.data(), 4);
 }
 
 }  // namespace

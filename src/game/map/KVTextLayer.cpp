@@ -65,7 +65,9 @@ KVTextLayer::KVTextLayer(KVVectorMap& map, RV3ConfigNode& node) : KVMapLayer(map
         element.Rewind();
         if (element.FindChild("pos")) {
             float position[2] = {0.0f, 0.0f};
-            if (element.GetChildFloats(position, 2)) {
+            std::string text;
+            element.Scan("%s", &text);
+            if (kvmaplayer::ReadNumbers(text, position, 2)) {
                 label->x = position[0];
                 label->y = position[1];
             }
@@ -73,7 +75,11 @@ KVTextLayer::KVTextLayer(KVVectorMap& map, RV3ConfigNode& node) : KVMapLayer(map
         element.Rewind();
         std::string content;
         if (element.FindChild("content")) element.Scan("%s", &content);
-        label->text = LanguageEntryText(GetLanguage(kLanguageKV).GetStringByName(content + "::NAME"));
+        // A key the game's table lacks shows no text: only the font and the
+        // object type are errors of the file.
+        uint32_t index = 0;
+        const RV3Language& strings = GetLanguage(kLanguageKV);
+        if (strings.TryGetIndex(content + "::NAME", index)) label->text = LanguageEntryText(strings.GetString(index));
         label->layout = std::make_unique<RV3PageLayoutTexture>(map.GetApp(), &map.GetApp()->GetFontManager());
         RV3XMLTree markup;
         markup.AddChild(new RV3XMLCData(label->text));
