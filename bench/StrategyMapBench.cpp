@@ -17,6 +17,8 @@
 #include "game/world/KVWorldPatch.h"
 #include "game/world/KVWorldPatchType.h"
 #include "platform/CrtRand.h"
+#include "platform/gfx9/CallLog.h"
+#include "platform/gfx9/Gfx9.h"
 #include "platform/gfx9/null/NullBackend.h"
 #include "rv3/app/RV3App.h"
 #include "rv3/app/RV3Display.h"
