@@ -2,14 +2,16 @@
 // The 3-D world scene. Declared here is what the strategy map needs of it:
 // the blend between the terrain view (0) and the strategy map (1), the
 // objective whose marker is under the mouse, the strategy map's think and
-// draw, and what the map reads of the camera and the alert lights. The
-// scene's drawing of the world comes with the world and game scenes.
+// draw, and what the map reads of the camera and the alert lights; and the
+// render list world objects append their drawables to. The scene's drawing
+// of the world comes with the world and game scenes.
 
 #include <array>
 #include <cstdint>
 #include <vector>
 
 #include "game/map/KVVectorMapSource.h"
+#include "game/world/KVRenderList.h"
 
 class KVGame;
 
@@ -41,8 +43,16 @@ public:
 
     KVGame& GetGame() const { return m_game; }
 
+    // This frame's drawables, which world objects add (KVWorldObject::GetRenderObjects).
+    KVRenderList& GetRenderList() { return m_renderList; }
+    void AddRenderObject(int32_t layer, int32_t textureId, int32_t renderValue, KVRenderList::DrawCallback draw,
+                         void* owner, RV3EntityMesh* mesh, const std::array<float, 3>& params, uint32_t flags) {
+        m_renderList.AddRenderObject(layer, textureId, renderValue, draw, owner, mesh, params, flags);
+    }
+
 private:
     KVGame&                 m_game;
     float                   m_strategyMapBlend = 0.0f;
     const KVQuestObjective* m_highlightedObjective = nullptr;  // the quests'
+    KVRenderList            m_renderList;
 };
