@@ -19,6 +19,10 @@
 //      loaded as an entity file, then the table's "brigadeconst" blocks handed to their types;
 //      every brigade type then works out its 14 AI role scores and builds its encyclopedia block.
 // Brigade definitions, in 0 and 'B', are read by the reading kind of the tool brigadetypes.
+//  'S' a "resources\data\strategymap.xml" loaded into a strategy map; its layers think twice and
+//      draw at a distance inside every default band, over the whole map, and drop their buffers.
+//      The application knows no font family (fonts loaded into it would outlive the font library
+//      at exit), so a text layer ends the load with the font manager's error.
 // Other values are left for the readers still to come. Refused only with the engine's errors.
 
 #include <algorithm>
@@ -42,6 +46,8 @@
 #include "game/commands/KVEntityCommandType.h"
 #include "game/map/KVGroundCover.h"
 #include "game/session/KVGame.h"
+#include "game/map/KVVectorMap.h"
+#include "game/map/KVVectorMapSource.h"
 #include "game/units/KVEntityBuff.h"
 #include "game/units/KVEntityUnit.h"
 #include "game/units/KVUnitAction.h"
@@ -372,6 +378,36 @@ void LoadGroundCoverTable(const uint8_t* data, std::size_t size) {
     }
 }
 
+// The strategy map's view: a distance inside every default band, the map fully shown.
+class FuzzMapView : public KVStrategyMapView {
+public:
+    float GetViewDistance() const override { return 300.0f; }
+    float GetStrategyMapBlend() const override { return 1.0f; }
+    const KVQuestObjective* GetHighlightedObjective() const override { return nullptr; }
+    void ListAlerts(uint32_t, std::vector<Alert>&) const override {}
+};
+
+void LoadStrategyMap(const uint8_t* data, std::size_t size) {
+    fuzz::Session session(true);
+    RV3App& app = session.App();
+    session.PutFile("resources\\data\\strategymap.xml", std::string(reinterpret_cast<const char*>(data), size));
+    FuzzMapView view;
+    KVVectorMap map(&app);
+    map.SetView(&view);
+    map.SetViewRect({-5000.0f, -5000.0f, 5000.0f, 5000.0f});
+    try {
+        map.Load(KVVectorMap::kDefaultFile);
+    } catch (const RV3Exception&) {
+        return;
+    }
+    for (int frame = 0; frame < 2; ++frame) {
+        map.Think(16.0f);
+        map.RenderMap();
+    }
+    map.UpdateFogTexture();
+    map.ReleaseLayerBuffers();
+}
+
 }  // namespace
 
 int FuzzGameData(const uint8_t* data, std::size_t size) {
@@ -382,6 +418,7 @@ int FuzzGameData(const uint8_t* data, std::size_t size) {
     case 1: ReadSavedFormation(data + 1, size - 1); break;
     case 'G': LoadGroundCoverTable(data + 1, size - 1); break;
     case 'B': ReadBrigadeData(data + 1, size - 1); break;
+    case 'S': LoadStrategyMap(data + 1, size - 1); break;
     default: break;
     }
     return 0;

@@ -38,6 +38,17 @@ cat tests/data/gui/elements.xnt tests/data/gui/guidemo.xnt > "$made/guidemo.xnt"
 seed scene_file "$made/guidemo.xnt"
 for f in tests/data/meshes/*.xnt tests/data/loft/wall.xnt; do seed mesh_file "$f"; done
 for f in tests/data/shaders/*.shd; do seed shader_file "$f"; done
+# Strategy maps for game_data's reader "S": the data set's, the test fixture, and a layer the
+# file cannot make.
+{ printf 'S'; cat data/resources/data/strategymap.xml; } > "$made/strategymap-data"
+{ printf 'S'; cat tests/data/strategymap/strategymap.xml; } > "$made/strategymap-fixture"
+{ printf 'S<kestrion:vectormap><kestrion:maplayer kestrion:layertype="objects"/></kestrion:vectormap>'; } \
+    > "$made/strategymap-refused"
+# The target's application knows no font family: the same maps without their text layers.
+perl -0777 -pe 's{<kestrion:maplayer id="regions".*?/>\n}{}s' "$made/strategymap-data" > "$made/strategymap-data-notext"
+perl -0777 -pe 's{<kestrion:maplayer id="names".*?</kestrion:maplayer>\n}{}s' "$made/strategymap-fixture" \
+    > "$made/strategymap-fixture-notext"
+for f in "$made"/strategymap-*; do seed game_data "$f"; done
 seed shader_file "data/resources/shaders/Terrain Blend Bump.shd" terrain_blend_bump.shd
 
 # Images: the small ones of the gfx9 fixtures.

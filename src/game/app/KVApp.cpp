@@ -281,7 +281,7 @@ void KVApp::CreateGame() {
 
 void KVApp::ResetDevice() {
     if (GetDisplay()) GetDisplay()->ResetDevice();
-    // The strategy map and the world patches are rebuilt here once the game has them.
+    if (KVGame* game = GetGame(); game && game->GetTerrain()) game->RebuildStrategyMap();
     RV3App::ResetDevice();
 }
 

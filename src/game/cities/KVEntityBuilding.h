@@ -5,6 +5,8 @@
 
 #include "game/world/KVHabitation.h"
 
+class KVEntityBuildingType;
+
 class KVEntityBuilding : public KVHabitation {
 public:
     explicit KVEntityBuilding(RV3App* app);
@@ -15,6 +17,11 @@ public:
 
     // 0 before any building work.
     float GetConstructionStage() const { return m_constructionStage; }
+
+    // What the strategy map's icon reads: the building's definition (none
+    // shows no icon) and the red of its icon's colour, 0 to 1.
+    virtual const KVEntityBuildingType* GetBuildingType() const { return nullptr; }
+    virtual float GetMapColourValue() const { return 0.0f; }
 
 protected:
     float m_constructionStage = 0.0f;

@@ -3,8 +3,12 @@
 // end lookup that supply questions read, the path the world patches measure
 // and draw; the route's behaviour comes with the trade routes.
 
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
+
+#include "game/map/KVMapObjectVertex.h"
 
 #include "game/world/KVCmdObject.h"
 
@@ -48,10 +52,18 @@ public:
     // The chain of segments from the start point to the end point; null until found.
     const RV3PathSegment* GetPath() const { return m_path.get(); }
 
+    // What the strategy map copies: the route's prepared quads (six
+    // vertices each; none until the route draws) and their bounds (left,
+    // top, right, bottom in map coordinates).
+    const std::vector<KVMapObjectVertex>& GetStrategyMapQuads() const { return m_strategyMapQuads; }
+    const std::array<float, 4>& GetStrategyMapBounds() const { return m_strategyMapBounds; }
+
 protected:
     std::unique_ptr<RV3PathSegment> m_path;
     bool                            m_water = false;
     uint32_t                        m_upgradeLevel = 0;
     uint32_t                        m_maxUpgradeLevel = 0;
     int32_t                         m_unitCost = 0;
+    std::vector<KVMapObjectVertex>  m_strategyMapQuads;
+    std::array<float, 4>            m_strategyMapBounds{};
 };

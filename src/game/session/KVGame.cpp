@@ -10,6 +10,8 @@
 #include "game/map/KVCollisionManager.h"
 #include "game/map/KVPathRegionGraph.h"
 #include "game/session/KVGameCamera.h"
+#include "game/session/KVGameMapSource.h"
+#include "game/map/KVVectorMap.h"
 #include "game/quests/KVQuestManager.h"
 #include "game/world/KVWorldPatchType.h"
 #include "platform/DebugOutput.h"
@@ -68,6 +70,9 @@ KVGame::KVGame(RV3App* app)
     : RV3Game(app), m_sessionStart(plat::UtcSecondsNow()), m_gameTime(app),
       m_brigadeScheduler(app, &KVBrigade::DeleteFromGame), m_collisionManager(std::make_unique<KVCollisionManager>(app)) {
     m_collisionManager->SetHost(this);
+    m_vectorMapSource = std::make_unique<KVGameMapSource>(*this);
+    m_vectorMap = std::make_unique<KVVectorMap>(app);
+    m_vectorMap->SetSource(m_vectorMapSource.get());
     KVWorldContext::Register(app, this);
 }
 

@@ -27,6 +27,7 @@
 #include "game/map/KVNavigationHost.h"
 #include "game/map/KVPathRegion.h"
 #include "game/map/KVPressurePlateManager.h"
+#include "game/map/KVVectorMapSource.h"
 #include "game/routes/KVRaidNode.h"
 #include "game/routes/KVTradeRoute.h"
 #include "game/world/KVRegionIndex.h"
@@ -55,6 +56,8 @@ class KVCollisionManager;
 class KVPathRegionGraph;
 class KVEntityFaction;
 class KVGameCamera;
+class KVGameMapSource;
+class KVVectorMap;
 class KVLoadQueue;
 class KVQuestManager;
 class KVSessionHost;
@@ -437,6 +440,21 @@ public:
     // cargo piles, the world patches and their types, and the terrain.
     void ClearMap();
 
+    // The strategy map (KVGameStrategyMap.cpp), made with the game; it reads
+    // the game through a KVVectorMapSource the game owns.
+    KVVectorMap& GetVectorMap() const { return *m_vectorMap; }
+    // Control-mesh group index to the ID of the city whose land it is; the cities fill it.
+    std::map<uint32_t, uint32_t>& GetControlLayerCities() { return m_cityMap; }
+    const std::map<uint32_t, uint32_t>& GetControlLayerCities() const { return m_cityMap; }
+    // The trade routes lit on the strategy map, whichever faction owns them.
+    std::list<RV3PtrListIterTypes::tracked_iterator<KVTradeRoute>>& GetLitTradeRoutes() { return m_litTradeRoutes; }
+    // The objectives' markers the strategy map shows, which the quests fill.
+    std::vector<KVVectorMapSource::ObjectiveMarker>& GetObjectiveMarkers() { return m_objectiveMarkers; }
+    // After the display's device was reset: the layers drop their buffers,
+    // the fog texture is cleared, every world patch is queued for its fog
+    // redraw and the control mesh is made again (its errors reach the caller).
+    void RebuildStrategyMap();
+
     // Queues the patch for the fog redraw (again, when it is queued already),
     // sets its queued mark and widens the redraw area by its texels.
     void MarkWorldPatchDirty(KVWorldPatch& patch) override;
@@ -660,6 +678,11 @@ private:
     std::unique_ptr<KVPathRegionGraph>  m_pathRegionGraph;
     bool                               m_anchorHandlerInstalled = false;  // pages' default link handler is ours
     std::map<uint32_t, uint32_t>               m_commandErrorTexts;  // code -> index in the game's string table
+    std::list<RV3PtrListIterTypes::tracked_iterator<KVTradeRoute>> m_litTradeRoutes;
+    std::vector<KVVectorMapSource::ObjectiveMarker> m_objectiveMarkers;
+    // Last of the members, so the map's layers go before the lists they read.
+    std::unique_ptr<KVGameMapSource> m_vectorMapSource;
+    std::unique_ptr<KVVectorMap>     m_vectorMap;
 };
 
 // The unit light direction for shading from the terrain's light vector: its

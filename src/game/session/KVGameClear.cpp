@@ -3,6 +3,7 @@
 #include <array>
 #include <vector>
 
+#include "game/map/KVVectorMap.h"
 #include "game/session/KVGame.h"
 #include "game/world/KVWorldPatch.h"
 #include "game/world/KVWorldPatchType.h"
@@ -36,9 +37,11 @@ int KVGame::ClearWorld(bool keepMap) {
     m_units.Clear();
     // Every cargo pile goes with the map's reset or clearing below.
     m_tradeRoutes.Clear();
+    m_litTradeRoutes.clear();
     m_aiTurn = 0;
     ClearMessageLog();
     ClearPatchQueues(true);
+    m_vectorMap->ClearMapTexture();
     m_boundary.reset();
     m_commandErrorTexts.clear();
     if (keepMap)

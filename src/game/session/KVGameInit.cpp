@@ -12,6 +12,8 @@
 #include "game/session/OggConvertLoadItem.h"
 #include "game/session/ScenarioLoadItem.h"
 #include "game/session/TextureLoadItem.h"
+#include "game/session/VectorMapLoadItem.h"
+#include "game/map/KVVectorMap.h"
 #include "platform/DebugOutput.h"
 #include "platform/fs/FileSystem.h"
 #include "rv3/app/RV3App.h"
@@ -93,7 +95,7 @@ void KVGame::QueueLoadItems(KVLoadQueue& screen, const std::wstring& scenarioFil
     screen.AddLoadItem(std::make_unique<EntityLoadItem>(app, L"*.xnt"));
     screen.AddLoadItem(std::make_unique<EntityLoadItem>(app, L"*.ent"));
     screen.AddLoadItem(std::make_unique<GlobalsLoadItem>(app));
-    // The strategy map's step comes with the strategy map.
+    screen.AddLoadItem(std::make_unique<VectorMapLoadItem>(app, KVVectorMap::kDefaultFile));
     screen.AddLoadItem(std::make_unique<MapLoadItem>(app));
     screen.AddLoadItem(std::make_unique<ScenarioLoadItem>(app, scenarioFile));
     screen.AddLoadItem(std::make_unique<TextureLoadItem>(app));

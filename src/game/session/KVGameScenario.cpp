@@ -1,3 +1,4 @@
+#include "game/map/KVVectorMap.h"
 #include "game/session/KVGameScenario.h"
 
 #include <algorithm>
@@ -363,6 +364,7 @@ void ReadMessages(Context& context, const RV3XMLTree& scenario) {
     if (context.included) return;
     KVGame& game = context.game;
     for (KVEntityFaction* faction : game.GetFactions()) faction->RecalculateHoldings();
+    game.GetVectorMap().UpdateControlMesh();
     const RV3XMLTree* element = scenario.FindChild(L"messages", false);
     if (!element) return;
     RV3XMLTree log(*element);

@@ -5,6 +5,7 @@
 
 #include "game/world/KVEntityTerrainPropType.h"
 #include "game/world/KVWorldContext.h"
+#include "rv3/3d/mesh/RV3EntityMesh.h"
 #include "rv3/sound/RV3SoundHandle3D.h"
 
 KVEntityTerrainProp::KVEntityTerrainProp(RV3App* app, KVEntityTerrainPropType* type)
@@ -72,6 +73,9 @@ int KVEntityTerrainProp::PositionSound(RV3SoundHandle3D& sound) {
 }
 
 void KVEntityTerrainProp::Think() {
+    if (m_fadeState == kShown)
+        if (KVWorldContext* world = GetWorld())
+            for (const auto& particles : m_particles) particles->Think(world->GetRealFrameMs());
     Fade(GetFrameAge());
     SampleLight();
     if (m_lightBlending) m_lightBlending = BlendTerrainLight(m_light, m_targetLight, false);
@@ -116,5 +120,6 @@ void KVEntityTerrainProp::UpdateTransform() {
     m_world(3, 0) = m_position.y;
     m_world(3, 1) = m_height;
     m_world(3, 2) = m_position.x;
+    PlaceGraphics();
     m_transformDirty = false;
 }

@@ -7,6 +7,8 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "game/map/KVMapFile.h"
 #include "game/world/KVWorldObject.h"
@@ -15,6 +17,9 @@
 #include "rv3/xml/RV3Color.h"
 
 class KVEntityTerrainPropType;
+class KVRenderList;
+class RV3EntityMesh;
+class RV3Shader;
 
 class KVEntityTerrainProp : public KVWorldObject, public RV3EntityBase {
 public:
@@ -68,8 +73,31 @@ public:
     float GetLightSampleTime() const { return m_lightSampleTime; }
     const gfx9::D3DXMATRIX& GetWorldMatrix() const { return m_world; }
 
+    // Graphics (KVEntityTerrainPropGraphics.cpp), made while the prop is shown.
+    // Makes the mesh of the type's reference (class OBJM) when there is none and
+    // prepares its type for the shader when one is given, makes the particle
+    // systems of the type's definitions (class PSYS) when there are none, then
+    // rebuilds the transform. Errors of the entity manager pass on. True.
+    virtual bool LoadGraphics(RV3Shader* shader);
+    // Deletes the mesh and the particle systems. True.
+    virtual bool ReleaseGraphics();
+    // Draws the mesh with the shader at full opacity. True.
+    virtual bool DrawWithShader(RV3Shader* shader);
+    // Three entries with the mesh: layer 27 with the mesh type's "TexClr"
+    // texture, the prop's opacity and its render bits as flags 1 and 2, and
+    // layers 21 and 22 at opacity 1; none while hidden or without a mesh.
+    void GetRenderObjects(KVRenderList& list) override;
+    // The entries' draw callback: the prop's light, opacity and world matrix
+    // for the shader (the light direction turned into the prop's frame), then
+    // the mesh drawn with every pass. Nothing without an object mesh.
+    static void Draw(void* owner, RV3EntityMesh* mesh, RV3Shader* shader, const std::array<float, 3>& params);
+    RV3EntityMesh* GetMesh() const { return m_mesh.get(); }
+    const std::vector<std::unique_ptr<RV3EntityMesh>>& GetParticleSystems() const { return m_particles; }
+
 private:
     void Fade(float dt);
+    // The mesh and the particle systems take the world matrix (the particles at their offsets).
+    void PlaceGraphics();
     void SampleLight();
 
     int32_t    m_fadeState = kShown;
@@ -86,4 +114,6 @@ private:
     bool       m_renderFlag2 = false;
     gfx9::D3DXMATRIX m_world;
     bool       m_transformDirty = true;
+    std::unique_ptr<RV3EntityMesh>              m_mesh;
+    std::vector<std::unique_ptr<RV3EntityMesh>> m_particles;  // particle systems, one per definition made
 };

@@ -97,7 +97,7 @@ bool KVWorldObject::IsOutsideFrustum(const RV3Vector3D* planes, uint32_t count) 
     return false;
 }
 
-void KVWorldObject::GetRenderObjects(KVEntityWorldScene&) {}
+void KVWorldObject::GetRenderObjects(KVRenderList&) {}
 
 void KVWorldObject::ReleaseRenderCache() {}
 

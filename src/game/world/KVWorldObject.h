@@ -16,7 +16,7 @@
 #include "rv3/xml/RV3Color.h"
 
 class KVCmdObject;
-class KVEntityWorldScene;
+class KVRenderList;
 class KVWorldContext;
 class KVWorldPatch;
 class RV3App;
@@ -87,8 +87,8 @@ public:
     // True when the object lies wholly behind one of the planes (a, b, c),
     // each read as a·x + b·z + c.
     virtual bool IsOutsideFrustum(const RV3Vector3D* planes, uint32_t count) const;
-    // Adds the object's drawables to the scene's render list.
-    virtual void GetRenderObjects(KVEntityWorldScene& scene);
+    // Adds the object's drawables to the world scene's render list.
+    virtual void GetRenderObjects(KVRenderList& list);
     // Frees meshes kept for drawing at the last detail level.
     virtual void ReleaseRenderCache();
     // The value for a one-character condition code of render objects and effects.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -7,7 +8,9 @@
 #include "KVGameTestSupport.h"
 #include "MapGameFixture.h"
 #include "SessionTestKinds.h"
+#include "game/map/KVVectorMap.h"
 #include "game/world/KVWorldPatch.h"
+#include "rv3/resources/RV3DynamicTextureResource.h"
 #include "rv3/xml/RV3XMLTree.h"
 
 namespace kvgamecleartest {
@@ -189,6 +192,26 @@ TEST_F(ClearTest, ClearingWithoutTheMapLeavesNothing) {
     EXPECT_TRUE(game.GetRaidNodes().Empty());
     EXPECT_TRUE(game.GetBrigades().Empty());
     EXPECT_TRUE(game.GetObjectIds().empty());
+}
+
+// The fog the strategy map drew for the session goes with it.
+TEST_F(ClearTest, ClearingTheWorldPaintsTheStrategyMapsFogOpaqueBlack) {
+    KVGame& game = *app.game;
+    KVVectorMap& map = game.GetVectorMap();
+    map.CreateResources();
+    ASSERT_TRUE(map.UpdateFogTexture());  // patch (15, 8), texels from (12, 8)
+    auto texel = [&] {
+        auto* texture = static_cast<gfx9::Texture*>(map.GetFogTexture()->GetTexture());
+        gfx9::D3DLOCKED_RECT locked{};
+        EXPECT_EQ(texture->LockRect(0, &locked, nullptr, gfx9::D3DLOCK_READONLY), gfx9::D3D_OK);
+        uint32_t value = 0;
+        std::memcpy(&value, static_cast<const uint8_t*>(locked.pBits) + 10 * locked.Pitch + 14 * 4, 4);
+        texture->UnlockRect(0);
+        return value;
+    };
+    EXPECT_NE(texel(), 0xFF000000u);
+    game.ClearWorld(true);
+    EXPECT_EQ(texel(), 0xFF000000u);
 }
 
 TEST(GameClear, ClearingAGameThatNeverLoadedAMapIsHarmless) {

@@ -25,6 +25,7 @@
 #include "game/session/OggConvertLoadItem.h"
 #include "game/session/ScenarioLoadItem.h"
 #include "game/session/TextureLoadItem.h"
+#include "game/session/VectorMapLoadItem.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/resources/RV3ResourceManager.h"
 
@@ -150,6 +151,7 @@ TEST_F(sessionStartTest, TheLoadStepsAreQueuedInRunningOrder) {
         if (auto* entities = dynamic_cast<EntityLoadItem*>(item.get())) name += " " + ToUTF8(entities->GetPattern());
         if (auto* ogg = dynamic_cast<OggConvertLoadItem*>(item.get())) name += " " + ogg->GetPattern();
         if (auto* scenario = dynamic_cast<ScenarioLoadItem*>(item.get())) name += " " + ToUTF8(scenario->GetStatusDetail());
+        if (auto* vectorMap = dynamic_cast<VectorMapLoadItem*>(item.get())) name += " " + vectorMap->GetPath();
         order.push_back(name);
     }
     const std::vector<std::string> expected = {
@@ -157,6 +159,7 @@ TEST_F(sessionStartTest, TheLoadStepsAreQueuedInRunningOrder) {
         std::string(typeid(EntityLoadItem).name()) + " *.xnt",
         std::string(typeid(EntityLoadItem).name()) + " *.ent",
         typeid(GlobalsLoadItem).name(),
+        std::string(typeid(VectorMapLoadItem).name()) + " resources\\data\\strategymap.xml",
         typeid(MapLoadItem).name(),
         std::string(typeid(ScenarioLoadItem).name()) + " maps/first.xml",
         typeid(TextureLoadItem).name(),
