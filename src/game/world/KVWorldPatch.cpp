@@ -1,7 +1,6 @@
 #include "game/world/KVWorldPatch.h"
 
 #include <algorithm>
-#include <iterator>
 
 #include "game/routes/KVTradeRoute.h"
 #include "game/routes/KVTradeRoutePiece.h"
@@ -81,8 +80,7 @@ void KVWorldPatch::RemoveUnitFromCell(uint32_t cell, KVEntityUnit* unit) {
     CellUnits& units = (*m_unitCells)[cell];
     // A removed head hands over to its ring successor, the unit before it in the array.
     const bool listed = !units.empty();
-    if (const auto at = std::find(units.rbegin(), units.rend(), unit); at != units.rend())
-        units.erase(std::next(at).base());
+    units.Remove(unit);
     if (unit->cellPrev) unit->cellPrev->cellNext = unit->cellNext;
     if (unit->cellNext) unit->cellNext->cellPrev = unit->cellPrev;
     unit->cellNext = nullptr;

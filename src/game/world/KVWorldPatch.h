@@ -19,9 +19,8 @@
 #include <span>
 #include <vector>
 
-#include <boost/container/small_vector.hpp>
-
 #include "game/map/KVMapFile.h"
+#include "game/world/KVUnitCellList.h"
 #include "rv3/3d/terrain/RV3EntityTerrainPatch.h"
 #include "rv3/core/RV3PtrList.h"
 #include "rv3/core/RV3Vector.h"
@@ -37,10 +36,8 @@ struct KVTradeRoutePiece;
 
 class KVWorldPatch : public RV3EntityTerrainPatch {
 public:
-    // One unit cell's units, in the ring's order reversed (see GetUnitsInCell). Room for a few
-    // units inside the table, so that a walk over sparse cells reads the table alone; a crowded
-    // cell keeps its units in one array of their own.
-    using CellUnits = boost::container::small_vector<KVEntityUnit*, 4>;
+    // One unit cell's units, in the ring's order reversed (see GetUnitsInCell).
+    using CellUnits = KVUnitCellList;
     using RouteRef = RV3PtrListIterTypes::tracked_iterator<KVTradeRoute>;
 
     // Fog-cell bits; both are set at construction.
