@@ -31,6 +31,14 @@ struct KVSpiralTable {
         for (uint32_t i = 0; i < kSide * kSide; ++i) {
             table.column[i] = static_cast<int8_t>(column);
             table.row[i] = static_cast<int8_t>(row);
+            table.cell[i] = static_cast<int16_t>(row * 16 + column);
+            for (uint32_t side = 1; side <= kSide; ++side)
+                if (i + 1 == side * side) {
+                    table.reach[side][0] = static_cast<int8_t>(-LowOf(table.column, i));
+                    table.reach[side][1] = static_cast<int8_t>(HighOf(table.column, i));
+                    table.reach[side][2] = static_cast<int8_t>(-LowOf(table.row, i));
+                    table.reach[side][3] = static_cast<int8_t>(HighOf(table.row, i));
+                }
             leg.Step(column, row);
             leg.TurnIfDue();
         }
@@ -38,6 +46,22 @@ struct KVSpiralTable {
     }
 
     std::array<int8_t, kSide * kSide> column{}, row{};
+    // row * 16 + column, for a square inside the start's 16 x 16 patch.
+    std::array<int16_t, kSide * kSide> cell{};
+    // For each side, how far its square reaches west, east, north and south of the start.
+    std::array<std::array<int8_t, 4>, kSide + 1> reach{};
+
+private:
+    static constexpr int32_t LowOf(const std::array<int8_t, kSide * kSide>& values, uint32_t last) {
+        int32_t low = 0;
+        for (uint32_t i = 0; i <= last; ++i) low = values[i] < low ? values[i] : low;
+        return low;
+    }
+    static constexpr int32_t HighOf(const std::array<int8_t, kSide * kSide>& values, uint32_t last) {
+        int32_t high = 0;
+        for (uint32_t i = 0; i <= last; ++i) high = values[i] > high ? values[i] : high;
+        return high;
+    }
 };
 
 inline constexpr KVSpiralTable kSpiralTable = KVSpiralTable::Make();
@@ -57,11 +81,12 @@ public:
     // throughout.
     KVEntityUnit* Next(uint32_t side) {
         if (m_next != m_first) return Pop();
+        if (m_mode == kInPatch) return NextCellInPatch();
         return m_mode == kTable ? NextCellByTable() : NextCell(side);
     }
 
 private:
-    enum Mode : uint8_t { kStart, kTable, kLegs };
+    enum Mode : uint8_t { kStart, kInPatch, kTable, kLegs };
     static constexpr int32_t kCells = static_cast<int32_t>(KVWorldPatch::kUnitCellsPerSide);
 
     // The next unit of the current cell, which has one left.
@@ -103,15 +128,29 @@ private:
         return nullptr;
     }
 
+    // The table walk of a square inside the start patch: no border to watch.
+    KVEntityUnit* NextCellInPatch() {
+        while (m_tableStep < m_tableEnd)
+            if (Take(m_cells[kSpiralTable.cell[m_tableStep++]])) return Pop();
+        return nullptr;
+    }
+
     // The first call picks the walk; the leg walk moves on to the next cell with units and
     // answers its head; null at the walk's end.
     KVEntityUnit* NextCell(uint32_t side) {
         if (m_n != KVWorldPatch::kUnitCellsPerSide || m_leg.steps >= side) return nullptr;
         if (m_mode == kStart) {
             if (side <= KVSpiralTable::kSide) {
-                m_mode = kTable;
                 m_tableEnd = side * side;
                 m_cells = m_patch ? m_patch->GetUnitCellTable() : nullptr;
+                const auto& reach = kSpiralTable.reach[side];
+                if (m_cells && m_column >= reach[0] && m_column + reach[1] < kCells && m_row >= reach[2] &&
+                    m_row + reach[3] < kCells) {
+                    m_mode = kInPatch;
+                    m_cells += m_row * kCells + m_column;  // the start cell, which the offsets are from
+                    return NextCellInPatch();
+                }
+                m_mode = kTable;
                 return NextCellByTable();
             }
             m_mode = kLegs;
