@@ -8,6 +8,7 @@
 #include "../brigades/FormationTestSupport.h"
 #include "../world/CmdObjectTestKinds.h"
 #include "game/commands/KVEntityCommand.h"
+#include "platform/CrtRand.h"
 
 using namespace kvunittest;
 using namespace kvworldtest;
