@@ -53,6 +53,9 @@ public:
     // "groupposrank": where a brigade stands in a group's rows (10 and above the battle line).
     float GetGroupPosRank() const { return m_groupPosRank; }
 
+    // "constmissilerange": how far its units shoot.
+    float GetMissileRange() const { return m_missileRange; }
+
     // What the build button shows of the type.
     struct BuildValues {
         uint32_t article            = 0;     // "article"
@@ -87,6 +90,7 @@ protected:
     FormationKind m_defaultFormation = FormationKind::Line;
     float         m_groupPosRank     = -10.0f;
     BuildValues   m_build;
+    float         m_missileRange = 0.0f;
     bool                   m_keepNativeColour = false;
     std::array<int32_t, 2> m_faceSlots{0, 0};
 };

@@ -232,12 +232,6 @@ void KVEntityUnit::ClearCombatTarget() {
     targetFlag = false;
 }
 
-void KVEntityUnit::SetMoveBehaviour(int32_t kind) {
-    if (kind == moveBehaviour) return;
-    moveBehaviour = kind;
-    moveBehaviourTime = RealClock();
-}
-
 float KVEntityUnit::GameDay() const {
     const KVWorldContext* world = GetWorld();
     return world ? world->GetGameDay() : 0.0f;
@@ -348,7 +342,7 @@ float PointSegmentDistance(const RV3Vector& p, const RV3Vector& a, const RV3Vect
 
 float UnitCross(const RV3Vector& a, const RV3Vector& b) { return a.x * b.y - a.y * b.x; }
 
-float SegmentDistance(const RV3Vector& a0, const RV3Vector& a1, const RV3Vector& b0, const RV3Vector& b1) {
+float UnitSegmentDistance(const RV3Vector& a0, const RV3Vector& a1, const RV3Vector& b0, const RV3Vector& b1) {
     const RV3Vector da = UnitSub(a1, a0), db = UnitSub(b1, b0);
     const float     denominator = UnitCross(da, db);
     if (denominator != 0.0f) {
@@ -379,7 +373,7 @@ float KVEntityUnit::GetContactGap(int32_t shape, const RV3Vector& at, const RV3V
     if (!capsuleA && !capsuleB) distance = UnitLength(UnitSub(a, b));
     else if (!capsuleA) distance = PointSegmentDistance(a, UnitSub(b, hb), UnitAdd(b, hb));
     else if (!capsuleB) distance = PointSegmentDistance(b, UnitSub(a, ha), UnitAdd(a, ha));
-    else distance = SegmentDistance(UnitSub(a, ha), UnitAdd(a, ha), UnitSub(b, hb), UnitAdd(b, hb));
+    else distance = UnitSegmentDistance(UnitSub(a, ha), UnitAdd(a, ha), UnitSub(b, hb), UnitAdd(b, hb));
     return distance - radii;
 }
 

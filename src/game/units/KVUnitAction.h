@@ -33,8 +33,11 @@ public:
     // A group's own probability and sound-layer tests.
     virtual void GetGroupTests(const KVSoundGroup& group, float& probability, uint16_t& flags,
                                uint16_t& notFlags) const = 0;
-    // Queues the sound event on the unit to start at the application time in milliseconds.
-    virtual void QueueObjectSoundEvent(KVEntityUnit& unit, int32_t soundEvent, double timeMs) const = 0;
+    // Queues the sound event on the unit to start at the time in milliseconds, played by the group.
+    virtual void QueueObjectSoundEvent(KVEntityUnit& unit, int32_t soundEvent, double timeMs,
+                                       KVSoundGroup* group) const = 0;
+    // The sound designer's own clock, in milliseconds, which impact sounds are timed by.
+    virtual double GetSoundTimeMs() const = 0;
 
     // The process's sound designer installs itself while it lives; null clears the slot.
     static void Install(const KVUnitSoundNames* names);

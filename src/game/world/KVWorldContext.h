@@ -95,6 +95,8 @@ public:
     // Drops the object of that ID, and every entry whose object is gone,
     // from the selection and the highlight.
     virtual void ForgetSelected(uint32_t id) = 0;
+    // The first selected object when it lives, else null.
+    virtual KVCmdObject* GetFirstSelected() = 0;
 
     // Factions, by their index in the session's list.
     virtual int32_t GetPlayerFactionIndex() const = 0;

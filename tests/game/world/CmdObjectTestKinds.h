@@ -11,6 +11,7 @@
 
 #include "game/brigades/KVBrigade.h"
 #include "game/brigades/KVBrigadeType.h"
+#include "../units/BrigadeUnitAnswers.h"
 #include "../units/StandingMover.h"
 #include "game/cities/KVEntityBuilding.h"
 #include "game/commands/KVEntityCommand.h"
@@ -127,7 +128,7 @@ struct TestGameScene : KVEntityGameScene {
     explicit TestGameScene(RV3EntityBaseType* type) : KVEntityGameScene(type) {}
     RV3PtrListIterTypes::tracked_iterator<KVTagBase> AddObjectTag(const KVCmdObject::Ref& object) override {
         taggedIds.push_back(object.IsValid() ? object->GetID() : 0);
-        return RV3PtrListIterTypes::tracked_iterator<KVTagBase>(tags.PushBack(new KVTagBase()));
+        return RV3PtrListIterTypes::tracked_iterator<KVTagBase>(tags.PushBack(new KVTagBase(0, nullptr)));
     }
     void AddLogMessage(MessageLogItem item) override { log.push_back(std::move(item)); }
     KVCaptionManager& GetCaptionManager() override { return captionManager; }
@@ -174,9 +175,9 @@ struct TestBrigadeType : KVBrigadeType {
     std::unique_ptr<RV3EntityBase> CreateInstance() override { return nullptr; }
 };
 
-struct TestBrigade : TestKind<StandingMover<KVBrigade>> {
+struct TestBrigade : TestKind<BrigadeUnitAnswers<StandingMover<KVBrigade>>> {
     TestBrigade(RV3App* app, KVBrigadeType* type, uint32_t units = 10)
-        : KVWorldObject(app), TestKind<StandingMover<KVBrigade>>(app) {
+        : KVWorldObject(app), TestKind<BrigadeUnitAnswers<StandingMover<KVBrigade>>>(app) {
         m_brigadeType = type;
         m_unitCount = units;
     }
@@ -349,26 +350,6 @@ private:
     std::map<std::string, std::unique_ptr<TestCommandType>> m_types;
 };
 
-// An application that holds a game and makes commands by name: objects reach
-// both through it.
-struct TestApp {
-    CommandRegistry registry;
-    RV3App          app;
-    KVGame&         game;
-
-    TestApp() : game(MakeGame(app)) { app.SetEntityManager(&registry); }
-
-private:
-    static KVGame& MakeGame(RV3App& app) {
-        auto owned = std::make_unique<KVGame>(&app);
-        KVGame& game = *owned;
-        // The interface hears the world's news, as in the program.
-        game.SetWorldEvents(std::make_unique<KVInterfaceEvents>(game));
-        app.AdoptGame(std::move(owned));
-        return game;
-    }
-};
-
 // Owns the objects it is given and lets the game find them by ID.
 class TestWorld {
 public:
@@ -395,3 +376,7 @@ private:
 };
 
 }  // namespace kvworldtest
+
+// The application of the tests above (TestApp) is a session of the game's
+// tests, which is made of these kinds.
+#include "../session/TestSession.h"
