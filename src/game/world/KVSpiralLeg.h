@@ -6,20 +6,22 @@
 #include <cstdint>
 
 struct KVSpiralLeg {
+    static constexpr int32_t kColumnStep[] = {1, 0, -1, 0};
+    static constexpr int32_t kRowStep[] = {0, 1, 0, -1};
+
     // Moves (column, row) one cell in the leg's direction and counts the step.
-    void Step(int32_t& column, int32_t& row) {
-        static constexpr int32_t kColumnStep[] = {1, 0, -1, 0};
-        static constexpr int32_t kRowStep[] = {0, 1, 0, -1};
+    constexpr void Step(int32_t& column, int32_t& row) {
         column += kColumnStep[direction];
         row += kRowStep[direction];
         ++steps;
     }
-    // Turns clockwise onto the next leg once this one is walked.
-    void TurnIfDue() {
-        if (steps <= counter / 2) return;
-        ++counter;
-        direction = (direction + 1) % 4;
-        steps = 0;
+    // Turns clockwise onto the next leg once this one is walked. Without a
+    // branch: the turns come at irregular steps, which a branch would mispredict.
+    constexpr void TurnIfDue() {
+        const uint32_t turn = steps > counter / 2 ? 1u : 0u;
+        counter += turn;
+        direction = (direction + turn) % 4;
+        steps *= 1u - turn;
     }
 
     uint32_t counter = 0;    // legs turned so far

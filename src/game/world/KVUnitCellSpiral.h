@@ -2,34 +2,205 @@
 // Walks the units of the 16 x 16 unit cells of world patches in a square
 // spiral around a start cell, crossing into neighbouring patches: the units
 // of each cell, head first and then around its ring, before the next cell.
+//
+// A walk reads each cell's units from the patch's array of them (in ring
+// order) rather than from unit to unit along the ring, so that it touches
+// no unit it does not return; the cells must not change while a walk runs.
+// The whole walk is inline: a caller's loop over Next keeps the walk's state
+// in registers instead of storing and reloading it for every unit. Squares of
+// a side up to 15 follow a table of the spiral's cell offsets instead of
+// turning leg by leg; the walk still crosses into a neighbour patch where its
+// path does, and stays without a patch once it has stepped off the map.
 
+#include <array>
 #include <cstdint>
 
 #include "game/world/KVSpiralLeg.h"
+#include "game/world/KVWorldPatch.h"
 
 class KVEntityUnit;
-class KVWorldPatch;
+
+// The spiral's first cells as offsets from the start (column, row), in walk order.
+struct KVSpiralTable {
+    static constexpr uint32_t kSide = 15;
+
+    static constexpr KVSpiralTable Make() {
+        KVSpiralTable table;
+        KVSpiralLeg   leg;
+        int32_t       column = 0, row = 0;
+        for (uint32_t i = 0; i < kSide * kSide; ++i) {
+            table.column[i] = static_cast<int8_t>(column);
+            table.row[i] = static_cast<int8_t>(row);
+            table.cell[i] = static_cast<int16_t>(row * 16 + column);
+            for (uint32_t side = 1; side <= kSide; ++side)
+                if (i + 1 == side * side) {
+                    table.reach[side][0] = static_cast<int8_t>(-LowOf(table.column, i));
+                    table.reach[side][1] = static_cast<int8_t>(HighOf(table.column, i));
+                    table.reach[side][2] = static_cast<int8_t>(-LowOf(table.row, i));
+                    table.reach[side][3] = static_cast<int8_t>(HighOf(table.row, i));
+                }
+            leg.Step(column, row);
+            leg.TurnIfDue();
+        }
+        return table;
+    }
+
+    std::array<int8_t, kSide * kSide> column{}, row{};
+    // row * 16 + column, for a square inside the start's 16 x 16 patch.
+    std::array<int16_t, kSide * kSide> cell{};
+    // For each side, how far its square reaches west, east, north and south of the start.
+    std::array<std::array<int8_t, 4>, kSide + 1> reach{};
+
+private:
+    static constexpr int32_t LowOf(const std::array<int8_t, kSide * kSide>& values, uint32_t last) {
+        int32_t low = 0;
+        for (uint32_t i = 0; i <= last; ++i) low = values[i] < low ? values[i] : low;
+        return low;
+    }
+    static constexpr int32_t HighOf(const std::array<int8_t, kSide * kSide>& values, uint32_t last) {
+        int32_t high = 0;
+        for (uint32_t i = 0; i <= last; ++i) high = values[i] > high ? values[i] : high;
+        return high;
+    }
+};
+
+inline constexpr KVSpiralTable kSpiralTable = KVSpiralTable::Make();
 
 class KVUnitCellSpiral {
 public:
     // Starts at the cell (cell mod n, cell div n) of the patch, which may be null.
-    KVUnitCellSpiral(KVWorldPatch* patch, uint32_t cell, uint32_t n);
+    KVUnitCellSpiral(KVWorldPatch* patch, uint32_t cell, uint32_t n)
+        : m_n(n),
+          m_column(n ? static_cast<int32_t>(cell % n) : 0),
+          m_row(n ? static_cast<int32_t>(cell / n) : 0),
+          m_patch(patch) {}
 
     // The next unit in spiral order; null once the square of side x side
     // cells has been covered, and at once unless n is 16. A step off the map
-    // leaves the walk without a patch for good.
-    KVEntityUnit* Next(uint32_t side);
+    // leaves the walk without a patch for good. A walk is asked with one side
+    // throughout.
+    KVEntityUnit* Next(uint32_t side) {
+        if (m_next != m_first) return Pop();
+        if (m_mode == kInPatch) return NextCellInPatch();
+        return m_mode == kTable ? NextCellByTable() : NextCell(side);
+    }
 
 private:
-    // The head of the current cell's ring; null when it has none.
-    KVEntityUnit* CurrentHead() const;
+    enum Mode : uint8_t { kStart, kInPatch, kTable, kLegs };
+    static constexpr int32_t kCells = static_cast<int32_t>(KVWorldPatch::kUnitCellsPerSide);
+
+    // The next unit of the current cell, which has one left.
+    KVEntityUnit* Pop() {
+        KVEntityUnit* unit = *--m_next;
+        // A cell lists no null unit: telling the compiler lets a caller's loop drop its test.
+        if (!unit) __builtin_unreachable();
+        return unit;
+    }
+    // Makes the cell's units the ones to return; false when it has none.
+    bool Take(const KVWorldPatch::CellUnits& units) {
+        m_first = units.data();
+        m_next = m_first + units.size();
+        return m_next != m_first;
+    }
+
+    // The table walk, over column and row offsets from the start cell in the start patch's
+    // frame: the patch the walk stands in changes (through its neighbour links) only where
+    // a step crosses a patch border.
+    KVEntityUnit* NextCellByTable() {
+        while (m_tableStep < m_tableEnd) {
+            const int32_t column = m_column + kSpiralTable.column[m_tableStep];
+            const int32_t row = m_row + kSpiralTable.row[m_tableStep];
+            ++m_tableStep;
+            const int32_t patchColumn = column >> 4, patchRow = row >> 4;  // -1, 0 or 1
+            if (patchColumn != m_patchColumn || patchRow != m_patchRow) {
+                if (m_patch) {
+                    if (patchColumn > m_patchColumn) m_patch = m_patch->east;
+                    else if (patchColumn < m_patchColumn) m_patch = m_patch->west;
+                    else if (patchRow > m_patchRow) m_patch = m_patch->south;
+                    else m_patch = m_patch->north;
+                }
+                m_patchColumn = patchColumn;
+                m_patchRow = patchRow;
+                m_cells = m_patch ? m_patch->GetUnitCellTable() : nullptr;
+            }
+            if (m_cells && Take(m_cells[(row & (kCells - 1)) * kCells + (column & (kCells - 1))])) return Pop();
+        }
+        return nullptr;
+    }
+
+    // The table walk of a square inside the start patch: no border to watch.
+    KVEntityUnit* NextCellInPatch() {
+        while (m_tableStep < m_tableEnd)
+            if (Take(m_cells[kSpiralTable.cell[m_tableStep++]])) return Pop();
+        return nullptr;
+    }
+
+    // The first call picks the walk; the leg walk moves on to the next cell with units and
+    // answers its head; null at the walk's end.
+    KVEntityUnit* NextCell(uint32_t side) {
+        if (m_n != KVWorldPatch::kUnitCellsPerSide || m_leg.steps >= side) return nullptr;
+        if (m_mode == kStart) {
+            if (side <= KVSpiralTable::kSide) {
+                m_tableEnd = side * side;
+                m_cells = m_patch ? m_patch->GetUnitCellTable() : nullptr;
+                const auto& reach = kSpiralTable.reach[side];
+                if (m_cells && m_column >= reach[0] && m_column + reach[1] < kCells && m_row >= reach[2] &&
+                    m_row + reach[3] < kCells) {
+                    m_mode = kInPatch;
+                    m_cells += m_row * kCells + m_column;  // the start cell, which the offsets are from
+                    return NextCellInPatch();
+                }
+                m_mode = kTable;
+                return NextCellByTable();
+            }
+            m_mode = kLegs;
+            if (EnterCell()) return Pop();
+        }
+        for (;;) {
+            m_leg.Step(m_column, m_row);
+            // The cell just stepped into lies outside the square.
+            if (m_leg.steps >= side) return nullptr;
+            m_leg.TurnIfDue();
+            CrossPatchBorder();
+            if (EnterCell()) return Pop();
+        }
+    }
+    // Takes the current cell's units as the ones to return; false when it has none.
+    bool EnterCell() {
+        const KVWorldPatch::CellUnits* cells = m_patch ? m_patch->GetUnitCellTable() : nullptr;
+        return cells && Take(cells[m_row * kCells + m_column]);
+    }
     // Takes the column and row that left the patch into the neighbour's cells.
-    void CrossPatchBorder();
+    void CrossPatchBorder() {
+        if (m_column < 0) {
+            m_column = kCells - 1;
+            if (m_patch) m_patch = m_patch->west;
+        } else if (m_column >= kCells) {
+            m_column = 0;
+            if (m_patch) m_patch = m_patch->east;
+        } else if (m_row < 0) {
+            m_row = kCells - 1;
+            if (m_patch) m_patch = m_patch->north;
+        } else if (m_row >= kCells) {
+            m_row = 0;
+            if (m_patch) m_patch = m_patch->south;
+        }
+    }
 
     uint32_t      m_n;
-    int32_t       m_column;
+    int32_t       m_column;  // the start cell for the table walk, the current one for the leg walk
     int32_t       m_row;
-    KVWorldPatch* m_patch;               // not owned
-    KVEntityUnit* m_lastUnit = nullptr;  // returned last from the current cell
+    KVWorldPatch* m_patch;  // not owned
+    Mode          m_mode = kStart;
+    // The table walk: the next step and the end, the patch stood in (relative to the start
+    // patch) and its cells.
+    uint32_t      m_tableStep = 0;
+    uint32_t      m_tableEnd = 0;
+    int32_t       m_patchColumn = 0;
+    int32_t       m_patchRow = 0;
+    const KVWorldPatch::CellUnits* m_cells = nullptr;
+    // The current cell's units (the patch's array, read from its end) still to be returned.
+    KVEntityUnit* const* m_first = nullptr;
+    KVEntityUnit* const* m_next = nullptr;
     KVSpiralLeg   m_leg;
 };

@@ -39,15 +39,11 @@ KVWorldPatch::KVWorldPatch(KVWorldPatchType* type) : RV3EntityTerrainPatch(type)
 KVWorldPatch::~KVWorldPatch() {
     for (KVCmdObject* observer : m_observers) std::erase(observer->m_worldPatches, this);
     if (!m_unitCells) return;
-    for (KVEntityUnit* head : *m_unitCells) {
-        KVEntityUnit* unit = head;
-        while (unit) {
-            KVEntityUnit* next = unit->cellNext != head ? unit->cellNext : nullptr;
+    for (const CellUnits& units : *m_unitCells)
+        for (KVEntityUnit* unit : units) {
             unit->cellNext = unit->cellPrev = nullptr;
             unit->cellPatch = nullptr;
-            unit = next;
         }
-    }
 }
 
 KVWorldContext* KVWorldPatch::GetWorld() const {
@@ -56,43 +52,46 @@ KVWorldContext* KVWorldPatch::GetWorld() const {
 }
 
 void KVWorldPatch::AddUnitToCell(uint32_t cell, KVEntityUnit* unit) {
-    if (!m_unitCells) {
-        m_unitCells = std::make_unique<UnitCellTable>();
-        m_unitCells->fill(nullptr);
-    }
+    if (!m_unitCells) m_unitCells = std::make_unique<UnitCellTable>();
     if (cell >= kUnitCellCount) ThrowUnitCellRange(cell);
-    KVEntityUnit*& head = (*m_unitCells)[cell];
+    CellUnits& units = (*m_unitCells)[cell];
     unit->cellPatch = this;
     unit->cellIndex = cell;
-    if (!head) {
-        head = unit;
+    if (units.empty()) {
         unit->cellNext = unit;
         unit->cellPrev = unit;
+        units.push_back(unit);
+        ++m_occupiedCells;
         return;
     }
+    KVEntityUnit* head = units.back();
     unit->cellPrev = head;
     unit->cellNext = head->cellNext;
     head->cellNext->cellPrev = unit;
     head->cellNext = unit;
+    // Right after the head in the ring: just before it in the array.
+    units.back() = unit;
+    units.push_back(head);
 }
 
 void KVWorldPatch::RemoveUnitFromCell(uint32_t cell, KVEntityUnit* unit) {
     if (cell >= kUnitCellCount) ThrowUnitCellRange(cell);
     if (!m_unitCells) return;
-    KVEntityUnit*& head = (*m_unitCells)[cell];
-    if (head == unit) head = unit->cellNext != unit ? unit->cellNext : nullptr;
+    CellUnits& units = (*m_unitCells)[cell];
+    // A removed head hands over to its ring successor, the unit before it in the array.
+    const bool listed = !units.empty();
+    units.Remove(unit);
     if (unit->cellPrev) unit->cellPrev->cellNext = unit->cellNext;
     if (unit->cellNext) unit->cellNext->cellPrev = unit->cellPrev;
     unit->cellNext = nullptr;
     unit->cellPrev = nullptr;
     unit->cellPatch = nullptr;
-    if (!head && std::all_of(m_unitCells->begin(), m_unitCells->end(), [](KVEntityUnit* u) { return !u; }))
-        m_unitCells.reset();
+    if (listed && units.empty() && --m_occupiedCells == 0) m_unitCells.reset();
 }
 
 KVEntityUnit* KVWorldPatch::GetUnitInCell(uint32_t cell) const {
-    if (!m_unitCells || cell >= kUnitCellCount) return nullptr;
-    return (*m_unitCells)[cell];
+    const std::span<KVEntityUnit* const> units = GetUnitsInCell(cell);
+    return units.empty() ? nullptr : units.back();
 }
 
 void KVWorldPatch::AddObserver(KVCmdObject* object) {

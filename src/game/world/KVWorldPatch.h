@@ -16,9 +16,11 @@
 #include <cstdint>
 #include <list>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "game/map/KVMapFile.h"
+#include "game/world/KVUnitCellList.h"
 #include "rv3/3d/terrain/RV3EntityTerrainPatch.h"
 #include "rv3/core/RV3PtrList.h"
 #include "rv3/core/RV3Vector.h"
@@ -34,6 +36,8 @@ struct KVTradeRoutePiece;
 
 class KVWorldPatch : public RV3EntityTerrainPatch {
 public:
+    // One unit cell's units, in the ring's order reversed (see GetUnitsInCell).
+    using CellUnits = KVUnitCellList;
     using RouteRef = RV3PtrListIterTypes::tracked_iterator<KVTradeRoute>;
 
     // Fog-cell bits; both are set at construction.
@@ -69,6 +73,17 @@ public:
     void RemoveUnitFromCell(uint32_t cell, KVEntityUnit* unit);
     // The cell's head unit; null for an empty or unknown cell.
     KVEntityUnit* GetUnitInCell(uint32_t cell) const;
+    // The cell's units as one array in the ring's order reversed: read from its end, it gives the
+    // head, then its ring successor and so on round (head, newest, ..., oldest). Walks read it
+    // instead of following the ring from unit to unit. Valid until the cell next changes; empty
+    // for an empty or unknown cell.
+    std::span<KVEntityUnit* const> GetUnitsInCell(uint32_t cell) const {
+        if (!m_unitCells || cell >= kUnitCellCount) return {};
+        const CellUnits& units = (*m_unitCells)[cell];
+        return {units.data(), units.size()};
+    }
+    // The 256 cells by index, for walks that read many of them; null while no cell holds a unit.
+    const CellUnits* GetUnitCellTable() const { return m_unitCells ? m_unitCells->data() : nullptr; }
 
     // Fog of war.
     // Brigades are put before every other kind of observer. The object's
@@ -130,11 +145,12 @@ public:
     bool                         queued = false;  // waits in the game's fog redraw queue
 
 private:
-    using UnitCellTable = std::array<KVEntityUnit*, kUnitCellCount>;
+    using UnitCellTable = std::array<CellUnits, kUnitCellCount>;
 
     // A patch side in world units along x and along z; 0 without a terrain.
     RV3Vector GetSize() const;
 
     std::list<KVCmdObject*>        m_observers;  // not owned
-    std::unique_ptr<UnitCellTable> m_unitCells;  // heads of the cells' rings
+    std::unique_ptr<UnitCellTable> m_unitCells;  // each cell's units, its ring reversed
+    uint32_t                       m_occupiedCells = 0;
 };

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstddef>
 #include <deque>
 #include <map>
 #include <optional>
@@ -10,6 +11,7 @@
 #include "game/world/KVPatchCellRef.h"
 #include "game/world/KVPatchCellSpiral.h"
 #include "game/world/KVUnitCellSpiral.h"
+#include "platform/CrtRand.h"
 
 using namespace kvworldtest;
 
@@ -180,4 +182,61 @@ TEST(patchCellIndexTest, CellIndexesConvertBetweenDivisions) {
     for (const Case& c : cases)
         EXPECT_EQ(KVWorldPatch::ConvertCellIndex(c.index, c.from, c.to), c.expected)
             << c.index << " of " << c.from << " in " << c.to;
+}
+
+TEST(UnitSpiralOrderTest, EveryWalkFollowsTheCellSpiralFromEveryStartCell) {
+    // One unit in every cell of a full 3 x 3 grid of patches; squares of the sides up to 17 from
+    // each cell of the middle patch, some inside it and some reaching into its neighbours.
+    PatchGrid                                          grid{{0, 0}, {2, 2}};
+    std::deque<TestUnit>                               units;
+    std::map<std::pair<KVWorldPatch*, uint32_t>, KVEntityUnit*> unitAt;
+    for (uint32_t row = 0; row <= 2; ++row)
+        for (uint32_t column = 0; column <= 2; ++column)
+            for (uint32_t cell = 0; cell < 256; ++cell) {
+                KVWorldPatch& patch = grid.At(column, row);
+                patch.AddUnitToCell(cell, &units.emplace_back());
+                unitAt[{&patch, cell}] = &units.back();
+            }
+    KVWorldPatch& middle = grid.At(1, 1);
+    for (uint32_t cell = 0; cell < 256; ++cell)
+        for (uint32_t side : {2u, 3u, 6u, 15u, 16u, 17u}) {
+            SCOPED_TRACE(testing::Message() << "cell " << cell << " side " << side);
+            const float x = kPatchSide + (static_cast<float>(cell % 16) + 0.5f) * 0.72f;
+            const float z = kPatchSide + (static_cast<float>(cell / 16) + 0.5f) * 0.72f;
+            KVPatchCellSpiral cells(grid.game, x, z, 16);
+            KVUnitCellSpiral  walk(&middle, cell, 16);
+            uint32_t          seen = 0;
+            for (KVPatchCellRef out{nullptr, 0, 16}; cells.Next(side - 2, &out); ++seen) {
+                KVEntityUnit* expected = unitAt[std::make_pair(out.patch, out.index)];
+                ASSERT_EQ(walk.Next(side), expected);
+            }
+            EXPECT_EQ(seen, side * side - 1);
+            EXPECT_NE(walk.Next(side), nullptr) << "the square's last cell";
+            EXPECT_EQ(walk.Next(side), nullptr);
+        }
+}
+
+TEST_F(PatchCellWalkTest, AWalkOfACellFollowsItsRingThroughAddsAndRemovals) {
+    std::vector<TestUnit*> in;
+    const uint32_t         cell = 3 * 16 + 4;
+    plat::crt::srand(11);
+    for (int round = 0; round < 200; ++round) {
+        if (in.empty() || plat::crt::rand() % 3 != 0) {
+            in.push_back(&Put(middle, 4, 3));
+        } else {
+            const size_t at = static_cast<size_t>(plat::crt::rand()) % in.size();
+            middle.RemoveUnitFromCell(cell, in[at]);
+            in.erase(in.begin() + static_cast<std::ptrdiff_t>(at));
+        }
+        std::vector<KVEntityUnit*> ring;
+        if (KVEntityUnit* head = middle.GetUnitInCell(cell)) {
+            ring.push_back(head);
+            for (KVEntityUnit* unit = head->cellNext; unit != head; unit = unit->cellNext) ring.push_back(unit);
+        }
+        std::vector<KVEntityUnit*> walked;
+        KVUnitCellSpiral           walk(&middle, cell, 16);
+        while (KVEntityUnit* unit = walk.Next(1)) walked.push_back(unit);
+        ASSERT_EQ(walked, ring) << "round " << round;
+        ASSERT_EQ(ring.size(), in.size());
+    }
 }
