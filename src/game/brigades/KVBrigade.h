@@ -187,7 +187,7 @@ public:
     // for another).
     void SetDummy(bool dummy) { m_dummy = dummy; }
     // The four corners of the ground the brigade's formation covers.
-    virtual std::unique_ptr<RV3StaticPoly> GetFormationPolygon(int32_t kind, float margin) const = 0;
+    virtual std::unique_ptr<RV3StaticPoly> GetFormationPolygon(int32_t kind, float margin) const;
     // The brigade walks a siege row (a siege's dummy brigade).
     virtual bool HasSiegePath() const = 0;
     // The brigade leads a siege row.
@@ -263,11 +263,24 @@ public:
     // while siege is set and its default formation otherwise.
     void BeginFormationPreview(bool siege);
 
-    // The threat class of a brigade's troops ("threatclass" of its type),
-    // by which the AI weighs its threat; stored as its int value.
-    enum class ThreatClass : int32_t {
-        None, LightMelee, LightRanged, LightMixed, Heavy, Phalangite, LightCavalry, HeavyCavalry, Catapult, Trireme,
-    };
+    // Unit places, while the units are cached. Fills the place a unit left,
+    // taking the nearest unit whose place lies within 45 degrees of the
+    // direction from the gap (health above 10, out of melee for 0.2, not
+    // dying), then the place that one left, until no unit qualifies.
+    void ReinforceFormationPos(int32_t slot, uint32_t vacated, const RV3Vector& direction);
+    // Gives the unit the lowest place of the slot's formation no other unit
+    // holds; false when every place is held (the unit keeps its place).
+    bool FindFreeFormationPos(int32_t slot, const UnitRef& unit);
+    // Marks on the layer-0 group's leader whether the final target
+    // formations of the group cross ground a brigade may not stand on.
+    void UpdateFormationBlocked();
+    // The brigade already stands as its standing order would place it.
+    bool CheckStandingOrderFormation() const;
+    // Carries out the standing order.
+    void ImplementStandingOrderFormation();
+
+    // The threat classes of brigades' troops ("threatclass" of a type), by
+    // which the AI weighs a brigade's threat, as their int values.
     static constexpr int32_t kThreatClassCount = 10;
     // The value of a threat-class key, compared exactly (case and length);
     // raises "Unknown threat class %s" for any other text.
