@@ -307,6 +307,51 @@ public:
     bool IsRunningNow() const { return m_running; }
     virtual void RecordAttacker(KVWorldObject* attacker, float day) = 0;
 
+    // Units and their caching. The list holds each unit's type; the entities exist only while the
+    // brigade is cached (world-object flag kFlagUnitsCached), made by SetCached and given up by
+    // ClearCached. A merged general (a general inside a brigade that carries no troops) keeps its
+    // one unit in its host's list and is cached with it.
+    const std::list<UnitEntry>& GetUnits() const { return m_units; }
+    bool AreUnitsCached() const;
+    float GetCachedDay() const { return m_cachedDay; }
+    // The brigade a merged general sits in; null for any other brigade.
+    KVBrigade* GetMergedGeneralHost() const;
+    // Appends an entry of the type (at the front when asked); while cached its entity is made at once.
+    UnitEntry& AddUnitEntry(KVEntityUnitType* type, bool atFront);
+    // The type's composition gives up to count units: each entry's minimum in order, then draws
+    // weighted by the entries' weights while some entry is below its maximum. Raises for an entry
+    // whose weight is not above 0 once its minimum is in.
+    std::vector<UnitEntry*> SpawnUnits(int32_t count);
+    // Makes the unit entities (and their linked units), caches what the brigade holds, refits the
+    // formation and places the units; a dummy caches its group instead. An error undoes what the
+    // call made and is raised wrapped, naming the brigade.
+    void SetCached();
+    // Gives the unit entities up, here and in what the brigade holds.
+    void ClearCached();
+    // Removes the unit at the position (a unit lost takes its share of the cargo with it); the
+    // position after it.
+    std::list<UnitEntry>::iterator KillUnit(std::list<UnitEntry>::iterator at);
+    // Leaves the brigade's supplies on the map in a pile of its type's "supplydeathpile", when it
+    // has more than 1.
+    void DropSupplyPile();
+    // Adds one unit of the composition entry, placed behind the formation while cached; appends it to out.
+    virtual void SpawnUnit(const KVBrigadeType::CompositionEntry& entry, std::vector<UnitEntry*>& out) = 0;
+    // A new unit entity of the type, a member of this brigade, in the game's list of units.
+    virtual UnitRef CreateUnitEntity(KVEntityUnitType* type) = 0;
+    // Puts every unit at its formation spot.
+    virtual void PlaceUnits() = 0;
+    // A new collision system for the units, laid out from the current formation.
+    virtual void CreateCollisionSystem() = 0;
+    // The morale bookkeeping of the death of one of its units.
+    virtual void OnUnitDeath(KVEntityUnit& unit) = 0;
+    // Takes the unit out of the merged general that owns it.
+    virtual void RemoveUnitFromSubgroups(KVEntityUnit& unit) = 0;
+    // Ends the brigade as defeated, of a kind (0 lost in battle).
+    virtual void OnDefeated(int32_t kind) = 0;
+
+    // Its type's "constmissiledamageperthrow" above 0, and neither routing, surrendered nor a slave.
+    bool IsAvailable() const;
+
 protected:
     // The start values of the members that the type gives, and the three random draws.
     void InitFromType();
@@ -424,6 +469,18 @@ protected:
     std::list<DamageContributor>     m_damageContributors;
 
 private:
+    // What one SetCached made, so that a failure can take it back.
+    struct CachingWork {
+        std::vector<UnitEntry*>  madeUnits;
+        std::vector<UnitRef>     generalUnits;
+        std::vector<KVBrigade*>  cachedGenerals;
+        std::vector<KVBrigade*>  cachedContents;
+    };
+    void SetUnitsCachedFlag(bool cached);
+    void MakeUnitEntities(CachingWork& work);
+    void CacheContents(CachingWork& work);
+    void UndoCaching(CachingWork& work);
+    void RemoveMergedGeneralOf(KVEntityUnit& unit);
     static std::array<int32_t, kCommandCount> MakeCommandAvailability() {
         std::array<int32_t, kCommandCount> codes{};
         codes.fill(kCmdErrNotSupported);
