@@ -9,6 +9,7 @@
 #include "game/world/KVEntityCargoPileType.h"
 #include "game/world/KVWorldContext.h"
 #include "platform/CrtRand.h"
+#include "rv3/app/RV3App.h"
 #include "rv3/core/RV3Base.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3StringUtils.h"
