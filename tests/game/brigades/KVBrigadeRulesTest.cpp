@@ -345,6 +345,13 @@ TEST_F(brigaderules, FormationKeysActOnBrigadesFreeToChangeTheirFormation) {
     RuleBrigade& head = Add(5, foot);
     head.SetDummy(true);
     LinkBrigades(head, 2, B(1));
+    kvworldtest::TestCommandType move(KVEntityCommandType::kMove, "move");
+    head.SetPending(std::make_unique<KVEntityCommand>(&move));
+    EXPECT_FALSE(B(1).CanAdjustFormation()) << "its group moves without a facing";
+    KVEntityCommand::VariableData facing{};
+    facing.point[1] = 1.0f;
+    head.GetPendingCommand()->SetVariable(KVEntityCommandType::kDir, facing);
+    EXPECT_TRUE(B(1).CanAdjustFormation()) << "its group moves to a facing";
     head.SetPending(KVEntityCommand::Create(host.registry, "Siege", KVTarget(world.Ref(4))));
     EXPECT_FALSE(B(1).CanAdjustFormation()) << "its group is under another order";
     B(1).Drag(geomtest::Line(0, 0, 1, 0));
