@@ -20,9 +20,12 @@ RV3Vector PlaceInFormation(const RV3Vector& anchor, const RV3Vector& facing, flo
 
 int32_t NormalSlotKind(int32_t kind) { return kind >= 1 && kind <= 3 ? kind : 0; }
 
-// Grouped in the layer without heading the group: it answers through its leader.
+// Grouped in the layer without heading the group: it answers through its
+// leader. A brigade with a live link and none in front or to the left heads
+// its group, so a live front or left link alone makes a follower.
 bool IsSlotFollower(const KVBrigade& brigade, int32_t layer) {
-    return brigade.IsGrouped(layer) && !brigade.HasValidLinkAt(layer);
+    const KVBrigadeGroupLinks& links = brigade.GetGroupLinks();
+    return links.HasLink(0, layer) || links.HasLink(1, layer);
 }
 
 const RV3Vector& OffsetOf(const KVBrigade& brigade, int32_t slot) {
