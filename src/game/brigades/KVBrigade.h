@@ -311,6 +311,9 @@ public:
     float GetTotalHitpoints() const;
     // Morale lost per unit killed: more the fewer units remain.
     float GetCasualtyMoraleFactor() const;
+    // The share of its units whose condition value 1 is below 0.075; 0 while
+    // the units are not cached or there are none.
+    float GetLowUnitFraction() const;
     static constexpr int32_t kThreatClassCount = 10;
     // Its threat against a table of threat per unit by threat class; 0 for
     // routing and surrendered brigades.

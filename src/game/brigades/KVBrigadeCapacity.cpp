@@ -192,6 +192,14 @@ float KVBrigade::GetCasualtyMoraleFactor() const {
     return 5.0f / n;
 }
 
+float KVBrigade::GetLowUnitFraction() const {
+    if (!AreUnitsCached() || m_units.empty()) return 0.0f;
+    uint32_t low = 0;
+    for (const UnitEntry& entry : m_units)
+        if (KVEntityUnit* unit = entry.unit.Get(); unit && unit->GetConditionValue(1) < 0.075f) ++low;
+    return static_cast<float>(low) / static_cast<float>(m_units.size());
+}
+
 float KVBrigade::GetThreat(const std::array<float, kThreatClassCount>& table) const {
     if (!m_brigadeType || IsRoutingOrSurrendered()) return 0.0f;
     const auto threatClass = static_cast<std::size_t>(m_brigadeType->GetDefinition().threatclass);

@@ -161,6 +161,22 @@ TEST_F(brigaderules, CasualtiesCostMoreMoraleAsTheBrigadeShrinks) {
     EXPECT_FLOAT_EQ(Add(2, empty, 0).GetCasualtyMoraleFactor(), 0.0f);
 }
 
+// A unit whose condition value 1 a test sets.
+struct ConditionUnit : KVEntityUnit {
+    ConditionUnit(RV3App* app, float value) : KVWorldObject(app), KVEntityUnit(app), value(value) {}
+    float GetConditionValue(int code) override { return code == 1 ? value : 0.0f; }
+    float value;
+};
+
+TEST_F(brigaderules, CountsTheShareOfWeakUnits) {
+    RuleBrigade& b = Add(1, foot, 0);
+    EXPECT_FLOAT_EQ(b.GetLowUnitFraction(), 0.0f) << "no units";
+    for (float value : {0.05f, 0.074f, 0.075f, 0.5f}) b.AddUnit(std::make_unique<ConditionUnit>(&host.app, value));
+    EXPECT_FLOAT_EQ(b.GetLowUnitFraction(), 0.5f);
+    b.SetFlags(b.GetFlags() & ~KVBrigade::kFlagUnitsCached);
+    EXPECT_FLOAT_EQ(b.GetLowUnitFraction(), 0.0f) << "units not in the world";
+}
+
 TEST_F(brigaderules, SharesSupplyOnlyWithBrigadesThatHoldSome) {
     RuleBrigade& a = Add(1, foot);
     RuleBrigade& b = Add(2, foot);
