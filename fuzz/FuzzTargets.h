@@ -76,6 +76,8 @@ int FuzzFontRegistry(const uint8_t* data, std::size_t size);
 int FuzzPageMarkup(const uint8_t* data, std::size_t size);
 // A crash report as the report reader of kvcrash reads it.
 int FuzzCrashReport(const uint8_t* data, std::size_t size);
+// The settings file of groupplot as its reader reads it.
+int FuzzGroupPlotInput(const uint8_t* data, std::size_t size);
 // A commandable object's records: map bases, its saved part, a cargo pile definition (first byte picks).
 int FuzzCmdObjectRecords(const uint8_t* data, std::size_t size);
 // A saved game's camera and discovered regions, and rich-text links clicked (first byte picks).

@@ -51,6 +51,7 @@ const Target kTargets[] = {
     {"page_markup", FuzzPageMarkup},
     {"cursor_registry", FuzzCursorRegistry},
     {"crash_report", FuzzCrashReport},
+    {"groupplot_input", FuzzGroupPlotInput},
     {"cmd_object_records", FuzzCmdObjectRecords},
     {"map_reader", FuzzMapReader},
     {"session_records", FuzzSessionRecords},

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "game/brigades/KVBrigadeGroupLinks.h"
@@ -122,17 +123,58 @@ public:
     // selection and highlight lists and out of its container.
     static void DeleteFromGame(RV3App* app, KVBrigade* brigade);
 
-    // The leader of the brigade's group in a group layer (itself when alone).
-    virtual KVBrigade* GetGroupLeader(int32_t layer) = 0;
-    // The next brigade of the group chain after this one in a layer; null at the end.
-    virtual KVBrigade* GetFollower(int32_t layer) = 0;
-    // The brigade has a group link in the layer.
-    virtual bool IsGrouped(int32_t layer) = 0;
-    // Walks the group from its leader in a layer. In the all-members mode:
-    // whether every member is selected, dummy members counted only when
-    // asked to include them.
-    virtual bool FindGroupMember(int32_t layer, int32_t mode, bool includeDummies) = 0;
-    static constexpr int32_t kAllMembersSelected = 0;
+    // Group chains, in a group layer (0 the group, 1 its preview); a link to
+    // a brigade that is gone reads as missing. A group is rows side by side
+    // along next links, row heads chained front to back; its leader heads
+    // the front row. Walking changes nothing, so the walks are const though
+    // they hand out the brigades met.
+    //
+    // The head of the front row (itself when it has no links in the layer).
+    KVBrigade* GetGroupLeader(int32_t layer) const;
+    // The next member in visiting order: front row first, each row from its
+    // head along next links. With rowOnly, only the next of the same row.
+    KVBrigade* GetFollower(int32_t layer, bool rowOnly = false) const;
+    // The previous brigade of the row, or (unless rowOnly) from a row head
+    // the head of the row in front: not the reverse of GetFollower.
+    KVBrigade* GetPredecessor(int32_t layer, bool rowOnly) const;
+    KVBrigade* GetRowHead(int32_t layer) const;
+    // Any of its four links in the layer is live.
+    bool IsGrouped(int32_t layer) const;
+    // It heads a group: a live next or back link, no live front or previous one.
+    bool HasValidLinkAt(int32_t layer) const;
+    bool IsInSameGroup(const KVBrigade* other, int32_t layer) const;
+    // The last brigade reached stepping along the direction while the next
+    // one passes the filter (kAnyMember, kSelectedMember, kUnselectedMember).
+    KVBrigade* GetLastInDirection(int32_t dir, int32_t layer, int32_t filter) const;
+    static constexpr int32_t kAnyMember = 0, kSelectedMember = 1, kUnselectedMember = 2;
+    // Its row has nothing in front, or only the group's dummy head.
+    bool IsInFrontRow(int32_t layer) const;
+    // Walks the group from its leader, dummies only when included. A member
+    // matches when its selected and hovered states are as asked (0 either,
+    // 1 set, 2 clear). With wantMatch: some member matches; without: every
+    // member does (true for an empty walk).
+    bool FindGroupMember(int32_t layer, int32_t selected, int32_t hovered, bool wantMatch, bool includeDummies) const;
+    // The members of its group, itself included when alone; dummies only when included.
+    uint32_t CountGroupMembers(int32_t layer, bool includeDummies) const;
+    // What the target preview last marked on the leader of its layer-0 group.
+    bool IsGroupTargetBlocked() const;
+    // Row layouts in the layer's formation slot (2 for layer 0, 3 for layer 1).
+    // Stands the row that starts here side by side, centred on 0.
+    void CentreRow(int32_t layer);
+    // Every member behind this one gets its slot's forward offset from fromSlot's plus amount.
+    void ShiftRowsBehind(float amount, int32_t slot, int32_t fromSlot, int32_t layer);
+    // Moves the row's brigades in depth so each reaches into its left
+    // neighbour's depth range, no front edge ahead of 0.
+    void StaggerRow(int32_t layer);
+    // No brigade of its row (dummies aside) covers any of (from, to).
+    bool IsRowSpanFree(float from, float to, int32_t layer) const;
+    // Where lateral position x falls in its row: the brigade to insert
+    // next to and the link direction on it (1 before, 3 after).
+    struct RowInsertPoint {
+        KVBrigade* brigade = nullptr;
+        int32_t    side    = 3;
+    };
+    RowInsertPoint FindRowInsertPoint(float x, int32_t layer) const;
     // Rebuilds the list of commands the brigade offers, from its type.
     virtual void RebuildCommandList() = 0;
     // Works out the brigade's level in the game's update scheduler and
@@ -147,7 +189,7 @@ public:
     // for another).
     void SetDummy(bool dummy) { m_dummy = dummy; }
     // The four corners of the ground the brigade's formation covers.
-    virtual std::unique_ptr<RV3StaticPoly> GetFormationPolygon(int32_t kind, float margin) const = 0;
+    virtual std::unique_ptr<RV3StaticPoly> GetFormationPolygon(int32_t kind, float margin) const;
     // The brigade walks a siege row (a siege's dummy brigade).
     virtual bool HasSiegePath() const = 0;
     // The brigade leads a siege row.
@@ -162,7 +204,7 @@ public:
     KVEntityFormation* GetPreviewFormation() const;
     // Puts a new formation of the kind, laid out for the brigade, into slot 3; raises for a group
     // leader and for a kind its type lacks.
-    virtual void PreviewFormation(FormationKind kind) = 0;
+    virtual void PreviewFormation(FormationKind kind);
     // Checks that the formation of slot 2 holds all the units and fits it to them.
     virtual void RefitFormation(bool force) = 0;
     // How many places the brigade's formation must provide.
@@ -174,6 +216,148 @@ public:
     // For a group head: the widest row of the last group layout.
     float GetLayoutWidth() const { return m_layoutWidth; }
     void SetLayoutWidth(float width) { m_layoutWidth = width; }
+
+    // The four formation slots: where the brigade stands now, its own
+    // target, its place in its group's target, and the preview.
+    enum FormationSlot : int32_t {
+        FormationSlotCurrent = 0, FormationSlotLocalTarget = 1, FormationSlotGroupTarget = 2, FormationSlotPreview = 3,
+    };
+    // The formation kind of a name, letter case ignored; 0 ("None") for an unknown name.
+    static int32_t FindFormationType(std::string_view name);
+
+    // Formation slot geometry. A slot kind names one of the four formation
+    // slots; any value but 1, 2 and 3 counts as 0. A point of a slot's
+    // formation is asked as (forward, lateral): anchor + forward x facing +
+    // lateral x perp(facing), perp(v) = (-v.y, v.x). A follower in the layer
+    // answers through its group leader with its own offset added, so one
+    // anchor (the leader's path, goal or drag line) places the whole group.
+    // Origin and facing anchor a preview (kind 3) and travel only with it.
+    RV3Vector GetFormationPosition(int32_t kind, int32_t layer, float forward, float lateral,
+                                   const RV3Vector* origin = nullptr, const RV3Vector* facing = nullptr) const;
+    RV3Vector GetFormationFacing(int32_t kind, int32_t layer, float forward, float lateral,
+                                 const RV3Vector* facing = nullptr) const;
+    // The lateral axis along which a row runs there.
+    RV3Vector GetFormationSide(int32_t kind, int32_t layer, float forward, float lateral,
+                               const RV3Vector* facing = nullptr) const;
+    // The own target slot's offset when it holds a formation, else the group target's.
+    const RV3Vector& GetCurrentTargetOffset() const;
+    // The gap between the two brigades' unit spreads, never below 0. Group-
+    // wide, a dummy measures from the nearest of its members at their goals.
+    float DistanceToBrigade(const KVBrigade& other, bool groupWide) const;
+    // Along the move path when it ends at the goal, else straight to the goal.
+    float GetRemainingPathDistance() const;
+    // Moves the brigade by the offset (forward in y, lateral in x) when the ground there is passable for it.
+    void NudgeBy(const RV3Vector& offset);
+
+    // Formation choice. The current formation: slot 0, else 1, else (when
+    // grouped in layer 0) 2; never the preview. Raises when none applies.
+    KVEntityFormation* GetFormation() const;
+    // The slot that answers for a slot: 0 falls to 1 and 1 to 2 while
+    // empty; 2 raises when empty; 3 and above answer themselves.
+    int32_t GetActualPosType(int32_t slot) const;
+    // The own target formation, else (grouped in layer 0) the group's.
+    KVEntityFormation* GetTargetFormation() const;
+    // The group formation for a brigade that does not head its group, else the own one.
+    KVEntityFormation* GetFinalTargetFormation() const;
+    // Readies the preview (layer 1 and slot 3) of the brigade, or of each
+    // member of a dummy's group, once, and keeps its formation sized for the
+    // effective unit count; a brigade's preview takes the "Siege" formation
+    // while siege is set and its default formation otherwise.
+    void BeginFormationPreview(bool siege);
+
+    // Unit places, while the units are cached. Fills the place a unit left,
+    // taking the nearest unit whose place lies within 45 degrees of the
+    // direction from the gap (health above 10, out of melee for 0.2, not
+    // dying), then the place that one left, until no unit qualifies.
+    void ReinforceFormationPos(int32_t slot, uint32_t vacated, const RV3Vector& direction);
+    // Gives the unit the lowest place of the slot's formation no other unit
+    // holds; false when every place is held (the unit keeps its place).
+    bool FindFreeFormationPos(int32_t slot, const UnitRef& unit);
+    // Marks on the layer-0 group's leader whether the final target
+    // formations of the group cross ground a brigade may not stand on.
+    void UpdateFormationBlocked();
+    // The brigade already stands as its standing order would place it.
+    bool CheckStandingOrderFormation() const;
+    // Carries out the standing order.
+    void ImplementStandingOrderFormation();
+
+    // Stance changes and formation keys. Gives every unit the time it waits
+    // before it changes stance as the brigade forms up: the type's
+    // "stancechangestyle" (0 all at once, 1 at random, 2 row by row) when
+    // formed, at random when not; only the flag while the units are not cached.
+    void SetStanceDelays(bool formed);
+    bool IsFormed() const { return m_formed; }
+    // Whether the keys that rotate and resize formations may act on the brigade.
+    bool CanAdjustFormation() const;
+
+    // Speeds, capacity, skills and supply. Walk and run speed from the type,
+    // or 6 and 12 while routing or surrendered on foot; raises for a type
+    // whose speeds are not above 0.
+    void UpdateSpeeds();
+    // For a group's head: the slowest walk and run of its followers (100 without any).
+    void UpdateGroupSpeeds();
+    // The units the brigade may hold: 40 for slaves and rebels; a carrier's passengers do not count.
+    uint32_t GetMaxUnits() const;
+    // Units gained a game day while recruiting: slower the longer the path home, nothing without one.
+    float GetRecruitRate() const;
+    // The best of each skill among the generals it carries.
+    void UpdateGeneralSkills();
+    const std::array<int32_t, kSkillCount>& GetGroupSkills() const { return m_groupSkills; }
+    // Fighting units it and what it carries can lend a garrison.
+    int32_t CountFightingUnits() const;
+    // Strength of the first fighting brigade it carries; 0 when none.
+    float GetContainedFighterStrength() const;
+    // Its supply capacity over another brigade's; raises for anything but a
+    // brigade and for a brigade of no capacity.
+    float GetSupplyRatio(KVCmdObject* other) override;
+    float GetTotalHitpoints() const;
+    // Morale lost per unit killed: more the fewer units remain.
+    float GetCasualtyMoraleFactor() const;
+    // The share of its units whose condition value 1 is below 0.075; 0 while
+    // the units are not cached or there are none.
+    float GetLowUnitFraction() const;
+    static constexpr int32_t kThreatClassCount = 10;
+    // Its threat against a table of threat per unit by threat class; 0 for
+    // routing and surrendered brigades.
+    float GetThreat(const std::array<float, kThreatClassCount>& table) const;
+    bool IsRoutingOrSurrendered() const;
+
+    // Pair rules, each a test that changes nothing. A general may join an
+    // ordinary armed brigade of its faction, two slave brigades of fewer than
+    // 40 units each may combine.
+    bool CanMergeWith(const KVBrigade* other) const;
+    // Whether the brigade may go into the object; for a brigade target the
+    // side panel's mode decides (0 not a dummy, 1 not a wholly selected
+    // group, 2 any).
+    bool CanEnter(const Ref& target) const;
+    bool IsPortraitListed(const Ref& object) const override { return CanEnter(object); }
+    // Whether the brigade may be added to other's group.
+    bool CanGroupWith(const KVBrigade* other) const;
+    // Whether other stands in the way of the brigade's path: a standing enemy
+    // group at least half as strong.
+    bool IsPathBlockedBy(const KVBrigade* other) const;
+    // A slave brigade, or another faction's surrendered one, with units.
+    bool IsCaptureTarget(const KVWorldObject* other) const;
+
+    // The threat classes of brigades' troops ("threatclass" of a type), by
+    // which the AI weighs a brigade's threat, as their int values.
+    // The value of a threat-class key, compared exactly (case and length);
+    // raises "Unknown threat class %s" for any other text.
+    static int32_t FindThreatClass(std::string_view key);
+    // The key of a threat class; null outside the table.
+    static const char* ThreatClassKey(int32_t threatClass);
+
+    // The brigade whose group formation lies under the cursor while the
+    // player drags a brigade onto it, and the spot there: the target's side
+    // (0-3), its formation slot kind and the offset (0 without a target).
+    // One for the process: there is one cursor; empty at start.
+    struct DropTarget {
+        KVBrigadeGroupLinks::BrigadeRef brigade;
+        int32_t                         side     = 0;
+        int32_t                         slotKind = 0;
+        float                           offset   = 0.0f;
+    };
+    static DropTarget& GetDropTarget();
 
     // What its units read: the walking and running speeds, whether it runs, and the record of who
     // struck it (with the game day), which its update keeps.
@@ -431,6 +615,9 @@ protected:
     // The line the player drags for the brigade, while he drags it.
     std::unique_ptr<RV3PathSegment>  m_dragPath;
     std::list<DamageContributor>     m_damageContributors;
+
+    // The last SetStanceDelays was for a formed-up brigade.
+    bool                             m_formed = false;
 
 private:
     // What one SetCached made, so that a failure can take it back.

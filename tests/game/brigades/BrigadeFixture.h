@@ -71,6 +71,7 @@ struct UnitBrigade : kvworldtest::TestBrigade {
     void SetSupplies(float amount) { AddCargo(kCargoSupplies, amount - GetCargo(kCargoSupplies)); }
     void SetFlagBits(uint32_t bits) { SetFlags(GetFlags() | bits); }
     std::list<UnitEntry>& Units() { return m_units; }
+    const BrigadeRef& Self() const { return m_selfRef; }
     // The record as constructed.
     float Morale() const { return m_morale; }
     float RebelThreshold() const { return m_rebelThreshold; }

@@ -17,10 +17,15 @@
 #include "game/brigades/KVFormationCircle.h"
 #include "game/brigades/KVFormationWedge.h"
 #include "game/brigades/KVFormations.h"
+#include "game/units/KVEntityUnit.h"
+#include "rv3/2d/RV3PathSegment.h"
 #include "rv3/core/RV3StringUtils.h"
 #include "rv3/entities/RV3ConfigNode.h"
 
 namespace kvformationtest {
+
+// The group link directions.
+constexpr int32_t kFrontDir = 0, kPrevDir = 1, kBackDir = 2, kNextDir = 3;
 
 // A formation type of the class built from its keys, e.g. "<minrows>4</minrows>".
 template <class Type>
@@ -47,6 +52,26 @@ inline void ExpectOffsets(const KVEntityFormation& formation, const std::vector<
     }
 }
 
+// A formation of a given width, length and front offset, without places:
+// what row layouts and extents read.
+struct SizedFormation : KVEntityFormation {
+    SizedFormation(KVEntityFormationType* type, float width, float length, float frontOffset = 0.0f)
+        : KVEntityFormation(type) {
+        type->AddInstance();
+        m_width = width;
+        m_length = length;
+        m_frontOffset = frontOffset;
+    }
+    float GetMinWidth() const override { return m_width; }
+    float GetHalfWidth() const override { return m_width / 2.0f; }
+    void Arrange(float, int32_t) override {}
+    // A place at the offset (lateral x, forward y).
+    void AddPlace(float x, float y) {
+        AddPosition(RV3Vector(x, y), RV3Vector(0.0f, 1.0f), 0);
+        m_count = static_cast<uint32_t>(m_positions.size());
+    }
+};
+
 // A brigade type that lists formation types by kind.
 struct FormationBrigadeType : kvworldtest::TestBrigadeType {
     explicit FormationBrigadeType(float rank = -10.0f, FormationKind defaultKind = FormationKind::Line)
@@ -59,28 +84,43 @@ struct FormationBrigadeType : kvworldtest::TestBrigadeType {
     }
 };
 
-// A brigade that previews by laying out its type's formation for its unit
-// count, and walks its group chain as the links lie: a group head (a dummy)
-// to the first brigade of its first row, any other along its row.
+// A brigade whose refits and preview ends a layout test can watch.
 struct FormationBrigade : kvworldtest::TestBrigade {
     FormationBrigade(RV3App* app, KVBrigadeType* type, uint32_t units)
         : KVWorldObject(app), TestBrigade(app, type, units) {}
 
-    void PreviewFormation(FormationKind kind) override {
-        if (IsDummy())
-            throw RV3Exception(
-                FormatString("Group leaders cannot preview a formation type (%d).", static_cast<int>(kind)), "test", 0);
-        KVEntityFormationType* type = GetBrigadeType()->GetFormationType(kind);
-        if (!type) throw RV3Exception(std::string("Formation not defined for brigadetype"), "test", 0);
-        m_groupLinks.SetFormation(kPreviewSlot, type->CreateFormation(m_unitCount));
+    // The brigade's own footprint, not the test kind's fixed corners.
+    std::unique_ptr<RV3StaticPoly> GetFormationPolygon(int32_t slot, float margin) const override {
+        return KVBrigade::GetFormationPolygon(slot, margin);
     }
     void RefitFormation(bool) override { ++refits; }
     uint32_t GetEffectiveUnitCount() const override { return effectiveUnits ? effectiveUnits : m_unitCount; }
-    KVBrigade* GetFollower(int32_t layer) override {
-        return m_groupLinks.GetLink(IsDummy() ? 2 : 3, layer);
-    }
     void EndPreview(bool) override { ++previewEnds; }
     void MarkForRemoval() { m_pendingRemoval = true; }
+    // The record's movement members as a test sets them.
+    void Stand(const RV3Vector& pos, const RV3Vector& dir) {
+        m_pos = pos;
+        m_dir = dir;
+    }
+    void Aim(const RV3Vector& goal, const RV3Vector& facing = {}) {
+        m_goal = goal;
+        m_goalFacing = facing;
+    }
+    void Drag(std::unique_ptr<RV3PathSegment> line) { m_dragPath = std::move(line); }
+    void Spread(const RV3Vector& centre, float radius) {
+        m_centre = centre;
+        m_radius = radius;
+    }
+    void SetArrived(bool arrived) { m_arrived = arrived; }
+    void MarkTargetBlocked() { m_targetBlocked = true; }
+    // Enters a unit of the game's list among its units, and marks the units cached.
+    KVEntityUnit& AddUnit(std::unique_ptr<KVEntityUnit> made) {
+        const UnitRef ref = GetWorld()->AddUnit(std::move(made));
+        m_units.push_back({nullptr, ref});
+        SetFlags(GetFlags() | kFlagUnitsCached);
+        return *ref.Get();
+    }
+    void SetTargetFollowsLeader(bool follows) { m_targetFollowsLeader = follows; }
 
     int      refits = 0;
     int      previewEnds = 0;

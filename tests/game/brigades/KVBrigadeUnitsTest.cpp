@@ -108,8 +108,9 @@ TEST_F(BrigadeUnitsTest, ADummyCachesItsGroupAndNotItself) {
     UnitBrigade& second = types.Make("escort");
     first.SpawnUnits(3);
     second.SpawnUnits(2);
-    dummy.follower = &first;
-    first.follower = &second;
+    // The group's forward links, from each brigade's entry in the game's list.
+    dummy.GetGroupLinks().SetLinkOneSided(2, 0, first.Self());
+    first.GetGroupLinks().SetLinkOneSided(3, 0, second.Self());
     dummy.SetCached();
     EXPECT_FALSE(dummy.AreUnitsCached());
     EXPECT_TRUE(first.AreUnitsCached());
