@@ -1,13 +1,62 @@
 #include "game/brigades/KVBrigade.h"
 
+#include <cmath>
+
 #include "game/brigades/KVFormations.h"
+#include "game/commands/KVEntityCommand.h"
+#include "game/map/KVPathMesh.h"
 #include "game/world/KVWorldContext.h"
+#include "platform/CrtRand.h"
+#include "rv3/2d/RV3PathSegment.h"
 #include "rv3/core/RV3Base.h"
 #include "rv3/core/RV3Exception.h"
+#include "rv3/core/RV3Language.h"
 
-KVBrigade::KVBrigade(RV3App* app) : KVWorldObject(app), KVCmdObject(app), KVMobileObject(app) {}
+namespace {
+
+// A draw of the game's generator as a fraction in [0, 0.999].
+float DrawThousandth() { return static_cast<float>(plat::crt::rand() % 1000) / 1000.0f; }
+
+// A skill constant of the type as a starting level: halves round up.
+int32_t SkillLevel(float value) { return static_cast<int32_t>(std::floor(value + 0.5f)); }
+
+// The game text filed under the article and a field, 0 when the table has none.
+int32_t ArticleText(uint32_t article, uint32_t field) {
+    const RV3Language& texts = GetLanguage(kLanguageKV);
+    return texts.HasPairString(article, field) ? static_cast<int32_t>(texts.GetPairIndex(article, field)) : 0;
+}
+
+}  // namespace
+
+KVBrigade::KVBrigade(RV3App* app) : KVWorldObject(app), KVCmdObject(app), KVMobileObject(app), RV3EntityBase(nullptr) {}
+
+KVBrigade::KVBrigade(RV3App* app, KVBrigadeType* type)
+    : KVWorldObject(app), KVCmdObject(app), KVMobileObject(app), RV3EntityBase(type) {
+    m_brigadeType = type;
+    InitFromType();
+    if (KVWorldContext* world = GetWorld()) m_selfRef = world->AddBrigade(this);
+    SetPathPosition(0.0f);
+    SetFlags(GetFlags() | kFlagConstructed);
+    CountContents();
+}
 
 KVBrigade::~KVBrigade() = default;
+
+void KVBrigade::InitFromType() {
+    // The three draws come in this order, each its own.
+    m_rebelThreshold   = 0.1f + 0.9f * DrawThousandth();
+    m_enemySearchTimer = DrawThousandth();
+    m_moraleDay        = DrawThousandth();
+    if (!m_brigadeType) return;
+    const KVBrigadeType::BuildValues& values = m_brigadeType->GetBuildValues();
+    m_name    = ArticleText(values.article, 2);
+    m_tooltip = ArticleText(values.article, 3);
+    m_pedia   = static_cast<int32_t>(values.article);
+    m_initiative  = SkillLevel(values.initiative);
+    m_logistics   = SkillLevel(values.logistics);
+    m_heroics     = SkillLevel(values.heroics);
+    m_engineering = SkillLevel(values.engineering);
+}
 
 bool KVBrigade::IsKindOf(int code) const {
     return code == kTypeBrigade || code == kTypeMobileObject || KVCmdObject::IsKindOf(code);

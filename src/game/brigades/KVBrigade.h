@@ -3,26 +3,89 @@
 // the attributes that containers, supply sharing and commands read; the
 // brigade's own behaviour comes with its state and update.
 
+#include <array>
 #include <cstdint>
+#include <list>
+#include <map>
 #include <memory>
+#include <vector>
 
 #include "game/brigades/KVBrigadeGroupLinks.h"
 #include "game/brigades/KVBrigadeType.h"
 #include "game/world/KVObjectScheduler.h"
 #include "game/units/KVMobileObject.h"
 #include "game/world/KVCmdObject.h"
+#include "rv3/entities/RV3EntityBase.h"
 
+class KVCollisionSystem;
+class KVEntityCommand;
+class KVEntityTerrainProp;
+class KVEntityUnit;
+class KVEntityUnitType;
+class KVFactionTaskForce;
+class KVPathMesh;
+class RV3EntityBaseType;
 class RV3PathSegment;
 class KVPathRegion;
 class KVPressurePlate;
 class KVPressurePlateDynamic;
 class RV3StaticPoly;
 
-class KVBrigade : public KVCmdObject, public KVMobileObject {
+class KVBrigade : public KVCmdObject, public KVMobileObject, public RV3EntityBase {
 public:
     enum class BrigadeCaptiveState : int32_t { Normal = 1, Routing = 2, Surrendered = 3, Slave = 4, Rebel = 5 };
 
+    using BrigadeRef = RV3PtrListIterTypes::tracked_iterator<KVBrigade>;
+    using UnitRef    = RV3PtrListIterTypes::tracked_iterator<KVEntityUnit>;
+
+    // One unit of the brigade: its type always, its entity only while the units are cached.
+    struct UnitEntry {
+        KVEntityUnitType* type = nullptr;  // not owned
+        UnitRef           unit;
+    };
+    // An exit spot of a container exit and the unit that takes it.
+    struct UnitSlot {
+        RV3Vector position;
+        UnitRef   unit;
+    };
+    // The exit the brigade leaves a container through.
+    struct ContainerExit {
+        KVBrigade*             brigade = nullptr;  // the owner
+        KVCmdObject::Ref       container;
+        RV3Vector              point;
+        RV3Vector              direction;
+        float                  width = 0.0f;
+        std::vector<UnitSlot>  spots;
+    };
+    // An object the brigade fought with, and the game day of the last contact.
+    struct TrackedTarget {
+        KVCmdObject::Ref object;
+        float            day = 0.0f;
+    };
+    // A brigade that damaged this one, its share and the day it last did.
+    struct DamageContributor {
+        BrigadeRef brigade;
+        float      weight = 0.0f;
+        float      day    = 0.0f;
+    };
+
+    static constexpr int32_t  kCommandCount     = 22;
+    static constexpr int32_t  kSoundClassCount  = 55;
+    static constexpr int32_t  kFlankSectorCount = 16;
+    static constexpr int32_t  kSkillCount       = 4;
+    // World-object flags of a brigade.
+    static constexpr uint32_t kFlagUnitsEntering = 0x2;
+    static constexpr uint32_t kFlagInMelee       = 0x4;
+    static constexpr uint32_t kFlagUnitsCharging = 0x8;
+    static constexpr uint32_t kFlagInPreviewList = 0x10;
+    static constexpr uint32_t kFlagUnitsCached   = 0x200;
+    static constexpr uint32_t kFlagConstructed   = 0x2000;
+
+    // A brigade outside the game's list, for kinds that keep their own: no type, nothing drawn.
     explicit KVBrigade(RV3App* app);
+    // A brigade of the type, every member at its start value, in the game's brigade list (when the
+    // application has a game); it has no units until its maker spawns them.
+    KVBrigade(RV3App* app, KVBrigadeType* type);
     ~KVBrigade() override;
 
     bool IsKindOf(int code) const override;
@@ -118,6 +181,9 @@ public:
     virtual void RecordAttacker(KVWorldObject* attacker, float day) = 0;
 
 protected:
+    // The start values of the members that the type gives, and the three random draws.
+    void InitFromType();
+
     KVBrigadeType*      m_brigadeType  = nullptr;  // not owned
     bool                m_dummy        = false;
     uint32_t            m_unitCount    = 0;
@@ -130,6 +196,112 @@ protected:
     float               m_walkSpeed    = 6.0f;
     float               m_runSpeed     = 12.0f;
     bool                m_running      = false;
+
+    // The brigade's record. The unit count above is the element count of m_units, kept in step
+    // with it; the group links hold the four formation slots and their offsets.
+    BrigadeRef                       m_selfRef;
+    int32_t                          m_schedulerBin = -1;
+    KVCmdObject::Ref                 m_home;
+    int32_t                          m_homecitynumber = 0;
+    int32_t                          m_name    = 0;
+    int32_t                          m_tooltip = 0;
+    int32_t                          m_pedia   = 0;
+    float                            m_morale  = 1.0f;
+    float                            m_rebelThreshold = 0.1f;
+    float                            m_rebellionTimer = 0.0f;
+    float                            m_shuffleTimer   = 0.0f;
+    float                            m_flankPenalty   = 0.0f;
+    float                            m_flankDay       = 0.0f;
+    float                            m_recruitprogress = 0.0f;
+    std::list<KVCmdObject::Ref>      m_homeRoute;
+    float                            m_homeRouteDay    = 0.0f;
+    float                            m_homeRouteLength = 0.0f;
+    int32_t                          m_initiative  = 0;
+    int32_t                          m_logistics   = 0;
+    int32_t                          m_heroics     = 0;
+    int32_t                          m_engineering = 0;
+    std::array<int32_t, kSkillCount> m_groupSkills{};
+    int32_t                          m_skillpoints = 0;
+    float                            m_xp    = 0.0f;
+    int32_t                          m_level = 0;
+    // Every command "not supported" until the command helpers work them out.
+    std::array<int32_t, kCommandCount> m_commandAvailability = MakeCommandAvailability();
+    RV3Vector                        m_pos{0.0f, 0.0f};
+    RV3Vector                        m_goal{0.0f, 0.0f};
+    // The facing wanted at the goal; zero while none is.
+    RV3Vector                        m_goalFacing{0.0f, 0.0f};
+    RV3Vector                        m_dir{0.0f, -1.0f};
+    // The facing as drawn, turned smoothly toward m_dir.
+    RV3Vector                        m_displayFacing{0.0f, -1.0f};
+    RV3Vector                        m_side{1.0f, 0.0f};
+    RV3Vector                        m_centre{0.0f, 0.0f};
+    RV3Vector                        m_lastKnownPos{0.0f, 0.0f};
+    float                            m_height = 0.0f;
+    float                            m_radius = 0.0f;
+    float                            m_threatScanDay    = 0.0f;
+    float                            m_crowding         = 0.0f;
+    float                            m_crowdingCheckDay = 0.0f;
+    bool                             m_keepFormation    = true;
+    float                            m_swarmCheckDay    = 0.0f;
+    RV3PtrListIterTypes::tracked_iterator<KVCollisionSystem> m_collisionSystem;
+    bool                             m_enemyNear        = false;
+    float                            m_threatRequest    = 0.0f;
+    float                            m_threatRequestDay = 0.0f;
+    bool                             m_camped  = false;
+    // A follower has reached its place in a group march; mayArrive lets it become so.
+    bool                             m_arrived = false;
+    bool                             m_mayArrive = false;
+    // The target follows the group leader as it moves.
+    bool                             m_targetFollowsLeader = false;
+    // Set on a group's leader by the target-formation preview.
+    bool                             m_targetBlocked = false;
+    float                            m_hitFraction     = 0.0f;
+    float                            m_meleeTimer      = 10.0f;
+    float                            m_brigadeHitTimer = 10.0f;
+    float                            m_otherHitTimer   = 10.0f;
+    float                            m_stamina = 1.0f;
+    std::list<KVCmdObject::Ref>      m_sharedSuppliers;
+    float                            m_chargeValue  = 0.0f;
+    float                            m_campProgress = 0.0f;
+    std::unique_ptr<ContainerExit>   m_containerExit;
+    BrigadeRef                       m_exitFrom;
+    std::unique_ptr<KVEntityCommand> m_standingOrder;
+    RV3PtrListIterTypes::tracked_iterator<KVEntityTerrainProp> m_campProp;
+    float                            m_enemySearchTimer = 0.0f;
+    BrigadeRef                       m_enemy;
+    RV3Vector                        m_enemyDir{0.0f, 0.0f};
+    // Objects that attacked the brigade, and those it attacked, by object ID.
+    std::map<uint32_t, TrackedTarget> m_attackers;
+    std::map<uint32_t, TrackedTarget> m_targets;
+    std::map<int32_t, int32_t>       m_threatTable;
+    float                            m_cachedDay = 0.0f;
+    bool                             m_combatStance = false;
+    int32_t                          m_taskForceRole = 0;
+    RV3PtrListIterTypes::tracked_iterator<KVFactionTaskForce> m_taskForce;
+    std::vector<int32_t>             m_statusRows;
+    std::array<int32_t, kFlankSectorCount> m_flankRing{};
+    std::array<bool, kFlankSectorCount>    m_flankSectors{};
+    std::list<RV3Vector>             m_flankAttackers;
+    int32_t                          m_regionCell = 0;
+    std::unique_ptr<KVPathMesh>      m_pathMesh;
+    int32_t                          m_numreinforcements = 0;
+    std::list<UnitEntry>             m_units;
+    RV3EntityBaseType*               m_leaderMesh = nullptr;  // not owned
+    std::array<float, kSoundClassCount> m_soundLevels{};
+    uint64_t                         m_soundBits = 0;
+    float                            m_moraleDay  = 0.0f;
+    float                            m_statusDay  = 0.0f;
+    std::list<KVPressurePlate*>      m_pressurePlates;  // not owned
+    // The line the player drags for the brigade, while he drags it.
+    std::unique_ptr<RV3PathSegment>  m_dragPath;
+    std::list<DamageContributor>     m_damageContributors;
+
+private:
+    static std::array<int32_t, kCommandCount> MakeCommandAvailability() {
+        std::array<int32_t, kCommandCount> codes{};
+        codes.fill(kCmdErrNotSupported);
+        return codes;
+    }
 };
 
 template <>

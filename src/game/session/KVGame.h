@@ -268,7 +268,7 @@ public:
     // an empty reference and changes nothing. The object keeps the
     // reference (KVWorldObject::GetListRef); one that a list of the game holds
     // already stays there once, and its reference is answered.
-    RV3PtrListIterTypes::tracked_iterator<KVBrigade> AddBrigade(KVBrigade* brigade);
+    RV3PtrListIterTypes::tracked_iterator<KVBrigade> AddBrigade(KVBrigade* brigade) override;
     RV3PtrListIterTypes::tracked_iterator<KVTradeRoute> AddTradeRoute(KVTradeRoute* route);
     RV3PtrListIterTypes::tracked_iterator<KVRaidNode> AddRaidNode(KVRaidNode* node);
     RV3PtrListIterTypes::tracked_iterator<KVEntityCargoPile> AddCargoPile(KVEntityCargoPile* pile);

@@ -132,9 +132,8 @@ RV3PtrListIterTypes::tracked_iterator<KVEntityCargoPile> KVGame::AddCargoPile(KV
     return Append(m_cargoPiles, pile);
 }
 
-// The brigade list takes the dummy before its commands and level are worked
-// out: choosing its level finds it there. A brigade that listed itself as it
-// was made stays listed once.
+// A brigade joins the brigade list as it is made, so the dummy is there
+// before its commands and level are worked out: choosing its level finds it.
 KVBrigade* KVGame::CreateDummyBrigade(KVBrigade* brigade) {
     if (!brigade) return nullptr;
     KVBrigadeType* type = m_globals.dummyBrigadeTypes[brigade->IsWaterUnit() ? 1 : 0];
@@ -142,7 +141,6 @@ KVBrigade* KVGame::CreateDummyBrigade(KVBrigade* brigade) {
     auto* dummy = dynamic_cast<KVBrigade*>(entity.get());
     if (!dummy) return nullptr;
     entity.release();
-    AddBrigade(dummy);
     dummy->SetDummy(true);
     dummy->AllocateID(KVWorldObject::kPlayIdAndMask, KVWorldObject::kPlayIdOrMask);
     dummy->SetOwnFaction(brigade->GetOwnFactionIndex());

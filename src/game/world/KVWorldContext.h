@@ -158,6 +158,10 @@ public:
     // Erases the unit's entry from the list of units, which deletes it; nothing for a unit outside it.
     virtual void EraseUnit(KVEntityUnit& unit) = 0;
 
+    // Brigades. Appends the brigade to the game's brigade list, which owns it from then on; the
+    // reference to its entry (a brigade listed already stays listed once; empty for null).
+    virtual RV3PtrListIterTypes::tracked_iterator<KVBrigade> AddBrigade(KVBrigade* brigade) = 0;
+
 protected:
     KVWorldContext() = default;
     KVWorldContext(const KVWorldContext&) = delete;

@@ -58,9 +58,9 @@ T* Made(uint32_t id, Args&&... args) {
 }
 
 // A brigade the entity manager makes from a dummy type.
-struct EntityBrigade : kvworldtest::TestBrigade, RV3EntityBase {
+struct EntityBrigade : kvworldtest::TestBrigade {
     EntityBrigade(RV3EntityBaseType* type, RV3App* app)
-        : KVWorldObject(app), TestBrigade(app, nullptr), RV3EntityBase(type) {}
+        : KVWorldObject(app), TestBrigade(app, static_cast<KVBrigadeType*>(type), FromType{}) {}
 };
 
 struct DummyBrigadeType : KVBrigadeType {

@@ -179,6 +179,10 @@ struct TestBrigade : TestKind<StandingMover<KVBrigade>> {
         m_brigadeType = type;
         m_unitCount = units;
     }
+    // Made from its type as the game makes brigades: it joins the game's brigade list.
+    struct FromType {};
+    TestBrigade(RV3App* app, KVBrigadeType* type, FromType)
+        : KVWorldObject(app), TestKind<StandingMover<KVBrigade>>(app, type) {}
     bool IsFinished() const override { return finished; }
     KVBrigade* GetGroupLeader(int32_t) override { return leader ? leader : this; }
     KVBrigade* GetFollower(int32_t) override { return follower; }
