@@ -120,17 +120,56 @@ public:
     // selection and highlight lists and out of its container.
     static void DeleteFromGame(RV3App* app, KVBrigade* brigade);
 
-    // The leader of the brigade's group in a group layer (itself when alone).
-    virtual KVBrigade* GetGroupLeader(int32_t layer) = 0;
-    // The next brigade of the group chain after this one in a layer; null at the end.
-    virtual KVBrigade* GetFollower(int32_t layer) = 0;
-    // The brigade has a group link in the layer.
-    virtual bool IsGrouped(int32_t layer) = 0;
-    // Walks the group from its leader in a layer. In the all-members mode:
-    // whether every member is selected, dummy members counted only when
-    // asked to include them.
-    virtual bool FindGroupMember(int32_t layer, int32_t mode, bool includeDummies) = 0;
-    static constexpr int32_t kAllMembersSelected = 0;
+    // Group chains, in a group layer (0 the group, 1 its preview); a link to
+    // a brigade that is gone reads as missing. A group is rows side by side
+    // along next links, row heads chained front to back; its leader heads
+    // the front row. Walking changes nothing, so the walks are const though
+    // they hand out the brigades met.
+    //
+    // The head of the front row (itself when it has no links in the layer).
+    KVBrigade* GetGroupLeader(int32_t layer) const;
+    // The next member in visiting order: front row first, each row from its
+    // head along next links. With rowOnly, only the next of the same row.
+    KVBrigade* GetFollower(int32_t layer, bool rowOnly = false) const;
+    // The previous brigade of the row, or (unless rowOnly) from a row head
+    // the head of the row in front: not the reverse of GetFollower.
+    KVBrigade* GetPredecessor(int32_t layer, bool rowOnly) const;
+    KVBrigade* GetRowHead(int32_t layer) const;
+    // Any of its four links in the layer is live.
+    bool IsGrouped(int32_t layer) const;
+    // It heads a group: a live next or back link, no live front or previous one.
+    bool HasValidLinkAt(int32_t layer) const;
+    bool IsInSameGroup(const KVBrigade* other, int32_t layer) const;
+    // The last brigade reached stepping along the direction while the next
+    // one passes the filter (kAnyMember, kSelectedMember, kUnselectedMember).
+    KVBrigade* GetLastInDirection(int32_t dir, int32_t layer, int32_t filter) const;
+    static constexpr int32_t kAnyMember = 0, kSelectedMember = 1, kUnselectedMember = 2;
+    // Its row has nothing in front, or only the group's dummy head.
+    bool IsInFrontRow(int32_t layer) const;
+    // Walks the group from its leader, dummies only when included. A member
+    // matches when its selected and hovered states are as asked (0 either,
+    // 1 set, 2 clear). With wantMatch: some member matches; without: every
+    // member does (true for an empty walk).
+    bool FindGroupMember(int32_t layer, int32_t selected, int32_t hovered, bool wantMatch, bool includeDummies) const;
+    // The members of its group, itself included when alone; dummies only when included.
+    uint32_t CountGroupMembers(int32_t layer, bool includeDummies) const;
+    // Row layouts in the layer's formation slot (2 for layer 0, 3 for layer 1).
+    // Stands the row that starts here side by side, centred on 0.
+    void CentreRow(int32_t layer);
+    // Every member behind this one gets its slot's forward offset from fromSlot's plus amount.
+    void ShiftRowsBehind(float amount, int32_t slot, int32_t fromSlot, int32_t layer);
+    // Moves the row's brigades in depth so each reaches into its left
+    // neighbour's depth range, no front edge ahead of 0.
+    void StaggerRow(int32_t layer);
+    // No brigade of its row (dummies aside) covers any of (from, to).
+    bool IsRowSpanFree(float from, float to, int32_t layer) const;
+    // Where lateral position x falls in its row: the brigade to insert
+    // next to and the link direction on it (1 before, 3 after).
+    struct RowInsertPoint {
+        KVBrigade* brigade = nullptr;
+        int32_t    side    = 3;
+    };
+    RowInsertPoint FindRowInsertPoint(float x, int32_t layer) const;
     // Rebuilds the list of commands the brigade offers, from its type.
     virtual void RebuildCommandList() = 0;
     // Works out the brigade's level in the game's update scheduler and

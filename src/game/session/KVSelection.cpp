@@ -159,7 +159,8 @@ void KVSelection::SetSelection(const std::list<CmdObjectRef>& candidates, bool a
         if (!brigade) continue;
         KVBrigade* leader = brigade->GetGroupLeader(kGroupLayer);
         if (!leader || !LedByFreeDummy(*leader)) continue;
-        const bool whole = leader->FindGroupMember(kGroupLayer, KVBrigade::kAllMembersSelected, leader->IsSelected());
+        const bool whole = leader->FindGroupMember(kGroupLayer, KVBrigade::kSelectedMember, KVBrigade::kAnyMember,
+                                                   false, leader->IsSelected());
         if (leader->IsSelected() && !whole) pending.toDeselect.push_back(leader);
         if (!leader->IsSelected() && whole) pending.toSelect.push_back(leader);
     }

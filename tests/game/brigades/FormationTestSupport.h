@@ -47,6 +47,21 @@ inline void ExpectOffsets(const KVEntityFormation& formation, const std::vector<
     }
 }
 
+// A formation of a given width, length and front offset, without places:
+// what row layouts and extents read.
+struct SizedFormation : KVEntityFormation {
+    SizedFormation(KVEntityFormationType* type, float width, float length, float frontOffset = 0.0f)
+        : KVEntityFormation(type) {
+        type->AddInstance();
+        m_width = width;
+        m_length = length;
+        m_frontOffset = frontOffset;
+    }
+    float GetMinWidth() const override { return m_width; }
+    float GetHalfWidth() const override { return m_width / 2.0f; }
+    void Arrange(float, int32_t) override {}
+};
+
 // A brigade type that lists formation types by kind.
 struct FormationBrigadeType : kvworldtest::TestBrigadeType {
     explicit FormationBrigadeType(float rank = -10.0f, FormationKind defaultKind = FormationKind::Line)
@@ -60,8 +75,7 @@ struct FormationBrigadeType : kvworldtest::TestBrigadeType {
 };
 
 // A brigade that previews by laying out its type's formation for its unit
-// count, and walks its group chain as the links lie: a group head (a dummy)
-// to the first brigade of its first row, any other along its row.
+// count.
 struct FormationBrigade : kvworldtest::TestBrigade {
     FormationBrigade(RV3App* app, KVBrigadeType* type, uint32_t units)
         : KVWorldObject(app), TestBrigade(app, type, units) {}
@@ -76,9 +90,6 @@ struct FormationBrigade : kvworldtest::TestBrigade {
     }
     void RefitFormation(bool) override { ++refits; }
     uint32_t GetEffectiveUnitCount() const override { return effectiveUnits ? effectiveUnits : m_unitCount; }
-    KVBrigade* GetFollower(int32_t layer) override {
-        return m_groupLinks.GetLink(IsDummy() ? 2 : 3, layer);
-    }
     void EndPreview(bool) override { ++previewEnds; }
     void MarkForRemoval() { m_pendingRemoval = true; }
 

@@ -117,7 +117,7 @@ TEST_F(CommandTest, SiegeFormationFollowsItsMode) {
     EXPECT_FALSE(onWalls.UsesSiegeFormation(true));  // no siege brigade
     walls.siege = &head;
     EXPECT_FALSE(onWalls.UsesSiegeFormation(true));  // a siege of one brigade
-    head.follower = &next;
+    kvworldtest::LinkBrigades(head, 2, next);
     EXPECT_TRUE(onWalls.UsesSiegeFormation(true));
     EXPECT_FALSE(onWalls.UsesSiegeFormation(false));
 

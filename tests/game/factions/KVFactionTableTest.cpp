@@ -63,10 +63,6 @@ struct LoggingRoute : LoggingKind<KVTradeRoute> {
 struct LoggingBrigade : LoggingKind<StandingMover<KVBrigade>> {
     using LoggingKind::LoggingKind;
     bool IsFinished() const override { return false; }
-    KVBrigade* GetGroupLeader(int32_t) override { return this; }
-    KVBrigade* GetFollower(int32_t) override { return nullptr; }
-    bool IsGrouped(int32_t) override { return false; }
-    bool FindGroupMember(int32_t, int32_t, bool) override { return true; }
     void RebuildCommandList() override {}
     void UpdateSchedulerBin() override {}
     std::unique_ptr<RV3StaticPoly> GetFormationPolygon(int32_t, float) const override { return nullptr; }

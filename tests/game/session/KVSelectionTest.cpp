@@ -32,10 +32,8 @@ public:
         TestBrigade& first = Brigade(11, 1);
         TestBrigade& second = Brigade(12, 1);
         leader.SetDummy(true);
-        leader.follower = &first;
-        first.leader = &leader;
-        first.follower = &second;
-        second.leader = &leader;
+        kvworldtest::LinkBrigades(leader, 2, first);
+        kvworldtest::LinkBrigades(first, 3, second);
         Visible(*game.GetCities().Insert(Made<TestCity>(20, &host.app)), 1);
         Visible(*game.GetBuildings().Insert(Made<kvworldtest::TestBuilding>(30, &host.app, 1.0f, false)), 1);
         KVSelectionRefresh::SetMask(0);

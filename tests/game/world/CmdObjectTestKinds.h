@@ -164,6 +164,12 @@ inline void SetFrameAge(KVWorldObject& object, float days) {
 
 using TestObject = TestKind<KVCmdObject>;
 
+// Links `to` in the direction of `from` (0 front, 1 left, 2 back, 3 right)
+// and back; both must be in a game.
+inline void LinkBrigades(KVBrigade& from, int32_t dir, KVBrigade& to, int32_t layer = 0) {
+    from.GetGroupLinks().SetLink(dir, layer, KVBrigadeGroupLinks::TrackedRef(&to));
+}
+
 struct TestBrigadeType : KVBrigadeType {
     TestBrigadeType(Subclass subclass, float attack, uint32_t order = 0) : KVBrigadeType(nullptr, nullptr) {
         m_subclass = subclass;
@@ -184,14 +190,6 @@ struct TestBrigade : TestKind<StandingMover<KVBrigade>> {
     TestBrigade(RV3App* app, KVBrigadeType* type, FromType)
         : KVWorldObject(app), TestKind<StandingMover<KVBrigade>>(app, type) {}
     bool IsFinished() const override { return finished; }
-    KVBrigade* GetGroupLeader(int32_t) override { return leader ? leader : this; }
-    KVBrigade* GetFollower(int32_t) override { return follower; }
-    bool IsGrouped(int32_t) override { return leader || follower; }
-    bool FindGroupMember(int32_t layer, int32_t, bool includeDummies) override {
-        for (KVBrigade* member = GetGroupLeader(layer); member; member = member->GetFollower(layer))
-            if ((includeDummies || !member->IsDummy()) && !member->IsSelected()) return false;
-        return true;
-    }
     void RebuildCommandList() override { ++commandRebuilds; }
     bool IsWaterUnit() const override { return onWater; }
     void UpdateSchedulerBin() override { ++binUpdates; }
@@ -220,8 +218,6 @@ struct TestBrigade : TestKind<StandingMover<KVBrigade>> {
 
     std::vector<RV3Vector> formation;  // the corners of its formation's ground
     std::vector<std::pair<KVWorldObject*, float>> attackedBy;
-    KVBrigade* leader     = nullptr;  // the group's head; null for the head itself
-    KVBrigade* follower   = nullptr;  // the next of the group chain
     int        commandRebuilds = 0;
     int        binUpdates      = 0;
     bool       onWater    = false;
