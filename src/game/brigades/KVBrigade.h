@@ -185,10 +185,10 @@ public:
     void SetDummy(bool dummy) { m_dummy = dummy; }
     // The four corners of the ground the brigade's formation covers.
     virtual std::unique_ptr<RV3StaticPoly> GetFormationPolygon(int32_t kind, float margin) const = 0;
-    // The brigade walks a siege row (a siege's dummy brigade).
-    virtual bool HasSiegePath() const = 0;
-    // The brigade leads a siege row.
-    virtual bool LeadsSiege() const = 0;
+    // The brigade owns a siege path (the map gives one to each dummy that holds a siege line).
+    bool HasSiegePath() const;
+    // The brigade leads a siege row: a dummy with a siege path.
+    bool LeadsSiege() const;
 
     // The group links and the four formation slots: 0 the formation where the brigade stands, 1 at
     // its own target, 2 inside its group's target, 3 its preview.
@@ -218,6 +218,20 @@ public:
     float GetRunSpeed() const { return m_runSpeed; }
     bool IsRunningNow() const { return m_running; }
     virtual void RecordAttacker(KVWorldObject* attacker, float day) = 0;
+
+    // The four link directions of a group, as numbers (KVFormationManager::LinkDir).
+    static constexpr int32_t GroupLinkFront = 0, GroupLinkPrev = 1, GroupLinkBack = 2, GroupLinkNext = 3;
+
+    // Siege rows, called on the siege leader: lays the row of a layer (1 in
+    // preview, else 0) out along the siege path around the brigade just
+    // added, in its formation slot (3 in preview, else 2). False when the
+    // row does not fit; the offsets and widths changed so far stay.
+    bool ArrangeSiegeRow(KVBrigade* brigade, bool loopMode, bool preview);
+    // Moves the row's brigades to one side (1 left, 3 right) clear of this
+    // one widened by the gap, up to the first that does not overlap.
+    void PushBrigades(int32_t direction, float gap, bool preview);
+    // The width a brigade takes at least in a siege row: 1.2 per 20 units, at least 1.2.
+    float GetMinimumRowWidth() const;
 
 protected:
     // The start values of the members that the type gives, and the three random draws.

@@ -66,8 +66,6 @@ struct LoggingBrigade : LoggingKind<StandingMover<KVBrigade>> {
     void RebuildCommandList() override {}
     void UpdateSchedulerBin() override {}
     std::unique_ptr<RV3StaticPoly> GetFormationPolygon(int32_t, float) const override { return nullptr; }
-    bool HasSiegePath() const override { return false; }
-    bool LeadsSiege() const override { return false; }
     void PreviewFormation(FormationKind) override {}
     void RefitFormation(bool) override {}
     uint32_t GetEffectiveUnitCount() const override { return 0; }

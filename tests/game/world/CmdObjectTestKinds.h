@@ -11,6 +11,7 @@
 
 #include "game/brigades/KVBrigade.h"
 #include "game/brigades/KVBrigadeType.h"
+#include "rv3/2d/RV3LineSegment.h"
 #include "../units/StandingMover.h"
 #include "game/cities/KVEntityBuilding.h"
 #include "game/commands/KVEntityCommand.h"
@@ -193,8 +194,6 @@ struct TestBrigade : TestKind<StandingMover<KVBrigade>> {
     void RebuildCommandList() override { ++commandRebuilds; }
     bool IsWaterUnit() const override { return onWater; }
     void UpdateSchedulerBin() override { ++binUpdates; }
-    bool HasSiegePath() const override { return siegePath; }
-    bool LeadsSiege() const override { return leadsSiege; }
     void PreviewFormation(FormationKind) override {}
     void RefitFormation(bool) override {}
     uint32_t GetEffectiveUnitCount() const override { return m_unitCount; }
@@ -214,6 +213,13 @@ struct TestBrigade : TestKind<StandingMover<KVBrigade>> {
         return polygon;
     }
     void SetPathSegment(const RV3PathSegment* segment) { m_pathSegment = segment; }
+    // A siege's dummy that owns a siege path (a short line shared by every test brigade).
+    void MakeSiegeLeader() {
+        static RV3LineSegment line;
+        line.SetPoints(0.0f, 0.0f, 10.0f, 0.0f);
+        m_dummy = true;
+        m_pathSegment = &line;
+    }
     void SetCaptive(BrigadeCaptiveState state) { m_captiveState = state; }
 
     std::vector<RV3Vector> formation;  // the corners of its formation's ground
@@ -222,8 +228,6 @@ struct TestBrigade : TestKind<StandingMover<KVBrigade>> {
     int        binUpdates      = 0;
     bool       onWater    = false;
     bool       finished   = false;
-    bool       siegePath  = false;
-    bool       leadsSiege = false;
     std::vector<KVPressurePlate*> plates;  // the plates it was told it stands on
     std::vector<KVPressurePlateDynamic*> followers;
     KVPathRegion* region = nullptr;
