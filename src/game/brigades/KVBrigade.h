@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "game/brigades/KVBrigadeGroupLinks.h"
+#include "game/brigades/KVFormationMeshes.h"
 #include "game/brigades/KVBrigadeType.h"
 #include "game/world/KVObjectScheduler.h"
 #include "game/units/KVMobileObject.h"
@@ -232,6 +233,22 @@ public:
     void PushBrigades(int32_t direction, float gap, bool preview);
     // The width a brigade takes at least in a siege row: 1.2 per 20 units, at least 1.2.
     float GetMinimumRowWidth() const;
+
+    // Group extents and formation queries. The rectangle that this brigade
+    // and those after it (in its row only, or the whole group) cover in the
+    // formations of a slot kind; 0 all round when only dummies are met.
+    KVGroupExtent GetGroupExtent(int32_t kind, int32_t layer, bool rowOnly) const;
+    // The free space to the row neighbour in direction 1 or 3; 0 without one.
+    float GetSlotGap(int32_t direction, int32_t kind, int32_t layer) const;
+    // A row neighbour in direction 1 or 3 less than 2 away; the gap goes to *gapOut.
+    bool IsNeighbourClose(int32_t direction, int32_t layer, float* gapOut = nullptr) const;
+    // Centres the followers of this group head on lateral 0; answers the shift taken off.
+    float CenterGroupOffsets(int32_t layer);
+    // On a siege leader: where along its path a block of the width, dragged
+    // to x, fits between the preview row's brigades.
+    float FitPreviewInRow(float x, float width) const;
+    // The point lies on the footprint of the slot's formation (never for the preview slot).
+    bool FormationContainsPoint(int32_t kind, const RV3Vector& point) const;
 
 protected:
     // The start values of the members that the type gives, and the three random draws.

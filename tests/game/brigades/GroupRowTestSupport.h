@@ -32,6 +32,7 @@ struct ResizableFormation : KVEntityFormation {
         m_targetWidth = targetWidth;
         m_width = std::max(targetWidth, minWidth);
     }
+    void SetFrontOffset(float offset) { m_frontOffset = offset; }
     float              minWidth;
     std::vector<float> asked;
 };
