@@ -8,6 +8,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "game/brigades/KVBrigadeGroupLinks.h"
@@ -200,7 +201,7 @@ public:
     KVEntityFormation* GetPreviewFormation() const;
     // Puts a new formation of the kind, laid out for the brigade, into slot 3; raises for a group
     // leader and for a kind its type lacks.
-    virtual void PreviewFormation(FormationKind kind) = 0;
+    virtual void PreviewFormation(FormationKind kind);
     // Checks that the formation of slot 2 holds all the units and fits it to them.
     virtual void RefitFormation(bool force) = 0;
     // How many places the brigade's formation must provide.
@@ -212,6 +213,54 @@ public:
     // For a group head: the widest row of the last group layout.
     float GetLayoutWidth() const { return m_layoutWidth; }
     void SetLayoutWidth(float width) { m_layoutWidth = width; }
+
+    // The four formation slots: where the brigade stands now, its own
+    // target, its place in its group's target, and the preview.
+    enum FormationSlot : int32_t {
+        FormationSlotCurrent = 0, FormationSlotLocalTarget = 1, FormationSlotGroupTarget = 2, FormationSlotPreview = 3,
+    };
+    // The formation kind of a name, letter case ignored; 0 ("None") for an unknown name.
+    static int32_t FindFormationType(std::string_view name);
+
+    // Formation choice. The current formation: slot 0, else 1, else (when
+    // grouped in layer 0) 2; never the preview. Raises when none applies.
+    KVEntityFormation* GetFormation() const;
+    // The slot that answers for a slot: 0 falls to 1 and 1 to 2 while
+    // empty; 2 raises when empty; 3 and above answer themselves.
+    int32_t GetActualPosType(int32_t slot) const;
+    // The own target formation, else (grouped in layer 0) the group's.
+    KVEntityFormation* GetTargetFormation() const;
+    // The group formation for a brigade that does not head its group, else the own one.
+    KVEntityFormation* GetFinalTargetFormation() const;
+    // Readies the preview (layer 1 and slot 3) of the brigade, or of each
+    // member of a dummy's group, once, and keeps its formation sized for the
+    // effective unit count; a brigade's preview takes the "Siege" formation
+    // while siege is set and its default formation otherwise.
+    void BeginFormationPreview(bool siege);
+
+    // The threat class of a brigade's troops ("threatclass" of its type),
+    // by which the AI weighs its threat; stored as its int value.
+    enum class ThreatClass : int32_t {
+        None, LightMelee, LightRanged, LightMixed, Heavy, Phalangite, LightCavalry, HeavyCavalry, Catapult, Trireme,
+    };
+    static constexpr int32_t kThreatClassCount = 10;
+    // The value of a threat-class key, compared exactly (case and length);
+    // raises "Unknown threat class %s" for any other text.
+    static int32_t FindThreatClass(std::string_view key);
+    // The key of a threat class; null outside the table.
+    static const char* ThreatClassKey(int32_t threatClass);
+
+    // The brigade whose group formation lies under the cursor while the
+    // player drags a brigade onto it, and the spot there: the target's side
+    // (0-3), its formation slot kind and the offset (0 without a target).
+    // One for the process: there is one cursor; empty at start.
+    struct DropTarget {
+        KVBrigadeGroupLinks::BrigadeRef brigade;
+        int32_t                         side     = 0;
+        int32_t                         slotKind = 0;
+        float                           offset   = 0.0f;
+    };
+    static DropTarget& GetDropTarget();
 
     // What its units read: the walking and running speeds, whether it runs, and the record of who
     // struck it (with the game day), which its update keeps.

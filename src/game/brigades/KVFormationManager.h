@@ -11,6 +11,10 @@ class KVFormationManager {
 public:
     // The side of the first brigade on which the second one stands.
     enum class LinkDir : int32_t { Front = 0, Left = 1, Behind = 2, Right = 3 };
+
+    // The formation slot kind of a group's leader that a follower's slot
+    // kind is placed from: 1 from 0, 2 from 1, 3 from 3; raises for any other.
+    static int32_t GetLeaderPosKind(int32_t followerKind);
 };
 
 RV3_ENUM_NAMES(KVFormationManager::LinkDir, {"front", KVFormationManager::LinkDir::Front},

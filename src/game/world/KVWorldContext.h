@@ -142,6 +142,11 @@ public:
     // The first brigade of the game's list whose script tag is exactly the text; null when none.
     virtual KVBrigade* FindBrigadeByTag(const std::string& tag) = 0;
 
+    // What the side panel lists of a brigade's group (0, 1 or 2), as the
+    // interface last set it when it filled the panel; 0 before it ever did.
+    // Brigades read it to tell which brigades may enter another.
+    virtual int32_t GetSidePanelMode() const = 0;
+
     // The game's pressure plates, which scripts add to.
     virtual KVPressurePlateManager& GetPressurePlateManager() = 0;
     // The game's own text for a command error code (an index of the game's

@@ -183,6 +183,12 @@ void RV3PathSegment::SampleAtDistance(float d, RV3Vector& out) const {
     g->DirectionClamped(d - g->m_startDistance, out);
 }
 
+void RV3PathSegment::NormalAtDistance(float d, RV3Vector& out) const {
+    const RV3PathSegment* g = this;
+    while (g->m_next && d > g->m_startDistance + g->m_length) g = g->m_next.get();
+    g->NormalAt(std::clamp(d - g->m_startDistance, 0.0f, std::max(g->m_length, 0.0f)), out);
+}
+
 void RV3PathSegment::PointAtExtended(float d, RV3Vector& out) const {
     RV3Vector tangent;
     if (d < 0.0f) {

@@ -108,6 +108,9 @@ public:
     void PositionAtDistance(float d, RV3Vector& out) const;
     // The direction at path distance d, clamped to the segment found.
     void SampleAtDistance(float d, RV3Vector& out) const;
+    // The lefthand normal at path distance d, clamped to the segment found
+    // (the normal beside SampleAtDistance's direction).
+    void NormalAtDistance(float d, RV3Vector& out) const;
     // PointAt inside 0 ... length, continued along the end tangents outside.
     void PointAtExtended(float d, RV3Vector& out) const;
     // DirectionAt of d clamped to 0 ... length.

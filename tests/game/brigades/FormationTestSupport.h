@@ -22,6 +22,9 @@
 
 namespace kvformationtest {
 
+// The group link directions.
+constexpr int32_t kFrontDir = 0, kPrevDir = 1, kBackDir = 2, kNextDir = 3;
+
 // A formation type of the class built from its keys, e.g. "<minrows>4</minrows>".
 template <class Type>
 std::unique_ptr<Type> MakeType(const std::string& keys = {}) {
@@ -74,20 +77,11 @@ struct FormationBrigadeType : kvworldtest::TestBrigadeType {
     }
 };
 
-// A brigade that previews by laying out its type's formation for its unit
-// count.
+// A brigade whose refits and preview ends a layout test can watch.
 struct FormationBrigade : kvworldtest::TestBrigade {
     FormationBrigade(RV3App* app, KVBrigadeType* type, uint32_t units)
         : KVWorldObject(app), TestBrigade(app, type, units) {}
 
-    void PreviewFormation(FormationKind kind) override {
-        if (IsDummy())
-            throw RV3Exception(
-                FormatString("Group leaders cannot preview a formation type (%d).", static_cast<int>(kind)), "test", 0);
-        KVEntityFormationType* type = GetBrigadeType()->GetFormationType(kind);
-        if (!type) throw RV3Exception(std::string("Formation not defined for brigadetype"), "test", 0);
-        m_groupLinks.SetFormation(kPreviewSlot, type->CreateFormation(m_unitCount));
-    }
     void RefitFormation(bool) override { ++refits; }
     uint32_t GetEffectiveUnitCount() const override { return effectiveUnits ? effectiveUnits : m_unitCount; }
     void EndPreview(bool) override { ++previewEnds; }

@@ -7,8 +7,6 @@ namespace {
 using namespace kvformationtest;
 using kvworldtest::LinkBrigades;
 
-constexpr int32_t kFrontDir = 0, kPrevDir = 1, kBackDir = 2, kNextDir = 3;
-
 // The dummy 1 heads a group of three rows: 2 3 4, then 5 6, then 7.
 // Brigades 20 and 21 stand alone, 21 a dummy.
 class groupwalks : public ::testing::Test {

@@ -97,6 +97,8 @@ TEST(RV3PathSegment, WalksTheChainByPathDistance) {
         EXPECT_TRUE(Near(s.point, p)) << "position at " << s.d;
         chain->SampleAtDistance(s.d, p);
         EXPECT_TRUE(Near(s.direction, p)) << "direction at " << s.d;
+        chain->NormalAtDistance(s.d, p);
+        EXPECT_TRUE(Near({-s.direction.y, s.direction.x}, p)) << "normal at " << s.d;
     }
 
     chain->GetEndPoint(p);

@@ -1,0 +1,64 @@
+#include <string>
+
+#include "game/brigades/KVBrigade.h"
+#include "game/brigades/KVFormations.h"
+#include "rv3/core/RV3Base.h"
+#include "rv3/core/RV3Exception.h"
+#include "rv3/core/RV3StringUtils.h"
+
+namespace {
+
+// "(id, type, G|NG Y|N Y|N Y|N Y|N)": the brigade, whether it is grouped and which slots hold a formation.
+std::string SlotReport(const KVBrigade& brigade) {
+    const KVBrigadeGroupLinks& links = brigade.GetGroupLinks();
+    const auto filled = [&links](int32_t slot) { return links.GetFormation(slot) ? "Y" : "N"; };
+    const KVBrigadeType* type = brigade.GetBrigadeType();
+    return FormatString("(%d, %s, %s %s %s %s %s)", static_cast<int>(brigade.GetID()),
+                        type ? type->GetTypeName().c_str() : "", brigade.IsGrouped(0) ? "G" : "NG", filled(0),
+                        filled(1), filled(2), filled(3));
+}
+
+[[noreturn]] void RaiseNoFormation(const char* what, const KVBrigade& brigade) {
+    RV3_THROW(RV3Exception,
+              std::string(what) + " No valid formations are defined. " + SlotReport(brigade), "KVBrigade");
+}
+
+}  // namespace
+
+KVEntityFormation* KVBrigade::GetFormation() const {
+    if (KVEntityFormation* current = m_groupLinks.GetFormation(FormationSlotCurrent)) return current;
+    if (KVEntityFormation* own = m_groupLinks.GetFormation(FormationSlotLocalTarget)) return own;
+    if (IsGrouped(0))
+        if (KVEntityFormation* group = m_groupLinks.GetFormation(FormationSlotGroupTarget)) return group;
+    RaiseNoFormation("Error getting brigade formation.", *this);
+}
+
+int32_t KVBrigade::GetActualPosType(int32_t slot) const {
+    if (slot >= FormationSlotPreview || slot < FormationSlotCurrent) return slot;
+    for (int32_t k = slot; k < FormationSlotPreview; ++k)
+        if (m_groupLinks.GetFormation(k)) return k;
+    RV3_THROW(RV3Exception, std::string("Error getting actual pos type. No types are valid."), "KVBrigade");
+}
+
+KVEntityFormation* KVBrigade::GetTargetFormation() const {
+    if (IsDummy())
+        RV3_THROW(RV3Exception, std::string("Cannot get target formation for dummy brigade."), "KVBrigade");
+    if (KVEntityFormation* own = m_groupLinks.GetFormation(FormationSlotLocalTarget)) return own;
+    if (IsGrouped(0))
+        if (KVEntityFormation* group = m_groupLinks.GetFormation(FormationSlotGroupTarget)) return group;
+    RaiseNoFormation("Error getting target formation.", *this);
+}
+
+KVEntityFormation* KVBrigade::GetFinalTargetFormation() const {
+    if (IsDummy())
+        RV3_THROW(RV3Exception, std::string("Cannot get final target formation for dummy brigade."), "KVBrigade");
+    const bool follows = m_groupLinks.HasLink(0, 0) || m_groupLinks.HasLink(1, 0);
+    if (KVEntityFormation* formation =
+            m_groupLinks.GetFormation(follows ? FormationSlotGroupTarget : FormationSlotLocalTarget))
+        return formation;
+    RaiseNoFormation("Error getting final target formation.", *this);
+}
+
+int32_t KVBrigade::FindFormationType(std::string_view name) {
+    return static_cast<int32_t>(FormationKindFromString(name));
+}
