@@ -296,6 +296,9 @@ public:
     // On a siege leader: where along its path a block of the width, dragged
     // to x, fits between the preview row's brigades.
     float FitPreviewInRow(float x, float width) const;
+    // What turning to face the direction costs a path: nothing straight on,
+    // up to the formation's depth + 1, and nothing while leaving a container.
+    float GetTurnCost(const RV3Vector& direction) const override;
     // The point lies on the footprint of the slot's formation (never for the preview slot).
     bool FormationContainsPoint(int32_t kind, const RV3Vector& point) const;
 

@@ -185,6 +185,19 @@ float KVBrigade::FitPreviewInRow(float x, float width) const {
     return result > 0.0f ? std::fmod(result, total) : total - std::fmod(-result, total);
 }
 
+float KVBrigade::GetTurnCost(const RV3Vector& direction) const {
+    float depth = 0.0f;
+    if (m_dummy) {
+        const KVGroupExtent extent = GetGroupExtent(1, 0, false);
+        depth = std::fabs(extent.back - extent.front);
+    } else {
+        depth = GetFormation()->GetLength();
+    }
+    if (m_containerExit) return 0.0f;
+    const float dot = Dot(m_dir, direction);
+    return dot > 0.0f ? (depth + 1.0f) * (1.0f - dot) : depth + 1.0f;
+}
+
 bool KVBrigade::FormationContainsPoint(int32_t kind, const RV3Vector& point) const {
     if (kind == kPreviewSlot || kind < 0 || kind >= KVBrigadeGroupLinks::kSlots || !m_groupLinks.GetFormation(kind))
         return false;

@@ -41,6 +41,8 @@ struct ResizableFormation : KVEntityFormation {
 struct RowBrigade : kvformationtest::FormationBrigade {
     RowBrigade(RV3App* app, KVBrigadeType* type, uint32_t units)
         : KVWorldObject(app), FormationBrigade(app, type, units) {}
+    // The brigade's own turn cost, not the standing mover's.
+    float GetTurnCost(const RV3Vector& direction) const override { return KVBrigade::GetTurnCost(direction); }
     using KVBrigade::m_arrived;
     using KVBrigade::m_containerExit;
     using KVBrigade::m_dir;

@@ -196,4 +196,30 @@ TEST_F(group_extents, APointOnAFormationIsInsideItsFootprintOutsideThePreview) {
     EXPECT_FALSE(b.FormationContainsPoint(3, {1.0f, 1.0f}));
 }
 
+TEST_F(group_extents, TurningCostsTheDepthPlusOneScaledByHowFarItTurns) {
+    RowBrigade& b = Add(2);
+    Place(2, 1, 0.0f, 2.0f, 0.0f, 3.0f);
+    b.m_dir = {0.0f, -1.0f};
+    struct Case {
+        RV3Vector direction;
+        float     cost;
+    };
+    const float h = std::sqrt(0.75f);
+    for (const Case c : {Case{{0.0f, -1.0f}, 0.0f}, Case{{1.0f, 0.0f}, 4.0f}, Case{{0.0f, 1.0f}, 4.0f},
+                         Case{{h, -0.5f}, 2.0f}}) {
+        EXPECT_NEAR(b.GetTurnCost(c.direction), c.cost, 1e-5f) << c.direction.x << "," << c.direction.y;
+    }
+    // A dummy turns its group: the depth of the group's extent.
+    RowBrigade& head = Add(1);
+    head.SetDummy(true);
+    head.m_dir = {0.0f, -1.0f};
+    Link(1, 2, 2);
+    Add(3);
+    Place(3, 1, 0.0f, 2.0f, 0.0f, 1.0f, -3.0f);
+    Link(2, 2, 3);
+    EXPECT_NEAR(head.GetTurnCost({1.0f, 0.0f}), 5.0f, 1e-5f);
+    b.m_containerExit = std::make_unique<KVBrigade::ContainerExit>();
+    EXPECT_EQ(b.GetTurnCost({1.0f, 0.0f}), 0.0f);
+}
+
 }  // namespace
