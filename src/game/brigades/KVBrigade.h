@@ -302,6 +302,15 @@ public:
     // The point lies on the footprint of the slot's formation (never for the preview slot).
     bool FormationContainsPoint(int32_t kind, const RV3Vector& point) const;
 
+    // Dragging brigades into group rows. Links this brigade into the
+    // target's group at a side (0 front, 1 left, 2 behind, 3 right), offset
+    // along it, and moves the rows around it; `moved` gets how far the
+    // group's front moved out.
+    void DragFormation(KVBrigade* target, int32_t side, float offset, int32_t layer, float& moved);
+    // Shifts the brigades after start in the direction (1 or 3) by the
+    // amount, up to the first followed by a gap above 0.25.
+    static void ShiftRowSideways(KVBrigade* start, int32_t direction, float amount, int32_t layer);
+
 protected:
     // The start values of the members that the type gives, and the three random draws.
     void InitFromType();
