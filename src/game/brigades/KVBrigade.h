@@ -155,6 +155,8 @@ public:
     bool FindGroupMember(int32_t layer, int32_t selected, int32_t hovered, bool wantMatch, bool includeDummies) const;
     // The members of its group, itself included when alone; dummies only when included.
     uint32_t CountGroupMembers(int32_t layer, bool includeDummies) const;
+    // What the target preview last marked on the leader of its layer-0 group.
+    bool IsGroupTargetBlocked() const;
     // Row layouts in the layer's formation slot (2 for layer 0, 3 for layer 1).
     // Stands the row that starts here side by side, centred on 0.
     void CentreRow(int32_t layer);
@@ -221,6 +223,30 @@ public:
     };
     // The formation kind of a name, letter case ignored; 0 ("None") for an unknown name.
     static int32_t FindFormationType(std::string_view name);
+
+    // Formation slot geometry. A slot kind names one of the four formation
+    // slots; any value but 1, 2 and 3 counts as 0. A point of a slot's
+    // formation is asked as (forward, lateral): anchor + forward x facing +
+    // lateral x perp(facing), perp(v) = (-v.y, v.x). A follower in the layer
+    // answers through its group leader with its own offset added, so one
+    // anchor (the leader's path, goal or drag line) places the whole group.
+    // Origin and facing anchor a preview (kind 3) and travel only with it.
+    RV3Vector GetFormationPosition(int32_t kind, int32_t layer, float forward, float lateral,
+                                   const RV3Vector* origin = nullptr, const RV3Vector* facing = nullptr) const;
+    RV3Vector GetFormationFacing(int32_t kind, int32_t layer, float forward, float lateral,
+                                 const RV3Vector* facing = nullptr) const;
+    // The lateral axis along which a row runs there.
+    RV3Vector GetFormationSide(int32_t kind, int32_t layer, float forward, float lateral,
+                               const RV3Vector* facing = nullptr) const;
+    // The own target slot's offset when it holds a formation, else the group target's.
+    const RV3Vector& GetCurrentTargetOffset() const;
+    // The gap between the two brigades' unit spreads, never below 0. Group-
+    // wide, a dummy measures from the nearest of its members at their goals.
+    float DistanceToBrigade(const KVBrigade& other, bool groupWide) const;
+    // Along the move path when it ends at the goal, else straight to the goal.
+    float GetRemainingPathDistance() const;
+    // Moves the brigade by the offset (forward in y, lateral in x) when the ground there is passable for it.
+    void NudgeBy(const RV3Vector& offset);
 
     // Formation choice. The current formation: slot 0, else 1, else (when
     // grouped in layer 0) 2; never the preview. Raises when none applies.

@@ -107,6 +107,8 @@ uint32_t KVBrigade::CountGroupMembers(int32_t layer, bool includeDummies) const 
     return count;
 }
 
+bool KVBrigade::IsGroupTargetBlocked() const { return GetGroupLeader(0)->m_targetBlocked; }
+
 void KVBrigade::CentreRow(int32_t layer) {
     const int32_t slot = RowSlot(layer);
     float total = 0.0f;

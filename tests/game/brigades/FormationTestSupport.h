@@ -17,6 +17,7 @@
 #include "game/brigades/KVFormationCircle.h"
 #include "game/brigades/KVFormationWedge.h"
 #include "game/brigades/KVFormations.h"
+#include "rv3/2d/RV3PathSegment.h"
 #include "rv3/core/RV3StringUtils.h"
 #include "rv3/entities/RV3ConfigNode.h"
 
@@ -86,6 +87,22 @@ struct FormationBrigade : kvworldtest::TestBrigade {
     uint32_t GetEffectiveUnitCount() const override { return effectiveUnits ? effectiveUnits : m_unitCount; }
     void EndPreview(bool) override { ++previewEnds; }
     void MarkForRemoval() { m_pendingRemoval = true; }
+    // The record's movement members as a test sets them.
+    void Stand(const RV3Vector& pos, const RV3Vector& dir) {
+        m_pos = pos;
+        m_dir = dir;
+    }
+    void Aim(const RV3Vector& goal, const RV3Vector& facing = {}) {
+        m_goal = goal;
+        m_goalFacing = facing;
+    }
+    void Drag(std::unique_ptr<RV3PathSegment> line) { m_dragPath = std::move(line); }
+    void Spread(const RV3Vector& centre, float radius) {
+        m_centre = centre;
+        m_radius = radius;
+    }
+    void SetArrived(bool arrived) { m_arrived = arrived; }
+    void SetTargetFollowsLeader(bool follows) { m_targetFollowsLeader = follows; }
 
     int      refits = 0;
     int      previewEnds = 0;

@@ -1,0 +1,219 @@
+#include <algorithm>
+#include <cmath>
+
+#include "game/brigades/KVBrigade.h"
+#include "game/brigades/KVFormations.h"
+#include "game/map/KVNavigationHost.h"
+#include "rv3/2d/RV3PathSegment.h"
+
+namespace {
+
+RV3Vector Perp(const RV3Vector& v) { return {-v.y, v.x}; }
+RV3Vector Add(const RV3Vector& a, const RV3Vector& b) { return {a.x + b.x, a.y + b.y}; }
+RV3Vector Scaled(const RV3Vector& v, float s) { return {v.x * s, v.y * s}; }
+RV3Vector Negated(const RV3Vector& v) { return {-v.x, -v.y}; }
+bool IsZero(const RV3Vector& v) { return v.x == 0.0f && v.y == 0.0f; }
+
+// anchor + forward x facing + lateral x perp(facing).
+RV3Vector Place(const RV3Vector& anchor, const RV3Vector& facing, float forward, float lateral) {
+    return Add(anchor, Add(Scaled(facing, forward), Scaled(Perp(facing), lateral)));
+}
+
+int32_t SlotKind(int32_t kind) { return kind >= 1 && kind <= 3 ? kind : 0; }
+
+// Grouped in the layer without heading the group: it answers through its leader.
+bool IsFollower(const KVBrigade& brigade, int32_t layer) {
+    return brigade.IsGrouped(layer) && !brigade.HasValidLinkAt(layer);
+}
+
+const RV3Vector& SlotOffset(const KVBrigade& brigade, int32_t slot) {
+    return brigade.GetGroupLinks().GetSlotOffset(slot);
+}
+
+}  // namespace
+
+RV3Vector KVBrigade::GetFormationPosition(int32_t kind, int32_t layer, float forward, float lateral,
+                                          const RV3Vector* origin, const RV3Vector* facing) const {
+    const bool follower = IsFollower(*this, layer);
+    switch (SlotKind(kind)) {
+    case FormationSlotPreview:
+        if (follower) {
+            const RV3Vector& o = SlotOffset(*this, FormationSlotPreview);
+            return GetGroupLeader(layer)->GetFormationPosition(FormationSlotPreview, layer, forward + o.y,
+                                                               lateral + o.x, origin, facing);
+        }
+        if (m_dragPath) return GetFormationPosition(FormationSlotLocalTarget, layer, forward, lateral);
+        if (origin && facing) return Place(*origin, *facing, forward, lateral);
+        return {};
+    case FormationSlotGroupTarget:
+        if (follower) {
+            const RV3Vector& o = SlotOffset(*this, FormationSlotGroupTarget);
+            return GetGroupLeader(layer)->GetFormationPosition(FormationSlotLocalTarget, layer, forward + o.y,
+                                                               lateral + o.x);
+        }
+        return GetFormationPosition(FormationSlotLocalTarget, layer, forward, lateral);
+    case FormationSlotLocalTarget:
+        if (follower && m_targetFollowsLeader) {
+            const RV3Vector& o = GetCurrentTargetOffset();
+            return GetGroupLeader(layer)->GetFormationPosition(FormationSlotCurrent, layer, forward + o.y,
+                                                               lateral + o.x);
+        }
+        if (m_dragPath) {
+            // The line is the row: lateral runs along it, forward against its normal.
+            RV3Vector p;
+            m_dragPath->PositionAtDistance(lateral, p);
+            if (forward == 0.0f) return p;
+            RV3Vector n;
+            m_dragPath->NormalAtDistance(lateral, n);
+            return Add(p, Scaled(n, -forward));
+        }
+        if (!IsZero(m_goalFacing)) return Place(m_goal, m_goalFacing, forward, lateral);
+        return {m_goal.x + lateral, m_goal.y - forward};
+    default:
+        if (follower && m_arrived) {
+            const RV3Vector& o = GetCurrentTargetOffset();
+            return GetGroupLeader(layer)->GetFormationPosition(FormationSlotCurrent, layer, forward + o.y,
+                                                               lateral + o.x);
+        }
+        if (m_dragPath) return GetFormationPosition(FormationSlotLocalTarget, layer, forward, lateral);
+        if (const RV3PathSegment* path = GetPath()) {
+            const float along = GetPathPosition() + forward;
+            RV3Vector p;
+            path->PositionAtDistance(along, p);
+            if (lateral == 0.0f) return p;
+            RV3Vector n;
+            path->NormalAtDistance(along, n);
+            return Add(p, Scaled(n, lateral));
+        }
+        return Place(m_pos, m_dir, forward, lateral);
+    }
+}
+
+RV3Vector KVBrigade::GetFormationFacing(int32_t kind, int32_t layer, float forward, float lateral,
+                                        const RV3Vector* facing) const {
+    const bool follower = IsFollower(*this, layer);
+    switch (SlotKind(kind)) {
+    case FormationSlotPreview:
+        if (follower) {
+            const RV3Vector& o = SlotOffset(*this, FormationSlotPreview);
+            return GetGroupLeader(layer)->GetFormationFacing(FormationSlotPreview, layer, forward + o.y,
+                                                             lateral + o.x, facing);
+        }
+        if (m_dragPath) return GetFormationFacing(FormationSlotLocalTarget, layer, forward, lateral);
+        return facing ? *facing : RV3Vector(0.0f, -1.0f);
+    case FormationSlotGroupTarget:
+        if (follower) {
+            const RV3Vector& o = SlotOffset(*this, FormationSlotGroupTarget);
+            return GetGroupLeader(layer)->GetFormationFacing(FormationSlotLocalTarget, layer, forward + o.y,
+                                                             lateral + o.x);
+        }
+        return GetFormationFacing(FormationSlotLocalTarget, layer, forward, lateral);
+    case FormationSlotLocalTarget:
+        if (follower && m_targetFollowsLeader) {
+            const RV3Vector& o = GetCurrentTargetOffset();
+            return GetGroupLeader(layer)->GetFormationFacing(FormationSlotCurrent, layer, forward + o.y,
+                                                             lateral + o.x);
+        }
+        if (m_dragPath) {
+            RV3Vector n;
+            m_dragPath->NormalAtDistance(lateral, n);
+            return Negated(n);
+        }
+        return IsZero(m_goalFacing) ? m_dir : m_goalFacing;
+    default:
+        if (follower && m_arrived) {
+            const RV3Vector& o = GetCurrentTargetOffset();
+            return GetGroupLeader(layer)->GetFormationFacing(FormationSlotCurrent, layer, forward + o.y,
+                                                             lateral + o.x);
+        }
+        if (m_dragPath) return GetFormationFacing(FormationSlotLocalTarget, layer, forward, lateral);
+        if (const RV3PathSegment* path = GetPath()) {
+            RV3Vector t;
+            path->SampleAtDistance(GetPathPosition() + forward, t);
+            return t;
+        }
+        return m_dir;
+    }
+}
+
+RV3Vector KVBrigade::GetFormationSide(int32_t kind, int32_t layer, float forward, float lateral,
+                                      const RV3Vector* facing) const {
+    const bool follower = IsFollower(*this, layer);
+    switch (SlotKind(kind)) {
+    case FormationSlotPreview:
+        if (follower) {
+            const RV3Vector& o = SlotOffset(*this, FormationSlotPreview);
+            return GetGroupLeader(layer)->GetFormationSide(FormationSlotPreview, layer, forward + o.y, lateral + o.x,
+                                                           facing);
+        }
+        if (m_dragPath) return GetFormationSide(FormationSlotLocalTarget, layer, forward, lateral);
+        return facing ? Perp(*facing) : RV3Vector(1.0f, 0.0f);
+    case FormationSlotGroupTarget:
+        if (follower) {
+            const RV3Vector& o = SlotOffset(*this, FormationSlotGroupTarget);
+            return GetGroupLeader(layer)->GetFormationSide(FormationSlotLocalTarget, layer, forward + o.y,
+                                                           lateral + o.x);
+        }
+        return GetFormationSide(FormationSlotLocalTarget, layer, forward, lateral);
+    case FormationSlotLocalTarget:
+        if (follower && m_targetFollowsLeader) {
+            const RV3Vector& o = SlotOffset(*this, FormationSlotLocalTarget);
+            return GetGroupLeader(layer)->GetFormationSide(FormationSlotCurrent, layer, forward + o.y, lateral + o.x);
+        }
+        if (m_dragPath) {
+            RV3Vector t;
+            m_dragPath->SampleAtDistance(lateral, t);
+            return t;
+        }
+        return IsZero(m_goalFacing) ? RV3Vector(1.0f, 0.0f) : Perp(m_goalFacing);
+    default:
+        if (!m_groupLinks.GetFormation(FormationSlotCurrent) && follower) {
+            const KVBrigade* leader = GetGroupLeader(layer);
+            if (leader->m_dragPath) {
+                const RV3Vector& o = SlotOffset(*this, FormationSlotLocalTarget);
+                return leader->GetFormationSide(FormationSlotCurrent, layer, forward + o.y, lateral + o.x);
+            }
+        }
+        if (m_dragPath) return GetFormationSide(FormationSlotLocalTarget, layer, forward, lateral);
+        if (const RV3PathSegment* path = GetPath()) {
+            RV3Vector n;
+            path->NormalAtDistance(GetPathPosition() + forward, n);
+            return n;
+        }
+        return Perp(m_dir);
+    }
+}
+
+const RV3Vector& KVBrigade::GetCurrentTargetOffset() const {
+    const int32_t slot = m_groupLinks.GetFormation(FormationSlotLocalTarget) ? FormationSlotLocalTarget
+                                                                              : FormationSlotGroupTarget;
+    return m_groupLinks.GetSlotOffset(slot);
+}
+
+float KVBrigade::DistanceToBrigade(const KVBrigade& other, bool groupWide) const {
+    const auto gap = [&other](const KVBrigade& from) {
+        return std::max(0.0f, from.m_centre.Distance(other.m_centre) - from.m_radius - other.m_radius);
+    };
+    float d = gap(*this);
+    if (groupWide && IsDummy()) {
+        for (const KVBrigade* m = GetFollower(0); m; m = m->GetFollower(0))
+            if (m->m_arrived || m->m_pos.DistanceSquared(m->m_goal) < 5.0f) d = std::min(d, gap(*m));
+    }
+    return d;
+}
+
+float KVBrigade::GetRemainingPathDistance() const {
+    if (const RV3PathSegment* path = GetPath()) {
+        RV3Vector end;
+        path->GetEndPoint(end);
+        if (end.DistanceSquared(m_goal) < 0.1f) return path->LengthToEnd() - GetPathPosition();
+    }
+    return m_pos.Distance(m_goal);
+}
+
+void KVBrigade::NudgeBy(const RV3Vector& offset) {
+    if (IsZero(offset)) return;
+    const RV3Vector q = GetFormationPosition(FormationSlotCurrent, 0, offset.y, offset.x);
+    const KVNavigationHost* navigation = GetNavigation();
+    if (navigation && !navigation->IsPointBlocked(q, GetPathRegion(), GetMoverFlags())) m_pos = q;
+}
