@@ -328,10 +328,15 @@ public:
     // The point lies on the footprint of the slot's formation (never for the preview slot).
     bool FormationContainsPoint(int32_t kind, const RV3Vector& point) const;
 
-    // Dragging brigades into group rows. Links this brigade into the
-    // target's group at a side (0 front, 1 left, 2 behind, 3 right), offset
-    // along it, and moves the rows around it; `moved` gets how far the
-    // group's front moved out.
+    // Dragging brigades into group rows. The side of the target's formation
+    // (0 front, 1 left, 2 behind, 3 right) nearest the point, the point's
+    // distance from it and the drop offset along it; false when the
+    // target's formation covers no area.
+    bool FindDropSlot(KVBrigade* target, int32_t kind, const RV3Vector& point, float& distance, float& offset,
+                      int32_t& side);
+    // Links this brigade into the target's group at a side, offset along
+    // it, and moves the rows around it; `moved` gets how far the group's
+    // front moved out.
     void DragFormation(KVBrigade* target, int32_t side, float offset, int32_t layer, float& moved);
     // Shifts the brigades after start in the direction (1 or 3) by the
     // amount, up to the first followed by a gap above 0.25.

@@ -7,14 +7,76 @@
 
 #include "game/brigades/KVBrigade.h"
 #include "game/brigades/KVFormations.h"
+#include "rv3/2d/RV3VectorOps.h"
 #include "rv3/core/RV3Base.h"
 #include "rv3/core/RV3Exception.h"
+
+using namespace rv3geom;
 
 namespace formationdrag {
 
 RV3Vector Offset(const KVBrigade& brigade, int32_t kind) { return brigade.GetGroupLinks().GetSlotOffset(kind); }
 
+// Which side of a footprint W wide and L deep the point at (U, V) from its
+// centre lies on: beyond the diagonals in the facing direction, front or back.
+int32_t SideOf(float u, float v, float w, float l) {
+    if (std::fabs(u) < 0.001f) return v >= 0.0f ? KVBrigade::GroupLinkFront : KVBrigade::GroupLinkBack;
+    if (std::fabs(v) < 0.001f) return u > 0.0f ? KVBrigade::GroupLinkNext : KVBrigade::GroupLinkPrev;
+    if (std::fabs(v) / std::fabs(u) > l / w) return v > 0.0f ? KVBrigade::GroupLinkFront : KVBrigade::GroupLinkBack;
+    return u > 0.0f ? KVBrigade::GroupLinkNext : KVBrigade::GroupLinkPrev;
+}
+
 }  // namespace formationdrag
+
+bool KVBrigade::FindDropSlot(KVBrigade* target, int32_t kind, const RV3Vector& point, float& distance, float& offset,
+                             int32_t& side) {
+    int32_t layer = 0, used = kind;
+    if (IsGrouped(0) && GetGroupLeader(0) == target->GetGroupLeader(0)) {
+        layer = 1;
+        used  = kPreviewSlot;
+    }
+    const KVEntityFormation* reference =
+        used == kPreviewSlot ? target->GetPreviewFormation() : target->GetFinalTargetFormation();
+    const float w = reference->GetWidth(), l = reference->GetLength();
+    if (!(w > 0.0f) || !(l > 0.0f)) return false;
+    const float halfW = w / 2.0f, halfL = l / 2.0f;
+
+    // In the preview layer the group is placed by its leader's own slot; else by a fixed frame.
+    RV3Vector origin(0.0f, 0.0f), facing(0.0f, -1.0f);
+    if (layer == 1) {
+        const KVBrigade* leader = target->GetRowHead(1)->GetGroupLeader(1);
+        const RV3Vector  at     = formationdrag::Offset(*leader, kPreviewSlot);
+        origin = leader->GetFormationPosition(kind, 1, at.y, at.x);
+        facing = leader->GetFormationFacing(kind, 1, at.y, at.x);
+    }
+    const RV3Vector centre = target->GetFormationPosition(used, layer, -halfL, 0.0f, &origin, &facing);
+    const RV3Vector ahead  = target->GetFormationFacing(used, layer, -halfL, 0.0f, &facing);
+    const RV3Vector across = target->GetFormationSide(used, layer, -halfL, 0.0f, &facing);
+    const RV3Vector d      = point - centre;
+    const float     u = Dot(d, across), v = Dot(d, ahead);
+
+    side = formationdrag::SideOf(u, v, w, l);
+    if (side == GroupLinkPrev || side == GroupLinkNext) {
+        const float a = std::fabs(std::fabs(u) - halfW);
+        distance = -halfL <= v && v <= halfL ? a : std::sqrt((std::fabs(v) - halfL) * (std::fabs(v) - halfL) + a * a);
+        offset   = std::min(0.0f, std::max(v - halfL, 0.25f - l));
+        // A small step back snaps level with the target.
+        if (offset > -0.25f) offset = 0.0f;
+        return true;
+    }
+    const KVGroupExtent row = target->GetRowHead(layer)->GetGroupExtent(used, layer, true);
+    const float         ty  = formationdrag::Offset(*target, used).y;
+    float gap = v > 0.0f ? v - (halfL + std::fabs(row.front - ty)) : std::fabs(v) - (std::fabs(row.back - ty) - halfL);
+    gap = std::max(gap, 0.0f);
+    if (-halfW <= u && u <= halfW) {
+        distance = gap;
+    } else {
+        const float a = u < -halfW ? -halfW - u : u - halfW;
+        distance = std::sqrt(a * a + gap * gap);
+    }
+    offset = std::fabs(u) < 0.25f ? 0.0f : u;
+    return true;
+}
 
 void KVBrigade::DragFormation(KVBrigade* target, int32_t side, float offset, int32_t layer, float& moved) {
     const int32_t            kind = layer == 1 ? kPreviewSlot : 2;

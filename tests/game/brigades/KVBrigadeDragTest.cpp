@@ -125,4 +125,64 @@ TEST_F(drag_rows, ShiftingARowSidewaysStopsAfterTheFirstGap) {
     }
 }
 
+// The target 12 stands alone at its goal (0, 0) facing (0, -1), its own
+// target formation 4 wide and 2 deep: its centre lies at (0, 1), U runs
+// along x and V against y.
+class drop_slots : public GroupRows {
+public:
+    drop_slots() {
+        Add(12);
+        Add(15);
+        Place(12, 1, 0.0f, 4.0f, 0.0f, 2.0f);
+        Place(15, 1, 0.0f, 2.0f);
+    }
+};
+
+TEST_F(drop_slots, TheNearestSideItsDistanceAndTheOffsetAlongIt) {
+    struct Case {
+        RV3Vector point;
+        int32_t   side;
+        float     distance, offset;
+    };
+    const Case cases[] = {
+        {{0.0f, -5.0f}, 0, 5.0f, 0.0f},          // straight ahead: in front
+        {{0.2f, -5.0f}, 0, 5.0f, 0.0f},          // within 0.25 of the middle: no offset
+        {{0.0f, 5.0f}, 2, 3.0f, 0.0f},           // straight behind
+        {{3.0f, -2.0f}, 0, 2.2360680f, 3.0f},    // past the front corner's diagonal
+        {{3.0f, 1.0f}, 3, 1.0f, -1.0f},          // level with the centre, to the right
+        {{-3.0f, 0.9f}, 1, 1.0f, -0.9f},         // to the left
+        {{3.0f, 0.2f}, 3, 1.0f, 0.0f},           // less than 0.25 back: level with the target
+        {{6.0f, -1.0f}, 3, 4.1231056f, 0.0f},    // beside and ahead of the front
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.point.x) + ", " + std::to_string(c.point.y));
+        float   distance = -1.0f, offset = -1.0f;
+        int32_t side = -1;
+        ASSERT_TRUE(B(15).FindDropSlot(&B(12), 1, c.point, distance, offset, side));
+        EXPECT_EQ(side, c.side);
+        EXPECT_NEAR(distance, c.distance, 1e-5f);
+        EXPECT_NEAR(offset, c.offset, 1e-5f);
+    }
+}
+
+TEST_F(drop_slots, AFormationWithoutAreaGivesNoSlot) {
+    Place(12, 1, 0.0f, 0.0f, 0.0f, 2.0f);
+    float   distance = -1.0f, offset = -1.0f;
+    int32_t side = -1;
+    EXPECT_FALSE(B(15).FindDropSlot(&B(12), 1, {0.0f, -5.0f}, distance, offset, side));
+}
+
+// Within its own group a brigade is dropped in the preview layer, measured against the target's preview.
+TEST_F(drop_slots, AMemberOfTheTargetsGroupMeasuresAgainstThePreview) {
+    Add(11).SetDummy(true);
+    Row(11, {12, 15});
+    Place(12, 2, 0.0f, 4.0f, 0.0f, 2.0f);
+    Place(12, 3, 0.0f, 8.0f, 0.0f, 2.0f);
+    float   distance = -1.0f, offset = -1.0f;
+    int32_t side = -1;
+    ASSERT_TRUE(B(15).FindDropSlot(&B(12), 2, {6.0f, 1.0f}, distance, offset, side));
+    EXPECT_EQ(side, 3);
+    EXPECT_NEAR(distance, 2.0f, 1e-5f);
+}
+
 }  // namespace
