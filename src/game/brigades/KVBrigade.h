@@ -342,6 +342,31 @@ public:
     // amount, up to the first followed by a gap above 0.25.
     static void ShiftRowSideways(KVBrigade* start, int32_t direction, float amount, int32_t layer);
 
+    // Ground meshes, written into the caller's buffers (see KVFormationMeshes.h):
+    // the cursors and rooms advance over what is written; false when the
+    // room ran out or there is nothing to draw from. Followers place them
+    // from their leader's current anchor while they are built.
+    //
+    // The frame of the slot's formation, with a marker per place when asked; a dummy draws none.
+    bool BuildFormationOutline(KVMeshVertex*& vertexCursor, uint32_t& vertexRoom, uint16_t*& indexCursor,
+                               uint32_t firstVertex, uint32_t& indexRoom, int32_t slot, int32_t layer,
+                               bool markers, int32_t style);
+    // The ribbon along the slot's formation at (forward, lateral), red when
+    // its footprint is blocked; origin and facing anchor the preview slot.
+    bool BuildFormationMarker(KVMeshVertex*& vertexCursor, uint32_t& vertexRoom, uint16_t*& indexCursor,
+                              uint32_t firstVertex, uint32_t& indexRoom, int32_t slot, int32_t layer,
+                              bool unitMarkers, int32_t style, float forward, float lateral,
+                              const RV3Vector* origin = nullptr, const RV3Vector* facing = nullptr);
+    // The frame around the row this brigade heads, laid along its group
+    // leader's slot; raises for a kind that has no leader's kind.
+    bool BuildGroupOutline(KVMeshVertex*& vertexCursor, uint32_t& vertexRoom, uint16_t*& indexCursor,
+                           uint32_t firstVertex, uint32_t& indexRoom, int32_t kind, int32_t layer, int32_t style,
+                           const RV3Vector* origin = nullptr, const RV3Vector* facing = nullptr);
+    // Where the primary selection, a brigade being dragged, would drop at
+    // the drag target; false without a live target or a brigade selected.
+    static bool BuildDropMarker(KVMeshVertex*& vertexCursor, uint32_t& vertexRoom, uint16_t*& indexCursor,
+                                uint32_t firstVertex, uint32_t& indexRoom, const KVCmdObject* primarySelection);
+
 protected:
     // The start values of the members that the type gives, and the three random draws.
     void InitFromType();

@@ -4,7 +4,12 @@
 #include <array>
 #include <cmath>
 
+#include "game/brigades/KVBrigade.h"
+#include "game/brigades/KVFormationManager.h"
 #include "game/brigades/KVFormations.h"
+#include "game/map/KVNavigationHost.h"
+#include "game/world/KVWorldContext.h"
+#include "rv3/3d/terrain/RV3TerrainEngine.h"
 #include "rv3/2d/RV3VectorOps.h"
 
 using namespace rv3geom;
@@ -239,4 +244,150 @@ bool WriteDropStrip(KVMeshWriter& out, const KVDropStrip& strip) {
         out.Band(first + band * n, n);
     }
     return true;
+}
+
+namespace formationmesh {
+
+// A brigade's formation slot as mesh geometry.
+class SlotGeometry : public KVFormationGeometry {
+public:
+    SlotGeometry(const KVBrigade& brigade, int32_t kind, int32_t layer, const RV3Vector* origin,
+                 const RV3Vector* facing)
+        : m_brigade(brigade), m_kind(kind), m_layer(layer), m_origin(origin), m_facing(facing) {}
+    RV3Vector Position(float forward, float lateral) const override {
+        return m_brigade.GetFormationPosition(m_kind, m_layer, forward, lateral, m_origin, m_facing);
+    }
+    RV3Vector Facing(float forward, float lateral) const override {
+        return m_brigade.GetFormationFacing(m_kind, m_layer, forward, lateral, m_facing);
+    }
+    RV3Vector Side(float forward, float lateral) const override {
+        return m_brigade.GetFormationSide(m_kind, m_layer, forward, lateral, m_facing);
+    }
+
+private:
+    const KVBrigade& m_brigade;
+    int32_t          m_kind;
+    int32_t          m_layer;
+    const RV3Vector* m_origin;
+    const RV3Vector* m_facing;
+};
+
+// Followers place their frames from the leader's current anchor while a
+// mesh is built; the flag is put back however the build ends.
+class FollowLeaderWhileBuilding {
+public:
+    explicit FollowLeaderWhileBuilding(bool& flag) : m_flag(flag), m_saved(flag) { m_flag = true; }
+    ~FollowLeaderWhileBuilding() { m_flag = m_saved; }
+    FollowLeaderWhileBuilding(const FollowLeaderWhileBuilding&) = delete;
+    FollowLeaderWhileBuilding& operator=(const FollowLeaderWhileBuilding&) = delete;
+
+private:
+    bool& m_flag;
+    bool  m_saved;
+};
+
+}  // namespace formationmesh
+
+bool KVBrigade::BuildFormationOutline(KVMeshVertex*& vertexCursor, uint32_t& vertexRoom, uint16_t*& indexCursor,
+                                      uint32_t firstVertex, uint32_t& indexRoom, int32_t slot, int32_t layer,
+                                      bool markers, int32_t style) {
+    if (m_dummy) return true;
+    const KVEntityFormation* formation = m_groupLinks.GetFormation(slot);
+    if (!formation) return false;
+    formationmesh::FollowLeaderWhileBuilding follow(m_targetFollowsLeader);
+    KVMeshWriter out(vertexCursor, vertexRoom, indexCursor, firstVertex, indexRoom);
+    return WriteFormationOutline(out, formationmesh::SlotGeometry(*this, slot, layer, nullptr, nullptr), *formation, markers, style);
+}
+
+bool KVBrigade::BuildFormationMarker(KVMeshVertex*& vertexCursor, uint32_t& vertexRoom, uint16_t*& indexCursor,
+                                     uint32_t firstVertex, uint32_t& indexRoom, int32_t slot, int32_t layer,
+                                     bool unitMarkers, int32_t style, float forward, float lateral,
+                                     const RV3Vector* origin, const RV3Vector* facing) {
+    if (m_dummy) return true;
+    KVEntityFormation* formation = m_groupLinks.GetFormation(slot);
+    if (!formation) return false;
+    formationmesh::FollowLeaderWhileBuilding follow(m_targetFollowsLeader);
+    const formationmesh::SlotGeometry geometry(*this, slot, layer, origin, facing);
+
+    bool blocked = false;
+    if (const KVNavigationHost* navigation = GetNavigation())
+        blocked = formation->IsFootprintBlocked(*navigation, geometry.Position(forward, lateral),
+                                                geometry.Facing(forward, lateral));
+    const uint32_t colour = (GetOutlineStyle(style).alpha << 24) | (blocked ? 0xFF0000u : 0xFFFFFFu);
+
+    float step = formation->GetRowSpace();
+    if (const KVWorldContext* world = GetWorld())
+        if (const RV3TerrainEngine* terrain = world->GetTerrain()) step = std::min(2.0f * terrain->spacing, step);
+
+    KVMeshWriter out(vertexCursor, vertexRoom, indexCursor, firstVertex, indexRoom);
+    return WriteFormationMarker(out, geometry, *formation, colour, style, forward, lateral, step, unitMarkers);
+}
+
+bool KVBrigade::BuildGroupOutline(KVMeshVertex*& vertexCursor, uint32_t& vertexRoom, uint16_t*& indexCursor,
+                                  uint32_t firstVertex, uint32_t& indexRoom, int32_t kind, int32_t layer,
+                                  int32_t style, const RV3Vector* origin, const RV3Vector* facing) {
+    const int32_t       leaderKind = KVFormationManager::GetLeaderPosKind(kind);
+    const KVBrigade*    leader     = GetGroupLeader(layer);
+    const KVGroupExtent extent     = GetGroupExtent(kind, layer, true);
+    KVMeshWriter out(vertexCursor, vertexRoom, indexCursor, firstVertex, indexRoom);
+    return WriteGroupOutline(out, formationmesh::SlotGeometry(*leader, leaderKind, layer, origin, facing), extent, style);
+}
+
+bool KVBrigade::BuildDropMarker(KVMeshVertex*& vertexCursor, uint32_t& vertexRoom, uint16_t*& indexCursor,
+                                uint32_t firstVertex, uint32_t& indexRoom, const KVCmdObject* primarySelection) {
+    const DropTarget& drop   = GetDropTarget();
+    KVBrigade*        target = drop.brigade.Get();
+    const auto*       dragged = dynamic_cast<const KVBrigade*>(primarySelection);
+    if (!target || !dragged || !dragged->IsKindOf(kTypeBrigade)) return false;
+
+    int32_t   kind = drop.slotKind, layer = 0;
+    RV3Vector origin(0.0f, 0.0f), facing(0.0f, -1.0f);
+    if (dragged->IsGrouped(0) && dragged->GetGroupLeader(0) == target->GetGroupLeader(0)) {
+        const KVBrigade* leader = dragged->GetGroupLeader(0);
+        const RV3Vector  at     = leader->GetGroupLinks().GetSlotOffset(kPreviewSlot);
+        origin = leader->GetFormationPosition(drop.slotKind, 0, at.y, at.x);
+        facing = leader->GetFormationFacing(drop.slotKind, 0, 0.0f, 0.0f);
+        kind   = kPreviewSlot;
+        layer  = 1;
+    }
+    const RV3Vector          ahead  = target->GetFormationFacing(kind, layer, 0.0f, 0.0f, &facing);
+    const RV3Vector          across = Left(ahead);
+    const KVEntityFormation* q      = dragged->GetPreviewFormation();
+    const float              o      = drop.offset;
+
+    KVDropStrip strip;
+    if (drop.side == 1 || drop.side == 3) {
+        const KVEntityFormation* own = target->GetGroupLinks().GetFormation(kind);
+        const float              hw  = own ? own->GetWidth() / 2.0f : 0.0f;
+        strip.origin      = target->GetFormationPosition(kind, layer, 0.0f, 0.0f, &origin, &facing);
+        strip.columnAxis  = (drop.side == 1 ? -1.0f : 1.0f) * across;
+        strip.rowAxis     = ahead;
+        strip.columnCount = target->GetGroupLinks().HasLink(drop.side, layer) ? 3 : 2;
+        const float columns[3] = {hw + 0.25f, hw, hw - 0.25f};
+        const float rows[4]    = {o, o - 0.125f, o - q->GetLength() + 0.125f, o - q->GetLength()};
+        std::copy(std::begin(columns), std::end(columns), strip.columns);
+        std::copy(std::begin(rows), std::end(rows), strip.rows);
+    } else {
+        const KVBrigade*    head = target->GetRowHead(layer);
+        const KVGroupExtent row  = head->GetGroupExtent(kind, layer, true);
+        const RV3Vector     t    = target->GetGroupLinks().GetSlotOffset(kind);
+        const bool          front = drop.side == 0;
+        float               depth = front ? 0.0f : std::fabs(row.back - row.front);
+        // The marker steps over a neighbouring row whose span at the target's own place is taken.
+        const KVBrigade* beyond = head->GetGroupLinks().GetLink(front ? 0 : 2, layer);
+        const bool       three  = beyond && !beyond->IsRowSpanFree(t.x - q->GetWidth() / 2.0f,
+                                                                   t.x + q->GetWidth() / 2.0f, layer);
+        if (three) depth += 0.125f;
+        strip.origin      = target->GetFormationPosition(kind, layer, row.front - t.y, 0.0f, &origin, &facing);
+        strip.columnAxis  = (front ? 1.0f : -1.0f) * ahead;
+        strip.rowAxis     = across;
+        strip.columnCount = three ? 3 : 2;
+        const float half  = q->GetWidth() / 2.0f;
+        const float columns[3] = {depth + 0.25f, depth, depth - 0.25f};
+        const float rows[4]    = {o - half, o - half + 0.125f, o + half - 0.125f, o + half};
+        std::copy(std::begin(columns), std::end(columns), strip.columns);
+        std::copy(std::begin(rows), std::end(rows), strip.rows);
+    }
+    KVMeshWriter out(vertexCursor, vertexRoom, indexCursor, firstVertex, indexRoom);
+    return WriteDropStrip(out, strip);
 }

@@ -33,6 +33,7 @@ struct ResizableFormation : KVEntityFormation {
         m_width = std::max(targetWidth, minWidth);
     }
     void SetFrontOffset(float offset) { m_frontOffset = offset; }
+    void AddPlace(const RV3Vector& offset, const RV3Vector& dir) { AddPosition(offset, dir, 0); }
     float              minWidth;
     std::vector<float> asked;
 };
