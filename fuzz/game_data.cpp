@@ -10,6 +10,10 @@
 //      and a circle ("Circle"); a member read must name every place it counts, and what it writes
 //      must read back to the same count of places. Refused with the engine's errors or "Bad lexical
 //      cast." (a number that is no number).
+//  'B' brigade definitions and a globals table, split at the first NUL byte: the definitions
+//      loaded as an entity file, then the table's "brigadeconst" blocks handed to their types;
+//      every brigade type then works out its 14 AI role scores and builds its encyclopedia block.
+// Brigade definitions, in 0 and 'B', are read by the reading kind of the tool brigadetypes.
 // Other values are left for the readers still to come. Refused only with the engine's errors.
 
 #include <cstdlib>
@@ -20,6 +24,7 @@
 
 #include "FuzzEngine.h"
 #include "FuzzTargets.h"
+#include "../tools/brigadetypes/BrigadeTypeReader.h"
 
 #include "game/app/KVEntityClasses.h"
 #include "game/brigades/KVFormationBox.h"
@@ -131,6 +136,7 @@ void Exercise(RV3EntityBaseType& type, RV3EntityBase& entity) {
 void LoadEntityFile(const uint8_t* data, std::size_t size) {
     fuzz::Session  session;
     FuzzSoundNames sounds;
+    brigadereader::RegisterReadingBrigadeClass(session.Entities());
     RegisterGameEntityClasses(session.Entities());
     plat::crt::srand(1);
     try {
@@ -146,6 +152,41 @@ void LoadEntityFile(const uint8_t* data, std::size_t size) {
             std::unique_ptr<RV3EntityBase> entity = RV3EntityManager::CreateEntityFromType(type);
             if (entity) Exercise(*type, *entity);
         } catch (const RV3Exception&) {
+        }
+    }
+}
+
+void ReadBrigadeData(const uint8_t* data, std::size_t size) {
+    fuzz::LoadStrings();
+    fuzz::Session session;
+    brigadereader::RegisterReadingBrigadeClass(session.Entities());
+    RegisterGameEntityClasses(session.Entities());
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    const std::size_t split = bytes.find('\0');
+    const std::string definitions = bytes.substr(0, split);
+    try {
+        session.LoadEntityFile(reinterpret_cast<const uint8_t*>(definitions.data()), definitions.size());
+        if (split != std::string::npos)
+            brigadereader::LoadGlobalsText(session.Entities(), &session.App(), bytes.substr(split + 1));
+    } catch (const RV3Exception&) {
+    } catch (const RV3LanguageException&) {
+        // An "article" the string table does not know: the table's own refusal.
+    }
+    for (const auto& [key, type] : session.Entities().Types()) {
+        const auto* brigade = dynamic_cast<const KVBrigadeType*>(type.get());
+        if (!brigade) continue;
+        for (int32_t role = 0; role < KVBrigadeType::kAIRoleCount; ++role) {
+            try {
+                brigade->ComputeAIRoleScore(role);
+            } catch (const RV3Exception&) {  // a skill level beyond the table
+            }
+        }
+        try {
+            std::unique_ptr<RV3XMLTree> stats;
+            brigade->BuildStatsXML(stats);
+            if (!stats || stats->GetChildren().size() != 3) fuzz::Fail("a stats block has three groups");
+        } catch (const RV3Exception&) {  // a value beyond the integer range, a skill text that is no markup
+        } catch (const RV3LanguageException&) {  // a skill level with no text
         }
     }
 }
@@ -227,6 +268,7 @@ int FuzzGameData(const uint8_t* data, std::size_t size) {
     case 0: LoadEntityFile(data + 1, size - 1); break;
     case 'C': LoadCommandErrorTexts(data + 1, size - 1); break;
     case 1: ReadSavedFormation(data + 1, size - 1); break;
+    case 'B': ReadBrigadeData(data + 1, size - 1); break;
     default: break;
     }
     return 0;

@@ -164,6 +164,13 @@ public:
     void RefitFormation(bool) override {}
     uint32_t GetEffectiveUnitCount() const override { return GetUnitCount(); }
     void RecordAttacker(KVWorldObject*, float) override {}
+    void SpawnUnit(const KVBrigadeType::CompositionEntry&, std::vector<UnitEntry*>&) override {}
+    UnitRef CreateUnitEntity(KVEntityUnitType*) override { return UnitRef(); }
+    void PlaceUnits() override {}
+    void CreateCollisionSystem() override {}
+    void OnUnitDeath(KVEntityUnit&) override {}
+    void RemoveUnitFromSubgroups(KVEntityUnit&) override {}
+    void OnDefeated(int32_t) override {}
 };
 
 // The group in the game: the dummy leader first, then A to I.

@@ -4,7 +4,9 @@
 
 #include "game/brigades/KVFormations.h"
 #include "game/commands/KVEntityCommand.h"
+#include "game/map/KVCollisionSystem.h"
 #include "game/map/KVPathMesh.h"
+#include "game/units/KVEntityUnit.h"
 #include "game/world/KVWorldContext.h"
 #include "platform/CrtRand.h"
 #include "rv3/2d/RV3PathSegment.h"
@@ -18,10 +20,10 @@ namespace {
 float DrawThousandth() { return static_cast<float>(plat::crt::rand() % 1000) / 1000.0f; }
 
 // A skill constant of the type as a starting level: halves round up.
-int32_t SkillLevel(float value) { return static_cast<int32_t>(std::floor(value + 0.5f)); }
+int32_t StartingSkill(float value) { return static_cast<int32_t>(std::floor(value + 0.5f)); }
 
 // The game text filed under the article and a field, 0 when the table has none.
-int32_t ArticleText(uint32_t article, uint32_t field) {
+int32_t BrigadeArticleText(uint32_t article, uint32_t field) {
     const RV3Language& texts = GetLanguage(kLanguageKV);
     return texts.HasPairString(article, field) ? static_cast<int32_t>(texts.GetPairIndex(article, field)) : 0;
 }
@@ -40,7 +42,23 @@ KVBrigade::KVBrigade(RV3App* app, KVBrigadeType* type)
     CountContents();
 }
 
-KVBrigade::~KVBrigade() = default;
+// The operations its kinds define are gone by now: what the brigade holds in the world is let go
+// here directly.
+KVBrigade::~KVBrigade() {
+    KVWorldContext* world = GetWorld();
+    if (world) world->ForgetSelected(GetID());
+    if (KVCollisionSystem* system = m_collisionSystem.Get()) system->state = KVCollisionSystem::kReleased;
+    m_collisionSystem.Reset();
+    // Only the units that are its own go (their link to it reads as empty once its list entry is
+    // gone): a merged general's unit is its live host's. The type is not asked, as it may be gone.
+    for (UnitEntry& entry : m_units) {
+        KVEntityUnit* unit = entry.unit.Get();
+        const KVBrigade* owner = unit ? unit->brigade.Get() : nullptr;
+        if (unit && world && (!owner || owner == this)) world->EraseUnit(*unit);
+    }
+    m_units.clear();
+    m_unitCount = 0;
+}
 
 void KVBrigade::InitFromType() {
     // The three draws come in this order, each its own.
@@ -49,13 +67,13 @@ void KVBrigade::InitFromType() {
     m_moraleDay        = DrawThousandth();
     if (!m_brigadeType) return;
     const KVBrigadeType::BuildValues& values = m_brigadeType->GetBuildValues();
-    m_name    = ArticleText(values.article, 2);
-    m_tooltip = ArticleText(values.article, 3);
+    m_name    = BrigadeArticleText(values.article, 2);
+    m_tooltip = BrigadeArticleText(values.article, 3);
     m_pedia   = static_cast<int32_t>(values.article);
-    m_initiative  = SkillLevel(values.initiative);
-    m_logistics   = SkillLevel(values.logistics);
-    m_heroics     = SkillLevel(values.heroics);
-    m_engineering = SkillLevel(values.engineering);
+    m_initiative  = StartingSkill(values.initiative);
+    m_logistics   = StartingSkill(values.logistics);
+    m_heroics     = StartingSkill(values.heroics);
+    m_engineering = StartingSkill(values.engineering);
 }
 
 bool KVBrigade::IsKindOf(int code) const {
@@ -75,6 +93,12 @@ void KVBrigade::DeleteFromGame(RV3App*, KVBrigade* brigade) {
     const uint32_t id = brigade->GetID();
     if (KVWorldContext* world = brigade->GetWorld()) world->ForgetSelected(id);
     if (KVCmdObject* container = brigade->GetContainer().Get()) container->RemoveContained(id);
+}
+
+bool KVBrigade::IsAvailable() const {
+    if (!m_brigadeType || !(m_brigadeType->GetRangedAttack() > 0.0f)) return false;
+    return m_captiveState != BrigadeCaptiveState::Routing && m_captiveState != BrigadeCaptiveState::Surrendered &&
+           m_captiveState != BrigadeCaptiveState::Slave;
 }
 
 KVEntityFormation* KVBrigade::GetPreviewFormation() const {

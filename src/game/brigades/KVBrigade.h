@@ -188,7 +188,7 @@ public:
     // for another).
     void SetDummy(bool dummy) { m_dummy = dummy; }
     // The four corners of the ground the brigade's formation covers.
-    virtual std::unique_ptr<RV3StaticPoly> GetFormationPolygon(int32_t kind, float margin) const = 0;
+    virtual std::unique_ptr<RV3StaticPoly> GetFormationPolygon(int32_t kind, float margin) const;
     // The brigade owns a siege path (the map gives one to each dummy that holds a siege line).
     bool HasSiegePath() const;
     // The brigade leads a siege row: a dummy with a siege path.
@@ -264,11 +264,24 @@ public:
     // while siege is set and its default formation otherwise.
     void BeginFormationPreview(bool siege);
 
-    // The threat class of a brigade's troops ("threatclass" of its type),
-    // by which the AI weighs its threat; stored as its int value.
-    enum class ThreatClass : int32_t {
-        None, LightMelee, LightRanged, LightMixed, Heavy, Phalangite, LightCavalry, HeavyCavalry, Catapult, Trireme,
-    };
+    // Unit places, while the units are cached. Fills the place a unit left,
+    // taking the nearest unit whose place lies within 45 degrees of the
+    // direction from the gap (health above 10, out of melee for 0.2, not
+    // dying), then the place that one left, until no unit qualifies.
+    void ReinforceFormationPos(int32_t slot, uint32_t vacated, const RV3Vector& direction);
+    // Gives the unit the lowest place of the slot's formation no other unit
+    // holds; false when every place is held (the unit keeps its place).
+    bool FindFreeFormationPos(int32_t slot, const UnitRef& unit);
+    // Marks on the layer-0 group's leader whether the final target
+    // formations of the group cross ground a brigade may not stand on.
+    void UpdateFormationBlocked();
+    // The brigade already stands as its standing order would place it.
+    bool CheckStandingOrderFormation() const;
+    // Carries out the standing order.
+    void ImplementStandingOrderFormation();
+
+    // The threat classes of brigades' troops ("threatclass" of a type), by
+    // which the AI weighs a brigade's threat, as their int values.
     static constexpr int32_t kThreatClassCount = 10;
     // The value of a threat-class key, compared exactly (case and length);
     // raises "Unknown threat class %s" for any other text.
@@ -366,6 +379,51 @@ public:
     // the drag target; false without a live target or a brigade selected.
     static bool BuildDropMarker(KVMeshVertex*& vertexCursor, uint32_t& vertexRoom, uint16_t*& indexCursor,
                                 uint32_t firstVertex, uint32_t& indexRoom, const KVCmdObject* primarySelection);
+
+    // Units and their caching. The list holds each unit's type; the entities exist only while the
+    // brigade is cached (world-object flag kFlagUnitsCached), made by SetCached and given up by
+    // ClearCached. A merged general (a general inside a brigade that carries no troops) keeps its
+    // one unit in its host's list and is cached with it.
+    const std::list<UnitEntry>& GetUnits() const { return m_units; }
+    bool AreUnitsCached() const;
+    float GetCachedDay() const { return m_cachedDay; }
+    // The brigade a merged general sits in; null for any other brigade.
+    KVBrigade* GetMergedGeneralHost() const;
+    // Appends an entry of the type (at the front when asked); while cached its entity is made at once.
+    UnitEntry& AddUnitEntry(KVEntityUnitType* type, bool atFront);
+    // The type's composition gives up to count units: each entry's minimum in order, then draws
+    // weighted by the entries' weights while some entry is below its maximum. Raises for an entry
+    // whose weight is not above 0 once its minimum is in.
+    std::vector<UnitEntry*> SpawnUnits(int32_t count);
+    // Makes the unit entities (and their linked units), caches what the brigade holds, refits the
+    // formation and places the units; a dummy caches its group instead. An error undoes what the
+    // call made and is raised wrapped, naming the brigade.
+    void SetCached();
+    // Gives the unit entities up, here and in what the brigade holds.
+    void ClearCached();
+    // Removes the unit at the position (a unit lost takes its share of the cargo with it); the
+    // position after it.
+    std::list<UnitEntry>::iterator KillUnit(std::list<UnitEntry>::iterator at);
+    // Leaves the brigade's supplies on the map in a pile of its type's "supplydeathpile", when it
+    // has more than 1.
+    void DropSupplyPile();
+    // Adds one unit of the composition entry, placed behind the formation while cached; appends it to out.
+    virtual void SpawnUnit(const KVBrigadeType::CompositionEntry& entry, std::vector<UnitEntry*>& out) = 0;
+    // A new unit entity of the type, a member of this brigade, in the game's list of units.
+    virtual UnitRef CreateUnitEntity(KVEntityUnitType* type) = 0;
+    // Puts every unit at its formation spot.
+    virtual void PlaceUnits() = 0;
+    // A new collision system for the units, laid out from the current formation.
+    virtual void CreateCollisionSystem() = 0;
+    // The morale bookkeeping of the death of one of its units.
+    virtual void OnUnitDeath(KVEntityUnit& unit) = 0;
+    // Takes the unit out of the merged general that owns it.
+    virtual void RemoveUnitFromSubgroups(KVEntityUnit& unit) = 0;
+    // Ends the brigade as defeated, of a kind (0 lost in battle).
+    virtual void OnDefeated(int32_t kind) = 0;
+
+    // Its type's "constmissiledamageperthrow" above 0, and neither routing, surrendered nor a slave.
+    bool IsAvailable() const;
 
 protected:
     // The start values of the members that the type gives, and the three random draws.
@@ -484,6 +542,18 @@ protected:
     std::list<DamageContributor>     m_damageContributors;
 
 private:
+    // What one SetCached made, so that a failure can take it back.
+    struct CachingWork {
+        std::vector<UnitEntry*>  madeUnits;
+        std::vector<UnitRef>     generalUnits;
+        std::vector<KVBrigade*>  cachedGenerals;
+        std::vector<KVBrigade*>  cachedContents;
+    };
+    void SetUnitsCachedFlag(bool cached);
+    void MakeUnitEntities(CachingWork& work);
+    void CacheContents(CachingWork& work);
+    void UndoCaching(CachingWork& work);
+    void RemoveMergedGeneralOf(KVEntityUnit& unit);
     static std::array<int32_t, kCommandCount> MakeCommandAvailability() {
         std::array<int32_t, kCommandCount> codes{};
         codes.fill(kCmdErrNotSupported);

@@ -5,25 +5,25 @@
 
 namespace {
 
-constexpr int32_t kFront = 0, kPrev = 1, kBack = 2, kNext = 3;
+constexpr int32_t kGroupFront = 0, kGroupPrev = 1, kGroupBack = 2, kGroupNext = 3;
 
 // The formation slot that a group layer lays its rows out in.
-int32_t RowSlot(int32_t layer) { return layer + 2; }
+int32_t GroupRowSlot(int32_t layer) { return layer + 2; }
 
-float SlotWidth(const KVBrigade& brigade, int32_t slot) {
+float RowMemberWidth(const KVBrigade& brigade, int32_t slot) {
     const KVEntityFormation* formation = brigade.GetGroupLinks().GetFormation(slot);
     return formation ? formation->GetWidth() : 0.0f;
 }
 
-float SlotLength(const KVBrigade& brigade, int32_t slot) {
+float RowMemberLength(const KVBrigade& brigade, int32_t slot) {
     const KVEntityFormation* formation = brigade.GetGroupLinks().GetFormation(slot);
     return formation ? formation->GetLength() : 0.0f;
 }
 
 // 0 either way, 1 set, 2 clear.
-bool StateMatches(int32_t wanted, bool state) { return wanted == 0 || (wanted == 1) == state; }
+bool MemberStateMatches(int32_t wanted, bool state) { return wanted == 0 || (wanted == 1) == state; }
 
-bool PassesFilter(const KVBrigade& brigade, int32_t filter) {
+bool PassesMemberFilter(const KVBrigade& brigade, int32_t filter) {
     if (filter == KVBrigade::kSelectedMember) return brigade.IsSelected();
     if (filter == KVBrigade::kUnselectedMember) return !brigade.IsSelected();
     return true;
@@ -36,9 +36,9 @@ KVBrigade* KVBrigade::GetGroupLeader(int32_t layer) const {
     KVBrigade* at = const_cast<KVBrigade*>(this);
     for (;;) {
         const KVBrigadeGroupLinks& links = at->GetGroupLinks();
-        if (KVBrigade* prev = links.GetLink(kPrev, layer))
+        if (KVBrigade* prev = links.GetLink(kGroupPrev, layer))
             at = prev;
-        else if (KVBrigade* front = links.GetLink(kFront, layer))
+        else if (KVBrigade* front = links.GetLink(kGroupFront, layer))
             at = front;
         else
             return at;
@@ -46,19 +46,19 @@ KVBrigade* KVBrigade::GetGroupLeader(int32_t layer) const {
 }
 
 KVBrigade* KVBrigade::GetFollower(int32_t layer, bool rowOnly) const {
-    if (KVBrigade* next = m_groupLinks.GetLink(kNext, layer)) return next;
+    if (KVBrigade* next = m_groupLinks.GetLink(kGroupNext, layer)) return next;
     if (rowOnly) return nullptr;
-    return GetRowHead(layer)->GetGroupLinks().GetLink(kBack, layer);
+    return GetRowHead(layer)->GetGroupLinks().GetLink(kGroupBack, layer);
 }
 
 KVBrigade* KVBrigade::GetPredecessor(int32_t layer, bool rowOnly) const {
-    if (KVBrigade* prev = m_groupLinks.GetLink(kPrev, layer)) return prev;
-    return rowOnly ? nullptr : m_groupLinks.GetLink(kFront, layer);
+    if (KVBrigade* prev = m_groupLinks.GetLink(kGroupPrev, layer)) return prev;
+    return rowOnly ? nullptr : m_groupLinks.GetLink(kGroupFront, layer);
 }
 
 KVBrigade* KVBrigade::GetRowHead(int32_t layer) const {
     KVBrigade* at = const_cast<KVBrigade*>(this);
-    while (KVBrigade* prev = at->GetGroupLinks().GetLink(kPrev, layer)) at = prev;
+    while (KVBrigade* prev = at->GetGroupLinks().GetLink(kGroupPrev, layer)) at = prev;
     return at;
 }
 
@@ -69,8 +69,8 @@ bool KVBrigade::IsGrouped(int32_t layer) const {
 }
 
 bool KVBrigade::HasValidLinkAt(int32_t layer) const {
-    const bool leads = m_groupLinks.HasLink(kNext, layer) || m_groupLinks.HasLink(kBack, layer);
-    return leads && !m_groupLinks.HasLink(kFront, layer) && !m_groupLinks.HasLink(kPrev, layer);
+    const bool leads = m_groupLinks.HasLink(kGroupNext, layer) || m_groupLinks.HasLink(kGroupBack, layer);
+    return leads && !m_groupLinks.HasLink(kGroupFront, layer) && !m_groupLinks.HasLink(kGroupPrev, layer);
 }
 
 bool KVBrigade::IsInSameGroup(const KVBrigade* other, int32_t layer) const {
@@ -79,14 +79,14 @@ bool KVBrigade::IsInSameGroup(const KVBrigade* other, int32_t layer) const {
 
 KVBrigade* KVBrigade::GetLastInDirection(int32_t dir, int32_t layer, int32_t filter) const {
     KVBrigade* at = const_cast<KVBrigade*>(this);
-    for (KVBrigade* next = at->GetGroupLinks().GetLink(dir, layer); next && PassesFilter(*next, filter);
+    for (KVBrigade* next = at->GetGroupLinks().GetLink(dir, layer); next && PassesMemberFilter(*next, filter);
          next = at->GetGroupLinks().GetLink(dir, layer))
         at = next;
     return at;
 }
 
 bool KVBrigade::IsInFrontRow(int32_t layer) const {
-    const KVBrigade* front = GetRowHead(layer)->GetGroupLinks().GetLink(kFront, layer);
+    const KVBrigade* front = GetRowHead(layer)->GetGroupLinks().GetLink(kGroupFront, layer);
     return !front || front->IsDummy();
 }
 
@@ -94,7 +94,7 @@ bool KVBrigade::FindGroupMember(int32_t layer, int32_t selected, int32_t hovered
                                 bool includeDummies) const {
     for (const KVBrigade* member = GetGroupLeader(layer); member; member = member->GetFollower(layer)) {
         if (member->IsDummy() && !includeDummies) continue;
-        const bool matches = StateMatches(selected, member->IsSelected()) && StateMatches(hovered, member->IsHovered());
+        const bool matches = MemberStateMatches(selected, member->IsSelected()) && MemberStateMatches(hovered, member->IsHovered());
         if (matches == wantMatch) return wantMatch;
     }
     return !wantMatch;
@@ -110,10 +110,10 @@ uint32_t KVBrigade::CountGroupMembers(int32_t layer, bool includeDummies) const 
 bool KVBrigade::IsGroupTargetBlocked() const { return GetGroupLeader(0)->m_targetBlocked; }
 
 void KVBrigade::CentreRow(int32_t layer) {
-    const int32_t slot = RowSlot(layer);
+    const int32_t slot = GroupRowSlot(layer);
     float total = 0.0f;
     for (KVBrigade* b = this; b; b = b->GetFollower(layer, true)) {
-        const float width = SlotWidth(*b, slot);
+        const float width = RowMemberWidth(*b, slot);
         RV3Vector offset = b->GetGroupLinks().GetSlotOffset(slot);
         offset.x = total + width / 2.0f;
         b->GetGroupLinks().SetSlotOffset(slot, offset);
@@ -127,7 +127,7 @@ void KVBrigade::CentreRow(int32_t layer) {
 }
 
 void KVBrigade::ShiftRowsBehind(float amount, int32_t slot, int32_t fromSlot, int32_t layer) {
-    for (KVBrigade* b = m_groupLinks.GetLink(kBack, layer); b; b = b->GetFollower(layer)) {
+    for (KVBrigade* b = m_groupLinks.GetLink(kGroupBack, layer); b; b = b->GetFollower(layer)) {
         KVBrigadeGroupLinks& links = b->GetGroupLinks();
         RV3Vector offset = links.GetSlotOffset(slot);
         offset.y = amount + links.GetSlotOffset(fromSlot).y;
@@ -137,12 +137,12 @@ void KVBrigade::ShiftRowsBehind(float amount, int32_t slot, int32_t fromSlot, in
 
 void KVBrigade::StaggerRow(int32_t layer) {
     if (IsDummy()) return;
-    const int32_t slot = RowSlot(layer);
+    const int32_t slot = GroupRowSlot(layer);
     const KVBrigade* prev = this;
     for (KVBrigade* cur = GetFollower(layer, true); cur; prev = cur, cur = cur->GetFollower(layer, true)) {
         const float prevFront = prev->GetGroupLinks().GetSlotOffset(slot).y;
-        const float prevBack = prevFront - SlotLength(*prev, slot);
-        const float length = SlotLength(*cur, slot);
+        const float prevBack = prevFront - RowMemberLength(*prev, slot);
+        const float length = RowMemberLength(*cur, slot);
         const float reach = std::min(0.25f * length, 0.3f);
         RV3Vector offset = cur->GetGroupLinks().GetSlotOffset(slot);
         if (offset.y - reach < prevBack)
@@ -154,21 +154,21 @@ void KVBrigade::StaggerRow(int32_t layer) {
 }
 
 bool KVBrigade::IsRowSpanFree(float from, float to, int32_t layer) const {
-    const int32_t slot = RowSlot(layer);
+    const int32_t slot = GroupRowSlot(layer);
     for (const KVBrigade* b = GetRowHead(layer); b; b = b->GetFollower(layer, true)) {
         if (b->IsDummy()) continue;
         const float centre = b->GetGroupLinks().GetSlotOffset(slot).x;
-        const float half = SlotWidth(*b, slot) / 2.0f;
+        const float half = RowMemberWidth(*b, slot) / 2.0f;
         if (from < centre + half && to > centre - half) return false;
     }
     return true;
 }
 
 KVBrigade::RowInsertPoint KVBrigade::FindRowInsertPoint(float x, int32_t layer) const {
-    const int32_t slot = RowSlot(layer);
+    const int32_t slot = GroupRowSlot(layer);
     KVBrigade* head = GetRowHead(layer);
-    if (x < head->GetGroupLinks().GetSlotOffset(slot).x) return {head, kPrev};
-    RowInsertPoint point{head, kNext};
+    if (x < head->GetGroupLinks().GetSlotOffset(slot).x) return {head, kGroupPrev};
+    RowInsertPoint point{head, kGroupNext};
     for (KVBrigade* b = head; b; b = b->GetFollower(layer, true))
         if (!(b->GetGroupLinks().GetSlotOffset(slot).x > x)) point.brigade = b;
     return point;

@@ -8,15 +8,13 @@
 
 namespace {
 
-constexpr uint32_t kFlagPreviewing = 0x10;
-
-bool IsPreviewing(const KVBrigade& brigade) { return (brigade.GetFlags() & kFlagPreviewing) != 0; }
+bool IsPreviewing(const KVBrigade& brigade) { return (brigade.GetFlags() & KVBrigade::kFlagInPreviewList) != 0; }
 
 // Joins the game's preview list once; the flag guards it.
 void StartPreviewing(KVBrigade& brigade) {
     if (IsPreviewing(brigade)) return;
     brigade.BeginPreview();
-    brigade.SetFlags(brigade.GetFlags() | kFlagPreviewing);
+    brigade.SetFlags(brigade.GetFlags() | KVBrigade::kFlagInPreviewList);
 }
 
 // Layer 1 starts as a copy of the real group. Every member copies its own

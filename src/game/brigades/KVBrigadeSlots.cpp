@@ -5,28 +5,27 @@
 #include "game/brigades/KVFormations.h"
 #include "game/map/KVNavigationHost.h"
 #include "rv3/2d/RV3PathSegment.h"
+#include "rv3/2d/RV3VectorOps.h"
 
 namespace {
 
-RV3Vector Perp(const RV3Vector& v) { return {-v.y, v.x}; }
-RV3Vector Add(const RV3Vector& a, const RV3Vector& b) { return {a.x + b.x, a.y + b.y}; }
-RV3Vector Scaled(const RV3Vector& v, float s) { return {v.x * s, v.y * s}; }
-RV3Vector Negated(const RV3Vector& v) { return {-v.x, -v.y}; }
-bool IsZero(const RV3Vector& v) { return v.x == 0.0f && v.y == 0.0f; }
+using namespace rv3geom;
+
+bool IsZeroVector(const RV3Vector& v) { return v.x == 0.0f && v.y == 0.0f; }
 
 // anchor + forward x facing + lateral x perp(facing).
-RV3Vector Place(const RV3Vector& anchor, const RV3Vector& facing, float forward, float lateral) {
-    return Add(anchor, Add(Scaled(facing, forward), Scaled(Perp(facing), lateral)));
+RV3Vector PlaceInFormation(const RV3Vector& anchor, const RV3Vector& facing, float forward, float lateral) {
+    return anchor + forward * facing + lateral * Left(facing);
 }
 
-int32_t SlotKind(int32_t kind) { return kind >= 1 && kind <= 3 ? kind : 0; }
+int32_t NormalSlotKind(int32_t kind) { return kind >= 1 && kind <= 3 ? kind : 0; }
 
 // Grouped in the layer without heading the group: it answers through its leader.
-bool IsFollower(const KVBrigade& brigade, int32_t layer) {
+bool IsSlotFollower(const KVBrigade& brigade, int32_t layer) {
     return brigade.IsGrouped(layer) && !brigade.HasValidLinkAt(layer);
 }
 
-const RV3Vector& SlotOffset(const KVBrigade& brigade, int32_t slot) {
+const RV3Vector& OffsetOf(const KVBrigade& brigade, int32_t slot) {
     return brigade.GetGroupLinks().GetSlotOffset(slot);
 }
 
@@ -34,20 +33,20 @@ const RV3Vector& SlotOffset(const KVBrigade& brigade, int32_t slot) {
 
 RV3Vector KVBrigade::GetFormationPosition(int32_t kind, int32_t layer, float forward, float lateral,
                                           const RV3Vector* origin, const RV3Vector* facing) const {
-    const bool follower = IsFollower(*this, layer);
-    switch (SlotKind(kind)) {
+    const bool follower = IsSlotFollower(*this, layer);
+    switch (NormalSlotKind(kind)) {
     case FormationSlotPreview:
         if (follower) {
-            const RV3Vector& o = SlotOffset(*this, FormationSlotPreview);
+            const RV3Vector& o = OffsetOf(*this, FormationSlotPreview);
             return GetGroupLeader(layer)->GetFormationPosition(FormationSlotPreview, layer, forward + o.y,
                                                                lateral + o.x, origin, facing);
         }
         if (m_dragPath) return GetFormationPosition(FormationSlotLocalTarget, layer, forward, lateral);
-        if (origin && facing) return Place(*origin, *facing, forward, lateral);
+        if (origin && facing) return PlaceInFormation(*origin, *facing, forward, lateral);
         return {};
     case FormationSlotGroupTarget:
         if (follower) {
-            const RV3Vector& o = SlotOffset(*this, FormationSlotGroupTarget);
+            const RV3Vector& o = OffsetOf(*this, FormationSlotGroupTarget);
             return GetGroupLeader(layer)->GetFormationPosition(FormationSlotLocalTarget, layer, forward + o.y,
                                                                lateral + o.x);
         }
@@ -65,9 +64,9 @@ RV3Vector KVBrigade::GetFormationPosition(int32_t kind, int32_t layer, float for
             if (forward == 0.0f) return p;
             RV3Vector n;
             m_dragPath->NormalAtDistance(lateral, n);
-            return Add(p, Scaled(n, -forward));
+            return p - forward * n;
         }
-        if (!IsZero(m_goalFacing)) return Place(m_goal, m_goalFacing, forward, lateral);
+        if (!IsZeroVector(m_goalFacing)) return PlaceInFormation(m_goal, m_goalFacing, forward, lateral);
         return {m_goal.x + lateral, m_goal.y - forward};
     default:
         if (follower && m_arrived) {
@@ -83,19 +82,19 @@ RV3Vector KVBrigade::GetFormationPosition(int32_t kind, int32_t layer, float for
             if (lateral == 0.0f) return p;
             RV3Vector n;
             path->NormalAtDistance(along, n);
-            return Add(p, Scaled(n, lateral));
+            return p + lateral * n;
         }
-        return Place(m_pos, m_dir, forward, lateral);
+        return PlaceInFormation(m_pos, m_dir, forward, lateral);
     }
 }
 
 RV3Vector KVBrigade::GetFormationFacing(int32_t kind, int32_t layer, float forward, float lateral,
                                         const RV3Vector* facing) const {
-    const bool follower = IsFollower(*this, layer);
-    switch (SlotKind(kind)) {
+    const bool follower = IsSlotFollower(*this, layer);
+    switch (NormalSlotKind(kind)) {
     case FormationSlotPreview:
         if (follower) {
-            const RV3Vector& o = SlotOffset(*this, FormationSlotPreview);
+            const RV3Vector& o = OffsetOf(*this, FormationSlotPreview);
             return GetGroupLeader(layer)->GetFormationFacing(FormationSlotPreview, layer, forward + o.y,
                                                              lateral + o.x, facing);
         }
@@ -103,7 +102,7 @@ RV3Vector KVBrigade::GetFormationFacing(int32_t kind, int32_t layer, float forwa
         return facing ? *facing : RV3Vector(0.0f, -1.0f);
     case FormationSlotGroupTarget:
         if (follower) {
-            const RV3Vector& o = SlotOffset(*this, FormationSlotGroupTarget);
+            const RV3Vector& o = OffsetOf(*this, FormationSlotGroupTarget);
             return GetGroupLeader(layer)->GetFormationFacing(FormationSlotLocalTarget, layer, forward + o.y,
                                                              lateral + o.x);
         }
@@ -117,9 +116,9 @@ RV3Vector KVBrigade::GetFormationFacing(int32_t kind, int32_t layer, float forwa
         if (m_dragPath) {
             RV3Vector n;
             m_dragPath->NormalAtDistance(lateral, n);
-            return Negated(n);
+            return -n;
         }
-        return IsZero(m_goalFacing) ? m_dir : m_goalFacing;
+        return IsZeroVector(m_goalFacing) ? m_dir : m_goalFacing;
     default:
         if (follower && m_arrived) {
             const RV3Vector& o = GetCurrentTargetOffset();
@@ -138,26 +137,26 @@ RV3Vector KVBrigade::GetFormationFacing(int32_t kind, int32_t layer, float forwa
 
 RV3Vector KVBrigade::GetFormationSide(int32_t kind, int32_t layer, float forward, float lateral,
                                       const RV3Vector* facing) const {
-    const bool follower = IsFollower(*this, layer);
-    switch (SlotKind(kind)) {
+    const bool follower = IsSlotFollower(*this, layer);
+    switch (NormalSlotKind(kind)) {
     case FormationSlotPreview:
         if (follower) {
-            const RV3Vector& o = SlotOffset(*this, FormationSlotPreview);
+            const RV3Vector& o = OffsetOf(*this, FormationSlotPreview);
             return GetGroupLeader(layer)->GetFormationSide(FormationSlotPreview, layer, forward + o.y, lateral + o.x,
                                                            facing);
         }
         if (m_dragPath) return GetFormationSide(FormationSlotLocalTarget, layer, forward, lateral);
-        return facing ? Perp(*facing) : RV3Vector(1.0f, 0.0f);
+        return facing ? Left(*facing) : RV3Vector(1.0f, 0.0f);
     case FormationSlotGroupTarget:
         if (follower) {
-            const RV3Vector& o = SlotOffset(*this, FormationSlotGroupTarget);
+            const RV3Vector& o = OffsetOf(*this, FormationSlotGroupTarget);
             return GetGroupLeader(layer)->GetFormationSide(FormationSlotLocalTarget, layer, forward + o.y,
                                                            lateral + o.x);
         }
         return GetFormationSide(FormationSlotLocalTarget, layer, forward, lateral);
     case FormationSlotLocalTarget:
         if (follower && m_targetFollowsLeader) {
-            const RV3Vector& o = SlotOffset(*this, FormationSlotLocalTarget);
+            const RV3Vector& o = OffsetOf(*this, FormationSlotLocalTarget);
             return GetGroupLeader(layer)->GetFormationSide(FormationSlotCurrent, layer, forward + o.y, lateral + o.x);
         }
         if (m_dragPath) {
@@ -165,12 +164,12 @@ RV3Vector KVBrigade::GetFormationSide(int32_t kind, int32_t layer, float forward
             m_dragPath->SampleAtDistance(lateral, t);
             return t;
         }
-        return IsZero(m_goalFacing) ? RV3Vector(1.0f, 0.0f) : Perp(m_goalFacing);
+        return IsZeroVector(m_goalFacing) ? RV3Vector(1.0f, 0.0f) : Left(m_goalFacing);
     default:
         if (!m_groupLinks.GetFormation(FormationSlotCurrent) && follower) {
             const KVBrigade* leader = GetGroupLeader(layer);
             if (leader->m_dragPath) {
-                const RV3Vector& o = SlotOffset(*this, FormationSlotLocalTarget);
+                const RV3Vector& o = OffsetOf(*this, FormationSlotLocalTarget);
                 return leader->GetFormationSide(FormationSlotCurrent, layer, forward + o.y, lateral + o.x);
             }
         }
@@ -180,7 +179,7 @@ RV3Vector KVBrigade::GetFormationSide(int32_t kind, int32_t layer, float forward
             path->NormalAtDistance(GetPathPosition() + forward, n);
             return n;
         }
-        return Perp(m_dir);
+        return Left(m_dir);
     }
 }
 
@@ -212,7 +211,7 @@ float KVBrigade::GetRemainingPathDistance() const {
 }
 
 void KVBrigade::NudgeBy(const RV3Vector& offset) {
-    if (IsZero(offset)) return;
+    if (IsZeroVector(offset)) return;
     const RV3Vector q = GetFormationPosition(FormationSlotCurrent, 0, offset.y, offset.x);
     const KVNavigationHost* navigation = GetNavigation();
     if (navigation && !navigation->IsPointBlocked(q, GetPathRegion(), GetMoverFlags())) m_pos = q;

@@ -258,15 +258,15 @@ void ReadExperience(RV3ConfigNode& root) {
 }
 
 // Brigade, building and faction types and the AI's goal kinds read their
-// own constants; until their readers are built, an entry for them finds no
-// type and stops the load as an unknown type would.
-void ReadTypeConstants(RV3ConfigNode& root) {
+// own constants; until the readers of the last three are built, an entry for
+// them finds no type and stops the load as an unknown type would.
+void ReadTypeConstants(RV3ConfigNode& root, RV3EntityManager* entities) {
+    KVBrigadeType::LoadConstantBlocks(root, entities);
     const struct {
         const char* key;
         const char* attribute;
         const char* message;
     } sections[] = {
-        {"brigadeconst", "brigadetype", "Error loading brigade constants. Brigade type not found: %s"},
         {"buildingconst", "buildingtype", "Error loading Building constants. Building type not found: %s"},
         {"factionconst", "name", "Error loading faction constants. Faction type not found: %s"},
     };
@@ -363,7 +363,7 @@ int KVGame::LoadGlobals() {
     ReadCalendarAndColours(root);
     ReadTimeRates(*this, root);
     ReadExperience(root);
-    ReadTypeConstants(root);
+    ReadTypeConstants(root, dynamic_cast<RV3EntityManager*>(m_app->GetEntityManager()));
     ReadAI(m_globals, root);
     opened.file->Close();
     opened.file.reset();

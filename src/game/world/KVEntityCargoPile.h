@@ -37,6 +37,12 @@ public:
     int32_t GetCargoType() const;
     bool IsStacked() const { return m_stacked; }
     void SetStacked(bool stacked) { m_stacked = stacked; }
+    // Where a pile that is dropped lies: its map point and ground height.
+    void SetPlacement(const RV3Vector& point, float height) {
+        m_position = {point.x, point.y};
+        m_height = height;
+        m_matrixStale = true;
+    }
 
 protected:
     std::array<float, 2>                       m_position{};

@@ -27,6 +27,7 @@
 #include "rv3/core/RV3PtrList.h"
 
 class KVBrigade;
+class KVEntityCargoPile;
 class KVCity;
 class KVCmdObject;
 class KVEntityUnit;
@@ -166,6 +167,8 @@ public:
     // Brigades. Appends the brigade to the game's brigade list, which owns it from then on; the
     // reference to its entry (a brigade listed already stays listed once; empty for null).
     virtual RV3PtrListIterTypes::tracked_iterator<KVBrigade> AddBrigade(KVBrigade* brigade) = 0;
+    // Gives a dropped cargo pile a fresh ID and appends it to the game's list of piles, which owns it.
+    virtual RV3PtrListIterTypes::tracked_iterator<KVEntityCargoPile> AddCargoPile(KVEntityCargoPile* pile) = 0;
 
 protected:
     KVWorldContext() = default;

@@ -17,6 +17,7 @@
 #include "game/brigades/KVFormationCircle.h"
 #include "game/brigades/KVFormationWedge.h"
 #include "game/brigades/KVFormations.h"
+#include "game/units/KVEntityUnit.h"
 #include "rv3/2d/RV3PathSegment.h"
 #include "rv3/core/RV3StringUtils.h"
 #include "rv3/entities/RV3ConfigNode.h"
@@ -64,6 +65,11 @@ struct SizedFormation : KVEntityFormation {
     float GetMinWidth() const override { return m_width; }
     float GetHalfWidth() const override { return m_width / 2.0f; }
     void Arrange(float, int32_t) override {}
+    // A place at the offset (lateral x, forward y).
+    void AddPlace(float x, float y) {
+        AddPosition(RV3Vector(x, y), RV3Vector(0.0f, 1.0f), 0);
+        m_count = static_cast<uint32_t>(m_positions.size());
+    }
 };
 
 // A brigade type that lists formation types by kind.
@@ -83,6 +89,10 @@ struct FormationBrigade : kvworldtest::TestBrigade {
     FormationBrigade(RV3App* app, KVBrigadeType* type, uint32_t units)
         : KVWorldObject(app), TestBrigade(app, type, units) {}
 
+    // The brigade's own footprint, not the test kind's fixed corners.
+    std::unique_ptr<RV3StaticPoly> GetFormationPolygon(int32_t slot, float margin) const override {
+        return KVBrigade::GetFormationPolygon(slot, margin);
+    }
     void RefitFormation(bool) override { ++refits; }
     uint32_t GetEffectiveUnitCount() const override { return effectiveUnits ? effectiveUnits : m_unitCount; }
     void EndPreview(bool) override { ++previewEnds; }
@@ -102,6 +112,14 @@ struct FormationBrigade : kvworldtest::TestBrigade {
         m_radius = radius;
     }
     void SetArrived(bool arrived) { m_arrived = arrived; }
+    void MarkTargetBlocked() { m_targetBlocked = true; }
+    // Enters a unit of the game's list among its units, and marks the units cached.
+    KVEntityUnit& AddUnit(std::unique_ptr<KVEntityUnit> made) {
+        const UnitRef ref = GetWorld()->AddUnit(std::move(made));
+        m_units.push_back({nullptr, ref});
+        SetFlags(GetFlags() | kFlagUnitsCached);
+        return *ref.Get();
+    }
     void SetTargetFollowsLeader(bool follows) { m_targetFollowsLeader = follows; }
 
     int      refits = 0;

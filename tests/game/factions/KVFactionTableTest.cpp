@@ -74,6 +74,13 @@ struct LoggingBrigade : LoggingKind<StandingMover<KVBrigade>> {
     void AddDynamicPressurePlate(KVPressurePlateDynamic*) override {}
     void SetPathRegion(KVPathRegion*) override {}
     void LeavePressurePlates() override {}
+    void SpawnUnit(const KVBrigadeType::CompositionEntry&, std::vector<UnitEntry*>&) override {}
+    UnitRef CreateUnitEntity(KVEntityUnitType*) override { return {}; }
+    void PlaceUnits() override {}
+    void CreateCollisionSystem() override {}
+    void OnUnitDeath(KVEntityUnit&) override {}
+    void RemoveUnitFromSubgroups(KVEntityUnit&) override {}
+    void OnDefeated(int32_t) override {}
 };
 
 struct RelationQuests : kvworldtest::TestQuestManager {

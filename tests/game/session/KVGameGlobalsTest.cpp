@@ -229,8 +229,8 @@ TEST_F(GlobalsTest, ContentErrorsStopTheLoadWithTheirMessage) {
         {"<skillcost skill=\"charm\">1, 2, 3, 4</skillcost>", "Unrecognized skill in skill costs: charm"},
         {"<aidifficulty level=\"hard\"/>", "Unknown difficulty level found when parsing ai difficulty: hard"},
         {"<recruitment level=\"max\">1</recruitment>", "Unknown recruitment level found when parsing ai recruitment: max"},
-        // The readers of these types' constants do not exist yet: no type is found.
         {"<brigadeconst brigadetype=\"hoplites\"/>", "Error loading brigade constants. Brigade type not found: hoplites"},
+        // The readers of these types' constants do not exist yet: no type is found.
         {"<buildingconst buildingtype=\"farm\" buildingclass=\"farm\"/>",
          "Error loading Building constants. Building type not found: farm"},
         {"<factionconst name=\"corvane\"/>", "Error loading faction constants. Faction type not found: corvane"},

@@ -220,6 +220,16 @@ struct TestBrigade : TestKind<StandingMover<KVBrigade>> {
         m_pathSegment = &line;
     }
     void SetCaptive(BrigadeCaptiveState state) { m_captiveState = state; }
+    // Units: an entry per unit spawned, no entities made.
+    void SpawnUnit(const KVBrigadeType::CompositionEntry& entry, std::vector<UnitEntry*>& out) override {
+        out.push_back(&AddUnitEntry(entry.unitType, false));
+    }
+    UnitRef CreateUnitEntity(KVEntityUnitType*) override { return {}; }
+    void PlaceUnits() override {}
+    void CreateCollisionSystem() override {}
+    void OnUnitDeath(KVEntityUnit&) override {}
+    void RemoveUnitFromSubgroups(KVEntityUnit&) override {}
+    void OnDefeated(int32_t) override {}
 
     std::vector<RV3Vector> formation;  // the corners of its formation's ground
     std::vector<std::pair<KVWorldObject*, float>> attackedBy;

@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "BrigadeFixture.h"
+#include "platform/CrtRand.h"
+
+namespace {
+
+using kvbrigadetest::BrigadeTypes;
+using kvbrigadetest::UnitBrigade;
+
+class BrigadeUnitsTest : public testing::Test {
+protected:
+    BrigadeUnitsTest() { plat::crt::srand(53); }
+
+    // How many of the brigade's units are of each unit type, by its name.
+    static std::map<std::string, int> Census(const KVBrigade& brigade) {
+        std::map<std::string, int> counts;
+        for (const KVBrigade::UnitEntry& entry : brigade.GetUnits()) ++counts[entry.type->GetName()];
+        return counts;
+    }
+    // Loads a brigade type of the units lines.
+    KVBrigadeType* TypeOf(const std::string& units, const std::string& name) {
+        EXPECT_EQ(types.Load("<entity><class>brigade</class><type>" + name +
+                             "</type><article>BrigadeLevy</article>" + units + "</entity>"),
+                  "");
+        return types.Find(name);
+    }
+    int LiveUnits() const { return static_cast<int>(types.game->GetUnits().Size()); }
+
+    BrigadeTypes types;
+};
+
+TEST_F(BrigadeUnitsTest, MinimaComeFirstInOrderThenDrawsUpToTheMaxima) {
+    UnitBrigade& escort = types.Make("escort");  // spearmen at least 6, archers 2 to 4
+    EXPECT_EQ(escort.SpawnUnits(7).size(), 7u);
+    EXPECT_EQ(Census(escort), (std::map<std::string, int>{{"archer", 1}, {"spearman", 6}}))
+        << "the minima taken in order, only as far as the count goes";
+
+    UnitBrigade& more = types.Make("escort");
+    const std::vector<KVBrigade::UnitEntry*> made = more.SpawnUnits(40);
+    ASSERT_EQ(made.size(), 40u);
+    EXPECT_EQ(made.front()->type, types.Unit("spearman"));
+    EXPECT_EQ(Census(more)["archer"], 4) << "no more than the maximum";
+    EXPECT_EQ(Census(more)["spearman"], 36);
+    EXPECT_EQ(more.GetUnitCount(), 40u);
+}
+
+TEST_F(BrigadeUnitsTest, TheDrawsFollowTheWeights) {
+    KVBrigadeType* type = TypeOf("<unit>spearman, 0, 0, 1.0</unit><unit>archer, 0, 0, 3.0</unit>", "weighted");
+    UnitBrigade& brigade = types.Make("weighted");
+    brigade.SpawnUnits(10000);
+    const std::map<std::string, int> counts = Census(brigade);
+    EXPECT_NEAR(counts.at("archer") / 10000.0, 0.75, 0.02);
+    EXPECT_NEAR(counts.at("spearman") / 10000.0, 0.25, 0.02);
+    EXPECT_EQ(type->GetComposition().size(), 2u);
+}
+
+// Once every entry is full no draw can add a unit: the brigade keeps fewer than asked.
+TEST_F(BrigadeUnitsTest, ACompositionThatIsFullEndsTheDrawsShort) {
+    UnitBrigade& caravan = types.Make("caravan");  // mules 3 to 6
+    EXPECT_EQ(caravan.SpawnUnits(10).size(), 6u);
+    EXPECT_EQ(caravan.GetUnitCount(), 6u);
+    TypeOf("<unit>mule, 0, 2, 1.0</unit><unit>ewe, 0, 1, 5.0</unit>", "pens");
+    UnitBrigade& pens = types.Make("pens");
+    EXPECT_EQ(pens.SpawnUnits(5).size(), 3u);
+    EXPECT_TRUE(pens.SpawnUnits(1).empty()) << "already full";
+
+    TypeOf("", "empty");
+    EXPECT_TRUE(types.Make("empty").SpawnUnits(5).empty());
+}
+
+TEST_F(BrigadeUnitsTest, AWeightNotAboveZeroIsRefusedAfterItsMinimum) {
+    TypeOf("<unit>spearman, 2, 0, 0</unit><unit>archer, 1, 0, 1</unit>", "weightless");
+    UnitBrigade& brigade = types.Make("weightless");
+    EXPECT_EQ(kvworldtest::ThrownMessage([&] { brigade.SpawnUnits(5); }), "Non-positive unit composition in weightless");
+    EXPECT_EQ(Census(brigade), (std::map<std::string, int>{{"spearman", 2}}));
+}
+
+TEST_F(BrigadeUnitsTest, CachingMakesTheUnitsOnceAndClearingGivesThemUp) {
+    UnitBrigade& brigade = types.Make("escort");
+    brigade.SpawnUnits(8);
+    brigade.SetCached();
+    EXPECT_TRUE(brigade.AreUnitsCached());
+    EXPECT_EQ(LiveUnits(), 8);
+    EXPECT_EQ(brigade.refits, 1);
+    EXPECT_EQ(brigade.placements, 1);
+    for (const KVBrigade::UnitEntry& entry : brigade.GetUnits()) EXPECT_TRUE(entry.unit.IsValid());
+    brigade.SetCached();
+    EXPECT_EQ(brigade.unitsMade, 8) << "a second call does nothing";
+    EXPECT_EQ(brigade.SpawnUnits(1).size(), 1u);
+    EXPECT_EQ(LiveUnits(), 9) << "a unit added while cached is made at once";
+
+    brigade.ClearCached();
+    EXPECT_FALSE(brigade.AreUnitsCached());
+    EXPECT_EQ(LiveUnits(), 0);
+    EXPECT_EQ(brigade.GetUnitCount(), 9u) << "the list keeps the types";
+    for (const KVBrigade::UnitEntry& entry : brigade.GetUnits()) EXPECT_FALSE(entry.unit.IsValid());
+    brigade.SetCached();
+    EXPECT_EQ(LiveUnits(), 9);
+}
+
+TEST_F(BrigadeUnitsTest, ADummyCachesItsGroupAndNotItself) {
+    UnitBrigade& dummy = types.Make("levy");
+    dummy.SetDummy(true);
+    UnitBrigade& first = types.Make("escort");
+    UnitBrigade& second = types.Make("escort");
+    first.SpawnUnits(3);
+    second.SpawnUnits(2);
+    // The group's forward links, from each brigade's entry in the game's list.
+    dummy.GetGroupLinks().SetLinkOneSided(2, 0, first.Self());
+    first.GetGroupLinks().SetLinkOneSided(3, 0, second.Self());
+    dummy.SetCached();
+    EXPECT_FALSE(dummy.AreUnitsCached());
+    EXPECT_TRUE(first.AreUnitsCached());
+    EXPECT_TRUE(second.AreUnitsCached());
+    EXPECT_EQ(LiveUnits(), 5);
+}
+
+// A failure in any step of the unit work is raised wrapped, and undoes what the call made: a
+// second try links each unit once.
+TEST_F(BrigadeUnitsTest, AFailedCachingIsUndoneAndRaisedWrapped) {
+    const struct {
+        const char* step;
+        void (*arrange)(UnitBrigade&);
+        const char* cause;
+    } failures[] = {
+        {"making a unit", [](UnitBrigade& b) { b.failCreateAfter = 2; }, "no unit today"},
+        {"refitting", [](UnitBrigade& b) { b.failRefit = true; }, "no formation fits"},
+        {"placing", [](UnitBrigade& b) { b.failPlace = true; }, "nowhere to stand"},
+    };
+    for (const auto& failure : failures) {
+        SCOPED_TRACE(failure.step);
+        UnitBrigade& brigade = types.Make("escort");
+        brigade.SetID(4242);
+        brigade.SpawnUnits(4);
+        failure.arrange(brigade);
+        EXPECT_EQ(kvworldtest::ThrownMessage([&] { brigade.SetCached(); }),
+                  std::string("Error caching units for brigade (4242, escort).\n") + failure.cause);
+        EXPECT_FALSE(brigade.AreUnitsCached());
+        EXPECT_EQ(LiveUnits(), 0) << "no unit of the failed call is left";
+        for (const KVBrigade::UnitEntry& entry : brigade.GetUnits()) EXPECT_FALSE(entry.unit.IsValid());
+
+        brigade.failCreateAfter = -1;
+        brigade.failRefit = brigade.failPlace = false;
+        brigade.SetCached();
+        EXPECT_EQ(LiveUnits(), 4);
+        for (const KVBrigade::UnitEntry& entry : brigade.GetUnits()) {
+            ASSERT_TRUE(entry.unit.IsValid());
+            EXPECT_EQ(entry.unit->brigade.Get(), &brigade);
+        }
+        brigade.ClearCached();
+        types.game->GetBrigades().Clear();
+    }
+}
+
+TEST_F(BrigadeUnitsTest, ALostUnitTakesItsShareOfTheCargo) {
+    const struct {
+        const char* type;
+        float       left;
+    } cases[] = {{"escort", 47.5f}, {"caravan", 50.0f}, {"trireme", 50.0f}};
+    for (const auto& c : cases) {
+        UnitBrigade& brigade = types.Make(c.type);
+        brigade.onWater = brigade.GetBrigadeType()->IsWaterUnit();
+        brigade.Units().clear();
+        for (int i = 0; i < 10; ++i) brigade.AddUnitEntry(types.Unit("spearman"), false);
+        brigade.SetSupplies(50.0f);
+        brigade.AddCargo(KVCmdObject::kCargoOre, 10.0f);
+        brigade.SetCached();
+        const int before = LiveUnits();
+        auto next = brigade.KillUnit(brigade.Units().begin());
+        EXPECT_EQ(next, brigade.Units().begin()) << c.type;
+        EXPECT_EQ(brigade.GetUnitCount(), 9u) << c.type;
+        EXPECT_EQ(LiveUnits(), before - 1) << c.type;
+        EXPECT_EQ(brigade.deaths, 1) << c.type;
+        EXPECT_FLOAT_EQ(brigade.GetCargo(KVCmdObject::kCargoSupplies), c.left) << c.type;
+        EXPECT_FLOAT_EQ(brigade.GetCargo(KVCmdObject::kCargoOre), c.left / 5.0f) << c.type;
+    }
+    UnitBrigade& uncached = types.Make("escort");
+    uncached.SpawnUnits(2);
+    uncached.SetSupplies(50.0f);
+    uncached.KillUnit(uncached.Units().begin());
+    EXPECT_FLOAT_EQ(uncached.GetCargo(KVCmdObject::kCargoSupplies), 50.0f) << "only a unit that stood dies";
+    EXPECT_EQ(kvworldtest::ThrownMessage([&] { uncached.KillUnit(uncached.Units().end()); }),
+              "Error killing unit. Iterator not valid.");
+}
+
+TEST_F(BrigadeUnitsTest, ADeathPileIsLaidOnlyAboveOneSupply) {
+    UnitBrigade& brigade = types.Make("escort");
+    brigade.SetSupplies(1.0f);
+    brigade.DropSupplyPile();
+    EXPECT_FLOAT_EQ(brigade.GetCargo(KVCmdObject::kCargoSupplies), 1.0f);
+    EXPECT_EQ(types.game->GetCargoPiles().Size(), 0u);
+    brigade.SetSupplies(1.5f);
+    EXPECT_EQ(kvworldtest::ThrownMessage([&] { brigade.DropSupplyPile(); }),
+              "Error creating death pile. (cargopile, supplybagpile)")
+        << "the fixture defines no pile type";
+}
+
+}  // namespace
