@@ -338,6 +338,9 @@ public:
     // What turning to face the direction costs a path: nothing straight on,
     // up to the formation's depth + 1, and nothing while leaving a container.
     float GetTurnCost(const RV3Vector& direction) const override;
+    // The arrived flag: a group's leader at its goal (or inside a container);
+    // a follower once it may and is, until it strays; then the blocked mark.
+    void UpdateArrived();
     // The point lies on the footprint of the slot's formation (never for the preview slot).
     bool FormationContainsPoint(int32_t kind, const RV3Vector& point) const;
 

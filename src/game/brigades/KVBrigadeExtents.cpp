@@ -198,6 +198,23 @@ float KVBrigade::GetTurnCost(const RV3Vector& direction) const {
     return dot > 0.0f ? (depth + 1.0f) * (1.0f - dot) : depth + 1.0f;
 }
 
+void KVBrigade::UpdateArrived() {
+    const float      d2     = m_pos.DistanceSquared(m_goal);
+    const KVBrigade* leader = GetGroupLeader(0);
+    const bool       inside = GetContainer().IsValid();
+    if (leader == this) {
+        m_arrived = inside || d2 < 0.25f;
+    } else if (inside && (leader->GetPendingCommand() || !leader->GetContainer().IsValid())) {
+        m_arrived = false;
+    } else if (m_arrived) {
+        // Hysteresis: an arrived follower stays so until it strays 2 from its goal.
+        m_arrived = d2 < 4.0f;
+    } else {
+        m_arrived = m_mayArrive && d2 < 0.25f;
+    }
+    UpdateFormationBlocked();
+}
+
 bool KVBrigade::FormationContainsPoint(int32_t kind, const RV3Vector& point) const {
     if (kind == kPreviewSlot || kind < 0 || kind >= KVBrigadeGroupLinks::kSlots || !m_groupLinks.GetFormation(kind))
         return false;

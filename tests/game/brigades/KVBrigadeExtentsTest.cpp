@@ -222,4 +222,37 @@ TEST_F(group_extents, TurningCostsTheDepthPlusOneScaledByHowFarItTurns) {
     EXPECT_EQ(b.GetTurnCost({1.0f, 0.0f}), 0.0f);
 }
 
+TEST_F(group_extents, AFollowerStaysArrivedUntilItStraysTwoFromItsGoal) {
+    RowBrigade& head = Add(1);
+    RowBrigade& follower = Add(2);
+    Link(1, 3, 2);
+    struct Step {
+        float distance;
+        bool  mayArrive, arrived;
+    };
+    const Step steps[] = {
+        {0.4f, false, false},  // not allowed to arrive
+        {0.6f, true, false},   // too far to arrive
+        {0.4f, true, true},    // arrives
+        {1.9f, false, true},   // stays
+        {2.1f, false, false},  // strays
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.distance);
+        follower.m_goal = {5.0f, 5.0f};
+        follower.m_pos = {5.0f + s.distance, 5.0f};
+        follower.m_mayArrive = s.mayArrive;
+        follower.UpdateArrived();
+        EXPECT_EQ(follower.m_arrived, s.arrived);
+    }
+    // The head needs no leave: within 0.5 of its goal it has arrived.
+    head.m_goal = {0.0f, 0.0f};
+    head.m_pos = {0.4f, 0.0f};
+    head.UpdateArrived();
+    EXPECT_TRUE(head.m_arrived);
+    head.m_pos = {0.6f, 0.0f};
+    head.UpdateArrived();
+    EXPECT_FALSE(head.m_arrived);
+}
+
 }  // namespace
