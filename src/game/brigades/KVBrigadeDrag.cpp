@@ -157,7 +157,8 @@ void KVBrigade::ShiftRowSideways(KVBrigade* start, int32_t direction, float amou
     for (KVBrigade* b = start ? start->GetGroupLinks().GetLink(direction, layer) : nullptr; b;
          b = b->GetGroupLinks().GetLink(direction, layer)) {
         // The gap as it stood: the walk ends at the first brigade with room beyond it.
-        const bool roomBeyond = b->GetGroupLinks().HasLink(direction, layer) && b->GetSlotGap(direction, 2, layer) > 0.25f;
+        const bool roomBeyond =
+            b->GetGroupLinks().HasLink(direction, layer) && b->GetSlotGap(direction, 2, layer) > 0.25f;
         RV3Vector  offset     = b->GetGroupLinks().GetSlotOffset(kind);
         offset.x += shift;
         b->GetGroupLinks().SetSlotOffset(kind, offset);

@@ -82,8 +82,10 @@ float KVBrigade::GetSlotGap(int32_t direction, int32_t kind, int32_t layer) cons
     if (direction != GroupLinkPrev && direction != GroupLinkNext) return 0.0f;
     const KVBrigade* neighbour = m_groupLinks.GetLink(direction, layer);
     if (!neighbour) return 0.0f;
-    const float apart = std::fabs(m_groupLinks.GetSlotOffset(kind).x - neighbour->GetGroupLinks().GetSlotOffset(kind).x);
-    return apart - (groupextent::ResolvedWidth(*this, kind) / 2.0f + groupextent::ResolvedWidth(*neighbour, kind) / 2.0f);
+    const float apart =
+        std::fabs(m_groupLinks.GetSlotOffset(kind).x - neighbour->GetGroupLinks().GetSlotOffset(kind).x);
+    return apart -
+           (groupextent::ResolvedWidth(*this, kind) / 2.0f + groupextent::ResolvedWidth(*neighbour, kind) / 2.0f);
 }
 
 bool KVBrigade::IsNeighbourClose(int32_t direction, int32_t layer, float* gapOut) const {

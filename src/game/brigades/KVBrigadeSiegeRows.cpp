@@ -106,7 +106,8 @@ void SpreadFrom(KVBrigade* b, int32_t dir, const RowLayer& row, float scale, boo
         if (scale < 1.0f) {
             Resize(formation, formation.GetWidth() * scale);
             if (checkTarget && formation.GetWidth() > formation.GetTargetWidth() + 0.02f)
-                RV3_THROW(RV3Exception, std::wstring(L"Error arranging siege row. Brigade width greater than target width."),
+                RV3_THROW(RV3Exception,
+                          std::wstring(L"Error arranging siege row. Brigade width greater than target width."),
                           "KVBrigade");
         }
         const float hw    = formation.GetWidth() / 2.0f;
@@ -126,14 +127,16 @@ void WrapRowStart(KVBrigade* b, int32_t layer, int32_t slot, float length) {
         if (links.HasLink(kLeft, layer) ||
             (links.HasLink(kFront, layer) && links.HasLink(kBack, layer) && links.HasLink(kRight, layer)))
             RV3_THROW(RV3Exception,
-                      std::wstring(L"When wrapping at the front of a group the brigade should be the first in the row."),
+                      std::wstring(
+                          L"When wrapping at the front of a group the brigade should be the first in the row."),
                       "KVBrigade");
         SetRowPosition(r, slot, std::fmod(RowPosition(r, slot), length) + length);
         KVBrigade* last = LastOfRow(r, layer);
         if (last == r) return;
         KVBrigade* next = Neighbour(r, kRight, layer);
         if (RowPosition(last, slot) > length)
-            RV3_THROW(RV3Exception, std::wstring(L"Should not be wrapping brigades around front and back in siege row."),
+            RV3_THROW(RV3Exception,
+                      std::wstring(L"Should not be wrapping brigades around front and back in siege row."),
                       "KVBrigade");
         MoveBeside(r, last, kRight, layer);
         r = next;
@@ -190,8 +193,10 @@ bool KVBrigade::ArrangeSiegeRow(KVBrigade* brigade, bool loopMode, bool preview)
     }
 
     const uint32_t members = GetGroupLeader(row.layer)->CountGroupMembers(row.layer, false);
-    const siegerow::RowSums  right   = siegerow::SumRow(siegerow::Neighbour(b, GroupLinkNext, row.layer), GroupLinkNext, row, false);
-    const siegerow::RowSums  left    = siegerow::SumRow(siegerow::Neighbour(b, GroupLinkPrev, row.layer), GroupLinkPrev, row, false);
+    const siegerow::RowSums right =
+        siegerow::SumRow(siegerow::Neighbour(b, GroupLinkNext, row.layer), GroupLinkNext, row, false);
+    const siegerow::RowSums left =
+        siegerow::SumRow(siegerow::Neighbour(b, GroupLinkPrev, row.layer), GroupLinkPrev, row, false);
     KVEntityFormation& own = siegerow::RowFormation(b, row.slot, false);
     if (length < left.minimum + right.minimum + b->GetMinimumRowWidth()) {
         if (members != 1) return false;
@@ -201,7 +206,8 @@ bool KVBrigade::ArrangeSiegeRow(KVBrigade* brigade, bool loopMode, bool preview)
     }
     siegerow::Resize(own, std::min(own.GetWidth(), length - left.minimum - right.minimum));
     const float hw = own.GetWidth() / 2.0f;
-    const float x  = std::min(length - right.minimum - hw, std::max(left.minimum + hw, siegerow::RowPosition(b, row.slot)));
+    const float x =
+        std::min(length - right.minimum - hw, std::max(left.minimum + hw, siegerow::RowPosition(b, row.slot)));
     siegerow::SetRowPosition(b, row.slot, x);
     siegerow::SpreadFrom(b, GroupLinkNext, row, siegerow::Scale(length - x - hw, right.widths), false);
     siegerow::SpreadFrom(b, GroupLinkPrev, row, siegerow::Scale(x - hw, left.widths), false);
@@ -227,7 +233,8 @@ void KVBrigade::PushBrigades(int32_t direction, float gap, bool preview) {
     const siegerow::RowLayer row  = siegerow::RowLayerFor(preview);
     const float    sign = direction == GroupLinkNext ? 1.0f : -1.0f;
     float          edge = siegerow::RowPosition(this, row.slot) + sign * (gap + siegerow::HalfWidth(this, row.slot));
-    for (KVBrigade* r = siegerow::Neighbour(this, direction, row.layer); r; r = siegerow::Neighbour(r, direction, row.layer)) {
+    for (KVBrigade* r = siegerow::Neighbour(this, direction, row.layer); r;
+         r = siegerow::Neighbour(r, direction, row.layer)) {
         const float hw = siegerow::HalfWidth(r, row.slot);
         // A neighbour that only touches the edge is still set, and the walk goes on.
         if (sign * (siegerow::RowPosition(r, row.slot) - sign * hw) > sign * edge) break;

@@ -87,7 +87,8 @@ void KVMeshWriter::Quad(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
 }
 
 void KVMeshWriter::Band(uint32_t first, uint32_t columns) {
-    for (uint32_t j = 0; j + 1 < columns; ++j) Quad(first + j, first + j + 1, first + j + columns, first + j + columns + 1);
+    for (uint32_t j = 0; j + 1 < columns; ++j)
+        Quad(first + j, first + j + 1, first + j + columns, first + j + columns + 1);
 }
 
 KVOutlineStyle GetOutlineStyle(int32_t style) {
@@ -203,7 +204,8 @@ bool WriteGroupOutline(KVMeshWriter& out, const KVFormationGeometry& leader, con
         if (!out.HasVertexRoom(4)) return false;
         const RV3Vector p    = leader.Position(f, 0.0f);
         const RV3Vector side = leader.Side(f, 0.0f);
-        for (std::size_t c = 0; c < across.size(); ++c) out.Vertex(p + across[c] * side, colour, look.u + kFrameU[c], v);
+        for (std::size_t c = 0; c < across.size(); ++c)
+            out.Vertex(p + across[c] * side, colour, look.u + kFrameU[c], v);
         ++rows;
         return true;
     };
@@ -296,7 +298,8 @@ bool KVBrigade::BuildFormationOutline(KVMeshVertex*& vertexCursor, uint32_t& ver
     if (!formation) return false;
     formationmesh::FollowLeaderWhileBuilding follow(m_targetFollowsLeader);
     KVMeshWriter out(vertexCursor, vertexRoom, indexCursor, firstVertex, indexRoom);
-    return WriteFormationOutline(out, formationmesh::SlotGeometry(*this, slot, layer, nullptr, nullptr), *formation, markers, style);
+    const formationmesh::SlotGeometry geometry(*this, slot, layer, nullptr, nullptr);
+    return WriteFormationOutline(out, geometry, *formation, markers, style);
 }
 
 bool KVBrigade::BuildFormationMarker(KVMeshVertex*& vertexCursor, uint32_t& vertexRoom, uint16_t*& indexCursor,
@@ -330,7 +333,8 @@ bool KVBrigade::BuildGroupOutline(KVMeshVertex*& vertexCursor, uint32_t& vertexR
     const KVBrigade*    leader     = GetGroupLeader(layer);
     const KVGroupExtent extent     = GetGroupExtent(kind, layer, true);
     KVMeshWriter out(vertexCursor, vertexRoom, indexCursor, firstVertex, indexRoom);
-    return WriteGroupOutline(out, formationmesh::SlotGeometry(*leader, leaderKind, layer, origin, facing), extent, style);
+    const formationmesh::SlotGeometry geometry(*leader, leaderKind, layer, origin, facing);
+    return WriteGroupOutline(out, geometry, extent, style);
 }
 
 bool KVBrigade::BuildDropMarker(KVMeshVertex*& vertexCursor, uint32_t& vertexRoom, uint16_t*& indexCursor,

@@ -160,7 +160,8 @@ TEST_F(fit_preview, TheBlockGoesIntoTheGapBesideTheNearestMember) {
 TEST_F(fit_preview, InALoopTheRoomRunsOnRoundThePathsEnd) {
     SetLoop();
     Members({{50.0f, 10.0f}});
-    // Past the last member the room runs from 55 - 100 to 45; a block wider than it sits in its middle: 0, answered as 100.
+    // Past the last member the room runs from 55 - 100 to 45; a block wider
+    // than it sits in its middle: 0, answered as 100.
     EXPECT_FLOAT_EQ(B(1).FitPreviewInRow(60.0f, 95.0f), 100.0f);
     EXPECT_FLOAT_EQ(B(1).FitPreviewInRow(60.0f, 10.0f), 40.0f);
     // Before the first member: from 55 round to 45 + 100.

@@ -156,12 +156,14 @@ TEST_F(siege_rows, ArrangingFailsWithTheMessageOfEachFault) {
          [](siege_rows& t, uint32_t base) { t.B(base + 1).SetPathSegment(nullptr); }},
         {"no formation, loop", true,
          [](uint32_t base) {
-             return "Error arranging siege row. Brigade " + std::to_string(base + 4) + " () does not have a formation defined.";
+             return "Error arranging siege row. Brigade " + std::to_string(base + 4) +
+                    " () does not have a formation defined.";
          },
          [](siege_rows& t, uint32_t base) { t.B(base + 4).GetGroupLinks().SetFormation(2, nullptr); }},
         {"no formation", false,
          [](uint32_t base) {
-             return "Error arranging siege row. Brigade " + std::to_string(base + 4) + " does not have a formation defined.";
+             return "Error arranging siege row. Brigade " + std::to_string(base + 4) +
+                    " does not have a formation defined.";
          },
          [](siege_rows& t, uint32_t base) { t.B(base + 4).GetGroupLinks().SetFormation(2, nullptr); }},
         {"stays too wide", true, fixed("Error arranging siege row. Brigade width greater than target width."),
