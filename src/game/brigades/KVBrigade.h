@@ -280,9 +280,63 @@ public:
     // Carries out the standing order.
     void ImplementStandingOrderFormation();
 
+    // Stance changes and formation keys. Gives every unit the time it waits
+    // before it changes stance as the brigade forms up: the type's
+    // "stancechangestyle" (0 all at once, 1 at random, 2 row by row) when
+    // formed, at random when not; only the flag while the units are not cached.
+    void SetStanceDelays(bool formed);
+    bool IsFormed() const { return m_formed; }
+    // Whether the keys that rotate and resize formations may act on the brigade.
+    bool CanAdjustFormation() const;
+
+    // Speeds, capacity, skills and supply. Walk and run speed from the type,
+    // or 6 and 12 while routing or surrendered on foot; raises for a type
+    // whose speeds are not above 0.
+    void UpdateSpeeds();
+    // For a group's head: the slowest walk and run of its followers (100 without any).
+    void UpdateGroupSpeeds();
+    // The units the brigade may hold: 40 for slaves and rebels; a carrier's passengers do not count.
+    uint32_t GetMaxUnits() const;
+    // Units gained a game day while recruiting: slower the longer the path home, nothing without one.
+    float GetRecruitRate() const;
+    // The best of each skill among the generals it carries.
+    void UpdateGeneralSkills();
+    const std::array<int32_t, kSkillCount>& GetGroupSkills() const { return m_groupSkills; }
+    // Fighting units it and what it carries can lend a garrison.
+    int32_t CountFightingUnits() const;
+    // Strength of the first fighting brigade it carries; 0 when none.
+    float GetContainedFighterStrength() const;
+    // Its supply capacity over another brigade's; raises for anything but a
+    // brigade and for a brigade of no capacity.
+    float GetSupplyRatio(KVCmdObject* other) override;
+    float GetTotalHitpoints() const;
+    // Morale lost per unit killed: more the fewer units remain.
+    float GetCasualtyMoraleFactor() const;
+    static constexpr int32_t kThreatClassCount = 10;
+    // Its threat against a table of threat per unit by threat class; 0 for
+    // routing and surrendered brigades.
+    float GetThreat(const std::array<float, kThreatClassCount>& table) const;
+    bool IsRoutingOrSurrendered() const;
+
+    // Pair rules, each a test that changes nothing. A general may join an
+    // ordinary armed brigade of its faction, two slave brigades of fewer than
+    // 40 units each may combine.
+    bool CanMergeWith(const KVBrigade* other) const;
+    // Whether the brigade may go into the object; for a brigade target the
+    // side panel's mode decides (0 not a dummy, 1 not a wholly selected
+    // group, 2 any).
+    bool CanEnter(const Ref& target) const;
+    bool IsPortraitListed(const Ref& object) const override { return CanEnter(object); }
+    // Whether the brigade may be added to other's group.
+    bool CanGroupWith(const KVBrigade* other) const;
+    // Whether other stands in the way of the brigade's path: a standing enemy
+    // group at least half as strong.
+    bool IsPathBlockedBy(const KVBrigade* other) const;
+    // A slave brigade, or another faction's surrendered one, with units.
+    bool IsCaptureTarget(const KVWorldObject* other) const;
+
     // The threat classes of brigades' troops ("threatclass" of a type), by
     // which the AI weighs a brigade's threat, as their int values.
-    static constexpr int32_t kThreatClassCount = 10;
     // The value of a threat-class key, compared exactly (case and length);
     // raises "Unknown threat class %s" for any other text.
     static int32_t FindThreatClass(std::string_view key);
@@ -543,6 +597,9 @@ protected:
     // The line the player drags for the brigade, while he drags it.
     std::unique_ptr<RV3PathSegment>  m_dragPath;
     std::list<DamageContributor>     m_damageContributors;
+
+    // The last SetStanceDelays was for a formed-up brigade.
+    bool                             m_formed = false;
 
 private:
     // What one SetCached made, so that a failure can take it back.

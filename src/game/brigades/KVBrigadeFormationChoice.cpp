@@ -2,6 +2,9 @@
 
 #include "game/brigades/KVBrigade.h"
 #include "game/brigades/KVFormations.h"
+#include "game/commands/KVEntityCommand.h"
+#include "game/units/KVEntityUnit.h"
+#include "platform/CrtRand.h"
 #include "rv3/core/RV3Base.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3StringUtils.h"
@@ -61,4 +64,36 @@ KVEntityFormation* KVBrigade::GetFinalTargetFormation() const {
 
 int32_t KVBrigade::FindFormationType(std::string_view name) {
     return static_cast<int32_t>(FormationKindFromString(name));
+}
+
+void KVBrigade::SetStanceDelays(bool formed) {
+    if (AreUnitsCached()) {
+        const int32_t mode = formed && m_brigadeType ? m_brigadeType->GetDefinition().stancechangestyle : 1;
+        const KVEntityFormation* formation = mode == 2 ? GetFormation() : nullptr;
+        for (const UnitEntry& entry : m_units) {
+            KVEntityUnit* unit = entry.unit.Get();
+            if (!unit) continue;
+            if (mode == 0) {
+                unit->stanceDelay = 0.3f;
+            } else if (mode == 1) {
+                unit->stanceDelay = 0.1f + 0.6f * static_cast<float>(plat::crt::rand() % 1000) / 1000.0f;
+            } else if (mode == 2) {
+                // The front row (y = 0) turns first, each row 0.3 behind it 0.4 later.
+                const float y = formation->GetPosition(static_cast<uint32_t>(unit->formationIndex)).offset.y;
+                unit->stanceDelay = 0.1f + 0.4f * (y / -0.3f);
+            }
+        }
+    }
+    m_formed = formed;
+}
+
+bool KVBrigade::CanAdjustFormation() const {
+    if (m_dragPath || GetContainer().IsValid() || IsRoutingOrSurrendered()) return false;
+    const KVBrigadeType::Subclass subclass = m_brigadeType ? m_brigadeType->GetSubclass() : KVBrigadeType::Subclass::None;
+    if (subclass == KVBrigadeType::Subclass::Caravan) return false;
+    if (GetMaxUnits() == 1 && subclass != KVBrigadeType::Subclass::Trireme) return false;
+    const KVBrigade* leader = GetGroupLeader(0);
+    const KVEntityCommand* pending = leader->GetPendingCommand();
+    if (!pending || leader->m_dragPath) return true;
+    return pending->GetCommandKind() == KVEntityCommandType::kMove && pending->HasVariable(KVEntityCommandType::kDir);
 }

@@ -475,6 +475,8 @@ public:
     int32_t GetSidePanelMode() const override { return m_sidePanelMode; }
     // The interface records the mode each time it fills the side panel.
     void SetSidePanelMode(int32_t mode) { m_sidePanelMode = mode; }
+    const std::array<float, 10>& GetBrigadeThreatTable() const override { return m_brigadeThreatTable; }
+    void SetBrigadeThreatTable(const std::array<float, 10>& table) { m_brigadeThreatTable = table; }
     bool IsSegmentBlocked(const RV3Vector& from, const RV3Vector& to, KVPathRegion* hint, uint32_t moverFlags,
                           RV3Vector* hit = nullptr, uint32_t* hitFlags = nullptr) const override {
         return m_regions.IsSegmentBlocked(from, to, hint, moverFlags, hit, hitFlags);
@@ -605,6 +607,7 @@ private:
     Globals                              m_globals;
     RV3Color                             m_highlightColour{0.9f, 0.7f, 0.0f, 1.0f};
     int32_t                              m_sidePanelMode = 0;
+    std::array<float, 10>                m_brigadeThreatTable{};
     std::array<std::unique_ptr<RV3EntityBase>, kQuestPillarPartCount> m_questPillarEntities;
     KVSelection                          m_selection{*this, *this};
     float                                m_cleanupCountdownMs = 0.0f;

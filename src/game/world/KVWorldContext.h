@@ -147,6 +147,10 @@ public:
     // interface last set it when it filled the panel; 0 before it ever did.
     // Brigades read it to tell which brigades may enter another.
     virtual int32_t GetSidePanelMode() const = 0;
+    // The threat of one unit of each of the ten threat classes of brigades,
+    // which the AI reads from the globals table; all 0 until it does. Path
+    // requests weigh the brigades in the way by it.
+    virtual const std::array<float, 10>& GetBrigadeThreatTable() const = 0;
 
     // The game's pressure plates, which scripts add to.
     virtual KVPressurePlateManager& GetPressurePlateManager() = 0;

@@ -42,13 +42,14 @@ protected:
 };
 
 TEST_F(formationchoice, TheCurrentFormationIsTheFirstFilledSlotNeverThePreview) {
-    Fill(4, 3);
-    EXPECT_EQ(ThrownMessage([&] { B(4).GetFormation(); }),
-              "Error getting brigade formation. No valid formations are defined. (4, spearmen, NG N N N Y)");
     Fill(4, 2);
     EXPECT_EQ(ThrownMessage([&] { B(4).GetFormation(); }),
-              "Error getting brigade formation. No valid formations are defined. (4, spearmen, NG N N Y Y)")
+              "Error getting brigade formation. No valid formations are defined. (4, spearmen, NG N N Y N)")
         << "the group slot counts only while grouped";
+    Fill(4, 3);
+    EXPECT_EQ(ThrownMessage([&] { B(4).GetFormation(); }),
+              "Error getting brigade formation. No valid formations are defined. (4, spearmen, NG N N Y Y)")
+        << "nor does the preview";
     Fill(2, 2);
     EXPECT_EQ(B(2).GetFormation(), Slot(2, 2));
     Fill(2, 1);
