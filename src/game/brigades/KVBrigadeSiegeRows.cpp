@@ -168,8 +168,10 @@ float KVBrigade::GetMinimumRowWidth() const {
 }
 
 bool KVBrigade::ArrangeSiegeRow(KVBrigade* brigade, bool loopMode, bool preview) {
-    if (!m_pathSegment || !brigade)
+    if (!m_pathSegment)
         RV3_THROW(RV3Exception, std::wstring(L"Error arranging siege row. Siege path not defined."), "KVBrigade");
+    // No brigade to arrange the row around: nothing fits.
+    if (!brigade) return false;
     const siegerow::RowLayer row    = siegerow::RowLayerFor(preview);
     const float    length = m_pathSegment->LengthToEnd();
     KVBrigade*     b      = brigade;
