@@ -92,8 +92,6 @@ public:
     void RebuildCommandList() override {}
     void UpdateSchedulerBin() override {}
     std::unique_ptr<RV3StaticPoly> GetFormationPolygon(int32_t, float) const override { return nullptr; }
-    bool HasSiegePath() const override { return false; }
-    bool LeadsSiege() const override { return false; }
     void RefitFormation(bool) override {}
     uint32_t GetEffectiveUnitCount() const override { return GetUnitCount(); }
     void RecordAttacker(KVWorldObject*, float) override {}
@@ -104,6 +102,22 @@ public:
     void OnUnitDeath(KVEntityUnit&) override {}
     void RemoveUnitFromSubgroups(KVEntityUnit&) override {}
     void OnDefeated(int32_t) override {}
+    // A plot moves no units: what their steering, targeting and facing ask answers "none".
+    KVCollisionSystem* GetCollisionSystem() const override { return nullptr; }
+    RV3Vector GetFormationOffset(int32_t, int32_t, float, float) const override { return m_pos; }
+    RV3Vector GetFormationDirection(int32_t, const RV3Vector&) const override { return m_dir; }
+    KVBrigade* GetEngagedEnemy() const override { return nullptr; }
+    bool IsProtected() const override { return false; }
+    void GetNearbyBrigades(std::vector<KVBrigade*>&) const override {}
+    void SpawnUnits() override {}
+    KVEntityUnit* FindClosestUnit(const RV3Vector&, const RV3Vector&, float*, int32_t) override { return nullptr; }
+    KVEntityUnit* FindClosestEnemyToLine(const RV3Vector&, const RV3Vector&, float*) override { return nullptr; }
+    bool HasAttackCommand() const override { return false; }
+    bool HasCaptureCommand() const override { return false; }
+    bool IsCamping() const override { return false; }
+    bool IsGroupSieging() const override { return false; }
+    bool HasArrived() const override { return m_arrived; }
+    bool HasCombatStance() const override { return false; }
 };
 
 // The group in the game: the dummy leader first, then A to I.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "game/brigades/KVBrigadeGroupLinks.h"
+#include "game/brigades/KVFormationMeshes.h"
 #include "game/brigades/KVBrigadeType.h"
 #include "game/world/KVObjectScheduler.h"
 #include "game/units/KVMobileObject.h"
@@ -190,10 +191,10 @@ public:
     void SetDummy(bool dummy) { m_dummy = dummy; }
     // The four corners of the ground the brigade's formation covers.
     virtual std::unique_ptr<RV3StaticPoly> GetFormationPolygon(int32_t kind, float margin) const;
-    // The brigade walks a siege row (a siege's dummy brigade).
-    virtual bool HasSiegePath() const = 0;
-    // The brigade leads a siege row.
-    virtual bool LeadsSiege() const = 0;
+    // The brigade owns a siege path (the map gives one to each dummy that holds a siege line).
+    bool HasSiegePath() const;
+    // The brigade leads a siege row: a dummy with a siege path.
+    bool LeadsSiege() const;
 
     // The group links and the four formation slots: 0 the formation where the brigade stands, 1 at
     // its own target, 2 inside its group's target, 3 its preview.
@@ -245,18 +246,20 @@ public:
     // wide, a dummy measures from the nearest of its members at their goals.
     float DistanceToBrigade(const KVBrigade& other, bool groupWide) const;
     // Along the move path when it ends at the goal, else straight to the goal.
-    float GetRemainingPathDistance() const;
+    virtual float GetRemainingPathDistance() const;
     // Moves the brigade by the offset (forward in y, lateral in x) when the ground there is passable for it.
     void NudgeBy(const RV3Vector& offset);
 
     // Formation choice. The current formation: slot 0, else 1, else (when
     // grouped in layer 0) 2; never the preview. Raises when none applies.
-    KVEntityFormation* GetFormation() const;
+    // Its units stand in it.
+    virtual KVEntityFormation* GetFormation() const;
     // The slot that answers for a slot: 0 falls to 1 and 1 to 2 while
     // empty; 2 raises when empty; 3 and above answer themselves.
     int32_t GetActualPosType(int32_t slot) const;
-    // The own target formation, else (grouped in layer 0) the group's.
-    KVEntityFormation* GetTargetFormation() const;
+    // The own target formation, else (grouped in layer 0) the group's; its
+    // units take it at the brigade's target.
+    virtual KVEntityFormation* GetTargetFormation() const;
     // The group formation for a brigade that does not head its group, else the own one.
     KVEntityFormation* GetFinalTargetFormation() const;
     // Readies the preview (layer 1 and slot 3) of the brigade, or of each
@@ -375,8 +378,6 @@ public:
     // The forward unit vector of the brigade's frame at a formation point; its side is that turned a
     // quarter turn, (-y, x).
     virtual RV3Vector GetFormationDirection(int32_t kind, const RV3Vector& point) const = 0;
-    // The distance left to travel to the brigade's goal.
-    virtual float GetRemainingPathDistance() const = 0;
 
     // What its units' choice of an enemy to fight asks of the brigade.
     // The enemy brigade it is engaged with; null when none is live.
@@ -410,15 +411,86 @@ public:
     // The brigade's combat stance, which its units take after a delay.
     virtual bool HasCombatStance() const = 0;
 
-    // The formation its units stand in now, and the one they take at the brigade's target; each
-    // raises when no formation applies (a dummy has no target formation).
-    virtual KVEntityFormation* GetFormation() = 0;
-    virtual KVEntityFormation* GetTargetFormation() = 0;
     // What the running command of the group's leader (layer 0) is: work (its type's "work" flag),
     // a taunt or a dance; false while the leader runs none.
     bool IsLeaderWorking();
     bool IsLeaderTaunting();
     bool IsLeaderDancing();
+
+    // The four link directions of a group, as numbers (KVFormationManager::LinkDir).
+    static constexpr int32_t GroupLinkFront = 0, GroupLinkPrev = 1, GroupLinkBack = 2, GroupLinkNext = 3;
+
+    // Siege rows, called on the siege leader: lays the row of a layer (1 in
+    // preview, else 0) out along the siege path around the brigade just
+    // added, in its formation slot (3 in preview, else 2). False when the
+    // row does not fit; the offsets and widths changed so far stay.
+    bool ArrangeSiegeRow(KVBrigade* brigade, bool loopMode, bool preview);
+    // Moves the row's brigades to one side (1 left, 3 right) clear of this
+    // one widened by the gap, up to the first that does not overlap.
+    void PushBrigades(int32_t direction, float gap, bool preview);
+    // The width a brigade takes at least in a siege row: 1.2 per 20 units, at least 1.2.
+    float GetMinimumRowWidth() const;
+
+    // Group extents and formation queries. The rectangle that this brigade
+    // and those after it (in its row only, or the whole group) cover in the
+    // formations of a slot kind; 0 all round when only dummies are met.
+    KVGroupExtent GetGroupExtent(int32_t kind, int32_t layer, bool rowOnly) const;
+    // The free space to the row neighbour in direction 1 or 3; 0 without one.
+    float GetSlotGap(int32_t direction, int32_t kind, int32_t layer) const;
+    // A row neighbour in direction 1 or 3 less than 2 away; the gap goes to *gapOut.
+    bool IsNeighbourClose(int32_t direction, int32_t layer, float* gapOut = nullptr) const;
+    // Centres the followers of this group head on lateral 0; answers the shift taken off.
+    float CenterGroupOffsets(int32_t layer);
+    // On a siege leader: where along its path a block of the width, dragged
+    // to x, fits between the preview row's brigades.
+    float FitPreviewInRow(float x, float width) const;
+    // What turning to face the direction costs a path: nothing straight on,
+    // up to the formation's depth + 1, and nothing while leaving a container.
+    float GetTurnCost(const RV3Vector& direction) const override;
+    // The arrived flag: a group's leader at its goal (or inside a container);
+    // a follower once it may and is, until it strays; then the blocked mark.
+    void UpdateArrived();
+    // The point lies on the footprint of the slot's formation (never for the preview slot).
+    bool FormationContainsPoint(int32_t kind, const RV3Vector& point) const;
+
+    // Dragging brigades into group rows. The side of the target's formation
+    // (0 front, 1 left, 2 behind, 3 right) nearest the point, the point's
+    // distance from it and the drop offset along it; false when the
+    // target's formation covers no area.
+    bool FindDropSlot(KVBrigade* target, int32_t kind, const RV3Vector& point, float& distance, float& offset,
+                      int32_t& side);
+    // Links this brigade into the target's group at a side, offset along
+    // it, and moves the rows around it; `moved` gets how far the group's
+    // front moved out.
+    void DragFormation(KVBrigade* target, int32_t side, float offset, int32_t layer, float& moved);
+    // Shifts the brigades after start in the direction (1 or 3) by the
+    // amount, up to the first followed by a gap above 0.25.
+    static void ShiftRowSideways(KVBrigade* start, int32_t direction, float amount, int32_t layer);
+
+    // Ground meshes, written into the caller's buffers (see KVFormationMeshes.h):
+    // the cursors and rooms advance over what is written; false when the
+    // room ran out or there is nothing to draw from. Followers place them
+    // from their leader's current anchor while they are built.
+    //
+    // The frame of the slot's formation, with a marker per place when asked; a dummy draws none.
+    bool BuildFormationOutline(KVMeshVertex*& vertexCursor, uint32_t& vertexRoom, uint16_t*& indexCursor,
+                               uint32_t firstVertex, uint32_t& indexRoom, int32_t slot, int32_t layer,
+                               bool markers, int32_t style);
+    // The ribbon along the slot's formation at (forward, lateral), red when
+    // its footprint is blocked; origin and facing anchor the preview slot.
+    bool BuildFormationMarker(KVMeshVertex*& vertexCursor, uint32_t& vertexRoom, uint16_t*& indexCursor,
+                              uint32_t firstVertex, uint32_t& indexRoom, int32_t slot, int32_t layer,
+                              bool unitMarkers, int32_t style, float forward, float lateral,
+                              const RV3Vector* origin = nullptr, const RV3Vector* facing = nullptr);
+    // The frame around the row this brigade heads, laid along its group
+    // leader's slot; raises for a kind that has no leader's kind.
+    bool BuildGroupOutline(KVMeshVertex*& vertexCursor, uint32_t& vertexRoom, uint16_t*& indexCursor,
+                           uint32_t firstVertex, uint32_t& indexRoom, int32_t kind, int32_t layer, int32_t style,
+                           const RV3Vector* origin = nullptr, const RV3Vector* facing = nullptr);
+    // Where the primary selection, a brigade being dragged, would drop at
+    // the drag target; false without a live target or a brigade selected.
+    static bool BuildDropMarker(KVMeshVertex*& vertexCursor, uint32_t& vertexRoom, uint16_t*& indexCursor,
+                                uint32_t firstVertex, uint32_t& indexRoom, const KVCmdObject* primarySelection);
 
     // Units and their caching. The list holds each unit's type; the entities exist only while the
     // brigade is cached (world-object flag kFlagUnitsCached), made by SetCached and given up by

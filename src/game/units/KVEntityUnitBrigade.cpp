@@ -20,7 +20,7 @@ int32_t PickSlot(float randomFactor, int32_t first, int32_t last) {
 
 const KVEntityFactionType* TypeOf(const KVEntityFaction* faction) { return faction ? faction->GetType() : nullptr; }
 
-using FormationOf = KVEntityFormation* (KVBrigade::*)();
+using FormationOf = KVEntityFormation* (KVBrigade::*)() const;
 
 void FormationOffset(const KVEntityUnit& unit, FormationOf which, RV3Vector& out) {
     KVBrigade* owner = unit.brigade.Get();

@@ -126,7 +126,7 @@ TEST_F(formationplaces, TheBlockedMarkIsClearedForASingleUnitAndASiege) {
     scout.UpdateFormationBlocked();
     EXPECT_FALSE(scout.IsGroupTargetBlocked());
 
-    B(5).siegePath = true;
+    B(5).MakeSiegeLeader();
     B(5).MarkTargetBlocked();
     B(5).UpdateFormationBlocked();
     EXPECT_FALSE(B(5).IsGroupTargetBlocked());

@@ -66,14 +66,12 @@ struct LoggingBrigade : LoggingKind<BrigadeUnitAnswers<StandingMover<KVBrigade>>
     void RebuildCommandList() override {}
     void UpdateSchedulerBin() override {}
     std::unique_ptr<RV3StaticPoly> GetFormationPolygon(int32_t, float) const override { return nullptr; }
-    bool HasSiegePath() const override { return false; }
-    bool LeadsSiege() const override { return false; }
     void PreviewFormation(FormationKind) override {}
     void RefitFormation(bool) override {}
     uint32_t GetEffectiveUnitCount() const override { return 0; }
     void RecordAttacker(KVWorldObject*, float) override {}
-    KVEntityFormation* GetFormation() override { return nullptr; }
-    KVEntityFormation* GetTargetFormation() override { return nullptr; }
+    KVEntityFormation* GetFormation() const override { return nullptr; }
+    KVEntityFormation* GetTargetFormation() const override { return nullptr; }
     void AddPressurePlate(KVPressurePlate*) override {}
     void AddDynamicPressurePlate(KVPressurePlateDynamic*) override {}
     void SetPathRegion(KVPathRegion*) override {}

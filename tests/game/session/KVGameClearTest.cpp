@@ -47,7 +47,7 @@ struct MapProp : KVEntityTerrainProp {
 
 struct SessionBrigade : kvworldtest::TestBrigade {
     SessionBrigade(RV3App* app, bool leadsSiege) : KVWorldObject(app), TestBrigade(app, nullptr) {
-        this->leadsSiege = leadsSiege;
+        if (leadsSiege) MakeSiegeLeader();
     }
     void Reset() override {
         ++resets;

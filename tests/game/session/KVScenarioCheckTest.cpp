@@ -36,7 +36,7 @@ protected:
         game->GetCities().Insert(sessiontest::Made<sessiontest::TestCity>(0x10020, &app));
         for (const bool leadsSiege : {true, false}) {
             auto* brigade = sessiontest::Made<kvworldtest::TestBrigade>(leadsSiege ? 0x10050 : 0x10051, &app, nullptr);
-            brigade->leadsSiege = leadsSiege;
+            if (leadsSiege) brigade->MakeSiegeLeader();
             game->AddBrigade(brigade);
         }
         std::filesystem::create_directories(DataFolder());

@@ -4,6 +4,7 @@
 // kind 1 (the frame at the target) adds targetShift.
 
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "game/brigades/KVBrigade.h"
@@ -27,7 +28,10 @@ struct BrigadeUnitAnswers : Base {
                          at.y + shift.y + forward * facing.y + lateral * side.y);
     }
     RV3Vector GetFormationDirection(int32_t, const RV3Vector&) const override { return facing; }
-    float GetRemainingPathDistance() const override { return remainingPath; }
+    // A test may set the distance; else the brigade measures its path.
+    float GetRemainingPathDistance() const override {
+        return remainingPath ? *remainingPath : Base::GetRemainingPathDistance();
+    }
     void GetDirection(RV3Vector& out) const override { out = facing; }
     bool IsTargetMoving() const override { return targetMoving; }
 
@@ -86,7 +90,7 @@ struct BrigadeUnitAnswers : Base {
     KVCollisionSystem* collisionSystem  = nullptr;
     RV3Vector          facing{0.0f, 1.0f};
     RV3Vector          targetShift;
-    float              remainingPath = 0.0f;
+    std::optional<float> remainingPath;
     bool               targetMoving = false;
     bool               available = false;
     KVBrigade*         engagedEnemy = nullptr;

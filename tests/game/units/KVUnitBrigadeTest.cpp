@@ -153,7 +153,9 @@ TEST(unit_brigade, FormationOffsetsAndTheFrontRowComeFromTheUnitsPlace) {
     // Failures inside carry the unit's and the brigade's identities.
     const std::string who = "Error getting current formation offset. Unit: " + std::to_string(unit.GetID()) +
                             ", soldier Brigade: " + std::to_string(brigade.GetID()) + ", \n";
-    EXPECT_EQ(ThrownMessage([&] { unit.GetTargetFormationOffset(offset); }), who + "no target formation");
+    EXPECT_EQ(ThrownMessage([&] { unit.GetTargetFormationOffset(offset); }),
+              who + "Error getting target formation. No valid formations are defined. (" +
+                  std::to_string(brigade.GetID()) + ", , NG N N N N)");
     brigade.target = box.get();
     unit.GetTargetFormationOffset(offset);
     unit.formationIndex = 5;
@@ -166,7 +168,7 @@ TEST(unit_brigade, LeaderQuestionsReadTheGroupLeadersRunningCommand) {
     WearBrigadeType type(KVBrigadeType::Subclass::General, false);
     TestBrigade&    leader = regiment.Brigade(type);
     TestBrigade&    member = regiment.Brigade(type);
-    member.leader = &leader;
+    kvworldtest::LinkBrigades(leader, KVBrigade::GroupLinkBack, member);
     struct WorkType : TestCommandType {
         WorkType(int32_t kind, bool work) : TestCommandType(kind, "test") { m_work = work; }
     };

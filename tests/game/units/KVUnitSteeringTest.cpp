@@ -196,7 +196,8 @@ TEST(unit_steering, AFormationIndexBeyondEitherFormationRaisesBeforeAnythingIsRe
         {"a target formation smaller than the current one", &three, &one,
          "Formation index (2) exceeds number of positions (1)."},
         {"a current formation too small", &one, &three, "Formation index (2) exceeds number of positions (1)."},
-        {"no current formation", nullptr, &three, "Formation index (2) exceeds number of positions (0)."},
+        // Without one of its own the brigade's formation choice answers, and finds none.
+        {"no current formation", nullptr, &three, nullptr},
     };
     for (const Case& c : cases) {
         Battlefield field;
@@ -207,7 +208,10 @@ TEST(unit_steering, AFormationIndexBeyondEitherFormationRaisesBeforeAnythingIsRe
         unit.brigade = field.refs[0];
         unit.formationIndex = 2;
         unit.moveTarget = RV3Vector(7, 7);
-        EXPECT_EQ(ThrownMessage([&] { unit.UpdateFormationTargets(); }), c.message) << c.what;
+        const std::string expected = c.message ? c.message
+                                               : "Error getting brigade formation. No valid formations are defined. (" +
+                                                     std::to_string(brigade.GetID()) + ", , NG N N N N)";
+        EXPECT_EQ(ThrownMessage([&] { unit.UpdateFormationTargets(); }), expected) << c.what;
         ExpectNear(unit.moveTarget, {7, 7}, c.what);
     }
 }

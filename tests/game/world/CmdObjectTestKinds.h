@@ -12,6 +12,7 @@
 #include "game/brigades/KVBrigade.h"
 #include "game/brigades/KVBrigadeType.h"
 #include "../units/BrigadeUnitAnswers.h"
+#include "rv3/2d/RV3LineSegment.h"
 #include "../units/StandingMover.h"
 #include "game/cities/KVEntityBuilding.h"
 #include "game/commands/KVEntityCommand.h"
@@ -195,15 +196,13 @@ struct TestBrigade : TestKind<BrigadeUnitAnswers<StandingMover<KVBrigade>>> {
     void RebuildCommandList() override { ++commandRebuilds; }
     bool IsWaterUnit() const override { return onWater; }
     void UpdateSchedulerBin() override { ++binUpdates; }
-    bool HasSiegePath() const override { return siegePath; }
-    bool LeadsSiege() const override { return leadsSiege; }
     void RefitFormation(bool) override {}
     uint32_t GetEffectiveUnitCount() const override { return m_unitCount; }
     void RecordAttacker(KVWorldObject* attacker, float day) override { attackedBy.push_back({attacker, day}); }
-    KVEntityFormation* GetFormation() override { return current; }
-    KVEntityFormation* GetTargetFormation() override {
-        if (!target) RV3_THROW(RV3Exception, std::wstring(L"no target formation"), "test");
-        return target;
+    // A test may stand the units in formations of its own; else the brigade's own choice answers.
+    KVEntityFormation* GetFormation() const override { return current ? current : KVBrigade::GetFormation(); }
+    KVEntityFormation* GetTargetFormation() const override {
+        return target ? target : KVBrigade::GetTargetFormation();
     }
     void AddPressurePlate(KVPressurePlate* plate) override { plates.push_back(plate); }
     void AddDynamicPressurePlate(KVPressurePlateDynamic* plate) override { followers.push_back(plate); }
@@ -220,6 +219,13 @@ struct TestBrigade : TestKind<BrigadeUnitAnswers<StandingMover<KVBrigade>>> {
         return polygon;
     }
     void SetPathSegment(const RV3PathSegment* segment) { m_pathSegment = segment; }
+    // A siege's dummy that owns a siege path (a short line shared by every test brigade).
+    void MakeSiegeLeader() {
+        static RV3LineSegment line;
+        line.SetPoints(0.0f, 0.0f, 10.0f, 0.0f);
+        m_dummy = true;
+        m_pathSegment = &line;
+    }
     void SetCaptive(BrigadeCaptiveState state) { m_captiveState = state; }
     // Units: an entry per unit spawned, no entities made.
     void SpawnUnit(const KVBrigadeType::CompositionEntry& entry, std::vector<UnitEntry*>& out) override {
@@ -238,8 +244,6 @@ struct TestBrigade : TestKind<BrigadeUnitAnswers<StandingMover<KVBrigade>>> {
     int        binUpdates      = 0;
     bool       onWater    = false;
     bool       finished   = false;
-    bool       siegePath  = false;
-    bool       leadsSiege = false;
     std::vector<KVPressurePlate*> plates;  // the plates it was told it stands on
     std::vector<KVPressurePlateDynamic*> followers;
     KVPathRegion* region = nullptr;

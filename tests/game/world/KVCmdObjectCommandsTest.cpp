@@ -157,7 +157,7 @@ TEST_F(CommandsTest, ResetKeepsSiegeDummiesAndEmptiesTheOtherPiles) {
     TestPileType burningType(burning.Node());
     TestWorld piles(game);  // dies before the pile types
     TestBrigade& dummy = world.Add(new TestBrigade(app, &troops), 20);
-    dummy.siegePath = true;
+    dummy.MakeSiegeLeader();
     world.Add(new TestBrigade(app, &troops), 21);
     TestPile& kept = piles.Add(new TestPile(&keptType, app, 40.0f), 22);
     target.AddContained(world.Ref(20));
