@@ -3,6 +3,7 @@
 // the attributes that containers, supply sharing and commands read; the
 // brigade's own behaviour comes with its state and update.
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 
@@ -39,6 +40,22 @@ public:
     BrigadeCaptiveState GetCaptiveState() const { return m_captiveState; }
     // Either attack value of its type above 0, and not held as slaves.
     bool IsCombatant() const;
+    // World-object flags the damage to its units honours: none at all, or half.
+    static constexpr uint32_t kFlagInvulnerable = 0x8000;
+    static constexpr uint32_t kFlagHalfDamage = 0x100000;
+    bool IsInvulnerable() const { return (GetFlags() & kFlagInvulnerable) != 0; }
+    bool HasHalfDamage() const { return (GetFlags() & kFlagHalfDamage) != 0; }
+    // What contact damage between ships reads and books: for a ship, the fighting strength of the
+    // troops it carries (0 or more); and the record of the objects it attacked, with the game day.
+    virtual float GetCarriedTroopStrength() const = 0;
+    virtual void RecordTarget(KVWorldObject* target, float day) = 0;
+    // The share of missile damage the brigade's units shrug off: the type's missile defence,
+    // doubled for cavalry moving faster than 1, at most 1; 0 without a type.
+    float GetMissileDefence() const {
+        if (!m_brigadeType) return 0.0f;
+        const bool charging = GetCurrentSpeed() > 1.0f && m_brigadeType->GetMoveStyle() == KVBrigadeType::kMoveStyleCavalry;
+        return std::min(1.0f, m_brigadeType->GetBuildValues().missileDefence * (charging ? 2.0f : 1.0f));
+    }
 
     // Enters a plate the brigade now stands on in its own list (the plate lists the brigade already).
     virtual void AddPressurePlate(KVPressurePlate* plate) = 0;

@@ -71,6 +71,12 @@ public:
     };
     const BuildValues& GetBuildValues() const { return m_build; }
 
+    // What the units' missiles and contact read of the type: "constmissilerange" and "movestyle"
+    // (0 default, 1 "vehicle", 2 "ship", 3 "phalangite", 4 "cavalry").
+    float GetMissileRange() const { return m_missileRange; }
+    int32_t GetMoveStyle() const { return m_moveStyle; }
+    static constexpr int32_t kMoveStyleCavalry = 4;
+
 protected:
     Subclass m_subclass       = Subclass::Worker;
     float    m_meleeAttack    = 0.0f;
@@ -82,4 +88,6 @@ protected:
     FormationKind m_defaultFormation = FormationKind::Line;
     float         m_groupPosRank     = -10.0f;
     BuildValues   m_build;
+    float         m_missileRange = 0.0f;
+    int32_t       m_moveStyle    = 0;
 };

@@ -21,6 +21,8 @@ class KVCaptionManager;
 class KVCmdObject;
 class KVMapRegion;
 class KVTagBase;
+class RV3MacroString;
+class RV3Vector3D;
 
 class KVEntityGameScene : public RV3EntityGUIScene, public KVSessionView {
 public:
@@ -57,6 +59,8 @@ public:
     // empty when the tag may not be shown.
     virtual RV3PtrListIterTypes::tracked_iterator<KVTagBase> AddObjectTag(
         const RV3PtrListIterTypes::tracked_iterator<KVCmdObject>& object) = 0;
+    // Makes a text tag that floats up from a point of the world (drawing order).
+    virtual void AddFloatingTag(const RV3MacroString& text, const RV3Vector3D& position) = 0;
 
 private:
     int32_t      m_inputMode = 0;

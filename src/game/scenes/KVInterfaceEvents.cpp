@@ -25,3 +25,7 @@ RV3PtrListIterTypes::tracked_iterator<KVTagBase> KVInterfaceEvents::AddObjectTag
     auto* scene = dynamic_cast<KVEntityGameScene*>(m_game.GetGameScene());
     return scene ? scene->AddObjectTag(object) : RV3PtrListIterTypes::tracked_iterator<KVTagBase>();
 }
+
+void KVInterfaceEvents::AddFloatingTag(const RV3MacroString& text, const RV3Vector3D& position) {
+    if (auto* scene = dynamic_cast<KVEntityGameScene*>(m_game.GetGameScene())) scene->AddFloatingTag(text, position);
+}

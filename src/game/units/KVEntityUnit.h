@@ -130,6 +130,23 @@ public:
     // Registers a hit on this unit and every other unit of its cell ring.
     void RegisterHit(float hitValue, const RV3Vector& push, KVWorldObject* attacker);
 
+    // Contact damage between ships, against the enemy ships whose combat shapes touch this unit's
+    // within 7 cells. Crushing wears each of them down by the brigade type's melee damage over the
+    // frame's age; ramming deals the first of them a blow from the closing speed and the angle and
+    // answers whether one touched. Both honour the struck brigade's invulnerable and half-damage
+    // flags and reset both units' contact timers.
+    void ApplyCrushDamage();
+    bool ApplyRamDamage();
+
+    // Missiles. Whether the point lies within the missile range of the brigade's type (strictly;
+    // false without a brigade).
+    bool IsWithinMissileRange(const RV3Vector& point) const;
+    // What one missile of this unit's brigade takes off the target: the type's damage per throw
+    // less the target brigade's missile defence, halved under buff 31 (cover) and again for a
+    // target carrying the half-damage flag; 0 without a brigade.
+    float GetMissileDamage(const KVEntityUnit& target) const;
+    static constexpr int32_t kBuffMissileCover = 31;
+
     // The unit's entry in the game's list of units; empty outside a list.
     const UnitRef& TrackSelf() const { return gameListEntry; }
 
@@ -226,6 +243,8 @@ public:
     bool          missileReleased = false;
 
 private:
+    // The floating text of a ram's damage over the struck ship, while its brigade is in view.
+    void ShowRamDamage(const KVEntityUnit& struck, const KVBrigade& theirs, float damage) const;
     // The skeleton's state count, for the morph-state check.
     void CheckStates(uint32_t current, uint32_t next) const;
     double RealClock() const;

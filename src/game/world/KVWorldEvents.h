@@ -13,7 +13,9 @@
 
 class KVCmdObject;
 class KVTagBase;
+class RV3MacroString;
 class RV3Vector;
+class RV3Vector3D;
 
 class KVWorldEvents {
 public:
@@ -27,6 +29,8 @@ public:
     // empty when the tag may not be shown.
     virtual RV3PtrListIterTypes::tracked_iterator<KVTagBase> AddObjectTag(
         const RV3PtrListIterTypes::tracked_iterator<KVCmdObject>& object) = 0;
+    // Shows a text that floats up from a point of the world (drawing order).
+    virtual void AddFloatingTag(const RV3MacroString& text, const RV3Vector3D& position) = 0;
 
     KVWorldEvents() = default;
     KVWorldEvents(const KVWorldEvents&) = delete;
