@@ -272,6 +272,7 @@ public:
     // Thinks every missile over the scaled frame time in game days and deletes the finished ones.
     void ThinkMissiles();
     float GetTerrainHeight(float x, float z) const override { return m_regions.GetTerrainHeight(x, z, false); }
+    float GetScaledFrameMs() const override { return m_gameTime.GetScaledFrameTime(); }
     // A dropped cargo pile (never one of the cargo-pile index).
     RV3PtrListIterTypes::tracked_iterator<KVEntityCargoPile> TrackCargoPileById(uint32_t id);
     // Appends the object to its list, which owns it from then on; a trade

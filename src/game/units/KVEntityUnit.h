@@ -19,6 +19,7 @@
 
 #include "game/units/KVEntityUnitType.h"
 #include "game/units/KVMobileObject.h"
+#include "platform/gfx9/D3DXMath.h"
 #include "rv3/core/RV3PtrList.h"
 #include "rv3/core/RV3Vector.h"
 #include "rv3/entities/RV3EntityBase.h"
@@ -27,8 +28,11 @@
 class KVBrigade;
 class KVPathRegion;
 class KVUnitAction;
+class KVUnitDrawContext;
 class KVWorldPatch;
+class RV3EntityMesh;
 class RV3EntitySkeleton;
+class RV3Shader;
 
 class KVEntityUnit : public RV3EntityBase, public KVMobileObject {
 public:
@@ -137,6 +141,33 @@ public:
     // flags and reset both units' contact timers.
     void ApplyCrushDamage();
     bool ApplyRamDamage();
+
+    // Drawing and burning (KVEntityUnitDrawing.cpp). What the scene passes with a unit: its squared
+    // distance from the camera and whether the pass draws plainly (no dirt, blood or bump).
+    struct DrawRecord {
+        float distanceSquared = 0.0f;
+        bool  plainPass = false;
+    };
+    // Rebuilds the world matrix, the inverse yaw and the fire and smoke placements after the unit's
+    // place or pose changed.
+    void UpdateWorldMatrix();
+    // Chooses the mode's level of detail for the distance (plus the detail bias), making the mesh
+    // instances it lacks; false when the mode has no levels.
+    bool SelectLodMesh(KVUnitDrawContext& context, RV3Shader* shader, float distanceSquared);
+    // Sets the constants that differ from the unit drawn just before, then draws.
+    void SetDrawParameters(KVUnitDrawContext& context, RV3EntityMesh& mesh, RV3Shader* shader, int32_t pass,
+                           const DrawRecord& record);
+    // The world transform, the pose (reusing the last unit's bones where they match) and the mesh.
+    void DrawSkinned(KVUnitDrawContext& context, RV3EntityMesh& mesh, RV3Shader* shader, int32_t pass);
+    // How full a caravan's carts are drawn, 0 to 1; 1 for every other unit.
+    float GetCargoFraction() const;
+    // Fire and smoke by the damage taken, and the fire's sound.
+    void UpdateBurning();
+    // Moves the opacity by the fade state; fog of war fades units out and back in.
+    void UpdateFade();
+
+    gfx9::D3DXMATRIX worldMatrix;  // row vectors: the last row holds the translation
+    gfx9::D3DXMATRIX inverseYaw;
 
     // Missiles. Whether the point lies within the missile range of the brigade's type (strictly;
     // false without a brigade).

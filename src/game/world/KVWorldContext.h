@@ -170,6 +170,8 @@ public:
     virtual RV3PtrListIterTypes::tracked_iterator<KVBloodDecal> AddBloodDecal(std::unique_ptr<KVBloodDecal> decal) = 0;
     // The terrain's interpolated height at the map point; 0 off the patches.
     virtual float GetTerrainHeight(float x, float z) const = 0;
+    // This frame's scaled milliseconds: 0 while paused.
+    virtual float GetScaledFrameMs() const = 0;
 
 protected:
     KVWorldContext() = default;
