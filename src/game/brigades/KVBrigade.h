@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "game/brigades/KVBrigadeGroupLinks.h"
 #include "game/brigades/KVBrigadeType.h"
@@ -13,6 +14,8 @@
 #include "game/units/KVMobileObject.h"
 #include "game/world/KVCmdObject.h"
 
+class KVCollisionSystem;
+class KVEntityUnit;
 class RV3PathSegment;
 class KVPathRegion;
 class KVPressurePlate;
@@ -133,6 +136,55 @@ public:
     float GetRunSpeed() const { return m_runSpeed; }
     bool IsRunningNow() const { return m_running; }
     virtual void RecordAttacker(KVWorldObject* attacker, float day) = 0;
+
+    // What its units' steering asks of the brigade.
+    // The collision system that places the units while the brigade forms up; null when it has none.
+    virtual KVCollisionSystem* GetCollisionSystem() const = 0;
+    // The formation the brigade stands in, and the one it takes at its current target.
+    virtual KVEntityFormation* GetFormation() const = 0;
+    virtual KVEntityFormation* GetTargetFormation() const = 0;
+    // The map point of a formation-local point (forward along the brigade's facing, lateral to its
+    // right) of a slot kind: 0 along the brigade's path, 1 in the frame at its target.
+    virtual RV3Vector GetFormationOffset(int32_t kind, int32_t index, float forward, float lateral) const = 0;
+    // The forward unit vector of the brigade's frame at a formation point; its side is that turned a
+    // quarter turn, (-y, x).
+    virtual RV3Vector GetFormationDirection(int32_t kind, const RV3Vector& point) const = 0;
+    // The distance left to travel to the brigade's goal.
+    virtual float GetRemainingPathDistance() const = 0;
+
+    // What its units' choice of an enemy to fight asks of the brigade.
+    // Its type's missile damage per throw above 0, and neither routing, surrendered nor a slave:
+    // the brigade can shoot.
+    virtual bool IsAvailable() const = 0;
+    // The enemy brigade it is engaged with; null when none is live.
+    virtual KVBrigade* GetEngagedEnemy() const = 0;
+    // Marked by the player as not to be attacked by the player's units.
+    virtual bool IsProtected() const = 0;
+    // The brigades of its neighbourhood, which its units' target search walks.
+    virtual void GetNearbyBrigades(std::vector<KVBrigade*>& out) const = 0;
+    // Makes the brigade's units where they are missing.
+    virtual void SpawnUnits() = 0;
+    // The unit nearest to the point (flags: 1 leaves out dying, dead and killed units, 2 weighs
+    // units by their attacker count); its squared distance goes to *distanceSquared. Null when none.
+    virtual KVEntityUnit* FindClosestUnit(const RV3Vector& point, const RV3Vector& direction, float* distanceSquared,
+                                          int32_t flags) = 0;
+    // The unit nearest to the line from the point along the direction; its distance goes to *distance.
+    virtual KVEntityUnit* FindClosestEnemyToLine(const RV3Vector& point, const RV3Vector& direction,
+                                                 float* distance) = 0;
+
+    // What its units' facing asks of the brigade.
+    // The leading command is Attack or Swarm; is Capture.
+    virtual bool HasAttackCommand() const = 0;
+    virtual bool HasCaptureCommand() const = 0;
+    // The leading command is Camp and the brigade has arrived.
+    virtual bool IsCamping() const = 0;
+    // The group head's pending command is a Siege.
+    virtual bool IsGroupSieging() const = 0;
+    // The brigade stands at its destination.
+    virtual bool HasArrived() const = 0;
+
+    // The brigade's combat stance, which its units take after a delay.
+    virtual bool HasCombatStance() const = 0;
 
 protected:
     KVBrigadeType*      m_brigadeType  = nullptr;  // not owned

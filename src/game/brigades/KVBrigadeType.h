@@ -53,6 +53,9 @@ public:
     // "groupposrank": where a brigade stands in a group's rows (10 and above the battle line).
     float GetGroupPosRank() const { return m_groupPosRank; }
 
+    // "constmissilerange": how far its units shoot.
+    float GetMissileRange() const { return m_missileRange; }
+
     // What the build button shows of the type.
     struct BuildValues {
         uint32_t article            = 0;     // "article"
@@ -71,9 +74,8 @@ public:
     };
     const BuildValues& GetBuildValues() const { return m_build; }
 
-    // What the units' missiles and contact read of the type: "constmissilerange" and "movestyle"
-    // (0 default, 1 "vehicle", 2 "ship", 3 "phalangite", 4 "cavalry").
-    float GetMissileRange() const { return m_missileRange; }
+    // What the units' missile defence reads of the type: "movestyle" (0 default, 1 "vehicle",
+    // 2 "ship", 3 "phalangite", 4 "cavalry").
     int32_t GetMoveStyle() const { return m_moveStyle; }
     static constexpr int32_t kMoveStyleCavalry = 4;
 

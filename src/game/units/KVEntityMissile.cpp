@@ -220,8 +220,8 @@ void KVEntityMissile::Arrive() {
 }
 
 void KVEntityMissile::TestGround(float ground) {
-    if (HitTestAround()) {
-        Strike();
+    if (KVEntityUnit* unit = HitTestAround()) {
+        Strike(*unit);
         return;
     }
     if (ground > position[2] + heading[2] * 0.22f / kHeadingLength) {
@@ -261,7 +261,7 @@ KVEntityUnit* KVEntityMissile::HitTestAround() const {
     return nullptr;
 }
 
-void KVEntityMissile::Strike() {
+void KVEntityMissile::Strike(KVEntityUnit& unit) {
     state = kFinished;
     if (auto* splinters = dynamic_cast<KVEntitySplinterParticlesType*>(
             FindParticleType(GetApp(), "splinterparticles", "javelinparticles", KVEntitySplinterParticlesType::kClassId))) {
@@ -270,6 +270,7 @@ void KVEntityMissile::Strike() {
         MissileDrawOrder(heading, along);
         splinters->Burst(at, along);
     }
+    unit.PlayImpactSounds(static_cast<float>(kImpactSoundDelayMs));
 }
 
 void KVEntityMissile::QueueImpactSound(KVSoundGroup* group) {

@@ -84,6 +84,6 @@ private:
     void Arrive();
     void TestGround(float ground);
     KVEntityUnit* HitTestAround() const;
-    void Strike();
+    void Strike(KVEntityUnit& unit);
     void QueueImpactSound(KVSoundGroup* group);
 };

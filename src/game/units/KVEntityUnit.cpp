@@ -230,12 +230,6 @@ void KVEntityUnit::ClearCombatTarget() {
     targetFlag = false;
 }
 
-void KVEntityUnit::SetMoveBehaviour(int32_t kind) {
-    if (kind == moveBehaviour) return;
-    moveBehaviour = kind;
-    moveBehaviourTime = RealClock();
-}
-
 float KVEntityUnit::GameDay() const {
     const KVWorldContext* world = GetWorld();
     return world ? world->GetGameDay() : 0.0f;

@@ -105,6 +105,7 @@ public:
     void CopyStateFrom(KVEntityUnit& source);
     void SetCombatTarget(KVEntityUnit* unit, KVBrigade* brigade);
     void ClearCombatTarget();
+    // Kinds 2 and 3 (the combat kinds) raise in the routing mode; a change empties both histories.
     void SetMoveBehaviour(int32_t kind);
 
     // Placement. Sets the position, then the region and the cell.
@@ -133,6 +134,57 @@ public:
     bool CanFight() const;
     // Registers a hit on this unit and every other unit of its cell ring.
     void RegisterHit(float hitValue, const RV3Vector& push, KVWorldObject* attacker);
+
+    // Steering: where the unit should stand and what pushes it, recomputed every tick. All three
+    // assume the unit belongs to a brigade. The formation targets also run the path following.
+    // Raises "Collision object missing for unit (%d) in brigade (%d)" when the brigade's collision
+    // system lacks the unit, and "Formation index (%d) exceeds number of positions (%d)." when the
+    // unit's index lies beyond the brigade's current or target formation.
+    void UpdateFormationTargets();
+    void UpdateSeparation();
+    void UpdateRegionAvoidance();
+
+    // Keeps or drops the combat target, answers an enemy that strikes the unit, searches for a new
+    // one at most every 0.15 days, and keeps the gap, direction and line of way to it up to date.
+    void UpdateCombatTarget();
+
+    // Facing: the facing the situation asks for, and the turn toward a facing at the unit's turn
+    // rate for its frame age. The histories smooth the unit's steps and facings over the last five.
+    void GetDesiredFacing(RV3Vector& out) const;
+    void TurnTowards(const RV3Vector& wanted);
+    void PushRecentMove(const RV3Vector& step);
+    void AverageRecentMoves();
+    void ClearRecentMoves();
+    void PushRecentFacing(const RV3Vector& facing);
+    void AverageRecentFacings();
+    void ClearRecentFacings();
+
+    // Action requests. The next action of a type: the named variant, or a weighted pick; with an
+    // empty variant and a next action already of the type, nothing changes unless forced. Raises
+    // "New unit action does not exist. ..." when the mode has none; answers 1.
+    int32_t SetNextAction(int32_t type, const std::string& variant, bool force);
+    // Makes the sync record of a paired action at a place and facing: false when the unit has one
+    // already, the mode lacks the action or the current action's progress lies outside its states.
+    // time grows by the walk there (30 a day) and what is left of the current action, and is
+    // written back. Raises, changing nothing, when that comes to more than 2 days or the facing is
+    // no unit vector.
+    bool StartSyncedAction(KVEntityUnit* partner, int32_t type, const std::string& variant, int32_t nextType,
+                           const std::string& nextVariant, const RV3Vector& place, const RV3Vector& facing, float& time);
+    // Queues the current mode's missile-impact sounds, delay milliseconds late.
+    void PlayImpactSounds(float delay);
+    // The current mode has actions of the type.
+    bool HasAnimation(int32_t type) const;
+    // Dead in 76 of 100 draws or when the mode has no Dying action, else Dying.
+    int32_t SetDyingAction();
+
+    // Steps the unit through the states of its actions by its frame age: follows a partner, hurries
+    // out of idling, changes action at the end of a run, starts a pending paired action, fires
+    // the action's sounds and state effects; then advances the skeleton and meshes. Nothing at all
+    // happens for a frame age of 0.
+    void UpdateAnimation();
+    // A skeleton state's step duration: a tenth of its stored duration, 0.05 outside the skeleton's
+    // states, 0 without a skeleton.
+    float GetStepDuration(uint32_t state) const;
 
     // Contact damage between ships, against the enemy ships whose combat shapes touch this unit's
     // within 7 cells. Crushing wears each of them down by the brigade type's melee damage over the
@@ -274,10 +326,32 @@ public:
     bool          missileReleased = false;
 
 private:
+    // The start times of a new action.
+    void StampActionStart(const KVUnitAction* previous, const KVUnitAction& started);
+    // The particle triggers of the current action at the state offset.
+    void RunStateTriggers(uint32_t stateOffset);
+
     // The floating text of a ram's damage over the struck ship, while its brigade is in view.
     void ShowRamDamage(const KVEntityUnit& struck, const KVBrigade& theirs, float damage) const;
     // The skeleton's state count, for the morph-state check.
     void CheckStates(uint32_t current, uint32_t next) const;
     double RealClock() const;
     float GameDay() const;
+};
+
+// The angle from unit vector a to unit vector b, in (-pi, pi]: negative when b lies clockwise of a.
+float SignedAngle(const RV3Vector& a, const RV3Vector& b);
+// The direction turned toward the target by at most rate x dt.
+RV3Vector RotateTowards(const RV3Vector& direction, const RV3Vector& target, float rate, float dt);
+
+// The action-debug filter a script command sets: with the application's debug switch on, a unit
+// that passes it holds the last state of an action of the filtered type for 0.3 days. Process-wide,
+// main thread only; -1 turns each part off.
+struct KVUnitActionDebugFilter {
+    int32_t actionType = -1;
+    int32_t unitId = -1;
+    int32_t brigadeId = -1;
+    // The unit filter is off or names the unit, and the brigade filter is off or names its brigade.
+    bool Passes(const KVEntityUnit& unit) const;
+    static KVUnitActionDebugFilter& Get();
 };

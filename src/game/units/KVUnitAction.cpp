@@ -362,7 +362,7 @@ void KVUnitAction::FireSoundTriggers(KVEntityUnit& unit, double nowMs) const {
             g_soundNames->GetGroupTests(*group, probability, flags, notFlags);
             if (!TriggerPasses(probability, flags, notFlags, conditions)) continue;
             const double at = nowMs + std::trunc(unit.stateDuration * 10.0f) + std::trunc(trigger->time);
-            g_soundNames->QueueObjectSoundEvent(unit, trigger->soundEvent, at);
+            g_soundNames->QueueObjectSoundEvent(unit, trigger->soundEvent, at, group);
         }
     }
 }

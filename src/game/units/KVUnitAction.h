@@ -35,8 +35,11 @@ public:
     // A group's own probability and sound-layer tests.
     virtual void GetGroupTests(const KVSoundGroup& group, float& probability, uint16_t& flags,
                                uint16_t& notFlags) const = 0;
-    // Queues the sound event on the unit to start at the application time in milliseconds.
-    virtual void QueueObjectSoundEvent(KVEntityUnit& unit, int32_t soundEvent, double timeMs) const = 0;
+    // Queues the sound event on the unit to start at the time in milliseconds, played by the group.
+    virtual void QueueObjectSoundEvent(KVEntityUnit& unit, int32_t soundEvent, double timeMs,
+                                       KVSoundGroup* group) const = 0;
+    // The sound designer's own clock, in milliseconds, which impact sounds are timed by.
+    virtual double GetSoundTimeMs() const = 0;
     // Queues the sound event of one sound group on any world object (a missile's impact) to start at
     // the application time in milliseconds.
     virtual void QueueGroupSoundEvent(KVWorldObject& object, int32_t soundEvent, double timeMs,

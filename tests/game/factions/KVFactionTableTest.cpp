@@ -60,7 +60,7 @@ struct LoggingRoute : LoggingKind<KVTradeRoute> {
     RouteState GetState() const override { return RouteState::Active; }
     KVCmdObject* GetOtherEnd(uint32_t) override { return nullptr; }
 };
-struct LoggingBrigade : LoggingKind<StandingMover<KVBrigade>> {
+struct LoggingBrigade : LoggingKind<BrigadeUnitAnswers<StandingMover<KVBrigade>>> {
     using LoggingKind::LoggingKind;
     bool IsFinished() const override { return false; }
     KVBrigade* GetGroupLeader(int32_t) override { return this; }

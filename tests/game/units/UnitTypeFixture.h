@@ -33,7 +33,7 @@ struct StateRun {
     int         states;
 };
 
-// 29 states, each 0.1 s long except every third, which lasts 0.2 s.
+// 29 states, each 0.1 s long except every third, which lasts 0.2 s; one bone at rest.
 inline const std::vector<StateRun>& SkeletonRuns() {
     static const std::vector<StateRun> runs = {
         {"Idle", "a", 1, 2},        {"Idle", "b", 1, 2},        {"Idle", "c", 2, 2},      {"IdleCombat", "", 0, 2},
@@ -50,7 +50,8 @@ inline float StateDuration(int index) { return index % 3 == 2 ? 0.2f : 0.1f; }
 // Without the last run (SurrenderIdle) when short.
 inline std::string SkeletonMarkup(const std::string& name, bool shortened = false) {
     std::ostringstream out;
-    out << "<entity><class>skeleton</class><type>" << name << "</type><numbones type=\"int\">1</numbones>";
+    out << "<entity><class>skeleton</class><type>" << name << "</type><numbones type=\"int\">1</numbones>"
+        << "<restoffsets type=\"float\" numvals=\"16\">1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,1</restoffsets>";
     int index = 0;
     for (const StateRun& run : SkeletonRuns()) {
         if (shortened && &run == &SkeletonRuns().back()) break;
@@ -109,8 +110,9 @@ public:
         flags = reinterpret_cast<const char*>(&group) == &m_clank ? 128 : 0;
         notFlags = 0;
     }
-    void QueueObjectSoundEvent(KVEntityUnit& unit, int32_t soundEvent, double timeMs) const override {
-        queued.push_back({unit.GetID(), soundEvent, timeMs});
+    void QueueObjectSoundEvent(KVEntityUnit& unit, int32_t soundEvent, double timeMs,
+                               KVSoundGroup* group) const override {
+        queued.push_back({unit.GetID(), soundEvent, timeMs, group});
     }
     void PlayGroupSound(KVSoundGroup& group, int32_t soundEvent, const RV3Vector3D& position) const override {
         played.push_back({0, soundEvent, position, &group, 0.0f});
@@ -130,10 +132,14 @@ public:
                               KVSoundGroup* group) const override {
         groupQueued.push_back({object.GetID(), soundEvent, timeMs, group});
     }
+    double GetSoundTimeMs() const override { return soundTimeMs; }
+    // The group of that name as LookupSoundGroup gives it.
+    KVSoundGroup* Group(const std::string& name) const { return LookupSoundGroup(name); }
     struct Queued {
-        uint32_t unit;
-        int32_t  soundEvent;
-        double   timeMs;
+        uint32_t      unit;
+        int32_t       soundEvent;
+        double        timeMs;
+        KVSoundGroup* group;
     };
     mutable std::vector<Queued> queued;
     struct GroupQueued {
@@ -143,7 +149,7 @@ public:
         KVSoundGroup* group;
     };
     mutable std::vector<GroupQueued> groupQueued;
-    KVSoundGroup* Group(const std::string& name) const { return LookupSoundGroup(name); }
+    double                      soundTimeMs = 0.0;
 
 private:
     char m_steps = 0, m_clank = 0, m_impact = 0;

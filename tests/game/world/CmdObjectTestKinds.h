@@ -11,6 +11,7 @@
 
 #include "game/brigades/KVBrigade.h"
 #include "game/brigades/KVBrigadeType.h"
+#include "../units/BrigadeUnitAnswers.h"
 #include "../units/StandingMover.h"
 #include "game/cities/KVEntityBuilding.h"
 #include "game/commands/KVEntityCommand.h"
@@ -178,9 +179,9 @@ struct TestBrigadeType : KVBrigadeType {
     std::unique_ptr<RV3EntityBase> CreateInstance() override { return nullptr; }
 };
 
-struct TestBrigade : TestKind<StandingMover<KVBrigade>> {
+struct TestBrigade : TestKind<BrigadeUnitAnswers<StandingMover<KVBrigade>>> {
     TestBrigade(RV3App* app, KVBrigadeType* type, uint32_t units = 10)
-        : KVWorldObject(app), TestKind<StandingMover<KVBrigade>>(app) {
+        : KVWorldObject(app), TestKind<BrigadeUnitAnswers<StandingMover<KVBrigade>>>(app) {
         m_brigadeType = type;
         m_unitCount = units;
     }

@@ -1,0 +1,264 @@
+#include <algorithm>
+#include <cstdint>
+
+#include "game/brigades/KVBrigade.h"
+#include "game/units/KVEntityUnit.h"
+#include "game/units/KVUnitAction.h"
+#include "game/world/KVEntityWaveParticles.h"
+#include "game/world/KVSessionConstants.h"
+#include "game/world/KVWorldContext.h"
+#include "platform/CrtRand.h"
+#include "rv3/3d/RV3Camera.h"
+#include "rv3/3d/mesh/RV3EntitySkeleton.h"
+#include "rv3/3d/mesh/RV3EntitySkeletonType.h"
+#include "rv3/app/RV3App.h"
+#include "rv3/core/RV3Base.h"
+#include "rv3/core/RV3Exception.h"
+#include "rv3/core/RV3StringUtils.h"
+
+namespace {
+
+KVUnitActionDebugFilter g_actionDebugFilter;
+
+bool AnimIsHidden(const KVWorldObject& object) { return (object.GetFlags() & KVEntityUnit::kFlagHidden) != 0; }
+
+// The current action is not the one the sync record asks for.
+bool AnimDiffersFromSync(const KVUnitAction& action, const KVEntityUnit::PendingSync& sync) {
+    return action.type != sync.actionType || action.nextType != sync.nextActionType;
+}
+
+bool AnimScriptCounting(const KVEntityUnit& unit) {
+    return !unit.scriptedAction || unit.scriptedAction->remaining > 0.0f;
+}
+
+}  // namespace
+
+KVUnitActionDebugFilter& KVUnitActionDebugFilter::Get() { return g_actionDebugFilter; }
+
+bool KVUnitActionDebugFilter::Passes(const KVEntityUnit& unit) const {
+    const KVBrigade* owner = unit.brigade.Get();
+    return (unitId == -1 || static_cast<uint32_t>(unitId) == unit.GetID()) &&
+           (brigadeId == -1 || (owner && static_cast<uint32_t>(brigadeId) == owner->GetID()));
+}
+
+float KVEntityUnit::GetStepDuration(uint32_t state) const {
+    const auto* type = skeleton ? static_cast<const RV3EntitySkeletonType*>(skeleton->GetType()) : nullptr;
+    if (!type) return 0.0f;
+    const auto& states = type->GetStates();
+    return (state < states.size() ? states[state]->duration : 0.5f) / 10.0f;
+}
+
+void KVEntityUnit::StampActionStart(const KVUnitAction* previous, const KVUnitAction& started) {
+    const double now = RealClock();
+    if (previous && previous->type >= 0) actionTypeStartTimes[static_cast<size_t>(previous->type)] = now;
+    if (started.type >= 0) actionTypeStartTimes[static_cast<size_t>(started.type)] = now;
+    if (!previous || previous->type != started.type) actionStartTime = now;
+}
+
+void KVEntityUnit::RunStateTriggers(uint32_t stateOffset) {
+    for (const KVUnitActionParticleTrigger* trigger : currentAction->ParticleTriggersAt(*this, stateOffset)) {
+        const int32_t count = KVUnitAction::ParticleCount(*trigger);
+        using Kind = KVUnitActionParticleTrigger::Kind;
+        if (trigger->kind != Kind::WaveRipple && trigger->kind != Kind::WaveWake) continue;
+        const size_t which = trigger->kind == Kind::WaveRipple ? KVSession::kParticlesIdleWaves
+                             : IsWaterUnit()                  ? KVSession::kParticlesShipMovementWaves
+                                                              : KVSession::kParticlesMovementWaves;
+        auto* waves = dynamic_cast<KVEntityWaveParticlesType*>(KVSession::g_particleTypes[which]);
+        if (!waves) continue;
+        const float point[2] = {position.y + trigger->offset[1], position.x + trigger->offset[0]};
+        const float atRest[3] = {0.0f, 0.0f, 0.0f};
+        const float along[3] = {direction.y, 0.01f, direction.x};
+        for (int32_t i = 0; i < count; ++i) waves->AddWave(point, trigger->kind == Kind::WaveRipple ? atRest : along);
+    }
+}
+
+void KVEntityUnit::UpdateAnimation() {
+    const float dt = GetFrameAge();
+    if (dt <= 0.0f) return;
+    KVUnitMode* const current = GetCurrentMode();
+    RV3App* const     app = GetApp();
+    const int32_t     frame = app ? app->GetFrameCount() : 0;
+
+    if (current && currentAction && nextAction) {
+        const KVUnitActionDebugFilter& filter = KVUnitActionDebugFilter::Get();
+
+        // Partner check.
+        if (KVEntityUnit* partner = syncPartner.Get()) {
+            const bool inStep = partner->nextSkeletonState >= currentAction->firstState &&
+                                partner->nextSkeletonState <= currentAction->lastState;
+            const bool keep = !pendingSync && partner->currentAction == currentAction &&
+                              partner->lastThinkFrame == frame && !AnimIsHidden(*partner) && !partner->previousAction &&
+                              (partner->nextAction == nextAction || (!currentAction->looping && inStep));
+            if (!keep) syncPartner.Reset();
+        }
+        if (!syncPartner.Get() && currentAction->performers.size() > 1)
+            syncPartner = currentAction->FindSyncPartner(*this);
+
+        if (scriptedAction) scriptedAction->remaining = std::max(0.0f, scriptedAction->remaining - dt);
+
+        // Advancing the time within the state step: exactly one rule applies.
+        bool rushed = false;
+        bool advanced = false;
+        if (AnimScriptCounting(*this) && pendingSync && AnimDiffersFromSync(*currentAction, *pendingSync)) {
+            const float remaining = stateDuration - stateElapsed;
+            if (pendingSync->delay < remaining) {
+                stateElapsed += std::max(remaining, dt);
+                rushed = advanced = true;
+            }
+        }
+        KVEntityUnit* const partner = syncPartner.Get();
+        if (!advanced && !previousAction && partner) {
+            advanced = true;
+            const bool behind = static_cast<float>(partner->skeletonState) + partner->stateBlend <
+                                static_cast<float>(skeletonState) + stateBlend;
+            if (currentAction->looping || !behind) {
+                float    gap = partner->stateElapsed - stateElapsed;
+                uint32_t state = skeletonState;
+                // At most one lap of the action's states.
+                for (uint32_t steps = 0; state != partner->skeletonState && steps <= currentAction->lastState; ++steps) {
+                    gap += GetStepDuration(state);
+                    state = state >= currentAction->lastState ? currentAction->firstState : state + 1;
+                }
+                if (gap > 0.0f) stateElapsed += std::min(animationSpeed * 2.0f * dt, gap);
+            }
+        }
+        if (!advanced && nextAction != currentAction && currentAction->nextType == -1 &&
+            KVUnitAction::IsIdleAction(currentAction->type) && !KVUnitAction::IsIdleAction(nextAction->type)) {
+            stateElapsed += animationSpeed * dt * 3.0f;
+            advanced = true;
+        }
+        if (!advanced && currentAction->firstState == currentAction->lastState && nextAction == currentAction &&
+            skeletonState == currentAction->firstState) {
+            stateElapsed = 0.0f;
+            advanced = true;
+        }
+        if (!advanced) stateElapsed += animationSpeed * dt;
+
+        if (previousAction && skeletonState >= currentAction->firstState && skeletonState <= currentAction->lastState)
+            previousAction = nullptr;
+
+        const bool debugOn = app && app->GetDebug() != 0 && filter.actionType != -1 && filter.Passes(*this);
+        while (stateElapsed > 0.0f && stateElapsed >= stateDuration) {
+            if (debugOn && currentAction->type == filter.actionType && nextSkeletonState == currentAction->lastState) {
+                if (stateElapsed <= 0.3f) break;
+                stateElapsed = 0.0f;
+            } else {
+                stateElapsed = stateDuration > 0.0f ? stateElapsed - stateDuration : 0.0f;
+            }
+            skeletonState = nextSkeletonState;
+            previousAction = nullptr;
+            bool reachedEnd = false;
+
+            KVUnitAction* const action = currentAction;
+            const bool scriptDone = scriptedAction && scriptedAction->remaining <= 0.0f;
+            bool change = false;
+            if (AnimScriptCounting(*this) && action->nextType == -1 && nextAction == action) {
+                if (skeletonState <= action->firstState) {
+                    SetNextAction(nextAction->type, "", KVUnitAction::IsReselectType(nextAction->type));
+                } else if (skeletonState >= action->lastState) {
+                    reachedEnd = true;
+                }
+                nextSkeletonState = skeletonState >= action->lastState ? action->firstState : skeletonState + 1;
+            } else if (scriptDone && scriptedAction->action == action) {
+                nextSkeletonState = skeletonState + 1;
+                if (nextSkeletonState >= action->lastState) scriptedAction.reset();
+            } else if (action->looping && action->nextType == -1 &&
+                       (scriptedAction || nextAction->type != action->type)) {
+                change = true;
+            } else if (skeletonState != action->lastState) {
+                nextSkeletonState = skeletonState > action->lastState ? action->firstState : skeletonState + 1;
+            } else {
+                change = true;
+            }
+
+            if (change) {
+                KVUnitAction* const target = scriptDone ? scriptedAction->action : nextAction;
+                KVUnitAction* const transition = action->nextType == -1 ? FindTransition(current, action, target) : nullptr;
+                previousAction = action;
+                if (action->nextType != -1) {
+                    KVUnitAction* const following = FindAction(current, action->nextType, action->nextVariant, -1, "");
+                    if (!following)
+                        RV3_THROW(RV3Exception,
+                                  FormatString("Unit transition target action does not exist. %s, Mode: %s, Action: %s "
+                                               "(%s), Next Action: %s (%s)",
+                                               GetUnitType()->GetName().c_str(), KVUnitMode::NameOf(mode),
+                                               KVUnitAction::ActionTypeToString(action->type), action->variant.c_str(),
+                                               KVUnitAction::ActionTypeToString(action->nextType),
+                                               action->nextVariant.c_str()),
+                                  "KVEntityUnit");
+                    nextAction = currentAction = following;
+                } else {
+                    currentAction = transition ? transition : target;
+                }
+                StampActionStart(previousAction, *currentAction);
+                currentAction->AddPerformer(*this);
+                const uint32_t first = currentAction->firstState;
+                if (currentAction->looping && currentAction->nextType == -1 && currentAction->type != previousAction->type)
+                    nextSkeletonState = first + static_cast<uint32_t>(plat::crt::rand()) %
+                                                    (currentAction->lastState - first + 1);
+                else
+                    nextSkeletonState = first;
+                reachedEnd = true;
+            }
+
+            const auto* skeletonType = skeleton ? static_cast<const RV3EntitySkeletonType*>(skeleton->GetType()) : nullptr;
+            const auto  count = skeletonType ? static_cast<uint32_t>(skeletonType->GetStates().size()) : 0u;
+            if (skeletonState >= count || nextSkeletonState >= count)
+                RV3_THROW(RV3Exception,
+                          FormatString("Error setting morph states. States exceed max. (%s, %s, Mode: %d, Cur: %d, "
+                                       "Next: %d, Num: %d\nAction: %s, Next: %s, Last: %s)",
+                                       GetUnitType()->GetName().c_str(),
+                                       skeletonType ? skeletonType->GetTypeName().c_str() : "", static_cast<int>(mode),
+                                       static_cast<int>(skeletonState), static_cast<int>(nextSkeletonState),
+                                       static_cast<int>(count), KVUnitAction::GetDescription(currentAction).c_str(),
+                                       KVUnitAction::GetDescription(nextAction).c_str(),
+                                       KVUnitAction::GetDescription(previousAction).c_str()),
+                          "KVEntityUnit");
+
+            stateDuration = previousAction && previousAction->type != -1 ? 0.01f : GetStepDuration(skeletonState);
+
+            if (AnimScriptCounting(*this) && pendingSync && AnimDiffersFromSync(*currentAction, *pendingSync) &&
+                (rushed || pendingSync->delay + 0.1f < GetStepDuration(skeletonState))) {
+                previousAction = currentAction;
+                currentAction->RemovePerformer(GetID());
+                KVUnitAction* const synced = FindAction(current, pendingSync->actionType, pendingSync->variant,
+                                                        pendingSync->nextActionType, pendingSync->nextVariant);
+                if (!synced)
+                    RV3_THROW(RV3Exception,
+                              FormatString("Sync action does not exist for unit type (%s) in mode (%s): %s - %s, %s - %s ",
+                                           GetUnitType()->GetName().c_str(), KVUnitMode::NameOf(mode),
+                                           KVUnitAction::ActionTypeToString(pendingSync->actionType),
+                                           pendingSync->variant.c_str(),
+                                           KVUnitAction::ActionTypeToString(pendingSync->nextActionType),
+                                           pendingSync->nextVariant.c_str()),
+                              "KVEntityUnit");
+                nextAction = currentAction = synced;
+                synced->AddPerformer(*this);
+                StampActionStart(previousAction, *synced);
+                nextSkeletonState = synced->firstState;
+                stateDuration = pendingSync->delay;
+                reachedEnd = true;
+            }
+
+            if (reachedEnd && !currentAction->soundTriggers.empty() && filter.Passes(*this)) {
+                const RV3Camera* camera = app ? app->GetGameCamera() : nullptr;
+                if (camera) {
+                    const RV3Vector3D at = GetPosition3D(0, 0);
+                    const auto&       eye = camera->GetPosition();
+                    const float dx = at.x - eye.x, dy = at.y - eye.y, dz = at.z - eye.z;
+                    if (dx * dx + dy * dy + dz * dz < 225.0f)
+                        currentAction->FireSoundTriggers(*this, app->GetFrameTimer().GetCurrentSeconds() * 1000.0);
+                }
+            }
+            if (!currentAction->particleTriggers.empty() && stateEffectsOn && skeletonState >= currentAction->firstState)
+                RunStateTriggers(skeletonState - currentAction->firstState);
+        }
+
+        stateBlend = stateDuration > 0.0f ? std::min(1.0f, stateElapsed / stateDuration) : 0.0f;
+    }
+
+    const float ms = KVSession::g_msecInDay * dt;
+    if (skeleton) skeleton->Think(ms);
+    if (lodMesh) lodMesh->Think(ms);
+    if (farMesh) farMesh->Think(ms);
+}

@@ -1,0 +1,109 @@
+#pragma once
+// What a test brigade answers its units: each query reads a field the test sets. The formation
+// slots map to the brigade's position plus forward along its facing and lateral to its right;
+// kind 1 (the frame at the target) adds targetShift.
+
+#include <cmath>
+#include <vector>
+
+#include "game/brigades/KVBrigade.h"
+#include "game/units/KVEntityUnit.h"
+#include "game/units/KVUnitAction.h"
+#include "rv3/core/RV3Vector.h"
+
+class KVCollisionSystem;
+class KVEntityFormation;
+
+template <class Base>
+struct BrigadeUnitAnswers : Base {
+    template <class... Args>
+    explicit BrigadeUnitAnswers(RV3App* app, Args... args) : KVWorldObject(app), Base(app, args...) {}
+
+    KVCollisionSystem* GetCollisionSystem() const override { return collisionSystem; }
+    KVEntityFormation* GetFormation() const override { return currentFormation; }
+    KVEntityFormation* GetTargetFormation() const override { return targetFormation; }
+    RV3Vector GetFormationOffset(int32_t kind, int32_t, float forward, float lateral) const override {
+        const RV3Vector at = this->GetPosition();
+        const RV3Vector side(-facing.y, facing.x);
+        const RV3Vector shift = kind == 1 ? targetShift : RV3Vector();
+        return RV3Vector(at.x + shift.x + forward * facing.x + lateral * side.x,
+                         at.y + shift.y + forward * facing.y + lateral * side.y);
+    }
+    RV3Vector GetFormationDirection(int32_t, const RV3Vector&) const override { return facing; }
+    float GetRemainingPathDistance() const override { return remainingPath; }
+    void GetDirection(RV3Vector& out) const override { out = facing; }
+    bool IsTargetMoving() const override { return targetMoving; }
+
+    bool IsAvailable() const override { return available; }
+    KVBrigade* GetEngagedEnemy() const override { return engagedEnemy; }
+    bool IsProtected() const override { return protectedFromPlayer; }
+    void GetNearbyBrigades(std::vector<KVBrigade*>& out) const override { out = nearby; }
+    void SpawnUnits() override { ++spawnCalls; }
+    // The nearest of the members by squared distance; flag 1 leaves out dying and dead ones.
+    KVEntityUnit* FindClosestUnit(const RV3Vector& point, const RV3Vector&, float* distanceSquared,
+                                  int32_t flags) override {
+        searchFlags.push_back(flags);
+        KVEntityUnit* found = nullptr;
+        float         best = 9e20f;
+        for (KVEntityUnit* unit : members) {
+            if ((flags & 1) != 0 && IsDyingMember(*unit)) continue;
+            const float d = point.DistanceSquared(unit->position);
+            if (d < best) {
+                best = d;
+                found = unit;
+            }
+        }
+        if (found && distanceSquared) *distanceSquared = best;
+        return found;
+    }
+    KVEntityUnit* FindClosestEnemyToLine(const RV3Vector& point, const RV3Vector& direction, float* distance) override {
+        float         squared = 0.0f;
+        KVEntityUnit* found = FindClosestUnit(point, direction, &squared, 1);
+        searchFlags.back() = -1;
+        if (found && distance) *distance = std::sqrt(squared);
+        return found;
+    }
+    static bool IsDyingMember(const KVEntityUnit& unit) {
+        for (const KVUnitAction* action : {unit.currentAction, unit.nextAction})
+            if (action && (action->type == KVUnitAction::Dying || action->type == KVUnitAction::Dead)) return true;
+        return false;
+    }
+
+    bool HasAttackCommand() const override { return attackCommand; }
+    bool HasCaptureCommand() const override { return captureCommand; }
+    bool IsCamping() const override { return camping; }
+    bool IsGroupSieging() const override { return groupSieging; }
+    bool HasArrived() const override { return arrived; }
+    bool IsMoving() const override { return moving; }
+    bool HasCombatStance() const override { return combatStance; }
+
+    void SetUnitCount(uint32_t count) { this->m_unitCount = count; }
+    void SetBrigadeType(KVBrigadeType* type) { this->m_brigadeType = type; }
+    void SetSpeeds(float walk, float run, bool running) {
+        this->m_walkSpeed = walk;
+        this->m_runSpeed = run;
+        this->m_running = running;
+    }
+
+    KVCollisionSystem* collisionSystem  = nullptr;
+    KVEntityFormation* currentFormation = nullptr;
+    KVEntityFormation* targetFormation  = nullptr;
+    RV3Vector          facing{0.0f, 1.0f};
+    RV3Vector          targetShift;
+    float              remainingPath = 0.0f;
+    bool               targetMoving = false;
+    bool               available = false;
+    KVBrigade*         engagedEnemy = nullptr;
+    bool               protectedFromPlayer = false;
+    std::vector<KVBrigade*>    nearby;
+    std::vector<KVEntityUnit*> members;       // what the nearest-unit searches look through
+    std::vector<int32_t>       searchFlags;   // of each search, -1 for the line search
+    int                        spawnCalls = 0;
+    bool                       attackCommand = false;
+    bool                       captureCommand = false;
+    bool                       camping = false;
+    bool                       groupSieging = false;
+    bool                       arrived = false;
+    bool                       moving = false;
+    bool                       combatStance = false;
+};

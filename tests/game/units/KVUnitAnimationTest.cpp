@@ -1,0 +1,295 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "UnitTypeFixture.h"
+#include "../world/WorldPatchTestGrid.h"
+#include "platform/CrtRand.h"
+#include "rv3/3d/mesh/RV3EntitySkeleton.h"
+
+using namespace kvunittest;
+using namespace kvworldtest;
+using A = KVUnitAction;
+
+namespace kvanimationtest {
+
+// Soldiers of one brigade in a game whose clock the stage runs: every tick stamps the units,
+// moves the game on by the frame age and animates each unit in turn. The skeleton's states last
+// 0.1 s (0.01 days a step) or, every third, 0.2 s (0.02 days).
+struct Stage : UnitTypes {
+    explicit Stage(const std::string& file = SoldierFile()) {
+        EXPECT_EQ(Load(file), "");
+        world.Add(new TestBrigade(grid.app, &brigadeType), 0x40001);
+        ref = KVEntityUnit::BrigadeRef(world.Ref(0x40001));
+    }
+    ~Stage() { units.Clear(); }
+    KVEntityUnit& Soldier() {
+        KVEntityUnit& unit = Make("soldier", grid.app);
+        unit.brigade = ref;
+        return unit;
+    }
+    void Tick(const std::vector<KVEntityUnit*>& actors, float days) {
+        for (KVEntityUnit* unit : actors) unit->StampTime();
+        grid.game.GetGameTime().Update(days * KVSession::g_msecInDay);
+        for (KVEntityUnit* unit : actors) {
+            unit->lastThinkFrame = grid.app->GetFrameCount();
+            unit->UpdateAnimation();
+        }
+    }
+    // Each tick's states, blend and action of the unit, as "state>next blend action".
+    std::vector<std::string> Run(const std::vector<KVEntityUnit*>& actors, KVEntityUnit& traced, int ticks, float days) {
+        std::vector<std::string> trace;
+        for (int i = 0; i < ticks; ++i) {
+            Tick(actors, days);
+            char line[96];
+            std::snprintf(line, sizeof line, "%u>%u %.3f %s", traced.skeletonState, traced.nextSkeletonState,
+                          static_cast<double>(traced.stateBlend), A::GetDescription(traced.currentAction).c_str());
+            trace.emplace_back(line);
+        }
+        return trace;
+    }
+
+    PatchGrid                grid{{0, 0}, {1, 1}};
+    TestBrigadeType          brigadeType{KVBrigadeType::Subclass::Worker, 1.0f};
+    TestWorld                world{grid.game};
+    KVEntityUnit::BrigadeRef ref;
+};
+
+void ExpectTrace(const std::vector<std::string>& got, const std::vector<std::string>& want) {
+    std::string all;
+    for (const std::string& line : got) all += "        \"" + line + "\",\n";
+    ASSERT_EQ(got.size(), want.size()) << all;
+    for (size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], want[i]) << "tick " << i << "\n" << all;
+}
+
+}  // namespace kvanimationtest
+
+using namespace kvanimationtest;
+
+TEST(unit_animation, IdleLoopsAndDrawsANewVariantEachTimeRound) {
+    Stage stage;
+    plat::crt::srand(5);
+    KVEntityUnit& unit = stage.Soldier();
+    unit.stateDuration = 0.01f;
+    ExpectTrace(stage.Run({&unit}, unit, 16, 0.004f), {
+        "0>1 0.400 Idle-a",
+        "0>1 0.800 Idle-a",
+        "1>0 0.200 Idle-a",
+        "1>0 0.600 Idle-a",
+        "0>1 0.000 Idle-a",
+        "0>1 0.400 Idle-a",
+        "0>1 0.800 Idle-a",
+        "1>2 0.200 Idle-sentry",
+        "1>2 0.600 Idle-sentry",
+        "2>3 0.000 Idle-sentry",
+        "2>3 0.200 Idle-sentry",
+        "2>3 0.400 Idle-sentry",
+        "2>3 0.600 Idle-sentry",
+        "2>3 0.800 Idle-sentry",
+        "3>4 0.000 Idle-c",
+        "3>4 0.400 Idle-c",
+    });
+}
+
+TEST(unit_animation, AWalkFromIdleHurriesThenARunTakesOverAtOnce) {
+    Stage stage;
+    plat::crt::srand(11);
+    KVEntityUnit& unit = stage.Soldier();
+    unit.stateDuration = 0.01f;
+    unit.SetNextAction(A::Walk, "", false);
+    std::vector<std::string> trace = stage.Run({&unit}, unit, 8, 0.004f);
+    unit.SetNextAction(A::Run, "", false);
+    for (const std::string& line : stage.Run({&unit}, unit, 8, 0.004f)) trace.push_back(line);
+    ExpectTrace(trace, {
+        "1>8 0.200 Walk",
+        "1>8 0.600 Walk",
+        "8>9 0.000 Walk",
+        "8>9 0.200 Walk",
+        "8>9 0.400 Walk",
+        "8>9 0.600 Walk",
+        "8>9 0.800 Walk",
+        "9>10 0.000 Walk",
+        "9>10 0.400 Walk",
+        "9>10 0.800 Walk",
+        "10>14 0.200 Run",
+        "10>14 0.600 Run",
+        "14>12 0.000 Run",
+        "14>12 0.200 Run",
+        "14>12 0.400 Run",
+        "14>12 0.600 Run",
+    });
+}
+
+TEST(unit_animation, AMeleePairStartsTheVictimsParryInStepWithTheBlow) {
+    Stage stage;
+    plat::crt::srand(3);
+    KVEntityUnit& attacker = stage.Soldier();
+    KVEntityUnit& victim = stage.Soldier();
+    attacker.stateDuration = victim.stateDuration = 0.01f;
+    // The lunge (states 17 and 18) leads into IdleCombat.
+    attacker.nextAction = FindAction(attacker.GetCurrentMode(), A::AttackMelee, "lunge", A::IdleCombat, "");
+    // Less than what is left of the victim's step: it rushes to the end of the step and parries.
+    float time = 0.003f;
+    ASSERT_TRUE(victim.StartSyncedAction(&attacker, A::DefendMelee, "", -1, "", victim.position, {1, 0}, time));
+    std::vector<std::string> trace;
+    for (int i = 0; i < 14; ++i) {
+        const std::vector<std::string> step = stage.Run({&attacker, &victim}, victim, 1, 0.004f);
+        trace.push_back(A::GetDescription(attacker.currentAction) + " " + std::to_string(attacker.skeletonState) +
+                        " | " + step[0]);
+    }
+    ExpectTrace(trace, {
+        "AttackMelee-lungeIdleCombat 1 | 1>20 0.000 DefendMelee",
+        "AttackMelee-lungeIdleCombat 1 | 20>21 0.050 DefendMelee",
+        "AttackMelee-lungeIdleCombat 17 | 20>21 0.250 DefendMelee",
+        "AttackMelee-lungeIdleCombat 17 | 20>21 0.450 DefendMelee",
+        "AttackMelee-lungeIdleCombat 17 | 20>21 0.650 DefendMelee",
+        "AttackMelee-lungeIdleCombat 17 | 20>21 0.850 DefendMelee",
+        "AttackMelee-lungeIdleCombat 17 | 21>20 0.100 DefendMelee",
+        "IdleCombat 18 | 21>20 0.500 DefendMelee",
+        "IdleCombat 18 | 21>20 0.900 DefendMelee",
+        "IdleCombat 18 | 20>21 0.150 DefendMelee",
+        "IdleCombat 7 | 20>21 0.350 DefendMelee",
+        "IdleCombat 7 | 20>21 0.550 DefendMelee",
+        "IdleCombat 6 | 20>21 0.750 DefendMelee",
+        "IdleCombat 6 | 20>21 0.950 DefendMelee",
+    });
+}
+
+TEST(unit_animation, AScriptedActionPlaysOnceItsTimeHasRunOut) {
+    Stage stage;
+    plat::crt::srand(8);
+    KVEntityUnit& unit = stage.Soldier();
+    unit.stateDuration = 0.01f;
+    unit.scriptedAction = std::make_unique<KVEntityUnit::ScriptedAction>();
+    unit.scriptedAction->action = FindAction(unit.GetCurrentMode(), A::AttackRange, "", -1, "");
+    unit.scriptedAction->remaining = 0.02f;
+    std::vector<std::string> trace = stage.Run({&unit}, unit, 16, 0.004f);
+    trace.push_back(unit.scriptedAction ? "scripted" : "done");
+    ExpectTrace(trace, {
+        "0>1 0.400 Idle-a",
+        "0>1 0.800 Idle-a",
+        "1>0 0.200 Idle-a",
+        "1>0 0.600 Idle-a",
+        "0>26 0.000 AttackRange",
+        "0>26 0.400 AttackRange",
+        "0>26 0.800 AttackRange",
+        "26>27 0.100 AttackRange",
+        "26>27 0.300 AttackRange",
+        "26>27 0.500 AttackRange",
+        "26>27 0.700 AttackRange",
+        "26>27 0.900 AttackRange",
+        "27>0 0.200 Idle-a",
+        "27>0 0.600 Idle-a",
+        "0>1 0.000 Idle-a",
+        "0>1 0.400 Idle-a",
+        "done",
+    });
+}
+
+TEST(unit_animation, EdgesOfTheStateMachine) {
+    {
+        // A frame age of 0 changes nothing, not even the skeleton's time.
+        Stage stage;
+        KVEntityUnit& unit = stage.Soldier();
+        unit.SetNextAction(A::Walk, "", false);
+        const float time = unit.skeleton->GetTime();
+        unit.StampTime();
+        unit.UpdateAnimation();
+        EXPECT_EQ(unit.stateElapsed, 0.0f);
+        EXPECT_EQ(unit.skeleton->GetTime(), time);
+    }
+    {
+        // An idle unit with a walk waiting runs its step three times as fast.
+        Stage stage;
+        KVEntityUnit& unit = stage.Soldier();
+        KVEntityUnit& other = stage.Soldier();
+        unit.SetNextAction(A::Walk, "", false);
+        stage.Tick({&unit, &other}, 0.01f);
+        EXPECT_NEAR(unit.stateElapsed, 0.03f, 1e-6f);
+        EXPECT_NEAR(other.stateElapsed, 0.01f, 1e-6f);
+        EXPECT_NEAR(unit.stateBlend, 0.15f, 1e-5f) << "of the first step's 0.2";
+    }
+    {
+        // A single-state action that repeats itself stays frozen.
+        Stage stage;
+        KVEntityUnit& unit = stage.Soldier();
+        unit.SetMode(KVUnitMode::Foot, A::Shuffle);
+        for (int i = 0; i < 5; ++i) stage.Tick({&unit}, 0.01f);
+        EXPECT_EQ(unit.stateElapsed, 0.0f);
+        EXPECT_EQ(unit.skeletonState, 15u);
+        EXPECT_EQ(unit.stateBlend, 0.0f);
+    }
+    {
+        // One long frame steps through several states and wraps the loop.
+        Stage stage;
+        KVEntityUnit& unit = stage.Soldier();
+        unit.SetMode(KVUnitMode::Foot, A::Walk);  // states 8 to 11
+        unit.stateDuration = 0.01f;
+        stage.Tick({&unit}, 0.045f);
+        EXPECT_EQ(unit.currentAction->type, A::Walk);
+        EXPECT_EQ(unit.skeletonState, 11u);
+        EXPECT_EQ(unit.nextSkeletonState, 8u);
+    }
+}
+
+TEST(unit_animation, AFollowerCatchesUpAtTwiceItsSpeedAndWaitsForAPartnerBehind) {
+    {
+        Stage stage;
+        KVEntityUnit& leader = stage.Soldier();
+        KVEntityUnit& follower = stage.Soldier();
+        for (KVEntityUnit* unit : {&leader, &follower}) {
+            unit->SetMode(KVUnitMode::Foot, A::Walk);  // state 8, a step of 0.02
+            unit->stateDuration = 0.02f;
+        }
+        leader.stateElapsed = 0.01f;
+        stage.Tick({&leader, &follower}, 0.004f);
+        EXPECT_EQ(follower.syncPartner.Get(), &leader);
+        EXPECT_NEAR(leader.stateElapsed, 0.014f, 1e-6f);
+        EXPECT_NEAR(follower.stateElapsed, 0.008f, 1e-6f) << "twice its own 0.004, short of the gap of 0.014";
+    }
+    {
+        // In a blow (not looping) a follower ahead of its partner waits for it.
+        Stage stage;
+        KVEntityUnit& behind = stage.Soldier();
+        KVEntityUnit& ahead = stage.Soldier();
+        for (KVEntityUnit* unit : {&behind, &ahead}) {
+            unit->SetMode(KVUnitMode::Foot, A::AttackMelee);  // states 17 to 19
+            unit->stateDuration = 0.02f;
+        }
+        ahead.skeletonState = 18;
+        ahead.nextSkeletonState = 19;
+        stage.Tick({&behind, &ahead}, 0.004f);
+        EXPECT_EQ(ahead.syncPartner.Get(), &behind);
+        EXPECT_EQ(ahead.stateElapsed, 0.0f);
+        EXPECT_NEAR(behind.stateElapsed, 0.004f, 1e-6f);
+    }
+}
+
+TEST(unit_animation, MissingActionsAreNamed) {
+    {
+        Stage stage(Edited(SoldierFile(), "<nextactiontype>IdleCombat</nextactiontype>",
+                           "<nextactiontype>Camp</nextactiontype>"));
+        KVEntityUnit& unit = stage.Soldier();
+        unit.SetMode(KVUnitMode::Foot, A::Idle);
+        unit.currentAction = unit.nextAction = FindAction(unit.GetCurrentMode(), A::AttackMelee, "lunge", A::Camp, "");
+        ASSERT_TRUE(unit.currentAction);
+        unit.skeletonState = 17;
+        unit.nextSkeletonState = 18;
+        unit.stateDuration = 0.01f;
+        EXPECT_EQ(ThrownMessage([&] { stage.Tick({&unit}, 0.025f); }),
+                  "Unit transition target action does not exist. soldier, Mode: foot, Action: AttackMelee (lunge), "
+                  "Next Action: Camp ()");
+    }
+    {
+        Stage stage;
+        KVEntityUnit& unit = stage.Soldier();
+        unit.pendingSync = std::make_unique<KVEntityUnit::PendingSync>();
+        unit.pendingSync->actionType = A::Work;
+        unit.pendingSync->variant = "hard";
+        unit.stateDuration = 0.01f;
+        EXPECT_EQ(ThrownMessage([&] { stage.Tick({&unit}, 0.011f); }),
+                  "Sync action does not exist for unit type (soldier) in mode (foot): Work - hard, Undefined -  ");
+    }
+}
