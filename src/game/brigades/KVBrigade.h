@@ -186,6 +186,24 @@ public:
     // The brigade's combat stance, which its units take after a delay.
     virtual bool HasCombatStance() const = 0;
 
+    // What its units' move behaviour and locomotion ask of the brigade: its sprint and line-fight
+    // flags, the separation switch, the spread kind (1 spread loose), whether its group forms one
+    // formation, its destination, the speed it is held to (0 or less: none), how long ago it last
+    // fought (days), and the gap between its formation front and another brigade's, less both
+    // formations' depths.
+    virtual bool IsSprinting() const = 0;
+    virtual bool HasLineFight() const = 0;
+    virtual bool UsesSeparation() const = 0;
+    virtual int32_t GetSpreadKind() const = 0;
+    virtual bool HasGroupFormation() const = 0;
+    virtual RV3Vector GetDestination() const = 0;
+    virtual float GetSpeedOverride() const = 0;
+    virtual void SetSpeedOverride(float speed) = 0;
+    virtual float GetLastFightAge() const = 0;
+    virtual float DistanceToBrigade(const KVBrigade& other) const = 0;
+    // The brigade's group slot is free or held by a group leader.
+    virtual bool IsGroupSlotFree() const = 0;
+
 protected:
     KVBrigadeType*      m_brigadeType  = nullptr;  // not owned
     bool                m_dummy        = false;

@@ -77,6 +77,8 @@ public:
     // What the units' missile defence reads of the type: "movestyle" (0 default, 1 "vehicle",
     // 2 "ship", 3 "phalangite", 4 "cavalry").
     int32_t GetMoveStyle() const { return m_moveStyle; }
+    // "alwaysswarm": its units leave the formation to close with their enemies.
+    bool AlwaysSwarms() const { return m_alwaysSwarm; }
     static constexpr int32_t kMoveStyleCavalry = 4;
 
 protected:
@@ -92,4 +94,5 @@ protected:
     BuildValues   m_build;
     float         m_missileRange = 0.0f;
     int32_t       m_moveStyle    = 0;
+    bool          m_alwaysSwarm  = false;
 };

@@ -221,6 +221,23 @@ public:
     gfx9::D3DXMATRIX worldMatrix;  // row vectors: the last row holds the translation
     gfx9::D3DXMATRIX inverseYaw;
 
+    // Locomotion (KVEntityUnitLocomotion.cpp; the combat kinds in KVEntityUnitCombatLocomotion.cpp).
+    // The move behaviour kinds, and the world-object flag a unit carries while it presses an enemy.
+    enum MoveBehaviourKind : int32_t { kFormation = 0, kHolding = 1, kLineFight = 2, kSwarm = 3, kRamming = 4 };
+    static constexpr uint32_t kFlagEngaged = 1u << 4;
+    // Updates the move behaviour, then steps, turns and picks the locomotion action of the kind for
+    // the action type being decided; answers the type of the next action.
+    int32_t UpdateLocomotion(int32_t actionType);
+    // The behaviour kind's transitions, each waiting 0.5 seconds of the real clock after the last.
+    void UpdateMoveBehaviour();
+    // Takes the facing exactly and ends any turn under way.
+    void SetDirection(const RV3Vector& facing);
+    // The brigade's walking and running speeds; 6 and 12 without a brigade.
+    float GetWalkSpeed() const;
+    float GetRunSpeed() const;
+    // The unit waits for a path or follows one.
+    bool IsPathing() const;
+
     // Missiles. Whether the point lies within the missile range of the brigade's type (strictly;
     // false without a brigade).
     bool IsWithinMissileRange(const RV3Vector& point) const;
@@ -331,6 +348,26 @@ private:
     // The particle triggers of the current action at the state offset.
     void RunStateTriggers(uint32_t stateOffset);
 
+    // The steps of the behaviour kinds, and what they share.
+    void LocomoteHolding(int32_t key);
+    void LocomoteFormation(int32_t key);
+    void LocomoteLineFight(int32_t key);
+    void LocomoteSwarm(int32_t key);
+    // Asks for the action type (an empty variant); Idle+ and the others by the combat flag.
+    void AskFor(int32_t type);
+    int32_t CombatVariant(int32_t plain) const;
+    // nextAction back to currentAction, or the type it leads into.
+    void KeepAction();
+    // The facing step of holding and the combat kinds; noTurn leaves the turn out.
+    void FaceWithThreshold(const RV3Vector& facing, float threshold, int32_t key, bool noTurn);
+    // The speed of a shuffle step: towards a pending paired action, accelerated towards the
+    // shuffle speed, or none (false) after an action that was not moving. A step of no time is none.
+    bool ShuffleSpeed(float shuffle, float dt, float& speed);
+    // Steps to the point unless it is blocked for the unit's mover kind; false when not taken.
+    bool StepTo(const RV3Vector& point);
+    void WalkOrRun(int32_t key, bool holds, float steering, const RV3Vector& steer, const RV3Vector& wanted, float dt);
+    // The ship style's shuffle threshold for a steering direction and a facing.
+    float ShipThreshold(const RV3Vector& steering, const RV3Vector& facing) const;
     // The floating text of a ram's damage over the struck ship, while its brigade is in view.
     void ShowRamDamage(const KVEntityUnit& struck, const KVBrigade& theirs, float damage) const;
     // The skeleton's state count, for the morph-state check.
