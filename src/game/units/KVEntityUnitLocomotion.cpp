@@ -140,6 +140,11 @@ void KVEntityUnit::UpdateMoveBehaviour() {
     const int32_t combatKind = swarm ? kSwarm : kLineFight;
     const KVEntityUnit* target = targetUnit.Get();
     const bool ship = GetMoveStyle() == KVUnitMode::StyleShip;
+    const KVUnitMode* current = GetCurrentMode();
+    const float reach = current ? current->meleeRange : 0.3f;
+    // A routing unit never takes a combat kind, which it could not hold: the closing-in rule of
+    // the formation kind would otherwise ask for one in any mode.
+    const bool mayFight = mode != KVUnitMode::Routing;
 
     switch (moveBehaviour) {
         case kFormation: {
@@ -153,16 +158,16 @@ void KVEntityUnit::UpdateMoveBehaviour() {
                 SetMoveBehaviour(!swarm && attackOrder ? kLineFight : kSwarm);
                 return;
             }
-            if (target && combatFlag &&
-                ((mode != KVUnitMode::Routing &&
-                  (separationStrength > 0.9f || (!owner->IsMoving() && HasFlag(*owner, kBrigadeFlagHoldFight)))) ||
-                 (targetDistance < 3.0f * GetCurrentMode()->meleeRange && HasFlag(*owner, kBrigadeFlagCloseIn)))) {
+            if (target && combatFlag && mayFight &&
+                (separationStrength > 0.9f || (!owner->IsMoving() && HasFlag(*owner, kBrigadeFlagHoldFight)) ||
+                 (targetDistance < 3.0f * reach && HasFlag(*owner, kBrigadeFlagCloseIn)))) {
                 SetMoveBehaviour(combatKind);
                 return;
             }
             const KVEntityCommand* headCommand = head ? head->GetRunningCommand() : nullptr;
-            if (target && headAttacks && headCommand && headCommand->HasVariable(KVEntityCommandType::kEngagedEnemy) &&
-                owner->IsGroupSlotFree() && !targetFlag && targetDistance < 2.0f * GetCurrentMode()->meleeRange) {
+            if (target && mayFight && headAttacks && headCommand &&
+                headCommand->HasVariable(KVEntityCommandType::kEngagedEnemy) && owner->IsGroupSlotFree() && !targetFlag &&
+                targetDistance < 2.0f * reach) {
                 SetMoveBehaviour(combatKind);
                 return;
             }

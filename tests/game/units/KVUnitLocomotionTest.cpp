@@ -123,6 +123,13 @@ TEST(unit_locomotion, MoveBehaviourKindsChangeByTheirRules) {
              u.lastAttacker = e.TrackSelf();
              u.contactTimer = 0.01f;
          }},
+        {"formation, closing in while routing: no combat kind, it holds", K::kFormation, K::kHolding,
+         [](Marching& m, KVEntityUnit& u, KVEntityUnit&) {
+             m.BrigadeOf(1).SetFlags(1u << 3);
+             u.mode = KVUnitMode::Routing;
+         }},
+        {"formation, closing in: line fight", K::kFormation, K::kLineFight,
+         [](Marching& m, KVEntityUnit&, KVEntityUnit&) { m.BrigadeOf(1).SetFlags(1u << 3); }},
         {"formation, sprinting", K::kFormation, K::kFormation,
          [](Marching& m, KVEntityUnit& u, KVEntityUnit&) {
              u.separationStrength = 0.95f;
