@@ -11,8 +11,15 @@
 //      and a circle ("Circle"); a member read must name every place it counts, and what it writes
 //      must read back to the same count of places. Refused with the engine's errors or "Bad lexical
 //      cast." (a number that is no number).
+//  'G' a "resources\data\groundcover.xnt" read as at start-up (KVGame::LoadGroundCover); each
+//      type's fade read at its clumps' band edges and, over the object meshes "blade" and "tuft"
+//      made in code, its 1-cell patch mesh built (types whose clumps would scatter more than
+//      250,000 points are only read), cached in the user folder of the file system in memory and
+//      read back from there by a second type of the same name, which must give the same counts.
 // Other values are left for the readers still to come. Refused only with the engine's errors.
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <sstream>
@@ -29,14 +36,19 @@
 #include "game/brigades/KVFormations.h"
 #include "game/commands/KVEntityCommand.h"
 #include "game/commands/KVEntityCommandType.h"
+#include "game/map/KVGroundCover.h"
+#include "game/session/KVGame.h"
 #include "game/units/KVEntityBuff.h"
 #include "game/units/KVEntityMissile.h"
 #include "game/units/KVEntityUnit.h"
 #include "game/units/KVUnitAction.h"
 #include "platform/CrtRand.h"
+#include "platform/fs/FileSystem.h"
+#include "rv3/3d/mesh/RV3EntityObjectMeshType.h"
 #include "rv3/3d/mesh/RV3EntityParticleSystem.h"
 #include "rv3/3d/mesh/RV3EntityParticleSystemType.h"
 #include "rv3/app/RV3App.h"
+#include "rv3/app/RV3EngineEntityClasses.h"
 #include "rv3/core/RV3Base.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/entities/RV3ConfigNode.h"
@@ -236,6 +248,105 @@ void ReadSavedFormation(const uint8_t* data, std::size_t size) {
     }
 }
 
+// An object mesh of that name: positions (x, y, z each) and triangles.
+void DefineFuzzCoverMesh(RV3EntityManager& entities, const std::string& name, const std::vector<float>& positions,
+                         const std::vector<uint16_t>& triangles) {
+    if (!entities.DefineEntityType("objectmesh", name)) return;
+    auto& type = *dynamic_cast<RV3EntityObjectMeshType*>(entities.FindEntityType("objectmesh", name, kRV3ClassOBJM));
+    type.vertexCount = static_cast<int32_t>(positions.size() / 3);
+    type.faceCount = static_cast<int32_t>(triangles.size() / 3);
+    type.indices = std::make_unique<uint16_t[]>(triangles.size());
+    std::copy(triangles.begin(), triangles.end(), type.indices.get());
+    auto map = std::make_unique<RV3VertexMap>("position", 1, 3, 3, type.vertexCount);
+    std::copy(positions.begin(), positions.end(), map->FloatData());
+    type.vertexMaps.push_back(std::move(map));
+}
+
+// Whether building the type's meshes stays within a fuzz input's time.
+bool CheapToBuild(const KVGroundCover& type) {
+    double points = 0;
+    for (const auto& clump : type.GetClumps()) {
+        const double reach = std::floor(std::max(2.0 * clump->radius / clump->spacing - 1.0, 0.0)) * 0.5;
+        const double perAxis = 2.0 * reach / clump->spacing + 1.0;
+        if (!std::isfinite(perAxis)) return false;
+        points += perAxis * perAxis;
+    }
+    return points <= 250000;
+}
+
+// The counts of the type's first cached mesh, or (-1, -1) when building it is refused.
+std::pair<int32_t, int32_t> BuildSmallestMesh(KVGroundCover& type) {
+    try {
+        type.BuildPatchMesh(1, 0, nullptr);
+    } catch (const RV3Exception&) {
+        return {-1, -1};
+    }
+    const RV3EntityObjectMeshType* mesh = type.GetMeshCache().back()->GetMeshType();
+    if (!mesh) std::abort();
+    return {mesh->vertexCount, mesh->faceCount};
+}
+
+// Every clump's fade at a few distances: 0 outside the clumps, between 0 and 1 for finite bands.
+void CheckFades(const KVGroundCover& type) {
+    const auto& clumps = type.GetClumps();
+    for (int32_t clump = -1; clump <= static_cast<int32_t>(clumps.size()); ++clump)
+        for (float distance : {-1.0f, 0.0f, 0.01f, 4.0f, 8.0f, 10.0f, 1e9f}) {
+            const float fade = type.GetFadeFactor(clump, distance);
+            if (clump < 0 || clump == static_cast<int32_t>(clumps.size())) {
+                if (fade != 0.0f) std::abort();
+                continue;
+            }
+            const auto& range = clumps[static_cast<std::size_t>(clump)]->fadeRange;
+            if (std::all_of(range.begin(), range.end(), [](float v) { return std::isfinite(v); }) &&
+                !(fade >= 0.0f && fade <= 1.0f))
+                std::abort();
+        }
+}
+
+void LoadGroundCoverTable(const uint8_t* data, std::size_t size) {
+    fuzz::Session session;
+    session.PutFile("resources\\data\\groundcover.xnt", std::string(reinterpret_cast<const char*>(data), size));
+    const auto defineMeshes = [&session] {
+        DefineFuzzCoverMesh(session.Entities(), "blade", {-0.02f, 0, 0, 0.02f, 0, 0, 0, 0.2f, 0}, {0, 1, 2});
+        DefineFuzzCoverMesh(session.Entities(), "tuft",
+                            {-0.05f, 0, -0.05f, 0.05f, 0, -0.05f, -0.05f, 0.1f, 0.05f, 0.05f, 0.1f, 0.05f},
+                            {0, 1, 2, 2, 1, 3});
+    };
+    defineMeshes();
+    RV3App& app = session.App();
+    std::vector<std::pair<std::string, std::pair<int32_t, int32_t>>> built;
+    app.AdoptGame(std::make_unique<KVGame>(&app));
+    auto& game = static_cast<KVGame&>(*app.GetGame());
+    try {
+        game.LoadGroundCover();
+    } catch (const RV3Exception&) {
+    }
+    for (const auto& type : game.GetGroundCoverTypes()) {
+        CheckFades(*type);
+        if (CheapToBuild(*type)) built.emplace_back(type->GetName(), BuildSmallestMesh(*type));
+    }
+    // The types hold entities of the meshes: they go before the meshes.
+    app.AdoptGame(nullptr);
+
+    // A later run knows none of the meshes and reads what the first one cached.
+    session.Entities().Clear();
+    RegisterEngineEntityClasses(session.Entities());
+    defineMeshes();
+    for (const auto& [name, counts] : built) {
+        if (counts.first < 0) continue;
+        const std::string entry = "<g><gcpatch name=\"" + name + "\"/></g>";
+        RV3ConfigNode root(nullptr, std::string(), 0);
+        root.ParseText(entry.c_str(), entry.size());
+        KVGroundCover again(&app, *root.Children().front()->Children().front());
+        bool cached = false;
+        try {
+            cached = plat::fs::Current().Exists(KVGroundCover::CacheFolder(&app) + "/" + name + "_1_0.xnt");
+        } catch (const std::exception&) {
+        }
+        if (cached && BuildSmallestMesh(again) != counts) std::abort();
+    }
+}
+
 }  // namespace
 
 int FuzzGameData(const uint8_t* data, std::size_t size) {
@@ -244,6 +355,7 @@ int FuzzGameData(const uint8_t* data, std::size_t size) {
     case 0: LoadEntityFile(data + 1, size - 1); break;
     case 'C': LoadCommandErrorTexts(data + 1, size - 1); break;
     case 1: ReadSavedFormation(data + 1, size - 1); break;
+    case 'G': LoadGroundCoverTable(data + 1, size - 1); break;
     default: break;
     }
     return 0;

@@ -234,3 +234,14 @@ printf 'kestrion.exe -windowed bad\377name "k\303\251strion"' > fuzz/command_lin
 "$tools/mksounds" ogg fuzz/ogg_copy/corpus/seed-declares-hours.ogg 2 44100 2 --declare-frames 600000000 DATE=2024
 "$tools/mksounds" ogg fuzz/ogg_copy/corpus/seed-nine-channels.ogg 9 8000 0.1 DATE=2024
 "$tools/mksounds" ogg fuzz/ogg_copy/corpus/seed-fast-rate.ogg 1 8000 0.1 --declare-rate 400000 DATE=2024
+# The ground-cover table ('G', then the file): the tests' two types, and types that a
+# hostile table could bring: a name that leaves the cache folder, an unknown shader
+# style, a clump of endless radius, more patch meshes than a map can name.
+mkdir -p fuzz/game_data/corpus
+{ printf 'G'; cat tests/data/groundcover/groundcover.xnt; } > fuzz/game_data/corpus/seed-groundcover
+printf 'G<groundcover><gcpatch name="../../grass"/><gcpatch name="ok"><shaderstyle>shiny</shaderstyle></gcpatch></groundcover>' \
+    > fuzz/game_data/corpus/seed-groundcover-refused
+printf 'G<groundcover><gcpatch name="wide"><clump><obj>tuft</obj><radius>1e30</radius><spacing>0</spacing></clump>
+<numpatches type="stringlist">1, 0, 0, 0</numpatches></gcpatch>
+<gcpatch name="many"><numpatches type="stringlist">2000000000, 1, 1, 1</numpatches></gcpatch></groundcover>' \
+    > fuzz/game_data/corpus/seed-groundcover-hostile

@@ -192,8 +192,7 @@ void ClickAll(KVGame& game, const std::vector<RV3XMLTree*>& elements) {
 }
 
 void FuzzLinks(RV3XMLTree& document) {
-    RV3App app;
-    kvtest::NavigationWorld world(&app);
+    kvtest::NavigationWorld world;
     world.game.SetCameraLogic(std::make_unique<StillCamera>(&world.game));
     world.game.SetQuestManager(std::make_unique<Quests>());
     RV3EntityGUIWindowType type(nullptr, nullptr);
@@ -205,7 +204,7 @@ void FuzzLinks(RV3XMLTree& document) {
     BlankScriptFiles(elements);
     ClickAll(world.game, elements);
     world.game.SetGameScene(nullptr);
-    app.GetScriptManager().GetScripts().Clear();
+    world.session.GetScriptManager().GetScripts().Clear();
 }
 
 }  // namespace

@@ -140,9 +140,6 @@ public:
     // What its units' steering asks of the brigade.
     // The collision system that places the units while the brigade forms up; null when it has none.
     virtual KVCollisionSystem* GetCollisionSystem() const = 0;
-    // The formation the brigade stands in, and the one it takes at its current target.
-    virtual KVEntityFormation* GetFormation() const = 0;
-    virtual KVEntityFormation* GetTargetFormation() const = 0;
     // The map point of a formation-local point (forward along the brigade's facing, lateral to its
     // right) of a slot kind: 0 along the brigade's path, 1 in the frame at its target.
     virtual RV3Vector GetFormationOffset(int32_t kind, int32_t index, float forward, float lateral) const = 0;
@@ -186,6 +183,15 @@ public:
     // The brigade's combat stance, which its units take after a delay.
     virtual bool HasCombatStance() const = 0;
 
+    // The formation its units stand in now, and the one they take at the brigade's target; each
+    // raises when no formation applies (a dummy has no target formation).
+    virtual KVEntityFormation* GetFormation() = 0;
+    virtual KVEntityFormation* GetTargetFormation() = 0;
+    // What the running command of the group's leader (layer 0) is: work (its type's "work" flag),
+    // a taunt or a dance; false while the leader runs none.
+    bool IsLeaderWorking();
+    bool IsLeaderTaunting();
+    bool IsLeaderDancing();
     // What its units' move behaviour and locomotion ask of the brigade: its sprint and line-fight
     // flags, the separation switch, the spread kind (1 spread loose), whether its group forms one
     // formation, its destination, the speed it is held to (0 or less: none), how long ago it last

@@ -7,6 +7,7 @@
 #include "game/commands/KVTooltipText.h"
 #include "game/factions/KVEntityFaction.h"
 #include "game/routes/KVTradeRoute.h"
+#include "game/world/KVCmdObject.h"
 #include "game/world/KVWorldContext.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3Language.h"
@@ -252,5 +253,7 @@ KVTooltipText& KVEntityCommand::GetTooltip(const RV3InputManager& input, int32_t
         text.SetArgument(L"%KEY%", input.FormatBindingText(L"IssueOrder", 0, false));
         SetPairArgument(text, L"%COMMAND%", article, kTitleField);
     }
+    if (KVWorldContext* world = GetWorld())
+        if (const KVCmdObject* selected = world->GetFirstSelected()) selected->OnCommandTooltip(*this, tooltip);
     return tooltip;
 }

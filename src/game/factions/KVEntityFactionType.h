@@ -3,6 +3,10 @@
 // objects of the faction take; the definition's other keys, its loader and
 // its portrait sprite come with the factions.
 
+#include <array>
+#include <cstdint>
+#include <utility>
+
 #include "rv3/entities/RV3EntityBaseType.h"
 #include "rv3/xml/RV3Color.h"
 
@@ -14,6 +18,17 @@ public:
     // "guicolour": the faction's colour on the interface; transparent black when not given.
     const RV3Color& GetGuiColour() const { return m_guiColour; }
 
+    // What the faction's units wear: "unitcolour", two colour sets a unit's team colour is blended
+    // between (all 0 when the key is absent), and "unitshields", the range of shield slots (first,
+    // last) for each shield type (normal, peltast, sail).
+    const std::array<RV3Color, 2>& GetUnitColours() const { return m_unitColours; }
+    std::pair<int32_t, int32_t> GetUnitShields(int32_t shieldType) const {
+        return shieldType >= 0 && shieldType < 3 ? m_unitShields[static_cast<size_t>(shieldType)]
+                                                 : std::pair<int32_t, int32_t>{0, 0};
+    }
+
 protected:
     RV3Color m_guiColour{0.0f, 0.0f, 0.0f, 0.0f};
+    std::array<RV3Color, 2> m_unitColours{RV3Color{0, 0, 0, 0}, RV3Color{0, 0, 0, 0}};
+    std::array<std::pair<int32_t, int32_t>, 3> m_unitShields{};
 };

@@ -58,6 +58,7 @@
 #include <string>
 #include <vector>
 
+#include "game/map/KVGroundCoverPatch.h"
 #include "rv3/3d/terrain/RV3EntityTerrainPatch.h"
 #include "rv3/3d/terrain/RV3EntityTerrainPatchType.h"
 
@@ -137,16 +138,8 @@ public:
         uint32_t          objectId = 0;
         std::vector<Base> bases;
     };
-    struct GroundCoverInstance {
-        uint8_t  meshIndex = 0;
-        uint16_t cellX = 0;
-        uint16_t cellZ = 0;
-        uint8_t  flags = 0;
-    };
-    struct GroundCoverGroup {
-        uint32_t typeIndex = 0;
-        std::vector<GroundCoverInstance> instances;  // never empty once read
-    };
+    using GroundCoverInstance = KVGroundCoverPatch;
+    using GroundCoverGroup = KVGroundCoverGroup;
     // What a patch record holds besides its terrain.
     struct Patch {
         uint32_t key = 0;  // row << 16 | column

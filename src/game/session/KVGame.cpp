@@ -101,6 +101,11 @@ void KVGame::SetBoundary(std::unique_ptr<RV3StaticPoly> boundary) { m_boundary =
 
 void KVGame::ForgetSelected(uint32_t id) { m_selection.Forget(id); }
 
+KVCmdObject* KVGame::GetFirstSelected() {
+    const std::list<CmdObjectRef>& entries = m_selection.GetEntries();
+    return !entries.empty() && entries.front().IsValid() ? entries.front().Get() : nullptr;
+}
+
 KVSessionHost* KVGame::GetHost() const { return dynamic_cast<KVSessionHost*>(m_app); }
 
 void KVGame::SetWorldEvents(std::unique_ptr<KVWorldEvents> events) { m_worldEvents = std::move(events); }

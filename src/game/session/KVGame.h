@@ -168,6 +168,7 @@ public:
     float GetCalendarClock() const override { return m_gameTime.GetCalendarClock(); }
     double GetRealClock() const override { return m_gameTime.GetRealClock(); }
     float GetRealFrameMs() const override { return m_gameTime.GetRealFrameTime(); }
+    float GetGameFrameMs() const override { return m_gameTime.GetScaledFrameTime(); }
     KVTipManager& GetTipManager() { return m_tipManager; }
     KVPressurePlateManager& GetPressurePlateManager() override { return m_pressurePlates; }
     // The group of a slot, 0 to 9.
@@ -219,6 +220,7 @@ public:
     void SetWorldEvents(std::unique_ptr<KVWorldEvents> events);
     void QueueSightPatch(KVWorldPatch& patch) override { m_sightPatchQueue.push_back(&patch); }
     void ForgetSelected(uint32_t id) override;
+    KVCmdObject* GetFirstSelected() override;
     KVAlertManager* GetAlertManager() const { return m_alertManager; }
     void SetAlertManager(KVAlertManager* manager) { m_alertManager = manager; }
     KVSessionSound* GetSoundDesigner() const { return m_soundDesigner; }

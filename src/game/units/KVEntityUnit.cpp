@@ -142,6 +142,8 @@ void KVEntityUnit::SetMode(int32_t newMode, int32_t actionType) {
                       "KVEntityUnit");
     }
 
+    // The textures are the mode's: loading them changes nothing of the unit.
+    target->LoadTextures();
     if (skeleton && skeleton->GetType() != target->skeletonType) skeleton.reset();
     if (!skeleton && target->skeletonType) {
         target->skeletonType->AddInstance();
@@ -340,7 +342,7 @@ float PointSegmentDistance(const RV3Vector& p, const RV3Vector& a, const RV3Vect
 
 float UnitCross(const RV3Vector& a, const RV3Vector& b) { return a.x * b.y - a.y * b.x; }
 
-float SegmentDistance(const RV3Vector& a0, const RV3Vector& a1, const RV3Vector& b0, const RV3Vector& b1) {
+float UnitSegmentDistance(const RV3Vector& a0, const RV3Vector& a1, const RV3Vector& b0, const RV3Vector& b1) {
     const RV3Vector da = UnitSub(a1, a0), db = UnitSub(b1, b0);
     const float     denominator = UnitCross(da, db);
     if (denominator != 0.0f) {
@@ -371,7 +373,7 @@ float KVEntityUnit::GetContactGap(int32_t shape, const RV3Vector& at, const RV3V
     if (!capsuleA && !capsuleB) distance = UnitLength(UnitSub(a, b));
     else if (!capsuleA) distance = PointSegmentDistance(a, UnitSub(b, hb), UnitAdd(b, hb));
     else if (!capsuleB) distance = PointSegmentDistance(b, UnitSub(a, ha), UnitAdd(a, ha));
-    else distance = SegmentDistance(UnitSub(a, ha), UnitAdd(a, ha), UnitSub(b, hb), UnitAdd(b, hb));
+    else distance = UnitSegmentDistance(UnitSub(a, ha), UnitAdd(a, ha), UnitSub(b, hb), UnitAdd(b, hb));
     return distance - radii;
 }
 

@@ -186,6 +186,29 @@ public:
     // states, 0 without a skeleton.
     float GetStepDuration(uint32_t state) const;
 
+    // Brigade, appearance and trail.
+    // Puts a hinged linked unit behind this one, at the hitch point of the link: set straight
+    // behind when asked, else swung in behind by this unit's movement over the frame. Where the
+    // towed unit's place is blocked for this unit's kind of mover it stands on this unit's place.
+    // Nothing for a link that is no hinge.
+    void PlaceHingedUnit(LinkedUnitEntry& linked, bool straight);
+    // The offset (offset + jitter) of the unit's place in its brigade's current formation, and in
+    // the formation at the brigade's target; (0, 0) without a brigade. Raises "Error getting current
+    // formation offset. ..." around the formation's own error.
+    void GetFormationOffset(RV3Vector& out) const;
+    void GetTargetFormationOffset(RV3Vector& out) const;
+    // Binds the unit and its linked units to a brigade, taking the brigade's hit points and
+    // choosing its shield, face and team colour by its random factor; raises "Cannot set unit
+    // brigade to NULL." for none, leaving the unit as it was.
+    void SetBrigade(KVBrigade* brigade);
+    // Blends the team colour between the two colour sets of the faction that holds the brigade (its
+    // own while the type keeps native colours) and gives it to the linked units too.
+    void UpdateTeamColour();
+    // Leaves a wake mark once the unit has moved 0.15 from the last one.
+    void LeaveTrail();
+    // The unit's place in its brigade's current formation is in the front row.
+    bool IsInFrontRow() const;
+
     // Contact damage between ships, against the enemy ships whose combat shapes touch this unit's
     // within 7 cells. Crushing wears each of them down by the brigade type's melee damage over the
     // frame's age; ramming deals the first of them a blow from the closing speed and the angle and

@@ -193,9 +193,10 @@ void KVEntityUnit::UpdateAnimation() {
                 StampActionStart(previousAction, *currentAction);
                 currentAction->AddPerformer(*this);
                 const uint32_t first = currentAction->firstState;
+                // A run whose last state lies before its first (a definition with no states) counts as one state.
+                const uint32_t span = currentAction->lastState >= first ? currentAction->lastState - first + 1 : 1;
                 if (currentAction->looping && currentAction->nextType == -1 && currentAction->type != previousAction->type)
-                    nextSkeletonState = first + static_cast<uint32_t>(plat::crt::rand()) %
-                                                    (currentAction->lastState - first + 1);
+                    nextSkeletonState = first + static_cast<uint32_t>(plat::crt::rand()) % span;
                 else
                     nextSkeletonState = first;
                 reachedEnd = true;

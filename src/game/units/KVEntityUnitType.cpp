@@ -47,8 +47,6 @@ KVUnitAction& FindOrMakeAction(KVUnitMode& mode, int32_t type, const std::string
 
 }  // namespace
 
-KVUnitMode::~KVUnitMode() = default;
-
 int32_t KVUnitMode::IndexOfName(const std::string& name) {
     for (int32_t i = 0; i < kModeCount; ++i)
         if (name == kModeNames[i]) return i;

@@ -21,6 +21,7 @@
 #include "rv3/entities/RV3EntityTypeKey.h"
 
 class RV3EntitySkeletonType;
+class RV3TextureResource;
 
 // A unit's outline for blocking: a circle, or a capsule along the unit's facing when length > 0.
 struct KVUnitBlockShape {
@@ -51,6 +52,9 @@ public:
     virtual void ExtractActions();
     // Turns each list's weights into cumulative thresholds.
     void NormaliseActions();
+    // Loads those of the three textures that are named and not loaded yet; without a resource
+    // manager nothing is loaded.
+    void LoadTextures();
 
     // The mode name's index, or -1.
     static int32_t IndexOfName(const std::string& name);
@@ -71,6 +75,10 @@ public:
     std::string             skinTextureName;
     std::string             bumpTextureName;
     std::string             bloodTextureName;
+    // The three textures, loaded by the first unit that takes the mode; one reference each.
+    RV3TextureResource*     skinTexture = nullptr;
+    RV3TextureResource*     bumpTexture = nullptr;
+    RV3TextureResource*     bloodTexture = nullptr;
     bool                    wideTexture = false;
     std::map<std::string, std::pair<std::string, std::string>> weapons;
     std::array<std::vector<std::unique_ptr<KVUnitAction>>, KVUnitAction::kActionTypeCount> actions;

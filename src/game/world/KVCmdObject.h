@@ -28,6 +28,7 @@ class KVWorldContext;
 class KVPathMesh;
 class KVPathRegion;
 class KVTagBase;
+struct KVTooltipText;
 class KVQuestSubTask;
 class KVQuestSubTaskContainer;
 class KVTradeRoute;
@@ -287,6 +288,9 @@ public:
     virtual bool IsPointInSight(const RV3Vector& point) const;
     virtual const std::string& GetTypeKey() const;
     virtual bool OmitsScriptTag() const { return false; }
+    // Told of a command's tooltip while the object is the first selected;
+    // a kind may add to the record, none does so far.
+    virtual void OnCommandTooltip(const KVEntityCommand&, KVTooltipText&) const {}
 
     // Sight.
     // Keeps the object among the observers of exactly the world patches

@@ -81,6 +81,8 @@ public:
     virtual double GetRealClock() const = 0;
     // This frame's real milliseconds.
     virtual float GetRealFrameMs() const = 0;
+    // This frame's scaled milliseconds, the game time it advances (0 while paused).
+    virtual float GetGameFrameMs() const = 0;
 
     // The object-ID registry; world objects enter and leave it themselves.
     virtual ObjectIdMap& GetObjectIds() = 0;
@@ -95,6 +97,8 @@ public:
     // Drops the object of that ID, and every entry whose object is gone,
     // from the selection and the highlight.
     virtual void ForgetSelected(uint32_t id) = 0;
+    // The first selected object when it lives, else null.
+    virtual KVCmdObject* GetFirstSelected() = 0;
 
     // Factions, by their index in the session's list.
     virtual int32_t GetPlayerFactionIndex() const = 0;

@@ -56,6 +56,15 @@ struct TestCity : KindAnswers<KVCity> {
     std::string name = "thebes";
 };
 
+// A city that notes the tooltips it is told of while selected.
+struct ListeningCity : TestCity {
+    using TestCity::TestCity;
+    void OnCommandTooltip(const KVEntityCommand& command, KVTooltipText& tooltip) const override {
+        told.push_back({&command, &tooltip});
+    }
+    mutable std::vector<std::pair<const KVEntityCommand*, const KVTooltipText*>> told;
+};
+
 struct TestRoute : KindAnswers<KVTradeRoute> {
     explicit TestRoute(RV3App* app) : KVWorldObject(app), KindAnswers<KVTradeRoute>(app) {}
     RouteState GetState() const override { return state; }
@@ -191,6 +200,30 @@ TEST_F(TooltipTest, APlainCommandShowsItsTitleAndDescriptionAndTheKeyOfItsSource
     EXPECT_EQ(Arg(titleOnly.text, L"%TITLE%"), L"text 6002");
     EXPECT_EQ(Arg(titleOnly.text, L"%TOOLTIP%"), L"text -1");
     EXPECT_EQ(Arg(command.GetTooltip(input(), 3, 0).text, L"%TIPCOMMAND%"), L"text -1");
+}
+
+TEST_F(TooltipTest, TheFirstSelectedObjectIsToldOfTheFinishedRecordWhichTheBaseLeavesAsItIs) {
+    KVEntityCommand& command = Command(KVEntityCommandType::kMove);
+    const auto snapshot = [](const KVTooltipText& tip) {
+        std::wstring text = std::to_wstring(tip.text.StringIndex());
+        for (const wchar_t* name : {L"%TITLE%", L"%TOOLTIP%", L"%TIPCOMMAND%", L"%COMMAND1%", L"%KEY%"})
+            text += L" " + Arg(tip.text, name);
+        return text + L" " + std::to_wstring(tip.subject) + (tip.layoutFlag ? L" laid out" : L"");
+    };
+    const std::wstring alone = snapshot(command.GetTooltip(input(), 1, 4));
+
+    auto& listener = static_cast<ListeningCity&>(world.Add(new ListeningCity(app), 41));
+    listener.SetOwnFaction(1);
+    City(42, 1, -1);
+    game.GetSelection().SelectObject(41);
+    const KVTooltipText& tip = command.GetTooltip(input(), 1, 4);
+    ASSERT_EQ(listener.told.size(), 1u);
+    EXPECT_EQ(listener.told[0].first, &command);
+    EXPECT_EQ(listener.told[0].second, &tip);
+
+    game.GetSelection().SelectObject(42);
+    EXPECT_EQ(snapshot(command.GetTooltip(input(), 1, 4)), alone) << "a kind without a hook of its own adds nothing";
+    EXPECT_EQ(listener.told.size(), 1u) << "only the first selected object is told";
 }
 
 TEST_F(TooltipTest, ACommandWithAnErrorShowsTheErrorAndNeverAKeyHint) {

@@ -27,24 +27,17 @@ using Status = Relation::Status;
 class sessionRelationsTest : public testing::Test {
 protected:
     void AddFactions(std::vector<std::string> names) {
-        for (const std::string& name : names) {
-            m_types.push_back(std::make_unique<kvworldtest::TestFactionType>(name));
-            m_factions.push_back(new kvworldtest::TestFaction(m_types.back().get()));
-            m_factions.back()->SetTotals(100000, 0);
-            game.GetFactionTable().AddFaction(m_factions.back());
-        }
+        for (const std::string& name : names) world.session.AddFaction(name);
     }
     void AddFactions(int count) {
         std::vector<std::string> names;
         for (int i = 0; i < count; ++i) names.push_back("f" + std::to_string(i));
         AddFactions(names);
     }
-    kvworldtest::TestFaction& Faction(size_t index) { return *m_factions.at(index); }
+    kvworldtest::TestFaction& Faction(size_t index) { return *world.session.factions.at(index); }
 
-    std::vector<std::unique_ptr<kvworldtest::TestFactionType>> m_types;  // outlive the game's factions
-    kvtest::GameApp                                             world;
-    KVGame&                                                     game = *world.game;
-    std::vector<kvworldtest::TestFaction*>                      m_factions;  // owned by the game
+    kvtest::GameApp world;
+    KVGame&         game = *world.game;
 };
 
 TEST_F(sessionRelationsTest, APairHasOneRecordWhicheverIndexComesFirstAndEachFactionOneWithItself) {
@@ -120,8 +113,8 @@ TEST_F(sessionRelationsTest, BreakingClosesTheNewsOfViolationsAndCostChanges) {
     RV3PtrList<KVTagBase> tags;
     Relation& relation = game.GetFactionRelation(1, 2);
     relation.status = Status::Truce;
-    relation.violationNews = RV3PtrListIterTypes::tracked_iterator<KVTagBase>(tags.PushBack(new KVTagBase()));
-    relation.costNews = RV3PtrListIterTypes::tracked_iterator<KVTagBase>(tags.PushBack(new KVTagBase()));
+    relation.violationNews = RV3PtrListIterTypes::tracked_iterator<KVTagBase>(tags.PushBack(new KVTagBase(1, nullptr)));
+    relation.costNews = RV3PtrListIterTypes::tracked_iterator<KVTagBase>(tags.PushBack(new KVTagBase(1, nullptr)));
     kvtest::FakeWorld violators(game, {7});
     relation.violators.push_back(violators.Ref(7));
 

@@ -76,6 +76,8 @@ struct LoggingBrigade : LoggingKind<BrigadeUnitAnswers<StandingMover<KVBrigade>>
     void RefitFormation(bool) override {}
     uint32_t GetEffectiveUnitCount() const override { return 0; }
     void RecordAttacker(KVWorldObject*, float) override {}
+    KVEntityFormation* GetFormation() override { return nullptr; }
+    KVEntityFormation* GetTargetFormation() override { return nullptr; }
     void AddPressurePlate(KVPressurePlate*) override {}
     void AddDynamicPressurePlate(KVPressurePlateDynamic*) override {}
     void SetPathRegion(KVPathRegion*) override {}

@@ -29,21 +29,16 @@ namespace fs = std::filesystem;
 
 // An application whose files come from one folder (the game's data tree),
 // holding a game that reads its tuning tables from there.
-class TablesApp : public RV3App {
+class TablesApp : public kvtest::TestSession {
 public:
-    explicit TablesApp(const fs::path& folder) {
-        auto files = std::make_unique<RV3FileManager>(&GetStrings());
-        files->Mount(std::make_unique<RV3Win32FileSystem>(ToWide(folder.string())), RV3MakeId("DATA"));
-        game = kvtest::AdoptFilesAndGame(*this, std::move(files));
-    }
+    explicit TablesApp(const fs::path& folder)
+        : kvtest::TestSession({.files = kvtest::SessionFiles::DataFolder, .dataFolder = folder.string()}) {}
 
     std::vector<std::wstring> ConsoleLines() {
         auto* console = dynamic_cast<RV3LogConsole*>(GetScriptManager().GetConsoleScript().LogPlace().get());
         const std::list<std::wstring>& lines = console->GetBuffer().GetLines();
         return {lines.begin(), lines.end()};
     }
-
-    KVGame* game;
 };
 
 // The process-wide values a load changes, put back after each test.

@@ -71,7 +71,7 @@ struct Quests : kvworldtest::TestQuestManager {
 // z 0-11.52), with a recording camera, the in-game scene and its dialogs.
 class gameLinksTest : public testing::Test {
 protected:
-    gameLinksTest() : world(&app) {
+    gameLinksTest() {
         world.game.SetCameraLogic(std::make_unique<RecordingCamera>(record));
         world.game.SetQuestManager(std::make_unique<Quests>());
         type.AddInstance();
@@ -99,14 +99,14 @@ protected:
     }
 
     std::vector<std::string>                 record;  // camera moves and dialogs, in call order
-    RV3App                                   app;
     kvtest::NavigationWorld                  world;
+    RV3App&                                  app = world.session;
     RV3EntityGUIWindowType                   type{nullptr, nullptr};
     std::unique_ptr<KVEntityGameScene>       scene;
 };
 
 TEST_F(gameLinksTest, EachAttributePresentActsInTheFixedOrderWhateverOrderTheAnchorGivesThem) {
-    // The navigation world's game is not the application's: its ID map does not hold the city.
+    // A city made without an application is not in the game's ID map until registered.
     world.game.RegisterCmdObject(
         world.game.GetCities().Insert(sessiontest::Made<sessiontest::TestCity>(41, nullptr, RV3Vector(3.0f, 4.0f))));
     Click({{L"href", L"triremes"}, {L"gotoid", L"41"}});

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "game/map/KVPathRegion.h"
+#include "TestSession.h"
 #include "game/session/KVGame.h"
 #include "game/world/KVWorldPatch.h"
 #include "game/world/KVWorldPatchType.h"
@@ -29,16 +30,16 @@ inline constexpr uint32_t kStripCount = 52;
 inline constexpr uint32_t kChainFlags[] = {0x01, 0x02, 0x03, 0x00, 0x83, 0x07, 0x13, 0x43};
 
 struct NavigationWorld {
-    // Types are declared before the game, whose terrain deletes the patches.
+    // Types are declared before the session, whose game's terrain deletes the patches.
     std::vector<std::unique_ptr<KVWorldPatchType>> types;
-    KVGame game;
+    TestSession session;
+    KVGame& game = *session.game;
     std::vector<KVPathRegion*> strip, chain;
     KVPathRegion* deadEnd = nullptr;
     KVPathRegion* behindDeadEnd = nullptr;
     KVPathRegion* field = nullptr;
 
-    // A game of the application when one is given (not adopted by it).
-    explicit NavigationWorld(RV3App* app = nullptr) : game(app) {
+    NavigationWorld() {
         auto terrain = std::make_unique<RV3TerrainEngine>();
         terrain->samplesX = terrain->samplesY = kNavSamples;
         terrain->spacing = kNavSpacing;

@@ -20,6 +20,7 @@
 
 #include "KVGameTestSupport.h"
 #include "MapGameFixture.h"
+#include "TestSession.h"
 #include "FileDifference.h"
 #include "SessionTestKinds.h"
 #include "game/session/KVGame.h"
@@ -88,20 +89,16 @@ inline const std::string& SmallMapBytes() {
 
 // The session's game on the loaded fixture map, with its camera, and the
 // command objects of the given IDs registered with it.
-class SessionWorld : public mapgametest::MapApp {
+class SessionWorld : public kvtest::TestSession {
 public:
     explicit SessionWorld(const std::vector<uint32_t>& objectIds = {7, 101, 205, 300})
-        : mapgametest::MapApp(), objects(*Loaded(*this), objectIds), m_objectIds(objectIds) {
+        : kvtest::TestSession(Spec(objectIds)), objects(*commandObjects), m_objectIds(objectIds) {
         GetStrings().title = L"Kestrion";
         auto owned = std::make_unique<sessiontest::RecordingCamera>(0.5f, -1.5f, game);
         camera = owned.get();
         game->SetCameraLogic(std::move(owned));
         game->SetGamePhase(KVGame::GamePhase::Game);
     }
-
-    // Saves and loads take a path as given.
-    void Save(const std::string& path, bool plain) { game->SaveGame(ToWide(path), plain, true); }
-    void Load(const std::string& path) { game->LoadGame(ToWide(path), true); }
 
     // Options, play time, the day, region 7 discovered and quick-select
     // group 4 over objects 101 and 7 (which it must hold): a session a save
@@ -129,14 +126,15 @@ public:
         return sessiontest::Difference(first, mapgametest::FileText(path));
     }
 
-    kvtest::FakeWorld             objects;
+    kvtest::FakeWorld&            objects;
     sessiontest::RecordingCamera* camera = nullptr;
 
 private:
-    static KVGame* Loaded(MapApp& app) {
-        app.SetMap(SmallMapBytes());
-        app.LoadMap();
-        return app.game;
+    static kvtest::SessionSpec Spec(const std::vector<uint32_t>& objectIds) {
+        kvtest::SessionSpec spec = mapgametest::MapSessionSpec();
+        spec.mapBytes = SmallMapBytes();
+        spec.objects = objectIds;
+        return spec;
     }
 
     std::vector<uint32_t> m_objectIds;

@@ -1,7 +1,7 @@
 #pragma once
-// A game session of an application with a file manager (its folders named
-// after the running test, so no two tests meet), the game's string tables,
-// settings the game saves with, and a clock fixed at a known second.
+// A game session with a file manager (its folders named after the running
+// test, so no two tests meet), the game's string tables, settings the game
+// saves with, and a clock fixed at a known second.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "FileDifference.h"
+#include "TestSession.h"
 #include "ScopedLanguageTables.h"
 #include "game/app/settings/KVSettings.h"
 #include "game/session/KVGame.h"
@@ -28,12 +29,18 @@
 
 namespace sessiontest {
 
-// 2023-11-14 22:13:20 UTC.
-constexpr int64_t kFixedNow = 1'700'000'000;
+constexpr int64_t kFixedNow = kvtest::kSessionFixedNow;
 
 class SessionFixture : public testing::Test {
 protected:
-    SessionFixture() {
+    SessionFixture() : app(Spec()), game(app.game), settings(app.settings) {
+        std::filesystem::remove_all(SavesFolder());
+        std::filesystem::create_directories(SavesFolder());
+    }
+
+    // The game's string tables first, then a session of folders named after
+    // the running test.
+    static kvtest::SessionSpec Spec() {
         static const RV3LanguageModule* const modules[] = {&RV3EngineLanguageModule(), &RV3XMLLanguageModule(),
                                                            &KVLanguageModule()};
         LoadStringTables(KESTRION_TOOLS_DIR "/../data", "English", modules);
@@ -41,20 +48,12 @@ protected:
         std::string product = std::string(test->test_suite_name()) + "." + test->name();
         for (char& c : product)
             if (c == '/') c = '_';
-        app.GetStrings().title = L"Kestrion";
-        app.GetStrings().company = L"Kestrion Tests";
-        app.GetStrings().product = ToWide(product);
-        app.AdoptFileManager(std::make_unique<RV3FileManager>(&app.GetStrings()));
-        plat::SetUtcSecondsForTest(kFixedNow);
-        auto owned = std::make_unique<KVGame>(&app);
-        game = owned.get();
-        app.AdoptGame(std::move(owned));
-        game->SetSettings(&settings);
-        game->SetGamePhase(KVGame::GamePhase::Game);
-        std::filesystem::remove_all(SavesFolder());
-        std::filesystem::create_directories(SavesFolder());
+        return {.files = kvtest::SessionFiles::TestFolders,
+                .product = product,
+                .fixedClock = true,
+                .playing = true,
+                .settings = true};
     }
-    ~SessionFixture() override { plat::SetUtcSecondsForTest(std::nullopt); }
 
     std::string SavesFolder() { return ToUTF8(app.GetFileManager()->GetSavedGamesFolder()); }
     std::string SavePath(const std::string& name) { return SavesFolder() + "/" + name + ".KestrionSaveGame"; }
@@ -88,9 +87,9 @@ protected:
     static std::wstring Text(uint32_t index) { return LanguageEntryText(GetLanguage(kLanguageKV).GetString(index)); }
 
     ScopedLanguageTables m_tables;
-    RV3App               app;
+    kvtest::TestSession  app;
     KVGame*              game = nullptr;
-    KVSettings           settings;
+    KVSettings&          settings;
 };
 
 }  // namespace sessiontest

@@ -12,7 +12,6 @@
 #include "rv3/core/RV3Vector.h"
 
 class KVCollisionSystem;
-class KVEntityFormation;
 
 template <class Base>
 struct BrigadeUnitAnswers : Base {
@@ -20,8 +19,6 @@ struct BrigadeUnitAnswers : Base {
     explicit BrigadeUnitAnswers(RV3App* app, Args... args) : KVWorldObject(app), Base(app, args...) {}
 
     KVCollisionSystem* GetCollisionSystem() const override { return collisionSystem; }
-    KVEntityFormation* GetFormation() const override { return currentFormation; }
-    KVEntityFormation* GetTargetFormation() const override { return targetFormation; }
     RV3Vector GetFormationOffset(int32_t kind, int32_t, float forward, float lateral) const override {
         const RV3Vector at = this->GetPosition();
         const RV3Vector side(-facing.y, facing.x);
@@ -97,8 +94,6 @@ struct BrigadeUnitAnswers : Base {
     }
 
     KVCollisionSystem* collisionSystem  = nullptr;
-    KVEntityFormation* currentFormation = nullptr;
-    KVEntityFormation* targetFormation  = nullptr;
     RV3Vector          facing{0.0f, 1.0f};
     RV3Vector          targetShift;
     float              remainingPath = 0.0f;

@@ -267,6 +267,20 @@ TEST(unit_animation, AFollowerCatchesUpAtTwiceItsSpeedAndWaitsForAPartnerBehind)
     }
 }
 
+TEST(unit_animation, ALoopingActionDefinedWithNoStatesIsEnteredOnItsFirstState) {
+    // "numstates" 0 leaves the walk's last state before its first.
+    Stage stage(Edited(SoldierFile(), "<defaultspeed type=\"float\">1.5</defaultspeed>",
+                       "<defaultspeed type=\"float\">1.5</defaultspeed><firststate type=\"int\">8</firststate>"
+                       "<numstates type=\"int\">0</numstates>"));
+    KVEntityUnit& unit = stage.Soldier();
+    unit.stateDuration = 0.01f;
+    unit.SetNextAction(A::Walk, "", false);
+    ASSERT_EQ(unit.nextAction->lastState, 7u);
+    stage.Tick({&unit}, 0.004f);
+    EXPECT_EQ(unit.currentAction->type, A::Walk);
+    EXPECT_EQ(unit.nextSkeletonState, 8u);
+}
+
 TEST(unit_animation, MissingActionsAreNamed) {
     {
         Stage stage(Edited(SoldierFile(), "<nextactiontype>IdleCombat</nextactiontype>",

@@ -111,14 +111,14 @@ std::string DrawingMarkup() {
 }
 
 // Units on the patches (1, 1) to (2, 2), each of a brigade of 100 hit points.
-struct Parade : UnitTypes {
-    Parade() {
+struct DrawingParade : UnitTypes {
+    DrawingParade() {
         EXPECT_EQ(Load(SoldierFile() + DrawingMarkup()), "");
         grid.host.app.SetEntityManager(&entities);
         band = new Company(grid.app, &type);
         bandRef = KVEntityUnit::BrigadeRef(brigadeList.PushBack(band));
     }
-    ~Parade() { units.Clear(); }
+    ~DrawingParade() { units.Clear(); }
     KVEntityUnit& Unit(const std::string& typeName = "drummer") {
         KVEntityUnit& unit = Make(typeName, grid.app);
         unit.position = RV3Vector(15, 16);
@@ -142,7 +142,7 @@ struct Parade : UnitTypes {
 }  // namespace
 
 TEST(unit_drawing, TheWorldMatrixScalesTurnsAndPlacesTheUnit) {
-    Parade parade;
+    DrawingParade parade;
     KVEntityUnit& unit = parade.Unit();
     unit.randomFactor = -1.0f;
     unit.decay = 0.5f;
@@ -179,7 +179,7 @@ TEST(unit_drawing, TheLevelOfDetailFollowsTheDistanceAndTheBias) {
     };
     const Case cases[] = {{10, 0, "drumnear"}, {39, 0, "drumnear"}, {41, 0, "drummid"}, {99, 0, "drummid"},
                           {150, 0, "drumfar"}, {10, 35, "drummid"}, {70, 35, "drumfar"}};
-    Parade parade;
+    DrawingParade parade;
     KVEntityUnit& unit = parade.Unit();
     RecordingRenderer renderer;
     for (const Case& c : cases) {
@@ -199,7 +199,7 @@ TEST(unit_drawing, TheLevelOfDetailFollowsTheDistanceAndTheBias) {
 }
 
 TEST(unit_drawing, AUnitLikeTheLastSetsOnlyWhatChanged) {
-    Parade parade;
+    DrawingParade parade;
     auto mesh = parade.Mesh("drumnear");
     RecordingRenderer renderer;
     KVEntityUnit::DrawRecord near{50.0f, false}, far{200.0f, false};
@@ -259,7 +259,7 @@ TEST(unit_drawing, AUnitLikeTheLastSetsOnlyWhatChanged) {
 }
 
 TEST(unit_drawing, IdenticalUnitsInOnePoseShareTheirBones) {
-    Parade parade;
+    DrawingParade parade;
     auto mesh = parade.Mesh("drumnear");
     RecordingRenderer renderer;
     auto& drawn = static_cast<RV3EntityMesh&>(*mesh);
@@ -301,7 +301,7 @@ TEST(unit_drawing, ACaravansCartsDrawAsManyLayersAsTheLoadFills) {
     const Case cases[] = {{0.0f, {}}, {0.2f, {{0, 0}}}, {0.5f, {{0, 1}}}, {0.6f, {{0, 1}, {2, 2}}},
                           {1.0f, {{0, 1}, {2, 3}}}, {3.0f, {{0, 1}, {2, 3}}}};
     for (const Case& c : cases) {
-        Parade parade;
+        DrawingParade parade;
         PaintedType caravan(KVBrigadeType::Subclass::Caravan, 10.0f);
         parade.band->Retype(&caravan);
         parade.band->capacity = 100.0f;
@@ -338,7 +338,7 @@ TEST(unit_drawing, DamageLightsFiresAndSmoke) {
                           {75, 0, true, false},   {74, 1, true, true},   {40, 2, true, true},
                           {0, 4, true, true},     {-30, 4, true, true}};
     for (const Case& c : cases) {
-        Parade parade;
+        DrawingParade parade;
         KVEntityUnit& ship = parade.Unit();
         ship.health = c.health;
         ship.UpdateBurning();
@@ -367,7 +367,7 @@ TEST(unit_drawing, DamageLightsFiresAndSmoke) {
         EXPECT_EQ(ship.smokeSystem, nullptr);
     }
     // A type without hit points never burns, however hurt.
-    Parade parade;
+    DrawingParade parade;
     PaintedType frail(KVBrigadeType::Subclass::Worker, 0.0f);
     parade.band->Retype(&frail);
     KVEntityUnit& ship = parade.Unit();
@@ -378,7 +378,7 @@ TEST(unit_drawing, DamageLightsFiresAndSmoke) {
 }
 
 TEST(unit_drawing, FogFadesUnitsOutAndBackIn) {
-    Parade parade;
+    DrawingParade parade;
     TestGameScene scene;
     parade.grid.game.SetGameScene(&scene);
     KVEntityUnit& unit = parade.Unit();

@@ -52,7 +52,7 @@ struct Marching : UnitTypes {
         for (int32_t faction : {1, 2}) {
             auto* brigade = new TestBrigade(grid.app, &type);
             brigade->SetOwnFaction(faction);
-            brigade->currentFormation = brigade->targetFormation = &places[faction - 1];
+            brigade->current = brigade->target = &places[faction - 1];
             const uint32_t id = 0x50000u + static_cast<uint32_t>(faction);
             world.Add(brigade, id);
             refs.push_back(KVEntityUnit::BrigadeRef(world.Ref(id)));

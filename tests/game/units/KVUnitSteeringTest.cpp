@@ -106,8 +106,8 @@ TEST(unit_steering, FormationSpotsRunAheadOfAMovingBrigadeAndSettleInTheTargetFr
         TestBrigade& brigade = field.BrigadeOf(1);
         brigade.SetBrigadeType(&type);
         brigade.at = RV3Vector(10, 10);
-        brigade.currentFormation = &current;
-        brigade.targetFormation = &target;
+        brigade.current = &current;
+        brigade.target = &target;
         brigade.remainingPath = c.remaining;
         brigade.targetMoving = c.targetMoving;
         brigade.targetShift = RV3Vector(5, 0);
@@ -151,7 +151,7 @@ TEST(unit_steering, HiddenUnitsAndBrigadesStandAtTheBrigadeAndCollisionSystemsPl
         Battlefield field;
         TestBrigade& brigade = field.BrigadeOf(1);
         brigade.at = RV3Vector(4, 6);
-        brigade.currentFormation = &current;
+        brigade.current = &current;
         brigade.SetFlags(KVEntityUnit::kFlagHidden);
         KVEntityUnit& unit = field.Make("cart", field.grid.app);
         unit.brigade = field.refs[0];
@@ -201,8 +201,8 @@ TEST(unit_steering, AFormationIndexBeyondEitherFormationRaisesBeforeAnythingIsRe
     for (const Case& c : cases) {
         Battlefield field;
         TestBrigade& brigade = field.BrigadeOf(1);
-        brigade.currentFormation = c.current;
-        brigade.targetFormation = c.target;
+        brigade.current = c.current;
+        brigade.target = c.target;
         KVEntityUnit& unit = field.Make("cart", field.grid.app);
         unit.brigade = field.refs[0];
         unit.formationIndex = 2;

@@ -5,6 +5,8 @@
 #include "UnitTypeFixture.h"
 #include "game/world/KVSessionConstants.h"
 #include "rv3/3d/mesh/RV3EntitySkeletonType.h"
+#include "rv3/resources/RV3ResourceManager.h"
+#include "rv3/resources/RV3TextureResource.h"
 
 using namespace kvunittest;
 
@@ -185,4 +187,24 @@ TEST(unit_types, EachFaultInTheFileNamesItself) {
         const std::string error = types.Load(Edited(SoldierFile(), c.from, c.to));
         EXPECT_NE(error.find(c.message), std::string::npos) << c.to << "\n" << error;
     }
+}
+
+TEST(unit_types, TheFirstUnitInAModeLoadsItsTexturesOnceForAll) {
+    UnitTypes          types;
+    RV3ResourceManager resources;
+    resources.Init(&types.app);
+    ASSERT_EQ(types.Load(SoldierFile()), "");
+    KVUnitMode& foot = *types.Find("soldier")->GetMode(KVUnitMode::Foot);
+    EXPECT_EQ(foot.skinTexture, nullptr);  // loading the type loads none
+
+    KVEntityUnit& first = types.Make("soldier");
+    ASSERT_NE(foot.skinTexture, nullptr);
+    EXPECT_EQ(foot.skinTexture, resources.GetTexture("soldier_skin.png", 0));
+    EXPECT_EQ(foot.bumpTexture, nullptr);  // not named
+    const int32_t held = foot.skinTexture->GetRefCount();
+    types.Make("soldier");
+    first.SetMode(KVUnitMode::Horseback, -1);
+    first.SetMode(KVUnitMode::Foot, -1);
+    EXPECT_EQ(foot.skinTexture->GetRefCount(), held);  // the mode keeps its one reference
+    foot.skinTexture->DecRef();
 }

@@ -32,6 +32,7 @@
 #include "game/world/KVHabitation.h"
 #include "game/world/KVTagBase.h"
 #include "rv3/app/RV3App.h"
+#include "rv3/core/RV3Base.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/2d/RV3StaticPoly.h"
 #include "rv3/core/RV3PtrList.h"
@@ -128,7 +129,7 @@ struct TestGameScene : KVEntityGameScene {
     explicit TestGameScene(RV3EntityBaseType* type) : KVEntityGameScene(type) {}
     RV3PtrListIterTypes::tracked_iterator<KVTagBase> AddObjectTag(const KVCmdObject::Ref& object) override {
         taggedIds.push_back(object.IsValid() ? object->GetID() : 0);
-        return RV3PtrListIterTypes::tracked_iterator<KVTagBase>(tags.PushBack(new KVTagBase()));
+        return RV3PtrListIterTypes::tracked_iterator<KVTagBase>(tags.PushBack(new KVTagBase(0, nullptr)));
     }
     void AddFloatingTag(const RV3MacroString& text, const RV3Vector3D& position) override {
         floatingTags.emplace_back(text, position);
@@ -203,6 +204,11 @@ struct TestBrigade : TestKind<BrigadeUnitAnswers<StandingMover<KVBrigade>>> {
     void RefitFormation(bool) override {}
     uint32_t GetEffectiveUnitCount() const override { return m_unitCount; }
     void RecordAttacker(KVWorldObject* attacker, float day) override { attackedBy.push_back({attacker, day}); }
+    KVEntityFormation* GetFormation() override { return current; }
+    KVEntityFormation* GetTargetFormation() override {
+        if (!target) RV3_THROW(RV3Exception, std::wstring(L"no target formation"), "test");
+        return target;
+    }
     void AddPressurePlate(KVPressurePlate* plate) override { plates.push_back(plate); }
     void AddDynamicPressurePlate(KVPressurePlateDynamic* plate) override { followers.push_back(plate); }
     KVPathRegion* GetPathRegion() const override { return region; }
@@ -238,6 +244,8 @@ struct TestBrigade : TestKind<BrigadeUnitAnswers<StandingMover<KVBrigade>>> {
     std::vector<KVPressurePlateDynamic*> followers;
     KVPathRegion* region = nullptr;
     RV3Vector at;
+    KVEntityFormation* current = nullptr;  // not owned
+    KVEntityFormation* target  = nullptr;  // not owned; raises when none
 };
 
 struct TestHabitation : TestKind<KVHabitation> {
@@ -351,26 +359,6 @@ private:
     std::map<std::string, std::unique_ptr<TestCommandType>> m_types;
 };
 
-// An application that holds a game and makes commands by name: objects reach
-// both through it.
-struct TestApp {
-    CommandRegistry registry;
-    RV3App          app;
-    KVGame&         game;
-
-    TestApp() : game(MakeGame(app)) { app.SetEntityManager(&registry); }
-
-private:
-    static KVGame& MakeGame(RV3App& app) {
-        auto owned = std::make_unique<KVGame>(&app);
-        KVGame& game = *owned;
-        // The interface hears the world's news, as in the program.
-        game.SetWorldEvents(std::make_unique<KVInterfaceEvents>(game));
-        app.AdoptGame(std::move(owned));
-        return game;
-    }
-};
-
 // Owns the objects it is given and lets the game find them by ID.
 class TestWorld {
 public:
@@ -397,3 +385,7 @@ private:
 };
 
 }  // namespace kvworldtest
+
+// The application of the tests above (TestApp) is a session of the game's
+// tests, which is made of these kinds.
+#include "../session/TestSession.h"
