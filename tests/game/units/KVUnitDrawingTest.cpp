@@ -26,6 +26,7 @@ struct RecordingRenderer : KVUnitDrawContext {
         Vector4     value{};
         std::string name;
         uint32_t    first = 0, last = 0, firstBone = 0, lastBone = 0;
+        RV3TextureResource* texture = nullptr;
     };
     float GetDetailDistance() const override { return 10.0f; }
     float GetDetailBias() const override { return bias; }
@@ -35,8 +36,8 @@ struct RecordingRenderer : KVUnitDrawContext {
         sun = RV3Vector3D(1, 0, 0);
     }
     void SetVector(Constant constant, const Vector4& value) override { calls.push_back({"vector", constant, value}); }
-    void SetModeTexture(Constant constant, const std::string& name) override {
-        calls.push_back({"texture", constant, {}, name});
+    void SetModeTexture(Constant constant, RV3TextureResource* texture) override {
+        calls.push_back({"texture", constant, {}, "", 0, 0, 0, 0, texture});
     }
     void SetShieldTexture(Constant constant, bool sail) override {
         calls.push_back({"shield", constant, {}, sail ? "sail" : "shield"});
@@ -220,7 +221,7 @@ TEST(unit_drawing, AUnitLikeTheLastSetsOnlyWhatChanged) {
     EXPECT_EQ(offset, (C::Vector4{0.125f, 0.125f, 3 * 0.125f, 0.0f}));
     const auto& fade = renderer.Find(C::kFade)->value;
     EXPECT_EQ(fade, (C::Vector4{0.5f, 0.0f, 1.0f, 0.0f}));  // (1 - 2 x 0.25) x 1, no highlight, (100 - 50) / 2 held at 1
-    EXPECT_EQ(renderer.Find(C::kSkinTexture)->name, "drum_skin.png");
+    EXPECT_EQ(renderer.Find(C::kSkinTexture)->texture, first.GetCurrentMode()->skinTexture);
 
     renderer.calls.clear();
     second.SetDrawParameters(renderer, static_cast<RV3EntityMesh&>(*mesh), nullptr, 0, near);
