@@ -118,6 +118,18 @@ public:
     bool IsGroupSieging() const override { return false; }
     bool HasArrived() const override { return m_arrived; }
     bool HasCombatStance() const override { return false; }
+    float GetCarriedTroopStrength() const override { return 0.0f; }
+    void RecordTarget(KVWorldObject*, float) override {}
+    bool IsSprinting() const override { return false; }
+    bool HasLineFight() const override { return false; }
+    bool UsesSeparation() const override { return false; }
+    int32_t GetSpreadKind() const override { return 0; }
+    bool HasGroupFormation() const override { return false; }
+    RV3Vector GetDestination() const override { return m_goal; }
+    float GetSpeedOverride() const override { return 0.0f; }
+    void SetSpeedOverride(float) override {}
+    float GetLastFightAge() const override { return 0.0f; }
+    bool IsGroupSlotFree() const override { return true; }
 };
 
 // The group in the game: the dummy leader first, then A to I.

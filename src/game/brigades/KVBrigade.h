@@ -4,6 +4,7 @@
 // brigade's own behaviour comes with its state and update.
 
 #include <array>
+#include <algorithm>
 #include <cstdint>
 #include <list>
 #include <map>
@@ -106,6 +107,22 @@ public:
     BrigadeCaptiveState GetCaptiveState() const { return m_captiveState; }
     // Either attack value of its type above 0, and not held as slaves.
     bool IsCombatant() const;
+    // World-object flags the damage to its units honours: none at all, or half.
+    static constexpr uint32_t kFlagInvulnerable = 0x8000;
+    static constexpr uint32_t kFlagHalfDamage = 0x100000;
+    bool IsInvulnerable() const { return (GetFlags() & kFlagInvulnerable) != 0; }
+    bool HasHalfDamage() const { return (GetFlags() & kFlagHalfDamage) != 0; }
+    // What contact damage between ships reads and books: for a ship, the fighting strength of the
+    // troops it carries (0 or more); and the record of the objects it attacked, with the game day.
+    virtual float GetCarriedTroopStrength() const = 0;
+    virtual void RecordTarget(KVWorldObject* target, float day) = 0;
+    // The share of missile damage the brigade's units shrug off: the type's missile defence,
+    // doubled for cavalry moving faster than 1, at most 1; 0 without a type.
+    float GetMissileDefence() const {
+        if (!m_brigadeType) return 0.0f;
+        const bool charging = GetCurrentSpeed() > 1.0f && m_brigadeType->GetMoveStyle() == KVBrigadeType::kMoveStyleCavalry;
+        return std::min(1.0f, m_brigadeType->GetBuildValues().missileDefence * (charging ? 2.0f : 1.0f));
+    }
 
     // Enters a plate the brigade now stands on in its own list (the plate lists the brigade already).
     virtual void AddPressurePlate(KVPressurePlate* plate) = 0;
@@ -416,6 +433,23 @@ public:
     bool IsLeaderWorking();
     bool IsLeaderTaunting();
     bool IsLeaderDancing();
+    // What its units' move behaviour and locomotion ask of the brigade: its sprint and line-fight
+    // flags, the separation switch, the spread kind (1 spread loose), whether its group forms one
+    // formation, its destination, the speed it is held to (0 or less: none), how long ago it last
+    // fought (days), and the gap between its formation front and another brigade's, less both
+    // formations' depths.
+    virtual bool IsSprinting() const = 0;
+    virtual bool HasLineFight() const = 0;
+    virtual bool UsesSeparation() const = 0;
+    virtual int32_t GetSpreadKind() const = 0;
+    virtual bool HasGroupFormation() const = 0;
+    virtual RV3Vector GetDestination() const = 0;
+    virtual float GetSpeedOverride() const = 0;
+    virtual void SetSpeedOverride(float speed) = 0;
+    virtual float GetLastFightAge() const = 0;
+    virtual float DistanceToBrigade(const KVBrigade& other) const { return DistanceToBrigade(other, false); }
+    // The brigade's group slot is free or held by a group leader.
+    virtual bool IsGroupSlotFree() const = 0;
 
     // The four link directions of a group, as numbers (KVFormationManager::LinkDir).
     static constexpr int32_t GroupLinkFront = 0, GroupLinkPrev = 1, GroupLinkBack = 2, GroupLinkNext = 3;

@@ -202,6 +202,8 @@ public:
     };
     const BuildValues& GetBuildValues() const { return m_build; }
 
+    // "alwaysswarm": its units leave the formation to close with their enemies.
+    bool AlwaysSwarms() const { return m_definition.alwaysswarm; }
 protected:
     // Load's steps, on a rewound definition.
     void ReadKeys(RV3ConfigNode& definition);

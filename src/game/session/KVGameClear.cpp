@@ -39,6 +39,7 @@ int KVGame::ClearWorld(bool keepMap) {
     m_tradeRoutes.Clear();
     m_litTradeRoutes.clear();
     m_aiTurn = 0;
+    m_missiles.Clear();
     ClearMessageLog();
     ClearPatchQueues(true);
     m_vectorMap->ClearMapTexture();
@@ -61,6 +62,7 @@ void KVGame::ResetToMap() {
         region->m_discovered = false;
     }
     for (auto it = m_raidNodes.Begin(); it.IsValid(); ++it) it->Reset();
+    m_bloodDecals.Clear();
     m_cities.ResetToMap();
     m_buildings.ResetToMap();
     ClearCargoPiles();

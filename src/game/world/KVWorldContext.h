@@ -26,10 +26,12 @@
 #include "rv3/core/RV3LooseQuadTree.h"
 #include "rv3/core/RV3PtrList.h"
 
+class KVBloodDecal;
 class KVBrigade;
 class KVEntityCargoPile;
 class KVCity;
 class KVCmdObject;
+class KVEntityMissile;
 class KVEntityUnit;
 class KVMapRegion;
 class KVPathRegionGraph;
@@ -177,6 +179,18 @@ public:
     virtual RV3PtrListIterTypes::tracked_iterator<KVBrigade> AddBrigade(KVBrigade* brigade) = 0;
     // Gives a dropped cargo pile a fresh ID and appends it to the game's list of piles, which owns it.
     virtual RV3PtrListIterTypes::tracked_iterator<KVEntityCargoPile> AddCargoPile(KVEntityCargoPile* pile) = 0;
+    // Missiles and blood decals. Gives the missile an ID from the space of missiles and enters it in
+    // the game's list of missiles, which owns it from then on; a tracked reference to its entry
+    // (empty for null). The shooter launches it afterwards.
+    virtual RV3PtrListIterTypes::tracked_iterator<KVEntityMissile> AddMissile(
+        std::unique_ptr<KVEntityMissile> missile) = 0;
+    // Enters a decal in the game's list of blood decals, which owns it; a tracked reference to its
+    // entry (empty for null).
+    virtual RV3PtrListIterTypes::tracked_iterator<KVBloodDecal> AddBloodDecal(std::unique_ptr<KVBloodDecal> decal) = 0;
+    // The terrain's interpolated height at the map point; 0 off the patches.
+    virtual float GetTerrainHeight(float x, float z) const = 0;
+    // This frame's scaled milliseconds: 0 while paused.
+    virtual float GetScaledFrameMs() const = 0;
 
 protected:
     KVWorldContext() = default;

@@ -83,6 +83,8 @@ struct LoggingBrigade : LoggingKind<BrigadeUnitAnswers<StandingMover<KVBrigade>>
     void OnUnitDeath(KVEntityUnit&) override {}
     void RemoveUnitFromSubgroups(KVEntityUnit&) override {}
     void OnDefeated(int32_t) override {}
+    float GetCarriedTroopStrength() const override { return 0.0f; }
+    void RecordTarget(KVWorldObject*, float) override {}
 };
 
 struct RelationQuests : kvworldtest::TestQuestManager {

@@ -78,6 +78,18 @@ struct BrigadeUnitAnswers : Base {
     bool HasArrived() const override { return arrived; }
     bool IsMoving() const override { return moving; }
     bool HasCombatStance() const override { return combatStance; }
+    bool IsSprinting() const override { return sprinting; }
+    bool HasLineFight() const override { return lineFight; }
+    bool UsesSeparation() const override { return separationSwitch; }
+    int32_t GetSpreadKind() const override { return spreadKind; }
+    bool HasGroupFormation() const override { return groupFormation; }
+    RV3Vector GetDestination() const override { return destination; }
+    float GetSpeedOverride() const override { return speedOverride; }
+    void SetSpeedOverride(float speed) override { speedOverride = speed; }
+    float GetLastFightAge() const override { return lastFightAge; }
+    using Base::DistanceToBrigade;
+    float DistanceToBrigade(const KVBrigade&) const override { return brigadeGap; }
+    bool IsGroupSlotFree() const override { return groupSlotFree; }
 
     void SetUnitCount(uint32_t count) { this->m_unitCount = count; }
     void SetBrigadeType(KVBrigadeType* type) { this->m_brigadeType = type; }
@@ -106,4 +118,14 @@ struct BrigadeUnitAnswers : Base {
     bool                       arrived = false;
     bool                       moving = false;
     bool                       combatStance = false;
+    bool                       sprinting = false;
+    bool                       lineFight = true;
+    bool                       separationSwitch = false;
+    int32_t                    spreadKind = 0;
+    bool                       groupFormation = false;
+    RV3Vector                  destination;
+    float                      speedOverride = 0.0f;
+    float                      lastFightAge = 5.0f;
+    float                      brigadeGap = 0.0f;
+    bool                       groupSlotFree = true;
 };
