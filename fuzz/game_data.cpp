@@ -2,7 +2,8 @@
 //   0  an entity file loaded with the engine's and the game's registered classes, an entity made
 //      of each type that makes one; particle emitters think and their particles move for a few
 //      frames, buffs fade and draw their icons; formation types lay out formations of a few sizes,
-//      which are resized, respaced, reversed and copied; units switch through every mode and pick actions.
+//      which are resized, respaced, reversed and copied; units switch through every mode and pick actions;
+//      missiles launch and fly until they find no ground outside a game.
 //  'C' a "resources\data\commanderrors.xnt": the command-error texts read as at start-up (an
 //      unknown key or text name refused with the engine's or the string table's error), and
 //      every code then formatted in the three modes.
@@ -38,6 +39,7 @@
 #include "game/map/KVGroundCover.h"
 #include "game/session/KVGame.h"
 #include "game/units/KVEntityBuff.h"
+#include "game/units/KVEntityMissile.h"
 #include "game/units/KVEntityUnit.h"
 #include "game/units/KVUnitAction.h"
 #include "platform/CrtRand.h"
@@ -98,6 +100,10 @@ public:
     void GetGroupTests(const KVSoundGroup&, float&, uint16_t&, uint16_t&) const override {}
     void QueueObjectSoundEvent(KVEntityUnit&, int32_t, double, KVSoundGroup*) const override {}
     double GetSoundTimeMs() const override { return 0.0; }
+
+    void QueueGroupSoundEvent(KVWorldObject&, int32_t, double, KVSoundGroup*) const override {}
+    void PlayGroupSound(KVSoundGroup&, int32_t, const RV3Vector3D&) const override {}
+    void PlayObjectSound(int32_t, KVWorldObject&, float) const override {}
 };
 
 void ExerciseUnit(KVEntityUnit& unit) {
@@ -113,6 +119,16 @@ void ExerciseUnit(KVEntityUnit& unit) {
                     for (const KVUnitActionParticleTrigger* trigger : action->ParticleTriggersAt(unit, state - action->firstState))
                         KVUnitAction::ParticleCount(*trigger);
             }
+    }
+}
+
+// Outside a game a missile in flight finds no ground under it and ends at its first step.
+void ExerciseMissile(KVEntityMissile& missile) {
+    if (!missile.Launch({0, 0, 0}, nullptr, {10, 0, 0}, 35.0f, KVEntityMissile::kFreeFlight))
+        missile.LaunchAtAngle({0, 0, 0}, nullptr, RV3Vector(1, 0), 30.0f, 35.0f);
+    for (int frame = 0; frame < 3; ++frame) {
+        missile.Think(0.01f);
+        missile.UpdateDrawMatrix();
     }
 }
 
@@ -139,6 +155,7 @@ void Exercise(RV3EntityBaseType& type, RV3EntityBase& entity) {
         buff->Think(600);
     }
     if (auto* unit = dynamic_cast<KVEntityUnit*>(&entity)) ExerciseUnit(*unit);
+    if (auto* missile = dynamic_cast<KVEntityMissile*>(&entity)) ExerciseMissile(*missile);
 }
 
 void LoadEntityFile(const uint8_t* data, std::size_t size) {

@@ -210,6 +210,11 @@ mkdir -p fuzz/crash_report/corpus
         printf '%x-%x r-xp 00000000 08:01 %d /usr/lib/lib%d.so\n' $((0x10000000 + i * 0x2000)) $((0x10002000 + i * 0x2000)) "$i" $((i % 40))
     done
 } > fuzz/crash_report/corpus/seed-frames-by-maps.txt
+# Missile definitions for the game data target (reader 0): one with every key, one naming a mesh
+# that does not exist and sound groups nobody installs.
+mkdir -p fuzz/game_data/corpus
+printf '\0<entity><class>objectmesh</class><type>javelinmesh</type></entity><entity><class>missile</class><type>javelin</type><mesh type="stringlist">objectmesh, javelinmesh</mesh><impactgroundsound>thud</impactgroundsound><impactbuildingsound>crack</impactbuildingsound><deflectunitsound>clang</deflectunitsound></entity><entity><class>missile</class><type>stone</type><mesh type="stringlist">objectmesh, nomesh</mesh></entity>' \
+    > fuzz/game_data/corpus/seed-missiles
 # Hostile inputs: files named outside the game's folders or on devices, lines
 # and names past their bounds, Ogg files that declare more sound than a copy
 # may take or a shape the sound layer cannot play, an argument that is not UTF-8.

@@ -5,6 +5,7 @@
 #include "game/brigades/KVFormationWedge.h"
 #include "game/commands/KVEntityCommandType.h"
 #include "game/units/KVEntityBuffType.h"
+#include "game/units/KVEntityMissileType.h"
 #include "game/units/KVEntityUnitType.h"
 #include "game/world/KVEntityBloodParticles.h"
 #include "game/world/KVEntityDustParticles.h"
@@ -64,7 +65,7 @@ const KVEntityClass kGameEntityClasses[] = {
     {"shrine", nullptr},
     {"outpost", nullptr},
     {"terrainprop", &PrototypeOf<KVEntityTerrainPropType>},
-    {"missile", nullptr},
+    {"missile", &PrototypeOf<KVEntityMissileType>},
     {"KVPediaWindow", nullptr},
     {"KVQuestWindow", nullptr},
     {"KVLevelUpWindow", nullptr},

@@ -3,6 +3,7 @@
 // the attributes that containers, supply sharing and commands read; the
 // brigade's own behaviour comes with its state and update.
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -42,6 +43,22 @@ public:
     BrigadeCaptiveState GetCaptiveState() const { return m_captiveState; }
     // Either attack value of its type above 0, and not held as slaves.
     bool IsCombatant() const;
+    // World-object flags the damage to its units honours: none at all, or half.
+    static constexpr uint32_t kFlagInvulnerable = 0x8000;
+    static constexpr uint32_t kFlagHalfDamage = 0x100000;
+    bool IsInvulnerable() const { return (GetFlags() & kFlagInvulnerable) != 0; }
+    bool HasHalfDamage() const { return (GetFlags() & kFlagHalfDamage) != 0; }
+    // What contact damage between ships reads and books: for a ship, the fighting strength of the
+    // troops it carries (0 or more); and the record of the objects it attacked, with the game day.
+    virtual float GetCarriedTroopStrength() const = 0;
+    virtual void RecordTarget(KVWorldObject* target, float day) = 0;
+    // The share of missile damage the brigade's units shrug off: the type's missile defence,
+    // doubled for cavalry moving faster than 1, at most 1; 0 without a type.
+    float GetMissileDefence() const {
+        if (!m_brigadeType) return 0.0f;
+        const bool charging = GetCurrentSpeed() > 1.0f && m_brigadeType->GetMoveStyle() == KVBrigadeType::kMoveStyleCavalry;
+        return std::min(1.0f, m_brigadeType->GetBuildValues().missileDefence * (charging ? 2.0f : 1.0f));
+    }
 
     // Enters a plate the brigade now stands on in its own list (the plate lists the brigade already).
     virtual void AddPressurePlate(KVPressurePlate* plate) = 0;
@@ -175,6 +192,44 @@ public:
     bool IsLeaderWorking();
     bool IsLeaderTaunting();
     bool IsLeaderDancing();
+
+    // What its units' move behaviour and locomotion ask of the brigade: its sprint and line-fight
+    // flags, the separation switch, the spread kind (1 spread loose), whether its group forms one
+    // formation, its destination, the speed it is held to (0 or less: none), how long ago it last
+    // fought (days), and the gap between its formation front and another brigade's, less both
+    // formations' depths.
+    virtual bool IsSprinting() const = 0;
+    virtual bool HasLineFight() const = 0;
+    virtual bool UsesSeparation() const = 0;
+    virtual int32_t GetSpreadKind() const = 0;
+    virtual bool HasGroupFormation() const = 0;
+    virtual RV3Vector GetDestination() const = 0;
+    virtual float GetSpeedOverride() const = 0;
+    virtual void SetSpeedOverride(float speed) = 0;
+    virtual float GetLastFightAge() const = 0;
+    virtual float DistanceToBrigade(const KVBrigade& other) const = 0;
+    // The brigade's group slot is free or held by a group leader.
+    virtual bool IsGroupSlotFree() const = 0;
+
+    // What its units' tick asks of the brigade: the flanking value (above 0 its own units are
+    // flanked, and an enemy's value raises the damage dealt to it), the charge bonus, how far it
+    // crowds friendly brigades of other groups, its three combat timers (days since it last fought),
+    // the harm of the region it stands in (0 none), its threat value, and the game day it last
+    // showed a charge tag.
+    virtual float GetFlankingValue() const = 0;
+    virtual float GetChargeBonus() const = 0;
+    virtual float GetCrowding() const = 0;
+    virtual float GetCombatTimer(int32_t index) const = 0;
+    virtual float GetRegionPenalty() const = 0;
+    virtual float GetThreat() const = 0;
+    virtual float GetChargeTagDay() const = 0;
+    virtual void SetChargeTagDay(float day) = 0;
+    // Books damage an attacking brigade dealt to this one's units, with the game day (for experience).
+    virtual void AddDamageCredit(KVBrigade* attacker, float amount, float day) = 0;
+    // The units of the brigade, which a wounded general draws health from.
+    virtual void GetUnits(std::vector<KVEntityUnit*>& out) const = 0;
+    // None of the three combat timers is below half a day.
+    bool IsQuiet() const { return GetCombatTimer(0) >= 0.5f && GetCombatTimer(1) >= 0.5f && GetCombatTimer(2) >= 0.5f; }
 
 protected:
     KVBrigadeType*      m_brigadeType  = nullptr;  // not owned

@@ -79,6 +79,16 @@ public:
     bool KeepsNativeColour() const { return m_keepNativeColour; }
     const std::array<int32_t, 2>& GetFaceSlots() const { return m_faceSlots; }
 
+    // What the units' missile defence reads of the type: "movestyle" (0 default, 1 "vehicle",
+    // 2 "ship", 3 "phalangite", 4 "cavalry").
+    int32_t GetMoveStyle() const { return m_moveStyle; }
+    // "alwaysswarm": its units leave the formation to close with their enemies.
+    bool AlwaysSwarms() const { return m_alwaysSwarm; }
+    static constexpr int32_t kMoveStyleCavalry = 4;
+    // "blockimpact": a charge into its brigades gains no bonus. "carrycargo": its units carry packs.
+    bool BlocksImpact() const { return m_blockImpact; }
+    bool CarriesCargo() const { return m_carryCargo; }
+
 protected:
     Subclass m_subclass       = Subclass::Worker;
     float    m_meleeAttack    = 0.0f;
@@ -93,4 +103,9 @@ protected:
     float         m_missileRange = 0.0f;
     bool                   m_keepNativeColour = false;
     std::array<int32_t, 2> m_faceSlots{0, 0};
+
+    int32_t       m_moveStyle    = 0;
+    bool          m_alwaysSwarm  = false;
+    bool          m_blockImpact  = false;
+    bool          m_carryCargo   = false;
 };

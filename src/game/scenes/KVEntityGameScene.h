@@ -21,6 +21,8 @@ class KVCaptionManager;
 class KVCmdObject;
 class KVMapRegion;
 class KVTagBase;
+class RV3MacroString;
+class RV3Vector3D;
 
 class KVEntityGameScene : public RV3EntityGUIScene, public KVSessionView {
 public:
@@ -57,9 +59,16 @@ public:
     // empty when the tag may not be shown.
     virtual RV3PtrListIterTypes::tracked_iterator<KVTagBase> AddObjectTag(
         const RV3PtrListIterTypes::tracked_iterator<KVCmdObject>& object) = 0;
+    // How far the fog of war is faded in, 0 to 1 (the "fadefog" script command moves it).
+    float GetFogBlend() const { return m_fogBlend; }
+    void SetFogBlend(float blend) { m_fogBlend = blend; }
+
+    // Makes a text tag that floats up from a point of the world (drawing order).
+    virtual void AddFloatingTag(const RV3MacroString& text, const RV3Vector3D& position) = 0;
 
 private:
     int32_t      m_inputMode = 0;
     KVMapRegion* m_lastRegion = nullptr;  // not owned
+    float        m_fogBlend = 0.0f;
     std::unique_ptr<KVDialogManager> m_dialogManager;
 };

@@ -25,3 +25,12 @@ RV3PtrListIterTypes::tracked_iterator<KVTagBase> KVInterfaceEvents::AddObjectTag
     auto* scene = dynamic_cast<KVEntityGameScene*>(m_game.GetGameScene());
     return scene ? scene->AddObjectTag(object) : RV3PtrListIterTypes::tracked_iterator<KVTagBase>();
 }
+
+float KVInterfaceEvents::GetFogBlend() const {
+    const auto* scene = dynamic_cast<const KVEntityGameScene*>(m_game.GetGameScene());
+    return scene ? scene->GetFogBlend() : 0.0f;
+}
+
+void KVInterfaceEvents::AddFloatingTag(const RV3MacroString& text, const RV3Vector3D& position) {
+    if (auto* scene = dynamic_cast<KVEntityGameScene*>(m_game.GetGameScene())) scene->AddFloatingTag(text, position);
+}

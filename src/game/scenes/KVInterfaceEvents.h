@@ -19,6 +19,9 @@ public:
     void FocusCamera(const RV3Vector& point) override;
     RV3PtrListIterTypes::tracked_iterator<KVTagBase> AddObjectTag(
         const RV3PtrListIterTypes::tracked_iterator<KVCmdObject>& object) override;
+    void AddFloatingTag(const RV3MacroString& text, const RV3Vector3D& position) override;
+    // The game scene's; 0 without one.
+    float GetFogBlend() const override;
 
 private:
     KVGame& m_game;

@@ -35,7 +35,9 @@
 #include "game/session/KVTipManager.h"
 #include "game/world/KVObjectIndex.h"
 #include "game/world/KVObjectScheduler.h"
+#include "game/units/KVEntityMissile.h"
 #include "game/units/KVEntityUnit.h"
+#include "game/world/KVBloodDecal.h"
 #include "game/world/KVCmdObject.h"
 #include "game/world/KVEntityCargoPile.h"
 #include "game/world/KVWorldContext.h"
@@ -263,6 +265,16 @@ public:
     void EraseUnit(KVEntityUnit& unit) override;
     RV3PtrListIterTypes::tracked_iterator<KVTradeRoute> TrackTradeRouteById(uint32_t id);
     RV3PtrListIterTypes::tracked_iterator<KVRaidNode> TrackRaidNodeById(uint32_t id);
+    // Missiles (KVGameMissiles.cpp): each gets an ID from the missile space as it enters the list;
+    // null gives an empty reference.
+    RV3PtrListIterTypes::tracked_iterator<KVEntityMissile> AddMissile(std::unique_ptr<KVEntityMissile> missile) override;
+    RV3PtrListIterTypes::tracked_iterator<KVBloodDecal> AddBloodDecal(std::unique_ptr<KVBloodDecal> decal) override;
+    RV3PtrList<KVEntityMissile>& GetMissiles() { return m_missiles; }
+    RV3PtrList<KVBloodDecal>& GetBloodDecals() { return m_bloodDecals; }
+    // Thinks every missile over the scaled frame time in game days and deletes the finished ones.
+    void ThinkMissiles();
+    float GetTerrainHeight(float x, float z) const override { return m_regions.GetTerrainHeight(x, z, false); }
+    float GetScaledFrameMs() const override { return m_gameTime.GetScaledFrameTime(); }
     // A dropped cargo pile (never one of the cargo-pile index).
     RV3PtrListIterTypes::tracked_iterator<KVEntityCargoPile> TrackCargoPileById(uint32_t id);
     // Appends the object to its list, which owns it from then on; a trade
@@ -654,6 +666,8 @@ private:
     RV3PtrList<KVBrigade>              m_brigades;
     RV3PtrList<KVEntityCargoPile>      m_cargoPiles;
     KVObjectIndex<KVEntityCargoPile>   m_cargoPileIndex{512, 5};
+    RV3PtrList<KVEntityMissile>        m_missiles;
+    RV3PtrList<KVBloodDecal>           m_bloodDecals;
     std::unique_ptr<KVGameCamera>      m_camera;
     std::unique_ptr<KVQuestManager>    m_questManager;
     std::unique_ptr<KVCollisionManager> m_collisionManager;

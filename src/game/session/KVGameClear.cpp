@@ -37,6 +37,7 @@ int KVGame::ClearWorld(bool keepMap) {
     // Every cargo pile goes with the map's reset or clearing below.
     m_tradeRoutes.Clear();
     m_aiTurn = 0;
+    m_missiles.Clear();
     ClearMessageLog();
     ClearPatchQueues(true);
     m_boundary.reset();
@@ -58,6 +59,7 @@ void KVGame::ResetToMap() {
         region->m_discovered = false;
     }
     for (auto it = m_raidNodes.Begin(); it.IsValid(); ++it) it->Reset();
+    m_bloodDecals.Clear();
     m_cities.ResetToMap();
     m_buildings.ResetToMap();
     ClearCargoPiles();

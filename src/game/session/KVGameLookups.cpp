@@ -193,6 +193,8 @@ void KVGame::FocusCameraOnPosition(const RV3Vector& point, bool defaultView) {
 void KVGame::SetCameraLogic(std::unique_ptr<KVGameCamera> camera) { m_camera = std::move(camera); }
 
 void KVGame::ReleaseWorldObjects() {
+    m_missiles.Clear();
+    m_bloodDecals.Clear();
     m_cargoPileIndex.Clear();
     m_cargoPiles.Clear();
     m_brigades.Clear();

@@ -35,6 +35,8 @@ int KVGame::Think(float frameMs) {
         m_pathRegionGraph->Think(frameMs);
     }
     if (m_collisionManager) m_collisionManager->Update();
+    // The game scene's think takes the missiles over when it comes.
+    ThinkMissiles();
     AutoSaveThink(frameMs);
     if (m_postLoadPending) {
         if (m_questManager) m_questManager->EvaluateActiveSubTasks();

@@ -19,16 +19,21 @@
 
 #include "game/units/KVEntityUnitType.h"
 #include "game/units/KVMobileObject.h"
+#include "platform/gfx9/D3DXMath.h"
 #include "rv3/core/RV3PtrList.h"
 #include "rv3/core/RV3Vector.h"
 #include "rv3/entities/RV3EntityBase.h"
 #include "rv3/xml/RV3Color.h"
 
 class KVBrigade;
+class KVEntityMissile;
 class KVPathRegion;
 class KVUnitAction;
+class KVUnitDrawContext;
 class KVWorldPatch;
+class RV3EntityMesh;
 class RV3EntitySkeleton;
+class RV3Shader;
 
 class KVEntityUnit : public RV3EntityBase, public KVMobileObject {
 public:
@@ -205,6 +210,85 @@ public:
     // The unit's place in its brigade's current formation is in the front row.
     bool IsInFrontRow() const;
 
+    // Contact damage between ships, against the enemy ships whose combat shapes touch this unit's
+    // within 7 cells. Crushing wears each of them down by the brigade type's melee damage over the
+    // frame's age; ramming deals the first of them a blow from the closing speed and the angle and
+    // answers whether one touched. Both honour the struck brigade's invulnerable and half-damage
+    // flags and reset both units' contact timers.
+    void ApplyCrushDamage();
+    bool ApplyRamDamage();
+
+    // Drawing and burning (KVEntityUnitDrawing.cpp). What the scene passes with a unit: its squared
+    // distance from the camera and whether the pass draws plainly (no dirt, blood or bump).
+    struct DrawRecord {
+        float distanceSquared = 0.0f;
+        bool  plainPass = false;
+    };
+    // Rebuilds the world matrix, the inverse yaw and the fire and smoke placements after the unit's
+    // place or pose changed.
+    void UpdateWorldMatrix();
+    // Chooses the mode's level of detail for the distance (plus the detail bias), making the mesh
+    // instances it lacks; false when the mode has no levels.
+    bool SelectLodMesh(KVUnitDrawContext& context, RV3Shader* shader, float distanceSquared);
+    // Sets the constants that differ from the unit drawn just before, then draws.
+    void SetDrawParameters(KVUnitDrawContext& context, RV3EntityMesh& mesh, RV3Shader* shader, int32_t pass,
+                           const DrawRecord& record);
+    // The world transform, the pose (reusing the last unit's bones where they match) and the mesh.
+    void DrawSkinned(KVUnitDrawContext& context, RV3EntityMesh& mesh, RV3Shader* shader, int32_t pass);
+    // How full a caravan's carts are drawn, 0 to 1; 1 for every other unit.
+    float GetCargoFraction() const;
+    // Fire and smoke by the damage taken, and the fire's sound.
+    void UpdateBurning();
+    // Moves the opacity by the fade state; fog of war fades units out and back in.
+    void UpdateFade();
+
+    gfx9::D3DXMATRIX worldMatrix;  // row vectors: the last row holds the translation
+    gfx9::D3DXMATRIX inverseYaw;
+
+    // Locomotion (KVEntityUnitLocomotion.cpp; the combat kinds in KVEntityUnitCombatLocomotion.cpp).
+    // The move behaviour kinds, and the world-object flag a unit carries while it presses an enemy.
+    enum MoveBehaviourKind : int32_t { kFormation = 0, kHolding = 1, kLineFight = 2, kSwarm = 3, kRamming = 4 };
+    static constexpr uint32_t kFlagEngaged = 1u << 4;
+    // Updates the move behaviour, then steps, turns and picks the locomotion action of the kind for
+    // the action type being decided; answers the type of the next action.
+    int32_t UpdateLocomotion(int32_t actionType);
+    // The behaviour kind's transitions, each waiting 0.5 seconds of the real clock after the last.
+    void UpdateMoveBehaviour();
+    // Takes the facing exactly and ends any turn under way.
+    void SetDirection(const RV3Vector& facing);
+    // The brigade's walking and running speeds; 6 and 12 without a brigade.
+    float GetWalkSpeed() const;
+    float GetRunSpeed() const;
+    // The unit waits for a path or follows one.
+    bool IsPathing() const;
+
+    // Missiles. Whether the point lies within the missile range of the brigade's type (strictly;
+    // false without a brigade).
+    bool IsWithinMissileRange(const RV3Vector& point) const;
+    // What one missile of this unit's brigade takes off the target: the type's damage per throw
+    // less the target brigade's missile defence, halved under buff 31 (cover) and again for a
+    // target carrying the half-damage flag; 0 without a brigade.
+    float GetMissileDamage(const KVEntityUnit& target) const;
+    static constexpr int32_t kBuffMissileCover = 31;
+
+    // The tick (KVEntityUnitTick.cpp): override, out of the world, riding, dead or alive, then the
+    // timers, health, pending paired action, the choice of action, upkeep, linked units, animation,
+    // pose and sounds. The world-object flags it reads and sets: a decaying corpse, carried cargo.
+    void Think() override;
+    static constexpr uint32_t kFlagCargo = 1;
+    static constexpr uint32_t kFlagDecaying = 1u << 6;
+    // Books damage this unit's brigade dealt to a unit of the struck brigade, with the game day.
+    void AddDamageCredit(KVBrigade* struck, float amount);
+    // The debug override of the action-debug filter applies to this unit.
+    bool IsActionOverridden() const;
+    // Which ground sound kind the unit stands on: 5 shallow water, 4 wading, 3 forest, 2 long grass,
+    // 1 short grass, 0 bare.
+    int32_t GetGroundSoundKind() const;
+    static constexpr int32_t kGroundSoundEvents[6] = {-1, 15, 14, 16, 22, 22};
+
+    // The choice of the next action by the type of the current one (KVEntityUnitActionChoice.cpp).
+    void ChooseAction();
+
     // The unit's entry in the game's list of units; empty outside a list.
     const UnitRef& TrackSelf() const { return gameListEntry; }
 
@@ -305,10 +389,56 @@ private:
     void StampActionStart(const KVUnitAction* previous, const KVUnitAction& started);
     // The particle triggers of the current action at the state offset.
     void RunStateTriggers(uint32_t stateOffset);
+
+    // The steps of the behaviour kinds, and what they share.
+    void LocomoteHolding(int32_t key);
+    void LocomoteFormation(int32_t key);
+    void LocomoteLineFight(int32_t key);
+    void LocomoteSwarm(int32_t key);
+    // Asks for the action type (an empty variant); Idle+ and the others by the combat flag.
+    void AskFor(int32_t type);
+    int32_t CombatVariant(int32_t plain) const;
+    // nextAction back to currentAction, or the type it leads into.
+    void KeepAction();
+    // The facing step of holding and the combat kinds; noTurn leaves the turn out.
+    void FaceWithThreshold(const RV3Vector& facing, float threshold, int32_t key, bool noTurn);
+    // The speed of a shuffle step: towards a pending paired action, accelerated towards the
+    // shuffle speed, or none (false) after an action that was not moving. A step of no time is none.
+    bool ShuffleSpeed(float shuffle, float dt, float& speed);
+    // Steps to the point unless it is blocked for the unit's mover kind; false when not taken.
+    bool StepTo(const RV3Vector& point);
+    void WalkOrRun(int32_t key, bool holds, float steering, const RV3Vector& steer, const RV3Vector& wanted, float dt);
+    // The ship style's shuffle threshold for a steering direction and a facing.
+    float ShipThreshold(const RV3Vector& steering, const RV3Vector& facing) const;
+    // The floating text of a ram's damage over the struck ship, while its brigade is in view.
+    void ShowRamDamage(const KVEntityUnit& struck, const KVBrigade& theirs, float damage) const;
     // The skeleton's state count, for the morph-state check.
     void CheckStates(uint32_t current, uint32_t next) const;
     double RealClock() const;
     float GameDay() const;
+
+    // The tick's parts: the alive branch, a melee blow and its charge tag, a wounded general's
+    // draw on its soldiers, the listener's range and the footstep sounds.
+    void ThinkAlive(float dt);
+    void StrikeInMelee(KVEntityUnit& target, float dt);
+    void ShowChargeTag(KVBrigade& own, float charge, bool blocked) const;
+    void DrawHealthFromSoldiers(KVBrigade& own);
+    bool IsNearListener() const;
+    void PlayGroundSounds();
+    // The choice's parts by the current action's type, the two attacks and the missile's release.
+    bool HitWithin(float days) const;
+    bool TargetInReach(const KVBrigade& own, float meleeReach) const;
+    void ChooseFromIdle(KVBrigade& own, int32_t key);
+    void ChooseFromCrouch(KVBrigade& own);
+    void ChooseFromTaunt(KVBrigade& own);
+    bool StartMeleeAttack(KVBrigade& own, float dt);
+    void StartRangedAttack(KVBrigade& own, float dt);
+    void ReleaseMissile(KVBrigade& own);
+    void ShootAt(KVBrigade& own, KVEntityUnit& target);
+    // Made from the type's missile entity and entered in the game's list; raises "Unable to create
+    // unit missile: %s, %s" with the line given when it cannot be made.
+    KVEntityMissile* MakeMissile(int32_t line);
+    std::array<float, 3> MissileLaunchPoint() const;
 };
 
 // The angle from unit vector a to unit vector b, in (-pi, pi]: negative when b lies clockwise of a.
@@ -323,6 +453,10 @@ struct KVUnitActionDebugFilter {
     int32_t actionType = -1;
     int32_t unitId = -1;
     int32_t brigadeId = -1;
+    // What the override plays: a type as actionType, its variant, next type and next variant.
+    std::string variant;
+    int32_t     nextType = -1;
+    std::string nextVariant;
     // The unit filter is off or names the unit, and the brigade filter is off or names its brigade.
     bool Passes(const KVEntityUnit& unit) const;
     static KVUnitActionDebugFilter& Get();

@@ -18,6 +18,8 @@ class KVEntityUnit;
 class KVEntityUnitType;
 class KVSoundGroup;
 class KVUnitMode;
+class KVWorldObject;
+class RV3Vector3D;
 class RV3ConfigNode;
 
 // What unit definitions need of the sound designer, which lives above the world: the bit of each
@@ -38,6 +40,14 @@ public:
                                        KVSoundGroup* group) const = 0;
     // The sound designer's own clock, in milliseconds, which impact sounds are timed by.
     virtual double GetSoundTimeMs() const = 0;
+    // Queues the sound event of one sound group on any world object (a missile's impact) to start at
+    // the application time in milliseconds.
+    virtual void QueueGroupSoundEvent(KVWorldObject& object, int32_t soundEvent, double timeMs,
+                                      KVSoundGroup* group) const = 0;
+    // Plays the sound event of a group at once at a point of the world (drawing order).
+    virtual void PlayGroupSound(KVSoundGroup& group, int32_t soundEvent, const RV3Vector3D& position) const = 0;
+    // Plays the object sound of a sound class (0 to 54) for the object at the volume.
+    virtual void PlayObjectSound(int32_t soundClass, KVWorldObject& object, float volume) const = 0;
 
     // The process's sound designer installs itself while it lives; null clears the slot.
     static void Install(const KVUnitSoundNames* names);

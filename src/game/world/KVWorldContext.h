@@ -26,9 +26,11 @@
 #include "rv3/core/RV3LooseQuadTree.h"
 #include "rv3/core/RV3PtrList.h"
 
+class KVBloodDecal;
 class KVBrigade;
 class KVCity;
 class KVCmdObject;
+class KVEntityMissile;
 class KVEntityUnit;
 class KVMapRegion;
 class KVPathRegionGraph;
@@ -161,6 +163,19 @@ public:
     virtual RV3PtrListIterTypes::tracked_iterator<KVEntityUnit> AddUnit(std::unique_ptr<KVEntityUnit> unit) = 0;
     // Erases the unit's entry from the list of units, which deletes it; nothing for a unit outside it.
     virtual void EraseUnit(KVEntityUnit& unit) = 0;
+
+    // Missiles and blood decals. Gives the missile an ID from the space of missiles and enters it in
+    // the game's list of missiles, which owns it from then on; a tracked reference to its entry
+    // (empty for null). The shooter launches it afterwards.
+    virtual RV3PtrListIterTypes::tracked_iterator<KVEntityMissile> AddMissile(
+        std::unique_ptr<KVEntityMissile> missile) = 0;
+    // Enters a decal in the game's list of blood decals, which owns it; a tracked reference to its
+    // entry (empty for null).
+    virtual RV3PtrListIterTypes::tracked_iterator<KVBloodDecal> AddBloodDecal(std::unique_ptr<KVBloodDecal> decal) = 0;
+    // The terrain's interpolated height at the map point; 0 off the patches.
+    virtual float GetTerrainHeight(float x, float z) const = 0;
+    // This frame's scaled milliseconds: 0 while paused.
+    virtual float GetScaledFrameMs() const = 0;
 
 protected:
     KVWorldContext() = default;

@@ -13,7 +13,9 @@
 
 class KVCmdObject;
 class KVTagBase;
+class RV3MacroString;
 class RV3Vector;
+class RV3Vector3D;
 
 class KVWorldEvents {
 public:
@@ -27,6 +29,11 @@ public:
     // empty when the tag may not be shown.
     virtual RV3PtrListIterTypes::tracked_iterator<KVTagBase> AddObjectTag(
         const RV3PtrListIterTypes::tracked_iterator<KVCmdObject>& object) = 0;
+    // How far the game scene has faded the fog of war in, 0 to 1: at 1 the units of fogged brigades
+    // fade out.
+    virtual float GetFogBlend() const = 0;
+    // Shows a text that floats up from a point of the world (drawing order).
+    virtual void AddFloatingTag(const RV3MacroString& text, const RV3Vector3D& position) = 0;
 
     KVWorldEvents() = default;
     KVWorldEvents(const KVWorldEvents&) = delete;

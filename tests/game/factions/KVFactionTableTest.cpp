@@ -82,6 +82,8 @@ struct LoggingBrigade : LoggingKind<BrigadeUnitAnswers<StandingMover<KVBrigade>>
     void AddDynamicPressurePlate(KVPressurePlateDynamic*) override {}
     void SetPathRegion(KVPathRegion*) override {}
     void LeavePressurePlates() override {}
+    float GetCarriedTroopStrength() const override { return 0.0f; }
+    void RecordTarget(KVWorldObject*, float) override {}
 };
 
 struct RelationQuests : kvworldtest::TestQuestManager {

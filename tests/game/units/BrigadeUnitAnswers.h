@@ -73,6 +73,29 @@ struct BrigadeUnitAnswers : Base {
     bool HasArrived() const override { return arrived; }
     bool IsMoving() const override { return moving; }
     bool HasCombatStance() const override { return combatStance; }
+    bool IsSprinting() const override { return sprinting; }
+    bool HasLineFight() const override { return lineFight; }
+    bool UsesSeparation() const override { return separationSwitch; }
+    int32_t GetSpreadKind() const override { return spreadKind; }
+    bool HasGroupFormation() const override { return groupFormation; }
+    RV3Vector GetDestination() const override { return destination; }
+    float GetSpeedOverride() const override { return speedOverride; }
+    void SetSpeedOverride(float speed) override { speedOverride = speed; }
+    float GetLastFightAge() const override { return lastFightAge; }
+    float DistanceToBrigade(const KVBrigade&) const override { return brigadeGap; }
+    bool IsGroupSlotFree() const override { return groupSlotFree; }
+    float GetFlankingValue() const override { return flanking; }
+    float GetChargeBonus() const override { return chargeBonus; }
+    float GetCrowding() const override { return crowding; }
+    float GetCombatTimer(int32_t index) const override { return combatTimers[static_cast<size_t>(index)]; }
+    float GetRegionPenalty() const override { return regionPenalty; }
+    float GetThreat() const override { return threat; }
+    float GetChargeTagDay() const override { return chargeTagDay; }
+    void SetChargeTagDay(float day) override { chargeTagDay = day; }
+    void AddDamageCredit(KVBrigade* attacker, float amount, float day) override {
+        damageCredits.push_back({attacker, amount, day});
+    }
+    void GetUnits(std::vector<KVEntityUnit*>& out) const override { out = members; }
 
     void SetUnitCount(uint32_t count) { this->m_unitCount = count; }
     void SetBrigadeType(KVBrigadeType* type) { this->m_brigadeType = type; }
@@ -101,4 +124,27 @@ struct BrigadeUnitAnswers : Base {
     bool                       arrived = false;
     bool                       moving = false;
     bool                       combatStance = false;
+    bool                       sprinting = false;
+    bool                       lineFight = true;
+    bool                       separationSwitch = false;
+    int32_t                    spreadKind = 0;
+    bool                       groupFormation = false;
+    RV3Vector                  destination;
+    float                      speedOverride = 0.0f;
+    float                      lastFightAge = 5.0f;
+    float                      brigadeGap = 0.0f;
+    bool                       groupSlotFree = true;
+    float                      flanking = 0.0f;
+    float                      chargeBonus = 0.0f;
+    float                      crowding = 0.0f;
+    float                      combatTimers[3] = {5.0f, 5.0f, 5.0f};
+    float                      regionPenalty = 0.0f;
+    float                      threat = 0.0f;
+    float                      chargeTagDay = -1.0f;
+    struct DamageCredit {
+        KVBrigade* attacker;
+        float      amount;
+        float      day;
+    };
+    std::vector<DamageCredit>  damageCredits;
 };

@@ -84,7 +84,8 @@ inline std::string Edited(std::string text, const std::string& from, const std::
     return text;
 }
 
-// Layer names: "mounted" 1, "armoured" 2, "mud" 64, "sand" 128; groups "steps" and "clank".
+// Layer names: "mounted" 1, "armoured" 2, "mud" 64, "sand" 128; groups "steps", "clank" and
+// "trireme_impact". Queued and played sounds are recorded.
 class TestSoundNames : public KVUnitSoundNames {
 public:
     TestSoundNames() { Install(this); }
@@ -99,6 +100,7 @@ public:
     KVSoundGroup* LookupSoundGroup(const std::string& name) const override {
         if (name == "steps") return reinterpret_cast<KVSoundGroup*>(const_cast<char*>(&m_steps));
         if (name == "clank") return reinterpret_cast<KVSoundGroup*>(const_cast<char*>(&m_clank));
+        if (name == "trireme_impact") return reinterpret_cast<KVSoundGroup*>(const_cast<char*>(&m_impact));
         return nullptr;
     }
 
@@ -112,6 +114,24 @@ public:
                                KVSoundGroup* group) const override {
         queued.push_back({unit.GetID(), soundEvent, timeMs, group});
     }
+    void PlayGroupSound(KVSoundGroup& group, int32_t soundEvent, const RV3Vector3D& position) const override {
+        played.push_back({0, soundEvent, position, &group, 0.0f});
+    }
+    void PlayObjectSound(int32_t soundClass, KVWorldObject& object, float volume) const override {
+        played.push_back({object.GetID(), soundClass, RV3Vector3D(), nullptr, volume});
+    }
+    struct Played {
+        uint32_t      object;  // 0 for a sound at a point
+        int32_t       sound;
+        RV3Vector3D   position;
+        KVSoundGroup* group;
+        float         volume;
+    };
+    mutable std::vector<Played> played;
+    void QueueGroupSoundEvent(KVWorldObject& object, int32_t soundEvent, double timeMs,
+                              KVSoundGroup* group) const override {
+        groupQueued.push_back({object.GetID(), soundEvent, timeMs, group});
+    }
     double GetSoundTimeMs() const override { return soundTimeMs; }
     // The group of that name as LookupSoundGroup gives it.
     KVSoundGroup* Group(const std::string& name) const { return LookupSoundGroup(name); }
@@ -122,10 +142,17 @@ public:
         KVSoundGroup* group;
     };
     mutable std::vector<Queued> queued;
+    struct GroupQueued {
+        uint32_t      object;
+        int32_t       soundEvent;
+        double        timeMs;
+        KVSoundGroup* group;
+    };
+    mutable std::vector<GroupQueued> groupQueued;
     double                      soundTimeMs = 0.0;
 
 private:
-    char m_steps = 0, m_clank = 0;
+    char m_steps = 0, m_clank = 0, m_impact = 0;
 };
 
 class UnitTypes {

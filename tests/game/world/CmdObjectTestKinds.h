@@ -39,6 +39,7 @@
 #include "rv3/entities/RV3ConfigNode.h"
 #include "rv3/entities/RV3EntityHost.h"
 #include "rv3/entities/RV3EntityManagerServices.h"
+#include "rv3/types/RV3MacroString.h"
 
 namespace kvworldtest {
 
@@ -130,6 +131,9 @@ struct TestGameScene : KVEntityGameScene {
         taggedIds.push_back(object.IsValid() ? object->GetID() : 0);
         return RV3PtrListIterTypes::tracked_iterator<KVTagBase>(tags.PushBack(new KVTagBase(0, nullptr)));
     }
+    void AddFloatingTag(const RV3MacroString& text, const RV3Vector3D& position) override {
+        floatingTags.emplace_back(text, position);
+    }
     void AddLogMessage(MessageLogItem item) override { log.push_back(std::move(item)); }
     KVCaptionManager& GetCaptionManager() override { return captionManager; }
     void UpdateBoundary() override { ++boundaryUpdates; }
@@ -139,6 +143,7 @@ struct TestGameScene : KVEntityGameScene {
     std::vector<uint32_t>       taggedIds;
     RecordingCaptions           captionManager;
     std::vector<MessageLogItem> log;
+    std::vector<std::pair<RV3MacroString, RV3Vector3D>> floatingTags;
 };
 
 // Keeps the base's capture, which raises.
@@ -210,6 +215,8 @@ struct TestBrigade : TestKind<BrigadeUnitAnswers<StandingMover<KVBrigade>>> {
     RV3Vector GetPosition() const override { return at; }
     void SetPathRegion(KVPathRegion* to) override { region = to; }
     void LeavePressurePlates() override {}
+    float GetCarriedTroopStrength() const override { return carriedStrength; }
+    void RecordTarget(KVWorldObject* target, float day) override { attacked.push_back({target, day}); }
     // Folds a brigade's supply share into the fill ratio of its capacity.
     float GetSupplyRatio(KVCmdObject* other) override { return GetSupplyCapacity() / other->GetSupplyCapacity(); }
     float GetSupplyShortfall() const override { return std::max(0.0f, GetSupplyCapacity() - GetCargo(kCargoSupplies)); }
@@ -223,6 +230,8 @@ struct TestBrigade : TestKind<BrigadeUnitAnswers<StandingMover<KVBrigade>>> {
 
     std::vector<RV3Vector> formation;  // the corners of its formation's ground
     std::vector<std::pair<KVWorldObject*, float>> attackedBy;
+    std::vector<std::pair<KVWorldObject*, float>> attacked;
+    float      carriedStrength = 0.0f;
     KVBrigade* leader     = nullptr;  // the group's head; null for the head itself
     KVBrigade* follower   = nullptr;  // the next of the group chain
     int        commandRebuilds = 0;

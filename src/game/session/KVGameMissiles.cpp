@@ -1,0 +1,26 @@
+// The game's missiles and blood decals.
+
+#include "game/session/KVGame.h"
+#include "game/world/KVSessionConstants.h"
+
+RV3PtrListIterTypes::tracked_iterator<KVEntityMissile> KVGame::AddMissile(std::unique_ptr<KVEntityMissile> missile) {
+    if (!missile) return {};
+    KVEntityMissile& added = *missile;
+    added.AllocateID(KVWorldObject::kTransientIdAndMask, KVWorldObject::kTransientIdOrMask);
+    added.missileListLink = RV3PtrListIterTypes::tracked_iterator<KVEntityMissile>(m_missiles.PushBack(missile.release()));
+    return added.missileListLink;
+}
+
+RV3PtrListIterTypes::tracked_iterator<KVBloodDecal> KVGame::AddBloodDecal(std::unique_ptr<KVBloodDecal> decal) {
+    if (!decal) return {};
+    return RV3PtrListIterTypes::tracked_iterator<KVBloodDecal>(m_bloodDecals.PushBack(decal.release()));
+}
+
+void KVGame::ThinkMissiles() {
+    const float dt = m_gameTime.GetScaledFrameTime() / KVSession::g_msecInDay;
+    for (auto it = m_missiles.Begin(); it.IsValid(); ++it) it->Think(dt);
+    for (auto it = m_missiles.Begin(); it.IsValid();) {
+        if (it->state == KVEntityMissile::kFinished) it = m_missiles.Erase(it);
+        else ++it;
+    }
+}

@@ -1,0 +1,231 @@
+// The two combat kinds of a unit's locomotion: fighting in the line, edging towards an enemy just
+// ahead of the brigade's front, and swarming, closing with its own target.
+
+#include <algorithm>
+#include <cmath>
+
+#include "game/brigades/KVBrigade.h"
+#include "game/commands/KVEntityCommand.h"
+#include "game/units/KVEntityUnit.h"
+#include "game/units/KVUnitAction.h"
+#include "game/world/KVLogisticCurve.h"
+
+namespace {
+
+using A = KVUnitAction;
+
+float CombatDot(const RV3Vector& a, const RV3Vector& b) { return a.x * b.x + a.y * b.y; }
+
+bool IsCombatWalkKind(int32_t t) { return t == A::Walk || t == A::WalkCombat || t == A::WalkDefend; }
+bool IsCombatRunKind(int32_t t) { return t == A::Run || t == A::RunCombat || t == A::RunAttackMelee; }
+bool IsCombatShuffleKind(int32_t t) { return t == A::Shuffle || t == A::ShuffleCombat; }
+bool IsCombatMovingKind(int32_t t) { return IsCombatWalkKind(t) || IsCombatRunKind(t) || IsCombatShuffleKind(t); }
+
+// The brigade presses its own order on the target's brigade: its units then do not mark
+// themselves engaged.
+bool OrderedAgainst(const KVBrigade& owner, const KVEntityCommand* command, const KVEntityUnit& target) {
+    const KVBrigade* theirs = target.brigade.Get();
+    return owner.HasAttackCommand() && command && theirs && command->GetTargetId() == theirs->GetID();
+}
+
+}  // namespace
+
+void KVEntityUnit::LocomoteLineFight(int32_t key) {
+    KVBrigade* owner = brigade.Get();
+    const float dt = GetFrameAge();
+    steerTarget = 0;
+    UpdateFormationTargets();
+    UpdateSeparation();
+    UpdateCombatTarget();
+    settled = moveTargetDistance <= 0.3f && !IsPathing();
+    const KVUnitMode* current = GetCurrentMode();
+    const float reach = current ? current->meleeRange : 0.3f;
+    const float shuffle = current ? current->shuffleSpeed : 2.0f;
+    KVEntityUnit* target = targetUnit.Get();
+    RV3Vector front(0, 1);
+    if (owner) owner->GetDirection(front);
+    if (owner && target && targetDistance > reach && CombatDot(front, targetOffset) > 0.707f) {
+        const RV3Vector at = owner->GetPosition();
+        const RV3Vector ahead(target->position.x - at.x, target->position.y - at.y);
+        if (CombatDot(ahead, front) < 1.0f) {
+            float probe = 0.1f;
+            if (!IsMoveBlocked(position, probe, targetOffset, true)) {
+                if (!IsCombatShuffleKind(key)) {
+                    AskFor(CombatVariant(A::Shuffle));
+                } else {
+                    TurnTowards(targetOffset);
+                    const float speed = Accelerate(shuffle, dt);
+                    SetCurrentSpeed(speed);
+                    animationSpeed = std::max(0.1f, shuffle > 0.0f ? speed / shuffle : 0.0f);
+                    const float length = speed * dt;
+                    if (!StepTo(RV3Vector(position.x + length * targetOffset.x, position.y + length * targetOffset.y)))
+                        AskFor(CombatVariant(A::Idle));
+                }
+            } else {
+                AskFor(CombatVariant(A::Idle));
+            }
+            const KVBrigade* head = owner->GetGroupLeader(0);
+            if (OrderedAgainst(*owner, head ? head->GetRunningCommand() : nullptr, *target))
+                SetFlags(GetFlags() & ~kFlagEngaged);
+            else
+                SetFlags(GetFlags() | kFlagEngaged);
+            return;
+        }
+    }
+    RV3Vector facing;
+    GetDesiredFacing(facing);
+    const bool phalangite = GetMoveStyle() == KVUnitMode::StylePhalangite;
+    const bool leadsIntoShuffle = target && IsCombatShuffleKind(key) && currentAction && currentAction->nextType == A::Shuffle;
+    FaceWithThreshold(facing, 0.5f, key, phalangite || leadsIntoShuffle);
+    SetFlags(GetFlags() & ~kFlagEngaged);
+}
+
+void KVEntityUnit::LocomoteSwarm(int32_t key) {
+    KVBrigade* owner = brigade.Get();
+    const float dt = GetFrameAge();
+    steerTarget = 0;
+    UpdateSeparation();
+    UpdateCombatTarget();
+    settled = true;
+    const KVUnitMode* current = GetCurrentMode();
+    const float reach = current ? current->meleeRange : 0.3f;
+    const float shuffle = current ? current->shuffleSpeed : 2.0f;
+    const bool phalangite = GetMoveStyle() == KVUnitMode::StylePhalangite;
+    KVEntityUnit* target = targetUnit.Get();
+    if (!target || !owner) {
+        RV3Vector facing;
+        GetDesiredFacing(facing);
+        FaceWithThreshold(facing, 0.5f, key, phalangite);
+        SetFlags(GetFlags() & ~kFlagEngaged);
+        return;
+    }
+    if (OrderedAgainst(*owner, owner->GetRunningCommand(), *target)) SetFlags(GetFlags() & ~kFlagEngaged);
+    else SetFlags(GetFlags() | kFlagEngaged);
+
+    // Archers blocked inside their range hold back; fighters close to their reach.
+    const KVBrigade* theirs = target->brigade.Get();
+    const KVBrigadeType* type = owner->GetBrigadeType();
+    const float range = type ? type->GetMissileRange() : 0.0f;
+    swarmApproach = 0.0f;
+    if (!(theirs && theirs->IsInvulnerable())) {
+        const bool shooting = owner->IsAvailable() && (blocked || GetBlockedAge() < 0.1f) &&
+                              targetDistance > reach + 0.5f && targetDistance < range - 0.5f;
+        using State = KVBrigade::BrigadeCaptiveState;
+        const State state = owner->GetCaptiveState();
+        const bool melee = type && type->GetMeleeAttack() > 0.0f && state != State::Routing &&
+                           state != State::Surrendered && state != State::Slave;
+        if (!shooting && melee && targetDistance > reach - 0.2f)
+            swarmApproach = LogisticCurve(reach + 0.05f, reach - 0.05f, targetDistance);
+    }
+    RV3Vector step(swarmApproach * targetOffset.x, swarmApproach * targetOffset.y);
+    const float length = std::sqrt(CombatDot(step, step));
+    if (length > 0.0f && separationStrength > 0.0f) {
+        const float e = CombatDot(RV3Vector(step.x / length, step.y / length), separation);
+        if (e < 0.0f) {
+            // Pushed back by the crowd, the unit takes a longer step, not a shorter one.
+            const float longer = std::max(0.0f, length - e * separationStrength);
+            step = RV3Vector(step.x / length * longer, step.y / length * longer);
+        }
+    }
+    PushRecentMove(step);
+    AverageRecentMoves();
+
+    using State = KVBrigade::BrigadeCaptiveState;
+    const State captive = owner->GetCaptiveState();
+    if (health < -10.0f || (mode != KVUnitMode::Routing && (captive == State::Routing || captive == State::Surrendered))) {
+        AskFor(CombatVariant(A::Idle));
+        return;
+    }
+    const int32_t previous = previousAction ? previousAction->type : -1;
+    const bool afterMove = !previousAction || previous == -1 || IsCombatMovingKind(previous);
+    if (IsCombatShuffleKind(key)) {
+        int32_t choice = CombatVariant(A::Idle);
+        if (smoothedApproach <= 0.05f || targetDistance <= reach) {
+            SetBlocked(false);
+        } else {
+            float speed = 0.0f;
+            if (ShuffleSpeed(shuffle, dt, speed)) {
+                animationSpeed = std::max(0.1f, shuffle > 0.0f ? speed / shuffle : 0.0f);
+                float stride = speed * dt * std::min(1.6f, 2.0f * smoothedApproach);
+                if (dt > 0.0f) {
+                    float probe = stride;
+                    SetBlocked(IsMoveBlocked(position, probe, direction, true));
+                }
+                if (stride > 0.0f) StepTo(RV3Vector(position.x + stride * direction.x, position.y + stride * direction.y));
+            }
+            choice = targetDistance - reach > 0.4f ? CombatVariant(A::Walk) : key;
+            if (blocked && GetBlockedAge() > 0.5f) choice = CombatVariant(A::Idle);
+        }
+        if (CombatDot(targetOffset, direction) < 0.999f) {
+            TurnTowards(targetOffset);
+            KeepAction();
+        } else {
+            SetDirection(targetOffset);
+            if (choice == key) KeepAction();
+            else AskFor(choice);
+        }
+        return;
+    }
+    if (!IsCombatWalkKind(key) && !IsCombatRunKind(key)) {
+        if (smoothedApproach > 0.4f && targetDistance > reach) {
+            float probe = 0.05f * smoothedApproach;
+            if ((blocked && GetBlockedAge() <= 0.1f) || IsMoveBlocked(position, probe, smoothedMove, true)) return;
+            SetBlocked(false);
+            AskFor(CombatVariant(targetDistance - reach > 0.4f ? A::Walk : A::Shuffle));
+        } else if (RealClock() - actionStartTime > 0.5 && CombatDot(direction, targetOffset) < 0.99f) {
+            AskFor(CombatVariant(A::Shuffle));
+        } else if (smoothedApproach < 0.2f) {
+            SetBlocked(false);
+        }
+        return;
+    }
+
+    // Walk or run key: the action, then the pace that keeps up with a target falling back.
+    const float theirSpeed = target->GetCurrentSpeed();
+    const bool keepsPace = theirSpeed >= 1.0f && CombatDot(target->direction, direction) >= 0.707f;
+    const int32_t currentType = currentAction ? currentAction->type : -1;
+    const float walk = GetWalkSpeed(), run = GetRunSpeed();
+    const float speedNow = GetCurrentSpeed();
+    if ((smoothedApproach < 0.2f || targetDistance < reach - 0.05f) && !keepsPace) {
+        AskFor(CombatVariant(A::Idle));
+    } else if (!owner->IsSprinting() && (lowestHitA < 0.01f || lowestHitB < 0.01f) && HasAnimation(A::WalkDefend)) {
+        AskFor(A::WalkDefend);
+    } else if (currentType == A::WalkDefend && (lowestHitA < 0.2f || lowestHitB < 0.2f)) {
+        AskFor(CombatVariant(A::Walk));
+    } else if (IsCombatWalkKind(currentType) && speedNow > (walk + run) / 1.75f) {
+        AskFor(key == A::Walk ? A::Run : A::RunCombat);
+    } else if (IsCombatRunKind(currentType) && speedNow <= 1.1f * walk) {
+        AskFor(key == A::Run ? A::Walk : A::WalkCombat);
+    } else {
+        KeepAction();
+    }
+    if ((targetDistance - reach <= 0.01f && smoothedApproach <= 0.3f) || !afterMove) return;
+    float goal = walk;
+    if (theirs && theirs->IsMoving() && theirSpeed > 0.0f && CombatDot(target->direction, direction) > 0.0f) {
+        if (targetDistance <= reach - 0.1f)
+            goal = targetDistance >= reach - 0.2f
+                       ? theirSpeed
+                       : std::max(1.0f, theirSpeed - 6.0f * LogisticCurve(0.5f, 0.0f, reach - targetDistance));
+        else
+            goal = theirSpeed + 1.0f + 6.0f * LogisticCurve(0.5f, 0.0f, targetDistance - reach + 0.1f);
+    }
+    const float speed = Accelerate(goal, dt);
+    SetCurrentSpeed(speed);
+    const float normal = currentAction ? currentAction->defaultSpeed : 0.0f;
+    animationSpeed = normal > 0.0f ? std::max(0.1f, speed / normal) : 1.0f;
+    const float moveLength = std::sqrt(CombatDot(smoothedMove, smoothedMove));
+    const RV3Vector facing = std::fabs(moveLength - 1.0f) < 1e-3f ? smoothedMove : direction;
+    if (CombatDot(facing, facing) > 0.95f) {
+        if (CombatDot(facing, direction) >= 0.9995f) SetDirection(facing);
+        else TurnTowards(facing);
+    }
+    const float stride =
+        std::min(std::max(0.0f, targetDistance - reach + 0.1f) * CombatDot(targetOffset, smoothedMove), speed * dt);
+    if (dt > 0.0f) {
+        float probe = stride;
+        SetBlocked(IsMoveBlocked(position, probe, direction, true));
+    }
+    if (stride > 0.01f && StepTo(RV3Vector(position.x + stride * smoothedMove.x, position.y + stride * smoothedMove.y)))
+        return;
+    if (dt > 0.0f && GetBlockedAge() > 0.1f) AskFor(CombatVariant(A::Idle));
+}

@@ -1,0 +1,21 @@
+#pragma once
+// A blood decal that fighting units leave on the ground: a quad of four map corners with their
+// texture coordinates, stamped with the calendar day it was made. The game's list of decals owns
+// them; the world patches under them keep tracked references, and the game scene deletes a decal
+// once it is 8 days old.
+
+#include <array>
+
+#include "rv3/core/RV3Vector.h"
+
+class KVBloodDecal {
+public:
+    KVBloodDecal() = default;
+    KVBloodDecal(const KVBloodDecal&) = delete;
+    KVBloodDecal& operator=(const KVBloodDecal&) = delete;
+    virtual ~KVBloodDecal() = default;
+
+    float                    createdDay = 0.0f;
+    std::array<RV3Vector, 4> corners{};  // map points, in quad order
+    std::array<RV3Vector, 4> uvs{};      // texture coordinates of the corners
+};
