@@ -100,7 +100,6 @@ public:
     void GetGroupTests(const KVSoundGroup&, float&, uint16_t&, uint16_t&) const override {}
     void QueueObjectSoundEvent(KVEntityUnit&, int32_t, double, KVSoundGroup*) const override {}
     double GetSoundTimeMs() const override { return 0.0; }
-
     void QueueGroupSoundEvent(KVWorldObject&, int32_t, double, KVSoundGroup*) const override {}
     void PlayGroupSound(KVSoundGroup&, int32_t, const RV3Vector3D&) const override {}
     void PlayObjectSound(int32_t, KVWorldObject&, float) const override {}

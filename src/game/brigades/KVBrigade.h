@@ -192,7 +192,6 @@ public:
     bool IsLeaderWorking();
     bool IsLeaderTaunting();
     bool IsLeaderDancing();
-
     // What its units' move behaviour and locomotion ask of the brigade: its sprint and line-fight
     // flags, the separation switch, the spread kind (1 spread loose), whether its group forms one
     // formation, its destination, the speed it is held to (0 or less: none), how long ago it last

@@ -78,7 +78,6 @@ public:
     // also while captured) and "faceslot", the range of face slots (first, last) they choose from.
     bool KeepsNativeColour() const { return m_keepNativeColour; }
     const std::array<int32_t, 2>& GetFaceSlots() const { return m_faceSlots; }
-
     // What the units' missile defence reads of the type: "movestyle" (0 default, 1 "vehicle",
     // 2 "ship", 3 "phalangite", 4 "cavalry").
     int32_t GetMoveStyle() const { return m_moveStyle; }
@@ -103,7 +102,6 @@ protected:
     float         m_missileRange = 0.0f;
     bool                   m_keepNativeColour = false;
     std::array<int32_t, 2> m_faceSlots{0, 0};
-
     int32_t       m_moveStyle    = 0;
     bool          m_alwaysSwarm  = false;
     bool          m_blockImpact  = false;

@@ -144,7 +144,7 @@ void KVEntityUnit::SetDrawParameters(KVUnitDrawContext& context, RV3EntityMesh& 
     const float detail = context.GetDetailDistance();
     const float d2 = detail * detail;
 
-    if (!sameMode) context.SetModeTexture(C::kSkinTexture, current->skinTextureName);
+    if (!sameMode) context.SetModeTexture(C::kSkinTexture, current->skinTexture);
     context.SetVector(C::kUnitColour, {teamColour.red, teamColour.green, teamColour.blue, teamColour.alpha});
     if (!sameShieldType) context.SetShieldTexture(C::kShieldTexture, sail);
     const int32_t face = IsCaptiveFaceMode(mode) ? faceIndex % 8 + 8 : faceIndex;
@@ -164,9 +164,9 @@ void KVEntityUnit::SetDrawParameters(KVUnitDrawContext& context, RV3EntityMesh& 
                               (fatigue <= 0.0f || Near(randomFactor, last->randomFactor, 0.05f));
         if (!sameDirt)
             context.SetVector(C::kUnitDirt, {1.0f - fatigue, 8.0f * randomFactor, 8.0f * randomFactor, fatigue});
-        if (fatigue > 0.0f && !sameMode) context.SetModeTexture(C::kBloodTexture, current->bloodTextureName);
+        if (fatigue > 0.0f && !sameMode) context.SetModeTexture(C::kBloodTexture, current->bloodTexture);
         if (v < 1.1f * d2 && !(sameMode && context.lastDistance < 1.1f * d2)) {
-            context.SetModeTexture(C::kBumpTexture, current->bumpTextureName);
+            context.SetModeTexture(C::kBumpTexture, current->bumpTexture);
             context.SetShieldTexture(C::kShieldBumpTexture, sail);
         }
     }

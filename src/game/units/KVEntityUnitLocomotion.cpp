@@ -305,12 +305,8 @@ void KVEntityUnit::LocomoteFormation(int32_t key) {
         approachFactor = 1.0f;
     } else {
         const KVEntityFormation* formation = owner ? owner->GetFormation() : nullptr;
-        // The length of the unit's slot offset in its brigade's formation.
         RV3Vector offset;
-        if (formation && formationIndex >= 0 && static_cast<size_t>(formationIndex) < formation->GetPositions().size()) {
-            const KVEntityFormation::FormationPos& slot = formation->GetPosition(static_cast<uint32_t>(formationIndex));
-            offset = RV3Vector(slot.offset.x + slot.jitter.x, slot.offset.y + slot.jitter.y);
-        }
+        GetFormationOffset(offset);
         const float d = std::sqrt(LocoDot(offset, offset));
         float spacing = owner && owner->GetSpreadKind() == 1
                             ? 0.2f

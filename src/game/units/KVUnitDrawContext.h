@@ -10,7 +10,6 @@
 
 #include <array>
 #include <cstdint>
-#include <string>
 
 #include "rv3/core/RV3PtrList.h"
 #include "rv3/core/RV3Vector3D.h"
@@ -20,6 +19,7 @@ class RV3EntityBaseType;
 class RV3EntityMesh;
 class RV3EntitySkeleton;
 class RV3Shader;
+class RV3TextureResource;
 namespace gfx9 {
 struct D3DXMATRIX;
 }
@@ -61,8 +61,8 @@ public:
     virtual void GetLightDirections(RV3Vector3D& light, RV3Vector3D& sun) const = 0;
 
     virtual void SetVector(Constant constant, const Vector4& value) = 0;
-    // One of a mode's textures by its file name; the renderer loads it.
-    virtual void SetModeTexture(Constant constant, const std::string& name) = 0;
+    // One of the mode's textures (skin, blood, bump), as the mode loaded it; null when it has none.
+    virtual void SetModeTexture(Constant constant, RV3TextureResource* texture) = 0;
     // The game's shield texture (the sail texture for sails), or its bump texture.
     virtual void SetShieldTexture(Constant constant, bool sail) = 0;
     // The world transform, already transposed for the shader.

@@ -26,6 +26,7 @@ struct RecordingRenderer : KVUnitDrawContext {
         Vector4     value{};
         std::string name;
         uint32_t    first = 0, last = 0, firstBone = 0, lastBone = 0;
+        RV3TextureResource* texture = nullptr;
     };
     float GetDetailDistance() const override { return 10.0f; }
     float GetDetailBias() const override { return bias; }
@@ -35,8 +36,8 @@ struct RecordingRenderer : KVUnitDrawContext {
         sun = RV3Vector3D(1, 0, 0);
     }
     void SetVector(Constant constant, const Vector4& value) override { calls.push_back({"vector", constant, value}); }
-    void SetModeTexture(Constant constant, const std::string& name) override {
-        calls.push_back({"texture", constant, {}, name});
+    void SetModeTexture(Constant constant, RV3TextureResource* texture) override {
+        calls.push_back({"texture", constant, {}, "", 0, 0, 0, 0, texture});
     }
     void SetShieldTexture(Constant constant, bool sail) override {
         calls.push_back({"shield", constant, {}, sail ? "sail" : "shield"});
@@ -111,14 +112,14 @@ std::string DrawingMarkup() {
 }
 
 // Units on the patches (1, 1) to (2, 2), each of a brigade of 100 hit points.
-struct DrawParade : UnitTypes {
-    DrawParade() {
+struct DrawingParade : UnitTypes {
+    DrawingParade() {
         EXPECT_EQ(Load(SoldierFile() + DrawingMarkup()), "");
         grid.host.app.SetEntityManager(&entities);
         band = new Company(grid.app, &type);
         bandRef = KVEntityUnit::BrigadeRef(brigadeList.PushBack(band));
     }
-    ~DrawParade() { units.Clear(); }
+    ~DrawingParade() { units.Clear(); }
     KVEntityUnit& Unit(const std::string& typeName = "drummer") {
         KVEntityUnit& unit = Make(typeName, grid.app);
         unit.position = RV3Vector(15, 16);
@@ -142,7 +143,7 @@ struct DrawParade : UnitTypes {
 }  // namespace
 
 TEST(unit_drawing, TheWorldMatrixScalesTurnsAndPlacesTheUnit) {
-    DrawParade parade;
+    DrawingParade parade;
     KVEntityUnit& unit = parade.Unit();
     unit.randomFactor = -1.0f;
     unit.decay = 0.5f;
@@ -179,7 +180,7 @@ TEST(unit_drawing, TheLevelOfDetailFollowsTheDistanceAndTheBias) {
     };
     const Case cases[] = {{10, 0, "drumnear"}, {39, 0, "drumnear"}, {41, 0, "drummid"}, {99, 0, "drummid"},
                           {150, 0, "drumfar"}, {10, 35, "drummid"}, {70, 35, "drumfar"}};
-    DrawParade parade;
+    DrawingParade parade;
     KVEntityUnit& unit = parade.Unit();
     RecordingRenderer renderer;
     for (const Case& c : cases) {
@@ -199,7 +200,7 @@ TEST(unit_drawing, TheLevelOfDetailFollowsTheDistanceAndTheBias) {
 }
 
 TEST(unit_drawing, AUnitLikeTheLastSetsOnlyWhatChanged) {
-    DrawParade parade;
+    DrawingParade parade;
     auto mesh = parade.Mesh("drumnear");
     RecordingRenderer renderer;
     KVEntityUnit::DrawRecord near{50.0f, false}, far{200.0f, false};
@@ -220,7 +221,7 @@ TEST(unit_drawing, AUnitLikeTheLastSetsOnlyWhatChanged) {
     EXPECT_EQ(offset, (C::Vector4{0.125f, 0.125f, 3 * 0.125f, 0.0f}));
     const auto& fade = renderer.Find(C::kFade)->value;
     EXPECT_EQ(fade, (C::Vector4{0.5f, 0.0f, 1.0f, 0.0f}));  // (1 - 2 x 0.25) x 1, no highlight, (100 - 50) / 2 held at 1
-    EXPECT_EQ(renderer.Find(C::kSkinTexture)->name, "drum_skin.png");
+    EXPECT_EQ(renderer.Find(C::kSkinTexture)->texture, first.GetCurrentMode()->skinTexture);
 
     renderer.calls.clear();
     second.SetDrawParameters(renderer, static_cast<RV3EntityMesh&>(*mesh), nullptr, 0, near);
@@ -259,7 +260,7 @@ TEST(unit_drawing, AUnitLikeTheLastSetsOnlyWhatChanged) {
 }
 
 TEST(unit_drawing, IdenticalUnitsInOnePoseShareTheirBones) {
-    DrawParade parade;
+    DrawingParade parade;
     auto mesh = parade.Mesh("drumnear");
     RecordingRenderer renderer;
     auto& drawn = static_cast<RV3EntityMesh&>(*mesh);
@@ -301,7 +302,7 @@ TEST(unit_drawing, ACaravansCartsDrawAsManyLayersAsTheLoadFills) {
     const Case cases[] = {{0.0f, {}}, {0.2f, {{0, 0}}}, {0.5f, {{0, 1}}}, {0.6f, {{0, 1}, {2, 2}}},
                           {1.0f, {{0, 1}, {2, 3}}}, {3.0f, {{0, 1}, {2, 3}}}};
     for (const Case& c : cases) {
-        DrawParade parade;
+        DrawingParade parade;
         PaintedType caravan(KVBrigadeType::Subclass::Caravan, 10.0f);
         parade.band->Retype(&caravan);
         parade.band->capacity = 100.0f;
@@ -338,7 +339,7 @@ TEST(unit_drawing, DamageLightsFiresAndSmoke) {
                           {75, 0, true, false},   {74, 1, true, true},   {40, 2, true, true},
                           {0, 4, true, true},     {-30, 4, true, true}};
     for (const Case& c : cases) {
-        DrawParade parade;
+        DrawingParade parade;
         KVEntityUnit& ship = parade.Unit();
         ship.health = c.health;
         ship.UpdateBurning();
@@ -367,7 +368,7 @@ TEST(unit_drawing, DamageLightsFiresAndSmoke) {
         EXPECT_EQ(ship.smokeSystem, nullptr);
     }
     // A type without hit points never burns, however hurt.
-    DrawParade parade;
+    DrawingParade parade;
     PaintedType frail(KVBrigadeType::Subclass::Worker, 0.0f);
     parade.band->Retype(&frail);
     KVEntityUnit& ship = parade.Unit();
@@ -378,7 +379,7 @@ TEST(unit_drawing, DamageLightsFiresAndSmoke) {
 }
 
 TEST(unit_drawing, FogFadesUnitsOutAndBackIn) {
-    DrawParade parade;
+    DrawingParade parade;
     TestGameScene scene;
     parade.grid.game.SetGameScene(&scene);
     KVEntityUnit& unit = parade.Unit();
