@@ -5,10 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "UnitTypeFixture.h"
-#include "../world/WorldPatchTestGrid.h"
-#include "game/brigades/KVFormations.h"
-#include "game/map/KVPathRegion.h"
+#include "UnitFieldFixture.h"
 #include "game/world/KVSelectionRefresh.h"
 #include "game/world/KVTuning.h"
 #include "rv3/app/RV3App.h"
@@ -16,112 +13,6 @@
 using namespace kvunittest;
 using namespace kvworldtest;
 using A = KVUnitAction;
-
-namespace kvticktest {
-
-inline KVEntityFormationType& TickFormationType() {
-    static KVEntityFormationType type(nullptr, nullptr);
-    return type;
-}
-
-struct TickPlace : KVEntityFormation {
-    TickPlace() : KVEntityFormation(&TickFormationType()) {
-        TickFormationType().AddInstance();
-        m_positions.push_back(FormationPos());
-    }
-    float GetMinWidth() const override { return 0.0f; }
-    float GetHalfWidth() const override { return 0.0f; }
-    void Arrange(float, int32_t) override {}
-};
-
-// A brigade type of 100 hit points dealing 50 melee damage a day.
-struct FighterType : TestBrigadeType {
-    FighterType() : TestBrigadeType(Subclass::Worker, 50.0f) { Set(50.0f, Subclass::Worker); }
-    void Set(float meleePerDay, Subclass subclass = Subclass::Worker) {
-        m_subclass = subclass;
-        m_meleeAttack = meleePerDay;
-        m_build.hitPoints = 100.0f;
-        m_build.meleeDamagePerDay = meleePerDay;
-    }
-};
-
-// Carts (melee range 0.3, angle 0.94) of two hostile brigades, factions 1 and 2, on the patches
-// (0, 0) to (2, 2); the unit in the middle patch. The clocks have run 10 seconds.
-struct Field : UnitTypes {
-    Field() {
-        EXPECT_EQ(Load(SoldierFile()), "");
-        for (const char* name : {"neutral", "athens", "sparta"}) {
-            factionTypes.push_back(std::make_unique<TestFactionType>(name));
-            grid.game.GetFactionTable().AddFaction(new TestFaction(factionTypes.back().get()));
-        }
-        grid.game.GetFactionRelation(1, 2).status = KVEntityFaction::FactionRelation::Status::Hostile;
-        for (int32_t faction : {1, 2}) {
-            auto* brigade = new TestBrigade(grid.app, &types[faction - 1]);
-            brigade->SetOwnFaction(faction);
-            brigade->current = brigade->target = &places[faction - 1];
-            brigade->at = RV3Vector(1.5f * kPatchSide, 1.5f * kPatchSide);  // the units stand at their places
-            const uint32_t id = 0x50000u + static_cast<uint32_t>(faction);
-            world.Add(brigade, id);
-            refs.push_back(KVEntityUnit::BrigadeRef(world.Ref(id)));
-        }
-        grid.game.GetGameTime().Update(10000.0f);
-        ground.SetOutline({{kPatchSide, kPatchSide}, {2 * kPatchSide, kPatchSide}, {2 * kPatchSide, 2 * kPatchSide},
-                           {kPatchSide, 2 * kPatchSide}});
-        ground.SetCentre({1.5f * kPatchSide, 1.5f * kPatchSide});
-        ground.SetFlags(KVPathRegion::kLand);
-    }
-    ~Field() {
-        KVUnitActionDebugFilter::Get() = KVUnitActionDebugFilter();
-        units.Clear();
-    }
-    TestBrigade& BrigadeOf(int32_t faction) { return static_cast<TestBrigade&>(*refs[static_cast<size_t>(faction - 1)]); }
-    KVEntityUnit& Put(int32_t faction, RV3Vector at, RV3Vector facing = {0, 1}, const char* type = "cart") {
-        KVEntityUnit& unit = Make(type, grid.app);
-        unit.brigade = refs[static_cast<size_t>(faction - 1)];
-        unit.position = at;
-        unit.height = 0.5f;
-        unit.direction = facing;
-        unit.pathRegion = &ground;
-        unit.health = 100.0f;
-        unit.UpdateCell();
-        unit.moveBehaviourTime = grid.game.GetRealClock();
-        unit.settled = true;
-        return unit;
-    }
-    // An attacker of faction 1 in reach of the target, facing it.
-    KVEntityUnit& Attacker(KVEntityUnit& target, float side) {
-        KVEntityUnit& unit = Put(1, {target.position.x + side, target.position.y - 0.2f});
-        unit.targetUnit = target.TrackSelf();
-        unit.targetDistance = 0.2f;
-        unit.targetOffset = RV3Vector(0, 1);
-        return unit;
-    }
-    void SetTuning(float healRate, float tillDecay, float decayDays) {
-        KVTuning tuning = grid.game.GetTuning();
-        tuning.unitHealRate = healRate;
-        tuning.daysTillUnitDecay = tillDecay;
-        tuning.unitDecayDays = decayDays;
-        grid.game.SetTuning(tuning);
-    }
-    // Stamps the units, then lets that many game days pass.
-    void Age(float days) {
-        for (auto it = units.Begin(); it.IsValid(); ++it) it->StampTime();
-        grid.game.GetGameTime().Update(days * KVSession::g_msecInDay);
-    }
-
-    std::vector<std::unique_ptr<TestFactionType>> factionTypes;
-    TickPlace                                     places[2];
-    KVPathRegion                                  ground;
-    PatchGrid                                     grid{{0, 0}, {2, 2}};
-    FighterType                                   types[2];
-    TestWorld                                     world{grid.game};
-    std::vector<KVEntityUnit::BrigadeRef>         refs;
-};
-
-const RV3Vector kTickMiddle(1.5f * kPatchSide, 1.5f * kPatchSide);
-
-}  // namespace kvticktest
-
 using namespace kvticktest;
 
 // damage = melee per day x dt x m / (crowding + 1), m from the flanking values, halved for a
@@ -145,7 +36,7 @@ TEST(unit_tick, MeleeDamageFollowsTheRateAndTheBrigadesFlags) {
     for (const Case& c : cases) {
         for (int attackers : {1, 2}) {
             SCOPED_TRACE(std::string(c.what) + (attackers == 1 ? ", one attacker" : ", two attackers"));
-            Field f;
+            UnitField f;
             f.BrigadeOf(2).flanking = c.theirFlanking;
             f.BrigadeOf(2).SetFlags(c.theirFlags);
             f.BrigadeOf(1).flanking = c.ownFlanking;
@@ -179,7 +70,7 @@ TEST(unit_tick, NoBlowOutsideTheMeleeArcOrWhileDown) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Field f;
+        UnitField f;
         KVEntityUnit& target = f.Put(2, kTickMiddle, {0, -1});
         KVEntityUnit& striker = f.Attacker(target, 0.0f);
         c.set(striker);
@@ -192,7 +83,7 @@ TEST(unit_tick, NoBlowOutsideTheMeleeArcOrWhileDown) {
 // The mount of a struck rider follows the rider's health down; a wounded attacker's own health has
 // nothing to do with it. Kills put both at -50.
 TEST(unit_tick, TheMountFollowsTheStruckRiderNotTheAttacker) {
-    Field f;
+    UnitField f;
     KVEntityUnit& mount = f.Put(2, kTickMiddle, {0, -1});
     KVEntityUnit& rider = f.Put(2, kTickMiddle, {0, -1});
     rider.parentUnit = mount.TrackSelf();
@@ -203,7 +94,7 @@ TEST(unit_tick, TheMountFollowsTheStruckRiderNotTheAttacker) {
     EXPECT_NEAR(rider.health, 99.0f, 1e-3f);
     EXPECT_NEAR(mount.health, 99.0f, 1e-3f);
 
-    Field g;
+    UnitField g;
     g.types[1].Set(0.0f);  // the target's brigade cannot fight: it dies outright
     KVEntityUnit& horse = g.Put(2, kTickMiddle, {0, -1});
     KVEntityUnit& victim = g.Put(2, kTickMiddle, {0, -1});
@@ -232,7 +123,7 @@ TEST(unit_tick, PushedBackHardAUnitThatCannotFightDies) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Field f;
+        UnitField f;
         if (!c.fights) f.types[0].Set(0.0f);
         KVEntityUnit& unit = f.Put(1, kTickMiddle);
         unit.separationStrength = c.strength;
@@ -244,7 +135,7 @@ TEST(unit_tick, PushedBackHardAUnitThatCannotFightDies) {
 }
 
 TEST(unit_tick, FatigueRisesInContactAndEasesWhenQuiet) {
-    Field f;
+    UnitField f;
     KVEntityUnit& unit = f.Put(1, kTickMiddle);
     unit.randomFactor = 0.5f;
     unit.contactTimer = 0.0f;
@@ -287,7 +178,7 @@ TEST(unit_tick, HealthHealsWhenQuietAndSuffersInHarmfulRegions) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Field f;
+        UnitField f;
         f.types[0].Set(50.0f, c.subclass);
         f.SetTuning(20.0f, 1.0f, 1.0f);
         f.BrigadeOf(1).regionPenalty = c.penalty;
@@ -302,7 +193,7 @@ TEST(unit_tick, HealthHealsWhenQuietAndSuffersInHarmfulRegions) {
 
 // A general below 10 takes health from the nearest soldiers, never past 50 from one.
 TEST(unit_tick, AWoundedGeneralDrawsOnTheNearestSoldiers) {
-    Field f;
+    UnitField f;
     f.SetTuning(0.0f, 1.0f, 1.0f);
     f.BrigadeOf(1).combatTimers[0] = 0.1f;  // not quiet: no healing
     f.Find("soldier")->general = true;
@@ -323,7 +214,7 @@ TEST(unit_tick, AWoundedGeneralDrawsOnTheNearestSoldiers) {
 TEST(unit_tick, BranchesOutOfTheWorldRidingAndDead) {
     {
         SCOPED_TRACE("hidden: rests, drops its target");
-        Field f;
+        UnitField f;
         KVEntityUnit& enemy = f.Put(2, kTickMiddle);
         KVEntityUnit& unit = f.Put(1, kTickMiddle);
         unit.SetFlags(unit.GetFlags() | KVEntityUnit::kFlagHidden);
@@ -338,7 +229,7 @@ TEST(unit_tick, BranchesOutOfTheWorldRidingAndDead) {
     }
     {
         SCOPED_TRACE("riding: walks while the parent moves, dies with it");
-        Field f;
+        UnitField f;
         KVEntityUnit& parent = f.Put(1, kTickMiddle);
         KVEntityUnit& rider = f.Put(1, kTickMiddle);
         rider.parentUnit = parent.TrackSelf();
@@ -355,7 +246,7 @@ TEST(unit_tick, BranchesOutOfTheWorldRidingAndDead) {
     }
     {
         SCOPED_TRACE("dead: lies, then decays");
-        Field f;
+        UnitField f;
         f.SetTuning(0.0f, 1.0f, 2.0f);
         KVEntityUnit& unit = f.Put(1, kTickMiddle);
         unit.currentAction = unit.nextAction = PickAction(unit.GetCurrentMode(), A::Dead);
@@ -378,7 +269,7 @@ TEST(unit_tick, BranchesOutOfTheWorldRidingAndDead) {
 // The debug override plays its action in place of the choice, only with the debug switch on; with
 // it off the override still keeps the choice away.
 TEST(unit_tick, TheActionOverrideReplacesTheChoice) {
-    Field f;
+    UnitField f;
     KVEntityUnit& unit = f.Put(1, kTickMiddle);
     KVEntityUnit& other = f.Put(1, {kTickMiddle.x + 1.0f, kTickMiddle.y});
     unit.health = other.health = -60.0f;  // the choice would start them dying
@@ -399,7 +290,7 @@ TEST(unit_tick, TheActionOverrideReplacesTheChoice) {
 }
 
 TEST(unit_tick, LinkedUnitsThinkAndAreStampedAfterTheirParent) {
-    Field f;
+    UnitField f;
     KVEntityUnit& puller = f.Put(1, kTickMiddle);
     KVEntityUnit& cart = f.Put(1, {kTickMiddle.x, kTickMiddle.y - 1.0f});
     cart.parentUnit = puller.TrackSelf();
@@ -430,7 +321,7 @@ TEST(unit_tick, GroundSoundsFollowTheTerrainByte) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Field f;
+        UnitField f;
         f.BrigadeOf(1).SetDrawState(1);
         KVEntityUnit& unit = f.Put(1, {kTickMiddle.x + 0.1f, kTickMiddle.y + 0.1f});
         ASSERT_TRUE(unit.cellPatch);
@@ -452,7 +343,7 @@ TEST(unit_tick, GroundSoundsFollowTheTerrainByte) {
 }
 
 TEST(unit_tick, CombatStanceCountsRealSecondsAndNeedsACombatIdle) {
-    Field f;
+    UnitField f;
     f.BrigadeOf(1).combatStance = true;
     KVEntityUnit& unit = f.Put(1, kTickMiddle);
     unit.stanceDelay = 0.5f;
