@@ -55,6 +55,7 @@ struct Harbour : UnitTypes {
             auto* fleet = new Fleet(grid.app, &type);
             fleet->SetOwnFaction(faction);
             fleet->onWater = true;
+            fleet->SetID(0x60000u + static_cast<uint32_t>(faction));
             fleets.push_back(fleet);
             refs.push_back(KVEntityUnit::BrigadeRef(brigadeList.PushBack(fleet)));
         }
@@ -123,7 +124,22 @@ TEST(unit_contact_damage, CrushingWearsTouchingEnemyShipsDownByStrength) {
         ASSERT_EQ(harbour.fleets[0]->attacked.size(), 1u) << c.what;
         EXPECT_EQ(harbour.fleets[0]->attacked[0].first, harbour.fleets[1]) << c.what;
     }
-    // Without a brigade nothing happens; a ship ashore is no candidate.
+    {
+        // The group head's attack order on the struck fleet learns that its ships have met.
+        TestCommandType attack(KVEntityCommandType::kAttack, "Attack");
+        Harbour harbour;
+        attack.AddInstance();
+        auto* order = new KVEntityCommand(&attack);
+        order->SetTarget(KVTarget(KVCmdObject::Ref(harbour.refs[1])));
+        harbour.fleets[0]->SetPendingCommand(order);
+        KVEntityUnit& ship = harbour.Ship(1, {0, 0}, {1, 0});
+        harbour.Ship(2, {0.9f, 0}, {-1, 0});
+        SetFrameAge(ship, 0.1f);
+        ship.ApplyCrushDamage();
+        EXPECT_TRUE(order->HasVariable(KVEntityCommandType::kEngagedEnemy));
+        harbour.fleets[0]->SetPendingCommand(nullptr);
+    }
+    // A ship ashore is no candidate.
     Harbour harbour;
     KVEntityUnit& ship = harbour.Ship(1, {0, 0}, {1, 0});
     KVEntityUnit& struck = harbour.Ship(2, {0.9f, 0}, {-1, 0});
