@@ -130,6 +130,15 @@ public:
     void SetSpeedOverride(float) override {}
     float GetLastFightAge() const override { return 0.0f; }
     bool IsGroupSlotFree() const override { return true; }
+    float GetFlankingValue() const override { return 0.0f; }
+    float GetChargeBonus() const override { return 0.0f; }
+    float GetCrowding() const override { return 0.0f; }
+    float GetCombatTimer(int32_t) const override { return 1.0f; }
+    float GetRegionPenalty() const override { return 0.0f; }
+    float GetThreat() const override { return 0.0f; }
+    float GetChargeTagDay() const override { return 0.0f; }
+    void SetChargeTagDay(float) override {}
+    void AddDamageCredit(KVBrigade*, float, float) override {}
 };
 
 // The group in the game: the dummy leader first, then A to I.

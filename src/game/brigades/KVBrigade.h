@@ -606,6 +606,27 @@ public:
     // Under way, or farther than a short step from its goal.
     bool IsMoving() const override;
 
+    // What its units' tick asks of the brigade: the flanking value (above 0 its own units are
+    // flanked, and an enemy's value raises the damage dealt to it), the charge bonus, how far it
+    // crowds friendly brigades of other groups, its three combat timers (days since it last fought),
+    // the harm of the region it stands in (0 none), its threat value, and the game day it last
+    // showed a charge tag.
+    virtual float GetFlankingValue() const = 0;
+    virtual float GetChargeBonus() const = 0;
+    virtual float GetCrowding() const = 0;
+    virtual float GetCombatTimer(int32_t index) const = 0;
+    virtual float GetRegionPenalty() const = 0;
+    virtual float GetThreat() const = 0;
+    virtual float GetChargeTagDay() const = 0;
+    virtual void SetChargeTagDay(float day) = 0;
+    // Books damage an attacking brigade dealt to this one's units, with the game day (for experience).
+    virtual void AddDamageCredit(KVBrigade* attacker, float amount, float day) = 0;
+    // The live unit entities of the brigade (none while it is not cached), which a wounded general
+    // draws health from.
+    virtual void GetUnits(std::vector<KVEntityUnit*>& out) const;
+    // None of the three combat timers is below half a day.
+    bool IsQuiet() const { return GetCombatTimer(0) >= 0.5f && GetCombatTimer(1) >= 0.5f && GetCombatTimer(2) >= 0.5f; }
+
 protected:
     // The start values of the members that the type gives, and the three random draws.
     void InitFromType();

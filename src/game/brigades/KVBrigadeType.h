@@ -204,6 +204,9 @@ public:
 
     // "alwaysswarm": its units leave the formation to close with their enemies.
     bool AlwaysSwarms() const { return m_definition.alwaysswarm; }
+    // "blockimpact": a charge into its brigades gains no bonus. "carrycargo": its units carry packs.
+    bool BlocksImpact() const { return m_definition.blockimpact; }
+    bool CarriesCargo() const { return m_definition.carrycargo; }
 protected:
     // Load's steps, on a rewound definition.
     void ReadKeys(RV3ConfigNode& definition);

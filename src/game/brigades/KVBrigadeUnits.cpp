@@ -281,3 +281,9 @@ void KVBrigade::DropSupplyPile() {
     AddCargo(kCargoSupplies, -supplies);
     world->AddCargoPile(pile);
 }
+
+void KVBrigade::GetUnits(std::vector<KVEntityUnit*>& out) const {
+    out.clear();
+    for (const UnitEntry& entry : m_units)
+        if (KVEntityUnit* unit = entry.unit.Get()) out.push_back(unit);
+}

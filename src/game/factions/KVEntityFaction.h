@@ -63,6 +63,8 @@ public:
     // What its ships' contact damage is scaled by: crush damage takes (1 - F) x 0.75 + 0.25 of its
     // full value.
     float GetDamageFactor() const { return m_damageFactor; }
+    // What a ranged attack's cooldown adds half of, in days.
+    float GetFiringDelay() const { return m_firingDelay; }
 
     // The player has met the faction (saved as "discovered").
     bool IsDiscovered() const { return m_discovered; }
@@ -85,6 +87,7 @@ protected:
     uint32_t m_ownCityPopulation  = 0;
     uint32_t m_heldCityPopulation = 0;
     float    m_damageFactor       = 0.0f;
+    float    m_firingDelay        = 0.0f;
 
 private:
     int32_t                m_index = -1;

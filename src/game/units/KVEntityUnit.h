@@ -26,6 +26,7 @@
 #include "rv3/xml/RV3Color.h"
 
 class KVBrigade;
+class KVEntityMissile;
 class KVPathRegion;
 class KVUnitAction;
 class KVUnitDrawContext;
@@ -270,6 +271,24 @@ public:
     float GetMissileDamage(const KVEntityUnit& target) const;
     static constexpr int32_t kBuffMissileCover = 31;
 
+    // The tick (KVEntityUnitTick.cpp): override, out of the world, riding, dead or alive, then the
+    // timers, health, pending paired action, the choice of action, upkeep, linked units, animation,
+    // pose and sounds. The world-object flags it reads and sets: a decaying corpse, carried cargo.
+    void Think() override;
+    static constexpr uint32_t kFlagCargo = 1;
+    static constexpr uint32_t kFlagDecaying = 1u << 6;
+    // Books damage this unit's brigade dealt to a unit of the struck brigade, with the game day.
+    void AddDamageCredit(KVBrigade* struck, float amount);
+    // The debug override of the action-debug filter applies to this unit.
+    bool IsActionOverridden() const;
+    // Which ground sound kind the unit stands on: 5 shallow water, 4 wading, 3 forest, 2 long grass,
+    // 1 short grass, 0 bare.
+    int32_t GetGroundSoundKind() const;
+    static constexpr int32_t kGroundSoundEvents[6] = {-1, 15, 14, 16, 22, 22};
+
+    // The choice of the next action by the type of the current one (KVEntityUnitActionChoice.cpp).
+    void ChooseAction();
+
     // The unit's entry in the game's list of units; empty outside a list.
     const UnitRef& TrackSelf() const { return gameListEntry; }
 
@@ -397,6 +416,29 @@ private:
     void CheckStates(uint32_t current, uint32_t next) const;
     double RealClock() const;
     float GameDay() const;
+
+    // The tick's parts: the alive branch, a melee blow and its charge tag, a wounded general's
+    // draw on its soldiers, the listener's range and the footstep sounds.
+    void ThinkAlive(float dt);
+    void StrikeInMelee(KVEntityUnit& target, float dt);
+    void ShowChargeTag(KVBrigade& own, float charge, bool blocked) const;
+    void DrawHealthFromSoldiers(KVBrigade& own);
+    bool IsNearListener() const;
+    void PlayGroundSounds();
+    // The choice's parts by the current action's type, the two attacks and the missile's release.
+    bool HitWithin(float days) const;
+    bool TargetInReach(const KVBrigade& own, float meleeReach) const;
+    void ChooseFromIdle(KVBrigade& own, int32_t key);
+    void ChooseFromCrouch(KVBrigade& own);
+    void ChooseFromTaunt(KVBrigade& own);
+    bool StartMeleeAttack(KVBrigade& own, float dt);
+    void StartRangedAttack(KVBrigade& own, float dt);
+    void ReleaseMissile(KVBrigade& own);
+    void ShootAt(KVBrigade& own, KVEntityUnit& target);
+    // Made from the type's missile entity and entered in the game's list; raises "Unable to create
+    // unit missile: %s, %s" with the line given when it cannot be made.
+    KVEntityMissile* MakeMissile(int32_t line);
+    std::array<float, 3> MissileLaunchPoint() const;
 };
 
 // The angle from unit vector a to unit vector b, in (-pi, pi]: negative when b lies clockwise of a.
@@ -411,6 +453,10 @@ struct KVUnitActionDebugFilter {
     int32_t actionType = -1;
     int32_t unitId = -1;
     int32_t brigadeId = -1;
+    // What the override plays: a type as actionType, its variant, next type and next variant.
+    std::string variant;
+    int32_t     nextType = -1;
+    std::string nextVariant;
     // The unit filter is off or names the unit, and the brigade filter is off or names its brigade.
     bool Passes(const KVEntityUnit& unit) const;
     static KVUnitActionDebugFilter& Get();

@@ -90,6 +90,19 @@ struct BrigadeUnitAnswers : Base {
     using Base::DistanceToBrigade;
     float DistanceToBrigade(const KVBrigade&) const override { return brigadeGap; }
     bool IsGroupSlotFree() const override { return groupSlotFree; }
+    float GetFlankingValue() const override { return flanking; }
+    float GetChargeBonus() const override { return chargeBonus; }
+    float GetCrowding() const override { return crowding; }
+    float GetCombatTimer(int32_t index) const override { return combatTimers[static_cast<size_t>(index)]; }
+    float GetRegionPenalty() const override { return regionPenalty; }
+    float GetThreat() const override { return threat; }
+    float GetChargeTagDay() const override { return chargeTagDay; }
+    void SetChargeTagDay(float day) override { chargeTagDay = day; }
+    void AddDamageCredit(KVBrigade* attacker, float amount, float day) override {
+        damageCredits.push_back({attacker, amount, day});
+    }
+    using Base::GetUnits;
+    void GetUnits(std::vector<KVEntityUnit*>& out) const override { out = members; }
 
     void SetUnitCount(uint32_t count) { this->m_unitCount = count; }
     void SetBrigadeType(KVBrigadeType* type) { this->m_brigadeType = type; }
@@ -128,4 +141,17 @@ struct BrigadeUnitAnswers : Base {
     float                      lastFightAge = 5.0f;
     float                      brigadeGap = 0.0f;
     bool                       groupSlotFree = true;
+    float                      flanking = 0.0f;
+    float                      chargeBonus = 0.0f;
+    float                      crowding = 0.0f;
+    float                      combatTimers[3] = {5.0f, 5.0f, 5.0f};
+    float                      regionPenalty = 0.0f;
+    float                      threat = 0.0f;
+    float                      chargeTagDay = -1.0f;
+    struct DamageCredit {
+        KVBrigade* attacker;
+        float      amount;
+        float      day;
+    };
+    std::vector<DamageCredit>  damageCredits;
 };
