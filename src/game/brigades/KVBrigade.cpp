@@ -22,13 +22,12 @@ float DrawThousandth() { return static_cast<float>(plat::crt::rand() % 1000) / 1
 // A skill constant of the type as a starting level: halves round up.
 int32_t StartingSkill(float value) { return static_cast<int32_t>(std::floor(value + 0.5f)); }
 
-// The game text filed under the article and a field, 0 when the table has none.
-int32_t BrigadeArticleText(uint32_t article, uint32_t field) {
+}  // namespace
+
+int32_t KVBrigade::ArticleText(uint32_t article, uint32_t field) {
     const RV3Language& texts = GetLanguage(kLanguageKV);
     return texts.HasPairString(article, field) ? static_cast<int32_t>(texts.GetPairIndex(article, field)) : 0;
 }
-
-}  // namespace
 
 KVBrigade::KVBrigade(RV3App* app) : KVWorldObject(app), KVCmdObject(app), KVMobileObject(app), RV3EntityBase(nullptr) {}
 
@@ -67,8 +66,8 @@ void KVBrigade::InitFromType() {
     m_moraleDay        = DrawThousandth();
     if (!m_brigadeType) return;
     const KVBrigadeType::BuildValues& values = m_brigadeType->GetBuildValues();
-    m_name    = BrigadeArticleText(values.article, 2);
-    m_tooltip = BrigadeArticleText(values.article, 3);
+    m_name    = ArticleText(values.article, 2);
+    m_tooltip = ArticleText(values.article, 3);
     m_pedia   = static_cast<int32_t>(values.article);
     m_initiative  = StartingSkill(values.initiative);
     m_logistics   = StartingSkill(values.logistics);

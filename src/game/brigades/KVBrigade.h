@@ -318,6 +318,10 @@ public:
     void UpdateGroupSpeeds();
     // The units the brigade may hold: 40 for slaves and rebels; a carrier's passengers do not count.
     uint32_t GetMaxUnits() const;
+    // Whether texts describe the brigade by the second of its two message texts: never a general,
+    // an escort or a one-unit brigade; always a brigade with a name of its own, a slave, a rebel,
+    // migrants and sheep; never a routing or surrendered one; else when it is held by a captor.
+    bool UsesAlternateMessageText() const;
     // Units gained a game day while recruiting: slower the longer the path home, nothing without one.
     float GetRecruitRate() const;
     // The best of each skill among the generals it carries.
@@ -628,6 +632,8 @@ public:
     bool IsQuiet() const { return GetCombatTimer(0) >= 0.5f && GetCombatTimer(1) >= 0.5f && GetCombatTimer(2) >= 0.5f; }
 
 protected:
+    // The game text filed under the article and a field, 0 when the table has none.
+    static int32_t ArticleText(uint32_t article, uint32_t field);
     // The start values of the members that the type gives, and the three random draws.
     void InitFromType();
 

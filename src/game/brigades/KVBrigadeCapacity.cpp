@@ -206,3 +206,17 @@ float KVBrigade::GetThreat(const std::array<float, kThreatClassCount>& table) co
     if (threatClass >= table.size()) return 0.0f;
     return table[threatClass] * static_cast<float>(GetUnitCount());
 }
+
+bool KVBrigade::UsesAlternateMessageText() const {
+    using Subclass = KVBrigadeType::Subclass;
+    using Captive = BrigadeCaptiveState;
+    const Subclass subclass = m_brigadeType ? m_brigadeType->GetSubclass() : Subclass::None;
+    if (subclass == Subclass::General || subclass == Subclass::Escort) return false;
+    if (GetMaxUnits() == 1) return false;
+    const int32_t typeName = m_brigadeType ? ArticleText(m_brigadeType->GetBuildValues().article, 2) : 0;
+    if (m_name != typeName) return true;
+    if (m_captiveState == Captive::Slave || m_captiveState == Captive::Rebel) return true;
+    if (subclass == Subclass::Migrant || subclass == Subclass::Sheep) return true;
+    if (m_captiveState == Captive::Routing || m_captiveState == Captive::Surrendered) return false;
+    return GetCaptorFaction() >= 0;
+}

@@ -50,6 +50,7 @@ struct RuleBrigade : FormationBrigade {
         m_engineering = d;
     }
     void SetPending(std::unique_ptr<KVEntityCommand> command) { SetPendingCommand(command.release()); }
+    void SetName(int32_t text) { m_name = text; }
     bool moving = false;
 };
 
@@ -129,6 +130,39 @@ TEST_F(brigaderules, CapacityCountsReinforcementsAndWhatANonCarrierHolds) {
     RuleBrigade& hosting = Add(4, foot);
     hosting.AddContained(world.Ref(Add(5, general).GetID()));
     EXPECT_EQ(hosting.GetMaxUnits(), 40u) << "a general inside adds its own";
+}
+
+TEST_F(brigaderules, TheAlternateMessageTextTakesTheFirstRuleThatMatches) {
+    RuleType escort{Subclass::Escort};
+    struct Case {
+        const char*     what;
+        RuleType*       type;
+        Captive         state;
+        int32_t         captor;
+        bool            named;
+        bool            alternate;
+    };
+    const Case cases[] = {
+        {"a plain brigade", &foot, Captive::Normal, -1, false, false},
+        {"a held one", &foot, Captive::Normal, 2, false, true},
+        {"a named one", &foot, Captive::Normal, -1, true, true},
+        {"a slave", &foot, Captive::Slave, -1, false, true},
+        {"a rebel", &foot, Captive::Rebel, -1, false, true},
+        {"sheep", &sheep, Captive::Normal, -1, false, true},
+        {"a routing one, though held", &foot, Captive::Routing, 2, false, false},
+        {"a surrendered one", &foot, Captive::Surrendered, 2, false, false},
+        {"a named routing one", &foot, Captive::Routing, -1, true, true},
+        {"a general, though named", &general, Captive::Slave, 2, true, false},
+        {"an escort", &escort, Captive::Rebel, 2, false, false},
+    };
+    for (const Case& c : cases) {
+        RuleBrigade& b = Add(1, *c.type);
+        b.SetCaptive(c.state);
+        b.SetCaptorFaction(c.captor);
+        if (c.named) b.SetName(4242);
+        EXPECT_EQ(b.UsesAlternateMessageText(), c.alternate) << c.what;
+        world.Destroy(1);
+    }
 }
 
 TEST_F(brigaderules, RecruitsSlowerAlongALongerPathHome) {
