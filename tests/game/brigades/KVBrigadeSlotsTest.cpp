@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "../../rv3/2d/GeometryTestSupport.h"
+#include "../session/NavigationFixture.h"
 #include "FormationTestSupport.h"
 
 namespace {
@@ -155,6 +156,41 @@ TEST_F(slotgeometry, RemainingDistanceFollowsAPathThatEndsAtTheGoal) {
     B(5).Aim({20, 0.32f});
     EXPECT_NEAR(B(5).GetRemainingPathDistance(), std::sqrt(400.0f + 0.32f * 0.32f), 1e-4f)
         << "0.1024 squared from the goal: straight";
+}
+
+}  // namespace
+
+namespace {
+
+// A lone brigade of the navigation map, standing where a test puts it.
+struct NudgedBrigade : kvworldtest::TestBrigade {
+    NudgedBrigade(RV3App* app, KVBrigadeType* type) : KVWorldObject(app), kvworldtest::TestBrigade(app, type) {}
+    void Stand(const RV3Vector& position, const RV3Vector& facing) {
+        m_pos = position;
+        m_dir = facing;
+    }
+    const RV3Vector& Position() const { return m_pos; }
+};
+
+// The open field of the navigation map spans x 0-11, z 6-11, with nothing beyond it.
+TEST(slotnudge, MovesTheBrigadeOnlyOntoGroundItCanStandOn) {
+    kvtest::NavigationWorld world;
+    world.game.MakePathRegionGraph();
+    kvworldtest::TestBrigadeType type(KVBrigadeType::Subclass::None, 1.0f);
+    NudgedBrigade brigade(&world.session, &type);
+    brigade.region = world.field;
+    brigade.Stand(RV3Vector(5.0f, 8.0f), RV3Vector(0.0f, 1.0f));
+
+    brigade.NudgeBy(RV3Vector(0.0f, 0.0f));
+    EXPECT_EQ(brigade.Position(), RV3Vector(5.0f, 8.0f));
+
+    const RV3Vector inside = brigade.GetFormationPosition(0, 0, 1.0f, 0.5f);
+    brigade.NudgeBy(RV3Vector(0.5f, 1.0f));
+    EXPECT_EQ(brigade.Position(), inside) << "forward 1, lateral 0.5, still on the field";
+    EXPECT_NE(inside, RV3Vector(5.0f, 8.0f));
+
+    brigade.NudgeBy(RV3Vector(0.0f, 10.0f));
+    EXPECT_EQ(brigade.Position(), inside) << "ten ahead lies off the map";
 }
 
 }  // namespace
