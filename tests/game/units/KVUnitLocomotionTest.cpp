@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "OnePlaceFormation.h"
 #include "UnitTypeFixture.h"
 #include "../world/WorldPatchTestGrid.h"
 #include "game/brigades/KVFormations.h"
@@ -17,33 +18,13 @@ using A = KVUnitAction;
 
 namespace kvlocomotiontest {
 
-inline KVEntityFormationType& MarchFormationType() {
-    static KVEntityFormationType type(nullptr, nullptr);
-    return type;
-}
-
-// A formation of one place at the brigade's origin, spaced 0.5.
-struct OnePlace : KVEntityFormation {
-    OnePlace() : KVEntityFormation(&MarchFormationType()) {
-        MarchFormationType().AddInstance();
-        m_positions.push_back(FormationPos());
-        SetSpacing(0.5f, 0.5f);
-    }
-    float GetMinWidth() const override { return 0.0f; }
-    float GetHalfWidth() const override { return 0.0f; }
-    void Arrange(float, int32_t) override {}
-    void SetSpacing(float col, float row) {
-        m_colspace = col;
-        m_rowspace = row;
-    }
-};
-
 // Carts (vehicles, circles of 0.3; melee range 0.3, shuffle speed 2) of two hostile brigades,
 // factions 1 and 2, on the patches (0, 0) to (2, 2); each brigade stands in one place. The clocks
 // have run 10 seconds, so every behaviour's last change is long past.
 struct Marching : UnitTypes {
     explicit Marching(const std::string& file = SoldierFile()) {
         EXPECT_EQ(Load(file), "");
+        for (OnePlace& place : places) place.SetSpacing(0.5f, 0.5f);
         for (const char* name : {"neutral", "athens", "sparta"}) {
             factionTypes.push_back(std::make_unique<TestFactionType>(name));
             grid.game.GetFactionTable().AddFaction(new TestFaction(factionTypes.back().get()));

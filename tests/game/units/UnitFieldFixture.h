@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "OnePlaceFormation.h"
 #include "UnitTypeFixture.h"
 #include "../world/WorldPatchTestGrid.h"
 #include "game/brigades/KVFormations.h"
@@ -18,20 +19,7 @@ namespace kvticktest {
 using namespace kvunittest;
 using namespace kvworldtest;
 
-inline KVEntityFormationType& TickFormationType() {
-    static KVEntityFormationType type(nullptr, nullptr);
-    return type;
-}
-
-struct TickPlace : KVEntityFormation {
-    TickPlace() : KVEntityFormation(&TickFormationType()) {
-        TickFormationType().AddInstance();
-        m_positions.push_back(FormationPos());
-    }
-    float GetMinWidth() const override { return 0.0f; }
-    float GetHalfWidth() const override { return 0.0f; }
-    void Arrange(float, int32_t) override {}
-};
+using TickPlace = OnePlace;
 
 // A brigade type of 100 hit points dealing 50 melee damage a day.
 struct FighterType : TestBrigadeType {
