@@ -20,6 +20,8 @@
 //      loaded as an entity file, then the table's "brigadeconst" blocks handed to their types;
 //      every brigade type then works out its 14 AI role scores and builds its encyclopedia block.
 // Brigade definitions, in 0 and 'B', are read by the reading kind of the tool brigadetypes.
+//  'U' building definitions and a globals table, split at the first NUL byte, as 'B' is: the
+//      table's "buildingconst" blocks handed to their types, whose mesh templates are then looked up.
 //  'S' a "resources\data\strategymap.xml" loaded into a strategy map; its layers think twice and
 //      draw at a distance inside every default band, over the whole map, and drop their buffers.
 //      The application knows no font family (fonts loaded into it would outlive the font library
@@ -40,6 +42,7 @@
 
 #include "game/app/KVEntityClasses.h"
 #include "game/brigades/KVFormationBox.h"
+#include "game/cities/KVEntityBuildingType.h"
 #include "game/brigades/KVFormationCircle.h"
 #include "game/brigades/KVFormationWedge.h"
 #include "game/brigades/KVFormations.h"
@@ -65,6 +68,7 @@
 #include "rv3/entities/RV3ConfigNode.h"
 #include "rv3/entities/RV3EntityBaseType.h"
 #include "rv3/entities/RV3EntityManager.h"
+#include "rv3/entities/RV3EntityTypePrototype.h"
 #include "rv3/types/RV3MacroString.h"
 #include "rv3/xml/RV3XMLTree.h"
 
@@ -224,6 +228,40 @@ void ReadBrigadeData(const uint8_t* data, std::size_t size) {
         } catch (const RV3LanguageException&) {  // a skill level with no text
         }
     }
+}
+
+// Building definitions are read by a kind that makes no buildings.
+struct ReadingBuildingKind : KVEntityBuildingType {
+    using KVEntityBuildingType::KVEntityBuildingType;
+    std::unique_ptr<RV3EntityBase> CreateInstance() override { return nullptr; }
+};
+
+void ReadBuildingData(const uint8_t* data, std::size_t size) {
+    fuzz::LoadStrings();
+    fuzz::Session session;
+    RegisterGameEntityClasses(session.Entities());
+    session.Entities().RegisterClass(&RV3EntityTypePrototypeOf<ReadingBuildingKind>::Instance(), "building");
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    const std::size_t split = bytes.find('\0');
+    const std::string definitions = bytes.substr(0, split);
+    try {
+        session.LoadEntityFile(reinterpret_cast<const uint8_t*>(definitions.data()), definitions.size());
+        if (split != std::string::npos) {
+            const std::string text = bytes.substr(split + 1);
+            RV3ConfigNode root(&session.App(), std::string(), 0);
+            root.ParseText(text.c_str(), text.size());
+            for (const auto& table : root.Children())
+                if (table->GetName() == "globals") KVEntityBuildingType::LoadConstantBlocks(*table, &session.Entities());
+        }
+    } catch (const RV3Exception&) {
+    } catch (const RV3LanguageException&) {
+        // An "article" or message the string table does not know: the table's own refusal.
+    }
+    for (const auto& [key, type] : session.Entities().Types())
+        if (auto* building = dynamic_cast<KVEntityBuildingType*>(type.get())) {
+            building->ResolveMeshTemplates(nullptr);
+            if (building->GetStageCount() == 0) fuzz::Fail("a building type without stages was kept");
+        }
 }
 
 void LoadCommandErrorTexts(const uint8_t* data, std::size_t size) {
@@ -435,6 +473,7 @@ int FuzzGameData(const uint8_t* data, std::size_t size) {
     case 'G': LoadGroundCoverTable(data + 1, size - 1); break;
     case 'B': ReadBrigadeData(data + 1, size - 1); break;
     case 'S': LoadStrategyMap(data + 1, size - 1); break;
+    case 'U': ReadBuildingData(data + 1, size - 1); break;
     default: break;
     }
     return 0;

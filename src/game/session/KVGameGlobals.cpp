@@ -8,6 +8,7 @@
 #include <string>
 
 #include "game/brigades/KVBrigadeType.h"
+#include "game/cities/KVEntityBuildingType.h"
 #include "game/map/KVGroundCover.h"
 #include "game/session/KVGame.h"
 #include "game/world/KVSessionConstants.h"
@@ -258,16 +259,16 @@ void ReadExperience(RV3ConfigNode& root) {
 }
 
 // Brigade, building and faction types and the AI's goal kinds read their
-// own constants; until the readers of the last three are built, an entry for
+// own constants; until the readers of the last two are built, an entry for
 // them finds no type and stops the load as an unknown type would.
 void ReadTypeConstants(RV3ConfigNode& root, RV3EntityManager* entities) {
     KVBrigadeType::LoadConstantBlocks(root, entities);
+    KVEntityBuildingType::LoadConstantBlocks(root, entities);
     const struct {
         const char* key;
         const char* attribute;
         const char* message;
     } sections[] = {
-        {"buildingconst", "buildingtype", "Error loading Building constants. Building type not found: %s"},
         {"factionconst", "name", "Error loading faction constants. Faction type not found: %s"},
     };
     for (const auto& section : sections)

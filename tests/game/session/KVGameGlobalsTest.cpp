@@ -225,9 +225,9 @@ TEST_F(GlobalsTest, ContentErrorsStopTheLoadWithTheirMessage) {
         {"<aidifficulty level=\"hard\"/>", "Unknown difficulty level found when parsing ai difficulty: hard"},
         {"<recruitment level=\"max\">1</recruitment>", "Unknown recruitment level found when parsing ai recruitment: max"},
         {"<brigadeconst brigadetype=\"hoplites\"/>", "Error loading brigade constants. Brigade type not found: hoplites"},
-        // The readers of these types' constants do not exist yet: no type is found.
         {"<buildingconst buildingtype=\"farm\" buildingclass=\"farm\"/>",
          "Error loading Building constants. Building type not found: farm"},
+        // The reader of these types' constants does not exist yet: no type is found.
         {"<factionconst name=\"corvane\"/>", "Error loading faction constants. Faction type not found: corvane"},
         {"<aiconst goaltype=\"combat\"/>", "Unknown ai goal type: combat"},
     };
