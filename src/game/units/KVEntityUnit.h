@@ -270,6 +270,8 @@ public:
     // target carrying the half-damage flag; 0 without a brigade.
     float GetMissileDamage(const KVEntityUnit& target) const;
     static constexpr int32_t kBuffMissileCover = 31;
+    // Half the side of the square a blood decal covers.
+    static constexpr float kBloodDecalHalfSide = 0.5f;
 
     // The tick (KVEntityUnitTick.cpp): override, out of the world, riding, dead or alive, then the
     // timers, health, pending paired action, the choice of action, upkeep, linked units, animation,
@@ -389,6 +391,9 @@ private:
     void StampActionStart(const KVUnitAction* previous, const KVUnitAction& started);
     // The particle triggers of the current action at the state offset.
     void RunStateTriggers(uint32_t stateOffset);
+    // Blood on the ground: a decal of the game's list under the unit (moved by the offset),
+    // turned to its facing and listed by each world patch it lies on.
+    void LayBloodDecal(const std::array<float, 3>& offset);
 
     // The steps of the behaviour kinds, and what they share.
     void LocomoteHolding(int32_t key);

@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "game/brigades/KVBrigade.h"
 #include "game/units/KVEntityUnit.h"
@@ -7,6 +9,7 @@
 #include "game/world/KVEntityWaveParticles.h"
 #include "game/world/KVSessionConstants.h"
 #include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldPatch.h"
 #include "platform/CrtRand.h"
 #include "rv3/3d/RV3Camera.h"
 #include "rv3/3d/mesh/RV3EntitySkeleton.h"
@@ -14,6 +17,7 @@
 #include "rv3/app/RV3App.h"
 #include "rv3/core/RV3Base.h"
 #include "rv3/core/RV3Exception.h"
+#include "rv3/core/RV3Profiler.h"
 #include "rv3/core/RV3StringUtils.h"
 
 namespace {
@@ -59,6 +63,10 @@ void KVEntityUnit::RunStateTriggers(uint32_t stateOffset) {
     for (const KVUnitActionParticleTrigger* trigger : currentAction->ParticleTriggersAt(*this, stateOffset)) {
         const int32_t count = KVUnitAction::ParticleCount(*trigger);
         using Kind = KVUnitActionParticleTrigger::Kind;
+        if (trigger->kind == Kind::Blood) {
+            LayBloodDecal(trigger->offset);
+            continue;
+        }
         if (trigger->kind != Kind::WaveRipple && trigger->kind != Kind::WaveWake) continue;
         const size_t which = trigger->kind == Kind::WaveRipple ? KVSession::kParticlesIdleWaves
                              : IsWaterUnit()                  ? KVSession::kParticlesShipMovementWaves
@@ -72,7 +80,39 @@ void KVEntityUnit::RunStateTriggers(uint32_t stateOffset) {
     }
 }
 
+void KVEntityUnit::LayBloodDecal(const std::array<float, 3>& offset) {
+    KVWorldContext* world = GetWorld();
+    if (!world) return;
+    auto decal = std::make_unique<KVBloodDecal>();
+    decal->createdDay = world->GetGameDay();
+    const RV3Vector centre(position.x + offset[0], position.y + offset[1]);
+    const RV3Vector side(-direction.y, direction.x);
+    const float     m = kBloodDecalHalfSide;
+    // Corners in the order of the ground decals' quads: (-m, +m), (+m, +m), (-m, -m), (+m, -m) as
+    // (across, along) the facing; the texture spans the square once.
+    const float across[4] = {-m, m, -m, m};
+    const float along[4] = {m, m, -m, -m};
+    for (size_t i = 0; i < 4; ++i) {
+        decal->corners[i] = RV3Vector(centre.x + across[i] * side.x + along[i] * direction.x,
+                                      centre.y + across[i] * side.y + along[i] * direction.y);
+        decal->uvs[i] = RV3Vector(across[i] > 0.0f ? 1.0f : 0.0f, along[i] > 0.0f ? 0.0f : 1.0f);
+    }
+    const std::array<RV3Vector, 4> corners = decal->corners;
+    const auto                     added = world->AddBloodDecal(std::move(decal));
+    std::vector<KVWorldPatch*>     listed;
+    for (const RV3Vector& corner : corners) {
+        uint32_t column = 0, row = 0;
+        int32_t  cell = 0;
+        world->GetPatchCell(corner.x, corner.y, column, row, cell, KVWorldPatch::kUnitCellsPerSide);
+        KVWorldPatch* patch = world->GetWorldPatch(column, row);
+        if (!patch || std::find(listed.begin(), listed.end(), patch) != listed.end()) continue;
+        listed.push_back(patch);
+        patch->bloodDecals.push_back(added);
+    }
+}
+
 void KVEntityUnit::UpdateAnimation() {
+    RV3ProfileScope section("unitanimation", __LINE__);
     const float dt = GetFrameAge();
     if (dt <= 0.0f) return;
     KVUnitMode* const current = GetCurrentMode();

@@ -10,6 +10,7 @@
 #include "game/units/KVEntityUnit.h"
 #include "game/units/KVUnitAction.h"
 #include "game/world/KVWorldContext.h"
+#include "rv3/core/RV3Profiler.h"
 
 namespace {
 
@@ -58,6 +59,7 @@ bool TargetAreHostile(KVWorldContext* world, int32_t a, int32_t b) {
 }  // namespace
 
 void KVEntityUnit::UpdateCombatTarget() {
+    RV3ProfileScope section("unittargetsearch", __LINE__);
     KVBrigade* const owner = brigade.Get();
     if (!owner) return;
     KVWorldContext* const world = GetWorld();

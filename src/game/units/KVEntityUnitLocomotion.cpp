@@ -12,6 +12,7 @@
 #include "game/units/KVUnitAction.h"
 #include "game/world/KVLogisticCurve.h"
 #include "game/world/KVWorldContext.h"
+#include "rv3/core/RV3Profiler.h"
 
 namespace {
 
@@ -103,6 +104,7 @@ bool KVEntityUnit::ShuffleSpeed(float shuffle, float dt, float& speed) {
 }
 
 int32_t KVEntityUnit::UpdateLocomotion(int32_t key) {
+    RV3ProfileScope section("unitlocomotion", __LINE__);
     swarmApproach = 0.0f;
     UpdateMoveBehaviour();
     switch (moveBehaviour) {

@@ -12,6 +12,7 @@
 #include "game/world/KVWorldPatch.h"
 #include "rv3/core/RV3Base.h"
 #include "rv3/core/RV3Exception.h"
+#include "rv3/core/RV3Profiler.h"
 #include "rv3/core/RV3StringUtils.h"
 
 namespace {
@@ -87,6 +88,7 @@ RV3Vector RotateTowards(const RV3Vector& direction, const RV3Vector& target, flo
 }
 
 void KVEntityUnit::UpdateFormationTargets() {
+    RV3ProfileScope section("unitsteering", __LINE__);
     KVBrigade* const ownerRef = brigade.Get();
     if (!ownerRef) return;
     KVBrigade& owner = *ownerRef;
@@ -155,6 +157,7 @@ void KVEntityUnit::UpdateFormationTargets() {
 }
 
 void KVEntityUnit::UpdateSeparation() {
+    RV3ProfileScope section("unitsteering", __LINE__);
     separation = RV3Vector(0, 0);
     separationStrength = 0.0f;
     const KVBrigade* owner = brigade.Get();
@@ -207,6 +210,7 @@ void KVEntityUnit::UpdateSeparation() {
 }
 
 void KVEntityUnit::UpdateRegionAvoidance() {
+    RV3ProfileScope section("unitsteering", __LINE__);
     regionAvoidance = RV3Vector(0, 0);
     regionAvoidanceStrength = 0.0f;
     const KVBrigade* owner = brigade.Get();

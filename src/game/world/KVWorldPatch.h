@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "game/map/KVMapFile.h"
+#include "game/world/KVBloodDecal.h"
 #include "game/world/KVUnitCellList.h"
 #include "rv3/3d/terrain/RV3EntityTerrainPatch.h"
 #include "rv3/core/RV3PtrList.h"
@@ -147,6 +148,9 @@ public:
     // by: 5 long grass; 0, 1 and 3 bare ground. Empty when the map gives none.
     static constexpr uint32_t    kTerrainTypesPerSide = 33;
     std::vector<uint8_t>         terrainTypes;
+    // Blood decals: the decals of the game's list that lie on the patch, for the ground overlay to
+    // draw; an entry whose decal is gone reads as empty and may be erased while walking.
+    std::list<RV3PtrListIterTypes::tracked_iterator<KVBloodDecal>> bloodDecals;
 
 private:
     using UnitCellTable = std::array<CellUnits, kUnitCellCount>;

@@ -307,3 +307,56 @@ TEST(unit_animation, MissingActionsAreNamed) {
                   "Sync action does not exist for unit type (soldier) in mode (foot): Work - hard, Undefined -  ");
     }
 }
+
+// A "blood" state trigger lays one decal of the game's list under the unit as it enters the
+// trigger's state, a square turned to its facing and stamped with the day, listed by every world
+// patch it lies on; with the unit's state effects off nothing is laid.
+TEST(unit_animation, ABloodTriggerLaysADecalUnderTheUnit) {
+    for (bool effects : {true, false}) {
+        SCOPED_TRACE(effects ? "state effects on" : "state effects off");
+        Stage stage(Edited(SoldierFile(), "particletype=\"Dust\"", "particletype=\"Blood\""));
+        plat::crt::srand(3);
+        KVEntityUnit& unit = stage.Soldier();
+        unit.stateEffectsOn = effects;
+        // Just inside patch (0, 0), facing along the row: the square reaches into patch (1, 0).
+        unit.position = RV3Vector(kPatchSide - 0.2f, 5.0f);
+        unit.direction = RV3Vector(1.0f, 0.0f);
+        unit.stateDuration = 0.01f;
+        unit.SetNextAction(A::Walk, "", false);
+        auto& decals = stage.grid.game.GetBloodDecals();
+        float laidOn = -1.0f;
+        for (int tick = 0; tick < 40 && decals.Size() == 0; ++tick) {
+            stage.Tick({&unit}, 0.004f);
+            laidOn = stage.grid.game.GetGameDay();
+        }
+        if (!effects) {
+            EXPECT_EQ(decals.Size(), 0u);
+            EXPECT_TRUE(stage.grid.At(0, 0).bloodDecals.empty());
+            continue;
+        }
+        ASSERT_EQ(decals.Size(), 1u);
+        ASSERT_EQ(A::GetDescription(unit.currentAction), "Walk");
+        EXPECT_EQ(unit.skeletonState, unit.currentAction->firstState + 2);  // the trigger's state
+        const KVBloodDecal& decal = *decals.Begin();
+        EXPECT_FLOAT_EQ(decal.createdDay, laidOn);
+        // The trigger's offset (0.1, 0, -0.1) moves the centre; across the facing is +y.
+        const RV3Vector centre(unit.position.x + 0.1f, unit.position.y);
+        const RV3Vector corners[4] = {{0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, -0.5f}, {-0.5f, 0.5f}};
+        const RV3Vector uvs[4] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+        for (size_t i = 0; i < 4; ++i) {
+            EXPECT_NEAR(decal.corners[i].x, centre.x + corners[i].x, 1e-5f) << i;
+            EXPECT_NEAR(decal.corners[i].y, centre.y + corners[i].y, 1e-5f) << i;
+            EXPECT_EQ(decal.uvs[i].x, uvs[i].x) << i;
+            EXPECT_EQ(decal.uvs[i].y, uvs[i].y) << i;
+        }
+        for (auto [column, row] : {std::pair{0u, 0u}, std::pair{1u, 0u}}) {
+            const auto& listed = stage.grid.At(column, row).bloodDecals;
+            ASSERT_EQ(listed.size(), 1u) << column;
+            EXPECT_EQ(listed.front().Get(), &decal);
+        }
+        EXPECT_TRUE(stage.grid.At(0, 1).bloodDecals.empty());
+        // The patches' entries read as empty once the game's list lets the decal go.
+        stage.grid.game.ClearWorld(true);
+        EXPECT_FALSE(stage.grid.At(0, 0).bloodDecals.front().IsValid());
+    }
+}

@@ -1,0 +1,200 @@
+#pragma once
+// A field of world patches with one land region over all of them, listed by every patch so that the
+// navigation lookups find it, and brigades of foot soldiers drawn up in ranks on it: factions 1 and
+// 2 are at war. Each brigade answers its units as a test brigade does, and walks where it is
+// sent; the field's tick is a frame of the game with the brigades' unit pass (every unit thinks
+// and is stamped, brigade by brigade).
+// The skirmish test and the unit benchmark share it.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "UnitTypeFixture.h"
+#include "../world/WorldPatchTestGrid.h"
+#include "game/brigades/KVFormations.h"
+#include "game/map/KVPathRegion.h"
+#include "game/world/KVSessionConstants.h"
+
+namespace kvbattletest {
+
+using namespace kvunittest;
+using namespace kvworldtest;
+
+// Foot soldiers on the test skeleton: a spearman and an archer, neither with a linked unit; in the
+// combat stance they walk and run as out of it.
+inline std::string FootSoldier(const char* type) {
+    return std::string("<entity><class>unit</class><type>") + type +
+           "</type><mode><id>foot</id><skeleton type=\"stringlist\">skeleton, soldierbones</skeleton>"
+           "<blockshape><stance>normal</stance><radius type=\"float\">0.25</radius></blockshape>"
+           "<blockshape><stance>combat</stance><radius type=\"float\">0.25</radius></blockshape>"
+           "<action><actiontype>WalkCombat</actiontype><sameas type=\"stringlist\">Walk</sameas></action>"
+           "<action><actiontype>RunCombat</actiontype><sameas type=\"stringlist\">Run</sameas></action>"
+           "</mode></entity>";
+}
+
+// Ranks of `columns` places `spacing` apart, the front rank at the brigade's place and the others
+// behind it, centred across.
+struct Ranks : KVEntityFormation {
+    Ranks(uint32_t count, uint32_t columns, float spacing) : KVEntityFormation(&Type()) {
+        Type().AddInstance();
+        m_colspace = m_rowspace = spacing;
+        for (uint32_t i = 0; i < count; ++i) {
+            FormationPos place;
+            const float across = static_cast<float>(i % columns) - 0.5f * static_cast<float>(columns - 1);
+            place.offset = RV3Vector(across * spacing, -static_cast<float>(i / columns) * spacing);
+            place.rank = i / columns;
+            place.row = i % columns;
+            m_positions.push_back(place);
+        }
+    }
+    float GetMinWidth() const override { return m_colspace; }
+    float GetHalfWidth() const override { return 0.0f; }
+    void Arrange(float, int32_t) override {}
+    static KVEntityFormationType& Type() {
+        static KVEntityFormationType type(nullptr, nullptr);
+        return type;
+    }
+};
+
+// A brigade type of 100 hit points with the melee damage a day and the missiles it is given.
+struct SoldierType : TestBrigadeType {
+    SoldierType(float meleePerDay, float missileDamage, float missileRange)
+        : TestBrigadeType(Subclass::Worker, meleePerDay) {
+        m_build.hitPoints = 100.0f;
+        m_build.meleeDamagePerDay = meleePerDay;
+        m_rangedAttack = missileDamage;
+        m_build.missileDamage = missileDamage;
+        m_missileRange = missileRange;
+    }
+};
+
+class SoldierField : public UnitTypes {
+public:
+    // Patches (0, 0) to (columns - 1, rows - 1).
+    SoldierField(uint32_t columns, uint32_t rows) : grid{{0, 0}, {columns - 1, rows - 1}} {
+        EXPECT_EQ(Load(SoldierFile() + FootSoldier("spearman") + FootSoldier("archer")), "");
+        for (const char* name : {"neutral", "athens", "sparta"}) {
+            factionTypes.push_back(std::make_unique<TestFactionType>(name));
+            grid.game.GetFactionTable().AddFaction(new TestFaction(factionTypes.back().get()));
+        }
+        grid.game.GetFactionRelation(1, 2).status = KVEntityFaction::FactionRelation::Status::Hostile;
+        const float width = static_cast<float>(columns) * kPatchSide, depth = static_cast<float>(rows) * kPatchSide;
+        ground.SetOutline({{0, 0}, {width, 0}, {width, depth}, {0, depth}});
+        ground.SetCentre({0.5f * width, 0.5f * depth});
+        ground.SetFlags(KVPathRegion::kLand);
+        for (uint32_t row = 0; row < rows; ++row)
+            for (uint32_t column = 0; column < columns; ++column) grid.At(column, row).pathRegions.push_back(&ground);
+        grid.game.GetGameTime().Update(10000.0f);
+    }
+    ~SoldierField() {
+        grid.game.GetMissiles().Clear();
+        units.Clear();
+    }
+
+    struct Side {
+        TestBrigade*               brigade = nullptr;
+        std::unique_ptr<Ranks>     ranks;
+        std::vector<KVEntityUnit*> units;
+        bool                       marching = false;
+        RV3Vector                  destination;
+    };
+    static constexpr float kWalkSpeed = 6.0f;
+
+    // A brigade of the faction and type, `count` units of the unit type in ranks of `columns`
+    // 0.6 apart, its front rank centred on `at`, facing `facing`; every unit on its place.
+    Side& AddBrigade(int32_t faction, KVBrigadeType& type, const char* unitType, uint32_t count, uint32_t columns,
+                     RV3Vector at, RV3Vector facing) {
+        sides.push_back(std::make_unique<Side>());
+        Side& side = *sides.back();
+        side.ranks = std::make_unique<Ranks>(count, columns, 0.6f);
+        auto* brigade = new TestBrigade(grid.app, &type, count);
+        brigade->SetOwnFaction(faction);
+        brigade->current = brigade->target = side.ranks.get();
+        brigade->at = at;
+        brigade->facing = facing;
+        brigade->remainingPath = 0.0f;
+        brigade->SetSpeeds(kWalkSpeed, 2.0f * kWalkSpeed, false);
+        const uint32_t id = 0x50000u + static_cast<uint32_t>(sides.size());
+        world.Add(brigade, id);
+        side.brigade = brigade;
+        const KVEntityUnit::BrigadeRef ref(world.Ref(id));
+        for (uint32_t i = 0; i < count; ++i) {
+            KVEntityUnit& unit = Make(unitType, grid.app);
+            unit.brigade = ref;
+            unit.formationIndex = static_cast<int32_t>(i);
+            const RV3Vector slot = side.ranks->GetPositions()[i].offset;
+            unit.position = brigade->GetFormationOffset(0, static_cast<int32_t>(i), slot.y, slot.x);
+            unit.direction = facing;
+            unit.pathRegion = &ground;
+            unit.health = 100.0f;
+            unit.UpdateCell();
+            unit.moveBehaviourTime = grid.game.GetRealClock();
+            unit.settled = true;
+            unit.StampTime();
+            side.units.push_back(&unit);
+        }
+        brigade->members = side.units;
+        return side;
+    }
+    // Each brigade fights the other: engaged with it, the other its only neighbour.
+    static void Engage(Side& a, Side& b) {
+        a.brigade->engagedEnemy = b.brigade;
+        b.brigade->engagedEnemy = a.brigade;
+        a.brigade->nearby.push_back(b.brigade);
+        b.brigade->nearby.push_back(a.brigade);
+    }
+
+    // The brigade walks to the point, its front rank's middle arriving there, as a brigade on a
+    // path does: its place moves on at walking speed each frame, its units' target frame stands
+    // at the point and the path left is the distance to it.
+    static void MarchTo(Side& side, RV3Vector destination) {
+        side.destination = destination;
+        side.marching = true;
+    }
+    static void March(Side& side, float days) {
+        TestBrigade& brigade = *side.brigade;
+        const float  step = kWalkSpeed * days;
+        float        left = 0.0f;
+        const RV3Vector way = brigade.at.DirectionTo(side.destination, &left);
+        if (left <= step) {
+            brigade.at = side.destination;
+            side.marching = brigade.moving = brigade.targetMoving = false;
+            left = 0.0f;
+        } else {
+            brigade.at = RV3Vector(brigade.at.x + step * way.x, brigade.at.y + step * way.y);
+            brigade.moving = brigade.targetMoving = true;
+            left -= step;
+        }
+        brigade.remainingPath = left;
+        brigade.targetShift = RV3Vector(side.destination.x - brigade.at.x, side.destination.y - brigade.at.y);
+    }
+
+    // One frame in the game's order: the application's think (a new frame number; the game's
+    // think, which flies the missiles), then, as the scenes' think would, the game's clock moves on
+    // by the frame and every brigade's units think and are stamped.
+    void Tick(float frameMs) {
+        grid.app->Think(frameMs);
+        grid.game.GetGameTime().Update(frameMs);
+        const float days = grid.game.GetGameTime().GetScaledFrameTime() / KVSession::g_msecInDay;
+        for (const auto& side : sides)
+            if (side->marching) March(*side, days);
+        for (const auto& side : sides)
+            for (KVEntityUnit* unit : side->units) {
+                unit->Think();
+                unit->StampTime();
+            }
+    }
+
+    std::vector<std::unique_ptr<TestFactionType>> factionTypes;
+    KVPathRegion                                  ground;
+    PatchGrid                                     grid;
+    std::vector<std::unique_ptr<Side>>            sides;  // the formations outlive their brigades
+    TestWorld                                     world{grid.game};
+};
+
+}  // namespace kvbattletest
