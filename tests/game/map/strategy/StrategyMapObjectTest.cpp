@@ -67,8 +67,8 @@ TEST_F(strategy_map_objects, CitiesShowTheirKindsIconBlackOrWhiteWhileHovered) {
 }
 
 TEST_F(strategy_map_objects, BuildingsAndPropsShowTheirTypesSpriteWhenItHasAWidth) {
-    auto shown = DefineFromText<MapBuildingType>(&app, "<spritesize type=\"stringlist\">4, 6</spritesize><spriteuvs type=\"stringlist\">0.1, 0.2, 0.3, 0.4</spriteuvs>");
-    auto unsized = DefineFromText<MapBuildingType>(&app, "<spriteuvs type=\"stringlist\">0.1, 0.2, 0.3, 0.4</spriteuvs>");
+    auto shown = DefineFromText<MapBuildingType>(&app, "<spritesize type=\"stringlist\">4, 6</spritesize><spriteuvs type=\"stringlist\">0.1, 0.2, 0.3, 0.4</spriteuvs><buildingstage/>");
+    auto unsized = DefineFromText<MapBuildingType>(&app, "<spriteuvs type=\"stringlist\">0.1, 0.2, 0.3, 0.4</spriteuvs><buildingstage/>");
     MapBuilding farm(shown.get(), RV3Vector(3, 4), 0.5f), hidden(unsized.get(), RV3Vector(0, 0), 1.0f),
         untyped(nullptr, RV3Vector(0, 0), 1.0f);
     source.buildings = {&hidden, &farm, &untyped};
