@@ -1,7 +1,9 @@
 // Neighbour queries over the unit cells of world patches: UpdateCell for every unit after a small
-// move, and a walk of every unit's 5 x 5 or 7 x 7 square of cells by KVUnitCellSpiral, for 1,000 and
-// 4,000 units at 1, 4 and 16 units per cell; beside them a plain uniform-grid hash (a std::vector
-// bucket per cell of the same size) walked over the same squares for the same positions.
+// move, and a walk of every unit's 5 x 5 or 7 x 7 square of cells by KVUnitCellSpiral (a cell at a
+// time, as the unit code walks, and a unit at a time), for 1,000 and 4,000 units at 1, 4 and 16
+// units per cell; beside them a plain uniform-grid hash (a std::vector bucket per cell of the same
+// size) walked over the same squares for the same positions. Every walk hands each unit it finds
+// to DoNotOptimize, as the grid's does.
 
 #include <benchmark/benchmark.h>
 
@@ -63,6 +65,7 @@ void BM_UpdateCell(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// The walk as the unit code reads it, a cell at a time.
 void BM_SpiralWalk(benchmark::State& state) {
     Crowd          crowd(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     const uint32_t side = static_cast<uint32_t>(state.range(2));
@@ -70,7 +73,31 @@ void BM_SpiralWalk(benchmark::State& state) {
         size_t seen = 0;
         for (KVEntityUnit* unit : crowd.units) {
             KVUnitCellSpiral spiral(unit->cellPatch, unit->cellIndex, 16);
-            while (spiral.Next(side)) ++seen;
+            spiral.ForEachCell(side, [&seen](const KVUnitCellUnits& cell) {
+                for (KVEntityUnit* other : cell) {
+                    benchmark::DoNotOptimize(other);
+                    ++seen;
+                }
+                return false;
+            });
+        }
+        benchmark::DoNotOptimize(seen);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// The same walk a unit at a time.
+void BM_SpiralNext(benchmark::State& state) {
+    Crowd          crowd(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    const uint32_t side = static_cast<uint32_t>(state.range(2));
+    for (auto _ : state) {
+        size_t seen = 0;
+        for (KVEntityUnit* unit : crowd.units) {
+            KVUnitCellSpiral spiral(unit->cellPatch, unit->cellIndex, 16);
+            while (KVEntityUnit* other = spiral.Next(side)) {
+                benchmark::DoNotOptimize(other);
+                ++seen;
+            }
         }
         benchmark::DoNotOptimize(seen);
     }
@@ -119,5 +146,6 @@ void WalkSizes(benchmark::internal::Benchmark* bench) {
 
 BENCHMARK(BM_UpdateCell)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SpiralWalk)->Apply(WalkSizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SpiralNext)->Apply(WalkSizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GridHash)->Apply(WalkSizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

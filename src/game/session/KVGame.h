@@ -280,6 +280,8 @@ public:
     void ThinkMissiles();
     float GetTerrainHeight(float x, float z) const override { return m_regions.GetTerrainHeight(x, z, false); }
     float GetScaledFrameMs() const override { return m_gameTime.GetScaledFrameTime(); }
+    // Drawing (KVGameShaders.cpp).
+    RV3Shader* GetBuildingShader() const override;
     // A dropped cargo pile (never one of the cargo-pile index).
     RV3PtrListIterTypes::tracked_iterator<KVEntityCargoPile> TrackCargoPileById(uint32_t id);
     // Appends the object to its list, which owns it from then on; a trade

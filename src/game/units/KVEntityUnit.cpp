@@ -402,31 +402,29 @@ bool KVEntityUnit::IsMoveBlocked(const RV3Vector& from, float& step, const RV3Ve
     const uint32_t limit = GetMoveStyle() == KVUnitMode::StyleShip ? 5 : 2;
     KVUnitCellSpiral spiral(cellPatch, cellIndex, KVWorldPatch::kUnitCellsPerSide);
     const RV3Vector  target = UnitAdd(from, UnitScale(facing, step));
-    for (KVEntityUnit* c = spiral.Next(2 * limit + 1); c; c = spiral.Next(2 * limit + 1)) {
-        if (c == this) continue;
-        if (const KVEntityUnit* parent = c->parentUnit.Get(); parent && parent->GetID() == GetID()) continue;
-        if ((c->GetFlags() & kFlagHidden) != 0) continue;
+    const bool blocked = spiral.ForEachUnit(2 * limit + 1, [&](KVEntityUnit* c) {
+        if (c == this) return false;
+        if (const KVEntityUnit* parent = c->parentUnit.Get(); parent && parent->GetID() == GetID()) return false;
+        if ((c->GetFlags() & kFlagHidden) != 0) return false;
         const int32_t cType = c->currentAction ? c->currentAction->type : -1;
-        if (cType == KVUnitAction::Dead || cType == KVUnitAction::SurrenderIdle) continue;
+        if (cType == KVUnitAction::Dead || cType == KVUnitAction::SurrenderIdle) return false;
         const KVEntityUnit* counted = c->parentUnit.Get() ? c->parentUnit.Get() : c;
         const KVBrigade*    cBrigade = counted->brigade.Get();
         const bool          isFriend = !cBrigade || cBrigade->GetFactionIndex() == faction;
-        if (!(c->GetBlockWeight() > 0.0f) || (isFriend && !blockFriends)) continue;
+        if (!(c->GetBlockWeight() > 0.0f) || (isFriend && !blockFriends)) return false;
         RV3Vector toward = UnitSub(c->position, position);
         const float length = UnitLength(toward);
         if (length > 0.0f) toward = UnitScale(toward, 1.0f / length);
-        if (UnitDot(toward, facing) < 0.707f) continue;
+        if (UnitDot(toward, facing) < 0.707f) return false;
         const bool cRelaxed = relaxedOf(*c);
         const int32_t ownShape =
             combatFlag && !relaxed && (!isFriend || GetMoveStyle() != KVUnitMode::StylePhalangite) ? 1 : 0;
         const int32_t otherShape =
             c->combatFlag && !cRelaxed && (!isFriend || c->GetMoveStyle() != KVUnitMode::StylePhalangite) ? 1 : 0;
-        if (GetContactGap(ownShape, target, facing, *c, otherShape) < 0.0f) {
-            step = 0.0f;
-            return true;
-        }
-    }
-    return false;
+        return GetContactGap(ownShape, target, facing, *c, otherShape) < 0.0f;
+    });
+    if (blocked) step = 0.0f;
+    return blocked;
 }
 
 void KVEntityUnit::SetBlocked(bool flag) {

@@ -41,13 +41,13 @@ static void ForEachTouchingEnemy(const KVEntityUnit& unit, F&& f) {
     const KVBrigade* own = unit.brigade.Get();
     const int32_t faction = own ? own->GetFactionIndex() : -1;
     KVUnitCellSpiral spiral(unit.cellPatch, unit.cellIndex, KVWorldPatch::kUnitCellsPerSide);
-    for (KVEntityUnit* other = spiral.Next(kContactCellSide); other; other = spiral.Next(kContactCellSide)) {
-        if (other == &unit) continue;
+    spiral.ForEachUnit(kContactCellSide, [&](KVEntityUnit* other) {
+        if (other == &unit) return false;
         KVBrigade* theirs = other->brigade.Get();
-        if (!theirs || theirs->GetFactionIndex() == faction || !other->IsWaterUnit()) continue;
-        if (unit.GetContactGap(1, unit.position, unit.direction, *other, 1) > 0.0f) continue;
-        if (f(*other, *theirs)) return;
-    }
+        if (!theirs || theirs->GetFactionIndex() == faction || !other->IsWaterUnit()) return false;
+        if (unit.GetContactGap(1, unit.position, unit.direction, *other, 1) > 0.0f) return false;
+        return static_cast<bool>(f(*other, *theirs));
+    });
 }
 
 void KVEntityUnit::ApplyCrushDamage() {

@@ -170,20 +170,20 @@ void KVEntityUnit::UpdateSeparation() {
 
     KVUnitCellSpiral spiral(cellPatch, cellIndex, KVWorldPatch::kUnitCellsPerSide);
     constexpr uint32_t kSide = 7;  // three cells round the unit's own
-    for (KVEntityUnit* other = spiral.Next(kSide); other; other = spiral.Next(kSide)) {
-        if (other == this) continue;
-        if (const KVEntityUnit* parent = other->parentUnit.Get(); parent == this) continue;
-        if (SteerIsHidden(*other)) continue;
+    spiral.ForEachUnit(kSide, [&](KVEntityUnit* other) {
+        if (other == this) return false;
+        if (const KVEntityUnit* parent = other->parentUnit.Get(); parent == this) return false;
+        if (SteerIsHidden(*other)) return false;
         const int32_t type = SteerActionType(*other);
-        if (type == KVUnitAction::Dead || type == KVUnitAction::SurrenderIdle) continue;
+        if (type == KVUnitAction::Dead || type == KVUnitAction::SurrenderIdle) return false;
         const KVBrigade* theirs = other->brigade.Get();
-        if (!theirs) continue;
+        if (!theirs) return false;
         const Captive state = theirs->GetCaptiveState();
-        if (state == Captive::Surrendered || state == Captive::Slave) continue;
+        if (state == Captive::Surrendered || state == Captive::Slave) return false;
         if (theirs->GetBrigadeType() && theirs->GetBrigadeType()->GetSubclass() == KVBrigadeType::Subclass::Sheep)
-            continue;
-        if (theirs->GetFactionIndex() == faction) continue;
-        if (!ownMelee && !SteerFightsInMelee(*theirs)) continue;
+            return false;
+        if (theirs->GetFactionIndex() == faction) return false;
+        if (!ownMelee && !SteerFightsInMelee(*theirs)) return false;
 
         const int32_t stance = !holding && !SteerIsHolding(*other) ? 1 : 0;
         RV3Vector mine, at;
@@ -195,17 +195,18 @@ void KVEntityUnit::UpdateSeparation() {
         const float reach = 0.5f * a.length + a.radius + 0.5f * b.length + b.radius;
         const float f = 1.5f + 0.5f * LogisticCurve(18.0f, 9.0f, other->GetCurrentSpeed());
 
-        if (restricted && SteerDot(direction, toE) > -0.707f) continue;
-        if (dist > f * reach) continue;
+        if (restricted && SteerDot(direction, toE) > -0.707f) return false;
+        if (dist > f * reach) return false;
         if (dist <= 0.0f) {
             if (GetID() < other->GetID()) separation = SteerPlus(separation, RV3Vector(1, 0));
-            continue;
+            return false;
         }
         const float gap = dist - reach;
         const float w = gap < 0.0f ? 1.0f : LogisticCurve(0.0f, 0.2f * f, gap);
         separation = SteerPlus(separation, SteerTimes(toE, -w * 1.1f));
         separationStrength = std::max(separationStrength, w * 1.1f);
-    }
+        return false;
+    });
     if (!SteerIsZero(separation)) separation.Normalize();
 }
 

@@ -21,6 +21,7 @@
 #include "rv3/entities/RV3EntityTypeKey.h"
 
 class RV3EntitySkeletonType;
+class RV3Shader;
 class RV3TextureResource;
 
 // A unit's outline for blocking: a circle, or a capsule along the unit's facing when length > 0.
@@ -50,6 +51,10 @@ public:
     virtual void Load(RV3ConfigNode* node);
     // Finds or makes one action per run of named skeleton states.
     virtual void ExtractActions();
+    // Readies for the shader (without forcing) the mesh type of every level-of-detail record whose
+    // distance is at least the application's detail distance; records without a mesh type are
+    // passed over.
+    virtual void TouchLodMeshes(RV3Shader* shader);
     // Turns each list's weights into cumulative thresholds.
     void NormaliseActions();
     // Loads those of the three textures that are named and not loaded yet; without a resource

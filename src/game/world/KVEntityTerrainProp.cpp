@@ -73,13 +73,14 @@ int KVEntityTerrainProp::PositionSound(RV3SoundHandle3D& sound) {
 }
 
 void KVEntityTerrainProp::Think() {
-    if (m_fadeState == kShown)
-        if (KVWorldContext* world = GetWorld())
-            for (const auto& particles : m_particles) particles->Think(world->GetRealFrameMs());
+    KVWorldContext* world = GetWorld();
+    if (m_fadeState == kShown && world)
+        for (const auto& particles : m_particles) particles->Think(world->GetRealFrameMs());
     Fade(GetFrameAge());
     SampleLight();
     if (m_lightBlending) m_lightBlending = BlendTerrainLight(m_light, m_targetLight, false);
     UpdateTransform();
+    if (m_mesh && world) m_mesh->Think(world->GetScaledFrameMs() / 1000.0f);
 }
 
 void KVEntityTerrainProp::Fade(float dt) {

@@ -36,7 +36,8 @@ public:
     int GetObjectType() const override { return kTypeTerrainProp; }
     void Reset() override;
     // Fades, samples the terrain's light (staggered by ID, so props do not all sample in one
-    // frame), blends toward it and rebuilds the transform when it changed.
+    // frame), blends toward it, rebuilds the transform when it changed and lets the mesh think
+    // over the scaled frame time in seconds (nothing while paused).
     void Think() override;
     using RV3EntityBase::Think;
     RV3Vector GetPosition() const override { return m_position; }
@@ -81,6 +82,11 @@ public:
     virtual bool LoadGraphics(RV3Shader* shader);
     // Deletes the mesh and the particle systems. True.
     virtual bool ReleaseGraphics();
+    // Makes the graphics, readied for the game's building shader, while the world scene draws
+    // the prop at detail 1; releases them otherwise. The scene calls it (as the render cache's
+    // refresh) whenever it changes the prop's draw words.
+    void UpdateGraphics();
+    void ReleaseRenderCache() override { UpdateGraphics(); }
     // Draws the mesh with the shader at full opacity. True.
     virtual bool DrawWithShader(RV3Shader* shader);
     // Three entries with the mesh: layer 27 with the mesh type's "TexClr"

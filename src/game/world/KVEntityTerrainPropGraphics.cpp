@@ -6,6 +6,7 @@
 #include "game/world/KVEntityTerrainProp.h"
 #include "game/world/KVEntityTerrainPropType.h"
 #include "game/world/KVRenderList.h"
+#include "game/world/KVWorldContext.h"
 #include "rv3/3d/mesh/RV3EntityMesh.h"
 #include "rv3/3d/mesh/RV3EntityMeshType.h"
 #include "rv3/3d/shader/RV3Shader.h"
@@ -56,6 +57,15 @@ bool KVEntityTerrainProp::LoadGraphics(RV3Shader* shader) {
     }
     UpdateTransform();
     return true;
+}
+
+void KVEntityTerrainProp::UpdateGraphics() {
+    if (!IsDrawn(1)) {
+        ReleaseGraphics();
+        return;
+    }
+    KVWorldContext* world = GetWorld();
+    LoadGraphics(world ? world->GetBuildingShader() : nullptr);
 }
 
 bool KVEntityTerrainProp::ReleaseGraphics() {

@@ -7,13 +7,16 @@
 // order) rather than from unit to unit along the ring, so that it touches
 // no unit it does not return; the cells must not change while a walk runs.
 // The whole walk is inline: a caller's loop over Next keeps the walk's state
-// in registers instead of storing and reloading it for every unit. Squares of
+// in registers instead of storing and reloading it for every unit; a caller
+// that hands the walk its work (ForEachCell, ForEachUnit) gets one plain loop
+// over the cells with its own loop over each cell's units inside. Squares of
 // a side up to 15 follow a table of the spiral's cell offsets instead of
 // turning leg by leg; the walk still crosses into a neighbour patch where its
 // path does, and stays without a patch once it has stepped off the map.
 
 #include <array>
 #include <cstdint>
+#include <iterator>
 
 #include "game/world/KVSpiralLeg.h"
 #include "game/world/KVWorldPatch.h"
@@ -66,6 +69,23 @@ private:
 
 inline constexpr KVSpiralTable kSpiralTable = KVSpiralTable::Make();
 
+// One cell's units as a walk hands them out: head first and then round the ring (the patch's
+// array, read from its end).
+class KVUnitCellUnits {
+public:
+    using iterator = std::reverse_iterator<KVEntityUnit* const*>;
+
+    explicit KVUnitCellUnits(const KVWorldPatch::CellUnits& units)
+        : m_first(units.data()), m_last(units.data() + units.size()) {}
+    iterator begin() const { return iterator(m_last); }
+    iterator end() const { return iterator(m_first); }
+    uint32_t size() const { return static_cast<uint32_t>(m_last - m_first); }
+
+private:
+    KVEntityUnit* const* m_first;
+    KVEntityUnit* const* m_last;
+};
+
 class KVUnitCellSpiral {
 public:
     // Starts at the cell (cell mod n, cell div n) of the patch, which may be null.
@@ -85,9 +105,87 @@ public:
         return m_mode == kTable ? NextCellByTable() : NextCell(side);
     }
 
+    // The same walk, a cell at a time: calls f with the units (KVUnitCellUnits) of each cell of
+    // the square that holds some, in walk order, until f answers true; true when f stopped it.
+    // Each kind of walk is one plain loop over its cells, as a grid's walk over its buckets is,
+    // with the caller's loop over a cell's units inside it. Not for a walk that Next has begun.
+    template <class F>
+    bool ForEachCell(uint32_t side, F&& f) {
+        if (m_n != KVWorldPatch::kUnitCellsPerSide || side == 0) return false;
+        if (side > KVSpiralTable::kSide) return ForEachCellByLegs(side, f);
+        const uint32_t end = side * side;
+        const auto&    reach = kSpiralTable.reach[side];
+        if (m_column < reach[0] || m_column + reach[1] >= kCells || m_row < reach[2] || m_row + reach[3] >= kCells)
+            return ForEachCellByTable(end, f);
+        const CellUnits* cells = m_patch ? m_patch->GetUnitCellTable() : nullptr;
+        if (!cells) return false;
+        cells += m_row * kCells + m_column;  // the start cell, which the offsets are from
+        for (uint32_t step = 0; step < end; ++step) {
+            const CellUnits& units = cells[kSpiralTable.cell[step]];
+            if (!units.empty() && f(KVUnitCellUnits(units))) return true;
+        }
+        return false;
+    }
+    // Calls f with each unit of the walk, in the order Next gives them, until f answers true; true
+    // when f stopped the walk.
+    template <class F>
+    bool ForEachUnit(uint32_t side, F&& f) {
+        return ForEachCell(side, [&f](const KVUnitCellUnits& units) {
+            for (KVEntityUnit* unit : units)
+                if (f(unit)) return true;
+            return false;
+        });
+    }
+
 private:
     enum Mode : uint8_t { kStart, kInPatch, kTable, kLegs };
+    using CellUnits = KVWorldPatch::CellUnits;
     static constexpr int32_t kCells = static_cast<int32_t>(KVWorldPatch::kUnitCellsPerSide);
+
+    // ForEachCell by the table, crossing step by step: NextCellByTable with its state in the loop.
+    template <class F>
+    bool ForEachCellByTable(uint32_t end, F& f) {
+        KVWorldPatch*    patch = m_patch;
+        const CellUnits* cells = patch ? patch->GetUnitCellTable() : nullptr;
+        int32_t          patchColumn = 0, patchRow = 0;
+        for (uint32_t step = 0; step < end; ++step) {
+            const int32_t column = m_column + kSpiralTable.column[step];
+            const int32_t row = m_row + kSpiralTable.row[step];
+            const int32_t nowColumn = column >> 4, nowRow = row >> 4;  // -1, 0 or 1
+            if (nowColumn != patchColumn || nowRow != patchRow) {
+                if (patch) {
+                    if (nowColumn > patchColumn) patch = patch->east;
+                    else if (nowColumn < patchColumn) patch = patch->west;
+                    else if (nowRow > patchRow) patch = patch->south;
+                    else patch = patch->north;
+                }
+                patchColumn = nowColumn;
+                patchRow = nowRow;
+                cells = patch ? patch->GetUnitCellTable() : nullptr;
+            }
+            if (!cells) continue;
+            const CellUnits& units = cells[(row & (kCells - 1)) * kCells + (column & (kCells - 1))];
+            if (!units.empty() && f(KVUnitCellUnits(units))) return true;
+        }
+        return false;
+    }
+    // ForEachCell over a square wider than the table: the leg walk of NextCell with its state in the loop.
+    template <class F>
+    bool ForEachCellByLegs(uint32_t side, F& f) {
+        KVSpiralLeg   leg;
+        int32_t       column = m_column, row = m_row;
+        KVWorldPatch* patch = m_patch;
+        for (;;) {
+            if (const CellUnits* cells = patch ? patch->GetUnitCellTable() : nullptr) {
+                const CellUnits& units = cells[row * kCells + column];
+                if (!units.empty() && f(KVUnitCellUnits(units))) return true;
+            }
+            leg.Step(column, row);
+            if (leg.steps >= side) return false;
+            leg.TurnIfDue();
+            CrossPatchBorder(column, row, patch);
+        }
+    }
 
     // The next unit of the current cell, which has one left.
     KVEntityUnit* Pop() {
@@ -171,19 +269,20 @@ private:
         return cells && Take(cells[m_row * kCells + m_column]);
     }
     // Takes the column and row that left the patch into the neighbour's cells.
-    void CrossPatchBorder() {
-        if (m_column < 0) {
-            m_column = kCells - 1;
-            if (m_patch) m_patch = m_patch->west;
-        } else if (m_column >= kCells) {
-            m_column = 0;
-            if (m_patch) m_patch = m_patch->east;
-        } else if (m_row < 0) {
-            m_row = kCells - 1;
-            if (m_patch) m_patch = m_patch->north;
-        } else if (m_row >= kCells) {
-            m_row = 0;
-            if (m_patch) m_patch = m_patch->south;
+    void CrossPatchBorder() { CrossPatchBorder(m_column, m_row, m_patch); }
+    static void CrossPatchBorder(int32_t& column, int32_t& row, KVWorldPatch*& patch) {
+        if (column < 0) {
+            column = kCells - 1;
+            if (patch) patch = patch->west;
+        } else if (column >= kCells) {
+            column = 0;
+            if (patch) patch = patch->east;
+        } else if (row < 0) {
+            row = kCells - 1;
+            if (patch) patch = patch->north;
+        } else if (row >= kCells) {
+            row = 0;
+            if (patch) patch = patch->south;
         }
     }
 

@@ -41,6 +41,7 @@ class KVWorldEvents;
 class KVWorldObject;
 class KVWorldPatch;
 class RV3App;
+class RV3Shader;
 class RV3TerrainEngine;
 
 class KVWorldContext {
@@ -195,6 +196,11 @@ public:
     virtual float GetTerrainHeight(float x, float z) const = 0;
     // This frame's scaled milliseconds: 0 while paused.
     virtual float GetScaledFrameMs() const = 0;
+
+    // Drawing. The shader buildings and terrain props ready their meshes for: "Buildings Low.shd"
+    // while the city shader is set low, else "Buildings Bump.shd"; null without a shader manager
+    // or when the file is nowhere.
+    virtual RV3Shader* GetBuildingShader() const = 0;
 
 protected:
     KVWorldContext() = default;

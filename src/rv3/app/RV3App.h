@@ -139,6 +139,10 @@ public:
     void SetQuit(bool quit) override { m_quit = quit; }
     // Frames begun so far (counted at the start of Think).
     int32_t GetFrameCount() const { return m_frameCount; }
+    // Level of detail: the distance from which a unit mode's detail meshes are readied for
+    // drawing (KVUnitMode::TouchLodMeshes); 0 readies them all.
+    float GetDetailDistance() const { return m_detailDistance; }
+    void SetDetailDistance(float distance) { m_detailDistance = distance; }
     // Scenes skip their interface elements while it is set.
     uint8_t GetHideInterface() const { return m_hideInterface; }
     void SetHideInterface(uint8_t hide) { m_hideInterface = hide; }
@@ -185,6 +189,7 @@ private:
     RV3ExpressionManager*                 m_expressionManager = nullptr;
 
     int32_t m_frameCount = 0;
+    float   m_detailDistance = 0.0f;
     uint8_t m_hideInterface = 0;
     uint8_t m_debug = 0;
 };

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "UnitTypeFixture.h"
 #include "game/world/KVSessionConstants.h"
+#include "rv3/3d/mesh/RV3EntityMeshType.h"
 #include "rv3/3d/mesh/RV3EntitySkeletonType.h"
+#include "rv3/3d/shader/RV3Shader.h"
 #include "rv3/resources/RV3ResourceManager.h"
 #include "rv3/resources/RV3TextureResource.h"
 
@@ -207,4 +211,43 @@ TEST(unit_types, TheFirstUnitInAModeLoadsItsTexturesOnceForAll) {
     first.SetMode(KVUnitMode::Foot, -1);
     EXPECT_EQ(foot.skinTexture->GetRefCount(), held);  // the mode keeps its one reference
     foot.skinTexture->DecRef();
+}
+
+namespace {
+
+// A mesh type that records how it is readied.
+struct ReadiedMesh : RV3EntityMeshType {
+    using RV3EntityMeshType::RV3EntityMeshType;
+    using RV3EntityMeshType::CacheResources;
+    int CacheResources(bool force, RV3Shader* shader) override {
+        readied.push_back({force, shader});
+        return 1;
+    }
+    std::vector<std::pair<bool, RV3Shader*>> readied;
+};
+
+}  // namespace
+
+// The detail meshes from the application's detail distance on are readied for the shader, without
+// forcing; nearer records, records without a mesh type and types of no mesh kind are left alone.
+TEST(unit_types, TouchingTheDetailMeshesReadiesThoseFromTheDetailDistanceOn) {
+    RV3App      app;
+    ReadiedMesh near(&app, nullptr), atDistance(&app, nullptr), far(&app, nullptr);
+    app.SetDetailDistance(20.0f);
+    RV3EntitySkeletonType notMesh(&app, nullptr);
+    KVUnitMode mode(KVUnitMode::Foot);
+    mode.lodMeshes = {{10.0f, &near}, {20.0f, &atDistance}, {0.0f, nullptr}, {30.0f, &notMesh}, {40.0f, &far}};
+    RV3Shader   made;
+    RV3Shader*  shader = &made;
+
+    mode.TouchLodMeshes(shader);
+    EXPECT_TRUE(near.readied.empty());
+    using Readied = std::vector<std::pair<bool, RV3Shader*>>;
+    EXPECT_EQ(atDistance.readied, (Readied{{false, shader}}));
+    EXPECT_EQ(far.readied, (Readied{{false, shader}}));
+
+    app.SetDetailDistance(0.0f);
+    mode.TouchLodMeshes(nullptr);
+    EXPECT_EQ(near.readied, (Readied{{false, nullptr}}));
+    EXPECT_EQ(far.readied.size(), 2u);
 }

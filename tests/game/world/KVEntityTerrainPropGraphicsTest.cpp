@@ -6,6 +6,8 @@
 #include "../../rv3/3d/mesh/RV3EntityObjectMeshTestSupport.h"
 #include "CmdObjectTestKinds.h"
 #include "game/app/KVEntityClasses.h"
+#include "game/app/settings/KVSettings.h"
+#include "game/session/KVGame.h"
 #include "game/world/KVEntityTerrainProp.h"
 #include "game/world/KVEntityTerrainPropType.h"
 #include "game/world/KVRenderList.h"
@@ -114,6 +116,54 @@ TEST_F(mapobj_props_graphics, RenderEntriesGoToLayers27_21And22AndNoneWhileHidde
     prop.GetRenderObjects(list);
     EXPECT_TRUE(list.GetLayer(27).empty());
     EXPECT_TRUE(list.GetLayer(21).empty());
+}
+
+// The scene refreshes a prop's graphics as it changes the prop's draw words: they exist only
+// while it is drawn at detail 1, readied for the game's building shader, which the city shader
+// setting chooses.
+TEST_F(mapobj_props_graphics, GraphicsFollowTheDrawWordsAndTakeTheBuildingShaderOfTheSetting) {
+    AddShader("Buildings Bump.shd", kPlainPropShader);
+    AddShader("Buildings Low.shd", kPlainPropShader);
+    KVSettings settings;
+    KVGame     game(&app);
+    game.SetSettings(&settings);
+    KVEntityTerrainProp prop(&app, Type("hut"));
+
+    const auto drawn = [&](int32_t state, int32_t detail) {
+        prop.ClearDrawState();
+        if (state != 0) prop.MarkDrawn(detail);
+        prop.SetDrawState(state);
+        prop.UpdateGraphics();
+    };
+    drawn(0, 0);
+    EXPECT_EQ(prop.GetMesh(), nullptr);
+
+    const struct {
+        enum KVSettings::CityShader setting;
+        const char*            shader;
+        const char*            other;
+    } cases[] = {{KVSettings::CityShader::High, "Buildings Bump.shd", "Buildings Low.shd"},
+                 {KVSettings::CityShader::Low, "Buildings Low.shd", "Buildings Bump.shd"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shader);
+        settings.CityShader = c.setting;
+        for (int32_t state : {1, 2}) {
+            drawn(state, 1);
+            ASSERT_NE(prop.GetMesh(), nullptr) << state;
+            EXPECT_EQ(prop.GetParticleSystems().size(), 2u);
+            RV3EntityMeshType* type = prop.GetMesh()->GetMeshType();
+            EXPECT_TRUE(type->IsShaderPrepared(shaders.GetShader(c.shader)->GetId()));
+            EXPECT_FALSE(type->IsShaderPrepared(shaders.GetShader(c.other)->GetId()));
+            // Another detail level, or out of view: the graphics go.
+            drawn(state, 2);
+            EXPECT_EQ(prop.GetMesh(), nullptr) << state;
+            EXPECT_TRUE(prop.GetParticleSystems().empty());
+            drawn(1, 1);
+            drawn(0, 0);
+            EXPECT_EQ(prop.GetMesh(), nullptr) << state;
+            type->FlushGeometry();
+        }
+    }
 }
 
 }  // namespace propgraphicstest

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <deque>
@@ -239,4 +240,45 @@ TEST_F(PatchCellWalkTest, AWalkOfACellFollowsItsRingThroughAddsAndRemovals) {
         ASSERT_EQ(walked, ring) << "round " << round;
         ASSERT_EQ(ring.size(), in.size());
     }
+}
+
+// A walk a cell at a time gives the units Next gives, in its order, from every start cell of a
+// patch whose square stays inside it, crosses into linked neighbours, or meets the missing
+// (14, 8) and the map's edge (crossing step by step and losing the patch there as Next does).
+TEST_F(PatchCellWalkTest, ACellAtATimeWalkGivesTheUnitsOfNextInItsOrder) {
+    plat::crt::srand(7);
+    for (uint32_t row = 7; row <= 9; ++row)
+        for (uint32_t column = 14; column <= 16; ++column) {
+            if (column == 14 && row == 8) continue;
+            KVWorldPatch& patch = grid.At(column, row);
+            for (uint32_t cell = 0; cell < 256; ++cell)
+                for (int count = plat::crt::rand() % 4; count > 0; --count) Put(patch, cell % 16, cell / 16);
+        }
+    for (const auto& [column, row] : {std::pair{15u, 8u}, {16u, 8u}, {15u, 7u}})
+        for (uint32_t cell = 0; cell < 256; ++cell)
+            for (uint32_t side : {1u, 2u, 5u, 7u, 11u, 15u, 17u}) {
+                SCOPED_TRACE(testing::Message() << column << ", " << row << " cell " << cell << " side " << side);
+                KVWorldPatch&              start = grid.At(column, row);
+                std::vector<KVEntityUnit*> byUnit, byCell, eachUnit;
+                KVUnitCellSpiral           next(&start, cell, 16);
+                while (KVEntityUnit* unit = next.Next(side)) byUnit.push_back(unit);
+                KVUnitCellSpiral cells(&start, cell, 16);
+                EXPECT_FALSE(cells.ForEachCell(side, [&](const KVUnitCellUnits& units) {
+                    EXPECT_NE(units.size(), 0u) << "an empty cell handed out";
+                    byCell.insert(byCell.end(), units.begin(), units.end());
+                    return false;
+                }));
+                ASSERT_EQ(byCell, byUnit);
+                // Stopped at its third unit, the walk answers so and goes no further.
+                KVUnitCellSpiral units(&start, cell, 16);
+                const bool stopped = units.ForEachUnit(side, [&](KVEntityUnit* unit) {
+                    eachUnit.push_back(unit);
+                    return eachUnit.size() == 3;
+                });
+                EXPECT_EQ(stopped, byUnit.size() >= 3);
+                byUnit.resize(std::min<std::size_t>(byUnit.size(), 3));
+                ASSERT_EQ(eachUnit, byUnit);
+            }
+    KVUnitCellSpiral otherDivision(&middle, 7 * 8 + 7, 8);
+    EXPECT_FALSE(otherDivision.ForEachUnit(3, [](KVEntityUnit*) { return true; }));
 }

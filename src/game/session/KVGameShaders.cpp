@@ -1,0 +1,19 @@
+// The shaders the game's world objects ready their meshes for.
+
+#include "game/app/settings/KVSettings.h"
+#include "game/session/KVGame.h"
+#include "rv3/3d/shader/RV3ShaderManager.h"
+#include "rv3/app/RV3App.h"
+#include "rv3/core/RV3Exception.h"
+
+RV3Shader* KVGame::GetBuildingShader() const {
+    RV3ShaderManager* shaders = GetApp() ? GetApp()->GetShaderManager() : nullptr;
+    if (!shaders) return nullptr;
+    const bool low = m_settings && m_settings->CityShader == KVSettings::CityShader::Low;
+    try {
+        return shaders->GetShader(low ? "Buildings Low.shd" : "Buildings Bump.shd");
+    } catch (const RV3Exception&) {
+        // Without the file the meshes are made all the same and readied when they are drawn.
+        return nullptr;
+    }
+}
