@@ -17,6 +17,11 @@ public:
     const std::array<float, 2>& GetSpriteSize() const { return m_spriteSize; }
     // The icon's rectangle in the map's object texture (u1, v1, u2, v2).
     const std::array<float, 4>& GetSpriteUVs() const { return m_spriteUVs; }
+    // The radius of the ground its buildings stand on.
+    float GetRadius() const { return m_radius; }
+
+protected:
+    float m_radius = 0.0f;
 
 private:
     std::array<float, 2> m_spriteSize{};
