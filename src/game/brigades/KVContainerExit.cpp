@@ -15,7 +15,7 @@ void KVContainerExit::Update() {
     for (Spot& spot : spots) {
         if (const KVEntityUnit* unit = spot.unit.Get()) {
             bool freed = unit->position.DistanceSquared(spot.position) > kSpotLeftDistanceSquared || unit->health <= 0.0f;
-            // A siege leader camped in the container keeps its units there: the exit line stays open.
+            // While the group's siege leader sits in the container being left, the spots hold nobody back.
             if (!freed && leaving && brigade) {
                 const KVBrigade* leader = brigade->GetGroupLeader(0);
                 const KVCmdObject* leaderContainer = leader ? leader->GetContainer().Get() : nullptr;
