@@ -145,6 +145,34 @@ TEST_F(BrigadeExitTest, AUnitThatWalksOffItsSpotMakesRoomForTheNext) {
     EXPECT_EQ(b.releasedAt.size(), 3u);
 }
 
+// A group whose siege leader sits in the container being left does not come out: each unit
+// brought out is let go again at the next update.
+TEST_F(BrigadeExitTest, ASiegeLeaderInTheContainerKeepsTheSpotsFree) {
+    HelperBrigade& fort = brigades.Add(1, foot, 0);
+    HelperBrigade& leader = brigades.Add(2, foot, 0);
+    leader.MakeSiegeLeader();
+    HelperBrigade& b = brigades.Add(3, foot);
+    kvworldtest::LinkBrigades(leader, KVBrigade::GroupLinkBack, b);
+    kvworldtest::LinkBrigades(b, KVBrigade::GroupLinkFront, leader);
+    fort.AddContained(brigades.Ref(leader));
+    KVEntityUnit& unit = b.AddUnitAt(RV3Vector());
+    unit.health = 10.0f;
+    b.heldBack = {unit.gameListEntry};
+    KVContainerExit exit;
+    exit.brigade = &b;
+    exit.container = brigades.Ref(fort);
+    exit.spots.push_back({RV3Vector(3.0f, 3.0f), {}});
+    exit.Update();
+    ASSERT_EQ(exit.spots[0].unit.Get(), &unit);
+    exit.Update();
+    EXPECT_FALSE(exit.spots[0].unit.IsValid()) << "standing on its spot, yet let go";
+    fort.RemoveContained(2);
+    b.heldBack = {unit.gameListEntry};
+    exit.Update();
+    exit.Update();
+    EXPECT_EQ(exit.spots[0].unit.Get(), &unit) << "kept once the leader is out";
+}
+
 TEST_F(BrigadeExitTest, ADummyGetsNoCollisionSystem) {
     HelperBrigade& dummy = brigades.Add(1, foot, 0);
     dummy.SetDummy(true);

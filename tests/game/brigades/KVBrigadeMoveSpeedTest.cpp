@@ -32,6 +32,7 @@ protected:
     }
 
     HelperType                foot, ship;
+    kvworldtest::TestCommandType attack{KVEntityCommandType::kAttack, "attack"};
     kvworldtest::TestApp      host;
     kvhelpertest::HelperWorld brigades{host.game};
 };
@@ -103,6 +104,11 @@ TEST_F(BrigadeMoveSpeedTest, AShipBrakesBeforeTheEndOfItsPath) {
     EXPECT_FLOAT_EQ(Speed(galley), 0.1f) << "never slower than 0.1";
     galley.SetPathPosition(2.0f);
     EXPECT_FLOAT_EQ(Speed(galley), 12.0f) << "far from the end";
+    galley.attackCommand = true;
+    galley.SetPending(std::make_unique<KVEntityCommand>(&attack));
+    galley.SetPathPosition(9.6f);
+    EXPECT_FLOAT_EQ(Speed(galley), 12.0f) << "in pursuit only the path's own limits hold: a straight line has none";
+    galley.SetPending(nullptr);
 
     HelperBrigade& pathless = Add(2, ship, 1);
     pathless.Aim(RV3Vector(0.0f, 0.02f));
@@ -204,7 +210,6 @@ TEST_F(BrigadeMoveSpeedTest, MovementIsNeededBeyondASmallDistanceUnlessHoldingAn
     HelperBrigade& b = Add(1, foot);
     EXPECT_FALSE(b.NeedsToMove(0.3f));
     EXPECT_TRUE(b.NeedsToMove(0.31f));
-    kvworldtest::TestCommandType attack(KVEntityCommandType::kAttack, "attack");
     b.SetPending(std::make_unique<KVEntityCommand>(&attack));
     EXPECT_TRUE(b.NeedsToMove(5.0f)) << "an attack without an engaged enemy";
     b.GetPendingCommand()->SetVariable(KVEntityCommandType::kEngagedEnemy, KVEntityCommand::VariableData{});
