@@ -93,6 +93,7 @@ public:
     void UpdateSchedulerBin() override {}
     std::unique_ptr<RV3StaticPoly> GetFormationPolygon(int32_t, float) const override { return nullptr; }
     void RefitFormation(bool) override {}
+    void SetFormationType(FormationKind) override {}
     uint32_t GetEffectiveUnitCount() const override { return GetUnitCount(); }
     void RecordAttacker(KVWorldObject*, float) override {}
     void SpawnUnit(const KVBrigadeType::CompositionEntry&, std::vector<UnitEntry*>&) override {}

@@ -4,8 +4,11 @@
 
 #include "game/brigades/KVFormations.h"
 #include "game/commands/KVEntityCommand.h"
+#include "game/factions/KVEntityFaction.h"
 #include "game/map/KVCollisionSystem.h"
 #include "game/map/KVPathMesh.h"
+#include "game/map/KVPathRegion.h"
+#include "game/map/KVPressurePlate.h"
 #include "game/units/KVEntityUnit.h"
 #include "game/world/KVWorldContext.h"
 #include "platform/CrtRand.h"
@@ -48,6 +51,12 @@ KVBrigade::~KVBrigade() {
     if (world) world->ForgetSelected(GetID());
     if (KVCollisionSystem* system = m_collisionSystem.Get()) system->state = KVCollisionSystem::kReleased;
     m_collisionSystem.Reset();
+    // The region it stands in no longer tells it of anything.
+    if (KVPathRegion* region = GetPathRegion()) region->RemoveBrigade(GetID());
+    for (KVPressurePlate* plate : m_pressurePlates) plate->RemoveBrigade(*this);
+    m_pressurePlates.clear();
+    if (KVEntityFaction* faction = world ? world->GetFaction(GetOwnFactionIndex()) : nullptr)
+        faction->GetBrigades().erase(GetID());
     // Only the units that are its own go (their link to it reads as empty once its list entry is
     // gone): a merged general's unit is its live host's. The type is not asked, as it may be gone.
     for (UnitEntry& entry : m_units) {

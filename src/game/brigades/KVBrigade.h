@@ -32,6 +32,7 @@ class KVEntityUnit;
 class KVEntityUnitType;
 class KVFactionTaskForce;
 class KVPathMesh;
+class KVPathSearch;
 class RV3EntityBaseType;
 class RV3PathSegment;
 class KVPathRegion;
@@ -632,6 +633,32 @@ public:
     // None of the three combat timers is below half a day.
     bool IsQuiet() const { return GetCombatTimer(0) >= 0.5f && GetCombatTimer(1) >= 0.5f && GetCombatTimer(2) >= 0.5f; }
 
+    // The record's own answers as a commandable, moving world object.
+    // Takes over the path searches a command held for the brigade: the searches it waited for are
+    // given up, then the given ones are moved into its own list with the references the caller
+    // held (the given list is left empty). Handed its own list, it only gives them up.
+    void SetPathSegments(std::list<KVPathSearch*>& searches);
+    // Never while routing or surrendered; else the point lies closer to pos than its radius and
+    // sight radius together.
+    bool IsPointInSight(const RV3Vector& point) const override;
+    // Its type's name; empty without a type.
+    const std::string& GetTypeKey() const override;
+    // The status rows of the selection panel: the kind of row i (0 past the end), and how many.
+    int32_t GetPanelEntry(int32_t index) const override;
+    int32_t GetPanelEntryCount() const override;
+    // A dummy: the width of its group's last layout; else the width of its current formation.
+    float GetPathRadius() const override;
+    // Only outside any container.
+    bool CanMove() const override;
+    // The commandable object's reset, and the group links with their formations.
+    void Reset() override;
+    // Replaces the pending command (none clears it). Replacing a camp takes down the camp of each
+    // member of its group; replacing an entry brings back the units that went in, or gives them up
+    // unless the entry's target is a live object of its faction.
+    void SetPendingCommand(KVEntityCommand* command) override;
+    // Makes a formation of the kind, laid out for its units, its target formation.
+    virtual void SetFormationType(FormationKind kind) = 0;
+
     // Move speed: what the path follower asks each tick. Walk, run or sprint, ships slowed by
     // their load and near the path's end, a group's dummy waiting for followers out of place,
     // followers catching up with their leader, scattered or worn units slowing the brigade.
@@ -851,6 +878,16 @@ private:
     void CacheContents(CachingWork& work);
     void UndoCaching(CachingWork& work);
     void RemoveMergedGeneralOf(KVEntityUnit& unit);
+    // The parts of SetPendingCommand: the kind of a command (-1 for none), taking down the camps of
+    // the group, whether the current formation is of a kind, whether an entry keeps the units that
+    // went in, and bringing them back or giving them up.
+    static int32_t PendingCommandKind(const KVEntityCommand* command);
+    void BreakGroupCamp();
+    bool HoldsFormationOfKind(FormationKind kind) const;
+    bool IsEntryKept(const KVEntityCommand& entry) const;
+    void RecallEnteredUnits(bool giveUp);
+    // What KillUnit does with a unit's body and with the units linked to it.
+    void LayOutBody(KVEntityUnit& unit);
     static std::array<int32_t, kCommandCount> MakeCommandAvailability() {
         std::array<int32_t, kCommandCount> codes{};
         codes.fill(kCmdErrNotSupported);

@@ -4,7 +4,21 @@
 #include <string>
 
 #include "game/brigades/KVFormations.h"
+#include "game/commands/KVEntityCommand.h"
+#include "game/commands/KVEntityCommandType.h"
+#include "game/map/KVPathSearch.h"
+#include "game/units/KVEntityUnit.h"
+#include "game/units/KVEntityUnitType.h"
+#include "game/world/KVEntityTerrainProp.h"
+#include "game/world/KVTarget.h"
 #include "game/world/KVWorldContext.h"
+
+namespace {
+
+// A group chain is walked at most this far: links that loop must not hang the game.
+constexpr int kMaxGroupWalk = 100000;
+
+}  // namespace
 
 void KVBrigade::GetTrackedSelf(KVCmdObject::Ref& out) {
     if (m_selfRef.IsValid()) out = KVCmdObject::Ref(m_selfRef);
@@ -60,4 +74,103 @@ bool KVBrigade::IsMoving() const {
 
 void KVBrigade::FormatBonusPercent(std::wstring& text, float x) {
     text += std::to_wstring(static_cast<int32_t>(std::floor(100.0f * (1.0f - 1.0f / (1.0f + x)) + 0.5f)));
+}
+
+void KVBrigade::SetPathSegments(std::list<KVPathSearch*>& searches) {
+    for (KVPathSearch* search : m_pendingSearches) search->ReleaseReference();
+    m_pendingSearches.clear();
+    if (&searches != &m_pendingSearches) m_pendingSearches.splice(m_pendingSearches.end(), searches);
+}
+
+bool KVBrigade::IsPointInSight(const RV3Vector& point) const {
+    if (IsRoutingOrSurrendered()) return false;
+    const float reach = m_radius + GetSightRadius();
+    return m_pos.DistanceSquared(point) < reach * reach;
+}
+
+const std::string& KVBrigade::GetTypeKey() const {
+    return m_brigadeType ? m_brigadeType->GetTypeName() : KVCmdObject::GetTypeKey();
+}
+
+int32_t KVBrigade::GetPanelEntry(int32_t index) const {
+    if (index < 0 || static_cast<size_t>(index) >= m_statusRows.size()) return 0;
+    return m_statusRows[static_cast<size_t>(index)];
+}
+
+int32_t KVBrigade::GetPanelEntryCount() const { return static_cast<int32_t>(m_statusRows.size()); }
+
+float KVBrigade::GetPathRadius() const {
+    if (m_dummy) return m_layoutWidth;
+    return GetFormation()->GetWidth();
+}
+
+bool KVBrigade::CanMove() const { return GetContainer().Get() == nullptr; }
+
+void KVBrigade::Reset() {
+    KVCmdObject::Reset();
+    m_groupLinks.Reset();
+}
+
+void KVBrigade::SetPendingCommand(KVEntityCommand* command) {
+    if (!command && m_camped) m_running = false;
+    const int32_t replaced = PendingCommandKind(GetPendingCommand());
+    if (replaced == KVEntityCommandType::kCamp && PendingCommandKind(command) != KVEntityCommandType::kCamp)
+        BreakGroupCamp();
+    else if (replaced == KVEntityCommandType::kEnter || replaced == KVEntityCommandType::kSettle)
+        RecallEnteredUnits(!IsEntryKept(*GetPendingCommand()));
+    KVCmdObject::SetPendingCommand(command);
+}
+
+int32_t KVBrigade::PendingCommandKind(const KVEntityCommand* command) {
+    const KVEntityCommandType* type = command ? command->GetCommandType() : nullptr;
+    return type ? type->GetCommandType() : -1;
+}
+
+void KVBrigade::BreakGroupCamp() {
+    int walked = 0;
+    for (KVBrigade* member = this; member && walked < kMaxGroupWalk; member = member->GetFollower(0), ++walked) {
+        const KVBrigadeType* type = member->m_brigadeType;
+        if (member->m_dummy || !type || !type->GetFormationType(FormationKind::Camp)) continue;
+        if (KVEntityTerrainProp* prop = member->m_campProp.Get()) {
+            prop->SetFadeState(KVEntityTerrainProp::kFadingOutHidden);
+            member->m_campProp.Reset();
+        }
+        if (member->HoldsFormationOfKind(FormationKind::Camp)) member->SetFormationType(type->GetDefaultFormation());
+    }
+}
+
+bool KVBrigade::HoldsFormationOfKind(FormationKind kind) const {
+    const bool any = m_groupLinks.GetFormation(FormationSlotCurrent) || m_groupLinks.GetFormation(FormationSlotLocalTarget) ||
+                     (IsGrouped(0) && m_groupLinks.GetFormation(FormationSlotGroupTarget));
+    return any && GetFormation()->GetFormationType()->GetFormationKind() == kind;
+}
+
+// The units that went in stay only when they went into an object of the brigade's own side.
+bool KVBrigade::IsEntryKept(const KVEntityCommand& entry) const {
+    const KVTarget& target = entry.GetTarget();
+    const KVCmdObject::Ref object = target.GetObject();
+    return object.IsValid() && (target.GetKind() & KVTarget::kKindObject) != 0 &&
+           object->BelongsToFaction(GetFactionIndex());
+}
+
+void KVBrigade::RecallEnteredUnits(bool giveUp) {
+    if (AreUnitsCached()) {
+        KVWorldContext* world = GetWorld();
+        for (auto at = m_units.begin(); at != m_units.end();) {
+            KVEntityUnit* unit = at->unit.Get();
+            const bool inside = unit && (unit->GetFlags() & KVEntityUnit::kFlagHidden) != 0;
+            if (giveUp && inside && !(at->type && at->type->general)) {
+                if (world) world->EraseUnit(*unit);
+                at = m_units.erase(at);
+                continue;
+            }
+            if (unit) {
+                unit->SetFlags(unit->GetFlags() & ~KVEntityUnit::kFlagHidden);
+                unit->fadeState = 3;
+            }
+            ++at;
+        }
+        m_unitCount = static_cast<uint32_t>(m_units.size());
+    }
+    SetFlags(GetFlags() & ~kFlagUnitsEntering);
 }

@@ -4,8 +4,10 @@
 #include "game/brigades/KVBrigade.h"
 #include "game/map/KVCollisionObject.h"
 #include "game/map/KVCollisionSystem.h"
+#include "game/map/KVPathRegion.h"
 #include "game/units/KVEntityUnit.h"
 #include "game/units/KVEntityUnitType.h"
+#include "game/units/KVUnitAction.h"
 #include "game/world/KVEntityCargoPile.h"
 #include "game/world/KVEntityCargoPileType.h"
 #include "game/world/KVWorldContext.h"
@@ -22,6 +24,13 @@ namespace {
 
 // A group chain is walked at most this far: links that loop must not hang the game.
 constexpr int kMaxGroupWalk = 100000;
+
+// The unit's current or next action is a death.
+bool IsDyingOrDead(const KVEntityUnit& unit) {
+    for (const KVUnitAction* action : {unit.currentAction, unit.nextAction})
+        if (action && (action->type == KVUnitAction::Dying || action->type == KVUnitAction::Dead)) return true;
+    return false;
+}
 
 }  // namespace
 
@@ -231,13 +240,32 @@ std::list<KVBrigade::UnitEntry>::iterator KVBrigade::KillUnit(std::list<UnitEntr
             const float keep = 1.0f - 0.5f / static_cast<float>(m_units.size());
             for (int32_t store : {kCargoSupplies, kCargoOre}) AddCargo(store, GetCargo(store) * keep - GetCargo(store));
         }
-        if (KVCollisionSystem* system = m_collisionSystem.Get()) system->RemoveObject(static_cast<int32_t>(unit->GetID()));
-        // The game keeps no list of dying bodies yet: the unit and its linked units leave at once.
-        if (KVWorldContext* world = GetWorld()) world->EraseUnit(*unit);
+        LayOutBody(*unit);
     }
     auto next = m_units.erase(at);
     m_unitCount = static_cast<uint32_t>(m_units.size());
     return next;
+}
+
+// The bodies stay on the map among the game's dying units while their deaths play out; a unit
+// inside a container, or on no world patch, has nowhere to lie and goes at once.
+void KVBrigade::LayOutBody(KVEntityUnit& unit) {
+    KVWorldContext* world = GetWorld();
+    for (KVEntityUnit::LinkedUnitEntry& linked : unit.linkedUnits) {
+        KVEntityUnit* child = linked.unit.Get();
+        if (!child) continue;
+        child->parentUnit.Reset();
+        if (world) world->AddDyingUnit(child->TrackSelf());
+        child->fade = -50.0f;
+        if (!IsDyingOrDead(*child)) child->SetDyingAction();
+    }
+    unit.linkedUnits.clear();
+    unit.parentUnit.Reset();
+    unit.brigade.Reset();
+    if (KVCollisionSystem* system = m_collisionSystem.Get()) system->RemoveObject(static_cast<int32_t>(unit.GetID()));
+    if (!world) return;
+    if (GetContainer().Get() || !unit.cellPatch) world->EraseUnit(unit);
+    else world->AddDyingUnit(unit.TrackSelf());
 }
 
 void KVBrigade::RemoveMergedGeneralOf(KVEntityUnit& unit) {
@@ -279,7 +307,10 @@ void KVBrigade::DropSupplyPile() {
     pile->SetPlacement(m_pos, IsWaterUnit() ? 0.03f : m_height);
     pile->SetOwnFaction(GetOwnFactionIndex());
     AddCargo(kCargoSupplies, -supplies);
-    world->AddCargoPile(pile);
+    const RV3PtrListIterTypes::tracked_iterator<KVEntityCargoPile> listed = world->AddCargoPile(pile);
+    // A pile on land lies in the path region under it, which lists it for the brigades passing by.
+    if (IsWaterUnit()) return;
+    if (KVPathRegion* region = world->FindPathRegionAt(m_pos)) region->AddCargoPile(KVPathRegion::ObjectRef(listed));
 }
 
 void KVBrigade::GetUnits(std::vector<KVEntityUnit*>& out) const {

@@ -49,6 +49,7 @@ bool KVPressurePlate::AddBrigade(KVBrigade& brigade) {
 }
 
 bool KVPressurePlate::RemoveBrigade(KVBrigade& brigade) {
+    m_brigades.remove_if([](const BrigadeRef& entry) { return !entry.Get(); });
     for (auto it = m_brigades.begin(); it != m_brigades.end(); ++it) {
         if (it->Get() && (*it)->GetID() == brigade.GetID()) {
             m_brigades.erase(it);

@@ -66,7 +66,8 @@ public:
     // already stands here.
     bool AddBrigade(KVBrigade& brigade);
     // Takes the first entry of the brigade's object ID off the plate; false when there is none. The
-    // brigade's own list is left to the brigade.
+    // brigade's own list is left to the brigade. Entries of brigades that are gone (a brigade being
+    // destroyed reads as gone to them already) go as well.
     bool RemoveBrigade(KVBrigade& brigade);
     // The brigades on the plate; an entry whose brigade has been destroyed reads empty.
     const std::list<BrigadeRef>& GetBrigades() const { return m_brigades; }

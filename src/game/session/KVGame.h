@@ -266,6 +266,8 @@ public:
     RV3PtrListIterTypes::tracked_iterator<KVEntityUnit> TrackUnitById(uint32_t id);
     RV3PtrListIterTypes::tracked_iterator<KVEntityUnit> AddUnit(std::unique_ptr<KVEntityUnit> unit) override;
     void EraseUnit(KVEntityUnit& unit) override;
+    void AddDyingUnit(const RV3PtrListIterTypes::tracked_iterator<KVEntityUnit>& unit) override;
+    std::list<RV3PtrListIterTypes::tracked_iterator<KVEntityUnit>>& GetDyingUnits() { return m_dyingUnits; }
     RV3PtrListIterTypes::tracked_iterator<KVTradeRoute> TrackTradeRouteById(uint32_t id);
     RV3PtrListIterTypes::tracked_iterator<KVRaidNode> TrackRaidNodeById(uint32_t id);
     // Missiles (KVGameMissiles.cpp): each gets an ID from the missile space as it enters the list;
@@ -686,6 +688,7 @@ private:
     KVObjectIndex<KVCity>              m_cities{512, 5};
     KVObjectIndex<KVEntityBuilding>    m_buildings{1024, 20};
     RV3PtrList<KVEntityUnit>           m_units;
+    std::list<RV3PtrListIterTypes::tracked_iterator<KVEntityUnit>> m_dyingUnits;
     RV3PtrList<KVTradeRoute>           m_tradeRoutes;
     RV3PtrList<KVRaidNode>             m_raidNodes;
     RV3PtrList<KVBrigade>              m_brigades;

@@ -35,6 +35,7 @@ int KVGame::ClearWorld(bool keepMap) {
     ClearBrigades(keepMap);
     m_pressurePlates.Plates().Clear();
     m_units.Clear();
+    m_dyingUnits.clear();
     // Every cargo pile goes with the map's reset or clearing below.
     m_tradeRoutes.Clear();
     m_litTradeRoutes.clear();

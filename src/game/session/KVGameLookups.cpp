@@ -101,6 +101,10 @@ void KVGame::EraseUnit(KVEntityUnit& unit) {
     m_units.Erase(entry);
 }
 
+void KVGame::AddDyingUnit(const RV3PtrListIterTypes::tracked_iterator<KVEntityUnit>& unit) {
+    if (unit.IsValid()) m_dyingUnits.push_back(unit);
+}
+
 RV3PtrListIterTypes::tracked_iterator<KVTradeRoute> KVGame::TrackTradeRouteById(uint32_t id) {
     return FindInList(m_tradeRoutes, id);
 }

@@ -227,6 +227,8 @@ public:
     virtual int32_t CanDropCargo() { return kCmdErrNotSupported; }
 
     // Panels.
+    // What the panel shows as entry i; 0 for none.
+    virtual int32_t GetPanelEntry(int32_t) const { return 0; }
     virtual int32_t GetPanelEntryCount() const { return 0; }
     // The smaller of the panel entries and 4.
     virtual int32_t GetPortraitCount() const;

@@ -175,6 +175,10 @@ public:
     virtual RV3PtrListIterTypes::tracked_iterator<KVEntityUnit> AddUnit(std::unique_ptr<KVEntityUnit> unit) = 0;
     // Erases the unit's entry from the list of units, which deletes it; nothing for a unit outside it.
     virtual void EraseUnit(KVEntityUnit& unit) = 0;
+    // Dying units: killed units taken out of their brigades, whose bodies lie on the map while their
+    // death plays out; the list of units still owns them, and an entry reads empty once its unit is
+    // gone. An empty reference is not entered.
+    virtual void AddDyingUnit(const RV3PtrListIterTypes::tracked_iterator<KVEntityUnit>& unit) = 0;
 
     // Brigades. Appends the brigade to the game's brigade list, which owns it from then on; the
     // reference to its entry (a brigade listed already stays listed once; empty for null).

@@ -21,6 +21,7 @@
 #include "game/session/KVGame.h"
 #include "game/units/KVEntityUnit.h"
 #include "game/units/KVEntityUnitType.h"
+#include "game/world/KVEntityTerrainProp.h"
 #include "rv3/app/RV3App.h"
 #include "rv3/app/RV3EngineEntityClasses.h"
 #include "rv3/core/RV3LanguageLoader.h"
@@ -84,6 +85,19 @@ struct UnitBrigade : kvworldtest::TestBrigade {
     const std::array<int32_t, kCommandCount>& CommandAvailability() const { return m_commandAvailability; }
     const BrigadeRef& SelfRef() const { return m_selfRef; }
     int32_t Pedia() const { return m_pedia; }
+    // The record's members the tests of its own operations set and read.
+    void Stand(const RV3Vector& pos, float radius) {
+        m_pos = pos;
+        m_radius = radius;
+    }
+    void SetStatusRows(std::vector<int32_t> rows) { m_statusRows = std::move(rows); }
+    void SetCamped(bool camped) { m_camped = camped; }
+    void SetRunning(bool running) { m_running = running; }
+    bool Running() const { return m_running; }
+    void SetCampProp(const RV3PtrListIterTypes::tracked_iterator<KVEntityTerrainProp>& prop) { m_campProp = prop; }
+    bool HasCampProp() const { return m_campProp.IsValid(); }
+    void StandOn(KVPressurePlate& plate) { m_pressurePlates.push_back(&plate); }
+    std::list<KVPathSearch*>& Searches() { return m_pendingSearches; }
 
     int  failCreateAfter = -1;  // units made before the next one fails; -1 never
     bool failRefit = false;
@@ -132,6 +146,7 @@ public:
         // Brigades and units go before their types.
         game->GetBrigades().Clear();
         game->GetUnits().Clear();
+        game->GetCargoPiles().Clear();
     }
 
     std::string Load(const std::string& entityElements) {

@@ -3,7 +3,15 @@
 #include <map>
 
 #include "BrigadeFixture.h"
+#include "game/map/KVPathRegion.h"
+#include "game/units/KVUnitAction.h"
+#include "game/world/KVEntityCargoPile.h"
+#include "game/world/KVEntityCargoPileType.h"
+#include "game/world/KVWorldPatch.h"
+#include "game/world/KVWorldPatchType.h"
 #include "platform/CrtRand.h"
+#include "rv3/3d/terrain/RV3TerrainEngine.h"
+#include "rv3/entities/RV3EntityTypePrototype.h"
 
 namespace {
 
@@ -184,6 +192,103 @@ TEST_F(BrigadeUnitsTest, ALostUnitTakesItsShareOfTheCargo) {
     EXPECT_FLOAT_EQ(uncached.GetCargo(KVCmdObject::kCargoSupplies), 50.0f) << "only a unit that stood dies";
     EXPECT_EQ(kvworldtest::ThrownMessage([&] { uncached.KillUnit(uncached.Units().end()); }),
               "Error killing unit. Iterator not valid.");
+}
+
+// A body stays on the map among the game's dying units when it lies on a world patch; the units
+// linked to it die with it and stay too. Inside a container, or on no patch, it goes at once.
+TEST_F(BrigadeUnitsTest, AKilledUnitLeavesItsBodyOnItsPatch) {
+    KVWorldPatchType patchType(nullptr, nullptr);
+    std::unique_ptr<KVWorldPatch> patch(static_cast<KVWorldPatch*>(patchType.CreateInstance().release()));
+    KVUnitAction dying;
+    dying.type = KVUnitAction::Dying;
+    const struct {
+        const char* what;
+        bool        onPatch, carried;
+        int         dying;
+    } cases[] = {{"on a patch", true, false, 2}, {"on no patch", false, false, 1}, {"carried", true, true, 1}};
+    for (const auto& c : cases) {
+        UnitBrigade& brigade = types.Make("escort");
+        UnitBrigade& ship = types.Make("trireme");
+        if (c.carried) ship.AddContained(KVCmdObject::Ref(brigade.Self()));
+        brigade.AddUnitEntry(types.Unit("spearman"), false);
+        brigade.AddUnitEntry(types.Unit("archer"), false);
+        brigade.SetCached();
+        KVEntityUnit& unit = *brigade.Units().front().unit.Get();
+        auto mount = std::make_unique<KVEntityUnit>(&types.app, nullptr);
+        mount->parentUnit = brigade.Units().front().unit;
+        unit.linkedUnits.push_back({types.game->AddUnit(std::move(mount)), nullptr});
+        KVEntityUnit& rider = *unit.linkedUnits.back().unit.Get();
+        rider.currentAction = &dying;  // a unit of no type has no death to start
+        if (c.onPatch) patch->AddUnitToCell(0, &unit);
+        types.game->GetDyingUnits().clear();
+        const int before = LiveUnits();
+
+        brigade.KillUnit(brigade.Units().begin());
+        EXPECT_EQ(brigade.GetUnitCount(), 1u) << c.what;
+        EXPECT_EQ(static_cast<int>(types.game->GetDyingUnits().size()), c.dying) << c.what;
+        EXPECT_EQ(types.game->GetDyingUnits().front().Get(), &rider) << c.what;
+        EXPECT_EQ(LiveUnits(), before + c.dying - 2) << c.what;
+        EXPECT_FALSE(rider.parentUnit.IsValid()) << c.what;
+        EXPECT_FLOAT_EQ(rider.fade, -50.0f) << c.what;
+        if (c.dying == 2) {
+            EXPECT_EQ(types.game->GetDyingUnits().back().Get(), &unit) << c.what;
+            EXPECT_TRUE(unit.linkedUnits.empty()) << c.what << ": the rider is its own body now";
+            EXPECT_FALSE(unit.brigade.IsValid()) << c.what << ": a body belongs to no brigade";
+        }
+    }
+    types.game->GetUnits().Clear();
+    EXPECT_FALSE(types.game->GetDyingUnits().front().IsValid()) << "an entry reads empty once its unit is gone";
+}
+
+// The pile kind of these tests makes plain piles of the definitions it reads.
+struct PileKind : KVEntityCargoPileType {
+    using KVEntityCargoPileType::KVEntityCargoPileType;
+    std::unique_ptr<RV3EntityBase> CreateInstance() override {
+        return std::make_unique<kvworldtest::TestPile>(this, dynamic_cast<RV3App*>(GetApp()), 0.0f);
+    }
+};
+
+TEST_F(BrigadeUnitsTest, ADeathPileHoldsTheSuppliesAndLiesInTheRegionUnderIt) {
+    types.entities.RegisterClass(&RV3EntityTypePrototypeOf<PileKind>::Instance(), "cargopile");
+    ASSERT_EQ(types.Load("<entity><class>cargopile</class><type>supplybagpile</type><cargotype>supplies</cargotype>"
+                         "</entity>"),
+              "");
+    auto& terrain = types.game->GetRegionIndex();
+    auto engine = std::make_unique<RV3TerrainEngine>();
+    engine->samplesX = engine->samplesY = 33;
+    engine->spacing = 0.36f;
+    terrain.SetTerrain(std::move(engine));
+    // The game's terrain deletes the patch as the fixture ends: its type outlives the fixture.
+    static KVWorldPatchType patchType(nullptr, nullptr);
+    patchType.engine = types.game->GetTerrain();
+    auto* patch = static_cast<KVWorldPatch*>(patchType.CreateInstance().release());
+    types.game->GetTerrain()->AddPatch(0, 0, patch, false);
+    terrain.GetWorldPatches()[KVGame::WorldPatchKey(0, 0)] = patch;
+    auto owned = std::make_unique<KVPathRegion>(nullptr, 7);
+    owned->SetOutline({RV3Vector(0, 0), RV3Vector(10, 0), RV3Vector(10, 10), RV3Vector(0, 10)});
+    KVPathRegion& region = terrain.AddPathRegion(std::move(owned));
+    patch->pathRegions.push_back(&region);
+
+    UnitBrigade& brigade = types.Make("escort");
+    brigade.SetOwnFaction(2);
+    brigade.Stand(RV3Vector(4.0f, 5.0f), 1.0f);
+    brigade.SetSupplies(12.5f);
+    brigade.DropSupplyPile();
+    EXPECT_FLOAT_EQ(brigade.GetCargo(KVCmdObject::kCargoSupplies), 0.0f);
+    ASSERT_EQ(types.game->GetCargoPiles().Size(), 1u);
+    KVEntityCargoPile& pile = *types.game->GetCargoPiles().Begin();
+    EXPECT_FLOAT_EQ(pile.GetAmount(), 12.5f);
+    EXPECT_EQ(pile.GetOwnFactionIndex(), 2);
+    ASSERT_EQ(region.GetCargoPiles().size(), 1u);
+    EXPECT_EQ(region.GetCargoPiles().front().Get(), &pile);
+
+    UnitBrigade& ship = types.Make("escort");
+    ship.onWater = true;
+    ship.Stand(RV3Vector(4.0f, 5.0f), 1.0f);
+    ship.SetSupplies(3.0f);
+    ship.DropSupplyPile();
+    EXPECT_EQ(types.game->GetCargoPiles().Size(), 2u);
+    EXPECT_EQ(region.GetCargoPiles().size(), 1u) << "a pile dropped from a ship lies in no region";
 }
 
 TEST_F(BrigadeUnitsTest, ADeathPileIsLaidOnlyAboveOneSupply) {

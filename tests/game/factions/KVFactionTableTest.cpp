@@ -69,6 +69,7 @@ struct LoggingBrigade : LoggingKind<BrigadeUnitAnswers<StandingMover<KVBrigade>>
     std::unique_ptr<RV3StaticPoly> GetFormationPolygon(int32_t, float) const override { return nullptr; }
     void PreviewFormation(FormationKind) override {}
     void RefitFormation(bool) override {}
+    void SetFormationType(FormationKind) override {}
     uint32_t GetEffectiveUnitCount() const override { return 0; }
     void RecordAttacker(KVWorldObject*, float) override {}
     KVEntityFormation* GetFormation() const override { return nullptr; }

@@ -205,6 +205,7 @@ struct TestBrigade : TestKind<BrigadeUnitAnswers<StandingMover<KVBrigade>>> {
     bool IsWaterUnit() const override { return onWater; }
     void UpdateSchedulerBin() override { ++binUpdates; }
     void RefitFormation(bool) override {}
+    void SetFormationType(FormationKind kind) override { formationKinds.push_back(kind); }
     uint32_t GetEffectiveUnitCount() const override { return m_unitCount; }
     void RecordAttacker(KVWorldObject* attacker, float day) override { attackedBy.push_back({attacker, day}); }
     // A test may stand the units in formations of its own; else the brigade's own choice answers.
@@ -254,6 +255,7 @@ struct TestBrigade : TestKind<BrigadeUnitAnswers<StandingMover<KVBrigade>>> {
     float      carriedStrength = 0.0f;
     int        commandRebuilds = 0;
     int        binUpdates      = 0;
+    std::vector<FormationKind> formationKinds;  // the formations it was told to take
     bool       onWater    = false;
     bool       finished   = false;
     std::vector<KVPressurePlate*> plates;  // the plates it was told it stands on
