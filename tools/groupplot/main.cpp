@@ -139,7 +139,8 @@ public:
     float GetThreat() const override { return 0.0f; }
     float GetChargeTagDay() const override { return 0.0f; }
     void SetChargeTagDay(float) override {}
-    void AddDamageCredit(KVBrigade*, float, float) override {}
+    UnitRef ReleaseUnitAt(const RV3Vector&, const RV3Vector&) override { return UnitRef(); }
+    void UpdateStatus() override {}
 };
 
 // The group in the game: the dummy leader first, then A to I.

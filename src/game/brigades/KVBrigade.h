@@ -13,7 +13,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/RV3FourCC.h"
 #include "game/brigades/KVBrigadeGroupLinks.h"
+#include "game/brigades/KVContainerExit.h"
 #include "game/brigades/KVFormationMeshes.h"
 #include "game/brigades/KVBrigadeType.h"
 #include "game/world/KVObjectScheduler.h"
@@ -21,7 +23,9 @@
 #include "game/world/KVCmdObject.h"
 #include "rv3/entities/RV3EntityBase.h"
 
+class KVCity;
 class KVCollisionSystem;
+class KVContainerExit;
 class KVEntityCommand;
 class KVEntityTerrainProp;
 class KVEntityUnit;
@@ -48,20 +52,7 @@ public:
         KVEntityUnitType* type = nullptr;  // not owned
         UnitRef           unit;
     };
-    // An exit spot of a container exit and the unit that takes it.
-    struct UnitSlot {
-        RV3Vector position;
-        UnitRef   unit;
-    };
-    // The exit the brigade leaves a container through.
-    struct ContainerExit {
-        KVBrigade*             brigade = nullptr;  // the owner
-        KVCmdObject::Ref       container;
-        RV3Vector              point;
-        RV3Vector              direction;
-        float                  width = 0.0f;
-        std::vector<UnitSlot>  spots;
-    };
+    using ContainerExit = KVContainerExit;
     // An object the brigade fought with, and the game day of the last contact.
     struct TrackedTarget {
         KVCmdObject::Ref object;
@@ -393,7 +384,7 @@ public:
 
     // What its units' steering asks of the brigade.
     // The collision system that places the units while the brigade forms up; null when it has none.
-    virtual KVCollisionSystem* GetCollisionSystem() const = 0;
+    virtual KVCollisionSystem* GetCollisionSystem() const;
     // The map point of a formation-local point (forward along the brigade's facing, lateral to its
     // right) of a slot kind: 0 along the brigade's path, 1 in the frame at its target.
     virtual RV3Vector GetFormationOffset(int32_t kind, int32_t index, float forward, float lateral) const = 0;
@@ -413,11 +404,15 @@ public:
     virtual void SpawnUnits() = 0;
     // The unit nearest to the point (flags: 1 leaves out dying, dead and killed units, 2 weighs
     // units by their attacker count); its squared distance goes to *distanceSquared. Null when none.
+    // A unit close by pays for standing off the direction, when the direction is a unit vector;
+    // a linked unit competes with its plain distance. Raises while the units are not cached.
     virtual KVEntityUnit* FindClosestUnit(const RV3Vector& point, const RV3Vector& direction, float* distanceSquared,
-                                          int32_t flags) = 0;
-    // The unit nearest to the line from the point along the direction; its distance goes to *distance.
+                                          int32_t flags);
+    // The unit nearest to the line from the point along the direction (off the line plus along
+    // it); its distance goes to *distance. A linked unit's nearness answers its owner. Raises
+    // while the units are not cached.
     virtual KVEntityUnit* FindClosestEnemyToLine(const RV3Vector& point, const RV3Vector& direction,
-                                                 float* distance) = 0;
+                                                 float* distance);
 
     // What its units' facing asks of the brigade.
     // The leading command is Attack or Swarm; is Capture.
@@ -564,8 +559,12 @@ public:
     virtual UnitRef CreateUnitEntity(KVEntityUnitType* type) = 0;
     // Puts every unit at its formation spot.
     virtual void PlaceUnits() = 0;
-    // A new collision system for the units, laid out from the current formation.
-    virtual void CreateCollisionSystem() = 0;
+    // The key of the attractor that pulls each collision object toward the brigade.
+    static constexpr int32_t kFormAttractor = static_cast<int32_t>(RV3MakeId("FORM"));
+    // A collision system for the units (or, uncached, the places of the final target formation),
+    // each pulled toward the brigade; nothing while it has a live one. Raises, making none, when the
+    // brigade has no final target formation.
+    virtual void CreateCollisionSystem();
     // The morale bookkeeping of the death of one of its units.
     virtual void OnUnitDeath(KVEntityUnit& unit) = 0;
     // Takes the unit out of the merged general that owns it.
@@ -624,8 +623,10 @@ public:
     virtual float GetThreat() const = 0;
     virtual float GetChargeTagDay() const = 0;
     virtual void SetChargeTagDay(float day) = 0;
-    // Books damage an attacking brigade dealt to this one's units, with the game day (for experience).
-    virtual void AddDamageCredit(KVBrigade* attacker, float amount, float day) = 0;
+    // Books damage an attacking brigade dealt to this one's units, with the game day (for
+    // experience): one entry per attacker, in order of first hit, summing its damage.
+    void AddDamageCredit(KVBrigade* attacker, float amount, float day);
+    const std::list<DamageContributor>& GetDamageCredits() const { return m_damageContributors; }
     // The live unit entities of the brigade (none while it is not cached), which a wounded general
     // draws health from.
     virtual void GetUnits(std::vector<KVEntityUnit*>& out) const;
@@ -657,6 +658,86 @@ public:
     void SetPendingCommand(KVEntityCommand* command) override;
     // Makes a formation of the kind, laid out for its units, its target formation.
     virtual void SetFormationType(FormationKind kind) = 0;
+
+    // Move speed: what the path follower asks each tick. Walk, run or sprint, ships slowed by
+    // their load and near the path's end, a group's dummy waiting for followers out of place,
+    // followers catching up with their leader, scattered or worn units slowing the brigade.
+    float GetMoveSpeed() const override;
+    // The remaining distance calls for movement.
+    virtual bool NeedsToMove(float distance) const;
+    // The share of units in place (1 while not cached or with none); *averageGap gets the mean
+    // over all units of the distance the units not in place still have to go.
+    float GetUnitsInPlace(float* averageGap) const;
+    // What the move speed reads of the brigade's update: a follower moving to its group slot, and
+    // the three lowest unit condition values.
+    bool IsOutOfPlace() const { return m_outOfPlace; }
+    void SetOutOfPlace(bool outOfPlace) { m_outOfPlace = outOfPlace; }
+    float GetUnitConditionMinimum(int32_t index) const { return m_unitConditionMinima[static_cast<size_t>(index)]; }
+    void SetUnitConditionMinimum(int32_t index, float value) { m_unitConditionMinima[static_cast<size_t>(index)] = value; }
+
+    // Landing spots and the container exit. One spot on the shore per brigade to land.
+    struct LandingSpot {
+        RV3Vector     position;
+        RV3Vector     facing;             // back across the shore, toward the land
+        KVPathRegion* region = nullptr;   // the land beyond the shore; not owned
+    };
+    // Appends spots 1.1 apart along the shore of the region's first landing edge, alternately
+    // behind and ahead of the point nearest to the given point, until there is one per brigade;
+    // false with fewer. Raises, appending nothing, without a region or a landing edge.
+    static bool GetLandingPositions(std::vector<LandingSpot>& spots, const std::vector<KVBrigade*>& brigades,
+                                    const RV3Vector& point, KVPathRegion* region);
+    // The exit the brigade leaves its container through; null when it is not leaving one.
+    KVContainerExit* GetContainerExit() const { return m_containerExit.get(); }
+
+    // Placement helpers, which the container exit calls: brings out the front-most held-back unit
+    // at the point, facing the direction; empty when none was held back.
+    virtual UnitRef ReleaseUnitAt(const RV3Vector& point, const RV3Vector& facing) = 0;
+
+    // Unit queries of a cached brigade; each raises while the units are not cached (the random
+    // unit and the blocked share answer nothing for a brigade without units).
+    // A unit of the list drawn at random; null without units.
+    KVEntityUnit* GetRandomUnit() const;
+    // The least distance between a unit of each brigade.
+    float GetUnitDistanceToBrigade(const KVBrigade& other) const;
+    // Some unit stands closer to the segment than the formation's spacing.
+    bool IntersectsLine(const RV3Vector& a, const RV3Vector& b) const;
+    // Some unit other than the excluded one stands within radius + 0.15; it goes to *found.
+    bool IsUnitSpaceBlocked(const RV3Vector& point, float radius, const KVEntityUnit* excluded,
+                            KVEntityUnit** found) const;
+    // The blocked share of the front row's units, and of all units.
+    float GetFrontUnitsBlockedRatio() const;
+    float GetUnitsBlockedRatio() const;
+    uint32_t CountPackUnits() const;
+
+    // Skills, supply, upkeep, siege damage, sight and engagement.
+    // The value of its own level of the skill plus that of its generals' level.
+    float GetSkillTotal(int32_t skill) const;
+    // The food one man eats a day; flags: 1 the logistics buff, 2 the generals' logistics,
+    // 4 the container's reduction.
+    static constexpr int32_t kSupplyLogisticsBuff = 1, kSupplyGeneralLogistics = 2, kSupplyContainer = 4;
+    float GetUnitSupplyConsumption(int32_t flags) const;
+    float GetUpkeep() const override;
+    float GetSiegeDamagePerDay() const;
+    float GetSightRadius() const override;
+    // The squared distance at which the brigade engages the target, in the service of the command
+    // (or none); 8999999488 where it cannot be measured.
+    float GetEngageDistance(const KVCmdObject* target, const KVEntityCommand* command) const;
+
+    // Units, damage credit and change of home.
+    // The brigade it carries whose units hold a unit of that object ID; raises on meeting a carried
+    // brigade whose units are not cached.
+    KVBrigade* FindContainedBrigadeByUnit(const KVEntityUnit& unit) const;
+    // Destroys its unit entities and empties its unit list.
+    void ReleaseUnits();
+    // Makes the city the brigade's home when the city's faction, the type and the state allow.
+    // A number the city cannot assign leaves the brigade at its old home and raises.
+    void ChangeHome(KVCity& city);
+    const KVCmdObject::Ref& GetHome() const { return m_home; }
+    int32_t GetHomeCityNumber() const { return m_homecitynumber; }
+
+    // Status (declared for the change of home): turns every status buff on or off from the
+    // brigade's state.
+    virtual void UpdateStatus() = 0;
 
 protected:
     // The game text filed under the article and a field, 0 when the table has none.
@@ -778,6 +859,11 @@ protected:
 
     // The last SetStanceDelays was for a formed-up brigade.
     bool                             m_formed = false;
+
+    // What the move speed reads: a follower moving to its group slot, and the lowest unit
+    // condition values 1, 2 and 3 (the update keeps them).
+    bool                             m_outOfPlace = false;
+    std::array<float, 3>             m_unitConditionMinima{1.0f, 1.0f, 1.0f};
 
 private:
     // What one SetCached made, so that a failure can take it back.

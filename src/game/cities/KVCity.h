@@ -3,9 +3,14 @@
 // walls, garrison and behaviour come with the cities and buildings.
 
 #include <cstdint>
+#include <list>
 #include <string>
 
 #include "game/world/KVHabitation.h"
+#include "rv3/core/RV3PtrList.h"
+
+class KVBrigade;
+class KVMapRegion;
 
 class KVCity : public KVHabitation {
 public:
@@ -19,4 +24,25 @@ public:
     // The most units the city holds (its panel's "%MAXUNITS%"); a city of 9
     // or more shows the large icon on the strategy map.
     virtual uint32_t GetMaxUnitCount() const { return 0; }
+
+    // Home brigades and the city's ground, which brigades changing home and measuring their
+    // distance to it read.
+    using BrigadeRef = RV3PtrListIterTypes::tracked_iterator<KVBrigade>;
+    // The brigades whose home the city is, in the order they made it so.
+    std::list<BrigadeRef>& GetHomeBrigades() { return m_homeBrigades; }
+    const std::list<BrigadeRef>& GetHomeBrigades() const { return m_homeBrigades; }
+    // The city touches water: ships may call it home.
+    bool IsCoastal() const { return m_coastal; }
+    void SetCoastal(bool coastal) { m_coastal = coastal; }
+    // The map region the city's ground covers; null when the map gave it none.
+    const KVMapRegion* GetMapRegion() const { return m_mapRegion; }
+    void SetMapRegion(const KVMapRegion* region) { m_mapRegion = region; }
+    // The lowest number free among the city's brigades of the brigade's type; raises when the type
+    // uses no numbers or every number is taken.
+    virtual int32_t AssignBrigadeNumber(KVBrigade& brigade) = 0;
+
+private:
+    std::list<BrigadeRef> m_homeBrigades;
+    bool                  m_coastal = true;
+    const KVMapRegion*    m_mapRegion = nullptr;  // the game's
 };

@@ -4,6 +4,7 @@
 // buildings.
 
 #include "game/world/KVHabitation.h"
+#include "rv3/core/RV3Vector.h"
 
 class KVEntityBuildingType;
 
@@ -23,6 +24,12 @@ public:
     virtual const KVEntityBuildingType* GetBuildingType() const { return nullptr; }
     virtual float GetMapColourValue() const { return 0.0f; }
 
+    // Where brigades go in and come out; the radius of its definition's ground, which a brigade's
+    // engagement distance is measured from (0 without a definition).
+    const RV3Vector& GetEntrancePoint() const { return m_entrancePoint; }
+    float GetTypeRadius() const;
+
 protected:
-    float m_constructionStage = 0.0f;
+    float     m_constructionStage = 0.0f;
+    RV3Vector m_entrancePoint;
 };

@@ -170,6 +170,7 @@ public:
 private:
     void ReadKeys(RV3ConfigNode& definition);
 
+protected:
     std::array<float, kConstantCount> m_constants{};
     BlockMode m_blockmode = BlockMode::None;
     std::vector<std::unique_ptr<KVBuildingStage>> m_stages;

@@ -8,6 +8,8 @@
 
 #include "game/factions/KVEntityFaction.h"
 
+class KVBrigade;
+class KVCmdObject;
 class KVQuestObjective;
 class KVQuestTask;
 
@@ -40,4 +42,6 @@ public:
     virtual void Update(float /*frameMs*/) {}
     // Has the quest log and tracker rebuilt.
     virtual void MarkChanged() {}
+    // Offers the brigade's new home to every active change-home subtask.
+    virtual void NotifyChangeHomeSubTasks(KVCmdObject& /*home*/, KVBrigade& /*brigade*/) {}
 };

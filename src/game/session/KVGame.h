@@ -229,7 +229,7 @@ public:
     KVSessionSound* GetSoundDesigner() const { return m_soundDesigner; }
     void SetSoundDesigner(KVSessionSound* designer) { m_soundDesigner = designer; }
     // The quest system, which the game owns; null until one is given.
-    KVQuestManager* GetQuestManager() const { return m_questManager.get(); }
+    KVQuestManager* GetQuestManager() const override { return m_questManager.get(); }
     void SetQuestManager(std::unique_ptr<KVQuestManager> manager);
 
     // Reads the tuning table "resources\data\globals.xnt" into the game and
@@ -325,7 +325,7 @@ public:
     void SetCameraLogic(std::unique_ptr<KVGameCamera> camera);
 
     // The collision systems; null until they are made, and then updated every frame.
-    KVCollisionManager* GetCollisionManager() const { return m_collisionManager.get(); }
+    KVCollisionManager* GetCollisionManager() const override { return m_collisionManager.get(); }
     // The path finder (KVGameNavigation.cpp): made by Initialize (or by a
     // caller that runs a game without it), with the game as its host.
     KVPathRegionGraph* GetPathRegionGraph() const override { return m_pathRegionGraph.get(); }

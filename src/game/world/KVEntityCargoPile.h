@@ -37,6 +37,8 @@ public:
     int32_t GetCargoType() const;
     bool IsStacked() const { return m_stacked; }
     void SetStacked(bool stacked) { m_stacked = stacked; }
+    // The map point it lies at, which brigades measure their reach to.
+    RV3Vector GetPosition() const override { return RV3Vector(m_position[0], m_position[1]); }
     // Where a pile that is dropped lies: its map point and ground height.
     void SetPlacement(const RV3Vector& point, float height) {
         m_position = {point.x, point.y};

@@ -28,6 +28,7 @@
 
 class KVBloodDecal;
 class KVBrigade;
+class KVCollisionManager;
 class KVEntityCargoPile;
 class KVCity;
 class KVCmdObject;
@@ -37,6 +38,7 @@ class KVMapRegion;
 class KVPathRegionGraph;
 class KVPressurePlateManager;
 class KVSettings;
+class KVQuestManager;
 class KVWorldEvents;
 class KVWorldObject;
 class KVWorldPatch;
@@ -201,6 +203,11 @@ public:
     // while the city shader is set low, else "Buildings Bump.shd"; null without a shader manager
     // or when the file is nowhere.
     virtual RV3Shader* GetBuildingShader() const = 0;
+
+    // The collision systems brigades form up in, and the quest system brigades tell of a change of
+    // home; null while the session has none.
+    virtual KVCollisionManager* GetCollisionManager() const = 0;
+    virtual KVQuestManager* GetQuestManager() const = 0;
 
 protected:
     KVWorldContext() = default;

@@ -49,6 +49,7 @@ struct LoggingCity : LoggingKind<KVCity> {
     using LoggingKind::LoggingKind;
     std::wstring GetKindName() const override { return L"city"; }
     const std::string& GetName() const override { return name; }
+    int32_t AssignBrigadeNumber(KVBrigade&) override { return 0; }
     std::string name;
 };
 struct LoggingBuilding : LoggingKind<KVEntityBuilding> {

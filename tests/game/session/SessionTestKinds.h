@@ -21,6 +21,7 @@
 #include "game/units/KVEntityUnit.h"
 #include "../units/StandingMover.h"
 #include "game/scenes/KVEntityGameScene.h"
+#include "rv3/core/RV3Exception.h"
 #include "rv3/entities/RV3EntityBase.h"
 #include "rv3/xml/RV3XMLTree.h"
 
@@ -31,8 +32,15 @@ struct TestCity : kvworldtest::TestKind<KVCity> {
     std::wstring GetKindName() const override { return L"city"; }
     RV3Vector GetPosition() const override { return at; }
     const std::string& GetName() const override { return name; }
+    // The next brigade number, or the city's refusal when a test sets one.
+    int32_t AssignBrigadeNumber(KVBrigade&) override {
+        if (!numberRefusal.empty()) throw RV3Exception(numberRefusal, "test", 0);
+        return nextBrigadeNumber++;
+    }
     RV3Vector at;
     std::string name;
+    int32_t     nextBrigadeNumber = 0;
+    std::string numberRefusal;
 };
 
 struct TestRoute : kvworldtest::KindAnswers<KVTradeRoute> {

@@ -98,9 +98,19 @@ struct BrigadeUnitAnswers : Base {
     float GetThreat() const override { return threat; }
     float GetChargeTagDay() const override { return chargeTagDay; }
     void SetChargeTagDay(float day) override { chargeTagDay = day; }
-    void AddDamageCredit(KVBrigade* attacker, float amount, float day) override {
-        damageCredits.push_back({attacker, amount, day});
+    // Hands out the units a test queued as held back, front first.
+    typename Base::UnitRef ReleaseUnitAt(const RV3Vector& point, const RV3Vector& direction) override {
+        releasedAt.push_back(point);
+        if (heldBack.empty()) return {};
+        typename Base::UnitRef unit = heldBack.front();
+        heldBack.erase(heldBack.begin());
+        if (KVEntityUnit* released = unit.Get()) {
+            released->position = point;
+            released->direction = direction;
+        }
+        return unit;
     }
+    void UpdateStatus() override { ++statusUpdates; }
     using Base::GetUnits;
     void GetUnits(std::vector<KVEntityUnit*>& out) const override { out = members; }
 
@@ -148,10 +158,7 @@ struct BrigadeUnitAnswers : Base {
     float                      regionPenalty = 0.0f;
     float                      threat = 0.0f;
     float                      chargeTagDay = -1.0f;
-    struct DamageCredit {
-        KVBrigade* attacker;
-        float      amount;
-        float      day;
-    };
-    std::vector<DamageCredit>  damageCredits;
+    std::vector<typename Base::UnitRef> heldBack;   // what ReleaseUnitAt brings out
+    std::vector<RV3Vector>     releasedAt;
+    int                        statusUpdates = 0;
 };

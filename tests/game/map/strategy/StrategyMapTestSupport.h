@@ -98,6 +98,7 @@ struct MapCity : kvworldtest::KindAnswers<KVCity> {
     RV3Vector GetPosition() const override { return at; }
     RV3Color GetFactionColours() const override { return colour; }
     uint32_t GetMaxUnitCount() const override { return maxUnits; }
+    int32_t AssignBrigadeNumber(KVBrigade&) override { return 0; }
     RV3Vector   at;
     std::string name;
     RV3Color    colour{1.0f, 1.0f, 1.0f, 1.0f};
