@@ -88,9 +88,7 @@ public:
     void AddDynamicPressurePlate(KVPressurePlateDynamic*) override {}
     void SetPathRegion(KVPathRegion*) override {}
     void LeavePressurePlates() override {}
-    bool IsFinished() const override { return false; }
     void RebuildCommandList() override {}
-    void UpdateSchedulerBin() override {}
     std::unique_ptr<RV3StaticPoly> GetFormationPolygon(int32_t, float) const override { return nullptr; }
     void RefitFormation(bool) override {}
     uint32_t GetEffectiveUnitCount() const override { return GetUnitCount(); }
@@ -138,7 +136,15 @@ public:
     float GetThreat() const override { return 0.0f; }
     float GetChargeTagDay() const override { return 0.0f; }
     void SetChargeTagDay(float) override {}
+    bool IsSupplied() const override { return false; }
+    bool IsUnderAlliedControl() const override { return false; }
+    const std::vector<KVPathRegion*>& GetNearbyRegions() const override { return m_noRegions; }
+    float GetSkillTotal(int32_t) const override { return 0.0f; }
+    KVEntityUnit* GetRandomUnit() override { return nullptr; }
     void AddDamageCredit(KVBrigade*, float, float) override {}
+
+private:
+    std::vector<KVPathRegion*> m_noRegions;
 };
 
 // The group in the game: the dummy leader first, then A to I.

@@ -30,7 +30,7 @@ float KVBrigade::GetSupplyCapacity() const {
 
 void KVBrigade::Select() {
     KVCmdObject::Select();
-    UpdateSchedulerBin();
+    UpdateSchedulerPriority();
 }
 
 void KVBrigade::BeginPreview() {

@@ -4,12 +4,14 @@
 // kind 1 (the frame at the target) adds targetShift.
 
 #include <cmath>
+#include <iterator>
 #include <optional>
 #include <vector>
 
 #include "game/brigades/KVBrigade.h"
 #include "game/units/KVEntityUnit.h"
 #include "game/units/KVUnitAction.h"
+#include "platform/CrtRand.h"
 #include "rv3/core/RV3Vector.h"
 
 class KVCollisionSystem;
@@ -103,6 +105,18 @@ struct BrigadeUnitAnswers : Base {
     }
     using Base::GetUnits;
     void GetUnits(std::vector<KVEntityUnit*>& out) const override { out = members; }
+    bool IsSupplied() const override { return supplied; }
+    bool IsUnderAlliedControl() const override { return alliedControl; }
+    const std::vector<KVPathRegion*>& GetNearbyRegions() const override { return nearbyRegions; }
+    float GetSkillTotal(int32_t skill) const override { return skillTotals[static_cast<size_t>(skill)]; }
+    // The k-th unit of the list, k drawn from the game's generator.
+    KVEntityUnit* GetRandomUnit() override {
+        const auto& units = this->GetUnits();
+        if (units.empty()) return nullptr;
+        auto at = units.begin();
+        std::advance(at, plat::crt::rand() % static_cast<int>(units.size()));
+        return at->unit.Get();
+    }
 
     void SetUnitCount(uint32_t count) { this->m_unitCount = count; }
     void SetBrigadeType(KVBrigadeType* type) { this->m_brigadeType = type; }
@@ -154,4 +168,8 @@ struct BrigadeUnitAnswers : Base {
         float      day;
     };
     std::vector<DamageCredit>  damageCredits;
+    bool                       supplied = false;
+    bool                       alliedControl = false;
+    std::vector<KVPathRegion*> nearbyRegions;
+    float                      skillTotals[4] = {0.0f, 0.0f, 0.0f, 0.0f};
 };

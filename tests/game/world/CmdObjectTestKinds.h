@@ -95,6 +95,7 @@ struct TestFaction : KVEntityFaction {
         m_income = income;
         m_expenses = expenses;
     }
+    void SetOverextension(float overextension) { m_overextension = overextension; }
     void SetPopulation(uint32_t own, uint32_t held) {
         m_ownCityPopulation = own;
         m_heldCityPopulation = held;
@@ -200,10 +201,8 @@ struct TestBrigade : TestKind<BrigadeUnitAnswers<StandingMover<KVBrigade>>> {
     struct FromType {};
     TestBrigade(RV3App* app, KVBrigadeType* type, FromType)
         : KVWorldObject(app), TestKind<BrigadeUnitAnswers<StandingMover<KVBrigade>>>(app, type) {}
-    bool IsFinished() const override { return finished; }
     void RebuildCommandList() override { ++commandRebuilds; }
     bool IsWaterUnit() const override { return onWater; }
-    void UpdateSchedulerBin() override { ++binUpdates; }
     void RefitFormation(bool) override {}
     uint32_t GetEffectiveUnitCount() const override { return m_unitCount; }
     void RecordAttacker(KVWorldObject* attacker, float day) override { attackedBy.push_back({attacker, day}); }
@@ -237,14 +236,13 @@ struct TestBrigade : TestKind<BrigadeUnitAnswers<StandingMover<KVBrigade>>> {
         m_pathSegment = &line;
     }
     void SetCaptive(BrigadeCaptiveState state) { m_captiveState = state; }
-    // Units: an entry per unit spawned, no entities made.
+    // Units: an entry per unit spawned, placed nowhere (most test sessions have no ground).
     void SpawnUnit(const KVBrigadeType::CompositionEntry& entry, std::vector<UnitEntry*>& out) override {
         out.push_back(&AddUnitEntry(entry.unitType, false));
     }
     UnitRef CreateUnitEntity(KVEntityUnitType*) override { return {}; }
     void PlaceUnits() override {}
     void CreateCollisionSystem() override {}
-    void OnUnitDeath(KVEntityUnit&) override {}
     void RemoveUnitFromSubgroups(KVEntityUnit&) override {}
     void OnDefeated(int32_t) override {}
 
@@ -253,9 +251,7 @@ struct TestBrigade : TestKind<BrigadeUnitAnswers<StandingMover<KVBrigade>>> {
     std::vector<std::pair<KVWorldObject*, float>> attacked;
     float      carriedStrength = 0.0f;
     int        commandRebuilds = 0;
-    int        binUpdates      = 0;
     bool       onWater    = false;
-    bool       finished   = false;
     std::vector<KVPressurePlate*> plates;  // the plates it was told it stands on
     std::vector<KVPressurePlateDynamic*> followers;
     KVPathRegion* region = nullptr;
@@ -350,7 +346,9 @@ public:
                  {KVEntityCommandType::kSiege, "Siege"},
                  {KVEntityCommandType::kDestruct, "Destruct"},
                  {KVEntityCommandType::kCamp, "Camp"},
-                 {KVEntityCommandType::kConstruct, "Construct"}})
+                 {KVEntityCommandType::kConstruct, "Construct"},
+                 {KVEntityCommandType::kMove, "move"},
+                 {KVEntityCommandType::kRebel, "rebel"}})
             m_types[name] = std::make_unique<TestCommandType>(kind, name);
     }
     KVEntityCommandType& Type(const std::string& name) { return *m_types.at(name); }

@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+#include "BrigadeHelperTestSupport.h"
+#include "game/session/KVGame.h"
+
+namespace {
+
+using kvhelpertest::HelperBrigade;
+using kvhelpertest::HelperBrigadeType;
+
+class BrigadePriorityTest : public ::testing::Test {
+protected:
+    BrigadePriorityTest() {
+        host.game.DefineSchedulerBins();
+        type.SetBaseUnits(10);
+    }
+    ~BrigadePriorityTest() override { host.game.GetBrigades().Clear(); }
+    HelperBrigade& Make() { return *new HelperBrigade(&host.app, &type); }
+    uint32_t BinSize(int32_t level) { return host.game.GetBrigadeScheduler().GetBin(level)->GetSize(); }
+    void GivePending(KVCmdObject& object) {
+        object.SetPendingCommand(new KVEntityCommand(&host.registry.Type("Camp")));
+    }
+
+    HelperBrigadeType      type;
+    HelperBrigadeType      shipType;
+    kvworldtest::TestApp   host;
+    kvworldtest::TestWorld world{host.game};
+};
+
+TEST_F(BrigadePriorityTest, TheLevelIsTheFirstRuleThatApplies) {
+    struct Case {
+        const char*                          what;
+        std::function<void(HelperBrigade&)> set;
+        int32_t                              level;
+    };
+    const Case cases[] = {
+        {"idle on the map", [](HelperBrigade&) {}, 3},
+        {"a pending command", [&](HelperBrigade& b) { GivePending(b); }, 2},
+        {"fought 0.09 days ago", [](HelperBrigade& b) { b.combatTimers[0] = 0.09f; }, 1},
+        {"hit by others at exactly 0.1", [](HelperBrigade& b) { b.combatTimers[2] = 0.1f; }, 3},
+        {"hit by brigades, with a command", [&](HelperBrigade& b) { b.combatTimers[1] = 0.0f; GivePending(b); }, 1},
+        {"selected", [](HelperBrigade& b) { b.Select(); }, 1},
+        {"in view", [](HelperBrigade& b) { b.MarkDrawn(0); }, 0},
+        {"left the view this frame", [](HelperBrigade& b) { b.SetDrawState(1); }, 0},
+        {"selected in view", [](HelperBrigade& b) { b.MarkDrawn(0); b.Select(); }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HelperBrigade& brigade = Make();
+        EXPECT_EQ(-1, brigade.GetSchedulerPriority());
+        c.set(brigade);
+        brigade.UpdateSchedulerPriority();
+        EXPECT_EQ(c.level, brigade.GetSchedulerPriority());
+    }
+}
+
+TEST_F(BrigadePriorityTest, ACarriedBrigadeWakesForTheSeaForOrdersAndForReinforcement) {
+    auto& city = world.Add(new kvworldtest::TestHabitation(&host.app), 900);
+    struct Case {
+        const char* what;
+        bool        shipInCity;
+        bool        pending;
+        uint32_t    units;
+        bool        supplied;
+        int32_t     level;
+    };
+    const Case cases[] = {
+        {"aboard a ship at sea", false, false, 10, false, 3},
+        {"aboard a ship in a city", true, false, 10, false, 4},
+        {"in port with an order", true, true, 10, false, 3},
+        {"in port short of men and supplied", true, false, 9, true, 3},
+        {"in port short of men, unsupplied", true, false, 9, false, 4},
+        {"in port supplied at full strength", true, false, 10, true, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto& ship = *new HelperBrigade(&host.app, &shipType);
+        HelperBrigade& brigade = Make();
+        if (c.shipInCity) city.AddContained(KVCmdObject::Ref(ship.Self()));
+        ship.AddContained(KVCmdObject::Ref(brigade.Self()));
+        brigade.SetUnitCount(c.units);
+        brigade.supplied = c.supplied;
+        if (c.pending) GivePending(brigade);
+        brigade.UpdateSchedulerPriority();
+        EXPECT_EQ(c.level, brigade.GetSchedulerPriority());
+        if (c.shipInCity) city.RemoveContained(ship.GetID());
+    }
+}
+
+TEST_F(BrigadePriorityTest, AChangedLevelMovesTheBrigadeFromItsBinToTheNew) {
+    HelperBrigade& brigade = Make();
+    brigade.UpdateSchedulerPriority();
+    EXPECT_EQ(1u, BinSize(3));
+    brigade.combatTimers[0] = 0.0f;
+    brigade.UpdateSchedulerPriority();
+    EXPECT_EQ(0u, BinSize(3));
+    EXPECT_EQ(1u, BinSize(1));
+    // Staying at its level leaves it where it is: a second entry would be refused.
+    brigade.UpdateSchedulerPriority();
+    EXPECT_EQ(1u, BinSize(1));
+    brigade.combatTimers[0] = 5.0f;
+    brigade.Select();
+    EXPECT_EQ(1, brigade.GetSchedulerPriority()) << "selecting it works the level out again";
+    brigade.Deselect();
+    brigade.UpdateSchedulerPriority();
+    EXPECT_EQ(3, brigade.GetSchedulerPriority());
+    EXPECT_EQ(0u, BinSize(1));
+    EXPECT_EQ(1u, BinSize(3));
+}
+
+TEST_F(BrigadePriorityTest, TheSchedulerDropsARemovedBrigadeAndALoneDummy) {
+    struct Case {
+        const char* what;
+        bool        removed;
+        bool        dummy;
+        int         followers;
+        bool        dropped;
+    };
+    const Case cases[] = {
+        {"marked for removal", true, false, 0, true},
+        {"an ordinary brigade", false, false, 0, false},
+        {"a dummy with one follower", false, true, 1, true},
+        {"a dummy leading two", false, true, 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HelperBrigade& brigade = Make();
+        brigade.SetDummy(c.dummy);
+        if (c.removed) brigade.MarkForRemoval();
+        HelperBrigade* previous = &brigade;
+        for (int i = 0; i < c.followers; ++i) {
+            HelperBrigade& follower = Make();
+            kvworldtest::LinkBrigades(*previous, KVBrigade::GroupLinkNext, follower);
+            previous = &follower;
+        }
+        EXPECT_EQ(c.dropped, brigade.IsDoneForScheduler());
+        // The every-frame bin visits all its brigades in a tick, from the pass after it joined.
+        host.game.GetBrigadeScheduler().GetBin(0)->Clear();
+        host.game.GetBrigadeScheduler().Add(0, brigade.Self());
+        host.game.GetBrigadeScheduler().GetBin(0)->Update();
+        host.game.GetBrigadeScheduler().GetBin(0)->Update();
+        EXPECT_EQ(c.dropped ? 0u : 1u, BinSize(0));
+    }
+}
+
+}  // namespace
