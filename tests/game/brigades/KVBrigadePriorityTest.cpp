@@ -147,3 +147,34 @@ TEST_F(BrigadePriorityTest, TheSchedulerDropsARemovedBrigadeAndALoneDummy) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BrigadePriorityTest, AGroupIsCollectedFromABrigadeOnAndItsDummyTakesTheSlowestSpeeds) {
+    HelperBrigade& dummy = Make();
+    HelperBrigade& first = Make();
+    HelperBrigade& second = Make();
+    dummy.SetDummy(true);
+    kvworldtest::LinkBrigades(dummy, KVBrigade::GroupLinkNext, first);
+    kvworldtest::LinkBrigades(first, KVBrigade::GroupLinkNext, second);
+    struct Case {
+        HelperBrigade*           from;
+        bool                     dummies;
+        std::vector<KVBrigade*>  members;
+    };
+    for (const Case& c : {Case{&dummy, false, {&first, &second}}, Case{&dummy, true, {&dummy, &first, &second}},
+                          Case{&first, true, {&first, &second}}}) {
+        std::vector<KVBrigade*> out;
+        c.from->CollectGroup(out, 0, c.dummies);
+        EXPECT_EQ(c.members, out);
+    }
+    type.SetConstant(KVBrigadeType::kWalkSpeed, 5.0f);
+    type.SetConstant(KVBrigadeType::kRunSpeed, 9.0f);
+    second.RefreshGroupLeader();
+    EXPECT_EQ(12.0f, second.GetRunSpeed()) << "only a dummy takes its group's speeds";
+    dummy.RefreshGroupLeader();
+    EXPECT_EQ(5.0f, dummy.GetWalkSpeed());
+    EXPECT_EQ(9.0f, dummy.GetRunSpeed());
+}
+
+}  // namespace
