@@ -3,7 +3,6 @@
 #include <memory>
 #include <queue>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "game/brigades/KVBrigade.h"
@@ -88,15 +87,21 @@ void KVBrigade::CreatePathHome() {
     if (!home) return;
     const int32_t faction = GetFactionIndex();
 
+    // Each habitation met, by object ID: its open entry, or -1 once it is closed.
+    constexpr int32_t kClosed = -1;
     std::vector<SearchEntry> entries;
-    std::priority_queue<OpenItem, std::vector<OpenItem>, std::greater<>> open;
-    std::unordered_map<uint32_t, int32_t> openById;
+    entries.reserve(64);
+    std::vector<OpenItem> heap;
+    heap.reserve(64);
+    std::priority_queue<OpenItem, std::vector<OpenItem>, std::greater<>> open(std::greater<>(), std::move(heap));
+    std::unordered_map<uint32_t, int32_t> met;
+    met.reserve(128);
     uint32_t order = 0;
     const auto enter = [&](KVCmdObject* habitation, int32_t predecessor, float g) {
         const int32_t index = static_cast<int32_t>(entries.size());
         entries.push_back({habitation, predecessor, g, HomeDistance(*habitation, *home)});
         open.push({g + entries.back().h, order++, index});
-        openById[habitation->GetID()] = index;
+        met[habitation->GetID()] = index;
     };
 
     const KVCmdObject* outer = GetOutermostContainer();
@@ -115,7 +120,6 @@ void KVBrigade::CreatePathHome() {
     }
     SetFlags(entries.empty() ? GetFlags() & ~kFlagHabitationInReach : GetFlags() | kFlagHabitationInReach);
 
-    std::unordered_set<uint32_t> closed;
     KVTradeRoute* routes[kPathHomeRoutes] = {};
     while (!open.empty()) {
         const OpenItem item = open.top();
@@ -124,8 +128,9 @@ void KVBrigade::CreatePathHome() {
         // A lowered entry leaves its earlier place in the queue behind.
         if (item.f != current.g + current.h) continue;
         const uint32_t id = current.habitation->GetID();
-        if (!closed.insert(id).second) continue;
-        openById.erase(id);
+        int32_t& state = met[id];
+        if (state == kClosed) continue;
+        state = kClosed;
         if (id == home->GetID()) {
             m_homeRouteLength = current.g;
             for (int32_t at = item.entry; at >= 0; at = entries[static_cast<size_t>(at)].predecessor) {
@@ -154,10 +159,10 @@ void KVBrigade::CreatePathHome() {
             if (!route || !route->BelongsToFaction(faction)) continue;
             KVCmdObject* next = route->GetOtherEnd(id);
             if (!next || !(next->IsKindOf(kTypeCity) || next->GetMaxRoutes() > 1)) continue;
-            if (closed.contains(next->GetID())) continue;
+            const auto known = met.find(next->GetID());
+            if (known != met.end() && known->second == kClosed) continue;
             const float g = current.g + route->GetLength();
-            const auto known = openById.find(next->GetID());
-            if (known == openById.end()) {
+            if (known == met.end()) {
                 enter(next, item.entry, g);
             } else if (g < entries[static_cast<size_t>(known->second)].g) {
                 SearchEntry& better = entries[static_cast<size_t>(known->second)];

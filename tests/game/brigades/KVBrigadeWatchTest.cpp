@@ -39,9 +39,7 @@ protected:
         throw std::runtime_error("no route");
     }
 
-    kvworldtest::TestBuffType rebellion{kRebellionBuff, 1.0f};
-    kvworldtest::TestBuffType violator{kTruceViolatorBuff, 1.0f};
-    kvsynth::SyntheticSession session;
+    kvsynth::SyntheticSession session;  // defines the two statuses
 };
 
 TEST_F(BrigadeWatchTest, ATruceIsViolatedWhileThePartnersPlaceIsNearerThanAnyOwn) {

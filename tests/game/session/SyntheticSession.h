@@ -209,6 +209,9 @@ public:
     }
 
     Spec                                              spec;
+    // The statuses the helpers set: "rebellion" and "truceviolator".
+    kvworldtest::TestBuffType                         rebellionStatus{26, 1.0f};
+    kvworldtest::TestBuffType                         violatorStatus{34, 1.0f};
     // Types are declared before the session, whose game's terrain deletes the patches.
     std::vector<std::unique_ptr<KVWorldPatchType>>    patchTypes;
     kvworldtest::CommandRegistry                      registry;
