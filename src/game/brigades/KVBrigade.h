@@ -687,7 +687,11 @@ public:
     // threshold; the level is kept in the morale field.
     void UpdateRebellion();
     float GetRebelThreshold() const { return m_rebelThreshold; }
-    // For a dummy: the group's speeds and member census.
+    // Makes the small model that stands for the brigade: its type's, made once; for a dummy the
+    // one all its members share, else the dummy's own type's, made again when that changes.
+    void UpdateMiniature();
+    RV3EntityBase* GetMiniature() const { return m_miniature.get(); }
+    // For a dummy: the group's speeds, miniature and member census.
     void RefreshGroupLeader();
     // Appends the brigade and the members after it in the layer, dummies only when asked.
     void CollectGroup(std::vector<KVBrigade*>& out, int32_t layer, bool includeDummies);
@@ -827,6 +831,7 @@ protected:
     float                            m_truceCheckDay = 0.0f;
     std::set<int32_t>                m_truceViolations;
     float                            m_routeCheckDay = 0.0f;
+    std::unique_ptr<RV3EntityBase>   m_miniature;
 
 private:
     // What one SetCached made, so that a failure can take it back.

@@ -2,13 +2,15 @@
 #include <algorithm>
 #include <memory>
 
+#include "base/RV3FourCC.h"
 #include "game/brigades/KVBrigade.h"
 #include "game/commands/KVEntityCommand.h"
-#include "game/world/KVTarget.h"
 #include "game/world/KVSelectionRefresh.h"
+#include "game/world/KVTarget.h"
 #include "game/world/KVWorldContext.h"
 #include "game/world/KVWorldPatch.h"
 #include "rv3/app/RV3App.h"
+#include "rv3/entities/RV3EntityBaseType.h"
 #include "rv3/entities/RV3EntityManagerServices.h"
 
 namespace {
@@ -82,9 +84,39 @@ void KVBrigade::UpdateRebellion() {
     m_rebellionTimer = 0.0f;
 }
 
+void KVBrigade::UpdateMiniature() {
+    RV3App* app = GetApp();
+    RV3EntityManagerServices* entities = app ? app->GetEntityManager() : nullptr;
+    if (!entities || !m_brigadeType) return;
+    const RV3EntityTypeKey& own = m_brigadeType->GetDefinition().miniatureent;
+    if (!m_dummy) {
+        if (!m_miniature) m_miniature = entities->CreateEntity(own.className, own.typeName, RV3MakeId("OBJM"));
+        return;
+    }
+    const std::string* shared = nullptr;
+    bool agreed = true;
+    int walked = 0;
+    for (KVBrigade* member = GetFollower(0); member && walked < kRebelGroupWalk; member = member->GetFollower(0), ++walked) {
+        if (!member->m_brigadeType) continue;
+        const std::string& name = member->m_brigadeType->GetDefinition().miniatureent.typeName;
+        if (!shared) {
+            shared = &name;
+        } else if (name != *shared) {
+            agreed = false;
+            break;
+        }
+    }
+    const std::string& chosen = shared && agreed ? *shared : own.typeName;
+    const RV3EntityBaseType* current = m_miniature ? m_miniature->GetType() : nullptr;
+    if (m_miniature && current && current->GetTypeName() == chosen) return;
+    m_miniature.reset();
+    m_miniature = entities->CreateEntity("objectmesh", chosen, RV3MakeId("UNKN"));
+}
+
 void KVBrigade::RefreshGroupLeader() {
     if (!m_dummy) return;
     UpdateGroupSpeeds();
+    UpdateMiniature();
     CountContents();
 }
 

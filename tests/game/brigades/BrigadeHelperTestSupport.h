@@ -28,6 +28,9 @@ struct HelperBrigadeType : kvworldtest::TestBrigadeType {
     void SetBaseUnits(uint32_t count) { m_build.unitCount = count; }
     void SetConstant(Constant which, float value) { m_constants[static_cast<std::size_t>(which)] = value; }
     void SetRanged(float attack) { m_rangedAttack = attack; }
+    void SetMiniature(const std::string& className, const std::string& typeName) {
+        m_definition.miniatureent = {className, typeName};
+    }
 };
 
 struct HelperBrigade : kvworldtest::TestBrigade {

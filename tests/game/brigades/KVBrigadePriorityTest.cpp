@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
+#include <string>
+#include <vector>
 #include <memory>
 
 #include "BrigadeHelperTestSupport.h"
@@ -175,6 +178,64 @@ TEST_F(BrigadePriorityTest, AGroupIsCollectedFromABrigadeOnAndItsDummyTakesTheSl
     dummy.RefreshGroupLeader();
     EXPECT_EQ(5.0f, dummy.GetWalkSpeed());
     EXPECT_EQ(9.0f, dummy.GetRunSpeed());
+}
+
+}  // namespace
+
+namespace {
+
+// Makes a miniature of any name it is asked for, and keeps each request.
+struct MiniatureRegistry : kvworldtest::CommandRegistry {
+    std::unique_ptr<RV3EntityBase> CreateEntity(const std::string& className, const std::string& typeName,
+                                                uint32_t classId) override {
+        requests.push_back(className + "/" + typeName + "/" + std::to_string(classId == RV3MakeId("UNKN")));
+        auto& type = types[typeName];
+        if (!type) type = std::make_unique<kvworldtest::TestCommandType>(KVEntityCommandType::kMove, typeName);
+        type->AddInstance();
+        return type->CreateInstance();
+    }
+    std::map<std::string, std::unique_ptr<kvworldtest::TestCommandType>> types;
+    std::vector<std::string> requests;
+};
+
+TEST_F(BrigadePriorityTest, AMiniatureIsTheTypesOrForADummyTheOneItsMembersShare) {
+    MiniatureRegistry miniatures;
+    host.app.SetEntityManager(&miniatures);
+    HelperBrigadeType bannerType, archerType;
+    bannerType.SetMiniature("mesh", "banner");
+    type.SetMiniature("mesh", "spearmen");
+    archerType.SetMiniature("mesh", "archers");
+    for (HelperBrigadeType* kind : {&type, &archerType}) {
+        kind->SetConstant(KVBrigadeType::kWalkSpeed, 5.0f);
+        kind->SetConstant(KVBrigadeType::kRunSpeed, 9.0f);
+    }
+    {
+        HelperBrigade& single = Make();
+        single.UpdateMiniature();
+        single.UpdateMiniature();
+        ASSERT_NE(nullptr, single.GetMiniature());
+        EXPECT_EQ("spearmen", single.GetMiniature()->GetType()->GetTypeName());
+        EXPECT_EQ(std::vector<std::string>{"mesh/spearmen/0"}, miniatures.requests) << "made once";
+
+        auto& dummy = *new HelperBrigade(&host.app, &bannerType);
+        dummy.SetDummy(true);
+        dummy.UpdateMiniature();
+        EXPECT_EQ("objectmesh/banner/1", miniatures.requests.back()) << "no members: its own";
+        HelperBrigade& first = Make();
+        HelperBrigade& second = Make();
+        kvworldtest::LinkBrigades(dummy, KVBrigade::GroupLinkNext, first);
+        kvworldtest::LinkBrigades(first, KVBrigade::GroupLinkNext, second);
+        dummy.UpdateMiniature();
+        EXPECT_EQ("spearmen", dummy.GetMiniature()->GetType()->GetTypeName()) << "the members agree";
+        second.SetBrigadeType(&archerType);
+        dummy.RefreshGroupLeader();
+        EXPECT_EQ("banner", dummy.GetMiniature()->GetType()->GetTypeName()) << "they differ";
+        const std::size_t made = miniatures.requests.size();
+        dummy.UpdateMiniature();
+        EXPECT_EQ(made, miniatures.requests.size()) << "the same one is kept";
+        host.game.GetBrigades().Clear();
+    }
+    host.app.SetEntityManager(&host.registry);
 }
 
 }  // namespace
