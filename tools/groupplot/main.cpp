@@ -88,9 +88,7 @@ public:
     void AddDynamicPressurePlate(KVPressurePlateDynamic*) override {}
     void SetPathRegion(KVPathRegion*) override {}
     void LeavePressurePlates() override {}
-    bool IsFinished() const override { return false; }
     void RebuildCommandList() override {}
-    void UpdateSchedulerBin() override {}
     std::unique_ptr<RV3StaticPoly> GetFormationPolygon(int32_t, float) const override { return nullptr; }
     void RefitFormation(bool) override {}
     void SetFormationType(FormationKind) override {}
@@ -141,6 +139,12 @@ public:
     void SetChargeTagDay(float) override {}
     UnitRef ReleaseUnitAt(const RV3Vector&, const RV3Vector&) override { return UnitRef(); }
     void UpdateStatus() override {}
+    bool IsSupplied() const override { return false; }
+    bool IsUnderAlliedControl() const override { return false; }
+    const std::vector<KVPathRegion*>& GetNearbyRegions() const override { return m_noRegions; }
+
+private:
+    std::vector<KVPathRegion*> m_noRegions;
 };
 
 // The group in the game: the dummy leader first, then A to I.

@@ -120,8 +120,3 @@ bool KVBrigade::IsGroupChainEnd(const KVBrigade* brigade, int32_t layer) {
     if (links.HasLink(1, layer)) return false;
     return !(links.HasLink(0, layer) && links.HasLink(2, layer) && links.HasLink(3, layer));
 }
-
-template <>
-bool KVSchedulerTraits<KVBrigade>::IsFinished(const KVBrigade& brigade) {
-    return brigade.IsFinished();
-}

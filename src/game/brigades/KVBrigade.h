@@ -9,6 +9,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -126,9 +127,10 @@ public:
     // Steps off every plate of its list that it no longer stands on, telling each plate.
     virtual void LeavePressurePlates() = 0;
 
-    // Dead, or marked for removal with nothing left that holds it: the
+    // Marked for removal, or a dummy that no longer leads a group (fewer
+    // than two brigades in either layer) and is not being dragged: the
     // scheduler then hands it to DeleteFromGame.
-    virtual bool IsFinished() const = 0;
+    bool IsDoneForScheduler() const;
     // The scheduler's delete callback: takes the brigade out of the game's
     // selection and highlight lists and out of its container.
     static void DeleteFromGame(RV3App* app, KVBrigade* brigade);
@@ -184,12 +186,16 @@ public:
         KVBrigade* brigade = nullptr;
         int32_t    side    = 3;
     };
+    // A group chain is walked at most this far: links that loop must not hang the game.
+    static constexpr int kMaxGroupWalk = 100000;
     RowInsertPoint FindRowInsertPoint(float x, int32_t layer) const;
     // Rebuilds the list of commands the brigade offers, from its type.
     virtual void RebuildCommandList() = 0;
-    // Works out the brigade's level in the game's update scheduler and
-    // moves it there.
-    virtual void UpdateSchedulerBin() = 0;
+    // Works out the brigade's level in the game's update scheduler (0 every
+    // frame ... 4 once a day) and moves it to that level's bin.
+    void UpdateSchedulerPriority();
+    // The level of the bin the brigade is in; -1 before its first placement.
+    int32_t GetSchedulerPriority() const { return m_schedulerBin; }
     // The path a dummy brigade placed by the map walks; null for others.
     const RV3PathSegment* GetPathSegment() const { return m_pathSegment; }
     // What the interface stored on the brigade when it was highlighted.
@@ -553,8 +559,10 @@ public:
     // Leaves the brigade's supplies on the map in a pile of its type's "supplydeathpile", when it
     // has more than 1.
     void DropSupplyPile();
-    // Adds one unit of the composition entry, placed behind the formation while cached; appends it to out.
-    virtual void SpawnUnit(const KVBrigadeType::CompositionEntry& entry, std::vector<UnitEntry*>& out) = 0;
+    // Adds one unit of the composition entry, placed one unit behind the formation's rear while
+    // cached (at the brigade's own position when that is ground it cannot stand on; sheep are
+    // not placed); appends it to out.
+    virtual void SpawnUnit(const KVBrigadeType::CompositionEntry& entry, std::vector<UnitEntry*>& out);
     // A new unit entity of the type, a member of this brigade, in the game's list of units.
     virtual UnitRef CreateUnitEntity(KVEntityUnitType* type) = 0;
     // Puts every unit at its formation spot.
@@ -565,8 +573,9 @@ public:
     // each pulled toward the brigade; nothing while it has a live one. Raises, making none, when the
     // brigade has no final target formation.
     virtual void CreateCollisionSystem();
-    // The morale bookkeeping of the death of one of its units.
-    virtual void OnUnitDeath(KVEntityUnit& unit) = 0;
+    // The morale bookkeeping of the death of one of its units: the brigade loses the casualty
+    // factor, its recent attackers gain a third of it, and the gap in its formation closes.
+    virtual void OnUnitDeath(KVEntityUnit& unit);
     // Takes the unit out of the merged general that owns it.
     virtual void RemoveUnitFromSubgroups(KVEntityUnit& unit) = 0;
     // Ends the brigade as defeated, of a kind (0 lost in battle).
@@ -738,6 +747,68 @@ public:
     // Status (declared for the change of home): turns every status buff on or off from the
     // brigade's state.
     virtual void UpdateStatus() = 0;
+    // Morale, truce violations and route interruption, which the think runs between orders.
+    // Morale is 0 and above, 1 full; the ceiling is what a well supplied brigade tends to.
+    float GetMorale() const { return m_morale; }
+    // World-object flag "stayhappy": morale pinned to its ceiling.
+    static constexpr uint32_t kFlagStayHappy = 0x80;
+    // The object the brigade is ultimately inside; the brigade itself while on the map.
+    const KVCmdObject* GetOutermostContainer() const;
+    float GetMoraleCeiling() const;
+    // One morale step over the time since the brigade's last update.
+    void UpdateMorale();
+    // For the player's armed brigades on the map: the factions at truce with the player whose
+    // cities or buildings this brigade stands nearer to than to any of its own, each told once
+    // when the violation starts and once when it ends; every other brigade loses its violations.
+    void UpdateTruceViolation();
+    const std::set<int32_t>& GetTruceViolations() const { return m_truceViolations; }
+    // Stamps an interruption on the hostile trade routes, of its own kind of ground, that pass
+    // within its reach.
+    void InterruptHostileTradeRoutes();
+    float GetRouteCheckDay() const { return m_routeCheckDay; }
+
+    // Unit slots, formation indices and unit loss.
+    // Enters a unit that exists already, at the front or the back; it becomes this brigade's.
+    UnitEntry& AddUnit(const UnitRef& unit, bool atFront);
+    // Gives every unit a place of the current formation: by nearness (a general first), or
+    // keeping each valid place and handing the lowest free ones to the rest. Only while cached.
+    void AssignFormationSlots(bool byNearest);
+    // Moves one random unit to a random free place of the target formation (sheep milling).
+    void ShuffleRandomUnit();
+
+    // Standing orders and the path home.
+    // Replaces the standing order by a copy of the pending command, else by a move to where the
+    // brigade stands, facing as it faces; either carries the target formation.
+    KVEntityCommand* MakeStandingOrder();
+    void UpdateStandingOrderFormation();
+    KVEntityCommand* GetStandingOrder() const { return m_standingOrder.get(); }
+    // Finds the cheapest chain of the faction's habitations and trade routes from where the
+    // brigade stands to its home; empty (cost -1) when there is none.
+    void CreatePathHome();
+    const std::list<KVCmdObject::Ref>& GetPathHome() const { return m_homeRoute; }
+    float GetPathHomeCost() const { return m_homeRouteLength; }
+    // World-object flag: the last path-home search found an own habitation within reach.
+    static constexpr uint32_t kFlagHabitationInReach = 0x40000;
+
+    // Rebellion, miniature and group helpers.
+    // A slave brigade drifts towards rebellion while no loyal force sees it, and rebels at its
+    // threshold; the level is kept in the morale field.
+    void UpdateRebellion();
+    float GetRebelThreshold() const { return m_rebelThreshold; }
+    // Makes the small model that stands for the brigade: its type's, made once; for a dummy the
+    // one all its members share, else the dummy's own type's, made again when that changes.
+    void UpdateMiniature();
+    RV3EntityBase* GetMiniature() const { return m_miniature.get(); }
+    // For a dummy: the group's speeds, miniature and member census.
+    void RefreshGroupLeader();
+    // Appends the brigade and the members after it in the layer, dummies only when asked.
+    void CollectGroup(std::vector<KVBrigade*>& out, int32_t layer, bool includeDummies);
+
+    // What these helpers call of the region and query area: the supply test (an outermost
+    // container that heals, or a path home), allied control, and the path regions around it.
+    virtual bool IsSupplied() const = 0;
+    virtual bool IsUnderAlliedControl() const = 0;
+    virtual const std::vector<KVPathRegion*>& GetNearbyRegions() const = 0;
 
 protected:
     // The game text filed under the article and a field, 0 when the table has none.
@@ -864,6 +935,11 @@ protected:
     // condition values 1, 2 and 3 (the update keeps them).
     bool                             m_outOfPlace = false;
     std::array<float, 3>             m_unitConditionMinima{1.0f, 1.0f, 1.0f};
+    // Truce and route watch.
+    float                            m_truceCheckDay = 0.0f;
+    std::set<int32_t>                m_truceViolations;
+    float                            m_routeCheckDay = 0.0f;
+    std::unique_ptr<RV3EntityBase>   m_miniature;
 
 private:
     // What one SetCached made, so that a failure can take it back.

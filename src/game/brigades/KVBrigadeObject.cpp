@@ -13,13 +13,6 @@
 #include "game/world/KVTarget.h"
 #include "game/world/KVWorldContext.h"
 
-namespace {
-
-// A group chain is walked at most this far: links that loop must not hang the game.
-constexpr int kMaxGroupWalk = 100000;
-
-}  // namespace
-
 void KVBrigade::GetTrackedSelf(KVCmdObject::Ref& out) {
     if (m_selfRef.IsValid()) out = KVCmdObject::Ref(m_selfRef);
     else KVCmdObject::GetTrackedSelf(out);
@@ -44,7 +37,7 @@ float KVBrigade::GetSupplyCapacity() const {
 
 void KVBrigade::Select() {
     KVCmdObject::Select();
-    UpdateSchedulerBin();
+    UpdateSchedulerPriority();
 }
 
 void KVBrigade::BeginPreview() {

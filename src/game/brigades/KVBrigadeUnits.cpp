@@ -22,8 +22,6 @@ namespace {
 
 [[noreturn]] void RefuseUnits(const std::string& message) { RV3_THROW(RV3Exception, message, "KVBrigade"); }
 
-// A group chain is walked at most this far: links that loop must not hang the game.
-constexpr int kMaxGroupWalk = 100000;
 
 // The unit's current or next action is a death.
 bool IsDyingOrDead(const KVEntityUnit& unit) {

@@ -60,6 +60,9 @@ public:
     // The faction's per-frame think with its AI goals.
     void Think(float frameMs) override = 0;
 
+    // How far the faction has outgrown what it can hold, 0 to 1; its brigades' morale aims lower by it.
+    float GetOverextension() const { return m_overextension; }
+
     // What its ships' contact damage is scaled by: crush damage takes (1 - F) x 0.75 + 0.25 of its
     // full value.
     float GetDamageFactor() const { return m_damageFactor; }
@@ -88,6 +91,7 @@ protected:
     uint32_t m_heldCityPopulation = 0;
     float    m_damageFactor       = 0.0f;
     float    m_firingDelay        = 0.0f;
+    float    m_overextension      = 0.0f;
 
 private:
     int32_t                m_index = -1;
@@ -137,6 +141,11 @@ public:
     bool CanRenew() const;
     // Forgets the violations and closes their news.
     void ClearViolation();
+    // A brigade broke the truce: it joins the violators; the first starts the violation clock.
+    // The news of the violation comes with the faction news.
+    void OnTruceViolation(const KVCmdObject::Ref& violator);
+    // Drops the violator of that object ID, and every violator that is gone.
+    void RemoveViolator(uint32_t id);
     // Forgets the cost change and closes its news.
     void ClearCostChange();
 

@@ -155,6 +155,15 @@ void KVEntityFaction::FactionRelation::ClearViolation() {
     if (KVTagBase* tag = violationNews.Get()) tag->Dismiss();
 }
 
+void KVEntityFaction::FactionRelation::OnTruceViolation(const KVCmdObject::Ref& violator) {
+    if (violators.empty() && game) violationDay = game->GetGameDay();
+    violators.push_back(violator);
+}
+
+void KVEntityFaction::FactionRelation::RemoveViolator(uint32_t id) {
+    violators.remove_if([id](const KVCmdObject::Ref& ref) { return !ref.IsValid() || ref->GetID() == id; });
+}
+
 void KVEntityFaction::FactionRelation::ClearCostChange() {
     costChangeDay = 0.0f;
     if (KVTagBase* tag = costNews.Get()) tag->Dismiss();

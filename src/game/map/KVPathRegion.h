@@ -210,6 +210,9 @@ public:
     const std::vector<ObjectRef>& GetCargoPiles() const { return m_cargoPiles; }
     const ObjectRef& GetCity() const { return m_city; }
     void SetCity(const ObjectRef& city) { m_city = city; }
+    // The buildings that stand in the region (brigades look for their faction's habitations here).
+    const std::vector<ObjectRef>& GetBuildings() const { return m_buildings; }
+    void AddBuilding(const ObjectRef& building) { m_buildings.push_back(building); }
 
 private:
     // Replaces points and edges; the edges' outer neighbours are told.
@@ -231,6 +234,7 @@ private:
     std::vector<ObjectRef>                         m_brigades;
     std::vector<ObjectRef>                         m_cargoPiles;
     ObjectRef                                      m_city;
+    std::vector<ObjectRef>                         m_buildings;
     RV3PtrList<BrigadeCallbackInfo>                m_brigadeCallbacks;
 };
 

@@ -1,5 +1,6 @@
 #include "game/routes/KVTradeRoute.h"
 
+#include "game/world/KVWorldContext.h"
 #include "rv3/2d/RV3PathSegment.h"
 
 KVTradeRoute::KVTradeRoute(RV3App* app) : KVWorldObject(app), KVCmdObject(app) {}
@@ -38,4 +39,9 @@ float KVTradeRoute::GetTradeRateAfterUpgrade() const {
 // Below level 0 there is nothing to lose: the rate stays that of level 0.
 float KVTradeRoute::GetTradeRateAfterDowngrade() const {
     return m_water ? 20.0f : LandRateAt(m_upgradeLevel > 0 ? m_upgradeLevel - 1 : 0, m_maxUpgradeLevel);
+}
+
+void KVTradeRoute::Interrupt() {
+    if (GetState() == RouteState::Detaching) return;
+    if (const KVWorldContext* world = GetWorld()) m_lastInterrupt = world->GetGameDay();
 }

@@ -49,6 +49,13 @@ public:
     uint32_t GetUpgradeLevel() const { return m_upgradeLevel; }
     uint32_t GetMaxUpgradeLevel() const { return m_maxUpgradeLevel; }
 
+    // Brigades that fight near a route cut its trade for a while: Interrupt stamps the calendar
+    // day (not while the route detaches); -10 before the first.
+    void Interrupt();
+    float GetLastInterrupt() const { return m_lastInterrupt; }
+    // The length of the route's path, which the path home sums.
+    float GetLength() const { return m_length; }
+
     // The chain of segments from the start point to the end point; null until found.
     const RV3PathSegment* GetPath() const { return m_path.get(); }
 
@@ -64,6 +71,8 @@ protected:
     uint32_t                        m_upgradeLevel = 0;
     uint32_t                        m_maxUpgradeLevel = 0;
     int32_t                         m_unitCost = 0;
+    float                           m_lastInterrupt = -10.0f;
+    float                           m_length = 0.0f;
     std::vector<KVMapObjectVertex>  m_strategyMapQuads;
     std::array<float, 4>            m_strategyMapBounds{};
 };

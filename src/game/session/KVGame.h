@@ -179,7 +179,7 @@ public:
 
     // Spreads brigade updates over frames and time; its bins are defined
     // when the game starts up.
-    KVObjectScheduler<KVBrigade>& GetBrigadeScheduler() { return m_brigadeScheduler; }
+    KVObjectScheduler<KVBrigade>& GetBrigadeScheduler() override { return m_brigadeScheduler; }
 
     // The object-ID map; world objects enter and leave it themselves.
     ObjectIdMap& GetObjectIds() override { return m_objectIds; }

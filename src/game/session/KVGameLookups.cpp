@@ -150,7 +150,7 @@ KVBrigade* KVGame::CreateDummyBrigade(KVBrigade* brigade) {
     dummy->SetOwnFaction(brigade->GetOwnFactionIndex());
     dummy->SetCaptorFaction(brigade->GetCaptorFaction());
     dummy->RebuildCommandList();
-    dummy->UpdateSchedulerBin();
+    dummy->UpdateSchedulerPriority();
     return dummy;
 }
 

@@ -23,6 +23,7 @@
 #include "game/world/KVTuning.h"
 #include "game/factions/KVEntityFaction.h"
 #include "game/map/KVPathRegion.h"
+#include "game/world/KVObjectScheduler.h"
 #include "rv3/core/RV3LooseQuadTree.h"
 #include "rv3/core/RV3PtrList.h"
 
@@ -194,6 +195,8 @@ public:
     // Enters a decal in the game's list of blood decals, which owns it; a tracked reference to its
     // entry (empty for null).
     virtual RV3PtrListIterTypes::tracked_iterator<KVBloodDecal> AddBloodDecal(std::unique_ptr<KVBloodDecal> decal) = 0;
+    // The brigade scheduler's bins, which brigades move between as their update priority changes.
+    virtual KVObjectScheduler<KVBrigade>& GetBrigadeScheduler() = 0;
     // The terrain's interpolated height at the map point; 0 off the patches.
     virtual float GetTerrainHeight(float x, float z) const = 0;
     // This frame's scaled milliseconds: 0 while paused.

@@ -62,7 +62,10 @@ struct UnitBrigade : kvworldtest::TestBrigade {
         if (failPlace) throw RV3Exception(std::string("nowhere to stand"), "test", 0);
         ++placements;
     }
-    void OnUnitDeath(KVEntityUnit&) override { ++deaths; }
+    void OnUnitDeath(KVEntityUnit& unit) override {
+        ++deaths;
+        KVBrigade::OnUnitDeath(unit);
+    }
     // Stands in for the merged general's own bookkeeping: the general the test names loses its unit.
     void RemoveUnitFromSubgroups(KVEntityUnit&) override {
         if (subgroup) subgroup->m_units.clear();

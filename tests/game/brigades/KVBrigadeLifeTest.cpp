@@ -95,12 +95,14 @@ TEST_F(BrigadeLifeTest, BrigadesOfEveryKindAreDestroyedClean) {
 
 TEST_F(BrigadeLifeTest, ADummyOfTheGameIsListedOnce) {
     types.game->SetDummyBrigadeTypes(types.Find("levy"), types.Find("trireme"));
+    types.game->DefineSchedulerBins();
     UnitBrigade& source = types.Make("escort");
     KVBrigade* dummy = types.game->CreateDummyBrigade(&source);
     ASSERT_NE(dummy, nullptr);
     EXPECT_TRUE(dummy->IsDummy());
     EXPECT_EQ(Listed(*dummy), 1);
     EXPECT_EQ(types.game->GetBrigades().Size(), 2u);
+    EXPECT_EQ(3, dummy->GetSchedulerPriority()) << "and it is scheduled";
 }
 
 // The brigade's own rule, asked past the test kind's answer.

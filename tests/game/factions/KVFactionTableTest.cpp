@@ -63,9 +63,7 @@ struct LoggingRoute : LoggingKind<KVTradeRoute> {
 };
 struct LoggingBrigade : LoggingKind<BrigadeUnitAnswers<StandingMover<KVBrigade>>> {
     using LoggingKind::LoggingKind;
-    bool IsFinished() const override { return false; }
     void RebuildCommandList() override {}
-    void UpdateSchedulerBin() override {}
     std::unique_ptr<RV3StaticPoly> GetFormationPolygon(int32_t, float) const override { return nullptr; }
     void PreviewFormation(FormationKind) override {}
     void RefitFormation(bool) override {}

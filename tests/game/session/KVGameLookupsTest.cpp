@@ -296,6 +296,7 @@ class sessionDummyBrigadeTest : public sessionLookupsTest {
 protected:
     sessionDummyBrigadeTest() {
         game.SetDummyBrigadeTypes(&land, &water);
+        game.DefineSchedulerBins();
         source.SetOwnFaction(2);
         source.SetCaptorFaction(3);
     }
@@ -318,7 +319,7 @@ TEST_F(sessionDummyBrigadeTest, ADummyTakesTheBrigadesFactionsAndJoinsTheGame) {
         EXPECT_EQ(2, dummy->GetOwnFactionIndex());
         EXPECT_EQ(3, dummy->GetCaptorFaction());
         EXPECT_EQ(1, dummy->commandRebuilds);
-        EXPECT_EQ(1, dummy->binUpdates);
+        EXPECT_EQ(3, dummy->GetSchedulerPriority()) << "idle on the map, out of view";
         EXPECT_EQ(dummy, game.GetBrigadeById(dummy->GetID()));
     }
 }

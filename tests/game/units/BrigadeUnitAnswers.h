@@ -4,12 +4,14 @@
 // kind 1 (the frame at the target) adds targetShift.
 
 #include <cmath>
+#include <iterator>
 #include <optional>
 #include <vector>
 
 #include "game/brigades/KVBrigade.h"
 #include "game/units/KVEntityUnit.h"
 #include "game/units/KVUnitAction.h"
+#include "platform/CrtRand.h"
 #include "rv3/core/RV3Vector.h"
 
 class KVCollisionSystem;
@@ -113,6 +115,9 @@ struct BrigadeUnitAnswers : Base {
     void UpdateStatus() override { ++statusUpdates; }
     using Base::GetUnits;
     void GetUnits(std::vector<KVEntityUnit*>& out) const override { out = members; }
+    bool IsSupplied() const override { return supplied; }
+    bool IsUnderAlliedControl() const override { return alliedControl; }
+    const std::vector<KVPathRegion*>& GetNearbyRegions() const override { return nearbyRegions; }
 
     void SetUnitCount(uint32_t count) { this->m_unitCount = count; }
     void SetBrigadeType(KVBrigadeType* type) { this->m_brigadeType = type; }
@@ -161,4 +166,13 @@ struct BrigadeUnitAnswers : Base {
     std::vector<typename Base::UnitRef> heldBack;   // what ReleaseUnitAt brings out
     std::vector<RV3Vector>     releasedAt;
     int                        statusUpdates = 0;
+    struct DamageCredit {
+        KVBrigade* attacker;
+        float      amount;
+        float      day;
+    };
+    std::vector<DamageCredit>  damageCredits;
+    bool                       supplied = false;
+    bool                       alliedControl = false;
+    std::vector<KVPathRegion*> nearbyRegions;
 };

@@ -95,6 +95,7 @@ struct TestFaction : KVEntityFaction {
         m_income = income;
         m_expenses = expenses;
     }
+    void SetOverextension(float overextension) { m_overextension = overextension; }
     void SetPopulation(uint32_t own, uint32_t held) {
         m_ownCityPopulation = own;
         m_heldCityPopulation = held;
@@ -200,10 +201,8 @@ struct TestBrigade : TestKind<BrigadeUnitAnswers<StandingMover<KVBrigade>>> {
     struct FromType {};
     TestBrigade(RV3App* app, KVBrigadeType* type, FromType)
         : KVWorldObject(app), TestKind<BrigadeUnitAnswers<StandingMover<KVBrigade>>>(app, type) {}
-    bool IsFinished() const override { return finished; }
     void RebuildCommandList() override { ++commandRebuilds; }
     bool IsWaterUnit() const override { return onWater; }
-    void UpdateSchedulerBin() override { ++binUpdates; }
     void RefitFormation(bool) override {}
     void SetFormationType(FormationKind kind) override { formationKinds.push_back(kind); }
     uint32_t GetEffectiveUnitCount() const override { return m_unitCount; }
@@ -238,14 +237,13 @@ struct TestBrigade : TestKind<BrigadeUnitAnswers<StandingMover<KVBrigade>>> {
         m_pathSegment = &line;
     }
     void SetCaptive(BrigadeCaptiveState state) { m_captiveState = state; }
-    // Units: an entry per unit spawned, no entities made.
+    // Units: an entry per unit spawned, placed nowhere (most test sessions have no ground).
     void SpawnUnit(const KVBrigadeType::CompositionEntry& entry, std::vector<UnitEntry*>& out) override {
         out.push_back(&AddUnitEntry(entry.unitType, false));
     }
     UnitRef CreateUnitEntity(KVEntityUnitType*) override { return {}; }
     void PlaceUnits() override {}
     void CreateCollisionSystem() override {}
-    void OnUnitDeath(KVEntityUnit&) override {}
     void RemoveUnitFromSubgroups(KVEntityUnit&) override {}
     void OnDefeated(int32_t) override {}
 
@@ -257,7 +255,6 @@ struct TestBrigade : TestKind<BrigadeUnitAnswers<StandingMover<KVBrigade>>> {
     int        binUpdates      = 0;
     std::vector<FormationKind> formationKinds;  // the formations it was told to take
     bool       onWater    = false;
-    bool       finished   = false;
     std::vector<KVPressurePlate*> plates;  // the plates it was told it stands on
     std::vector<KVPressurePlateDynamic*> followers;
     KVPathRegion* region = nullptr;
@@ -352,7 +349,9 @@ public:
                  {KVEntityCommandType::kSiege, "Siege"},
                  {KVEntityCommandType::kDestruct, "Destruct"},
                  {KVEntityCommandType::kCamp, "Camp"},
-                 {KVEntityCommandType::kConstruct, "Construct"}})
+                 {KVEntityCommandType::kConstruct, "Construct"},
+                 {KVEntityCommandType::kMove, "move"},
+                 {KVEntityCommandType::kRebel, "rebel"}})
             m_types[name] = std::make_unique<TestCommandType>(kind, name);
     }
     KVEntityCommandType& Type(const std::string& name) { return *m_types.at(name); }

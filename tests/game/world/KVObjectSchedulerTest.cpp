@@ -202,6 +202,7 @@ TEST_F(schedulerTest, DefiningAddingRemovingAndUpdatingRefuseWhatTheyCannotDo) {
         {[&] { m_scheduler.SetTimeBin(2, 1.0f); }, "Bin already defined."},
         {[&] { m_scheduler.Add(5, Ref(1)); }, "Cannot add object to scheduler bin. Priotity bin not defined (5)."},
         {[&] { m_scheduler.Add(6, Ref(1)); }, "Cannot add object to scheduler bin. Invalid priotity level (6)."},
+        {[&] { m_scheduler.Add(-1, Ref(1)); }, "Cannot add object to scheduler bin. Invalid priotity level (-1)."},
         {[&] { m_scheduler.Remove(0, 1); },
          "Cannot remove object from scheduler bin. Priotity bin not defined (0)."},
         {[&] { m_scheduler.Remove(-2, 1); },

@@ -1,0 +1,127 @@
+// A slave brigade's drift into rebellion, and the helpers that walk a brigade's group.
+#include <algorithm>
+#include <memory>
+
+#include "base/RV3FourCC.h"
+#include "game/brigades/KVBrigade.h"
+#include "game/commands/KVEntityCommand.h"
+#include "game/world/KVSelectionRefresh.h"
+#include "game/world/KVTarget.h"
+#include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldPatch.h"
+#include "rv3/app/RV3App.h"
+#include "rv3/entities/RV3EntityBaseType.h"
+#include "rv3/entities/RV3EntityManagerServices.h"
+
+namespace {
+
+constexpr int32_t kRebelBuff = 26;
+// Time is gathered until more than this has passed, then weighed at once.
+constexpr float   kRebellionStep = 0.1f;
+constexpr uint32_t kRefreshRebellion = 8;
+constexpr uint32_t kRebelPatchCells = 16;
+// A group chain is walked at most this far: links that loop must not hang the game.
+constexpr int     kRebelGroupWalk = 100000;
+
+// An object of the faction that keeps slaves in check: anything but the brigade itself, and
+// among brigades none that is a rebel, a herd, a caravan, routing or surrendered.
+bool IsLoyalForce(const KVCmdObject& object, const KVBrigade& slave) {
+    if (&object == &slave || object.GetFactionIndex() != slave.GetFactionIndex()) return false;
+    const auto* brigade = object.IsKindOf(KVWorldObject::kTypeBrigade) ? dynamic_cast<const KVBrigade*>(&object) : nullptr;
+    if (!brigade) return true;
+    const KVBrigadeType* type = brigade->GetBrigadeType();
+    const KVBrigadeType::Subclass subclass = type ? type->GetSubclass() : KVBrigadeType::Subclass::None;
+    return brigade->GetCaptiveState() != KVBrigade::BrigadeCaptiveState::Rebel &&
+           subclass != KVBrigadeType::Subclass::Sheep && subclass != KVBrigadeType::Subclass::Caravan &&
+           !brigade->IsRoutingOrSurrendered();
+}
+
+}  // namespace
+
+void KVBrigade::UpdateRebellion() {
+    m_rebellionTimer += GetFrameAge();
+    if (m_rebellionTimer <= kRebellionStep) return;
+    if (GetContainer().IsValid()) {
+        m_rebellionTimer = 0.0f;
+        m_morale = 0.0f;
+        RemoveBuff(kRebelBuff);
+        return;
+    }
+    KVWorldContext* world = GetWorld();
+    const float days = world ? world->GetTuning().brigadeRebelDays : 0.0f;
+    const float step = days > 0.0f ? m_rebellionTimer / days : 1.0f;
+    const RV3Vector centre = GetPosition();
+    bool watched = false;
+    if (world) {
+        uint32_t column = 0, row = 0;
+        int32_t  cell = 0;
+        world->GetPatchCell(centre.x, centre.y, column, row, cell, kRebelPatchCells);
+        if (const KVWorldPatch* patch = world->GetWorldPatch(column, row))
+            for (const KVCmdObject* object : patch->GetObservers()) {
+                const float sight = object->GetSightRadius();
+                if (IsLoyalForce(*object, *this) && object->GetPosition().DistanceSquared(centre) <= sight * sight) {
+                    watched = true;
+                    break;
+                }
+            }
+    }
+    if (watched) {
+        m_morale = std::clamp(m_morale - step, 0.0f, 1.0f);
+        RemoveBuff(kRebelBuff);
+    } else {
+        m_morale = std::min(1.0f, m_morale + step);
+        AddBuff(kRebelBuff, m_morale, -1.0f);
+        if (m_morale >= m_rebelThreshold) {
+            RV3App* app = GetApp();
+            RV3EntityManagerServices* entities = app ? app->GetEntityManager() : nullptr;
+            if (entities) {
+                std::unique_ptr<KVEntityCommand> rebel = KVEntityCommand::Create(*entities, "rebel", KVTarget());
+                ExecuteCommand(rebel.get());
+            }
+        }
+    }
+    if (m_morale > 0.0f && IsSelected()) KVSelectionRefresh::AddBits(kRefreshRebellion);
+    m_rebellionTimer = 0.0f;
+}
+
+void KVBrigade::UpdateMiniature() {
+    RV3App* app = GetApp();
+    RV3EntityManagerServices* entities = app ? app->GetEntityManager() : nullptr;
+    if (!entities || !m_brigadeType) return;
+    const RV3EntityTypeKey& own = m_brigadeType->GetDefinition().miniatureent;
+    if (!m_dummy) {
+        if (!m_miniature) m_miniature = entities->CreateEntity(own.className, own.typeName, RV3MakeId("OBJM"));
+        return;
+    }
+    const std::string* shared = nullptr;
+    bool agreed = true;
+    int walked = 0;
+    for (KVBrigade* member = GetFollower(0); member && walked < kRebelGroupWalk; member = member->GetFollower(0), ++walked) {
+        if (!member->m_brigadeType) continue;
+        const std::string& name = member->m_brigadeType->GetDefinition().miniatureent.typeName;
+        if (!shared) {
+            shared = &name;
+        } else if (name != *shared) {
+            agreed = false;
+            break;
+        }
+    }
+    const std::string& chosen = shared && agreed ? *shared : own.typeName;
+    const RV3EntityBaseType* current = m_miniature ? m_miniature->GetType() : nullptr;
+    if (m_miniature && current && current->GetTypeName() == chosen) return;
+    m_miniature.reset();
+    m_miniature = entities->CreateEntity("objectmesh", chosen, RV3MakeId("UNKN"));
+}
+
+void KVBrigade::RefreshGroupLeader() {
+    if (!m_dummy) return;
+    UpdateGroupSpeeds();
+    UpdateMiniature();
+    CountContents();
+}
+
+void KVBrigade::CollectGroup(std::vector<KVBrigade*>& out, int32_t layer, bool includeDummies) {
+    int walked = 0;
+    for (KVBrigade* member = this; member && walked < kRebelGroupWalk; member = member->GetFollower(layer), ++walked)
+        if (includeDummies || !member->IsDummy()) out.push_back(member);
+}
