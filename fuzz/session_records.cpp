@@ -48,6 +48,7 @@ struct StillCamera : CameraLogic {
 struct OpenDialogs : KVDialogManager {
     void ShowQuest(KVQuestObjective*, KVQuestTask*, bool) override {}
     void ShowArticleByName(const std::string&) override {}
+    void ShowLevelUp(KVBrigade&) override {}
 };
 
 // A scene that drops its tags, log lines and captions.

@@ -140,7 +140,6 @@ public:
     UnitRef ReleaseUnitAt(const RV3Vector&, const RV3Vector&) override { return UnitRef(); }
     void UpdateStatus() override {}
     bool IsSupplied() const override { return false; }
-    bool IsUnderAlliedControl() const override { return false; }
     const std::vector<KVPathRegion*>& GetNearbyRegions() const override { return m_noRegions; }
 
 private:

@@ -17,6 +17,7 @@
 #include "base/RV3FourCC.h"
 #include "game/brigades/KVBrigadeGroupLinks.h"
 #include "game/brigades/KVContainerExit.h"
+#include "game/brigades/KVContextOrderCodes.h"
 #include "game/brigades/KVFormationMeshes.h"
 #include "game/brigades/KVBrigadeType.h"
 #include "game/world/KVObjectScheduler.h"
@@ -39,6 +40,7 @@ class RV3PathSegment;
 class KVPathRegion;
 class KVPressurePlate;
 class KVPressurePlateDynamic;
+class KVWorldPatch;
 class RV3StaticPoly;
 
 class KVBrigade : public KVCmdObject, public KVMobileObject, public RV3EntityBase {
@@ -118,14 +120,14 @@ public:
     }
 
     // Enters a plate the brigade now stands on in its own list (the plate lists the brigade already).
-    virtual void AddPressurePlate(KVPressurePlate* plate) = 0;
+    virtual void AddPressurePlate(KVPressurePlate* plate);
     // Enters a dynamic plate that follows the brigade in its list of them.
     virtual void AddDynamicPressurePlate(KVPressurePlateDynamic* plate) = 0;
     // Sets the path region the brigade stands in (a carried brigade takes its carrier's while the
     // carrier steps on plates).
-    virtual void SetPathRegion(KVPathRegion* region) = 0;
+    virtual void SetPathRegion(KVPathRegion* region) { m_region = region; }
     // Steps off every plate of its list that it no longer stands on, telling each plate.
-    virtual void LeavePressurePlates() = 0;
+    virtual void LeavePressurePlates();
 
     // Marked for removal, or a dummy that no longer leads a group (fewer
     // than two brigades in either layer) and is not being dragged: the
@@ -223,8 +225,9 @@ public:
     virtual void PreviewFormation(FormationKind kind);
     // Checks that the formation of slot 2 holds all the units and fits it to them.
     virtual void RefitFormation(bool force) = 0;
-    // How many places the brigade's formation must provide.
-    virtual uint32_t GetEffectiveUnitCount() const = 0;
+    // How many places the brigade's formation must provide: its units, or a fifth more for a
+    // brigade that cannot fight (unless a caravan), whose units spread out.
+    virtual uint32_t GetEffectiveUnitCount() const;
     // No live link to the left in the layer, and not all of the other three live.
     static bool IsGroupChainEnd(const KVBrigade* brigade, int32_t layer);
     // To be deleted at the scheduler's next visit.
@@ -422,10 +425,10 @@ public:
 
     // What its units' facing asks of the brigade.
     // The leading command is Attack or Swarm; is Capture.
-    virtual bool HasAttackCommand() const = 0;
-    virtual bool HasCaptureCommand() const = 0;
+    virtual bool HasAttackCommand() const;
+    virtual bool HasCaptureCommand() const;
     // The leading command is Camp and the brigade has arrived.
-    virtual bool IsCamping() const = 0;
+    virtual bool IsCamping() const;
     // The group head's pending command is a Siege.
     virtual bool IsGroupSieging() const = 0;
     // The brigade stands at its destination.
@@ -565,8 +568,9 @@ public:
     virtual void SpawnUnit(const KVBrigadeType::CompositionEntry& entry, std::vector<UnitEntry*>& out);
     // A new unit entity of the type, a member of this brigade, in the game's list of units.
     virtual UnitRef CreateUnitEntity(KVEntityUnitType* type) = 0;
-    // Puts every unit at its formation spot.
-    virtual void PlaceUnits() = 0;
+    // Puts every unit at its formation spot (the brigade's position where the spot is ground the
+    // brigade may not stand on), facing its place's way; sheep face at random.
+    virtual void PlaceUnits();
     // The key of the attractor that pulls each collision object toward the brigade.
     static constexpr int32_t kFormAttractor = static_cast<int32_t>(RV3MakeId("FORM"));
     // A collision system for the units (or, uncached, the places of the final target formation),
@@ -626,9 +630,10 @@ public:
     // showed a charge tag.
     virtual float GetFlankingValue() const = 0;
     virtual float GetChargeBonus() const = 0;
-    virtual float GetCrowding() const = 0;
-    virtual float GetCombatTimer(int32_t index) const = 0;
-    virtual float GetRegionPenalty() const = 0;
+    virtual float GetCrowding() const { return m_crowding; }
+    virtual float GetCombatTimer(int32_t index) const;
+    // 0 on land; for a ship 1 in rough water, the winter weight in open water, 0 near a shore.
+    virtual float GetRegionPenalty() const;
     virtual float GetThreat() const = 0;
     virtual float GetChargeTagDay() const = 0;
     virtual void SetChargeTagDay(float day) = 0;
@@ -698,10 +703,6 @@ public:
     // The exit the brigade leaves its container through; null when it is not leaving one.
     KVContainerExit* GetContainerExit() const { return m_containerExit.get(); }
 
-    // Placement helpers, which the container exit calls: brings out the front-most held-back unit
-    // at the point, facing the direction; empty when none was held back.
-    virtual UnitRef ReleaseUnitAt(const RV3Vector& point, const RV3Vector& facing) = 0;
-
     // Unit queries of a cached brigade; each raises while the units are not cached (the random
     // unit and the blocked share answer nothing for a brigade without units).
     // A unit of the list drawn at random; null without units.
@@ -744,9 +745,6 @@ public:
     const KVCmdObject::Ref& GetHome() const { return m_home; }
     int32_t GetHomeCityNumber() const { return m_homecitynumber; }
 
-    // Status (declared for the change of home): turns every status buff on or off from the
-    // brigade's state.
-    virtual void UpdateStatus() = 0;
     // Morale, truce violations and route interruption, which the think runs between orders.
     // Morale is 0 and above, 1 full; the ceiling is what a well supplied brigade tends to.
     float GetMorale() const { return m_morale; }
@@ -804,11 +802,137 @@ public:
     // Appends the brigade and the members after it in the layer, dummies only when asked.
     void CollectGroup(std::vector<KVBrigade*>& out, int32_t layer, bool includeDummies);
 
-    // What these helpers call of the region and query area: the supply test (an outermost
-    // container that heals, or a path home), allied control, and the path regions around it.
-    virtual bool IsSupplied() const = 0;
-    virtual bool IsUnderAlliedControl() const = 0;
-    virtual const std::vector<KVPathRegion*>& GetNearbyRegions() const = 0;
+    // Queries and the commandable object's answers (KVBrigadeQueries.cpp).
+    // The running Attack ends once none of the three combat timers is below 2 days.
+    void UpdateCommand() override;
+    // A general shows one portrait; others one per status item, at most 4.
+    int32_t GetPortraitCount() const override;
+    // The icon cell of a command button kind; -1 for a kind without one.
+    int32_t GetStatIcon(int32_t kind) const override;
+    // The skill buttons of its panel (actions 10-13 and 15) open the level-up window on it.
+    void HandleGUIAction(int32_t action, const std::map<std::wstring, std::wstring>& params) override;
+    // What it goes after moves: its pending command's target, or for a follower that keeps to its
+    // leader, the group leader.
+    bool IsTargetMoving() const override;
+    // The player's brigade whose live home does not rebel ("citydontrebel") is its home's to command.
+    bool IsHeldByAlly() const override;
+    float GetSupplyShortfall() const override;
+    // Caravans belong to no faction, sheep to every one.
+    bool BelongsToFaction(int32_t faction) const override;
+    // The two footprints come within 2 of each other.
+    bool IsInReach(KVBrigade* brigade) const override;
+    // The player meets an armed brigade's faction when it comes into sight; a migrant seen joins
+    // the player and stops camping.
+    void OnHiddenChanged() override;
+    bool IsOfSubclass(KVBrigadeType::Subclass subclass) const {
+        return m_brigadeType && m_brigadeType->GetSubclass() == subclass;
+    }
+    bool HasAttackRangeCommand() const;
+    // Its outermost container carries "healingbuff", or it has a path home.
+    bool IsSupplied() const;
+    // Inside its home.
+    bool IsAtHome() const;
+    // A land brigade whose outermost carrier is a ship.
+    bool IsCarriedByShip() const;
+    // The outermost brigade that carries it; itself when no brigade does.
+    KVBrigade* GetTopBrigade();
+    // The type's recruits per man, 1 when not above 0; the hit points of one healthy unit.
+    float GetRecruitsPerMan() const;
+    float GetUnitHitpoints() const;
+    // Turns every formation it holds around, after a turn of more than a quarter.
+    void TurnFormationsAround();
+    // How far the experience has come from this level's threshold to the next, at most 1: 1 at or
+    // past the last level and where two levels share a threshold.
+    float GetLevelProgress() const;
+    float GetCargoTotal() const { return GetCargo(kCargoSupplies) + GetCargo(kCargoOre); }
+    // Both cargo stores lose the share f (held to 0..1).
+    void LoseCargoFraction(float f);
+    // Held by a captor while the player's own, and not disbandable.
+    bool IsCapturedLocalBrigade() const;
+    // Whether a routing brigade leaves the game rather than going home.
+    bool IsRemovedOnRout() const;
+    // Whether a buff kind may be put on the brigade now (logistics, morale, healing; any other may).
+    bool CanTakeBuff(int32_t kind) const;
+    // It is leaving the container of that ID; it heads for the object of that ID (flag 0x2).
+    bool IsExitingFrom(uint32_t id) const;
+    bool IsHeadingTo(uint32_t id) const;
+    // The brigade bound to it still leaves it or heads for it; otherwise the binding is dropped.
+    bool HasBoundBrigade();
+    // 0 just after a fight, 0.15 soon after being hit, else 1.
+    float GetCombatRestFactor() const;
+    // Looks again which world patch and cell it stands in: a new cell brings its patches in sight
+    // up to date, and the player's armed brigade discovers the map region it stands in.
+    void UpdateRegionAndVisibility();
+    // Lets go of its collision system.
+    void ReleaseCollisionSystem();
+    const KVContextOrderCodes& GetContextOrderCodes() const { return m_commandAvailability; }
+    static constexpr uint32_t kFlagHeadingToTarget = 0x2;
+    static constexpr uint32_t kFlagCityDontRebel   = 0x8;
+
+    // Region, position and facing (KVBrigadeRegion.cpp).
+    KVPathRegion* GetPathRegion() const override { return m_region; }
+    // The container's region while carried (not registered there); else the region under its
+    // position, registered with it. Raises, the old region keeping the brigade, when no region
+    // lies there. Then it leaves the plates it no longer stands on.
+    void UpdateRegion();
+    const std::vector<KVPressurePlate*>& GetPressurePlates() const { return m_pressurePlates; }
+    std::vector<KVPressurePlate*>::const_iterator FindPressurePlate(const KVPressurePlate* plate) const;
+    // Moves it to the point unless the point is blocked for it (false, nothing changed): the plates
+    // hear of it, cavalry charging straight on gathers charge, and the region follows.
+    bool SetPosition(const RV3Vector& point);
+    // Turns it; a reversal turns the formations around unless the units are placed anew.
+    void SetFacing(const RV3Vector& direction, bool setTargetFacing, bool placeUnits);
+    const RV3Vector& GetFacing() const { return m_dir; }
+    const RV3Vector& GetTargetFacing() const { return m_goalFacing; }
+    // The one-character variable: '#' a cached brigade's wounded first unit, ' ' calm water or land,
+    // '!' rough water, 0-54 the variable table; 0 for anything else and while carried.
+    float GetConditionValue(int code) override;
+    // Where its orders end: the last queued command's target, else the pending one's, else here.
+    RV3Vector GetLastOrderPoint() const;
+    float GetChargeLevel() const { return m_chargeLevel; }
+    void SetCharging(bool charging) { m_charging = charging; }
+    float GetStepTotal() const { return m_stepTotal; }
+    // The mover's step to the next point of its path.
+    int MoveTo(const RV3Vector& point) override { return SetPosition(point) ? 1 : 0; }
+
+    // Placement, path clearing and upkeep helpers (KVBrigadePlacement.cpp).
+    // Stops it and drops its pending command, its path (its share of each segment) and the paths
+    // it owns.
+    void ClearPath();
+    // Takes the held unit whose formation spot lies furthest forward out at the point, facing the
+    // way given; empty when no unit is held.
+    UnitRef ReleaseUnitAt(const RV3Vector& position, const RV3Vector& facing);
+    // Ends the exit of the brigade bound to this one, when it is leaving.
+    void ClearBoundExit();
+    // The regions within its radius + 12 of its centre; none for a caravan or without a region.
+    void UpdateRegionNeighbours();
+    const std::vector<KVPathRegion*>& GetNearbyRegions() const { return m_nearbyRegions; }
+    // A dummy counts its group's members, any other brigade itself.
+    void CountContents() override;
+    // Execute works the captives off, any other running command takes the work.
+    void AddCommandProgress(float amount, KVCmdObject* actor) override;
+    // The units may fold back into the brigade.
+    bool IsReadyToCollapse() const;
+    // The blocking test path requests are handed.
+    static bool PathCallback(const KVBrigade* brigade, const KVBrigade* other, void* arg);
+    float GetLastSeenDay() const { return m_lastSeenDay; }
+    void SetLastSeenDay(float day) { m_lastSeenDay = day; }
+
+    // Status buffs, crowding and the front (KVBrigadeStatus.cpp).
+    // Turns every status buff on or off from the brigade's state.
+    void UpdateStatus();
+    // How much friendly brigades of other groups overlap it; above 0.5 it is "crowded".
+    void UpdateCrowding();
+    // Whether every strong enemy in contact stands in front of it.
+    void UpdateFrontHeld();
+    bool IsFrontHeld() const { return m_frontHeld; }
+    // Whether it is held in a fight it cannot walk away from ("lockedincombat").
+    bool IsLockedInCombat() const;
+    // Some skill below level 4 costs no more than the skill points it has.
+    bool CanLevelUp() const;
+    static constexpr uint32_t kFlagAIControl       = 0x10000;
+    static constexpr uint32_t kFlagHomeInReach     = 0x40000;
+    static constexpr uint32_t kFlagRecruitsPending = 0x80000;
 
 protected:
     // The game text filed under the article and a field, 0 when the table has none.
@@ -857,7 +981,7 @@ protected:
     float                            m_xp    = 0.0f;
     int32_t                          m_level = 0;
     // Every command "not supported" until the command helpers work them out.
-    std::array<int32_t, kCommandCount> m_commandAvailability = MakeCommandAvailability();
+    KVContextOrderCodes              m_commandAvailability = MakeCommandAvailability();
     RV3Vector                        m_pos{0.0f, 0.0f};
     RV3Vector                        m_goal{0.0f, 0.0f};
     // The facing wanted at the goal; zero while none is.
@@ -923,7 +1047,7 @@ protected:
     uint64_t                         m_soundBits = 0;
     float                            m_moraleDay  = 0.0f;
     float                            m_statusDay  = 0.0f;
-    std::list<KVPressurePlate*>      m_pressurePlates;  // not owned
+    std::vector<KVPressurePlate*>    m_pressurePlates;  // not owned
     // The line the player drags for the brigade, while he drags it.
     std::unique_ptr<RV3PathSegment>  m_dragPath;
     std::list<DamageContributor>     m_damageContributors;
@@ -940,6 +1064,19 @@ protected:
     std::set<int32_t>                m_truceViolations;
     float                            m_routeCheckDay = 0.0f;
     std::unique_ptr<RV3EntityBase>   m_miniature;
+    // Region, position, plates and the nearby regions.
+    KVPathRegion*                    m_region = nullptr;  // not owned
+    std::vector<KVPathRegion*>       m_nearbyRegions;     // not owned
+    KVWorldPatch*                    m_worldPatch = nullptr;  // not owned
+    bool                             m_charging    = false;
+    float                            m_chargeLevel = 0.0f;
+    float                            m_stepTotal   = 0.0f;
+    float                            m_lastSeenDay = 0.0f;
+    bool                             m_keepExpanded = false;
+    BrigadeRef                       m_pendingMerge;
+    BrigadeRef                       m_boundBrigade;
+    bool                             m_frontHeld     = true;
+    float                            m_frontCheckDay = 0.0f;
 
 private:
     // What one SetCached made, so that a failure can take it back.
@@ -949,6 +1086,12 @@ private:
         std::vector<KVBrigade*>  cachedGenerals;
         std::vector<KVBrigade*>  cachedContents;
     };
+    // The three recruiting buffs of UpdateStatus.
+    void UpdateRecruitingStatus();
+    // AddBuff for a buff type the data defines; nothing for any other.
+    void ShowBuff(int32_t buff, float strength, float duration);
+    // GetFormation would find one.
+    bool HasAnyFormation() const;
     void SetUnitsCachedFlag(bool cached);
     void MakeUnitEntities(CachingWork& work);
     void CacheContents(CachingWork& work);
@@ -964,9 +1107,9 @@ private:
     void RecallEnteredUnits(bool giveUp);
     // What KillUnit does with a unit's body and with the units linked to it.
     void LayOutBody(KVEntityUnit& unit);
-    static std::array<int32_t, kCommandCount> MakeCommandAvailability() {
-        std::array<int32_t, kCommandCount> codes{};
-        codes.fill(kCmdErrNotSupported);
+    static KVContextOrderCodes MakeCommandAvailability() {
+        KVContextOrderCodes codes;
+        codes.codes.fill(kCmdErrNotSupported);
         return codes;
     }
 };

@@ -53,7 +53,7 @@ float KVBrigade::GetMoraleCeiling() const {
     if (!world) return 1.0f;
     const KVTuning& tuning = world->GetTuning();
     float ceiling = 1.0f;
-    const bool allied = IsUnderAlliedControl();
+    const bool allied = IsHeldByAlly();
     const bool mercenary = GetCaptorFaction() >= 0 && m_brigadeType && !m_brigadeType->GetBuildValues().buildForCaptor;
     if (mercenary && !allied) ceiling += tuning.moraleMercenaryBuff;
     else if (allied) ceiling += tuning.moraleAllyBuff;

@@ -13,11 +13,6 @@ constexpr float kCombatWithin = 0.1f;
 
 }  // namespace
 
-bool KVBrigade::IsDoneForScheduler() const {
-    if (m_pendingRemoval) return true;
-    return m_dummy && !m_dragPath && CountGroupMembers(0, false) < 2 && CountGroupMembers(1, false) < 2;
-}
-
 void KVBrigade::UpdateSchedulerPriority() {
     int32_t level = kHalfDay;
     const KVCmdObject* container = GetContainer().Get();

@@ -41,8 +41,21 @@ public:
     // uses no numbers or every number is taken.
     virtual int32_t AssignBrigadeNumber(KVBrigade& brigade) = 0;
 
+    // Recruits and supply, as brigades use them.
+    // Adds recruits, never above ten for each native ("availablerecruits" against "totnatpop").
+    void AddRecruits(float amount);
+    // How well the city supplies a point: 1 at the city, falling linearly to 0.1 at 900 away and beyond.
+    float GetSupplyReach(const RV3Vector& point) const;
+    float GetAvailableRecruits() const { return m_availableRecruits; }
+    float GetNativePopulation() const { return m_nativePopulation; }
+
+
 private:
     std::list<BrigadeRef> m_homeBrigades;
     bool                  m_coastal = true;
     const KVMapRegion*    m_mapRegion = nullptr;  // the game's
+
+protected:
+    float m_availableRecruits = 0.0f;  // "availablerecruits"
+    float m_nativePopulation  = 0.0f;  // "totnatpop"
 };

@@ -74,6 +74,9 @@ public:
     // The player meets the faction: marks it met and posts the first-contact news.
     virtual void Meet() = 0;
 
+    // Above 0 while the faction cannot pay its upkeep; its brigades then show "unpaid".
+    float GetUnpaidUpkeep() const { return m_unpaidUpkeep; }
+
     // What belongs to the faction: its cities and buildings (no two with the
     // same ID) and its brigades.
     std::list<CityRef>& GetCities() { return m_cities; }
@@ -92,6 +95,7 @@ protected:
     float    m_damageFactor       = 0.0f;
     float    m_firingDelay        = 0.0f;
     float    m_overextension      = 0.0f;
+    float    m_unpaidUpkeep       = 0.0f;
 
 private:
     int32_t                m_index = -1;

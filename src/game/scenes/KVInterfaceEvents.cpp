@@ -1,5 +1,6 @@
 #include "game/scenes/KVInterfaceEvents.h"
 
+#include "game/dialogs/KVDialogManager.h"
 #include "game/hud/KVAlertManager.h"
 #include "game/scenes/KVEntityGameScene.h"
 #include "game/session/KVGame.h"
@@ -33,4 +34,9 @@ float KVInterfaceEvents::GetFogBlend() const {
 
 void KVInterfaceEvents::AddFloatingTag(const RV3MacroString& text, const RV3Vector3D& position) {
     if (auto* scene = dynamic_cast<KVEntityGameScene*>(m_game.GetGameScene())) scene->AddFloatingTag(text, position);
+}
+
+void KVInterfaceEvents::ShowLevelUp(KVBrigade& brigade) {
+    auto* scene = dynamic_cast<KVEntityGameScene*>(m_game.GetGameScene());
+    if (KVDialogManager* dialogs = scene ? scene->GetDialogManager() : nullptr) dialogs->ShowLevelUp(brigade);
 }

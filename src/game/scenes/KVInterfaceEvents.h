@@ -20,6 +20,8 @@ public:
     RV3PtrListIterTypes::tracked_iterator<KVTagBase> AddObjectTag(
         const RV3PtrListIterTypes::tracked_iterator<KVCmdObject>& object) override;
     void AddFloatingTag(const RV3MacroString& text, const RV3Vector3D& position) override;
+    // The game scene's dialog manager opens it; nothing without either.
+    void ShowLevelUp(KVBrigade& brigade) override;
     // The game scene's; 0 without one.
     float GetFogBlend() const override;
 

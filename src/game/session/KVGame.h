@@ -479,7 +479,8 @@ public:
     // region's objectives start; every time it is marked discovered and,
     // with the fog of war on, its fog runs are explored and the discovered
     // area takes in its outline.
-    void DiscoverRegion(KVMapRegion* region);
+    void DiscoverRegion(KVMapRegion* region) override;
+    KVMapRegion* FindMapRegionAt(const RV3Vector& point) const override { return m_regions.FindMapRegionAt(point); }
 
     // The map's ground and regions and the queries over them; the world
     // context's and the navigation host's queries answer through it.

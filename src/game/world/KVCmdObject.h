@@ -362,6 +362,8 @@ public:
 protected:
     // Selected objects ask the selection panel to redraw.
     void RefreshSelectionIf(bool selected, uint32_t bits) const;
+    // A kind that counts its contents by its own rule stores the counts here.
+    void SetContentCounts(const std::array<uint32_t, 3>& counts) { m_contentCounts = counts; }
     // The kinds that draw a range ring keep the one they build here.
     void SetRangeRingMesh(std::unique_ptr<KVPathMesh> mesh);
 

@@ -148,6 +148,10 @@ public:
     // Adds the region holding the centre and every region a circle of the radius reaches from it;
     // nothing when no region holds the centre.
     virtual void GetRegionsInRadius(const RV3Vector& centre, float radius, PathRegionSet& regions) const = 0;
+    // The map region whose outline holds the point; null when none.
+    virtual KVMapRegion* FindMapRegionAt(const RV3Vector& point) const = 0;
+    // The player discovers the map region (see KVGame::DiscoverRegion).
+    virtual void DiscoverRegion(KVMapRegion* region) = 0;
     // The first city of the game's list of that exact name; null when none.
     virtual KVCity* FindCityByName(const std::string& name) = 0;
     // The first brigade of the game's list whose script tag is exactly the text; null when none.

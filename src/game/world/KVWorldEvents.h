@@ -11,6 +11,7 @@
 
 #include "rv3/core/RV3PtrList.h"
 
+class KVBrigade;
 class KVCmdObject;
 class KVTagBase;
 class RV3MacroString;
@@ -34,6 +35,8 @@ public:
     virtual float GetFogBlend() const = 0;
     // Shows a text that floats up from a point of the world (drawing order).
     virtual void AddFloatingTag(const RV3MacroString& text, const RV3Vector3D& position) = 0;
+    // Opens the level-up window on the brigade's choices.
+    virtual void ShowLevelUp(KVBrigade& brigade) = 0;
 
     KVWorldEvents() = default;
     KVWorldEvents(const KVWorldEvents&) = delete;

@@ -85,7 +85,7 @@ struct UnitBrigade : kvworldtest::TestBrigade {
     float Stamina() const { return m_stamina; }
     RV3Vector Facing() const { return m_dir; }
     std::array<int32_t, 4> Skills() const { return {m_initiative, m_logistics, m_heroics, m_engineering}; }
-    const std::array<int32_t, kCommandCount>& CommandAvailability() const { return m_commandAvailability; }
+    const std::array<int32_t, kCommandCount>& CommandAvailability() const { return m_commandAvailability.codes; }
     const BrigadeRef& SelfRef() const { return m_selfRef; }
     int32_t Pedia() const { return m_pedia; }
     // The record's members the tests of its own operations set and read.

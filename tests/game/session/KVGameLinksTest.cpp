@@ -44,6 +44,7 @@ struct RecordingDialogs : KVDialogManager {
                          (task == kBuildShips ? "build" : task ? "?" : "none") + (open ? " open" : ""));
     }
     void ShowArticleByName(const std::string& key) override { record.push_back("pedia " + key); }
+    void ShowLevelUp(KVBrigade&) override { record.push_back("levelup"); }
     std::vector<std::string>& record;
 };
 

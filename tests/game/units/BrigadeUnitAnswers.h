@@ -116,7 +116,7 @@ struct BrigadeUnitAnswers : Base {
     using Base::GetUnits;
     void GetUnits(std::vector<KVEntityUnit*>& out) const override { out = members; }
     bool IsSupplied() const override { return supplied; }
-    bool IsUnderAlliedControl() const override { return alliedControl; }
+    bool IsHeldByAlly() const override { return alliedControl; }
     const std::vector<KVPathRegion*>& GetNearbyRegions() const override { return nearbyRegions; }
 
     void SetUnitCount(uint32_t count) { this->m_unitCount = count; }

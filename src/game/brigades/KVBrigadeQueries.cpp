@@ -1,0 +1,306 @@
+#include <algorithm>
+#include <cmath>
+
+#include "game/brigades/KVBrigade.h"
+#include "game/brigades/KVFormations.h"
+#include "game/commands/KVEntityCommand.h"
+#include "game/factions/KVEntityFaction.h"
+#include "game/map/KVCollisionSystem.h"
+#include "game/map/KVMapRegion.h"
+#include "game/map/KVPathRegion.h"
+#include "game/units/KVEntityBuff.h"
+#include "game/world/KVSessionConstants.h"
+#include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldEvents.h"
+#include "game/world/KVWorldPatch.h"
+#include "game/world/KVYearQuarterRamp.h"
+#include "rv3/app/RV3App.h"
+#include "rv3/app/RV3Game.h"
+
+namespace {
+
+using Subclass = KVBrigadeType::Subclass;
+using Captive  = KVBrigade::BrigadeCaptiveState;
+using Command  = KVEntityCommandType::KVCommand;
+
+// Containers nest a few levels deep at most; a damaged chain must not loop.
+constexpr int kQueryContainerDepth = 64;
+
+KVCmdObject* OutermostContainer(KVCmdObject& object) {
+    KVCmdObject* top = &object;
+    for (int depth = 0; depth < kQueryContainerDepth; ++depth) {
+        KVCmdObject* next = top->GetContainer().Get();
+        if (!next) break;
+        top = next;
+    }
+    return top;
+}
+
+// The kind of the pending command of the brigade's layer-0 group leader; -1 without one.
+int32_t LeaderPendingKind(const KVBrigade& brigade) {
+    const KVEntityCommand* pending = brigade.GetGroupLeader(0)->GetPendingCommand();
+    return pending ? pending->GetCommandKind() : -1;
+}
+
+}  // namespace
+
+void KVBrigade::UpdateCommand() {
+    KVCmdObject::UpdateCommand();
+    const KVEntityCommand* running = GetRunningCommand();
+    if (running && running->GetCommandKind() == Command::kAttack && m_meleeTimer >= 2.0f &&
+        m_brigadeHitTimer >= 2.0f && m_otherHitTimer >= 2.0f)
+        SetRunningCommand(nullptr);
+}
+
+float KVBrigade::GetCombatTimer(int32_t index) const {
+    switch (index) {
+    case 0: return m_meleeTimer;
+    case 1: return m_brigadeHitTimer;
+    default: return m_otherHitTimer;
+    }
+}
+
+int32_t KVBrigade::GetPortraitCount() const {
+    if (IsOfSubclass(Subclass::General)) return 1;
+    return KVCmdObject::GetPortraitCount();
+}
+
+int32_t KVBrigade::GetStatIcon(int32_t kind) const {
+    struct Icon {
+        int32_t kind;
+        int32_t cell;
+    };
+    static constexpr Icon kIcons[] = {{2, 5},  {3, 19}, {4, 6},  {30, 6}, {8, 4},   {9, 43},  {10, 2},
+                                      {11, 0}, {12, 3}, {13, 1}, {14, 63}, {15, 62}};
+    if (kind == 1) return IsOfSubclass(Subclass::Trireme) ? 115 : 4;
+    for (const Icon& icon : kIcons)
+        if (icon.kind == kind) return icon.cell;
+    return -1;
+}
+
+bool KVBrigade::IsHeldByAlly() const {
+    const KVCmdObject* home = m_home.Get();
+    const KVWorldContext* world = GetWorld();
+    if (home && (home->GetFlags() & kFlagCityDontRebel) && world &&
+        GetFactionIndex() == world->GetPlayerFactionIndex())
+        return true;
+    return KVCmdObject::IsHeldByAlly();
+}
+
+void KVBrigade::HandleGUIAction(int32_t action, const std::map<std::wstring, std::wstring>&) {
+    const bool skills = (action >= 10 && action <= 13) || action == 15;
+    KVWorldContext* world = GetWorld();
+    if (KVWorldEvents* events = world ? world->GetWorldEvents() : nullptr; skills && events) events->ShowLevelUp(*this);
+}
+
+bool KVBrigade::IsTargetMoving() const {
+    if (const KVEntityCommand* pending = GetPendingCommand(); pending && pending->IsTargetMoving()) return true;
+    const bool follower = m_groupLinks.HasLink(GroupLinkFront, 0) || m_groupLinks.HasLink(GroupLinkPrev, 0);
+    return follower && m_targetFollowsLeader && GetGroupLeader(0)->IsMoving();
+}
+
+float KVBrigade::GetSupplyShortfall() const {
+    return std::max(GetSupplyCapacity() - GetCargo(kCargoSupplies), 0.0f);
+}
+
+bool KVBrigade::BelongsToFaction(int32_t faction) const {
+    if (IsOfSubclass(Subclass::Caravan)) return false;
+    if (IsOfSubclass(Subclass::Sheep)) return true;
+    return GetFactionIndex() == faction;
+}
+
+bool KVBrigade::IsInReach(KVBrigade* brigade) const {
+    if (!brigade) return false;
+    const float reach = GetFootprintRadius() + brigade->GetFootprintRadius() + 2.0f;
+    return reach * reach > GetPosition().DistanceSquared(brigade->GetPosition());
+}
+
+void KVBrigade::OnHiddenChanged() {
+    if (IsHidden()) return;
+    KVWorldContext* world = GetWorld();
+    if (!world) return;
+    const RV3Game* game = GetApp() ? GetApp()->GetGame() : nullptr;
+    KVEntityFaction* faction = GetFaction();
+    const int32_t index = GetFactionIndex();
+    if (game && const_cast<RV3Game*>(game)->GetGameScene() && faction && !faction->IsDiscovered() && IsCombatant() &&
+        index != world->GetPlayerFactionIndex() && index != 0)
+        faction->Meet();
+    if (IsOfSubclass(Subclass::Migrant)) {
+        Capture(world->GetPlayerFactionIndex(), 0);
+        if (IsCamping()) SetPendingCommand(nullptr);
+    }
+}
+
+bool KVBrigade::IsCamping() const {
+    const KVBrigade* leader = GetGroupLeader(0);
+    return LeaderPendingKind(*this) == Command::kCamp && leader->m_arrived && m_brigadeType &&
+           m_brigadeType->GetFormationType(FormationKind::Camp) != nullptr;
+}
+
+bool KVBrigade::HasCaptureCommand() const { return LeaderPendingKind(*this) == Command::kCapture; }
+
+bool KVBrigade::HasAttackCommand() const {
+    const int32_t kind = LeaderPendingKind(*this);
+    return kind == Command::kAttack || kind == Command::kSwarm;
+}
+
+bool KVBrigade::HasAttackRangeCommand() const { return LeaderPendingKind(*this) == Command::kAttackRange; }
+
+bool KVBrigade::IsSupplied() const {
+    const KVCmdObject* top = OutermostContainer(const_cast<KVBrigade&>(*this));
+    return top->HasBuff(KVEntityBuff::kHealingBuff) || !m_homeRoute.empty();
+}
+
+bool KVBrigade::IsAtHome() const {
+    const KVCmdObject* container = GetContainer().Get();
+    const KVCmdObject* home = m_home.Get();
+    return container && home && container->GetID() == home->GetID();
+}
+
+bool KVBrigade::IsCarriedByShip() const {
+    if (!GetContainer().Get() || IsWaterUnit()) return false;
+    const KVBrigade* top = const_cast<KVBrigade*>(this)->GetTopBrigade();
+    return top != this && top->IsWaterUnit();
+}
+
+KVBrigade* KVBrigade::GetTopBrigade() {
+    KVBrigade* top = this;
+    for (int depth = 0; depth < kQueryContainerDepth; ++depth) {
+        auto* carrier = dynamic_cast<KVBrigade*>(top->GetContainer().Get());
+        if (!carrier) break;
+        top = carrier;
+    }
+    return top;
+}
+
+uint32_t KVBrigade::GetEffectiveUnitCount() const {
+    if (IsCombatant() || IsOfSubclass(Subclass::Caravan)) return m_unitCount;
+    return static_cast<uint32_t>(std::floor(1.2 * static_cast<double>(m_unitCount)));
+}
+
+float KVBrigade::GetRecruitsPerMan() const {
+    const float perMan = m_brigadeType ? m_brigadeType->GetConstant(KVBrigadeType::kRecruitsPerMan) : 0.0f;
+    return perMan > 0.0f ? perMan : 1.0f;
+}
+
+float KVBrigade::GetUnitHitpoints() const {
+    return m_brigadeType ? m_brigadeType->GetConstant(KVBrigadeType::kHitPoints) : 0.0f;
+}
+
+void KVBrigade::TurnFormationsAround() {
+    for (int32_t slot = FormationSlotCurrent; slot <= FormationSlotPreview; ++slot)
+        if (KVEntityFormation* formation = m_groupLinks.GetFormation(slot)) formation->Reverse();
+}
+
+float KVBrigade::GetRegionPenalty() const {
+    if (!IsWaterUnit() || !m_region) return 0.0f;
+    const uint32_t flags = m_region->GetFlags();
+    if (flags & KVPathRegion::kLand) return 0.0f;
+    if (flags & KVPathRegion::kRestricted) return 1.0f;
+    if (flags & KVPathRegion::kWater) {
+        const KVWorldContext* world = GetWorld();
+        return world ? YearQuarterRamp(world->GetGameDay()) : 0.0f;
+    }
+    return 0.0f;
+}
+
+float KVBrigade::GetLevelProgress() const {
+    const std::vector<float>& thresholds = KVSession::g_xpLevels;
+    if (m_level < 0) return 0.0f;
+    const auto level = static_cast<size_t>(m_level);
+    // Past the last level nothing is left to gain; a step of no width is taken at once.
+    if (level >= thresholds.size()) return 1.0f;
+    const float lower = level == 0 ? 0.0f : thresholds[level - 1];
+    const float width = thresholds[level] - lower;
+    if (!(width > 0.0f)) return 1.0f;
+    return std::min((m_xp - lower) / width, 1.0f);
+}
+
+void KVBrigade::LoseCargoFraction(float f) {
+    const float keep = 1.0f - std::clamp(f, 0.0f, 1.0f);
+    for (int32_t store : {kCargoSupplies, kCargoOre}) AddCargo(store, GetCargo(store) * keep - GetCargo(store));
+}
+
+bool KVBrigade::IsCapturedLocalBrigade() const {
+    const KVWorldContext* world = GetWorld();
+    return GetCaptorFaction() != -1 && world && GetOwnFactionIndex() == world->GetPlayerFactionIndex() &&
+           m_brigadeType && !m_brigadeType->GetDefinition().disbandable;
+}
+
+bool KVBrigade::IsRemovedOnRout() const {
+    const KVCmdObject* home = m_home.Get();
+    if (!home || !m_brigadeType) return true;
+    if (m_brigadeType->GetDefinition().permadeath) return true;
+    const KVWorldContext* world = GetWorld();
+    if (IsOfSubclass(Subclass::General) && (!world || GetFactionIndex() != world->GetPlayerFactionIndex()))
+        return true;
+    if (!m_brigadeType->GetDefinition().disbandable) return false;
+    if (home->GetFactionIndex() == GetFactionIndex()) return false;
+    return true;
+}
+
+bool KVBrigade::CanTakeBuff(int32_t kind) const {
+    const bool beaten = IsRoutingOrSurrendered();
+    switch (kind) {
+    case KVEntityBuff::kLogisticsBuff:
+        return m_brigadeType && m_brigadeType->GetDefinition().consumesupplies && !beaten;
+    case KVEntityBuff::kMoraleBuff: {
+        const bool trireme = IsOfSubclass(Subclass::Trireme);
+        const bool usesMorale = m_brigadeType && m_brigadeType->GetDefinition().usemorale;
+        return (usesMorale || (trireme && !GetContents().empty())) && !beaten;
+    }
+    case KVEntityBuff::kHealingBuff:
+        return !beaten && m_captiveState != Captive::Slave && !IsOfSubclass(Subclass::Trireme) &&
+               m_brigadeType && m_brigadeType->GetConstant(KVBrigadeType::kRecruitsPerMan) > 0.0f;
+    default:
+        return true;
+    }
+}
+
+bool KVBrigade::IsExitingFrom(uint32_t id) const {
+    const KVCmdObject* container = m_containerExit ? m_containerExit->container.Get() : nullptr;
+    return container && container->GetID() == id;
+}
+
+bool KVBrigade::IsHeadingTo(uint32_t id) const {
+    const KVEntityCommand* pending = GetPendingCommand();
+    return (GetFlags() & kFlagHeadingToTarget) && pending && id != 0 && pending->GetTargetId() == id;
+}
+
+bool KVBrigade::HasBoundBrigade() {
+    const KVBrigade* bound = m_boundBrigade.Get();
+    if (!bound) return false;
+    if (bound->IsExitingFrom(GetID()) || bound->IsHeadingTo(GetID())) return true;
+    m_boundBrigade.Reset();
+    return false;
+}
+
+float KVBrigade::GetCombatRestFactor() const {
+    if (m_meleeTimer < 0.1f) return 0.0f;
+    if (m_brigadeHitTimer < 0.1f || m_otherHitTimer < 0.1f) return 0.15f;
+    return 1.0f;
+}
+
+void KVBrigade::UpdateRegionAndVisibility() {
+    if (GetContainer().Get()) return;
+    KVWorldContext* world = GetWorld();
+    if (!world) return;
+    uint32_t column = 0, row = 0;
+    int32_t  cell = 0;
+    world->GetPatchCell(m_pos.x, m_pos.y, column, row, cell, 8);
+    KVWorldPatch* patch = world->GetWorldPatch(column, row);
+    if (patch == m_worldPatch && cell == m_regionCell) return;
+    m_worldPatch = patch;
+    m_regionCell = cell;
+    MarkVisibilityDirty();
+    const bool players = GetFactionIndex() == world->GetPlayerFactionIndex();
+    UpdateSightPatches(m_pos.x, m_pos.y, players);
+    if (!players || m_dummy || !IsCombatant() || IsRoutingOrSurrendered()) return;
+    KVMapRegion* region = world->FindMapRegionAt(m_pos);
+    if (region && !region->m_discovered) world->DiscoverRegion(region);
+}
+
+void KVBrigade::ReleaseCollisionSystem() {
+    if (KVCollisionSystem* system = m_collisionSystem.Get()) system->state = KVCollisionSystem::kReleased;
+    m_collisionSystem.Reset();
+}

@@ -1,0 +1,230 @@
+#include <algorithm>
+#include <cmath>
+
+#include "game/brigades/KVBrigade.h"
+#include "game/brigades/KVFormations.h"
+#include "game/commands/KVEntityCommand.h"
+#include "game/factions/KVEntityFaction.h"
+#include "game/map/KVPathRegion.h"
+#include "game/units/KVEntityBuff.h"
+#include "game/units/KVEntityBuffType.h"
+#include "game/units/KVEntityUnit.h"
+#include "game/world/KVSessionConstants.h"
+#include "game/world/KVWorldContext.h"
+
+namespace {
+
+using Subclass = KVBrigadeType::Subclass;
+using Captive  = KVBrigade::BrigadeCaptiveState;
+using Buff     = KVEntityBuff::BuffType;
+
+// The heaviest share of a circle of radius r that another of radius other, d away, covers across
+// the line of their centres.
+float Overlap(float r, float other, float d) { return std::min(r, d + other) - std::max(d - other, -r); }
+
+}  // namespace
+
+// The status buffs the data defines no type for are left out.
+void KVBrigade::ShowBuff(int32_t buff, float strength, float duration) {
+    if (KVEntityBuffType::Find(buff)) AddBuff(buff, strength, duration);
+}
+
+// Each rule either sets a buff (strength 1, the type's period), shows a value, or clears it.
+void KVBrigade::UpdateStatus() {
+    KVWorldContext* world = GetWorld();
+    m_statusDay = world ? world->GetGameDay() : 0.0f;
+    const KVBrigadeType* type = m_brigadeType;
+    const KVBrigadeType::Definition defaults;
+    const KVBrigadeType::Definition& definition = type ? type->GetDefinition() : defaults;
+    const auto toggle = [this](int32_t buff, bool on) {
+        if (on) ShowBuff(buff, 1.0f, -1.0f);
+        else RemoveBuff(buff);
+    };
+    const bool normal     = m_captiveState == Captive::Normal;
+    const bool beaten     = IsRoutingOrSurrendered();
+    const bool contained  = GetContainer().Get() != nullptr;
+    const bool general    = IsOfSubclass(Subclass::General);
+    const uint32_t flags  = GetFlags();
+    const uint32_t region = m_region ? m_region->GetFlags() : 0;
+    const float minimum1  = m_meleeTimer;
+    const bool anyFresh   = m_meleeTimer < 0.05f || m_brigadeHitTimer < 0.05f || m_otherHitTimer < 0.05f;
+
+    if (m_running) ShowBuff(Buff::kSprinting, m_stamina, 1.0f);
+    else if (m_stamina < 1.0f) ShowBuff(Buff::kSprinting, m_stamina, 0.0f);
+    else RemoveBuff(Buff::kSprinting);
+
+    const KVEntityUnit* first = AreUnitsCached() && !m_units.empty() ? m_units.front().unit.Get() : nullptr;
+    const float full = GetUnitHitpoints();
+    const float health = first && full > 0.0f ? first->health / full : 1.0f;
+    if (IsOfSubclass(Subclass::Trireme) && health < 1.0f) ShowBuff(Buff::kShipHealth, health, anyFresh ? 1.0f : 0.0f);
+    else RemoveBuff(Buff::kShipHealth);
+
+    toggle(Buff::kAIControl, (flags & kFlagAIControl) != 0);
+
+    if (m_running && GetMoveStyle() == KVBrigadeType::kMoveStyleCavalry && HasAttackCommand())
+        ShowBuff(Buff::kImpactBonusCharging, GetChargeBonus(), minimum1 < 0.05f ? 0.5f : 0.0f);
+    else RemoveBuff(Buff::kImpactBonusCharging);
+
+    if (const float flanking = GetFlankingValue(); flanking > 0.0f) ShowBuff(Buff::kFlankingPenalty, flanking, -1.0f);
+    else RemoveBuff(Buff::kFlankingPenalty);
+    if (m_campProgress > 0.0f) ShowBuff(Buff::kCamping, m_campProgress, -1.0f);
+    else RemoveBuff(Buff::kCamping);
+
+    const KVEntityFaction* faction = GetFaction();
+    toggle(Buff::kUnpaid, faction && faction->GetUnpaidUpkeep() > 0.0f && normal && type &&
+                              type->GetConstant(KVBrigadeType::kCostPerDay) > 0.0f);
+    toggle(Buff::kSurrender, m_captiveState == Captive::Surrendered);
+    toggle(Buff::kRouting, m_captiveState == Captive::Routing);
+    toggle(Buff::kForest, (region & KVPathRegion::kForest) != 0);
+
+    const KVCmdObject* home = m_home.Get();
+    const bool players = world && GetFactionIndex() == world->GetPlayerFactionIndex();
+    toggle(Buff::kHomeless, home && home->GetFactionIndex() != GetFactionIndex() &&
+                                !IsOfSubclass(Subclass::Escort) && (!general || players));
+    if (definition.waterunit) toggle(Buff::kShipBeached, (region & KVPathRegion::kLand) && !contained);
+    toggle(Buff::kHasGeneral, !general && ContainsGeneral());
+    if (definition.carrytroops) {
+        const bool carries = std::any_of(GetContents().begin(), GetContents().end(), [](const Ref& entry) {
+            const auto* brigade = dynamic_cast<const KVBrigade*>(entry.Get());
+            return brigade && !brigade->IsOfSubclass(Subclass::General);
+        });
+        toggle(Buff::kUnitsOnBoard, carries);
+    }
+    if (definition.consumesupplies)
+        toggle(Buff::kNoSupply, !beaten && !contained && GetCargo(kCargoSupplies) < 0.1f);
+
+    const float morale = std::max(m_morale, 0.0f);
+    if (morale < 0.5f && normal && definition.usemorale && !contained) ShowBuff(Buff::kLowMorale, morale, -1.0f);
+    else RemoveBuff(Buff::kLowMorale);
+    toggle(Buff::kDefenseBonus, (flags & kFlagHalfDamage) != 0);
+    toggle(Buff::kAtHome, IsAtHome());
+
+    UpdateRecruitingStatus();
+
+    toggle(Buff::kCantLeave, contained && m_unitCount == 0);
+    toggle(Buff::kRoughWater, GetRegionPenalty() > 0.0f);
+    const KVBrigade* leader = GetGroupLeader(0);
+    toggle(Buff::kWaitingToExit, contained && (leader->GetPendingCommand() || !leader->GetContainer().Get()));
+    toggle(Buff::kLockedInCombat, IsLockedInCombat());
+    toggle(Buff::kLevelUp, CanLevelUp());
+
+    bool truce = false;
+    if (world && faction && world->GetFaction(world->GetPlayerFactionIndex()))
+        truce = world->GetFactionRelation(static_cast<uint32_t>(faction->GetIndex()),
+                                          static_cast<uint32_t>(world->GetPlayerFactionIndex()))
+                    .status == KVEntityFaction::FactionRelation::Status::Truce;
+    toggle(Buff::kTruce, truce);
+}
+
+void KVBrigade::UpdateRecruitingStatus() {
+    const bool slave = m_captiveState == Captive::Slave;
+    const bool needs = m_unitCount < GetMaxUnits() && m_meleeTimer >= 0.5f && m_brigadeHitTimer >= 0.5f &&
+                       m_otherHitTimer >= 0.5f && !slave && !IsOfSubclass(Subclass::Sheep) &&
+                       m_captiveState == Captive::Normal;
+    const bool source = IsSupplied();
+    const bool perMan = m_brigadeType && m_brigadeType->GetConstant(KVBrigadeType::kRecruitsPerMan) > 0.0f;
+    const bool pending = (GetFlags() & kFlagRecruitsPending) != 0;
+    const auto toggle = [this](int32_t buff, bool on) {
+        if (on) ShowBuff(buff, 1.0f, -1.0f);
+        else RemoveBuff(buff);
+    };
+    toggle(Buff::kRecruiting, needs && source && (!perMan || !pending));
+    toggle(Buff::kRecruitsPending, needs && source && perMan && pending);
+    toggle(Buff::kRecruitsBlocked, needs && !source && (GetFlags() & kFlagHomeInReach));
+}
+
+bool KVBrigade::IsLockedInCombat() const {
+    const bool slave = m_captiveState == Captive::Slave;
+    if (IsOfSubclass(Subclass::Sheep) || IsOfSubclass(Subclass::Migrant) || slave) {
+        const KVEntityCommand* running = GetRunningCommand();
+        if (running && running->GetCommandKind() == KVEntityCommandType::kCapture && running->IsRecentlyProgressed())
+            return true;
+    }
+    const bool melee = (GetFlags() & kFlagInMelee) != 0;
+    if (IsOfSubclass(Subclass::Trireme)) {
+        if (!melee) return false;
+        const KVWorldContext* world = GetWorld();
+        const float today = world ? world->GetGameDay() : 0.0f;
+        return std::any_of(m_attackers.begin(), m_attackers.end(), [today](const auto& entry) {
+            const auto* ship = dynamic_cast<const KVBrigade*>(entry.second.object.Get());
+            return ship && ship->IsOfSubclass(Subclass::Trireme) && today - entry.second.day < 0.05f;
+        });
+    }
+    return melee && GetMoveStyle() != KVBrigadeType::kMoveStyleCavalry && !IsRoutingOrSurrendered();
+}
+
+bool KVBrigade::HasAnyFormation() const {
+    return m_groupLinks.GetFormation(FormationSlotCurrent) || m_groupLinks.GetFormation(FormationSlotLocalTarget) ||
+           (IsGrouped(0) && m_groupLinks.GetFormation(FormationSlotGroupTarget));
+}
+
+bool KVBrigade::CanLevelUp() const {
+    if (m_skillpoints <= 0) return false;
+    const std::array<int32_t, kSkillCount> levels = {m_initiative, m_logistics, m_heroics, m_engineering};
+    for (size_t skill = 0; skill < levels.size(); ++skill) {
+        const int32_t level = levels[skill];
+        if (level < 0 || level >= 4) continue;
+        if (KVSession::g_skillCosts[skill][static_cast<size_t>(level)] <= m_skillpoints) return true;
+    }
+    return false;
+}
+
+void KVBrigade::UpdateCrowding() {
+    const KVWorldContext* world = GetWorld();
+    m_crowding = 0.0f;
+    m_crowdingCheckDay = world ? world->GetGameDay() : 0.0f;
+    const bool players = world && GetFactionIndex() == world->GetPlayerFactionIndex();
+    if (!IsCombatant() || IsRoutingOrSurrendered() || !players || GetContainer().Get() || IsWaterUnit()) {
+        RemoveBuff(KVEntityBuff::kCrowded);
+        return;
+    }
+    const RV3Vector centre = GetPosition();
+    const float     r = m_radius;
+    const KVBrigade* leader = GetGroupLeader(0);
+    for (const KVPathRegion* region : m_nearbyRegions) {
+        for (const KVPathRegion::ObjectRef& entry : region->GetBrigades()) {
+            const auto* other = dynamic_cast<const KVBrigade*>(entry.Get());
+            if (!other || other == this || other->GetFactionIndex() != GetFactionIndex()) continue;
+            if (other->GetGroupLeader(0) == leader) continue;
+            const float rOther = other->GetFootprintRadius();
+            const float d2 = centre.DistanceSquared(other->GetPosition());
+            if (d2 > (r + rOther) * (r + rOther)) continue;
+            if (r * r == 0.0f) {
+                m_crowding += 1.0f;
+                continue;
+            }
+            const float overlap = Overlap(r, rOther, std::sqrt(d2));
+            const float c = overlap * overlap / (r * r);
+            if (c > 0.75f) m_crowding += std::min(c, 1.0f);
+        }
+    }
+    if (m_crowding > 0.5f) ShowBuff(KVEntityBuff::kCrowded, 1.0f, -1.0f);
+    else RemoveBuff(KVEntityBuff::kCrowded);
+}
+
+void KVBrigade::UpdateFrontHeld() {
+    const KVWorldContext* world = GetWorld();
+    m_frontCheckDay = world ? world->GetGameDay() : 0.0f;
+    if (!IsCombatant() || IsRoutingOrSurrendered() || GetContainer().Get() || !(m_meleeTimer < 1.0f) ||
+        !AreUnitsCached()) {
+        m_frontHeld = true;
+        return;
+    }
+    if (!(m_meleeTimer < 0.05f)) return;
+    if (m_morale < 0.25f || (m_brigadeType && m_brigadeType->AlwaysSwarms())) m_frontHeld = false;
+    else if (HasAnyFormation() && GetNavigation() && GetFormation()->IsFootprintBlocked(*GetNavigation(), m_pos, m_dir))
+        m_frontHeld = false;
+    if (!m_frontHeld) return;
+    const float own = std::max(GetThreat(), 1.0f);
+    for (const auto& [id, contact] : m_attackers) {
+        const auto* enemy = dynamic_cast<const KVBrigade*>(contact.object.Get());
+        if (!enemy || enemy->GetThreat() / own < 0.5f) continue;
+        RV3Vector toward(enemy->GetPosition().x - m_pos.x, enemy->GetPosition().y - m_pos.y);
+        const float length = std::sqrt(toward.x * toward.x + toward.y * toward.y);
+        if (length > 0.0f) toward = RV3Vector(toward.x / length, toward.y / length);
+        if (toward.x * m_dir.x + toward.y * m_dir.y < 0.707f) {
+            m_frontHeld = false;
+            return;
+        }
+    }
+}

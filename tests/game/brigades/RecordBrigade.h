@@ -1,0 +1,157 @@
+#pragma once
+// A brigade of the game's list that answers with the record's own operations wherever they are
+// built, and plainly (nothing, none, 0) where the brigade's update is still to come; a test sets the
+// record's fields through it. Its type is a test type whose definition and constants the test sets.
+
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <vector>
+
+#include "../world/CmdObjectTestKinds.h"
+#include "game/brigades/KVBrigade.h"
+#include "game/brigades/KVBrigadeType.h"
+#include "game/units/KVEntityUnit.h"
+#include "game/world/KVWorldContext.h"
+
+namespace kvbrigadetest {
+
+struct RecordType : kvworldtest::TestBrigadeType {
+    RecordType(Subclass subclass, float melee) : TestBrigadeType(subclass, melee) {}
+    KVBrigadeType::Definition& Definition() { return m_definition; }
+    void SetConstant(Constant which, float value) { m_constants[static_cast<size_t>(which)] = value; }
+    void SetMoveStyle(int32_t style) { m_moveStyle = style; }
+    void SetBaseUnits(uint32_t units) { m_build.unitCount = units; }
+    void SetFormation(FormationKind kind, KVEntityFormationType* type) { m_formations[static_cast<size_t>(kind)] = type; }
+};
+
+// Brigade and command types outlive the brigades made of them: a fixture derives from the pool
+// before its world.
+struct RecordTypes {
+    RecordType& NewType(KVBrigadeType::Subclass subclass, float melee) { return types.emplace_back(subclass, melee); }
+    std::list<RecordType> types;
+    std::vector<std::unique_ptr<kvworldtest::TestCommandType>> commandTypes;
+};
+
+struct RecordBrigade : kvworldtest::TestKind<KVBrigade> {
+    RecordBrigade(RV3App* app, KVBrigadeType* type) : KVWorldObject(app), TestKind<KVBrigade>(app, type) {}
+
+    float GetFootprintRadius() const override { return m_radius; }
+    float GetMoveSpeed() const override { return 0.0f; }
+    bool CanMove() const override { return true; }
+    bool RequiresPathSearch(float) const override { return false; }
+    void AddDynamicPressurePlate(KVPressurePlateDynamic*) override {}
+    void RebuildCommandList() override {}
+    void UpdateSchedulerBin() override {}
+    void RefitFormation(bool) override {}
+    void RecordAttacker(KVWorldObject*, float) override {}
+    void SpawnUnit(const KVBrigadeType::CompositionEntry&, std::vector<UnitEntry*>&) override {}
+    UnitRef CreateUnitEntity(KVEntityUnitType*) override { return {}; }
+    void PlaceUnits() override {
+        ++placements;
+        KVBrigade::PlaceUnits();
+    }
+    void CreateCollisionSystem() override {}
+    void OnUnitDeath(KVEntityUnit&) override {}
+    void RemoveUnitFromSubgroups(KVEntityUnit&) override {}
+    void OnDefeated(int32_t) override {}
+    KVCollisionSystem* GetCollisionSystem() const override { return nullptr; }
+    // Forward along the facing, lateral to its left side (-y, x).
+    RV3Vector GetFormationOffset(int32_t, int32_t, float forward, float lateral) const override {
+        return RV3Vector(m_pos.x + forward * m_dir.x - lateral * m_dir.y, m_pos.y + forward * m_dir.y + lateral * m_dir.x);
+    }
+    RV3Vector GetFormationDirection(int32_t, const RV3Vector&) const override { return m_dir; }
+    KVBrigade* GetEngagedEnemy() const override { return nullptr; }
+    bool IsProtected() const override { return false; }
+    void GetNearbyBrigades(std::vector<KVBrigade*>&) const override {}
+    using KVBrigade::SpawnUnits;
+    void SpawnUnits() override {}
+    KVEntityUnit* FindClosestUnit(const RV3Vector&, const RV3Vector&, float*, int32_t) override { return nullptr; }
+    KVEntityUnit* FindClosestEnemyToLine(const RV3Vector&, const RV3Vector&, float*) override { return nullptr; }
+    bool IsGroupSieging() const override { return false; }
+    bool HasArrived() const override { return m_arrived; }
+    bool HasCombatStance() const override { return false; }
+    float GetCarriedTroopStrength() const override { return 0.0f; }
+    void RecordTarget(KVWorldObject*, float) override {}
+    bool IsSprinting() const override { return m_running; }
+    bool HasLineFight() const override { return false; }
+    bool UsesSeparation() const override { return false; }
+    int32_t GetSpreadKind() const override { return 0; }
+    bool HasGroupFormation() const override { return false; }
+    RV3Vector GetDestination() const override { return m_goal; }
+    float GetSpeedOverride() const override { return 0.0f; }
+    void SetSpeedOverride(float) override {}
+    float GetLastFightAge() const override { return 0.0f; }
+    bool IsGroupSlotFree() const override { return true; }
+    float GetFlankingValue() const override { return flanking; }
+    float GetChargeBonus() const override { return chargeBonus; }
+    float GetThreat() const override { return threat; }
+    float GetChargeTagDay() const override { return 0.0f; }
+    void SetChargeTagDay(float) override {}
+    void AddDamageCredit(KVBrigade*, float, float) override {}
+
+    // The record's fields as the brigade's update would set them.
+    void SetUnitCount(uint32_t count) { m_unitCount = count; }
+    void SetCaptive(BrigadeCaptiveState state) { m_captiveState = state; }
+    void SetLevel(int32_t level, float xp) {
+        m_level = level;
+        m_xp = xp;
+    }
+    void PlaceAt(const RV3Vector& at) { m_pos = m_centre = at; }
+    void SetRadius(float radius) { m_radius = radius; }
+    void SetFacingDirect(const RV3Vector& facing) { m_dir = facing; }
+    void SetTimers(float melee, float brigadeHit, float otherHit) {
+        m_meleeTimer = melee;
+        m_brigadeHitTimer = brigadeHit;
+        m_otherHitTimer = otherHit;
+    }
+    void SetSprint(bool running, float stamina) {
+        m_running = running;
+        m_stamina = stamina;
+    }
+    void SetMorale(float morale) { m_morale = morale; }
+    void SetSkills(int32_t points, int32_t level) {
+        m_skillpoints = points;
+        m_initiative = m_logistics = m_heroics = m_engineering = level;
+    }
+    void SetHome(const KVCmdObject::Ref& home) { m_home = home; }
+    void AddContact(const KVCmdObject::Ref& other, float day) { m_attackers[other->GetID()] = {other, day}; }
+    KVCmdObject::Ref Ref() const { return KVCmdObject::Ref(m_selfRef); }
+    void SetLastSeen(float day) { m_lastSeenDay = day; }
+    void SetFlagBits(uint32_t bits) { SetFlags(GetFlags() | bits); }
+    void SetDummyFlag(bool dummy) { m_dummy = dummy; }
+    void SetFollowsLeader(bool follows) { m_targetFollowsLeader = follows; }
+    void SetGoal(const RV3Vector& goal) { m_goal = goal; }
+    void SetCampProgress(float value) { m_campProgress = value; }
+    void AddUnitType(KVEntityUnitType* type) {
+        m_units.push_back({type, {}});
+        ++m_unitCount;
+    }
+    std::list<UnitEntry>& Units() { return m_units; }
+    void SetCachedFlag() { SetFlags(GetFlags() | kFlagUnitsCached); }
+    const BrigadeRef& Self() const { return m_selfRef; }
+    void SetPathHome(const KVCmdObject::Ref& step) { m_homeRoute = {step}; }
+    // A unit entity of the game's list that belongs to the brigade, with the health given.
+    KVEntityUnit& AddUnitEntity(float health) {
+        auto unit = std::make_unique<KVEntityUnit>(GetApp(), nullptr);
+        unit->brigade = m_selfRef;
+        unit->health = health;
+        KVEntityUnit* made = unit.get();
+        m_units.push_back({nullptr, GetWorld()->AddUnit(std::move(unit))});
+        m_unitCount = static_cast<uint32_t>(m_units.size());
+        SetFlags(GetFlags() | kFlagUnitsCached);
+        return *made;
+    }
+    void BindTo(const RecordBrigade& other) { m_boundBrigade = other.m_selfRef; }
+    void ExitThrough(const KVCmdObject::Ref& container) {
+        m_containerExit = std::make_unique<ContainerExit>();
+        m_containerExit->container = container;
+    }
+
+    int   placements = 0;
+    float flanking = 0.0f;
+    float chargeBonus = 0.0f;
+    float threat = 0.0f;
+};
+
+}  // namespace kvbrigadetest
