@@ -137,13 +137,6 @@ public:
     float GetThreat() const override { return 0.0f; }
     float GetChargeTagDay() const override { return 0.0f; }
     void SetChargeTagDay(float) override {}
-    UnitRef ReleaseUnitAt(const RV3Vector&, const RV3Vector&) override { return UnitRef(); }
-    void UpdateStatus() override {}
-    bool IsSupplied() const override { return false; }
-    const std::vector<KVPathRegion*>& GetNearbyRegions() const override { return m_noRegions; }
-
-private:
-    std::vector<KVPathRegion*> m_noRegions;
 };
 
 // The group in the game: the dummy leader first, then A to I.

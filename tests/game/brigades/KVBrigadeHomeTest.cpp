@@ -93,7 +93,6 @@ TEST_F(BrigadeHomeTest, AChangeOfHomeIsRefusedByFactionTypeCoastOrState) {
         b.ChangeHome(*c.city);
         EXPECT_EQ(HomeId(b), 0u);
         EXPECT_TRUE(c.city->GetHomeBrigades().empty());
-        EXPECT_EQ(b.statusUpdates, 0);
         brigades.Clear();
     }
     inland.SetCoastal(true);
@@ -123,7 +122,6 @@ TEST_F(BrigadeHomeTest, TheNewHomeListsTheBrigadeAndTheOldOneForgetsIt) {
     EXPECT_EQ(HomeIds(argos), (std::vector<uint32_t>{1}));
     EXPECT_EQ(HomeId(first), 51u);
     EXPECT_EQ(first.GetHomeCityNumber(), 7);
-    EXPECT_EQ(first.statusUpdates, 3);
     EXPECT_EQ(quests->offers, (std::vector<std::pair<uint32_t, uint32_t>>{{50, 1}, {50, 2}, {50, 1}, {51, 1}}));
 
     kept.Def().disbandable = false;
@@ -146,7 +144,6 @@ TEST_F(BrigadeHomeTest, ARefusedNumberLeavesTheBrigadeAtItsOldHome) {
     EXPECT_TRUE(argos.GetHomeBrigades().empty());
     EXPECT_EQ(HomeId(middle), 50u);
     EXPECT_TRUE(middle.HomePath().empty()) << "the path home waits for the next search";
-    EXPECT_EQ(middle.statusUpdates, 1);
 }
 
 TEST_F(BrigadeHomeTest, ReleasedUnitsAreDestroyedAndTheCollisionSystemLetGo) {

@@ -112,6 +112,12 @@ TEST(BrigadeLandingTest, ARegionWithoutALandingEdgeIsRefused) {
 
 class BrigadeExitTest : public ::testing::Test {
 protected:
+    // A hidden unit waits inside; the one furthest back in its formation comes out first.
+    static void HoldBack(KVEntityUnit& unit, float rank) {
+        unit.SetFlags(unit.GetFlags() | KVEntityUnit::kFlagHidden);
+        unit.formationSpot.y = rank;
+    }
+
     HelperType                foot;
     // Before the session: the brigades' formations go before their type.
     std::unique_ptr<KVEntityFormationType> kind = kvformationtest::MakeType<KVEntityFormationType>();
@@ -124,7 +130,8 @@ TEST_F(BrigadeExitTest, AUnitThatWalksOffItsSpotMakesRoomForTheNext) {
     KVEntityUnit&  first = b.AddUnitAt(RV3Vector(100.0f, 100.0f));
     KVEntityUnit&  second = b.AddUnitAt(RV3Vector(100.0f, 100.0f));
     first.health = second.health = 10.0f;
-    b.heldBack = {first.gameListEntry, second.gameListEntry};
+    HoldBack(first, 2.0f);
+    HoldBack(second, 1.0f);
     KVContainerExit exit;
     exit.brigade = &b;
     exit.direction = RV3Vector(0.0f, -1.0f);
@@ -142,7 +149,7 @@ TEST_F(BrigadeExitTest, AUnitThatWalksOffItsSpotMakesRoomForTheNext) {
     second.health = 0.0f;
     exit.Update();
     EXPECT_FALSE(exit.spots[0].unit.IsValid()) << "freed by its death, and nobody is left to come out";
-    EXPECT_EQ(b.releasedAt.size(), 3u);
+    EXPECT_FALSE(second.GetFlags() & KVEntityUnit::kFlagHidden);
 }
 
 // A group whose siege leader sits in the container being left does not come out: each unit
@@ -157,7 +164,7 @@ TEST_F(BrigadeExitTest, ASiegeLeaderInTheContainerKeepsTheSpotsFree) {
     fort.AddContained(brigades.Ref(leader));
     KVEntityUnit& unit = b.AddUnitAt(RV3Vector());
     unit.health = 10.0f;
-    b.heldBack = {unit.gameListEntry};
+    HoldBack(unit, 0.0f);
     KVContainerExit exit;
     exit.brigade = &b;
     exit.container = brigades.Ref(fort);
@@ -167,7 +174,7 @@ TEST_F(BrigadeExitTest, ASiegeLeaderInTheContainerKeepsTheSpotsFree) {
     exit.Update();
     EXPECT_FALSE(exit.spots[0].unit.IsValid()) << "standing on its spot, yet let go";
     fort.RemoveContained(2);
-    b.heldBack = {unit.gameListEntry};
+    HoldBack(unit, 0.0f);
     exit.Update();
     exit.Update();
     EXPECT_EQ(exit.spots[0].unit.Get(), &unit) << "kept once the leader is out";

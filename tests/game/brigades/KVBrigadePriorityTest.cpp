@@ -85,7 +85,7 @@ TEST_F(BrigadePriorityTest, ACarriedBrigadeWakesForTheSeaForOrdersAndForReinforc
         if (c.shipInCity) city.AddContained(KVCmdObject::Ref(ship.Self()));
         ship.AddContained(KVCmdObject::Ref(brigade.Self()));
         brigade.SetUnitCount(c.units);
-        brigade.supplied = c.supplied;
+        brigade.SetSupplied(c.supplied ? KVCmdObject::Ref(brigade.Self()) : KVCmdObject::Ref());
         if (c.pending) GivePending(brigade);
         brigade.UpdateSchedulerPriority();
         EXPECT_EQ(c.level, brigade.GetSchedulerPriority());

@@ -189,6 +189,7 @@ TEST_F(brigaderegion, ANewCellBringsTheSightUpToDateAndThePlayersArmedBrigadeDis
     auto region = std::make_unique<KVMapRegion>();
     region->SetOutline(kvtest::NavigationWorld::Square(0.0f, 6.0f, 11.0f, 11.0f));
     KVMapRegion& fields = world.game.GetRegionIndex().AddMapRegion(std::move(region));
+    hoplites.SetConstant(KVBrigadeType::kViewRange, 20.0f);
     RecordBrigade& rivals = Make(hoplites, RV3Vector(5.0f, 8.0f));
     rivals.SetOwnFaction(1);
     rivals.UpdateRegionAndVisibility();

@@ -42,8 +42,8 @@ struct RecordBrigade : kvworldtest::TestKind<KVBrigade> {
     bool RequiresPathSearch(float) const override { return false; }
     void AddDynamicPressurePlate(KVPressurePlateDynamic*) override {}
     void RebuildCommandList() override {}
-    void UpdateSchedulerBin() override {}
     void RefitFormation(bool) override {}
+    void SetFormationType(FormationKind) override {}
     void RecordAttacker(KVWorldObject*, float) override {}
     void SpawnUnit(const KVBrigadeType::CompositionEntry&, std::vector<UnitEntry*>&) override {}
     UnitRef CreateUnitEntity(KVEntityUnitType*) override { return {}; }
@@ -88,7 +88,6 @@ struct RecordBrigade : kvworldtest::TestKind<KVBrigade> {
     float GetThreat() const override { return threat; }
     float GetChargeTagDay() const override { return 0.0f; }
     void SetChargeTagDay(float) override {}
-    void AddDamageCredit(KVBrigade*, float, float) override {}
 
     // The record's fields as the brigade's update would set them.
     void SetUnitCount(uint32_t count) { m_unitCount = count; }

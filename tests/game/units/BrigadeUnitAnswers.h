@@ -100,26 +100,16 @@ struct BrigadeUnitAnswers : Base {
     float GetThreat() const override { return threat; }
     float GetChargeTagDay() const override { return chargeTagDay; }
     void SetChargeTagDay(float day) override { chargeTagDay = day; }
-    // Hands out the units a test queued as held back, front first.
-    typename Base::UnitRef ReleaseUnitAt(const RV3Vector& point, const RV3Vector& direction) override {
-        releasedAt.push_back(point);
-        if (heldBack.empty()) return {};
-        typename Base::UnitRef unit = heldBack.front();
-        heldBack.erase(heldBack.begin());
-        if (KVEntityUnit* released = unit.Get()) {
-            released->position = point;
-            released->direction = direction;
-        }
-        return unit;
-    }
-    void UpdateStatus() override { ++statusUpdates; }
     using Base::GetUnits;
     void GetUnits(std::vector<KVEntityUnit*>& out) const override { out = members; }
-    bool IsSupplied() const override { return supplied; }
     bool IsHeldByAlly() const override { return alliedControl; }
-    const std::vector<KVPathRegion*>& GetNearbyRegions() const override { return nearbyRegions; }
 
     void SetUnitCount(uint32_t count) { this->m_unitCount = count; }
+    // A brigade with a way home counts as supplied; the way itself does not matter here.
+    void SetSupplied(const KVCmdObject::Ref& step) {
+        this->m_homeRoute.clear();
+        if (step.IsValid()) this->m_homeRoute.push_back(step);
+    }
     void SetBrigadeType(KVBrigadeType* type) { this->m_brigadeType = type; }
     void SetSpeeds(float walk, float run, bool running) {
         this->m_walkSpeed = walk;
@@ -163,16 +153,13 @@ struct BrigadeUnitAnswers : Base {
     float                      regionPenalty = 0.0f;
     float                      threat = 0.0f;
     float                      chargeTagDay = -1.0f;
-    std::vector<typename Base::UnitRef> heldBack;   // what ReleaseUnitAt brings out
-    std::vector<RV3Vector>     releasedAt;
-    int                        statusUpdates = 0;
     struct DamageCredit {
         KVBrigade* attacker;
         float      amount;
         float      day;
     };
     std::vector<DamageCredit>  damageCredits;
-    bool                       supplied = false;
     bool                       alliedControl = false;
-    std::vector<KVPathRegion*> nearbyRegions;
+    // The brigade's own list, which tests fill where the map has no regions to find.
+    std::vector<KVPathRegion*>& nearbyRegions = this->m_nearbyRegions;
 };
