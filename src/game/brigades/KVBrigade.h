@@ -866,6 +866,14 @@ public:
     // Lets go of its collision system.
     void ReleaseCollisionSystem();
     const KVContextOrderCodes& GetContextOrderCodes() const { return m_commandAvailability; }
+
+    // Context order codes and boarding (KVBrigadeContextCodes.cpp).
+    // Works out, for each family of context orders, the command error that keeps the brigade from
+    // carrying such an order now (0: it could).
+    void UpdateContextOrderCodes();
+    // Whether the listed brigades may board this transport: 0, or the command error that says why
+    // not. A transport carries one ordinary brigade besides its generals and escorts.
+    int32_t GetBoardingError(const std::list<Ref>& brigades) override;
     static constexpr uint32_t kFlagHeadingToTarget = 0x2;
     static constexpr uint32_t kFlagCityDontRebel   = 0x8;
 
