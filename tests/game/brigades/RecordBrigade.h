@@ -42,7 +42,6 @@ struct RecordBrigade : kvworldtest::TestKind<KVBrigade> {
     bool CanMove() const override { return true; }
     bool RequiresPathSearch(float) const override { return false; }
     void AddDynamicPressurePlate(KVPressurePlateDynamic*) override {}
-    void RebuildCommandList() override {}
     void RefitFormation(bool) override {}
     void SetFormationType(FormationKind) override {}
     void RecordAttacker(KVWorldObject*, float) override {}
