@@ -95,6 +95,12 @@ void KVEntityUnit::Think() {
     const KVUnitMode* const  current = GetCurrentMode();
     const float              maxHealth = ownType ? ownType->GetBuildValues().hitPoints : kHitPointsWithoutBrigade;
     if (app) lastThinkFrame = app->GetFrameCount();
+    // Whatever the think changes, the partner searches of the units after it see.
+    struct SyncNote {
+        const KVEntityUnit& unit;
+        ~SyncNote() { unit.NoteSyncState(); }
+    } const syncNote{*this};
+    NoteSyncState();
 
     const KVUnitActionDebugFilter& filter = KVUnitActionDebugFilter::Get();
     const bool overridden = IsActionOverridden();
