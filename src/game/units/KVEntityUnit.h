@@ -101,6 +101,8 @@ public:
     // search.
     void SetFlags(uint32_t flags);
     // Tells the current action's partner search that the unit's animation state may have changed.
+    // The unit's own operations call it; code that writes the action fields, the next state or
+    // the think frame directly calls it afterwards.
     void NoteSyncState() const;
 
     // Switches to a mode of the type; actionType -1 keeps the type of the next (else the current)
