@@ -223,8 +223,9 @@ public:
     // Puts a new formation of the kind, laid out for the brigade, into slot 3; raises for a group
     // leader and for a kind its type lacks.
     virtual void PreviewFormation(FormationKind kind);
-    // Checks that the formation of slot 2 holds all the units and fits it to them.
-    virtual void RefitFormation(bool force) = 0;
+    // Sizes every formation it holds for its effective unit count and, when one changed (or when
+    // forced), fits the units to the current one; raises when a formation cannot hold the units.
+    virtual void RefitFormation(bool force);
     // How many places the brigade's formation must provide: its units, or a fifth more for a
     // brigade that cannot fight (unless a caravan), whose units spread out.
     virtual uint32_t GetEffectiveUnitCount() const;
@@ -670,8 +671,9 @@ public:
     // member of its group; replacing an entry brings back the units that went in, or gives them up
     // unless the entry's target is a live object of its faction.
     void SetPendingCommand(KVEntityCommand* command) override;
-    // Makes a formation of the kind, laid out for its units, its target formation.
-    virtual void SetFormationType(FormationKind kind) = 0;
+    // Makes a formation of the kind, laid out for its units, its target formation; a dummy only
+    // drops its target formation. Raises for a kind its type lacks.
+    virtual void SetFormationType(FormationKind kind);
 
     // Move speed: what the path follower asks each tick. Walk, run or sprint, ships slowed by
     // their load and near the path's end, a group's dummy waiting for followers out of place,
@@ -933,6 +935,24 @@ public:
     static constexpr uint32_t kFlagAIControl       = 0x10000;
     static constexpr uint32_t kFlagHomeInReach     = 0x40000;
     static constexpr uint32_t kFlagRecruitsPending = 0x80000;
+
+    // Formation fitting and group rows (KVBrigadeFormationFit.cpp).
+    // The target formation (none empties it): slot 2 while grouped in layer 0, else slot 1; the
+    // units are then fitted to the formation they stand in.
+    void SetTargetFormation(std::unique_ptr<KVEntityFormation> formation);
+    // Narrows the formation to the width in a copy in slot 0 (a width of 0 or less, or one the
+    // formation fits anyway, drops the copy). A group head lays its rows out to the width instead.
+    void UpdateFormation(float width);
+    // The size a row of a group takes once laid out to a width, and whether it wrapped into lines.
+    struct GroupRowFit {
+        float width   = 0.0f;
+        float depth   = 0.0f;
+        bool  wrapped = false;
+    };
+    // Lays the row that starts at `first` out at row offset y0 within the width (below 0: any):
+    // a row that fits keeps its places; a wider row first gives up the free space between its
+    // brigades, then wraps into lines behind each other, each narrowed to the width.
+    static GroupRowFit FitGroupRow(KVBrigade* first, float y0, float width);
 
 protected:
     // The game text filed under the article and a field, 0 when the table has none.
