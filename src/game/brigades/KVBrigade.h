@@ -133,8 +133,9 @@ public:
     // than two brigades in either layer) and is not being dragged: the
     // scheduler then hands it to DeleteFromGame.
     bool IsDoneForScheduler() const;
-    // The scheduler's delete callback: takes the brigade out of the game's
-    // selection and highlight lists and out of its container.
+    // The scheduler's delete callback: takes the brigade out of the game's selection and highlight
+    // lists, its container and its group (a dummy head frees the row behind it), puts its camp
+    // fire out, and erases it from the game's brigade list, which destroys it.
     static void DeleteFromGame(RV3App* app, KVBrigade* brigade);
 
     // Group chains, in a group layer (0 the group, 1 its preview); a link to
@@ -942,7 +943,7 @@ public:
     void SetTargetFormation(std::unique_ptr<KVEntityFormation> formation);
     // Narrows the formation to the width in a copy in slot 0 (a width of 0 or less, or one the
     // formation fits anyway, drops the copy). A group head lays its rows out to the width instead.
-    void UpdateFormation(float width);
+    virtual void UpdateFormation(float width);
     // The size a row of a group takes once laid out to a width, and whether it wrapped into lines.
     struct GroupRowFit {
         float width   = 0.0f;
@@ -953,6 +954,21 @@ public:
     // a row that fits keeps its places; a wider row first gives up the free space between its
     // brigades, then wraps into lines behind each other, each narrowed to the width.
     static GroupRowFit FitGroupRow(KVBrigade* first, float y0, float width);
+
+    // Leaving groups, merged generals and capture (KVBrigadeCapture.cpp).
+    // Leaves its group in a layer (layer1: the preview layer), the rest of the group closing up
+    // (with adjust, its row neighbours close the gap it leaves); shift gets how far the group's
+    // anchor must move to stay put. Raises for a dummy, a brigade outside a group and one without
+    // a group formation.
+    virtual void DetachFromGroup(float& shift, bool adjust, bool layer1);
+    // Dissolves the group of a dummy head in the layer, its members listed in out; with reissue
+    // the members (but this brigade) take the head's pending order. Nothing unless the head is a dummy.
+    virtual void DisbandGroup(int32_t layer, std::vector<KVBrigade*>& out, bool reissue);
+    // Changes hands (kind 0 force, 1 rebellion, 2 to faction 0, 3 silently): a surrendered brigade
+    // becomes a new slave brigade of the faction, to which the result refers, and is removed; any
+    // other changes faction (or only its captor) itself, and the result is empty.
+    BrigadeRef CaptureBrigade(int32_t faction, int32_t kind);
+    void Capture(int32_t faction, int32_t kind) override { CaptureBrigade(faction, kind); }
 
 protected:
     // The game text filed under the article and a field, 0 when the table has none.
@@ -1117,6 +1133,8 @@ private:
     void CacheContents(CachingWork& work);
     void UndoCaching(CachingWork& work);
     void RemoveMergedGeneralOf(KVEntityUnit& unit);
+    // The slave brigade a surrendered brigade with units becomes on capture, of the faction.
+    BrigadeRef MakeSlaveBrigade(int32_t faction);
     // The parts of SetPendingCommand: the kind of a command (-1 for none), taking down the camps of
     // the group, whether the current formation is of a kind, whether an entry keeps the units that
     // went in, and bringing them back or giving them up.
