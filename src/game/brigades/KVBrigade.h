@@ -90,9 +90,9 @@ public:
 
     bool IsKindOf(int code) const override;
     int32_t GetObjectType() const override { return kTypeBrigade; }
-    // The commandable object's upkeep; the brigade's own update, which also
-    // moves it, comes with the brigade.
-    void Think() override { KVCmdObject::Think(); }
+    // The brigade's update (KVBrigadeThink.cpp): its orders, its march and facing, stamina, camp,
+    // rout, its periodic checks, its units, and the scheduler bin it goes to next.
+    void Think() override;
 
     // The brigade's definition; null before it is given one.
     KVBrigadeType* GetBrigadeType() const { return m_brigadeType; }
@@ -970,6 +970,33 @@ public:
     BrigadeRef CaptureBrigade(int32_t faction, int32_t kind);
     void Capture(int32_t faction, int32_t kind) override { CaptureBrigade(faction, kind); }
 
+    // The per-tick update and the movement target (KVBrigadeThink.cpp, KVBrigadeMovementTarget.cpp).
+    static constexpr uint32_t kFlagTurning = 0x1000;
+    // Sets the goal and the facing there from the pending order: a group's march, closing with an
+    // enemy, halting in missile range, or walking to the order's target.
+    virtual void UpdateMoveTarget();
+    // Puts each member of its group that stands near its own formation spot exactly on it.
+    virtual void SnapGroupToFormation();
+    // Takes the formation kind and width of the standing order; raises without one.
+    void ApplyStandingOrderFormation();
+    // It was hit (by a brigade or otherwise) less than that many days ago.
+    bool WasHitWithin(float within) const;
+    // The share of its units in melee contact; 0 while they are not cached.
+    float GetMeleeShare() const;
+    // The conditions under which the brigade routs when it thinks.
+    bool ShouldRout() const;
+    // The pass over its units: their think, centre and radius, combat timers, packs, stance and
+    // sounds; a brigade left without units is defeated.
+    void UpdateUnits();
+    // Whether the type may fight in the combat stance now.
+    bool MayTakeCombatStance() const;
+    // Gives every unit the combat or the peaceful stance, after its delay.
+    void SetStance(bool combat);
+    // A stance every brigade takes whatever it wishes: 0 none, 1 always combat, 2 never.
+    static void SetStanceOverride(int32_t mode) { s_stanceOverride = mode; }
+    uint64_t GetSoundBits() const { return m_soundBits; }
+    float GetSoundLevel(int32_t soundClass) const { return m_soundLevels.at(static_cast<size_t>(soundClass)); }
+
 protected:
     // The game text filed under the article and a field, 0 when the table has none.
     static int32_t ArticleText(uint32_t article, uint32_t field);
@@ -1133,6 +1160,27 @@ private:
     void CacheContents(CachingWork& work);
     void UndoCaching(CachingWork& work);
     void RemoveMergedGeneralOf(KVEntityUnit& unit);
+    static inline int32_t s_stanceOverride = 0;
+    bool IsListenerWithin(float distanceSquared);
+    void UpdateSoundLevels(uint32_t run, uint32_t walk, uint32_t shuffle, uint32_t taunt, uint32_t work, uint32_t fresh,
+                           uint32_t deep, uint32_t shallow, uint32_t g1, uint32_t g2, uint32_t g3, uint32_t g0,
+                           uint32_t unitsAtStart);
+    // Pieces of the think and of the movement target.
+    bool IsThinkPaused() const;
+    void ThinkPosition(bool paused);
+    void ThinkTrireme();
+    void ThinkStamina(float dt, bool paused);
+    void ThinkCamp(float dt);
+    void ThinkChecks(float dt);
+    void ThinkUnits(float dt, bool paused);
+    void ThinkAlerts();
+    bool IsMovePointUnusable(const RV3Vector& point) const;
+    // The target's point, or its position when no usable ground lies there.
+    RV3Vector CorrectTargetPoint(const KVBrigade& target, const RV3Vector& point) const;
+    void MoveWithGroup();
+    void MoveToMelee(KVEntityCommand& command);
+    void MoveToRange(KVEntityCommand& command);
+    void MoveToOrderTarget(KVEntityCommand& command);
     // The slave brigade a surrendered brigade with units becomes on capture, of the faction.
     BrigadeRef MakeSlaveBrigade(int32_t faction);
     // The parts of SetPendingCommand: the kind of a command (-1 for none), taking down the camps of
