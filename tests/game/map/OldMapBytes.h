@@ -2,7 +2,7 @@
 // A map file of any version, written field by field so that the version
 // gates can be seen: its grid values (from version 5: 9 x 9 samples, 2.0
 // apart, height scale 0.5, 8-bit samples), the path regions given (from
-// version 22, with a byte of flags; from version 41 with their centre,
+// version 22, with a byte of flags, a word from 42; from version 41 with their centre,
 // radius and water polygons), the links given, the terrain props given (from
 // version 12; the ID from 46, the render flags from 47), the buildings given
 // (from version 26, each field from the version that brought it; a dummy
@@ -48,7 +48,8 @@ inline std::string OldMapBytes(uint32_t version, const std::vector<Region>& regi
         file.WriteUInt32(static_cast<uint32_t>(regions.size()));
         for (const Region& region : regions) {
             file.WriteUInt32(region.id);
-            file.WriteInt8(region.flags);
+            if (version >= 42) file.WriteUInt32(static_cast<uint32_t>(static_cast<uint8_t>(region.flags)));
+            else file.WriteInt8(region.flags);
             file.WriteUInt8(static_cast<uint8_t>(region.points.size() / 2));
             for (float value : region.points) file.WriteFloat(value);
             if (version >= 41) {
