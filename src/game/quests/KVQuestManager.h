@@ -44,4 +44,6 @@ public:
     virtual void MarkChanged() {}
     // Offers the brigade's new home to every active change-home subtask.
     virtual void NotifyChangeHomeSubTasks(KVCmdObject& /*home*/, KVBrigade& /*brigade*/) {}
+    // A fire on the object has gone out: "extinguish" subtasks may complete.
+    virtual void NotifyExtinguishSubTasks(KVCmdObject& /*object*/) {}
 };

@@ -41,11 +41,18 @@ public:
     virtual float GetGarrisonFill() const { return 0.0f; }
     virtual float GetFiringRate() const { return 0.0f; }
     virtual KVEntityTurret* GetTurret() const { return nullptr; }
+    // Plain buildings have no hit points to refill.
+    virtual float GetMaxHitPoints() const { return 0.0f; }
 
     uint32_t GetStockpileLevel() const { return m_stockpileLevel; }
     float GetSupplyTarget() const { return m_supplyTarget; }
     // What is left of the place's defences against a siege.
     float GetSiegeDefence() const { return m_siegeDefence; }
+    float GetHitPoints() const { return m_hitPoints; }
+    void SetHitPoints(float hitPoints) { m_hitPoints = hitPoints; }
+    // Game days since the place last took damage (damage sets 0); fires burn and die out by it.
+    float GetDamageAge() const { return m_damageAge; }
+    void SetDamageAge(float days) { m_damageAge = days; }
 
 protected:
     float    m_siegeDefence         = 0.0f;
@@ -56,4 +63,6 @@ protected:
     float    m_supplyTarget         = 0.0f;
     float    m_upkeepRate           = 0.0f;
     float    m_sharedSupplyRate     = 0.0f;
+    float    m_hitPoints            = 0.0f;
+    float    m_damageAge            = 100.0f;
 };
