@@ -208,6 +208,9 @@ public:
     void SetDummy(bool dummy) { m_dummy = dummy; }
     // The four corners of the ground the brigade's formation covers.
     virtual std::unique_ptr<RV3StaticPoly> GetFormationPolygon(int32_t kind, float margin) const;
+    // Makes the brigade the dummy that holds a map place's siege line: it stands and aims at the
+    // point, in the region, of the faction, and walks the path (which the place keeps).
+    void MakeSiegeDummy(const RV3Vector& at, KVPathRegion* region, int32_t faction, const RV3PathSegment* path);
     // The brigade owns a siege path (the map gives one to each dummy that holds a siege line).
     bool HasSiegePath() const;
     // The brigade leads a siege row: a dummy with a siege path.

@@ -2,7 +2,6 @@
 // those a shrine gives itself, nearby forts and nearby cities.
 
 #include <algorithm>
-#include <cmath>
 
 #include "game/brigades/KVBrigade.h"
 #include "game/brigades/KVBrigadeType.h"
@@ -11,7 +10,7 @@
 #include "game/cities/KVEntityBuildingType.h"
 #include "game/units/KVEntityBuffType.h"
 #include "game/world/KVWorldContext.h"
-#include "game/world/KVWorldPatch.h"
+#include "game/map/KVPathRegion.h"
 
 namespace {
 
@@ -35,28 +34,6 @@ bool TakesAreaBuffs(const KVBrigade& brigade) {
 }
 
 }  // namespace
-
-int32_t KVEntityBuilding::GetStageCount() const {
-    const KVEntityBuildingType* type = GetBuildingType();
-    return type ? type->GetStageCount() : 0;
-}
-
-const KVBuildingStage* KVEntityBuilding::GetCurrentStage() const {
-    const KVEntityBuildingType* type = GetBuildingType();
-    if (!type) return nullptr;
-    if (m_constructionStage == 0.0f) return &type->GetRuinsStage();
-    const auto index = static_cast<std::size_t>(std::ceil(std::max(m_constructionStage - 1.0f, 0.0f)));
-    const auto& stages = type->GetStages();
-    return index < stages.size() ? stages[index].get() : nullptr;
-}
-
-float KVEntityBuilding::GetStageBuffRange() const {
-    const KVBuildingStage* stage = GetCurrentStage();
-    float range = 0.0f;
-    if (stage)
-        for (const KVBuildingStageBuff& buff : stage->buffs) range = std::max(range, buff.range);
-    return range;
-}
 
 void KVEntityBuilding::UpdateAreaBuffs() {
     const KVBuildingStage* stage = GetCurrentStage();
@@ -88,11 +65,10 @@ void KVEntityBuilding::UpdateAreaBuffs() {
     m_buffStage = stageBuffs ? stage : nullptr;
     if (!stageBuffs) return;
 
-    for (KVWorldPatch* patch : m_nearbyPatches) {
-        for (KVCmdObject* observer : patch->GetObservers()) {
-            // The patches list their brigades before any other observer.
-            if (!observer->IsKindOf(kTypeBrigade)) break;
-            auto* brigade = static_cast<KVBrigade*>(observer);
+    for (KVPathRegion* region : m_nearbyRegions) {
+        for (const KVPathRegion::ObjectRef& standing : region->GetBrigades()) {
+            auto* brigade = standing.IsValid() ? dynamic_cast<KVBrigade*>(standing.Get()) : nullptr;
+            if (!brigade) continue;
             if (brigade->GetContainer().IsValid() || !TakesAreaBuffs(*brigade) || brigade->GetFactionIndex() != side)
                 continue;
             const float distance = SquaredDistance(m_position, brigade->GetPosition());

@@ -148,7 +148,10 @@ RV3XMLTree* KVEntityBuilding::MakeMessage(RV3XMLTree* output, int32_t kind, KVCm
     if (text == 0)
         RV3_THROW(RV3Exception, FormatWString(L"Error getting building message type: %d. No string is defined.", kind),
                   "KVEntityBuilding");
-    output = new RV3XMLTree();
+    if (output)
+        output->Clear();
+    else
+        output = new RV3XMLTree();
     RV3XMLElement::Parse(*output, LanguageEntryText(Texts().GetString(text)));
 
     if (RV3XMLTree* title = output->FindChildById(L"title", true)) {

@@ -1,56 +1,185 @@
 #pragma once
-// A building of any kind. Declared here is its construction stage, which
-// pulling it down reads; the building's behaviour comes with the cities and
-// buildings.
+// A building standing on the map: a plain one (the residential clusters and
+// other parts of a city) or one of the kinds (farm, fort, mine, outpost,
+// shrine, villa). It is an entity of its building type, a commandable
+// habitation with a faction, a captor and commands, and it is raised and
+// pulled down in stages, burns after damage and changes owner.
+//
+// The stage: 0 is ruins, a value in (0, 1) a construction site, a value in
+// (k, k + 1] stage record k of the type reached up to the fraction; the type's
+// number of stage records n is the whole building.
 
+#include <array>
+#include <cstdint>
 #include <list>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "game/commands/KVEntityCommandType.h"
+#include "game/map/KVMapFile.h"
 #include "game/world/KVHabitation.h"
+#include "platform/gfx9/D3DXMath.h"
 #include "rv3/core/RV3PtrList.h"
 #include "rv3/core/RV3Vector.h"
+#include "rv3/entities/RV3EntityBase.h"
 #include "rv3/types/RV3MacroString.h"
+#include "rv3/xml/RV3Color.h"
 
 class KVBrigade;
 class KVEntityBuildingType;
+class KVPathRegion;
+class KVQuestSubTask;
 class KVTradeRoute;
-class KVWorldPatch;
 class RV3XMLTree;
+struct KVBuildingParticleDef;
 struct KVBuildingStage;
 struct KVProgressInfo;
 
-class KVEntityBuilding : public KVHabitation {
+class KVEntityBuilding : public KVHabitation, public RV3EntityBase {
 public:
-    explicit KVEntityBuilding(RV3App* app);
+    using BrigadeRef = RV3PtrListIterTypes::tracked_iterator<KVBrigade>;
+    using RouteRef = RV3PtrListIterTypes::tracked_iterator<KVTradeRoute>;
+
+    // A particle system the current stage runs, started at that whole stage.
+    struct ActiveParticle {
+        const KVBuildingParticleDef*   def = nullptr;  // the type's; not owned
+        int32_t                        stageIndex = 0;
+        std::unique_ptr<RV3EntityBase> system;
+    };
+
+    // Message kinds, which index the type's notice texts.
+    enum MessageKind : int32_t {
+        kMsgCaptured = 0, kMsgLost, kMsgAbandoned, kMsgConstructionStarted, kMsgConstructionCompleted,
+        kMsgDismantled, kMsgDestroyed
+    };
+    // Message-log categories of the notices.
+    static constexpr int32_t kLogCaptured = 3;
+    static constexpr int32_t kLogNotice = 4;
+    static constexpr int32_t kLogLoss = 5;
+    // Tutorial topics a building shows.
+    static constexpr int32_t kTipShrines = 9;
+    static constexpr int32_t kTipMines = 10;
+    static constexpr int32_t kTipForts = 11;
+    // Map ids are below this; others are the play space's.
+    static constexpr uint32_t kMapIdAndMask = 0xFFFF;
+    static constexpr uint32_t kMapIdOrMask = 0x10000;
+
+    // Every field at its start value, the stage the type's whole building
+    // (1 without a type or without stage records). Draws three numbers from
+    // the C library generator: the random phase, the effect timer and one
+    // that nothing uses, so seeded runs stay comparable.
+    explicit KVEntityBuilding(RV3App* app, KVEntityBuildingType* type = nullptr);
     ~KVEntityBuilding() override;
 
     bool IsKindOf(int32_t code) const override { return code == kTypeBuilding || KVHabitation::IsKindOf(code); }
     int32_t GetObjectType() const override { return kTypeBuilding; }
+    // The command object's reset, then no route, no quest subtask, the fire
+    // gone (damage age 100, both burn levels 0) and the light to be sampled.
+    void Reset() override;
+    // The building's tick: burning, its own buffs, light, effects, the stage
+    // check, the area step every 0.05 days, then the command object's think.
+    void Think() override;
+    using RV3EntityBase::Think;
+    RV3Vector GetPosition() const override { return m_position; }
+    // The direction looking into the entrance.
+    float GetHeading() const override;
+    // Outside when the position lies more than the block radius plus 1 behind some plane.
+    bool IsOutsideFrustum(const RV3Vector3D* planes, uint32_t count) const override;
+    // (b, height, a) of the position.
+    RV3Vector3D GetPosition3D(int32_t a, int32_t b) override;
+
+    // The commandable object's and the habitation's answers.
+    bool IsIdle() const override { return true; }
+    uint32_t GetPortraitIndex() const override;
+    float GetFootprintRadius() const override { return GetTypeRadius(); }
+    void GetTargetPoint(RV3Vector& out, int32_t) const override { out = m_position; }
+    float GetSpeed() const override { return 0.0f; }
+    bool IsInCombat(float) const override { return false; }
+    // The container's faction when contained, else the captor's when there
+    // is one, else the own.
+    int32_t GetFactionIndex() const override;
+    float GetInteractionRadius() const override;
+    // 0 for ruins, else at least 2 and the type's view range times the stage.
+    float GetSightRadius() const override;
+    int32_t GetMaxRoutes() const override { return 1; }
+    std::wstring GetKindName() const override;
+    // Construct work raises the stage, destruct work lowers it; other work
+    // goes to the running command.
+    void AddCommandProgress(float amount, KVCmdObject* actor) override;
+    // Hands the building to the faction: mode 2 abandoned, 3 quietly (no
+    // notice, route and stage kept), any other captured or lost. Raises
+    // "Cannot capture a building that is already controlled. %d, %d" when
+    // the faction holds it already.
+    void Capture(int32_t faction, int32_t mode) override;
+
+    // The building's own operations.
+    // The map record (the game's reader has made the building from its class
+    // and type names): name, ID, placement, entrance, flags and dummy
+    // brigades. Raises when the record's region is unknown. 1.
+    virtual int32_t LoadFromMap(const KVMapFile::Building& record, uint32_t version, bool flag);
+    // The map record of the building as it stands (the tools write it back).
+    virtual void WriteMapRecord(KVMapFile::Building& record) const;
+    // The burn levels follow the damage age.
+    virtual void UpdateBurning(float frameTime);
+    void SetPlacement(float a, float b, float height, float heading);
+    bool IsUnderConstruction() const { return m_constructionStage > 0.0f && m_constructionStage < 1.0f; }
+    RV3Vector GetSupplyPoint() const { return m_position; }
+    // A notice for the message log (kind: MessageKind) parsed from the type's text into the output
+    // tree (a new one the caller owns when none is given), with the building's names filled in;
+    // raises when the type has no text for the kind.
+    virtual RV3XMLTree* MakeMessage(RV3XMLTree* output, int32_t kind, KVCmdObject* agent);
+
+    // Construct (build) or destruct work of an agent on the stage.
+    void ApplyProgress(float amount, bool build, KVCmdObject* agent);
+    // The stage record the stage selects: the ruins' at 0.
+    const KVBuildingStage* GetCurrentStage() const;
+    // The largest buff range of the current stage; 0 without buffs.
+    float GetStageBuffRange() const;
+
+    // Regions and entrances.
+    // The entrance from the type's offset turned by the heading, moved onto
+    // the edge of the entrance region when the building stands on blocked
+    // ground; its path region.
+    void RecomputeEntrance();
+    // The world patches and regions near the entrance.
+    void BuildNearbyPatchList();
+    // The exit brigade is still leaving this building; one that has left is forgotten.
+    bool IsExitInUse() const;
+    void SetExit(const BrigadeRef& brigade);
+    const RV3Vector& GetExit() const { return m_entrancePoint; }
+    // The entrance, the direction out, the exit offset (0.75) and exit index 0; 1.
+    int32_t GetExitPosition(RV3Vector& position, RV3Vector& direction, float& offset, int32_t& index) const;
+    RV3Vector GetApproachPoint() const {
+        return RV3Vector(m_entrancePoint.x - m_position.x, m_entrancePoint.y - m_position.y);
+    }
 
     // 0 before any building work.
     float GetConstructionStage() const { return m_constructionStage; }
+    void SetConstructionStage(float stage) { m_constructionStage = stage; }
+    // The type's number of stage records.
+    int32_t GetStageCount() const;
 
     // What the strategy map's icon reads: the building's definition (none
     // shows no icon) and the red of its icon's colour, 0 to 1.
-    virtual const KVEntityBuildingType* GetBuildingType() const { return nullptr; }
+    virtual const KVEntityBuildingType* GetBuildingType() const;
     virtual float GetMapColourValue() const { return 0.0f; }
 
     // Where brigades go in and come out; the radius of its definition's ground, which a brigade's
     // engagement distance is measured from (0 without a definition).
     const RV3Vector& GetEntrancePoint() const { return m_entrancePoint; }
+    const RV3Vector& GetEntranceDir() const { return m_entranceDir; }
     float GetTypeRadius() const;
+    KVPathRegion* GetPathRegion() const { return m_region; }
+    const std::vector<KVPathRegion*>& GetNearbyRegions() const { return m_nearbyRegions; }
 
-    using BrigadeRef = RV3PtrListIterTypes::tracked_iterator<KVBrigade>;
-    using RouteRef = RV3PtrListIterTypes::tracked_iterator<KVTradeRoute>;
-
-    // The record's fields and queries the operations below read.
-    bool IsIdle() const override { return true; }
-    bool IsInCombat(float) const override { return false; }
-    int32_t GetMaxRoutes() const override { return 1; }
-    RV3Vector GetPosition() const override { return m_position; }
     int32_t GetNameIndex() const { return m_nameIndex; }
+    float GetHeight() const { return m_height; }
+    float GetRotation() const { return m_heading; }
+    float GetRandomPhase() const { return m_randomPhase; }
+    float GetEffectTimer() const { return m_effectTimer; }
+    bool GetRenderFlag1() const { return m_renderFlag1; }
+    bool GetRenderFlag2() const { return m_renderFlag2; }
     float GetBurnLevel() const { return m_burnLevel; }
     float GetActiveBurnLevel() const { return m_activeBurnLevel; }
     void SetBurnLevels(float burn, float active) {
@@ -59,14 +188,10 @@ public:
     }
     const RouteRef& GetTradeRoute() const { return m_tradeRoute; }
     void SetTradeRoute(const RouteRef& route) { m_tradeRoute = route; }
+    KVQuestSubTask* GetBuildQuestSubTask() const { return m_buildQuestSubTask; }
+    void SetBuildQuestSubTask(KVQuestSubTask* task) { m_buildQuestSubTask = task; }
     const std::list<BrigadeRef>& GetBuffedBrigades() const { return m_buffedBrigades; }
-    bool IsUnderConstruction() const { return m_constructionStage > 0.0f && m_constructionStage < 1.0f; }
-    // The type's number of stage records.
-    int32_t GetStageCount() const;
-    // The stage record the stage selects: the ruins' at 0.
-    const KVBuildingStage* GetCurrentStage() const;
-    // The largest buff range of the current stage; 0 without buffs.
-    float GetStageBuffRange() const;
+    bool IsWorldMatrixDirty() const { return m_worldMatrixDirty; }
 
     // Commands and trade-route ends.
     // An entry of the panel's command list: the command's key and its availability code.
@@ -120,17 +245,30 @@ public:
     virtual RV3MacroString* GetDetailsText(int32_t kind);
     // The progress line of construction and dismantling.
     virtual void GetProgressInfo(KVProgressInfo& progress);
-    // Notices for the message log, the texts' (kind: KVEntityBuildingType::Message), parsed from the
-    // type's text into a new tree the caller owns, with the building's names filled in.
-    virtual RV3XMLTree* MakeMessage(RV3XMLTree* output, int32_t kind, KVCmdObject* agent);
+
+    // Saved part: "id", the habitation's fields, "cargo", "activeburnlevel",
+    // and, when not contained, "stage" and "hitpoints"; the kinds' parts
+    // follow (SaveKind, LoadKind).
+    void Save(RV3XMLTree& element);
+    // Reads the element into the building of the game's list it names:
+    // resets it, reads the fields, then (when not contained) clamps the stage
+    // to the type's stage count and joins the faction and its sight.
+    void Load(const RV3XMLTree& element);
+    // The kinds' own saved fields after the building's.
+    virtual void SaveKind(RV3XMLTree&) {}
+    virtual void LoadKind(const RV3XMLTree&) {}
 
 protected:
-    // The stage's area buffs, which the tick starts every 0.05 days: brigades
-    // in range of the building keep and get the current stage's buffs; a
-    // shrine also gives them to itself and to nearby forts and cities.
+    // The stage's effects and area buffs, which the tick starts. The area step runs every 0.05
+    // days: brigades in range of the building keep and get the current stage's buffs; a shrine
+    // also gives them to itself and to nearby forts and cities.
+    virtual void UpdateParticles();
     virtual void UpdateAreaBuffs();
     virtual void UpdateShrineBuffs();
 
+    // A stage effect runs: construction and destruction while that work was done lately, siege fire
+    // above its threshold, a finished stage's effects at a whole stage.
+    bool ParticleHolds(const KVBuildingParticleDef& def) const;
     // The command whose progress shows: the running one when its kind shows progress, else a
     // pending one that shows pending progress and was worked on recently; null when none.
     const KVEntityCommand* GetShownCommand() const;
@@ -140,21 +278,57 @@ protected:
     static RV3MacroString& StatusMacro(int32_t slot);
     static RV3MacroString& TooltipMacro();
 
-    float     m_constructionStage = 0.0f;
-    RV3Vector m_entrancePoint;
+    // Tick steps.
+    void UpdateOwnBuffs();
+    void UpdateTerrainLight();
+    void CheckStageRange() const;
+    // Posts a notice of this building to the message log.
+    void PostMessage(int32_t kind, KVCmdObject* agent, int32_t category);
+    // Asks the game to show a tutorial topic.
+    virtual void ShowTip(int32_t topic) const;
+    bool IsPlayer(int32_t faction) const;
+    bool IsContained() const { return GetContainer().IsValid(); }
 
-    int32_t               m_nameIndex = 0;
-    RV3Vector             m_position;
-    float                 m_height = 0.0f;
-    float                 m_heading = 0.0f;
-    RV3Vector             m_entranceDir{1.0f, 0.0f};
-    float                 m_burnLevel = 0.0f;
-    float                 m_activeBurnLevel = 0.0f;
-    RouteRef              m_tradeRoute;
+    int32_t     m_nameIndex = 0;
+    RV3Vector   m_position;
+    float       m_height = 0.0f;
+    float       m_heading = 0.0f;
+    float       m_randomPhase = 0.0f;
+    RV3Vector   m_entrancePoint;
+    RV3Vector   m_entranceDir{1.0f, 0.0f};
+    bool        m_renderFlag1 = false;
+    bool        m_renderFlag2 = false;
+    std::array<float, 3> m_meshExtent{1.0f, 1.0f, 1.0f};
+    float       m_burnLevel = 0.0f;
+    float       m_activeBurnLevel = 0.0f;
+    float       m_constructionStage = 1.0f;
+    // Building, low-detail building, ruins and scaffold meshes.
+    std::array<std::unique_ptr<RV3EntityBase>, 4> m_meshInstances;
+    std::unique_ptr<RV3EntityBase> m_miniatureMesh;
+    gfx9::D3DXMATRIX m_inverseHeadingMatrix{};
+    gfx9::D3DXMATRIX m_flagMatrix{};
+    std::unique_ptr<RV3EntityBase> m_flagEntity;
+    std::unique_ptr<RV3EntityBase> m_flagSkeleton;
+    std::list<ActiveParticle> m_activeParticles;
+    RouteRef    m_tradeRoute;
+    RV3Color    m_terrainLight{1.0f, 1.0f, 1.0f, 1.0f};
+    RV3Color    m_terrainLightTarget{1.0f, 1.0f, 1.0f, 1.0f};
+    bool        m_terrainLightBlending = false;
+    float       m_terrainLightTime = 0.0f;
+    bool        m_worldMatrixDirty = false;
+    gfx9::D3DXMATRIX m_worldMatrix{};
+    void*       m_outlineMesh = nullptr;  // the drawing's
+    float       m_effectTimer = 0.0f;
     std::list<BrigadeRef> m_buffedBrigades;
-    // The world patches whose brigades the area buffs look at.
-    std::vector<KVWorldPatch*> m_nearbyPatches;  // not owned
-    // The buffs the last area step handed out, taken back when the stage has none left.
+    BrigadeRef  m_exitBrigade;
+    KVQuestSubTask* m_buildQuestSubTask = nullptr;  // not owned; the quest system sets it
+    // The path region at the entrance (none when none holds it), and the
+    // regions within reach of the entrance, which the area steps look at.
+    KVPathRegion* m_region = nullptr;  // not owned
+    std::vector<KVPathRegion*> m_nearbyRegions;
+    // The world patch under the position.
+    KVWorldPatch* m_patch = nullptr;  // not owned
+    // The stage whose buffs the last area step handed out, taken back when the stage has none left.
     const KVBuildingStage* m_buffStage = nullptr;  // the type's
-    RV3MacroString        m_titleMacro;
+    RV3MacroString         m_titleMacro;
 };

@@ -14,6 +14,7 @@
 #include "game/world/KVSessionConstants.h"
 #include "game/world/KVTuning.h"
 #include "game/world/KVWorldContext.h"
+#include "rv3/app/RV3App.h"
 #include "rv3/core/RV3Language.h"
 #include "rv3/entities/RV3ConfigNode.h"
 #include "rv3/entities/RV3EntityBase.h"
@@ -112,8 +113,12 @@ KVEntityFarmType::KVEntityFarmType(RV3EntityHost* app, RV3ConfigNode* definition
 
 KVEntityFarmType::~KVEntityFarmType() = default;
 
-KVEntityFarm::KVEntityFarm(RV3App* app)
-    : KVWorldObject(app), KVEntityBuilding(app), m_cropCover(std::make_unique<KVCropCover>()) {}
+std::unique_ptr<RV3EntityBase> KVEntityFarmType::CreateInstance() {
+    return std::make_unique<KVEntityFarm>(dynamic_cast<RV3App*>(GetApp()), this);
+}
+
+KVEntityFarm::KVEntityFarm(RV3App* app, KVEntityFarmType* type)
+    : KVWorldObject(app), KVEntityBuilding(app, type), m_cropCover(std::make_unique<KVCropCover>()) {}
 
 KVEntityFarm::~KVEntityFarm() = default;
 

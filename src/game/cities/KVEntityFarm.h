@@ -29,6 +29,8 @@ public:
     ~KVEntityFarmType() override;
 
     bool IsA(uint32_t classId) const override { return classId == kClassId || KVEntityBuildingType::IsA(classId); }
+    // A farm of this definition.
+    std::unique_ptr<RV3EntityBase> CreateInstance() override;
 
     float GetHarvestAmount() const { return m_harvestAmount; }
     float GetHarvestManDays() const { return m_harvestManDays; }
@@ -76,7 +78,7 @@ struct KVCropPlot {
 
 class KVEntityFarm : public KVEntityBuilding {
 public:
-    explicit KVEntityFarm(RV3App* app);
+    explicit KVEntityFarm(RV3App* app, KVEntityFarmType* type = nullptr);
     ~KVEntityFarm() override;
 
     bool IsKindOf(int32_t code) const override { return code == kTypeFarm || KVEntityBuilding::IsKindOf(code); }

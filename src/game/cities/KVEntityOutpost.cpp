@@ -3,6 +3,7 @@
 #include "game/cities/KVBuildingDailyCost.h"
 #include "game/world/KVTuning.h"
 #include "game/world/KVWorldContext.h"
+#include "rv3/app/RV3App.h"
 #include "rv3/core/RV3StringUtils.h"
 
 namespace {
@@ -13,6 +14,10 @@ constexpr int32_t  kOutpostCostTooltip = 5308;
 constexpr std::size_t kOutpostAbandonPlace = 6;
 
 }  // namespace
+
+std::unique_ptr<RV3EntityBase> KVEntityOutpostType::CreateInstance() {
+    return std::make_unique<KVEntityOutpost>(dynamic_cast<RV3App*>(GetApp()), this);
+}
 
 float KVEntityOutpost::DailyCost() const {
     const KVWorldContext* game = GetWorld();

@@ -13,12 +13,15 @@ public:
     using KVEntityBuildingType::KVEntityBuildingType;
 
     bool IsA(uint32_t classId) const override { return classId == kClassId || KVEntityBuildingType::IsA(classId); }
+    // An outpost of this definition.
+    std::unique_ptr<RV3EntityBase> CreateInstance() override;
     bool AllowsOwnNameTexts() const override { return false; }
 };
 
 class KVEntityOutpost : public KVEntityBuilding {
 public:
-    explicit KVEntityOutpost(RV3App* app) : KVWorldObject(app), KVEntityBuilding(app) {}
+    explicit KVEntityOutpost(RV3App* app, KVEntityOutpostType* type = nullptr)
+        : KVWorldObject(app), KVEntityBuilding(app, type) {}
     ~KVEntityOutpost() override = default;
 
     bool IsKindOf(int32_t code) const override { return code == kTypeOutpost || KVEntityBuilding::IsKindOf(code); }

@@ -13,11 +13,14 @@ public:
     using KVEntityBuildingType::KVEntityBuildingType;
 
     bool IsA(uint32_t classId) const override { return classId == kClassId || KVEntityBuildingType::IsA(classId); }
+    // A shrine of this definition.
+    std::unique_ptr<RV3EntityBase> CreateInstance() override;
 };
 
 class KVEntityShrine : public KVEntityBuilding {
 public:
-    explicit KVEntityShrine(RV3App* app) : KVWorldObject(app), KVEntityBuilding(app) {}
+    explicit KVEntityShrine(RV3App* app, KVEntityShrineType* type = nullptr)
+        : KVWorldObject(app), KVEntityBuilding(app, type) {}
     ~KVEntityShrine() override = default;
 
     bool IsKindOf(int32_t code) const override { return code == kTypeShrine || KVEntityBuilding::IsKindOf(code); }

@@ -26,6 +26,23 @@ constexpr uint32_t kMinTextureBytes = 20;
 constexpr uint32_t kPaintRuleBytes = 59;
 constexpr uint32_t kMinPatchTypeBytes = 6;
 constexpr uint32_t kMinPatchBytes = 21;
+constexpr uint32_t kMinBuildingBytes = 12 + 8 + 4;  // three empty strings, the position, the heading
+constexpr uint32_t kFarmPlotBytes = 13;
+constexpr uint32_t kDummyPointBytes = 12;
+constexpr uint8_t  kNoPathSegment = 255;
+
+std::string LowerAscii(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+// Kinds whose map records carry more than the building's, which this build
+// does not read yet.
+bool HasUnreadRecord(const std::string& className) {
+    const std::string name = LowerAscii(className);
+    return name == "fort" || name == "mine" || name == "villa";
+}
 constexpr uint32_t kMinGroundCoverGroupBytes = 8;
 constexpr uint32_t kGroundCoverInstanceBytes = 6;
 
@@ -327,8 +344,100 @@ void KVMapFile::ReadCities() {
     if (m_contents.header.version >= 9) RefuseLaterBlock("cities");
 }
 
+bool KVMapFile::IsFarmClass(const std::string& className) { return LowerAscii(className) == "farm"; }
+
 void KVMapFile::ReadBuildings() {
-    if (m_contents.header.version >= 26) RefuseLaterBlock("buildings");
+    if (m_contents.header.version < 26) return;
+    const uint32_t count = ReadCount(kMinBuildingBytes, "buildings");
+    m_contents.buildings.reserve(count);
+    for (uint32_t k = 0; k < count; ++k) m_contents.buildings.push_back(ReadBuilding());
+}
+
+KVMapFile::Building KVMapFile::ReadBuilding() {
+    const uint32_t version = m_contents.header.version;
+    Building building;
+    building.className = ReadString("buildings");
+    building.typeName = ReadString("buildings");
+    if (HasUnreadRecord(building.className))
+        Fail(FormatString("Error loading map '%s'. The map holds a building of class '%s', which this build cannot "
+                          "read yet.",
+                          m_fileName.c_str(), building.className.c_str()));
+    building.nameKey = ReadString("buildings");
+    building.hasId = version >= 31;
+    if (building.hasId) {
+        Need(4, "buildings");
+        building.objectId = m_file.ReadUInt32();
+    }
+    Need(8, "buildings");
+    building.position.x = m_file.ReadFloat();
+    building.position.z = m_file.ReadFloat();
+    building.hasEntrance = version >= 43;
+    if (building.hasEntrance) {
+        Need(20, "buildings");
+        building.regionId = m_file.ReadUInt32();
+        building.entrance.x = m_file.ReadFloat();
+        building.entrance.z = m_file.ReadFloat();
+        building.entranceDir.x = m_file.ReadFloat();
+        building.entranceDir.z = m_file.ReadFloat();
+    }
+    Need(4, "buildings");
+    building.heading = m_file.ReadFloat();
+    if (version >= 30) {
+        Need(4, "buildings");
+        building.height = m_file.ReadFloat();
+    }
+    if (version >= 36) {
+        Need(2, "buildings");
+        building.renderFlag1 = m_file.ReadUInt8() != 0;
+        building.renderFlag2 = m_file.ReadUInt8() != 0;
+    }
+    if (version < 30) {
+        Need(1, "buildings");
+        m_file.ReadUInt8();
+    }
+    if (version >= 33) ReadDummyBrigades(building);
+    if (IsFarmClass(building.className) && version > 38) {
+        Need(2, "buildings");
+        const uint32_t plots = m_file.ReadUInt16();
+        Need(static_cast<uint64_t>(plots) * kFarmPlotBytes, "buildings");
+        building.plots.resize(plots);
+        for (FarmPlot& plot : building.plots) {
+            plot.x = m_file.ReadFloat();
+            plot.z = m_file.ReadFloat();
+            plot.cellX = m_file.ReadUInt16();
+            plot.cellZ = m_file.ReadUInt16();
+            plot.variant = m_file.ReadUInt8();
+        }
+    }
+    return building;
+}
+
+// The chain's own reader raises its message when the data stops inside a
+// segment; the map's names the block instead, as its other damage does.
+void KVMapFile::ReadDummyBrigades(Building& building) {
+    const uint32_t version = m_contents.header.version;
+    Need(1, "buildings");
+    const uint32_t count = m_file.ReadUInt8();
+    building.dummyBrigades.resize(count);
+    for (DummyBrigade& dummy : building.dummyBrigades) {
+        if (version >= 44) {
+            Need(4, "buildings");
+            dummy.objectId = m_file.ReadUInt32();
+        }
+        Need(2, "buildings");
+        dummy.water = m_file.ReadUInt8() != 0;
+        try {
+            dummy.path = RV3PathSegment::ReadChain(m_file);
+        } catch (const RV3Exception&) {
+            Fail("Error loading map '" + m_fileName + "'. A siege path in its buildings is damaged.");
+        }
+        Need(1, "buildings");
+        const uint32_t points = m_file.ReadUInt8();
+        Need(static_cast<uint64_t>(points) * kDummyPointBytes, "buildings");
+        dummy.points.resize(points);
+        for (std::array<float, 3>& point : dummy.points)
+            for (float& value : point) value = m_file.ReadFloat();
+    }
 }
 
 void KVMapFile::ReadSoundRegions() {
@@ -545,6 +654,63 @@ RV3EntityTerrainPatchType* KVMapFile::FindPatchType(uint32_t id) const {
     return found == m_patchTypes.end() ? nullptr : found->second;
 }
 
+namespace {
+
+// A record the reader would refuse (a kind whose own record is not read, more
+// dummy brigades or plots than their counts hold) is not written.
+bool WriteBuilding(RV3File& file, const KVMapFile::Building& building) {
+    if (HasUnreadRecord(building.className) || building.dummyBrigades.size() > 255 ||
+        building.plots.size() > 0xFFFF)
+        return false;
+    if (!KVMapFile::IsFarmClass(building.className) && !building.plots.empty()) return false;
+    file.WriteString(building.className);
+    file.WriteString(building.typeName);
+    file.WriteString(building.nameKey);
+    file.WriteUInt32(building.objectId);
+    file.WriteFloat(building.position.x);
+    file.WriteFloat(building.position.z);
+    file.WriteUInt32(building.regionId);
+    file.WriteFloat(building.entrance.x);
+    file.WriteFloat(building.entrance.z);
+    file.WriteFloat(building.entranceDir.x);
+    file.WriteFloat(building.entranceDir.z);
+    file.WriteFloat(building.heading);
+    file.WriteFloat(building.height);
+    file.WriteUInt8(building.renderFlag1 ? 1 : 0);
+    file.WriteUInt8(building.renderFlag2 ? 1 : 0);
+    file.WriteUInt8(static_cast<uint8_t>(building.dummyBrigades.size()));
+    for (const KVMapFile::DummyBrigade& dummy : building.dummyBrigades) {
+        if (dummy.points.size() > 255) return false;
+        file.WriteUInt32(dummy.objectId);
+        file.WriteUInt8(dummy.water ? 1 : 0);
+        if (dummy.path) {
+            try {
+                dummy.path->Write(file);
+            } catch (const RV3Exception&) {
+                return false;
+            }
+        } else {
+            file.WriteUInt8(kNoPathSegment);
+        }
+        file.WriteUInt8(static_cast<uint8_t>(dummy.points.size()));
+        for (const std::array<float, 3>& point : dummy.points)
+            for (float value : point) file.WriteFloat(value);
+    }
+    if (KVMapFile::IsFarmClass(building.className)) {
+        file.WriteUInt16(static_cast<uint16_t>(building.plots.size()));
+        for (const KVMapFile::FarmPlot& plot : building.plots) {
+            file.WriteFloat(plot.x);
+            file.WriteFloat(plot.z);
+            file.WriteUInt16(plot.cellX);
+            file.WriteUInt16(plot.cellZ);
+            file.WriteUInt8(plot.variant);
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 bool KVMapFile::Write(RV3File& file, const Contents& contents, const RV3TerrainEngine& engine) {
     file.WriteUInt32(kMagic);
     file.WriteUInt32(kVersion);
@@ -565,7 +731,11 @@ bool KVMapFile::Write(RV3File& file, const Contents& contents, const RV3TerrainE
         file.WriteUInt32(link.regionB);
         file.WriteUInt8(link.edge);
     }
-    for (int block = 0; block < 3; ++block) file.WriteUInt32(0);  // cities, buildings, sound regions
+    file.WriteUInt32(0);  // cities
+    file.WriteUInt32(static_cast<uint32_t>(contents.buildings.size()));
+    for (const Building& building : contents.buildings)
+        if (!WriteBuilding(file, building)) return false;
+    file.WriteUInt32(0);  // sound regions
     file.WriteUInt32(0);  // the word before the named regions
     file.WriteUInt32(static_cast<uint32_t>(contents.mapRegions.size()));
     for (const MapRegion& region : contents.mapRegions) WriteMapRegion(file, region);

@@ -19,8 +19,22 @@
 //              v>=41: f32 centre x, f32 centre z, f32 radius, u32 m,
 //                     m x 16 raw bytes of water polygon
 //   region links: count, then u32 region A, u32 region B, v>=22 u8 edge
-//   cities (v>=9), buildings (v>=26), ambient sound regions (v>=23):
-//              count, then records their own classes read
+//   cities (v>=9): count, then records their own class reads
+//   buildings (v>=26): count, then per building
+//              string class name, string type name, string name key;
+//              v>=31: u32 object id; f32 x, f32 z;
+//              v>=43: u32 region id, f32 entrance x, f32 entrance z,
+//                     f32 entrance direction x, f32 entrance direction z;
+//              f32 heading; v>=30: f32 height; v>=36: u8 flag 1, u8 flag 2;
+//              v<30: u8 dropped;
+//              v>=33: u8 n dummy brigades, each v>=44: u32 object id;
+//                     u8 water, a path-segment chain (kind byte 255: none),
+//                     u8 m, m x 3 x f32 points (unused);
+//              class "farm", v>=39: u16 k plots, each f32 x, f32 z,
+//                     u16 cell x, u16 cell z, u8 variant.
+//              Forts, mines and villas carry records of their own after
+//              this, which this build cannot read yet: such a map is refused.
+//   ambient sound regions (v>=23): count, then records their own class reads
 //   named map regions (v>=33): u32 ignored, count, then per region
 //              u32 id, string name, string title key, string second key,
 //              u32 n, n x (f32 x, f32 z), u32 m, m x (i32 row, i32 first
@@ -46,9 +60,8 @@
 //              then the patch's stored tessellation record
 // Nothing follows the last patch. Path-region ids are unique among path
 // regions, named-region ids among named regions. This build cannot yet read
-// the records of cities, buildings, sound regions and raid nodes: a
-// map whose block of those is not empty is refused, and the writer writes
-// them empty.
+// the records of cities, sound regions and raid nodes: a map whose block of
+// those is not empty is refused, and the writer writes them empty.
 
 #include <array>
 #include <cstdint>
@@ -59,6 +72,7 @@
 #include <vector>
 
 #include "game/map/KVGroundCoverPatch.h"
+#include "rv3/2d/RV3PathSegment.h"
 #include "rv3/3d/terrain/RV3EntityTerrainPatch.h"
 #include "rv3/3d/terrain/RV3EntityTerrainPatchType.h"
 
@@ -138,6 +152,42 @@ public:
         uint32_t          objectId = 0;
         std::vector<Base> bases;
     };
+    // A siege line of a place, held by a dummy brigade the game makes.
+    struct DummyBrigade {
+        uint32_t objectId = 0;  // 0 before v44
+        bool     water = false;
+        std::shared_ptr<const RV3PathSegment> path;  // null: none
+        std::vector<std::array<float, 3>> points;   // kept as read; nothing reads them
+    };
+    // A crop plot of a farm.
+    struct FarmPlot {
+        float    x = 0.0f;
+        float    z = 0.0f;
+        uint16_t cellX = 0;
+        uint16_t cellZ = 0;
+        uint8_t  variant = 0;
+        bool operator==(const FarmPlot&) const = default;
+    };
+    // A building: what its class and type names make, then its placement.
+    // Fields of later versions keep these values in older maps.
+    struct Building {
+        std::string className;
+        std::string typeName;
+        std::string nameKey;
+        bool        hasId = true;  // false before v31: the game allocates one
+        uint32_t    objectId = 0;
+        Point       position;
+        bool        hasEntrance = true;  // false before v43: no region, entrance (0, 0) facing (1, 0)
+        uint32_t    regionId = 0;
+        Point       entrance;
+        Point       entranceDir{1.0f, 0.0f};
+        float       heading = 0.0f;
+        float       height = 0.0f;
+        bool        renderFlag1 = false;
+        bool        renderFlag2 = false;
+        std::vector<DummyBrigade> dummyBrigades;
+        std::vector<FarmPlot>     plots;  // farms only
+    };
     using GroundCoverInstance = KVGroundCoverPatch;
     using GroundCoverGroup = KVGroundCoverGroup;
     // What a patch record holds besides its terrain.
@@ -157,6 +207,7 @@ public:
         Header                  header;
         std::vector<PathRegion> pathRegions;
         std::vector<Link>       links;
+        std::vector<Building>   buildings;
         std::vector<MapRegion>  mapRegions;
         std::vector<Prop>       props;
         std::vector<BaseRecord> bases;
@@ -202,9 +253,12 @@ public:
     void ReadHeader(RV3TerrainEngine& engine);
     void ReadPathRegions();
     void ReadLinks();
-    // Cities, buildings and ambient sound regions, each refused when not empty.
+    // Cities and ambient sound regions, each refused when not empty; the
+    // buildings' records.
     void ReadCities();
     void ReadBuildings();
+    // The class names whose records the reader knows: a farm's carries plots.
+    static bool IsFarmClass(const std::string& className);
     void ReadSoundRegions();
     void ReadMapRegions();
     void ReadProps();
@@ -239,6 +293,8 @@ private:
     uint32_t ReadCount(uint32_t minimumRecordBytes, const char* what);
     std::string ReadString(const char* where);
     std::vector<Point> ReadPoints(uint32_t count, const char* where);
+    Building ReadBuilding();
+    void ReadDummyBrigades(Building& building);
     void RefuseLaterBlock(const char* what);
     [[noreturn]] void Fail(const std::string& message) const;
 

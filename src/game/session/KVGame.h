@@ -232,6 +232,8 @@ public:
     void SetSoundDesigner(KVSessionSound* designer) { m_soundDesigner = designer; }
     // The quest system, which the game owns; null until one is given.
     KVQuestManager* GetQuestManager() const override { return m_questManager.get(); }
+    void ShowTip(int32_t topic) override;
+    void AddLogMessage(std::unique_ptr<RV3XMLTree> markup, int32_t category, int32_t flags) override;
     void SetQuestManager(std::unique_ptr<KVQuestManager> manager);
 
     // Reads the tuning table "resources\data\globals.xnt" into the game and

@@ -4,7 +4,10 @@
 #include <memory>
 #include <vector>
 
+#include "game/cities/KVEntityBuilding.h"
+#include "game/cities/KVEntityBuildingType.h"
 #include "game/map/KVMapFile.h"
+#include "game/map/KVPathRegion.h"
 #include "game/map/KVPathRegionGraph.h"
 #include "game/session/KVGame.h"
 #include "game/session/KVMapLoadState.h"
@@ -71,6 +74,31 @@ void MakeProps(KVGame& game, const KVMapFile::Contents& contents) {
     }
 }
 
+// Each building is made from its record's class and type names, listed (the
+// list owns it from then on) before it reads its record, so that its dummy
+// brigades find it by its reference.
+void MakeBuildings(KVGame& game, const KVMapFile::Contents& contents, uint32_t version) {
+    if (contents.buildings.empty()) return;
+    RV3App* app = game.GetApp();
+    RV3EntityManagerServices* entities = app ? app->GetEntityManager() : nullptr;
+    if (!entities) RV3_THROW(RV3Exception, std::string("The map holds buildings but no entity types are loaded."), "KVGame");
+    for (const KVMapFile::Building& record : contents.buildings) {
+        std::unique_ptr<RV3EntityBase> made =
+            entities->CreateEntity(record.className, record.typeName, KVEntityBuildingType::kClassId);
+        auto* building = dynamic_cast<KVEntityBuilding*>(made.get());
+        if (!building)
+            RV3_THROW(RV3Exception,
+                      "Error loading map. Building '" + record.typeName + "' of class '" + record.className +
+                          "' is no building.",
+                      "KVGame");
+        made.release();
+        game.GetBuildings().Insert(building);
+        building->LoadFromMap(record, version, false);
+        if (KVPathRegion* region = building->GetPathRegion()) region->AddBuilding(building->GetTracked());
+        if (!building->GetContainer().IsValid()) building->BuildNearbyPatchList();
+    }
+}
+
 }  // namespace
 
 KVMapLoadState::KVMapLoadState(std::string name) : fileName(std::move(name)) {}
@@ -90,7 +118,10 @@ void KVGame::LoadMap(KVMapLoadState& state) {
     case 2: MakePathRegions(state); break;
     case 3: LinkPathRegions(state); break;
     case 4: state.reader->ReadCities(); break;
-    case 5: state.reader->ReadBuildings(); break;
+    case 5:
+        state.reader->ReadBuildings();
+        MakeBuildings(*this, state.reader->GetContents(), state.version);
+        break;
     case 6: state.reader->ReadSoundRegions(); break;
     case 7: MakeMapRegions(state); break;
     case 8:

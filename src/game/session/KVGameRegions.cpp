@@ -119,3 +119,18 @@ void KVGame::DiscoverRegion(KVMapRegion* region) {
         m_discoveredArea.bottom = std::max(m_discoveredArea.bottom, point.y);
     }
 }
+
+void KVGame::ShowTip(int32_t topic) {
+    if (topic < 0 || static_cast<std::size_t>(topic) >= KVTipManager::kTopicCount) return;
+    m_tipManager.ShowTip(static_cast<std::size_t>(topic), m_gameScene);
+}
+
+void KVGame::AddLogMessage(std::unique_ptr<RV3XMLTree> markup, int32_t category, int32_t flags) {
+    KVSessionView* view = KVSessionView::Of(m_gameScene);
+    if (!view || !markup) return;
+    KVSessionView::MessageLogItem line;
+    line.markup = std::move(markup);
+    line.sound = category;
+    line.continued = flags != 0;
+    view->AddLogMessage(std::move(line));
+}

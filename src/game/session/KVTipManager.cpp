@@ -22,3 +22,7 @@ void RV3BoundSerializer<KVTipManager>::ReadXML(const RV3XMLTree& tree) {
         MakeBoundSerializer(&m_value->m_shown[topic], false)
             .ReadElementNotify(ToWide(KVTipManager::TopicKeys[topic]), tree);
 }
+
+void KVTipManager::ShowTip(std::size_t topic, RV3EntityGUIScene* scene) {
+    if (IsShown(topic) || !scene) return;
+}

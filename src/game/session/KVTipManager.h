@@ -11,6 +11,8 @@
 
 #include "rv3/types/RV3BoundSerializer.h"
 
+class RV3EntityGUIScene;
+
 class KVTipManager {
 public:
     static constexpr std::size_t kTopicCount = 24;
@@ -21,6 +23,10 @@ public:
     // True once the topic's tip was shown in this game.
     bool IsShown(std::size_t topic) const { return m_shown.at(topic); }
     void SetShown(std::size_t topic, bool shown) { m_shown.at(topic) = shown; }
+    // Shows the topic's tip once per game in the game scene; while there is
+    // no scene nothing is shown and the topic stays unshown. The tip's
+    // message comes with the tip windows.
+    void ShowTip(std::size_t topic, RV3EntityGUIScene* scene);
 
 private:
     friend class RV3BoundSerializer<KVTipManager>;

@@ -93,6 +93,14 @@ public:
     // Gives the object a base record of the map file names its bases; an
     // object or base that the game does not know raises.
     static void LoadBases(const KVMapFile::BaseRecord& record, KVWorldContext& game);
+    // Makes one dummy brigade per siege line of a map record's list (see
+    // AddDummyBrigade); 0.
+    int32_t LoadDummyBrigades(const std::vector<KVMapFile::DummyBrigade>& record);
+    // Makes a dummy brigade ("waterdummy" on water, else "dummy") with that ID
+    // (0: none) holding the siege path, which this object keeps, and takes it
+    // in. Raises "Failed to create dummy brigade." when no brigade is made,
+    // and the ID registry's error for a taken ID.
+    void AddDummyBrigade(std::shared_ptr<const RV3PathSegment> siegePath, bool water, int32_t objectId);
     // Remembers or refreshes an attacker.
     void RecordAttacker(const Ref& attacker, float amount, float value);
     // The second amount of an attacker's record; 0 when none.
@@ -411,4 +419,5 @@ private:
     std::vector<KVQuestSubTask*>                m_garrisonWatchers;
     std::vector<KVQuestSubTask*>                m_tradeRouteWatchers;
     std::vector<KVQuestSubTask*>                m_blockadeWatchers;
+    std::vector<std::shared_ptr<const RV3PathSegment>> m_siegePaths;  // the dummy brigades' lines
 };

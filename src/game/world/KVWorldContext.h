@@ -47,6 +47,7 @@ class KVWorldPatch;
 class RV3App;
 class RV3Shader;
 class RV3TerrainEngine;
+class RV3XMLTree;
 
 class KVWorldContext {
 public:
@@ -226,6 +227,13 @@ public:
     // home; null while the session has none.
     virtual KVCollisionManager* GetCollisionManager() const = 0;
     virtual KVQuestManager* GetQuestManager() const = 0;
+
+    // News for the player: a tutorial topic's tip (shown once per game, and
+    // not while the session has no game scene), and a line for the message
+    // log with its category and flags, which it takes over (nothing without
+    // a game scene).
+    virtual void ShowTip(int32_t topic) = 0;
+    virtual void AddLogMessage(std::unique_ptr<RV3XMLTree> markup, int32_t category, int32_t flags) = 0;
 
 protected:
     KVWorldContext() = default;

@@ -39,15 +39,15 @@ struct Built : kvworldtest::KindAnswers<Base> {
     void SetStage(float stage) { this->m_constructionStage = stage; }
     void SetNameIndex(int32_t index) { this->m_nameIndex = index; }
     void SetEntranceDir(const RV3Vector& dir) { this->m_entranceDir = dir; }
-    std::vector<KVWorldPatch*>& NearbyPatches() { return this->m_nearbyPatches; }
+    std::vector<KVPathRegion*>& NearbyRegions() { return this->m_nearbyRegions; }
     using Base::UpdateAreaBuffs;
     using Base::UpdateShrineBuffs;
 
     const KVEntityBuildingType* m_type;
 };
 
-struct PlainBuilding : Built<KVEntityBuilding> {
-    PlainBuilding(RV3App* app, const KVEntityBuildingType* type) : KVWorldObject(app), Built<KVEntityBuilding>(app, type) {}
+struct TestPlain : Built<KVEntityBuilding> {
+    TestPlain(RV3App* app, const KVEntityBuildingType* type) : KVWorldObject(app), Built<KVEntityBuilding>(app, type) {}
     std::wstring GetKindName() const override { return L"building"; }
 };
 using TestFarm = Built<KVEntityFarm>;
@@ -55,9 +55,9 @@ using TestOutpost = Built<KVEntityOutpost>;
 using TestShrine = Built<KVEntityShrine>;
 
 // A kind that is a fort or a mine for the trade rules, which only read its kind.
-struct KindedBuilding : PlainBuilding {
-    KindedBuilding(RV3App* app, const KVEntityBuildingType* type, int kind) : KVWorldObject(app), PlainBuilding(app, type), kind(kind) {}
-    bool IsKindOf(int code) const override { return code == kind || PlainBuilding::IsKindOf(code); }
+struct KindedBuilding : TestPlain {
+    KindedBuilding(RV3App* app, const KVEntityBuildingType* type, int kind) : KVWorldObject(app), TestPlain(app, type), kind(kind) {}
+    bool IsKindOf(int code) const override { return code == kind || TestPlain::IsKindOf(code); }
     int kind;
 };
 

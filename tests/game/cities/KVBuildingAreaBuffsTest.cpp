@@ -5,8 +5,7 @@
 
 #include "BuildingKinds.h"
 #include "game/units/KVEntityBuff.h"
-#include "game/world/KVWorldPatch.h"
-#include "game/world/KVWorldPatchType.h"
+#include "game/map/KVPathRegion.h"
 
 using namespace kvbuildingtest;
 
@@ -16,35 +15,28 @@ constexpr int32_t kMorale = KVEntityBuff::kMoraleBuff;
 
 class AreaBuffs : public ::testing::Test {
 protected:
-    AreaBuffs() {
-        patchType = std::make_unique<KVWorldPatchType>(&world.app, nullptr);
-        patch.reset(static_cast<KVWorldPatch*>(patchType->CreateInstance().release()));
-    }
-    ~AreaBuffs() override { patch.reset(); }
-
-    // A brigade of the type and faction standing at (x, 0) with radius 1, seen by the patch.
+    // A brigade of the type and faction standing at (x, 0) with radius 1 in the region near the building.
     kvbrigadetest::UnitBrigade& Brigade(const std::string& type, float x, int32_t faction = 1) {
         kvbrigadetest::UnitBrigade& brigade = world.Make(type);
         brigade.SetOwnFaction(faction);
         brigade.Stand(RV3Vector(x, 0.0f), 1.0f);
         brigade.at = RV3Vector(x, 0.0f);
-        patch->AddObserver(&brigade);
+        region.AddBrigade(KVPathRegion::ObjectRef(brigade.Self()));
         return brigade;
     }
-    PlainBuilding& Barracks() {
-        PlainBuilding& barracks = world.Make<PlainBuilding>("barracks", "building", 1, 1);
+    TestPlain& Barracks() {
+        TestPlain& barracks = world.Make<TestPlain>("barracks", "building", 1, 1);
         barracks.SetStage(1.0f);
-        barracks.NearbyPatches().push_back(patch.get());
+        barracks.NearbyRegions().push_back(&region);
         return barracks;
     }
 
-    BuildingWorld                     world;
-    std::unique_ptr<KVWorldPatchType> patchType;
-    std::unique_ptr<KVWorldPatch>     patch;
+    BuildingWorld world;
+    KVPathRegion  region;
 };
 
 TEST_F(AreaBuffs, ABrigadeAtExactlyItsReachKeepsABuffButGetsNoNewOne) {
-    PlainBuilding& barracks = Barracks();
+    TestPlain& barracks = Barracks();
     kvbrigadetest::UnitBrigade& keeper = Brigade("levy", 5.0f);
     barracks.UpdateAreaBuffs();
     ASSERT_TRUE(keeper.HasBuff(kMorale));
@@ -64,13 +56,13 @@ TEST_F(AreaBuffs, ABrigadeAtExactlyItsReachKeepsABuffButGetsNoNewOne) {
 }
 
 TEST_F(AreaBuffs, OnlyFreeFriendlyBrigadesThatAreNeitherCatapultsNorSheepGetBuffs) {
-    PlainBuilding& barracks = Barracks();
+    TestPlain& barracks = Barracks();
     kvbrigadetest::UnitBrigade& friendly = Brigade("levy", 2.0f);
     kvbrigadetest::UnitBrigade& engine = Brigade("catapult", 2.0f);
     kvbrigadetest::UnitBrigade& sheep = Brigade("flock", 2.0f);
     kvbrigadetest::UnitBrigade& enemy = Brigade("levy", 2.0f, 2);
     kvbrigadetest::UnitBrigade& inside = Brigade("levy", 2.0f);
-    PlainBuilding& tower = world.Make<PlainBuilding>("market", "building", 2, 1);
+    TestPlain& tower = world.Make<TestPlain>("market", "building", 2, 1);
     tower.AddContained(inside.Self());
 
     barracks.UpdateAreaBuffs();
@@ -81,7 +73,7 @@ TEST_F(AreaBuffs, OnlyFreeFriendlyBrigadesThatAreNeitherCatapultsNorSheepGetBuff
 
 // A stage without buffs once left its brigades the buffs they had for good.
 TEST_F(AreaBuffs, BrigadesLoseTheBuildingsBuffsWhenItsStageHasNoneLeft) {
-    PlainBuilding& barracks = Barracks();
+    TestPlain& barracks = Barracks();
     kvbrigadetest::UnitBrigade& brigade = Brigade("levy", 2.0f);
     barracks.UpdateAreaBuffs();
     ASSERT_TRUE(brigade.HasBuff(kMorale));
@@ -93,7 +85,7 @@ TEST_F(AreaBuffs, BrigadesLoseTheBuildingsBuffsWhenItsStageHasNoneLeft) {
 }
 
 TEST_F(AreaBuffs, TheStageBuffRangeIsTheLargestOfItsBuffs) {
-    PlainBuilding& barracks = Barracks();
+    TestPlain& barracks = Barracks();
     EXPECT_EQ(barracks.GetStageBuffRange(), 6.0f);
     barracks.SetStage(1.5f);
     EXPECT_EQ(barracks.GetStageBuffRange(), 0.0f);

@@ -33,13 +33,13 @@ protected:
 };
 
 TEST_F(BuildingCommands, CheckTradeRouteGivesTheFirstRuleThatApplies) {
-    auto& landA = world.Make<PlainBuilding>("barracks", "building", 1, 1);
-    auto& landB = world.Make<PlainBuilding>("barracks", "building", 2, 1);
-    auto& foreign = world.Make<PlainBuilding>("barracks", "building", 3, 2);
-    auto& water = world.Make<PlainBuilding>("harbour", "building", 4, 1);
+    auto& landA = world.Make<TestPlain>("barracks", "building", 1, 1);
+    auto& landB = world.Make<TestPlain>("barracks", "building", 2, 1);
+    auto& foreign = world.Make<TestPlain>("barracks", "building", 3, 2);
+    auto& water = world.Make<TestPlain>("harbour", "building", 4, 1);
     auto& farm = world.Make<TestFarm>("wheatfield", "farm", 5, 1);
     auto& mine = world.Make<KindedBuilding>("barracks", "building", 6, 1, KVWorldObject::kTypeMine);
-    auto& plain = world.Make<PlainBuilding>("market", "building", 7, 1);
+    auto& plain = world.Make<TestPlain>("market", "building", 7, 1);
 
     EXPECT_EQ(landA.CheckTradeRoute(landB), Cmd::kErrNone);
     EXPECT_EQ(landA.CheckTradeRoute(foreign), Cmd::kErrNotsupported);
@@ -81,9 +81,9 @@ TEST_F(BuildingCommands, PartsOfCitiesTradeOnlyBetweenCitiesNotYetJoined) {
     second->SetOwnFaction(1);
     world.game->GetCities().Insert(first);
     world.game->GetCities().Insert(second);
-    auto& a = world.Make<PlainBuilding>("barracks", "building", 1, 1);
-    auto& b = world.Make<PlainBuilding>("barracks", "building", 2, 1);
-    auto& c = world.Make<PlainBuilding>("barracks", "building", 3, 1);
+    auto& a = world.Make<TestPlain>("barracks", "building", 1, 1);
+    auto& b = world.Make<TestPlain>("barracks", "building", 2, 1);
+    auto& c = world.Make<TestPlain>("barracks", "building", 3, 1);
     first->AddContained(a.GetListRef());
     first->AddContained(b.GetListRef());
     second->AddContained(c.GetListRef());
@@ -101,9 +101,9 @@ TEST_F(BuildingCommands, PartsOfCitiesTradeOnlyBetweenCitiesNotYetJoined) {
 }
 
 TEST_F(BuildingCommands, TheBuildingIsItsOwnRouteNodeAndListsItsOneRoute) {
-    auto& land = world.Make<PlainBuilding>("barracks", "building", 1, 1);
-    auto& water = world.Make<PlainBuilding>("harbour", "building", 2, 1);
-    auto& plain = world.Make<PlainBuilding>("market", "building", 3, 1);
+    auto& land = world.Make<TestPlain>("barracks", "building", 1, 1);
+    auto& water = world.Make<TestPlain>("harbour", "building", 2, 1);
+    auto& plain = world.Make<TestPlain>("market", "building", 3, 1);
     EXPECT_EQ(land.FindNearestRouteNode(false).Get(), &land);
     EXPECT_FALSE(land.FindNearestRouteNode(true).IsValid());
     EXPECT_EQ(water.FindNearestRouteNode(true).Get(), &water);
@@ -122,8 +122,8 @@ TEST_F(BuildingCommands, TheBuildingIsItsOwnRouteNodeAndListsItsOneRoute) {
 }
 
 TEST_F(BuildingCommands, ARouteIsOfferedByABuiltNodeOfThePlayerWithoutOne) {
-    auto& land = world.Make<PlainBuilding>("barracks", "building", 1, 1);
-    auto& other = world.Make<PlainBuilding>("barracks", "building", 2, 2);
+    auto& land = world.Make<TestPlain>("barracks", "building", 1, 1);
+    auto& other = world.Make<TestPlain>("barracks", "building", 2, 2);
     land.SetStage(1.0f);
     EXPECT_TRUE(land.OffersTradeRoute());
     land.SetStage(0.5f);
@@ -138,7 +138,7 @@ TEST_F(BuildingCommands, ARouteIsOfferedByABuiltNodeOfThePlayerWithoutOne) {
 }
 
 TEST_F(BuildingCommands, OrdersTheBuildingCarriesOutItself) {
-    auto& land = world.Make<PlainBuilding>("barracks", "building", 1, 1);
+    auto& land = world.Make<TestPlain>("barracks", "building", 1, 1);
     CommandType deleteRoute(&world.app, Cmd::kDeleteTradeRoute), aiOn(&world.app, Cmd::kAIControlOn),
         aiOff(&world.app, Cmd::kAIControlOff), move(&world.app, Cmd::kMove);
     TestRoute& route = Route({1});
@@ -157,8 +157,8 @@ TEST_F(BuildingCommands, OrdersTheBuildingCarriesOutItself) {
     EXPECT_EQ(land.ExecuteCommand(&go), 0);
 }
 
-struct AbandonedBuilding : PlainBuilding {
-    AbandonedBuilding(RV3App* app, const KVEntityBuildingType* type) : KVWorldObject(app), PlainBuilding(app, type) {}
+struct AbandonedBuilding : TestPlain {
+    AbandonedBuilding(RV3App* app, const KVEntityBuildingType* type) : KVWorldObject(app), TestPlain(app, type) {}
     void Capture(int32_t faction, int32_t mode) override { captures.push_back({faction, mode}); }
     std::vector<std::pair<int32_t, int32_t>> captures;
 };
@@ -182,7 +182,7 @@ TEST_F(BuildingCommands, AbandoningHandsTheBuildingToNoOneUnlessItIsNoOnesAlread
 }
 
 TEST_F(BuildingCommands, AvailabilityOfTheBuildingOrders) {
-    auto& houses = world.Make<PlainBuilding>("barracks", "building", 1, 1);
+    auto& houses = world.Make<TestPlain>("barracks", "building", 1, 1);
     EXPECT_EQ(houses.GetEnterAvailability(), Cmd::kErrUnknown);
     houses.SetStage(2.0f);
     EXPECT_EQ(houses.GetConstructAvailability(), Cmd::kErrWallsalreadybuilt);
@@ -199,7 +199,7 @@ TEST_F(BuildingCommands, AvailabilityOfTheBuildingOrders) {
 }
 
 TEST_F(BuildingCommands, ADrawnRouteIsDroppedOnceTheBuildingIsNoLongerSelected) {
-    auto& land = world.Make<PlainBuilding>("barracks", "building", 1, 1);
+    auto& land = world.Make<TestPlain>("barracks", "building", 1, 1);
     CommandType create(&world.app, Cmd::kCreateTradeRoute);
     land.SetPendingCommand(new KVEntityCommand(&create));
     land.Select();
@@ -214,7 +214,7 @@ TEST_F(BuildingCommands, TheCameraLooksIntoTheEntranceAsATimedMove) {
     auto events = std::make_unique<CameraEvents>();
     CameraEvents& camera = *events;
     world.game->SetWorldEvents(std::move(events));
-    auto& land = world.Make<PlainBuilding>("barracks", "building", 1, 1);
+    auto& land = world.Make<TestPlain>("barracks", "building", 1, 1);
     land.Place(30.0f, 40.0f);
     land.SetEntranceDir(RV3Vector(0.0f, 1.0f));
     land.FocusCamera();
@@ -226,7 +226,7 @@ TEST_F(BuildingCommands, TheCameraLooksIntoTheEntranceAsATimedMove) {
 }
 
 TEST_F(BuildingCommands, SiegeProgressShowsWhileTheBuildingWasHitLately) {
-    auto& land = world.Make<PlainBuilding>("barracks", "building", 1, 1);
+    auto& land = world.Make<TestPlain>("barracks", "building", 1, 1);
     CommandType siege(&world.app, Cmd::kSiege), construct(&world.app, Cmd::kConstruct);
     land.SetRunningCommand(new KVEntityCommand(&siege));
     land.SetDamageAge(0.1f);

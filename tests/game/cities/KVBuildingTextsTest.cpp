@@ -48,7 +48,7 @@ protected:
 };
 
 TEST_F(BuildingTexts, NamesComeFromTheMapNameOrTheArticleAndRuinsHaveTheirOwn) {
-    PlainBuilding& houses = world.Make<PlainBuilding>("barracks", "building", 1, 1);
+    TestPlain& houses = world.Make<TestPlain>("barracks", "building", 1, 1);
     const int32_t title = Pair("BuildingHouses", 2);
     EXPECT_EQ(houses.GetTitle().StringIndex(), title);
     EXPECT_EQ(houses.GetDisplayName().StringIndex(), title);
@@ -65,7 +65,7 @@ TEST_F(BuildingTexts, NamesComeFromTheMapNameOrTheArticleAndRuinsHaveTheirOwn) {
 
 TEST_F(BuildingTexts, ATypeWithoutArticleCannotBeNamed) {
     ASSERT_EQ(world.Load("<entity><class>building</class><type>nameless</type><buildingstage/></entity>"), "");
-    PlainBuilding& nameless = world.Make<PlainBuilding>("nameless", "building", 1, 1);
+    TestPlain& nameless = world.Make<TestPlain>("nameless", "building", 1, 1);
     EXPECT_EQ(kvworldtest::ThrownMessage([&] { nameless.GetTitle(); }),
               "String index not defined for building. (nameless)");
     EXPECT_EQ(kvworldtest::ThrownMessage([&] { nameless.GetDisplayName(); }),
@@ -73,7 +73,7 @@ TEST_F(BuildingTexts, ATypeWithoutArticleCannotBeNamed) {
 }
 
 TEST_F(BuildingTexts, TheConstructionRowShowsTheStageInHundredths) {
-    PlainBuilding& houses = world.Make<PlainBuilding>("barracks", "building", 1, 1);
+    TestPlain& houses = world.Make<TestPlain>("barracks", "building", 1, 1);
     const std::pair<float, std::wstring> cases[] = {{2.999f, L"299"}, {0.5f, L"50"}, {1.0f, L"100"}};
     for (const auto& [stage, shown] : cases) {
         houses.SetStage(stage);
@@ -92,7 +92,7 @@ TEST_F(BuildingTexts, TheConstructionRowShowsTheStageInHundredths) {
 }
 
 TEST_F(BuildingTexts, TheProgressLineShowsWorkersBonusAndProgressOfTheStage) {
-    PlainBuilding& houses = world.Make<PlainBuilding>("barracks", "building", 1, 1);
+    TestPlain& houses = world.Make<TestPlain>("barracks", "building", 1, 1);
     CommandType construct(&world.app, Cmd::kConstruct, Index("CmdConstruct"));
     CommandType destruct(&world.app, Cmd::kDestruct, Index("CmdConstruct"));
     struct Case {
@@ -132,8 +132,8 @@ TEST_F(BuildingTexts, NoticesFillTheirTitleFactionsAndCameraLink) {
     kvworldtest::TestFactionType nobody("nobody"), athens("athens"), sparta("sparta");
     kvworldtest::TestFaction none(&nobody), owner(&athens), raider(&sparta);
     world.game->GetFactions() = {&none, &owner, &raider};
-    PlainBuilding& houses = world.Make<PlainBuilding>("barracks", "building", 1, 1);
-    PlainBuilding& enemy = world.Make<PlainBuilding>("barracks", "building", 2, 2);
+    TestPlain& houses = world.Make<TestPlain>("barracks", "building", 1, 1);
+    TestPlain& enemy = world.Make<TestPlain>("barracks", "building", 2, 2);
     houses.Place(12.5f, -3.25f);
 
     std::unique_ptr<RV3XMLTree> destroyed(houses.MakeMessage(nullptr, KVEntityBuildingType::kMsgDestroyed, &enemy));
@@ -151,7 +151,7 @@ TEST_F(BuildingTexts, NoticesFillTheirTitleFactionsAndCameraLink) {
                                "<buildingstage/></entity>";
     root.ParseText(markup.c_str(), markup.size());
     MuteType type(root.Children().front().get());
-    PlainBuilding mute(&world.app, &type);
+    TestPlain mute(&world.app, &type);
     EXPECT_EQ(kvworldtest::ThrownMessage([&] { delete mute.MakeMessage(nullptr, KVEntityBuildingType::kMsgLost, nullptr); }),
               "Error getting building message type: 1. No string is defined.");
 }

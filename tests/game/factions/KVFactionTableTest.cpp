@@ -8,6 +8,7 @@
 #include "../../rv3/types/SznTestSupport.h"
 #include "../session/KVGameTestSupport.h"
 #include "../session/SessionTestKinds.h"
+#include "../cities/PlainBuilding.h"
 #include "game/factions/KVEntityFaction.h"
 #include "game/quests/KVQuestManager.h"
 #include "game/session/KVGame.h"
@@ -52,7 +53,7 @@ struct LoggingCity : LoggingKind<KVCity> {
     int32_t AssignBrigadeNumber(KVBrigade&) override { return 0; }
     std::string name;
 };
-struct LoggingBuilding : LoggingKind<KVEntityBuilding> {
+struct LoggingBuilding : LoggingKind<PlainBuilding> {
     using LoggingKind::LoggingKind;
     std::wstring GetKindName() const override { return L"building"; }
 };

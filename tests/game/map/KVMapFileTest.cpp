@@ -3,12 +3,14 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "OldMapBytes.h"
 #include "SyntheticMap.h"
 #include "game/map/KVMapFile.h"
+#include "rv3/2d/RV3LineSegment.h"
 #include "rv3/3d/terrain/RV3EntityTerrainPatch.h"
 #include "rv3/3d/terrain/RV3TerrainEngine.h"
 #include "rv3/core/RV3Exception.h"
@@ -352,8 +354,8 @@ TEST(KVMapFile, DamagedMapsAreRefusedWithTheirMessage) {
          prefix + "The count of 268435456 fog runs runs past the end of the map."},
         {"cities", [](Bytes& b) { PutU32(b, kCitiesAt, 1); },
          prefix + "The map holds cities, which this build cannot read yet."},
-        {"buildings", [](Bytes& b) { PutU32(b, kCitiesAt + 4, 1); },
-         prefix + "The map holds buildings, which this build cannot read yet."},
+        {"absurd building count", [](Bytes& b) { PutU32(b, kCitiesAt + 4, 0x10000000); },
+         prefix + "The count of 268435456 buildings runs past the end of the map."},
         {"sound regions", [](Bytes& b) { PutU32(b, kCitiesAt + 8, 3); },
          prefix + "The map holds ambient sound regions, which this build cannot read yet."},
         {"absurd prop count", [](Bytes& b) { PutU32(b, kPropsAt, 0x7FFFFFFF); },
@@ -439,4 +441,146 @@ TEST(KVMapFile, WriterRefusesRecordsBeyondTheirFields) {
     contents = SmallContents(3, 0.36f);
     contents.patches[1].pathRegions.assign(101, 10);
     EXPECT_TRUE(terrain.Write(contents).empty());
+}
+
+namespace {
+
+// A plain building with two siege lines (one on water along a line, one on
+// land without a path but with three points), and a farm of eight plots.
+std::vector<KVMapFile::Building> SampleBuildings() {
+    KVMapFile::Building plain;
+    plain.className = "building";
+    plain.typeName = "residential";
+    plain.nameKey = "BuildingName_Hall";
+    plain.objectId = 4321;
+    plain.position = {12.0f, 7.5f};
+    plain.regionId = 10;
+    plain.entrance = {11.0f, 7.5f};
+    plain.entranceDir = {-1.0f, 0.0f};
+    plain.heading = 0.25f;
+    plain.height = 3.5f;
+    plain.renderFlag1 = true;
+    auto line = std::make_shared<RV3LineSegment>();
+    line->SetPoints(1.0f, 2.0f, 9.0f, 2.0f);
+    KVMapFile::DummyBrigade water;
+    water.objectId = 77;
+    water.water = true;
+    water.path = line;
+    KVMapFile::DummyBrigade land;
+    land.objectId = 78;
+    land.points = {{1.0f, 2.0f, 3.0f}, {4.0f, 5.0f, 6.0f}, {7.0f, 8.0f, 9.0f}};
+    plain.dummyBrigades = {water, land};
+
+    KVMapFile::Building farm;
+    farm.className = "farm";
+    farm.typeName = "wheatfarm";
+    farm.objectId = 4322;
+    farm.position = {20.0f, 30.0f};
+    farm.regionId = 11;
+    for (uint16_t k = 0; k < 8; ++k)
+        farm.plots.push_back({1.44f * k, 2.88f, static_cast<uint16_t>(k * 4), 9, static_cast<uint8_t>(k % 3)});
+    return {plain, farm};
+}
+
+}  // namespace
+
+TEST(KVMapFile, BuildingRecordsReadBackAndWriteTheSameBytes) {
+    KVMapFile::Contents contents = SmallContents(3, 0.36f);
+    contents.buildings = SampleBuildings();
+    contents.patches[0].groundCover.pop_back();  // an empty group, which the reader drops
+    TwoPatches patches(3, 8);
+    const Bytes written = patches.Write(contents);
+    ASSERT_FALSE(written.empty());
+
+    ReadMap read;
+    ReadBytes(written, read);
+    const std::vector<KVMapFile::Building>& back = read.map.GetContents().buildings;
+    ASSERT_EQ(back.size(), 2u);
+    const KVMapFile::Building& plain = back[0];
+    EXPECT_EQ(plain.typeName, "residential");
+    EXPECT_EQ(plain.nameKey, "BuildingName_Hall");
+    EXPECT_EQ(plain.objectId, 4321u);
+    EXPECT_EQ(plain.position, (KVMapFile::Point{12.0f, 7.5f}));
+    EXPECT_EQ(plain.regionId, 10u);
+    EXPECT_EQ(plain.entranceDir, (KVMapFile::Point{-1.0f, 0.0f}));
+    EXPECT_FLOAT_EQ(plain.height, 3.5f);
+    EXPECT_TRUE(plain.renderFlag1);
+    EXPECT_FALSE(plain.renderFlag2);
+    ASSERT_EQ(plain.dummyBrigades.size(), 2u);
+    EXPECT_EQ(plain.dummyBrigades[0].objectId, 77u);
+    EXPECT_TRUE(plain.dummyBrigades[0].water);
+    ASSERT_NE(plain.dummyBrigades[0].path, nullptr);
+    EXPECT_FLOAT_EQ(plain.dummyBrigades[0].path->GetLength(), 8.0f);
+    EXPECT_EQ(plain.dummyBrigades[1].path, nullptr);
+    EXPECT_EQ(plain.dummyBrigades[1].points.size(), 3u);
+    EXPECT_TRUE(plain.plots.empty());
+    ASSERT_EQ(back[1].plots.size(), 8u);
+    EXPECT_EQ(back[1].plots, contents.buildings[1].plots);
+
+    RV3Buffer again;
+    ASSERT_TRUE(KVMapFile::Write(again, read.map.GetContents(), read.engine));
+    EXPECT_TRUE(BytesOf(again) == written);
+}
+
+// Each version gate of the building record: the ID from 31 (allocated before),
+// the height from 30 (a dropped byte before), the dummy brigades from 33,
+// the render flags from 36, the plots from 39, the entrance from 43 (before,
+// (0, 0) facing (1, 0) and no region), the dummies' IDs from 44.
+TEST(KVMapFile, BuildingRecordsOfEachVersion) {
+    for (uint32_t version : {29u, 30u, 31u, 33u, 36u, 39u, 43u, 44u}) {
+        SCOPED_TRACE(version);
+        std::vector<KVMapFile::Building> buildings = SampleBuildings();
+        for (KVMapFile::DummyBrigade& dummy : buildings[0].dummyBrigades) dummy.path.reset();
+        const std::string bytes = oldmaps::OldMapBytes(version, {}, {}, 1, {}, buildings);
+        ReadMap read;
+        ReadBytes(Bytes(bytes.begin(), bytes.end()), read);
+        const std::vector<KVMapFile::Building>& back = read.map.GetContents().buildings;
+        ASSERT_EQ(back.size(), 2u);
+        const KVMapFile::Building& plain = back[0];
+        EXPECT_EQ(plain.hasId, version >= 31);
+        EXPECT_EQ(plain.objectId, version >= 31 ? 4321u : 0u);
+        EXPECT_EQ(plain.position, (KVMapFile::Point{12.0f, 7.5f}));
+        EXPECT_FLOAT_EQ(plain.heading, 0.25f);
+        EXPECT_FLOAT_EQ(plain.height, version >= 30 ? 3.5f : 0.0f);
+        EXPECT_EQ(plain.renderFlag1, version >= 36);
+        EXPECT_EQ(plain.hasEntrance, version >= 43);
+        EXPECT_EQ(plain.regionId, version >= 43 ? 10u : 0u);
+        EXPECT_EQ(plain.entrance, version >= 43 ? (KVMapFile::Point{11.0f, 7.5f}) : (KVMapFile::Point{0.0f, 0.0f}));
+        EXPECT_EQ(plain.entranceDir, version >= 43 ? (KVMapFile::Point{-1.0f, 0.0f}) : (KVMapFile::Point{1.0f, 0.0f}));
+        ASSERT_EQ(plain.dummyBrigades.size(), version >= 33 ? 2u : 0u);
+        if (version >= 33) {
+            EXPECT_EQ(plain.dummyBrigades[0].objectId, version >= 44 ? 77u : 0u);
+            EXPECT_TRUE(plain.dummyBrigades[0].water);
+            EXPECT_EQ(plain.dummyBrigades[1].points.size(), 3u);
+        }
+        EXPECT_EQ(back[1].plots.size(), version > 38 ? 8u : 0u);
+    }
+}
+
+TEST(KVMapFile, DamagedBuildingRecordsAreRefusedNamingTheBlock) {
+    const std::string prefix = "Error loading map 'test.map'. ";
+    const std::string good = oldmaps::OldMapBytes(54, {}, {}, 1, {}, SampleBuildings());
+    // Past the header (33 bytes), the region and link counts and the city count.
+    const std::size_t buildingsAt = 33 + 12;
+    auto damaged = [&](const std::function<void(Bytes&)>& damage) {
+        Bytes bytes(good.begin(), good.end());
+        damage(bytes);
+        return ReadError(bytes);
+    };
+    EXPECT_EQ(damaged([](Bytes&) {}), "(read)");
+    // The first record's class name length.
+    EXPECT_EQ(damaged([&](Bytes& b) { PutU32(b, buildingsAt + 4, 0x7FFFFFF0); }),
+              prefix + "A string of 2147483632 bytes in its buildings runs past the end of the map.");
+    // The map cut inside the farm's plots.
+    const std::string farmType = "wheatfarm";
+    const std::size_t farmAt = good.find(farmType);
+    ASSERT_NE(farmAt, std::string::npos);
+    EXPECT_EQ(damaged([&](Bytes& b) { b.resize(farmAt + farmType.size() + 60); }),
+              prefix + "The map ends in its buildings.");
+
+    std::vector<KVMapFile::Building> fort = SampleBuildings();
+    fort[0].className = "Fort";
+    const std::string fortBytes = oldmaps::OldMapBytes(54, {}, {}, 1, {}, fort);
+    EXPECT_EQ(ReadError(Bytes(fortBytes.begin(), fortBytes.end())),
+              prefix + "The map holds a building of class 'Fort', which this build cannot read yet.");
 }

@@ -2,10 +2,12 @@
 // A map file of any version, written field by field so that the version
 // gates can be seen: its grid values (from version 5: 9 x 9 samples, 2.0
 // apart, height scale 0.5, 8-bit samples), the path regions given (from
-// version 22, with a byte of flags; from version 41 with their centre,
+// version 22, with a byte of flags, a word from 42; from version 41 with their centre,
 // radius and water polygons), the links given, the terrain props given (from
-// version 12; the ID from 46, the render flags from 47), and every other
-// block the version has empty.
+// version 12; the ID from 46, the render flags from 47), the buildings given
+// (from version 26, each field from the version that brought it; a dummy
+// brigade's siege path is written as none), and every other block the
+// version has empty.
 
 #include <cstdint>
 #include <string>
@@ -28,7 +30,8 @@ struct Region {
 
 inline std::string OldMapBytes(uint32_t version, const std::vector<Region>& regions,
                                const std::vector<KVMapFile::Link>& links, uint32_t compiledFlag,
-                               const std::vector<KVMapFile::Prop>& props = {}) {
+                               const std::vector<KVMapFile::Prop>& props = {},
+                               const std::vector<KVMapFile::Building>& buildings = {}) {
     RV3Buffer file;
     file.WriteUInt32(KVMapFile::kMagic);
     file.WriteUInt32(version);
@@ -45,7 +48,8 @@ inline std::string OldMapBytes(uint32_t version, const std::vector<Region>& regi
         file.WriteUInt32(static_cast<uint32_t>(regions.size()));
         for (const Region& region : regions) {
             file.WriteUInt32(region.id);
-            file.WriteInt8(region.flags);
+            if (version >= 42) file.WriteUInt32(static_cast<uint32_t>(static_cast<uint8_t>(region.flags)));
+            else file.WriteInt8(region.flags);
             file.WriteUInt8(static_cast<uint8_t>(region.points.size() / 2));
             for (float value : region.points) file.WriteFloat(value);
             if (version >= 41) {
@@ -63,9 +67,55 @@ inline std::string OldMapBytes(uint32_t version, const std::vector<Region>& regi
         file.WriteUInt32(link.regionB);
         if (version >= 22) file.WriteUInt8(link.edge);
     }
-    // Cities, buildings, sound regions, the word before the named regions
-    // and their count.
-    const uint32_t emptyBlocks = (version >= 9) + (version >= 26) + (version >= 23) + (version >= 33 ? 2 : 0);
+    if (version >= 9) file.WriteUInt32(0);  // cities
+    if (version >= 26) {
+        file.WriteUInt32(static_cast<uint32_t>(buildings.size()));
+        for (const KVMapFile::Building& building : buildings) {
+            file.WriteString(building.className);
+            file.WriteString(building.typeName);
+            file.WriteString(building.nameKey);
+            if (version >= 31) file.WriteUInt32(building.objectId);
+            file.WriteFloat(building.position.x);
+            file.WriteFloat(building.position.z);
+            if (version >= 43) {
+                file.WriteUInt32(building.regionId);
+                file.WriteFloat(building.entrance.x);
+                file.WriteFloat(building.entrance.z);
+                file.WriteFloat(building.entranceDir.x);
+                file.WriteFloat(building.entranceDir.z);
+            }
+            file.WriteFloat(building.heading);
+            if (version >= 30) file.WriteFloat(building.height);
+            if (version >= 36) {
+                file.WriteUInt8(building.renderFlag1 ? 1 : 0);
+                file.WriteUInt8(building.renderFlag2 ? 1 : 0);
+            }
+            if (version < 30) file.WriteUInt8(0x5A);
+            if (version >= 33) {
+                file.WriteUInt8(static_cast<uint8_t>(building.dummyBrigades.size()));
+                for (const KVMapFile::DummyBrigade& dummy : building.dummyBrigades) {
+                    if (version >= 44) file.WriteUInt32(dummy.objectId);
+                    file.WriteUInt8(dummy.water ? 1 : 0);
+                    file.WriteUInt8(255);
+                    file.WriteUInt8(static_cast<uint8_t>(dummy.points.size()));
+                    for (const auto& point : dummy.points)
+                        for (float value : point) file.WriteFloat(value);
+                }
+            }
+            if (KVMapFile::IsFarmClass(building.className) && version > 38) {
+                file.WriteUInt16(static_cast<uint16_t>(building.plots.size()));
+                for (const KVMapFile::FarmPlot& plot : building.plots) {
+                    file.WriteFloat(plot.x);
+                    file.WriteFloat(plot.z);
+                    file.WriteUInt16(plot.cellX);
+                    file.WriteUInt16(plot.cellZ);
+                    file.WriteUInt8(plot.variant);
+                }
+            }
+        }
+    }
+    // Sound regions, the word before the named regions and their count.
+    const uint32_t emptyBlocks = (version >= 23) + (version >= 33 ? 2 : 0);
     for (uint32_t k = 0; k < emptyBlocks; ++k) file.WriteUInt32(0);
     if (version >= 12) {
         file.WriteUInt32(static_cast<uint32_t>(props.size()));

@@ -22,6 +22,7 @@
 #include "TestSession.h"
 #include "game/cities/KVCity.h"
 #include "game/cities/KVEntityBuilding.h"
+#include "../cities/PlainBuilding.h"
 #include "game/factions/KVEntityFaction.h"
 #include "game/map/KVPathRegion.h"
 #include "game/routes/KVTradeRoute.h"
@@ -77,8 +78,8 @@ struct City : Place<KVCity> {
     std::string name = "city";
 };
 
-struct Fort : Place<KVEntityBuilding> {
-    Fort(RV3App* app, const RV3Vector& at) : KVWorldObject(app), Place<KVEntityBuilding>(app, at, 2) { radius = 1.0f; }
+struct Fort : Place<PlainBuilding> {
+    Fort(RV3App* app, const RV3Vector& at) : KVWorldObject(app), Place<PlainBuilding>(app, at, 2) { radius = 1.0f; }
     bool IsKindOf(int code) const override { return code == kTypeFort || KVEntityBuilding::IsKindOf(code); }
 };
 

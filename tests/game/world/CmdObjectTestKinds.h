@@ -15,6 +15,7 @@
 #include "rv3/2d/RV3LineSegment.h"
 #include "../units/StandingMover.h"
 #include "game/cities/KVEntityBuilding.h"
+#include "../cities/PlainBuilding.h"
 #include "game/commands/KVEntityCommand.h"
 #include "game/commands/KVEntityCommandType.h"
 #include "game/factions/KVEntityFaction.h"
@@ -269,9 +270,9 @@ struct TestHabitation : TestKind<KVHabitation> {
     void SetSupplyTarget(float target) { m_supplyTarget = target; }
 };
 
-struct TestBuilding : TestKind<KVEntityBuilding> {
+struct TestBuilding : TestKind<PlainBuilding> {
     TestBuilding(RV3App* app, float stage, bool mine)
-        : KVWorldObject(app), TestKind<KVEntityBuilding>(app), mine(mine) {
+        : KVWorldObject(app), TestKind<PlainBuilding>(app), mine(mine) {
         m_constructionStage = stage;
     }
     std::wstring GetKindName() const override { return L"building"; }

@@ -146,7 +146,7 @@ TEST_F(SidesTest, WhatASideMayCapture) {
         return made;
     };
     auto building = [&](uint32_t id, float stage, float defence, int kind) -> KVCmdObject* {
-        auto& made = world.Add(new Place<KVEntityBuilding>(app, defence, kind), id);
+        auto& made = world.Add(new Place<PlainBuilding>(app, defence, kind), id);
         made.SetStage(stage);
         return place(&made, 2);
     };

@@ -110,9 +110,9 @@ struct MapBuildingType : KVEntityBuildingType {
     std::unique_ptr<RV3EntityBase> CreateInstance() override { return nullptr; }
 };
 
-struct MapBuilding : kvworldtest::KindAnswers<KVEntityBuilding> {
+struct MapBuilding : kvworldtest::KindAnswers<PlainBuilding> {
     MapBuilding(const KVEntityBuildingType* type, RV3Vector at, float red)
-        : KVWorldObject(nullptr), KindAnswers<KVEntityBuilding>(nullptr), type(type), at(at), red(red) {}
+        : KVWorldObject(nullptr), KindAnswers<PlainBuilding>(nullptr), type(type), at(at), red(red) {}
     std::wstring GetKindName() const override { return L"building"; }
     RV3Vector GetPosition() const override { return at; }
     const KVEntityBuildingType* GetBuildingType() const override { return type; }

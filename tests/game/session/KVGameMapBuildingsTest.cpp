@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../cities/PlainBuilding.h"
+#include "../map/OldMapBytes.h"
+#include "KVGameTestSupport.h"
+#include "MapGameFixture.h"
+#include "game/brigades/KVBrigade.h"
+#include "game/cities/KVEntityBuildingType.h"
+#include "game/map/KVPathRegion.h"
+#include "rv3/2d/RV3LineSegment.h"
+#include "rv3/core/RV3Exception.h"
+#include "rv3/entities/RV3ConfigNode.h"
+#include "rv3/entities/RV3EntityManager.h"
+#include "rv3/entities/RV3EntityTypePrototype.h"
+
+namespace mapbuildingstest {
+
+using mapgametest::MapApp;
+using mapgametest::MapBytes;
+
+// The application the kinds below make their objects for: the one test's.
+RV3App* g_app = nullptr;
+
+struct MapBuilding : PlainBuilding {
+    MapBuilding(RV3App* app, KVEntityBuildingType* type) : KVWorldObject(app), PlainBuilding(app, type) {}
+    bool IsInCombat(float) const override { return false; }
+};
+struct TestBuildingKind : KVEntityBuildingType {
+    using KVEntityBuildingType::KVEntityBuildingType;
+    std::unique_ptr<RV3EntityBase> CreateInstance() override {
+        return std::make_unique<MapBuilding>(g_app, this);
+    }
+};
+// Dummy brigades made from their type join the game's brigade list.
+struct TestDummyKind : kvworldtest::TestBrigadeType {
+    TestDummyKind(RV3EntityHost*, RV3ConfigNode*) : TestBrigadeType(Subclass::Worker, 0.0f) {}
+    std::unique_ptr<RV3EntityBase> CreateInstance() override {
+        return std::unique_ptr<RV3EntityBase>(
+            new kvworldtest::TestBrigade(g_app, this, kvworldtest::TestBrigade::FromType{}));
+    }
+};
+
+class mapobj_buildings_load : public testing::Test {
+protected:
+    mapobj_buildings_load() {
+        g_app = &app;
+        auto& entities = dynamic_cast<RV3EntityManager&>(*app.GetEntityManager());
+        entities.RegisterClass(&RV3EntityTypePrototypeOf<TestBuildingKind>::Instance(), "building");
+        entities.RegisterClass(&RV3EntityTypePrototypeOf<TestDummyKind>::Instance(), "brigade");
+        entities.DefineEntityType("brigade", "dummy");
+        entities.DefineEntityType("brigade", "waterdummy");
+        const std::string text = "<entities><entity><class>building</class><type>hall</type>"
+                                 "<entranceoffset type=\"stringlist\">0, 2</entranceoffset>"
+                                 "<buildingstage></buildingstage></entity></entities>";
+        RV3ConfigNode root(nullptr, std::string(), 0);
+        root.ParseText(text.c_str(), text.size());
+        for (const auto& file : root.Children())
+            for (const auto& definition : file->Children()) entities.LoadEntityType(definition.get(), false);
+    }
+    ~mapobj_buildings_load() override { g_app = nullptr; }
+
+    std::string LoadError() {
+        try {
+            app.LoadMap();
+        } catch (const RV3Exception& error) {
+            return error.what();
+        }
+        return "(loaded)";
+    }
+    KVEntityBuilding* Building(uint32_t id) {
+        auto found = app.game->GetBuildings().FindById(id);
+        return found.IsValid() ? found.Get() : nullptr;
+    }
+    std::vector<KVBrigade*> Dummies(const KVEntityBuilding& building) {
+        std::vector<KVBrigade*> out;
+        for (const KVCmdObject::Ref& content : building.GetContents())
+            if (auto* brigade = dynamic_cast<KVBrigade*>(content.Get())) out.push_back(brigade);
+        return out;
+    }
+
+    MapApp app;
+};
+
+// A hall just inside region 5, whose ground a test marks as a city's, with
+// its entrance two units along +x in region 6; a water and a land siege line.
+KVMapFile::Building Hall() {
+    KVMapFile::Building hall;
+    hall.className = "building";
+    hall.typeName = "hall";
+    hall.objectId = 300;
+    hall.position = {172.3f, 97.92f};
+    hall.regionId = 6;
+    hall.entrance = {174.3f, 97.92f};
+    hall.heading = 3.14159265f;
+    auto line = std::make_shared<RV3LineSegment>();
+    line->SetPoints(170.0f, 95.0f, 170.0f, 100.0f);
+    KVMapFile::DummyBrigade water;
+    water.objectId = 301;
+    water.water = true;
+    water.path = line;
+    KVMapFile::DummyBrigade land;
+    land.objectId = 302;
+    land.path = line;
+    hall.dummyBrigades = {water, land};
+    return hall;
+}
+
+}  // namespace mapbuildingstest
+
+using namespace mapbuildingstest;
+
+TEST_F(mapobj_buildings_load, TheMapLoadMakesItsBuildingsAndTheirDummyBrigades) {
+    app.SetMap(MapBytes(mapgametest::SmallDescription(), [](KVMapFile::Contents& contents) {
+        contents.buildings = {Hall()};
+    }));
+    ASSERT_EQ(LoadError(), "(loaded)");
+    KVEntityBuilding* hall = Building(300);
+    ASSERT_NE(hall, nullptr);
+    EXPECT_EQ(hall->GetPosition(), RV3Vector(172.3f, 97.92f));
+    ASSERT_NE(hall->GetPathRegion(), nullptr);
+    EXPECT_EQ(hall->GetPathRegion()->GetId(), 6);
+    ASSERT_EQ(hall->GetPathRegion()->GetBuildings().size(), 1u);
+    EXPECT_FALSE(hall->GetNearbyRegions().empty());
+
+    const std::vector<KVBrigade*> dummies = Dummies(*hall);
+    ASSERT_EQ(dummies.size(), 2u);
+    EXPECT_EQ(dummies[0]->GetID(), 301u);
+    EXPECT_EQ(dummies[0]->GetType()->GetKey().typeName, "waterdummy");
+    EXPECT_EQ(dummies[1]->GetType()->GetKey().typeName, "dummy");
+    for (KVBrigade* dummy : dummies) {
+        EXPECT_TRUE(dummy->IsDummy());
+        ASSERT_TRUE(dummy->HasSiegePath());
+        EXPECT_FLOAT_EQ(dummy->GetPathSegment()->GetLength(), 5.0f);
+        EXPECT_EQ(dummy->GetContainer().Get(), hall);
+    }
+}
+
+TEST_F(mapobj_buildings_load, AnEntranceOnBlockedGroundMovesOntoTheEdgeOfItsRegion) {
+    app.SetMap(MapBytes(mapgametest::SmallDescription(), [](KVMapFile::Contents& contents) {
+        contents.buildings = {Hall()};
+        contents.buildings[0].dummyBrigades.clear();
+        for (KVMapFile::PathRegion& region : contents.pathRegions)
+            if (region.id == 5) region.flags = KVPathRegion::kLand | KVPathRegion::kCity;
+    }));
+    ASSERT_EQ(LoadError(), "(loaded)");
+    KVEntityBuilding* hall = Building(300);
+    ASSERT_NE(hall, nullptr);
+    hall->RecomputeEntrance();
+    // The segment from the hall one unit towards the entrance crosses region
+    // 6's western edge at x 172.8; the entrance stands 0.2 past it and faces
+    // out of that edge.
+    EXPECT_NEAR(hall->GetEntrancePoint().x, 173.0f, 1e-4f);
+    EXPECT_NEAR(hall->GetEntrancePoint().y, 97.92f, 1e-4f);
+    EXPECT_NEAR(hall->GetEntranceDir().x, 1.0f, 1e-5f);
+    EXPECT_NEAR(hall->GetEntranceDir().y, 0.0f, 1e-5f);
+    EXPECT_EQ(hall->GetPathRegion()->GetId(), 6);
+}
+
+TEST_F(mapobj_buildings_load, AVersion43RecordGivesItsDummiesNoId) {
+    KVMapFile::Building hall = Hall();
+    hall.regionId = 1;
+    for (KVMapFile::DummyBrigade& dummy : hall.dummyBrigades) dummy.path.reset();
+    app.SetMap(oldmaps::OldMapBytes(43, {{1, 1, {160, 90, 180, 90, 180, 110, 160, 110}, 170, 100, 15}}, {}, 1, {},
+                                    {hall}));
+    ASSERT_EQ(LoadError(), "(loaded)");
+    KVEntityBuilding* building = Building(300);
+    ASSERT_NE(building, nullptr);
+    const std::vector<KVBrigade*> dummies = Dummies(*building);
+    ASSERT_EQ(dummies.size(), 2u);
+    EXPECT_EQ(dummies[0]->GetID(), 0u);
+    EXPECT_EQ(dummies[1]->GetID(), 0u);
+}
+
+TEST_F(mapobj_buildings_load, ARecordNamingAnUnknownRegionIsRefused) {
+    app.SetMap(MapBytes(mapgametest::SmallDescription(), [](KVMapFile::Contents& contents) {
+        contents.buildings = {Hall()};
+        contents.buildings[0].regionId = 99;
+    }));
+    EXPECT_EQ(LoadError(), "Error loading building. Region not found: 99, 300, (172.30, 97.92), hall");
+}
