@@ -55,6 +55,15 @@ constexpr float kStoreBurnRate = 50.0f;
 
 const int32_t kFarmKV = static_cast<int32_t>(kLanguageKV);
 
+// The crop grid the plots lie on, and the last map version whose farms have none.
+constexpr float    kCropGrid = 1.44f;
+constexpr uint32_t kLastVersionWithoutPlots = 38;
+
+float SnapToCropGrid(float value) {
+    const float r = std::fmod(value, kCropGrid);
+    return r < 0.5f * kCropGrid ? value - r : value + kCropGrid - r;
+}
+
 int32_t FarmCommandKind(const KVEntityCommand* command) { return command ? command->GetCommandKind() : -1; }
 
 bool LatePhase(const KVWorldContext* game) {
@@ -356,6 +365,24 @@ bool KVEntityFarm::IsOutsideFrustum(const RV3Vector3D* planes, uint32_t count) c
     for (uint32_t i = 0; i < count; ++i)
         if (planes[i].x * m_position.x + planes[i].y * m_position.y + planes[i].z < -kFarmHalfSize) return true;
     return false;
+}
+
+int32_t KVEntityFarm::LoadFromMap(const KVMapFile::Building& record, uint32_t version, bool flag) {
+    KVEntityBuilding::LoadFromMap(record, version, flag);
+    m_position = RV3Vector(SnapToCropGrid(m_position.x), SnapToCropGrid(m_position.y));
+    if (!flag && version > kLastVersionWithoutPlots)
+        for (const KVMapFile::FarmPlot& plot : record.plots) AddPlot(plot.x, plot.z, plot.cellX, plot.cellZ, plot.variant);
+    return 1;
+}
+
+void KVEntityFarm::Reset() {
+    KVEntityBuilding::Reset();
+    for (KVCropPlot& plot : m_plots) {
+        plot.smokeEmitters.clear();
+        plot.fireEmitters.clear();
+        plot.burnt = 0.0f;
+        plot.fire = 0.0f;
+    }
 }
 
 void KVEntityFarm::AddPlot(float x, float z, uint32_t cellX, uint32_t cellZ, uint8_t variant) {

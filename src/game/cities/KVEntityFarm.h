@@ -97,7 +97,12 @@ public:
     void Think() override;
     // The fire: one not fully set dies down unless it is being set, spreads
     // over the farm, burns it out in the later phases and burns stored food.
-    virtual void UpdateBurning(float dt);
+    void UpdateBurning(float dt) override;
+    // The building's record, the farm's place snapped to the crop grid (1.44 apart) and its plots
+    // (maps after version 38 give them, unless the flag is set).
+    int32_t LoadFromMap(const KVMapFile::Building& record, uint32_t version, bool flag) override;
+    // The building's reset, then every plot without fire or flames.
+    void Reset() override;
     // Growth, burnt share and fire of every plot from the burn level and the day of the year.
     void UpdateCrops();
 

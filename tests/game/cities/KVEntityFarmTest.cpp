@@ -241,3 +241,35 @@ TEST_F(Farms, TheTradeRateAsksBelowTenAndOffersAboveAndFleesTheFire) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Farms, AMapFarmStandsOnTheCropGridWithItsPlotsFromVersion39) {
+    KVMapFile::Building record;
+    record.className = "farm";
+    record.typeName = "wheatfield";
+    record.hasEntrance = false;
+    record.position = {3.0f, 2.0f};
+    for (uint16_t i = 0; i < 8; ++i) record.plots.push_back({1.44f * i, 5.0f, i, 3, static_cast<uint8_t>(i % 2)});
+    struct Case {
+        uint32_t version;
+        bool     flag;
+        size_t   plots;
+    };
+    uint32_t id = 1;
+    for (const Case& c : {Case{54, false, 8}, Case{39, false, 8}, Case{38, false, 0}, Case{54, true, 0}}) {
+        record.objectId = id;
+        TestFarm& farm = world.Make<TestFarm>("wheatfield", "farm", 100 + id, 1);
+        ++id;
+        EXPECT_EQ(farm.LoadFromMap(record, c.version, c.flag), 1);
+        EXPECT_FLOAT_EQ(farm.GetPosition().x, 2.88f);
+        EXPECT_FLOAT_EQ(farm.GetPosition().y, 1.44f);
+        ASSERT_EQ(farm.GetPlots().size(), c.plots) << c.version;
+        if (c.plots == 0) continue;
+        EXPECT_EQ(farm.GetPlots()[7].cellX, 7u);
+        EXPECT_EQ(farm.GetPlots()[7].variant, 1u);
+        EXPECT_EQ(farm.GetPlots()[7].cover, &farm.GetCropCover());
+    }
+}
+
+}  // namespace
