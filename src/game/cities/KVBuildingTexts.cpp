@@ -24,10 +24,12 @@ namespace {
 constexpr uint32_t kNameField = 2;
 constexpr uint32_t kDescriptionField = 3;
 constexpr uint32_t kRuinsNameField = 881;
+constexpr uint32_t kRuinsDescriptionField = 882;
 constexpr uint32_t kCommandNameField = 275;
 
 // Texts of the game's table.
 constexpr int32_t kTooltipFrameText = 3583;
+constexpr int32_t kVisibleTooltipText = 3637;
 constexpr int32_t kStageStatusText = 3671;
 constexpr int32_t kFortProgressText = 3686;
 constexpr int32_t kProgressText = 3691;
@@ -94,6 +96,29 @@ RV3MacroString& KVEntityBuilding::GetDisplayName() {
     else
         m_titleMacro.SetArgument(L"%NAME%", L"");
     return m_titleMacro;
+}
+
+RV3MacroString& KVEntityBuilding::FillTooltip() {
+    const KVEntityBuildingType& type = TypeWithArticle(*this);
+    const auto kv = static_cast<int32_t>(kLanguageKV);
+    RV3MacroString& tooltip = TooltipMacro();
+    if (m_constructionStage == 0.0f) {
+        tooltip.SetStringRef(kTooltipFrameText, kv);
+        tooltip.SetMacroArgument(L"%TITLE%", GetDisplayName());
+        tooltip.SetTextArgument(L"%TOOLTIP%", PairText(type.GetArticle(), kRuinsDescriptionField), kv);
+        return tooltip;
+    }
+    const auto own = static_cast<uint32_t>(m_nameIndex);
+    const uint32_t described =
+        type.AllowsOwnNameTexts() && own != 0 && Texts().HasPairString(own, kDescriptionField) ? own : type.GetArticle();
+    tooltip.SetStringRef(IsHidden() ? kTooltipFrameText : kVisibleTooltipText, kv);
+    tooltip.SetMacroArgument(L"%TITLE%", GetDisplayName());
+    tooltip.SetTextArgument(L"%TOOLTIP%", PairText(described, kDescriptionField), kv);
+    if (!IsHidden()) {
+        const KVEntityFaction* faction = GetFaction();
+        tooltip.SetArgument(L"%FACTION%", faction ? ToWide(faction->GetTypeName()) : std::wstring());
+    }
+    return tooltip;
 }
 
 RV3MacroString* KVEntityBuilding::GetStatusText(int32_t kind, int32_t slot) {

@@ -239,6 +239,10 @@ public:
     // The title macro as the display name: the type's name (its ruins' at
     // stage 0) with the map name as "%NAME%".
     RV3MacroString& GetDisplayName();
+    // The tooltip's text in the shared details macro: the ruins' description at stage 0; else the
+    // description (the map name's own when the type allows it and it has one), framed with the
+    // faction's name unless the fog hides the building.
+    RV3MacroString& FillTooltip();
     // The status row of a kind (16: construction) in the slot's shared macro, and the shared details
     // text; null for a kind the building does not show.
     virtual RV3MacroString* GetStatusText(int32_t kind, int32_t slot);

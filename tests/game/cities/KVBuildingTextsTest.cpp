@@ -221,3 +221,32 @@ TEST_F(BuildingTexts, AFarmShowsTheFireItsOrdersSetOrPutOut) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BuildingTexts, TheTooltipDescribesRuinsTheMapNameOrTheTypeAndHidesTheFactionInTheFog) {
+    TestPlain& houses = world.Make<TestPlain>("barracks", "building", 1, 1);
+    struct Case {
+        float   stage;
+        bool    named;
+        bool    hidden;
+        int32_t frame;
+        int32_t description;
+    };
+    const Case cases[] = {{0.0f, false, false, 3583, Pair("BuildingHouses", 882)},
+                          {1.0f, false, false, 3637, Pair("BuildingHouses", 3)},
+                          {1.0f, true, false, 3637, Pair("Delos", 3)},
+                          {1.0f, true, true, 3583, Pair("Delos", 3)}};
+    for (const Case& c : cases) {
+        houses.SetStage(c.stage);
+        houses.SetNameIndex(c.named ? static_cast<int32_t>(Index("Delos")) : 0);
+        houses.SetFogFlags(c.hidden, true);
+        RV3MacroString& tooltip = houses.FillTooltip();
+        EXPECT_EQ(tooltip.StringIndex(), c.frame) << c.stage << c.named << c.hidden;
+        const auto shown = Arguments(tooltip);
+        EXPECT_EQ(shown.at(L"%TOOLTIP%"), TextRef(c.description)) << c.stage << c.named;
+        EXPECT_EQ(shown.count(L"%FACTION%"), c.frame == 3637 ? 1u : 0u);
+    }
+}
+
+}  // namespace
