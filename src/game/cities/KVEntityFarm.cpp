@@ -52,6 +52,8 @@ constexpr float kStoreMargin = 20.0f;
 constexpr float kBurnDays = 30.0f;
 constexpr float kDieDownDays = 6.0f;
 constexpr float kStoreBurnRate = 50.0f;
+// The tutorial topic of a burning farm of the player's.
+constexpr int32_t kFarmFireTip = 18;
 
 const int32_t kFarmKV = static_cast<int32_t>(kLanguageKV);
 
@@ -172,6 +174,8 @@ void KVEntityFarm::Think() {
         if (m_burnLevel > 0.0f && healDays > 0.0f) m_burnLevel = std::max(0.0f, m_burnLevel - dt / healDays);
         AddCargo(kCargoSupplies, GetFoodRate() * dt);
         if (IsSelected()) KVSelectionRefresh::AddBits(KVSelectionRefresh::kRefreshStatusIcons);
+    } else if (IsPlayer(GetFactionIndex())) {
+        ShowTip(kFarmFireTip);
     }
     UpdateFireBuff();
     const float cap = GetSupplyCapacity() + kStoreMargin;

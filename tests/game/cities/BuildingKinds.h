@@ -40,6 +40,8 @@ struct Built : kvworldtest::KindAnswers<Base> {
     void SetNameIndex(int32_t index) { this->m_nameIndex = index; }
     void SetEntranceDir(const RV3Vector& dir) { this->m_entranceDir = dir; }
     std::vector<KVPathRegion*>& NearbyRegions() { return this->m_nearbyRegions; }
+    std::size_t ActiveParticles() const { return this->m_activeParticles.size(); }
+    using Base::UpdateParticles;
     using Base::UpdateAreaBuffs;
     using Base::UpdateShrineBuffs;
 

@@ -127,3 +127,29 @@ TEST_F(AreaBuffs, AShrineBuffsItselfFinishedFriendlyFortsAndFriendlyCitiesInReac
 }
 
 }  // namespace
+
+namespace {
+
+TEST(BuildingParticles, AStageRunsItsEffectsWhileTheyHoldAndTheBuildingIsShown) {
+    BuildingWorld world;
+    TestPlain& forge = world.Make<TestPlain>("forge", "building", 1, 1);
+    forge.SetFogFlags(false, true);
+    struct Case {
+        float       stage;
+        float       fire;
+        bool        discovered;
+        std::size_t running;
+    };
+    // Finished: the smoke; half built: nothing; under siege above 0.5: the flames too; at 0.5 they go.
+    const Case cases[] = {{1.0f, 0.0f, true, 1}, {0.5f, 0.0f, true, 0}, {1.0f, 0.6f, true, 2},
+                          {1.0f, 0.5f, true, 1}, {1.0f, 0.6f, false, 0}};
+    for (const Case& c : cases) {
+        forge.SetStage(c.stage);
+        forge.SetBurnLevels(0.0f, c.fire);
+        forge.SetFogFlags(false, c.discovered);
+        forge.UpdateParticles();
+        EXPECT_EQ(forge.ActiveParticles(), c.running) << c.stage << " " << c.fire << " " << c.discovered;
+    }
+}
+
+}  // namespace
