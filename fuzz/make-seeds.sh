@@ -266,3 +266,11 @@ printf 'G<groundcover><gcpatch name="wide"><clump><obj>tuft</obj><radius>1e30</r
 <numpatches type="stringlist">1, 0, 0, 0</numpatches></gcpatch>
 <gcpatch name="many"><numpatches type="stringlist">2000000000, 1, 1, 1</numpatches></gcpatch></groundcover>' \
     > fuzz/game_data/corpus/seed-groundcover-hostile
+
+# game_data: the building kinds of the tests (farm, outpost, shrine, stage buffs) read with
+# "buildingconst" blocks for each kind and one for a type no file defines ('U'), and made into
+# buildings of their classes (0).
+{ printf 'U'; cat tests/data/buildings/kinds.xnt
+  printf '\0<globals><buildingconst buildingtype="wheatfield" buildingclass="farm"><consthitpoints>150</consthitpoints><constconstructmandays>40</constconstructmandays></buildingconst><buildingconst buildingtype="temple" buildingclass="shrine"><constviewrange>12</constviewrange></buildingconst><buildingconst buildingtype="watchpost" buildingclass="outpost"><constcapturedays>0.5 2 *</constcapturedays></buildingconst><buildingconst buildingtype="nowhere" buildingclass="farm"/></globals>'
+} > fuzz/game_data/corpus/seed-building-kinds
+{ printf '0'; cat tests/data/buildings/kinds.xnt; } > fuzz/game_data/corpus/seed-building-kinds-made

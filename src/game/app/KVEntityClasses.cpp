@@ -1,6 +1,10 @@
 #include "game/app/KVEntityClasses.h"
 
 #include "game/brigades/KVFormationBox.h"
+#include "game/cities/KVEntityBuildingType.h"
+#include "game/cities/KVEntityFarm.h"
+#include "game/cities/KVEntityOutpost.h"
+#include "game/cities/KVEntityShrine.h"
 #include "game/brigades/KVFormationCircle.h"
 #include "game/brigades/KVFormationWedge.h"
 #include "game/commands/KVEntityCommandType.h"
@@ -55,15 +59,15 @@ const KVEntityClass kGameEntityClasses[] = {
     {"waveparticles", &PrototypeOf<KVEntityWaveParticlesType>},
     {"splashparticles", &PrototypeOf<KVEntitySplashParticlesType>},
     {"stoneimpactparticles", &PrototypeOf<KVEntityStoneImpactParticlesType>},
-    {"building", nullptr},
-    {"farm", nullptr},
+    {"building", &PrototypeOf<KVEntityBuildingType>},
+    {"farm", &PrototypeOf<KVEntityFarmType>},
     {"mine", nullptr},
     {"fort", nullptr},
     {"villa", nullptr},
     {"cargopile", nullptr},
     {"turret", nullptr},
-    {"shrine", nullptr},
-    {"outpost", nullptr},
+    {"shrine", &PrototypeOf<KVEntityShrineType>},
+    {"outpost", &PrototypeOf<KVEntityOutpostType>},
     {"terrainprop", &PrototypeOf<KVEntityTerrainPropType>},
     {"missile", &PrototypeOf<KVEntityMissileType>},
     {"KVPediaWindow", nullptr},

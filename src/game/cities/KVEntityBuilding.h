@@ -14,13 +14,16 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "game/commands/KVEntityCommandType.h"
 #include "game/map/KVMapFile.h"
 #include "game/world/KVHabitation.h"
 #include "platform/gfx9/D3DXMath.h"
 #include "rv3/core/RV3PtrList.h"
 #include "rv3/core/RV3Vector.h"
 #include "rv3/entities/RV3EntityBase.h"
+#include "rv3/types/RV3MacroString.h"
 #include "rv3/xml/RV3Color.h"
 
 class KVBrigade;
@@ -31,13 +34,14 @@ class KVTradeRoute;
 class RV3XMLTree;
 struct KVBuildingParticleDef;
 struct KVBuildingStage;
+struct KVProgressInfo;
 
 class KVEntityBuilding : public KVHabitation, public RV3EntityBase {
 public:
     using BrigadeRef = RV3PtrListIterTypes::tracked_iterator<KVBrigade>;
     using RouteRef = RV3PtrListIterTypes::tracked_iterator<KVTradeRoute>;
 
-    // A particle system the current stage runs.
+    // A particle system the current stage runs, started at that whole stage.
     struct ActiveParticle {
         const KVBuildingParticleDef*   def = nullptr;  // the type's; not owned
         int32_t                        stageIndex = 0;
@@ -121,8 +125,10 @@ public:
     void SetPlacement(float a, float b, float height, float heading);
     bool IsUnderConstruction() const { return m_constructionStage > 0.0f && m_constructionStage < 1.0f; }
     RV3Vector GetSupplyPoint() const { return m_position; }
-    // Notices for the message log, the texts' (kind: MessageKind).
-    virtual RV3XMLTree* MakeMessage(RV3XMLTree* output, int32_t kind, KVCmdObject* agent) = 0;
+    // A notice for the message log (kind: MessageKind) parsed from the type's text into the output
+    // tree (a new one the caller owns when none is given), with the building's names filled in;
+    // raises when the type has no text for the kind.
+    virtual RV3XMLTree* MakeMessage(RV3XMLTree* output, int32_t kind, KVCmdObject* agent);
 
     // Construct (build) or destruct work of an agent on the stage.
     void ApplyProgress(float amount, bool build, KVCmdObject* agent);
@@ -187,6 +193,63 @@ public:
     const std::list<BrigadeRef>& GetBuffedBrigades() const { return m_buffedBrigades; }
     bool IsWorldMatrixDirty() const { return m_worldMatrixDirty; }
 
+    // Commands and trade-route ends.
+    // An entry of the panel's command list: the command's key and its availability code.
+    struct CommandEntry {
+        std::string key;
+        int32_t     code = 0;
+    };
+    // Fills the entries the building offers at their places in the list (grown to hold them):
+    // the camera at 0; the kinds add theirs.
+    virtual void GetCommands(std::vector<CommandEntry>& list);
+    // A trade route being drawn is dropped once the building is no longer selected.
+    virtual void ProcessPendingCommand();
+    // Deleting its route, abandoning it and handing it to the AI or back; 1 when taken.
+    int32_t ExecuteCommand(KVEntityCommand* command) override;
+    bool HasCommandProgress() const override;
+    // The camera looks into the entrance from its present distance, as a timed move.
+    void FocusCamera() override;
+    // Availability codes of the building orders (0 allowed, else a command error):
+    // brigades never enter through the order; building until the last stage;
+    // pulling down what stands and holds no brigade.
+    virtual int32_t GetEnterAvailability() const { return KVEntityCommandType::kErrUnknown; }
+    virtual int32_t GetConstructAvailability() const;
+    virtual int32_t GetDestructAvailability() const;
+    // Whether the building offers a new route now: the player's own (or
+    // every faction while debugging), built, a trade node without a route,
+    // and a route end for the highlighted object when there is one.
+    bool OffersTradeRoute() const;
+    // Whether a and b (each taken at its container when contained) are two
+    // different route ends of one faction: forts, cities and trade-node buildings.
+    static bool CanTradeBetween(KVCmdObject* a, KVCmdObject* b);
+    // The command error a route from this building to the other gets; 0 when
+    // it may be built.
+    int32_t CheckTradeRoute(KVEntityBuilding& other);
+    // The building is its own only route node: itself when it is a node of
+    // that kind (water or land) without a route yet, else empty.
+    Ref FindNearestRouteNode(bool water);
+    // The route when one of its ends or nodes has the ID.
+    void GetRoute(RouteRef& out, int32_t objectId) override;
+    int32_t ListRoutes(KVTradeRoute** out, int32_t max) override;
+
+    // Texts, each a macro string of the game's table.
+    // The title macro at the map name, else the type's article; raises when
+    // the type has no article.
+    RV3MacroString& GetTitle();
+    // The title macro as the display name: the type's name (its ruins' at
+    // stage 0) with the map name as "%NAME%".
+    RV3MacroString& GetDisplayName();
+    // The tooltip's text in the shared details macro: the ruins' description at stage 0; else the
+    // description (the map name's own when the type allows it and it has one), framed with the
+    // faction's name unless the fog hides the building.
+    RV3MacroString& FillTooltip();
+    // The status row of a kind (16: construction) in the slot's shared macro, and the shared details
+    // text; null for a kind the building does not show.
+    virtual RV3MacroString* GetStatusText(int32_t kind, int32_t slot);
+    virtual RV3MacroString* GetDetailsText(int32_t kind);
+    // The progress line of construction and dismantling.
+    virtual void GetProgressInfo(KVProgressInfo& progress);
+
     // Saved part: "id", the habitation's fields, "cargo", "activeburnlevel",
     // and, when not contained, "stage" and "hitpoints"; the kinds' parts
     // follow (SaveKind, LoadKind).
@@ -200,10 +263,24 @@ public:
     virtual void LoadKind(const RV3XMLTree&) {}
 
 protected:
-    // The stage's effects and area buffs, which the tick starts.
-    virtual void UpdateParticles() = 0;
-    virtual void UpdateAreaBuffs() = 0;
-    virtual void UpdateShrineBuffs() = 0;
+    // The stage's effects and area buffs, which the tick starts. The area step runs every 0.05
+    // days: brigades in range of the building keep and get the current stage's buffs; a shrine
+    // also gives them to itself and to nearby forts and cities.
+    virtual void UpdateParticles();
+    virtual void UpdateAreaBuffs();
+    virtual void UpdateShrineBuffs();
+
+    // A stage effect runs: construction and destruction while that work was done lately, siege fire
+    // above its threshold, a finished stage's effects at a whole stage.
+    bool ParticleHolds(const KVBuildingParticleDef& def) const;
+    // The command whose progress shows: the running one when its kind shows progress, else a
+    // pending one that shows pending progress and was worked on recently; null when none.
+    const KVEntityCommand* GetShownCommand() const;
+    // The progress line shown for a command at a fraction.
+    void FillProgressLine(KVProgressInfo& progress, const KVEntityCommand& command, float shown) const;
+    // The shared status macro of a slot and the shared details macro.
+    static RV3MacroString& StatusMacro(int32_t slot);
+    static RV3MacroString& TooltipMacro();
 
     // Tick steps.
     void UpdateOwnBuffs();
@@ -255,4 +332,7 @@ protected:
     std::vector<KVPathRegion*> m_nearbyRegions;
     // The world patch under the position.
     KVWorldPatch* m_patch = nullptr;  // not owned
+    // The stage whose buffs the last area step handed out, taken back when the stage has none left.
+    const KVBuildingStage* m_buffStage = nullptr;  // the type's
+    RV3MacroString         m_titleMacro;
 };

@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include "game/app/settings/KVSettings.h"
+#include "game/cities/KVEntityBuilding.h"
 #include "game/units/KVEntityBuff.h"
 #include "game/units/KVSoundEvents.h"
 #include "game/world/KVWorldContext.h"
@@ -19,6 +20,10 @@
 #include "rv3/resources/RV3ResourceManager.h"
 #include "rv3/resources/RV3TextureResource.h"
 #include "rv3/types/RV3ExpressionNode.h"
+
+std::unique_ptr<RV3EntityBase> KVEntityBuildingType::CreateInstance() {
+    return std::make_unique<KVEntityBuilding>(dynamic_cast<RV3App*>(GetApp()), this);
+}
 
 const char* const KVEntityBuildingType::kConstantNames[kConstantCount] = {
     "constxpcapture", "consthitpoints", "constconstructmandays", "constviewrange", "constcapturedays",

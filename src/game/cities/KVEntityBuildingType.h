@@ -109,6 +109,8 @@ public:
     ~KVEntityBuildingType() override;
 
     bool IsA(uint32_t classId) const override { return classId == kClassId || RV3EntityBaseType::IsA(classId); }
+    // A plain building of this definition.
+    std::unique_ptr<RV3EntityBase> CreateInstance() override;
 
     // Sets the five constants from a "buildingconst" block (each an
     // expression; absent or unreadable ones 0).

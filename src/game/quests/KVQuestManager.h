@@ -46,4 +46,6 @@ public:
     virtual void NotifyChangeHomeSubTasks(KVCmdObject& /*home*/, KVBrigade& /*brigade*/) {}
     // Every active subtask of the kill kind hears that the brigade was lost.
     virtual void NotifyKillSubTasks(KVBrigade& /*brigade*/) {}
+    // A fire on the object has gone out: "extinguish" subtasks may complete.
+    virtual void NotifyExtinguishSubTasks(KVCmdObject& /*object*/) {}
 };

@@ -27,6 +27,10 @@ public:
     virtual RouteState GetState() const = 0;
     // The object at the end of the route that is not the one with this ID.
     virtual KVCmdObject* GetOtherEnd(uint32_t id) = 0;
+    // One of the route's two ends or two trade nodes has that object ID.
+    virtual bool ReferencesObject(uint32_t id) const = 0;
+    // Sets the route to be deleted at its next update.
+    virtual void MarkForDeletion() = 0;
     // Builds the ribbon drawn along the path when it is missing or no longer
     // valid; the world patches call it before they hand the route to the
     // scene. Until the route draws, there is nothing to build.

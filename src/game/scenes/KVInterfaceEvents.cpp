@@ -24,6 +24,12 @@ void KVInterfaceEvents::FocusCamera(const RV3Vector& point) {
     camera->MoveTo(m_game.GetGameScene(), point, true, camera->GetZoom(), camera->GetAngle(), 1.0f);
 }
 
+void KVInterfaceEvents::MoveCamera(const RV3Vector& point, float heading, bool jump, float timeScale) {
+    KVGameCamera* camera = m_game.GetCameraLogic();
+    if (!camera) return;
+    camera->MoveTo(m_game.GetGameScene(), point, jump, camera->GetZoom(), heading, timeScale);
+}
+
 RV3PtrListIterTypes::tracked_iterator<KVTagBase> KVInterfaceEvents::AddObjectTag(
     const RV3PtrListIterTypes::tracked_iterator<KVCmdObject>& object) {
     auto* scene = dynamic_cast<KVEntityGameScene*>(m_game.GetGameScene());

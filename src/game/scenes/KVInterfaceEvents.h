@@ -17,6 +17,7 @@ public:
     void UnitAttacked(KVCmdObject& object) override;
     void PlayInterfaceSound(int32_t sound) override;
     void FocusCamera(const RV3Vector& point) override;
+    void MoveCamera(const RV3Vector& point, float heading, bool jump, float timeScale) override;
     RV3PtrListIterTypes::tracked_iterator<KVTagBase> AddObjectTag(
         const RV3PtrListIterTypes::tracked_iterator<KVCmdObject>& object) override;
     void AddFloatingTag(const RV3MacroString& text, const RV3Vector3D& position) override;

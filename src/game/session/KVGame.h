@@ -164,6 +164,7 @@ public:
     FoodProduction GetFoodProduction() const { return m_foodProduction; }
     void SetFoodProduction(FoodProduction production) { m_foodProduction = production; }
     GamePhase GetGamePhase() const override { return m_gamePhase; }
+    bool IsFoodProductionHigh() const override { return m_foodProduction == FoodProduction::High; }
     void SetGamePhase(GamePhase phase) { m_gamePhase = phase; }
 
     KVGameTime& GetGameTime() { return m_gameTime; }
@@ -225,6 +226,7 @@ public:
     void ForgetSelected(uint32_t id) override;
     void SelectOnly(const CmdObjectRef& object) override;
     KVCmdObject* GetFirstSelected() override;
+    KVCmdObject* GetFirstHighlighted(int32_t kind) override { return m_selection.GetFirstHighlighted(kind); }
     KVAlertManager* GetAlertManager() const { return m_alertManager; }
     void SetAlertManager(KVAlertManager* manager) { m_alertManager = manager; }
     KVSessionSound* GetSoundDesigner() const { return m_soundDesigner; }
@@ -511,6 +513,10 @@ public:
     KVPathRegion* GetRegionById(int32_t id) const override { return m_regions.GetRegionById(id); }
     void GetRegionsInRadius(const RV3Vector& centre, float radius, PathRegionSet& regions) const override;
     KVCity* FindCityByName(const std::string& name) override;
+    uint32_t QueryBuildingsInSquare(const RV3Vector& centre, float halfSize, KVEntityBuilding** out,
+                                    uint32_t capacity) const override;
+    uint32_t QueryCitiesInSquare(const RV3Vector& centre, float halfSize, KVCity** out,
+                                 uint32_t capacity) const override;
     KVBrigade* FindBrigadeByTag(const std::string& tag) override;
     bool FindCommandErrorOverride(uint32_t code, uint32_t& textIndex) const override;
     int32_t GetSidePanelMode() const override { return m_sidePanelMode; }

@@ -1,6 +1,7 @@
 // The game's lookups by name and circle that pressure plates and scripts use.
 #include "game/brigades/KVBrigade.h"
 #include "game/cities/KVCity.h"
+#include "game/cities/KVEntityBuilding.h"
 #include "game/session/KVGame.h"
 
 void KVGame::GetRegionsInRadius(const RV3Vector& centre, float radius, PathRegionSet& regions) const {
@@ -12,6 +13,25 @@ KVCity* KVGame::FindCityByName(const std::string& name) {
     for (KVCity& city : m_cities.GetList())
         if (city.GetName() == name) return &city;
     return nullptr;
+}
+
+namespace {
+
+template <class T>
+uint32_t QuerySquare(const RV3QuadTree<T>& tree, const RV3Vector& centre, float halfSize, T** out, uint32_t capacity) {
+    return tree.Query(centre.x - halfSize, centre.y - halfSize, centre.x + halfSize, centre.y + halfSize, nullptr, 0,
+                      out, capacity);
+}
+
+}  // namespace
+
+uint32_t KVGame::QueryBuildingsInSquare(const RV3Vector& centre, float halfSize, KVEntityBuilding** out,
+                                        uint32_t capacity) const {
+    return QuerySquare(m_buildings.GetTree(), centre, halfSize, out, capacity);
+}
+
+uint32_t KVGame::QueryCitiesInSquare(const RV3Vector& centre, float halfSize, KVCity** out, uint32_t capacity) const {
+    return QuerySquare(m_cities.GetTree(), centre, halfSize, out, capacity);
 }
 
 KVBrigade* KVGame::FindBrigadeByTag(const std::string& tag) {

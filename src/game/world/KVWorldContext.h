@@ -32,6 +32,7 @@ class KVBrigade;
 class KVCollisionManager;
 class KVEntityCargoPile;
 class KVCity;
+class KVEntityBuilding;
 class KVCmdObject;
 class KVEntityMissile;
 class KVEntityUnit;
@@ -107,6 +108,8 @@ public:
     virtual void SelectOnly(const CmdObjectRef& object) = 0;
     // The first selected object when it lives, else null.
     virtual KVCmdObject* GetFirstSelected() = 0;
+    // The first live highlighted object of the kind (an object type code, 0 any); null when none.
+    virtual KVCmdObject* GetFirstHighlighted(int32_t kind) = 0;
 
     // Factions, by their index in the session's list.
     virtual int32_t GetPlayerFactionIndex() const = 0;
@@ -123,6 +126,8 @@ public:
     // The globals table's constants; each 0 until the table is read.
     virtual const KVTuning& GetTuning() const = 0;
     virtual GamePhase GetGamePhase() const = 0;
+    // The player chose the high food production of farms.
+    virtual bool IsFoodProductionHigh() const = 0;
     // The user's settings; null in headless runs.
     virtual KVSettings* GetSettings() const = 0;
 
@@ -157,6 +162,12 @@ public:
     virtual void DiscoverRegion(KVMapRegion* region) = 0;
     // The first city of the game's list of that exact name; null when none.
     virtual KVCity* FindCityByName(const std::string& name) = 0;
+    // The buildings and the cities the game's quad trees hold in the square of that half size around
+    // the centre, at most capacity of them (more raise the quad tree's error); the number written.
+    virtual uint32_t QueryBuildingsInSquare(const RV3Vector& centre, float halfSize, KVEntityBuilding** out,
+                                            uint32_t capacity) const = 0;
+    virtual uint32_t QueryCitiesInSquare(const RV3Vector& centre, float halfSize, KVCity** out,
+                                         uint32_t capacity) const = 0;
     // The first brigade of the game's list whose script tag is exactly the text; null when none.
     virtual KVBrigade* FindBrigadeByTag(const std::string& tag) = 0;
 

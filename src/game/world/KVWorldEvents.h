@@ -28,6 +28,10 @@ public:
     virtual void PlayInterfaceSound(int32_t sound) = 0;
     // Moves the camera to look at the ground point at its present zoom and angle.
     virtual void FocusCamera(const RV3Vector& point) = 0;
+    // Moves the camera to look at the ground point from its present zoom, at
+    // the heading (radians), at once with jump, else as a timed move of that
+    // time factor.
+    virtual void MoveCamera(const RV3Vector& point, float heading, bool jump, float timeScale) = 0;
     // Makes a tag that follows the object and shows its command progress;
     // empty when the tag may not be shown.
     virtual RV3PtrListIterTypes::tracked_iterator<KVTagBase> AddObjectTag(

@@ -69,6 +69,8 @@ struct ListeningCity : TestCity {
 struct TestRoute : KindAnswers<KVTradeRoute> {
     explicit TestRoute(RV3App* app) : KVWorldObject(app), KindAnswers<KVTradeRoute>(app) {}
     RouteState GetState() const override { return state; }
+    bool ReferencesObject(uint32_t) const override { return false; }
+    void MarkForDeletion() override {}
     KVCmdObject* GetOtherEnd(uint32_t) override { return nullptr; }
     void Set(uint32_t level, uint32_t maxLevel, int32_t unitCost, bool water = false) {
         m_upgradeLevel = level;

@@ -15,6 +15,8 @@ struct LevelledRoute : KindAnswers<KVTradeRoute> {
         m_maxUpgradeLevel = highest;
     }
     RouteState GetState() const override { return state; }
+    bool ReferencesObject(uint32_t) const override { return false; }
+    void MarkForDeletion() override {}
     KVCmdObject* GetOtherEnd(uint32_t) override { return nullptr; }
     RouteState state;
 };

@@ -60,6 +60,8 @@ struct LoggingBuilding : LoggingKind<PlainBuilding> {
 struct LoggingRoute : LoggingKind<KVTradeRoute> {
     using LoggingKind::LoggingKind;
     RouteState GetState() const override { return RouteState::Active; }
+    bool ReferencesObject(uint32_t) const override { return false; }
+    void MarkForDeletion() override {}
     KVCmdObject* GetOtherEnd(uint32_t) override { return nullptr; }
 };
 struct LoggingBrigade : LoggingKind<BrigadeUnitAnswers<StandingMover<OrderAnswers<KVBrigade>>>> {

@@ -46,6 +46,8 @@ struct TestCity : kvworldtest::TestKind<KVCity> {
 struct TestRoute : kvworldtest::KindAnswers<KVTradeRoute> {
     explicit TestRoute(RV3App* app) : KVWorldObject(app), KindAnswers<KVTradeRoute>(app) {}
     RouteState GetState() const override { return RouteState::Active; }
+    bool ReferencesObject(uint32_t) const override { return false; }
+    void MarkForDeletion() override {}
     KVCmdObject* GetOtherEnd(uint32_t) override { return nullptr; }
 };
 

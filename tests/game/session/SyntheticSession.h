@@ -95,6 +95,8 @@ struct Route : kvworldtest::KindAnswers<KVTradeRoute> {
         m_water = water;
     }
     RouteState GetState() const override { return RouteState::Active; }
+    bool ReferencesObject(uint32_t) const override { return false; }
+    void MarkForDeletion() override {}
     KVCmdObject* GetOtherEnd(uint32_t id) override {
         if (id == from->GetID()) return to;
         if (id == to->GetID()) return from;

@@ -189,6 +189,8 @@ TEST_F(SuppliesTest, RouteNeedsSupplyWhenItsOtherEndIsShort) {
         TestRoute(RV3App* app, KVCmdObject* end, RouteState state)
             : KVWorldObject(app), KindAnswers<KVTradeRoute>(app), end(end), state(state) {}
         RouteState GetState() const override { return state; }
+        bool ReferencesObject(uint32_t) const override { return false; }
+        void MarkForDeletion() override {}
         KVCmdObject* GetOtherEnd(uint32_t) override { return end; }
         KVCmdObject* end;
         RouteState   state;

@@ -88,6 +88,8 @@ struct TestObserver : KindAnswers<KVCmdObject> {
 struct TestRoute : KindAnswers<KVTradeRoute> {
     explicit TestRoute(RV3App* app) : KVWorldObject(app), KindAnswers<KVTradeRoute>(app) {}
     RouteState GetState() const override { return RouteState::Active; }
+    bool ReferencesObject(uint32_t) const override { return false; }
+    void MarkForDeletion() override {}
     KVCmdObject* GetOtherEnd(uint32_t) override { return nullptr; }
     void BuildRouteMesh() override { ++meshBuilds; }
     void SetPath(std::unique_ptr<RV3PathSegment> path) { m_path = std::move(path); }

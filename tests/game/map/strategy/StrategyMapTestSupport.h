@@ -125,6 +125,8 @@ struct MapBuilding : kvworldtest::KindAnswers<PlainBuilding> {
 struct MapRoute : kvworldtest::KindAnswers<KVTradeRoute> {
     explicit MapRoute(int32_t faction) : KVWorldObject(nullptr), KindAnswers<KVTradeRoute>(nullptr), faction(faction) {}
     RouteState GetState() const override { return RouteState::Active; }
+    bool ReferencesObject(uint32_t) const override { return false; }
+    void MarkForDeletion() override {}
     KVCmdObject* GetOtherEnd(uint32_t) override { return nullptr; }
     int32_t GetFactionIndex() const override { return faction; }
     // Prepared quads: `count` quads of one colour, and their bounds.

@@ -1,0 +1,123 @@
+// The buffs a building's stage hands to the friendly brigades around it, and
+// those a shrine gives itself, nearby forts and nearby cities.
+
+#include <algorithm>
+
+#include "game/brigades/KVBrigade.h"
+#include "game/brigades/KVBrigadeType.h"
+#include "game/cities/KVCity.h"
+#include "game/cities/KVEntityBuilding.h"
+#include "game/cities/KVEntityBuildingType.h"
+#include "game/units/KVEntityBuffType.h"
+#include "game/world/KVWorldContext.h"
+#include "game/map/KVPathRegion.h"
+
+namespace {
+
+constexpr float    kShrineReach = 20.0f;
+constexpr uint32_t kShrineQueryCapacity = 256;
+
+float SquaredDistance(const RV3Vector& a, const RV3Vector& b) {
+    const float dx = a.x - b.x;
+    const float dy = a.y - b.y;
+    return dx * dx + dy * dy;
+}
+
+bool HasBuffs(const KVBuildingStage* stage) { return stage && !stage->buffs.empty(); }
+
+// Catapults and sheep never take a building's buffs.
+bool TakesAreaBuffs(const KVBrigade& brigade) {
+    const KVBrigadeType* type = brigade.GetBrigadeType();
+    if (!type) return true;
+    const KVBrigadeType::Subclass subclass = type->GetSubclass();
+    return subclass != KVBrigadeType::Subclass::Catapult && subclass != KVBrigadeType::Subclass::Sheep;
+}
+
+}  // namespace
+
+void KVEntityBuilding::UpdateAreaBuffs() {
+    const KVBuildingStage* stage = GetCurrentStage();
+    const bool stageBuffs = HasBuffs(stage);
+    const int32_t side = GetFactionIndex();
+
+    for (auto it = m_buffedBrigades.begin(); it != m_buffedBrigades.end();) {
+        KVBrigade* brigade = it->IsValid() ? it->Get() : nullptr;
+        if (!brigade || !stageBuffs) {
+            // A stage without buffs takes back what the last step gave, so that
+            // no brigade keeps a ruined building's buff for good.
+            if (brigade && m_buffStage)
+                for (const KVBuildingStageBuff& buff : m_buffStage->buffs) brigade->RemoveBuff(buff.buffType);
+            it = m_buffedBrigades.erase(it);
+            continue;
+        }
+        const bool free = !brigade->GetContainer().IsValid() && brigade->GetFactionIndex() == side;
+        const float distance = SquaredDistance(m_position, brigade->GetPosition());
+        bool kept = false;
+        for (const KVBuildingStageBuff& buff : stage->buffs) {
+            const float reach = brigade->GetFootprintRadius() + buff.range;
+            if (free && brigade->CanTakeBuff(buff.buffType) && distance <= reach * reach)
+                kept = true;
+            else
+                brigade->RemoveBuff(buff.buffType);
+        }
+        it = kept ? std::next(it) : m_buffedBrigades.erase(it);
+    }
+    m_buffStage = stageBuffs ? stage : nullptr;
+    if (!stageBuffs) return;
+
+    for (KVPathRegion* region : m_nearbyRegions) {
+        for (const KVPathRegion::ObjectRef& standing : region->GetBrigades()) {
+            auto* brigade = standing.IsValid() ? dynamic_cast<KVBrigade*>(standing.Get()) : nullptr;
+            if (!brigade) continue;
+            if (brigade->GetContainer().IsValid() || !TakesAreaBuffs(*brigade) || brigade->GetFactionIndex() != side)
+                continue;
+            const float distance = SquaredDistance(m_position, brigade->GetPosition());
+            for (const KVBuildingStageBuff& buff : stage->buffs) {
+                const float reach = brigade->GetFootprintRadius() + buff.range;
+                // A buff type without a definition cannot be given.
+                if (!brigade->CanTakeBuff(buff.buffType) || distance >= reach * reach ||
+                    !KVEntityBuffType::Find(buff.buffType) || brigade->HasBuff(buff.buffType))
+                    continue;
+                brigade->AddBuff(buff.buffType, 1.0f, 0.0f);
+                Ref self;
+                brigade->GetTrackedSelf(self);
+                m_buffedBrigades.push_back(BrigadeRef(self));
+            }
+        }
+    }
+}
+
+void KVEntityBuilding::UpdateShrineBuffs() {
+    if (!IsKindOf(kTypeShrine)) return;
+    KVWorldContext* game = GetWorld();
+    const KVBuildingStage* stage = GetCurrentStage();
+    if (!game || !HasBuffs(stage)) return;
+
+    KVEntityBuilding* buildings[kShrineQueryCapacity];
+    KVCity*           cities[kShrineQueryCapacity];
+    const uint32_t buildingCount = game->QueryBuildingsInSquare(m_position, kShrineReach, buildings, kShrineQueryCapacity);
+    const uint32_t cityCount = game->QueryCitiesInSquare(m_position, kShrineReach, cities, kShrineQueryCapacity);
+    const int32_t side = GetFactionIndex();
+
+    for (const KVBuildingStageBuff& buff : stage->buffs) {
+        AddBuff(buff.buffType, 1.0f, 0.0f);
+        for (uint32_t i = 0; i < buildingCount; ++i) {
+            KVEntityBuilding* fort = buildings[i];
+            if (!fort->IsKindOf(kTypeFort) || SquaredDistance(m_position, fort->GetPosition()) > buff.range * buff.range)
+                continue;
+            if (fort->GetFactionIndex() == side && fort->GetConstructionStage() >= 1.0f)
+                fort->AddBuff(buff.buffType, 1.0f, 0.0f);
+            else
+                fort->RemoveBuff(buff.buffType);
+        }
+        for (uint32_t i = 0; i < cityCount; ++i) {
+            KVCity* city = cities[i];
+            const float reach = city->GetFootprintRadius() + buff.range;
+            if (SquaredDistance(m_position, city->GetPosition()) > reach * reach) continue;
+            if (city->GetFactionIndex() == side)
+                city->AddBuff(buff.buffType, 1.0f, 0.0f);
+            else
+                city->RemoveBuff(buff.buffType);
+        }
+    }
+}
