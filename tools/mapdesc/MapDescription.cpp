@@ -1,13 +1,16 @@
 #include "MapDescription.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <memory>
 #include <stdexcept>
 
 #include "rv3/2d/RV3Geometry2D.h"
+#include "rv3/2d/RV3LineSegment.h"
 #include "rv3/3d/terrain/RV3EntityTerrainPatch.h"
 #include "rv3/3d/terrain/RV3TerrainEngine.h"
 #include "rv3/core/RV3StringUtils.h"
@@ -191,6 +194,84 @@ KVMapFile::Prop ReadProp(const RV3XMLTree& element) {
     return prop;
 }
 
+// A siege path is described by the points of its chain of lines.
+std::shared_ptr<const RV3PathSegment> ReadSiegePath(const std::vector<float>& values) {
+    if (values.empty()) return nullptr;
+    if (values.size() < 4 || values.size() % 2 != 0)
+        throw BadDescription("A dummy brigade's path is two or more points, X Z each.");
+    std::unique_ptr<RV3PathSegment> head;
+    RV3PathSegment* last = nullptr;
+    for (std::size_t k = 2; k + 1 < values.size(); k += 2) {
+        auto line = std::make_unique<RV3LineSegment>();
+        line->SetPoints(values[k - 2], values[k - 1], values[k], values[k + 1]);
+        if (!head) {
+            head = std::move(line);
+            last = head.get();
+        } else {
+            last = last->AttachNext(std::move(line));
+        }
+    }
+    return std::shared_ptr<const RV3PathSegment>(std::move(head));
+}
+
+KVMapFile::Building ReadBuilding(const RV3XMLTree& element) {
+    KVMapFile::Building building;
+    building.className = Attribute(element, L"class", false);
+    if (building.className.empty()) building.className = "building";
+    building.typeName = Attribute(element, L"type");
+    building.nameKey = Attribute(element, L"name", false);
+    building.objectId = NumberAttribute<uint32_t>(element, L"id");
+    const std::vector<float> at = Floats(element, L"at");
+    if (at.size() != 2) throw BadDescription("A building's at is two numbers.");
+    building.position = {at[0], at[1]};
+    building.regionId = NumberAttribute<uint32_t>(element, L"region");
+    const std::vector<float> entrance = Floats(element, L"entrance");
+    if (entrance.size() != 2) throw BadDescription("A building's entrance is two numbers.");
+    building.entrance = {entrance[0], entrance[1]};
+    if (element.FindAttribute(L"direction")) {
+        const std::vector<float> direction = Floats(element, L"direction");
+        if (direction.size() != 2) throw BadDescription("A building's direction is two numbers.");
+        building.entranceDir = {direction[0], direction[1]};
+    }
+    if (element.FindAttribute(L"heading")) building.heading = NumberAttribute<float>(element, L"heading");
+    if (element.FindAttribute(L"height")) building.height = NumberAttribute<float>(element, L"height");
+    if (element.FindAttribute(L"flags")) {
+        const uint32_t flags = NumberAttribute<uint32_t>(element, L"flags");
+        if (flags > 3) throw BadDescription("A building's flags are bits 0 and 1.");
+        building.renderFlag1 = (flags & 1) != 0;
+        building.renderFlag2 = (flags & 2) != 0;
+    }
+    for (const RV3XMLElement* node : element.GetChildren()) {
+        const RV3XMLTree* child = node->AsTree();
+        if (!child) continue;
+        if (child->GetName() == L"dummy") {
+            KVMapFile::DummyBrigade dummy;
+            dummy.objectId = NumberAttribute<uint32_t>(*child, L"id");
+            if (child->FindAttribute(L"water")) dummy.water = NumberAttribute<uint32_t>(*child, L"water") != 0;
+            dummy.path = ReadSiegePath(Floats(*child, L"path", false));
+            const std::vector<float> points = Floats(*child, L"points", false);
+            if (points.size() % 3 != 0) throw BadDescription("A dummy brigade's points are three numbers each.");
+            for (std::size_t k = 0; k < points.size(); k += 3) dummy.points.push_back({points[k], points[k + 1], points[k + 2]});
+            building.dummyBrigades.push_back(std::move(dummy));
+        } else if (child->GetName() == L"plot") {
+            if (!KVMapFile::IsFarmClass(building.className)) throw BadDescription("Only a farm has plots.");
+            KVMapFile::FarmPlot plot;
+            const std::vector<float> plotAt = Floats(*child, L"at");
+            const std::vector<float> cell = Floats(*child, L"cell");
+            if (plotAt.size() != 2 || cell.size() != 2) throw BadDescription("A plot's at and cell are two numbers.");
+            plot.x = plotAt[0];
+            plot.z = plotAt[1];
+            plot.cellX = static_cast<uint16_t>(cell[0]);
+            plot.cellZ = static_cast<uint16_t>(cell[1]);
+            plot.variant = static_cast<uint8_t>(NumberAttribute<uint32_t>(*child, L"variant"));
+            building.plots.push_back(plot);
+        } else {
+            throw BadDescription("A building holds only dummy brigades and plots.");
+        }
+    }
+    return building;
+}
+
 KVMapFile::BaseRecord ReadBase(const RV3XMLTree& element) {
     KVMapFile::BaseRecord record;
     record.objectId = NumberAttribute<uint32_t>(element, L"object");
@@ -284,6 +365,42 @@ void DescribeRecords(const KVMapFile::Contents& contents, RV3XMLTree& map) {
         Set(element, L"b", std::to_string(link.regionB));
         Set(element, L"edge", std::to_string(link.edge));
     }
+    for (const KVMapFile::Building& building : contents.buildings) {
+        RV3XMLTree& element = AddElement(map, L"building");
+        if (building.className != "building") Set(element, L"class", building.className);
+        Set(element, L"type", building.typeName);
+        if (!building.nameKey.empty()) Set(element, L"name", building.nameKey);
+        Set(element, L"id", std::to_string(building.objectId));
+        Set(element, L"at", Text(building.position.x) + " " + Text(building.position.z));
+        Set(element, L"region", std::to_string(building.regionId));
+        Set(element, L"entrance", Text(building.entrance.x) + " " + Text(building.entrance.z));
+        Set(element, L"direction", Text(building.entranceDir.x) + " " + Text(building.entranceDir.z));
+        Set(element, L"heading", Text(building.heading));
+        Set(element, L"height", Text(building.height));
+        Set(element, L"flags", std::to_string((building.renderFlag1 ? 1 : 0) | (building.renderFlag2 ? 2 : 0)));
+        for (const KVMapFile::DummyBrigade& dummy : building.dummyBrigades) {
+            RV3XMLTree& line = AddElement(element, L"dummy");
+            Set(line, L"id", std::to_string(dummy.objectId));
+            Set(line, L"water", dummy.water ? "1" : "0");
+            // A chain is shown by the points it passes; its arcs are not told apart.
+            std::string path;
+            for (const RV3PathSegment* segment = dummy.path.get(); segment; segment = segment->GetNext()) {
+                if (path.empty()) path = Text(segment->GetStart().x) + " " + Text(segment->GetStart().y);
+                path += " " + Text(segment->GetEnd().x) + " " + Text(segment->GetEnd().y);
+            }
+            if (!path.empty()) Set(line, L"path", path);
+            std::string points;
+            for (const std::array<float, 3>& point : dummy.points)
+                for (float value : point) points += (points.empty() ? "" : " ") + Text(value);
+            if (!points.empty()) Set(line, L"points", points);
+        }
+        for (const KVMapFile::FarmPlot& plot : building.plots) {
+            RV3XMLTree& element2 = AddElement(element, L"plot");
+            Set(element2, L"at", Text(plot.x) + " " + Text(plot.z));
+            Set(element2, L"cell", std::to_string(plot.cellX) + " " + std::to_string(plot.cellZ));
+            Set(element2, L"variant", std::to_string(plot.variant));
+        }
+    }
     for (const KVMapFile::MapRegion& region : contents.mapRegions) {
         RV3XMLTree& element = AddElement(map, L"mapregion");
         Set(element, L"id", std::to_string(region.id));
@@ -349,6 +466,8 @@ bool ParseMapDescription(const std::string& text, MapDescription& description, s
                 description.contents.mapRegions.push_back(ReadMapRegion(*element));
             } else if (name == L"prop") {
                 description.contents.props.push_back(ReadProp(*element));
+            } else if (name == L"building") {
+                description.contents.buildings.push_back(ReadBuilding(*element));
             } else if (name == L"base") {
                 description.contents.bases.push_back(ReadBase(*element));
             } else {

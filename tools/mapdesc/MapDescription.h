@@ -17,6 +17,12 @@
 //     </mapregion>
 //     <prop type="oak" id="9" at="X Z" scale="1 1 1" rotation="0" height="0"
 //           flags="0-3 (render bits)"/>    class defaults to "terrainprop"
+//     <building class="farm" type="wheatfarm" name="KEY" id="300" at="X Z"
+//               region="6" entrance="X Z" direction="1 0" heading="0"
+//               height="0" flags="0-3">        class defaults to "building"
+//       <dummy id="301" water="0 or 1" path="X Z X Z ..." points="X Y Z ..."/>
+//       <plot at="X Z" cell="CX CZ" variant="0"/>      farms only
+//     </building>
 //     <base object="5"><of id="6" value="1.5"/></base>
 //   </map>
 //

@@ -213,6 +213,30 @@ void ReadRegions(Context& context, const RV3XMLTree& scenario) {
     for (KVMapRegion* region : context.game.ReadRegions(scenario)) context.game.DiscoverRegion(region);
 }
 
+// Every building of the map writes its element, in the list's order; a read
+// finds each element's building by its ID.
+void WriteBuildings(Context& context, RV3XMLTree& scenario) {
+    for (KVEntityBuilding& building : context.game.GetBuildings().GetList()) {
+        auto* element = new RV3XMLTree(L"building");
+        scenario.AddChild(element);
+        uint32_t id = building.GetID();
+        MakeBoundSerializer(&id).WriteAttributeNotify(L"id", *element);
+        building.Save(*element);
+    }
+}
+void ReadBuildings(Context& context, const RV3XMLTree& scenario) {
+    for (RV3XMLChildIterator it(L"building", scenario); !it.AtEnd(); it.Next()) {
+        const RV3XMLTree& element = *it.Current().AsTree();
+        uint32_t id = 0;
+        MakeBoundSerializer(&id).ReadAttributeNotify(L"id", element);
+        auto found = context.game.GetBuildings().FindById(id);
+        if (!found.IsValid())
+            RV3_THROW(RV3Exception, FormatWString(L"Unable to load buildings: %d", static_cast<int>(id)),
+                      "KVEntityBuilding");
+        found->Load(element);
+    }
+}
+
 void WritePlates(Context& context, RV3XMLTree& scenario) {
     MakeBoundSerializer(&context.game.GetPressurePlateManager()).WriteElementNotify(L"pressureplates", scenario);
 }
@@ -426,7 +450,7 @@ constexpr KVScenarioItem kItems[] = {
     {L"playerfaction", true, &WritePlayerFaction, &ReadPlayerFaction},
     {L"region", true, &WriteRegions, &ReadRegions},
     NotBuilt<kCity>(),
-    NotBuilt<kBuilding>(),
+    {kBuilding, true, &WriteBuildings, &ReadBuildings},
     {L"pressureplates", true, &WritePlates, &ReadPlates},
     NotBuilt<kBrigade>(),
     NotBuilt<kXrefContainer>(),

@@ -150,6 +150,7 @@ void KVScenarioCheck::CheckElement(const RV3XMLTree& element) {
     const std::wstring& name = element.GetName();
     if (name == L"region") CheckRegion(element);
     else if (name == L"city") CheckCity(element);
+    else if (name == L"building") CheckBuilding(element);
     else if (name == L"quickselect") CheckQuickSelect(element);
     else if (name == L"scriptmanager") CheckScripts(element);
     else if (name == L"playerfaction") {
@@ -186,6 +187,20 @@ void KVScenarioCheck::CheckCity(const RV3XMLTree& element) const {
     MakeBoundSerializer(&id).ReadAttributeNotify(L"id", element);
     if (!IsMapId(id) || !m_game.GetCities().FindById(id).IsValid())
         Refuse(FormatWString(L"\"city\" names city %u, which is not a city of the map.", id));
+}
+
+// A negative stage is no stage a building can stand at: the building's tick
+// would refuse it every frame.
+void KVScenarioCheck::CheckBuilding(const RV3XMLTree& element) const {
+    if (!HasAttribute(element, L"id")) Refuse(L"\"building\" has no id.");
+    uint32_t id = 0;
+    MakeBoundSerializer(&id).ReadAttributeNotify(L"id", element);
+    if (!IsMapId(id) || !m_game.GetBuildings().FindById(id).IsValid())
+        Refuse(FormatWString(L"\"building\" names building %u, which is not a building of the map.", id));
+    float stage = 0.0f;
+    if (MakeBoundSerializer(&stage, 0.0f).ReadElementNotify(L"stage", element) && stage < 0.0f)
+        Refuse(FormatWString(L"\"building\" %u has stage %g; a building's stage is 0 (ruins) or more.", id,
+                             static_cast<double>(stage)));
 }
 
 void KVScenarioCheck::CheckQuickSelect(const RV3XMLTree& element) {

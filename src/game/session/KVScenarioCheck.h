@@ -49,6 +49,7 @@ private:
     void CheckElement(const RV3XMLTree& element);
     void CheckRegion(const RV3XMLTree& element) const;
     void CheckCity(const RV3XMLTree& element) const;
+    void CheckBuilding(const RV3XMLTree& element) const;
     void CheckQuickSelect(const RV3XMLTree& element);
     void CheckScripts(const RV3XMLTree& element) const;
     void CheckReferences() const;

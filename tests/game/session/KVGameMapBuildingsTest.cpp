@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -8,9 +11,11 @@
 #include "../map/OldMapBytes.h"
 #include "KVGameTestSupport.h"
 #include "MapGameFixture.h"
+#include "SavedSessionWorld.h"
 #include "game/brigades/KVBrigade.h"
 #include "game/cities/KVEntityBuildingType.h"
 #include "game/map/KVPathRegion.h"
+#include "game/session/KVScenarioCheck.h"
 #include "rv3/2d/RV3LineSegment.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/entities/RV3ConfigNode.h"
@@ -182,3 +187,98 @@ TEST_F(mapobj_buildings_load, ARecordNamingAnUnknownRegionIsRefused) {
     }));
     EXPECT_EQ(LoadError(), "Error loading building. Region not found: 99, 300, (172.30, 97.92), hall");
 }
+
+namespace mapbuildingstest {
+
+class buildings_saved : public mapobj_buildings_load {
+protected:
+    buildings_saved() {
+        std::filesystem::create_directories(m_folder);
+        app.SetMap(MapBytes(mapgametest::SmallDescription(), [](KVMapFile::Contents& contents) {
+            KVMapFile::Building second = Hall();
+            second.objectId = 400;
+            second.position = {190.0f, 110.0f};
+            second.regionId = 11;
+            second.dummyBrigades.clear();
+            contents.buildings = {Hall(), second};
+            contents.buildings[0].dummyBrigades.clear();
+        }));
+        EXPECT_EQ(LoadError(), "(loaded)");
+    }
+    std::string Path(const std::string& name) const { return (m_folder / name).string(); }
+    std::string Saved(const std::string& name) {
+        app.Save(Path(name), true);
+        return mapgametest::FileText(Path(name));
+    }
+    std::string Outcome(const std::string& path) {
+        try {
+            app.Load(path);
+        } catch (const KVScenarioLoadRecoverableException& error) {
+            return std::string("recoverable: ") + error.what();
+        } catch (const RV3Exception& error) {
+            return std::string("while applying: ") + error.what();
+        }
+        return "accepted";
+    }
+
+    savedsession::BuiltStringTables tables;  // the refusals' texts
+    std::filesystem::path m_folder = std::filesystem::path(KESTRION_TEST_HOME) / "buildings-saved";
+};
+
+TEST_F(buildings_saved, BuildingsSaveLoadAndSaveToTheSameDocument) {
+    KVEntityBuilding* hall = Building(300);
+    ASSERT_NE(hall, nullptr);
+    hall->SetConstructionStage(0.5f);
+    hall->SetHitPoints(12.5f);
+    hall->SetBurnLevels(0.25f, 0.75f);
+    hall->AddCargo(KVCmdObject::kCargoSupplies, 30.0f);
+    const std::string first = Saved("first");
+    EXPECT_NE(first.find("<stage>0.5</stage>"), std::string::npos) << first;
+    EXPECT_NE(first.find("<activeburnlevel>0.75</activeburnlevel>"), std::string::npos);
+
+    hall->SetConstructionStage(1.0f);
+    hall->SetHitPoints(0.0f);
+    ASSERT_EQ(Outcome(Path("first")), "accepted");
+    EXPECT_FLOAT_EQ(Building(300)->GetConstructionStage(), 0.5f);
+    EXPECT_FLOAT_EQ(Building(300)->GetHitPoints(), 12.5f);
+    EXPECT_FLOAT_EQ(Building(300)->GetCargo(KVCmdObject::kCargoSupplies), 30.0f);
+    EXPECT_FLOAT_EQ(Building(400)->GetConstructionStage(), 1.0f) << "a default stage is not written";
+    EXPECT_EQ(Saved("second"), first);
+}
+
+// A building's stage is 0 (ruins) or more: a saved negative one is refused
+// before the session changes, naming the building; so is an id the map has
+// no building under.
+TEST_F(buildings_saved, TheCheckRefusesANegativeStageAndAnUnknownBuilding) {
+    Building(300)->SetConstructionStage(0.5f);
+    const std::string saved = Saved("good");
+    const struct {
+        const char* what;
+        const char* find;
+        const char* replacement;
+        const char* outcome;
+    } cases[] = {
+        {"negative stage", "<stage>0.5</stage>", "<stage>-1</stage>",
+         "\"building\" 300 has stage -1; a building's stage is 0 (ruins) or more."},
+        {"unknown building", "<building id='300'", "<building id='301'",
+         "\"building\" names building 301, which is not a building of the map."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string text = saved;
+        const std::size_t at = text.find(c.find);
+        ASSERT_NE(at, std::string::npos) << text;
+        text.replace(at, std::strlen(c.find), c.replacement);
+        {
+            std::ofstream out(Path("bad"), std::ios::binary);
+            out << text;
+        }
+        Building(300)->SetConstructionStage(2.0f);
+        const std::string outcome = Outcome(Path("bad"));
+        EXPECT_EQ(outcome.rfind("recoverable: ", 0), 0u) << outcome;
+        EXPECT_TRUE(outcome.ends_with(c.outcome)) << outcome;
+        EXPECT_FLOAT_EQ(Building(300)->GetConstructionStage(), 2.0f) << "the session is left as it was";
+    }
+}
+
+}  // namespace mapbuildingstest

@@ -96,6 +96,30 @@ TEST(MapTools, PropsRoundTripThroughMkmapAndMapdump) {
     EXPECT_EQ(dumpText.str(), fixtureText.str());
 }
 
+// Buildings, with their siege lines and a farm's eight plots, come back as described.
+TEST(MapTools, BuildingsRoundTripThroughMkmapAndMapdump) {
+    const fs::path described = fs::path(KESTRION_TEST_DATA_DIR) / "maps" / "buildings.xml";
+    const fs::path out = fs::path(KESTRION_TEST_HOME) / "buildings.map";
+    const ToolRunResult made = RunTool("mkmap", "--from '" + described.string() + "' --out '" + out.string() + "' 2>&1");
+    ASSERT_EQ(made.exitCode, 0) << made.out;
+    const ToolRunResult dumped = RunTool("mapdump", "'" + out.string() + "' 2>&1");
+    ASSERT_EQ(dumped.exitCode, 0) << dumped.out;
+    RV3XMLTree fixture, dump;
+    fixture.LoadTextFromMemory(FileText(described));
+    dump.LoadTextFromMemory(dumped.out);
+    std::ostringstream fixtureText, dumpText;
+    fixture.WriteIndented(fixtureText, "", false);
+    dump.WriteIndented(dumpText, "", false);
+    EXPECT_EQ(dumpText.str(), fixtureText.str());
+
+    MapOnDisk map(out);
+    const std::vector<KVMapFile::Building>& buildings = map.map.GetContents().buildings;
+    ASSERT_EQ(buildings.size(), 2u);
+    ASSERT_NE(buildings[0].dummyBrigades[0].path, nullptr);
+    EXPECT_FLOAT_EQ(buildings[0].dummyBrigades[0].path->LengthToEnd(), 2.0f);
+    EXPECT_EQ(buildings[1].plots.size(), 8u);
+}
+
 // Without a description every patch still names a named region: one over the
 // whole terrain.
 TEST(MapTools, SyntheticMapsCarryOneWorldRegion) {
