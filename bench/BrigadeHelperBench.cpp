@@ -2,10 +2,14 @@
 // A* on the same network (bench/README.md, "bench_brigadehelpers").
 //
 // BM_HelperTick/N: one tick of the helpers the brigade's think calls between orders, for each of N
-// brigades (60 % idle, 30 % on paths, 10 % in contact; a fifth cached with 40 units): the morale
-// step and the update level for every brigade, the truce watch for a tenth, the route scan for a
-// quarter and the path home for a fiftieth. BM_HelperFloor/N: the same loop reading only the
-// position, region and unit count. BM_PathHome/k and BM_AstarPeer/k: the path home of a brigade
+// brigades (60 % idle, 30 % on paths, 10 % in contact; 200 cached with 40 units): the status
+// buffs, crowding, the front check, the region neighbours, a position step, the move speed, the
+// engagement distance to a neighbour, the morale step and the update level for every brigade, the
+// truce watch for a tenth, the route scan for a quarter and the path home for a fiftieth.
+// BM_HelperFloor/N: the same loop reading only the position, region and unit count.
+// BM_FindClosestUnit/n, BM_EngageDistance/n: the nearest-unit search and the engagement distance
+// between two brigades of n cached units; BM_SoaNearest/n: a squared-distance scan of the same
+// positions held as arrays. BM_PathHome/k and BM_AstarPeer/k: the path home of a brigade
 // at one corner city to the city at the far corner of a lattice of k x k cities with forts
 // between (k = 4, 8 and 13: 40, 176 and 481 habitations).
 
@@ -33,7 +37,7 @@ kvsynth::Spec TickSpec(uint32_t brigades) {
             .brigades = brigades,
             .onPathShare = 0.3f,
             .inContactShare = 0.1f,
-            .cached = brigades / 5,
+            .cached = 200,
             .unitsPerCached = 40};
 }
 
@@ -43,10 +47,24 @@ void AdvanceFrame(kvsynth::SyntheticSession& session) { session.game.GetGameTime
 void BM_HelperTick(benchmark::State& state) {
     kvsynth::SyntheticSession session(TickSpec(static_cast<uint32_t>(state.range(0))));
     session.game.GetFactionRelation(0, 1).status = KVEntityFaction::FactionRelation::Status::Truce;
+    uint32_t tick = 0;
     for (auto _ : state) {
         AdvanceFrame(session);
         uint32_t index = 0;
+        const size_t count = session.brigades.size();
+        // The step goes out on even ticks and back on odd ones, so the brigades stay where they stand.
+        const float step = (++tick % 2 == 0) ? 0.01f : -0.01f;
+        float speeds = 0.0f;
         for (kvticktest::TickBrigade* brigade : session.brigades) {
+            brigade->UpdateStatus();
+            brigade->UpdateCrowding();
+            brigade->UpdateFrontHeld();
+            brigade->UpdateRegionNeighbours();
+            const RV3Vector at = brigade->GetPosition();
+            brigade->SetPosition(RV3Vector(at.x + step, at.y));
+            // The test kind stands still as a mover; the brigade's own speed is the one the think asks.
+            speeds += brigade->KVBrigade::GetMoveSpeed();
+            speeds += brigade->GetEngageDistance(session.brigades[(index + 1) % count], nullptr);
             brigade->UpdateMorale();
             brigade->UpdateSchedulerPriority();
             if (index % 10 == 0) brigade->UpdateTruceViolation();
@@ -55,11 +73,13 @@ void BM_HelperTick(benchmark::State& state) {
             brigade->StampTime();
             ++index;
         }
+        benchmark::DoNotOptimize(speeds);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(session.brigades.size()));
+    state.counters["record_bytes"] = static_cast<double>(sizeof(kvticktest::TickBrigade));
 }
-BENCHMARK(BM_HelperTick)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HelperTick)->Arg(250)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond);
 
 void BM_HelperFloor(benchmark::State& state) {
     kvsynth::SyntheticSession session(TickSpec(static_cast<uint32_t>(state.range(0))));
@@ -75,7 +95,85 @@ void BM_HelperFloor(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(session.brigades.size()));
 }
-BENCHMARK(BM_HelperFloor)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HelperFloor)->Arg(250)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond);
+
+// Two facing brigades of n cached units each, standing 30 apart, whose searches are the brigade's
+// own (the test kind answers them from its member list).
+struct RealSearchBrigade : kvticktest::TickBrigade {
+    RealSearchBrigade(RV3App* app, KVBrigadeType* type) : KVWorldObject(app), TickBrigade(app, type) {}
+    KVEntityUnit* FindClosestUnit(const RV3Vector& point, const RV3Vector& direction, float* distanceSquared,
+                                  int32_t flags) override {
+        return KVBrigade::FindClosestUnit(point, direction, distanceSquared, flags);
+    }
+};
+
+struct Facing {
+    explicit Facing(uint32_t units) : session({.patches = 4, .factions = 2}) {
+        for (int32_t side = 0; side < 2; ++side) {
+            const RV3Vector at(20.0f + 30.0f * static_cast<float>(side), 30.0f);
+            auto& brigade = *new RealSearchBrigade(&session.app, &session.troops);
+            brigade.SetOwnFaction(side);
+            brigade.Stand(at, RV3Vector(side == 0 ? 1.0f : -1.0f, 0.0f));
+            brigade.SetRadius(4.0f);
+            brigade.region = session.RegionUnder(at);
+            for (uint32_t u = 0; u < units; ++u) {
+                KVEntityUnit& unit = brigade.AddCachedUnit(std::make_unique<KVEntityUnit>(&session.app));
+                unit.position = RV3Vector(at.x + 0.8f * static_cast<float>(u % 10), at.y + 0.8f * static_cast<float>(u / 10));
+                unit.health = 10.0f;
+                unit.formationIndex = static_cast<int32_t>(u);
+                xs.push_back(unit.position.x);
+                ys.push_back(unit.position.y);
+            }
+            brigade.SetUnitCount(units);
+            sides[side] = &brigade;
+        }
+    }
+    kvsynth::SyntheticSession session;
+    RealSearchBrigade*        sides[2] = {};
+    // The second brigade's positions, as a structure of arrays (the first's come first).
+    std::vector<float> xs, ys;
+};
+
+void BM_FindClosestUnit(benchmark::State& state) {
+    Facing facing(static_cast<uint32_t>(state.range(0)));
+    const RV3Vector from = facing.sides[0]->GetPosition();
+    for (auto _ : state) {
+        float d = 0.0f;
+        benchmark::DoNotOptimize(facing.sides[1]->FindClosestUnit(from, RV3Vector(), &d, 1));
+        benchmark::DoNotOptimize(d);
+    }
+}
+BENCHMARK(BM_FindClosestUnit)->Arg(40)->Arg(100)->Arg(200)->Unit(benchmark::kNanosecond);
+
+void BM_EngageDistance(benchmark::State& state) {
+    Facing facing(static_cast<uint32_t>(state.range(0)));
+    for (auto _ : state) benchmark::DoNotOptimize(facing.sides[0]->GetEngageDistance(facing.sides[1], nullptr));
+}
+BENCHMARK(BM_EngageDistance)->Arg(40)->Arg(100)->Arg(200)->Unit(benchmark::kNanosecond);
+
+// The peer: the nearest of the second brigade's unit positions by squared distance, from arrays.
+void BM_SoaNearest(benchmark::State& state) {
+    const auto units = static_cast<size_t>(state.range(0));
+    Facing facing(static_cast<uint32_t>(units));
+    const RV3Vector from = facing.sides[0]->GetPosition();
+    const float* xs = facing.xs.data() + units;
+    const float* ys = facing.ys.data() + units;
+    for (auto _ : state) {
+        float best = 9e20f;
+        size_t found = 0;
+        for (size_t i = 0; i < units; ++i) {
+            const float dx = xs[i] - from.x, dy = ys[i] - from.y;
+            const float d = dx * dx + dy * dy;
+            if (d < best) {
+                best = d;
+                found = i;
+            }
+        }
+        benchmark::DoNotOptimize(found);
+        benchmark::DoNotOptimize(best);
+    }
+}
+BENCHMARK(BM_SoaNearest)->Arg(40)->Arg(100)->Arg(200)->Unit(benchmark::kNanosecond);
 
 // A lattice of k x k cities two patches apart, a brigade at the first city whose home is the last.
 struct Network {

@@ -88,7 +88,6 @@ public:
     void AddDynamicPressurePlate(KVPressurePlateDynamic*) override {}
     void SetPathRegion(KVPathRegion*) override {}
     void LeavePressurePlates() override {}
-    void RebuildCommandList() override {}
     std::unique_ptr<RV3StaticPoly> GetFormationPolygon(int32_t, float) const override { return nullptr; }
     void RefitFormation(bool) override {}
     void SetFormationType(FormationKind) override {}

@@ -42,6 +42,7 @@ KVBrigade::KVBrigade(RV3App* app, KVBrigadeType* type)
     SetPathPosition(0.0f);
     SetFlags(GetFlags() | kFlagConstructed);
     CountContents();
+    KVBrigade::RebuildStatusItems();
 }
 
 // The operations its kinds define are gone by now: what the brigade holds in the world is let go

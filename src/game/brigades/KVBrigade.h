@@ -191,8 +191,9 @@ public:
     // A group chain is walked at most this far: links that loop must not hang the game.
     static constexpr int kMaxGroupWalk = 100000;
     RowInsertPoint FindRowInsertPoint(float x, int32_t layer) const;
-    // Rebuilds the list of commands the brigade offers, from its type.
-    virtual void RebuildCommandList() = 0;
+    // Rebuilds the status items its panel shows (units, morale, supplies, skills ...), by its kind
+    // and state (KVBrigadeStatusItems.cpp).
+    virtual void RebuildStatusItems();
     // Works out the brigade's level in the game's update scheduler (0 every
     // frame ... 4 once a day) and moves it to that level's bin.
     void UpdateSchedulerPriority();
@@ -869,6 +870,14 @@ public:
     // Lets go of its collision system.
     void ReleaseCollisionSystem();
     const KVContextOrderCodes& GetContextOrderCodes() const { return m_commandAvailability; }
+
+    // Context order codes and boarding (KVBrigadeContextCodes.cpp).
+    // Works out, for each family of context orders, the command error that keeps the brigade from
+    // carrying such an order now (0: it could).
+    void UpdateContextOrderCodes();
+    // Whether the listed brigades may board this transport: 0, or the command error that says why
+    // not. A transport carries one ordinary brigade besides its generals and escorts.
+    int32_t GetBoardingError(const std::list<Ref>& brigades) override;
     static constexpr uint32_t kFlagHeadingToTarget = 0x2;
     static constexpr uint32_t kFlagCityDontRebel   = 0x8;
 
@@ -1037,7 +1046,7 @@ protected:
     bool                             m_combatStance = false;
     int32_t                          m_taskForceRole = 0;
     RV3PtrListIterTypes::tracked_iterator<KVFactionTaskForce> m_taskForce;
-    std::vector<int32_t>             m_statusRows;
+    std::vector<int32_t>             m_statusItems;
     std::array<int32_t, kFlankSectorCount> m_flankRing{};
     std::array<bool, kFlankSectorCount>    m_flankSectors{};
     std::list<RV3Vector>             m_flankAttackers;

@@ -86,11 +86,11 @@ const std::string& KVBrigade::GetTypeKey() const {
 }
 
 int32_t KVBrigade::GetPanelEntry(int32_t index) const {
-    if (index < 0 || static_cast<size_t>(index) >= m_statusRows.size()) return 0;
-    return m_statusRows[static_cast<size_t>(index)];
+    if (index < 0 || static_cast<size_t>(index) >= m_statusItems.size()) return 0;
+    return m_statusItems[static_cast<size_t>(index)];
 }
 
-int32_t KVBrigade::GetPanelEntryCount() const { return static_cast<int32_t>(m_statusRows.size()); }
+int32_t KVBrigade::GetPanelEntryCount() const { return static_cast<int32_t>(m_statusItems.size()); }
 
 float KVBrigade::GetPathRadius() const {
     if (m_dummy) return m_layoutWidth;

@@ -149,7 +149,7 @@ KVBrigade* KVGame::CreateDummyBrigade(KVBrigade* brigade) {
     dummy->AllocateID(KVWorldObject::kPlayIdAndMask, KVWorldObject::kPlayIdOrMask);
     dummy->SetOwnFaction(brigade->GetOwnFactionIndex());
     dummy->SetCaptorFaction(brigade->GetCaptorFaction());
-    dummy->RebuildCommandList();
+    dummy->RebuildStatusItems();
     dummy->UpdateSchedulerPriority();
     return dummy;
 }

@@ -289,6 +289,9 @@ public:
     virtual void GetTargetPoint(RV3Vector& out, int32_t) const = 0;
     virtual float GetSpeed() const = 0;
     virtual bool IsExitBusy(uint32_t) const { return false; }
+    // Whether the listed brigades may board this object: 0, or a command error; only a troop
+    // transport takes anybody aboard.
+    virtual int32_t GetBoardingError(const std::list<Ref>&) { return kCmdErrNotSupported; }
     // The object fought or took damage less than that many game days ago.
     virtual bool IsInCombat(float within) const = 0;
     virtual bool IsStronghold() const { return false; }

@@ -93,7 +93,7 @@ struct UnitBrigade : kvworldtest::TestBrigade {
         m_pos = pos;
         m_radius = radius;
     }
-    void SetStatusRows(std::vector<int32_t> rows) { m_statusRows = std::move(rows); }
+    void SetStatusRows(std::vector<int32_t> rows) { m_statusItems = std::move(rows); }
     void SetCamped(bool camped) { m_camped = camped; }
     void SetRunning(bool running) { m_running = running; }
     bool Running() const { return m_running; }

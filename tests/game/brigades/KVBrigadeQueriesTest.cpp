@@ -55,7 +55,7 @@ TEST(brigadequeries, PortraitsAndCommandIcons) {
     RecordType& trireme = world.NewType(Subclass::Trireme, 1.0f);
     RecordType& hoplite = world.NewType(Subclass::None, 1.0f);
     EXPECT_EQ(world.Make(general).GetPortraitCount(), 1);
-    EXPECT_EQ(world.Make(hoplite).GetPortraitCount(), 0);
+    EXPECT_EQ(world.Make(hoplite).GetPortraitCount(), 4) << "eight status items, at most four portraits";
     EXPECT_EQ(world.Make(trireme).GetStatIcon(1), 115);
     RecordBrigade& plain = world.Make(hoplite);
     const std::vector<std::pair<int32_t, int32_t>> icons = {{1, 4},  {2, 5},  {3, 19}, {4, 6},  {30, 6},  {8, 4},

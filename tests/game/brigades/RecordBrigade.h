@@ -21,6 +21,7 @@ struct RecordType : kvworldtest::TestBrigadeType {
     KVBrigadeType::Definition& Definition() { return m_definition; }
     void SetConstant(Constant which, float value) { m_constants[static_cast<size_t>(which)] = value; }
     void SetMoveStyle(int32_t style) { m_moveStyle = style; }
+    void SetRangedAttack(float attack) { m_rangedAttack = attack; }
     void SetBaseUnits(uint32_t units) { m_build.unitCount = units; }
     void SetFormation(FormationKind kind, KVEntityFormationType* type) { m_formations[static_cast<size_t>(kind)] = type; }
 };
@@ -41,7 +42,6 @@ struct RecordBrigade : kvworldtest::TestKind<KVBrigade> {
     bool CanMove() const override { return true; }
     bool RequiresPathSearch(float) const override { return false; }
     void AddDynamicPressurePlate(KVPressurePlateDynamic*) override {}
-    void RebuildCommandList() override {}
     void RefitFormation(bool) override {}
     void SetFormationType(FormationKind) override {}
     void RecordAttacker(KVWorldObject*, float) override {}
@@ -142,6 +142,7 @@ struct RecordBrigade : kvworldtest::TestKind<KVBrigade> {
         return *made;
     }
     void BindTo(const RecordBrigade& other) { m_boundBrigade = other.m_selfRef; }
+    void SetRegionForTest(KVPathRegion* region) { m_region = region; }
     void ExitThrough(const KVCmdObject::Ref& container) {
         m_containerExit = std::make_unique<ContainerExit>();
         m_containerExit->container = container;

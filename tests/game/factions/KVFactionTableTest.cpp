@@ -66,7 +66,6 @@ struct LoggingRoute : LoggingKind<KVTradeRoute> {
 };
 struct LoggingBrigade : LoggingKind<BrigadeUnitAnswers<StandingMover<KVBrigade>>> {
     using LoggingKind::LoggingKind;
-    void RebuildCommandList() override {}
     std::unique_ptr<RV3StaticPoly> GetFormationPolygon(int32_t, float) const override { return nullptr; }
     void PreviewFormation(FormationKind) override {}
     void RefitFormation(bool) override {}

@@ -202,7 +202,10 @@ struct TestBrigade : TestKind<BrigadeUnitAnswers<StandingMover<KVBrigade>>> {
     struct FromType {};
     TestBrigade(RV3App* app, KVBrigadeType* type, FromType)
         : KVWorldObject(app), TestKind<BrigadeUnitAnswers<StandingMover<KVBrigade>>>(app, type) {}
-    void RebuildCommandList() override { ++commandRebuilds; }
+    void RebuildStatusItems() override {
+        ++statusRebuilds;
+        KVBrigade::RebuildStatusItems();
+    }
     bool IsWaterUnit() const override { return onWater; }
     void RefitFormation(bool) override {}
     void SetFormationType(FormationKind kind) override { formationKinds.push_back(kind); }
@@ -252,7 +255,7 @@ struct TestBrigade : TestKind<BrigadeUnitAnswers<StandingMover<KVBrigade>>> {
     std::vector<std::pair<KVWorldObject*, float>> attackedBy;
     std::vector<std::pair<KVWorldObject*, float>> attacked;
     float      carriedStrength = 0.0f;
-    int        commandRebuilds = 0;
+    int        statusRebuilds  = 0;
     int        binUpdates      = 0;
     std::vector<FormationKind> formationKinds;  // the formations it was told to take
     bool       onWater    = false;
