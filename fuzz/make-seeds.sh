@@ -121,13 +121,15 @@ sed 's|<verminor>5</verminor>|<verminor>6</verminor>|' "$plain" > "$made/future.
 sed 's|<obj>101</obj>|<obj>102</obj>|' "$plain" > "$made/unknown-object.sav"
 sed "s|slot='4'|slot='12'|" "$plain" > "$made/slot-12.sav"
 for f in future unknown-object slot-12; do seed saved_game "$made/$f.sav"; done
-# Buildings: a building element naming a building the session's map lacks,
-# and one whose stage is below the ruins'.
-sed 's|</scenario>$|<building id='"'"'300'"'"'><stage>0.5</stage><hitpoints>3</hitpoints></building></scenario>|' \
+# Buildings: hall 501 given a stage and hit points, the same with a stage
+# below the ruins', and a building element naming a building the session's
+# map lacks.
+sed 's|</scenario>$|<building id='"'"'501'"'"'><stage>0.5</stage><hitpoints>3</hitpoints></building></scenario>|' \
     "$plain" > "$made/building.sav"
-sed 's|</scenario>$|<building id='"'"'300'"'"'><stage>-1</stage></building></scenario>|' "$plain" \
+sed 's|</scenario>$|<building id='"'"'501'"'"'><stage>-1</stage></building></scenario>|' "$plain" \
     > "$made/building-negative-stage.sav"
-for f in building building-negative-stage; do seed saved_game "$made/$f.sav"; done
+sed 's|</scenario>$|<building id='"'"'300'"'"'/></scenario>|' "$plain" > "$made/building-unknown.sav"
+for f in building building-negative-stage building-unknown; do seed saved_game "$made/$f.sav"; done
 # A message log nested 30,000 deep (deep enough to overflow a recursive walk
 # under the sanitizers; the check refuses past 256 levels), and numbers that
 # are not finite: "nan" as the camera's angle in the text form, and as Fast

@@ -33,6 +33,14 @@ bool TakesAreaBuffs(const KVBrigade& brigade) {
     return subclass != KVBrigadeType::Subclass::Catapult && subclass != KVBrigadeType::Subclass::Sheep;
 }
 
+// A brigade of the game's list is reached through its list entry, which costs less than a cast
+// across the world object's virtual base.
+KVBrigade* AsBrigade(KVWorldObject& object) {
+    if (KVCmdObject* listed = object.GetListRef().Get())
+        return listed->IsKindOf(KVWorldObject::kTypeBrigade) ? static_cast<KVBrigade*>(listed) : nullptr;
+    return dynamic_cast<KVBrigade*>(&object);
+}
+
 }  // namespace
 
 void KVEntityBuilding::UpdateAreaBuffs() {
@@ -53,8 +61,9 @@ void KVEntityBuilding::UpdateAreaBuffs() {
         const bool free = !brigade->GetContainer().IsValid() && brigade->GetFactionIndex() == side;
         const float distance = SquaredDistance(m_position, brigade->GetPosition());
         bool kept = false;
+        const float radius = brigade->GetFootprintRadius();
         for (const KVBuildingStageBuff& buff : stage->buffs) {
-            const float reach = brigade->GetFootprintRadius() + buff.range;
+            const float reach = radius + buff.range;
             if (free && brigade->CanTakeBuff(buff.buffType) && distance <= reach * reach)
                 kept = true;
             else
@@ -65,20 +74,34 @@ void KVEntityBuilding::UpdateAreaBuffs() {
     m_buffStage = stageBuffs ? stage : nullptr;
     if (!stageBuffs) return;
 
+    float widest = 0.0f;
+    for (const KVBuildingStageBuff& buff : stage->buffs) widest = std::max(widest, buff.range);
+
     for (KVPathRegion* region : m_nearbyRegions) {
         for (const KVPathRegion::ObjectRef& standing : region->GetBrigades()) {
-            auto* brigade = standing.IsValid() ? dynamic_cast<KVBrigade*>(standing.Get()) : nullptr;
+            KVBrigade* brigade = standing.IsValid() ? AsBrigade(*standing) : nullptr;
             if (!brigade) continue;
+            // Most brigades of the nearby regions stand beyond every range: they are passed over
+            // before anything else is asked of them.
+            const float distance = SquaredDistance(m_position, brigade->GetPosition());
+            const float radius = brigade->GetFootprintRadius();
+            if (distance >= (radius + widest) * (radius + widest)) continue;
             if (brigade->GetContainer().IsValid() || !TakesAreaBuffs(*brigade) || brigade->GetFactionIndex() != side)
                 continue;
-            const float distance = SquaredDistance(m_position, brigade->GetPosition());
+            bool given = false;
             for (const KVBuildingStageBuff& buff : stage->buffs) {
-                const float reach = brigade->GetFootprintRadius() + buff.range;
+                const float reach = radius + buff.range;
                 // A buff type without a definition cannot be given.
                 if (!brigade->CanTakeBuff(buff.buffType) || distance >= reach * reach ||
                     !KVEntityBuffType::Find(buff.buffType) || brigade->HasBuff(buff.buffType))
                     continue;
                 brigade->AddBuff(buff.buffType, 1.0f, 0.0f);
+                given = true;
+            }
+            // Listed once: a brigade that loses a buff to another building and gets it back here
+            // would otherwise be listed again at every step.
+            if (given && std::none_of(m_buffedBrigades.begin(), m_buffedBrigades.end(),
+                                      [brigade](const BrigadeRef& listed) { return listed.Get() == brigade; })) {
                 Ref self;
                 brigade->GetTrackedSelf(self);
                 m_buffedBrigades.push_back(BrigadeRef(self));

@@ -18,6 +18,8 @@
 #include "rv3/core/RV3Language.h"
 #include "rv3/entities/RV3ConfigNode.h"
 #include "rv3/entities/RV3EntityBase.h"
+#include "rv3/types/RV3BoundSerializer.h"
+#include "rv3/xml/RV3XMLTree.h"
 
 namespace {
 
@@ -377,6 +379,14 @@ int32_t KVEntityFarm::LoadFromMap(const KVMapFile::Building& record, uint32_t ve
     if (!flag && version > kLastVersionWithoutPlots)
         for (const KVMapFile::FarmPlot& plot : record.plots) AddPlot(plot.x, plot.z, plot.cellX, plot.cellZ, plot.variant);
     return 1;
+}
+
+void KVEntityFarm::SaveKind(RV3XMLTree& element) {
+    MakeBoundSerializer(&m_burnLevel, 0.0f).WriteElementNotify(L"burnlevel", element);
+}
+
+void KVEntityFarm::LoadKind(const RV3XMLTree& element) {
+    MakeBoundSerializer(&m_burnLevel, 0.0f).ReadElementNotify(L"burnlevel", element);
 }
 
 void KVEntityFarm::Reset() {

@@ -84,6 +84,18 @@ TEST_F(AreaBuffs, BrigadesLoseTheBuildingsBuffsWhenItsStageHasNoneLeft) {
     EXPECT_TRUE(barracks.GetBuffedBrigades().empty());
 }
 
+// Another building taking a buff back must not make this one list the brigade again at every step.
+TEST_F(AreaBuffs, ABrigadeThatRegainsABuffStaysListedOnce) {
+    TestPlain& barracks = Barracks();
+    kvbrigadetest::UnitBrigade& brigade = Brigade("levy", 2.0f);
+    for (int step = 0; step < 3; ++step) {
+        brigade.RemoveBuff(kMorale);
+        barracks.UpdateAreaBuffs();
+        EXPECT_TRUE(brigade.HasBuff(kMorale));
+    }
+    EXPECT_EQ(barracks.GetBuffedBrigades().size(), 1u);
+}
+
 TEST_F(AreaBuffs, TheStageBuffRangeIsTheLargestOfItsBuffs) {
     TestPlain& barracks = Barracks();
     EXPECT_EQ(barracks.GetStageBuffRange(), 6.0f);

@@ -273,3 +273,23 @@ TEST_F(Farms, AMapFarmStandsOnTheCropGridWithItsPlotsFromVersion39) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Farms, TheBurnLevelIsSavedWithTheBuildingAndReadBack) {
+    TestFarm& farm = Farm(2);
+    farm.SetBurnLevels(0.25f, 0.0f);
+    RV3XMLTree saved(L"building");
+    farm.Save(saved);
+    ASSERT_NE(saved.FindChild(L"burnlevel", false), nullptr);
+    farm.SetBurnLevels(0.0f, 0.0f);
+    farm.Load(saved);
+    EXPECT_EQ(farm.GetBurnLevel(), 0.25f);
+
+    RV3XMLTree unburnt(L"building");
+    farm.SetBurnLevels(0.0f, 0.0f);
+    farm.Save(unburnt);
+    EXPECT_EQ(unburnt.FindChild(L"burnlevel", false), nullptr);
+}
+
+}  // namespace

@@ -74,6 +74,9 @@ TEST_F(sessionRoundTripTest, TheSessionDocumentLoadsIntoTheGameAndSavesAsItWasWr
     EXPECT_EQ(123.25f, game.GetGameTime().GetDay());
     EXPECT_TRUE(game.GetRegionIndex().FindMapRegionById(3)->m_discovered);
     EXPECT_TRUE(game.GetRegionIndex().FindMapRegionById(7)->m_discovered);
+    EXPECT_EQ(1.5f, game.GetBuildings().FindById(500)->GetConstructionStage());
+    EXPECT_EQ(20.0f, game.GetBuildings().FindById(500)->GetHitPoints());
+    EXPECT_EQ(2.0f, game.GetBuildings().FindById(501)->GetConstructionStage()) << "a whole hall writes no stage";
     EXPECT_EQ(-1.25f, world.camera->GetAngle());
     EXPECT_EQ(2u, world.GetScriptManager().GetScripts().Size());
     EXPECT_EQ(1u, world.GetScriptManager().GetShortcuts().size());

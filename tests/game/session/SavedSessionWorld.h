@@ -1,6 +1,7 @@
 #pragma once
 // The game that saved games are written from and read into outside the
-// saving tests' own fixture: the fixture map loaded (regions 3 and 7), a
+// saving tests' own fixture: the fixture map loaded (regions 3 and 7) with two
+// halls (buildings 500 and 501), a
 // camera, test command objects that quick-select groups can name, the
 // game's string tables as the build makes them, and the clock fixed. The
 // round-trip test, the saved_game fuzz target, the save/load benchmark
@@ -23,6 +24,10 @@
 #include "TestSession.h"
 #include "FileDifference.h"
 #include "SessionTestKinds.h"
+#include "../cities/PlainBuilding.h"
+#include "rv3/entities/RV3ConfigNode.h"
+#include "rv3/entities/RV3EntityManager.h"
+#include "rv3/entities/RV3EntityTypePrototype.h"
 #include "game/session/KVGame.h"
 #include "platform/SystemInfo.h"
 #include "rv3/core/RV3Language.h"
@@ -81,9 +86,40 @@ public:
     FixedClock& operator=(const FixedClock&) = delete;
 };
 
-// The fixture map's bytes, made once per process.
+// The fixture map's buildings: halls 500 (in region 6) and 501 (in region 11),
+// of a type of two stages.
+inline std::vector<KVMapFile::Building> SessionBuildings() {
+    std::vector<KVMapFile::Building> buildings(2);
+    const uint32_t regions[] = {6, 11};
+    for (uint32_t k = 0; k < 2; ++k) {
+        KVMapFile::Building& hall = buildings[k];
+        hall.className = "building";
+        hall.typeName = "sessionhall";
+        hall.objectId = 500 + k;
+        hall.regionId = regions[k];
+        hall.position = k == 0 ? KVMapFile::Point{178.56f, 97.92f} : KVMapFile::Point{190.08f, 109.44f};
+        hall.entrance = {hall.position.x - 1.0f, hall.position.z};
+        hall.entranceDir = {-1.0f, 0.0f};
+    }
+    return buildings;
+}
+
+// The building class and the halls' type, which the map's buildings are made of.
+inline void RegisterSessionBuildings(RV3App& app) {
+    auto& entities = dynamic_cast<RV3EntityManager&>(*app.GetEntityManager());
+    entities.RegisterClass(&RV3EntityTypePrototypeOf<PlainBuildingKind>::Instance(), "building");
+    const std::string text = "<entities><entity><class>building</class><type>sessionhall</type>"
+                             "<buildingstage></buildingstage><buildingstage></buildingstage></entity></entities>";
+    RV3ConfigNode root(nullptr, std::string(), 0);
+    root.ParseText(text.c_str(), text.size());
+    for (const auto& file : root.Children())
+        for (const auto& definition : file->Children()) entities.LoadEntityType(definition.get(), false);
+}
+
+// The fixture map's bytes with its buildings, made once per process.
 inline const std::string& SmallMapBytes() {
-    static const std::string bytes = mapgametest::MapBytes(mapgametest::SmallDescription());
+    static const std::string bytes = mapgametest::MapBytes(
+        mapgametest::SmallDescription(), [](KVMapFile::Contents& contents) { contents.buildings = SessionBuildings(); });
     return bytes;
 }
 
@@ -100,9 +136,9 @@ public:
         game->SetGamePhase(KVGame::GamePhase::Game);
     }
 
-    // Options, play time, the day, region 7 discovered and quick-select
-    // group 4 over objects 101 and 7 (which it must hold): a session a save
-    // has something to say about.
+    // Options, play time, the day, region 7 discovered, quick-select group 4
+    // over objects 101 and 7 (which it must hold) and hall 500 under
+    // construction: a session a save has something to say about.
     void GiveSessionState() {
         game->SetDifficulty(KVGame::Difficulty::Expert);
         game->SetFoodProduction(KVGame::FoodProduction::High);
@@ -111,6 +147,9 @@ public:
         game->GetGameTime().SetDay(12.5f);
         game->DiscoverRegion(game->GetRegionIndex().FindMapRegionById(7));
         game->GetSelectGroup(4).members = {objects.Ref(101), objects.Ref(7)};
+        KVEntityBuilding* hall = game->GetBuildings().FindById(500).Get();
+        hall->SetConstructionStage(0.5f);
+        hall->SetHitPoints(7.0f);
     }
 
     // Saves the session to the path, loads that into a fresh session of the
@@ -133,6 +172,7 @@ private:
     static kvtest::SessionSpec Spec(const std::vector<uint32_t>& objectIds) {
         kvtest::SessionSpec spec = mapgametest::MapSessionSpec();
         spec.mapBytes = SmallMapBytes();
+        spec.beforeMap = RegisterSessionBuildings;
         spec.objects = objectIds;
         return spec;
     }

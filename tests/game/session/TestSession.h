@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <initializer_list>
 #include <iterator>
 #include <map>
@@ -120,8 +121,11 @@ struct SessionSpec {
     bool settings = false;
     // The interface hears the world's news, as in the program.
     bool worldEvents = false;
-    // A binary map file read through every step of the map load.
+    // A binary map file read through every step of the map load, and what is
+    // done to the application before it is read (entity classes and types
+    // its objects are made of).
     std::string mapBytes;
+    std::function<void(RV3App&)> beforeMap;
     // Test factions in index order, added as the game adds them, with generous
     // totals so that only the rule under test refuses a change.
     std::vector<std::string> factions;
@@ -141,6 +145,7 @@ public:
         NewGame();
         if (spec.display) AdoptDisplay();
         if (!spec.mapBytes.empty()) {
+            if (spec.beforeMap) spec.beforeMap(*this);
             SetMap(spec.mapBytes);
             LoadMap();
         }

@@ -1,0 +1,254 @@
+// Buildings thinking over a field of brigades (bench/README.md, "bench_buildings").
+//
+// K = 1,000 buildings on a 16 x 16 grid of path regions (11.52 units a side): 200 farms of 8
+// plots, 100 shrines whose stage gives morale, the rest plain buildings whose stage gives morale
+// and healing; 500 brigades of the buildings' faction scattered over the same ground, each
+// registered with the region it stands in, each building looking at the regions that reach into the
+// square its widest range and a brigade's radius span around it.
+//
+// BM_BuildingFrame/b: one "buildingthink" frame, every building's think after a 60 Hz frame of the
+// game clock, with b farms burning; the mean and p99 of the frames are the counters.
+// BM_AreaStep/quad: one area step of every building at once (the buffs kept, removed and given
+// through the nearby regions; the shrines' through the game's quad trees), the worst frame, when
+// every building's effect timer runs out together. BM_AreaStep/soa: the same question answered by
+// a scan of every brigade position, held in arrays, against every building's buff ranges.
+// BM_FarmCrops: the crop update of the 200 farms; ns per plot is the counter.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "game/cities/KVCity.h"
+#include "game/cities/KVEntityBuilding.h"
+#include "game/cities/KVEntityBuildingType.h"
+#include "game/cities/KVEntityFarm.h"
+#include "game/cities/KVEntityShrine.h"
+#include "game/units/KVEntityBuff.h"
+#include "game/world/KVSessionConstants.h"
+#include "game/map/KVPathRegion.h"
+#include "game/world/CmdObjectTestKinds.h"
+#include "rv3/entities/RV3ConfigNode.h"
+
+namespace {
+
+constexpr uint32_t kGrid = 16;
+constexpr uint32_t kBuildings = 1000;
+constexpr uint32_t kFarms = 200;
+constexpr uint32_t kShrines = 100;
+constexpr uint32_t kPlots = 8;
+constexpr uint32_t kBrigades = 500;
+constexpr float    kSide = 11.52f;
+
+template <class Type>
+struct BenchType : Type {
+    explicit BenchType(RV3ConfigNode* node) : Type(nullptr, node) {}
+    std::unique_ptr<RV3EntityBase> CreateInstance() override { return nullptr; }
+};
+
+template <class Base>
+struct BenchBuilding : kvworldtest::KindAnswers<Base> {
+    BenchBuilding(RV3App* app, const KVEntityBuildingType* type, float x, float z)
+        : KVWorldObject(app), kvworldtest::KindAnswers<Base>(app), type(type) {
+        this->m_position = RV3Vector(x, z);
+        this->m_constructionStage = 1.0f;
+    }
+    const KVEntityBuildingType* GetBuildingType() const override { return type; }
+    std::wstring GetKindName() const override { return L"bench"; }
+    std::vector<KVPathRegion*>& Regions() { return this->m_nearbyRegions; }
+    void AreaStep() {
+        this->UpdateAreaBuffs();
+        this->UpdateShrineBuffs();
+    }
+    const KVEntityBuildingType* type;
+};
+using Plain = BenchBuilding<KVEntityBuilding>;
+using Farm = BenchBuilding<KVEntityFarm>;
+using Shrine = BenchBuilding<KVEntityShrine>;
+
+struct Definition {
+    explicit Definition(const std::string& keys) {
+        const std::string text = "<entity><class>building</class><type>bench</type>" + keys + "</entity>";
+        root.ParseText(text.c_str(), text.size());
+    }
+    RV3ConfigNode* Node() { return root.Children().front().get(); }
+    RV3ConfigNode  root{nullptr, std::string(), 0};
+};
+
+class Field {
+public:
+    Field() {
+        for (uint32_t i = 0; i < kGrid * kGrid; ++i) regions.push_back(std::make_unique<KVPathRegion>(nullptr, int32_t(i) + 1));
+        KVSession::g_daysInYear = 360.0f;
+        KVTuning tuning;
+        tuning.winterFarmRate = tuning.springFarmRate = tuning.summerFarmRate = tuning.fallFarmRate = 1.0f;
+        tuning.farmCapacity = 1.0e9f;
+        tuning.farmHealDays = 20.0f;
+        game.SetTuning(tuning);
+        for (int32_t buff : {KVEntityBuff::kMoraleBuff, KVEntityBuff::kHealingBuff, KVEntityBuff::kFire})
+            buffTypes.push_back(std::make_unique<kvworldtest::TestBuffType>(buff, 0.0f));
+
+        std::mt19937 random(7);
+        std::uniform_real_distribution<float> across(0.5f, kSide * kGrid - 0.5f);
+        for (uint32_t i = 0; i < kBrigades; ++i) {
+            // Made as the game makes brigades: the game's list holds them.
+            auto& brigade = *new kvworldtest::TestBrigade(app, &brigadeType, kvworldtest::TestBrigade::FromType{});
+            brigade.SetID(1 + i);
+            brigade.SetOwnFaction(1);
+            brigade.at = RV3Vector(across(random), across(random));
+            RegionAt(brigade.at).AddBrigade(KVPathRegion::ObjectRef(brigade.GetListRef()));
+            brigades.push_back(&brigade);
+        }
+        const float step = kSide * kGrid / 32.0f;
+        for (uint32_t i = 0; i < kBuildings; ++i) {
+            const float x = step * (0.5f + static_cast<float>(i % 32)), z = step * (0.5f + static_cast<float>(i / 32));
+            KVEntityBuilding* made;
+            if (i % 5 == 0 && farms.size() < kFarms) {
+                auto* farm = new Farm(app, &farmType, x, z);
+                for (uint32_t p = 0; p < kPlots; ++p) farm->AddPlot(x + 1.44f * p, z, 0, 0, 0);
+                farms.push_back(farm);
+                made = Place(farm);
+            } else if (i % 5 == 1 && shrines < kShrines) {
+                made = Place(new Shrine(app, &shrineType, x, z));
+                ++shrines;
+            } else {
+                made = Place(new Plain(app, &plainType, x, z));
+            }
+            made->SetID(10000 + i);
+            made->SetOwnFaction(1);
+        }
+        game.GetBuildings().Rebuild();
+    }
+    ~Field() {
+        game.GetBuildings().Clear();
+        game.GetBrigades().Clear();
+        regions.clear();
+    }
+
+    KVPathRegion& RegionAt(const RV3Vector& point) {
+        const auto column = std::min(kGrid - 1, static_cast<uint32_t>(point.x / kSide));
+        const auto row = std::min(kGrid - 1, static_cast<uint32_t>(point.y / kSide));
+        return *regions[row * kGrid + column];
+    }
+    template <class T>
+    KVEntityBuilding* Place(T* building) {
+        // As the game lists them: the regions that reach into the square around the building that
+        // its widest range and a brigade's radius span.
+        const RV3Vector at = building->GetPosition();
+        const float     half = building->GetStageBuffRange() + 2.0f;
+        for (uint32_t row = 0; row < kGrid; ++row)
+            for (uint32_t column = 0; column < kGrid; ++column) {
+                const float x0 = kSide * static_cast<float>(column), z0 = kSide * static_cast<float>(row);
+                if (x0 < at.x + half && x0 + kSide > at.x - half && z0 < at.y + half && z0 + kSide > at.y - half)
+                    building->Regions().push_back(regions[row * kGrid + column].get());
+            }
+        game.GetBuildings().Insert(building);
+        steps.push_back([building] { building->AreaStep(); });
+        all.push_back(building);
+        return building;
+    }
+    void SetBurning(uint32_t count) {
+        for (uint32_t i = 0; i < farms.size(); ++i) farms[i]->SetBurnLevels(i < count ? 0.3f : 0.0f, i < count ? 1.0f : 0.0f);
+    }
+
+    kvworldtest::TestApp                    host;
+    RV3App*                                 app = &host.app;
+    KVGame&                                 game = host.game;
+    std::vector<std::unique_ptr<KVPathRegion>> regions;
+    kvworldtest::TestBrigadeType            brigadeType{KVBrigadeType::Subclass::None, 1.0f};
+    std::vector<std::unique_ptr<kvworldtest::TestBuffType>> buffTypes;
+    Definition plainKeys{"<buildingstage><buff type=\"stringlist\">moralebuff, 6</buff>"
+                         "<buff type=\"stringlist\">healingbuff, 3</buff></buildingstage>"};
+    Definition farmKeys{"<buildingstage/>"};
+    Definition shrineKeys{"<buildingstage><buff type=\"stringlist\">moralebuff, 10</buff></buildingstage>"};
+    BenchType<KVEntityBuildingType> plainType{plainKeys.Node()};
+    BenchType<KVEntityFarmType>     farmType{farmKeys.Node()};
+    BenchType<KVEntityBuildingType> shrineType{shrineKeys.Node()};
+    std::vector<kvworldtest::TestBrigade*>  brigades;
+    std::vector<Farm*>                      farms;
+    std::vector<KVEntityBuilding*>          all;
+    std::vector<std::function<void()>>      steps;
+    uint32_t                                shrines = 0;
+};
+
+Field& SharedField() {
+    static Field field;
+    return field;
+}
+
+void BM_BuildingFrame(benchmark::State& state) {
+    Field& field = SharedField();
+    field.SetBurning(static_cast<uint32_t>(state.range(0)));
+    std::vector<double> frames;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        field.game.GetGameTime().Update(1000.0f / 60.0f);
+        for (KVEntityBuilding* building : field.all) {
+            building->Think();
+            building->StampTime();
+        }
+        frames.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(frames.begin(), frames.end());
+    double total = 0.0;
+    for (double ms : frames) total += ms;
+    state.counters["mean_ms"] = total / static_cast<double>(frames.size());
+    state.counters["p99_ms"] = frames[std::min(frames.size() - 1, frames.size() * 99 / 100)];
+    field.SetBurning(0);
+}
+BENCHMARK(BM_BuildingFrame)->Arg(0)->Arg(50)->Unit(benchmark::kMillisecond);
+
+void BM_AreaStepQuad(benchmark::State& state) {
+    Field& field = SharedField();
+    for (auto _ : state)
+        for (auto& step : field.steps) step();
+}
+BENCHMARK(BM_AreaStepQuad)->Unit(benchmark::kMicrosecond);
+
+// The same pairs found by brute force: every brigade position against every building's ranges.
+void BM_AreaStepSoA(benchmark::State& state) {
+    Field& field = SharedField();
+    std::vector<float> bx, bz, br;
+    for (auto* brigade : field.brigades) {
+        bx.push_back(brigade->at.x);
+        bz.push_back(brigade->at.y);
+        br.push_back(brigade->GetFootprintRadius());
+    }
+    std::vector<float> hx, hz, range;
+    for (KVEntityBuilding* building : field.all) {
+        hx.push_back(building->GetPosition().x);
+        hz.push_back(building->GetPosition().y);
+        range.push_back(building->GetStageBuffRange());
+    }
+    for (auto _ : state) {
+        uint32_t pairs = 0;
+        for (std::size_t h = 0; h < hx.size(); ++h)
+            for (std::size_t b = 0; b < bx.size(); ++b) {
+                const float dx = bx[b] - hx[h], dz = bz[b] - hz[h], reach = br[b] + range[h];
+                if (dx * dx + dz * dz < reach * reach && !field.brigades[b]->HasBuff(KVEntityBuff::kMoraleBuff)) ++pairs;
+            }
+        benchmark::DoNotOptimize(pairs);
+    }
+}
+BENCHMARK(BM_AreaStepSoA)->Unit(benchmark::kMicrosecond);
+
+void BM_FarmCrops(benchmark::State& state) {
+    Field& field = SharedField();
+    field.SetBurning(50);
+    for (auto _ : state)
+        for (Farm* farm : field.farms) farm->UpdateCrops();
+    const double plots = static_cast<double>(kFarms * kPlots);
+    state.counters["ns_per_plot"] = benchmark::Counter(plots * static_cast<double>(state.iterations()),
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    field.SetBurning(0);
+}
+BENCHMARK(BM_FarmCrops)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
