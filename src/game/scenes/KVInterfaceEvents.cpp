@@ -50,15 +50,9 @@ void KVInterfaceEvents::ShowLevelUp(KVBrigade& brigade) {
     if (KVDialogManager* dialogs = scene ? scene->GetDialogManager() : nullptr) dialogs->ShowLevelUp(brigade);
 }
 
-void KVInterfaceEvents::AddLogMessage(std::unique_ptr<RV3XMLTree> markup, int32_t) {
-    KVSessionView* view = KVSessionView::Of(m_game.GetGameScene());
-    if (!view || !markup) return;
-    KVSessionView::MessageLogItem line;
-    line.markup = std::move(markup);
-    view->AddLogMessage(std::move(line));
+// The game keeps the message log and the tips; the world's events reach them through it.
+void KVInterfaceEvents::AddLogMessage(std::unique_ptr<RV3XMLTree> markup, int32_t category) {
+    m_game.AddLogMessage(std::move(markup), category, 0);
 }
 
-void KVInterfaceEvents::ShowTip(int32_t topic) {
-    if (topic < 0 || static_cast<std::size_t>(topic) >= KVTipManager::kTopicCount) return;
-    m_game.GetTipManager().SetShown(static_cast<std::size_t>(topic), true);
-}
+void KVInterfaceEvents::ShowTip(int32_t topic) { m_game.ShowTip(topic); }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "BrigadeTickTestSupport.h"
+#include "FormationTestSupport.h"
 #include "game/brigades/KVFormations.h"
 #include "game/commands/KVEntityCommand.h"
 #include "game/map/KVPathRegion.h"

@@ -36,6 +36,7 @@ struct OrderEvents : KVWorldEvents {
     void UnitAttacked(KVCmdObject&) override {}
     void PlayInterfaceSound(int32_t) override {}
     void FocusCamera(const RV3Vector&) override {}
+    void MoveCamera(const RV3Vector&, float, bool, float) override {}
     RV3PtrListIterTypes::tracked_iterator<KVTagBase> AddObjectTag(const KVCmdObject::Ref&) override { return {}; }
     float GetFogBlend() const override { return 0.0f; }
     void AddFloatingTag(const RV3MacroString&, const RV3Vector3D&) override {}

@@ -203,10 +203,6 @@ struct TestBrigade : TestKind<BrigadeUnitAnswers<StandingMover<OrderAnswers<KVBr
     struct FromType {};
     TestBrigade(RV3App* app, KVBrigadeType* type, FromType)
         : KVWorldObject(app), TestKind<BrigadeUnitAnswers<StandingMover<OrderAnswers<KVBrigade>>>>(app, type) {}
-    void RebuildStatusItems() override {
-        ++statusRebuilds;
-        KVBrigade::RebuildStatusItems();
-    }
     bool IsWaterUnit() const override { return onWater; }
     void RefitFormation(bool) override {}
     void SetFormationType(FormationKind kind) override { formationKinds.push_back(kind); }
@@ -256,7 +252,6 @@ struct TestBrigade : TestKind<BrigadeUnitAnswers<StandingMover<OrderAnswers<KVBr
     std::vector<std::pair<KVWorldObject*, float>> attackedBy;
     std::vector<std::pair<KVWorldObject*, float>> attacked;
     float      carriedStrength = 0.0f;
-    int        statusRebuilds  = 0;
     int        binUpdates      = 0;
     std::vector<FormationKind> formationKinds;  // the formations it was told to take
     bool       onWater    = false;
