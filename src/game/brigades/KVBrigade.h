@@ -6,6 +6,7 @@
 #include <array>
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
@@ -983,6 +984,8 @@ public:
     bool WasHitWithin(float within) const;
     // The share of its units in melee contact; 0 while they are not cached.
     float GetMeleeShare() const;
+    // Inside a live container, not a water unit, its container a brigade that is one.
+    bool IsAboardShip() const;
     // The conditions under which the brigade routs when it thinks.
     bool ShouldRout() const;
     // The pass over its units: their think, centre and radius, combat timers, packs, stance and
@@ -996,6 +999,86 @@ public:
     static void SetStanceOverride(int32_t mode) { s_stanceOverride = mode; }
     uint64_t GetSoundBits() const { return m_soundBits; }
     float GetSoundLevel(int32_t soundClass) const { return m_soundLevels.at(static_cast<size_t>(soundClass)); }
+
+    // Orders: how a command given to the brigade is carried out or stored, and how the stored
+    // (pending) order is worked off each think (KVBrigadeExecute.cpp, KVBrigadePending.cpp).
+    // Carries the command out at once, stores a copy as the pending order, or leaves it; 1 once
+    // dealt with. Raises for a kind a brigade cannot carry out.
+    int32_t ExecuteCommand(KVEntityCommand* command) override;
+    // Checks whether the pending order's approach is complete and, when it is, carries it out.
+    void UpdateOrders() override;
+    // It has a live group link in layer 0 in the direction or the opposite one (direction + 2).
+    bool HasGroupLink(int32_t direction) const;
+    // A point is blocked for it (the mover kind by its medium); a straight step from pos is.
+    bool IsPointBlockedFor(const RV3Vector& point, KVPathRegion* hint) const;
+    bool IsStepBlocked(const RV3Vector& to) const;
+
+    // Rout, surrender, rebellion and unloading orders (KVBrigadeRoutCommands.cpp); each is what
+    // ExecuteCommand answers for its kind.
+    int32_t ExecuteRout();
+    int32_t ExecuteSurrender();
+    int32_t ExecuteRebel();
+    int32_t ExecuteDetachGenerals();
+    int32_t ExecuteDeboardUnits();
+    int32_t ExecuteDisband();
+    int32_t ExecuteChangeHome(const KVEntityCommand& command);
+
+    // Leaving a container (KVBrigadeLeave.cpp).
+    // Comes out of its container at the exit: refitted for the gate's width, facing out, topped up
+    // with supplies and taken out of the contents. Raises, unchanged, without a container or
+    // without a region at the exit point.
+    void ExitContainer(const RV3Vector& point, const RV3Vector& direction, float width, int32_t gate);
+    // Leaves through the exit the container offers toward the point.
+    void LeaveContainer(const RV3Vector& toward);
+    // Leaves through the exit the command's exit variables name.
+    void ExitContainerByCommand(const KVEntityCommand* command);
+
+    // Generals and carried brigades (KVBrigadeGenerals.cpp).
+    // A leaving general takes its unit back out of this brigade's ranks first.
+    void RemoveContained(uint32_t id) override;
+    // Releases every carried brigade, each with its units back, listed in out.
+    void ReleaseContents(std::vector<BrigadeRef>& out);
+    // Exits (the brigade as a ship): the brigade waiting at the gate, where carried ones come out.
+    void SetExit(int32_t gate, const BrigadeRef& brigade) override;
+    bool IsExitBusy(uint32_t gate) const override;
+    void GetExit(RV3Vector& out) const override { out = m_pos; }
+
+    // Disbanding (KVBrigadeDisband.cpp): gives its carried brigades, supplies and men back to where
+    // it stands and marks it for removal.
+    void Disband();
+
+    // Enemies, contacts and the route home (KVBrigadeEnemies.cpp).
+    // Finds the nearest hostile brigade on its patches, ages out old contacts, turns to the enemy.
+    void UpdateEnemy();
+    // Keeps the chain of its own objects that leads home, rebuilt when it broke.
+    void UpdateHomeRoute();
+    BrigadeRef GetEnemy() const { return m_enemy; }
+    const RV3Vector& GetEnemyDirection() const { return m_enemyDir; }
+    bool IsEnemyNear() const { return m_enemyNear; }
+    const std::map<uint32_t, TrackedTarget>& GetAttackerContacts() const { return m_attackers; }
+    const std::map<uint32_t, TrackedTarget>& GetTargetContacts() const { return m_targets; }
+
+    // What rout, surrender and rebellion hand to the brigade's AI, status and experience, which
+    // come with them.
+    // Leaves its AI task force.
+    virtual void LeaveTaskForce() = 0;
+    // Rebuilds the kinds of its status rows from its type and captive state.
+    virtual void RefreshStatusRows() = 0;
+    // Shares the experience of its defeat out among those who fought it.
+    virtual void AwardDefeatXP(float xp) = 0;
+    // A routing brigade (this one or its rout copy) gets its AI goal, rallying at the object.
+    virtual void MakeRoutGoal(const BrigadeRef& routing, const KVCmdObject::Ref& rally) = 0;
+    // The object a routing brigade rallies at: the force base of its task force's goal (of the
+    // combat goal's owner); empty without a task force.
+    virtual KVCmdObject::Ref GetRallyObject() const = 0;
+    // Its name as the player reads it.
+    virtual std::wstring GetDisplayName() const = 0;
+    // Upkeep of its units over the days (a sheep herd follows its food).
+    virtual void UpdateUnitUpkeep(float days) = 0;
+    // Copies itself into a new brigade of its type, which takes its units when it routs.
+    virtual BrigadeRef CreateRoutBrigade() = 0;
+    // Goes into its home city.
+    virtual void ReturnHome() = 0;
 
 protected:
     // The game text filed under the article and a field, 0 when the table has none.
@@ -1142,6 +1225,39 @@ protected:
     float                            m_frontCheckDay = 0.0f;
 
 private:
+    // The handlings of ExecuteCommand that take more than a line (KVBrigadeExecute.cpp); the cargo
+    // ones fall back on the queueing of the order they are handed.
+    int32_t ExecuteMove(KVEntityCommand& command);
+    int32_t ExecuteStop();
+    int32_t ExecuteFormationChange(FormationKind kind);
+    int32_t ExecuteRotate(KVEntityCommand& command);
+    int32_t ExecuteDropCargo(KVEntityCommand& command, const std::function<int32_t()>& queue);
+    int32_t ExecutePickupCargo(KVEntityCommand& command, const std::function<int32_t()>& queue);
+    // Pieces of the rout, surrender and unloading orders (KVBrigadeRoutCommands.cpp).
+    void LeaveGroupInPlace();
+    // Leaves the brigade index of the faction it is listed by and joins the faction's.
+    void MoveToFaction(KVEntityFaction* from, int32_t faction);
+    void PostDefeatNotice();
+    void PostRoutNotice();
+    void LandCarriedBrigades();
+    // Pieces of leaving a container and of the carried brigades (KVBrigadeLeave.cpp,
+    // KVBrigadeGenerals.cpp).
+    void ForEachCarried(const std::function<void(KVBrigade&)>& visit);
+    void TakeSuppliesFrom(KVCmdObject& container);
+    // Hands the carried brigade's units back to it out of this brigade's list: by unit ID when
+    // both are cached, else by unit type.
+    void GiveUnitsBack(KVBrigade& carried);
+    // Pieces of the pending order (KVBrigadePending.cpp). Leaving a container for the order: false
+    // when the brigade stays inside this think.
+    bool LeaveContainerForOrder();
+    void TakeWaitingCommand();
+    void ProcessPendingMove(KVEntityCommand& pending);
+    // A water-borne group near a shore target lands its members once; true when they were ordered ashore.
+    bool TryLandGroup(KVEntityCommand& pending, const RV3Vector& target);
+    // Pieces of the enemy watch (KVBrigadeEnemies.cpp).
+    KVBrigade* FindNearestHostile(float reach) const;
+    void TurnToEnemy();
+
     // What one SetCached made, so that a failure can take it back.
     struct CachingWork {
         std::vector<UnitEntry*>  madeUnits;

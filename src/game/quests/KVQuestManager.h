@@ -44,4 +44,6 @@ public:
     virtual void MarkChanged() {}
     // Offers the brigade's new home to every active change-home subtask.
     virtual void NotifyChangeHomeSubTasks(KVCmdObject& /*home*/, KVBrigade& /*brigade*/) {}
+    // Every active subtask of the kill kind hears that the brigade was lost.
+    virtual void NotifyKillSubTasks(KVBrigade& /*brigade*/) {}
 };

@@ -6,6 +6,9 @@
 #include "game/session/KVGame.h"
 #include "game/session/KVGameCamera.h"
 #include "game/session/KVSessionSound.h"
+#include "game/session/KVSessionView.h"
+#include "game/session/KVTipManager.h"
+#include "rv3/xml/RV3XMLTree.h"
 
 void KVInterfaceEvents::UnitAttacked(KVCmdObject& object) {
     if (KVAlertManager* alerts = m_game.GetAlertManager()) alerts->AlertUnitAttacked(object);
@@ -39,4 +42,17 @@ void KVInterfaceEvents::AddFloatingTag(const RV3MacroString& text, const RV3Vect
 void KVInterfaceEvents::ShowLevelUp(KVBrigade& brigade) {
     auto* scene = dynamic_cast<KVEntityGameScene*>(m_game.GetGameScene());
     if (KVDialogManager* dialogs = scene ? scene->GetDialogManager() : nullptr) dialogs->ShowLevelUp(brigade);
+}
+
+void KVInterfaceEvents::AddLogMessage(std::unique_ptr<RV3XMLTree> markup, int32_t) {
+    KVSessionView* view = KVSessionView::Of(m_game.GetGameScene());
+    if (!view || !markup) return;
+    KVSessionView::MessageLogItem line;
+    line.markup = std::move(markup);
+    view->AddLogMessage(std::move(line));
+}
+
+void KVInterfaceEvents::ShowTip(int32_t topic) {
+    if (topic < 0 || static_cast<std::size_t>(topic) >= KVTipManager::kTopicCount) return;
+    m_game.GetTipManager().SetShown(static_cast<std::size_t>(topic), true);
 }

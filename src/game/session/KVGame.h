@@ -223,6 +223,7 @@ public:
     void SetWorldEvents(std::unique_ptr<KVWorldEvents> events);
     void QueueSightPatch(KVWorldPatch& patch) override { m_sightPatchQueue.push_back(&patch); }
     void ForgetSelected(uint32_t id) override;
+    void SelectOnly(const CmdObjectRef& object) override;
     KVCmdObject* GetFirstSelected() override;
     KVAlertManager* GetAlertManager() const { return m_alertManager; }
     void SetAlertManager(KVAlertManager* manager) { m_alertManager = manager; }

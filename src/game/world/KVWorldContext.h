@@ -102,6 +102,8 @@ public:
     // Drops the object of that ID, and every entry whose object is gone,
     // from the selection and the highlight.
     virtual void ForgetSelected(uint32_t id) = 0;
+    // Makes the object the player's whole selection.
+    virtual void SelectOnly(const CmdObjectRef& object) = 0;
     // The first selected object when it lives, else null.
     virtual KVCmdObject* GetFirstSelected() = 0;
 

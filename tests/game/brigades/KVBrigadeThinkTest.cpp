@@ -14,6 +14,7 @@
 #include "game/session/KVGame.h"
 #include "game/session/KVGameTime.h"
 #include "game/world/KVSessionConstants.h"
+#include "game/world/KVTarget.h"
 #include "platform/DebugOutput.h"
 
 namespace {
@@ -138,7 +139,9 @@ TEST_F(BrigadeThink, CampProgressFillsInAFifthOfADayAndDrainsInTwo) {
     plain.GiveCampFormation(campType.get());
     ThinkBrigade& brigade = Make(plain);
     brigade.SetCamped(true);
-    brigade.SetPendingCommand(new KVEntityCommand(&host.registry.Type("Camp")));
+    auto* camp = new KVEntityCommand(&host.registry.Type("Camp"));
+    camp->SetTarget(KVTarget(RV3Vector(0.0f, 0.0f)));  // where it stands
+    brigade.SetPendingCommand(camp);
     Think(brigade, 0.1f);
     EXPECT_NEAR(brigade.CampProgress(), 0.5f, 1e-5f);
     Think(brigade, 0.1f);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../world/CmdObjectTestKinds.h"
+#include "OrderAnswers.h"
 #include "game/brigades/KVBrigade.h"
 #include "game/brigades/KVBrigadeType.h"
 #include "game/units/KVEntityUnit.h"
@@ -33,8 +34,8 @@ struct RecordTypes {
     std::vector<std::unique_ptr<kvworldtest::TestCommandType>> commandTypes;
 };
 
-struct RecordBrigade : kvworldtest::TestKind<KVBrigade> {
-    RecordBrigade(RV3App* app, KVBrigadeType* type) : KVWorldObject(app), TestKind<KVBrigade>(app, type) {}
+struct RecordBrigade : kvworldtest::TestKind<OrderAnswers<KVBrigade>> {
+    RecordBrigade(RV3App* app, KVBrigadeType* type) : KVWorldObject(app), TestKind<OrderAnswers<KVBrigade>>(app, type) {}
 
     float GetFootprintRadius() const override { return m_radius; }
     float GetMoveSpeed() const override { return 0.0f; }

@@ -61,7 +61,7 @@ struct LoggingRoute : LoggingKind<KVTradeRoute> {
     RouteState GetState() const override { return RouteState::Active; }
     KVCmdObject* GetOtherEnd(uint32_t) override { return nullptr; }
 };
-struct LoggingBrigade : LoggingKind<BrigadeUnitAnswers<StandingMover<KVBrigade>>> {
+struct LoggingBrigade : LoggingKind<BrigadeUnitAnswers<StandingMover<OrderAnswers<KVBrigade>>>> {
     using LoggingKind::LoggingKind;
     void RebuildCommandList() override {}
     std::unique_ptr<RV3StaticPoly> GetFormationPolygon(int32_t, float) const override { return nullptr; }
