@@ -996,6 +996,8 @@ public:
     bool WasHitWithin(float within) const;
     // The share of its units in melee contact; 0 while they are not cached.
     float GetMeleeShare() const;
+    // Inside a live container, not a water unit, its container a brigade that is one.
+    bool IsAboardShip() const;
     // The conditions under which the brigade routs when it thinks.
     bool ShouldRout() const;
     // The pass over its units: their think, centre and radius, combat timers, packs, stance and

@@ -29,6 +29,12 @@ float MoveDot(const RV3Vector& a, const RV3Vector& b) { return a.x * b.x + a.y *
 
 }  // namespace
 
+bool KVBrigade::IsAboardShip() const {
+    const KVCmdObject* container = GetContainer().Get();
+    return container && !IsWaterUnit() && container->IsKindOf(kTypeBrigade) &&
+           static_cast<const KVBrigade*>(container)->IsWaterUnit();
+}
+
 bool KVBrigade::IsMovePointUnusable(const RV3Vector& point) const {
     const KVNavigationHost* navigation = GetNavigation();
     return navigation && navigation->IsPointBlocked(point, nullptr, GetMoverFlags());
@@ -63,7 +69,7 @@ void KVBrigade::MoveWithGroup() {
     KVCmdObject* container = GetContainer().Get();
     if (m_dummy || !IsGrouped(0)) {
         if (container) {
-            m_goal = container->GetPosition();
+            container->GetExit(m_goal);
             m_side = m_dir;
         } else {
             m_goal = GetFormationOffset(0, 0, 0.0f, 0.0f);
@@ -92,10 +98,36 @@ void KVBrigade::MoveWithGroup() {
     }
     facing = leader->GetFormationDirection(close || leaving ? 1 : 0, point);
 
-    // Carried while the group marches on: it waits aboard; leaving comes with the container exits.
     if (container && !(leader->GetContainer().IsValid() && !leaving)) {
         m_goal = m_pos;
         m_side = m_dir;
+        // Carried on in a container of a container, it moves up into the outermost one.
+        KVCmdObject* outermost = const_cast<KVCmdObject*>(GetOutermostContainer());
+        if (outermost && outermost->GetID() != container->GetID()) {
+            KVCmdObject::Ref self;
+            GetTrackedSelf(self);
+            container->RemoveContained(GetID());
+            outermost->AddContained(self);
+        }
+        if (IsAboardShip()) {
+            const KVPathRegion* region = static_cast<KVBrigade*>(container)->GetPathRegion();
+            if (!region || !(region->GetFlags() & 0x1u) || (region->GetFlags() & 0x10u) || region->IsBlocked()) return;
+        }
+        bool leave = leaving;
+        if (!leave) {
+            const float along = m_groupLinks.GetSlotOffset(GetActualPosType(FormationSlotLocalTarget)).y;
+            if (leader->GetPath() && along + leader->GetPathPosition() > 0.0f)
+                leave = true;
+            else if (leader->IsMoving() || IsMovePointUnusable(point))
+                return;
+            else
+                leave = true;
+        }
+        KVEntityCommand* leaderCommand = leader->GetPendingCommand();
+        if (leaderCommand && leaderCommand->HasVariable(KVEntityCommandType::kExitGate))
+            ExitContainerByCommand(leaderCommand);
+        else
+            LeaveContainer(point);
         return;
     }
     if (leaving) {

@@ -113,7 +113,7 @@ void KVBrigade::ThinkPosition(bool paused) {
     }
     if (container) {
         KVMobileObject::ClearPath();
-        m_pos = container->GetPosition();
+        container->GetExit(m_pos);
         m_dir = m_side;
         SetCurrentSpeed(0.0f);
         m_chargeValue = 0.0f;
@@ -285,6 +285,8 @@ void KVBrigade::ThinkChecks(float dt) {
     }
     if (m_meleeTimer >= 3.0f && m_brigadeHitTimer >= 3.0f && m_otherHitTimer >= 3.0f) m_damageContributors.clear();
 
+    if (m_unitCount < GetMaxUnits() && day - m_homeRouteDay > 0.1f) UpdateHomeRoute();
+    UpdateEnemy();
     m_chargeValue = std::max(0.0f, m_chargeValue - GetFrameAge() / 0.2f);
     if (m_threatRequest > 0.25f) {
         m_threatRequestDay = day;

@@ -15,6 +15,9 @@
 #include "game/session/KVGame.h"
 #include "game/session/KVGameTime.h"
 #include "game/world/KVSessionConstants.h"
+#include "game/world/KVTarget.h"
+
+#include <cmath>
 #include "platform/DebugOutput.h"
 
 namespace {
@@ -63,6 +66,10 @@ struct ThinkBrigade : TickBrigade {
     float CampProgress() const { return m_campProgress; }
     void SetMeleeTimer(float timer) { m_meleeTimer = timer; }
     float StatusDay() const { return m_statusDay; }
+    float Radius() const { return m_radius; }
+    RV3Vector Centre() const { return m_centre; }
+    void OnDefeated(int32_t kind) override { defeats.push_back(kind); }
+    std::vector<int32_t> defeats;
 };
 
 class BrigadeThink : public ::testing::Test {
@@ -139,7 +146,9 @@ TEST_F(BrigadeThink, CampProgressFillsInAFifthOfADayAndDrainsInTwo) {
     plain.GiveCampFormation(campType.get());
     ThinkBrigade& brigade = Make(plain);
     brigade.SetCamped(true);
-    brigade.SetPendingCommand(new KVEntityCommand(&host.registry.Type("Camp")));
+    auto* camp = new KVEntityCommand(&host.registry.Type("Camp"));
+    camp->SetTarget(KVTarget(RV3Vector(0.0f, 0.0f)));  // where it stands
+    brigade.SetPendingCommand(camp);
     Think(brigade, 0.1f);
     EXPECT_NEAR(brigade.CampProgress(), 0.5f, 1e-5f);
     Think(brigade, 0.1f);
@@ -235,6 +244,30 @@ TEST_F(BrigadeThink, AGroupHeadLetsAFollowerOfAnotherFactionGo) {
     EXPECT_EQ(said[0], "Group member (" + std::to_string(taken.GetID()) + ", 2, helpertest) is not controlled by the "
                        "same faction as leader (" + std::to_string(head.GetID()) + ", 1).\n");
     for (ThinkBrigade* member : {&own, &taken}) member->GetGroupLinks().Reset();
+}
+
+TEST_F(BrigadeThink, TheUnitPassOfABrigadeWithoutUnitEntities) {
+    // Not cached: the centre is where it stands and the radius is its formation's half diagonal.
+    ThinkBrigade& uncached = Make(plain);
+    uncached.Stand(RV3Vector(3.0f, 4.0f), RV3Vector(0.0f, 1.0f));
+    uncached.UpdateUnits();
+    EXPECT_FLOAT_EQ(uncached.Radius(), std::sqrt(2.0f * 2.0f + 1.0f * 1.0f));
+    EXPECT_FLOAT_EQ(uncached.Centre().x, 3.0f);
+    EXPECT_FLOAT_EQ(uncached.Centre().y, 4.0f);
+
+    // With no units left: defeated, but a caravan only once a unit was lost in the pass.
+    struct Case {
+        ThinkType* type;
+        int        defeats;
+    };
+    ThinkType caravan{Subclass::Caravan};
+    for (const Case& c : {Case{&plain, 1}, Case{&caravan, 0}}) {
+        ThinkBrigade& empty = Make(*c.type);
+        empty.SetUnitCount(0);
+        empty.UpdateUnits();
+        EXPECT_EQ(static_cast<int>(empty.defeats.size()), c.defeats);
+    }
+    host.game.GetBrigades().Clear();
 }
 
 }  // namespace
