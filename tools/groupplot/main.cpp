@@ -102,11 +102,8 @@ public:
     void RemoveUnitFromSubgroups(KVEntityUnit&) override {}
     void OnDefeated(int32_t) override {}
     // A plot gives no orders: what carrying them out asks answers "nothing".
-    void UpdateFormation(float) override {}
     void UpdateMoveTarget() override {}
     void SnapGroupToFormation() override {}
-    void DetachFromGroup(float& shift, bool, bool) override { shift = 0.0f; }
-    void DisbandGroup(int32_t, std::vector<KVBrigade*>&, bool) override {}
     void LeaveTaskForce() override {}
     void RefreshStatusRows() override {}
     void AwardDefeatXP(float) override {}

@@ -111,7 +111,7 @@ public:
     // What contact damage between ships reads and books: for a ship, the fighting strength of the
     // troops it carries (0 or more); and the record of the objects it attacked, with the game day.
     virtual float GetCarriedTroopStrength() const = 0;
-    virtual void RecordTarget(KVWorldObject* target, float day) = 0;
+    virtual void RecordTarget(KVWorldObject* target, float day);
     // The share of missile damage the brigade's units shrug off: the type's missile defence,
     // doubled for cavalry moving faster than 1, at most 1; 0 without a type.
     float GetMissileDefence() const {
@@ -134,8 +134,9 @@ public:
     // than two brigades in either layer) and is not being dragged: the
     // scheduler then hands it to DeleteFromGame.
     bool IsDoneForScheduler() const;
-    // The scheduler's delete callback: takes the brigade out of the game's
-    // selection and highlight lists and out of its container.
+    // The scheduler's delete callback: takes the brigade out of the game's selection and highlight
+    // lists, its container and its group (a dummy head frees the row behind it), puts its camp
+    // fire out, and erases it from the game's brigade list, which destroys it.
     static void DeleteFromGame(RV3App* app, KVBrigade* brigade);
 
     // Group chains, in a group layer (0 the group, 1 its preview); a link to
@@ -224,8 +225,9 @@ public:
     // Puts a new formation of the kind, laid out for the brigade, into slot 3; raises for a group
     // leader and for a kind its type lacks.
     virtual void PreviewFormation(FormationKind kind);
-    // Checks that the formation of slot 2 holds all the units and fits it to them.
-    virtual void RefitFormation(bool force) = 0;
+    // Sizes every formation it holds for its effective unit count and, when one changed (or when
+    // forced), fits the units to the current one; raises when a formation cannot hold the units.
+    virtual void RefitFormation(bool force);
     // How many places the brigade's formation must provide: its units, or a fifth more for a
     // brigade that cannot fight (unless a caravan), whose units spread out.
     virtual uint32_t GetEffectiveUnitCount() const;
@@ -390,7 +392,7 @@ public:
     float GetWalkSpeed() const { return m_walkSpeed; }
     float GetRunSpeed() const { return m_runSpeed; }
     bool IsRunningNow() const { return m_running; }
-    virtual void RecordAttacker(KVWorldObject* attacker, float day) = 0;
+    virtual void RecordAttacker(KVWorldObject* attacker, float day);
 
     // What its units' steering asks of the brigade.
     // The collision system that places the units while the brigade forms up; null when it has none.
@@ -581,8 +583,9 @@ public:
     // The morale bookkeeping of the death of one of its units: the brigade loses the casualty
     // factor, its recent attackers gain a third of it, and the gap in its formation closes.
     virtual void OnUnitDeath(KVEntityUnit& unit);
-    // Takes the unit out of the merged general that owns it.
-    virtual void RemoveUnitFromSubgroups(KVEntityUnit& unit) = 0;
+    // Takes the unit out of the unit lists of the brigades it carries; raises, changing nothing,
+    // when one of them is not cached.
+    virtual void RemoveUnitFromSubgroups(KVEntityUnit& unit);
     // Ends the brigade as defeated, of a kind (0 lost in battle).
     virtual void OnDefeated(int32_t kind) = 0;
 
@@ -671,8 +674,9 @@ public:
     // member of its group; replacing an entry brings back the units that went in, or gives them up
     // unless the entry's target is a live object of its faction.
     void SetPendingCommand(KVEntityCommand* command) override;
-    // Makes a formation of the kind, laid out for its units, its target formation.
-    virtual void SetFormationType(FormationKind kind) = 0;
+    // Makes a formation of the kind, laid out for its units, its target formation; a dummy only
+    // drops its target formation. Raises for a kind its type lacks.
+    virtual void SetFormationType(FormationKind kind);
 
     // Move speed: what the path follower asks each tick. Walk, run or sprint, ships slowed by
     // their load and near the path's end, a group's dummy waiting for followers out of place,
@@ -973,6 +977,11 @@ public:
     void RemoveContained(uint32_t id) override;
     // Releases every carried brigade, each with its units back, listed in out.
     void ReleaseContents(std::vector<BrigadeRef>& out);
+    // Takes the unit out of its collision system; with none, empties the system.
+    void ForgetUnitCollision(const KVEntityUnit* unit);
+    // A slave brigade takes units (up to 40) and their share of supplies from another.
+    void AbsorbSlaves(KVBrigade& other);
+    static constexpr uint32_t kSlaveBrigadeSize = 40;
     // Exits (the brigade as a ship): the brigade waiting at the gate, where carried ones come out.
     void SetExit(int32_t gate, const BrigadeRef& brigade) override;
     bool IsExitBusy(uint32_t gate) const override;
@@ -992,20 +1001,21 @@ public:
     bool IsEnemyNear() const { return m_enemyNear; }
     const std::map<uint32_t, TrackedTarget>& GetAttackerContacts() const { return m_attackers; }
     const std::map<uint32_t, TrackedTarget>& GetTargetContacts() const { return m_targets; }
+    // Makes a routing copy of the brigade, of its type, which takes its units (those inside a
+    // container are given up), supplies and place; empty, the copy marked for removal, when no
+    // unit came over. Raises without units or without a brigade made.
+    virtual BrigadeRef CreateRoutBrigade();
+    // Takes up the camp order and the camp formation. Raises when already camping.
+    void Camp();
+    // Goes into its home city, at the city's exit, its state and timers reset. Raises without a
+    // home, for a home that is no city or villa, and for rebels and slaves.
+    virtual void ReturnHome();
 
-    // Operations of the group, formation and movement update the orders call.
-    // Lays the group out (or the brigade alone) for the width; -1 keeps the current width.
-    virtual void UpdateFormation(float width) = 0;
+    // Operations of the movement update the orders call.
     // Steers toward the pending order's target.
     virtual void UpdateMoveTarget() = 0;
     // Puts each member standing near its formation spot exactly on it.
     virtual void SnapGroupToFormation() = 0;
-    // Takes the brigade out of its group in a layer (layer1: the preview layer), closing the gap
-    // when adjust is set; shift gets how far the group moved.
-    virtual void DetachFromGroup(float& shift, bool adjust, bool layer1) = 0;
-    // Dissolves the group of a dummy head in the layer, its members listed in out; with reissue the
-    // members take the head's pending order.
-    virtual void DisbandGroup(int32_t layer, std::vector<KVBrigade*>& out, bool reissue) = 0;
 
     // What rout, surrender and rebellion hand to the brigade's AI, status and experience, which
     // come with them.
@@ -1024,10 +1034,39 @@ public:
     virtual std::wstring GetDisplayName() const = 0;
     // Upkeep of its units over the days (a sheep herd follows its food).
     virtual void UpdateUnitUpkeep(float days) = 0;
-    // Copies itself into a new brigade of its type, which takes its units when it routs.
-    virtual BrigadeRef CreateRoutBrigade() = 0;
-    // Goes into its home city.
-    virtual void ReturnHome() = 0;
+
+    // Formation fitting and group rows (KVBrigadeFormationFit.cpp).
+    // The target formation (none empties it): slot 2 while grouped in layer 0, else slot 1; the
+    // units are then fitted to the formation they stand in.
+    void SetTargetFormation(std::unique_ptr<KVEntityFormation> formation);
+    // Narrows the formation to the width in a copy in slot 0 (a width of 0 or less, or one the
+    // formation fits anyway, drops the copy). A group head lays its rows out to the width instead.
+    virtual void UpdateFormation(float width);
+    // The size a row of a group takes once laid out to a width, and whether it wrapped into lines.
+    struct GroupRowFit {
+        float width   = 0.0f;
+        float depth   = 0.0f;
+        bool  wrapped = false;
+    };
+    // Lays the row that starts at `first` out at row offset y0 within the width (below 0: any):
+    // a row that fits keeps its places; a wider row first gives up the free space between its
+    // brigades, then wraps into lines behind each other, each narrowed to the width.
+    static GroupRowFit FitGroupRow(KVBrigade* first, float y0, float width);
+
+    // Leaving groups, merged generals and capture (KVBrigadeCapture.cpp).
+    // Leaves its group in a layer (layer1: the preview layer), the rest of the group closing up
+    // (with adjust, its row neighbours close the gap it leaves); shift gets how far the group's
+    // anchor must move to stay put. Raises for a dummy, a brigade outside a group and one without
+    // a group formation.
+    virtual void DetachFromGroup(float& shift, bool adjust, bool layer1);
+    // Dissolves the group of a dummy head in the layer, its members listed in out; with reissue
+    // the members (but this brigade) take the head's pending order. Nothing unless the head is a dummy.
+    virtual void DisbandGroup(int32_t layer, std::vector<KVBrigade*>& out, bool reissue);
+    // Changes hands (kind 0 force, 1 rebellion, 2 to faction 0, 3 silently): a surrendered brigade
+    // becomes a new slave brigade of the faction, to which the result refers, and is removed; any
+    // other changes faction (or only its captor) itself, and the result is empty.
+    BrigadeRef CaptureBrigade(int32_t faction, int32_t kind);
+    void Capture(int32_t faction, int32_t kind) override { CaptureBrigade(faction, kind); }
 
 protected:
     // The game text filed under the article and a field, 0 when the table has none.
@@ -1205,6 +1244,8 @@ private:
     bool TryLandGroup(KVEntityCommand& pending, const RV3Vector& target);
     // Pieces of the enemy watch (KVBrigadeEnemies.cpp).
     KVBrigade* FindNearestHostile(float reach) const;
+    // Records the object in the contact map, or renews its day.
+    void RecordContact(std::map<uint32_t, TrackedTarget>& contacts, KVWorldObject* object, float day);
     void TurnToEnemy();
 
     // What one SetCached made, so that a failure can take it back.
@@ -1225,6 +1266,8 @@ private:
     void CacheContents(CachingWork& work);
     void UndoCaching(CachingWork& work);
     void RemoveMergedGeneralOf(KVEntityUnit& unit);
+    // The slave brigade a surrendered brigade with units becomes on capture, of the faction.
+    BrigadeRef MakeSlaveBrigade(int32_t faction);
     // The parts of SetPendingCommand: the kind of a command (-1 for none), taking down the camps of
     // the group, whether the current formation is of a kind, whether an entry keeps the units that
     // went in, and bringing them back or giving them up.

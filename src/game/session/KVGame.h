@@ -291,6 +291,7 @@ public:
     // reference (KVWorldObject::GetListRef); one that a list of the game holds
     // already stays there once, and its reference is answered.
     RV3PtrListIterTypes::tracked_iterator<KVBrigade> AddBrigade(KVBrigade* brigade) override;
+    void EraseBrigade(const RV3PtrListIterTypes::tracked_iterator<KVBrigade>& entry) override;
     RV3PtrListIterTypes::tracked_iterator<KVTradeRoute> AddTradeRoute(KVTradeRoute* route);
     RV3PtrListIterTypes::tracked_iterator<KVRaidNode> AddRaidNode(KVRaidNode* node);
     RV3PtrListIterTypes::tracked_iterator<KVEntityCargoPile> AddCargoPile(KVEntityCargoPile* pile) override;

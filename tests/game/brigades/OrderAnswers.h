@@ -1,7 +1,7 @@
 #pragma once
-// What a test brigade answers the orders where they call on the group, formation and movement
-// update, the AI and the experience that come with other work: each call is counted or recorded,
-// and the answers are fields the test sets.
+// What a test brigade answers the orders where they call on the movement update, the AI and
+// the experience that come with other work: each call is counted or recorded, and the answers
+// are fields the test sets.
 
 #include <string>
 #include <vector>
@@ -13,19 +13,8 @@ struct OrderAnswers : Base {
     template <class... Args>
     explicit OrderAnswers(RV3App* app, Args... args) : KVWorldObject(app), Base(app, args...) {}
 
-    void UpdateFormation(float width) override { formationWidths.push_back(width); }
     void UpdateMoveTarget() override { ++moveTargetUpdates; }
     void SnapGroupToFormation() override { ++snaps; }
-    void DetachFromGroup(float& shift, bool adjust, bool layer1) override {
-        shift = 0.0f;
-        detaches.push_back({adjust, layer1});
-        this->GetGroupLinks().SpliceOut(layer1 ? 1 : 0);
-        for (int32_t dir = 0; dir < 4; ++dir) this->GetGroupLinks().ClearLink(dir, layer1 ? 1 : 0);
-    }
-    void DisbandGroup(int32_t layer, std::vector<KVBrigade*>& out, bool reissue) override {
-        groupDisbands.push_back({layer, reissue});
-        this->CollectGroup(out, layer, false);
-    }
     void LeaveTaskForce() override { ++taskForceLeaves; }
     void RefreshStatusRows() override { ++statusRowRefreshes; }
     void AwardDefeatXP(float xp) override { defeatXp.push_back(xp); }
@@ -35,11 +24,15 @@ struct OrderAnswers : Base {
     KVCmdObject::Ref GetRallyObject() const override { return {}; }
     std::wstring GetDisplayName() const override { return displayName; }
     void UpdateUnitUpkeep(float days) override { upkeepDays.push_back(days); }
+    // The brigade's own rout copy and return home run when the test asks for them.
     typename Base::BrigadeRef CreateRoutBrigade() override {
         ++routCopies;
-        return routCopy;
+        return realRoutCopy ? Base::CreateRoutBrigade() : routCopy;
     }
-    void ReturnHome() override { ++homeReturns; }
+    void ReturnHome() override {
+        ++homeReturns;
+        if (realReturnHome) Base::ReturnHome();
+    }
 
     void SetCampedForTest(bool camped) { this->m_camped = camped; }
     bool IsCampedForTest() const { return this->m_camped; }
@@ -49,19 +42,8 @@ struct OrderAnswers : Base {
         this->m_attackers[object->GetID()] = {object, day};
     }
 
-    struct Detach {
-        bool adjust = false;
-        bool layer1 = false;
-    };
-    struct GroupDisband {
-        int32_t layer = 0;
-        bool    reissue = false;
-    };
-    std::vector<float>        formationWidths;
     int                       moveTargetUpdates = 0;
     int                       snaps = 0;
-    std::vector<Detach>       detaches;
-    std::vector<GroupDisband> groupDisbands;
     int                       taskForceLeaves = 0;
     int                       statusRowRefreshes = 0;
     std::vector<float>        defeatXp;
@@ -71,4 +53,6 @@ struct OrderAnswers : Base {
     int                       routCopies = 0;
     typename Base::BrigadeRef routCopy;
     int                       homeReturns = 0;
+    bool                      realRoutCopy = false;
+    bool                      realReturnHome = false;
 };
