@@ -111,7 +111,7 @@ public:
     // What contact damage between ships reads and books: for a ship, the fighting strength of the
     // troops it carries (0 or more); and the record of the objects it attacked, with the game day.
     virtual float GetCarriedTroopStrength() const = 0;
-    virtual void RecordTarget(KVWorldObject* target, float day) = 0;
+    virtual void RecordTarget(KVWorldObject* target, float day);
     // The share of missile damage the brigade's units shrug off: the type's missile defence,
     // doubled for cavalry moving faster than 1, at most 1; 0 without a type.
     float GetMissileDefence() const {
@@ -396,7 +396,7 @@ public:
     float GetWalkSpeed() const { return m_walkSpeed; }
     float GetRunSpeed() const { return m_runSpeed; }
     bool IsRunningNow() const { return m_running; }
-    virtual void RecordAttacker(KVWorldObject* attacker, float day) = 0;
+    virtual void RecordAttacker(KVWorldObject* attacker, float day);
 
     // What its units' steering asks of the brigade.
     // The collision system that places the units while the brigade forms up; null when it has none.
@@ -587,8 +587,9 @@ public:
     // The morale bookkeeping of the death of one of its units: the brigade loses the casualty
     // factor, its recent attackers gain a third of it, and the gap in its formation closes.
     virtual void OnUnitDeath(KVEntityUnit& unit);
-    // Takes the unit out of the merged general that owns it.
-    virtual void RemoveUnitFromSubgroups(KVEntityUnit& unit) = 0;
+    // Takes the unit out of the unit lists of the brigades it carries; raises, changing nothing,
+    // when one of them is not cached.
+    virtual void RemoveUnitFromSubgroups(KVEntityUnit& unit);
     // Ends the brigade as defeated, of a kind (0 lost in battle).
     virtual void OnDefeated(int32_t kind) = 0;
 
@@ -1050,6 +1051,11 @@ public:
     void RemoveContained(uint32_t id) override;
     // Releases every carried brigade, each with its units back, listed in out.
     void ReleaseContents(std::vector<BrigadeRef>& out);
+    // Takes the unit out of its collision system; with none, empties the system.
+    void ForgetUnitCollision(const KVEntityUnit* unit);
+    // A slave brigade takes units (up to 40) and their share of supplies from another.
+    void AbsorbSlaves(KVBrigade& other);
+    static constexpr uint32_t kSlaveBrigadeSize = 40;
     // Exits (the brigade as a ship): the brigade waiting at the gate, where carried ones come out.
     void SetExit(int32_t gate, const BrigadeRef& brigade) override;
     bool IsExitBusy(uint32_t gate) const override;
@@ -1069,6 +1075,15 @@ public:
     bool IsEnemyNear() const { return m_enemyNear; }
     const std::map<uint32_t, TrackedTarget>& GetAttackerContacts() const { return m_attackers; }
     const std::map<uint32_t, TrackedTarget>& GetTargetContacts() const { return m_targets; }
+    // Makes a routing copy of the brigade, of its type, which takes its units (those inside a
+    // container are given up), supplies and place; empty, the copy marked for removal, when no
+    // unit came over. Raises without units or without a brigade made.
+    virtual BrigadeRef CreateRoutBrigade();
+    // Takes up the camp order and the camp formation. Raises when already camping.
+    void Camp();
+    // Goes into its home city, at the city's exit, its state and timers reset. Raises without a
+    // home, for a home that is no city or villa, and for rebels and slaves.
+    virtual void ReturnHome();
 
     // What rout, surrender and rebellion hand to the brigade's AI, status and experience, which
     // come with them.
@@ -1266,6 +1281,8 @@ private:
     bool TryLandGroup(KVEntityCommand& pending, const RV3Vector& target);
     // Pieces of the enemy watch (KVBrigadeEnemies.cpp).
     KVBrigade* FindNearestHostile(float reach) const;
+    // Records the object in the contact map, or renews its day.
+    void RecordContact(std::map<uint32_t, TrackedTarget>& contacts, KVWorldObject* object, float day);
     void TurnToEnemy();
 
     // What one SetCached made, so that a failure can take it back.

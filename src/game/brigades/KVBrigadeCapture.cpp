@@ -194,7 +194,7 @@ KVBrigade::BrigadeRef KVBrigade::CaptureBrigade(int32_t faction, int32_t kind) {
             m_captiveState = BrigadeCaptiveState::Slave;
         else if (m_captiveState == BrigadeCaptiveState::Routing)
             m_captiveState = BrigadeCaptiveState::Normal;
-        RefreshStatusRows();
+        RebuildStatusItems();
         if (AreUnitsCached())
             for (UnitEntry& entry : m_units)
                 if (KVEntityUnit* unit = entry.unit.Get()) unit->UpdateTeamColour();
@@ -254,7 +254,7 @@ KVBrigade::BrigadeRef KVBrigade::MakeSlaveBrigade(int32_t faction) {
     slaves->m_rebellionTimer = 0.0f;
     slaves->SetOwnFaction(faction);
     slaves->SetCaptorFaction(-1);
-    slaves->RefreshStatusRows();
+    slaves->RebuildStatusItems();
     slaves->UpdateSpeeds();
     slaves->UpdateSchedulerPriority();
     CapFileUnder(GetWorld(), faction, *slaves, true);

@@ -1,22 +1,31 @@
-// The enemy a brigade faces, the contacts it remembers and its route home.
+// The enemy a brigade faces, the contacts it remembers and its route home; the rout copy, the
+// camp and the return home.
 #include <cmath>
 #include <vector>
 
 #include "game/brigades/KVBrigade.h"
+#include "game/brigades/KVFormations.h"
 #include "game/commands/KVEntityCommand.h"
 #include "game/factions/KVEntityFaction.h"
+#include "game/quests/KVQuestManager.h"
 #include "game/units/KVEntityBuff.h"
+#include "game/units/KVEntityUnit.h"
+#include "game/units/KVEntityUnitType.h"
+#include "game/units/KVUnitAction.h"
+#include "game/world/KVSelectionRefresh.h"
 #include "game/world/KVWorldContext.h"
 #include "game/world/KVWorldPatch.h"
+#include "rv3/app/RV3App.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3StringUtils.h"
+#include "rv3/entities/RV3EntityManager.h"
 
 namespace {
 
 using Captive  = KVBrigade::BrigadeCaptiveState;
 using Relation = KVEntityFaction::FactionRelation::Status;
 
-constexpr int32_t kMoveStylePhalangite = 3;
+constexpr int32_t kMoveStylePhalangite = KVUnitMode::StylePhalangite;
 constexpr float   kSearchInterval = 0.1f;
 constexpr float   kAttackerMemoryDays = 1.0f;
 constexpr float   kTargetMemoryDays = 0.5f;
@@ -158,4 +167,156 @@ void KVBrigade::UpdateHomeRoute() {
         }
     }
     if (!healing && m_homeRoute.empty()) CreatePathHome();
+}
+
+void KVBrigade::RecordAttacker(KVWorldObject* attacker, float day) { RecordContact(m_attackers, attacker, day); }
+
+void KVBrigade::RecordTarget(KVWorldObject* target, float day) { RecordContact(m_targets, target, day); }
+
+void KVBrigade::RecordContact(std::map<uint32_t, TrackedTarget>& contacts, KVWorldObject* object, float day) {
+    auto* other = dynamic_cast<KVCmdObject*>(object);
+    if (!other) return;
+    const auto found = contacts.find(other->GetID());
+    if (found != contacts.end() && found->second.object.IsValid()) {
+        found->second.day = day;
+        return;
+    }
+    KVCmdObject::Ref ref;
+    other->GetTrackedSelf(ref);
+    if (!ref.IsValid()) return;
+    contacts[other->GetID()] = {ref, day};
+    if (KVWorldContext* world = GetWorld())
+        if (KVQuestManager* quests = world->GetQuestManager()) quests->NotifyEngageSubTasks(*this);
+}
+
+KVBrigade::BrigadeRef KVBrigade::CreateRoutBrigade() {
+    if (m_units.empty())
+        RV3_THROW(RV3Exception, std::string("Cannot create empty rout brigade."), "KVBrigade");
+    std::unique_ptr<RV3EntityBase> made = RV3EntityManager::CreateEntityFromType(m_brigadeType);
+    auto* clone = dynamic_cast<KVBrigade*>(made.get());
+    if (!clone) RV3_THROW(RV3Exception, std::string("Error creating rout brigade. Entity not found."), "KVBrigade");
+    // The game's brigade list owns the brigade it made.
+    made.release();
+    clone->AllocateID(0xffff, 0x10000);
+    KVWorldContext* world = GetWorld();
+    const bool cached = AreUnitsCached();
+    for (UnitEntry& entry : m_units) {
+        KVEntityUnit* unit = entry.unit.Get();
+        if (unit && (unit->GetFlags() & kFlagUnitsEntering) != 0) {
+            if (world) world->EraseUnit(*unit);
+            continue;
+        }
+        if (unit) unit->brigade = clone->m_selfRef;
+        clone->m_units.push_back(entry);
+    }
+    m_units.clear();
+    m_unitCount = 0;
+    ReleaseCollisionSystem();
+    clone->m_unitCount = static_cast<uint32_t>(clone->m_units.size());
+    if (clone->m_units.empty()) {
+        clone->m_pendingRemoval = true;
+        return {};
+    }
+    if (cached) {
+        clone->SetFlags(clone->GetFlags() | kFlagUnitsCached);
+        clone->m_cachedDay = world ? world->GetGameDay() : 0.0f;
+    }
+    clone->SetOwnFaction(GetOwnFactionIndex());
+    clone->SetCaptorFaction(GetCaptorFaction());
+    clone->m_pos = clone->m_centre = clone->m_goal = m_pos;
+    clone->m_lastKnownPos = m_lastKnownPos;
+    clone->m_dir = m_dir;
+    clone->SetFogFlags(IsHidden(), IsDiscovered());
+    clone->m_worldPatch = m_worldPatch;
+    clone->UpdateRegion();
+    clone->UpdateRegionNeighbours();
+    clone->SetFormationType(FormationKind::Rout);
+    clone->m_captiveState = BrigadeCaptiveState::Routing;
+    clone->RebuildStatusItems();
+    clone->m_combatStance = false;
+    clone->m_morale = 0.0f;
+    clone->AddCargo(kCargoSupplies, RemoveCargo(kCargoSupplies, -1.0f));
+    if (cached) {
+        for (UnitEntry& entry : clone->m_units) {
+            KVEntityUnit* unit = entry.unit.Get();
+            if (!unit) continue;
+            unit->contactTimer = 5.0f;
+            unit->lowestHitA = unit->lowestHitB = 5.0f;
+            unit->targetUnit.Reset();
+        }
+    }
+    clone->UpdateStatus();
+    clone->UpdateSpeeds();
+    clone->UpdateSchedulerPriority();
+    return clone->m_selfRef;
+}
+
+void KVBrigade::Camp() {
+    const KVEntityCommand* pending = GetPendingCommand();
+    if (pending && pending->GetCommandKind() == KVEntityCommandType::kCamp)
+        RV3_THROW(RV3Exception, std::string("Shouldn't call camp function when the brigade is already camping."),
+                  "KVBrigade");
+    RV3EntityManagerServices* entities = GetApp() ? GetApp()->GetEntityManager() : nullptr;
+    std::unique_ptr<KVEntityCommand> camp;
+    try {
+        if (entities) camp = KVEntityCommand::Create(*entities, "camp");
+    } catch (const RV3Exception&) {
+        camp.reset();
+    }
+    if (!camp) RV3_THROW(RV3Exception, std::string("Camp command not defined"), "KVBrigade");
+    ExecuteCommand(camp.get());
+    SetFormationType(FormationKind::Camp);
+    PlaceUnits();
+    if (AreUnitsCached())
+        for (UnitEntry& entry : m_units)
+            if (KVEntityUnit* unit = entry.unit.Get()) unit->SetMode(KVUnitMode::Foot, KVUnitAction::Camp);
+}
+
+void KVBrigade::ReturnHome() {
+    KVCmdObject* home = m_home.Get();
+    if (!home)
+        RV3_THROW(RV3Exception, std::string("A brigade without a home city cannot be told to return home."),
+                  "KVBrigade");
+    if (!home->IsKindOf(kTypeCity) && !home->IsKindOf(kTypeVilla))
+        RV3_THROW(RV3Exception,
+                  FormatString("Brigade's home does not support 'returnhome' function. (Brigade: %d, %s, Home: %d, %d",
+                               static_cast<int32_t>(GetID()), GetTypeKey().c_str(),
+                               static_cast<int32_t>(home->GetID()), static_cast<int32_t>(home->GetObjectType())),
+                  "KVBrigade");
+    if (m_captiveState == BrigadeCaptiveState::Slave || m_captiveState == BrigadeCaptiveState::Rebel)
+        RV3_THROW(RV3Exception,
+                  std::string("Error sending a brigade home. Rebels and Slaves should not return home when defeated."),
+                  "KVBrigade");
+    if (IsGrouped(0)) {
+        float shift = 0.0f;
+        DetachFromGroup(shift, false, false);
+    }
+    m_containerExit.reset();
+    if (KVBrigade* waiting = m_exitFrom.Get())
+        if (waiting->m_containerExit) waiting->m_containerExit->container.Reset();
+    home->AddContained(KVCmdObject::Ref(m_selfRef));
+    RV3Vector exit;
+    home->GetExit(exit);
+    m_pos = m_goal = exit;
+    UpdateRegion();
+    KVWorldContext* world = GetWorld();
+    const bool players = world && GetFactionIndex() == world->GetPlayerFactionIndex();
+    if (players) UpdateSightPatches(m_pos.x, m_pos.y, true);
+    if (home->GetFactionIndex() != GetFactionIndex()) {
+        if (KVEntityFaction* listed = GetFaction()) listed->GetBrigades().erase(GetID());
+        SetCaptorFaction(home->GetFactionIndex() == GetOwnFactionIndex() ? -1 : home->GetFactionIndex());
+        if (KVEntityFaction* joined = GetFaction()) joined->GetBrigades()[GetID()] = m_selfRef;
+    }
+    m_captiveState = BrigadeCaptiveState::Normal;
+    RebuildStatusItems();
+    SetFlags(GetFlags() & ~kFlagInvulnerable);
+    m_recruitprogress = 0.0f;
+    m_combatStance = false;
+    m_hitFraction = 0.0f;
+    m_brigadeHitTimer = m_otherHitTimer = m_meleeTimer = 10.0f;
+    UpdateEnemy();
+    SetPendingCommand(nullptr);
+    UpdateStatus();
+    if (IsSelected() && world) world->ForgetSelected(GetID());
+    KVSelectionRefresh::AddBits(KVSelectionRefresh::kRefreshAll);
 }

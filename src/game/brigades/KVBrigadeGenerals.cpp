@@ -1,22 +1,16 @@
 // A brigade as a container: generals who march in its ranks take their units back when they
-// leave, carried brigades are released all at once, and the brigade keeps the gate its carried
-// brigades come out by.
+// leave, carried brigades are released all at once, a dying unit leaves the lists of the brigades
+// carried, slave brigades combine, and the brigade keeps the gate its carried brigades come out by.
 #include <algorithm>
 #include <string>
 #include <vector>
 
 #include "game/brigades/KVBrigade.h"
 #include "game/map/KVCollisionSystem.h"
+#include "game/quests/KVQuestManager.h"
 #include "game/units/KVEntityUnit.h"
+#include "game/world/KVWorldContext.h"
 #include "rv3/core/RV3Exception.h"
-
-namespace {
-
-void ForgetCollision(KVCollisionSystem* system, const KVEntityUnit* unit) {
-    if (system && unit) system->RemoveObject(static_cast<int32_t>(unit->GetID()));
-}
-
-}  // namespace
 
 void KVBrigade::GiveUnitsBack(KVBrigade& carried) {
     const bool bothCached = AreUnitsCached() && carried.AreUnitsCached();
@@ -38,10 +32,11 @@ void KVBrigade::GiveUnitsBack(KVBrigade& carried) {
             carried.m_pos = unit->position;
             carried.m_dir = unit->direction;
             unit->UpdateRegion();
-            ForgetCollision(m_collisionSystem.Get(), unit);
+            ForgetUnitCollision(unit);
         } else {
             carried.m_pos = m_pos;
             carried.m_dir = m_dir;
+            ForgetUnitCollision(nullptr);
         }
         carried.UpdateGeneralSkills();
         m_units.erase(match);
@@ -97,4 +92,78 @@ void KVBrigade::SetExit(int32_t, const BrigadeRef& brigade) { m_boundBrigade = b
 bool KVBrigade::IsExitBusy(uint32_t) const {
     const KVBrigade* bound = m_boundBrigade.Get();
     return bound && (bound->IsExitingFrom(GetID()) || bound->IsHeadingTo(GetID()));
+}
+
+void KVBrigade::ForgetUnitCollision(const KVEntityUnit* unit) {
+    KVCollisionSystem* system = m_collisionSystem.Get();
+    if (!system) return;
+    if (unit) {
+        system->RemoveObject(static_cast<int32_t>(unit->GetID()));
+        return;
+    }
+    std::vector<int32_t> ids;
+    for (const auto& [id, object] : system->GetObjects()) ids.push_back(id);
+    for (int32_t id : ids) system->RemoveObject(id);
+}
+
+void KVBrigade::RemoveUnitFromSubgroups(KVEntityUnit& unit) {
+    std::vector<KVBrigade*> carried;
+    for (const KVCmdObject::Ref& ref : GetContents())
+        if (auto* brigade = dynamic_cast<KVBrigade*>(ref.Get())) carried.push_back(brigade);
+    // Every carried brigade is checked before any list changes.
+    for (const KVBrigade* brigade : carried)
+        if (!brigade->AreUnitsCached())
+            RV3_THROW(RV3Exception, std::string("Cannot remove unit from subgroup when the brigade is not cached."),
+                      "KVBrigade");
+    for (KVBrigade* brigade : carried) {
+        for (auto it = brigade->m_units.begin(); it != brigade->m_units.end();) {
+            const KVEntityUnit* own = it->unit.Get();
+            if (own && own->GetID() == unit.GetID()) {
+                brigade->ForgetUnitCollision(own);
+                it = brigade->m_units.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        brigade->m_unitCount = static_cast<uint32_t>(brigade->m_units.size());
+    }
+}
+
+void KVBrigade::AbsorbSlaves(KVBrigade& other) {
+    if (m_captiveState != BrigadeCaptiveState::Slave || other.m_captiveState != BrigadeCaptiveState::Slave ||
+        other.m_units.empty())
+        return;
+    const float base = static_cast<float>(other.m_units.size());
+    const bool bothCached = AreUnitsCached() && other.AreUnitsCached();
+    uint32_t moved = 0;
+    while (m_units.size() < kSlaveBrigadeSize && !other.m_units.empty()) {
+        UnitEntry entry = other.m_units.front();
+        other.ForgetUnitCollision(entry.unit.Get());
+        other.m_units.pop_front();
+        if (bothCached) {
+            if (KVEntityUnit* unit = entry.unit.Get()) unit->brigade = m_selfRef;
+            m_units.push_back(entry);
+        } else {
+            AddUnitEntry(entry.type, false);
+        }
+        ++moved;
+    }
+    m_unitCount = static_cast<uint32_t>(m_units.size());
+    other.m_unitCount = static_cast<uint32_t>(other.m_units.size());
+    const float share = other.GetCargo(kCargoSupplies) * static_cast<float>(moved) / base;
+    AddCargo(kCargoSupplies, other.RemoveCargo(kCargoSupplies, share));
+    if (other.m_units.empty()) {
+        other.m_pendingRemoval = true;
+        if (other.IsGrouped(0)) {
+            const KVBrigade* head = other.GetGroupLeader(0);
+            float shift = 0.0f;
+            other.DetachFromGroup(shift, head && !head->GetPathSegment(), false);
+        }
+    }
+    UpdateGeneralSkills();
+    RefitFormation(false);
+    KVWorldContext* world = GetWorld();
+    if (!GetScriptTag().empty() && !other.GetScriptTag().empty())
+        if (KVQuestManager* quests = world ? world->GetQuestManager() : nullptr)
+            quests->NotifyMergeSubTasks(other.GetScriptTag(), GetScriptTag());
 }

@@ -48,4 +48,8 @@ public:
     virtual void NotifyKillSubTasks(KVBrigade& /*brigade*/) {}
     // A fire on the object has gone out: "extinguish" subtasks may complete.
     virtual void NotifyExtinguishSubTasks(KVCmdObject& /*object*/) {}
+    // Every active engage subtask hears that the brigade met a new attacker or target.
+    virtual void NotifyEngageSubTasks(KVBrigade& /*brigade*/) {}
+    // Every active merge subtask hears the tags of an absorbed and an absorbing brigade.
+    virtual void NotifyMergeSubTasks(const std::string& /*absorbed*/, const std::string& /*absorbing*/) {}
 };

@@ -142,6 +142,7 @@ TEST(brigadeexecute, AMoveGoesAtOnceWhenShortStoresWhenFarOrWithAPathAndIgnoresB
     OrdersWorld world;
     RecordType& type = world.Type();
     RecordBrigade& brigade = world.Make(type);
+    world.GiveFormation(brigade, 2.0f, 2.0f);
     auto water = world.Command(Kind::kMove, KVTarget(RV3Vector(1.5f, 2.5f)));
     EXPECT_EQ(1, brigade.ExecuteCommand(water.get()));
     EXPECT_EQ(nullptr, brigade.GetPendingCommand()) << "foot soldiers do not walk onto water";

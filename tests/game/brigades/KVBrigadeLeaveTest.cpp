@@ -23,6 +23,7 @@ protected:
         city.exit = {RV3Vector(8.0f, 9.0f), RV3Vector(1.0f, 0.0f), 3.0f, 2};
         city.AddContained(brigade.Ref());
         brigade.capacity = 30.0f;
+        world.GiveFormation(brigade, 2.0f, 2.0f);
     }
 
     ScopedValue<bool> fog{KVSession::g_fogOfWar, true};
@@ -104,6 +105,7 @@ TEST_F(BrigadeLeaveTest, ATroopShipsPassengersComeOutAndAGeneralOnlyLeavesTheBri
     ships.Definition().carrytroops = true;
     RecordBrigade& ship = world.Make(ships, RV3Vector(6.0f, 9.0f));
     RecordBrigade& passenger = world.Make(type, RV3Vector(6.0f, 9.0f));
+    world.GiveFormation(passenger, 2.0f, 2.0f);
     ship.AddContained(passenger.Ref());
     passenger.ExitContainer(RV3Vector(7.0f, 9.5f), RV3Vector(0.0f, 1.0f), 2.0f, 0);
     EXPECT_FALSE(passenger.GetContainer().IsValid());

@@ -127,6 +127,7 @@ TEST(brigadepending, ABrigadeInACityLeavesItForAnOrderOutsideAndAFailedExitNames
     OrdersWorld world;
     RecordBrigade& brigade = world.Make(world.Type());
     brigade.displayName = L"Hoplites";
+    world.GiveFormation(brigade, 2.0f, 2.0f);
     OrdersCity& city = world.MakeObject<OrdersCity>(RV3Vector(5.0f, 9.0f));
     city.exit = {RV3Vector(7.0f, 9.0f), RV3Vector(1.0f, 0.0f), 3.0f, 0};
     city.AddContained(brigade.Ref());
@@ -138,6 +139,7 @@ TEST(brigadepending, ABrigadeInACityLeavesItForAnOrderOutsideAndAFailedExitNames
 
     RecordBrigade& other = world.Make(world.Type());
     other.displayName = L"Archers";
+    world.GiveFormation(other, 2.0f, 2.0f);
     city.exit.point = RV3Vector(40.0f, 40.0f);
     city.AddContained(other.Ref());
     world.Pend(other, Kind::kMove, KVTarget(RV3Vector(9.0f, 9.0f)));

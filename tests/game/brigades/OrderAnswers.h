@@ -13,7 +13,6 @@ struct OrderAnswers : Base {
     template <class... Args>
     explicit OrderAnswers(RV3App* app, Args... args) : KVWorldObject(app), Base(app, args...) {}
 
-    void UpdateFormation(float width) override { formationWidths.push_back(width); }
     void UpdateMoveTarget() override { ++moveTargetUpdates; }
     void LeaveTaskForce() override { ++taskForceLeaves; }
     void RebuildStatusItems() override {
@@ -27,11 +26,15 @@ struct OrderAnswers : Base {
     KVCmdObject::Ref GetRallyObject() const override { return {}; }
     std::wstring GetDisplayName() const override { return displayName; }
     void UpdateUnitUpkeep(float days) override { upkeepDays.push_back(days); }
+    // The brigade's own rout copy and return home run when the test asks for them.
     typename Base::BrigadeRef CreateRoutBrigade() override {
         ++routCopies;
-        return routCopy;
+        return realRoutCopy ? Base::CreateRoutBrigade() : routCopy;
     }
-    void ReturnHome() override { ++homeReturns; }
+    void ReturnHome() override {
+        ++homeReturns;
+        if (realReturnHome) Base::ReturnHome();
+    }
 
     void SetCampedForTest(bool camped) { this->m_camped = camped; }
     bool IsCampedForTest() const { return this->m_camped; }
@@ -41,7 +44,6 @@ struct OrderAnswers : Base {
         this->m_attackers[object->GetID()] = {object, day};
     }
 
-    std::vector<float>        formationWidths;
     int                       moveTargetUpdates = 0;
     int                       taskForceLeaves = 0;
     int                       statusRowRefreshes = 0;
@@ -52,4 +54,6 @@ struct OrderAnswers : Base {
     int                       routCopies = 0;
     typename Base::BrigadeRef routCopy;
     int                       homeReturns = 0;
+    bool                      realRoutCopy = false;
+    bool                      realReturnHome = false;
 };

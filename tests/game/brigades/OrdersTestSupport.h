@@ -5,6 +5,7 @@
 // commands made by name. Brigades are record brigades of the game's list; cities and forts are
 // test kinds with an exit the test sets.
 
+#include <list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -114,14 +115,35 @@ struct OrdersTexts {
     ScopedLanguageTables tables;
 };
 
+// Commands by name, and the "camp" order once the test defines it.
+struct CampRegistry : kvworldtest::CommandRegistry {
+    std::unique_ptr<RV3EntityBase> CreateEntity(const std::string& className, const std::string& typeName,
+                                                uint32_t classId) override {
+        if (typeName != "camp") return CommandRegistry::CreateEntity(className, typeName, classId);
+        if (!campDefined) return nullptr;
+        camp.AddInstance();
+        return camp.CreateInstance();
+    }
+    bool campDefined = false;
+    kvworldtest::TestCommandType camp{KVEntityCommandType::kCamp, "camp"};
+};
+
+// A brigade type whose brigades are record brigades of the game's list, as a rout copy is made.
+struct CloneableType : RecordType {
+    CloneableType(RV3App* app, Subclass subclass) : RecordType(subclass, 1.0f), app(app) {}
+    std::unique_ptr<RV3EntityBase> CreateInstance() override { return std::make_unique<RecordBrigade>(app, this); }
+    RV3App* app;
+};
+
 // The registry goes before the session, which may still make commands as it ends.
 struct OrdersRegistry {
-    kvworldtest::CommandRegistry registry;
+    CampRegistry registry;
 };
 
 struct OrdersWorld : OrdersTexts, kvbrigadetest::RecordTypes, OrdersRegistry, kvtest::NavigationWorld {
     OrdersWorld() {
         game.MakePathRegionGraph();
+        game.DefineSchedulerBins();
         session.AddFaction("player");
         session.AddFaction("rivals");
         game.GetFactionTable().SetPlayerFactionIndex(0);
@@ -143,6 +165,12 @@ struct OrdersWorld : OrdersTexts, kvbrigadetest::RecordTypes, OrdersRegistry, kv
         type.SetConstant(KVBrigadeType::kWalkSpeed, 2.0f);
         type.SetConstant(KVBrigadeType::kRunSpeed, 4.0f);
         type.SetConstant(KVBrigadeType::kViewRange, 10.0f);
+        return type;
+    }
+    RecordType& CloneableType() {
+        RecordType& type = cloneable.emplace_back(&session, KVBrigadeType::Subclass::None);
+        type.SetConstant(KVBrigadeType::kWalkSpeed, 2.0f);
+        type.SetConstant(KVBrigadeType::kRunSpeed, 4.0f);
         return type;
     }
     // A brigade of the player in the field (the game's brigade list owns it).
@@ -187,6 +215,7 @@ struct OrdersWorld : OrdersTexts, kvbrigadetest::RecordTypes, OrdersRegistry, kv
     std::unique_ptr<KVEntityFormationType> formationType = kvformationtest::MakeType<KVEntityFormationType>();
     OrderEvents* events = nullptr;  // the game's
     RV3PtrList<KVCmdObject> objects;
+    std::list<kvorderstest::CloneableType> cloneable;
 };
 
 }  // namespace kvorderstest

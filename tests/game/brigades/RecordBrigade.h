@@ -45,7 +45,6 @@ struct RecordBrigade : kvworldtest::TestKind<OrderAnswers<KVBrigade>> {
     void AddDynamicPressurePlate(KVPressurePlateDynamic*) override {}
     void RefitFormation(bool) override {}
     void SetFormationType(FormationKind) override {}
-    void RecordAttacker(KVWorldObject*, float) override {}
     void SpawnUnit(const KVBrigadeType::CompositionEntry&, std::vector<UnitEntry*>&) override {}
     UnitRef CreateUnitEntity(KVEntityUnitType*) override { return {}; }
     void PlaceUnits() override {
@@ -54,7 +53,6 @@ struct RecordBrigade : kvworldtest::TestKind<OrderAnswers<KVBrigade>> {
     }
     void CreateCollisionSystem() override {}
     void OnUnitDeath(KVEntityUnit&) override {}
-    void RemoveUnitFromSubgroups(KVEntityUnit&) override {}
     void OnDefeated(int32_t) override {}
     KVCollisionSystem* GetCollisionSystem() const override { return nullptr; }
     // Forward along the facing, lateral to its left side (-y, x).
@@ -73,7 +71,6 @@ struct RecordBrigade : kvworldtest::TestKind<OrderAnswers<KVBrigade>> {
     bool HasArrived() const override { return m_arrived; }
     bool HasCombatStance() const override { return false; }
     float GetCarriedTroopStrength() const override { return 0.0f; }
-    void RecordTarget(KVWorldObject*, float) override {}
     bool IsSprinting() const override { return m_running; }
     bool HasLineFight() const override { return false; }
     bool UsesSeparation() const override { return false; }
