@@ -1100,10 +1100,6 @@ public:
     virtual std::wstring GetDisplayName() const = 0;
     // Upkeep of its units over the days (a sheep herd follows its food).
     virtual void UpdateUnitUpkeep(float days) = 0;
-    // Copies itself into a new brigade of its type, which takes its units when it routs.
-    virtual BrigadeRef CreateRoutBrigade() = 0;
-    // Goes into its home city.
-    virtual void ReturnHome() = 0;
 
 protected:
     // The game text filed under the article and a field, 0 when the table has none.
