@@ -15,7 +15,9 @@
 #include "game/units/KVEntityMissileType.h"
 #include "game/units/KVEntityUnit.h"
 #include "game/units/KVUnitAction.h"
+#include "game/world/KVHabitation.h"
 #include "game/world/KVSessionConstants.h"
+#include "game/world/KVTarget.h"
 #include "game/world/KVWorldContext.h"
 #include "rv3/app/RV3App.h"
 #include "rv3/core/RV3Exception.h"
@@ -436,6 +438,10 @@ void KVEntityUnit::ReleaseMissile(KVBrigade& own) {
     if (!missileReleased && nextSkeletonState >= launchFrame) {
         RV3Vector point;
         if (CommandPoint(own, point)) {
+            const KVTarget& aim = LeaderCommand(own)->GetTarget();
+            if (aim.IsObjectOfKind(KVWorldObject::kTypeHabitation))
+                if (auto* place = dynamic_cast<KVHabitation*>(aim.GetObject().Get()))
+                    place->KillGarrisonUnit(GetWorld()->GetTuning().catapultSiegeDamage);
             if (stateEffectsOn) {
                 KVEntityMissile* missile = MakeMissile(1665);
                 const KVEntityMissile::Vector to{point.x, point.y, GetWorld()->GetTerrainHeight(point.x, point.y)};

@@ -43,6 +43,9 @@ public:
     virtual KVEntityTurret* GetTurret() const { return nullptr; }
     // Plain buildings have no hit points to refill.
     virtual float GetMaxHitPoints() const { return 0.0f; }
+    // A catapult's shot into the place kills one man of its garrison with that damage; a place
+    // without a garrison has nobody to lose.
+    virtual void KillGarrisonUnit(float /*damage*/) {}
 
     uint32_t GetStockpileLevel() const { return m_stockpileLevel; }
     float GetSupplyTarget() const { return m_supplyTarget; }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "UnitFieldFixture.h"
+#include "game/world/KVTarget.h"
 #include "platform/CrtRand.h"
 
 using namespace kvunittest;
@@ -326,4 +327,41 @@ TEST(unit_action_choice, AMissileInViewWithoutAMissileTypeRaises) {
     unit.stateEffectsOn = true;
     f.Age(0.01f);
     EXPECT_EQ(ThrownMessage([&] { unit.ChooseAction(); }), "Unable to create unit missile: , ");
+}
+
+// A catapult's shot at a place kills one man of its garrison with the globals' siege damage; a shot
+// at open ground kills nobody.
+TEST(unit_action_choice, ACatapultShotAtAPlaceKillsOneOfItsGarrison) {
+    struct Place : TestHabitation {
+        explicit Place(RV3App* app) : KVWorldObject(app), TestHabitation(app) {}
+        void KillGarrisonUnit(float damage) override { kills.push_back(damage); }
+        std::vector<float> kills;
+    };
+    for (const bool atPlace : {true, false}) {
+        SCOPED_TRACE(atPlace ? "at a place" : "at open ground");
+        TestCommandType attack(KVEntityCommandType::kAttackRange, "attackrange");  // outlives its command
+        UnitField f;
+        KVTuning tuning = f.grid.game.GetTuning();
+        tuning.catapultSiegeDamage = 7.5f;
+        f.grid.game.SetTuning(tuning);
+        Place& place = f.world.Add(new Place(f.grid.app), 900);
+        attack.AddInstance();
+        auto* command = static_cast<KVEntityCommand*>(attack.CreateInstance().release());
+        KVEntityCommand::VariableData point{};
+        point.point[0] = kTickMiddle.x;
+        point.point[1] = kTickMiddle.y + 5.0f;
+        command->SetVariable(KVEntityCommandType::kMissileTarget, point);
+        if (atPlace) command->SetTarget(KVTarget(f.world.Ref(900)));
+        KVEntityUnit& unit = f.Put(1, kTickMiddle);
+        f.BrigadeOf(1).SetRunningCommand(command);
+        f.Find("cart")->missileLaunchFrame = 1;
+        unit.currentAction = PickAction(unit.GetCurrentMode(), A::AttackRange);
+        ASSERT_TRUE(unit.currentAction);
+        unit.nextSkeletonState = unit.currentAction->firstState + 1;
+        f.Age(0.01f);
+        unit.ChooseAction();
+        f.Find("cart")->missileLaunchFrame = 0;
+        EXPECT_TRUE(unit.missileReleased);
+        EXPECT_EQ(place.kills, atPlace ? std::vector<float>{7.5f} : std::vector<float>{});
+    }
 }
