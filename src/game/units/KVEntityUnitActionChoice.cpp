@@ -442,7 +442,9 @@ void KVEntityUnit::ReleaseMissile(KVBrigade& own) {
             if (aim.IsObjectOfKind(KVWorldObject::kTypeHabitation))
                 if (auto* place = dynamic_cast<KVHabitation*>(aim.GetObject().Get()))
                     place->KillGarrisonUnit(GetWorld()->GetTuning().catapultSiegeDamage);
-            if (stateEffectsOn) {
+            // A shot at a city or a building is seen wherever the crew stands: the walls it strikes are.
+            const bool atWalls = aim.IsObjectOfKind(KVWorldObject::kTypeCity) || aim.IsObjectOfKind(KVWorldObject::kTypeBuilding);
+            if (stateEffectsOn || atWalls) {
                 KVEntityMissile* missile = MakeMissile(1665);
                 const KVEntityMissile::Vector to{point.x, point.y, GetWorld()->GetTerrainHeight(point.x, point.y)};
                 if (!missile->Launch(MissileLaunchPoint(), pathRegion, to, kSiegeMissileSpeed, KVEntityMissile::kSiegeImpact))

@@ -365,3 +365,26 @@ TEST(unit_action_choice, ACatapultShotAtAPlaceKillsOneOfItsGarrison) {
         EXPECT_EQ(place.kills, atPlace ? std::vector<float>{7.5f} : std::vector<float>{});
     }
 }
+
+// Out of view a shot is no missile, except at walls: one at a building is made (here, with no
+// missile type for the crew, that raises).
+TEST(unit_action_choice, AShotAtABuildingIsAMissileEvenOutOfView) {
+    TestCommandType attack(KVEntityCommandType::kAttackRange, "attackrange");  // outlives its command
+    UnitField f;
+    TestBuilding& hall = f.world.Add(new TestBuilding(f.grid.app, 1.0f, false), 901);
+    attack.AddInstance();
+    auto* command = static_cast<KVEntityCommand*>(attack.CreateInstance().release());
+    KVEntityCommand::VariableData point{};
+    point.point[0] = kTickMiddle.x;
+    point.point[1] = kTickMiddle.y + 5.0f;
+    command->SetVariable(KVEntityCommandType::kMissileTarget, point);
+    command->SetTarget(KVTarget(f.world.Ref(hall.GetID())));
+    KVEntityUnit& unit = f.Put(1, kTickMiddle);
+    f.BrigadeOf(1).SetRunningCommand(command);
+    unit.currentAction = PickAction(unit.GetCurrentMode(), A::AttackRange);
+    ASSERT_TRUE(unit.currentAction);
+    unit.nextSkeletonState = unit.currentAction->firstState;
+    ASSERT_FALSE(unit.stateEffectsOn);
+    f.Age(0.01f);
+    EXPECT_EQ(ThrownMessage([&] { unit.ChooseAction(); }), "Unable to create unit missile: , ");
+}
