@@ -102,8 +102,6 @@ public:
     void RemoveUnitFromSubgroups(KVEntityUnit&) override {}
     void OnDefeated(int32_t) override {}
     // A plot gives no orders: what carrying them out asks answers "nothing".
-    void UpdateMoveTarget() override {}
-    void SnapGroupToFormation() override {}
     void LeaveTaskForce() override {}
     void RefreshStatusRows() override {}
     void AwardDefeatXP(float) override {}

@@ -91,9 +91,9 @@ public:
 
     bool IsKindOf(int code) const override;
     int32_t GetObjectType() const override { return kTypeBrigade; }
-    // The commandable object's upkeep; the brigade's own update, which also
-    // moves it, comes with the brigade.
-    void Think() override { KVCmdObject::Think(); }
+    // The brigade's update (KVBrigadeThink.cpp): its orders, its march and facing, stamina, camp,
+    // rout, its periodic checks, its units, and the scheduler bin it goes to next.
+    void Think() override;
 
     // The brigade's definition; null before it is given one.
     KVBrigadeType* GetBrigadeType() const { return m_brigadeType; }
@@ -939,6 +939,68 @@ public:
     static constexpr uint32_t kFlagHomeInReach     = 0x40000;
     static constexpr uint32_t kFlagRecruitsPending = 0x80000;
 
+    // Formation fitting and group rows (KVBrigadeFormationFit.cpp).
+    // The target formation (none empties it): slot 2 while grouped in layer 0, else slot 1; the
+    // units are then fitted to the formation they stand in.
+    void SetTargetFormation(std::unique_ptr<KVEntityFormation> formation);
+    // Narrows the formation to the width in a copy in slot 0 (a width of 0 or less, or one the
+    // formation fits anyway, drops the copy). A group head lays its rows out to the width instead.
+    virtual void UpdateFormation(float width);
+    // The size a row of a group takes once laid out to a width, and whether it wrapped into lines.
+    struct GroupRowFit {
+        float width   = 0.0f;
+        float depth   = 0.0f;
+        bool  wrapped = false;
+    };
+    // Lays the row that starts at `first` out at row offset y0 within the width (below 0: any):
+    // a row that fits keeps its places; a wider row first gives up the free space between its
+    // brigades, then wraps into lines behind each other, each narrowed to the width.
+    static GroupRowFit FitGroupRow(KVBrigade* first, float y0, float width);
+
+    // Leaving groups, merged generals and capture (KVBrigadeCapture.cpp).
+    // Leaves its group in a layer (layer1: the preview layer), the rest of the group closing up
+    // (with adjust, its row neighbours close the gap it leaves); shift gets how far the group's
+    // anchor must move to stay put. Raises for a dummy, a brigade outside a group and one without
+    // a group formation.
+    virtual void DetachFromGroup(float& shift, bool adjust, bool layer1);
+    // Dissolves the group of a dummy head in the layer, its members listed in out; with reissue
+    // the members (but this brigade) take the head's pending order. Nothing unless the head is a dummy.
+    virtual void DisbandGroup(int32_t layer, std::vector<KVBrigade*>& out, bool reissue);
+    // Changes hands (kind 0 force, 1 rebellion, 2 to faction 0, 3 silently): a surrendered brigade
+    // becomes a new slave brigade of the faction, to which the result refers, and is removed; any
+    // other changes faction (or only its captor) itself, and the result is empty.
+    BrigadeRef CaptureBrigade(int32_t faction, int32_t kind);
+    void Capture(int32_t faction, int32_t kind) override { CaptureBrigade(faction, kind); }
+
+    // The per-tick update and the movement target (KVBrigadeThink.cpp, KVBrigadeMovementTarget.cpp).
+    static constexpr uint32_t kFlagTurning = 0x1000;
+    // Sets the goal and the facing there from the pending order: a group's march, closing with an
+    // enemy, halting in missile range, or walking to the order's target.
+    virtual void UpdateMoveTarget();
+    // Puts each member of its group that stands near its own formation spot exactly on it.
+    virtual void SnapGroupToFormation();
+    // Takes the formation kind and width of the standing order; raises without one.
+    void ApplyStandingOrderFormation();
+    // It was hit (by a brigade or otherwise) less than that many days ago.
+    bool WasHitWithin(float within) const;
+    // The share of its units in melee contact; 0 while they are not cached.
+    float GetMeleeShare() const;
+    // Inside a live container, not a water unit, its container a brigade that is one.
+    bool IsAboardShip() const;
+    // The conditions under which the brigade routs when it thinks.
+    bool ShouldRout() const;
+    // The pass over its units: their think, centre and radius, combat timers, packs, stance and
+    // sounds; a brigade left without units is defeated.
+    void UpdateUnits();
+    // Whether the type may fight in the combat stance now.
+    bool MayTakeCombatStance() const;
+    // Gives every unit the combat or the peaceful stance, after its delay.
+    void SetStance(bool combat);
+    // A stance every brigade takes whatever it wishes: 0 none, 1 always combat, 2 never.
+    static void SetStanceOverride(int32_t mode) { s_stanceOverride = mode; }
+    uint64_t GetSoundBits() const { return m_soundBits; }
+    float GetSoundLevel(int32_t soundClass) const { return m_soundLevels.at(static_cast<size_t>(soundClass)); }
+
     // Orders: how a command given to the brigade is carried out or stored, and how the stored
     // (pending) order is worked off each think (KVBrigadeExecute.cpp, KVBrigadePending.cpp).
     // Carries the command out at once, stores a copy as the pending order, or leaves it; 1 once
@@ -1011,12 +1073,6 @@ public:
     // home, for a home that is no city or villa, and for rebels and slaves.
     virtual void ReturnHome();
 
-    // Operations of the movement update the orders call.
-    // Steers toward the pending order's target.
-    virtual void UpdateMoveTarget() = 0;
-    // Puts each member standing near its formation spot exactly on it.
-    virtual void SnapGroupToFormation() = 0;
-
     // What rout, surrender and rebellion hand to the brigade's AI, status and experience, which
     // come with them.
     // Leaves its AI task force.
@@ -1034,39 +1090,6 @@ public:
     virtual std::wstring GetDisplayName() const = 0;
     // Upkeep of its units over the days (a sheep herd follows its food).
     virtual void UpdateUnitUpkeep(float days) = 0;
-
-    // Formation fitting and group rows (KVBrigadeFormationFit.cpp).
-    // The target formation (none empties it): slot 2 while grouped in layer 0, else slot 1; the
-    // units are then fitted to the formation they stand in.
-    void SetTargetFormation(std::unique_ptr<KVEntityFormation> formation);
-    // Narrows the formation to the width in a copy in slot 0 (a width of 0 or less, or one the
-    // formation fits anyway, drops the copy). A group head lays its rows out to the width instead.
-    virtual void UpdateFormation(float width);
-    // The size a row of a group takes once laid out to a width, and whether it wrapped into lines.
-    struct GroupRowFit {
-        float width   = 0.0f;
-        float depth   = 0.0f;
-        bool  wrapped = false;
-    };
-    // Lays the row that starts at `first` out at row offset y0 within the width (below 0: any):
-    // a row that fits keeps its places; a wider row first gives up the free space between its
-    // brigades, then wraps into lines behind each other, each narrowed to the width.
-    static GroupRowFit FitGroupRow(KVBrigade* first, float y0, float width);
-
-    // Leaving groups, merged generals and capture (KVBrigadeCapture.cpp).
-    // Leaves its group in a layer (layer1: the preview layer), the rest of the group closing up
-    // (with adjust, its row neighbours close the gap it leaves); shift gets how far the group's
-    // anchor must move to stay put. Raises for a dummy, a brigade outside a group and one without
-    // a group formation.
-    virtual void DetachFromGroup(float& shift, bool adjust, bool layer1);
-    // Dissolves the group of a dummy head in the layer, its members listed in out; with reissue
-    // the members (but this brigade) take the head's pending order. Nothing unless the head is a dummy.
-    virtual void DisbandGroup(int32_t layer, std::vector<KVBrigade*>& out, bool reissue);
-    // Changes hands (kind 0 force, 1 rebellion, 2 to faction 0, 3 silently): a surrendered brigade
-    // becomes a new slave brigade of the faction, to which the result refers, and is removed; any
-    // other changes faction (or only its captor) itself, and the result is empty.
-    BrigadeRef CaptureBrigade(int32_t faction, int32_t kind);
-    void Capture(int32_t faction, int32_t kind) override { CaptureBrigade(faction, kind); }
 
 protected:
     // The game text filed under the article and a field, 0 when the table has none.
@@ -1266,6 +1289,27 @@ private:
     void CacheContents(CachingWork& work);
     void UndoCaching(CachingWork& work);
     void RemoveMergedGeneralOf(KVEntityUnit& unit);
+    static inline int32_t s_stanceOverride = 0;
+    bool IsListenerWithin(float distanceSquared);
+    void UpdateSoundLevels(uint32_t run, uint32_t walk, uint32_t shuffle, uint32_t taunt, uint32_t work, uint32_t fresh,
+                           uint32_t deep, uint32_t shallow, uint32_t g1, uint32_t g2, uint32_t g3, uint32_t g0,
+                           uint32_t unitsAtStart);
+    // Pieces of the think and of the movement target.
+    bool IsThinkPaused() const;
+    void ThinkPosition(bool paused);
+    void ThinkTrireme();
+    void ThinkStamina(float dt, bool paused);
+    void ThinkCamp(float dt);
+    void ThinkChecks(float dt);
+    void ThinkUnits(float dt, bool paused);
+    void ThinkAlerts();
+    bool IsMovePointUnusable(const RV3Vector& point) const;
+    // The target's point, or its position when no usable ground lies there.
+    RV3Vector CorrectTargetPoint(const KVBrigade& target, const RV3Vector& point) const;
+    void MoveWithGroup();
+    void MoveToMelee(KVEntityCommand& command);
+    void MoveToRange(KVEntityCommand& command);
+    void MoveToOrderTarget(KVEntityCommand& command);
     // The slave brigade a surrendered brigade with units becomes on capture, of the faction.
     BrigadeRef MakeSlaveBrigade(int32_t faction);
     // The parts of SetPendingCommand: the kind of a command (-1 for none), taking down the camps of

@@ -189,11 +189,12 @@ KVBrigade::BrigadeRef KVBrigade::CaptureBrigade(int32_t faction, int32_t kind) {
             SetCaptorFaction(faction);
         }
         CapFileUnder(world, GetFactionIndex(), *this, true);
-        m_taskForce.Reset();
+        LeaveTaskForce();
         if (IsOfSubclass(KVBrigadeType::Subclass::Slave))
             m_captiveState = BrigadeCaptiveState::Slave;
         else if (m_captiveState == BrigadeCaptiveState::Routing)
             m_captiveState = BrigadeCaptiveState::Normal;
+        RefreshStatusRows();
         if (AreUnitsCached())
             for (UnitEntry& entry : m_units)
                 if (KVEntityUnit* unit = entry.unit.Get()) unit->UpdateTeamColour();
@@ -205,7 +206,7 @@ KVBrigade::BrigadeRef KVBrigade::CaptureBrigade(int32_t faction, int32_t kind) {
         return {};
     }
 
-    m_taskForce.Reset();
+    LeaveTaskForce();
     captureContents();
     BrigadeRef made;
     if (m_unitCount > 0) made = MakeSlaveBrigade(faction);
@@ -253,6 +254,7 @@ KVBrigade::BrigadeRef KVBrigade::MakeSlaveBrigade(int32_t faction) {
     slaves->m_rebellionTimer = 0.0f;
     slaves->SetOwnFaction(faction);
     slaves->SetCaptorFaction(-1);
+    slaves->RefreshStatusRows();
     slaves->UpdateSpeeds();
     slaves->UpdateSchedulerPriority();
     CapFileUnder(GetWorld(), faction, *slaves, true);
@@ -265,7 +267,7 @@ void KVBrigade::DeleteFromGame(RV3App*, KVBrigade* brigade) {
     KVWorldContext* world = brigade->GetWorld();
     if (world) world->ForgetSelected(id);
     if (KVCmdObject* container = brigade->GetContainer().Get()) container->RemoveContained(id);
-    brigade->m_taskForce.Reset();
+    brigade->LeaveTaskForce();
     KVBrigadeGroupLinks& links = brigade->m_groupLinks;
     if (brigade->IsDummy()) {
         if (KVBrigade* row = links.GetLink(kCapBack, 0)) {

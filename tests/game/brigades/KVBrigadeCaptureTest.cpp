@@ -41,7 +41,9 @@ protected:
         EXPECT_EQ(types.Load(kMarkup), "");
         EXPECT_EQ(types.LoadConstants(R"(<globals>
             <brigadeconst brigadetype="slaves"><constwalkspeed>3</constwalkspeed><construnspeed>5</construnspeed></brigadeconst>
-            <brigadeconst brigadetype="hoplites"><constmeleedamageperday>10</constmeleedamageperday></brigadeconst>
+            <brigadeconst brigadetype="hoplites"><constmeleedamageperday>10</constmeleedamageperday>
+              <constwalkspeed>6</constwalkspeed><construnspeed>12</construnspeed></brigadeconst>
+            <brigadeconst brigadetype="head"><constwalkspeed>6</constwalkspeed><construnspeed>12</construnspeed></brigadeconst>
             </globals>)"), "");
         // One patch of open land, 11.52 a side, for the brigades to stand on.
         KVGame& game = *types.game;
@@ -68,6 +70,7 @@ protected:
         if (units) made.SpawnUnits(static_cast<int32_t>(units));
         made.SetOwnFaction(1);
         made.SetID(++lastId);
+        made.Stand({5.0f, 5.0f}, 1.0f);
         return made;
     }
     // A dummy head with one row of the brigades, each 4 wide and 2 deep in its group slot.
@@ -83,6 +86,8 @@ protected:
             member->GetGroupLinks().SetSlotOffset(KVBrigade::FormationSlotGroupTarget, {x, 0.0f});
             x += 4.5f;
         }
+        // The head's census and model were taken when it formed (its type names no model here).
+        head.GetGroupLinks().SetLinksChanged(false);
         return head;
     }
     static bool Listed(KVGame& game, const KVBrigade* brigade) {

@@ -62,6 +62,7 @@ void Stretch::SetUnitCount(uint32_t n) {
 struct FitBrigade : RowBrigade {
     FitBrigade(RV3App* app, KVBrigadeType* type, uint32_t units) : KVWorldObject(app), RowBrigade(app, type, units) {}
     void RefitFormation(bool force) override { KVBrigade::RefitFormation(force); }
+    void UpdateFormation(float width) override { KVBrigade::UpdateFormation(width); }
     void SetFormationType(FormationKind kind) override { KVBrigade::SetFormationType(kind); }
     KVEntityFormation* GetFormation() const override { return KVBrigade::GetFormation(); }
 };
@@ -144,7 +145,7 @@ TEST_F(FormationFit, RowFitsWithinWidthShrinksItsGapsOrWraps) {
 }
 
 TEST_F(FormationFit, GroupHeadStacksItsRowsAndKeepsTheWidestRow) {
-    RowBrigade& head = Add(9, 0);
+    FitBrigade& head = AddFit(9, 0);
     head.SetDummy(true);
     for (uint32_t id : {1u, 2u, 3u, 4u}) AddFit(id);
     Put(1, 2, -5.0f, 4.0f);

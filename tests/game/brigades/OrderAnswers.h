@@ -1,7 +1,7 @@
 #pragma once
-// What a test brigade answers the orders where they call on the movement update, the AI and
-// the experience that come with other work: each call is counted or recorded, and the answers
-// are fields the test sets.
+// What a test brigade answers the orders where they call on the movement update, the AI and the
+// experience that come with other work: each call is counted or recorded, and the answers are
+// fields the test sets. Group links and formation fitting are the brigade's own.
 
 #include <string>
 #include <vector>
@@ -14,7 +14,6 @@ struct OrderAnswers : Base {
     explicit OrderAnswers(RV3App* app, Args... args) : KVWorldObject(app), Base(app, args...) {}
 
     void UpdateMoveTarget() override { ++moveTargetUpdates; }
-    void SnapGroupToFormation() override { ++snaps; }
     void LeaveTaskForce() override { ++taskForceLeaves; }
     void RefreshStatusRows() override { ++statusRowRefreshes; }
     void AwardDefeatXP(float xp) override { defeatXp.push_back(xp); }
@@ -42,8 +41,8 @@ struct OrderAnswers : Base {
         this->m_attackers[object->GetID()] = {object, day};
     }
 
+    std::vector<float>        formationWidths;
     int                       moveTargetUpdates = 0;
-    int                       snaps = 0;
     int                       taskForceLeaves = 0;
     int                       statusRowRefreshes = 0;
     std::vector<float>        defeatXp;
