@@ -214,4 +214,54 @@ TEST(brigadeexecute, CargoMovesBetweenABrigadeAndItsContainerUpToLoadRoomAndStoc
     EXPECT_FLOAT_EQ(87.0f, city.GetCargo(KVCmdObject::kCargoSupplies));
 }
 
+TEST(brigadeexecute, ASprintingOrderRunsWhenStoredExceptACampOrADropAtTheBrigadesFeet) {
+    OrdersWorld world;
+    RecordType& type = world.Type();
+    type.SetFormation(FormationKind::Camp, world.formationType.get());
+    struct Case {
+        int32_t kind;
+        bool    atOwnFeet;
+        bool    runs;
+    };
+    const Case cases[] = {{Kind::kMove, false, true},      {Kind::kAttack, false, true},
+                          {Kind::kCollectCorpses, false, true}, {Kind::kCamp, false, false},
+                          {Kind::kDropCargo, true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(KVEntityCommandType::GetCommandName(c.kind));
+        RecordBrigade& brigade = world.Make(type);
+        world.GiveFormation(brigade, 2.0f, 2.0f);
+        auto command = world.Command(c.kind, c.atOwnFeet ? KVTarget(brigade.Ref()) : KVTarget(RV3Vector(10.0f, 10.0f)));
+        command->SetIntVariable(Var::kSprint, 1);
+        EXPECT_EQ(1, brigade.ExecuteCommand(command.get()));
+        ASSERT_NE(nullptr, brigade.GetPendingCommand());
+        EXPECT_EQ(c.runs, brigade.IsRunningNow());
+    }
+    type.Definition().cansprint = false;
+    RecordBrigade& slow = world.Make(type);
+    auto attack = world.Command(Kind::kAttack, KVTarget(RV3Vector(10.0f, 10.0f)));
+    attack->SetIntVariable(Var::kSprint, 1);
+    slow.ExecuteCommand(attack.get());
+    EXPECT_FALSE(slow.IsRunningNow()) << "a type that cannot sprint walks";
+}
+
+TEST(brigadeexecute, StopTakesAFollowerOutOfItsGroupUnlessTheWholeGroupIsSelected) {
+    OrdersWorld world;
+    RecordType& type = world.Type();
+    RecordBrigade& head = world.Make(type);
+    RecordBrigade& follower = world.Make(type, RV3Vector(5.0f, 6.5f));
+    head.SetDummyFlag(true);
+    kvworldtest::LinkBrigades(head, KVBrigade::GroupLinkBack, follower);
+    follower.GetGroupLinks().SetFormation(
+        KVBrigade::FormationSlotGroupTarget,
+        std::make_unique<kvformationtest::SizedFormation>(world.formationType.get(), 2.0f, 2.0f));
+    head.Select();
+    follower.Select();
+    EXPECT_EQ(1, follower.ExecuteCommand(world.Command(Kind::kStop).get()));
+    EXPECT_TRUE(follower.HasGroupLink(0)) << "the whole group is selected: it stays";
+    follower.Deselect();
+    EXPECT_EQ(1, follower.ExecuteCommand(world.Command(Kind::kStop).get()));
+    EXPECT_FALSE(follower.HasGroupLink(0));
+    EXPECT_FALSE(follower.IsGrouped(0));
+}
+
 }  // namespace

@@ -141,4 +141,24 @@ TEST(brigadeslaves, AttackersAndTargetsAreRecordedOnceWithTheLatestDay) {
     EXPECT_FLOAT_EQ(3.0f, brigade.GetTargetContacts().at(other.GetID()).day);
 }
 
+TEST(brigaderoutcopy, ARoutOrderMakesARoutingBrigadeThatItsRoutGoalDrives) {
+    OrdersWorld world;
+    RecordType& type = world.CloneableType();
+    RecordBrigade& brigade = world.Make(type, RV3Vector(5.0f, 8.0f), 0);
+    brigade.realRoutCopy = true;
+    brigade.AddUnitEntity(10.0f);
+    brigade.AddUnitEntity(10.0f);
+    auto rout = world.Command(Kind::kRout);
+    EXPECT_EQ(1, brigade.ExecuteCommand(rout.get()));
+    ASSERT_EQ(1u, brigade.routGoals.size());
+    auto* copy = dynamic_cast<RecordBrigade*>(brigade.routGoals[0]);
+    ASSERT_NE(nullptr, copy);
+    EXPECT_NE(&brigade, copy);
+    EXPECT_EQ(Captive::Routing, copy->GetCaptiveState());
+    EXPECT_EQ(2u, copy->GetUnitCount());
+    EXPECT_EQ(0u, brigade.GetUnitCount());
+    EXPECT_TRUE(brigade.IsPendingRemoval());
+    EXPECT_EQ(1u, world.events->log.size()) << "the defeat notice";
+}
+
 }  // namespace
