@@ -1,6 +1,7 @@
 // A binary map file (the layout is in src/game/map/KVMapFile.h) read whole
 // into records and a terrain engine, then written out and read again: what
-// the reader accepts, the writer must write and the reader take back. A map
+// the reader accepts, the writer must write and the reader take back (the
+// buildings with their siege lines and plots too). A map
 // the reader accepts is then read into a game a step at a time, as the map
 // load item does (the game's file manager holds it in memory; there is no
 // device, so nothing is drawn; the game knows no ground-cover type): whatever
@@ -11,6 +12,9 @@
 // fresh file manager and game.
 
 #include <cstdlib>
+#include <cstring>
+#include <type_traits>
+#include <vector>
 #include <limits>
 #include <memory>
 #include <set>
@@ -42,6 +46,24 @@ bool ReadWhole(KVMapFile& map, RV3TerrainEngine& engine, KVMapFile::PatchFactory
         map.ReadAll(engine, factory, nullptr, kGroundCoverTypes);
     } catch (const RV3Exception&) {
         return false;
+    }
+    return true;
+}
+
+// Floats read from a map may be NaN: records are compared by their bytes.
+template <class T>
+bool SameBits(const std::vector<T>& a, const std::vector<T>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t k = 0; k < a.size(); ++k) {
+        if constexpr (std::is_same_v<T, KVMapFile::FarmPlot>) {
+            const KVMapFile::FarmPlot& p = a[k];
+            const KVMapFile::FarmPlot& q = b[k];
+            if (std::memcmp(&p.x, &q.x, 4) != 0 || std::memcmp(&p.z, &q.z, 4) != 0 || p.cellX != q.cellX ||
+                p.cellZ != q.cellZ || p.variant != q.variant)
+                return false;
+        } else if (std::memcmp(a[k].data(), b[k].data(), sizeof(a[k])) != 0) {
+            return false;
+        }
     }
     return true;
 }
@@ -115,8 +137,20 @@ int FuzzMapReader(const uint8_t* data, std::size_t size) {
     const KVMapFile::Contents& first = map.GetContents();
     const KVMapFile::Contents& second = reread.GetContents();
     if (second.pathRegions.size() != first.pathRegions.size() || second.patches.size() != first.patches.size() ||
-        second.mapRegions.size() != first.mapRegions.size() || second.bases.size() != first.bases.size())
+        second.mapRegions.size() != first.mapRegions.size() || second.bases.size() != first.bases.size() ||
+        second.buildings.size() != first.buildings.size())
         std::abort();
+    for (std::size_t k = 0; k < first.buildings.size(); ++k) {
+        const KVMapFile::Building& a = first.buildings[k];
+        const KVMapFile::Building& b = second.buildings[k];
+        if (a.typeName != b.typeName || a.objectId != b.objectId || !SameBits(a.plots, b.plots) ||
+            a.dummyBrigades.size() != b.dummyBrigades.size())
+            std::abort();
+        for (std::size_t d = 0; d < a.dummyBrigades.size(); ++d)
+            if ((a.dummyBrigades[d].path == nullptr) != (b.dummyBrigades[d].path == nullptr) ||
+                !SameBits(a.dummyBrigades[d].points, b.dummyBrigades[d].points))
+                std::abort();
+    }
     return 0;
 }
 

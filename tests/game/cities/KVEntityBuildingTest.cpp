@@ -38,6 +38,16 @@ struct RecordingBuilding : PlainBuilding {
     mutable std::vector<int32_t> tips;
 };
 
+// A brigade that a test sends out of a container and lets finish leaving it.
+struct LeavingBrigade : TestBrigade {
+    using TestBrigade::TestBrigade;
+    void Leave(const KVCmdObject::Ref& from) {
+        m_containerExit = std::make_unique<ContainerExit>();
+        m_containerExit->container = from;
+    }
+    void FinishLeaving() { m_containerExit.reset(); }
+};
+
 class BuildingTest : public ::testing::Test {
 protected:
     BuildingTest() {
@@ -67,6 +77,7 @@ protected:
     TestBuffType ruined{KVEntityBuff::kRuined, 0.0f};
     TestBuffType truce{KVEntityBuff::kTruce, 0.0f};
     TestBuffType aiControl{KVEntityBuff::kAIControl, 0.0f};
+    TestBrigadeType brigadeType{KVBrigadeType::Subclass::Worker, 0.0f};
     TestApp                                       host;
     KVGame&                                       game = host.game;
     RV3App*                                       app = &host.app;
@@ -219,6 +230,32 @@ TEST_F(BuildingTest, TheDefaultEntranceLiesOneUnitAlongMinusX) {
     EXPECT_NEAR(building.GetEntranceDir().x, -1.0f, 1e-5f);
     EXPECT_NEAR(building.GetEntranceDir().y, 0.0f, 1e-5f);
     EXPECT_EQ(building.GetPathRegion(), nullptr) << "this session has no regions";
+}
+
+TEST_F(BuildingTest, AnExitIsInUseOnlyWhileItsBrigadeIsLeavingThisBuilding) {
+    RecordingBuilding& building = Add(1.0f, 1);
+    RecordingBuilding& other = Add(1.0f, 1);
+    EXPECT_FALSE(building.IsExitInUse()) << "no exit brigade";
+    auto* brigade = new LeavingBrigade(app, &brigadeType);
+    const KVEntityBuilding::BrigadeRef tracked = game.AddBrigade(brigade);
+    building.SetExit(tracked);
+    brigade->Leave(world.Ref(building.GetID()));
+    EXPECT_TRUE(building.IsExitInUse());
+    brigade->Leave(world.Ref(other.GetID()));
+    EXPECT_FALSE(building.IsExitInUse()) << "leaving another container";
+    brigade->Leave(world.Ref(building.GetID()));
+    EXPECT_FALSE(building.IsExitInUse()) << "the building forgot the brigade that had left it";
+
+    RV3Vector at, direction;
+    float offset = 0.0f;
+    int32_t index = -1;
+    building.SetPlacement(2.0f, 3.0f, 0.0f, 0.0f);
+    building.RecomputeEntrance();
+    EXPECT_EQ(building.GetExitPosition(at, direction, offset, index), 1);
+    EXPECT_EQ(at, building.GetEntrancePoint());
+    EXPECT_EQ(direction, building.GetEntranceDir());
+    EXPECT_FLOAT_EQ(offset, 0.75f);
+    EXPECT_EQ(index, 0);
 }
 
 TEST_F(BuildingTest, AStageOutsideTheTypesStagesIsRefusedOnTheTick) {
