@@ -100,6 +100,15 @@ public:
     void OnUnitDeath(KVEntityUnit&) override {}
     void RemoveUnitFromSubgroups(KVEntityUnit&) override {}
     void OnDefeated(int32_t) override {}
+    // A plot gives no orders: what carrying them out asks answers "nothing".
+    void LeaveTaskForce() override {}
+    void AwardDefeatXP(float) override {}
+    void MakeRoutGoal(const BrigadeRef&, const KVCmdObject::Ref&) override {}
+    KVCmdObject::Ref GetRallyObject() const override { return {}; }
+    std::wstring GetDisplayName() const override { return std::wstring(); }
+    void UpdateUnitUpkeep(float) override {}
+    BrigadeRef CreateRoutBrigade() override { return {}; }
+    void ReturnHome() override {}
     // A plot moves no units: what their steering, targeting and facing ask answers "none".
     KVCollisionSystem* GetCollisionSystem() const override { return nullptr; }
     RV3Vector GetFormationOffset(int32_t, int32_t, float, float) const override { return m_pos; }

@@ -95,15 +95,6 @@ bool KVBrigade::IsCombatant() const {
     return armed && m_captiveState != BrigadeCaptiveState::Slave;
 }
 
-// The game's brigade list, which owns and destroys the brigade, comes with
-// the brigade's own update; until then the brigade stays with its holder.
-void KVBrigade::DeleteFromGame(RV3App*, KVBrigade* brigade) {
-    if (!brigade) return;
-    const uint32_t id = brigade->GetID();
-    if (KVWorldContext* world = brigade->GetWorld()) world->ForgetSelected(id);
-    if (KVCmdObject* container = brigade->GetContainer().Get()) container->RemoveContained(id);
-}
-
 bool KVBrigade::IsAvailable() const {
     if (!m_brigadeType || !(m_brigadeType->GetRangedAttack() > 0.0f)) return false;
     return m_captiveState != BrigadeCaptiveState::Routing && m_captiveState != BrigadeCaptiveState::Surrendered &&

@@ -6,6 +6,7 @@
 #include <array>
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
@@ -90,9 +91,9 @@ public:
 
     bool IsKindOf(int code) const override;
     int32_t GetObjectType() const override { return kTypeBrigade; }
-    // The commandable object's upkeep; the brigade's own update, which also
-    // moves it, comes with the brigade.
-    void Think() override { KVCmdObject::Think(); }
+    // The brigade's update (KVBrigadeThink.cpp): its orders, its march and facing, stamina, camp,
+    // rout, its periodic checks, its units, and the scheduler bin it goes to next.
+    void Think() override;
 
     // The brigade's definition; null before it is given one.
     KVBrigadeType* GetBrigadeType() const { return m_brigadeType; }
@@ -110,7 +111,7 @@ public:
     // What contact damage between ships reads and books: for a ship, the fighting strength of the
     // troops it carries (0 or more); and the record of the objects it attacked, with the game day.
     virtual float GetCarriedTroopStrength() const = 0;
-    virtual void RecordTarget(KVWorldObject* target, float day) = 0;
+    virtual void RecordTarget(KVWorldObject* target, float day);
     // The share of missile damage the brigade's units shrug off: the type's missile defence,
     // doubled for cavalry moving faster than 1, at most 1; 0 without a type.
     float GetMissileDefence() const {
@@ -133,8 +134,9 @@ public:
     // than two brigades in either layer) and is not being dragged: the
     // scheduler then hands it to DeleteFromGame.
     bool IsDoneForScheduler() const;
-    // The scheduler's delete callback: takes the brigade out of the game's
-    // selection and highlight lists and out of its container.
+    // The scheduler's delete callback: takes the brigade out of the game's selection and highlight
+    // lists, its container and its group (a dummy head frees the row behind it), puts its camp
+    // fire out, and erases it from the game's brigade list, which destroys it.
     static void DeleteFromGame(RV3App* app, KVBrigade* brigade);
 
     // Group chains, in a group layer (0 the group, 1 its preview); a link to
@@ -227,8 +229,9 @@ public:
     // Puts a new formation of the kind, laid out for the brigade, into slot 3; raises for a group
     // leader and for a kind its type lacks.
     virtual void PreviewFormation(FormationKind kind);
-    // Checks that the formation of slot 2 holds all the units and fits it to them.
-    virtual void RefitFormation(bool force) = 0;
+    // Sizes every formation it holds for its effective unit count and, when one changed (or when
+    // forced), fits the units to the current one; raises when a formation cannot hold the units.
+    virtual void RefitFormation(bool force);
     // How many places the brigade's formation must provide: its units, or a fifth more for a
     // brigade that cannot fight (unless a caravan), whose units spread out.
     virtual uint32_t GetEffectiveUnitCount() const;
@@ -393,7 +396,7 @@ public:
     float GetWalkSpeed() const { return m_walkSpeed; }
     float GetRunSpeed() const { return m_runSpeed; }
     bool IsRunningNow() const { return m_running; }
-    virtual void RecordAttacker(KVWorldObject* attacker, float day) = 0;
+    virtual void RecordAttacker(KVWorldObject* attacker, float day);
 
     // What its units' steering asks of the brigade.
     // The collision system that places the units while the brigade forms up; null when it has none.
@@ -584,8 +587,9 @@ public:
     // The morale bookkeeping of the death of one of its units: the brigade loses the casualty
     // factor, its recent attackers gain a third of it, and the gap in its formation closes.
     virtual void OnUnitDeath(KVEntityUnit& unit);
-    // Takes the unit out of the merged general that owns it.
-    virtual void RemoveUnitFromSubgroups(KVEntityUnit& unit) = 0;
+    // Takes the unit out of the unit lists of the brigades it carries; raises, changing nothing,
+    // when one of them is not cached.
+    virtual void RemoveUnitFromSubgroups(KVEntityUnit& unit);
     // Ends the brigade as defeated, of a kind (0 lost in battle).
     virtual void OnDefeated(int32_t kind) = 0;
 
@@ -674,8 +678,9 @@ public:
     // member of its group; replacing an entry brings back the units that went in, or gives them up
     // unless the entry's target is a live object of its faction.
     void SetPendingCommand(KVEntityCommand* command) override;
-    // Makes a formation of the kind, laid out for its units, its target formation.
-    virtual void SetFormationType(FormationKind kind) = 0;
+    // Makes a formation of the kind, laid out for its units, its target formation; a dummy only
+    // drops its target formation. Raises for a kind its type lacks.
+    virtual void SetFormationType(FormationKind kind);
 
     // Move speed: what the path follower asks each tick. Walk, run or sprint, ships slowed by
     // their load and near the path's end, a group's dummy waiting for followers out of place,
@@ -946,6 +951,156 @@ public:
     static constexpr uint32_t kFlagHomeInReach     = 0x40000;
     static constexpr uint32_t kFlagRecruitsPending = 0x80000;
 
+    // Formation fitting and group rows (KVBrigadeFormationFit.cpp).
+    // The target formation (none empties it): slot 2 while grouped in layer 0, else slot 1; the
+    // units are then fitted to the formation they stand in.
+    void SetTargetFormation(std::unique_ptr<KVEntityFormation> formation);
+    // Narrows the formation to the width in a copy in slot 0 (a width of 0 or less, or one the
+    // formation fits anyway, drops the copy). A group head lays its rows out to the width instead.
+    virtual void UpdateFormation(float width);
+    // The size a row of a group takes once laid out to a width, and whether it wrapped into lines.
+    struct GroupRowFit {
+        float width   = 0.0f;
+        float depth   = 0.0f;
+        bool  wrapped = false;
+    };
+    // Lays the row that starts at `first` out at row offset y0 within the width (below 0: any):
+    // a row that fits keeps its places; a wider row first gives up the free space between its
+    // brigades, then wraps into lines behind each other, each narrowed to the width.
+    static GroupRowFit FitGroupRow(KVBrigade* first, float y0, float width);
+
+    // Leaving groups, merged generals and capture (KVBrigadeCapture.cpp).
+    // Leaves its group in a layer (layer1: the preview layer), the rest of the group closing up
+    // (with adjust, its row neighbours close the gap it leaves); shift gets how far the group's
+    // anchor must move to stay put. Raises for a dummy, a brigade outside a group and one without
+    // a group formation.
+    virtual void DetachFromGroup(float& shift, bool adjust, bool layer1);
+    // Dissolves the group of a dummy head in the layer, its members listed in out; with reissue
+    // the members (but this brigade) take the head's pending order. Nothing unless the head is a dummy.
+    virtual void DisbandGroup(int32_t layer, std::vector<KVBrigade*>& out, bool reissue);
+    // Changes hands (kind 0 force, 1 rebellion, 2 to faction 0, 3 silently): a surrendered brigade
+    // becomes a new slave brigade of the faction, to which the result refers, and is removed; any
+    // other changes faction (or only its captor) itself, and the result is empty.
+    BrigadeRef CaptureBrigade(int32_t faction, int32_t kind);
+    void Capture(int32_t faction, int32_t kind) override { CaptureBrigade(faction, kind); }
+
+    // The per-tick update and the movement target (KVBrigadeThink.cpp, KVBrigadeMovementTarget.cpp).
+    static constexpr uint32_t kFlagTurning = 0x1000;
+    // Sets the goal and the facing there from the pending order: a group's march, closing with an
+    // enemy, halting in missile range, or walking to the order's target.
+    virtual void UpdateMoveTarget();
+    // Puts each member of its group that stands near its own formation spot exactly on it.
+    virtual void SnapGroupToFormation();
+    // Takes the formation kind and width of the standing order; raises without one.
+    void ApplyStandingOrderFormation();
+    // It was hit (by a brigade or otherwise) less than that many days ago.
+    bool WasHitWithin(float within) const;
+    // The share of its units in melee contact; 0 while they are not cached.
+    float GetMeleeShare() const;
+    // Inside a live container, not a water unit, its container a brigade that is one.
+    bool IsAboardShip() const;
+    // The conditions under which the brigade routs when it thinks.
+    bool ShouldRout() const;
+    // The pass over its units: their think, centre and radius, combat timers, packs, stance and
+    // sounds; a brigade left without units is defeated.
+    void UpdateUnits();
+    // Whether the type may fight in the combat stance now.
+    bool MayTakeCombatStance() const;
+    // Gives every unit the combat or the peaceful stance, after its delay.
+    void SetStance(bool combat);
+    // A stance every brigade takes whatever it wishes: 0 none, 1 always combat, 2 never.
+    static void SetStanceOverride(int32_t mode) { s_stanceOverride = mode; }
+    uint64_t GetSoundBits() const { return m_soundBits; }
+    float GetSoundLevel(int32_t soundClass) const { return m_soundLevels.at(static_cast<size_t>(soundClass)); }
+
+    // Orders: how a command given to the brigade is carried out or stored, and how the stored
+    // (pending) order is worked off each think (KVBrigadeExecute.cpp, KVBrigadePending.cpp).
+    // Carries the command out at once, stores a copy as the pending order, or leaves it; 1 once
+    // dealt with. Raises for a kind a brigade cannot carry out.
+    int32_t ExecuteCommand(KVEntityCommand* command) override;
+    // Checks whether the pending order's approach is complete and, when it is, carries it out.
+    void UpdateOrders() override;
+    // It has a live group link in layer 0 in the direction or the opposite one (direction + 2).
+    bool HasGroupLink(int32_t direction) const;
+    // A point is blocked for it (the mover kind by its medium); a straight step from pos is.
+    bool IsPointBlockedFor(const RV3Vector& point, KVPathRegion* hint) const;
+    bool IsStepBlocked(const RV3Vector& to) const;
+
+    // Rout, surrender, rebellion and unloading orders (KVBrigadeRoutCommands.cpp); each is what
+    // ExecuteCommand answers for its kind.
+    int32_t ExecuteRout();
+    int32_t ExecuteSurrender();
+    int32_t ExecuteRebel();
+    int32_t ExecuteDetachGenerals();
+    int32_t ExecuteDeboardUnits();
+    int32_t ExecuteDisband();
+    int32_t ExecuteChangeHome(const KVEntityCommand& command);
+
+    // Leaving a container (KVBrigadeLeave.cpp).
+    // Comes out of its container at the exit: refitted for the gate's width, facing out, topped up
+    // with supplies and taken out of the contents. Raises, unchanged, without a container or
+    // without a region at the exit point.
+    void ExitContainer(const RV3Vector& point, const RV3Vector& direction, float width, int32_t gate);
+    // Leaves through the exit the container offers toward the point.
+    void LeaveContainer(const RV3Vector& toward);
+    // Leaves through the exit the command's exit variables name.
+    void ExitContainerByCommand(const KVEntityCommand* command);
+
+    // Generals and carried brigades (KVBrigadeGenerals.cpp).
+    // A leaving general takes its unit back out of this brigade's ranks first.
+    void RemoveContained(uint32_t id) override;
+    // Releases every carried brigade, each with its units back, listed in out.
+    void ReleaseContents(std::vector<BrigadeRef>& out);
+    // Takes the unit out of its collision system; with none, empties the system.
+    void ForgetUnitCollision(const KVEntityUnit* unit);
+    // A slave brigade takes units (up to 40) and their share of supplies from another.
+    void AbsorbSlaves(KVBrigade& other);
+    static constexpr uint32_t kSlaveBrigadeSize = 40;
+    // Exits (the brigade as a ship): the brigade waiting at the gate, where carried ones come out.
+    void SetExit(int32_t gate, const BrigadeRef& brigade) override;
+    bool IsExitBusy(uint32_t gate) const override;
+    void GetExit(RV3Vector& out) const override { out = m_pos; }
+
+    // Disbanding (KVBrigadeDisband.cpp): gives its carried brigades, supplies and men back to where
+    // it stands and marks it for removal.
+    void Disband();
+
+    // Enemies, contacts and the route home (KVBrigadeEnemies.cpp).
+    // Finds the nearest hostile brigade on its patches, ages out old contacts, turns to the enemy.
+    void UpdateEnemy();
+    // Keeps the chain of its own objects that leads home, rebuilt when it broke.
+    void UpdateHomeRoute();
+    BrigadeRef GetEnemy() const { return m_enemy; }
+    const RV3Vector& GetEnemyDirection() const { return m_enemyDir; }
+    bool IsEnemyNear() const { return m_enemyNear; }
+    const std::map<uint32_t, TrackedTarget>& GetAttackerContacts() const { return m_attackers; }
+    const std::map<uint32_t, TrackedTarget>& GetTargetContacts() const { return m_targets; }
+    // Makes a routing copy of the brigade, of its type, which takes its units (those inside a
+    // container are given up), supplies and place; empty, the copy marked for removal, when no
+    // unit came over. Raises without units or without a brigade made.
+    virtual BrigadeRef CreateRoutBrigade();
+    // Takes up the camp order and the camp formation. Raises when already camping.
+    void Camp();
+    // Goes into its home city, at the city's exit, its state and timers reset. Raises without a
+    // home, for a home that is no city or villa, and for rebels and slaves.
+    virtual void ReturnHome();
+
+    // What rout, surrender and rebellion hand to the brigade's AI, status and experience, which
+    // come with them.
+    // Leaves its AI task force.
+    virtual void LeaveTaskForce() = 0;
+    // Shares the experience of its defeat out among those who fought it.
+    virtual void AwardDefeatXP(float xp) = 0;
+    // A routing brigade (this one or its rout copy) gets its AI goal, rallying at the object.
+    virtual void MakeRoutGoal(const BrigadeRef& routing, const KVCmdObject::Ref& rally) = 0;
+    // The object a routing brigade rallies at: the force base of its task force's goal (of the
+    // combat goal's owner); empty without a task force.
+    virtual KVCmdObject::Ref GetRallyObject() const = 0;
+    // Its name as the player reads it.
+    virtual std::wstring GetDisplayName() const = 0;
+    // Upkeep of its units over the days (a sheep herd follows its food).
+    virtual void UpdateUnitUpkeep(float days) = 0;
+
 protected:
     // The game text filed under the article and a field, 0 when the table has none.
     static int32_t ArticleText(uint32_t article, uint32_t field);
@@ -1091,6 +1246,41 @@ protected:
     float                            m_frontCheckDay = 0.0f;
 
 private:
+    // The handlings of ExecuteCommand that take more than a line (KVBrigadeExecute.cpp); the cargo
+    // ones fall back on the queueing of the order they are handed.
+    int32_t ExecuteMove(KVEntityCommand& command);
+    int32_t ExecuteStop();
+    int32_t ExecuteFormationChange(FormationKind kind);
+    int32_t ExecuteRotate(KVEntityCommand& command);
+    int32_t ExecuteDropCargo(KVEntityCommand& command, const std::function<int32_t()>& queue);
+    int32_t ExecutePickupCargo(KVEntityCommand& command, const std::function<int32_t()>& queue);
+    // Pieces of the rout, surrender and unloading orders (KVBrigadeRoutCommands.cpp).
+    void LeaveGroupInPlace();
+    // Leaves the brigade index of the faction it is listed by and joins the faction's.
+    void MoveToFaction(KVEntityFaction* from, int32_t faction);
+    void PostDefeatNotice();
+    void PostRoutNotice();
+    void LandCarriedBrigades();
+    // Pieces of leaving a container and of the carried brigades (KVBrigadeLeave.cpp,
+    // KVBrigadeGenerals.cpp).
+    void ForEachCarried(const std::function<void(KVBrigade&)>& visit);
+    void TakeSuppliesFrom(KVCmdObject& container);
+    // Hands the carried brigade's units back to it out of this brigade's list: by unit ID when
+    // both are cached, else by unit type.
+    void GiveUnitsBack(KVBrigade& carried);
+    // Pieces of the pending order (KVBrigadePending.cpp). Leaving a container for the order: false
+    // when the brigade stays inside this think.
+    bool LeaveContainerForOrder();
+    void TakeWaitingCommand();
+    void ProcessPendingMove(KVEntityCommand& pending);
+    // A water-borne group near a shore target lands its members once; true when they were ordered ashore.
+    bool TryLandGroup(KVEntityCommand& pending, const RV3Vector& target);
+    // Pieces of the enemy watch (KVBrigadeEnemies.cpp).
+    KVBrigade* FindNearestHostile(float reach) const;
+    // Records the object in the contact map, or renews its day.
+    void RecordContact(std::map<uint32_t, TrackedTarget>& contacts, KVWorldObject* object, float day);
+    void TurnToEnemy();
+
     // What one SetCached made, so that a failure can take it back.
     struct CachingWork {
         std::vector<UnitEntry*>  madeUnits;
@@ -1109,6 +1299,29 @@ private:
     void CacheContents(CachingWork& work);
     void UndoCaching(CachingWork& work);
     void RemoveMergedGeneralOf(KVEntityUnit& unit);
+    static inline int32_t s_stanceOverride = 0;
+    bool IsListenerWithin(float distanceSquared);
+    void UpdateSoundLevels(uint32_t run, uint32_t walk, uint32_t shuffle, uint32_t taunt, uint32_t work, uint32_t fresh,
+                           uint32_t deep, uint32_t shallow, uint32_t g1, uint32_t g2, uint32_t g3, uint32_t g0,
+                           uint32_t unitsAtStart);
+    // Pieces of the think and of the movement target.
+    bool IsThinkPaused() const;
+    void ThinkPosition(bool paused);
+    void ThinkTrireme();
+    void ThinkStamina(float dt, bool paused);
+    void ThinkCamp(float dt);
+    void ThinkChecks(float dt);
+    void ThinkUnits(float dt, bool paused);
+    void ThinkAlerts();
+    bool IsMovePointUnusable(const RV3Vector& point) const;
+    // The target's point, or its position when no usable ground lies there.
+    RV3Vector CorrectTargetPoint(const KVBrigade& target, const RV3Vector& point) const;
+    void MoveWithGroup();
+    void MoveToMelee(KVEntityCommand& command);
+    void MoveToRange(KVEntityCommand& command);
+    void MoveToOrderTarget(KVEntityCommand& command);
+    // The slave brigade a surrendered brigade with units becomes on capture, of the faction.
+    BrigadeRef MakeSlaveBrigade(int32_t faction);
     // The parts of SetPendingCommand: the kind of a command (-1 for none), taking down the camps of
     // the group, whether the current formation is of a kind, whether an entry keeps the units that
     // went in, and bringing them back or giving them up.

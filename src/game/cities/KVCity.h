@@ -48,6 +48,11 @@ public:
     float GetSupplyReach(const RV3Vector& point) const;
     float GetAvailableRecruits() const { return m_availableRecruits; }
     float GetNativePopulation() const { return m_nativePopulation; }
+    // Recruits the city may hold: ten for each native.
+    float GetRecruitCapacity() const { return 10.0f * m_nativePopulation; }
+    // Wall completion, 0 none to 1 whole; work on the walls starts them at a trace.
+    float GetWalls() const { return m_walls; }
+    void SetWalls(float walls) { m_walls = walls; }
 
 
 private:
@@ -58,4 +63,5 @@ private:
 protected:
     float m_availableRecruits = 0.0f;  // "availablerecruits"
     float m_nativePopulation  = 0.0f;  // "totnatpop"
+    float m_walls             = 0.0f;  // "walls"
 };

@@ -44,6 +44,12 @@ public:
     virtual void MarkChanged() {}
     // Offers the brigade's new home to every active change-home subtask.
     virtual void NotifyChangeHomeSubTasks(KVCmdObject& /*home*/, KVBrigade& /*brigade*/) {}
+    // Every active subtask of the kill kind hears that the brigade was lost.
+    virtual void NotifyKillSubTasks(KVBrigade& /*brigade*/) {}
     // A fire on the object has gone out: "extinguish" subtasks may complete.
     virtual void NotifyExtinguishSubTasks(KVCmdObject& /*object*/) {}
+    // Every active engage subtask hears that the brigade met a new attacker or target.
+    virtual void NotifyEngageSubTasks(KVBrigade& /*brigade*/) {}
+    // Every active merge subtask hears the tags of an absorbed and an absorbing brigade.
+    virtual void NotifyMergeSubTasks(const std::string& /*absorbed*/, const std::string& /*absorbing*/) {}
 };

@@ -6,6 +6,9 @@
 #include "game/session/KVGame.h"
 #include "game/session/KVGameCamera.h"
 #include "game/session/KVSessionSound.h"
+#include "game/session/KVSessionView.h"
+#include "game/session/KVTipManager.h"
+#include "rv3/xml/RV3XMLTree.h"
 
 void KVInterfaceEvents::UnitAttacked(KVCmdObject& object) {
     if (KVAlertManager* alerts = m_game.GetAlertManager()) alerts->AlertUnitAttacked(object);
@@ -46,3 +49,10 @@ void KVInterfaceEvents::ShowLevelUp(KVBrigade& brigade) {
     auto* scene = dynamic_cast<KVEntityGameScene*>(m_game.GetGameScene());
     if (KVDialogManager* dialogs = scene ? scene->GetDialogManager() : nullptr) dialogs->ShowLevelUp(brigade);
 }
+
+// The game keeps the message log and the tips; the world's events reach them through it.
+void KVInterfaceEvents::AddLogMessage(std::unique_ptr<RV3XMLTree> markup, int32_t category) {
+    m_game.AddLogMessage(std::move(markup), category, 0);
+}
+
+void KVInterfaceEvents::ShowTip(int32_t topic) { m_game.ShowTip(topic); }

@@ -25,6 +25,10 @@ public:
     void ShowLevelUp(KVBrigade& brigade) override;
     // The game scene's; 0 without one.
     float GetFogBlend() const override;
+    // The game scene's message log, which keeps no category yet; nothing without a scene.
+    void AddLogMessage(std::unique_ptr<RV3XMLTree> markup, int32_t category) override;
+    // Marks the topic shown in the game's record; the tip's news item comes with the tip windows.
+    void ShowTip(int32_t topic) override;
 
 private:
     KVGame& m_game;

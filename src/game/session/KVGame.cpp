@@ -106,6 +106,8 @@ void KVGame::SetBoundary(std::unique_ptr<RV3StaticPoly> boundary) { m_boundary =
 
 void KVGame::ForgetSelected(uint32_t id) { m_selection.Forget(id); }
 
+void KVGame::SelectOnly(const CmdObjectRef& object) { m_selection.SetSelection({object}, false, false); }
+
 KVCmdObject* KVGame::GetFirstSelected() {
     const std::list<CmdObjectRef>& entries = m_selection.GetEntries();
     return !entries.empty() && entries.front().IsValid() ? entries.front().Get() : nullptr;

@@ -224,6 +224,7 @@ public:
     void SetWorldEvents(std::unique_ptr<KVWorldEvents> events);
     void QueueSightPatch(KVWorldPatch& patch) override { m_sightPatchQueue.push_back(&patch); }
     void ForgetSelected(uint32_t id) override;
+    void SelectOnly(const CmdObjectRef& object) override;
     KVCmdObject* GetFirstSelected() override;
     KVCmdObject* GetFirstHighlighted(int32_t kind) override { return m_selection.GetFirstHighlighted(kind); }
     KVAlertManager* GetAlertManager() const { return m_alertManager; }
@@ -294,6 +295,7 @@ public:
     // reference (KVWorldObject::GetListRef); one that a list of the game holds
     // already stays there once, and its reference is answered.
     RV3PtrListIterTypes::tracked_iterator<KVBrigade> AddBrigade(KVBrigade* brigade) override;
+    void EraseBrigade(const RV3PtrListIterTypes::tracked_iterator<KVBrigade>& entry) override;
     RV3PtrListIterTypes::tracked_iterator<KVTradeRoute> AddTradeRoute(KVTradeRoute* route);
     RV3PtrListIterTypes::tracked_iterator<KVRaidNode> AddRaidNode(KVRaidNode* node);
     RV3PtrListIterTypes::tracked_iterator<KVEntityCargoPile> AddCargoPile(KVEntityCargoPile* pile) override;

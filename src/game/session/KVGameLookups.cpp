@@ -121,6 +121,12 @@ RV3PtrListIterTypes::tracked_iterator<KVBrigade> KVGame::AddBrigade(KVBrigade* b
     return Append(m_brigades, brigade);
 }
 
+void KVGame::EraseBrigade(const RV3PtrListIterTypes::tracked_iterator<KVBrigade>& entry) {
+    if (!entry.IsValid()) return;
+    RV3PtrListIterTypes::tracked_iterator<KVBrigade> erased = entry;
+    m_brigades.Erase(erased);
+}
+
 RV3PtrListIterTypes::tracked_iterator<KVTradeRoute> KVGame::AddTradeRoute(KVTradeRoute* route) {
     if (route) route->AllocateID(KVWorldObject::kPlayIdAndMask, KVWorldObject::kPlayIdOrMask);
     return Append(m_tradeRoutes, route);

@@ -168,6 +168,16 @@ void KVEntityUnit::SetMode(int32_t newMode, int32_t actionType) {
     actionTypeStartTimes[static_cast<size_t>(action->type)] = actionStartTime;
 }
 
+void KVEntityUnit::SetFlags(uint32_t flags) {
+    const bool hiddenChanged = ((flags ^ GetFlags()) & kFlagHidden) != 0;
+    KVWorldObject::SetFlags(flags);
+    if (hiddenChanged) NoteSyncState();
+}
+
+void KVEntityUnit::NoteSyncState() const {
+    if (currentAction) currentAction->NoteSyncState(*this);
+}
+
 void KVEntityUnit::CopyStateFrom(KVEntityUnit& source) {
     position = source.position;
     height = source.height;
@@ -195,6 +205,7 @@ void KVEntityUnit::CopyStateFrom(KVEntityUnit& source) {
     stateDuration = source.stateDuration;
     stateBlend = source.stateBlend;
     stateElapsed = source.stateElapsed;
+    NoteSyncState();
 }
 
 void KVEntityUnit::SetCombatTarget(KVEntityUnit* unit, KVBrigade* brigadeOfTarget) {

@@ -97,6 +97,14 @@ public:
     bool IsTargetMoving() const override { return IsMoving(); }
     float GetConditionValue(int) override { return 0.0f; }
 
+    // The world object's flags; a change of the hidden flag reaches the current action's partner
+    // search.
+    void SetFlags(uint32_t flags);
+    // Tells the current action's partner search that the unit's animation state may have changed.
+    // The unit's own operations call it; code that writes the action fields, the next state or
+    // the think frame directly calls it afterwards.
+    void NoteSyncState() const;
+
     // Switches to a mode of the type; actionType -1 keeps the type of the next (else the current)
     // action. Nothing happens for a mode the type lacks. Raises, leaving the unit as it was, when the
     // new mode has no action of that type.

@@ -91,6 +91,7 @@ void KVEntityUnit::ChooseAction() {
 
     switch (key) {
         case -1:
+            if (currentAction) currentAction->NoteLeft(GetID());
             currentAction = nextAction = PickAction(GetCurrentMode(), A::Idle);
             actionStartTime = RealClock();
             return;

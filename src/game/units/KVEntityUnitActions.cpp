@@ -15,6 +15,7 @@ int32_t KVEntityUnit::SetNextAction(int32_t type, const std::string& variant, bo
     KVUnitAction*     action = variant.empty() ? PickAction(current, type) : FindAction(current, type, variant, -1, "");
     if (action) {
         nextAction = action;
+        NoteSyncState();
         return 1;
     }
     const KVBrigade* owner = brigade.Get();

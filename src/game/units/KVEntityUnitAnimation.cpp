@@ -230,6 +230,7 @@ void KVEntityUnit::UpdateAnimation() {
                 } else {
                     currentAction = transition ? transition : target;
                 }
+                if (currentAction != action) action->NoteLeft(GetID());
                 StampActionStart(previousAction, *currentAction);
                 currentAction->AddPerformer(*this);
                 const uint32_t first = currentAction->firstState;
@@ -298,6 +299,7 @@ void KVEntityUnit::UpdateAnimation() {
         stateBlend = stateDuration > 0.0f ? std::min(1.0f, stateElapsed / stateDuration) : 0.0f;
     }
 
+    NoteSyncState();
     const float ms = KVSession::g_msecInDay * dt;
     if (skeleton) skeleton->Think(ms);
     if (lodMesh) lodMesh->Think(ms);

@@ -86,6 +86,10 @@ int32_t KVEntityUnit::GetGroundSoundKind() const {
 }
 
 void KVEntityUnit::Think() {
+    // A tick reads most of the unit: asking for all of it at once lets the misses of a large army,
+    // which no longer fits the caches, overlap instead of coming one after another.
+    const char* const bytes = reinterpret_cast<const char*>(this);
+    for (size_t line = 0; line < sizeof(KVEntityUnit); line += 64) __builtin_prefetch(bytes + line);
     KVEntityUnitType* const  type = GetUnitType();
     KVBrigade* const         own = brigade.Get();
     const KVBrigadeType*     ownType = own ? own->GetBrigadeType() : nullptr;
@@ -95,6 +99,12 @@ void KVEntityUnit::Think() {
     const KVUnitMode* const  current = GetCurrentMode();
     const float              maxHealth = ownType ? ownType->GetBuildValues().hitPoints : kHitPointsWithoutBrigade;
     if (app) lastThinkFrame = app->GetFrameCount();
+    // Whatever the think changes, the partner searches of the units after it see.
+    struct SyncNote {
+        const KVEntityUnit& unit;
+        ~SyncNote() { unit.NoteSyncState(); }
+    } const syncNote{*this};
+    NoteSyncState();
 
     const KVUnitActionDebugFilter& filter = KVUnitActionDebugFilter::Get();
     const bool overridden = IsActionOverridden();

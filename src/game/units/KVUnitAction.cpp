@@ -250,30 +250,74 @@ void KVUnitAction::AddPerformer(KVEntityUnit& unit) {
     // A unit outside the game's list has no reference to hold; the list enters it when it takes it.
     if (!unit.TrackSelf().IsValid()) return;
     performers.try_emplace(unit.GetID(), unit.TrackSelf());
+    NoteSyncState(unit);
 }
 
 void KVUnitAction::RemovePerformer(uint32_t objectId) { performers.erase(objectId); }
 
-RV3PtrListIterTypes::tracked_iterator<KVEntityUnit> KVUnitAction::FindSyncPartner(const KVEntityUnit& unit) {
+namespace {
+
+int32_t FrameOf(const KVEntityUnit& unit) {
     const RV3App* app = unit.GetApp();
-    const int32_t frame = app ? app->GetFrameCount() : 0;
-    for (auto it = performers.begin(); it != performers.end();) {
-        KVEntityUnit* other = it->second.Get();
-        if (!other || other->currentAction != this || (other->GetFlags() & KVEntityUnit::kFlagHidden) != 0) {
-            it = performers.erase(it);
+    return app ? app->GetFrameCount() : 0;
+}
+
+bool IsHiddenUnit(const KVEntityUnit& unit) { return (unit.GetFlags() & KVEntityUnit::kFlagHidden) != 0; }
+
+}  // namespace
+
+KVUnitIdSet* KVUnitAction::EligibleFor(const KVUnitAction* next, int32_t frame, bool make) {
+    if (frame != m_eligibleFrame) {
+        for (EligibleSet& set : m_eligible) set.ids.Clear();
+        m_eligibleFrame = frame;
+    }
+    if (!looping) next = nullptr;
+    for (EligibleSet& set : m_eligible)
+        if (set.next == next) return &set.ids;
+    if (!make) return nullptr;
+    m_eligible.push_back({next, {}});
+    return &m_eligible.back().ids;
+}
+
+void KVUnitAction::NoteSyncState(const KVEntityUnit& unit) {
+    if (unit.currentAction != this) return;
+    if (IsHiddenUnit(unit)) {
+        m_maybeStale.Insert(unit.GetID());
+        return;
+    }
+    const int32_t frame = FrameOf(unit);
+    if (unit.previousAction || unit.lastThinkFrame != frame) return;
+    if (!looping && unit.nextSkeletonState > firstState + 5) return;
+    EligibleFor(unit.nextAction, frame, true)->Insert(unit.GetID());
+}
+
+RV3PtrListIterTypes::tracked_iterator<KVEntityUnit> KVUnitAction::FindSyncPartner(const KVEntityUnit& unit) {
+    const int32_t frame = FrameOf(unit);
+    KVUnitIdSet*  eligible = EligibleFor(unit.nextAction, frame, false);
+    for (uint32_t from = 0;;) {
+        const uint32_t listed = eligible ? eligible->NextFrom(from) : KVUnitIdSet::kNone;
+        const uint32_t id = std::min(listed, m_maybeStale.NextFrom(from));
+        if (id == KVUnitIdSet::kNone) return {};
+        from = id + 1;
+        const auto it = performers.find(id);
+        KVEntityUnit* other = it == performers.end() ? nullptr : it->second.Get();
+        if (!other || other->currentAction != this || IsHiddenUnit(*other)) {
+            if (it != performers.end()) performers.erase(it);
+            if (eligible) eligible->Erase(id);
+            m_maybeStale.Erase(id);
             continue;
         }
-        const bool passOver = other == &unit || other->previousAction != nullptr || other->lastThinkFrame != frame;
-        if (!passOver) {
+        m_maybeStale.Erase(id);
+        if (other == &unit) continue;
+        if (!other->previousAction && other->lastThinkFrame == frame) {
             if (!looping) {
                 if (other->nextSkeletonState <= firstState + 5) return it->second;
             } else if (other->nextAction == unit.nextAction) {
                 return it->second;
             }
         }
-        ++it;
+        if (eligible) eligible->Erase(id);
     }
-    return {};
 }
 
 std::string KVUnitAction::GetDescription(const KVUnitAction* action) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "game/units/KVUnitIdSet.h"
 #include "rv3/core/RV3PtrList.h"
 
 class KVEntityUnit;
@@ -122,8 +123,17 @@ public:
                                            const std::string& skeletonTypeName) const;
     void AddPerformer(KVEntityUnit& unit);
     void RemovePerformer(uint32_t objectId);
-    // The unit playing this action whose cycle unit should follow; erases stale entries on the way.
+    // The unit playing this action whose cycle unit should follow: the performer of lowest ID that
+    // is live, visible, not the unit, thought this frame, not blending in and (looping) heading for
+    // the unit's next action or (not looping) near the action's start. Erases the stale entries
+    // (gone, hidden, moved on to another action) of lower ID on the way.
     RV3PtrListIterTypes::tracked_iterator<KVEntityUnit> FindSyncPartner(const KVEntityUnit& unit);
+    // Keeps the search's index up with a performer whose current action this is: called after
+    // anything that may change what the search makes of it (its think, its action requests, a
+    // change of mode or visibility).
+    void NoteSyncState(const KVEntityUnit& unit);
+    // The performer of that ID went on to another action without leaving this one's list.
+    void NoteLeft(uint32_t objectId) { m_maybeStale.Insert(objectId); }
     // The sound-layer bit of a ground kind of footstep sounds.
     static uint32_t GroundSoundBits(int32_t groundKind);
     // Whether a trigger or group plays under the condition bits; below probability 1 it draws
@@ -159,6 +169,23 @@ public:
     std::map<uint32_t, RV3PtrListIterTypes::tracked_iterator<KVEntityUnit>> performers;
     std::vector<std::unique_ptr<KVUnitActionSoundTrigger>>    soundTriggers;
     std::vector<std::unique_ptr<KVUnitActionParticleTrigger>> particleTriggers;
+
+private:
+    // The search's index, so that a search costs about what it passes over rather than every
+    // performer. Every performer that could be a partner this frame is in the set of its next
+    // action (one set when the action does not loop), and every entry that may be stale is in
+    // m_maybeStale; the search reads those two in ID order and checks each entry in full, so an
+    // ID listed needlessly costs a look and no more. An entry found passed over for a reason that
+    // only a noted change can undo leaves the set.
+    struct EligibleSet {
+        const KVUnitAction* next = nullptr;
+        KVUnitIdSet         ids;
+    };
+    KVUnitIdSet* EligibleFor(const KVUnitAction* next, int32_t frame, bool make);
+
+    std::vector<EligibleSet> m_eligible;
+    int32_t                  m_eligibleFrame = INT32_MIN;  // the frame m_eligible holds
+    KVUnitIdSet              m_maybeStale;
 };
 
 // The sound-event index of a name, ignoring case; raises "Unrecognized sound type in trigger: %s".

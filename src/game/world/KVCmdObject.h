@@ -292,6 +292,19 @@ public:
     // Whether the listed brigades may board this object: 0, or a command error; only a troop
     // transport takes anybody aboard.
     virtual int32_t GetBoardingError(const std::list<Ref>&) { return kCmdErrNotSupported; }
+    // Exits of containers: the brigade now leaving by a gate (raises "Object does not support
+    // exits." for a kind without exits), the point contained objects come out at (the object's
+    // position), and the exit toward a point for a water or land mover (raises "Can't calculate
+    // exit position for unknown container type." for a kind without exits).
+    virtual void SetExit(int32_t gate, const RV3PtrListIterTypes::tracked_iterator<KVBrigade>& brigade);
+    virtual void GetExit(RV3Vector& out) const;
+    struct ExitPosition {
+        RV3Vector point;
+        RV3Vector direction;
+        float     width = 0.0f;
+        int32_t   gate  = 0;
+    };
+    virtual ExitPosition GetExitPosition(const RV3Vector& toward, bool water);
     // The object fought or took damage less than that many game days ago.
     virtual bool IsInCombat(float within) const = 0;
     virtual bool IsStronghold() const { return false; }

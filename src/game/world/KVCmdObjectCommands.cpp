@@ -14,6 +14,7 @@
 #include "game/world/KVEntityCargoPileType.h"
 #include "game/world/KVWorldEvents.h"
 #include "rv3/app/RV3App.h"
+#include "rv3/core/RV3Exception.h"
 
 namespace {
 
@@ -194,4 +195,14 @@ void KVCmdObject::ReleaseContentsOnReset() {
             ++it;
         }
     }
+}
+
+void KVCmdObject::SetExit(int32_t, const RV3PtrListIterTypes::tracked_iterator<KVBrigade>&) {
+    RV3_THROW(RV3Exception, std::string("Object does not support exits."), "KVCmdObject");
+}
+
+void KVCmdObject::GetExit(RV3Vector& out) const { out = GetPosition(); }
+
+KVCmdObject::ExitPosition KVCmdObject::GetExitPosition(const RV3Vector&, bool) {
+    RV3_THROW(RV3Exception, std::string("Can't calculate exit position for unknown container type."), "KVCmdObject");
 }

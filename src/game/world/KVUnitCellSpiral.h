@@ -17,6 +17,7 @@
 #include <array>
 #include <cstdint>
 #include <iterator>
+#include <vector>
 
 #include "game/world/KVSpiralLeg.h"
 #include "game/world/KVWorldPatch.h"
@@ -69,6 +70,101 @@ private:
 
 inline constexpr KVSpiralTable kSpiralTable = KVSpiralTable::Make();
 
+// A square of the table that crosses patch borders, cut into runs of steps that stay in one patch:
+// the patch of a run is the previous run's neighbour on the side given, and a cell of the run is
+// found from the start cell by the table's in-patch offset and the run's shift (the neighbour's
+// cells lie 16 columns or 256 cells away in the start patch's frame). The runs depend only on how
+// close the start cell stands to each border of its patch, so they are made once per side and
+// such class of start cells.
+struct KVSpiralRun {
+    enum Link : uint8_t { kStay, kEast, kWest, kSouth, kNorth };
+    uint16_t begin = 0;  // the run's first step and the step after its last
+    uint16_t end = 0;
+    Link     link = kStay;
+    int16_t  shift = 0;
+};
+
+class KVSpiralRuns {
+public:
+    struct Span {
+        const KVSpiralRun* first;
+        const KVSpiralRun* last;
+        const KVSpiralRun* begin() const { return first; }
+        const KVSpiralRun* end() const { return last; }
+    };
+
+    // The runs of the square of the side (up to the table's) around the start cell (column, row).
+    static Span For(uint32_t side, int32_t column, int32_t row) {
+        const KVSpiralRuns& runs = Get();
+        const auto&         reach = kSpiralTable.reach[side];
+        const uint32_t      across = static_cast<uint32_t>(reach[0] + reach[1] + 1);
+        const uint32_t      at = runs.m_first[side] + ClassOf(row, reach[2], reach[3]) * across +
+                            ClassOf(column, reach[0], reach[1]);
+        return {runs.m_runs.data() + runs.m_starts[at], runs.m_runs.data() + runs.m_starts[at + 1]};
+    }
+
+private:
+    static constexpr int32_t kCells = 16;
+
+    // Start cells closer to a border than the square reaches each make a class of their own; the
+    // others along that axis share one.
+    static uint32_t ClassOf(int32_t at, int32_t low, int32_t high) {
+        if (at < low) return static_cast<uint32_t>(at);
+        if (at + high >= kCells) return static_cast<uint32_t>(low + 1 + at - (kCells - high));
+        return static_cast<uint32_t>(low);
+    }
+    static int32_t MemberOf(uint32_t index, int32_t low, int32_t high) {
+        const auto k = static_cast<int32_t>(index);
+        if (k < low) return k;
+        if (k == low) return low;
+        return kCells - high + (k - low - 1);
+    }
+
+    static const KVSpiralRuns& Get() {
+        static const KVSpiralRuns runs;
+        return runs;
+    }
+
+    KVSpiralRuns() {
+        for (uint32_t side = 1; side <= KVSpiralTable::kSide; ++side) {
+            const auto&    reach = kSpiralTable.reach[side];
+            const uint32_t across = static_cast<uint32_t>(reach[0] + reach[1] + 1);
+            const uint32_t down = static_cast<uint32_t>(reach[2] + reach[3] + 1);
+            m_first[side] = static_cast<uint32_t>(m_starts.size());
+            for (uint32_t rowClass = 0; rowClass < down; ++rowClass)
+                for (uint32_t columnClass = 0; columnClass < across; ++columnClass) {
+                    m_starts.push_back(static_cast<uint32_t>(m_runs.size()));
+                    AddRuns(side, MemberOf(columnClass, reach[0], reach[1]), MemberOf(rowClass, reach[2], reach[3]));
+                }
+        }
+        m_starts.push_back(static_cast<uint32_t>(m_runs.size()));
+    }
+    // The runs of one start cell, crossing where the table walk crosses.
+    void AddRuns(uint32_t side, int32_t column, int32_t row) {
+        int32_t patchColumn = 0, patchRow = 0;
+        m_runs.push_back({0, 0, KVSpiralRun::kStay, 0});
+        for (uint32_t step = 0; step < side * side; ++step) {
+            const int32_t nowColumn = (column + kSpiralTable.column[step]) >> 4;
+            const int32_t nowRow = (row + kSpiralTable.row[step]) >> 4;
+            if (nowColumn != patchColumn || nowRow != patchRow) {
+                KVSpiralRun::Link link = KVSpiralRun::kNorth;
+                if (nowColumn > patchColumn) link = KVSpiralRun::kEast;
+                else if (nowColumn < patchColumn) link = KVSpiralRun::kWest;
+                else if (nowRow > patchRow) link = KVSpiralRun::kSouth;
+                patchColumn = nowColumn;
+                patchRow = nowRow;
+                m_runs.push_back({static_cast<uint16_t>(step), static_cast<uint16_t>(step), link,
+                                  static_cast<int16_t>(-patchRow * kCells * kCells - patchColumn * kCells)});
+            }
+            m_runs.back().end = static_cast<uint16_t>(step + 1);
+        }
+    }
+
+    std::vector<KVSpiralRun> m_runs;
+    std::vector<uint32_t>    m_starts;  // per side and class: the first run; one more at the end
+    std::array<uint32_t, KVSpiralTable::kSide + 1> m_first{};  // per side: its first class
+};
+
 // One cell's units as a walk hands them out: head first and then round the ring (the patch's
 // array, read from its end).
 class KVUnitCellUnits {
@@ -116,7 +212,7 @@ public:
         const uint32_t end = side * side;
         const auto&    reach = kSpiralTable.reach[side];
         if (m_column < reach[0] || m_column + reach[1] >= kCells || m_row < reach[2] || m_row + reach[3] >= kCells)
-            return ForEachCellByTable(end, f);
+            return ForEachCellByRuns(side, f);
         const CellUnits* cells = m_patch ? m_patch->GetUnitCellTable() : nullptr;
         if (!cells) return false;
         cells += m_row * kCells + m_column;  // the start cell, which the offsets are from
@@ -142,30 +238,29 @@ private:
     using CellUnits = KVWorldPatch::CellUnits;
     static constexpr int32_t kCells = static_cast<int32_t>(KVWorldPatch::kUnitCellsPerSide);
 
-    // ForEachCell by the table, crossing step by step: NextCellByTable with its state in the loop.
+    // ForEachCell over a square that crosses patch borders: the table walk run by run, each run
+    // as cheap a cell as a square inside one patch. A run without a patch ends the walk, as the
+    // table walk stays without one.
     template <class F>
-    bool ForEachCellByTable(uint32_t end, F& f) {
-        KVWorldPatch*    patch = m_patch;
-        const CellUnits* cells = patch ? patch->GetUnitCellTable() : nullptr;
-        int32_t          patchColumn = 0, patchRow = 0;
-        for (uint32_t step = 0; step < end; ++step) {
-            const int32_t column = m_column + kSpiralTable.column[step];
-            const int32_t row = m_row + kSpiralTable.row[step];
-            const int32_t nowColumn = column >> 4, nowRow = row >> 4;  // -1, 0 or 1
-            if (nowColumn != patchColumn || nowRow != patchRow) {
-                if (patch) {
-                    if (nowColumn > patchColumn) patch = patch->east;
-                    else if (nowColumn < patchColumn) patch = patch->west;
-                    else if (nowRow > patchRow) patch = patch->south;
-                    else patch = patch->north;
-                }
-                patchColumn = nowColumn;
-                patchRow = nowRow;
-                cells = patch ? patch->GetUnitCellTable() : nullptr;
+    bool ForEachCellByRuns(uint32_t side, F& f) {
+        KVWorldPatch* patch = m_patch;
+        const int32_t start = m_row * kCells + m_column;
+        for (const KVSpiralRun& run : KVSpiralRuns::For(side, m_column, m_row)) {
+            switch (run.link) {
+                case KVSpiralRun::kStay: break;
+                case KVSpiralRun::kEast: patch = patch->east; break;
+                case KVSpiralRun::kWest: patch = patch->west; break;
+                case KVSpiralRun::kSouth: patch = patch->south; break;
+                case KVSpiralRun::kNorth: patch = patch->north; break;
             }
+            if (!patch) return false;
+            const CellUnits* cells = patch->GetUnitCellTable();
             if (!cells) continue;
-            const CellUnits& units = cells[(row & (kCells - 1)) * kCells + (column & (kCells - 1))];
-            if (!units.empty() && f(KVUnitCellUnits(units))) return true;
+            const int32_t base = start + run.shift;
+            for (uint32_t step = run.begin; step < run.end; ++step) {
+                const CellUnits& units = cells[base + kSpiralTable.cell[step]];
+                if (!units.empty() && f(KVUnitCellUnits(units))) return true;
+            }
         }
         return false;
     }

@@ -104,6 +104,8 @@ public:
     // Drops the object of that ID, and every entry whose object is gone,
     // from the selection and the highlight.
     virtual void ForgetSelected(uint32_t id) = 0;
+    // Makes the object the player's whole selection.
+    virtual void SelectOnly(const CmdObjectRef& object) = 0;
     // The first selected object when it lives, else null.
     virtual KVCmdObject* GetFirstSelected() = 0;
     // The first live highlighted object of the kind (an object type code, 0 any); null when none.
@@ -201,6 +203,9 @@ public:
     // Brigades. Appends the brigade to the game's brigade list, which owns it from then on; the
     // reference to its entry (a brigade listed already stays listed once; empty for null).
     virtual RV3PtrListIterTypes::tracked_iterator<KVBrigade> AddBrigade(KVBrigade* brigade) = 0;
+    // Erases the brigade's entry (the reference AddBrigade gave) from the brigade list, which
+    // destroys it; nothing for an empty reference.
+    virtual void EraseBrigade(const RV3PtrListIterTypes::tracked_iterator<KVBrigade>& entry) = 0;
     // Gives a dropped cargo pile a fresh ID and appends it to the game's list of piles, which owns it.
     virtual RV3PtrListIterTypes::tracked_iterator<KVEntityCargoPile> AddCargoPile(KVEntityCargoPile* pile) = 0;
     // Missiles and blood decals. Gives the missile an ID from the space of missiles and enters it in

@@ -8,6 +8,7 @@
 // process-wide selection refresh mask (KVSelectionRefresh.h) instead.
 
 #include <cstdint>
+#include <memory>
 
 #include "rv3/core/RV3PtrList.h"
 
@@ -17,6 +18,7 @@ class KVTagBase;
 class RV3MacroString;
 class RV3Vector;
 class RV3Vector3D;
+class RV3XMLTree;
 
 class KVWorldEvents {
 public:
@@ -41,6 +43,10 @@ public:
     virtual void AddFloatingTag(const RV3MacroString& text, const RV3Vector3D& position) = 0;
     // Opens the level-up window on the brigade's choices.
     virtual void ShowLevelUp(KVBrigade& brigade) = 0;
+    // Adds a line to the message log, which takes the markup over; the category picks its look.
+    virtual void AddLogMessage(std::unique_ptr<RV3XMLTree> markup, int32_t category) = 0;
+    // Shows the tutorial tip of the topic the first time it is asked for in a game.
+    virtual void ShowTip(int32_t topic) = 0;
 
     KVWorldEvents() = default;
     KVWorldEvents(const KVWorldEvents&) = delete;

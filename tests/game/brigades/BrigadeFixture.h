@@ -72,6 +72,7 @@ struct UnitBrigade : kvworldtest::TestBrigade {
     }
     void OnDefeated(int32_t kind) override { defeats.push_back(kind); }
 
+    void MarkForRemoval() { m_pendingRemoval = true; }
     void SetSupplies(float amount) { AddCargo(kCargoSupplies, amount - GetCargo(kCargoSupplies)); }
     void SetFlagBits(uint32_t bits) { SetFlags(GetFlags() | bits); }
     std::list<UnitEntry>& Units() { return m_units; }

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "BrigadeTickTestSupport.h"
+#include "game/map/KVPathRegion.h"
 #include "game/session/KVGame.h"
 
 namespace {
@@ -19,6 +20,8 @@ protected:
     BrigadePriorityTest() {
         host.game.DefineSchedulerBins();
         type.SetBaseUnits(10);
+        type.SetConstant(KVBrigadeType::kWalkSpeed, 6.0f);
+        type.SetConstant(KVBrigadeType::kRunSpeed, 12.0f);
     }
     ~BrigadePriorityTest() override { host.game.GetBrigades().Clear(); }
     TickBrigade& Make() { return *new TickBrigade(&host.app, &type); }
@@ -28,6 +31,7 @@ protected:
     }
 
     TickBrigadeType      type;
+    KVPathRegion         ground{nullptr, 1};
     TickBrigadeType      shipType;
     kvworldtest::TestApp   host;
     kvworldtest::TestWorld world{host.game};
@@ -131,6 +135,7 @@ TEST_F(BrigadePriorityTest, TheSchedulerDropsARemovedBrigadeAndALoneDummy) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TickBrigade& brigade = Make();
+        brigade.region = &ground;  // it thinks where it stands
         brigade.SetDummy(c.dummy);
         if (c.removed) brigade.MarkForRemoval();
         TickBrigade* previous = &brigade;

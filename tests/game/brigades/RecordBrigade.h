@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../world/CmdObjectTestKinds.h"
+#include "OrderAnswers.h"
 #include "game/brigades/KVBrigade.h"
 #include "game/brigades/KVBrigadeType.h"
 #include "game/units/KVEntityUnit.h"
@@ -34,8 +35,8 @@ struct RecordTypes {
     std::vector<std::unique_ptr<kvworldtest::TestCommandType>> commandTypes;
 };
 
-struct RecordBrigade : kvworldtest::TestKind<KVBrigade> {
-    RecordBrigade(RV3App* app, KVBrigadeType* type) : KVWorldObject(app), TestKind<KVBrigade>(app, type) {}
+struct RecordBrigade : kvworldtest::TestKind<OrderAnswers<KVBrigade>> {
+    RecordBrigade(RV3App* app, KVBrigadeType* type) : KVWorldObject(app), TestKind<OrderAnswers<KVBrigade>>(app, type) {}
 
     float GetFootprintRadius() const override { return m_radius; }
     float GetMoveSpeed() const override { return 0.0f; }
@@ -44,7 +45,6 @@ struct RecordBrigade : kvworldtest::TestKind<KVBrigade> {
     void AddDynamicPressurePlate(KVPressurePlateDynamic*) override {}
     void RefitFormation(bool) override {}
     void SetFormationType(FormationKind) override {}
-    void RecordAttacker(KVWorldObject*, float) override {}
     void SpawnUnit(const KVBrigadeType::CompositionEntry&, std::vector<UnitEntry*>&) override {}
     UnitRef CreateUnitEntity(KVEntityUnitType*) override { return {}; }
     void PlaceUnits() override {
@@ -53,7 +53,6 @@ struct RecordBrigade : kvworldtest::TestKind<KVBrigade> {
     }
     void CreateCollisionSystem() override {}
     void OnUnitDeath(KVEntityUnit&) override {}
-    void RemoveUnitFromSubgroups(KVEntityUnit&) override {}
     void OnDefeated(int32_t) override {}
     KVCollisionSystem* GetCollisionSystem() const override { return nullptr; }
     // Forward along the facing, lateral to its left side (-y, x).
@@ -72,7 +71,6 @@ struct RecordBrigade : kvworldtest::TestKind<KVBrigade> {
     bool HasArrived() const override { return m_arrived; }
     bool HasCombatStance() const override { return false; }
     float GetCarriedTroopStrength() const override { return 0.0f; }
-    void RecordTarget(KVWorldObject*, float) override {}
     bool IsSprinting() const override { return m_running; }
     bool HasLineFight() const override { return false; }
     bool UsesSeparation() const override { return false; }

@@ -58,6 +58,8 @@ struct CameraEvents : KVWorldEvents {
     float GetFogBlend() const override { return 0.0f; }
     void AddFloatingTag(const RV3MacroString&, const RV3Vector3D&) override {}
     void ShowLevelUp(KVBrigade&) override {}
+    void AddLogMessage(std::unique_ptr<RV3XMLTree>, int32_t) override {}
+    void ShowTip(int32_t) override {}
     std::vector<Move> moves;
 };
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -148,16 +149,29 @@ TEST(unit_actions, ThePartnerIsTheFirstLivePerformerThatThoughtThisFrame) {
 
     // A looping action pairs units heading for the same next action.
     KVUnitAction& walk = *FindAction(foot, A::Walk, "", -1, "");
-    for (KVEntityUnit* unit : {units[1], units[2], units[3]}) {
+    const std::array<KVUnitAction*, 3> heading{&attack, &walk, &attack};  // of units 1, 2 and 3
+    for (size_t i = 0; i < heading.size(); ++i) {
+        KVEntityUnit* unit = units[i + 1];
         unit->previousAction = nullptr;
         unit->lastThinkFrame = types.app.GetFrameCount();
         unit->currentAction = &walk;
+        unit->nextAction = heading[i];
         walk.AddPerformer(*unit);
     }
-    units[1]->nextAction = &attack;
-    units[2]->nextAction = &walk;
     me.nextAction = &walk;
     EXPECT_EQ(walk.FindSyncPartner(me).Get(), units[2]);
+
+    // Performers passed over come back as soon as a request changes what they head for.
+    units[2]->SetNextAction(A::AttackMelee, "", false);
+    EXPECT_FALSE(walk.FindSyncPartner(me).IsValid());
+    units[3]->SetNextAction(A::Walk, "", false);
+    EXPECT_EQ(walk.FindSyncPartner(me).Get(), units[3]);
+    units[1]->SetNextAction(A::Walk, "", false);
+    EXPECT_EQ(walk.FindSyncPartner(me).Get(), units[1]);
+    // One the brigade hides is erased on the way.
+    units[1]->SetFlags(KVEntityUnit::kFlagHidden);
+    EXPECT_EQ(walk.FindSyncPartner(me).Get(), units[3]);
+    EXPECT_FALSE(walk.performers.contains(units[1]->GetID()));
 }
 
 TEST(unit_actions, TriggersFireAgainstTheUnitsConditionBits) {

@@ -11,6 +11,7 @@
 
 #include "game/brigades/KVBrigade.h"
 #include "game/brigades/KVBrigadeType.h"
+#include "../brigades/OrderAnswers.h"
 #include "../units/BrigadeUnitAnswers.h"
 #include "rv3/2d/RV3LineSegment.h"
 #include "../units/StandingMover.h"
@@ -192,20 +193,16 @@ struct TestBrigadeType : KVBrigadeType {
     std::unique_ptr<RV3EntityBase> CreateInstance() override { return nullptr; }
 };
 
-struct TestBrigade : TestKind<BrigadeUnitAnswers<StandingMover<KVBrigade>>> {
+struct TestBrigade : TestKind<BrigadeUnitAnswers<StandingMover<OrderAnswers<KVBrigade>>>> {
     TestBrigade(RV3App* app, KVBrigadeType* type, uint32_t units = 10)
-        : KVWorldObject(app), TestKind<BrigadeUnitAnswers<StandingMover<KVBrigade>>>(app) {
+        : KVWorldObject(app), TestKind<BrigadeUnitAnswers<StandingMover<OrderAnswers<KVBrigade>>>>(app) {
         m_brigadeType = type;
         m_unitCount = units;
     }
     // Made from its type as the game makes brigades: it joins the game's brigade list.
     struct FromType {};
     TestBrigade(RV3App* app, KVBrigadeType* type, FromType)
-        : KVWorldObject(app), TestKind<BrigadeUnitAnswers<StandingMover<KVBrigade>>>(app, type) {}
-    void RebuildStatusItems() override {
-        ++statusRebuilds;
-        KVBrigade::RebuildStatusItems();
-    }
+        : KVWorldObject(app), TestKind<BrigadeUnitAnswers<StandingMover<OrderAnswers<KVBrigade>>>>(app, type) {}
     bool IsWaterUnit() const override { return onWater; }
     void RefitFormation(bool) override {}
     void SetFormationType(FormationKind kind) override { formationKinds.push_back(kind); }
@@ -255,7 +252,6 @@ struct TestBrigade : TestKind<BrigadeUnitAnswers<StandingMover<KVBrigade>>> {
     std::vector<std::pair<KVWorldObject*, float>> attackedBy;
     std::vector<std::pair<KVWorldObject*, float>> attacked;
     float      carriedStrength = 0.0f;
-    int        statusRebuilds  = 0;
     int        binUpdates      = 0;
     std::vector<FormationKind> formationKinds;  // the formations it was told to take
     bool       onWater    = false;

@@ -256,7 +256,8 @@ TEST_F(PatchCellWalkTest, ACellAtATimeWalkGivesTheUnitsOfNextInItsOrder) {
         }
     for (const auto& [column, row] : {std::pair{15u, 8u}, {16u, 8u}, {15u, 7u}})
         for (uint32_t cell = 0; cell < 256; ++cell)
-            for (uint32_t side : {1u, 2u, 5u, 7u, 11u, 15u, 17u}) {
+            // Every side the crossing walk keeps runs for, and two wider.
+            for (uint32_t side = 1; side <= 17; ++side) {
                 SCOPED_TRACE(testing::Message() << column << ", " << row << " cell " << cell << " side " << side);
                 KVWorldPatch&              start = grid.At(column, row);
                 std::vector<KVEntityUnit*> byUnit, byCell, eachUnit;

@@ -1,0 +1,360 @@
+// The brigade's think: the one place its state advances with time. The scheduler's bin calls it.
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "game/brigades/KVBrigade.h"
+#include "game/brigades/KVFormations.h"
+#include "game/commands/KVEntityCommand.h"
+#include "game/map/KVCollisionSystem.h"
+#include "game/map/KVNavigationHost.h"
+#include "game/map/KVPathRegion.h"
+#include "game/units/KVEntityUnit.h"
+#include "game/units/KVUnitAction.h"
+#include "game/world/KVEntityTerrainProp.h"
+#include "game/world/KVSelectionRefresh.h"
+#include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldEvents.h"
+#include "platform/DebugOutput.h"
+#include "rv3/2d/RV3PathSegment.h"
+#include "rv3/app/RV3App.h"
+#include "rv3/core/RV3StringUtils.h"
+
+namespace {
+
+using Command = KVEntityCommandType::KVCommand;
+using Subclass = KVBrigadeType::Subclass;
+
+// The object sounds of a trireme on calm and on rough water.
+constexpr int32_t kThinkSoundIdleRough = 32, kThinkSoundRowing = 33;
+// How far beyond the path position the look-ahead starts.
+constexpr float kThinkLookAheadStart = 20.0f;
+
+int32_t ThinkCommandKind(const KVEntityCommand* command) { return command ? command->GetCommandKind() : -1; }
+
+// A live link in layer 0 in the direction or its opposite.
+bool ThinkHasGroupLink(const KVBrigadeGroupLinks& links, int32_t direction) {
+    return links.HasLink(direction, 0) || links.HasLink((direction + 2) % 4, 0);
+}
+
+// A point variable of the command, else the fallback.
+RV3Vector ThinkPointVariable(const KVEntityCommand& command, KVEntityCommand::VariableType type, const RV3Vector& fallback) {
+    KVEntityCommand::VariableData data{};
+    return command.GetVariable(type, data) ? RV3Vector(data.point[0], data.point[1]) : fallback;
+}
+
+}  // namespace
+
+bool KVBrigade::WasHitWithin(float within) const { return within > m_brigadeHitTimer || within > m_otherHitTimer; }
+
+float KVBrigade::GetMeleeShare() const {
+    if (!AreUnitsCached() || m_units.empty()) return 0.0f;
+    uint32_t inMelee = 0, counted = 0;
+    for (const UnitEntry& entry : m_units)
+        if (const KVEntityUnit* unit = entry.unit.Get()) {
+            ++counted;
+            if (unit->contactTimer < 0.075f) ++inMelee;
+        }
+    return counted ? static_cast<float>(inMelee) / static_cast<float>(counted) : 0.0f;
+}
+
+bool KVBrigade::IsThinkPaused() const {
+    const KVNavigationHost* navigation = GetNavigation();
+    return navigation && navigation->IsNavigationPaused();
+}
+
+void KVBrigade::Think() {
+    const float dt = GetFrameAge();
+    const float age = GetAge();
+    KVWorldContext* world = GetWorld();
+    const bool paused = IsThinkPaused();
+
+    if (m_groupLinks.HaveLinksChanged()) {
+        if (m_dummy) RefreshGroupLeader();
+        m_groupLinks.SetLinksChanged(false);
+    }
+    KVCmdObject::Think();
+    UpdateMoveTarget();
+    UpdateArrived();
+
+    ThinkPosition(paused);
+
+    if (!GetPathRegion() && !GetContainer().IsValid()) UpdateRegion();
+    ReleaseCollisionSystem();
+
+    ThinkTrireme();
+    ThinkStamina(dt, paused);
+    ThinkCamp(dt);
+    if (!paused && !m_dummy) ThinkChecks(dt);
+    if (world && world->GetGameDay() - m_statusDay > 0.05f) UpdateStatus();
+
+    const KVCmdObject* outermost = GetOutermostContainer();
+    if (IsDiscovered() || (outermost && outermost->IsSelected())) UpdateBuffs(age * 1000.0f);
+
+    ThinkUnits(dt, paused);
+    UpdateRegionAndVisibility();
+    if (!m_pendingRemoval) ThinkAlerts();
+    UpdateSchedulerPriority();
+    if (!IsHidden()) m_lastKnownPos = m_centre;
+}
+
+void KVBrigade::ThinkPosition(bool paused) {
+    KVCmdObject* container = GetContainer().Get();
+    KVEntityCommand* pending = GetPendingCommand();
+    if (container && pending && !m_pathSegment) {
+        // On its way out: it stands at the exit while its path forms.
+        m_pos = ThinkPointVariable(*pending, KVEntityCommandType::kExitPt, container->GetPosition());
+        m_dir = ThinkPointVariable(*pending, KVEntityCommandType::kExitDir, RV3Vector(1.0f, 0.0f));
+        SetCurrentSpeed(0.0f);
+        m_chargeValue = 0.0f;
+        KVMobileObject::Think();
+        return;
+    }
+    if (container) {
+        KVMobileObject::ClearPath();
+        container->GetExit(m_pos);
+        m_dir = m_side;
+        SetCurrentSpeed(0.0f);
+        m_chargeValue = 0.0f;
+        UpdateRegion();
+        return;
+    }
+    KVBrigade* leader = GetGroupLeader(0);
+    KVMobileObject::Think();
+
+    // Look ahead along the path for narrows the formation must fit.
+    const bool singleOrCamped = !m_dummy && (m_unitCount <= 1 || (ThinkHasGroupLink(m_groupLinks, 0) && m_arrived && m_camped));
+    if (GetPath() && GetPendingSearches().empty() && IsMoving() && !singleOrCamped && HasAnyFormation()) {
+        float length = 0.0f, width = 0.0f;
+        if (m_dummy) {
+            const KVGroupExtent extent = GetGroupExtent(0, 0, false);
+            length = extent.front - extent.back;
+            width = extent.right - extent.left;
+        } else {
+            length = GetTargetFormation()->GetLength();
+            width = GetFormation()->GetWidth();
+        }
+        const float speedFactor = std::max(GetCurrentSpeed() / 3.0f, 1.0f);
+        uint32_t mode = IsWaterUnit() ? 1u : 2u;
+        if (m_dummy && IsWaterUnit() && GetPathRegion() && !(GetPathRegion()->GetFlags() & 0x40u)) mode |= 0x10u;
+        ExtendClearanceProfile(GetPath(), GetPathPosition() + kThinkLookAheadStart + length, width, mode);
+        float narrower = 0.0f;
+        if (!paused && ChooseWidth(width, width, 2.0f, 12.0f, speedFactor, narrower)) UpdateFormation(narrower);
+    }
+
+    if (!paused) {
+        RV3Vector facing = m_dir;
+        const bool atGoal = m_pos.DistanceSquared(m_goal) < 0.1f &&
+                            (!GetPath() || GetPathLength() <= GetPathPosition());
+        if (atGoal) {
+            facing = m_side;
+        } else if (GetPath()) {
+            RV3Vector ahead;
+            if (GetPointAhead(ahead, 0.5f, 0.0f)) {
+                const RV3Vector step(ahead.x - m_pos.x, ahead.y - m_pos.y);
+                const float length = std::sqrt(step.x * step.x + step.y * step.y);
+                if (length > 1e-6f) facing = RV3Vector(step.x / length, step.y / length);
+            }
+        }
+        if (facing.x != 0.0f || facing.y != 0.0f) SetFacing(facing, false, false);
+    }
+
+    if (!m_dummy && (!leader->m_pathSegment || !m_camped)) {
+        const bool returningHome = ThinkCommandKind(GetPendingCommand()) == Command::kReturnHome;
+        if (HasAnyFormation() && GetMeleeShare() < 0.05f && !returningHome) {
+            const KVEntityFormation* formation = GetFormation();
+            const uint32_t places = formation->GetCount();
+            const bool combatant = IsCombatant();
+            if ((combatant && GetEffectiveUnitCount() != places) ||
+                (!combatant && places > 0 && static_cast<float>(m_unitCount) / static_cast<float>(places) < 0.8f))
+                RefitFormation(false);
+        }
+    }
+
+    if (ThinkHasGroupLink(m_groupLinks, 0)) {
+        if (m_camped) {
+            m_groupLinks.SetFormation(FormationSlotCurrent, nullptr);
+            if (leader->m_camped && !leader->m_groupLinks.GetGroupFlag()) {
+                m_groupLinks.SetFormation(FormationSlotLocalTarget, nullptr);
+                m_groupLinks.SetSlotOffset(FormationSlotLocalTarget, RV3Vector(0.0f, 0.0f));
+            }
+            if (!leader->IsMoving() && !leader->GetPath() && leader->GetPendingSearches().empty())
+                KVMobileObject::ClearPath();
+        }
+    } else if (m_pos.DistanceSquared(m_goal) < 0.0025f) {
+        KVMobileObject::ClearPath();
+        if (HasAnyFormation()) UpdateFormation(-1.0f);
+        if (m_threatRequest > 0.0f) {
+            UpdateCrowding();
+            m_threatRequest = 0.0f;
+        }
+    }
+}
+
+void KVBrigade::ThinkTrireme() {
+    if (!IsOfSubclass(Subclass::Trireme) || GetContainer().IsValid()) return;
+    const KVUnitSoundNames* sounds = KVUnitSoundNames::Installed();
+    if (GetRegionPenalty() == 0.0f) {
+        if (sounds) sounds->PlayObjectSound(kThinkSoundIdleRough, *this, 1.0f);
+        return;
+    }
+    SetCached();
+    KVWorldContext* world = GetWorld();
+    if (world && GetFactionIndex() == world->GetPlayerFactionIndex())
+        if (KVWorldEvents* events = world->GetWorldEvents()) events->UnitAttacked(*this);
+    if (sounds) sounds->PlayObjectSound(kThinkSoundRowing, *this, 1.0f);
+}
+
+void KVBrigade::ThinkStamina(float dt, bool paused) {
+    if (GetContainer().IsValid() || (!GetPendingCommand() && m_camped)) m_running = false;
+    if (m_dummy && m_running) {
+        int walked = 0;
+        for (KVBrigade* follower = GetFollower(0); follower && walked < kMaxGroupWalk;
+             follower = follower->GetFollower(0), ++walked) {
+            const bool sprints = follower->m_brigadeType && follower->m_brigadeType->GetDefinition().cansprint;
+            if (follower->m_stamina <= 0.0f || (follower->m_arrived && !sprints)) {
+                m_running = false;
+                KVSelectionRefresh::AddBits(0x9);
+                break;
+            }
+        }
+        return;
+    }
+    if (ThinkHasGroupLink(m_groupLinks, 0) && m_camped) m_running = GetGroupLeader(0)->m_running;
+    if (paused) return;
+    if (m_running) {
+        if (IsOfSubclass(Subclass::Trireme)) {
+            m_stamina -= dt / 0.75f;
+        } else if (m_walkSpeed < GetCurrentSpeed()) {
+            const float span = m_runSpeed - m_walkSpeed;
+            const float f = span > 0.0f ? std::min(1.0f, (GetCurrentSpeed() - m_walkSpeed) / span) : 1.0f;
+            m_stamina -= f * dt / (GetSkillTotal(0) + 1.0f);
+        }
+        m_stamina = std::max(0.0f, m_stamina);
+        if (!(m_stamina > 0.0f)) m_running = false;
+    } else if (m_stamina < 1.0f) {
+        const float rate = IsMoving() || IsInCombat(0.05f) ? 0.1f : 0.5f;
+        m_stamina = std::min(1.0f, m_stamina + rate * dt);
+    }
+}
+
+void KVBrigade::ThinkCamp(float dt) {
+    const KVBrigade* leader = GetGroupLeader(0);
+    const bool camping = m_brigadeType && m_brigadeType->GetFormationType(FormationKind::Camp) &&
+                         ThinkCommandKind(leader->GetPendingCommand()) == Command::kCamp && leader->m_camped;
+    if (camping) {
+        if (m_campProgress < 1.0f) {
+            m_campProgress = std::min(1.0f, m_campProgress + dt / 0.2f);
+            UpdateSightPatches(m_pos.x, m_pos.y, false);
+        }
+    } else if (m_campProgress > 0.0f) {
+        m_campProgress = std::max(0.0f, m_campProgress - 0.5f * dt);
+        UpdateSightPatches(m_pos.x, m_pos.y, false);
+    }
+    if (!camping && m_campProp.IsValid()) {
+        m_campProp->SetFadeState(KVEntityTerrainProp::kFadingOutHidden);
+        m_campProp.Reset();
+    }
+}
+
+bool KVBrigade::ShouldRout() const {
+    if (m_captiveState == BrigadeCaptiveState::Routing || m_captiveState == BrigadeCaptiveState::Surrendered) return false;
+    if (GetContainer().IsValid()) return false;
+    const bool broken = m_morale <= 0.0f || m_captiveState == BrigadeCaptiveState::Slave ||
+                        IsOfSubclass(Subclass::Worker) || IsOfSubclass(Subclass::Migrant);
+    const bool inContact = IsInCombat(0.05f) || WasHitWithin(0.05f);
+    return broken && m_unitCount > 0 && inContact && !(GetFlags() & (kFlagUnitsEntering | 0x40u)) &&
+           !IsOfSubclass(Subclass::Sheep) && m_captiveState != BrigadeCaptiveState::Rebel;
+}
+
+void KVBrigade::ThinkChecks(float dt) {
+    KVWorldContext* world = GetWorld();
+    const float day = world ? world->GetGameDay() : 0.0f;
+    if (m_captiveState == BrigadeCaptiveState::Slave)
+        UpdateRebellion();
+    else if (m_captiveState != BrigadeCaptiveState::Surrendered)
+        UpdateMorale();
+
+    if (ShouldRout()) {
+        RV3App* app = GetApp();
+        if (RV3EntityManagerServices* entities = app ? app->GetEntityManager() : nullptr) {
+            std::unique_ptr<KVEntityCommand> rout = KVEntityCommand::Create(*entities, "rout");
+            ExecuteCommand(rout.get());
+        }
+    }
+    if (m_meleeTimer >= 3.0f && m_brigadeHitTimer >= 3.0f && m_otherHitTimer >= 3.0f) m_damageContributors.clear();
+
+    if (m_unitCount < GetMaxUnits() && day - m_homeRouteDay > 0.1f) UpdateHomeRoute();
+    UpdateEnemy();
+    m_chargeValue = std::max(0.0f, m_chargeValue - GetFrameAge() / 0.2f);
+    if (m_threatRequest > 0.25f) {
+        m_threatRequestDay = day;
+        UpdateRegionNeighbours();
+        UpdateCrowding();
+        m_threatRequest = 0.0f;
+    }
+    if (day - m_crowdingCheckDay > 0.1f && GetPathRegion() && m_crowdingCheckDay < GetPathRegion()->GetVisitTime())
+        UpdateCrowding();
+}
+
+void KVBrigade::ThinkUnits(float dt, bool paused) {
+    const bool inContainer = GetContainer().IsValid();
+    if (inContainer && !m_dummy) {
+        m_centre = m_pos;
+        m_height = m_radius = m_hitFraction = 0.0f;
+        m_meleeTimer = m_brigadeHitTimer = m_otherHitTimer = 10.0f;
+        SetFlags(GetFlags() & ~(kFlagUnitsEntering | kFlagInMelee | kFlagUnitsCharging));
+        if (!GetPendingCommand()) m_containerExit.reset();
+        m_soundLevels.fill(0.0f);
+        return;
+    }
+    if (m_dummy) {
+        m_centre = m_pos;
+        m_meleeTimer = std::min(m_meleeTimer + dt, 10.0f);
+        m_brigadeHitTimer = std::min(m_brigadeHitTimer + dt, 10.0f);
+        m_otherHitTimer = std::min(m_otherHitTimer + dt, 10.0f);
+        if (m_pathSegment) return;
+        bool melee = false, charging = false;
+        KVBrigade* follower = GetFollower(0);
+        int walked = 0;
+        while (follower && walked++ < kMaxGroupWalk) {
+            KVBrigade* next = follower->GetFollower(0);
+            if (follower->GetFactionIndex() != GetFactionIndex()) {
+                // A follower that changed hands without leaving the group leaves it now.
+                plat::DebugOutput(FormatString(
+                    "Group member (%d, %d, %s) is not controlled by the same faction as leader (%d, %d).\n",
+                    static_cast<int>(follower->GetID()), static_cast<int>(follower->GetFactionIndex()),
+                    follower->m_brigadeType ? follower->m_brigadeType->GetTypeName().c_str() : "",
+                    static_cast<int>(GetID()), static_cast<int>(GetFactionIndex())));
+                next = follower->GetGroupLinks().GetLink(GroupLinkNext, 0);
+                if (!next) next = follower->GetRowHead(0)->GetGroupLinks().GetLink(GroupLinkBack, 0);
+                if (next == follower) next = nullptr;
+                float shift = 0.0f;
+                follower->DetachFromGroup(shift, false, false);
+                follower = next;
+                continue;
+            }
+            m_meleeTimer = std::min(m_meleeTimer, follower->m_meleeTimer);
+            m_brigadeHitTimer = std::min(m_brigadeHitTimer, follower->m_brigadeHitTimer);
+            m_otherHitTimer = std::min(m_otherHitTimer, follower->m_otherHitTimer);
+            melee = melee || (follower->GetFlags() & kFlagInMelee);
+            charging = charging || (follower->GetFlags() & kFlagUnitsCharging);
+            follower = next;
+        }
+        SetFlags(melee ? GetFlags() | kFlagInMelee : GetFlags() & ~kFlagInMelee);
+        SetFlags(charging ? GetFlags() | kFlagUnitsCharging : GetFlags() & ~kFlagUnitsCharging);
+        return;
+    }
+    if (!paused) UpdateUnits();
+}
+
+void KVBrigade::ThinkAlerts() {
+    KVWorldContext* world = GetWorld();
+    KVWorldEvents* events = world ? world->GetWorldEvents() : nullptr;
+    if (!events) return;
+    const bool own = GetFactionIndex() == world->GetPlayerFactionIndex();
+    if (!m_dummy && own && !GetContainer().IsValid() && (IsInCombat(0.1f) || WasHitWithin(0.1f)) &&
+        !IsRoutingOrSurrendered())
+        events->UnitAttacked(*this);
+}

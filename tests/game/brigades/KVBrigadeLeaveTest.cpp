@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "../../support/ScopedValue.h"
+#include "OrdersTestSupport.h"
+#include "game/world/KVSessionConstants.h"
+
+namespace {
+
+using kvorderstest::OrdersCity;
+using kvorderstest::OrdersWorld;
+using kvorderstest::RecordBrigade;
+using kvorderstest::RecordType;
+using kvworldtest::ThrownMessage;
+using Kind = KVEntityCommandType::CommandKind;
+using Var = KVEntityCommandType::KVCommandVariableType;
+using Subclass = KVBrigadeType::Subclass;
+
+class BrigadeLeaveTest : public ::testing::Test {
+protected:
+    BrigadeLeaveTest() : city(world.MakeObject<OrdersCity>(RV3Vector(2.0f, 9.0f))), brigade(world.Make(type)) {
+        city.exit = {RV3Vector(8.0f, 9.0f), RV3Vector(1.0f, 0.0f), 3.0f, 2};
+        city.AddContained(brigade.Ref());
+        brigade.capacity = 30.0f;
+        world.GiveFormation(brigade, 2.0f, 2.0f);
+    }
+
+    ScopedValue<bool> fog{KVSession::g_fogOfWar, true};
+    OrdersWorld       world;
+    RecordType&       type = world.Type();
+    OrdersCity&       city;
+    RecordBrigade&    brigade;
+};
+
+TEST_F(BrigadeLeaveTest, ABrigadeLeavesACityGateAtTheExitFacingOutToppedUpAndInSightOfItsNewGround) {
+    brigade.AddCargo(KVCmdObject::kCargoSupplies, 10.0f);
+    city.AddCargo(KVCmdObject::kCargoSupplies, 100.0f);
+    brigade.LeaveContainer(RV3Vector(10.0f, 10.0f));
+    ASSERT_EQ(1u, city.asked.size());
+    EXPECT_FALSE(city.asked[0].second) << "a land brigade asks for a land exit";
+    EXPECT_FALSE(brigade.GetContainer().IsValid());
+    EXPECT_TRUE(city.GetContents().empty());
+    RV3Vector at;
+    brigade.GetPosition2D(at);
+    EXPECT_FLOAT_EQ(8.0f, at.x);
+    EXPECT_FLOAT_EQ(9.0f, at.y);
+    EXPECT_FLOAT_EQ(1.0f, brigade.GetFacing().x);
+    EXPECT_EQ((std::vector<std::pair<int32_t, KVBrigade*>>{{2, &brigade}}), city.gates);
+    ASSERT_NE(nullptr, brigade.GetContainerExit());
+    EXPECT_FLOAT_EQ(8.0f, brigade.GetContainerExit()->point.x);
+    EXPECT_FLOAT_EQ(3.0f, brigade.GetContainerExit()->width);
+    EXPECT_FLOAT_EQ(30.0f, brigade.GetCargo(KVCmdObject::kCargoSupplies)) << "filled to its capacity";
+    EXPECT_FLOAT_EQ(80.0f, city.GetCargo(KVCmdObject::kCargoSupplies));
+    EXPECT_EQ(world.field, brigade.GetPathRegion());
+    EXPECT_FALSE(brigade.GetWorldPatches().empty()) << "it observes the patches around where it stands";
+}
+
+TEST_F(BrigadeLeaveTest, AnExitPointInNoRegionRaisesWithTheBrigadeStillInside) {
+    city.exit.point = RV3Vector(40.0f, 40.0f);
+    brigade.PlaceAt(RV3Vector(2.0f, 9.0f));
+    EXPECT_EQ("Error brigade (" + std::to_string(brigade.GetID()) + ", brigade) exiting container (" +
+                  std::to_string(city.GetID()) + ", ). No region found at 40.00, 40.00.",
+              ThrownMessage([&] { brigade.LeaveContainer(RV3Vector(10.0f, 10.0f)); }));
+    EXPECT_EQ(&city, brigade.GetContainer().Get());
+    RV3Vector at;
+    brigade.GetPosition2D(at);
+    EXPECT_FLOAT_EQ(2.0f, at.x);
+    EXPECT_TRUE(city.gates.empty()) << "not registered at the gate";
+    EXPECT_EQ(nullptr, brigade.GetContainerExit());
+}
+
+TEST_F(BrigadeLeaveTest, ABusyGateKeepsTheBrigadeInsideAndTheCommandsExitIsTakenAsGiven) {
+    city.busy = true;
+    brigade.LeaveContainer(RV3Vector(10.0f, 10.0f));
+    EXPECT_EQ(&city, brigade.GetContainer().Get());
+    city.busy = false;
+
+    auto order = world.Command(Kind::kMove, KVTarget(RV3Vector(10.0f, 10.0f)));
+    KVEntityCommand::VariableData point{}, direction{}, width{}, gate{};
+    point.point[0] = 6.0f;
+    point.point[1] = 10.0f;
+    direction.point[1] = -1.0f;
+    width.f = 2.0f;
+    gate.i = 1;
+    order->SetVariable(Var::kExitPt, point);
+    order->SetVariable(Var::kExitDir, direction);
+    order->SetVariable(Var::kExitWidth, width);
+    order->SetVariable(Var::kExitGate, gate);
+    brigade.ExitContainerByCommand(order.get());
+    RV3Vector at;
+    brigade.GetPosition2D(at);
+    EXPECT_FLOAT_EQ(6.0f, at.x);
+    EXPECT_FLOAT_EQ(10.0f, at.y);
+    EXPECT_FLOAT_EQ(-1.0f, brigade.GetFacing().y);
+    EXPECT_EQ(1u, city.asked.size()) << "only the busy attempt asked the city for its exit";
+    EXPECT_EQ("Exiting a container requires an active command.",
+              ThrownMessage([&] { brigade.ExitContainerByCommand(nullptr); }));
+    EXPECT_EQ("Exit container called on brigade that is not in a container.",
+              ThrownMessage([&] { brigade.LeaveContainer(RV3Vector()); }));
+}
+
+TEST_F(BrigadeLeaveTest, ATroopShipsPassengersComeOutAndAGeneralOnlyLeavesTheBrigadeHeLeads) {
+    RecordType& ships = world.Type(Subclass::Trireme);
+    ships.Definition().carrytroops = true;
+    RecordBrigade& ship = world.Make(ships, RV3Vector(6.0f, 9.0f));
+    RecordBrigade& passenger = world.Make(type, RV3Vector(6.0f, 9.0f));
+    world.GiveFormation(passenger, 2.0f, 2.0f);
+    ship.AddContained(passenger.Ref());
+    passenger.ExitContainer(RV3Vector(7.0f, 9.5f), RV3Vector(0.0f, 1.0f), 2.0f, 0);
+    EXPECT_FALSE(passenger.GetContainer().IsValid());
+    EXPECT_TRUE(ship.GetContents().empty());
+    RV3Vector at;
+    passenger.GetPosition2D(at);
+    EXPECT_FLOAT_EQ(7.0f, at.x);
+    EXPECT_FLOAT_EQ(9.5f, at.y);
+
+    RecordType& generals = world.Type(Subclass::General);
+    RecordBrigade& general = world.Make(generals, RV3Vector(3.0f, 9.0f));
+    brigade.AddContained(general.Ref());
+    general.ExitContainer(RV3Vector(7.0f, 9.5f), RV3Vector(0.0f, 1.0f), 2.0f, 0);
+    EXPECT_FALSE(general.GetContainer().IsValid());
+    general.GetPosition2D(at);
+    EXPECT_FLOAT_EQ(3.0f, at.x) << "no exit point for a general leaving the ranks";
+}
+
+}  // namespace

@@ -1,0 +1,273 @@
+// One think of a brigade: stamina, camp progress, the rout rules, pausing, and a group head that
+// finds a follower of another faction.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "BrigadeTickTestSupport.h"
+#include "FormationTestSupport.h"
+#include "game/brigades/KVFormations.h"
+#include "game/commands/KVEntityCommand.h"
+#include "game/map/KVPathRegion.h"
+#include "game/session/KVGame.h"
+#include "game/session/KVGameTime.h"
+#include "game/world/KVSessionConstants.h"
+#include "game/world/KVTarget.h"
+
+#include <cmath>
+#include "platform/DebugOutput.h"
+
+namespace {
+
+using kvticktest::TickBrigade;
+using kvticktest::TickBrigadeType;
+using Subclass = KVBrigadeType::Subclass;
+using State = KVBrigade::BrigadeCaptiveState;
+
+// The commands the think makes by name: the rout among them.
+struct ThinkRegistry : kvworldtest::CommandRegistry {
+    std::unique_ptr<RV3EntityBase> CreateEntity(const std::string& className, const std::string& typeName,
+                                                uint32_t classId) override {
+        if (typeName == "rout") {
+            rout.AddInstance();
+            return rout.CreateInstance();
+        }
+        return CommandRegistry::CreateEntity(className, typeName, classId);
+    }
+    kvworldtest::TestCommandType rout{KVEntityCommandType::kRout, "rout"};
+};
+
+struct ThinkType : TickBrigadeType {
+    explicit ThinkType(Subclass subclass = Subclass::None) : TickBrigadeType(subclass) {
+        SetConstant(kWalkSpeed, 6.0f);
+        SetConstant(kRunSpeed, 12.0f);
+    }
+    void GiveCampFormation(KVEntityFormationType* type) { m_formations[static_cast<size_t>(FormationKind::Camp)] = type; }
+};
+
+struct ThinkBrigade : TickBrigade {
+    ThinkBrigade(RV3App* app, KVBrigadeType* type) : KVWorldObject(app), TickBrigade(app, type) {}
+    // The brigade's own answers from its record, not the test kind's.
+    bool IsInCombat(float within) const override { return KVBrigade::IsInCombat(within); }
+    float GetCombatTimer(int32_t index) const override { return KVBrigade::GetCombatTimer(index); }
+    void SetRunningAt(bool running, float speed) {
+        m_running = running;
+        SetCurrentSpeed(speed);
+    }
+    void SetStamina(float stamina) { m_stamina = stamina; }
+    void SetUnitCount(uint32_t count) { m_unitCount = count; }
+    float Stamina() const { return m_stamina; }
+    bool Running() const { return m_running; }
+    void SetCamped(bool camped) { m_camped = camped; }
+    void SetCampProgress(float progress) { m_campProgress = progress; }
+    float CampProgress() const { return m_campProgress; }
+    void SetMeleeTimer(float timer) { m_meleeTimer = timer; }
+    float StatusDay() const { return m_statusDay; }
+    float Radius() const { return m_radius; }
+    RV3Vector Centre() const { return m_centre; }
+    void OnDefeated(int32_t kind) override { defeats.push_back(kind); }
+    std::vector<int32_t> defeats;
+};
+
+class BrigadeThink : public ::testing::Test {
+protected:
+    BrigadeThink() {
+        host.app.SetEntityManager(&registry);
+        host.game.DefineSchedulerBins();
+        host.game.MakePathRegionGraph();
+    }
+    ~BrigadeThink() override { host.game.GetBrigades().Clear(); }
+
+    ThinkBrigade& Make(ThinkType& type) {
+        auto& brigade = *new ThinkBrigade(&host.app, &type);  // the game's brigade list owns it
+        brigade.region = &ground;
+        brigade.SetOwnFaction(1);
+        brigade.SetUnitCount(10);
+        brigade.GetGroupLinks().SetFormation(KVBrigade::FormationSlotLocalTarget,
+                                             std::make_unique<kvformationtest::SizedFormation>(formationType.get(), 4.0f, 2.0f));
+        return brigade;
+    }
+    // One think over dt days of the calendar.
+    void Think(ThinkBrigade& brigade, float dt) {
+        brigade.StampTime();
+        host.game.GetGameTime().Update(dt * KVSession::g_msecInDay);
+        brigade.Think();
+    }
+
+    // Outlives the brigades' formations.
+    std::unique_ptr<KVEntityFormationType> formationType = kvformationtest::MakeType<KVEntityFormationType>();
+    kvworldtest::TestApp host;
+    ThinkRegistry        registry;
+    KVPathRegion         ground{nullptr, 1};
+    ThinkType            plain;
+    ThinkType            trireme{Subclass::Trireme};
+    ThinkType            sheep{Subclass::Sheep};
+    ThinkType            workers{Subclass::Worker};
+};
+
+TEST_F(BrigadeThink, StaminaRunsDownWithSpeedAndComesBackFasterAtRest) {
+    struct Case {
+        const char* what;
+        ThinkType*  type;
+        bool        running, moving, fighting;
+        float       speed, stamina, dt;
+        float       staminaAfter;
+        bool        runningAfter;
+    };
+    // The test type has no skills: initiative 0, so a full run costs dt a day.
+    const Case cases[] = {
+        {"a trireme rows its stamina away", &trireme, true, false, false, 0.0f, 0.5f, 0.375f, 0.0f, false},
+        {"at walking speed nothing is spent", &plain, true, false, false, 6.0f, 0.5f, 0.2f, 0.5f, true},
+        {"half way to running speed", &plain, true, false, false, 9.0f, 0.5f, 0.2f, 0.4f, true},
+        {"running out stops the run", &plain, true, false, false, 12.0f, 0.1f, 0.2f, 0.0f, false},
+        {"resting in place", &plain, false, false, false, 0.0f, 0.5f, 0.2f, 0.6f, false},
+        {"resting never passes 1", &plain, false, false, false, 0.0f, 0.95f, 0.2f, 1.0f, false},
+        {"walking rests slowly", &plain, false, true, false, 0.0f, 0.5f, 0.2f, 0.52f, false},
+        {"fighting rests slowly", &plain, false, false, true, 0.0f, 0.5f, 0.2f, 0.52f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ThinkBrigade& brigade = Make(*c.type);
+        brigade.SetRunningAt(c.running, c.speed);
+        brigade.SetStamina(c.stamina);
+        brigade.moving = c.moving;
+        if (c.fighting) brigade.SetMeleeTimer(0.0f);
+        Think(brigade, c.dt);
+        EXPECT_NEAR(brigade.Stamina(), c.staminaAfter, 1e-5f);
+        EXPECT_EQ(brigade.Running(), c.runningAfter);
+    }
+}
+
+TEST_F(BrigadeThink, CampProgressFillsInAFifthOfADayAndDrainsInTwo) {
+    auto campType = kvformationtest::MakeType<KVEntityFormationType>();
+    plain.GiveCampFormation(campType.get());
+    ThinkBrigade& brigade = Make(plain);
+    brigade.SetCamped(true);
+    auto* camp = new KVEntityCommand(&host.registry.Type("Camp"));
+    camp->SetTarget(KVTarget(RV3Vector(0.0f, 0.0f)));  // where it stands
+    brigade.SetPendingCommand(camp);
+    Think(brigade, 0.1f);
+    EXPECT_NEAR(brigade.CampProgress(), 0.5f, 1e-5f);
+    Think(brigade, 0.1f);
+    EXPECT_NEAR(brigade.CampProgress(), 1.0f, 1e-5f);
+    Think(brigade, 0.1f);
+    EXPECT_NEAR(brigade.CampProgress(), 1.0f, 1e-5f);
+
+    brigade.SetPendingCommand(nullptr);
+    Think(brigade, 1.0f);
+    EXPECT_NEAR(brigade.CampProgress(), 0.5f, 1e-5f);
+    Think(brigade, 1.0f);
+    EXPECT_NEAR(brigade.CampProgress(), 0.0f, 1e-5f);
+    plain.GiveCampFormation(nullptr);
+}
+
+TEST_F(BrigadeThink, ABrokenBrigadeInContactRoutsUnlessItCannot) {
+    ThinkBrigade& holder = Make(plain);  // a container for the carried case
+    struct Case {
+        const char* what;
+        ThinkType*  type;
+        State       state;
+        float       morale, meleeTimer;
+        bool        carried, routs;
+    };
+    const Case cases[] = {
+        {"no morale, in contact", &plain, State::Normal, 0.0f, 0.01f, false, true},
+        {"no morale, out of contact", &plain, State::Normal, 0.0f, 0.05f, false, false},
+        {"morale left", &plain, State::Normal, 0.5f, 0.01f, false, false},
+        {"a slave in contact, morale full", &plain, State::Slave, 1.0f, 0.01f, false, true},
+        {"workers in contact", &workers, State::Normal, 1.0f, 0.01f, false, true},
+        {"sheep never rout", &sheep, State::Normal, 0.0f, 0.01f, false, false},
+        {"rebels never rout", &plain, State::Rebel, 0.0f, 0.01f, false, false},
+        {"routing already", &plain, State::Routing, 0.0f, 0.01f, false, false},
+        {"inside a container", &plain, State::Normal, 0.0f, 0.01f, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ThinkBrigade& brigade = Make(*c.type);
+        brigade.SetCaptive(c.state);
+        brigade.SetMorale(c.morale);
+        brigade.SetMeleeTimer(c.meleeTimer);
+        if (c.carried) holder.AddContained(KVCmdObject::Ref(brigade.Self()));
+        // The think's clock: the contact is measured as the think finds it.
+        brigade.StampTime();
+        brigade.Think();
+        EXPECT_EQ(brigade.executed, c.routs ? std::vector<std::string>{"rout"} : std::vector<std::string>{});
+    }
+}
+
+TEST_F(BrigadeThink, WhilePausedOnlyStatusAndBuffsMoveOn) {
+    ThinkBrigade& brigade = Make(plain);
+    brigade.SetMorale(0.0f);
+    brigade.SetMeleeTimer(0.01f);
+    brigade.SetRunningAt(true, 12.0f);
+    brigade.SetStamina(0.5f);
+    host.game.GetGameTime().SetDay(3.0f);
+    host.game.GetGameTime().SetPaused(true);
+    Think(brigade, 0.5f);
+    EXPECT_TRUE(brigade.executed.empty()) << "no rout while paused";
+    EXPECT_FLOAT_EQ(brigade.Stamina(), 0.5f);
+    EXPECT_FLOAT_EQ(brigade.StatusDay(), 3.0f) << "the status is brought up to date";
+
+    host.game.GetGameTime().SetPaused(false);
+    Think(brigade, 0.0f);
+    EXPECT_EQ(brigade.executed, std::vector<std::string>{"rout"});
+}
+
+TEST_F(BrigadeThink, AGroupHeadLetsAFollowerOfAnotherFactionGo) {
+    ThinkBrigade& head = Make(plain);
+    head.SetDummy(true);
+    head.GetGroupLinks().SetFormation(KVBrigade::FormationSlotLocalTarget, nullptr);
+    ThinkBrigade& own = Make(plain);
+    ThinkBrigade& taken = Make(plain);
+    kvworldtest::LinkBrigades(head, KVBrigade::GroupLinkBack, own);
+    kvworldtest::LinkBrigades(own, KVBrigade::GroupLinkNext, taken);
+    for (ThinkBrigade* member : {&own, &taken})
+        member->GetGroupLinks().SetFormation(KVBrigade::FormationSlotGroupTarget,
+                                             std::make_unique<kvformationtest::SizedFormation>(formationType.get(), 4.0f, 2.0f));
+    head.GetGroupLinks().SetLinksChanged(false);
+    taken.SetOwnFaction(2);  // changed hands silently, as a capture of kind 3 does
+
+    plat::CaptureDebugOutput(true);
+    plat::ClearCapturedDebugOutput();
+    Think(head, 0.01f);
+    Think(head, 0.01f);
+    const std::vector<std::string> said = plat::CapturedDebugOutput();
+    plat::CaptureDebugOutput(false);
+
+    EXPECT_FALSE(taken.IsGrouped(0));
+    EXPECT_TRUE(own.IsGrouped(0));
+    EXPECT_EQ(own.GetGroupLeader(0), &head);
+    ASSERT_EQ(said.size(), 1u) << "said once, at the think that found it";
+    EXPECT_EQ(said[0], "Group member (" + std::to_string(taken.GetID()) + ", 2, helpertest) is not controlled by the "
+                       "same faction as leader (" + std::to_string(head.GetID()) + ", 1).\n");
+    for (ThinkBrigade* member : {&own, &taken}) member->GetGroupLinks().Reset();
+}
+
+TEST_F(BrigadeThink, TheUnitPassOfABrigadeWithoutUnitEntities) {
+    // Not cached: the centre is where it stands and the radius is its formation's half diagonal.
+    ThinkBrigade& uncached = Make(plain);
+    uncached.Stand(RV3Vector(3.0f, 4.0f), RV3Vector(0.0f, 1.0f));
+    uncached.UpdateUnits();
+    EXPECT_FLOAT_EQ(uncached.Radius(), std::sqrt(2.0f * 2.0f + 1.0f * 1.0f));
+    EXPECT_FLOAT_EQ(uncached.Centre().x, 3.0f);
+    EXPECT_FLOAT_EQ(uncached.Centre().y, 4.0f);
+
+    // With no units left: defeated, but a caravan only once a unit was lost in the pass.
+    struct Case {
+        ThinkType* type;
+        int        defeats;
+    };
+    ThinkType caravan{Subclass::Caravan};
+    for (const Case& c : {Case{&plain, 1}, Case{&caravan, 0}}) {
+        ThinkBrigade& empty = Make(*c.type);
+        empty.SetUnitCount(0);
+        empty.UpdateUnits();
+        EXPECT_EQ(static_cast<int>(empty.defeats.size()), c.defeats);
+    }
+    host.game.GetBrigades().Clear();
+}
+
+}  // namespace
