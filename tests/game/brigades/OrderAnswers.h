@@ -13,6 +13,7 @@ struct OrderAnswers : Base {
     template <class... Args>
     explicit OrderAnswers(RV3App* app, Args... args) : KVWorldObject(app), Base(app, args...) {}
 
+    void UpdateFormation(float width) override { formationWidths.push_back(width); }
     void UpdateMoveTarget() override { ++moveTargetUpdates; }
     void LeaveTaskForce() override { ++taskForceLeaves; }
     void RebuildStatusItems() override {
@@ -44,6 +45,7 @@ struct OrderAnswers : Base {
         this->m_attackers[object->GetID()] = {object, day};
     }
 
+    std::vector<float>        formationWidths;
     int                       moveTargetUpdates = 0;
     int                       taskForceLeaves = 0;
     int                       statusRowRefreshes = 0;
