@@ -1,41 +1,43 @@
 #pragma once
-// The daily cost that outposts and shrines show: one status row, its details
-// and the "expenses" element of their notices, from a constant of the globals.
+// A small building that costs its owner gold every day, from a constant of the globals: outposts
+// and shrines. It shows the cost as its one panel row with its details, puts it into the
+// "expenses" element of its notices, and offers "abandon" at place 6 of its orders.
 
-#include <cmath>
 #include <cstdint>
 #include <string>
+#include <vector>
 
-#include "game/cities/KVShownNumber.h"
-#include "rv3/core/RV3Language.h"
-#include "rv3/types/RV3MacroString.h"
-#include "rv3/xml/RV3XMLCData.h"
-#include "rv3/xml/RV3XMLTree.h"
+#include "game/cities/KVEntityBuilding.h"
 
-namespace kvdailycost {
+class KVDailyCostBuilding : public KVEntityBuilding {
+public:
+    // The game texts of a kind: its name, and the title and tooltip of its cost row.
+    struct CostTexts {
+        int32_t kindName;
+        int32_t costTitle;
+        int32_t costTooltip;
+    };
 
-// The panel row of the daily cost.
-inline constexpr int32_t kCostRow = 17;
-inline constexpr int32_t kConstructionRow = 16;
+    KVDailyCostBuilding(RV3App* app, KVEntityBuildingType* type, const CostTexts& texts)
+        : KVWorldObject(app), KVEntityBuilding(app, type), m_texts(texts) {}
 
-inline void FillStatus(RV3MacroString& status, float cost) {
-    status.SetStringRef(3679, static_cast<int32_t>(kLanguageKV));
-    status.SetArgument(L"%CLR%", L"#ff4");
-    status.SetArgument(L"%DIR%", L"-");
-    status.SetArgument(L"%INCOME%", static_cast<int32_t>(std::floor(cost + 0.5f)));
-}
+    // The camera, and "abandon" at place 6.
+    void GetCommands(std::vector<CommandEntry>& list) override;
+    virtual int32_t GetAbandonAvailability() const = 0;
+    // One row, the daily cost (the construction gauge while it is being built); none for ruins.
+    int32_t GetPanelEntry(int32_t index) const override;
+    int32_t GetPanelEntryCount() const override { return m_constructionStage != 0.0f ? 1 : 0; }
+    int32_t GetPortraitCount() const override { return 1; }
+    RV3MacroString* GetStatusText(int32_t kind, int32_t slot) override;
+    RV3MacroString* GetDetailsText(int32_t kind) override;
+    float GetSupplyShortfall() const override { return 0.0f; }
+    std::wstring GetKindName() const override;
+    // The building's notice with the daily cost in its "expenses" element.
+    RV3XMLTree* MakeMessage(RV3XMLTree* output, int32_t kind, KVCmdObject* agent) override;
 
-inline void FillDetails(RV3MacroString& details, int32_t title, int32_t tooltip) {
-    const auto kv = static_cast<int32_t>(kLanguageKV);
-    details.SetStringRef(3583, kv);
-    details.SetTextArgument(L"%TITLE%", title, kv);
-    details.SetTextArgument(L"%TOOLTIP%", tooltip, kv);
-    details.SetTextArgument(L"%TIPCOMMAND%", -1, -1);
-}
+protected:
+    virtual float DailyCost() const = 0;
 
-inline void FillExpenses(RV3XMLTree& message, float cost) {
-    if (RV3XMLTree* expenses = message.FindChildById(L"expenses", true))
-        expenses->AddChild(new RV3XMLCData(std::to_wstring(KVShownNumber(cost))));
-}
-
-}  // namespace kvdailycost
+private:
+    CostTexts m_texts;
+};

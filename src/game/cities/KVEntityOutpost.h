@@ -3,6 +3,7 @@
 // and can be abandoned at any stage.
 // Its definition (class "outpost", code OPST) reads the building's keys only.
 
+#include "game/cities/KVBuildingDailyCost.h"
 #include "game/cities/KVEntityBuilding.h"
 #include "game/cities/KVEntityBuildingType.h"
 
@@ -18,29 +19,16 @@ public:
     bool AllowsOwnNameTexts() const override { return false; }
 };
 
-class KVEntityOutpost : public KVEntityBuilding {
+class KVEntityOutpost : public KVDailyCostBuilding {
 public:
     explicit KVEntityOutpost(RV3App* app, KVEntityOutpostType* type = nullptr)
-        : KVWorldObject(app), KVEntityBuilding(app, type) {}
+        : KVWorldObject(app), KVDailyCostBuilding(app, type, CostTexts{5766, 5307, 5308}) {}
     ~KVEntityOutpost() override = default;
 
     bool IsKindOf(int32_t code) const override { return code == kTypeOutpost || KVEntityBuilding::IsKindOf(code); }
     int32_t GetObjectType() const override { return kTypeOutpost; }
+    int32_t GetAbandonAvailability() const override;
 
-    // The camera, and "abandon" at place 6.
-    void GetCommands(std::vector<CommandEntry>& list) override;
-    int32_t GetAbandonAvailability() const;
-    // One row, the daily cost (the construction gauge while it is being built); none for ruins.
-    int32_t GetPanelEntry(int32_t index) const override;
-    int32_t GetPanelEntryCount() const override { return m_constructionStage != 0.0f ? 1 : 0; }
-    int32_t GetPortraitCount() const override { return 1; }
-    RV3MacroString* GetStatusText(int32_t kind, int32_t slot) override;
-    RV3MacroString* GetDetailsText(int32_t kind) override;
-    float GetSupplyShortfall() const override { return 0.0f; }
-    std::wstring GetKindName() const override;
-    // The building's notice with the daily cost in its "expenses" element.
-    RV3XMLTree* MakeMessage(RV3XMLTree* output, int32_t kind, KVCmdObject* agent) override;
-
-private:
-    float DailyCost() const;
+protected:
+    float DailyCost() const override;
 };
