@@ -1304,6 +1304,8 @@ private:
     void UpdateSoundLevels(uint32_t run, uint32_t walk, uint32_t shuffle, uint32_t taunt, uint32_t work, uint32_t fresh,
                            uint32_t deep, uint32_t shallow, uint32_t g1, uint32_t g2, uint32_t g3, uint32_t g0,
                            uint32_t unitsAtStart);
+    // The facing it takes up at its goal: the target facing the formation geometry reads.
+    void SetSide(const RV3Vector& facing) { m_side = m_goalFacing = facing; }
     // Pieces of the think and of the movement target.
     bool IsThinkPaused() const;
     void ThinkPosition(bool paused);

@@ -59,7 +59,7 @@ void KVBrigade::UpdateMoveTarget() {
     case Command::kReturnHome:
     case Command::kRecruit:
         m_goal = m_pos;
-        m_side = m_dir;
+        SetSide(m_dir);
         break;
     default: MoveToOrderTarget(*pending); break;
     }
@@ -70,10 +70,10 @@ void KVBrigade::MoveWithGroup() {
     if (m_dummy || !IsGrouped(0)) {
         if (container) {
             container->GetExit(m_goal);
-            m_side = m_dir;
+            SetSide(m_dir);
         } else {
             m_goal = GetFormationOffset(0, 0, 0.0f, 0.0f);
-            m_side = GetFormationDirection(0, m_goal);
+            SetSide(GetFormationDirection(0, m_goal));
         }
         return;
     }
@@ -100,7 +100,7 @@ void KVBrigade::MoveWithGroup() {
 
     if (container && !(leader->GetContainer().IsValid() && !leaving)) {
         m_goal = m_pos;
-        m_side = m_dir;
+        SetSide(m_dir);
         // Carried on in a container of a container, it moves up into the outermost one.
         KVCmdObject* outermost = const_cast<KVCmdObject*>(GetOutermostContainer());
         if (outermost && outermost->GetID() != container->GetID()) {
@@ -132,23 +132,23 @@ void KVBrigade::MoveWithGroup() {
     }
     if (leaving) {
         m_goal = point;
-        m_side = facing;
+        SetSide(facing);
     } else if (close && remaining > 0.0f && MoveDot(ownFacing, MoveDirectionTo(m_pos, point)) < 0.707f) {
         m_arrived = false;
         m_goal = point;
-        m_side = facing;
+        SetSide(facing);
     } else if (remaining > 0.0f && ownDistance < 10.0f && MoveDot(ownFacing, toOwn) < 0.0f) {
         // Its spot lies behind it while the leader still moves on: it waits.
         m_arrived = false;
         m_goal = m_pos;
-        m_side = m_dir;
+        SetSide(m_dir);
     } else if (IsMovePointUnusable(own)) {
         m_arrived = false;
         m_goal = m_pos;
-        m_side = m_dir;
+        SetSide(m_dir);
     } else {
         m_goal = own;
-        m_side = ownFacing;
+        SetSide(ownFacing);
     }
 }
 
@@ -184,7 +184,7 @@ void KVBrigade::MoveToMelee(KVEntityCommand& command) {
             command.SetVariable(KVEntityCommandType::kEngagedEnemy, engaged);
             return;
         }
-        m_side = distance > 2.0f ? toward : m_dir;
+        SetSide(distance > 2.0f ? toward : m_dir);
         return;
     }
 
@@ -196,12 +196,12 @@ void KVBrigade::MoveToMelee(KVEntityCommand& command) {
     }
     if (GetMoveStyle() == kStyleShip) {
         m_goal = m_pos;
-        m_side = m_dir;
+        SetSide(m_dir);
         return;
     }
     if (m_brigadeType && m_brigadeType->GetDefinition().alwaysswarm) {
         m_goal = target->m_centre;
-        m_side = MoveDirectionTo(m_centre, target->m_centre);
+        SetSide(MoveDirectionTo(m_centre, target->m_centre));
         m_running = false;
         return;
     }
@@ -211,7 +211,7 @@ void KVBrigade::MoveToMelee(KVEntityCommand& command) {
     const KVEntityFormation* formation = GetFormation();
     const RV3Vector toEnemy = MoveDirectionTo(m_pos, target->m_centre);
     if (MoveDot(toEnemy, m_dir) > 0.707f) SetFacing(toEnemy, false, true);
-    m_side = m_dir;
+    SetSide(m_dir);
     float best = 0.0f;
     bool counted = false;
     for (const UnitEntry& entry : m_units) {
@@ -262,7 +262,7 @@ void KVBrigade::MoveToRange(KVEntityCommand& command) {
         m_goal = m_pos;
         m_running = false;
     }
-    m_side = m_dir;
+    SetSide(m_dir);
 }
 
 void KVBrigade::MoveToOrderTarget(KVEntityCommand& command) {
@@ -282,13 +282,13 @@ void KVBrigade::MoveToOrderTarget(KVEntityCommand& command) {
     if (reach > minimum * minimum) {
         m_goal = point;
         KVEntityCommand::VariableData facing{};
-        m_side = command.GetVariable(KVEntityCommandType::kDir, facing) ? RV3Vector(facing.point[0], facing.point[1]) : m_dir;
+        SetSide(command.GetVariable(KVEntityCommandType::kDir, facing) ? RV3Vector(facing.point[0], facing.point[1]) : m_dir);
         return;
     }
     m_running = false;
     if (!(GetFlags() & kFlagTurning)) {
         m_goal = m_pos;
-        m_side = m_dir;
+        SetSide(m_dir);
     }
 }
 
@@ -304,7 +304,8 @@ void KVBrigade::SnapGroupToFormation() {
         if (navigation && navigation->IsSegmentBlocked(member->m_pos, spot, member->GetPathRegion(), GetMoverFlags()))
             continue;
         member->m_goal = member->m_pos = spot;
-        member->m_side = member->m_dir = facing;
+        member->m_dir = facing;
+        member->SetSide(facing);
         member->UpdateFormation(-1.0f);
         member->UpdateRegion();
     }
