@@ -6,6 +6,7 @@
 #include "game/commands/KVEntityCommand.h"
 #include "game/commands/KVEntityCommandType.h"
 #include "game/map/KVPathMesh.h"
+#include "game/map/KVPathRegionGraph.h"
 #include "game/map/KVPathSearch.h"
 #include "game/world/KVRenderList.h"
 #include "game/world/KVWorldContext.h"
@@ -96,6 +97,26 @@ int32_t KVBrigade::PlotRoutePreview(KVOrderOverlay& view, KVEntityCommand* comma
     }
 
     const RV3Vector target = command->GetTarget().GetPosition();
+
+    // The path the order would take, from where the brigade stands; a brigade inside a container
+    // and one walking a siege path preview none.
+    const KVEntityCommand* pending = GetPendingCommand();
+    const bool waitsForMove = !pending || pending->GetCommandKind() == Kind::kMove;
+    const bool mayPlot = m_dummy ? IsGrouped(0) || IsGrouped(1) : true;
+    if (command->GetCommandType()->UsesPath() && waitsForMove && !m_pathSegment && mayPlot && !GetContainer().IsValid()) {
+        if (IsPointBlockedFor(target, nullptr)) {
+            if (!command->HasError()) command->SetErrorCode(KVEntityCommandType::kErrTerrainblocked);
+        } else {
+            const uint32_t id = GetID();
+            const bool moved = !command->HasPathSearches(id) ||
+                               command->GetLastPathSearchGoal(id).DistanceSquared(target) > 0.0001f;
+            if (moved)
+                if (KVPathRegionGraph* graph = GetPathFinder())
+                    if (KVPathSearch* search = graph->RequestPath(m_pos, target, IsWaterUnit(), GetPathRadius(), true,
+                                                                  true, true, nullptr, "Brigade Preview"))
+                        command->AddPathSearch(id, search);
+        }
+    }
     if (kind == Kind::kSiege) {
         if (!m_pathSegment)
             RV3_THROW(RV3Exception, std::string("Error trying to preview siege command with non siege leader"),
@@ -135,7 +156,7 @@ int32_t KVBrigade::PlotRoutePreview(KVOrderOverlay& view, KVEntityCommand* comma
     m_orderMeshes.clear();
     m_orderMeshFrame = view.frame;
     m_hasOrderMeshes = true;
-    BeginFormationPreview(false);
+    BeginFormationPreview(kind == Kind::kSiege);
     const RV3Vector facing = PreviewFacing(*command, m_pos, target);
     const int32_t   layer  = IsGrouped(1) ? 1 : 0;
 
