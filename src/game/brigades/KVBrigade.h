@@ -44,6 +44,33 @@ class KVPressurePlateDynamic;
 class KVWorldPatch;
 class RV3StaticPoly;
 
+class KVRenderList;
+class RV3Shader;
+
+// Draws a ground mesh of the order overlay (outline shader, triangle lists)
+// through the world scene's dynamic buffers; the scene implements it.
+class KVOrderMeshDrawer {
+public:
+    virtual ~KVOrderMeshDrawer() = default;
+    // False when the buffers cannot be locked.
+    virtual bool DrawOrderMesh(const std::vector<KVMeshVertex>& vertices, const std::vector<uint16_t>& indices,
+                               RV3Shader* shader) = 0;
+};
+
+// What the order overlay of a frame reads of the view that shows it, and
+// where it adds what it draws.
+struct KVOrderOverlay {
+    KVRenderList*      list = nullptr;
+    KVOrderMeshDrawer* drawer = nullptr;
+    uint32_t           frame = 0;            // tells one frame's previews from the next
+    int32_t            selectionCount = 0;   // objects in the player's selection
+    RV3Vector          cursorGround{0.0f, 0.0f};
+    RV3Vector          cursorScreen{0.0f, 0.0f};
+    float              cameraDistance = 0.0f;
+    bool               orderDisplayShown = false;
+    bool               freeCamera = false;
+};
+
 class KVBrigade : public KVCmdObject, public KVMobileObject, public RV3EntityBase {
 public:
     enum class BrigadeCaptiveState : int32_t { Normal = 1, Routing = 2, Surrendered = 3, Slave = 4, Rebel = 5 };
@@ -525,7 +552,8 @@ public:
     // The frame of the slot's formation, with a marker per place when asked; a dummy draws none.
     bool BuildFormationOutline(KVMeshVertex*& vertexCursor, uint32_t& vertexRoom, uint16_t*& indexCursor,
                                uint32_t firstVertex, uint32_t& indexRoom, int32_t slot, int32_t layer,
-                               bool markers, int32_t style);
+                               bool markers, int32_t style, const RV3Vector* origin = nullptr,
+                               const RV3Vector* facing = nullptr);
     // The ribbon along the slot's formation at (forward, lateral), red when
     // its footprint is blocked; origin and facing anchor the preview slot.
     bool BuildFormationMarker(KVMeshVertex*& vertexCursor, uint32_t& vertexRoom, uint16_t*& indexCursor,
@@ -541,6 +569,37 @@ public:
     // the drag target; false without a live target or a brigade selected.
     static bool BuildDropMarker(KVMeshVertex*& vertexCursor, uint32_t& vertexRoom, uint16_t*& indexCursor,
                                 uint32_t firstVertex, uint32_t& indexRoom, const KVCmdObject* primarySelection);
+
+    // Order previews (KVBrigadeRoutePreview.cpp). The layer of the render
+    // list the overlay's meshes and the path ribbon go to.
+    static constexpr int32_t kOrderOverlayLayer = 24;
+    // What a ground mesh of the overlay shows.
+    enum class OrderMeshKind : int32_t { FormationOutline = 0, RowOutline = 1, RotationMarker = 2 };
+    // One mesh the overlay laid out this frame; render entries point at it.
+    struct OrderMesh {
+        OrderMeshKind            kind = OrderMeshKind::FormationOutline;
+        const KVBrigade*         brigade = nullptr;
+        KVOrderMeshDrawer*       drawer = nullptr;
+        std::vector<KVMeshVertex> vertices;
+        std::vector<uint16_t>     indices;
+    };
+    // While the player prepares the command: hands the preview to the
+    // layer-1 group leader where it leads, sets the command's direction and
+    // drag from the cursor, and adds the formation outlines of the group at
+    // the target, its row outlines and, while the order display is shown,
+    // one rotation marker per brigade. Answers 1.
+    virtual int32_t PlotRoutePreview(KVOrderOverlay& view, KVEntityCommand* command, float width);
+    // The brigade's own remaining path as a ribbon of the given width:
+    // opaque while selected, 60 % opaque otherwise; nothing without a path,
+    // nor (out of the free camera) while no more than twice the width of it
+    // lies beyond the path position.
+    void DrawPathRibbon(KVOrderOverlay& view, float width);
+    // The order's preview paths that are ready, for an order at the brigade's own side: ribbons
+    // 0.03 x the camera distance wide (0.2 to 1.0), fading in over 500 after the first 50 of
+    // their age. True when drawn; the outlines are the preview's entries.
+    bool DrawPath(KVOrderOverlay& view, KVEntityCommand* command);
+    // The meshes of the last preview frame.
+    const std::list<OrderMesh>& GetOrderMeshes() const { return m_orderMeshes; }
 
     // Units and their caching. The list holds each unit's type; the entities exist only while the
     // brigade is cached (world-object flag kFlagUnitsCached), made by SetCached and given up by
@@ -1217,6 +1276,10 @@ protected:
     std::vector<KVPressurePlate*>    m_pressurePlates;  // not owned
     // The line the player drags for the brigade, while he drags it.
     std::unique_ptr<RV3PathSegment>  m_dragPath;
+    // The order overlay's meshes and the frame they were laid out in.
+    std::list<OrderMesh>             m_orderMeshes;
+    uint32_t                         m_orderMeshFrame = 0;
+    bool                             m_hasOrderMeshes = false;
     std::list<DamageContributor>     m_damageContributors;
 
     // The last SetStanceDelays was for a formed-up brigade.

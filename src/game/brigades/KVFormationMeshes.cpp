@@ -292,13 +292,14 @@ private:
 
 bool KVBrigade::BuildFormationOutline(KVMeshVertex*& vertexCursor, uint32_t& vertexRoom, uint16_t*& indexCursor,
                                       uint32_t firstVertex, uint32_t& indexRoom, int32_t slot, int32_t layer,
-                                      bool markers, int32_t style) {
+                                      bool markers, int32_t style, const RV3Vector* origin,
+                                      const RV3Vector* facing) {
     if (m_dummy) return true;
     const KVEntityFormation* formation = m_groupLinks.GetFormation(slot);
     if (!formation) return false;
     formationmesh::FollowLeaderWhileBuilding follow(m_targetFollowsLeader);
     KVMeshWriter out(vertexCursor, vertexRoom, indexCursor, firstVertex, indexRoom);
-    const formationmesh::SlotGeometry geometry(*this, slot, layer, nullptr, nullptr);
+    const formationmesh::SlotGeometry geometry(*this, slot, layer, origin, facing);
     return WriteFormationOutline(out, geometry, *formation, markers, style);
 }
 

@@ -45,6 +45,7 @@ struct RowBrigade : kvformationtest::FormationBrigade {
     // The brigade's own turn cost, not the standing mover's.
     float GetTurnCost(const RV3Vector& direction) const override { return KVBrigade::GetTurnCost(direction); }
     using KVBrigade::m_arrived;
+    using KVBrigade::m_centre;
     using KVBrigade::m_containerExit;
     using KVBrigade::m_dir;
     using KVBrigade::m_goal;

@@ -142,6 +142,7 @@ TEST(brigademovetarget, AStandingOrderLaysTheFormationOutToItsWidth) {
     brigade.GetGroupLinks().SetFormation(KVBrigade::FormationSlotLocalTarget,
                                          std::make_unique<kvformationtest::SizedFormation>(&lineType, 4.0f, 2.0f));
     brigade.MakeStandingOrder()->SetFloatVariable(Var::kFormationWidth, 3.5f);
+    brigade.realFormationUpdate = false;
     brigade.ApplyStandingOrderFormation();
     EXPECT_EQ(brigade.formationWidths, std::vector<float>{3.5f});
     brigade.SetPendingCommand(nullptr);

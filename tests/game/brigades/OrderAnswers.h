@@ -13,7 +13,12 @@ struct OrderAnswers : Base {
     template <class... Args>
     explicit OrderAnswers(RV3App* app, Args... args) : KVWorldObject(app), Base(app, args...) {}
 
-    void UpdateFormation(float width) override { formationWidths.push_back(width); }
+    // The widths the formation is laid out to are recorded; the brigade's own layout runs unless
+    // the test turns it off.
+    void UpdateFormation(float width) override {
+        formationWidths.push_back(width);
+        if (realFormationUpdate) Base::UpdateFormation(width);
+    }
     void UpdateMoveTarget() override { ++moveTargetUpdates; }
     void LeaveTaskForce() override { ++taskForceLeaves; }
     void RebuildStatusItems() override {
@@ -46,6 +51,7 @@ struct OrderAnswers : Base {
     }
 
     std::vector<float>        formationWidths;
+    bool                      realFormationUpdate = true;
     int                       moveTargetUpdates = 0;
     int                       taskForceLeaves = 0;
     int                       statusRowRefreshes = 0;

@@ -1,0 +1,241 @@
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "game/brigades/KVBrigade.h"
+#include "game/commands/KVEntityCommand.h"
+#include "game/commands/KVEntityCommandType.h"
+#include "game/map/KVPathMesh.h"
+#include "game/map/KVPathRegionGraph.h"
+#include "game/map/KVPathSearch.h"
+#include "game/world/KVRenderList.h"
+#include "game/world/KVWorldContext.h"
+#include "rv3/core/RV3Exception.h"
+#include "rv3/2d/RV3PathSegment.h"
+#include "rv3/2d/RV3VectorOps.h"
+
+using namespace rv3geom;
+
+namespace {
+
+using Kind     = KVEntityCommandType::KVCommand;
+using Variable = KVEntityCommandType::KVCommandVariableType;
+
+// Room for one mesh: the scene's dynamic buffers hold 3000 vertices and 8000 indices.
+constexpr uint32_t kMeshVertexRoom = 3000;
+constexpr uint32_t kMeshIndexRoom  = 8000;
+
+bool IsGroupOrder(int32_t kind) {
+    return kind == Kind::kMoveDrag || kind == Kind::kFormationResizeNumRows || kind == Kind::kFormationResizeNumCols ||
+           kind == Kind::kSiege;
+}
+
+RV3Vector Normalised(const RV3Vector& v) {
+    const float length = std::sqrt(v.x * v.x + v.y * v.y);
+    if (length <= 0.0f) return {0.0f, 1.0f};
+    return {v.x / length, v.y / length};
+}
+
+RV3Vector PointOf(const KVEntityCommandType::KVCommandVariableData& data) { return {data.point[0], data.point[1]}; }
+
+void StorePoint(KVEntityCommand& command, Variable variable, const RV3Vector& point) {
+    KVEntityCommandType::KVCommandVariableData data{};
+    data.point[0] = point.x;
+    data.point[1] = point.y;
+    command.SetVariable(variable, data);
+}
+
+// The preview's direction: the stored one, else straight on from the brigade to the target.
+RV3Vector PreviewFacing(const KVEntityCommand& command, const RV3Vector& from, const RV3Vector& target) {
+    KVEntityCommandType::KVCommandVariableData data{};
+    if (command.GetVariable(Variable::kDir, data)) return Normalised(PointOf(data));
+    return Normalised(target - from);
+}
+
+void DrawOrderMeshEntry(void* owner, RV3EntityMesh*, RV3Shader* shader, const std::array<float, 3>&) {
+    const auto* mesh = static_cast<const KVBrigade::OrderMesh*>(owner);
+    if (mesh->drawer) mesh->drawer->DrawOrderMesh(mesh->vertices, mesh->indices, shader);
+}
+
+void DrawSearchEntry(void* owner, RV3EntityMesh*, RV3Shader* shader, const std::array<float, 3>&) {
+    static_cast<KVPathSearch*>(owner)->DrawPathMesh(shader);
+}
+
+void DrawRibbonEntry(void* owner, RV3EntityMesh*, RV3Shader* shader, const std::array<float, 3>&) {
+    static_cast<KVPathMesh*>(owner)->Draw(shader);
+}
+
+// An order at the brigade's own side, or any order of the player's brigade.
+bool TargetsOwnSide(const KVBrigade& brigade, const KVEntityCommand& command) {
+    const KVCmdObject::Ref targetObject = command.GetTarget().GetObject();
+    const KVWorldContext*  world        = brigade.GetWorld();
+    return (targetObject.IsValid() && targetObject->GetFactionIndex() == brigade.GetFactionIndex()) ||
+           (world && world->IsPlayerFaction(brigade.GetFactionIndex()));
+}
+
+}  // namespace
+
+int32_t KVBrigade::PlotRoutePreview(KVOrderOverlay& view, KVEntityCommand* command, float width) {
+    if (!command) return 1;
+    const int32_t kind = command->GetCommandKind();
+
+    // A group previews once, through its layer-1 leader.
+    if (!(view.selectionCount == 1 && IsGroupOrder(kind))) {
+        KVBrigade* leader = IsGrouped(1) ? GetGroupLeader(1) : IsGrouped(0) ? GetGroupLeader(0) : nullptr;
+        if (leader && leader != this) {
+            if (!leader->IsSelected()) leader->PlotRoutePreview(view, command, width);
+            return 1;
+        }
+    }
+    if (m_hasOrderMeshes && m_orderMeshFrame == view.frame) return 1;
+
+    // An order for the brigade's own side drops the old preview once the brigade moved on.
+    const KVCmdObject::Ref targetObject = command->GetTarget().GetObject();
+    if (TargetsOwnSide(*this, *command)) {
+        const RV3Vector d = m_pos - m_goal;
+        if (GetPendingCommand() || d.x * d.x + d.y * d.y > 0.01f) command->ReleasePathSearches(GetID());
+    }
+
+    const RV3Vector target = command->GetTarget().GetPosition();
+
+    // The path the order would take, from where the brigade stands; a brigade inside a container
+    // and one walking a siege path preview none.
+    const KVEntityCommand* pending = GetPendingCommand();
+    const bool waitsForMove = !pending || pending->GetCommandKind() == Kind::kMove;
+    const bool mayPlot = m_dummy ? IsGrouped(0) || IsGrouped(1) : true;
+    if (command->GetCommandType()->UsesPath() && waitsForMove && !m_pathSegment && mayPlot && !GetContainer().IsValid()) {
+        if (IsPointBlockedFor(target, nullptr)) {
+            if (!command->HasError()) command->SetErrorCode(KVEntityCommandType::kErrTerrainblocked);
+        } else {
+            const uint32_t id = GetID();
+            const bool moved = !command->HasPathSearches(id) ||
+                               command->GetLastPathSearchGoal(id).DistanceSquared(target) > 0.0001f;
+            if (moved)
+                if (KVPathRegionGraph* graph = GetPathFinder())
+                    if (KVPathSearch* search = graph->RequestPath(m_pos, target, IsWaterUnit(), GetPathRadius(), true,
+                                                                  true, true, nullptr, "Brigade Preview"))
+                        command->AddPathSearch(id, search);
+        }
+    }
+    if (kind == Kind::kSiege) {
+        if (!m_pathSegment)
+            RV3_THROW(RV3Exception, std::string("Error trying to preview siege command with non siege leader"),
+                      "KVBrigade");
+        if (!targetObject.IsValid() || targetObject.Get() != GetContainer().Get())
+            RV3_THROW(RV3Exception, std::string("Siege targets don't match when preview siege command."),
+                      "KVBrigade");
+    }
+
+    if (kind == Kind::kFormationRotate || kind == Kind::kFormationRotateTarget) {
+        const RV3Vector toCursor = view.cursorGround - m_centre;
+        if (toCursor.x * toCursor.x + toCursor.y * toCursor.y >= 1.0f) {
+            RV3Vector dir = Normalised(toCursor);
+            KVEntityCommandType::KVCommandVariableData offset{};
+            if (command->GetVariable(Variable::kDirOffset, offset)) {
+                const float c = std::cos(offset.f);
+                const float s = std::sin(offset.f);
+                dir = {dir.x * c - dir.y * s, dir.x * s + dir.y * c};
+            }
+            StorePoint(*command, Variable::kDir, dir);
+        }
+    } else if (kind != Kind::kFormationResizeNumRows && kind != Kind::kFormationResizeNumCols && kind != Kind::kSiege) {
+        KVEntityCommandType::KVCommandVariableData click{};
+        if (command->GetVariable(Variable::kClickGuiPos, click)) {
+            const RV3Vector moved = view.cursorScreen - PointOf(click);
+            const RV3Vector toCursor = view.cursorGround - target;
+            if (moved.x * moved.x + moved.y * moved.y > 0.0025f &&
+                toCursor.x * toCursor.x + toCursor.y * toCursor.y > 0.0f) {
+                StorePoint(*command, Variable::kDir, Normalised(toCursor));
+                command->SetIntVariable(Variable::kDrag, 1);
+            }
+        }
+    }
+
+    // The target formation at the target: each brigade's outline, each row's frame, and the
+    // rotation markers while the order display shows.
+    m_orderMeshes.clear();
+    m_orderMeshFrame = view.frame;
+    m_hasOrderMeshes = true;
+    BeginFormationPreview(kind == Kind::kSiege);
+    const RV3Vector facing = PreviewFacing(*command, m_pos, target);
+    const int32_t   layer  = IsGrouped(1) ? 1 : 0;
+
+    auto build = [&](OrderMeshKind meshKind, KVBrigade& brigade, auto&& write) {
+        OrderMesh mesh;
+        mesh.kind    = meshKind;
+        mesh.brigade = &brigade;
+        mesh.drawer  = view.drawer;
+        mesh.vertices.resize(kMeshVertexRoom);
+        mesh.indices.resize(kMeshIndexRoom);
+        KVMeshVertex* vertexCursor = mesh.vertices.data();
+        uint16_t*     indexCursor  = mesh.indices.data();
+        uint32_t      vertexRoom   = kMeshVertexRoom;
+        uint32_t      indexRoom    = kMeshIndexRoom;
+        if (!write(vertexCursor, vertexRoom, indexCursor, indexRoom)) return;
+        mesh.vertices.resize(kMeshVertexRoom - vertexRoom);
+        mesh.indices.resize(kMeshIndexRoom - indexRoom);
+        if (mesh.indices.empty()) return;
+        m_orderMeshes.push_back(std::move(mesh));
+        if (view.list)
+            view.list->AddRenderObject(kOrderOverlayLayer, 0, 0, &DrawOrderMeshEntry, &m_orderMeshes.back(), nullptr,
+                                       {static_cast<float>(meshKind), 0.0f, 0.0f}, 0);
+    };
+
+    for (KVBrigade* member = this; member; member = layer == 1 ? member->GetFollower(1) : nullptr) {
+        if (member->IsDummy()) continue;
+        build(OrderMeshKind::FormationOutline, *member,
+              [&](KVMeshVertex*& vc, uint32_t& vr, uint16_t*& ic, uint32_t& ir) {
+                  return member->BuildFormationOutline(vc, vr, ic, 0, ir, FormationSlotPreview, layer, false, 0,
+                                                       &target, &facing);
+              });
+        if (member->IsGrouped(layer) && member->GetRowHead(layer) == member)
+            build(OrderMeshKind::RowOutline, *member, [&](KVMeshVertex*& vc, uint32_t& vr, uint16_t*& ic, uint32_t& ir) {
+                return member->BuildGroupOutline(vc, vr, ic, 0, ir, FormationSlotPreview, layer, 2, &target, &facing);
+            });
+        if (view.orderDisplayShown)
+            build(OrderMeshKind::RotationMarker, *member,
+                  [&](KVMeshVertex*& vc, uint32_t& vr, uint16_t*& ic, uint32_t& ir) {
+                      return member->BuildFormationMarker(vc, vr, ic, 0, ir, FormationSlotPreview, layer, false, 1,
+                                                          0.0f, 0.0f, &target, &facing);
+                  });
+    }
+    return 1;
+}
+
+void KVBrigade::DrawPathRibbon(KVOrderOverlay& view, float width) {
+    const RV3PathSegment* path = GetPath();
+    if (!path) return;
+    if (!m_pathMesh) m_pathMesh = std::make_unique<KVPathMesh>(GetApp());
+
+    if (!view.freeCamera) {
+        float end = 0.0f;
+        for (const RV3PathSegment* g = path; g; g = g->GetNext()) end = g->GetStartDistance() + g->GetLength();
+        if (end <= GetPathPosition() + 2.0f * width) return;
+    }
+
+    const float alpha = IsSelected() ? 1.0f : 0.6f;
+    std::vector<KVPathColourKey> keys(2);
+    keys[0].alpha = alpha;
+    keys[1].distance = GetPathLength();
+    keys[1].alpha = alpha;
+    m_pathMesh->Build(path, GetPathPosition(), width, 2, keys);
+    if (view.list)
+        view.list->AddRenderObject(kOrderOverlayLayer, 0, 0, &DrawRibbonEntry, m_pathMesh.get(), nullptr,
+                                   {alpha, width, 0.0f}, 0);
+}
+
+bool KVBrigade::DrawPath(KVOrderOverlay& view, KVEntityCommand* command) {
+    if (!command || !TargetsOwnSide(*this, *command)) return true;
+    const float width = std::clamp(0.03f * view.cameraDistance, 0.2f, 1.0f);
+    for (KVPathSearch* search : command->GetPathSearches(GetID())) {
+        if (!search || search->state != KVPathSearch::kFinished || search->failed) continue;
+        const float alpha = std::clamp((search->finishedTime - 50.0f) / 500.0f, 0.0f, 1.0f);
+        std::vector<KVPathColourKey> keys(1);
+        keys[0].alpha = alpha;
+        if (!search->BuildPathMesh(width, keys)) continue;
+        if (view.list)
+            view.list->AddRenderObject(kOrderOverlayLayer, 0, 0, &DrawSearchEntry, search, nullptr,
+                                       {alpha, width, 0.0f}, 0);
+    }
+    return true;
+}
