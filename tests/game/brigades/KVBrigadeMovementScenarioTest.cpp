@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -88,10 +89,7 @@ TEST(brigadescenario, AGroupUnderAnIdleHeadStaysTogetherWhenItsMiddleBrigadeIsTo
     std::vector<WalkingBrigade*> row;
     for (float x : {2.5f, 5.0f, 7.5f}) {
         WalkingBrigade& member = world.Walker(type, RV3Vector(x, 8.0f), RV3Vector(0.0f, 1.0f));
-        world.GiveFormation(member, 2.0f, 1.0f);
-        member.GetGroupLinks().SetFormation(
-            KVBrigade::FormationSlotGroupTarget,
-            std::make_unique<kvformationtest::SizedFormation>(world.formationType.get(), 2.0f, 1.0f));
+        member.GetGroupLinks().SetFormation(KVBrigade::FormationSlotGroupTarget, world.Band(2.0f));
         member.GetGroupLinks().SetSlotOffset(KVBrigade::FormationSlotGroupTarget, {x - 5.0f, -1.5f});
         row.push_back(&member);
     }
@@ -125,6 +123,63 @@ TEST(brigadescenario, AGroupUnderAnIdleHeadStaysTogetherWhenItsMiddleBrigadeIsTo
         EXPECT_FLOAT_EQ(row[i]->GetFacing().y, 1.0f);
     }
     ExpectLog(log, "scenario-idle-group.txt");
+}
+
+// A member's line: its tick line and its place in the group's layout (slot offset and width).
+std::string SlotLine(int tick, const KVBrigade& member) {
+    const KVBrigadeGroupLinks& links = member.GetGroupLinks();
+    const RV3Vector fitted = links.GetSlotOffset(KVBrigade::FormationSlotLocalTarget);
+    const KVEntityFormation* formation = links.GetFormation(KVBrigade::FormationSlotLocalTarget);
+    char text[96];
+    std::snprintf(text, sizeof text, " slot %.3f %.3f %.3f", fitted.x, fitted.y, formation ? formation->GetWidth() : 0.0f);
+    return ScenarioWorld::Line(tick, member) + text;
+}
+
+TEST(brigadescenario, AGroupOfThreeMarchesInARowAndWrapsItAtTheNarrowFord) {
+    ScenarioWorld world;
+    RecordType& type = world.Type();
+    WalkingBrigade& head = world.Walker(type, RV3Vector(5.0f, 14.0f), RV3Vector(0.0f, 1.0f));
+    head.SetDummyFlag(true);
+    head.searches = true;
+    std::vector<WalkingBrigade*> row;
+    for (float x : {2.5f, 5.0f, 7.5f}) {
+        WalkingBrigade& member = world.Walker(type, RV3Vector(x, 12.5f), RV3Vector(0.0f, 1.0f));
+        member.searches = true;
+        member.GetGroupLinks().SetFormation(KVBrigade::FormationSlotLocalTarget, world.Band(2.0f));
+        member.GetGroupLinks().SetFormation(KVBrigade::FormationSlotGroupTarget, world.Band(2.0f));
+        member.GetGroupLinks().SetSlotOffset(KVBrigade::FormationSlotGroupTarget, {x - 5.0f, -1.5f});
+        row.push_back(&member);
+    }
+    kvworldtest::LinkBrigades(head, KVBrigade::GroupLinkBack, *row[0]);
+    kvworldtest::LinkBrigades(*row[0], KVBrigade::GroupLinkNext, *row[1]);
+    kvworldtest::LinkBrigades(*row[1], KVBrigade::GroupLinkNext, *row[2]);
+    const std::vector<KVBrigade*> all{&head, row[0], row[1], row[2]};
+
+    head.GetGroupLinks().SetFormation(KVBrigade::FormationSlotLocalTarget, world.Band(7.0f));
+    head.UpdateFormation(-1.0f);
+    world.Pend(head, Kind::kMove, KVTarget(RV3Vector(5.0f, 19.0f)));
+    std::vector<std::string> log;
+    for (int tick = 0; tick < 150; ++tick) {
+        world.Tick(all);
+        log.push_back(ScenarioWorld::Line(tick, head));
+        for (WalkingBrigade* member : row) log.push_back(SlotLine(tick, *member));
+    }
+    // The head looked ahead, found the ford 2 wide and laid the row out to it: one brigade a line,
+    // the middle one first, then the one on the left, each line 0.25 behind the last one's depth of 5.
+    EXPECT_FLOAT_EQ(head.GetLayoutWidth(), ScenarioWorld::kFordRight - ScenarioWorld::kFordLeft);
+    const float lineY[] = {-5.25f, 0.0f, -10.5f};
+    for (std::size_t i = 0; i < row.size(); ++i) {
+        SCOPED_TRACE(i);
+        const KVBrigadeGroupLinks& links = row[i]->GetGroupLinks();
+        const RV3Vector slot = links.GetSlotOffset(KVBrigade::FormationSlotLocalTarget);
+        const float half = links.GetFormation(KVBrigade::FormationSlotLocalTarget)->GetWidth() / 2.0f;
+        EXPECT_LE(std::fabs(slot.x) + half, (ScenarioWorld::kFordRight - ScenarioWorld::kFordLeft) / 2.0f + 1e-4f);
+        EXPECT_FLOAT_EQ(slot.y, lineY[i]);
+    }
+    EXPECT_EQ(row[1]->GetPathRegion(), world.ford) << "the first line is in the ford";
+    EXPECT_EQ(row[0]->GetPathRegion(), world.south) << "the lines behind wait on the bank";
+    EXPECT_EQ(row[2]->GetPathRegion(), world.south);
+    ExpectLog(log, "scenario-ford.txt");
 }
 
 }  // namespace
