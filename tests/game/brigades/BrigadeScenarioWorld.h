@@ -1,8 +1,8 @@
 #pragma once
 // Brigades that move by their own think: the orders world (the navigation fixture's open field,
-// x 0-11, z 6-11) and north of it a flat patch with a river: a south bank (z 12-15), the river
-// (z 15-17) of two water regions with a ford 2 wide between them (x 4-6), and a north bank
-// (z 17-20). Brigades' move speed, movement target and formation fitting are the brigade's own;
+// x 0-11, z 6-11) and north of it two flat patches with a river: a south bank (z 12-30), the
+// river (z 30-32) of two water regions with a ford 2 wide between them (x 4-6), and a north bank
+// (z 32-34). Brigades' move speed, movement target and formation fitting are the brigade's own;
 // the world ticks a fixed step of the calendar at a time, path searches included, and every
 // position is logged.
 
@@ -88,14 +88,16 @@ struct ScenarioWorld : BandHolder, kvorderstest::OrdersWorld {
     static constexpr float kFordLeft = 4.0f, kFordRight = 6.0f;
 
     ScenarioWorld() {
-        KVWorldPatch& patch = AddPatch(0, 1, false);
+        KVWorldPatch& near = AddPatch(0, 1, false);
+        KVWorldPatch& far = AddPatch(0, 2, false);
         const uint32_t land = KVPathRegion::kLand, water = KVPathRegion::kWater;
         // The banks' river sides are cut where the ford and the two waters meet them.
-        south = &Region(600, land, {{0, 12}, {11, 12}, {11, 15}, {kFordRight, 15}, {kFordLeft, 15}, {0, 15}}, patch);
-        westWater = &Region(601, water, {{0, 15}, {kFordLeft, 15}, {kFordLeft, 17}, {0, 17}}, patch);
-        ford = &Region(602, land, {{kFordLeft, 15}, {kFordRight, 15}, {kFordRight, 17}, {kFordLeft, 17}}, patch);
-        eastWater = &Region(603, water, {{kFordRight, 15}, {11, 15}, {11, 17}, {kFordRight, 17}}, patch);
-        north = &Region(604, land, {{0, 17}, {kFordLeft, 17}, {kFordRight, 17}, {11, 17}, {11, 20}, {0, 20}}, patch);
+        south = &Region(600, land, {{0, 12}, {11, 12}, {11, 30}, {kFordRight, 30}, {kFordLeft, 30}, {0, 30}}, near);
+        far.pathRegions.push_back(south);
+        westWater = &Region(601, water, {{0, 30}, {kFordLeft, 30}, {kFordLeft, 32}, {0, 32}}, far);
+        ford = &Region(602, land, {{kFordLeft, 30}, {kFordRight, 30}, {kFordRight, 32}, {kFordLeft, 32}}, far);
+        eastWater = &Region(603, water, {{kFordRight, 30}, {11, 30}, {11, 32}, {kFordRight, 32}}, far);
+        north = &Region(604, land, {{0, 32}, {kFordLeft, 32}, {kFordRight, 32}, {11, 32}, {11, 34}, {0, 34}}, far);
         Join(*south, 2, *eastWater, 0);
         Join(*south, 3, *ford, 0);
         Join(*south, 4, *westWater, 0);
@@ -140,10 +142,10 @@ struct ScenarioWorld : BandHolder, kvorderstest::OrdersWorld {
         band->Shape(width);
         return band;
     }
-    // One step: every brigade thinks once, in the order given, over kStepDays of the calendar.
-    void Tick(const std::vector<KVBrigade*>& brigades) {
-        game.GetGameTime().Update(kStepDays * KVSession::g_msecInDay);
-        game.GetPathRegionGraph()->Think(kStepDays);
+    // One step: every brigade thinks once, in the order given, over that much of the calendar.
+    void Tick(const std::vector<KVBrigade*>& brigades, float days = kStepDays) {
+        game.GetGameTime().Update(days * KVSession::g_msecInDay);
+        game.GetPathRegionGraph()->Think(days);
         for (KVBrigade* brigade : brigades) brigade->Think();
         for (KVBrigade* brigade : brigades) brigade->StampTime();
     }

@@ -138,12 +138,12 @@ std::string SlotLine(int tick, const KVBrigade& member) {
 TEST(brigadescenario, AGroupOfThreeMarchesInARowAndWrapsItAtTheNarrowFord) {
     ScenarioWorld world;
     RecordType& type = world.Type();
-    WalkingBrigade& head = world.Walker(type, RV3Vector(5.0f, 14.0f), RV3Vector(0.0f, 1.0f));
+    WalkingBrigade& head = world.Walker(type, RV3Vector(5.0f, 16.0f), RV3Vector(0.0f, 1.0f));
     head.SetDummyFlag(true);
     head.searches = true;
     std::vector<WalkingBrigade*> row;
     for (float x : {2.5f, 5.0f, 7.5f}) {
-        WalkingBrigade& member = world.Walker(type, RV3Vector(x, 12.5f), RV3Vector(0.0f, 1.0f));
+        WalkingBrigade& member = world.Walker(type, RV3Vector(x, 14.5f), RV3Vector(0.0f, 1.0f));
         member.searches = true;
         member.GetGroupLinks().SetFormation(KVBrigade::FormationSlotLocalTarget, world.Band(2.0f));
         member.GetGroupLinks().SetFormation(KVBrigade::FormationSlotGroupTarget, world.Band(2.0f));
@@ -157,12 +157,34 @@ TEST(brigadescenario, AGroupOfThreeMarchesInARowAndWrapsItAtTheNarrowFord) {
 
     head.GetGroupLinks().SetFormation(KVBrigade::FormationSlotLocalTarget, world.Band(7.0f));
     head.UpdateFormation(-1.0f);
-    world.Pend(head, Kind::kMove, KVTarget(RV3Vector(5.0f, 19.0f)));
+    world.Pend(head, Kind::kMove, KVTarget(RV3Vector(5.0f, 33.0f)));
     std::vector<std::string> log;
-    for (int tick = 0; tick < 150; ++tick) {
-        world.Tick(all);
+    const float lineBehind[] = {5.25f, 0.0f, 10.5f};  // the lines of the wrapped row
+    int wrappedAt = -1;
+    std::vector<bool> forded(row.size(), false);
+    for (int tick = 0; tick < 300; ++tick) {
+        world.Tick(all, 0.05f);
+        if (wrappedAt < 0 && head.GetLayoutWidth() < 3.0f) wrappedAt = tick;
+        if (wrappedAt < 0) {
+            // Before the ford the row marches abreast, each brigade at its place off the head.
+            for (WalkingBrigade* member : row)
+                EXPECT_NEAR(member->Position().y, head.Position().y - 1.5f, 0.5f) << ScenarioWorld::Line(tick, *member);
+        }
         log.push_back(ScenarioWorld::Line(tick, head));
-        for (WalkingBrigade* member : row) log.push_back(SlotLine(tick, *member));
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            log.push_back(SlotLine(tick, *row[i]));
+            if (row[i]->GetPathRegion() != world.ford) continue;
+            forded[i] = true;
+            EXPECT_NEAR(row[i]->Position().x, 5.0f, 1e-3f) << "in the ford, the middle of it: " << log.back();
+        }
+    }
+    EXPECT_GT(wrappedAt, 10) << "the row marched abreast a while first";
+    EXPECT_TRUE(forded[1]) << "the first line went through the ford";
+    // At the goal the lines stand behind the head at their places (the layout stays wrapped), the
+    // ones behind still south of the river.
+    for (std::size_t i = 0; i < row.size(); ++i) {
+        EXPECT_NEAR(row[i]->Position().x, 5.0f, 1e-3f) << i;
+        EXPECT_NEAR(row[i]->Position().y, 33.0f - lineBehind[i], 1e-3f) << i;
     }
     // The head looked ahead, found the ford 2 wide and laid the row out to it: one brigade a line,
     // the middle one first, then the one on the left, each line 0.25 behind the last one's depth of 5.
@@ -176,9 +198,6 @@ TEST(brigadescenario, AGroupOfThreeMarchesInARowAndWrapsItAtTheNarrowFord) {
         EXPECT_LE(std::fabs(slot.x) + half, (ScenarioWorld::kFordRight - ScenarioWorld::kFordLeft) / 2.0f + 1e-4f);
         EXPECT_FLOAT_EQ(slot.y, lineY[i]);
     }
-    EXPECT_EQ(row[1]->GetPathRegion(), world.ford) << "the first line is in the ford";
-    EXPECT_EQ(row[0]->GetPathRegion(), world.south) << "the lines behind wait on the bank";
-    EXPECT_EQ(row[2]->GetPathRegion(), world.south);
     ExpectLog(log, "scenario-ford.txt");
 }
 
