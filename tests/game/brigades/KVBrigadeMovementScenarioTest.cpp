@@ -159,7 +159,7 @@ TEST(brigadescenario, AGroupOfThreeMarchesInARowAndWrapsItAtTheNarrowFord) {
     head.UpdateFormation(-1.0f);
     world.Pend(head, Kind::kMove, KVTarget(RV3Vector(5.0f, 33.0f)));
     std::vector<std::string> log;
-    const float lineBehind[] = {5.25f, 0.0f, 10.5f};  // the lines of the wrapped row
+    const float lineY[] = {-5.25f, 0.0f, -10.5f};  // the lines of the wrapped row, off the head
     int wrappedAt = -1;
     std::vector<bool> forded(row.size(), false);
     for (int tick = 0; tick < 300; ++tick) {
@@ -184,12 +184,11 @@ TEST(brigadescenario, AGroupOfThreeMarchesInARowAndWrapsItAtTheNarrowFord) {
     // ones behind still south of the river.
     for (std::size_t i = 0; i < row.size(); ++i) {
         EXPECT_NEAR(row[i]->Position().x, 5.0f, 1e-3f) << i;
-        EXPECT_NEAR(row[i]->Position().y, 33.0f - lineBehind[i], 1e-3f) << i;
+        EXPECT_NEAR(row[i]->Position().y, 33.0f + lineY[i], 1e-3f) << i;
     }
     // The head looked ahead, found the ford 2 wide and laid the row out to it: one brigade a line,
     // the middle one first, then the one on the left, each line 0.25 behind the last one's depth of 5.
     EXPECT_FLOAT_EQ(head.GetLayoutWidth(), ScenarioWorld::kFordRight - ScenarioWorld::kFordLeft);
-    const float lineY[] = {-5.25f, 0.0f, -10.5f};
     for (std::size_t i = 0; i < row.size(); ++i) {
         SCOPED_TRACE(i);
         const KVBrigadeGroupLinks& links = row[i]->GetGroupLinks();
