@@ -64,7 +64,8 @@ std::string Narrow(const std::wstring& text) {
 
 void KVBrigade::UpdateOrders() {
     if (m_unitCount == 0 && !m_dummy) ClearPath();
-    if (HasGroupLink(0)) SetPendingCommand(nullptr);
+    // A follower never holds its own order; the dummy head, whose rows hang behind it, holds the group's.
+    if (!m_dummy && HasGroupLink(0)) SetPendingCommand(nullptr);
     if (KVEntityCommand* pending = GetPendingCommand()) {
         if (pending->GetTarget().GetKind() == KVTarget::kKindNone) {
             SetPendingCommand(nullptr);

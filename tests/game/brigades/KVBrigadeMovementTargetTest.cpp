@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "../session/NavigationFixture.h"
 #include "FormationTestSupport.h"
@@ -28,8 +29,9 @@ struct ReachType : kvworldtest::TestCommandType {
 struct MoveWorld : kvbrigadetest::RecordTypes, kvtest::NavigationWorld {
     MoveWorld() { game.MakePathRegionGraph(); }
     ~MoveWorld() { game.GetBrigades().Clear(); }
-    RecordBrigade& Make(const RV3Vector& at, const RV3Vector& facing = RV3Vector(1.0f, 0.0f)) {
-        auto* brigade = new RecordBrigade(&session, &type);  // the game's brigade list owns it
+    template <class Made = RecordBrigade>
+    Made& Make(const RV3Vector& at, const RV3Vector& facing = RV3Vector(1.0f, 0.0f)) {
+        auto* brigade = new Made(&session, &type);  // the game's brigade list owns it
         brigade->AllocateID(KVWorldObject::kPlayIdAndMask, KVWorldObject::kPlayIdOrMask);
         brigade->SetUnitCount(10);
         brigade->PlaceAt(at);
@@ -127,10 +129,17 @@ TEST(brigademovetarget, AnOrderAtExactlyItsReachCountsAsReached) {
     }
 }
 
+// Keeps the widths its formation is laid out to.
+struct WidthBrigade : RecordBrigade {
+    WidthBrigade(RV3App* app, KVBrigadeType* type) : KVWorldObject(app), RecordBrigade(app, type) {}
+    void UpdateFormation(float width) override { formationWidths.push_back(width); }
+    std::vector<float> formationWidths;
+};
+
 TEST(brigademovetarget, AStandingOrderLaysTheFormationOutToItsWidth) {
     ReachType move(Kind::kMove, 0.0f);  // outlives the brigade's standing order
     MoveWorld world;
-    RecordBrigade& brigade = world.Make(RV3Vector(2.0f, 8.0f));
+    WidthBrigade& brigade = world.Make<WidthBrigade>(RV3Vector(2.0f, 8.0f));
     try {
         brigade.ApplyStandingOrderFormation();
         ADD_FAILURE() << "no standing order yet";
