@@ -14,6 +14,9 @@
 #include "SavedSessionWorld.h"
 #include "game/brigades/KVBrigade.h"
 #include "game/cities/KVEntityBuildingType.h"
+#include "game/cities/KVEntityFarm.h"
+#include "game/cities/KVEntityOutpost.h"
+#include "game/cities/KVEntityShrine.h"
 #include "game/map/KVPathRegion.h"
 #include "game/session/KVScenarioCheck.h"
 #include "rv3/2d/RV3LineSegment.h"
@@ -279,6 +282,78 @@ TEST_F(buildings_saved, TheCheckRefusesANegativeStageAndAnUnknownBuilding) {
         EXPECT_TRUE(outcome.ends_with(c.outcome)) << outcome;
         EXPECT_FLOAT_EQ(Building(300)->GetConstructionStage(), 2.0f) << "the session is left as it was";
     }
+}
+
+}  // namespace mapbuildingstest
+
+namespace mapbuildingstest {
+
+// A map holding one building of each kind, the game's own kinds made from their definitions.
+class building_kinds_saved : public buildings_saved {
+protected:
+    building_kinds_saved() {
+        auto& entities = dynamic_cast<RV3EntityManager&>(*app.GetEntityManager());
+        entities.RegisterClass(&RV3EntityTypePrototypeOf<KVEntityFarmType>::Instance(), "farm");
+        entities.RegisterClass(&RV3EntityTypePrototypeOf<KVEntityOutpostType>::Instance(), "outpost");
+        entities.RegisterClass(&RV3EntityTypePrototypeOf<KVEntityShrineType>::Instance(), "shrine");
+        const std::string text = "<entities>"
+                                 "<entity><class>farm</class><type>field</type><buildingstage></buildingstage></entity>"
+                                 "<entity><class>outpost</class><type>post</type><buildingstage></buildingstage></entity>"
+                                 "<entity><class>shrine</class><type>altar</type><buildingstage></buildingstage></entity>"
+                                 "</entities>";
+        RV3ConfigNode root(nullptr, std::string(), 0);
+        root.ParseText(text.c_str(), text.size());
+        for (const auto& file : root.Children())
+            for (const auto& definition : file->Children()) entities.LoadEntityType(definition.get(), false);
+        app.SetMap(MapBytes(mapgametest::SmallDescription(), [](KVMapFile::Contents& contents) {
+            KVMapFile::Building hall = Hall();
+            hall.dummyBrigades.clear();
+            const struct {
+                const char*          className;
+                const char*          typeName;
+                uint32_t             id;
+                int32_t              region;
+                KVMapFile::Point     at;
+            } kinds[] = {{"farm", "field", 310, 2, {178.56f, 86.4f}},
+                         {"outpost", "post", 320, 3, {190.08f, 86.4f}},
+                         {"shrine", "altar", 330, 8, {201.6f, 97.92f}}};
+            contents.buildings = {hall};
+            for (const auto& kind : kinds) {
+                KVMapFile::Building building;
+                building.className = kind.className;
+                building.typeName = kind.typeName;
+                building.objectId = kind.id;
+                building.regionId = kind.region;
+                building.position = kind.at;
+                building.entrance = {kind.at.x - 1.0f, kind.at.z};
+                building.entranceDir = {-1.0f, 0.0f};
+                contents.buildings.push_back(building);
+            }
+        }));
+        EXPECT_EQ(LoadError(), "(loaded)");
+    }
+};
+
+// Each kind's saved parts come back: the farm's burn level among them, and the document written
+// again is the one read.
+TEST_F(building_kinds_saved, OneBuildingOfEachKindSavesLoadsAndSavesToTheSameDocument) {
+    ASSERT_NE(dynamic_cast<KVEntityFarm*>(Building(310)), nullptr);
+    ASSERT_NE(dynamic_cast<KVEntityOutpost*>(Building(320)), nullptr);
+    ASSERT_NE(dynamic_cast<KVEntityShrine*>(Building(330)), nullptr);
+    Building(300)->SetConstructionStage(0.5f);
+    Building(310)->SetBurnLevels(0.4f, 0.0f);
+    Building(320)->SetConstructionStage(0.25f);
+    Building(330)->SetHitPoints(3.0f);
+    const std::string first = Saved("kinds-first");
+    EXPECT_NE(first.find("<burnlevel>0.4</burnlevel>"), std::string::npos) << first;
+
+    Building(310)->SetBurnLevels(0.0f, 0.0f);
+    Building(320)->SetConstructionStage(1.0f);
+    ASSERT_EQ(Outcome(Path("kinds-first")), "accepted");
+    EXPECT_FLOAT_EQ(Building(310)->GetBurnLevel(), 0.4f);
+    EXPECT_FLOAT_EQ(Building(320)->GetConstructionStage(), 0.25f);
+    EXPECT_FLOAT_EQ(Building(330)->GetHitPoints(), 3.0f);
+    EXPECT_EQ(Saved("kinds-second"), first);
 }
 
 }  // namespace mapbuildingstest
