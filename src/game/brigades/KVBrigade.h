@@ -1077,6 +1077,8 @@ public:
     // Carries the command out at once, stores a copy as the pending order, or leaves it; 1 once
     // dealt with. Raises for a kind a brigade cannot carry out.
     int32_t ExecuteCommand(KVEntityCommand* command) override;
+    // The order's "dir" variable when it is of unit length, give or take 2 %.
+    static bool HasUnitDirection(const KVEntityCommand& command, RV3Vector* direction = nullptr);
     // Checks whether the pending order's approach is complete and, when it is, carries it out.
     void UpdateOrders() override;
     // It has a live group link in layer 0 in the direction or the opposite one (direction + 2).

@@ -24,16 +24,6 @@ using Var  = KVEntityCommandType::KVCommandVariableType;
 
 void SetFlag(KVEntityCommand& command, Var variable) { command.SetIntVariable(variable, 1); }
 
-// A "dir" variable of unit length, give or take 2 %.
-bool HasValidDirection(const KVEntityCommand& command, RV3Vector* direction = nullptr) {
-    KVEntityCommand::VariableData value{};
-    if (!command.GetVariable(Var::kDir, value)) return false;
-    const float d2 = value.point[0] * value.point[0] + value.point[1] * value.point[1];
-    if (d2 < 0.98f || d2 > 1.02f) return false;
-    if (direction) *direction = RV3Vector(value.point[0], value.point[1]);
-    return true;
-}
-
 // The formation kind each formation command asks for; None for any other kind.
 FormationKind FormationOfCommand(int32_t kind) {
     switch (kind) {
@@ -270,7 +260,7 @@ int32_t KVBrigade::ExecuteMove(KVEntityCommand& command) {
     }
     const bool heldPath = command.HasPathSearches(GetID());
     RV3Vector  direction;
-    const bool hasDirection = HasValidDirection(command, &direction);
+    const bool hasDirection = HasUnitDirection(command, &direction);
     if (heldPath || !shortMove) {
         if (heldPath) {
             std::list<KVPathSearch*> searches = command.TakePathSearches(GetID());
@@ -343,7 +333,7 @@ int32_t KVBrigade::ExecuteFormationChange(FormationKind kind) {
 
 int32_t KVBrigade::ExecuteRotate(KVEntityCommand& command) {
     RV3Vector  direction;
-    const bool hasDirection = HasValidDirection(command, &direction);
+    const bool hasDirection = HasUnitDirection(command, &direction);
     const bool hasPoint = command.GetTarget().GetKind() != KVTarget::kKindNone;
     KVEntityCommand* pending = GetPendingCommand();
     if (pending && pending->GetCommandKind() == Kind::kMove) {

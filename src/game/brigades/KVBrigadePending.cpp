@@ -28,15 +28,6 @@ float Distance2(const RV3Vector& a, const RV3Vector& b) {
     return dx * dx + dy * dy;
 }
 
-bool HasUnitDirection(const KVEntityCommand& command, RV3Vector* direction = nullptr) {
-    KVEntityCommand::VariableData value{};
-    if (!command.GetVariable(Var::kDir, value)) return false;
-    const float d2 = value.point[0] * value.point[0] + value.point[1] * value.point[1];
-    if (d2 < 0.98f || d2 > 1.02f) return false;
-    if (direction) *direction = RV3Vector(value.point[0], value.point[1]);
-    return true;
-}
-
 void SetDirection(KVEntityCommand& command, const RV3Vector& direction) {
     KVEntityCommand::VariableData value{};
     value.point[0] = direction.x;
@@ -61,6 +52,15 @@ std::string Narrow(const std::wstring& text) {
 }
 
 }  // namespace
+
+bool KVBrigade::HasUnitDirection(const KVEntityCommand& command, RV3Vector* direction) {
+    KVEntityCommand::VariableData value{};
+    if (!command.GetVariable(Var::kDir, value)) return false;
+    const float d2 = value.point[0] * value.point[0] + value.point[1] * value.point[1];
+    if (d2 < 0.98f || d2 > 1.02f) return false;
+    if (direction) *direction = RV3Vector(value.point[0], value.point[1]);
+    return true;
+}
 
 void KVBrigade::UpdateOrders() {
     if (m_unitCount == 0 && !m_dummy) ClearPath();
