@@ -1,0 +1,258 @@
+// The brigade's full think under the game's brigade scheduler, over a synthetic session
+// (bench/README.md, "bench_brigadethink").
+//
+// BM_BrigadeUpdate/N: one "brigadeupdate" frame, the scheduler's Update after the game's clock
+// moved on one 16.67 ms frame, over N brigades (60 % idle, 30 % marching, 10 % just hit; the first
+// 200 with 40 cached units each), each in the bin its own priority picks. Reported: mean and p99
+// of a frame, thinks and units through the unit pass per second.
+// BM_EveryFrame/N: the same brigades all drawn, so that every one thinks every frame.
+// BM_HelperTick/N: the floor of the helpers the think calls, the loop of bench_brigadehelpers.
+// BM_UnitRecordFloor/N: a plain loop over the same cached units' records, reading each position
+// and writing the next, as many units a frame as the every-frame unit pass handles.
+// BM_ThinkAllocations/kind: heap allocations per think of one brigade in steady state (kind 0
+// idle, 1 marching, 2 in contact, 3 marching with units), counted by the replaced global operator new below.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+#include "game/session/SyntheticSession.h"
+#include "game/world/KVObjectScheduler.h"
+
+namespace {
+
+// Counted only while a measurement asks for it, so the library's own allocations stay out.
+std::atomic<bool>     g_countAllocations{false};
+std::atomic<uint64_t> g_allocations{0};
+
+}  // namespace
+
+// Kept out of line: inlined into its callers, the compiler pairs the malloc with their deletes and
+// warns of a mismatch that is not there.
+__attribute__((noinline)) void* operator new(std::size_t size) {
+    if (g_countAllocations.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+__attribute__((noinline)) void operator delete(void* p) noexcept { std::free(p); }
+__attribute__((noinline)) void operator delete[](void* p) noexcept { std::free(p); }
+__attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+__attribute__((noinline)) void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+constexpr float    kFrameMs = 1000.0f / 60.0f;
+constexpr uint32_t kCached = 200;
+constexpr uint32_t kUnitsPerCached = 40;
+constexpr uint32_t kPatches = 8;
+
+uint64_t g_thinks = 0;
+uint64_t g_unitsThought = 0;
+
+// The test kind, counting its thinks and the units its unit pass walks.
+struct CountedBrigade : kvticktest::TickBrigade {
+    CountedBrigade(RV3App* app, KVBrigadeType* type) : KVWorldObject(app), TickBrigade(app, type) {}
+    void Think() override {
+        ++g_thinks;
+        if (AreUnitsCached() && !GetContainer().IsValid()) g_unitsThought += Units().size();
+        KVBrigade::Think();
+    }
+};
+
+// The synthetic session's mix, made of counted brigades: the first 30 % walk east, the next 10 %
+// were hit just now by the brigade before them, the rest stand; the first 200 have units.
+struct Field {
+    explicit Field(uint32_t count)
+        : session({.patches = kPatches, .cityRows = 4, .factions = 3, .brigades = 0}) {
+        kvsynth::SyntheticSession& s = session;
+        const float landWidth = s.RegionSide() * static_cast<float>(s.SeaColumn() - 1);
+        const float depth = kvsynth::kPatchSide * static_cast<float>(kPatches);
+        uint32_t seed = 12345;
+        const auto next = [&seed] {
+            seed = seed * 1664525u + 1013904223u;
+            return static_cast<float>(seed >> 8) / 16777216.0f;
+        };
+        const uint32_t walking = count * 3 / 10, fighting = count / 10;
+        for (uint32_t b = 0; b < count; ++b) {
+            const RV3Vector at(0.5f + next() * (landWidth - 1.0f), 0.5f + next() * (depth - 1.0f));
+            const auto faction = static_cast<int32_t>(b % 3);
+            auto& brigade = *new CountedBrigade(&s.app, &s.troops);
+            brigade.SetOwnFaction(faction);
+            brigade.Stand(at, RV3Vector(0.0f, 1.0f));
+            brigade.SetRadius(2.0f);
+            brigade.region = s.RegionUnder(at);
+            brigade.nearbyRegions = s.RegionsNear(at, brigade.GetFootprintRadius() + 12.0f);
+            brigade.AddCargo(KVCmdObject::kCargoSupplies, 50.0f);
+            if (kvsynth::City* home = s.NearestCity(at, faction)) {
+                KVCmdObject::Ref ref;
+                home->GetTrackedSelf(ref);
+                brigade.SetHome(ref);
+            }
+            if (b < walking) brigade.Walk(RV3Vector(landWidth, at.y));
+            else if (b < walking + fighting && b > 0) {
+                brigade.combatTimers[1] = 0.05f;
+                brigade.AddAttacker(*brigades.back(), s.game.GetGameDay());
+            }
+            if (b < kCached)
+                for (uint32_t u = 0; u < kUnitsPerCached; ++u) {
+                    KVEntityUnit& unit = brigade.AddCachedUnit(std::make_unique<KVEntityUnit>(&s.app));
+                    unit.position = RV3Vector(at.x + 0.1f * static_cast<float>(u % 8), at.y + 0.1f * static_cast<float>(u / 8));
+                    unit.formationIndex = static_cast<int32_t>(u);
+                }
+            brigade.SetUnitCount(b < kCached ? kUnitsPerCached : 20);
+            brigades.push_back(&brigade);
+            s.brigades.push_back(&brigade);
+        }
+        for (CountedBrigade* brigade : brigades) {
+            brigade->StampTime();
+            brigade->UpdateSchedulerPriority();
+        }
+    }
+    void DrawAll() {
+        for (CountedBrigade* brigade : brigades) {
+            brigade->SetDrawState(2);
+            brigade->UpdateSchedulerPriority();
+        }
+    }
+    void Frame() {
+        session.game.GetGameTime().Update(kFrameMs);
+        session.game.GetBrigadeScheduler().Update();
+    }
+
+    kvsynth::SyntheticSession    session;
+    std::vector<CountedBrigade*> brigades;
+};
+
+// Frames timed one by one: warm-up frames first, so that every bin has run a pass.
+void RunFrames(benchmark::State& state, Field& field) {
+    for (int i = 0; i < 120; ++i) field.Frame();
+    std::vector<double> frames;
+    frames.reserve(static_cast<size_t>(state.max_iterations));
+    g_thinks = g_unitsThought = 0;
+    double total = 0.0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        field.Frame();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        frames.push_back(seconds * 1000.0);
+        total += seconds;
+    }
+    std::sort(frames.begin(), frames.end());
+    const auto n = frames.size();
+    state.counters["mean_ms"] = total * 1000.0 / static_cast<double>(n);
+    state.counters["p99_ms"] = frames[std::min(n - 1, n * 99 / 100)];
+    state.counters["max_ms"] = frames.back();
+    state.counters["thinks/s"] = static_cast<double>(g_thinks) / total;
+    state.counters["thinks/frame"] = static_cast<double>(g_thinks) / static_cast<double>(n);
+    state.counters["units/s"] = static_cast<double>(g_unitsThought) / total;
+    state.counters["ns/think"] = total * 1e9 / static_cast<double>(std::max<uint64_t>(1, g_thinks));
+}
+
+void BM_BrigadeUpdate(benchmark::State& state) {
+    Field field(static_cast<uint32_t>(state.range(0)));
+    RunFrames(state, field);
+}
+BENCHMARK(BM_BrigadeUpdate)->Arg(500)->Arg(1000)->Arg(2000)->Iterations(1200)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_EveryFrame(benchmark::State& state) {
+    Field field(static_cast<uint32_t>(state.range(0)));
+    field.DrawAll();
+    RunFrames(state, field);
+}
+BENCHMARK(BM_EveryFrame)->Arg(500)->Arg(1000)->Arg(2000)->Iterations(300)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The helper tick of bench_brigadehelpers over the same brigades.
+void BM_HelperTick(benchmark::State& state) {
+    Field field(static_cast<uint32_t>(state.range(0)));
+    kvsynth::SyntheticSession& session = field.session;
+    session.game.GetFactionRelation(0, 1).status = KVEntityFaction::FactionRelation::Status::Truce;
+    uint32_t tick = 0;
+    for (auto _ : state) {
+        session.game.GetGameTime().Update(kFrameMs);
+        uint32_t index = 0;
+        const size_t count = field.brigades.size();
+        const float step = (++tick % 2 == 0) ? 0.01f : -0.01f;
+        float speeds = 0.0f;
+        for (CountedBrigade* brigade : field.brigades) {
+            brigade->UpdateStatus();
+            brigade->UpdateCrowding();
+            brigade->UpdateFrontHeld();
+            brigade->UpdateRegionNeighbours();
+            const RV3Vector at = brigade->GetPosition();
+            brigade->SetPosition(RV3Vector(at.x + step, at.y));
+            speeds += brigade->KVBrigade::GetMoveSpeed();
+            speeds += brigade->GetEngageDistance(field.brigades[(index + 1) % count], nullptr);
+            brigade->UpdateMorale();
+            brigade->UpdateSchedulerPriority();
+            if (index % 10 == 0) brigade->UpdateTruceViolation();
+            if (index % 4 == 0) brigade->InterruptHostileTradeRoutes();
+            if (index % 50 == 0) brigade->CreatePathHome();
+            brigade->StampTime();
+            ++index;
+        }
+        benchmark::DoNotOptimize(speeds);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(field.brigades.size()));
+}
+BENCHMARK(BM_HelperTick)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+// Every cached unit's record: its position read and the next one written, no decisions.
+void BM_UnitRecordFloor(benchmark::State& state) {
+    Field field(static_cast<uint32_t>(state.range(0)));
+    std::vector<KVEntityUnit*> units;
+    for (CountedBrigade* brigade : field.brigades)
+        for (auto& entry : brigade->Units())
+            if (KVEntityUnit* unit = entry.unit.Get()) units.push_back(unit);
+    float step = 0.001f;
+    for (auto _ : state) {
+        for (CountedBrigade* brigade : field.brigades)
+            for (auto& entry : brigade->Units()) {
+                KVEntityUnit* unit = entry.unit.Get();
+                const RV3Vector at = unit->position;
+                unit->position = RV3Vector(at.x + step, at.y);
+            }
+        step = -step;
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(units.size()));
+    state.counters["units"] = static_cast<double>(units.size());
+}
+BENCHMARK(BM_UnitRecordFloor)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMicrosecond);
+
+// Allocations per think of one brigade of the kind, after the whole field ran a second of frames.
+void BM_ThinkAllocations(benchmark::State& state) {
+    Field field(1000);
+    for (int i = 0; i < 60; ++i) field.Frame();
+    // 0: idle (past the walking and fighting brigades, without units); 1: marching; 2: in contact;
+    // 3: marching with 40 cached units.
+    const uint32_t pick[] = {900, 250, 350, 100};
+    CountedBrigade& brigade = *field.brigades[pick[state.range(0)]];
+    const auto thinkOnce = [&] {
+        field.session.game.GetGameTime().Update(kFrameMs);
+        brigade.Think();
+        brigade.StampTime();
+    };
+    for (int i = 0; i < 60; ++i) thinkOnce();
+    uint64_t thinks = 0;
+    g_allocations = 0;
+    for (auto _ : state) {
+        g_countAllocations = true;
+        thinkOnce();
+        g_countAllocations = false;
+        ++thinks;
+    }
+    state.counters["allocs/think"] = static_cast<double>(g_allocations.load()) / static_cast<double>(thinks);
+}
+BENCHMARK(BM_ThinkAllocations)->DenseRange(0, 3)->Iterations(2000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
