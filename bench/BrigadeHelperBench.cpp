@@ -22,6 +22,7 @@
 #include <memory>
 #include <vector>
 
+#include "BrigadeHelperTick.h"
 #include "game/session/SyntheticSession.h"
 
 namespace {
@@ -50,31 +51,7 @@ void BM_HelperTick(benchmark::State& state) {
     uint32_t tick = 0;
     for (auto _ : state) {
         AdvanceFrame(session);
-        uint32_t index = 0;
-        const size_t count = session.brigades.size();
-        // The step goes out on even ticks and back on odd ones, so the brigades stay where they stand.
-        const float step = (++tick % 2 == 0) ? 0.01f : -0.01f;
-        float speeds = 0.0f;
-        for (kvticktest::TickBrigade* brigade : session.brigades) {
-            brigade->UpdateStatus();
-            brigade->UpdateCrowding();
-            brigade->UpdateFrontHeld();
-            brigade->UpdateRegionNeighbours();
-            const RV3Vector at = brigade->GetPosition();
-            brigade->SetPosition(RV3Vector(at.x + step, at.y));
-            // The test kind stands still as a mover; the brigade's own speed is the one the think asks.
-            speeds += brigade->KVBrigade::GetMoveSpeed();
-            speeds += brigade->GetEngageDistance(session.brigades[(index + 1) % count], nullptr);
-            brigade->UpdateMorale();
-            brigade->UpdateSchedulerPriority();
-            if (index % 10 == 0) brigade->UpdateTruceViolation();
-            if (index % 4 == 0) brigade->InterruptHostileTradeRoutes();
-            if (index % 50 == 0) brigade->CreatePathHome();
-            brigade->StampTime();
-            ++index;
-        }
-        benchmark::DoNotOptimize(speeds);
-        benchmark::ClobberMemory();
+        benchhelpers::RunHelperTick(session.brigades, tick);
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(session.brigades.size()));
     state.counters["record_bytes"] = static_cast<double>(sizeof(kvticktest::TickBrigade));

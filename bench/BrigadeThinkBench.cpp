@@ -21,6 +21,7 @@
 #include <new>
 #include <vector>
 
+#include "BrigadeHelperTick.h"
 #include "game/session/SyntheticSession.h"
 #include "game/world/KVObjectScheduler.h"
 
@@ -176,29 +177,7 @@ void BM_HelperTick(benchmark::State& state) {
     uint32_t tick = 0;
     for (auto _ : state) {
         session.game.GetGameTime().Update(kFrameMs);
-        uint32_t index = 0;
-        const size_t count = field.brigades.size();
-        const float step = (++tick % 2 == 0) ? 0.01f : -0.01f;
-        float speeds = 0.0f;
-        for (CountedBrigade* brigade : field.brigades) {
-            brigade->UpdateStatus();
-            brigade->UpdateCrowding();
-            brigade->UpdateFrontHeld();
-            brigade->UpdateRegionNeighbours();
-            const RV3Vector at = brigade->GetPosition();
-            brigade->SetPosition(RV3Vector(at.x + step, at.y));
-            speeds += brigade->KVBrigade::GetMoveSpeed();
-            speeds += brigade->GetEngageDistance(field.brigades[(index + 1) % count], nullptr);
-            brigade->UpdateMorale();
-            brigade->UpdateSchedulerPriority();
-            if (index % 10 == 0) brigade->UpdateTruceViolation();
-            if (index % 4 == 0) brigade->InterruptHostileTradeRoutes();
-            if (index % 50 == 0) brigade->CreatePathHome();
-            brigade->StampTime();
-            ++index;
-        }
-        benchmark::DoNotOptimize(speeds);
-        benchmark::ClobberMemory();
+        benchhelpers::RunHelperTick(field.brigades, tick);
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(field.brigades.size()));
 }
