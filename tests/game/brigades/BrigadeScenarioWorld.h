@@ -1,22 +1,31 @@
 #pragma once
 // Brigades that move by their own think: the orders world (the navigation fixture's open field,
-// x 0-11, z 6-11) and north of it two flat patches with a river: a south bank (z 12-30), the
-// river (z 30-32) of two water regions with a ford 2 wide between them (x 4-6), and a north bank
-// (z 32-34). Brigades' move speed, movement target and formation fitting are the brigade's own;
-// the world ticks a fixed step of the calendar at a time, path searches included, and every
-// position is logged.
+// x 0-11, z 6-11) and north of it the regions of tests/data/maps/brigade-scenario.xml, made into
+// a map file by mkmap and read back as the game reads one: a south bank (z 12-30), the river
+// (z 30-32) of two water regions with a ford 2 wide between them (x 4-6), a north bank
+// (z 32-34), and east of the south bank a walled-city stand-in and a shore. Brigades' move speed,
+// movement target and formation fitting are the brigade's own; the world ticks a fixed step of the
+// calendar at a time, path searches included, and every position is logged.
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "OrdersTestSupport.h"
+#include "ToolRun.h"
+#include "game/map/KVMapFile.h"
 #include "game/map/KVPathRegion.h"
 #include "game/map/KVPathRegionGraph.h"
 #include "game/session/KVGameTime.h"
 #include "game/world/KVSessionConstants.h"
+#include "rv3/3d/terrain/RV3TerrainEngine.h"
+#include "rv3/files/RV3Buffer.h"
 
 namespace kvscenariotest {
 
@@ -85,46 +94,71 @@ struct BandHolder {
 
 struct ScenarioWorld : BandHolder, kvorderstest::OrdersWorld {
     static constexpr float kStepDays = 0.01f;
-    static constexpr float kFordLeft = 4.0f, kFordRight = 6.0f;
+    static constexpr float kFordLeft = 4.0f, kFordRight = 6.0f;  // as the map has it
 
     ScenarioWorld() {
-        KVWorldPatch& near = AddPatch(0, 1, false);
-        KVWorldPatch& far = AddPatch(0, 2, false);
-        const uint32_t land = KVPathRegion::kLand, water = KVPathRegion::kWater;
-        // The banks' river sides are cut where the ford and the two waters meet them.
-        south = &Region(600, land, {{0, 12}, {11, 12}, {11, 30}, {kFordRight, 30}, {kFordLeft, 30}, {0, 30}}, near);
-        far.pathRegions.push_back(south);
-        westWater = &Region(601, water, {{0, 30}, {kFordLeft, 30}, {kFordLeft, 32}, {0, 32}}, far);
-        ford = &Region(602, land, {{kFordLeft, 30}, {kFordRight, 30}, {kFordRight, 32}, {kFordLeft, 32}}, far);
-        eastWater = &Region(603, water, {{kFordRight, 30}, {11, 30}, {11, 32}, {kFordRight, 32}}, far);
-        north = &Region(604, land, {{0, 32}, {kFordLeft, 32}, {kFordRight, 32}, {11, 32}, {11, 34}, {0, 34}}, far);
-        Join(*south, 2, *eastWater, 0);
-        Join(*south, 3, *ford, 0);
-        Join(*south, 4, *westWater, 0);
-        Join(*westWater, 1, *ford, 3);
-        Join(*ford, 1, *eastWater, 3);
-        Join(*westWater, 2, *north, 0);
-        Join(*ford, 2, *north, 1);
-        Join(*eastWater, 2, *north, 2);
-    }
-    KVPathRegion& Region(int32_t id, uint32_t flags, const std::vector<std::pair<float, float>>& corners,
-                         KVWorldPatch& patch) {
-        std::vector<RV3Vector> outline;
-        float x0 = 1e9f, z0 = 1e9f, x1 = -1e9f, z1 = -1e9f;
-        for (const auto& [x, z] : corners) {
-            outline.emplace_back(x, z);
-            x0 = std::min(x0, x), z0 = std::min(z0, z), x1 = std::max(x1, x), z1 = std::max(z1, z);
+        const KVMapFile::Contents& map = ScenarioMap();
+        // World patches 11.52 a side: the regions list themselves on every patch their bounds meet.
+        constexpr float kPatch = 11.52f;
+        KVWorldPatch* patches[2][3] = {};
+        const auto patchAt = [&](uint32_t column, uint32_t row) -> KVWorldPatch& {
+            KVWorldPatch*& patch = patches[column][row];
+            if (!patch) patch = &AddPatch(column, row, false);
+            return *patch;
+        };
+        for (const KVMapFile::PathRegion& record : map.pathRegions) {
+            std::vector<RV3Vector> outline;
+            float x0 = 1e9f, z0 = 1e9f, x1 = -1e9f, z1 = -1e9f;
+            for (const KVMapFile::Point& p : record.outline) {
+                outline.emplace_back(p.x, p.z);
+                x0 = std::min(x0, p.x), z0 = std::min(z0, p.z), x1 = std::max(x1, p.x), z1 = std::max(z1, p.z);
+            }
+            auto region = std::make_unique<KVPathRegion>(nullptr, static_cast<int32_t>(record.id));
+            region->SetFlags(record.flags);
+            region->SetOutline(outline);
+            region->SetCentre(RV3Vector(record.centre.x, record.centre.z));
+            region->SetRadius(record.radius);
+            KVPathRegion& added = game.GetRegionIndex().AddPathRegion(std::move(region));
+            for (auto row = static_cast<uint32_t>(z0 / kPatch); row <= static_cast<uint32_t>(z1 / kPatch) && row < 3; ++row)
+                for (auto column = static_cast<uint32_t>(x0 / kPatch); column <= static_cast<uint32_t>(x1 / kPatch) && column < 2;
+                     ++column) {
+                    // Row 0 is the orders world's own patch; nothing of the map reaches into it.
+                    if (row > 0) patchAt(column, row).pathRegions.push_back(&added);
+                }
         }
-        KVPathRegion& region = AddRegion(id, flags, outline, patch);
-        region.SetCentre(RV3Vector((x0 + x1) * 0.5f, (z0 + z1) * 0.5f));
-        region.SetRadius(RV3Vector(x0, z0).Distance(RV3Vector(x1, z1)) * 0.5f);
-        return region;
-    }
-    static void Join(KVPathRegion& a, uint32_t edgeOfA, KVPathRegion& b, uint32_t edgeOfB) {
-        a.GetEdge(edgeOfA)->neighbour = &b;
-        b.GetEdge(edgeOfB)->neighbour = &a;
+        KVRegionIndex& index = game.GetRegionIndex();
+        for (const KVMapFile::Link& link : map.links)
+            index.GetRegionById(static_cast<int32_t>(link.regionA))->GetEdge(link.edge)->neighbour =
+                index.GetRegionById(static_cast<int32_t>(link.regionB));
+        south = index.GetRegionById(600);
+        westWater = index.GetRegionById(601);
+        ford = index.GetRegionById(602);
+        eastWater = index.GetRegionById(603);
+        north = index.GetRegionById(604);
+        city = index.GetRegionById(605);
+        shore = index.GetRegionById(606);
     }
 
+    // The scenario map, made once per test process by mkmap from its description and read back.
+    static const KVMapFile::Contents& ScenarioMap() {
+        static const KVMapFile::Contents contents = [] {
+            const std::string description = std::string(KESTRION_TEST_DATA_DIR) + "/maps/brigade-scenario.xml";
+            const std::string out = std::string(KESTRION_TEST_HOME) + "/brigade-scenario.map";
+            const ToolRunResult made = RunTool("mkmap", "--from '" + description + "' --out '" + out + "' 2>&1");
+            if (made.exitCode != 0) throw std::runtime_error("mkmap failed: " + made.out);
+            std::ifstream in(out, std::ios::binary);
+            const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            RV3Buffer file;
+            file.WriteRaw(static_cast<uint32_t>(bytes.size()), bytes.data());
+            file.Seek(0, 0);
+            RV3TerrainEngine engine;
+            KVMapFile::TerrainPatchFactory factory(engine, nullptr);
+            KVMapFile reader(file, out);
+            reader.ReadAll(engine, factory, nullptr, std::numeric_limits<uint32_t>::max());
+            return reader.GetContents();
+        }();
+        return contents;
+    }
     WalkingBrigade& Walker(KVBrigadeType& type, const RV3Vector& at, const RV3Vector& facing) {
         auto* brigade = new WalkingBrigade(&session, &type);  // the game's brigade list owns it
         brigade->AllocateID(KVWorldObject::kPlayIdAndMask, KVWorldObject::kPlayIdOrMask);
@@ -164,6 +198,8 @@ struct ScenarioWorld : BandHolder, kvorderstest::OrdersWorld {
     KVPathRegion* ford = nullptr;
     KVPathRegion* eastWater = nullptr;
     KVPathRegion* north = nullptr;
+    KVPathRegion* city = nullptr;
+    KVPathRegion* shore = nullptr;
 };
 
 }  // namespace kvscenariotest
