@@ -3,8 +3,10 @@
 //
 // BM_BrigadeUpdate/N: one "brigadeupdate" frame, the scheduler's Update after the game's clock
 // moved on one 16.67 ms frame, over N brigades (60 % idle, 30 % marching, 10 % just hit; the first
-// 200 with 40 cached units each), each in the bin its own priority picks. Reported: mean and p99
-// of a frame, thinks and units through the unit pass per second.
+// 200 with 40 cached units each), each in the bin its own priority picks. The marchers walk under a
+// move order with the brigade's own speed, movement target and steps; the others stand. Reported:
+// mean and p99 of a frame, thinks and units through the unit pass per second, and how far east the
+// marchers went on average while timed.
 // BM_EveryFrame/N: the same brigades all drawn, so that every one thinks every frame.
 // BM_HelperTick/N: the floor of the helpers the think calls, the loop of bench_brigadehelpers.
 // BM_UnitRecordFloor/N: a plain loop over the same cached units' records, reading each position
@@ -22,6 +24,7 @@
 #include <vector>
 
 #include "BrigadeHelperTick.h"
+#include "game/brigades/FormationTestSupport.h"
 #include "game/session/SyntheticSession.h"
 #include "game/world/KVObjectScheduler.h"
 
@@ -66,7 +69,27 @@ struct CountedBrigade : kvticktest::TickBrigade {
     }
 };
 
-// The synthetic session's mix, made of counted brigades: the first 30 % walk east, the next 10 %
+// A counted brigade that moves as a brigade does: its speed from its type, its movement target
+// and its steps on the ground are the brigade's own, in a straight line to its goal.
+struct MarchingBrigade : CountedBrigade {
+    MarchingBrigade(RV3App* app, KVBrigadeType* type) : KVWorldObject(app), CountedBrigade(app, type) {}
+    float GetMoveSpeed() const override { return KVBrigade::GetMoveSpeed(); }
+    bool IsRunning() const override { return KVBrigade::IsRunning(); }
+    void GetPosition2D(RV3Vector& out) const override { KVBrigade::GetPosition2D(out); }
+    void GetDirection(RV3Vector& out) const override { KVBrigade::GetDirection(out); }
+    void GetMoveTarget(RV3Vector& out) const override { KVBrigade::GetMoveTarget(out); }
+    void GetGroupPosition(RV3Vector& out) const override { KVBrigade::GetGroupPosition(out); }
+    RV3Vector GetPosition() const override { return KVBrigade::GetPosition(); }
+    int MoveTo(const RV3Vector& point) override { return KVBrigade::MoveTo(point); }
+    bool CanMove() const override { return KVBrigade::CanMove(); }
+    float GetTurnCost(const RV3Vector& direction) const override { return KVBrigade::GetTurnCost(direction); }
+    int32_t GetMoveStyle() const override { return KVBrigade::GetMoveStyle(); }
+    void UpdateMoveTarget() override { KVBrigade::UpdateMoveTarget(); }
+    KVPathRegion* GetPathRegion() const override { return KVBrigade::GetPathRegion(); }
+    void SetPathRegion(KVPathRegion* to) override { KVBrigade::SetPathRegion(to); }
+};
+
+// The synthetic session's mix, made of counted brigades: the first 30 % march east, the next 10 %
 // were hit just now by the brigade before them, the rest stand; the first 200 have units.
 struct Field {
     explicit Field(uint32_t count)
@@ -80,14 +103,20 @@ struct Field {
             return static_cast<float>(seed >> 8) / 16777216.0f;
         };
         const uint32_t walking = count * 3 / 10, fighting = count / 10;
+        // The path finder is the brigades' way to the ground: without it no step is taken.
+        s.game.MakePathRegionGraph();
+        // A foot soldier's pace: the marchers stay on their way through every timed frame.
+        s.troops.SetConstant(KVBrigadeType::kWalkSpeed, 1.5f);
+        s.troops.SetConstant(KVBrigadeType::kRunSpeed, 3.0f);
         for (uint32_t b = 0; b < count; ++b) {
             const RV3Vector at(0.5f + next() * (landWidth - 1.0f), 0.5f + next() * (depth - 1.0f));
             const auto faction = static_cast<int32_t>(b % 3);
-            auto& brigade = *new CountedBrigade(&s.app, &s.troops);
+            auto& brigade = b < walking ? *new MarchingBrigade(&s.app, &s.troops) : *new CountedBrigade(&s.app, &s.troops);
             brigade.SetOwnFaction(faction);
             brigade.Stand(at, RV3Vector(0.0f, 1.0f));
             brigade.SetRadius(2.0f);
             brigade.region = s.RegionUnder(at);
+            brigade.SetPathRegion(brigade.region);
             brigade.nearbyRegions = s.RegionsNear(at, brigade.GetFootprintRadius() + 12.0f);
             brigade.AddCargo(KVCmdObject::kCargoSupplies, 50.0f);
             if (kvsynth::City* home = s.NearestCity(at, faction)) {
@@ -95,7 +124,21 @@ struct Field {
                 home->GetTrackedSelf(ref);
                 brigade.SetHome(ref);
             }
-            if (b < walking) brigade.Walk(RV3Vector(landWidth, at.y));
+            // A block 4 wide and 2 deep, a place for each unit, where it stands and where it goes.
+            const uint32_t units = b < kCached ? kUnitsPerCached : 20;
+            for (int32_t slot : {KVBrigade::FormationSlotCurrent, KVBrigade::FormationSlotLocalTarget}) {
+                auto block = std::make_unique<kvformationtest::SizedFormation>(formationType.get(), 4.0f, 2.0f);
+                for (uint32_t u = 0; u < units; ++u)
+                    block->AddPlace(0.5f * static_cast<float>(u % 8) - 1.75f, -0.5f * static_cast<float>(u / 8));
+                brigade.GetGroupLinks().SetFormation(slot, std::move(block));
+            }
+            if (b < walking) {
+                // Marching east under a move order, as a player's order sends it.
+                auto order = std::make_unique<KVEntityCommand>(&moveType);
+                order->SetTarget(KVTarget(RV3Vector(landWidth, at.y)));
+                brigade.SetPendingCommand(order.release());
+                brigade.UpdateSpeeds();
+            }
             else if (b < walking + fighting && b > 0) {
                 brigade.combatTimers[1] = 0.05f;
                 brigade.AddAttacker(*brigades.back(), s.game.GetGameDay());
@@ -106,7 +149,7 @@ struct Field {
                     unit.position = RV3Vector(at.x + 0.1f * static_cast<float>(u % 8), at.y + 0.1f * static_cast<float>(u / 8));
                     unit.formationIndex = static_cast<int32_t>(u);
                 }
-            brigade.SetUnitCount(b < kCached ? kUnitsPerCached : 20);
+            brigade.SetUnitCount(units);
             brigades.push_back(&brigade);
             s.brigades.push_back(&brigade);
         }
@@ -121,11 +164,27 @@ struct Field {
             brigade->UpdateSchedulerPriority();
         }
     }
+    // The marchers' mean position east, which shows that they do walk.
+    float MarchersEast() const {
+        float sum = 0.0f;
+        uint32_t marchers = 0;
+        for (CountedBrigade* brigade : brigades)
+            if (dynamic_cast<MarchingBrigade*>(brigade)) {
+                RV3Vector at;
+                brigade->GetPosition2D(at);
+                sum += at.x;
+                ++marchers;
+            }
+        return marchers ? sum / static_cast<float>(marchers) : 0.0f;
+    }
     void Frame() {
         session.game.GetGameTime().Update(kFrameMs);
         session.game.GetBrigadeScheduler().Update();
     }
 
+    // Both outlive the brigades' orders and formations.
+    kvworldtest::TestCommandType moveType{KVEntityCommandType::kMove, "move"};
+    std::unique_ptr<KVEntityFormationType> formationType = kvformationtest::MakeType<KVEntityFormationType>();
     kvsynth::SyntheticSession    session;
     std::vector<CountedBrigade*> brigades;
 };
@@ -136,6 +195,7 @@ void RunFrames(benchmark::State& state, Field& field) {
     std::vector<double> frames;
     frames.reserve(static_cast<size_t>(state.max_iterations));
     g_thinks = g_unitsThought = 0;
+    const float eastBefore = field.MarchersEast();
     double total = 0.0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
@@ -150,6 +210,7 @@ void RunFrames(benchmark::State& state, Field& field) {
     state.counters["mean_ms"] = total * 1000.0 / static_cast<double>(n);
     state.counters["p99_ms"] = frames[std::min(n - 1, n * 99 / 100)];
     state.counters["max_ms"] = frames.back();
+    state.counters["marched"] = field.MarchersEast() - eastBefore;
     state.counters["thinks/s"] = static_cast<double>(g_thinks) / total;
     state.counters["thinks/frame"] = static_cast<double>(g_thinks) / static_cast<double>(n);
     state.counters["units/s"] = static_cast<double>(g_unitsThought) / total;
