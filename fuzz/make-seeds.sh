@@ -275,4 +275,4 @@ printf 'G<groundcover><gcpatch name="wide"><clump><obj>tuft</obj><radius>1e30</r
 { printf 'U'; cat tests/data/buildings/kinds.xnt
   printf '\0<globals><buildingconst buildingtype="wheatfield" buildingclass="farm"><consthitpoints>150</consthitpoints><constconstructmandays>40</constconstructmandays></buildingconst><buildingconst buildingtype="temple" buildingclass="shrine"><constviewrange>12</constviewrange></buildingconst><buildingconst buildingtype="watchpost" buildingclass="outpost"><constcapturedays>0.5 2 *</constcapturedays></buildingconst><buildingconst buildingtype="nowhere" buildingclass="farm"/></globals>'
 } > fuzz/game_data/corpus/seed-building-kinds
-{ printf '0'; cat tests/data/buildings/kinds.xnt; } > fuzz/game_data/corpus/seed-building-kinds-made
+{ printf '\0'; cat tests/data/buildings/kinds.xnt; } > fuzz/game_data/corpus/seed-building-kinds-made
