@@ -34,6 +34,15 @@ uint32_t KVGame::QueryCitiesInSquare(const RV3Vector& centre, float halfSize, KV
     return QuerySquare(m_cities.GetTree(), centre, halfSize, out, capacity);
 }
 
+uint32_t KVGame::QueryCargoPilesInSquare(const RV3Vector& centre, float halfSize, KVEntityCargoPile** out,
+                                         uint32_t capacity) const {
+    return QuerySquare(m_cargoPileIndex.GetTree(), centre, halfSize, out, capacity);
+}
+
+bool KVGame::IsGroundUsable(const RV3Vector& point, uint32_t moverFlags) const {
+    return m_regions.LookupPathRegion(point, nullptr, moverFlags).blocked == 0;
+}
+
 KVBrigade* KVGame::FindBrigadeByTag(const std::string& tag) {
     for (KVBrigade& brigade : m_brigades)
         if (brigade.GetScriptTag() == tag) return &brigade;

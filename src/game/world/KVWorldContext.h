@@ -168,6 +168,12 @@ public:
                                             uint32_t capacity) const = 0;
     virtual uint32_t QueryCitiesInSquare(const RV3Vector& centre, float halfSize, KVCity** out,
                                          uint32_t capacity) const = 0;
+    // Cargo piles: the piles of the game's cargo-pile index by square, and
+    // whether a point lies in a path region that a mover of those flags
+    // may use, where a new pile may be placed.
+    virtual uint32_t QueryCargoPilesInSquare(const RV3Vector& centre, float halfSize, KVEntityCargoPile** out,
+                                             uint32_t capacity) const = 0;
+    virtual bool IsGroundUsable(const RV3Vector& point, uint32_t moverFlags) const = 0;
     // The first brigade of the game's list whose script tag is exactly the text; null when none.
     virtual KVBrigade* FindBrigadeByTag(const std::string& tag) = 0;
 
