@@ -525,6 +525,9 @@ public:
     uint32_t QueryCargoPilesInSquare(const RV3Vector& centre, float halfSize, KVEntityCargoPile** out,
                                      uint32_t capacity) const override;
     bool IsGroundUsable(const RV3Vector& point, uint32_t moverFlags) const override;
+    RV3EntityMesh* GetResourceChipMesh(uint32_t digit) const override;
+    // The chip mesh entity made for a digit of the globals' "resourcechipmesh" keys.
+    void SetResourceChipEntity(uint32_t digit, std::unique_ptr<RV3EntityBase> chip);
     KVBrigade* FindBrigadeByTag(const std::string& tag) override;
     bool FindCommandErrorOverride(uint32_t code, uint32_t& textIndex) const override;
     int32_t GetSidePanelMode() const override { return m_sidePanelMode; }
