@@ -56,6 +56,11 @@ int32_t PileText(uint32_t owner, uint32_t field) { return static_cast<int32_t>(P
 
 int32_t PilePercent(float fraction) { return std::min(static_cast<int32_t>(std::floor(fraction * 100.0f)), 100); }
 
+float PileToday(const KVWorldObject& pile) {
+    const KVWorldContext* game = pile.GetWorld();
+    return game ? game->GetGameDay() : 0.0f;
+}
+
 }  // namespace
 
 KVEntityCargoPile::KVEntityCargoPile(KVEntityCargoPileType* type, RV3App* app)
@@ -201,11 +206,11 @@ void KVEntityCargoPile::UpdateCommand() {
             SetRunningCommand(nullptr);
             return;
         }
-        if (running->IsRecentlyProgressed()) return;
+        if (running->IsRecentlyProgressed(PileToday(*this))) return;
         if (m_fire > 0.0f) m_fire = std::max(0.0f, m_fire - GetFrameAge());
         if (m_fire <= 0.0f) SetRunningCommand(nullptr);
     } else if (kind == PileKind::kExtinguishCargo) {
-        if (!running->IsRecentlyProgressed() && m_fire <= 0.0f) SetRunningCommand(nullptr);
+        if (!running->IsRecentlyProgressed(PileToday(*this)) && m_fire <= 0.0f) SetRunningCommand(nullptr);
     }
 }
 
@@ -239,7 +244,7 @@ void KVEntityCargoPile::GetProgressInfo(KVProgressInfo& progress) {
     switch (shown->GetCommandKind()) {
     case PileKind::kDestroyCargo:
         progress.SetFraction(m_fire);
-        if (shown->IsRecentlyProgressed()) {
+        if (shown->IsRecentlyProgressed(PileToday(*this))) {
             progress.text.SetStringRef(kPileProgressText, kv);
             nameCommand(progress.text);
             progress.text.SetArgument(L"%PROGRESS%", PilePercent(m_fire));
