@@ -315,7 +315,7 @@ RV3MacroString& KVEntityCargoPile::GetTooltip() {
     tooltip.SetMacroArgument(L"%TITLE%", GetDisplayName());
     tooltip.SetArgument(L"%CARGO%", static_cast<uint32_t>(std::max(0.0f, std::ceil(m_amount))));
     tooltip.SetTextArgument(L"%TOOLTIP%", PileText(type ? type->GetArticle() : 0u, kPileDescriptionField), kv);
-    tooltip.SetArgument(L"%TIPCOMMAND%", L"");
+    tooltip.SetTextArgument(L"%TIPCOMMAND%", -1, -1);
     return tooltip;
 }
 

@@ -343,7 +343,7 @@ TEST_F(CargoPileTexts, TheTooltipNamesTheArticleAndTheAmountRoundedUp) {
                                       {L"%TITLE%", L"#" + std::to_wstring(Pair("BuildingHouses", 2))},
                                       {L"%CARGO%", L"13"},
                                       {L"%TOOLTIP%", L"#" + std::to_wstring(Pair("BuildingHouses", 3))},
-                                      {L"%TIPCOMMAND%", L""}}));
+                                      {L"%TIPCOMMAND%", L"#-1"}}));
     EXPECT_EQ(pile.GetDisplayName().StringIndex(), Pair("BuildingHouses", 2));
     EXPECT_EQ(pile.GetPortraitIndex(), 0u);
 }
