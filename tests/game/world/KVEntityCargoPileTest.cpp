@@ -381,3 +381,21 @@ TEST(CargoPileSafePosition, ACandidateMustBeUsableLandAndKeepItsDistanceFromOthe
 }
 
 }  // namespace
+
+namespace {
+
+// A pile leaves the list of the path region it lies in as it ends.
+TEST(CargoPileRegion, AnEndingPileLeavesItsPathRegionsList) {
+    TestPileType            type;
+    kvtest::NavigationWorld nav;
+    KVGame&                 game = nav.game;
+    auto* pile = new KVEntityCargoPile(&type, &nav.session);
+    RV3PtrListIterTypes::tracked_iterator<KVEntityCargoPile> listed = game.AddCargoPile(pile);
+    nav.field->AddCargoPile(KVPathRegion::ObjectRef(listed));
+    pile->SetPathRegion(nav.field);
+    ASSERT_EQ(nav.field->GetCargoPiles().size(), 1u);
+    game.GetCargoPiles().Erase(listed);
+    EXPECT_TRUE(nav.field->GetCargoPiles().empty());
+}
+
+}  // namespace
