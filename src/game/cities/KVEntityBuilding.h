@@ -228,6 +228,8 @@ public:
     // The building is its own only route node: itself when it is a node of
     // that kind (water or land) without a route yet, else empty.
     Ref FindNearestRouteNode(bool water);
+    void FindNearestRouteNode(RV3PtrListIterTypes::tracked_iterator<KVEntityBuilding>& out, const RV3Vector& point,
+                              bool naval) override;
     // The route when one of its ends or nodes has the ID.
     void GetRoute(RouteRef& out, int32_t objectId) override;
     int32_t ListRoutes(KVTradeRoute** out, int32_t max) override;

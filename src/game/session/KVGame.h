@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
@@ -236,6 +237,13 @@ public:
     void ShowTip(int32_t topic) override;
     void AddLogMessage(std::unique_ptr<RV3XMLTree> markup, int32_t category, int32_t flags) override;
     void SetQuestManager(std::unique_ptr<KVQuestManager> manager);
+    // Trade routes are made by the maker the routes give the game; without
+    // one no route is made and the way-point searches are released.
+    using TradeRouteMaker = std::function<void(uint32_t startNodeId, uint32_t endNodeId,
+                                               std::list<KVPathSearch*> wayPoints, int32_t flag)>;
+    void SetTradeRouteMaker(TradeRouteMaker maker) { m_tradeRouteMaker = std::move(maker); }
+    void CreateTradeRoute(uint32_t startNodeId, uint32_t endNodeId, std::list<KVPathSearch*> wayPoints,
+                          int32_t flag) override;
 
     // Reads the tuning table "resources\data\globals.xnt" into the game and
     // the session's process-wide values (KVSessionConstants.h): 1 when read;
@@ -711,6 +719,7 @@ private:
     RV3PtrList<KVBloodDecal>           m_bloodDecals;
     std::unique_ptr<KVGameCamera>      m_camera;
     std::unique_ptr<KVQuestManager>    m_questManager;
+    TradeRouteMaker                    m_tradeRouteMaker;
     std::unique_ptr<KVCollisionManager> m_collisionManager;
     std::unique_ptr<KVPathRegionGraph>  m_pathRegionGraph;
     bool                               m_anchorHandlerInstalled = false;  // pages' default link handler is ours

@@ -21,7 +21,9 @@
 #include "rv3/xml/RV3Color.h"
 
 class KVBrigade;
+class KVCommandPreviewView;
 class KVEntityBuff;
+class KVEntityBuilding;
 class KVEntityCommand;
 class KVEntityFaction;
 class KVWorldContext;
@@ -34,6 +36,7 @@ class KVQuestSubTaskContainer;
 class KVTradeRoute;
 class KVWorldPatch;
 class RV3App;
+class RV3EntityGUIWindow;
 class RV3XMLTree;
 
 class KVCmdObject : public virtual KVWorldObject {
@@ -228,6 +231,10 @@ public:
     KVEntityCommand* GetPendingCommand() const { return m_pendingCommand.get(); }
     KVEntityCommand* GetRunningCommand() const { return m_runningCommand.get(); }
     std::list<std::unique_ptr<KVEntityCommand>>& GetQueuedCommands() { return m_queuedCommands; }
+    // While the player aims a command, every frame: a trade route to be
+    // created gets its start and end nodes, its error and, once the aim has
+    // rested longer than 0.1 (restTime), its preview path. Answers 1.
+    virtual int32_t PreviewCommand(KVCommandPreviewView& view, KVEntityCommand* command, float restTime);
 
     virtual int32_t CanConstructDefences() { return kCmdErrNotSupported; }
     virtual int32_t CanDismantleDefences() { return kCmdErrNotSupported; }
@@ -247,6 +254,25 @@ public:
     // An interface action on the object's panel, with its named parameters.
     virtual void HandleGUIAction(int32_t action, const std::map<std::wstring, std::wstring>& params);
     virtual uint32_t GetPortraitIndex() const = 0;
+    // A bar of the rollover window: icon and fill cells of the interface
+    // atlas and the filled part (clamped to 0..1 when drawn).
+    struct RolloverBar {
+        uint32_t iconCell = 0;
+        uint32_t barCell = 0;
+        float    fraction = 0.0f;
+    };
+    static constexpr uint32_t kRolloverBarCount = 4;
+    // Fills up to four bars; how many. The base shows none.
+    virtual uint32_t GetStatRows(std::array<RolloverBar, kRolloverBarCount>& entries) const;
+    // Lays the rollover window out in the scene window's "Items": the
+    // faction's portrait and the bars beside it.
+    virtual void FillRolloverWindow(RV3EntityGUIWindow* sceneWindow);
+    // Where a box of the size is shown for the object, in the window's
+    // units: atBase for the object's foot, else over it; clamp keeps the box
+    // on the screen; objectPoint, when given, takes the object's projected
+    // point. Raises for a kind that is never shown with a box.
+    virtual void GetScreenAnchor(RV3Vector& out, RV3EntityGUIWindow* window, bool atBase, bool clamp,
+                                 const RV3Vector& size, RV3Vector* objectPoint);
     virtual void GetPortraitUVs(float (&uv)[4]) const;
 
     // Factions.
@@ -347,6 +373,10 @@ public:
     virtual float GetSupplyShortfall() const { return 0.0f; }
     virtual void SetStockpileLevel(int32_t) {}
     virtual float GetSupplyCapacity() const { return 100000.0f; }
+    // The route node of this object nearest to the point, of the water or
+    // the land kind; empty for an object that has none.
+    virtual void FindNearestRouteNode(RV3PtrListIterTypes::tracked_iterator<KVEntityBuilding>& out,
+                                      const RV3Vector& point, bool naval);
 
     // Cargo.
     float GetCargo(int32_t type) const { return m_cargo.at(static_cast<size_t>(type)); }
@@ -402,6 +432,14 @@ private:
     void NotifyContainersEntered(KVCmdObject& entered);
     void NotifyContainersLeft();
     void ReleaseContentsOnReset();
+    // The create-trade-route branches of ExecuteCommand and PreviewCommand
+    // (KVCmdObjectTradeRoutes.cpp).
+    int32_t ExecuteCreateTradeRoute(KVEntityCommand* command);
+    // Both answer the route's start node (empty when the preview failed).
+    RV3PtrListIterTypes::tracked_iterator<KVEntityBuilding> PreviewRouteWayPoint(
+        KVCommandPreviewView& view, KVEntityCommand& command, RV3Vector& start, RV3Vector& end);
+    RV3PtrListIterTypes::tracked_iterator<KVEntityBuilding> PreviewRouteStart(KVEntityCommand& command,
+                                                                              RV3Vector& start, RV3Vector& end);
 
     static inline float s_selectionRingAngle = 0.0f;
 

@@ -38,6 +38,7 @@ class KVEntityMissile;
 class KVEntityUnit;
 class KVMapRegion;
 class KVPathRegionGraph;
+class KVPathSearch;
 class KVPressurePlateManager;
 class KVSettings;
 class KVQuestManager;
@@ -232,6 +233,12 @@ public:
     // home; null while the session has none.
     virtual KVCollisionManager* GetCollisionManager() const = 0;
     virtual KVQuestManager* GetQuestManager() const = 0;
+
+    // Makes a trade route between the two route nodes along the way-point
+    // path searches (their references pass to it), which joins the game's
+    // list of routes; the last argument is the route's build flag.
+    virtual void CreateTradeRoute(uint32_t startNodeId, uint32_t endNodeId, std::list<KVPathSearch*> wayPoints,
+                                  int32_t flag) = 0;
 
     // News for the player: a tutorial topic's tip (shown once per game, and
     // not while the session has no game scene), and a line for the message
