@@ -611,6 +611,9 @@ public:
         std::array<KVBrigadeType*, 2>               dummyBrigadeTypes{};  // land, water; not owned
     };
     const Globals& GetGlobals() const { return m_globals; }
+    std::pair<std::string, std::string> GetTagPartType(uint32_t piece) const override {
+        return piece < kTagPartCount ? m_globals.tagParts[piece] : EntityName();
+    }
     void SetAIDifficulty(uint32_t level, const AIDifficulty& difficulty) { m_globals.aiDifficulty.at(level) = difficulty; }
     void SetDummyBrigadeTypes(KVBrigadeType* land, KVBrigadeType* water) { m_globals.dummyBrigadeTypes = {land, water}; }
     const RV3Color& GetHighlightColour() const { return m_highlightColour; }

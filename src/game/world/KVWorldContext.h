@@ -187,6 +187,10 @@ public:
     // string table), which replaces the loaded one; false when it has none.
     virtual bool FindCommandErrorOverride(uint32_t code, uint32_t& textIndex) const = 0;
 
+    // The class and type of the interface entity the globals name for a tag
+    // piece (KVTagBase::Piece); empty names for none.
+    virtual std::pair<std::string, std::string> GetTagPartType(uint32_t piece) const = 0;
+
     // Where the world's news for the player goes; null while nothing listens.
     virtual KVWorldEvents* GetWorldEvents() const = 0;
 

@@ -39,6 +39,9 @@ public:
     // How far the game scene has faded the fog of war in, 0 to 1: at 1 the units of fogged brigades
     // fade out.
     virtual float GetFogBlend() const = 0;
+    // How far the game scene has faded its interface in, 0 to 1; fully in
+    // while no scene fades it.
+    virtual float GetInterfaceFade() const { return 1.0f; }
     // Shows a text that floats up from a point of the world (drawing order).
     virtual void AddFloatingTag(const RV3MacroString& text, const RV3Vector3D& position) = 0;
     // Opens the level-up window on the brigade's choices.
