@@ -187,6 +187,9 @@ public:
     // string table), which replaces the loaded one; false when it has none.
     virtual bool FindCommandErrorOverride(uint32_t code, uint32_t& textIndex) const = 0;
 
+    // Faction a takes the current cost of its relation with b as the one it pays.
+    virtual void AcceptTruceCost(uint32_t a, uint32_t b) = 0;
+
     // The class and type of the interface entity the globals name for a tag
     // piece (KVTagBase::Piece); empty names for none.
     virtual std::pair<std::string, std::string> GetTagPartType(uint32_t piece) const = 0;
