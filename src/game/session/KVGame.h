@@ -522,6 +522,10 @@ public:
     int32_t GetSidePanelMode() const override { return m_sidePanelMode; }
     // The interface records the mode each time it fills the side panel.
     void SetSidePanelMode(int32_t mode) { m_sidePanelMode = mode; }
+    // The mesh of the contents markers, which the world scene makes from
+    // "miniaturebaseent" when it starts; null until then or when it is no mesh.
+    RV3EntityMesh* GetMiniatureBaseMesh() const override;
+    void SetMiniatureBase(std::unique_ptr<RV3EntityBase> entity) { m_miniatureBaseEntity = std::move(entity); }
     const std::array<float, 10>& GetBrigadeThreatTable() const override { return m_brigadeThreatTable; }
     void SetBrigadeThreatTable(const std::array<float, 10>& table) { m_brigadeThreatTable = table; }
     bool IsSegmentBlocked(const RV3Vector& from, const RV3Vector& to, KVPathRegion* hint, uint32_t moverFlags,
@@ -558,7 +562,7 @@ public:
     RV3XMLTree* GetMessageLog() const { return m_messageLog.get(); }
     void SetMessageLog(std::unique_ptr<RV3XMLTree> log);
     // The player's boundary; null when the scenario sets none.
-    const RV3StaticPoly* GetBoundary() const { return m_boundary.get(); }
+    const RV3StaticPoly* GetBoundary() const override { return m_boundary.get(); }
     void SetBoundary(std::unique_ptr<RV3StaticPoly> boundary);
     // The one-time tips shown (AlertTip), the alerts that pause (AutoPause)
     // and the campaign's unlocks (Unlock), by index.

@@ -37,6 +37,8 @@ class KVCmdObject;
 class KVEntityMissile;
 class KVEntityUnit;
 class KVMapRegion;
+class RV3EntityMesh;
+class RV3StaticPoly;
 class KVPathRegionGraph;
 class KVPressurePlateManager;
 class KVSettings;
@@ -179,6 +181,11 @@ public:
     // which the AI reads from the globals table; all 0 until it does. Path
     // requests weigh the brigades in the way by it.
     virtual const std::array<float, 10>& GetBrigadeThreatTable() const = 0;
+    // The player's boundary; null when the scenario sets none.
+    virtual const RV3StaticPoly* GetBoundary() const = 0;
+    // The mesh of the bases that mark an object's contents; null until the
+    // world scene makes it.
+    virtual RV3EntityMesh* GetMiniatureBaseMesh() const = 0;
 
     // The game's pressure plates, which scripts add to.
     virtual KVPressurePlateManager& GetPressurePlateManager() = 0;
