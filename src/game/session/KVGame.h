@@ -293,6 +293,11 @@ public:
     RV3Shader* GetBuildingShader() const override;
     // A dropped cargo pile (never one of the cargo-pile index).
     RV3PtrListIterTypes::tracked_iterator<KVEntityCargoPile> TrackCargoPileById(uint32_t id);
+    // A new pile of the cargo type ("supplypile" for supplies, "orepile" for
+    // ore) with that amount and stacked flag, entered in the cargo-pile index
+    // with an ID of the transient space; empty when no pile was made.
+    RV3PtrListIterTypes::tracked_iterator<KVEntityCargoPile> CreateCargoPile(int32_t cargoType, float amount,
+                                                                            bool stacked);
     // Appends the object to its list, which owns it from then on; a trade
     // route, a raid node and a dropped pile first get a fresh ID. Null gives
     // an empty reference and changes nothing. The object keeps the
@@ -521,6 +526,12 @@ public:
                                     uint32_t capacity) const override;
     uint32_t QueryCitiesInSquare(const RV3Vector& centre, float halfSize, KVCity** out,
                                  uint32_t capacity) const override;
+    uint32_t QueryCargoPilesInSquare(const RV3Vector& centre, float halfSize, KVEntityCargoPile** out,
+                                     uint32_t capacity) const override;
+    bool IsGroundUsable(const RV3Vector& point, uint32_t moverFlags) const override;
+    RV3EntityMesh* GetResourceChipMesh(uint32_t digit) const override;
+    // The chip mesh entity made for a digit of the globals' "resourcechipmesh" keys.
+    void SetResourceChipEntity(uint32_t digit, std::unique_ptr<RV3EntityBase> chip);
     KVBrigade* FindBrigadeByTag(const std::string& tag) override;
     bool FindCommandErrorOverride(uint32_t code, uint32_t& textIndex) const override;
     int32_t GetSidePanelMode() const override { return m_sidePanelMode; }

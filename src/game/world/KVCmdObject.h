@@ -33,6 +33,9 @@ struct KVProgressInfo;
 class KVTagBase;
 struct KVTooltipText;
 class KVQuestSubTask;
+class KVRenderList;
+class RV3EntityMesh;
+class RV3Shader;
 class KVQuestSubTaskContainer;
 class KVTradeRoute;
 class KVWorldPatch;
@@ -442,6 +445,26 @@ public:
     void UpdateBuffs(float milliseconds);
     uint64_t GetBuffMask() const { return m_buffMask; }
     const std::map<int64_t, std::unique_ptr<KVEntityBuff>>& GetBuffs() const { return m_buffs; }
+
+    // Resource chips: an amount shown as stacks of chips of 1, 2, 5 and 10
+    // on an arc around the object, in rings that grow outwards.
+    // One chip's render data, kept by the render list as the entry's owner.
+    struct ResourceChipRecord {
+        std::array<float, 16> chipMatrix{};
+        std::array<float, 16> worldMatrix{};
+        std::array<float, 4>  colour{};
+        KVCmdObject*          object = nullptr;  // not owned
+    };
+    // Lays out the chips for the amount on the arc from firstAngle to
+    // lastAngle (radians) at that ring radius, each chip of size (diameter,
+    // height) scaled before the transform, and adds two render objects per
+    // chip (layers 23 and 24). Nothing when a chip mesh is missing.
+    void AddResourceChips(KVRenderList& list, const std::array<float, 16>& transform, uint32_t amount,
+                          float firstAngle, float lastAngle, float radius, const std::array<float, 2>& chipSize,
+                          const std::array<float, 16>& worldMatrix, const std::array<float, 4>& colour);
+    // The render callback of a chip: owner is its ResourceChipRecord.
+    static void DrawResourceChip(void* owner, RV3EntityMesh* mesh, RV3Shader* shader,
+                                 const std::array<float, 3>& params);
 
     // Quest subtasks add and remove themselves here.
     KVQuestSubTask*& CargoWatcher() { return m_cargoWatcher; }

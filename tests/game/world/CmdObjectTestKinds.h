@@ -351,6 +351,8 @@ struct TestCommandType : KVEntityCommandType {
         m_showsRunningProgress = runningProgress;
         SetKey("command", name);
     }
+    void SetArticle(uint32_t article) { m_article = article; }
+    void SetShowsPendingProgress(bool shows) { m_showsPendingProgress = shows; }
 };
 
 // The application's entity services as far as commands need them: a
@@ -365,7 +367,10 @@ public:
                  {KVEntityCommandType::kCamp, "Camp"},
                  {KVEntityCommandType::kConstruct, "Construct"},
                  {KVEntityCommandType::kMove, "move"},
-                 {KVEntityCommandType::kRebel, "rebel"}})
+                 {KVEntityCommandType::kRebel, "rebel"},
+                 {KVEntityCommandType::kDropCargo, "dropcargo"},
+                 {KVEntityCommandType::kDestroyCargo, "destroycargo"},
+                 {KVEntityCommandType::kExtinguishCargo, "extinguishcargo"}})
             m_types[name] = std::make_unique<TestCommandType>(kind, name);
     }
     KVEntityCommandType& Type(const std::string& name) { return *m_types.at(name); }
