@@ -39,7 +39,7 @@ constexpr int32_t kAddToSelectionText = 5102;
 constexpr int32_t kDummyFirstAction = 5107;
 constexpr int32_t kRemoveFromSelectionText = 5119;
 constexpr int32_t kDummySecondAction = 5120;
-constexpr uint32_t kCommandNameField = 2;
+constexpr uint32_t kHintCommandField = 2;
 // The scene's input mode while a command is armed.
 constexpr int32_t kArmedInputMode = 2;
 // A command kind that hints only at the object under it when it is a brigade.
@@ -79,7 +79,7 @@ std::wstring BindingText(const KVCmdObject& object, const wchar_t* action) {
 void SetCommandName(RV3MacroString& line, const wchar_t* argument, const KVEntityCommand& command) {
     const KVEntityCommandType* type = command.GetCommandType();
     const uint32_t article = type ? type->GetArticle() : 0;
-    line.SetTextArgument(argument, static_cast<int32_t>(HintTexts().GetPairIndex(article, kCommandNameField)), kHintModule);
+    line.SetTextArgument(argument, static_cast<int32_t>(HintTexts().GetPairIndex(article, kHintCommandField)), kHintModule);
 }
 
 bool SwapsSelectionKeys(const KVCmdObject& object) {
