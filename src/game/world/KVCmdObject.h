@@ -202,8 +202,8 @@ public:
     float GetContentsMarkerRadius() const;
     // Queues one miniature base per counted content, staggered up a column
     // (others grey, combatants black, generals gold), in layers 23 and 24.
-    void AddContentsMarkers(KVRenderList& list, const float worldTransform[16], const float displayTransform[16],
-                            float alpha);
+    void AddContentsMarkers(KVRenderList& list, const std::array<float, 16>& worldTransform,
+                            const std::array<float, 16>& displayTransform, float alpha);
     // The container shared by every object of the list, or empty.
     static Ref GetCommonContainer(const std::list<Ref>& objects);
     // The object whose panel stands for a selection.
