@@ -3,7 +3,8 @@
 //      of each type that makes one; particle emitters think and their particles move for a few
 //      frames, buffs fade and draw their icons; formation types lay out formations of a few sizes,
 //      which are resized, respaced, reversed and copied; units switch through every mode and pick actions;
-//      missiles launch and fly until they find no ground outside a game.
+//      missiles launch and fly until they find no ground outside a game; cargo piles make their
+//      item mesh and lay out their stack.
 //  'C' a "resources\data\commanderrors.xnt": the command-error texts read as at start-up (an
 //      unknown key or text name refused with the engine's or the string table's error), and
 //      every code then formatted in the three modes.
@@ -56,6 +57,8 @@
 #include "game/units/KVEntityMissile.h"
 #include "game/units/KVEntityUnit.h"
 #include "game/units/KVUnitAction.h"
+#include "game/world/KVEntityCargoPile.h"
+#include "game/world/KVRenderList.h"
 #include "platform/CrtRand.h"
 #include "platform/fs/FileSystem.h"
 #include "rv3/3d/mesh/RV3EntityObjectMeshType.h"
@@ -146,6 +149,18 @@ void ExerciseMissile(KVEntityMissile& missile) {
     }
 }
 
+// A pile makes its item mesh from its type's reference and lays out its stack of items.
+void ExercisePile(KVEntityCargoPile& pile) {
+    pile.EnsureMesh(nullptr);
+    pile.SetStacked(true);
+    pile.SetAmount(7.0f);
+    std::vector<KVEntityCargoPile::CommandEntry> commands;
+    pile.GetCommands(commands);
+    KVRenderList list;
+    pile.GetRenderObjects(list);
+    pile.ReleaseMesh();
+}
+
 void Exercise(RV3EntityBaseType& type, RV3EntityBase& entity) {
     if (auto* formations = dynamic_cast<KVEntityFormationType*>(&type)) ExerciseFormations(*formations);
     if (auto* emitter = dynamic_cast<RV3EntityParticleSystem*>(&entity)) {
@@ -168,6 +183,7 @@ void Exercise(RV3EntityBaseType& type, RV3EntityBase& entity) {
         buff->Remove();
         buff->Think(600);
     }
+    if (auto* pile = dynamic_cast<KVEntityCargoPile*>(&entity)) ExercisePile(*pile);
     if (auto* unit = dynamic_cast<KVEntityUnit*>(&entity)) ExerciseUnit(*unit);
     if (auto* missile = dynamic_cast<KVEntityMissile*>(&entity)) ExerciseMissile(*missile);
 }

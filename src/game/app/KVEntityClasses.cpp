@@ -12,6 +12,7 @@
 #include "game/units/KVEntityMissileType.h"
 #include "game/units/KVEntityUnitType.h"
 #include "game/world/KVEntityBloodParticles.h"
+#include "game/world/KVEntityCargoPileType.h"
 #include "game/world/KVEntityDustParticles.h"
 #include "game/world/KVEntityFireParticles.h"
 #include "game/world/KVEntityHarvestParticles.h"
@@ -64,7 +65,7 @@ const KVEntityClass kGameEntityClasses[] = {
     {"mine", nullptr},
     {"fort", nullptr},
     {"villa", nullptr},
-    {"cargopile", nullptr},
+    {"cargopile", &PrototypeOf<KVEntityCargoPileType>},
     {"turret", nullptr},
     {"shrine", &PrototypeOf<KVEntityShrineType>},
     {"outpost", &PrototypeOf<KVEntityOutpostType>},

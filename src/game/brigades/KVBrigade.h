@@ -364,6 +364,8 @@ public:
     // The best of each skill among the generals it carries.
     void UpdateGeneralSkills();
     const std::array<int32_t, kSkillCount>& GetGroupSkills() const { return m_groupSkills; }
+    // Its own levels of initiative, logistics, heroics and engineering (0-based).
+    std::array<int32_t, kSkillCount> GetSkillLevels() const { return {m_initiative, m_logistics, m_heroics, m_engineering}; }
     // Fighting units it and what it carries can lend a garrison.
     int32_t CountFightingUnits() const;
     // Strength of the first fighting brigade it carries; 0 when none.

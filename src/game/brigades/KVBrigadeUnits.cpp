@@ -308,7 +308,10 @@ void KVBrigade::DropSupplyPile() {
     const RV3PtrListIterTypes::tracked_iterator<KVEntityCargoPile> listed = world->AddCargoPile(pile);
     // A pile on land lies in the path region under it, which lists it for the brigades passing by.
     if (IsWaterUnit()) return;
-    if (KVPathRegion* region = world->FindPathRegionAt(m_pos)) region->AddCargoPile(KVPathRegion::ObjectRef(listed));
+    if (KVPathRegion* region = world->FindPathRegionAt(m_pos)) {
+        region->AddCargoPile(KVPathRegion::ObjectRef(listed));
+        pile->SetPathRegion(region);
+    }
 }
 
 void KVBrigade::GetUnits(std::vector<KVEntityUnit*>& out) const {

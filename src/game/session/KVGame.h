@@ -301,6 +301,11 @@ public:
     RV3Shader* GetBuildingShader() const override;
     // A dropped cargo pile (never one of the cargo-pile index).
     RV3PtrListIterTypes::tracked_iterator<KVEntityCargoPile> TrackCargoPileById(uint32_t id);
+    // A new pile of the cargo type ("supplypile" for supplies, "orepile" for
+    // ore) with that amount and stacked flag, entered in the cargo-pile index
+    // with an ID of the transient space; empty when no pile was made.
+    RV3PtrListIterTypes::tracked_iterator<KVEntityCargoPile> CreateCargoPile(int32_t cargoType, float amount,
+                                                                            bool stacked);
     // Appends the object to its list, which owns it from then on; a trade
     // route, a raid node and a dropped pile first get a fresh ID. Null gives
     // an empty reference and changes nothing. The object keeps the
@@ -529,11 +534,21 @@ public:
                                     uint32_t capacity) const override;
     uint32_t QueryCitiesInSquare(const RV3Vector& centre, float halfSize, KVCity** out,
                                  uint32_t capacity) const override;
+    uint32_t QueryCargoPilesInSquare(const RV3Vector& centre, float halfSize, KVEntityCargoPile** out,
+                                     uint32_t capacity) const override;
+    bool IsGroundUsable(const RV3Vector& point, uint32_t moverFlags) const override;
+    RV3EntityMesh* GetResourceChipMesh(uint32_t digit) const override;
+    // The chip mesh entity made for a digit of the globals' "resourcechipmesh" keys.
+    void SetResourceChipEntity(uint32_t digit, std::unique_ptr<RV3EntityBase> chip);
     KVBrigade* FindBrigadeByTag(const std::string& tag) override;
     bool FindCommandErrorOverride(uint32_t code, uint32_t& textIndex) const override;
     int32_t GetSidePanelMode() const override { return m_sidePanelMode; }
     // The interface records the mode each time it fills the side panel.
     void SetSidePanelMode(int32_t mode) { m_sidePanelMode = mode; }
+    // The mesh of the contents markers, which the world scene makes from
+    // "miniaturebaseent" when it starts; null until then or when it is no mesh.
+    RV3EntityMesh* GetMiniatureBaseMesh() const override;
+    void SetMiniatureBase(std::unique_ptr<RV3EntityBase> entity) { m_miniatureBaseEntity = std::move(entity); }
     const std::array<float, 10>& GetBrigadeThreatTable() const override { return m_brigadeThreatTable; }
     void SetBrigadeThreatTable(const std::array<float, 10>& table) { m_brigadeThreatTable = table; }
     bool IsSegmentBlocked(const RV3Vector& from, const RV3Vector& to, KVPathRegion* hint, uint32_t moverFlags,
@@ -570,7 +585,7 @@ public:
     RV3XMLTree* GetMessageLog() const { return m_messageLog.get(); }
     void SetMessageLog(std::unique_ptr<RV3XMLTree> log);
     // The player's boundary; null when the scenario sets none.
-    const RV3StaticPoly* GetBoundary() const { return m_boundary.get(); }
+    const RV3StaticPoly* GetBoundary() const override { return m_boundary.get(); }
     void SetBoundary(std::unique_ptr<RV3StaticPoly> boundary);
     // The one-time tips shown (AlertTip), the alerts that pause (AutoPause)
     // and the campaign's unlocks (Unlock), by index.

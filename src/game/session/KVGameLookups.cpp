@@ -2,6 +2,8 @@
 
 #include "game/session/KVGame.h"
 #include "game/session/KVGameCamera.h"
+#include "game/world/KVEntityCargoPileType.h"
+#include "game/world/KVSelectionRefresh.h"
 #include "game/units/KVEntityUnit.h"
 #include "game/units/KVUnitAction.h"
 #include "game/world/KVWorldPatch.h"
@@ -140,6 +142,26 @@ RV3PtrListIterTypes::tracked_iterator<KVRaidNode> KVGame::AddRaidNode(KVRaidNode
 RV3PtrListIterTypes::tracked_iterator<KVEntityCargoPile> KVGame::AddCargoPile(KVEntityCargoPile* pile) {
     if (pile) pile->AllocateID(KVWorldObject::kTransientIdAndMask, KVWorldObject::kTransientIdOrMask);
     return Append(m_cargoPiles, pile);
+}
+
+RV3PtrListIterTypes::tracked_iterator<KVEntityCargoPile> KVGame::CreateCargoPile(int32_t cargoType, float amount,
+                                                                                 bool stacked) {
+    const char* typeName = cargoType == KVCmdObject::kCargoSupplies ? "supplypile"
+                           : cargoType == KVCmdObject::kCargoOre    ? "orepile"
+                                                                    : nullptr;
+    RV3EntityManagerServices* entities = GetApp() ? GetApp()->GetEntityManager() : nullptr;
+    if (!typeName || !entities) return {};
+    std::unique_ptr<RV3EntityBase> made = entities->CreateEntity("cargopile", typeName, KVEntityCargoPileType::kClassId);
+    auto* pile = dynamic_cast<KVEntityCargoPile*>(made.get());
+    if (!pile) return {};
+    made.release();
+    pile->SetAmount(amount);
+    pile->SetStacked(stacked);
+    if (pile->IsSelected()) KVSelectionRefresh::AddBits(KVSelectionRefresh::kRefreshStatusIcons);
+    pile->AllocateID(KVWorldObject::kTransientIdAndMask, KVWorldObject::kTransientIdOrMask);
+    // The creator places the pile after this, so it enters the index's list;
+    // the quadtree takes it with its bounds when the index is rebuilt.
+    return m_cargoPileIndex.Insert(pile);
 }
 
 // A brigade joins the brigade list as it is made, so the dummy is there

@@ -3,6 +3,7 @@
 #include "game/cities/KVCity.h"
 #include "game/cities/KVEntityBuilding.h"
 #include "game/session/KVGame.h"
+#include "rv3/3d/mesh/RV3EntityMesh.h"
 
 void KVGame::GetRegionsInRadius(const RV3Vector& centre, float radius, PathRegionSet& regions) const {
     KVPathRegion* start = FindPathRegionAt(centre);
@@ -32,6 +33,24 @@ uint32_t KVGame::QueryBuildingsInSquare(const RV3Vector& centre, float halfSize,
 
 uint32_t KVGame::QueryCitiesInSquare(const RV3Vector& centre, float halfSize, KVCity** out, uint32_t capacity) const {
     return QuerySquare(m_cities.GetTree(), centre, halfSize, out, capacity);
+}
+
+uint32_t KVGame::QueryCargoPilesInSquare(const RV3Vector& centre, float halfSize, KVEntityCargoPile** out,
+                                         uint32_t capacity) const {
+    return QuerySquare(m_cargoPileIndex.GetTree(), centre, halfSize, out, capacity);
+}
+
+bool KVGame::IsGroundUsable(const RV3Vector& point, uint32_t moverFlags) const {
+    return m_regions.LookupPathRegion(point, nullptr, moverFlags).blocked == 0;
+}
+
+RV3EntityMesh* KVGame::GetResourceChipMesh(uint32_t digit) const {
+    if (digit >= kResourceChipCount) return nullptr;
+    return dynamic_cast<RV3EntityMesh*>(m_resourceChipEntities[digit].get());
+}
+
+void KVGame::SetResourceChipEntity(uint32_t digit, std::unique_ptr<RV3EntityBase> chip) {
+    if (digit < kResourceChipCount) m_resourceChipEntities[digit] = std::move(chip);
 }
 
 KVBrigade* KVGame::FindBrigadeByTag(const std::string& tag) {

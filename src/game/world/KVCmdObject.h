@@ -29,15 +29,22 @@ class KVEntityFaction;
 class KVWorldContext;
 class KVPathMesh;
 class KVPathRegion;
+class KVRenderList;
+class KVSelectionPanel;
 struct KVProgressInfo;
 class KVTagBase;
 struct KVTooltipText;
 class KVQuestSubTask;
+class KVRenderList;
+class RV3EntityMesh;
+class RV3Shader;
 class KVQuestSubTaskContainer;
 class KVTradeRoute;
 class KVWorldPatch;
 class RV3App;
+class RV3EntityGUISpriteGroup;
 class RV3EntityGUIWindow;
+class RV3MacroString;
 class RV3XMLTree;
 
 class KVCmdObject : public virtual KVWorldObject {
@@ -196,6 +203,10 @@ public:
     uint32_t CountContainedUnits(bool includeGeneralsAndEscorts) const;
     // Height the column of contents markers takes.
     float GetContentsMarkerRadius() const;
+    // Queues one miniature base per counted content, staggered up a column
+    // (others grey, combatants black, generals gold), in layers 23 and 24.
+    void AddContentsMarkers(KVRenderList& list, const std::array<float, 16>& worldTransform,
+                            const std::array<float, 16>& displayTransform, float alpha);
     // The container shared by every object of the list, or empty.
     static Ref GetCommonContainer(const std::list<Ref>& objects);
     // The object whose panel stands for a selection.
@@ -294,6 +305,41 @@ public:
     virtual void GetScreenAnchor(RV3Vector& out, RV3EntityGUIWindow* window, bool atBase, bool clamp,
                                  const RV3Vector& size, RV3Vector* objectPoint);
     virtual void GetPortraitUVs(float (&uv)[4]) const;
+    // The name the panel's title and the details list show; none here.
+    virtual std::wstring GetDisplayName() const { return {}; }
+    // The row's shared stat text, emptied; the entry is not read here.
+    virtual RV3MacroString* GetStatText(int32_t entry, int32_t row);
+    // The tooltip of a panel entry: the shared tooltip text, emptied.
+    virtual RV3MacroString* GetDetailsText(int32_t entry);
+    // The skill stars of a panel entry at a point of the group; none here.
+    virtual void FillSkillStars(int32_t /*entry*/, RV3EntityGUISpriteGroup& /*group*/, float /*x*/, float /*y*/) {}
+    // Up to three bars under a portrait icon (cells of the 32 by 64 bar
+    // atlas and fill values); their count, none here.
+    virtual int32_t GetPortraitBars(std::array<int32_t, 3>& /*cells*/, std::array<float, 3>& /*values*/,
+                                    int32_t /*mode*/) const {
+        return 0;
+    }
+    // The large portrait and the title line of the selection panel.
+    virtual void FillPortraitSlot(KVSelectionPanel& panel);
+    // The grid of small portraits of the listed objects of a list.
+    void FillPortraitIcons(KVSelectionPanel& panel, const float position[2], float width, int32_t rows,
+                           const std::list<Ref>& objects, int32_t mode);
+    // The panel's entry rows: text, icon, gauge and skill stars.
+    void FillPortraitBars(KVSelectionPanel& panel, RV3EntityGUISpriteGroup& group, uint32_t count, float width);
+    // The title text of the panel, into the shared title text (see FillPortraitSlot).
+    void BuildTitleText(RV3MacroString& title) const;
+    // One icon per shown buff on the squares around a portrait at (x, y).
+    virtual void FillBuffSprites(RV3EntityGUISpriteGroup& group, float x, float y) const;
+    // Completes the shared tooltip text with the hint lines of the inputs
+    // that act on the object (mode 2 leaves out the second line, mode 1 lets
+    // the context order's hint take it) and returns it.
+    RV3MacroString* BuildCommandTooltip(const KVSelectionPanel& panel, int32_t mode);
+    // The details block of the tooltip (buffs, generals and contained
+    // brigades) as rich text; empty when there is nothing to show.
+    std::wstring& BuildDetailsText(std::wstring& out) const;
+    // The tooltip text every kind's tooltip shares, and the twelve shared stat texts.
+    static RV3MacroString& SharedTooltipText();
+    static RV3MacroString& SharedStatText(int32_t row);
 
     // Factions.
     // The captor faction while captured, else the own faction; -1 for none.
@@ -429,6 +475,26 @@ public:
     void UpdateBuffs(float milliseconds);
     uint64_t GetBuffMask() const { return m_buffMask; }
     const std::map<int64_t, std::unique_ptr<KVEntityBuff>>& GetBuffs() const { return m_buffs; }
+
+    // Resource chips: an amount shown as stacks of chips of 1, 2, 5 and 10
+    // on an arc around the object, in rings that grow outwards.
+    // One chip's render data, kept by the render list as the entry's owner.
+    struct ResourceChipRecord {
+        std::array<float, 16> chipMatrix{};
+        std::array<float, 16> worldMatrix{};
+        std::array<float, 4>  colour{};
+        KVCmdObject*          object = nullptr;  // not owned
+    };
+    // Lays out the chips for the amount on the arc from firstAngle to
+    // lastAngle (radians) at that ring radius, each chip of size (diameter,
+    // height) scaled before the transform, and adds two render objects per
+    // chip (layers 23 and 24). Nothing when a chip mesh is missing.
+    void AddResourceChips(KVRenderList& list, const std::array<float, 16>& transform, uint32_t amount,
+                          float firstAngle, float lastAngle, float radius, const std::array<float, 2>& chipSize,
+                          const std::array<float, 16>& worldMatrix, const std::array<float, 4>& colour);
+    // The render callback of a chip: owner is its ResourceChipRecord.
+    static void DrawResourceChip(void* owner, RV3EntityMesh* mesh, RV3Shader* shader,
+                                 const std::array<float, 3>& params);
 
     // Quest subtasks add and remove themselves here.
     KVQuestSubTask*& CargoWatcher() { return m_cargoWatcher; }

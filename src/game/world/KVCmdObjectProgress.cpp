@@ -7,6 +7,7 @@
 #include "game/commands/KVEntityCommandType.h"
 #include "game/world/KVCmdObject.h"
 #include "game/world/KVProgressInfo.h"
+#include "game/world/KVWorldContext.h"
 #include "rv3/core/RV3Language.h"
 
 namespace {
@@ -47,7 +48,9 @@ void KVCmdObject::GetProgressInfo(KVProgressInfo& progress) {
         return;
     }
     progress.SetFraction(fraction);
-    if (!command->IsRecentlyProgressed()) {
+    // The object's game tells the day: a command made outside a game has none of its own.
+    const KVWorldContext* world = GetWorld();
+    if (!world || !command->IsRecentlyProgressed(world->GetGameDay())) {
         progress.text.SetStringRef(kHaltedText, kv);
         return;
     }

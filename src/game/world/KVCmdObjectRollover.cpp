@@ -18,10 +18,10 @@ constexpr float kPortraitSize = 0.05625f;
 constexpr float kStripX = 0.059375f;
 constexpr float kStripWidth = 0.09375f;
 constexpr float kIconX = 0.0625f;
-constexpr float kIconSize = 0.0125f;
+constexpr float kRolloverIconSize = 0.0125f;
 constexpr float kBarX = 0.078125f;
 constexpr float kBarWidth = 0.071875f;
-constexpr float kBarHeight = 0.0125f;
+constexpr float kRolloverBarHeight = 0.0125f;
 
 // Cells of the interface atlas: 32 columns of 1/32, rows of 1/64, inset by a texel.
 constexpr float kCellWidth = 0.029296875f;
@@ -86,9 +86,9 @@ void KVCmdObject::FillRolloverWindow(RV3EntityGUIWindow* sceneWindow) {
         const float row = static_cast<float>(i);
         const float top = y + (0.5f * (row + 1.0f) + 2.0f * row) * kUnit + offset;
         const RolloverBar& bar = bars[i];
-        AddWhite(*icons, x + kIconX, top, kIconSize, kIconSize, CellU(bar.iconCell), CellV(bar.iconCell, kIconInset));
-        AddWhite(*icons, x + kBarX, top, kBarWidth, kBarHeight, kBarBackgroundU, kBarBackgroundV);
-        AddWhite(*icons, x + kBarX, top, std::clamp(bar.fraction, 0.0f, 1.0f) * kBarWidth, kBarHeight,
+        AddWhite(*icons, x + kIconX, top, kRolloverIconSize, kRolloverIconSize, CellU(bar.iconCell), CellV(bar.iconCell, kIconInset));
+        AddWhite(*icons, x + kBarX, top, kBarWidth, kRolloverBarHeight, kBarBackgroundU, kBarBackgroundV);
+        AddWhite(*icons, x + kBarX, top, std::clamp(bar.fraction, 0.0f, 1.0f) * kBarWidth, kRolloverBarHeight,
                  CellU(bar.barCell), CellV(bar.barCell, kBarInset));
     }
 }

@@ -1,6 +1,8 @@
 #include "game/world/KVEntityCargoPileType.h"
 
 #include "game/world/KVCmdObject.h"
+#include "game/world/KVEntityCargoPile.h"
+#include "rv3/app/RV3App.h"
 #include "rv3/core/RV3Base.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3Language.h"
@@ -48,4 +50,8 @@ void KVEntityCargoPileType::ReadKeys(RV3ConfigNode& definition) {
 
 bool KVEntityCargoPileType::IsA(uint32_t classId) const {
     return classId == kClassId || RV3EntityBaseType::IsA(classId);
+}
+
+std::unique_ptr<RV3EntityBase> KVEntityCargoPileType::CreateInstance() {
+    return std::make_unique<KVEntityCargoPile>(this, dynamic_cast<RV3App*>(GetApp()));
 }

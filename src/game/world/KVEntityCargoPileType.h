@@ -12,6 +12,7 @@
 //   "cargotype"        "supplies" or "ore" (anything else raises)
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "base/RV3FourCC.h"
@@ -28,6 +29,8 @@ public:
 
     // Answers PILE and any class.
     bool IsA(uint32_t classId) const override;
+    // A new pile of this type.
+    std::unique_ptr<RV3EntityBase> CreateInstance() override;
 
     float GetTonsPerItem() const { return m_tonsPerItem; }
     float GetLossPerDay() const { return m_lossPerDay; }

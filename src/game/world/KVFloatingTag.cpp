@@ -14,7 +14,7 @@ constexpr float kFastStartHeight = 30.0f;
 constexpr float kFastRate = 3.0f;
 constexpr float kSlowRate = 0.4f;
 constexpr float kShownSeconds = 2.0f;
-constexpr float kTextLift = 0.003125f;
+constexpr float kFloatingTextLift = 0.003125f;
 
 }  // namespace
 
@@ -47,7 +47,7 @@ void KVFloatingTag::Update(float frameMs) {
     if (RV3EntityGUIWindow* icon = GetPiece(Piece::Icon)) icon->SetVisible(false);
     if (RV3EntityGUIWindow* text = GetPiece(Piece::Text)) {
         RefreshTextPiece();
-        Place(text, false, GetAnchorX() - m_textWidth / 2.0f, GetAnchorY() - m_textHeight / 2.0f + kTextLift,
+        Place(text, false, GetAnchorX() - m_textWidth / 2.0f, GetAnchorY() - m_textHeight / 2.0f + kFloatingTextLift,
               text->GetWidth(), text->GetHeight(), alpha);
     }
 }

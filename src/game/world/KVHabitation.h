@@ -13,6 +13,8 @@
 
 class KVEntityTurret;
 class KVPathRegion;
+class KVSelectionPanel;
+class RV3MacroString;
 
 class KVHabitation : public KVCmdObject {
 public:
@@ -34,6 +36,18 @@ public:
     float GetTradeRate() const override;
     // "togglestockpile" steps the level; every action redraws the panel and clicks.
     void HandleGUIAction(int32_t action, const std::map<std::wstring, std::wstring>& params) override;
+
+    // Side-panel rows 6 to 11 of the place's figures, and the stockpile buttons.
+    void FillStatRows(KVSelectionPanel& panel, bool showControls);
+    // Rows of supplies (4), stockpile target (5), consumption (6), trade (7)
+    // and garrison (29); other kinds are the command object's.
+    RV3MacroString* GetStatText(int32_t kind, int32_t row) override;
+    RV3MacroString* GetDetailsText(int32_t kind) override;
+    int32_t GetStatIcon(int32_t kind) const override;
+    // The encyclopedia article of the details text last built; 0 for none.
+    static uint32_t GetDetailsArticle();
+    // The net flow of the place's trade routes into it, per day.
+    float GetNetTradeFlow();
 
     // The kind's name, a game text.
     virtual std::wstring GetKindName() const = 0;

@@ -18,8 +18,8 @@ namespace {
 
 constexpr float kTurn = 2.0f * std::numbers::pi_v<float>;
 constexpr float kTextGap = 0.0125f;
-constexpr float kTextLift = 0.003125f;
-constexpr float kBarHeight = 0.009375f;
+constexpr float kObjectTextLift = 0.003125f;
+constexpr float kProgressBarHeight = 0.009375f;
 constexpr float kBarRise = 0.01875f;
 constexpr float kLargeGearSize = 0.075f;
 constexpr float kSmallGearSize = 0.025f;
@@ -97,7 +97,7 @@ void KVObjectTag::Update(float frameMs) {
     if (RV3EntityGUIWindow* text = GetPiece(Piece::Text)) {
         if (hovered) {
             RefreshTextPiece();
-            Place(text, false, x + m_iconSize / 2.0f + kTextGap, y - m_textHeight / 2.0f + kTextLift, text->GetWidth(),
+            Place(text, false, x + m_iconSize / 2.0f + kTextGap, y - m_textHeight / 2.0f + kObjectTextLift, text->GetWidth(),
                   text->GetHeight(), fade);
         } else {
             Hide(text);
@@ -110,7 +110,7 @@ void KVObjectTag::Update(float frameMs) {
             Hide(background);
     }
     Place(GetPiece(Piece::ProgressBar), false, x + m_iconSize / 2.0f + kTextGap, y + m_iconSize / 2.0f - kBarRise,
-          m_textWidth * GetProgress(), kBarHeight, fade);
+          m_textWidth * GetProgress(), kProgressBarHeight, fade);
     PlaceGears(fade);
 }
 

@@ -15,4 +15,5 @@ const std::vector<KVRenderList::Entry>& KVRenderList::GetLayer(int32_t layer) co
 
 void KVRenderList::Clear() {
     for (auto& layer : m_layers) layer.clear();
+    m_data.clear();
 }

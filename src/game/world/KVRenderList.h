@@ -2,10 +2,13 @@
 // The world scene's list of what to draw this frame, in numbered layers:
 // world objects append their drawables to it (KVWorldObject::GetRenderObjects)
 // and the scene later calls each entry's draw callback with the entry's
-// owner, mesh and parameters and the shader of the pass it draws.
+// owner, mesh and parameters and the shader of the pass it draws. A data
+// block too large for the parameters is kept by the list (KeepData) until
+// it is emptied, and an entry's owner points at it.
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class RV3EntityMesh;
@@ -13,7 +16,8 @@ class RV3Shader;
 
 class KVRenderList {
 public:
-    static constexpr int32_t kLayerCount = 32;
+    // One layer per shader slot of the world scene's slot table.
+    static constexpr int32_t kLayerCount = 50;
 
     using DrawCallback = void (*)(void* owner, RV3EntityMesh* mesh, RV3Shader* shader,
                                   const std::array<float, 3>& params);
@@ -28,14 +32,22 @@ public:
         uint32_t             flags = 0;
     };
 
-    // Appends an entry to the layer; a layer outside 0 .. 31 takes nothing.
+    // Appends an entry to the layer; a layer outside 0 .. 49 takes nothing.
     void AddRenderObject(int32_t layer, int32_t textureId, int32_t renderValue, DrawCallback draw, void* owner,
                          RV3EntityMesh* mesh, const std::array<float, 3>& params, uint32_t flags);
-    // The entries of a layer in the order they came; empty outside 0 .. 31.
+    // The entries of a layer in the order they came; empty outside 0 .. 49.
     const std::vector<Entry>& GetLayer(int32_t layer) const;
-    // Empties every layer, keeping their storage.
+    // Keeps the block until the list is emptied; the block, for an entry's owner.
+    template <class T>
+    T* KeepData(std::unique_ptr<T> block) {
+        T* kept = block.get();
+        m_data.push_back(std::shared_ptr<void>(std::move(block)));
+        return kept;
+    }
+    // Empties every layer, keeping their storage, and frees the kept blocks.
     void Clear();
 
 private:
     std::array<std::vector<Entry>, kLayerCount> m_layers;
+    std::vector<std::shared_ptr<void>>          m_data;
 };

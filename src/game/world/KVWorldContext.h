@@ -31,12 +31,15 @@ class KVBloodDecal;
 class KVBrigade;
 class KVCollisionManager;
 class KVEntityCargoPile;
+class RV3EntityMesh;
 class KVCity;
 class KVEntityBuilding;
 class KVCmdObject;
 class KVEntityMissile;
 class KVEntityUnit;
 class KVMapRegion;
+class RV3EntityMesh;
+class RV3StaticPoly;
 class KVPathRegionGraph;
 class KVPathSearch;
 class KVPressurePlateManager;
@@ -169,6 +172,15 @@ public:
                                             uint32_t capacity) const = 0;
     virtual uint32_t QueryCitiesInSquare(const RV3Vector& centre, float halfSize, KVCity** out,
                                          uint32_t capacity) const = 0;
+    // Cargo piles: the piles of the game's cargo-pile index by square, and
+    // whether a point lies in a path region that a mover of those flags
+    // may use, where a new pile may be placed.
+    virtual uint32_t QueryCargoPilesInSquare(const RV3Vector& centre, float halfSize, KVEntityCargoPile** out,
+                                             uint32_t capacity) const = 0;
+    virtual bool IsGroundUsable(const RV3Vector& point, uint32_t moverFlags) const = 0;
+    // The resource chip mesh of that digit (chip values 1, 2, 5 and 10 for
+    // 0 to 3); null when it is missing.
+    virtual RV3EntityMesh* GetResourceChipMesh(uint32_t digit) const = 0;
     // The first brigade of the game's list whose script tag is exactly the text; null when none.
     virtual KVBrigade* FindBrigadeByTag(const std::string& tag) = 0;
 
@@ -180,6 +192,11 @@ public:
     // which the AI reads from the globals table; all 0 until it does. Path
     // requests weigh the brigades in the way by it.
     virtual const std::array<float, 10>& GetBrigadeThreatTable() const = 0;
+    // The player's boundary; null when the scenario sets none.
+    virtual const RV3StaticPoly* GetBoundary() const = 0;
+    // The mesh of the bases that mark an object's contents; null until the
+    // world scene makes it.
+    virtual RV3EntityMesh* GetMiniatureBaseMesh() const = 0;
 
     // The game's pressure plates, which scripts add to.
     virtual KVPressurePlateManager& GetPressurePlateManager() = 0;

@@ -38,6 +38,7 @@
 #include "rv3/app/RV3App.h"
 #include "rv3/core/RV3Base.h"
 #include "rv3/core/RV3Exception.h"
+#include "rv3/core/RV3Language.h"
 #include "rv3/2d/RV3StaticPoly.h"
 #include "rv3/core/RV3PtrList.h"
 #include "rv3/entities/RV3ConfigNode.h"
@@ -144,6 +145,13 @@ struct TestGameScene : KVEntityGameScene {
     void AddLogMessage(MessageLogItem item) override { log.push_back(std::move(item)); }
     KVCaptionManager& GetCaptionManager() override { return captionManager; }
     void UpdateBoundary() override { ++boundaryUpdates; }
+    // The default order's hint of the selection, a text of the game's table; -1 for none.
+    bool FormatContextCommandHint(RV3MacroString& line) const override {
+        if (contextHint == -1) return false;
+        line.SetStringRef(contextHint, static_cast<int32_t>(kLanguageKV));
+        return true;
+    }
+    int32_t                     contextHint = -1;
 
     RV3PtrList<KVTagBase>       tags;
     int                         boundaryUpdates = 0;
@@ -343,6 +351,8 @@ struct TestCommandType : KVEntityCommandType {
         m_showsRunningProgress = runningProgress;
         SetKey("command", name);
     }
+    void SetArticle(uint32_t article) { m_article = article; }
+    void SetShowsPendingProgress(bool shows) { m_showsPendingProgress = shows; }
 };
 
 // The application's entity services as far as commands need them: a
@@ -357,7 +367,10 @@ public:
                  {KVEntityCommandType::kCamp, "Camp"},
                  {KVEntityCommandType::kConstruct, "Construct"},
                  {KVEntityCommandType::kMove, "move"},
-                 {KVEntityCommandType::kRebel, "rebel"}})
+                 {KVEntityCommandType::kRebel, "rebel"},
+                 {KVEntityCommandType::kDropCargo, "dropcargo"},
+                 {KVEntityCommandType::kDestroyCargo, "destroycargo"},
+                 {KVEntityCommandType::kExtinguishCargo, "extinguishcargo"}})
             m_types[name] = std::make_unique<TestCommandType>(kind, name);
     }
     KVEntityCommandType& Type(const std::string& name) { return *m_types.at(name); }

@@ -1,0 +1,383 @@
+// Cargo piles: the stack that follows the amount, decay and burning, the
+// fire orders of brigades, the drop order, safe places for new piles, the
+// texts, and the game's creation of piles.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "../../support/ScopedLanguageTables.h"
+#include "../session/NavigationFixture.h"
+#include "CmdObjectTestKinds.h"
+#include "game/KVLanguageModule.h"
+#include "game/world/KVProgressInfo.h"
+#include "game/world/KVSelectionRefresh.h"
+#include "rv3/core/RV3LanguageLoader.h"
+#include "rv3/core/RV3LanguageModule.h"
+
+using namespace kvworldtest;
+
+namespace {
+
+using State = KVEntityCargoPile::State;
+using Cmd = KVEntityCommandType;
+
+// A brigade of that subclass that records the orders it is handed.
+struct CarrierBrigade : TestBrigade {
+    CarrierBrigade(RV3App* app, KVBrigadeType* type) : KVWorldObject(app), TestBrigade(app, type) {}
+    int32_t ExecuteCommand(KVEntityCommand* command) override {
+        KVEntityCommand::VariableData cargo{};
+        handed.push_back({command->GetCommandType()->GetTypeName(),
+                          command->GetVariable(Cmd::kCargoType, cargo) ? cargo.i : -99, command->IsTargetChosen()});
+        return 1;
+    }
+    struct Order {
+        std::string name;
+        int32_t     cargoType;
+        bool        targetChosen;
+        bool operator==(const Order&) const = default;
+    };
+    std::vector<Order> handed;
+};
+
+class CargoPiles : public ::testing::Test {
+protected:
+    // A pile type of the keys, which outlives the piles made of it.
+    TestPileType& Type(const std::string& keys) {
+        PileDefinition definition(keys);
+        return *types.emplace_back(std::make_unique<TestPileType>(definition.Node()));
+    }
+    KVEntityCargoPile& Pile(TestPileType& type, float amount, bool stacked = false, uint32_t id = 50) {
+        auto& pile = world.Add(new KVEntityCargoPile(&type, app), id);
+        pile.SetAmount(amount);
+        pile.SetStacked(stacked);
+        return pile;
+    }
+    // One update of the pile after that many real seconds with the calendar stopped.
+    void ThinkAfterSeconds(KVEntityCargoPile& pile, float seconds) {
+        pile.StampTime();
+        game.GetGameTime().SetPaused(true);
+        game.GetGameTime().Update(seconds * 1000.0f);
+        game.GetGameTime().SetPaused(false);
+        pile.Think();
+    }
+    // One update of the pile after that many calendar days.
+    void ThinkAfterDays(KVEntityCargoPile& pile, float days) {
+        SetFrameAge(pile, days);
+        pile.Think();
+    }
+
+    std::vector<std::unique_ptr<TestPileType>> types;
+    TestBrigadeType  troops{KVBrigadeType::Subclass::None, 1.0f};
+    TestBrigadeType  caravans{KVBrigadeType::Subclass::Caravan, 1.0f};
+    TestApp          host;
+    KVGame&          game = host.game;
+    RV3App*          app = &host.app;
+    CommandRegistry& registry = host.registry;
+    TestWorld        world{game};
+};
+
+TEST_F(CargoPiles, AStackedPileGrowsOneItemPerPhaseUntilItShowsItsAmount) {
+    TestPileType& type = Type("");
+    KVEntityCargoPile& pile = Pile(type, 5.0f, true);  // 2.0 per item: 3 items wanted
+
+    std::vector<uint32_t> shownAtEachPhase;
+    for (int step = 0; step < 40 && pile.GetShownItems() < 4; ++step) {
+        const uint32_t before = pile.GetShownItems();
+        ThinkAfterSeconds(pile, 1.0f);
+        ASSERT_LE(pile.GetShownItems(), before + 1) << "never two items at once";
+        if (pile.GetShownItems() != before) {
+            shownAtEachPhase.push_back(pile.GetShownItems());
+            EXPECT_EQ(pile.GetState(), State::ItemAdded);
+            EXPECT_EQ(pile.GetItemScale(), 0.0f);
+        }
+        if (pile.GetState() == State::Idle && pile.GetShownItems() == 3) break;
+    }
+    EXPECT_EQ(shownAtEachPhase, (std::vector<uint32_t>{1, 2, 3}));
+    // The newest item grows a quarter per real second.
+    EXPECT_EQ(pile.GetState(), State::Idle);
+    ThinkAfterSeconds(pile, 1.0f);
+    EXPECT_EQ(pile.GetShownItems(), 3u);
+    EXPECT_EQ(pile.GetState(), State::Idle);
+
+    // Taking goods away shrinks the last item out in half a second.
+    pile.TakeAmount(2.0f);
+    ThinkAfterSeconds(pile, 0.0f);
+    EXPECT_EQ(pile.GetState(), State::ItemRemoved);
+    EXPECT_EQ(pile.GetShownItems(), 2u);
+    ThinkAfterSeconds(pile, 0.25f);
+    EXPECT_FLOAT_EQ(pile.GetItemScale(), 0.5f);
+    ThinkAfterSeconds(pile, 0.25f);
+    EXPECT_EQ(pile.GetState(), State::Idle);
+    EXPECT_EQ(pile.GetItemScale(), 1.0f);
+}
+
+TEST_F(CargoPiles, AnEmptySelfRemovingPileVanishesWhenStackedAndDiesAtOnceOtherwise) {
+    TestPileType& type = Type("<autodestruct>1</autodestruct>");
+    KVEntityCargoPile& stacked = Pile(type, 0.0f, true, 50);
+    ThinkAfterSeconds(stacked, 0.0f);
+    EXPECT_EQ(stacked.GetState(), State::Vanishing);
+    ThinkAfterSeconds(stacked, 0.25f);
+    EXPECT_EQ(stacked.GetState(), State::Vanishing);
+    ThinkAfterSeconds(stacked, 0.25f);
+    EXPECT_EQ(stacked.GetState(), State::Dead);
+    EXPECT_EQ(stacked.GetItemScale(), 1.0f);
+
+    KVEntityCargoPile& plain = Pile(type, 0.0f, false, 51);
+    ThinkAfterSeconds(plain, 0.0f);
+    EXPECT_EQ(plain.GetState(), State::Dead);
+
+    // Refilled while it vanishes, it comes back whole.
+    KVEntityCargoPile& refilled = Pile(type, 0.0f, true, 52);
+    ThinkAfterSeconds(refilled, 0.0f);
+    refilled.SetAmount(3.0f);
+    ThinkAfterSeconds(refilled, 0.5f);
+    EXPECT_EQ(refilled.GetState(), State::Idle);
+    EXPECT_EQ(refilled.GetItemScale(), 1.0f);
+
+    // A type that keeps empty piles leaves them be.
+    TestPileType& kept = Type("");
+    KVEntityCargoPile& empty = Pile(kept, 0.0f, true, 53);
+    ThinkAfterSeconds(empty, 1.0f);
+    EXPECT_EQ(empty.GetState(), State::Idle);
+}
+
+TEST_F(CargoPiles, GroundPilesDecayAndCoolWhileBurningPilesBurnAnywhere) {
+    TestPileType& type = Type("<lossperday type=\"float\">2.0</lossperday>");
+    KVEntityCargoPile& smouldering = Pile(type, 100.0f, false, 50);
+    smouldering.SetFire(0.6f);
+    ThinkAfterDays(smouldering, 3.5f);
+    EXPECT_NEAR(smouldering.GetFire(), 0.6f - 3.5f / 6.0f, 1e-5f);
+    // Loss 2 a day and 5 a day burnt.
+    EXPECT_NEAR(smouldering.GetAmount(), 100.0f - 3.5f * 7.0f, 1e-3f);
+    ThinkAfterDays(smouldering, 0.11f);
+    EXPECT_EQ(smouldering.GetFire(), 0.0f);
+
+    // A full fire does not cool; it goes out when the pile is burnt up, and loss stops at 0.
+    KVEntityCargoPile& ablaze = Pile(type, 10.0f, false, 51);
+    ablaze.SetFire(1.0f);
+    ThinkAfterDays(ablaze, 1.0f);
+    EXPECT_EQ(ablaze.GetFire(), 1.0f);
+    EXPECT_NEAR(ablaze.GetAmount(), 3.0f, 1e-4f);
+    ThinkAfterDays(ablaze, 1.0f);
+    EXPECT_EQ(ablaze.GetAmount(), 0.0f);
+    EXPECT_EQ(ablaze.GetFire(), 0.0f);
+
+    // Carried: no daily loss and no cooling, but the fire still burns.
+    TestObject& carrier = world.Add(new TestObject(app), 60);
+    KVEntityCargoPile& carried = Pile(type, 10.0f, false, 52);
+    carrier.AddContained(world.Ref(52));
+    carried.SetFire(0.5f);
+    ThinkAfterDays(carried, 1.0f);
+    EXPECT_EQ(carried.GetFire(), 0.5f);
+    EXPECT_NEAR(carried.GetAmount(), 5.0f, 1e-4f);
+}
+
+TEST_F(CargoPiles, BurningAndExtinguishingOrdersSetTheFireAndEndThemselves) {
+    TestPileType& type = Type("");
+    TestObject&    burner = world.Add(new TestObject(app), 60);
+    KVEntityCargoPile& pile = Pile(type, 100.0f);
+
+    pile.BeginCommand(Cmd::kDestroyCargo, "destroycargo", &burner, 10.0f);
+    EXPECT_FLOAT_EQ(pile.GetFire(), 0.4f);
+    EXPECT_TRUE(pile.HasCommandProgress());
+    pile.UpdateCommand();  // progressed just now: the fire holds
+    ASSERT_NE(pile.GetRunningCommand(), nullptr);
+    EXPECT_FLOAT_EQ(pile.GetFire(), 0.4f);
+    pile.AddCommandProgress(15.0f, &burner);
+    EXPECT_FLOAT_EQ(pile.GetFire(), 1.0f);
+    EXPECT_FALSE(pile.HasCommandProgress());  // a full fire shows no bar
+    pile.UpdateCommand();
+    EXPECT_EQ(pile.GetRunningCommand(), nullptr);
+
+    pile.BeginCommand(Cmd::kExtinguishCargo, "extinguishcargo", &burner, 10.0f);
+    EXPECT_EQ(pile.GetFire(), 0.0f);
+    pile.UpdateCommand();  // still worked on
+    ASSERT_NE(pile.GetRunningCommand(), nullptr);
+    SetFrameAge(pile, 0.06f);
+    pile.UpdateCommand();
+    EXPECT_EQ(pile.GetRunningCommand(), nullptr);
+
+    // A lighting left alone dies down by the days since the last update, then ends.
+    pile.BeginCommand(Cmd::kDestroyCargo, "destroycargo", &burner, 5.0f);
+    SetFrameAge(pile, 0.1f);
+    pile.UpdateCommand();
+    EXPECT_NEAR(pile.GetFire(), 0.1f, 1e-5f);
+    ASSERT_NE(pile.GetRunningCommand(), nullptr);
+    SetFrameAge(pile, 0.15f);
+    pile.UpdateCommand();
+    EXPECT_EQ(pile.GetFire(), 0.0f);
+    EXPECT_EQ(pile.GetRunningCommand(), nullptr);
+}
+
+TEST_F(CargoPiles, TheCommandsOfACarriedPileOfferTheDropUnlessTheCarrierCannot) {
+    TestPileType& type = Type("<cargotype>ore</cargotype>");
+    KVEntityCargoPile& pile = Pile(type, 10.0f);
+
+    std::vector<KVEntityCargoPile::CommandEntry> list;
+    pile.GetCommands(list);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].key, "centercameraselect");
+    EXPECT_EQ(ThrownMessage([&] {
+                  auto drop = KVEntityCommand::Create(registry, "dropcargo");
+                  pile.ExecuteCommand(drop.get());
+              }),
+              "Cannot drop a cargo pile that has no container.");
+
+    struct Case {
+        KVBrigadeType* type;
+        bool           carriedItself;
+        int32_t        dropFlags;
+    };
+    const Case cases[] = {{&troops, false, 0}, {&caravans, false, 64}, {&troops, true, 64}};
+    uint32_t id = 70;
+    for (const Case& c : cases) {
+        CarrierBrigade& carrier = world.Add(new CarrierBrigade(app, c.type), id);
+        if (c.carriedItself) world.Add(new TestObject(app), id + 1).AddContained(world.Ref(id));
+        id += 2;
+        carrier.AddContained(world.Ref(50));
+        list.clear();
+        pile.GetCommands(list);
+        ASSERT_EQ(list.size(), 7u);
+        EXPECT_EQ(list[0].key, "centercameraselect");
+        EXPECT_EQ(list[1].key, "selectcontainer");
+        EXPECT_EQ(list[1].flags, 0);
+        EXPECT_EQ(list[6].key, "dropcargo");
+        EXPECT_EQ(list[6].flags, c.dropFlags);
+    }
+
+    // The drop goes to the carrier as a command of the pile's cargo type with its target chosen.
+    CarrierBrigade& carrier = world.Add(new CarrierBrigade(app, &troops), 90);
+    carrier.AddContained(world.Ref(50));
+    auto drop = KVEntityCommand::Create(registry, "dropcargo");
+    EXPECT_EQ(pile.ExecuteCommand(drop.get()), 1);
+    EXPECT_EQ(carrier.handed, (std::vector<CarrierBrigade::Order>{{"dropcargo", KVCmdObject::kCargoOre, true}}));
+    auto other = KVEntityCommand::Create(registry, "move");
+    EXPECT_EQ(pile.ExecuteCommand(other.get()), 1);
+    EXPECT_EQ(carrier.handed.size(), 1u);
+}
+
+// The texts, by string index and arguments.
+class CargoPileTexts : public CargoPiles {
+protected:
+    CargoPileTexts() {
+        static const RV3LanguageModule* const modules[] = {&KVLanguageModule()};
+        LoadStringTables(KESTRION_TOOLS_DIR "/../data", "English");
+        LoadStringTables(KESTRION_TOOLS_DIR "/../data", "English", modules);
+    }
+    static uint32_t Index(const std::string& name) { return GetLanguage(kLanguageKV).GetIndex(name); }
+    static int32_t Pair(const std::string& owner, uint32_t field) {
+        return static_cast<int32_t>(GetLanguage(kLanguageKV).GetPairIndex(Index(owner), field));
+    }
+    // The arguments by name, a nested text as "#index".
+    static std::map<std::wstring, std::wstring> Arguments(const RV3MacroString& text) {
+        std::map<std::wstring, std::wstring> found;
+        for (const auto& argument : text.Arguments()) {
+            if (const auto* nested = dynamic_cast<const RV3MacroString*>(argument.get()))
+                found[argument->Name()] = L"#" + std::to_wstring(nested->StringIndex());
+            else
+                found[argument->Name()] = argument->ValueText();
+        }
+        return found;
+    }
+
+    ScopedLanguageTables tables;
+};
+
+TEST_F(CargoPileTexts, ProgressShowsTheFireLitOrPutOutAndNeverPassesAHundred) {
+    TestPileType& type = Type("<portraitslot type=\"int\">9</portraitslot>");
+    KVEntityCargoPile& pile = Pile(type, 100.0f);
+    TestCommandType burning(Cmd::kDestroyCargo, "destroycargo");
+    TestCommandType quenching(Cmd::kExtinguishCargo, "extinguishcargo");
+    burning.SetArticle(Index("CmdConstruct"));
+    quenching.SetArticle(Index("CmdConstruct"));
+    const std::wstring command = L"#" + std::to_wstring(Pair("CmdConstruct", 275));
+
+    struct Case {
+        KVEntityCommandType* type;
+        float                fire;
+        bool                 recent;
+        int32_t              text;
+        float                fraction;
+        std::wstring         progress;  // empty: no arguments
+    };
+    const Case cases[] = {
+        {&burning, 0.999f, true, 3691, 0.999f, L"99"}, {&burning, 1.0f, true, 3691, 1.0f, L"100"},
+        {&burning, 0.5f, false, 3690, 0.5f, L""},      {&quenching, 0.0f, true, 3691, 1.0f, L"100"},
+        {&quenching, 0.75f, false, 3691, 0.25f, L"25"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fire);
+        auto* running = new KVEntityCommand(c.type);
+        running->SetLastProgressDay(c.recent ? game.GetGameDay() : game.GetGameDay() - 1.0f);
+        pile.SetRunningCommand(running);
+        pile.SetFire(c.fire);
+        KVProgressInfo progress;
+        pile.GetProgressInfo(progress);
+        EXPECT_EQ(progress.text.StringIndex(), c.text);
+        EXPECT_FLOAT_EQ(progress.fraction, c.fraction);
+        EXPECT_EQ(progress.kind, 9);
+        if (c.progress.empty())
+            EXPECT_TRUE(progress.text.Arguments().empty());
+        else
+            EXPECT_EQ(Arguments(progress.text),
+                      (std::map<std::wstring, std::wstring>{{L"%COMMAND%", command}, {L"%PROGRESS%", c.progress}}));
+    }
+    // Without a command that shows progress nothing is filled.
+    pile.SetRunningCommand(nullptr);
+    KVProgressInfo untouched;
+    untouched.kind = -5;
+    pile.GetProgressInfo(untouched);
+    EXPECT_EQ(untouched.kind, -5);
+}
+
+TEST_F(CargoPileTexts, TheTooltipNamesTheArticleAndTheAmountRoundedUp) {
+    TestPileType& type = Type("<article>BuildingHouses</article>");
+    KVEntityCargoPile& pile = Pile(type, 12.2f);
+    const RV3MacroString& tooltip = pile.GetTooltip();
+    EXPECT_EQ(tooltip.StringIndex(), 3619);
+    EXPECT_EQ(Arguments(tooltip), (std::map<std::wstring, std::wstring>{
+                                      {L"%TITLE%", L"#" + std::to_wstring(Pair("BuildingHouses", 2))},
+                                      {L"%CARGO%", L"13"},
+                                      {L"%TOOLTIP%", L"#" + std::to_wstring(Pair("BuildingHouses", 3))},
+                                      {L"%TIPCOMMAND%", L""}}));
+    EXPECT_EQ(pile.GetDisplayName().StringIndex(), Pair("BuildingHouses", 2));
+    EXPECT_EQ(pile.GetPortraitIndex(), 0u);
+}
+
+// Safe places for a new pile, on the navigation fixture's open field (land, x 0-11, z 6-11).
+TEST(CargoPileSafePosition, ACandidateMustBeUsableLandAndKeepItsDistanceFromOtherPiles) {
+    TestPileType            type;  // outlives the game's piles
+    kvtest::NavigationWorld nav;
+    KVGame&                 game = nav.game;
+    game.GetCargoPileIndex().Rebuild();
+
+    const RV3Vector candidate(4.0f, 8.0f);
+    // A pile at exactly 0.1 squared from the candidate, as floats work it out.
+    const RV3Vector boundary(4.09999942779541f, 8.300000190734863f);
+    ASSERT_EQ(candidate.DistanceSquared(boundary), 0.1f);
+    auto* onEdge = new KVEntityCargoPile(&type, &nav.session);
+    onEdge->SetPlacement(boundary, 0.0f);
+    game.GetCargoPileIndex().Insert(onEdge, true);
+
+    const RV3Vector crowded(7.0f, 8.0f);
+    auto* near = new KVEntityCargoPile(&type, &nav.session);
+    near->SetPlacement(RV3Vector(7.0f, 8.2f), 0.0f);
+    game.GetCargoPileIndex().Insert(near, true);
+
+    const RV3Vector offMap(40.0f, 0.5f);
+    const RV3Vector fallback(1.0f, 1.0f);
+    EXPECT_EQ(KVEntityCargoPile::FindSafePosition(game, {offMap, crowded, candidate}, &fallback), candidate);
+    EXPECT_EQ(KVEntityCargoPile::FindSafePosition(game, {offMap, crowded}, &fallback), fallback);
+    EXPECT_EQ(ThrownMessage([&] { KVEntityCargoPile::FindSafePosition(game, {crowded}, nullptr); }),
+              "Could not find safe pos for cargo pile and no default pos was given.");
+
+    // Just inside the distance is too close.
+    onEdge->SetPlacement(RV3Vector(boundary.x, std::nextafter(boundary.y, 8.0f)), 0.0f);
+    EXPECT_EQ(KVEntityCargoPile::FindSafePosition(game, {candidate}, &fallback), fallback);
+}
+
+}  // namespace
