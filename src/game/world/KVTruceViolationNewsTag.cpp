@@ -61,7 +61,7 @@ KVTagTooltip& KVTruceViolationNewsTag::GetTooltip() {
     for (const KVCmdObject::Ref& violator : relation.violators)
         if (violator.IsValid()) {
             RV3MacroString entry(L"", kUnitEntry, Module());
-            entry.SetArgument(L"%DETAIL%", ToWide(violator->GetTypeKey()));
+            entry.SetArgument(L"%DETAIL%", violator->GetDisplayName());
             units += entry.Expand();
         }
     units += L"</dl>";
