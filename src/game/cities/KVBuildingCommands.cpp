@@ -157,6 +157,11 @@ KVCmdObject::Ref KVEntityBuilding::FindNearestRouteNode(bool water) {
     return GetListRef();
 }
 
+void KVEntityBuilding::FindNearestRouteNode(RV3PtrListIterTypes::tracked_iterator<KVEntityBuilding>& out,
+                                            const RV3Vector&, bool naval) {
+    out = RV3PtrListIterTypes::tracked_iterator<KVEntityBuilding>(FindNearestRouteNode(naval));
+}
+
 void KVEntityBuilding::GetRoute(RouteRef& out, int32_t objectId) {
     if (m_tradeRoute.IsValid() && m_tradeRoute->ReferencesObject(static_cast<uint32_t>(objectId)))
         out = m_tradeRoute;

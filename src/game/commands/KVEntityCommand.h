@@ -67,6 +67,9 @@ public:
     const KVTarget& GetTarget() const { return m_target; }
     void SetTarget(const KVTarget& target) { m_target = target; }
     bool IsTargetChosen() const { return m_targetChosen; }
+    // A preview forced by the scene skips waiting for the aim to rest.
+    bool IsPreviewForced() const { return m_forcePreview; }
+    void SetPreviewForced(bool forced) { m_forcePreview = forced; }
     void SetTargetChosen(bool chosen) { m_targetChosen = chosen; }
     // The target object's moving test; false without a live object target.
     bool IsTargetMoving() const;
@@ -153,6 +156,7 @@ private:
     std::map<uint32_t, PathSearchList>     m_pathSearches;
     int32_t                                m_errorCode = 0;
     bool                                   m_targetChosen = false;
+    bool                                   m_forcePreview = false;
     float                                  m_lastProgressDay = -5.0f;
     std::map<VariableType, VariableData>   m_variables;
 };

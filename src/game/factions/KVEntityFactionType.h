@@ -17,6 +17,8 @@ public:
 
     // "guicolour": the faction's colour on the interface; transparent black when not given.
     const RV3Color& GetGuiColour() const { return m_guiColour; }
+    // "shieldslot": the faction's cell in the faction portrait atlas (16 columns, 32 rows).
+    int32_t GetShieldSlot() const { return m_shieldSlot; }
 
     // What the faction's units wear: "unitcolour", two colour sets a unit's team colour is blended
     // between (all 0 when the key is absent), and "unitshields", the range of shield slots (first,
@@ -29,6 +31,7 @@ public:
 
 protected:
     RV3Color m_guiColour{0.0f, 0.0f, 0.0f, 0.0f};
+    int32_t  m_shieldSlot = 0;
     std::array<RV3Color, 2> m_unitColours{RV3Color{0, 0, 0, 0}, RV3Color{0, 0, 0, 0}};
     std::array<std::pair<int32_t, int32_t>, 3> m_unitShields{};
 };

@@ -57,6 +57,11 @@ public:
     // day (not while the route detaches); -10 before the first.
     void Interrupt();
     float GetLastInterrupt() const { return m_lastInterrupt; }
+    // The current signed trade flow: positive runs from the start object to
+    // the end object. The route's flow update moves it; 0 until then.
+    float GetFlow() const { return m_flow; }
+    // The object that owns the start node (or the start node itself).
+    const Ref& GetStartObject() const { return m_startObject; }
     // The length of the route's path, which the path home sums.
     float GetLength() const { return m_length; }
 
@@ -77,6 +82,8 @@ protected:
     int32_t                         m_unitCost = 0;
     float                           m_lastInterrupt = -10.0f;
     float                           m_length = 0.0f;
+    float                           m_flow = 0.0f;
+    Ref                             m_startObject;
     std::vector<KVMapObjectVertex>  m_strategyMapQuads;
     std::array<float, 4>            m_strategyMapBounds{};
 };

@@ -1,7 +1,8 @@
 #pragma once
-// The in-game interface scene. Objects never touch its panels: a change that
-// concerns the selection sets bits of the process-wide selection refresh
-// mask (KVSelectionRefresh), which the scene's think reads and clears. Declared here are
+// The in-game interface scene. Objects fill its selection panel only through
+// the panel's own view of it (KVSelectionPanel, which the scene is); any other
+// change that concerns the selection sets bits of the process-wide selection
+// refresh mask (KVSelectionRefresh), which the scene's think reads and clears. Declared here are
 // the input mode its handlers switch between, the map region whose name it
 // shows, the scene's dialog manager, the object tags it makes, and the
 // session's view of it (KVSessionView): the message log and the caption line
@@ -13,6 +14,7 @@
 
 #include "game/dialogs/KVDialogManager.h"
 #include "game/session/KVSessionView.h"
+#include "game/world/KVSelectionPanel.h"
 #include "rv3/core/RV3PtrList.h"
 #include "rv3/gui/RV3EntityGUIScene.h"
 #include "rv3/xml/RV3XMLTree.h"
@@ -24,7 +26,7 @@ class KVTagBase;
 class RV3MacroString;
 class RV3Vector3D;
 
-class KVEntityGameScene : public RV3EntityGUIScene, public KVSessionView {
+class KVEntityGameScene : public RV3EntityGUIScene, public KVSessionView, public KVSelectionPanel {
 public:
     // The input mode a new selection puts the scene in.
     static constexpr int32_t kInputModeSelect = 1;
@@ -33,8 +35,8 @@ public:
     explicit KVEntityGameScene(RV3EntityBaseType* type) : RV3EntityGUIScene(type) {}
 
     // What the scene's input handlers do with clicks and keys: 1 to 4.
-    int32_t GetInputMode() const { return m_inputMode; }
-    void SetInputMode(int32_t mode) { m_inputMode = mode; }
+    int32_t GetInputMode() const { return inputMode; }
+    void SetInputMode(int32_t mode) { inputMode = mode; }
 
     // The caption line the scene holds.
     virtual KVCaptionManager& GetCaptionManager() = 0;
@@ -67,7 +69,6 @@ public:
     virtual void AddFloatingTag(const RV3MacroString& text, const RV3Vector3D& position) = 0;
 
 private:
-    int32_t      m_inputMode = 0;
     KVMapRegion* m_lastRegion = nullptr;  // not owned
     float        m_fogBlend = 0.0f;
     std::unique_ptr<KVDialogManager> m_dialogManager;

@@ -17,6 +17,7 @@
 #include "platform/DebugOutput.h"
 #include "platform/SystemInfo.h"
 #include "rv3/2d/RV3StaticPoly.h"
+#include "rv3/3d/mesh/RV3EntityMesh.h"
 #include "rv3/3d/terrain/RV3TerrainEngine.h"
 #include "rv3/app/RV3App.h"
 #include "rv3/entities/RV3EntityBase.h"
@@ -301,3 +302,5 @@ void KVComputeLightDirection(gfx9::D3DXVECTOR3& out, const gfx9::D3DXVECTOR3& li
     const float length = std::sqrt(direction.x * direction.x + direction.y * direction.y + direction.z * direction.z);
     out = gfx9::D3DXVECTOR3(direction.x / length, direction.y / length, direction.z / length);
 }
+
+RV3EntityMesh* KVGame::GetMiniatureBaseMesh() const { return dynamic_cast<RV3EntityMesh*>(m_miniatureBaseEntity.get()); }

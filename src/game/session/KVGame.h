@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
@@ -198,6 +199,10 @@ public:
     FactionRelation& GetFactionRelation(uint32_t a, uint32_t b) override {
         return m_factionTable.GetFactionRelation(a, b);
     }
+    // Faction a takes the current cost of its relation with b as the one it pays: the running
+    // cost becomes the paying side's current cost, the offered change is forgotten and a
+    // recounts its holdings.
+    void AcceptTruceCost(uint32_t a, uint32_t b);
 
     // The game's texts of the option values, for saved-game descriptions
     // and the load and save pages.
@@ -236,6 +241,13 @@ public:
     void ShowTip(int32_t topic) override;
     void AddLogMessage(std::unique_ptr<RV3XMLTree> markup, int32_t category, int32_t flags) override;
     void SetQuestManager(std::unique_ptr<KVQuestManager> manager);
+    // Trade routes are made by the maker the routes give the game; without
+    // one no route is made and the way-point searches are released.
+    using TradeRouteMaker = std::function<void(uint32_t startNodeId, uint32_t endNodeId,
+                                               std::list<KVPathSearch*> wayPoints, int32_t flag)>;
+    void SetTradeRouteMaker(TradeRouteMaker maker) { m_tradeRouteMaker = std::move(maker); }
+    void CreateTradeRoute(uint32_t startNodeId, uint32_t endNodeId, std::list<KVPathSearch*> wayPoints,
+                          int32_t flag) override;
 
     // Reads the tuning table "resources\data\globals.xnt" into the game and
     // the session's process-wide values (KVSessionConstants.h): 1 when read;
@@ -533,6 +545,10 @@ public:
     int32_t GetSidePanelMode() const override { return m_sidePanelMode; }
     // The interface records the mode each time it fills the side panel.
     void SetSidePanelMode(int32_t mode) { m_sidePanelMode = mode; }
+    // The mesh of the contents markers, which the world scene makes from
+    // "miniaturebaseent" when it starts; null until then or when it is no mesh.
+    RV3EntityMesh* GetMiniatureBaseMesh() const override;
+    void SetMiniatureBase(std::unique_ptr<RV3EntityBase> entity) { m_miniatureBaseEntity = std::move(entity); }
     const std::array<float, 10>& GetBrigadeThreatTable() const override { return m_brigadeThreatTable; }
     void SetBrigadeThreatTable(const std::array<float, 10>& table) { m_brigadeThreatTable = table; }
     bool IsSegmentBlocked(const RV3Vector& from, const RV3Vector& to, KVPathRegion* hint, uint32_t moverFlags,
@@ -569,7 +585,7 @@ public:
     RV3XMLTree* GetMessageLog() const { return m_messageLog.get(); }
     void SetMessageLog(std::unique_ptr<RV3XMLTree> log);
     // The player's boundary; null when the scenario sets none.
-    const RV3StaticPoly* GetBoundary() const { return m_boundary.get(); }
+    const RV3StaticPoly* GetBoundary() const override { return m_boundary.get(); }
     void SetBoundary(std::unique_ptr<RV3StaticPoly> boundary);
     // The one-time tips shown (AlertTip), the alerts that pause (AutoPause)
     // and the campaign's unlocks (Unlock), by index.
@@ -610,6 +626,9 @@ public:
         std::array<KVBrigadeType*, 2>               dummyBrigadeTypes{};  // land, water; not owned
     };
     const Globals& GetGlobals() const { return m_globals; }
+    std::pair<std::string, std::string> GetTagPartType(uint32_t piece) const override {
+        return piece < kTagPartCount ? m_globals.tagParts[piece] : EntityName();
+    }
     void SetAIDifficulty(uint32_t level, const AIDifficulty& difficulty) { m_globals.aiDifficulty.at(level) = difficulty; }
     void SetDummyBrigadeTypes(KVBrigadeType* land, KVBrigadeType* water) { m_globals.dummyBrigadeTypes = {land, water}; }
     const RV3Color& GetHighlightColour() const { return m_highlightColour; }
@@ -722,6 +741,7 @@ private:
     RV3PtrList<KVBloodDecal>           m_bloodDecals;
     std::unique_ptr<KVGameCamera>      m_camera;
     std::unique_ptr<KVQuestManager>    m_questManager;
+    TradeRouteMaker                    m_tradeRouteMaker;
     std::unique_ptr<KVCollisionManager> m_collisionManager;
     std::unique_ptr<KVPathRegionGraph>  m_pathRegionGraph;
     bool                               m_anchorHandlerInstalled = false;  // pages' default link handler is ours

@@ -19,6 +19,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "base/RV3FourCC.h"
 #include "rv3/entities/RV3EntityBaseType.h"
@@ -65,6 +66,12 @@ public:
     const Rect& GetTextureRect2() const { return m_textureRect2; }
     const Rect& GetWipeTextureRect() const { return m_wipeTextureRect; }
     const RV3EntityTypeKey& GetSpriteEntity() const { return m_spriteEntity; }
+    // What the details block of a tooltip lists: the buff's name is the text
+    // keyed by its article (the text number), listed while "showtooltip" is set,
+    // with the image at the icon path (UTF-8), which no key sets yet.
+    uint32_t GetTextNumber() const { return m_article; }
+    bool IsListedInDetails() const { return m_showTooltip; }
+    const std::string& GetIconPath() const { return m_iconPath; }
     // Seconds per blink unless an object asks otherwise.
     float GetFlashRate() const { return m_flashRate; }
 
@@ -85,6 +92,7 @@ protected:
     Rect             m_wipeTextureRect{0.0075f, 0.0075f, 0.4925f, 0.4925f};
     RV3EntityTypeKey m_spriteEntity;
     float            m_flashRate    = 0.0f;
+    std::string      m_iconPath;
 
 private:
     void ReadKeys(RV3ConfigNode& definition);

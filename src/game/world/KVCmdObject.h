@@ -21,12 +21,17 @@
 #include "rv3/xml/RV3Color.h"
 
 class KVBrigade;
+class KVCommandPreviewView;
 class KVEntityBuff;
+class KVEntityBuilding;
 class KVEntityCommand;
 class KVEntityFaction;
 class KVWorldContext;
 class KVPathMesh;
 class KVPathRegion;
+class KVRenderList;
+class KVSelectionPanel;
+struct KVProgressInfo;
 class KVTagBase;
 struct KVTooltipText;
 class KVQuestSubTask;
@@ -37,6 +42,9 @@ class KVQuestSubTaskContainer;
 class KVTradeRoute;
 class KVWorldPatch;
 class RV3App;
+class RV3EntityGUISpriteGroup;
+class RV3EntityGUIWindow;
+class RV3MacroString;
 class RV3XMLTree;
 
 class KVCmdObject : public virtual KVWorldObject {
@@ -195,6 +203,10 @@ public:
     uint32_t CountContainedUnits(bool includeGeneralsAndEscorts) const;
     // Height the column of contents markers takes.
     float GetContentsMarkerRadius() const;
+    // Queues one miniature base per counted content, staggered up a column
+    // (others grey, combatants black, generals gold), in layers 23 and 24.
+    void AddContentsMarkers(KVRenderList& list, const std::array<float, 16>& worldTransform,
+                            const std::array<float, 16>& displayTransform, float alpha);
     // The container shared by every object of the list, or empty.
     static Ref GetCommonContainer(const std::list<Ref>& objects);
     // The object whose panel stands for a selection.
@@ -223,14 +235,37 @@ public:
     virtual void AddCommandProgress(float amount, KVCmdObject* actor);
     // A command on the object shows progress.
     virtual bool HasCommandProgress() const;
-    // The first live brigade among the contents that leads a siege on that
-    // side; objects that hold no brigades have none.
-    virtual KVBrigade* FindSiegeBrigade(int32_t side) { return nullptr; }
+    // Fills the progress line from the command shown on the object: the running one when its
+    // type shows progress while running, else the pending one when its type shows progress while
+    // pending; untouched when neither does. Capture and rescue show their share done, any other
+    // command its name.
+    virtual void GetProgressInfo(KVProgressInfo& progress);
+
+    // Siege rows (KVCmdObjectSiege.cpp): the dummy brigades among the contents hold the siege lines.
+    // The first live brigade of the contents with a siege path that is a water unit (side 1) or
+    // not (side 0); null when none.
+    virtual KVBrigade* FindSiegeBrigade(int32_t side);
+    // A live brigade of the contents with a siege path has that ID.
+    bool IsSiegeLeader(uint32_t id) const;
+    // The faction of the first brigade of the first real siege row among the contents; the
+    // default when no row has one.
+    int32_t GetSiegeFactionIndex(int32_t defaultIndex) const;
+    // The leader's siege line is long enough for the brigades not yet in its row beside those in it.
+    bool CanSiegeRowTake(const std::vector<KVBrigade*>& brigades, KVBrigade* leader) const;
+    // Puts the brigades, in order, into the leader's siege row (the preview row with preview) at
+    // the row position, and lays the row out; false when the row is held by another faction or
+    // has no room, or when a preview does not fit. A leader without a siege path, an empty list,
+    // a preview brigade without a preview formation and a real row that cannot be laid out raise.
+    bool AddToSiege(const std::vector<KVBrigade*>& brigades, KVBrigade* leader, float rowPosition, bool preview);
     // The pending command asks for its siege row as a loop.
     bool HasSiegeLoopOrder() const;
     KVEntityCommand* GetPendingCommand() const { return m_pendingCommand.get(); }
     KVEntityCommand* GetRunningCommand() const { return m_runningCommand.get(); }
     std::list<std::unique_ptr<KVEntityCommand>>& GetQueuedCommands() { return m_queuedCommands; }
+    // While the player aims a command, every frame: a trade route to be
+    // created gets its start and end nodes, its error and, once the aim has
+    // rested longer than 0.1 (restTime), its preview path. Answers 1.
+    virtual int32_t PreviewCommand(KVCommandPreviewView& view, KVEntityCommand* command, float restTime);
 
     virtual int32_t CanConstructDefences() { return kCmdErrNotSupported; }
     virtual int32_t CanDismantleDefences() { return kCmdErrNotSupported; }
@@ -250,7 +285,61 @@ public:
     // An interface action on the object's panel, with its named parameters.
     virtual void HandleGUIAction(int32_t action, const std::map<std::wstring, std::wstring>& params);
     virtual uint32_t GetPortraitIndex() const = 0;
+    // A bar of the rollover window: icon and fill cells of the interface
+    // atlas and the filled part (clamped to 0..1 when drawn).
+    struct RolloverBar {
+        uint32_t iconCell = 0;
+        uint32_t barCell = 0;
+        float    fraction = 0.0f;
+    };
+    static constexpr uint32_t kRolloverBarCount = 4;
+    // Fills up to four bars; how many. The base shows none.
+    virtual uint32_t GetStatRows(std::array<RolloverBar, kRolloverBarCount>& entries) const;
+    // Lays the rollover window out in the scene window's "Items": the
+    // faction's portrait and the bars beside it.
+    virtual void FillRolloverWindow(RV3EntityGUIWindow* sceneWindow);
+    // Where a box of the size is shown for the object, in the window's
+    // units: atBase for the object's foot, else over it; clamp keeps the box
+    // on the screen; objectPoint, when given, takes the object's projected
+    // point. Raises for a kind that is never shown with a box.
+    virtual void GetScreenAnchor(RV3Vector& out, RV3EntityGUIWindow* window, bool atBase, bool clamp,
+                                 const RV3Vector& size, RV3Vector* objectPoint);
     virtual void GetPortraitUVs(float (&uv)[4]) const;
+    // The name the panel's title and the details list show; none here.
+    virtual std::wstring GetDisplayName() const { return {}; }
+    // The row's shared stat text, emptied; the entry is not read here.
+    virtual RV3MacroString* GetStatText(int32_t entry, int32_t row);
+    // The tooltip of a panel entry: the shared tooltip text, emptied.
+    virtual RV3MacroString* GetDetailsText(int32_t entry);
+    // The skill stars of a panel entry at a point of the group; none here.
+    virtual void FillSkillStars(int32_t /*entry*/, RV3EntityGUISpriteGroup& /*group*/, float /*x*/, float /*y*/) {}
+    // Up to three bars under a portrait icon (cells of the 32 by 64 bar
+    // atlas and fill values); their count, none here.
+    virtual int32_t GetPortraitBars(std::array<int32_t, 3>& /*cells*/, std::array<float, 3>& /*values*/,
+                                    int32_t /*mode*/) const {
+        return 0;
+    }
+    // The large portrait and the title line of the selection panel.
+    virtual void FillPortraitSlot(KVSelectionPanel& panel);
+    // The grid of small portraits of the listed objects of a list.
+    void FillPortraitIcons(KVSelectionPanel& panel, const float position[2], float width, int32_t rows,
+                           const std::list<Ref>& objects, int32_t mode);
+    // The panel's entry rows: text, icon, gauge and skill stars.
+    void FillPortraitBars(KVSelectionPanel& panel, RV3EntityGUISpriteGroup& group, uint32_t count, float width);
+    // The title text of the panel, into the shared title text (see FillPortraitSlot).
+    void BuildTitleText(RV3MacroString& title) const;
+    // One icon per shown buff on the squares around a portrait at (x, y).
+    virtual void FillBuffSprites(RV3EntityGUISpriteGroup& group, float x, float y) const;
+    // Completes the shared tooltip text with the hint lines of the inputs
+    // that act on the object (mode 2 leaves out the second line, mode 1 lets
+    // the context order's hint take it) and returns it.
+    RV3MacroString* BuildCommandTooltip(const KVSelectionPanel& panel, int32_t mode);
+    // The details block of the tooltip (buffs, generals and contained
+    // brigades) as rich text; empty when there is nothing to show.
+    std::wstring& BuildDetailsText(std::wstring& out) const;
+    // The tooltip text every kind's tooltip shares, and the twelve shared stat texts.
+    static RV3MacroString& SharedTooltipText();
+    static RV3MacroString& SharedStatText(int32_t row);
 
     // Factions.
     // The captor faction while captured, else the own faction; -1 for none.
@@ -259,6 +348,11 @@ public:
     virtual float GetCaptureWork() const { return 3.0f; }
     // Hands the object to a faction; the base has no capture.
     virtual void Capture(int32_t faction, int32_t mode);
+    // Hands the brigades inside over with the object (KVCmdObjectCapture.cpp): mode 3 captures
+    // every one; otherwise siege dummies stay, other dummies and (unless the capture is quiet)
+    // slaves leave, capturable brigades and the captor's own are captured and the rest defeated.
+    // Quiet is a capture by the player, in mode 3, or of a mine the captor's AI means to defend.
+    virtual void CaptureContents(uint32_t factionIndex, int32_t mode);
     virtual bool IsFaction(int32_t faction) const { return faction == GetFactionIndex(); }
     virtual bool BelongsToFaction(int32_t faction) const { return faction == GetFactionIndex(); }
     // The faction of the effective index, and of the own index; null when
@@ -350,6 +444,10 @@ public:
     virtual float GetSupplyShortfall() const { return 0.0f; }
     virtual void SetStockpileLevel(int32_t) {}
     virtual float GetSupplyCapacity() const { return 100000.0f; }
+    // The route node of this object nearest to the point, of the water or
+    // the land kind; empty for an object that has none.
+    virtual void FindNearestRouteNode(RV3PtrListIterTypes::tracked_iterator<KVEntityBuilding>& out,
+                                      const RV3Vector& point, bool naval);
 
     // Cargo.
     float GetCargo(int32_t type) const { return m_cargo.at(static_cast<size_t>(type)); }
@@ -425,6 +523,14 @@ private:
     void NotifyContainersEntered(KVCmdObject& entered);
     void NotifyContainersLeft();
     void ReleaseContentsOnReset();
+    // The create-trade-route branches of ExecuteCommand and PreviewCommand
+    // (KVCmdObjectTradeRoutes.cpp).
+    int32_t ExecuteCreateTradeRoute(KVEntityCommand* command);
+    // Both answer the route's start node (empty when the preview failed).
+    RV3PtrListIterTypes::tracked_iterator<KVEntityBuilding> PreviewRouteWayPoint(
+        KVCommandPreviewView& view, KVEntityCommand& command, RV3Vector& start, RV3Vector& end);
+    RV3PtrListIterTypes::tracked_iterator<KVEntityBuilding> PreviewRouteStart(KVEntityCommand& command,
+                                                                              RV3Vector& start, RV3Vector& end);
 
     static inline float s_selectionRingAngle = 0.0f;
 

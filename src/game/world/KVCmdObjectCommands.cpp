@@ -53,7 +53,8 @@ void KVCmdObject::SetRunningCommand(KVEntityCommand* command) { m_runningCommand
 int32_t KVCmdObject::ExecuteCommand(KVEntityCommand* command) {
     if (!command) return 0;
     RefreshSelectionIf(m_selected, KVSelectionRefresh::kRefreshAll);
-    return 0;
+    if (command->GetCommandKind() != Kind::kCreateTradeRoute) return 0;
+    return ExecuteCreateTradeRoute(command);
 }
 
 void KVCmdObject::BeginCommand(int32_t commandType, const std::string& commandTypeName, KVCmdObject* actor,

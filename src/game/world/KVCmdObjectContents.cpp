@@ -1,11 +1,17 @@
 // Contents and containment of a commandable object.
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <memory>
 #include <cmath>
 
 #include "game/brigades/KVBrigade.h"
 #include "game/quests/KVQuestSubTaskContainer.h"
 #include "game/world/KVSelectionRefresh.h"
 #include "game/world/KVCmdObject.h"
+#include "game/world/KVRenderList.h"
+#include "game/world/KVWorldContext.h"
+#include "rv3/3d/mesh/RV3EntityMesh.h"
 
 namespace {
 
@@ -186,4 +192,37 @@ KVCmdObject::Ref KVCmdObject::GetSelectionContainer(const std::list<Ref>& object
     Ref common = GetCommonContainer(objects);
     if (common.IsValid()) return common;
     return objects.front();
+}
+
+void KVCmdObject::AddContentsMarkers(KVRenderList& list, const std::array<float, 16>& worldTransform,
+                                     const std::array<float, 16>& displayTransform, float alpha) {
+    const KVWorldContext* world = GetWorld();
+    RV3EntityMesh* mesh = world ? world->GetMiniatureBaseMesh() : nullptr;
+    if (!mesh) return;
+    // The alpha goes through a byte, as the colour the mesh is drawn with does.
+    const auto byte = static_cast<uint8_t>(static_cast<int32_t>(std::ceil(alpha * 255.0f)));
+    const float shownAlpha = static_cast<float>(byte) / 255.0f;
+    // Markers of different objects are staggered by their IDs.
+    float offset = static_cast<float>(GetID() % 10000) / 10000.0f * 0.2f;
+    const std::array<std::array<float, 3>, 3> colours = {{{0.4f, 0.4f, 0.4f},
+                                                          {0.0f, 0.0f, 0.0f},
+                                                          {1.0f, 234.0f / 255.0f, 119.0f / 255.0f}}};
+    // Others first, then combatants, then generals.
+    const std::array<uint32_t, 3> counts = {m_contentCounts[2], m_contentCounts[1], m_contentCounts[0]};
+    for (size_t kind = 0; kind < counts.size(); ++kind) {
+        for (uint32_t i = 0; i < counts[kind]; ++i) {
+            ResourceChipRecord record;
+            record.chipMatrix = worldTransform;
+            record.chipMatrix[13] = offset;
+            record.worldMatrix = displayTransform;
+            record.colour = {colours[kind][0], colours[kind][1], colours[kind][2], shownAlpha};
+            record.object = this;
+            for (int32_t layer : {23, 24}) {
+                ResourceChipRecord* kept = list.KeepData(std::make_unique<ResourceChipRecord>(record));
+                list.AddRenderObject(layer, 0, mesh->GetVertexBufferId(), &KVCmdObject::DrawResourceChip, kept, mesh,
+                                     {0.0f, 0.0f, 0.0f}, 0);
+            }
+            offset += 0.6f;
+        }
+    }
 }

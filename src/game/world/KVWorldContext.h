@@ -38,7 +38,10 @@ class KVCmdObject;
 class KVEntityMissile;
 class KVEntityUnit;
 class KVMapRegion;
+class RV3EntityMesh;
+class RV3StaticPoly;
 class KVPathRegionGraph;
+class KVPathSearch;
 class KVPressurePlateManager;
 class KVSettings;
 class KVQuestManager;
@@ -189,12 +192,24 @@ public:
     // which the AI reads from the globals table; all 0 until it does. Path
     // requests weigh the brigades in the way by it.
     virtual const std::array<float, 10>& GetBrigadeThreatTable() const = 0;
+    // The player's boundary; null when the scenario sets none.
+    virtual const RV3StaticPoly* GetBoundary() const = 0;
+    // The mesh of the bases that mark an object's contents; null until the
+    // world scene makes it.
+    virtual RV3EntityMesh* GetMiniatureBaseMesh() const = 0;
 
     // The game's pressure plates, which scripts add to.
     virtual KVPressurePlateManager& GetPressurePlateManager() = 0;
     // The game's own text for a command error code (an index of the game's
     // string table), which replaces the loaded one; false when it has none.
     virtual bool FindCommandErrorOverride(uint32_t code, uint32_t& textIndex) const = 0;
+
+    // Faction a takes the current cost of its relation with b as the one it pays.
+    virtual void AcceptTruceCost(uint32_t a, uint32_t b) = 0;
+
+    // The class and type of the interface entity the globals name for a tag
+    // piece (KVTagBase::Piece); empty names for none.
+    virtual std::pair<std::string, std::string> GetTagPartType(uint32_t piece) const = 0;
 
     // Where the world's news for the player goes; null while nothing listens.
     virtual KVWorldEvents* GetWorldEvents() const = 0;
@@ -242,6 +257,12 @@ public:
     // home; null while the session has none.
     virtual KVCollisionManager* GetCollisionManager() const = 0;
     virtual KVQuestManager* GetQuestManager() const = 0;
+
+    // Makes a trade route between the two route nodes along the way-point
+    // path searches (their references pass to it), which joins the game's
+    // list of routes; the last argument is the route's build flag.
+    virtual void CreateTradeRoute(uint32_t startNodeId, uint32_t endNodeId, std::list<KVPathSearch*> wayPoints,
+                                  int32_t flag) = 0;
 
     // News for the player: a tutorial topic's tip (shown once per game, and
     // not while the session has no game scene), and a line for the message

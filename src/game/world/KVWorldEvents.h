@@ -14,6 +14,7 @@
 
 class KVBrigade;
 class KVCmdObject;
+class KVNewsTag;
 class KVTagBase;
 class RV3MacroString;
 class RV3Vector;
@@ -39,6 +40,14 @@ public:
     // How far the game scene has faded the fog of war in, 0 to 1: at 1 the units of fogged brigades
     // fade out.
     virtual float GetFogBlend() const = 0;
+    // How far the game scene has faded its interface in, 0 to 1; fully in
+    // while no scene fades it.
+    virtual float GetInterfaceFade() const { return 1.0f; }
+    // Withdraws every tag of the game scene that refers to the news; the
+    // news alone ends while no scene lists it.
+    virtual void RemoveNewsTag(KVNewsTag& news);
+    // Opens a dialog of the game scene's dialog manager by number (10: diplomacy).
+    virtual void OpenDialog(int32_t) {}
     // Shows a text that floats up from a point of the world (drawing order).
     virtual void AddFloatingTag(const RV3MacroString& text, const RV3Vector3D& position) = 0;
     // Opens the level-up window on the brigade's choices.

@@ -40,7 +40,8 @@ const std::map<int32_t, Outcome>& Expected() {
                              Kind::kMerge, Kind::kExecute, Kind::kReturnHome, Kind::kCollectCorpses})
             table[kind] = Outcome::Store;
         // Without a live object target the object orders do nothing; without a camp formation camping
-        // does nothing; without a game scene disbanding does nothing.
+        // does nothing; without a game scene disbanding does nothing; a trade route aimed at a ground
+        // point without a way point is taken by the command object and lays nothing.
         for (int32_t kind :
              {Kind::kWalk, Kind::kRun, Kind::kStop, Kind::kRout, Kind::kFormationRotate, Kind::kFormationRotateTarget,
               Kind::kFormationResizeNumRows, Kind::kFormationResizeNumCols, Kind::kFormationColumn,
@@ -48,7 +49,7 @@ const std::map<int32_t, Outcome>& Expected() {
               Kind::kFormationCircle, Kind::kFormationRing, Kind::kFormationConvex, Kind::kFormationConcave,
               Kind::kCamp, Kind::kDeboardUnits, Kind::kSurrender, Kind::kCapture, Kind::kRebel, Kind::kRescue,
               Kind::kEnter, Kind::kSiege, Kind::kDisband, Kind::kSettle, Kind::kChangeHome, Kind::kConstruct,
-              Kind::kDestruct, Kind::kAIControlOn, Kind::kAIControlOff})
+              Kind::kDestruct, Kind::kAIControlOn, Kind::kAIControlOff, Kind::kCreateTradeRoute})
             table[kind] = Outcome::Immediate;
         return table;
     }();

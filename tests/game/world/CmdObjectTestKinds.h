@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,7 @@
 #include "rv3/app/RV3App.h"
 #include "rv3/core/RV3Base.h"
 #include "rv3/core/RV3Exception.h"
+#include "rv3/core/RV3Language.h"
 #include "rv3/2d/RV3StaticPoly.h"
 #include "rv3/core/RV3PtrList.h"
 #include "rv3/entities/RV3ConfigNode.h"
@@ -93,6 +95,7 @@ struct TestFaction : KVEntityFaction {
         m_discovered = true;
     }
     void Think(float frameMs) override { thinks.push_back(frameMs); }
+    bool HasAITarget(uint32_t objectId) const override { return aiTargets.count(objectId) != 0; }
     void SetTotals(int32_t income, int32_t expenses) {
         m_income = income;
         m_expenses = expenses;
@@ -104,6 +107,7 @@ struct TestFaction : KVEntityFaction {
     }
     int recounts = 0;
     int meetings = 0;
+    std::set<uint32_t> aiTargets;  // the objects its defence goal means to hold
     std::vector<float> thinks;
 };
 
@@ -141,6 +145,13 @@ struct TestGameScene : KVEntityGameScene {
     void AddLogMessage(MessageLogItem item) override { log.push_back(std::move(item)); }
     KVCaptionManager& GetCaptionManager() override { return captionManager; }
     void UpdateBoundary() override { ++boundaryUpdates; }
+    // The default order's hint of the selection, a text of the game's table; -1 for none.
+    bool FormatContextCommandHint(RV3MacroString& line) const override {
+        if (contextHint == -1) return false;
+        line.SetStringRef(contextHint, static_cast<int32_t>(kLanguageKV));
+        return true;
+    }
+    int32_t                     contextHint = -1;
 
     RV3PtrList<KVTagBase>       tags;
     int                         boundaryUpdates = 0;
@@ -246,9 +257,12 @@ struct TestBrigade : TestKind<BrigadeUnitAnswers<StandingMover<OrderAnswers<KVBr
     void PlaceUnits() override {}
     void CreateCollisionSystem() override {}
     void RemoveUnitFromSubgroups(KVEntityUnit&) override {}
-    void OnDefeated(int32_t) override {}
+    void OnDefeated(int32_t kind, const KVCmdObject::Ref& where) override {
+        defeats.push_back({kind, where.IsValid() ? where->GetID() : 0u});
+    }
 
     std::vector<RV3Vector> formation;  // the corners of its formation's ground
+    std::vector<std::pair<int32_t, uint32_t>> defeats;  // kind, and the ID of the object it fell in
     std::vector<std::pair<KVWorldObject*, float>> attackedBy;
     std::vector<std::pair<KVWorldObject*, float>> attacked;
     float      carriedStrength = 0.0f;

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <memory>
+
 #include "CmdObjectTestKinds.h"
+#include "game/world/KVRenderList.h"
 #include "game/world/KVSelectionRefresh.h"
+#include "rv3/3d/mesh/RV3EntityMesh.h"
 
 using namespace kvworldtest;
 
@@ -139,6 +144,52 @@ TEST_F(ContentsTest, SelectedContentsAskForAFullPanelRebuild) {
     EXPECT_EQ(KVSelectionRefresh::GetMask(), KVSelectionRefresh::kRefreshAll);
     EXPECT_FALSE(world.Ref(2)->GetContainer().IsValid());
     KVSelectionRefresh::SetMask(0);
+}
+
+}  // namespace
+
+namespace {
+
+// One marker per counted content, others first, stepping up a staggered column.
+TEST_F(ContentsTest, ContentsMarkersStandOnePerCountedContentUpToTwelve) {
+    TestObject& place = world.Add(new TestObject(app), 12345);
+    std::array<float, 16> transform{};
+    for (size_t i = 0; i < 16; ++i) transform[i] = static_cast<float>(i + 1);
+    const std::array<float, 16> display = transform;
+    KVRenderList list;
+    place.AddContentsMarkers(list, transform, display, 1.0f);
+    EXPECT_TRUE(list.GetLayer(23).empty()) << "no miniature base, no markers";
+
+    game.SetMiniatureBase(std::make_unique<RV3EntityMesh>(nullptr));
+    AddBrigade(2, &worker);
+    AddBrigade(3, &hoplite);
+    AddBrigade(4, &general);
+    for (uint32_t id : {2u, 3u, 4u}) place.AddContained(world.Ref(id));
+    place.AddContentsMarkers(list, transform, display, 0.5f);
+    ASSERT_EQ(list.GetLayer(23).size(), 3u);
+    ASSERT_EQ(list.GetLayer(24).size(), 3u);
+    const float start = 2345.0f / 10000.0f * 0.2f;
+    const std::array<std::array<float, 3>, 3> colours = {{{0.4f, 0.4f, 0.4f}, {0.0f, 0.0f, 0.0f},
+                                                          {1.0f, 234.0f / 255.0f, 119.0f / 255.0f}}};
+    for (size_t i = 0; i < 3; ++i) {
+        const auto* record = static_cast<const KVCmdObject::ResourceChipRecord*>(list.GetLayer(23)[i].owner);
+        EXPECT_FLOAT_EQ(record->chipMatrix[13], start + 0.6f * static_cast<float>(i)) << i;
+        EXPECT_EQ(record->chipMatrix[12], 13.0f);
+        EXPECT_EQ(record->worldMatrix, display);
+        EXPECT_FLOAT_EQ(record->colour[0], colours[i][0]) << i;
+        EXPECT_FLOAT_EQ(record->colour[1], colours[i][1]) << i;
+        EXPECT_FLOAT_EQ(record->colour[3], 128.0f / 255.0f) << "the alpha goes through a byte";
+        EXPECT_EQ(list.GetLayer(23)[i].draw, &KVCmdObject::DrawResourceChip);
+    }
+
+    list.Clear();
+    for (uint32_t id = 10; id < 30; ++id) {
+        AddBrigade(id, &hoplite);
+        place.AddContained(world.Ref(id));
+    }
+    place.AddContentsMarkers(list, transform, display, 1.0f);
+    EXPECT_EQ(list.GetLayer(23).size(), 12u);
+    EXPECT_EQ(list.GetLayer(24).size(), 12u);
 }
 
 }  // namespace

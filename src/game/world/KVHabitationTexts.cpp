@@ -1,0 +1,263 @@
+// What the side panel shows of a city or building: the rows of its supplies,
+// stockpile target, consumption, trade and garrison, each a coloured text of
+// the game's table with an icon, and the longer text a row's tooltip shows.
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "game/routes/KVTradeRoute.h"
+#include "game/world/KVHabitation.h"
+#include "game/world/KVSelectionPanel.h"
+#include "game/world/KVWorldContext.h"
+#include "rv3/core/RV3Language.h"
+#include "rv3/entities/RV3EntityClassIds.h"
+#include "rv3/gui/RV3EntityGUISpriteGroup.h"
+#include "rv3/gui/RV3EntityGUIWindow.h"
+#include "rv3/gui/text/RV3EntityGUIPageLayout.h"
+#include "rv3/types/RV3MacroString.h"
+
+namespace {
+
+const auto kRowModule = static_cast<int32_t>(kLanguageKV);
+
+constexpr int32_t kStatSupplies = 4;
+constexpr int32_t kStatStockpile = 5;
+constexpr int32_t kStatConsumption = 6;
+constexpr int32_t kStatTrade = 7;
+constexpr int32_t kStatGarrison = 29;
+
+constexpr int32_t kSuppliesText = 3664;
+constexpr int32_t kStockpileText = 3663;
+constexpr int32_t kRateText = 3684;
+constexpr int32_t kGarrisonText = 3700;
+constexpr int32_t kTooltipFrame = 3583;
+constexpr int32_t kTooltipWithDetails = 3640;
+constexpr int32_t kRowDetailLine = 3643;
+constexpr int32_t kRowDetailBlock = 3644;
+constexpr int32_t kUpkeepLine = 1941;
+constexpr int32_t kSharedSupplyLine = 1942;
+
+// Tooltips of the rows: title, text and the encyclopedia article.
+struct RowTooltip {
+    int32_t  kind;
+    int32_t  title;
+    int32_t  tooltip;
+    uint32_t article;
+};
+constexpr std::array<RowTooltip, 2> kPlainTooltips = {{{kStatSupplies, 5333, 5330, 2083},
+                                                       {kStatStockpile, 5327, 5328, 2012}}};
+constexpr int32_t kConsumptionTitle = 5263;
+constexpr int32_t kConsumptionTooltip = 5264;
+
+constexpr std::array<float, 4> kStockpileShares = {0.25f, 0.5f, 0.75f, 1.0f};
+// Rates are per day and shown for five days.
+constexpr float kRateScale = 5.0f;
+constexpr int32_t kTradeFigureRoutes = 20;
+constexpr double kTradeRefreshSeconds = 0.5;
+
+constexpr int32_t kFirstStatRow = 6;
+constexpr int32_t kLastStatRow = 11;
+constexpr uint32_t kStatRowCount = 6;
+
+const wchar_t kRowRed[] = L"#f00";
+const wchar_t kRowOrange[] = L"#f90";
+const wchar_t kRowYellow[] = L"#ff4";
+const wchar_t kRowGreen[] = L"#0f0";
+const wchar_t kRowTradeOut[] = L"#ff0";
+const wchar_t kRowWhite[] = L"#fff";
+
+int32_t NearestWhole(float value) { return static_cast<int32_t>(std::lround(value)); }
+
+RV3MacroString& RowText(int32_t row) {
+    static std::array<RV3MacroString, kStatRowCount> texts;
+    return texts.at(static_cast<size_t>(std::clamp(row - kFirstStatRow, 0, kLastStatRow - kFirstStatRow)));
+}
+
+RV3MacroString& DetailsText() {
+    static RV3MacroString text;
+    return text;
+}
+
+uint32_t& DetailsArticle() {
+    static uint32_t article = 0;
+    return article;
+}
+
+// The trade figure is summed over up to twenty routes, at most twice a
+// second; it remembers whose it is, so that selecting another place within
+// that time shows that place's figure and not the last one's.
+struct TradeFigure {
+    uint32_t placeId = 0;
+    double   time = -std::numeric_limits<double>::infinity();
+    float    flow = 0.0f;
+};
+TradeFigure& SharedTradeFigure() {
+    static TradeFigure figure;
+    return figure;
+}
+
+std::wstring DetailLineText(int32_t index, const wchar_t* argument, int32_t value) {
+    RV3MacroString line(L"", index, kRowModule);
+    line.SetArgument(argument, std::to_wstring(value));
+    RV3MacroString detail(L"", kRowDetailLine, kRowModule);
+    detail.SetArgument(L"%DETAIL%", line.Expand());
+    return detail.Expand();
+}
+
+}  // namespace
+
+float KVHabitation::GetNetTradeFlow() {
+    TradeFigure& figure = SharedTradeFigure();
+    const KVWorldContext* world = GetWorld();
+    const double now = world ? world->GetRealClock() : 0.0;
+    if (figure.placeId == GetID() && now - figure.time < kTradeRefreshSeconds) return figure.flow;
+    std::array<KVTradeRoute*, kTradeFigureRoutes> routes{};
+    const int32_t count = std::min(ListRoutes(routes.data(), kTradeFigureRoutes), kTradeFigureRoutes);
+    float flow = 0.0f;
+    for (int32_t i = 0; i < count; ++i) {
+        const KVTradeRoute* route = routes[static_cast<size_t>(i)];
+        if (!route) continue;
+        const KVCmdObject::Ref& start = route->GetStartObject();
+        const bool fromHere = start.IsValid() && start->GetID() == GetID();
+        flow += fromHere ? -route->GetFlow() : route->GetFlow();
+    }
+    figure = {GetID(), now, flow};
+    return flow;
+}
+
+RV3MacroString* KVHabitation::GetStatText(int32_t kind, int32_t row) {
+    const float supplies = GetCargo(kCargoSupplies);
+    const float capacity = GetSupplyCapacity();
+    const float target = m_supplyTarget;
+    const bool belowTarget = supplies < target - 11.0f;
+    RV3MacroString& text = RowText(row);
+    switch (kind) {
+    case kStatSupplies:
+        text.SetStringRef(kSuppliesText, kRowModule);
+        text.SetArgument(L"%FOOD%", std::to_wstring(NearestWhole(std::min(supplies, std::max(capacity, 0.0f)))));
+        text.SetArgument(L"%MAXFOOD%", std::to_wstring(NearestWhole(capacity)));
+        text.SetArgument(L"%CLR%", supplies < 0.1f && !IsKindOf(kTypeFarm) ? kRowRed : belowTarget ? kRowOrange : kRowWhite);
+        return &text;
+    case kStatStockpile:
+        text.SetStringRef(kStockpileText, kRowModule);
+        text.SetArgument(L"%FOODPERCENT%",
+                         std::to_wstring(NearestWhole(kStockpileShares.at(m_stockpileLevel) * 100.0f)));
+        text.SetArgument(L"%FOODTARGET%", std::to_wstring(NearestWhole(target)));
+        text.SetArgument(L"%CLR%", belowTarget ? kRowOrange : kRowWhite);
+        return &text;
+    case kStatConsumption: {
+        const float rate = m_upkeepRate + m_sharedSupplyRate;
+        text.SetStringRef(kRateText, kRowModule);
+        text.SetArgument(L"%FOODRATE%", std::to_wstring(NearestWhole(kRateScale * rate)));
+        text.SetArgument(L"%CLR%", rate >= 0.1f ? kRowYellow : kRowWhite);
+        return &text;
+    }
+    case kStatTrade: {
+        const float flow = GetNetTradeFlow();
+        text.SetStringRef(kRateText, kRowModule);
+        text.SetArgument(L"%FOODRATE%", std::to_wstring(NearestWhole(kRateScale * flow)));
+        text.SetArgument(L"%CLR%", flow >= 0.1f ? kRowGreen : flow <= -0.1f ? kRowTradeOut : kRowWhite);
+        return &text;
+    }
+    case kStatGarrison:
+        text.SetStringRef(kGarrisonText, kRowModule);
+        text.SetArgument(L"%UNITS%", std::to_wstring(supplies > 0.45f ? m_garrison : 0u));
+        text.SetArgument(L"%MAXUNITS%", std::to_wstring(GetMaxGarrison()));
+        return &text;
+    default:
+        return KVCmdObject::GetStatText(kind, row);
+    }
+}
+
+RV3MacroString* KVHabitation::GetDetailsText(int32_t kind) {
+    RV3MacroString& text = DetailsText();
+    for (const RowTooltip& row : kPlainTooltips) {
+        if (row.kind != kind) continue;
+        text.SetStringRef(kTooltipFrame, kRowModule);
+        text.SetTextArgument(L"%TITLE%", row.title, kRowModule);
+        text.SetTextArgument(L"%TOOLTIP%", row.tooltip, kRowModule);
+        text.SetTextArgument(L"%TIPCOMMAND%", -1, -1);
+        DetailsArticle() = row.article;
+        return &text;
+    }
+    if (kind == kStatConsumption) {
+        std::wstring lines;
+        if (m_upkeepRate > 0.1f)
+            lines += DetailLineText(kUpkeepLine, L"%CONSUMPTION%", static_cast<int32_t>(std::floor(m_upkeepRate * kRateScale + 0.5f)));
+        if (m_sharedSupplyRate > 0.1f)
+            lines += DetailLineText(kSharedSupplyLine, L"%CONSUMPTION%",
+                          static_cast<int32_t>(std::floor(m_sharedSupplyRate * kRateScale + 0.5f)));
+        text.SetStringRef(kTooltipWithDetails, kRowModule);
+        text.SetTextArgument(L"%TITLE%", kConsumptionTitle, kRowModule);
+        text.SetTextArgument(L"%TOOLTIP%", kConsumptionTooltip, kRowModule);
+        if (lines.empty()) {
+            text.SetArgument(L"%DETAILS%", L"");
+        } else {
+            RV3MacroString block(L"", kRowDetailBlock, kRowModule);
+            block.SetArgument(L"%DETAILS%", lines);
+            text.SetArgument(L"%DETAILS%", block.Expand());
+        }
+        text.SetTextArgument(L"%TIPCOMMAND%", -1, -1);
+        DetailsArticle() = 0;
+        return &text;
+    }
+    DetailsArticle() = 0;
+    return KVCmdObject::GetDetailsText(kind);
+}
+
+uint32_t KVHabitation::GetDetailsArticle() { return DetailsArticle(); }
+
+int32_t KVHabitation::GetStatIcon(int32_t kind) const {
+    static constexpr std::array<std::pair<int32_t, int32_t>, 6> kIcons = {
+        {{kStatSupplies, 6}, {kStatStockpile, 71}, {kStatConsumption, 4}, {kStatTrade, 26}, {28, 48},
+         {kStatGarrison, 49}}};
+    for (const auto& [stat, cell] : kIcons)
+        if (stat == kind) return cell;
+    return KVCmdObject::GetStatIcon(kind);
+}
+
+void KVHabitation::FillStatRows(KVSelectionPanel& panel, bool showControls) {
+    const float panelWidth = panel.sceneWindow ? panel.sceneWindow->GetSize().x : 0.0f;
+    const float left = panelWidth - 0.196875f - 0.140625f + 0.0140625f;
+    RV3EntityGUIWindow* items = panel.sceneWindow ? panel.sceneWindow->FindChild("Items", kRV3ClassUNKN, false) : nullptr;
+    auto* icons =
+        items ? dynamic_cast<RV3EntityGUISpriteGroup*>(items->FindChild("GUIIcons", kRV3ClassUNKN, false)) : nullptr;
+    float y = 0.825f;
+    for (int32_t i = kFirstStatRow; i <= kLastStatRow; ++i) {
+        const auto row = static_cast<size_t>(i);
+        RV3EntityGUIPageLayout* window = panel.unitTexts[row];
+        if (window) {
+            window->SetVisible(true);
+            window->SetRect(left + 0.015625f + 0.00625f, y - 0.0078125f, 0.1125f, 0.03125f);
+        }
+        const int32_t kind = GetPanelEntry(i);
+        const RV3MacroString* text = GetStatText(kind, i);
+        if (window && text && !text->Equals(panel.unitTextMacros[row])) {
+            window->SetText(text->Expand());
+            panel.unitTextMacros[row].Assign(*text);
+        }
+        if (window && window->IsLayoutDirty()) window->Think(0.0f);
+        const int32_t cell = GetStatIcon(kind);
+        if (icons && cell != -1)
+            icons->AddSprite(left, y, 0.015625f, 0.015625f, static_cast<float>(cell % 16) * 0.0625f + 0.001953125f,
+                             static_cast<float>(cell / 16) * 0.0625f + 0.001953125f, 0.05859375f, 0.05859375f, 0.0f,
+                             1.0f, 1.0f, 1.0f, 1.0f);
+        y += 0.025f;
+    }
+    const std::array<float, 2> buttonX = {left + 0.015625f, left + 0.059375f};
+    for (size_t b = 0; b < panel.controlButtons.size(); ++b) {
+        RV3EntityGUIWindow* button = panel.controlButtons[b];
+        if (!button) continue;
+        if (!showControls) {
+            button->SetVisible(false);
+            continue;
+        }
+        button->SetPos(buttonX[b], 0.9375f);
+        button->SetVisible(panel.IsShown());
+        button->SetDisabled(!IsPlayerControlled());
+        button->Think(0.0f);
+    }
+}

@@ -1,0 +1,414 @@
+// Texts of commandable objects: the hint lines of their tooltips, the details
+// block of buffs and contents, and a place's side-panel rows, as macro strings
+// of the game's table (index and arguments) or, where the operation answers
+// rich text, as that text.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CmdObjectTestKinds.h"
+#include "GameTextTables.h"
+#include "game/app/settings/KVSettings.h"
+#include "game/routes/KVTradeRoute.h"
+#include "game/world/KVSelectionPanel.h"
+#include "rv3/input/RV3InputCallbackBinding.h"
+#include "rv3/input/RV3InputManager.h"
+
+using namespace kvworldtest;
+
+namespace {
+
+using Subclass = KVBrigadeType::Subclass;
+const auto kKV = static_cast<int32_t>(kLanguageKV);
+
+// The macro string's arguments by name, each as its value's text; a nested text by its index.
+std::map<std::wstring, std::wstring> Arguments(const RV3MacroString& text) {
+    std::map<std::wstring, std::wstring> found;
+    for (const auto& argument : text.Arguments()) {
+        if (const auto* nested = dynamic_cast<const RV3MacroString*>(argument.get()))
+            found[argument->Name()] = L"#" + std::to_wstring(nested->StringIndex());
+        else
+            found[argument->Name()] = argument->ValueText();
+    }
+    return found;
+}
+
+const RV3MacroString& Nested(const RV3MacroString& text, const std::wstring& name) {
+    static const RV3MacroString none;
+    for (const auto& argument : text.Arguments())
+        if (argument->Name() == name)
+            if (const auto* nested = dynamic_cast<const RV3MacroString*>(argument.get())) return *nested;
+    return none;
+}
+
+std::wstring Expanded(int32_t index, const std::map<std::wstring, std::wstring>& arguments) {
+    RV3MacroString text(L"", index, kKV);
+    for (const auto& [name, value] : arguments) text.SetArgument(name, value);
+    return text.Expand();
+}
+
+std::wstring DetailLine(const std::wstring& detail) { return Expanded(3643, {{L"%DETAIL%", detail}}); }
+
+struct NoContextHint : KVSelectionPanel {
+    bool FormatContextCommandHint(RV3MacroString& line) const override {
+        if (hint == -1) return false;
+        line.SetStringRef(hint, kKV);
+        return true;
+    }
+    int32_t hint = -1;
+};
+
+// A buff listed in the details block: its name is the text of the pair
+// (text number, 181), which the test keys to "Abdera".
+struct ListedBuffType : TestBuffType {
+    ListedBuffType(int32_t buffType, const std::string& icon) : TestBuffType(buffType, 0.0f) {
+        m_article = GetLanguage(kLanguageKV).GetIndex("Abdera");
+        m_showTooltip = true;
+        m_iconPath = icon;
+    }
+    ~ListedBuffType() override { Register(m_buffType, nullptr); }
+};
+
+class TextsTest : public ::testing::Test {
+protected:
+    TextsTest() {
+        GetLanguage(kLanguageKV).RegisterPair(GetLanguage(kLanguageKV).GetIndex("Abdera"), 181,
+                                              GetLanguage(kLanguageKV).GetIndex("Abdera::TITLE"));
+        game.SetSettings(&settings);
+    }
+    ~TextsTest() override { game.SetSettings(nullptr); }
+
+    TestBrigade& AddBrigade(uint32_t id, KVBrigadeType* type, const std::wstring& name) {
+        TestBrigade& brigade = world.Add(new TestBrigade(app, type), id);
+        brigade.displayName = name;
+        return brigade;
+    }
+    TestObject& Place(uint32_t id) {
+        TestObject& place = world.Add(new TestObject(app), id);
+        place.SetFogFlags(false, true);
+        return place;
+    }
+
+    GameTextTables               texts;
+    std::vector<std::unique_ptr<ListedBuffType>> buffTypes;  // outlive the objects' buffs
+    TestApp                      host;
+    KVGame&                      game = host.game;
+    RV3App*                      app = &host.app;
+    KVSettings                   settings;
+    TestBrigadeType              plain{Subclass::None, 2.0f};
+    TestBrigadeType              general{Subclass::General, 2.0f};
+    TestBrigadeType              worker{Subclass::Worker, 0.0f};
+    TestBrigadeType              catapult{Subclass::Catapult, 4.0f};
+    TestBrigadeType              trireme{Subclass::Trireme, 1.0f};
+    TestWorld                    world{game};
+};
+
+TEST_F(TextsTest, EightPlainBrigadesGiveSixNamesAndACountOfTheRest) {
+    TestObject& place = Place(1);
+    for (uint32_t i = 0; i < 8; ++i) {
+        AddBrigade(10 + i, &plain, L"B" + std::to_wstring(i));
+        place.AddContained(world.Ref(10 + i));
+    }
+    std::wstring lines;
+    for (int i = 0; i < 6; ++i) lines += DetailLine(L"B" + std::to_wstring(i));
+    lines += DetailLine(Expanded(1909, {{L"%NUM%", L"2"}}));
+    std::wstring details;
+    EXPECT_EQ(place.BuildDetailsText(details), Expanded(3644, {{L"%DETAILS%", lines}}));
+}
+
+TEST_F(TextsTest, BuffsThenASeparatorThenGeneralsAndTheCountsInTheirOrder) {
+    TestObject& place = Place(1);
+    buffTypes.push_back(std::make_unique<ListedBuffType>(3, "icons/camp.dds"));
+    place.AddBuff(3, 1.0f, -1.0f);
+    AddBrigade(10, &worker, L"W");
+    AddBrigade(11, &general, L"Brasidas");
+    AddBrigade(12, &trireme, L"T");
+    AddBrigade(13, &catapult, L"C");
+    AddBrigade(14, &plain, L"D").SetDummy(true);
+    AddBrigade(15, &plain, L"S").SetCaptive(KVBrigade::BrigadeCaptiveState::Slave);
+    for (uint32_t id = 10; id <= 15; ++id) place.AddContained(world.Ref(id));
+
+    const std::wstring lines =
+        DetailLine(L"<img src=\"icons/camp.dds\"/>&nbsp;Abdera") + DetailLine(L"") +
+        DetailLine(Expanded(1917, {{L"%NAME%", L"Brasidas"},
+                                   {L"%INITIATIVE%", L"1"},
+                                   {L"%LOGISTICS%", L"1"},
+                                   {L"%HEROICS%", L"1"},
+                                   {L"%ENGINEERING%", L"1"}})) +
+        DetailLine(Expanded(1928, {{L"%NUM%", L"1"}})) + DetailLine(Expanded(1910, {{L"%NUM%", L"1"}})) +
+        DetailLine(Expanded(1929, {{L"%NUM%", L"1"}})) + DetailLine(Expanded(1927, {{L"%NUM%", L"1"}}));
+    std::wstring details;
+    EXPECT_EQ(place.BuildDetailsText(details), Expanded(3644, {{L"%DETAILS%", lines}}));
+
+    place.SetFogFlags(true, true);
+    EXPECT_EQ(place.BuildDetailsText(details), L"") << "hidden";
+    TestObject& empty = Place(2);
+    EXPECT_EQ(empty.BuildDetailsText(details), L"");
+}
+
+TEST_F(TextsTest, ADummyAfterTheBuffsStillOpensTheBrigadeLines) {
+    TestObject& place = Place(1);
+    buffTypes.push_back(std::make_unique<ListedBuffType>(3, "icons/camp.dds"));
+    place.AddBuff(3, 1.0f, -1.0f);
+    AddBrigade(10, &plain, L"D").SetDummy(true);
+    place.AddContained(world.Ref(10));
+    std::wstring details;
+    EXPECT_EQ(place.BuildDetailsText(details),
+              Expanded(3644, {{L"%DETAILS%", DetailLine(L"<img src=\"icons/camp.dds\"/>&nbsp;Abdera") + DetailLine(L"")}}));
+}
+
+// The hint lines, each case from a tooltip text that the kind set.
+class HintTest : public TextsTest {
+protected:
+    HintTest() {
+        for (const auto& [name, count] : std::vector<std::pair<std::wstring, uint32_t>>{{L"SelectionPrimary", 1},
+                                                                                         {L"SelectionSecondary", 2},
+                                                                                         {L"SelectionPrimaryToggle", 3},
+                                                                                         {L"SelectionSecondaryToggle", 4},
+                                                                                         {L"IssueOrder", 5}}) {
+            RV3InputCallbackBinding binding;
+            for (uint32_t code = 0; code < count; ++code)
+                binding.buttons.insert(RV3InputButton{RV3KeyboardDeviceId, 'A' + code, 1, false});
+            app->GetInputManager().AddBinding(name, binding);
+        }
+        GetLanguage(kLanguageKV).RegisterPair(0, 2, GetLanguage(kLanguageKV).GetIndex("Abdera::TITLE"));
+    }
+    std::wstring Key(const wchar_t* name, bool noAxes = false) {
+        return app->GetInputManager().FormatBindingText(name, 0, noAxes);
+    }
+    const RV3MacroString& Hint(KVCmdObject& object, int32_t mode) {
+        RV3MacroString& tooltip = KVCmdObject::SharedTooltipText();
+        tooltip.SetStringRef(3583, kKV);
+        return *object.BuildCommandTooltip(panel, mode);
+    }
+    KVEntityCommand& Armed(int32_t kind, int32_t error) {
+        commandTypes.push_back(std::make_unique<TestCommandType>(kind, "armed"));
+        commands.push_back(std::make_unique<KVEntityCommand>(commandTypes.back().get()));
+        commands.back()->SetErrorCode(error);
+        panel.armedCommands[0] = commands.back().get();
+        panel.armedIndex = 0;
+        return *commands.back();
+    }
+
+    NoContextHint                                 panel;
+    std::vector<std::unique_ptr<TestCommandType>> commandTypes;
+    std::vector<std::unique_ptr<KVEntityCommand>> commands;
+};
+
+TEST_F(HintTest, PlacesShowTheSelectLineAndNoSecondLine) {
+    TestObject& city = Place(1);
+    RV3MacroString& tooltip = KVCmdObject::SharedTooltipText();
+    tooltip.SetStringRef(-1, -1);
+    EXPECT_TRUE(city.BuildCommandTooltip(panel, 0)->Arguments().empty()) << "a kind that set no text gets no hint";
+
+    const RV3MacroString& unselected = Nested(Hint(city, 0), L"%TIPCOMMAND%");
+    EXPECT_EQ(unselected.StringIndex(), 3638);
+    const RV3MacroString& line = Nested(unselected, L"%COMMAND1%");
+    EXPECT_EQ(line.StringIndex(), 3621);
+    EXPECT_EQ(Arguments(line), (std::map<std::wstring, std::wstring>{{L"%KEY%", Key(L"SelectionPrimary")},
+                                                                     {L"%COMMAND%", L"#5101"}}));
+    city.Select();
+    EXPECT_EQ(Nested(Nested(Hint(city, 0), L"%TIPCOMMAND%"), L"%COMMAND1%").StringIndex(), 5100);
+    city.Deselect();
+    city.SetFogFlags(true, true);
+    EXPECT_EQ(Nested(Hint(city, 0), L"%TIPCOMMAND%").StringIndex(), -1) << "hidden: no hint at all";
+}
+
+TEST_F(HintTest, BrigadesOfferTheToggleAndDummyLeadersTheirTwoActions) {
+    TestBrigade& brigade = AddBrigade(1, &plain, L"B");
+    brigade.SetFogFlags(false, true);
+    const RV3MacroString& both = Nested(Hint(brigade, 0), L"%TIPCOMMAND%");
+    EXPECT_EQ(both.StringIndex(), 3608);
+    EXPECT_EQ(Arguments(Nested(both, L"%COMMAND2%")),
+              (std::map<std::wstring, std::wstring>{{L"%KEY%", Key(L"SelectionPrimaryToggle")},
+                                                    {L"%COMMAND%", L"#5102"}}));
+    brigade.Select();
+    EXPECT_EQ(Arguments(Nested(Nested(Hint(brigade, 0), L"%TIPCOMMAND%"), L"%COMMAND2%")).at(L"%COMMAND%"), L"#5119");
+    EXPECT_EQ(Nested(Hint(brigade, 2), L"%TIPCOMMAND%").StringIndex(), 3638) << "mode 2 has one line";
+    brigade.Deselect();
+
+    // A dummy without siege path leading the group: select the group or one brigade.
+    brigade.SetDummy(true);
+    const std::pair<KVSettings::SelectionStyle, std::pair<const wchar_t*, const wchar_t*>> styles[] = {
+        {KVSettings::SelectionStyle::Group, {L"SelectionPrimary", L"SelectionSecondary"}},
+        {KVSettings::SelectionStyle::Brigade, {L"SelectionSecondary", L"SelectionPrimary"}}};
+    for (const auto& [style, keys] : styles) {
+        settings.primarySelectionStyle = style;
+        const RV3MacroString& line = Nested(Nested(Hint(brigade, 0), L"%TIPCOMMAND%"), L"%COMMAND1%");
+        EXPECT_EQ(line.StringIndex(), 3622);
+        EXPECT_EQ(Arguments(line), (std::map<std::wstring, std::wstring>{{L"%KEY1%", Key(keys.first)},
+                                                                         {L"%COMMAND1%", L"#5107"},
+                                                                         {L"%KEY2%", Key(keys.second)},
+                                                                         {L"%COMMAND2%", L"#5120"}}));
+    }
+    brigade.MakeSiegeLeader();
+    EXPECT_EQ(Nested(Nested(Hint(brigade, 0), L"%TIPCOMMAND%"), L"%COMMAND1%").StringIndex(), 3621)
+        << "a siege's dummy selects as any brigade";
+}
+
+TEST_F(HintTest, ArmedCommandsHintAtTheOrderOrItsError) {
+    TestObject& city = Place(1);
+    TestBrigade& brigade = AddBrigade(2, &plain, L"B");
+    brigade.SetFogFlags(false, true);
+
+    Armed(5, 0);
+    const RV3MacroString& order = Nested(Nested(Hint(city, 0), L"%TIPCOMMAND%"), L"%COMMAND2%");
+    EXPECT_EQ(order.StringIndex(), 3621);
+    EXPECT_EQ(Arguments(order).at(L"%KEY%"), Key(L"IssueOrder", true));
+
+    Armed(5, 3);
+    const RV3MacroString& error = Nested(Nested(Hint(city, 0), L"%TIPCOMMAND%"), L"%COMMAND2%");
+    EXPECT_EQ(error.StringIndex(), 3623);
+    EXPECT_TRUE(Arguments(error).count(L"%ERROR%"));
+
+    // A plain order without error hints only at brigades.
+    Armed(1, 0);
+    EXPECT_EQ(Nested(Hint(city, 0), L"%TIPCOMMAND%").StringIndex(), 3638);
+    EXPECT_EQ(Nested(Nested(Hint(brigade, 0), L"%TIPCOMMAND%"), L"%COMMAND2%").StringIndex(), 3621);
+
+    // The context order's hint takes the second line in mode 1.
+    panel.hint = 5102;
+    EXPECT_EQ(Nested(Nested(Hint(city, 1), L"%TIPCOMMAND%"), L"%COMMAND2%").StringIndex(), 5102);
+    panel.hint = -1;
+
+    panel.inputMode = 2;
+    const RV3MacroString& armed = Nested(Hint(city, 0), L"%TIPCOMMAND%");
+    EXPECT_EQ(armed.StringIndex(), 3638);
+    EXPECT_EQ(Nested(armed, L"%COMMAND1%").StringIndex(), 3629);
+    panel.armedIndex = -1;
+    EXPECT_EQ(Nested(Hint(city, 0), L"%TIPCOMMAND%").StringIndex(), -1) << "armed mode without a command";
+}
+
+// A place of the habitation kinds with its own garrison, trade routes and kind.
+struct RowsPlace : TestHabitation {
+    RowsPlace(RV3App* app, bool farm = false) : KVWorldObject(app), TestHabitation(app), farm(farm) {}
+    bool IsKindOf(int code) const override { return (farm && code == kTypeFarm) || TestHabitation::IsKindOf(code); }
+    uint32_t GetMaxGarrison() const override { return 40; }
+    int32_t ListRoutes(KVTradeRoute** out, int32_t max) override {
+        const int32_t count = std::min(max, static_cast<int32_t>(routes.size()));
+        for (int32_t i = 0; i < count; ++i) out[i] = routes[static_cast<size_t>(i)];
+        return count;
+    }
+    void SetGarrison(uint32_t garrison) { m_garrison = garrison; }
+    void SetRates(float upkeep, float shared) {
+        m_upkeepRate = upkeep;
+        m_sharedSupplyRate = shared;
+    }
+    bool farm;
+    std::vector<KVTradeRoute*> routes;
+};
+
+struct FlowRoute : KVTradeRoute {
+    FlowRoute(RV3App* app, const KVCmdObject::Ref& start, float flow) : KVWorldObject(app), KVTradeRoute(app) {
+        m_startObject = start;
+        m_flow = flow;
+    }
+    RouteState GetState() const override { return RouteState::Active; }
+    KVCmdObject* GetOtherEnd(uint32_t) override { return nullptr; }
+    bool ReferencesObject(uint32_t) const override { return false; }
+    void MarkForDeletion() override {}
+    bool IsIdle() const override { return true; }
+    uint32_t GetPortraitIndex() const override { return 0; }
+    float GetFootprintRadius() const override { return 1.0f; }
+    void GetTargetPoint(RV3Vector& out, int32_t) const override { out = RV3Vector(); }
+    float GetSpeed() const override { return 0.0f; }
+    bool IsInCombat(float) const override { return false; }
+    void SetFlow(float flow) { m_flow = flow; }
+};
+
+using Args = std::map<std::wstring, std::wstring>;
+
+TEST_F(TextsTest, SupplyRowsTurnOrangeBelowTheTargetAndRedWhenEmpty) {
+    RowsPlace& place = world.Add(new RowsPlace(app), 1);
+    RowsPlace& farm = world.Add(new RowsPlace(app, true), 2);
+    struct Case {
+        RowsPlace* place;
+        float      supplies, capacity;
+        Args       supplyRow;
+        std::wstring stockpileColour;
+    };
+    const Case cases[] = {
+        {&place, 38.0f, 100.0f, {{L"%FOOD%", L"38"}, {L"%MAXFOOD%", L"100"}, {L"%CLR%", L"#f90"}}, L"#f90"},
+        {&place, 39.0f, 100.0f, {{L"%FOOD%", L"39"}, {L"%MAXFOOD%", L"100"}, {L"%CLR%", L"#fff"}}, L"#fff"},
+        {&place, 0.05f, 100.0f, {{L"%FOOD%", L"0"}, {L"%MAXFOOD%", L"100"}, {L"%CLR%", L"#f00"}}, L"#f90"},
+        {&farm, 0.05f, 100.0f, {{L"%FOOD%", L"0"}, {L"%MAXFOOD%", L"100"}, {L"%CLR%", L"#f90"}}, L"#f90"},
+        {&place, 60.0f, 0.0f, {{L"%FOOD%", L"0"}, {L"%MAXFOOD%", L"0"}, {L"%CLR%", L"#fff"}}, L"#fff"},
+    };
+    for (const Case& c : cases) {
+        c.place->SetSupplyTarget(50.0f);
+        c.place->capacity = c.capacity;
+        c.place->RemoveCargo(KVCmdObject::kCargoSupplies, -1.0f);
+        c.place->AddCargo(KVCmdObject::kCargoSupplies, c.supplies);
+        const RV3MacroString& supplies = *c.place->GetStatText(4, 6);
+        EXPECT_EQ(supplies.StringIndex(), 3664);
+        EXPECT_EQ(Arguments(supplies), c.supplyRow) << c.supplies << (c.place->farm ? " farm" : "");
+        const RV3MacroString& stockpile = *c.place->GetStatText(5, 7);
+        EXPECT_EQ(stockpile.StringIndex(), 3663);
+        EXPECT_EQ(Arguments(stockpile).at(L"%CLR%"), c.stockpileColour) << c.supplies;
+    }
+    place.SetStockpileLevel(1);
+    EXPECT_EQ(Arguments(*place.GetStatText(5, 7)).at(L"%FOODPERCENT%"), L"50");
+    EXPECT_EQ(Arguments(*place.GetStatText(5, 7)).at(L"%FOODTARGET%"), L"50");
+}
+
+TEST_F(TextsTest, TheGarrisonRowShowsNobodyWhileSuppliesAreLow) {
+    RowsPlace& place = world.Add(new RowsPlace(app), 1);
+    place.SetGarrison(12);
+    place.AddCargo(KVCmdObject::kCargoSupplies, 0.45f);
+    EXPECT_EQ(Arguments(*place.GetStatText(29, 10)), (Args{{L"%UNITS%", L"0"}, {L"%MAXUNITS%", L"40"}}));
+    place.AddCargo(KVCmdObject::kCargoSupplies, 0.01f);
+    EXPECT_EQ(Arguments(*place.GetStatText(29, 10)), (Args{{L"%UNITS%", L"12"}, {L"%MAXUNITS%", L"40"}}));
+    EXPECT_EQ(place.GetStatText(29, 10)->StringIndex(), 3700);
+
+    place.SetRates(0.3f, 0.0f);
+    EXPECT_EQ(Arguments(*place.GetStatText(6, 8)), (Args{{L"%FOODRATE%", L"2"}, {L"%CLR%", L"#ff4"}}));
+    place.SetRates(0.05f, 0.04f);
+    EXPECT_EQ(Arguments(*place.GetStatText(6, 8)).at(L"%CLR%"), L"#fff");
+
+    const std::pair<int32_t, int32_t> icons[] = {{4, 6}, {5, 71}, {6, 4}, {7, 26}, {28, 48}, {29, 49}, {16, 77}, {3, -1}};
+    for (const auto& [kind, cell] : icons) EXPECT_EQ(place.GetStatIcon(kind), cell) << kind;
+}
+
+// Two routes flowing 0.3 in and 0.1 out make 0.2 a day, shown for five days.
+TEST_F(TextsTest, TheTradeFigureBelongsToThePlaceItWasWorkedOutFor) {
+    RowsPlace& first = world.Add(new RowsPlace(app), 1);
+    RowsPlace& second = world.Add(new RowsPlace(app), 2);
+    FlowRoute in(app, world.Ref(2), 0.3f);   // runs from the second place into the first
+    FlowRoute out(app, world.Ref(1), 0.1f);  // runs out of the first
+    FlowRoute calm(app, world.Ref(1), 0.05f);  // into the second
+    first.routes = {&in, &out};
+    second.routes = {&calm};
+
+    EXPECT_EQ(Arguments(*first.GetStatText(7, 9)), (Args{{L"%FOODRATE%", L"1"}, {L"%CLR%", L"#0f0"}}));
+    // At once, another place: its own figure, not the first place's.
+    EXPECT_EQ(Arguments(*second.GetStatText(7, 9)), (Args{{L"%FOODRATE%", L"0"}, {L"%CLR%", L"#fff"}}));
+    // Within half a second the figure of a place stands; after it, it is worked out again.
+    calm.SetFlow(-0.3f);
+    game.GetGameTime().Update(400.0f);
+    EXPECT_EQ(Arguments(*second.GetStatText(7, 9)).at(L"%CLR%"), L"#fff");
+    game.GetGameTime().Update(200.0f);
+    EXPECT_EQ(Arguments(*second.GetStatText(7, 9)), (Args{{L"%FOODRATE%", L"-2"}, {L"%CLR%", L"#ff0"}}));
+}
+
+TEST_F(TextsTest, RowTooltipsNameTheirArticleAndListTheConsumption) {
+    RowsPlace& place = world.Add(new RowsPlace(app), 1);
+    const RV3MacroString& supplies = *place.GetDetailsText(4);
+    EXPECT_EQ(supplies.StringIndex(), 3583);
+    EXPECT_EQ(Arguments(supplies), (Args{{L"%TITLE%", L"#5333"}, {L"%TOOLTIP%", L"#5330"}, {L"%TIPCOMMAND%", L"#-1"}}));
+    EXPECT_EQ(KVHabitation::GetDetailsArticle(), 2083u);
+    EXPECT_EQ(Arguments(*place.GetDetailsText(5)).at(L"%TITLE%"), L"#5327");
+    EXPECT_EQ(KVHabitation::GetDetailsArticle(), 2012u);
+
+    place.SetRates(0.5f, 0.05f);
+    const RV3MacroString& consumption = *place.GetDetailsText(6);
+    EXPECT_EQ(consumption.StringIndex(), 3640);
+    EXPECT_EQ(Arguments(consumption).at(L"%DETAILS%"),
+              Expanded(3644, {{L"%DETAILS%", DetailLine(Expanded(1941, {{L"%CONSUMPTION%", L"3"}}))}}));
+    EXPECT_EQ(KVHabitation::GetDetailsArticle(), 0u);
+}
+
+}  // namespace
