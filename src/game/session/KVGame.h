@@ -227,6 +227,7 @@ public:
     void SelectOnly(const CmdObjectRef& object) override;
     KVCmdObject* GetFirstSelected() override;
     KVCmdObject* GetFirstHighlighted(int32_t kind) override { return m_selection.GetFirstHighlighted(kind); }
+    const std::list<CmdObjectRef>& GetSelectedObjects() const override { return m_selection.GetEntries(); }
     KVAlertManager* GetAlertManager() const { return m_alertManager; }
     void SetAlertManager(KVAlertManager* manager) { m_alertManager = manager; }
     KVSessionSound* GetSoundDesigner() const { return m_soundDesigner; }
@@ -558,7 +559,7 @@ public:
     RV3XMLTree* GetMessageLog() const { return m_messageLog.get(); }
     void SetMessageLog(std::unique_ptr<RV3XMLTree> log);
     // The player's boundary; null when the scenario sets none.
-    const RV3StaticPoly* GetBoundary() const { return m_boundary.get(); }
+    const RV3StaticPoly* GetBoundary() const override { return m_boundary.get(); }
     void SetBoundary(std::unique_ptr<RV3StaticPoly> boundary);
     // The one-time tips shown (AlertTip), the alerts that pause (AutoPause)
     // and the campaign's unlocks (Unlock), by index.

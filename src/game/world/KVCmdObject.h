@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "game/commands/KVCommandButtonInfo.h"
 #include "game/map/KVMapFile.h"
 #include "game/world/KVWorldObject.h"
 #include "rv3/core/RV3PtrList.h"
@@ -233,6 +234,17 @@ public:
     virtual int32_t CanDismantleDefences() { return kCmdErrNotSupported; }
     virtual int32_t CanMoveSupplyRange() { return kCmdErrNotSupported; }
     virtual int32_t CanDropCargo() { return kCmdErrNotSupported; }
+    // Whether the listed brigades may go in (0, or the command error that says why not); only the
+    // kinds brigades enter take anybody in.
+    virtual int32_t CanBeEnteredBy(const std::list<Ref>&) { return kCmdErrNotSupported; }
+    // The effective faction of the besiegers of this object, defaultIndex when nobody besieges it,
+    // and whether the leader's siege line has room for the brigades; objects that hold no siege
+    // lines are besieged by nobody and have no room.
+    virtual int32_t GetSiegeFactionIndex(int32_t defaultIndex) const { return defaultIndex; }
+    virtual bool CanSiegeRowTake(const std::list<KVBrigade*>&, KVBrigade*) const { return false; }
+    // Fills the command panel's nine entries for the page the interface shows (1 main, 2
+    // formations, 3 further formations); a kind without a panel leaves them empty.
+    virtual void GetCommands(KVCommandPanelButtons&, int32_t) const {}
 
     // Panels.
     // What the panel shows as entry i; 0 for none.

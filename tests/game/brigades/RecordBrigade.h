@@ -24,6 +24,7 @@ struct RecordType : kvworldtest::TestBrigadeType {
     void SetMoveStyle(int32_t style) { m_moveStyle = style; }
     void SetRangedAttack(float attack) { m_rangedAttack = attack; }
     void SetBaseUnits(uint32_t units) { m_build.unitCount = units; }
+    void SetCapturable(bool capturable) { m_capturable = capturable; }
     void SetFormation(FormationKind kind, KVEntityFormationType* type) { m_formations[static_cast<size_t>(kind)] = type; }
 };
 
