@@ -108,6 +108,7 @@ struct RecordBrigade : kvworldtest::TestKind<OrderAnswers<KVBrigade>> {
         m_stamina = stamina;
     }
     void SetMorale(float morale) { m_morale = morale; }
+    void SetArrived(bool arrived) { m_arrived = arrived; }
     void SetSkills(int32_t points, int32_t level) {
         m_skillpoints = points;
         m_initiative = m_logistics = m_heroics = m_engineering = level;
