@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "WheelWorld.h"
+#include "game/hud/KVContextWheel.h"
 #include "rv3/2d/RV3StaticPoly.h"
 
 namespace kvwheeltest {
@@ -252,6 +253,29 @@ TEST(contextorders, AMergedSelectionOfShipsAndFootTakesTheShipBranchWithTheMerge
     const Codes merged = MergeContextOrderCodes(Refreshed(ship), Refreshed(foot));
     EXPECT_EQ(AskWheel(world, merged, RV3Vector(1.5f, 2.5f)).slots[0], (Slot{"move", 63}));
     EXPECT_EQ(AskWheel(world, merged, RV3Vector(2.5f, 2.5f)).slots[0], (Slot{"movebeach", 63}));
+
+    // What the scene hands the wheel: the offers, the default slot, the object and the point.
+    struct RecordingWheel : KVContextWheel {
+        void SetCommands(const KVContextWheelSlots& entries, int32_t slot, const KVCmdObject::Ref& object,
+                         const RV3Vector& at) override {
+            first = entries[0].name;
+            defaultSlot = slot;
+            hasObject = object.IsValid();
+            point = at;
+        }
+        std::string first;
+        int32_t     defaultSlot = -1;
+        bool        hasObject = true;
+        RV3Vector   point;
+    } wheel;
+    KVContextWheelSlots slots;
+    int32_t defaultSlot = 5;
+    const RV3Vector mouse(2.5f, 2.5f);
+    KVBrigade::GetContextCommands(&world.session, merged, slots, defaultSlot, mouse);
+    wheel.SetCommands(slots, defaultSlot, world.game.GetSelection().TrackFirstHighlighted(0), mouse);
+    EXPECT_EQ(wheel.first, "movebeach");
+    EXPECT_EQ(wheel.defaultSlot, 0) << "every call starts from slot 0";
+    EXPECT_FALSE(wheel.hasObject);
 }
 
 // Slots: 0 capture/attackrange/siege/settle/entercity, 1 dropcargocity, 2 constructcitydefenses,
