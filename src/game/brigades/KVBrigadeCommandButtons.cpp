@@ -51,6 +51,12 @@ bool IsCamped(const KVBrigade& brigade, bool canCamp) {
     return pending && pending->GetCommandKind() == Cmd::kCamp && head->HasArrived();
 }
 
+bool CarriesAnything(const KVBrigade& b) {
+    for (const KVCmdObject::Ref& content : b.GetContents())
+        if (content.IsValid()) return true;
+    return false;
+}
+
 void Count(PanelSummary& s, const KVBrigade& b) {
     const KVCmdObject::Ref& home = b.GetHome();
     if (s.commonHome.IsValid() && home.IsValid() && s.commonHome->GetID() != home->GetID()) s.commonHome.Reset();
@@ -67,7 +73,7 @@ void Count(PanelSummary& s, const KVBrigade& b) {
     s.anyCanCamp = s.anyCanCamp || canCamp;
     s.anyCanChangeFormation = s.anyCanChangeFormation || (type && type->GetDefinition().canchangeformation);
     const KVPathRegion* region = b.GetPathRegion();
-    s.anyCanDeboard = s.anyCanDeboard || (b.IsOfSubclass(KVBrigadeType::Subclass::Trireme) && !b.GetContents().empty() &&
+    s.anyCanDeboard = s.anyCanDeboard || (b.IsOfSubclass(KVBrigadeType::Subclass::Trireme) && CarriesAnything(b) &&
                                           region && (region->GetFlags() & KVPathRegion::kLand));
     if (!b.HasBuff(KVEntityBuff::kLockedInCombat)) s.combatCode = 0;
 }
@@ -75,7 +81,7 @@ void Count(PanelSummary& s, const KVBrigade& b) {
 PanelSummary Summarise(KVWorldContext& world) {
     PanelSummary s;
     const auto& selection = world.GetSelectedObjects();
-    s.selectedCount = selection.size();
+    for (const KVCmdObject::Ref& entry : selection) s.selectedCount += entry.IsValid() ? 1 : 0;
     if (!selection.empty() && selection.front().IsValid()) {
         if (const auto* first = dynamic_cast<const KVBrigade*>(selection.front().Get())) {
             s.commonHome = first->GetHome();
