@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <list>
 #include <string>
+#include <vector>
 
 #include "game/brigades/KVBrigade.h"
 #include "game/cities/KVCity.h"
@@ -50,7 +51,7 @@ struct Selection {
     KVWorldContext&               world;
     const Codes&                  codes;
     std::list<KVCmdObject::Ref>   brigades;     // selected brigades, dummies included, in order
-    std::list<KVBrigade*>         brigadeList;  // the same, for the siege row
+    std::vector<KVBrigade*>       brigadeList;  // the same, for the siege row
     bool                          ownTarget = false;
     bool                          truceTarget = false;
     int32_t                       lockedCode = 0;

@@ -241,7 +241,7 @@ public:
     // and whether the leader's siege line has room for the brigades; objects that hold no siege
     // lines are besieged by nobody and have no room.
     virtual int32_t GetSiegeFactionIndex(int32_t defaultIndex) const { return defaultIndex; }
-    virtual bool CanSiegeRowTake(const std::list<KVBrigade*>&, KVBrigade*) const { return false; }
+    virtual bool CanSiegeRowTake(const std::vector<KVBrigade*>&, KVBrigade*) const { return false; }
     // Fills the command panel's nine entries for the page the interface shows (1 main, 2
     // formations, 3 further formations); a kind without a panel leaves them empty.
     virtual void GetCommands(KVCommandPanelButtons&, int32_t) const {}

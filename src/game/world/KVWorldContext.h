@@ -113,8 +113,6 @@ public:
     virtual KVCmdObject* GetFirstHighlighted(int32_t kind) = 0;
     // The player's selection in selection order; entries whose object is gone read empty.
     virtual const std::list<CmdObjectRef>& GetSelectedObjects() const = 0;
-    // The player's boundary, outside which orders are refused; null when the scenario sets none.
-    virtual const RV3StaticPoly* GetBoundary() const = 0;
 
     // Factions, by their index in the session's list.
     virtual int32_t GetPlayerFactionIndex() const = 0;
@@ -184,6 +182,8 @@ public:
     // which the AI reads from the globals table; all 0 until it does. Path
     // requests weigh the brigades in the way by it.
     virtual const std::array<float, 10>& GetBrigadeThreatTable() const = 0;
+    // The player's boundary; null when the scenario sets none.
+    virtual const RV3StaticPoly* GetBoundary() const = 0;
 
     // The game's pressure plates, which scripts add to.
     virtual KVPressurePlateManager& GetPressurePlateManager() = 0;

@@ -53,7 +53,7 @@ struct WheelCity : kvworldtest::KindAnswers<KVCity> {
     int32_t CanDropCargo() override { return 0; }
     int32_t GetSiegeFactionIndex(int32_t fallback) const override { return siege.besiegers < 0 ? fallback : siege.besiegers; }
     KVBrigade* FindSiegeBrigade(int32_t side) override { return side == 0 ? siege.leader : nullptr; }
-    bool CanSiegeRowTake(const std::list<KVBrigade*>&, KVBrigade*) const override { return siege.rowTakes; }
+    bool CanSiegeRowTake(const std::vector<KVBrigade*>&, KVBrigade*) const override { return siege.rowTakes; }
     void SetNatives(float natives) { m_nativePopulation = natives; }
 
     std::string  name = "delos";
@@ -92,7 +92,7 @@ struct WheelSite : kvworldtest::KindAnswers<PlainBuilding> {
     int32_t CanDropCargo() override { return CanMoveSupplyRange(); }
     int32_t GetSiegeFactionIndex(int32_t fallback) const override { return siege.besiegers < 0 ? fallback : siege.besiegers; }
     KVBrigade* FindSiegeBrigade(int32_t side) override { return side == 0 ? siege.leader : nullptr; }
-    bool CanSiegeRowTake(const std::list<KVBrigade*>&, KVBrigade*) const override { return siege.rowTakes; }
+    bool CanSiegeRowTake(const std::vector<KVBrigade*>&, KVBrigade*) const override { return siege.rowTakes; }
 
     const KVEntityBuildingType* type;
     int                         kind;
