@@ -952,6 +952,17 @@ public:
     static constexpr uint32_t kFlagHeadingToTarget = 0x2;
     static constexpr uint32_t kFlagCityDontRebel   = 0x8;
 
+    // Context orders (KVBrigadeContextOrders.cpp). The eight offers of the context wheel for the
+    // player's selection, whose merged order codes are given, at the object under the mouse or,
+    // without one, at the ground point: each slot's command definition and error code, and the
+    // slot the wheel marks as its choice. It changes nothing in the game.
+    static void GetContextCommands(RV3App* app, const KVContextOrderCodes& codes, KVContextWheelSlots& slots,
+                                   int32_t& defaultSlot, const RV3Vector& point);
+    // The command panel (KVBrigadeCommandButtons.cpp): the buttons of the page for the whole
+    // selection of the game, each with the command error that keeps it from being pressed.
+    void GetCommands(KVCommandPanelButtons& buttons, int32_t page) const override;
+    float GetStamina() const { return m_stamina; }
+
     // Region, position and facing (KVBrigadeRegion.cpp).
     KVPathRegion* GetPathRegion() const override { return m_region; }
     // The container's region while carried (not registered there); else the region under its

@@ -53,6 +53,10 @@ public:
     // Wall completion, 0 none to 1 whole; work on the walls starts them at a trace.
     float GetWalls() const { return m_walls; }
     void SetWalls(float walls) { m_walls = walls; }
+    // The population the city can hold ("maxpop"); migrants settle while the natives are fewer.
+    uint32_t GetMaxPopulation() const { return m_maxPopulation; }
+    void SetMaxPopulation(uint32_t population) { m_maxPopulation = population; }
+    bool CanTakeSettlers() const { return m_nativePopulation < static_cast<float>(m_maxPopulation); }
 
 
 private:
@@ -64,4 +68,5 @@ protected:
     float m_availableRecruits = 0.0f;  // "availablerecruits"
     float m_nativePopulation  = 0.0f;  // "totnatpop"
     float m_walls             = 0.0f;  // "walls"
+    uint32_t m_maxPopulation  = 5;     // "maxpop"
 };

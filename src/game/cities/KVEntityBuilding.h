@@ -215,6 +215,12 @@ public:
     virtual int32_t GetEnterAvailability() const { return KVEntityCommandType::kErrUnknown; }
     virtual int32_t GetConstructAvailability() const;
     virtual int32_t GetDestructAvailability() const;
+    // The command object's availability operations answer with them; supplies are neither
+    // fetched from nor dropped at a plain building (the base's answer).
+    int32_t CanBeEnteredBy(const std::list<Ref>&) override { return GetEnterAvailability(); }
+    int32_t CanConstructDefences() override { return GetConstructAvailability(); }
+    int32_t CanDismantleDefences() override { return GetDestructAvailability(); }
+    using KVCmdObject::GetCommands;
     // Whether the building offers a new route now: the player's own (or
     // every faction while debugging), built, a trade node without a route,
     // and a route end for the highlighted object when there is one.

@@ -232,6 +232,7 @@ public:
     void SelectOnly(const CmdObjectRef& object) override;
     KVCmdObject* GetFirstSelected() override;
     KVCmdObject* GetFirstHighlighted(int32_t kind) override { return m_selection.GetFirstHighlighted(kind); }
+    const std::list<CmdObjectRef>& GetSelectedObjects() const override { return m_selection.GetEntries(); }
     KVAlertManager* GetAlertManager() const { return m_alertManager; }
     void SetAlertManager(KVAlertManager* manager) { m_alertManager = manager; }
     KVSessionSound* GetSoundDesigner() const { return m_soundDesigner; }

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "game/commands/KVCommandButtonInfo.h"
 #include "game/map/KVMapFile.h"
 #include "game/world/KVWorldObject.h"
 #include "rv3/core/RV3PtrList.h"
@@ -249,9 +250,9 @@ public:
     bool IsSiegeLeader(uint32_t id) const;
     // The faction of the first brigade of the first real siege row among the contents; the
     // default when no row has one.
-    int32_t GetSiegeFactionIndex(int32_t defaultIndex) const;
+    virtual int32_t GetSiegeFactionIndex(int32_t defaultIndex) const;
     // The leader's siege line is long enough for the brigades not yet in its row beside those in it.
-    bool CanSiegeRowTake(const std::vector<KVBrigade*>& brigades, KVBrigade* leader) const;
+    virtual bool CanSiegeRowTake(const std::vector<KVBrigade*>& brigades, KVBrigade* leader) const;
     // Puts the brigades, in order, into the leader's siege row (the preview row with preview) at
     // the row position, and lays the row out; false when the row is held by another faction or
     // has no room, or when a preview does not fit. A leader without a siege path, an empty list,
@@ -271,6 +272,12 @@ public:
     virtual int32_t CanDismantleDefences() { return kCmdErrNotSupported; }
     virtual int32_t CanMoveSupplyRange() { return kCmdErrNotSupported; }
     virtual int32_t CanDropCargo() { return kCmdErrNotSupported; }
+    // Whether the listed brigades may go in (0, or the command error that says why not); only the
+    // kinds brigades enter take anybody in.
+    virtual int32_t CanBeEnteredBy(const std::list<Ref>&) { return kCmdErrNotSupported; }
+    // Fills the command panel's nine entries for the page the interface shows (1 main, 2
+    // formations, 3 further formations); a kind without a panel leaves them empty.
+    virtual void GetCommands(KVCommandPanelButtons&, int32_t) const {}
 
     // Panels.
     // What the panel shows as entry i; 0 for none.

@@ -50,6 +50,7 @@ class KVWorldObject;
 class KVWorldPatch;
 class RV3App;
 class RV3Shader;
+class RV3StaticPoly;
 class RV3TerrainEngine;
 class RV3XMLTree;
 
@@ -114,6 +115,8 @@ public:
     virtual KVCmdObject* GetFirstSelected() = 0;
     // The first live highlighted object of the kind (an object type code, 0 any); null when none.
     virtual KVCmdObject* GetFirstHighlighted(int32_t kind) = 0;
+    // The player's selection in selection order; entries whose object is gone read empty.
+    virtual const std::list<CmdObjectRef>& GetSelectedObjects() const = 0;
 
     // Factions, by their index in the session's list.
     virtual int32_t GetPlayerFactionIndex() const = 0;

@@ -24,6 +24,7 @@ struct RecordType : kvworldtest::TestBrigadeType {
     void SetMoveStyle(int32_t style) { m_moveStyle = style; }
     void SetRangedAttack(float attack) { m_rangedAttack = attack; }
     void SetBaseUnits(uint32_t units) { m_build.unitCount = units; }
+    void SetCapturable(bool capturable) { m_capturable = capturable; }
     void SetFormation(FormationKind kind, KVEntityFormationType* type) { m_formations[static_cast<size_t>(kind)] = type; }
 };
 
@@ -107,6 +108,7 @@ struct RecordBrigade : kvworldtest::TestKind<OrderAnswers<KVBrigade>> {
         m_stamina = stamina;
     }
     void SetMorale(float morale) { m_morale = morale; }
+    void SetArrived(bool arrived) { m_arrived = arrived; }
     void SetSkills(int32_t points, int32_t level) {
         m_skillpoints = points;
         m_initiative = m_logistics = m_heroics = m_engineering = level;

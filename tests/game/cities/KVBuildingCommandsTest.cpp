@@ -198,6 +198,22 @@ TEST_F(BuildingCommands, AvailabilityOfTheBuildingOrders) {
     EXPECT_EQ(houses.GetDestructAvailability(), Cmd::kErrUnitsinside);
 }
 
+// The context orders ask any commandable object; a building answers with its own rules, and
+// supplies are neither fetched from nor dropped at it.
+TEST_F(BuildingCommands, TheCommandObjectsAvailabilityOperationsAnswerWithTheBuildingsRules) {
+    auto& houses = world.Make<TestPlain>("barracks", "building", 1, 1);
+    KVCmdObject& object = houses;
+    houses.SetStage(2.0f);
+    EXPECT_EQ(object.CanBeEnteredBy({}), Cmd::kErrUnknown);
+    EXPECT_EQ(object.CanConstructDefences(), Cmd::kErrWallsalreadybuilt);
+    EXPECT_EQ(object.CanDismantleDefences(), Cmd::kErrNone);
+    houses.SetStage(0.0f);
+    EXPECT_EQ(object.CanConstructDefences(), Cmd::kErrNone);
+    EXPECT_EQ(object.CanDismantleDefences(), Cmd::kErrWallsalreadyruined);
+    EXPECT_EQ(object.CanMoveSupplyRange(), Cmd::kErrNotsupported);
+    EXPECT_EQ(object.CanDropCargo(), Cmd::kErrNotsupported);
+}
+
 TEST_F(BuildingCommands, ADrawnRouteIsDroppedOnceTheBuildingIsNoLongerSelected) {
     auto& land = world.Make<TestPlain>("barracks", "building", 1, 1);
     CommandType create(&world.app, Cmd::kCreateTradeRoute);
