@@ -2,6 +2,7 @@
 
 #include "CmdObjectTestKinds.h"
 #include "game/cities/KVEntityTurret.h"
+#include "game/map/KVPathRegion.h"
 #include "game/quests/KVQuestSubTaskCapture.h"
 #include "game/world/KVSelectionRefresh.h"
 #include "game/world/KVTuning.h"
@@ -67,12 +68,18 @@ struct SiegePlace : TestHabitation {
     uint32_t GetMaxGarrison() const override { return maxGarrison; }
     float GetMaxHitPoints() const override { return maxDefence; }
     float GetFiringRate() const override { return firingRate; }
+    const std::vector<KVPathRegion*>& GetNearbyRegions() const override { return regions; }
     KVEntityTurret* GetTurret() const override { return turret; }
     void SetDefence(float defence) { m_hitPoints = defence; }
     uint32_t        maxGarrison = 20;
     float           maxDefence  = 100.0f;
     float           firingRate  = 0.0f;
     KVEntityTurret* turret      = nullptr;
+    std::vector<KVPathRegion*> regions;
+};
+
+struct CatapultType : TestBrigadeType {
+    CatapultType() : TestBrigadeType(Subclass::Catapult, 1.0f) { m_missileRange = 10.0f; }
 };
 
 class HabitationSiege : public ::testing::Test {
@@ -121,6 +128,7 @@ protected:
     }
 
     SiegeRegistry    registry;
+    CatapultType     catapults;  // outlives the game's brigades
     TestApp          host;
     KVGame&          game = host.game;
     RV3App*          app = &host.app;
@@ -191,11 +199,14 @@ TEST_F(HabitationSiege, TheGarrisonTurnsDamageAwayFromTheDefenceButNotFromItsLos
 TEST_F(HabitationSiege, EveryUnitOfRawDamageKillsAManOfTheGarrison) {
     TestBrigade& foot = Brigade(2, 5, &fighter);
     place.RecountGarrison();
+    place.MarkDrawn(1);
     place.TakeSiegeDamage(50.0f, false);
     EXPECT_EQ(foot.GetUnitCount(), 3u);
     EXPECT_EQ(place.GetGarrison(), 3u);
     EXPECT_FLOAT_EQ(place.GetSiegeDamage(), 10.0f);
     EXPECT_TRUE(foot.defeats.empty());
+    // A place in close view shows each man lost.
+    EXPECT_EQ(events->floatingTexts, (std::vector<int32_t>{896, 896}));
 }
 
 TEST_F(HabitationSiege, ABrigadeThatLosesItsLastManIsDefeatedInThePlace) {
@@ -205,6 +216,7 @@ TEST_F(HabitationSiege, ABrigadeThatLosesItsLastManIsDefeatedInThePlace) {
     EXPECT_EQ(foot.GetUnitCount(), 0u);
     EXPECT_EQ(foot.defeats, (std::vector<std::pair<int32_t, uint32_t>>{{1, 1}}));
     EXPECT_FLOAT_EQ(place.GetSiegeDamage(), 5.0f);
+    EXPECT_TRUE(events->floatingTexts.empty()) << "out of view";
 }
 
 TEST_F(HabitationSiege, AGarrisonWithNoBrigadeThatCanLoseAManRaises) {
@@ -354,10 +366,34 @@ TEST_F(HabitationSiege, TheTurretShootsAtItsRateFromPreludeOn) {
     EXPECT_EQ(turret.shots, 2);
 }
 
-TEST_F(HabitationSiege, IncomingDamageIsWhatTheRowsInPositionWouldDoADay) {
+TEST_F(HabitationSiege, IncomingDamageIsWhatTheRowsInPositionAndTheCatapultsInRangeWouldDoADay) {
     LaySiege({10, 11});
     static_cast<TestBrigade&>(*world.Ref(11)).arrived = false;
     EXPECT_FLOAT_EQ(place.GetIncomingSiegeDamage(), 100.0f);
+
+    KVTuning tuning = game.GetTuning();
+    tuning.catapultSiegeDamage = 0.5f;
+    game.SetTuning(tuning);
+    KVPathRegion near(nullptr, 1);
+    place.regions.push_back(&near);
+    // In range (12 of 13), out of range, the place's own, and one carried by another object.
+    struct Case {
+        uint32_t id;
+        float    distance;
+        int32_t  faction;
+    };
+    TestObject& wagon = world.Add(new TestObject(app), 30);
+    for (const Case& c : {Case{20, 12.0f, 2}, Case{21, 13.5f, 2}, Case{22, 5.0f, 1}, Case{23, 5.0f, 2}}) {
+        // Made as the game makes brigades: the regions list the game's own.
+        auto* b = new TestBrigade(app, &catapults, TestBrigade::FromType{});
+        b->SetID(c.id);
+        for (int i = 0; i < 4; ++i) b->AddUnitEntry(nullptr, false);
+        b->SetOwnFaction(c.faction);
+        b->at = RV3Vector(c.distance, 0.0f);
+        near.AddBrigade(game.TrackWorldObject(b));
+        if (c.id == 23) wagon.AddContained(game.FindCmdObject(23));
+    }
+    EXPECT_FLOAT_EQ(place.GetIncomingSiegeDamage(), 110.0f);
 }
 
 }  // namespace
