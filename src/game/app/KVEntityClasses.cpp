@@ -3,6 +3,7 @@
 #include "game/brigades/KVFormationBox.h"
 #include "game/cities/KVEntityBuildingType.h"
 #include "game/cities/KVEntityFarm.h"
+#include "game/cities/KVEntityFort.h"
 #include "game/cities/KVEntityOutpost.h"
 #include "game/cities/KVEntityShrine.h"
 #include "game/cities/KVEntityTurretType.h"
@@ -63,7 +64,7 @@ const KVEntityClass kGameEntityClasses[] = {
     {"building", &PrototypeOf<KVEntityBuildingType>},
     {"farm", &PrototypeOf<KVEntityFarmType>},
     {"mine", nullptr},
-    {"fort", nullptr},
+    {"fort", &PrototypeOf<KVEntityFortType>},
     {"villa", nullptr},
     {"cargopile", nullptr},
     {"turret", &PrototypeOf<KVEntityTurretType>},

@@ -227,6 +227,7 @@ public:
     void ForgetSelected(uint32_t id) override;
     void SelectOnly(const CmdObjectRef& object) override;
     KVCmdObject* GetFirstSelected() override;
+    uint32_t CountSelected(int32_t kind) override { return m_selection.CountSelected(kind); }
     KVCmdObject* GetFirstHighlighted(int32_t kind) override { return m_selection.GetFirstHighlighted(kind); }
     KVAlertManager* GetAlertManager() const { return m_alertManager; }
     void SetAlertManager(KVAlertManager* manager) { m_alertManager = manager; }
