@@ -207,13 +207,21 @@ TEST_F(Forts, FoodCommandsAnswerTheSelectedBrigade) {
     EXPECT_EQ(codes(), (std::vector<int32_t>{Cmd::kErrUnknown, Cmd::kErrUnknown, Cmd::kErrUnknown, Cmd::kErrUnknown}));
 
     auto& levy = world.Make("levy");  // carries no cargo
+    levy.SetID(0x30);
     levy.SetOwnFaction(1);
-    world.game->SelectOnly(world.game->AddBrigade(&levy));
+    for (int32_t level = 0; level < 6; ++level) world.game->GetBrigadeScheduler().SetFrameBin(level, 1);
+    auto select = [&](KVCmdObject& object) {
+        KVCmdObject::Ref ref;
+        object.GetTrackedSelf(ref);
+        world.game->SelectOnly(ref);
+    };
+    select(levy);
     EXPECT_EQ(codes(), (std::vector<int32_t>{Cmd::kErrCantcarrycargo, Cmd::kErrCantcarrycargo, Cmd::kErrUnknown, 0}));
 
     auto& workers = world.Make("workers");
+    workers.SetID(0x31);
     workers.SetOwnFaction(1);
-    world.game->SelectOnly(world.game->AddBrigade(&workers));
+    select(workers);
     EXPECT_EQ(codes()[0], Cmd::kErrNosupply);  // an empty store
     fort.SetFood(5.0f);
     EXPECT_EQ(codes()[0], 0);
