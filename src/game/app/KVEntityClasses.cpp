@@ -4,6 +4,7 @@
 #include "game/cities/KVEntityBuildingType.h"
 #include "game/cities/KVEntityFarm.h"
 #include "game/cities/KVEntityFort.h"
+#include "game/cities/KVEntityMine.h"
 #include "game/cities/KVEntityOutpost.h"
 #include "game/cities/KVEntityShrine.h"
 #include "game/cities/KVEntityTurretType.h"
@@ -63,7 +64,7 @@ const KVEntityClass kGameEntityClasses[] = {
     {"stoneimpactparticles", &PrototypeOf<KVEntityStoneImpactParticlesType>},
     {"building", &PrototypeOf<KVEntityBuildingType>},
     {"farm", &PrototypeOf<KVEntityFarmType>},
-    {"mine", nullptr},
+    {"mine", &PrototypeOf<KVEntityMineType>},
     {"fort", &PrototypeOf<KVEntityFortType>},
     {"villa", nullptr},
     {"cargopile", nullptr},
