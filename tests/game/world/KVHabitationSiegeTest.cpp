@@ -4,6 +4,7 @@
 #include "game/cities/KVEntityTurret.h"
 #include "game/map/KVPathRegion.h"
 #include "game/quests/KVQuestSubTaskCapture.h"
+#include "game/units/KVEntityUnit.h"
 #include "game/world/KVSelectionRefresh.h"
 #include "game/world/KVTuning.h"
 #include "game/world/KVWorldEvents.h"
@@ -43,15 +44,6 @@ struct CaptureWatch : KVQuestSubTaskCapture {
     void Evaluate() override {}
     void AddDamage(float amount) override { counted.push_back(amount); }
     std::vector<float> counted;
-};
-
-struct Turret : KVEntityTurret {
-    bool Fire() override {
-        ++shots;
-        return ready;
-    }
-    int  shots = 0;
-    bool ready = true;
 };
 
 // A type whose brigades fight on foot: attack values and attack constants both above 0, unless
@@ -344,26 +336,32 @@ TEST_F(HabitationSiege, ThePlayersPlaceUnderFireRaisesTheAlertAndRefreshesItsPan
 }
 
 TEST_F(HabitationSiege, TheTurretShootsAtItsRateFromPreludeOn) {
-    Turret turret;
+    // A turret with a target in range; its shot does no damage (the tuning's is 0).
+    KVEntityTurret turret(app);
+    turret.target = game.AddUnit(std::make_unique<KVEntityUnit>(app));
     place.turret = &turret;
     place.firingRate = 2.0f;
     SetFrameAge(place, 10.0f);
     const float day = game.GetGameDay();
-    float lastShot = day - 0.6f;
+    struct Case {
+        KVGame::GamePhase phase;
+        float             since;  // days since the last shot
+        bool              shoots;
+    };
+    for (const Case& c : {Case{KVGame::GamePhase::Game, 0.6f, true}, Case{KVGame::GamePhase::Prelude, 0.6f, true},
+                          Case{KVGame::GamePhase::Game, 0.4f, false},
+                          Case{KVGame::GamePhase::ReadyCompanions, 5.0f, false}}) {
+        game.SetGamePhase(c.phase);
+        float lastShot = day - c.since;
+        place.UpdateSiege(0.0f, lastShot);
+        EXPECT_FLOAT_EQ(lastShot, c.shoots ? day : day - c.since) << c.since;
+    }
+    // A turret that does not shoot (no target) leaves the day of the last shot.
+    game.SetGamePhase(KVGame::GamePhase::Game);
+    turret.target.Reset();
+    float lastShot = day - 1.0f;
     place.UpdateSiege(0.0f, lastShot);
-    EXPECT_EQ(turret.shots, 1);
-    EXPECT_FLOAT_EQ(lastShot, day);
-    lastShot = day - 0.4f;
-    place.UpdateSiege(0.0f, lastShot);
-    EXPECT_EQ(turret.shots, 1);
-    turret.ready = false;
-    lastShot = day - 1.0f;
-    place.UpdateSiege(0.0f, lastShot);
-    EXPECT_EQ(turret.shots, 2);
     EXPECT_FLOAT_EQ(lastShot, day - 1.0f);
-    game.SetGamePhase(KVGame::GamePhase::ReadyCompanions);
-    place.UpdateSiege(0.0f, lastShot);
-    EXPECT_EQ(turret.shots, 2);
 }
 
 TEST_F(HabitationSiege, IncomingDamageIsWhatTheRowsInPositionAndTheCatapultsInRangeWouldDoADay) {
