@@ -287,3 +287,32 @@ TEST_F(Forts, TradeNodesCarryTheRoutesAndAHardFireJustLitCutsThem) {
     EXPECT_FALSE(land.GetTradeRoute().IsValid());
     EXPECT_FLOAT_EQ(land.GetConstructionStage(), fort.GetConstructionStage());
 }
+
+TEST_F(Forts, CaptureCutsTheNodesRoutesUnlessQuietAndBrigadesBringTheirFood) {
+    for (const int32_t mode : {0, 3}) {
+        SCOPED_TRACE(mode);
+        TestFort& fort = Fort(0x20 + static_cast<uint32_t>(mode));
+        world.Make<TestPlain>("barracks", "building", 0x60 + static_cast<uint32_t>(mode), 1);
+        auto node = world.game->GetBuildings().FindById(0x60 + static_cast<uint32_t>(mode));
+        fort.SetTradeNode(0, node, 1.0f, 0.0f, 0.0f, 0.0f);
+        RV3PtrList<KVTradeRoute> routes;
+        auto* route = new TestRoute(&world.app);
+        node->SetTradeRoute(KVEntityBuilding::RouteRef(routes.PushBack(route)));
+        fort.Capture(2, mode);
+        EXPECT_EQ(fort.GetOwnFactionIndex(), 2);
+        EXPECT_EQ(route->marked, mode != 3);
+        EXPECT_EQ(node->GetTradeRoute().IsValid(), mode == 3);
+    }
+
+    // Food moves in with a brigade up to the store's room: capacity 150, 120 stored.
+    TestFort& fort = Fort(0x30);
+    fort.SetFood(120.0f);
+    auto* workers = new kvworldtest::TestBrigade(&world.app, world.Find("workers"), 5);
+    workers->SetID(0x70);
+    workers->AddCargo(KVCmdObject::kCargoSupplies, 80.0f);
+    RV3PtrList<KVCmdObject> held;
+    fort.AddContained(KVCmdObject::Ref(held.PushBack(workers)));
+    EXPECT_FLOAT_EQ(fort.GetCargo(KVCmdObject::kCargoSupplies), 150.0f);
+    EXPECT_FLOAT_EQ(workers->GetCargo(KVCmdObject::kCargoSupplies), 50.0f);
+    held.Clear();
+}
