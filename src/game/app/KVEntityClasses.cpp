@@ -3,8 +3,11 @@
 #include "game/brigades/KVFormationBox.h"
 #include "game/cities/KVEntityBuildingType.h"
 #include "game/cities/KVEntityFarm.h"
+#include "game/cities/KVEntityFort.h"
+#include "game/cities/KVEntityMine.h"
 #include "game/cities/KVEntityOutpost.h"
 #include "game/cities/KVEntityShrine.h"
+#include "game/cities/KVEntityTurretType.h"
 #include "game/brigades/KVFormationCircle.h"
 #include "game/brigades/KVFormationWedge.h"
 #include "game/commands/KVEntityCommandType.h"
@@ -62,11 +65,11 @@ const KVEntityClass kGameEntityClasses[] = {
     {"stoneimpactparticles", &PrototypeOf<KVEntityStoneImpactParticlesType>},
     {"building", &PrototypeOf<KVEntityBuildingType>},
     {"farm", &PrototypeOf<KVEntityFarmType>},
-    {"mine", nullptr},
-    {"fort", nullptr},
+    {"mine", &PrototypeOf<KVEntityMineType>},
+    {"fort", &PrototypeOf<KVEntityFortType>},
     {"villa", nullptr},
     {"cargopile", &PrototypeOf<KVEntityCargoPileType>},
-    {"turret", nullptr},
+    {"turret", &PrototypeOf<KVEntityTurretType>},
     {"shrine", &PrototypeOf<KVEntityShrineType>},
     {"outpost", &PrototypeOf<KVEntityOutpostType>},
     {"terrainprop", &PrototypeOf<KVEntityTerrainPropType>},

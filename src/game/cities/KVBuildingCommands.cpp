@@ -150,7 +150,7 @@ int32_t KVEntityBuilding::CheckTradeRoute(KVEntityBuilding& other) {
     return Cmd::kErrNone;
 }
 
-KVCmdObject::Ref KVEntityBuilding::FindNearestRouteNode(bool water) {
+KVCmdObject::Ref KVEntityBuilding::FindNearestRouteNode(const RV3Vector&, bool water) {
     const KVEntityBuildingType::TradeNode node = NodeOf(*this);
     if (node == KVEntityBuildingType::TradeNode::None || m_tradeRoute.IsValid()) return Ref();
     if (water != (node == KVEntityBuildingType::TradeNode::Water)) return Ref();
@@ -158,8 +158,8 @@ KVCmdObject::Ref KVEntityBuilding::FindNearestRouteNode(bool water) {
 }
 
 void KVEntityBuilding::FindNearestRouteNode(RV3PtrListIterTypes::tracked_iterator<KVEntityBuilding>& out,
-                                            const RV3Vector&, bool naval) {
-    out = RV3PtrListIterTypes::tracked_iterator<KVEntityBuilding>(FindNearestRouteNode(naval));
+                                            const RV3Vector& point, bool naval) {
+    out = RV3PtrListIterTypes::tracked_iterator<KVEntityBuilding>(FindNearestRouteNode(point, naval));
 }
 
 void KVEntityBuilding::GetRoute(RouteRef& out, int32_t objectId) {

@@ -231,9 +231,9 @@ public:
     // The command error a route from this building to the other gets; 0 when
     // it may be built.
     int32_t CheckTradeRoute(KVEntityBuilding& other);
-    // The building is its own only route node: itself when it is a node of
-    // that kind (water or land) without a route yet, else empty.
-    Ref FindNearestRouteNode(bool water);
+    // The route node of that kind (water or land) nearest to the point that has no route yet; a
+    // plain building is its own only node: itself when it is a node of that kind, else empty.
+    virtual Ref FindNearestRouteNode(const RV3Vector& point, bool water);
     void FindNearestRouteNode(RV3PtrListIterTypes::tracked_iterator<KVEntityBuilding>& out, const RV3Vector& point,
                               bool naval) override;
     // The route when one of its ends or nodes has the ID.

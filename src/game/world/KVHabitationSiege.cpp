@@ -247,6 +247,7 @@ float KVHabitation::GetIncomingSiegeDamage() const {
     for (const KVPathRegion* region : GetNearbyRegions()) {
         for (const KVPathRegion::ObjectRef& listed : region->GetBrigades()) {
             const auto* catapult = listed.IsValid() ? dynamic_cast<const KVBrigade*>(listed.Get()) : nullptr;
+            // IsOfSubclass answers false for a brigade without a type.
             if (!catapult || !catapult->IsOfSubclass(KVBrigadeType::Subclass::Catapult)) continue;
             if (catapult->GetContainer().IsValid() || catapult->GetFactionIndex() == GetFactionIndex()) continue;
             const RV3Vector from = catapult->GetPosition();

@@ -2,7 +2,9 @@
 
 #include "CmdObjectTestKinds.h"
 #include "game/cities/KVEntityTurret.h"
+#include "game/map/KVPathRegion.h"
 #include "game/quests/KVQuestSubTaskCapture.h"
+#include "game/units/KVEntityUnit.h"
 #include "game/world/KVSelectionRefresh.h"
 #include "game/world/KVTuning.h"
 #include "game/world/KVWorldEvents.h"
@@ -44,15 +46,6 @@ struct CaptureWatch : KVQuestSubTaskCapture {
     std::vector<float> counted;
 };
 
-struct Turret : KVEntityTurret {
-    bool Fire() override {
-        ++shots;
-        return ready;
-    }
-    int  shots = 0;
-    bool ready = true;
-};
-
 // A type whose brigades fight on foot: attack values and attack constants both above 0, unless
 // the test makes one with constants only (they count towards the garrison, yet cannot fight).
 struct FighterType : TestBrigadeType {
@@ -67,12 +60,18 @@ struct SiegePlace : TestHabitation {
     uint32_t GetMaxGarrison() const override { return maxGarrison; }
     float GetMaxHitPoints() const override { return maxDefence; }
     float GetFiringRate() const override { return firingRate; }
+    const std::vector<KVPathRegion*>& GetNearbyRegions() const override { return regions; }
     KVEntityTurret* GetTurret() const override { return turret; }
     void SetDefence(float defence) { m_hitPoints = defence; }
     uint32_t        maxGarrison = 20;
     float           maxDefence  = 100.0f;
     float           firingRate  = 0.0f;
     KVEntityTurret* turret      = nullptr;
+    std::vector<KVPathRegion*> regions;
+};
+
+struct CatapultType : TestBrigadeType {
+    CatapultType() : TestBrigadeType(Subclass::Catapult, 1.0f) { m_missileRange = 10.0f; }
 };
 
 class HabitationSiege : public ::testing::Test {
@@ -121,6 +120,7 @@ protected:
     }
 
     SiegeRegistry    registry;
+    CatapultType     catapults;  // outlives the game's brigades
     TestApp          host;
     KVGame&          game = host.game;
     RV3App*          app = &host.app;
@@ -191,11 +191,14 @@ TEST_F(HabitationSiege, TheGarrisonTurnsDamageAwayFromTheDefenceButNotFromItsLos
 TEST_F(HabitationSiege, EveryUnitOfRawDamageKillsAManOfTheGarrison) {
     TestBrigade& foot = Brigade(2, 5, &fighter);
     place.RecountGarrison();
+    place.MarkDrawn(1);
     place.TakeSiegeDamage(50.0f, false);
     EXPECT_EQ(foot.GetUnitCount(), 3u);
     EXPECT_EQ(place.GetGarrison(), 3u);
     EXPECT_FLOAT_EQ(place.GetSiegeDamage(), 10.0f);
     EXPECT_TRUE(foot.defeats.empty());
+    // A place in close view shows each man lost.
+    EXPECT_EQ(events->floatingTexts, (std::vector<int32_t>{896, 896}));
 }
 
 TEST_F(HabitationSiege, ABrigadeThatLosesItsLastManIsDefeatedInThePlace) {
@@ -205,6 +208,7 @@ TEST_F(HabitationSiege, ABrigadeThatLosesItsLastManIsDefeatedInThePlace) {
     EXPECT_EQ(foot.GetUnitCount(), 0u);
     EXPECT_EQ(foot.defeats, (std::vector<std::pair<int32_t, uint32_t>>{{1, 1}}));
     EXPECT_FLOAT_EQ(place.GetSiegeDamage(), 5.0f);
+    EXPECT_TRUE(events->floatingTexts.empty()) << "out of view";
 }
 
 TEST_F(HabitationSiege, AGarrisonWithNoBrigadeThatCanLoseAManRaises) {
@@ -332,32 +336,62 @@ TEST_F(HabitationSiege, ThePlayersPlaceUnderFireRaisesTheAlertAndRefreshesItsPan
 }
 
 TEST_F(HabitationSiege, TheTurretShootsAtItsRateFromPreludeOn) {
-    Turret turret;
+    // A turret with a target in range; its shot does no damage (the tuning's is 0).
+    KVEntityTurret turret(app);
+    turret.target = game.AddUnit(std::make_unique<KVEntityUnit>(app));
     place.turret = &turret;
     place.firingRate = 2.0f;
     SetFrameAge(place, 10.0f);
     const float day = game.GetGameDay();
-    float lastShot = day - 0.6f;
+    struct Case {
+        KVGame::GamePhase phase;
+        float             since;  // days since the last shot
+        bool              shoots;
+    };
+    for (const Case& c : {Case{KVGame::GamePhase::Game, 0.6f, true}, Case{KVGame::GamePhase::Prelude, 0.6f, true},
+                          Case{KVGame::GamePhase::Game, 0.4f, false},
+                          Case{KVGame::GamePhase::ReadyCompanions, 5.0f, false}}) {
+        game.SetGamePhase(c.phase);
+        float lastShot = day - c.since;
+        place.UpdateSiege(0.0f, lastShot);
+        EXPECT_FLOAT_EQ(lastShot, c.shoots ? day : day - c.since) << c.since;
+    }
+    // A turret that does not shoot (no target) leaves the day of the last shot.
+    game.SetGamePhase(KVGame::GamePhase::Game);
+    turret.target.Reset();
+    float lastShot = day - 1.0f;
     place.UpdateSiege(0.0f, lastShot);
-    EXPECT_EQ(turret.shots, 1);
-    EXPECT_FLOAT_EQ(lastShot, day);
-    lastShot = day - 0.4f;
-    place.UpdateSiege(0.0f, lastShot);
-    EXPECT_EQ(turret.shots, 1);
-    turret.ready = false;
-    lastShot = day - 1.0f;
-    place.UpdateSiege(0.0f, lastShot);
-    EXPECT_EQ(turret.shots, 2);
     EXPECT_FLOAT_EQ(lastShot, day - 1.0f);
-    game.SetGamePhase(KVGame::GamePhase::ReadyCompanions);
-    place.UpdateSiege(0.0f, lastShot);
-    EXPECT_EQ(turret.shots, 2);
 }
 
-TEST_F(HabitationSiege, IncomingDamageIsWhatTheRowsInPositionWouldDoADay) {
+TEST_F(HabitationSiege, IncomingDamageIsWhatTheRowsInPositionAndTheCatapultsInRangeWouldDoADay) {
     LaySiege({10, 11});
     static_cast<TestBrigade&>(*world.Ref(11)).arrived = false;
     EXPECT_FLOAT_EQ(place.GetIncomingSiegeDamage(), 100.0f);
+
+    KVTuning tuning = game.GetTuning();
+    tuning.catapultSiegeDamage = 0.5f;
+    game.SetTuning(tuning);
+    KVPathRegion near(nullptr, 1);
+    place.regions.push_back(&near);
+    // In range (12 of 13), out of range, the place's own, and one carried by another object.
+    struct Case {
+        uint32_t id;
+        float    distance;
+        int32_t  faction;
+    };
+    TestObject& wagon = world.Add(new TestObject(app), 30);
+    for (const Case& c : {Case{20, 12.0f, 2}, Case{21, 13.5f, 2}, Case{22, 5.0f, 1}, Case{23, 5.0f, 2}}) {
+        // Made as the game makes brigades: the regions list the game's own.
+        auto* b = new TestBrigade(app, &catapults, TestBrigade::FromType{});
+        b->SetID(c.id);
+        for (int i = 0; i < 4; ++i) b->AddUnitEntry(nullptr, false);
+        b->SetOwnFaction(c.faction);
+        b->at = RV3Vector(c.distance, 0.0f);
+        near.AddBrigade(game.TrackWorldObject(b));
+        if (c.id == 23) wagon.AddContained(game.FindCmdObject(23));
+    }
+    EXPECT_FLOAT_EQ(place.GetIncomingSiegeDamage(), 110.0f);
 }
 
 }  // namespace
