@@ -242,7 +242,7 @@ TEST_F(TradeRouteCreation, ClickingARouteNodeAfterTwoWayPointsMakesTheRouteFromT
 
 TEST_F(TradeRouteCreation, EndingARouteOnNodesThatHaveRoutesMarksThemForDeletion) {
     RV3PtrList<KVTradeRoute> routes;
-    auto* old = new TestRoute(&world.app);
+    auto* old = new kvbuildingtest::TestRoute(&world.app);
     home.land->SetTradeRoute(KVEntityBuilding::RouteRef(routes.PushBack(old)));
     auto command = AtOther();
     command->SetIntVariable(Var::kStartNodeId, 12);
