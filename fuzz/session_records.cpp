@@ -62,6 +62,7 @@ struct QuietScene : KVEntityGameScene {
     void AddLogMessage(MessageLogItem) override {}
     KVCaptionManager& GetCaptionManager() override { return captions; }
     void UpdateBoundary() override {}
+    bool FormatContextCommandHint(RV3MacroString&) const override { return false; }
     QuietCaptions captions;
 };
 
