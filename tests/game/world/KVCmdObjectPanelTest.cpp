@@ -346,6 +346,24 @@ TEST_F(TitleTest, PilesUnbuiltBuildingsDebugAndMixedSelectionsHaveTheirOwnTitles
     EXPECT_EQ(TitleOf(place), (Title{3607, {{L"%TITLE%", L"Delos"}, {L"%FACTION%", L"1"}}}));
     app->SetDebug(0);
 
+    // Whoever holds them: a cargo pile, and a building of stage 0.
+    struct PileLike : Named {
+        explicit PileLike(RV3App* app) : KVWorldObject(app), Named(app) {}
+        bool IsKindOf(int code) const override { return code == kTypeCargoPile || Named::IsKindOf(code); }
+    };
+    PileLike& pile = world.Add(new PileLike(app), 3);
+    pile.SetCaptorFaction(3);
+    EXPECT_EQ(TitleOf(pile), (Title{3607, {{L"%TITLE%", L"Delos"}, {L"%FACTION%", L""}}}));
+    TestBuilding& ruin = world.Add(new TestBuilding(app, 0.0f, false), 4);
+    ruin.SetOwnFaction(2);
+    ruin.SetCaptorFaction(3);
+    EXPECT_EQ(TitleOf(ruin).index, 3607);
+    EXPECT_EQ(TitleOf(ruin).arguments.at(L"%FACTION%"), L"");
+    TestBuilding& standing = world.Add(new TestBuilding(app, 1.0f, false), 5);
+    standing.SetOwnFaction(2);
+    standing.SetCaptorFaction(3);
+    EXPECT_EQ(TitleOf(standing).index, 3596);
+
     TestBrigadeType soldier{Subclass::None, 1.0f};
     TestBrigade& brigade = world.Add(new TestBrigade(app, &soldier), 2);
     brigade.displayName = L"Hoplites";
