@@ -14,6 +14,7 @@
 class KVEntityTurret;
 class KVPathRegion;
 class KVSelectionPanel;
+struct KVProgressInfo;
 class RV3MacroString;
 
 class KVHabitation : public KVCmdObject {
@@ -48,6 +49,9 @@ public:
     static uint32_t GetDetailsArticle();
     // The net flow of the place's trade routes into it, per day.
     float GetNetTradeFlow();
+    // A siege's progress on the object tag: the defence left of its most,
+    // with the siege's work; other commands as any command object's.
+    void GetProgressInfo(KVProgressInfo& progress) override;
 
     // The kind's name, a game text.
     virtual std::wstring GetKindName() const = 0;

@@ -8,8 +8,11 @@
 #include <limits>
 #include <string>
 
+#include "game/commands/KVEntityCommand.h"
+#include "game/commands/KVEntityCommandType.h"
 #include "game/routes/KVTradeRoute.h"
 #include "game/world/KVHabitation.h"
+#include "game/world/KVProgressInfo.h"
 #include "game/world/KVSelectionPanel.h"
 #include "game/world/KVWorldContext.h"
 #include "rv3/core/RV3Language.h"
@@ -37,6 +40,8 @@ constexpr int32_t kTooltipFrame = 3583;
 constexpr int32_t kTooltipWithDetails = 3640;
 constexpr int32_t kRowDetailLine = 3643;
 constexpr int32_t kRowDetailBlock = 3644;
+constexpr int32_t kSiegeProgressText = 3693;
+constexpr uint32_t kSiegeCommandNameField = 275;
 constexpr int32_t kUpkeepLine = 1941;
 constexpr int32_t kSharedSupplyLine = 1942;
 
@@ -49,6 +54,9 @@ struct RowTooltip {
 };
 constexpr std::array<RowTooltip, 2> kPlainTooltips = {{{kStatSupplies, 5333, 5330, 2083},
                                                        {kStatStockpile, 5327, 5328, 2012}}};
+constexpr int32_t kGarrisonTitle = 5289;
+constexpr int32_t kGarrisonTooltip = 5290;
+constexpr uint32_t kGarrisonArticle = 897;
 constexpr int32_t kConsumptionTitle = 5263;
 constexpr int32_t kConsumptionTooltip = 5264;
 
@@ -204,6 +212,16 @@ RV3MacroString* KVHabitation::GetDetailsText(int32_t kind) {
         DetailsArticle() = 0;
         return &text;
     }
+    if (kind == kStatGarrison) {
+        text.SetStringRef(kTooltipFrame, kRowModule);
+        text.SetTextArgument(L"%TITLE%", kGarrisonTitle, kRowModule);
+        text.SetTextArgument(L"%TOOLTIP%", kGarrisonTooltip, kRowModule);
+        text.SetArgument(L"%SIEGEDEFENSE%", std::to_wstring(NearestWhole(GetDefenceFactor() * 100.0f)));
+        text.SetFloatArgument(L"%FIRERATE%", GetFiringRate() * kRateScale, 1);
+        text.SetTextArgument(L"%TIPCOMMAND%", -1, -1);
+        DetailsArticle() = kGarrisonArticle;
+        return &text;
+    }
     DetailsArticle() = 0;
     return KVCmdObject::GetDetailsText(kind);
 }
@@ -260,4 +278,40 @@ void KVHabitation::FillStatRows(KVSelectionPanel& panel, bool showControls) {
         button->SetDisabled(!IsPlayerControlled());
         button->Think(0.0f);
     }
+}
+
+void KVHabitation::GetProgressInfo(KVProgressInfo& progress) {
+    const KVEntityCommand* running = GetRunningCommand();
+    const KVEntityCommand* pending = GetPendingCommand();
+    const KVWorldContext* world = GetWorld();
+    const KVEntityCommand* shown = nullptr;
+    if (running && running->GetCommandType()->ShowsRunningProgress())
+        shown = running;
+    else if (pending && pending->GetCommandType()->ShowsPendingProgress() && world &&
+             pending->IsRecentlyProgressed(world->GetGameDay()))
+        shown = pending;
+    if (!shown) return;
+    if (shown->GetCommandKind() != KVEntityCommandType::kSiege) {
+        KVCmdObject::GetProgressInfo(progress);
+        return;
+    }
+    progress.kind = static_cast<int32_t>(GetPortraitIndex());
+    progress.flags = 0;
+    const float most = GetMaxHitPoints();
+    progress.SetFraction(most > 0.0f ? std::min(1.0f, GetSiegeDefence() / most) : 1.0f);
+    auto whole = [](const KVEntityCommand& command, KVEntityCommand::VariableType which) {
+        KVEntityCommand::VariableData value{};
+        return command.GetVariable(which, value) ? value.u : 0u;
+    };
+    RV3MacroString& text = progress.text;
+    text.SetStringRef(kSiegeProgressText, kRowModule);
+    text.SetTextArgument(L"%COMMAND%",
+                         static_cast<int32_t>(GetLanguage(kLanguageKV).GetPairIndex(
+                             shown->GetCommandType()->GetArticle(), kSiegeCommandNameField)),
+                         kRowModule);
+    text.SetArgument(L"%RATE%", whole(*shown, KVEntityCommandType::kWorkRate));
+    text.SetArgument(L"%BONUS%", whole(*shown, KVEntityCommandType::kWorkBonus));
+    text.SetArgument(L"%PROGRESS1%", static_cast<int32_t>(std::floor(GetSiegeDefence())));
+    text.SetArgument(L"%PROGRESS2%", static_cast<int32_t>(std::floor(most)));
+    text.SetArgument(L"%DEFENSE%", static_cast<int32_t>(std::floor(GetDefenceFactor() * 100.0f)));
 }

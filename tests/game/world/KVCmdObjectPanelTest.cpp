@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -15,6 +19,7 @@
 #include "ScopedLanguageTables.h"
 #include "game/world/KVSelectionPanel.h"
 #include "game/world/KVSelectionRefresh.h"
+#include "rv3/core/RV3StringUtils.h"
 #include "rv3/gui/RV3EntityGUISpriteGroup.h"
 #include "rv3/gui/RV3EntityGUIWindow.h"
 #include "rv3/gui/text/RV3EntityGUIPageLayout.h"
@@ -110,7 +115,7 @@ protected:
     ~PanelTest() override { KVSelectionRefresh::SetMask(0); }
 
     // Listed brigades with portrait cells 10, 11, ..., in the place's contents.
-    std::list<KVCmdObject::Ref> AddListed(TestObject& place, uint32_t count) {
+    std::list<KVCmdObject::Ref> AddListed(KVCmdObject& place, uint32_t count) {
         for (uint32_t i = 0; i < count; ++i) {
             world.Add(new Portrayed(app, &soldier, 10 + i), 100 + i);
             place.AddContained(world.Ref(100 + i));
@@ -341,6 +346,24 @@ TEST_F(TitleTest, PilesUnbuiltBuildingsDebugAndMixedSelectionsHaveTheirOwnTitles
     EXPECT_EQ(TitleOf(place), (Title{3607, {{L"%TITLE%", L"Delos"}, {L"%FACTION%", L"1"}}}));
     app->SetDebug(0);
 
+    // Whoever holds them: a cargo pile, and a building of stage 0.
+    struct PileLike : Named {
+        explicit PileLike(RV3App* app) : KVWorldObject(app), Named(app) {}
+        bool IsKindOf(int code) const override { return code == kTypeCargoPile || Named::IsKindOf(code); }
+    };
+    PileLike& pile = world.Add(new PileLike(app), 3);
+    pile.SetCaptorFaction(3);
+    EXPECT_EQ(TitleOf(pile), (Title{3607, {{L"%TITLE%", L"Delos"}, {L"%FACTION%", L""}}}));
+    TestBuilding& ruin = world.Add(new TestBuilding(app, 0.0f, false), 4);
+    ruin.SetOwnFaction(2);
+    ruin.SetCaptorFaction(3);
+    EXPECT_EQ(TitleOf(ruin).index, 3607);
+    EXPECT_EQ(TitleOf(ruin).arguments.at(L"%FACTION%"), L"");
+    TestBuilding& standing = world.Add(new TestBuilding(app, 1.0f, false), 5);
+    standing.SetOwnFaction(2);
+    standing.SetCaptorFaction(3);
+    EXPECT_EQ(TitleOf(standing).index, 3596);
+
     TestBrigadeType soldier{Subclass::None, 1.0f};
     TestBrigade& brigade = world.Add(new TestBrigade(app, &soldier), 2);
     brigade.displayName = L"Hoplites";
@@ -354,6 +377,94 @@ TEST_F(TitleTest, PilesUnbuiltBuildingsDebugAndMixedSelectionsHaveTheirOwnTitles
     EXPECT_EQ(TitleOf(brigade).arguments.at(L"%TITLE%"), L"#5112") << "even in debug";
     app->SetDebug(0);
     game.SetSidePanelMode(0);
+}
+
+}  // namespace
+
+namespace {
+
+// A city of 400 supplies' room with 180 in store, garrison 24 of 40, rows of
+// supplies, stockpile, consumption, trade and garrison, and a title buff.
+struct GoldenCity : TestHabitation {
+    explicit GoldenCity(RV3App* app) : KVWorldObject(app), TestHabitation(app) {
+        capacity = 400.0f;
+        m_garrison = 24;
+        m_upkeepRate = 0.6f;
+    }
+    bool IsKindOf(int code) const override { return code == kTypeCity || TestHabitation::IsKindOf(code); }
+    std::wstring GetDisplayName() const override { return L"Abdera"; }
+    uint32_t GetPortraitIndex() const override { return 21; }
+    uint32_t GetMaxGarrison() const override { return 40; }
+    int32_t GetPanelEntry(int32_t i) const override {
+        static constexpr std::array<int32_t, 12> kinds = {0, 0, 0, 0, 0, 0, 4, 5, 6, 7, 29, 0};
+        return kinds.at(static_cast<size_t>(i));
+    }
+};
+
+std::string Quads(const std::string& name, const RV3EntityGUISpriteGroup& group) {
+    std::string out = "group " + name + "\n";
+    char line[160];
+    for (const RV3SpriteQuad& quad : group.GetQuads()) {
+        const float* corner = quad.position[0];
+        const float* far = quad.position[5];
+        std::snprintf(line, sizeof line, "  %.6g %.6g %.6g %.6g | %.6g %.6g %.6g %.6g\n", corner[0], corner[1],
+                      far[0] - corner[0], far[1] - corner[1], quad.uv[0][0], quad.uv[0][1],
+                      quad.uv[5][0] - quad.uv[0][0], quad.uv[5][1] - quad.uv[0][1]);
+        out += line;
+    }
+    return out;
+}
+
+// The golden file holds the panel as the null interface gets it; KESTRION_WRITE_GOLDEN rewrites it.
+TEST_F(PanelTest, TheSelectionPanelOfACityMatchesItsGoldenDump) {
+    auto titlePage = std::make_unique<UnlaidPage>();
+    UnlaidPage& title = *titlePage;
+    items->AddChild(std::move(titlePage), "DetailsTitle", 0.5f);
+    RV3EntityGUISpriteGroup* titleIcons = nullptr;
+    RV3EntityGUISpriteGroup* statIcons = nullptr;
+    for (auto [name, group] : {std::pair{"GUITitleIcons", &titleIcons}, std::pair{"GUIIcons", &statIcons}}) {
+        auto made = std::make_unique<RV3EntityGUISpriteGroup>(nullptr);
+        *group = made.get();
+        items->AddChild(std::move(made), name, 0.5f);
+    }
+    std::vector<std::unique_ptr<UnlaidPage>> rows;
+    for (size_t i = 0; i < KVSelectionPanel::kRowCount; ++i) {
+        rows.push_back(std::make_unique<UnlaidPage>());
+        panel.unitTexts[i] = rows.back().get();
+    }
+
+    GoldenCity& city = world.Add(new GoldenCity(app), 7);
+    city.SetSupplyTarget(200.0f);
+    city.AddCargo(KVCmdObject::kCargoSupplies, 180.0f);
+    buffTypes.push_back(std::make_unique<PlacedBuffType>(2, -1));
+    buffTypes.push_back(std::make_unique<PlacedBuffType>(5, 0));
+    city.AddBuff(2, 1.0f, -1.0f);
+    const std::list<KVCmdObject::Ref> contents = AddListed(city, 3);
+    static_cast<KVCmdObject&>(*world.Ref(100)).AddBuff(5, 1.0f, -1.0f);
+    world.Ref(101)->Select();
+    panel.panelObjectId = 7;
+
+    city.FillPortraitSlot(panel);
+    const float position[2] = {0.5f, 0.84f};
+    city.FillPortraitIcons(panel, position, 0.4f, 1, contents, 1);
+    city.FillStatRows(panel, false);
+
+    std::string dump = "title " + ToUTF8(panel.titleCache.Expand()) + "\n";
+    for (int32_t row = 6; row <= 11; ++row)
+        dump += "row " + std::to_string(row) + " " + ToUTF8(panel.unitTextMacros[static_cast<size_t>(row)].Expand()) + "\n";
+    dump += Quads("GUITitleIcons", *titleIcons) + Quads("GUIPortraitIcons", *portraitIcons) +
+            Quads("GUIIcons", *statIcons);
+    for (const auto& slot : panel.portraitSlots)
+        if (slot.window->IsVisible())
+            dump += "slot " + std::to_string(slot.object->GetID()) + " at " + std::to_string(slot.window->GetPos().x) +
+                    " " + std::to_string(slot.window->GetPos().y) + "\n";
+
+    const std::string golden = KESTRION_TEST_DATA_DIR "/panels/city-selection-panel.txt";
+    if (std::getenv("KESTRION_WRITE_GOLDEN")) std::ofstream(golden) << dump;
+    std::ifstream in(golden);
+    const std::string expected((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(dump, expected);
+    EXPECT_EQ(title.layouts, 1) << "the title is laid out at once";
 }
 
 }  // namespace

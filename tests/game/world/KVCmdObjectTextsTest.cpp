@@ -14,6 +14,7 @@
 #include "GameTextTables.h"
 #include "game/app/settings/KVSettings.h"
 #include "game/routes/KVTradeRoute.h"
+#include "game/world/KVProgressInfo.h"
 #include "game/world/KVSelectionPanel.h"
 #include "rv3/input/RV3InputCallbackBinding.h"
 #include "rv3/input/RV3InputManager.h"
@@ -409,6 +410,58 @@ TEST_F(TextsTest, RowTooltipsNameTheirArticleAndListTheConsumption) {
     EXPECT_EQ(Arguments(consumption).at(L"%DETAILS%"),
               Expanded(3644, {{L"%DETAILS%", DetailLine(Expanded(1941, {{L"%CONSUMPTION%", L"3"}}))}}));
     EXPECT_EQ(KVHabitation::GetDetailsArticle(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// A besieged place of full garrison 40, defences of 200 at most and a tower.
+struct BesiegedPlace : RowsPlace {
+    explicit BesiegedPlace(RV3App* app) : KVWorldObject(app), RowsPlace(app) {}
+    float GetMaxHitPoints() const override { return 200.0f; }
+    float GetFiringRate() const override { return 0.3f; }
+    void SetDefence(float defence) { SetHitPoints(defence); }
+};
+
+TEST_F(TextsTest, ASiegeShowsTheDefenceLeftAndNeverMoreThanAll) {
+    GetLanguage(kLanguageKV).RegisterPair(0, 275, GetLanguage(kLanguageKV).GetIndex("Abdera::TITLE"));
+    BesiegedPlace& place = world.Add(new BesiegedPlace(app), 1);
+    place.SetGarrison(13);  // a defence factor of 0.53
+    place.AddCargo(KVCmdObject::kCargoSupplies, 10.0f);
+    TestCommandType siege(KVEntityCommandType::kSiege, "siege");
+    auto* command = new KVEntityCommand(&siege);
+    KVEntityCommand::VariableData rate{}, bonus{};
+    rate.u = 12;
+    bonus.u = 3;
+    command->SetVariable(KVEntityCommandType::kWorkRate, rate);
+    command->SetVariable(KVEntityCommandType::kWorkBonus, bonus);
+    place.SetRunningCommand(command);
+
+    place.SetDefence(150.7f);
+    KVProgressInfo progress;
+    place.GetProgressInfo(progress);
+    EXPECT_FLOAT_EQ(progress.fraction, 150.7f / 200.0f);
+    EXPECT_EQ(progress.text.StringIndex(), 3693);
+    EXPECT_EQ(Arguments(progress.text), (Args{{L"%COMMAND%", L"#" + std::to_wstring(GetLanguage(kLanguageKV).GetIndex("Abdera::TITLE"))},
+                                              {L"%RATE%", L"12"},
+                                              {L"%BONUS%", L"3"},
+                                              {L"%PROGRESS1%", L"150"},
+                                              {L"%PROGRESS2%", L"200"},
+                                              {L"%DEFENSE%", L"53"}}));
+    place.SetDefence(260.0f);
+    place.GetProgressInfo(progress);
+    EXPECT_FLOAT_EQ(progress.fraction, 1.0f);
+
+    const RV3MacroString& garrison = *place.GetDetailsText(29);
+    EXPECT_EQ(garrison.StringIndex(), 3583);
+    EXPECT_EQ(Arguments(garrison), (Args{{L"%TITLE%", L"#5289"},
+                                         {L"%TOOLTIP%", L"#5290"},
+                                         {L"%SIEGEDEFENSE%", L"53"},
+                                         {L"%FIRERATE%", L"1.5"},
+                                         {L"%TIPCOMMAND%", L"#-1"}}));
+    EXPECT_EQ(KVHabitation::GetDetailsArticle(), 897u);
+    place.SetRunningCommand(nullptr);  // before its definition goes
 }
 
 }  // namespace
