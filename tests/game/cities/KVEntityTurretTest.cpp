@@ -270,3 +270,20 @@ TEST(turret, AKillRetargetsAtOnceAndAShotSeenLaunchesAMissileAndQueuesItsSounds)
     wall.grid.game.RemoveTurret(turret.selfRef);
     EXPECT_EQ(wall.grid.game.GetTurrets().Size(), 0u);
 }
+
+TEST(turret, LetsGoOfASurrenderedBrigadeAndNeverShootsAtSlavesOrCaravans) {
+    kvworldtest::TestBrigadeType caravans(KVBrigadeType::Subclass::Caravan, 1.0f);
+    Wall wall;
+    Turret& turret = wall.Place(kPi);
+    auto& side = wall.AddBrigade(2, wall.spearmen, "spearman", 1, 1, {14.0f, 17.0f}, {1, 0});
+    wall.Tick(turret, 0.6f * KVSession::g_msecInDay);
+    ASSERT_EQ(turret.GetTarget(), side.units[0]);
+    for (const auto state : {KVBrigade::BrigadeCaptiveState::Surrendered, KVBrigade::BrigadeCaptiveState::Slave}) {
+        side.brigade->SetCaptive(state);
+        wall.Tick(turret, 0.6f * KVSession::g_msecInDay);
+        EXPECT_EQ(turret.GetTarget(), nullptr) << static_cast<int>(state);
+    }
+    wall.AddBrigade(2, caravans, "spearman", 1, 1, {14.0f, 18.0f}, {1, 0});
+    wall.Tick(turret, 0.6f * KVSession::g_msecInDay);
+    EXPECT_EQ(turret.GetTarget(), nullptr);
+}
