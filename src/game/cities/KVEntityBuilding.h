@@ -171,7 +171,7 @@ public:
     const RV3Vector& GetEntranceDir() const { return m_entranceDir; }
     float GetTypeRadius() const;
     KVPathRegion* GetPathRegion() const { return m_region; }
-    const std::vector<KVPathRegion*>& GetNearbyRegions() const { return m_nearbyRegions; }
+    const std::vector<KVPathRegion*>& GetNearbyRegions() const override { return m_nearbyRegions; }
 
     int32_t GetNameIndex() const { return m_nameIndex; }
     float GetHeight() const { return m_height; }
@@ -248,7 +248,7 @@ public:
     virtual RV3MacroString* GetStatusText(int32_t kind, int32_t slot);
     virtual RV3MacroString* GetDetailsText(int32_t kind);
     // The progress line of construction and dismantling.
-    virtual void GetProgressInfo(KVProgressInfo& progress);
+    void GetProgressInfo(KVProgressInfo& progress) override;
 
     // Saved part: "id", the habitation's fields, "cargo", "activeburnlevel",
     // and, when not contained, "stage" and "hitpoints"; the kinds' parts

@@ -199,6 +199,10 @@ public:
     FactionRelation& GetFactionRelation(uint32_t a, uint32_t b) override {
         return m_factionTable.GetFactionRelation(a, b);
     }
+    // Faction a takes the current cost of its relation with b as the one it pays: the running
+    // cost becomes the paying side's current cost, the offered change is forgotten and a
+    // recounts its holdings.
+    void AcceptTruceCost(uint32_t a, uint32_t b);
 
     // The game's texts of the option values, for saved-game descriptions
     // and the load and save pages.
