@@ -120,6 +120,7 @@ void KVEntityFort::Reset() {
 
 void KVEntityFort::Think() {
     const float dt = GetFrameAge();
+    UpdateSiege(dt, m_lastVolleyTime);
     KVEntityBuilding::Think();
     UpdateTradeNodes();
     UpdateSupply(dt);
@@ -291,6 +292,12 @@ void KVEntityFort::AddContained(const Ref& object) {
     const float room = std::max(0.0f, GetSupplyCapacity() - GetCargo(kCargoSupplies));
     const float amount = std::min(added->GetCargo(kCargoSupplies), room);
     AddCargo(kCargoSupplies, added->RemoveCargo(kCargoSupplies, amount));
+    RecountGarrison();
+}
+
+void KVEntityFort::RemoveContained(uint32_t id) {
+    KVCmdObject::RemoveContained(id);
+    RecountGarrison();
 }
 
 // Capture and trade routes.

@@ -68,8 +68,8 @@ public:
     int32_t GetObjectType() const override { return kTypeFort; }
     // The building's reset, then no volley yet and stockpile level 0.
     void Reset() override;
-    // The building's tick, the trade nodes, upkeep, food cap and the "nosupply" buff, the turret
-    // and the sight the garrison gives.
+    // The habitation's siege work and the garrison's volley, the building's tick, the trade nodes,
+    // upkeep, food cap and the "nosupply" buff, the turret and the sight the garrison gives.
     void Think() override;
     using RV3EntityBase::Think;
     // Under attack while its turret had a target within the last two days.
@@ -87,8 +87,11 @@ public:
     KVEntityTurret* GetTurret() const override;
     int32_t GetMaxRoutes() const override { return 2; }
     bool BelongsToFaction(int32_t faction) const override { return KVCmdObject::BelongsToFaction(faction); }
-    // The command object's, then food moves from the object into the store up to its capacity.
+    // The command object's, then food moves from the object into the store up to its capacity and
+    // the garrison is counted again.
     void AddContained(const Ref& object) override;
+    // The command object's, then the garrison is counted again.
+    void RemoveContained(uint32_t id) override;
     // Unless quietly (mode 3), every node's route is cut; then the building's capture.
     void Capture(int32_t faction, int32_t mode) override;
     // The node whose live route has an end or node of that ID.

@@ -289,6 +289,9 @@ TEST_F(Forts, TradeNodesCarryTheRoutesAndAHardFireJustLitCutsThem) {
 }
 
 TEST_F(Forts, CaptureCutsTheNodesRoutesUnlessQuietAndBrigadesBringTheirFood) {
+    struct Soldiers : kvworldtest::TestBrigadeType {
+        Soldiers() : TestBrigadeType(Subclass::None, 1.0f) { m_constants[kMeleeDamagePerDay] = 1.0f; }
+    } soldiers;
     for (const int32_t mode : {0, 3}) {
         SCOPED_TRACE(mode);
         TestFort& fort = Fort(0x20 + static_cast<uint32_t>(mode));
@@ -314,5 +317,14 @@ TEST_F(Forts, CaptureCutsTheNodesRoutesUnlessQuietAndBrigadesBringTheirFood) {
     fort.AddContained(KVCmdObject::Ref(held.PushBack(workers)));
     EXPECT_FLOAT_EQ(fort.GetCargo(KVCmdObject::kCargoSupplies), 150.0f);
     EXPECT_FLOAT_EQ(workers->GetCargo(KVCmdObject::kCargoSupplies), 50.0f);
+    EXPECT_EQ(fort.GetGarrison(), 0u) << "workers hold no garrison";
+
+    // Soldiers are the garrison, counted as they come and go.
+    auto* levy = new kvworldtest::TestBrigade(&world.app, &soldiers, 7);
+    levy->SetID(0x71);
+    fort.AddContained(KVCmdObject::Ref(held.PushBack(levy)));
+    EXPECT_EQ(fort.GetGarrison(), 7u);
+    fort.RemoveContained(0x71);
+    EXPECT_EQ(fort.GetGarrison(), 0u);
     held.Clear();
 }
