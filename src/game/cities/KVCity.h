@@ -134,6 +134,8 @@ public:
     RV3Vector3D GetPosition3D(int32_t a, int32_t b) override;
     int PositionSound(RV3SoundHandle3D& sound) override;
     float GetRadius() const { return m_radius; }
+    // A route may start at each building part.
+    int32_t GetMaxRoutes() const override { return static_cast<int32_t>(m_buildings.size()); }
 
     // Walls.
     // Tower places, wall pieces, turret arcs, gate directions and exits
