@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,8 +18,11 @@
 #include "game/cities/KVCity.h"
 #include "game/cities/KVEntityBuildingType.h"
 #include "game/map/KVPathRegion.h"
+#include "game/world/KVEntityDustParticles.h"
 #include "rv3/3d/RV3PathSegment3D.h"
 #include "rv3/3d/mesh/RV3EntityLoftMesh.h"
+#include "rv3/3d/mesh/RV3EntityLoftMeshType.h"
+#include "rv3/3d/mesh/RV3EntityObjectMeshType.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3Language.h"
 #include "rv3/entities/RV3ConfigNode.h"
@@ -102,6 +107,22 @@ protected:
         for (const auto& file : root.Children())
             for (const auto& definition : file->Children()) entities.LoadEntityType(definition.get(), false);
         app.game->SetCityMaker([](RV3App* owner) { return std::make_unique<MapCity>(owner); });
+        entities.RegisterClass(&RV3EntityTypePrototypeOf<KVEntityDustParticlesType>::Instance(), "dustparticles");
+        entities.RegisterClass(&RV3EntityLoftMeshPrototype::Instance(), "loftmesh");
+        entities.RegisterClass(&RV3EntityObjectMeshPrototype::Instance(), "objectmesh");
+        std::ifstream wall(std::string(KESTRION_TEST_DATA_DIR) + "/loft/wall.xnt", std::ios::binary);
+        std::string loft((std::istreambuf_iterator<char>(wall)), std::istreambuf_iterator<char>());
+        loft.replace(loft.find("<type>wall</type>"), 17, "<type>WallWhiteTall</type>");
+        const std::string meshes = "<entities>" + loft.substr(loft.find("<entity>")) +
+                                   "<entity><class>objectmesh</class><type>WallTower02</type></entity>"
+                                   "<entity><class>objectmesh</class><type>Gate01</type></entity>"
+                                   "<entity><class>dustparticles</class><type>dustparticles</type>"
+                                   "<maxparticles>10</maxparticles></entity></entities>";
+        RV3ConfigNode walls(&app, std::string(), 0);
+        walls.ParseText(meshes.c_str(), meshes.size());
+        for (const auto& file : walls.Children())
+            for (const auto& definition : file->Children())
+                EXPECT_TRUE(entities.LoadEntityType(definition.get(), false));
     }
     ~cities_map_load() override { g_app = nullptr; }
 
@@ -269,4 +290,120 @@ TEST_F(cities_map_load, WithoutARegionTheRingDecidesWhatIsInside) {
     RV3Vector at, direction;
     int32_t   exitIndex = 0;
     EXPECT_FALSE(loaded->FindEntrancePoint(RV3Vector(), at, direction, exitIndex, false, true));
+}
+
+namespace {
+
+// The mesh types of the live tower objects, corner by corner ("" for none).
+std::vector<std::string> Towers(const KVCity& city) {
+    std::vector<std::string> out;
+    for (const auto& tower : city.GetTowerObjects())
+        out.push_back(tower && tower->GetType() ? tower->GetType()->GetKey().typeName : "");
+    return out;
+}
+
+}  // namespace
+
+// A hexagon of side 3 with one gate: the gate's probe stays inside the city's
+// own region, so its exit stands 1.5 out from the corner; every corner's
+// tower faces into the city and its arc is the 120 degrees between the
+// incoming wall and the inward normal, widened by ten.
+TEST_F(cities_map_load, AHexagonCachesTowersPiecesAndAnExitWithoutAnEdgeCrossing) {
+    KVMapFile::City hexagon = Haven();
+    hexagon.corners.clear();
+    for (int k = 0; k < 6; ++k) {
+        const float angle = 1.0471976f * static_cast<float>(k);
+        hexagon.corners.push_back({3.0f * std::cos(angle), 3.0f * std::sin(angle), k == 0, 0.5f});
+    }
+    ASSERT_EQ(Load(hexagon), "(loaded)");
+    MapCity* city = City();
+    ASSERT_NE(city, nullptr);
+    ASSERT_EQ(city->GetTowerTransforms().size(), 6u);
+    for (float arc : city->GetTowerArcs()) EXPECT_NEAR(arc, 2.0943952f + 0.17453294f, 1e-5f);
+    const gfx9::D3DXMATRIX& first = city->GetTowerTransforms()[0];
+    EXPECT_NEAR(first(3, 2), kCentreX + 3.0f, 1e-4f) << "map x";
+    EXPECT_NEAR(first(3, 0), kCentreZ, 1e-4f) << "map z";
+    EXPECT_FLOAT_EQ(first(3, 1), 0.5f);
+    EXPECT_NEAR(first(0, 0), 1.0f, 1e-5f) << "turned a whole turn: the inward normal plus a half";
+    ASSERT_EQ(city->GetExits().size(), 1u);
+    EXPECT_NEAR(city->GetExits()[0].position.x, kCentreX + 4.5f, 1e-4f);
+    EXPECT_NEAR(city->GetExits()[0].direction.x, 1.0f, 1e-5f);
+    EXPECT_EQ(city->GetWallPieceTransforms().size(), 18u) << "floor(3 / 0.88 + 0.25) pieces an edge";
+
+    city->CacheEntrances();
+    EXPECT_EQ(city->GetExits().size(), 1u) << "caching again builds the same";
+    EXPECT_EQ(city->GetWallPieceTransforms().size(), 18u);
+}
+
+// The wall loft grows by quarters of a unit; the towers stand up to the edge
+// the wall has reached; dust rises at the growing end and at the tower being
+// built; a whole wall shows every tower and no dust.
+TEST_F(cities_map_load, TheWallLevelDecidesLoftTowersAndDust) {
+    ASSERT_EQ(Load(Haven()), "(loaded)");
+    MapCity* city = City();
+    ASSERT_NE(city, nullptr);
+    const float side = kHalf * std::sqrt(2.0f);
+    const float perimeter = 4.0f * side;
+
+    city->SetWallsLevel(0.3f);
+    city->SetWallLevel(false);
+    RV3EntityLoftMesh* loft = city->GetWallLoft();
+    ASSERT_NE(loft, nullptr);
+    EXPECT_EQ(loft->GetPath()->Count(), 4) << "a segment per edge";
+    EXPECT_NEAR(loft->GetPathLength(), perimeter, 1e-4f);
+    const float b = perimeter * 0.3f;
+    const float q = std::floor(4.0f * b) / 4.0f;
+    EXPECT_FLOAT_EQ(loft->GetStart(), 0.0f);
+    EXPECT_FLOAT_EQ(loft->GetEnd(), q);
+    ASSERT_NE(city->GetWallLoftBuilding(), nullptr);
+    EXPECT_FLOAT_EQ(city->GetWallLoftBuilding()->GetStart(), q);
+    EXPECT_FLOAT_EQ(city->GetWallLoftBuilding()->GetEnd(), q + 0.25f);
+    EXPECT_NEAR(city->GetWallStepFraction(), (b - q) * 4.0f, 1e-4f);
+    EXPECT_EQ(Towers(*city), (std::vector<std::string>{"Gate01", "Gate01", "", ""}));
+    EXPECT_EQ(city->GetActiveTowerIndex(), 2u);
+    EXPECT_NEAR(city->GetActiveTowerProgress(), (b - side) / side, 1e-4f);
+    ASSERT_NE(city->GetActiveTowerObject(), nullptr);
+    EXPECT_EQ(city->GetActiveTowerObject()->GetType()->GetKey().typeName, "WallTower02");
+    EXPECT_NE(city->GetActiveTowerDust(), nullptr);
+    ASSERT_NE(city->GetWallDust(), nullptr);
+    EXPECT_EQ(city->GetWallDust()->GetType()->GetKey().className, "dustparticles");
+
+    city->SetWallsLevel(0.99f);
+    city->SetWallLevel(false);
+    EXPECT_EQ(city->GetWallLoft(), loft) << "the loft is kept while the wall grows";
+    EXPECT_EQ(Towers(*city), (std::vector<std::string>{"Gate01", "Gate01", "WallTower02", "WallTower02"}));
+    EXPECT_EQ(city->GetActiveTowerObject(), nullptr);
+    EXPECT_NE(city->GetWallDust(), nullptr);
+
+    city->SetWallsLevel(1.0f);
+    city->SetWallLevel(false);
+    EXPECT_FLOAT_EQ(city->GetWallLoft()->GetEnd(), city->GetWallLoft()->GetPathLength());
+    EXPECT_EQ(city->GetWallDust(), nullptr);
+    EXPECT_EQ(city->GetActiveTowerDust(), nullptr);
+    EXPECT_EQ(Towers(*city).back(), "WallTower02");
+
+    city->SetWallsLevel(0.0f);
+    city->SetWallLevel(false);
+    EXPECT_EQ(city->GetWallLoft(), nullptr);
+    EXPECT_EQ(Towers(*city), (std::vector<std::string>{"", "", "", ""}));
+
+    EXPECT_EQ(city->BuildRenderCaches(0), 1);
+    EXPECT_TRUE(city->IsCached());
+}
+
+// A city whose entrances were never cached has no tower places to stand towers on.
+TEST_F(cities_map_load, AWallLevelBeforeCachingIsRefused) {
+    ASSERT_EQ(Load(Haven()), "(loaded)");
+    MapCity* city = City();
+    ASSERT_NE(city, nullptr);
+    KVMapFile::City record = Haven();
+    record.corners.push_back({0.0f, -6.0f, false, 0.0f});
+    city->LoadFromMap(record, 54);
+    city->SetWallsLevel(1.0f);
+    try {
+        city->SetWallLevel(true);
+        FAIL() << "no error";
+    } catch (const RV3Exception& error) {
+        EXPECT_STREQ(error.what(), "Wall level set before city was cached. (Haven, Tower: 4)");
+    }
 }
