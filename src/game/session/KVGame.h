@@ -38,6 +38,7 @@
 #include "game/world/KVObjectIndex.h"
 #include "game/world/KVObjectScheduler.h"
 #include "game/units/KVEntityMissile.h"
+#include "game/cities/KVEntityTurret.h"
 #include "game/units/KVEntityUnit.h"
 #include "game/world/KVBloodDecal.h"
 #include "game/world/KVCmdObject.h"
@@ -281,6 +282,10 @@ public:
     RV3PtrListIterTypes::tracked_iterator<KVEntityMissile> AddMissile(std::unique_ptr<KVEntityMissile> missile) override;
     RV3PtrListIterTypes::tracked_iterator<KVBloodDecal> AddBloodDecal(std::unique_ptr<KVBloodDecal> decal) override;
     RV3PtrList<KVEntityMissile>& GetMissiles() { return m_missiles; }
+    // Turrets (KVGameMissiles.cpp): each gets an ID from the missile space as it enters the list.
+    RV3PtrListIterTypes::tracked_iterator<KVEntityTurret> AddTurret(std::unique_ptr<KVEntityTurret> turret) override;
+    void RemoveTurret(const RV3PtrListIterTypes::tracked_iterator<KVEntityTurret>& turret) override;
+    RV3PtrList<KVEntityTurret>& GetTurrets() { return m_turrets; }
     RV3PtrList<KVBloodDecal>& GetBloodDecals() { return m_bloodDecals; }
     // Thinks every missile over the scaled frame time in game days and deletes the finished ones.
     void ThinkMissiles();
@@ -721,6 +726,7 @@ private:
     RV3PtrList<KVEntityCargoPile>      m_cargoPiles;
     KVObjectIndex<KVEntityCargoPile>   m_cargoPileIndex{512, 5};
     RV3PtrList<KVEntityMissile>        m_missiles;
+    RV3PtrList<KVEntityTurret>         m_turrets;
     RV3PtrList<KVBloodDecal>           m_bloodDecals;
     std::unique_ptr<KVGameCamera>      m_camera;
     std::unique_ptr<KVQuestManager>    m_questManager;

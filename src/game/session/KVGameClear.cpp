@@ -41,6 +41,7 @@ int KVGame::ClearWorld(bool keepMap) {
     m_litTradeRoutes.clear();
     m_aiTurn = 0;
     m_missiles.Clear();
+    m_turrets.Clear();
     ClearMessageLog();
     ClearPatchQueues(true);
     m_vectorMap->ClearMapTexture();
