@@ -156,6 +156,7 @@ public:
     const std::vector<float>& GetTowerArcs() const { return m_towerArcs; }
     const std::vector<RV3Vector>& GetGateDirections() const { return m_gateDirections; }
     const std::vector<gfx9::D3DXMATRIX>& GetWallPieceTransforms() const { return m_wallPieceTransforms; }
+    const std::vector<TurretRef>& GetTurrets() const { return m_turrets; }
     const std::list<BuildingRef>& GetBuildingParts() const { return m_buildings; }
     uint32_t GetResidentialCapacity() const { return m_residentialCapacity; }
     KVPathRegion* GetPathRegion() const { return m_region; }
@@ -183,6 +184,7 @@ private:
     bool EnsureWallLoft(std::unique_ptr<RV3EntityLoftMesh>& loft);
     void UpdateTowers(std::size_t built);
     void UpdateTurretSlots(bool loading);
+    TurretRef MakeTurret(std::size_t corner);
     static bool IsOfType(const RV3EntityBase& entity, const EntityRef& ref);
 
 public:

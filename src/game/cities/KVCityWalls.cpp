@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "game/cities/KVCity.h"
+#include "game/cities/KVEntityTurret.h"
+#include "game/cities/KVEntityTurretType.h"
 #include "game/map/KVPathRegion.h"
 #include "game/world/KVWorldContext.h"
 #include "platform/DebugOutput.h"
@@ -239,17 +241,63 @@ void KVCity::UpdateTowers(std::size_t built) {
     }
 }
 
-// The turrets themselves come with the turret class; the city keeps one slot
-// per corner for them.
-void KVCity::UpdateTurretSlots(bool) {
-    if (m_turrets.size() != m_outline.size()) {
+// A turret stands on each tower of a whole wall, gates excepted; it rises
+// out of its tower by the frame age a tick, or stands at once while loading.
+void KVCity::UpdateTurretSlots(bool loading) {
+    const std::size_t corners = m_outline.size();
+    if (m_turrets.size() != corners) {
         RemoveTurrets();
-        m_turrets.resize(m_outline.size());
+        m_turrets.resize(corners);
+    }
+    KVWorldContext* world = GetWorld();
+    for (std::size_t i = 0; i < corners; ++i) {
+        TurretRef& slot = m_turrets[i];
+        if (m_walls < 1.0f) {
+            if (slot.IsValid() && world) world->RemoveTurret(slot);
+            slot = TurretRef();
+            continue;
+        }
+        if (m_outline[i].gate) continue;
+        if (!slot.IsValid()) slot = MakeTurret(i);
+        KVEntityTurret* turret = slot.Get();
+        if (!turret) continue;
+        const float towerHeight = m_towerTransforms[i](3, 1);
+        const float base = turret->GetBaseHeight();
+        if (loading) turret->SetBaseHeight(towerHeight);
+        else if (base < towerHeight) turret->SetBaseHeight(std::min(base + GetFrameAge(), towerHeight));
+        else if (base > towerHeight) turret->SetBaseHeight(std::max(base - GetFrameAge(), towerHeight));
+        turret->shown = true;
     }
 }
 
+KVCity::TurretRef KVCity::MakeTurret(std::size_t corner) {
+    KVWorldContext* world = GetWorld();
+    std::unique_ptr<RV3EntityBase> made =
+        WallMake(GetApp(), {m_turretClass, m_turretType}, KVEntityTurretType::kClassId);
+    auto* turret = dynamic_cast<KVEntityTurret*>(made.get());
+    if (!turret)
+        RV3_THROW(RV3Exception,
+                  FormatString("Turret entity not found: %s, %s", m_turretType.c_str(), m_turretClass.c_str()),
+                  "KVCity");
+    made.release();
+    std::unique_ptr<KVEntityTurret> owned(turret);
+    if (!world) return TurretRef();
+    TurretRef slot = world->AddTurret(std::move(owned));
+    KVCmdObject::Ref self;
+    GetTrackedSelf(self);
+    const gfx9::D3DXMATRIX& tower = m_towerTransforms[corner];
+    if (turret->Init(self, RV3Vector(tower(3, 2), tower(3, 0)), 0.0f, m_towerArcs[corner], m_gateDirections[corner]) !=
+        1)
+        RV3_THROW(RV3Exception, std::string("Error initiating city turret."), "KVCity");
+    return slot;
+}
+
 void KVCity::RemoveTurrets() {
-    for (TurretRef& turret : m_turrets) turret = TurretRef();
+    KVWorldContext* world = GetWorld();
+    for (TurretRef& turret : m_turrets) {
+        if (turret.IsValid() && world) world->RemoveTurret(turret);
+        turret = TurretRef();
+    }
 }
 
 bool KVCity::IsOfType(const RV3EntityBase& entity, const EntityRef& ref) {

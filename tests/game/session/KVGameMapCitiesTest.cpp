@@ -23,6 +23,9 @@
 #include "rv3/3d/mesh/RV3EntityLoftMesh.h"
 #include "rv3/3d/mesh/RV3EntityLoftMeshType.h"
 #include "rv3/3d/mesh/RV3EntityObjectMeshType.h"
+#include "rv3/3d/mesh/RV3EntitySkeletonType.h"
+#include "game/cities/KVEntityTurret.h"
+#include "game/cities/KVEntityTurretType.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3Language.h"
 #include "rv3/entities/RV3ConfigNode.h"
@@ -110,6 +113,8 @@ protected:
         entities.RegisterClass(&RV3EntityTypePrototypeOf<KVEntityDustParticlesType>::Instance(), "dustparticles");
         entities.RegisterClass(&RV3EntityLoftMeshPrototype::Instance(), "loftmesh");
         entities.RegisterClass(&RV3EntityObjectMeshPrototype::Instance(), "objectmesh");
+        entities.RegisterClass(&RV3EntitySkeletonPrototype::Instance(), "skeleton");
+        entities.RegisterClass(&RV3EntityTypePrototypeOf<KVEntityTurretType>::Instance(), "turret");
         std::ifstream wall(std::string(KESTRION_TEST_DATA_DIR) + "/loft/wall.xnt", std::ios::binary);
         std::string loft((std::istreambuf_iterator<char>(wall)), std::istreambuf_iterator<char>());
         loft.replace(loft.find("<type>wall</type>"), 17, "<type>WallWhiteTall</type>");
@@ -117,7 +122,16 @@ protected:
                                    "<entity><class>objectmesh</class><type>WallTower02</type></entity>"
                                    "<entity><class>objectmesh</class><type>Gate01</type></entity>"
                                    "<entity><class>dustparticles</class><type>dustparticles</type>"
-                                   "<maxparticles>10</maxparticles></entity></entities>";
+                                   "<maxparticles>10</maxparticles></entity>"
+                                   "<entity><class>skeleton</class><type>bones</type><numbones type=\"int\">1</numbones>"
+                                   "<restoffsets type=\"float\" numvals=\"16\">1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,1"
+                                   "</restoffsets></entity>"
+                                   "<entity><class>turret</class><type>smalltowerturret</type>"
+                                   "<baseheight type=\"float\">0.25</baseheight>"
+                                   "<basemeshent type=\"stringlist\">objectmesh, WallTower02</basemeshent>"
+                                   "<bowmeshent type=\"stringlist\">objectmesh, Gate01</bowmeshent>"
+                                   "<skeletonent type=\"stringlist\">skeleton, bones</skeletonent></entity>"
+                                   "</entities>";
         RV3ConfigNode walls(&app, std::string(), 0);
         walls.ParseText(meshes.c_str(), meshes.size());
         for (const auto& file : walls.Children())
@@ -375,12 +389,34 @@ TEST_F(cities_map_load, TheWallLevelDecidesLoftTowersAndDust) {
     EXPECT_EQ(city->GetActiveTowerObject(), nullptr);
     EXPECT_NE(city->GetWallDust(), nullptr);
 
+    EXPECT_TRUE(app.game->GetTurrets().Empty()) << "no turrets on an unfinished wall";
+
     city->SetWallsLevel(1.0f);
     city->SetWallLevel(false);
     EXPECT_FLOAT_EQ(city->GetWallLoft()->GetEnd(), city->GetWallLoft()->GetPathLength());
     EXPECT_EQ(city->GetWallDust(), nullptr);
     EXPECT_EQ(city->GetActiveTowerDust(), nullptr);
     EXPECT_EQ(Towers(*city).back(), "WallTower02");
+    // A turret on each tower, none on the gates; they rise out of the towers by the frame age.
+    ASSERT_EQ(city->GetTurrets().size(), 4u);
+    EXPECT_FALSE(city->GetTurrets()[0].IsValid());
+    EXPECT_FALSE(city->GetTurrets()[1].IsValid());
+    ASSERT_TRUE(city->GetTurrets()[2].IsValid());
+    ASSERT_TRUE(city->GetTurrets()[3].IsValid());
+    EXPECT_EQ(app.game->GetTurrets().Size(), 2u);
+    KVEntityTurret& turret = *city->GetTurrets()[2];
+    EXPECT_EQ(turret.GetOwner(), city);
+    EXPECT_NEAR(turret.GetPosition().x, kCentreX - kHalf, 1e-4f);
+    EXPECT_LE(turret.GetBaseHeight(), 1.0f);
+    EXPECT_TRUE(turret.shown);
+    city->SetWallLevel(true);
+    EXPECT_FLOAT_EQ(turret.GetBaseHeight(), 1.0f) << "loading stands them at once";
+    EXPECT_EQ(app.game->GetTurrets().Size(), 2u) << "the same turrets";
+
+    city->SetWallsLevel(0.99f);
+    city->SetWallLevel(false);
+    EXPECT_TRUE(app.game->GetTurrets().Empty()) << "ruining the wall takes them away";
+    EXPECT_FALSE(city->GetTurrets()[2].IsValid());
 
     city->SetWallsLevel(0.0f);
     city->SetWallLevel(false);
