@@ -198,6 +198,9 @@ public:
     FactionRelation& GetFactionRelation(uint32_t a, uint32_t b) override {
         return m_factionTable.GetFactionRelation(a, b);
     }
+    bool FindAllyOf(int32_t faction, int32_t* ally) override;
+    float GetRecruitmentLevel() const override;
+    float GetPlayerRecruitingBias() const override;
 
     // The game's texts of the option values, for saved-game descriptions
     // and the load and save pages.
