@@ -229,7 +229,8 @@ void KVCity::PostBuildMessage(const KVBrigade& brigade) const {
     std::unique_ptr<RV3XMLTree> message = MakeMessage(siege ? kSiegeUnitBuilt : kBrigadeBuilt);
     FillElement(*message, L"city", GetDisplayName());
     FillGotoAnchor(*message);
-    if (type) FillElement(*message, L"unittype", GameText(type->GetBuildValues().article));
+    if (type && type->GetBuildValues().article != 0)
+        FillElement(*message, L"unittype", GameText(type->GetBuildValues().article));
     if (RV3XMLTree* anchor = message->FindChildById(L"selectanchor", true))
         anchor->SetAttribute(L"script", new RV3XMLCData(L"select -id " + std::to_wstring(brigade.GetID())));
     PostMessage(std::move(message), kLogBuilt);

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "../../support/ScopedLanguageTables.h"
+#include "../brigades/BrigadeHelperTestSupport.h"
 #include "../world/CmdObjectTestKinds.h"
+#include "game/cities/KVEntityBuildingType.h"
 #include "game/KVLanguageModule.h"
 #include "rv3/core/RV3LanguageLoader.h"
 #include "rv3/core/RV3LanguageModule.h"
@@ -49,6 +51,29 @@ struct City : KindAnswers<KVCity> {
     mutable std::vector<uint32_t> texts;
 };
 
+// A building type of that many stages, optionally a trade node or of a given name.
+struct PartType : KVEntityBuildingType {
+    explicit PartType(int32_t stages = 1, TradeNode node = TradeNode::None, const std::string& name = "house")
+        : KVEntityBuildingType(nullptr, nullptr) {
+        for (int32_t k = 0; k < stages; ++k) m_stages.push_back(std::make_unique<KVBuildingStage>());
+        m_tradenode = node;
+        SetKey("building", name);
+    }
+    std::unique_ptr<RV3EntityBase> CreateInstance() override { return nullptr; }
+};
+
+// The brigade class is not registered yet: this kind makes the brigades of a test, or none.
+struct CityBrigadeType : kvhelpertest::HelperType {
+    explicit CityBrigadeType(RV3App* app, Subclass subclass = Subclass::None) : HelperType(subclass), app(app) {}
+    void SetUnits(uint32_t units) { m_build.unitCount = units; }
+    std::unique_ptr<RV3EntityBase> CreateInstance() override {
+        if (!makesBrigades) return nullptr;
+        return std::make_unique<kvhelpertest::HelperBrigade>(app, this, 0);
+    }
+    RV3App* app;
+    bool    makesBrigades = true;
+};
+
 // A text of the game's table.
 inline std::wstring GameText(uint32_t index) { return LanguageEntryText(GetLanguage(kLanguageKV).GetString(index)); }
 
@@ -76,6 +101,7 @@ protected:
         game.GetFactionTable().SetPlayerFactionIndex(1);
         game.SetGameScene(&scene);
         game.SetGamePhase(KVGame::GamePhase::Game);
+        game.DefineSchedulerBins();
         KVTuning tuning;
         tuning.cityGarrisonSize = 2.0f;
         tuning.unitSupplyConsumption = 1.0f;
@@ -107,6 +133,12 @@ protected:
         city.SetCaptorFaction(captor);
         city.SetNativePopulation(natives);
         return city;
+    }
+    // A type that outlives the objects made of it.
+    template <class T>
+    T& Own(T* type) {
+        ownedTypes.emplace_back(type);
+        return *type;
     }
     KVEntityFaction::FactionRelation& Relation(uint32_t a, uint32_t b) { return game.GetFactionRelation(a, b); }
 

@@ -13,17 +13,6 @@ namespace {
 
 using namespace kvcitytest;
 
-// A building type of that many stages, optionally a trade node or of a given name.
-struct PartType : KVEntityBuildingType {
-    PartType(int32_t stages, TradeNode node = TradeNode::None, const std::string& name = "house")
-        : KVEntityBuildingType(nullptr, nullptr) {
-        for (int32_t k = 0; k < stages; ++k) m_stages.push_back(std::make_unique<KVBuildingStage>());
-        m_tradenode = node;
-        SetKey("building", name);
-    }
-    std::unique_ptr<RV3EntityBase> CreateInstance() override { return nullptr; }
-};
-
 class CitySupplyTest : public CityTest {
 protected:
     PlainBuilding& AddPart(City& city, KVEntityBuildingType& type) {
@@ -31,11 +20,6 @@ protected:
         PlainBuilding& part = world.Add(new PlainBuilding(app, &type), id);
         city.GetBuildings().push_back(KVCity::BuildingRef(world.Ref(id)));
         return part;
-    }
-    template <class T>
-    T& Own(T* type) {
-        ownedTypes.emplace_back(type);
-        return *type;
     }
     void SetTuning(float KVTuning::*field, float value) {
         KVTuning tuning = game.GetTuning();
