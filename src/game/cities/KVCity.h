@@ -17,14 +17,19 @@
 #include "rv3/core/RV3Vector3D.h"
 
 class KVBrigade;
+class KVBrigadeType;
 class KVEntityBuilding;
+class KVEntityCommand;
 class KVEntityTurret;
 class KVMapRegion;
 class KVPathRegion;
+class KVQuestSubTask;
 class KVWorldContext;
+class KVWorldPatch;
 class RV3EntityBase;
 class RV3EntityLoftMesh;
 class RV3SoundHandle3D;
+class RV3XMLTree;
 
 class KVCity : public KVHabitation {
 public:
@@ -53,9 +58,9 @@ public:
     // The map region the city's ground covers; null when the map gave it none.
     const KVMapRegion* GetMapRegion() const { return m_mapRegion; }
     void SetMapRegion(const KVMapRegion* region) { m_mapRegion = region; }
-    // The lowest number free among the city's brigades of the brigade's type; raises when the type
-    // uses no numbers or every number is taken.
-    virtual int32_t AssignBrigadeNumber(KVBrigade& brigade) = 0;
+    // The lowest number free among the city's brigades of the brigade's type, 0 when all 15 are
+    // taken; raises when the type uses no numbers or a home brigade holds a number past 14.
+    virtual int32_t AssignBrigadeNumber(KVBrigade& brigade);
 
     // Recruits and supply, as brigades use them.
     // Adds recruits, never above ten for each native ("availablerecruits" against "totnatpop").
@@ -125,7 +130,6 @@ public:
     RV3Vector3D GetNearestWallPoint(const RV3Vector& point) const;
     // The wall ring as one line segment per edge, appended to the loft's path.
     void BuildWallPath(RV3EntityLoftMesh& loft) const;
-    RV3Vector GetPosition() const override { return m_position; }
     RV3Vector GetPosition2D() const { return m_position; }
     // The way the first gate looks out; positive infinity without a gate.
     float GetHeading() const override;
@@ -158,10 +162,8 @@ public:
     const std::vector<gfx9::D3DXMATRIX>& GetWallPieceTransforms() const { return m_wallPieceTransforms; }
     const std::vector<TurretRef>& GetTurrets() const { return m_turrets; }
     const std::list<BuildingRef>& GetBuildingParts() const { return m_buildings; }
-    uint32_t GetResidentialCapacity() const { return m_residentialCapacity; }
     KVPathRegion* GetPathRegion() const { return m_region; }
     void SetPathRegion(KVPathRegion* region) { m_region = region; }
-    const std::vector<KVPathRegion*>& GetNearbyRegions() const { return m_nearbyRegions; }
     int32_t GetNameIndex() const { return m_nameIndex; }
     uint32_t GetMapId() const { return m_mapId; }
     bool GetRenderFlag1() const { return m_renderFlag1; }
@@ -189,6 +191,166 @@ private:
 
 public:
     // ---- end of the record, map form, geometry and walls ----
+    // --- Supply, unrest, home brigades, capture (KVCitySupply/Unrest/Think/HomeBrigades/Capture.cpp) ---
+    using CityRef     = RV3PtrListIterTypes::tracked_iterator<KVCity>;
+    static constexpr uint32_t kFlagAIControl = 1;
+    static constexpr uint32_t kFlagRebelling = 4;
+    static constexpr uint32_t kFlagDontRebel = 8;
+    static constexpr uint32_t kFlagCapital   = 16;
+    // Capture kinds: by force, by rebellion, handed to faction 0, silent.
+    enum CaptureKind : int32_t { kCaptureForce = 0, kCaptureRebellion = 1, kCaptureAbandon = 2, kCaptureSilent = 3 };
+    // Home brigades of one type are numbered 0 to 14.
+    static constexpr int32_t kBrigadeNumbers = 15;
+    // Supplies at or below this count as none: no garrison, the least firing rate.
+    static constexpr float kOutOfSupply = 0.45f;
+
+    // The per-tick update, in its fixed order of steps.
+    void Think() override;
+    void Reset() override;
+    RV3Vector GetPosition() const override { return m_position; }
+    void SetPosition(const RV3Vector& position) { m_position = position; }
+
+    // Supply capacity: a positive multiple of 50 the garrison capacity sets.
+    float GetSupplyCapacity() const override;
+    float GetSightRadius() const override;
+    // Units the city can garrison: a multiple of 5 from its natives.
+    uint32_t GetGarrisonCapacity() const;
+    float GetMaxHitPoints() const override;
+    // Tower volleys per day.
+    float GetFiringRate() const override;
+    float GetWallDefense() const;
+    int32_t GetDailyIncome() const;
+    // Burns supplies for the upkeep, caps them and keeps the out-of-supply buff.
+    void UpdateSupply(float elapsed);
+    // Recruits per day: the recruitment level's rate per native, raised by the natives' faction
+    // type's bias and, in the player's hands, by the difficulty's.
+    float GetRecruitRate() const;
+    void UpdateRecruits(float days);
+    // Residents shown on the building parts; 0 without house slots or room for anybody.
+    float GetResidentCount() const;
+    // Sets the stage of every building part from the resident count.
+    void DistributeResidents();
+    void UpdateBurning(float days);
+
+    // Garrison a captor needs to keep the city calm, walled or not: a multiple of 5.
+    uint32_t ComputeRequiredGarrison(bool walled) const;
+    uint32_t GetRequiredGarrison() const;
+    // The unrest text (a game text) and its rich-text colour.
+    void GetUnrestStatus(std::wstring& text, std::wstring& colour) const;
+    // How strongly the player's brigades around would threaten the city, 0 to 1.
+    void UpdateSiegeBalance();
+    // The balance from the two sides' totals: supplies, daily use and threat of each, the attackers'
+    // siege damage per day and the city's hit points; 0 when the attackers pose no threat.
+    static float ComputeSiegeBalance(float defenderSupplies, float defenderUse, float defenderThreat,
+                                     float attackerSupplies, float attackerUse, float attackerThreat,
+                                     float siegeDamage, float hitPoints);
+    bool IsUnderAttack() const override;
+    // Unrest of a captured city grows while its garrison falls short; at the threshold it rebels.
+    void UpdateRebellion(float days);
+
+    // Flags and supplies as the saved game reaches them.
+    bool GetDontRebel() const { return (GetFlags() & kFlagDontRebel) != 0; }
+    void SetDontRebel(bool on) { SetFlag(kFlagDontRebel, on); }
+    bool GetRebelling() const { return (GetFlags() & kFlagRebelling) != 0; }
+    void SetRebelling(bool on) { SetFlag(kFlagRebelling, on); }
+    bool IsCapital() const { return (GetFlags() & kFlagCapital) != 0; }
+    // Makes the city its own faction's capital, or stops it being one.
+    void SetCapital(bool capital);
+
+    // Home brigades.
+    void AddBrigade(const BrigadeRef& brigade);
+    void RemoveHomeBrigade(uint32_t brigadeId);
+    // A brigade of the faction's list, or of the captor's past it; null when the entity manager makes none.
+    KVBrigade* CreateBrigade(uint32_t typeIndex);
+    // Recruits the home brigades still need, less the progress they have made.
+    float GetRecruitDemand() const;
+    // A migrant brigade becomes a native: the contents count after it.
+    uint32_t SettleMigrants(KVBrigade& migrant);
+    void GetContainedBrigades(std::list<Ref>& out) const override;
+    // An entering object hands over what supplies the city has room for.
+    void AddContained(const Ref& object) override;
+
+    // Capture and commands.
+    void Capture(int32_t faction, int32_t kind) override;
+    int32_t ExecuteCommand(KVEntityCommand* command) override;
+    void AddCommandProgress(float amount, KVCmdObject* actor) override;
+    // Builds or ruins the walls by a step of work.
+    void AdvanceWallWork(float days, bool building, KVCmdObject* actor);
+
+    uint32_t GetMaxPopulation() const { return m_maxPopulation; }
+    void SetMaxPopulation(uint32_t population) { m_maxPopulation = population; }
+    void SetNativePopulation(float population) { m_nativePopulation = population; }
+    void SetAvailableRecruits(float recruits) { m_availableRecruits = recruits; }
+    float GetWallsDefenseMult() const { return m_wallsDefenseMult; }
+    void SetWallsDefenseMult(float mult) { m_wallsDefenseMult = mult; }
+    uint32_t GetGarrisonCount() const { return m_garrison; }
+    void SetGarrisonCount(uint32_t count) { m_garrison = count; }
+    float GetUnrest() const { return m_unrest; }
+    void SetUnrest(float unrest) { m_unrest = unrest; }
+    float GetRebelThreshold() const { return m_rebelThreshold; }
+    void SetRebelThreshold(float threshold) { m_rebelThreshold = threshold; }
+    float GetSiegeBalance() const { return m_siegeBalance; }
+    float GetNextSiegeCheck() const { return m_nextSiegeCheck; }
+    void SetNextSiegeCheck(float day) { m_nextSiegeCheck = day; }
+    float GetLastTurretTargetTime() const { return m_lastTurretTargetTime; }
+    void SetLastTurretTargetTime(float day) { m_lastTurretTargetTime = day; }
+    float GetBurnLevel() const { return m_burnLevel; }
+    float GetActiveBurnLevel() const { return m_activeBurnLevel; }
+    void SetBurnLevels(float burn, float active) { m_burnLevel = burn; m_activeBurnLevel = active; }
+    uint32_t GetResidentialCapacity() const { return m_residentialCapacity; }
+    void SetResidentialCapacity(uint32_t capacity) { m_residentialCapacity = capacity; }
+    float GetUpkeepNow() const { return m_upkeep; }
+    float GetSupplierTotal() const { return m_supplierTotal; }
+    // The city's building parts, and the world patches near it, which sieges are counted over.
+    std::list<BuildingRef>& GetBuildings() { return m_buildings; }
+    std::vector<KVWorldPatch*>& GetNearbyPatches() { return m_nearbyPatches; }
+    // The brigades the side panel shows, rebuilt on demand.
+    const std::list<Ref>& GetPanelBrigades() const { return m_panelBrigades; }
+    KVQuestSubTask*& WallQuestTask() { return m_wallQuestTask; }
+
+protected:
+    // The city's display name, as messages name it.
+    virtual std::wstring GetDisplayName() const = 0;
+    // A game text as a message to fill; a kind may record what it posts.
+    virtual std::unique_ptr<RV3XMLTree> MakeMessage(uint32_t text) const;
+    // Fills a message's macro element with text (nothing when the message has no such element).
+    static void FillElement(RV3XMLTree& message, const wchar_t* id, const std::wstring& text);
+    void FillGotoAnchor(RV3XMLTree& message) const;
+    // A text of the game's table.
+    static std::wstring GameText(uint32_t index);
+    void PostMessage(std::unique_ptr<RV3XMLTree> message, int32_t category) const;
+
+private:
+    void SetFlag(uint32_t flag, bool on) { SetFlags(on ? GetFlags() | flag : GetFlags() & ~flag); }
+    // The type of the own faction's list at that index, or of the captor's past it; null when none.
+    KVBrigadeType* FindBuildType(uint32_t typeIndex) const;
+    void PostCaptureMessage(int32_t oldFaction, int32_t newFaction, int32_t kind) const;
+    void WarnHomeless(int32_t kind) const;
+    void ReleaseTradeRoutes();
+    void PostBuildMessage(const KVBrigade& brigade) const;
+
+    RV3Vector                  m_position{0.0f, 0.0f};
+    uint32_t                   m_maxPopulation       = 5;     // "maxpop"
+    float                      m_wallsDefenseMult    = 1.0f;
+    float                      m_upkeep              = 0.0f;
+    float                      m_supplyShortfall     = 0.0f;
+    float                      m_supplierTotal       = 0.0f;
+    float                      m_burnLevel           = 0.0f;
+    float                      m_activeBurnLevel     = 0.0f;
+    uint32_t                   m_residentialCapacity = 0;
+    float                      m_shownResidents      = 0.0f;
+    float                      m_targetResidents     = 0.0f;
+    float                      m_unrest              = 0.0f;
+    float                      m_rebelThreshold      = 0.0f;
+    float                      m_siegeBalance        = 0.0f;
+    float                      m_nextSiegeCheck      = 0.0f;
+    float                      m_lastTurretTargetTime = -100.0f;
+    float                      m_lastVolleyTime      = 0.0f;
+    std::list<BuildingRef>     m_buildings;
+    std::vector<KVWorldPatch*> m_nearbyPatches;  // the game's
+    std::list<Ref>             m_panelBrigades;
+    KVQuestSubTask*            m_wallQuestTask = nullptr;  // not owned
+    // --- end of supply, unrest, home brigades, capture ---
 
 
 private:
@@ -207,20 +369,6 @@ protected:
     bool        m_renderFlag2 = false;
     uint32_t    m_mapId = 0;
     int32_t     m_nameIndex = 0;
-    uint32_t    m_maxPopulation = 5;          // "maxpop"
-    float       m_unrest = 0.0f;              // "unrest"
-    float       m_rebelThreshold = 0.0f;
-    float       m_wallsDefenseMult = 1.0f;    // "wallsdefensemult"
-    float       m_lastVolleyTime = 0.0f;
-    float       m_lastTurretTargetTime = 0.0f;
-    float       m_burnLevel = 0.0f;           // "burnlevel"
-    float       m_activeBurnLevel = 0.0f;     // "activeburnlevel"
-    std::list<BrigadeRef>  m_panelBrigades;
-    RV3Vector              m_position;
-    std::list<BuildingRef> m_buildings;
-    uint32_t    m_residentialCapacity = 0;
-    float       m_shownResidents = 0.0f;
-    float       m_targetResidents = 0.0f;
     std::vector<OutlinePoint> m_outline;
     EntityRef   m_wallMesh{"loftmesh", "WallWhiteTall"};
     std::unique_ptr<RV3EntityLoftMesh> m_wallLoft;
@@ -245,11 +393,8 @@ protected:
     std::string m_turretType = "smalltowerturret";
     std::vector<TurretRef> m_turrets;
     float       m_radius = 0.0f;
-    float       m_siegeBalance = 0.0f;
-    float       m_nextSiegeCheck = 0.0f;
     gfx9::D3DXMATRIX m_randomRotation;
     gfx9::D3DXMATRIX m_randomRotationInverse;
     KVPathRegion*              m_region = nullptr;  // the game's
-    std::vector<KVPathRegion*> m_nearbyRegions;
     // ---- end of the city's record ----
 };

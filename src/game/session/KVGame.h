@@ -200,6 +200,9 @@ public:
     FactionRelation& GetFactionRelation(uint32_t a, uint32_t b) override {
         return m_factionTable.GetFactionRelation(a, b);
     }
+    bool FindAllyOf(int32_t faction, int32_t* ally) override;
+    float GetRecruitmentLevel() const override;
+    float GetPlayerRecruitingBias() const override;
 
     // The game's texts of the option values, for saved-game descriptions
     // and the load and save pages.
@@ -456,8 +459,9 @@ public:
     // file raises RV3Exception.
     void LoadMap(KVMapLoadState& state);
     // Rebuilds the spatial indexes of the buildings, cities and props,
-    // numbers the forest zones, and lets each city cache its entrances and
-    // join the named map region holding its centre.
+    // numbers the forest zones, and lets each city find the world patches
+    // near it and in its sight, cache its entrances and join the named map
+    // region holding its centre.
     void FinishMap();
     // Clearing the session (KVGameClear.cpp).
     // Removes what the session made: scripts, selections, factions and

@@ -355,6 +355,9 @@ public:
     float GetCargo(int32_t type) const { return m_cargo.at(static_cast<size_t>(type)); }
     // Adds the amount (any sign).
     void AddCargo(int32_t type, float amount) { m_cargo.at(static_cast<size_t>(type)) += amount; }
+    // The first store, as saved games read and write it.
+    float GetSupplies() const { return m_cargo[kCargoSupplies]; }
+    void SetSupplies(float supplies) { m_cargo[kCargoSupplies] = supplies; }
     // Takes up to the amount, everything when it is negative; what was taken.
     float RemoveCargo(int32_t type, float amount);
     // Draws supplies from suppliers at the transfer rate; the total taken.

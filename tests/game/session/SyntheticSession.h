@@ -74,6 +74,7 @@ struct Place : kvworldtest::TestKind<Base> {
 struct City : Place<KVCity> {
     City(RV3App* app, const RV3Vector& at) : KVWorldObject(app), Place<KVCity>(app, at, 32) {}
     const std::string& GetName() const override { return name; }
+    std::wstring GetDisplayName() const override { return L"city"; }
     int32_t AssignBrigadeNumber(KVBrigade&) override { return 0; }
     std::string name = "city";
 };
