@@ -137,9 +137,9 @@ void KVCity::BuildNearbyRegionList() {
         return;
     }
     const KVWorldContext* world = GetWorld();
-    if (!world) return;
-    // The world patches the square around the city reaches into, row by row.
     const float half = m_radius + 10.0f;
+    if (!world || !std::isfinite(half) || !std::isfinite(m_position.x) || !std::isfinite(m_position.y)) return;
+    // The world patches the square around the city reaches into, row by row.
     uint32_t firstColumn = 0, firstRow = 0, lastColumn = 0, lastRow = 0;
     int32_t  cell = 0;
     world->GetPatchCell(m_position.x - half, m_position.y - half, firstColumn, firstRow, cell, 16);

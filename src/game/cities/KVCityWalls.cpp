@@ -25,6 +25,7 @@ namespace {
 constexpr float kWallPi = 3.1415927f;
 constexpr float kWallTenDegrees = 0.17453294f;
 constexpr float kWallPieceWidth = 0.88f;
+constexpr float kWallMaxPiecesPerEdge = 256.0f;
 constexpr float kWallStep = 0.25f;
 constexpr float kWallGateProbe = 0.75f;
 constexpr float kWallExitBeyondEdge = 0.2f;
@@ -95,7 +96,9 @@ void KVCity::CacheEntrances() {
         const RV3Vector edge(p.x - prev.x, p.y - prev.y);
         const float length = std::sqrt(edge.x * edge.x + edge.y * edge.y);
         const RV3Vector u = WallUnit(edge);
-        const int count = static_cast<int>(std::floor(length / kWallPieceWidth + 0.25f));
+        // A damaged map's ring may hold edges of no finite length, or absurdly long ones.
+        const float pieces = std::floor(length / kWallPieceWidth + 0.25f);
+        const int count = pieces > 0.0f ? static_cast<int>(std::min(pieces, kWallMaxPiecesPerEdge)) : 0;
         const float start = length / 2.0f - static_cast<float>(count - 1) / 2.0f * kWallPieceWidth;
         const float angle = std::atan2(u.y, u.x);
         for (int k = 0; k < count; ++k) {

@@ -304,7 +304,7 @@ void KVGame::FinishMap() {
         KVCity& city = *it;
         city.BuildNearbyRegionList();
         const RV3Vector at = city.GetPosition();
-        city.UpdateSightPatches(at.x, at.y, false);
+        if (std::isfinite(at.x) && std::isfinite(at.y)) city.UpdateSightPatches(at.x, at.y, false);
         city.CacheEntrances();
         KVMapRegion* region = FindMapRegionAt(city.GetPosition());
         city.SetMapRegion(region);
