@@ -143,6 +143,19 @@ public:
     void AddContained(const Ref& object) override;
 
     // Capture and commands.
+    // The command panel's pages and their nine buttons: the command's key, its availability code
+    // and, on the build page, the brigade type index its command carries (-1 none).
+    static constexpr int32_t kMainPage    = 1;
+    static constexpr int32_t kBuildPage   = 4;
+    static constexpr size_t  kButtonSlots = 9;
+    struct CommandButton {
+        std::string key;
+        int32_t     code      = 0;
+        int32_t     typeIndex = -1;
+    };
+    // Fills the page's buttons for the selection: its primary brigade (null when none) and how
+    // many objects it holds. Other pages offer nothing.
+    void GetCommands(int32_t page, const KVBrigade* primary, uint32_t selected, std::vector<CommandButton>& buttons);
     void Capture(int32_t faction, int32_t kind) override;
     int32_t ExecuteCommand(KVEntityCommand* command) override;
     void AddCommandProgress(float amount, KVCmdObject* actor) override;
@@ -200,6 +213,8 @@ private:
     void WarnHomeless(int32_t kind) const;
     void ReleaseTradeRoutes();
     void PostBuildMessage(const KVBrigade& brigade) const;
+    void FillMainPage(const KVBrigade* brigade, uint32_t selected, std::vector<CommandButton>& buttons) const;
+    void FillBuildPage(std::vector<CommandButton>& buttons);
 
     RV3Vector                  m_position{0.0f, 0.0f};
     uint32_t                   m_maxPopulation       = 5;     // "maxpop"

@@ -66,6 +66,7 @@ struct PartType : KVEntityBuildingType {
 struct CityBrigadeType : kvhelpertest::HelperType {
     explicit CityBrigadeType(RV3App* app, Subclass subclass = Subclass::None) : HelperType(subclass), app(app) {}
     void SetUnits(uint32_t units) { m_build.unitCount = units; }
+    void SetBuildForCaptor(bool on) { m_build.buildForCaptor = on; }
     std::unique_ptr<RV3EntityBase> CreateInstance() override {
         if (!makesBrigades) return nullptr;
         return std::make_unique<kvhelpertest::HelperBrigade>(app, this, 0);
