@@ -5,6 +5,7 @@
 #include "game/cities/KVEntityFarm.h"
 #include "game/cities/KVEntityOutpost.h"
 #include "game/cities/KVEntityShrine.h"
+#include "game/cities/KVEntityTurretType.h"
 #include "game/brigades/KVFormationCircle.h"
 #include "game/brigades/KVFormationWedge.h"
 #include "game/commands/KVEntityCommandType.h"
@@ -65,7 +66,7 @@ const KVEntityClass kGameEntityClasses[] = {
     {"fort", nullptr},
     {"villa", nullptr},
     {"cargopile", nullptr},
-    {"turret", nullptr},
+    {"turret", &PrototypeOf<KVEntityTurretType>},
     {"shrine", &PrototypeOf<KVEntityShrineType>},
     {"outpost", &PrototypeOf<KVEntityOutpostType>},
     {"terrainprop", &PrototypeOf<KVEntityTerrainPropType>},

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
@@ -37,6 +38,7 @@
 #include "game/world/KVObjectIndex.h"
 #include "game/world/KVObjectScheduler.h"
 #include "game/units/KVEntityMissile.h"
+#include "game/cities/KVEntityTurret.h"
 #include "game/units/KVEntityUnit.h"
 #include "game/world/KVBloodDecal.h"
 #include "game/world/KVCmdObject.h"
@@ -283,6 +285,10 @@ public:
     RV3PtrListIterTypes::tracked_iterator<KVEntityMissile> AddMissile(std::unique_ptr<KVEntityMissile> missile) override;
     RV3PtrListIterTypes::tracked_iterator<KVBloodDecal> AddBloodDecal(std::unique_ptr<KVBloodDecal> decal) override;
     RV3PtrList<KVEntityMissile>& GetMissiles() { return m_missiles; }
+    // Turrets (KVGameMissiles.cpp): each gets an ID from the missile space as it enters the list.
+    RV3PtrListIterTypes::tracked_iterator<KVEntityTurret> AddTurret(std::unique_ptr<KVEntityTurret> turret) override;
+    void RemoveTurret(const RV3PtrListIterTypes::tracked_iterator<KVEntityTurret>& turret) override;
+    RV3PtrList<KVEntityTurret>& GetTurrets() { return m_turrets; }
     RV3PtrList<KVBloodDecal>& GetBloodDecals() { return m_bloodDecals; }
     // Thinks every missile over the scaled frame time in game days and deletes the finished ones.
     void ThinkMissiles();
@@ -328,6 +334,12 @@ public:
     KVObjectIndex<KVEntityTerrainProp>&      GetTerrainProps() { return m_terrainProps; }
     KVObjectIndex<KVCity>&                   GetCities() { return m_cities; }
     KVObjectIndex<KVEntityBuilding>&         GetBuildings() { return m_buildings; }
+    // The cities' building parts that are no trade nodes (which join the buildings).
+    KVObjectIndex<KVEntityBuilding>&         GetCityParts() { return m_cityParts; }
+    // What the map load makes a city of; until cities are whole objects the
+    // host of the game gives it. A map holding cities without it is refused.
+    using CityMaker = std::function<std::unique_ptr<KVCity>(RV3App*)>;
+    void SetCityMaker(CityMaker maker) { m_cityMaker = std::move(maker); }
     KVObjectIndex<KVEntityCargoPile>&        GetCargoPileIndex() { return m_cargoPileIndex; }
     // The camera controller; null until the camera is made.
     KVGameCamera* GetCameraLogic() const { return m_camera.get(); }
@@ -446,8 +458,9 @@ public:
     // 15 starts the terrain and 16 finishes the map. A damaged or missing
     // file raises RV3Exception.
     void LoadMap(KVMapLoadState& state);
-    // Rebuilds the spatial indexes of the buildings, cities and props and
-    // numbers the forest zones.
+    // Rebuilds the spatial indexes of the buildings, cities and props,
+    // numbers the forest zones, and lets each city cache its entrances and
+    // join the named map region holding its centre.
     void FinishMap();
     // Clearing the session (KVGameClear.cpp).
     // Removes what the session made: scripts, selections, factions and
@@ -625,6 +638,9 @@ private:
     void MakePathRegions(KVMapLoadState& state);
     void LinkPathRegions(KVMapLoadState& state);
     void MakeMapRegions(KVMapLoadState& state);
+    // The cities of the map, each with its building parts and dummy brigades.
+    void MakeCities(KVMapLoadState& state);
+    void MakeCityParts(KVCity& city, const KVMapFile::City& record, uint32_t version);
     // Every patch record; a refused one leaves no patch behind.
     void ReadPatches(KVMapLoadState& state);
     // Parts of the clear.
@@ -703,6 +719,8 @@ private:
     KVObjectIndex<KVEntityTerrainProp> m_terrainProps{512, 5};
     KVObjectIndex<KVCity>              m_cities{512, 5};
     KVObjectIndex<KVEntityBuilding>    m_buildings{1024, 20};
+    KVObjectIndex<KVEntityBuilding>    m_cityParts{1024, 20};
+    CityMaker                          m_cityMaker;
     RV3PtrList<KVEntityUnit>           m_units;
     std::list<RV3PtrListIterTypes::tracked_iterator<KVEntityUnit>> m_dyingUnits;
     RV3PtrList<KVTradeRoute>           m_tradeRoutes;
@@ -711,6 +729,7 @@ private:
     RV3PtrList<KVEntityCargoPile>      m_cargoPiles;
     KVObjectIndex<KVEntityCargoPile>   m_cargoPileIndex{512, 5};
     RV3PtrList<KVEntityMissile>        m_missiles;
+    RV3PtrList<KVEntityTurret>         m_turrets;
     RV3PtrList<KVBloodDecal>           m_bloodDecals;
     std::unique_ptr<KVGameCamera>      m_camera;
     std::unique_ptr<KVQuestManager>    m_questManager;

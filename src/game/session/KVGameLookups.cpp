@@ -202,6 +202,7 @@ void KVGame::SetCameraLogic(std::unique_ptr<KVGameCamera> camera) { m_camera = s
 
 void KVGame::ReleaseWorldObjects() {
     m_missiles.Clear();
+    m_turrets.Clear();
     m_bloodDecals.Clear();
     m_cargoPileIndex.Clear();
     m_cargoPiles.Clear();

@@ -1,4 +1,4 @@
-// The game's missiles and blood decals.
+// The game's missiles, turrets and blood decals.
 
 #include "game/session/KVGame.h"
 #include "game/world/KVSessionConstants.h"
@@ -23,4 +23,18 @@ void KVGame::ThinkMissiles() {
         if (it->state == KVEntityMissile::kFinished) it = m_missiles.Erase(it);
         else ++it;
     }
+}
+
+RV3PtrListIterTypes::tracked_iterator<KVEntityTurret> KVGame::AddTurret(std::unique_ptr<KVEntityTurret> turret) {
+    if (!turret) return {};
+    KVEntityTurret& added = *turret;
+    added.AllocateID(KVWorldObject::kTransientIdAndMask, KVWorldObject::kTransientIdOrMask);
+    added.selfRef = RV3PtrListIterTypes::tracked_iterator<KVEntityTurret>(m_turrets.PushBack(turret.release()));
+    return added.selfRef;
+}
+
+void KVGame::RemoveTurret(const RV3PtrListIterTypes::tracked_iterator<KVEntityTurret>& turret) {
+    if (!turret.IsValid()) return;
+    RV3PtrListIterTypes::tracked_iterator<KVEntityTurret> erased = turret;
+    m_turrets.Erase(erased);
 }

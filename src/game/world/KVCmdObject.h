@@ -197,6 +197,9 @@ public:
     // The object whose panel stands for a selection.
     static Ref GetSelectionContainer(const std::list<Ref>& objects);
     const Ref& GetContainer() const { return m_container; }
+    // A part of its container (a city's building, a fort's trade node) is
+    // not among the container's contents.
+    void SetContainerRef(const Ref& container) { m_container = container; }
     const std::list<Ref>& GetContents() const { return m_contents; }
     // General, combatant and other counts, capped at twelve markers.
     const std::array<uint32_t, 3>& GetContentCounts() const { return m_contentCounts; }

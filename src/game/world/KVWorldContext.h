@@ -35,6 +35,7 @@ class KVCity;
 class KVEntityBuilding;
 class KVCmdObject;
 class KVEntityMissile;
+class KVEntityTurret;
 class KVEntityUnit;
 class KVMapRegion;
 class KVPathRegionGraph;
@@ -220,6 +221,12 @@ public:
     // (empty for null). The shooter launches it afterwards.
     virtual RV3PtrListIterTypes::tracked_iterator<KVEntityMissile> AddMissile(
         std::unique_ptr<KVEntityMissile> missile) = 0;
+    // Turrets of city towers and forts. Gives the turret an ID from the space of missiles and enters
+    // it in the game's turret list, which owns it from then on and fills its list reference; that
+    // reference (empty for null). RemoveTurret erases the turret of the reference, deleting it;
+    // nothing for an empty reference.
+    virtual RV3PtrListIterTypes::tracked_iterator<KVEntityTurret> AddTurret(std::unique_ptr<KVEntityTurret> turret) = 0;
+    virtual void RemoveTurret(const RV3PtrListIterTypes::tracked_iterator<KVEntityTurret>& turret) = 0;
     // Enters a decal in the game's list of blood decals, which owns it; a tracked reference to its
     // entry (empty for null).
     virtual RV3PtrListIterTypes::tracked_iterator<KVBloodDecal> AddBloodDecal(std::unique_ptr<KVBloodDecal> decal) = 0;

@@ -43,14 +43,15 @@ struct BrigadeUnitAnswers : Base {
     void GetNearbyBrigades(std::vector<KVBrigade*>& out) const override { out = nearby; }
     using Base::SpawnUnits;
     void SpawnUnits() override { ++spawnCalls; }
-    // The nearest of the members by squared distance; flag 1 leaves out dying and dead ones.
+    // The nearest of the members by squared distance; flag 1 leaves out dying, dead and killed ones
+    // (health below -50), as the brigade's own search does.
     KVEntityUnit* FindClosestUnit(const RV3Vector& point, const RV3Vector&, float* distanceSquared,
                                   int32_t flags) override {
         searchFlags.push_back(flags);
         KVEntityUnit* found = nullptr;
         float         best = 9e20f;
         for (KVEntityUnit* unit : members) {
-            if ((flags & 1) != 0 && IsDyingMember(*unit)) continue;
+            if ((flags & 1) != 0 && (IsDyingMember(*unit) || unit->health < -50.0f)) continue;
             const float d = point.DistanceSquared(unit->position);
             if (d < best) {
                 best = d;
