@@ -218,6 +218,9 @@ public:
     float GetSightRadius() const override;
     // Units the city can garrison: a multiple of 5 from its natives.
     uint32_t GetGarrisonCapacity() const;
+    uint32_t GetMaxGarrison() const override { return GetGarrisonCapacity(); }
+    // The ready turret whose last shot lies furthest back, the first of equals; null when none is ready.
+    KVEntityTurret* GetTurret() const override;
     float GetMaxHitPoints() const override;
     // Tower volleys per day.
     float GetFiringRate() const override;

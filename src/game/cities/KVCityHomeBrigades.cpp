@@ -149,4 +149,5 @@ void KVCity::AddContained(const Ref& object) {
             SetSupplies(GetSupplies() + taken);
         }
     }
+    RecountGarrison();
 }

@@ -85,7 +85,7 @@ struct LoggingBrigade : LoggingKind<BrigadeUnitAnswers<StandingMover<OrderAnswer
     void CreateCollisionSystem() override {}
     void OnUnitDeath(KVEntityUnit&) override {}
     void RemoveUnitFromSubgroups(KVEntityUnit&) override {}
-    void OnDefeated(int32_t) override {}
+    void OnDefeated(int32_t, const KVCmdObject::Ref&) override {}
     float GetCarriedTroopStrength() const override { return 0.0f; }
     void RecordTarget(KVWorldObject*, float) override {}
 };

@@ -100,6 +100,8 @@ struct Route : kvworldtest::KindAnswers<KVTradeRoute> {
     RouteState GetState() const override { return RouteState::Active; }
     bool ReferencesObject(uint32_t) const override { return false; }
     void MarkForDeletion() override {}
+    bool IsWinterBlocked() const override { return false; }
+    bool IsRecentlyInterrupted() const override { return false; }
     KVCmdObject* GetOtherEnd(uint32_t id) override {
         if (id == from->GetID()) return to;
         if (id == to->GetID()) return from;
