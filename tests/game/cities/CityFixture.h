@@ -12,6 +12,7 @@
 #include "../brigades/BrigadeHelperTestSupport.h"
 #include "../world/CmdObjectTestKinds.h"
 #include "game/cities/KVEntityBuildingType.h"
+#include "game/cities/KVEntityTurret.h"
 #include "game/KVLanguageModule.h"
 #include "rv3/core/RV3LanguageLoader.h"
 #include "rv3/core/RV3LanguageModule.h"
@@ -43,6 +44,7 @@ struct City : KindAnswers<KVCity> {
         RV3XMLElement::Parse(*message, kMessageMarkup);
         return message;
     }
+    void AddTurret(const TurretRef& turret) { m_turrets.push_back(turret); }
     void SetWallsAndHitPoints(float walls, float hitPoints) {
         m_walls = walls;
         m_hitPoints = hitPoints;
