@@ -8,6 +8,7 @@
 #include <string>
 
 #include "BuildingKinds.h"
+#include "BuildingTestCommands.h"
 #include "game/cities/KVEntityFort.h"
 #include "game/cities/KVEntityTurretType.h"
 #include "game/session/KVGame.h"
@@ -32,6 +33,10 @@ struct TestFort : kvworldtest::KindAnswers<KVEntityFort> {
     TestFort(RV3App* app, KVEntityFortType* type) : KVWorldObject(app), kvworldtest::KindAnswers<KVEntityFort>(app, type) {}
     void SetStage(float stage) { m_constructionStage = stage; }
     void SetGarrison(uint32_t units) { m_garrison = units; }
+    void SetDamage(float age, float activeBurn) {
+        m_damageAge = age;
+        m_activeBurnLevel = activeBurn;
+    }
     void SetFood(float food) {
         RemoveCargo(kCargoSupplies, -1.0f);
         AddCargo(kCargoSupplies, food);
@@ -243,4 +248,71 @@ TEST_F(Forts, UnfinishedShowsConstructionAndRefusesBuildingOrders) {
     EXPECT_EQ(fort.GetPanelEntry(6), 4);
     EXPECT_EQ(fort.GetPortraitCount(), 2);
     EXPECT_EQ(fort.GetConstructAvailability(), 0);
+}
+
+TEST_F(Forts, TradeNodesCarryTheRoutesAndAHardFireJustLitCutsThem) {
+    TestFort& fort = Fort();
+    fort.SetPlacement(10.0f, 20.0f, 1.0f, 0.0f);
+    fort.SetFood(10.0f);  // no "nosupply" buff to raise
+    auto& land = world.Make<TestPlain>("barracks", "building", 0x21, 1);
+    auto& water = world.Make<TestPlain>("harbour", "building", 0x22, 1);
+    fort.SetTradeNode(0, world.game->GetBuildings().FindById(0x21), 2.0f, 0.0f, 0.0f, 1.0f);
+    fort.SetTradeNode(1, world.game->GetBuildings().FindById(0x22), 0.0f, 3.0f, 0.0f, 0.5f);
+    EXPECT_FLOAT_EQ(land.GetPosition().x, 12.0f);
+    EXPECT_FLOAT_EQ(water.GetPosition().y, 23.0f);
+    EXPECT_FLOAT_EQ(land.GetConstructionStage(), 1.0f);
+
+    RV3PtrList<KVTradeRoute> routes;
+    auto* route = new TestRoute(&world.app);
+    route->ends = {0x21, 0x99};
+    const KVEntityBuilding::RouteRef ref(routes.PushBack(route));
+    land.SetTradeRoute(ref);
+    KVEntityBuilding::RouteRef found;
+    fort.GetRoute(found, 0x99);
+    EXPECT_EQ(found.Get(), route);
+    KVTradeRoute* listed[2] = {};
+    EXPECT_EQ(fort.ListRoutes(listed, 2), 1);
+    // The node that has a route is no free route end; the water node is the only one of its kind.
+    EXPECT_FALSE(fort.FindNearestRouteNode({12.0f, 20.0f}, false).IsValid());
+    EXPECT_EQ(fort.FindNearestRouteNode({12.0f, 20.0f}, true).Get(), &water);
+
+    fort.Think();
+    EXPECT_FLOAT_EQ(land.GetConstructionStage(), 2.0f);  // a node with a route shows it
+    EXPECT_FLOAT_EQ(water.GetConstructionStage(), 1.0f);
+    EXPECT_FALSE(route->marked);
+
+    fort.SetDamage(0.05f, 0.6f);  // set on fire just now, burning hard
+    fort.Think();
+    EXPECT_TRUE(route->marked);
+    EXPECT_FALSE(land.GetTradeRoute().IsValid());
+    EXPECT_FLOAT_EQ(land.GetConstructionStage(), fort.GetConstructionStage());
+}
+
+TEST_F(Forts, CaptureCutsTheNodesRoutesUnlessQuietAndBrigadesBringTheirFood) {
+    for (const int32_t mode : {0, 3}) {
+        SCOPED_TRACE(mode);
+        TestFort& fort = Fort(0x20 + static_cast<uint32_t>(mode));
+        world.Make<TestPlain>("barracks", "building", 0x60 + static_cast<uint32_t>(mode), 1);
+        auto node = world.game->GetBuildings().FindById(0x60 + static_cast<uint32_t>(mode));
+        fort.SetTradeNode(0, node, 1.0f, 0.0f, 0.0f, 0.0f);
+        RV3PtrList<KVTradeRoute> routes;
+        auto* route = new TestRoute(&world.app);
+        node->SetTradeRoute(KVEntityBuilding::RouteRef(routes.PushBack(route)));
+        fort.Capture(2, mode);
+        EXPECT_EQ(fort.GetOwnFactionIndex(), 2);
+        EXPECT_EQ(route->marked, mode != 3);
+        EXPECT_EQ(node->GetTradeRoute().IsValid(), mode == 3);
+    }
+
+    // Food moves in with a brigade up to the store's room: capacity 150, 120 stored.
+    TestFort& fort = Fort(0x30);
+    fort.SetFood(120.0f);
+    auto* workers = new kvworldtest::TestBrigade(&world.app, world.Find("workers"), 5);
+    workers->SetID(0x70);
+    workers->AddCargo(KVCmdObject::kCargoSupplies, 80.0f);
+    RV3PtrList<KVCmdObject> held;
+    fort.AddContained(KVCmdObject::Ref(held.PushBack(workers)));
+    EXPECT_FLOAT_EQ(fort.GetCargo(KVCmdObject::kCargoSupplies), 150.0f);
+    EXPECT_FLOAT_EQ(workers->GetCargo(KVCmdObject::kCargoSupplies), 50.0f);
+    held.Clear();
 }

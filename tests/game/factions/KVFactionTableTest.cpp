@@ -63,6 +63,8 @@ struct LoggingRoute : LoggingKind<KVTradeRoute> {
     RouteState GetState() const override { return RouteState::Active; }
     bool ReferencesObject(uint32_t) const override { return false; }
     void MarkForDeletion() override {}
+    bool IsWinterBlocked() const override { return false; }
+    bool IsRecentlyInterrupted() const override { return false; }
     KVCmdObject* GetOtherEnd(uint32_t) override { return nullptr; }
 };
 struct LoggingBrigade : LoggingKind<BrigadeUnitAnswers<StandingMover<OrderAnswers<KVBrigade>>>> {
