@@ -3,7 +3,8 @@
 //      of each type that makes one; particle emitters think and their particles move for a few
 //      frames, buffs fade and draw their icons; formation types lay out formations of a few sizes,
 //      which are resized, respaced, reversed and copied; units switch through every mode and pick actions;
-//      missiles launch and fly until they find no ground outside a game.
+//      missiles launch and fly until they find no ground outside a game; turrets are placed, think,
+//      fire and rebuild their matrices; fort types that name a turret type nobody defined are refused.
 //  'C' a "resources\data\commanderrors.xnt": the command-error texts read as at start-up (an
 //      unknown key or text name refused with the engine's or the string table's error), and
 //      every code then formatted in the three modes.
@@ -43,6 +44,8 @@
 #include "game/app/KVEntityClasses.h"
 #include "game/brigades/KVFormationBox.h"
 #include "game/cities/KVEntityBuildingType.h"
+#include "game/cities/KVEntityFort.h"
+#include "game/cities/KVEntityTurret.h"
 #include "game/brigades/KVFormationCircle.h"
 #include "game/brigades/KVFormationWedge.h"
 #include "game/brigades/KVFormations.h"
@@ -146,6 +149,17 @@ void ExerciseMissile(KVEntityMissile& missile) {
     }
 }
 
+void ExerciseTurret(KVEntityTurret& turret) {
+    turret.Init({}, RV3Vector(1, 2), 0.5f, 1.0f, RV3Vector(0, 1));
+    turret.shown = true;
+    for (int frame = 0; frame < 3; ++frame) {
+        turret.Think(0.3f);
+        turret.Fire();
+    }
+    turret.UpdateMatrices();
+    turret.CreateMeshes();
+}
+
 void Exercise(RV3EntityBaseType& type, RV3EntityBase& entity) {
     if (auto* formations = dynamic_cast<KVEntityFormationType*>(&type)) ExerciseFormations(*formations);
     if (auto* emitter = dynamic_cast<RV3EntityParticleSystem*>(&entity)) {
@@ -170,6 +184,7 @@ void Exercise(RV3EntityBaseType& type, RV3EntityBase& entity) {
     }
     if (auto* unit = dynamic_cast<KVEntityUnit*>(&entity)) ExerciseUnit(*unit);
     if (auto* missile = dynamic_cast<KVEntityMissile*>(&entity)) ExerciseMissile(*missile);
+    if (auto* turret = dynamic_cast<KVEntityTurret*>(&entity)) ExerciseTurret(*turret);
 }
 
 void LoadEntityFile(const uint8_t* data, std::size_t size) {
@@ -184,6 +199,10 @@ void LoadEntityFile(const uint8_t* data, std::size_t size) {
         // An "article" the string table does not know: the table's own refusal.
     }
     RV3EntityManager& entities = session.Entities();
+    try {
+        KVEntityFortType::CheckTurretEntities(entities);
+    } catch (const RV3Exception&) {
+    }
     std::vector<RV3EntityBaseType*> types;
     for (const auto& [key, type] : entities.Types()) types.push_back(type.get());
     for (RV3EntityBaseType* type : types) {

@@ -99,7 +99,7 @@ public:
     void CreateCollisionSystem() override {}
     void OnUnitDeath(KVEntityUnit&) override {}
     void RemoveUnitFromSubgroups(KVEntityUnit&) override {}
-    void OnDefeated(int32_t) override {}
+    void OnDefeated(int32_t, const KVCmdObject::Ref&) override {}
     // A plot gives no orders: what carrying them out asks answers "nothing".
     void LeaveTaskForce() override {}
     void AwardDefeatXP(float) override {}

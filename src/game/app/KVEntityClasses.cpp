@@ -3,6 +3,8 @@
 #include "game/brigades/KVFormationBox.h"
 #include "game/cities/KVEntityBuildingType.h"
 #include "game/cities/KVEntityFarm.h"
+#include "game/cities/KVEntityFort.h"
+#include "game/cities/KVEntityMine.h"
 #include "game/cities/KVEntityOutpost.h"
 #include "game/cities/KVEntityShrine.h"
 #include "game/cities/KVEntityTurretType.h"
@@ -62,8 +64,8 @@ const KVEntityClass kGameEntityClasses[] = {
     {"stoneimpactparticles", &PrototypeOf<KVEntityStoneImpactParticlesType>},
     {"building", &PrototypeOf<KVEntityBuildingType>},
     {"farm", &PrototypeOf<KVEntityFarmType>},
-    {"mine", nullptr},
-    {"fort", nullptr},
+    {"mine", &PrototypeOf<KVEntityMineType>},
+    {"fort", &PrototypeOf<KVEntityFortType>},
     {"villa", nullptr},
     {"cargopile", nullptr},
     {"turret", &PrototypeOf<KVEntityTurretType>},

@@ -266,6 +266,8 @@ public:
     static bool IsGroupChainEnd(const KVBrigade* brigade, int32_t layer);
     // To be deleted at the scheduler's next visit.
     bool IsPendingRemoval() const { return m_pendingRemoval; }
+    // Takes the brigade out of play: the scheduler deletes it at its next visit.
+    void SetPendingRemoval() { m_pendingRemoval = true; }
     // For a group head: the widest row of the last group layout.
     float GetLayoutWidth() const { return m_layoutWidth; }
     void SetLayoutWidth(float width) { m_layoutWidth = width; }
@@ -606,6 +608,8 @@ public:
     // ClearCached. A merged general (a general inside a brigade that carries no troops) keeps its
     // one unit in its host's list and is cached with it.
     const std::list<UnitEntry>& GetUnits() const { return m_units; }
+    // The units in order, for the callers that kill one (KillUnit).
+    std::list<UnitEntry>& GetUnits() { return m_units; }
     bool AreUnitsCached() const;
     float GetCachedDay() const { return m_cachedDay; }
     // The brigade a merged general sits in; null for any other brigade.
@@ -649,8 +653,9 @@ public:
     // Takes the unit out of the unit lists of the brigades it carries; raises, changing nothing,
     // when one of them is not cached.
     virtual void RemoveUnitFromSubgroups(KVEntityUnit& unit);
-    // Ends the brigade as defeated, of a kind (0 lost in battle).
-    virtual void OnDefeated(int32_t kind) = 0;
+    // Ends the brigade as defeated, of a kind (0 lost in battle), in or by the object where (empty
+    // when none).
+    virtual void OnDefeated(int32_t kind, const KVCmdObject::Ref& where) = 0;
 
     // Its type's "constmissiledamageperthrow" above 0, and neither routing, surrendered nor a slave.
     virtual bool IsAvailable() const;

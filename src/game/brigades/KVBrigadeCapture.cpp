@@ -171,12 +171,7 @@ KVBrigade::BrigadeRef KVBrigade::CaptureBrigade(int32_t faction, int32_t kind) {
         float shift = 0.0f;
         DetachFromGroup(shift, GetGroupLeader(0)->m_pathSegment != nullptr, false);
     }
-    const auto captureContents = [this, faction, kind] {
-        // A copy: a captured object may leave the contents.
-        const std::list<Ref> contents = GetContents();
-        for (const Ref& content : contents)
-            if (KVCmdObject* object = content.Get()) object->Capture(faction, kind);
-    };
+    const auto captureContents = [this, faction, kind] { CaptureContents(static_cast<uint32_t>(faction), kind); };
 
     if (m_captiveState != BrigadeCaptiveState::Surrendered) {
         const int32_t player = world ? world->GetPlayerFactionIndex() : -1;

@@ -244,7 +244,7 @@ void KVBrigade::UpdateUnits() {
         if (!keep) {
             int32_t kind = 0;
             if (IsWaterUnit()) kind = HasBuff(kPassBuffRoughWater) && !IsInCombat(0.05f) ? 3 : 2;
-            OnDefeated(kind);
+            OnDefeated(kind, {});
         }
     }
 }

@@ -278,7 +278,7 @@ void KVBrigade::RemoveMergedGeneralOf(KVEntityUnit& unit) {
         if (general->m_units.empty()) {
             const bool selected = IsSelected() || general->IsSelected();
             RemoveContained(general->GetID());
-            general->OnDefeated(0);
+            general->OnDefeated(0, {});
             RefreshSelectionIf(selected, 0xff);
         }
         return;

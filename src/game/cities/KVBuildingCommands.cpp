@@ -150,7 +150,7 @@ int32_t KVEntityBuilding::CheckTradeRoute(KVEntityBuilding& other) {
     return Cmd::kErrNone;
 }
 
-KVCmdObject::Ref KVEntityBuilding::FindNearestRouteNode(bool water) {
+KVCmdObject::Ref KVEntityBuilding::FindNearestRouteNode(const RV3Vector&, bool water) {
     const KVEntityBuildingType::TradeNode node = NodeOf(*this);
     if (node == KVEntityBuildingType::TradeNode::None || m_tradeRoute.IsValid()) return Ref();
     if (water != (node == KVEntityBuildingType::TradeNode::Water)) return Ref();

@@ -146,7 +146,10 @@ void KVEntityBuilding::GetProgressInfo(KVProgressInfo& progress) {
     const KVEntityBuildingType* type = GetBuildingType();
     progress.kind = type ? type->GetPortraitSlot() : 0;
     const int32_t kind = command->GetCommandKind();
-    if (kind != KVEntityCommandType::kConstruct && kind != KVEntityCommandType::kDestruct) return;
+    if (kind != KVEntityCommandType::kConstruct && kind != KVEntityCommandType::kDestruct) {
+        KVHabitation::GetProgressInfo(progress);
+        return;
+    }
     float within = std::fmod(m_constructionStage, 1.0f);
     if (within == 0.0f) within = 1.0f;
     FillProgressLine(progress, *command, kind == KVEntityCommandType::kConstruct ? within : 1.0f - within);

@@ -22,14 +22,14 @@ class KVEntityBuilding;
 class KVEntityCommand;
 class KVEntityTurret;
 class KVMapRegion;
-class KVPathRegion;
 class KVQuestSubTask;
-class KVWorldContext;
 class KVWorldPatch;
+class RV3XMLTree;
+class KVPathRegion;
+class KVWorldContext;
 class RV3EntityBase;
 class RV3EntityLoftMesh;
 class RV3SoundHandle3D;
-class RV3XMLTree;
 
 class KVCity : public KVHabitation {
 public:
@@ -130,6 +130,7 @@ public:
     RV3Vector3D GetNearestWallPoint(const RV3Vector& point) const;
     // The wall ring as one line segment per edge, appended to the loft's path.
     void BuildWallPath(RV3EntityLoftMesh& loft) const;
+    RV3Vector GetPosition() const override { return m_position; }
     RV3Vector GetPosition2D() const { return m_position; }
     // The way the first gate looks out; positive infinity without a gate.
     float GetHeading() const override;
@@ -162,6 +163,7 @@ public:
     const std::vector<gfx9::D3DXMATRIX>& GetWallPieceTransforms() const { return m_wallPieceTransforms; }
     const std::vector<TurretRef>& GetTurrets() const { return m_turrets; }
     const std::list<BuildingRef>& GetBuildingParts() const { return m_buildings; }
+    uint32_t GetResidentialCapacity() const { return m_residentialCapacity; }
     KVPathRegion* GetPathRegion() const { return m_region; }
     void SetPathRegion(KVPathRegion* region) { m_region = region; }
     int32_t GetNameIndex() const { return m_nameIndex; }
@@ -191,6 +193,7 @@ private:
 
 public:
     // ---- end of the record, map form, geometry and walls ----
+
     // --- Supply, unrest, home brigades, capture (KVCitySupply/Unrest/Think/HomeBrigades/Capture.cpp) ---
     using CityRef     = RV3PtrListIterTypes::tracked_iterator<KVCity>;
     static constexpr uint32_t kFlagAIControl = 1;
@@ -207,7 +210,6 @@ public:
     // The per-tick update, in its fixed order of steps.
     void Think() override;
     void Reset() override;
-    RV3Vector GetPosition() const override { return m_position; }
     void SetPosition(const RV3Vector& position) { m_position = position; }
 
     // Supply capacity: a positive multiple of 50 the garrison capacity sets.
@@ -215,6 +217,9 @@ public:
     float GetSightRadius() const override;
     // Units the city can garrison: a multiple of 5 from its natives.
     uint32_t GetGarrisonCapacity() const;
+    uint32_t GetMaxGarrison() const override { return GetGarrisonCapacity(); }
+    // The ready turret whose last shot lies furthest back, the first of equals; null when none is ready.
+    KVEntityTurret* GetTurret() const override;
     float GetMaxHitPoints() const override;
     // Tower volleys per day.
     float GetFiringRate() const override;
@@ -271,6 +276,19 @@ public:
     void AddContained(const Ref& object) override;
 
     // Capture and commands.
+    // The command panel's pages and their nine buttons: the command's key, its availability code
+    // and, on the build page, the brigade type index its command carries (-1 none).
+    static constexpr int32_t kMainPage    = 1;
+    static constexpr int32_t kBuildPage   = 4;
+    static constexpr size_t  kButtonSlots = 9;
+    struct CommandButton {
+        std::string key;
+        int32_t     code      = 0;
+        int32_t     typeIndex = -1;
+    };
+    // Fills the page's buttons for the selection: its primary brigade (null when none) and how
+    // many objects it holds. Other pages offer nothing.
+    void GetCommands(int32_t page, const KVBrigade* primary, uint32_t selected, std::vector<CommandButton>& buttons);
     void Capture(int32_t faction, int32_t kind) override;
     int32_t ExecuteCommand(KVEntityCommand* command) override;
     void AddCommandProgress(float amount, KVCmdObject* actor) override;
@@ -297,7 +315,6 @@ public:
     float GetBurnLevel() const { return m_burnLevel; }
     float GetActiveBurnLevel() const { return m_activeBurnLevel; }
     void SetBurnLevels(float burn, float active) { m_burnLevel = burn; m_activeBurnLevel = active; }
-    uint32_t GetResidentialCapacity() const { return m_residentialCapacity; }
     void SetResidentialCapacity(uint32_t capacity) { m_residentialCapacity = capacity; }
     float GetUpkeepNow() const { return m_upkeep; }
     float GetSupplierTotal() const { return m_supplierTotal; }
@@ -305,7 +322,7 @@ public:
     std::list<BuildingRef>& GetBuildings() { return m_buildings; }
     std::vector<KVWorldPatch*>& GetNearbyPatches() { return m_nearbyPatches; }
     // The brigades the side panel shows, rebuilt on demand.
-    const std::list<Ref>& GetPanelBrigades() const { return m_panelBrigades; }
+    const std::list<BrigadeRef>& GetPanelBrigades() const { return m_panelBrigades; }
     KVQuestSubTask*& WallQuestTask() { return m_wallQuestTask; }
 
 protected:
@@ -328,29 +345,17 @@ private:
     void WarnHomeless(int32_t kind) const;
     void ReleaseTradeRoutes();
     void PostBuildMessage(const KVBrigade& brigade) const;
+    void FillMainPage(const KVBrigade* brigade, uint32_t selected, std::vector<CommandButton>& buttons) const;
+    void FillBuildPage(std::vector<CommandButton>& buttons);
 
-    RV3Vector                  m_position{0.0f, 0.0f};
-    uint32_t                   m_maxPopulation       = 5;     // "maxpop"
-    float                      m_wallsDefenseMult    = 1.0f;
-    float                      m_upkeep              = 0.0f;
-    float                      m_supplyShortfall     = 0.0f;
-    float                      m_supplierTotal       = 0.0f;
-    float                      m_burnLevel           = 0.0f;
-    float                      m_activeBurnLevel     = 0.0f;
-    uint32_t                   m_residentialCapacity = 0;
-    float                      m_shownResidents      = 0.0f;
-    float                      m_targetResidents     = 0.0f;
-    float                      m_unrest              = 0.0f;
-    float                      m_rebelThreshold      = 0.0f;
-    float                      m_siegeBalance        = 0.0f;
-    float                      m_nextSiegeCheck      = 0.0f;
-    float                      m_lastTurretTargetTime = -100.0f;
-    float                      m_lastVolleyTime      = 0.0f;
-    std::list<BuildingRef>     m_buildings;
+    float                      m_upkeep          = 0.0f;
+    float                      m_supplyShortfall = 0.0f;
+    float                      m_supplierTotal   = 0.0f;
     std::vector<KVWorldPatch*> m_nearbyPatches;  // the game's
-    std::list<Ref>             m_panelBrigades;
     KVQuestSubTask*            m_wallQuestTask = nullptr;  // not owned
     // --- end of supply, unrest, home brigades, capture ---
+
+public:
 
 
 private:
@@ -369,6 +374,20 @@ protected:
     bool        m_renderFlag2 = false;
     uint32_t    m_mapId = 0;
     int32_t     m_nameIndex = 0;
+    uint32_t    m_maxPopulation = 5;          // "maxpop"
+    float       m_unrest = 0.0f;              // "unrest"
+    float       m_rebelThreshold = 0.0f;
+    float       m_wallsDefenseMult = 1.0f;    // "wallsdefensemult"
+    float       m_lastVolleyTime = 0.0f;
+    float       m_lastTurretTargetTime = 0.0f;
+    float       m_burnLevel = 0.0f;           // "burnlevel"
+    float       m_activeBurnLevel = 0.0f;     // "activeburnlevel"
+    std::list<BrigadeRef>  m_panelBrigades;
+    RV3Vector              m_position;
+    std::list<BuildingRef> m_buildings;
+    uint32_t    m_residentialCapacity = 0;
+    float       m_shownResidents = 0.0f;
+    float       m_targetResidents = 0.0f;
     std::vector<OutlinePoint> m_outline;
     EntityRef   m_wallMesh{"loftmesh", "WallWhiteTall"};
     std::unique_ptr<RV3EntityLoftMesh> m_wallLoft;
@@ -393,6 +412,8 @@ protected:
     std::string m_turretType = "smalltowerturret";
     std::vector<TurretRef> m_turrets;
     float       m_radius = 0.0f;
+    float       m_siegeBalance = 0.0f;
+    float       m_nextSiegeCheck = 0.0f;
     gfx9::D3DXMATRIX m_randomRotation;
     gfx9::D3DXMATRIX m_randomRotationInverse;
     KVPathRegion*              m_region = nullptr;  // the game's

@@ -102,6 +102,7 @@ void KVCity::Capture(int32_t faction, int32_t kind) {
     PostCaptureMessage(oldIndex, faction, kind);
     for (KVQuestSubTask* watcher : CaptureWatchers()) watcher->Evaluate();
     if (m_wallQuestTask) m_wallQuestTask->Evaluate();
+    CaptureContents(static_cast<uint32_t>(faction), kind);
     if (world && world->IsPlayerFaction(oldIndex) && kind != kCaptureSilent) WarnHomeless(kind);
 
     if (kind == kCaptureForce)

@@ -86,7 +86,10 @@ KVBrigade* KVCity::CreateBrigade(uint32_t typeIndex) {
     effective->RecalculateHoldings();
     effective->RecountTotals();
     if (IsSelected()) {
-        GetContainedBrigades(m_panelBrigades);
+        std::list<Ref> listed;
+        GetContainedBrigades(listed);
+        m_panelBrigades.clear();
+        for (const Ref& ref : listed) m_panelBrigades.push_back(BrigadeRef(ref));
         KVSelectionRefresh::AddBits(KVSelectionRefresh::kRefreshAll);
     }
     return brigade;
@@ -146,4 +149,5 @@ void KVCity::AddContained(const Ref& object) {
             SetSupplies(GetSupplies() + taken);
         }
     }
+    RecountGarrison();
 }

@@ -6,6 +6,7 @@
 #include "game/cities/KVCity.h"
 #include "game/cities/KVEntityBuilding.h"
 #include "game/cities/KVEntityBuildingType.h"
+#include "game/cities/KVEntityTurret.h"
 #include "game/factions/KVEntityFaction.h"
 #include "game/world/KVSelectionRefresh.h"
 #include "game/world/KVSessionConstants.h"
@@ -59,6 +60,15 @@ float KVCity::GetFiringRate() const {
     const float perUnit = TuningOf(GetWorld()).firingRatePerCityGarrisonUnit;
     if (GetSupplies() <= kOutOfSupply) return perUnit * 10.0f;
     return static_cast<float>(std::min(GetGarrisonCapacity(), m_garrison) + 10) * perUnit;
+}
+
+KVEntityTurret* KVCity::GetTurret() const {
+    KVEntityTurret* chosen = nullptr;
+    for (const TurretRef& ref : m_turrets) {
+        KVEntityTurret* turret = ref.Get();
+        if (turret && turret->IsReady() && (!chosen || turret->lastFireDay < chosen->lastFireDay)) chosen = turret;
+    }
+    return chosen;
 }
 
 int32_t KVCity::GetDailyIncome() const {

@@ -5,6 +5,7 @@
 #include "game/cities/KVCity.h"
 #include "game/cities/KVEntityBuilding.h"
 #include "game/cities/KVEntityBuildingType.h"
+#include "game/cities/KVEntityTurret.h"
 #include "game/world/KVWorldContext.h"
 #include "game/world/KVWorldEvents.h"
 #include "rv3/xml/RV3XMLTree.h"
@@ -28,11 +29,21 @@ void KVCity::Think() {
     const float     dt    = GetFrameAge();
     UpdateBuffs(GetAge() * 1000.0f);
     UpdateSupply(dt);
+    UpdateSiege(dt, m_lastVolleyTime);
     UpdateRebellion(dt);
     UpdateBurning(dt);
     UpdateRecruits(dt);
     DistributeResidents();
+    SetWallLevel(false);
     if (world && m_nextSiegeCheck < world->GetGameDay()) UpdateSiegeBalance();
+    // Towers the player has found show their turrets.
+    for (const TurretRef& ref : m_turrets) {
+        KVEntityTurret* turret = ref.Get();
+        if (!turret) continue;
+        turret->shown = IsDiscovered();
+        turret->Think(dt);
+        if (turret->GetTarget() && world) m_lastTurretTargetTime = world->GetGameDay();
+    }
     // Trade nodes think as buildings of the game's own list.
     for (const BuildingRef& ref : m_buildings) {
         KVEntityBuilding* part = ref.Get();

@@ -248,6 +248,7 @@ void KVEntityBuilding::Capture(int32_t faction, int32_t mode) {
     }
     for (KVQuestSubTask* watcher : CaptureWatchers()) watcher->Evaluate();
     if (m_buildQuestSubTask) m_buildQuestSubTask->Evaluate();
+    CaptureContents(static_cast<uint32_t>(faction), mode);
     m_damageAge = 100.0f;
     for (const Ref& content : GetContents()) {
         if (!content.IsValid() || !content->IsKindOf(kTypeBrigade)) continue;

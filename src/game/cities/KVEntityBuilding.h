@@ -171,7 +171,7 @@ public:
     const RV3Vector& GetEntranceDir() const { return m_entranceDir; }
     float GetTypeRadius() const;
     KVPathRegion* GetPathRegion() const { return m_region; }
-    const std::vector<KVPathRegion*>& GetNearbyRegions() const { return m_nearbyRegions; }
+    const std::vector<KVPathRegion*>& GetNearbyRegions() const override { return m_nearbyRegions; }
 
     int32_t GetNameIndex() const { return m_nameIndex; }
     float GetHeight() const { return m_height; }
@@ -225,9 +225,9 @@ public:
     // The command error a route from this building to the other gets; 0 when
     // it may be built.
     int32_t CheckTradeRoute(KVEntityBuilding& other);
-    // The building is its own only route node: itself when it is a node of
-    // that kind (water or land) without a route yet, else empty.
-    Ref FindNearestRouteNode(bool water);
+    // The route node of that kind (water or land) nearest to the point that has no route yet; a
+    // plain building is its own only node: itself when it is a node of that kind, else empty.
+    virtual Ref FindNearestRouteNode(const RV3Vector& point, bool water);
     // The route when one of its ends or nodes has the ID.
     void GetRoute(RouteRef& out, int32_t objectId) override;
     int32_t ListRoutes(KVTradeRoute** out, int32_t max) override;
@@ -248,7 +248,7 @@ public:
     virtual RV3MacroString* GetStatusText(int32_t kind, int32_t slot);
     virtual RV3MacroString* GetDetailsText(int32_t kind);
     // The progress line of construction and dismantling.
-    virtual void GetProgressInfo(KVProgressInfo& progress);
+    void GetProgressInfo(KVProgressInfo& progress) override;
 
     // Saved part: "id", the habitation's fields, "cargo", "activeburnlevel",
     // and, when not contained, "stage" and "hitpoints"; the kinds' parts

@@ -73,6 +73,8 @@ public:
     bool IsDiscovered() const { return m_discovered; }
     // The player meets the faction: marks it met and posts the first-contact news.
     virtual void Meet() = 0;
+    // The faction's defence goal keeps an unfinished target record for the object of that ID.
+    virtual bool HasAITarget(uint32_t objectId) const = 0;
 
     // Above 0 while the faction cannot pay its upkeep; its brigades then show "unpaid".
     float GetUnpaidUpkeep() const { return m_unpaidUpkeep; }

@@ -31,6 +31,9 @@ public:
     virtual bool ReferencesObject(uint32_t id) const = 0;
     // Sets the route to be deleted at its next update.
     virtual void MarkForDeletion() = 0;
+    // Winter stops the route's trade; fighting near it stopped it a short while ago.
+    virtual bool IsWinterBlocked() const = 0;
+    virtual bool IsRecentlyInterrupted() const = 0;
     // Builds the ribbon drawn along the path when it is missing or no longer
     // valid; the world patches call it before they hand the route to the
     // scene. Until the route draws, there is nothing to build.

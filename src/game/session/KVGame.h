@@ -203,6 +203,10 @@ public:
     bool FindAllyOf(int32_t faction, int32_t* ally) override;
     float GetRecruitmentLevel() const override;
     float GetPlayerRecruitingBias() const override;
+    // Faction a takes the current cost of its relation with b as the one it pays: the running
+    // cost becomes the paying side's current cost, the offered change is forgotten and a
+    // recounts its holdings.
+    void AcceptTruceCost(uint32_t a, uint32_t b);
 
     // The game's texts of the option values, for saved-game descriptions
     // and the load and save pages.
@@ -231,6 +235,7 @@ public:
     void ForgetSelected(uint32_t id) override;
     void SelectOnly(const CmdObjectRef& object) override;
     KVCmdObject* GetFirstSelected() override;
+    uint32_t CountSelected(int32_t kind) override { return m_selection.CountSelected(kind); }
     KVCmdObject* GetFirstHighlighted(int32_t kind) override { return m_selection.GetFirstHighlighted(kind); }
     KVAlertManager* GetAlertManager() const { return m_alertManager; }
     void SetAlertManager(KVAlertManager* manager) { m_alertManager = manager; }

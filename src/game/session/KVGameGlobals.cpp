@@ -9,6 +9,7 @@
 
 #include "game/brigades/KVBrigadeType.h"
 #include "game/cities/KVEntityBuildingType.h"
+#include "game/cities/KVEntityFort.h"
 #include "game/map/KVGroundCover.h"
 #include "game/session/KVGame.h"
 #include "game/world/KVSessionConstants.h"
@@ -264,6 +265,7 @@ void ReadExperience(RV3ConfigNode& root) {
 void ReadTypeConstants(RV3ConfigNode& root, RV3EntityManager* entities) {
     KVBrigadeType::LoadConstantBlocks(root, entities);
     KVEntityBuildingType::LoadConstantBlocks(root, entities);
+    if (entities) KVEntityFortType::CheckTurretEntities(*entities);
     const struct {
         const char* key;
         const char* attribute;

@@ -6,10 +6,14 @@
 #include <string_view>
 
 #include "game/brigades/KVBrigade.h"
+#include "game/brigades/KVBrigadeType.h"
 #include "game/map/KVMapRegion.h"
 #include "game/session/KVGame.h"
 #include "game/session/KVGameScenario.h"
 #include "game/session/KVScenarioIncludes.h"
+#include "game/world/KVSessionConstants.h"
+#include "rv3/app/RV3App.h"
+#include "rv3/entities/RV3EntityManager.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3StringUtils.h"
 #include "rv3/script/RV3ScriptManager.h"
@@ -21,6 +25,10 @@ namespace {
 
 // Elements whose reading creates command objects; their "id" is the object's.
 const wchar_t* const kCreatingElements[] = {L"brigade", L"traderoute"};
+
+// A city numbers its home brigades 0 to 14; a brigade's skills run from level 0 to 4.
+constexpr uint32_t kHomeBrigadeNumbers = 15;
+constexpr int32_t kMaxSkillLevel = 4;
 
 [[noreturn]] void Refuse(const std::wstring& message) { RV3_THROW(RV3Exception, message, "KVGame"); }
 
@@ -151,6 +159,7 @@ void KVScenarioCheck::CheckElement(const RV3XMLTree& element) {
     if (name == L"region") CheckRegion(element);
     else if (name == L"city") CheckCity(element);
     else if (name == L"building") CheckBuilding(element);
+    else if (name == L"brigade") CheckBrigade(element);
     else if (name == L"quickselect") CheckQuickSelect(element);
     else if (name == L"scriptmanager") CheckScripts(element);
     else if (name == L"playerfaction") {
@@ -201,6 +210,47 @@ void KVScenarioCheck::CheckBuilding(const RV3XMLTree& element) const {
     if (MakeBoundSerializer(&stage, 0.0f).ReadElementNotify(L"stage", element) && stage < 0.0f)
         Refuse(FormatWString(L"\"building\" %u has stage %g; a building's stage is 0 (ruins) or more.", id,
                              static_cast<double>(stage)));
+}
+
+// What a brigade's reader would take on trust and fail with later: a home city's number past the
+// fifteen it hands out (the next numbering would raise in the game's tick), more units than the
+// type can ever field (each spawned, so a huge count exhausts memory), a level the experience table
+// has no row for and a skill level beyond 4, which the skill values raise on.
+void KVScenarioCheck::CheckBrigade(const RV3XMLTree& element) const {
+    uint32_t id = 0;
+    if (HasAttribute(element, L"id")) MakeBoundSerializer(&id).ReadAttributeNotify(L"id", element);
+    uint32_t number = 0;
+    if (MakeBoundSerializer(&number, 0u).ReadElementNotify(L"homecitynumber", element) && number >= kHomeBrigadeNumbers)
+        Refuse(FormatWString(L"\"brigade\" %u has homecitynumber %u; a city numbers its brigades 0 to %u.", id,
+                             number, kHomeBrigadeNumbers - 1));
+    uint32_t level = 0;
+    const uint32_t levels = static_cast<uint32_t>(KVSession::g_xpLevels.size());
+    if (MakeBoundSerializer(&level, 0u).ReadElementNotify(L"level", element) && level > levels)
+        Refuse(FormatWString(L"\"brigade\" %u has level %u; the experience table goes to level %u.", id, level,
+                             levels));
+    for (const wchar_t* skill : {L"logistics", L"initiative", L"heroics", L"engineering"}) {
+        int32_t value = 0;
+        if (MakeBoundSerializer(&value, 0).ReadElementNotify(skill, element) && value > kMaxSkillLevel)
+            Refuse(FormatWString(L"\"brigade\" %u has %ls %d; a skill goes to level %d.", id, skill, value,
+                                 kMaxSkillLevel));
+    }
+    uint32_t units = 0;
+    if (!MakeBoundSerializer(&units, 0u).ReadElementNotify(L"numunits", element)) return;
+    std::string typeName;
+    MakeBoundSerializer(&typeName).ReadAttributeNotify(L"enttype", element);
+    RV3App* app = m_game.GetApp();
+    auto* entities = app ? dynamic_cast<RV3EntityManager*>(app->GetEntityManager()) : nullptr;
+    const auto* type = entities ? dynamic_cast<const KVBrigadeType*>(
+                                      entities->FindEntityType("brigade", typeName, KVBrigadeType::kClassId))
+                                : nullptr;
+    const KVBrigadeType::Definition* definition = type ? &type->GetDefinition() : nullptr;
+    const int64_t full = type ? static_cast<int64_t>(type->GetBuildValues().unitCount) +
+                                    static_cast<int64_t>(std::max(0, definition->maxreinforcements)) *
+                                        std::max(0, definition->reinforcesize)
+                              : 0;
+    if (static_cast<int64_t>(units) > full)
+        Refuse(FormatWString(L"\"brigade\" %u has numunits %u; its type '%ls' fields at most %lld.", id, units,
+                             ToWide(typeName).c_str(), static_cast<long long>(full)));
 }
 
 void KVScenarioCheck::CheckQuickSelect(const RV3XMLTree& element) {

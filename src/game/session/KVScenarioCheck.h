@@ -50,6 +50,7 @@ private:
     void CheckRegion(const RV3XMLTree& element) const;
     void CheckCity(const RV3XMLTree& element) const;
     void CheckBuilding(const RV3XMLTree& element) const;
+    void CheckBrigade(const RV3XMLTree& element) const;
     void CheckQuickSelect(const RV3XMLTree& element);
     void CheckScripts(const RV3XMLTree& element) const;
     void CheckReferences() const;

@@ -27,6 +27,7 @@ class KVEntityFaction;
 class KVWorldContext;
 class KVPathMesh;
 class KVPathRegion;
+struct KVProgressInfo;
 class KVTagBase;
 struct KVTooltipText;
 class KVQuestSubTask;
@@ -223,9 +224,28 @@ public:
     virtual void AddCommandProgress(float amount, KVCmdObject* actor);
     // A command on the object shows progress.
     virtual bool HasCommandProgress() const;
-    // The first live brigade among the contents that leads a siege on that
-    // side; objects that hold no brigades have none.
-    virtual KVBrigade* FindSiegeBrigade(int32_t side) { return nullptr; }
+    // Fills the progress line from the command shown on the object: the running one when its
+    // type shows progress while running, else the pending one when its type shows progress while
+    // pending; untouched when neither does. Capture and rescue show their share done, any other
+    // command its name.
+    virtual void GetProgressInfo(KVProgressInfo& progress);
+
+    // Siege rows (KVCmdObjectSiege.cpp): the dummy brigades among the contents hold the siege lines.
+    // The first live brigade of the contents with a siege path that is a water unit (side 1) or
+    // not (side 0); null when none.
+    virtual KVBrigade* FindSiegeBrigade(int32_t side);
+    // A live brigade of the contents with a siege path has that ID.
+    bool IsSiegeLeader(uint32_t id) const;
+    // The faction of the first brigade of the first real siege row among the contents; the
+    // default when no row has one.
+    int32_t GetSiegeFactionIndex(int32_t defaultIndex) const;
+    // The leader's siege line is long enough for the brigades not yet in its row beside those in it.
+    bool CanSiegeRowTake(const std::vector<KVBrigade*>& brigades, KVBrigade* leader) const;
+    // Puts the brigades, in order, into the leader's siege row (the preview row with preview) at
+    // the row position, and lays the row out; false when the row is held by another faction or
+    // has no room, or when a preview does not fit. A leader without a siege path, an empty list,
+    // a preview brigade without a preview formation and a real row that cannot be laid out raise.
+    bool AddToSiege(const std::vector<KVBrigade*>& brigades, KVBrigade* leader, float rowPosition, bool preview);
     // The pending command asks for its siege row as a loop.
     bool HasSiegeLoopOrder() const;
     KVEntityCommand* GetPendingCommand() const { return m_pendingCommand.get(); }
@@ -259,6 +279,11 @@ public:
     virtual float GetCaptureWork() const { return 3.0f; }
     // Hands the object to a faction; the base has no capture.
     virtual void Capture(int32_t faction, int32_t mode);
+    // Hands the brigades inside over with the object (KVCmdObjectCapture.cpp): mode 3 captures
+    // every one; otherwise siege dummies stay, other dummies and (unless the capture is quiet)
+    // slaves leave, capturable brigades and the captor's own are captured and the rest defeated.
+    // Quiet is a capture by the player, in mode 3, or of a mine the captor's AI means to defend.
+    virtual void CaptureContents(uint32_t factionIndex, int32_t mode);
     virtual bool IsFaction(int32_t faction) const { return faction == GetFactionIndex(); }
     virtual bool BelongsToFaction(int32_t faction) const { return faction == GetFactionIndex(); }
     // The faction of the effective index, and of the own index; null when

@@ -56,3 +56,8 @@ void KVHabitation::HandleGUIAction(int32_t, const std::map<std::wstring, std::ws
     KVSelectionRefresh::SetMask(KVSelectionRefresh::kRefreshAll);
     if (KVWorldEvents* events = GetWorld()->GetWorldEvents()) events->PlayInterfaceSound(kClickSound);
 }
+
+const std::vector<KVPathRegion*>& KVHabitation::GetNearbyRegions() const {
+    static const std::vector<KVPathRegion*> none;
+    return none;
+}

@@ -7,10 +7,12 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "game/world/KVCmdObject.h"
 
 class KVEntityTurret;
+class KVPathRegion;
 
 class KVHabitation : public KVCmdObject {
 public:
@@ -37,20 +39,44 @@ public:
     virtual std::wstring GetKindName() const = 0;
     virtual float GetScaleFactor() const { return 1.0f; }
     virtual uint32_t GetMaxGarrison() const { return 0; }
-    virtual float GetMaxDefence() const { return 0.0f; }
     virtual float GetGarrisonFill() const { return 0.0f; }
     virtual float GetFiringRate() const { return 0.0f; }
     virtual KVEntityTurret* GetTurret() const { return nullptr; }
-    // Plain buildings have no hit points to refill.
+    // The full siege defence (hit points of the walls); plain buildings have none to refill.
     virtual float GetMaxHitPoints() const { return 0.0f; }
-    // A catapult's shot into the place kills one man of its garrison with that damage; a place
-    // without a garrison has nobody to lose.
-    virtual void KillGarrisonUnit(float /*damage*/) {}
+    // A catapult's shot into the place: siege damage of that amount (see TakeSiegeDamage).
+    virtual void KillGarrisonUnit(float damage) { TakeSiegeDamage(damage, false); }
+
+    // Garrison and siege (KVHabitationSiege.cpp). The siege defence is the hit points; the
+    // damage age the game days since the last siege damage.
+    //
+    // The garrison: the garrison units of the brigades inside (KVBrigade::CountFightingUnits).
+    void RecountGarrison();
+    uint32_t GetGarrison() const { return m_garrison; }
+    // Raw siege damage not yet turned into garrison losses.
+    float GetSiegeDamage() const { return m_siegeDamage; }
+    // The share of siege damage a garrison turns away: 0 without one or at supplies of 0.45 or
+    // less, else 1.35 (1 - 1 / (2r + 1)) at strength r of the largest garrison (0.9 at full).
+    float GetDefenceFactor() const;
+    // The defence loses the damage the garrison does not turn away (all of it with
+    // ignoreDefence), and the watching capture subtasks count that; the raw damage kills a
+    // garrison unit for each "constgarrisonunithitpoints" it reaches. A garrison with no brigade
+    // or unit to lose raises.
+    void TakeSiegeDamage(float damage, bool ignoreDefence);
+    // One update of dt game days: the besiegers' siege work and damage, capture by them once the
+    // defence is gone just after a hit, the turret's shots (lastShotDay is the caller's record of
+    // the last one) and the rebuilding of the defence after three quiet days with supplies.
+    void UpdateSiege(float dt, float& lastShotDay);
+    // The siege damage a day the place would take now, from its siege rows and the enemy
+    // catapults in range in the regions near it.
+    float GetIncomingSiegeDamage() const;
+    // The path regions near the place, where the enemy catapults that reach it stand; none here.
+    virtual const std::vector<KVPathRegion*>& GetNearbyRegions() const;
 
     uint32_t GetStockpileLevel() const { return m_stockpileLevel; }
     float GetSupplyTarget() const { return m_supplyTarget; }
     // What is left of the place's defences against a siege.
-    float GetSiegeDefence() const { return m_siegeDefence; }
+    float GetSiegeDefence() const { return m_hitPoints; }
     float GetHitPoints() const { return m_hitPoints; }
     void SetHitPoints(float hitPoints) { m_hitPoints = hitPoints; }
     // Game days since the place last took damage (damage sets 0); fires burn and die out by it.
@@ -58,9 +84,12 @@ public:
     void SetDamageAge(float days) { m_damageAge = days; }
 
 protected:
-    float    m_siegeDefence         = 0.0f;
+    // Kills the first living unit of a garrison brigade drawn at random (see TakeSiegeDamage).
+    void KillOneOfGarrison();
+    // The turret shoots when the firing rate allows another shot since the last.
+    void FireTurret(float& lastShotDay);
+
     float    m_siegeDamage          = 0.0f;
-    float    m_timeSinceSiegeDamage = 0.0f;
     uint32_t m_garrison             = 0;
     uint32_t m_stockpileLevel       = 0;
     float    m_supplyTarget         = 0.0f;

@@ -107,6 +107,8 @@ public:
     virtual void ForgetSelected(uint32_t id) = 0;
     // Makes the object the player's whole selection.
     virtual void SelectOnly(const CmdObjectRef& object) = 0;
+    // The number of selected objects of the kind (an object type code, 0 any).
+    virtual uint32_t CountSelected(int32_t kind) = 0;
     // The first selected object when it lives, else null.
     virtual KVCmdObject* GetFirstSelected() = 0;
     // The first live highlighted object of the kind (an object type code, 0 any); null when none.

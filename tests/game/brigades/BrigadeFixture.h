@@ -70,7 +70,7 @@ struct UnitBrigade : kvworldtest::TestBrigade {
     void RemoveUnitFromSubgroups(KVEntityUnit&) override {
         if (subgroup) subgroup->m_units.clear();
     }
-    void OnDefeated(int32_t kind) override { defeats.push_back(kind); }
+    void OnDefeated(int32_t kind, const KVCmdObject::Ref&) override { defeats.push_back(kind); }
 
     void MarkForRemoval() { m_pendingRemoval = true; }
     void SetSupplies(float amount) { AddCargo(kCargoSupplies, amount - GetCargo(kCargoSupplies)); }

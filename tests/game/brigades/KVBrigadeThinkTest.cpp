@@ -68,7 +68,7 @@ struct ThinkBrigade : TickBrigade {
     float StatusDay() const { return m_statusDay; }
     float Radius() const { return m_radius; }
     RV3Vector Centre() const { return m_centre; }
-    void OnDefeated(int32_t kind) override { defeats.push_back(kind); }
+    void OnDefeated(int32_t kind, const KVCmdObject::Ref&) override { defeats.push_back(kind); }
     std::vector<int32_t> defeats;
 };
 

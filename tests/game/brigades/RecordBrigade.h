@@ -53,7 +53,7 @@ struct RecordBrigade : kvworldtest::TestKind<OrderAnswers<KVBrigade>> {
     }
     void CreateCollisionSystem() override {}
     void OnUnitDeath(KVEntityUnit&) override {}
-    void OnDefeated(int32_t) override {}
+    void OnDefeated(int32_t, const KVCmdObject::Ref&) override {}
     KVCollisionSystem* GetCollisionSystem() const override { return nullptr; }
     // Forward along the facing, lateral to its left side (-y, x).
     RV3Vector GetFormationOffset(int32_t, int32_t, float forward, float lateral) const override {

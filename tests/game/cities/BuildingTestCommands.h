@@ -29,6 +29,10 @@ struct CommandType : KVEntityCommandType {
 
 struct TestRoute : kvworldtest::KindAnswers<KVTradeRoute> {
     explicit TestRoute(RV3App* app) : KVWorldObject(app), KindAnswers<KVTradeRoute>(app) {}
+    bool IsWinterBlocked() const override { return winterBlocked; }
+    bool IsRecentlyInterrupted() const override { return interrupted; }
+    bool winterBlocked = false;
+    bool interrupted = false;
     RouteState GetState() const override { return RouteState::Active; }
     KVCmdObject* GetOtherEnd(uint32_t) override { return nullptr; }
     bool ReferencesObject(uint32_t id) const override {

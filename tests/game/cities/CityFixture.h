@@ -12,6 +12,7 @@
 #include "../brigades/BrigadeHelperTestSupport.h"
 #include "../world/CmdObjectTestKinds.h"
 #include "game/cities/KVEntityBuildingType.h"
+#include "game/cities/KVEntityTurret.h"
 #include "game/KVLanguageModule.h"
 #include "rv3/core/RV3LanguageLoader.h"
 #include "rv3/core/RV3LanguageModule.h"
@@ -43,6 +44,7 @@ struct City : KindAnswers<KVCity> {
         RV3XMLElement::Parse(*message, kMessageMarkup);
         return message;
     }
+    void AddTurret(const TurretRef& turret) { m_turrets.push_back(turret); }
     void SetWallsAndHitPoints(float walls, float hitPoints) {
         m_walls = walls;
         m_hitPoints = hitPoints;
@@ -66,6 +68,7 @@ struct PartType : KVEntityBuildingType {
 struct CityBrigadeType : kvhelpertest::HelperType {
     explicit CityBrigadeType(RV3App* app, Subclass subclass = Subclass::None) : HelperType(subclass), app(app) {}
     void SetUnits(uint32_t units) { m_build.unitCount = units; }
+    void SetBuildForCaptor(bool on) { m_build.buildForCaptor = on; }
     std::unique_ptr<RV3EntityBase> CreateInstance() override {
         if (!makesBrigades) return nullptr;
         return std::make_unique<kvhelpertest::HelperBrigade>(app, this, 0);

@@ -104,16 +104,16 @@ TEST_F(BuildingCommands, TheBuildingIsItsOwnRouteNodeAndListsItsOneRoute) {
     auto& land = world.Make<TestPlain>("barracks", "building", 1, 1);
     auto& water = world.Make<TestPlain>("harbour", "building", 2, 1);
     auto& plain = world.Make<TestPlain>("market", "building", 3, 1);
-    EXPECT_EQ(land.FindNearestRouteNode(false).Get(), &land);
-    EXPECT_FALSE(land.FindNearestRouteNode(true).IsValid());
-    EXPECT_EQ(water.FindNearestRouteNode(true).Get(), &water);
-    EXPECT_FALSE(plain.FindNearestRouteNode(false).IsValid());
+    EXPECT_EQ(land.FindNearestRouteNode({}, false).Get(), &land);
+    EXPECT_FALSE(land.FindNearestRouteNode({}, true).IsValid());
+    EXPECT_EQ(water.FindNearestRouteNode({}, true).Get(), &water);
+    EXPECT_FALSE(plain.FindNearestRouteNode({}, false).IsValid());
 
     KVTradeRoute* listed[2] = {};
     EXPECT_EQ(land.ListRoutes(listed, 2), 0);
     TestRoute& route = Route({1, 40, 41, 42});
     land.SetTradeRoute(RefOf(route));
-    EXPECT_FALSE(land.FindNearestRouteNode(false).IsValid());
+    EXPECT_FALSE(land.FindNearestRouteNode({}, false).IsValid());
     EXPECT_EQ(land.ListRoutes(listed, 0), 0);
     EXPECT_EQ(land.ListRoutes(listed, 2), 1);
     EXPECT_EQ(listed[0], &route);

@@ -84,11 +84,11 @@ TEST_F(CityCaptureTest, EachCaptureKindPostsItsOwnNewsAndCutsRecruitsOnlyByForce
 }
 
 TEST_F(CityCaptureTest, CaptureDrawsANewThresholdAndSparesTheFewRecruits) {
+    City& city = AddCity(2, 12.0f);
+    city.SetAvailableRecruits(50.0f);
     plat::crt::srand(11);
     const float r = static_cast<float>(plat::crt::rand() % 1000) / 1000.0f;
-    City& city = AddCity(2, 12.0f);  // the city draws its own two numbers as it is made
     plat::crt::srand(11);
-    city.SetAvailableRecruits(50.0f);
     city.Capture(1, KVCity::kCaptureForce);
     EXPECT_FLOAT_EQ(city.GetRebelThreshold(), (0.25f + 0.75f * r) * 10.0f);
     EXPECT_FLOAT_EQ(city.GetAvailableRecruits(), 50.0f) << "below three quarters of the cap";

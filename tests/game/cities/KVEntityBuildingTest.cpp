@@ -200,6 +200,20 @@ TEST_F(BuildingTest, CaptureModesAndTheirNotices) {
     EXPECT_TRUE(own.messages.empty());
 }
 
+TEST_F(BuildingTest, ACapturedBuildingHandsItsContentsOver) {
+    RecordingBuilding& fort = Add(1.0f, 2);
+    TestBrigade& line = world.Add(new TestBrigade(app, &brigadeType), 90);
+    line.MakeSiegeLeader();
+    TestBrigade& stray = world.Add(new TestBrigade(app, &brigadeType), 91);
+    stray.SetDummy(true);
+    for (uint32_t id : {90u, 91u}) fort.AddContained(world.Ref(id));
+    fort.Capture(0, 0);
+    // The siege line stays with the place; a dummy without one leaves play.
+    ASSERT_EQ(fort.GetContents().size(), 1u);
+    EXPECT_EQ(fort.GetContents().front().Get(), &line);
+    EXPECT_TRUE(stray.IsPendingRemoval());
+}
+
 // The fire rises while the damage is under 0.2 days old and falls once it is
 // more than 1.5 days old; between, both levels stay.
 TEST_F(BuildingTest, BurningRisesAfterDamageAndFallsLater) {

@@ -203,6 +203,7 @@ TEST(turret, FireDealsCatapultDamageLessDefenceHalvedByFlagAndForest) {
         bool        forest;
         float       health;
         float       expected;
+        bool        ship = false;
     };
     const Case cases[] = {
         {"plain", 0.0f, false, false, 100.0f, 70.0f},
@@ -212,6 +213,8 @@ TEST(turret, FireDealsCatapultDamageLessDefenceHalvedByFlagAndForest) {
         {"both halvings", 0.0f, true, true, 100.0f, 92.5f},
         {"exactly the damage survives at 0", 0.0f, false, false, 30.0f, 0.0f},
         {"less than the damage is killed", 0.0f, false, false, 29.0f, -51.0f},
+        // A ship takes the damage whole, past its defence and halvings, and the turret never kills it.
+        {"a ship", 0.25f, true, true, 20.0f, -10.0f, true},
     };
     kvworldtest::TestBuffType forest(31, 0.0f);
     for (const Case& c : cases) {
@@ -220,6 +223,10 @@ TEST(turret, FireDealsCatapultDamageLessDefenceHalvedByFlagAndForest) {
         Turret& turret = wall.Place(kPi);
         KVEntityUnit& unit = wall.Soldier(2, {14.0f, 17.0f}, &kind);
         unit.health = c.health;
+        KVUnitMode* mode = unit.GetCurrentMode();
+        ASSERT_NE(mode, nullptr);
+        const int32_t style = mode->moveStyle;
+        if (c.ship) mode->moveStyle = KVUnitMode::StyleShip;
         KVBrigade& brigade = *unit.brigade.Get();
         if (c.halfFlag) brigade.SetFlags(brigade.GetFlags() | KVBrigade::kFlagHalfDamage);
         if (c.forest) brigade.AddBuff(31, 1.0f, -1.0f);
@@ -227,6 +234,7 @@ TEST(turret, FireDealsCatapultDamageLessDefenceHalvedByFlagAndForest) {
         ASSERT_EQ(turret.GetTarget(), &unit) << c.what;
         EXPECT_TRUE(turret.Fire()) << c.what;
         EXPECT_FLOAT_EQ(unit.health, c.expected) << c.what;
+        mode->moveStyle = style;
     }
 }
 
@@ -261,4 +269,21 @@ TEST(turret, AKillRetargetsAtOnceAndAShotSeenLaunchesAMissileAndQueuesItsSounds)
 
     wall.grid.game.RemoveTurret(turret.selfRef);
     EXPECT_EQ(wall.grid.game.GetTurrets().Size(), 0u);
+}
+
+TEST(turret, LetsGoOfASurrenderedBrigadeAndNeverShootsAtSlavesOrCaravans) {
+    kvworldtest::TestBrigadeType caravans(KVBrigadeType::Subclass::Caravan, 1.0f);
+    Wall wall;
+    Turret& turret = wall.Place(kPi);
+    auto& side = wall.AddBrigade(2, wall.spearmen, "spearman", 1, 1, {14.0f, 17.0f}, {1, 0});
+    wall.Tick(turret, 0.6f * KVSession::g_msecInDay);
+    ASSERT_EQ(turret.GetTarget(), side.units[0]);
+    for (const auto state : {KVBrigade::BrigadeCaptiveState::Surrendered, KVBrigade::BrigadeCaptiveState::Slave}) {
+        side.brigade->SetCaptive(state);
+        wall.Tick(turret, 0.6f * KVSession::g_msecInDay);
+        EXPECT_EQ(turret.GetTarget(), nullptr) << static_cast<int>(state);
+    }
+    wall.AddBrigade(2, caravans, "spearman", 1, 1, {14.0f, 18.0f}, {1, 0});
+    wall.Tick(turret, 0.6f * KVSession::g_msecInDay);
+    EXPECT_EQ(turret.GetTarget(), nullptr);
 }

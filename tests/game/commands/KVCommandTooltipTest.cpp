@@ -72,6 +72,8 @@ struct TestRoute : KindAnswers<KVTradeRoute> {
     RouteState GetState() const override { return state; }
     bool ReferencesObject(uint32_t) const override { return false; }
     void MarkForDeletion() override {}
+    bool IsWinterBlocked() const override { return false; }
+    bool IsRecentlyInterrupted() const override { return false; }
     KVCmdObject* GetOtherEnd(uint32_t) override { return nullptr; }
     void Set(uint32_t level, uint32_t maxLevel, int32_t unitCost, bool water = false) {
         m_upgradeLevel = level;

@@ -17,6 +17,8 @@ struct LevelledRoute : KindAnswers<KVTradeRoute> {
     RouteState GetState() const override { return state; }
     bool ReferencesObject(uint32_t) const override { return false; }
     void MarkForDeletion() override {}
+    bool IsWinterBlocked() const override { return false; }
+    bool IsRecentlyInterrupted() const override { return false; }
     KVCmdObject* GetOtherEnd(uint32_t) override { return nullptr; }
     RouteState state;
 };

@@ -114,7 +114,8 @@ TEST_F(sessionRelationsTest, BreakingClosesTheNewsOfViolationsAndCostChanges) {
     Relation& relation = game.GetFactionRelation(1, 2);
     relation.status = Status::Truce;
     relation.violationNews = RV3PtrListIterTypes::tracked_iterator<KVTagBase>(tags.PushBack(new KVTagBase(1, nullptr)));
-    relation.costNews = RV3PtrListIterTypes::tracked_iterator<KVTagBase>(tags.PushBack(new KVTagBase(1, nullptr)));
+    const RV3PtrListIterTypes::tracked_iterator<KVTagBase> news(tags.PushBack(new KVTagBase(1, nullptr)));
+    relation.costNews = news;
     kvtest::FakeWorld violators(game, {7});
     relation.violators.push_back(violators.Ref(7));
 
@@ -280,6 +281,24 @@ TEST_F(sessionRelationsTest, RefreshingTheCostTakesThePayersCurrentCostAndRecoun
     game.GetFactionTable().RefreshRelationCost(1, 2);
     EXPECT_EQ(relation.GetTruceCostTotal(2), relation.activeCost);
     EXPECT_FALSE(relation.fixedCost);
+    EXPECT_EQ(1, Faction(1).recounts);
+    EXPECT_EQ(0, Faction(2).recounts);
+}
+
+TEST_F(sessionRelationsTest, AcceptingTheTruceCostPaysTheCurrentCostAndClosesTheOffer) {
+    AddFactions(3);
+    Relation& relation = game.GetFactionRelation(1, 2);
+    relation.status = Status::Truce;
+    relation.primaryFaction = 0;
+    relation.activeCost = 3;
+    relation.costChangeDay = 12.0f;
+    RV3PtrList<KVTagBase> tags;
+    const RV3PtrListIterTypes::tracked_iterator<KVTagBase> news(tags.PushBack(new KVTagBase(1, nullptr)));
+    relation.costNews = news;
+    game.AcceptTruceCost(1, 2);
+    EXPECT_EQ(relation.GetTruceCostTotal(1), relation.activeCost);
+    EXPECT_FLOAT_EQ(0.0f, relation.costChangeDay);
+    EXPECT_TRUE(news->IsDismissed());
     EXPECT_EQ(1, Faction(1).recounts);
     EXPECT_EQ(0, Faction(2).recounts);
 }

@@ -63,6 +63,8 @@ struct LoggingRoute : LoggingKind<KVTradeRoute> {
     RouteState GetState() const override { return RouteState::Active; }
     bool ReferencesObject(uint32_t) const override { return false; }
     void MarkForDeletion() override {}
+    bool IsWinterBlocked() const override { return false; }
+    bool IsRecentlyInterrupted() const override { return false; }
     KVCmdObject* GetOtherEnd(uint32_t) override { return nullptr; }
 };
 struct LoggingBrigade : LoggingKind<BrigadeUnitAnswers<StandingMover<OrderAnswers<KVBrigade>>>> {
@@ -85,7 +87,7 @@ struct LoggingBrigade : LoggingKind<BrigadeUnitAnswers<StandingMover<OrderAnswer
     void CreateCollisionSystem() override {}
     void OnUnitDeath(KVEntityUnit&) override {}
     void RemoveUnitFromSubgroups(KVEntityUnit&) override {}
-    void OnDefeated(int32_t) override {}
+    void OnDefeated(int32_t, const KVCmdObject::Ref&) override {}
     float GetCarriedTroopStrength() const override { return 0.0f; }
     void RecordTarget(KVWorldObject*, float) override {}
 };

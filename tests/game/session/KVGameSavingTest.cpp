@@ -194,6 +194,17 @@ TEST_F(sessionSavingTest, DamagedAndHostileFilesAreRefusedBeforeTheSessionChange
          "<scenario><quickselect slot=\"0\"><obj>7</obj></quickselect></scenario>", "names object 7"},
         {"an unknown player faction", "<scenario><playerfaction>Achaeans</playerfaction></scenario>",
          "\"playerfaction\" names faction 'Achaeans'"},
+        {"a brigade's home city number 15",
+         "<scenario><brigade id=\"70000\" enttype=\"levy\"><homecitynumber>15</homecitynumber></brigade></scenario>",
+         "\"brigade\" 70000 has homecitynumber 15"},
+        {"a brigade of two thousand million units",
+         "<scenario><brigade id=\"70001\" enttype=\"levy\"><numunits>2000000000</numunits></brigade></scenario>",
+         "\"brigade\" 70001 has numunits 2000000000"},
+        {"a brigade level past the experience table",
+         "<scenario><brigade id=\"70002\"><level>1000</level></brigade></scenario>", "\"brigade\" 70002 has level 1000"},
+        {"a brigade skill level 5",
+         "<scenario><brigade id=\"70003\"><logistics>5</logistics></brigade></scenario>",
+         "\"brigade\" 70003 has logistics 5"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -12,6 +12,7 @@
 #include <limits>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "SavedSessionWorld.h"
 #include "SessionFixture.h"
@@ -270,6 +271,40 @@ TEST_F(sessionRoundTripTest, ADocumentNestedPastTheLimitIsRefusedBeforeTheSessio
         EXPECT_FALSE(world.game->IsUnsaveable());
         EXPECT_EQ("same", Difference(before, Saved("after", true)));
     }
+}
+
+// Loading resolves every id it reads through FindCmdObject, which answers from the object-ID map;
+// over the whole session it must give what a walk through the game's lists, one after another,
+// gives.
+TEST_F(sessionRoundTripTest, FindCmdObjectAnswersFromTheIdMapWhatWalkingTheListsFinds) {
+    world.Load(kSessionDocument);
+    KVGame& game = *world.game;
+    auto walk = [&game](uint32_t id) -> KVCmdObject* {
+        auto inList = [id](auto& list) -> KVCmdObject* {
+            for (auto it = list.Begin(); it.IsValid(); ++it)
+                if (it->GetID() == id) return it.Get();
+            return nullptr;
+        };
+        if (KVCmdObject* found = inList(game.GetBrigades())) return found;
+        if (KVCmdObject* found = game.GetCities().FindById(id).Get()) return found;
+        if (KVCmdObject* found = game.GetBuildings().FindById(id).Get()) return found;
+        if (KVCmdObject* found = inList(game.GetTradeRoutes())) return found;
+        if (KVCmdObject* found = game.GetCargoPileIndex().FindById(id).Get()) return found;
+        if (KVCmdObject* found = inList(game.GetCargoPiles())) return found;
+        return inList(game.GetRaidNodes());
+    };
+    std::vector<uint32_t> ids;
+    for (const auto& [id, object] : game.GetObjectIds()) ids.push_back(id);
+    ASSERT_FALSE(ids.empty());
+    uint32_t commandObjects = 0;
+    for (const uint32_t id : ids) {
+        SCOPED_TRACE(id);
+        KVCmdObject* walked = walk(id);
+        EXPECT_EQ(walked, game.FindCmdObject(id).Get());
+        if (walked) ++commandObjects;
+    }
+    EXPECT_GT(commandObjects, 0u) << "the fixture holds command objects to find";
+    for (const uint32_t absent : {0u, 0xFFFFu, 0x7FFFFFFFu}) EXPECT_FALSE(game.FindCmdObject(absent).IsValid());
 }
 
 }  // namespace

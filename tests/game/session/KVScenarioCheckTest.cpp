@@ -88,10 +88,21 @@ TEST_F(sessionScenarioCheckTest, EachRefusalNamesTheElementAndTheId) {
         {"<quickselect slot=\"1\"><obj>7</obj></quickselect>", "\"quickselect\" (slot 1) names object 7,"},
         {"<quickselect slot=\"2\"><obj>32</obj><obj>65617</obj></quickselect>", "(slot 2) names object 65617,"},
         {"<playerfaction>Achaeans</playerfaction>", "\"playerfaction\" names faction 'Achaeans'"},
+        // A brigade's numbers that its reader or the next tick would fail on.
+        {"<brigade id=\"70000\" enttype=\"levy\"><homecitynumber>15</homecitynumber></brigade>",
+         "\"brigade\" 70000 has homecitynumber 15; a city numbers its brigades 0 to 14."},
+        {"<brigade id=\"70001\" enttype=\"levy\"><numunits>2000000000</numunits></brigade>",
+         "\"brigade\" 70001 has numunits 2000000000; its type 'levy' fields at most"},
+        {"<brigade id=\"70002\" enttype=\"nosuch\"><numunits>1</numunits></brigade>",
+         "its type 'nosuch' fields at most 0."},
+        {"<brigade id=\"70003\"><level>99</level></brigade>", "\"brigade\" 70003 has level 99;"},
+        {"<brigade id=\"70004\"><heroics>5</heroics></brigade>", "\"brigade\" 70004 has heroics 5; a skill goes to level 4."},
         // Elements the game cannot read in full yet are refused by name, never dropped.
         {"<city id=\"32\"/>", "\"city\" cannot be loaded by this version"},
         {"<faction/>", "\"faction\" cannot be loaded by this version"},
         {"<brigade id=\"70000\"/><quickselect><obj>70000</obj></quickselect>", "\"brigade\" cannot be loaded"},
+        {"<brigade id=\"70000\"><homecitynumber>14</homecitynumber><heroics>4</heroics></brigade>",
+         "\"brigade\" cannot be loaded"},
         {"<traderoute/>", "\"traderoute\" cannot be loaded"},
     };
     for (const auto& c : cases) {

@@ -46,6 +46,10 @@ struct TestCity : kvworldtest::TestKind<KVCity> {
 
 struct TestRoute : kvworldtest::KindAnswers<KVTradeRoute> {
     explicit TestRoute(RV3App* app) : KVWorldObject(app), KindAnswers<KVTradeRoute>(app) {}
+    bool IsWinterBlocked() const override { return winterBlocked; }
+    bool IsRecentlyInterrupted() const override { return interrupted; }
+    bool winterBlocked = false;
+    bool interrupted = false;
     RouteState GetState() const override { return RouteState::Active; }
     bool ReferencesObject(uint32_t) const override { return false; }
     void MarkForDeletion() override {}

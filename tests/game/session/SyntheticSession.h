@@ -73,6 +73,8 @@ struct Place : kvworldtest::TestKind<Base> {
 
 struct City : Place<KVCity> {
     City(RV3App* app, const RV3Vector& at) : KVWorldObject(app), Place<KVCity>(app, at, 32) {}
+    // A city sees "constcityviewrange" far, which these sessions leave at 0; they see as far as any object.
+    float GetSightRadius() const override { return 20.0f; }
     const std::string& GetName() const override { return name; }
     std::wstring GetDisplayName() const override { return L"city"; }
     int32_t AssignBrigadeNumber(KVBrigade&) override { return 0; }
@@ -98,6 +100,8 @@ struct Route : kvworldtest::KindAnswers<KVTradeRoute> {
     RouteState GetState() const override { return RouteState::Active; }
     bool ReferencesObject(uint32_t) const override { return false; }
     void MarkForDeletion() override {}
+    bool IsWinterBlocked() const override { return false; }
+    bool IsRecentlyInterrupted() const override { return false; }
     KVCmdObject* GetOtherEnd(uint32_t id) override {
         if (id == from->GetID()) return to;
         if (id == to->GetID()) return from;

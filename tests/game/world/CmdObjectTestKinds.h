@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,7 @@ struct TestFaction : KVEntityFaction {
         m_discovered = true;
     }
     void Think(float frameMs) override { thinks.push_back(frameMs); }
+    bool HasAITarget(uint32_t objectId) const override { return aiTargets.count(objectId) != 0; }
     void SetTotals(int32_t income, int32_t expenses) {
         m_income = income;
         m_expenses = expenses;
@@ -114,6 +116,7 @@ struct TestFaction : KVEntityFaction {
     int32_t buildError = 0;
     int recounts = 0;
     int meetings = 0;
+    std::set<uint32_t> aiTargets;  // the objects its defence goal means to hold
     std::vector<float> thinks;
 };
 
@@ -256,9 +259,12 @@ struct TestBrigade : TestKind<BrigadeUnitAnswers<StandingMover<OrderAnswers<KVBr
     void PlaceUnits() override {}
     void CreateCollisionSystem() override {}
     void RemoveUnitFromSubgroups(KVEntityUnit&) override {}
-    void OnDefeated(int32_t) override {}
+    void OnDefeated(int32_t kind, const KVCmdObject::Ref& where) override {
+        defeats.push_back({kind, where.IsValid() ? where->GetID() : 0u});
+    }
 
     std::vector<RV3Vector> formation;  // the corners of its formation's ground
+    std::vector<std::pair<int32_t, uint32_t>> defeats;  // kind, and the ID of the object it fell in
     std::vector<std::pair<KVWorldObject*, float>> attackedBy;
     std::vector<std::pair<KVWorldObject*, float>> attacked;
     float      carriedStrength = 0.0f;

@@ -24,7 +24,7 @@ using Captive = KVBrigade::BrigadeCaptiveState;
 template <class Base>
 struct Place : TestKind<Base> {
     Place(RV3App* app, float defence, int extraKind = -1) : KVWorldObject(app), TestKind<Base>(app), extraKind(extraKind) {
-        this->m_siegeDefence = defence;
+        this->m_hitPoints = defence;
     }
     std::wstring GetKindName() const override { return L"place"; }
     bool IsKindOf(int code) const override { return code == extraKind || Base::IsKindOf(code); }

@@ -188,6 +188,10 @@ TEST_F(SuppliesTest, RouteNeedsSupplyWhenItsOtherEndIsShort) {
     struct TestRoute : KindAnswers<KVTradeRoute> {
         TestRoute(RV3App* app, KVCmdObject* end, RouteState state)
             : KVWorldObject(app), KindAnswers<KVTradeRoute>(app), end(end), state(state) {}
+        bool IsWinterBlocked() const override { return winterBlocked; }
+        bool IsRecentlyInterrupted() const override { return interrupted; }
+        bool winterBlocked = false;
+        bool interrupted = false;
         RouteState GetState() const override { return state; }
         bool ReferencesObject(uint32_t) const override { return false; }
         void MarkForDeletion() override {}

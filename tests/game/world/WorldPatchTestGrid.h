@@ -87,6 +87,10 @@ struct TestObserver : KindAnswers<KVCmdObject> {
 // A route whose path a test lays and whose mesh builds it counts.
 struct TestRoute : KindAnswers<KVTradeRoute> {
     explicit TestRoute(RV3App* app) : KVWorldObject(app), KindAnswers<KVTradeRoute>(app) {}
+    bool IsWinterBlocked() const override { return winterBlocked; }
+    bool IsRecentlyInterrupted() const override { return interrupted; }
+    bool winterBlocked = false;
+    bool interrupted = false;
     RouteState GetState() const override { return RouteState::Active; }
     bool ReferencesObject(uint32_t) const override { return false; }
     void MarkForDeletion() override {}

@@ -128,6 +128,8 @@ struct MapRoute : kvworldtest::KindAnswers<KVTradeRoute> {
     RouteState GetState() const override { return RouteState::Active; }
     bool ReferencesObject(uint32_t) const override { return false; }
     void MarkForDeletion() override {}
+    bool IsWinterBlocked() const override { return false; }
+    bool IsRecentlyInterrupted() const override { return false; }
     KVCmdObject* GetOtherEnd(uint32_t) override { return nullptr; }
     int32_t GetFactionIndex() const override { return faction; }
     // Prepared quads: `count` quads of one colour, and their bounds.

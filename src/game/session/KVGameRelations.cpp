@@ -1,0 +1,8 @@
+// What the player's news of a relation's cost change accepts.
+
+#include "game/session/KVGame.h"
+
+void KVGame::AcceptTruceCost(uint32_t a, uint32_t b) {
+    m_factionTable.RefreshRelationCost(a, b);
+    m_factionTable.GetFactionRelation(a, b).ClearCostChange();
+}

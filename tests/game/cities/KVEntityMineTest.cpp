@@ -1,0 +1,138 @@
+// The mine: its miners, the gold they earn along a running trade route, and its panel rows.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "BuildingKinds.h"
+#include "BuildingTestCommands.h"
+#include "game/cities/KVEntityMine.h"
+#include "game/session/KVGame.h"
+
+using namespace kvbuildingtest;
+
+namespace kvminetest {
+
+using Cmd = KVEntityCommandType;
+
+struct TestMine : kvworldtest::KindAnswers<KVEntityMine> {
+    TestMine(RV3App* app, KVEntityMineType* type) : KVWorldObject(app), kvworldtest::KindAnswers<KVEntityMine>(app, type) {}
+    void SetStage(float stage) { m_constructionStage = stage; }
+};
+
+std::wstring MineArgument(const RV3MacroString& text, const std::wstring& name) {
+    for (const auto& argument : text.Arguments())
+        if (argument->Name() == name) return argument->ValueText();
+    return L"(none)";
+}
+
+// A working mine of faction 1 with a running land route and the brigades put into it; gold 2.5 a
+// miner and day.
+class Mines : public ::testing::Test {
+protected:
+    Mines() {
+        EXPECT_EQ(world.Load("<entity><class>mine</class><type>silver</type><article>BuildingHouses</article>"
+                             "<numportraits type=\"int\">2</numportraits>"
+                             "<buildingstage><meshlayer>1</meshlayer></buildingstage>"
+                             "<buildingstage><meshlayer>2</meshlayer></buildingstage></entity>"),
+                  "");
+        KVTuning tuning;
+        tuning.mineIncomePerDay = 2.5f;
+        world.game->SetTuning(tuning);
+        type = dynamic_cast<KVEntityMineType*>(world.entities.FindEntityType("mine", "silver", KVEntityMineType::kClassId));
+        mine = new TestMine(&world.app, type);
+        mine->SetID(0x40);
+        mine->SetOwnFaction(1);
+        world.game->GetBuildings().Insert(mine);
+        mine->SetStage(2.0f);
+        route = new TestRoute(&world.app);
+        mine->SetTradeRoute(KVEntityBuilding::RouteRef(routes.PushBack(route)));
+    }
+    ~Mines() override { held.Clear(); }
+
+    // A brigade of that many units inside the mine.
+    void PutIn(uint32_t units, uint32_t id) {
+        auto* brigade = new kvworldtest::TestBrigade(&world.app, world.Find("levy"), units);
+        brigade->SetID(id);
+        const KVCmdObject::Ref ref(held.PushBack(brigade));
+        mine->AddContained(ref);
+    }
+
+    BuildingWorld                world;
+    KVEntityMineType*            type = nullptr;
+    TestMine*                    mine = nullptr;  // the game's
+    RV3PtrList<KVTradeRoute>     routes;
+    TestRoute*                   route = nullptr;  // the list's
+    RV3PtrList<KVCmdObject>      held;
+};
+
+}  // namespace kvminetest
+
+using namespace kvminetest;
+
+TEST_F(Mines, FiftyFiveMinersFillTheGaugeAndFortyOfThemEarn) {
+    ASSERT_NE(type, nullptr);
+    EXPECT_EQ(type->GetPortraitCount(), KVEntityMineType::kPortraitSlots);
+    EXPECT_TRUE(mine->IsKindOf(KVWorldObject::kTypeMine));
+    PutIn(30, 0x50);
+    PutIn(25, 0x51);
+    EXPECT_EQ(mine->GetMiners(), 55u);
+    int32_t bar = -1;
+    EXPECT_FLOAT_EQ(mine->GetStatGauge(KVEntityMine::kRowMiners, bar), 1.0f);
+    EXPECT_EQ(bar, KVEntityMine::kMinersBar);
+    EXPECT_EQ(mine->GetIncome(), 3 * 40);  // floor(2.5 + 0.5) gold for each of forty
+    RV3MacroString* miners = mine->GetStatusText(KVEntityMine::kRowMiners, 0);
+    EXPECT_EQ(MineArgument(*miners, L"%UNITS%"), L"55");
+    EXPECT_EQ(MineArgument(*miners, L"%MAXUNITS%"), L"40");
+    RV3MacroString* income = mine->GetStatusText(KVEntityMine::kRowIncome, 1);
+    EXPECT_EQ(MineArgument(*income, L"%CLR%"), L"#4f4");
+    EXPECT_EQ(MineArgument(*income, L"%INCOME%"), L"120");
+    held.Clear();  // the brigades leave
+    EXPECT_EQ(mine->GetMiners(), 0u);
+}
+
+TEST_F(Mines, ARouteBlockedByWinterEarnsNothingAndShowsRedOnlyWithMiners) {
+    route->winterBlocked = true;
+    EXPECT_EQ(MineArgument(*mine->GetStatusText(KVEntityMine::kRowIncome, 0), L"%CLR%"), L"#fff");
+    PutIn(10, 0x50);
+    EXPECT_EQ(mine->GetIncome(), 0);
+    RV3MacroString* income = mine->GetStatusText(KVEntityMine::kRowIncome, 0);
+    EXPECT_EQ(MineArgument(*income, L"%CLR%"), L"#f00");
+    EXPECT_EQ(MineArgument(*income, L"%INCOME%"), L"0");
+    route->winterBlocked = false;
+    route->interrupted = true;
+    EXPECT_EQ(mine->GetIncome(), 0);
+    route->interrupted = false;
+    EXPECT_EQ(mine->GetIncome(), 30);
+}
+
+TEST_F(Mines, RowsAndOrdersFollowTheThreeRangesOfStage) {
+    struct Case {
+        float   stage;
+        int32_t rows;
+        int32_t row0;
+        int32_t row1;
+        int32_t enter;
+        bool    landNode;
+    };
+    const Case cases[] = {
+        {1.0f, 0, 0, 0, Cmd::kErrUnfinished, false},
+        {1.5f, 1, KVEntityMine::kRowConstruction, 0, Cmd::kErrUnfinished, false},
+        {2.0f, 2, KVEntityMine::kRowMiners, KVEntityMine::kRowIncome, 0, true},
+    };
+    for (const Case& c : cases) {
+        mine->SetStage(c.stage);
+        EXPECT_EQ(mine->GetPanelEntryCount(), c.rows) << c.stage;
+        EXPECT_EQ(mine->GetPanelEntry(0), c.row0) << c.stage;
+        EXPECT_EQ(mine->GetPanelEntry(1), c.row1) << c.stage;
+        EXPECT_EQ(mine->GetEnterAvailability(), c.enter) << c.stage;
+        EXPECT_EQ(mine->FindNearestRouteNode({}, false).Get() == mine, c.landNode) << c.stage;
+        EXPECT_FALSE(mine->FindNearestRouteNode({}, true).IsValid()) << c.stage;
+    }
+    // Soldiers never go in; workers do.
+    auto* soldiers = new kvworldtest::TestBrigade(&world.app, world.Find("levy"), 5);
+    auto* workers = new kvworldtest::TestBrigade(&world.app, world.Find("workers"), 5);
+    const std::list<KVCmdObject::Ref> both{KVCmdObject::Ref(held.PushBack(soldiers)), KVCmdObject::Ref(held.PushBack(workers))};
+    EXPECT_EQ(mine->GetEnterAvailability(both), Cmd::kErrUnknown);
+    EXPECT_EQ(mine->GetEnterAvailability({both.back()}), 0);
+}
