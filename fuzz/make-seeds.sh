@@ -99,6 +99,10 @@ seed map_reader "$made/repeated-map-region.map"
 # Buildings: a hall with two siege lines (one on water) and a farm of eight plots.
 "$tools/mkmap" --from tests/data/maps/buildings.xml --out "$made/buildings.map"
 seed map_reader "$made/buildings.map"
+# A walled city with a land and a water gate, its parts and a siege line, and a fort with its two
+# trade nodes.
+"$tools/mkmap" --from tests/data/maps/city.xml --out "$made/city.map"
+seed map_reader "$made/city.map"
 
 # Saved-game headers: without a thumbnail, and with a small PNG and a body.
 "$tools/rv3-savehdr" write "$made/plain.sav" --save Plain --thumb none > /dev/null

@@ -8,8 +8,10 @@
 // step refuses it, every region in the game's region trees must be one of
 // its regions, every patch must be its neighbours' neighbour and list only
 // regions of the game, and clearing the game must leave no region, patch or
-// tree entry. The application is made once per process; each map gets a
-// fresh file manager and game.
+// tree entry; every city the game made keeps at most one exit per gate. The
+// game makes its cities as a plain kind of its own here, since a city's
+// behaviour is no part of the map. The application is made once per process;
+// each map gets a fresh file manager and game.
 
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +23,7 @@
 #include <string>
 
 #include "FuzzTargets.h"
+#include "game/cities/KVCity.h"
 #include "game/map/KVMapFile.h"
 #include "game/session/KVGame.h"
 #include "game/session/KVMapLoadState.h"
@@ -75,7 +78,27 @@ void CheckTrees(const KVGame::RegionTree& tree, const std::set<const KVPathRegio
         if (const KVGame::RegionTree* child = tree.GetChild(i)) CheckTrees(*child, regions);
 }
 
+// A city that answers only what the map load asks.
+struct MapCity : KVCity {
+    explicit MapCity(RV3App* app) : KVWorldObject(app), KVCity(app) {}
+    bool IsIdle() const override { return true; }
+    uint32_t GetPortraitIndex() const override { return 0; }
+    float GetFootprintRadius() const override { return GetRadius(); }
+    void GetTargetPoint(RV3Vector& out, int32_t) const override { out = GetPosition(); }
+    float GetSpeed() const override { return 0.0f; }
+    bool IsInCombat(float) const override { return false; }
+    std::wstring GetKindName() const override { return L"city"; }
+    std::wstring GetDisplayName() const override { return L"city"; }
+    const std::string& GetName() const override { return GetScriptTag(); }
+    int32_t AssignBrigadeNumber(KVBrigade&) override { return 0; }
+};
+
 void CheckGame(KVGame& game) {
+    for (auto city = game.GetCities().GetList().Begin(); city.IsValid(); ++city) {
+        std::size_t gates = 0;
+        for (const KVCity::OutlinePoint& corner : city->GetOutline()) gates += corner.gate ? 1 : 0;
+        if (city->GetExits().size() > gates) std::abort();
+    }
     std::set<const KVPathRegion*> regions;
     for (const auto& region : game.GetRegionIndex().GetPathRegions()) regions.insert(region.get());
     for (const KVGame::RegionTree& tree : game.GetRegionIndex().GetRegionTrees()) CheckTrees(tree, regions);
@@ -99,6 +122,7 @@ void LoadIntoGame(const uint8_t* data, std::size_t size) {
     auto owned = std::make_unique<KVGame>(&app);
     KVGame& game = *owned;
     app.AdoptGame(std::move(owned));
+    game.SetCityMaker([](RV3App* owner) { return std::make_unique<MapCity>(owner); });
     KVMapLoadState state(MapLoadItem::kMapFile);
     try {
         while (state.step < KVMapLoadState::kLastStep) game.LoadMap(state);
@@ -138,13 +162,27 @@ int FuzzMapReader(const uint8_t* data, std::size_t size) {
     const KVMapFile::Contents& second = reread.GetContents();
     if (second.pathRegions.size() != first.pathRegions.size() || second.patches.size() != first.patches.size() ||
         second.mapRegions.size() != first.mapRegions.size() || second.bases.size() != first.bases.size() ||
-        second.buildings.size() != first.buildings.size())
+        second.buildings.size() != first.buildings.size() || second.cities.size() != first.cities.size())
         std::abort();
+    for (std::size_t k = 0; k < first.cities.size(); ++k) {
+        const KVMapFile::City& a = first.cities[k];
+        const KVMapFile::City& b = second.cities[k];
+        if (a.scriptName != b.scriptName || a.objectId != b.objectId || a.parts.size() != b.parts.size() ||
+            a.corners.size() != b.corners.size() || a.dummyBrigades.size() != b.dummyBrigades.size() ||
+            a.highWall != b.highWall)
+            std::abort();
+        for (std::size_t c = 0; c < a.corners.size(); ++c)
+            if (std::memcmp(&a.corners[c].dx, &b.corners[c].dx, 4) != 0 || a.corners[c].gate != b.corners[c].gate)
+                std::abort();
+        for (std::size_t p = 0; p < a.parts.size(); ++p)
+            if (a.parts[p].className != b.parts[p].className || a.parts[p].typeName != b.parts[p].typeName)
+                std::abort();
+    }
     for (std::size_t k = 0; k < first.buildings.size(); ++k) {
         const KVMapFile::Building& a = first.buildings[k];
         const KVMapFile::Building& b = second.buildings[k];
         if (a.typeName != b.typeName || a.objectId != b.objectId || !SameBits(a.plots, b.plots) ||
-            a.dummyBrigades.size() != b.dummyBrigades.size())
+            a.dummyBrigades.size() != b.dummyBrigades.size() || a.tradeNodes.size() != b.tradeNodes.size())
             std::abort();
         for (std::size_t d = 0; d < a.dummyBrigades.size(); ++d)
             if ((a.dummyBrigades[d].path == nullptr) != (b.dummyBrigades[d].path == nullptr) ||

@@ -214,6 +214,23 @@ std::shared_ptr<const RV3PathSegment> ReadSiegePath(const std::vector<float>& va
     return std::shared_ptr<const RV3PathSegment>(std::move(head));
 }
 
+KVMapFile::Point Pair(const RV3XMLTree& element, const wchar_t* name, const char* error) {
+    const std::vector<float> values = Floats(element, name);
+    if (values.size() != 2) throw BadDescription(error);
+    return {values[0], values[1]};
+}
+
+KVMapFile::DummyBrigade ReadDummy(const RV3XMLTree& element) {
+    KVMapFile::DummyBrigade dummy;
+    dummy.objectId = NumberAttribute<uint32_t>(element, L"id");
+    if (element.FindAttribute(L"water")) dummy.water = NumberAttribute<uint32_t>(element, L"water") != 0;
+    dummy.path = ReadSiegePath(Floats(element, L"path", false));
+    const std::vector<float> points = Floats(element, L"points", false);
+    if (points.size() % 3 != 0) throw BadDescription("A dummy brigade's points are three numbers each.");
+    for (std::size_t k = 0; k < points.size(); k += 3) dummy.points.push_back({points[k], points[k + 1], points[k + 2]});
+    return dummy;
+}
+
 KVMapFile::Building ReadBuilding(const RV3XMLTree& element) {
     KVMapFile::Building building;
     building.className = Attribute(element, L"class", false);
@@ -245,14 +262,15 @@ KVMapFile::Building ReadBuilding(const RV3XMLTree& element) {
         const RV3XMLTree* child = node->AsTree();
         if (!child) continue;
         if (child->GetName() == L"dummy") {
-            KVMapFile::DummyBrigade dummy;
-            dummy.objectId = NumberAttribute<uint32_t>(*child, L"id");
-            if (child->FindAttribute(L"water")) dummy.water = NumberAttribute<uint32_t>(*child, L"water") != 0;
-            dummy.path = ReadSiegePath(Floats(*child, L"path", false));
-            const std::vector<float> points = Floats(*child, L"points", false);
-            if (points.size() % 3 != 0) throw BadDescription("A dummy brigade's points are three numbers each.");
-            for (std::size_t k = 0; k < points.size(); k += 3) dummy.points.push_back({points[k], points[k + 1], points[k + 2]});
-            building.dummyBrigades.push_back(std::move(dummy));
+            building.dummyBrigades.push_back(ReadDummy(*child));
+        } else if (child->GetName() == L"node") {
+            if (!KVMapFile::IsFortClass(building.className)) throw BadDescription("Only a fort has trade nodes.");
+            KVMapFile::TradeNode node;
+            node.objectId = NumberAttribute<uint32_t>(*child, L"id");
+            node.offset = Pair(*child, L"offset", "A trade node's offset is two numbers.");
+            if (child->FindAttribute(L"heading")) node.heading = NumberAttribute<float>(*child, L"heading");
+            if (child->FindAttribute(L"height")) node.height = NumberAttribute<float>(*child, L"height");
+            building.tradeNodes.push_back(node);
         } else if (child->GetName() == L"plot") {
             if (!KVMapFile::IsFarmClass(building.className)) throw BadDescription("Only a farm has plots.");
             KVMapFile::FarmPlot plot;
@@ -266,10 +284,90 @@ KVMapFile::Building ReadBuilding(const RV3XMLTree& element) {
             plot.variant = static_cast<uint8_t>(NumberAttribute<uint32_t>(*child, L"variant"));
             building.plots.push_back(plot);
         } else {
-            throw BadDescription("A building holds only dummy brigades and plots.");
+            throw BadDescription("A building holds only dummy brigades, plots and trade nodes.");
         }
     }
+    if (KVMapFile::IsFortClass(building.className) && building.tradeNodes.size() != 2)
+        throw BadDescription("A fort has two trade nodes.");
     return building;
+}
+
+uint32_t RenderFlags(const RV3XMLTree& element, const char* what) {
+    if (!element.FindAttribute(L"flags")) return 0;
+    const uint32_t flags = NumberAttribute<uint32_t>(element, L"flags");
+    if (flags > 3) throw BadDescription(std::string(what) + "'s flags are bits 0 and 1.");
+    return flags;
+}
+
+// Three entity references, "class type" each, six words.
+std::array<KVMapFile::EntityRef, 3> ReadWallRefs(const RV3XMLTree& element, const wchar_t* name,
+                                                 const std::array<KVMapFile::EntityRef, 3>& fallback) {
+    if (!element.FindAttribute(name)) return fallback;
+    const std::vector<std::string> words = Words(Attribute(element, name));
+    if (words.size() != 6) throw BadDescription("A city's " + ToUTF8(name) + " is three pairs of class and type.");
+    return {{{words[0], words[1]}, {words[2], words[3]}, {words[4], words[5]}}};
+}
+
+KVMapFile::CityPart ReadCityPart(const RV3XMLTree& element) {
+    KVMapFile::CityPart part;
+    part.className = Attribute(element, L"class", false);
+    if (part.className.empty()) part.className = "building";
+    part.typeName = Attribute(element, L"type");
+    if (part.typeName == "outpost") part.className = "outpost";
+    part.objectId = NumberAttribute<uint32_t>(element, L"id");
+    part.offset = Pair(element, L"offset", "A city part's offset is two numbers.");
+    if (element.FindAttribute(L"heading")) part.heading = NumberAttribute<float>(element, L"heading");
+    if (element.FindAttribute(L"height")) part.height = NumberAttribute<float>(element, L"height");
+    if (element.FindAttribute(L"region")) part.regionId = NumberAttribute<uint32_t>(element, L"region");
+    if (element.FindAttribute(L"entrance"))
+        part.entrance = Pair(element, L"entrance", "A city part's entrance is two numbers.");
+    if (element.FindAttribute(L"direction"))
+        part.entranceDir = Pair(element, L"direction", "A city part's direction is two numbers.");
+    const uint32_t flags = RenderFlags(element, "A city part");
+    part.renderFlag1 = (flags & 1) != 0;
+    part.renderFlag2 = (flags & 2) != 0;
+    return part;
+}
+
+// A city of the map: its wall is the high wall of the game's default meshes
+// unless it names others.
+KVMapFile::City ReadCity(const RV3XMLTree& element) {
+    KVMapFile::City city;
+    city.scriptName = Attribute(element, L"name");
+    city.nameKey = Attribute(element, L"key");
+    city.objectId = NumberAttribute<uint32_t>(element, L"id");
+    city.position = Pair(element, L"at", "A city's at is two numbers.");
+    city.regionId = NumberAttribute<uint32_t>(element, L"region");
+    if (element.FindAttribute(L"coastal")) city.coastal = NumberAttribute<uint32_t>(element, L"coastal") != 0;
+    const uint32_t flags = RenderFlags(element, "A city");
+    city.renderFlag1 = (flags & 1) != 0;
+    city.renderFlag2 = (flags & 2) != 0;
+    if (element.FindAttribute(L"mapid")) city.mapId = NumberAttribute<uint32_t>(element, L"mapid");
+    city.highWall = ReadWallRefs(element, L"wall",
+                                 {{{"loftmesh", "WallWhiteTall"}, {"objectmesh", "WallTower02"}, {"objectmesh", "Gate01"}}});
+    city.lowWall = ReadWallRefs(element, L"lowwall", city.lowWall);
+    for (const RV3XMLElement* node : element.GetChildren()) {
+        const RV3XMLTree* child = node->AsTree();
+        if (!child) continue;
+        if (child->GetName() == L"part") {
+            city.parts.push_back(ReadCityPart(*child));
+        } else if (child->GetName() == L"corner") {
+            KVMapFile::CityCorner corner;
+            const KVMapFile::Point at = Pair(*child, L"at", "A corner's at is two numbers.");
+            corner.dx = at.x;
+            corner.dz = at.z;
+            if (child->FindAttribute(L"height")) corner.height = NumberAttribute<float>(*child, L"height");
+            if (child->FindAttribute(L"gate")) corner.gate = NumberAttribute<uint32_t>(*child, L"gate") != 0;
+            city.corners.push_back(corner);
+        } else if (child->GetName() == L"dummy") {
+            city.dummyBrigades.push_back(ReadDummy(*child));
+        } else {
+            throw BadDescription("A city holds only parts, corners and dummy brigades.");
+        }
+    }
+    if (city.parts.size() > 255 || city.corners.size() > 255)
+        throw BadDescription("A city has at most 255 parts and 255 corners.");
+    return city;
 }
 
 KVMapFile::BaseRecord ReadBase(const RV3XMLTree& element) {
@@ -346,6 +444,67 @@ std::string HexText(const KVMapFile::WaterPolygon& polygon) {
     return text;
 }
 
+void DescribeDummy(const KVMapFile::DummyBrigade& dummy, RV3XMLTree& parent) {
+    RV3XMLTree& line = AddElement(parent, L"dummy");
+    Set(line, L"id", std::to_string(dummy.objectId));
+    Set(line, L"water", dummy.water ? "1" : "0");
+    // A chain is shown by the points it passes; its arcs are not told apart.
+    std::string path;
+    for (const RV3PathSegment* segment = dummy.path.get(); segment; segment = segment->GetNext()) {
+        if (path.empty()) path = Text(segment->GetStart().x) + " " + Text(segment->GetStart().y);
+        path += " " + Text(segment->GetEnd().x) + " " + Text(segment->GetEnd().y);
+    }
+    if (!path.empty()) Set(line, L"path", path);
+    std::string points;
+    for (const std::array<float, 3>& point : dummy.points)
+        for (float value : point) points += (points.empty() ? "" : " ") + Text(value);
+    if (!points.empty()) Set(line, L"points", points);
+}
+
+std::string RefsText(const std::array<KVMapFile::EntityRef, 3>& refs) {
+    std::string text;
+    for (const KVMapFile::EntityRef& ref : refs)
+        text += (text.empty() ? "" : " ") + ref.className + " " + ref.typeName;
+    return text;
+}
+
+void DescribeCity(const KVMapFile::City& city, RV3XMLTree& map) {
+    RV3XMLTree& element = AddElement(map, L"city");
+    Set(element, L"name", city.scriptName);
+    Set(element, L"key", city.nameKey);
+    Set(element, L"id", std::to_string(city.objectId));
+    Set(element, L"at", Text(city.position.x) + " " + Text(city.position.z));
+    Set(element, L"region", std::to_string(city.regionId));
+    Set(element, L"coastal", city.coastal ? "1" : "0");
+    Set(element, L"flags", std::to_string((city.renderFlag1 ? 1 : 0) | (city.renderFlag2 ? 2 : 0)));
+    Set(element, L"mapid", std::to_string(city.mapId));
+    Set(element, L"wall", RefsText(city.highWall));
+    // Empty references have no words to show.
+    bool lowWall = false;
+    for (const KVMapFile::EntityRef& ref : city.lowWall) lowWall = lowWall || !ref.className.empty() || !ref.typeName.empty();
+    if (lowWall) Set(element, L"lowwall", RefsText(city.lowWall));
+    for (const KVMapFile::CityPart& part : city.parts) {
+        RV3XMLTree& child = AddElement(element, L"part");
+        if (part.className != "building") Set(child, L"class", part.className);
+        Set(child, L"type", part.typeName);
+        Set(child, L"id", std::to_string(part.objectId));
+        Set(child, L"offset", Text(part.offset.x) + " " + Text(part.offset.z));
+        Set(child, L"heading", Text(part.heading));
+        Set(child, L"height", Text(part.height));
+        Set(child, L"region", std::to_string(part.regionId));
+        Set(child, L"entrance", Text(part.entrance.x) + " " + Text(part.entrance.z));
+        Set(child, L"direction", Text(part.entranceDir.x) + " " + Text(part.entranceDir.z));
+        Set(child, L"flags", std::to_string((part.renderFlag1 ? 1 : 0) | (part.renderFlag2 ? 2 : 0)));
+    }
+    for (const KVMapFile::CityCorner& corner : city.corners) {
+        RV3XMLTree& child = AddElement(element, L"corner");
+        Set(child, L"at", Text(corner.dx) + " " + Text(corner.dz));
+        Set(child, L"height", Text(corner.height));
+        if (corner.gate) Set(child, L"gate", "1");
+    }
+    for (const KVMapFile::DummyBrigade& dummy : city.dummyBrigades) DescribeDummy(dummy, element);
+}
+
 void DescribeRecords(const KVMapFile::Contents& contents, RV3XMLTree& map) {
     for (const KVMapFile::PathRegion& region : contents.pathRegions) {
         RV3XMLTree& element = AddElement(map, L"pathregion");
@@ -365,6 +524,7 @@ void DescribeRecords(const KVMapFile::Contents& contents, RV3XMLTree& map) {
         Set(element, L"b", std::to_string(link.regionB));
         Set(element, L"edge", std::to_string(link.edge));
     }
+    for (const KVMapFile::City& city : contents.cities) DescribeCity(city, map);
     for (const KVMapFile::Building& building : contents.buildings) {
         RV3XMLTree& element = AddElement(map, L"building");
         if (building.className != "building") Set(element, L"class", building.className);
@@ -378,21 +538,13 @@ void DescribeRecords(const KVMapFile::Contents& contents, RV3XMLTree& map) {
         Set(element, L"heading", Text(building.heading));
         Set(element, L"height", Text(building.height));
         Set(element, L"flags", std::to_string((building.renderFlag1 ? 1 : 0) | (building.renderFlag2 ? 2 : 0)));
-        for (const KVMapFile::DummyBrigade& dummy : building.dummyBrigades) {
-            RV3XMLTree& line = AddElement(element, L"dummy");
-            Set(line, L"id", std::to_string(dummy.objectId));
-            Set(line, L"water", dummy.water ? "1" : "0");
-            // A chain is shown by the points it passes; its arcs are not told apart.
-            std::string path;
-            for (const RV3PathSegment* segment = dummy.path.get(); segment; segment = segment->GetNext()) {
-                if (path.empty()) path = Text(segment->GetStart().x) + " " + Text(segment->GetStart().y);
-                path += " " + Text(segment->GetEnd().x) + " " + Text(segment->GetEnd().y);
-            }
-            if (!path.empty()) Set(line, L"path", path);
-            std::string points;
-            for (const std::array<float, 3>& point : dummy.points)
-                for (float value : point) points += (points.empty() ? "" : " ") + Text(value);
-            if (!points.empty()) Set(line, L"points", points);
+        for (const KVMapFile::DummyBrigade& dummy : building.dummyBrigades) DescribeDummy(dummy, element);
+        for (const KVMapFile::TradeNode& node : building.tradeNodes) {
+            RV3XMLTree& line = AddElement(element, L"node");
+            Set(line, L"id", std::to_string(node.objectId));
+            Set(line, L"offset", Text(node.offset.x) + " " + Text(node.offset.z));
+            Set(line, L"heading", Text(node.heading));
+            Set(line, L"height", Text(node.height));
         }
         for (const KVMapFile::FarmPlot& plot : building.plots) {
             RV3XMLTree& element2 = AddElement(element, L"plot");
@@ -468,6 +620,8 @@ bool ParseMapDescription(const std::string& text, MapDescription& description, s
                 description.contents.props.push_back(ReadProp(*element));
             } else if (name == L"building") {
                 description.contents.buildings.push_back(ReadBuilding(*element));
+            } else if (name == L"city") {
+                description.contents.cities.push_back(ReadCity(*element));
             } else if (name == L"base") {
                 description.contents.bases.push_back(ReadBase(*element));
             } else {

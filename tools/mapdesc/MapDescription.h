@@ -1,7 +1,7 @@
 #pragma once
 // A map as a text description: the grid and terrain options of the synthetic
-// terrain builder, path regions, links, named map regions, terrain props and
-// bases. mkmap
+// terrain builder, path regions, links, named map regions, terrain props,
+// buildings, cities and bases. mkmap
 // builds a map from one; mapdump prints a map back as one, its terrain
 // summarised by the grid values, the tables and the patch rectangle.
 //
@@ -22,7 +22,16 @@
 //               height="0" flags="0-3">        class defaults to "building"
 //       <dummy id="301" water="0 or 1" path="X Z X Z ..." points="X Y Z ..."/>
 //       <plot at="X Z" cell="CX CZ" variant="0"/>      farms only
+//       <node id="302" offset="DX DZ" heading="0" height="0"/>   forts only, two
 //     </building>
+//     <city name="SCRIPT" key="KEY" id="700" at="X Z" region="11" coastal="0 or 1"
+//           flags="0-3" mapid="4" wall="CLASS TYPE CLASS TYPE CLASS TYPE"
+//           lowwall="...">      wall: loft, tower, gate; the game's own by default
+//       <part class="building" type="house" id="701" offset="DX DZ" heading="0"
+//             height="0" region="11" entrance="X Z" direction="X Z" flags="0-3"/>
+//       <corner at="DX DZ" height="0" gate="1"/>      the wall ring, in order
+//       <dummy .../>                                  as in a building
+//     </city>
 //     <base object="5"><of id="6" value="1.5"/></base>
 //   </map>
 //

@@ -1,5 +1,6 @@
 // mkmap: writes a map file: a synthetic terrain, and with --from the path
-// regions, links, named map regions and bases of a map description (see
+// regions, links, cities, buildings, named map regions, props and bases of
+// a map description (see
 // tools/mapdesc/MapDescription.h), whose terrain options replace the
 // command line's. Each patch lists the path regions over it and the named
 // map region holding its centre.

@@ -819,6 +819,19 @@ public:
     void ChangeHome(KVCity& city);
     const KVCmdObject::Ref& GetHome() const { return m_home; }
     int32_t GetHomeCityNumber() const { return m_homecitynumber; }
+    // --- What a home city sets on the brigades it raises and takes in ---
+    void SetHome(const KVCmdObject::Ref& home) { m_home = home; }
+    void SetHomeCityNumber(int32_t number) { m_homecitynumber = number; }
+    float GetRecruitProgress() const { return m_recruitprogress; }
+    // Stands the brigade at the point, at rest, facing and sided that way.
+    void StandAt(const RV3Vector& point, const RV3Vector& facing) {
+        m_pos = m_goal = point;
+        m_dir = facing;
+        SetSide(facing);
+    }
+    // The brigade scheduler deletes it at its next visit.
+    void MarkPendingRemoval() { m_pendingRemoval = true; }
+    // --- end of what a home city sets ---
 
     // Morale, truce violations and route interruption, which the think runs between orders.
     // Morale is 0 and above, 1 full; the ceiling is what a well supplied brigade tends to.

@@ -2,20 +2,41 @@
 // A city of the map. Declared here is its kind; the city's population,
 // walls, garrison and behaviour come with the cities and buildings.
 
+#include <array>
 #include <cstdint>
 #include <list>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "game/map/KVMapFile.h"
 #include "game/world/KVHabitation.h"
+#include "platform/gfx9/D3DXMath.h"
 #include "rv3/core/RV3PtrList.h"
+#include "rv3/core/RV3Vector.h"
+#include "rv3/core/RV3Vector3D.h"
 
 class KVBrigade;
+class KVBrigadeType;
+class KVEntityBuilding;
+class KVEntityCommand;
+class KVEntityTurret;
 class KVMapRegion;
+class KVQuestSubTask;
+class KVWorldPatch;
+class RV3XMLTree;
+class KVPathRegion;
+class KVWorldContext;
+class RV3EntityBase;
+class RV3EntityLoftMesh;
+class RV3SoundHandle3D;
 
 class KVCity : public KVHabitation {
 public:
-    explicit KVCity(RV3App* app) : KVWorldObject(app), KVHabitation(app) {}
-    ~KVCity() override = default;
+    // The record's start values; draws two numbers from the C library
+    // generator, the rebel threshold's before the drawing rotation's.
+    explicit KVCity(RV3App* app);
+    ~KVCity() override;
 
     bool IsKindOf(int32_t code) const override { return code == kTypeCity || KVHabitation::IsKindOf(code); }
     int32_t GetObjectType() const override { return kTypeCity; }
@@ -37,9 +58,9 @@ public:
     // The map region the city's ground covers; null when the map gave it none.
     const KVMapRegion* GetMapRegion() const { return m_mapRegion; }
     void SetMapRegion(const KVMapRegion* region) { m_mapRegion = region; }
-    // The lowest number free among the city's brigades of the brigade's type; raises when the type
-    // uses no numbers or every number is taken.
-    virtual int32_t AssignBrigadeNumber(KVBrigade& brigade) = 0;
+    // The lowest number free among the city's brigades of the brigade's type, 0 when all 15 are
+    // taken; raises when the type uses no numbers or a home brigade holds a number past 14.
+    virtual int32_t AssignBrigadeNumber(KVBrigade& brigade);
 
     // Recruits and supply, as brigades use them.
     // Adds recruits, never above ten for each native ("availablerecruits" against "totnatpop").
@@ -53,10 +74,290 @@ public:
     // Wall completion, 0 none to 1 whole; work on the walls starts them at a trace.
     float GetWalls() const { return m_walls; }
     void SetWalls(float walls) { m_walls = walls; }
-    // The population the city can hold ("maxpop"); migrants settle while the natives are fewer.
+    // Migrants settle while the natives are fewer than the population the city can hold ("maxpop").
+    bool CanTakeSettlers() const { return m_nativePopulation < static_cast<float>(m_maxPopulation); }
+
+    // ---- The city's record, its map form, geometry and walls ----
+    using BuildingRef = RV3PtrListIterTypes::tracked_iterator<KVEntityBuilding>;
+    using TurretRef = RV3PtrListIterTypes::tracked_iterator<KVEntityTurret>;
+    using EntityRef = KVMapFile::EntityRef;
+    // A corner of the wall ring, as an offset from the centre.
+    struct OutlinePoint {
+        float dx = 0.0f;
+        float dz = 0.0f;
+        float height = 0.0f;  // the ground under the wall
+        bool  gate = false;
+    };
+    // A way through a gate: where a brigade stands outside it and which way it faces.
+    struct Exit {
+        RV3Vector  position;
+        RV3Vector  direction;
+        BrigadeRef brigade;  // the brigade leaving by it; empty when none
+    };
+    static constexpr float kGateExitWidth = 1.25f;
+
+    // The map record, without its building parts and dummy brigades, which
+    // the game makes and hands over (AddBuildingPart, LoadDummyBrigades):
+    // names, ID, place, region, flags, the wall's meshes and ring; then the
+    // radius. Raises "Name string doesn't exist for city: %s" for a name key
+    // without a name text.
+    void LoadFromMap(const KVMapFile::City& record, uint32_t version);
+    // A building part the game made for the city's record: it joins
+    // `buildings`, and one that is no trade node adds its stage count to the
+    // residential capacity.
+    void AddBuildingPart(KVEntityBuilding& part, const BuildingRef& ref);
+
+    // Geometry.
+    // The largest distance of a corner from the centre.
+    void ComputeRadius();
+    // The world patches' regions around the city, for what it sees near it;
+    // without a path region only a debugger line.
+    void BuildNearbyRegionList();
+    // Inside the city's path region, or without one inside the ring moved
+    // outward by the margin.
+    bool ContainsPoint(const RV3Vector& point, float margin) const;
+    // The way in or out nearest the point: over the region's edges for
+    // water, an unwalled city or when forced, else through the gates'
+    // exits. False when there is none (the outputs keep what they held).
+    bool FindEntrancePoint(const RV3Vector& point, RV3Vector& position, RV3Vector& direction, int32_t& exitIndex,
+                           bool water, bool forceEdges) const;
+    // The entrance point for the side, as an offset from the centre.
+    RV3Vector GetApproachPoint(const RV3Vector& point, bool water) const;
+    // The exit toward the target; raises "Could not find exit for city ..." when none.
+    ExitPosition GetExitPosition(const RV3Vector& toward, bool water) override;
+    // The brigade given the exit is still leaving by it; one that has left is forgotten.
+    bool IsExitInUse(int32_t index);
+    void SetExit(int32_t gate, const BrigadeRef& brigade) override;
+    // The wall point a besieger at the point stands at: (x, z, height).
+    RV3Vector3D GetNearestWallPoint(const RV3Vector& point) const;
+    // The wall ring as one line segment per edge, appended to the loft's path.
+    void BuildWallPath(RV3EntityLoftMesh& loft) const;
+    RV3Vector GetPosition() const override { return m_position; }
+    RV3Vector GetPosition2D() const { return m_position; }
+    // The way the first gate looks out; positive infinity without a gate.
+    float GetHeading() const override;
+    bool IsOutsideFrustum(const RV3Vector3D* planes, uint32_t count) const override;
+    // The centre 2.0 above the ground, in the engine's axis order.
+    RV3Vector3D GetPosition3D(int32_t a, int32_t b) override;
+    int PositionSound(RV3SoundHandle3D& sound) override;
+    float GetRadius() const { return m_radius; }
+    // A route may start at each building part.
+    int32_t GetMaxRoutes() const override { return static_cast<int32_t>(m_buildings.size()); }
+
+    // Walls.
+    // Tower places, wall pieces, turret arcs, gate directions and exits
+    // from the ring; the game calls it once the map and its regions are read.
+    void CacheEntrances();
+    // The drawables of the wall and towers at the current wall level.
+    int32_t BuildRenderCaches(int32_t detail);
+    // The wall loft, towers, dust and turrets follow `walls`; with loading
+    // the turrets stand at full height at once.
+    void SetWallLevel(bool loading);
+    // Takes every turret out of the game and empties the slots.
+    void RemoveTurrets();
+
+    const std::vector<OutlinePoint>& GetOutline() const { return m_outline; }
+    void SetOutline(std::vector<OutlinePoint> outline) { m_outline = std::move(outline); }
+    const std::vector<Exit>& GetExits() const { return m_exits; }
+    const std::vector<gfx9::D3DXMATRIX>& GetTowerTransforms() const { return m_towerTransforms; }
+    const std::vector<float>& GetTowerArcs() const { return m_towerArcs; }
+    const std::vector<RV3Vector>& GetGateDirections() const { return m_gateDirections; }
+    const std::vector<gfx9::D3DXMATRIX>& GetWallPieceTransforms() const { return m_wallPieceTransforms; }
+    const std::vector<TurretRef>& GetTurrets() const { return m_turrets; }
+    const std::list<BuildingRef>& GetBuildingParts() const { return m_buildings; }
+    uint32_t GetResidentialCapacity() const { return m_residentialCapacity; }
+    KVPathRegion* GetPathRegion() const { return m_region; }
+    void SetPathRegion(KVPathRegion* region) { m_region = region; }
+    int32_t GetNameIndex() const { return m_nameIndex; }
+    uint32_t GetMapId() const { return m_mapId; }
+    bool GetRenderFlag1() const { return m_renderFlag1; }
+    bool GetRenderFlag2() const { return m_renderFlag2; }
+    const EntityRef& GetWallMesh() const { return m_wallMesh; }
+    const std::array<EntityRef, 2>& GetTowerMeshes() const { return m_towerMeshes; }
+    RV3EntityLoftMesh* GetWallLoft() const { return m_wallLoft.get(); }
+    RV3EntityLoftMesh* GetWallLoftBuilding() const { return m_wallLoftBuilding.get(); }
+    float GetWallStepFraction() const { return m_wallStepFraction; }
+    const std::vector<std::unique_ptr<RV3EntityBase>>& GetTowerObjects() const { return m_towerObjects; }
+    RV3EntityBase* GetActiveTowerObject() const { return m_activeTowerObject.get(); }
+    RV3EntityBase* GetActiveTowerDust() const { return m_activeTowerDust.get(); }
+    RV3EntityBase* GetWallDust() const { return m_wallDust.get(); }
+    uint32_t GetActiveTowerIndex() const { return m_activeTowerIndex; }
+    float GetActiveTowerProgress() const { return m_activeTowerProgress; }
+    bool IsCached() const { return m_cached; }
+
+private:
+    void CacheGateExit(const RV3Vector& gate, const RV3Vector& inward, const KVWorldContext* world);
+    bool EnsureWallLoft(std::unique_ptr<RV3EntityLoftMesh>& loft);
+    void UpdateTowers(std::size_t built);
+    void UpdateTurretSlots(bool loading);
+    TurretRef MakeTurret(std::size_t corner);
+    static bool IsOfType(const RV3EntityBase& entity, const EntityRef& ref);
+
+public:
+    // ---- end of the record, map form, geometry and walls ----
+
+    // --- Supply, unrest, home brigades, capture (KVCitySupply/Unrest/Think/HomeBrigades/Capture.cpp) ---
+    using CityRef     = RV3PtrListIterTypes::tracked_iterator<KVCity>;
+    static constexpr uint32_t kFlagAIControl = 1;
+    static constexpr uint32_t kFlagRebelling = 4;
+    static constexpr uint32_t kFlagDontRebel = 8;
+    static constexpr uint32_t kFlagCapital   = 16;
+    // Capture kinds: by force, by rebellion, handed to faction 0, silent.
+    enum CaptureKind : int32_t { kCaptureForce = 0, kCaptureRebellion = 1, kCaptureAbandon = 2, kCaptureSilent = 3 };
+    // Home brigades of one type are numbered 0 to 14.
+    static constexpr int32_t kBrigadeNumbers = 15;
+    // Supplies at or below this count as none: no garrison, the least firing rate.
+    static constexpr float kOutOfSupply = 0.45f;
+
+    // The per-tick update, in its fixed order of steps.
+    void Think() override;
+    void Reset() override;
+    void SetPosition(const RV3Vector& position) { m_position = position; }
+
+    // Supply capacity: a positive multiple of 50 the garrison capacity sets.
+    float GetSupplyCapacity() const override;
+    float GetSightRadius() const override;
+    // Units the city can garrison: a multiple of 5 from its natives.
+    uint32_t GetGarrisonCapacity() const;
+    uint32_t GetMaxGarrison() const override { return GetGarrisonCapacity(); }
+    // The ready turret whose last shot lies furthest back, the first of equals; null when none is ready.
+    KVEntityTurret* GetTurret() const override;
+    float GetMaxHitPoints() const override;
+    // Tower volleys per day.
+    float GetFiringRate() const override;
+    float GetWallDefense() const;
+    int32_t GetDailyIncome() const;
+    // Burns supplies for the upkeep, caps them and keeps the out-of-supply buff.
+    void UpdateSupply(float elapsed);
+    // Recruits per day: the recruitment level's rate per native, raised by the natives' faction
+    // type's bias and, in the player's hands, by the difficulty's.
+    float GetRecruitRate() const;
+    void UpdateRecruits(float days);
+    // Residents shown on the building parts; 0 without house slots or room for anybody.
+    float GetResidentCount() const;
+    // Sets the stage of every building part from the resident count.
+    void DistributeResidents();
+    void UpdateBurning(float days);
+
+    // Garrison a captor needs to keep the city calm, walled or not: a multiple of 5.
+    uint32_t ComputeRequiredGarrison(bool walled) const;
+    uint32_t GetRequiredGarrison() const;
+    // The unrest text (a game text) and its rich-text colour.
+    void GetUnrestStatus(std::wstring& text, std::wstring& colour) const;
+    // How strongly the player's brigades around would threaten the city, 0 to 1.
+    void UpdateSiegeBalance();
+    // The balance from the two sides' totals: supplies, daily use and threat of each, the attackers'
+    // siege damage per day and the city's hit points; 0 when the attackers pose no threat.
+    static float ComputeSiegeBalance(float defenderSupplies, float defenderUse, float defenderThreat,
+                                     float attackerSupplies, float attackerUse, float attackerThreat,
+                                     float siegeDamage, float hitPoints);
+    bool IsUnderAttack() const override;
+    // Unrest of a captured city grows while its garrison falls short; at the threshold it rebels.
+    void UpdateRebellion(float days);
+
+    // Flags and supplies as the saved game reaches them.
+    bool GetDontRebel() const { return (GetFlags() & kFlagDontRebel) != 0; }
+    void SetDontRebel(bool on) { SetFlag(kFlagDontRebel, on); }
+    bool GetRebelling() const { return (GetFlags() & kFlagRebelling) != 0; }
+    void SetRebelling(bool on) { SetFlag(kFlagRebelling, on); }
+    bool IsCapital() const { return (GetFlags() & kFlagCapital) != 0; }
+    // Makes the city its own faction's capital, or stops it being one.
+    void SetCapital(bool capital);
+
+    // Home brigades.
+    void AddBrigade(const BrigadeRef& brigade);
+    void RemoveHomeBrigade(uint32_t brigadeId);
+    // A brigade of the faction's list, or of the captor's past it; null when the entity manager makes none.
+    KVBrigade* CreateBrigade(uint32_t typeIndex);
+    // Recruits the home brigades still need, less the progress they have made.
+    float GetRecruitDemand() const;
+    // A migrant brigade becomes a native: the contents count after it.
+    uint32_t SettleMigrants(KVBrigade& migrant);
+    void GetContainedBrigades(std::list<Ref>& out) const override;
+    // An entering object hands over what supplies the city has room for.
+    void AddContained(const Ref& object) override;
+
+    // Capture and commands.
+    // The command panel's pages and their nine buttons: the command's key, its availability code
+    // and, on the build page, the brigade type index its command carries (-1 none).
+    static constexpr int32_t kMainPage    = 1;
+    static constexpr int32_t kBuildPage   = 4;
+    static constexpr size_t  kButtonSlots = 9;
+    struct CommandButton {
+        std::string key;
+        int32_t     code      = 0;
+        int32_t     typeIndex = -1;
+    };
+    // Fills the page's buttons for the selection: its primary brigade (null when none) and how
+    // many objects it holds. Other pages offer nothing.
+    void GetCommands(int32_t page, const KVBrigade* primary, uint32_t selected, std::vector<CommandButton>& buttons);
+    void Capture(int32_t faction, int32_t kind) override;
+    int32_t ExecuteCommand(KVEntityCommand* command) override;
+    void AddCommandProgress(float amount, KVCmdObject* actor) override;
+    // Builds or ruins the walls by a step of work.
+    void AdvanceWallWork(float days, bool building, KVCmdObject* actor);
+
     uint32_t GetMaxPopulation() const { return m_maxPopulation; }
     void SetMaxPopulation(uint32_t population) { m_maxPopulation = population; }
-    bool CanTakeSettlers() const { return m_nativePopulation < static_cast<float>(m_maxPopulation); }
+    void SetNativePopulation(float population) { m_nativePopulation = population; }
+    void SetAvailableRecruits(float recruits) { m_availableRecruits = recruits; }
+    float GetWallsDefenseMult() const { return m_wallsDefenseMult; }
+    void SetWallsDefenseMult(float mult) { m_wallsDefenseMult = mult; }
+    uint32_t GetGarrisonCount() const { return m_garrison; }
+    void SetGarrisonCount(uint32_t count) { m_garrison = count; }
+    float GetUnrest() const { return m_unrest; }
+    void SetUnrest(float unrest) { m_unrest = unrest; }
+    float GetRebelThreshold() const { return m_rebelThreshold; }
+    void SetRebelThreshold(float threshold) { m_rebelThreshold = threshold; }
+    float GetSiegeBalance() const { return m_siegeBalance; }
+    float GetNextSiegeCheck() const { return m_nextSiegeCheck; }
+    void SetNextSiegeCheck(float day) { m_nextSiegeCheck = day; }
+    float GetLastTurretTargetTime() const { return m_lastTurretTargetTime; }
+    void SetLastTurretTargetTime(float day) { m_lastTurretTargetTime = day; }
+    float GetBurnLevel() const { return m_burnLevel; }
+    float GetActiveBurnLevel() const { return m_activeBurnLevel; }
+    void SetBurnLevels(float burn, float active) { m_burnLevel = burn; m_activeBurnLevel = active; }
+    void SetResidentialCapacity(uint32_t capacity) { m_residentialCapacity = capacity; }
+    float GetUpkeepNow() const { return m_upkeep; }
+    float GetSupplierTotal() const { return m_supplierTotal; }
+    // The city's building parts, and the world patches near it, which sieges are counted over.
+    std::list<BuildingRef>& GetBuildings() { return m_buildings; }
+    std::vector<KVWorldPatch*>& GetNearbyPatches() { return m_nearbyPatches; }
+    // The brigades the side panel shows, rebuilt on demand.
+    const std::list<BrigadeRef>& GetPanelBrigades() const { return m_panelBrigades; }
+    KVQuestSubTask*& WallQuestTask() { return m_wallQuestTask; }
+
+protected:
+    // The city's display name, as messages name it.
+    virtual std::wstring GetDisplayName() const = 0;
+    // A game text as a message to fill; a kind may record what it posts.
+    virtual std::unique_ptr<RV3XMLTree> MakeMessage(uint32_t text) const;
+    // Fills a message's macro element with text (nothing when the message has no such element).
+    static void FillElement(RV3XMLTree& message, const wchar_t* id, const std::wstring& text);
+    void FillGotoAnchor(RV3XMLTree& message) const;
+    // A text of the game's table.
+    static std::wstring GameText(uint32_t index);
+    void PostMessage(std::unique_ptr<RV3XMLTree> message, int32_t category) const;
+
+private:
+    void SetFlag(uint32_t flag, bool on) { SetFlags(on ? GetFlags() | flag : GetFlags() & ~flag); }
+    // The type of the own faction's list at that index, or of the captor's past it; null when none.
+    KVBrigadeType* FindBuildType(uint32_t typeIndex) const;
+    void PostCaptureMessage(int32_t oldFaction, int32_t newFaction, int32_t kind) const;
+    void WarnHomeless(int32_t kind) const;
+    void ReleaseTradeRoutes();
+    void PostBuildMessage(const KVBrigade& brigade) const;
+    void FillMainPage(const KVBrigade* brigade, uint32_t selected, std::vector<CommandButton>& buttons) const;
+    void FillBuildPage(std::vector<CommandButton>& buttons);
+
+    float                      m_upkeep          = 0.0f;
+    float                      m_supplyShortfall = 0.0f;
+    float                      m_supplierTotal   = 0.0f;
+    std::vector<KVWorldPatch*> m_nearbyPatches;  // the game's
+    KVQuestSubTask*            m_wallQuestTask = nullptr;  // not owned
+    // --- end of supply, unrest, home brigades, capture ---
+
+public:
 
 
 private:
@@ -65,8 +366,58 @@ private:
     const KVMapRegion*    m_mapRegion = nullptr;  // the game's
 
 protected:
-    float m_availableRecruits = 0.0f;  // "availablerecruits"
-    float m_nativePopulation  = 0.0f;  // "totnatpop"
-    float m_walls             = 0.0f;  // "walls"
-    uint32_t m_maxPopulation  = 5;     // "maxpop"
+    float m_availableRecruits = 50.0f;  // "availablerecruits"
+    float m_nativePopulation  = 5.0f;   // "totnatpop"
+    float m_walls             = 0.0f;   // "walls"
+
+    // ---- The city's record (fields in the order of the map and saved forms' owner) ----
+    bool        m_cached = false;
+    bool        m_renderFlag1 = false;
+    bool        m_renderFlag2 = false;
+    uint32_t    m_mapId = 0;
+    int32_t     m_nameIndex = 0;
+    uint32_t    m_maxPopulation = 5;          // "maxpop"
+    float       m_unrest = 0.0f;              // "unrest"
+    float       m_rebelThreshold = 0.0f;
+    float       m_wallsDefenseMult = 1.0f;    // "wallsdefensemult"
+    float       m_lastVolleyTime = 0.0f;
+    float       m_lastTurretTargetTime = 0.0f;
+    float       m_burnLevel = 0.0f;           // "burnlevel"
+    float       m_activeBurnLevel = 0.0f;     // "activeburnlevel"
+    std::list<BrigadeRef>  m_panelBrigades;
+    RV3Vector              m_position;
+    std::list<BuildingRef> m_buildings;
+    uint32_t    m_residentialCapacity = 0;
+    float       m_shownResidents = 0.0f;
+    float       m_targetResidents = 0.0f;
+    std::vector<OutlinePoint> m_outline;
+    EntityRef   m_wallMesh{"loftmesh", "WallWhiteTall"};
+    std::unique_ptr<RV3EntityLoftMesh> m_wallLoft;
+    std::unique_ptr<RV3EntityLoftMesh> m_wallLoftBuilding;
+    float       m_wallStepFraction = 1.0f;
+    std::vector<gfx9::D3DXMATRIX> m_towerTransforms;
+    std::vector<gfx9::D3DXMATRIX> m_towerRotations;
+    std::vector<float>            m_towerArcs;
+    std::vector<RV3Vector>        m_gateDirections;
+    std::vector<Exit>             m_exits;
+    std::vector<gfx9::D3DXMATRIX> m_wallPieceTransforms;
+    std::vector<gfx9::D3DXMATRIX> m_wallPieceRotations;
+    std::array<EntityRef, 2>      m_towerMeshes{EntityRef{"objectmesh", "WallTower02"},
+                                                EntityRef{"objectmesh", "Gate01"}};
+    std::vector<std::unique_ptr<RV3EntityBase>> m_towerObjects;
+    std::unique_ptr<RV3EntityBase> m_activeTowerObject;
+    uint32_t    m_activeTowerIndex = 0;
+    float       m_activeTowerProgress = 1.0f;
+    std::unique_ptr<RV3EntityBase> m_activeTowerDust;
+    std::unique_ptr<RV3EntityBase> m_wallDust;
+    std::string m_turretClass = "turret";
+    std::string m_turretType = "smalltowerturret";
+    std::vector<TurretRef> m_turrets;
+    float       m_radius = 0.0f;
+    float       m_siegeBalance = 0.0f;
+    float       m_nextSiegeCheck = 0.0f;
+    gfx9::D3DXMATRIX m_randomRotation;
+    gfx9::D3DXMATRIX m_randomRotationInverse;
+    KVPathRegion*              m_region = nullptr;  // the game's
+    // ---- end of the city's record ----
 };

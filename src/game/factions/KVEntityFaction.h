@@ -87,6 +87,20 @@ public:
     // The brigade types its cities build, in the order of the build buttons.
     std::vector<KVBrigadeType*>& GetBrigadeTypes() { return m_brigadeTypes; }
 
+    // --- What cities change in their faction ---
+    // Recomputes the population totals over the faction's cities.
+    virtual void RecountTotals() = 0;
+    // Adds a city, brigade or building to the faction's list of its kind, or takes it out.
+    virtual void AddObject(const KVCmdObject::Ref& object) = 0;
+    virtual void RemoveObject(const KVCmdObject::Ref& object) = 0;
+    // 0 when the faction may build the type in the city, else a command-error index.
+    virtual int32_t CanBuildBrigade(const KVBrigadeType& type, KVCity& city) = 0;
+    // The brigade joins the faction's brigade map under its ID.
+    void AddBrigade(const BrigadeRef& brigade);
+    // The faction's capital; a new one takes the capital flag from the city that held it.
+    const CityRef& GetCapital() const { return m_capital; }
+    void SetCapital(const CityRef& city);
+
 protected:
     bool     m_discovered         = false;
     int32_t  m_baseIncome         = 0;
@@ -105,6 +119,7 @@ private:
     std::vector<KVBrigadeType*> m_brigadeTypes;  // not owned
     std::list<CityRef>     m_cities;
     std::list<BuildingRef> m_buildings;
+    CityRef                m_capital;
 };
 
 // The diplomatic relation of two factions: its status, the two levels the

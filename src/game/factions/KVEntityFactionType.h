@@ -29,7 +29,12 @@ public:
                                                  : std::pair<int32_t, int32_t>{0, 0};
     }
 
+    // "recruitmentbias": what the faction's cities add to the recruitment rate, 0 unless set.
+    float GetRecruitmentBias() const { return m_recruitmentBias; }
+    void SetRecruitmentBias(float bias) { m_recruitmentBias = bias; }
+
 protected:
+    float m_recruitmentBias = 0.0f;
     RV3Color m_guiColour{0.0f, 0.0f, 0.0f, 0.0f};
     int32_t  m_shieldSlot = 0;
     std::array<RV3Color, 2> m_unitColours{RV3Color{0, 0, 0, 0}, RV3Color{0, 0, 0, 0}};

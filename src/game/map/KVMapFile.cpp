@@ -28,6 +28,12 @@ constexpr uint32_t kMinPatchTypeBytes = 6;
 constexpr uint32_t kMinPatchBytes = 21;
 constexpr uint32_t kMinBuildingBytes = 12 + 8 + 4;  // three empty strings, the position, the heading
 constexpr uint32_t kFarmPlotBytes = 13;
+constexpr uint32_t kTradeNodeBytes = 20;
+constexpr uint32_t kMinCityBytes = 8 + 8 + 1 + 6 * 8 + 1;  // two empty strings, x, z, no parts, six empty references, no corners
+constexpr uint32_t kMinCityPartBytes = 8 + 8;  // the offset and two empty strings
+constexpr uint32_t kMinCornerBytes = 12;
+constexpr uint32_t kFirstCityVersion = 29;
+constexpr uint32_t kFortNodeCount = 2;
 constexpr uint32_t kDummyPointBytes = 12;
 constexpr uint8_t  kNoPathSegment = 255;
 
@@ -41,7 +47,7 @@ std::string LowerAscii(std::string text) {
 // does not read yet.
 bool HasUnreadRecord(const std::string& className) {
     const std::string name = LowerAscii(className);
-    return name == "fort" || name == "mine" || name == "villa";
+    return name == "mine" || name == "villa";
 }
 constexpr uint32_t kMinGroundCoverGroupBytes = 8;
 constexpr uint32_t kGroundCoverInstanceBytes = 6;
@@ -341,10 +347,119 @@ void KVMapFile::ReadLinks() {
 }
 
 void KVMapFile::ReadCities() {
-    if (m_contents.header.version >= 9) RefuseLaterBlock("cities");
+    const uint32_t version = m_contents.header.version;
+    if (version < 9) return;
+    if (version < kFirstCityVersion) {
+        RefuseLaterBlock("cities of a version before 29");
+        return;
+    }
+    const uint32_t count = ReadCount(kMinCityBytes, "cities");
+    m_contents.cities.reserve(count);
+    for (uint32_t k = 0; k < count; ++k) m_contents.cities.push_back(ReadCity());
+}
+
+KVMapFile::City KVMapFile::ReadCity() {
+    const uint32_t version = m_contents.header.version;
+    City city;
+    city.scriptName = ReadString("cities");
+    city.nameKey = ReadString("cities");
+    city.hasId = version >= 31;
+    Need(12, "cities");
+    if (city.hasId) city.objectId = m_file.ReadUInt32();
+    else m_file.ReadFloat();
+    city.position.x = m_file.ReadFloat();
+    city.position.z = m_file.ReadFloat();
+    city.hasRegion = version >= 43;
+    if (city.hasRegion) {
+        Need(5, "cities");
+        city.regionId = m_file.ReadUInt32();
+        city.coastal = m_file.ReadUInt8() != 0;
+    }
+    if (version >= 36) {
+        Need(2, "cities");
+        city.renderFlag1 = m_file.ReadUInt8() != 0;
+        city.renderFlag2 = m_file.ReadUInt8() != 0;
+    }
+    if (version >= 54) {
+        Need(4, "cities");
+        city.mapId = m_file.ReadUInt32();
+    }
+    Need(1, "cities");
+    const uint32_t parts = m_file.ReadUInt8();
+    Need(static_cast<uint64_t>(parts) * kMinCityPartBytes, "cities");
+    city.parts.reserve(parts);
+    for (uint32_t k = 0; k < parts; ++k) city.parts.push_back(ReadCityPart());
+    for (EntityRef& ref : city.lowWall) ref = ReadEntityRef("cities");
+    for (EntityRef& ref : city.highWall) ref = ReadEntityRef("cities");
+    if (version == 31) city.turret = ReadEntityRef("cities");
+    Need(1, "cities");
+    const uint32_t corners = m_file.ReadUInt8();
+    const uint32_t cornerBytes = version >= 31 ? 16 : kMinCornerBytes;
+    Need(static_cast<uint64_t>(corners) * cornerBytes, "cities");
+    city.corners.resize(corners);
+    for (CityCorner& corner : city.corners) {
+        corner.dx = m_file.ReadFloat();
+        corner.dz = m_file.ReadFloat();
+        corner.gate = m_file.ReadFloat() > 0.0f;
+        if (version >= 31) corner.height = m_file.ReadFloat();
+    }
+    if (version > 31) ReadDummyBrigades(city.dummyBrigades, "cities");
+    return city;
+}
+
+KVMapFile::CityPart KVMapFile::ReadCityPart() {
+    const uint32_t version = m_contents.header.version;
+    CityPart part;
+    part.hasId = version >= 31;
+    if (part.hasId) {
+        Need(4, "cities");
+        part.objectId = m_file.ReadUInt32();
+    }
+    Need(8, "cities");
+    part.offset.x = m_file.ReadFloat();
+    part.offset.z = m_file.ReadFloat();
+    if (version < 31) {
+        Need(1, "cities");
+        m_file.ReadUInt8();
+    }
+    if (version >= 19) {
+        Need(4, "cities");
+        part.heading = m_file.ReadFloat();
+    }
+    if (version >= 30) {
+        Need(4, "cities");
+        part.height = m_file.ReadFloat();
+    }
+    part.hasEntrance = version >= 45;
+    if (part.hasEntrance) {
+        Need(20, "cities");
+        part.regionId = m_file.ReadUInt32();
+        part.entrance.x = m_file.ReadFloat();
+        part.entrance.z = m_file.ReadFloat();
+        part.entranceDir.x = m_file.ReadFloat();
+        part.entranceDir.z = m_file.ReadFloat();
+    }
+    if (version >= 40) {
+        Need(2, "cities");
+        part.renderFlag1 = m_file.ReadUInt8() != 0;
+        part.renderFlag2 = m_file.ReadUInt8() != 0;
+    }
+    part.className = ReadString("cities");
+    part.typeName = ReadString("cities");
+    if (part.typeName == "outpost") part.className = "outpost";
+    return part;
+}
+
+KVMapFile::EntityRef KVMapFile::ReadEntityRef(const char* where) {
+    EntityRef ref;
+    ref.className = ReadString(where);
+    ref.typeName = ReadString(where);
+    return ref;
 }
 
 bool KVMapFile::IsFarmClass(const std::string& className) { return LowerAscii(className) == "farm"; }
+
+bool KVMapFile::IsFortClass(const std::string& className) { return LowerAscii(className) == "fort"; }
 
 void KVMapFile::ReadBuildings() {
     if (m_contents.header.version < 26) return;
@@ -395,7 +510,7 @@ KVMapFile::Building KVMapFile::ReadBuilding() {
         Need(1, "buildings");
         m_file.ReadUInt8();
     }
-    if (version >= 33) ReadDummyBrigades(building);
+    if (version >= 33) ReadDummyBrigades(building.dummyBrigades, "buildings");
     if (IsFarmClass(building.className) && version > 38) {
         Need(2, "buildings");
         const uint32_t plots = m_file.ReadUInt16();
@@ -409,31 +524,43 @@ KVMapFile::Building KVMapFile::ReadBuilding() {
             plot.variant = m_file.ReadUInt8();
         }
     }
+    if (IsFortClass(building.className)) {
+        if (version <= 30) Fail("Legacy file format is no longer valid.");
+        Need(kFortNodeCount * kTradeNodeBytes, "buildings");
+        building.tradeNodes.resize(kFortNodeCount);
+        for (TradeNode& node : building.tradeNodes) {
+            node.objectId = m_file.ReadUInt32();
+            node.offset.x = m_file.ReadFloat();
+            node.offset.z = m_file.ReadFloat();
+            node.heading = m_file.ReadFloat();
+            node.height = m_file.ReadFloat();
+        }
+    }
     return building;
 }
 
 // The chain's own reader raises its message when the data stops inside a
 // segment; the map's names the block instead, as its other damage does.
-void KVMapFile::ReadDummyBrigades(Building& building) {
+void KVMapFile::ReadDummyBrigades(std::vector<DummyBrigade>& out, const char* where) {
     const uint32_t version = m_contents.header.version;
-    Need(1, "buildings");
+    Need(1, where);
     const uint32_t count = m_file.ReadUInt8();
-    building.dummyBrigades.resize(count);
-    for (DummyBrigade& dummy : building.dummyBrigades) {
+    out.resize(count);
+    for (DummyBrigade& dummy : out) {
         if (version >= 44) {
-            Need(4, "buildings");
+            Need(4, where);
             dummy.objectId = m_file.ReadUInt32();
         }
-        Need(2, "buildings");
+        Need(2, where);
         dummy.water = m_file.ReadUInt8() != 0;
         try {
             dummy.path = RV3PathSegment::ReadChain(m_file);
         } catch (const RV3Exception&) {
-            Fail("Error loading map '" + m_fileName + "'. A siege path in its buildings is damaged.");
+            Fail("Error loading map '" + m_fileName + "'. A siege path in its " + where + " is damaged.");
         }
-        Need(1, "buildings");
+        Need(1, where);
         const uint32_t points = m_file.ReadUInt8();
-        Need(static_cast<uint64_t>(points) * kDummyPointBytes, "buildings");
+        Need(static_cast<uint64_t>(points) * kDummyPointBytes, where);
         dummy.points.resize(points);
         for (std::array<float, 3>& point : dummy.points)
             for (float& value : point) value = m_file.ReadFloat();
@@ -656,30 +783,10 @@ RV3EntityTerrainPatchType* KVMapFile::FindPatchType(uint32_t id) const {
 
 namespace {
 
-// A record the reader would refuse (a kind whose own record is not read, more
-// dummy brigades or plots than their counts hold) is not written.
-bool WriteBuilding(RV3File& file, const KVMapFile::Building& building) {
-    if (HasUnreadRecord(building.className) || building.dummyBrigades.size() > 255 ||
-        building.plots.size() > 0xFFFF)
-        return false;
-    if (!KVMapFile::IsFarmClass(building.className) && !building.plots.empty()) return false;
-    file.WriteString(building.className);
-    file.WriteString(building.typeName);
-    file.WriteString(building.nameKey);
-    file.WriteUInt32(building.objectId);
-    file.WriteFloat(building.position.x);
-    file.WriteFloat(building.position.z);
-    file.WriteUInt32(building.regionId);
-    file.WriteFloat(building.entrance.x);
-    file.WriteFloat(building.entrance.z);
-    file.WriteFloat(building.entranceDir.x);
-    file.WriteFloat(building.entranceDir.z);
-    file.WriteFloat(building.heading);
-    file.WriteFloat(building.height);
-    file.WriteUInt8(building.renderFlag1 ? 1 : 0);
-    file.WriteUInt8(building.renderFlag2 ? 1 : 0);
-    file.WriteUInt8(static_cast<uint8_t>(building.dummyBrigades.size()));
-    for (const KVMapFile::DummyBrigade& dummy : building.dummyBrigades) {
+bool WriteDummyBrigades(RV3File& file, const std::vector<KVMapFile::DummyBrigade>& dummies) {
+    if (dummies.size() > 255) return false;
+    file.WriteUInt8(static_cast<uint8_t>(dummies.size()));
+    for (const KVMapFile::DummyBrigade& dummy : dummies) {
         if (dummy.points.size() > 255) return false;
         file.WriteUInt32(dummy.objectId);
         file.WriteUInt8(dummy.water ? 1 : 0);
@@ -696,6 +803,86 @@ bool WriteBuilding(RV3File& file, const KVMapFile::Building& building) {
         for (const std::array<float, 3>& point : dummy.points)
             for (float value : point) file.WriteFloat(value);
     }
+    return true;
+}
+
+void WriteEntityRef(RV3File& file, const KVMapFile::EntityRef& ref) {
+    file.WriteString(ref.className);
+    file.WriteString(ref.typeName);
+}
+
+// A part's class is what the reader makes of its type: an "outpost" type
+// names its class, so another class name under it would not come back.
+bool WriteCityPart(RV3File& file, const KVMapFile::CityPart& part) {
+    if (part.typeName == "outpost" && part.className != "outpost") return false;
+    file.WriteUInt32(part.objectId);
+    file.WriteFloat(part.offset.x);
+    file.WriteFloat(part.offset.z);
+    file.WriteFloat(part.heading);
+    file.WriteFloat(part.height);
+    file.WriteUInt32(part.regionId);
+    file.WriteFloat(part.entrance.x);
+    file.WriteFloat(part.entrance.z);
+    file.WriteFloat(part.entranceDir.x);
+    file.WriteFloat(part.entranceDir.z);
+    file.WriteUInt8(part.renderFlag1 ? 1 : 0);
+    file.WriteUInt8(part.renderFlag2 ? 1 : 0);
+    file.WriteString(part.className);
+    file.WriteString(part.typeName);
+    return true;
+}
+
+bool WriteCity(RV3File& file, const KVMapFile::City& city) {
+    if (city.parts.size() > 255 || city.corners.size() > 255) return false;
+    file.WriteString(city.scriptName);
+    file.WriteString(city.nameKey);
+    file.WriteUInt32(city.objectId);
+    file.WriteFloat(city.position.x);
+    file.WriteFloat(city.position.z);
+    file.WriteUInt32(city.regionId);
+    file.WriteUInt8(city.coastal ? 1 : 0);
+    file.WriteUInt8(city.renderFlag1 ? 1 : 0);
+    file.WriteUInt8(city.renderFlag2 ? 1 : 0);
+    file.WriteUInt32(city.mapId);
+    file.WriteUInt8(static_cast<uint8_t>(city.parts.size()));
+    for (const KVMapFile::CityPart& part : city.parts)
+        if (!WriteCityPart(file, part)) return false;
+    for (const KVMapFile::EntityRef& ref : city.lowWall) WriteEntityRef(file, ref);
+    for (const KVMapFile::EntityRef& ref : city.highWall) WriteEntityRef(file, ref);
+    file.WriteUInt8(static_cast<uint8_t>(city.corners.size()));
+    for (const KVMapFile::CityCorner& corner : city.corners) {
+        file.WriteFloat(corner.dx);
+        file.WriteFloat(corner.dz);
+        file.WriteFloat(corner.gate ? 1.0f : 0.0f);
+        file.WriteFloat(corner.height);
+    }
+    return WriteDummyBrigades(file, city.dummyBrigades);
+}
+
+// A record the reader would refuse (a kind whose own record is not read, more
+// dummy brigades or plots than their counts hold, a fort without its two
+// trade nodes) is not written.
+bool WriteBuilding(RV3File& file, const KVMapFile::Building& building) {
+    if (HasUnreadRecord(building.className) || building.plots.size() > 0xFFFF) return false;
+    if (!KVMapFile::IsFarmClass(building.className) && !building.plots.empty()) return false;
+    const bool fort = KVMapFile::IsFortClass(building.className);
+    if (fort ? building.tradeNodes.size() != kFortNodeCount : !building.tradeNodes.empty()) return false;
+    file.WriteString(building.className);
+    file.WriteString(building.typeName);
+    file.WriteString(building.nameKey);
+    file.WriteUInt32(building.objectId);
+    file.WriteFloat(building.position.x);
+    file.WriteFloat(building.position.z);
+    file.WriteUInt32(building.regionId);
+    file.WriteFloat(building.entrance.x);
+    file.WriteFloat(building.entrance.z);
+    file.WriteFloat(building.entranceDir.x);
+    file.WriteFloat(building.entranceDir.z);
+    file.WriteFloat(building.heading);
+    file.WriteFloat(building.height);
+    file.WriteUInt8(building.renderFlag1 ? 1 : 0);
+    file.WriteUInt8(building.renderFlag2 ? 1 : 0);
+    if (!WriteDummyBrigades(file, building.dummyBrigades)) return false;
     if (KVMapFile::IsFarmClass(building.className)) {
         file.WriteUInt16(static_cast<uint16_t>(building.plots.size()));
         for (const KVMapFile::FarmPlot& plot : building.plots) {
@@ -705,6 +892,13 @@ bool WriteBuilding(RV3File& file, const KVMapFile::Building& building) {
             file.WriteUInt16(plot.cellZ);
             file.WriteUInt8(plot.variant);
         }
+    }
+    for (const KVMapFile::TradeNode& node : building.tradeNodes) {
+        file.WriteUInt32(node.objectId);
+        file.WriteFloat(node.offset.x);
+        file.WriteFloat(node.offset.z);
+        file.WriteFloat(node.heading);
+        file.WriteFloat(node.height);
     }
     return true;
 }
@@ -731,7 +925,9 @@ bool KVMapFile::Write(RV3File& file, const Contents& contents, const RV3TerrainE
         file.WriteUInt32(link.regionB);
         file.WriteUInt8(link.edge);
     }
-    file.WriteUInt32(0);  // cities
+    file.WriteUInt32(static_cast<uint32_t>(contents.cities.size()));
+    for (const City& city : contents.cities)
+        if (!WriteCity(file, city)) return false;
     file.WriteUInt32(static_cast<uint32_t>(contents.buildings.size()));
     for (const Building& building : contents.buildings)
         if (!WriteBuilding(file, building)) return false;

@@ -19,7 +19,24 @@
 //              v>=41: f32 centre x, f32 centre z, f32 radius, u32 m,
 //                     m x 16 raw bytes of water polygon
 //   region links: count, then u32 region A, u32 region B, v>=22 u8 edge
-//   cities (v>=9): count, then records their own class reads
+//   cities (v>=9; this build reads them from v29): count, then per city
+//              string script name, string name key;
+//              v>=31: u32 object id; v<31: f32 dropped; f32 x, f32 z;
+//              v>=43: u32 region id, u8 coastal; v>=36: u8 flag 1, u8 flag 2;
+//              v>=54: u32 map id;
+//              u8 n parts, each v>=31: u32 object id; f32 dx, f32 dz;
+//                     v<31: u8 dropped; v>=19: f32 heading; v>=30: f32
+//                     height; v>=45: u32 region id, f32 entrance x, f32
+//                     entrance z, f32 entrance direction x, f32 entrance
+//                     direction z; v>=40: u8 flag 1, u8 flag 2;
+//                     string class name, string type name ("outpost" makes
+//                     the class "outpost" too; both empty: no part);
+//              3 entity references of the low wall (unused), 3 of the high
+//              wall (loft, tower, gate), each string class, string type;
+//              v=31: the turret's entity reference;
+//              u8 m corners, each f32 dx, f32 dz, f32 gate (> 0: a gate),
+//                     v>=31: f32 height;
+//              v>=32: dummy brigades as the buildings carry them
 //   buildings (v>=26): count, then per building
 //              string class name, string type name, string name key;
 //              v>=31: u32 object id; f32 x, f32 z;
@@ -32,8 +49,11 @@
 //                     u8 m, m x 3 x f32 points (unused);
 //              class "farm", v>=39: u16 k plots, each f32 x, f32 z,
 //                     u16 cell x, u16 cell z, u8 variant.
-//              Forts, mines and villas carry records of their own after
-//              this, which this build cannot read yet: such a map is refused.
+//              class "fort": v>=31: two trade nodes, each u32 object id,
+//                     f32 dx, f32 dz, f32 heading, f32 height; a fort of
+//                     an older map is refused.
+//              Mines and villas carry records of their own after this,
+//              which this build cannot read yet: such a map is refused.
 //   ambient sound regions (v>=23): count, then records their own class reads
 //   named map regions (v>=33): u32 ignored, count, then per region
 //              u32 id, string name, string title key, string second key,
@@ -60,8 +80,8 @@
 //              then the patch's stored tessellation record
 // Nothing follows the last patch. Path-region ids are unique among path
 // regions, named-region ids among named regions. This build cannot yet read
-// the records of cities, sound regions and raid nodes: a map whose block of
-// those is not empty is refused, and the writer writes them empty.
+// the records of sound regions and raid nodes: a map whose block of those is
+// not empty is refused, and the writer writes them empty.
 
 #include <array>
 #include <cstdint>
@@ -168,6 +188,14 @@ public:
         uint8_t  variant = 0;
         bool operator==(const FarmPlot&) const = default;
     };
+    // A trade node of a fort, placed at an offset from the fort.
+    struct TradeNode {
+        uint32_t objectId = 0;
+        Point    offset;
+        float    heading = 0.0f;
+        float    height = 0.0f;
+        bool operator==(const TradeNode&) const = default;
+    };
     // A building: what its class and type names make, then its placement.
     // Fields of later versions keep these values in older maps.
     struct Building {
@@ -187,6 +215,58 @@ public:
         bool        renderFlag2 = false;
         std::vector<DummyBrigade> dummyBrigades;
         std::vector<FarmPlot>     plots;  // farms only
+        std::vector<TradeNode>    tradeNodes;  // forts only: two
+    };
+    // An entity by its class and type names.
+    struct EntityRef {
+        std::string className;
+        std::string typeName;
+        bool operator==(const EntityRef&) const = default;
+    };
+    // A building part of a city: what its class and type names make, placed
+    // at an offset from the city's centre. Fields of later versions keep
+    // these values in older maps.
+    struct CityPart {
+        bool        hasId = true;  // false before v31: the game allocates one
+        uint32_t    objectId = 0;
+        Point       offset;
+        float       heading = 0.0f;
+        float       height = 0.0f;
+        bool        hasEntrance = true;  // false before v45: no region
+        uint32_t    regionId = 0;
+        Point       entrance;
+        Point       entranceDir;
+        bool        renderFlag1 = false;
+        bool        renderFlag2 = false;
+        std::string className;
+        std::string typeName;
+    };
+    // A corner of a city's wall ring, as an offset from its centre.
+    struct CityCorner {
+        float dx = 0.0f;
+        float dz = 0.0f;
+        bool  gate = false;
+        float height = 0.0f;  // 0 before v31
+        bool operator==(const CityCorner&) const = default;
+    };
+    struct City {
+        std::string scriptName;
+        std::string nameKey;
+        bool        hasId = true;  // false before v31: the game allocates one
+        uint32_t    objectId = 0;
+        Point       position;
+        bool        hasRegion = true;  // false before v43
+        uint32_t    regionId = 0;
+        bool        coastal = true;
+        bool        renderFlag1 = false;
+        bool        renderFlag2 = false;
+        uint32_t    mapId = 0;  // v >= 54; 0 before
+        std::vector<CityPart> parts;
+        std::array<EntityRef, 3> lowWall;   // kept as read; nothing reads them
+        std::array<EntityRef, 3> highWall;  // loft, tower, gate
+        EntityRef   turret;  // v31 only
+        std::vector<CityCorner>   corners;
+        std::vector<DummyBrigade> dummyBrigades;
     };
     using GroundCoverInstance = KVGroundCoverPatch;
     using GroundCoverGroup = KVGroundCoverGroup;
@@ -207,6 +287,7 @@ public:
         Header                  header;
         std::vector<PathRegion> pathRegions;
         std::vector<Link>       links;
+        std::vector<City>       cities;
         std::vector<Building>   buildings;
         std::vector<MapRegion>  mapRegions;
         std::vector<Prop>       props;
@@ -253,12 +334,14 @@ public:
     void ReadHeader(RV3TerrainEngine& engine);
     void ReadPathRegions();
     void ReadLinks();
-    // Cities and ambient sound regions, each refused when not empty; the
-    // buildings' records.
+    // The cities' and the buildings' records; ambient sound regions, refused
+    // when not empty.
     void ReadCities();
     void ReadBuildings();
-    // The class names whose records the reader knows: a farm's carries plots.
+    // The class names whose records the reader knows: a farm's carries
+    // plots, a fort's its trade nodes.
     static bool IsFarmClass(const std::string& className);
+    static bool IsFortClass(const std::string& className);
     void ReadSoundRegions();
     void ReadMapRegions();
     void ReadProps();
@@ -284,7 +367,8 @@ public:
     // Each patch's type is written once, under its id. False when a patch
     // lacks data its record needs, two types share an id, or a record cannot
     // be written in its field (a region of more than 255 points, a patch of
-    // more than 100 regions or with a mask of the wrong size).
+    // more than 100 regions or with a mask of the wrong size, a city of more
+    // than 255 parts or corners, a fort without exactly two trade nodes).
     static bool Write(RV3File& file, const Contents& contents, const RV3TerrainEngine& engine);
 
 private:
@@ -294,7 +378,10 @@ private:
     std::string ReadString(const char* where);
     std::vector<Point> ReadPoints(uint32_t count, const char* where);
     Building ReadBuilding();
-    void ReadDummyBrigades(Building& building);
+    City ReadCity();
+    CityPart ReadCityPart();
+    EntityRef ReadEntityRef(const char* where);
+    void ReadDummyBrigades(std::vector<DummyBrigade>& out, const char* where);
     void RefuseLaterBlock(const char* what);
     [[noreturn]] void Fail(const std::string& message) const;
 

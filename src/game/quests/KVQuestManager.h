@@ -46,6 +46,10 @@ public:
     virtual void NotifyChangeHomeSubTasks(KVCmdObject& /*home*/, KVBrigade& /*brigade*/) {}
     // Every active subtask of the kill kind hears that the brigade was lost.
     virtual void NotifyKillSubTasks(KVBrigade& /*brigade*/) {}
+    // A city changed hands: the subtasks that ask for every city look again.
+    virtual void NotifyCaptureAllCities() {}
+    // Migrants settled in a city.
+    virtual void NotifySettleSubTasks() {}
     // A fire on the object has gone out: "extinguish" subtasks may complete.
     virtual void NotifyExtinguishSubTasks(KVCmdObject& /*object*/) {}
     // Every active engage subtask hears that the brigade met a new attacker or target.

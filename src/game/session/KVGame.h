@@ -200,6 +200,9 @@ public:
     FactionRelation& GetFactionRelation(uint32_t a, uint32_t b) override {
         return m_factionTable.GetFactionRelation(a, b);
     }
+    bool FindAllyOf(int32_t faction, int32_t* ally) override;
+    float GetRecruitmentLevel() const override;
+    float GetPlayerRecruitingBias() const override;
     // Faction a takes the current cost of its relation with b as the one it pays: the running
     // cost becomes the paying side's current cost, the offered change is forgotten and a
     // recounts its holdings.
@@ -349,6 +352,12 @@ public:
     KVObjectIndex<KVEntityTerrainProp>&      GetTerrainProps() { return m_terrainProps; }
     KVObjectIndex<KVCity>&                   GetCities() { return m_cities; }
     KVObjectIndex<KVEntityBuilding>&         GetBuildings() { return m_buildings; }
+    // The cities' building parts that are no trade nodes (which join the buildings).
+    KVObjectIndex<KVEntityBuilding>&         GetCityParts() { return m_cityParts; }
+    // What the map load makes a city of; until cities are whole objects the
+    // host of the game gives it. A map holding cities without it is refused.
+    using CityMaker = std::function<std::unique_ptr<KVCity>(RV3App*)>;
+    void SetCityMaker(CityMaker maker) { m_cityMaker = std::move(maker); }
     KVObjectIndex<KVEntityCargoPile>&        GetCargoPileIndex() { return m_cargoPileIndex; }
     // The camera controller; null until the camera is made.
     KVGameCamera* GetCameraLogic() const { return m_camera.get(); }
@@ -467,8 +476,10 @@ public:
     // 15 starts the terrain and 16 finishes the map. A damaged or missing
     // file raises RV3Exception.
     void LoadMap(KVMapLoadState& state);
-    // Rebuilds the spatial indexes of the buildings, cities and props and
-    // numbers the forest zones.
+    // Rebuilds the spatial indexes of the buildings, cities and props,
+    // numbers the forest zones, and lets each city find the world patches
+    // near it and in its sight, cache its entrances and join the named map
+    // region holding its centre.
     void FinishMap();
     // Clearing the session (KVGameClear.cpp).
     // Removes what the session made: scripts, selections, factions and
@@ -659,6 +670,9 @@ private:
     void MakePathRegions(KVMapLoadState& state);
     void LinkPathRegions(KVMapLoadState& state);
     void MakeMapRegions(KVMapLoadState& state);
+    // The cities of the map, each with its building parts and dummy brigades.
+    void MakeCities(KVMapLoadState& state);
+    void MakeCityParts(KVCity& city, const KVMapFile::City& record, uint32_t version);
     // Every patch record; a refused one leaves no patch behind.
     void ReadPatches(KVMapLoadState& state);
     // Parts of the clear.
@@ -737,6 +751,8 @@ private:
     KVObjectIndex<KVEntityTerrainProp> m_terrainProps{512, 5};
     KVObjectIndex<KVCity>              m_cities{512, 5};
     KVObjectIndex<KVEntityBuilding>    m_buildings{1024, 20};
+    KVObjectIndex<KVEntityBuilding>    m_cityParts{1024, 20};
+    CityMaker                          m_cityMaker;
     RV3PtrList<KVEntityUnit>           m_units;
     std::list<RV3PtrListIterTypes::tracked_iterator<KVEntityUnit>> m_dyingUnits;
     RV3PtrList<KVTradeRoute>           m_tradeRoutes;

@@ -67,6 +67,7 @@ void KVGame::ResetToMap() {
     m_bloodDecals.Clear();
     m_cities.ResetToMap();
     m_buildings.ResetToMap();
+    m_cityParts.ResetToMap();
     ClearCargoPiles();
     m_terrainProps.ResetToMap();
     for (SelectGroup& group : m_selectGroups) group.members.clear();
@@ -81,6 +82,8 @@ void KVGame::ClearMap() {
     ClearCargoPiles();
     m_regions.ClearRegions();
     m_raidNodes.Clear();
+    m_cityParts.Clear();
+    m_cityParts.Reset();
     m_cities.Clear();
     m_cities.Reset();
     m_cityMap.clear();

@@ -236,3 +236,24 @@ void KVGame::ReleaseWorldObjects() {
     m_cities.Clear();
     m_terrainProps.Clear();
 }
+
+bool KVGame::FindAllyOf(int32_t faction, int32_t* ally) {
+    const auto count = static_cast<int32_t>(GetFactions().size());
+    if (faction < 0 || faction >= count) return false;
+    for (int32_t other = 0; other < count; ++other) {
+        if (other == faction) continue;
+        const FactionRelation& relation = GetFactionRelation(static_cast<uint32_t>(faction), static_cast<uint32_t>(other));
+        if (relation.status != FactionRelation::Status::Alliance) continue;
+        if (ally) *ally = other;
+        return true;
+    }
+    return false;
+}
+
+float KVGame::GetRecruitmentLevel() const {
+    return m_globals.recruitmentLevels.at(static_cast<std::size_t>(m_recruitmentRate));
+}
+
+float KVGame::GetPlayerRecruitingBias() const {
+    return m_globals.aiDifficulty.at(static_cast<std::size_t>(m_difficulty)).playerRecruitingBias;
+}

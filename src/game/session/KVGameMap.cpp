@@ -117,7 +117,7 @@ void KVGame::LoadMap(KVMapLoadState& state) {
     case 1: OpenMap(state); break;
     case 2: MakePathRegions(state); break;
     case 3: LinkPathRegions(state); break;
-    case 4: state.reader->ReadCities(); break;
+    case 4: MakeCities(state); break;
     case 5:
         state.reader->ReadBuildings();
         MakeBuildings(*this, state.reader->GetContents(), state.version);
@@ -229,10 +229,86 @@ void KVGame::MakeMapRegions(KVMapLoadState& state) {
     }
 }
 
+// The city takes the path region its record names; the region is marked as
+// city ground. The parts follow the city, and the siege lines the parts.
+void KVGame::MakeCities(KVMapLoadState& state) {
+    state.reader->ReadCities();
+    const std::vector<KVMapFile::City>& records = state.reader->GetContents().cities;
+    if (records.empty()) return;
+    if (!m_cityMaker) RV3_THROW(RV3Exception, std::string("The map holds cities but the game makes none."), "KVGame");
+    for (const KVMapFile::City& record : records) {
+        std::unique_ptr<KVCity> made = m_cityMaker(m_app);
+        KVCity* city = made.release();
+        m_cities.Insert(city);
+        city->LoadFromMap(record, state.version);
+        if (state.version >= 54) m_cityMap[record.mapId] = city->GetID();
+        MakeCityParts(*city, record, state.version);
+        city->LoadDummyBrigades(record.dummyBrigades);
+        if (KVPathRegion* region = city->GetPathRegion()) {
+            region->SetCity(city->GetTracked());
+            region->SetFlags(region->GetFlags() | KVPathRegion::kCity);
+        }
+    }
+}
+
+// A part of empty names is none; an unknown type raises the entity manager's
+// error. Trade nodes join the game's buildings, the other parts its list of
+// city parts.
+void KVGame::MakeCityParts(KVCity& city, const KVMapFile::City& record, uint32_t version) {
+    if (record.parts.empty()) return;
+    RV3EntityManagerServices* entities = m_app ? m_app->GetEntityManager() : nullptr;
+    if (!entities) RV3_THROW(RV3Exception, std::string("The map holds cities but no entity types are loaded."), "KVGame");
+    KVCmdObject::Ref cityRef;
+    city.GetTrackedSelf(cityRef);
+    for (const KVMapFile::CityPart& part : record.parts) {
+        if (part.className.empty() && part.typeName.empty()) continue;
+        std::unique_ptr<RV3EntityBase> made =
+            entities->CreateEntity(part.className, part.typeName, KVEntityBuildingType::kClassId);
+        auto* building = dynamic_cast<KVEntityBuilding*>(made.get());
+        if (!building)
+            RV3_THROW(RV3Exception,
+                      "Error loading map. Building '" + part.typeName + "' of class '" + part.className +
+                          "' is no building.",
+                      "KVGame");
+        made.release();
+        const KVEntityBuildingType* type = building->GetBuildingType();
+        const bool tradeNode = type && type->GetTradeNode() != KVEntityBuildingType::TradeNode::None;
+        const KVObjectIndex<KVEntityBuilding>::Ref ref =
+            tradeNode ? m_buildings.Insert(building) : m_cityParts.Insert(building);
+        building->SetContainerRef(cityRef);
+        KVMapFile::Building placed;
+        placed.className = part.className;
+        placed.typeName = part.typeName;
+        placed.hasId = part.hasId;
+        placed.objectId = part.objectId;
+        placed.hasEntrance = part.hasEntrance;
+        placed.regionId = part.regionId;
+        placed.entrance = part.entrance;
+        placed.entranceDir = part.entranceDir;
+        placed.renderFlag1 = part.renderFlag1;
+        placed.renderFlag2 = part.renderFlag2;
+        building->LoadFromMap(placed, version, true);
+        const RV3Vector centre = city.GetPosition();
+        building->SetPlacement(centre.x + part.offset.x, centre.y + part.offset.z, part.height, part.heading);
+        city.AddBuildingPart(*building, ref);
+    }
+}
+
 void KVGame::FinishMap() {
     m_buildings.Rebuild();
     m_cities.Rebuild();
     m_terrainProps.Rebuild();
     m_regions.NumberForestZones();
+    // The world patches exist only now: the cities find those near them and those they see.
+    for (KVObjectIndex<KVCity>::Ref it = m_cities.GetList().Begin(); it.IsValid(); ++it) {
+        KVCity& city = *it;
+        city.BuildNearbyRegionList();
+        const RV3Vector at = city.GetPosition();
+        if (std::isfinite(at.x) && std::isfinite(at.y)) city.UpdateSightPatches(at.x, at.y, false);
+        city.CacheEntrances();
+        KVMapRegion* region = FindMapRegionAt(city.GetPosition());
+        city.SetMapRegion(region);
+        if (region) region->m_cities.push_back(it);
+    }
 }
 

@@ -213,6 +213,9 @@ public:
     // The object whose panel stands for a selection.
     static Ref GetSelectionContainer(const std::list<Ref>& objects);
     const Ref& GetContainer() const { return m_container; }
+    // A part of its container (a city's building, a fort's trade node) is
+    // not among the container's contents.
+    void SetContainerRef(const Ref& container) { m_container = container; }
     const std::list<Ref>& GetContents() const { return m_contents; }
     // General, combatant and other counts, capped at twelve markers.
     const std::array<uint32_t, 3>& GetContentCounts() const { return m_contentCounts; }
@@ -460,6 +463,9 @@ public:
     float GetCargo(int32_t type) const { return m_cargo.at(static_cast<size_t>(type)); }
     // Adds the amount (any sign).
     void AddCargo(int32_t type, float amount) { m_cargo.at(static_cast<size_t>(type)) += amount; }
+    // The first store, as saved games read and write it.
+    float GetSupplies() const { return m_cargo[kCargoSupplies]; }
+    void SetSupplies(float supplies) { m_cargo[kCargoSupplies] = supplies; }
     // Takes up to the amount, everything when it is negative; what was taken.
     float RemoveCargo(int32_t type, float amount);
     // Draws supplies from suppliers at the transfer rate; the total taken.

@@ -131,6 +131,13 @@ public:
     // The record of two factions; raises "Invalid faction number (a, b)."
     // when either is not in the list.
     virtual FactionRelation& GetFactionRelation(uint32_t a, uint32_t b) = 0;
+    // The first faction in index order allied with that one, written to ally when given; false
+    // when it has no ally.
+    virtual bool FindAllyOf(int32_t faction, int32_t* ally) = 0;
+    // Recruits a native raises per day at the chosen recruitment level, and what the chosen
+    // difficulty adds to that for the player's cities.
+    virtual float GetRecruitmentLevel() const = 0;
+    virtual float GetPlayerRecruitingBias() const = 0;
 
     // Tuning and the state of play.
     // The globals table's constants; each 0 until the table is read.

@@ -151,6 +151,7 @@ struct RecruitingCity : kvworldtest::KindAnswers<KVCity> {
     }
     std::wstring GetKindName() const override { return L"city"; }
     const std::string& GetName() const override { return name; }
+    std::wstring GetDisplayName() const override { return L"city"; }
     RV3Vector GetPosition() const override { return at; }
     int32_t AssignBrigadeNumber(KVBrigade&) override { return 0; }
     RV3Vector   at;

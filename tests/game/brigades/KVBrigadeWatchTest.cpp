@@ -174,6 +174,9 @@ TEST_F(BrigadeWatchTest, ALoyalForceInSightCalmsSlavesAndBoardingEndsTheRebellio
     slaves.SetCaptive(KVBrigade::BrigadeCaptiveState::Slave);
     slaves.SetMorale(0.5f);
     slaves.SetRebelThreshold(0.3f);
+    KVTuning tuning = session.game.GetTuning();
+    tuning.cityViewRange = 20.0f;  // a city sees as far as its view range
+    session.game.SetTuning(tuning);
     KVWorldPatch* patch = session.game.GetWorldPatch(0, 1);
     ASSERT_NE(nullptr, patch);
     patch->AddObserver(session.cities[0]);

@@ -92,6 +92,7 @@ struct ExitKind : Base {
 struct OrdersCity : ExitKind<kvworldtest::TestKind<KVCity>> {
     explicit OrdersCity(RV3App* app) : KVWorldObject(app), ExitKind(app) {}
     const std::string& GetName() const override { return name; }
+    std::wstring GetDisplayName() const override { return L"city"; }
     int32_t AssignBrigadeNumber(KVBrigade&) override { return 1; }
     void SetPopulation(float natives, float recruits) {
         m_nativePopulation = natives;

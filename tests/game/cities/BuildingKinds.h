@@ -66,6 +66,7 @@ struct KindedBuilding : TestPlain {
 struct TestCity : kvworldtest::KindAnswers<KVCity> {
     explicit TestCity(RV3App* app) : KVWorldObject(app), kvworldtest::KindAnswers<KVCity>(app) {}
     const std::string& GetName() const override { return name; }
+    std::wstring GetDisplayName() const override { return L"city"; }
     int32_t AssignBrigadeNumber(KVBrigade&) override { return 0; }
     std::wstring GetKindName() const override { return L"city"; }
     RV3Vector GetPosition() const override { return at; }

@@ -52,6 +52,7 @@ struct TooltipBrigadeType : KVBrigadeType {
 struct TestCity : KindAnswers<KVCity> {
     explicit TestCity(RV3App* app) : KVWorldObject(app), KindAnswers<KVCity>(app) {}
     const std::string& GetName() const override { return name; }
+    std::wstring GetDisplayName() const override { return L"city"; }
     std::wstring GetKindName() const override { return L"city"; }
     int32_t AssignBrigadeNumber(KVBrigade&) override { return 0; }
     std::string name = "thebes";

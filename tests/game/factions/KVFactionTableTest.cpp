@@ -50,6 +50,7 @@ struct LoggingCity : LoggingKind<KVCity> {
     using LoggingKind::LoggingKind;
     std::wstring GetKindName() const override { return L"city"; }
     const std::string& GetName() const override { return name; }
+    std::wstring GetDisplayName() const override { return L"city"; }
     int32_t AssignBrigadeNumber(KVBrigade&) override { return 0; }
     std::string name;
 };

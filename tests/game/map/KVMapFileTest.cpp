@@ -352,8 +352,8 @@ TEST(KVMapFile, DamagedMapsAreRefusedWithTheirMessage) {
          prefix + "A string of -1 bytes in its named map regions runs past the end of the map."},
         {"absurd fog run count", [](Bytes& b) { PutU32(b, kMapRegionAt + 4 + 12 + 21 + 4 + 36, 0x10000000); },
          prefix + "The count of 268435456 fog runs runs past the end of the map."},
-        {"cities", [](Bytes& b) { PutU32(b, kCitiesAt, 1); },
-         prefix + "The map holds cities, which this build cannot read yet."},
+        {"absurd city count", [](Bytes& b) { PutU32(b, kCitiesAt, 0x10000000); },
+         prefix + "The count of 268435456 cities runs past the end of the map."},
         {"absurd building count", [](Bytes& b) { PutU32(b, kCitiesAt + 4, 0x10000000); },
          prefix + "The count of 268435456 buildings runs past the end of the map."},
         {"sound regions", [](Bytes& b) { PutU32(b, kCitiesAt + 8, 3); },
@@ -578,9 +578,202 @@ TEST(KVMapFile, DamagedBuildingRecordsAreRefusedNamingTheBlock) {
     EXPECT_EQ(damaged([&](Bytes& b) { b.resize(farmAt + farmType.size() + 60); }),
               prefix + "The map ends in its buildings.");
 
-    std::vector<KVMapFile::Building> fort = SampleBuildings();
-    fort[0].className = "Fort";
-    const std::string fortBytes = oldmaps::OldMapBytes(54, {}, {}, 1, {}, fort);
-    EXPECT_EQ(ReadError(Bytes(fortBytes.begin(), fortBytes.end())),
-              prefix + "The map holds a building of class 'Fort', which this build cannot read yet.");
+    std::vector<KVMapFile::Building> mine = SampleBuildings();
+    mine[0].className = "Mine";
+    const std::string mineBytes = oldmaps::OldMapBytes(54, {}, {}, 1, {}, mine);
+    EXPECT_EQ(ReadError(Bytes(mineBytes.begin(), mineBytes.end())),
+              prefix + "The map holds a building of class 'Mine', which this build cannot read yet.");
+}
+
+namespace {
+
+// A fort with its two trade nodes, one on land and one on water.
+KVMapFile::Building SampleFort() {
+    KVMapFile::Building fort;
+    fort.className = "Fort";
+    fort.typeName = "hillfort";
+    fort.objectId = 5000;
+    fort.position = {40.0f, 12.0f};
+    fort.regionId = 10;
+    fort.tradeNodes = {{5001, {2.0f, -1.0f}, 0.5f, 1.25f}, {5002, {-3.0f, 0.5f}, 3.0f, 0.0f}};
+    return fort;
+}
+
+// A square walled city of side 8 with a land gate and a water gate, two
+// residential parts and a trade node, and a siege line.
+KVMapFile::City SampleCity() {
+    KVMapFile::City city;
+    city.scriptName = "Haven";
+    city.nameKey = "CityName_Haven";
+    city.objectId = 700;
+    city.position = {30.0f, 20.0f};
+    city.regionId = 11;
+    city.coastal = false;
+    city.renderFlag2 = true;
+    city.mapId = 9;
+    KVMapFile::CityPart house;
+    house.objectId = 701;
+    house.offset = {1.5f, -2.0f};
+    house.heading = 0.75f;
+    house.height = 0.5f;
+    house.regionId = 11;
+    house.entrance = {31.0f, 18.0f};
+    house.entranceDir = {0.0f, -1.0f};
+    house.renderFlag1 = true;
+    house.className = "building";
+    house.typeName = "house";
+    KVMapFile::CityPart dock = house;
+    dock.objectId = 702;
+    dock.offset = {-4.5f, 0.0f};
+    dock.typeName = "dock";
+    KVMapFile::CityPart outpost = house;
+    outpost.objectId = 703;
+    outpost.className = "outpost";
+    outpost.typeName = "outpost";
+    city.parts = {house, dock, outpost};
+    city.lowWall = {{{"loftmesh", "WallLow"}, {"objectmesh", "TowerLow"}, {"objectmesh", "GateLow"}}};
+    city.highWall = {{{"loftmesh", "WallWhiteTall"}, {"objectmesh", "WallTower02"}, {"objectmesh", "Gate01"}}};
+    city.corners = {{-4.0f, -4.0f, false, 1.0f}, {4.0f, -4.0f, true, 1.5f}, {4.0f, 4.0f, false, 2.0f},
+                    {-4.0f, 4.0f, true, 0.5f}};
+    KVMapFile::DummyBrigade siege;
+    siege.objectId = 710;
+    siege.water = true;
+    siege.points = {{1.0f, 2.0f, 3.0f}};
+    city.dummyBrigades = {siege};
+    return city;
+}
+
+}  // namespace
+
+TEST(KVMapFile, CityAndFortRecordsReadBackAndWriteTheSameBytes) {
+    KVMapFile::Contents contents = SmallContents(3, 0.36f);
+    contents.patches[0].groundCover.pop_back();
+    contents.cities = {SampleCity()};
+    contents.buildings = {SampleFort()};
+    TwoPatches patches(3, 8);
+    const Bytes written = patches.Write(contents);
+    ASSERT_FALSE(written.empty());
+
+    ReadMap read;
+    ReadBytes(written, read);
+    ASSERT_EQ(read.map.GetContents().cities.size(), 1u);
+    const KVMapFile::City& city = read.map.GetContents().cities[0];
+    EXPECT_EQ(city.scriptName, "Haven");
+    EXPECT_EQ(city.nameKey, "CityName_Haven");
+    EXPECT_EQ(city.objectId, 700u);
+    EXPECT_EQ(city.position, (KVMapFile::Point{30.0f, 20.0f}));
+    EXPECT_EQ(city.regionId, 11u);
+    EXPECT_FALSE(city.coastal);
+    EXPECT_FALSE(city.renderFlag1);
+    EXPECT_TRUE(city.renderFlag2);
+    EXPECT_EQ(city.mapId, 9u);
+    ASSERT_EQ(city.parts.size(), 3u);
+    EXPECT_EQ(city.parts[1].typeName, "dock");
+    EXPECT_EQ(city.parts[1].offset, (KVMapFile::Point{-4.5f, 0.0f}));
+    EXPECT_FLOAT_EQ(city.parts[0].heading, 0.75f);
+    EXPECT_EQ(city.parts[0].entranceDir, (KVMapFile::Point{0.0f, -1.0f}));
+    EXPECT_EQ(city.parts[2].className, "outpost");
+    EXPECT_EQ(city.highWall, SampleCity().highWall);
+    EXPECT_EQ(city.lowWall, SampleCity().lowWall);
+    EXPECT_EQ(city.corners, SampleCity().corners);
+    ASSERT_EQ(city.dummyBrigades.size(), 1u);
+    EXPECT_EQ(city.dummyBrigades[0].objectId, 710u);
+    ASSERT_EQ(read.map.GetContents().buildings.size(), 1u);
+    EXPECT_EQ(read.map.GetContents().buildings[0].tradeNodes, SampleFort().tradeNodes);
+
+    RV3Buffer again;
+    ASSERT_TRUE(KVMapFile::Write(again, read.map.GetContents(), read.engine));
+    EXPECT_TRUE(BytesOf(again) == written);
+
+    SCOPED_TRACE("records the reader would not give back are not written");
+    KVMapFile::Contents bad = contents;
+    bad.buildings[0].tradeNodes.pop_back();
+    EXPECT_TRUE(patches.Write(bad).empty());
+    bad = contents;
+    bad.cities[0].corners.resize(256);
+    EXPECT_TRUE(patches.Write(bad).empty());
+    bad = contents;
+    bad.cities[0].parts[0].typeName = "outpost";
+    EXPECT_TRUE(patches.Write(bad).empty());
+}
+
+// Each version gate of the city record: before 31 an f32 stands in the ID's
+// place and each part drops a byte, its corners carry three values and the
+// turret reference comes at 31 only; the render flags from 36, the part's
+// flags from 40, the region and coast from 43, the part's entrance from 45,
+// the dummy brigades from 32 (their IDs from 44), the map id from 54.
+TEST(KVMapFile, CityRecordsOfEachVersion) {
+    for (uint32_t version : {29u, 30u, 31u, 32u, 36u, 40u, 43u, 45u, 54u}) {
+        SCOPED_TRACE(version);
+        KVMapFile::City sample = SampleCity();
+        sample.turret = {"turret", "bigturret"};
+        const std::string bytes = oldmaps::OldMapBytes(version, {}, {}, 1, {}, {}, {sample, sample});
+        ReadMap read;
+        ReadBytes(Bytes(bytes.begin(), bytes.end()), read);
+        const std::vector<KVMapFile::City>& back = read.map.GetContents().cities;
+        ASSERT_EQ(back.size(), 2u);
+        const KVMapFile::City& city = back[1];
+        EXPECT_EQ(city.scriptName, "Haven");
+        EXPECT_EQ(city.hasId, version >= 31);
+        EXPECT_EQ(city.objectId, version >= 31 ? 700u : 0u);
+        EXPECT_EQ(city.position, (KVMapFile::Point{30.0f, 20.0f}));
+        EXPECT_EQ(city.hasRegion, version >= 43);
+        EXPECT_EQ(city.regionId, version >= 43 ? 11u : 0u);
+        EXPECT_EQ(city.coastal, version < 43);
+        EXPECT_EQ(city.renderFlag2, version >= 36);
+        EXPECT_EQ(city.mapId, version >= 54 ? 9u : 0u);
+        ASSERT_EQ(city.parts.size(), 3u);
+        const KVMapFile::CityPart& part = city.parts[0];
+        EXPECT_EQ(part.objectId, version >= 31 ? 701u : 0u);
+        EXPECT_EQ(part.offset, (KVMapFile::Point{1.5f, -2.0f}));
+        EXPECT_FLOAT_EQ(part.heading, 0.75f);
+        EXPECT_FLOAT_EQ(part.height, version >= 30 ? 0.5f : 0.0f);
+        EXPECT_EQ(part.hasEntrance, version >= 45);
+        EXPECT_EQ(part.regionId, version >= 45 ? 11u : 0u);
+        EXPECT_EQ(part.renderFlag1, version >= 40);
+        EXPECT_EQ(city.highWall[2].typeName, "Gate01");
+        EXPECT_EQ(city.turret.typeName, version == 31 ? "bigturret" : "");
+        ASSERT_EQ(city.corners.size(), 4u);
+        EXPECT_TRUE(city.corners[1].gate);
+        EXPECT_FALSE(city.corners[2].gate);
+        EXPECT_FLOAT_EQ(city.corners[2].height, version >= 31 ? 2.0f : 0.0f);
+        ASSERT_EQ(city.dummyBrigades.size(), version > 31 ? 1u : 0u);
+        if (version > 31) {
+            EXPECT_EQ(city.dummyBrigades[0].objectId, version >= 44 ? 710u : 0u);
+        }
+    }
+}
+
+TEST(KVMapFile, DamagedCityRecordsAreRefusedNamingTheBlock) {
+    const std::string prefix = "Error loading map 'test.map'. ";
+    const std::string good = oldmaps::OldMapBytes(54, {}, {}, 1, {}, {SampleFort()}, {SampleCity()});
+    ASSERT_EQ(ReadError(Bytes(good.begin(), good.end())), "(read)");
+    // Past the header (33 bytes), the region and link counts and the city count.
+    const std::size_t cityAt = 33 + 12;
+    const std::size_t cornersAt = good.find("Gate01") + 6;
+    ASSERT_NE(good.find("Gate01"), std::string::npos);
+    const struct {
+        const char*                 what;
+        std::function<void(Bytes&)> damage;
+        std::string                 message;
+    } cases[] = {
+        {"script name length", [&](Bytes& b) { PutU32(b, cityAt, 0x7FFFFFF0); },
+         prefix + "A string of 2147483632 bytes in its cities runs past the end of the map."},
+        {"cut inside the parts", [&](Bytes& b) { b.resize(cityAt + 120); }, prefix + "The map ends in its cities."},
+        {"corner count beyond the map", [&](Bytes& b) { b[cornersAt] = 250; },
+         prefix + "The map ends in its cities."},
+        {"cut inside the fort's nodes", [&](Bytes& b) { b.resize(good.find("hillfort") + 8 + 80); },
+         prefix + "The map ends in its buildings."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes bytes(good.begin(), good.end());
+        c.damage(bytes);
+        EXPECT_EQ(ReadError(bytes), c.message);
+    }
+    const std::string legacyFort = oldmaps::OldMapBytes(30, {}, {}, 1, {}, {SampleFort()});
+    EXPECT_EQ(ReadError(Bytes(legacyFort.begin(), legacyFort.end())), "Legacy file format is no longer valid.");
+    const std::string oldCity = oldmaps::OldMapBytes(28, {}, {}, 1, {}, {}, {SampleCity()});
+    EXPECT_EQ(ReadError(Bytes(oldCity.begin(), oldCity.end())),
+              prefix + "The map holds cities of a version before 29, which this build cannot read yet.");
 }

@@ -6,7 +6,9 @@
 // radius and water polygons), the links given, the terrain props given (from
 // version 12; the ID from 46, the render flags from 47), the buildings given
 // (from version 26, each field from the version that brought it; a dummy
-// brigade's siege path is written as none), and every other block the
+// brigade's siege path is written as none; a fort's trade nodes from 31),
+// the cities given (from version 29, each field from the version that
+// brought it, a city's dummy brigades from 32), and every other block the
 // version has empty.
 
 #include <cstdint>
@@ -31,7 +33,8 @@ struct Region {
 inline std::string OldMapBytes(uint32_t version, const std::vector<Region>& regions,
                                const std::vector<KVMapFile::Link>& links, uint32_t compiledFlag,
                                const std::vector<KVMapFile::Prop>& props = {},
-                               const std::vector<KVMapFile::Building>& buildings = {}) {
+                               const std::vector<KVMapFile::Building>& buildings = {},
+                               const std::vector<KVMapFile::City>& cities = {}) {
     RV3Buffer file;
     file.WriteUInt32(KVMapFile::kMagic);
     file.WriteUInt32(version);
@@ -67,7 +70,79 @@ inline std::string OldMapBytes(uint32_t version, const std::vector<Region>& regi
         file.WriteUInt32(link.regionB);
         if (version >= 22) file.WriteUInt8(link.edge);
     }
-    if (version >= 9) file.WriteUInt32(0);  // cities
+    auto writeDummies = [&](const std::vector<KVMapFile::DummyBrigade>& dummies) {
+        file.WriteUInt8(static_cast<uint8_t>(dummies.size()));
+        for (const KVMapFile::DummyBrigade& dummy : dummies) {
+            if (version >= 44) file.WriteUInt32(dummy.objectId);
+            file.WriteUInt8(dummy.water ? 1 : 0);
+            file.WriteUInt8(255);
+            file.WriteUInt8(static_cast<uint8_t>(dummy.points.size()));
+            for (const auto& point : dummy.points)
+                for (float value : point) file.WriteFloat(value);
+        }
+    };
+    if (version >= 9) {
+        file.WriteUInt32(static_cast<uint32_t>(cities.size()));
+        for (const KVMapFile::City& city : cities) {
+            file.WriteString(city.scriptName);
+            file.WriteString(city.nameKey);
+            if (version >= 31) file.WriteUInt32(city.objectId);
+            else file.WriteFloat(-3.0f);
+            file.WriteFloat(city.position.x);
+            file.WriteFloat(city.position.z);
+            if (version >= 43) {
+                file.WriteUInt32(city.regionId);
+                file.WriteUInt8(city.coastal ? 1 : 0);
+            }
+            if (version >= 36) {
+                file.WriteUInt8(city.renderFlag1 ? 1 : 0);
+                file.WriteUInt8(city.renderFlag2 ? 1 : 0);
+            }
+            if (version >= 54) file.WriteUInt32(city.mapId);
+            file.WriteUInt8(static_cast<uint8_t>(city.parts.size()));
+            for (const KVMapFile::CityPart& part : city.parts) {
+                if (version >= 31) file.WriteUInt32(part.objectId);
+                file.WriteFloat(part.offset.x);
+                file.WriteFloat(part.offset.z);
+                if (version < 31) file.WriteUInt8(1);
+                if (version >= 19) file.WriteFloat(part.heading);
+                if (version >= 30) file.WriteFloat(part.height);
+                if (version >= 45) {
+                    file.WriteUInt32(part.regionId);
+                    file.WriteFloat(part.entrance.x);
+                    file.WriteFloat(part.entrance.z);
+                    file.WriteFloat(part.entranceDir.x);
+                    file.WriteFloat(part.entranceDir.z);
+                }
+                if (version >= 40) {
+                    file.WriteUInt8(part.renderFlag1 ? 1 : 0);
+                    file.WriteUInt8(part.renderFlag2 ? 1 : 0);
+                }
+                file.WriteString(part.className);
+                file.WriteString(part.typeName);
+            }
+            for (const KVMapFile::EntityRef& ref : city.lowWall) {
+                file.WriteString(ref.className);
+                file.WriteString(ref.typeName);
+            }
+            for (const KVMapFile::EntityRef& ref : city.highWall) {
+                file.WriteString(ref.className);
+                file.WriteString(ref.typeName);
+            }
+            if (version == 31) {
+                file.WriteString(city.turret.className);
+                file.WriteString(city.turret.typeName);
+            }
+            file.WriteUInt8(static_cast<uint8_t>(city.corners.size()));
+            for (const KVMapFile::CityCorner& corner : city.corners) {
+                file.WriteFloat(corner.dx);
+                file.WriteFloat(corner.dz);
+                file.WriteFloat(corner.gate ? 2.0f : -1.0f);
+                if (version >= 31) file.WriteFloat(corner.height);
+            }
+            if (version > 31) writeDummies(city.dummyBrigades);
+        }
+    }
     if (version >= 26) {
         file.WriteUInt32(static_cast<uint32_t>(buildings.size()));
         for (const KVMapFile::Building& building : buildings) {
@@ -91,17 +166,7 @@ inline std::string OldMapBytes(uint32_t version, const std::vector<Region>& regi
                 file.WriteUInt8(building.renderFlag2 ? 1 : 0);
             }
             if (version < 30) file.WriteUInt8(0x5A);
-            if (version >= 33) {
-                file.WriteUInt8(static_cast<uint8_t>(building.dummyBrigades.size()));
-                for (const KVMapFile::DummyBrigade& dummy : building.dummyBrigades) {
-                    if (version >= 44) file.WriteUInt32(dummy.objectId);
-                    file.WriteUInt8(dummy.water ? 1 : 0);
-                    file.WriteUInt8(255);
-                    file.WriteUInt8(static_cast<uint8_t>(dummy.points.size()));
-                    for (const auto& point : dummy.points)
-                        for (float value : point) file.WriteFloat(value);
-                }
-            }
+            if (version >= 33) writeDummies(building.dummyBrigades);
             if (KVMapFile::IsFarmClass(building.className) && version > 38) {
                 file.WriteUInt16(static_cast<uint16_t>(building.plots.size()));
                 for (const KVMapFile::FarmPlot& plot : building.plots) {
@@ -112,6 +177,14 @@ inline std::string OldMapBytes(uint32_t version, const std::vector<Region>& regi
                     file.WriteUInt8(plot.variant);
                 }
             }
+            if (KVMapFile::IsFortClass(building.className) && version > 30)
+                for (const KVMapFile::TradeNode& node : building.tradeNodes) {
+                    file.WriteUInt32(node.objectId);
+                    file.WriteFloat(node.offset.x);
+                    file.WriteFloat(node.offset.z);
+                    file.WriteFloat(node.heading);
+                    file.WriteFloat(node.height);
+                }
         }
     }
     // Sound regions, the word before the named regions and their count.

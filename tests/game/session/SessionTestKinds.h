@@ -32,6 +32,7 @@ struct TestCity : kvworldtest::TestKind<KVCity> {
     std::wstring GetKindName() const override { return L"city"; }
     RV3Vector GetPosition() const override { return at; }
     const std::string& GetName() const override { return name; }
+    std::wstring GetDisplayName() const override { return L"city"; }
     // The next brigade number, or the city's refusal when a test sets one.
     int32_t AssignBrigadeNumber(KVBrigade&) override {
         if (!numberRefusal.empty()) throw RV3Exception(numberRefusal, "test", 0);

@@ -73,7 +73,10 @@ struct Place : kvworldtest::TestKind<Base> {
 
 struct City : Place<KVCity> {
     City(RV3App* app, const RV3Vector& at) : KVWorldObject(app), Place<KVCity>(app, at, 32) {}
+    // A city sees "constcityviewrange" far, which these sessions leave at 0; they see as far as any object.
+    float GetSightRadius() const override { return 20.0f; }
     const std::string& GetName() const override { return name; }
+    std::wstring GetDisplayName() const override { return L"city"; }
     int32_t AssignBrigadeNumber(KVBrigade&) override { return 0; }
     std::string name = "city";
 };

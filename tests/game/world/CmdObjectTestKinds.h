@@ -105,6 +105,16 @@ struct TestFaction : KVEntityFaction {
         m_ownCityPopulation = own;
         m_heldCityPopulation = held;
     }
+    void RecountTotals() override { ++totalsRecounts; }
+    void AddObject(const KVCmdObject::Ref& object) override { added.push_back(object.IsValid() ? object->GetID() : 0); }
+    void RemoveObject(const KVCmdObject::Ref& object) override {
+        removed.push_back(object.IsValid() ? object->GetID() : 0);
+    }
+    int32_t CanBuildBrigade(const KVBrigadeType&, KVCity&) override { return buildError; }
+    int totalsRecounts = 0;
+    std::vector<uint32_t> added;
+    std::vector<uint32_t> removed;
+    int32_t buildError = 0;
     int recounts = 0;
     int meetings = 0;
     std::set<uint32_t> aiTargets;  // the objects its defence goal means to hold

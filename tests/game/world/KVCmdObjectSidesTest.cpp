@@ -34,6 +34,7 @@ struct Place : TestKind<Base> {
 struct TestCity : Place<KVCity> {
     using Place<KVCity>::Place;
     const std::string& GetName() const override { return name; }
+    std::wstring GetDisplayName() const override { return L"city"; }
     int32_t AssignBrigadeNumber(KVBrigade&) override { return 0; }
     std::string name;
 };

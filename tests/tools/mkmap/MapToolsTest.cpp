@@ -120,6 +120,35 @@ TEST(MapTools, BuildingsRoundTripThroughMkmapAndMapdump) {
     EXPECT_EQ(buildings[1].plots.size(), 8u);
 }
 
+// A walled city with a gate onto land and one onto water, three parts and a
+// siege line, and a fort with its two trade nodes, come back as described.
+TEST(MapTools, CitiesAndFortsRoundTripThroughMkmapAndMapdump) {
+    const fs::path described = fs::path(KESTRION_TEST_DATA_DIR) / "maps" / "city.xml";
+    const fs::path out = fs::path(KESTRION_TEST_HOME) / "city.map";
+    const ToolRunResult made = RunTool("mkmap", "--from '" + described.string() + "' --out '" + out.string() + "' 2>&1");
+    ASSERT_EQ(made.exitCode, 0) << made.out;
+    const ToolRunResult dumped = RunTool("mapdump", "'" + out.string() + "' 2>&1");
+    ASSERT_EQ(dumped.exitCode, 0) << dumped.out;
+    RV3XMLTree fixture, dump;
+    fixture.LoadTextFromMemory(FileText(described));
+    dump.LoadTextFromMemory(dumped.out);
+    std::ostringstream fixtureText, dumpText;
+    fixture.WriteIndented(fixtureText, "", false);
+    dump.WriteIndented(dumpText, "", false);
+    EXPECT_EQ(dumpText.str(), fixtureText.str());
+
+    MapOnDisk map(out);
+    ASSERT_EQ(map.map.GetContents().cities.size(), 1u);
+    const KVMapFile::City& city = map.map.GetContents().cities[0];
+    EXPECT_EQ(city.parts.size(), 3u);
+    ASSERT_EQ(city.corners.size(), 4u);
+    EXPECT_TRUE(city.corners[0].gate);
+    EXPECT_FALSE(city.corners[1].gate);
+    EXPECT_EQ(city.highWall[0].typeName, "WallWhiteTall");
+    ASSERT_EQ(map.map.GetContents().buildings.size(), 1u);
+    EXPECT_EQ(map.map.GetContents().buildings[0].tradeNodes.size(), 2u);
+}
+
 // Without a description every patch still names a named region: one over the
 // whole terrain.
 TEST(MapTools, SyntheticMapsCarryOneWorldRegion) {
@@ -156,6 +185,13 @@ TEST(MapTools, RefusesBadInput) {
          "Patch (1, 0) lies in no named map region."},
         {"<map><terrain samples='5' bits='16' spacing='x' heightscale='1' columns='0' rows='0'/></map>",
          "'x' is not a number in terrain's spacing."},
+        {"<map><terrain samples='5' bits='16' spacing='1' heightscale='1' columns='0' rows='0'/>"
+         "<building class='fort' type='f' id='1' at='1 1' region='1' entrance='1 1'><node id='2' offset='0 0'/>"
+         "</building></map>",
+         "A fort has two trade nodes."},
+        {"<map><terrain samples='5' bits='16' spacing='1' heightscale='1' columns='0' rows='0'/>"
+         "<city name='c' key='k' id='1' at='1 1' region='1' wall='loftmesh w'/></map>",
+         "A city's wall is three pairs of class and type."},
     };
     for (const auto& d : descriptions) {
         SCOPED_TRACE(d.text);

@@ -95,6 +95,7 @@ struct MapCity : kvworldtest::KindAnswers<KVCity> {
     MapCity(uint32_t id, RV3Vector at) : KVWorldObject(nullptr), KindAnswers<KVCity>(nullptr), at(at) { SetID(id); }
     std::wstring GetKindName() const override { return L"city"; }
     const std::string& GetName() const override { return name; }
+    std::wstring GetDisplayName() const override { return L"city"; }
     RV3Vector GetPosition() const override { return at; }
     RV3Color GetFactionColours() const override { return colour; }
     uint32_t GetMaxUnitCount() const override { return maxUnits; }
