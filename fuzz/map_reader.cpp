@@ -88,6 +88,7 @@ struct MapCity : KVCity {
     float GetSpeed() const override { return 0.0f; }
     bool IsInCombat(float) const override { return false; }
     std::wstring GetKindName() const override { return L"city"; }
+    std::wstring GetDisplayName() const override { return L"city"; }
     const std::string& GetName() const override { return GetScriptTag(); }
     int32_t AssignBrigadeNumber(KVBrigade&) override { return 0; }
 };

@@ -26,6 +26,7 @@ constexpr float kCityTwoPi = 6.2831855f;
 constexpr float kCityPi = 3.1415927f;
 // The game text category of names.
 constexpr uint32_t kCityNameCategory = 2;
+constexpr uint32_t kCityMaxPatchSpan = 64;
 
 float CityRandomUnit() { return static_cast<float>(plat::crt::rand() % 1000) / 1000.0f; }
 
@@ -135,7 +136,21 @@ void KVCity::BuildNearbyRegionList() {
                                        GetScriptTag().c_str()));
         return;
     }
-    QueryObjectsInSquare(m_radius + 10.0f, m_position, m_nearbyRegions);
+    const KVWorldContext* world = GetWorld();
+    if (!world) return;
+    // The world patches the square around the city reaches into, row by row.
+    const float half = m_radius + 10.0f;
+    uint32_t firstColumn = 0, firstRow = 0, lastColumn = 0, lastRow = 0;
+    int32_t  cell = 0;
+    world->GetPatchCell(m_position.x - half, m_position.y - half, firstColumn, firstRow, cell, 16);
+    world->GetPatchCell(m_position.x + half, m_position.y + half, lastColumn, lastRow, cell, 16);
+    // A ring read from a damaged map may reach absurdly far; no city spans more patches than this.
+    lastColumn = std::min(lastColumn, firstColumn + kCityMaxPatchSpan);
+    lastRow = std::min(lastRow, firstRow + kCityMaxPatchSpan);
+    m_nearbyPatches.clear();
+    for (uint32_t row = firstRow; row <= lastRow; ++row)
+        for (uint32_t column = firstColumn; column <= lastColumn; ++column)
+            if (KVWorldPatch* patch = world->GetWorldPatch(column, row)) m_nearbyPatches.push_back(patch);
 }
 
 bool KVCity::ContainsPoint(const RV3Vector& point, float margin) const {

@@ -464,8 +464,9 @@ public:
     // file raises RV3Exception.
     void LoadMap(KVMapLoadState& state);
     // Rebuilds the spatial indexes of the buildings, cities and props,
-    // numbers the forest zones, and lets each city cache its entrances and
-    // join the named map region holding its centre.
+    // numbers the forest zones, and lets each city find the world patches
+    // near it and in its sight, cache its entrances and join the named map
+    // region holding its centre.
     void FinishMap();
     // Clearing the session (KVGameClear.cpp).
     // Removes what the session made: scripts, selections, factions and

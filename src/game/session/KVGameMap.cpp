@@ -229,7 +229,7 @@ void KVGame::MakeMapRegions(KVMapLoadState& state) {
     }
 }
 
-// The city takes the path region at its centre; the region is marked as
+// The city takes the path region its record names; the region is marked as
 // city ground. The parts follow the city, and the siege lines the parts.
 void KVGame::MakeCities(KVMapLoadState& state) {
     state.reader->ReadCities();
@@ -248,9 +248,6 @@ void KVGame::MakeCities(KVMapLoadState& state) {
             region->SetCity(city->GetTracked());
             region->SetFlags(region->GetFlags() | KVPathRegion::kCity);
         }
-        city->BuildNearbyRegionList();
-        const RV3Vector at = city->GetPosition();
-        city->UpdateSightPatches(at.x, at.y, false);
     }
 }
 
@@ -302,8 +299,12 @@ void KVGame::FinishMap() {
     m_cities.Rebuild();
     m_terrainProps.Rebuild();
     m_regions.NumberForestZones();
+    // The world patches exist only now: the cities find those near them and those they see.
     for (KVObjectIndex<KVCity>::Ref it = m_cities.GetList().Begin(); it.IsValid(); ++it) {
         KVCity& city = *it;
+        city.BuildNearbyRegionList();
+        const RV3Vector at = city.GetPosition();
+        city.UpdateSightPatches(at.x, at.y, false);
         city.CacheEntrances();
         KVMapRegion* region = FindMapRegionAt(city.GetPosition());
         city.SetMapRegion(region);

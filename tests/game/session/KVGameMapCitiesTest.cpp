@@ -192,7 +192,7 @@ TEST_F(cities_map_load, TheMapMakesItsCitiesWithTheirPartsAndRegions) {
     EXPECT_EQ(city->GetPathRegion()->GetId(), 11);
     EXPECT_TRUE(city->GetPathRegion()->GetFlags() & KVPathRegion::kCity);
     EXPECT_EQ(city->GetPathRegion()->GetCity().Get(), city);
-    EXPECT_FALSE(city->GetNearbyRegions().empty());
+    EXPECT_FALSE(city->GetNearbyPatches().empty());
     ASSERT_NE(city->GetMapRegion(), nullptr);
     EXPECT_EQ(city->GetMapRegion()->m_name, "East Shore");
     ASSERT_EQ(city->GetMapRegion()->m_cities.size(), 1u);
@@ -296,7 +296,7 @@ TEST_F(cities_map_load, WithoutARegionTheRingDecidesWhatIsInside) {
     MapCity* loaded = City();
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(loaded->GetPathRegion(), nullptr);
-    EXPECT_TRUE(loaded->GetNearbyRegions().empty());
+    EXPECT_TRUE(loaded->GetNearbyPatches().empty());
     EXPECT_TRUE(loaded->ContainsPoint(RV3Vector(kCentreX + 2.0f, kCentreZ + 2.0f), 0.0f));
     EXPECT_FALSE(loaded->ContainsPoint(RV3Vector(kCentreX + 3.0f, kCentreZ + 3.0f), 0.0f));
     EXPECT_TRUE(loaded->ContainsPoint(RV3Vector(kCentreX + 3.0f, kCentreZ + 3.0f), 1.0f)) << "with a margin";
