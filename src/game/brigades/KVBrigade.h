@@ -829,8 +829,6 @@ public:
         m_dir = facing;
         SetSide(facing);
     }
-    // The brigade scheduler deletes it at its next visit.
-    void MarkPendingRemoval() { m_pendingRemoval = true; }
     // --- end of what a home city sets ---
 
     // Morale, truce violations and route interruption, which the think runs between orders.

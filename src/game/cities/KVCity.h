@@ -168,6 +168,7 @@ public:
     uint32_t GetResidentialCapacity() const { return m_residentialCapacity; }
     KVPathRegion* GetPathRegion() const { return m_region; }
     void SetPathRegion(KVPathRegion* region) { m_region = region; }
+    const std::vector<KVPathRegion*>& GetNearbyRegions() const override { return m_nearbyRegions; }
     int32_t GetNameIndex() const { return m_nameIndex; }
     uint32_t GetMapId() const { return m_mapId; }
     bool GetRenderFlag1() const { return m_renderFlag1; }
@@ -419,5 +420,6 @@ protected:
     gfx9::D3DXMATRIX m_randomRotation;
     gfx9::D3DXMATRIX m_randomRotationInverse;
     KVPathRegion*              m_region = nullptr;  // the game's
+    std::vector<KVPathRegion*> m_nearbyRegions;
     // ---- end of the city's record ----
 };

@@ -117,7 +117,7 @@ uint32_t KVCity::SettleMigrants(KVBrigade& migrant) {
         if (KVEntityFaction* faction = world->GetFaction(migrant.GetOwnFactionIndex()))
             faction->GetBrigades().erase(migrant.GetID());
     }
-    migrant.MarkPendingRemoval();
+    migrant.SetPendingRemoval();
     m_nativePopulation += 1.0f;
     m_availableRecruits = std::min(m_availableRecruits + 10.0f, m_nativePopulation * 10.0f);
     if (KVEntityFaction* effective = GetFaction()) effective->RecountTotals();

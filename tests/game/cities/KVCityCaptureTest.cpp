@@ -230,3 +230,17 @@ TEST_F(CityCaptureTest, TheCapitalFlagMovesWithTheFactionsCapital) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CityCaptureTest, ASilentCaptureHandsTheContentsOverWithTheCity) {
+    City& city = AddCity(2, 12.0f);
+    HelperBrigade& guard = Brigade(2);
+    city.AddContained(guard.Self());
+    city.Capture(1, KVCity::kCaptureSilent);
+    ASSERT_EQ(guard.captures.size(), 1u);
+    EXPECT_EQ(guard.captures[0].first, 1);
+    EXPECT_EQ(guard.captures[0].second, KVCity::kCaptureSilent);
+}
+
+}  // namespace
