@@ -45,6 +45,7 @@ struct WheelCity : kvworldtest::KindAnswers<KVCity> {
     const std::string& GetName() const override { return name; }
     int32_t AssignBrigadeNumber(KVBrigade&) override { return 0; }
     std::wstring GetKindName() const override { return L"city"; }
+    std::wstring GetDisplayName() const override { return L"city"; }
     RV3Vector GetPosition() const override { return at; }
     int32_t CanBeEnteredBy(const std::list<Ref>&) override { return 0; }
     int32_t CanConstructDefences() override { return m_walls < 1.0f ? 0 : 25; }

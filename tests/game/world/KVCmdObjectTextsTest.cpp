@@ -309,6 +309,8 @@ struct FlowRoute : KVTradeRoute {
         m_flow = flow;
     }
     RouteState GetState() const override { return RouteState::Active; }
+    bool IsWinterBlocked() const override { return false; }
+    bool IsRecentlyInterrupted() const override { return false; }
     KVCmdObject* GetOtherEnd(uint32_t) override { return nullptr; }
     bool ReferencesObject(uint32_t) const override { return false; }
     void MarkForDeletion() override {}
