@@ -195,6 +195,8 @@ KVBrigadeType* KVCity::FindBuildType(uint32_t typeIndex) const {
 }
 
 int32_t KVCity::ExecuteCommand(KVEntityCommand* command) {
+    // A route's answer is the command object's, refusal included: a refused route is no order to keep.
+    if (command && command->GetCommandKind() == Kind::kCreateTradeRoute) return KVCmdObject::ExecuteCommand(command);
     if (KVCmdObject::ExecuteCommand(command) == 1) return 1;
     if (!command) return 0;
     switch (command->GetCommandKind()) {
