@@ -6,6 +6,7 @@
 #include <array>
 
 #include "game/world/KVTagBase.h"
+#include "rv3/core/RV3Vector.h"
 #include "rv3/core/RV3Vector3D.h"
 
 class KVFloatingTag : public KVTagBase {
