@@ -346,6 +346,8 @@ struct SavedFormationTypes {
 };
 
 void ReadSavedFormation(const uint8_t* data, std::size_t size) {
+    // A document the parser refuses is reported in the engine's texts, whichever input ran first.
+    fuzz::LoadStrings();
     const SavedFormationTypes types;
     try {
         RV3XMLTree element;
