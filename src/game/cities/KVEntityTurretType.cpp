@@ -19,14 +19,6 @@ void ReadTurretEntity(RV3ConfigNode& definition, const char* key, RV3EntityTypeK
     if (definition.FindChild(key)) definition.GetChildEntityType(out);
 }
 
-KVSoundGroup* ReadTurretSound(RV3ConfigNode& definition, const char* key) {
-    definition.Rewind();
-    if (!definition.FindChild(key)) return nullptr;
-    std::string name;
-    if (!definition.Scan("%s", &name)) return nullptr;
-    const KVUnitSoundNames* names = KVUnitSoundNames::Installed();
-    return names ? names->LookupSoundGroup(name) : nullptr;
-}
 
 }  // namespace
 
@@ -47,8 +39,8 @@ void KVEntityTurretType::ReadKeys(RV3ConfigNode& definition) {
     ReadTurretEntity(definition, "bowmeshent", bowMesh);
     ReadTurretEntity(definition, "bowmeshlowent", bowMeshLow);
     ReadTurretEntity(definition, "skeletonent", skeletonEntity);
-    fireSound = ReadTurretSound(definition, "firesound");
-    rewindSound = ReadTurretSound(definition, "rewindsound");
+    fireSound = KVUnitSoundNames::ReadSoundGroupKey(definition, "firesound");
+    rewindSound = KVUnitSoundNames::ReadSoundGroupKey(definition, "rewindsound");
     definition.Rewind();
 }
 

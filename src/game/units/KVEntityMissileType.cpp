@@ -10,19 +10,6 @@
 #include "rv3/entities/RV3EntityHost.h"
 #include "rv3/entities/RV3EntityManager.h"
 
-namespace {
-
-KVSoundGroup* ReadSoundGroup(RV3ConfigNode& definition, const char* key) {
-    definition.Rewind();
-    if (!definition.FindChild(key)) return nullptr;
-    std::string name;
-    if (!definition.Scan("%s", &name)) return nullptr;
-    const KVUnitSoundNames* names = KVUnitSoundNames::Installed();
-    return names ? names->LookupSoundGroup(name) : nullptr;
-}
-
-}  // namespace
-
 KVEntityMissileType::KVEntityMissileType(RV3EntityHost* app, RV3ConfigNode* definition)
     : RV3EntityBaseType(app, definition) {
     if (definition) ReadKeys(*definition);
@@ -33,9 +20,9 @@ KVEntityMissileType::~KVEntityMissileType() = default;
 void KVEntityMissileType::ReadKeys(RV3ConfigNode& definition) {
     definition.Rewind();
     if (definition.FindChild("mesh")) definition.GetChildEntityType(mesh);
-    impactGroundSound = ReadSoundGroup(definition, "impactgroundsound");
-    impactBuildingSound = ReadSoundGroup(definition, "impactbuildingsound");
-    deflectUnitSound = ReadSoundGroup(definition, "deflectunitsound");
+    impactGroundSound = KVUnitSoundNames::ReadSoundGroupKey(definition, "impactgroundsound");
+    impactBuildingSound = KVUnitSoundNames::ReadSoundGroupKey(definition, "impactbuildingsound");
+    deflectUnitSound = KVUnitSoundNames::ReadSoundGroupKey(definition, "deflectunitsound");
     definition.Rewind();
 }
 

@@ -62,6 +62,14 @@ bool FindActionKey(RV3ConfigNode& node, const char* key) {
 void KVUnitSoundNames::Install(const KVUnitSoundNames* names) { g_soundNames = names; }
 const KVUnitSoundNames* KVUnitSoundNames::Installed() { return g_soundNames; }
 
+KVSoundGroup* KVUnitSoundNames::ReadSoundGroupKey(RV3ConfigNode& definition, const char* key) {
+    definition.Rewind();
+    if (!definition.FindChild(key)) return nullptr;
+    std::string name;
+    if (!definition.Scan("%s", &name)) return nullptr;
+    return g_soundNames ? g_soundNames->LookupSoundGroup(name) : nullptr;
+}
+
 KVUnitAction::KVUnitAction() = default;
 
 KVUnitAction::~KVUnitAction() {

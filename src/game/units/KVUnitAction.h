@@ -53,6 +53,9 @@ public:
     // The process's sound designer installs itself while it lives; null clears the slot.
     static void Install(const KVUnitSoundNames* names);
     static const KVUnitSoundNames* Installed();
+    // The installed designer's sound group named by the definition's key; null without the key,
+    // its name or a designer.
+    static KVSoundGroup* ReadSoundGroupKey(RV3ConfigNode& definition, const char* key);
 };
 
 // A sound started when an action begins a new cycle; also a unit mode's missile-impact sound.

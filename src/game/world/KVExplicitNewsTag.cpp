@@ -31,10 +31,7 @@ KVExplicitNewsTag::KVExplicitNewsTag(uint32_t portraitCell, uint32_t maskCell, i
 
 KVTagTooltip& KVExplicitNewsTag::GetTooltip() {
     using namespace kvnews;
-    KVTagTooltip& tooltip = SharedTooltip();
-    tooltip.text = RV3MacroString();
-    tooltip.value = 0;
-    tooltip.flag = 1;
+    KVTagTooltip& tooltip = NewsTooltip();
     const bool primary = m_primaryCommandIndex != 0;
     const bool hide = ClosesOnHide();
     if (!primary && !hide) return tooltip;

@@ -57,6 +57,14 @@ KVTagTooltip& KVTagBase::SharedTooltip() {
     return tooltip;
 }
 
+KVTagTooltip& KVTagBase::NewsTooltip() {
+    KVTagTooltip& tooltip = SharedTooltip();
+    tooltip.text = RV3MacroString();
+    tooltip.value = 0;
+    tooltip.flag = 1;
+    return tooltip;
+}
+
 KVTagTooltip& KVTagBase::GetTooltip() {
     KVTagTooltip& tooltip = SharedTooltip();
     tooltip.text = RV3MacroString();

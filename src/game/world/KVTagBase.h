@@ -62,6 +62,8 @@ public:
 
     // The one tooltip record of the program.
     static KVTagTooltip& SharedTooltip();
+    // The record emptied for a news tag's answer: no text, value 0, flag 1.
+    static KVTagTooltip& NewsTooltip();
 
     int32_t GetKind() const { return m_kind; }
     // The scene window whose "Items" child holds the pieces.

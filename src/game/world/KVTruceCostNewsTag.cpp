@@ -63,10 +63,7 @@ void KVTruceCostNewsTag::OnHide() {
 
 KVTagTooltip& KVTruceCostNewsTag::GetTooltip() {
     using namespace kvnews;
-    KVTagTooltip& tooltip = SharedTooltip();
-    tooltip.text = RV3MacroString();
-    tooltip.value = 0;
-    tooltip.flag = 1;
+    KVTagTooltip& tooltip = NewsTooltip();
     KVWorldContext* game = GetWorld();
     if (!game) return tooltip;
     const int32_t player = game->GetPlayerFactionIndex();

@@ -44,10 +44,7 @@ void KVTruceViolationNewsTag::Update(float frameMs) {
 
 KVTagTooltip& KVTruceViolationNewsTag::GetTooltip() {
     using namespace kvnews;
-    KVTagTooltip& tooltip = SharedTooltip();
-    tooltip.text = RV3MacroString();
-    tooltip.value = 0;
-    tooltip.flag = 1;
+    KVTagTooltip& tooltip = NewsTooltip();
     KVWorldContext* game = GetWorld();
     if (!game) return tooltip;
     const int32_t player = game->GetPlayerFactionIndex();
