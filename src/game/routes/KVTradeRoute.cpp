@@ -30,6 +30,27 @@ bool KVTradeRoute::CanUpgrade() const {
 
 bool KVTradeRoute::CanDowngrade() const { return m_upgradeLevel > 0 && Settled(GetState()); }
 
+float KVTradeRoute::GetInflow(uint32_t placeId) const {
+    const bool fromPlace = m_startObject.IsValid() && m_startObject->GetID() == placeId;
+    // A positive flow runs from the start object to the other end.
+    const float towardsPlace = fromPlace ? -m_flow : m_flow;
+    return towardsPlace > 0.0f ? towardsPlace : 0.0f;
+}
+
+float KVTradeRoute::GetOutflow(uint32_t placeId) const {
+    const bool fromPlace = m_startObject.IsValid() && m_startObject->GetID() == placeId;
+    const float awayFromPlace = fromPlace ? m_flow : -m_flow;
+    return awayFromPlace > 0.0f ? awayFromPlace : 0.0f;
+}
+
+bool KVTradeRoute::HasMineOrVillaEnd() {
+    const auto mineOrVilla = [](const KVCmdObject* end) {
+        return end && (end->IsKindOf(kTypeMine) || end->IsKindOf(kTypeVilla));
+    };
+    KVCmdObject* start = m_startObject.Get();
+    return mineOrVilla(start) || (start && mineOrVilla(GetOtherEnd(start->GetID())));
+}
+
 float KVTradeRoute::GetTradeRate() const { return m_water ? 20.0f : LandRateAt(m_upgradeLevel, m_maxUpgradeLevel); }
 
 float KVTradeRoute::GetTradeRateAfterUpgrade() const {

@@ -65,6 +65,11 @@ public:
     float GetFlow() const { return m_flow; }
     // The object that owns the start node (or the start node itself).
     const Ref& GetStartObject() const { return m_startObject; }
+    // The size of the flow when it runs towards the place (inflow) or away from it (outflow), else 0.
+    float GetInflow(uint32_t placeId) const;
+    float GetOutflow(uint32_t placeId) const;
+    // Either end is a mine or a villa, whose trade a place's route lines leave out.
+    bool HasMineOrVillaEnd();
     // The length of the route's path, which the path home sums.
     float GetLength() const { return m_length; }
 

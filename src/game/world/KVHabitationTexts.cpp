@@ -44,6 +44,16 @@ constexpr int32_t kSiegeProgressText = 3693;
 constexpr uint32_t kSiegeCommandNameField = 275;
 constexpr int32_t kUpkeepLine = 1941;
 constexpr int32_t kSharedSupplyLine = 1942;
+constexpr int32_t kTradeTitle = 5273;
+constexpr int32_t kTradeTooltip = 5274;
+// A trade route's line: cut by fighting, not in service, food coming in, nothing moving, food going
+// out, closed by winter.
+constexpr int32_t kRouteInterruptedLine = 1986;
+constexpr int32_t kRouteNotInServiceLine = 1988;
+constexpr int32_t kRouteInflowLine = 1991;
+constexpr int32_t kRouteIdleLine = 1992;
+constexpr int32_t kRouteOutflowLine = 1993;
+constexpr int32_t kRouteWinterLine = 1994;
 
 // Tooltips of the rows: title, text and the encyclopedia article.
 struct RowTooltip {
@@ -107,12 +117,31 @@ TradeFigure& SharedTradeFigure() {
     return figure;
 }
 
-std::wstring DetailLineText(int32_t index, const wchar_t* argument, int32_t value) {
-    RV3MacroString line(L"", index, kRowModule);
-    line.SetArgument(argument, std::to_wstring(value));
+std::wstring DetailLine(const RV3MacroString& line) {
     RV3MacroString detail(L"", kRowDetailLine, kRowModule);
     detail.SetArgument(L"%DETAIL%", line.Expand());
     return detail.Expand();
+}
+
+std::wstring DetailLineText(int32_t index, const wchar_t* argument, int32_t value) {
+    RV3MacroString line(L"", index, kRowModule);
+    line.SetArgument(argument, std::to_wstring(value));
+    return DetailLine(line);
+}
+
+// A row's tooltip with its block of detail lines (nothing when there are none); no article.
+void SetTooltipWithDetails(RV3MacroString& text, int32_t title, int32_t tooltip, const std::wstring& lines) {
+    text.SetStringRef(kTooltipWithDetails, kRowModule);
+    text.SetTextArgument(L"%TITLE%", title, kRowModule);
+    text.SetTextArgument(L"%TOOLTIP%", tooltip, kRowModule);
+    if (lines.empty()) {
+        text.SetArgument(L"%DETAILS%", L"");
+    } else {
+        RV3MacroString block(L"", kRowDetailBlock, kRowModule);
+        block.SetArgument(L"%DETAILS%", lines);
+        text.SetArgument(L"%DETAILS%", block.Expand());
+    }
+    text.SetTextArgument(L"%TIPCOMMAND%", -1, -1);
 }
 
 }  // namespace
@@ -198,17 +227,35 @@ RV3MacroString* KVHabitation::GetDetailsText(int32_t kind) {
         if (m_sharedSupplyRate > 0.1f)
             lines += DetailLineText(kSharedSupplyLine, L"%CONSUMPTION%",
                           static_cast<int32_t>(std::floor(m_sharedSupplyRate * kRateScale + 0.5f)));
-        text.SetStringRef(kTooltipWithDetails, kRowModule);
-        text.SetTextArgument(L"%TITLE%", kConsumptionTitle, kRowModule);
-        text.SetTextArgument(L"%TOOLTIP%", kConsumptionTooltip, kRowModule);
-        if (lines.empty()) {
-            text.SetArgument(L"%DETAILS%", L"");
-        } else {
-            RV3MacroString block(L"", kRowDetailBlock, kRowModule);
-            block.SetArgument(L"%DETAILS%", lines);
-            text.SetArgument(L"%DETAILS%", block.Expand());
+        SetTooltipWithDetails(text, kConsumptionTitle, kConsumptionTooltip, lines);
+        DetailsArticle() = 0;
+        return &text;
+    }
+    if (kind == kStatTrade) {
+        std::array<KVTradeRoute*, kTradeFigureRoutes> routes{};
+        const int32_t count = std::min(ListRoutes(routes.data(), kTradeFigureRoutes), kTradeFigureRoutes);
+        std::wstring lines;
+        for (int32_t i = 0; i < count; ++i) {
+            KVTradeRoute* route = routes[static_cast<size_t>(i)];
+            if (!route) continue;
+            float rate = -1.0f;  // the food a day the line shows; none below 0
+            int32_t index = kRouteIdleLine;
+            if (route->GetState() != KVTradeRoute::RouteState::Active) index = kRouteNotInServiceLine;
+            else if (route->IsWinterBlocked()) index = kRouteWinterLine;
+            else if (route->IsRecentlyInterrupted()) index = kRouteInterruptedLine;
+            else if (route->HasMineOrVillaEnd()) continue;
+            else if (const float in = route->GetInflow(GetID()); in > 0.1f) index = kRouteInflowLine, rate = in;
+            else if (const float out = route->GetOutflow(GetID()); out > 0.1f) index = kRouteOutflowLine, rate = out;
+            RV3MacroString line(L"", index, kRowModule);
+            const KVCmdObject* other = route->GetOtherEnd(GetID());
+            line.SetArgument(L"%CONNECTION%", other ? other->GetDisplayName() : std::wstring());
+            if (rate >= 0.0f) {
+                line.SetArgument(L"%TRADERATE%", std::to_wstring(NearestWhole(kRateScale * rate)));
+                line.SetArgument(L"%CAPACITY%", std::to_wstring(NearestWhole(kRateScale * route->GetTradeRate())));
+            }
+            lines += DetailLine(line);
         }
-        text.SetTextArgument(L"%TIPCOMMAND%", -1, -1);
+        SetTooltipWithDetails(text, kTradeTitle, kTradeTooltip, lines);
         DetailsArticle() = 0;
         return &text;
     }

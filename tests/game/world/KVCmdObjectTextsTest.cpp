@@ -308,10 +308,13 @@ struct FlowRoute : KVTradeRoute {
         m_startObject = start;
         m_flow = flow;
     }
-    RouteState GetState() const override { return RouteState::Active; }
-    bool IsWinterBlocked() const override { return false; }
-    bool IsRecentlyInterrupted() const override { return false; }
-    KVCmdObject* GetOtherEnd(uint32_t) override { return nullptr; }
+    RouteState GetState() const override { return state; }
+    bool IsWinterBlocked() const override { return winter; }
+    bool IsRecentlyInterrupted() const override { return cut; }
+    KVCmdObject* GetOtherEnd(uint32_t id) override {
+        if (ends[0] && ends[0]->GetID() == id) return ends[1];
+        return ends[1] && ends[1]->GetID() == id ? ends[0] : nullptr;
+    }
     bool ReferencesObject(uint32_t) const override { return false; }
     void MarkForDeletion() override {}
     bool IsIdle() const override { return true; }
@@ -321,6 +324,19 @@ struct FlowRoute : KVTradeRoute {
     float GetSpeed() const override { return 0.0f; }
     bool IsInCombat(float) const override { return false; }
     void SetFlow(float flow) { m_flow = flow; }
+    RouteState   state = RouteState::Active;
+    bool         winter = false, cut = false;
+    KVCmdObject* ends[2] = {nullptr, nullptr};
+};
+
+// A place the trade lines name, or a mine at a route's end.
+struct NamedPlace : RowsPlace {
+    NamedPlace(RV3App* app, std::wstring name, bool mine = false)
+        : KVWorldObject(app), RowsPlace(app), name(std::move(name)), mine(mine) {}
+    bool IsKindOf(int code) const override { return (mine && code == kTypeMine) || RowsPlace::IsKindOf(code); }
+    std::wstring GetDisplayName() const override { return name; }
+    std::wstring name;
+    bool         mine;
 };
 
 using Args = std::map<std::wstring, std::wstring>;
@@ -395,6 +411,49 @@ TEST_F(TextsTest, TheTradeFigureBelongsToThePlaceItWasWorkedOutFor) {
     EXPECT_EQ(Arguments(*second.GetStatText(7, 9)).at(L"%CLR%"), L"#fff");
     game.GetGameTime().Update(200.0f);
     EXPECT_EQ(Arguments(*second.GetStatText(7, 9)), (Args{{L"%FOODRATE%", L"-2"}, {L"%CLR%", L"#ff0"}}));
+}
+
+// One line per route, by the first rule that holds: not in service, winter, cut, a mine's route
+// (no line), food in, food out, nothing moving.
+TEST_F(TextsTest, TheTradeTooltipListsEachRouteByItsState) {
+    RowsPlace& place = world.Add(new RowsPlace(app), 1);
+    NamedPlace& argos = world.Add(new NamedPlace(app, L"Argos"), 2);
+    NamedPlace& mine = world.Add(new NamedPlace(app, L"Laurion", true), 3);
+    const auto route = [&](KVCmdObject& other, bool startHere, float flow) {
+        auto made = std::make_unique<FlowRoute>(app, world.Ref(startHere ? 1 : other.GetID()), flow);
+        made->ends[0] = &place;
+        made->ends[1] = &other;
+        return made;
+    };
+    std::vector<std::unique_ptr<FlowRoute>> routes;
+    routes.push_back(route(argos, false, 0.3f));  // in, though
+    routes.back()->state = KVTradeRoute::RouteState::Building;
+    routes.push_back(route(argos, false, 0.3f));
+    routes.back()->winter = true;
+    routes.push_back(route(argos, false, 0.3f));
+    routes.back()->cut = true;
+    routes.push_back(route(mine, false, 0.3f));
+    routes.push_back(route(argos, false, 0.3f));   // 0.3 in, 1.5 a day shown as 2
+    routes.push_back(route(argos, false, -0.5f));  // runs out of this place
+    routes.push_back(route(argos, true, 0.05f));
+    for (const auto& r : routes) place.routes.push_back(r.get());
+
+    const auto line = [](int32_t index, Args args) {
+        args[L"%CONNECTION%"] = L"Argos";
+        return DetailLine(Expanded(index, args));
+    };
+    const std::wstring capacity = std::to_wstring(static_cast<int32_t>(std::lround(5.0f * routes[0]->GetTradeRate())));
+    const std::wstring lines = line(1988, {}) + line(1994, {}) + line(1986, {}) +
+                               line(1991, {{L"%TRADERATE%", L"2"}, {L"%CAPACITY%", capacity}}) +
+                               line(1993, {{L"%TRADERATE%", L"3"}, {L"%CAPACITY%", capacity}}) + line(1992, {});
+    const RV3MacroString& trade = *place.GetDetailsText(7);
+    EXPECT_EQ(trade.StringIndex(), 3640);
+    EXPECT_EQ(Arguments(trade).at(L"%TITLE%"), L"#5273");
+    EXPECT_EQ(Arguments(trade).at(L"%DETAILS%"), Expanded(3644, {{L"%DETAILS%", lines}}));
+    EXPECT_EQ(KVHabitation::GetDetailsArticle(), 0u);
+
+    place.routes.clear();
+    EXPECT_EQ(Arguments(*place.GetDetailsText(7)).at(L"%DETAILS%"), L"");
 }
 
 TEST_F(TextsTest, RowTooltipsNameTheirArticleAndListTheConsumption) {
