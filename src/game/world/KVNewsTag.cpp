@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/world/KVNewsTexts.h"
 #include "game/world/KVWorldContext.h"
 #include "game/world/KVWorldEvents.h"
 #include "platform/CrtRand.h"
@@ -48,6 +49,17 @@ KVNewsTag::~KVNewsTag() = default;
 KVWorldEvents* KVNewsTag::GetEvents() const {
     const KVWorldContext* game = GetWorld();
     return game ? game->GetWorldEvents() : nullptr;
+}
+
+void KVNewsTag::FrameTwoCommandTooltip(KVTagTooltip& tooltip, const RV3MacroString& title, const RV3MacroString& text) {
+    using namespace kvnews;
+    RV3MacroString commands(L"", kTipTwoCommands, Module());
+    commands.SetMacroArgument(L"%COMMAND1%", tooltip.commandLines[0]);
+    commands.SetMacroArgument(L"%COMMAND2%", tooltip.commandLines[1]);
+    tooltip.text.SetStringRef(kTipFrame, Module());
+    tooltip.text.SetMacroArgument(L"%TITLE%", title);
+    tooltip.text.SetMacroArgument(L"%TOOLTIP%", text);
+    tooltip.text.SetMacroArgument(L"%TIPCOMMAND%", commands);
 }
 
 int32_t KVNewsTag::Create() {

@@ -61,6 +61,8 @@ public:
 protected:
     // The news's own world events; null without any.
     KVWorldEvents* GetEvents() const;
+    // Puts the title, the text and the tooltip's two command lines into the tooltip's frame.
+    static void FrameTwoCommandTooltip(KVTagTooltip& tooltip, const RV3MacroString& title, const RV3MacroString& text);
 
 private:
     void Slide(float seconds);

@@ -88,12 +88,6 @@ KVTagTooltip& KVTruceCostNewsTag::GetTooltip() {
     if (!bearable)
         FormatCommandErrorText(game, KVEntityCommandType::kErrInsufficientgold, tooltip.commandLines[0], 0);
     SetCommandLine(tooltip.commandLines[1], kCommandLine, kCostDiplomacyCommand, kHideBinding, GetApp());
-    RV3MacroString commands(L"", kTipTwoCommands, Module());
-    commands.SetMacroArgument(L"%COMMAND1%", tooltip.commandLines[0]);
-    commands.SetMacroArgument(L"%COMMAND2%", tooltip.commandLines[1]);
-    tooltip.text.SetStringRef(kTipFrame, Module());
-    tooltip.text.SetMacroArgument(L"%TITLE%", title);
-    tooltip.text.SetMacroArgument(L"%TOOLTIP%", text);
-    tooltip.text.SetMacroArgument(L"%TIPCOMMAND%", commands);
+    FrameTwoCommandTooltip(tooltip, title, text);
     return tooltip;
 }

@@ -65,13 +65,7 @@ KVTagTooltip& KVTruceViolationNewsTag::GetTooltip() {
     text.SetArgument(L"%UNITLIST%", units);
     SetCommandLine(tooltip.commandLines[0], kCommandLine, kViolationCommand, kPrimaryBinding, GetApp());
     SetCommandLine(tooltip.commandLines[1], kCommandLine, kViolationDiplomacyCommand, kHideBinding, GetApp());
-    RV3MacroString commands(L"", kTipTwoCommands, Module());
-    commands.SetMacroArgument(L"%COMMAND1%", tooltip.commandLines[0]);
-    commands.SetMacroArgument(L"%COMMAND2%", tooltip.commandLines[1]);
-    tooltip.text.SetStringRef(kTipFrame, Module());
-    tooltip.text.SetMacroArgument(L"%TITLE%", title);
-    tooltip.text.SetMacroArgument(L"%TOOLTIP%", text);
-    tooltip.text.SetMacroArgument(L"%TIPCOMMAND%", commands);
+    FrameTwoCommandTooltip(tooltip, title, text);
     return tooltip;
 }
 
