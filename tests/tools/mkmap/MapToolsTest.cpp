@@ -79,10 +79,11 @@ TEST(MapTools, DescriptionRoundTripsThroughMkmapAndMapdump) {
     EXPECT_EQ(small.engine.GetPatch(17, 10), PatchAt(small.map, 17, 10).patch);
 }
 
-// Terrain props, with their class, placement and render bits, come back as described.
-TEST(MapTools, PropsRoundTripThroughMkmapAndMapdump) {
-    const fs::path described = fs::path(KESTRION_TEST_DATA_DIR) / "maps" / "props.xml";
-    const fs::path out = fs::path(KESTRION_TEST_HOME) / "props.map";
+namespace {
+
+// Makes the described map with mkmap and prints it back with mapdump: the same document, both in
+// the one written form, so layout and attribute order do not count.
+void ExpectRoundTrip(const fs::path& described, const fs::path& out) {
     const ToolRunResult made = RunTool("mkmap", "--from '" + described.string() + "' --out '" + out.string() + "' 2>&1");
     ASSERT_EQ(made.exitCode, 0) << made.out;
     const ToolRunResult dumped = RunTool("mapdump", "'" + out.string() + "' 2>&1");
@@ -96,21 +97,19 @@ TEST(MapTools, PropsRoundTripThroughMkmapAndMapdump) {
     EXPECT_EQ(dumpText.str(), fixtureText.str());
 }
 
+}  // namespace
+
+// Terrain props, with their class, placement and render bits, come back as described.
+TEST(MapTools, PropsRoundTripThroughMkmapAndMapdump) {
+    const fs::path out = fs::path(KESTRION_TEST_HOME) / "props.map";
+    ExpectRoundTrip(fs::path(KESTRION_TEST_DATA_DIR) / "maps" / "props.xml", out);
+}
+
 // Buildings, with their siege lines and a farm's eight plots, come back as described.
 TEST(MapTools, BuildingsRoundTripThroughMkmapAndMapdump) {
-    const fs::path described = fs::path(KESTRION_TEST_DATA_DIR) / "maps" / "buildings.xml";
     const fs::path out = fs::path(KESTRION_TEST_HOME) / "buildings.map";
-    const ToolRunResult made = RunTool("mkmap", "--from '" + described.string() + "' --out '" + out.string() + "' 2>&1");
-    ASSERT_EQ(made.exitCode, 0) << made.out;
-    const ToolRunResult dumped = RunTool("mapdump", "'" + out.string() + "' 2>&1");
-    ASSERT_EQ(dumped.exitCode, 0) << dumped.out;
-    RV3XMLTree fixture, dump;
-    fixture.LoadTextFromMemory(FileText(described));
-    dump.LoadTextFromMemory(dumped.out);
-    std::ostringstream fixtureText, dumpText;
-    fixture.WriteIndented(fixtureText, "", false);
-    dump.WriteIndented(dumpText, "", false);
-    EXPECT_EQ(dumpText.str(), fixtureText.str());
+    ExpectRoundTrip(fs::path(KESTRION_TEST_DATA_DIR) / "maps" / "buildings.xml", out);
+    if (::testing::Test::HasFatalFailure()) return;
 
     MapOnDisk map(out);
     const std::vector<KVMapFile::Building>& buildings = map.map.GetContents().buildings;
@@ -123,19 +122,9 @@ TEST(MapTools, BuildingsRoundTripThroughMkmapAndMapdump) {
 // A walled city with a gate onto land and one onto water, three parts and a
 // siege line, and a fort with its two trade nodes, come back as described.
 TEST(MapTools, CitiesAndFortsRoundTripThroughMkmapAndMapdump) {
-    const fs::path described = fs::path(KESTRION_TEST_DATA_DIR) / "maps" / "city.xml";
     const fs::path out = fs::path(KESTRION_TEST_HOME) / "city.map";
-    const ToolRunResult made = RunTool("mkmap", "--from '" + described.string() + "' --out '" + out.string() + "' 2>&1");
-    ASSERT_EQ(made.exitCode, 0) << made.out;
-    const ToolRunResult dumped = RunTool("mapdump", "'" + out.string() + "' 2>&1");
-    ASSERT_EQ(dumped.exitCode, 0) << dumped.out;
-    RV3XMLTree fixture, dump;
-    fixture.LoadTextFromMemory(FileText(described));
-    dump.LoadTextFromMemory(dumped.out);
-    std::ostringstream fixtureText, dumpText;
-    fixture.WriteIndented(fixtureText, "", false);
-    dump.WriteIndented(dumpText, "", false);
-    EXPECT_EQ(dumpText.str(), fixtureText.str());
+    ExpectRoundTrip(fs::path(KESTRION_TEST_DATA_DIR) / "maps" / "city.xml", out);
+    if (::testing::Test::HasFatalFailure()) return;
 
     MapOnDisk map(out);
     ASSERT_EQ(map.map.GetContents().cities.size(), 1u);
