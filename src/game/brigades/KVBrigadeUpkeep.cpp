@@ -105,7 +105,7 @@ void KVBrigade::UpdateUnitUpkeep(float days) {
             }
         return;
     }
-    if (IsInCombat(kUpkeepRecruitQuietDays) || WasHitWithin(kUpkeepRecruitQuietDays) || m_captiveState != Captive::Normal ||
+    if (kUpkeepRecruitQuietDays > m_meleeTimer || WasHitWithin(kUpkeepRecruitQuietDays) || m_captiveState != Captive::Normal ||
         (GetFlags() & kFlagUnitsEntering))
         return;
     if (!own && !(world && world->GetGamePhase() > KVWorldContext::GamePhase::Rurevuz)) return;
