@@ -16,6 +16,7 @@
 #include "game/session/KVGameTime.h"
 #include "game/world/KVSessionConstants.h"
 #include "game/world/KVTarget.h"
+#include "game/world/KVTuning.h"
 
 #include <cmath>
 #include "platform/DebugOutput.h"
@@ -268,6 +269,32 @@ TEST_F(BrigadeThink, TheUnitPassOfABrigadeWithoutUnitEntities) {
         EXPECT_EQ(static_cast<int>(empty.defeats.size()), c.defeats);
     }
     host.game.GetBrigades().Clear();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BrigadeThink, TheChecksRunTheUpkeepTheSupplySharingAndTheFlankingButNotWhilePaused) {
+    ThinkBrigade& brigade = Make(plain);
+    host.game.SetGamePhase(KVGame::GamePhase::Game);
+    KVTuning tuning = host.game.GetTuning();
+    tuning.unitSupplyConsumption = 2.0f;
+    host.game.SetTuning(tuning);
+    brigade.AddCargo(KVCmdObject::kCargoSupplies, 50.0f);
+    host.game.GetGameTime().SetDay(2.0f);
+    host.game.GetGameTime().SetPaused(true);
+    Think(brigade, 0.25f);
+    EXPECT_TRUE(brigade.upkeepDays.empty());
+    EXPECT_FLOAT_EQ(50.0f, brigade.GetCargo(KVCmdObject::kCargoSupplies));
+
+    host.game.GetGameTime().SetPaused(false);
+    Think(brigade, 0.25f);
+    EXPECT_EQ(std::vector<float>{0.25f}, brigade.upkeepDays);
+    const float upkeep = brigade.GetUpkeep() * 0.25f;
+    EXPECT_GT(upkeep, 0.0f);
+    EXPECT_NEAR(50.0f - upkeep, brigade.GetCargo(KVCmdObject::kCargoSupplies), 1e-4f) << "the upkeep is paid";
+    EXPECT_FLOAT_EQ(host.game.GetGameDay(), brigade.GetFlankDay()) << "the flanking was worked out";
 }
 
 }  // namespace
