@@ -211,6 +211,7 @@ float SuppliesOf(const std::vector<KVCmdObject*>& objects) {
 
 TEST(brigadesupplies, AmongFortyFriendsACityCartsAndPilesEachSourceCountsOnceAndAtMost32Share) {
     kvworldtest::TestPileType pileType;  // outlives the piles
+    kvworldtest::TestBuffType gatherSupply{KVEntityBuff::kGatherSupply, 1.0f};  // and the buffs
     SharingWorld world;
     world.game.GetCargoPileIndex().Rebuild();
     std::vector<KVEntityCargoPile*> piles;
@@ -258,20 +259,32 @@ TEST(brigadesupplies, AmongFortyFriendsACityCartsAndPilesEachSourceCountsOnceAnd
     int untouched = 0;
     for (const LiveBrigade* sharer : sharers) untouched += sharer->GetCargo(KVCmdObject::kCargoSupplies) == 90.0f;
     EXPECT_EQ(5, untouched) << "the five past 32 wait for a later run";
-    EXPECT_TRUE(brigade.HasBuff(KVEntityBuff::kGatherSupply) || !KVEntityBuffType::Find(KVEntityBuff::kGatherSupply));
+    EXPECT_TRUE(brigade.HasBuff(KVEntityBuff::kGatherSupply)) << "it received supplies";
     EXPECT_EQ(1u, brigade.GetSharedSuppliers().size()) << "the city, once";
 }
 
 TEST(brigadesupplies, ACampedBrigadeForagesAndUpkeepIsTakenWithoutSuppliers) {
+    kvworldtest::TestBuffType gatherSupply{KVEntityBuff::kGatherSupply, 1.0f};  // outlive the buffs
+    kvworldtest::TestBuffType logistics{KVEntityBuff::kLogisticsBuff, 1.0f};
+    for (bool frugal : {false, true}) {
+        SCOPED_TRACE(frugal ? "eating a third of a ration" : "eating a full ration");
+        SharingWorld world;
+        KVTuning tuning = world.game.GetTuning();
+        tuning.shrineSupplyReduction = 2.0f;
+        world.game.SetTuning(tuning);
+        LiveBrigade& brigade = world.Place(world.eaters, 10.0f);
+        if (frugal) brigade.AddBuff(KVEntityBuff::kLogisticsBuff, 1.0f, -1.0f);
+        brigade.SetCampProgress(1.0f);
+        kvworldtest::SetFrameAge(brigade, 0.1f);
+        const float upkeep = brigade.GetUpkeep() * 0.1f;
+        brigade.UpdateSharedSuppliers();
+        // Foraging: half a full ration a day for each of the ten, which feeds a brigade that eats
+        // less than that.
+        EXPECT_NEAR(10.0f + 0.1f * 0.5f * 10.0f - upkeep, brigade.GetCargo(KVCmdObject::kCargoSupplies), 1e-4f);
+        EXPECT_EQ(frugal, brigade.HasBuff(KVEntityBuff::kGatherSupply));
+        EXPECT_TRUE(world.events->unpaid.empty());
+    }
     SharingWorld world;
-    LiveBrigade& brigade = world.Place(world.eaters, 10.0f);
-    brigade.SetCampProgress(1.0f);
-    kvworldtest::SetFrameAge(brigade, 0.1f);
-    const float upkeep = brigade.GetUpkeep() * 0.1f;
-    brigade.UpdateSharedSuppliers();
-    // Foraging: half a man's ration a day for each of the ten.
-    EXPECT_NEAR(10.0f + 0.1f * 0.5f * 10.0f - upkeep, brigade.GetCargo(KVCmdObject::kCargoSupplies), 1e-4f);
-
     LiveBrigade& inside = world.Place(world.eaters, 10.0f);
     OrdersCity& thebes = world.MakeObject<OrdersCity>(RV3Vector(2.0f, 9.0f));
     thebes.AddContained(inside.Ref());
@@ -279,6 +292,22 @@ TEST(brigadesupplies, ACampedBrigadeForagesAndUpkeepIsTakenWithoutSuppliers) {
     kvworldtest::SetFrameAge(inside, 0.1f);
     inside.UpdateSharedSuppliers();
     EXPECT_FLOAT_EQ(10.0f, inside.GetCargo(KVCmdObject::kCargoSupplies)) << "a brigade inside runs no sharing";
+}
+
+TEST(brigadesupplies, OutOfFoodWithNobodyToShareTheBuffGoesAndThePlayerIsAlerted) {
+    kvworldtest::TestBuffType gatherSupply{KVEntityBuff::kGatherSupply, 1.0f};  // outlives the buffs
+    SharingWorld world;
+    LiveBrigade& hungry = world.Place(world.eaters, 0.01f);
+    hungry.AddBuff(KVEntityBuff::kGatherSupply, 1.0f, -1.0f);
+    kvworldtest::SetFrameAge(hungry, 0.1f);
+    hungry.UpdateSharedSuppliers();
+    EXPECT_FLOAT_EQ(0.0f, hungry.GetCargo(KVCmdObject::kCargoSupplies));
+    EXPECT_FALSE(hungry.HasBuff(KVEntityBuff::kGatherSupply));
+    EXPECT_EQ(std::vector<KVCmdObject*>{&hungry}, world.events->unpaid);
+    hungry.SetOwnFaction(1);
+    kvworldtest::SetFrameAge(hungry, 0.1f);
+    hungry.UpdateSharedSuppliers();
+    EXPECT_EQ(1u, world.events->unpaid.size()) << "only the player's brigades raise the alert";
 }
 
 }  // namespace

@@ -46,9 +46,11 @@ struct OrderEvents : KVWorldEvents {
         log.emplace_back(std::move(markup), category);
     }
     void ShowTip(int32_t topic) override { tips.push_back(topic); }
+    void AlertUpkeepUnpaid(KVCmdObject& object) override { unpaid.push_back(&object); }
 
     std::vector<std::pair<std::unique_ptr<RV3XMLTree>, int32_t>> log;
     std::vector<int32_t> tips;
+    std::vector<KVCmdObject*> unpaid;
 };
 
 // A game scene that opens its message boxes without a definition and keeps them.
