@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,12 @@
 
 #include "SavedSessionWorld.h"
 #include "SessionFixture.h"
+#include "game/brigades/KVBrigade.h"
+#include "game/cities/KVCity.h"
+#include "game/commands/KVEntityCommand.h"
+#include "game/commands/KVEntityCommandType.h"
+#include "game/map/KVPathRegion.h"
+#include "game/map/KVPressurePlate.h"
 #include "game/session/KVGame.h"
 #include "game/session/KVScenarioCheck.h"
 #include "rv3/2d/RV3StaticPoly.h"
@@ -90,6 +97,41 @@ TEST_F(sessionRoundTripTest, TheSessionDocumentLoadsIntoTheGameAndSavesAsItWasWr
     ASSERT_NE(nullptr, link) << "the camera jump of a discovered region stays a link";
     EXPECT_NE(nullptr, link->FindAttribute(L"script"));
     EXPECT_TRUE(game.GetGameTime().IsPaused()) << "a loaded game waits for the player";
+    const KVCity& abdera = *game.GetCities().FindById(700);
+    EXPECT_TRUE(abdera.IsCapital());
+    EXPECT_EQ(0.5f, abdera.GetWalls());
+    EXPECT_EQ(12.5f, abdera.GetHitPoints());
+    EXPECT_TRUE(game.GetCities().FindById(710)->GetRebelling());
+
+    // The brigades where the document puts them: the king at home in Abdera, on the plate, on
+    // its path, with its order; the group linked both ways; the garrison inside Delos.
+    const auto brigade = [&game](uint32_t id) -> KVBrigade& {
+        return dynamic_cast<KVBrigade&>(game.GetObjectById(id));
+    };
+    KVBrigade& king = brigade(65536);
+    EXPECT_TRUE(king.GetFlags() & KVBrigade::kFlagKing);
+    EXPECT_EQ(6u, king.GetUnits().size()) << "one reinforcement of two on four";
+    EXPECT_EQ(700u, king.GetHome()->GetID());
+    EXPECT_EQ(2, king.GetHomeCityNumber());
+    ASSERT_EQ(1u, abdera.GetHomeBrigades().size());
+    EXPECT_EQ(&king, abdera.GetHomeBrigades().front().Get());
+    ASSERT_EQ(1u, king.GetPressurePlates().size());
+    EXPECT_EQ("gate", king.GetPressurePlates().front()->GetName());
+    EXPECT_EQ(4, king.GetPathRegion()->GetId());
+    ASSERT_NE(nullptr, king.GetPath());
+    EXPECT_EQ(1.5f, king.GetPathPosition());
+    ASSERT_NE(nullptr, king.GetPendingCommand());
+    EXPECT_EQ("sessionmarch", king.GetPendingCommand()->GetCommandType()->GetTypeName());
+    EXPECT_EQ((std::array<int32_t, 4>{0, 3, 2, 0}), king.GetSkillLevels()) << "initiative, logistics, heroics, engineering";
+    KVBrigade& head = brigade(65538);
+    KVBrigade& rear = brigade(65540);
+    EXPECT_EQ(&rear, head.GetGroupLinks().GetLink(KVBrigade::GroupLinkBack, 0));
+    EXPECT_EQ(&head, rear.GetGroupLinks().GetLink(KVBrigade::GroupLinkFront, 0));
+    EXPECT_EQ(-3.0f, rear.GetGroupLinks().GetSlotOffset(KVBrigade::FormationSlotGroupTarget).y);
+    KVBrigade& garrison = brigade(65542);
+    EXPECT_EQ(710u, garrison.GetContainer()->GetID());
+    EXPECT_EQ(KVBrigade::BrigadeCaptiveState::Rebel, garrison.GetCaptiveState());
+    EXPECT_EQ(8u, garrison.GetUnits().size());
 
     // The fixture is the save indented for reading, as rv3-savehdr prints it.
     RV3XMLTree saved;
@@ -187,7 +229,7 @@ TEST_F(sessionRoundTripTest, NonFiniteNumbersAreRefusedBeforeTheSessionChanges) 
         {"<timeplayed>7384.5", "<timeplayed>+inf", "\"timeplayed\" holds '+inf'"},
         {"<radius>8", "<radius>INF", "\"radius\" holds 'INF'"},
         {"<quickselect slot='9'>", "<quickselect slot='nan'>", "\"quickselect\" has slot='nan'"},
-        {"<name>gate</name>", "<name>nan bread</name>", ""},
+        {"<name>follow</name>", "<name>nan bread</name>", ""},
         {"echo welcome", "echo inf", ""},
     };
     for (const auto& c : cases) {
