@@ -273,6 +273,47 @@ TEST_F(sessionRoundTripTest, NonFiniteNumbersAreRefusedBeforeTheSessionChanges) 
     }
 }
 
+// What a brigade's or a city's reader would fail on half-way, or a tie to an object that is no
+// brigade, is refused before the session changes, naming the element.
+TEST_F(sessionRoundTripTest, BrigadesAndCitiesTheReadersWouldFailOnAreRefusedBeforeTheSessionChanges) {
+    world.Load(kSessionDocument);
+    const std::string before = Saved("before", true);
+    const struct {
+        const char* find;
+        const char* replacement;
+        const char* message;
+    } cases[] = {
+        {"<brigade enttype='sessionfoot'>", "<brigade enttype='sessionhorse'>",
+         "\"brigade\" 65536 names type 'sessionhorse', which is no brigade type."},
+        {"<homecitynumber>2<", "<homecitynumber>15<", "\"brigade\" 65536 has homecitynumber 15;"},
+        {"<numreinforcements>1<", "<numreinforcements>400000000<",
+         "\"brigade\" 65536 has numreinforcements 400000000, which gives 800000004 units; its type 'sessionfoot' "
+         "fields at most 10."},
+        {"<numunits>8<", "<numunits>11<", "\"brigade\" 65542 has numunits 11; its type 'sessionfoot' fields at most 10."},
+        {"<pressureplate>gate<", "<pressureplate>moat<",
+         "\"brigade\" 65536 stands on pressure plate 'moat', which no document makes."},
+        {"<supplies>40</supplies>", "<supplies>40</supplies><supplylevel>7</supplylevel>",
+         "\"city\" 700 has supplylevel 7; a stockpile goes to level 3."},
+        {"brigade-id='65542'", "brigade-id='710'",
+         "\"xref-brigade-container\" names object 710, which is not a brigade of the map or of the document."},
+        {"brigade2-id='65540'", "brigade2-id='501'", "\"xref-brigade-brigade\" names object 501, which is not a brigade"},
+        {"brigadeid='65536'", "brigadeid='7'", "\"brigade-command\" names object 7, which is not a brigade"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.replacement);
+        std::string text = mapgametest::FileText(kSessionDocument);
+        const std::size_t at = text.find(c.find);
+        ASSERT_NE(std::string::npos, at);
+        text.replace(at, std::strlen(c.find), c.replacement);
+        std::ofstream(Path("hostile.xml"), std::ios::binary) << text;
+        const std::string outcome = Outcome(Path("hostile.xml"));
+        EXPECT_EQ(0u, outcome.find("recoverable: ")) << outcome;
+        EXPECT_NE(std::string::npos, outcome.find(c.message)) << outcome;
+        EXPECT_FALSE(world.game->IsUnsaveable());
+        EXPECT_EQ("same", Difference(before, Saved("after", true)));
+    }
+}
+
 // A message log nested far deeper than any log the game writes (the size
 // that overflowed the stack of the link cleaning) is refused by the check;
 // one at the limit loads, its deepest link cleaned.
