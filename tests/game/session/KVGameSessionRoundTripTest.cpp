@@ -102,6 +102,8 @@ TEST_F(sessionRoundTripTest, TheSessionDocumentLoadsIntoTheGameAndSavesAsItWasWr
     EXPECT_EQ(0.5f, abdera.GetWalls());
     EXPECT_EQ(12.5f, abdera.GetHitPoints());
     EXPECT_TRUE(game.GetCities().FindById(710)->GetRebelling());
+    EXPECT_EQ(2u, game.GetBuildings().FindById(520)->GetStockpileLevel()) << "the fort's stockpile";
+    EXPECT_EQ(30.0f, game.GetBuildings().FindById(520)->GetHitPoints());
 
     // The brigades where the document puts them: the king at home in Abdera, on the plate, on
     // its path, with its order; the group linked both ways; the garrison inside Delos.

@@ -1,7 +1,7 @@
 #pragma once
 // The game that saved games are written from and read into outside the
 // saving tests' own fixture: the fixture map loaded (regions 3 and 7) with two
-// halls (buildings 500 and 501) and two cities (Abdera 700, Delos 710), the
+// halls (buildings 500 and 501), a fort (520) and two cities (Abdera 700, Delos 710), the
 // brigade types and the command a save's brigades are made of, a
 // camera, test command objects that quick-select groups can name, the
 // game's string tables as the build makes them, and the clock fixed. The
@@ -32,6 +32,7 @@
 #include "game/brigades/KVFormations.h"
 #include "game/brigades/KVFormationBox.h"
 #include "game/cities/KVCity.h"
+#include "game/cities/KVEntityFort.h"
 #include "game/commands/KVEntityCommand.h"
 #include "game/commands/KVEntityCommandType.h"
 #include "game/map/KVPressurePlate.h"
@@ -117,12 +118,38 @@ inline std::vector<KVMapFile::Building> SessionBuildings() {
     return buildings;
 }
 
+// The fort of the map (520, in region 1), with its two trade-node records.
+inline KVMapFile::Building SessionFortRecord() {
+    KVMapFile::Building fort;
+    fort.className = "fort";
+    fort.typeName = "sessionfort";
+    fort.objectId = 520;
+    fort.regionId = 1;
+    fort.position = {167.04f, 86.4f};
+    fort.entrance = {166.04f, 86.4f};
+    fort.entranceDir = {-1.0f, 0.0f};
+    fort.tradeNodes = {{521, {2.0f, 0.0f}, 0.0f, 0.0f}, {522, {-2.0f, 0.0f}, 0.0f, 0.0f}};
+    return fort;
+}
+struct SessionFort : kvworldtest::KindAnswers<KVEntityFort> {
+    SessionFort(RV3App* app, KVEntityFortType* type) : KVWorldObject(app), kvworldtest::KindAnswers<KVEntityFort>(app, type) {}
+};
+struct SessionFortKind : KVEntityFortType {
+    using KVEntityFortType::KVEntityFortType;
+    std::unique_ptr<RV3EntityBase> CreateInstance() override {
+        return std::make_unique<SessionFort>(dynamic_cast<RV3App*>(GetApp()), this);
+    }
+};
+
 // The building class and the halls' type, which the map's buildings are made of.
 inline void RegisterSessionBuildings(RV3App& app) {
     auto& entities = dynamic_cast<RV3EntityManager&>(*app.GetEntityManager());
     entities.RegisterClass(&RV3EntityTypePrototypeOf<PlainBuildingKind>::Instance(), "building");
+    entities.RegisterClass(&RV3EntityTypePrototypeOf<SessionFortKind>::Instance(), "fort");
     const std::string text = "<entities><entity><class>building</class><type>sessionhall</type>"
-                             "<buildingstage></buildingstage><buildingstage></buildingstage></entity></entities>";
+                             "<buildingstage></buildingstage><buildingstage></buildingstage></entity>"
+                             "<entity><class>fort</class><type>sessionfort</type><article>Abdera</article>"
+                             "<buildingstage></buildingstage></entity></entities>";
     RV3ConfigNode root(nullptr, std::string(), 0);
     root.ParseText(text.c_str(), text.size());
     for (const auto& file : root.Children())
@@ -243,6 +270,7 @@ inline const std::string& SmallMapBytes() {
     static const std::string bytes =
         mapgametest::MapBytes(mapgametest::SmallDescription(), [](KVMapFile::Contents& contents) {
             contents.buildings = SessionBuildings();
+            contents.buildings.push_back(SessionFortRecord());
             contents.cities = SessionCities();
         });
     return bytes;
@@ -297,7 +325,7 @@ public:
     }
 
     // Over the fixture document's session (its plates): Abdera the capital under half-built
-    // walls, Delos in revolt with a brigade inside; in region 4 a king homed on Abdera standing on
+    // walls, Delos in revolt with a brigade inside, the fort's stockpile at level 2; in region 4 a king homed on Abdera standing on
     // the plate "gate", on a path and with an order to march; in region 3 two brigades in a
     // group, one behind the other.
     void GiveBrigadesAndCities() {
@@ -308,6 +336,9 @@ public:
         abdera.SetSupplies(40.0f);
         KVCity& delos = *game->GetCities().FindById(710);
         delos.SetRebelling(true);
+        KVEntityFort& fort = dynamic_cast<KVEntityFort&>(*game->GetBuildings().FindById(520));
+        fort.SetStockpileLevel(2);
+        fort.SetHitPoints(30.0f);
         delos.SetSupplies(8.0f);
 
         SessionBrigade& king = MakeBrigade("sessionfoot", RV3Vector(201.6f, 86.4f), RV3Vector(0.0f, 1.0f));
