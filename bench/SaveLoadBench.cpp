@@ -9,7 +9,9 @@
 // to the map and every item read, each group member found by its ID). The
 // floors are the XML tree of the same document written (text, Fast
 // Infoset) into memory and read back from memory. Files go to a folder of
-// this process under the system's temporary folder.
+// this process under the system's temporary folder. Beside them, sessions of
+// 1,000 and 2,000 brigades in linked pairs, each with a formation and an
+// order, saved and loaded the same ways.
 
 #include <benchmark/benchmark.h>
 
@@ -56,14 +58,18 @@ struct Bench {
     bool GroupsLoaded() { return world.game->GetSelectGroup(kGroups - 1).members.size() == objects / kGroups; }
 
     uint32_t                        objects;
-    savedsession::BuiltStringTables tables;
     savedsession::FixedClock        clock;
     savedsession::SessionWorld      world;
     std::filesystem::path           folder;
 };
 
+// The program's string tables stand for the whole run: the tables swap in and out, so two
+// sessions must not each hold them.
+void UseBuiltStringTables() { static savedsession::BuiltStringTables* const tables = new savedsession::BuiltStringTables(); (void)tables; }
+
 // One session per size, made once: the map and its terrain take a while.
 Bench& TheBench(int64_t objects) {
+    UseBuiltStringTables();
     static std::map<int64_t, std::unique_ptr<Bench>>* const benches = new std::map<int64_t, std::unique_ptr<Bench>>();
     std::unique_ptr<Bench>& bench = (*benches)[objects];
     if (!bench) bench = std::make_unique<Bench>(static_cast<uint32_t>(objects));
@@ -123,6 +129,105 @@ void BM_DocumentRead(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(bytes.size());
 }
 BENCHMARK(BM_DocumentRead)->ArgsProduct({kSizes, {1, 0}})->ArgNames({"objects", "text"})->Unit(benchmark::kMillisecond);
+
+// A session of `count` brigades of four men on the fixture map's land, spread over its regions:
+// every pair linked front to back in a group, each in its group formation, and each with an
+// order to march. Their saved elements carry the commandable object's part, the position, the
+// region, the formation and the ties; a load makes each brigade through the entity manager and
+// resolves every tie by ID.
+struct BrigadeBench {
+    explicit BrigadeBench(uint32_t count) : count(count) {
+        world.GiveSessionState();
+        auto& entities = dynamic_cast<RV3EntityManager&>(*world.GetEntityManager());
+        savedsession::SessionBrigade* previous = nullptr;
+        for (uint32_t k = 0; k < count; ++k) {
+            // Land regions 1-16 of the small map, 11.52 apart; the brigades a little apart in each.
+            const uint32_t region = k % 16;
+            const float x = 167.04f + 11.52f * static_cast<float>(region % 4) + 0.004f * static_cast<float>(k / 16);
+            const float z = region < 12 ? 86.4f + 11.52f * static_cast<float>(region / 4) : 118.08f;
+            savedsession::SessionBrigade& brigade =
+                world.MakeBrigade("sessionfoot", RV3Vector(x, z), RV3Vector(0.0f, 1.0f));
+            brigade.SpawnUnits(4);
+            brigade.GetGroupLinks().SetFormation(
+                KVBrigade::FormationSlotGroupTarget,
+                savedsession::SessionWorld::Formation(brigade, FormationKind::Line));
+            brigade.SetPendingCommand(
+                KVEntityCommand::Create(entities, "sessionmarch", KVTarget(RV3Vector(190.08f, 97.92f))).release());
+            if (previous && k % 2 == 1)
+                previous->GetGroupLinks().SetLink(KVBrigade::GroupLinkBack, 0, KVBrigadeGroupLinks::TrackedRef(&brigade));
+            previous = &brigade;
+        }
+        folder = std::filesystem::temp_directory_path() /
+                 ("kestrion-bench-brigades-" + std::to_string(std::random_device()()));
+        std::filesystem::create_directories(folder);
+    }
+    ~BrigadeBench() { std::filesystem::remove_all(folder); }
+
+    std::string Path(bool plain) const { return (folder / (plain ? "plain.sav" : "binary.sav")).string(); }
+    RV3XMLTree Document() {
+        world.Save(Path(true), true);
+        RV3XMLTree tree;
+        std::istringstream in(mapgametest::FileText(Path(true)));
+        tree.Load(in);
+        return tree;
+    }
+    bool BrigadesLoaded() { return world.game->GetBrigades().Size() == count; }
+
+    uint32_t                        count;
+    savedsession::FixedClock        clock;
+    savedsession::SessionWorld      world;
+    std::filesystem::path           folder;
+};
+
+BrigadeBench& TheBrigadeBench(int64_t count) {
+    UseBuiltStringTables();
+    static std::map<int64_t, std::unique_ptr<BrigadeBench>>* const benches =
+        new std::map<int64_t, std::unique_ptr<BrigadeBench>>();
+    std::unique_ptr<BrigadeBench>& bench = (*benches)[count];
+    if (!bench) bench = std::make_unique<BrigadeBench>(static_cast<uint32_t>(count));
+    return *bench;
+}
+
+const std::vector<int64_t> kBrigadeSizes = {1000, 2000};
+
+void BM_SaveBrigades(benchmark::State& state) {
+    BrigadeBench& bench = TheBrigadeBench(state.range(0));
+    const bool plain = state.range(1) == 1;
+    for (auto _ : state) bench.world.Save(bench.Path(plain), plain);
+    SetFileBytes(state, bench.Path(plain));
+}
+BENCHMARK(BM_SaveBrigades)->ArgsProduct({kBrigadeSizes, {1, 0}})->ArgNames({"brigades", "plain"})->Unit(benchmark::kMillisecond);
+
+void BM_LoadBrigades(benchmark::State& state) {
+    BrigadeBench& bench = TheBrigadeBench(state.range(0));
+    const bool plain = state.range(1) == 1;
+    bench.world.Save(bench.Path(plain), plain);
+    for (auto _ : state) bench.world.Load(bench.Path(plain));
+    if (!bench.BrigadesLoaded()) state.SkipWithError("the brigades did not load");
+    SetFileBytes(state, bench.Path(plain));
+}
+BENCHMARK(BM_LoadBrigades)->ArgsProduct({kBrigadeSizes, {1, 0}})->ArgNames({"brigades", "plain"})->Unit(benchmark::kMillisecond);
+
+void BM_BrigadeDocumentWrite(benchmark::State& state) {
+    const RV3XMLTree tree = TheBrigadeBench(state.range(0)).Document();
+    const bool text = state.range(1) == 1;
+    for (auto _ : state) benchmark::DoNotOptimize(Written(tree, text));
+    state.counters["bytes"] = static_cast<double>(Written(tree, text).size());
+}
+BENCHMARK(BM_BrigadeDocumentWrite)->ArgsProduct({kBrigadeSizes, {1, 0}})->ArgNames({"brigades", "text"})->Unit(benchmark::kMillisecond);
+
+void BM_BrigadeDocumentRead(benchmark::State& state) {
+    const bool text = state.range(1) == 1;
+    const std::string bytes = Written(TheBrigadeBench(state.range(0)).Document(), text);
+    for (auto _ : state) {
+        RV3XMLTree tree;
+        std::istringstream in(bytes);
+        tree.Load(in);
+        benchmark::DoNotOptimize(tree.GetChildren().size());
+    }
+    state.counters["bytes"] = static_cast<double>(bytes.size());
+}
+BENCHMARK(BM_BrigadeDocumentRead)->ArgsProduct({kBrigadeSizes, {1, 0}})->ArgNames({"brigades", "text"})->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

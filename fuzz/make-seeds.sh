@@ -134,6 +134,12 @@ sed 's|</scenario>$|<building id='"'"'501'"'"'><stage>-1</stage></building></sce
     > "$made/building-negative-stage.sav"
 sed 's|</scenario>$|<building id='"'"'300'"'"'/></scenario>|' "$plain" > "$made/building-unknown.sav"
 for f in building building-negative-stage building-unknown; do seed saved_game "$made/$f.sav"; done
+# Cities and brigades: the session fixture (capital, rebel city, a fort, a king on a plate with a path
+# and an order, a group, a garrison in a city), and the same with the group's rear linked twice.
+seed saved_game tests/data/scenario/session.xml brigades.sav
+sed "s|<xref-brigade-container |<xref-brigade-brigade brigade1-id='65542' brigade2-id='65540' linkdir='behind'/><xref-brigade-container |" \
+    tests/data/scenario/session.xml > "$made/brigade-linked-twice.sav"
+seed saved_game "$made/brigade-linked-twice.sav"
 # A message log nested 30,000 deep (deep enough to overflow a recursive walk
 # under the sanitizers; the check refuses past 256 levels), and numbers that
 # are not finite: "nan" as the camera's angle in the text form, and as Fast

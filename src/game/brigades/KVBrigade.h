@@ -1217,6 +1217,17 @@ public:
 
     // Defeat (KVBrigadeDefeat.cpp) is OnDefeated.
 
+    // The saved form (KVBrigadeSaved.cpp), which RV3BoundSerializer<KVBrigade*> writes and reads:
+    // "enttype", the commandable object's part, then the record's fields, each left out at its
+    // default. Reading fills a brigade just made of the element's type and wires it into the
+    // world; it raises for a plate no longer there, a home that is not found or of a kind that
+    // cannot be one.
+    void Save(RV3XMLTree& element);
+    void Load(const RV3XMLTree& element);
+    // World-object flags of the saved form: set by scripts, and its faction's king.
+    static constexpr uint32_t kFlagScripted = 0x800;
+    static constexpr uint32_t kFlagKing     = 0x200000;
+
 protected:
     // The game text filed under the article and a field, 0 when the table has none.
     static int32_t ArticleText(uint32_t article, uint32_t field);

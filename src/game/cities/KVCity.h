@@ -265,6 +265,14 @@ public:
     // Makes the city its own faction's capital, or stops it being one.
     void SetCapital(bool capital);
 
+    // The saved form (KVCitySaved.cpp): the habitation's part, then "walls", "wallsdefensemult",
+    // "maxpop", "totnatpop", "availablerecruits", "burnlevel", "activeburnlevel", "hitpoints",
+    // "dontrebel", "rebelling", "capital", "unrest", "supplies" and "supplylevel". Reading resets
+    // the city first; it joins its faction and its sight, holds the walls to 1 and, after the
+    // capital flag, shows its residents and rebuilds its walls for the level read.
+    void Save(RV3XMLTree& element);
+    void Load(const RV3XMLTree& element);
+
     // Home brigades.
     void AddBrigade(const BrigadeRef& brigade);
     void RemoveHomeBrigade(uint32_t brigadeId);

@@ -6,10 +6,16 @@
 #include <cwctype>
 #include <memory>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "game/brigades/KVBrigadeSaved.h"
+#include "game/cities/KVCity.h"
+#include "game/commands/KVEntityCommandSaved.h"
+#include "game/session/BrigadeInContainer.h"
+#include "game/session/BrigadeLink.h"
 #include "game/session/KVAIGoalDispatch.h"
 #include "game/session/KVGameCamera.h"
 #include "game/session/KVScenarioIncludes.h"
@@ -21,6 +27,7 @@
 #include "rv3/app/RV3App.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3StringUtils.h"
+#include "rv3/entities/RV3EntityManagerServices.h"
 #include "rv3/gui/RV3EntityGUIScene.h"
 #include "rv3/gui/RV3EntityGUIWindow.h"
 #include "rv3/gui/text/RV3EntityGUIPageLayout.h"
@@ -237,6 +244,178 @@ void ReadBuildings(Context& context, const RV3XMLTree& scenario) {
     }
 }
 
+// Every city of the map writes its element, in the list's order; a read
+// finds each element's city by its ID.
+void WriteCities(Context& context, RV3XMLTree& scenario) {
+    for (KVCity& city : context.game.GetCities().GetList()) {
+        auto* element = new RV3XMLTree(L"city");
+        scenario.AddChild(element);
+        uint32_t id = city.GetID();
+        MakeBoundSerializer(&id).WriteAttributeNotify(L"id", *element);
+        city.Save(*element);
+    }
+}
+void ReadCities(Context& context, const RV3XMLTree& scenario) {
+    for (RV3XMLChildIterator it(L"city", scenario); !it.AtEnd(); it.Next()) {
+        const RV3XMLTree& element = *it.Current().AsTree();
+        uint32_t id = 0;
+        MakeBoundSerializer(&id).ReadAttributeNotify(L"id", element);
+        auto found = context.game.GetCities().FindById(id);
+        if (!found.IsValid())
+            RV3_THROW(RV3Exception, FormatWString(L"Unable to load city: %d. City not found.", static_cast<int>(id)),
+                      "KVGame");
+        found->Load(element);
+    }
+}
+
+// A world-object flag of brigades the document leaves out.
+constexpr uint32_t kFlagNotSaved = 0x4000;
+
+RV3EntityManagerServices* EntitiesOf(KVGame& game) {
+    RV3App* app = game.GetApp();
+    return app ? dynamic_cast<RV3EntityManagerServices*>(app->GetEntityManager()) : nullptr;
+}
+
+// The brigades the document holds: every one but dummies, which their map
+// places make again.
+void WriteBrigades(Context& context, RV3XMLTree& scenario) {
+    for (KVBrigade& brigade : context.game.GetBrigades()) {
+        if (brigade.IsDummy() || (brigade.GetFlags() & kFlagNotSaved)) continue;
+        auto* element = new RV3XMLTree(L"brigade");
+        scenario.AddChild(element);
+        KVBrigade* saved = &brigade;
+        RV3Serializer<KVBrigade*>().Bind(&saved).WriteXML(*element);
+    }
+}
+void ReadBrigades(Context& context, const RV3XMLTree& scenario) {
+    const RV3Serializer<KVBrigade*> serializer(EntitiesOf(context.game));
+    for (RV3XMLChildIterator it(L"brigade", scenario); !it.AtEnd(); it.Next()) {
+        KVBrigade* made = nullptr;
+        serializer.Bind(&made).ReadXMLNotify(*it.Current().AsTree());
+    }
+}
+
+// What ties the brigades to each other and to their orders, brigade by
+// brigade: its container, its group links (each pair once, from the side
+// met first) and its pending command.
+void WriteBrigadeTies(Context& context, RV3XMLTree& scenario) {
+    KVGame& game = context.game;
+    std::set<std::pair<uint32_t, uint32_t>> linked;
+    const RV3Serializer<KVEntityCommand*> commands(EntitiesOf(game), &game);
+    for (KVBrigade& brigade : game.GetBrigades()) {
+        if (brigade.GetFlags() & kFlagNotSaved) continue;
+        const uint32_t id = brigade.GetID();
+        if (const KVCmdObject* container = brigade.GetContainer().Get(); container && !brigade.IsDummy()) {
+            BrigadeInContainer record{id, container->GetID()};
+            MakeBoundSerializer(&record).WriteElementNotify(L"xref-brigade-container", scenario);
+        }
+        for (int32_t dir = 0; dir < KVBrigadeGroupLinks::kDirections; ++dir) {
+            const KVBrigade* other = brigade.GetGroupLinks().GetLink(dir, 0);
+            if (!other) continue;
+            const uint32_t otherId = other->GetID();
+            if (!linked.insert({std::min(id, otherId), std::max(id, otherId)}).second) continue;
+            BrigadeLink record{id, otherId, static_cast<KVFormationManager::LinkDir>(dir)};
+            MakeBoundSerializer(&record).WriteElementNotify(L"xref-brigade-brigade", scenario);
+        }
+        KVEntityCommand* pending = brigade.GetPendingCommand();
+        if (!pending || brigade.IsOfSubclass(KVBrigadeType::Subclass::Caravan)) continue;
+        auto* element = new RV3XMLTree(L"brigade-command");
+        scenario.AddChild(element);
+        uint32_t brigadeId = id;
+        MakeBoundSerializer(&brigadeId).WriteAttributeNotify(L"brigadeid", *element);
+        commands.Bind(&pending).WriteXML(*element);
+    }
+}
+
+// A live brigade of that ID, or none.
+KVBrigade* FindBrigade(KVGame& game, uint32_t id) {
+    KVGame::CmdObjectRef found = game.FindCmdObject(id);
+    return found.IsValid() ? dynamic_cast<KVBrigade*>(found.Get()) : nullptr;
+}
+// The brigade of the object-ID map; an ID the map lacks, or one of another
+// kind, is no object the element can name.
+KVBrigade& BrigadeById(KVGame& game, uint32_t id) {
+    auto* brigade = dynamic_cast<KVBrigade*>(&game.GetObjectById(id));
+    if (!brigade) RV3_THROW(RV3Exception, "Could not find object!", "KVGame");
+    return *brigade;
+}
+
+void ReadBrigadeContainers(Context& context, const RV3XMLTree& scenario) {
+    KVGame& game = context.game;
+    for (RV3XMLChildIterator it(L"xref-brigade-container", scenario); !it.AtEnd(); it.Next()) {
+        BrigadeInContainer record;
+        MakeBoundSerializer(&record).ReadXMLNotify(*it.Current().AsTree());
+        KVBrigade* brigade = FindBrigade(game, record.brigadeId);
+        if (!brigade)
+            RV3_THROW(RV3Exception,
+                      FormatWString(L"Error putting brigade in container. Brigade not found. (%d, %d)",
+                                    static_cast<int>(record.brigadeId), static_cast<int>(record.containerId)),
+                      "KVGame");
+        KVGame::CmdObjectRef container = game.FindCmdObject(record.containerId);
+        if (!container.IsValid())
+            RV3_THROW(RV3Exception,
+                      FormatWString(L"Error putting brigade in container. Container not found. (%d, %d)",
+                                    static_cast<int>(record.brigadeId), static_cast<int>(record.containerId)),
+                      "KVGame");
+        if (brigade->HasSiegePath()) continue;
+        container->AddContained(brigade->GetListRef());
+        RV3Vector position;
+        brigade->GetPosition2D(position);
+        brigade->StandAt(position, brigade->GetFacing());
+        brigade->UpdateRegion();
+    }
+}
+
+void ReadBrigadeLinks(Context& context, const RV3XMLTree& scenario) {
+    KVGame& game = context.game;
+    for (RV3XMLChildIterator it(L"xref-brigade-brigade", scenario); !it.AtEnd(); it.Next()) {
+        BrigadeLink record;
+        MakeBoundSerializer(&record).ReadXMLNotify(*it.Current().AsTree());
+        KVBrigade& a = BrigadeById(game, record.brigade1Id);
+        KVBrigade& b = BrigadeById(game, record.brigade2Id);
+        const int32_t dir = static_cast<int32_t>(record.linkDir);
+        if (a.GetGroupLinks().HasLink(dir, 0))
+            RV3_THROW(RV3Exception,
+                      FormatWString(L"Error loading brigade link. Brigade already linked. (%d  - %d)",
+                                    static_cast<int>(a.GetID()), static_cast<int>(b.GetID())),
+                      "KVGame");
+        if (b.GetGroupLinks().HasLink(KVBrigadeGroupLinks::Opposite(dir), 0))
+            RV3_THROW(RV3Exception,
+                      FormatWString(L"Error loading brigade link. Adj brigade already linked. (%d  - %d)",
+                                    static_cast<int>(a.GetID()), static_cast<int>(b.GetID())),
+                      "KVGame");
+        a.GetGroupLinks().SetLink(dir, 0, KVBrigadeGroupLinks::TrackedRef(&b));
+        if (a.GetFactionIndex() == b.GetFactionIndex()) continue;
+        if (a.IsDummy()) {
+            a.SetCaptorFaction(b.GetFactionIndex());
+            continue;
+        }
+        const auto typeName = [](const KVBrigade& brigade) {
+            return brigade.GetBrigadeType() ? brigade.GetBrigadeType()->GetTypeName() : std::string();
+        };
+        RV3_THROW(RV3Exception,
+                  FormatString("Error linking brigades. Brigades are not controlled by same faction. (%d, %s, %d -> "
+                               "%d, %s, %d)",
+                               static_cast<int>(a.GetID()), typeName(a).c_str(), static_cast<int>(a.GetFactionIndex()),
+                               static_cast<int>(b.GetID()), typeName(b).c_str(), static_cast<int>(b.GetFactionIndex())),
+                  "KVGame");
+    }
+}
+
+void ReadBrigadeCommands(Context& context, const RV3XMLTree& scenario) {
+    KVGame& game = context.game;
+    const RV3Serializer<KVEntityCommand*> commands(EntitiesOf(game), &game);
+    for (RV3XMLChildIterator it(L"brigade-command", scenario); !it.AtEnd(); it.Next()) {
+        const RV3XMLTree& element = *it.Current().AsTree();
+        uint32_t id = 0;
+        MakeBoundSerializer(&id).ReadAttributeNotify(L"brigadeid", element);
+        KVBrigade& brigade = BrigadeById(game, id);
+        KVEntityCommand* command = nullptr;
+        commands.Bind(&command).ReadXMLNotify(element);
+        brigade.SetPendingCommand(command);
+    }
+}
+
 void WritePlates(Context& context, RV3XMLTree& scenario) {
     MakeBoundSerializer(&context.game.GetPressurePlateManager()).WriteElementNotify(L"pressureplates", scenario);
 }
@@ -449,13 +628,14 @@ constexpr KVScenarioItem kItems[] = {
     NotBuilt<kFaction>(),
     {L"playerfaction", true, &WritePlayerFaction, &ReadPlayerFaction},
     {L"region", true, &WriteRegions, &ReadRegions},
-    NotBuilt<kCity>(),
+    {kCity, true, &WriteCities, &ReadCities},
     {kBuilding, true, &WriteBuildings, &ReadBuildings},
     {L"pressureplates", true, &WritePlates, &ReadPlates},
-    NotBuilt<kBrigade>(),
-    NotBuilt<kXrefContainer>(),
-    NotBuilt<kXrefBrigade>(),
-    NotBuilt<kBrigadeCommand>(),
+    {kBrigade, true, &WriteBrigades, &ReadBrigades},
+    // The three ties are written together, brigade by brigade, and read each on its own.
+    {kXrefContainer, true, &WriteBrigadeTies, &ReadBrigadeContainers},
+    {kXrefBrigade, true, nullptr, &ReadBrigadeLinks},
+    {kBrigadeCommand, true, nullptr, &ReadBrigadeCommands},
     NotBuilt<kTradeRoute>(),
     NotBuilt<kRaidNode>(),
     NotBuilt<kFactionRelation>(),

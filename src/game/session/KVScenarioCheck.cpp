@@ -8,6 +8,8 @@
 #include "game/brigades/KVBrigade.h"
 #include "game/brigades/KVBrigadeType.h"
 #include "game/map/KVMapRegion.h"
+#include "game/map/KVPressurePlate.h"
+#include "game/map/KVPressurePlateManager.h"
 #include "game/session/KVGame.h"
 #include "game/session/KVGameScenario.h"
 #include "game/session/KVScenarioIncludes.h"
@@ -160,7 +162,19 @@ void KVScenarioCheck::CheckElement(const RV3XMLTree& element) {
     else if (name == L"city") CheckCity(element);
     else if (name == L"building") CheckBuilding(element);
     else if (name == L"brigade") CheckBrigade(element);
+    else if (name == L"xref-brigade-container" || name == L"xref-brigade-brigade" || name == L"brigade-command")
+        CheckBrigadeTie(element);
     else if (name == L"quickselect") CheckQuickSelect(element);
+    else if (name == L"pressureplates") {
+        m_platesRead = true;
+        // Each plate's kind element holds its name.
+        for (const RV3XMLElement* child : element.GetChildren())
+            if (const RV3XMLTree* plate = child->AsTree()) {
+                std::string plateName;
+                MakeBoundSerializer(&plateName, std::string()).ReadElementNotify(L"name", *plate);
+                m_plates.insert(plateName);
+            }
+    }
     else if (name == L"scriptmanager") CheckScripts(element);
     else if (name == L"playerfaction") {
         std::string faction;
@@ -176,6 +190,19 @@ void KVScenarioCheck::CheckElement(const RV3XMLTree& element) {
         uint32_t id = 0;
         MakeBoundSerializer(&id).ReadAttributeNotify(L"id", element);
         m_createdIds.insert(id);
+    }
+    // A brigade's element keeps its ID among the commandable object's fields.
+    if (name == L"brigade") {
+        uint32_t id = 0;
+        if (MakeBoundSerializer(&id, 0u).ReadElementNotify(L"id", element)) {
+            m_createdIds.insert(id);
+            m_createdBrigades.insert(id);
+        }
+        for (RV3XMLChildIterator it(L"pressureplate", element); !it.AtEnd(); it.Next()) {
+            std::string plate;
+            MakeBoundSerializer(&plate).ReadXMLNotify(*it.Current().AsTree());
+            m_standingPlates.emplace_back(id, plate);
+        }
     }
 }
 
@@ -196,6 +223,10 @@ void KVScenarioCheck::CheckCity(const RV3XMLTree& element) const {
     MakeBoundSerializer(&id).ReadAttributeNotify(L"id", element);
     if (!IsMapId(id) || !m_game.GetCities().FindById(id).IsValid())
         Refuse(FormatWString(L"\"city\" names city %u, which is not a city of the map.", id));
+    // A stockpile goes to level 3; setting a higher one raises while the session is being filled.
+    uint32_t level = 0;
+    if (MakeBoundSerializer(&level, 0u).ReadElementNotify(L"supplylevel", element) && level > 3)
+        Refuse(FormatWString(L"\"city\" %u has supplylevel %u; a stockpile goes to level 3.", id, level));
 }
 
 // A negative stage is no stage a building can stand at: the building's tick
@@ -218,7 +249,10 @@ void KVScenarioCheck::CheckBuilding(const RV3XMLTree& element) const {
 // has no row for and a skill level beyond 4, which the skill values raise on.
 void KVScenarioCheck::CheckBrigade(const RV3XMLTree& element) const {
     uint32_t id = 0;
-    if (HasAttribute(element, L"id")) MakeBoundSerializer(&id).ReadAttributeNotify(L"id", element);
+    if (HasAttribute(element, L"id"))
+        MakeBoundSerializer(&id).ReadAttributeNotify(L"id", element);
+    else
+        MakeBoundSerializer(&id, 0u).ReadElementNotify(L"id", element);
     uint32_t number = 0;
     if (MakeBoundSerializer(&number, 0u).ReadElementNotify(L"homecitynumber", element) && number >= kHomeBrigadeNumbers)
         Refuse(FormatWString(L"\"brigade\" %u has homecitynumber %u; a city numbers its brigades 0 to %u.", id,
@@ -234,8 +268,6 @@ void KVScenarioCheck::CheckBrigade(const RV3XMLTree& element) const {
             Refuse(FormatWString(L"\"brigade\" %u has %ls %d; a skill goes to level %d.", id, skill, value,
                                  kMaxSkillLevel));
     }
-    uint32_t units = 0;
-    if (!MakeBoundSerializer(&units, 0u).ReadElementNotify(L"numunits", element)) return;
     std::string typeName;
     MakeBoundSerializer(&typeName).ReadAttributeNotify(L"enttype", element);
     RV3App* app = m_game.GetApp();
@@ -243,6 +275,8 @@ void KVScenarioCheck::CheckBrigade(const RV3XMLTree& element) const {
     const auto* type = entities ? dynamic_cast<const KVBrigadeType*>(
                                       entities->FindEntityType("brigade", typeName, KVBrigadeType::kClassId))
                                 : nullptr;
+    uint32_t units = 0;
+    MakeBoundSerializer(&units, 0u).ReadElementNotify(L"numunits", element);
     const KVBrigadeType::Definition* definition = type ? &type->GetDefinition() : nullptr;
     const int64_t full = type ? static_cast<int64_t>(type->GetBuildValues().unitCount) +
                                     static_cast<int64_t>(std::max(0, definition->maxreinforcements)) *
@@ -251,6 +285,41 @@ void KVScenarioCheck::CheckBrigade(const RV3XMLTree& element) const {
     if (static_cast<int64_t>(units) > full)
         Refuse(FormatWString(L"\"brigade\" %u has numunits %u; its type '%ls' fields at most %lld.", id, units,
                              ToWide(typeName).c_str(), static_cast<long long>(full)));
+    // Without "numunits" the reader spawns as many as the reinforcements give, as unbounded.
+    uint32_t reinforcements = 0;
+    MakeBoundSerializer(&reinforcements, 0u).ReadElementNotify(L"numreinforcements", element);
+    if (type && !element.FindChild(L"numunits", false)) {
+        const int64_t spawned = static_cast<int64_t>(reinforcements) * std::max(0, definition->reinforcesize) +
+                                static_cast<int64_t>(type->GetBuildValues().unitCount);
+        if (spawned > full)
+            Refuse(FormatWString(L"\"brigade\" %u has numreinforcements %u, which gives %lld units; its type '%ls' "
+                                 L"fields at most %lld.",
+                                 id, reinforcements, static_cast<long long>(spawned), ToWide(typeName).c_str(),
+                                 static_cast<long long>(full)));
+    }
+    // The reader makes the brigade of its type before anything else.
+    if (!type)
+        Refuse(FormatWString(L"\"brigade\" %u names type '%ls', which is no brigade type.", id,
+                             ToWide(typeName).c_str()));
+}
+
+void KVScenarioCheck::CheckBrigadeTie(const RV3XMLTree& element) {
+    const auto brigade = [&](const wchar_t* attribute) {
+        uint32_t id = 0;
+        MakeBoundSerializer(&id, 0u).ReadAttributeNotify(attribute, element);
+        m_cmdObjects.push_back({element.GetName(), 0, id, true});
+    };
+    if (element.GetName() == L"brigade-command") {
+        brigade(L"brigadeid");
+    } else if (element.GetName() == L"xref-brigade-brigade") {
+        brigade(L"brigade1-id");
+        brigade(L"brigade2-id");
+    } else {
+        brigade(L"brigade-id");
+        uint32_t container = 0;
+        MakeBoundSerializer(&container, 0u).ReadAttributeNotify(L"container-id", element);
+        m_cmdObjects.push_back({element.GetName(), 0, container, false});
+    }
 }
 
 void KVScenarioCheck::CheckQuickSelect(const RV3XMLTree& element) {
@@ -275,11 +344,29 @@ void KVScenarioCheck::CheckScripts(const RV3XMLTree& element) const {
 }
 
 void KVScenarioCheck::CheckReferences() const {
+    for (const Reference& reference : m_cmdObjects) {
+        if (!reference.brigade) continue;
+        if (!IsMapBrigade(reference.id) && !m_createdBrigades.contains(reference.id))
+            Refuse(FormatWString(L"\"%ls\" names object %u, which is not a brigade of the map or of the document.",
+                                 reference.element.c_str(), reference.id));
+    }
     for (const Reference& reference : m_cmdObjects)
-        if (!IsMapCmdObject(reference.id) && !m_createdIds.contains(reference.id))
-            Refuse(FormatWString(
+        if (!reference.brigade && !IsMapCmdObject(reference.id) && !m_createdIds.contains(reference.id))
+            Refuse(reference.element != L"quickselect"
+                       ? FormatWString(L"\"%ls\" names object %u, which is not a command object of the map or of the document.",
+                                       reference.element.c_str(), reference.id)
+                       : FormatWString(
                 L"\"%ls\" (slot %u) names object %u, which is not a command object of the map or of the document.",
                 reference.element.c_str(), reference.slot, reference.id));
+    // A brigade stands only on the plates the documents make, or on the game's own when no
+    // document replaces them.
+    std::set<std::string> plates = m_plates;
+    if (!m_platesRead)
+        for (const KVPressurePlate& plate : m_game.GetPressurePlateManager().Plates()) plates.insert(plate.GetName());
+    for (const auto& [brigade, plate] : m_standingPlates)
+        if (!plates.contains(plate))
+            Refuse(FormatWString(L"\"brigade\" %u stands on pressure plate '%ls', which no document makes.", brigade,
+                                 ToWide(plate).c_str()));
     // Clearing the session takes every faction away, so the player's must be
     // one the documents create. No "faction" element can be read yet (the
     // element itself is refused), so no name can be found among them.
@@ -287,7 +374,13 @@ void KVScenarioCheck::CheckReferences() const {
         Refuse(L"\"playerfaction\" names faction '" + ToWide(faction) + L"', which is not a faction of the document.");
 }
 
-// What clearing the session to its map keeps: a siege's stand-in brigade
+bool KVScenarioCheck::IsMapBrigade(uint32_t id) const {
+    const KVGame::CmdObjectRef found = m_game.FindCmdObject(id);
+    const auto* brigade = found.IsValid() ? dynamic_cast<const KVBrigade*>(found.Get()) : nullptr;
+    return brigade && brigade->LeadsSiege();
+}
+
+// What clearing the session to its map keeps (the plates aside, which only a document replaces): a siege's stand-in brigade
 // but no other, no trade route, and of the indexed kinds only what the map
 // placed (an ID below 0x10000). The object found tells its kind, so a
 // document naming many objects does not walk the lists for each.

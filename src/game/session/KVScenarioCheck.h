@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 class KVGame;
@@ -39,6 +40,7 @@ private:
         std::wstring element;
         uint32_t     slot = 0;
         uint32_t     id = 0;
+        bool         brigade = false;  // only a brigade will do
     };
 
     void CheckDocument(const RV3XMLTree& document);
@@ -51,15 +53,22 @@ private:
     void CheckCity(const RV3XMLTree& element) const;
     void CheckBuilding(const RV3XMLTree& element) const;
     void CheckBrigade(const RV3XMLTree& element) const;
+    // The ties between brigades and their pending commands name brigades (and containers).
+    void CheckBrigadeTie(const RV3XMLTree& element);
     void CheckQuickSelect(const RV3XMLTree& element);
     void CheckScripts(const RV3XMLTree& element) const;
     void CheckReferences() const;
-    // An object that clearing the session to its map keeps.
+    // An object that clearing the session to its map keeps; a brigade of those.
     bool IsMapCmdObject(uint32_t id) const;
+    bool IsMapBrigade(uint32_t id) const;
 
     KVGame&                   m_game;
     KVScenarioIncludes&       m_includes;
     std::set<uint32_t>        m_createdIds;      // command objects the documents create
+    std::set<uint32_t>        m_createdBrigades; // of those, the brigades
     std::vector<std::string>  m_playerFactions;  // every "playerfaction" named, in reading order
     std::vector<Reference>    m_cmdObjects;      // command objects named
+    std::set<std::string>     m_plates;          // the plates the documents make
+    bool                      m_platesRead = false;  // some document replaces the game's plates
+    std::vector<std::pair<uint32_t, std::string>> m_standingPlates;  // brigade, plate it stands on
 };

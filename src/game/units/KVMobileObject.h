@@ -99,6 +99,8 @@ protected:
     KVNavigationHost* GetNavigation() const;
 
     std::list<KVPathSearch*>        m_pendingSearches;  // oldest first, one reference each
+    // The path chain itself, for the saved forms that write and read it whole.
+    std::unique_ptr<RV3PathSegment>& PathHolder() { return m_path; }
 
 private:
     void TakeFinishedSearches();

@@ -153,7 +153,7 @@ TEST_F(sessionSavingTest, DamagedAndHostileFilesAreRefusedBeforeTheSessionChange
         region->m_id = id;
         game->GetRegionIndex().AddMapRegion(std::move(region));
     }
-    game->GetCities().Insert(sessiontest::Made<sessiontest::TestCity>(0x20, nullptr));
+    game->GetCities().Insert(sessiontest::Made<sessiontest::TestCity>(0x20, &app));
     app.GetFileManager()->Mount(std::make_unique<RV3Win32FileSystem>(ToWide(SavesFolder())), RV3MakeId("DFLT"));
     for (int i = 1; i <= 9; ++i)
         WriteBytes(SavesFolder() + "/deep" + std::to_string(i) + ".xml",

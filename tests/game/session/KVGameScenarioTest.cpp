@@ -294,9 +294,7 @@ TEST_F(sessionScenarioTest, ItemsWhoseObjectsTheGameCannotMakeYetAreRefusedByNam
     std::vector<std::wstring> notBuilt;
     for (const KVScenarioItem& item : GetScenarioItems())
         if (!item.built) notBuilt.push_back(item.name);
-    EXPECT_EQ(notBuilt, (std::vector<std::wstring>{L"faction", L"city", L"brigade",
-                                                   L"xref-brigade-container", L"xref-brigade-brigade",
-                                                   L"brigade-command", L"traderoute", L"raidnode", L"factionrelation",
+    EXPECT_EQ(notBuilt, (std::vector<std::wstring>{L"faction", L"traderoute", L"raidnode", L"factionrelation",
                                                    L"quest", L"aitaskforce"}));
     for (const std::wstring& name : notBuilt) {
         SCOPED_TRACE(ToUTF8(name));

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,12 @@
 
 #include "SavedSessionWorld.h"
 #include "SessionFixture.h"
+#include "game/brigades/KVBrigade.h"
+#include "game/cities/KVCity.h"
+#include "game/commands/KVEntityCommand.h"
+#include "game/commands/KVEntityCommandType.h"
+#include "game/map/KVPathRegion.h"
+#include "game/map/KVPressurePlate.h"
 #include "game/session/KVGame.h"
 #include "game/session/KVScenarioCheck.h"
 #include "rv3/2d/RV3StaticPoly.h"
@@ -90,6 +97,43 @@ TEST_F(sessionRoundTripTest, TheSessionDocumentLoadsIntoTheGameAndSavesAsItWasWr
     ASSERT_NE(nullptr, link) << "the camera jump of a discovered region stays a link";
     EXPECT_NE(nullptr, link->FindAttribute(L"script"));
     EXPECT_TRUE(game.GetGameTime().IsPaused()) << "a loaded game waits for the player";
+    const KVCity& abdera = *game.GetCities().FindById(700);
+    EXPECT_TRUE(abdera.IsCapital());
+    EXPECT_EQ(0.5f, abdera.GetWalls());
+    EXPECT_EQ(12.5f, abdera.GetHitPoints());
+    EXPECT_TRUE(game.GetCities().FindById(710)->GetRebelling());
+    EXPECT_EQ(2u, game.GetBuildings().FindById(520)->GetStockpileLevel()) << "the fort's stockpile";
+    EXPECT_EQ(30.0f, game.GetBuildings().FindById(520)->GetHitPoints());
+
+    // The brigades where the document puts them: the king at home in Abdera, on the plate, on
+    // its path, with its order; the group linked both ways; the garrison inside Delos.
+    const auto brigade = [&game](uint32_t id) -> KVBrigade& {
+        return dynamic_cast<KVBrigade&>(game.GetObjectById(id));
+    };
+    KVBrigade& king = brigade(65536);
+    EXPECT_TRUE(king.GetFlags() & KVBrigade::kFlagKing);
+    EXPECT_EQ(6u, king.GetUnits().size()) << "one reinforcement of two on four";
+    EXPECT_EQ(700u, king.GetHome()->GetID());
+    EXPECT_EQ(2, king.GetHomeCityNumber());
+    ASSERT_EQ(1u, abdera.GetHomeBrigades().size());
+    EXPECT_EQ(&king, abdera.GetHomeBrigades().front().Get());
+    ASSERT_EQ(1u, king.GetPressurePlates().size());
+    EXPECT_EQ("gate", king.GetPressurePlates().front()->GetName());
+    EXPECT_EQ(4, king.GetPathRegion()->GetId());
+    ASSERT_NE(nullptr, king.GetPath());
+    EXPECT_EQ(1.5f, king.GetPathPosition());
+    ASSERT_NE(nullptr, king.GetPendingCommand());
+    EXPECT_EQ("sessionmarch", king.GetPendingCommand()->GetCommandType()->GetTypeName());
+    EXPECT_EQ((std::array<int32_t, 4>{0, 3, 2, 0}), king.GetSkillLevels()) << "initiative, logistics, heroics, engineering";
+    KVBrigade& head = brigade(65538);
+    KVBrigade& rear = brigade(65540);
+    EXPECT_EQ(&rear, head.GetGroupLinks().GetLink(KVBrigade::GroupLinkBack, 0));
+    EXPECT_EQ(&head, rear.GetGroupLinks().GetLink(KVBrigade::GroupLinkFront, 0));
+    EXPECT_EQ(-3.0f, rear.GetGroupLinks().GetSlotOffset(KVBrigade::FormationSlotGroupTarget).y);
+    KVBrigade& garrison = brigade(65542);
+    EXPECT_EQ(710u, garrison.GetContainer()->GetID());
+    EXPECT_EQ(KVBrigade::BrigadeCaptiveState::Rebel, garrison.GetCaptiveState());
+    EXPECT_EQ(8u, garrison.GetUnits().size());
 
     // The fixture is the save indented for reading, as rv3-savehdr prints it.
     RV3XMLTree saved;
@@ -187,7 +231,7 @@ TEST_F(sessionRoundTripTest, NonFiniteNumbersAreRefusedBeforeTheSessionChanges) 
         {"<timeplayed>7384.5", "<timeplayed>+inf", "\"timeplayed\" holds '+inf'"},
         {"<radius>8", "<radius>INF", "\"radius\" holds 'INF'"},
         {"<quickselect slot='9'>", "<quickselect slot='nan'>", "\"quickselect\" has slot='nan'"},
-        {"<name>gate</name>", "<name>nan bread</name>", ""},
+        {"<name>follow</name>", "<name>nan bread</name>", ""},
         {"echo welcome", "echo inf", ""},
     };
     for (const auto& c : cases) {
@@ -228,6 +272,47 @@ TEST_F(sessionRoundTripTest, NonFiniteNumbersAreRefusedBeforeTheSessionChanges) 
             EXPECT_NE(std::string::npos, outcome.find("\"" + ToUTF8(name) + "\" holds '")) << outcome;
             EXPECT_EQ("same", Difference(before, Saved("after", true)));
         }
+    }
+}
+
+// What a brigade's or a city's reader would fail on half-way, or a tie to an object that is no
+// brigade, is refused before the session changes, naming the element.
+TEST_F(sessionRoundTripTest, BrigadesAndCitiesTheReadersWouldFailOnAreRefusedBeforeTheSessionChanges) {
+    world.Load(kSessionDocument);
+    const std::string before = Saved("before", true);
+    const struct {
+        const char* find;
+        const char* replacement;
+        const char* message;
+    } cases[] = {
+        {"<brigade enttype='sessionfoot'>", "<brigade enttype='sessionhorse'>",
+         "\"brigade\" 65536 names type 'sessionhorse', which is no brigade type."},
+        {"<homecitynumber>2<", "<homecitynumber>15<", "\"brigade\" 65536 has homecitynumber 15;"},
+        {"<numreinforcements>1<", "<numreinforcements>400000000<",
+         "\"brigade\" 65536 has numreinforcements 400000000, which gives 800000004 units; its type 'sessionfoot' "
+         "fields at most 10."},
+        {"<numunits>8<", "<numunits>11<", "\"brigade\" 65542 has numunits 11; its type 'sessionfoot' fields at most 10."},
+        {"<pressureplate>gate<", "<pressureplate>moat<",
+         "\"brigade\" 65536 stands on pressure plate 'moat', which no document makes."},
+        {"<supplies>40</supplies>", "<supplies>40</supplies><supplylevel>7</supplylevel>",
+         "\"city\" 700 has supplylevel 7; a stockpile goes to level 3."},
+        {"brigade-id='65542'", "brigade-id='710'",
+         "\"xref-brigade-container\" names object 710, which is not a brigade of the map or of the document."},
+        {"brigade2-id='65540'", "brigade2-id='501'", "\"xref-brigade-brigade\" names object 501, which is not a brigade"},
+        {"brigadeid='65536'", "brigadeid='7'", "\"brigade-command\" names object 7, which is not a brigade"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.replacement);
+        std::string text = mapgametest::FileText(kSessionDocument);
+        const std::size_t at = text.find(c.find);
+        ASSERT_NE(std::string::npos, at);
+        text.replace(at, std::strlen(c.find), c.replacement);
+        std::ofstream(Path("hostile.xml"), std::ios::binary) << text;
+        const std::string outcome = Outcome(Path("hostile.xml"));
+        EXPECT_EQ(0u, outcome.find("recoverable: ")) << outcome;
+        EXPECT_NE(std::string::npos, outcome.find(c.message)) << outcome;
+        EXPECT_FALSE(world.game->IsUnsaveable());
+        EXPECT_EQ("same", Difference(before, Saved("after", true)));
     }
 }
 

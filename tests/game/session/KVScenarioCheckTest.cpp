@@ -67,6 +67,9 @@ TEST_F(sessionScenarioCheckTest, DocumentsNamingOnlyWhatTheMapKeepsAreAccepted) 
         "<quickselect slot=\"0\"><obj>32</obj></quickselect>",
         "<quickselect slot=\"9\"><obj>65616</obj></quickselect>",
         "<quickselect><obj>32</obj></quickselect>",
+        "<city id=\"32\"><supplylevel>3</supplylevel></city>",
+        "<brigade-command brigadeid=\"65616\"/>",
+        "<xref-brigade-container brigade-id=\"65616\" container-id=\"32\"/>",
     };
     for (const char* body : accepted) EXPECT_EQ("", Refusal(body)) << body;
 }
@@ -97,12 +100,19 @@ TEST_F(sessionScenarioCheckTest, EachRefusalNamesTheElementAndTheId) {
          "its type 'nosuch' fields at most 0."},
         {"<brigade id=\"70003\"><level>99</level></brigade>", "\"brigade\" 70003 has level 99;"},
         {"<brigade id=\"70004\"><heroics>5</heroics></brigade>", "\"brigade\" 70004 has heroics 5; a skill goes to level 4."},
+        {"<brigade id=\"70005\"><homecitynumber>14</homecitynumber><heroics>4</heroics></brigade>",
+         "\"brigade\" 70005 names type '', which is no brigade type."},
+        {"<city id=\"32\"><supplylevel>4</supplylevel></city>", "\"city\" 32 has supplylevel 4; a stockpile goes to level 3."},
+        // The ties of brigades name brigades of the map or of the document, and containers that stay.
+        {"<xref-brigade-brigade brigade1-id=\"65616\" brigade2-id=\"65617\" linkdir=\"front\"/>",
+         "\"xref-brigade-brigade\" names object 65617, which is not a brigade of the map or of the document."},
+        {"<brigade-command brigadeid=\"32\"/>", "\"brigade-command\" names object 32, which is not a brigade"},
+        {"<xref-brigade-container brigade-id=\"7\" container-id=\"32\"/>",
+         "\"xref-brigade-container\" names object 7, which is not a brigade"},
+        {"<xref-brigade-container brigade-id=\"65616\" container-id=\"99\"/>",
+         "\"xref-brigade-container\" names object 99, which is not a command object of the map or of the document."},
         // Elements the game cannot read in full yet are refused by name, never dropped.
-        {"<city id=\"32\"/>", "\"city\" cannot be loaded by this version"},
         {"<faction/>", "\"faction\" cannot be loaded by this version"},
-        {"<brigade id=\"70000\"/><quickselect><obj>70000</obj></quickselect>", "\"brigade\" cannot be loaded"},
-        {"<brigade id=\"70000\"><homecitynumber>14</homecitynumber><heroics>4</heroics></brigade>",
-         "\"brigade\" cannot be loaded"},
         {"<traderoute/>", "\"traderoute\" cannot be loaded"},
     };
     for (const auto& c : cases) {
