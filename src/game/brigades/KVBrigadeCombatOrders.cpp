@@ -1,6 +1,7 @@
 // The hostile orders a brigade works off while they are pending: attacks, disabling a catapult,
 // capture, execution and siege. The fighting itself is the units'; these decide when an order is
 // over, re-aim it, hand the target the command that counts the work, and set captive states.
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -42,7 +43,7 @@ void SetCombatPoint(KVEntityCommand& command, Var variable, float x, float y, fl
     KVEntityCommand::VariableData value{};
     value.point[0] = x;
     value.point[1] = y;
-    value.point[2] = height;
+    value.words[2] = std::bit_cast<uint32_t>(height);  // the third word holds the height
     command.SetVariable(variable, value);
 }
 
