@@ -40,13 +40,12 @@ struct PileKind {
 // The commands targets start by name, and the bag pile a drop lays down.
 struct OrderRegistry : kvorderstest::CampRegistry {
     OrderRegistry() {
-        for (auto [kind, name] : std::initializer_list<std::pair<int32_t, const char*>>{
-                 {KVEntityCommandType::kSiege, "siege"},
-                 {KVEntityCommandType::kSurrender, "surrender"},
-                 {KVEntityCommandType::kExecute, "Execute"},
-                 {KVEntityCommandType::kBurnCrops, "burncrops"},
-                 {KVEntityCommandType::kExtinguishCrops, "extinguishcrops"}})
-            extra[name] = std::make_unique<kvworldtest::TestCommandType>(kind, name);
+        using Type = KVEntityCommandType;
+        for (const int32_t kind : {Type::kExecute, Type::kBurnCrops, Type::kExtinguishCrops, Type::kDestroyCargo,
+                                   Type::kExtinguishCargo, Type::kSiege})
+            extra[Type::GetCommandName(kind)] = std::make_unique<kvworldtest::TestCommandType>(kind, Type::GetCommandName(kind));
+        extra["siege"] = std::make_unique<kvworldtest::TestCommandType>(Type::kSiege, "siege");
+        extra["surrender"] = std::make_unique<kvworldtest::TestCommandType>(Type::kSurrender, "surrender");
     }
     std::unique_ptr<RV3EntityBase> CreateEntity(const std::string& className, const std::string& typeName,
                                                 uint32_t classId) override {
