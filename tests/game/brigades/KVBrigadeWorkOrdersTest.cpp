@@ -22,7 +22,7 @@ using Kind = KVEntityCommandType::CommandKind;
 using Var = KVEntityCommandType::KVCommandVariableType;
 using Captive = KVBrigade::BrigadeCaptiveState;
 
-const RV3Vector kField(5.0f, 20.0f);  // on the map's south bank
+using kvorderscenario::kField;
 constexpr int32_t kSupplies = KVCmdObject::kCargoSupplies, kOre = KVCmdObject::kCargoOre;
 
 // A pile as a saved game might bring one: of a cargo type no brigade has a store for.

@@ -20,6 +20,9 @@ using kvscenariotest::RecordBrigade;
 using kvscenariotest::RecordType;
 using kvscenariotest::ScenarioWorld;
 
+inline const RV3Vector kField(5.0f, 20.0f);  // on the map's south bank
+constexpr float kAnywhere = 1e6f;            // a reach that takes in the whole map
+
 // A command definition whose orders count as in range within that distance.
 struct ReachType : kvworldtest::TestCommandType {
     ReachType(int32_t kind, const std::string& name, float reach) : TestCommandType(kind, name) {
