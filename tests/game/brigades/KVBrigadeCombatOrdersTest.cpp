@@ -299,3 +299,26 @@ TEST(combatorders, ASiegeLastsWhileTheWallsStand) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(combatorders, AnAttackerWalksUpToARoutingTargetUntilItGivesUp) {
+    OrderWorld world;
+    RecordType& type = world.Type();
+    kvscenariotest::WalkingBrigade& attacker = world.Walker(type, kField, RV3Vector(0.0f, 1.0f));
+    world.GiveFormation(attacker, 2.0f, 1.0f);
+    attacker.SetRadius(0.5f);
+    RecordBrigade& target = world.Brigade(type, RV3Vector(kField.x, kField.y + 6.0f), OrderWorld::kRivals);
+    target.SetRadius(0.5f);
+    target.SetCaptive(Captive::Routing);
+    attacker.StampTime();
+    world.Order(attacker, Kind::kAttack, &target);
+    int tick = 0;
+    for (; tick < 300 && target.GetCaptiveState() == Captive::Routing; ++tick) world.Tick({&attacker});
+    EXPECT_EQ(Captive::Surrendered, target.GetCaptiveState()) << "after " << tick << " ticks";
+    EXPECT_GT(attacker.Position().y, kField.y + 2.0f) << "it walked up to its target";
+    EXPECT_GT(tick, 10) << "not at once: it had to close in";
+    EXPECT_LT(attacker.DistanceToBrigade(target), 1.0f);
+}
+
+}  // namespace
