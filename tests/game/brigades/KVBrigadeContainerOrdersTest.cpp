@@ -171,14 +171,16 @@ TEST(containerorders, SlavesJoinOtherSlavesAndAGeneralJoinsABrigade) {
     }
     struct Row {
         const char* what;
+        bool        byBrigade;  // the brigade gives the order, the general is its target
         bool        elsewhere;  // the brigade sits in another container
-        bool        leaving;    // the general is still leaving its own
+        bool        leaving;    // the one ordered is still leaving a container
         bool        kept, joined;
     };
     const Row rows[] = {
-        {"a general beside the brigade", false, false, false, true},
-        {"a brigade inside a fort", true, false, false, false},
-        {"a general still on its way out", false, true, true, false},
+        {"a general beside the brigade", false, false, false, false, true},
+        {"a brigade that takes its general in", true, false, false, false, true},
+        {"a brigade inside a fort", false, true, false, false, false},
+        {"a general still on its way out", false, false, true, true, false},
     };
     for (const Row& row : rows) {
         OrderWorld world;
@@ -186,11 +188,38 @@ TEST(containerorders, SlavesJoinOtherSlavesAndAGeneralJoinsABrigade) {
         RecordBrigade& brigade = world.Brigade(world.Type(), RV3Vector(kField.x + 1.0f, kField.y));
         auto& fort = world.Object<kvorderstest::OrdersFort>(RV3Vector(kField.x, kField.y + 5.0f), OrderWorld::kPlayer);
         if (row.elsewhere) fort.AddContained(world.RefOf(brigade));
-        if (row.leaving) general.ExitThrough(world.RefOf(fort));
-        world.Order(general, Kind::kMerge, &brigade, kAnywhere);
-        world.Think({&general}, 0.01f);
-        EXPECT_EQ(row.kept ? Kind::kMerge : -1, OrderWorld::PendingKind(general)) << row.what;
+        RecordBrigade& ordered = row.byBrigade ? brigade : general;
+        RecordBrigade& other = row.byBrigade ? general : brigade;
+        if (row.leaving) ordered.ExitThrough(world.RefOf(fort));
+        world.Order(ordered, Kind::kMerge, &other, kAnywhere);
+        world.Think({&ordered}, 0.01f);
+        EXPECT_EQ(row.kept ? Kind::kMerge : -1, OrderWorld::PendingKind(ordered)) << row.what;
         EXPECT_EQ(row.joined, general.GetContainer().Get() == &brigade) << row.what;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(containerorders, AGroupHeadDoesNotGoInButHandsTheOrderToEachMember) {
+    OrderWorld world;
+    RecordType& type = world.Type();
+    auto& building = world.Object<OrderBuilding>(kField, OrderWorld::kPlayer, 1.0f);
+    RecordBrigade& head = world.Brigade(type, kField);
+    RecordBrigade& first = world.Brigade(type, RV3Vector(kField.x, kField.y - 1.0f));
+    RecordBrigade& second = world.Brigade(type, RV3Vector(kField.x + 1.0f, kField.y - 1.0f));
+    head.SetDummyFlag(true);
+    kvworldtest::LinkBrigades(head, KVBrigade::GroupLinkBack, first);
+    kvworldtest::LinkBrigades(first, KVBrigade::GroupLinkNext, second);
+    world.Order(head, Kind::kEnter, &building, kAnywhere);
+    world.Think({&head}, 0.01f);
+    EXPECT_EQ(nullptr, head.GetContainer().Get());
+    EXPECT_FALSE(head.IsGrouped(0)) << "the group is disbanded";
+    for (RecordBrigade* member : {&first, &second}) {
+        EXPECT_EQ(Kind::kEnter, OrderWorld::PendingKind(*member));
+        world.Think({member}, 0.01f);
+        EXPECT_EQ(&building, member->GetContainer().Get()) << "each goes in on its own";
     }
 }
 
