@@ -81,11 +81,16 @@ std::optional<CrashReport> ReadCrashReport(const std::string& text) {
     return report;
 }
 
-ModuleIndex::ModuleIndex(const CrashReport& report) : m_report(report), m_loadBias(report.modules.size()) {
+ModuleIndex::ModuleIndex(const CrashReport& report, const std::set<std::string>& fixedAddressFiles)
+    : m_report(report), m_loadBias(report.modules.size()) {
     const std::vector<MappedModule>& modules = report.modules;
     std::map<std::string, uint64_t> biasOfFile;
-    for (const MappedModule& module : modules)
-        if (module.start >= module.offset) biasOfFile.emplace(module.path, module.start - module.offset);
+    for (const MappedModule& module : modules) {
+        if (fixedAddressFiles.count(module.path) != 0)
+            biasOfFile.emplace(module.path, 0);
+        else if (module.start >= module.offset)
+            biasOfFile.emplace(module.path, module.start - module.offset);
+    }
 
     // Where mappings overlap, the earliest in the report wins: a sweep over
     // the bounds keeps the mappings open at each point and gives each stretch

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -41,10 +42,12 @@ std::optional<CrashReport> ReadCrashReport(const std::string& text);
 // first mapping in the report's order that holds it and whose file has a
 // mapping to count offsets from: the file's first mapping in the report
 // whose start is not below its file offset (the addresses the file's own
-// symbols use, for programs and libraries alike).
+// symbols use, for programs and libraries alike). A file in fixedAddressFiles
+// (a program linked to load at a fixed address) is placed by the address
+// itself, since its symbols already use the addresses it runs at.
 class ModuleIndex {
 public:
-    explicit ModuleIndex(const CrashReport& report);
+    explicit ModuleIndex(const CrashReport& report, const std::set<std::string>& fixedAddressFiles = {});
     // The file and offset of the address, if a mapping holds it.
     std::optional<ModuleOffset> Find(uint64_t address) const;
 

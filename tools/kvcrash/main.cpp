@@ -13,6 +13,7 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,19 @@ std::vector<std::string> Resolve(const std::string& path, const std::vector<uint
     for (std::size_t end; (end = output.find('\n', begin)) != std::string::npos; begin = end + 1)
         lines.push_back(output.substr(begin, end - begin));
     return lines;
+}
+
+// Whether the file is an ELF program linked to load at a fixed address
+// (type ET_EXEC), whose symbols are the addresses it runs at; a file that
+// cannot be read counts as relocatable, as shared objects and PIE are.
+bool LoadsAtFixedAddress(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    unsigned char header[18] = {};
+    if (!file.read(reinterpret_cast<char*>(header), sizeof header)) return false;
+    if (header[0] != 0x7f || header[1] != 'E' || header[2] != 'L' || header[3] != 'F') return false;
+    const bool little = header[5] == 1;
+    const unsigned type = little ? header[16] | (header[17] << 8) : (header[16] << 8) | header[17];
+    return type == 2;
 }
 
 // A frame's place: its module, the offset printed and the offset looked up.
@@ -108,7 +122,11 @@ int main(int argc, char** argv) {
     }
     std::printf("%s\n", report->firstLine.c_str());
     for (const std::string& header : report->headers) std::printf("%s\n", header.c_str());
-    const kvcrash::ModuleIndex modules(*report);
+    std::set<std::string> fixedAddressFiles;
+    for (const kvcrash::MappedModule& module : report->modules)
+        if (fixedAddressFiles.count(module.path) == 0 && LoadsAtFixedAddress(module.path))
+            fixedAddressFiles.insert(module.path);
+    const kvcrash::ModuleIndex modules(*report, fixedAddressFiles);
     std::vector<Place> places(report->frames.size());
     for (std::size_t i = 0; i < places.size(); ++i) {
         const uint64_t address = report->frames[i];

@@ -87,4 +87,22 @@ TEST(crash_report_reader, EveryFrameOfALongReportLandsInItsOwnMapping) {
     }
 }
 
+// A program linked to load at a fixed address keeps the frame's own address,
+// since its symbols use the addresses it runs at; a relocatable file beside it
+// still counts from where it was loaded.
+TEST(crash_report_reader, AFixedAddressProgramIsPlacedByTheAddressItself) {
+    const std::string text = "fault\nFrames:\n0x6352d6\n0x7f0000001234\nMaps:\n" +
+                             MapsLine(0x200000, 0x201000, 0, "/bin/game") +
+                             MapsLine(0x201000, 0x900000, 0x1000, "/bin/game") +
+                             MapsLine(0x7f0000000000, 0x7f0000010000, 0, "/lib/libc.so");
+    const std::optional<kvcrash::CrashReport> report = kvcrash::ReadCrashReport(text);
+    ASSERT_TRUE(report);
+    const kvcrash::ModuleIndex relocatable(*report);
+    EXPECT_EQ(relocatable.Find(0x6352d6)->offset, 0x4352d6u);
+    const kvcrash::ModuleIndex fixed(*report, {"/bin/game"});
+    EXPECT_EQ(fixed.Find(0x6352d6)->path, "/bin/game");
+    EXPECT_EQ(fixed.Find(0x6352d6)->offset, 0x6352d6u);
+    EXPECT_EQ(fixed.Find(0x7f0000001234)->offset, 0x1234u);
+}
+
 }  // namespace
