@@ -181,7 +181,7 @@ TEST(MapTools, RefusesBadInput) {
         {"<map><terrain samples='5' bits='16' spacing='1' heightscale='1' columns='0' rows='0'/>"
          "<building class='fort' type='f' id='1' at='1 1' region='1' entrance='1 1'><node id='2' offset='0 0'/>"
          "</building></map>",
-         "A fort has two trade nodes."},
+         "A fort or a villa has two trade nodes."},
         {"<map><terrain samples='5' bits='16' spacing='1' heightscale='1' columns='0' rows='0'/>"
          "<city name='c' key='k' id='1' at='1 1' region='1' wall='loftmesh w'/></map>",
          "A city's wall is three pairs of class and type."},
