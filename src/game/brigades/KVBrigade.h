@@ -659,6 +659,27 @@ public:
     // when none).
     virtual void OnDefeated(int32_t kind, const KVCmdObject::Ref& where) = 0;
 
+    // --- Interface texts (KVBrigadeTexts.cpp) ---
+    // The status row kinds the selection panel asks texts for.
+    static constexpr int32_t kStatusUnits = 1, kStatusMorale = 2, kStatusStamina = 3, kStatusFood = 4,
+                             kStatusSlaveUnits = 8, kStatusUnrest = 9, kStatusLogistics = 10,
+                             kStatusInitiative = 11, kStatusEngineering = 12, kStatusHeroics = 13,
+                             kStatusCargo = 14, kStatusExperience = 15, kStatusFoodAmount = 30;
+    // Held by a captor whose own brigade it is not meant to be (the type is not built for captors)
+    // and not by an ally: it fights for pay.
+    bool ServesCaptor() const;
+    // A general, or of a type that earns experience.
+    bool IsSkilled() const;
+    // The status row of the kind in the shared text of the row; an unknown kind gets no text.
+    RV3MacroString* GetStatText(int32_t kind, int32_t row) override;
+    // The detail tooltip of a status row in the shared tooltip text, with the modifier lines of the
+    // morale, food and skill rows.
+    RV3MacroString* GetDetailsText(int32_t kind) override;
+    // The progress line of cargo loading, execution and the way home; other commands as the
+    // commandable object shows them. Untouched when no command shows progress.
+    void GetProgressInfo(KVProgressInfo& progress) override;
+    // --- end of interface texts ---
+
     // Its type's "constmissiledamageperthrow" above 0, and neither routing, surrendered nor a slave.
     virtual bool IsAvailable() const;
     // Appends a bonus x as the share of the work it saves, in whole percent: 1 gives 50, 0.25 gives 20.
