@@ -1207,6 +1207,10 @@ public:
     // The object a routing brigade rallies at: the force base of its task force's goal (of the
     // combat goal's owner); empty without a task force.
     virtual KVCmdObject::Ref GetRallyObject() const = 0;
+    // The city a routing or surrendered brigade's men go back to, named by the rout goal of its task
+    // force, and the point their way home is measured from (the rout goal's parent brigade's
+    // centre); null without one.
+    virtual KVCity* GetRoutHome(RV3Vector& from) const;
     // Its name as the player reads it.
     virtual std::wstring GetDisplayName() const = 0;
     // Upkeep of its units over the days (a sheep herd follows its food).
@@ -1390,6 +1394,28 @@ private:
     void ProcessPendingMove(KVEntityCommand& pending);
     // A water-borne group near a shore target lands its members once; true when they were ordered ashore.
     bool TryLandGroup(KVEntityCommand& pending, const RV3Vector& target);
+    // The handlers of the pending order by its kind, each run once a think while the order stands:
+    // the hostile orders (KVBrigadeCombatOrders.cpp), cargo and work (KVBrigadeWorkOrders.cpp),
+    // containers and merging (KVBrigadeContainerOrders.cpp).
+    void ProcessAttackOrder(KVEntityCommand& pending);
+    void ProcessDisableOrder(KVEntityCommand& pending);
+    void ProcessCaptureOrder(KVEntityCommand& pending);
+    void ProcessExecuteOrder(KVEntityCommand& pending);
+    void ProcessSiegeOrder(KVEntityCommand& pending);
+    void ProcessPickupOrder(KVEntityCommand& pending);
+    void ProcessDropOrder(KVEntityCommand& pending);
+    void LayDownPile(KVEntityCommand& pending, int32_t cargoType);
+    void ProcessPileWorkOrder(KVEntityCommand& pending);
+    void ProcessFarmWorkOrder(KVEntityCommand& pending);
+    void ProcessCampOrder(KVEntityCommand& pending);
+    void ProcessConstructionOrder(KVEntityCommand& pending);
+    void ProcessEnterOrder(KVEntityCommand& pending);
+    void ProcessSettleOrder(KVEntityCommand& pending);
+    void ProcessReturnHomeOrder(KVEntityCommand& pending);
+    void ProcessMergeOrder(KVEntityCommand& pending);
+    // The pending order's target is in reach: the command type's least distance squared covers the
+    // engagement distance.
+    bool IsOrderTargetInRange(const KVEntityCommand& pending, const KVCmdObject* target) const;
     // Pieces of the enemy watch (KVBrigadeEnemies.cpp).
     KVBrigade* FindNearestHostile(float reach) const;
     // Records the object in the contact map, or renews its day.

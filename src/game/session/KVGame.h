@@ -166,6 +166,7 @@ public:
     FoodProduction GetFoodProduction() const { return m_foodProduction; }
     void SetFoodProduction(FoodProduction production) { m_foodProduction = production; }
     GamePhase GetGamePhase() const override { return m_gamePhase; }
+    int32_t GetDifficultyLevel() const override { return static_cast<int32_t>(m_difficulty); }
     bool IsFoodProductionHigh() const override { return m_foodProduction == FoodProduction::High; }
     void SetGamePhase(GamePhase phase) { m_gamePhase = phase; }
 
@@ -326,6 +327,7 @@ public:
     RV3PtrListIterTypes::tracked_iterator<KVTradeRoute> AddTradeRoute(KVTradeRoute* route);
     RV3PtrListIterTypes::tracked_iterator<KVRaidNode> AddRaidNode(KVRaidNode* node);
     RV3PtrListIterTypes::tracked_iterator<KVEntityCargoPile> AddCargoPile(KVEntityCargoPile* pile) override;
+    RV3PtrListIterTypes::tracked_iterator<KVEntityTerrainProp> LightCampFire(const RV3Vector& at) override;
     // A dummy brigade standing in for the brigade, of the water dummy type
     // when the brigade moves on water: of its faction and captor, with its
     // commands and update level worked out, in the brigade list. Null when

@@ -31,6 +31,7 @@ class KVBloodDecal;
 class KVBrigade;
 class KVCollisionManager;
 class KVEntityCargoPile;
+class KVEntityTerrainProp;
 class RV3EntityMesh;
 class KVCity;
 class KVEntityBuilding;
@@ -143,6 +144,8 @@ public:
     // The globals table's constants; each 0 until the table is read.
     virtual const KVTuning& GetTuning() const = 0;
     virtual GamePhase GetGamePhase() const = 0;
+    // The chosen difficulty as its number (casual 0, normal 1, expert 2).
+    virtual int32_t GetDifficultyLevel() const = 0;
     // The player chose the high food production of farms.
     virtual bool IsFoodProductionHigh() const = 0;
     // The user's settings; null in headless runs.
@@ -246,6 +249,10 @@ public:
     virtual void EraseBrigade(const RV3PtrListIterTypes::tracked_iterator<KVBrigade>& entry) = 0;
     // Gives a dropped cargo pile a fresh ID and appends it to the game's list of piles, which owns it.
     virtual RV3PtrListIterTypes::tracked_iterator<KVEntityCargoPile> AddCargoPile(KVEntityCargoPile* pile) = 0;
+    // A camp fire lit at the ground point for a camped brigade: a prop of a type the globals' camp-fire
+    // list draws at random, fading in with a random heading, in the game's terrain props, which own it;
+    // empty when the list is empty or no prop is made.
+    virtual RV3PtrListIterTypes::tracked_iterator<KVEntityTerrainProp> LightCampFire(const RV3Vector& at) = 0;
     // Missiles and blood decals. Gives the missile an ID from the space of missiles and enters it in
     // the game's list of missiles, which owns it from then on; a tracked reference to its entry
     // (empty for null). The shooter launches it afterwards.
