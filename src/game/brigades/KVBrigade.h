@@ -43,6 +43,7 @@ class KVPressurePlate;
 class KVPressurePlateDynamic;
 class KVWorldPatch;
 class RV3StaticPoly;
+class RV3XMLTree;
 
 class KVRenderList;
 class RV3Shader;
@@ -657,7 +658,7 @@ public:
     virtual void RemoveUnitFromSubgroups(KVEntityUnit& unit);
     // Ends the brigade as defeated, of a kind (0 lost in battle), in or by the object where (empty
     // when none).
-    virtual void OnDefeated(int32_t kind, const KVCmdObject::Ref& where) = 0;
+    virtual void OnDefeated(int32_t kind, const KVCmdObject::Ref& where);
 
     // --- Interface texts (KVBrigadeTexts.cpp) ---
     // The status row kinds the selection panel asks texts for.
@@ -723,7 +724,7 @@ public:
     // crowds friendly brigades of other groups, its three combat timers (days since it last fought),
     // the harm of the region it stands in (0 none), its threat value, and the game day it last
     // showed a charge tag.
-    virtual float GetFlankingValue() const = 0;
+    virtual float GetFlankingValue() const { return m_flankPenalty; }
     virtual float GetChargeBonus() const = 0;
     virtual float GetCrowding() const { return m_crowding; }
     virtual float GetCombatTimer(int32_t index) const;
@@ -1200,8 +1201,8 @@ public:
     // come with them.
     // Leaves its AI task force.
     virtual void LeaveTaskForce() = 0;
-    // Shares the experience of its defeat out among those who fought it.
-    virtual void AwardDefeatXP(float xp) = 0;
+    // Shares the experience of its defeat out among those who fought it; the report is not kept.
+    virtual void AwardDefeatXP(float xp);
     // A routing brigade (this one or its rout copy) gets its AI goal, rallying at the object.
     virtual void MakeRoutGoal(const BrigadeRef& routing, const KVCmdObject::Ref& rally) = 0;
     // The object a routing brigade rallies at: the force base of its task force's goal (of the
@@ -1213,8 +1214,33 @@ public:
     virtual KVCity* GetRoutHome(RV3Vector& from) const;
     // Its name as the player reads it.
     virtual std::wstring GetDisplayName() const = 0;
-    // Upkeep of its units over the days (a sheep herd follows its food).
-    virtual void UpdateUnitUpkeep(float days) = 0;
+    // Upkeep of its units over the days (KVBrigadeUpkeep.cpp): a sheep herd shrinks to its food, a
+    // homeless caravan dies off, any other brigade below full strength recruits from its home.
+    virtual void UpdateUnitUpkeep(float days);
+
+    // Supply sharing (KVBrigadeSupplySharing.cpp): draws from friendly sources within reach, evens
+    // out with friendly brigades, forages in camp, pays its upkeep and shows buff 11. Each object
+    // counts once however many nearby patches list it; at most kMaxSharedSuppliers brigades share
+    // in one run, the others wait for a later one.
+    virtual void UpdateSharedSuppliers();
+    static constexpr uint32_t kMaxSharedSuppliers = 32;
+    const std::list<KVCmdObject::Ref>& GetSharedSuppliers() const { return m_sharedSuppliers; }
+
+    // Flanking (KVBrigadeFlanking.cpp): the penalty of being struck from opposite sides, worked out
+    // anew each think; 0.25 when flanked, else 0.
+    void UpdateFlanking();
+    float GetFlankDay() const { return m_flankDay; }
+    const std::list<RV3Vector>& GetFlankAttackers() const { return m_flankAttackers; }
+
+    // Experience (KVBrigadeExperience.cpp). The player's brigades gain it and rise a level for each
+    // threshold passed; the report gets one line of markup per brigade that received a share.
+    void AddXP(float amount);
+    void AwardDefeatXP(float amount, std::wstring& report);
+    float GetXP() const { return m_xp; }
+    int32_t GetLevel() const { return m_level; }
+    int32_t GetSkillPoints() const { return m_skillpoints; }
+
+    // Defeat (KVBrigadeDefeat.cpp) is OnDefeated.
 
 protected:
     // The game text filed under the article and a field, 0 when the table has none.
@@ -1429,6 +1455,11 @@ private:
         std::vector<KVBrigade*>  cachedGenerals;
         std::vector<KVBrigade*>  cachedContents;
     };
+    // Pieces of the unit upkeep (KVBrigadeUpkeep.cpp): gives up the unit at the position, which
+    // leaves at once when asked or once it has died out; true when its entry went (the position
+    // then follows it). The notice of a one-unit brigade's completion.
+    bool GiveUpUnit(std::list<UnitEntry>::iterator& at, bool removeNow);
+    std::unique_ptr<RV3XMLTree> MakeCompletionNotice() const;
     // The three recruiting buffs of UpdateStatus.
     void UpdateRecruitingStatus();
     // AddBuff for a buff type the data defines; nothing for any other.

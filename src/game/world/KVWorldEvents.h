@@ -56,6 +56,9 @@ public:
     virtual void AddLogMessage(std::unique_ptr<RV3XMLTree> markup, int32_t category) = 0;
     // Shows the tutorial tip of the topic the first time it is asked for in a game.
     virtual void ShowTip(int32_t topic) = 0;
+    // Raises the alert light for an object that cannot pay its upkeep; no light while no
+    // interface shows them.
+    virtual void AlertUpkeepUnpaid(KVCmdObject& /*object*/) {}
 
     KVWorldEvents() = default;
     KVWorldEvents(const KVWorldEvents&) = delete;

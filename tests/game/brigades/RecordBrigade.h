@@ -24,6 +24,8 @@ struct RecordType : kvworldtest::TestBrigadeType {
     void SetMoveStyle(int32_t style) { m_moveStyle = style; }
     void SetRangedAttack(float attack) { m_rangedAttack = attack; }
     void SetBaseUnits(uint32_t units) { m_build.unitCount = units; }
+    void SetEarnsExperience(bool on) { m_build.earnsExperience = on; }
+    void SetComposition(const std::vector<CompositionEntry>& composition) { m_composition = composition; }
     void SetCapturable(bool capturable) { m_capturable = capturable; }
     void SetFormation(FormationKind kind, KVEntityFormationType* type) { m_formations[static_cast<size_t>(kind)] = type; }
 };
