@@ -25,6 +25,7 @@
 #include "game/units/KVMobileObject.h"
 #include "game/world/KVCmdObject.h"
 #include "rv3/entities/RV3EntityBase.h"
+#include "rv3/types/RV3MacroString.h"
 
 class KVCity;
 class KVCollisionSystem;
@@ -975,6 +976,25 @@ public:
     void ReleaseCollisionSystem();
     const KVContextOrderCodes& GetContextOrderCodes() const { return m_commandAvailability; }
 
+    // The selection panel's answers (KVBrigadePanel.cpp).
+    // Rewrites the brigade's name text by the first rule that matches its state and home, and
+    // returns it.
+    const RV3MacroString& BuildDisplayName() const;
+    // Gauges by kind (1 strength, 2 morale, 3 sprint, 14 carried supplies, 15 level progress);
+    // barCell gets the icon of the gauge.
+    float GetStatGauge(int32_t kind, int32_t& barCell) const override;
+    // The strength, morale and supply (for sheep: growth) bars under its portrait icon.
+    int32_t GetPortraitBars(std::array<int32_t, 3>& cells, std::array<float, 3>& values, int32_t mode) const override;
+    // The rollover window's bars, by its kind and state: label cell, bar cell and value.
+    uint32_t GetStatRows(std::array<RolloverBar, kRolloverBarCount>& entries) const override;
+    // The side panel: the mixed selection, the ship or group leader whose panel stands for the
+    // selection, a dummy's group or its own contents; then its portrait slot.
+    void FillSidePanel(KVSelectionPanel& panel) override;
+    // Its group's leader fills the slot of a group panel; else the portrait slot and its status rows.
+    void FillPortraitSlot(KVSelectionPanel& panel) override;
+    // Makes the group leader of the layer the player's only selection.
+    void SelectGroupLeader(int32_t layer);
+
     // Context order codes and boarding (KVBrigadeContextCodes.cpp).
     // Works out, for each family of context orders, the command error that keeps the brigade from
     // carrying such an order now (0: it could).
@@ -1212,8 +1232,8 @@ public:
     // force, and the point their way home is measured from (the rout goal's parent brigade's
     // centre); null without one.
     virtual KVCity* GetRoutHome(RV3Vector& from) const;
-    // Its name as the player reads it.
-    virtual std::wstring GetDisplayName() const = 0;
+    // Its name as the player reads it: the name text expanded.
+    std::wstring GetDisplayName() const override;
     // Upkeep of its units over the days (KVBrigadeUpkeep.cpp): a sheep herd shrinks to its food, a
     // homeless caravan dies off, any other brigade below full strength recruits from its home.
     virtual void UpdateUnitUpkeep(float days);
@@ -1302,6 +1322,8 @@ protected:
     RV3Vector                        m_lastKnownPos{0.0f, 0.0f};
     float                            m_height = 0.0f;
     float                            m_radius = 0.0f;
+    // The name the panel and the texts show, rewritten by BuildDisplayName.
+    mutable RV3MacroString           m_displayName;
     float                            m_threatScanDay    = 0.0f;
     float                            m_crowding         = 0.0f;
     float                            m_crowdingCheckDay = 0.0f;

@@ -564,7 +564,7 @@ public:
     bool FindCommandErrorOverride(uint32_t code, uint32_t& textIndex) const override;
     int32_t GetSidePanelMode() const override { return m_sidePanelMode; }
     // The interface records the mode each time it fills the side panel.
-    void SetSidePanelMode(int32_t mode) { m_sidePanelMode = mode; }
+    void SetSidePanelMode(int32_t mode) override { m_sidePanelMode = mode; }
     // The mesh of the contents markers, which the world scene makes from
     // "miniaturebaseent" when it starts; null until then or when it is no mesh.
     RV3EntityMesh* GetMiniatureBaseMesh() const override;
