@@ -60,9 +60,9 @@ constexpr int32_t kBuffRebellion = 26;
 // Every rate the interface shows is per five days.
 constexpr float kRateDisplayFactor = 5.0f;
 
-using Kind = KVEntityCommandType;
-using Var = KVEntityCommandType;
-using Subclass = KVBrigadeType::Subclass;
+using TextCommandKind = KVEntityCommandType;
+using TextCommandVar = KVEntityCommandType;
+using TextSubclass = KVBrigadeType::Subclass;
 
 std::wstring TableText(int32_t index) { return LanguageEntryText(GetLanguage(kLanguageKV).GetString(static_cast<uint32_t>(index))); }
 
@@ -122,7 +122,7 @@ bool KVBrigade::ServesCaptor() const {
 
 bool KVBrigade::IsSkilled() const {
     return m_brigadeType &&
-           (m_brigadeType->GetSubclass() == Subclass::General || m_brigadeType->GetBuildValues().earnsExperience);
+           (m_brigadeType->GetSubclass() == TextSubclass::General || m_brigadeType->GetBuildValues().earnsExperience);
 }
 
 RV3MacroString* KVBrigade::GetStatText(int32_t kind, int32_t row) {
@@ -133,7 +133,7 @@ RV3MacroString* KVBrigade::GetStatText(int32_t kind, int32_t row) {
     case kStatusSlaveUnits: {
         const float hitPoints = m_brigadeType ? m_brigadeType->GetConstant(KVBrigadeType::kHitPoints) : 0.0f;
         const KVEntityUnit* first = !m_units.empty() && AreUnitsCached() ? m_units.front().unit.Get() : nullptr;
-        if (IsOfSubclass(Subclass::Trireme)) {
+        if (IsOfSubclass(TextSubclass::Trireme)) {
             text.SetStringRef(kRowUnitsText, kTextModule);
             text.SetFloatArgument(L"%UNITS%", first ? std::round(first->health) : hitPoints, 0);
             text.SetFloatArgument(L"%MAXUNITS%", hitPoints, 0);
@@ -358,24 +358,24 @@ void KVBrigade::GetProgressInfo(KVProgressInfo& progress) {
         return command->HasVariable(which) ? command->GetFloatVariable(which) : 0.0f;
     };
     switch (command->GetCommandKind()) {
-    case Kind::kPickupCargo:
-    case Kind::kDropCargo: {
+    case TextCommandKind::kPickupCargo:
+    case TextCommandKind::kDropCargo: {
         // A brigade without units carries nothing and has no capacity: no share to show.
         const float capacity = GetSupplyCapacity();
         progress.SetFraction(capacity > 0.0f ? GetCargoTotal() / capacity : 0.0f);
         text.SetStringRef(kProgressCargo, kTextModule);
         setCommand();
-        text.SetArgument(L"%CARGO%", Unsigned(std::floor(variable(Var::kCargoAmount))));
+        text.SetArgument(L"%CARGO%", Unsigned(std::floor(variable(TextCommandVar::kCargoAmount))));
         break;
     }
-    case Kind::kExecute: {
+    case TextCommandKind::kExecute: {
         float fraction = 1.0f;
-        if (IsOfSubclass(Subclass::Sheep)) {
+        if (IsOfSubclass(TextSubclass::Sheep)) {
             const float full = static_cast<float>(GetMaxUnits()) *
                                (m_brigadeType ? m_brigadeType->GetConstant(KVBrigadeType::kCargoCapacityPerUnit) : 0.0f);
             if (full > 0.0f) fraction = 1.0f - GetCargo(kCargoSupplies) / full;
         } else {
-            const float done = variable(Var::kWorkDone);
+            const float done = variable(TextCommandVar::kWorkDone);
             const float left = GetTotalHitpoints();
             if (done + left > 0.0f) fraction = 1.0f - left / (done + left);
         }
@@ -385,8 +385,8 @@ void KVBrigade::GetProgressInfo(KVProgressInfo& progress) {
         setCommand();
         break;
     }
-    case Kind::kReturnHome: {
-        const float carried = variable(Var::kCargoAmount);
+    case TextCommandKind::kReturnHome: {
+        const float carried = variable(TextCommandVar::kCargoAmount);
         const float total = static_cast<float>(GetUnitCount()) + carried;
         progress.SetFraction(total > 0.0f ? std::min(carried / total, 1.0f) : 0.0f);
         text.SetStringRef(kProgressReturnHome, kTextModule);
