@@ -129,7 +129,9 @@ void KVBrigade::ProcessEnterOrder(KVEntityCommand& pending) {
         // Taking the brigade in tells the quest watchers of the container and of those around it.
         target->AddContained(Ref(m_selfRef));
         UpdateRegion();
-        if (AreUnitsCached())
+        // Units aboard a carrier follow its region; inside a building or a city they stand in no
+        // region of the map, and the unit's own update refuses them one.
+        if (AreUnitsCached() && dynamic_cast<const KVMobileObject*>(target))
             for (UnitEntry& entry : m_units)
                 if (KVEntityUnit* unit = entry.unit.Get()) {
                     unit->UpdateRegion();

@@ -285,7 +285,9 @@ void KVBrigade::ProcessCampOrder(KVEntityCommand& pending) {
             KVBrigadeType* type = member->m_brigadeType;
             KVEntityFormationType* campFormation = type ? type->GetFormationType(FormationKind::Camp) : nullptr;
             campable = campable || campFormation;
-            const KVEntityFormation* target = member->GetTargetFormation();
+            // The target formation as GetTargetFormation finds it, none where it would raise.
+            const KVEntityFormation* target = member->m_groupLinks.GetFormation(FormationSlotLocalTarget);
+            if (!target && member->IsGrouped(0)) target = member->m_groupLinks.GetFormation(FormationSlotGroupTarget);
             const bool inCamp = target && target->GetFormationType() == campFormation;
             if (m_camped && member->m_camped && (member->m_arrived || !m_dummy) && campFormation) {
                 if (member->m_campProp.IsValid() && WorkDistance2(member->m_campProp->GetPosition(), member->m_pos) > 0.05f) {

@@ -19,7 +19,7 @@ using Var = KVEntityCommandType::KVCommandVariableType;
 using Captive = KVBrigade::BrigadeCaptiveState;
 using Subclass = KVBrigadeType::Subclass;
 
-const RV3Vector kField(5.0f, 20.0f);  // on the map's south bank
+using kvorderscenario::kField;
 
 TEST(combatorders, AnAttackStandsWhileTheAttackerHasMoraleAndTheTargetIsAnEnemy) {
     struct Row {

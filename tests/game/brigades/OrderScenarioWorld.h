@@ -20,6 +20,9 @@ using kvscenariotest::RecordBrigade;
 using kvscenariotest::RecordType;
 using kvscenariotest::ScenarioWorld;
 
+inline const RV3Vector kField(5.0f, 20.0f);  // on the map's south bank
+constexpr float kAnywhere = 1e6f;            // a reach that takes in the whole map
+
 // A command definition whose orders count as in range within that distance.
 struct ReachType : kvworldtest::TestCommandType {
     ReachType(int32_t kind, const std::string& name, float reach) : TestCommandType(kind, name) {
@@ -40,13 +43,12 @@ struct PileKind {
 // The commands targets start by name, and the bag pile a drop lays down.
 struct OrderRegistry : kvorderstest::CampRegistry {
     OrderRegistry() {
-        for (auto [kind, name] : std::initializer_list<std::pair<int32_t, const char*>>{
-                 {KVEntityCommandType::kSiege, "siege"},
-                 {KVEntityCommandType::kSurrender, "surrender"},
-                 {KVEntityCommandType::kExecute, "Execute"},
-                 {KVEntityCommandType::kBurnCrops, "burncrops"},
-                 {KVEntityCommandType::kExtinguishCrops, "extinguishcrops"}})
-            extra[name] = std::make_unique<kvworldtest::TestCommandType>(kind, name);
+        using Type = KVEntityCommandType;
+        for (const int32_t kind : {Type::kExecute, Type::kBurnCrops, Type::kExtinguishCrops, Type::kDestroyCargo,
+                                   Type::kExtinguishCargo, Type::kSiege})
+            extra[Type::GetCommandName(kind)] = std::make_unique<kvworldtest::TestCommandType>(kind, Type::GetCommandName(kind));
+        extra["siege"] = std::make_unique<kvworldtest::TestCommandType>(Type::kSiege, "siege");
+        extra["surrender"] = std::make_unique<kvworldtest::TestCommandType>(Type::kSurrender, "surrender");
     }
     std::unique_ptr<RV3EntityBase> CreateEntity(const std::string& className, const std::string& typeName,
                                                 uint32_t classId) override {
