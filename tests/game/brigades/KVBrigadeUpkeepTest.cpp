@@ -7,6 +7,7 @@
 
 #include "FieldLifeTestSupport.h"
 #include "game/units/KVEntityBuff.h"
+#include "game/world/KVEntityCargoPile.h"
 #include "game/world/KVTuning.h"
 #include "game/world/KVWorldPatch.h"
 
@@ -208,8 +209,26 @@ float SuppliesOf(const std::vector<KVCmdObject*>& objects) {
     return total;
 }
 
-TEST(brigadesupplies, AmongFortyFriendsACityAndCartsEachSourceCountsOnceAndAtMost32Share) {
+TEST(brigadesupplies, AmongFortyFriendsACityCartsAndPilesEachSourceCountsOnceAndAtMost32Share) {
+    kvworldtest::TestPileType pileType;  // outlives the piles
     SharingWorld world;
+    world.game.GetCargoPileIndex().Rebuild();
+    std::vector<KVEntityCargoPile*> piles;
+    for (int i = 0; i < 6; ++i) {
+        auto* pile = new KVEntityCargoPile(&pileType, &world.session);
+        pile->SetPlacement(RV3Vector(4.0f + 0.4f * static_cast<float>(i), 8.5f), 0.0f);
+        pile->SetAmount(4.0f);
+        world.game.AddCargoPile(pile);
+        // Entered twice, as a pile on two patches would be met twice.
+        world.game.GetCargoPileIndex().Insert(pile, true);
+        world.game.GetCargoPileIndex().Insert(pile, true);
+        piles.push_back(pile);
+    }
+    auto pileTotal = [&piles] {
+        float total = 0.0f;
+        for (const KVEntityCargoPile* pile : piles) total += pile->GetAmount();
+        return total;
+    };
     LiveBrigade& brigade = world.Place(world.eaters, 10.0f);
     std::vector<KVCmdObject*> all{&brigade};
     std::vector<LiveBrigade*> sharers;
@@ -217,19 +236,27 @@ TEST(brigadesupplies, AmongFortyFriendsACityAndCartsEachSourceCountsOnceAndAtMos
         sharers.push_back(&world.Place(world.eaters, 90.0f));
         all.push_back(sharers.back());
     }
-    for (int i = 0; i < 3; ++i) all.push_back(&world.Place(world.carts, 20.0f));
+    std::vector<LiveBrigade*> carts;
+    for (int i = 0; i < 3; ++i) {
+        carts.push_back(&world.Place(world.carts, 20.0f));
+        all.push_back(carts.back());
+    }
     OrdersCity& thebes = world.MakeObject<OrdersCity>(RV3Vector(5.0f, 8.0f));
     thebes.SetSupplies(30.0f);
     thebes.SetOwnFaction(0);
     for (auto& patch : world.patches) patch->AddObserver(&thebes);
     all.push_back(&thebes);
-    const float before = SuppliesOf(all);
+    const float before = SuppliesOf(all) + pileTotal();
 
     kvworldtest::SetFrameAge(brigade, 0.01f);
     EXPECT_NO_THROW(brigade.UpdateSharedSuppliers());
     const float upkeep = brigade.GetUpkeep() * 0.01f;
     EXPECT_GT(upkeep, 0.0f);
-    EXPECT_NEAR(before - upkeep, SuppliesOf(all), 1e-2f) << "nothing was drawn twice";
+    EXPECT_NEAR(before - upkeep, SuppliesOf(all) + pileTotal(), 1e-2f) << "nothing was drawn twice";
+    // At the rate of 10 a source this time, a source met twice would give 20.
+    for (const LiveBrigade* cart : carts) EXPECT_FLOAT_EQ(10.0f, cart->GetCargo(KVCmdObject::kCargoSupplies));
+    EXPECT_FLOAT_EQ(20.0f, thebes.GetCargo(KVCmdObject::kCargoSupplies));
+    EXPECT_FLOAT_EQ(0.0f, pileTotal());
     int untouched = 0;
     for (const LiveBrigade* sharer : sharers) untouched += sharer->GetCargo(KVCmdObject::kCargoSupplies) == 90.0f;
     EXPECT_EQ(5, untouched) << "the five past 32 wait for a later run";
