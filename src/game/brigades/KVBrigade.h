@@ -48,6 +48,9 @@ class RV3XMLTree;
 
 class KVRenderList;
 class RV3Shader;
+namespace gfx9 {
+struct D3DXMATRIX;
+}
 
 // Draws a ground mesh of the order overlay (outline shader, triangle lists)
 // through the world scene's dynamic buffers; the scene implements it.
@@ -994,6 +997,21 @@ public:
     void FillPortraitSlot(KVSelectionPanel& panel) override;
     // Makes the group leader of the layer the player's only selection.
     void SelectGroupLeader(int32_t layer);
+
+    // Drawing and picking (KVBrigadeDrawing.cpp).
+    // In close view one render entry per unit and pass (normal or distant, shadow, reflection,
+    // refraction); raises, naming the unit type and mode, for a unit without its mode, mesh or skin.
+    void GetRenderObjects(KVRenderList& list) override;
+    // Out of close view its units are no longer marked drawn.
+    void ReleaseRenderCache() override;
+    // Whether the screen point (x, y) lies over the brigade: its box on the strategy map, else
+    // the box of a drawn unit, the corners laid along the camera's right and forward axes and
+    // taken to the screen by the matrix; depth gets the hit's depth.
+    bool HitTest(float x, float y, const RV3Vector3D& right, const RV3Vector3D& forward,
+                 const gfx9::D3DXMATRIX& matrix, float& depth) const;
+    // The five pips of a skill row (entries 10 logistics, 11 initiative, 12 engineering, 13
+    // heroics), and a row of the best carried general's.
+    void FillSkillStars(int32_t entry, RV3EntityGUISpriteGroup& group, float x, float y) override;
 
     // Context order codes and boarding (KVBrigadeContextCodes.cpp).
     // Works out, for each family of context orders, the command error that keeps the brigade from
