@@ -69,6 +69,21 @@ bool SharingIsTransferSource(const KVBrigade& brigade) {
            brigade.IsOfSubclass(Subclass::Trireme) || brigade.GetCaptiveState() == Captive::Slave;
 }
 
+// Brigades whose stores are filled to the same share have nothing to even out: the solve that
+// would move nothing is not run. A difference below this share of a store is left.
+constexpr float kSharingEvenFill = 1e-4f;
+
+float SharingFill(const KVCmdObject& object) {
+    const float capacity = object.GetSupplyCapacity();
+    return capacity > 0.0f ? object.GetCargo(KVCmdObject::kCargoSupplies) / capacity : 0.0f;
+}
+
+bool SharingIsUneven(const KVCmdObject& self, const std::vector<KVCmdObject*>& sharers) {
+    const float own = SharingFill(self);
+    return std::any_of(sharers.begin(), sharers.end(),
+                       [own](const KVCmdObject* other) { return std::fabs(SharingFill(*other) - own) > kSharingEvenFill; });
+}
+
 }  // namespace
 
 void KVBrigade::UpdateSharedSuppliers() {
@@ -95,8 +110,10 @@ void KVBrigade::UpdateSharedSuppliers() {
             if (!object || object == this) continue;
             if (object->IsKindOf(kTypeBrigade)) {
                 if (!consumes) continue;
-                auto* other = dynamic_cast<KVBrigade*>(object);
-                if (!other || other->GetContainer().IsValid() || other->IsRoutingOrSurrendered() || other->m_dummy ||
+                // The kind says it is a brigade: the cast needs no search of the class graph,
+                // which this loop over every neighbour could not afford.
+                auto* other = static_cast<KVBrigade*>(object);
+                if ( other->GetContainer().IsValid() || other->IsRoutingOrSurrendered() || other->m_dummy ||
                     !(other->GetCargo(kCargoSupplies) > 0.0f) || !other->BelongsToFaction(faction) || !other->IsInReach(this))
                     continue;
                 if (SharingIsTransferSource(*other)) {
@@ -139,7 +156,7 @@ void KVBrigade::UpdateSharedSuppliers() {
     }
     if (!scratch.sources.empty())
         received = DrawSupplies(scratch.sources.data(), static_cast<uint32_t>(scratch.sources.size())) > 0.0f || received;
-    if (!scratch.sharers.empty())
+    if (SharingIsUneven(*this, scratch.sharers))
         received = ShareSupplies(budget, scratch.sharers.data(), static_cast<uint32_t>(scratch.sharers.size())) > 0.0f ||
                    received;
 

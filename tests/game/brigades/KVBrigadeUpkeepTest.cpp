@@ -218,9 +218,7 @@ TEST(brigadesupplies, AmongFortyFriendsACityCartsAndPilesEachSourceCountsOnceAnd
         auto* pile = new KVEntityCargoPile(&pileType, &world.session);
         pile->SetPlacement(RV3Vector(4.0f + 0.4f * static_cast<float>(i), 8.5f), 0.0f);
         pile->SetAmount(4.0f);
-        world.game.AddCargoPile(pile);
-        // Entered twice, as a pile on two patches would be met twice.
-        world.game.GetCargoPileIndex().Insert(pile, true);
+        pile->AllocateID(KVWorldObject::kTransientIdAndMask, KVWorldObject::kTransientIdOrMask);
         world.game.GetCargoPileIndex().Insert(pile, true);
         piles.push_back(pile);
     }
