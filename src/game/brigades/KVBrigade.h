@@ -47,6 +47,7 @@ class RV3StaticPoly;
 class RV3XMLTree;
 
 class KVRenderList;
+class KVWorldView;
 class RV3Shader;
 namespace gfx9 {
 struct D3DXMATRIX;
@@ -1446,6 +1447,8 @@ private:
     void PostDefeatNotice();
     void PostRoutNotice();
     void LandCarriedBrigades();
+    // The strategy map's miniature, its contents markers and the ghost of a pending move.
+    void AddMiniatureObjects(KVRenderList& list, const KVWorldView& view);
     // Pieces of leaving a container and of the carried brigades (KVBrigadeLeave.cpp,
     // KVBrigadeGenerals.cpp).
     void ForEachCarried(const std::function<void(KVBrigade&)>& visit);

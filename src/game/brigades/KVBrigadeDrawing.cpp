@@ -2,10 +2,14 @@
 // pick boxes, and the skill pips of its panel.
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <numbers>
 #include <string>
 
 #include "game/app/settings/KVSettings.h"
 #include "game/brigades/KVBrigade.h"
+#include "game/commands/KVEntityCommand.h"
+#include "game/commands/KVEntityCommandType.h"
 #include "game/units/KVEntityUnit.h"
 #include "game/units/KVEntityUnitType.h"
 #include "game/world/KVRenderList.h"
@@ -60,6 +64,25 @@ float DistanceSquared(const gfx9::D3DXVECTOR3& a, const RV3Vector3D& b) {
     return dx * dx + dy * dy + dz * dz;
 }
 
+// A turn about the vertical axis, row-vector style, with the translation given.
+std::array<float, 16> TurnAbout(float angle, float x, float y, float z) {
+    const float c = std::cos(angle), s = std::sin(angle);
+    return {c, 0.0f, -s, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, s, 0.0f, c, 0.0f, x, y, z, 1.0f};
+}
+
+// The matrix widened on both horizontal axes.
+std::array<float, 16> Widened(std::array<float, 16> m, float scale) {
+    for (int column : {0, 2})
+        for (int row = 0; row < 3; ++row) m[static_cast<size_t>(row * 4 + column)] *= scale;
+    return m;
+}
+
+// Strategy-map layers of the miniatures.
+constexpr int32_t kMiniatureLayers[] = {23, 24};
+// A pending move farther than this (squared) shows its ghost at the target.
+constexpr float kGhostDistanceSquared = 25.0f;
+constexpr int32_t kMoveCommand = 2;
+
 [[noreturn]] void RenderError(const KVEntityUnit& unit, const char* what) {
     const KVEntityUnitType* type = unit.GetUnitType();
     const std::string name = type ? type->GetTypeName() : std::string();
@@ -70,10 +93,15 @@ float DistanceSquared(const gfx9::D3DXVECTOR3& a, const RV3Vector3D& b) {
 
 void KVBrigade::GetRenderObjects(KVRenderList& list) {
     const int32_t state = GetDrawState();
-    if ((state != 1 && state != 2) || GetDetailLevel() != 1 || !(GetFlags() & kFlagUnitsCached)) return;
+    if (state != 1 && state != 2) return;
     KVWorldContext* world = GetWorld();
     KVWorldView* view = world ? world->GetWorldView() : nullptr;
     if (!view) return;
+    if (GetDetailLevel() == 2) {
+        AddMiniatureObjects(list, *view);
+        return;
+    }
+    if (GetDetailLevel() != 1 || !(GetFlags() & kFlagUnitsCached)) return;
     const KVSettings* settings = world->GetSettings();
     const bool shadows = settings && settings->ShadowMap;
     const bool reflections = settings && settings->UnitReflections;
@@ -123,6 +151,44 @@ void KVBrigade::GetRenderObjects(KVRenderList& list) {
         for (const KVEntityUnit::LinkedUnitEntry& linked : unit->linkedUnits)
             if (KVEntityUnit* attached = linked.unit.Get()) draw(*attached);
     }
+}
+
+void KVBrigade::AddMiniatureObjects(KVRenderList& list, const KVWorldView& view) {
+    auto* mesh = dynamic_cast<RV3EntityMesh*>(m_miniature.get());
+    if (!mesh) return;
+    // Zoomed out, the map shows only what the player has found and sees.
+    if (view.GetMapZoom() >= 1.0f && !(IsDiscovered() && !IsHidden())) return;
+    const KVBrigade* leader = GetGroupLeader(0);
+    const bool lagging = !m_arrived && leader && leader != this && !leader->m_dragPath;
+    const float fade = (view.GetStrategyMapBlend() - 0.5f) * 2.0f * view.GetMapFade();
+    const RV3Color colour = GetFactionColours();
+    const float lift = GetContentsMarkerRadius() + 0.2f * static_cast<float>(GetID() % 10000) / 10000.0f;
+    const float radius = m_brigadeType ? m_brigadeType->GetDefinition().miniatureradius : 1.0f;
+    const auto add = [&](const RV3Vector& at, const RV3Vector& facing, float alpha) {
+        const float angle = std::atan2(facing.y, facing.x) + std::numbers::pi_v<float>;
+        ResourceChipRecord record;
+        record.chipMatrix = TurnAbout(angle, at.y, lift, at.x);
+        record.worldMatrix = TurnAbout(-angle, 0.0f, 0.0f, 0.0f);
+        record.colour = {colour.red, colour.green, colour.blue, alpha};
+        record.object = this;
+        for (int32_t layer : kMiniatureLayers) {
+            ResourceChipRecord* kept = list.KeepData(std::make_unique<ResourceChipRecord>(record));
+            list.AddRenderObject(layer, 0, mesh->GetVertexBufferId(), &KVCmdObject::DrawResourceChip, kept, mesh,
+                                 {0.0f, 0.0f, 0.0f}, 0);
+        }
+        AddContentsMarkers(list, Widened(record.chipMatrix, radius), record.worldMatrix, alpha);
+    };
+    add(m_pos, m_displayFacing, fade * (lagging ? 0.5f : 1.0f));
+
+    const KVWorldContext* world = GetWorld();
+    const bool ownSide = view.ShowsAllFactions() || (world && GetFactionIndex() == world->GetPlayerFactionIndex());
+    const KVEntityCommand* pending = GetPendingCommand();
+    if (!ownSide || !(IsSelected() || view.HighlightsAll()) || PendingCommandKind(pending) != kMoveCommand) return;
+    if (pending->GetTarget().GetPosition().DistanceSquared(m_pos) <= kGhostDistanceSquared) return;
+    RV3Vector facing(0.0f, -1.0f);
+    KVEntityCommand::VariableData dir{};
+    if (pending->GetVariable(KVEntityCommandType::kDir, dir)) facing = RV3Vector(dir.point[0], dir.point[1]);
+    add(m_goal, facing, fade * 0.3f);
 }
 
 void KVBrigade::ReleaseRenderCache() {

@@ -42,15 +42,18 @@ struct TestView : KVWorldView {
     RV3Vector3D GetCameraPosition() const override { return RV3Vector3D(0.0f, 0.0f, 0.0f); }
     float GetStrategyMapBlend() const override { return blend; }
     float GetMapFade() const override { return 1.0f; }
-    float GetMapZoom() const override { return 0.0f; }
+    float GetMapZoom() const override { return zoom; }
     RV3Shader* GetUnitShader() const override { return nullptr; }
-    bool ShowsAllFactions() const override { return false; }
-    bool HighlightsAll() const override { return false; }
+    bool ShowsAllFactions() const override { return showAll; }
+    bool HighlightsAll() const override { return highlightAll; }
     KVUnitDrawContext& GetUnitDrawContext() override { return renderer; }
     KVRenderList::DrawCallback GetUnitDrawRoutine(bool shadow) const override {
         return shadow ? &DrawShadow : &DrawOrdinary;
     }
     float          blend = 0.0f;
+    float          zoom = 0.0f;
+    bool           showAll = false;
+    bool           highlightAll = false;
     SilentRenderer renderer;
 };
 

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "BrigadeDrawingSupport.h"
+#include "game/commands/KVEntityCommand.h"
+#include "game/world/KVTarget.h"
 #include "platform/gfx9/D3DXMath.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/gui/RV3EntityGUISpriteGroup.h"
@@ -88,6 +90,57 @@ TEST(brigadedrawing, AUnitBoxIsHitAndThePointBesideItIsNot) {
     parade.brigade->PlaceAt(RV3Vector(2.0f, 5.0f));
     EXPECT_TRUE(parade.brigade->HitTest(6.5f, 3.0f, right, forward, identity, depth));
     EXPECT_FALSE(parade.brigade->HitTest(6.7f, 3.0f, right, forward, identity, depth));
+}
+
+// A brigade on the strategy map: its miniature at full blend, a pending move of the player's side.
+struct MapParade : Parade {
+    MapParade() {
+        brigade->MarkDrawn(2);
+        brigade->SetMiniature(entities.CreateEntity("objectmesh", "marchmesh", kRV3ClassUNKN));
+        brigade->PlaceAt(RV3Vector(10.0f, 10.0f));
+        view.blend = 1.0f;
+        view.showAll = view.highlightAll = true;
+        // Command types outlive the brigades that hold commands of them.
+        commandTypes.push_back(std::make_unique<kvworldtest::TestCommandType>(2, "move"));
+    }
+    void MoveTo(const RV3Vector& target) {
+        auto* move = new KVEntityCommand(commandTypes.back().get());
+        move->SetTarget(KVTarget(target));
+        brigade->SetPendingCommand(move);
+        brigade->SetGoal(target);
+    }
+    size_t MiniatureEntries() {
+        list.Clear();
+        brigade->GetRenderObjects(list);
+        EXPECT_EQ(list.GetLayer(23).size(), list.GetLayer(24).size());
+        return list.GetLayer(23).size();
+    }
+};
+
+TEST(brigadedrawing, AtFullZoomOnlyAFoundAndVisibleBrigadeKeepsItsMiniature) {
+    MapParade parade;
+    parade.view.zoom = 1.0f;
+    parade.brigade->SetFogFlags(false, true);
+    EXPECT_EQ(parade.MiniatureEntries(), 1u) << "discovered and in sight";
+    parade.brigade->SetFogFlags(false, false);
+    EXPECT_EQ(parade.MiniatureEntries(), 0u) << "undiscovered";
+    parade.view.zoom = 0.5f;
+    EXPECT_EQ(parade.MiniatureEntries(), 1u) << "closer in";
+}
+
+TEST(brigadedrawing, APendingMoveShowsItsGhostOnlyBeyondFiveUnits) {
+    MapParade parade;
+    parade.MoveTo(RV3Vector(13.0f, 14.0f));
+    EXPECT_EQ(parade.MiniatureEntries(), 1u) << "exactly 5 away";
+    parade.MoveTo(RV3Vector(13.0f, 14.1f));
+    ASSERT_EQ(parade.MiniatureEntries(), 2u);
+    const auto* ghost = static_cast<const KVCmdObject::ResourceChipRecord*>(parade.list.GetLayer(23)[1].owner);
+    EXPECT_FLOAT_EQ(ghost->chipMatrix[12], 14.1f) << "at the target, q across";
+    EXPECT_FLOAT_EQ(ghost->chipMatrix[14], 13.0f);
+    parade.view.showAll = false;
+    parade.grid.game.GetFactionTable().SetPlayerFactionIndex(0);
+    parade.brigade->SetOwnFaction(1);
+    EXPECT_EQ(parade.MiniatureEntries(), 1u) << "another side's move";
 }
 
 // The pips of a sprite group as (top, texture column), in order.

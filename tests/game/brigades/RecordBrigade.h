@@ -134,6 +134,7 @@ struct RecordBrigade : kvworldtest::TestKind<OrderAnswers<KVBrigade>> {
     }
     std::list<UnitEntry>& Units() { return m_units; }
     void SetCachedFlag() { SetFlags(GetFlags() | kFlagUnitsCached); }
+    void SetMiniature(std::unique_ptr<RV3EntityBase> miniature) { m_miniature = std::move(miniature); }
     const BrigadeRef& Self() const { return m_selfRef; }
     void SetPathHome(const KVCmdObject::Ref& step) { m_homeRoute = {step}; }
     // A unit entity of the game's list that belongs to the brigade, with the health given.
