@@ -287,6 +287,10 @@ villa='<entity><class>villa</class><type>hillvilla</type><article>BuildingOutpos
   printf '\0<globals><buildingconst buildingtype="hillvilla" buildingclass="villa"><consthitpoints>80</consthitpoints></buildingconst></globals>'
 } > fuzz/game_data/corpus/seed-villa
 { printf '\0%s' "$villa"; } > fuzz/game_data/corpus/seed-villa-made
+# game_data: the data set's formations and brigade types with a "brigadeconst" block ('B').
+{ printf 'B'; cat data/resources/data/formations.xnt data/resources/data/brigades.xnt
+  printf '\0<globals><brigadeconst brigadetype="workerbrigade"><consthitpoints>10</consthitpoints><constcargocapacityperunit>5</constcargocapacityperunit></brigadeconst></globals>'
+} > fuzz/game_data/corpus/seed-data-brigades
 # game_data: cargo-pile types (reader 0) made into piles: one with every key and an item mesh of
 # the file, one naming a mesh that does not exist, one whose cargo type is refused.
 printf '\0<entity><class>objectmesh</class><type>sackmesh</type></entity><entity><class>cargopile</class><type>supplypile</type><tonsperitem type="float">2.5</tonsperitem><lossperday type="float">0.5</lossperday><autodestruct>1</autodestruct><drawshadowvolume>0</drawshadowvolume><portraitslot type="int">3</portraitslot><meshent type="stringlist">objectmesh, sackmesh</meshent><cargotype>supplies</cargotype></entity><entity><class>cargopile</class><type>orepile</type><meshent type="stringlist">objectmesh, nomesh</meshent><cargotype>ore</cargotype></entity><entity><class>cargopile</class><type>grainpile</type><cargotype>grain</cargotype></entity>' \
