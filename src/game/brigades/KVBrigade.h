@@ -25,6 +25,7 @@
 #include "game/units/KVMobileObject.h"
 #include "game/world/KVCmdObject.h"
 #include "rv3/entities/RV3EntityBase.h"
+#include "rv3/types/RV3MacroString.h"
 
 class KVCity;
 class KVCollisionSystem;
@@ -46,7 +47,11 @@ class RV3StaticPoly;
 class RV3XMLTree;
 
 class KVRenderList;
+class KVWorldView;
 class RV3Shader;
+namespace gfx9 {
+struct D3DXMATRIX;
+}
 
 // Draws a ground mesh of the order overlay (outline shader, triangle lists)
 // through the world scene's dynamic buffers; the scene implements it.
@@ -660,6 +665,27 @@ public:
     // when none).
     virtual void OnDefeated(int32_t kind, const KVCmdObject::Ref& where);
 
+    // --- Interface texts (KVBrigadeTexts.cpp) ---
+    // The status row kinds the selection panel asks texts for.
+    static constexpr int32_t kStatusUnits = 1, kStatusMorale = 2, kStatusStamina = 3, kStatusFood = 4,
+                             kStatusSlaveUnits = 8, kStatusUnrest = 9, kStatusLogistics = 10,
+                             kStatusInitiative = 11, kStatusEngineering = 12, kStatusHeroics = 13,
+                             kStatusCargo = 14, kStatusExperience = 15, kStatusFoodAmount = 30;
+    // Held by a captor whose own brigade it is not meant to be (the type is not built for captors)
+    // and not by an ally: it fights for pay.
+    bool ServesCaptor() const;
+    // A general, or of a type that earns experience.
+    bool IsSkilled() const;
+    // The status row of the kind in the shared text of the row; an unknown kind gets no text.
+    RV3MacroString* GetStatText(int32_t kind, int32_t row) override;
+    // The detail tooltip of a status row in the shared tooltip text, with the modifier lines of the
+    // morale, food and skill rows.
+    RV3MacroString* GetDetailsText(int32_t kind) override;
+    // The progress line of cargo loading, execution and the way home; other commands as the
+    // commandable object shows them. Untouched when no command shows progress.
+    void GetProgressInfo(KVProgressInfo& progress) override;
+    // --- end of interface texts ---
+
     // Its type's "constmissiledamageperthrow" above 0, and neither routing, surrendered nor a slave.
     virtual bool IsAvailable() const;
     // Appends a bonus x as the share of the work it saves, in whole percent: 1 gives 50, 0.25 gives 20.
@@ -954,6 +980,40 @@ public:
     void ReleaseCollisionSystem();
     const KVContextOrderCodes& GetContextOrderCodes() const { return m_commandAvailability; }
 
+    // The selection panel's answers (KVBrigadePanel.cpp).
+    // Rewrites the brigade's name text by the first rule that matches its state and home, and
+    // returns it.
+    const RV3MacroString& BuildDisplayName() const;
+    // Gauges by kind (1 strength, 2 morale, 3 sprint, 14 carried supplies, 15 level progress);
+    // barCell gets the icon of the gauge.
+    float GetStatGauge(int32_t kind, int32_t& barCell) const override;
+    // The strength, morale and supply (for sheep: growth) bars under its portrait icon.
+    int32_t GetPortraitBars(std::array<int32_t, 3>& cells, std::array<float, 3>& values, int32_t mode) const override;
+    // The rollover window's bars, by its kind and state: label cell, bar cell and value.
+    uint32_t GetStatRows(std::array<RolloverBar, kRolloverBarCount>& entries) const override;
+    // The side panel: the mixed selection, the ship or group leader whose panel stands for the
+    // selection, a dummy's group or its own contents; then its portrait slot.
+    void FillSidePanel(KVSelectionPanel& panel) override;
+    // Its group's leader fills the slot of a group panel; else the portrait slot and its status rows.
+    void FillPortraitSlot(KVSelectionPanel& panel) override;
+    // Makes the group leader of the layer the player's only selection.
+    void SelectGroupLeader(int32_t layer);
+
+    // Drawing and picking (KVBrigadeDrawing.cpp).
+    // In close view one render entry per unit and pass (normal or distant, shadow, reflection,
+    // refraction); raises, naming the unit type and mode, for a unit without its mode, mesh or skin.
+    void GetRenderObjects(KVRenderList& list) override;
+    // Out of close view its units are no longer marked drawn.
+    void ReleaseRenderCache() override;
+    // Whether the screen point (x, y) lies over the brigade: its box on the strategy map, else
+    // the box of a drawn unit, the corners laid along the camera's right and forward axes and
+    // taken to the screen by the matrix; depth gets the hit's depth.
+    bool HitTest(float x, float y, const RV3Vector3D& right, const RV3Vector3D& forward,
+                 const gfx9::D3DXMATRIX& matrix, float& depth) const;
+    // The five pips of a skill row (entries 10 logistics, 11 initiative, 12 engineering, 13
+    // heroics), and a row of the best carried general's.
+    void FillSkillStars(int32_t entry, RV3EntityGUISpriteGroup& group, float x, float y) override;
+
     // Context order codes and boarding (KVBrigadeContextCodes.cpp).
     // Works out, for each family of context orders, the command error that keeps the brigade from
     // carrying such an order now (0: it could).
@@ -1191,8 +1251,8 @@ public:
     // force, and the point their way home is measured from (the rout goal's parent brigade's
     // centre); null without one.
     virtual KVCity* GetRoutHome(RV3Vector& from) const;
-    // Its name as the player reads it.
-    virtual std::wstring GetDisplayName() const = 0;
+    // Its name as the player reads it: the name text expanded.
+    std::wstring GetDisplayName() const override;
     // Upkeep of its units over the days (KVBrigadeUpkeep.cpp): a sheep herd shrinks to its food, a
     // homeless caravan dies off, any other brigade below full strength recruits from its home.
     virtual void UpdateUnitUpkeep(float days);
@@ -1292,6 +1352,8 @@ protected:
     RV3Vector                        m_lastKnownPos{0.0f, 0.0f};
     float                            m_height = 0.0f;
     float                            m_radius = 0.0f;
+    // The name the panel and the texts show, rewritten by BuildDisplayName.
+    mutable RV3MacroString           m_displayName;
     float                            m_threatScanDay    = 0.0f;
     float                            m_crowding         = 0.0f;
     float                            m_crowdingCheckDay = 0.0f;
@@ -1396,6 +1458,8 @@ private:
     void PostDefeatNotice();
     void PostRoutNotice();
     void LandCarriedBrigades();
+    // The strategy map's miniature, its contents markers and the ghost of a pending move.
+    void AddMiniatureObjects(KVRenderList& list, const KVWorldView& view);
     // Pieces of leaving a container and of the carried brigades (KVBrigadeLeave.cpp,
     // KVBrigadeGenerals.cpp).
     void ForEachCarried(const std::function<void(KVBrigade&)>& visit);

@@ -175,7 +175,8 @@ void KVBrigade::UpdateSharedSuppliers() {
                 text.SetStringRef(kSharingLastDrawText, static_cast<int32_t>(kLanguageKV));
                 text.SetArgument(L"%FOOD%", static_cast<int32_t>(std::lround(got)));
                 text.SetArgument(L"%CLR%", got >= want ? L"#fff" : L"#f90");
-                events->AddFloatingTag(text, RV3Vector3D(m_pos.y, kSharingLastDrawTagHeight, m_pos.x));
+                events->AddFloatingTag(text, RV3Vector3D(m_pos.y, kSharingLastDrawTagHeight, m_pos.x),
+                                       RV3Vector3D(0.0f, 1.0f, 0.0f));
             }
     }
     m_sharedSuppliers = std::move(suppliers);

@@ -69,6 +69,7 @@ class KVSettings;
 class KVSessionSound;
 struct KVMapLoadState;
 class KVWorldPatch;
+class KVWorldView;
 class KVWorldPatchType;
 class RV3EntityBase;
 class RV3EntityTerrainPatchType;
@@ -564,7 +565,10 @@ public:
     bool FindCommandErrorOverride(uint32_t code, uint32_t& textIndex) const override;
     int32_t GetSidePanelMode() const override { return m_sidePanelMode; }
     // The interface records the mode each time it fills the side panel.
-    void SetSidePanelMode(int32_t mode) { m_sidePanelMode = mode; }
+    void SetSidePanelMode(int32_t mode) override { m_sidePanelMode = mode; }
+    // The world scene hands itself over while it draws the world, and takes itself back.
+    KVWorldView* GetWorldView() const override { return m_worldView; }
+    void SetWorldView(KVWorldView* view) { m_worldView = view; }
     // The mesh of the contents markers, which the world scene makes from
     // "miniaturebaseent" when it starts; null until then or when it is no mesh.
     RV3EntityMesh* GetMiniatureBaseMesh() const override;
@@ -707,6 +711,7 @@ private:
     Globals                              m_globals;
     RV3Color                             m_highlightColour{0.9f, 0.7f, 0.0f, 1.0f};
     int32_t                              m_sidePanelMode = 0;
+    KVWorldView*                         m_worldView = nullptr;  // not owned
     std::array<float, 10>                m_brigadeThreatTable{};
     std::array<std::unique_ptr<RV3EntityBase>, kQuestPillarPartCount> m_questPillarEntities;
     KVSelection                          m_selection{*this, *this};

@@ -110,6 +110,10 @@ public:
     RV3MacroString& GetTooltip();
     // A pile shows no rollover icons: the window's "RolloverIcons" group is emptied.
     void FillRolloverWindow(RV3EntityGUIWindow& window);
+    // The side panel: its contents' portraits, then its portrait slot.
+    void FillSidePanel(KVSelectionPanel& panel) override;
+    // The portrait slot, with an empty set of status rows.
+    void FillPortraitSlot(KVSelectionPanel& panel) override;
 
     uint32_t GetPortraitIndex() const override;
     float GetFootprintRadius() const override { return 1.5f; }

@@ -48,6 +48,7 @@ class KVPressurePlateManager;
 class KVSettings;
 class KVQuestManager;
 class KVWorldEvents;
+class KVWorldView;
 class KVWorldObject;
 class KVWorldPatch;
 class RV3App;
@@ -204,6 +205,10 @@ public:
     // interface last set it when it filled the panel; 0 before it ever did.
     // Brigades read it to tell which brigades may enter another.
     virtual int32_t GetSidePanelMode() const = 0;
+    // A brigade that fills the side panel records the mode it shows.
+    virtual void SetSidePanelMode(int32_t mode) = 0;
+    // The world scene that draws the world this frame; null while none does.
+    virtual KVWorldView* GetWorldView() const = 0;
     // The threat of one unit of each of the ten threat classes of brigades,
     // which the AI reads from the globals table; all 0 until it does. Path
     // requests weigh the brigades in the way by it.

@@ -48,8 +48,9 @@ public:
     virtual void RemoveNewsTag(KVNewsTag& news);
     // Opens a dialog of the game scene's dialog manager by number (10: diplomacy).
     virtual void OpenDialog(int32_t) {}
-    // Shows a text that floats up from a point of the world (drawing order).
-    virtual void AddFloatingTag(const RV3MacroString& text, const RV3Vector3D& position) = 0;
+    // Shows a text that floats from a point of the world along the velocity (drawing order).
+    virtual void AddFloatingTag(const RV3MacroString& text, const RV3Vector3D& position,
+                                const RV3Vector3D& velocity) = 0;
     // Opens the level-up window on the brigade's choices.
     virtual void ShowLevelUp(KVBrigade& brigade) = 0;
     // Adds a line to the message log, which takes the markup over; the category picks its look.

@@ -26,6 +26,7 @@ struct RecordType : kvworldtest::TestBrigadeType {
     void SetBaseUnits(uint32_t units) { m_build.unitCount = units; }
     void SetEarnsExperience(bool on) { m_build.earnsExperience = on; }
     void SetComposition(const std::vector<CompositionEntry>& composition) { m_composition = composition; }
+    void SetArticle(uint32_t article) { m_build.article = article; }
     void SetCapturable(bool capturable) { m_capturable = capturable; }
     void SetFormation(FormationKind kind, KVEntityFormationType* type) { m_formations[static_cast<size_t>(kind)] = type; }
 };
@@ -123,6 +124,7 @@ struct RecordBrigade : kvworldtest::TestKind<OrderAnswers<KVBrigade>> {
     void SetLastSeen(float day) { m_lastSeenDay = day; }
     void SetFlagBits(uint32_t bits) { SetFlags(GetFlags() | bits); }
     void SetDummyFlag(bool dummy) { m_dummy = dummy; }
+    void SetCustomName(int32_t text) { m_name = text; }
     void SetFollowsLeader(bool follows) { m_targetFollowsLeader = follows; }
     void SetGoal(const RV3Vector& goal) { m_goal = goal; }
     void SetCampProgress(float value) { m_campProgress = value; }
@@ -132,6 +134,7 @@ struct RecordBrigade : kvworldtest::TestKind<OrderAnswers<KVBrigade>> {
     }
     std::list<UnitEntry>& Units() { return m_units; }
     void SetCachedFlag() { SetFlags(GetFlags() | kFlagUnitsCached); }
+    void SetMiniature(std::unique_ptr<RV3EntityBase> miniature) { m_miniature = std::move(miniature); }
     const BrigadeRef& Self() const { return m_selfRef; }
     void SetPathHome(const KVCmdObject::Ref& step) { m_homeRoute = {step}; }
     // A unit entity of the game's list that belongs to the brigade, with the health given.
