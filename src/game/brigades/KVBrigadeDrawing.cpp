@@ -123,26 +123,19 @@ void KVBrigade::GetRenderObjects(KVRenderList& list) {
         const int32_t skin = mode->skinTexture->GetId();
         list.AddRenderObject(d2 >= distant ? kLayerDistant : kLayerNormal, skin, mesh->GetVertexBufferId(), ordinary,
                              &unit, mesh, {d2, kPassNormal, 0.0f}, 0);
-        const auto second = [&]() {
-            auto* far = dynamic_cast<RV3EntityMesh*>(unit.farMesh.get());
-            if (!far) RenderError(unit, "Error rendering unit: %s. Mesh not defined for mode: %d.");
-            return far;
-        };
-        if (shadows) {
-            RV3EntityMesh* far = second();
-            list.AddRenderObject(kLayerShadow, skin, far->GetVertexBufferId(), shadowRoutine, &unit, far,
-                                 {d2, kPassShadow, 0.0f}, 0);
-        }
-        if (reflections && unit.height <= kReflectionHeight) {
-            RV3EntityMesh* far = second();
-            list.AddRenderObject(kLayerReflection, skin, far->GetVertexBufferId(), ordinary, &unit, far,
-                                 {d2, kPassReflection, 0.0f}, 0);
-        }
-        if (refractions && unit.height <= kRefractionHeight) {
-            RV3EntityMesh* far = second();
-            list.AddRenderObject(kLayerRefraction, skin, far->GetVertexBufferId(), ordinary, &unit, far,
-                                 {d2, kPassRefraction, 0.0f}, 0);
-        }
+        // The second mesh draws every pass but the first; a unit without it fails once one is on.
+        const bool reflected = reflections && unit.height <= kReflectionHeight;
+        const bool refracted = refractions && unit.height <= kRefractionHeight;
+        if (!shadows && !reflected && !refracted) return;
+        auto* far = dynamic_cast<RV3EntityMesh*>(unit.farMesh.get());
+        if (!far) RenderError(unit, "Error rendering unit: %s. Mesh not defined for mode: %d.");
+        const int32_t farValue = far->GetVertexBufferId();
+        if (shadows)
+            list.AddRenderObject(kLayerShadow, skin, farValue, shadowRoutine, &unit, far, {d2, kPassShadow, 0.0f}, 0);
+        if (reflected)
+            list.AddRenderObject(kLayerReflection, skin, farValue, ordinary, &unit, far, {d2, kPassReflection, 0.0f}, 0);
+        if (refracted)
+            list.AddRenderObject(kLayerRefraction, skin, farValue, ordinary, &unit, far, {d2, kPassRefraction, 0.0f}, 0);
     };
     for (const UnitEntry& entry : m_units) {
         KVEntityUnit* unit = entry.unit.Get();
