@@ -59,7 +59,7 @@ constexpr int32_t kPipCount = 5;
 // The world's 3-D frame holds the map point (p, q) at (q, height, p).
 gfx9::D3DXVECTOR3 At3D(const RV3Vector& point, float height) { return {point.y, height, point.x}; }
 
-float DistanceSquared(const gfx9::D3DXVECTOR3& a, const RV3Vector3D& b) {
+float CameraDistanceSquared(const gfx9::D3DXVECTOR3& a, const RV3Vector3D& b) {
     const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
     return dx * dx + dy * dy + dz * dz;
 }
@@ -113,7 +113,7 @@ void KVBrigade::GetRenderObjects(KVRenderList& list) {
     const KVRenderList::DrawCallback shadowRoutine = view->GetUnitDrawRoutine(true);
 
     const auto draw = [&](KVEntityUnit& unit) {
-        const float d2 = DistanceSquared(At3D(unit.position, unit.height), camera);
+        const float d2 = CameraDistanceSquared(At3D(unit.position, unit.height), camera);
         unit.SelectLodMesh(view->GetUnitDrawContext(), view->GetUnitShader(), d2);
         const KVUnitMode* mode = unit.GetCurrentMode();
         if (!mode) RenderError(unit, "Error rendering unit: %s. Mode (%d) not defined.");
@@ -133,9 +133,11 @@ void KVBrigade::GetRenderObjects(KVRenderList& list) {
         if (shadows)
             list.AddRenderObject(kLayerShadow, skin, farValue, shadowRoutine, &unit, far, {d2, kPassShadow, 0.0f}, 0);
         if (reflected)
-            list.AddRenderObject(kLayerReflection, skin, farValue, ordinary, &unit, far, {d2, kPassReflection, 0.0f}, 0);
+            list.AddRenderObject(kLayerReflection, skin, farValue, ordinary, &unit, far, {d2, kPassReflection, 0.0f},
+                                 0);
         if (refracted)
-            list.AddRenderObject(kLayerRefraction, skin, farValue, ordinary, &unit, far, {d2, kPassRefraction, 0.0f}, 0);
+            list.AddRenderObject(kLayerRefraction, skin, farValue, ordinary, &unit, far, {d2, kPassRefraction, 0.0f},
+                                 0);
     };
     for (const UnitEntry& entry : m_units) {
         KVEntityUnit* unit = entry.unit.Get();

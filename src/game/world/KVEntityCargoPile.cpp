@@ -334,7 +334,8 @@ constexpr float kPileListLeft = 0.41093746f;
 constexpr float kPileListTop = 0.925f;
 
 RV3EntityGUIWindow* FindPanelItem(const KVSelectionPanel& panel, const char* name) {
-    RV3EntityGUIWindow* items = panel.sceneWindow ? panel.sceneWindow->FindChild("Items", kRV3ClassUNKN, false) : nullptr;
+    RV3EntityGUIWindow* items =
+        panel.sceneWindow ? panel.sceneWindow->FindChild("Items", kRV3ClassUNKN, false) : nullptr;
     return items ? items->FindChild(name, kRV3ClassUNKN, false) : nullptr;
 }
 

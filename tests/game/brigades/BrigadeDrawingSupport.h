@@ -69,6 +69,8 @@ inline std::string MarcherMarkup() {
 struct Parade : RecordTypes, kvunittest::UnitTypes {
     Parade() {
         EXPECT_EQ(Load(kvunittest::SoldierFile() + MarcherMarkup()), "");
+        // Unit IDs apart from the brigades' play IDs, however many brigades there are.
+        nextId = 0x00A00001;
         grid.host.app.SetEntityManager(&entities);
         grid.game.SetSettings(&settings);
         grid.game.SetWorldView(&view);

@@ -418,7 +418,8 @@ struct PilePanel : KVSelectionPanel {
         nearPillar = Add(std::make_unique<RV3EntityGUIWindow>(nullptr), "NearRightPillar");
         midPillar = Add(std::make_unique<RV3EntityGUIWindow>(nullptr), "MidRightPillar");
         statusIcons = Add(std::make_unique<RV3EntityGUISpriteGroup>(nullptr), "GUIIcons");
-        for (RV3EntityGUIWindow*& control : controlButtons) control = Add(std::make_unique<RV3EntityGUIWindow>(nullptr), "Control");
+        for (RV3EntityGUIWindow*& control : controlButtons)
+            control = Add(std::make_unique<RV3EntityGUIWindow>(nullptr), "Control");
         sceneWindow = scene.get();
     }
     template <class T>
