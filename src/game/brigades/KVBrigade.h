@@ -1005,6 +1005,11 @@ public:
     void GetRenderObjects(KVRenderList& list) override;
     // Out of close view its units are no longer marked drawn.
     void ReleaseRenderCache() override;
+    // Where a box of the size stands for the brigade: over its units (or, on the map or inside a
+    // container, its place) or at their foot, moved along the camera's side; objectPoint gets the
+    // mean of the projected points.
+    void GetScreenAnchor(RV3Vector& out, RV3EntityGUIWindow* window, bool atBase, bool clamp, const RV3Vector& size,
+                         RV3Vector* objectPoint) override;
     // Whether the screen point (x, y) lies over the brigade: its box on the strategy map, else
     // the box of a drawn unit, the corners laid along the camera's right and forward axes and
     // taken to the screen by the matrix; depth gets the hit's depth.

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <vector>
 
 #include "game/app/settings/KVSettings.h"
 #include "game/brigades/KVBrigade.h"
@@ -13,6 +14,7 @@
 #include "game/units/KVEntityUnit.h"
 #include "game/units/KVEntityUnitType.h"
 #include "game/world/KVRenderList.h"
+#include "game/world/KVScreenAnchor.h"
 #include "game/world/KVWorldContext.h"
 #include "game/world/KVWorldView.h"
 #include "platform/gfx9/D3DXMath.h"
@@ -59,7 +61,7 @@ constexpr int32_t kPipCount = 5;
 // The world's 3-D frame holds the map point (p, q) at (q, height, p).
 gfx9::D3DXVECTOR3 At3D(const RV3Vector& point, float height) { return {point.y, height, point.x}; }
 
-float DistanceSquared(const gfx9::D3DXVECTOR3& a, const RV3Vector3D& b) {
+float CameraDistanceSquared(const gfx9::D3DXVECTOR3& a, const RV3Vector3D& b) {
     const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
     return dx * dx + dy * dy + dz * dz;
 }
@@ -113,7 +115,7 @@ void KVBrigade::GetRenderObjects(KVRenderList& list) {
     const KVRenderList::DrawCallback shadowRoutine = view->GetUnitDrawRoutine(true);
 
     const auto draw = [&](KVEntityUnit& unit) {
-        const float d2 = DistanceSquared(At3D(unit.position, unit.height), camera);
+        const float d2 = CameraDistanceSquared(At3D(unit.position, unit.height), camera);
         unit.SelectLodMesh(view->GetUnitDrawContext(), view->GetUnitShader(), d2);
         const KVUnitMode* mode = unit.GetCurrentMode();
         if (!mode) RenderError(unit, "Error rendering unit: %s. Mode (%d) not defined.");
@@ -123,26 +125,21 @@ void KVBrigade::GetRenderObjects(KVRenderList& list) {
         const int32_t skin = mode->skinTexture->GetId();
         list.AddRenderObject(d2 >= distant ? kLayerDistant : kLayerNormal, skin, mesh->GetVertexBufferId(), ordinary,
                              &unit, mesh, {d2, kPassNormal, 0.0f}, 0);
-        const auto second = [&]() {
-            auto* far = dynamic_cast<RV3EntityMesh*>(unit.farMesh.get());
-            if (!far) RenderError(unit, "Error rendering unit: %s. Mesh not defined for mode: %d.");
-            return far;
-        };
-        if (shadows) {
-            RV3EntityMesh* far = second();
-            list.AddRenderObject(kLayerShadow, skin, far->GetVertexBufferId(), shadowRoutine, &unit, far,
-                                 {d2, kPassShadow, 0.0f}, 0);
-        }
-        if (reflections && unit.height <= kReflectionHeight) {
-            RV3EntityMesh* far = second();
-            list.AddRenderObject(kLayerReflection, skin, far->GetVertexBufferId(), ordinary, &unit, far,
-                                 {d2, kPassReflection, 0.0f}, 0);
-        }
-        if (refractions && unit.height <= kRefractionHeight) {
-            RV3EntityMesh* far = second();
-            list.AddRenderObject(kLayerRefraction, skin, far->GetVertexBufferId(), ordinary, &unit, far,
-                                 {d2, kPassRefraction, 0.0f}, 0);
-        }
+        // The second mesh draws every pass but the first; a unit without it fails once one is on.
+        const bool reflected = reflections && unit.height <= kReflectionHeight;
+        const bool refracted = refractions && unit.height <= kRefractionHeight;
+        if (!shadows && !reflected && !refracted) return;
+        auto* far = dynamic_cast<RV3EntityMesh*>(unit.farMesh.get());
+        if (!far) RenderError(unit, "Error rendering unit: %s. Mesh not defined for mode: %d.");
+        const int32_t farValue = far->GetVertexBufferId();
+        if (shadows)
+            list.AddRenderObject(kLayerShadow, skin, farValue, shadowRoutine, &unit, far, {d2, kPassShadow, 0.0f}, 0);
+        if (reflected)
+            list.AddRenderObject(kLayerReflection, skin, farValue, ordinary, &unit, far, {d2, kPassReflection, 0.0f},
+                                 0);
+        if (refracted)
+            list.AddRenderObject(kLayerRefraction, skin, farValue, ordinary, &unit, far, {d2, kPassRefraction, 0.0f},
+                                 0);
     };
     for (const UnitEntry& entry : m_units) {
         KVEntityUnit* unit = entry.unit.Get();
@@ -189,6 +186,51 @@ void KVBrigade::AddMiniatureObjects(KVRenderList& list, const KVWorldView& view)
     KVEntityCommand::VariableData dir{};
     if (pending->GetVariable(KVEntityCommandType::kDir, dir)) facing = RV3Vector(dir.point[0], dir.point[1]);
     add(m_goal, facing, fade * 0.3f);
+}
+
+void KVBrigade::GetScreenAnchor(RV3Vector& out, RV3EntityGUIWindow* window, bool atBase, bool clamp,
+                                const RV3Vector& size, RV3Vector* objectPoint) {
+    constexpr size_t kMostPoints = 200;
+    const KVWorldContext* world = GetWorld();
+    const KVWorldView* view = world ? world->GetWorldView() : nullptr;
+    const RV3Camera* camera = view ? view->GetCamera() : nullptr;
+    if (!camera || !window) return;
+    const RV3Vector ahead = CameraGroundDirection(*camera);
+    const RV3Vector side(ahead.y, -ahead.x);
+    const float sign = atBase ? -1.0f : 1.0f;
+    std::vector<gfx9::D3DXVECTOR3> points;
+    const auto add = [&](const RV3Vector& at, float k, float height) {
+        if (points.size() < kMostPoints)
+            points.emplace_back(at.y + sign * k * side.x, height, at.x + sign * k * side.y);
+    };
+    const KVCmdObject* container = GetContainer().Get();
+    if (view->GetStrategyMapBlend() >= 1.0f || container) {
+        add(m_pos, 3.0f, atBase ? 0.0f : GetContentsMarkerRadius() + 6.0f);
+    } else if (GetFlags() & kFlagUnitsCached) {
+        add(m_centre, 0.3f, m_height);
+        for (const UnitEntry& entry : m_units) {
+            const KVEntityUnit* unit = entry.unit.Get();
+            if (!unit || (unit->GetFlags() & KVEntityUnit::kFlagHidden) || unit->fade < 0.5f) continue;
+            add(unit->position, 0.3f, unit->height + (atBase ? 0.0f : 0.5f));
+        }
+    } else {
+        add(m_pos, 3.0f, atBase ? 0.0f : 1.0f);
+    }
+
+    float sumX = 0.0f, sumAbsX = 0.0f, sumAbsY = 0.0f;
+    float edge = atBase ? 9e9f : -9e9f;
+    for (const gfx9::D3DXVECTOR3& point : points) {
+        const gfx9::D3DXVECTOR3 projected = ProjectAnchorPoint(*camera, point);
+        const float z = std::fabs(projected.z) > 1e-6f ? projected.z : 1e-6f;
+        const float depth = std::fabs(z);
+        sumX += projected.x / z;
+        sumAbsX += projected.x / depth;
+        sumAbsY += projected.y / depth;
+        edge = atBase ? std::min(edge, projected.y / depth) : std::max(edge, projected.y / depth);
+    }
+    const auto count = static_cast<float>(points.size());
+    if (objectPoint) window->ScreenToLocal(*objectPoint, RV3Vector(sumAbsX / count, sumAbsY / count));
+    out = PlaceAnchoredBox(*window, RV3Vector(sumX / count, edge), size, atBase, clamp);
 }
 
 void KVBrigade::ReleaseRenderCache() {

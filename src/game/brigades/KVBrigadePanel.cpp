@@ -58,9 +58,9 @@ constexpr Gauge kCargoGauge{14, 13};
 constexpr Gauge kLevelGauge{15, 12};
 
 // The panel's layout, in the interface's screen units.
-constexpr float kPanelLeft = 0.41093746f;
-constexpr float kRightPanel = 0.196875f;
-constexpr float kFrameGap = 0.00625f;
+constexpr float kSideListLeft = 0.41093746f;
+constexpr float kSideRightPanel = 0.196875f;
+constexpr float kSideFrameGap = 0.00625f;
 constexpr float kStatGap = 0.0140625f;
 constexpr float kTwoRowTop = 0.8625f;
 constexpr float kOneRowTop = 0.925f;
@@ -77,15 +77,15 @@ const KVCmdObject* Outermost(const KVCmdObject& object) {
     return top;
 }
 
-RV3EntityGUIWindow* FindItems(const KVSelectionPanel& panel) {
+RV3EntityGUIWindow* SidePanelItems(const KVSelectionPanel& panel) {
     return panel.sceneWindow ? panel.sceneWindow->FindChild("Items", kRV3ClassUNKN, false) : nullptr;
 }
 
-RV3EntityGUIWindow* FindIn(RV3EntityGUIWindow* items, const char* name) {
+RV3EntityGUIWindow* SidePanelChild(RV3EntityGUIWindow* items, const char* name) {
     return items ? items->FindChild(name, kRV3ClassUNKN, false) : nullptr;
 }
 
-float PanelWidth(const KVSelectionPanel& panel) {
+float SidePanelWidth(const KVSelectionPanel& panel) {
     return panel.sceneWindow ? panel.sceneWindow->GetSize().x : 0.0f;
 }
 
@@ -239,9 +239,9 @@ void KVBrigade::FillSidePanel(KVSelectionPanel& panel) {
     const uint32_t mask = KVSelectionRefresh::GetMask();
     bool mixed = m_dragPath != nullptr;
     const KVCmdObject* top = Outermost(*this);
-    RV3EntityGUIWindow* items = FindItems(panel);
-    RV3EntityGUIWindow* nearPillar = FindIn(items, "NearRightPillar");
-    RV3EntityGUIWindow* midPillar = FindIn(items, "MidRightPillar");
+    RV3EntityGUIWindow* items = SidePanelItems(panel);
+    RV3EntityGUIWindow* nearPillar = SidePanelChild(items, "NearRightPillar");
+    RV3EntityGUIWindow* midPillar = SidePanelChild(items, "MidRightPillar");
 
     if (k >= 2 && !mixed) {
         for (const Ref& entry : world->GetSelectedObjects()) {
@@ -262,8 +262,8 @@ void KVBrigade::FillSidePanel(KVSelectionPanel& panel) {
         panel.HideInfoPanels();
     }
 
-    const float width = PanelWidth(panel);
-    const float listWidth = width - kRightPanel - kStatGap - kFrameGap - kPanelLeft;
+    const float width = SidePanelWidth(panel);
+    const float listWidth = width - kSideRightPanel - kStatGap - kSideFrameGap - kSideListLeft;
     if (k >= 2) {
         if (top && top != this) {
             const_cast<KVCmdObject*>(top)->FillSidePanel(panel);
@@ -278,8 +278,9 @@ void KVBrigade::FillSidePanel(KVSelectionPanel& panel) {
     if (k >= 2 && mixed) {
         world->SetSidePanelMode(1);
         if (mask & KVSelectionRefresh::kRefreshPortraits) {
-            const float at[2] = {kPanelLeft, kTwoRowTop};
-            FillPortraitIcons(panel, at, width - kRightPanel - kFrameGap - kPanelLeft, 2, world->GetSelectedObjects(), 2);
+            const float at[2] = {kSideListLeft, kTwoRowTop};
+            FillPortraitIcons(panel, at, width - kSideRightPanel - kSideFrameGap - kSideListLeft, 2,
+                              world->GetSelectedObjects(), 2);
         }
     } else {
         const bool groupPanel = m_dummy && HasValidLinkAt(0);
@@ -295,10 +296,10 @@ void KVBrigade::FillSidePanel(KVSelectionPanel& panel) {
                     member->GetTrackedSelf(ref);
                     members.push_back(ref);
                 }
-                const float at[2] = {kPanelLeft, kTwoRowTop};
+                const float at[2] = {kSideListLeft, kTwoRowTop};
                 FillPortraitIcons(panel, at, listWidth, 2, members, 3);
             } else {
-                const float at[2] = {kPanelLeft, kOneRowTop};
+                const float at[2] = {kSideListLeft, kOneRowTop};
                 FillPortraitIcons(panel, at, listWidth, 1, GetContents(), 1);
             }
         }
@@ -318,11 +319,11 @@ void KVBrigade::FillPortraitSlot(KVSelectionPanel& panel) {
     }
     KVCmdObject::FillPortraitSlot(panel);
     if (!(KVSelectionRefresh::GetMask() & KVSelectionRefresh::kRefreshStatusIcons)) return;
-    auto* icons = dynamic_cast<RV3EntityGUISpriteGroup*>(FindIn(FindItems(panel), "GUIIcons"));
+    auto* icons = dynamic_cast<RV3EntityGUISpriteGroup*>(SidePanelChild(SidePanelItems(panel), "GUIIcons"));
     if (!icons) return;
     icons->SetVisible(panel.IsShown());
     icons->ClearSprites();
-    const float width = PanelWidth(panel) - kRightPanel - kStatGap - kFrameGap - kPanelLeft;
+    const float width = SidePanelWidth(panel) - kSideRightPanel - kStatGap - kSideFrameGap - kSideListLeft;
     FillPortraitBars(panel, *icons, mode == 1 ? 0u : m_unitCount, width);
     icons->UpdateVertexBuffer();
 }

@@ -8,9 +8,11 @@
 #include "game/map/KVPathRegion.h"
 #include "game/world/KVEntityCargoPileType.h"
 #include "game/world/KVProgressInfo.h"
+#include "game/world/KVScreenAnchor.h"
 #include "game/world/KVSelectionPanel.h"
 #include "game/world/KVSelectionRefresh.h"
 #include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldView.h"
 #include "rv3/3d/mesh/RV3EntityMesh.h"
 #include "rv3/3d/mesh/RV3EntityObjectMesh.h"
 #include "rv3/app/RV3App.h"
@@ -334,7 +336,8 @@ constexpr float kPileListLeft = 0.41093746f;
 constexpr float kPileListTop = 0.925f;
 
 RV3EntityGUIWindow* FindPanelItem(const KVSelectionPanel& panel, const char* name) {
-    RV3EntityGUIWindow* items = panel.sceneWindow ? panel.sceneWindow->FindChild("Items", kRV3ClassUNKN, false) : nullptr;
+    RV3EntityGUIWindow* items =
+        panel.sceneWindow ? panel.sceneWindow->FindChild("Items", kRV3ClassUNKN, false) : nullptr;
     return items ? items->FindChild(name, kRV3ClassUNKN, false) : nullptr;
 }
 
@@ -344,6 +347,25 @@ float PileListWidth(const KVSelectionPanel& panel) {
 }
 
 }  // namespace
+
+void KVEntityCargoPile::GetScreenAnchor(RV3Vector& out, RV3EntityGUIWindow* window, bool atBase, bool clamp,
+                                        const RV3Vector& size, RV3Vector* objectPoint) {
+    const KVWorldContext* world = GetWorld();
+    const KVWorldView* view = world ? world->GetWorldView() : nullptr;
+    const RV3Camera* camera = view ? view->GetCamera() : nullptr;
+    if (!camera || !window) return;
+    const RV3Vector ground = CameraGroundDirection(*camera);
+    const float shift = atBase ? -0.375f : 0.375f;
+    const float q = m_position[1], p = m_position[0];
+    const auto onScreen = [&](const gfx9::D3DXVECTOR3& at) {
+        const gfx9::D3DXVECTOR3 projected = ProjectAnchorPoint(*camera, at);
+        const float depth = std::max(std::fabs(projected.z), 1e-6f);
+        return RV3Vector(projected.x / depth, projected.y / depth);
+    };
+    const gfx9::D3DXVECTOR3 point(q + shift * ground.x, m_height + (atBase ? 0.0f : 1.0f), p + shift * ground.y);
+    out = PlaceAnchoredBox(*window, onScreen(point), size, atBase, clamp);
+    if (objectPoint) window->ScreenToLocal(*objectPoint, onScreen(gfx9::D3DXVECTOR3(q, m_height, p)));
+}
 
 void KVEntityCargoPile::FillSidePanel(KVSelectionPanel& panel) {
     const uint32_t mask = KVSelectionRefresh::GetMask();

@@ -110,6 +110,10 @@ public:
     RV3MacroString& GetTooltip();
     // A pile shows no rollover icons: the window's "RolloverIcons" group is emptied.
     void FillRolloverWindow(RV3EntityGUIWindow& window);
+    // Where a box of the size stands for the pile: below its base point, or over it a unit higher,
+    // moved along the camera's ground direction; objectPoint gets the pile's own point.
+    void GetScreenAnchor(RV3Vector& out, RV3EntityGUIWindow* window, bool atBase, bool clamp, const RV3Vector& size,
+                         RV3Vector* objectPoint) override;
     // The side panel: its contents' portraits, then its portrait slot.
     void FillSidePanel(KVSelectionPanel& panel) override;
     // The portrait slot, with an empty set of status rows.

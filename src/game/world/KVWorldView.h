@@ -9,12 +9,15 @@
 #include "rv3/core/RV3Vector3D.h"
 
 class KVUnitDrawContext;
+class RV3Camera;
 class RV3Shader;
 
 class KVWorldView {
 public:
     // Where the camera stands, in the world's 3-D frame.
     virtual RV3Vector3D GetCameraPosition() const = 0;
+    // The camera that shows the world, whose matrices take world points to the screen; null before it is made.
+    virtual const RV3Camera* GetCamera() const = 0;
     // 0 shows the terrain, 1 the strategy map.
     virtual float GetStrategyMapBlend() const = 0;
     // How far the strategy map's miniatures are faded in, 0 to 1.

@@ -40,6 +40,7 @@ inline void DrawShadow(void*, RV3EntityMesh*, RV3Shader*, const std::array<float
 // The world scene as the brigade reads it: the camera at the origin.
 struct TestView : KVWorldView {
     RV3Vector3D GetCameraPosition() const override { return RV3Vector3D(0.0f, 0.0f, 0.0f); }
+    const RV3Camera* GetCamera() const override { return camera; }
     float GetStrategyMapBlend() const override { return blend; }
     float GetMapFade() const override { return 1.0f; }
     float GetMapZoom() const override { return zoom; }
@@ -50,6 +51,7 @@ struct TestView : KVWorldView {
     KVRenderList::DrawCallback GetUnitDrawRoutine(bool shadow) const override {
         return shadow ? &DrawShadow : &DrawOrdinary;
     }
+    const RV3Camera* camera = nullptr;
     float          blend = 0.0f;
     float          zoom = 0.0f;
     bool           showAll = false;
@@ -69,6 +71,8 @@ inline std::string MarcherMarkup() {
 struct Parade : RecordTypes, kvunittest::UnitTypes {
     Parade() {
         EXPECT_EQ(Load(kvunittest::SoldierFile() + MarcherMarkup()), "");
+        // Unit IDs apart from the brigades' play IDs, however many brigades there are.
+        nextId = 0x00A00001;
         grid.host.app.SetEntityManager(&entities);
         grid.game.SetSettings(&settings);
         grid.game.SetWorldView(&view);

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "BrigadeDrawingSupport.h"
+#include "rv3/3d/RV3Camera.h"
+#include "rv3/gui/RV3EntityGUIWindow.h"
 #include "game/commands/KVEntityCommand.h"
 #include "game/world/KVTarget.h"
 #include "platform/gfx9/D3DXMath.h"
@@ -182,6 +184,52 @@ TEST(brigadedrawing, SkillPipsShowTheLevelAndTheBestCarriedGeneral) {
     group.ClearSprites();
     brigade.FillSkillStars(14, group, 0.0f, 0.0f);
     EXPECT_TRUE(group.GetQuads().empty()) << "no skill row";
+}
+
+}  // namespace
+}  // namespace kvbrigadetest
+
+namespace kvbrigadetest {
+namespace {
+
+// A camera 20 back from the marchers, level with them, looking along the map's first axis.
+struct SideCamera {
+    SideCamera() {
+        camera.SetAspectRatio(1.0f);
+        camera.MoveBy(1.0f, gfx9::D3DXVECTOR3(1.0f, 1.5f, -20.0f));
+        camera.LookAt(gfx9::D3DXVECTOR3(1.0f, 1.5f, 1.0f));
+        const gfx9::D3DXVECTOR3 up(0.0f, 1.0f, 0.0f);
+        camera.UpdateMatrices(&up);
+    }
+    RV3Camera camera{nullptr};
+};
+
+TEST(brigadedrawing, TheRaisedAnchorStandsOverTheHighestUnitAndTheBaseOneAtTheLowest) {
+    SideCamera side;
+    Parade parade;
+    parade.view.camera = &side.camera;
+    parade.brigade->PlaceAt(RV3Vector(1.0f, 1.0f));
+    RV3EntityGUIWindow window(nullptr);
+    window.SetRect(0.0f, 0.0f, 1.6f, 1.0f);
+    const RV3Vector box(0.1f, 0.05f);
+    parade.Marcher(1.0f, 1.0f, 3.0f);
+    RV3Vector tallOnly, tallBase;
+    parade.brigade->GetScreenAnchor(tallOnly, &window, false, false, box, nullptr);
+    parade.brigade->GetScreenAnchor(tallBase, &window, true, false, box, nullptr);
+    parade.Marcher(1.0f, 2.0f, 0.0f);
+    RV3Vector raised, base, centre;
+    parade.brigade->GetScreenAnchor(raised, &window, false, false, box, &centre);
+    parade.brigade->GetScreenAnchor(base, &window, true, false, box, nullptr);
+    EXPECT_FLOAT_EQ(raised.y, tallOnly.y) << "the highest point still sets it";
+    EXPECT_NE(raised.x, tallOnly.x) << "across, the mean of the points";
+    EXPECT_FLOAT_EQ(base.y, tallBase.y) << "the centre, at the brigade's height, stays the lowest";
+    EXPECT_GT(raised.y + box.y, base.y);
+    // Inside a container it stands over the container's place, whatever its units.
+    RecordBrigade& ship = parade.AddBrigade();
+    ship.AddContained(parade.brigade->Ref());
+    RV3Vector aboard;
+    parade.brigade->GetScreenAnchor(aboard, &window, false, false, box, nullptr);
+    EXPECT_GT(aboard.y, raised.y) << "lifted by the contents markers and 6";
 }
 
 }  // namespace

@@ -333,7 +333,8 @@ struct SidePanel : KVSelectionPanel {
         midPillar = Add(std::make_unique<RV3EntityGUIWindow>(nullptr), "MidRightPillar");
         portraitIcons = Add(std::make_unique<RV3EntityGUISpriteGroup>(nullptr), "GUIPortraitIcons");
         statusIcons = Add(std::make_unique<RV3EntityGUISpriteGroup>(nullptr), "GUIIcons");
-        for (int i = 0; i < 2; ++i) controlButtons[static_cast<size_t>(i)] = Add(std::make_unique<RV3EntityGUIWindow>(nullptr), "Control");
+        for (RV3EntityGUIWindow*& control : controlButtons)
+            control = Add(std::make_unique<RV3EntityGUIWindow>(nullptr), "Control");
         for (int i = 0; i < 8; ++i) {
             PortraitSlot slot;
             slot.window = Add(std::make_unique<RV3EntityGUIWindow>(nullptr), "Slot");

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -16,6 +17,9 @@
 #include "game/KVLanguageModule.h"
 #include "game/world/KVProgressInfo.h"
 #include "game/world/KVSelectionPanel.h"
+#include "game/world/KVWorldView.h"
+#include "platform/gfx9/D3DXMath.h"
+#include "rv3/3d/RV3Camera.h"
 #include "game/world/KVSelectionRefresh.h"
 #include "rv3/core/RV3LanguageLoader.h"
 #include "rv3/core/RV3LanguageModule.h"
@@ -418,7 +422,8 @@ struct PilePanel : KVSelectionPanel {
         nearPillar = Add(std::make_unique<RV3EntityGUIWindow>(nullptr), "NearRightPillar");
         midPillar = Add(std::make_unique<RV3EntityGUIWindow>(nullptr), "MidRightPillar");
         statusIcons = Add(std::make_unique<RV3EntityGUISpriteGroup>(nullptr), "GUIIcons");
-        for (RV3EntityGUIWindow*& control : controlButtons) control = Add(std::make_unique<RV3EntityGUIWindow>(nullptr), "Control");
+        for (RV3EntityGUIWindow*& control : controlButtons)
+            control = Add(std::make_unique<RV3EntityGUIWindow>(nullptr), "Control");
         sceneWindow = scene.get();
     }
     template <class T>
@@ -462,6 +467,51 @@ TEST_F(CargoPiles, AFullRebuildOfThePileSidePanelHidesThePillarsAndTheInfoPanels
     EXPECT_TRUE(panel.statusIcons->IsVisible());
     EXPECT_TRUE(panel.statusIcons->GetQuads().empty());
     KVSelectionRefresh::SetMask(0);
+}
+
+}  // namespace
+
+namespace {
+
+// The world scene as a pile reads it: only its camera.
+struct CameraView : KVWorldView {
+    RV3Vector3D GetCameraPosition() const override { return RV3Vector3D(0.0f, 0.0f, 0.0f); }
+    const RV3Camera* GetCamera() const override { return &camera; }
+    float GetStrategyMapBlend() const override { return 0.0f; }
+    float GetMapFade() const override { return 1.0f; }
+    float GetMapZoom() const override { return 0.0f; }
+    RV3Shader* GetUnitShader() const override { return nullptr; }
+    bool ShowsAllFactions() const override { return false; }
+    bool HighlightsAll() const override { return false; }
+    KVUnitDrawContext& GetUnitDrawContext() override { std::abort(); }
+    KVRenderList::DrawCallback GetUnitDrawRoutine(bool) const override { return nullptr; }
+    RV3Camera camera{nullptr};
+};
+
+TEST_F(CargoPiles, ThePileAnchorIsKeptOnScreenOnlyWhenAskedTo) {
+    CameraView view;
+    view.camera.SetAspectRatio(1.0f);
+    view.camera.MoveBy(1.0f, gfx9::D3DXVECTOR3(0.0f, 2.0f, -10.0f));
+    view.camera.LookAt(gfx9::D3DXVECTOR3(0.0f, 0.0f, 0.0f));
+    const gfx9::D3DXVECTOR3 up(0.0f, 1.0f, 0.0f);
+    view.camera.UpdateMatrices(&up);
+    game.SetWorldView(&view);
+    KVEntityCargoPile& pile = Pile(Type(""), 5.0f);
+    pile.SetPlacement(RV3Vector(0.0f, -3.0f), 0.0f);  // left of the view's centre
+    RV3EntityGUIWindow window(nullptr);
+    window.SetRect(0.0f, 0.0f, 1.6f, 1.0f);
+    const RV3Vector box(0.2f, 0.1f);
+    RV3Vector free, kept, point;
+    pile.GetScreenAnchor(free, &window, true, false, box, &point);
+    pile.GetScreenAnchor(kept, &window, true, true, box, nullptr);
+    EXPECT_LT(free.x, 0.0f);
+    EXPECT_FLOAT_EQ(kept.x, 0.0f) << "pushed back inside the window";
+    EXPECT_LT(point.x, 0.0f) << "the pile's own point lies left too";
+    EXPECT_NEAR(free.x + box.x / 2.0f, point.x, 0.2f) << "the box is centred near it";
+    RV3Vector over;
+    pile.GetScreenAnchor(over, &window, false, false, box, nullptr);
+    EXPECT_NE(over.y, free.y) << "over the pile, a unit higher";
+    game.SetWorldView(nullptr);
 }
 
 }  // namespace

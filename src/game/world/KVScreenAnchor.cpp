@@ -1,0 +1,45 @@
+#include "game/world/KVScreenAnchor.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "rv3/3d/RV3Camera.h"
+#include "rv3/gui/RV3EntityGUIWindow.h"
+
+namespace {
+
+// A projected depth beyond this lies behind the camera.
+constexpr float kBehindCamera = 1.02f;
+
+}  // namespace
+
+gfx9::D3DXVECTOR3 ProjectAnchorPoint(const RV3Camera& camera, const gfx9::D3DXVECTOR3& point) {
+    gfx9::D3DXVECTOR3 projected;
+    gfx9::D3DXVec3TransformCoord(&projected, &point, &camera.GetViewProjectionMatrix());
+    if (projected.z > kBehindCamera) {
+        projected.x = -projected.x;
+        projected.y = -projected.y;
+    }
+    return projected;
+}
+
+RV3Vector CameraGroundDirection(const RV3Camera& camera) {
+    const gfx9::D3DXVECTOR3& direction = camera.GetDirection();
+    const float length = std::sqrt(direction.x * direction.x + direction.z * direction.z);
+    if (!(length > 0.0f)) return RV3Vector(0.0f, 1.0f);
+    return RV3Vector(direction.x / length, direction.z / length);
+}
+
+RV3Vector PlaceAnchoredBox(const RV3EntityGUIWindow& window, const RV3Vector& screen, const RV3Vector& size,
+                           bool atBase, bool clamp) {
+    RV3Vector at;
+    window.ScreenToLocal(at, screen);
+    at.x -= size.x * 0.5f;
+    if (!atBase) at.y -= size.y;
+    if (clamp) {
+        const RV3Vector& room = window.GetSize();
+        at.x = std::clamp(at.x, 0.0f, std::max(0.0f, room.x - size.x));
+        at.y = std::clamp(at.y, 0.0f, std::max(0.0f, room.y - size.y));
+    }
+    return at;
+}
