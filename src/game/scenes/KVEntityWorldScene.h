@@ -8,12 +8,15 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "game/map/KVVectorMapSource.h"
 #include "game/world/KVRenderList.h"
 
 class KVGame;
+class RV3Camera;
+class RV3StaticPoly;
 
 class KVEntityWorldScene : public KVStrategyMapView {
 public:
@@ -43,6 +46,50 @@ public:
 
     KVGame& GetGame() const { return m_game; }
 
+    // The camera's ground footprint and the rays through the screen
+    // (KVWorldScenePicking.cpp). A map point (u, v) is the world point
+    // (x = v, z = u); clip points run from -1 to 1, y up. Each answers into
+    // out and returns it.
+    //
+    // A line of the footprint: a·u + b·v + d, 0 or more inside.
+    struct ViewLine {
+        float a = 0.0f, b = 0.0f, d = 0.0f;
+    };
+    // Where the ray through the clip point meets the plane at that height;
+    // the ray's start for a ray that does not fall.
+    float* ScreenToPlane(float out[2], const float clip[2], float height) const;
+    // Where the ray through the screen's centre meets the ground plane.
+    float* GetViewCentreMapPos(float out[2]) const;
+    // The terrain under the bottom edge's centre; (0, 0) when none is hit.
+    float* GetViewBottomTerrainPos(float out[2]) const;
+    // The ground distance between the ends of the screen row clipY where
+    // their rays meet the plane at that height.
+    float GetGroundViewWidth(float height, float clipY) const;
+    // The ground under the screen from row topClipY down to the bottom edge,
+    // corners top-left, top-right, bottom-right, bottom-left; grown by the
+    // margin when it is above 0.
+    std::unique_ptr<RV3StaticPoly> GetViewGroundPolygon(float topClipY, float margin) const;
+    // Rebuilds the four footprint lines: 2 the left and 3 the right edge;
+    // looking steeply down, 0 the bottom and 1 the top edge, else 0 the near
+    // plane and 1 the far edge. The camera's side is inside.
+    void UpdateViewFrustumLines();
+    // No line has the circle wholly outside it.
+    bool IsCircleInView(const float uv[2], float radius) const;
+    const std::array<ViewLine, 4>& GetViewLines() const { return m_viewLines; }
+
+    // The frame's visibility (KVWorldSceneVisibility.cpp): after the terrain
+    // has chosen its patches, the props, cities, buildings and cargo piles
+    // in the camera's footprint are marked for the 3-D view (level 1) or
+    // the strategy map (level 2) and those near the camera as near; later
+    // in the frame the objects in view add their drawables. The argument is
+    // not used.
+    void MakeVisibleLists(float frameTime);
+    void GetRenderObjects();
+    // The zoom beyond which the strategy map shows no props, buildings and
+    // cargo piles, and beyond which it shows no cities.
+    static constexpr float kObjectsHiddenZoom = 220.0f;
+    static constexpr float kCitiesHiddenZoom = 650.0f;
+
     // This frame's drawables, which world objects add (KVWorldObject::GetRenderObjects).
     KVRenderList& GetRenderList() { return m_renderList; }
     void AddRenderObject(int32_t layer, int32_t textureId, int32_t renderValue, KVRenderList::DrawCallback draw,
@@ -55,4 +102,8 @@ private:
     float                   m_strategyMapBlend = 0.0f;
     const KVQuestObjective* m_highlightedObjective = nullptr;  // the quests'
     KVRenderList            m_renderList;
+
+    // The camera the terrain is drawn with; null without one.
+    const RV3Camera* ViewCamera() const;
+    std::array<ViewLine, 4> m_viewLines{};
 };

@@ -1,0 +1,116 @@
+// The frame's visibility of the map's objects and the drawables of those in view.
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <memory>
+
+#include "game/cities/KVCity.h"
+#include "game/cities/KVEntityBuilding.h"
+#include "game/scenes/KVEntityWorldScene.h"
+#include "game/session/KVGame.h"
+#include "game/session/KVGameCamera.h"
+#include "game/world/KVEntityCargoPile.h"
+#include "game/world/KVEntityTerrainProp.h"
+#include "game/world/KVObjectIndex.h"
+#include "platform/gfx9/D3DXMath.h"
+#include "rv3/2d/RV3StaticPoly.h"
+#include "rv3/3d/RV3Camera.h"
+#include "rv3/3d/terrain/RV3TerrainEngine.h"
+#include "rv3/core/RV3Profiler.h"
+
+namespace {
+
+// How far the footprint reaches past the screen's edges: farther on the
+// strategy map, whose markers stand up from the ground.
+constexpr float kStrategyMargin = 25.0f;
+constexpr float kWorldMargin = 10.0f;
+// Half the side of the square around the camera whose objects count as near.
+constexpr float kNearHalfSide = 30.0f;
+// How far toward the light the lines reach, so that an object whose shadow
+// falls into view counts as in view.
+constexpr float kShadowReach = 20.0f;
+
+// The footprint lines (over map points, u = world z, v = world x) in the
+// form the objects' frustum test reads (over world x and z).
+std::array<RV3Vector3D, 4> AsPlanes(const std::array<KVEntityWorldScene::ViewLine, 4>& lines) {
+    std::array<RV3Vector3D, 4> planes;
+    for (std::size_t i = 0; i < lines.size(); ++i) planes[i] = {lines[i].b, lines[i].a, lines[i].d};
+    return planes;
+}
+
+// A map rectangle (u0, v0)-(u1, v1) as the object indexes' trees take it.
+RV3VRect TreeRect(float u0, float v0, float u1, float v1) { return {v0, u0, v1, u1}; }
+
+template <class T>
+void RenderViewed(KVObjectIndex<T>& index, KVRenderList& list) {
+    auto& viewed = index.GetStateArray(KVObjectIndex<T>::kViewCurrent);
+    for (uint32_t i = 0; i < viewed.count; ++i) viewed.items[i]->GetRenderObjects(list);
+}
+
+}  // namespace
+
+void KVEntityWorldScene::MakeVisibleLists(float /*frameTime*/) {
+    const RV3Camera* camera = ViewCamera();
+    if (!camera) return;
+    const float blend = m_strategyMapBlend;
+
+    // The footprint's bounding rectangle, widened on every side.
+    const float margin = blend > 0.5f ? kStrategyMargin : kWorldMargin;
+    const std::unique_ptr<RV3StaticPoly> polygon = GetViewGroundPolygon(1.0f, 0.0f);
+    float u0 = polygon->GetPoint(0).x, u1 = u0, v0 = polygon->GetPoint(0).y, v1 = v0;
+    for (uint32_t i = 1; i < polygon->GetCount(); ++i) {
+        const RV3Vector& p = polygon->GetPoint(i);
+        u0 = std::min(u0, p.x);
+        u1 = std::max(u1, p.x);
+        v0 = std::min(v0, p.y);
+        v1 = std::max(v1, p.y);
+    }
+    const RV3VRect footprint = TreeRect(u0 - margin, v0 - margin, u1 + margin, v1 + margin);
+
+    // The light's heading on the ground.
+    float hx = 0.0f, hz = 0.0f;
+    if (const RV3TerrainEngine* terrain = m_game.GetTerrain()) {
+        const gfx9::D3DXVECTOR3 light = terrain->GetInterpolatedLight(4);
+        const float             length = std::hypot(light.x, light.z);
+        if (length > 0.0f) {
+            hx = light.x / length;
+            hz = light.z / length;
+        }
+    }
+
+    RV3ProfileScope profile("KVEntityWorldScene::MakeVisibleLists", __LINE__);
+    const gfx9::D3DXVECTOR3& eye = camera->GetPosition();
+    const RV3VRect nearSquare = TreeRect(eye.z - kNearHalfSide, eye.x - kNearHalfSide, eye.z + kNearHalfSide,
+                                   eye.x + kNearHalfSide);
+    UpdateViewFrustumLines();
+    std::array<ViewLine, 4> shadowLines = m_viewLines;
+    for (ViewLine& line : shadowLines) line.d -= std::min((line.a * hz + line.b * hx) * kShadowReach, 0.0f);
+    const std::array<RV3Vector3D, 4> viewPlanes = AsPlanes(m_viewLines);
+    const std::array<RV3Vector3D, 4> shadowPlanes = AsPlanes(shadowLines);
+
+    // The 3-D view up to a blend of 0.5; from there the strategy map, which
+    // shows each kind up to its zoom.
+    const KVGameCamera* cameraLogic = m_game.GetCameraLogic();
+    const float         zoom = cameraLogic ? cameraLogic->GetZoom() : 0.0f;
+    const bool          worldView = blend < 0.5f;
+    const int           cityMode = worldView ? 1 : (zoom < kCitiesHiddenZoom ? 2 : 0);
+    const int           objectMode = worldView ? 1 : (zoom < kObjectsHiddenZoom ? 2 : 0);
+    const RV3Vector3D*  objectPlanes = worldView ? viewPlanes.data() : shadowPlanes.data();
+    m_game.GetCities().UpdateView(cityMode, footprint, shadowPlanes.data(), 4);
+    m_game.GetBuildings().UpdateView(objectMode, footprint, objectPlanes, 4);
+    m_game.GetCargoPileIndex().UpdateView(objectMode, footprint, objectPlanes, 4);
+    m_game.GetTerrainProps().UpdateView(objectMode, footprint, objectPlanes, 4);
+
+    m_game.GetCities().UpdateNear(nearSquare);
+    m_game.GetBuildings().UpdateNear(nearSquare);
+    m_game.GetTerrainProps().UpdateNear(nearSquare);
+}
+
+void KVEntityWorldScene::GetRenderObjects() {
+    RV3ProfileScope profile("KVEntityWorldScene::GetRenderObjects", __LINE__);
+    RenderViewed(m_game.GetCities(), m_renderList);
+    RenderViewed(m_game.GetBuildings(), m_renderList);
+    RenderViewed(m_game.GetCargoPileIndex(), m_renderList);
+    RenderViewed(m_game.GetTerrainProps(), m_renderList);
+}
