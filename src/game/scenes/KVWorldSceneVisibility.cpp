@@ -31,16 +31,16 @@ constexpr float kNearHalfSide = 30.0f;
 // falls into view counts as in view.
 constexpr float kShadowReach = 20.0f;
 
-// The footprint lines (over map points, u = world z, v = world x) in the
-// form the objects' frustum test reads (over world x and z).
+// The footprint lines as the objects' frustum test takes them: over the
+// objects' ground positions, which are map points as the lines' are.
 std::array<RV3Vector3D, 4> AsPlanes(const std::array<KVEntityWorldScene::ViewLine, 4>& lines) {
     std::array<RV3Vector3D, 4> planes;
-    for (std::size_t i = 0; i < lines.size(); ++i) planes[i] = {lines[i].b, lines[i].a, lines[i].d};
+    for (std::size_t i = 0; i < lines.size(); ++i) planes[i] = {lines[i].a, lines[i].b, lines[i].d};
     return planes;
 }
 
 // A map rectangle (u0, v0)-(u1, v1) as the object indexes' trees take it.
-RV3VRect TreeRect(float u0, float v0, float u1, float v1) { return {v0, u0, v1, u1}; }
+RV3VRect TreeRect(float u0, float v0, float u1, float v1) { return {u0, v0, u1, v1}; }
 
 template <class T>
 void RenderViewed(KVObjectIndex<T>& index, KVRenderList& list) {

@@ -124,7 +124,7 @@ public:
     }
 
     // One frame of the view channel: the elements the quadtree finds in the
-    // rectangle (tree coordinates: x left to right, z top to bottom) and not
+    // rectangle (over the elements' ground positions, as GetBounds) and not
     // wholly outside the planes are marked drawn at that level, and those of
     // the last frame not found again are dropped. Level 0 or a rectangle
     // without extent finds nothing, so it hides them all. More elements than
