@@ -89,6 +89,11 @@ public:
     // cargo piles, and beyond which it shows no cities.
     static constexpr float kObjectsHiddenZoom = 220.0f;
     static constexpr float kCitiesHiddenZoom = 650.0f;
+    // The trade routes crossing the visible patches this frame, at most
+    // kRouteBufferSize; the last frame's are kept beside them so that those
+    // no longer crossed are dropped.
+    static constexpr uint32_t kRouteBufferSize = 256;
+    uint32_t CountVisibleRoutes() const;
 
     // This frame's drawables, which world objects add (KVWorldObject::GetRenderObjects).
     KVRenderList& GetRenderList() { return m_renderList; }
@@ -106,4 +111,12 @@ private:
     // The camera the terrain is drawn with; null without one.
     const RV3Camera* ViewCamera() const;
     std::array<ViewLine, 4> m_viewLines{};
+
+    struct RouteBuffers;
+    struct RouteBuffersDelete {
+        void operator()(RouteBuffers* buffers) const;
+    };
+    void CollectVisibleRoutes(bool patchesShown);
+    void CheckBufferBookkeeping() const;
+    std::unique_ptr<RouteBuffers, RouteBuffersDelete> m_routes;
 };

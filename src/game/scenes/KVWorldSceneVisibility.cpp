@@ -12,12 +12,18 @@
 #include "game/session/KVGameCamera.h"
 #include "game/world/KVEntityCargoPile.h"
 #include "game/world/KVEntityTerrainProp.h"
+#include "game/routes/KVTradeRoute.h"
 #include "game/world/KVObjectIndex.h"
+#include "game/world/KVWorldPatch.h"
 #include "platform/gfx9/D3DXMath.h"
 #include "rv3/2d/RV3StaticPoly.h"
 #include "rv3/3d/RV3Camera.h"
 #include "rv3/3d/terrain/RV3TerrainEngine.h"
+#include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3Profiler.h"
+#include "rv3/core/RV3StringUtils.h"
+#include "rv3/resources/RV3Resource.h"
+#include "rv3/resources/RV3ResourceManager.h"
 
 namespace {
 
@@ -42,6 +48,8 @@ std::array<RV3Vector3D, 4> AsPlanes(const std::array<KVEntityWorldScene::ViewLin
 // A map rectangle (u0, v0)-(u1, v1) as the object indexes' trees take it.
 RV3VRect TreeRect(float u0, float v0, float u1, float v1) { return {u0, v0, u1, v1}; }
 
+bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+
 template <class T>
 void RenderViewed(KVObjectIndex<T>& index, KVRenderList& list) {
     auto& viewed = index.GetStateArray(KVObjectIndex<T>::kViewCurrent);
@@ -49,6 +57,62 @@ void RenderViewed(KVObjectIndex<T>& index, KVRenderList& list) {
 }
 
 }  // namespace
+
+struct KVEntityWorldScene::RouteBuffers {
+    std::array<std::array<KVWorldPatch::RouteRef, kRouteBufferSize>, 2> refs;
+    std::array<uint32_t, 2>                                               counts{};
+    uint32_t                                                              current = 0;
+};
+
+void KVEntityWorldScene::RouteBuffersDelete::operator()(RouteBuffers* buffers) const { delete buffers; }
+
+uint32_t KVEntityWorldScene::CountVisibleRoutes() const { return m_routes ? m_routes->counts[m_routes->current] : 0; }
+
+// The last frame's routes are aged, the visible patches add theirs (each
+// marked drawn as it is added), and those the patches no longer cross drop.
+void KVEntityWorldScene::CollectVisibleRoutes(bool patchesShown) {
+    if (!m_routes) m_routes.reset(new RouteBuffers);
+    RouteBuffers& b = *m_routes;
+    const uint32_t last = b.current;
+    b.current = 1 - b.current;
+    for (uint32_t i = 0; i < b.counts[last]; ++i)
+        if (KVTradeRoute* route = b.refs[last][i].Get()) route->AgeDrawMark();
+    b.counts[b.current] = 0;
+    RV3TerrainEngine* terrain = m_game.GetTerrain();
+    if (patchesShown && terrain)
+        for (uint32_t i = 0; i < terrain->visibleCount && i < RV3TerrainEngine::kMaxVisiblePatches; ++i)
+            if (auto* patch = dynamic_cast<KVWorldPatch*>(terrain->visiblePatches[i]))
+                patch->CollectRoutes(b.refs[b.current].data(), &b.counts[b.current], kRouteBufferSize);
+    for (uint32_t i = 0; i < b.counts[last]; ++i) {
+        if (KVTradeRoute* route = b.refs[last][i].Get()) route->DropStaleDrawMark();
+        b.refs[last][i].Reset();
+    }
+}
+
+// Patch and route buffers are released as their owners leave view; more of
+// them cached than there is in view means that bookkeeping went wrong.
+void KVEntityWorldScene::CheckBufferBookkeeping() const {
+    const RV3ResourceManager* resources = RV3ResourceManager::Instance();
+    const RV3TerrainEngine*   terrain = m_game.GetTerrain();
+    if (!resources) return;
+    uint32_t patchBuffers = 0, routeBuffers = 0;
+    for (const std::unique_ptr<RV3Resource>& resource : resources->GetResources()) {
+        if (resource->GetKind() != RV3ResourceVertexBuffer || !resource->IsCached()) continue;
+        if (StartsWith(resource->GetName(), "Patch")) ++patchBuffers;
+        if (resource->GetName() == "Trade Route") ++routeBuffers;
+    }
+    const uint32_t patches = terrain ? terrain->visibleCount : 0;
+    if (patchBuffers > 2 * patches)
+        RV3_THROW(RV3Exception,
+                  FormatString("Num patch buffers doesn't match num visible patches. (%d/%d)",
+                               static_cast<int>(patchBuffers), static_cast<int>(patches)),
+                  "KVWorldScene");
+    if (routeBuffers > CountVisibleRoutes())
+        RV3_THROW(RV3Exception,
+                  FormatString("Num trade route buffers doesn't match num visible trade routes. (%d/%d)",
+                               static_cast<int>(routeBuffers), static_cast<int>(CountVisibleRoutes())),
+                  "KVWorldScene");
+}
 
 void KVEntityWorldScene::MakeVisibleLists(float /*frameTime*/) {
     const RV3Camera* camera = ViewCamera();
@@ -88,6 +152,10 @@ void KVEntityWorldScene::MakeVisibleLists(float /*frameTime*/) {
     for (ViewLine& line : shadowLines) line.d -= std::min((line.a * hz + line.b * hx) * kShadowReach, 0.0f);
     const std::array<RV3Vector3D, 4> viewPlanes = AsPlanes(m_viewLines);
     const std::array<RV3Vector3D, 4> shadowPlanes = AsPlanes(shadowLines);
+
+    // The full strategy map draws no patches, so no route crosses the view.
+    CollectVisibleRoutes(blend < 1.0f);
+    CheckBufferBookkeeping();
 
     // The 3-D view up to a blend of 0.5; from there the strategy map, which
     // shows each kind up to its zoom.
