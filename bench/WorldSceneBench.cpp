@@ -17,6 +17,7 @@
 #include "game/scenes/KVEntityWorldScene.h"
 #include "game/session/KVGame.h"
 #include "game/session/KVGameCamera.h"
+#include "game/session/SessionTestKinds.h"
 #include "game/session/TestSession.h"
 #include "game/world/KVEntityCargoPile.h"
 #include "game/world/KVEntityTerrainProp.h"
@@ -24,7 +25,7 @@
 #include "platform/gfx9/D3DXMath.h"
 #include "rv3/3d/RV3Camera.h"
 #include "rv3/3d/terrain/RV3TerrainEngine.h"
-#include "../cities/PlainBuilding.h"
+#include "game/cities/PlainBuilding.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ constexpr float kMapSide = 64 * 11.52f;
 constexpr int   kProps = 4000, kBuildings = 1000, kCities = 200, kPiles = 500;
 
 struct Prop : KVEntityTerrainProp {
-    Prop(RV3App* app, RV3Vector at) : KVWorldObject(app), KVEntityTerrainProp(app) { m_position = at; }
+    Prop(RV3App* app, RV3Vector at) : KVEntityTerrainProp(app) { SetPlacement(at, {1.0f, 1.0f, 1.0f}, 0.0f, 0.0f); }
     void ReleaseRenderCache() override {}
 };
 
@@ -41,8 +42,8 @@ struct Building : PlainBuilding {
     void ReleaseRenderCache() override {}
 };
 
-struct City : KVCity {
-    City(RV3App* app, RV3Vector at) : KVWorldObject(app), KVCity(app) { SetPosition(at); }
+struct City : sessiontest::TestCity {
+    City(RV3App* app, RV3Vector at) : KVWorldObject(app), TestCity(app, at) { SetPosition(at); }
     void ReleaseRenderCache() override {}
 };
 

@@ -13,6 +13,8 @@
 
 #include "game/map/KVVectorMapSource.h"
 #include "game/world/KVRenderList.h"
+#include "rv3/core/RV3Vector.h"
+#include "rv3/core/RV3Vector3D.h"
 
 class KVGame;
 class RV3Camera;
@@ -76,6 +78,19 @@ public:
     // No line has the circle wholly outside it.
     bool IsCircleInView(const float uv[2], float radius) const;
     const std::array<ViewLine, 4>& GetViewLines() const { return m_viewLines; }
+    // The point the camera controller keeps the camera above: ahead of the
+    // eye along the view turned a sixteenth of the field of view about the
+    // horizontal, at the eye's height (world x, y, z).
+    RV3Vector3D GetCameraGroundPoint() const;
+
+    // The map point under the cursor, picked again only when the cursor or
+    // the camera moved since; never below height 0.11. The rest time runs
+    // from the last pick, on the game's real clock.
+    void CacheMouseMapPos();
+    float* GetMouseMapPos(float uv[2], float* height) const;
+    float GetMouseRestTime() const;
+    // Within the factor times the ground width of the screen's middle row of the mouse map point.
+    bool IsNearMouseMapPos(const float uv[2], float factor) const;
 
     // The frame's visibility (KVWorldSceneVisibility.cpp): after the terrain
     // has chosen its patches, the props, cities, buildings and cargo piles
@@ -111,6 +126,10 @@ private:
     // The camera the terrain is drawn with; null without one.
     const RV3Camera* ViewCamera() const;
     std::array<ViewLine, 4> m_viewLines{};
+    RV3Vector               m_mouseClipPos;
+    bool                    m_mouseCacheValid = false;
+    std::array<float, 3>    m_mouseMapPos{};  // u, v, height
+    double                  m_mouseMapTime = 0.0;
 
     struct RouteBuffers;
     struct RouteBuffersDelete {

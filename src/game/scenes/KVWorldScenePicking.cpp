@@ -1,13 +1,18 @@
 // The camera's ground footprint and the rays through the screen.
 
+#include <algorithm>
 #include <cmath>
 
 #include "game/scenes/KVEntityWorldScene.h"
+#include "game/camera/CameraLogic.h"
 #include "game/session/KVGame.h"
 #include "platform/gfx9/D3DXMath.h"
 #include "rv3/2d/RV3StaticPoly.h"
 #include "rv3/3d/RV3Camera.h"
 #include "rv3/3d/terrain/RV3TerrainEngine.h"
+#include "rv3/app/RV3App.h"
+#include "rv3/core/RV3Profiler.h"
+#include "rv3/input/RV3CursorManager.h"
 
 using gfx9::D3DXVECTOR3;
 
@@ -15,6 +20,10 @@ namespace {
 
 // The direction below which the camera counts as looking straight down.
 constexpr float kSteepDirectionY = -0.92f;
+// The lowest height the mouse map point reports: the water's surface.
+constexpr float kLowestMouseHeight = 0.11f;
+// How far above the ground the camera controller's ground point keeps the eye.
+constexpr float kGroundPointClearance = 5.0f;
 
 struct Ray {
     D3DXVECTOR3 origin, direction;
@@ -145,4 +154,54 @@ bool KVEntityWorldScene::IsCircleInView(const float uv[2], float radius) const {
     for (const ViewLine& line : m_viewLines)
         if (line.a * uv[0] + line.b * uv[1] + line.d < -radius) return false;
     return true;
+}
+
+RV3Vector3D KVEntityWorldScene::GetCameraGroundPoint() const {
+    const RV3Camera* camera = ViewCamera();
+    if (!camera) return {};
+    const D3DXVECTOR3& d = camera->GetDirection();
+    D3DXVECTOR3        axis{d.z, 0.0f, -d.x};
+    gfx9::D3DXVec3Normalize(&axis, &axis);
+    gfx9::D3DXMATRIX turn;
+    gfx9::D3DXMatrixRotationAxis(&turn, &axis, camera->GetFieldOfView() / 16.0f);
+    D3DXVECTOR3 turned;
+    gfx9::D3DXVec3TransformCoord(&turned, &d, &turn);
+    const D3DXVECTOR3& eye = camera->GetPosition();
+    const float nearDistance = camera->GetNearPartA() + camera->GetNearPartB();
+    const float s = std::max(nearDistance, (eye.y - kGroundPointClearance) / -turned.y);
+    return {eye.x + s * turned.x, eye.y, eye.z + s * turned.z};
+}
+
+void KVEntityWorldScene::CacheMouseMapPos() {
+    RV3ProfileScope profile("KVEntityWorldScene::CacheMouseMapPos", __LINE__);
+    RV3App* app = m_game.GetApp();
+    if (!app) return;
+    const RV3Vector  cursor = app->GetCursorManager().GetClipPosition();
+    const auto*      controller = dynamic_cast<const CameraLogic*>(m_game.GetCameraLogic());
+    const bool       cameraMoved = controller && controller->GetDirty() != 0;
+    if (m_mouseCacheValid && !cameraMoved && cursor == m_mouseClipPos) return;
+    const RV3Camera*        camera = ViewCamera();
+    const RV3TerrainEngine* terrain = m_game.GetTerrain();
+    if (!camera || !terrain) return;
+    const Ray         ray = RayThrough(*camera, cursor.x, cursor.y);
+    const D3DXVECTOR3 hit = terrain->PickRay(ray.origin, ray.direction);
+    m_mouseMapPos = {hit.x, hit.y, std::max(hit.z, kLowestMouseHeight)};
+    m_mouseMapTime = m_game.GetRealClock();
+    m_mouseClipPos = cursor;
+    m_mouseCacheValid = true;
+}
+
+float* KVEntityWorldScene::GetMouseMapPos(float uv[2], float* height) const {
+    uv[0] = m_mouseMapPos[0];
+    uv[1] = m_mouseMapPos[1];
+    if (height) *height = m_mouseMapPos[2];
+    return uv;
+}
+
+float KVEntityWorldScene::GetMouseRestTime() const { return static_cast<float>(m_game.GetRealClock() - m_mouseMapTime); }
+
+bool KVEntityWorldScene::IsNearMouseMapPos(const float uv[2], float factor) const {
+    const float du = uv[0] - m_mouseMapPos[0], dv = uv[1] - m_mouseMapPos[1];
+    const float reach = GetGroundViewWidth(0.0f, 0.0f) * factor;
+    return du * du + dv * dv < reach * reach;
 }

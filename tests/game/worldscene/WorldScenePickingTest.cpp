@@ -5,8 +5,10 @@
 
 #include <cmath>
 #include <memory>
+#include <numbers>
 
-#include "../session/KVGameTestSupport.h"
+#include "../session/TestSession.h"
+#include "game/camera/CameraLogic.h"
 #include "game/scenes/KVEntityWorldScene.h"
 #include "game/session/KVGame.h"
 #include "platform/gfx9/D3DXMath.h"
@@ -24,8 +26,8 @@ protected:
     WorldScenePickingTest() {
         auto terrain = std::make_unique<RV3TerrainEngine>();
         terrain->camera = &camera;
-        world.game->GetRegionIndex().SetTerrain(std::move(terrain));
-        scene = std::make_unique<KVEntityWorldScene>(*world.game);
+        session.game->GetRegionIndex().SetTerrain(std::move(terrain));
+        scene = std::make_unique<KVEntityWorldScene>(*session.game);
     }
 
     // At (10, 20, 30) looking straight down, screen right along +x and up
@@ -52,7 +54,7 @@ protected:
         camera.UpdateMatrices(&up);
     }
 
-    kvtest::GameApp                     world;
+    kvtest::TestSession                 session;
     RV3Camera                           camera{nullptr};
     std::unique_ptr<KVEntityWorldScene> scene;
 };
@@ -145,6 +147,65 @@ TEST_F(WorldScenePickingTest, ATiltedCameraUsesTheNearLineAndTheFarEdge) {
         const float uv[2] = {c.u, c.v};
         EXPECT_EQ(c.in, scene->IsCircleInView(uv, 0.0f)) << c.u << ", " << c.v;
     }
+}
+
+// A camera controller whose transform a test marks changed.
+struct MarkedCamera : CameraLogic {
+    void MoveTo(RV3EntityGUIScene*, const RV3Vector&, bool, float, float, float) override {}
+    void MarkChanged(bool changed) { m_dirty = changed ? 1 : 0; }
+};
+
+// The test display has no screen, so the cursor stays at the clip centre.
+TEST_F(WorldScenePickingTest, TheMousePointIsPickedAgainOnlyWhenTheCameraOrTheCursorMoved) {
+    LookDown();
+    auto  owned = std::make_unique<MarkedCamera>();
+    auto* controller = owned.get();
+    session.game->SetCameraLogic(std::move(owned));
+    KVGameTime& time = session.game->GetGameTime();
+    time.Update(1000.0f);
+    scene->CacheMouseMapPos();
+    float uv[2], height = 0.0f;
+    scene->GetMouseMapPos(uv, &height);
+    EXPECT_NEAR(30.0f, uv[0], kTolerance);
+    EXPECT_NEAR(10.0f, uv[1], kTolerance);
+    EXPECT_GE(height, 0.11f);
+    EXPECT_FLOAT_EQ(0.0f, scene->GetMouseRestTime());
+
+    // A still cursor under a camera the controller did not move: the point and its time stay.
+    time.Update(2500.0f);
+    camera.SetPosition({0.0f, 20.0f, 0.0f});
+    camera.UpdateMatrices(nullptr);
+    scene->CacheMouseMapPos();
+    float again[2];
+    scene->GetMouseMapPos(again, nullptr);
+    EXPECT_EQ(uv[0], again[0]);
+    EXPECT_EQ(uv[1], again[1]);
+    EXPECT_FLOAT_EQ(2.5f, scene->GetMouseRestTime());
+
+    // The controller moved the camera: picked anew, the rest time starts again.
+    controller->MarkChanged(true);
+    scene->CacheMouseMapPos();
+    scene->GetMouseMapPos(again, nullptr);
+    EXPECT_NEAR(0.0f, again[0], kTolerance);
+    EXPECT_NEAR(0.0f, again[1], kTolerance);
+    EXPECT_FLOAT_EQ(0.0f, scene->GetMouseRestTime());
+
+    // Near the mouse point: within the factor of the middle row's ground width (40 here).
+    const float close[2] = {0.0f, 9.9f}, far[2] = {0.0f, 10.1f};
+    EXPECT_TRUE(scene->IsNearMouseMapPos(close, 0.25f));
+    EXPECT_FALSE(scene->IsNearMouseMapPos(far, 0.25f));
+}
+
+TEST_F(WorldScenePickingTest, TheCameraGroundPointLiesAheadAtTheEyesHeight) {
+    LookAhead();  // 45 degrees down from a height of 10, a field of view of 2 atan 0.5
+    const RV3Vector3D point = scene->GetCameraGroundPoint();
+    EXPECT_EQ(10.0f, point.y);
+    EXPECT_NEAR(0.0f, point.x, kTolerance);
+    // Turned by fov / 16 toward or away from the ground, the view meets the plane 5 below the eye.
+    const float turn = 2.0f * std::atan(0.5f) / 16.0f;
+    const float flatter = 5.0f / std::tan(std::numbers::pi_v<float> / 4.0f - turn);
+    const float steeper = 5.0f / std::tan(std::numbers::pi_v<float> / 4.0f + turn);
+    EXPECT_TRUE(std::fabs(point.z - flatter) < kTolerance || std::fabs(point.z - steeper) < kTolerance) << point.z;
 }
 
 }  // namespace
