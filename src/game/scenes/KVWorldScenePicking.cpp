@@ -1,9 +1,10 @@
 // The camera's ground footprint and the rays through the screen.
 
+#include "game/scenes/KVEntityWorldScene.h"
+
 #include <algorithm>
 #include <cmath>
 
-#include "game/scenes/KVEntityWorldScene.h"
 #include "game/camera/CameraLogic.h"
 #include "game/session/KVGame.h"
 #include "platform/gfx9/D3DXMath.h"

@@ -1,5 +1,7 @@
 // The frame's visibility of the map's objects and the drawables of those in view.
 
+#include "game/scenes/KVEntityWorldScene.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -7,7 +9,6 @@
 
 #include "game/cities/KVCity.h"
 #include "game/cities/KVEntityBuilding.h"
-#include "game/scenes/KVEntityWorldScene.h"
 #include "game/session/KVGame.h"
 #include "game/session/KVGameCamera.h"
 #include "game/world/KVEntityCargoPile.h"
