@@ -8,6 +8,9 @@
 #include "rv3/3d/shader/RV3ShaderParam.h"
 #include "rv3/3d/terrain/RV3TerrainEngine.h"
 #include "rv3/core/RV3Exception.h"
+#include "rv3/core/RV3StringUtils.h"
+#include "rv3/input/RV3InputManager.h"
+#include "rv3/xml/RV3XMLTree.h"
 
 namespace worldscenetest {
 namespace {
@@ -213,6 +216,23 @@ TEST_F(world_scene_init, ReleaseGivesBackEveryReferenceUnlessKept) {
     EXPECT_EQ(game->GetGameScene(), nullptr);
     EXPECT_EQ(game->GetTerrain()->camera, nullptr);
     EXPECT_FALSE(world.shaders[0]);
+}
+
+}  // namespace
+}  // namespace worldscenetest
+
+namespace worldscenetest {
+namespace {
+
+TEST(world_scene_controls, TheProjectsControlsBindEveryNameTheSceneRegisters) {
+    RV3XMLTree tree;
+    tree.LoadFile(ToWide(std::string(KESTRION_DATA_DIR) + "/controls.xml"));
+    RV3InputManager input(nullptr);
+    input.LoadSettings(tree);
+    for (const wchar_t* name : KVEntityWorldScene::kBindingNames) {
+        SCOPED_TRACE(ToUTF8(name));
+        EXPECT_EQ(input.GetBindings().count(name), 1u);
+    }
 }
 
 }  // namespace
