@@ -80,6 +80,13 @@ bool AnyRefraction(const KVSettings& s) {
     return s.TerrainRefractions || s.CityRefractions || s.UnitRefractions || s.GroundCoverRefractions;
 }
 
+// Whether a title menu (of any class that is one) is open anywhere below the window.
+bool HoldsTitleMenu(const RV3GUIWindowHierarchy& window) {
+    for (const auto& child : window.GetChildren())
+        if (dynamic_cast<const KVTitleSceneWindow*>(child.get()) || HoldsTitleMenu(*child)) return true;
+    return false;
+}
+
 // A settings error of Init, with the source line the players' reports name.
 [[noreturn]] void ThrowSettingsError(const wchar_t* text, int32_t line) {
     throw RV3Exception(text, "KVWorldScene", line);
@@ -218,6 +225,14 @@ bool KVEntityWorldScene::Init() {
     mapPlane = entities->CreateEntity("objectmesh", "mapplane", kTagMesh);
     mapBackgroundPlane = entities->CreateEntity("objectmesh", "mapbgplane", kTagMesh);
     buildingDecalPlane = entities->CreateEntity("objectmesh", "buildingdecalplane", kTagMesh);
+    // The game's marker meshes come from the globals table's references, once.
+    const KVGame::Globals& globals = m_game->GetGlobals();
+    const auto makeMesh = [&](const KVGame::EntityName& name) {
+        return name.second.empty() ? nullptr : entities->CreateEntity(name.first, name.second, kTagMesh);
+    };
+    if (!m_game->GetMiniatureBaseMesh()) m_game->SetMiniatureBase(makeMesh(globals.miniatureBase));
+    for (uint32_t digit = 0; digit < KVGame::kResourceChipCount; ++digit)
+        if (!m_game->GetResourceChipMesh(digit)) m_game->SetResourceChipEntity(digit, makeMesh(globals.resourceChips[digit]));
     lineVB = resources->CreateDynamicVBResource(kFvfPositionColour, 20000, "");
 
     ShowDragWindow(false);
@@ -342,8 +357,7 @@ void KVEntityWorldScene::Think(float dt) {
 
 bool KVEntityWorldScene::IsMouseOverWorld(RV3EntityGUIWindow* items, const RV3Vector& clip) {
     if (GetAlpha() < 1.0f) return false;
-    if (RV3EntityGUIWindow* root = GetRoot(); root && root->FindChildByClass(typeid(KVTitleSceneWindow), true))
-        return false;
+    if (RV3EntityGUIWindow* root = GetRoot(); root && HoldsTitleMenu(*root)) return false;
     // "Items" spans the screen; only the pieces in it hide the world.
     RV3EntityGUIWindow* hit = items ? items->HitTest(clip) : nullptr;
     if (!hit || hit == items) return true;

@@ -185,3 +185,44 @@ TEST_F(world_scene_think, ACityMiniatureOfAnotherTypeIsReplaced) {
 
 }  // namespace
 }  // namespace worldscenetest
+
+namespace worldscenetest {
+namespace {
+
+// The title menu the scene opens: a window class of that name as the menu's issue will register it.
+struct TitleMenu : KVTitleSceneWindow {
+    using KVTitleSceneWindow::KVTitleSceneWindow;
+};
+struct TitleMenuType : RV3EntityGUIWindowType {
+    using RV3EntityGUIWindowType::RV3EntityGUIWindowType;
+    std::unique_ptr<RV3EntityBase> CreateInstance() override { return std::make_unique<TitleMenu>(this); }
+    bool IsA(uint32_t classId) const override {
+        return classId == RV3MakeId("SCNE") || RV3EntityGUIWindowType::IsA(classId);
+    }
+};
+
+class world_scene_title : public WorldSceneTest {};
+
+TEST_F(world_scene_title, TheTitleMenuOpensModalOverTheWorld) {
+    auto* entities = dynamic_cast<RV3EntityManager*>(app.GetEntityManager());
+    entities->RegisterClass(&RV3EntityTypePrototypeOf<TitleMenuType>::Instance(), "KVTitleSceneWindow");
+    ASSERT_EQ(testsupport::LoadEntityMarkup(
+                  *entities, "<entity><class>KVTitleSceneWindow</class><type>KVTitleSceneWindow</type></entity>", &app),
+              "");
+    RV3EntityGUIWindow root(&windowType);
+    root.AddChild(std::make_unique<KVEntityWorldScene>(&sceneType), "World", 0.0f);
+    auto* world = dynamic_cast<KVEntityWorldScene*>(root.FindChild("World", kRV3ClassUNKN, false));
+    ASSERT_TRUE(world);
+    world->SetSize(4.0f / 3.0f, 1.0f);
+    world->OpenTitleScene();
+    auto* menu = dynamic_cast<TitleMenu*>(root.FindChildByClass(typeid(TitleMenu), false));
+    ASSERT_TRUE(menu);
+    EXPECT_TRUE(menu->IsModal());
+    EXPECT_FLOAT_EQ(menu->GetWidth(), 4.0f / 3.0f);
+    EXPECT_FLOAT_EQ(menu->GetHeight(), 1.0f);
+    world->Think(10.0f);
+    EXPECT_FALSE(world->mouseOverWorld);
+}
+
+}  // namespace
+}  // namespace worldscenetest
