@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "WorldSceneTestSupport.h"
+#include "game/commands/KVEntityCommand.h"
+#include "game/commands/KVEntityCommandType.h"
 #include "game/scenes/KVTitleSceneWindow.h"
 #include "game/world/KVWorldPatch.h"
 #include "rv3/3d/terrain/RV3EntityTerrainPatch.h"
@@ -222,6 +224,59 @@ TEST_F(world_scene_title, TheTitleMenuOpensModalOverTheWorld) {
     EXPECT_FLOAT_EQ(menu->GetHeight(), 1.0f);
     world->Think(10.0f);
     EXPECT_FALSE(world->mouseOverWorld);
+}
+
+}  // namespace
+}  // namespace worldscenetest
+
+namespace worldscenetest {
+namespace {
+
+// An object whose orders go to one fixed ground point.
+struct Target : kvtest::FakeCmdObject {
+    // In sight, so the player may select it.
+    Target() { SetFogFlags(false, true); }
+    void GetTargetPoint(RV3Vector& out, int32_t) const override { out = RV3Vector(42.0f, 24.0f); }
+};
+
+class world_scene_commands : public WorldSceneTest {};
+
+TEST_F(world_scene_commands, CentringOnTheSelectionIsTheScenesOnlyCommand) {
+    KVEntityWorldScene& world = MakeScene();
+    kvworldtest::TestCommandType centre(KVEntityCommandType::kCenterCameraSelect, "CenterCameraSelect");
+    kvworldtest::TestCommandType move(KVEntityCommandType::kMove, "move");
+    std::unique_ptr<RV3EntityBase> centreCommand = centre.CreateInstance();
+    std::unique_ptr<RV3EntityBase> moveCommand = move.CreateInstance();
+    auto* centring = dynamic_cast<KVEntityCommand*>(centreCommand.get());
+    auto* moving = dynamic_cast<KVEntityCommand*>(moveCommand.get());
+    ASSERT_TRUE(centring && moving);
+
+    EXPECT_EQ(world.IssueCommand(nullptr), 0);
+    EXPECT_EQ(world.IssueCommand(moving), 0);
+    // Without a selection the command is still the scene's, and nothing moves.
+    EXPECT_EQ(world.IssueCommand(centring), 1);
+    EXPECT_TRUE(camera->moves.empty());
+
+    RV3PtrList<KVCmdObject> objects;
+    game->SelectOnly(KVGame::CmdObjectRef(objects.PushBack(new Target())));
+    EXPECT_EQ(world.IssueCommand(centring), 1);
+    ASSERT_EQ(camera->moves.size(), 1u);
+    EXPECT_EQ(camera->moves[0].point, RV3Vector(42.0f, 24.0f));
+    game->GetSelection().SetSelection({}, false, false);
+}
+
+TEST_F(world_scene_commands, AToggleSelectionNeedsTheMouseOverTheWorld) {
+    KVEntityWorldScene& world = MakeScene();
+    world.mouseOverWorld = false;
+    EXPECT_FALSE(world.CanToggleSelect());
+    world.mouseOverWorld = true;
+    EXPECT_TRUE(world.CanToggleSelect());
+    // Something selected that is no brigade refuses the toggle.
+    RV3PtrList<KVCmdObject> objects;
+    game->SelectOnly(KVGame::CmdObjectRef(objects.PushBack(new Target())));
+    EXPECT_FALSE(world.CanToggleSelect());
+    EXPECT_FALSE(world.CanSelectGroup());
+    game->GetSelection().SetSelection({}, false, false);
 }
 
 }  // namespace
