@@ -27,6 +27,7 @@ struct BandVertex {
 static_assert(sizeof(BandVertex) == KVEntityWorldScene::kBoundaryVertexBytes);
 
 constexpr uint32_t kBandColour = 0x0000FFFF;
+constexpr int32_t kAlphaParam = 9;  // the shader manager's built-in "Alpha"
 
 }  // namespace
 
@@ -88,7 +89,7 @@ void KVEntityWorldScene::DrawBoundary() {
     if (!m_game || !m_game->GetBoundary() || !boundaryVB || !boundaryIB || m_boundaryTriangleCount == 0) return;
     if (!boundaryVB->SetStreamSource(0, kBoundaryVertexBytes) || !boundaryIB->SetIndices()) return;
     const float alpha[4] = {0.0f, 0.0f, 0.0f, fogBlend * GetAlpha()};
-    SetShaderVectorParam("Alpha", alpha, shaderManager->Params());
+    shaderManager->SetVectorParam(kAlphaParam, alpha);
     for (const auto& pass : shader->Passes()) {
         if (pass->Apply() != 1) continue;
         device->DrawIndexedPrimitive(gfx9::D3DPT_TRIANGLELIST, 0, 0, m_boundaryVertexCount,

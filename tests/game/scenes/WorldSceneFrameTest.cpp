@@ -234,8 +234,9 @@ TEST_F(world_scene_boundary, NoFogDrawsTheBandTransparent) {
     ASSERT_TRUE(world.Init());
     world.fogBlend = 0.0f;
     world.DrawBoundary();
-    float* alpha = nullptr;
-    ASSERT_TRUE(EditShaderVectorParam("Alpha", alpha, app.GetShaderManager()->Params()));
+    RV3ShaderParam* builtIn = app.GetShaderManager()->GetParam(9);
+    ASSERT_TRUE(builtIn && builtIn->name == "Alpha");
+    const float* alpha = builtIn->Values();
     EXPECT_EQ(alpha[3], 0.0f);
     world.fogBlend = 0.5f;
     world.DrawBoundary();
