@@ -44,7 +44,10 @@ struct FixedCamera : CameraLogic {
         moves.push_back({point, timed});
     }
     void LoadSettings() override { ++settingsLoads; }
-    void Update(float dt) override { updates.push_back(dt); }
+    void Update(float dt) override {
+        updates.push_back(dt);
+        clockAtUpdate.push_back(m_game ? m_game->GetGameTime().GetRealFrameTime() : -1.0f);
+    }
     void UpdateTransform(int32_t, RV3EntityGUIScene*) override {}
     int32_t GetActionCursor() const override { return kNoCursor; }
     bool IsLocked() const override { return false; }
@@ -54,6 +57,7 @@ struct FixedCamera : CameraLogic {
     float              zoom = 40.0f;
     int                settingsLoads = 0;
     std::vector<float> updates;
+    std::vector<float> clockAtUpdate;  // the game clock's frame time when the camera stepped
     std::vector<Move>  moves;
 };
 

@@ -25,6 +25,8 @@ TEST_F(world_scene_think, APausedFrameStillMovesTheCamera) {
     world.Think(0.0f);
     world.Think(20.0f);
     EXPECT_EQ(camera->updates, (std::vector<float>{33.0f, 20.0f}));
+    // The clock has taken the frame before the camera steps.
+    EXPECT_EQ(camera->clockAtUpdate, (std::vector<float>{0.0f, 20.0f}));
     EXPECT_FLOAT_EQ(world.framesPerSecond, 50.0f);
 }
 
