@@ -30,7 +30,7 @@ protected:
         engine->camera = &camera;
         terrain = engine.get();
         session.game->GetRegionIndex().SetTerrain(std::move(engine));
-        scene = std::make_unique<KVEntityWorldScene>(*session.game);
+        scene = std::make_unique<KVEntityWorldScene>(nullptr, session.game);
     }
     ~WorldSceneBookkeepingTest() override { scene.reset(); }
 

@@ -46,7 +46,7 @@ TEST(WorldSceneRoutesTest, RoutesStayInViewWhileAVisiblePatchCrossesThem) {
         for (KVWorldPatch* patch : patches) terrain.visiblePatches[terrain.visibleCount++] = patch;
     };
 
-    KVEntityWorldScene scene(grid.game);
+    KVEntityWorldScene scene(nullptr, &grid.game);
     struct Frame {
         const char*                          what;
         std::vector<KVWorldPatch*>           patches;

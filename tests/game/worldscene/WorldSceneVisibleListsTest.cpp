@@ -48,7 +48,7 @@ protected:
         auto logic = std::make_unique<ZoomOnly>();
         zoom = logic.get();
         game.SetCameraLogic(std::move(logic));
-        scene = std::make_unique<KVEntityWorldScene>(game);
+        scene = std::make_unique<KVEntityWorldScene>(nullptr, &game);
 
         // Map points (u, v); the footprint covers u 10 .. 50, v -10 .. 30.
         near = new sessiontest::TestCity(&world.app, {32.0f, 12.0f});
