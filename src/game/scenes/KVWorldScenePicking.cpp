@@ -3,7 +3,6 @@
 #include "game/scenes/KVEntityWorldScene.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 
 #include "game/camera/CameraLogic.h"
@@ -43,27 +42,25 @@ RV3Vector OnGround(const Ray& ray) {
     return {ray.origin.z + s * ray.direction.z, ray.origin.x + s * ray.direction.x};
 }
 
-using ViewLine = std::array<float, 3>;  // (a, b, d)
-
 // The line through A and B (map points, x = u and y = v), normalised and
 // turned so that the probe point lies inside.
-ViewLine LineThrough(const RV3Vector& A, const RV3Vector& B, const RV3Vector& probe) {
-    float       a = A.y - B.y, b = B.x - A.x;
-    float       d = -(a * B.x + b * B.y);
-    const float length = std::sqrt(a * a + b * b);
+KVEntityWorldScene::ViewLine LineThrough(const RV3Vector& A, const RV3Vector& B, const RV3Vector& probe) {
+    KVEntityWorldScene::ViewLine line{A.y - B.y, B.x - A.x, 0.0f};
+    line.d = -(line.a * B.x + line.b * B.y);
+    const float length = std::sqrt(line.a * line.a + line.b * line.b);
     if (length > 0.0f) {
-        a /= length;
-        b /= length;
-        d /= length;
+        line.a /= length;
+        line.b /= length;
+        line.d /= length;
     }
-    if (a * probe.x + b * probe.y + d < 0.0f) return {-a, -b, -d};
-    return {a, b, d};
+    if (line.a * probe.x + line.b * probe.y + line.d < 0.0f) line = {-line.a, -line.b, -line.d};
+    return line;
 }
 
 }  // namespace
 
 const RV3Camera* KVEntityWorldScene::ViewCamera() const {
-    const RV3TerrainEngine* terrain = m_game ? m_game->GetTerrain() : nullptr;
+    const RV3TerrainEngine* terrain = (m_game ? m_game->GetTerrain() : nullptr);
     return terrain ? terrain->camera : nullptr;
 }
 
@@ -96,7 +93,7 @@ float* KVEntityWorldScene::GetViewCentreMapPos(float out[2]) const {
 float* KVEntityWorldScene::GetViewBottomTerrainPos(float out[2]) const {
     out[0] = out[1] = 0.0f;
     const RV3Camera*        camera = ViewCamera();
-    const RV3TerrainEngine* terrain = m_game ? m_game->GetTerrain() : nullptr;
+    const RV3TerrainEngine* terrain = (m_game ? m_game->GetTerrain() : nullptr);
     if (!camera || !terrain) return out;
     const Ray         ray = RayThrough(*camera, 0.0f, -1.0f);
     const D3DXVECTOR3 hit = terrain->PickRay(ray.origin, ray.direction);
@@ -141,22 +138,22 @@ void KVEntityWorldScene::UpdateViewFrustumLines() {
 
     const std::unique_ptr<RV3StaticPoly> polygon = GetViewGroundPolygon(1.0f, 0.0f);
     const RV3Vector P[4] = {polygon->GetPoint(0), polygon->GetPoint(1), polygon->GetPoint(2), polygon->GetPoint(3)};
-    viewLines[2] = LineThrough(P[0], P[3], probe);
-    viewLines[3] = LineThrough(P[1], P[2], probe);
+    m_viewLines[2] = LineThrough(P[0], P[3], probe);
+    m_viewLines[3] = LineThrough(P[1], P[2], probe);
     if (direction.y < kSteepDirectionY) {
-        viewLines[0] = LineThrough(P[3], P[2], probe);
-        viewLines[1] = LineThrough(P[1], P[0], probe);
+        m_viewLines[0] = LineThrough(P[3], P[2], probe);
+        m_viewLines[1] = LineThrough(P[1], P[0], probe);
         return;
     }
     const float nearDistance = camera->GetNearPartA() + camera->GetNearPartB();
-    viewLines[0] = {f.x, f.y, -(f.x * (c.x + f.x * nearDistance) + f.y * (c.y + f.y * nearDistance))};
+    m_viewLines[0] = {f.x, f.y, -(f.x * (c.x + f.x * nearDistance) + f.y * (c.y + f.y * nearDistance))};
     const RV3Vector farMid{(P[0].x + P[1].x) * 0.5f, (P[0].y + P[1].y) * 0.5f};
-    viewLines[1] = {-f.x, -f.y, f.x * farMid.x + f.y * farMid.y};
+    m_viewLines[1] = {-f.x, -f.y, f.x * farMid.x + f.y * farMid.y};
 }
 
 bool KVEntityWorldScene::IsCircleInView(const float uv[2], float radius) const {
-    for (const ViewLine& line : viewLines)
-        if (line[0] * uv[0] + line[1] * uv[1] + line[2] < -radius) return false;
+    for (const ViewLine& line : m_viewLines)
+        if (line.a * uv[0] + line.b * uv[1] + line.d < -radius) return false;
     return true;
 }
 
@@ -182,7 +179,7 @@ void KVEntityWorldScene::CacheMouseMapPos() {
     const RV3Vector    cursor = m_app->GetCursorManager().GetClipPosition();
     const CameraLogic* controller = GetCameraLogic();
     const bool         cameraMoved = controller && controller->GetDirty() != 0;
-    if (mouseCacheValid && !cameraMoved && cursor.x == mouseClipPos[0] && cursor.y == mouseClipPos[1]) return;
+    if (m_mouseCacheValid && !cameraMoved && cursor == m_mouseClipPos) return;
     const RV3Camera*        camera = ViewCamera();
     const RV3TerrainEngine* terrain = m_game->GetTerrain();
     if (!camera || !terrain) return;
@@ -191,42 +188,30 @@ void KVEntityWorldScene::CacheMouseMapPos() {
     if (controller && controller->IsLocked()) {
         float uv[2] = {0.0f, 0.0f};
         terrain->PickRayCoarse(ray.origin, ray.direction, uv);
-        mouseMapPos = {uv[0], uv[1], m_game->GetTerrainHeight(uv[0], uv[1])};
+        m_mouseMapPos = {uv[0], uv[1], m_game->GetTerrainHeight(uv[0], uv[1])};
     } else {
         const D3DXVECTOR3 hit = terrain->PickRay(ray.origin, ray.direction);
-        mouseMapPos = {hit.x, hit.y, hit.z};
+        m_mouseMapPos = {hit.x, hit.y, hit.z};
     }
-    mouseMapPos[2] = std::max(mouseMapPos[2], kLowestMouseHeight);
-    mouseMapTime = m_game->GetRealClock();
-    mouseClipPos = {cursor.x, cursor.y};
-    mouseCacheValid = true;
+    m_mouseMapPos[2] = std::max(m_mouseMapPos[2], kLowestMouseHeight);
+    m_mouseMapTime = m_game->GetRealClock();
+    m_mouseClipPos = cursor;
+    m_mouseCacheValid = true;
 }
 
 float* KVEntityWorldScene::GetMouseMapPos(float uv[2], float* height) const {
-    uv[0] = mouseMapPos[0];
-    uv[1] = mouseMapPos[1];
-    if (height) *height = mouseMapPos[2];
+    uv[0] = m_mouseMapPos[0];
+    uv[1] = m_mouseMapPos[1];
+    if (height) *height = m_mouseMapPos[2];
     return uv;
 }
 
 float KVEntityWorldScene::GetMouseRestTime() const {
-    return m_game ? static_cast<float>(m_game->GetRealClock() - mouseMapTime) : 0.0f;
+    return m_game ? static_cast<float>(m_game->GetRealClock() - m_mouseMapTime) : 0.0f;
 }
 
 bool KVEntityWorldScene::IsNearMouseMapPos(const float uv[2], float factor) const {
-    const float du = uv[0] - mouseMapPos[0], dv = uv[1] - mouseMapPos[1];
+    const float du = uv[0] - m_mouseMapPos[0], dv = uv[1] - m_mouseMapPos[1];
     const float reach = GetGroundViewWidth(0.0f, 0.0f) * factor;
     return du * du + dv * dv < reach * reach;
 }
-
-void KVEntityWorldScene::DoHighlight() {}
-
-void KVEntityWorldScene::UpdateDragMode() {}
-
-bool KVEntityWorldScene::UpdateCursor() { return false; }
-
-void KVEntityWorldScene::OnSelectionPress(bool) {}
-
-void KVEntityWorldScene::OnSelectionRelease(bool) {}
-
-void KVEntityWorldScene::SelectHighlighted(int) {}

@@ -40,11 +40,9 @@ constexpr float kShadowReach = 20.0f;
 
 // The footprint lines as the objects' frustum test takes them: over the
 // objects' ground positions, which are map points as the lines' are.
-using ViewLines = std::array<std::array<float, 3>, 4>;  // (a, b, d) each
-
-std::array<RV3Vector3D, 4> AsPlanes(const ViewLines& lines) {
+std::array<RV3Vector3D, 4> AsPlanes(const std::array<KVEntityWorldScene::ViewLine, 4>& lines) {
     std::array<RV3Vector3D, 4> planes;
-    for (std::size_t i = 0; i < lines.size(); ++i) planes[i] = {lines[i][0], lines[i][1], lines[i][2]};
+    for (std::size_t i = 0; i < lines.size(); ++i) planes[i] = {lines[i].a, lines[i].b, lines[i].d};
     return planes;
 }
 
@@ -81,7 +79,7 @@ void KVEntityWorldScene::CollectVisibleRoutes(bool patchesShown) {
     for (uint32_t i = 0; i < b.counts[last]; ++i)
         if (KVTradeRoute* route = b.refs[last][i].Get()) route->AgeDrawMark();
     b.counts[b.current] = 0;
-    RV3TerrainEngine* terrain = m_game->GetTerrain();
+    RV3TerrainEngine* terrain = (m_game ? m_game->GetTerrain() : nullptr);
     if (patchesShown && terrain)
         for (uint32_t i = 0; i < terrain->visibleCount && i < RV3TerrainEngine::kMaxVisiblePatches; ++i)
             if (auto* patch = dynamic_cast<KVWorldPatch*>(terrain->visiblePatches[i]))
@@ -96,7 +94,7 @@ void KVEntityWorldScene::CollectVisibleRoutes(bool patchesShown) {
 // them cached than there is in view means that bookkeeping went wrong.
 void KVEntityWorldScene::CheckBufferBookkeeping() const {
     const RV3ResourceManager* resources = RV3ResourceManager::Instance();
-    const RV3TerrainEngine*   terrain = m_game->GetTerrain();
+    const RV3TerrainEngine*   terrain = (m_game ? m_game->GetTerrain() : nullptr);
     if (!resources) return;
     uint32_t patchBuffers = 0, routeBuffers = 0;
     for (const std::unique_ptr<RV3Resource>& resource : resources->GetResources()) {
@@ -122,7 +120,7 @@ void KVEntityWorldScene::MakeVisibleLists(float /*frameTime*/) {
     if (!camera || !m_game) return;
     const float blend = strategyBlend;
 
-    // The bounding rectangle of the footprint grown on every side.
+    // The footprint's bounding rectangle, widened on every side.
     const float margin = blend > 0.5f ? kStrategyMargin : kWorldMargin;
     const std::unique_ptr<RV3StaticPoly> polygon = GetViewGroundPolygon(1.0f, margin);
     float u0 = polygon->GetPoint(0).x, u1 = u0, v0 = polygon->GetPoint(0).y, v1 = v0;
@@ -137,7 +135,7 @@ void KVEntityWorldScene::MakeVisibleLists(float /*frameTime*/) {
 
     // The light's heading on the ground.
     float hx = 0.0f, hz = 0.0f;
-    if (const RV3TerrainEngine* terrain = m_game->GetTerrain()) {
+    if (const RV3TerrainEngine* terrain = (m_game ? m_game->GetTerrain() : nullptr)) {
         const gfx9::D3DXVECTOR3 light = terrain->GetInterpolatedLight(4);
         const float             length = std::hypot(light.x, light.z);
         if (length > 0.0f) {
@@ -151,9 +149,9 @@ void KVEntityWorldScene::MakeVisibleLists(float /*frameTime*/) {
     const RV3VRect nearSquare = TreeRect(eye.z - kNearHalfSide, eye.x - kNearHalfSide, eye.z + kNearHalfSide,
                                    eye.x + kNearHalfSide);
     UpdateViewFrustumLines();
-    ViewLines shadowLines = viewLines;
-    for (auto& line : shadowLines) line[2] -= std::min((line[0] * hz + line[1] * hx) * kShadowReach, 0.0f);
-    const std::array<RV3Vector3D, 4> viewPlanes = AsPlanes(viewLines);
+    std::array<ViewLine, 4> shadowLines = m_viewLines;
+    for (ViewLine& line : shadowLines) line.d -= std::min((line.a * hz + line.b * hx) * kShadowReach, 0.0f);
+    const std::array<RV3Vector3D, 4> viewPlanes = AsPlanes(m_viewLines);
     const std::array<RV3Vector3D, 4> shadowPlanes = AsPlanes(shadowLines);
 
     // The full strategy map draws no patches, so no route crosses the view.
@@ -162,7 +160,7 @@ void KVEntityWorldScene::MakeVisibleLists(float /*frameTime*/) {
 
     // The 3-D view up to a blend of 0.5; from there the strategy map, which
     // shows each kind up to its zoom.
-    const KVGameCamera* cameraLogic = m_game->GetCameraLogic();
+    const KVGameCamera* cameraLogic = (m_game ? m_game->GetCameraLogic() : nullptr);
     const float         zoom = cameraLogic ? cameraLogic->GetZoom() : 0.0f;
     const bool          worldView = blend < 0.5f;
     const int           cityMode = worldView ? 1 : (zoom < kCitiesHiddenZoom ? 2 : 0);
@@ -179,8 +177,8 @@ void KVEntityWorldScene::MakeVisibleLists(float /*frameTime*/) {
 }
 
 void KVEntityWorldScene::GetRenderObjects() {
-    if (!m_game) return;
     RV3ProfileScope profile("KVEntityWorldScene::GetRenderObjects", __LINE__);
+    if (!m_game) return;
     RenderViewed(m_game->GetCities(), m_renderList);
     RenderViewed(m_game->GetBuildings(), m_renderList);
     RenderViewed(m_game->GetCargoPileIndex(), m_renderList);

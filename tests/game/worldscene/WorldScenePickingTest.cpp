@@ -97,15 +97,17 @@ TEST_F(WorldScenePickingTest, RaysMeetPlanesAndTheGroundWhereWorkedByHand) {
 TEST_F(WorldScenePickingTest, ACameraLookingDownIsBoundedByTheFourEdges) {
     LookDown();
     scene->UpdateViewFrustumLines();
-    const std::array<float, 3> want[4] = {
+    const KVEntityWorldScene::ViewLine want[4] = {
         {1.0f, 0.0f, -10.0f},  // bottom edge: u >= 10
         {-1.0f, 0.0f, 50.0f},  // top edge: u <= 50
         {0.0f, 1.0f, 10.0f},   // left edge: v >= -10
         {0.0f, -1.0f, 30.0f},  // right edge: v <= 30
     };
     for (int i = 0; i < 4; ++i) {
-        const std::array<float, 3>& line = scene->viewLines[static_cast<std::size_t>(i)];
-        for (int k = 0; k < 3; ++k) EXPECT_NEAR(want[i][k], line[k], kTolerance) << "line " << i << " term " << k;
+        const KVEntityWorldScene::ViewLine& line = scene->GetViewLines()[static_cast<std::size_t>(i)];
+        EXPECT_NEAR(want[i].a, line.a, kTolerance) << "line " << i;
+        EXPECT_NEAR(want[i].b, line.b, kTolerance) << "line " << i;
+        EXPECT_NEAR(want[i].d, line.d, kTolerance) << "line " << i;
     }
     struct Circle {
         float u, v, r;
@@ -125,13 +127,13 @@ TEST_F(WorldScenePickingTest, ACameraLookingDownIsBoundedByTheFourEdges) {
 TEST_F(WorldScenePickingTest, ATiltedCameraUsesTheNearLineAndTheFarEdge) {
     LookAhead();
     scene->UpdateViewFrustumLines();
-    const auto& lines = scene->viewLines;
-    EXPECT_NEAR(1.0f, lines[0][0], kTolerance);
-    EXPECT_NEAR(0.0f, lines[0][1], kTolerance);
-    EXPECT_NEAR(-1.0f, lines[0][2], kTolerance) << "the near distance ahead of the eye";
-    EXPECT_NEAR(-1.0f, lines[1][0], kTolerance);
-    EXPECT_NEAR(0.0f, lines[1][1], kTolerance);
-    EXPECT_NEAR(30.0f, lines[1][2], kTolerance) << "through the top edge's middle";
+    const auto& lines = scene->GetViewLines();
+    EXPECT_NEAR(1.0f, lines[0].a, kTolerance);
+    EXPECT_NEAR(0.0f, lines[0].b, kTolerance);
+    EXPECT_NEAR(-1.0f, lines[0].d, kTolerance) << "the near distance ahead of the eye";
+    EXPECT_NEAR(-1.0f, lines[1].a, kTolerance);
+    EXPECT_NEAR(0.0f, lines[1].b, kTolerance);
+    EXPECT_NEAR(30.0f, lines[1].d, kTolerance) << "through the top edge's middle";
     struct Circle {
         float u, v;
         bool  in;
@@ -147,15 +149,15 @@ TEST_F(WorldScenePickingTest, ATiltedCameraUsesTheNearLineAndTheFarEdge) {
     }
 }
 
-// A camera controller whose transform a test marks changed and whose lock it sets.
+// A camera controller whose transform a test marks changed.
 struct MarkedCamera : CameraLogic {
     void MoveTo(RV3EntityGUIScene*, const RV3Vector&, bool, float, float, float) override {}
+    void MarkChanged(bool changed) { m_dirty = changed ? 1 : 0; }
     void LoadSettings() override {}
     void Update(float) override {}
     void UpdateTransform(int32_t, RV3EntityGUIScene*) override {}
-    int32_t GetActionCursor() const override { return 35; }
+    int32_t GetActionCursor() const override { return kNoCursor; }
     bool IsLocked() const override { return locked; }
-    void MarkChanged(bool changed) { m_dirty = changed ? 1 : 0; }
     bool locked = false;
 };
 
