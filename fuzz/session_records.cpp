@@ -43,6 +43,11 @@ namespace {
 struct StillCamera : CameraLogic {
     using CameraLogic::CameraLogic;
     void MoveTo(RV3EntityGUIScene*, const RV3Vector&, bool, float, float, float) override {}
+    void LoadSettings() override {}
+    void Update(float) override {}
+    void UpdateTransform(int32_t, RV3EntityGUIScene*) override {}
+    int32_t GetActionCursor() const override { return kNoCursor; }
+    bool IsLocked() const override { return false; }
 };
 
 struct OpenDialogs : KVDialogManager {

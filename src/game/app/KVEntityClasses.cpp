@@ -12,6 +12,7 @@
 #include "game/brigades/KVFormationCircle.h"
 #include "game/brigades/KVFormationWedge.h"
 #include "game/commands/KVEntityCommandType.h"
+#include "game/scenes/KVEntityWorldScene.h"
 #include "game/units/KVEntityBuffType.h"
 #include "game/units/KVEntityMissileType.h"
 #include "game/units/KVEntityUnitType.h"
@@ -38,7 +39,7 @@ const RV3EntityTypePrototype* PrototypeOf() {
 }
 
 const KVEntityClass kGameEntityClasses[] = {
-    {"KVWorldScene", nullptr},
+    {"KVWorldScene", &PrototypeOf<KVEntityWorldSceneType>},
     {"KVGameScene", nullptr},
     {"KVTitleSceneWindow", nullptr},
     {"KVLoadingScene", nullptr},

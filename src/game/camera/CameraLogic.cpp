@@ -35,6 +35,8 @@ void CameraLogic::SetMapPosition(const RV3Vector& point) {
     m_dirty = 1;
 }
 
+RV3Camera* CameraLogic::GetGameCamera() const { return m_game ? m_game->GetCamera() : nullptr; }
+
 void CameraLogic::SetAngle(float angle) {
     m_angle = angle;
     m_direction = RV3Vector(std::cos(angle), std::sin(angle));

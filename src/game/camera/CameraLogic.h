@@ -18,6 +18,7 @@
 #include "rv3/types/RV3BoundSerializerBase.h"
 
 class KVGame;
+class RV3Camera;
 class RV3EntityGUIScene;
 
 class CameraLogic : public KVGameCamera {
@@ -49,8 +50,28 @@ public:
     // update rebuilt it.
     int32_t GetDirty() const { return m_dirty; }
 
+    // The scene the camera works for (its own input goes through it); null until bound.
+    virtual void Init(RV3EntityGUIScene* scene) { m_scene = scene; }
+    RV3EntityGUIScene* GetScene() const { return m_scene; }
+    // Reads the camera's tuning ("camera.xnt").
+    virtual void LoadSettings() = 0;
+    // The per-frame camera step; dt in milliseconds.
+    virtual void Update(float dt) = 0;
+    // Rebuilds the game camera's position and orientation from the focus
+    // point, angle and zoom, and its frustum corners.
+    virtual void UpdateTransform(int32_t mode, RV3EntityGUIScene* scene) = 0;
+    // The cursor of the first running action (in slot order) that asks for
+    // one; kNoCursor when none does.
+    static constexpr int32_t kNoCursor = 35;
+    virtual int32_t GetActionCursor() const = 0;
+    // Whether the lock action holds its slot (slot 6): the view does not follow the player.
+    virtual bool IsLocked() const = 0;
+    // The camera UpdateTransform rebuilds: the game's; null without a game.
+    virtual RV3Camera* GetGameCamera() const;
+
 protected:
     KVGame*   m_game;  // not owned
+    RV3EntityGUIScene* m_scene = nullptr;  // not owned
     int32_t   m_dirty = 0;
     float     m_normalizedZoom = 0.0f;
     float     m_zoom = 0.0f;

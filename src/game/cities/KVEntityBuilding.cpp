@@ -138,9 +138,12 @@ const KVBuildingStage* KVEntityBuilding::GetCurrentStage() const {
     const KVEntityBuildingType* type = GetBuildingType();
     if (!type) return nullptr;
     if (m_constructionStage == 0.0f) return &type->GetRuinsStage();
-    const float index = std::ceil(std::max(m_constructionStage - 1.0f, 0.0f));
     const auto& stages = type->GetStages();
-    if (!(index >= 0.0f) || index >= static_cast<float>(stages.size())) return nullptr;
+    // Damage past the last stage reads the last one, so that a building
+    // beyond its type's stages still draws and buffs as its worst state.
+    if (stages.empty()) return &type->GetRuinsStage();
+    const float index = std::ceil(std::max(m_constructionStage - 1.0f, 0.0f));
+    if (!(index < static_cast<float>(stages.size()))) return stages.back().get();
     return stages[static_cast<std::size_t>(index)].get();
 }
 

@@ -132,7 +132,9 @@ public:
 
     // Construct (build) or destruct work of an agent on the stage.
     void ApplyProgress(float amount, bool build, KVCmdObject* agent);
-    // The stage record the stage selects: the ruins' at 0.
+    // The stage record the stage selects: the ruins' at 0, else the further
+    // stage ceil(stage - 1) (0 up to stage 1), the last for a stage past them
+    // and the ruins' for a type without further stages; null without a type.
     const KVBuildingStage* GetCurrentStage() const;
     // The largest buff range of the current stage; 0 without buffs.
     float GetStageBuffRange() const;

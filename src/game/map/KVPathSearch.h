@@ -73,6 +73,9 @@ public:
     KVPathSearch& operator=(const KVPathSearch&) = delete;
     ~KVPathSearch();
 
+    // Finished with a path built.
+    bool Succeeded() const { return state == kFinished && !failed; }
+
     void AddReference() { ++references; }
     void ReleaseReference() { --references; }
 

@@ -13,10 +13,10 @@
 #include <memory>
 
 #include "game/dialogs/KVDialogManager.h"
+#include "game/scenes/KVEntityWorldScene.h"
 #include "game/session/KVSessionView.h"
 #include "game/world/KVSelectionPanel.h"
 #include "rv3/core/RV3PtrList.h"
-#include "rv3/gui/RV3EntityGUIScene.h"
 #include "rv3/xml/RV3XMLTree.h"
 
 class KVCaptionManager;
@@ -26,13 +26,15 @@ class KVTagBase;
 class RV3MacroString;
 class RV3Vector3D;
 
-class KVEntityGameScene : public RV3EntityGUIScene, public KVSessionView, public KVSelectionPanel {
+class KVEntityGameScene : public KVEntityWorldScene, public KVSessionView, public KVSelectionPanel {
 public:
     // The input mode a new selection puts the scene in.
     static constexpr int32_t kInputModeSelect = 1;
 
-    // A game scene of the type (not owned).
-    explicit KVEntityGameScene(RV3EntityBaseType* type) : RV3EntityGUIScene(type) {}
+    // A game scene of the type (not owned), for the game of the type's program.
+    explicit KVEntityGameScene(RV3EntityBaseType* type) : KVEntityWorldScene(type) {}
+    // The same for a game given outright.
+    KVEntityGameScene(RV3EntityBaseType* type, KVGame* game) : KVEntityWorldScene(type, game) {}
 
     // What the scene's input handlers do with clicks and keys: 1 to 4.
     int32_t GetInputMode() const { return inputMode; }
@@ -48,6 +50,8 @@ public:
     void EnterSelectMode() override { SetInputMode(kInputModeSelect); }
     void ShowQuest(KVQuestObjective* objective, KVQuestTask* task, bool open) override;
     void ShowArticleByName(const std::string& key) override;
+    // The band along the changed boundary is built again.
+    void UpdateBoundary() override { BuildBoundaryMesh(); }
 
     // The region whose name the scene shows; null makes the scene look again.
     KVMapRegion* GetLastRegion() const { return m_lastRegion; }
@@ -62,8 +66,8 @@ public:
     virtual RV3PtrListIterTypes::tracked_iterator<KVTagBase> AddObjectTag(
         const RV3PtrListIterTypes::tracked_iterator<KVCmdObject>& object) = 0;
     // How far the fog of war is faded in, 0 to 1 (the "fadefog" script command moves it).
-    float GetFogBlend() const { return m_fogBlend; }
-    void SetFogBlend(float blend) { m_fogBlend = blend; }
+    float GetFogBlend() const { return fogBlend; }
+    void SetFogBlend(float blend) { fogBlend = blend; }
 
     // Makes a text tag that floats from a point of the world along the velocity (drawing order).
     virtual void AddFloatingTag(const RV3MacroString& text, const RV3Vector3D& position,
@@ -71,6 +75,5 @@ public:
 
 private:
     KVMapRegion* m_lastRegion = nullptr;  // not owned
-    float        m_fogBlend = 0.0f;
     std::unique_ptr<KVDialogManager> m_dialogManager;
 };

@@ -1,27 +1,297 @@
 #pragma once
-// The 3-D world scene. Declared here is what the strategy map needs of it:
-// the blend between the terrain view (0) and the strategy map (1), the
-// objective whose marker is under the mouse, the strategy map's think and
-// draw, and what the map reads of the camera and the alert lights; and the
-// render list world objects append their drawables to. The scene's drawing
-// of the world comes with the world and game scenes.
+// The interface scene that shows the 3-D world (class "KVWorldScene"): it
+// owns the world's rendering resources (the 50 shader slots whose index is
+// the render list index, the render targets, the dynamic buffers), runs the
+// per-frame world step (scripts, camera, path searches, terrain, visible
+// lists), keeps the map point under the mouse and the selection gestures,
+// and lays out the interface frame under its child "Items". It is also the
+// view of the game's strategy map while it lives, and the game's current
+// game scene from its construction until it releases its resources
+// (KVGame::SetGameScene). The in-game scene (KVEntityGameScene) derives
+// from it and adds the HUD and the game's own per-frame work.
+//
+// Areas: KVEntityWorldScene.cpp (construction, Init, Think, device loss,
+// release, the title menu, the bindings), KVWorldSceneResources.cpp
+// (CacheResources), KVWorldSceneFrame.cpp (frame, mini-map, compass),
+// KVWorldSceneBoundary.cpp (the map boundary band), and the visibility,
+// picking and helper files beside them.
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <vector>
 
+#include "base/RV3FourCC.h"
 #include "game/map/KVVectorMapSource.h"
 #include "game/world/KVRenderList.h"
+#include "rv3/core/RV3PtrList.h"
+#include "rv3/core/RV3Vector.h"
+#include "rv3/core/RV3Vector3D.h"
+#include "rv3/entities/RV3EntityTypePrototype.h"
+#include "rv3/gui/RV3EntityGUIScene.h"
+#include "rv3/gui/RV3EntityGUISceneType.h"
+#include "rv3/input/RV3InputManager.h"
 
+class CameraLogic;
+class KVEntityCommand;
 class KVGame;
+class KVSettings;
+class RV3App;
+class RV3Camera;
+class RV3StaticPoly;
+class RV3DynamicIBResource;
+class RV3DynamicVBResource;
+class RV3EntityBaseType;
+class RV3EntityMesh;
+class RV3RenderTextureResource;
+class RV3Resource;
+class RV3Shader;
+class RV3SharedIBChunk;
+class RV3SharedVBChunk;
+class RV3SurfaceResource;
+class RV3TextureResource;
 
-class KVEntityWorldScene : public KVStrategyMapView {
+class KVEntityWorldScene : public RV3EntityGUIScene, public KVStrategyMapView {
 public:
-    // A scene of the game; it is the view of the game's strategy map while it lives.
-    explicit KVEntityWorldScene(KVGame& game);
+    // ---- The scene, its slots and its per-frame step -------------------------------------------------
+
+    static constexpr uint32_t kShaderSlotCount = 50;
+    // Slots other code names.
+    static constexpr uint32_t kSlotGroundCover = 9;
+    static constexpr uint32_t kSlotTerrainShadowMap = 19;
+    static constexpr uint32_t kSlotTerrainShadowOverlay = 20;
+    static constexpr uint32_t kSlotMiniatures = 23;
+    static constexpr uint32_t kSlotProps = 27;
+    static constexpr uint32_t kSlotBlurH = 29;
+    static constexpr uint32_t kSlotBlurV = 30;
+    static constexpr uint32_t kSlotBuildingDecal = 43;
+    static constexpr uint32_t kSlotBoundary = 49;
+    // The order Init loads the slots in, before and after the unit textures
+    // and the missiles' slot and texture.
+    static constexpr std::array<uint32_t, 39> kSlotLoadOrderFirst = {
+        0,  1,  2,  3,  4,  6,  5,  7,  8,  14, 13, 16, 17, 18, 19, 20, 21, 22, 23, 24,
+        25, 26, 27, 28, 29, 30, 31, 32, 34, 33, 35, 36, 37, 9,  11, 10, 12, 41, 42};
+    static constexpr uint32_t kSlotMissiles = 38;
+    static constexpr std::array<uint32_t, 8> kSlotLoadOrderLast = {40, 43, 44, 45, 47, 46, 48, 49};
+
+    // Bits of drawFlags, which the script command "draw" sets.
+    enum DrawFlag : uint32_t {
+        kDrawTrees = 0x1,
+        kDrawReflect = 0x2,
+        kDrawReflectTerrain = 0x4,
+        kDrawUnits = 0x8,
+        kDrawUnitShadows = 0x10,
+        kDrawCities = 0x20,
+        kDrawSupplies = 0x40,
+        kDrawWater = 0x80,
+        kDrawProps = 0x100,
+        kDrawGroundCover = 0x200,
+        kDrawNodes = 0x400,
+        kDrawAudioEnv = 0x800,
+        kDrawAudioUnits = 0x1000,
+        kDrawAudioBuildings = 0x2000,
+        kDrawUnitForces = 0x4000,
+        kDrawParticles = 0x8000,
+        kDrawGrid = 0x10000,
+        kDrawSupplyGrid = 0x20000,
+        kDrawFog = 0x40000,
+        kDrawAIActions = 0x80000,
+        kDrawFrustum = 0x100000,
+        kDrawPressurePlates = 0x200000,
+        kDrawBuffs = 0x400000,
+        kDrawSiegeLines = 0x800000,
+        kDrawBoundary = 0x1000000,
+        kDrawRaidRoutes = 0x2000000,
+        kDrawShadowMap = 0x4000000,
+        kDrawMusic = 0x8000000,
+        kDrawFlanking = 0x10000000,
+        kDrawDefault = 0x4083BB,
+    };
+
+    // The seven bindings Init registers, in the order of inputHandles.
+    enum Binding : uint32_t {
+        kBindConsole,
+        kBindSelectionPrimary,
+        kBindSelectionPrimaryToggle,
+        kBindSelectionSecondary,
+        kBindSelectionSecondaryToggle,
+        kBindMinimapJump,
+        kBindMinimapJumpInstant,
+        kBindingCount
+    };
+    static const wchar_t* const kBindingNames[kBindingCount];
+
+    // A scene of the type (not owned) for the game of the type's program;
+    // the scene becomes the game's game scene and its strategy map's view,
+    // and the game's camera controller is bound to it.
+    explicit KVEntityWorldScene(RV3EntityBaseType* type);
+    // The same for a game given outright (null: a scene without a game).
+    KVEntityWorldScene(RV3EntityBaseType* type, KVGame* game);
     KVEntityWorldScene(const KVEntityWorldScene&) = delete;
     KVEntityWorldScene& operator=(const KVEntityWorldScene&) = delete;
+    // Releases the resources, unregisters the bindings, stops being the map's view.
     ~KVEntityWorldScene() override;
+
+    // Shaders, render targets, buffers, meshes and bindings; false when the
+    // game, the display's device, the base Init, the terrain engine or the
+    // camera controller is missing. A settings error raises RV3Exception
+    // (source "KVWorldScene") before any render target exists.
+    bool Init() override;
+    // The per-frame world step; dt in milliseconds.
+    void Think(float dt) override;
+    // Device-bound state of the scene and the game goes; the next Think rebuilds it.
+    virtual void OnLostDevice();
+    virtual void OnResetDevice();
+    // Drops every resource of the scene and clears the game's world; nothing
+    // while resourcesKept is set. The game then has no game scene.
+    bool ReleaseScreenResource() override;
+
+    // Eases strategyBlend and strategyDetailBlend toward the camera's zoom.
+    void UpdateStrategyBlend();
+    // Opens the title menu over the world.
+    void OpenTitleScene();
+    // Shows or hides "DragWindow" under "Items"; nothing when absent.
+    void ShowDragWindow(bool visible);
+    // Command kind 88 ("CenterCameraSelect") moves the camera to the primary
+    // selection's target point and answers 1; any other kind answers 0.
+    virtual int IssueCommand(KVEntityCommand* command);
+    // Closes the root window's console, or opens one from the reference "console".
+    void ToggleConsole();
+    // Filters of the selection bindings.
+    bool CanToggleSelect();
+    bool CanSelectGroup();
+
+    // Selection gestures (the picking and the game scene give them their work).
+    virtual void OnSelectionPress(bool toggle);
+    virtual void OnSelectionRelease(bool toggle);
+    virtual void SelectHighlighted(int modifiers);
+    virtual void UpdateMiniMap() {}
+    virtual void UpdateTooltip() {}
+    virtual void DoHighlight();
+    virtual void UpdateDragMode();
+    virtual bool UpdateCursor();
+
+    KVGame* GetGame() const { return m_game; }
+    // The game's camera controller, or null.
+    CameraLogic* GetCameraLogic() const;
+    RV3App* GetApp() const { return m_app; }
+    // The file a shader slot loads under the settings; empty for an empty slot.
+    static std::string ShaderFileOfSlot(uint32_t slot, const KVSettings& settings);
+
+    // ---- Resource caching ---------------------------------------------------------------------------
+
+    static constexpr uint32_t kSpriteQuadCount = 1333;
+    static constexpr uint32_t kStagingQuads = 750;
+    static constexpr uint32_t kStagingIndices = 8000;
+    // Makes and caches every device resource the scene's passes draw with;
+    // a buffer that cannot be made or cached ends the call, and the next
+    // call goes on from there.
+    void CacheResources();
+
+    // ---- Interface frame, mini-map and compass ------------------------------------------------------
+
+    enum PanelBit : uint32_t { kPanelMiniMap = 1, kPanelDetails = 2, kPanelCommands = 4 };
+    // Lays the frame out from the panel flags.
+    virtual void UpdateGUI();
+    // Turns the season wheel and the compass strip.
+    void UpdateCompass();
+    // Moves the camera to the mini-map point under the cursor, at once or as a timed jump.
+    void MiniMapJump(bool instant);
+    // The map rectangle the mini-map shows: uMin, vMin, uMax, vMax.
+    std::array<float, 4> GetMiniMapWorldRect() const;
+    // The strategy map image coordinates of a map point, and of the mini-map rectangle.
+    static std::array<float, 2> MapToMiniMapUV(float u, float v);
+    std::array<float, 4> GetMiniMapUVRect() const;
+
+    // ---- Map boundary band --------------------------------------------------------------------------
+
+    static constexpr uint32_t kBoundaryChunkBytes = 12000;
+    static constexpr uint32_t kBoundaryChunkIndices = 1000;
+    static constexpr uint32_t kBoundaryVertexBytes = 24;
+    static constexpr float kBoundaryBandWidth = 50.0f;
+    // Builds the band along the game's boundary polygon into the boundary
+    // chunks; a polygon that does not fit both chunks leaves no band.
+    void BuildBoundaryMesh();
+    // Draws the band built last.
+    void DrawBoundary();
+    uint32_t GetBoundaryVertexCount() const { return m_boundaryVertexCount; }
+    uint32_t GetBoundaryTriangleCount() const { return m_boundaryTriangleCount; }
+
+    // ---- Visibility and render lists ----------------------------------------------------------------
+
+    // The frame's visibility (KVWorldSceneVisibility.cpp): after the terrain
+    // has chosen its patches, the props, cities, buildings and cargo piles
+    // in the camera's footprint are marked for the 3-D view (level 1) or
+    // the strategy map (level 2) and those near the camera as near; later
+    // in the frame the objects in view add their drawables. The argument is
+    // not used.
+    void MakeVisibleLists(float frameTime);
+    void GetRenderObjects();
+    // The zoom beyond which the strategy map shows no props, buildings and
+    // cargo piles, and beyond which it shows no cities.
+    static constexpr float kObjectsHiddenZoom = 220.0f;
+    static constexpr float kCitiesHiddenZoom = 650.0f;
+    // The trade routes crossing the visible patches this frame, at most
+    // kRouteBufferSize; the last frame's are kept beside them so that those
+    // no longer crossed are dropped.
+    static constexpr uint32_t kRouteBufferSize = 256;
+    uint32_t CountVisibleRoutes() const;
+
+    // This frame's drawables, which world objects add (KVWorldObject::GetRenderObjects).
+    KVRenderList& GetRenderList() { return m_renderList; }
+    void AddRenderObject(int32_t layer, int32_t textureId, int32_t renderValue, KVRenderList::DrawCallback draw,
+                         void* owner, RV3EntityMesh* mesh, const std::array<float, 3>& params, uint32_t flags) {
+        m_renderList.AddRenderObject(layer, textureId, renderValue, draw, owner, mesh, params, flags);
+    }
+
+    // ---- Picking and highlight ----------------------------------------------------------------------
+
+    // The camera's ground footprint and the rays through the screen
+    // (KVWorldScenePicking.cpp). A map point (u, v) is the world point
+    // (x = v, z = u); clip points run from -1 to 1, y up. Each answers into
+    // out and returns it.
+    //
+    // A line of the footprint: a·u + b·v + d, 0 or more inside.
+    struct ViewLine {
+        float a = 0.0f, b = 0.0f, d = 0.0f;
+    };
+    // Where the ray through the clip point meets the plane at that height;
+    // the ray's start for a ray that does not fall.
+    float* ScreenToPlane(float out[2], const float clip[2], float height) const;
+    // Where the ray through the screen's centre meets the ground plane.
+    float* GetViewCentreMapPos(float out[2]) const;
+    // The terrain under the bottom edge's centre; (0, 0) when none is hit.
+    float* GetViewBottomTerrainPos(float out[2]) const;
+    // The ground distance between the ends of the screen row clipY where
+    // their rays meet the plane at that height.
+    float GetGroundViewWidth(float height, float clipY) const;
+    // The ground under the screen from row topClipY down to the bottom edge,
+    // corners top-left, top-right, bottom-right, bottom-left; grown by the
+    // margin when it is above 0.
+    std::unique_ptr<RV3StaticPoly> GetViewGroundPolygon(float topClipY, float margin) const;
+    // Rebuilds the four footprint lines: 2 the left and 3 the right edge;
+    // looking steeply down, 0 the bottom and 1 the top edge, else 0 the near
+    // plane and 1 the far edge. The camera's side is inside.
+    void UpdateViewFrustumLines();
+    // No line has the circle wholly outside it.
+    bool IsCircleInView(const float uv[2], float radius) const;
+    const std::array<ViewLine, 4>& GetViewLines() const { return m_viewLines; }
+    // The point the camera controller keeps the camera above: ahead of the
+    // eye along the view turned a sixteenth of the field of view about the
+    // horizontal, at the eye's height (world x, y, z).
+    RV3Vector3D GetCameraGroundPoint() const;
+
+    // The map point under the cursor, picked again only when the cursor or
+    // the camera moved since; never below height 0.11. The rest time runs
+    // from the last pick, on the game's real clock.
+    void CacheMouseMapPos();
+    float* GetMouseMapPos(float uv[2], float* height) const;
+    float GetMouseRestTime() const;
+    // Within the factor times the ground width of the screen's middle row of the mouse map point.
+    bool IsNearMouseMapPos(const float uv[2], float factor) const;
+
+    // ---- The strategy map ---------------------------------------------------------------------------
 
     // The strategy map's share of the scene's think: the map thinks while
     // the blend is above 0, else its layers drop their buffers.
@@ -32,8 +302,8 @@ public:
     // right, bottom in map coordinates) widened by 5 map units on each side.
     void SetStrategyMapFootprint(const std::array<float, 4>& footprint);
 
-    float GetStrategyMapBlend() const override { return m_strategyMapBlend; }
-    void SetStrategyMapBlend(float blend) { m_strategyMapBlend = blend; }
+    float GetStrategyMapBlend() const override { return strategyBlend; }
+    void SetStrategyMapBlend(float blend) { strategyBlend = blend; }
     const KVQuestObjective* GetHighlightedObjective() const override { return m_highlightedObjective; }
     void SetHighlightedObjective(const KVQuestObjective* objective) { m_highlightedObjective = objective; }
     // The camera's zoom; 0 without a camera.
@@ -41,18 +311,134 @@ public:
     // The live alerts of the game's alert lights, each showing the cell of its kind.
     void ListAlerts(uint32_t group, std::vector<Alert>& out) const override;
 
-    KVGame& GetGame() const { return m_game; }
+    // ---- Fields: the scene and its per-frame step ---------------------------------------------------
 
-    // This frame's drawables, which world objects add (KVWorldObject::GetRenderObjects).
-    KVRenderList& GetRenderList() { return m_renderList; }
-    void AddRenderObject(int32_t layer, int32_t textureId, int32_t renderValue, KVRenderList::DrawCallback draw,
-                         void* owner, RV3EntityMesh* mesh, const std::array<float, 3>& params, uint32_t flags) {
-        m_renderList.AddRenderObject(layer, textureId, renderValue, draw, owner, mesh, params, flags);
-    }
+    float    framesPerSecond = 0.0f;
+    uint32_t drawFlags = kDrawDefault;
+    float    strategyBlend = 0.0f;        // 0 the 3-D view, 1 the full strategy map
+    float    strategyDetailBlend = 1.0f;  // 1 near, 0 far
+    float    fogBlend = 1.0f;             // shader parameter "FogBlend"
+    bool     mouseOverWorld = false;      // the cursor is over the world, not the interface
+    float    wavePhase = 0.0f;            // 0.2 a second of game time
+    std::array<float, 4> waveOffset{};    // first: sin(2 pi wavePhase) x 0.05
+
+    std::array<RV3Shader*, kShaderSlotCount> shaders{};  // the shader manager's
+    RV3TextureResource*                        missileTexture = nullptr;
+    RV3DynamicVBResource*                      missileVB = nullptr;
+    RV3DynamicIBResource*                      missileIB = nullptr;
+    std::array<RV3RenderTextureResource*, 3>   shadowMaps{};
+    std::unique_ptr<RV3EntityBase>             shadowPlane;  // mesh "shadowplane": the post passes' screen quad
+    RV3RenderTextureResource*                  reflectionTexture = nullptr;
+    RV3RenderTextureResource*                  refractionTexture = nullptr;
+    std::array<RV3RenderTextureResource*, 2>   effectTextures{};
+    RV3SurfaceResource*                        overlayTexture1 = nullptr;
+    RV3SurfaceResource*                        overlayTexture2 = nullptr;
+    std::array<RV3TextureResource*, 5>         unitTextures{};  // shields, shield bump, sails, sails bump, faces
+    std::unique_ptr<RV3EntityBase>             mapPlane;
+    std::unique_ptr<RV3EntityBase>             mapBackgroundPlane;
+    std::unique_ptr<RV3EntityBase>             buildingDecalPlane;
+    RV3DynamicVBResource*                      regionViewVB = nullptr;
+    RV3DynamicVBResource*                      lineVB = nullptr;
+    std::vector<RV3EntityBaseType*>            particleTypes;  // the types that answer IsA('PRTB')
+    bool                                       resourcesKept = false;  // ReleaseScreenResource keeps all
+    std::array<RV3InputCallbackHandle, kBindingCount> inputHandles;
+
+    // ---- Fields: resource caching -------------------------------------------------------------------
+
+    std::array<std::unique_ptr<RV3EntityBase>, 2> cityMiniatureMeshes;  // "cityminiature", "walledcityminiature"
+    std::array<std::unique_ptr<RV3EntityBase>, 2> scaffoldMeshes;       // "WallScaffold_1A", "WallScaffold_1B"
+    RV3DynamicVBResource* nodeVertexBuffer = nullptr;
+    RV3DynamicVBResource* pathDotVertexBuffer = nullptr;
+    RV3DynamicVBResource* markerVertexBuffer = nullptr;
+    RV3DynamicVBResource* decalVertexBuffer = nullptr;
+    RV3DynamicVBResource* buffIconVertexBuffer = nullptr;
+    RV3DynamicVBResource* outlineVertexBuffer = nullptr;
+    RV3DynamicIBResource* outlineIndexBuffer = nullptr;
+    RV3SharedVBChunk*     boundaryVB = nullptr;
+    RV3SharedIBChunk*     boundaryIB = nullptr;
+    RV3SharedIBChunk*     spriteIndexBuffer = nullptr;
+    // Staging for quads (24-byte vertices) and indices before one copy into a locked buffer.
+    std::array<std::array<float, 6>, kStagingQuads * 4> quadStaging{};
+    std::array<uint16_t, kStagingIndices>               indexStaging{};
+
+    // ---- Fields: interface frame --------------------------------------------------------------------
+
+    uint32_t             panelFlags = 0;       // bit 0 mini-map, bit 1 details, bit 2 commands
+    uint32_t             panelsAvailable = 7;
+    uint32_t             panelsWanted = 1;
+    std::array<float, 4> miniMapRect{};        // written by the game scene's UpdateMiniMap
+
+    // ---- Fields: picking and highlight --------------------------------------------------------------
+
+    int32_t                             dragMode = 0;
+    int32_t                             dragState = 0;
+    std::array<float, 2>                pressMapPos{};
+    std::array<float, 2>                pressLocalPos{};
+    std::array<float, 2>                dragOffset{};
+    std::array<float, 2>                dragFacing{};
+    float                               resizeAmount = 0.0f;
+
+protected:
+    // Class tags the scene finds its children and makes its entities with.
+    static constexpr uint32_t kTagAny = RV3MakeId("UNKN");
+    static constexpr uint32_t kTagScene = RV3MakeId("SCNE");
+    static constexpr uint32_t kTagElement = RV3MakeId("GUIE");
+    static constexpr uint32_t kTagSprite = RV3MakeId("GSPR");
+    static constexpr uint32_t kTagMesh = RV3MakeId("MESH");
+    static constexpr uint32_t kTagParticles = RV3MakeId("PRTB");
+
+    // The game of the type's program, or null.
+    static KVGame* GameOfType(RV3EntityBaseType* type);
+    // Registers one binding: owner window, cursor-driven flag and handlers.
+    void RegisterBinding(Binding binding, RV3EntityGUIWindow* owner, bool cursorDriven,
+                         RV3InputCallbackSpec::PressHandler press, RV3InputCallbackSpec::ReleaseHandler release,
+                         RV3InputCallbackSpec::AcceptHandler filter);
+    // Clears the focus of the scene's tree and gives it to the scene.
+    void FocusScene();
+    // Think's test of the cursor: over the world and not over the interface.
+    bool IsMouseOverWorld(RV3EntityGUIWindow* items, const RV3Vector& clip);
+    // One resource of the caching sequence: true when it exists and is cached.
+    template <class T, class Make>
+    bool EnsureCached(T*& resource, Make make, bool* cachedNow = nullptr);
 
 private:
-    KVGame&                 m_game;
-    float                   m_strategyMapBlend = 0.0f;
+    void Construct();
+    void UnregisterBindings();
+    void ReleaseResources();
+
+    KVGame*                 m_game = nullptr;  // not owned
+    RV3App*                 m_app = nullptr;   // not owned
     const KVQuestObjective* m_highlightedObjective = nullptr;  // the quests'
     KVRenderList            m_renderList;
+    uint32_t                m_boundaryVertexCount = 0;
+    uint32_t                m_boundaryTriangleCount = 0;
+
+    // Picking and visibility.
+    // The camera the terrain is drawn with; null without one.
+    const RV3Camera* ViewCamera() const;
+    std::array<ViewLine, 4> m_viewLines{};
+    RV3Vector               m_mouseClipPos;
+    bool                    m_mouseCacheValid = false;
+    std::array<float, 3>    m_mouseMapPos{};  // u, v, height
+    double                  m_mouseMapTime = 0.0;
+
+    struct RouteBuffers;
+    struct RouteBuffersDelete {
+        void operator()(RouteBuffers* buffers) const;
+    };
+    void CollectVisibleRoutes(bool patchesShown);
+    void CheckBufferBookkeeping() const;
+    std::unique_ptr<RouteBuffers, RouteBuffersDelete> m_routes;
+};
+
+// The world scene's type (class "KVWorldScene"): a scene type that makes
+// world scenes and answers 'WDSN' besides what a scene type answers.
+class KVEntityWorldSceneType : public RV3EntityGUISceneType {
+public:
+    static constexpr uint32_t kClassId = RV3MakeId("WDSN");
+
+    KVEntityWorldSceneType(RV3EntityHost* app, RV3ConfigNode* definition) : RV3EntityGUISceneType(app, definition) {}
+
+    std::unique_ptr<RV3EntityBase> CreateInstance() override;
+    bool IsA(uint32_t classId) const override;
 };

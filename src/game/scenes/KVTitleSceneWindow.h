@@ -9,4 +9,7 @@ public:
     // A title menu of the type (not owned).
     explicit KVTitleSceneWindow(RV3EntityBaseType* type);
     ~KVTitleSceneWindow() override;
+
+    // The menu opened over the world holds the input until it closes.
+    void MakeModal() { SetModal(true); }
 };

@@ -29,11 +29,7 @@ int KVGame::Think(float frameMs) {
             m_cleanupCountdownMs = kCleanupPeriodMs;
         }
     }
-    // The world scene takes this call over when it comes.
-    if (m_pathRegionGraph) {
-        RV3ProfileScope section("paththink", __LINE__);
-        m_pathRegionGraph->Think(frameMs);
-    }
+    // The world scene's think steps the path searches ("paththink").
     if (m_collisionManager) m_collisionManager->Update();
     // The game scene's think takes the missiles over when it comes.
     ThinkMissiles();

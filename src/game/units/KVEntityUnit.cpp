@@ -470,3 +470,9 @@ void KVEntityUnit::RegisterHit(float hitValue, const RV3Vector& push, KVWorldObj
         unit = unit->cellNext;
     } while (unit && unit != this);
 }
+
+bool KVEntityUnit::HasSpecialAction() const {
+    for (const KVUnitAction* action : {currentAction, nextAction})
+        if (action && (action->type == KVUnitAction::Dying || action->type == KVUnitAction::Dead)) return true;
+    return false;
+}

@@ -75,6 +75,8 @@ public:
     int GetObjectType() const override { return kTypeUnit; }
     KVEntityUnitType* GetUnitType() const { return static_cast<KVEntityUnitType*>(m_type); }
     KVUnitMode* GetCurrentMode() const { return GetUnitType() ? GetUnitType()->GetMode(mode) : nullptr; }
+    // The current or the next action is dying or lying dead.
+    bool HasSpecialAction() const;
 
     // Mobile-object answers.
     KVPathRegion* GetPathRegion() const override { return pathRegion; }

@@ -119,10 +119,7 @@ void KVCmdObject::UpdateVisuals() {
         m_hoverFade = std::max(0.0f, m_hoverFade - kHoverFallPerSecond * seconds);
     }
     if (m_selected) s_selectionRingAngle = std::fmod(s_selectionRingAngle + seconds * kRingTurnPerSecond, kFullTurn);
-    if (GetDrawState() == 1) {
-        ClearDrawState();
-        ReleaseRenderCache();
-    }
+    DropStaleDrawMark();
 }
 
 void KVCmdObject::ReleaseRenderCache() {

@@ -11,11 +11,13 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <utility>
 
 #include "game/world/KVCmdObject.h"
 #include "rv3/core/RV3PtrList.h"
 #include "rv3/core/RV3QuadTree.h"
 #include "rv3/core/RV3VRect.h"
+#include "rv3/core/RV3Vector3D.h"
 
 template <class T>
 class KVObjectIndex {
@@ -28,6 +30,12 @@ public:
         uint32_t              count = 0;
     };
     enum StateArrayId { kStateA, kStateB, kStateC, kStateD, kStateArrayCount };
+    // The arrays' roles in the world scene's visibility pass: what was found
+    // in view and near the camera this frame, and what was found the frame before.
+    static constexpr StateArrayId kViewCurrent  = kStateA;
+    static constexpr StateArrayId kViewPrevious = kStateB;
+    static constexpr StateArrayId kNearCurrent  = kStateC;
+    static constexpr StateArrayId kNearPrevious = kStateD;
 
     // An empty index whose state arrays hold `capacity` elements; the
     // per-frame pass visits `budget` elements (0: all).
@@ -115,6 +123,27 @@ public:
         }
     }
 
+    // One frame of the view channel: the elements the quadtree finds in the
+    // rectangle (over the elements' ground positions, as GetBounds) and not
+    // wholly outside the planes are marked drawn at that level, and those of
+    // the last frame not found again are dropped. Level 0 or a rectangle
+    // without extent finds nothing, so it hides them all. More elements than
+    // the capacity raise the quadtree's error, after the marks of what was
+    // written are settled, so that no element stays marked past the frame.
+    void UpdateView(int mode, const RV3VRect& rect, const RV3Vector3D* planes, uint32_t planeCount) {
+        const bool search = mode != 0 && rect.right != rect.left && rect.bottom != rect.top;
+        Update(m_states[kViewCurrent], m_states[kViewPrevious], search, rect, planes, planeCount,
+               [mode](T& element) { element.MarkDrawn(mode); }, [](T& element) { element.AgeDrawMark(); },
+               [](T& element) { element.DropStaleDrawMark(); });
+    }
+    // The same for the near channel, without planes or level.
+    void UpdateNear(const RV3VRect& rect) {
+        const bool search = rect.right != rect.left && rect.bottom != rect.top;
+        Update(m_states[kNearCurrent], m_states[kNearPrevious], search, rect, nullptr, 0,
+               [](T& element) { element.MarkNear(); }, [](T& element) { element.AgeNearMark(); },
+               [](T& element) { element.DropStaleNearMark(); });
+    }
+
     RV3PtrList<T>& GetList() { return m_list; }
     const RV3QuadTree<T>& GetTree() const { return m_tree; }
     StateArray& GetStateArray(StateArrayId which) { return m_states[which]; }
@@ -124,6 +153,32 @@ public:
     uint32_t GetBudget() const { return m_budget; }
 
 private:
+    template <class Mark, class Age, class Drop>
+    void Update(StateArray& current, StateArray& previous, bool search, const RV3VRect& rect,
+                const RV3Vector3D* planes, uint32_t planeCount, Mark mark, Age age, Drop drop) {
+        std::swap(current, previous);
+        for (uint32_t i = 0; i < previous.count; ++i) age(*previous.items[i]);
+        current.count = 0;
+        auto settle = [&](uint32_t found) {
+            current.count = found;
+            for (uint32_t i = 0; i < current.count; ++i) mark(*current.items[i]);
+            for (uint32_t i = 0; i < previous.count; ++i) drop(*previous.items[i]);
+        };
+        if (!search || !current.items) {
+            settle(0);
+            return;
+        }
+        T**      cursor = current.items.get();
+        uint32_t remaining = m_capacity;
+        try {
+            m_tree.Query(rect.left, rect.top, rect.right, rect.bottom, planes, planeCount, cursor, remaining);
+        } catch (...) {
+            settle(static_cast<uint32_t>(cursor - current.items.get()));
+            throw;
+        }
+        settle(static_cast<uint32_t>(cursor - current.items.get()));
+    }
+
     void EnterInTree(T& element) {
         const RV3VRect bounds = element.GetBounds();
         m_tree.Insert(bounds.left, bounds.top, bounds.right, bounds.bottom, &element);

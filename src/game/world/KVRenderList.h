@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+class KVEntityUnit;
 class RV3EntityMesh;
 class RV3Shader;
 
@@ -32,10 +33,21 @@ public:
         uint32_t             flags = 0;
     };
 
-    // Appends an entry to the layer; a layer outside 0 .. 49 takes nothing.
+    // Files an entry into the layer, grouped so that the passes set textures
+    // and geometry once per run of equal keys; a layer outside 0 .. 49 takes
+    // nothing. In the unit layers (IsUnitLayer) the owner is the unit
+    // (KVEntityUnit*), and an entry joins the first of the same unit type,
+    // mode and pose (both skeleton states equal, the state time within
+    // 0.05), else goes in front of the last entry of its type and mode met
+    // before one of another mode, else in front of the last entry of its
+    // type met before one of another type, else to the end. Elsewhere an
+    // entry goes at the end of the first run of the same render value and
+    // texture, else at the end of the run of its render value, else to the end.
     void AddRenderObject(int32_t layer, int32_t textureId, int32_t renderValue, DrawCallback draw, void* owner,
                          RV3EntityMesh* mesh, const std::array<float, 3>& params, uint32_t flags);
-    // The entries of a layer in the order they came; empty outside 0 .. 49.
+    // The layers units draw in: near, far, reflected, refracted, shadow.
+    static bool IsUnitLayer(int32_t layer) { return (layer >= 0 && layer <= 3) || layer == 5; }
+    // The entries of a layer in drawing order; empty outside 0 .. 49.
     const std::vector<Entry>& GetLayer(int32_t layer) const;
     // Keeps the block until the list is emptied; the block, for an entry's owner.
     template <class T>
@@ -48,6 +60,10 @@ public:
     void Clear();
 
 private:
+    // Where an entry goes in a unit layer, and in any other.
+    static std::size_t UnitPlace(const std::vector<Entry>& entries, const KVEntityUnit* owner);
+    static std::size_t KeyPlace(const std::vector<Entry>& entries, int32_t renderValue, int32_t textureId);
+
     std::array<std::vector<Entry>, kLayerCount> m_layers;
     std::vector<std::shared_ptr<void>>          m_data;
 };

@@ -189,14 +189,47 @@ float KVWorldObject::GetFrameAge() const {
 void KVWorldObject::ClearDrawState() {
     m_detailLevel = 0;
     m_drawState = 0;
+    m_nearState = 0;
 }
 
 bool KVWorldObject::IsDrawn(int detail) const {
     return (m_drawState == 1 || m_drawState == 2) && (detail == kAnyDetail || detail == m_detailLevel);
 }
 
+// The render cache hears of the change after the marks hold the new level:
+// what it keeps or builds depends on them.
 void KVWorldObject::MarkDrawn(int detail) {
-    if (m_drawState == 0 || m_detailLevel != detail) ReleaseRenderCache();
+    const bool changed = m_drawState == 0 || m_detailLevel != detail;
     m_detailLevel = detail;
     m_drawState = 2;
+    if (changed) ReleaseRenderCache();
 }
+
+void KVWorldObject::AgeDrawMark() {
+    if (m_drawState == 1 || m_drawState == 2) m_drawState = 1;
+}
+
+void KVWorldObject::DropStaleDrawMark() {
+    if (m_drawState != 1) return;
+    m_detailLevel = 0;
+    m_drawState = 0;
+    ReleaseRenderCache();
+}
+
+void KVWorldObject::AgeNearMark() {
+    if (m_nearState == 1 || m_nearState == 2) m_nearState = 1;
+}
+
+void KVWorldObject::MarkNear() {
+    const bool entered = m_nearState == 0;
+    m_nearState = 2;
+    if (entered) OnNearChanged();
+}
+
+void KVWorldObject::DropStaleNearMark() {
+    if (m_nearState != 1) return;
+    m_nearState = 0;
+    OnNearChanged();
+}
+
+void KVWorldObject::OnNearChanged() {}

@@ -128,6 +128,20 @@ public:
     // The world scene ages its marks at the start and end of a frame.
     void SetDrawState(int state) { m_drawState = state; }
 
+    // The world scene's frame-to-frame visibility. A frame first ages every
+    // standing mark (AgeDrawMark: 2 becomes 1), then marks what it finds
+    // (MarkDrawn), then drops every mark it did not renew (DropStaleDrawMark:
+    // hidden at level 0, the render cache told). The near channel, the square
+    // around the camera, works the same way without a level and tells the
+    // object through OnNearChanged as it enters or leaves it.
+    void AgeDrawMark();
+    void DropStaleDrawMark();
+    int  GetNearState() const { return m_nearState; }
+    void AgeNearMark();
+    void MarkNear();
+    void DropStaleNearMark();
+    virtual void OnNearChanged();
+
     uint32_t GetFlags() const { return m_flags; }
     void SetFlags(uint32_t flags) { m_flags = flags; }
 
@@ -163,6 +177,7 @@ private:
     RV3App*  m_app;  // not owned
     int      m_detailLevel = 0;
     int      m_drawState = 0;
+    int      m_nearState = 0;
     uint32_t m_flags = 0;
     double   m_clockStamp = 0.0;
     float    m_calendarStamp = 0.0f;

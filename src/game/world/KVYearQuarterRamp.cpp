@@ -21,3 +21,8 @@ float YearQuarterRamp(float gameDay) {
     if (t > quarter - kRampDays) return (quarter - t) / kRampDays;
     return 1.0f;
 }
+
+float YearQuarterPosition(float calendarDay) {
+    const float year = KVSession::g_daysInYear;
+    return std::fmod(calendarDay, year) / (year * 0.25f);
+}

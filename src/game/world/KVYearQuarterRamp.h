@@ -4,3 +4,7 @@
 // year ("daysinyear" long).
 
 float YearQuarterRamp(float gameDay);
+
+// The calendar day's place in the year counted in quarters, from 0 up to (not
+// including) 4 for a day that is not negative; the game clock's day goes in.
+float YearQuarterPosition(float calendarDay);

@@ -312,3 +312,7 @@ std::unique_ptr<RV3PathSegment> RV3PathSegment::ReadChain(RV3File& file) {
     head->Read(file);
     return head;
 }
+
+RV3PathSegment* RV3PathSegment::NextIfPast(float d) {
+    return m_startDistance + m_length <= d ? m_next.get() : this;
+}

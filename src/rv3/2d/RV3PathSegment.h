@@ -136,6 +136,9 @@ public:
     const RV3Vector& GetEnd() const { return m_end; }
     float GetLength() const { return m_length; }
     float GetStartDistance() const { return m_startDistance; }
+    // One step along the chain: the next segment (null after the last) when
+    // this one ends at or before path distance d, else this one.
+    RV3PathSegment* NextIfPast(float d);
     RV3PathSegment* GetNext() const { return m_next.get(); }
     RV3PathSegment* GetPrev() const { return m_prev; }
 

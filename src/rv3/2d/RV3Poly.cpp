@@ -177,6 +177,16 @@ RV3Vector RV3Poly::VertexBisector(uint32_t i) {
     return Unit(Unit(p - GetPrev(i)) + Unit(p - GetNext(i)));
 }
 
+RV3Vector RV3Poly::GetVertexNormal(uint32_t i) {
+    const RV3Vector p = GetPoint(i), prev = GetPrev(i), next = GetNext(i);
+    const RV3Vector in = Unit(RV3Vector(p.y - prev.y, -(p.x - prev.x)));
+    const RV3Vector out = Unit(RV3Vector(next.y - p.y, -(next.x - p.x)));
+    const RV3Vector normal = Unit(in + out);
+    // Right-hand normals point away from the chord only where the ring turns
+    // right of it; a point left of the chord takes the other side.
+    return Cross2D(prev, next, p) > 0.0f ? RV3Vector(-normal.x, -normal.y) : normal;
+}
+
 void RV3Poly::Offset(float distance) {
     const uint32_t count = GetCount();
     if (count < 3) return;

@@ -87,6 +87,11 @@ public:
     // Unit vector along unit(p - prev) + unit(p - next) at point i: out of
     // the polygon at a convex corner of a counter-clockwise ring.
     RV3Vector VertexBisector(uint32_t i);
+    // The normalised sum of the perpendiculars of the two edges at point i,
+    // turned away from the line joining its neighbours (as the bisector);
+    // at a straight point the edges' right-hand normal. (0, 0) when both
+    // edges have no length.
+    RV3Vector GetVertexNormal(uint32_t i);
     // Moves every point outward (counter-clockwise ring) by distance along
     // its corner's bisector; nothing below 3 points.
     void Offset(float distance);

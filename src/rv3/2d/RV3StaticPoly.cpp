@@ -1,6 +1,8 @@
 #include "rv3/2d/RV3StaticPoly.h"
 
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
 #include "rv3/core/RV3Base.h"
 #include "rv3/core/RV3Exception.h"
@@ -67,6 +69,27 @@ void RV3StaticPoly::RemovePoint(uint32_t position) {
                   "2d\\RV3Poly");
     std::copy(m_points.get() + position + 1, m_points.get() + m_count, m_points.get() + position);
     --m_count;
+}
+
+void RV3StaticPoly::Grow(float margin) {
+    if (m_count < 3) return;
+    // Right-hand edge normals point out of a counter-clockwise ring.
+    const float side = GetArea() < 0.0f ? -1.0f : 1.0f;
+    auto normalOf = [side](const RV3Vector& from, const RV3Vector& to) {
+        RV3Vector n(to.y - from.y, -(to.x - from.x));
+        const float length = std::sqrt(n.x * n.x + n.y * n.y);
+        return length > 0.0f ? RV3Vector(side * n.x / length, side * n.y / length) : RV3Vector(0.0f, 0.0f);
+    };
+    std::vector<RV3Vector> moved(m_count);
+    for (uint32_t i = 0; i < m_count; ++i) {
+        const RV3Vector& p = m_points[i];
+        const RV3Vector a = normalOf(GetPrev(i), p), b = normalOf(p, GetNext(i));
+        const float     meet = 1.0f + a.x * b.x + a.y * b.y;
+        // Edges that fold back on each other meet nowhere: the corner moves along one of them.
+        moved[i] = meet > 1e-4f ? RV3Vector(p.x + (a.x + b.x) * margin / meet, p.y + (a.y + b.y) * margin / meet)
+                                : RV3Vector(p.x + a.x * margin, p.y + a.y * margin);
+    }
+    for (uint32_t i = 0; i < m_count; ++i) m_points[i] = moved[i];
 }
 
 void RV3StaticPoly::Clear() {

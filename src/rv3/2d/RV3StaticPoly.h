@@ -32,6 +32,11 @@ public:
     // Frees the array.
     void Clear() override;
 
+    // Moves every edge outward by margin (inward for a negative one), each
+    // corner to where its two moved edges meet; a ring of either turning
+    // sense grows. Nothing below 3 points.
+    void Grow(float margin);
+
     // The number of points the array holds.
     uint32_t GetCapacity() const { return m_capacity; }
 

@@ -15,6 +15,14 @@ class RV3Display;
 
 class RV3Camera {
 public:
+    // Four world points of the view frustum and the eye they were taken
+    // from: the camera controller writes them with the transform, debug
+    // layers read them.
+    struct FrustumCorners {
+        gfx9::D3DXVECTOR3 corners[4]{};
+        gfx9::D3DXVECTOR3 eye{0.0f, 0.0f, 0.0f};
+    };
+
     // A camera of the display (not owned) at the origin, looking and up along +y; matrices are identity.
     explicit RV3Camera(RV3Display* display);
 
@@ -68,6 +76,8 @@ public:
     // A flag the camera logic reads; the camera itself gives it no meaning.
     uint8_t                    GetOwnerFlag() const { return m_ownerFlag; }
     void                       SetOwnerFlag(uint8_t value) { m_ownerFlag = value; }
+
+    FrustumCorners frustumCorners;
 
 private:
     // Turns the direction by `angle` about `axis` and normalises it.

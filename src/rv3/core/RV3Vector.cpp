@@ -25,3 +25,15 @@ void RV3Vector::Normalize() {
     x /= length;
     y /= length;
 }
+
+bool RV3Vector::IsNormalized() const {
+    const float s = x * x + y * y;
+    return s >= 0.98f && s <= 1.02f;
+}
+
+void RV3Vector::Rotate(float angle) {
+    const float c = std::cos(angle), s = std::sin(angle);
+    const float oldX = x;
+    x = c * oldX - s * y;
+    y = s * oldX + c * y;
+}

@@ -17,6 +17,10 @@ public:
     RV3Vector DirectionTo(const RV3Vector& other, float* distance = nullptr) const;
     // Scales this vector to unit length; a zero vector stays zero.
     void Normalize();
+    // Unit length within 2 % of the squared length (0.98 to 1.02, both included).
+    bool IsNormalized() const;
+    // Turns the vector in place by the angle in radians, from the x axis toward the y axis.
+    void Rotate(float angle);
 
     // Exact equality of every coordinate.
     bool operator==(const RV3Vector& other) const = default;

@@ -11,6 +11,7 @@
 #include "rv3/entities/RV3EntityHost.h"
 #include "rv3/entities/RV3EntityManagerServices.h"
 #include "rv3/gui/RV3EntityGUIButton.h"
+#include "rv3/gui/RV3EntityGUIMessageBox.h"
 #include "rv3/gui/RV3EntityGUIScene.h"
 #include "rv3/gui/RV3EntityGUIWindowType.h"
 #include "rv3/gui/RV3GUIHost.h"
@@ -97,6 +98,11 @@ void RV3EntityGUIWindow::DrawTextures() {
 }
 
 void RV3EntityGUIWindow::Close() { m_closing = true; }
+
+void RV3EntityGUIWindow::CloseMessageBoxes() {
+    for (const std::unique_ptr<RV3EntityGUIWindow>& child : GetChildren())
+        if (dynamic_cast<RV3EntityGUIMessageBox*>(child.get())) child->Close();
+}
 
 bool RV3EntityGUIWindow::IsClosing() const { return m_closing; }
 

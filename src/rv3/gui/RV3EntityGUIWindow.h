@@ -97,6 +97,8 @@ public:
     virtual void DrawTextures();
     // Asks the parent to remove this window at its next Think.
     virtual void Close();
+    // Closes every direct child that is a message box, in child order.
+    void CloseMessageBoxes();
     virtual bool IsClosing() const;
     // The screen the window draws on: its parent's, none at the top (the root and scenes supply their own).
     virtual RV3ScreenResource* GetScreenResource();

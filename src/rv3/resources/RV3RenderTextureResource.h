@@ -35,6 +35,9 @@ public:
 
     uint32_t GetWidth() const { return m_width; }
     uint32_t GetHeight() const { return m_height; }
+    uint32_t GetFormat() const { return m_format; }
+    uint32_t GetDepthStencilFormat() const { return m_depthStencilFormat; }
+    uint32_t GetClearColor() const { return m_clearColor; }
     gfx9::Texture* GetRenderTexture() const { return static_cast<gfx9::Texture*>(m_texture.Get()); }
 
 private:

@@ -20,6 +20,11 @@ using szntest::Xml;
 struct StillCamera : CameraLogic {
     using CameraLogic::CameraLogic;
     void MoveTo(RV3EntityGUIScene*, const RV3Vector&, bool, float, float, float) override {}
+    void LoadSettings() override {}
+    void Update(float) override {}
+    void UpdateTransform(int32_t, RV3EntityGUIScene*) override {}
+    int32_t GetActionCursor() const override { return kNoCursor; }
+    bool IsLocked() const override { return false; }
 };
 
 // A terrain of patches in columns 1-4 and rows 2-3, 33 samples 0.36 apart:

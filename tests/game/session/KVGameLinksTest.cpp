@@ -53,6 +53,11 @@ struct RecordingCamera : CameraLogic {
     void MoveTo(RV3EntityGUIScene*, const RV3Vector& point, bool, float, float, float) override {
         record.push_back("camera " + std::to_string(point.x) + " " + std::to_string(point.y));
     }
+    void LoadSettings() override {}
+    void Update(float) override {}
+    void UpdateTransform(int32_t, RV3EntityGUIScene*) override {}
+    int32_t GetActionCursor() const override { return kNoCursor; }
+    bool IsLocked() const override { return false; }
     std::vector<std::string>& record;
 };
 

@@ -107,6 +107,11 @@ struct RecordingCamera : CameraLogic {
                 float timeScale) override {
         moves.push_back({point, jump, distance, heading, timeScale});
     }
+    void LoadSettings() override {}
+    void Update(float) override {}
+    void UpdateTransform(int32_t, RV3EntityGUIScene*) override {}
+    int32_t GetActionCursor() const override { return kNoCursor; }
+    bool IsLocked() const override { return false; }
     std::vector<Move> moves;
 };
 

@@ -232,3 +232,56 @@ TEST(RV3Poly, ParsePathCommandCollectsThePointsOfPathData) {
 }
 
 }  // namespace
+
+namespace {
+
+// The band along a boundary leaves each corner along its vertex normal: away
+// from the line joining the corner's neighbours, whichever way the ring turns.
+TEST(RV3Poly, VertexNormalsPointAwayFromTheNeighboursChord) {
+    const float r = std::sqrt(0.5f);
+    const struct Case {
+        const char*            name;
+        std::vector<RV3Vector> points;
+        uint32_t               index;
+        RV3Vector              normal;
+    } cases[] = {
+        {"convex, counter-clockwise", kSquare, 1, {r, -r}},
+        {"convex, clockwise", {{0, 0}, {0, 2}, {2, 2}, {2, 0}}, 3, {r, -r}},
+        {"reflex corner", {{0, 0}, {4, 0}, {4, 4}, {2, 1}, {0, 4}}, 3, {0, -1}},
+        {"straight point", {{0, 0}, {1, 0}, {2, 0}, {2, 2}, {0, 2}}, 1, {0, -1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RV3StaticPoly poly;
+        for (const RV3Vector& p : c.points) poly.AddPoint(p);
+        const RV3Vector n = poly.GetVertexNormal(c.index);
+        EXPECT_NEAR(n.x, c.normal.x, 1e-5f);
+        EXPECT_NEAR(n.y, c.normal.y, 1e-5f);
+    }
+}
+
+// Growing moves each edge out by the margin, so a corner moves along its
+// diagonal by margin x sqrt(2) on a square, for either turning sense.
+TEST(RV3Poly, GrowMovesEveryEdgeOutward) {
+    for (const bool clockwise : {false, true}) {
+        SCOPED_TRACE(clockwise);
+        RV3StaticPoly poly;
+        std::vector<RV3Vector> points = kSquare;
+        if (clockwise) points = {{0, 0}, {0, 2}, {2, 2}, {2, 0}};
+        for (const RV3Vector& p : points) poly.AddPoint(p);
+        poly.Grow(0.5f);
+        const RV3Bounds2D bounds = poly.GetBounds();
+        EXPECT_NEAR(bounds.minX, -0.5f, 1e-5f);
+        EXPECT_NEAR(bounds.minY, -0.5f, 1e-5f);
+        EXPECT_NEAR(bounds.maxX, 2.5f, 1e-5f);
+        EXPECT_NEAR(bounds.maxY, 2.5f, 1e-5f);
+        EXPECT_NEAR(std::fabs(poly.GetArea()), 9.0f, 1e-4f);
+    }
+    RV3StaticPoly line;
+    line.AddPoint({0, 0});
+    line.AddPoint({1, 0});
+    line.Grow(1.0f);
+    EXPECT_EQ(line.GetPoint(1).x, 1.0f);
+}
+
+}  // namespace

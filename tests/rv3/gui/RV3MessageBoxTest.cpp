@@ -167,4 +167,20 @@ TEST_F(message_box, ATypeWithoutItsPagesIsRefusedNamingTheTypeAndThePage) {
     }
 }
 
+TEST_F(message_box, ClosingAWindowsMessageBoxesClosesOnlyItsOwnBoxes) {
+    RV3EntityGUIMessageBox& first = Show(MsgBox::kYes | MsgBox::kNo);
+    RV3EntityGUIMessageBox& second = Show(MsgBox::kYes | MsgBox::kNo, L"Quit?");
+    app.Root().AddChild(app.MakeWindow("filler"), "other", 0.0f);
+    RV3EntityGUIWindow* other = app.Root().FindChild("other", kRV3ClassWIND, false);
+    ASSERT_TRUE(other);
+    RV3EntityGUIMessageBox* nested = other->ShowMessageBox(L"Inside", L"Question", MsgBox{MsgBox::kYes});
+    ASSERT_TRUE(nested);
+
+    app.Root().CloseMessageBoxes();
+    EXPECT_TRUE(first.IsClosing());
+    EXPECT_TRUE(second.IsClosing());
+    EXPECT_FALSE(other->IsClosing()) << "not a message box";
+    EXPECT_FALSE(nested->IsClosing()) << "a grandchild is left alone";
+}
+
 }  // namespace

@@ -327,6 +327,18 @@ gfx9::D3DXVECTOR3 RV3TerrainEngine::GetInterpolatedLight(int term) const {
     }
 }
 
+void RV3TerrainEngine::ReleasePatchBuffers() {
+    for (auto& [key, patch] : patches)
+        if (patch) patch->ReleaseBuffers();
+}
+
+bool RV3TerrainEngine::PickRayCoarse(const gfx9::D3DXVECTOR3& origin, const gfx9::D3DXVECTOR3& direction,
+                                     float uv[2]) const {
+    if (IsFlatRay(direction)) return false;
+    TerrainHitPoint(origin, direction, uv[0], uv[1]);
+    return true;
+}
+
 void RV3TerrainEngine::InvalidateVisiblePatches() {
     for (uint32_t k = 0; k < visibleCount; ++k) {
         if (!visiblePatches[k]) continue;

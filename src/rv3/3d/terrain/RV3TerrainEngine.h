@@ -81,6 +81,8 @@ public:
     gfx9::D3DXVECTOR3 GetInterpolatedLight(int term) const;
     // Every visible patch releases its device buffers and is marked dirty.
     void InvalidateVisiblePatches();
+    // Every patch of the grid releases its device buffers (the device was lost).
+    void ReleasePatchBuffers();
 
     void WorldToPatch(float u, float v, uint32_t& column, uint32_t& row) const;
     void WorldToPatchVertex(float u, float v, uint32_t& column, uint32_t& row, uint32_t& sampleColumn,
@@ -90,6 +92,9 @@ public:
     // Fast march over sample cells; (u, v) of the hit or of the plane y = 0.2; (0, 0) for a ray parallel to the ground.
     void TerrainHitPoint(const gfx9::D3DXVECTOR3& origin, const gfx9::D3DXVECTOR3& direction, float& u,
                          float& v) const;
+    // TerrainHitPoint's (u, v) for a ray that can reach the ground; false,
+    // uv untouched, for one that cannot.
+    bool PickRayCoarse(const gfx9::D3DXVECTOR3& origin, const gfx9::D3DXVECTOR3& direction, float uv[2]) const;
     // Exact patch-by-patch test within the grid; (u, v, height); (0, 0, 0) for a ray parallel to the ground.
     gfx9::D3DXVECTOR3 PickRay(const gfx9::D3DXVECTOR3& origin, const gfx9::D3DXVECTOR3& direction) const;
     // Whether a ray's height changes too little along its length ever to reach

@@ -34,7 +34,7 @@ class strategy_map_scene : public StrategyMapTest {};
 TEST_F(strategy_map_scene, TheWorldSceneThinksAndDrawsTheGamesMapByItsBlend) {
     KVGame game(&app);
     game.SetCameraLogic(std::make_unique<ZoomedCamera>());
-    auto scene = std::make_unique<KVEntityWorldScene>(game);
+    auto scene = std::make_unique<KVEntityWorldScene>(nullptr, &game);
     KVVectorMap& gameMap = game.GetVectorMap();
     EXPECT_EQ(gameMap.GetView(), scene.get());
     memoryFiles->Add(L"map.xml", Document("<kestrion:maplayer kestrion:layertype=\"sprite\">"
@@ -68,7 +68,7 @@ TEST_F(strategy_map_scene, TheSceneHandsTheMapTheAlertsWhoseObjectsLive) {
     KVGame game(&app);
     ListedAlerts alerts;
     game.SetAlertManager(&alerts);
-    KVEntityWorldScene scene(game);
+    KVEntityWorldScene scene(nullptr, &game);
     RV3PtrList<KVWorldObject> objects;
     KVWorldContext::WorldObjectRef first(objects.PushBack(new MapCity(1, RV3Vector(1, 2))));
     KVWorldContext::WorldObjectRef second(objects.PushBack(new MapCity(2, RV3Vector(3, 4))));

@@ -162,3 +162,19 @@ TEST(terrainPicking, PickRayFindsThePatchBeyondAGapAndPrefersThePlaneBelowIt) {
         EXPECT_NEAR(hit.z, c.expected.z, 1e-3f) << c.what;
     }
 }
+
+// The coarse pick answers the fast march's ground point, and refuses a ray
+// that can never come down to the ground, leaving the answer untouched.
+TEST(terrainPicking, PickRayCoarseAnswersTheMarchedPointOrNothing) {
+    TerrainGrid grid(33);
+    for (uint32_t r = 0; r < 2; ++r)
+        for (uint32_t c = 0; c < 2; ++c) grid.AddPatch(c, r, false);
+    float uv[2] = {-1.0f, -1.0f};
+    ASSERT_TRUE(grid.engine.PickRayCoarse(D3DXVECTOR3(45, 100.2f, 15), D3DXVECTOR3(0, -1, 9), uv));
+    EXPECT_NEAR(uv[0], 29 * 30.0f + 15.0f, 1e-3f);
+    EXPECT_NEAR(uv[1], 45.0f, 1e-3f);
+    float flat[2] = {-1.0f, -1.0f};
+    EXPECT_FALSE(grid.engine.PickRayCoarse(D3DXVECTOR3(45, 100, 15), D3DXVECTOR3(0, 0, 1), flat));
+    EXPECT_EQ(flat[0], -1.0f);
+    EXPECT_EQ(flat[1], -1.0f);
+}

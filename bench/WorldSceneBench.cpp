@@ -1,0 +1,146 @@
+// The world scene's visibility pass, KVEntityWorldScene::MakeVisibleLists, over a synthetic
+// session on a 64 x 64-patch map (737 world units a side): 4,000 terrain props, 1,000
+// buildings, 200 cities and 500 cargo piles at seeded random points, the camera straight down at
+// three heights in the 3-D view. Its floor is one pass testing every object's circle against the
+// four view lines, from a plain array of positions. The objects' own reactions to entering and
+// leaving view are left out (their kinds here do nothing), so that the figure is the pass alone.
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <numbers>
+#include <vector>
+
+#include "game/cities/KVCity.h"
+#include "game/scenes/KVEntityWorldScene.h"
+#include "game/session/KVGame.h"
+#include "game/session/KVGameCamera.h"
+#include "game/session/SessionTestKinds.h"
+#include "game/session/TestSession.h"
+#include "game/world/KVEntityCargoPile.h"
+#include "game/world/KVEntityTerrainProp.h"
+#include "platform/CrtRand.h"
+#include "platform/gfx9/D3DXMath.h"
+#include "rv3/3d/RV3Camera.h"
+#include "rv3/3d/terrain/RV3TerrainEngine.h"
+#include "game/cities/PlainBuilding.h"
+
+namespace {
+
+constexpr float kMapSide = 64 * 11.52f;
+constexpr int   kProps = 4000, kBuildings = 1000, kCities = 200, kPiles = 500;
+
+struct Prop : KVEntityTerrainProp {
+    Prop(RV3App* app, RV3Vector at) : KVEntityTerrainProp(app) { SetPlacement(at, {1.0f, 1.0f, 1.0f}, 0.0f, 0.0f); }
+    void ReleaseRenderCache() override {}
+};
+
+struct Building : PlainBuilding {
+    Building(RV3App* app, RV3Vector at) : KVWorldObject(app), PlainBuilding(app) { m_position = at; }
+    void ReleaseRenderCache() override {}
+};
+
+struct City : sessiontest::TestCity {
+    City(RV3App* app, RV3Vector at) : KVWorldObject(app), TestCity(app, at) { SetPosition(at); }
+    void ReleaseRenderCache() override {}
+};
+
+struct Pile : KVEntityCargoPile {
+    Pile(RV3App* app, RV3Vector at) : KVWorldObject(app), KVEntityCargoPile(nullptr, app) { SetPlacement(at, 0.0f); }
+    void ReleaseRenderCache() override {}
+};
+
+struct FixedZoom : KVGameCamera {
+    void MoveTo(RV3EntityGUIScene*, const RV3Vector&, bool, float, float, float) override {}
+    float GetZoom() const override { return 100.0f; }
+    float GetAngle() const override { return 0.0f; }
+    void WriteRow(const wchar_t*, RV3XMLTree&) override {}
+    void ReadRow(const wchar_t*, const RV3XMLTree&) override {}
+};
+
+class Session {
+public:
+    Session() {
+        auto terrain = std::make_unique<RV3TerrainEngine>();
+        terrain->camera = &camera;
+        game.GetRegionIndex().SetTerrain(std::move(terrain));
+        game.SetCameraLogic(std::make_unique<FixedZoom>());
+        plat::crt::srand(62);
+        auto at = [&] {
+            const float u = static_cast<float>(plat::crt::rand()) / 32768.0f * kMapSide;
+            const float v = static_cast<float>(plat::crt::rand()) / 32768.0f * kMapSide;
+            positions.push_back(u);
+            positions.push_back(v);
+            return RV3Vector(u, v);
+        };
+        for (int i = 0; i < kProps; ++i) game.GetTerrainProps().Insert(new Prop(&session, at()), true);
+        for (int i = 0; i < kBuildings; ++i) game.GetBuildings().Insert(new Building(&session, at()), true);
+        for (int i = 0; i < kCities; ++i) game.GetCities().Insert(new City(&session, at()), true);
+        for (int i = 0; i < kPiles; ++i) game.GetCargoPileIndex().Insert(new Pile(&session, at()), true);
+        scene = std::make_unique<KVEntityWorldScene>(nullptr, &game);
+    }
+    ~Session() { scene.reset(); }
+
+    // Straight down over the map's middle from that height, a 90-degree view.
+    void PlaceCamera(float height) {
+        camera.SetPosition({kMapSide / 2.0f, height, kMapSide / 2.0f});
+        camera.SetDirection({0.0f, -1.0f, 0.0f});
+        camera.SetAspectRatio(4.0f / 3.0f);
+        camera.SetFieldOfView(std::numbers::pi_v<float> / 2.0f);
+        const gfx9::D3DXVECTOR3 up{0.0f, 0.0f, 1.0f};
+        camera.UpdateMatrices(&up);
+        scene->UpdateViewFrustumLines();
+    }
+
+    kvtest::TestSession                 session;
+    KVGame&                             game = *session.game;
+    RV3Camera                           camera{nullptr};
+    std::unique_ptr<KVEntityWorldScene> scene;
+    std::vector<float>                  positions;  // u, v of every object
+};
+
+Session& TheSession() {
+    static Session session;
+    return session;
+}
+
+void BM_MakeVisibleLists(benchmark::State& state) {
+    Session& s = TheSession();
+    s.PlaceCamera(static_cast<float>(state.range(0)));
+    for (auto _ : state) s.scene->MakeVisibleLists(0.0f);
+    auto& props = s.game.GetTerrainProps().GetStateArray(KVObjectIndex<KVEntityTerrainProp>::kViewCurrent);
+    auto& buildings = s.game.GetBuildings().GetStateArray(KVObjectIndex<KVEntityBuilding>::kViewCurrent);
+    state.counters["props"] = props.count;
+    state.counters["buildings"] = buildings.count;
+}
+
+// Every object's circle (radius 1) against the four lines.
+void BM_ScanFloor(benchmark::State& state) {
+    Session& s = TheSession();
+    s.PlaceCamera(static_cast<float>(state.range(0)));
+    const auto&       lines = s.scene->GetViewLines();
+    const float*      p = s.positions.data();
+    const std::size_t n = s.positions.size() / 2;
+    for (auto _ : state) {
+        uint32_t inView = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            bool in = true;
+            for (const auto& line : lines)
+                if (line.a * p[2 * i] + line.b * p[2 * i + 1] + line.d < -1.0f) {
+                    in = false;
+                    break;
+                }
+            inView += in ? 1 : 0;
+        }
+        benchmark::DoNotOptimize(inView);
+    }
+}
+
+BENCHMARK(BM_MakeVisibleLists)->Arg(25)->Arg(50)->Arg(90)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScanFloor)->Arg(25)->Arg(50)->Arg(90)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,138 @@
+// The scene's frame of visibility over the game's cities and buildings: which
+// view each kind is marked for by the blend and the zoom, and what counts as
+// near the camera.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <numbers>
+
+#include "../session/KVGameTestSupport.h"
+#include "../session/SessionTestKinds.h"
+#include "game/scenes/KVEntityWorldScene.h"
+#include "game/session/KVGame.h"
+#include "game/session/KVGameCamera.h"
+#include "platform/gfx9/D3DXMath.h"
+#include "rv3/3d/RV3Camera.h"
+#include "rv3/3d/terrain/RV3TerrainEngine.h"
+
+namespace {
+
+struct ZoomOnly : KVGameCamera {
+    void MoveTo(RV3EntityGUIScene*, const RV3Vector&, bool, float, float, float) override {}
+    float GetZoom() const override { return zoom; }
+    float GetAngle() const override { return 0.0f; }
+    void WriteRow(const wchar_t*, RV3XMLTree&) override {}
+    void ReadRow(const wchar_t*, const RV3XMLTree&) override {}
+    float zoom = 100.0f;
+};
+
+struct PlacedBuilding : kvworldtest::TestBuilding {
+    PlacedBuilding(RV3App* app, RV3Vector at) : KVWorldObject(app), TestBuilding(app, 1.0f, false) { m_position = at; }
+};
+
+// A camera 20 above the map point (30, 10) looking straight down over a
+// 40 x 40 footprint, a city and a building in view and a city far off.
+class WorldSceneVisibleListsTest : public ::testing::Test {
+protected:
+    WorldSceneVisibleListsTest() {
+        camera.SetPosition({10.0f, 20.0f, 30.0f});
+        camera.SetDirection({0.0f, -1.0f, 0.0f});
+        camera.SetAspectRatio(1.0f);
+        camera.SetFieldOfView(std::numbers::pi_v<float> / 2.0f);
+        const gfx9::D3DXVECTOR3 up{0.0f, 0.0f, 1.0f};
+        camera.UpdateMatrices(&up);
+        auto terrain = std::make_unique<RV3TerrainEngine>();
+        terrain->camera = &camera;
+        game.GetRegionIndex().SetTerrain(std::move(terrain));
+        auto logic = std::make_unique<ZoomOnly>();
+        zoom = logic.get();
+        game.SetCameraLogic(std::move(logic));
+        scene = std::make_unique<KVEntityWorldScene>(nullptr, &game);
+
+        // Map points (u, v); the footprint covers u 10 .. 50, v -10 .. 30.
+        near = new sessiontest::TestCity(&world.app, {32.0f, 12.0f});
+        ahead = new sessiontest::TestCity(&world.app, {48.0f, 5.0f});  // in view, 18 ahead of the eye
+        away = new sessiontest::TestCity(&world.app, {600.0f, 600.0f});
+        for (auto* city : {near, ahead, away}) {
+            city->SetPosition(city->at);
+            game.GetCities().Insert(city, true);
+        }
+        building = new PlacedBuilding(&world.app, {40.0f, 20.0f});
+        game.GetBuildings().Insert(building, true);
+    }
+    ~WorldSceneVisibleListsTest() override { scene.reset(); }
+
+    void Frame(float blend, float zoomDistance) {
+        scene->SetStrategyMapBlend(blend);
+        zoom->zoom = zoomDistance;
+        scene->MakeVisibleLists(0.0f);
+    }
+
+    kvtest::GameApp                     world;
+    KVGame&                             game = *world.game;
+    RV3Camera                           camera{nullptr};
+    ZoomOnly*                           zoom = nullptr;
+    std::unique_ptr<KVEntityWorldScene> scene;
+    sessiontest::TestCity*              near = nullptr;
+    sessiontest::TestCity*              ahead = nullptr;
+    sessiontest::TestCity*              away = nullptr;
+    PlacedBuilding*                     building = nullptr;
+};
+
+TEST_F(WorldSceneVisibleListsTest, TheBlendAndTheZoomChooseEachKindsView) {
+    struct Case {
+        const char* what;
+        float       blend, zoom;
+        int         cityLevel, buildingLevel;
+    };
+    const Case cases[] = {
+        {"the 3-D view", 0.0f, 100.0f, 1, 1},
+        {"just under half way is still the 3-D view", 0.49f, 100.0f, 1, 1},
+        {"half way is the strategy map", 0.5f, 100.0f, 2, 2},
+        {"buildings shown up to their zoom", 0.5f, 219.0f, 2, 2},
+        {"buildings hidden at their zoom", 0.5f, KVEntityWorldScene::kObjectsHiddenZoom, 2, 0},
+        {"cities shown up to their zoom", 1.0f, 649.0f, 2, 0},
+        {"cities hidden at their zoom", 1.0f, KVEntityWorldScene::kCitiesHiddenZoom, 0, 0},
+        {"back in the 3-D view at any zoom", 0.0f, 900.0f, 1, 1},
+    };
+    for (const Case& c : cases) {
+        Frame(c.blend, c.zoom);
+        for (auto* city : {near, ahead}) {
+            EXPECT_EQ(c.cityLevel, city->GetDetailLevel()) << c.what;
+            EXPECT_EQ(c.cityLevel ? 2 : 0, city->GetDrawState()) << c.what;
+        }
+        EXPECT_EQ(c.buildingLevel, building->GetDetailLevel()) << c.what;
+        EXPECT_EQ(c.buildingLevel ? 2 : 0, building->GetDrawState()) << c.what;
+        EXPECT_EQ(0, away->GetDrawState()) << c.what;
+    }
+}
+
+TEST_F(WorldSceneVisibleListsTest, TheSquareAroundTheEyeIsNearWhateverTheView) {
+    for (float blend : {0.0f, 1.0f}) {
+        Frame(blend, 900.0f);
+        EXPECT_EQ(2, near->GetNearState()) << blend;
+        EXPECT_EQ(2, building->GetNearState()) << blend;
+        EXPECT_EQ(0, away->GetNearState()) << blend;
+    }
+}
+
+TEST_F(WorldSceneVisibleListsTest, ObjectsInViewHandTheirDrawablesToTheRenderList) {
+    struct Drawn : PlacedBuilding {
+        using PlacedBuilding::PlacedBuilding;
+        void GetRenderObjects(KVRenderList& list) override {
+            list.AddRenderObject(33, 0, 7, nullptr, this, nullptr, {}, 0);
+        }
+    };
+    auto* drawn = new Drawn(&world.app, {20.0f, 0.0f});
+    auto* hidden = new Drawn(&world.app, {700.0f, 700.0f});
+    game.GetBuildings().Insert(drawn, true);
+    game.GetBuildings().Insert(hidden, true);
+    Frame(0.0f, 100.0f);
+    scene->GetRenderObjects();
+    const auto& entries = scene->GetRenderList().GetLayer(33);
+    ASSERT_EQ(1u, entries.size());
+    EXPECT_EQ(drawn, entries[0].owner);
+}
+
+}  // namespace
