@@ -120,7 +120,7 @@ void BM_MakeVisibleLists(benchmark::State& state) {
 void BM_ScanFloor(benchmark::State& state) {
     Session& s = TheSession();
     s.PlaceCamera(static_cast<float>(state.range(0)));
-    const auto&       lines = s.scene->GetViewLines();
+    const auto&       lines = s.scene->viewLines;
     const float*      p = s.positions.data();
     const std::size_t n = s.positions.size() / 2;
     for (auto _ : state) {
@@ -128,7 +128,7 @@ void BM_ScanFloor(benchmark::State& state) {
         for (std::size_t i = 0; i < n; ++i) {
             bool in = true;
             for (const auto& line : lines)
-                if (line.a * p[2 * i] + line.b * p[2 * i + 1] + line.d < -1.0f) {
+                if (line[0] * p[2 * i] + line[1] * p[2 * i + 1] + line[2] < -1.0f) {
                     in = false;
                     break;
                 }

@@ -488,9 +488,7 @@ int KVEntityWorldScene::IssueCommand(KVEntityCommand* command) {
     KVCmdObject* selected = m_game ? m_game->GetSelection().GetPrimarySelection(0) : nullptr;
     CameraLogic* camera = GetCameraLogic();
     if (selected && camera) {
-        float mouse[2];
-        GetMouseMapPos(mouse, nullptr);
-        RV3Vector target(mouse[0], mouse[1]);
+        RV3Vector target(mouseMapPos[0], mouseMapPos[1]);
         selected->GetTargetPoint(target, 0);
         camera->MoveTo(this, target, true, camera->GetZoom(), camera->GetAngle(), 1.0f);
     }

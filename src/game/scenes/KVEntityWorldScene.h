@@ -26,12 +26,12 @@
 #include "game/map/KVVectorMapSource.h"
 #include "game/world/KVRenderList.h"
 #include "rv3/core/RV3PtrList.h"
-#include "rv3/core/RV3Vector.h"
-#include "rv3/core/RV3Vector3D.h"
 #include "rv3/entities/RV3EntityTypePrototype.h"
 #include "rv3/gui/RV3EntityGUIScene.h"
 #include "rv3/gui/RV3EntityGUISceneType.h"
 #include "rv3/input/RV3InputManager.h"
+#include "rv3/core/RV3Vector.h"
+#include "rv3/core/RV3Vector3D.h"
 
 class CameraLogic;
 class KVEntityCommand;
@@ -39,7 +39,6 @@ class KVGame;
 class KVSettings;
 class RV3App;
 class RV3Camera;
-class RV3StaticPoly;
 class RV3DynamicIBResource;
 class RV3DynamicVBResource;
 class RV3EntityBaseType;
@@ -49,6 +48,7 @@ class RV3Resource;
 class RV3Shader;
 class RV3SharedIBChunk;
 class RV3SharedVBChunk;
+class RV3StaticPoly;
 class RV3SurfaceResource;
 class RV3TextureResource;
 
@@ -171,6 +171,8 @@ public:
     virtual void DoHighlight();
     virtual void UpdateDragMode();
     virtual bool UpdateCursor();
+    virtual void CacheMouseMapPos();
+    virtual void MakeVisibleLists(float dt);
 
     KVGame* GetGame() const { return m_game; }
     // The game's camera controller, or null.
@@ -220,13 +222,12 @@ public:
 
     // ---- Visibility and render lists ----------------------------------------------------------------
 
-    // The frame's visibility (KVWorldSceneVisibility.cpp): after the terrain
-    // has chosen its patches, the props, cities, buildings and cargo piles
+    // The frame's visibility (MakeVisibleLists, KVWorldSceneVisibility.cpp):
+    // after the terrain has chosen its patches, the props, cities, buildings and cargo piles
     // in the camera's footprint are marked for the 3-D view (level 1) or
     // the strategy map (level 2) and those near the camera as near; later
     // in the frame the objects in view add their drawables. The argument is
     // not used.
-    void MakeVisibleLists(float frameTime);
     void GetRenderObjects();
     // The zoom beyond which the strategy map shows no props, buildings and
     // cargo piles, and beyond which it shows no cities.
@@ -251,11 +252,7 @@ public:
     // (KVWorldScenePicking.cpp). A map point (u, v) is the world point
     // (x = v, z = u); clip points run from -1 to 1, y up. Each answers into
     // out and returns it.
-    //
-    // A line of the footprint: a·u + b·v + d, 0 or more inside.
-    struct ViewLine {
-        float a = 0.0f, b = 0.0f, d = 0.0f;
-    };
+    // A line of the footprint (viewLines) is (a, b, d): a·u + b·v + d, 0 or more inside.
     // Where the ray through the clip point meets the plane at that height;
     // the ray's start for a ray that does not fall.
     float* ScreenToPlane(float out[2], const float clip[2], float height) const;
@@ -276,16 +273,14 @@ public:
     void UpdateViewFrustumLines();
     // No line has the circle wholly outside it.
     bool IsCircleInView(const float uv[2], float radius) const;
-    const std::array<ViewLine, 4>& GetViewLines() const { return m_viewLines; }
     // The point the camera controller keeps the camera above: ahead of the
     // eye along the view turned a sixteenth of the field of view about the
     // horizontal, at the eye's height (world x, y, z).
     RV3Vector3D GetCameraGroundPoint() const;
 
-    // The map point under the cursor, picked again only when the cursor or
-    // the camera moved since; never below height 0.11. The rest time runs
-    // from the last pick, on the game's real clock.
-    void CacheMouseMapPos();
+    // The map point under the cursor (CacheMouseMapPos picks it again only
+    // when the cursor or the camera moved since; never below height 0.11).
+    // The rest time runs from the last pick, on the game's real clock.
     float* GetMouseMapPos(float uv[2], float* height) const;
     float GetMouseRestTime() const;
     // Within the factor times the ground width of the screen's middle row of the mouse map point.
@@ -370,6 +365,10 @@ public:
 
     // ---- Fields: picking and highlight --------------------------------------------------------------
 
+    std::array<float, 2>                mouseClipPos{};
+    bool                                mouseCacheValid = false;
+    std::array<float, 3>                mouseMapPos{};  // map x, map y, ground height
+    double                              mouseMapTime = 0.0;
     int32_t                             dragMode = 0;
     int32_t                             dragState = 0;
     std::array<float, 2>                pressMapPos{};
@@ -377,6 +376,7 @@ public:
     std::array<float, 2>                dragOffset{};
     std::array<float, 2>                dragFacing{};
     float                               resizeAmount = 0.0f;
+    std::array<std::array<float, 3>, 4> viewLines{};   // (a, b, d) of the view footprint's edges
 
 protected:
     // Class tags the scene finds its children and makes its entities with.
@@ -413,14 +413,8 @@ private:
     uint32_t                m_boundaryVertexCount = 0;
     uint32_t                m_boundaryTriangleCount = 0;
 
-    // Picking and visibility.
     // The camera the terrain is drawn with; null without one.
     const RV3Camera* ViewCamera() const;
-    std::array<ViewLine, 4> m_viewLines{};
-    RV3Vector               m_mouseClipPos;
-    bool                    m_mouseCacheValid = false;
-    std::array<float, 3>    m_mouseMapPos{};  // u, v, height
-    double                  m_mouseMapTime = 0.0;
 
     struct RouteBuffers;
     struct RouteBuffersDelete {

@@ -3,6 +3,7 @@
 #include "game/scenes/KVEntityWorldScene.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "game/camera/CameraLogic.h"
@@ -42,25 +43,27 @@ RV3Vector OnGround(const Ray& ray) {
     return {ray.origin.z + s * ray.direction.z, ray.origin.x + s * ray.direction.x};
 }
 
+using ViewLine = std::array<float, 3>;  // (a, b, d)
+
 // The line through A and B (map points, x = u and y = v), normalised and
 // turned so that the probe point lies inside.
-KVEntityWorldScene::ViewLine LineThrough(const RV3Vector& A, const RV3Vector& B, const RV3Vector& probe) {
-    KVEntityWorldScene::ViewLine line{A.y - B.y, B.x - A.x, 0.0f};
-    line.d = -(line.a * B.x + line.b * B.y);
-    const float length = std::sqrt(line.a * line.a + line.b * line.b);
+ViewLine LineThrough(const RV3Vector& A, const RV3Vector& B, const RV3Vector& probe) {
+    float       a = A.y - B.y, b = B.x - A.x;
+    float       d = -(a * B.x + b * B.y);
+    const float length = std::sqrt(a * a + b * b);
     if (length > 0.0f) {
-        line.a /= length;
-        line.b /= length;
-        line.d /= length;
+        a /= length;
+        b /= length;
+        d /= length;
     }
-    if (line.a * probe.x + line.b * probe.y + line.d < 0.0f) line = {-line.a, -line.b, -line.d};
-    return line;
+    if (a * probe.x + b * probe.y + d < 0.0f) return {-a, -b, -d};
+    return {a, b, d};
 }
 
 }  // namespace
 
 const RV3Camera* KVEntityWorldScene::ViewCamera() const {
-    const RV3TerrainEngine* terrain = (m_game ? m_game->GetTerrain() : nullptr);
+    const RV3TerrainEngine* terrain = m_game ? m_game->GetTerrain() : nullptr;
     return terrain ? terrain->camera : nullptr;
 }
 
@@ -93,7 +96,7 @@ float* KVEntityWorldScene::GetViewCentreMapPos(float out[2]) const {
 float* KVEntityWorldScene::GetViewBottomTerrainPos(float out[2]) const {
     out[0] = out[1] = 0.0f;
     const RV3Camera*        camera = ViewCamera();
-    const RV3TerrainEngine* terrain = (m_game ? m_game->GetTerrain() : nullptr);
+    const RV3TerrainEngine* terrain = m_game ? m_game->GetTerrain() : nullptr;
     if (!camera || !terrain) return out;
     const Ray         ray = RayThrough(*camera, 0.0f, -1.0f);
     const D3DXVECTOR3 hit = terrain->PickRay(ray.origin, ray.direction);
@@ -121,7 +124,7 @@ std::unique_ptr<RV3StaticPoly> KVEntityWorldScene::GetViewGroundPolygon(float to
     if (!camera) return polygon;
     const float corners[4][2] = {{-1.0f, topClipY}, {1.0f, topClipY}, {1.0f, -1.0f}, {-1.0f, -1.0f}};
     for (uint32_t i = 0; i < 4; ++i) polygon->SetPoint(i, OnGround(RayThrough(*camera, corners[i][0], corners[i][1])));
-    (void)margin;
+    if (margin > 0.0f) polygon->Grow(margin);
     return polygon;
 }
 
@@ -138,22 +141,22 @@ void KVEntityWorldScene::UpdateViewFrustumLines() {
 
     const std::unique_ptr<RV3StaticPoly> polygon = GetViewGroundPolygon(1.0f, 0.0f);
     const RV3Vector P[4] = {polygon->GetPoint(0), polygon->GetPoint(1), polygon->GetPoint(2), polygon->GetPoint(3)};
-    m_viewLines[2] = LineThrough(P[0], P[3], probe);
-    m_viewLines[3] = LineThrough(P[1], P[2], probe);
+    viewLines[2] = LineThrough(P[0], P[3], probe);
+    viewLines[3] = LineThrough(P[1], P[2], probe);
     if (direction.y < kSteepDirectionY) {
-        m_viewLines[0] = LineThrough(P[3], P[2], probe);
-        m_viewLines[1] = LineThrough(P[1], P[0], probe);
+        viewLines[0] = LineThrough(P[3], P[2], probe);
+        viewLines[1] = LineThrough(P[1], P[0], probe);
         return;
     }
     const float nearDistance = camera->GetNearPartA() + camera->GetNearPartB();
-    m_viewLines[0] = {f.x, f.y, -(f.x * (c.x + f.x * nearDistance) + f.y * (c.y + f.y * nearDistance))};
+    viewLines[0] = {f.x, f.y, -(f.x * (c.x + f.x * nearDistance) + f.y * (c.y + f.y * nearDistance))};
     const RV3Vector farMid{(P[0].x + P[1].x) * 0.5f, (P[0].y + P[1].y) * 0.5f};
-    m_viewLines[1] = {-f.x, -f.y, f.x * farMid.x + f.y * farMid.y};
+    viewLines[1] = {-f.x, -f.y, f.x * farMid.x + f.y * farMid.y};
 }
 
 bool KVEntityWorldScene::IsCircleInView(const float uv[2], float radius) const {
-    for (const ViewLine& line : m_viewLines)
-        if (line.a * uv[0] + line.b * uv[1] + line.d < -radius) return false;
+    for (const ViewLine& line : viewLines)
+        if (line[0] * uv[0] + line[1] * uv[1] + line[2] < -radius) return false;
     return true;
 }
 
@@ -175,34 +178,55 @@ RV3Vector3D KVEntityWorldScene::GetCameraGroundPoint() const {
 
 void KVEntityWorldScene::CacheMouseMapPos() {
     RV3ProfileScope profile("KVEntityWorldScene::CacheMouseMapPos", __LINE__);
-    RV3App* app = (m_game ? m_game->GetApp() : nullptr);
-    if (!app) return;
-    const RV3Vector  cursor = app->GetCursorManager().GetClipPosition();
-    const auto*      controller = dynamic_cast<const CameraLogic*>((m_game ? m_game->GetCameraLogic() : nullptr));
-    const bool       cameraMoved = controller && controller->GetDirty() != 0;
-    if (m_mouseCacheValid && !cameraMoved && cursor == m_mouseClipPos) return;
+    if (!m_app || !m_game) return;
+    const RV3Vector    cursor = m_app->GetCursorManager().GetClipPosition();
+    const CameraLogic* controller = GetCameraLogic();
+    const bool         cameraMoved = controller && controller->GetDirty() != 0;
+    if (mouseCacheValid && !cameraMoved && cursor.x == mouseClipPos[0] && cursor.y == mouseClipPos[1]) return;
     const RV3Camera*        camera = ViewCamera();
-    const RV3TerrainEngine* terrain = (m_game ? m_game->GetTerrain() : nullptr);
+    const RV3TerrainEngine* terrain = m_game->GetTerrain();
     if (!camera || !terrain) return;
-    const Ray         ray = RayThrough(*camera, cursor.x, cursor.y);
-    const D3DXVECTOR3 hit = terrain->PickRay(ray.origin, ray.direction);
-    m_mouseMapPos = {hit.x, hit.y, std::max(hit.z, kLowestMouseHeight)};
-    m_mouseMapTime = (m_game ? m_game->GetRealClock() : 0.0);
-    m_mouseClipPos = cursor;
-    m_mouseCacheValid = true;
+    const Ray ray = RayThrough(*camera, cursor.x, cursor.y);
+    // While a camera action holds the camera, the cheap march does.
+    if (controller && controller->IsLocked()) {
+        float uv[2] = {0.0f, 0.0f};
+        terrain->PickRayCoarse(ray.origin, ray.direction, uv);
+        mouseMapPos = {uv[0], uv[1], m_game->GetTerrainHeight(uv[0], uv[1])};
+    } else {
+        const D3DXVECTOR3 hit = terrain->PickRay(ray.origin, ray.direction);
+        mouseMapPos = {hit.x, hit.y, hit.z};
+    }
+    mouseMapPos[2] = std::max(mouseMapPos[2], kLowestMouseHeight);
+    mouseMapTime = m_game->GetRealClock();
+    mouseClipPos = {cursor.x, cursor.y};
+    mouseCacheValid = true;
 }
 
 float* KVEntityWorldScene::GetMouseMapPos(float uv[2], float* height) const {
-    uv[0] = m_mouseMapPos[0];
-    uv[1] = m_mouseMapPos[1];
-    if (height) *height = m_mouseMapPos[2];
+    uv[0] = mouseMapPos[0];
+    uv[1] = mouseMapPos[1];
+    if (height) *height = mouseMapPos[2];
     return uv;
 }
 
-float KVEntityWorldScene::GetMouseRestTime() const { return static_cast<float>((m_game ? m_game->GetRealClock() : 0.0) - m_mouseMapTime); }
+float KVEntityWorldScene::GetMouseRestTime() const {
+    return m_game ? static_cast<float>(m_game->GetRealClock() - mouseMapTime) : 0.0f;
+}
 
 bool KVEntityWorldScene::IsNearMouseMapPos(const float uv[2], float factor) const {
-    const float du = uv[0] - m_mouseMapPos[0], dv = uv[1] - m_mouseMapPos[1];
+    const float du = uv[0] - mouseMapPos[0], dv = uv[1] - mouseMapPos[1];
     const float reach = GetGroundViewWidth(0.0f, 0.0f) * factor;
     return du * du + dv * dv < reach * reach;
 }
+
+void KVEntityWorldScene::DoHighlight() {}
+
+void KVEntityWorldScene::UpdateDragMode() {}
+
+bool KVEntityWorldScene::UpdateCursor() { return false; }
+
+void KVEntityWorldScene::OnSelectionPress(bool) {}
+
+void KVEntityWorldScene::OnSelectionRelease(bool) {}
+
+void KVEntityWorldScene::SelectHighlighted(int) {}

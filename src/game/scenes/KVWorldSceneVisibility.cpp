@@ -40,9 +40,11 @@ constexpr float kShadowReach = 20.0f;
 
 // The footprint lines as the objects' frustum test takes them: over the
 // objects' ground positions, which are map points as the lines' are.
-std::array<RV3Vector3D, 4> AsPlanes(const std::array<KVEntityWorldScene::ViewLine, 4>& lines) {
+using ViewLines = std::array<std::array<float, 3>, 4>;  // (a, b, d) each
+
+std::array<RV3Vector3D, 4> AsPlanes(const ViewLines& lines) {
     std::array<RV3Vector3D, 4> planes;
-    for (std::size_t i = 0; i < lines.size(); ++i) planes[i] = {lines[i].a, lines[i].b, lines[i].d};
+    for (std::size_t i = 0; i < lines.size(); ++i) planes[i] = {lines[i][0], lines[i][1], lines[i][2]};
     return planes;
 }
 
@@ -79,7 +81,7 @@ void KVEntityWorldScene::CollectVisibleRoutes(bool patchesShown) {
     for (uint32_t i = 0; i < b.counts[last]; ++i)
         if (KVTradeRoute* route = b.refs[last][i].Get()) route->AgeDrawMark();
     b.counts[b.current] = 0;
-    RV3TerrainEngine* terrain = (m_game ? m_game->GetTerrain() : nullptr);
+    RV3TerrainEngine* terrain = m_game->GetTerrain();
     if (patchesShown && terrain)
         for (uint32_t i = 0; i < terrain->visibleCount && i < RV3TerrainEngine::kMaxVisiblePatches; ++i)
             if (auto* patch = dynamic_cast<KVWorldPatch*>(terrain->visiblePatches[i]))
@@ -94,7 +96,7 @@ void KVEntityWorldScene::CollectVisibleRoutes(bool patchesShown) {
 // them cached than there is in view means that bookkeeping went wrong.
 void KVEntityWorldScene::CheckBufferBookkeeping() const {
     const RV3ResourceManager* resources = RV3ResourceManager::Instance();
-    const RV3TerrainEngine*   terrain = (m_game ? m_game->GetTerrain() : nullptr);
+    const RV3TerrainEngine*   terrain = m_game->GetTerrain();
     if (!resources) return;
     uint32_t patchBuffers = 0, routeBuffers = 0;
     for (const std::unique_ptr<RV3Resource>& resource : resources->GetResources()) {
@@ -120,9 +122,9 @@ void KVEntityWorldScene::MakeVisibleLists(float /*frameTime*/) {
     if (!camera || !m_game) return;
     const float blend = strategyBlend;
 
-    // The footprint's bounding rectangle, widened on every side.
+    // The bounding rectangle of the footprint grown on every side.
     const float margin = blend > 0.5f ? kStrategyMargin : kWorldMargin;
-    const std::unique_ptr<RV3StaticPoly> polygon = GetViewGroundPolygon(1.0f, 0.0f);
+    const std::unique_ptr<RV3StaticPoly> polygon = GetViewGroundPolygon(1.0f, margin);
     float u0 = polygon->GetPoint(0).x, u1 = u0, v0 = polygon->GetPoint(0).y, v1 = v0;
     for (uint32_t i = 1; i < polygon->GetCount(); ++i) {
         const RV3Vector& p = polygon->GetPoint(i);
@@ -131,11 +133,11 @@ void KVEntityWorldScene::MakeVisibleLists(float /*frameTime*/) {
         v0 = std::min(v0, p.y);
         v1 = std::max(v1, p.y);
     }
-    const RV3VRect footprint = TreeRect(u0 - margin, v0 - margin, u1 + margin, v1 + margin);
+    const RV3VRect footprint = TreeRect(u0, v0, u1, v1);
 
     // The light's heading on the ground.
     float hx = 0.0f, hz = 0.0f;
-    if (const RV3TerrainEngine* terrain = (m_game ? m_game->GetTerrain() : nullptr)) {
+    if (const RV3TerrainEngine* terrain = m_game->GetTerrain()) {
         const gfx9::D3DXVECTOR3 light = terrain->GetInterpolatedLight(4);
         const float             length = std::hypot(light.x, light.z);
         if (length > 0.0f) {
@@ -149,9 +151,9 @@ void KVEntityWorldScene::MakeVisibleLists(float /*frameTime*/) {
     const RV3VRect nearSquare = TreeRect(eye.z - kNearHalfSide, eye.x - kNearHalfSide, eye.z + kNearHalfSide,
                                    eye.x + kNearHalfSide);
     UpdateViewFrustumLines();
-    std::array<ViewLine, 4> shadowLines = m_viewLines;
-    for (ViewLine& line : shadowLines) line.d -= std::min((line.a * hz + line.b * hx) * kShadowReach, 0.0f);
-    const std::array<RV3Vector3D, 4> viewPlanes = AsPlanes(m_viewLines);
+    ViewLines shadowLines = viewLines;
+    for (auto& line : shadowLines) line[2] -= std::min((line[0] * hz + line[1] * hx) * kShadowReach, 0.0f);
+    const std::array<RV3Vector3D, 4> viewPlanes = AsPlanes(viewLines);
     const std::array<RV3Vector3D, 4> shadowPlanes = AsPlanes(shadowLines);
 
     // The full strategy map draws no patches, so no route crosses the view.
@@ -160,7 +162,7 @@ void KVEntityWorldScene::MakeVisibleLists(float /*frameTime*/) {
 
     // The 3-D view up to a blend of 0.5; from there the strategy map, which
     // shows each kind up to its zoom.
-    const KVGameCamera* cameraLogic = (m_game ? m_game->GetCameraLogic() : nullptr);
+    const KVGameCamera* cameraLogic = m_game->GetCameraLogic();
     const float         zoom = cameraLogic ? cameraLogic->GetZoom() : 0.0f;
     const bool          worldView = blend < 0.5f;
     const int           cityMode = worldView ? 1 : (zoom < kCitiesHiddenZoom ? 2 : 0);
@@ -177,8 +179,8 @@ void KVEntityWorldScene::MakeVisibleLists(float /*frameTime*/) {
 }
 
 void KVEntityWorldScene::GetRenderObjects() {
-    RV3ProfileScope profile("KVEntityWorldScene::GetRenderObjects", __LINE__);
     if (!m_game) return;
+    RV3ProfileScope profile("KVEntityWorldScene::GetRenderObjects", __LINE__);
     RenderViewed(m_game->GetCities(), m_renderList);
     RenderViewed(m_game->GetBuildings(), m_renderList);
     RenderViewed(m_game->GetCargoPileIndex(), m_renderList);

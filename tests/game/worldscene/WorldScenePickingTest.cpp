@@ -97,17 +97,15 @@ TEST_F(WorldScenePickingTest, RaysMeetPlanesAndTheGroundWhereWorkedByHand) {
 TEST_F(WorldScenePickingTest, ACameraLookingDownIsBoundedByTheFourEdges) {
     LookDown();
     scene->UpdateViewFrustumLines();
-    const KVEntityWorldScene::ViewLine want[4] = {
+    const std::array<float, 3> want[4] = {
         {1.0f, 0.0f, -10.0f},  // bottom edge: u >= 10
         {-1.0f, 0.0f, 50.0f},  // top edge: u <= 50
         {0.0f, 1.0f, 10.0f},   // left edge: v >= -10
         {0.0f, -1.0f, 30.0f},  // right edge: v <= 30
     };
     for (int i = 0; i < 4; ++i) {
-        const KVEntityWorldScene::ViewLine& line = scene->GetViewLines()[static_cast<std::size_t>(i)];
-        EXPECT_NEAR(want[i].a, line.a, kTolerance) << "line " << i;
-        EXPECT_NEAR(want[i].b, line.b, kTolerance) << "line " << i;
-        EXPECT_NEAR(want[i].d, line.d, kTolerance) << "line " << i;
+        const std::array<float, 3>& line = scene->viewLines[static_cast<std::size_t>(i)];
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(want[i][k], line[k], kTolerance) << "line " << i << " term " << k;
     }
     struct Circle {
         float u, v, r;
@@ -127,13 +125,13 @@ TEST_F(WorldScenePickingTest, ACameraLookingDownIsBoundedByTheFourEdges) {
 TEST_F(WorldScenePickingTest, ATiltedCameraUsesTheNearLineAndTheFarEdge) {
     LookAhead();
     scene->UpdateViewFrustumLines();
-    const auto& lines = scene->GetViewLines();
-    EXPECT_NEAR(1.0f, lines[0].a, kTolerance);
-    EXPECT_NEAR(0.0f, lines[0].b, kTolerance);
-    EXPECT_NEAR(-1.0f, lines[0].d, kTolerance) << "the near distance ahead of the eye";
-    EXPECT_NEAR(-1.0f, lines[1].a, kTolerance);
-    EXPECT_NEAR(0.0f, lines[1].b, kTolerance);
-    EXPECT_NEAR(30.0f, lines[1].d, kTolerance) << "through the top edge's middle";
+    const auto& lines = scene->viewLines;
+    EXPECT_NEAR(1.0f, lines[0][0], kTolerance);
+    EXPECT_NEAR(0.0f, lines[0][1], kTolerance);
+    EXPECT_NEAR(-1.0f, lines[0][2], kTolerance) << "the near distance ahead of the eye";
+    EXPECT_NEAR(-1.0f, lines[1][0], kTolerance);
+    EXPECT_NEAR(0.0f, lines[1][1], kTolerance);
+    EXPECT_NEAR(30.0f, lines[1][2], kTolerance) << "through the top edge's middle";
     struct Circle {
         float u, v;
         bool  in;
@@ -149,15 +147,16 @@ TEST_F(WorldScenePickingTest, ATiltedCameraUsesTheNearLineAndTheFarEdge) {
     }
 }
 
-// A camera controller whose transform a test marks changed.
+// A camera controller whose transform a test marks changed and whose lock it sets.
 struct MarkedCamera : CameraLogic {
     void MoveTo(RV3EntityGUIScene*, const RV3Vector&, bool, float, float, float) override {}
-    void MarkChanged(bool changed) { m_dirty = changed ? 1 : 0; }
     void LoadSettings() override {}
     void Update(float) override {}
     void UpdateTransform(int32_t, RV3EntityGUIScene*) override {}
-    int32_t GetActionCursor() const override { return kNoCursor; }
-    bool IsLocked() const override { return false; }
+    int32_t GetActionCursor() const override { return 35; }
+    bool IsLocked() const override { return locked; }
+    void MarkChanged(bool changed) { m_dirty = changed ? 1 : 0; }
+    bool locked = false;
 };
 
 // The test display has no screen, so the cursor stays at the clip centre.
@@ -173,7 +172,6 @@ TEST_F(WorldScenePickingTest, TheMousePointIsPickedAgainOnlyWhenTheCameraOrTheCu
     scene->GetMouseMapPos(uv, &height);
     EXPECT_NEAR(30.0f, uv[0], kTolerance);
     EXPECT_NEAR(10.0f, uv[1], kTolerance);
-    EXPECT_GE(height, 0.11f);
     EXPECT_FLOAT_EQ(0.0f, scene->GetMouseRestTime());
 
     // A still cursor under a camera the controller did not move: the point and its time stay.
@@ -199,6 +197,15 @@ TEST_F(WorldScenePickingTest, TheMousePointIsPickedAgainOnlyWhenTheCameraOrTheCu
     const float close[2] = {0.0f, 9.9f}, far[2] = {0.0f, 10.1f};
     EXPECT_TRUE(scene->IsNearMouseMapPos(close, 0.25f));
     EXPECT_FALSE(scene->IsNearMouseMapPos(far, 0.25f));
+
+    // The empty terrain's exact pick answers its plane 0.2 up; under a camera
+    // lock the coarse pick takes the ground's height instead (0 here), raised to 0.11.
+    EXPECT_NEAR(0.2f, height, kTolerance);
+    controller->locked = true;
+    scene->CacheMouseMapPos();
+    scene->GetMouseMapPos(again, &height);
+    EXPECT_EQ(0.11f, height);
+    EXPECT_NEAR(0.0f, again[0], 0.01f);
 }
 
 TEST_F(WorldScenePickingTest, TheCameraGroundPointLiesAheadAtTheEyesHeight) {
