@@ -47,7 +47,20 @@ public:
     // Empties every layer, keeping their storage, and frees the kept blocks.
     void Clear();
 
+    // What the scene tells its drawables about the frame: the blend between
+    // the terrain view (0) and the strategy map (1), the camera's zoom, the
+    // fade of the whole scene, and the camera's position (x, height, z).
+    struct View {
+        float                blend = 0.0f;
+        float                zoom = 0.0f;
+        float                alpha = 1.0f;
+        std::array<float, 3> camera{};
+    };
+    View&       GetView() { return m_view; }
+    const View& GetView() const { return m_view; }
+
 private:
     std::array<std::vector<Entry>, kLayerCount> m_layers;
     std::vector<std::shared_ptr<void>>          m_data;
+    View                                        m_view;
 };
