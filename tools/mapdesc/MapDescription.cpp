@@ -264,7 +264,8 @@ KVMapFile::Building ReadBuilding(const RV3XMLTree& element) {
         if (child->GetName() == L"dummy") {
             building.dummyBrigades.push_back(ReadDummy(*child));
         } else if (child->GetName() == L"node") {
-            if (!KVMapFile::IsFortClass(building.className)) throw BadDescription("Only a fort has trade nodes.");
+            if (!KVMapFile::HasTradeNodeRecords(building.className))
+                throw BadDescription("Only a fort or a villa has trade nodes.");
             KVMapFile::TradeNode node;
             node.objectId = NumberAttribute<uint32_t>(*child, L"id");
             node.offset = Pair(*child, L"offset", "A trade node's offset is two numbers.");
@@ -287,8 +288,8 @@ KVMapFile::Building ReadBuilding(const RV3XMLTree& element) {
             throw BadDescription("A building holds only dummy brigades, plots and trade nodes.");
         }
     }
-    if (KVMapFile::IsFortClass(building.className) && building.tradeNodes.size() != 2)
-        throw BadDescription("A fort has two trade nodes.");
+    if (KVMapFile::HasTradeNodeRecords(building.className) && building.tradeNodes.size() != 2)
+        throw BadDescription("A fort or a villa has two trade nodes.");
     return building;
 }
 

@@ -8,6 +8,7 @@
 #include "game/cities/KVEntityOutpost.h"
 #include "game/cities/KVEntityShrine.h"
 #include "game/cities/KVEntityTurretType.h"
+#include "game/cities/KVEntityVilla.h"
 #include "game/brigades/KVFormationCircle.h"
 #include "game/brigades/KVFormationWedge.h"
 #include "game/commands/KVEntityCommandType.h"
@@ -67,7 +68,7 @@ const KVEntityClass kGameEntityClasses[] = {
     {"farm", &PrototypeOf<KVEntityFarmType>},
     {"mine", &PrototypeOf<KVEntityMineType>},
     {"fort", &PrototypeOf<KVEntityFortType>},
-    {"villa", nullptr},
+    {"villa", &PrototypeOf<KVEntityVillaType>},
     {"cargopile", &PrototypeOf<KVEntityCargoPileType>},
     {"turret", &PrototypeOf<KVEntityTurretType>},
     {"shrine", &PrototypeOf<KVEntityShrineType>},

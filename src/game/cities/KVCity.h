@@ -359,7 +359,34 @@ private:
     // --- end of supply, unrest, home brigades, capture ---
 
 public:
-
+    // --- The panel's stat codes, icons and gauges, wall availability and trade-route ends
+    //     (KVCityInterface.cpp) ---
+    // Gauge styles of the city's bars.
+    static constexpr int32_t kHitPointGauge = 10, kSiegeGauge = 11, kRecruitGauge = 12;
+    // Entries 0-9: hit points, garrison, unrest, siege balance, recruits, natives, then the four
+    // supply stats; the panel shows the first six.
+    int32_t GetPanelEntry(int32_t index) const override;
+    int32_t GetPanelEntryCount() const override { return 6; }
+    int32_t GetStatIcon(int32_t kind) const override;
+    // Recruits against ten for each native, the siege balance, and hit points against the
+    // maximum; a city without walls (no maximum) shows no hit-point gauge and 0.
+    float GetStatGauge(int32_t kind, int32_t& barCell) const override;
+    // Hit points, siege balance, recruits and supplies.
+    uint32_t GetStatRows(std::array<RolloverBar, kRolloverBarCount>& entries) const override;
+    // Walls may be built until they are whole.
+    int32_t CanConstructDefences() override;
+    // A trade route being drawn is dropped once the city is no longer selected.
+    void ProcessPendingCommand();
+    // The building part with no route yet, a node of the kind (water or land), whose entrance lies
+    // nearest to the point; the first of equals. Empty when none.
+    void FindNearestRouteNode(RV3PtrListIterTypes::tracked_iterator<KVEntityBuilding>& out, const RV3Vector& point,
+                              bool naval) override;
+    // The route of a part that has an end or node of that object ID.
+    void GetRoute(RV3PtrListIterTypes::tracked_iterator<KVTradeRoute>& out, int32_t objectId) override;
+    // The parts' routes in their order, at most max.
+    int32_t ListRoutes(KVTradeRoute** out, int32_t max) override;
+    std::wstring GetKindName() const override;
+    // --- end of the panel's values and trade-route ends ---
 
 private:
     std::list<BrigadeRef> m_homeBrigades;

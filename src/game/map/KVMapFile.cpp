@@ -47,7 +47,7 @@ std::string LowerAscii(std::string text) {
 // does not read yet.
 bool HasUnreadRecord(const std::string& className) {
     const std::string name = LowerAscii(className);
-    return name == "mine" || name == "villa";
+    return name == "mine";
 }
 constexpr uint32_t kMinGroundCoverGroupBytes = 8;
 constexpr uint32_t kGroundCoverInstanceBytes = 6;
@@ -461,6 +461,10 @@ bool KVMapFile::IsFarmClass(const std::string& className) { return LowerAscii(cl
 
 bool KVMapFile::IsFortClass(const std::string& className) { return LowerAscii(className) == "fort"; }
 
+bool KVMapFile::HasTradeNodeRecords(const std::string& className) {
+    return IsFortClass(className) || LowerAscii(className) == "villa";
+}
+
 void KVMapFile::ReadBuildings() {
     if (m_contents.header.version < 26) return;
     const uint32_t count = ReadCount(kMinBuildingBytes, "buildings");
@@ -524,7 +528,7 @@ KVMapFile::Building KVMapFile::ReadBuilding() {
             plot.variant = m_file.ReadUInt8();
         }
     }
-    if (IsFortClass(building.className)) {
+    if (HasTradeNodeRecords(building.className)) {
         if (version <= 30) Fail("Legacy file format is no longer valid.");
         Need(kFortNodeCount * kTradeNodeBytes, "buildings");
         building.tradeNodes.resize(kFortNodeCount);
@@ -865,8 +869,8 @@ bool WriteCity(RV3File& file, const KVMapFile::City& city) {
 bool WriteBuilding(RV3File& file, const KVMapFile::Building& building) {
     if (HasUnreadRecord(building.className) || building.plots.size() > 0xFFFF) return false;
     if (!KVMapFile::IsFarmClass(building.className) && !building.plots.empty()) return false;
-    const bool fort = KVMapFile::IsFortClass(building.className);
-    if (fort ? building.tradeNodes.size() != kFortNodeCount : !building.tradeNodes.empty()) return false;
+    const bool nodes = KVMapFile::HasTradeNodeRecords(building.className);
+    if (nodes ? building.tradeNodes.size() != kFortNodeCount : !building.tradeNodes.empty()) return false;
     file.WriteString(building.className);
     file.WriteString(building.typeName);
     file.WriteString(building.nameKey);

@@ -49,11 +49,12 @@
 //                     u8 m, m x 3 x f32 points (unused);
 //              class "farm", v>=39: u16 k plots, each f32 x, f32 z,
 //                     u16 cell x, u16 cell z, u8 variant.
-//              class "fort": v>=31: two trade nodes, each u32 object id,
-//                     f32 dx, f32 dz, f32 heading, f32 height; a fort of
+//              class "fort" and class "villa": v>=31: two trade nodes,
+//                     each u32 object id, f32 dx, f32 dz, f32 heading,
+//                     f32 height (a villa's are kept but not used); one of
 //                     an older map is refused.
-//              Mines and villas carry records of their own after this,
-//              which this build cannot read yet: such a map is refused.
+//              Mines carry records of their own after this, which this
+//              build cannot read yet: such a map is refused.
 //   ambient sound regions (v>=23): count, then records their own class reads
 //   named map regions (v>=33): u32 ignored, count, then per region
 //              u32 id, string name, string title key, string second key,
@@ -215,7 +216,7 @@ public:
         bool        renderFlag2 = false;
         std::vector<DummyBrigade> dummyBrigades;
         std::vector<FarmPlot>     plots;  // farms only
-        std::vector<TradeNode>    tradeNodes;  // forts only: two
+        std::vector<TradeNode>    tradeNodes;  // forts and villas only: two
     };
     // An entity by its class and type names.
     struct EntityRef {
@@ -342,6 +343,8 @@ public:
     // plots, a fort's its trade nodes.
     static bool IsFarmClass(const std::string& className);
     static bool IsFortClass(const std::string& className);
+    // Forts and villas follow their record with two trade-node records (a villa's are not used).
+    static bool HasTradeNodeRecords(const std::string& className);
     void ReadSoundRegions();
     void ReadMapRegions();
     void ReadProps();

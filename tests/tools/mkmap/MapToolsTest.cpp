@@ -120,7 +120,8 @@ TEST(MapTools, BuildingsRoundTripThroughMkmapAndMapdump) {
 }
 
 // A walled city with a gate onto land and one onto water, three parts and a
-// siege line, and a fort with its two trade nodes, come back as described.
+// siege line, a fort with its two trade nodes and a villa with its two node
+// records, come back as described.
 TEST(MapTools, CitiesAndFortsRoundTripThroughMkmapAndMapdump) {
     const fs::path out = fs::path(KESTRION_TEST_HOME) / "city.map";
     ExpectRoundTrip(fs::path(KESTRION_TEST_DATA_DIR) / "maps" / "city.xml", out);
@@ -134,8 +135,11 @@ TEST(MapTools, CitiesAndFortsRoundTripThroughMkmapAndMapdump) {
     EXPECT_TRUE(city.corners[0].gate);
     EXPECT_FALSE(city.corners[1].gate);
     EXPECT_EQ(city.highWall[0].typeName, "WallWhiteTall");
-    ASSERT_EQ(map.map.GetContents().buildings.size(), 1u);
+    ASSERT_EQ(map.map.GetContents().buildings.size(), 2u);
     EXPECT_EQ(map.map.GetContents().buildings[0].tradeNodes.size(), 2u);
+    // A villa's two node records are written and read like a fort's.
+    EXPECT_EQ(map.map.GetContents().buildings[1].className, "villa");
+    EXPECT_EQ(map.map.GetContents().buildings[1].tradeNodes.size(), 2u);
 }
 
 // Without a description every patch still names a named region: one over the
@@ -177,7 +181,7 @@ TEST(MapTools, RefusesBadInput) {
         {"<map><terrain samples='5' bits='16' spacing='1' heightscale='1' columns='0' rows='0'/>"
          "<building class='fort' type='f' id='1' at='1 1' region='1' entrance='1 1'><node id='2' offset='0 0'/>"
          "</building></map>",
-         "A fort has two trade nodes."},
+         "A fort or a villa has two trade nodes."},
         {"<map><terrain samples='5' bits='16' spacing='1' heightscale='1' columns='0' rows='0'/>"
          "<city name='c' key='k' id='1' at='1 1' region='1' wall='loftmesh w'/></map>",
          "A city's wall is three pairs of class and type."},

@@ -1,0 +1,176 @@
+// What the city's panel and the trade routes read of it: stat codes, icons, gauges and rollover
+// rows, wall availability, a route being drawn, and the building parts routes attach to.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "BuildingTestCommands.h"
+#include "CityFixture.h"
+#include "PlainBuilding.h"
+#include "game/cities/KVEntityBuildingType.h"
+#include "game/commands/KVEntityCommandType.h"
+
+namespace {
+
+using namespace kvcitytest;
+using Cmd = KVEntityCommandType;
+using Node = KVEntityBuildingType::TradeNode;
+
+// A part of a city whose entrance a test places.
+struct Part : PlainBuilding {
+    Part(RV3App* app, KVEntityBuildingType* type) : KVWorldObject(app), PlainBuilding(app, type) {}
+    void EnterAt(float x, float z) { m_entrancePoint = RV3Vector(x, z); }
+};
+
+class CityInterfaceTest : public CityTest {
+protected:
+    Part& AddPart(City& city, KVEntityBuildingType& type, float x = 0.0f, float z = 0.0f) {
+        const uint32_t id = nextId++;
+        Part& part = world.Add(new Part(app, &type), id);
+        part.EnterAt(x, z);
+        city.GetBuildings().push_back(KVCity::BuildingRef(world.Ref(id)));
+        return part;
+    }
+    // A route of the test's list at the part, with the ends and nodes it names.
+    KVTradeRoute* Route(Part& part, std::vector<uint32_t> ends) {
+        auto* route = new kvbuildingtest::TestRoute(app);
+        route->ends = std::move(ends);
+        part.SetTradeRoute(KVEntityBuilding::RouteRef(routes.PushBack(route)));
+        return route;
+    }
+    RV3PtrList<KVTradeRoute> routes;
+};
+
+TEST_F(CityInterfaceTest, PanelEntriesAndTheirIcons) {
+    City& city = AddCity(1, 5.0f);
+    const std::array<int32_t, 12> entries = {28, 29, 21, 20, 18, 19, 4, 5, 6, 7, 0, 0};
+    for (int32_t i = 0; i < 12; ++i) EXPECT_EQ(city.GetPanelEntry(i), entries[static_cast<std::size_t>(i)]) << i;
+    EXPECT_EQ(city.GetPanelEntry(-1), 0);
+    EXPECT_EQ(city.GetPanelEntryCount(), 6);
+
+    // The city's own icons, then the habitation's, then the command object's.
+    const std::pair<int32_t, int32_t> icons[] = {{18, 4}, {19, 29}, {20, 146}, {21, 43}, {28, 48},
+                                                 {4, 6},  {5, 71},  {6, 4},    {7, 26},  {29, 49}};
+    for (auto [code, icon] : icons) EXPECT_EQ(city.GetStatIcon(code), icon) << code;
+    EXPECT_EQ(city.GetStatIcon(99), city.KVCmdObject::GetStatIcon(99));
+}
+
+TEST_F(CityInterfaceTest, GaugesAndRolloverRows) {
+    City& city = AddCity(1, 5.0f);
+    city.SetAvailableRecruits(20.0f);  // of 50
+    city.SetWalls(1.0f);
+    const float maximum = city.GetMaxHitPoints();
+    ASSERT_GT(maximum, 0.0f);
+    city.SetHitPoints(maximum / 4.0f);
+    city.SetSupplies(city.GetSupplyCapacity() / 2.0f);
+
+    const struct {
+        int32_t code, bar;
+        float   value;
+    } gauges[] = {{18, 12, 0.4f}, {20, 11, 0.0f}, {28, 10, 0.25f}, {4, 13, 0.5f}, {21, -1, 0.0f}};
+    for (const auto& g : gauges) {
+        int32_t bar = 99;
+        EXPECT_FLOAT_EQ(city.GetStatGauge(g.code, bar), g.value) << g.code;
+        EXPECT_EQ(bar, g.bar) << g.code;
+    }
+
+    std::array<KVCmdObject::RolloverBar, KVCmdObject::kRolloverBarCount> rows{};
+    ASSERT_EQ(city.GetStatRows(rows), 4u);
+    const std::array<std::array<uint32_t, 2>, 4> cells = {{{277, 156}, {154, 157}, {189, 158}, {191, 159}}};
+    const std::array<float, 4> values = {0.25f, 0.0f, 0.4f, 0.5f};
+    for (std::size_t k = 0; k < 4; ++k) {
+        EXPECT_EQ(rows[k].iconCell, cells[k][0]) << k;
+        EXPECT_EQ(rows[k].barCell, cells[k][1]) << k;
+        EXPECT_FLOAT_EQ(rows[k].fraction, values[k]) << k;
+    }
+}
+
+// Without walls there is no maximum to measure the hit points against: no gauge, and 0 rather
+// than the quotient of a division by zero.
+TEST_F(CityInterfaceTest, AnUnwalledCityShowsNoHitPointGauge) {
+    City& city = AddCity(1, 5.0f);
+    city.SetWallsAndHitPoints(0.0f, 0.0f);
+    int32_t bar = 99;
+    EXPECT_EQ(city.GetStatGauge(28, bar), 0.0f);
+    EXPECT_EQ(bar, -1);
+    std::array<KVCmdObject::RolloverBar, KVCmdObject::kRolloverBarCount> rows{};
+    city.GetStatRows(rows);
+    EXPECT_EQ(rows[0].fraction, 0.0f);
+}
+
+TEST_F(CityInterfaceTest, WallsMayBeBuiltUntilWhole) {
+    City& city = AddCity(1, 5.0f);
+    for (auto [walls, code] : {std::pair{0.0f, 0}, {0.99f, 0}, {1.0f, 25}, {1.5f, 25}}) {
+        city.SetWalls(walls);
+        EXPECT_EQ(city.CanConstructDefences(), code) << walls;
+    }
+    EXPECT_EQ(Cmd::kErrWallsalreadybuilt, 25);
+}
+
+TEST_F(CityInterfaceTest, ARouteBeingDrawnIsDroppedOnceTheCityIsNotSelected) {
+    kvbuildingtest::CommandType createRoute(app, Cmd::kCreateTradeRoute);
+    kvbuildingtest::CommandType construct(app, Cmd::kConstruct);
+    City& city = AddCity(1, 5.0f);
+    city.SetPendingCommand(new KVEntityCommand(&createRoute));
+    city.Select();
+    city.ProcessPendingCommand();
+    EXPECT_NE(city.GetPendingCommand(), nullptr) << "the selected city keeps its route";
+    city.Deselect();
+    city.ProcessPendingCommand();
+    EXPECT_EQ(city.GetPendingCommand(), nullptr);
+    city.SetPendingCommand(new KVEntityCommand(&construct));
+    city.ProcessPendingCommand();
+    EXPECT_NE(city.GetPendingCommand(), nullptr) << "other commands stay";
+    city.SetPendingCommand(nullptr);
+}
+
+TEST_F(CityInterfaceTest, RoutesAttachAtTheNearestFreeNodeOfTheirKind) {
+    auto& house = Own(new PartType(1));
+    auto& dock = Own(new PartType(1, Node::Water));
+    auto& gate = Own(new PartType(1, Node::Land));
+    City& city = AddCity(1, 5.0f);
+    AddPart(city, house, 0.0f, 0.0f);  // nearest, but no node
+    Part& farGate = AddPart(city, gate, 9.0f, 0.0f);
+    Part& nearGate = AddPart(city, gate, 3.0f, 0.0f);
+    Part& tieGate = AddPart(city, gate, -3.0f, 0.0f);
+    Part& pier = AddPart(city, dock, 20.0f, 0.0f);
+
+    auto nearest = [&](bool water) {
+        KVCity::BuildingRef out;
+        city.FindNearestRouteNode(out, RV3Vector(0.0f, 0.0f), water);
+        return out.Get();
+    };
+    EXPECT_EQ(nearest(false), &nearGate) << "the first of two equally near";
+    EXPECT_EQ(nearest(true), &pier);
+    Route(nearGate, {1, 2});
+    EXPECT_EQ(nearest(false), &tieGate);
+    Route(tieGate, {3, 4});
+    Route(farGate, {5, 6});
+    EXPECT_EQ(nearest(false), nullptr) << "every land node has a route";
+    Route(pier, {7, 8});
+    EXPECT_EQ(nearest(true), nullptr);
+
+    // A route is found by any object it names; the list follows the parts' order.
+    RV3PtrListIterTypes::tracked_iterator<KVTradeRoute> found;
+    city.GetRoute(found, 4);
+    EXPECT_EQ(found.Get(), tieGate.GetTradeRoute().Get());
+    city.GetRoute(found, 99);
+    EXPECT_FALSE(found.IsValid());
+    std::array<KVTradeRoute*, 4> listed{};
+    ASSERT_EQ(city.ListRoutes(listed.data(), 4), 4);
+    EXPECT_EQ(listed[0], farGate.GetTradeRoute().Get());
+    EXPECT_EQ(listed[1], nearGate.GetTradeRoute().Get());
+    EXPECT_EQ(listed[3], pier.GetTradeRoute().Get());
+    EXPECT_EQ(city.ListRoutes(listed.data(), 2), 2) << "at most the capacity";
+    for (Part* part : {&farGate, &nearGate, &tieGate, &pier}) part->SetTradeRoute({});
+}
+
+TEST_F(CityInterfaceTest, TheKindTextIsTheCitys) {
+    City& city = AddCity(1, 5.0f);
+    EXPECT_EQ(city.KVCity::GetKindName(), GameText(5762));
+}
+
+}  // namespace
