@@ -48,21 +48,21 @@ constexpr std::size_t kLowMesh = 1;
 constexpr std::size_t kRuinsMesh = 2;
 constexpr std::size_t kScaffoldMesh = 3;
 
-RV3EntityManager* EntitiesOf(RV3App* app) {
+RV3EntityManager* BuildingEntitiesOf(RV3App* app) {
     return app ? dynamic_cast<RV3EntityManager*>(app->GetEntityManager()) : nullptr;
 }
 
 template <class T>
-T* As(const std::unique_ptr<RV3EntityBase>& entity) {
+T* BuildingAs(const std::unique_ptr<RV3EntityBase>& entity) {
     return dynamic_cast<T*>(entity.get());
 }
 
-bool Discovered(const KVWorldObject& object) { return object.GetDrawState() == 1 || object.GetDrawState() == 2; }
-bool InCloseView(const KVWorldObject& object) { return Discovered(object) && object.GetDetailLevel() == 1; }
-bool InStrategicView(const KVWorldObject& object) { return Discovered(object) && object.GetDetailLevel() == 2; }
+bool BuildingDiscovered(const KVWorldObject& object) { return object.GetDrawState() == 1 || object.GetDrawState() == 2; }
+bool BuildingInCloseView(const KVWorldObject& object) { return BuildingDiscovered(object) && object.GetDetailLevel() == 1; }
+bool BuildingInStrategicView(const KVWorldObject& object) { return BuildingDiscovered(object) && object.GetDetailLevel() == 2; }
 
 // The top (max y) of the mesh's box; false without a mesh or a box.
-bool MeshTop(RV3EntityBase* entity, float& top) {
+bool BuildingMeshTop(RV3EntityBase* entity, float& top) {
     auto* mesh = dynamic_cast<RV3EntityMesh*>(entity);
     float box[6] = {};
     if (!mesh || !mesh->GetBounds(box, false)) return false;
@@ -70,18 +70,18 @@ bool MeshTop(RV3EntityBase* entity, float& top) {
     return true;
 }
 
-void CacheFor(RV3EntityBase* entity, RV3Shader* shader) {
+void BuildingCacheFor(RV3EntityBase* entity, RV3Shader* shader) {
     auto* mesh = dynamic_cast<RV3EntityMesh*>(entity);
     if (RV3EntityMeshType* type = mesh ? mesh->GetMeshType() : nullptr) type->CacheResources(false, shader);
 }
 
-int32_t TypeLastLayer(const RV3EntityObjectMesh& mesh) {
+int32_t BuildingLastLayer(const RV3EntityObjectMesh& mesh) {
     const RV3EntityObjectMeshType* type = mesh.GetObjectMeshType();
     return type && !type->layers.empty() ? static_cast<int32_t>(type->layers.size()) - 1 : 0;
 }
 
 // The light direction in the object's frame: the global light turned by the matrix (row vectors).
-void SetObjectLight(RV3Shader& shader, RV3ShaderParamList& globals, const gfx9::D3DXMATRIX& turn) {
+void SetBuildingLight(RV3Shader& shader, RV3ShaderParamList& globals, const gfx9::D3DXMATRIX& turn) {
     if (!shader.UsesParam("ObjLightDir")) return;
     RV3ShaderParam* light = FindShaderParam("LightDir", globals);
     if (!light || light->ValueCount() < 3) return;
@@ -93,19 +93,19 @@ void SetObjectLight(RV3Shader& shader, RV3ShaderParamList& globals, const gfx9::
     SetShaderVectorParam("ObjLightDir", turned, globals);
 }
 
-void SetWorldParam(RV3ShaderParamList& globals, const gfx9::D3DXMATRIX& world) {
+void SetBuildingWorldParam(RV3ShaderParamList& globals, const gfx9::D3DXMATRIX& world) {
     gfx9::D3DXMATRIX transposed;
     gfx9::D3DXMatrixTranspose(&transposed, &world);
     SetShaderMatrixParam("WorldMat", &transposed._11, globals);
 }
 
-RV3ShaderParamList* GlobalsOf(const KVWorldObject& object) {
+RV3ShaderParamList* BuildingGlobalsOf(const KVWorldObject& object) {
     RV3ShaderManager* shaders = object.GetApp() ? object.GetApp()->GetShaderManager() : nullptr;
     return shaders ? &shaders->Params() : nullptr;
 }
 
 // Row-vector matrices: a turn about the vertical, a move, a scale.
-gfx9::D3DXMATRIX TurnY(float angle) {
+gfx9::D3DXMATRIX BuildingTurnY(float angle) {
     const float c = std::cos(angle), s = std::sin(angle);
     gfx9::D3DXMATRIX m;
     gfx9::D3DXMatrixIdentity(&m);
@@ -115,7 +115,7 @@ gfx9::D3DXMATRIX TurnY(float angle) {
     m._33 = c;
     return m;
 }
-gfx9::D3DXMATRIX Move(float x, float y, float z) {
+gfx9::D3DXMATRIX BuildingMove(float x, float y, float z) {
     gfx9::D3DXMATRIX m;
     gfx9::D3DXMatrixIdentity(&m);
     m._41 = x;
@@ -123,7 +123,7 @@ gfx9::D3DXMATRIX Move(float x, float y, float z) {
     m._43 = z;
     return m;
 }
-gfx9::D3DXMATRIX Scale(float x, float y, float z) {
+gfx9::D3DXMATRIX BuildingScale(float x, float y, float z) {
     gfx9::D3DXMATRIX m;
     gfx9::D3DXMatrixIdentity(&m);
     m._11 = x;
@@ -143,23 +143,23 @@ int32_t KVEntityBuilding::CreateMeshes(RV3Shader* detail) {
         if (!m_meshInstances[slot] && meshTemplate)
             m_meshInstances[slot] = RV3EntityManager::CreateEntityFromType(meshTemplate);
     }
-    if (auto* mesh = As<RV3EntityMesh>(m_meshInstances[kBuildingMesh])) {
+    if (auto* mesh = BuildingAs<RV3EntityMesh>(m_meshInstances[kBuildingMesh])) {
         float box[6] = {};
         mesh->GetBounds(box, false);
         m_meshExtent = {std::max(std::fabs(box[0]), std::fabs(box[1])), std::max(std::fabs(box[2]), std::fabs(box[3])),
                         std::max(std::fabs(box[4]), std::fabs(box[5]))};
     }
     try {
-        RV3EntityManager* entities = EntitiesOf(GetApp());
+        RV3EntityManager* entities = BuildingEntitiesOf(GetApp());
         const auto make = [&](std::unique_ptr<RV3EntityBase>& slot, const RV3EntityTypeKey& key, uint32_t classId) {
             if (!slot && entities && !key.typeName.empty()) slot = entities->CreateEntity(key.className, key.typeName, classId);
         };
         make(m_meshInstances[kRuinsMesh], type->GetRuinsMesh(), kRV3ClassOBJM);
         make(m_meshInstances[kScaffoldMesh], type->GetScaffoldMesh(), kRV3ClassOBJM);
         if (detail)
-            for (std::size_t slot : {kRuinsMesh, kScaffoldMesh}) CacheFor(m_meshInstances[slot].get(), detail);
+            for (std::size_t slot : {kRuinsMesh, kScaffoldMesh}) BuildingCacheFor(m_meshInstances[slot].get(), detail);
         make(m_flagEntity, type->GetFlagEntity(), kRV3ClassMESH);
-        CacheFor(m_flagEntity.get(), detail);
+        BuildingCacheFor(m_flagEntity.get(), detail);
         make(m_flagSkeleton, type->GetFlagSkeleton(), kSkeletonClassId);
     } catch (const RV3Exception& error) {
         RV3_THROW(RV3Exception,
@@ -167,7 +167,7 @@ int32_t KVEntityBuilding::CreateMeshes(RV3Shader* detail) {
                                type->GetTypeName().c_str(), error.what()),
                   "KVEntityBuilding");
     }
-    if (auto* skeleton = As<RV3EntitySkeleton>(m_flagSkeleton)) skeleton->SetMode(RV3EntitySkeleton::kModeLoop);
+    if (auto* skeleton = BuildingAs<RV3EntitySkeleton>(m_flagSkeleton)) skeleton->SetMode(RV3EntitySkeleton::kModeLoop);
     for (const Ref& content : GetContents()) {
         if (!content.IsValid() || !content->IsKindOf(kTypeCargoPile)) continue;
         auto* pile = dynamic_cast<KVEntityCargoPile*>(content.Get());
@@ -197,27 +197,27 @@ void KVEntityBuilding::ReleaseRenderCache() {
     if (IsContained() || !GetApp() || !GetApp()->GetGameScene()) return;
     KVWorldContext* world = GetWorld();
     RV3Shader* shader = world ? world->GetBuildingShader() : nullptr;
-    if (InCloseView(*this)) {
+    if (BuildingInCloseView(*this)) {
         CreateMeshes(shader);
         UpdateParticles();
     } else {
         FlushMeshes();
     }
-    if (InStrategicView(*this) && m_miniatureMesh) CacheFor(m_miniatureMesh.get(), shader);
+    if (BuildingInStrategicView(*this) && m_miniatureMesh) BuildingCacheFor(m_miniatureMesh.get(), shader);
 }
 
 void KVEntityBuilding::UpdateWorldMatrix() {
     if (!m_worldMatrixDirty) return;
     m_worldMatrixDirty = false;
     const float a = m_position.x, b = m_position.y;
-    m_worldMatrix = TurnY(m_heading);
+    m_worldMatrix = BuildingTurnY(m_heading);
     m_worldMatrix._41 = b;
     m_worldMatrix._42 = m_height;
     m_worldMatrix._43 = a;
-    m_inverseHeadingMatrix = TurnY(-m_heading);
+    m_inverseHeadingMatrix = BuildingTurnY(-m_heading);
     const KVEntityBuildingType* type = GetBuildingType();
     const std::array<float, 4> flag = type ? type->GetFlagCoord() : std::array<float, 4>{};
-    const gfx9::D3DXMATRIX offset = Move(flag[0], flag[2], flag[1]);
+    const gfx9::D3DXMATRIX offset = BuildingMove(flag[0], flag[2], flag[1]);
     gfx9::D3DXMatrixMultiply(&m_flagMatrix, &offset, &m_worldMatrix);
 }
 
@@ -246,7 +246,7 @@ void KVEntityBuilding::GetRenderObjects(KVRenderList& list) {
     RV3ProfileScope profile("KVEntityBuilding::GetRenderObjects", __LINE__);
     const KVRenderList::View& view = list.GetView();
     const float fade = 1.0f - 2.0f * view.blend;
-    if (InCloseView(*this)) {
+    if (BuildingInCloseView(*this)) {
         UpdateWorldMatrix();
         const float a = m_position.x, b = m_position.y;
         const KVEntityBuildingType* type = GetBuildingType();
@@ -256,8 +256,8 @@ void KVEntityBuilding::GetRenderObjects(KVRenderList& list) {
         const float reach = std::max((type ? type->GetLodDistance() : 0.0f) + bias, 0.0f);
         const float dx = view.camera[0] - b, dy = view.camera[1] - m_height, dz = view.camera[2] - a;
         const bool far = reach * reach <= dx * dx + dy * dy + dz * dz;
-        auto* high = As<RV3EntityObjectMesh>(m_meshInstances[kBuildingMesh]);
-        auto* low = As<RV3EntityObjectMesh>(m_meshInstances[kLowMesh]);
+        auto* high = BuildingAs<RV3EntityObjectMesh>(m_meshInstances[kBuildingMesh]);
+        auto* low = BuildingAs<RV3EntityObjectMesh>(m_meshInstances[kLowMesh]);
         RV3EntityObjectMesh* chosen = far ? (low ? low : high) : (high ? high : low);
         const uint32_t style = (m_renderFlag1 ? 1u : 0u) | (m_renderFlag2 ? 2u : 0u);
 
@@ -284,7 +284,7 @@ void KVEntityBuilding::GetRenderObjects(KVRenderList& list) {
             for (int32_t shadow : kLayerShadows) add(shadow, mesh, 0, first, last, sink, true);
         };
 
-        auto* ruins = As<RV3EntityMesh>(m_meshInstances[kRuinsMesh]);
+        auto* ruins = BuildingAs<RV3EntityMesh>(m_meshInstances[kRuinsMesh]);
         if (m_constructionStage == 0.0f) {
             if (ruins) {
                 addLit(kLayerRuins, ruins, style, 0, kAllLayers, 0.0f);
@@ -306,7 +306,7 @@ void KVEntityBuilding::GetRenderObjects(KVRenderList& list) {
             }
         }
         if (IsUnderConstruction())
-            if (auto* scaffold = As<RV3EntityMesh>(m_meshInstances[kScaffoldMesh]))
+            if (auto* scaffold = BuildingAs<RV3EntityMesh>(m_meshInstances[kScaffoldMesh]))
                 addLit(kLayerRuins, scaffold, style, 0, kAllLayers, 0.0f);
 
         KVEntityFaction* faction = nullptr;
@@ -314,7 +314,7 @@ void KVEntityBuilding::GetRenderObjects(KVRenderList& list) {
             const int32_t index = IsContained() ? GetContainer()->GetFactionIndex() : GetFactionIndex();
             faction = world->GetFaction(index);
         }
-        auto* flag = As<RV3EntityMesh>(m_flagEntity);
+        auto* flag = BuildingAs<RV3EntityMesh>(m_flagEntity);
         RV3TextureResource* banner = faction ? faction->GetBannerTexture() : nullptr;
         if (type && std::floor(m_constructionStage) >= static_cast<float>(type->GetFlagStage()) && banner && flag &&
             m_flagSkeleton && !IsHidden()) {
@@ -337,9 +337,9 @@ void KVEntityBuilding::GetRenderObjects(KVRenderList& list) {
                 if (content.IsValid() && content->IsKindOf(kTypeCargoPile)) content->GetRenderObjects(list);
         return;
     }
-    if (!InStrategicView(*this) || !(IsDiscovered() || view.zoom < 1.0f)) return;
+    if (!BuildingInStrategicView(*this) || !(IsDiscovered() || view.zoom < 1.0f)) return;
     if (IsContained()) return;
-    auto* miniature = As<RV3EntityMesh>(m_miniatureMesh);
+    auto* miniature = BuildingAs<RV3EntityMesh>(m_miniatureMesh);
     if (!miniature) return;
     UpdateWorldMatrix();
     ResourceChipRecord record;
@@ -359,7 +359,7 @@ void KVEntityBuilding::GetRenderObjects(KVRenderList& list) {
     }
     if (IsHidden()) return;
     const float s = IsKindOf(kTypeMine) ? 2.5f : 1.4f;
-    const gfx9::D3DXMATRIX scale = Scale(s, 1.0f, s);
+    const gfx9::D3DXMATRIX scale = BuildingScale(s, 1.0f, s);
     gfx9::D3DXMATRIX scaled;
     gfx9::D3DXMatrixMultiply(&scaled, &scale, &m_worldMatrix);
     std::array<float, 16> transform{}, rotation{};
@@ -375,9 +375,9 @@ void KVEntityBuilding::DrawMesh(void* owner, RV3EntityMesh* mesh, RV3Shader* sha
         !object->GetMeshType()->IsA(kRV3ClassOBJM))
         return;
     const KVEntityBuilding& building = *record->building;
-    if (RV3ShaderParamList* globals = GlobalsOf(building)) {
-        SetObjectLight(*shader, *globals, building.m_inverseHeadingMatrix);
-        SetWorldParam(*globals, object->worldMatrix);
+    if (RV3ShaderParamList* globals = BuildingGlobalsOf(building)) {
+        SetBuildingLight(*shader, *globals, building.m_inverseHeadingMatrix);
+        SetBuildingWorldParam(*globals, object->worldMatrix);
         const float offset[4] = {0.0f, record->sink, 0.0f, 1.0f};
         SetShaderVectorParam("Alpha", offset, *globals);
         if (!record->shadowPass) {
@@ -388,7 +388,7 @@ void KVEntityBuilding::DrawMesh(void* owner, RV3EntityMesh* mesh, RV3Shader* sha
             SetShaderVectorParam("ObjAmbient", ambient, *globals);
         }
     }
-    const int32_t last = std::min(record->lastLayer, TypeLastLayer(*object));
+    const int32_t last = std::min(record->lastLayer, BuildingLastLayer(*object));
     const int32_t first = std::min(record->firstLayer, last);
     object->SetLayerRange(static_cast<uint32_t>(first), static_cast<uint32_t>(last));
     object->DrawWithShader(shader, -1);
@@ -399,8 +399,8 @@ void KVEntityBuilding::DrawFlag(void* owner, RV3EntityMesh* mesh, RV3Shader* sha
     if (!record || !record->building || !mesh || !shader) return;
     const KVEntityBuilding& building = *record->building;
     auto* skeleton = dynamic_cast<RV3EntitySkeleton*>(record->skeleton);
-    if (RV3ShaderParamList* globals = GlobalsOf(building)) {
-        SetObjectLight(*shader, *globals, record->rotation);
+    if (RV3ShaderParamList* globals = BuildingGlobalsOf(building)) {
+        SetBuildingLight(*shader, *globals, record->rotation);
         if (skeleton) {
             const KVWorldContext* world = building.GetWorld();
             skeleton->Think(world ? world->GetRealFrameMs() : 0.0f);
@@ -415,7 +415,7 @@ void KVEntityBuilding::DrawFlag(void* owner, RV3EntityMesh* mesh, RV3Shader* sha
         const float offset[4] = {0.0f, 0.0f, 0.0f, record->fade};
         SetShaderVectorParam("ObjAmbient", ambient, *globals);
         SetShaderVectorParam("TexOffset", banner, *globals);
-        SetWorldParam(*globals, mesh->worldMatrix);
+        SetBuildingWorldParam(*globals, mesh->worldMatrix);
         SetShaderVectorParam("Tint", tint, *globals);
         SetShaderVectorParam("Alpha", offset, *globals);
     }
@@ -433,13 +433,13 @@ float KVEntityBuilding::HighlightOf() const {
 }
 
 int32_t KVEntityBuilding::RenderWithShader(RV3Shader* shader) {
-    auto* mesh = As<RV3EntityObjectMesh>(m_meshInstances[kBuildingMesh]);
+    auto* mesh = BuildingAs<RV3EntityObjectMesh>(m_meshInstances[kBuildingMesh]);
     if (!mesh) return 0;
-    if (RV3ShaderParamList* globals = shader ? GlobalsOf(*this) : nullptr) {
-        SetObjectLight(*shader, *globals, m_inverseHeadingMatrix);
+    if (RV3ShaderParamList* globals = shader ? BuildingGlobalsOf(*this) : nullptr) {
+        SetBuildingLight(*shader, *globals, m_inverseHeadingMatrix);
         UpdateWorldMatrix();
         mesh->SetWorldMatrix(&m_worldMatrix._11);
-        SetWorldParam(*globals, m_worldMatrix);
+        SetBuildingWorldParam(*globals, m_worldMatrix);
         const float zero[4] = {0.0f, 0.0f, 0.0f, 0.0f};
         SetShaderVectorParam("Tint", zero, *globals);
         SetShaderVectorParam("Alpha", zero, *globals);
@@ -451,13 +451,13 @@ int32_t KVEntityBuilding::RenderWithShader(RV3Shader* shader) {
     const bool node = type && type->GetTradeNode() != KVEntityBuildingType::TradeNode::None;
     if (IsContained() && !node) {
         float blend = 1.0f;
-        const int32_t last = std::min(GetStageMeshLayer(blend), TypeLastLayer(*mesh));
+        const int32_t last = std::min(GetStageMeshLayer(blend), BuildingLastLayer(*mesh));
         mesh->SetLayerRange(0, static_cast<uint32_t>(std::max(last, 0)));
     } else {
-        mesh->SetLayerRange(0, static_cast<uint32_t>(TypeLastLayer(*mesh)));
+        mesh->SetLayerRange(0, static_cast<uint32_t>(BuildingLastLayer(*mesh)));
     }
     if (shader) mesh->DrawWithShader(shader, -1);
-    if (auto* flag = As<RV3EntityMesh>(m_flagEntity)) {
+    if (auto* flag = BuildingAs<RV3EntityMesh>(m_flagEntity)) {
         flag->Think(0.0f);
         flag->SetWorldMatrix(&m_flagMatrix._11);
         if (shader) flag->DrawWithShader(shader, -1);
@@ -498,12 +498,12 @@ int32_t KVEntityBuilding::GetDecalQuads(float*& cursor) const {
 
 float KVEntityBuilding::GetMarkerHeight() {
     float top = 0.0f;
-    return MeshTop(GetMiniatureMesh(), top) ? top : 7.0f;
+    return BuildingMeshTop(GetMiniatureMesh(), top) ? top : 7.0f;
 }
 
 RV3EntityBase* KVEntityBuilding::GetMiniatureMesh() {
     const KVEntityBuildingType* type = GetBuildingType();
-    RV3EntityManager* entities = EntitiesOf(GetApp());
+    RV3EntityManager* entities = BuildingEntitiesOf(GetApp());
     if (!m_miniatureMesh && type && entities && !type->GetMiniatureMesh().typeName.empty())
         m_miniatureMesh =
             entities->CreateEntity(type->GetMiniatureMesh().className, type->GetMiniatureMesh().typeName, kRV3ClassMESH);
@@ -513,11 +513,11 @@ RV3EntityBase* KVEntityBuilding::GetMiniatureMesh() {
 float KVEntityBuilding::GetMeshTopHeight() {
     float top = 0.0f;
     RV3EntityBase* mesh = m_meshInstances[m_constructionStage == 0.0f ? kRuinsMesh : kBuildingMesh].get();
-    return MeshTop(mesh, top) ? top : GetTypeRadius();
+    return BuildingMeshTop(mesh, top) ? top : GetTypeRadius();
 }
 
 float KVEntityBuilding::GetMeshExtent() {
-    auto* mesh = As<RV3EntityMesh>(m_meshInstances[kBuildingMesh]);
+    auto* mesh = BuildingAs<RV3EntityMesh>(m_meshInstances[kBuildingMesh]);
     float box[6] = {};
     if (!mesh || !mesh->GetBounds(box, false)) return GetTypeRadius();
     return std::max({std::fabs(box[0]), std::fabs(box[1]), std::fabs(box[4]), std::fabs(box[5])});

@@ -321,6 +321,7 @@ public:
     const gfx9::D3DXMATRIX& GetWorldMatrix() const { return m_worldMatrix; }
     const gfx9::D3DXMATRIX& GetFlagMatrix() const { return m_flagMatrix; }
     const std::array<float, 3>& GetMeshExtents() const { return m_meshExtent; }
+    const RV3Color& GetTerrainLight() const { return m_terrainLight; }
     static void DrawMesh(void* owner, RV3EntityMesh* mesh, RV3Shader* shader, const std::array<float, 3>& params);
     static void DrawFlag(void* owner, RV3EntityMesh* mesh, RV3Shader* shader, const std::array<float, 3>& params);
     // ---- end of drawing ----

@@ -49,12 +49,17 @@ public:
 
     // What the scene tells its drawables about the frame: the blend between
     // the terrain view (0) and the strategy map (1), the camera's zoom, the
-    // fade of the whole scene, and the camera's position (x, height, z).
+    // fade of the whole scene, the camera's position (x, height, z) and the
+    // units' detail distance; and the meshes it keeps for all cities: the two
+    // wall scaffolds and the strategy map's city miniatures (plain, walled).
     struct View {
-        float                blend = 0.0f;
-        float                zoom = 0.0f;
-        float                alpha = 1.0f;
-        std::array<float, 3> camera{};
+        float                         blend = 0.0f;
+        float                         zoom = 0.0f;
+        float                         alpha = 1.0f;
+        std::array<float, 3>          camera{};
+        float                         detailDistance = 0.0f;
+        std::array<RV3EntityMesh*, 2> wallScaffolds{};
+        std::array<RV3EntityMesh*, 2> cityMiniatures{};
     };
     View&       GetView() { return m_view; }
     const View& GetView() const { return m_view; }
