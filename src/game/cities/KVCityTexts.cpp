@@ -268,5 +268,6 @@ void KVCity::GetProgressInfo(KVProgressInfo& progress) {
     line.SetTextArgument(L"%COMMAND%", CityPairText(shown->GetCommandType()->GetArticle(), kCommandNameField), kKV);
     line.SetArgument(L"%RATE%", CityVariable(*shown, KVEntityCommandType::kWorkRate));
     line.SetArgument(L"%BONUS%", CityVariable(*shown, KVEntityCommandType::kWorkBonus));
-    line.SetArgument(L"%PROGRESS%", std::min(100, static_cast<int32_t>(std::floor(done * 100.0f))));
+    // A hair over the product keeps 1 - 0.6 from showing 39.
+    line.SetArgument(L"%PROGRESS%", std::min(100, static_cast<int32_t>(std::floor(done * 100.0f + 1e-3f))));
 }

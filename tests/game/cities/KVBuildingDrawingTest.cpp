@@ -17,6 +17,7 @@
 #include "PlainBuilding.h"
 #include "game/app/KVEntityClasses.h"
 #include "game/session/KVGame.h"
+#include "game/cities/KVCity.h"
 #include "game/world/KVRenderList.h"
 #include "rv3/3d/shader/RV3ShaderParam.h"
 #include "rv3/resources/RV3ResourceManager.h"
@@ -101,7 +102,6 @@ protected:
         list.GetView().camera = {20.0f, 1.0f, 10.0f};  // at the houses: the high-detail mesh
     }
     ~BuildingDrawing() override {
-        entities.Clear();
         if (banner) banner->DecRef();
     }
     void Load(const std::string& text) {
@@ -441,6 +441,137 @@ TEST_F(BuildingDrawing, FlushingDropsTheDrawnMeshesButRefusesWhileRenderObjectsA
     EXPECT_EQ(house->GetMeshExtent(), 34.0f);  // the crate reaches x = 34 and z = -3
     EXPECT_EQ(house->GetMeshTopHeight(), 2.0f);
     EXPECT_EQ(house->GetMarkerHeight(), 2.0f);
+}
+
+// A city whose walls, towers and parts a test lays out by hand.
+struct DrawnCity : KVCity {
+    explicit DrawnCity(RV3App* app) : KVWorldObject(app), KVCity(app) {}
+    void Lay(float walls, std::size_t towers, std::size_t pieces, std::unique_ptr<RV3EntityBase> (*make)(void*),
+             void* maker) {
+        m_walls = walls;
+        m_towerObjects.clear();
+        m_towerTransforms.assign(towers, gfx9::D3DXMATRIX{});
+        for (std::size_t i = 0; i < towers; ++i) {
+            m_towerObjects.push_back(make(maker));
+            m_towerTransforms[i]._41 = static_cast<float>(i);
+        }
+        m_wallPieceTransforms.assign(pieces, gfx9::D3DXMATRIX{});
+    }
+    void SetWalls(float walls) { m_walls = walls; }
+};
+
+class CityDrawing : public BuildingDrawing {
+protected:
+    CityDrawing() {
+        for (auto& mesh : scaffolds) mesh = Make(*Find("shadowcrate"));
+        miniatures[0] = Make(*Find("shadowcrate"));
+        miniatures[1] = Make(*Find("shadowcrate"));
+        list.GetView().wallScaffolds = {scaffolds[0].get(), scaffolds[1].get()};
+        list.GetView().cityMiniatures = {miniatures[0].get(), miniatures[1].get()};
+    }
+    static std::unique_ptr<RV3EntityBase> Crate(void* test) {
+        return static_cast<CityDrawing*>(test)->Make(*static_cast<CityDrawing*>(test)->Find("shadowcrate"));
+    }
+    DrawnCity& AddCity() {
+        DrawnCity& city = world.Add(new DrawnCity(&app), 601);
+        city.SetOwnFaction(1);
+        city.SetPosition(RV3Vector(30.0f, 40.0f));
+        city.SetFogFlags(false, true);
+        return city;
+    }
+    // A house standing in the city, in its view.
+    KVEntityBuilding& AddPart(DrawnCity& city, uint32_t id) {
+        DrawnBuilding& part = world.Add(MakeHouse(1.0f).release(), id);
+        part.SetContainerRef(world.Ref(601));
+        city.GetBuildings().push_back(KVCity::BuildingRef(world.Ref(id)));
+        return part;
+    }
+    std::vector<RV3EntityMesh*> Meshes(int32_t layer) const {
+        std::vector<RV3EntityMesh*> out;
+        for (const KVRenderList::Entry& entry : list.GetLayer(layer)) out.push_back(entry.mesh);
+        return out;
+    }
+    std::array<std::unique_ptr<RV3EntityObjectMesh>, 2> scaffolds;
+    std::array<std::unique_ptr<RV3EntityObjectMesh>, 2> miniatures;
+};
+
+TEST_F(CityDrawing, TheCloseViewShowsTowersScaffoldsAndPartsWhileTheWallsAreBuilt) {
+    DrawnCity& city = AddCity();
+    city.Lay(0.5f, 2, 3, &CityDrawing::Crate, this);
+    KVEntityBuilding& part = AddPart(city, 602);
+    InView(city, 1);
+    InView(part, 1);  // the city handed its view to the part before it took the close view
+    city.GetRenderObjects(list);
+    const std::vector<RV3EntityMesh*> colour = Meshes(33);
+    // Two towers, a scaffold per wall piece (alternating by piece and city ID), then the part.
+    ASSERT_EQ(colour.size(), 6u);
+    EXPECT_EQ(colour[0], dynamic_cast<RV3EntityMesh*>(city.GetTowerObjects()[0].get()));
+    EXPECT_EQ(colour[1], dynamic_cast<RV3EntityMesh*>(city.GetTowerObjects()[1].get()));
+    EXPECT_EQ(colour[2], scaffolds[0].get());  // piece 0
+    EXPECT_EQ(colour[3], scaffolds[1].get());  // 1 x 601 is odd
+    EXPECT_EQ(colour[4], scaffolds[0].get());
+    EXPECT_EQ(colour[5], dynamic_cast<RV3EntityMesh*>(part.GetMeshInstance(0)));
+    for (int32_t shadow : {21, 22}) EXPECT_EQ(Meshes(shadow).size(), 6u);
+    for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(list.GetLayer(33)[i].draw, &KVCity::DrawMeshPart);
+    const auto* tower = static_cast<const KVCity::PartDraw*>(list.GetLayer(33)[1].owner);
+    EXPECT_TRUE(tower->hasMatrix);
+    EXPECT_EQ(tower->matrix._41, 1.0f);
+
+    // Whole walls need no scaffolds; the strategic view shows none of it.
+    list.Clear();
+    city.SetWalls(1.0f);
+    city.GetRenderObjects(list);
+    EXPECT_EQ(Meshes(33).size(), 3u);
+    list.Clear();
+    InView(city, 2);
+    list.GetView().blend = 1.0f;
+    city.GetRenderObjects(list);
+    EXPECT_TRUE(list.GetLayer(33).empty());
+}
+
+TEST_F(CityDrawing, TheStrategicViewShowsTheMiniatureOfTheWallsInTheFactionColours) {
+    DrawnCity& city = AddCity();
+    InView(city, 2);
+    list.GetView().blend = 0.75f;
+    struct Case {
+        float          walls;
+        bool           discovered;
+        float          zoom;
+        RV3EntityMesh* miniature;  // null: nothing drawn
+    };
+    const Case cases[] = {{0.5f, true, 2.0f, miniatures[0].get()},
+                          {1.0f, true, 2.0f, miniatures[1].get()},
+                          {1.0f, false, 0.5f, miniatures[1].get()},  // unknown but close enough
+                          {1.0f, false, 1.0f, nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.walls * 10 + c.discovered + c.zoom * 100);
+        list.Clear();
+        city.SetWalls(c.walls);
+        city.SetFogFlags(false, c.discovered);
+        list.GetView().zoom = c.zoom;
+        city.GetRenderObjects(list);
+        if (!c.miniature) {
+            EXPECT_TRUE(list.GetLayer(23).empty());
+            continue;
+        }
+        for (int32_t layer : {23, 24}) {
+            ASSERT_EQ(list.GetLayer(layer).size(), 1u);
+            const KVRenderList::Entry& entry = list.GetLayer(layer)[0];
+            EXPECT_EQ(entry.mesh, c.miniature);
+            const auto* record = static_cast<const KVCmdObject::ResourceChipRecord*>(entry.owner);
+            EXPECT_EQ(record->colour, (std::array<float, 4>{0.1f, 0.2f, 0.3f, 0.5f}));
+            EXPECT_EQ(record->chipMatrix[12], 40.0f);
+            EXPECT_EQ(record->chipMatrix[14], 30.0f);
+        }
+    }
+}
+
+TEST(CityCargoMarkers, TheCountGrowsSlowerThanTheCargo) {
+    const struct {
+        float    amount;
+        uint32_t count;
+    } cases[] = {{0.0f, 6}, {100.0f, 26}, {1000.0f, 155}, {1e6f, 0}};
+    for (const auto& c : cases) EXPECT_EQ(KVCity::CargoMarkerCount(c.amount), c.count) << c.amount;
 }
 
 }  // namespace buildingdrawingtest
