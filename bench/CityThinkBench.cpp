@@ -3,7 +3,7 @@
 // C = 50 or 200 plain cities on a lattice 48 apart over 64 x 64 world patches with one land region
 // (the unit benchmark's field and foot soldiers): each a hexagon of radius 5 with whole walls,
 // a turret on each of its 6 towers (the game's turret kind, range 5) and 8 building parts; a
-// garrison of 20, supplied, at war with faction 2.
+// garrison brigade of 20 inside, supplied, at war with faction 2.
 //   cities/rest/C      one "citythink" frame, every city's think after a 60 Hz frame of the game
 //                      clock, nobody near.
 //   cities/besieged/C  the same with half the cities ringed by 10 brigades of 10 spearmen each,
@@ -18,6 +18,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -30,6 +32,8 @@
 #include "game/cities/KVEntityTurretType.h"
 #include "game/cities/PlainBuilding.h"
 #include "game/units/UnitBattlefield.h"
+#include "game/world/KVEntityDustParticles.h"
+#include "rv3/entities/RV3EntityTypePrototype.h"
 #include "game/world/KVSessionConstants.h"
 #include "platform/CrtRand.h"
 #include "rv3/core/RV3Profiler.h"
@@ -48,6 +52,17 @@ constexpr float    kRange = 5.0f;
 constexpr float    kFrameMs = 1000.0f / 60.0f;
 constexpr float    kPi = std::numbers::pi_v<float>;
 
+// The wall loft (the test wall renamed as the cities name it), towers, gate, dust and turret.
+std::string WallMarkup() {
+    std::ifstream wall(std::string(KESTRION_TEST_DATA_DIR) + "/loft/wall.xnt", std::ios::binary);
+    std::string   loft((std::istreambuf_iterator<char>(wall)), std::istreambuf_iterator<char>());
+    loft.replace(loft.find("<type>wall</type>"), 17, "<type>WallWhiteTall</type>");
+    return loft.substr(loft.find("<entity>")) +
+           "<entity><class>objectmesh</class><type>WallTower02</type></entity>"
+           "<entity><class>objectmesh</class><type>Gate01</type></entity>"
+           "<entity><class>dustparticles</class><type>dustparticles</type><maxparticles>10</maxparticles></entity>";
+}
+
 std::string TurretMarkup() {
     return "<entity><class>missile</class><type>stone</type></entity>"
            "<entity><class>turret</class><type>smalltowerturret</type>"
@@ -65,13 +80,35 @@ struct PartType : KVEntityBuildingType {
     std::unique_ptr<RV3EntityBase> CreateInstance() override { return nullptr; }
 };
 
+// The field's entity types belong to an application of their own: the city's turrets are made
+// again for the game's application, as the game's one application makes them.
+struct BenchCity : KVCity {
+    explicit BenchCity(RV3App* app) : KVWorldObject(app), KVCity(app) {}
+    void MakeTurrets(KVEntityTurretType* type) {
+        KVWorldContext* world = GetWorld();
+        KVCmdObject::Ref self;
+        GetTrackedSelf(self);
+        for (std::size_t i = 0; i < m_turrets.size(); ++i) {
+            if (m_turrets[i].IsValid()) world->RemoveTurret(m_turrets[i]);
+            type->AddInstance();
+            m_turrets[i] = world->AddTurret(std::make_unique<KVEntityTurret>(GetApp(), type));
+            const gfx9::D3DXMATRIX& tower = m_towerTransforms[i];
+            m_turrets[i]->Init(self, RV3Vector(tower(3, 2), tower(3, 0)), 0.0f, m_towerArcs[i], m_gateDirections[i]);
+        }
+    }
+};
+
 struct Siege {
     Siege(uint32_t cities, bool besieged) : field(64, 64), soldiers(0.0f, 0.0f, 0.0f) {
         plat::crt::srand(7);
-        EXPECT_EQ(field.Load(TurretMarkup()), "");
+        field.entities.RegisterClass(&RV3EntityTypePrototypeOf<KVEntityDustParticlesType>::Instance(), "dustparticles");
+        EXPECT_EQ(field.Load(WallMarkup() + TurretMarkup()), "");
+        turretType = static_cast<KVEntityTurretType*>(
+            field.entities.FindEntityType("turret", "smalltowerturret", KVEntityTurretType::kClassId));
         field.grid.host.app.SetEntityManager(&field.entities);
         KVGame& game = field.grid.game;
         game.SetGamePhase(KVGame::GamePhase::Game);
+        game.GetFactionRelation(2, 1).status = KVEntityFaction::FactionRelation::Status::Hostile;
         KVTuning tuning = game.GetTuning();
         tuning.cityCatapultRange = kRange;
         tuning.catapultUnitDamage = 0.0001f;  // nobody falls while measured
@@ -88,7 +125,7 @@ struct Siege {
             const RV3Vector at(40.0f + kSpacing * static_cast<float>(c % side),
                                40.0f + kSpacing * static_cast<float>(c / side));
             const uint32_t id = 0x100u + c;
-            auto* city = new KVCity(field.grid.app);
+            auto* city = new BenchCity(field.grid.app);
             field.world.Add(city, id);
             city->SetListRef(field.world.Ref(id));
             city->SetOwnFaction(1);
@@ -103,11 +140,10 @@ struct Siege {
             city->SetNativePopulation(20.0f);
             city->SetMaxPopulation(40);
             city->SetSupplies(5000.0f);
-            city->SetGarrisonCount(20);
             city->SetWalls(1.0f);
             city->CacheEntrances();
             for (uint32_t p = 0; p < kPartsPerCity; ++p) {
-                const uint32_t partId = 0x10000u + c * kPartsPerCity + p;
+                const uint32_t partId = 0x2000u + c * kPartsPerCity + p;  // below the IDs units take
                 auto* part = new PlainBuilding(field.grid.app, &partType);
                 field.world.Add(part, partId);
                 part->SetOwnFaction(1);
@@ -116,7 +152,13 @@ struct Siege {
                                    0.0f, 0.0f);
                 city->AddBuildingPart(*part, KVCity::BuildingRef(field.world.Ref(partId)));
             }
+            // The garrison: a brigade of the city's side inside it (the siege step counts it).
+            SoldierField::Side& garrison = field.AddBrigade(1, soldiers, "spearman", 20, 5, at, RV3Vector(1.0f, 0.0f));
+            KVCmdObject::Ref inside;
+            garrison.brigade->GetTrackedSelf(inside);
+            city->AddContained(inside);
             city->BuildRenderCaches(0);
+            city->MakeTurrets(turretType);
             city->StampTime();
             this->cities.push_back(city);
             if (!besieged || c % 2 != 0) continue;
@@ -157,6 +199,7 @@ struct Siege {
     SoldierField                 field;
     SoldierType                  soldiers;
     PartType                     partType;
+    KVEntityTurretType*          turretType = nullptr;  // the field's
     std::vector<KVCity*>         cities;  // the world's
     std::vector<KVEntityTurret*> turrets;
     std::vector<KVEntityUnit*>   units;
@@ -164,7 +207,8 @@ struct Siege {
 
 void Frames(benchmark::State& state, bool besieged) {
     Siege siege(static_cast<uint32_t>(state.range(0)), besieged);
-    for (int i = 0; i < 30; ++i) siege.Frame();  // the turrets find their first targets
+    // 0.6 game days: the turrets have made their first search (every half day) and hold targets.
+    for (int i = 0; i < 360; ++i) siege.Frame();
     std::vector<double> times;
     uint64_t            shots = 0;
     for (auto _ : state) {
@@ -181,6 +225,9 @@ void Frames(benchmark::State& state, bool besieged) {
     const double gameSeconds = static_cast<double>(times.size()) * kFrameMs / 1000.0;
     state.counters["shots_per_s"] = static_cast<double>(shots) / gameSeconds;
     state.counters["turrets"] = static_cast<double>(siege.turrets.size());
+    uint32_t aimed = 0;
+    for (KVEntityTurret* turret : siege.turrets) aimed += turret->GetTarget() ? 1u : 0u;
+    state.counters["targets"] = aimed;
     state.counters["units"] = static_cast<double>(siege.units.size());
 }
 
