@@ -5,12 +5,16 @@
 // walled enemy city under the mouse, and the command panel's main page.
 // BM_CodesCopyFloor/N: copying the N tables of 22 codes out of the brigades, the least the frame
 // can cost.
+// BM_BrigadeRenderObjects/N: the render entries of N cached brigades of 40 units in close view with
+// shadows, reflections and refractions on (four entries a unit).
+// BM_RenderEntriesFloor/N: appending the same number of entries to a vector.
 
 #include <benchmark/benchmark.h>
 
 #include <array>
 #include <vector>
 
+#include "game/brigades/BrigadeDrawingSupport.h"
 #include "game/brigades/WheelWorld.h"
 
 namespace {
@@ -68,6 +72,50 @@ void BM_CodesCopyFloor(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_CodesCopyFloor)->Arg(20)->Arg(200)->Unit(benchmark::kMicrosecond);
+
+constexpr uint32_t kUnitsPerBrigade = 40;
+
+struct DrawnBrigades {
+    explicit DrawnBrigades(uint32_t count) {
+        parade.settings.ShadowMap = parade.settings.UnitReflections = parade.settings.UnitRefractions = true;
+        brigades.push_back(parade.brigade);
+        while (brigades.size() < count) brigades.push_back(&parade.AddBrigade());
+        for (size_t b = 0; b < brigades.size(); ++b)
+            for (uint32_t u = 0; u < kUnitsPerBrigade; ++u)
+                parade.Marcher(1.0f + 0.02f * static_cast<float>(u), 1.0f + 0.02f * static_cast<float>(b), 0.0f, true,
+                               brigades[b]);
+    }
+    kvbrigadetest::Parade                      parade;
+    std::vector<kvbrigadetest::RecordBrigade*> brigades;
+};
+
+void BM_BrigadeRenderObjects(benchmark::State& state) {
+    DrawnBrigades scene(static_cast<uint32_t>(state.range(0)));
+    KVRenderList& list = scene.parade.list;
+    for (auto _ : state) {
+        list.Clear();
+        for (kvbrigadetest::RecordBrigade* brigade : scene.brigades) brigade->GetRenderObjects(list);
+        benchmark::DoNotOptimize(list.GetLayer(0).data());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0) * kUnitsPerBrigade);
+}
+BENCHMARK(BM_BrigadeRenderObjects)->Arg(50)->Unit(benchmark::kMicrosecond);
+
+void BM_RenderEntriesFloor(benchmark::State& state) {
+    const size_t count = static_cast<size_t>(state.range(0)) * kUnitsPerBrigade * 4;
+    std::vector<KVRenderList::Entry> entries;
+    entries.reserve(count);
+    int owner = 0;
+    for (auto _ : state) {
+        entries.clear();
+        for (size_t i = 0; i < count; ++i)
+            entries.push_back({0, 0, &kvbrigadetest::DrawOrdinary, &owner, nullptr, {1.0f, 0.0f, 0.0f}, 0});
+        benchmark::DoNotOptimize(entries.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0) * kUnitsPerBrigade);
+}
+BENCHMARK(BM_RenderEntriesFloor)->Arg(50)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -99,8 +99,8 @@ seed map_reader "$made/repeated-map-region.map"
 # Buildings: a hall with two siege lines (one on water) and a farm of eight plots.
 "$tools/mkmap" --from tests/data/maps/buildings.xml --out "$made/buildings.map"
 seed map_reader "$made/buildings.map"
-# A walled city with a land and a water gate, its parts and a siege line, and a fort with its two
-# trade nodes.
+# A walled city with a land and a water gate, its parts and a siege line, a fort with its two
+# trade nodes and a villa with its two node records.
 "$tools/mkmap" --from tests/data/maps/city.xml --out "$made/city.map"
 seed map_reader "$made/city.map"
 
@@ -280,6 +280,13 @@ printf 'G<groundcover><gcpatch name="wide"><clump><obj>tuft</obj><radius>1e30</r
   printf '\0<globals><buildingconst buildingtype="wheatfield" buildingclass="farm"><consthitpoints>150</consthitpoints><constconstructmandays>40</constconstructmandays></buildingconst><buildingconst buildingtype="temple" buildingclass="shrine"><constviewrange>12</constviewrange></buildingconst><buildingconst buildingtype="watchpost" buildingclass="outpost"><constcapturedays>0.5 2 *</constcapturedays></buildingconst><buildingconst buildingtype="nowhere" buildingclass="farm"/></globals>'
 } > fuzz/game_data/corpus/seed-building-kinds
 { printf '\0'; cat tests/data/buildings/kinds.xnt; } > fuzz/game_data/corpus/seed-building-kinds-made
+# game_data: a villa type that asks for six portraits (a villa has eight), read with a
+# "buildingconst" block ('U') and made into a villa (0).
+villa='<entity><class>villa</class><type>hillvilla</type><article>BuildingOutpost</article><numportraits>6</numportraits><msgcaptured>Strings::CityTakenByForce</msgcaptured><buildingstage><meshlayer>1</meshlayer></buildingstage></entity>'
+{ printf 'U%s' "$villa"
+  printf '\0<globals><buildingconst buildingtype="hillvilla" buildingclass="villa"><consthitpoints>80</consthitpoints></buildingconst></globals>'
+} > fuzz/game_data/corpus/seed-villa
+{ printf '\0%s' "$villa"; } > fuzz/game_data/corpus/seed-villa-made
 # game_data: cargo-pile types (reader 0) made into piles: one with every key and an item mesh of
 # the file, one naming a mesh that does not exist, one whose cargo type is refused.
 printf '\0<entity><class>objectmesh</class><type>sackmesh</type></entity><entity><class>cargopile</class><type>supplypile</type><tonsperitem type="float">2.5</tonsperitem><lossperday type="float">0.5</lossperday><autodestruct>1</autodestruct><drawshadowvolume>0</drawshadowvolume><portraitslot type="int">3</portraitslot><meshent type="stringlist">objectmesh, sackmesh</meshent><cargotype>supplies</cargotype></entity><entity><class>cargopile</class><type>orepile</type><meshent type="stringlist">objectmesh, nomesh</meshent><cargotype>ore</cargotype></entity><entity><class>cargopile</class><type>grainpile</type><cargotype>grain</cargotype></entity>' \

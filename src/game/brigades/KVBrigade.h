@@ -25,6 +25,7 @@
 #include "game/units/KVMobileObject.h"
 #include "game/world/KVCmdObject.h"
 #include "rv3/entities/RV3EntityBase.h"
+#include "rv3/types/RV3MacroString.h"
 
 class KVCity;
 class KVCollisionSystem;
@@ -43,9 +44,14 @@ class KVPressurePlate;
 class KVPressurePlateDynamic;
 class KVWorldPatch;
 class RV3StaticPoly;
+class RV3XMLTree;
 
 class KVRenderList;
+class KVWorldView;
 class RV3Shader;
+namespace gfx9 {
+struct D3DXMATRIX;
+}
 
 // Draws a ground mesh of the order overlay (outline shader, triangle lists)
 // through the world scene's dynamic buffers; the scene implements it.
@@ -657,7 +663,28 @@ public:
     virtual void RemoveUnitFromSubgroups(KVEntityUnit& unit);
     // Ends the brigade as defeated, of a kind (0 lost in battle), in or by the object where (empty
     // when none).
-    virtual void OnDefeated(int32_t kind, const KVCmdObject::Ref& where) = 0;
+    virtual void OnDefeated(int32_t kind, const KVCmdObject::Ref& where);
+
+    // --- Interface texts (KVBrigadeTexts.cpp) ---
+    // The status row kinds the selection panel asks texts for.
+    static constexpr int32_t kStatusUnits = 1, kStatusMorale = 2, kStatusStamina = 3, kStatusFood = 4,
+                             kStatusSlaveUnits = 8, kStatusUnrest = 9, kStatusLogistics = 10,
+                             kStatusInitiative = 11, kStatusEngineering = 12, kStatusHeroics = 13,
+                             kStatusCargo = 14, kStatusExperience = 15, kStatusFoodAmount = 30;
+    // Held by a captor whose own brigade it is not meant to be (the type is not built for captors)
+    // and not by an ally: it fights for pay.
+    bool ServesCaptor() const;
+    // A general, or of a type that earns experience.
+    bool IsSkilled() const;
+    // The status row of the kind in the shared text of the row; an unknown kind gets no text.
+    RV3MacroString* GetStatText(int32_t kind, int32_t row) override;
+    // The detail tooltip of a status row in the shared tooltip text, with the modifier lines of the
+    // morale, food and skill rows.
+    RV3MacroString* GetDetailsText(int32_t kind) override;
+    // The progress line of cargo loading, execution and the way home; other commands as the
+    // commandable object shows them. Untouched when no command shows progress.
+    void GetProgressInfo(KVProgressInfo& progress) override;
+    // --- end of interface texts ---
 
     // Its type's "constmissiledamageperthrow" above 0, and neither routing, surrendered nor a slave.
     virtual bool IsAvailable() const;
@@ -702,7 +729,7 @@ public:
     // crowds friendly brigades of other groups, its three combat timers (days since it last fought),
     // the harm of the region it stands in (0 none), its threat value, and the game day it last
     // showed a charge tag.
-    virtual float GetFlankingValue() const = 0;
+    virtual float GetFlankingValue() const { return m_flankPenalty; }
     virtual float GetChargeBonus() const = 0;
     virtual float GetCrowding() const { return m_crowding; }
     virtual float GetCombatTimer(int32_t index) const;
@@ -953,6 +980,40 @@ public:
     void ReleaseCollisionSystem();
     const KVContextOrderCodes& GetContextOrderCodes() const { return m_commandAvailability; }
 
+    // The selection panel's answers (KVBrigadePanel.cpp).
+    // Rewrites the brigade's name text by the first rule that matches its state and home, and
+    // returns it.
+    const RV3MacroString& BuildDisplayName() const;
+    // Gauges by kind (1 strength, 2 morale, 3 sprint, 14 carried supplies, 15 level progress);
+    // barCell gets the icon of the gauge.
+    float GetStatGauge(int32_t kind, int32_t& barCell) const override;
+    // The strength, morale and supply (for sheep: growth) bars under its portrait icon.
+    int32_t GetPortraitBars(std::array<int32_t, 3>& cells, std::array<float, 3>& values, int32_t mode) const override;
+    // The rollover window's bars, by its kind and state: label cell, bar cell and value.
+    uint32_t GetStatRows(std::array<RolloverBar, kRolloverBarCount>& entries) const override;
+    // The side panel: the mixed selection, the ship or group leader whose panel stands for the
+    // selection, a dummy's group or its own contents; then its portrait slot.
+    void FillSidePanel(KVSelectionPanel& panel) override;
+    // Its group's leader fills the slot of a group panel; else the portrait slot and its status rows.
+    void FillPortraitSlot(KVSelectionPanel& panel) override;
+    // Makes the group leader of the layer the player's only selection.
+    void SelectGroupLeader(int32_t layer);
+
+    // Drawing and picking (KVBrigadeDrawing.cpp).
+    // In close view one render entry per unit and pass (normal or distant, shadow, reflection,
+    // refraction); raises, naming the unit type and mode, for a unit without its mode, mesh or skin.
+    void GetRenderObjects(KVRenderList& list) override;
+    // Out of close view its units are no longer marked drawn.
+    void ReleaseRenderCache() override;
+    // Whether the screen point (x, y) lies over the brigade: its box on the strategy map, else
+    // the box of a drawn unit, the corners laid along the camera's right and forward axes and
+    // taken to the screen by the matrix; depth gets the hit's depth.
+    bool HitTest(float x, float y, const RV3Vector3D& right, const RV3Vector3D& forward,
+                 const gfx9::D3DXMATRIX& matrix, float& depth) const;
+    // The five pips of a skill row (entries 10 logistics, 11 initiative, 12 engineering, 13
+    // heroics), and a row of the best carried general's.
+    void FillSkillStars(int32_t entry, RV3EntityGUISpriteGroup& group, float x, float y) override;
+
     // Context order codes and boarding (KVBrigadeContextCodes.cpp).
     // Works out, for each family of context orders, the command error that keeps the brigade from
     // carrying such an order now (0: it could).
@@ -1179,17 +1240,46 @@ public:
     // come with them.
     // Leaves its AI task force.
     virtual void LeaveTaskForce() = 0;
-    // Shares the experience of its defeat out among those who fought it.
-    virtual void AwardDefeatXP(float xp) = 0;
+    // Shares the experience of its defeat out among those who fought it; the report is not kept.
+    virtual void AwardDefeatXP(float xp);
     // A routing brigade (this one or its rout copy) gets its AI goal, rallying at the object.
     virtual void MakeRoutGoal(const BrigadeRef& routing, const KVCmdObject::Ref& rally) = 0;
     // The object a routing brigade rallies at: the force base of its task force's goal (of the
     // combat goal's owner); empty without a task force.
     virtual KVCmdObject::Ref GetRallyObject() const = 0;
-    // Its name as the player reads it.
-    virtual std::wstring GetDisplayName() const = 0;
-    // Upkeep of its units over the days (a sheep herd follows its food).
-    virtual void UpdateUnitUpkeep(float days) = 0;
+    // The city a routing or surrendered brigade's men go back to, named by the rout goal of its task
+    // force, and the point their way home is measured from (the rout goal's parent brigade's
+    // centre); null without one.
+    virtual KVCity* GetRoutHome(RV3Vector& from) const;
+    // Its name as the player reads it: the name text expanded.
+    std::wstring GetDisplayName() const override;
+    // Upkeep of its units over the days (KVBrigadeUpkeep.cpp): a sheep herd shrinks to its food, a
+    // homeless caravan dies off, any other brigade below full strength recruits from its home.
+    virtual void UpdateUnitUpkeep(float days);
+
+    // Supply sharing (KVBrigadeSupplySharing.cpp): draws from friendly sources within reach, evens
+    // out with friendly brigades, forages in camp, pays its upkeep and shows buff 11. Each object
+    // counts once however many nearby patches list it; at most kMaxSharedSuppliers brigades share
+    // in one run, the others wait for a later one.
+    virtual void UpdateSharedSuppliers();
+    static constexpr uint32_t kMaxSharedSuppliers = 32;
+    const std::list<KVCmdObject::Ref>& GetSharedSuppliers() const { return m_sharedSuppliers; }
+
+    // Flanking (KVBrigadeFlanking.cpp): the penalty of being struck from opposite sides, worked out
+    // anew each think; 0.25 when flanked, else 0.
+    void UpdateFlanking();
+    float GetFlankDay() const { return m_flankDay; }
+    const std::list<RV3Vector>& GetFlankAttackers() const { return m_flankAttackers; }
+
+    // Experience (KVBrigadeExperience.cpp). The player's brigades gain it and rise a level for each
+    // threshold passed; the report gets one line of markup per brigade that received a share.
+    void AddXP(float amount);
+    void AwardDefeatXP(float amount, std::wstring& report);
+    float GetXP() const { return m_xp; }
+    int32_t GetLevel() const { return m_level; }
+    int32_t GetSkillPoints() const { return m_skillpoints; }
+
+    // Defeat (KVBrigadeDefeat.cpp) is OnDefeated.
 
 protected:
     // The game text filed under the article and a field, 0 when the table has none.
@@ -1251,6 +1341,8 @@ protected:
     RV3Vector                        m_lastKnownPos{0.0f, 0.0f};
     float                            m_height = 0.0f;
     float                            m_radius = 0.0f;
+    // The name the panel and the texts show, rewritten by BuildDisplayName.
+    mutable RV3MacroString           m_displayName;
     float                            m_threatScanDay    = 0.0f;
     float                            m_crowding         = 0.0f;
     float                            m_crowdingCheckDay = 0.0f;
@@ -1355,6 +1447,8 @@ private:
     void PostDefeatNotice();
     void PostRoutNotice();
     void LandCarriedBrigades();
+    // The strategy map's miniature, its contents markers and the ghost of a pending move.
+    void AddMiniatureObjects(KVRenderList& list, const KVWorldView& view);
     // Pieces of leaving a container and of the carried brigades (KVBrigadeLeave.cpp,
     // KVBrigadeGenerals.cpp).
     void ForEachCarried(const std::function<void(KVBrigade&)>& visit);
@@ -1369,6 +1463,28 @@ private:
     void ProcessPendingMove(KVEntityCommand& pending);
     // A water-borne group near a shore target lands its members once; true when they were ordered ashore.
     bool TryLandGroup(KVEntityCommand& pending, const RV3Vector& target);
+    // The handlers of the pending order by its kind, each run once a think while the order stands:
+    // the hostile orders (KVBrigadeCombatOrders.cpp), cargo and work (KVBrigadeWorkOrders.cpp),
+    // containers and merging (KVBrigadeContainerOrders.cpp).
+    void ProcessAttackOrder(KVEntityCommand& pending);
+    void ProcessDisableOrder(KVEntityCommand& pending);
+    void ProcessCaptureOrder(KVEntityCommand& pending);
+    void ProcessExecuteOrder(KVEntityCommand& pending);
+    void ProcessSiegeOrder(KVEntityCommand& pending);
+    void ProcessPickupOrder(KVEntityCommand& pending);
+    void ProcessDropOrder(KVEntityCommand& pending);
+    void LayDownPile(KVEntityCommand& pending, int32_t cargoType);
+    void ProcessPileWorkOrder(KVEntityCommand& pending);
+    void ProcessFarmWorkOrder(KVEntityCommand& pending);
+    void ProcessCampOrder(KVEntityCommand& pending);
+    void ProcessConstructionOrder(KVEntityCommand& pending);
+    void ProcessEnterOrder(KVEntityCommand& pending);
+    void ProcessSettleOrder(KVEntityCommand& pending);
+    void ProcessReturnHomeOrder(KVEntityCommand& pending);
+    void ProcessMergeOrder(KVEntityCommand& pending);
+    // The pending order's target is in reach: the command type's least distance squared covers the
+    // engagement distance.
+    bool IsOrderTargetInRange(const KVEntityCommand& pending, const KVCmdObject* target) const;
     // Pieces of the enemy watch (KVBrigadeEnemies.cpp).
     KVBrigade* FindNearestHostile(float reach) const;
     // Records the object in the contact map, or renews its day.
@@ -1382,6 +1498,11 @@ private:
         std::vector<KVBrigade*>  cachedGenerals;
         std::vector<KVBrigade*>  cachedContents;
     };
+    // Pieces of the unit upkeep (KVBrigadeUpkeep.cpp): gives up the unit at the position, which
+    // leaves at once when asked or once it has died out; true when its entry went (the position
+    // then follows it). The notice of a one-unit brigade's completion.
+    bool GiveUpUnit(std::list<UnitEntry>::iterator& at, bool removeNow);
+    std::unique_ptr<RV3XMLTree> MakeCompletionNotice() const;
     // The three recruiting buffs of UpdateStatus.
     void UpdateRecruitingStatus();
     // AddBuff for a buff type the data defines; nothing for any other.

@@ -1,7 +1,7 @@
 // The pending order worked off each think: orders that no longer stand are dropped, a brigade in a
 // container leaves it first, and the order is then carried out by its kind once the approach is
 // complete. The combat, cargo, work and container kinds are carried out by their own handlers;
-// until those exist their orders wait.
+// any other kind waits.
 #include <exception>
 #include <string>
 #include <vector>
@@ -92,6 +92,26 @@ void KVBrigade::UpdateOrders() {
         SetPendingCommand(nullptr);
         return;
     }
+    case Kind::kAttack:
+    case Kind::kAttackRange:
+    case Kind::kSwarm: ProcessAttackOrder(*pending); return;
+    case Kind::kDisableUnit: ProcessDisableOrder(*pending); return;
+    case Kind::kCapture: ProcessCaptureOrder(*pending); return;
+    case Kind::kExecute: ProcessExecuteOrder(*pending); return;
+    case Kind::kSiege: ProcessSiegeOrder(*pending); return;
+    case Kind::kPickupCargo: ProcessPickupOrder(*pending); return;
+    case Kind::kDropCargo: ProcessDropOrder(*pending); return;
+    case Kind::kDestroyCargo:
+    case Kind::kExtinguishCargo: ProcessPileWorkOrder(*pending); return;
+    case Kind::kBurnCrops:
+    case Kind::kExtinguishCrops: ProcessFarmWorkOrder(*pending); return;
+    case Kind::kCamp: ProcessCampOrder(*pending); return;
+    case Kind::kConstruct:
+    case Kind::kDestruct: ProcessConstructionOrder(*pending); return;
+    case Kind::kMerge: ProcessMergeOrder(*pending); return;
+    case Kind::kEnter: ProcessEnterOrder(*pending); return;
+    case Kind::kSettle: ProcessSettleOrder(*pending); return;
+    case Kind::kReturnHome: ProcessReturnHomeOrder(*pending); return;
     case Kind::kCampBreak: SetPendingCommand(nullptr); return;
     case Kind::kSplit:
     case Kind::kRecruit:

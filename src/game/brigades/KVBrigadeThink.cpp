@@ -275,6 +275,7 @@ void KVBrigade::ThinkChecks(float dt) {
         UpdateRebellion();
     else if (m_captiveState != BrigadeCaptiveState::Surrendered)
         UpdateMorale();
+    UpdateFlanking();
 
     if (ShouldRout()) {
         RV3App* app = GetApp();
@@ -286,6 +287,8 @@ void KVBrigade::ThinkChecks(float dt) {
     if (m_meleeTimer >= 3.0f && m_brigadeHitTimer >= 3.0f && m_otherHitTimer >= 3.0f) m_damageContributors.clear();
 
     if (m_unitCount < GetMaxUnits() && day - m_homeRouteDay > 0.1f) UpdateHomeRoute();
+    UpdateUnitUpkeep(dt);
+    UpdateSharedSuppliers();
     UpdateEnemy();
     m_chargeValue = std::max(0.0f, m_chargeValue - GetFrameAge() / 0.2f);
     if (m_threatRequest > 0.25f) {

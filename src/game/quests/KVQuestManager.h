@@ -56,4 +56,9 @@ public:
     virtual void NotifyEngageSubTasks(KVBrigade& /*brigade*/) {}
     // Every active merge subtask hears the tags of an absorbed and an absorbing brigade.
     virtual void NotifyMergeSubTasks(const std::string& /*absorbed*/, const std::string& /*absorbing*/) {}
+    // Every active flanking-penalty subtask hears that the player's troops flank the brigade.
+    virtual void NotifyFlankingSubTasks(KVBrigade& /*brigade*/) {}
+    // Every active create-unit subtask hears of a brigade at full strength: the script tag of its
+    // container (empty outside one) and its type's name.
+    virtual void NotifyCreateUnitSubTasks(const std::string& /*containerTag*/, const std::string& /*typeName*/) {}
 };

@@ -65,8 +65,9 @@ public:
     float GetFogBlend() const { return m_fogBlend; }
     void SetFogBlend(float blend) { m_fogBlend = blend; }
 
-    // Makes a text tag that floats up from a point of the world (drawing order).
-    virtual void AddFloatingTag(const RV3MacroString& text, const RV3Vector3D& position) = 0;
+    // Makes a text tag that floats from a point of the world along the velocity (drawing order).
+    virtual void AddFloatingTag(const RV3MacroString& text, const RV3Vector3D& position,
+                                const RV3Vector3D& velocity) = 0;
 
 private:
     KVMapRegion* m_lastRegion = nullptr;  // not owned

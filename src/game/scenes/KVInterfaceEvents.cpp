@@ -41,8 +41,10 @@ float KVInterfaceEvents::GetFogBlend() const {
     return scene ? scene->GetFogBlend() : 0.0f;
 }
 
-void KVInterfaceEvents::AddFloatingTag(const RV3MacroString& text, const RV3Vector3D& position) {
-    if (auto* scene = dynamic_cast<KVEntityGameScene*>(m_game.GetGameScene())) scene->AddFloatingTag(text, position);
+void KVInterfaceEvents::AddFloatingTag(const RV3MacroString& text, const RV3Vector3D& position,
+                                       const RV3Vector3D& velocity) {
+    if (auto* scene = dynamic_cast<KVEntityGameScene*>(m_game.GetGameScene()))
+        scene->AddFloatingTag(text, position, velocity);
 }
 
 void KVInterfaceEvents::ShowLevelUp(KVBrigade& brigade) {

@@ -20,7 +20,7 @@ public:
     void MoveCamera(const RV3Vector& point, float heading, bool jump, float timeScale) override;
     RV3PtrListIterTypes::tracked_iterator<KVTagBase> AddObjectTag(
         const RV3PtrListIterTypes::tracked_iterator<KVCmdObject>& object) override;
-    void AddFloatingTag(const RV3MacroString& text, const RV3Vector3D& position) override;
+    void AddFloatingTag(const RV3MacroString& text, const RV3Vector3D& position, const RV3Vector3D& velocity) override;
     // The game scene's dialog manager opens it; nothing without either.
     void ShowLevelUp(KVBrigade& brigade) override;
     // The game scene's; 0 without one.

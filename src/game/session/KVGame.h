@@ -69,6 +69,7 @@ class KVSettings;
 class KVSessionSound;
 struct KVMapLoadState;
 class KVWorldPatch;
+class KVWorldView;
 class KVWorldPatchType;
 class RV3EntityBase;
 class RV3EntityTerrainPatchType;
@@ -166,6 +167,7 @@ public:
     FoodProduction GetFoodProduction() const { return m_foodProduction; }
     void SetFoodProduction(FoodProduction production) { m_foodProduction = production; }
     GamePhase GetGamePhase() const override { return m_gamePhase; }
+    int32_t GetDifficultyLevel() const override { return static_cast<int32_t>(m_difficulty); }
     bool IsFoodProductionHigh() const override { return m_foodProduction == FoodProduction::High; }
     void SetGamePhase(GamePhase phase) { m_gamePhase = phase; }
 
@@ -326,6 +328,7 @@ public:
     RV3PtrListIterTypes::tracked_iterator<KVTradeRoute> AddTradeRoute(KVTradeRoute* route);
     RV3PtrListIterTypes::tracked_iterator<KVRaidNode> AddRaidNode(KVRaidNode* node);
     RV3PtrListIterTypes::tracked_iterator<KVEntityCargoPile> AddCargoPile(KVEntityCargoPile* pile) override;
+    RV3PtrListIterTypes::tracked_iterator<KVEntityTerrainProp> LightCampFire(const RV3Vector& at) override;
     // A dummy brigade standing in for the brigade, of the water dummy type
     // when the brigade moves on water: of its faction and captor, with its
     // commands and update level worked out, in the brigade list. Null when
@@ -563,7 +566,10 @@ public:
     bool FindCommandErrorOverride(uint32_t code, uint32_t& textIndex) const override;
     int32_t GetSidePanelMode() const override { return m_sidePanelMode; }
     // The interface records the mode each time it fills the side panel.
-    void SetSidePanelMode(int32_t mode) { m_sidePanelMode = mode; }
+    void SetSidePanelMode(int32_t mode) override { m_sidePanelMode = mode; }
+    // The world scene hands itself over while it draws the world, and takes itself back.
+    KVWorldView* GetWorldView() const override { return m_worldView; }
+    void SetWorldView(KVWorldView* view) { m_worldView = view; }
     // The mesh of the contents markers, which the world scene makes from
     // "miniaturebaseent" when it starts; null until then or when it is no mesh.
     RV3EntityMesh* GetMiniatureBaseMesh() const override;
@@ -706,6 +712,7 @@ private:
     Globals                              m_globals;
     RV3Color                             m_highlightColour{0.9f, 0.7f, 0.0f, 1.0f};
     int32_t                              m_sidePanelMode = 0;
+    KVWorldView*                         m_worldView = nullptr;  // not owned
     std::array<float, 10>                m_brigadeThreatTable{};
     std::array<std::unique_ptr<RV3EntityBase>, kQuestPillarPartCount> m_questPillarEntities;
     KVSelection                          m_selection{*this, *this};

@@ -3,10 +3,13 @@
 #include "game/session/KVGame.h"
 #include "game/session/KVGameCamera.h"
 #include "game/world/KVEntityCargoPileType.h"
+#include "game/world/KVEntityTerrainProp.h"
+#include "game/world/KVEntityTerrainPropType.h"
 #include "game/world/KVSelectionRefresh.h"
 #include "game/units/KVEntityUnit.h"
 #include "game/units/KVUnitAction.h"
 #include "game/world/KVWorldPatch.h"
+#include "platform/CrtRand.h"
 #include "rv3/app/RV3App.h"
 #include "rv3/core/RV3Base.h"
 #include "rv3/core/RV3Exception.h"
@@ -143,6 +146,24 @@ RV3PtrListIterTypes::tracked_iterator<KVRaidNode> KVGame::AddRaidNode(KVRaidNode
 RV3PtrListIterTypes::tracked_iterator<KVEntityCargoPile> KVGame::AddCargoPile(KVEntityCargoPile* pile) {
     if (pile) pile->AllocateID(KVWorldObject::kTransientIdAndMask, KVWorldObject::kTransientIdOrMask);
     return Append(m_cargoPiles, pile);
+}
+
+RV3PtrListIterTypes::tracked_iterator<KVEntityTerrainProp> KVGame::LightCampFire(const RV3Vector& at) {
+    const std::vector<EntityName>& fires = m_globals.campfireEntities;
+    RV3EntityManagerServices* entities = GetApp() ? GetApp()->GetEntityManager() : nullptr;
+    if (fires.empty() || !entities) return {};
+    const EntityName& chosen = fires[static_cast<size_t>(plat::crt::rand()) % fires.size()];
+    std::unique_ptr<RV3EntityBase> made =
+        entities->CreateEntity(chosen.first, chosen.second, KVEntityTerrainPropType::kClassId);
+    auto* prop = dynamic_cast<KVEntityTerrainProp*>(made.get());
+    if (!prop) return {};
+    made.release();
+    prop->AllocateID(KVWorldObject::kPlayIdAndMask, KVWorldObject::kPlayIdOrMask);
+    const float heading = static_cast<float>(plat::crt::rand() % 1000) / 1000.0f * 3.1415927f;
+    prop->SetPlacement(at, prop->GetScale(), heading, GetTerrainHeight(at.x, at.y));
+    prop->SetOpacity(0.0f);
+    prop->SetFadeState(KVEntityTerrainProp::kFadingIn);
+    return GetTerrainProps().Insert(prop);
 }
 
 RV3PtrListIterTypes::tracked_iterator<KVEntityCargoPile> KVGame::CreateCargoPile(int32_t cargoType, float amount,

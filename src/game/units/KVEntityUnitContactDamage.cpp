@@ -133,5 +133,6 @@ void KVEntityUnit::ShowRamDamage(const KVEntityUnit& struck, const KVBrigade& th
     RV3MacroString text(L"", static_cast<int32_t>(kRamDamageText), static_cast<int32_t>(kLanguageKV));
     text.SetArgument(L"%DAMAGE%", static_cast<int32_t>(std::lround(damage)));
     text.SetArgument(L"%CLR%", playerStruck ? L"#f00" : playerRams ? L"#0f0" : L"#fff");
-    events->AddFloatingTag(text, RV3Vector3D(struck.position.y, 2.0f, struck.position.x));
+    events->AddFloatingTag(text, RV3Vector3D(struck.position.y, 2.0f, struck.position.x),
+                           RV3Vector3D(0.0f, 1.0f, 0.0f));  // the text rises straight up
 }

@@ -327,7 +327,8 @@ void KVEntityUnit::ShowChargeTag(KVBrigade& own, float charge, bool blocked) con
     RV3MacroString text(L"", static_cast<int32_t>(index), static_cast<int32_t>(kLanguageKV));
     if (!blocked)
         text.SetArgument(L"%BONUS%", static_cast<int32_t>(std::min(100L, std::lround((charge + 0.05f) * 100.0f))));
-    events->AddFloatingTag(text, RV3Vector3D(position.y, height + 2.0f, position.x));
+    events->AddFloatingTag(text, RV3Vector3D(position.y, height + 2.0f, position.x),
+                           RV3Vector3D(0.0f, 1.0f, 0.0f));  // the text rises straight up
 }
 
 // Takes health from the nearest living soldiers (no generals) until the general has 10 again, never

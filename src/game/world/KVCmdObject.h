@@ -331,6 +331,9 @@ public:
     }
     // The large portrait and the title line of the selection panel.
     virtual void FillPortraitSlot(KVSelectionPanel& panel);
+    // The selection side panel while the object is the first selected; a kind without one leaves
+    // the panel as it is.
+    virtual void FillSidePanel(KVSelectionPanel&) {}
     // The grid of small portraits of the listed objects of a list.
     void FillPortraitIcons(KVSelectionPanel& panel, const float position[2], float width, int32_t rows,
                            const std::list<Ref>& objects, int32_t mode);

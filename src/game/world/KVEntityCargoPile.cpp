@@ -8,6 +8,7 @@
 #include "game/map/KVPathRegion.h"
 #include "game/world/KVEntityCargoPileType.h"
 #include "game/world/KVProgressInfo.h"
+#include "game/world/KVSelectionPanel.h"
 #include "game/world/KVSelectionRefresh.h"
 #include "game/world/KVWorldContext.h"
 #include "rv3/3d/mesh/RV3EntityMesh.h"
@@ -324,4 +325,49 @@ void KVEntityCargoPile::FillRolloverWindow(RV3EntityGUIWindow& window) {
     auto* icons = items ? dynamic_cast<RV3EntityGUISpriteGroup*>(items->FindChild("RolloverIcons", kRV3ClassUNKN, false))
                         : nullptr;
     if (icons) icons->ClearSprites();
+}
+
+namespace {
+
+// The side panel's layout, in the interface's screen units.
+constexpr float kPileListLeft = 0.41093746f;
+constexpr float kPileListTop = 0.925f;
+
+RV3EntityGUIWindow* FindPanelItem(const KVSelectionPanel& panel, const char* name) {
+    RV3EntityGUIWindow* items = panel.sceneWindow ? panel.sceneWindow->FindChild("Items", kRV3ClassUNKN, false) : nullptr;
+    return items ? items->FindChild(name, kRV3ClassUNKN, false) : nullptr;
+}
+
+float PileListWidth(const KVSelectionPanel& panel) {
+    const float width = panel.sceneWindow ? panel.sceneWindow->GetSize().x : 0.0f;
+    return width - 0.196875f - 0.0140625f - 0.00625f - kPileListLeft;
+}
+
+}  // namespace
+
+void KVEntityCargoPile::FillSidePanel(KVSelectionPanel& panel) {
+    const uint32_t mask = KVSelectionRefresh::GetMask();
+    if (mask == KVSelectionRefresh::kRefreshAll) {
+        for (const char* pillar : {"NearRightPillar", "MidRightPillar"})
+            if (RV3EntityGUIWindow* window = FindPanelItem(panel, pillar)) window->SetVisible(false);
+        for (RV3EntityGUIWindow* window : panel.controlButtons)
+            if (window) window->SetVisible(false);
+        panel.HideInfoPanels();
+    }
+    if (mask & KVSelectionRefresh::kRefreshPortraits) {
+        const float at[2] = {kPileListLeft, kPileListTop};
+        FillPortraitIcons(panel, at, PileListWidth(panel), 1, GetContents(), 1);
+    }
+    FillPortraitSlot(panel);
+}
+
+void KVEntityCargoPile::FillPortraitSlot(KVSelectionPanel& panel) {
+    KVCmdObject::FillPortraitSlot(panel);
+    if (!(KVSelectionRefresh::GetMask() & KVSelectionRefresh::kRefreshStatusIcons)) return;
+    auto* icons = dynamic_cast<RV3EntityGUISpriteGroup*>(FindPanelItem(panel, "GUIIcons"));
+    if (!icons) return;
+    icons->SetVisible(panel.IsShown());
+    icons->ClearSprites();
+    FillPortraitBars(panel, *icons, 0, PileListWidth(panel));
+    icons->UpdateVertexBuffer();
 }

@@ -53,8 +53,8 @@ public:
     void SetAmount(float amount) { m_amount = amount; }
     State GetState() const { return m_state; }
     void SetState(State state) { m_state = state; }
-    // The type's cargo type.
-    int32_t GetCargoType() const;
+    // The type's cargo type (a pile read from elsewhere may answer one no brigade carries).
+    virtual int32_t GetCargoType() const;
     bool IsStacked() const { return m_stacked; }
     void SetStacked(bool stacked) { m_stacked = stacked; }
     // The map point it lies at, which brigades measure their reach to.
@@ -110,6 +110,10 @@ public:
     RV3MacroString& GetTooltip();
     // A pile shows no rollover icons: the window's "RolloverIcons" group is emptied.
     void FillRolloverWindow(RV3EntityGUIWindow& window);
+    // The side panel: its contents' portraits, then its portrait slot.
+    void FillSidePanel(KVSelectionPanel& panel) override;
+    // The portrait slot, with an empty set of status rows.
+    void FillPortraitSlot(KVSelectionPanel& panel) override;
 
     uint32_t GetPortraitIndex() const override;
     float GetFootprintRadius() const override { return 1.5f; }

@@ -160,7 +160,9 @@ void KVHabitation::KillOneOfGarrison() {
         RV3MacroString text;
         text.SetStringRef(kDefenderFallsText, static_cast<int32_t>(kLanguageKV));
         const RV3Vector at = GetPosition();
-        events->AddFloatingTag(text, RV3Vector3D(at.y, kTagHeight, at.x));
+        // The map point (p, q) stands at (q, height, p): the drift (0, 0.707, 0.707) along the
+        // second map axis and upwards is (0.707, 0.707, 0) here.
+        events->AddFloatingTag(text, RV3Vector3D(at.y, kTagHeight, at.x), RV3Vector3D(0.707f, 0.707f, 0.0f));
     }
 }
 

@@ -36,6 +36,8 @@ public:
     // Fills a hint line with the default order the current selection would
     // give to what is under the mouse; false when it has none.
     virtual bool FormatContextCommandHint(RV3MacroString& line) const = 0;
+    // Hides the scene's information panels, which a full rebuild of the side panel starts from.
+    virtual void HideInfoPanels() = 0;
 
     // The current armed command; null when none is.
     KVEntityCommand* GetArmedCommand() const {

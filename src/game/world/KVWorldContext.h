@@ -31,6 +31,7 @@ class KVBloodDecal;
 class KVBrigade;
 class KVCollisionManager;
 class KVEntityCargoPile;
+class KVEntityTerrainProp;
 class RV3EntityMesh;
 class KVCity;
 class KVEntityBuilding;
@@ -47,6 +48,7 @@ class KVPressurePlateManager;
 class KVSettings;
 class KVQuestManager;
 class KVWorldEvents;
+class KVWorldView;
 class KVWorldObject;
 class KVWorldPatch;
 class RV3App;
@@ -143,6 +145,8 @@ public:
     // The globals table's constants; each 0 until the table is read.
     virtual const KVTuning& GetTuning() const = 0;
     virtual GamePhase GetGamePhase() const = 0;
+    // The chosen difficulty as its number (casual 0, normal 1, expert 2).
+    virtual int32_t GetDifficultyLevel() const = 0;
     // The player chose the high food production of farms.
     virtual bool IsFoodProductionHigh() const = 0;
     // The user's settings; null in headless runs.
@@ -203,6 +207,10 @@ public:
     // interface last set it when it filled the panel; 0 before it ever did.
     // Brigades read it to tell which brigades may enter another.
     virtual int32_t GetSidePanelMode() const = 0;
+    // A brigade that fills the side panel records the mode it shows.
+    virtual void SetSidePanelMode(int32_t mode) = 0;
+    // The world scene that draws the world this frame; null while none does.
+    virtual KVWorldView* GetWorldView() const = 0;
     // The threat of one unit of each of the ten threat classes of brigades,
     // which the AI reads from the globals table; all 0 until it does. Path
     // requests weigh the brigades in the way by it.
@@ -248,6 +256,10 @@ public:
     virtual void EraseBrigade(const RV3PtrListIterTypes::tracked_iterator<KVBrigade>& entry) = 0;
     // Gives a dropped cargo pile a fresh ID and appends it to the game's list of piles, which owns it.
     virtual RV3PtrListIterTypes::tracked_iterator<KVEntityCargoPile> AddCargoPile(KVEntityCargoPile* pile) = 0;
+    // A camp fire lit at the ground point for a camped brigade: a prop of a type the globals' camp-fire
+    // list draws at random, fading in with a random heading, in the game's terrain props, which own it;
+    // empty when the list is empty or no prop is made.
+    virtual RV3PtrListIterTypes::tracked_iterator<KVEntityTerrainProp> LightCampFire(const RV3Vector& at) = 0;
     // Missiles and blood decals. Gives the missile an ID from the space of missiles and enters it in
     // the game's list of missiles, which owns it from then on; a tracked reference to its entry
     // (empty for null). The shooter launches it afterwards.

@@ -48,14 +48,18 @@ public:
     virtual void RemoveNewsTag(KVNewsTag& news);
     // Opens a dialog of the game scene's dialog manager by number (10: diplomacy).
     virtual void OpenDialog(int32_t) {}
-    // Shows a text that floats up from a point of the world (drawing order).
-    virtual void AddFloatingTag(const RV3MacroString& text, const RV3Vector3D& position) = 0;
+    // Shows a text that floats from a point of the world along the velocity (drawing order).
+    virtual void AddFloatingTag(const RV3MacroString& text, const RV3Vector3D& position,
+                                const RV3Vector3D& velocity) = 0;
     // Opens the level-up window on the brigade's choices.
     virtual void ShowLevelUp(KVBrigade& brigade) = 0;
     // Adds a line to the message log, which takes the markup over; the category picks its look.
     virtual void AddLogMessage(std::unique_ptr<RV3XMLTree> markup, int32_t category) = 0;
     // Shows the tutorial tip of the topic the first time it is asked for in a game.
     virtual void ShowTip(int32_t topic) = 0;
+    // Raises the alert light for an object that cannot pay its upkeep; no light while no
+    // interface shows them.
+    virtual void AlertUpkeepUnpaid(KVCmdObject& /*object*/) {}
 
     KVWorldEvents() = default;
     KVWorldEvents(const KVWorldEvents&) = delete;

@@ -47,7 +47,7 @@ TEST(brigadepending, SplitAndRecruitOrdersThatCannotBeCarriedOutAreDroppedWithAN
     plat::CaptureDebugOutput(false);
 }
 
-TEST(brigadepending, OrdersThatNoLongerStandAreDroppedAndTheHandledLaterKindsWait) {
+TEST(brigadepending, OrdersThatNoLongerStandAreDroppedAndKindsWithoutAHandlerWait) {
     OrdersWorld world;
     RecordType& type = world.Type();
     RecordBrigade& head = world.Make(type);
@@ -72,8 +72,8 @@ TEST(brigadepending, OrdersThatNoLongerStandAreDroppedAndTheHandledLaterKindsWai
     world.Pend(brigade, Kind::kMove, KVTarget());
     brigade.UpdateOrders();
     EXPECT_EQ(-1, PendingKind(brigade)) << "an order without a target";
-    for (int32_t kind : {Kind::kAttack, Kind::kSiege, Kind::kPickupCargo, Kind::kCamp, Kind::kConstruct, Kind::kMerge,
-                         Kind::kEnter, Kind::kSettle, Kind::kReturnHome, Kind::kExecute}) {
+    // Kinds without a handler of their own wait; those with one are shown by their own scenarios.
+    for (int32_t kind : {Kind::kHarvestCrops, Kind::kBribe, Kind::kRansom, Kind::kLoot, Kind::kRescue}) {
         world.Pend(brigade, kind, KVTarget(RV3Vector(9.0f, 9.0f)));
         brigade.UpdateOrders();
         EXPECT_EQ(kind, PendingKind(brigade)) << KVEntityCommandType::GetCommandName(kind);

@@ -40,7 +40,7 @@ struct OrderEvents : KVWorldEvents {
     void MoveCamera(const RV3Vector&, float, bool, float) override {}
     RV3PtrListIterTypes::tracked_iterator<KVTagBase> AddObjectTag(const KVCmdObject::Ref&) override { return {}; }
     float GetFogBlend() const override { return 0.0f; }
-    void AddFloatingTag(const RV3MacroString&, const RV3Vector3D&) override {}
+    void AddFloatingTag(const RV3MacroString&, const RV3Vector3D&, const RV3Vector3D&) override {}
     void ShowLevelUp(KVBrigade&) override {}
     void AddLogMessage(std::unique_ptr<RV3XMLTree> markup, int32_t category) override {
         log.emplace_back(std::move(markup), category);

@@ -24,6 +24,9 @@ struct RecordType : kvworldtest::TestBrigadeType {
     void SetMoveStyle(int32_t style) { m_moveStyle = style; }
     void SetRangedAttack(float attack) { m_rangedAttack = attack; }
     void SetBaseUnits(uint32_t units) { m_build.unitCount = units; }
+    void SetEarnsExperience(bool on) { m_build.earnsExperience = on; }
+    void SetComposition(const std::vector<CompositionEntry>& composition) { m_composition = composition; }
+    void SetArticle(uint32_t article) { m_build.article = article; }
     void SetCapturable(bool capturable) { m_capturable = capturable; }
     void SetFormation(FormationKind kind, KVEntityFormationType* type) { m_formations[static_cast<size_t>(kind)] = type; }
 };
@@ -109,6 +112,8 @@ struct RecordBrigade : kvworldtest::TestKind<OrderAnswers<KVBrigade>> {
     }
     void SetMorale(float morale) { m_morale = morale; }
     void SetArrived(bool arrived) { m_arrived = arrived; }
+    void SetCamped(bool camped) { m_camped = camped; }
+    void SetCargoFor(int32_t store, float amount) { AddCargo(store, amount - GetCargo(store)); }
     void SetSkills(int32_t points, int32_t level) {
         m_skillpoints = points;
         m_initiative = m_logistics = m_heroics = m_engineering = level;
@@ -119,6 +124,7 @@ struct RecordBrigade : kvworldtest::TestKind<OrderAnswers<KVBrigade>> {
     void SetLastSeen(float day) { m_lastSeenDay = day; }
     void SetFlagBits(uint32_t bits) { SetFlags(GetFlags() | bits); }
     void SetDummyFlag(bool dummy) { m_dummy = dummy; }
+    void SetCustomName(int32_t text) { m_name = text; }
     void SetFollowsLeader(bool follows) { m_targetFollowsLeader = follows; }
     void SetGoal(const RV3Vector& goal) { m_goal = goal; }
     void SetCampProgress(float value) { m_campProgress = value; }
@@ -128,6 +134,7 @@ struct RecordBrigade : kvworldtest::TestKind<OrderAnswers<KVBrigade>> {
     }
     std::list<UnitEntry>& Units() { return m_units; }
     void SetCachedFlag() { SetFlags(GetFlags() | kFlagUnitsCached); }
+    void SetMiniature(std::unique_ptr<RV3EntityBase> miniature) { m_miniature = std::move(miniature); }
     const BrigadeRef& Self() const { return m_selfRef; }
     void SetPathHome(const KVCmdObject::Ref& step) { m_homeRoute = {step}; }
     // A unit entity of the game's list that belongs to the brigade, with the health given.

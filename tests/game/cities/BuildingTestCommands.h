@@ -60,7 +60,7 @@ struct CameraEvents : KVWorldEvents {
     }
     RV3PtrListIterTypes::tracked_iterator<KVTagBase> AddObjectTag(const KVCmdObject::Ref&) override { return {}; }
     float GetFogBlend() const override { return 0.0f; }
-    void AddFloatingTag(const RV3MacroString&, const RV3Vector3D&) override {}
+    void AddFloatingTag(const RV3MacroString&, const RV3Vector3D&, const RV3Vector3D&) override {}
     void ShowLevelUp(KVBrigade&) override {}
     void AddLogMessage(std::unique_ptr<RV3XMLTree>, int32_t) override {}
     void ShowTip(int32_t) override {}

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <sstream>
 #include <memory>
 #include <vector>
 
@@ -171,6 +172,33 @@ TEST_F(CityInterfaceTest, RoutesAttachAtTheNearestFreeNodeOfTheirKind) {
 TEST_F(CityInterfaceTest, TheKindTextIsTheCitys) {
     City& city = AddCity(1, 5.0f);
     EXPECT_EQ(city.KVCity::GetKindName(), GameText(5762));
+}
+
+}  // namespace
+
+namespace {
+
+// A city whose display name would be markup if it went into a notice as text to parse.
+struct MarkupNamedCity : City {
+    explicit MarkupNamedCity(RV3App* app) : KVWorldObject(app), City(app) {}
+    std::wstring GetDisplayName() const override { return L"<b>&Thebes"; }
+};
+
+TEST_F(CityInterfaceTest, NoticesCarryNamesAsCharacterData) {
+    const uint32_t id = nextId++;
+    MarkupNamedCity& city = world.Add(new MarkupNamedCity(app), id);
+    city.SetListRef(world.Ref(id));
+    city.SetOwnFaction(2);
+    city.SetNativePopulation(12.0f);
+    scene.log.clear();
+    city.Capture(1, KVCity::kCaptureForce);
+    ASSERT_EQ(scene.log.size(), 1u);
+    ASSERT_NE(scene.log[0].markup, nullptr);
+    EXPECT_EQ(Filled(*scene.log[0].markup, L"city"), L"<b>&Thebes") << "one text, not parsed";
+    std::ostringstream written;
+    scene.log[0].markup->WriteIndented(written, "", false);
+    EXPECT_NE(written.str().find("&lt;b&gt;&amp;Thebes"), std::string::npos) << written.str();
+    EXPECT_EQ(written.str().find("<b>&Thebes"), std::string::npos) << written.str();
 }
 
 }  // namespace

@@ -149,8 +149,9 @@ struct TestGameScene : KVEntityGameScene {
         taggedIds.push_back(object.IsValid() ? object->GetID() : 0);
         return RV3PtrListIterTypes::tracked_iterator<KVTagBase>(tags.PushBack(new KVTagBase(0, nullptr)));
     }
-    void AddFloatingTag(const RV3MacroString& text, const RV3Vector3D& position) override {
+    void AddFloatingTag(const RV3MacroString& text, const RV3Vector3D& position, const RV3Vector3D& velocity) override {
         floatingTags.emplace_back(text, position);
+        floatingVelocities.push_back(velocity);
     }
     void AddLogMessage(MessageLogItem item) override { log.push_back(std::move(item)); }
     KVCaptionManager& GetCaptionManager() override { return captionManager; }
@@ -162,6 +163,8 @@ struct TestGameScene : KVEntityGameScene {
         return true;
     }
     int32_t                     contextHint = -1;
+    void HideInfoPanels() override { ++infoPanelsHidden; }
+    int                         infoPanelsHidden = 0;
 
     RV3PtrList<KVTagBase>       tags;
     int                         boundaryUpdates = 0;
@@ -169,6 +172,7 @@ struct TestGameScene : KVEntityGameScene {
     RecordingCaptions           captionManager;
     std::vector<MessageLogItem> log;
     std::vector<std::pair<RV3MacroString, RV3Vector3D>> floatingTags;
+    std::vector<RV3Vector3D>    floatingVelocities;
 };
 
 // Keeps the base's capture, which raises.

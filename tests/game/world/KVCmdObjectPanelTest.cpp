@@ -85,6 +85,8 @@ struct UnlaidPage : RV3EntityGUIPageLayout {
 // A panel whose windows are plain windows under a scene window 1.6 wide.
 struct TestPanel : KVSelectionPanel {
     bool FormatContextCommandHint(RV3MacroString&) const override { return false; }
+    void HideInfoPanels() override { ++infoPanelsHidden; }
+    int infoPanelsHidden = 0;
 };
 
 class PanelTest : public ::testing::Test {

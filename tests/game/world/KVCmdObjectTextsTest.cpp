@@ -61,6 +61,8 @@ struct NoContextHint : KVSelectionPanel {
         return true;
     }
     int32_t hint = -1;
+    void HideInfoPanels() override { ++infoPanelsHidden; }
+    int infoPanelsHidden = 0;
 };
 
 // A buff listed in the details block: its name is the text of the pair

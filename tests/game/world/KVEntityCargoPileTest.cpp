@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,9 +15,12 @@
 #include "CmdObjectTestKinds.h"
 #include "game/KVLanguageModule.h"
 #include "game/world/KVProgressInfo.h"
+#include "game/world/KVSelectionPanel.h"
 #include "game/world/KVSelectionRefresh.h"
 #include "rv3/core/RV3LanguageLoader.h"
 #include "rv3/core/RV3LanguageModule.h"
+#include "rv3/gui/RV3EntityGUISpriteGroup.h"
+#include "rv3/gui/RV3EntityGUIWindow.h"
 
 using namespace kvworldtest;
 
@@ -396,6 +400,68 @@ TEST(CargoPileRegion, AnEndingPileLeavesItsPathRegionsList) {
     ASSERT_EQ(nav.field->GetCargoPiles().size(), 1u);
     game.GetCargoPiles().Erase(listed);
     EXPECT_TRUE(nav.field->GetCargoPiles().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The side panel of a selected pile, on a scene window 1.6 wide with the pillars, the control
+// windows and the sprite groups the panel fills.
+struct PilePanel : KVSelectionPanel {
+    PilePanel() {
+        scene = std::make_unique<RV3EntityGUIWindow>(nullptr);
+        scene->SetRect(0.0f, 0.0f, 1.6f, 1.0f);
+        auto itemsWindow = std::make_unique<RV3EntityGUIWindow>(nullptr);
+        items = itemsWindow.get();
+        scene->AddChild(std::move(itemsWindow), "Items", 0.5f);
+        nearPillar = Add(std::make_unique<RV3EntityGUIWindow>(nullptr), "NearRightPillar");
+        midPillar = Add(std::make_unique<RV3EntityGUIWindow>(nullptr), "MidRightPillar");
+        statusIcons = Add(std::make_unique<RV3EntityGUISpriteGroup>(nullptr), "GUIIcons");
+        for (RV3EntityGUIWindow*& control : controlButtons) control = Add(std::make_unique<RV3EntityGUIWindow>(nullptr), "Control");
+        sceneWindow = scene.get();
+    }
+    template <class T>
+    T* Add(std::unique_ptr<T> window, const char* name) {
+        T* kept = window.get();
+        kept->SetVisible(true);
+        items->AddChild(std::move(window), name, 0.5f);
+        return kept;
+    }
+    bool FormatContextCommandHint(RV3MacroString&) const override { return false; }
+    void HideInfoPanels() override { ++infoPanelsHidden; }
+
+    std::unique_ptr<RV3EntityGUIWindow> scene;
+    RV3EntityGUIWindow*      items = nullptr;
+    RV3EntityGUIWindow*      nearPillar = nullptr;
+    RV3EntityGUIWindow*      midPillar = nullptr;
+    RV3EntityGUISpriteGroup* statusIcons = nullptr;
+    int                      infoPanelsHidden = 0;
+};
+
+TEST_F(CargoPiles, AFullRebuildOfThePileSidePanelHidesThePillarsAndTheInfoPanels) {
+    KVEntityCargoPile& pile = Pile(Type(""), 5.0f);
+    PilePanel panel;
+    KVSelectionRefresh::SetMask(KVSelectionRefresh::kRefreshAll);
+    pile.FillSidePanel(panel);
+    EXPECT_FALSE(panel.nearPillar->IsVisible());
+    EXPECT_FALSE(panel.midPillar->IsVisible());
+    EXPECT_FALSE(panel.controlButtons[0]->IsVisible());
+    EXPECT_FALSE(panel.controlButtons[1]->IsVisible());
+    EXPECT_EQ(panel.infoPanelsHidden, 1);
+    EXPECT_FALSE(panel.statusIcons->IsVisible()) << "the details panel is not shown";
+
+    // A redraw of the status rows alone leaves the pillars and empties the rows, shown with the details.
+    panel.nearPillar->SetVisible(true);
+    panel.panelFlags = KVSelectionPanel::kDetailsPanel;
+    panel.statusIcons->AddSprite(0.0f, 0.0f, 1.0f, 1.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f);
+    KVSelectionRefresh::SetMask(KVSelectionRefresh::kRefreshStatusIcons);
+    pile.FillSidePanel(panel);
+    EXPECT_TRUE(panel.nearPillar->IsVisible());
+    EXPECT_EQ(panel.infoPanelsHidden, 1);
+    EXPECT_TRUE(panel.statusIcons->IsVisible());
+    EXPECT_TRUE(panel.statusIcons->GetQuads().empty());
+    KVSelectionRefresh::SetMask(0);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "CmdObjectTestKinds.h"
 #include "game/cities/KVEntityTurret.h"
 #include "game/map/KVPathRegion.h"
@@ -30,14 +32,16 @@ struct RecordingEvents : KVWorldEvents {
     void MoveCamera(const RV3Vector&, float, bool, float) override {}
     RV3PtrListIterTypes::tracked_iterator<KVTagBase> AddObjectTag(const KVCmdObject::Ref&) override { return {}; }
     float GetFogBlend() const override { return 0.0f; }
-    void AddFloatingTag(const RV3MacroString& text, const RV3Vector3D&) override {
+    void AddFloatingTag(const RV3MacroString& text, const RV3Vector3D&, const RV3Vector3D& velocity) override {
         floatingTexts.push_back(text.StringIndex());
+        velocities.push_back({velocity.x, velocity.y, velocity.z});
     }
     void ShowLevelUp(KVBrigade&) override {}
     void AddLogMessage(std::unique_ptr<RV3XMLTree>, int32_t) override {}
     void ShowTip(int32_t) override {}
     std::vector<uint32_t> attacked;
     std::vector<int32_t>  floatingTexts;
+    std::vector<std::array<float, 3>> velocities;
 };
 
 struct CaptureWatch : KVQuestSubTaskCapture {
@@ -199,6 +203,8 @@ TEST_F(HabitationSiege, EveryUnitOfRawDamageKillsAManOfTheGarrison) {
     EXPECT_TRUE(foot.defeats.empty());
     // A place in close view shows each man lost.
     EXPECT_EQ(events->floatingTexts, (std::vector<int32_t>{896, 896}));
+    // Each drifts along the second map axis (the scene's x) and upwards.
+    for (const auto& velocity : events->velocities) EXPECT_EQ(velocity, (std::array<float, 3>{0.707f, 0.707f, 0.0f}));
 }
 
 TEST_F(HabitationSiege, ABrigadeThatLosesItsLastManIsDefeatedInThePlace) {

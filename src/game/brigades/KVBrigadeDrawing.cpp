@@ -1,0 +1,257 @@
+// How a brigade puts itself on screen: one render entry per unit and pass in close view, its
+// pick boxes, and the skill pips of its panel.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numbers>
+#include <string>
+
+#include "game/app/settings/KVSettings.h"
+#include "game/brigades/KVBrigade.h"
+#include "game/commands/KVEntityCommand.h"
+#include "game/commands/KVEntityCommandType.h"
+#include "game/units/KVEntityUnit.h"
+#include "game/units/KVEntityUnitType.h"
+#include "game/world/KVRenderList.h"
+#include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldView.h"
+#include "platform/gfx9/D3DXMath.h"
+#include "rv3/3d/mesh/RV3EntityMesh.h"
+#include "rv3/core/RV3Base.h"
+#include "rv3/core/RV3Exception.h"
+#include "rv3/core/RV3StringUtils.h"
+#include "rv3/gui/RV3EntityGUISpriteGroup.h"
+#include "rv3/resources/RV3TextureResource.h"
+
+namespace {
+
+// Render layers of the world scene.
+constexpr int32_t kLayerNormal = 0;
+constexpr int32_t kLayerDistant = 1;
+constexpr int32_t kLayerReflection = 2;
+constexpr int32_t kLayerRefraction = 3;
+constexpr int32_t kLayerShadow = 5;
+// Pass numbers a unit's mesh is drawn for.
+constexpr float kPassNormal = 0.0f;
+constexpr float kPassReflection = 1.0f;
+constexpr float kPassRefraction = 2.0f;
+constexpr float kPassShadow = 4.0f;
+// Units above these heights show no reflection, no refraction.
+constexpr float kReflectionHeight = 0.61f;
+constexpr float kRefractionHeight = 0.11f;
+// The level-of-detail distance when no settings are read.
+constexpr float kDefaultLodDistance = 3.5f;
+
+// Pick boxes: half widths of the brigade's box on the strategy map and of a unit's box, and a unit's height.
+constexpr float kMapBoxHalf = 1.6f;
+constexpr float kUnitBoxHalf = 0.3f;
+constexpr float kUnitBoxHeight = 0.5f;
+
+// Skill pips: cells of the 16 by 16 interface atlas in row v, of a general, of others, empty.
+constexpr float kPipSize = 0.015f;
+constexpr float kPipCell = 0.0605469f;
+constexpr float kPipRowV = 0.2509766f;
+constexpr int32_t kPipGeneral = 8;
+constexpr int32_t kPipOwn = 9;
+constexpr int32_t kPipEmpty = 10;
+constexpr int32_t kPipCount = 5;
+
+// The world's 3-D frame holds the map point (p, q) at (q, height, p).
+gfx9::D3DXVECTOR3 At3D(const RV3Vector& point, float height) { return {point.y, height, point.x}; }
+
+float DistanceSquared(const gfx9::D3DXVECTOR3& a, const RV3Vector3D& b) {
+    const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+    return dx * dx + dy * dy + dz * dz;
+}
+
+// A turn about the vertical axis, row-vector style, with the translation given.
+std::array<float, 16> TurnAbout(float angle, float x, float y, float z) {
+    const float c = std::cos(angle), s = std::sin(angle);
+    return {c, 0.0f, -s, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, s, 0.0f, c, 0.0f, x, y, z, 1.0f};
+}
+
+// The matrix widened on both horizontal axes.
+std::array<float, 16> Widened(std::array<float, 16> m, float scale) {
+    for (int column : {0, 2})
+        for (int row = 0; row < 3; ++row) m[static_cast<size_t>(row * 4 + column)] *= scale;
+    return m;
+}
+
+// Strategy-map layers of the miniatures.
+constexpr int32_t kMiniatureLayers[] = {23, 24};
+// A pending move farther than this (squared) shows its ghost at the target.
+constexpr float kGhostDistanceSquared = 25.0f;
+constexpr int32_t kMoveCommand = 2;
+
+[[noreturn]] void RenderError(const KVEntityUnit& unit, const char* what) {
+    const KVEntityUnitType* type = unit.GetUnitType();
+    const std::string name = type ? type->GetTypeName() : std::string();
+    RV3_THROW(RV3Exception, FormatString(what, name.c_str(), static_cast<int>(unit.mode)), "KVBrigade");
+}
+
+}  // namespace
+
+void KVBrigade::GetRenderObjects(KVRenderList& list) {
+    const int32_t state = GetDrawState();
+    if (state != 1 && state != 2) return;
+    KVWorldContext* world = GetWorld();
+    KVWorldView* view = world ? world->GetWorldView() : nullptr;
+    if (!view) return;
+    if (GetDetailLevel() == 2) {
+        AddMiniatureObjects(list, *view);
+        return;
+    }
+    if (GetDetailLevel() != 1 || !(GetFlags() & kFlagUnitsCached)) return;
+    const KVSettings* settings = world->GetSettings();
+    const bool shadows = settings && settings->ShadowMap;
+    const bool reflections = settings && settings->UnitReflections;
+    const bool refractions = settings && settings->UnitRefractions;
+    const float lod = settings ? settings->UnitShaderLODDist : kDefaultLodDistance;
+    const float distant = lod * lod * (IsWaterUnit() ? 4.0f : 1.0f);
+    const RV3Vector3D camera = view->GetCameraPosition();
+    const KVRenderList::DrawCallback ordinary = view->GetUnitDrawRoutine(false);
+    const KVRenderList::DrawCallback shadowRoutine = view->GetUnitDrawRoutine(true);
+
+    const auto draw = [&](KVEntityUnit& unit) {
+        const float d2 = DistanceSquared(At3D(unit.position, unit.height), camera);
+        unit.SelectLodMesh(view->GetUnitDrawContext(), view->GetUnitShader(), d2);
+        const KVUnitMode* mode = unit.GetCurrentMode();
+        if (!mode) RenderError(unit, "Error rendering unit: %s. Mode (%d) not defined.");
+        auto* mesh = dynamic_cast<RV3EntityMesh*>(unit.lodMesh.get());
+        if (!mesh) RenderError(unit, "Error rendering unit: %s. Mesh not defined for mode: %d.");
+        if (!mode->skinTexture) RenderError(unit, "Error rendering unit: %s. Skin texture not defined for mode: %d.");
+        const int32_t skin = mode->skinTexture->GetId();
+        list.AddRenderObject(d2 >= distant ? kLayerDistant : kLayerNormal, skin, mesh->GetVertexBufferId(), ordinary,
+                             &unit, mesh, {d2, kPassNormal, 0.0f}, 0);
+        const auto second = [&]() {
+            auto* far = dynamic_cast<RV3EntityMesh*>(unit.farMesh.get());
+            if (!far) RenderError(unit, "Error rendering unit: %s. Mesh not defined for mode: %d.");
+            return far;
+        };
+        if (shadows) {
+            RV3EntityMesh* far = second();
+            list.AddRenderObject(kLayerShadow, skin, far->GetVertexBufferId(), shadowRoutine, &unit, far,
+                                 {d2, kPassShadow, 0.0f}, 0);
+        }
+        if (reflections && unit.height <= kReflectionHeight) {
+            RV3EntityMesh* far = second();
+            list.AddRenderObject(kLayerReflection, skin, far->GetVertexBufferId(), ordinary, &unit, far,
+                                 {d2, kPassReflection, 0.0f}, 0);
+        }
+        if (refractions && unit.height <= kRefractionHeight) {
+            RV3EntityMesh* far = second();
+            list.AddRenderObject(kLayerRefraction, skin, far->GetVertexBufferId(), ordinary, &unit, far,
+                                 {d2, kPassRefraction, 0.0f}, 0);
+        }
+    };
+    for (const UnitEntry& entry : m_units) {
+        KVEntityUnit* unit = entry.unit.Get();
+        if (!unit || !unit->IsDrawn(kAnyDetail)) continue;
+        draw(*unit);
+        for (const KVEntityUnit::LinkedUnitEntry& linked : unit->linkedUnits)
+            if (KVEntityUnit* attached = linked.unit.Get()) draw(*attached);
+    }
+}
+
+void KVBrigade::AddMiniatureObjects(KVRenderList& list, const KVWorldView& view) {
+    auto* mesh = dynamic_cast<RV3EntityMesh*>(m_miniature.get());
+    if (!mesh) return;
+    // Zoomed out, the map shows only what the player has found and sees.
+    if (view.GetMapZoom() >= 1.0f && !(IsDiscovered() && !IsHidden())) return;
+    const KVBrigade* leader = GetGroupLeader(0);
+    const bool lagging = !m_arrived && leader && leader != this && !leader->m_dragPath;
+    const float fade = (view.GetStrategyMapBlend() - 0.5f) * 2.0f * view.GetMapFade();
+    const RV3Color colour = GetFactionColours();
+    const float lift = GetContentsMarkerRadius() + 0.2f * static_cast<float>(GetID() % 10000) / 10000.0f;
+    const float radius = m_brigadeType ? m_brigadeType->GetDefinition().miniatureradius : 1.0f;
+    const auto add = [&](const RV3Vector& at, const RV3Vector& facing, float alpha) {
+        const float angle = std::atan2(facing.y, facing.x) + std::numbers::pi_v<float>;
+        ResourceChipRecord record;
+        record.chipMatrix = TurnAbout(angle, at.y, lift, at.x);
+        record.worldMatrix = TurnAbout(-angle, 0.0f, 0.0f, 0.0f);
+        record.colour = {colour.red, colour.green, colour.blue, alpha};
+        record.object = this;
+        for (int32_t layer : kMiniatureLayers) {
+            ResourceChipRecord* kept = list.KeepData(std::make_unique<ResourceChipRecord>(record));
+            list.AddRenderObject(layer, 0, mesh->GetVertexBufferId(), &KVCmdObject::DrawResourceChip, kept, mesh,
+                                 {0.0f, 0.0f, 0.0f}, 0);
+        }
+        AddContentsMarkers(list, Widened(record.chipMatrix, radius), record.worldMatrix, alpha);
+    };
+    add(m_pos, m_displayFacing, fade * (lagging ? 0.5f : 1.0f));
+
+    const KVWorldContext* world = GetWorld();
+    const bool ownSide = view.ShowsAllFactions() || (world && GetFactionIndex() == world->GetPlayerFactionIndex());
+    const KVEntityCommand* pending = GetPendingCommand();
+    if (!ownSide || !(IsSelected() || view.HighlightsAll()) || PendingCommandKind(pending) != kMoveCommand) return;
+    if (pending->GetTarget().GetPosition().DistanceSquared(m_pos) <= kGhostDistanceSquared) return;
+    RV3Vector facing(0.0f, -1.0f);
+    KVEntityCommand::VariableData dir{};
+    if (pending->GetVariable(KVEntityCommandType::kDir, dir)) facing = RV3Vector(dir.point[0], dir.point[1]);
+    add(m_goal, facing, fade * 0.3f);
+}
+
+void KVBrigade::ReleaseRenderCache() {
+    KVCmdObject::ReleaseRenderCache();
+    if (GetDetailLevel() == 1 || !(GetFlags() & kFlagUnitsCached)) return;
+    for (const UnitEntry& entry : m_units)
+        if (KVEntityUnit* unit = entry.unit.Get()) unit->ClearDrawState();
+}
+
+bool KVBrigade::HitTest(float x, float y, const RV3Vector3D& right, const RV3Vector3D& forward,
+                        const gfx9::D3DXMATRIX& matrix, float& depth) const {
+    const auto hits = [&](const RV3Vector& at, float half, float bottom, float top) {
+        const gfx9::D3DXVECTOR3 centre = At3D(at, 0.0f);
+        const gfx9::D3DXVECTOR3 first(centre.x - half * right.x + half * forward.x, bottom,
+                                      centre.z - half * right.z + half * forward.z);
+        const gfx9::D3DXVECTOR3 second(centre.x + half * right.x - half * forward.x, top,
+                                       centre.z + half * right.z - half * forward.z);
+        gfx9::D3DXVECTOR3 a, b;
+        gfx9::D3DXVec3TransformCoord(&a, &first, &matrix);
+        gfx9::D3DXVec3TransformCoord(&b, &second, &matrix);
+        if (x < b.x || x > a.x || y < a.y || y > b.y) return false;
+        depth = (a.z + b.z) * 0.5f;
+        return true;
+    };
+    const KVWorldContext* world = GetWorld();
+    const KVWorldView* view = world ? world->GetWorldView() : nullptr;
+    if (view && view->GetStrategyMapBlend() > 0.0f)
+        return hits(m_pos, kMapBoxHalf, 0.0f, GetContentsMarkerRadius() + GetModelHeight());
+    if (!(GetFlags() & kFlagUnitsCached)) return false;
+    for (const UnitEntry& entry : m_units) {
+        const KVEntityUnit* unit = entry.unit.Get();
+        if (unit && unit->IsDrawn(kAnyDetail) &&
+            hits(unit->position, kUnitBoxHalf, unit->height, unit->height + kUnitBoxHeight))
+            return true;
+    }
+    return false;
+}
+
+void KVBrigade::FillSkillStars(int32_t entry, RV3EntityGUISpriteGroup& group, float x, float y) {
+    // The skill of a panel row, as an index of the skill levels (initiative, logistics, heroics, engineering).
+    static constexpr std::array<std::pair<int32_t, int32_t>, 4> kRows = {{{10, 1}, {11, 0}, {12, 3}, {13, 2}}};
+    const auto row = std::find_if(kRows.begin(), kRows.end(), [entry](const auto& r) { return r.first == entry; });
+    if (row == kRows.end()) return;
+    const auto skill = static_cast<size_t>(row->second);
+    const int32_t own = GetSkillLevels()[skill] + 1;
+    int32_t general = 0;
+    for (const Ref& content : GetContents()) {
+        const auto* carried = dynamic_cast<const KVBrigade*>(content.Get());
+        if (carried && carried->IsOfSubclass(KVBrigadeType::Subclass::General))
+            general = std::max(general, carried->GetSkillLevels()[skill] + 1);
+    }
+    const auto pips = [&](float& px, float py, int32_t count, int32_t column) {
+        const float u = static_cast<float>(column) * 0.0625f + 1.0f / 1024.0f;
+        for (int32_t i = 0; i < count; ++i, px += kPipSize)
+            group.AddSprite(px, py, kPipSize, kPipSize, u, kPipRowV, kPipCell, kPipCell, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f);
+    };
+    const float left = x + 0.025f + 0.00625f;
+    float px = left;
+    const float py = y + 0.005f - (general > 0 ? 0.00375f : 0.0f);
+    pips(px, py, own, IsOfSubclass(KVBrigadeType::Subclass::General) ? kPipGeneral : kPipOwn);
+    pips(px, py, std::max(0, kPipCount - own), kPipEmpty);
+    if (general > 0) {
+        float gx = left + 0.0075f;
+        pips(gx, py + 0.0075f, general, kPipGeneral);
+    }
+}

@@ -1,0 +1,196 @@
+// Supply sharing: each think a brigade in the field draws supplies from the friendly sources within
+// reach (carts, herds, slaves, ships, forts, cities and cargo piles), evens them out with the
+// friendly brigades beside it, forages while camped, keeps the list of the places that supply it,
+// and pays its upkeep.
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "game/KVLanguageModule.h"
+#include "game/brigades/KVBrigade.h"
+#include "game/cities/KVEntityBuilding.h"
+#include "game/units/KVEntityBuff.h"
+#include "game/world/KVEntityCargoPile.h"
+#include "game/world/KVSelectionRefresh.h"
+#include "game/world/KVTuning.h"
+#include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldEvents.h"
+#include "game/world/KVWorldPatch.h"
+#include "platform/DebugOutput.h"
+#include "rv3/core/RV3Language.h"
+#include "rv3/core/RV3StringUtils.h"
+#include "rv3/core/RV3Vector3D.h"
+#include "rv3/types/RV3MacroString.h"
+
+namespace {
+
+using Subclass = KVBrigadeType::Subclass;
+using Captive  = KVBrigade::BrigadeCaptiveState;
+
+constexpr int32_t  kSharingLastDrawText     = 1737;
+constexpr float    kSharingLastDrawTagHeight = 1.0f;
+// Piles are looked for in a square this much wider than the brigade: a pile reaches a brigade
+// within its own interaction radius and footprint.
+constexpr float    kSharingPileSearchMargin = 8.0f;
+constexpr uint32_t kSharingPileQueryCapacity = 512;
+// The supply-share setting of the game; the settings offer no way to turn it off.
+constexpr bool     kSharingSupplyShareOn    = true;
+
+// The run's scratch: what it met, by object ID, and the two tables it fills.
+struct SharingScratch {
+    std::unordered_set<uint32_t> seen;
+    std::vector<KVCmdObject*>    sources;
+    std::vector<KVCmdObject*>    sharers;
+    uint32_t                     sharersLeftOut = 0;
+    void Reset() {
+        seen.clear();
+        sources.clear();
+        sharers.clear();
+        sharersLeftOut = 0;
+    }
+    // False for an object met already on another patch.
+    bool FirstMeeting(const KVCmdObject& object) { return seen.insert(object.GetID()).second; }
+};
+
+SharingScratch& SharingTables() {
+    static SharingScratch scratch;
+    return scratch;
+}
+
+bool SharingConsumes(const KVBrigade& brigade) {
+    return brigade.GetBrigadeType() && brigade.GetBrigadeType()->GetDefinition().consumesupplies;
+}
+
+// A brigade whose stores others may draw from rather than share with.
+bool SharingIsTransferSource(const KVBrigade& brigade) {
+    return brigade.IsOfSubclass(Subclass::Worker) || brigade.IsOfSubclass(Subclass::Sheep) ||
+           brigade.IsOfSubclass(Subclass::Trireme) || brigade.GetCaptiveState() == Captive::Slave;
+}
+
+// Brigades whose stores are filled to the same share have nothing to even out: the solve that
+// would move nothing is not run. A difference below this share of a store is left.
+constexpr float kSharingEvenFill = 1e-4f;
+
+float SharingFill(const KVCmdObject& object) {
+    const float capacity = object.GetSupplyCapacity();
+    return capacity > 0.0f ? object.GetCargo(KVCmdObject::kCargoSupplies) / capacity : 0.0f;
+}
+
+bool SharingIsUneven(const KVCmdObject& self, const std::vector<KVCmdObject*>& sharers) {
+    const float own = SharingFill(self);
+    return std::any_of(sharers.begin(), sharers.end(),
+                       [own](const KVCmdObject* other) { return std::fabs(SharingFill(*other) - own) > kSharingEvenFill; });
+}
+
+}  // namespace
+
+void KVBrigade::UpdateSharedSuppliers() {
+    const float dt = GetFrameAge();
+    if (GetContainer().IsValid() || !(dt > 0.0f) || IsRoutingOrSurrendered()) return;
+    KVWorldContext* world = GetWorld();
+    if (!world) return;
+    const bool consumes = SharingConsumes(*this);
+    const int32_t faction = GetFactionIndex();
+    const int32_t player = world->GetPlayerFactionIndex();
+
+    SharingScratch& scratch = SharingTables();
+    scratch.Reset();
+    scratch.seen.insert(GetID());
+    std::list<KVCmdObject::Ref> suppliers;
+    auto listSupplier = [&suppliers](KVCmdObject& object) {
+        KVCmdObject::Ref ref;
+        object.GetTrackedSelf(ref);
+        suppliers.push_back(ref);
+    };
+
+    for (const KVWorldPatch* patch : GetWorldPatches()) {
+        for (KVCmdObject* object : patch->GetObservers()) {
+            if (!object || object == this) continue;
+            if (object->IsKindOf(kTypeBrigade)) {
+                if (!consumes) continue;
+                // The kind says it is a brigade: the cast needs no search of the class graph,
+                // which this loop over every neighbour could not afford.
+                auto* other = static_cast<KVBrigade*>(object);
+                if ( other->GetContainer().IsValid() || other->IsRoutingOrSurrendered() || other->m_dummy ||
+                    !(other->GetCargo(kCargoSupplies) > 0.0f) || !other->BelongsToFaction(faction) || !other->IsInReach(this))
+                    continue;
+                if (SharingIsTransferSource(*other)) {
+                    if (scratch.FirstMeeting(*other)) scratch.sources.push_back(other);
+                } else if (other->GetSupplyCapacity() > 0.0f && SharingConsumes(*other) && scratch.FirstMeeting(*other)) {
+                    if (scratch.sharers.size() < kMaxSharedSuppliers)
+                        scratch.sharers.push_back(other);
+                    else
+                        ++scratch.sharersLeftOut;
+                }
+            } else if (object->IsKindOf(kTypeHabitation)) {
+                if (!object->BelongsToFaction(faction) || !object->IsInReach(this) || !scratch.FirstMeeting(*object))
+                    continue;
+                const auto* building = dynamic_cast<const KVEntityBuilding*>(object);
+                const bool builtFort = object->IsKindOf(kTypeFort) && building && building->GetConstructionStage() >= 1.0f;
+                if (builtFort || object->IsKindOf(kTypeCity)) listSupplier(*object);
+                if (consumes && object->GetCargo(kCargoSupplies) > 0.0f) scratch.sources.push_back(object);
+            }
+        }
+    }
+    // Piles lie in the game's pile index; those in reach are sources whether or not the brigade eats.
+    static KVEntityCargoPile* piles[kSharingPileQueryCapacity];
+    const uint32_t pileCount = world->QueryCargoPilesInSquare(m_centre, m_radius + kSharingPileSearchMargin, piles, kSharingPileQueryCapacity);
+    for (uint32_t i = 0; i < pileCount; ++i) {
+        KVEntityCargoPile* pile = piles[i];
+        if (pile && pile->GetAmount() > 0.0f && pile->IsInReach(this) && scratch.FirstMeeting(*pile))
+            scratch.sources.push_back(pile);
+    }
+    if (scratch.sharersLeftOut > 0)
+        plat::DebugOutput(FormatString("Brigade (%d) shares supplies with %u brigades this time; %u more wait.\n",
+                                       static_cast<int32_t>(GetID()), kMaxSharedSuppliers, scratch.sharersLeftOut));
+
+    bool received = false;
+    float budget = dt * world->GetTuning().brigadeTransferRate;
+    if (m_campProgress >= 1.0f && consumes) {
+        const float forage = 0.5f * world->GetTuning().unitSupplyConsumption;
+        received = GetUnitSupplyConsumption(0xff) < forage;
+        AddCargo(kCargoSupplies, std::min(dt * forage * static_cast<float>(m_unitCount),
+                                          GetSupplyCapacity() - GetCargo(kCargoSupplies)));
+    }
+    if (!scratch.sources.empty())
+        received = DrawSupplies(scratch.sources.data(), static_cast<uint32_t>(scratch.sources.size())) > 0.0f || received;
+    if (SharingIsUneven(*this, scratch.sharers))
+        received = ShareSupplies(budget, scratch.sharers.data(), static_cast<uint32_t>(scratch.sharers.size())) > 0.0f ||
+                   received;
+
+    // Leaving the last place that supplied it, the brigade fills up from it once more.
+    if (suppliers.empty() && !m_sharedSuppliers.empty() && consumes && kSharingSupplyShareOn) {
+        const float want = GetSupplyShortfall();
+        float got = 0.0f;
+        for (const KVCmdObject::Ref& ref : m_sharedSuppliers) {
+            if (got >= want) break;
+            if (KVCmdObject* supplier = ref.Get()) got += supplier->RemoveCargo(kCargoSupplies, want - got);
+        }
+        AddCargo(kCargoSupplies, got);
+        if (faction == player && IsDiscovered() && want > 1.0f)
+            if (KVWorldEvents* events = world->GetWorldEvents()) {
+                RV3MacroString text;
+                text.SetStringRef(kSharingLastDrawText, static_cast<int32_t>(kLanguageKV));
+                text.SetArgument(L"%FOOD%", static_cast<int32_t>(std::lround(got)));
+                text.SetArgument(L"%CLR%", got >= want ? L"#fff" : L"#f90");
+                events->AddFloatingTag(text, RV3Vector3D(m_pos.y, kSharingLastDrawTagHeight, m_pos.x),
+                                       RV3Vector3D(0.0f, 1.0f, 0.0f));
+            }
+    }
+    m_sharedSuppliers = std::move(suppliers);
+
+    if (received) {
+        const float capacity = GetSupplyCapacity();
+        ShowBuff(KVEntityBuff::kGatherSupply, GetCargo(kCargoSupplies) / (capacity > 0.0001f ? capacity : 0.0001f), -1.0f);
+    } else {
+        RemoveBuff(KVEntityBuff::kGatherSupply);
+    }
+
+    const float use = GetUpkeep() * dt;
+    const float taken = RemoveCargo(kCargoSupplies, use);
+    if (use > 0.0f && taken < use && faction == player)
+        if (KVWorldEvents* events = world->GetWorldEvents()) events->AlertUpkeepUnpaid(*this);
+    if (IsSelected()) KVSelectionRefresh::AddBits(KVSelectionRefresh::kRefreshStatusIcons);
+}

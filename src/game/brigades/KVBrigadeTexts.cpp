@@ -1,0 +1,400 @@
+// What the selection interface shows of a brigade besides its panel: the text of each status row,
+// the detail tooltip of a row with its modifier lines, and the progress line of the order it
+// carries out. Every text is a macro string of the game's table; the records are the shared ones
+// of the commandable object, which the caller expands before it asks again.
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "game/brigades/KVBrigade.h"
+#include "game/brigades/KVBrigadeType.h"
+#include "game/commands/KVEntityCommand.h"
+#include "game/commands/KVEntityCommandType.h"
+#include "game/world/KVProgressInfo.h"
+#include "game/world/KVSessionConstants.h"
+#include "game/world/KVTuning.h"
+#include "game/world/KVWorldContext.h"
+#include "rv3/core/RV3Language.h"
+#include "rv3/core/RV3StringUtils.h"
+#include "rv3/types/RV3MacroString.h"
+
+namespace {
+
+const auto kTextModule = static_cast<int32_t>(kLanguageKV);
+
+// Status rows.
+constexpr int32_t kRowCargoText = 3647;
+constexpr int32_t kRowUnitsText = 3649;
+constexpr int32_t kRowMoraleText = 3650;
+constexpr int32_t kRowStaminaText = 3653;
+constexpr int32_t kRowFoodText = 3654;
+constexpr int32_t kRowUnrestText = 3655;
+constexpr int32_t kRowExperienceText = 3656;
+constexpr int32_t kRowNoExperienceText = 3669;
+constexpr int32_t kRowFoodAmountText = 3675;
+constexpr int32_t kRowHealthText = 3677;
+
+// Detail tooltips.
+constexpr int32_t kDetailsFrame = 3583;
+constexpr int32_t kDetailsMorale = 3614;
+constexpr int32_t kDetailsSkill = 3639;
+constexpr int32_t kDetailsFood = 3642;
+constexpr int32_t kDetailsLine = 3643;
+constexpr int32_t kDetailsBlock = 3644;
+constexpr int32_t kDetailsReinforcing = 3645;
+
+// Progress lines and the pair category of a command's progress name.
+constexpr int32_t kProgressCargo = 3688;
+constexpr int32_t kProgressExecute = 3691;
+constexpr int32_t kProgressReturnHome = 3692;
+constexpr uint32_t kProgressNameField = 275;
+
+// Buffs the texts look at.
+constexpr int32_t kBuffLogistics = 9;
+constexpr int32_t kBuffMorale = 12;
+constexpr int32_t kBuffRebellion = 26;
+
+// Every rate the interface shows is per five days.
+constexpr float kRateDisplayFactor = 5.0f;
+
+using TextCommandKind = KVEntityCommandType;
+using TextCommandVar = KVEntityCommandType;
+using TextSubclass = KVBrigadeType::Subclass;
+
+std::wstring TableText(int32_t index) { return LanguageEntryText(GetLanguage(kLanguageKV).GetString(static_cast<uint32_t>(index))); }
+
+void ReplaceAll(std::wstring& text, const std::wstring& placeholder, const std::wstring& value) {
+    for (std::size_t at = text.find(placeholder); at != std::wstring::npos; at = text.find(placeholder, at + value.size()))
+        text.replace(at, placeholder.size(), value);
+}
+
+std::wstring Decimals(float value, int32_t decimals) {
+    std::wstring text = FormatWString(decimals == 1 ? L"%.1f" : L"%.0f", static_cast<double>(value));
+    return text;
+}
+
+// Whole numbers as the texts show them: non-negative values only.
+uint32_t Unsigned(float value) { return value > 0.0f ? static_cast<uint32_t>(value) : 0u; }
+
+// A modifier line: one of the buff texts with its placeholders filled, framed for the list.
+struct ModifierLine {
+    int32_t                                             text = 0;
+    std::vector<std::pair<std::wstring, std::wstring>>  values;
+};
+
+std::wstring FramedLines(const std::vector<ModifierLine>& lines) {
+    if (lines.empty()) return {};
+    std::wstring joined;
+    for (const ModifierLine& line : lines) {
+        std::wstring text = TableText(line.text);
+        for (const auto& [placeholder, value] : line.values) ReplaceAll(text, placeholder, value);
+        std::wstring framed = TableText(kDetailsLine);
+        ReplaceAll(framed, L"%DETAIL%", text);
+        joined += framed;
+    }
+    std::wstring block = TableText(kDetailsBlock);
+    ReplaceAll(block, L"%DETAILS%", joined);
+    return block;
+}
+
+std::wstring Number(int32_t value) { return std::to_wstring(value); }
+
+// 0 while the switch is off or the value not positive, else how full it is: 1 below a tenth, 2
+// below three tenths, 3 below eight tenths, else 4.
+int32_t ClassifyFill(float value, float scale, int32_t enable) {
+    if (enable <= 0 || value <= 0.0f) return 0;
+    const float q = value / scale;
+    if (q < 0.1f) return 1;
+    if (q < 0.3f) return 2;
+    if (q < 0.8f) return 3;
+    return 4;
+}
+
+}  // namespace
+
+bool KVBrigade::ServesCaptor() const {
+    return GetCaptorFaction() >= 0 && m_brigadeType && !m_brigadeType->GetBuildValues().buildForCaptor &&
+           !IsHeldByAlly();
+}
+
+bool KVBrigade::IsSkilled() const {
+    return m_brigadeType &&
+           (m_brigadeType->GetSubclass() == TextSubclass::General || m_brigadeType->GetBuildValues().earnsExperience);
+}
+
+RV3MacroString* KVBrigade::GetStatText(int32_t kind, int32_t row) {
+    RV3MacroString& text = SharedStatText(row);
+    const float supplies = GetCargo(kCargoSupplies);
+    switch (kind) {
+    case kStatusUnits:
+    case kStatusSlaveUnits: {
+        const float hitPoints = m_brigadeType ? m_brigadeType->GetConstant(KVBrigadeType::kHitPoints) : 0.0f;
+        const KVEntityUnit* first = !m_units.empty() && AreUnitsCached() ? m_units.front().unit.Get() : nullptr;
+        if (IsOfSubclass(TextSubclass::Trireme)) {
+            text.SetStringRef(kRowUnitsText, kTextModule);
+            text.SetFloatArgument(L"%UNITS%", first ? std::round(first->health) : hitPoints, 0);
+            text.SetFloatArgument(L"%MAXUNITS%", hitPoints, 0);
+        } else if (GetMaxUnits() == 1) {
+            text.SetStringRef(kRowHealthText, kTextModule);
+            uint32_t health = 100;
+            if (first && hitPoints > 0.0f) health = std::min(Unsigned(std::ceil(100.0f * first->health / hitPoints)), 100u);
+            text.SetArgument(L"%HEALTH%", health);
+        } else {
+            text.SetStringRef(kRowUnitsText, kTextModule);
+            text.SetArgument(L"%UNITS%", GetUnitCount());
+            text.SetArgument(L"%MAXUNITS%", GetMaxUnits());
+        }
+        break;
+    }
+    case kStatusMorale: {
+        const float morale = GetMorale();
+        text.SetStringRef(kRowMoraleText, kTextModule);
+        text.SetArgument(L"%MORALE%", Unsigned(std::floor(100.0f * morale + 0.5f)));
+        text.SetArgument(L"%MAXMORALE%", Unsigned(std::floor(100.0f * GetMoraleCeiling() + 0.5f)));
+        const wchar_t* colour = morale <= 0.0f ? L"#f00"
+                                : HasBuff(kBuffMorale) || m_groupSkills[KVSession::kSkillHeroics] > 0 ? L"#66f"
+                                                                                                  : L"#fff";
+        text.SetArgument(L"%CLR%", colour);
+        break;
+    }
+    case kStatusStamina:
+        text.SetStringRef(kRowStaminaText, kTextModule);
+        text.SetArgument(L"%STAMINA%", Unsigned(std::floor(100.0f * m_stamina + 0.5f)));
+        break;
+    case kStatusFood: {
+        text.SetStringRef(kRowFoodText, kTextModule);
+        text.SetArgument(L"%FOOD%", Unsigned(std::ceil(supplies)));
+        text.SetArgument(L"%MAXFOOD%", Unsigned(std::ceil(GetSupplyCapacity())));
+        const bool helped = GetContainer().IsValid() || HasBuff(kBuffLogistics) ||
+                            m_groupSkills[KVSession::kSkillLogistics] > 0;
+        text.SetArgument(L"%CLR%", supplies < 0.1f ? L"#f00" : helped ? L"#66f" : L"#fff");
+        break;
+    }
+    case kStatusUnrest: {
+        // The fourth level, past eight tenths of the way to rebellion, is shown as the last
+        // warning before the brigade rises.
+        static constexpr std::array<std::pair<const wchar_t*, const wchar_t*>, 5> kLevels = {
+            {{L"None", L"#fff"}, {L"Low", L"#ff0"}, {L"Moderate", L"#fa0"}, {L"High", L"#f50"}, {L"Very high", L"#f00"}}};
+        const auto& [words, colour] =
+            kLevels[static_cast<std::size_t>(ClassifyFill(m_morale, 1.0f, HasBuff(kBuffRebellion) ? 1 : 0))];
+        text.SetStringRef(kRowUnrestText, kTextModule);
+        text.SetArgument(L"%UNREST%", words);
+        text.SetArgument(L"%CLR%", colour);
+        break;
+    }
+    case kStatusCargo:
+        text.SetStringRef(kRowCargoText, kTextModule);
+        text.SetArgument(L"%CARGO%", Unsigned(std::ceil(GetCargoTotal())));
+        text.SetArgument(L"%MAXCARGO%", Unsigned(std::ceil(GetSupplyCapacity())));
+        break;
+    case kStatusExperience: {
+        const std::vector<float>& thresholds = KVSession::g_xpLevels;
+        if (!ServesCaptor() && !IsHeldByAlly() && m_level >= 0 && static_cast<std::size_t>(m_level) < thresholds.size()) {
+            const float lower = m_level == 0 ? 0.0f : thresholds[static_cast<std::size_t>(m_level - 1)];
+            text.SetStringRef(kRowExperienceText, kTextModule);
+            text.SetArgument(L"%XP%", static_cast<int32_t>(std::ceil(m_xp - lower)));
+            text.SetArgument(L"%MAXXP%",
+                             static_cast<int32_t>(std::ceil(thresholds[static_cast<std::size_t>(m_level)] - lower)));
+        } else {
+            text.SetStringRef(kRowNoExperienceText, kTextModule);
+            text.ClearArguments();
+        }
+        break;
+    }
+    case kStatusFoodAmount:
+        text.SetStringRef(kRowFoodAmountText, kTextModule);
+        text.SetArgument(L"%FOOD%", Unsigned(std::ceil(supplies)));
+        break;
+    default: return KVCmdObject::GetStatText(kind, row);
+    }
+    return &text;
+}
+
+RV3MacroString* KVBrigade::GetDetailsText(int32_t kind) {
+    RV3MacroString& text = SharedTooltipText();
+    const KVWorldContext* world = GetWorld();
+    const KVTuning tuning = world ? world->GetTuning() : KVTuning{};
+    const std::array<int32_t, kSkillCount> own = GetSkillLevels();
+    const auto skillValue = [](int32_t level) { return KVBrigadeType::GetSkillValue(level); };
+    const auto percentOf = [](float x) {
+        std::wstring text;
+        FormatBonusPercent(text, x);
+        return text;
+    };
+    std::vector<ModifierLine> lines;
+    // The lines of one skill, own and then the generals', each while its level is above 0.
+    const auto skillLines = [&](std::size_t skill, int32_t ownText, int32_t groupText) {
+        const std::array<std::pair<int32_t, int32_t>, 2> levels = {{{own[skill], ownText}, {m_groupSkills[skill], groupText}}};
+        for (const auto& [level, line] : levels) {
+            if (level <= 0) continue;
+            const float value = skillValue(level);
+            const std::wstring points = Number(level + 1);
+            switch (skill) {
+            case KVSession::kSkillInitiative:
+                lines.push_back({line,
+                                 {{L"%RUN%", Decimals(10.0f * value, 1)},
+                                  {L"%VIEW%", Decimals(value * tuning.initiativeViewRange, 1)},
+                                  {L"%POINTS%", points}}});
+                break;
+            case KVSession::kSkillLogistics:
+                lines.push_back({line, {{L"%BUFF%", percentOf(value)}, {L"%POINTS%", points}}});
+                break;
+            case KVSession::kSkillHeroics:
+                lines.push_back(
+                    {line,
+                     {{L"%BUFF%", Number(static_cast<int32_t>(std::floor(100.0f * value * tuning.moraleHeroicsBuff + 0.5f)))},
+                      {L"%POINTS%", points}}});
+                break;
+            default:
+                lines.push_back({line,
+                                 {{L"%BUFF%", Number(static_cast<int32_t>(std::floor(100.0f * value + 0.5f)))},
+                                  {L"%POINTS%", points}}});
+                break;
+            }
+        }
+    };
+    const auto frame = [&](int32_t index, int32_t title, int32_t body) {
+        text.SetStringRef(index, kTextModule);
+        text.SetTextArgument(L"%TITLE%", title, kTextModule);
+        text.SetTextArgument(L"%TOOLTIP%", body, kTextModule);
+    };
+
+    switch (kind) {
+    case kStatusUnits:
+        if (GetUnitCount() < GetMaxUnits()) {
+            frame(kDetailsReinforcing, 5348, 5349);
+            const float perUnit = GetRecruitsPerMan();
+            text.SetArgument(L"%PROGRESS%", Unsigned(std::floor(100.0f * m_recruitprogress / perUnit)));
+            text.SetFloatArgument(L"%RATE%", kRateDisplayFactor * GetRecruitRate(), 1);
+        } else {
+            frame(kDetailsFrame, 5348, 5349);
+        }
+        break;
+    case kStatusMorale:
+        if (ServesCaptor())
+            lines.push_back({1925, {{L"%DEBUFF%", Number(std::abs(static_cast<int32_t>(100.0f * tuning.moraleMercenaryBuff)))}}});
+        else if (IsHeldByAlly())
+            lines.push_back({1922, {{L"%DEBUFF%", Number(std::abs(static_cast<int32_t>(100.0f * tuning.moraleAllyBuff)))}}});
+        if (HasBuff(kBuffMorale))
+            lines.push_back({1926, {{L"%BUFF%", Number(static_cast<int32_t>(std::floor(100.0f * tuning.moraleShrineBuff + 0.5f)))}}});
+        skillLines(KVSession::kSkillHeroics, 1923, 1924);
+        frame(kDetailsMorale, 5305, 5306);
+        text.SetArgument(L"%BUFFS%", FramedLines(lines));
+        break;
+    case kStatusFood: {
+        const float use = GetUnitSupplyConsumption(kSupplyLogisticsBuff | kSupplyGeneralLogistics | kSupplyContainer) *
+                          static_cast<float>(GetUnitCount()) * kRateDisplayFactor;
+        if (m_campProgress >= 1.0f)
+            lines.push_back({1916,
+                             {{L"%BUFF%", Decimals(0.5f * tuning.unitSupplyConsumption * static_cast<float>(GetUnitCount()), 1)}}});
+        if (HasBuff(kBuffLogistics)) lines.push_back({1911, {{L"%BUFF%", percentOf(tuning.shrineSupplyReduction)}}});
+        skillLines(KVSession::kSkillLogistics, 1912, 1913);
+        frame(kDetailsFood, 5333, 5329);
+        text.SetFloatArgument(L"%CONSUMPTION%", use, 1);
+        text.SetFloatArgument(L"%WEEKS%", GetCargo(kCargoSupplies) / std::max(use, 1.0f), 1);
+        text.SetArgument(L"%BUFFS%", FramedLines(lines));
+        break;
+    }
+    case kStatusSlaveUnits: frame(kDetailsFrame, 5324, 5325); break;
+    case kStatusUnrest: frame(kDetailsFrame, 5322, 5323); break;
+    case kStatusLogistics:
+    case kStatusInitiative:
+    case kStatusEngineering:
+    case kStatusHeroics: {
+        static constexpr std::array<std::array<int32_t, 5>, 4> kSkillRows = {{
+            {kStatusLogistics, static_cast<int32_t>(KVSession::kSkillLogistics), 5296, 5297, 1912},
+            {kStatusInitiative, static_cast<int32_t>(KVSession::kSkillInitiative), 5294, 5295, 1920},
+            {kStatusEngineering, static_cast<int32_t>(KVSession::kSkillEngineering), 5278, 5279, 1914},
+            {kStatusHeroics, static_cast<int32_t>(KVSession::kSkillHeroics), 5292, 5293, 1918},
+        }};
+        for (const auto& row : kSkillRows) {
+            if (row[0] != kind) continue;
+            skillLines(static_cast<std::size_t>(row[1]), row[4], row[4] + 1);
+            frame(kDetailsSkill, row[2], row[3]);
+            text.SetArgument(L"%BUFFS%", FramedLines(lines));
+        }
+        // The skill rows keep the command hint as it was.
+        return &text;
+    }
+    case kStatusCargo: frame(kDetailsFrame, 5261, 5262); break;
+    case kStatusExperience: {
+        const bool levelsLeft = m_level >= 0 && static_cast<std::size_t>(m_level) < KVSession::g_xpLevels.size();
+        frame(kDetailsFrame, 5357, levelsLeft ? 5358 : 5359);
+        break;
+    }
+    case kStatusFoodAmount: frame(kDetailsFrame, 5317, 5318); break;
+    default:
+        KVCmdObject::GetDetailsText(kind);
+        break;
+    }
+    text.SetTextArgument(L"%TIPCOMMAND%", -1, -1);
+    return &text;
+}
+
+void KVBrigade::GetProgressInfo(KVProgressInfo& progress) {
+    const KVEntityCommand* running = GetRunningCommand();
+    const KVEntityCommand* pending = GetPendingCommand();
+    const KVEntityCommand* command = nullptr;
+    if (running && running->GetCommandType() && running->GetCommandType()->ShowsRunningProgress())
+        command = running;
+    else if (pending && pending->GetCommandType() && pending->GetCommandType()->ShowsPendingProgress() &&
+             pending->IsRecentlyProgressed())
+        command = pending;
+    if (!command) return;
+    progress.flags = 0;
+    progress.kind = static_cast<int32_t>(GetPortraitIndex());
+
+    RV3MacroString& text = progress.text;
+    const auto setCommand = [&] {
+        const uint32_t article = command->GetCommandType()->GetArticle();
+        text.SetTextArgument(L"%COMMAND%",
+                             static_cast<int32_t>(GetLanguage(kLanguageKV).GetPairIndex(article, kProgressNameField)),
+                             kTextModule);
+    };
+    const auto variable = [&](KVEntityCommand::VariableType which) {
+        return command->HasVariable(which) ? command->GetFloatVariable(which) : 0.0f;
+    };
+    switch (command->GetCommandKind()) {
+    case TextCommandKind::kPickupCargo:
+    case TextCommandKind::kDropCargo: {
+        // A brigade without units carries nothing and has no capacity: no share to show.
+        const float capacity = GetSupplyCapacity();
+        progress.SetFraction(capacity > 0.0f ? GetCargoTotal() / capacity : 0.0f);
+        text.SetStringRef(kProgressCargo, kTextModule);
+        setCommand();
+        text.SetArgument(L"%CARGO%", Unsigned(std::floor(variable(TextCommandVar::kCargoAmount))));
+        break;
+    }
+    case TextCommandKind::kExecute: {
+        float fraction = 1.0f;
+        if (IsOfSubclass(TextSubclass::Sheep)) {
+            const float full = static_cast<float>(GetMaxUnits()) *
+                               (m_brigadeType ? m_brigadeType->GetConstant(KVBrigadeType::kCargoCapacityPerUnit) : 0.0f);
+            if (full > 0.0f) fraction = 1.0f - GetCargo(kCargoSupplies) / full;
+        } else {
+            const float done = variable(TextCommandVar::kWorkDone);
+            const float left = GetTotalHitpoints();
+            if (done + left > 0.0f) fraction = 1.0f - left / (done + left);
+        }
+        progress.SetFraction(fraction);
+        text.SetStringRef(kProgressExecute, kTextModule);
+        text.SetArgument(L"%PROGRESS%", std::min(Unsigned(std::floor(100.0f * std::max(fraction, 0.0f))), 100u));
+        setCommand();
+        break;
+    }
+    case TextCommandKind::kReturnHome: {
+        const float carried = variable(TextCommandVar::kCargoAmount);
+        const float total = static_cast<float>(GetUnitCount()) + carried;
+        progress.SetFraction(total > 0.0f ? std::min(carried / total, 1.0f) : 0.0f);
+        text.SetStringRef(kProgressReturnHome, kTextModule);
+        setCommand();
+        text.SetArgument(L"%PROGRESS1%", static_cast<int32_t>(std::lround(carried)));
+        text.SetArgument(L"%PROGRESS2%", static_cast<int32_t>(std::lround(total)));
+        break;
+    }
+    default: KVCmdObject::GetProgressInfo(progress); break;
+    }
+}

@@ -1,0 +1,180 @@
+// Unit upkeep: a flock of sheep shrinks to the food it carries, a caravan without a home dies off,
+// and every other brigade below full strength gathers recruits from its home city, one unit at a
+// time, until it is full.
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/KVLanguageModule.h"
+#include "game/brigades/KVBrigade.h"
+#include "game/cities/KVCity.h"
+#include "game/quests/KVQuestManager.h"
+#include "game/units/KVEntityUnit.h"
+#include "game/units/KVUnitAction.h"
+#include "game/world/KVSelectionRefresh.h"
+#include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldEvents.h"
+#include "rv3/core/RV3Language.h"
+#include "rv3/core/RV3StringUtils.h"
+#include "rv3/xml/RV3XMLCData.h"
+#include "rv3/xml/RV3XMLElement.h"
+#include "rv3/xml/RV3XMLTree.h"
+
+namespace {
+
+using Subclass = KVBrigadeType::Subclass;
+using Captive  = KVBrigade::BrigadeCaptiveState;
+
+constexpr uint32_t kUpkeepFlagRouted         = 0x400;
+constexpr uint32_t kUpkeepNoticeUnit         = 1352;
+constexpr uint32_t kUpkeepNoticeGroup        = 1355;
+constexpr int32_t  kUpkeepLogUnitComplete    = 7;
+constexpr float    kUpkeepRecruitQuietDays   = 0.5f;
+
+// A unit given up has played its dying out (or has nothing to play).
+bool UpkeepHasDiedOut(const KVEntityUnit& unit) {
+    if (!unit.GetUnitType()) return true;
+    return unit.currentAction && unit.currentAction->type == KVUnitAction::Dead;
+}
+
+bool UpkeepIsDyingOrDead(const KVEntityUnit& unit) {
+    for (const KVUnitAction* action : {unit.currentAction, unit.nextAction})
+        if (action && (action->type == KVUnitAction::Dying || action->type == KVUnitAction::Dead)) return true;
+    return false;
+}
+
+}  // namespace
+
+bool KVBrigade::GiveUpUnit(std::list<UnitEntry>::iterator& at, bool removeNow) {
+    KVEntityUnit* unit = at->unit.Get();
+    if (unit) {
+        if (unit->GetUnitType() && !UpkeepIsDyingOrDead(*unit)) unit->SetDyingAction();
+        if (!removeNow && !UpkeepHasDiedOut(*unit)) {
+            ++at;
+            return false;
+        }
+        ForgetUnitCollision(unit);
+        if (KVWorldContext* world = GetWorld()) world->EraseUnit(*unit);
+    } else if (AreUnitsCached()) {
+        ForgetUnitCollision(nullptr);
+    }
+    at = m_units.erase(at);
+    m_unitCount = static_cast<uint32_t>(m_units.size());
+    return true;
+}
+
+void KVBrigade::UpdateUnitUpkeep(float days) {
+    KVWorldContext* world = GetWorld();
+    const bool insideLive = GetContainer().IsValid();
+
+    if (IsOfSubclass(Subclass::Sheep)) {
+        const float perUnit = m_brigadeType ? m_brigadeType->GetConstant(KVBrigadeType::kCargoCapacityPerUnit) : 0.0f;
+        const float flock = perUnit > 0.0f ? std::ceil(GetCargo(kCargoSupplies) / perUnit) : 0.0f;
+        const size_t keep = static_cast<size_t>(std::max(0.0f, flock));
+        if (m_units.size() > keep) {
+            size_t excess = m_units.size() - keep;
+            for (auto at = m_units.begin(); excess > 0 && at != m_units.end(); --excess) GiveUpUnit(at, insideLive);
+        }
+        if (m_units.empty()) {
+            if (!m_dummy && IsGrouped(0)) {
+                float shift = 0.0f;
+                DetachFromGroup(shift, false, false);
+            }
+            m_pendingRemoval = true;
+        }
+        return;
+    }
+    if (IsOfSubclass(Subclass::Caravan)) {
+        if (m_home.IsValid()) return;
+        for (auto at = m_units.begin(); at != m_units.end();) GiveUpUnit(at, false);
+        if (m_units.empty()) m_pendingRemoval = true;
+        return;
+    }
+
+    const int32_t player = world ? world->GetPlayerFactionIndex() : -1;
+    const bool own = GetFactionIndex() == player;
+    if (m_unitCount >= GetMaxUnits()) {
+        if (own && m_brigadeType)
+            if (KVQuestManager* quests = world ? world->GetQuestManager() : nullptr) {
+                const KVCmdObject* container = GetContainer().Get();
+                quests->NotifyCreateUnitSubTasks(container ? container->GetScriptTag() : std::string(),
+                                                 m_brigadeType->GetTypeName());
+            }
+        return;
+    }
+    if (kUpkeepRecruitQuietDays > m_meleeTimer || WasHitWithin(kUpkeepRecruitQuietDays) || m_captiveState != Captive::Normal ||
+        (GetFlags() & kFlagUnitsEntering))
+        return;
+    if (!own && !(world && world->GetGamePhase() > KVWorldContext::GamePhase::Rurevuz)) return;
+
+    const float perUnit = GetRecruitsPerMan();
+    float amount = std::min(perUnit - m_recruitprogress, GetRecruitRate() * days);
+    if (amount > 0.0f) {
+        const bool fromCity = m_brigadeType && m_brigadeType->GetConstant(KVBrigadeType::kRecruitsPerMan) > 0.0f;
+        if (fromCity) {
+            auto* city = dynamic_cast<KVCity*>(m_home.Get());
+            if (city && IsSupplied()) {
+                const float available = city->GetAvailableRecruits();
+                SetFlags(amount > available ? GetFlags() | kFlagRecruitsPending : GetFlags() & ~kFlagRecruitsPending);
+                amount = std::min(amount, available);
+                if (amount > 0.0f) {
+                    city->AddRecruits(-amount);
+                    if (city->IsSelected()) KVSelectionRefresh::AddBits(KVSelectionRefresh::kRefreshAll);
+                } else {
+                    amount = 0.0f;
+                }
+            } else {
+                amount = 0.0f;
+            }
+        }
+        m_recruitprogress += amount;
+    }
+
+    if (m_recruitprogress >= perUnit) {
+        // The completion notice is made before the unit comes, so that a missing text changes nothing.
+        std::unique_ptr<RV3XMLTree> notice;
+        if (own && m_unitCount == 0 && GetMaxUnits() == 1) notice = MakeCompletionNotice();
+        const std::vector<UnitEntry*> made = SpawnUnits(1);
+        if (AreUnitsCached())
+            for (UnitEntry* entry : made)
+                if (entry->unit.IsValid() && !FindFreeFormationPos(FormationSlotCurrent, entry->unit)) {
+                    RefitFormation(false);
+                    break;
+                }
+        if (notice && m_unitCount >= GetMaxUnits() && m_unitCount == 1)
+            if (KVWorldEvents* events = world ? world->GetWorldEvents() : nullptr)
+                events->AddLogMessage(std::move(notice), kUpkeepLogUnitComplete);
+        m_recruitprogress = 0.0f;
+    }
+
+    const KVCmdObject* container = GetContainer().Get();
+    if (container && container->IsSelected())
+        KVSelectionRefresh::AddBits(KVSelectionRefresh::kRefreshPortraits);
+    else if (IsSelected())
+        KVSelectionRefresh::AddBits(KVSelectionRefresh::kRefreshAll);
+}
+
+std::unique_ptr<RV3XMLTree> KVBrigade::MakeCompletionNotice() const {
+    const uint32_t first = IsOfSubclass(Subclass::Trireme) || IsOfSubclass(Subclass::Catapult) ? 1351u
+                           : (GetFlags() & kUpkeepFlagRouted)                                           ? 1366u
+                                                                                                   : 1367u;
+    const RV3Language& texts = GetLanguage(kLanguageKV);
+    auto notice = std::make_unique<RV3XMLTree>();
+    RV3XMLElement::Parse(*notice, LanguageEntryText(texts.GetString(
+                                      texts.GetPairIndex(first, UsesAlternateMessageText() ? kUpkeepNoticeGroup : kUpkeepNoticeUnit))));
+    if (RV3XMLTree* title = notice->FindChildById(L"title", true)) title->AddChild(new RV3XMLCData(GetDisplayName()));
+    if (RV3XMLTree* select = notice->FindChildById(L"selectanchor", true))
+        select->SetAttribute(L"script", new RV3XMLCData(FormatWString(L"select -id %u", static_cast<unsigned>(GetID()))));
+    KVCmdObject* container = GetContainer().Get();
+    if (RV3XMLTree* city = notice->FindChildById(L"city", true))
+        city->AddChild(new RV3XMLCData(container ? container->GetDisplayName() : std::wstring()));
+    RV3Vector at = m_pos;
+    if (container) container->GetExit(at);
+    if (RV3XMLTree* anchor = notice->FindChildById(L"gotoanchor", true))
+        anchor->SetAttribute(L"gotopos", new RV3XMLCData(FormatWString(L"%g, %g", static_cast<double>(at.x),
+                                                                       static_cast<double>(at.y))));
+    return notice;
+}

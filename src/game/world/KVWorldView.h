@@ -1,0 +1,39 @@
+#pragma once
+// What world objects read of the world scene that draws and picks them this frame: the blend
+// toward the strategy map and its fade and zoom, the unit shader, the scene's show-all and
+// highlight-all switches, and the drawing of units (their draw context and the two routines the
+// render entries of units are bound to). The world scene implements it and hands it to the game
+// (KVWorldContext::GetWorldView); the world never includes the scene.
+
+#include "game/world/KVRenderList.h"
+#include "rv3/core/RV3Vector3D.h"
+
+class KVUnitDrawContext;
+class RV3Shader;
+
+class KVWorldView {
+public:
+    // Where the camera stands, in the world's 3-D frame.
+    virtual RV3Vector3D GetCameraPosition() const = 0;
+    // 0 shows the terrain, 1 the strategy map.
+    virtual float GetStrategyMapBlend() const = 0;
+    // How far the strategy map's miniatures are faded in, 0 to 1.
+    virtual float GetMapFade() const = 0;
+    // The strategy map's zoom; at 1 and above undiscovered objects vanish from it.
+    virtual float GetMapZoom() const = 0;
+    // The shader units are drawn with, which their level of detail is readied for.
+    virtual RV3Shader* GetUnitShader() const = 0;
+    // Every faction's pending moves are shown, not only the player's.
+    virtual bool ShowsAllFactions() const = 0;
+    // Every object is drawn highlighted, selected or not.
+    virtual bool HighlightsAll() const = 0;
+    // What a unit's level of detail is chosen with.
+    virtual KVUnitDrawContext& GetUnitDrawContext() = 0;
+    // The routine a unit's render entry draws it with: its shadow or its ordinary drawing.
+    virtual KVRenderList::DrawCallback GetUnitDrawRoutine(bool shadow) const = 0;
+
+    KVWorldView() = default;
+    KVWorldView(const KVWorldView&) = delete;
+    KVWorldView& operator=(const KVWorldView&) = delete;
+    virtual ~KVWorldView() = default;
+};

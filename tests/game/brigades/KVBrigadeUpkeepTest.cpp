@@ -1,0 +1,284 @@
+#include <gtest/gtest.h>
+
+#include <list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "FieldLifeTestSupport.h"
+#include "game/units/KVEntityBuff.h"
+#include "game/world/KVEntityCargoPile.h"
+#include "game/world/KVTuning.h"
+#include "game/world/KVWorldPatch.h"
+
+namespace {
+
+using kvfieldtest::Attribute;
+using kvfieldtest::Filled;
+using kvfieldtest::HeardQuests;
+using kvfieldtest::LiveBrigade;
+using kvfieldtest::MakeLive;
+using kvorderstest::OrdersCity;
+using kvorderstest::OrdersWorld;
+using kvorderstest::RecordBrigade;
+using kvorderstest::RecordType;
+using Subclass = KVBrigadeType::Subclass;
+
+struct UpkeepWorld : OrdersWorld {
+    UpkeepWorld() {
+        auto owned = std::make_unique<HeardQuests>();
+        quests = owned.get();
+        game.SetQuestManager(std::move(owned));
+        game.SetGamePhase(KVGame::GamePhase::Game);
+    }
+    // A type of men from the home city: full at the units given, one recruit a man, recruited at
+    // the rate of the days given for the whole brigade.
+    RecordType& Recruits(uint32_t units, float recruitsPerMan, float days) {
+        RecordType& type = Type();
+        type.SetBaseUnits(units);
+        type.SetConstant(KVBrigadeType::kRecruitsPerMan, recruitsPerMan);
+        type.SetConstant(KVBrigadeType::kRecruitDays, days);
+        type.SetComposition({{nullptr, 0, 0, 1.0f}});
+        return type;
+    }
+    HeardQuests* quests = nullptr;
+};
+
+TEST(brigaderecruiting, RecruitsComeFromTheHomeCityOnlyWithARecruitSource) {
+    struct Case {
+        const char* name;
+        float       perMan, available;
+        bool        source;
+        float       progress;      // after one update of 0.5 days (rate 1 a day)
+        float       cityAfter;
+        bool        pending;       // the home lacked recruits
+    };
+    const std::vector<Case> cases = {
+        {"the city has enough", 1.0f, 5.0f, true, 0.5f, 4.5f, false},
+        {"the city has too few", 1.0f, 0.2f, true, 0.2f, 0.0f, true},
+        {"no recruit source", 1.0f, 5.0f, false, 0.0f, 5.0f, false},
+        {"men from no city", 0.0f, 5.0f, false, 0.5f, 5.0f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UpkeepWorld world;
+        RecordType& type = world.Recruits(2, c.perMan, c.perMan > 0.0f ? 2.0f : 2.0f);
+        OrdersCity& thebes = world.MakeObject<OrdersCity>(RV3Vector(2.0f, 9.0f));
+        thebes.SetPopulation(100.0f, c.available);
+        LiveBrigade& brigade = MakeLive(world, type, RV3Vector(5.0f, 8.0f), 0);
+        brigade.SetHome(world.RefOf(thebes));
+        if (c.source) brigade.SetPathHome(world.RefOf(thebes));
+        brigade.SetRecruitProgress(0.0f);
+        // Without a route home the rate is 0 unless the recruits need no city.
+        if (!c.source && c.perMan == 0.0f) brigade.SetPathHome(world.RefOf(thebes));
+        brigade.UpdateUnitUpkeep(0.5f);
+        EXPECT_NEAR(c.progress, brigade.GetRecruitProgress(), 1e-5f);
+        EXPECT_NEAR(c.cityAfter, thebes.GetAvailableRecruits(), 1e-5f);
+        EXPECT_EQ(c.pending, (brigade.GetFlags() & KVBrigade::kFlagRecruitsPending) != 0);
+    }
+}
+
+TEST(brigaderecruiting, AUnitComesPerRecruitsPerManAndAOneUnitBrigadeIsAnnounced) {
+    UpkeepWorld world;
+    RecordType& catapults = world.Recruits(1, 1.0f, 1.0f);
+    OrdersCity& thebes = world.MakeObject<OrdersCity>(RV3Vector(2.0f, 9.0f));
+    thebes.SetPopulation(100.0f, 50.0f);
+    LiveBrigade& engine = MakeLive(world, catapults, RV3Vector(5.0f, 8.0f), 0);
+    engine.displayName = L"Engine <&>";
+    engine.SetHome(world.RefOf(thebes));
+    engine.SetPathHome(world.RefOf(thebes));
+    engine.SetRecruitProgress(0.9f);
+    thebes.AddContained(engine.Ref());
+    engine.UpdateUnitUpkeep(1.0f);
+    EXPECT_EQ(1u, engine.GetUnitCount());
+    EXPECT_FLOAT_EQ(0.0f, engine.GetRecruitProgress());
+    ASSERT_EQ(1u, world.events->log.size());
+    EXPECT_EQ(7, world.events->log[0].second);
+    const RV3XMLTree& notice = *world.events->log[0].first;
+    EXPECT_EQ(L"Engine <&>", Filled(notice, L"title"));
+    EXPECT_EQ(L"city", Filled(notice, L"city"));
+    EXPECT_EQ(L"select -id " + std::to_wstring(engine.GetID()), Attribute(notice, L"selectanchor", L"script"));
+    EXPECT_EQ(L"2, 9", Attribute(notice, L"gotoanchor", L"gotopos")) << "the city's exit";
+
+    // Full strength: the create-unit subtasks hear of it, and nothing is gathered.
+    engine.UpdateUnitUpkeep(1.0f);
+    EXPECT_EQ(std::vector<std::string>{"/" + catapults.GetTypeName()}, world.quests->created);
+
+    // A ten-unit brigade completing its last unit gets no notice.
+    RecordType& foot = world.Recruits(10, 1.0f, 1.0f);
+    LiveBrigade& brigade = MakeLive(world, foot, RV3Vector(5.0f, 8.0f), 0);
+    for (int i = 0; i < 9; ++i) brigade.Units().push_back({nullptr, {}});
+    brigade.SetUnitCount(9);
+    brigade.SetHome(world.RefOf(thebes));
+    brigade.SetPathHome(world.RefOf(thebes));
+    brigade.SetRecruitProgress(0.99f);
+    brigade.UpdateUnitUpkeep(1.0f);
+    EXPECT_EQ(10u, brigade.GetUnitCount());
+    EXPECT_EQ(1u, world.events->log.size());
+}
+
+TEST(brigaderecruiting, NoRecruitingInCombatCaptiveOrForAnAIBeforeTheGamePhase) {
+    UpkeepWorld world;
+    RecordType& type = world.Recruits(2, 0.0f, 2.0f);
+    OrdersCity& thebes = world.MakeObject<OrdersCity>(RV3Vector(2.0f, 9.0f));
+    auto make = [&]() -> LiveBrigade& {
+        LiveBrigade& brigade = MakeLive(world, type, RV3Vector(5.0f, 8.0f), 0);
+        brigade.SetHome(world.RefOf(thebes));
+        brigade.SetPathHome(world.RefOf(thebes));
+        return brigade;
+    };
+    make().UpdateUnitUpkeep(0.5f);
+    LiveBrigade& fighting = make();
+    fighting.SetTimers(0.2f, 10.0f, 10.0f);
+    LiveBrigade& hit = make();
+    hit.SetTimers(10.0f, 0.2f, 10.0f);
+    LiveBrigade& slaves = make();
+    slaves.SetCaptive(KVBrigade::BrigadeCaptiveState::Slave);
+    for (LiveBrigade* brigade : {&fighting, &hit, &slaves}) {
+        SCOPED_TRACE(brigade == &fighting ? "fighting" : brigade == &hit ? "hit" : "slaves");
+        brigade->UpdateUnitUpkeep(0.5f);
+        EXPECT_FLOAT_EQ(0.0f, brigade->GetRecruitProgress());
+    }
+    world.game.SetGamePhase(KVGame::GamePhase::Rurevuz);
+    LiveBrigade& rival = make();
+    rival.SetOwnFaction(1);
+    rival.UpdateUnitUpkeep(0.5f);
+    EXPECT_FLOAT_EQ(0.0f, rival.GetRecruitProgress());
+}
+
+TEST(brigaderecruiting, SheepShrinkToTheirFoodAndAHomelessCaravanDiesOff) {
+    UpkeepWorld world;
+    RecordType& sheep = world.Type(Subclass::Sheep);
+    sheep.SetConstant(KVBrigadeType::kCargoCapacityPerUnit, 2.0f);
+    LiveBrigade& flock = MakeLive(world, sheep, RV3Vector(5.0f, 8.0f), 0);
+    for (int i = 0; i < 9; ++i) flock.Units().push_back({nullptr, {}});
+    flock.SetUnitCount(9);
+    flock.SetSupplyTo(10.5f);
+    flock.UpdateUnitUpkeep(0.1f);
+    EXPECT_EQ(6u, flock.GetUnitCount()) << "ceil(10.5 / 2) sheep are kept";
+    flock.SetSupplyTo(0.0f);
+    flock.UpdateUnitUpkeep(0.1f);
+    EXPECT_EQ(0u, flock.GetUnitCount());
+    EXPECT_TRUE(flock.IsPendingRemoval());
+
+    RecordType& caravans = world.Type(Subclass::Caravan);
+    OrdersCity& thebes = world.MakeObject<OrdersCity>(RV3Vector(2.0f, 9.0f));
+    LiveBrigade& homed = MakeLive(world, caravans, RV3Vector(5.0f, 8.0f), 0);
+    homed.SetHome(world.RefOf(thebes));
+    LiveBrigade& homeless = MakeLive(world, caravans, RV3Vector(5.0f, 8.0f), 0);
+    for (LiveBrigade* caravan : {&homed, &homeless}) {
+        for (int i = 0; i < 3; ++i) caravan->Units().push_back({nullptr, {}});
+        caravan->SetUnitCount(3);
+        caravan->UpdateUnitUpkeep(0.1f);
+    }
+    EXPECT_EQ(3u, homed.GetUnitCount());
+    EXPECT_EQ(0u, homeless.GetUnitCount());
+    EXPECT_TRUE(homeless.IsPendingRemoval());
+}
+
+// Supply sharing: a brigade among many friendly brigades, a city and carts, each on two patches.
+struct SharingWorld : UpkeepWorld {
+    SharingWorld() {
+        KVTuning tuning = game.GetTuning();
+        tuning.brigadeTransferRate = 1000.0f;
+        tuning.unitSupplyConsumption = 1.0f;
+        game.SetTuning(tuning);
+        eaters.SetConstant(KVBrigadeType::kCargoCapacityPerUnit, 10.0f);
+        carts.SetConstant(KVBrigadeType::kCargoCapacityPerUnit, 10.0f);
+    }
+    ~SharingWorld() {
+        for (auto& patch : patches) patch.reset();
+    }
+    LiveBrigade& Place(RecordType& type, float supplies, uint32_t units = 10) {
+        LiveBrigade& brigade = MakeLive(*this, type, RV3Vector(5.0f, 8.0f), units);
+        brigade.SetRadius(1.0f);
+        GiveFormation(brigade, 2.0f, 2.0f);
+        brigade.SetSupplyTo(supplies);
+        for (auto& patch : patches) patch->AddObserver(&brigade);
+        return brigade;
+    }
+    RecordType& eaters = Type();
+    RecordType& carts = Type(Subclass::Worker);
+    std::array<std::unique_ptr<KVWorldPatch>, 2> patches{std::make_unique<KVWorldPatch>(nullptr),
+                                                         std::make_unique<KVWorldPatch>(nullptr)};
+};
+
+float SuppliesOf(const std::vector<KVCmdObject*>& objects) {
+    float total = 0.0f;
+    for (const KVCmdObject* object : objects) total += object->GetCargo(KVCmdObject::kCargoSupplies);
+    return total;
+}
+
+TEST(brigadesupplies, AmongFortyFriendsACityCartsAndPilesEachSourceCountsOnceAndAtMost32Share) {
+    kvworldtest::TestPileType pileType;  // outlives the piles
+    SharingWorld world;
+    world.game.GetCargoPileIndex().Rebuild();
+    std::vector<KVEntityCargoPile*> piles;
+    for (int i = 0; i < 6; ++i) {
+        auto* pile = new KVEntityCargoPile(&pileType, &world.session);
+        pile->SetPlacement(RV3Vector(4.0f + 0.4f * static_cast<float>(i), 8.5f), 0.0f);
+        pile->SetAmount(4.0f);
+        pile->AllocateID(KVWorldObject::kTransientIdAndMask, KVWorldObject::kTransientIdOrMask);
+        world.game.GetCargoPileIndex().Insert(pile, true);
+        piles.push_back(pile);
+    }
+    auto pileTotal = [&piles] {
+        float total = 0.0f;
+        for (const KVEntityCargoPile* pile : piles) total += pile->GetAmount();
+        return total;
+    };
+    LiveBrigade& brigade = world.Place(world.eaters, 10.0f);
+    std::vector<KVCmdObject*> all{&brigade};
+    std::vector<LiveBrigade*> sharers;
+    for (int i = 0; i < 37; ++i) {
+        sharers.push_back(&world.Place(world.eaters, 90.0f));
+        all.push_back(sharers.back());
+    }
+    std::vector<LiveBrigade*> carts;
+    for (int i = 0; i < 3; ++i) {
+        carts.push_back(&world.Place(world.carts, 20.0f));
+        all.push_back(carts.back());
+    }
+    OrdersCity& thebes = world.MakeObject<OrdersCity>(RV3Vector(5.0f, 8.0f));
+    thebes.SetSupplies(30.0f);
+    thebes.SetOwnFaction(0);
+    for (auto& patch : world.patches) patch->AddObserver(&thebes);
+    all.push_back(&thebes);
+    const float before = SuppliesOf(all) + pileTotal();
+
+    kvworldtest::SetFrameAge(brigade, 0.01f);
+    EXPECT_NO_THROW(brigade.UpdateSharedSuppliers());
+    const float upkeep = brigade.GetUpkeep() * 0.01f;
+    EXPECT_GT(upkeep, 0.0f);
+    EXPECT_NEAR(before - upkeep, SuppliesOf(all) + pileTotal(), 1e-2f) << "nothing was drawn twice";
+    // At the rate of 10 a source this time, a source met twice would give 20.
+    for (const LiveBrigade* cart : carts) EXPECT_FLOAT_EQ(10.0f, cart->GetCargo(KVCmdObject::kCargoSupplies));
+    EXPECT_FLOAT_EQ(20.0f, thebes.GetCargo(KVCmdObject::kCargoSupplies));
+    EXPECT_FLOAT_EQ(0.0f, pileTotal());
+    int untouched = 0;
+    for (const LiveBrigade* sharer : sharers) untouched += sharer->GetCargo(KVCmdObject::kCargoSupplies) == 90.0f;
+    EXPECT_EQ(5, untouched) << "the five past 32 wait for a later run";
+    EXPECT_TRUE(brigade.HasBuff(KVEntityBuff::kGatherSupply) || !KVEntityBuffType::Find(KVEntityBuff::kGatherSupply));
+    EXPECT_EQ(1u, brigade.GetSharedSuppliers().size()) << "the city, once";
+}
+
+TEST(brigadesupplies, ACampedBrigadeForagesAndUpkeepIsTakenWithoutSuppliers) {
+    SharingWorld world;
+    LiveBrigade& brigade = world.Place(world.eaters, 10.0f);
+    brigade.SetCampProgress(1.0f);
+    kvworldtest::SetFrameAge(brigade, 0.1f);
+    const float upkeep = brigade.GetUpkeep() * 0.1f;
+    brigade.UpdateSharedSuppliers();
+    // Foraging: half a man's ration a day for each of the ten.
+    EXPECT_NEAR(10.0f + 0.1f * 0.5f * 10.0f - upkeep, brigade.GetCargo(KVCmdObject::kCargoSupplies), 1e-4f);
+
+    LiveBrigade& inside = world.Place(world.eaters, 10.0f);
+    OrdersCity& thebes = world.MakeObject<OrdersCity>(RV3Vector(2.0f, 9.0f));
+    thebes.AddContained(inside.Ref());
+    inside.SetSupplyTo(10.0f);
+    kvworldtest::SetFrameAge(inside, 0.1f);
+    inside.UpdateSharedSuppliers();
+    EXPECT_FLOAT_EQ(10.0f, inside.GetCargo(KVCmdObject::kCargoSupplies)) << "a brigade inside runs no sharing";
+}
+
+}  // namespace
