@@ -33,20 +33,20 @@
 
 namespace {
 
-constexpr int32_t kLayerShadows[] = {21, 22};
-constexpr int32_t kLayerMiniature = 23;
-constexpr int32_t kLayerMiniatureCompanion = 24;
-constexpr int32_t kLayerRuins = 27;
-constexpr int32_t kLayerBuilding = 33;
-constexpr int32_t kLayerSecondPass = 34;
-constexpr int32_t kLayerFlag = 36;
-constexpr uint32_t kSkeletonClassId = RV3MakeId("SKEL");
-constexpr int32_t kAllLayers = std::numeric_limits<int32_t>::max();
+constexpr int32_t kBuildingLayerShadows[] = {21, 22};
+constexpr int32_t kBuildingLayerMiniature = 23;
+constexpr int32_t kBuildingLayerMiniatureCompanion = 24;
+constexpr int32_t kBuildingLayerRuins = 27;
+constexpr int32_t kBuildingLayerBuilding = 33;
+constexpr int32_t kBuildingLayerSecondPass = 34;
+constexpr int32_t kBuildingLayerFlag = 36;
+constexpr uint32_t kBuildingSkeletonClassId = RV3MakeId("SKEL");
+constexpr int32_t kBuildingAllLayers = std::numeric_limits<int32_t>::max();
 // The mesh instance slots.
-constexpr std::size_t kBuildingMesh = 0;
-constexpr std::size_t kLowMesh = 1;
-constexpr std::size_t kRuinsMesh = 2;
-constexpr std::size_t kScaffoldMesh = 3;
+constexpr std::size_t kBuildingBuildingMesh = 0;
+constexpr std::size_t kBuildingLowMesh = 1;
+constexpr std::size_t kBuildingRuinsMesh = 2;
+constexpr std::size_t kBuildingScaffoldMesh = 3;
 
 RV3EntityManager* BuildingEntitiesOf(RV3App* app) {
     return app ? dynamic_cast<RV3EntityManager*>(app->GetEntityManager()) : nullptr;
@@ -138,12 +138,12 @@ int32_t KVEntityBuilding::CreateMeshes(RV3Shader* detail) {
     KVEntityBuildingType* type = const_cast<KVEntityBuildingType*>(GetBuildingType());
     if (!type) return 1;
     type->ResolveMeshTemplates(detail);
-    for (std::size_t slot : {kBuildingMesh, kLowMesh}) {
+    for (std::size_t slot : {kBuildingBuildingMesh, kBuildingLowMesh}) {
         RV3EntityBaseType* meshTemplate = type->GetMeshTemplates()[slot];
         if (!m_meshInstances[slot] && meshTemplate)
             m_meshInstances[slot] = RV3EntityManager::CreateEntityFromType(meshTemplate);
     }
-    if (auto* mesh = BuildingAs<RV3EntityMesh>(m_meshInstances[kBuildingMesh])) {
+    if (auto* mesh = BuildingAs<RV3EntityMesh>(m_meshInstances[kBuildingBuildingMesh])) {
         float box[6] = {};
         mesh->GetBounds(box, false);
         m_meshExtent = {std::max(std::fabs(box[0]), std::fabs(box[1])), std::max(std::fabs(box[2]), std::fabs(box[3])),
@@ -154,13 +154,13 @@ int32_t KVEntityBuilding::CreateMeshes(RV3Shader* detail) {
         const auto make = [&](std::unique_ptr<RV3EntityBase>& slot, const RV3EntityTypeKey& key, uint32_t classId) {
             if (!slot && entities && !key.typeName.empty()) slot = entities->CreateEntity(key.className, key.typeName, classId);
         };
-        make(m_meshInstances[kRuinsMesh], type->GetRuinsMesh(), kRV3ClassOBJM);
-        make(m_meshInstances[kScaffoldMesh], type->GetScaffoldMesh(), kRV3ClassOBJM);
+        make(m_meshInstances[kBuildingRuinsMesh], type->GetRuinsMesh(), kRV3ClassOBJM);
+        make(m_meshInstances[kBuildingScaffoldMesh], type->GetScaffoldMesh(), kRV3ClassOBJM);
         if (detail)
-            for (std::size_t slot : {kRuinsMesh, kScaffoldMesh}) BuildingCacheFor(m_meshInstances[slot].get(), detail);
+            for (std::size_t slot : {kBuildingRuinsMesh, kBuildingScaffoldMesh}) BuildingCacheFor(m_meshInstances[slot].get(), detail);
         make(m_flagEntity, type->GetFlagEntity(), kRV3ClassMESH);
         BuildingCacheFor(m_flagEntity.get(), detail);
-        make(m_flagSkeleton, type->GetFlagSkeleton(), kSkeletonClassId);
+        make(m_flagSkeleton, type->GetFlagSkeleton(), kBuildingSkeletonClassId);
     } catch (const RV3Exception& error) {
         RV3_THROW(RV3Exception,
                   FormatString("Error while caching building: (%s %s)\n%s.", type->GetClassName().c_str(),
@@ -183,8 +183,8 @@ int32_t KVEntityBuilding::CreateMeshes(RV3Shader* detail) {
 int32_t KVEntityBuilding::FlushMeshes() {
     if (GetApp() && GetApp()->GetRenderObjectsLocked())
         RV3_THROW(RV3Exception, L"Not allowed to flush meshes while render objects are locked.", "KVEntityBuilding");
-    m_meshInstances[kBuildingMesh].reset();
-    m_meshInstances[kLowMesh].reset();
+    m_meshInstances[kBuildingBuildingMesh].reset();
+    m_meshInstances[kBuildingLowMesh].reset();
     m_flagEntity.reset();
     m_flagSkeleton.reset();
     m_activeParticles.clear();
@@ -256,8 +256,8 @@ void KVEntityBuilding::GetRenderObjects(KVRenderList& list) {
         const float reach = std::max((type ? type->GetLodDistance() : 0.0f) + bias, 0.0f);
         const float dx = view.camera[0] - b, dy = view.camera[1] - m_height, dz = view.camera[2] - a;
         const bool far = reach * reach <= dx * dx + dy * dy + dz * dz;
-        auto* high = BuildingAs<RV3EntityObjectMesh>(m_meshInstances[kBuildingMesh]);
-        auto* low = BuildingAs<RV3EntityObjectMesh>(m_meshInstances[kLowMesh]);
+        auto* high = BuildingAs<RV3EntityObjectMesh>(m_meshInstances[kBuildingBuildingMesh]);
+        auto* low = BuildingAs<RV3EntityObjectMesh>(m_meshInstances[kBuildingLowMesh]);
         RV3EntityObjectMesh* chosen = far ? (low ? low : high) : (high ? high : low);
         const uint32_t style = (m_renderFlag1 ? 1u : 0u) | (m_renderFlag2 ? 2u : 0u);
 
@@ -281,33 +281,33 @@ void KVEntityBuilding::GetRenderObjects(KVRenderList& list) {
         const auto addLit = [&](int32_t layer, RV3EntityMesh* mesh, uint32_t flags, int32_t first, int32_t last,
                                 float sink) {
             add(layer, mesh, flags, first, last, sink, false);
-            for (int32_t shadow : kLayerShadows) add(shadow, mesh, 0, first, last, sink, true);
+            for (int32_t shadow : kBuildingLayerShadows) add(shadow, mesh, 0, first, last, sink, true);
         };
 
-        auto* ruins = BuildingAs<RV3EntityMesh>(m_meshInstances[kRuinsMesh]);
+        auto* ruins = BuildingAs<RV3EntityMesh>(m_meshInstances[kBuildingRuinsMesh]);
         if (m_constructionStage == 0.0f) {
             if (ruins) {
-                addLit(kLayerRuins, ruins, style, 0, kAllLayers, 0.0f);
-                if (m_renderFlag1) add(kLayerSecondPass, ruins, style, 0, kAllLayers, 0.0f, false);
+                addLit(kBuildingLayerRuins, ruins, style, 0, kBuildingAllLayers, 0.0f);
+                if (m_renderFlag1) add(kBuildingLayerSecondPass, ruins, style, 0, kBuildingAllLayers, 0.0f, false);
             }
         } else if (chosen) {
             float blend = 1.0f;
             const int32_t k = GetStageMeshLayer(blend);
             if (k != 0 || blend >= 1.0f) {
                 const int32_t last = blend < 1.0f ? k - 1 : k;
-                addLit(kLayerBuilding, chosen, style, 0, last, 0.0f);
-                if (m_renderFlag1) add(kLayerSecondPass, low ? low : chosen, style, 0, last, 0.0f, false);
+                addLit(kBuildingLayerBuilding, chosen, style, 0, last, 0.0f);
+                if (m_renderFlag1) add(kBuildingLayerSecondPass, low ? low : chosen, style, 0, last, 0.0f, false);
             }
             if (blend < 1.0f) {
                 // The next layer rises out of the ground as the step progresses.
                 float box[6] = {};
                 chosen->GetLayerBounds(static_cast<uint32_t>(k), box, false);
-                addLit(kLayerBuilding, chosen, 0, k, k, -(1.0f - blend) * box[3]);
+                addLit(kBuildingLayerBuilding, chosen, 0, k, k, -(1.0f - blend) * box[3]);
             }
         }
         if (IsUnderConstruction())
-            if (auto* scaffold = BuildingAs<RV3EntityMesh>(m_meshInstances[kScaffoldMesh]))
-                addLit(kLayerRuins, scaffold, style, 0, kAllLayers, 0.0f);
+            if (auto* scaffold = BuildingAs<RV3EntityMesh>(m_meshInstances[kBuildingScaffoldMesh]))
+                addLit(kBuildingLayerRuins, scaffold, style, 0, kBuildingAllLayers, 0.0f);
 
         KVEntityFaction* faction = nullptr;
         if (world) {
@@ -328,7 +328,7 @@ void KVEntityBuilding::GetRenderObjects(KVRenderList& list) {
             record.bannerOffset = faction->GetBannerOffset();
             flag->SetWorldMatrix(&m_flagMatrix._11);
             FlagParams* kept = list.KeepData(std::make_unique<FlagParams>(record));
-            list.AddRenderObject(kLayerFlag, RV3EntityMeshType::GetTextureParamId(flag->GetMeshType(), "TexClr"),
+            list.AddRenderObject(kBuildingLayerFlag, RV3EntityMeshType::GetTextureParamId(flag->GetMeshType(), "TexClr"),
                                  flag->GetVertexBufferId(), &KVEntityBuilding::DrawFlag, kept, flag,
                                  {fade, 0.0f, 0.0f}, m_renderFlag1 ? 1u : 0u);
         }
@@ -352,7 +352,7 @@ void KVEntityBuilding::GetRenderObjects(KVRenderList& list) {
     const float alpha = (view.blend - 0.5f) * 2.0f * view.alpha;
     record.colour = {colour.red, colour.green, colour.blue, alpha};
     record.object = this;
-    for (int32_t layer : {kLayerMiniature, kLayerMiniatureCompanion}) {
+    for (int32_t layer : {kBuildingLayerMiniature, kBuildingLayerMiniatureCompanion}) {
         ResourceChipRecord* kept = list.KeepData(std::make_unique<ResourceChipRecord>(record));
         list.AddRenderObject(layer, 0, miniature->GetVertexBufferId(), &KVCmdObject::DrawResourceChip, kept, miniature,
                              {0.0f, 0.0f, 0.0f}, 0);
@@ -433,7 +433,7 @@ float KVEntityBuilding::HighlightOf() const {
 }
 
 int32_t KVEntityBuilding::RenderWithShader(RV3Shader* shader) {
-    auto* mesh = BuildingAs<RV3EntityObjectMesh>(m_meshInstances[kBuildingMesh]);
+    auto* mesh = BuildingAs<RV3EntityObjectMesh>(m_meshInstances[kBuildingBuildingMesh]);
     if (!mesh) return 0;
     if (RV3ShaderParamList* globals = shader ? BuildingGlobalsOf(*this) : nullptr) {
         SetBuildingLight(*shader, *globals, m_inverseHeadingMatrix);
@@ -512,12 +512,12 @@ RV3EntityBase* KVEntityBuilding::GetMiniatureMesh() {
 
 float KVEntityBuilding::GetMeshTopHeight() {
     float top = 0.0f;
-    RV3EntityBase* mesh = m_meshInstances[m_constructionStage == 0.0f ? kRuinsMesh : kBuildingMesh].get();
+    RV3EntityBase* mesh = m_meshInstances[m_constructionStage == 0.0f ? kBuildingRuinsMesh : kBuildingBuildingMesh].get();
     return BuildingMeshTop(mesh, top) ? top : GetTypeRadius();
 }
 
 float KVEntityBuilding::GetMeshExtent() {
-    auto* mesh = BuildingAs<RV3EntityMesh>(m_meshInstances[kBuildingMesh]);
+    auto* mesh = BuildingAs<RV3EntityMesh>(m_meshInstances[kBuildingBuildingMesh]);
     float box[6] = {};
     if (!mesh || !mesh->GetBounds(box, false)) return GetTypeRadius();
     return std::max({std::fabs(box[0]), std::fabs(box[1]), std::fabs(box[4]), std::fabs(box[5])});

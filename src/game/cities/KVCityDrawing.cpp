@@ -27,17 +27,17 @@
 namespace {
 
 // The scene's lists the city hands its drawables to.
-constexpr int32_t kColourLayer = 33;
-constexpr int32_t kShadowLayers[] = {21, 22};
-constexpr int32_t kSecondColourLayer = 34;
-constexpr int32_t kAnimatedLayer = 36;
-constexpr int32_t kMiniatureLayers[] = {23, 24};
+constexpr int32_t kCityColourLayer = 33;
+constexpr int32_t kCityShadowLayers[] = {21, 22};
+constexpr int32_t kCitySecondColourLayer = 34;
+constexpr int32_t kCityAnimatedLayer = 36;
+constexpr int32_t kCityMiniatureLayers[] = {23, 24};
 
 // The cargo markers around the miniature: supplies on the front arc, recruits on the back one.
-constexpr float kMarkerRadius = 3.35f;
-constexpr std::array<float, 2> kMarkerSize{0.2f, 0.3f};
-constexpr float kSupplyArc[2] = {-1.3744469f, 1.3744469f};
-constexpr float kRecruitArc[2] = {1.7671459f, 4.5160394f};
+constexpr float kCityMarkerRadius = 3.35f;
+constexpr std::array<float, 2> kCityMarkerSize{0.2f, 0.3f};
+constexpr float kCitySupplyArc[2] = {-1.3744469f, 1.3744469f};
+constexpr float kCityRecruitArc[2] = {1.7671459f, 4.5160394f};
 
 bool CityDiscovered(const KVWorldObject& object) { return object.GetDrawState() == 1 || object.GetDrawState() == 2; }
 
@@ -96,9 +96,9 @@ void KVCity::GetRenderObjects(KVRenderList& list) {
                 list.AddRenderObject(layer, tex, mesh->GetVertexBufferId(), &KVCity::DrawMeshPart, kept, mesh,
                                      {fade, sink, 0.0f}, flags);
             };
-            put(kColourLayer, texture, style);
-            for (int32_t layer : kShadowLayers) put(layer, 0, 0);
-            if (m_renderFlag1) put(kSecondColourLayer, texture, style);
+            put(kCityColourLayer, texture, style);
+            for (int32_t layer : kCityShadowLayers) put(layer, 0, 0);
+            if (m_renderFlag1) put(kCitySecondColourLayer, texture, style);
         };
         if (m_wallLoft) {
             if (shader) {
@@ -142,7 +142,7 @@ void KVCity::GetRenderObjects(KVRenderList& list) {
                 record.skeleton = skeleton;
                 PartDraw* kept = list.KeepData(std::make_unique<PartDraw>(record));
                 auto* bow = dynamic_cast<RV3EntityMesh*>(turret->bowMeshes[set].get());
-                list.AddRenderObject(kAnimatedLayer, 0, bow ? bow->GetVertexBufferId() : 0, &KVCity::DrawSkinnedPart,
+                list.AddRenderObject(kCityAnimatedLayer, 0, bow ? bow->GetVertexBufferId() : 0, &KVCity::DrawSkinnedPart,
                                      kept, bow, {fade, 0.0f, 0.0f}, style);
             }
         }
@@ -176,7 +176,7 @@ void KVCity::GetRenderObjects(KVRenderList& list) {
     record.worldMatrix = CityMatrixArray(m_randomRotationInverse);
     record.colour = {colours.red, colours.green, colours.blue, alpha};
     record.object = this;
-    for (int32_t layer : kMiniatureLayers) {
+    for (int32_t layer : kCityMiniatureLayers) {
         ResourceChipRecord* kept = list.KeepData(std::make_unique<ResourceChipRecord>(record));
         list.AddRenderObject(layer, 0, miniature->GetVertexBufferId(), &KVCmdObject::DrawResourceChip, kept, miniature,
                              {0.0f, 0.0f, 0.0f}, 0);
@@ -192,11 +192,11 @@ void KVCity::GetRenderObjects(KVRenderList& list) {
     const KVSettings* settings = world ? world->GetSettings() : nullptr;
     if (!settings || !settings->ShowResourceChips) return;
     const std::array<float, 3> cargo = world->GetCargoMarkerColour();
-    AddResourceChips(list, record.chipMatrix, CargoMarkerCount(GetCargo(kCargoSupplies)), kSupplyArc[0], kSupplyArc[1],
-                     kMarkerRadius, {kMarkerSize[0], kMarkerSize[1]}, record.worldMatrix,
+    AddResourceChips(list, record.chipMatrix, CargoMarkerCount(GetCargo(kCargoSupplies)), kCitySupplyArc[0], kCitySupplyArc[1],
+                     kCityMarkerRadius, {kCityMarkerSize[0], kCityMarkerSize[1]}, record.worldMatrix,
                      {cargo[0], cargo[1], cargo[2], alpha});
     AddResourceChips(list, record.chipMatrix, static_cast<uint32_t>(std::ceil(std::max(m_availableRecruits, 0.0f))),
-                     kRecruitArc[0], kRecruitArc[1], kMarkerRadius, {kMarkerSize[0], kMarkerSize[1]},
+                     kCityRecruitArc[0], kCityRecruitArc[1], kCityMarkerRadius, {kCityMarkerSize[0], kCityMarkerSize[1]},
                      record.worldMatrix, {0.7f, 0.0f, 0.0f, alpha});
 }
 

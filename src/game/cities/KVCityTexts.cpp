@@ -19,33 +19,33 @@
 
 namespace {
 
-constexpr uint32_t kNameField = 2;
-constexpr uint32_t kDescriptionField = 3;
-constexpr uint32_t kFactionNameField = 2;
-constexpr uint32_t kCommandNameField = 275;
+constexpr uint32_t kCityNameField = 2;
+constexpr uint32_t kCityDescriptionField = 3;
+constexpr uint32_t kCityFactionNameField = 2;
+constexpr uint32_t kCityCommandNameField = 275;
 
-constexpr int32_t kDisplayNameText = 3598;
-constexpr int32_t kTooltipFrameText = 3583;
-constexpr int32_t kVisibleTooltipText = 3599;
-constexpr int32_t kWallProgressText = 3686;
-constexpr int32_t kRecruitsText = 3625;
-constexpr int32_t kUnitsText = 3700;
-constexpr int32_t kForeignIntimidationText = 3658;
-constexpr int32_t kOwnIntimidationText = 3659;
-constexpr int32_t kNotApplicableText = 3669;
-constexpr int32_t kUnrestText = 3670;
-constexpr int32_t kNoHitPointsText = 3665;
-constexpr int32_t kHitPointsText = 3678;
+constexpr int32_t kCityDisplayNameText = 3598;
+constexpr int32_t kCityTooltipFrameText = 3583;
+constexpr int32_t kCityVisibleTooltipText = 3599;
+constexpr int32_t kCityWallProgressText = 3686;
+constexpr int32_t kCityRecruitsText = 3625;
+constexpr int32_t kCityUnitsText = 3700;
+constexpr int32_t kCityForeignIntimidationText = 3658;
+constexpr int32_t kCityOwnIntimidationText = 3659;
+constexpr int32_t kCityNotApplicableText = 3669;
+constexpr int32_t kCityUnrestText = 3670;
+constexpr int32_t kCityNoHitPointsText = 3665;
+constexpr int32_t kCityHitPointsText = 3678;
 
 // Status rows.
-constexpr int32_t kRowRecruits = 18;
-constexpr int32_t kRowPopulation = 19;
-constexpr int32_t kRowIntimidation = 20;
-constexpr int32_t kRowUnrest = 21;
-constexpr int32_t kRowHitPoints = 28;
-constexpr int32_t kRowGarrison = 29;
+constexpr int32_t kCityRowRecruits = 18;
+constexpr int32_t kCityRowPopulation = 19;
+constexpr int32_t kCityRowIntimidation = 20;
+constexpr int32_t kCityRowUnrest = 21;
+constexpr int32_t kCityRowHitPoints = 28;
+constexpr int32_t kCityRowGarrison = 29;
 
-const auto kKV = static_cast<int32_t>(kLanguageKV);
+const auto kCityKV = static_cast<int32_t>(kLanguageKV);
 
 RV3Language& CityTexts() { return GetLanguage(kLanguageKV); }
 int32_t CityPairText(uint32_t owner, uint32_t field) { return static_cast<int32_t>(CityTexts().GetPairIndex(owner, field)); }
@@ -56,8 +56,8 @@ int32_t CityNearestWhole(float value) { return static_cast<int32_t>(std::lround(
 std::wstring CityFactionName(const KVEntityFaction* faction) {
     if (!faction || !faction->GetType()) return {};
     uint32_t index = 0;
-    if (CityTexts().TryGetIndex(faction->GetTypeName(), index) && CityTexts().HasPairString(index, kFactionNameField))
-        return RV3MacroString(L"", CityPairText(index, kFactionNameField), kKV).Expand();
+    if (CityTexts().TryGetIndex(faction->GetTypeName(), index) && CityTexts().HasPairString(index, kCityFactionNameField))
+        return RV3MacroString(L"", CityPairText(index, kCityFactionNameField), kCityKV).Expand();
     return ToWide(faction->GetTypeName());
 }
 
@@ -69,8 +69,8 @@ uint32_t CityVariable(const KVEntityCommand& command, KVEntityCommand::VariableT
 }  // namespace
 
 std::wstring KVCity::GetDisplayName() const {
-    RV3MacroString name(L"", kDisplayNameText, kKV);
-    name.SetTextArgument(L"%NAME%", CityPairText(static_cast<uint32_t>(m_nameIndex), kNameField), kKV);
+    RV3MacroString name(L"", kCityDisplayNameText, kCityKV);
+    name.SetTextArgument(L"%NAME%", CityPairText(static_cast<uint32_t>(m_nameIndex), kCityNameField), kCityKV);
     return name.Expand();
 }
 
@@ -78,9 +78,9 @@ RV3MacroString& KVCity::FillTooltip() {
     RV3MacroString& tooltip = SharedTooltipText();
     const auto own = static_cast<uint32_t>(m_nameIndex);
     if (IsHidden()) {
-        tooltip.SetStringRef(kTooltipFrameText, kKV);
-        tooltip.SetTextArgument(L"%TITLE%", CityPairText(own, kNameField), kKV);
-        tooltip.SetTextArgument(L"%TOOLTIP%", CityPairText(own, kDescriptionField), kKV);
+        tooltip.SetStringRef(kCityTooltipFrameText, kCityKV);
+        tooltip.SetTextArgument(L"%TITLE%", CityPairText(own, kCityNameField), kCityKV);
+        tooltip.SetTextArgument(L"%TOOLTIP%", CityPairText(own, kCityDescriptionField), kCityKV);
         return tooltip;
     }
     uint32_t nodes = 0, routes = 0;
@@ -90,8 +90,8 @@ RV3MacroString& KVCity::FillTooltip() {
         ++nodes;
         if (part->GetTradeRoute().IsValid()) ++routes;
     }
-    tooltip.SetStringRef(kVisibleTooltipText, kKV);
-    tooltip.SetTextArgument(L"%TITLE%", CityPairText(own, kNameField), kKV);
+    tooltip.SetStringRef(kCityVisibleTooltipText, kCityKV);
+    tooltip.SetTextArgument(L"%TITLE%", CityPairText(own, kCityNameField), kCityKV);
     tooltip.SetArgument(L"%FACTION%", CityFactionName(GetFaction()));
     tooltip.SetArgument(L"%DEFENSE%", static_cast<int32_t>(std::floor(m_hitPoints)));
     tooltip.SetArgument(L"%MAXDEFENSE%", static_cast<int32_t>(std::floor(GetMaxHitPoints())));
@@ -101,7 +101,7 @@ RV3MacroString& KVCity::FillTooltip() {
     tooltip.SetArgument(L"%RECRUITS%", static_cast<int32_t>(std::floor(m_availableRecruits)));
     tooltip.SetArgument(L"%ROUTES%", routes);
     tooltip.SetArgument(L"%MAXROUTES%", nodes);
-    tooltip.SetTextArgument(L"%TOOLTIP%", CityPairText(own, kDescriptionField), kKV);
+    tooltip.SetTextArgument(L"%TOOLTIP%", CityPairText(own, kCityDescriptionField), kCityKV);
     std::wstring buffs;
     tooltip.SetArgument(L"%BUFFS%", BuildDetailsText(buffs));
     return tooltip;
@@ -112,57 +112,57 @@ RV3MacroString* KVCity::GetStatText(int32_t kind, int32_t row) {
     const uint32_t garrison = supplies > kOutOfSupply ? m_garrison : 0u;
     RV3MacroString& text = SharedStatText(row);
     switch (kind) {
-    case kRowRecruits:
-        text.SetStringRef(kRecruitsText, kKV);
+    case kCityRowRecruits:
+        text.SetStringRef(kCityRecruitsText, kCityKV);
         text.SetArgument(L"%RECRUITS%", CityNearestWhole(m_availableRecruits));
         text.SetArgument(L"%MAXRECRUITS%", CityNearestWhole(m_nativePopulation * 10.0f));
         return &text;
-    case kRowPopulation:
-        text.SetStringRef(kUnitsText, kKV);
+    case kCityRowPopulation:
+        text.SetStringRef(kCityUnitsText, kCityKV);
         text.SetArgument(L"%UNITS%", CityNearestWhole(m_nativePopulation));
         text.SetArgument(L"%MAXUNITS%", m_maxPopulation);
         return &text;
-    case kRowIntimidation: {
+    case kCityRowIntimidation: {
         const KVWorldContext* world = GetWorld();
         if (world && GetFactionIndex() == world->GetPlayerFactionIndex()) {
-            text.SetStringRef(kOwnIntimidationText, kKV);
+            text.SetStringRef(kCityOwnIntimidationText, kCityKV);
         } else {
-            text.SetStringRef(kForeignIntimidationText, kKV);
+            text.SetStringRef(kCityForeignIntimidationText, kCityKV);
             text.SetArgument(L"%INTIMIDATION%", CityNearestWhole(m_siegeBalance * 100.0f));
         }
         return &text;
     }
-    case kRowUnrest: {
+    case kCityRowUnrest: {
         if (!CanRebel()) {
-            text.SetStringRef(kNotApplicableText, kKV);
+            text.SetStringRef(kCityNotApplicableText, kCityKV);
             return &text;
         }
         std::wstring wording, colour;
         GetUnrestStatus(wording, colour);
-        text.SetStringRef(kUnrestText, kKV);
+        text.SetStringRef(kCityUnrestText, kCityKV);
         text.SetArgument(L"%UNREST%", wording);
         text.SetArgument(L"%CLR%", colour);
         text.SetArgument(L"%GAR%", garrison);
         text.SetArgument(L"%REBEL%", GetRequiredGarrison());
         return &text;
     }
-    case kRowHitPoints: {
+    case kCityRowHitPoints: {
         const float most = GetMaxHitPoints();
         if (!(most > 0.0f)) {
-            text.SetStringRef(kNoHitPointsText, kKV);
+            text.SetStringRef(kCityNoHitPointsText, kCityKV);
             return &text;
         }
-        text.SetStringRef(kHitPointsText, kKV);
+        text.SetStringRef(kCityHitPointsText, kCityKV);
         text.SetArgument(L"%HITPOINTS%", static_cast<int32_t>(std::ceil(m_hitPoints)));
         text.SetArgument(L"%MAXHITPOINTS%", static_cast<int32_t>(std::ceil(most)));
         return &text;
     }
-    case kRowGarrison:
+    case kCityRowGarrison:
         if (m_walls <= 0.0f) {
-            text.SetStringRef(kNotApplicableText, kKV);
+            text.SetStringRef(kCityNotApplicableText, kCityKV);
             return &text;
         }
-        text.SetStringRef(kUnitsText, kKV);
+        text.SetStringRef(kCityUnitsText, kCityKV);
         text.SetArgument(L"%UNITS%", garrison);
         text.SetArgument(L"%MAXUNITS%", GetGarrisonCapacity());
         return &text;
@@ -181,8 +181,8 @@ RV3MacroString* KVCity::GetDetailsText(int32_t kind) {
         int32_t kind, title, article;
     };
     constexpr int32_t kKeep = -1;
-    const Row rows[] = {{kRowRecruits, 5313, 802}, {kRowPopulation, 5311, kKeep}, {kRowIntimidation, 5270, 644},
-                        {kRowUnrest, 5350, 1740},  {kRowHitPoints, 5266, 897}};
+    const Row rows[] = {{kCityRowRecruits, 5313, 802}, {kCityRowPopulation, 5311, kKeep}, {kCityRowIntimidation, 5270, 644},
+                        {kCityRowUnrest, 5350, 1740},  {kCityRowHitPoints, 5266, 897}};
     const Row* row = nullptr;
     for (const Row& r : rows)
         if (r.kind == kind) row = &r;
@@ -192,18 +192,18 @@ RV3MacroString* KVCity::GetDetailsText(int32_t kind) {
     const KVEntityFaction* native = GetOwnFaction();
     const KVEntityFaction* controlling = GetFaction();
     RV3MacroString& text = SharedTooltipText();
-    text.SetStringRef(kTooltipFrameText, kKV);
-    text.SetTextArgument(L"%TITLE%", row->title, kKV);
+    text.SetStringRef(kCityTooltipFrameText, kCityKV);
+    text.SetTextArgument(L"%TITLE%", row->title, kCityKV);
     int32_t body = row->title + 1;
     switch (kind) {
-    case kRowRecruits:
+    case kCityRowRecruits:
         text.SetFloatArgument(L"%RECRUITRATE%", GetRecruitRate() * 5.0f, 1);
         break;
-    case kRowPopulation:
+    case kCityRowPopulation:
         text.SetArgument(L"%NATIVEFACTION%", CityFactionName(native));
         text.SetArgument(L"%CONTROLLINGFACTION%", CityFactionName(controlling));
         break;
-    case kRowIntimidation: {
+    case kCityRowIntimidation: {
         const bool own = world && GetFactionIndex() == world->GetPlayerFactionIndex();
         body = own ? 5272 : 5271;
         float intimidation = 0.0f;
@@ -215,7 +215,7 @@ RV3MacroString* KVCity::GetDetailsText(int32_t kind) {
         text.SetArgument(L"%INTIMIDATION%", CityNearestWhole(intimidation * 100.0f));
         break;
     }
-    case kRowUnrest: {
+    case kCityRowUnrest: {
         const int32_t captor = GetCaptorFaction();
         const bool captured = captor > 0;
         body = !captured ? 5354 : IsHeldByAlly() ? 5352 : GetDontRebel() ? 5353 : 5351;
@@ -232,14 +232,14 @@ RV3MacroString* KVCity::GetDetailsText(int32_t kind) {
         text.SetArgument(L"%GARRISON%", m_garrison);
         break;
     }
-    case kRowHitPoints:
+    case kCityRowHitPoints:
         body = m_hitPoints > 0.0f ? 5265 : 5267;
         text.SetFloatArgument(L"%DEFENSERATING%", m_wallsDefenseMult, 1);
         break;
     default:
         break;
     }
-    text.SetTextArgument(L"%TOOLTIP%", body, kKV);
+    text.SetTextArgument(L"%TOOLTIP%", body, kCityKV);
     if (row->article != kKeep) SetDetailsArticle(static_cast<uint32_t>(row->article));
     text.SetTextArgument(L"%TIPCOMMAND%", -1, -1);
     return &text;
@@ -264,8 +264,8 @@ void KVCity::GetProgressInfo(KVProgressInfo& progress) {
     const float done = kind == KVEntityCommandType::kConstruct ? within : 1.0f - within;
     progress.SetFraction(done);
     RV3MacroString& line = progress.text;
-    line.SetStringRef(kWallProgressText, kKV);
-    line.SetTextArgument(L"%COMMAND%", CityPairText(shown->GetCommandType()->GetArticle(), kCommandNameField), kKV);
+    line.SetStringRef(kCityWallProgressText, kCityKV);
+    line.SetTextArgument(L"%COMMAND%", CityPairText(shown->GetCommandType()->GetArticle(), kCityCommandNameField), kCityKV);
     line.SetArgument(L"%RATE%", CityVariable(*shown, KVEntityCommandType::kWorkRate));
     line.SetArgument(L"%BONUS%", CityVariable(*shown, KVEntityCommandType::kWorkBonus));
     // A hair over the product keeps 1 - 0.6 from showing 39.
