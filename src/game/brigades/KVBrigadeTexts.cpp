@@ -17,6 +17,7 @@
 #include "game/world/KVSessionConstants.h"
 #include "game/world/KVTuning.h"
 #include "game/world/KVWorldContext.h"
+#include "game/units/KVEntityUnit.h"
 #include "rv3/core/RV3Language.h"
 #include "rv3/core/RV3StringUtils.h"
 #include "rv3/types/RV3MacroString.h"

@@ -23,6 +23,12 @@ class KVEntityCommand;
 class KVEntityTurret;
 class KVMapRegion;
 class KVQuestSubTask;
+class KVRenderList;
+class RV3EntityMesh;
+class RV3MacroString;
+class RV3Shader;
+class RV3ShaderParam;
+struct KVProgressInfo;
 class KVWorldPatch;
 class RV3XMLTree;
 class KVPathRegion;
@@ -40,8 +46,8 @@ public:
 
     bool IsKindOf(int32_t code) const override { return code == kTypeCity || KVHabitation::IsKindOf(code); }
     int32_t GetObjectType() const override { return kTypeCity; }
-    // The name scripts and plates find the city by.
-    virtual const std::string& GetName() const = 0;
+    // The name scripts and plates find the city by: its script name.
+    virtual const std::string& GetName() const { return GetScriptTag(); }
     // The most units the city holds (its panel's "%MAXUNITS%"); a city of 9
     // or more shows the large icon on the strategy map.
     virtual uint32_t GetMaxUnitCount() const { return 0; }
@@ -337,8 +343,6 @@ public:
     KVQuestSubTask*& WallQuestTask() { return m_wallQuestTask; }
 
 protected:
-    // The city's display name, as messages name it.
-    virtual std::wstring GetDisplayName() const = 0;
     // A game text as a message to fill; a kind may record what it posts.
     virtual std::unique_ptr<RV3XMLTree> MakeMessage(uint32_t text) const;
     // Fills a message's macro element with text (nothing when the message has no such element).
@@ -395,6 +399,62 @@ public:
     int32_t ListRoutes(KVTradeRoute** out, int32_t max) override;
     std::wstring GetKindName() const override;
     // --- end of the panel's values and trade-route ends ---
+
+    // --- The city as a whole object: texts and drawing (KVCityTexts.cpp, KVCityDrawing.cpp) ---
+    bool IsIdle() const override { return true; }
+    uint32_t GetPortraitIndex() const override { return 7; }
+    float GetFootprintRadius() const override { return m_radius; }
+    void GetTargetPoint(RV3Vector& out, int32_t) const override { out = m_position; }
+    float GetSpeed() const override { return 0.0f; }
+    // Damage taken within that many days.
+    bool IsInCombat(float within) const override { return within > GetDamageAge(); }
+    // Text 3598 with the city's name.
+    std::wstring GetDisplayName() const override;
+    // The tooltip: name and description only while the fog hides the city, else its figures.
+    RV3MacroString& FillTooltip();
+    // Rows 18 (recruits), 19 (population), 20 (intimidation), 21 (unrest), 28 (hit points) and 29
+    // (garrison); the habitation's for the others.
+    RV3MacroString* GetStatText(int32_t kind, int32_t row) override;
+    RV3MacroString* GetDetailsText(int32_t kind) override;
+    // Wall building and ruining show the share of the wall piece done.
+    void GetProgressInfo(KVProgressInfo& progress) override;
+    // The walls, towers, turrets, scaffolds and parts in close view; the miniature, contents and
+    // cargo markers in the strategic view.
+    void GetRenderObjects(KVRenderList& list) override;
+    // The strategy-map miniature of the scene's two: the walled one once the walls are whole.
+    RV3EntityMesh* GetMiniatureModel(const KVRenderList& list) const;
+    // The record a drawable of the walls, towers and turrets draws with (the entry's owner): the
+    // object matrix (none for the loft, which carries its own), the fade and the sink; a skinned
+    // one names its skeleton.
+    struct PartDraw {
+        KVCity*              city = nullptr;
+        bool                 hasMatrix = false;
+        gfx9::D3DXMATRIX     matrix{};
+        float                fade = 1.0f;
+        float                sink = 0.0f;
+        RV3EntityBase*       skeleton = nullptr;
+        std::array<float, 2> offset{};
+    };
+    static void DrawMeshPart(void* owner, RV3EntityMesh* mesh, RV3Shader* shader, const std::array<float, 3>& params);
+    static void DrawSkinnedPart(void* owner, RV3EntityMesh* mesh, RV3Shader* shader,
+                                const std::array<float, 3>& params);
+    // Builds the caches in close view and hands the city's view to the parts, which release theirs.
+    void ReleaseRenderCache() override;
+    // How many cargo markers stand for an amount of cargo.
+    static uint32_t CargoMarkerCount(float amount);
+    // What the city is worth to its native faction, 0 to 1; nothing until the factions weigh
+    // their holdings.
+    virtual float GetNativeValue() const { return 0.0f; }
+
+private:
+    // A captured city that may rise: captured from somebody, not kept calm by "dontrebel" and
+    // not held by an ally.
+    bool CanRebel() const;
+    // The terrain light, highlight and burning the wall and tower drawables share.
+    void SetPartConstants(std::vector<std::unique_ptr<RV3ShaderParam>>& globals) const;
+
+public:
+    // --- end of the whole object ---
 
 private:
     std::list<BrigadeRef> m_homeBrigades;

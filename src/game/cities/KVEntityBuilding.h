@@ -29,6 +29,9 @@
 class KVBrigade;
 class KVEntityBuildingType;
 class KVPathRegion;
+class KVRenderList;
+class RV3EntityMesh;
+class RV3Shader;
 class KVQuestSubTask;
 class KVTradeRoute;
 class RV3XMLTree;
@@ -271,6 +274,66 @@ public:
     // The kinds' own saved fields after the building's.
     virtual void SaveKind(RV3XMLTree&) {}
     virtual void LoadKind(const RV3XMLTree&) {}
+
+    // ---- Drawing (KVBuildingDrawing.cpp) ----
+    // The record every mesh drawable of the building draws with (the entry's owner).
+    struct DrawParams {
+        KVEntityBuilding* building = nullptr;
+        float   fade = 1.0f;   // 1 - 2 x the scene's blend
+        float   sink = 0.0f;   // added to the height in the shader; negative sinks a layer
+        int32_t firstLayer = 0;
+        int32_t lastLayer = 0;
+        bool    shadowPass = false;
+    };
+    // The record of the flag drawable.
+    struct FlagParams {
+        KVEntityBuilding*    building = nullptr;
+        RV3EntityBase*       skeleton = nullptr;
+        gfx9::D3DXMATRIX     rotation{};  // about the vertical by minus the heading
+        float                fade = 1.0f;
+        std::array<float, 2> bannerOffset{};
+    };
+    // Makes the missing mesh instances of the type for the shader (null: without caching); 1.
+    // A caching error is raised again as "Error while caching building: (class type)\n...".
+    int32_t CreateMeshes(RV3Shader* detail);
+    // Deletes the building, low-detail and flag meshes, the skeleton, the stage effects and the
+    // outline; raises while the render objects are locked. 1.
+    int32_t FlushMeshes();
+    void ReleaseRenderCache() override;
+    // The world, inverse-heading and flag matrices, while they are marked dirty.
+    void UpdateWorldMatrix();
+    void GetRenderObjects(KVRenderList& list) override;
+    // Draws the building (and its flag) with a shader of the caller; 0 without a building mesh.
+    int32_t RenderWithShader(RV3Shader* shader);
+    // The highest mesh layer the stage shows and how far the top one has risen (1 whole).
+    int32_t GetStageMeshLayer(float& blend) const;
+    // Writes four vertices (x, 0, z, 0, u, v) per decal of the stage and advances the cursor; 0
+    // when the stage has no decals.
+    int32_t GetDecalQuads(float*& cursor) const;
+    // The top of the miniature's box, 7 without one; the miniature, made on first use; the top of
+    // the building's (the ruins' at stage 0) box and its largest ground extent, the block radius
+    // without a mesh.
+    float GetMarkerHeight();
+    RV3EntityBase* GetMiniatureMesh();
+    float GetMeshTopHeight();
+    float GetMeshExtent();
+    RV3EntityBase* GetMeshInstance(std::size_t which) const { return m_meshInstances[which].get(); }
+    RV3EntityBase* GetFlagEntity() const { return m_flagEntity.get(); }
+    RV3EntityBase* GetFlagSkeleton() const { return m_flagSkeleton.get(); }
+    const gfx9::D3DXMATRIX& GetWorldMatrix() const { return m_worldMatrix; }
+    const gfx9::D3DXMATRIX& GetFlagMatrix() const { return m_flagMatrix; }
+    const std::array<float, 3>& GetMeshExtents() const { return m_meshExtent; }
+    const RV3Color& GetTerrainLight() const { return m_terrainLight; }
+    static void DrawMesh(void* owner, RV3EntityMesh* mesh, RV3Shader* shader, const std::array<float, 3>& params);
+    static void DrawFlag(void* owner, RV3EntityMesh* mesh, RV3Shader* shader, const std::array<float, 3>& params);
+    // ---- end of drawing ----
+
+private:
+    // The highlight the building is drawn with: the container's for a part that is no trade node
+    // or whose container is under the mouse.
+    float HighlightOf() const;
+
+public:
 
 protected:
     // The stage's effects and area buffs, which the tick starts. The area step runs every 0.05

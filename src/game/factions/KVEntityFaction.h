@@ -6,6 +6,7 @@
 // It keeps the cities, buildings and brigades that belong to it, and whether
 // the player has met it.
 
+#include <array>
 #include <cstdint>
 #include <list>
 #include <string>
@@ -23,6 +24,7 @@ class KVCity;
 class KVEntityBuilding;
 class KVWorldContext;
 class KVTagBase;
+class RV3TextureResource;
 
 class KVEntityFaction : public RV3EntityBase {
 public:
@@ -95,6 +97,11 @@ public:
     virtual void RemoveObject(const KVCmdObject::Ref& object) = 0;
     // 0 when the faction may build the type in the city, else a command-error index.
     virtual int32_t CanBuildBrigade(const KVBrigadeType& type, KVCity& city) = 0;
+
+    // The banner the faction's building flags wave and its offset in the banner atlas; none (and no
+    // flag drawn) until the faction's definition names one.
+    virtual RV3TextureResource* GetBannerTexture() { return nullptr; }
+    virtual std::array<float, 2> GetBannerOffset() const { return {0.0f, 0.0f}; }
     // The brigade joins the faction's brigade map under its ID.
     void AddBrigade(const BrigadeRef& brigade);
     // The faction's capital; a new one takes the capital flag from the city that held it.

@@ -1,5 +1,7 @@
 #include "game/session/KVGame.h"
 
+#include "game/cities/KVCity.h"
+
 #include "game/session/KVGameText.h"
 #include "game/session/KVSessionHost.h"
 
@@ -75,6 +77,7 @@ KVGame::KVGame(RV3App* app)
     m_vectorMap = std::make_unique<KVVectorMap>(app);
     m_vectorMap->SetSource(m_vectorMapSource.get());
     KVWorldContext::Register(app, this);
+    m_cityMaker = [](RV3App* owner) { return std::make_unique<KVCity>(owner); };
 }
 
 // The world's objects and the map go first, while the ID map and the lists

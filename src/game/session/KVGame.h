@@ -357,10 +357,11 @@ public:
     KVObjectIndex<KVEntityBuilding>&         GetBuildings() { return m_buildings; }
     // The cities' building parts that are no trade nodes (which join the buildings).
     KVObjectIndex<KVEntityBuilding>&         GetCityParts() { return m_cityParts; }
-    // What the map load makes a city of; until cities are whole objects the
-    // host of the game gives it. A map holding cities without it is refused.
+    // What the map load makes a city of: a plain city unless the host gives
+    // another maker. A map holding cities without one is refused.
     using CityMaker = std::function<std::unique_ptr<KVCity>(RV3App*)>;
     void SetCityMaker(CityMaker maker) { m_cityMaker = std::move(maker); }
+    const CityMaker& GetCityMaker() const { return m_cityMaker; }
     KVObjectIndex<KVEntityCargoPile>&        GetCargoPileIndex() { return m_cargoPileIndex; }
     // The camera controller; null until the camera is made.
     KVGameCamera* GetCameraLogic() const { return m_camera.get(); }

@@ -47,6 +47,8 @@ public:
     int32_t GetStatIcon(int32_t kind) const override;
     // The encyclopedia article of the details text last built; 0 for none.
     static uint32_t GetDetailsArticle();
+    // Kinds that build their own details texts name their article.
+    static void SetDetailsArticle(uint32_t article);
     // The net flow of the place's trade routes into it, per day.
     float GetNetTradeFlow();
     // A siege's progress on the object tag: the defence left of its most,

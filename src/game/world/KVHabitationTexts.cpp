@@ -274,6 +274,7 @@ RV3MacroString* KVHabitation::GetDetailsText(int32_t kind) {
 }
 
 uint32_t KVHabitation::GetDetailsArticle() { return DetailsArticle(); }
+void KVHabitation::SetDetailsArticle(uint32_t article) { DetailsArticle() = article; }
 
 int32_t KVHabitation::GetStatIcon(int32_t kind) const {
     static constexpr std::array<std::pair<int32_t, int32_t>, 6> kIcons = {

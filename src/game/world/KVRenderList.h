@@ -59,6 +59,23 @@ public:
     // Empties every layer, keeping their storage, and frees the kept blocks.
     void Clear();
 
+    // What the scene tells its drawables about the frame: the blend between
+    // the terrain view (0) and the strategy map (1), the camera's zoom, the
+    // fade of the whole scene, the camera's position (x, height, z) and the
+    // units' detail distance; and the meshes it keeps for all cities: the two
+    // wall scaffolds and the strategy map's city miniatures (plain, walled).
+    struct View {
+        float                         blend = 0.0f;
+        float                         zoom = 0.0f;
+        float                         alpha = 1.0f;
+        std::array<float, 3>          camera{};
+        float                         detailDistance = 0.0f;
+        std::array<RV3EntityMesh*, 2> wallScaffolds{};
+        std::array<RV3EntityMesh*, 2> cityMiniatures{};
+    };
+    View&       GetView() { return m_view; }
+    const View& GetView() const { return m_view; }
+
 private:
     // Where an entry goes in a unit layer, and in any other.
     static std::size_t UnitPlace(const std::vector<Entry>& entries, const KVEntityUnit* owner);
@@ -66,4 +83,5 @@ private:
 
     std::array<std::vector<Entry>, kLayerCount> m_layers;
     std::vector<std::shared_ptr<void>>          m_data;
+    View                                        m_view;
 };

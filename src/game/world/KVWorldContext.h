@@ -198,6 +198,8 @@ public:
     // The resource chip mesh of that digit (chip values 1, 2, 5 and 10 for
     // 0 to 3); null when it is missing.
     virtual RV3EntityMesh* GetResourceChipMesh(uint32_t digit) const = 0;
+    // The colour of the strategy map's cargo markers; white until the game's globals give one.
+    virtual std::array<float, 3> GetCargoMarkerColour() const { return {1.0f, 1.0f, 1.0f}; }
     // The first brigade of the game's list whose script tag is exactly the text; null when none.
     virtual KVBrigade* FindBrigadeByTag(const std::string& tag) = 0;
 
