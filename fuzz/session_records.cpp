@@ -69,7 +69,6 @@ struct QuietScene : KVEntityGameScene {
     KVCaptionManager& GetCaptionManager() override { return captions; }
     void UpdateBoundary() override {}
     bool FormatContextCommandHint(RV3MacroString&) const override { return false; }
-    void HideInfoPanels() override {}
     QuietCaptions captions;
 };
 
