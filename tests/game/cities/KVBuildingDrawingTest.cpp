@@ -456,6 +456,8 @@ struct DrawnCity : KVCity {
             m_towerTransforms[i]._41 = static_cast<float>(i);
         }
         m_wallPieceTransforms.assign(pieces, gfx9::D3DXMATRIX{});
+        // The laid walls are the city's caches: entering the close view keeps them.
+        m_cached = true;
     }
     void SetWalls(float walls) { m_walls = walls; }
 };
