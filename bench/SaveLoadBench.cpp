@@ -55,7 +55,7 @@ struct Bench {
         tree.Load(in);
         return tree;
     }
-    bool GroupsLoaded() { return world.game->GetSelectGroup(kGroups - 1).members.size() == objects / kGroups; }
+    bool GroupsLoaded() const { return world.game->GetSelectGroup(kGroups - 1).members.size() == objects / kGroups; }
 
     uint32_t                        objects;
     savedsession::FixedClock        clock;
@@ -82,21 +82,30 @@ void SetFileBytes(benchmark::State& state, const std::string& path) {
     state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(path));
 }
 
-void BM_SaveGame(benchmark::State& state) {
-    Bench& bench = TheBench(state.range(0));
+// The session's save and load in the form of range 1, of the session of the size in range 0;
+// a load that did not bring back what the session holds skips with `missing`.
+template <class Session, Session& (*Of)(int64_t)>
+void SessionSave(benchmark::State& state) {
+    Session& bench = Of(state.range(0));
     const bool plain = state.range(1) == 1;
     for (auto _ : state) bench.world.Save(bench.Path(plain), plain);
     SetFileBytes(state, bench.Path(plain));
 }
-BENCHMARK(BM_SaveGame)->ArgsProduct({kSizes, {1, 0}})->ArgNames({"objects", "plain"})->Unit(benchmark::kMillisecond);
-
-void BM_LoadGame(benchmark::State& state) {
-    Bench& bench = TheBench(state.range(0));
+template <class Session, Session& (*Of)(int64_t), bool (Session::*Loaded)() const>
+void SessionLoad(benchmark::State& state, const char* missing) {
+    Session& bench = Of(state.range(0));
     const bool plain = state.range(1) == 1;
     bench.world.Save(bench.Path(plain), plain);
     for (auto _ : state) bench.world.Load(bench.Path(plain));
-    if (!bench.GroupsLoaded()) state.SkipWithError("the groups did not load");
+    if (!(bench.*Loaded)()) state.SkipWithError(missing);
     SetFileBytes(state, bench.Path(plain));
+}
+
+void BM_SaveGame(benchmark::State& state) { SessionSave<Bench, TheBench>(state); }
+BENCHMARK(BM_SaveGame)->ArgsProduct({kSizes, {1, 0}})->ArgNames({"objects", "plain"})->Unit(benchmark::kMillisecond);
+
+void BM_LoadGame(benchmark::State& state) {
+    SessionLoad<Bench, TheBench, &Bench::GroupsLoaded>(state, "the groups did not load");
 }
 BENCHMARK(BM_LoadGame)->ArgsProduct({kSizes, {1, 0}})->ArgNames({"objects", "plain"})->Unit(benchmark::kMillisecond);
 
@@ -109,17 +118,19 @@ std::string Written(const RV3XMLTree& tree, bool text) {
     return std::move(out).str();
 }
 
-void BM_DocumentWrite(benchmark::State& state) {
-    const RV3XMLTree tree = TheBench(state.range(0)).Document();
+// The document's own write and read, beside the session's save and load of the same document
+// (the session given by the size in range 0, the form by range 1).
+template <class Bench, Bench& (*Of)(int64_t)>
+void DocumentWrite(benchmark::State& state) {
+    const RV3XMLTree tree = Of(state.range(0)).Document();
     const bool text = state.range(1) == 1;
     for (auto _ : state) benchmark::DoNotOptimize(Written(tree, text));
     state.counters["bytes"] = static_cast<double>(Written(tree, text).size());
 }
-BENCHMARK(BM_DocumentWrite)->ArgsProduct({kSizes, {1, 0}})->ArgNames({"objects", "text"})->Unit(benchmark::kMillisecond);
-
-void BM_DocumentRead(benchmark::State& state) {
+template <class Bench, Bench& (*Of)(int64_t)>
+void DocumentRead(benchmark::State& state) {
     const bool text = state.range(1) == 1;
-    const std::string bytes = Written(TheBench(state.range(0)).Document(), text);
+    const std::string bytes = Written(Of(state.range(0)).Document(), text);
     for (auto _ : state) {
         RV3XMLTree tree;
         std::istringstream in(bytes);
@@ -128,6 +139,11 @@ void BM_DocumentRead(benchmark::State& state) {
     }
     state.counters["bytes"] = static_cast<double>(bytes.size());
 }
+
+void BM_DocumentWrite(benchmark::State& state) { DocumentWrite<Bench, TheBench>(state); }
+BENCHMARK(BM_DocumentWrite)->ArgsProduct({kSizes, {1, 0}})->ArgNames({"objects", "text"})->Unit(benchmark::kMillisecond);
+
+void BM_DocumentRead(benchmark::State& state) { DocumentRead<Bench, TheBench>(state); }
 BENCHMARK(BM_DocumentRead)->ArgsProduct({kSizes, {1, 0}})->ArgNames({"objects", "text"})->Unit(benchmark::kMillisecond);
 
 // A session of `count` brigades of four men on the fixture map's land, spread over its regions:
@@ -171,7 +187,7 @@ struct BrigadeBench {
         tree.Load(in);
         return tree;
     }
-    bool BrigadesLoaded() { return world.game->GetBrigades().Size() == count; }
+    bool BrigadesLoaded() const { return world.game->GetBrigades().Size() == count; }
 
     uint32_t                        count;
     savedsession::FixedClock        clock;
@@ -190,43 +206,18 @@ BrigadeBench& TheBrigadeBench(int64_t count) {
 
 const std::vector<int64_t> kBrigadeSizes = {1000, 2000};
 
-void BM_SaveBrigades(benchmark::State& state) {
-    BrigadeBench& bench = TheBrigadeBench(state.range(0));
-    const bool plain = state.range(1) == 1;
-    for (auto _ : state) bench.world.Save(bench.Path(plain), plain);
-    SetFileBytes(state, bench.Path(plain));
-}
+void BM_SaveBrigades(benchmark::State& state) { SessionSave<BrigadeBench, TheBrigadeBench>(state); }
 BENCHMARK(BM_SaveBrigades)->ArgsProduct({kBrigadeSizes, {1, 0}})->ArgNames({"brigades", "plain"})->Unit(benchmark::kMillisecond);
 
 void BM_LoadBrigades(benchmark::State& state) {
-    BrigadeBench& bench = TheBrigadeBench(state.range(0));
-    const bool plain = state.range(1) == 1;
-    bench.world.Save(bench.Path(plain), plain);
-    for (auto _ : state) bench.world.Load(bench.Path(plain));
-    if (!bench.BrigadesLoaded()) state.SkipWithError("the brigades did not load");
-    SetFileBytes(state, bench.Path(plain));
+    SessionLoad<BrigadeBench, TheBrigadeBench, &BrigadeBench::BrigadesLoaded>(state, "the brigades did not load");
 }
 BENCHMARK(BM_LoadBrigades)->ArgsProduct({kBrigadeSizes, {1, 0}})->ArgNames({"brigades", "plain"})->Unit(benchmark::kMillisecond);
 
-void BM_BrigadeDocumentWrite(benchmark::State& state) {
-    const RV3XMLTree tree = TheBrigadeBench(state.range(0)).Document();
-    const bool text = state.range(1) == 1;
-    for (auto _ : state) benchmark::DoNotOptimize(Written(tree, text));
-    state.counters["bytes"] = static_cast<double>(Written(tree, text).size());
-}
+void BM_BrigadeDocumentWrite(benchmark::State& state) { DocumentWrite<BrigadeBench, TheBrigadeBench>(state); }
 BENCHMARK(BM_BrigadeDocumentWrite)->ArgsProduct({kBrigadeSizes, {1, 0}})->ArgNames({"brigades", "text"})->Unit(benchmark::kMillisecond);
 
-void BM_BrigadeDocumentRead(benchmark::State& state) {
-    const bool text = state.range(1) == 1;
-    const std::string bytes = Written(TheBrigadeBench(state.range(0)).Document(), text);
-    for (auto _ : state) {
-        RV3XMLTree tree;
-        std::istringstream in(bytes);
-        tree.Load(in);
-        benchmark::DoNotOptimize(tree.GetChildren().size());
-    }
-    state.counters["bytes"] = static_cast<double>(bytes.size());
-}
+void BM_BrigadeDocumentRead(benchmark::State& state) { DocumentRead<BrigadeBench, TheBrigadeBench>(state); }
 BENCHMARK(BM_BrigadeDocumentRead)->ArgsProduct({kBrigadeSizes, {1, 0}})->ArgNames({"brigades", "text"})->Unit(benchmark::kMillisecond);
 
 }  // namespace

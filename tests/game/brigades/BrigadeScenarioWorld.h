@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "OrdersTestSupport.h"
-#include "ToolRun.h"
+#include "../map/MadeMap.h"
 #include "game/map/KVMapFile.h"
 #include "game/map/KVPathRegion.h"
 #include "game/map/KVPathRegionGraph.h"
@@ -141,22 +141,7 @@ struct ScenarioWorld : BandHolder, kvorderstest::OrdersWorld {
 
     // The scenario map, made once per test process by mkmap from its description and read back.
     static const KVMapFile::Contents& ScenarioMap() {
-        static const KVMapFile::Contents contents = [] {
-            const std::string description = std::string(KESTRION_TEST_DATA_DIR) + "/maps/brigade-scenario.xml";
-            const std::string out = std::string(KESTRION_TEST_HOME) + "/brigade-scenario.map";
-            const ToolRunResult made = RunTool("mkmap", "--from '" + description + "' --out '" + out + "' 2>&1");
-            if (made.exitCode != 0) throw std::runtime_error("mkmap failed: " + made.out);
-            std::ifstream in(out, std::ios::binary);
-            const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            RV3Buffer file;
-            file.WriteRaw(static_cast<uint32_t>(bytes.size()), bytes.data());
-            file.Seek(0, 0);
-            RV3TerrainEngine engine;
-            KVMapFile::TerrainPatchFactory factory(engine, nullptr);
-            KVMapFile reader(file, out);
-            reader.ReadAll(engine, factory, nullptr, std::numeric_limits<uint32_t>::max());
-            return reader.GetContents();
-        }();
+        static const KVMapFile::Contents contents = ReadMadeMap("brigade-scenario");
         return contents;
     }
     WalkingBrigade& Walker(KVBrigadeType& type, const RV3Vector& at, const RV3Vector& facing) {

@@ -18,7 +18,7 @@
 
 #include "../../support/ScopedLanguageTables.h"
 #include "../units/UnitBattlefield.h"
-#include "ToolRun.h"
+#include "../map/MadeMap.h"
 #include "game/KVLanguageModule.h"
 #include "game/brigades/KVBrigade.h"
 #include "game/cities/KVCity.h"
@@ -45,22 +45,7 @@ using Subclass = KVBrigadeType::Subclass;
 constexpr int32_t kBesiegers = 1, kDefenders = 2;
 
 const KVMapFile::Contents& SiegeMap() {
-    static const KVMapFile::Contents contents = [] {
-        const std::string description = std::string(KESTRION_TEST_DATA_DIR) + "/maps/siege.xml";
-        const std::string out = std::string(KESTRION_TEST_HOME) + "/siege.map";
-        const ToolRunResult made = RunTool("mkmap", "--from '" + description + "' --out '" + out + "' 2>&1");
-        if (made.exitCode != 0) throw std::runtime_error("mkmap failed: " + made.out);
-        std::ifstream in(out, std::ios::binary);
-        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        RV3Buffer file;
-        file.WriteRaw(static_cast<uint32_t>(bytes.size()), bytes.data());
-        file.Seek(0, 0);
-        RV3TerrainEngine engine;
-        KVMapFile::TerrainPatchFactory factory(engine, nullptr);
-        KVMapFile reader(file, out);
-        reader.ReadAll(engine, factory, nullptr, std::numeric_limits<uint32_t>::max());
-        return reader.GetContents();
-    }();
+    static const KVMapFile::Contents contents = ReadMadeMap("siege");
     return contents;
 }
 
