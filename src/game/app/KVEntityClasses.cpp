@@ -1,5 +1,6 @@
 #include "game/app/KVEntityClasses.h"
 
+#include "game/brigades/KVBrigadeType.h"
 #include "game/brigades/KVFormationBox.h"
 #include "game/cities/KVEntityBuildingType.h"
 #include "game/cities/KVEntityFarm.h"
@@ -51,7 +52,7 @@ const KVEntityClass kGameEntityClasses[] = {
     {"formationwedge", &PrototypeOf<KVEntityFormationWedgeType>},
     {"formationcircle", &PrototypeOf<KVEntityFormationCircleType>},
     {"unit", &PrototypeOf<KVEntityUnitType>},
-    {"brigade", nullptr},
+    {"brigade", &PrototypeOf<KVBrigadeType>},
     {"command", &PrototypeOf<KVEntityCommandType>},
     {"buff", &PrototypeOf<KVEntityBuffType>},
     {"faction", nullptr},

@@ -143,7 +143,7 @@ public:
     bool HasHalfDamage() const { return (GetFlags() & kFlagHalfDamage) != 0; }
     // What contact damage between ships reads and books: for a ship, the fighting strength of the
     // troops it carries (0 or more); and the record of the objects it attacked, with the game day.
-    virtual float GetCarriedTroopStrength() const = 0;
+    virtual float GetCarriedTroopStrength() const;
     virtual void RecordTarget(KVWorldObject* target, float day);
     // The share of missile damage the brigade's units shrug off: the type's missile defence,
     // doubled for cavalry moving faster than 1, at most 1; 0 without a type.
@@ -156,7 +156,7 @@ public:
     // Enters a plate the brigade now stands on in its own list (the plate lists the brigade already).
     virtual void AddPressurePlate(KVPressurePlate* plate);
     // Enters a dynamic plate that follows the brigade in its list of them.
-    virtual void AddDynamicPressurePlate(KVPressurePlateDynamic* plate) = 0;
+    virtual void AddDynamicPressurePlate(KVPressurePlateDynamic* plate);
     // Sets the path region the brigade stands in (a carried brigade takes its carrier's while the
     // carrier steps on plates).
     virtual void SetPathRegion(KVPathRegion* region) { m_region = region; }
@@ -440,21 +440,22 @@ public:
     virtual KVCollisionSystem* GetCollisionSystem() const;
     // The map point of a formation-local point (forward along the brigade's facing, lateral to its
     // right) of a slot kind: 0 along the brigade's path, 1 in the frame at its target.
-    virtual RV3Vector GetFormationOffset(int32_t kind, int32_t index, float forward, float lateral) const = 0;
+    virtual RV3Vector GetFormationOffset(int32_t kind, int32_t index, float forward, float lateral) const;
     // The forward unit vector of the brigade's frame at a formation point; its side is that turned a
     // quarter turn, (-y, x).
-    virtual RV3Vector GetFormationDirection(int32_t kind, const RV3Vector& point) const = 0;
+    virtual RV3Vector GetFormationDirection(int32_t kind, const RV3Vector& point) const;
 
     // What its units' choice of an enemy to fight asks of the brigade.
     // The enemy brigade it is engaged with; null when none is live.
-    virtual KVBrigade* GetEngagedEnemy() const = 0;
+    virtual KVBrigade* GetEngagedEnemy() const;
     // Marked by the player as not to be attacked by the player's units.
-    virtual bool IsProtected() const = 0;
+    virtual bool IsProtected() const;
+    void SetProtected(bool value) { m_protected = value; }
     // The brigades of its neighbourhood, which its units' target search walks.
-    virtual void GetNearbyBrigades(std::vector<KVBrigade*>& out) const = 0;
+    virtual void GetNearbyBrigades(std::vector<KVBrigade*>& out) const;
     // Makes the brigade's unit entities where they are missing (the count-taking SpawnUnits below
     // draws new units from the composition).
-    virtual void SpawnUnits() = 0;
+    virtual void SpawnUnits();
     // The unit nearest to the point (flags: 1 leaves out dying, dead and killed units, 2 weighs
     // units by their attacker count); its squared distance goes to *distanceSquared. Null when none.
     // A unit close by pays for standing off the direction, when the direction is a unit vector;
@@ -474,12 +475,12 @@ public:
     // The leading command is Camp and the brigade has arrived.
     virtual bool IsCamping() const;
     // The group head's pending command is a Siege.
-    virtual bool IsGroupSieging() const = 0;
+    virtual bool IsGroupSieging() const;
     // The brigade stands at its destination.
-    virtual bool HasArrived() const = 0;
+    virtual bool HasArrived() const;
 
     // The brigade's combat stance, which its units take after a delay.
-    virtual bool HasCombatStance() const = 0;
+    virtual bool HasCombatStance() const;
 
     // What the running command of the group's leader (layer 0) is: work (its type's "work" flag),
     // a taunt or a dance; false while the leader runs none.
@@ -491,18 +492,20 @@ public:
     // formation, its destination, the speed it is held to (0 or less: none), how long ago it last
     // fought (days), and the gap between its formation front and another brigade's, less both
     // formations' depths.
-    virtual bool IsSprinting() const = 0;
-    virtual bool HasLineFight() const = 0;
-    virtual bool UsesSeparation() const = 0;
-    virtual int32_t GetSpreadKind() const = 0;
-    virtual bool HasGroupFormation() const = 0;
-    virtual RV3Vector GetDestination() const = 0;
-    virtual float GetSpeedOverride() const = 0;
-    virtual void SetSpeedOverride(float speed) = 0;
-    virtual float GetLastFightAge() const = 0;
+    virtual bool IsSprinting() const;
+    virtual bool HasLineFight() const;
+    virtual bool UsesSeparation() const;
+    virtual int32_t GetSpreadKind() const;
+    virtual bool HasGroupFormation() const;
+    void SetSeparation(bool value) { m_separation = value; }
+    void SetSpreadKind(int32_t kind) { m_spreadKind = kind; }
+    virtual RV3Vector GetDestination() const;
+    virtual float GetSpeedOverride() const;
+    virtual void SetSpeedOverride(float speed);
+    virtual float GetLastFightAge() const;
     virtual float DistanceToBrigade(const KVBrigade& other) const { return DistanceToBrigade(other, false); }
     // The brigade's group slot is free or held by a group leader.
-    virtual bool IsGroupSlotFree() const = 0;
+    virtual bool IsGroupSlotFree() const;
 
     // The four link directions of a group, as numbers (KVFormationManager::LinkDir).
     static constexpr int32_t GroupLinkFront = 0, GroupLinkPrev = 1, GroupLinkBack = 2, GroupLinkNext = 3;
@@ -645,7 +648,7 @@ public:
     // not placed); appends it to out.
     virtual void SpawnUnit(const KVBrigadeType::CompositionEntry& entry, std::vector<UnitEntry*>& out);
     // A new unit entity of the type, a member of this brigade, in the game's list of units.
-    virtual UnitRef CreateUnitEntity(KVEntityUnitType* type) = 0;
+    virtual UnitRef CreateUnitEntity(KVEntityUnitType* type);
     // Puts every unit at its formation spot (the brigade's position where the spot is ground the
     // brigade may not stand on), facing its place's way; sheep face at random.
     virtual void PlaceUnits();
@@ -700,6 +703,8 @@ public:
     // The work taking it needs: 0.1 a unit while surrendered, else 3.
     float GetCaptureWork() const override;
     float GetFootprintRadius() const override { return m_radius; }
+    // Commands aimed at the brigade go to the centre of its units.
+    void GetTargetPoint(RV3Vector& out, int32_t) const override { out = m_centre; }
     float GetSpeed() const override { return GetCurrentSpeed(); }
     // Some unit fought less than that long ago.
     bool IsInCombat(float within) const override { return within > m_meleeTimer; }
@@ -718,6 +723,9 @@ public:
     void GetGroupPosition(RV3Vector& out) const override { out = m_pos; }
     bool IsWaterUnit() const override;
     int32_t GetMoveStyle() const override;
+    // The brigade searches its own ways when its orders need them; the way to any move target is
+    // first tried straight.
+    bool RequiresPathSearch(float) const override { return false; }
     // The centre of its units, the world object's position; in 3D (second, height, first).
     RV3Vector GetPosition() const override { return m_centre; }
     RV3Vector3D GetPosition3D(int32_t a, int32_t b) override;
@@ -730,14 +738,14 @@ public:
     // the harm of the region it stands in (0 none), its threat value, and the game day it last
     // showed a charge tag.
     virtual float GetFlankingValue() const { return m_flankPenalty; }
-    virtual float GetChargeBonus() const = 0;
+    virtual float GetChargeBonus() const;
     virtual float GetCrowding() const { return m_crowding; }
     virtual float GetCombatTimer(int32_t index) const;
     // 0 on land; for a ship 1 in rough water, the winter weight in open water, 0 near a shore.
     virtual float GetRegionPenalty() const;
-    virtual float GetThreat() const = 0;
-    virtual float GetChargeTagDay() const = 0;
-    virtual void SetChargeTagDay(float day) = 0;
+    virtual float GetThreat() const;
+    virtual float GetChargeTagDay() const;
+    virtual void SetChargeTagDay(float day);
     // Books damage an attacking brigade dealt to this one's units, with the game day (for
     // experience): one entry per attacker, in order of first hit, summing its damage.
     void AddDamageCredit(KVBrigade* attacker, float amount, float day);
@@ -1047,6 +1055,7 @@ public:
     // lies there. Then it leaves the plates it no longer stands on.
     void UpdateRegion();
     const std::vector<KVPressurePlate*>& GetPressurePlates() const { return m_pressurePlates; }
+    const std::vector<KVPressurePlateDynamic*>& GetDynamicPressurePlates() const { return m_dynamicPlates; }
     std::vector<KVPressurePlate*>::const_iterator FindPressurePlate(const KVPressurePlate* plate) const;
     // Moves it to the point unless the point is blocked for it (false, nothing changed): the plates
     // hear of it, cavalry charging straight on gathers charge, and the region follows.
@@ -1244,14 +1253,14 @@ public:
     // What rout, surrender and rebellion hand to the brigade's AI, status and experience, which
     // come with them.
     // Leaves its AI task force.
-    virtual void LeaveTaskForce() = 0;
+    virtual void LeaveTaskForce();
     // Shares the experience of its defeat out among those who fought it; the report is not kept.
     virtual void AwardDefeatXP(float xp);
     // A routing brigade (this one or its rout copy) gets its AI goal, rallying at the object.
-    virtual void MakeRoutGoal(const BrigadeRef& routing, const KVCmdObject::Ref& rally) = 0;
+    virtual void MakeRoutGoal(const BrigadeRef& routing, const KVCmdObject::Ref& rally);
     // The object a routing brigade rallies at: the force base of its task force's goal (of the
     // combat goal's owner); empty without a task force.
-    virtual KVCmdObject::Ref GetRallyObject() const = 0;
+    virtual KVCmdObject::Ref GetRallyObject() const;
     // The city a routing or surrendered brigade's men go back to, named by the rout goal of its task
     // force, and the point their way home is measured from (the rout goal's parent brigade's
     // centre); null without one.
@@ -1446,6 +1455,16 @@ protected:
     BrigadeRef                       m_boundBrigade;
     bool                             m_frontHeld     = true;
     float                            m_frontCheckDay = 0.0f;
+    // What its units' steering and move behaviour read and the brigade keeps for them: the player's
+    // mark against attacking it, the separation switch, the spread kind (1 loose), the speed it is
+    // held to (0 or less: none), the game day of its last charge tag (below 0: none yet) and the
+    // dynamic plates that follow it.
+    bool                             m_protected     = false;
+    bool                             m_separation    = true;
+    int32_t                          m_spreadKind    = 0;
+    float                            m_speedOverride = 0.0f;
+    float                            m_chargeTagDay  = -1.0f;
+    std::vector<KVPressurePlateDynamic*> m_dynamicPlates;  // not owned
 
 private:
     // The handlings of ExecuteCommand that take more than a line (KVBrigadeExecute.cpp); the cargo

@@ -139,6 +139,8 @@ bool KVBrigade::IsCamping() const {
 
 bool KVBrigade::HasCaptureCommand() const { return LeaderPendingKind(*this) == Command::kCapture; }
 
+bool KVBrigade::IsGroupSieging() const { return LeaderPendingKind(*this) == Command::kSiege; }
+
 bool KVBrigade::HasAttackCommand() const {
     const int32_t kind = LeaderPendingKind(*this);
     return kind == Command::kAttack || kind == Command::kSwarm;

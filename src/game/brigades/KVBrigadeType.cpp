@@ -4,9 +4,12 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <new>
 #include <span>
 
+#include "game/brigades/KVBrigade.h"
 #include "game/units/KVEntityUnitType.h"
+#include "rv3/app/RV3App.h"
 #include "rv3/core/RV3Base.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3Language.h"
@@ -116,6 +119,11 @@ const BrigadeWord* FindBrigadeWord(std::span<const BrigadeWord> table, const std
 }
 
 }  // namespace
+
+// Allocation failure leaves the caller without a brigade rather than raising out of the maker.
+std::unique_ptr<RV3EntityBase> KVBrigadeType::CreateInstance() {
+    return std::unique_ptr<RV3EntityBase>(new (std::nothrow) KVBrigade(dynamic_cast<RV3App*>(GetApp()), this));
+}
 
 KVBrigadeType::KVBrigadeType(RV3EntityHost* app, RV3ConfigNode* definition) : RV3EntityBaseType(app, definition) {
     if (!definition) return;

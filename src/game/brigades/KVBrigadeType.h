@@ -120,6 +120,8 @@ public:
     ~KVBrigadeType() override;
 
     bool IsA(uint32_t classId) const override { return classId == kClassId || RV3EntityBaseType::IsA(classId); }
+    // A brigade of this type; none when it cannot be allocated.
+    std::unique_ptr<RV3EntityBase> CreateInstance() override;
     // Reads the keys of a definition again; 1. Raises as the constructor does.
     int Load(RV3ConfigNode* definition) override;
     // Sets the 17 constants from a "brigadeconst" block (each an expression, absent ones 0) and

@@ -136,8 +136,9 @@ public:
         app.SetEntityManager(&entities);
         entities.Init(&app);
         RegisterEngineEntityClasses(entities);
-        RegisterGameEntityClasses(entities);
+        // The test kind takes the "brigade" row before the game's own would.
         entities.RegisterClass(&RV3EntityTypePrototypeOf<TestBrigadeKind>::Instance(), "brigade");
+        RegisterGameEntityClasses(entities);
         auto owned = std::make_unique<KVGame>(&app);
         game = owned.get();
         app.AdoptGame(std::move(owned));

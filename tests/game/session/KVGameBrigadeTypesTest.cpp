@@ -5,13 +5,17 @@
 
 #include <filesystem>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <typeinfo>
 
 #include "../../support/ScopedLanguageTables.h"
 #include "KVGameTestSupport.h"
 #include "SessionTestKinds.h"
 #include "game/KVLanguageModule.h"
 #include "game/app/KVEntityClasses.h"
+#include "game/brigades/KVBrigade.h"
+#include "game/brigades/KVBrigadeSaved.h"
 #include "game/brigades/KVBrigadeType.h"
 #include "game/session/KVGame.h"
 #include "game/world/KVSessionConstants.h"
@@ -21,19 +25,11 @@
 #include "rv3/entities/RV3EntityManager.h"
 #include "rv3/entities/RV3EntityTypePrototype.h"
 #include "rv3/files/RV3FileReference.h"
+#include "rv3/xml/RV3XMLTree.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// The brigade kind of the session tests stands in for the class row, whose brigades the tests
-// of the brigade itself cover.
-struct SessionBrigadeKind : KVBrigadeType {
-    using KVBrigadeType::KVBrigadeType;
-    std::unique_ptr<RV3EntityBase> CreateInstance() override {
-        return std::make_unique<sessiontest::EntityBrigade>(this, dynamic_cast<RV3App*>(GetApp()));
-    }
-};
 
 // A data folder of the data set's formation and brigade files beside the test tables' globals.
 fs::path DataFolder() {
@@ -57,7 +53,6 @@ protected:
         RV3EntityManager& entities = *dynamic_cast<RV3EntityManager*>(session.GetEntityManager());
         RegisterEngineEntityClasses(entities);
         RegisterGameEntityClasses(entities);
-        entities.RegisterClass(&RV3EntityTypePrototypeOf<SessionBrigadeKind>::Instance(), "brigade");
         entities.LoadEntityFile(RV3FileReference(std::string("resources\\data\\formations.xnt")));
         entities.LoadEntityFile(RV3FileReference(std::string("resources\\data\\brigades.xnt")));
     }
@@ -65,6 +60,26 @@ protected:
         session.game->GetBrigades().Clear();
         KVSession::g_specialBrigadeTypes = savedSpecial;
         KVSession::g_xpLevels = savedLevels;
+    }
+
+    // A brigade of the named data type, made as the entity manager makes entities; the game's
+    // list owns it.
+    KVBrigade* Make(const std::string& typeName) {
+        auto* type = dynamic_cast<KVBrigadeType*>(
+            dynamic_cast<RV3EntityManager*>(session.GetEntityManager())->FindEntityType("brigade", typeName, KVBrigadeType::kClassId));
+        if (!type) return nullptr;
+        std::unique_ptr<RV3EntityBase> made = RV3EntityManager::CreateEntityFromType(type);
+        auto* brigade = dynamic_cast<KVBrigade*>(made.get());
+        if (brigade) made.release();
+        return brigade;
+    }
+    static std::string Written(KVBrigade& brigade) {
+        RV3XMLTree element(L"brigade");
+        KVBrigade* bound = &brigade;
+        RV3Serializer<KVBrigade*>().Bind(&bound).WriteXML(element);
+        std::stringbuf text;
+        element.WriteText(text);
+        return text.str();
     }
 
     ScopedLanguageTables tables;
@@ -119,6 +134,24 @@ TEST_F(DataSetBrigadeTypes, ADummyIsMadeFromTheTypeOfItsGround) {
         EXPECT_EQ(dummy->GetOwnFactionIndex(), 2);
         EXPECT_EQ(dummy, session.game->GetBrigadeById(dummy->GetID()));
     }
+}
+
+// The class row makes the brigade itself, not a test kind, and it answers what its units ask of
+// it. The data set's types name no unit types, so the brigade has no men.
+TEST_F(DataSetBrigadeTypes, ABrigadeOfADataTypeIsTheBrigadeItself) {
+    ASSERT_EQ(session.game->LoadGlobals(), 1);
+    session.game->DefineSchedulerBins();
+    KVBrigade* brigade = Make("workerbrigade");
+    ASSERT_NE(brigade, nullptr);
+    EXPECT_EQ(typeid(*brigade), typeid(KVBrigade));
+    brigade->AllocateID(KVWorldObject::kPlayIdAndMask, KVWorldObject::kPlayIdOrMask);
+    brigade->SetOwnFaction(1);
+    EXPECT_TRUE(brigade->IsGroupSlotFree());
+    EXPECT_FALSE(brigade->IsProtected());
+    EXPECT_EQ(brigade->GetEngagedEnemy(), nullptr);
+    EXPECT_LT(brigade->GetChargeTagDay(), 0.0f) << "no charge tag shown yet";
+
+    EXPECT_NE(Written(*brigade).find("enttype='workerbrigade'"), std::string::npos) << Written(*brigade);
 }
 
 }  // namespace
