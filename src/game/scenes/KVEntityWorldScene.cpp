@@ -504,7 +504,7 @@ void KVEntityWorldScene::ToggleConsole() {
         console->Close();
         return;
     }
-    root->OpenScene(RV3EntityTypeKey("console"));
+    root->OpenScene(RV3EntityTypeKey{"console", ""});
 }
 
 bool KVEntityWorldScene::CanToggleSelect() {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "../world/CmdObjectTestKinds.h"
 #include "game/commands/KVEntityCommand.h"
 #include "game/commands/KVEntityCommandType.h"
 #include "game/routes/KVTradeRoute.h"
