@@ -305,6 +305,17 @@ void KVPathRegion::RemoveBrigade(uint32_t brigadeId) {
     }
 }
 
+void KVPathRegion::RemoveBrigades(const std::unordered_set<uint32_t>& brigadeIds) {
+    const auto gone = [&](const ObjectRef& ref) {
+        const KVWorldObject* object = ref.Get();
+        return !object || brigadeIds.count(object->GetID()) != 0;
+    };
+    const auto kept = std::remove_if(m_brigades.begin(), m_brigades.end(), gone);
+    if (kept == m_brigades.end()) return;
+    m_brigades.erase(kept, m_brigades.end());
+    Touch();
+}
+
 void KVPathRegion::RemoveCargoPile(uint32_t objectId) {
     std::erase_if(m_cargoPiles, [objectId](const ObjectRef& pile) {
         const KVWorldObject* object = pile.Get();

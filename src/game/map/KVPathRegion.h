@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "rv3/core/RV3PtrList.h"
@@ -155,6 +156,9 @@ public:
     void AddBrigade(const ObjectRef& brigade);
     // Drops every brigade that is gone or has that ID, touching after each.
     void RemoveBrigade(uint32_t brigadeId);
+    // The same for every ID of the set in one pass over the list, touching once if any went: a
+    // session clearing thousands of brigades would otherwise scan the list once for each.
+    void RemoveBrigades(const std::unordered_set<uint32_t>& brigadeIds);
     void AddCargoPile(const ObjectRef& pile) { m_cargoPiles.push_back(pile); }
     // Drops every cargo pile that is gone or has that ID.
     void RemoveCargoPile(uint32_t objectId);

@@ -1,8 +1,11 @@
 // Clearing the session: back to the loaded map, or to nothing.
 
 #include <array>
+#include <memory>
+#include <unordered_set>
 #include <vector>
 
+#include "game/map/KVPathRegion.h"
 #include "game/map/KVVectorMap.h"
 #include "game/session/KVGame.h"
 #include "game/world/KVWorldPatch.h"
@@ -110,6 +113,13 @@ void KVGame::ClearScripts() {
 // the map's state; every other brigade leaves its scheduler bin (whichever
 // level it is in) and is deleted.
 void KVGame::ClearBrigades(bool keepMap) {
+    // The regions let go of the leaving brigades in one pass each before the brigades go, so that
+    // each brigade's own leaving finds little left to scan.
+    std::unordered_set<uint32_t> leaving;
+    for (auto it = m_brigades.Begin(); it.IsValid(); ++it)
+        if (!keepMap || !it->LeadsSiege()) leaving.insert(it->GetID());
+    for (const std::unique_ptr<KVPathRegion>& region : m_regions.GetPathRegions())
+        if (region) region->RemoveBrigades(leaving);
     if (!keepMap) {
         m_brigades.Clear();
         m_brigadeScheduler.Clear();
