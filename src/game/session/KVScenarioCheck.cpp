@@ -17,6 +17,7 @@
 #include "rv3/app/RV3App.h"
 #include "rv3/entities/RV3EntityManager.h"
 #include "rv3/core/RV3Exception.h"
+#include "rv3/core/RV3Language.h"
 #include "rv3/core/RV3StringUtils.h"
 #include "rv3/script/RV3ScriptManager.h"
 #include "rv3/types/RV3Serializer.h"
@@ -176,6 +177,7 @@ void KVScenarioCheck::CheckElement(const RV3XMLTree& element) {
             }
     }
     else if (name == L"scriptmanager") CheckScripts(element);
+    else if (IsMessageKeyElement(name)) CheckMessageKey(element);
     else if (name == L"playerfaction") {
         std::string faction;
         MakeBoundSerializer(&faction).ReadXMLNotify(element);
@@ -204,6 +206,22 @@ void KVScenarioCheck::CheckElement(const RV3XMLTree& element) {
             m_standingPlates.emplace_back(id, plate);
         }
     }
+}
+
+bool KVScenarioCheck::IsMessageKeyElement(const std::wstring& name) {
+    for (const KVGame::MessageKeyField& field : KVGame::kMessageKeyFields)
+        if (name == field.element) return true;
+    return false;
+}
+
+// The reader looks the key up in the game's texts as it applies it; an unknown one is refused
+// here, before anything changes.
+void KVScenarioCheck::CheckMessageKey(const RV3XMLTree& element) const {
+    std::string key;
+    MakeBoundSerializer(&key, std::string()).ReadXMLNotify(element);
+    uint32_t index = 0;
+    if (!key.empty() && !GetLanguage(kLanguageKV).TryGetIndex(key, index))
+        Refuse(L"\"" + element.GetName() + L"\" names the text '" + ToWide(key) + L"', which the game's texts do not hold.");
 }
 
 // Region ids are taken exactly, as the reader takes them: the nearest

@@ -57,6 +57,8 @@ private:
     void CheckBrigadeTie(const RV3XMLTree& element);
     void CheckQuickSelect(const RV3XMLTree& element);
     void CheckScripts(const RV3XMLTree& element) const;
+    static bool IsMessageKeyElement(const std::wstring& name);
+    void CheckMessageKey(const RV3XMLTree& element) const;
     void CheckReferences() const;
     // An object that clearing the session to its map keeps; a brigade of those.
     bool IsMapCmdObject(uint32_t id) const;
