@@ -24,6 +24,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "FrameTimes.h"
 #include "game/brigades/FormationTestSupport.h"
 #include "game/session/SyntheticSession.h"
 #include "game/world/KVEntityCargoPile.h"
@@ -170,21 +171,7 @@ struct Battle {
 void BM_BattleFrame(benchmark::State& state) {
     Battle battle(static_cast<uint32_t>(state.range(0)));
     for (int i = 0; i < 30; ++i) battle.Frame();
-    std::vector<double> frames;
-    double total = 0.0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        battle.Frame();
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        state.SetIterationTime(seconds);
-        frames.push_back(seconds * 1000.0);
-        total += seconds;
-    }
-    std::sort(frames.begin(), frames.end());
-    const auto n = frames.size();
-    const double mean = total / static_cast<double>(n);
-    state.counters["mean_ms"] = mean * 1000.0;
-    state.counters["p99_ms"] = frames[std::min(n - 1, n * 99 / 100)];
+    const double mean = benchframes::TimeFrames(state, true, [&] { battle.Frame(); }).meanMs / 1000.0;
     const double sharing = battle.TimePass([](BattleBrigade& b) { b.UpdateSharedSuppliers(); }, 20);
     const double flanking = battle.TimePass([](BattleBrigade& b) { b.UpdateFlanking(); }, 20);
     const double enemy = battle.TimePass([](BattleBrigade& b) { b.UpdateEnemy(); }, 20);

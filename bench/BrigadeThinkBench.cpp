@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "BrigadeHelperTick.h"
+#include "FrameTimes.h"
 #include "game/brigades/FormationTestSupport.h"
 #include "game/session/SyntheticSession.h"
 #include "game/world/KVObjectScheduler.h"
@@ -192,24 +193,12 @@ struct Field {
 // Frames timed one by one: warm-up frames first, so that every bin has run a pass.
 void RunFrames(benchmark::State& state, Field& field) {
     for (int i = 0; i < 120; ++i) field.Frame();
-    std::vector<double> frames;
-    frames.reserve(static_cast<size_t>(state.max_iterations));
     g_thinks = g_unitsThought = 0;
     const float eastBefore = field.MarchersEast();
-    double total = 0.0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        field.Frame();
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        state.SetIterationTime(seconds);
-        frames.push_back(seconds * 1000.0);
-        total += seconds;
-    }
-    std::sort(frames.begin(), frames.end());
-    const auto n = frames.size();
-    state.counters["mean_ms"] = total * 1000.0 / static_cast<double>(n);
-    state.counters["p99_ms"] = frames[std::min(n - 1, n * 99 / 100)];
-    state.counters["max_ms"] = frames.back();
+    const benchframes::FrameSummary timed = benchframes::TimeFrames(state, true, [&] { field.Frame(); });
+    const double total = timed.totalSeconds;
+    const auto n = timed.frames;
+    state.counters["max_ms"] = timed.maxMs;
     state.counters["marched"] = field.MarchersEast() - eastBefore;
     state.counters["thinks/s"] = static_cast<double>(g_thinks) / total;
     state.counters["thinks/frame"] = static_cast<double>(g_thinks) / static_cast<double>(n);

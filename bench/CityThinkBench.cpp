@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "FrameTimes.h"
 #include "game/cities/KVCity.h"
 #include "game/cities/KVEntityBuildingType.h"
 #include "game/cities/KVEntityTurret.h"
@@ -209,20 +210,9 @@ void Frames(benchmark::State& state, bool besieged) {
     Siege siege(static_cast<uint32_t>(state.range(0)), besieged);
     // 0.6 game days: the turrets have made their first search (every half day) and hold targets.
     for (int i = 0; i < 360; ++i) siege.Frame();
-    std::vector<double> times;
-    uint64_t            shots = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        shots += siege.Frame();
-        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    }
-    std::vector<double> sorted = times;
-    std::sort(sorted.begin(), sorted.end());
-    double sum = 0.0;
-    for (double t : times) sum += t;
-    state.counters["mean_ms"] = sum / static_cast<double>(times.size());
-    state.counters["p99_ms"] = sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)];
-    const double gameSeconds = static_cast<double>(times.size()) * kFrameMs / 1000.0;
+    uint64_t shots = 0;
+    const benchframes::FrameSummary timed = benchframes::TimeFrames(state, false, [&] { shots += siege.Frame(); });
+    const double gameSeconds = static_cast<double>(timed.frames) * kFrameMs / 1000.0;
     state.counters["shots_per_s"] = static_cast<double>(shots) / gameSeconds;
     state.counters["turrets"] = static_cast<double>(siege.turrets.size());
     uint32_t aimed = 0;
