@@ -9,6 +9,7 @@
 #include "game/brigades/KVBrigade.h"
 #include "game/cities/KVCity.h"
 #include "game/quests/KVQuestManager.h"
+#include "game/world/KVNoticeFields.h"
 #include "game/world/KVSelectionRefresh.h"
 #include "game/world/KVWorldContext.h"
 #include "game/world/KVWorldEvents.h"
@@ -46,16 +47,6 @@ uint32_t DefeatDefeatNoticeId(int32_t kind, bool water, bool own, bool homeless)
     return first + (homeless ? 2u : 1u);
 }
 
-void DefeatFillText(RV3XMLTree& tree, const wchar_t* id, const std::wstring& text) {
-    if (RV3XMLTree* slot = tree.FindChildById(id, true)) slot->AddChild(new RV3XMLCData(text));
-}
-
-void DefeatFillPoint(RV3XMLTree& tree, const wchar_t* id, const RV3Vector& at) {
-    if (RV3XMLTree* slot = tree.FindChildById(id, true))
-        slot->SetAttribute(L"gotopos", new RV3XMLCData(FormatWString(L"%g, %g", static_cast<double>(at.x),
-                                                                     static_cast<double>(at.y))));
-}
-
 }  // namespace
 
 void KVBrigade::OnDefeated(int32_t kind, const KVCmdObject::Ref& where) {
@@ -80,12 +71,12 @@ void KVBrigade::OnDefeated(int32_t kind, const KVCmdObject::Ref& where) {
         notice = std::make_unique<RV3XMLTree>();
         RV3XMLElement::Parse(*notice, LanguageEntryText(texts.GetString(
                                           texts.GetPairIndex(first, UsesAlternateMessageText() ? kDefeatNoticeGroup : kDefeatNoticeUnit))));
-        DefeatFillText(*notice, L"title", GetDisplayName());
-        DefeatFillText(*notice, L"home", homeless ? std::wstring() : home->GetDisplayName());
+        FillNoticeText(*notice, L"title", GetDisplayName());
+        FillNoticeText(*notice, L"home", homeless ? std::wstring() : home->GetDisplayName());
         const KVCmdObject* outermost = GetOutermostContainer();
-        DefeatFillText(*notice, L"container", outermost ? outermost->GetDisplayName() : GetDisplayName());
-        DefeatFillPoint(*notice, L"homegotoanchor", home ? home->GetPosition() : RV3Vector(0.0f, 0.0f));
-        DefeatFillPoint(*notice, L"deathgotoanchor", fell);
+        FillNoticeText(*notice, L"container", outermost ? outermost->GetDisplayName() : GetDisplayName());
+        FillNoticePosition(*notice, L"homegotoanchor", home ? home->GetPosition() : RV3Vector(0.0f, 0.0f));
+        FillNoticePosition(*notice, L"deathgotoanchor", fell);
     }
 
     if (!m_dummy && IsGrouped(0)) {

@@ -13,6 +13,7 @@
 #include "game/map/KVPathRegion.h"
 #include "game/quests/KVQuestManager.h"
 #include "game/units/KVEntityUnit.h"
+#include "game/world/KVNoticeFields.h"
 #include "game/world/KVWorldContext.h"
 #include "game/world/KVWorldEvents.h"
 #include "rv3/app/RV3App.h"
@@ -45,16 +46,6 @@ std::unique_ptr<RV3XMLTree> PairNotice(uint32_t first, uint32_t second) {
     auto tree = std::make_unique<RV3XMLTree>();
     RV3XMLElement::Parse(*tree, LanguageEntryText(texts.GetString(texts.GetPairIndex(first, second))));
     return tree;
-}
-
-void FillText(RV3XMLTree& tree, const wchar_t* id, const std::wstring& text) {
-    if (RV3XMLTree* slot = tree.FindChildById(id, true)) slot->AddChild(new RV3XMLCData(text));
-}
-
-void FillPosition(RV3XMLTree& tree, const wchar_t* id, const RV3Vector& at) {
-    if (RV3XMLTree* slot = tree.FindChildById(id, true))
-        slot->SetAttribute(L"gotopos", new RV3XMLCData(FormatWString(L"%g, %g", static_cast<double>(at.x),
-                                                                     static_cast<double>(at.y))));
 }
 
 // A home city's name; the empty text for any other home.
@@ -92,16 +83,16 @@ void KVBrigade::PostDefeatNotice() {
                                     IsOfSubclass(Subclass::Escort));
     const uint32_t first = !players ? 1369u : (homeNamed ? 1370u : 1371u);
     std::unique_ptr<RV3XMLTree> notice = PairNotice(first, UsesAlternateMessageText() ? 1355u : 1352u);
-    FillText(*notice, L"title", GetDisplayName());
-    FillText(*notice, L"home", homeNamed ? HomeName(home) : std::wstring());
-    FillPosition(*notice, L"homegotoanchor", home ? home->GetPosition() : RV3Vector());
-    FillPosition(*notice, L"deathgotoanchor", m_centre);
+    FillNoticeText(*notice, L"title", GetDisplayName());
+    FillNoticeText(*notice, L"home", homeNamed ? HomeName(home) : std::wstring());
+    FillNoticePosition(*notice, L"homegotoanchor", home ? home->GetPosition() : RV3Vector());
+    FillNoticePosition(*notice, L"deathgotoanchor", m_centre);
     PostNotice(world, std::move(notice), players ? kLogPlayerBrigade : kLogOtherBrigade);
 }
 
 void KVBrigade::PostRoutNotice() {
     std::unique_ptr<RV3XMLTree> notice = PairNotice(1361u, UsesAlternateMessageText() ? 1355u : 1352u);
-    FillText(*notice, L"title", GetDisplayName());
+    FillNoticeText(*notice, L"title", GetDisplayName());
     PostNotice(GetWorld(), std::move(notice), kLogPlayerBrigade);
 }
 

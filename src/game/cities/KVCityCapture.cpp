@@ -15,6 +15,7 @@
 #include "game/quests/KVQuestManager.h"
 #include "game/quests/KVQuestSubTask.h"
 #include "game/routes/KVTradeRoute.h"
+#include "game/world/KVNoticeFields.h"
 #include "game/world/KVWorldContext.h"
 #include "platform/CrtRand.h"
 #include "rv3/core/RV3Exception.h"
@@ -57,13 +58,11 @@ std::unique_ptr<RV3XMLTree> KVCity::MakeMessage(uint32_t text) const {
 }
 
 void KVCity::FillElement(RV3XMLTree& message, const wchar_t* id, const std::wstring& text) {
-    if (RV3XMLTree* slot = message.FindChildById(id, true)) slot->AddChild(new RV3XMLCData(text));
+    FillNoticeText(message, id, text);
 }
 
 void KVCity::FillGotoAnchor(RV3XMLTree& message) const {
-    if (RV3XMLTree* anchor = message.FindChildById(L"gotoanchor", true))
-        anchor->SetAttribute(L"gotopos", new RV3XMLCData(FormatWString(L"%g, %g", static_cast<double>(m_position.x),
-                                                                       static_cast<double>(m_position.y))));
+    FillNoticePosition(message, L"gotoanchor", m_position);
 }
 
 void KVCity::PostMessage(std::unique_ptr<RV3XMLTree> message, int32_t category) const {
