@@ -2,6 +2,7 @@
 // Brigades whose defeat, experience, upkeep and supply sharing are the brigade's own, in the
 // orders world, and a quest manager that keeps what it hears.
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,16 @@ struct HeardQuests : KVQuestManager {
     }
     std::vector<KVBrigade*>  kills, flanked;
     std::vector<std::string> created;
+};
+
+// The orders world with a quest manager that keeps what it hears.
+struct HeardWorld : OrdersWorld {
+    HeardWorld() {
+        auto owned = std::make_unique<HeardQuests>();
+        quests = owned.get();
+        game.SetQuestManager(std::move(owned));
+    }
+    HeardQuests* quests = nullptr;
 };
 
 inline LiveBrigade& MakeLive(OrdersWorld& world, KVBrigadeType& type, RV3Vector at = RV3Vector(5.0f, 8.0f),

@@ -13,11 +13,9 @@ namespace {
 
 using kvfieldtest::Attribute;
 using kvfieldtest::Filled;
-using kvfieldtest::HeardQuests;
 using kvfieldtest::LiveBrigade;
 using kvfieldtest::MakeLive;
 using kvorderstest::OrdersCity;
-using kvorderstest::OrdersWorld;
 using kvorderstest::RecordBrigade;
 using kvorderstest::RecordType;
 using Captive = KVBrigade::BrigadeCaptiveState;
@@ -25,11 +23,8 @@ using Subclass = KVBrigadeType::Subclass;
 
 constexpr float kPi = 3.14159265f;
 
-struct FieldWorld : OrdersWorld {
+struct FieldWorld : kvfieldtest::HeardWorld {
     FieldWorld() {
-        auto owned = std::make_unique<HeardQuests>();
-        quests = owned.get();
-        game.SetQuestManager(std::move(owned));
         savedLevels = KVSession::g_xpLevels;
         KVSession::g_xpLevels = {100.0f, 300.0f};
         KVTuning tuning = game.GetTuning();
@@ -37,7 +32,6 @@ struct FieldWorld : OrdersWorld {
         game.SetTuning(tuning);
     }
     ~FieldWorld() { KVSession::g_xpLevels = savedLevels; }
-    HeardQuests*       quests = nullptr;
     std::vector<float> savedLevels;
 };
 

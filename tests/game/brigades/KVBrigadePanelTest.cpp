@@ -14,6 +14,7 @@
 
 #include "../session/NavigationFixture.h"
 #include "../world/GameTextTables.h"
+#include "../world/SidePanelWindows.h"
 #include "RecordBrigade.h"
 #include "WheelWorld.h"
 #include "game/world/KVSelectionPanel.h"
@@ -320,38 +321,17 @@ TEST(brigadepanel, RolloverBarsByKindAndState) {
     }
 }
 
-// A panel of plain windows under a scene window 1.6 wide, with the pillars and sprite groups the
-// side panel fills.
-struct SidePanel : KVSelectionPanel {
+// The side panel with the portrait icons and the eight portrait slots a brigade's panel fills.
+struct SidePanel : SidePanelWindows {
     SidePanel() {
-        scene = std::make_unique<RV3EntityGUIWindow>(nullptr);
-        scene->SetRect(0.0f, 0.0f, 1.6f, 1.0f);
-        auto itemsWindow = std::make_unique<RV3EntityGUIWindow>(nullptr);
-        items = itemsWindow.get();
-        scene->AddChild(std::move(itemsWindow), "Items", 0.5f);
-        nearPillar = Add(std::make_unique<RV3EntityGUIWindow>(nullptr), "NearRightPillar");
-        midPillar = Add(std::make_unique<RV3EntityGUIWindow>(nullptr), "MidRightPillar");
         portraitIcons = Add(std::make_unique<RV3EntityGUISpriteGroup>(nullptr), "GUIPortraitIcons");
-        statusIcons = Add(std::make_unique<RV3EntityGUISpriteGroup>(nullptr), "GUIIcons");
-        for (RV3EntityGUIWindow*& control : controlButtons)
-            control = Add(std::make_unique<RV3EntityGUIWindow>(nullptr), "Control");
         for (int i = 0; i < 8; ++i) {
             PortraitSlot slot;
             slot.window = Add(std::make_unique<RV3EntityGUIWindow>(nullptr), "Slot");
             portraitSlots.push_back(slot);
         }
-        sceneWindow = scene.get();
         panelFlags = kDetailsPanel;
     }
-    template <class T>
-    T* Add(std::unique_ptr<T> window, const char* name) {
-        T* kept = window.get();
-        kept->SetVisible(true);
-        items->AddChild(std::move(window), name, 0.5f);
-        return kept;
-    }
-    bool FormatContextCommandHint(RV3MacroString&) const override { return false; }
-    void HideInfoPanels() override { ++infoPanelsHidden; }
     // The objects of the shown portrait icons, by ID.
     std::vector<uint32_t> Listed() const {
         std::vector<uint32_t> ids;
@@ -360,13 +340,7 @@ struct SidePanel : KVSelectionPanel {
         return ids;
     }
 
-    std::unique_ptr<RV3EntityGUIWindow> scene;
-    RV3EntityGUIWindow*      items = nullptr;
-    RV3EntityGUIWindow*      nearPillar = nullptr;
-    RV3EntityGUIWindow*      midPillar = nullptr;
     RV3EntityGUISpriteGroup* portraitIcons = nullptr;
-    RV3EntityGUISpriteGroup* statusIcons = nullptr;
-    int                      infoPanelsHidden = 0;
 };
 
 // A brigade whose side panel a test watches being handed on.

@@ -15,20 +15,15 @@ namespace {
 
 using kvfieldtest::Attribute;
 using kvfieldtest::Filled;
-using kvfieldtest::HeardQuests;
 using kvfieldtest::LiveBrigade;
 using kvfieldtest::MakeLive;
 using kvorderstest::OrdersCity;
-using kvorderstest::OrdersWorld;
 using kvorderstest::RecordBrigade;
 using kvorderstest::RecordType;
 using Subclass = KVBrigadeType::Subclass;
 
-struct UpkeepWorld : OrdersWorld {
+struct UpkeepWorld : kvfieldtest::HeardWorld {
     UpkeepWorld() {
-        auto owned = std::make_unique<HeardQuests>();
-        quests = owned.get();
-        game.SetQuestManager(std::move(owned));
         game.SetGamePhase(KVGame::GamePhase::Game);
     }
     // A type of men from the home city: full at the units given, one recruit a man, recruited at
@@ -41,7 +36,6 @@ struct UpkeepWorld : OrdersWorld {
         type.SetComposition({{nullptr, 0, 0, 1.0f}});
         return type;
     }
-    HeardQuests* quests = nullptr;
 };
 
 TEST(brigaderecruiting, RecruitsComeFromTheHomeCityOnlyWithARecruitSource) {

@@ -14,6 +14,7 @@
 #include "../../support/ScopedLanguageTables.h"
 #include "../session/NavigationFixture.h"
 #include "CmdObjectTestKinds.h"
+#include "SidePanelWindows.h"
 #include "game/KVLanguageModule.h"
 #include "game/world/KVProgressInfo.h"
 #include "game/world/KVSelectionPanel.h"
@@ -410,39 +411,8 @@ TEST(CargoPileRegion, AnEndingPileLeavesItsPathRegionsList) {
 
 namespace {
 
-// The side panel of a selected pile, on a scene window 1.6 wide with the pillars, the control
-// windows and the sprite groups the panel fills.
-struct PilePanel : KVSelectionPanel {
-    PilePanel() {
-        scene = std::make_unique<RV3EntityGUIWindow>(nullptr);
-        scene->SetRect(0.0f, 0.0f, 1.6f, 1.0f);
-        auto itemsWindow = std::make_unique<RV3EntityGUIWindow>(nullptr);
-        items = itemsWindow.get();
-        scene->AddChild(std::move(itemsWindow), "Items", 0.5f);
-        nearPillar = Add(std::make_unique<RV3EntityGUIWindow>(nullptr), "NearRightPillar");
-        midPillar = Add(std::make_unique<RV3EntityGUIWindow>(nullptr), "MidRightPillar");
-        statusIcons = Add(std::make_unique<RV3EntityGUISpriteGroup>(nullptr), "GUIIcons");
-        for (RV3EntityGUIWindow*& control : controlButtons)
-            control = Add(std::make_unique<RV3EntityGUIWindow>(nullptr), "Control");
-        sceneWindow = scene.get();
-    }
-    template <class T>
-    T* Add(std::unique_ptr<T> window, const char* name) {
-        T* kept = window.get();
-        kept->SetVisible(true);
-        items->AddChild(std::move(window), name, 0.5f);
-        return kept;
-    }
-    bool FormatContextCommandHint(RV3MacroString&) const override { return false; }
-    void HideInfoPanels() override { ++infoPanelsHidden; }
-
-    std::unique_ptr<RV3EntityGUIWindow> scene;
-    RV3EntityGUIWindow*      items = nullptr;
-    RV3EntityGUIWindow*      nearPillar = nullptr;
-    RV3EntityGUIWindow*      midPillar = nullptr;
-    RV3EntityGUISpriteGroup* statusIcons = nullptr;
-    int                      infoPanelsHidden = 0;
-};
+// The side panel of a selected pile.
+using PilePanel = SidePanelWindows;
 
 TEST_F(CargoPiles, AFullRebuildOfThePileSidePanelHidesThePillarsAndTheInfoPanels) {
     KVEntityCargoPile& pile = Pile(Type(""), 5.0f);
