@@ -42,7 +42,7 @@ namespace {
 
 struct StillCamera : CameraLogic {
     using CameraLogic::CameraLogic;
-    void MoveTo(RV3EntityGUIScene*, const RV3Vector&, bool, float, float, float) override {}
+    bool MoveTo(RV3EntityGUIScene*, const RV3Vector&, bool, float, float, float) override { return true; }
     void LoadSettings() override {}
     void Update(float) override {}
     void UpdateTransform(int32_t, RV3EntityGUIScene*) override {}

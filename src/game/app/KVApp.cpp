@@ -11,6 +11,7 @@
 #include "game/app/KVEntityClasses.h"
 #include "game/app/KVMainLoop.h"
 #include "game/audio/KVSoundDesigner.h"
+#include "game/camera/CameraLogic.h"
 #include "game/commands/KVEntityCommandType.h"
 #include "game/commands/KVScriptCommands.h"
 #include "game/scenes/KVTitleSceneWindow.h"
@@ -272,6 +273,8 @@ void KVApp::CreateGame() {
     auto game = std::make_unique<KVGame>(this);
     KVGame* made = game.get();
     made->SetWorldEvents(std::make_unique<KVInterfaceEvents>(*made));
+    // The session cannot name the camera's class: the program gives the game its controller.
+    made->SetCameraLogic(std::make_unique<CameraLogic>(made));
     AdoptGame(std::move(game));
     if (made->Initialize() != 1) {
         AdoptGame(nullptr);

@@ -115,7 +115,7 @@ bool KVEntityBuilding::HasCommandProgress() const {
 void KVEntityBuilding::FocusCamera() {
     KVWorldContext* game = GetWorld();
     if (KVWorldEvents* events = game ? game->GetWorldEvents() : nullptr)
-        events->MoveCamera(m_position, std::atan2(-m_entranceDir.y, -m_entranceDir.x), false, 1.0f);
+        events->MoveCamera(m_position, std::atan2(-m_entranceDir.y, -m_entranceDir.x), true, 1.0f);
 }
 
 int32_t KVEntityBuilding::GetConstructAvailability() const {

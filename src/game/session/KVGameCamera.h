@@ -17,8 +17,9 @@ public:
     virtual ~KVGameCamera() = default;
 
     // Moves the camera to look at the point from the zoom distance and angle
-    // (radians), at once with the jump flag, else as a timed move.
-    virtual void MoveTo(RV3EntityGUIScene* scene, const RV3Vector& point, bool jump, float zoom, float angle,
+    // (radians): a timed jump with the jump flag, else at once. False when
+    // the camera refused the move (it is locked, or the values are no view).
+    virtual bool MoveTo(RV3EntityGUIScene* scene, const RV3Vector& point, bool jump, float zoom, float angle,
                         float timeScale) = 0;
     // The zoom distance and the view angle in radians.
     virtual float GetZoom() const = 0;

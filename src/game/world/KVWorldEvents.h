@@ -30,8 +30,8 @@ public:
     // Moves the camera to look at the ground point at its present zoom and angle.
     virtual void FocusCamera(const RV3Vector& point) = 0;
     // Moves the camera to look at the ground point from its present zoom, at
-    // the heading (radians), at once with jump, else as a timed move of that
-    // time factor.
+    // the heading (radians): a timed jump of that time factor with jump, else
+    // at once.
     virtual void MoveCamera(const RV3Vector& point, float heading, bool jump, float timeScale) = 0;
     // Makes a tag that follows the object and shows its command progress;
     // empty when the tag may not be shown.

@@ -19,7 +19,7 @@ using szntest::Xml;
 
 struct StillCamera : CameraLogic {
     using CameraLogic::CameraLogic;
-    void MoveTo(RV3EntityGUIScene*, const RV3Vector&, bool, float, float, float) override {}
+    bool MoveTo(RV3EntityGUIScene*, const RV3Vector&, bool, float, float, float) override { return true; }
     void LoadSettings() override {}
     void Update(float) override {}
     void UpdateTransform(int32_t, RV3EntityGUIScene*) override {}

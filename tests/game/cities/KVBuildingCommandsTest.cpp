@@ -237,7 +237,7 @@ TEST_F(BuildingCommands, TheCameraLooksIntoTheEntranceAsATimedMove) {
     ASSERT_EQ(camera.moves.size(), 1u);
     EXPECT_EQ(camera.moves[0].point, RV3Vector(30.0f, 40.0f));
     EXPECT_FLOAT_EQ(camera.moves[0].heading, std::atan2(-1.0f, -0.0f));
-    EXPECT_FALSE(camera.moves[0].jump);
+    EXPECT_TRUE(camera.moves[0].jump) << "a timed jump, not an instant move";
     EXPECT_EQ(camera.moves[0].timeScale, 1.0f);
 }
 

@@ -40,8 +40,9 @@ struct FixedCamera : CameraLogic {
     };
     explicit FixedCamera(KVGame* game) : CameraLogic(game) {}
     float GetZoom() const override { return zoom; }
-    void MoveTo(RV3EntityGUIScene*, const RV3Vector& point, bool timed, float, float, float) override {
+    bool MoveTo(RV3EntityGUIScene*, const RV3Vector& point, bool timed, float, float, float) override {
         moves.push_back({point, timed});
+        return true;
     }
     void LoadSettings() override { ++settingsLoads; }
     void Update(float dt) override {

@@ -50,8 +50,9 @@ struct RecordingDialogs : KVDialogManager {
 
 struct RecordingCamera : CameraLogic {
     explicit RecordingCamera(std::vector<std::string>& record) : record(record) {}
-    void MoveTo(RV3EntityGUIScene*, const RV3Vector& point, bool, float, float, float) override {
+    bool MoveTo(RV3EntityGUIScene*, const RV3Vector& point, bool, float, float, float) override {
         record.push_back("camera " + std::to_string(point.x) + " " + std::to_string(point.y));
+        return true;
     }
     void LoadSettings() override {}
     void Update(float) override {}

@@ -103,9 +103,10 @@ struct RecordingCamera : CameraLogic {
         SetNormalizedZoom(normalizedZoom);
         SetAngle(angle);
     }
-    void MoveTo(RV3EntityGUIScene*, const RV3Vector& point, bool jump, float distance, float heading,
+    bool MoveTo(RV3EntityGUIScene*, const RV3Vector& point, bool jump, float distance, float heading,
                 float timeScale) override {
         moves.push_back({point, jump, distance, heading, timeScale});
+        return true;
     }
     void LoadSettings() override {}
     void Update(float) override {}

@@ -151,7 +151,7 @@ TEST_F(WorldScenePickingTest, ATiltedCameraUsesTheNearLineAndTheFarEdge) {
 
 // A camera controller whose transform a test marks changed.
 struct MarkedCamera : CameraLogic {
-    void MoveTo(RV3EntityGUIScene*, const RV3Vector&, bool, float, float, float) override {}
+    bool MoveTo(RV3EntityGUIScene*, const RV3Vector&, bool, float, float, float) override { return true; }
     void MarkChanged(bool changed) { m_dirty = changed ? 1 : 0; }
     void LoadSettings() override {}
     void Update(float) override {}

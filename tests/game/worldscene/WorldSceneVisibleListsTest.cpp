@@ -19,7 +19,7 @@
 namespace {
 
 struct ZoomOnly : KVGameCamera {
-    void MoveTo(RV3EntityGUIScene*, const RV3Vector&, bool, float, float, float) override {}
+    bool MoveTo(RV3EntityGUIScene*, const RV3Vector&, bool, float, float, float) override { return true; }
     float GetZoom() const override { return zoom; }
     float GetAngle() const override { return 0.0f; }
     void WriteRow(const wchar_t*, RV3XMLTree&) override {}
