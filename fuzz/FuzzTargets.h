@@ -90,6 +90,8 @@ int FuzzPathSearch(const uint8_t* data, std::size_t size);
 int FuzzGameData(const uint8_t* data, std::size_t size);
 // A brigade command's saved form read into a game of three objects.
 int FuzzCommandRead(const uint8_t* data, std::size_t size);
+// A camera path document handed to the camera controller, then 200 frames of its flight.
+int FuzzCameraPath(const uint8_t* data, std::size_t size);
 
 namespace fuzz {
 

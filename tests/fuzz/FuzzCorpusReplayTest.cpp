@@ -59,6 +59,7 @@ const Target kTargets[] = {
     {"path_search", FuzzPathSearch},
     {"game_data", FuzzGameData},
     {"command_read", FuzzCommandRead},
+    {"camera_path", FuzzCameraPath},
 };
 
 std::vector<std::filesystem::path> CorpusFiles(const char* target) {

@@ -5,6 +5,7 @@
 // never the engine camera.
 
 #include <cstdint>
+#include <map>
 #include <vector>
 
 #include "game/camera/CameraLogic.h"
@@ -98,4 +99,133 @@ public:
     uint8_t GetCancelledBy() const override { return 0x00; }
     uint8_t GetBlocks() const override { return 0xFF; }
     int32_t GetSlot() const override { return kSlotDisable; }
+};
+
+// Key panning with inertia: input accelerates the velocity, which decays
+// when the input stops or turns; the move grows with the zoom beyond 11.
+class CameraLogic::InertiaPan : public CameraLogic::Action {
+public:
+    explicit InertiaPan(CameraLogic& camera) : m_camera(camera) {}
+    bool Update(float dt, KVEntityWorldScene* scene) override;
+
+    RV3Vector input{0.0f, 0.0f};     // accumulated since the last update
+    RV3Vector velocity{0.0f, 0.0f};  // map units a millisecond along the view axes
+    float     lastDt = 0.0f;         // the last update's frame time
+
+protected:
+    CameraLogic& m_camera;
+};
+
+class CameraLogic::ActionPan : public CameraLogic::InertiaPan {
+public:
+    using InertiaPan::InertiaPan;
+    uint8_t GetCancelledBy() const override { return 0xC1; }
+    uint8_t GetBlocks() const override { return 0x0E; }
+    int32_t GetSlot() const override { return kSlotPan; }
+};
+
+// Panning at the screen's border: with inertia by the cursor's place
+// ("auto"), or by the cursor's push past the edge ("push"); the cursor shows
+// the direction. It ends when the cursor leaves the border.
+class CameraLogic::ActionEdgePan : public CameraLogic::InertiaPan {
+public:
+    using InertiaPan::InertiaPan;
+    bool Update(float dt, KVEntityWorldScene* scene) override;
+    uint8_t GetCancelledBy() const override { return 0xC3; }
+    uint8_t GetBlocks() const override { return 0x04; }
+    int32_t GetSlot() const override { return kSlotEdgePan; }
+    int32_t GetCursor() const override { return cursorId; }
+
+    int32_t cursorId = kNoCursor;
+};
+
+// Dragging the terrain with the cursor: the grabbed point stays under the
+// cursor, which may leave the screen during the drag.
+class CameraLogic::ActionCursorPan : public CameraLogic::Action {
+public:
+    ActionCursorPan(CameraLogic& camera, KVEntityWorldScene* scene);
+    ~ActionCursorPan() override;
+    bool Update(float dt, KVEntityWorldScene* scene) override;
+    bool PostUpdate(float dt, KVEntityWorldScene* scene) override;
+    uint8_t GetCancelledBy() const override { return 0xE1; }
+    uint8_t GetBlocks() const override { return 0x0E; }
+    int32_t GetSlot() const override { return kSlotCursorPan; }
+    // The open hand for the first 100 ms, then the closed one.
+    int32_t GetCursor() const override { return elapsed > 100.0f ? 10 : 9; }
+
+    RV3Vector   delta{0.0f, 0.0f};      // cursor pixels since the last frame
+    RV3Vector   lastDelta{0.0f, 0.0f};  // what the last update used
+    RV3Vector3D anchor;                 // world point grabbed
+    float       elapsed = 0.0f;
+
+private:
+    CameraLogic&        m_camera;
+    KVEntityWorldScene* m_scene;  // not owned
+};
+
+// Zooming and turning with inertia (the wheel and two keys).
+class CameraLogic::ActionInertiaZoomRotate : public CameraLogic::Action {
+public:
+    explicit ActionInertiaZoomRotate(CameraLogic& camera) : m_camera(camera) {}
+    bool Update(float dt, KVEntityWorldScene* scene) override;
+    uint8_t GetCancelledBy() const override { return 0xC1; }
+    uint8_t GetBlocks() const override { return 0x10; }
+    int32_t GetSlot() const override { return kSlotInertiaZoomRotate; }
+    // Holds or lets go (the base flag stays, so the action coasts to rest).
+    void SetActive(bool active) override { held = active; }
+
+    float zoomInput = 0.0f, rotateInput = 0.0f;
+    float zoomVelocity = 0.0f, rotateVelocity = 0.0f;
+    bool  held = true;
+
+private:
+    CameraLogic& m_camera;
+};
+
+// Zooming and turning by dragging: the terrain point under the cursor stays there.
+class CameraLogic::ActionCursorZoomRotate : public CameraLogic::Action {
+public:
+    explicit ActionCursorZoomRotate(CameraLogic& camera) : m_camera(camera) {}
+    bool Update(float dt, KVEntityWorldScene* scene) override;
+    bool PostUpdate(float dt, KVEntityWorldScene* scene) override;
+    uint8_t GetCancelledBy() const override { return 0xC9; }
+    uint8_t GetBlocks() const override { return 0x20; }
+    int32_t GetSlot() const override { return kSlotCursorZoomRotate; }
+
+    float       zoomInput = 0.0f, rotateInput = 0.0f;
+    RV3Vector3D anchor;  // map x, map y, height
+
+private:
+    CameraLogic& m_camera;
+};
+
+// A scripted flight: the eye follows one curve and looks at the point on a
+// second, each timed by its own curve; the controller's zoom is chosen so
+// that its zoom path puts the eye at the curve's height.
+class CameraLogic::ActionPath : public CameraLogic::Action {
+public:
+    explicit ActionPath(CameraLogic& camera) : m_camera(camera) {}
+    bool Update(float dt, KVEntityWorldScene* scene) override;
+    bool PostUpdate(float dt, KVEntityWorldScene* scene) override;
+    uint8_t GetCancelledBy() const override { return 0x87; }
+    uint8_t GetBlocks() const override { return 0x00; }
+    int32_t GetSlot() const override { return kSlotPath; }
+
+    // The value at key k: the first entry at or after k, interpolated from
+    // the entry before it; the first entry's value before it, the last one's after.
+    template <class T>
+    static T Lookup(const std::map<float, T>& table, float k);
+
+    std::map<float, RV3Vector3D> cameraPathTable;  // by arc length
+    std::map<float, RV3Vector3D> targetPathTable;
+    std::map<float, RV3Vector>   cameraIpoTable;   // by time
+    std::map<float, RV3Vector>   targetIpoTable;
+    float       elapsed = 0.0f;
+    float       startBlend = 0.0f, endBlend = 0.0f;
+    RV3Vector3D startEye;
+    bool        useCameraPosAsOrigin = false;
+
+private:
+    CameraLogic&        m_camera;
+    KVEntityWorldScene* m_scene = nullptr;  // the latest update's, not owned
 };

@@ -5,6 +5,7 @@
 #include <limits>
 #include <string_view>
 
+#include "game/app/settings/KVSettings.h"
 #include "game/camera/CameraActions.h"
 #include "game/scenes/KVEntityWorldScene.h"
 #include "game/session/KVGame.h"
@@ -17,6 +18,8 @@
 #include "rv3/app/RV3App.h"
 #include "rv3/entities/RV3ConfigNode.h"
 #include "rv3/files/RV3File.h"
+#include "rv3/input/RV3CursorManager.h"
+#include "rv3/input/RV3InputManager.h"
 #include "rv3/files/RV3FileManager.h"
 #include "rv3/sound/RV3SoundManager.h"
 #include "rv3/types/RV3BoundSerializer.h"
@@ -96,7 +99,9 @@ void CameraLogic::SetAngle(float angle) {
 
 void CameraLogic::SetDirection(const RV3Vector& direction) {
     const float length = std::sqrt(direction.x * direction.x + direction.y * direction.y);
-    if (length > 0.0f) m_direction = RV3Vector(direction.x / length, direction.y / length);
+    // A vector without a direction would leave the angle disagreeing with it.
+    if (!(length > 0.0f) || !std::isfinite(length)) return;
+    m_direction = RV3Vector(direction.x / length, direction.y / length);
     m_angle = std::atan2(direction.y, direction.x);
     m_dirty = 1;
 }
@@ -121,7 +126,70 @@ RV3Vector3D CameraLogic::GetEyePosition() const {
 
 KVEntityWorldScene* CameraLogic::WorldScene() const { return dynamic_cast<KVEntityWorldScene*>(m_scene); }
 
-void CameraLogic::Init(RV3EntityGUIScene* scene) { m_scene = scene; }
+void CameraLogic::Init(RV3EntityGUIScene* scene) {
+    m_handles.clear();
+    m_scene = scene;
+    if (!scene) {
+        // The scene goes: nothing of it may be reached again.
+        DeleteAllActions();
+        return;
+    }
+    m_handles.resize(kSlotCount);
+    for (auto& handle : m_handles) handle = std::make_unique<RV3InputCallbackHandle>();
+    RV3App* app = m_game ? m_game->GetApp() : nullptr;
+    if (!app) return;
+    RV3InputManager* input = &app->GetInputManager();
+    auto axis = [](void (CameraLogic::*handler)(const RV3InputAxis&, float), CameraLogic* self) {
+        return [self, handler](const RV3InputCallbackBinding&, RV3InputCallbackSpec&, const RV3InputAxis& axis,
+                               float value) { (self->*handler)(axis, value); };
+    };
+    auto release = [](void (CameraLogic::*handler)(), CameraLogic* self) {
+        return [self, handler](const RV3InputCallbackBinding&, RV3InputCallbackSpec&) { (self->*handler)(); };
+    };
+    auto press = [](bool (CameraLogic::*handler)(), CameraLogic* self) {
+        return [self, handler](const RV3InputCallbackBinding&, RV3InputCallbackSpec&) { return (self->*handler)(); };
+    };
+    RV3InputCallbackSpec pan;
+    pan.SetHandler1(press(&CameraLogic::OnPanPress, this)).SetHandler3(axis(&CameraLogic::OnPanAxis, this));
+    m_handles[kSlotPan]->Register(input, L"Pan", pan);
+    RV3InputCallbackSpec cursorPan;
+    cursorPan.SetHandler1(press(&CameraLogic::OnCursorPanPress, this))
+        .SetHandler2(release(&CameraLogic::OnCursorPanRelease, this))
+        .SetHandler3(axis(&CameraLogic::OnCursorPanAxis, this));
+    cursorPan.cursorDriven = true;
+    m_handles[kSlotCursorPan]->Register(input, L"CursorPan", cursorPan);
+    RV3InputCallbackSpec inertia;
+    inertia.SetHandler1(press(&CameraLogic::OnInertiaZoomRotatePress, this))
+        .SetHandler2(release(&CameraLogic::OnInertiaZoomRotateRelease, this))
+        .SetHandler3(axis(&CameraLogic::OnInertiaZoomRotateAxis, this));
+    m_handles[kSlotInertiaZoomRotate]->Register(input, L"InertiaZoomRotate", inertia);
+    RV3InputCallbackSpec cursorZoom;
+    cursorZoom.SetHandler1(press(&CameraLogic::OnCursorZoomRotatePress, this))
+        .SetHandler2(release(&CameraLogic::OnCursorZoomRotateRelease, this))
+        .SetHandler3(axis(&CameraLogic::OnCursorZoomRotateAxis, this));
+    cursorZoom.cursorDriven = true;
+    m_handles[kSlotCursorZoomRotate]->Register(input, L"CursorZoomRotate", cursorZoom);
+}
+
+RV3CursorManager* CameraLogic::GetCursorManager() const {
+    RV3App* app = m_game ? m_game->GetApp() : nullptr;
+    return app ? &app->GetCursorManager() : nullptr;
+}
+
+KVSettings* CameraLogic::GetSettings() const { return m_game ? m_game->GetSettings() : nullptr; }
+
+bool CameraLogic::PickUnderCursor(RV3Vector3D& out) const {
+    RV3Camera* camera = GetGameCamera();
+    RV3CursorManager* cursor = GetCursorManager();
+    const RV3TerrainEngine* terrain = m_game ? m_game->GetTerrain() : nullptr;
+    if (!camera || !cursor || !terrain) return false;
+    const RV3Vector clip = cursor->GetClipPosition();
+    gfx9::D3DXVECTOR3 origin, direction;
+    camera->Unproject(clip.x, clip.y, &origin, &direction);
+    const gfx9::D3DXVECTOR3 hit = terrain->PickRay(origin, direction);
+    out = RV3Vector3D(hit.x, hit.y, hit.z);
+    return true;
+}
 
 void CameraLogic::LoadSettings() {
     RV3App* app = m_game ? m_game->GetApp() : nullptr;
@@ -158,8 +226,10 @@ bool CameraLogic::CancelActions(uint32_t kindMask) {
 }
 
 void CameraLogic::FinishAction(int32_t slot) {
-    // The slot's held input is released with the input callbacks of the
-    // player's actions; an action without one only goes.
+    // Every binding of the slot's callback still held counts as released, so
+    // that a key held down does not feed a later action of the kind.
+    if (slot < static_cast<int32_t>(m_handles.size()) && m_handles[slot] && m_handles[slot]->Manager())
+        m_handles[slot]->Manager()->ReleaseBinding(m_handles[slot]->Name());
     std::unique_ptr<Action> gone = std::move(m_slots[slot]);
     gone.reset();
 }
@@ -234,8 +304,16 @@ bool CameraLogic::IsLocked() const { return m_slots[kSlotDisable] != nullptr; }
 
 void CameraLogic::Update(float dt) {
     if (m_dirty == 2) m_dirty = 0;
-    // The border pan of the player's actions starts here once they are built.
+    // Unbound (the scene went), nothing of the scene may be reached.
+    if (!m_scene) return;
     KVEntityWorldScene* scene = WorldScene();
+    const KVSettings* settings = GetSettings();
+    const RV3CursorManager* cursor = GetCursorManager();
+    if (settings && settings->EdgePanStyle != KVSettings::EdgePanStyle::Off && cursor) {
+        const RV3Vector push = cursor->GetEdgeOverflow();
+        if ((push.x != 0.0f || push.y != 0.0f) && CancelActions(1u << kSlotEdgePan))
+            AddAction(std::make_unique<ActionEdgePan>(*this));
+    }
     for (int32_t slot = 0; slot < kSlotCount; ++slot)
         if (m_slots[slot] && !m_slots[slot]->Update(dt, scene)) FinishAction(slot);
     bool rebuilt = false;

@@ -29,6 +29,10 @@
 
 class KVEntityWorldScene;
 class KVGame;
+class KVSettings;
+class RV3CursorManager;
+class RV3InputCallbackHandle;
+struct RV3InputAxis;
 class RV3Camera;
 class RV3EntityGUIScene;
 class RV3PathSegment;
@@ -69,15 +73,28 @@ public:
         bool m_active = true;
     };
     class ActionMoveInstant;
+    class InertiaPan;
+    class ActionPan;
+    class ActionEdgePan;
+    class ActionCursorPan;
+    class ActionInertiaZoomRotate;
+    class ActionCursorZoomRotate;
     class ActionJump;
     class ActionTrack;
     class ActionDisable;
+    class ActionPath;
 
     static constexpr int32_t kSlotCount = 10;
     static constexpr int32_t kSlotMoveInstant = 0;
+    static constexpr int32_t kSlotPan = 1;
+    static constexpr int32_t kSlotEdgePan = 2;
+    static constexpr int32_t kSlotCursorPan = 3;
+    static constexpr int32_t kSlotInertiaZoomRotate = 4;
+    static constexpr int32_t kSlotCursorZoomRotate = 5;
     static constexpr int32_t kSlotDisable = 6;
     static constexpr int32_t kSlotJump = 7;
     static constexpr int32_t kSlotTrack = 8;
+    static constexpr int32_t kSlotPath = 9;
     static constexpr std::size_t kHistoryLimit = 50;
 
     // A camera of the game whose terrain bounds its focus point (none: the
@@ -101,7 +118,7 @@ public:
     float GetAngle() const override { return m_angle; }
     const RV3Vector& GetDirection() const { return m_direction; }
     void SetAngle(float angle);
-    // Faces along the vector (a zero vector keeps the direction, not the angle).
+    // Faces along the vector; a vector of no length (or not finite) changes nothing.
     void SetDirection(const RV3Vector& direction);
     // The linear zoom position, and the zoom distance it gives. A position
     // that is no number is ignored.
@@ -120,7 +137,10 @@ public:
     RV3Vector ZoomPathPoint(float zoom) const;
     const RV3PathSegment* GetZoomPath() const { return m_zoomPath.get(); }
 
-    // The scene the camera works for; null until bound.
+    // Binds the camera to its world scene and registers the player's four
+    // camera callbacks ("Pan", "CursorPan", "InertiaZoomRotate",
+    // "CursorZoomRotate"); a second call first drops the earlier ones. A null
+    // scene unbinds it: every action goes, and the handlers start nothing.
     virtual void Init(RV3EntityGUIScene* scene);
     RV3EntityGUIScene* GetScene() const { return m_scene; }
     // Reads the camera's tuning ("camera.xnt"): the zoom path. A file that is
@@ -163,6 +183,14 @@ public:
     void TrackObjects(const std::vector<KVCmdObject::Ref>& targets, bool slide, bool followZoom, bool followHeading);
     void TrackObjects(const std::list<KVCmdObject::Ref>& targets, bool slide, bool followZoom, bool followHeading);
 
+    // Starts the flight a camera path document describes: "CameraPath" and
+    // "TargetPath" (curves of eye and target points), "CameraIPO" and
+    // "TargetIPO" (their timing), and optionally "StartBlend", "EndBlend" and
+    // "UseCameraPosAsOrigin". A document missing a curve, or holding one whose
+    // weights and points differ in number or that spans nothing, raises
+    // RV3Exception naming the curve; nothing starts or ends then.
+    void SerializePath(const RV3XMLTree& tree);
+
     // History of views recorded by jumps, and the scripts' named views.
     void PushHistory();
     void HistoryBack();
@@ -174,6 +202,29 @@ public:
     bool RecallPosition(const std::wstring& name, bool jump);
     void ClearPosition(const std::wstring& name);
 
+    // The input handlers of the four callbacks. A press starts the slot's
+    // action when its kind is allowed and answers true either way; an axis
+    // value feeds the running action by the axis's direction code 1-4 (any
+    // other code raises RV3Exception); a release lets the action go.
+    bool OnPanPress();
+    void OnPanAxis(const RV3InputAxis& axis, float value);
+    bool OnCursorPanPress();
+    void OnCursorPanAxis(const RV3InputAxis& axis, float value);
+    void OnCursorPanRelease();
+    bool OnInertiaZoomRotatePress();
+    void OnInertiaZoomRotateAxis(const RV3InputAxis& axis, float value);
+    void OnInertiaZoomRotateRelease();
+    bool OnCursorZoomRotatePress();
+    void OnCursorZoomRotateAxis(const RV3InputAxis& axis, float value);
+    void OnCursorZoomRotateRelease();
+
+    // The terrain point under the cursor: (map x, map y, height); false when
+    // there is no camera or terrain to pick with.
+    bool PickUnderCursor(RV3Vector3D& out) const;
+    // The cursor manager of the game's application; null without one.
+    RV3CursorManager* GetCursorManager() const;
+    KVSettings* GetSettings() const;
+
 protected:
     // Finishing an action: its held input is released, then it is deleted.
     void FinishAction(int32_t slot);
@@ -184,6 +235,10 @@ protected:
     View CurrentView() const { return {m_mapPosition, m_normalizedZoom, m_angle}; }
     void RestoreView(const View& view);
     void SetZoomDistance(float zoom);
+    // The zoom distance whose zoom path height is the height, searched
+    // between the lowest and the highest zoom; the current zoom without a
+    // usable zoom path.
+    float ZoomForHeight(float height) const;
 
     KVGame*   m_game;  // not owned
     RV3EntityGUIScene* m_scene = nullptr;  // not owned
@@ -199,6 +254,7 @@ protected:
     RV3Vector m_direction{0.0f, -1.0f};
     float     m_angle = -std::numbers::pi_v<float> / 2.0f;
     std::array<std::unique_ptr<Action>, kSlotCount> m_slots;
+    std::vector<std::unique_ptr<RV3InputCallbackHandle>> m_handles;  // one per slot once bound
     std::list<View>                 m_history;
     std::list<View>::iterator       m_historyCursor = m_history.end();
     std::map<std::wstring, View>    m_savedPositions;

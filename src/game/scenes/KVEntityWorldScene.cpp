@@ -426,6 +426,8 @@ void KVEntityWorldScene::ReleaseResources() {
             m_game->SetGameScene(nullptr);
         }
         if (RV3TerrainEngine* terrain = m_game->GetTerrain()) terrain->camera = nullptr;
+        // The camera must not reach a scene that is gone.
+        if (CameraLogic* camera = GetCameraLogic(); camera && camera->GetScene() == this) camera->Init(nullptr);
     }
     Drop(nodeVertexBuffer);
     Drop(pathDotVertexBuffer);

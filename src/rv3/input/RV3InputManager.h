@@ -100,6 +100,7 @@ public:
     void Unregister();
 
     RV3InputManager* Manager() const { return m_manager; }
+    const std::wstring& Name() const { return m_name; }
     const RV3InputCallbackSpec& Spec() const { return m_spec; }
 
 private:

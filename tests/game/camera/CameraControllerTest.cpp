@@ -14,12 +14,21 @@
 #include "../session/NavigationFixture.h"
 #include "../session/TestSession.h"
 #include "../world/CmdObjectTestKinds.h"
+#include "../../rv3/input/InputTestSupport.h"
 #include "game/camera/CameraActions.h"
 #include "game/camera/CameraLogic.h"
 #include "rv3/2d/RV3PathData.h"
 #include "rv3/3d/RV3Camera.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3PtrList.h"
+#include "rv3/input/RV3InputAxis.h"
+#include "platform/DebugOutput.h"
+#include "rv3/gui/RV3EntityGUIScene.h"
+#include "rv3/core/RV3StringUtils.h"
+#include "rv3/xml/RV3XMLTree.h"
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -86,6 +95,7 @@ protected:
         camera.SetZoomPath("M 0 0 L 100 100");
         camera.SetAngle(0.0f);
         camera.SetPosition(RV3Vector(20.0f, 20.0f), 5.0f);
+        camera.Init(&scene);
     }
 
     KVCmdObject::Ref Place(const RV3Vector& at, float heading = kInf) {
@@ -97,6 +107,7 @@ protected:
     }
 
     kvtest::NavigationWorld world;
+    RV3EntityGUIScene       scene{nullptr};
     TestController          camera{&world.game};
     RV3PtrList<KVCmdObject> objects;
 };
@@ -301,9 +312,9 @@ TEST_F(CameraController, HistoryAndSavedViews) {
     camera.SavePosition(L"gate");
     camera.SetPosition(RV3Vector(10.0f, 10.0f), 5.0f);
     camera.SavePosition(L"gate");
-    EXPECT_FALSE(camera.RecallPosition(L"gate", false)) << "not bound to a scene yet";
-    RV3EntityGUIScene bound(nullptr);
-    camera.Init(&bound);
+    camera.Init(nullptr);
+    EXPECT_FALSE(camera.RecallPosition(L"gate", false)) << "unbound";
+    camera.Init(&scene);
     EXPECT_FALSE(camera.RecallPosition(L"nowhere", false));
     EXPECT_TRUE(camera.RecallPosition(L"gate", false));
     Frame();
@@ -479,6 +490,207 @@ TEST_F(CameraController, TrackingKeepsTheTargetsAtTheCentre) {
     objects.Erase(wide2);
     Frame();
     EXPECT_EQ(camera.GetAction(CameraLogic::kSlotTrack), nullptr);
+}
+
+RV3InputAxis AxisOf(uint32_t code) {
+    RV3InputAxis axis;
+    axis.axisId = code;
+    return axis;
+}
+
+TEST_F(CameraController, APanCoastsToExactlyNothingAndGoesFartherWhenZoomedOut) {
+    CameraLogic::ActionPan pan(camera);
+    pan.input = RV3Vector(0.0f, -100.0f);
+    EXPECT_TRUE(pan.Update(10.0f, nullptr));
+    EXPECT_FLOAT_EQ(pan.velocity.y, -0.003f) << "capped";
+    const float start = camera.GetMapPosition().x;
+    // Without input each component shrinks by 0.000005 a millisecond and stops at 0.
+    int updates = 0;
+    while (pan.Update(10.0f, nullptr)) ++updates;
+    EXPECT_EQ(pan.velocity.y, 0.0f);
+    EXPECT_GE(updates, 59);
+    EXPECT_GT(camera.GetMapPosition().x, start) << "a negative y moves along the view";
+
+    auto distance = [&](float zoom) {
+        camera.SetPosition(RV3Vector(10.0f, 10.0f), zoom);
+        CameraLogic::ActionPan one(camera);
+        one.input = RV3Vector(20.0f, 0.0f);
+        one.Update(10.0f, nullptr);
+        return std::hypot(camera.GetMapPosition().x - 10.0f, camera.GetMapPosition().y - 10.0f);
+    };
+    EXPECT_FLOAT_EQ(distance(11.0f), distance(5.0f));
+    EXPECT_NEAR(distance(14.0f), 2.0f * distance(11.0f), 1e-5f);
+
+    CameraLogic::ActionPan idle(camera);
+    EXPECT_FALSE(idle.Update(10.0f, nullptr)) << "no velocity, no move";
+}
+
+TEST_F(CameraController, InertiaZoomAndRotateAreCappedAndStopWithOneDebugLine) {
+    plat::CaptureDebugOutput(true);
+    plat::ClearCapturedDebugOutput();
+    camera.SetNormalizedZoom(2.0f);
+    const KVCmdObject::Ref fort = Place(RV3Vector(20.0f, 20.0f));
+    camera.TrackObjects(std::vector<KVCmdObject::Ref>{fort}, true, true, true);
+    ASSERT_TRUE(camera.OnInertiaZoomRotatePress());
+    auto* zoom = dynamic_cast<CameraLogic::ActionInertiaZoomRotate*>(camera.GetAction(CameraLogic::kSlotInertiaZoomRotate));
+    ASSERT_NE(zoom, nullptr);
+    camera.OnInertiaZoomRotateAxis(AxisOf(4), 1000.0f);
+    EXPECT_TRUE(zoom->Update(33.0f, nullptr));
+    EXPECT_FLOAT_EQ(zoom->rotateVelocity, 0.15f) << "capped";
+    const auto* track = dynamic_cast<CameraLogic::ActionTrack*>(camera.GetAction(CameraLogic::kSlotTrack));
+    ASSERT_NE(track, nullptr);
+    EXPECT_FALSE(track->FollowsZoom());
+    EXPECT_FALSE(track->FollowsHeading());
+    EXPECT_TRUE(track->IsSliding()) << "the slide stays";
+    camera.OnInertiaZoomRotateRelease();
+    int updates = 0;
+    while (zoom->Update(33.0f, nullptr)) ++updates;
+    EXPECT_EQ(zoom->rotateVelocity, 0.0f);
+    EXPECT_GT(updates, 10);
+    std::vector<std::string> lines = plat::CapturedDebugOutput();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Stopping Inertia rotate\n"), 1);
+    plat::CaptureDebugOutput(false);
+
+    inputtest::LoadEngineStrings();
+    EXPECT_EQ(kvworldtest::ThrownMessage([&] { camera.OnInertiaZoomRotateAxis(AxisOf(5), 1.0f); }),
+              "Invalid axis direction 5.");
+    camera.DeleteAllActions();
+    EXPECT_NO_THROW(camera.OnPanAxis(AxisOf(5), 1.0f)) << "an empty slot ignores the axis";
+    camera.OnPanPress();
+    EXPECT_EQ(kvworldtest::ThrownMessage([&] { camera.OnPanAxis(AxisOf(5), 1.0f); }), "Invalid axis direction 5.");
+}
+
+TEST_F(CameraController, PressesStartNothingUnboundAndAnsweredTrueWhenRefused) {
+    camera.QueueDisable();
+    EXPECT_TRUE(camera.OnPanPress()) << "refused, yet the press is taken";
+    EXPECT_EQ(camera.GetAction(CameraLogic::kSlotPan), nullptr);
+    camera.DeleteAllActions();
+    camera.Init(nullptr);
+    EXPECT_TRUE(camera.OnPanPress());
+    EXPECT_EQ(camera.GetAction(CameraLogic::kSlotPan), nullptr) << "no scene, no action";
+    camera.SetAngle(1.0f);
+    camera.Update(33.0f);
+    EXPECT_EQ(camera.GetDirty(), 1) << "an unbound controller does not step";
+}
+
+RV3XMLTree PathDocument(const char* name) {
+    RV3XMLTree tree;
+    tree.LoadFile(ToWide((std::filesystem::path(KESTRION_TEST_DATA_DIR) / "camera" / name).string()));
+    return tree;
+}
+
+TEST_F(CameraController, AFlightRunsUntilItsLaterTimingCurveEnds) {
+    camera.SerializePath(PathDocument("flight.xml"));
+    auto* flight = dynamic_cast<CameraLogic::ActionPath*>(camera.GetAction(CameraLogic::kSlotPath));
+    ASSERT_NE(flight, nullptr);
+    EXPECT_FLOAT_EQ(flight->startBlend, 0.5f);
+    EXPECT_FLOAT_EQ(flight->endBlend, 0.25f);
+    EXPECT_NEAR(flight->cameraPathTable.rbegin()->first, 20.0f, 20.0f * 0.001f) << "the straight curve's length";
+
+    RV3Vector3D eye;
+    for (int frame = 0; frame < 30; ++frame) Frame(100.0f);  // 3,000 ms: the target is at its end
+    const RV3Vector targetEnd(30.0f, 30.0f);
+    eye = camera.GetEyePosition();
+    EXPECT_NEAR(eye.x, 25.0f, 0.05f) << "the eye is three quarters along";
+    EXPECT_NEAR(eye.z, 8.0f, 0.01f) << "at the curve's height";
+    const RV3Vector facing = camera.GetDirection();
+    for (int frame = 0; frame < 9; ++frame) Frame(100.0f);
+    EXPECT_NE(camera.GetAction(CameraLogic::kSlotPath), nullptr) << "still flying at 3,900 ms";
+    Frame(100.0f);
+    EXPECT_EQ(camera.GetAction(CameraLogic::kSlotPath), nullptr) << "over after 4,000 ms";
+    eye = camera.GetEyePosition();
+    EXPECT_NEAR(eye.x, 30.0f, 0.05f);
+    // The target rested at its end: the view turned only with the eye.
+    const float wanted = std::atan2(targetEnd.y - eye.y, targetEnd.x - eye.x);
+    EXPECT_NEAR(camera.GetAngle(), wanted, 1e-3f);
+    EXPECT_NE(facing.x, camera.GetDirection().x);
+}
+
+TEST_F(CameraController, AFlightFromTheEyeStartsWhereTheCameraIs) {
+    camera.SetPosition(RV3Vector(18.0f, 24.0f), 5.0f);
+    camera.UpdateTransform(0, nullptr);
+    const RV3Vector3D before = camera.GetEyePosition();
+    camera.SerializePath(PathDocument("flight-from-eye.xml"));
+    Frame(0.001f);
+    const RV3Vector3D first = camera.GetEyePosition();
+    EXPECT_NEAR(first.x, before.x, 1e-2f);
+    EXPECT_NEAR(first.y, before.y, 1e-2f);
+    EXPECT_NEAR(first.z, before.z, 1e-2f);
+
+    // A track runs beside a flight; a pan press ends it.
+    camera.TrackObjects(std::vector<KVCmdObject::Ref>{Place(RV3Vector(20.0f, 20.0f))}, true, false, false);
+    EXPECT_NE(camera.GetAction(CameraLogic::kSlotPath), nullptr);
+    camera.OnPanPress();
+    EXPECT_EQ(camera.GetAction(CameraLogic::kSlotPath), nullptr);
+}
+
+TEST_F(CameraController, ABrokenPathDocumentIsRefusedBeforeAnythingChanges) {
+    const std::string good = [] {
+        std::ifstream in(std::filesystem::path(KESTRION_TEST_DATA_DIR) / "camera" / "flight.xml");
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }();
+    struct Case {
+        const char* name;
+        std::string from, to;  // one change to the good document
+        const char* says;
+    };
+    const Case cases[] = {
+        {"a curve missing", "TargetIPO>", "OtherIPO>", "\"TargetIPO\" is missing"},
+        {"a weight missing", "    <weight>1</weight>\n", "", "1 weights for 2 points"},
+        {"a bezier of degree 0", "<degree>1</degree>\n    <type>endpoint</type>", "<degree>0</degree>\n    <type>bezier</type>",
+         "degree 0"},
+        {"a degree above the points", "<degree>1</degree>", "<degree>7</degree>", "too few points"},
+        {"a number that is no number", "<StartBlend>0.5", "<StartBlend>half", "not a number"},
+    };
+    camera.TrackObjects(std::vector<KVCmdObject::Ref>{Place(RV3Vector(20.0f, 20.0f))}, true, false, false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text = good;
+        const std::size_t at = text.find(c.from);
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, c.from.size(), c.to);
+        if (c.from == "TargetIPO>") text.replace(text.find(c.from), c.from.size(), c.to);
+        RV3XMLTree tree;
+        tree.LoadTextFromMemory(text.c_str());
+        const std::string message = kvworldtest::ThrownMessage([&] { camera.SerializePath(tree); });
+        EXPECT_NE(message.find(c.says), std::string::npos) << message;
+        EXPECT_EQ(camera.GetAction(CameraLogic::kSlotPath), nullptr);
+        EXPECT_NE(camera.GetAction(CameraLogic::kSlotTrack), nullptr) << "nothing was cancelled";
+    }
+}
+
+TEST_F(CameraController, AFlightsZoomSearchEndsForAnyEyeHeight) {
+    struct Case {
+        const char* name;
+        const char* zoomPath;
+        float       eyeHeight, zoom;
+    };
+    const Case cases[] = {
+        {"within the path", "M 0 0 L 100 100", 10.0f, 10.0f * std::sqrt(2.0f)},
+        {"above the highest zoom's height", "M 0 0 L 100 100", 5000.0f, std::pow(5.0f, 4.7f)},
+        {"below the lowest zoom's height", "M 0 0 L 100 100", 0.1f, 1.0f},
+        {"a path of one point keeps the zoom", "M 3 3", 10.0f, 5.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        camera.DeleteAllActions();
+        camera.SetZoomPath(c.zoomPath);
+        camera.SetPosition(RV3Vector(20.0f, 20.0f), 5.0f);
+        std::string text = "<p><CameraPath><degree>1</degree><type>endpoint</type><weight>1</weight><weight>1</weight>"
+                           "<point>20 20 H</point><point>21 20 H</point></CameraPath>"
+                           "<TargetPath><degree>1</degree><type>endpoint</type><weight>1</weight><weight>1</weight>"
+                           "<point>30 20 0</point><point>31 20 0</point></TargetPath>"
+                           "<CameraIPO><degree>1</degree><type>endpoint</type><weight>1</weight><weight>1</weight>"
+                           "<point>0 0</point><point>1000 1</point></CameraIPO>"
+                           "<TargetIPO><degree>1</degree><type>endpoint</type><weight>1</weight><weight>1</weight>"
+                           "<point>0 0</point><point>1000 1</point></TargetIPO></p>";
+        for (std::size_t at; (at = text.find(" H<")) != std::string::npos;) text.replace(at, 2, " " + std::to_string(c.eyeHeight));
+        RV3XMLTree tree;
+        tree.LoadTextFromMemory(text.c_str());
+        camera.SerializePath(tree);
+        Frame(1.0f);
+        EXPECT_NEAR(camera.GetZoom(), c.zoom, c.zoom * 0.01f);
+    }
 }
 
 }  // namespace

@@ -1,0 +1,54 @@
+// The data set's camera: its zoom path and the bindings of the player's camera actions.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "../session/TestSession.h"
+#include "game/camera/CameraLogic.h"
+#include "rv3/2d/RV3PathSegment.h"
+#include "rv3/core/RV3StringUtils.h"
+#include "rv3/input/RV3InputManager.h"
+#include "rv3/xml/RV3XMLTree.h"
+
+namespace {
+
+TEST(cameraData, TheZoomPathRisesSteeplierWithTheZoomAndReachesTheHighestZoom) {
+    kvtest::SessionSpec spec;
+    spec.files = kvtest::SessionFiles::DataFolder;
+    spec.dataFolder = KESTRION_DATA_DIR;
+    kvtest::TestSession session(spec);
+    CameraLogic camera(session.game);
+    camera.LoadSettings();
+    ASSERT_NE(camera.GetZoomPath(), nullptr);
+    const float highest = std::pow(camera.GetZoomBase(), camera.GetMaxNormalizedZoom());
+    EXPECT_GE(camera.GetZoomPath()->LengthToEnd(), highest);
+    float previous = -1.0f;
+    for (float zoom = 0.5f; zoom <= highest; zoom *= 1.05f) {
+        const RV3Vector eye = camera.ZoomPathPoint(zoom);
+        EXPECT_GT(eye.y, previous) << "the height grows at zoom " << zoom;
+        previous = eye.y;
+    }
+    struct Case {
+        float zoom, degrees;
+    };
+    // 35 is where the strategy map begins.
+    for (const Case& c : {Case{1.0f, 25.0f}, Case{35.0f, 45.0f}, Case{highest, 75.0f}}) {
+        const RV3Vector eye = camera.ZoomPathPoint(c.zoom);
+        EXPECT_NEAR(std::atan2(eye.y, eye.x) * 180.0f / 3.14159265f, c.degrees, 5.0f) << "at zoom " << c.zoom;
+    }
+}
+
+TEST(cameraData, ThePlayersCameraActionsAreBound) {
+    RV3XMLTree tree;
+    tree.LoadFile(ToWide(std::string(KESTRION_DATA_DIR) + "/controls.xml"));
+    RV3InputManager input(nullptr);
+    input.LoadSettings(tree);
+    for (const wchar_t* name : {L"Pan", L"InertiaZoomRotate", L"CursorPan", L"CursorZoomRotate"}) {
+        SCOPED_TRACE(ToUTF8(name));
+        EXPECT_EQ(input.GetBindings().count(name), 1u);
+    }
+}
+
+}  // namespace
