@@ -38,6 +38,7 @@ class KVBrigade;
 class KVEntityCommand;
 class KVEntityUnit;
 class KVGame;
+struct KVGroundCoverGroup;
 class KVSettings;
 class RV3App;
 class RV3Camera;
@@ -240,6 +241,10 @@ public:
     static constexpr uint32_t kRouteBufferSize = 256;
     uint32_t CountVisibleRoutes() const;
 
+    // The ground-cover groups found visible this frame, by type number.
+    static constexpr uint32_t kGroundCoverTypeSlots = 32;
+    using GroundCoverLayers = std::array<std::vector<KVGroundCoverGroup*>, kGroundCoverTypeSlots>;
+    const GroundCoverLayers& GetVisibleGroundCover() const;
     // This frame's drawables, which world objects add (KVWorldObject::GetRenderObjects).
     KVRenderList& GetRenderList() { return m_renderList; }
     void AddRenderObject(int32_t layer, int32_t textureId, int32_t renderValue, KVRenderList::DrawCallback draw,
@@ -355,9 +360,13 @@ public:
     // Draws one building or city list (slots 21, 22, 27, 33, 34, 36, 37):
     // every entry in the main pass, else those whose flags share a bit with the mask.
     void DrawCities(int slot, int passMask);
-    // Draws the visible ground-cover groups with distance fading, with the
-    // override shader or each type's own.
+    // Draws the frame's visible ground-cover groups with distance fading,
+    // with the override shader or each type's own.
     void DrawGroundCover2(RV3Shader* shaderOverride, int passMask);
+    // The same for the groups given, by type number (at most 32 types): the
+    // reflection pass takes instances flagged 0x20, the refraction pass those
+    // flagged 0x40, and the shadow-map pass only types that cast shadows.
+    void DrawGroundCoverGroups(const GroundCoverLayers& layers, RV3Shader* shaderOverride, int passMask);
     // Draws the crop plots of the visible farms at the season's growth and harvest.
     void DrawCrops(RV3Shader* shader);
     // Draws every visible missile in one batch a pass.

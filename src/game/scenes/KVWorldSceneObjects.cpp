@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "game/cities/KVEntityFarm.h"
+#include "game/app/settings/KVSettings.h"
 #include "game/map/KVGroundCover.h"
+#include "game/map/KVGroundCoverPatch.h"
 #include "game/scenes/KVEntityWorldScene.h"
 #include "game/session/KVGame.h"
 #include "game/units/KVEntityMissile.h"
@@ -147,6 +149,118 @@ float KVEntityWorldScene::CropPlotHarvest(float harvest, uint32_t plot, uint32_t
     if (plots == 0) return 0.0f;
     const float k = 1.0f / static_cast<float>(plots);
     return std::min(std::clamp((harvest - static_cast<float>(plot) * k) / k, 0.0f, 1.0f), 0.99f);
+}
+
+void KVEntityWorldScene::DrawGroundCover2(RV3Shader* shaderOverride, int passMask) {
+    DrawGroundCoverGroups(GetVisibleGroundCover(), shaderOverride, passMask);
+}
+
+void KVEntityWorldScene::DrawGroundCoverGroups(const GroundCoverLayers& layers, RV3Shader* shaderOverride,
+                                               int passMask) {
+    gfx9::Device* device = m_app ? m_app->GetDevice() : nullptr;
+    RV3ShaderManager* shaderManager = m_app ? m_app->GetShaderManager() : nullptr;
+    const RV3Camera* camera = ViewCamera();
+    if (!device || !shaderManager || !m_game || !camera) return;
+    const auto& types = m_game->GetGroundCoverTypes();
+    const float mapFade = 1.0f - 2.0f * strategyBlend;
+    const float lodBias = m_game->GetSettings() ? m_game->GetSettings()->GroundCoverLODBias : 0.0f;
+    const gfx9::D3DXVECTOR3& eye = camera->GetPosition();
+    RV3ProfileScope profile("KVEntityWorldScene::DrawGroundCover2", __LINE__);
+
+    ObjFollowViewProjection(*shaderManager);
+    SetShaderVectorParam("wind", waveOffset.data(), shaderManager->Params());
+    const RV3TerrainEngine* terrain = m_game->GetTerrain();
+    const float animation[4] = {terrain ? terrain->cycleTime : 0.0f, 0.0f, 0.0f, 0.0f};
+    SetShaderVectorParam("AniTime", animation, shaderManager->Params());
+
+    RV3Shader* previous = nullptr;
+    RV3ShaderConstantBinding* positionBinding = nullptr;
+    RV3ShaderConstantBinding* alphaBinding = nullptr;
+    RV3ShaderTextureBinding* textureBinding = nullptr;
+    bool alphaInPixelTable = false;
+    for (uint32_t t = 0; t < kGroundCoverTypeSlots && t < types.size(); ++t) {
+        if (layers[t].empty() || !types[t]) continue;
+        const KVGroundCover& type = *types[t];
+        if ((passMask & kPassShadowMap) && !type.CastsShadows()) continue;
+        RV3Shader* shader = shaderOverride;
+        if (!shader) {
+            const uint32_t slot = type.GetShaderStyle() == KVGroundCover::kTrees   ? 10
+                                  : type.GetShaderStyle() == KVGroundCover::kCrops ? 12
+                                                                                   : kSlotGroundCover;
+            shader = shaders[slot];
+        }
+        if (!shader) continue;
+        if (shader != previous) {
+            previous = nullptr;
+            if (shader->SelectMethod() != 1 || shader->SetVertexDeclaration() != 1 || shader->Passes().empty() ||
+                shader->Passes()[0]->Apply() != 1)
+                continue;
+            previous = shader;
+            positionBinding = shader->FindParamBinding(0, kObjPositionParam);
+            textureBinding = shader->FindTextureParamBinding(0, kObjTexClrParam);
+            alphaInPixelTable = !shader->UsesParam("Alpha");
+            alphaBinding = alphaInPixelTable ? shader->FindPixelParamBinding(0, kObjAlphaParam)
+                                             : shader->FindParamBinding(0, kObjAlphaParam);
+        }
+        if (!positionBinding || !textureBinding || !alphaBinding) continue;
+        shaderManager->SetTextureParam(kObjTexClrParam, type.GetColourTexture());
+        shader->BindTexture(0, textureBinding);
+
+        const auto& cache = type.GetMeshCache();
+        for (uint32_t v = 0; v < cache.size(); ++v) {
+            auto* mesh = cache[v] ? dynamic_cast<RV3EntityObjectMesh*>(cache[v]->entity.get()) : nullptr;
+            const RV3EntityObjectMeshType* meshType = mesh ? mesh->GetObjectMeshType() : nullptr;
+            if (!meshType) continue;
+            const int32_t n = cache[v]->size;
+            const auto frames = static_cast<uint32_t>(std::max<std::size_t>(meshType->layers.size(), 1));
+            bool streamsBound = false;
+            KVWorldPatch* patch = nullptr;
+            int32_t patchColumn = -1, patchRow = -1;
+            for (KVGroundCoverGroup* group : layers[t]) {
+                if (!group) continue;
+                for (KVGroundCoverPatch& cluster : group->instances) {
+                    if (cluster.meshIndex != v) continue;
+                    if ((passMask & kPassReflection) && !(cluster.flags & 0x20)) continue;
+                    if ((passMask & kPassRefraction) && !(cluster.flags & 0x40)) continue;
+                    const std::array<float, 2> centre = cluster.GetCentre(types);
+                    const float distance =
+                        std::max(std::hypot(eye.x - centre[1], eye.y, eye.z - centre[0]) - lodBias, 0.0f);
+                    std::vector<float> fades(frames);
+                    for (uint32_t i = 0; i < frames; ++i) fades[i] = type.GetFadeFactor(static_cast<int32_t>(i), distance);
+                    bool constantsSet = false;
+                    for (const FadeRun& run : FadeRuns(fades)) {
+                        if (!(run.fade > 0.0f)) continue;
+                        if (!streamsBound) {
+                            mesh->BindStreams(shader);
+                            streamsBound = true;
+                        }
+                        if (!constantsSet) {
+                            const int32_t column = cluster.cellX / KVGroundCoverPatch::kPatchCells;
+                            const int32_t row = cluster.cellZ / KVGroundCoverPatch::kPatchCells;
+                            if (column != patchColumn || row != patchRow) {
+                                patch = m_game->GetWorldPatch(static_cast<uint32_t>(column), static_cast<uint32_t>(row));
+                                patchColumn = column;
+                                patchRow = row;
+                            }
+                            // Without its patch the cluster keeps the constants it has.
+                            if (patch) {
+                                cluster.UpdateBones(patch, n);
+                                device->SetVertexShaderConstantF(0, cluster.bones.data(), static_cast<uint32_t>(n * n));
+                            }
+                            const float position[4] = {centre[1], 0.0f, centre[0], 1.0f};
+                            ObjSetVector(*shaderManager, *shader, kObjPositionParam, positionBinding, position, false);
+                            constantsSet = true;
+                        }
+                        const float alpha[4] = {run.fade * mapFade, type.CastsShadows() ? 1.0f : 0.0f, 0.0f, 0.0f};
+                        ObjSetVector(*shaderManager, *shader, kObjAlphaParam, alphaBinding, alpha, alphaInPixelTable);
+                        const uint32_t last = std::min(run.last, frames - 1);
+                        mesh->SetLayerRange(std::min(run.first, last), last);
+                        mesh->DrawGeometry(shader, 0);
+                    }
+                }
+            }
+        }
+    }
 }
 
 void KVEntityWorldScene::DrawCrops(RV3Shader* shader) {

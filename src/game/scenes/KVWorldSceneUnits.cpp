@@ -83,10 +83,13 @@ std::string KVEntityWorldScene::BrigadeLabelText(const KVBrigade& brigade) {
     const std::string commandName =
         command && command->GetCommandType() ? command->GetCommandType()->GetCommandName() : std::string();
     const KVBrigade* enemy = brigade.GetEnemy().Get();
+    // A dummy, and a brigade without units, has no formation to find its front in.
+    const float frontBlocked =
+        brigade.IsDummy() || brigade.GetUnits().empty() ? 0.0f : brigade.GetFrontUnitsBlockedRatio();
     return UnitFormat("%d (%s%s%s)\n%.2f, %.2f, %.2f\n%s\n%d", static_cast<int>(brigade.GetID()),
                   (brigade.GetFlags() & kUnitLabelFlagC) ? "C" : "", (brigade.GetFlags() & kUnitLabelFlagB) ? "B" : "",
                   marked ? "E" : "", static_cast<double>(brigade.GetMorale()), static_cast<double>(fightingShare),
-                  static_cast<double>(brigade.GetFrontUnitsBlockedRatio()), commandName.c_str(),
+                  static_cast<double>(frontBlocked), commandName.c_str(),
                   enemy ? static_cast<int>(enemy->GetID()) : 0);
 }
 
