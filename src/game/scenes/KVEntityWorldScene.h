@@ -34,8 +34,11 @@
 #include "rv3/input/RV3InputManager.h"
 
 class CameraLogic;
+class KVBrigade;
 class KVEntityCommand;
+class KVEntityUnit;
 class KVGame;
+struct KVGroundCoverGroup;
 class KVSettings;
 class RV3App;
 class RV3Camera;
@@ -238,6 +241,10 @@ public:
     static constexpr uint32_t kRouteBufferSize = 256;
     uint32_t CountVisibleRoutes() const;
 
+    // The ground-cover groups found visible this frame, by type number.
+    static constexpr uint32_t kGroundCoverTypeSlots = 32;
+    using GroundCoverLayers = std::array<std::vector<KVGroundCoverGroup*>, kGroundCoverTypeSlots>;
+    const GroundCoverLayers& GetVisibleGroundCover() const;
     // This frame's drawables, which world objects add (KVWorldObject::GetRenderObjects).
     KVRenderList& GetRenderList() { return m_renderList; }
     void AddRenderObject(int32_t layer, int32_t textureId, int32_t renderValue, KVRenderList::DrawCallback draw,
@@ -310,6 +317,73 @@ public:
     float GetViewDistance() const override;
     // The live alerts of the game's alert lights, each showing the cell of its kind.
     void ListAlerts(uint32_t group, std::vector<Alert>& out) const override;
+
+    // ---- Unit drawing (KVWorldSceneUnits.cpp) -------------------------------------------------------
+
+    // One developer label over a unit (kind 3) or a brigade (kind 4).
+    struct DebugLabel {
+        std::array<float, 3> position{};  // world point (x, y, z)
+        std::array<float, 3> screen{};    // projected: pixels x, y and depth
+        const void*          object = nullptr;
+        int32_t              kind = 0;
+        std::string          text;
+    };
+    static constexpr int32_t kLabelUnit = 3;
+    static constexpr int32_t kLabelBrigade = 4;
+    static constexpr uint32_t kMaxDebugLabels = 1000;
+    // Draws unit list 0 (near), 1 (far), 2 (reflected) or 3 (refracted) with
+    // its slot's shader, and the labels the "unitforces" and "audiounits"
+    // draw flags ask for.
+    void DrawUnits(int slot);
+    // Draws unit list 5 into the shadow map.
+    void DrawUnitShadowMap();
+    // The labels the last DrawUnits call made, in the order they were made.
+    const std::vector<DebugLabel>& GetDebugLabels() const { return m_debugLabels; }
+    // The developer text of a unit; empty for a dying or dead unit, which gets no label.
+    static std::string UnitLabelText(const KVEntityUnit& unit);
+    // The developer text of a brigade.
+    static std::string BrigadeLabelText(const KVBrigade& brigade);
+    // Whether a brigade gets a label: cached and either in the 3-D view or a
+    // dummy whose container is gone.
+    static bool WantsBrigadeLabel(const KVBrigade& brigade);
+
+    // ---- City, ground-cover, crop and missile drawing (KVWorldSceneObjects.cpp) ---------------------
+
+    // Pass masks of DrawCities and DrawGroundCover2.
+    static constexpr int kPassMain = 0;
+    static constexpr int kPassReflection = 1;
+    static constexpr int kPassRefraction = 2;
+    static constexpr int kPassShadowMap = 4;
+    static constexpr uint32_t kMissileVertices = 6000;
+    static constexpr uint32_t kMissileIndices = 6000;
+    static constexpr uint32_t kMissileVertexBytes = 32;
+    // Draws one building or city list (slots 21, 22, 27, 33, 34, 36, 37):
+    // every entry in the main pass, else those whose flags share a bit with the mask.
+    void DrawCities(int slot, int passMask);
+    // Draws the frame's visible ground-cover groups with distance fading,
+    // with the override shader or each type's own.
+    void DrawGroundCover2(RV3Shader* shaderOverride, int passMask);
+    // The same for the groups given, by type number (at most 32 types): the
+    // reflection pass takes instances flagged 0x20, the refraction pass those
+    // flagged 0x40, and the shadow-map pass only types that cast shadows.
+    void DrawGroundCoverGroups(const GroundCoverLayers& layers, RV3Shader* shaderOverride, int passMask);
+    // Draws the crop plots of the visible farms at the season's growth and harvest.
+    void DrawCrops(RV3Shader* shader);
+    // Draws every visible missile in one batch a pass.
+    void DrawMissiles(RV3Shader* shader);
+    // A run of consecutive mesh frames drawn with one fade.
+    struct FadeRun {
+        uint32_t first = 0, last = 0;
+        float    fade = 0.0f;
+    };
+    // Splits frames 0 .. fades.size() - 1 into runs of fades within 0.01 of the run's first.
+    static std::vector<FadeRun> FadeRuns(const std::vector<float>& fades);
+    // The crops' ripening (rising through the year's third quarter) and
+    // harvest (its fourth) on that day of a year of daysInYear days.
+    static std::array<float, 2> CropSeason(float day, float daysInYear);
+    // How much of plot j of m is harvested at that harvest value: the plots
+    // one after another, never more than 0.99.
+    static float CropPlotHarvest(float harvest, uint32_t plot, uint32_t plots);
 
     // ---- Fields: the scene and its per-frame step ---------------------------------------------------
 
@@ -429,6 +503,11 @@ private:
     void CollectVisibleRoutes(bool patchesShown);
     void CheckBufferBookkeeping() const;
     std::unique_ptr<RouteBuffers, RouteBuffersDelete> m_routes;
+
+    // Unit drawing.
+    std::vector<DebugLabel> m_debugLabels;  // at most kMaxDebugLabels
+    void AddUnitLabels(const KVRenderList::Entry& entry);
+    void DrawDebugLabels();
 };
 
 // The world scene's type (class "KVWorldScene"): a scene type that makes

@@ -184,3 +184,9 @@ void KVEntityWorldScene::GetRenderObjects() {
     RenderViewed(m_game->GetCargoPileIndex(), m_renderList);
     RenderViewed(m_game->GetTerrainProps(), m_renderList);
 }
+
+// body: h62d
+const KVEntityWorldScene::GroundCoverLayers& KVEntityWorldScene::GetVisibleGroundCover() const {
+    static const GroundCoverLayers none;
+    return none;
+}

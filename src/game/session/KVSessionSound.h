@@ -5,6 +5,9 @@
 // game keeps one it is given, and the program's host hands out its own.
 
 #include <cstdint>
+#include <string>
+
+class KVWorldObject;
 
 class KVSessionSound {
 public:
@@ -12,6 +15,9 @@ public:
     virtual void PlayGUISound(int32_t sound) = 0;
     // The object and ambient sound layers' per-frame work.
     virtual void Think(float frameMs) = 0;
+    // A developer's description of the object's sound emitter, shown over it
+    // by the "audiounits" draw flag; empty for an object that has none.
+    virtual std::string DescribeEmitter(const KVWorldObject&) const { return {}; }
 
 protected:
     KVSessionSound() = default;
