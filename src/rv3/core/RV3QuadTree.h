@@ -13,8 +13,8 @@
 
 #include <array>
 #include <cstdint>
-#include <list>
 #include <memory>
+#include <vector>
 
 #include "rv3/core/RV3Base.h"
 #include "rv3/core/RV3Exception.h"
@@ -107,13 +107,18 @@ public:
         m_entries.clear();
     }
 
-    const std::list<Entry>& GetEntries() const { return m_entries; }
+    const std::vector<Entry>& GetEntries() const { return m_entries; }
     // Child i (0-3), or null before the node splits.
     const RV3QuadTree* GetChild(int i) const { return m_children[i].get(); }
     float GetX0() const { return m_x0; }
     float GetY0() const { return m_y0; }
     float GetX1() const { return m_x1; }
     float GetY1() const { return m_y1; }
+
+    class RegionIterator;
+    // A walk over the nodes the rectangle reaches, yielding every entry of
+    // each; see RegionIterator.
+    RegionIterator Region(float x0, float y0, float x1, float y1) const;
 
 private:
     RV3QuadTree(float x0, float y0, float x1, float y1, float minHalfSize) : m_minHalfSize(minHalfSize) {
@@ -143,8 +148,9 @@ private:
         if (!HasChildren()) {
             Split();
             if (RV3QuadTree* child = ChildFor(m_entries.front())) {
-                child->Insert(m_entries.front());
-                m_entries.pop_front();
+                const Entry oldest = m_entries.front();
+                m_entries.erase(m_entries.begin());
+                child->Insert(oldest);
             }
         }
         if (RV3QuadTree* child = ChildFor(entry))
@@ -175,6 +181,73 @@ private:
     float m_x0 = 0.0f, m_y0 = 0.0f, m_x1 = 0.0f, m_y1 = 0.0f;
     float m_minHalfSize;
     // Entries before children: the children are destroyed first.
-    std::list<Entry>                            m_entries;
+    std::vector<Entry>                          m_entries;
     std::array<std::unique_ptr<RV3QuadTree>, 4> m_children;
 };
+
+// A walk over the nodes a rectangle (x0, y0)-(x1, y1) reaches, one entry at
+// a time, so that a caller with a budget can stop anywhere without an array
+// to fill: the pending nodes are a stack, a node's own entries come before its
+// children's, and the child pushed last is visited first. Every entry of a
+// visited node is yielded, whether or not its rectangle meets the walk's,
+// as the query does. A default-made walk is the end of every walk.
+template <class T>
+class RV3QuadTree<T>::RegionIterator {
+public:
+    RegionIterator() = default;
+    RegionIterator(const RV3QuadTree& root, float x0, float y0, float x1, float y1)
+        : m_x0(x0), m_y0(y0), m_x1(x1), m_y1(y1) {
+        m_pending.push_back(&root);
+        if (root.m_entries.empty()) Expand();
+    }
+
+    bool AtEnd() const { return m_pending.empty(); }
+    // The current entry; only while the walk is not over.
+    const Entry& GetEntry() const { return m_pending.back()->m_entries[m_item]; }
+    T* operator*() const { return GetEntry().element; }
+    T* operator->() const { return GetEntry().element; }
+
+    RegionIterator& operator++() {
+        if (++m_item >= m_pending.back()->m_entries.size()) Expand();
+        return *this;
+    }
+
+    // Two finished walks are equal; otherwise the same pending nodes, the
+    // same current entry and the same rectangle.
+    bool operator==(const RegionIterator& other) const {
+        if (m_pending.empty() || other.m_pending.empty()) return m_pending.empty() && other.m_pending.empty();
+        return m_pending == other.m_pending && m_item == other.m_item && m_x0 == other.m_x0 &&
+               m_y0 == other.m_y0 && m_x1 == other.m_x1 && m_y1 == other.m_y1;
+    }
+    bool operator!=(const RegionIterator& other) const { return !(*this == other); }
+
+private:
+    // Replaces the back node by the children the rectangle reaches, then
+    // goes on until a node with entries is at the back or none is left.
+    void Expand() {
+        while (!m_pending.empty()) {
+            const RV3QuadTree* node = m_pending.back();
+            m_pending.pop_back();
+            if (m_y0 < node->m_cy) {
+                if (m_x0 < node->m_cx && node->m_children[0]) m_pending.push_back(node->m_children[0].get());
+                if (m_x1 > node->m_cx && node->m_children[1]) m_pending.push_back(node->m_children[1].get());
+            }
+            if (m_y1 > node->m_cy) {
+                if (m_x0 < node->m_cx && node->m_children[2]) m_pending.push_back(node->m_children[2].get());
+                if (m_x1 > node->m_cx && node->m_children[3]) m_pending.push_back(node->m_children[3].get());
+            }
+            m_item = 0;
+            if (!m_pending.empty() && !m_pending.back()->m_entries.empty()) return;
+            // The back node has no entries: it is expanded in its turn.
+        }
+    }
+
+    std::vector<const RV3QuadTree*> m_pending;
+    std::size_t                     m_item = 0;
+    float                           m_x0 = 0.0f, m_y0 = 0.0f, m_x1 = 0.0f, m_y1 = 0.0f;
+};
+
+template <class T>
+typename RV3QuadTree<T>::RegionIterator RV3QuadTree<T>::Region(float x0, float y0, float x1, float y1) const {
+    return RegionIterator(*this, x0, y0, x1, y1);
+}

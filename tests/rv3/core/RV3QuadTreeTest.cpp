@@ -204,3 +204,70 @@ TEST(sessionLooseQuadTreeTest, AQueryVisitsAChildWhoseLooseBoundsItOnlyTouches) 
     tree.Query(0, 0, 2000, 2000, &plane, 1, out);
     EXPECT_EQ(Ids(out), (std::vector<int>{1, 2}));
 }
+
+namespace {
+
+std::vector<int> WalkIds(Tree::RegionIterator walk) {
+    std::vector<int> ids;
+    for (; !walk.AtEnd(); ++walk) ids.push_back(walk->id);
+    return ids;
+}
+
+}  // namespace
+
+TEST(sessionQuadTreeTest, ARegionWalkYieldsEachReachedNodeBeforeItsChildrenAndTheLastPushedChildFirst) {
+    // The root keeps the straddling c; b and d sit in quadrants 0 and 1; quadrant 3 has no
+    // entries of its own but two children, a (low, low) and e (high, high).
+    QuadItem a{1}, b{2}, c{3}, d{4}, e{5};
+    Tree tree;
+    tree.Insert(100, 100, 200, 200, &a);
+    tree.Insert(-200, -200, -100, -100, &b);
+    tree.Insert(-10, -10, 10, 10, &c);
+    tree.Insert(300, -400, 400, -300, &d);
+    tree.Insert(600, 600, 700, 700, &e);
+    ASSERT_TRUE(tree.GetChild(3)->GetEntries().empty());
+
+    struct Case {
+        float            x0, y0, x1, y1;
+        std::vector<int> ids;
+    };
+    const Case cases[] = {
+        {-1000, -1000, 1000, 1000, {3, 5, 1, 4, 2}},
+        // Far from every entry in quadrant 0: the root's own entry comes unfiltered.
+        {-900, -900, -800, -800, {3, 2}},
+        // Past quadrant 3's own centre on both axes: only its high child.
+        {550, 550, 560, 560, {3, 5}},
+        // Touching a centre line does not reach across it.
+        {0, -10, 10, 0, {3, 4}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(WalkIds(tree.Region(c.x0, c.y0, c.x1, c.y1)), c.ids) << c.x0 << "," << c.y0;
+
+    // A tree whose root has entries nowhere is over at once.
+    Tree empty;
+    EXPECT_TRUE(empty.Region(-1, -1, 1, 1).AtEnd());
+    EXPECT_TRUE(empty.Region(-1, -1, 1, 1) == Tree::RegionIterator());
+}
+
+TEST(sessionQuadTreeTest, RegionWalksCompareByTheirPendingNodesCurrentEntryAndRectangle) {
+    QuadItem a{1}, b{2}, c{3};
+    Tree tree;
+    tree.Insert(100, 100, 200, 200, &a);
+    tree.Insert(-200, -200, -100, -100, &b);
+    tree.Insert(-10, -10, 10, 10, &c);
+    Tree::RegionIterator first = tree.Region(-1000, -1000, 1000, 1000);
+    Tree::RegionIterator second = tree.Region(-1000, -1000, 1000, 1000);
+    EXPECT_TRUE(first == second);
+    ++second;
+    EXPECT_TRUE(first != second);
+    ++first;
+    EXPECT_TRUE(first == second);
+    // The same nodes pending under another rectangle are another walk.
+    EXPECT_TRUE(tree.Region(-1000, -1000, 1000, 1000) != tree.Region(-999, -1000, 1000, 1000));
+    while (!first.AtEnd()) ++first;
+    EXPECT_TRUE(first == Tree::RegionIterator());
+    // Finished walks are equal whatever their rectangles were.
+    Tree::RegionIterator other = tree.Region(-900, -900, -800, -800);
+    while (!other.AtEnd()) ++other;
+    EXPECT_TRUE(first == other);
+}
