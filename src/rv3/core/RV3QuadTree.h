@@ -7,12 +7,24 @@
 // without comparing the entry's own rectangle. The tree does not own its
 // elements.
 //
+// Elements whose frustum test is a circle (RV3QuadTreeCulling's kCircle)
+// have that circle taken when they are entered, as their rectangle is; an
+// element that moves or changes size is entered anew. A query with planes
+// then tests the kept circles in place of the elements, and a node keeps the
+// reach of every circle entered below it, so that it is skipped whole when
+// all of them lie behind one plane, and its entries are not tested at all
+// when none can: only nodes the planes cross test their entries. The answer
+// is the one the elements' own tests give.
+//
 // Children are numbered [0] x low, y low; [1] x high, y low; [2] x low,
 // y high; [3] x high, y high. Comparisons with the centre are strict, so an
 // entry touching a centre line stays in the parent.
 
+#include <algorithm>
 #include <array>
+#include <concepts>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -20,11 +32,21 @@
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3Vector3D.h"
 
+// Elements whose frustum test is wholly behind a plane (a, b, d) when
+// a·x + b·y + d < -radius, for the position (x, y) and GetFrustumRadius.
+template <class T>
+concept RV3QuadTreeCircleElement = requires(const T& element) {
+    { element.GetFrustumRadius() } -> std::convertible_to<float>;
+    { element.GetPosition().x } -> std::convertible_to<float>;
+    { element.GetPosition().y } -> std::convertible_to<float>;
+};
+
 // How a query with clipping planes asks whether an element lies wholly
 // outside them. World objects answer through their frustum test; element
-// kinds that name it otherwise specialise this.
+// kinds that name it otherwise specialise this (and test no kept circle).
 template <class T>
 struct RV3QuadTreeCulling {
+    static constexpr bool kCircle = RV3QuadTreeCircleElement<T>;
     static bool IsOutside(const T& element, const RV3Vector3D* planes, uint32_t count) {
         return element.IsOutsideFrustum(planes, count);
     }
@@ -42,6 +64,8 @@ public:
     struct Entry {
         float x0, y0, x1, y1;
         T*    element;  // not owned
+        // The element's frustum circle when it was entered (kCircle kinds).
+        float cx = 0.0f, cy = 0.0f, radius = 0.0f;
     };
 
     // A root over (-1000, -1000)-(1000, 1000); nodes no larger than
@@ -57,7 +81,16 @@ public:
     }
 
     // Never fails: an entry outside the bounds goes down on its side of the centre.
-    void Insert(float x0, float y0, float x1, float y1, T* element) { Insert(Entry{x0, y0, x1, y1, element}); }
+    void Insert(float x0, float y0, float x1, float y1, T* element) {
+        Entry entry{x0, y0, x1, y1, element};
+        if constexpr (kCircles) {
+            const auto position = element->GetPosition();
+            entry.cx = position.x;
+            entry.cy = position.y;
+            entry.radius = element->GetFrustumRadius();
+        }
+        Insert(entry);
+    }
 
     // Writes the elements of every node the rectangle reaches to out,
     // advancing it and lowering capacity; with count planes (0: none) an
@@ -66,20 +99,7 @@ public:
     uint32_t Query(float qx0, float qy0, float qx1, float qy1, const RV3Vector3D* planes, uint32_t count, T**& out,
                    uint32_t& capacity) const {
         uint32_t found = 0;
-        for (const Entry& entry : m_entries) {
-            if (count != 0 && RV3QuadTreeCulling<T>::IsOutside(*entry.element, planes, count)) continue;
-            if (capacity == 0)
-                RV3_THROW(RV3Exception, "Number of objects found in quad tree exceeds maximum array size.",
-                          "rv3quadtree");
-            *out++ = entry.element;
-            --capacity;
-            ++found;
-        }
-        const bool rowReached[2]    = {qy0 < m_cy, qy1 > m_cy};
-        const bool columnReached[2] = {qx0 < m_cx, qx1 > m_cx};
-        for (int i = 0; i < 4; ++i)
-            if (m_children[i] && rowReached[i / 2] && columnReached[i % 2])
-                found += m_children[i]->Query(qx0, qy0, qx1, qy1, planes, count, out, capacity);
+        QueryNode(qx0, qy0, qx1, qy1, planes, count, out, capacity, found);
         return found;
     }
 
@@ -105,6 +125,7 @@ public:
     void Clear() {
         for (auto& child : m_children) child.reset();
         m_entries.clear();
+        m_reach = Reach{};
     }
 
     const std::vector<Entry>& GetEntries() const { return m_entries; }
@@ -134,9 +155,87 @@ private:
         m_cy = (y0 + y1) * 0.5f;
     }
 
+    static constexpr bool kCircles = RV3QuadTreeCulling<T>::kCircle;
+
+    // Where the kept circles of the entries entered at or below a node lie:
+    // the box of their centres and the least and greatest radius. Removal
+    // leaves it as it was, which keeps it a bound.
+    struct Reach {
+        float x0 = std::numeric_limits<float>::infinity(), y0 = std::numeric_limits<float>::infinity();
+        float x1 = -std::numeric_limits<float>::infinity(), y1 = -std::numeric_limits<float>::infinity();
+        float rMin = std::numeric_limits<float>::infinity(), rMax = -std::numeric_limits<float>::infinity();
+        bool  any = false;
+    };
+    enum class Cover { kOutside, kCrossed, kInside };
+
+    static bool IsOutside(const Entry& entry, const RV3Vector3D* planes, uint32_t count) {
+        if constexpr (kCircles) {
+            // The elements' own test, term for term, over the kept circle.
+            for (uint32_t i = 0; i < count; ++i)
+                if (planes[i].x * entry.cx + planes[i].y * entry.cy + planes[i].z < -entry.radius) return true;
+            return false;
+        } else {
+            return RV3QuadTreeCulling<T>::IsOutside(*entry.element, planes, count);
+        }
+    }
+
+    // Whether every circle below the node lies behind one plane, none can,
+    // or the planes cross them. The plane's value is greatest and least at
+    // opposite corners of the centres' box, and rounding keeps that order.
+    Cover Classify(const RV3Vector3D* planes, uint32_t count) const {
+        if (!m_reach.any) return Cover::kOutside;
+        bool inside = true;
+        for (uint32_t i = 0; i < count; ++i) {
+            const RV3Vector3D& p = planes[i];
+            const float        highX = p.x >= 0.0f ? m_reach.x1 : m_reach.x0, lowX = p.x >= 0.0f ? m_reach.x0 : m_reach.x1;
+            const float        highY = p.y >= 0.0f ? m_reach.y1 : m_reach.y0, lowY = p.y >= 0.0f ? m_reach.y0 : m_reach.y1;
+            if (p.x * highX + p.y * highY + p.z < -m_reach.rMax) return Cover::kOutside;
+            if (p.x * lowX + p.y * lowY + p.z < -m_reach.rMin) inside = false;
+        }
+        return inside ? Cover::kInside : Cover::kCrossed;
+    }
+
+    void QueryNode(float qx0, float qy0, float qx1, float qy1, const RV3Vector3D* planes, uint32_t count, T**& out,
+                   uint32_t& capacity, uint32_t& found) const {
+        if constexpr (kCircles) {
+            if (count != 0) {
+                const Cover cover = Classify(planes, count);
+                if (cover == Cover::kOutside) return;
+                if (cover == Cover::kInside) count = 0;
+            }
+        }
+        for (const Entry& entry : m_entries) {
+            if (count != 0 && IsOutside(entry, planes, count)) continue;
+            if (capacity == 0)
+                RV3_THROW(RV3Exception, "Number of objects found in quad tree exceeds maximum array size.",
+                          "rv3quadtree");
+            *out++ = entry.element;
+            --capacity;
+            ++found;
+        }
+        const bool rowReached[2]    = {qy0 < m_cy, qy1 > m_cy};
+        const bool columnReached[2] = {qx0 < m_cx, qx1 > m_cx};
+        for (int i = 0; i < 4; ++i)
+            if (m_children[i] && rowReached[i / 2] && columnReached[i % 2])
+                m_children[i]->QueryNode(qx0, qy0, qx1, qy1, planes, count, out, capacity, found);
+    }
+
+    void Grow(const Entry& entry) {
+        if constexpr (kCircles) {
+            m_reach.x0 = std::min(m_reach.x0, entry.cx);
+            m_reach.y0 = std::min(m_reach.y0, entry.cy);
+            m_reach.x1 = std::max(m_reach.x1, entry.cx);
+            m_reach.y1 = std::max(m_reach.y1, entry.cy);
+            m_reach.rMin = std::min(m_reach.rMin, entry.radius);
+            m_reach.rMax = std::max(m_reach.rMax, entry.radius);
+            m_reach.any = true;
+        }
+    }
+
     bool HasChildren() const { return m_children[0] != nullptr; }
 
     void Insert(const Entry& entry) {
+        Grow(entry);
         if (!HasChildren() && m_entries.empty()) {
             m_entries.push_back(entry);
             return;
@@ -180,6 +279,7 @@ private:
     float m_cx = 0.0f, m_cy = 0.0f;
     float m_x0 = 0.0f, m_y0 = 0.0f, m_x1 = 0.0f, m_y1 = 0.0f;
     float m_minHalfSize;
+    Reach m_reach;
     // Entries before children: the children are destroyed first.
     std::vector<Entry>                          m_entries;
     std::array<std::unique_ptr<RV3QuadTree>, 4> m_children;
