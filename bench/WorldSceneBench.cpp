@@ -1,13 +1,15 @@
 // The world scene's visibility pass, KVEntityWorldScene::MakeVisibleLists, over a synthetic
 // session on a 64 x 64-patch map (737 world units a side): 4,000 terrain props, 1,000
-// buildings, 200 cities and 500 cargo piles at seeded random points, the camera straight down at
-// three heights in the 3-D view. Its floor is one pass testing every object's circle against the
-// four view lines, from a plain array of positions. The objects' own reactions to entering and
-// leaving view are left out (their kinds here do nothing), so that the figure is the pass alone.
+// buildings, 200 cities, 500 cargo piles and 1,000 brigades of 20 units at seeded random points,
+// the camera straight down at three heights in the 3-D view. Its floor is one pass testing every
+// object's circle against the four view lines, from a plain array of positions (a brigade counts
+// once, by its front). The objects' own reactions to entering and leaving view are left out
+// (their kinds here do nothing), so that the figure is the pass alone.
 
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <numbers>
@@ -26,11 +28,15 @@
 #include "rv3/3d/RV3Camera.h"
 #include "rv3/3d/terrain/RV3TerrainEngine.h"
 #include "game/cities/PlainBuilding.h"
+#include "game/brigades/BrigadeDrawingSupport.h"
+#include "game/brigades/KVBrigadeGroupLinks.h"
 
 namespace {
 
-constexpr float kMapSide = 64 * 11.52f;
-constexpr int   kProps = 4000, kBuildings = 1000, kCities = 200, kPiles = 500;
+constexpr float kPatchSide = 11.52f;
+constexpr float kMapSide = 64 * kPatchSide;
+constexpr int   kProps = 4000, kBuildings = 1000, kCities = 200, kPiles = 500, kBrigades = 1000;
+constexpr int   kUnitsPerBrigade = 20;
 
 struct Prop : KVEntityTerrainProp {
     Prop(RV3App* app, RV3Vector at) : KVEntityTerrainProp(app) { SetPlacement(at, {1.0f, 1.0f, 1.0f}, 0.0f, 0.0f); }
@@ -63,9 +69,7 @@ struct FixedZoom : KVGameCamera {
 class Session {
 public:
     Session() {
-        auto terrain = std::make_unique<RV3TerrainEngine>();
-        terrain->camera = &camera;
-        game.GetRegionIndex().SetTerrain(std::move(terrain));
+        game.GetTerrain()->camera = &camera;
         game.SetCameraLogic(std::make_unique<FixedZoom>());
         plat::crt::srand(62);
         auto at = [&] {
@@ -75,10 +79,26 @@ public:
             positions.push_back(v);
             return RV3Vector(u, v);
         };
-        for (int i = 0; i < kProps; ++i) game.GetTerrainProps().Insert(new Prop(&session, at()), true);
-        for (int i = 0; i < kBuildings; ++i) game.GetBuildings().Insert(new Building(&session, at()), true);
-        for (int i = 0; i < kCities; ++i) game.GetCities().Insert(new City(&session, at()), true);
-        for (int i = 0; i < kPiles; ++i) game.GetCargoPileIndex().Insert(new Pile(&session, at()), true);
+        for (int i = 0; i < kProps; ++i) game.GetTerrainProps().Insert(new Prop(app, at()), true);
+        for (int i = 0; i < kBuildings; ++i) game.GetBuildings().Insert(new Building(app, at()), true);
+        for (int i = 0; i < kCities; ++i) game.GetCities().Insert(new City(app, at()), true);
+        for (int i = 0; i < kPiles; ++i) game.GetCargoPileIndex().Insert(new Pile(app, at()), true);
+        // The brigades' units stand in a 4 x 5 block behind the front.
+        parade.grid.At(1, 1).visible = 1;
+        parade.grid.At(2, 2).visible = 0;
+        for (int b = 0; b < kBrigades; ++b) {
+            kvbrigadetest::RecordBrigade& brigade = b == 0 ? *parade.brigade : parade.AddBrigade();
+            const RV3Vector front = at();
+            brigade.PlaceAt(front);
+            brigade.SetRadius(2.0f);
+            brigade.SetFogFlags(false, true);
+            for (int u = 0; u < kUnitsPerBrigade; ++u) {
+                KVEntityUnit& unit = parade.Marcher(front.x - 0.8f * static_cast<float>(u / 5),
+                                                    front.y + 0.8f * static_cast<float>(u % 5), 0.0f, true, &brigade);
+                unit.brigade = KVBrigadeGroupLinks::TrackedRef(&brigade);
+            }
+            brigades.push_back(&brigade);
+        }
         scene = std::make_unique<KVEntityWorldScene>(nullptr, &game);
     }
     ~Session() { scene.reset(); }
@@ -92,13 +112,24 @@ public:
         const gfx9::D3DXVECTOR3 up{0.0f, 0.0f, 1.0f};
         camera.UpdateMatrices(&up);
         scene->UpdateViewFrustumLines();
+        // What the terrain would show: a brigade's patch is visible when its
+        // patch-sized cell meets the footprint's bounding square.
+        const float reach = height + kPatchSide;
+        for (kvbrigadetest::RecordBrigade* brigade : brigades) {
+            RV3Vector front;
+            brigade->GetPosition2D(front);
+            const bool shown = std::fabs(front.x - kMapSide / 2.0f) < reach && std::fabs(front.y - kMapSide / 2.0f) < reach;
+            brigade->SetWorldPatch(&parade.grid.At(shown ? 1 : 2, shown ? 1 : 2));
+        }
     }
 
-    kvtest::TestSession                 session;
-    KVGame&                             game = *session.game;
+    kvbrigadetest::Parade               parade;
+    KVGame&                             game = parade.grid.game;
+    RV3App*                             app = parade.grid.app;
     RV3Camera                           camera{nullptr};
     std::unique_ptr<KVEntityWorldScene> scene;
     std::vector<float>                  positions;  // u, v of every object
+    std::vector<kvbrigadetest::RecordBrigade*> brigades;
 };
 
 Session& TheSession() {
@@ -114,6 +145,7 @@ void BM_MakeVisibleLists(benchmark::State& state) {
     auto& buildings = s.game.GetBuildings().GetStateArray(KVObjectIndex<KVEntityBuilding>::kViewCurrent);
     state.counters["props"] = props.count;
     state.counters["buildings"] = buildings.count;
+    state.counters["brigades"] = static_cast<double>(s.scene->GetVisibleBrigades().size());
 }
 
 // Every object's circle (radius 1) against the four lines.

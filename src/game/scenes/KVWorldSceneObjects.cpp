@@ -178,7 +178,7 @@ void KVEntityWorldScene::DrawGroundCoverGroups(const GroundCoverLayers& layers, 
     RV3ShaderConstantBinding* alphaBinding = nullptr;
     RV3ShaderTextureBinding* textureBinding = nullptr;
     bool alphaInPixelTable = false;
-    for (uint32_t t = 0; t < kGroundCoverTypeSlots && t < types.size(); ++t) {
+    for (uint32_t t = 0; t < kGroundCoverTypeCount && t < types.size(); ++t) {
         if (layers[t].empty() || !types[t]) continue;
         const KVGroundCover& type = *types[t];
         if ((passMask & kPassShadowMap) && !type.CastsShadows()) continue;

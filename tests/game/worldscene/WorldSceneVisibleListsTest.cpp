@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 #include <numbers>
 
 #include "../session/KVGameTestSupport.h"
 #include "../session/SessionTestKinds.h"
+#include "game/map/KVPathRegion.h"
 #include "game/scenes/KVEntityWorldScene.h"
 #include "game/session/KVGame.h"
 #include "game/session/KVGameCamera.h"
@@ -133,6 +136,27 @@ TEST_F(WorldSceneVisibleListsTest, ObjectsInViewHandTheirDrawablesToTheRenderLis
     const auto& entries = scene->GetRenderList().GetLayer(33);
     ASSERT_EQ(1u, entries.size());
     EXPECT_EQ(drawn, entries[0].owner);
+}
+
+TEST_F(WorldSceneVisibleListsTest, WaterRegionsReachingTheFootprintAreListedUpToTheirCap) {
+    // More regions than the list holds where the footprint is, and one far off.
+    std::vector<std::unique_ptr<KVPathRegion>> regions;
+    auto& tree = game.GetRegionIndex().GetRegionTrees()[KVWorldContext::kWaterRegionTree];
+    for (uint32_t i = 0; i < KVEntityWorldScene::kMaxRegionsInView + 100; ++i) {
+        regions.push_back(std::make_unique<KVPathRegion>(nullptr, static_cast<int32_t>(i)));
+        tree.Insert(20.0f + 0.01f * static_cast<float>(i), 10.0f, 1.0f, regions.back().get());
+    }
+    auto far = std::make_unique<KVPathRegion>(nullptr, 9999);
+    tree.Insert(1900.0f, 1900.0f, 1.0f, far.get());
+
+    Frame(0.0f, 100.0f);
+    const std::vector<KVPathRegion*>& found = scene->GetRegionsInView();
+    ASSERT_EQ(found.size(), KVEntityWorldScene::kMaxRegionsInView);
+    EXPECT_EQ(std::count(found.begin(), found.end(), far.get()), 0);
+    // The full strategy map shows no terrain, so no region is in view.
+    Frame(1.0f, 100.0f);
+    EXPECT_TRUE(scene->GetRegionsInView().empty());
+    tree.Clear();
 }
 
 }  // namespace
