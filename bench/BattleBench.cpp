@@ -6,8 +6,9 @@
 // brigade drawn so that it thinks every frame. The armies stand in facing lines around a city of
 // the synthetic session, each brigade within reach of the enemy brigade across and of its own
 // neighbours, the front units of each side striking the front units across, cargo piles between
-// the lines. Reported: mean and p99 of a frame, and the share of the frame that the brigades'
-// supply sharing, flanking and enemy watch take, each timed as a pass over every brigade.
+// the lines, each brigade ordered to attack the one across. Reported: mean and p99 of a frame, and
+// the share of the frame that the brigades' supply sharing, flanking, enemy watch and order
+// handlers take, each timed as a pass over every brigade.
 // BM_SharedSuppliers/K: one brigade's UpdateSharedSuppliers among K objects on the two patches it
 // observes (a quarter each: friendly brigades that share, friendly carts, enemy brigades, cargo
 // piles in reach). Floors: BM_SquaredDistanceFloor/K scans the same K positions as a structure
@@ -26,9 +27,12 @@
 
 #include "FrameTimes.h"
 #include "game/brigades/FormationTestSupport.h"
+#include "game/commands/KVEntityCommand.h"
+#include "game/commands/KVEntityCommandType.h"
 #include "game/session/SyntheticSession.h"
 #include "game/world/KVEntityCargoPile.h"
 #include "game/world/KVObjectScheduler.h"
+#include "game/world/KVTarget.h"
 #include "game/world/KVTuning.h"
 #include "game/world/KVWorldPatch.h"
 
@@ -44,6 +48,11 @@ struct BattleBrigade : kvticktest::TickBrigade {
     void UpdateUnitUpkeep(float days) override { KVBrigade::UpdateUnitUpkeep(days); }
     int32_t ExecuteCommand(KVEntityCommand*) override { return 1; }
     float GetFlankingValue() const override { return KVBrigade::GetFlankingValue(); }
+};
+
+// The order each brigade holds: attack, to be carried out from one unit away.
+struct AttackOrder : kvworldtest::TestCommandType {
+    AttackOrder() : TestCommandType(KVEntityCommandType::kAttack, "attack") { m_minTargetDistance = 1.0f; }
 };
 
 // The two armies around the city at the middle of the map.
@@ -75,6 +84,7 @@ struct Battle {
             BattleBrigade& own = Add(RV3Vector(x, y), 0);
             BattleBrigade& enemy = Add(RV3Vector(x, y + 3.0f * side), 1);
             Engage(own, enemy);
+            foes.emplace_back(&own, &enemy);
             if (i % 8 == 0) AddPile(RV3Vector(x + 2.0f, y + 1.5f * side));
         }
         for (BattleBrigade* brigade : brigades) {
@@ -136,6 +146,25 @@ struct Battle {
         a.AddAttacker(b, 0.0f);
         b.AddAttacker(a, 0.0f);
     }
+    // Every brigade ordered to attack the one across; an order still held is replaced.
+    void GiveOrders() {
+        const auto order = [this](BattleBrigade& from, BattleBrigade& to) {
+            KVCmdObject::Ref target;
+            to.GetTrackedSelf(target);
+            auto* command = new KVEntityCommand(&attackOrder);
+            command->SetTarget(KVTarget(target));
+            from.SetPendingCommand(command);
+        };
+        for (auto [own, enemy] : foes) {
+            order(*own, *enemy);
+            order(*enemy, *own);
+        }
+    }
+    uint32_t CountOrders() const {
+        uint32_t held = 0;
+        for (const BattleBrigade* brigade : brigades) held += brigade->GetPendingCommand() != nullptr;
+        return held;
+    }
     void AddPile(const RV3Vector& at) {
         auto* pile = new KVEntityCargoPile(&pileType, &session.app);
         pile->SetPlacement(at, 0.0f);
@@ -149,10 +178,11 @@ struct Battle {
     }
     // One pass of a section over every brigade, as the think would run it a frame later.
     template <class Section>
-    double TimePass(Section section, int repetitions) {
+    double TimePass(Section section, int repetitions, bool freshOrders = false) {
         double total = 0.0;
         for (int r = 0; r < repetitions; ++r) {
             session.game.GetGameTime().Update(kFrameMs);
+            if (freshOrders) GiveOrders();
             const auto start = std::chrono::steady_clock::now();
             for (BattleBrigade* brigade : brigades) section(*brigade);
             total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -164,20 +194,27 @@ struct Battle {
     // These outlive the brigades' formations and the piles.
     std::unique_ptr<KVEntityFormationType> formationType = kvformationtest::MakeType<KVEntityFormationType>();
     kvworldtest::TestPileType    pileType;
+    AttackOrder                  attackOrder;
     kvsynth::SyntheticSession    session;
     std::vector<BattleBrigade*>  brigades;
+    std::vector<std::pair<BattleBrigade*, BattleBrigade*>> foes;
 };
 
 void BM_BattleFrame(benchmark::State& state) {
     Battle battle(static_cast<uint32_t>(state.range(0)));
+    battle.GiveOrders();
     for (int i = 0; i < 30; ++i) battle.Frame();
     const double mean = benchframes::TimeFrames(state, true, [&] { battle.Frame(); }).meanMs / 1000.0;
+    state.counters["orders_held"] = battle.CountOrders();
+    // The handlers over freshly given orders, as the first think after the player's order runs them.
+    const double orders = battle.TimePass([](BattleBrigade& b) { b.UpdateOrders(); }, 20, true);
     const double sharing = battle.TimePass([](BattleBrigade& b) { b.UpdateSharedSuppliers(); }, 20);
     const double flanking = battle.TimePass([](BattleBrigade& b) { b.UpdateFlanking(); }, 20);
     const double enemy = battle.TimePass([](BattleBrigade& b) { b.UpdateEnemy(); }, 20);
     state.counters["sharing_%"] = 100.0 * sharing / mean;
     state.counters["flanking_%"] = 100.0 * flanking / mean;
     state.counters["enemy_%"] = 100.0 * enemy / mean;
+    state.counters["orders_%"] = 100.0 * orders / mean;
     uint32_t flanked = 0;
     for (BattleBrigade* brigade : battle.brigades) flanked += brigade->KVBrigade::GetFlankingValue() > 0.0f;
     state.counters["flanked"] = flanked;

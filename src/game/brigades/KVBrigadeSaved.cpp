@@ -10,6 +10,7 @@
 
 #include "game/brigades/KVFormations.h"
 #include "game/cities/KVCity.h"
+#include "game/cities/KVEntityVilla.h"
 #include "game/factions/KVEntityFaction.h"
 #include "game/map/KVPathRegion.h"
 #include "game/map/KVPressurePlate.h"
@@ -224,7 +225,14 @@ void KVBrigade::Load(const RV3XMLTree& element) {
     if (KVCmdObject* home = m_home.Get()) {
         if (home->IsKindOf(kTypeCity)) {
             dynamic_cast<KVCity&>(*home).AddBrigade(m_selfRef);
-        } else if (!home->IsKindOf(kTypeVilla)) {
+        } else if (auto* villa = home->IsKindOf(kTypeVilla) ? dynamic_cast<KVEntityVilla*>(home) : nullptr) {
+            if (villa->HasGeneral())
+                RV3_THROW(RV3Exception,
+                          FormatString("Error setting general's home villa. Villa (%d) already has a general (%d).",
+                                       static_cast<int>(villa->GetID()), static_cast<int>(GetID())),
+                          "KVBrigade");
+            villa->SetGeneral(m_selfRef);
+        } else {
             RV3_THROW(RV3Exception,
                       FormatString("Invalid object type found as brigade's home. %d", static_cast<int>(home->GetID())),
                       "KVBrigade");

@@ -14,10 +14,14 @@
 #include "game/commands/KVEntityCommand.h"
 #include "game/commands/KVEntityCommandType.h"
 #include "game/world/KVProgressInfo.h"
+#include "game/world/KVSelectionPanel.h"
 #include "game/world/KVSessionConstants.h"
 #include "game/world/KVTuning.h"
 #include "game/world/KVWorldContext.h"
+#include "game/cities/KVShownNumber.h"
+#include "game/factions/KVEntityFaction.h"
 #include "game/units/KVEntityUnit.h"
+#include "rv3/app/RV3App.h"
 #include "rv3/core/RV3Language.h"
 #include "rv3/core/RV3StringUtils.h"
 #include "rv3/types/RV3MacroString.h"
@@ -46,6 +50,23 @@ constexpr int32_t kDetailsFood = 3642;
 constexpr int32_t kDetailsLine = 3643;
 constexpr int32_t kDetailsBlock = 3644;
 constexpr int32_t kDetailsReinforcing = 3645;
+
+// Tooltips: the frames, the lines of what the brigade does and the descriptions of captives.
+constexpr int32_t kTooltipShort = 3583;
+constexpr int32_t kTooltipFull = 3594;
+constexpr int32_t kTooltipIdle = 2829;
+constexpr int32_t kTooltipSelectForDetails = 2832;
+constexpr int32_t kTooltipRouting = 2834;
+constexpr int32_t kTooltipSurrendered = 2836;
+constexpr int32_t kTooltipInSettlement = 2848;
+constexpr int32_t kTooltipInMine = 2849;
+constexpr int32_t kTooltipCarried = 2850;
+constexpr int32_t kTooltipAboardShip = 2854;
+constexpr int32_t kTooltipCapturedOwn = 4909;
+constexpr int32_t kTooltipRebels = 4969;
+constexpr uint32_t kSlaveArticle = 1888;
+constexpr uint32_t kRebelArticle = 1726;
+constexpr uint32_t kNameField = 2;
 
 // Progress lines and the pair category of a command's progress name.
 constexpr int32_t kProgressCargo = 3688;
@@ -212,6 +233,94 @@ RV3MacroString* KVBrigade::GetStatText(int32_t kind, int32_t row) {
     default: return KVCmdObject::GetStatText(kind, row);
     }
     return &text;
+}
+
+RV3MacroString* KVBrigade::GetTooltip(const KVSelectionPanel& panel, int32_t mode) {
+    using State = BrigadeCaptiveState;
+    RV3MacroString& tooltip = SharedTooltipText();
+    // The record is every object's: nothing of the one asked before stays in it.
+    tooltip.ClearArguments();
+    const State state = m_captiveState;
+    TooltipArticle() = state == State::Slave ? kSlaveArticle
+                       : state == State::Rebel ? kRebelArticle
+                       : !m_dummy ? static_cast<uint32_t>(m_pedia)
+                                  : 0u;
+    const bool debug = GetApp() && GetApp()->GetDebug() != 0;
+    const std::wstring title = GetDisplayName();
+    const auto captiveText = [&](int32_t otherwise) {
+        switch (state) {
+        case State::Rebel: return kTooltipRebels;
+        case State::Surrendered: return kTooltipSurrendered;
+        case State::Routing: return kTooltipRouting;
+        default: return otherwise;
+        }
+    };
+
+    if (debug && m_dummy) {
+        tooltip.SetStringRef(kTooltipShort, kTextModule);
+        tooltip.SetArgument(L"%TITLE%", title);
+        tooltip.SetTextArgument(L"%TOOLTIP%", captiveText(m_tooltip), kTextModule);
+        return BuildCommandTooltip(panel, mode);
+    }
+
+    int32_t frame = kTooltipFull;
+    int32_t line = kTooltipIdle;
+    int32_t description = m_tooltip;
+    const KVCmdObject* container = GetContainer().Get();
+    if (mode == 1 && (!container || container->GetID() != panel.panelObjectId)) {
+        description = kTooltipSelectForDetails;
+    } else if (IsCapturedLocalBrigade()) {
+        description = kTooltipCapturedOwn;
+    } else if (state == State::Rebel || state == State::Surrendered || state == State::Routing) {
+        description = captiveText(description);
+        frame = kTooltipShort;
+    } else if (container) {
+        if (const auto* carrier = dynamic_cast<const KVBrigade*>(container))
+            line = carrier->IsOfSubclass(TextSubclass::Trireme) ? kTooltipAboardShip : kTooltipCarried;
+        else
+            line = container->IsKindOf(kTypeMine) ? kTooltipInMine : kTooltipInSettlement;
+    } else if (const KVWorldContext* world = GetWorld(); !world || !world->IsPlayerFaction(GetFactionIndex())) {
+        line = -1;
+    } else {
+        const KVBrigade* leader = GetGroupLeader(0);
+        const KVEntityCommand* pending = (leader ? leader : this)->GetPendingCommand();
+        if (pending && pending->GetCommandType()) {
+            const uint32_t article = pending->GetCommandType()->GetArticle();
+            const RV3Language& texts = GetLanguage(kLanguageKV);
+            // A definition without a name text shows an empty line rather than stopping the frame.
+            line = texts.HasPairString(article, kNameField) ? static_cast<int32_t>(texts.GetPairIndex(article, kNameField))
+                                                           : -1;
+        }
+    }
+
+    std::wstring skills = L"N/A";
+    if (IsSkilled())
+        skills = FormatWString(L"%d/%d/%d/%d", m_initiative + 1, m_logistics + 1, m_heroics + 1, m_engineering + 1);
+    std::wstring buffs;
+    BuildDetailsText(buffs);
+
+    tooltip.SetStringRef(frame, kTextModule);
+    tooltip.SetArgument(L"%TITLE%", title);
+    tooltip.SetTextArgument(L"%COMMAND%", line, kTextModule);
+    tooltip.SetTextArgument(L"%TOOLTIP%", description, kTextModule);
+    tooltip.SetArgument(L"%UNITS%", m_unitCount);
+    tooltip.SetArgument(L"%MAXUNITS%", GetMaxUnits());
+    tooltip.SetArgument(L"%FOOD%", KVShownNumber(GetCargo(kCargoSupplies)));
+    tooltip.SetArgument(L"%MORALE%", KVShownNumber(100.0f * m_morale));
+    tooltip.SetArgument(L"%SKILLS%", skills);
+    tooltip.SetArgument(L"%BUFFS%", buffs);
+    if (debug) {
+        tooltip.SetArgument(L"%FACTION%", std::to_wstring(GetID()));
+    } else {
+        const KVEntityFaction* faction = GetFaction();
+        uint32_t owner = 0;
+        const RV3Language& texts = GetLanguage(kLanguageKV);
+        if (faction && texts.TryGetIndex(faction->GetTypeName(), owner) && texts.HasPairString(owner, kNameField))
+            tooltip.SetTextArgument(L"%FACTION%", static_cast<int32_t>(texts.GetPairIndex(owner, kNameField)), kTextModule);
+        else
+            tooltip.SetArgument(L"%FACTION%", L"");
+    }
+    return BuildCommandTooltip(panel, mode);
 }
 
 RV3MacroString* KVBrigade::GetDetailsText(int32_t kind) {

@@ -12,7 +12,13 @@
 #include "game/cities/KVEntityBuilding.h"
 #include "game/cities/KVEntityBuildingType.h"
 #include "game/factions/KVEntityFaction.h"
+#include "game/map/KVPathMesh.h"
 #include "game/world/KVEntityCargoPile.h"
+#include "game/world/KVScreenAnchor.h"
+#include "game/world/KVWorldView.h"
+#include "rv3/2d/RV3ArcSegment.h"
+#include "rv3/3d/RV3Camera.h"
+#include "rv3/gui/RV3EntityGUIWindow.h"
 #include "game/world/KVRenderList.h"
 #include "game/world/KVWorldContext.h"
 #include "rv3/3d/mesh/RV3EntityMesh.h"
@@ -180,6 +186,50 @@ int32_t KVEntityBuilding::CreateMeshes(RV3Shader* detail) {
     return 1;
 }
 
+void KVEntityBuilding::BuildRangeRing() {
+    if (GetRangeRingMesh()) return;
+    const KVEntityBuildingType* type = GetBuildingType();
+    const KVBuildingStage* stage = GetCurrentStage();
+    float radius = 0.0f;
+    KVPathColourKey colour;
+    if (stage && !stage->buffs.empty()) {
+        radius = stage->buffs.front().range - 0.5f;
+        colour = {0.0f, 0.25f, 0.25f, 1.0f, 1.0f};
+    } else if (type && (IsKindOf(kTypeFarm) || IsKindOf(kTypeFort))) {
+        radius = type->GetBlockRadius() + GetInteractionRadius() - 0.25f;
+        colour = {0.0f, 0.75f, 0.75f, 0.0f, 1.0f};
+    } else {
+        return;
+    }
+    RV3ArcSegment ring;
+    ring.SetFromAngles(m_position, radius, 0.0f, RV3ArcSegment::kTwoPi, false);
+    auto mesh = std::make_unique<KVPathMesh>(GetApp());
+    mesh->Build(&ring, 0.0f, 0.4f, 0, {colour});
+    SetRangeRingMesh(std::move(mesh));
+}
+
+void KVEntityBuilding::GetScreenAnchor(RV3Vector& out, RV3EntityGUIWindow* window, bool atBase, bool clamp,
+                                       const RV3Vector& size, RV3Vector* objectPoint) {
+    const KVWorldContext* world = GetWorld();
+    const KVWorldView* view = world ? world->GetWorldView() : nullptr;
+    const RV3Camera* camera = view ? view->GetCamera() : nullptr;
+    if (!camera || !window) return;
+    const auto onScreen = [&](const gfx9::D3DXVECTOR3& at) {
+        const gfx9::D3DXVECTOR3 projected = ProjectAnchorPoint(*camera, at);
+        const float depth = std::max(std::fabs(projected.z), 1e-6f);
+        return RV3Vector(projected.x / depth, projected.y / depth);
+    };
+    const float a = m_position.x, b = m_position.y;
+    if (objectPoint) window->ScreenToLocal(*objectPoint, onScreen(gfx9::D3DXVECTOR3(b, m_height, a)));
+    const RV3Vector ahead = CameraGroundDirection(*camera);
+    const KVEntityBuildingType* type = GetBuildingType();
+    const float shift = 0.75f * (type ? type->GetBlockRadius() : 0.0f) * (atBase ? -1.0f : 1.0f);
+    float top = 2.0f;
+    if (!atBase) BuildingMeshTop(m_meshInstances[kBuildingBuildingMesh].get(), top);
+    const gfx9::D3DXVECTOR3 anchor(b + shift * ahead.x, m_height + (atBase ? 0.0f : top), a + shift * ahead.y);
+    out = PlaceAnchoredBox(*window, onScreen(anchor), size, atBase, clamp);
+}
+
 int32_t KVEntityBuilding::FlushMeshes() {
     if (GetApp() && GetApp()->GetRenderObjectsLocked())
         RV3_THROW(RV3Exception, L"Not allowed to flush meshes while render objects are locked.", "KVEntityBuilding");
@@ -188,7 +238,7 @@ int32_t KVEntityBuilding::FlushMeshes() {
     m_flagEntity.reset();
     m_flagSkeleton.reset();
     m_activeParticles.clear();
-    m_outlineMesh = nullptr;
+    SetRangeRingMesh(nullptr);
     return 1;
 }
 

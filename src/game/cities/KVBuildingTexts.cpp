@@ -23,6 +23,7 @@ namespace {
 // Categories of the pairs a building's texts are found by.
 constexpr uint32_t kNameField = 2;
 constexpr uint32_t kDescriptionField = 3;
+constexpr uint32_t kArticleField = 7;
 constexpr uint32_t kRuinsNameField = 881;
 constexpr uint32_t kRuinsDescriptionField = 882;
 constexpr uint32_t kCommandNameField = 275;
@@ -74,10 +75,7 @@ RV3MacroString& KVEntityBuilding::StatusMacro(int32_t slot) {
     return macros.at(static_cast<std::size_t>(slot));
 }
 
-RV3MacroString& KVEntityBuilding::TooltipMacro() {
-    static RV3MacroString macro;
-    return macro;
-}
+RV3MacroString& KVEntityBuilding::TooltipMacro() { return SharedTooltipText(); }
 
 RV3MacroString& KVEntityBuilding::GetTitle() {
     const KVEntityBuildingType& type = TypeWithArticle(*this);
@@ -102,6 +100,8 @@ RV3MacroString& KVEntityBuilding::FillTooltip() {
     const KVEntityBuildingType& type = TypeWithArticle(*this);
     const auto kv = static_cast<int32_t>(kLanguageKV);
     RV3MacroString& tooltip = TooltipMacro();
+    // The record is every object's: nothing of the one asked before stays in it.
+    tooltip.ClearArguments();
     if (m_constructionStage == 0.0f) {
         tooltip.SetStringRef(kTooltipFrameText, kv);
         tooltip.SetMacroArgument(L"%TITLE%", GetDisplayName());
@@ -117,8 +117,19 @@ RV3MacroString& KVEntityBuilding::FillTooltip() {
     if (!IsHidden()) {
         const KVEntityFaction* faction = GetFaction();
         tooltip.SetArgument(L"%FACTION%", faction ? ToWide(faction->GetTypeName()) : std::wstring());
+        std::wstring buffs;
+        tooltip.SetArgument(L"%BUFFS%", BuildDetailsText(buffs));
     }
     return tooltip;
+}
+
+RV3MacroString* KVEntityBuilding::GetTooltip(const KVSelectionPanel& panel, int32_t mode) {
+    FillTooltip();
+    const KVEntityBuildingType& type = TypeWithArticle(*this);
+    const auto own = static_cast<uint32_t>(m_nameIndex);
+    TooltipArticle() =
+        type.AllowsOwnNameTexts() && own != 0 && Texts().HasPairString(own, kArticleField) ? own : type.GetArticle();
+    return BuildCommandTooltip(panel, mode);
 }
 
 RV3MacroString* KVEntityBuilding::GetStatusText(int32_t kind, int32_t slot) {
@@ -133,6 +144,7 @@ RV3MacroString* KVEntityBuilding::GetDetailsText(int32_t kind) {
     if (kind != kConstructionGauge) return nullptr;
     RV3MacroString& details = TooltipMacro();
     details.SetStringRef(kTooltipFrameText, static_cast<int32_t>(kLanguageKV));
+    details.ClearArguments();
     details.SetTextArgument(L"%TITLE%", kConstructionDetailsTitle, static_cast<int32_t>(kLanguageKV));
     details.SetTextArgument(L"%TOOLTIP%", kConstructionDetailsText, static_cast<int32_t>(kLanguageKV));
     details.SetTextArgument(L"%TIPCOMMAND%", -1, -1);

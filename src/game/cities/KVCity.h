@@ -399,6 +399,24 @@ public:
     // The parts' routes in their order, at most max.
     int32_t ListRoutes(KVTradeRoute** out, int32_t max) override;
     std::wstring GetKindName() const override;
+    // The player's city (any city while the player controls all) offers "createtraderoute" on a
+    // right click, unless the object under the mouse is not a route end it may trade with.
+    void GetContextCommand(KVCommandButtonInfo& command, int32_t& defaultSlot) override;
+    // The selection ring, once: a full circle just inside the city's reach.
+    void BuildRangeRing() override;
+    // Where a caption of the size stands for the city: over its walls (the highest projected
+    // outline point) in the close view, else beside its miniature; atBase puts it below the
+    // lowest. objectPoint takes the mean projected point.
+    void GetScreenAnchor(RV3Vector& out, RV3EntityGUIWindow* window, bool atBase, bool clamp, const RV3Vector& size,
+                         RV3Vector* objectPoint) override;
+    // The sound loops' levels while the city is discovered: 49 wall work in progress, 50 fire.
+    float GetConditionValue(int code) override;
+    // Writes the ground-decal quads of every part that is no trade node through the cursor; how
+    // many quads it wrote.
+    int32_t WriteGroundDecals(float*& cursor) const;
+    // Drops the drawables of the parts, the towers and gates and the wall lofts (their geometry
+    // first); the caches are built again when the city comes back into close view. 1.
+    int32_t ReleaseRenderCaches();
     // --- end of the panel's values and trade-route ends ---
 
     // --- The city as a whole object: texts and drawing (KVCityTexts.cpp, KVCityDrawing.cpp) ---
@@ -413,6 +431,9 @@ public:
     std::wstring GetDisplayName() const override;
     // The tooltip: name and description only while the fog hides the city, else its figures.
     RV3MacroString& FillTooltip();
+    // That text with the city's own article when its name has one (else the cities' article),
+    // completed with the command hints.
+    RV3MacroString* GetTooltip(const KVSelectionPanel& panel, int32_t mode) override;
     // Rows 18 (recruits), 19 (population), 20 (intimidation), 21 (unrest), 28 (hit points) and 29
     // (garrison); the habitation's for the others.
     RV3MacroString* GetStatText(int32_t kind, int32_t row) override;

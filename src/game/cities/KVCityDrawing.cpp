@@ -56,6 +56,7 @@ RV3EntityMesh* KVCity::GetMiniatureModel(const KVRenderList& list) const {
 void KVCity::ReleaseRenderCache() {
     KVCmdObject::ReleaseRenderCache();
     const bool close = CityDiscovered(*this) && GetDetailLevel() == 1;
+    if (!close && m_cached) ReleaseRenderCaches();
     if (close && !m_cached) {
         BuildRenderCaches(0);
         DistributeResidents();
@@ -71,6 +72,20 @@ void KVCity::ReleaseRenderCache() {
         }
         part->ReleaseRenderCache();
     }
+}
+
+int32_t KVCity::ReleaseRenderCaches() {
+    for (const BuildingRef& ref : m_buildings)
+        if (KVEntityBuilding* part = ref.Get()) part->FlushMeshes();
+    m_towerObjects.clear();
+    m_activeTowerObject.reset();
+    for (std::unique_ptr<RV3EntityLoftMesh>* loft : {&m_wallLoft, &m_wallLoftBuilding}) {
+        if (!*loft) continue;
+        (*loft)->FlushGeometry();
+        loft->reset();
+    }
+    m_cached = false;
+    return 1;
 }
 
 void KVCity::GetRenderObjects(KVRenderList& list) {

@@ -2,15 +2,27 @@
 // icons and gauges, the four rows of its rollover, whether walls may be built, and the building
 // parts that trade routes start and end at.
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstddef>
+#include <memory>
 #include <utility>
+#include <vector>
 
 #include "game/cities/KVCity.h"
 #include "game/cities/KVEntityBuilding.h"
 #include "game/cities/KVEntityBuildingType.h"
 #include "game/commands/KVEntityCommand.h"
 #include "game/commands/KVEntityCommandType.h"
+#include "game/map/KVPathMesh.h"
 #include "game/routes/KVTradeRoute.h"
+#include "game/world/KVScreenAnchor.h"
+#include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldView.h"
+#include "rv3/2d/RV3ArcSegment.h"
+#include "rv3/3d/RV3Camera.h"
+#include "rv3/gui/RV3EntityGUIWindow.h"
 
 namespace {
 
@@ -128,3 +140,108 @@ int32_t KVCity::ListRoutes(KVTradeRoute** out, int32_t max) {
 }
 
 std::wstring KVCity::GetKindName() const { return GameText(kCityKindText); }
+
+namespace {
+
+// The command a right click on the city offers, and the wheel slot it goes in.
+constexpr const char* kCityContextCommand = "createtraderoute";
+// The selection ring: how far the city's reach goes beyond its radius, and how the ribbon looks.
+constexpr float kCityReach = 10.0f;
+constexpr float kCityRingInset = 0.25f;
+constexpr float kCityRingWidth = 0.4f;
+constexpr KVPathColourKey kCityRingColour{0.0f, 0.75f, 0.75f, 0.0f, 1.0f};
+// Sound loops the city's sound layers read.
+constexpr int kCityWallWorkSound = 49;
+constexpr int kCityFireSound = 50;
+constexpr float kCityFireSoundLevel = 0.33f;
+// At most this many outline points place a caption.
+constexpr std::size_t kCityCaptionPoints = 50;
+// A camera whose forward height is below this looks straight down at the map.
+constexpr float kCityTopDown = -0.99f;
+// Floats of one decal quad: four vertices of (x, 0, z, 0, u, v).
+constexpr std::ptrdiff_t kCityDecalQuadFloats = 24;
+
+}  // namespace
+
+void KVCity::GetContextCommand(KVCommandButtonInfo& command, int32_t& defaultSlot) {
+    defaultSlot = 0;
+    KVWorldContext* world = GetWorld();
+    if (!world || !world->IsPlayerFaction(GetFactionIndex())) return;
+    KVCmdObject* highlighted = world->GetFirstHighlighted(kTypeAny);
+    if (highlighted && !KVEntityBuilding::CanTradeBetween(this, highlighted)) return;
+    command.name = kCityContextCommand;
+    command.errorCode = 0;
+}
+
+void KVCity::BuildRangeRing() {
+    if (GetRangeRingMesh()) return;
+    RV3ArcSegment ring;
+    ring.SetFromAngles(m_position, m_radius + kCityReach - kCityRingInset, 0.0f, RV3ArcSegment::kTwoPi, false);
+    auto mesh = std::make_unique<KVPathMesh>(GetApp());
+    mesh->Build(&ring, 0.0f, kCityRingWidth, 0, {kCityRingColour});
+    SetRangeRingMesh(std::move(mesh));
+}
+
+void KVCity::GetScreenAnchor(RV3Vector& out, RV3EntityGUIWindow* window, bool atBase, bool clamp,
+                             const RV3Vector& size, RV3Vector* objectPoint) {
+    const KVWorldContext* world = GetWorld();
+    const KVWorldView* view = world ? world->GetWorldView() : nullptr;
+    const RV3Camera* camera = view ? view->GetCamera() : nullptr;
+    if (!camera || !window) return;
+    const RV3Vector ahead = CameraGroundDirection(*camera);
+    std::vector<gfx9::D3DXVECTOR3> points;
+    if (view->GetStrategyMapBlend() < 0.5f) {
+        const float rise = atBase ? 0.0f : 1.0f;
+        for (const OutlinePoint& corner : m_outline) {
+            if (points.size() == kCityCaptionPoints) break;
+            points.emplace_back(m_position.y + corner.dz, corner.height + rise, m_position.x + corner.dx);
+        }
+    }
+    if (points.empty()) {
+        // The miniature: beside it toward or away from the camera, or short of it seen from above.
+        const bool topDown = camera->GetDirection().y < kCityTopDown;
+        const float along = topDown ? -10.0f : (atBase ? -3.0f : 3.0f);
+        const float height = topDown || atBase ? 0.0f : GetContentsMarkerRadius() + 6.0f;
+        points.emplace_back(m_position.y + along * ahead.x, height, m_position.x + along * ahead.y);
+    }
+
+    float sumX = 0.0f, sumAbsX = 0.0f, sumAbsY = 0.0f;
+    float edge = atBase ? 8999999488.0f : -8999999488.0f;
+    for (const gfx9::D3DXVECTOR3& point : points) {
+        const gfx9::D3DXVECTOR3 projected = ProjectAnchorPoint(*camera, point);
+        const float z = std::fabs(projected.z) > 1e-6f ? projected.z : 1e-6f;
+        const float depth = std::fabs(z);
+        sumX += projected.x / z;
+        sumAbsX += projected.x / depth;
+        sumAbsY += projected.y / depth;
+        edge = atBase ? std::min(edge, projected.y / depth) : std::max(edge, projected.y / depth);
+    }
+    const auto count = static_cast<float>(points.size());
+    if (objectPoint) window->ScreenToLocal(*objectPoint, RV3Vector(sumAbsX / count, sumAbsY / count));
+    out = PlaceAnchoredBox(*window, RV3Vector(sumX / count, edge), size, atBase, clamp);
+}
+
+float KVCity::GetConditionValue(int code) {
+    if (GetDrawState() != 1 && GetDrawState() != 2) return 0.0f;
+    if (code == kCityWallWorkSound) {
+        const KVEntityCommand* running = GetRunningCommand();
+        const int32_t kind = running ? running->GetCommandKind() : -1;
+        return (kind == KVEntityCommandType::kConstruct || kind == KVEntityCommandType::kDestruct) &&
+                       running->IsRecentlyProgressed()
+                   ? 1.0f
+                   : 0.0f;
+    }
+    if (code == kCityFireSound) return m_activeBurnLevel > kCityFireSoundLevel ? 1.0f : 0.0f;
+    return 0.0f;
+}
+
+int32_t KVCity::WriteGroundDecals(float*& cursor) const {
+    const float* start = cursor;
+    for (const BuildingRef& ref : m_buildings) {
+        const KVEntityBuilding* part = ref.Get();
+        const KVEntityBuildingType* type = part ? part->GetBuildingType() : nullptr;
+        if (!part || (type && type->GetTradeNode() != KVEntityBuildingType::TradeNode::None)) continue;
+        part->GetDecalQuads(cursor);
+    }
+    return static_cast<int32_t>((cursor - start) / kCityDecalQuadFloats);
+}

@@ -23,6 +23,8 @@ constexpr uint32_t kCityNameField = 2;
 constexpr uint32_t kCityDescriptionField = 3;
 constexpr uint32_t kCityFactionNameField = 2;
 constexpr uint32_t kCityCommandNameField = 275;
+constexpr uint32_t kCityArticleField = 7;
+constexpr uint32_t kCityArticle = 435;
 
 constexpr int32_t kCityDisplayNameText = 3598;
 constexpr int32_t kCityTooltipFrameText = 3583;
@@ -76,6 +78,8 @@ std::wstring KVCity::GetDisplayName() const {
 
 RV3MacroString& KVCity::FillTooltip() {
     RV3MacroString& tooltip = SharedTooltipText();
+    // The record is every object's: nothing of the one asked before stays in it.
+    tooltip.ClearArguments();
     const auto own = static_cast<uint32_t>(m_nameIndex);
     if (IsHidden()) {
         tooltip.SetStringRef(kCityTooltipFrameText, kCityKV);
@@ -105,6 +109,13 @@ RV3MacroString& KVCity::FillTooltip() {
     std::wstring buffs;
     tooltip.SetArgument(L"%BUFFS%", BuildDetailsText(buffs));
     return tooltip;
+}
+
+RV3MacroString* KVCity::GetTooltip(const KVSelectionPanel& panel, int32_t mode) {
+    FillTooltip();
+    const auto own = static_cast<uint32_t>(m_nameIndex);
+    TooltipArticle() = GetLanguage(kLanguageKV).HasPairString(own, kCityArticleField) ? own : kCityArticle;
+    return BuildCommandTooltip(panel, mode);
 }
 
 RV3MacroString* KVCity::GetStatText(int32_t kind, int32_t row) {

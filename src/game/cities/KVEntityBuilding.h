@@ -256,6 +256,9 @@ public:
     // description (the map name's own when the type allows it and it has one), framed with the
     // faction's name unless the fog hides the building.
     RV3MacroString& FillTooltip();
+    // That text with the article of the map name (when the type lets it have one) or of the type,
+    // completed with the command hints.
+    RV3MacroString* GetTooltip(const KVSelectionPanel& panel, int32_t mode) override;
     // The status row of a kind (16: construction) in the slot's shared macro, and the shared details
     // text; null for a kind the building does not show.
     virtual RV3MacroString* GetStatusText(int32_t kind, int32_t slot);
@@ -314,6 +317,13 @@ public:
     // the building's (the ruins' at stage 0) box and its largest ground extent, the block radius
     // without a mesh.
     float GetMarkerHeight();
+    // The selection ring, once: the reach of the stage's first area buff, else for farms and forts
+    // a ring just inside their reach; other buildings have none.
+    void BuildRangeRing() override;
+    // Where a caption of the size stands for the building: over its roof beyond its centre, or
+    // with atBase at its foot toward the camera. objectPoint takes its projected ground point.
+    void GetScreenAnchor(RV3Vector& out, RV3EntityGUIWindow* window, bool atBase, bool clamp, const RV3Vector& size,
+                         RV3Vector* objectPoint) override;
     RV3EntityBase* GetMiniatureMesh();
     float GetMeshTopHeight();
     float GetMeshExtent();
@@ -394,7 +404,6 @@ protected:
     float       m_terrainLightTime = 0.0f;
     bool        m_worldMatrixDirty = false;
     gfx9::D3DXMATRIX m_worldMatrix{};
-    void*       m_outlineMesh = nullptr;  // the drawing's
     float       m_effectTimer = 0.0f;
     std::list<BrigadeRef> m_buffedBrigades;
     BrigadeRef  m_exitBrigade;

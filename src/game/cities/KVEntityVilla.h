@@ -62,6 +62,10 @@ public:
     Ref FindNearestRouteNode(const RV3Vector& point, bool water) override;
     using KVEntityBuilding::FindNearestRouteNode;
     std::wstring GetKindName() const override { return {}; }
+    // Only the command hints: the villa's tooltip is what the command part of the shared text makes.
+    RV3MacroString* GetTooltip(const KVSelectionPanel& panel, int32_t mode) override {
+        return BuildCommandTooltip(panel, mode);
+    }
     uint32_t GetMaxGarrison() const override;
     // The building's record; maps before version 31 raise "Legacy file format is no longer valid.".
     // The two route-node records that follow a villa's in the map are not used.

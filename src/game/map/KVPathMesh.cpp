@@ -110,7 +110,10 @@ void KVPathMesh::Build(const RV3PathSegment* first, float startDistance, float w
         RV3Vector sideFurther;
         g->NormalAt(0.0f, sideAtStart);
         g->NormalAt(std::min(length, 1.0f), sideFurther);
-        const bool curved = sideAtStart.x * sideFurther.x + sideAtStart.y * sideFurther.y < 0.99f;
+        // An arc is sampled whatever its radius: over one unit a wide circle turns too little to
+        // tell by its sides, and taken as straight a full ring would shrink to its two ends.
+        const bool curved = g->GetSegmentType() == RV3PathSegment::Arc ||
+                            sideAtStart.x * sideFurther.x + sideAtStart.y * sideFurther.y < 0.99f;
         const float step = curved ? std::min(length / 16.0f, 0.25f) : length;
 
         const float d = std::max(startDistance, segStart);

@@ -352,6 +352,17 @@ public:
     std::wstring& BuildDetailsText(std::wstring& out) const;
     // The tooltip text every kind's tooltip shares, and the twelve shared stat texts.
     static RV3MacroString& SharedTooltipText();
+    // The encyclopedia article the shared tooltip offers (0: none); each tooltip and details text
+    // sets it before the tooltip is shown.
+    static uint32_t& TooltipArticle();
+    // The object's tooltip: its own text in the shared tooltip text, completed by
+    // BuildCommandTooltip with the mode it was asked with. A kind without one leaves the shared
+    // text emptied, which shows nothing.
+    virtual RV3MacroString* GetTooltip(const KVSelectionPanel& panel, int32_t mode);
+    // The order a right click on the object offers while it leads the player's selection (not a
+    // brigade): the command definition's name and error in the record and the slot the wheel marks;
+    // none here.
+    virtual void GetContextCommand(KVCommandButtonInfo& /*command*/, int32_t& defaultSlot) { defaultSlot = 0; }
     static RV3MacroString& SharedStatText(int32_t row);
 
     // Factions.

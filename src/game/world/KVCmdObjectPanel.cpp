@@ -121,6 +121,19 @@ RV3MacroString& KVCmdObject::SharedTooltipText() {
     return tooltip;
 }
 
+uint32_t& KVCmdObject::TooltipArticle() {
+    static uint32_t article = 0;
+    return article;
+}
+
+RV3MacroString* KVCmdObject::GetTooltip(const KVSelectionPanel&, int32_t) {
+    RV3MacroString& text = SharedTooltipText();
+    text.SetStringRef(-1, -1);
+    text.ClearArguments();
+    TooltipArticle() = 0;
+    return &text;
+}
+
 RV3MacroString& KVCmdObject::SharedStatText(int32_t row) {
     static std::array<RV3MacroString, KVSelectionPanel::kRowCount> texts;
     return texts.at(static_cast<size_t>(row));
@@ -137,6 +150,7 @@ RV3MacroString* KVCmdObject::GetDetailsText(int32_t) {
     RV3MacroString& text = SharedTooltipText();
     text.SetStringRef(-1, -1);
     text.ClearArguments();
+    TooltipArticle() = 0;
     return &text;
 }
 

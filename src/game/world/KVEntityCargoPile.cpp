@@ -322,6 +322,11 @@ RV3MacroString& KVEntityCargoPile::GetTooltip() {
     return tooltip;
 }
 
+RV3MacroString* KVEntityCargoPile::GetTooltip(const KVSelectionPanel&, int32_t) {
+    TooltipArticle() = 0;
+    return &GetTooltip();
+}
+
 void KVEntityCargoPile::FillRolloverWindow(RV3EntityGUIWindow& window) {
     RV3EntityGUIWindow* items = window.FindChild("Items", kRV3ClassUNKN, false);
     auto* icons = items ? dynamic_cast<RV3EntityGUISpriteGroup*>(items->FindChild("RolloverIcons", kRV3ClassUNKN, false))

@@ -108,6 +108,8 @@ public:
     RV3MacroString& GetDisplayName();
     // The shared tooltip: title, amount and the article's description.
     RV3MacroString& GetTooltip();
+    // The same tooltip where any commandable object's is asked for; a pile shows no command hints.
+    RV3MacroString* GetTooltip(const KVSelectionPanel& panel, int32_t mode) override;
     // A pile shows no rollover icons: the window's "RolloverIcons" group is emptied.
     void FillRolloverWindow(RV3EntityGUIWindow& window);
     // Where a box of the size stands for the pile: below its base point, or over it a unit higher,

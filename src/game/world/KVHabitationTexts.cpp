@@ -99,10 +99,8 @@ RV3MacroString& DetailsText() {
     return text;
 }
 
-uint32_t& DetailsArticle() {
-    static uint32_t article = 0;
-    return article;
-}
+// The shared tooltip's article: details texts and tooltips offer one article between them.
+uint32_t& DetailsArticle() { return KVCmdObject::TooltipArticle(); }
 
 // The trade figure is summed over up to twenty routes, at most twice a
 // second; it remembers whose it is, so that selecting another place within

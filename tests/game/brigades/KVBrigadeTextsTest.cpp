@@ -13,6 +13,7 @@
 #include "game/commands/KVEntityCommand.h"
 #include "game/commands/KVEntityCommandType.h"
 #include "game/world/KVProgressInfo.h"
+#include "game/world/KVSelectionPanel.h"
 #include "game/world/KVSessionConstants.h"
 #include "game/world/KVTuning.h"
 #include "rv3/core/RV3Language.h"
@@ -57,6 +58,18 @@ struct TextBrigade : kvworldtest::TestBrigade {
     void SetGroupSkill(std::size_t skill, int32_t level) { m_groupSkills[skill] = level; }
     void SetCampProgress(float progress) { m_campProgress = progress; }
     void SetRecruitProgress(float progress) { m_recruitprogress = progress; }
+    void SetCaptiveState(BrigadeCaptiveState state) { m_captiveState = state; }
+    void SetArticles(int32_t tooltip, int32_t pedia) {
+        m_tooltip = tooltip;
+        m_pedia = pedia;
+    }
+    void SetDummy(bool dummy) { m_dummy = dummy; }
+};
+
+// The scene's panel as the tooltip reads it: no context order under the mouse.
+struct PlainPanel : KVSelectionPanel {
+    bool FormatContextCommandHint(RV3MacroString&) const override { return false; }
+    void HideInfoPanels() override {}
 };
 
 // A command definition of a kind whose progress shows while it runs.
@@ -325,6 +338,59 @@ TEST_F(BrigadeInterfaceTexts, ProgressLinesOfCargoExecutionAndTheWayHome) {
     untouched.flags = 7;
     Make("levy", 4).GetProgressInfo(untouched);
     EXPECT_EQ(untouched.flags, 7u);
+}
+
+TEST_F(BrigadeInterfaceTexts, TooltipsTellWhatTheBrigadeIsAndDoes) {
+    using State = KVBrigade::BrigadeCaptiveState;
+    const struct Case {
+        const char*                       what;
+        const char*                       type;
+        std::function<void(TextBrigade&)> set;
+        int32_t                           mode;
+        int32_t                           frame;
+        uint32_t                          article;
+        Args                              args;  // the ones the case is about
+    } cases[] = {
+        {"the player's idle brigade", "workers",
+         [](TextBrigade& b) {
+             b.SetOwnFaction(1);
+             b.SetMorale(0.345f);
+             b.SetSupplies(12.5f);
+         },
+         0, 3594, 77,
+         {{L"%COMMAND%", L"#2829"}, {L"%TOOLTIP%", L"#66"}, {L"%UNITS%", L"4"}, {L"%FOOD%", L"13"},
+          {L"%MORALE%", L"35"}}},
+        {"a kind that earns no experience shows no skills", "flock", [](TextBrigade&) {}, 0, 3594, 77,
+         {{L"%SKILLS%", L"N/A"}}},
+        {"another side's brigade has no command line", "workers", [](TextBrigade& b) { b.SetOwnFaction(2); }, 0,
+         3594, 77, {{L"%COMMAND%", L"#-1"}}},
+        {"asked from a portrait, away from the side panel", "workers", [](TextBrigade& b) { b.SetOwnFaction(1); },
+         1, 3594, 77, {{L"%TOOLTIP%", L"#2832"}}},
+        {"a routing brigade gets the short frame", "workers",
+         [](TextBrigade& b) { b.SetCaptiveState(State::Routing); }, 0, 3583, 77, {{L"%TOOLTIP%", L"#2834"}}},
+        {"rebels offer the rebels' article", "workers", [](TextBrigade& b) { b.SetCaptiveState(State::Rebel); }, 0,
+         3583, 1726, {{L"%TOOLTIP%", L"#4969"}}},
+        {"slaves offer the slaves' article", "slaves", [](TextBrigade& b) { b.SetCaptiveState(State::Slave); }, 0,
+         3594, 1888, {}},
+        {"a dummy offers none", "workers", [](TextBrigade& b) { b.SetDummy(true); }, 0, 3594, 0, {}},
+        {"a general shows its skills one-based", "general",
+         [](TextBrigade& b) { b.SetOwnSkills(0, 1, 2, 3); }, 0, 3594, 77, {{L"%SKILLS%", L"1/2/3/4"}}},
+    };
+    PlainPanel panel;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TextBrigade& brigade = Make(c.type, 4);
+        brigade.SetArticles(66, 77);
+        c.set(brigade);
+        KVCmdObject::TooltipArticle() = 12345;
+        const RV3MacroString* tooltip = brigade.GetTooltip(panel, c.mode);
+        ASSERT_EQ(tooltip, &KVCmdObject::SharedTooltipText());
+        EXPECT_EQ(tooltip->StringIndex(), c.frame);
+        EXPECT_EQ(KVCmdObject::TooltipArticle(), c.article);
+        const Args args = Arguments(*tooltip);
+        for (const auto& [name, value] : c.args) EXPECT_EQ(args.at(name), value) << std::string(name.begin(), name.end());
+        EXPECT_TRUE(args.count(L"%TIPCOMMAND%")) << "the command hints complete every tooltip";
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -18,7 +19,13 @@
 #include "game/app/KVEntityClasses.h"
 #include "game/session/KVGame.h"
 #include "game/cities/KVCity.h"
+#include "game/map/KVPathMesh.h"
 #include "game/world/KVRenderList.h"
+#include "game/world/KVWorldView.h"
+#include "platform/gfx9/null/NullBackend.h"
+#include "rv3/3d/RV3Camera.h"
+#include "rv3/gui/RV3EntityGUIWindow.h"
+#include "rv3/resources/RV3DynamicVBResource.h"
 #include "rv3/3d/shader/RV3ShaderParam.h"
 #include "rv3/resources/RV3ResourceManager.h"
 #include "rv3/resources/RV3TextureResource.h"
@@ -460,6 +467,7 @@ struct DrawnCity : KVCity {
         m_cached = true;
     }
     void SetWalls(float walls) { m_walls = walls; }
+    void SetRadius(float radius) { m_radius = radius; }
 };
 
 class CityDrawing : public BuildingDrawing {
@@ -574,6 +582,185 @@ TEST(CityCargoMarkers, TheCountGrowsSlowerThanTheCargo) {
         uint32_t count;
     } cases[] = {{0.0f, 6}, {100.0f, 26}, {1000.0f, 155}, {1e6f, 0}};
     for (const auto& c : cases) EXPECT_EQ(KVCity::CargoMarkerCount(c.amount), c.count) << c.amount;
+}
+
+// The points a ribbon runs through: the middles of its vertex pairs, in map coordinates.
+std::vector<RV3Vector> RibbonMiddles(const KVPathMesh& mesh) {
+    std::vector<RV3Vector> out;
+    if (!mesh.GetVertexBuffer() || mesh.GetPrimitiveCount() <= 0) return out;
+    void* data = nullptr;
+    gfx9::VertexBuffer* buffer = mesh.GetVertexBuffer()->GetBuffer();
+    if (buffer->Lock(0, 0, &data, gfx9::D3DLOCK_READONLY) != gfx9::D3D_OK) return out;
+    std::vector<KVPathMeshVertex> v(static_cast<std::size_t>(mesh.GetPrimitiveCount()) + 2);
+    std::memcpy(v.data(), data, v.size() * sizeof(KVPathMeshVertex));
+    buffer->Unlock();
+    for (std::size_t i = 0; i + 1 < v.size(); i += 2)
+        out.emplace_back((v[i].z + v[i + 1].z) / 2.0f, (v[i].x + v[i + 1].x) / 2.0f);
+    return out;
+}
+
+// A fort: the plain building that is also of the fort kind.
+struct DrawnFort : DrawnBuilding {
+    using DrawnBuilding::DrawnBuilding;
+    bool IsKindOf(int code) const override { return code == kTypeFort || DrawnBuilding::IsKindOf(code); }
+};
+
+TEST_F(CityDrawing, TheSelectionRingCirclesTheCityJustInsideItsReach) {
+    DrawnCity& city = AddCity();
+    city.SetRadius(6.0f);
+    city.BuildRangeRing();
+    KVPathMesh* ring = city.GetRangeRingMesh();
+    ASSERT_NE(ring, nullptr);
+    const std::vector<RV3Vector> middles = RibbonMiddles(*ring);
+    ASSERT_GT(middles.size(), 8u);
+    for (const RV3Vector& at : middles) EXPECT_NEAR(std::sqrt(at.DistanceSquared(RV3Vector(30.0f, 40.0f))), 15.75f, 0.03f);
+    city.BuildRangeRing();
+    EXPECT_EQ(city.GetRangeRingMesh(), ring) << "built once";
+}
+
+TEST_F(BuildingDrawing, OnlyBuffingBuildingsFarmsAndFortsGetAnOutlineRing) {
+    auto house = MakeHouse(1.0f);
+    house->BuildRangeRing();
+    EXPECT_EQ(house->GetRangeRingMesh(), nullptr) << "a plain building shows no ring";
+
+    DrawnFort fort(&app, House());
+    fort.SetPlacement(10.0f, 20.0f, 1.0f, 0.0f);
+    fort.SetConstructionStage(1.0f);
+    fort.BuildRangeRing();
+    ASSERT_NE(fort.GetRangeRingMesh(), nullptr);
+    const float reach = House()->GetBlockRadius() + fort.GetInteractionRadius() - 0.25f;
+    for (const RV3Vector& at : RibbonMiddles(*fort.GetRangeRingMesh()))
+        EXPECT_NEAR(std::sqrt(at.DistanceSquared(RV3Vector(10.0f, 20.0f))), reach, 0.03f);
+    EXPECT_EQ(fort.FlushMeshes(), 1);
+    EXPECT_EQ(fort.GetRangeRingMesh(), nullptr) << "flushing drops the ring with the meshes";
+
+    // A stage with an area buff rings the buff's reach, whatever the kind.
+    House()->GetStages()[0]->buffs.push_back({3, 12.5f});
+    house->SetConstructionStage(1.0f);
+    house->BuildRangeRing();
+    ASSERT_NE(house->GetRangeRingMesh(), nullptr);
+    for (const RV3Vector& at : RibbonMiddles(*house->GetRangeRingMesh()))
+        EXPECT_NEAR(std::sqrt(at.DistanceSquared(RV3Vector(10.0f, 20.0f))), 12.0f, 0.03f);
+    House()->GetStages()[0]->buffs.clear();
+}
+
+TEST_F(CityDrawing, LeavingTheCloseViewDropsTheCachesOfWallsTowersAndParts) {
+    DrawnCity& city = AddCity();
+    city.Lay(1.0f, 2, 2, &CityDrawing::Crate, this);
+    KVEntityBuilding& part = AddPart(city, 602);
+    InView(city, 1);
+    ASSERT_TRUE(city.IsCached());
+    ASSERT_NE(part.GetMeshInstance(0), nullptr);
+
+    InView(city, 2);  // the strategic view
+    EXPECT_FALSE(city.IsCached());
+    EXPECT_TRUE(city.GetTowerObjects().empty());
+    EXPECT_EQ(city.GetWallLoft(), nullptr);
+    EXPECT_EQ(part.GetMeshInstance(0), nullptr) << "the parts drop theirs";
+    EXPECT_EQ(city.ReleaseRenderCaches(), 1) << "nothing left to drop is no error";
+
+    // Coming back builds them again.
+    InView(city, 1);
+    EXPECT_TRUE(city.IsCached());
+}
+
+TEST_F(CityDrawing, GroundDecalsComeFromThePartsThatAreNoTradeNodes) {
+    auto decal = std::make_unique<KVBuildingDecal>();
+    decal->size = 1.0f;
+    House()->GetStages()[0]->terrainDecals.push_back(std::move(decal));
+    DrawnCity& city = AddCity();
+    AddPart(city, 602);
+    AddPart(city, 603);
+    std::array<float, 72> out{};
+    float* cursor = out.data();
+    EXPECT_EQ(city.WriteGroundDecals(cursor), 2);
+    EXPECT_EQ(cursor - out.data(), 48);
+    House()->GetStages()[0]->terrainDecals.clear();
+    cursor = out.data();
+    EXPECT_EQ(city.WriteGroundDecals(cursor), 0);
+}
+
+// The world scene as captions read it: a fixed camera and the strategy map's blend.
+struct CaptionView : KVWorldView {
+    CaptionView() {
+        camera.SetAspectRatio(1.0f);
+        camera.MoveBy(1.0f, gfx9::D3DXVECTOR3(40.0f, 20.0f, 0.0f));
+        camera.LookAt(gfx9::D3DXVECTOR3(40.0f, 0.0f, 30.0f));
+        const gfx9::D3DXVECTOR3 up(0.0f, 1.0f, 0.0f);
+        camera.UpdateMatrices(&up);
+    }
+    RV3Vector3D GetCameraPosition() const override { return RV3Vector3D(40.0f, 20.0f, 0.0f); }
+    const RV3Camera* GetCamera() const override { return &camera; }
+    float GetStrategyMapBlend() const override { return blend; }
+    float GetMapFade() const override { return 1.0f; }
+    float GetMapZoom() const override { return 0.0f; }
+    RV3Shader* GetUnitShader() const override { return nullptr; }
+    bool ShowsAllFactions() const override { return false; }
+    bool HighlightsAll() const override { return false; }
+    KVUnitDrawContext& GetUnitDrawContext() override { std::abort(); }
+    KVRenderList::DrawCallback GetUnitDrawRoutine(bool) const override { return nullptr; }
+    RV3Camera camera{nullptr};
+    float     blend = 0.0f;
+};
+
+TEST_F(CityDrawing, CaptionsStandOverTheWallsOrBesideTheMiniatureAndAreCentredOnTheCity) {
+    CaptionView view;
+    game.SetWorldView(&view);
+    RV3EntityGUIWindow window(nullptr);
+    window.SetRect(0.0f, 0.0f, 1.6f, 1.0f);
+    const RV3Vector box(0.2f, 0.1f);
+    DrawnCity& city = AddCity();  // at (30, 40), straight ahead of the camera
+    using Point = KVCity::OutlinePoint;
+    city.SetOutline({Point{-4.0f, -4.0f, 0.0f, false}, Point{4.0f, -4.0f, 0.0f, false}, Point{4.0f, 4.0f, 3.0f, false},
+                     Point{-4.0f, 4.0f, 0.0f, false}});
+
+    RV3Vector over, foot, point;
+    city.GetScreenAnchor(over, &window, false, false, box, &point);
+    city.GetScreenAnchor(foot, &window, true, false, box, nullptr);
+    EXPECT_NEAR(over.x + box.x / 2.0f, point.x, 1e-4f) << "centred on the mean of the walls";
+    // The window's y runs up the screen.
+    EXPECT_GT(over.y + box.y, foot.y) << "over the highest wall, not at the foot of the lowest";
+
+    // The strategy map shows the miniature: one point beside it.
+    view.blend = 1.0f;
+    RV3Vector beside;
+    city.GetScreenAnchor(beside, &window, false, false, box, nullptr);
+    EXPECT_NE(beside.y, over.y);
+
+    // Far to the side the caption leaves the screen unless it is kept on it.
+    view.blend = 0.0f;
+    city.SetPosition(RV3Vector(30.0f, 0.0f));
+    RV3Vector free, kept;
+    city.GetScreenAnchor(free, &window, false, false, box, nullptr);
+    city.GetScreenAnchor(kept, &window, false, true, box, nullptr);
+    EXPECT_LT(free.x, 0.0f);
+    EXPECT_FLOAT_EQ(kept.x, 0.0f);
+    game.SetWorldView(nullptr);
+}
+
+TEST_F(BuildingDrawing, ABuildingsCaptionStandsOverItsRoofOrAtItsFoot) {
+    CaptionView view;
+    game.SetWorldView(&view);
+    RV3EntityGUIWindow window(nullptr);
+    window.SetRect(0.0f, 0.0f, 1.6f, 1.0f);
+    const RV3Vector box(0.2f, 0.1f);
+    auto house = MakeHouse(1.0f);
+    house->SetPlacement(30.0f, 40.0f, 1.0f, 0.0f);  // straight ahead of the camera
+    RV3Vector over, foot, point;
+    house->GetScreenAnchor(over, &window, false, false, box, &point);
+    house->GetScreenAnchor(foot, &window, true, false, box, nullptr);
+    EXPECT_NEAR(over.x + box.x / 2.0f, point.x, 1e-3f) << "seen head-on, over the building";
+    // The window's y runs up the screen.
+    EXPECT_GT(over.y + box.y, point.y) << "above the roof";
+    EXPECT_LT(foot.y, point.y) << "in front of its foot, toward the camera";
+
+    house->SetPlacement(30.0f, 0.0f, 1.0f, 0.0f);
+    RV3Vector free, kept;
+    house->GetScreenAnchor(free, &window, true, false, box, nullptr);
+    house->GetScreenAnchor(kept, &window, true, true, box, nullptr);
+    EXPECT_LT(free.x, 0.0f);
+    EXPECT_FLOAT_EQ(kept.x, 0.0f);
+    game.SetWorldView(nullptr);
 }
 
 }  // namespace buildingdrawingtest

@@ -202,3 +202,71 @@ TEST_F(CityInterfaceTest, NoticesCarryNamesAsCharacterData) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CityInterfaceTest, ARightClickOffersATradeRouteToAnyPlaceOfTheSameSide) {
+    City& own = AddCity(1, 5.0f);
+    City& ally = AddCity(1, 5.0f);
+    City& enemy = AddCity(2, 5.0f);
+    const struct {
+        const char* what;
+        City*       city;
+        City*       highlighted;
+        const char* offered;
+    } cases[] = {
+        {"the player's city, nothing under the mouse", &own, nullptr, "createtraderoute"},
+        {"another of the player's cities under the mouse", &own, &ally, "createtraderoute"},
+        {"an enemy city under the mouse", &own, &enemy, ""},
+        {"the city itself under the mouse", &own, &own, ""},
+        {"a city the player does not hold", &enemy, nullptr, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        game.GetSelection().ClearHighlighted(0);
+        if (c.highlighted) game.GetSelection().Highlight(c.highlighted->GetListRef(), false);
+        KVCommandButtonInfo offer;
+        int32_t slot = 7;
+        c.city->GetContextCommand(offer, slot);
+        EXPECT_EQ(offer.name, c.offered);
+        EXPECT_EQ(offer.errorCode, 0);
+        EXPECT_EQ(slot, 0);
+    }
+    game.GetSelection().ClearHighlighted(0);
+}
+
+TEST_F(CityInterfaceTest, TheSoundLoopsFollowWallWorkAndFireWhileTheCityIsSeen) {
+    kvbuildingtest::CommandType construct(app, Cmd::kConstruct);
+    kvbuildingtest::CommandType move(app, Cmd::kMove);
+    City& city = AddCity(1, 5.0f);
+    const auto run = [&](KVEntityCommandType* type, bool recent) {
+        auto* command = new KVEntityCommand(type);
+        command->SetLastProgressDay(recent ? game.GetGameDay() : game.GetGameDay() - 1.0f);
+        city.SetRunningCommand(command);
+    };
+    const struct {
+        const char*          what;
+        int                  drawState;
+        KVEntityCommandType* command;
+        bool                 recent;
+        float                activeBurn;
+        float                wallWork, fire;
+    } cases[] = {
+        {"walls being built, a fire", 1, &construct, true, 0.5f, 1.0f, 1.0f},
+        {"wall work that stalled, a small fire", 2, &construct, false, 0.33f, 0.0f, 0.0f},
+        {"another command", 1, &move, true, 0.0f, 0.0f, 0.0f},
+        {"out of sight nothing sounds", 0, &construct, true, 0.5f, 0.0f, 0.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        city.SetDrawState(c.drawState);
+        run(c.command, c.recent);
+        city.SetBurnLevels(c.activeBurn, c.activeBurn);
+        EXPECT_EQ(city.GetConditionValue(49), c.wallWork);
+        EXPECT_EQ(city.GetConditionValue(50), c.fire);
+        EXPECT_EQ(city.GetConditionValue(48), 0.0f);
+    }
+    city.SetRunningCommand(nullptr);
+}
+
+}  // namespace

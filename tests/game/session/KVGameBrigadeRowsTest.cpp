@@ -11,6 +11,10 @@
 #include "../../rv3/types/SznTestSupport.h"
 #include "SavedSessionWorld.h"
 #include "game/brigades/KVBrigadeSaved.h"
+#include "game/cities/KVEntityVilla.h"
+#include "rv3/entities/RV3ConfigNode.h"
+#include "rv3/entities/RV3EntityManager.h"
+#include "rv3/entities/RV3EntityTypePrototype.h"
 #include "game/session/KVGameScenario.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3StringUtils.h"
@@ -167,6 +171,38 @@ TEST_F(sessionBrigadeRowsTest, TheBrigadeReaderTakesTheDefaultsAndRefusesWhatItC
          "RV3Exception: Pressure plate 'nowhere' not found while loading brigade '70012'."},
     };
     for (const auto& c : cases) EXPECT_EQ(c.error, ReadRaising(c.items)) << c.items;
+}
+
+TEST_F(sessionBrigadeRowsTest, AVillaTakesTheBrigadeItHomesAsItsOneGeneral) {
+    auto& entities = dynamic_cast<RV3EntityManager&>(*world.GetEntityManager());
+    entities.RegisterClass(&RV3EntityTypePrototypeOf<KVEntityVillaType>::Instance(), "villa");
+    const std::string text = "<entities><entity><class>villa</class><type>sessionvilla</type><article>Abdera</article>"
+                             "<buildingstage></buildingstage></entity></entities>";
+    RV3ConfigNode root(nullptr, std::string(), 0);
+    root.ParseText(text.c_str(), text.size());
+    for (const auto& file : root.Children())
+        for (const auto& definition : file->Children()) ASSERT_TRUE(entities.LoadEntityType(definition.get(), false));
+    std::unique_ptr<RV3EntityBase> made =
+        RV3EntityManager::CreateEntityFromType(entities.FindEntityType("villa", "sessionvilla", KVEntityVillaType::kClassId));
+    auto* villa = dynamic_cast<KVEntityVilla*>(made.get());
+    ASSERT_NE(nullptr, villa);
+    made.release();
+    villa->SetID(530);
+    world.game->GetBuildings().Insert(villa);
+
+    ASSERT_EQ("", ReadRaising(Element(70020, "<home>530</home>")));
+    KVBrigade* general = Loaded(70020);
+    ASSERT_NE(nullptr, general);
+    ASSERT_TRUE(villa->HasGeneral()) << "the brigade read names its villa's general";
+    EXPECT_EQ(general, villa->GetGeneral().Get());
+    EXPECT_EQ(villa, general->GetHome().Get());
+    uint32_t home = 0;
+    MakeBoundSerializer(&home, 0u).ReadElementNotify(L"home", Written(*general));
+    EXPECT_EQ(530u, home) << "and writes the villa back as its home";
+
+    EXPECT_EQ("RV3Exception: Error setting general's home villa. Villa (530) already has a general (70021).",
+              ReadRaising(Element(70021, "<home>530</home>")));
+    EXPECT_EQ(general, villa->GetGeneral().Get()) << "the first general stays";
 }
 
 TEST_F(sessionBrigadeRowsTest, ACityReadsItsDefaultsFromWhatItHoldsAndAnUnknownIdIsNamed) {

@@ -212,6 +212,18 @@ TEST_F(path_mesh, AnArcOfLengthTwoIsSampledEveryEighth) {
     }
 }
 
+TEST_F(path_mesh, AWideFullCircleIsSampledAllRound) {
+    // Radius 16: over one unit its sides turn too little to tell it from a line.
+    const auto ring = Arc(16, 0, 6.2831855f);
+    mesh.Build(ring.get(), 0, 0.4f, 0, {});
+    const auto v = Strip(mesh);
+    ASSERT_GT(v.size(), 100u) << "sampled every quarter unit, not as one straight piece";
+    for (std::size_t pair = 2; pair < v.size() / 2; ++pair) {
+        const RV3Vector p = Middle(v, pair);
+        EXPECT_NEAR(std::sqrt(p.x * p.x + p.y * p.y), 16.0f, 0.01f) << pair;
+    }
+}
+
 TEST_F(path_mesh, TwoHundredArcsNeverOverrunTheBuffer) {
     std::vector<std::unique_ptr<RV3PathSegment>> parts;
     for (int i = 0; i < 200; ++i) parts.push_back(Arc(3, 0, 6));
