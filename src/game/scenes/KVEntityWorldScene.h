@@ -13,8 +13,9 @@
 // Areas: KVEntityWorldScene.cpp (construction, Init, Think, device loss,
 // release, the title menu, the bindings), KVWorldSceneResources.cpp
 // (CacheResources), KVWorldSceneFrame.cpp (frame, mini-map, compass),
-// KVWorldSceneBoundary.cpp (the map boundary band), and the visibility,
-// picking and helper files beside them.
+// KVWorldSceneBoundary.cpp (the map boundary band), KVWorldSceneDebug.cpp
+// (the debug layers), and the visibility, picking and helper files beside
+// them.
 
 #include <array>
 #include <cstdint>
@@ -24,6 +25,7 @@
 
 #include "base/RV3FourCC.h"
 #include "game/map/KVVectorMapSource.h"
+#include "game/world/KVDebugDraw.h"
 #include "game/world/KVRenderList.h"
 #include "rv3/core/RV3PtrList.h"
 #include "rv3/core/RV3Vector.h"
@@ -34,6 +36,8 @@
 #include "rv3/input/RV3InputManager.h"
 
 class CameraLogic;
+class KVAIGoal;
+class KVBrigade;
 class KVEntityCommand;
 class KVGame;
 class KVSettings;
@@ -311,6 +315,66 @@ public:
     // The live alerts of the game's alert lights, each showing the cell of its kind.
     void ListAlerts(uint32_t group, std::vector<Alert>& out) const override;
 
+    // ---- Debug layers (KVWorldSceneDebug.cpp) --------------------------------------------------------
+
+    // The fixed-function format of the debug lines: position + diffuse colour.
+    static constexpr uint32_t kDebugLineFormat = 0x42;
+    // The vertices regionViewVB holds; every layer's lines are copied there before they are drawn.
+    static constexpr uint32_t kRegionViewVertices = 32000;
+    // Store sizes of the layers, in segments and labels.
+    static constexpr uint32_t kDebugSegments = 3000;
+    static constexpr uint32_t kDebugLabels = 3000;
+    static constexpr uint32_t kAudioSegments = 16000;
+    static constexpr uint32_t kAudioLabels = 1000;
+    static constexpr uint32_t kShadowMapSegments = 15000;
+    static constexpr uint32_t kBoundarySegments = 500;
+    static constexpr uint32_t kFrustumSegments = 10;
+
+    // The flag-selected debug layers over the 3-D view, once a frame from
+    // DrawScreen; nothing while the strategy map shows at all. The game
+    // scene draws its own after these.
+    virtual void DrawOverlays();
+    // The layers, in the order DrawOverlays draws them. Each builds its
+    // lines and labels in stores of its own for the call and draws them at
+    // its end; nothing without a display device.
+    void DrawGridLayer(bool supplyGrid);
+    void DrawUnitForcesLayer();
+    void DrawFlankingLayer();
+    void DrawAIActionsLayer();
+    void DrawFrustumLayer();
+    void DrawPressurePlatesLayer();
+    void DrawSiegeLinesLayer();
+    void DrawBoundaryLayer();
+
+    // The AI goal whose lines and labels the AI-actions layer shows, and the
+    // brigade whose collision system the unit-forces layer shows: program-wide,
+    // set only by the debug script commands ("debugaigoal",
+    // "debugfactiongoal", "debugbrigadegoal"; "debugbrigadeformation"),
+    // empty at start. A goal or brigade that is destroyed leaves its
+    // reference not valid, and the layers then show nothing of it.
+    static RV3PtrListIterTypes::tracked_iterator<KVAIGoal>  debugGoal;
+    static RV3PtrListIterTypes::tracked_iterator<KVBrigade> debugFormationBrigade;
+
+protected:
+    // The last step of every layer with lines: copies the segments (two
+    // vertices each) into regionViewVB and draws them as one line list with
+    // the first pass of "NodeLines.shd". Nothing when the buffer does not
+    // lock (its old content is not drawn again) or the shader is missing.
+    virtual void DrawDebugLines(const KVDebugLineVertex* vertices, uint32_t segments);
+    // The last step of every layer with labels: projects the labels'
+    // positions to their screen fields in one call and draws each text in
+    // white with its top-left corner there.
+    virtual void DrawDebugLabels(KVDebugLabel* labels, uint32_t count);
+
+private:
+    // The labels' texts in the debug font, each at its screen point.
+    void DrawDebugLabelTexts(const KVDebugLabel* labels, uint32_t count);
+    // The ground height the layers follow: the raw height sample under the point, 0 off the terrain.
+    float DebugGroundHeight(float u, float v) const;
+    // A game and a display device to draw on.
+    bool CanDrawDebug() const;
+
+public:
     // ---- Fields: the scene and its per-frame step ---------------------------------------------------
 
     float    framesPerSecond = 0.0f;
