@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "../session/TestSession.h"
+#include "../cities/PlainBuilding.h"
 #include "../world/CmdObjectTestKinds.h"
 #include "game/ai/KVAIGoal.h"
 #include "game/ai/KVAIPlan.h"
@@ -69,17 +71,17 @@ std::string FileText(const char* path) {
 kvtest::SessionSpec DebugSessionSpec() {
     kvtest::SessionSpec spec;
     spec.files = kvtest::SessionFiles::MemoryOverData;
-    spec.dataFolder = KESTRION_TEST_DATA_DIR;
+    spec.dataFolder = KESTRION_TEST_DATA_DIR "/resources";  // holds no shader: the test adds the one it wants
     spec.display = true;
     return spec;
 }
 
 class WorldSceneDebugLayersTest : public ::testing::Test {
 public:
-    WorldSceneDebugLayersTest() {
-        session.memoryFiles->Add(
-            L"resources\\shaders\\NodeLines.shd",
-            FileText(KESTRION_TEST_DATA_DIR "/shaders/world/NodeLines.shd"));
+    explicit WorldSceneDebugLayersTest(bool withLineShader = true) {
+        if (withLineShader)
+            session.memoryFiles->Add(L"resources\\shaders\\NodeLines.shd",
+                                     FileText(KESTRION_TEST_DATA_DIR "/shaders/world/NodeLines.shd"));
         auto owned = std::make_unique<RV3TerrainEngine>();
         terrain = owned.get();
         terrain->camera = &camera;
@@ -109,11 +111,23 @@ public:
         game.AddBrigade(brigade);
         return *brigade;
     }
-    // The segments of the only line draw, as (start, end) world points.
-    const std::vector<KVDebugLineVertex>& OnlyLines() {
-        EXPECT_EQ(1u, scene->lines.size());
-        static const std::vector<KVDebugLineVertex> none;
-        return scene->lines.empty() ? none : scene->lines.front();
+    // A building in view holding a siege dummy for each length (a line
+    // along u from 0) and a brigade without a siege path.
+    void AddSiegePlace(const std::vector<float>& lengths) {
+        auto* place = new PlainBuilding(&session);
+        game.GetBuildings().Insert(place);
+        auto& inView = game.GetBuildings().GetStateArray(KVObjectIndex<KVEntityBuilding>::kViewCurrent);
+        inView.items[inView.count++] = place;
+        uint32_t id = 100;
+        for (float length : lengths) {
+            siegePaths.push_back(std::make_unique<RV3LineSegment>());
+            siegePaths.back()->SetPoints(0.0f, 0.0f, length, 0.0f);
+            auto& dummy = objects.Add(new kvworldtest::TestBrigade(&session, &troops), ++id);
+            dummy.SetPathSegment(siegePaths.back().get());
+            place->AddContained(objects.Ref(id));
+        }
+        objects.Add(new kvworldtest::TestBrigade(&session, &troops), ++id);
+        place->AddContained(objects.Ref(id));
     }
 
     kvtest::TestSession                 session{DebugSessionSpec()};
@@ -121,6 +135,8 @@ public:
     RV3TerrainEngine*                   terrain = nullptr;
     RV3Camera                           camera{nullptr};
     kvworldtest::TestBrigadeType        troops{KVBrigadeType::Subclass::None, 1.0f};
+    std::vector<std::unique_ptr<RV3LineSegment>> siegePaths;
+    kvworldtest::TestWorld              objects{game};
     std::unique_ptr<RecordingScene>     scene;
 };
 
@@ -212,6 +228,33 @@ TEST_F(WorldSceneDebugLayersTest, EachLayerDrawsWhatItsFlagSelects) {
              EXPECT_NEAR(0.5f, s.lines[0][1].z, kTolerance);
              EXPECT_NEAR(1.0f, s.lines[0][1].x, kTolerance);
          }},
+        {"brigade circles: one only when all 16 segments fit (187 of 188 brigades)",
+         KVEntityWorldScene::kDrawUnitForces,
+         [](auto& t) {
+             for (int i = 0; i < 188; ++i) t.AddBrigade({float(i), 0.0f}, 1.0f);
+         },
+         [&](const RecordingScene& s) {
+             ASSERT_EQ(1u, s.lines.size());
+             EXPECT_EQ(2u * 187 * 16, s.lines[0].size());
+         }},
+        {"siege lines: lengths 1.1 and 1.0 give 6 and 5 blue segments; other contents none",
+         KVEntityWorldScene::kDrawSiegeLines,
+         [](auto& t) { t.AddSiegePlace({1.1f, 1.0f}); },
+         [&](const RecordingScene& s) {
+             const auto& v = s.lines.at(0);
+             ASSERT_EQ(2u * 11, v.size());
+             // The tick: half a unit along the normal and the direction from the start.
+             EXPECT_EQ(0.0f, v[0].z);
+             EXPECT_NEAR(0.5f, v[1].z, kTolerance);
+             EXPECT_NEAR(0.5f, std::fabs(v[1].x), kTolerance);
+             // Samples every quarter below the length, then the end itself.
+             const std::vector<float> ends = {0.25f, 0.5f, 0.75f, 1.0f, 1.1f, 0.0f, 0.25f, 0.5f, 0.75f, 1.0f};
+             for (size_t i = 0; i < ends.size(); ++i) {
+                 if (i == 5) continue;  // the second line's tick
+                 EXPECT_NEAR(ends[i], v[2 * (i + 1) + 1].z, kTolerance) << i;
+                 EXPECT_EQ(blue, v[2 * (i + 1)].colour);
+             }
+         }},
         {"frustum: always ten segments, corner to corner and eye to corners",
          KVEntityWorldScene::kDrawFrustum,
          [](auto& t) {
@@ -255,6 +298,214 @@ TEST_F(WorldSceneDebugLayersTest, EachLayerDrawsWhatItsFlagSelects) {
         scene->DrawOverlays();
         c.check(*scene);
     }
+}
+
+// A goal whose debug operations append what the test asks, as far as the
+// room they are given allows, and note the room.
+struct ScriptedGoal : KVAIGoal {
+    struct Step {
+        uint32_t labels = 0, segments = 0;
+    };
+    void Append(KVDebugLabel*& labels, uint32_t& labelCount, KVDebugLineVertex*& lines, uint32_t& segmentCount,
+                KVDebugRoom room, Step step) {
+        rooms.push_back(room);
+        for (uint32_t i = 0; i < step.labels && i < room.labels; ++i, ++labelCount) (labels++)->text = "goal";
+        for (uint32_t i = 0; i < step.segments && i < room.segments; ++i, ++segmentCount) {
+            *lines++ = {0.0f, 0.0f, 0.0f, 0xFF123456};
+            *lines++ = {1.0f, 0.0f, 0.0f, 0xFF123456};
+        }
+    }
+    void DrawDebug(KVDebugLabel*& l, uint32_t& lc, KVDebugLineVertex*& v, uint32_t& vc, KVDebugRoom room) override {
+        Append(l, lc, v, vc, room, steps[0]);
+    }
+    void GetDebugLabels(KVDebugLabel*& l, uint32_t& lc, KVDebugLineVertex*& v, uint32_t& vc, KVDebugRoom room) override {
+        Append(l, lc, v, vc, room, steps[1]);
+    }
+    void GetDebugRegionLabels(KVDebugLabel*& l, uint32_t& lc, KVDebugLineVertex*& v, uint32_t& vc,
+                              KVDebugRoom room) override {
+        Append(l, lc, v, vc, room, steps[2]);
+    }
+    void DrawPlansDebug(KVDebugLabel*& l, uint32_t& lc, KVDebugLineVertex*& v, uint32_t& vc, KVDebugRoom room) override {
+        Append(l, lc, v, vc, room, steps[3]);
+    }
+    std::array<Step, 4>       steps{};
+    std::vector<KVDebugRoom> rooms;
+};
+
+struct ScriptedPlan : KVAIPlan {
+    ScriptedPlan(const GoalRef& goal, std::string name, uint32_t labels, uint32_t segments)
+        : KVAIPlan(goal), name(std::move(name)), labelsWanted(labels), segmentsWanted(segments) {}
+    void GetDebugLabels(KVDebugLabel*& labels, uint32_t& count, uint32_t room) override {
+        labelRoom = room;
+        for (uint32_t i = 0; i < labelsWanted && i < room; ++i, ++count) (labels++)->text = name;
+    }
+    void DrawDebug(KVDebugLineVertex*& lines, uint32_t& count, uint32_t room) override {
+        segmentRoom = room;
+        for (uint32_t i = 0; i < segmentsWanted && i < room; ++i, ++count) {
+            *lines++ = {0.0f, 0.0f, 0.0f, 0};
+            *lines++ = {0.0f, 1.0f, 0.0f, 0};
+        }
+    }
+    std::string name;
+    uint32_t    labelsWanted, segmentsWanted;
+    uint32_t    labelRoom = 0, segmentRoom = 0;
+};
+
+class WorldSceneAIActionsLayerTest : public WorldSceneDebugLayersTest {
+public:
+    WorldSceneAIActionsLayerTest() { scene->drawFlags = KVEntityWorldScene::kDrawAIActions; }
+    ~WorldSceneAIActionsLayerTest() override { KVEntityWorldScene::debugGoal.Reset(); }
+    ScriptedGoal& AddGoal() {
+        auto* goal = new ScriptedGoal;
+        refs.emplace_back(goals.PushBack(goal));
+        return *goal;
+    }
+    RV3PtrList<KVAIGoal>                                         goals;
+    std::vector<RV3PtrListIterTypes::tracked_iterator<KVAIGoal>> refs;
+};
+
+TEST_F(WorldSceneAIActionsLayerTest, OperationsGetTheRoomLeftAndOnlyTheDebugGoalsPlansAreAsked) {
+    ScriptedGoal& goal = AddGoal();
+    AddGoal();
+    goal.steps = {{{0, 2990}, {5, 20}, {3000, 0}, {1, 1}}};
+    ScriptedPlan other(refs[1], "other", 1, 1);
+    ScriptedPlan first(refs[0], "first", 2, 5);
+    ScriptedPlan second(refs[0], "second", 1, 0);
+    KVEntityWorldScene::debugGoal = refs[0];
+    scene->DrawOverlays();
+
+    ASSERT_EQ(4u, goal.rooms.size());
+    const std::vector<std::pair<uint32_t, uint32_t>> rooms = {{3000, 3000}, {3000, 10}, {2995, 0}, {0, 0}};
+    for (size_t i = 0; i < rooms.size(); ++i) {
+        EXPECT_EQ(rooms[i].first, goal.rooms[i].labels) << i;
+        EXPECT_EQ(rooms[i].second, goal.rooms[i].segments) << i;
+    }
+    // The stores are full; the plans of the debug goal are still asked, with no room.
+    EXPECT_EQ(0u, first.labelRoom);
+    EXPECT_EQ(0u, first.segmentRoom);
+    ASSERT_EQ(1u, scene->lines.size());
+    EXPECT_EQ(2u * KVEntityWorldScene::kDebugSegments, scene->lines[0].size());
+    ASSERT_EQ(1u, scene->labels.size());
+    EXPECT_EQ(KVEntityWorldScene::kDebugLabels, scene->labels[0].size());
+    EXPECT_EQ(0u, other.labelRoom + other.segmentRoom) << "a plan of another goal is not asked";
+}
+
+TEST_F(WorldSceneAIActionsLayerTest, ThePlanWalkStopsOnceMoreThan2995LabelsAreHeld) {
+    ScriptedGoal& goal = AddGoal();
+    goal.steps = {{{0, 0}, {2990, 0}, {0, 0}, {0, 0}}};
+    ScriptedPlan five(refs[0], "five", 5, 1);   // 2995 held: not more, the walk goes on
+    ScriptedPlan one(refs[0], "one", 1, 1);     // 2996: the walk stops after it
+    ScriptedPlan late(refs[0], "late", 1, 1);
+    KVEntityWorldScene::debugGoal = refs[0];
+    scene->DrawOverlays();
+    ASSERT_EQ(1u, scene->labels.size());
+    EXPECT_EQ(2996u, scene->labels[0].size());
+    EXPECT_EQ("one", scene->labels[0].back().text);
+    EXPECT_EQ(4u, scene->lines.at(0).size());
+    EXPECT_EQ(0u, late.labelRoom);
+}
+
+TEST_F(WorldSceneAIActionsLayerTest, NothingOfAGoalThatIsGoneOrWasNeverChosen) {
+    ScriptedGoal& goal = AddGoal();
+    goal.steps = {{{1, 1}, {1, 1}, {1, 1}, {1, 1}}};
+    scene->DrawOverlays();
+    EXPECT_TRUE(goal.rooms.empty());
+    KVEntityWorldScene::debugGoal = refs[0];
+    goals.Clear();
+    scene->DrawOverlays();
+    EXPECT_TRUE(scene->lines.empty());
+    EXPECT_TRUE(scene->labels.empty());
+}
+
+// The lines reach the device through regionViewVB, one line-list draw a layer.
+TEST_F(WorldSceneDebugLayersTest, LinesAreCopiedToTheRegionBufferAndDrawnOnceAsALineList) {
+    auto polygon = std::make_unique<RV3StaticPoly>();
+    for (RV3Vector p : {RV3Vector(0.0f, 0.0f), RV3Vector(4.0f, 0.0f), RV3Vector(0.0f, 4.0f)}) polygon->AddPoint(p);
+    game.SetBoundary(std::move(polygon));
+    scene->drawFlags = KVEntityWorldScene::kDrawBoundary;
+    gfx9::CallLog& log = Device().Log();
+    const uint64_t mark = log.Mark();
+    scene->DrawOverlays();
+
+    int draws = 0;
+    for (const gfx9::CallRecord& call : log.Since(mark)) {
+        if (call.method == "SetFVF") {
+            EXPECT_EQ("0x42", call.args.at(0));
+        }
+        if (call.method != "DrawPrimitive") continue;
+        ++draws;
+        EXPECT_EQ("LINELIST", call.args.at(0));
+        EXPECT_EQ("3", call.args.at(2));
+    }
+    EXPECT_EQ(1, draws);
+    void* data = nullptr;
+    auto* buffer = static_cast<RV3DynamicVBResource*>(scene->regionViewVB)->GetBuffer();
+    ASSERT_EQ(gfx9::D3D_OK, buffer->Lock(0, 0, &data, 0));
+    const auto* vertices = static_cast<const KVDebugLineVertex*>(data);
+    EXPECT_EQ(4.0f, vertices[1].z);  // the first edge ends at u = 4
+    EXPECT_EQ(4.0f, vertices[3].x);  // the second at v = 4
+    buffer->Unlock();
+}
+
+TEST_F(WorldSceneDebugLayersTest, ABufferThatDoesNotLockDrawsNothingAndTheStrategyMapHidesEveryLayer) {
+    game.SetBoundary(std::make_unique<RV3StaticPoly>());
+    for (int i = 0; i < 3; ++i) const_cast<RV3StaticPoly*>(game.GetBoundary())->AddPoint(RV3Vector(float(i), 1.0f));
+    scene->drawFlags = KVEntityWorldScene::kDrawBoundary | KVEntityWorldScene::kDrawGrid;
+    gfx9::CallLog& log = Device().Log();
+
+    gfx9::null::FailNext("Lock", gfx9::D3DERR_INVALIDCALL, 2);
+    uint64_t mark = log.Mark();
+    scene->DrawOverlays();
+    EXPECT_EQ(0u, [&] {
+        size_t n = 0;
+        for (const auto& call : log.Since(mark)) n += call.method == "DrawPrimitive";
+        return n;
+    }()) << "an earlier layer's lines would be drawn again";
+    // The grid's labels are drawn without its lines.
+    EXPECT_EQ(1u, scene->labels.size());
+    gfx9::null::ResetSettings();
+
+    scene->labels.clear();
+    scene->lines.clear();
+    scene->strategyBlend = 0.01f;
+    scene->drawFlags = 0xFFFFFFFF;
+    scene->DrawOverlays();
+    EXPECT_TRUE(scene->lines.empty());
+    EXPECT_TRUE(scene->labels.empty());
+}
+
+TEST_F(WorldSceneDebugLayersTest, LabelsStandWithTheirTopLeftCornerAtTheProjectedPoint) {
+    scene->drawFlags = KVEntityWorldScene::kDrawGrid;
+    scene->DrawOverlays();
+    ASSERT_EQ(1u, scene->labels.size());
+    // Looking down from 10 over (0, 0) on a 640 x 480 screen: the u = 0 label
+    // (at v = 0) is the screen's centre, and u grows up the screen.
+    const KVDebugLabel* atZero = nullptr;
+    const KVDebugLabel* atFive = nullptr;
+    for (const KVDebugLabel& label : scene->labels[0]) {
+        if (label.text == "0x") atZero = &label;
+        if (label.text == "5x") atFive = &label;
+    }
+    ASSERT_TRUE(atZero && atFive);
+    EXPECT_NEAR(320.0f, atZero->screen[0], 0.01f);
+    EXPECT_NEAR(240.0f, atZero->screen[1], 0.01f);
+    EXPECT_NEAR(320.0f, atFive->screen[0], 0.01f);
+    EXPECT_NEAR(240.0f - 240.0f * 5.0f / 9.7f, atFive->screen[1], 0.01f);
+}
+
+class WorldSceneDebugLayersWithoutLineShaderTest : public WorldSceneDebugLayersTest {
+public:
+    WorldSceneDebugLayersWithoutLineShaderTest() : WorldSceneDebugLayersTest(false) {}
+};
+
+TEST_F(WorldSceneDebugLayersWithoutLineShaderTest, LabelsAreDrawnWithoutTheLines) {
+    scene->drawFlags = KVEntityWorldScene::kDrawGrid;
+    gfx9::CallLog& log = Device().Log();
+    const uint64_t mark = log.Mark();
+    scene->DrawOverlays();
+    for (const auto& call : log.Since(mark)) EXPECT_NE("DrawPrimitive", call.method);
+    ASSERT_EQ(1u, scene->labels.size());
+    EXPECT_FALSE(scene->labels[0].empty());
 }
 
 }  // namespace debuglayers
