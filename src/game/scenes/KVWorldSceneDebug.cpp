@@ -32,6 +32,7 @@
 #include "rv3/3d/terrain/RV3TerrainEngine.h"
 #include "rv3/app/RV3App.h"
 #include "rv3/core/RV3Exception.h"
+#include "rv3/gui/text/RV3DebugFont.h"
 #include "rv3/resources/RV3DynamicVBResource.h"
 #include "rv3/xml/RV3Color.h"
 
@@ -151,11 +152,15 @@ void KVEntityWorldScene::DrawDebugLines(const KVDebugLineVertex* vertices, uint3
     const float lineColour[4] = {1.0f, 0.0f, 0.0f, 1.0f};
     shaderManager->SetVectorParam(kLineColourParam, lineColour);
     device->SetFVF(kDebugLineFormat);
-    if (!regionViewVB->SetStreamSource(0, sizeof(KVDebugLineVertex))) return;
-    RV3ShaderPass& pass = *shader->Passes().front();
-    if (pass.Apply() != 1) return;
-    device->DrawPrimitive(gfx9::D3DPT_LINELIST, 0, segments);
-    pass.End();
+    if (regionViewVB->SetStreamSource(0, sizeof(KVDebugLineVertex))) {
+        RV3ShaderPass& pass = *shader->Passes().front();
+        if (pass.Apply() == 1) {
+            device->DrawPrimitive(gfx9::D3DPT_LINELIST, 0, segments);
+            pass.End();
+        }
+    }
+    // The format was set past the shader manager's record.
+    ForgetDirectStreamState();
 }
 
 void KVEntityWorldScene::DrawDebugLabels(KVDebugLabel* labels, uint32_t count) {
@@ -176,8 +181,17 @@ void KVEntityWorldScene::DrawDebugLabels(KVDebugLabel* labels, uint32_t count) {
     DrawDebugLabelTexts(labels, count);
 }
 
-// body: h63a (the debug font)
-void KVEntityWorldScene::DrawDebugLabelTexts(const KVDebugLabel*, uint32_t) {}
+void KVEntityWorldScene::DrawDebugLabelTexts(const KVDebugLabel* labels, uint32_t count) {
+    if (!debugFont) return;
+    for (uint32_t i = 0; i < count; ++i) {
+        const KVDebugLabel& label = labels[i];
+        gfx9::RECT rect{};
+        rect.left = static_cast<int32_t>(label.screen[0]);
+        rect.top = static_cast<int32_t>(label.screen[1]);
+        debugFont->Measure(label.text, rect);
+        debugFont->Draw(label.text, rect, kLabelColour);
+    }
+}
 
 // ---- The layers -----------------------------------------------------------------------------------
 

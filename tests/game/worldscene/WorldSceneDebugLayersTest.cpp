@@ -28,6 +28,7 @@
 #include "rv3/2d/RV3StaticPoly.h"
 #include "rv3/3d/RV3Camera.h"
 #include "rv3/3d/terrain/RV3TerrainEngine.h"
+#include "rv3/gui/text/RV3DebugFont.h"
 #include "rv3/resources/RV3DynamicVBResource.h"
 #include "rv3/resources/RV3ResourceManager.h"
 
@@ -475,9 +476,17 @@ TEST_F(WorldSceneDebugLayersTest, ABufferThatDoesNotLockDrawsNothingAndTheStrate
 }
 
 TEST_F(WorldSceneDebugLayersTest, LabelsStandWithTheirTopLeftCornerAtTheProjectedPoint) {
+    scene->debugFont = std::make_unique<RV3DebugFont>(session.GetDevice(), session.GetShaderManager(),
+                                                      &session.GetFontManager());
     scene->drawFlags = KVEntityWorldScene::kDrawGrid;
     scene->DrawOverlays();
     ASSERT_EQ(1u, scene->labels.size());
+    // The last label drawn is the last v line's, in white from its point.
+    const KVDebugLabel& last = scene->labels[0].back();
+    EXPECT_EQ(last.text, scene->debugFont->GetLastText());
+    EXPECT_EQ(static_cast<int32_t>(last.screen[0]), scene->debugFont->GetLastRect().left);
+    EXPECT_EQ(static_cast<int32_t>(last.screen[1]), scene->debugFont->GetLastRect().top);
+    EXPECT_EQ(0xFFFFFFFFu, scene->debugFont->GetLastColour());
     // Looking down from 10 over (0, 0) on a 640 x 480 screen: the u = 0 label
     // (at v = 0) is the screen's centre, and u grows up the screen.
     const KVDebugLabel* atZero = nullptr;
