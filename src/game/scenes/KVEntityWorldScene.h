@@ -465,15 +465,15 @@ protected:
     // vertices each) into regionViewVB and draws them as one line list with
     // the first pass of "NodeLines.shd". Nothing when the buffer does not
     // lock (its old content is not drawn again) or the shader is missing.
-    virtual void DrawDebugLines(const KVDebugLineVertex* vertices, uint32_t segments);
+    virtual void DrawLayerLines(const KVDebugLineVertex* vertices, uint32_t segments);
     // The last step of every layer with labels: projects the labels'
     // positions to their screen fields in one call and draws each text in
     // white with its top-left corner there.
-    virtual void DrawDebugLabels(KVDebugLabel* labels, uint32_t count);
+    virtual void DrawLayerLabels(KVDebugLabel* labels, uint32_t count);
 
 private:
     // The labels' texts in the debug font, each at its screen point.
-    void DrawDebugLabelTexts(const KVDebugLabel* labels, uint32_t count);
+    void DrawLayerLabelTexts(const KVDebugLabel* labels, uint32_t count);
     // The ground height the layers follow: the raw height sample under the point, 0 off the terrain.
     float DebugGroundHeight(float u, float v) const;
     // A game and a display device to draw on.

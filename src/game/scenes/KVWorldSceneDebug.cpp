@@ -127,7 +127,7 @@ void AddOctagon(LineStore& lines, float u, float v, float r, float h, uint32_t c
 
 // ---- Drawing what the stores hold -----------------------------------------------------------------
 
-void KVEntityWorldScene::DrawDebugLines(const KVDebugLineVertex* vertices, uint32_t segments) {
+void KVEntityWorldScene::DrawLayerLines(const KVDebugLineVertex* vertices, uint32_t segments) {
     gfx9::Device* device = m_app ? m_app->GetDevice() : nullptr;
     RV3ShaderManager* shaderManager = m_app ? m_app->GetShaderManager() : nullptr;
     if (segments == 0 || !device || !shaderManager || !regionViewVB) return;
@@ -163,7 +163,7 @@ void KVEntityWorldScene::DrawDebugLines(const KVDebugLineVertex* vertices, uint3
     ForgetDirectStreamState();
 }
 
-void KVEntityWorldScene::DrawDebugLabels(KVDebugLabel* labels, uint32_t count) {
+void KVEntityWorldScene::DrawLayerLabels(KVDebugLabel* labels, uint32_t count) {
     gfx9::Device* device = m_app ? m_app->GetDevice() : nullptr;
     RV3ShaderManager* shaderManager = m_app ? m_app->GetShaderManager() : nullptr;
     const RV3Camera* camera = ViewCamera();
@@ -178,10 +178,10 @@ void KVEntityWorldScene::DrawDebugLabels(KVDebugLabel* labels, uint32_t count) {
                                reinterpret_cast<const gfx9::D3DXVECTOR3*>(labels[0].position.data()),
                                sizeof(KVDebugLabel), &viewport, &camera->GetProjectionMatrix(),
                                &camera->GetViewMatrix(), &identity, count);
-    DrawDebugLabelTexts(labels, count);
+    DrawLayerLabelTexts(labels, count);
 }
 
-void KVEntityWorldScene::DrawDebugLabelTexts(const KVDebugLabel* labels, uint32_t count) {
+void KVEntityWorldScene::DrawLayerLabelTexts(const KVDebugLabel* labels, uint32_t count) {
     if (!debugFont) return;
     for (uint32_t i = 0; i < count; ++i) {
         const KVDebugLabel& label = labels[i];
@@ -271,8 +271,8 @@ void KVEntityWorldScene::DrawGridLayer(bool supplyGrid) {
         lines.Add(minU, v, kHeight, maxU, v, kHeight, m.colour);
         labels.Add(centre[0], v, kHeight, m.text);
     }
-    DrawDebugLines(lines.Data(), lines.Count());
-    DrawDebugLabels(labels.Data(), labels.Count());
+    DrawLayerLines(lines.Data(), lines.Count());
+    DrawLayerLabels(labels.Data(), labels.Count());
 }
 
 void KVEntityWorldScene::DrawUnitForcesLayer() {
@@ -294,7 +294,7 @@ void KVEntityWorldScene::DrawUnitForcesLayer() {
                       kBlue);
         }
     }
-    DrawDebugLines(lines.Data(), lines.Count());
+    DrawLayerLines(lines.Data(), lines.Count());
 }
 
 void KVEntityWorldScene::DrawFlankingLayer() {
@@ -321,7 +321,7 @@ void KVEntityWorldScene::DrawFlankingLayer() {
             lines.Add(c.x, c.y, h0, p.x, p.y, DebugGroundHeight(p.x, p.y) + 0.01f, kRed);
         }
     }
-    DrawDebugLines(lines.Data(), lines.Count());
+    DrawLayerLines(lines.Data(), lines.Count());
 }
 
 void KVEntityWorldScene::DrawAIActionsLayer() {
@@ -358,8 +358,8 @@ void KVEntityWorldScene::DrawAIActionsLayer() {
         lines.SetCount(segmentCount);
         if (labels.Count() > kPlanLabelLimit) break;
     }
-    DrawDebugLines(lines.Data(), lines.Count());
-    DrawDebugLabels(labels.Data(), labels.Count());
+    DrawLayerLines(lines.Data(), lines.Count());
+    DrawLayerLabels(labels.Data(), labels.Count());
 }
 
 void KVEntityWorldScene::DrawFrustumLayer() {
@@ -379,7 +379,7 @@ void KVEntityWorldScene::DrawFrustumLayer() {
                                  {e, c[0], magenta},  {e, c[1], magenta}};
     LineStore lines(kFrustumSegments);
     for (const auto& edge : edges) lines.AddWorld(edge.a.x, edge.a.y, edge.a.z, edge.b.x, edge.b.y, edge.b.z, edge.colour);
-    DrawDebugLines(lines.Data(), lines.Count());
+    DrawLayerLines(lines.Data(), lines.Count());
 }
 
 void KVEntityWorldScene::DrawPressurePlatesLayer() {
@@ -391,7 +391,7 @@ void KVEntityWorldScene::DrawPressurePlatesLayer() {
         const RV3Vector& origin = it->GetOrigin();
         AddOctagon(lines, origin.x, origin.y, it->GetRadius(), DebugGroundHeight(origin.x, origin.y), red);
     }
-    DrawDebugLines(lines.Data(), lines.Count());
+    DrawLayerLines(lines.Data(), lines.Count());
 }
 
 void KVEntityWorldScene::DrawSiegeLinesLayer() {
@@ -435,7 +435,7 @@ void KVEntityWorldScene::DrawSiegeLinesLayer() {
     for (uint32_t i = 0; i < cities.count; ++i) placeOf(*cities.items[i]);
     auto& buildings = m_game->GetBuildings().GetStateArray(KVObjectIndex<KVEntityBuilding>::kViewCurrent);
     for (uint32_t i = 0; i < buildings.count; ++i) placeOf(*buildings.items[i]);
-    DrawDebugLines(lines.Data(), lines.Count());
+    DrawLayerLines(lines.Data(), lines.Count());
 }
 
 void KVEntityWorldScene::DrawBoundaryLayer() {
@@ -450,5 +450,5 @@ void KVEntityWorldScene::DrawBoundaryLayer() {
         const RV3Vector& b = points[(i + 1) % n];
         lines.Add(a.x, a.y, DebugGroundHeight(a.x, a.y), b.x, b.y, DebugGroundHeight(b.x, b.y), red);
     }
-    DrawDebugLines(lines.Data(), lines.Count());
+    DrawLayerLines(lines.Data(), lines.Count());
 }

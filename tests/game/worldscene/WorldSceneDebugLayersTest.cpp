@@ -39,12 +39,12 @@ using gfx9::D3DXVECTOR3;
 // A world scene that keeps what each layer hands to the drawing steps.
 struct RecordingScene : KVEntityWorldScene {
     using KVEntityWorldScene::KVEntityWorldScene;
-    void DrawDebugLines(const KVDebugLineVertex* vertices, uint32_t segments) override {
+    void DrawLayerLines(const KVDebugLineVertex* vertices, uint32_t segments) override {
         lines.emplace_back(vertices, vertices + 2u * segments);
-        KVEntityWorldScene::DrawDebugLines(vertices, segments);
+        KVEntityWorldScene::DrawLayerLines(vertices, segments);
     }
-    void DrawDebugLabels(KVDebugLabel* labels, uint32_t count) override {
-        KVEntityWorldScene::DrawDebugLabels(labels, count);
+    void DrawLayerLabels(KVDebugLabel* labels, uint32_t count) override {
+        KVEntityWorldScene::DrawLayerLabels(labels, count);
         this->labels.emplace_back(labels, labels + count);
     }
     std::vector<std::vector<KVDebugLineVertex>> lines;  // one entry per line draw
