@@ -460,6 +460,7 @@ public:
     // lines and labels in stores of its own for the call and draws them at
     // its end; nothing without a display device.
     void DrawGridLayer(bool supplyGrid);
+    void DrawAudioLayer();
     void DrawUnitForcesLayer();
     void DrawFlankingLayer();
     void DrawAIActionsLayer();
@@ -482,7 +483,11 @@ protected:
     // vertices each) into regionViewVB and draws them as one line list with
     // the first pass of "NodeLines.shd". Nothing when the buffer does not
     // lock (its old content is not drawn again) or the shader is missing.
-    virtual void DrawLayerLines(const KVDebugLineVertex* vertices, uint32_t segments);
+    enum class LineSetup {
+        kLayer,  // WorldMat identity and the line colour parameter set first
+        kAudio,  // WorldViewProjMat from "ViewProjMat" only, the rest as it was
+    };
+    virtual void DrawLayerLines(const KVDebugLineVertex* vertices, uint32_t segments, LineSetup setup);
     // The last step of every layer with labels: projects the labels'
     // positions to their screen fields in one call and draws each text in
     // white with its top-left corner there.
@@ -495,6 +500,9 @@ private:
     float DebugGroundHeight(float u, float v) const;
     // A game and a display device to draw on.
     bool CanDrawDebug() const;
+    // The bounding box (min u, min v, max u, max v) of the ground under the
+    // screen from that row down; false when there is none.
+    bool ViewGroundBox(float topClipY, std::array<float, 4>& box) const;
 
 public:
     // ---- Fields: the scene and its per-frame step ---------------------------------------------------

@@ -21,6 +21,7 @@
 #include "game/map/KVPressurePlateManager.h"
 #include "game/scenes/KVEntityWorldScene.h"
 #include "game/session/KVGame.h"
+#include "game/session/KVSessionSound.h"
 #include "platform/gfx9/D3DXMath.h"
 #include "platform/gfx9/Gfx9.h"
 #include "rv3/2d/RV3PathSegment.h"
@@ -127,7 +128,7 @@ void AddOctagon(LineStore& lines, float u, float v, float r, float h, uint32_t c
 
 // ---- Drawing what the stores hold -----------------------------------------------------------------
 
-void KVEntityWorldScene::DrawLayerLines(const KVDebugLineVertex* vertices, uint32_t segments) {
+void KVEntityWorldScene::DrawLayerLines(const KVDebugLineVertex* vertices, uint32_t segments, LineSetup setup) {
     gfx9::Device* device = m_app ? m_app->GetDevice() : nullptr;
     RV3ShaderManager* shaderManager = m_app ? m_app->GetShaderManager() : nullptr;
     if (segments == 0 || !device || !shaderManager || !regionViewVB) return;
@@ -146,11 +147,20 @@ void KVEntityWorldScene::DrawLayerLines(const KVDebugLineVertex* vertices, uint3
         return;  // no such file: the layer's lines are not shown
     }
     if (!shader || shader->SelectMethod() != 1 || shader->Passes().empty()) return;
-    gfx9::D3DXMATRIX identity;
-    gfx9::D3DXMatrixIdentity(&identity);
-    shaderManager->SetMatrixParam(kWorldMatParam, identity.m[0]);
-    const float lineColour[4] = {1.0f, 0.0f, 0.0f, 1.0f};
-    shaderManager->SetVectorParam(kLineColourParam, lineColour);
+    if (setup == LineSetup::kLayer) {
+        gfx9::D3DXMATRIX identity;
+        gfx9::D3DXMatrixIdentity(&identity);
+        shaderManager->SetMatrixParam(kWorldMatParam, identity.m[0]);
+        const float lineColour[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+        shaderManager->SetVectorParam(kLineColourParam, lineColour);
+    } else {
+        float* viewProjection = nullptr;
+        if (shaderManager->EditMatrixParam(kViewProjMatParam, viewProjection) && viewProjection) {
+            gfx9::D3DXMATRIX transposed;
+            gfx9::D3DXMatrixTranspose(&transposed, reinterpret_cast<const gfx9::D3DXMATRIX*>(viewProjection));
+            shaderManager->SetMatrixParam(kWorldViewProjMatParam, transposed.m[0]);
+        }
+    }
     device->SetFVF(kDebugLineFormat);
     if (regionViewVB->SetStreamSource(0, sizeof(KVDebugLineVertex))) {
         RV3ShaderPass& pass = *shader->Passes().front();
@@ -208,6 +218,7 @@ void KVEntityWorldScene::DrawOverlays() {
     }
     if (drawFlags & kDrawGrid) DrawGridLayer(false);
     if (drawFlags & kDrawSupplyGrid) DrawGridLayer(true);
+    if (drawFlags & (kDrawAudioEnv | kDrawAudioUnits | kDrawAudioBuildings)) DrawAudioLayer();
     if (drawFlags & kDrawUnitForces) DrawUnitForcesLayer();
     if (drawFlags & kDrawFlanking) DrawFlankingLayer();
     if (drawFlags & kDrawAIActions) DrawAIActionsLayer();
@@ -227,18 +238,9 @@ void KVEntityWorldScene::DrawGridLayer(bool supplyGrid) {
     if (!CanDrawDebug()) return;
     const RV3TerrainEngine* terrain = m_game->GetTerrain();
     const float s = supplyGrid ? 4.0f * (terrain ? terrain->spacing : 1.0f) : 1.0f;
-    float minU = 0.0f, minV = 0.0f, maxU = 0.0f, maxV = 0.0f;
-    {
-        const std::unique_ptr<RV3StaticPoly> view = GetViewGroundPolygon(0.8f, 0.0f);
-        if (!view || view->GetCount() == 0) return;
-        const RV3Vector* points = view->GetPoints();
-        minU = maxU = points[0].x;
-        minV = maxV = points[0].y;
-        for (uint32_t i = 1; i < view->GetCount(); ++i) {
-            minU = std::min(minU, points[i].x), maxU = std::max(maxU, points[i].x);
-            minV = std::min(minV, points[i].y), maxV = std::max(maxV, points[i].y);
-        }
-    }
+    std::array<float, 4> box{};
+    if (!ViewGroundBox(0.8f, box)) return;
+    const float minU = box[0], minV = box[1], maxU = box[2], maxV = box[3];
     float centre[2];
     GetViewCentreMapPos(centre);
     constexpr float kHeight = 0.3f;
@@ -271,8 +273,76 @@ void KVEntityWorldScene::DrawGridLayer(bool supplyGrid) {
         lines.Add(minU, v, kHeight, maxU, v, kHeight, m.colour);
         labels.Add(centre[0], v, kHeight, m.text);
     }
-    DrawLayerLines(lines.Data(), lines.Count());
+    DrawLayerLines(lines.Data(), lines.Count(), LineSetup::kLayer);
     DrawLayerLabels(labels.Data(), labels.Count());
+}
+
+void KVEntityWorldScene::DrawAudioLayer() {
+    if (!CanDrawDebug()) return;
+    // One store for the whole program: the layer may fill all of regionViewVB.
+    static LineStore lines(kAudioSegments);
+    lines.SetCount(0);
+    LabelStore labels(kAudioLabels);
+    const KVSessionSound* sound = m_game->GetSoundDesigner();
+
+    if ((drawFlags & kDrawAudioEnv) && sound) {
+        std::array<float, 4> box{};
+        if (ViewGroundBox(1.0f, box)) {
+            constexpr float kGrow = 5.0f;
+            box = {box[0] - kGrow, box[1] - kGrow, box[2] + kGrow, box[3] + kGrow};
+        }
+        constexpr float kCorner = 0.25f;
+        for (const KVSessionSound::DebugEnvironmentLayer& layer : sound->GetDebugEnvironmentLayers()) {
+            const uint32_t c = ColourToARGB(layer.colour[0], layer.colour[1], layer.colour[2], layer.colour[3]);
+            if (lines.Count() + 8 < kAudioSegments) {
+                const float h = DebugGroundHeight(layer.corners[0][0], layer.corners[0][1]);
+                for (const auto& p : layer.corners) {
+                    const float u0 = p[0] - kCorner, v0 = p[1] - kCorner, u1 = p[0] + kCorner, v1 = p[1] + kCorner;
+                    lines.Add(u0, v0, h, u1, v0, h, c);
+                    lines.Add(u1, v0, h, u1, v1, h, c);
+                    lines.Add(u1, v1, h, u0, v1, h, c);
+                    lines.Add(u0, v1, h, u0, v0, h, c);
+                }
+            }
+            if (!layer.emitters) continue;
+            for (auto walk = layer.emitters->Region(box[0], box[1], box[2], box[3]);
+                 !walk.AtEnd() && lines.Count() < kAudioSegments - 8; ++walk) {
+                const KVSessionSound::DebugEmitter& emitter = **walk;
+                AddOctagon(lines, emitter.u, emitter.v, emitter.radius, DebugGroundHeight(emitter.u, emitter.v), c);
+            }
+        }
+    }
+    if ((drawFlags & kDrawAudioUnits) && sound) {
+        for (auto it = m_game->GetBrigades().Begin(); it.IsValid() && !labels.Full(); ++it) {
+            if (!ShownIn3D(*it)) continue;
+            const RV3Vector c = it->GetPosition();
+            labels.Add(c.x, c.y, DebugGroundHeight(c.x, c.y), sound->GetObjectDebugText(*it));
+        }
+    }
+    if ((drawFlags & kDrawAudioBuildings) && sound) {
+        auto label = [&](const KVWorldObject& object) {
+            const RV3Vector p = object.GetPosition();
+            labels.Add(p.x, p.y, DebugGroundHeight(p.x, p.y), sound->GetObjectDebugText(object));
+        };
+        auto& cities = m_game->GetCities().GetStateArray(KVObjectIndex<KVCity>::kViewCurrent);
+        for (uint32_t i = 0; i < cities.count && !labels.Full(); ++i) label(*cities.items[i]);
+        auto& buildings = m_game->GetBuildings().GetStateArray(KVObjectIndex<KVEntityBuilding>::kViewCurrent);
+        for (uint32_t i = 0; i < buildings.count && !labels.Full(); ++i) label(*buildings.items[i]);
+    }
+    DrawLayerLines(lines.Data(), lines.Count(), LineSetup::kAudio);
+    DrawLayerLabels(labels.Data(), labels.Count());
+}
+
+bool KVEntityWorldScene::ViewGroundBox(float topClipY, std::array<float, 4>& box) const {
+    const std::unique_ptr<RV3StaticPoly> view = GetViewGroundPolygon(topClipY, 0.0f);
+    if (!view || view->GetCount() == 0) return false;
+    const RV3Vector* points = view->GetPoints();
+    box = {points[0].x, points[0].y, points[0].x, points[0].y};
+    for (uint32_t i = 1; i < view->GetCount(); ++i) {
+        box[0] = std::min(box[0], points[i].x), box[2] = std::max(box[2], points[i].x);
+        box[1] = std::min(box[1], points[i].y), box[3] = std::max(box[3], points[i].y);
+    }
+    return true;
 }
 
 void KVEntityWorldScene::DrawUnitForcesLayer() {
@@ -294,7 +364,7 @@ void KVEntityWorldScene::DrawUnitForcesLayer() {
                       kBlue);
         }
     }
-    DrawLayerLines(lines.Data(), lines.Count());
+    DrawLayerLines(lines.Data(), lines.Count(), LineSetup::kLayer);
 }
 
 void KVEntityWorldScene::DrawFlankingLayer() {
@@ -321,7 +391,7 @@ void KVEntityWorldScene::DrawFlankingLayer() {
             lines.Add(c.x, c.y, h0, p.x, p.y, DebugGroundHeight(p.x, p.y) + 0.01f, kRed);
         }
     }
-    DrawLayerLines(lines.Data(), lines.Count());
+    DrawLayerLines(lines.Data(), lines.Count(), LineSetup::kLayer);
 }
 
 void KVEntityWorldScene::DrawAIActionsLayer() {
@@ -358,7 +428,7 @@ void KVEntityWorldScene::DrawAIActionsLayer() {
         lines.SetCount(segmentCount);
         if (labels.Count() > kPlanLabelLimit) break;
     }
-    DrawLayerLines(lines.Data(), lines.Count());
+    DrawLayerLines(lines.Data(), lines.Count(), LineSetup::kLayer);
     DrawLayerLabels(labels.Data(), labels.Count());
 }
 
@@ -379,7 +449,7 @@ void KVEntityWorldScene::DrawFrustumLayer() {
                                  {e, c[0], magenta},  {e, c[1], magenta}};
     LineStore lines(kFrustumSegments);
     for (const auto& edge : edges) lines.AddWorld(edge.a.x, edge.a.y, edge.a.z, edge.b.x, edge.b.y, edge.b.z, edge.colour);
-    DrawLayerLines(lines.Data(), lines.Count());
+    DrawLayerLines(lines.Data(), lines.Count(), LineSetup::kLayer);
 }
 
 void KVEntityWorldScene::DrawPressurePlatesLayer() {
@@ -391,7 +461,7 @@ void KVEntityWorldScene::DrawPressurePlatesLayer() {
         const RV3Vector& origin = it->GetOrigin();
         AddOctagon(lines, origin.x, origin.y, it->GetRadius(), DebugGroundHeight(origin.x, origin.y), red);
     }
-    DrawLayerLines(lines.Data(), lines.Count());
+    DrawLayerLines(lines.Data(), lines.Count(), LineSetup::kLayer);
 }
 
 void KVEntityWorldScene::DrawSiegeLinesLayer() {
@@ -435,7 +505,7 @@ void KVEntityWorldScene::DrawSiegeLinesLayer() {
     for (uint32_t i = 0; i < cities.count; ++i) placeOf(*cities.items[i]);
     auto& buildings = m_game->GetBuildings().GetStateArray(KVObjectIndex<KVEntityBuilding>::kViewCurrent);
     for (uint32_t i = 0; i < buildings.count; ++i) placeOf(*buildings.items[i]);
-    DrawLayerLines(lines.Data(), lines.Count());
+    DrawLayerLines(lines.Data(), lines.Count(), LineSetup::kLayer);
 }
 
 void KVEntityWorldScene::DrawBoundaryLayer() {
@@ -450,5 +520,5 @@ void KVEntityWorldScene::DrawBoundaryLayer() {
         const RV3Vector& b = points[(i + 1) % n];
         lines.Add(a.x, a.y, DebugGroundHeight(a.x, a.y), b.x, b.y, DebugGroundHeight(b.x, b.y), red);
     }
-    DrawLayerLines(lines.Data(), lines.Count());
+    DrawLayerLines(lines.Data(), lines.Count(), LineSetup::kLayer);
 }

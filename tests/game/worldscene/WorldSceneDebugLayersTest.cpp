@@ -20,6 +20,8 @@
 #include "game/ai/KVAIPlan.h"
 #include "game/scenes/KVEntityWorldScene.h"
 #include "game/session/KVGame.h"
+#include "game/session/KVSessionSound.h"
+#include "rv3/core/RV3QuadTree.h"
 #include "platform/gfx9/CallLog.h"
 #include "platform/gfx9/D3DXMath.h"
 #include "platform/gfx9/null/NullBackend.h"
@@ -39,9 +41,9 @@ using gfx9::D3DXVECTOR3;
 // A world scene that keeps what each layer hands to the drawing steps.
 struct RecordingScene : KVEntityWorldScene {
     using KVEntityWorldScene::KVEntityWorldScene;
-    void DrawLayerLines(const KVDebugLineVertex* vertices, uint32_t segments) override {
+    void DrawLayerLines(const KVDebugLineVertex* vertices, uint32_t segments, LineSetup setup) override {
         lines.emplace_back(vertices, vertices + 2u * segments);
-        KVEntityWorldScene::DrawLayerLines(vertices, segments);
+        KVEntityWorldScene::DrawLayerLines(vertices, segments, setup);
     }
     void DrawLayerLabels(KVDebugLabel* labels, uint32_t count) override {
         KVEntityWorldScene::DrawLayerLabels(labels, count);
@@ -500,6 +502,55 @@ TEST_F(WorldSceneDebugLayersTest, LabelsStandWithTheirTopLeftCornerAtTheProjecte
     EXPECT_NEAR(240.0f, atZero->screen[1], 0.01f);
     EXPECT_NEAR(320.0f, atFive->screen[0], 0.01f);
     EXPECT_NEAR(240.0f - 240.0f * 5.0f / 9.7f, atFive->screen[1], 0.01f);
+}
+
+// A sound designer with environment layers and texts set by the test.
+struct DebugSound : KVSessionSound {
+    void PlayGUISound(int32_t) override {}
+    void Think(float) override {}
+    std::vector<DebugEnvironmentLayer> GetDebugEnvironmentLayers() const override { return layers; }
+    std::string GetObjectDebugText(const KVWorldObject& object) const override {
+        return "sound of " + std::to_string(object.GetID());
+    }
+    std::vector<DebugEnvironmentLayer> layers;
+};
+
+TEST_F(WorldSceneDebugLayersTest, TheAudioLayerShowsEnvironmentLayersTheirEmittersInViewAndObjectTexts) {
+    DebugSound sound;
+    game.SetSoundDesigner(&sound);
+    // A tree split once about (0, 0): one emitter at the root (it straddles
+    // the centre) and one in each of three quadrants. The view grown by 5
+    // (u from -35 to -7) reaches only the quadrants below u = 0.
+    LookDown(-20.0f, 0.0f, 10.0f);
+    RV3QuadTree<KVSessionSound::DebugEmitter> tree(1.0f);
+    std::vector<KVSessionSound::DebugEmitter> emitters = {{0, 0, 1}, {-6, -6, 1}, {6, -6, 1}, {500, 500, 1}};
+    tree.Insert(-1, -1, 1, 1, &emitters[0]);
+    tree.Insert(-7, -7, -5, -5, &emitters[1]);
+    tree.Insert(5, -7, 7, -5, &emitters[2]);
+    tree.Insert(499, 499, 501, 501, &emitters[3]);
+    sound.layers.push_back({{0.0f, 1.0f, 0.0f, 1.0f}, {{{2.0f, 3.0f}, {4.0f, 5.0f}}}, &tree});
+    ShownBrigade& brigade = AddBrigade({1.0f, 2.0f}, 1.0f);
+    brigade.SetID(77);
+    scene->drawFlags = KVEntityWorldScene::kDrawAudioEnv | KVEntityWorldScene::kDrawAudioUnits;
+    scene->DrawOverlays();
+
+    ASSERT_EQ(1u, scene->lines.size());
+    const auto& v = scene->lines[0];
+    ASSERT_EQ(2u * (8 + 2 * 8), v.size()) << "two corner squares and the octagons of the nodes reached";
+    EXPECT_NEAR(2.0f - 0.25f, v[0].z, kTolerance);  // the first corner's square
+    EXPECT_NEAR(3.0f - 0.25f, v[0].x, kTolerance);
+    EXPECT_EQ(0xFF00FF00u, v[0].colour);
+    // The root's emitter first, then the low quadrant's.
+    EXPECT_NEAR(-1.0f, v[16].x, kTolerance);
+    EXPECT_NEAR(-6.0f - 0.35f, v[32].z, kTolerance);
+    ASSERT_EQ(1u, scene->labels.size());
+    EXPECT_EQ((std::vector<std::string>{"sound of 77"}), Texts(scene->labels[0]));
+
+    // The layer's store is the program's one: the next frame starts it empty.
+    scene->lines.clear();
+    scene->DrawOverlays();
+    EXPECT_EQ(v.size(), scene->lines.at(0).size());
+    game.SetSoundDesigner(nullptr);
 }
 
 class WorldSceneDebugLayersWithoutLineShaderTest : public WorldSceneDebugLayersTest {
