@@ -467,6 +467,7 @@ public:
     void DrawFrustumLayer();
     void DrawPressurePlatesLayer();
     void DrawSiegeLinesLayer();
+    void DrawShadowMapLayer();
     void DrawBoundaryLayer();
 
     // The AI goal whose lines and labels the AI-actions layer shows, and the

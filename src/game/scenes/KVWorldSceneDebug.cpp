@@ -20,6 +20,9 @@
 #include "game/map/KVPressurePlate.h"
 #include "game/map/KVPressurePlateManager.h"
 #include "game/scenes/KVEntityWorldScene.h"
+#include "game/world/KVSessionConstants.h"
+#include "game/world/KVWorldPatch.h"
+#include "game/camera/CameraLogic.h"
 #include "game/session/KVGame.h"
 #include "game/session/KVSessionSound.h"
 #include "platform/gfx9/D3DXMath.h"
@@ -30,6 +33,7 @@
 #include "rv3/3d/shader/RV3Shader.h"
 #include "rv3/3d/shader/RV3ShaderManager.h"
 #include "rv3/3d/shader/RV3ShaderPass.h"
+#include "rv3/3d/terrain/RV3EntityTerrainPatchType.h"
 #include "rv3/3d/terrain/RV3TerrainEngine.h"
 #include "rv3/app/RV3App.h"
 #include "rv3/core/RV3Exception.h"
@@ -225,6 +229,7 @@ void KVEntityWorldScene::DrawOverlays() {
     if (drawFlags & kDrawFrustum) DrawFrustumLayer();
     if (drawFlags & kDrawPressurePlates) DrawPressurePlatesLayer();
     if (drawFlags & kDrawSiegeLines) DrawSiegeLinesLayer();
+    if (drawFlags & kDrawShadowMap) DrawShadowMapLayer();
     if (drawFlags & kDrawBoundary) DrawBoundaryLayer();
 }
 
@@ -505,6 +510,47 @@ void KVEntityWorldScene::DrawSiegeLinesLayer() {
     for (uint32_t i = 0; i < cities.count; ++i) placeOf(*cities.items[i]);
     auto& buildings = m_game->GetBuildings().GetStateArray(KVObjectIndex<KVEntityBuilding>::kViewCurrent);
     for (uint32_t i = 0; i < buildings.count; ++i) placeOf(*buildings.items[i]);
+    DrawLayerLines(lines.Data(), lines.Count(), LineSetup::kLayer);
+}
+
+void KVEntityWorldScene::DrawShadowMapLayer() {
+    RV3TerrainEngine* terrain = m_game ? m_game->GetTerrain() : nullptr;
+    const CameraLogic* cameraLogic = GetCameraLogic();
+    if (!CanDrawDebug() || !terrain || !cameraLogic) return;
+    // The mask's bit of the current eighth of the year.
+    const float year = KVSession::g_daysInYear;
+    const double eighth = std::floor(std::fmod(m_game->GetGameDay(), year) / year * 8.0);
+    if (!(eighth >= 0.0 && eighth < 8.0)) return;
+    const uint32_t bit = 1u << static_cast<uint32_t>(eighth);
+    const RV3Vector focus = cameraLogic->GetMapPosition();
+    const float s = terrain->spacing;
+    const uint32_t cellsPerRow = terrain->samplesX / 2, rows = terrain->samplesY / 2;
+    constexpr float kNearSquared = 650.0f;
+    constexpr uint32_t kLimit = kShadowMapSegments - 5;
+    LineStore lines(kShadowMapSegments);
+    for (uint32_t p = 0; p < terrain->visibleCount && lines.Count() < kLimit; ++p) {
+        const auto* patch = dynamic_cast<const KVWorldPatch*>(terrain->visiblePatches[p]);
+        const RV3EntityTerrainPatchType* type = patch ? patch->GetPatchType() : nullptr;
+        if (!type || patch->seasonShadeMask.empty()) continue;
+        const RV3Vector centre = patch->GetCenter();
+        const float du = centre.x - focus.x, dv = centre.y - focus.y;
+        if (du * du + dv * dv > kNearSquared) continue;
+        for (uint32_t i = 0; i < rows && lines.Count() < kLimit; ++i) {
+            for (uint32_t j = 0; j < cellsPerRow && lines.Count() < kLimit; ++j) {
+                const uint32_t cell = i * cellsPerRow + j;
+                // A mask shorter than the patch's cells shades none of those it lacks.
+                if (cell >= patch->seasonShadeMask.size() || !(patch->seasonShadeMask[cell] & bit)) continue;
+                const float h = terrain->heightScale * static_cast<float>(type->GetHeightSample(2 * j, 2 * i)) + 0.25f;
+                const RV3Vector corner = patch->GetCellOrigin(cell, cellsPerRow);
+                const float u0 = corner.x + s / 4.0f, v0 = corner.y + s / 4.0f;
+                const float u1 = corner.x + 1.75f * s, v1 = corner.y + 1.75f * s;
+                lines.Add(u0, v0, h, u1, v0, h, kBlue);
+                lines.Add(u1, v0, h, u1, v1, h, kBlue);
+                lines.Add(u1, v1, h, u0, v1, h, kBlue);
+                lines.Add(u0, v1, h, u0, v0, h, kBlue);
+            }
+        }
+    }
     DrawLayerLines(lines.Data(), lines.Count(), LineSetup::kLayer);
 }
 

@@ -18,6 +18,10 @@
 #include "../world/CmdObjectTestKinds.h"
 #include "game/ai/KVAIGoal.h"
 #include "game/ai/KVAIPlan.h"
+#include "game/camera/CameraLogic.h"
+#include "game/world/KVSessionConstants.h"
+#include "game/world/KVWorldPatch.h"
+#include "game/world/KVWorldPatchType.h"
 #include "game/scenes/KVEntityWorldScene.h"
 #include "game/session/KVGame.h"
 #include "game/session/KVSessionSound.h"
@@ -551,6 +555,69 @@ TEST_F(WorldSceneDebugLayersTest, TheAudioLayerShowsEnvironmentLayersTheirEmitte
     scene->DrawOverlays();
     EXPECT_EQ(v.size(), scene->lines.at(0).size());
     game.SetSoundDesigner(nullptr);
+}
+
+// A camera controller that stays where the test puts it.
+struct StillCamera : CameraLogic {
+    using CameraLogic::CameraLogic;
+    void LoadSettings() override {}
+    void Update(float) override {}
+    void UpdateTransform(int32_t, RV3EntityGUIScene*) override {}
+    int32_t GetActionCursor() const override { return kNoCursor; }
+    bool IsLocked() const override { return false; }
+    void MoveTo(RV3EntityGUIScene*, const RV3Vector&, bool, float, float, float) override {}
+};
+
+// Patches of 5 x 5 samples one apart (2 x 2 cells of 2 x 2 samples, each
+// patch 4 across), the focus at the origin.
+TEST_F(WorldSceneDebugLayersTest, TheShadowMapShowsTheCellsShadedThisEighthOfTheYearInPatchesNearTheFocus) {
+    terrain->samplesX = terrain->samplesY = 5;
+    auto owned = std::make_unique<StillCamera>(&game);
+    StillCamera& still = *owned;
+    game.SetCameraLogic(std::move(owned));
+    KVWorldPatchType type(nullptr, nullptr);
+    type.engine = terrain;
+    // Two patches of 5 x 5 samples one apart (2 x 2 cells), centred at
+    // (2, 2) and (2, 6); cells 0 and 2 shaded in the first eighth of the
+    // year, cell 1 in the second.
+    std::vector<std::unique_ptr<KVWorldPatch>> patches;
+    for (uint16_t row = 0; row < 2; ++row) {
+        patches.push_back(std::make_unique<KVWorldPatch>(&type));
+        patches.back()->gridZ = row;
+        patches.back()->seasonShadeMask = {0x01, 0x02, 0x01, 0x00};
+        terrain->visiblePatches[terrain->visibleCount++] = patches.back().get();
+    }
+    scene->drawFlags = KVEntityWorldScene::kDrawShadowMap;
+    struct Case {
+        float    focusV, day;
+        uint32_t squares;
+    };
+    const std::vector<Case> cases = {
+        {-19.0f, 0.0f, 4},   // 21 and 25 from the focus: both patches, two cells each
+        {-20.0f, 0.0f, 2},   // 22 and 26: only the first patch
+        {2.0f, 45.0f, 2},    // day 45 of 360 is the second eighth: one cell of each
+        {2.0f, 359.0f, 0},   // the last eighth: none
+    };
+    ASSERT_EQ(360.0f, KVSession::g_daysInYear);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "focus v " << c.focusV << ", day " << c.day);
+        scene->lines.clear();
+        still.SetMapPosition(RV3Vector(2.0f, c.focusV));
+        game.GetGameTime().SetDay(c.day);
+        scene->DrawOverlays();
+        const size_t segments = scene->lines.empty() ? 0 : scene->lines[0].size() / 2;
+        EXPECT_EQ(4u * c.squares, segments);
+        if (c.squares == 4) {
+            // A blue square from a quarter to 1.75 spacings inside the cell's corner.
+            const KVDebugLineVertex& first = scene->lines[0][0];
+            EXPECT_FLOAT_EQ(0.25f, first.z);
+            EXPECT_FLOAT_EQ(0.25f, first.x);
+            EXPECT_FLOAT_EQ(1.75f, scene->lines[0][1].z);
+            EXPECT_EQ(0xFF0000FFu, first.colour);
+        }
+    }
+    terrain->visibleCount = 0;
+    game.SetCameraLogic(nullptr);
 }
 
 class WorldSceneDebugLayersWithoutLineShaderTest : public WorldSceneDebugLayersTest {
