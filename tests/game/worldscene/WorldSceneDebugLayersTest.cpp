@@ -23,6 +23,8 @@
 #include "game/world/KVWorldPatch.h"
 #include "game/world/KVWorldPatchType.h"
 #include "game/scenes/KVEntityWorldScene.h"
+#include "game/map/KVPressurePlate.h"
+#include "game/map/KVPressurePlateManager.h"
 #include "game/session/KVGame.h"
 #include "game/session/KVSessionSound.h"
 #include "rv3/core/RV3QuadTree.h"
@@ -74,6 +76,15 @@ std::string FileText(const char* path) {
     text << in.rdbuf();
     return text.str();
 }
+
+// A plate with a place and a radius of its own.
+struct RoundPlate : KVPressurePlate {
+    RoundPlate(RV3Vector at, float radius) : at(at), radius(radius) {}
+    const RV3Vector& GetOrigin() const override { return at; }
+    float GetRadius() const override { return radius; }
+    RV3Vector at;
+    float     radius;
+};
 
 kvtest::SessionSpec DebugSessionSpec() {
     kvtest::SessionSpec spec;
@@ -261,6 +272,20 @@ TEST_F(WorldSceneDebugLayersTest, EachLayerDrawsWhatItsFlagSelects) {
                  EXPECT_NEAR(ends[i], v[2 * (i + 1) + 1].z, kTolerance) << i;
                  EXPECT_EQ(blue, v[2 * (i + 1)].colour);
              }
+         }},
+        {"pressure plates: a red octagon around each plate at its radius",
+         KVEntityWorldScene::kDrawPressurePlates,
+         [](auto& t) { t.game.GetPressurePlateManager().Plates().PushBack(new RoundPlate({3.0f, 4.0f}, 2.0f)); },
+         [&](const RecordingScene& s) {
+             const auto& v = s.lines.at(0);
+             ASSERT_EQ(16u, v.size());
+             // From (u - 0.35 r, v - r) to (u + 0.35 r, v - r), closed.
+             EXPECT_NEAR(3.0f - 0.7f, v[0].z, kTolerance);
+             EXPECT_NEAR(2.0f, v[0].x, kTolerance);
+             EXPECT_NEAR(3.0f + 0.7f, v[1].z, kTolerance);
+             EXPECT_EQ(v[0].z, v[15].z);
+             EXPECT_EQ(v[0].x, v[15].x);
+             EXPECT_EQ(red, v[0].colour);
          }},
         {"frustum: always ten segments, corner to corner and eye to corners",
          KVEntityWorldScene::kDrawFrustum,
