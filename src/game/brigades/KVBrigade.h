@@ -1290,6 +1290,9 @@ public:
     void UpdateFlanking();
     float GetFlankDay() const { return m_flankDay; }
     const std::list<RV3Vector>& GetFlankAttackers() const { return m_flankAttackers; }
+    // The flank weight of each of the 16 directions, and which of them are taken (the debug layer shows both).
+    const std::array<int32_t, kFlankSectorCount>& GetFlankRing() const { return m_flankRing; }
+    const std::array<bool, kFlankSectorCount>& GetFlankSectors() const { return m_flankSectors; }
 
     // Experience (KVBrigadeExperience.cpp). The player's brigades gain it and rise a level for each
     // threshold passed; the report gets one line of markup per brigade that received a share.

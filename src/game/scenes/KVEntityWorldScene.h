@@ -13,8 +13,9 @@
 // Areas: KVEntityWorldScene.cpp (construction, Init, Think, device loss,
 // release, the title menu, the bindings), KVWorldSceneResources.cpp
 // (CacheResources), KVWorldSceneFrame.cpp (frame, mini-map, compass),
-// KVWorldSceneBoundary.cpp (the map boundary band), and the visibility,
-// picking and helper files beside them.
+// KVWorldSceneBoundary.cpp (the map boundary band), KVWorldSceneDebug.cpp
+// (the debug layers), and the visibility, picking and helper files beside
+// them.
 
 #include <array>
 #include <cstdint>
@@ -24,7 +25,9 @@
 
 #include "base/RV3FourCC.h"
 #include "game/map/KVVectorMapSource.h"
+#include "game/world/KVDebugDraw.h"
 #include "game/world/KVRenderList.h"
+#include "platform/gfx9/D3DXMath.h"
 #include "rv3/core/RV3PtrList.h"
 #include "rv3/core/RV3Vector.h"
 #include "rv3/core/RV3Vector3D.h"
@@ -34,19 +37,22 @@
 #include "rv3/input/RV3InputManager.h"
 
 class CameraLogic;
+class KVAIGoal;
 class KVBrigade;
+class KVEntityBuff;
+class KVEntityUnit;
 class KVPathRegion;
 class KVWorldPatch;
 namespace gfx9 {
 struct D3DXVECTOR3;
 }
 class KVEntityCommand;
-class KVEntityUnit;
 class KVGame;
 struct KVGroundCoverGroup;
 class KVSettings;
 class RV3App;
 class RV3Camera;
+class RV3DebugFont;
 class RV3StaticPoly;
 class RV3DynamicIBResource;
 class RV3DynamicVBResource;
@@ -333,6 +339,90 @@ public:
     // The live alerts of the game's alert lights, each showing the cell of its kind.
     void ListAlerts(uint32_t group, std::vector<Alert>& out) const override;
 
+    // ---- Frame passes (KVWorldSceneDraw.cpp) --------------------------------------------------------
+
+    // The off-screen passes: shadow map and blurred screen shadow mask,
+    // water reflection and refraction, the two ground overlay textures.
+    // Nothing while the strategy map covers the view.
+    void DrawTextures() override;
+    // The frame on screen: terrain and its shadow, water, cities, units,
+    // ground cover, overlays, missiles, shadow volumes, particles, the
+    // strategy map, buff icons and the debug text.
+    void DrawScreen() override;
+    // shadowPlane as a screen-filling quad drawn with every pass of the
+    // shader, scaled by `scale` in clip space; nothing without the mesh or a
+    // method of the shader.
+    void DrawScreenQuad(RV3Shader* shader, float scale);
+    // The particle systems of one layer (true: the strategy map's).
+    void DrawParticles(bool layer);
+    // The water of the regions in view nearest the camera focus, in one
+    // upload and one draw of at most kWaterVertexLimit - 1 vertices.
+    void DrawWater();
+    // The buff icons asked for this frame, in one draw of at most kMaxBuffIcons quads.
+    void DrawBuffIcons();
+    // Direct device calls (a fixed-function format, an unrecorded stream, a
+    // draw from user memory, which unbinds stream 0) leave the shader
+    // manager's record of stream 0 wrong; after them the record forgets
+    // stream 0 so that the next mesh draw binds its buffer again.
+    void ForgetDirectStreamState();
+    // The light colours (terms 1 diffuse, 2 ambient, 3 specular), the light
+    // vector and the eye as the lit passes read them.
+    void SetLights(const gfx9::D3DXVECTOR3& term1, const gfx9::D3DXVECTOR3& term2, const gfx9::D3DXVECTOR3& term3,
+                   const gfx9::D3DXVECTOR3& term4, const gfx9::D3DXVECTOR3& eye);
+
+    static constexpr uint32_t kWaterVertexLimit = 20000;
+    static constexpr uint32_t kWaterVertexBytes = 16;
+    static constexpr uint32_t kMaxBuffIcons = 500;
+    static constexpr uint32_t kBuffIconVertexBytes = 44;
+
+    // The matrices of the off-screen passes. The light looks from 50 units
+    // along the light direction at the target, up +y.
+    static gfx9::D3DXMATRIX ShadowLightView(const gfx9::D3DXVECTOR3& target, const gfx9::D3DXVECTOR3& light);
+    // The light's orthographic box around the ground under the screen from
+    // row 0.9 down, at heights 0 and 10, widened by 3 on both sides.
+    gfx9::D3DXMATRIX ShadowLightProjection(const gfx9::D3DXMATRIX& lightView) const;
+    // The view mirrored in the water plane y = 0.11.
+    static gfx9::D3DXMATRIX ReflectionView(const gfx9::D3DXMATRIX& view);
+    // The water plane in the clip space of the mirrored view.
+    static gfx9::D3DXPLANE ReflectionClipPlane(const gfx9::D3DXMATRIX& view, const gfx9::D3DXMATRIX& projection);
+    // The view of a camera 5 units behind the game camera, looking the same way.
+    static gfx9::D3DXMATRIX OverlayCameraView(const RV3Camera& camera);
+
+    // The water regions DrawWater keeps this frame, nearest first (the
+    // region and its distance from the camera focus).
+    struct WaterPick {
+        float               distance = 0.0f;
+        const KVPathRegion* region = nullptr;
+        uint32_t            vertices = 0;
+    };
+    // The choice DrawWater makes over regions in order: nearest kept within
+    // the vertex limit, farther ones dropped for a nearer newcomer.
+    static std::vector<WaterPick> PickWaterRegions(const std::vector<WaterPick>& inOrder);
+    // The winter weight's complement the water shader reads ("WinterBlend").
+    static float WaterWinterBlend(float day);
+    // The size factor of the buff icons at a zoom distance.
+    static float BuffIconSizeFactor(float zoom, float strategyBlend);
+
+    // One buff icon asked for by a command object while it gives its render objects.
+    struct BuffIconRequest {
+        const KVEntityBuff*  buff = nullptr;
+        std::array<float, 3> position{};  // world x, y, z
+        float                scale = 1.0f;
+        float                size = 1.0f;
+    };
+    std::vector<BuffIconRequest> buffIcons;  // emptied by the game scene every frame
+    // The map regions overlapping the view, in the order they were found.
+    std::vector<KVPathRegion*> regionsInView;
+
+    // ---- Debug text (KVWorldSceneDebugText.cpp) ----------------------------------------------------
+
+    // The developer text in the top left corner: calendar, camera, the map
+    // point under the mouse and one section the draw flags choose.
+    void DrawDebugText();
+    // The text DrawDebugText draws.
+    std::string BuildDebugText() const;
+    std::unique_ptr<RV3DebugFont> debugFont;
+
     // ---- Unit drawing (KVWorldSceneUnits.cpp) -------------------------------------------------------
 
     // One developer label over a unit (kind 3) or a brigade (kind 4).
@@ -400,6 +490,80 @@ public:
     // one after another, never more than 0.99.
     static float CropPlotHarvest(float harvest, uint32_t plot, uint32_t plots);
 
+    // ---- Terrain overlay and selection markers (KVWorldSceneOverlay.cpp) ----------------------------
+
+    virtual void DrawTerrainOverlay(bool strategyPass);
+    virtual void DrawDecalOverlay();
+
+    // ---- Debug layers (KVWorldSceneDebug.cpp) --------------------------------------------------------
+
+    // The fixed-function format of the debug lines: position + diffuse colour.
+    static constexpr uint32_t kDebugLineFormat = 0x42;
+    // The vertices regionViewVB holds; every layer's lines are copied there before they are drawn.
+    static constexpr uint32_t kRegionViewVertices = 32000;
+    // Store sizes of the layers, in segments and labels.
+    static constexpr uint32_t kDebugSegments = 3000;
+    static constexpr uint32_t kDebugLabels = 3000;
+    static constexpr uint32_t kAudioSegments = 16000;
+    static constexpr uint32_t kAudioLabels = 1000;
+    static constexpr uint32_t kShadowMapSegments = 15000;
+    static constexpr uint32_t kBoundarySegments = 500;
+    static constexpr uint32_t kFrustumSegments = 10;
+
+    // The flag-selected debug layers over the 3-D view, once a frame from
+    // DrawScreen; nothing while the strategy map shows at all. The game
+    // scene draws its own after these.
+    virtual void DrawOverlays();
+    // The layers, in the order DrawOverlays draws them. Each builds its
+    // lines and labels in stores of its own for the call and draws them at
+    // its end; nothing without a display device.
+    void DrawGridLayer(bool supplyGrid);
+    void DrawAudioLayer();
+    void DrawUnitForcesLayer();
+    void DrawFlankingLayer();
+    void DrawAIActionsLayer();
+    void DrawFrustumLayer();
+    void DrawPressurePlatesLayer();
+    void DrawSiegeLinesLayer();
+    void DrawShadowMapLayer();
+    void DrawBoundaryLayer();
+
+    // The AI goal whose lines and labels the AI-actions layer shows, and the
+    // brigade whose collision system the unit-forces layer shows: program-wide,
+    // set only by the debug script commands ("debugaigoal",
+    // "debugfactiongoal", "debugbrigadegoal"; "debugbrigadeformation"),
+    // empty at start. A goal or brigade that is destroyed leaves its
+    // reference not valid, and the layers then show nothing of it.
+    static RV3PtrListIterTypes::tracked_iterator<KVAIGoal>  debugGoal;
+    static RV3PtrListIterTypes::tracked_iterator<KVBrigade> debugFormationBrigade;
+
+protected:
+    // The last step of every layer with lines: copies the segments (two
+    // vertices each) into regionViewVB and draws them as one line list with
+    // the first pass of "NodeLines.shd". Nothing when the buffer does not
+    // lock (its old content is not drawn again) or the shader is missing.
+    enum class LineSetup {
+        kLayer,  // WorldMat identity and the line colour parameter set first
+        kAudio,  // WorldViewProjMat from "ViewProjMat" only, the rest as it was
+    };
+    virtual void DrawLayerLines(const KVDebugLineVertex* vertices, uint32_t segments, LineSetup setup);
+    // The last step of every layer with labels: projects the labels'
+    // positions to their screen fields in one call and draws each text in
+    // white with its top-left corner there.
+    virtual void DrawLayerLabels(KVDebugLabel* labels, uint32_t count);
+
+private:
+    // The labels' texts in the debug font, each at its screen point.
+    void DrawLayerLabelTexts(const KVDebugLabel* labels, uint32_t count);
+    // The ground height the layers follow: the raw height sample under the point, 0 off the terrain.
+    float DebugGroundHeight(float u, float v) const;
+    // A game and a display device to draw on.
+    bool CanDrawDebug() const;
+    // The bounding box (min u, min v, max u, max v) of the ground under the
+    // screen from that row down; false when there is none.
+    bool ViewGroundBox(float topClipY, std::array<float, 4>& box) const;
+
+public:
     // ---- Fields: the scene and its per-frame step ---------------------------------------------------
 
     float    framesPerSecond = 0.0f;

@@ -4,8 +4,12 @@
 // frame's think after drawing. KVSoundDesigner (audio) implements it; the
 // game keeps one it is given, and the program's host hands out its own.
 
+#include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "rv3/core/RV3QuadTree.h"
 
 class KVWorldObject;
 
@@ -18,6 +22,46 @@ public:
     // A developer's description of the object's sound emitter, shown over it
     // by the "audiounits" draw flag; empty for an object that has none.
     virtual std::string DescribeEmitter(const KVWorldObject&) const { return {}; }
+
+    // Developer read-outs for the world scene's debug text. A designer that
+    // tracks none of these answers nothing, which the text shows as empty.
+    struct DebugRegion {
+        std::string              name;
+        float                    distance = 0.0f;  // km from the listener
+        float                    range = 0.0f;     // km
+        std::vector<std::string> layers;           // one description per sound layer
+    };
+    static constexpr int32_t kDebugSoundEvents = 55;
+    // The ground height under the listener and the primary sound's strength.
+    virtual float GetDebugTerrainHeight() const { return 0.0f; }
+    virtual float GetDebugPrimaryStrength() const { return 0.0f; }
+    // The environment sound regions.
+    virtual std::vector<DebugRegion> GetDebugRegions() const { return {}; }
+    // The description of sound event 0 to kDebugSoundEvents - 1.
+    virtual std::string DescribeSoundEvent(int32_t) const { return {}; }
+    // The music and its composer.
+    virtual std::string DescribeMusic() const { return {}; }
+    virtual std::string DescribeComposer() const { return {}; }
+
+    // What the world scene's audio debug layer shows. A designer that tracks
+    // none of these answers nothing, and the layer shows nothing of it.
+    //
+    // A sound emitter of an environment layer: a map point and its reach.
+    struct DebugEmitter {
+        float u = 0.0f, v = 0.0f, radius = 0.0f;
+    };
+    // An environment sound layer: its debug colour (red, green, blue,
+    // alpha), the two corner points of its area (u, v) and its emitters by
+    // place (the designer's tree; null for none).
+    struct DebugEnvironmentLayer {
+        std::array<float, 4>                     colour{};
+        std::array<std::array<float, 2>, 2>      corners{};
+        const RV3QuadTree<DebugEmitter>*         emitters = nullptr;
+    };
+    // The environment sound layers in the designer's order.
+    virtual std::vector<DebugEnvironmentLayer> GetDebugEnvironmentLayers() const { return {}; }
+    // What the designer plays for a brigade, city or building, "\n" between lines.
+    virtual std::string GetObjectDebugText(const KVWorldObject&) const { return {}; }
 
 protected:
     KVSessionSound() = default;

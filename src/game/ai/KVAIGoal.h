@@ -1,0 +1,31 @@
+#pragma once
+// An AI goal of a faction. Declared here are the debug operations the world
+// scene's AI-actions layer calls for the goal chosen by the debug commands;
+// the goal kinds, their state and their planning come with the AI.
+
+#include <cstdint>
+
+#include "game/world/KVDebugDraw.h"
+
+class KVAIGoal {
+public:
+    virtual ~KVAIGoal() = default;
+
+    // Each debug operation appends labels at *labels and segments (two
+    // vertices each) at *lines, advances both cursors and both counts, and
+    // stays within room: the labels and segments the layer's stores still
+    // take when it is called.
+    //
+    // The goal's own lines; a goal that has none adds nothing.
+    virtual void DrawDebug(KVDebugLabel*& labels, uint32_t& labelCount, KVDebugLineVertex*& lines,
+                           uint32_t& segmentCount, KVDebugRoom room) {}
+    // Labels (and lines) of the goal's points of interest.
+    virtual void GetDebugLabels(KVDebugLabel*& labels, uint32_t& labelCount, KVDebugLineVertex*& lines,
+                                uint32_t& segmentCount, KVDebugRoom room) = 0;
+    // Labels of the map regions the goal watches.
+    virtual void GetDebugRegionLabels(KVDebugLabel*& labels, uint32_t& labelCount, KVDebugLineVertex*& lines,
+                                      uint32_t& segmentCount, KVDebugRoom room) = 0;
+    // What the goal's plans show of themselves as a whole.
+    virtual void DrawPlansDebug(KVDebugLabel*& labels, uint32_t& labelCount, KVDebugLineVertex*& lines,
+                                uint32_t& segmentCount, KVDebugRoom room) = 0;
+};

@@ -1,0 +1,663 @@
+// The debug layers over the 3-D view: what each layer puts in its stores,
+// the stores' bounds, and how the lines reach the device.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <functional>
+#include <memory>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "../session/TestSession.h"
+#include "../cities/PlainBuilding.h"
+#include "../world/CmdObjectTestKinds.h"
+#include "game/ai/KVAIGoal.h"
+#include "game/ai/KVAIPlan.h"
+#include "game/camera/CameraLogic.h"
+#include "game/world/KVSessionConstants.h"
+#include "game/world/KVWorldPatch.h"
+#include "game/world/KVWorldPatchType.h"
+#include "game/scenes/KVEntityWorldScene.h"
+#include "game/map/KVPressurePlate.h"
+#include "game/map/KVPressurePlateManager.h"
+#include "game/session/KVGame.h"
+#include "game/session/KVSessionSound.h"
+#include "rv3/core/RV3QuadTree.h"
+#include "platform/gfx9/CallLog.h"
+#include "platform/gfx9/D3DXMath.h"
+#include "platform/gfx9/null/NullBackend.h"
+#include "platform/gfx9/null/NullDevice.h"
+#include "rv3/2d/RV3LineSegment.h"
+#include "rv3/2d/RV3StaticPoly.h"
+#include "rv3/3d/RV3Camera.h"
+#include "rv3/3d/terrain/RV3TerrainEngine.h"
+#include "rv3/gui/text/RV3DebugFont.h"
+#include "rv3/resources/RV3DynamicVBResource.h"
+#include "rv3/resources/RV3ResourceManager.h"
+
+namespace debuglayers {
+
+using gfx9::D3DXVECTOR3;
+
+// A world scene that keeps what each layer hands to the drawing steps.
+struct RecordingScene : KVEntityWorldScene {
+    using KVEntityWorldScene::KVEntityWorldScene;
+    void DrawLayerLines(const KVDebugLineVertex* vertices, uint32_t segments, LineSetup setup) override {
+        lines.emplace_back(vertices, vertices + 2u * segments);
+        KVEntityWorldScene::DrawLayerLines(vertices, segments, setup);
+    }
+    void DrawLayerLabels(KVDebugLabel* labels, uint32_t count) override {
+        KVEntityWorldScene::DrawLayerLabels(labels, count);
+        this->labels.emplace_back(labels, labels + count);
+    }
+    std::vector<std::vector<KVDebugLineVertex>> lines;  // one entry per line draw
+    std::vector<std::vector<KVDebugLabel>>      labels;
+};
+
+// A brigade shown in the 3-D view at a point, with a radius.
+struct ShownBrigade : kvworldtest::TestBrigade {
+    ShownBrigade(RV3App* app, KVBrigadeType* type, RV3Vector point, float radius)
+        : KVWorldObject(app), TestBrigade(app, type), radius(radius) {
+        at = point;
+        MarkDrawn(1);
+    }
+    float GetFootprintRadius() const override { return radius; }
+    float radius;
+};
+
+std::string FileText(const char* path) {
+    std::ifstream     in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A plate with a place and a radius of its own.
+struct RoundPlate : KVPressurePlate {
+    RoundPlate(RV3Vector at, float radius) : at(at), radius(radius) {}
+    const RV3Vector& GetOrigin() const override { return at; }
+    float GetRadius() const override { return radius; }
+    RV3Vector at;
+    float     radius;
+};
+
+kvtest::SessionSpec DebugSessionSpec() {
+    kvtest::SessionSpec spec;
+    spec.files = kvtest::SessionFiles::MemoryOverData;
+    spec.dataFolder = KESTRION_TEST_DATA_DIR "/resources";  // holds no shader: the test adds the one it wants
+    spec.display = true;
+    return spec;
+}
+
+class WorldSceneDebugLayersTest : public ::testing::Test {
+public:
+    explicit WorldSceneDebugLayersTest(bool withLineShader = true) {
+        if (withLineShader)
+            session.memoryFiles->Add(L"resources\\shaders\\NodeLines.shd",
+                                     FileText(KESTRION_TEST_DATA_DIR "/shaders/world/NodeLines.shd"));
+        auto owned = std::make_unique<RV3TerrainEngine>();
+        terrain = owned.get();
+        terrain->camera = &camera;
+        terrain->spacing = 1.0f;
+        game.GetRegionIndex().SetTerrain(std::move(owned));
+        LookDown(0.0f, 0.0f, 10.0f);
+        scene = std::make_unique<RecordingScene>(nullptr, &game);
+        scene->drawFlags = 0;
+        scene->regionViewVB = session.GetResourceManager()->CreateDynamicVBResource(
+            KVEntityWorldScene::kDebugLineFormat, KVEntityWorldScene::kRegionViewVertices, "Region View (NodeVB)");
+    }
+
+    // Straight down from height h over the map point (u, v), a 90-degree
+    // square view with map u up the screen: the ground seen runs from
+    // u - h to u + h and v - h to v + h.
+    void LookDown(float u, float v, float h) {
+        camera.SetPosition({v, h, u});
+        camera.SetDirection({0.0f, -1.0f, 0.0f});
+        camera.SetAspectRatio(1.0f);
+        camera.SetFieldOfView(std::numbers::pi_v<float> / 2.0f);
+        const D3DXVECTOR3 up{0.0f, 0.0f, 1.0f};
+        camera.UpdateMatrices(&up);
+    }
+    gfx9::null::NullDevice& Device() { return *gfx9::null::AsNullDevice(session.GetDevice()); }
+    ShownBrigade& AddBrigade(RV3Vector at, float radius) {
+        auto* brigade = new ShownBrigade(&session, &troops, at, radius);
+        game.AddBrigade(brigade);
+        return *brigade;
+    }
+    // A building in view holding a siege dummy for each length (a line
+    // along u from 0) and a brigade without a siege path.
+    void AddSiegePlace(const std::vector<float>& lengths) {
+        auto* place = new PlainBuilding(&session);
+        game.GetBuildings().Insert(place);
+        auto& inView = game.GetBuildings().GetStateArray(KVObjectIndex<KVEntityBuilding>::kViewCurrent);
+        inView.items[inView.count++] = place;
+        uint32_t id = 100;
+        for (float length : lengths) {
+            siegePaths.push_back(std::make_unique<RV3LineSegment>());
+            siegePaths.back()->SetPoints(0.0f, 0.0f, length, 0.0f);
+            auto& dummy = objects.Add(new kvworldtest::TestBrigade(&session, &troops), ++id);
+            dummy.SetPathSegment(siegePaths.back().get());
+            place->AddContained(objects.Ref(id));
+        }
+        objects.Add(new kvworldtest::TestBrigade(&session, &troops), ++id);
+        place->AddContained(objects.Ref(id));
+    }
+
+    kvtest::TestSession                 session{DebugSessionSpec()};
+    KVGame&                             game = *session.game;
+    RV3TerrainEngine*                   terrain = nullptr;
+    RV3Camera                           camera{nullptr};
+    kvworldtest::TestBrigadeType        troops{KVBrigadeType::Subclass::None, 1.0f};
+    std::vector<std::unique_ptr<RV3LineSegment>> siegePaths;
+    kvworldtest::TestWorld              objects{game};
+    std::unique_ptr<RecordingScene>     scene;
+};
+
+constexpr float kTolerance = 1e-4f;
+
+float Length(const KVDebugLineVertex& a, const KVDebugLineVertex& b) {
+    return std::hypot(b.x - a.x, b.y - a.y, b.z - a.z);
+}
+
+std::vector<std::string> Texts(const std::vector<KVDebugLabel>& labels) {
+    std::vector<std::string> out;
+    for (const KVDebugLabel& label : labels) out.push_back(label.text);
+    return out;
+}
+
+// Each layer's main case and its edges, one row each.
+TEST_F(WorldSceneDebugLayersTest, EachLayerDrawsWhatItsFlagSelects) {
+    struct Case {
+        const char*                                            name;
+        uint32_t                                               flags;
+        std::function<void(WorldSceneDebugLayersTest&)>        setUp;
+        std::function<void(const RecordingScene&)>             check;
+    };
+    const uint32_t red = 0xFFFF0000, yellow = 0xFFFFFF00, blue = 0xFF0000FF, cyan = 0xFF00FFFF;
+    const std::vector<Case> cases = {
+        {"grid: u from 10.2 to 13.7 gives the lines 10 to 13, labelled in whole numbers",
+         KVEntityWorldScene::kDrawGrid,
+         // Seen u runs from 12.1444 - 1.9444 to 12.1444 + 0.8 x 1.9444.
+         [](auto& t) { t.LookDown(12.1444f, -0.5f, 1.9444f); },
+         [&](const RecordingScene& s) {
+             ASSERT_EQ(1u, s.lines.size());
+             ASSERT_EQ(1u, s.labels.size());
+             // u lines first (10..13), then v lines (-3..1).
+             const std::vector<std::string> expected = {"10x", "11x", "12x", "13x", "-3y", "-2y", "-1y", "0y", "1y"};
+             EXPECT_EQ(expected, Texts(s.labels[0]));
+             ASSERT_EQ(2u * expected.size(), s.lines[0].size());
+             for (int i = 0; i < 4; ++i) {
+                 const KVDebugLineVertex& a = s.lines[0][2u * i];
+                 EXPECT_FLOAT_EQ(10.0f + i, a.z);  // map u is world z
+                 EXPECT_FLOAT_EQ(0.3f, a.y);
+                 EXPECT_EQ(red, a.colour);
+                 EXPECT_NEAR(-0.5f - 1.9444f, a.x, 1e-3f);
+                 EXPECT_NEAR(-0.5f + 1.9444f, s.lines[0][2u * i + 1].x, 1e-3f);
+                 // The u labels stand on the view centre's v.
+                 EXPECT_NEAR(-0.5f, s.labels[0][i].position[0], 1e-3f);
+             }
+         }},
+        {"supply grid: every eighth line is yellow and named by its eighth",
+         KVEntityWorldScene::kDrawSupplyGrid,
+         // s = 4: u from 30 to 37.2 gives 28, 32, 36; v from 34 to 42 gives 32, 36, 40.
+         [](auto& t) { t.LookDown(34.0f, 38.0f, 4.0f); },
+         [&](const RecordingScene& s) {
+             ASSERT_EQ(1u, s.labels.size());
+             EXPECT_EQ((std::vector<std::string>{"7x", "1x", "9x", "1y", "9y", "10y"}), Texts(s.labels[0]));
+             ASSERT_EQ(12u, s.lines[0].size());
+             const std::vector<uint32_t> colours = {red, yellow, red, yellow, red, red};
+             for (size_t i = 0; i < colours.size(); ++i) EXPECT_EQ(colours[i], s.lines[0][2 * i].colour) << i;
+         }},
+        {"brigade circles: 16 blue segments through the radius, just above the ground",
+         KVEntityWorldScene::kDrawUnitForces,
+         [](auto& t) { t.AddBrigade({5.0f, 7.0f}, 2.0f); },
+         [&](const RecordingScene& s) {
+             ASSERT_EQ(1u, s.lines.size());
+             ASSERT_EQ(32u, s.lines[0].size());
+             const KVDebugLineVertex& first = s.lines[0][0];
+             EXPECT_NEAR(7.0f, first.x, kTolerance);
+             EXPECT_NEAR(7.0f, first.z, kTolerance);  // u = 5 + 2 cos 0
+             EXPECT_FLOAT_EQ(0.01f, first.y);
+             EXPECT_EQ(blue, first.colour);
+             EXPECT_NEAR(2.0f * 2.0f * std::sin(std::numbers::pi_v<float> / 16.0f), Length(first, s.lines[0][1]),
+                         kTolerance);
+             // Closed: the last segment ends where the first began.
+             EXPECT_NEAR(first.z, s.lines[0].back().z, kTolerance);
+             EXPECT_NEAR(first.x, s.lines[0].back().x, kTolerance);
+         }},
+        {"flanking: a brigade without weights shows 16 cyan spokes of 0.5 and a red line to each attacker",
+         KVEntityWorldScene::kDrawFlanking,
+         [](auto& t) { t.AddBrigade({1.0f, 1.0f}, 1.0f); },
+         [&](const RecordingScene& s) {
+             ASSERT_EQ(1u, s.lines.size());
+             ASSERT_EQ(32u, s.lines[0].size());
+             for (size_t i = 0; i < 16; ++i) {
+                 const KVDebugLineVertex& a = s.lines[0][2 * i];
+                 const KVDebugLineVertex& b = s.lines[0][2 * i + 1];
+                 EXPECT_NEAR(0.5f, Length(a, b), kTolerance) << i;
+                 EXPECT_EQ(cyan, a.colour);
+             }
+             // Direction 0 points along -u (angle -pi).
+             EXPECT_NEAR(0.5f, s.lines[0][1].z, kTolerance);
+             EXPECT_NEAR(1.0f, s.lines[0][1].x, kTolerance);
+         }},
+        {"brigade circles: one only when all 16 segments fit (187 of 188 brigades)",
+         KVEntityWorldScene::kDrawUnitForces,
+         [](auto& t) {
+             for (int i = 0; i < 188; ++i) t.AddBrigade({float(i), 0.0f}, 1.0f);
+         },
+         [&](const RecordingScene& s) {
+             ASSERT_EQ(1u, s.lines.size());
+             EXPECT_EQ(2u * 187 * 16, s.lines[0].size());
+         }},
+        {"siege lines: lengths 1.1 and 1.0 give 6 and 5 blue segments; other contents none",
+         KVEntityWorldScene::kDrawSiegeLines,
+         [](auto& t) { t.AddSiegePlace({1.1f, 1.0f}); },
+         [&](const RecordingScene& s) {
+             const auto& v = s.lines.at(0);
+             ASSERT_EQ(2u * 11, v.size());
+             // The tick: half a unit along the normal and the direction from the start.
+             EXPECT_EQ(0.0f, v[0].z);
+             EXPECT_NEAR(0.5f, v[1].z, kTolerance);
+             EXPECT_NEAR(0.5f, std::fabs(v[1].x), kTolerance);
+             // Samples every quarter below the length, then the end itself.
+             const std::vector<float> ends = {0.25f, 0.5f, 0.75f, 1.0f, 1.1f, 0.0f, 0.25f, 0.5f, 0.75f, 1.0f};
+             for (size_t i = 0; i < ends.size(); ++i) {
+                 if (i == 5) continue;  // the second line's tick
+                 EXPECT_NEAR(ends[i], v[2 * (i + 1) + 1].z, kTolerance) << i;
+                 EXPECT_EQ(blue, v[2 * (i + 1)].colour);
+             }
+         }},
+        {"pressure plates: a red octagon around each plate at its radius",
+         KVEntityWorldScene::kDrawPressurePlates,
+         [](auto& t) { t.game.GetPressurePlateManager().Plates().PushBack(new RoundPlate({3.0f, 4.0f}, 2.0f)); },
+         [&](const RecordingScene& s) {
+             const auto& v = s.lines.at(0);
+             ASSERT_EQ(16u, v.size());
+             // From (u - 0.35 r, v - r) to (u + 0.35 r, v - r), closed.
+             EXPECT_NEAR(3.0f - 0.7f, v[0].z, kTolerance);
+             EXPECT_NEAR(2.0f, v[0].x, kTolerance);
+             EXPECT_NEAR(3.0f + 0.7f, v[1].z, kTolerance);
+             EXPECT_EQ(v[0].z, v[15].z);
+             EXPECT_EQ(v[0].x, v[15].x);
+             EXPECT_EQ(red, v[0].colour);
+         }},
+        {"frustum: always ten segments, corner to corner and eye to corners",
+         KVEntityWorldScene::kDrawFrustum,
+         [](auto& t) {
+             auto& frustum = t.camera.frustumCorners;
+             for (int i = 0; i < 4; ++i) frustum.corners[i] = {float(i), 0.0f, 0.0f};
+             frustum.eye = {0.0f, 9.0f, 0.0f};
+         },
+         [&](const RecordingScene& s) {
+             const auto& v = s.lines.at(0);
+             ASSERT_EQ(20u, v.size());
+             EXPECT_EQ(2.0f, v[0].x);
+             EXPECT_EQ(1.0f, v[1].x);  // c2-c1 first
+             EXPECT_EQ(0xFF00FFFFu, v[0].colour);
+             EXPECT_EQ(9.0f, v[12].y);  // the eye starts the last four
+             EXPECT_EQ(0xFFFF00FFu, v[19].colour);
+         }},
+        {"boundary: of 600 points only the edges starting at points 0 to 499",
+         KVEntityWorldScene::kDrawBoundary,
+         [](auto& t) {
+             auto polygon = std::make_unique<RV3StaticPoly>();
+             for (int i = 0; i < 600; ++i) polygon->AddPoint(RV3Vector(float(i), 0.0f));
+             t.game.SetBoundary(std::move(polygon));
+         },
+         [&](const RecordingScene& s) {
+             const auto& v = s.lines.at(0);
+             ASSERT_EQ(1000u, v.size());
+             EXPECT_EQ(499.0f, v[998].z);
+             EXPECT_EQ(500.0f, v[999].z);
+             EXPECT_EQ(red, v[0].colour);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene->lines.clear();
+        scene->labels.clear();
+        while (game.GetBrigades().Begin().IsValid()) game.EraseBrigade(game.GetBrigades().Begin());
+        game.SetBoundary(nullptr);
+        LookDown(0.0f, 0.0f, 10.0f);
+        c.setUp(*this);
+        scene->drawFlags = c.flags;
+        scene->DrawOverlays();
+        c.check(*scene);
+    }
+}
+
+// A goal whose debug operations append what the test asks, as far as the
+// room they are given allows, and note the room.
+struct ScriptedGoal : KVAIGoal {
+    struct Step {
+        uint32_t labels = 0, segments = 0;
+    };
+    void Append(KVDebugLabel*& labels, uint32_t& labelCount, KVDebugLineVertex*& lines, uint32_t& segmentCount,
+                KVDebugRoom room, Step step) {
+        rooms.push_back(room);
+        for (uint32_t i = 0; i < step.labels && i < room.labels; ++i, ++labelCount) (labels++)->text = "goal";
+        for (uint32_t i = 0; i < step.segments && i < room.segments; ++i, ++segmentCount) {
+            *lines++ = {0.0f, 0.0f, 0.0f, 0xFF123456};
+            *lines++ = {1.0f, 0.0f, 0.0f, 0xFF123456};
+        }
+    }
+    void DrawDebug(KVDebugLabel*& l, uint32_t& lc, KVDebugLineVertex*& v, uint32_t& vc, KVDebugRoom room) override {
+        Append(l, lc, v, vc, room, steps[0]);
+    }
+    void GetDebugLabels(KVDebugLabel*& l, uint32_t& lc, KVDebugLineVertex*& v, uint32_t& vc, KVDebugRoom room) override {
+        Append(l, lc, v, vc, room, steps[1]);
+    }
+    void GetDebugRegionLabels(KVDebugLabel*& l, uint32_t& lc, KVDebugLineVertex*& v, uint32_t& vc,
+                              KVDebugRoom room) override {
+        Append(l, lc, v, vc, room, steps[2]);
+    }
+    void DrawPlansDebug(KVDebugLabel*& l, uint32_t& lc, KVDebugLineVertex*& v, uint32_t& vc, KVDebugRoom room) override {
+        Append(l, lc, v, vc, room, steps[3]);
+    }
+    std::array<Step, 4>       steps{};
+    std::vector<KVDebugRoom> rooms;
+};
+
+struct ScriptedPlan : KVAIPlan {
+    ScriptedPlan(const GoalRef& goal, std::string name, uint32_t labels, uint32_t segments)
+        : KVAIPlan(goal), name(std::move(name)), labelsWanted(labels), segmentsWanted(segments) {}
+    void GetDebugLabels(KVDebugLabel*& labels, uint32_t& count, uint32_t room) override {
+        labelRoom = room;
+        for (uint32_t i = 0; i < labelsWanted && i < room; ++i, ++count) (labels++)->text = name;
+    }
+    void DrawDebug(KVDebugLineVertex*& lines, uint32_t& count, uint32_t room) override {
+        segmentRoom = room;
+        for (uint32_t i = 0; i < segmentsWanted && i < room; ++i, ++count) {
+            *lines++ = {0.0f, 0.0f, 0.0f, 0};
+            *lines++ = {0.0f, 1.0f, 0.0f, 0};
+        }
+    }
+    std::string name;
+    uint32_t    labelsWanted, segmentsWanted;
+    uint32_t    labelRoom = 0, segmentRoom = 0;
+};
+
+class WorldSceneAIActionsLayerTest : public WorldSceneDebugLayersTest {
+public:
+    WorldSceneAIActionsLayerTest() { scene->drawFlags = KVEntityWorldScene::kDrawAIActions; }
+    ~WorldSceneAIActionsLayerTest() override { KVEntityWorldScene::debugGoal.Reset(); }
+    ScriptedGoal& AddGoal() {
+        auto* goal = new ScriptedGoal;
+        refs.emplace_back(goals.PushBack(goal));
+        return *goal;
+    }
+    RV3PtrList<KVAIGoal>                                         goals;
+    std::vector<RV3PtrListIterTypes::tracked_iterator<KVAIGoal>> refs;
+};
+
+TEST_F(WorldSceneAIActionsLayerTest, OperationsGetTheRoomLeftAndOnlyTheDebugGoalsPlansAreAsked) {
+    ScriptedGoal& goal = AddGoal();
+    AddGoal();
+    goal.steps = {{{0, 2990}, {5, 20}, {3000, 0}, {1, 1}}};
+    ScriptedPlan other(refs[1], "other", 1, 1);
+    ScriptedPlan first(refs[0], "first", 2, 5);
+    ScriptedPlan second(refs[0], "second", 1, 0);
+    KVEntityWorldScene::debugGoal = refs[0];
+    scene->DrawOverlays();
+
+    ASSERT_EQ(4u, goal.rooms.size());
+    const std::vector<std::pair<uint32_t, uint32_t>> rooms = {{3000, 3000}, {3000, 10}, {2995, 0}, {0, 0}};
+    for (size_t i = 0; i < rooms.size(); ++i) {
+        EXPECT_EQ(rooms[i].first, goal.rooms[i].labels) << i;
+        EXPECT_EQ(rooms[i].second, goal.rooms[i].segments) << i;
+    }
+    // The stores are full; the plans of the debug goal are still asked, with no room.
+    EXPECT_EQ(0u, first.labelRoom);
+    EXPECT_EQ(0u, first.segmentRoom);
+    ASSERT_EQ(1u, scene->lines.size());
+    EXPECT_EQ(2u * KVEntityWorldScene::kDebugSegments, scene->lines[0].size());
+    ASSERT_EQ(1u, scene->labels.size());
+    EXPECT_EQ(KVEntityWorldScene::kDebugLabels, scene->labels[0].size());
+    EXPECT_EQ(0u, other.labelRoom + other.segmentRoom) << "a plan of another goal is not asked";
+}
+
+TEST_F(WorldSceneAIActionsLayerTest, ThePlanWalkStopsOnceMoreThan2995LabelsAreHeld) {
+    ScriptedGoal& goal = AddGoal();
+    goal.steps = {{{0, 0}, {2990, 0}, {0, 0}, {0, 0}}};
+    ScriptedPlan five(refs[0], "five", 5, 1);   // 2995 held: not more, the walk goes on
+    ScriptedPlan one(refs[0], "one", 1, 1);     // 2996: the walk stops after it
+    ScriptedPlan late(refs[0], "late", 1, 1);
+    KVEntityWorldScene::debugGoal = refs[0];
+    scene->DrawOverlays();
+    ASSERT_EQ(1u, scene->labels.size());
+    EXPECT_EQ(2996u, scene->labels[0].size());
+    EXPECT_EQ("one", scene->labels[0].back().text);
+    EXPECT_EQ(4u, scene->lines.at(0).size());
+    EXPECT_EQ(0u, late.labelRoom);
+}
+
+TEST_F(WorldSceneAIActionsLayerTest, NothingOfAGoalThatIsGoneOrWasNeverChosen) {
+    ScriptedGoal& goal = AddGoal();
+    goal.steps = {{{1, 1}, {1, 1}, {1, 1}, {1, 1}}};
+    scene->DrawOverlays();
+    EXPECT_TRUE(goal.rooms.empty());
+    KVEntityWorldScene::debugGoal = refs[0];
+    goals.Clear();
+    scene->DrawOverlays();
+    EXPECT_TRUE(scene->lines.empty());
+    EXPECT_TRUE(scene->labels.empty());
+}
+
+// The lines reach the device through regionViewVB, one line-list draw a layer.
+TEST_F(WorldSceneDebugLayersTest, LinesAreCopiedToTheRegionBufferAndDrawnOnceAsALineList) {
+    auto polygon = std::make_unique<RV3StaticPoly>();
+    for (RV3Vector p : {RV3Vector(0.0f, 0.0f), RV3Vector(4.0f, 0.0f), RV3Vector(0.0f, 4.0f)}) polygon->AddPoint(p);
+    game.SetBoundary(std::move(polygon));
+    scene->drawFlags = KVEntityWorldScene::kDrawBoundary;
+    gfx9::CallLog& log = Device().Log();
+    const uint64_t mark = log.Mark();
+    scene->DrawOverlays();
+
+    int draws = 0;
+    for (const gfx9::CallRecord& call : log.Since(mark)) {
+        if (call.method == "SetFVF") {
+            EXPECT_EQ("0x42", call.args.at(0));
+        }
+        if (call.method != "DrawPrimitive") continue;
+        ++draws;
+        EXPECT_EQ("LINELIST", call.args.at(0));
+        EXPECT_EQ("3", call.args.at(2));
+    }
+    EXPECT_EQ(1, draws);
+    void* data = nullptr;
+    auto* buffer = static_cast<RV3DynamicVBResource*>(scene->regionViewVB)->GetBuffer();
+    ASSERT_EQ(gfx9::D3D_OK, buffer->Lock(0, 0, &data, 0));
+    const auto* vertices = static_cast<const KVDebugLineVertex*>(data);
+    EXPECT_EQ(4.0f, vertices[1].z);  // the first edge ends at u = 4
+    EXPECT_EQ(4.0f, vertices[3].x);  // the second at v = 4
+    buffer->Unlock();
+}
+
+TEST_F(WorldSceneDebugLayersTest, ABufferThatDoesNotLockDrawsNothingAndTheStrategyMapHidesEveryLayer) {
+    game.SetBoundary(std::make_unique<RV3StaticPoly>());
+    for (int i = 0; i < 3; ++i) const_cast<RV3StaticPoly*>(game.GetBoundary())->AddPoint(RV3Vector(float(i), 1.0f));
+    scene->drawFlags = KVEntityWorldScene::kDrawBoundary | KVEntityWorldScene::kDrawGrid;
+    gfx9::CallLog& log = Device().Log();
+
+    gfx9::null::FailNext("Lock", gfx9::D3DERR_INVALIDCALL, 2);
+    uint64_t mark = log.Mark();
+    scene->DrawOverlays();
+    EXPECT_EQ(0u, [&] {
+        size_t n = 0;
+        for (const auto& call : log.Since(mark)) n += call.method == "DrawPrimitive";
+        return n;
+    }()) << "an earlier layer's lines would be drawn again";
+    // The grid's labels are drawn without its lines.
+    EXPECT_EQ(1u, scene->labels.size());
+    gfx9::null::ResetSettings();
+
+    scene->labels.clear();
+    scene->lines.clear();
+    scene->strategyBlend = 0.01f;
+    scene->drawFlags = 0xFFFFFFFF;
+    scene->DrawOverlays();
+    EXPECT_TRUE(scene->lines.empty());
+    EXPECT_TRUE(scene->labels.empty());
+}
+
+TEST_F(WorldSceneDebugLayersTest, LabelsStandWithTheirTopLeftCornerAtTheProjectedPoint) {
+    scene->debugFont = std::make_unique<RV3DebugFont>(session.GetDevice(), session.GetShaderManager(),
+                                                      &session.GetFontManager());
+    scene->drawFlags = KVEntityWorldScene::kDrawGrid;
+    scene->DrawOverlays();
+    ASSERT_EQ(1u, scene->labels.size());
+    // The last label drawn is the last v line's, in white from its point.
+    const KVDebugLabel& last = scene->labels[0].back();
+    EXPECT_EQ(last.text, scene->debugFont->GetLastText());
+    EXPECT_EQ(static_cast<int32_t>(last.screen[0]), scene->debugFont->GetLastRect().left);
+    EXPECT_EQ(static_cast<int32_t>(last.screen[1]), scene->debugFont->GetLastRect().top);
+    EXPECT_EQ(0xFFFFFFFFu, scene->debugFont->GetLastColour());
+    // Looking down from 10 over (0, 0) on a 640 x 480 screen: the u = 0 label
+    // (at v = 0) is the screen's centre, and u grows up the screen.
+    const KVDebugLabel* atZero = nullptr;
+    const KVDebugLabel* atFive = nullptr;
+    for (const KVDebugLabel& label : scene->labels[0]) {
+        if (label.text == "0x") atZero = &label;
+        if (label.text == "5x") atFive = &label;
+    }
+    ASSERT_TRUE(atZero && atFive);
+    EXPECT_NEAR(320.0f, atZero->screen[0], 0.01f);
+    EXPECT_NEAR(240.0f, atZero->screen[1], 0.01f);
+    EXPECT_NEAR(320.0f, atFive->screen[0], 0.01f);
+    EXPECT_NEAR(240.0f - 240.0f * 5.0f / 9.7f, atFive->screen[1], 0.01f);
+}
+
+// A sound designer with environment layers and texts set by the test.
+struct DebugSound : KVSessionSound {
+    void PlayGUISound(int32_t) override {}
+    void Think(float) override {}
+    std::vector<DebugEnvironmentLayer> GetDebugEnvironmentLayers() const override { return layers; }
+    std::string GetObjectDebugText(const KVWorldObject& object) const override {
+        return "sound of " + std::to_string(object.GetID());
+    }
+    std::vector<DebugEnvironmentLayer> layers;
+};
+
+TEST_F(WorldSceneDebugLayersTest, TheAudioLayerShowsEnvironmentLayersTheirEmittersInViewAndObjectTexts) {
+    DebugSound sound;
+    game.SetSoundDesigner(&sound);
+    // A tree split once about (0, 0): one emitter at the root (it straddles
+    // the centre) and one in each of three quadrants. The view grown by 5
+    // (u from -35 to -7) reaches only the quadrants below u = 0.
+    LookDown(-20.0f, 0.0f, 10.0f);
+    RV3QuadTree<KVSessionSound::DebugEmitter> tree(1.0f);
+    std::vector<KVSessionSound::DebugEmitter> emitters = {{0, 0, 1}, {-6, -6, 1}, {6, -6, 1}, {500, 500, 1}};
+    tree.Insert(-1, -1, 1, 1, &emitters[0]);
+    tree.Insert(-7, -7, -5, -5, &emitters[1]);
+    tree.Insert(5, -7, 7, -5, &emitters[2]);
+    tree.Insert(499, 499, 501, 501, &emitters[3]);
+    sound.layers.push_back({{0.0f, 1.0f, 0.0f, 1.0f}, {{{2.0f, 3.0f}, {4.0f, 5.0f}}}, &tree});
+    ShownBrigade& brigade = AddBrigade({1.0f, 2.0f}, 1.0f);
+    brigade.SetID(77);
+    scene->drawFlags = KVEntityWorldScene::kDrawAudioEnv | KVEntityWorldScene::kDrawAudioUnits;
+    scene->DrawOverlays();
+
+    ASSERT_EQ(1u, scene->lines.size());
+    const auto& v = scene->lines[0];
+    ASSERT_EQ(2u * (8 + 2 * 8), v.size()) << "two corner squares and the octagons of the nodes reached";
+    EXPECT_NEAR(2.0f - 0.25f, v[0].z, kTolerance);  // the first corner's square
+    EXPECT_NEAR(3.0f - 0.25f, v[0].x, kTolerance);
+    EXPECT_EQ(0xFF00FF00u, v[0].colour);
+    // The root's emitter first, then the low quadrant's.
+    EXPECT_NEAR(-1.0f, v[16].x, kTolerance);
+    EXPECT_NEAR(-6.0f - 0.35f, v[32].z, kTolerance);
+    ASSERT_EQ(1u, scene->labels.size());
+    EXPECT_EQ((std::vector<std::string>{"sound of 77"}), Texts(scene->labels[0]));
+
+    // The layer's store is the program's one: the next frame starts it empty.
+    scene->lines.clear();
+    scene->DrawOverlays();
+    EXPECT_EQ(v.size(), scene->lines.at(0).size());
+    game.SetSoundDesigner(nullptr);
+}
+
+// A camera controller that stays where the test puts it.
+struct StillCamera : CameraLogic {
+    using CameraLogic::CameraLogic;
+    void LoadSettings() override {}
+    void Update(float) override {}
+    void UpdateTransform(int32_t, RV3EntityGUIScene*) override {}
+    int32_t GetActionCursor() const override { return kNoCursor; }
+    bool IsLocked() const override { return false; }
+    void MoveTo(RV3EntityGUIScene*, const RV3Vector&, bool, float, float, float) override {}
+};
+
+// Patches of 5 x 5 samples one apart (2 x 2 cells of 2 x 2 samples, each
+// patch 4 across), the focus at the origin.
+TEST_F(WorldSceneDebugLayersTest, TheShadowMapShowsTheCellsShadedThisEighthOfTheYearInPatchesNearTheFocus) {
+    terrain->samplesX = terrain->samplesY = 5;
+    auto owned = std::make_unique<StillCamera>(&game);
+    StillCamera& still = *owned;
+    game.SetCameraLogic(std::move(owned));
+    KVWorldPatchType type(nullptr, nullptr);
+    type.engine = terrain;
+    // Two patches of 5 x 5 samples one apart (2 x 2 cells), centred at
+    // (2, 2) and (2, 6); cells 0 and 2 shaded in the first eighth of the
+    // year, cell 1 in the second.
+    std::vector<std::unique_ptr<KVWorldPatch>> patches;
+    for (uint16_t row = 0; row < 2; ++row) {
+        patches.push_back(std::make_unique<KVWorldPatch>(&type));
+        patches.back()->gridZ = row;
+        patches.back()->seasonShadeMask = {0x01, 0x02, 0x01, 0x00};
+        terrain->visiblePatches[terrain->visibleCount++] = patches.back().get();
+    }
+    scene->drawFlags = KVEntityWorldScene::kDrawShadowMap;
+    struct Case {
+        float    focusV, day;
+        uint32_t squares;
+    };
+    const std::vector<Case> cases = {
+        {-19.0f, 0.0f, 4},   // 21 and 25 from the focus: both patches, two cells each
+        {-20.0f, 0.0f, 2},   // 22 and 26: only the first patch
+        {2.0f, 45.0f, 2},    // day 45 of 360 is the second eighth: one cell of each
+        {2.0f, 359.0f, 0},   // the last eighth: none
+    };
+    ASSERT_EQ(360.0f, KVSession::g_daysInYear);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "focus v " << c.focusV << ", day " << c.day);
+        scene->lines.clear();
+        still.SetMapPosition(RV3Vector(2.0f, c.focusV));
+        game.GetGameTime().SetDay(c.day);
+        scene->DrawOverlays();
+        const size_t segments = scene->lines.empty() ? 0 : scene->lines[0].size() / 2;
+        EXPECT_EQ(4u * c.squares, segments);
+        if (c.squares == 4) {
+            // A blue square from a quarter to 1.75 spacings inside the cell's corner.
+            const KVDebugLineVertex& first = scene->lines[0][0];
+            EXPECT_FLOAT_EQ(0.25f, first.z);
+            EXPECT_FLOAT_EQ(0.25f, first.x);
+            EXPECT_FLOAT_EQ(1.75f, scene->lines[0][1].z);
+            EXPECT_EQ(0xFF0000FFu, first.colour);
+        }
+    }
+    terrain->visibleCount = 0;
+    game.SetCameraLogic(nullptr);
+}
+
+class WorldSceneDebugLayersWithoutLineShaderTest : public WorldSceneDebugLayersTest {
+public:
+    WorldSceneDebugLayersWithoutLineShaderTest() : WorldSceneDebugLayersTest(false) {}
+};
+
+TEST_F(WorldSceneDebugLayersWithoutLineShaderTest, LabelsAreDrawnWithoutTheLines) {
+    scene->drawFlags = KVEntityWorldScene::kDrawGrid;
+    gfx9::CallLog& log = Device().Log();
+    const uint64_t mark = log.Mark();
+    scene->DrawOverlays();
+    for (const auto& call : log.Since(mark)) EXPECT_NE("DrawPrimitive", call.method);
+    ASSERT_EQ(1u, scene->labels.size());
+    EXPECT_FALSE(scene->labels[0].empty());
+}
+
+}  // namespace debuglayers
