@@ -12,8 +12,8 @@
 
 namespace {
 
-constexpr float kPi = 3.1415927f;
-constexpr float kTwoPi = 6.2831855f;
+constexpr float kHalfTurn = 3.1415927f;
+constexpr float kFullTurn = 6.2831855f;
 constexpr float kE = 2.7182817f;
 // A jump whose start lies within this squared distance of the history's view adds none.
 constexpr float kHistoryNearSquared = 10.0f;
@@ -23,11 +23,11 @@ constexpr float kTrackTurnRate = 1.2732395f;
 
 // Brings two angles within pi of each other by lowering the larger by whole turns.
 void BringWithinHalfTurn(float& from, float& to) {
-    while (std::fabs(from - to) > kPi) {
+    while (std::fabs(from - to) > kHalfTurn) {
         if (from <= to)
-            to -= kTwoPi;
+            to -= kFullTurn;
         else
-            from -= kTwoPi;
+            from -= kFullTurn;
     }
 }
 
