@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "DdsFileWriter.h"
+#include "game/scenes/KVMarkerAtlas.h"
 #include "platform/fs/FileSystem.h"
 #include "platform/gfx9/MemResource.h"
 
@@ -153,15 +154,19 @@ float Dot(float u, float v, const AtlasRect& r, float ringFrom) {
 
 bool Inside(float u, float v, const AtlasRect& r) { return u >= r.u0 && u < r.u1 && v >= r.v0 && v < r.v1; }
 
+AtlasRect RectOf(const KVMarkerAtlasRect& r) { return {r.U0(), r.U1(), r.V0(), r.V1()}; }
+
+// The rectangles are the world scene's own table, so the pictures sit where its sprites look.
 MemImage Markers() {
-    const AtlasRect footprint{0.3125f, 0.4006f, 0.0f, 0.188f};
-    const AtlasRect general{0.125f, 0.266f, 0.0f, 0.281f};
-    const AtlasRect selection{0.19195312f, 0.49804688f, 0.38195312f, 0.99804688f};
-    const AtlasRect supply{0.5f, 0.75f, 0.0f, 0.5f};
-    const AtlasRect buff{0.5f, 0.75f, 0.5f, 1.0f};
-    const AtlasRect missile{0.75f, 1.0f, 0.5f, 1.0f};
-    const AtlasRect bracket{0.406f, 0.5f, 0.0f, 0.188f};
-    const AtlasRect handle{0.406f, 0.5f, 0.188f, 0.375f};
+    using namespace KVMarkerAtlas;
+    const AtlasRect footprint = RectOf(kEntries[kFootprint]);
+    const AtlasRect general = RectOf(kEntries[kGeneralFootprint]);
+    const AtlasRect selection = RectOf(kEntries[kSelectionRing]);
+    const AtlasRect supply = RectOf(kEntries[kSupplyRing]);
+    const AtlasRect buff = RectOf(kEntries[kBuffRing]);
+    const AtlasRect missile = RectOf(kEntries[kMissileRing]);
+    const AtlasRect bracket{kBracketU0, kBracketU1, kBracketV0, kBracketV1};
+    const AtlasRect handle{kBracketU0, kBracketU1, kBracketV1, kHandleV1};
     return Paint(256, 256, [&](float u, float v, uint32_t, uint32_t) {
         float alpha = 0.0f;
         if (Inside(u, v, footprint)) alpha = Dot(u, v, footprint, 0.0f);
