@@ -137,8 +137,8 @@ struct AtlasRect {
 };
 
 float QuarterRing(float u, float v, const AtlasRect& r, float inner) {
-    const float x = (r.u1 - u) / (r.u1 - r.u0);
-    const float y = (r.v1 - v) / (r.v1 - r.v0);
+    const float x = (u - r.u0) / (r.u1 - r.u0);
+    const float y = (v - r.v0) / (r.v1 - r.v0);
     const float d = std::sqrt(x * x + y * y);
     return Smooth(inner - 0.06f, inner, d) * (1.0f - Smooth(0.94f, 1.0f, d));
 }
