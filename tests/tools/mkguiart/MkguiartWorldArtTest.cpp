@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,20 +22,20 @@ namespace fs = std::filesystem;
 const fs::path kFolder = fs::path(KESTRION_BUILD_DATA_DIR) / "resources" / "images" / "UV";
 
 struct Picture {
-    gfx9::DdsInfo    info{};
-    gfx9::MemImage   pixels;
+    gfx9::DdsInfo                   info{};
+    std::unique_ptr<gfx9::MemImage> pixels;
 };
 
 bool Read(const std::string& name, Picture& out) {
     std::ifstream in(kFolder / name, std::ios::binary);
     const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.empty() || FAILED(gfx9::ReadDdsInfo(bytes.data(), bytes.size(), &out.info))) return false;
-    out.pixels = gfx9::ReadDdsPixels(bytes.data(), bytes.size(), out.info);
+    if (bytes.empty() || gfx9::FAILED(gfx9::ReadDdsInfo(bytes.data(), bytes.size(), &out.info))) return false;
+    out.pixels = std::make_unique<gfx9::MemImage>(gfx9::ReadDdsPixels(bytes.data(), bytes.size(), out.info));
     return true;
 }
 
 uint8_t AlphaAt(const Picture& p, uint32_t x, uint32_t y) {
-    return p.pixels.Data(0, 0)[p.pixels.Offset(0, x, y, 0) + 3];
+    return p.pixels->Data(0, 0)[p.pixels->Offset(0, x, y, 0) + 3];
 }
 
 TEST(MkguiartWorldArt, EveryNamedTextureIsThereAndReadable) {
@@ -103,8 +105,9 @@ TEST(MkguiartWorldArt, QuarterRingsReachBothEdgesTheyAreMirroredAbout) {
         const KVMarkerAtlasRect& r = kEntries[entry];
         const auto x1 = static_cast<uint32_t>(r.U1() * w) - 1;
         const auto y1 = static_cast<uint32_t>(r.V1() * h) - 1;
-        const auto x0 = static_cast<uint32_t>(r.U0() * w);
-        const auto y0 = static_cast<uint32_t>(r.V0() * h);
+        // The first pixels whose centres lie inside the rectangle.
+        const auto x0 = static_cast<uint32_t>(std::ceil(r.U0() * w - 0.5f));
+        const auto y0 = static_cast<uint32_t>(std::ceil(r.V0() * h - 0.5f));
         int onRow = 0, onColumn = 0;
         for (uint32_t x = x0; x <= x1; ++x) onRow += AlphaAt(atlas, x, y0) > 128;
         for (uint32_t y = y0; y <= y1; ++y) onColumn += AlphaAt(atlas, x0, y) > 128;
