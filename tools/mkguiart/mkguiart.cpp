@@ -1,5 +1,6 @@
-// mkguiart FOLDER: draws the interface widgets' textures of the data set
-// into FOLDER as PNG files:
+// mkguiart FOLDER [WORLDFOLDER]: draws the interface widgets' textures of the
+// data set into FOLDER as PNG files, and with WORLDFOLDER the world's
+// textures (WorldArt.h) there as DDS files:
 //   frame.png   64 x 64  a bronze rim (16 pixels) around a dark, half-clear
 //                        centre, cut by the frame types at 0.25 and 0.75;
 //   trough.png  16 x 16  the scroll bars' track, dark with a thin rim;
@@ -16,6 +17,7 @@
 #include "platform/fs/FileSystem.h"
 #include "platform/gfx9/ImageBgra.h"
 #include "platform/gfx9/PngWriter.h"
+#include "WorldArt.h"
 
 namespace {
 
@@ -88,8 +90,8 @@ bool Write(const std::string& folder, const char* name, const gfx9::ImageBgra& i
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: mkguiart FOLDER\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: mkguiart FOLDER [WORLDFOLDER]\n");
         return 2;
     }
     const std::string folder = argv[1];
@@ -102,5 +104,6 @@ int main(int argc, char** argv) {
     ok = Write(folder, "thumb.png", Panel(16, 3, kBronze, kBronzeDark, kBronzeLight)) && ok;
     const char* const arrows[] = {"arrowup.png", "arrowdown.png", "arrowleft.png", "arrowright.png"};
     for (int i = 0; i < 4; ++i) ok = Write(folder, arrows[i], Arrow(i)) && ok;
+    if (argc == 3) ok = mkguiart::WriteWorldArt(argv[2]) && ok;
     return ok ? 0 : 1;
 }

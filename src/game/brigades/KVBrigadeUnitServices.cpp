@@ -18,9 +18,11 @@ using Captive = KVBrigade::BrigadeCaptiveState;
 
 }  // namespace
 
-// The index names the group layer the spot is found through; the units ask for layer 0.
-RV3Vector KVBrigade::GetFormationOffset(int32_t kind, int32_t index, float forward, float lateral) const {
-    return GetFormationPosition(kind, index, forward, lateral);
+// Units pass their formation slot as the index and its place in the offsets; the spot is found
+// through group layer 0 whatever the index, so a brigade of more men than there are layers
+// stays inside the link table.
+RV3Vector KVBrigade::GetFormationOffset(int32_t kind, int32_t, float forward, float lateral) const {
+    return GetFormationPosition(kind, 0, forward, lateral);
 }
 
 // The facing at the slot's anchor: along a path that is the facing where the brigade stands on it.

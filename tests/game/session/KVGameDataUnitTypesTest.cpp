@@ -1,0 +1,186 @@
+// The data set's soldiers (data/resources/data/units.xnt): each unit type draws its shadow and
+// reflections with a second mesh, and a brigade of a data type, with its men, thinks on a map.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "SavedSessionWorld.h"
+#include "game/brigades/KVBrigade.h"
+#include "game/brigades/KVBrigadeType.h"
+#include "game/units/KVEntityUnit.h"
+#include "game/units/KVEntityUnitType.h"
+#include "rv3/3d/mesh/RV3EntityMeshType.h"
+#include "rv3/3d/mesh/RV3EntityObjectMeshType.h"
+#include "rv3/3d/mesh/RV3EntitySkeletonType.h"
+#include "rv3/entities/RV3ConfigNode.h"
+#include "rv3/entities/RV3EntityManager.h"
+#include "rv3/entities/RV3EntityTypePrototype.h"
+#include "rv3/core/RV3StringUtils.h"
+#include "rv3/files/RV3FileManager.h"
+#include "rv3/win32/RV3Win32FileSystem.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string DataFileText(const char* name) {
+    std::ifstream in(fs::path(KESTRION_DATA_DIR) / "resources" / "data" / name, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Loads a data file's definitions in file order, as the entity load step does, and answers the
+// (class, type) of each.
+std::vector<std::pair<std::string, std::string>> LoadDataFile(RV3App& app, const char* name) {
+    auto& entities = dynamic_cast<RV3EntityManager&>(*app.GetEntityManager());
+    const std::string text = "<file>" + DataFileText(name) + "</file>";
+    RV3ConfigNode root(&app, std::string(), 0);
+    root.ParseText(text.c_str(), text.size());
+    std::vector<std::pair<std::string, std::string>> loaded;
+    for (const auto& file : root.Children())
+        for (const auto& definition : file->Children())
+            if (const RV3EntityTypeKey* key = entities.LoadEntityType(definition.get(), false))
+                loaded.emplace_back(key->className, key->typeName);
+    return loaded;
+}
+
+// Overrides nothing; it only stands the brigade where the test wants it.
+struct PlainBrigade : KVBrigade {
+    PlainBrigade(RV3App* app, KVBrigadeType* type) : KVWorldObject(app), KVBrigade(app, type) {}
+    void StandAt(const RV3Vector& at, const RV3Vector& facing) {
+        m_pos = m_goal = m_centre = at;
+        m_dir = m_side = facing;
+    }
+};
+
+class DataSetSoldiers : public testing::Test {
+protected:
+    DataSetSoldiers() {
+        auto& entities = dynamic_cast<RV3EntityManager&>(*world.GetEntityManager());
+        entities.RegisterClass(&RV3EntityTypePrototypeOf<RV3EntitySkeletonType>::Instance(), "skeleton");
+        entities.RegisterClass(&RV3EntityTypePrototypeOf<RV3EntityObjectMeshType>::Instance(), "objectmesh");
+        app = dynamic_cast<RV3App*>(&world);
+        // The soldiers' skins are drawn into the build's data tree.
+        app->GetFileManager()->Mount(std::make_unique<RV3Win32FileSystem>(ToWide(std::string(KESTRION_BUILD_DATA_DIR))),
+                                     RV3MakeId("UVTX"));
+        LoadDataFile(*app, "formations.xnt");
+        loaded = LoadDataFile(*app, "units.xnt");
+        // The brigades' constants (hit points, speeds) are blocks of the data set's globals.
+        const std::string globals = DataFileText("globals.xnt");
+        RV3ConfigNode constants(app, std::string(), 0);
+        constants.ParseText(globals.c_str(), globals.size());
+        for (const auto& table : constants.Children()) KVBrigadeType::LoadConstantBlocks(*table, &Entities());
+    }
+    ~DataSetSoldiers() override { world.game->ClearWorld(true); }
+
+    RV3EntityManager& Entities() { return dynamic_cast<RV3EntityManager&>(*world.GetEntityManager()); }
+
+    savedsession::BuiltStringTables                  tables;
+    savedsession::FixedClock                         clock;
+    savedsession::SessionWorld                       world;
+    RV3App*                                          app = nullptr;
+    std::vector<std::pair<std::string, std::string>> loaded;
+};
+
+// A unit drawn while shadow maps, reflections or refractions are on needs the mesh those passes
+// draw (the last of its mode's distance records); without one the frame stops with "Mesh not
+// defined for mode" the moment a player turns shadows on.
+TEST_F(DataSetSoldiers, EveryModeWithAMeshAlsoHasItsSecondMesh) {
+    int unitTypes = 0;
+    for (const auto& [className, typeName] : loaded) {
+        if (className != "unit") continue;
+        SCOPED_TRACE(typeName);
+        ++unitTypes;
+        auto* type = dynamic_cast<KVEntityUnitType*>(Entities().FindEntityType("unit", typeName, kRV3ClassUNKN));
+        ASSERT_NE(type, nullptr);
+        bool drawn = false;
+        for (const auto& mode : type->modes) {
+            if (!mode || mode->lodMeshes.empty()) continue;
+            drawn = true;
+            const RV3EntityBaseType* second = mode->lodMeshes.back().meshType;
+            ASSERT_NE(second, nullptr) << "mode " << KVUnitMode::NameOf(mode->index);
+            auto* mesh = dynamic_cast<const RV3EntityObjectMeshType*>(second);
+            ASSERT_NE(mesh, nullptr) << "mode " << KVUnitMode::NameOf(mode->index);
+            // A mesh whose geometry did not read would draw nothing in those passes.
+            EXPECT_GT(mesh->faceCount, 0) << "mode " << KVUnitMode::NameOf(mode->index);
+            EXPECT_NE(mesh->indices, nullptr) << "mode " << KVUnitMode::NameOf(mode->index);
+            for (const auto& lod : mode->lodMeshes) EXPECT_NE(lod.meshType, nullptr) << "mode " << KVUnitMode::NameOf(mode->index);
+            EXPECT_NE(mode->skeletonType, nullptr) << "mode " << KVUnitMode::NameOf(mode->index);
+            EXPECT_FALSE(mode->skinTextureName.empty()) << "mode " << KVUnitMode::NameOf(mode->index);
+        }
+        EXPECT_TRUE(drawn) << "a unit type of the data set with no mesh in any mode";
+    }
+    // The file must still hold soldiers for the check to mean anything.
+    EXPECT_GT(unitTypes, 0);
+}
+
+// The skinned meshes are posed by bone 0, the only bone of their skeleton: an index past it would
+// upload rows from beyond the bone matrices.
+TEST_F(DataSetSoldiers, TheSoldiersMeshesUseOnlyTheirSkeletonsBones) {
+    for (const auto& [className, typeName] : loaded) {
+        if (className != "unit") continue;
+        auto* type = dynamic_cast<KVEntityUnitType*>(Entities().FindEntityType("unit", typeName, kRV3ClassUNKN));
+        ASSERT_NE(type, nullptr);
+        for (const auto& mode : type->modes) {
+            if (!mode || !mode->skeletonType) continue;
+            const int32_t bones = mode->skeletonType->GetNumBones();
+            for (const auto& lod : mode->lodMeshes) {
+                auto* mesh = dynamic_cast<const RV3EntityObjectMeshType*>(lod.meshType);
+                ASSERT_NE(mesh, nullptr);
+                SCOPED_TRACE(typeName + " / " + mesh->GetTypeName());
+                bool found = false;
+                for (const auto& map : mesh->vertexMaps) {
+                    if (map->name != "blendindices") continue;
+                    found = true;
+                    const auto* values = reinterpret_cast<const float*>(map->data.get());
+                    for (int32_t i = 0; i < map->count * map->dimensions; ++i) {
+                        EXPECT_GE(values[i], 0.0f);
+                        EXPECT_LT(values[i], static_cast<float>(bones));
+                    }
+                }
+                EXPECT_TRUE(found) << "a skinned mesh without bone indices";
+            }
+        }
+    }
+}
+
+TEST_F(DataSetSoldiers, ABrigadeOfADataTypeThinksOnTheMapWithItsMen) {
+    world.AddFaction("Athens");
+    auto* type = dynamic_cast<KVBrigadeType*>(Entities().FindEntityType("brigade", "hoplites", KVBrigadeType::kClassId));
+    ASSERT_NE(type, nullptr);
+    ASSERT_EQ(type->GetComposition().size(), 1u);
+    auto* hoplite = type->GetComposition()[0].unitType;
+    ASSERT_NE(hoplite, nullptr);
+    EXPECT_EQ(hoplite->GetTypeName(), "hoplite");
+
+    // The game's list owns the brigade.
+    auto* brigade = new PlainBrigade(app, type);
+    brigade->AllocateID(KVWorldObject::kPlayIdAndMask, KVWorldObject::kPlayIdOrMask);
+    brigade->SetOwnFaction(0);
+    brigade->StandAt(RV3Vector(190.08f, 86.4f), RV3Vector(0.0f, 1.0f));
+    brigade->UpdateRegion();
+    brigade->SpawnUnits(12);
+    ASSERT_EQ(brigade->GetUnitCount(), 12u);
+    // Drawn up in line, and close to the camera, so the men become entities of the game's list.
+    brigade->SetFormationType(FormationKind::Line);
+    brigade->SetCached();
+    for (int frame = 0; frame < 5; ++frame) ASSERT_NO_THROW(brigade->Think());
+    EXPECT_EQ(brigade->GetUnitCount(), 12u);
+    // Each man is an entity of the data type, in its default mode with its meshes.
+    for (const auto& entry : brigade->GetUnits()) {
+        EXPECT_EQ(entry.type, hoplite);
+        KVEntityUnit* unit = entry.unit.Get();
+        ASSERT_NE(unit, nullptr);
+        EXPECT_EQ(unit->GetUnitType(), hoplite);
+        ASSERT_NE(unit->GetCurrentMode(), nullptr);
+        EXPECT_EQ(unit->GetCurrentMode()->lodMeshes.size(), 2u);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,119 @@
+// The world's textures of the data set as mkguiart draws them: every file the scene and the unit
+// types name is there and readable, and the marker atlas holds a picture in each rectangle the
+// ground markers read, and nothing outside them (a sprite would show a stray neighbour's edge).
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/scenes/KVMarkerAtlas.h"
+#include "platform/gfx9/DdsReader.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kFolder = fs::path(KESTRION_BUILD_DATA_DIR) / "resources" / "images" / "UV";
+
+struct Picture {
+    gfx9::DdsInfo                   info{};
+    std::unique_ptr<gfx9::MemImage> pixels;
+};
+
+bool Read(const std::string& name, Picture& out) {
+    std::ifstream in(kFolder / name, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.empty() || gfx9::FAILED(gfx9::ReadDdsInfo(bytes.data(), bytes.size(), &out.info))) return false;
+    out.pixels = std::make_unique<gfx9::MemImage>(gfx9::ReadDdsPixels(bytes.data(), bytes.size(), out.info));
+    return true;
+}
+
+uint8_t AlphaAt(const Picture& p, uint32_t x, uint32_t y) {
+    return p.pixels->Data(0, 0)[p.pixels->Offset(0, x, y, 0) + 3];
+}
+
+TEST(MkguiartWorldArt, EveryNamedTextureIsThereAndReadable) {
+    for (const char* name : {"shields.dds", "shieldbump.dds", "sails.dds", "sails_bump.dds", "faces.dds",
+                             "Peltast06.dds", "hoplite.dds", "archer.dds", "strategos.dds", "markers.dds"}) {
+        SCOPED_TRACE(name);
+        Picture picture;
+        ASSERT_TRUE(Read(name, picture));
+        EXPECT_GT(picture.info.width, 0u);
+        EXPECT_GT(picture.info.height, 0u);
+    }
+}
+
+TEST(MkguiartWorldArt, TheMarkerAtlasHasAPictureInEachRectangleAndNoneOutside) {
+    Picture atlas;
+    ASSERT_TRUE(Read("markers.dds", atlas));
+    const uint32_t w = atlas.info.width;
+    const uint32_t h = atlas.info.height;
+    using namespace KVMarkerAtlas;
+    struct Rect {
+        const char* name;
+        float       u0, u1, v0, v1;
+    };
+    std::vector<Rect> rects;
+    const struct {
+        const char* name;
+        Entry       entry;
+    } entries[] = {{"footprint", kFootprint},         {"general", kGeneralFootprint}, {"selection", kSelectionRing},
+                   {"supply", kSupplyRing},           {"buff", kBuffRing},            {"missile", kMissileRing}};
+    for (const auto& e : entries) {
+        const KVMarkerAtlasRect& r = kEntries[e.entry];
+        rects.push_back({e.name, r.U0(), r.U1(), r.V0(), r.V1()});
+    }
+    rects.push_back({"bracket", kBracketU0, kBracketU1, kBracketV0, kBracketV1});
+    rects.push_back({"handle", kBracketU0, kBracketU1, kBracketV1, kHandleV1});
+
+    std::vector<int> drawn(rects.size(), 0);
+    int stray = 0;
+    for (uint32_t y = 0; y < h; ++y)
+        for (uint32_t x = 0; x < w; ++x) {
+            const float u = (static_cast<float>(x) + 0.5f) / static_cast<float>(w);
+            const float v = (static_cast<float>(y) + 0.5f) / static_cast<float>(h);
+            const uint8_t alpha = AlphaAt(atlas, x, y);
+            bool inside = false;
+            for (std::size_t i = 0; i < rects.size(); ++i)
+                if (u >= rects[i].u0 && u < rects[i].u1 && v >= rects[i].v0 && v < rects[i].v1) {
+                    inside = true;
+                    if (alpha > 128) ++drawn[i];
+                }
+            if (!inside && alpha != 0) ++stray;
+        }
+    for (std::size_t i = 0; i < rects.size(); ++i) EXPECT_GT(drawn[i], 8) << rects[i].name;
+    EXPECT_EQ(stray, 0);
+}
+
+// A quarter ring is mirrored into the four quadrants about the rectangle's top-left corner, which
+// the scene puts at the ring's centre: the ring must reach both that corner's row and its
+// column, or the mirrored ring shows gaps where the quarters meet.
+TEST(MkguiartWorldArt, QuarterRingsReachBothEdgesTheyAreMirroredAbout) {
+    Picture atlas;
+    ASSERT_TRUE(Read("markers.dds", atlas));
+    const float w = static_cast<float>(atlas.info.width);
+    const float h = static_cast<float>(atlas.info.height);
+    using namespace KVMarkerAtlas;
+    for (Entry entry : {kSelectionRing, kSupplyRing, kBuffRing, kMissileRing}) {
+        SCOPED_TRACE(static_cast<int>(entry));
+        const KVMarkerAtlasRect& r = kEntries[entry];
+        const auto x1 = static_cast<uint32_t>(r.U1() * w) - 1;
+        const auto y1 = static_cast<uint32_t>(r.V1() * h) - 1;
+        // The first pixels whose centres lie inside the rectangle.
+        const auto x0 = static_cast<uint32_t>(std::ceil(r.U0() * w - 0.5f));
+        const auto y0 = static_cast<uint32_t>(std::ceil(r.V0() * h - 0.5f));
+        int onRow = 0, onColumn = 0;
+        for (uint32_t x = x0; x <= x1; ++x) onRow += AlphaAt(atlas, x, y0) > 128;
+        for (uint32_t y = y0; y <= y1; ++y) onColumn += AlphaAt(atlas, x0, y) > 128;
+        EXPECT_GT(onRow, 0);
+        EXPECT_GT(onColumn, 0);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,220 @@
+#include "WorldArt.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+
+#include "DdsFileWriter.h"
+#include "game/scenes/KVMarkerAtlas.h"
+#include "platform/fs/FileSystem.h"
+#include "platform/gfx9/MemResource.h"
+
+namespace mkguiart {
+
+namespace {
+
+using gfx9::MemImage;
+
+struct Rgba {
+    float r, g, b, a;
+};
+
+uint8_t Byte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+
+void Put(MemImage& image, uint32_t x, uint32_t y, Rgba c) {
+    uint8_t* at = image.Data(0, 0) + image.Offset(0, x, y, 0);
+    at[0] = Byte(c.b);
+    at[1] = Byte(c.g);
+    at[2] = Byte(c.r);
+    at[3] = Byte(c.a);
+}
+
+// A repeatable grain in [0, 1): the pictures are the same on every run.
+float Grain(uint32_t x, uint32_t y, uint32_t seed) {
+    uint32_t h = x * 374761393u + y * 668265263u + seed * 2246822519u;
+    h = (h ^ (h >> 13)) * 1274126177u;
+    return static_cast<float>((h ^ (h >> 16)) & 0xFFFF) / 65536.0f;
+}
+
+// Every pixel from f(u, v) with u, v the pixel centre over the image in [0, 1].
+MemImage Paint(uint32_t width, uint32_t height, const std::function<Rgba(float, float, uint32_t, uint32_t)>& f) {
+    MemImage image(gfx9::D3DFMT_A8R8G8B8, width, height, 1, 1, 1);
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x)
+            Put(image, x, y,
+                f((static_cast<float>(x) + 0.5f) / static_cast<float>(width),
+                  (static_cast<float>(y) + 0.5f) / static_cast<float>(height), x, y));
+    return image;
+}
+
+float Smooth(float edge0, float edge1, float x) {
+    const float t = std::clamp((x - edge0) / (edge1 - edge0), 0.0f, 1.0f);
+    return t * t * (3.0f - 2.0f * t);
+}
+
+// A soldier's skin: the top-left quarter holds the face, the rest is his kit. Where alpha is low
+// the faction colour shows through (the tunic); armour and skin keep their own colours.
+MemImage Skin(Rgba armour, float tunicShare) {
+    return Paint(64, 64, [=](float u, float v, uint32_t x, uint32_t y) {
+        const float grain = 0.85f + 0.3f * Grain(x, y, 11);
+        if (u < 0.25f && v < 0.25f) return Rgba{0.85f * grain, 0.62f * grain, 0.48f * grain, 1.0f};
+        if (v > 1.0f - tunicShare) return Rgba{0.9f * grain, 0.9f * grain, 0.9f * grain, 0.1f};
+        return Rgba{armour.r * grain, armour.g * grain, armour.b * grain, 1.0f};
+    });
+}
+
+// Four by four round shields, each its own device on a bronze rim.
+MemImage Shields(bool bump) {
+    return Paint(128, 128, [=](float u, float v, uint32_t, uint32_t) {
+        const int cell = static_cast<int>(u * 4) + 4 * static_cast<int>(v * 4);
+        const float cu = std::fmod(u * 4.0f, 1.0f) - 0.5f;
+        const float cv = std::fmod(v * 4.0f, 1.0f) - 0.5f;
+        const float r = std::sqrt(cu * cu + cv * cv);
+        if (bump) {
+            // Blue: how much the domed face turns to the light; the rim stands out.
+            const float dome = std::sqrt(std::max(0.0f, 1.0f - 4.0f * r * r));
+            return Rgba{0.5f + cu, 0.5f + cv, r > 0.42f && r < 0.48f ? 1.0f : dome, 1.0f};
+        }
+        if (r > 0.48f) return Rgba{0.0f, 0.0f, 0.0f, 0.0f};
+        if (r > 0.42f) return Rgba{0.72f, 0.52f, 0.24f, 1.0f};
+        const float angle = std::atan2(cv, cu);
+        const bool device = (cell % 3 == 0) ? r < 0.15f : (cell % 3 == 1) ? std::fabs(std::sin(angle * 3.0f)) > 0.8f
+                                                                            : std::fabs(cu) < 0.06f;
+        const float hue = static_cast<float>(cell) / 16.0f;
+        return device ? Rgba{0.1f, 0.08f, 0.06f, 1.0f} : Rgba{0.6f + 0.3f * hue, 0.3f, 0.2f + 0.5f * (1.0f - hue), 1.0f};
+    });
+}
+
+// Sail cloth in broad stripes, with seams every eighth.
+MemImage Sails(bool bump) {
+    return Paint(64, 64, [=](float u, float v, uint32_t x, uint32_t y) {
+        const bool seam = std::fmod(v * 8.0f, 1.0f) < 0.08f;
+        if (bump) return Rgba{0.5f, 0.5f, seam ? 0.6f : 0.9f + 0.1f * Grain(x, y, 5), 1.0f};
+        const bool stripe = static_cast<int>(u * 6.0f) % 2 == 0;
+        const float grain = 0.9f + 0.2f * Grain(x, y, 7);
+        const Rgba cloth = stripe ? Rgba{0.85f, 0.8f, 0.7f, 1.0f} : Rgba{0.6f, 0.15f, 0.12f, 1.0f};
+        const float shade = seam ? 0.7f : grain;
+        return Rgba{cloth.r * shade, cloth.g * shade, cloth.b * shade, 1.0f};
+    });
+}
+
+// Eight by eight faces: skin, hair and beard vary from cell to cell.
+MemImage Faces() {
+    return Paint(128, 128, [](float u, float v, uint32_t, uint32_t) {
+        const int cell = static_cast<int>(u * 8) + 8 * static_cast<int>(v * 8);
+        const float fu = std::fmod(u * 8.0f, 1.0f);
+        const float fv = std::fmod(v * 8.0f, 1.0f);
+        const float tone = 0.55f + 0.35f * static_cast<float>(cell % 5) / 4.0f;
+        Rgba c{tone, tone * 0.75f, tone * 0.6f, 1.0f};
+        const float hair = 0.1f + 0.25f * static_cast<float>(cell % 3);
+        if (fv < 0.25f) c = {hair, hair * 0.7f, hair * 0.4f, 1.0f};
+        if (cell % 2 == 0 && fv > 0.7f) c = {hair, hair * 0.75f, hair * 0.5f, 1.0f};
+        if (fv > 0.38f && fv < 0.46f && (std::fabs(fu - 0.32f) < 0.06f || std::fabs(fu - 0.68f) < 0.06f))
+            c = {0.05f, 0.05f, 0.08f, 1.0f};
+        return c;
+    });
+}
+
+// A javelin along the texture: a wooden shaft and an iron head, clear elsewhere.
+MemImage Javelin() {
+    return Paint(64, 16, [](float u, float v, uint32_t x, uint32_t y) {
+        const float across = std::fabs(v - 0.5f);
+        if (u > 0.85f) {
+            const float head = (1.0f - u) / 0.15f * 0.35f;
+            return across < head ? Rgba{0.55f, 0.57f, 0.6f, 1.0f} : Rgba{0, 0, 0, 0};
+        }
+        const float grain = 0.85f + 0.3f * Grain(x, y, 3);
+        return across < 0.12f ? Rgba{0.5f * grain, 0.34f * grain, 0.18f * grain, 1.0f} : Rgba{0, 0, 0, 0};
+    });
+}
+
+// The marker atlas: white pictures (the passes colour them by their vertices) in the rectangles
+// the selection markers read. A quarter ring lies with its centre at the rectangle's bottom-right
+// corner, so mirroring it four ways makes the whole ring.
+struct AtlasRect {
+    float u0, u1, v0, v1;
+};
+
+float QuarterRing(float u, float v, const AtlasRect& r, float inner) {
+    const float x = (u - r.u0) / (r.u1 - r.u0);
+    const float y = (v - r.v0) / (r.v1 - r.v0);
+    const float d = std::sqrt(x * x + y * y);
+    return Smooth(inner - 0.06f, inner, d) * (1.0f - Smooth(0.94f, 1.0f, d));
+}
+
+float Dot(float u, float v, const AtlasRect& r, float ringFrom) {
+    const float x = ((u - r.u0) / (r.u1 - r.u0)) * 2.0f - 1.0f;
+    const float y = ((v - r.v0) / (r.v1 - r.v0)) * 2.0f - 1.0f;
+    const float d = std::sqrt(x * x + y * y);
+    float alpha = (1.0f - Smooth(0.7f, 1.0f, d)) * 0.8f;
+    if (ringFrom > 0.0f && d > ringFrom && d < 0.95f) alpha = 1.0f;
+    return alpha;
+}
+
+bool Inside(float u, float v, const AtlasRect& r) { return u >= r.u0 && u < r.u1 && v >= r.v0 && v < r.v1; }
+
+AtlasRect RectOf(const KVMarkerAtlasRect& r) { return {r.U0(), r.U1(), r.V0(), r.V1()}; }
+
+// The rectangles are the world scene's own table, so the pictures sit where its sprites look.
+MemImage Markers() {
+    using namespace KVMarkerAtlas;
+    const AtlasRect footprint = RectOf(kEntries[kFootprint]);
+    const AtlasRect general = RectOf(kEntries[kGeneralFootprint]);
+    const AtlasRect selection = RectOf(kEntries[kSelectionRing]);
+    const AtlasRect supply = RectOf(kEntries[kSupplyRing]);
+    const AtlasRect buff = RectOf(kEntries[kBuffRing]);
+    const AtlasRect missile = RectOf(kEntries[kMissileRing]);
+    const AtlasRect bracket{kBracketU0, kBracketU1, kBracketV0, kBracketV1};
+    const AtlasRect handle{kBracketU0, kBracketU1, kBracketV1, kHandleV1};
+    return Paint(256, 256, [&](float u, float v, uint32_t, uint32_t) {
+        float alpha = 0.0f;
+        if (Inside(u, v, footprint)) alpha = Dot(u, v, footprint, 0.0f);
+        else if (Inside(u, v, general)) alpha = Dot(u, v, general, 0.75f);
+        else if (Inside(u, v, selection)) alpha = QuarterRing(u, v, selection, 0.8f);
+        else if (Inside(u, v, supply)) alpha = QuarterRing(u, v, supply, 0.9f) * 0.8f;
+        else if (Inside(u, v, buff)) alpha = QuarterRing(u, v, buff, 0.88f);
+        else if (Inside(u, v, missile)) alpha = QuarterRing(u, v, missile, 0.92f);
+        else if (Inside(u, v, bracket)) {
+            // An L along the picture's top and left edges.
+            const float x = (u - bracket.u0) / (bracket.u1 - bracket.u0);
+            const float y = (v - bracket.v0) / (bracket.v1 - bracket.v0);
+            alpha = (x < 0.2f || y < 0.2f) ? 1.0f : 0.0f;
+        } else if (Inside(u, v, handle)) {
+            alpha = Dot(u, v, handle, 0.6f);
+        }
+        return Rgba{1.0f, 1.0f, 1.0f, alpha};
+    });
+}
+
+bool WriteDds(const std::string& folder, const char* name, const MemImage& image) {
+    const std::vector<uint8_t> bytes = mkfixtures::EncodeDds(image, mkfixtures::DdsKind::Texture);
+    const std::string path = folder + "/" + name;
+    if (!bytes.empty() &&
+        plat::fs::WriteFileReplacing(plat::fs::Current(), path, std::string(bytes.begin(), bytes.end())))
+        return true;
+    std::fprintf(stderr, "mkguiart: could not write %s\n", path.c_str());
+    return false;
+}
+
+}  // namespace
+
+bool WriteWorldArt(const std::string& folder) {
+    if (!plat::fs::Current().MakeFolder(folder)) {
+        std::fprintf(stderr, "mkguiart: cannot create the folder %s\n", folder.c_str());
+        return false;
+    }
+    bool ok = WriteDds(folder, "shields.dds", Shields(false));
+    ok = WriteDds(folder, "shieldbump.dds", Shields(true)) && ok;
+    ok = WriteDds(folder, "sails.dds", Sails(false)) && ok;
+    ok = WriteDds(folder, "sails_bump.dds", Sails(true)) && ok;
+    ok = WriteDds(folder, "faces.dds", Faces()) && ok;
+    ok = WriteDds(folder, "Peltast06.dds", Javelin()) && ok;
+    ok = WriteDds(folder, "hoplite.dds", Skin({0.72f, 0.55f, 0.3f, 1.0f}, 0.4f)) && ok;
+    ok = WriteDds(folder, "archer.dds", Skin({0.45f, 0.36f, 0.24f, 1.0f}, 0.6f)) && ok;
+    ok = WriteDds(folder, "strategos.dds", Skin({0.85f, 0.7f, 0.35f, 1.0f}, 0.3f)) && ok;
+    ok = WriteDds(folder, "markers.dds", Markers()) && ok;
+    return ok;
+}
+
+}  // namespace mkguiart
