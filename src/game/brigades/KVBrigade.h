@@ -132,6 +132,10 @@ public:
     KVBrigadeType* GetBrigadeType() const { return m_brigadeType; }
     // A placeholder made for sieges and exits: never counted or listed.
     bool IsDummy() const { return m_dummy; }
+    // Standing in its formation slot: set once within 0.5 of its formation target, kept within 2,
+    // cleared beyond that and by a new command. A slotted group member gets no marker of its own
+    // on the strategy map.
+    bool inSlot = false;
     uint32_t GetUnitCount() const { return m_unitCount; }
     BrigadeCaptiveState GetCaptiveState() const { return m_captiveState; }
     // Either attack value of its type above 0, and not held as slaves.
