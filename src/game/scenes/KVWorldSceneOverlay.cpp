@@ -41,8 +41,8 @@ static_assert(sizeof(KVEntityWorldScene::SpriteVertex) == 24);
 
 namespace {
 
-constexpr uint32_t kSlotMarkers = 39;
-constexpr uint32_t kSlotDecals = 45;
+constexpr uint32_t kSlotMarkers = 4;  // "UnitHighlight.shd"
+constexpr uint32_t kSlotDecals = 45;  // "BloodDecal.shd"
 constexpr uint32_t kSpriteQuadBytes = 4 * sizeof(KVEntityWorldScene::SpriteVertex);
 constexpr float    kSelectionRingAlpha = 0.66f;
 constexpr float    kRangeRingPeriod = 120.0f;
