@@ -321,7 +321,7 @@ void KVEntityWorldScene::AddFootprints(const KVBrigade& brigade, SpriteVertex*& 
         const KVEntityUnit* unit = entry.unit.Get();
         if (!unit || (unit->GetFlags() & KVEntityUnit::kFlagHidden) || !unit->inView) continue;
         if (n >= kMarkerQuadLimit) return;
-        const bool  general = unit->GetUnitType() && unit->GetUnitType()->general;
+        const bool  general = entry.type && entry.type->general;
         const float r = water ? 0.6f : (general || large ? 0.4f : 0.2f);
         AddMarkerSquare(out, unit->position, r, colour,
                   KVMarkerAtlas::kEntries[general ? KVMarkerAtlas::kGeneralFootprint : KVMarkerAtlas::kFootprint]);
