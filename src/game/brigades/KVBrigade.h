@@ -988,6 +988,8 @@ public:
     // Looks again which world patch and cell it stands in: a new cell brings its patches in sight
     // up to date, and the player's armed brigade discovers the map region it stands in.
     void UpdateRegionAndVisibility();
+    // The world patch it stands in, as UpdateRegionAndVisibility last found it; null before.
+    KVWorldPatch* GetWorldPatch() const { return m_worldPatch; }
     // Lets go of its collision system.
     void ReleaseCollisionSystem();
     const KVContextOrderCodes& GetContextOrderCodes() const { return m_commandAvailability; }

@@ -317,14 +317,6 @@ float KVCity::GetHeading() const {
     return std::numeric_limits<float>::infinity();
 }
 
-bool KVCity::IsOutsideFrustum(const RV3Vector3D* planes, uint32_t count) const {
-    for (uint32_t i = 0; i < count; ++i) {
-        const RV3Vector3D& p = planes[i];
-        if (p.x * m_position.x + p.y * m_position.y + p.z < -(m_radius + 2.0f)) return true;
-    }
-    return false;
-}
-
 RV3Vector3D KVCity::GetPosition3D(int32_t, int32_t) { return RV3Vector3D(m_position.y, 2.0f, m_position.x); }
 
 int KVCity::PositionSound(RV3SoundHandle3D& sound) {

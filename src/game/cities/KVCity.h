@@ -142,7 +142,8 @@ public:
     RV3Vector GetPosition2D() const { return m_position; }
     // The way the first gate looks out; positive infinity without a gate.
     float GetHeading() const override;
-    bool IsOutsideFrustum(const RV3Vector3D* planes, uint32_t count) const override;
+    // The city's radius and 2 more.
+    float GetFrustumRadius() const override { return m_radius + 2.0f; }
     // The centre 2.0 above the ground, in the engine's axis order.
     RV3Vector3D GetPosition3D(int32_t a, int32_t b) override;
     int PositionSound(RV3SoundHandle3D& sound) override;

@@ -87,13 +87,6 @@ float KVEntityBuilding::GetHeading() const {
     return std::atan2(m_entranceDir.y, m_entranceDir.x) + static_cast<float>(M_PI);
 }
 
-bool KVEntityBuilding::IsOutsideFrustum(const RV3Vector3D* planes, uint32_t count) const {
-    const float margin = -(GetTypeRadius() + 1.0f);
-    for (uint32_t k = 0; k < count; ++k)
-        if (planes[k].x * m_position.x + planes[k].y * m_position.y + planes[k].z < margin) return true;
-    return false;
-}
-
 RV3Vector3D KVEntityBuilding::GetPosition3D(int32_t, int32_t) {
     return RV3Vector3D(m_position.y, m_height, m_position.x);
 }

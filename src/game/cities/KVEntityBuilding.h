@@ -87,8 +87,8 @@ public:
     RV3Vector GetPosition() const override { return m_position; }
     // The direction looking into the entrance.
     float GetHeading() const override;
-    // Outside when the position lies more than the block radius plus 1 behind some plane.
-    bool IsOutsideFrustum(const RV3Vector3D* planes, uint32_t count) const override;
+    // The block radius plus 1.
+    float GetFrustumRadius() const override { return GetTypeRadius() + 1.0f; }
     // (b, height, a) of the position.
     RV3Vector3D GetPosition3D(int32_t a, int32_t b) override;
 

@@ -367,11 +367,7 @@ RV3VRect KVEntityFarm::GetBounds() const {
             m_position.y + kFarmHalfSize};
 }
 
-bool KVEntityFarm::IsOutsideFrustum(const RV3Vector3D* planes, uint32_t count) const {
-    for (uint32_t i = 0; i < count; ++i)
-        if (planes[i].x * m_position.x + planes[i].y * m_position.y + planes[i].z < -kFarmHalfSize) return true;
-    return false;
-}
+float KVEntityFarm::GetFrustumRadius() const { return kFarmHalfSize; }
 
 int32_t KVEntityFarm::LoadFromMap(const KVMapFile::Building& record, uint32_t version, bool flag) {
     KVEntityBuilding::LoadFromMap(record, version, flag);

@@ -130,7 +130,7 @@ public:
     float GetSupplyCapacity() const override;
 
     RV3VRect GetBounds() const override;
-    bool IsOutsideFrustum(const RV3Vector3D* planes, uint32_t count) const override;
+    float GetFrustumRadius() const override;
 
     // The plots, in map order; the map reader appends them.
     std::vector<KVCropPlot>& GetPlots() { return m_plots; }

@@ -87,5 +87,7 @@ struct KVGroundCoverGroup {
     }
 
     uint32_t typeIndex = 0;  // into the game's ground-cover types
+    // The world scene found it near enough to draw this frame; not copied with the group.
+    bool visible = false;
     std::vector<KVGroundCoverPatch> instances;  // never empty once read
 };

@@ -423,6 +423,7 @@ void KVEntityWorldScene::ReleaseResources() {
         if (auto* particles = dynamic_cast<RV3EntityParticleSystemType*>(type)) particles->ClearParticles();
     if (m_game) {
         if (m_game->GetGameScene() == this) {
+            ForgetFrameLists();
             m_game->ClearWorld(true);
             m_game->SetGameScene(nullptr);
         }

@@ -36,6 +36,13 @@
 
 class CameraLogic;
 class KVBrigade;
+class KVEntityUnit;
+class KVPathRegion;
+class KVWorldPatch;
+struct KVGroundCoverGroup;
+namespace gfx9 {
+struct D3DXVECTOR3;
+}
 class KVEntityCommand;
 class KVGame;
 class KVSettings;
@@ -239,6 +246,17 @@ public:
     // no longer crossed are dropped.
     static constexpr uint32_t kRouteBufferSize = 256;
     uint32_t CountVisibleRoutes() const;
+    // The brigades shown this frame (in the 3-D view or on the strategy
+    // map), in the game's order; those deleted since are left out.
+    std::vector<KVBrigade*> GetVisibleBrigades() const;
+    // The water regions whose tree cells reach this frame's footprint, at
+    // most kMaxRegionsInView (the rest are not looked for).
+    static constexpr uint32_t kMaxRegionsInView = 500;
+    const std::vector<KVPathRegion*>& GetRegionsInView() const;
+    // The ground-cover types the frame keeps lists for, and this frame's
+    // groups of one type near enough to the camera to draw.
+    static constexpr uint32_t kGroundCoverTypeCount = 32;
+    const std::vector<KVGroundCoverGroup*>& GetVisibleGroundCover(uint32_t type) const;
 
     // This frame's drawables, which world objects add (KVWorldObject::GetRenderObjects).
     KVRenderList& GetRenderList() { return m_renderList; }
@@ -488,9 +506,30 @@ private:
     struct RouteBuffersDelete {
         void operator()(RouteBuffers* buffers) const;
     };
-    void CollectVisibleRoutes(bool patchesShown);
+    void AgeVisibleRoutes();
+    void AddPatchRoutes(KVWorldPatch& patch);
+    void DropHiddenRoutes();
     void CheckBufferBookkeeping() const;
     std::unique_ptr<RouteBuffers, RouteBuffersDelete> m_routes;
+    // The frame's lists of brigades, regions and ground cover.
+    struct FrameLists;
+    struct FrameListsDelete {
+        void operator()(FrameLists* lists) const;
+    };
+    FrameLists& Lists() const;
+    void FindRegionsInView(float u0, float v0, float u1, float v1);
+    void ShowPatches(bool groundCover, const gfx9::D3DXVECTOR3& eye);
+    void ShowBrigades(bool worldView, const gfx9::D3DXVECTOR3& eye);
+    void ShowBrigadeUnits(KVBrigade& brigade, const gfx9::D3DXVECTOR3& eye);
+    void ShowBrigadeMarker(KVBrigade& brigade);
+    static void SetUnitInView(KVEntityUnit& unit, bool inView);
+    float EyeDistanceSquared(const KVEntityUnit& unit) const;
+    void ShowDyingUnits();
+    void ReleaseHiddenGroundCover();
+    void RenderDyingUnits();
+    // Empties the frame's lists, whose entries belong to the map.
+    void ForgetFrameLists();
+    mutable std::unique_ptr<FrameLists, FrameListsDelete> m_lists;
 };
 
 // The world scene's type (class "KVWorldScene"): a scene type that makes

@@ -7,6 +7,9 @@
 #include <cmath>
 #include <memory>
 
+#include "game/app/settings/KVSettings.h"
+#include "game/brigades/KVBrigade.h"
+#include "game/brigades/KVBrigadeType.h"
 #include "game/cities/KVCity.h"
 #include "game/cities/KVEntityBuilding.h"
 #include "game/session/KVGame.h"
@@ -15,7 +18,15 @@
 #include "game/world/KVEntityTerrainProp.h"
 #include "game/routes/KVTradeRoute.h"
 #include "game/world/KVObjectIndex.h"
+#include "game/map/KVGroundCover.h"
+#include "game/map/KVGroundCoverPatch.h"
+#include "game/map/KVPathRegion.h"
+#include "game/units/KVEntityUnit.h"
+#include "game/units/KVEntityUnitType.h"
 #include "game/world/KVWorldPatch.h"
+#include "game/world/KVWorldView.h"
+#include "rv3/3d/mesh/RV3EntityMesh.h"
+#include "rv3/resources/RV3TextureResource.h"
 #include "platform/gfx9/D3DXMath.h"
 #include "rv3/2d/RV3StaticPoly.h"
 #include "rv3/3d/RV3Camera.h"
@@ -37,6 +48,26 @@ constexpr float kNearHalfSide = 30.0f;
 // How far toward the light the lines reach, so that an object whose shadow
 // falls into view counts as in view.
 constexpr float kShadowReach = 20.0f;
+// Shader slots the visible patches are readied for.
+constexpr uint32_t kSlotTerrain = 13;
+constexpr uint32_t kSlotTerrainReflect = 16;
+// Unit slots of the dying units' entries, and their passes.
+constexpr int32_t kSlotUnitNear = 0;
+constexpr int32_t kSlotUnitFar = 1;
+constexpr int32_t kSlotUnitShadow = 5;
+constexpr float   kPassMain = 0.0f;
+constexpr float   kPassShadow = 4.0f;
+// Units standing lower than this wade: their entries carry flag 2.
+constexpr float    kWadingHeight = 0.11f;
+constexpr uint32_t kWadingFlag = 2;
+// Ground cover is drawn this far past its type's far fade: half a patch's
+// diagonal reach and a margin.
+constexpr float kGroundCoverReach = 11.52f + 2.0f;
+// How near the camera a brigade's front counts as near, past its radius.
+constexpr float kBrigadeNearReach = 30.0f;
+// On the strategy map a grouped brigade this near its leader (squared) is
+// shown by the leader's marker.
+constexpr float kGroupMarkerReachSquared = 25.0f;
 
 // The footprint lines as the objects' frustum test takes them: over the
 // objects' ground positions, which are map points as the lines' are.
@@ -59,6 +90,36 @@ void RenderViewed(KVObjectIndex<T>& index, KVRenderList& list) {
 
 }  // namespace
 
+struct KVEntityWorldScene::FrameLists {
+    std::vector<KVBrigade::BrigadeRef> brigades;
+    std::vector<KVPathRegion*>         regions;  // at most kMaxRegionsInView
+    std::vector<KVPathRegion*>         regionScratch;
+    // Ground-cover groups per type, two frames' worth.
+    std::array<std::array<std::vector<KVGroundCoverGroup*>, kGroundCoverTypeCount>, 2> groundCover;
+    uint32_t                                                                               currentCover = 0;
+};
+
+void KVEntityWorldScene::FrameListsDelete::operator()(FrameLists* lists) const { delete lists; }
+
+KVEntityWorldScene::FrameLists& KVEntityWorldScene::Lists() const {
+    if (!m_lists) m_lists.reset(new FrameLists);
+    return *m_lists;
+}
+
+std::vector<KVBrigade*> KVEntityWorldScene::GetVisibleBrigades() const {
+    std::vector<KVBrigade*> shown;
+    for (const KVBrigade::BrigadeRef& ref : Lists().brigades)
+        if (KVBrigade* brigade = ref.Get()) shown.push_back(brigade);
+    return shown;
+}
+
+const std::vector<KVPathRegion*>& KVEntityWorldScene::GetRegionsInView() const { return Lists().regions; }
+
+const std::vector<KVGroundCoverGroup*>& KVEntityWorldScene::GetVisibleGroundCover(uint32_t type) const {
+    const FrameLists& lists = Lists();
+    return lists.groundCover[lists.currentCover].at(type);
+}
+
 struct KVEntityWorldScene::RouteBuffers {
     std::array<std::array<KVWorldPatch::RouteRef, kRouteBufferSize>, 2> refs;
     std::array<uint32_t, 2>                                               counts{};
@@ -69,9 +130,10 @@ void KVEntityWorldScene::RouteBuffersDelete::operator()(RouteBuffers* buffers) c
 
 uint32_t KVEntityWorldScene::CountVisibleRoutes() const { return m_routes ? m_routes->counts[m_routes->current] : 0; }
 
-// The last frame's routes are aged, the visible patches add theirs (each
-// marked drawn as it is added), and those the patches no longer cross drop.
-void KVEntityWorldScene::CollectVisibleRoutes(bool patchesShown) {
+// The last frame's routes are aged and the buffers swap; the visible
+// patches then add theirs (each marked drawn as it is added), and those the
+// patches no longer cross drop.
+void KVEntityWorldScene::AgeVisibleRoutes() {
     if (!m_routes) m_routes.reset(new RouteBuffers);
     RouteBuffers& b = *m_routes;
     const uint32_t last = b.current;
@@ -79,15 +141,196 @@ void KVEntityWorldScene::CollectVisibleRoutes(bool patchesShown) {
     for (uint32_t i = 0; i < b.counts[last]; ++i)
         if (KVTradeRoute* route = b.refs[last][i].Get()) route->AgeDrawMark();
     b.counts[b.current] = 0;
-    RV3TerrainEngine* terrain = (m_game ? m_game->GetTerrain() : nullptr);
-    if (patchesShown && terrain)
-        for (uint32_t i = 0; i < terrain->visibleCount && i < RV3TerrainEngine::kMaxVisiblePatches; ++i)
-            if (auto* patch = dynamic_cast<KVWorldPatch*>(terrain->visiblePatches[i]))
-                patch->CollectRoutes(b.refs[b.current].data(), &b.counts[b.current], kRouteBufferSize);
+}
+
+void KVEntityWorldScene::AddPatchRoutes(KVWorldPatch& patch) {
+    RouteBuffers& b = *m_routes;
+    patch.CollectRoutes(b.refs[b.current].data(), &b.counts[b.current], kRouteBufferSize);
+}
+
+void KVEntityWorldScene::DropHiddenRoutes() {
+    RouteBuffers& b = *m_routes;
+    const uint32_t last = 1 - b.current;
     for (uint32_t i = 0; i < b.counts[last]; ++i) {
         if (KVTradeRoute* route = b.refs[last][i].Get()) route->DropStaleDrawMark();
         b.refs[last][i].Reset();
     }
+}
+
+// The regions are found by their tree cells alone; those past the cap are
+// not wanted, so the search is not an error.
+void KVEntityWorldScene::FindRegionsInView(float u0, float v0, float u1, float v1) {
+    FrameLists& lists = Lists();
+    lists.regionScratch.clear();
+    m_game->GetRegionTree(KVWorldContext::kWaterRegionTree).Query(u0, v0, u1, v1, nullptr, 0, lists.regionScratch);
+    const std::size_t kept = std::min<std::size_t>(lists.regionScratch.size(), kMaxRegionsInView);
+    lists.regions.assign(lists.regionScratch.begin(), lists.regionScratch.begin() + static_cast<std::ptrdiff_t>(kept));
+}
+
+// Each visible patch is made drawable for the shaders in use, stamped, and
+// hands in its routes; near enough the 3-D view, its ground cover within
+// its type's reach is listed for drawing.
+void KVEntityWorldScene::ShowPatches(bool groundCover, const gfx9::D3DXVECTOR3& eye) {
+    RV3TerrainEngine* terrain = m_game->GetTerrain();
+    if (!terrain) return;
+    const KVSettings* settings = m_game->GetSettings();
+    const bool shadowMap = settings && settings->ShadowMap;
+    const bool reflections = settings && settings->TerrainReflections;
+    const float bias = settings ? settings->GroundCoverLODBias : 0.0f;
+    const auto& types = m_game->GetGroundCoverTypes();
+    FrameLists& lists = Lists();
+    for (uint32_t i = 0; i < terrain->visibleCount && i < RV3TerrainEngine::kMaxVisiblePatches; ++i) {
+        auto* patch = dynamic_cast<KVWorldPatch*>(terrain->visiblePatches[i]);
+        if (!patch) continue;
+        if (patch->dirty) patch->Rebuild();
+        if (shaders[kSlotTerrain]) patch->PrepareForShader(false, shaders[kSlotTerrain]);
+        if (shadowMap && shaders[kSlotTerrainShadowMap]) patch->PrepareForShader(false, shaders[kSlotTerrainShadowMap]);
+        if (reflections && shaders[kSlotTerrainReflect]) patch->PrepareForShader(false, shaders[kSlotTerrainReflect]);
+        patch->viewedClock = m_game->GetRealClock();
+        AddPatchRoutes(*patch);
+        if (!groundCover) continue;
+        // The patch's centre is a map point (u, v): world z, world x.
+        const RV3Vector centre = patch->GetCenter();
+        const float dx = eye.x - centre.y, dz = eye.z - centre.x;
+        const float d2 = dx * dx + eye.y * eye.y + dz * dz;
+        for (KVGroundCoverGroup& group : patch->groundCover) {
+            if (group.typeIndex >= types.size())
+                RV3_THROW(RV3Exception,
+                          FormatString("Groundcover layer index exceeds ground cover type array. (Index: %d)",
+                                       static_cast<int>(group.typeIndex)),
+                          "KVWorldScene");
+            if (group.typeIndex >= kGroundCoverTypeCount)
+                RV3_THROW(RV3Exception,
+                          FormatString("Groundcover layer index exceeds max ground cover types. (Index: %d)",
+                                       static_cast<int>(group.typeIndex)),
+                          "KVWorldScene");
+            const KVGroundCover& type = *types[group.typeIndex];
+            if (!type.IsEnabled()) continue;
+            float reach = type.GetFadeFar() + kGroundCoverReach + bias;
+            if (!(reach > 0.0f)) reach = 0.0f;
+            if (reach * reach < d2) continue;
+            group.visible = true;
+            lists.groundCover[lists.currentCover][group.typeIndex].push_back(&group);
+        }
+    }
+}
+
+// Brigades are shown by their units in the 3-D view and by their markers on
+// the strategy map; each hears of a change of view once, as the objects of
+// the indexes do.
+void KVEntityWorldScene::ShowBrigades(bool worldView, const gfx9::D3DXVECTOR3& eye) {
+    FrameLists& lists = Lists();
+    lists.brigades.clear();
+    RV3PtrList<KVBrigade>& brigades = m_game->GetBrigades();
+    for (auto it = brigades.Begin(); it.IsValid(); ++it) {
+        KVBrigade& brigade = *it;
+        brigade.AgeDrawMark();
+        brigade.AgeNearMark();
+        const bool considered = !brigade.IsPendingRemoval() && !brigade.GetContainer().IsValid() &&
+                                (brigade.IsDiscovered() || fogBlend < 0.5f);
+        if (considered && worldView)
+            ShowBrigadeUnits(brigade, eye);
+        else if (considered)
+            ShowBrigadeMarker(brigade);
+        brigade.DropStaleDrawMark();
+        brigade.DropStaleNearMark();
+        if (brigade.GetDrawState() == 1 || brigade.GetDrawState() == 2) lists.brigades.emplace_back(it);
+    }
+}
+
+void KVEntityWorldScene::ShowBrigadeUnits(KVBrigade& brigade, const gfx9::D3DXVECTOR3& eye) {
+    const KVWorldPatch* patch = brigade.GetWorldPatch();
+    if (patch && patch->visible) {
+        if (!brigade.IsDummy()) brigade.SetCached();
+        for (KVBrigade::UnitEntry& entry : brigade.GetUnits()) {
+            KVEntityUnit* unit = entry.unit.Get();
+            if (!unit || unit->brigade.Get() != &brigade) continue;
+            const bool fogged = brigade.IsHidden() && !(unit->fade > 0.0f) && fogBlend >= 0.5f;
+            const float at[2] = {unit->position.x, unit->position.y};
+            const bool inView = !(unit->GetFlags() & KVEntityUnit::kFlagHidden) && !fogged && IsCircleInView(at, 1.0f);
+            SetUnitInView(*unit, inView);
+            if (inView) brigade.MarkDrawn(1);
+        }
+    }
+    RV3Vector front;
+    brigade.GetPosition2D(front);
+    const float du = front.x - eye.z, dv = front.y - eye.x;
+    const float reach = brigade.GetFootprintRadius() + kBrigadeNearReach;
+    if (reach * reach > du * du + dv * dv) brigade.MarkNear();
+}
+
+void KVEntityWorldScene::ShowBrigadeMarker(KVBrigade& brigade) {
+    if (brigade.IsHidden() && fogBlend >= 1.0f) return;
+    if (brigade.IsOfSubclass(KVBrigadeType::Subclass::Caravan)) return;
+    RV3Vector at;
+    brigade.GetPosition2D(at);
+    const float point[2] = {at.x, at.y};
+    if (!IsCircleInView(point, 3.0f)) return;
+    if (!brigade.IsDummy() && brigade.IsGrouped(0)) {
+        const KVBrigade* leader = brigade.GetGroupLeader(0);
+        // A group with no creating path shows its members in place through its own marker.
+        if (leader && !leader->GetPathSegment()) {
+            RV3Vector leaderAt;
+            leader->GetPosition2D(leaderAt);
+            if (brigade.HasArrived() || at.DistanceSquared(leaderAt) <= kGroupMarkerReachSquared) return;
+        }
+    }
+    brigade.MarkDrawn(2);
+}
+
+// A unit's view flag is its draw mark at the close level: renewed while in
+// view, dropped (its render cache told) as it leaves.
+void KVEntityWorldScene::SetUnitInView(KVEntityUnit& unit, bool inView) {
+    if (inView) {
+        unit.MarkDrawn(1);
+    } else {
+        unit.AgeDrawMark();
+        unit.DropStaleDrawMark();
+    }
+}
+
+float KVEntityWorldScene::EyeDistanceSquared(const KVEntityUnit& unit) const {
+    const RV3Camera* camera = ViewCamera();
+    if (!camera) return 0.0f;
+    const gfx9::D3DXVECTOR3& eye = camera->GetPosition();
+    // The unit's world point is (v, height, u).
+    const float dx = unit.position.y - eye.x, dy = unit.height - eye.y, dz = unit.position.x - eye.z;
+    return dx * dx + dy * dy + dz * dz;
+}
+
+// The level of detail is chosen through the world view the game holds, as
+// the brigades' units choose theirs; without one it stays as it was.
+void KVEntityWorldScene::ShowDyingUnits() {
+    KVWorldView* view = m_game->GetWorldView();
+    for (const auto& ref : m_game->GetDyingUnits()) {
+        KVEntityUnit* unit = ref.Get();
+        if (!unit) continue;
+        const float at[2] = {unit->position.x, unit->position.y};
+        const bool inView = IsCircleInView(at, 1.0f);
+        SetUnitInView(*unit, inView);
+        if (inView && view)
+            unit->SelectLodMesh(view->GetUnitDrawContext(), shaders[kSlotUnitNear], EyeDistanceSquared(*unit));
+    }
+}
+
+// Ground cover kept last frame and not found again gives up its instance
+// data; the lists of that frame are emptied for the next.
+void KVEntityWorldScene::ReleaseHiddenGroundCover() {
+    FrameLists& lists = Lists();
+    for (std::vector<KVGroundCoverGroup*>& groups : lists.groundCover[1 - lists.currentCover]) {
+        for (KVGroundCoverGroup* group : groups)
+            if (!group->visible)
+                for (KVGroundCoverPatch& instance : group->instances) std::vector<float>().swap(instance.bones);
+        groups.clear();
+    }
+}
+
+void KVEntityWorldScene::ForgetFrameLists() {
+    if (!m_lists) return;
+    m_lists->brigades.clear();
+    m_lists->regions.clear();
+    for (auto& buffer : m_lists->groundCover)
+        for (auto& groups : buffer) groups.clear();
 }
 
 // Patch and route buffers are released as their owners leave view; more of
@@ -154,8 +397,20 @@ void KVEntityWorldScene::MakeVisibleLists(float /*frameTime*/) {
     const std::array<RV3Vector3D, 4> viewPlanes = AsPlanes(m_viewLines);
     const std::array<RV3Vector3D, 4> shadowPlanes = AsPlanes(shadowLines);
 
+    // Last frame's ground cover starts this one unseen; the lists swap.
+    FrameLists& lists = Lists();
+    for (auto& groups : lists.groundCover[lists.currentCover])
+        for (KVGroundCoverGroup* group : groups) group->visible = false;
+    AgeVisibleRoutes();
+    lists.currentCover = 1 - lists.currentCover;
+
     // The full strategy map draws no patches, so no route crosses the view.
-    CollectVisibleRoutes(blend < 1.0f);
+    lists.regions.clear();
+    if (blend < 1.0f) {
+        FindRegionsInView(u0, v0, u1, v1);
+        ShowPatches(blend < 0.5f, eye);
+    }
+    DropHiddenRoutes();
     CheckBufferBookkeeping();
 
     // The 3-D view up to a blend of 0.5; from there the strategy map, which
@@ -174,6 +429,10 @@ void KVEntityWorldScene::MakeVisibleLists(float /*frameTime*/) {
     m_game->GetCities().UpdateNear(nearSquare);
     m_game->GetBuildings().UpdateNear(nearSquare);
     m_game->GetTerrainProps().UpdateNear(nearSquare);
+
+    ShowBrigades(worldView, eye);
+    if (worldView) ShowDyingUnits();
+    ReleaseHiddenGroundCover();
 }
 
 void KVEntityWorldScene::GetRenderObjects() {
@@ -183,4 +442,32 @@ void KVEntityWorldScene::GetRenderObjects() {
     RenderViewed(m_game->GetBuildings(), m_renderList);
     RenderViewed(m_game->GetCargoPileIndex(), m_renderList);
     RenderViewed(m_game->GetTerrainProps(), m_renderList);
+    for (const KVBrigade::BrigadeRef& ref : Lists().brigades)
+        if (KVBrigade* brigade = ref.Get()) brigade->GetRenderObjects(m_renderList);
+    RenderDyingUnits();
+}
+
+// A dying unit draws with its mode's skin in the near or far unit slot by
+// its distance, and casts its shadow with its second mesh; the world view
+// the game holds gives the routines, and without one nothing is added.
+void KVEntityWorldScene::RenderDyingUnits() {
+    const KVWorldView* view = m_game->GetWorldView();
+    if (!view) return;
+    const KVSettings* settings = m_game->GetSettings();
+    const float       lod = settings ? settings->UnitShaderLODDist : KVSettings().UnitShaderLODDist;
+    for (const auto& ref : m_game->GetDyingUnits()) {
+        KVEntityUnit* unit = ref.Get();
+        if (!unit || !unit->IsDrawn(KVWorldObject::kAnyDetail)) continue;
+        const float       d2 = EyeDistanceSquared(*unit);
+        const KVUnitMode* mode = unit->GetCurrentMode();
+        auto*             mesh = dynamic_cast<RV3EntityMesh*>(unit->lodMesh.get());
+        if (!mesh || !mode || !mode->skinTexture) continue;
+        const int32_t skin = mode->skinTexture->GetId();
+        const uint32_t flags = unit->height < kWadingHeight ? kWadingFlag : 0;
+        m_renderList.AddRenderObject(d2 < lod * lod ? kSlotUnitNear : kSlotUnitFar, skin, mesh->GetVertexBufferId(),
+                                     view->GetUnitDrawRoutine(false), unit, mesh, {d2, kPassMain, 0.0f}, flags);
+        if (auto* shadow = dynamic_cast<RV3EntityMesh*>(unit->farMesh.get()))
+            m_renderList.AddRenderObject(kSlotUnitShadow, skin, shadow->GetVertexBufferId(), view->GetUnitDrawRoutine(true),
+                                         unit, shadow, {d2, kPassShadow, 0.0f}, 0);
+    }
 }

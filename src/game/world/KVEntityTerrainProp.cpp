@@ -57,14 +57,6 @@ RV3VRect KVEntityTerrainProp::GetBounds() const {
     return RV3VRect{m_position.x - 0.5f, m_position.y - 0.5f, m_position.x + 0.5f, m_position.y + 0.5f};
 }
 
-bool KVEntityTerrainProp::IsOutsideFrustum(const RV3Vector3D* planes, uint32_t count) const {
-    for (uint32_t k = 0; k < count; ++k) {
-        const RV3Vector3D& plane = planes[k];
-        if (plane.x * m_position.x + plane.y * m_position.y + plane.z < -1.0f) return true;
-    }
-    return false;
-}
-
 RV3Vector3D KVEntityTerrainProp::GetPosition3D(int32_t, int32_t) { return RV3Vector3D(m_position.y, m_height, m_position.x); }
 
 int KVEntityTerrainProp::PositionSound(RV3SoundHandle3D& sound) {

@@ -43,8 +43,8 @@ public:
     RV3Vector GetPosition() const override { return m_position; }
     // A unit square around the position, whatever the scale.
     RV3VRect GetBounds() const override;
-    // Outside when it lies more than one plane unit behind some plane (a, b, d).
-    bool IsOutsideFrustum(const RV3Vector3D* planes, uint32_t count) const override;
+    // One plane unit.
+    float GetFrustumRadius() const override { return 1.0f; }
     float GetConditionValue(int code) override { return 1.0f; }
     // (second coordinate, height, first coordinate).
     RV3Vector3D GetPosition3D(int32_t a, int32_t b) override;

@@ -84,12 +84,16 @@ RV3VRect KVWorldObject::GetBounds() const {
 }
 
 // The bounds are taken as a square around the position, so the test is a
-// circle through its corners against each plane.
+// circle through its corners.
+float KVWorldObject::GetFrustumRadius() const {
+    const RV3VRect bounds = GetBounds();
+    const float    half = 0.5f * std::max(bounds.right - bounds.left, bounds.bottom - bounds.top);
+    return half * std::sqrt(2.0f);
+}
+
 bool KVWorldObject::IsOutsideFrustum(const RV3Vector3D* planes, uint32_t count) const {
     const RV3Vector position = GetPosition();
-    const RV3VRect  bounds = GetBounds();
-    const float     half = 0.5f * std::max(bounds.right - bounds.left, bounds.bottom - bounds.top);
-    const float     radius = half * std::sqrt(2.0f);
+    const float     radius = GetFrustumRadius();
     for (uint32_t i = 0; i < count; ++i) {
         const RV3Vector3D& plane = planes[i];
         if (plane.x * position.x + plane.y * position.y + plane.z < -radius) return true;

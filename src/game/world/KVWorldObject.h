@@ -85,8 +85,14 @@ public:
     // The ground rectangle: left min x, top min z, right max x, bottom max z.
     virtual RV3VRect GetBounds() const;
     // True when the object lies wholly behind one of the planes (a, b, c),
-    // each read as a·x + b·z + c.
+    // each read as a·x + b·z + c: its circle of GetFrustumRadius around the
+    // position is behind it.
     virtual bool IsOutsideFrustum(const RV3Vector3D* planes, uint32_t count) const;
+    // The radius of the circle the frustum test takes around the position:
+    // that through the corners of the bounds' larger side. The quadtrees keep
+    // it with the bounds when the object is entered, so that a query needs no
+    // call per object.
+    virtual float GetFrustumRadius() const;
     // Adds the object's drawables to the world scene's render list.
     virtual void GetRenderObjects(KVRenderList& list);
     // Frees meshes kept for drawing at the last detail level.

@@ -144,6 +144,7 @@ public:
     // eighth of the year. Empty when the map gives none.
     std::vector<uint8_t>         seasonShadeMask;
     bool                         queued = false;  // waits in the game's fog redraw queue
+    double                       viewedClock = 0.0;  // the game's real clock when the world scene last showed it
     // The terrain type of 33 x 33 points 0.36 apart (index row * 33 + column), which footsteps sound
     // by: 5 long grass; 0, 1 and 3 bare ground. Empty when the map gives none.
     static constexpr uint32_t    kTerrainTypesPerSide = 33;

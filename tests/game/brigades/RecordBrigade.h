@@ -112,6 +112,8 @@ struct RecordBrigade : kvworldtest::TestKind<OrderAnswers<KVBrigade>> {
     }
     void SetMorale(float morale) { m_morale = morale; }
     void SetArrived(bool arrived) { m_arrived = arrived; }
+    void SetWorldPatch(KVWorldPatch* patch) { m_worldPatch = patch; }
+    void SetPendingRemovalFlag(bool pending) { m_pendingRemoval = pending; }
     void SetCamped(bool camped) { m_camped = camped; }
     void SetCargoFor(int32_t store, float amount) { AddCargo(store, amount - GetCargo(store)); }
     void SetSkills(int32_t points, int32_t level) {

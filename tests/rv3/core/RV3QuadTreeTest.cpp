@@ -6,6 +6,7 @@
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3LooseQuadTree.h"
 #include "rv3/core/RV3QuadTree.h"
+#include "rv3/core/RV3Vector.h"
 
 namespace {
 
@@ -203,4 +204,177 @@ TEST(sessionLooseQuadTreeTest, AQueryVisitsAChildWhoseLooseBoundsItOnlyTouches) 
     const RV3Vector3D plane(1, 0, 0);
     tree.Query(0, 0, 2000, 2000, &plane, 1, out);
     EXPECT_EQ(Ids(out), (std::vector<int>{1, 2}));
+}
+
+namespace {
+
+std::vector<int> WalkIds(Tree::RegionIterator walk) {
+    std::vector<int> ids;
+    for (; !walk.AtEnd(); ++walk) ids.push_back(walk->id);
+    return ids;
+}
+
+}  // namespace
+
+TEST(sessionQuadTreeTest, ARegionWalkYieldsEachReachedNodeBeforeItsChildrenAndTheLastPushedChildFirst) {
+    // The root keeps the straddling c; b and d sit in quadrants 0 and 1; quadrant 3 has no
+    // entries of its own but two children, a (low, low) and e (high, high).
+    QuadItem a{1}, b{2}, c{3}, d{4}, e{5};
+    Tree tree;
+    tree.Insert(100, 100, 200, 200, &a);
+    tree.Insert(-200, -200, -100, -100, &b);
+    tree.Insert(-10, -10, 10, 10, &c);
+    tree.Insert(300, -400, 400, -300, &d);
+    tree.Insert(600, 600, 700, 700, &e);
+    ASSERT_TRUE(tree.GetChild(3)->GetEntries().empty());
+
+    struct Case {
+        float            x0, y0, x1, y1;
+        std::vector<int> ids;
+    };
+    const Case cases[] = {
+        {-1000, -1000, 1000, 1000, {3, 5, 1, 4, 2}},
+        // Far from every entry in quadrant 0: the root's own entry comes unfiltered.
+        {-900, -900, -800, -800, {3, 2}},
+        // Past quadrant 3's own centre on both axes: only its high child.
+        {550, 550, 560, 560, {3, 5}},
+        // Touching a centre line does not reach across it.
+        {0, -10, 10, 0, {3, 4}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(WalkIds(tree.Region(c.x0, c.y0, c.x1, c.y1)), c.ids) << c.x0 << "," << c.y0;
+
+    // A tree whose root has entries nowhere is over at once.
+    Tree empty;
+    EXPECT_TRUE(empty.Region(-1, -1, 1, 1).AtEnd());
+    EXPECT_TRUE(empty.Region(-1, -1, 1, 1) == Tree::RegionIterator());
+}
+
+TEST(sessionQuadTreeTest, RegionWalksCompareByTheirPendingNodesCurrentEntryAndRectangle) {
+    QuadItem a{1}, b{2}, c{3};
+    Tree tree;
+    tree.Insert(100, 100, 200, 200, &a);
+    tree.Insert(-200, -200, -100, -100, &b);
+    tree.Insert(-10, -10, 10, 10, &c);
+    Tree::RegionIterator first = tree.Region(-1000, -1000, 1000, 1000);
+    Tree::RegionIterator second = tree.Region(-1000, -1000, 1000, 1000);
+    EXPECT_TRUE(first == second);
+    ++second;
+    EXPECT_TRUE(first != second);
+    ++first;
+    EXPECT_TRUE(first == second);
+    // The same nodes pending under another rectangle are another walk.
+    EXPECT_TRUE(tree.Region(-1000, -1000, 1000, 1000) != tree.Region(-999, -1000, 1000, 1000));
+    while (!first.AtEnd()) ++first;
+    EXPECT_TRUE(first == Tree::RegionIterator());
+    // Finished walks are equal whatever their rectangles were.
+    Tree::RegionIterator other = tree.Region(-900, -900, -800, -800);
+    while (!other.AtEnd()) ++other;
+    EXPECT_TRUE(first == other);
+}
+
+namespace {
+
+// The same element twice over: once as a kind whose frustum test the tree
+// keeps as a circle, once as a kind it must ask.
+struct CircleItem {
+    int       id = 0;
+    RV3Vector position;
+    float     radius = 0.0f;
+    RV3Vector GetPosition() const { return position; }
+    float     GetFrustumRadius() const { return radius; }
+};
+struct AskedItem {
+    int       id = 0;
+    RV3Vector position;
+    float     radius = 0.0f;
+    bool      IsOutsideFrustum(const RV3Vector3D* planes, uint32_t count) const {
+        for (uint32_t i = 0; i < count; ++i)
+            if (planes[i].x * position.x + planes[i].y * position.y + planes[i].z < -radius) return true;
+        return false;
+    }
+};
+// A small seeded generator, the same on every platform.
+struct Lcg {
+    uint32_t state;
+    float    Range(float low, float high) {
+        state = state * 1664525u + 1013904223u;
+        return low + (high - low) * static_cast<float>(state >> 8) / 16777216.0f;
+    }
+};
+static_assert(RV3QuadTreeCulling<CircleItem>::kCircle && !RV3QuadTreeCulling<AskedItem>::kCircle);
+
+template <class Item>
+std::vector<int> QueryIds(const RV3QuadTree<Item>& tree, const float (&rect)[4], const std::vector<RV3Vector3D>& planes,
+                          uint32_t capacity, bool* raised) {
+    std::vector<Item*> found(capacity + 1);
+    Item**             out = found.data();
+    *raised = false;
+    try {
+        tree.Query(rect[0], rect[1], rect[2], rect[3], planes.data(), static_cast<uint32_t>(planes.size()), out,
+                   capacity);
+    } catch (const RV3Exception&) {
+        *raised = true;
+    }
+    std::vector<int> ids;
+    for (Item** it = found.data(); it != out; ++it) ids.push_back((*it)->id);
+    return ids;
+}
+
+}  // namespace
+
+TEST(sessionQuadTreeTest, KeptCirclesAnswerAsTheElementsOwnTestsInTheSameOrder) {
+    // Clusters and a spread, of mixed radii, so that whole nodes fall behind
+    // planes, lie wholly inside them, or are crossed.
+    Lcg random{62};
+    std::vector<CircleItem> circles;
+    std::vector<AskedItem>  asked;
+    for (int i = 0; i < 3000; ++i) {
+        const bool  cluster = i % 3 == 0;
+        const float x = cluster ? 100.0f + random.Range(0.0f, 20.0f) : random.Range(0.0f, 2000.0f);
+        const float y = cluster ? 300.0f + random.Range(0.0f, 20.0f) : random.Range(0.0f, 2000.0f);
+        const float r = random.Range(0.0f, 1.0f) < 0.2f ? random.Range(0.5f, 30.0f) : 1.0f;
+        circles.push_back({i, RV3Vector(x, y), r});
+        asked.push_back({i, RV3Vector(x, y), r});
+    }
+    RV3QuadTree<CircleItem> kept;
+    RV3QuadTree<AskedItem>  reference;
+    kept.Reset(0, 0, 2000, 2000);
+    reference.Reset(0, 0, 2000, 2000);
+    for (int i = 0; i < 3000; ++i) {
+        const RV3Vector& p = circles[i].position;
+        kept.Insert(p.x - 0.5f, p.y - 0.5f, p.x + 0.5f, p.y + 0.5f, &circles[i]);
+        reference.Insert(p.x - 0.5f, p.y - 0.5f, p.x + 0.5f, p.y + 0.5f, &asked[i]);
+    }
+
+    struct Case {
+        const char*              what;
+        float                    rect[4];
+        std::vector<RV3Vector3D> planes;
+        uint32_t                 capacity;
+    };
+    // A rotated footprint of four lines with normals of either sign and of
+    // other lengths than 1, a line through the cluster, and one behind everything.
+    const std::vector<RV3Vector3D> footprint = {
+        {0.8f, 0.6f, -400.0f}, {-0.8f, -0.6f, 1400.0f}, {-1.2f, 1.6f, 500.0f}, {1.2f, -1.6f, 1500.0f}};
+    const Case cases[] = {
+        {"footprint", {0, 0, 2000, 2000}, footprint, 3000},
+        {"footprint, part of the map", {200, 100, 900, 800}, footprint, 3000},
+        {"through the cluster", {0, 0, 2000, 2000}, {{1.0f, 0.0f, -110.0f}}, 3000},
+        {"behind everything", {0, 0, 2000, 2000}, {{0.0f, 1.0f, -5000.0f}}, 3000},
+        {"no planes", {0, 0, 500, 500}, {}, 3000},
+        {"array too small", {0, 0, 2000, 2000}, footprint, 40},
+    };
+    for (const Case& c : cases) {
+        bool             keptRaised = false, referenceRaised = false;
+        std::vector<int> keptIds = QueryIds(kept, c.rect, c.planes, c.capacity, &keptRaised);
+        std::vector<int> referenceIds = QueryIds(reference, c.rect, c.planes, c.capacity, &referenceRaised);
+        EXPECT_EQ(keptIds, referenceIds) << c.what;
+        EXPECT_EQ(keptRaised, referenceRaised) << c.what;
+    }
+    // The cases reach both ends: something found, something left out.
+    bool raised = false;
+    const size_t inView = QueryIds(kept, cases[0].rect, footprint, 3000, &raised).size();
+    EXPECT_GT(inView, 100u);
+    EXPECT_LT(inView, 2900u);
 }
