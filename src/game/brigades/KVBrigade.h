@@ -546,6 +546,13 @@ public:
     void UpdateArrived();
     // The point lies on the footprint of the slot's formation (never for the preview slot).
     bool FormationContainsPoint(int32_t kind, const RV3Vector& point) const;
+    // The slot kind the player's gestures and the selection marks place the brigade by: 2 (its
+    // place in its group's target) for a brigade grouped in layer 0 that is no dummy, else 1.
+    int32_t GetFormationKind() const;
+    // Whether the point lies on the footprint of the slot's formation grown by the margin (never
+    // the preview, never a slot that falls to no formation); distance gets the point's distance
+    // from the footprint's middle, so that of two footprints under a point the nearer one wins.
+    bool HitTestFormation(const RV3Vector& point, int32_t kind, float margin, float& distance) const;
 
     // Dragging brigades into group rows. The side of the target's formation
     // (0 front, 1 left, 2 behind, 3 right) nearest the point, the point's

@@ -465,6 +465,8 @@ protected:
     void FocusScene();
     // Think's test of the cursor: over the world and not over the interface.
     bool IsMouseOverWorld(RV3EntityGUIWindow* items, const RV3Vector& clip);
+    // The "SelectionPrimaryToggle" binding is held: a box drag keeps to the primary selection's kind and side.
+    virtual bool IsPrimaryToggleHeld() const;
     // One resource of the caching sequence: true when it exists and is cached.
     template <class T, class Make>
     bool EnsureCached(T*& resource, Make make, bool* cachedNow = nullptr);
@@ -501,6 +503,14 @@ private:
     bool                    m_mouseCacheValid = false;
     std::array<float, 3>    m_mouseMapPos{};  // u, v, height
     double                  m_mouseMapTime = 0.0;
+
+    // Highlight (KVWorldSceneHighlight.cpp): what one DoHighlight reads of the
+    // frame, and its steps.
+    struct HighlightPass;
+    void HighlightBrigadesAt(HighlightPass& pass);
+    void HighlightBuildingsAt(HighlightPass& pass);
+    void HighlightCitiesAt(HighlightPass& pass);
+    void HighlightInBox(HighlightPass& pass);
 
     struct RouteBuffers;
     struct RouteBuffersDelete {
