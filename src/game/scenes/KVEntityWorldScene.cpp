@@ -32,6 +32,7 @@
 #include "rv3/gui/RV3ConsoleWindow.h"
 #include "rv3/gui/RV3EntityGUIElement.h"
 #include "rv3/gui/RV3RootWindow.h"
+#include "rv3/gui/text/RV3DebugFont.h"
 #include "rv3/gui/text/RV3EntityGUIPageLayout.h"
 #include "rv3/resources/RV3DynamicIBResource.h"
 #include "rv3/resources/RV3DynamicTextureResource.h"
@@ -175,6 +176,7 @@ bool KVEntityWorldScene::Init() {
 
     camera->LoadSettings();
     terrain->camera = m_game->GetCamera();
+    debugFont = std::make_unique<RV3DebugFont>(m_app->GetDevice(), shaderManager, &m_app->GetFontManager());
 
     auto load = [&](uint32_t slot) {
         const std::string file = ShaderFileOfSlot(slot, settings);
@@ -395,6 +397,7 @@ void KVEntityWorldScene::UpdateStrategyBlend() {
 }
 
 void KVEntityWorldScene::OnLostDevice() {
+    if (debugFont) debugFont->OnLostDevice();
     if (!m_game) return;
     for (const auto& [key, patch] : m_game->GetRegionIndex().GetWorldPatches())
         if (patch) m_game->MarkWorldPatchDirty(*patch);
@@ -408,6 +411,7 @@ void KVEntityWorldScene::OnLostDevice() {
 }
 
 void KVEntityWorldScene::OnResetDevice() {
+    if (debugFont) debugFont->OnResetDevice();
     if (m_game) m_game->GetVectorMap().ClearMapTexture();
 }
 
@@ -458,6 +462,7 @@ void KVEntityWorldScene::ReleaseResources() {
     shadowPlane.reset();
     for (auto& mesh : cityMiniatureMeshes) mesh.reset();
     for (auto& mesh : scaffoldMeshes) mesh.reset();
+    debugFont.reset();
     m_boundaryVertexCount = m_boundaryTriangleCount = 0;
 }
 

@@ -26,6 +26,7 @@
 #include "game/scenes/KVMarkerAtlas.h"
 #include "game/map/KVVectorMapSource.h"
 #include "game/world/KVRenderList.h"
+#include "platform/gfx9/D3DXMath.h"
 #include "rv3/core/RV3PtrList.h"
 #include "rv3/core/RV3Vector.h"
 #include "rv3/core/RV3Vector3D.h"
@@ -43,11 +44,14 @@ struct KVGroundCoverGroup;
 namespace gfx9 {
 struct D3DXVECTOR3;
 }
+class KVEntityBuff;
 class KVEntityCommand;
 class KVGame;
+class KVPathRegion;
 class KVSettings;
 class RV3App;
 class RV3Camera;
+class RV3DebugFont;
 class RV3StaticPoly;
 class RV3DynamicIBResource;
 class RV3DynamicVBResource;
@@ -371,13 +375,109 @@ public:
     // moves past them; answers 4.
     static int AddMirroredSprite(SpriteVertex*& out, const float centre[2], float halfSize, const float colour[4],
                                  const KVMarkerAtlasRect& rect, float angle);
-    // The brigades the visible lists found in view this frame; their range rings fade by the mouse.
-    std::vector<RV3PtrListIterTypes::tracked_iterator<KVBrigade>> visibleBrigades;
 
-    // ---- World frame passes -------------------------------------------------------------------------
+    // ---- Frame passes (KVWorldSceneDraw.cpp) --------------------------------------------------------
+
+    // The off-screen passes: shadow map and blurred screen shadow mask,
+    // water reflection and refraction, the two ground overlay textures.
+    // Nothing while the strategy map covers the view.
+    void DrawTextures() override;
+    // The frame on screen: terrain and its shadow, water, cities, units,
+    // ground cover, overlays, missiles, shadow volumes, particles, the
+    // strategy map, buff icons and the debug text.
+    void DrawScreen() override;
+    // shadowPlane as a screen-filling quad drawn with every pass of the
+    // shader, scaled by `scale` in clip space; nothing without the mesh or a
+    // method of the shader.
+    void DrawScreenQuad(RV3Shader* shader, float scale);
+    // The particle systems of one layer (true: the strategy map's).
+    void DrawParticles(bool layer);
+    // The water of the regions in view nearest the camera focus, in one
+    // upload and one draw of at most kWaterVertexLimit - 1 vertices.
+    void DrawWater();
+    // The buff icons asked for this frame, in one draw of at most kMaxBuffIcons quads.
+    void DrawBuffIcons();
+    // Direct device calls (a fixed-function format, an unrecorded stream, a
+    // draw from user memory, which unbinds stream 0) leave the shader
+    // manager's record of stream 0 wrong; after them the record forgets
+    // stream 0 so that the next mesh draw binds its buffer again.
+    void ForgetDirectStreamState();
+    // The light colours (terms 1 diffuse, 2 ambient, 3 specular), the light
+    // vector and the eye as the lit passes read them.
+    void SetLights(const gfx9::D3DXVECTOR3& term1, const gfx9::D3DXVECTOR3& term2, const gfx9::D3DXVECTOR3& term3,
+                   const gfx9::D3DXVECTOR3& term4, const gfx9::D3DXVECTOR3& eye);
+
+    static constexpr uint32_t kWaterVertexLimit = 20000;
+    static constexpr uint32_t kWaterVertexBytes = 16;
+    static constexpr uint32_t kMaxBuffIcons = 500;
+    static constexpr uint32_t kBuffIconVertexBytes = 44;
+
+    // The matrices of the off-screen passes. The light looks from 50 units
+    // along the light direction at the target, up +y.
+    static gfx9::D3DXMATRIX ShadowLightView(const gfx9::D3DXVECTOR3& target, const gfx9::D3DXVECTOR3& light);
+    // The light's orthographic box around the ground under the screen from
+    // row 0.9 down, at heights 0 and 10, widened by 3 on both sides.
+    gfx9::D3DXMATRIX ShadowLightProjection(const gfx9::D3DXMATRIX& lightView) const;
+    // The view mirrored in the water plane y = 0.11.
+    static gfx9::D3DXMATRIX ReflectionView(const gfx9::D3DXMATRIX& view);
+    // The water plane in the clip space of the mirrored view.
+    static gfx9::D3DXPLANE ReflectionClipPlane(const gfx9::D3DXMATRIX& view, const gfx9::D3DXMATRIX& projection);
+    // The view of a camera 5 units behind the game camera, looking the same way.
+    static gfx9::D3DXMATRIX OverlayCameraView(const RV3Camera& camera);
+
+    // The water regions DrawWater keeps this frame, nearest first (the
+    // region and its distance from the camera focus).
+    struct WaterPick {
+        float               distance = 0.0f;
+        const KVPathRegion* region = nullptr;
+        uint32_t            vertices = 0;
+    };
+    // The choice DrawWater makes over regions in order: nearest kept within
+    // the vertex limit, farther ones dropped for a nearer newcomer.
+    static std::vector<WaterPick> PickWaterRegions(const std::vector<WaterPick>& inOrder);
+    // The winter weight's complement the water shader reads ("WinterBlend").
+    static float WaterWinterBlend(float day);
+    // The size factor of the buff icons at a zoom distance.
+    static float BuffIconSizeFactor(float zoom, float strategyBlend);
+
+    // One buff icon asked for by a command object while it gives its render objects.
+    struct BuffIconRequest {
+        const KVEntityBuff*  buff = nullptr;
+        std::array<float, 3> position{};  // world x, y, z
+        float                scale = 1.0f;
+        float                size = 1.0f;
+    };
+    std::vector<BuffIconRequest> buffIcons;  // emptied by the game scene every frame
+    // The map regions overlapping the view, in the order they were found.
+    std::vector<KVPathRegion*> regionsInView;
+
+    // ---- Debug text (KVWorldSceneDebugText.cpp) ----------------------------------------------------
+
+    // The developer text in the top left corner: calendar, camera, the map
+    // point under the mouse and one section the draw flags choose.
+    void DrawDebugText();
+    // The text DrawDebugText draws.
+    std::string BuildDebugText() const;
+    std::unique_ptr<RV3DebugFont> debugFont;
+
+    // ---- Unit drawing (KVWorldSceneUnits.cpp) -------------------------------------------------------
+
+    void DrawUnits(int slot);
+    void DrawUnitShadowMap();
+
+    // ---- City, ground-cover, crop and missile drawing (KVWorldSceneObjects.cpp) ---------------------
+
+    void DrawCities(int slot, int passMask);
+    void DrawGroundCover2(RV3Shader* shaderOverride, int passMask);
+    void DrawCrops(RV3Shader* shader);
+    void DrawMissiles(RV3Shader* shader);
 
     // The ribbons of the visible trade routes whose layer flag differs from skipLayer.
     void DrawTradeRoutes(bool skipLayer);
+
+    // ---- Debug draw layers (KVWorldSceneDebug.cpp) --------------------------------------------------
+
+    virtual void DrawOverlays();
 
     // ---- Fields: the scene and its per-frame step ---------------------------------------------------
 

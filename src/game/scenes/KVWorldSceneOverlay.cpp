@@ -13,6 +13,8 @@
 
 #include "game/brigades/KVBrigade.h"
 #include "game/brigades/KVBrigadeType.h"
+#include "game/brigades/KVFormationMeshes.h"
+#include "game/brigades/KVFormations.h"
 #include "game/cities/KVCity.h"
 #include "game/cities/KVEntityBuilding.h"
 #include "game/cities/KVEntityBuildingType.h"
@@ -319,7 +321,8 @@ void KVEntityWorldScene::AddFootprints(const KVBrigade& brigade, SpriteVertex*& 
                        IsBrigadeSubclass(brigade, KVBrigadeType::Subclass::Caravan);
     for (const KVBrigade::UnitEntry& entry : brigade.GetUnits()) {
         const KVEntityUnit* unit = entry.unit.Get();
-        if (!unit || (unit->GetFlags() & KVEntityUnit::kFlagHidden) || !unit->inView) continue;
+        // A unit in view this frame is drawn at the near detail level (the visible lists mark it).
+        if (!unit || (unit->GetFlags() & KVEntityUnit::kFlagHidden) || !unit->IsDrawn(1)) continue;
         if (n >= kMarkerQuadLimit) return;
         const bool  general = entry.type && entry.type->general;
         const float r = water ? 0.6f : (general || large ? 0.4f : 0.2f);
@@ -329,7 +332,121 @@ void KVEntityWorldScene::AddFootprints(const KVBrigade& brigade, SpriteVertex*& 
     }
 }
 
-void KVEntityWorldScene::AddFormationMarkers(KVBrigade&, SpriteVertex*&, uint32_t&) {}
+namespace {
+
+// A quad of four map points with the texture corners in the same order.
+void AddMarkerQuad(KVEntityWorldScene::SpriteVertex*& out, const RV3Vector (&p)[4], uint32_t colour,
+                   const std::array<float, 8>& uv) {
+    for (int i = 0; i < 4; ++i) *out++ = MarkerVertex(p[i], colour, uv[2 * i], uv[2 * i + 1]);
+}
+
+RV3Vector Along(const RV3Vector& a, const RV3Vector& f, float s, const RV3Vector& g, float t) {
+    return {a.x + s * f.x + t * g.x, a.y + s * f.y + t * g.y};
+}
+
+// Texture corners of the bracket and handle pictures, as the quads below take them.
+using namespace KVMarkerAtlas;
+constexpr std::array<float, 8> kFrontBracket = {kBracketU1, kBracketV0, kBracketU0, kBracketV0,
+                                                kBracketU1, kBracketV1, kBracketU0, kBracketV1};
+constexpr std::array<float, 8> kBackBracket = {kBracketU1, kBracketV1, kBracketU0, kBracketV1,
+                                               kBracketU1, kBracketV0, kBracketU0, kBracketV0};
+constexpr std::array<float, 8> kEndHandleFront = {kBracketU0, kBracketV1, kBracketU0, kHandleV1,
+                                                  kBracketU1, kBracketV1, kBracketU1, kHandleV1};
+constexpr std::array<float, 8> kEndHandleBack = {kBracketU1, kBracketV1, kBracketU1, kHandleV1,
+                                                 kBracketU0, kBracketV1, kBracketU0, kHandleV1};
+constexpr std::array<float, 8> kSideHandle = {kBracketU1, kBracketV1, kBracketU0, kBracketV1,
+                                              kBracketU1, kHandleV1, kBracketU0, kHandleV1};
+
+// The two brackets of one edge, s = -1 then +1: each from `inner` to `outer`
+// along f, `depth` either side of the anchor across it.
+void AddBracketPair(KVEntityWorldScene::SpriteVertex*& out, const RV3Vector& a, const RV3Vector& f, float inner,
+                    float outer, float depth, uint32_t colour, const std::array<float, 8>& uv) {
+    const RV3Vector across(-f.y, f.x);
+    for (float s : {-1.0f, 1.0f}) {
+        const RV3Vector p[4] = {Along(a, f, s * outer, across, depth), Along(a, f, s * inner, across, depth),
+                                Along(a, f, s * outer, across, -depth), Along(a, f, s * inner, across, -depth)};
+        AddMarkerQuad(out, p, colour, uv);
+    }
+}
+
+// A handle square of half-size 0.2 round the anchor.
+void AddEndHandle(KVEntityWorldScene::SpriteVertex*& out, const RV3Vector& a, const RV3Vector& f, uint32_t colour,
+                  const std::array<float, 8>& uv) {
+    const RV3Vector across(-f.y, f.x);
+    const RV3Vector p[4] = {Along(a, f, -0.2f, across, 0.2f), Along(a, f, 0.2f, across, 0.2f),
+                            Along(a, f, -0.2f, across, -0.2f), Along(a, f, 0.2f, across, -0.2f)};
+    AddMarkerQuad(out, p, colour, uv);
+}
+
+}  // namespace
+
+void KVEntityWorldScene::AddFormationMarkers(KVBrigade& brigade, SpriteVertex*& out, uint32_t& n) {
+    constexpr uint32_t C = kMarkerQuadLimit;
+    constexpr uint32_t kWhite = 0xFFFFFFFFu;
+    if (dragState != 0 || !brigade.IsSelected() || !m_game->IsPlayerFaction(brigade.GetFactionIndex()) ||
+        !brigade.CanAdjustFormation())
+        return;
+    const uint32_t friendly = PackColour(TunedColour(KVSession::kColourSelectFriendly));
+    const auto     colourOf = [&](int32_t mode) { return dragMode == mode ? kWhite : friendly; };
+    const uint32_t selected = m_game->CountSelected(KVWorldObject::kTypeBrigade);
+
+    if (brigade.IsDummy()) {
+        // A free group's head, the whole group selected: brackets round the group.
+        if (brigade.GetPathSegment() || n + 6 >= C || brigade.CountGroupMembers(0, true) != selected ||
+            !brigade.FindGroupMember(0, KVBrigade::kSelectedMember, KVBrigade::kAnyMember, false, true))
+            return;
+        const KVGroupExtent e = brigade.GetGroupExtent(KVBrigade::FormationSlotGroupTarget, 0, false);
+        const float         W = std::fabs(e.right - e.left) / 2.0f, D = std::fabs(e.back - e.front);
+        const uint32_t      colour = colourOf(7);
+        const RV3Vector     front = brigade.GetFormationOffset(1, 0, 0.4f, 0.0f);
+        AddBracketPair(out, front, brigade.GetFormationFacing(1, 0, 0.4f, 0.0f), W, W + 0.8f, 0.4f, colour,
+                       kFrontBracket);
+        const RV3Vector back = brigade.GetFormationOffset(1, 0, -D - 0.4f, 0.0f);
+        AddBracketPair(out, back, brigade.GetFormationFacing(1, 0, -D - 0.4f, 0.0f), W, W + 0.8f, 0.4f, colour,
+                       kBackBracket);
+        n += 4;
+        return;
+    }
+
+    const KVEntityFormation* target = brigade.GetFinalTargetFormation();
+    if (selected != 1 || n + 8 > C || !target) return;
+    const int32_t k = brigade.GetFormationKind();
+    const float   w = target->GetWidth(), l = target->GetLength(), f = target->GetFrontOffset();
+    const bool    handles = target->CanResize() && brigade.GetUnitCount() >= 2 &&
+                         brigade.GetCaptiveState() == KVBrigade::BrigadeCaptiveState::Normal;
+    const bool    brackets = !brigade.IsGrouped(0);
+    const uint32_t c = colourOf(7);
+
+    const RV3Vector A = brigade.GetFormationOffset(k, 0, 0.2f - f, 0.0f);
+    const RV3Vector F = brigade.GetFormationFacing(k, 0, 0.2f - f, 0.0f);
+    if (brackets) {
+        AddBracketPair(out, A, F, w / 2.0f, w / 2.0f + 0.4f, 0.2f, c, kFrontBracket);
+        n += 2;
+    }
+    if (handles) {
+        AddEndHandle(out, A, F, colourOf(5), kEndHandleFront);
+        ++n;
+        for (float s : {-1.0f, 1.0f}) {
+            const RV3Vector As = brigade.GetFormationOffset(k, 0, -l / 2.0f - f, s * w / 2.0f);
+            const RV3Vector Fs = brigade.GetFormationFacing(k, 0, -l / 2.0f - f, s * w / 2.0f);
+            const RV3Vector across(-Fs.y, Fs.x);
+            const RV3Vector p[4] = {Along(As, Fs, 0.4f * s, across, 0.2f), Along(As, Fs, 0.0f, across, 0.2f),
+                                    Along(As, Fs, 0.4f * s, across, -0.2f), Along(As, Fs, 0.0f, across, -0.2f)};
+            AddMarkerQuad(out, p, colourOf(s < 0.0f ? 2 : 3), kSideHandle);
+            ++n;
+        }
+    }
+    const RV3Vector B = brigade.GetFormationOffset(k, 0, -l - 0.2f - f, 0.0f);
+    const RV3Vector FB = brigade.GetFormationFacing(k, 0, -l - 0.2f - f, 0.0f);
+    if (brackets) {
+        AddBracketPair(out, B, FB, w / 2.0f, w / 2.0f + 0.4f, 0.2f, c, kBackBracket);
+        n += 2;
+    }
+    if (handles) {
+        AddEndHandle(out, B, FB, colourOf(4), kEndHandleBack);
+        ++n;
+    }
+}
 
 void KVEntityWorldScene::AddRangeRings(SpriteVertex*& out, uint32_t& n) {
     constexpr uint32_t C = kMarkerQuadLimit;
@@ -400,10 +517,8 @@ void KVEntityWorldScene::AddRangeRings(SpriteVertex*& out, uint32_t& n) {
             StepRangeFade(city, false, step);
         }
     }
-    for (const KVBrigade::BrigadeRef& entry : visibleBrigades) {
+    for (KVBrigade* brigade : GetVisibleBrigades()) {
         if (n + 4 >= C) break;
-        KVBrigade* brigade = entry.Get();
-        if (!brigade) continue;
         const bool  show = brigade->IsAvailable() && mouseOverWorld && (brigade->IsSelected() || brigade->IsHovered());
         const float range = brigade->GetBrigadeType() ? brigade->GetBrigadeType()->GetMissileRange() : 0.0f;
         ring(*brigade, show, range,
@@ -411,3 +526,6 @@ void KVEntityWorldScene::AddRangeRings(SpriteVertex*& out, uint32_t& n) {
              KVMarkerAtlas::kMissileRing, 1.0f);
     }
 }
+
+// body: h63a
+void KVEntityWorldScene::DrawTradeRoutes(bool) {}

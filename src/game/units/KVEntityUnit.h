@@ -305,7 +305,6 @@ public:
     const UnitRef& TrackSelf() const { return gameListEntry; }
 
     BrigadeRef    brigade;
-    bool          inView = false;  // in the camera's view this frame (the world scene's visible lists)
     UnitRef       gameListEntry;
     int32_t       lastThinkFrame = -1;
     RV3Vector     position{0, 0};

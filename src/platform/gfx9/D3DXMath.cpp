@@ -240,6 +240,45 @@ D3DXMATRIX* D3DXMatrixPerspectiveFovLH(D3DXMATRIX* out, float fovY, float aspect
     return out;
 }
 
+D3DXMATRIX* D3DXMatrixLookAtLH(D3DXMATRIX* out, const D3DXVECTOR3* eye, const D3DXVECTOR3* at,
+                               const D3DXVECTOR3* up) {
+    const auto cross = [](const D3DXVECTOR3& a, const D3DXVECTOR3& b) {
+        return D3DXVECTOR3(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
+    };
+    const auto dot = [](const D3DXVECTOR3& a, const D3DXVECTOR3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; };
+    D3DXVECTOR3 zAxis = *at - *eye;
+    D3DXVec3Normalize(&zAxis, &zAxis);
+    D3DXVECTOR3 xAxis = cross(*up, zAxis);
+    D3DXVec3Normalize(&xAxis, &xAxis);
+    const D3DXVECTOR3 yAxis = cross(zAxis, xAxis);
+    const D3DXVECTOR3& e = *eye;
+    *out = D3DXMATRIX(xAxis.x, yAxis.x, zAxis.x, 0,
+                      xAxis.y, yAxis.y, zAxis.y, 0,
+                      xAxis.z, yAxis.z, zAxis.z, 0,
+                      -dot(xAxis, e), -dot(yAxis, e), -dot(zAxis, e), 1);
+    return out;
+}
+
+D3DXMATRIX* D3DXMatrixOrthoOffCenterLH(D3DXMATRIX* out, float left, float right, float bottom, float top,
+                                       float zNear, float zFar) {
+    *out = D3DXMATRIX(2.0f / (right - left), 0, 0, 0,
+                      0, 2.0f / (top - bottom), 0, 0,
+                      0, 0, 1.0f / (zFar - zNear), 0,
+                      (left + right) / (left - right), (top + bottom) / (bottom - top), zNear / (zNear - zFar), 1);
+    return out;
+}
+
+D3DXMATRIX* D3DXMatrixReflect(D3DXMATRIX* out, const D3DXPLANE* plane) {
+    const float length = std::sqrt(plane->a * plane->a + plane->b * plane->b + plane->c * plane->c);
+    const float inv = length > 0.0f ? 1.0f / length : 0.0f;
+    const float a = plane->a * inv, b = plane->b * inv, c = plane->c * inv, d = plane->d * inv;
+    *out = D3DXMATRIX(1 - 2 * a * a, -2 * b * a, -2 * c * a, 0,
+                      -2 * a * b, 1 - 2 * b * b, -2 * c * b, 0,
+                      -2 * a * c, -2 * b * c, 1 - 2 * c * c, 0,
+                      -2 * a * d, -2 * b * d, -2 * c * d, 1);
+    return out;
+}
+
 D3DXMATRIX* D3DXMatrixRotationAxis(D3DXMATRIX* out, const D3DXVECTOR3* axis, float angle) {
     D3DXVECTOR3 n;
     D3DXVec3Normalize(&n, axis);
@@ -269,6 +308,22 @@ D3DXMATRIX* D3DXMatrixRotationQuaternion(D3DXMATRIX* out, const D3DXQUATERNION* 
                       2 * (x * y - z * w), 1 - 2 * (x * x + z * z), 2 * (y * z + x * w), 0,
                       2 * (x * z + y * w), 2 * (y * z - x * w), 1 - 2 * (x * x + y * y), 0,
                       0, 0, 0, 1);
+    return out;
+}
+
+D3DXPLANE* D3DXPlaneFromPointNormal(D3DXPLANE* out, const D3DXVECTOR3* point, const D3DXVECTOR3* normal) {
+    const D3DXVECTOR3 n = *normal;
+    const float d = -(point->x * n.x + point->y * n.y + point->z * n.z);
+    *out = D3DXPLANE(n.x, n.y, n.z, d);
+    return out;
+}
+
+D3DXPLANE* D3DXPlaneTransform(D3DXPLANE* out, const D3DXPLANE* plane, const D3DXMATRIX* m) {
+    const D3DXPLANE p = *plane;
+    *out = D3DXPLANE(p.a * m->_11 + p.b * m->_21 + p.c * m->_31 + p.d * m->_41,
+                     p.a * m->_12 + p.b * m->_22 + p.c * m->_32 + p.d * m->_42,
+                     p.a * m->_13 + p.b * m->_23 + p.c * m->_33 + p.d * m->_43,
+                     p.a * m->_14 + p.b * m->_24 + p.c * m->_34 + p.d * m->_44);
     return out;
 }
 

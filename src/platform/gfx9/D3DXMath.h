@@ -81,6 +81,17 @@ struct D3DXQUATERNION {
 
 bool operator==(const D3DXQUATERNION& a, const D3DXQUATERNION& b);
 
+// The plane a x + b y + c z + d = 0; (a, b, c) is its normal.
+struct D3DXPLANE {
+    float a = 0.0f;
+    float b = 0.0f;
+    float c = 0.0f;
+    float d = 0.0f;
+
+    constexpr D3DXPLANE() = default;
+    constexpr D3DXPLANE(float a, float b, float c, float d) : a(a), b(b), c(c), d(d) {}
+};
+
 // The device's matrix with constructors and arithmetic; zero when default-made.
 struct D3DXMATRIX : D3DMATRIX {
     D3DXMATRIX();
@@ -140,6 +151,16 @@ D3DXMATRIX* D3DXMatrixInverse(D3DXMATRIX* out, float* determinant, const D3DXMAT
 // Left-handed perspective: vertical field of view `fovY` (radians), width
 // over height `aspect`; depth 0 at zNear and 1 at zFar.
 D3DXMATRIX* D3DXMatrixPerspectiveFovLH(D3DXMATRIX* out, float fovY, float aspect, float zNear, float zFar);
+// Left-handed view from `eye` toward `at`: the look direction becomes +z,
+// up (made orthogonal to it) +y, and up x look +x; the eye goes to the origin.
+D3DXMATRIX* D3DXMatrixLookAtLH(D3DXMATRIX* out, const D3DXVECTOR3* eye, const D3DXVECTOR3* at,
+                               const D3DXVECTOR3* up);
+// Left-handed orthographic projection of the box from (left, bottom, zNear)
+// to (right, top, zFar) onto x and y from -1 to 1 and depth from 0 to 1.
+D3DXMATRIX* D3DXMatrixOrthoOffCenterLH(D3DXMATRIX* out, float left, float right, float bottom, float top,
+                                       float zNear, float zFar);
+// The mirror image in `plane` (normalised here first).
+D3DXMATRIX* D3DXMatrixReflect(D3DXMATRIX* out, const D3DXPLANE* plane);
 // Rotation by `angle` radians about `axis` (normalised here), counter-clockwise
 // when seen from the axis tip in right-handed terms.
 D3DXMATRIX* D3DXMatrixRotationAxis(D3DXMATRIX* out, const D3DXVECTOR3* axis, float angle);
@@ -147,6 +168,12 @@ D3DXMATRIX* D3DXMatrixRotationAxis(D3DXMATRIX* out, const D3DXVECTOR3* axis, flo
 D3DXMATRIX* D3DXMatrixRotationZ(D3DXMATRIX* out, float angle);
 // The rotation of a unit quaternion.
 D3DXMATRIX* D3DXMatrixRotationQuaternion(D3DXMATRIX* out, const D3DXQUATERNION* q);
+
+// The plane through `point` with normal `normal` (taken as it is, not normalised).
+D3DXPLANE* D3DXPlaneFromPointNormal(D3DXPLANE* out, const D3DXVECTOR3* point, const D3DXVECTOR3* normal);
+// The plane as the row vector (a, b, c, d) times m. To move a plane by a
+// transform T, pass the inverse transpose of T.
+D3DXPLANE* D3DXPlaneTransform(D3DXPLANE* out, const D3DXPLANE* plane, const D3DXMATRIX* m);
 
 // Spherical interpolation from a (t = 0) to b (t = 1) along the shorter arc.
 D3DXQUATERNION* D3DXQuaternionSlerp(D3DXQUATERNION* out, const D3DXQUATERNION* a, const D3DXQUATERNION* b,

@@ -171,7 +171,7 @@ TEST_F(WorldSceneGroundMarkersTest, ABrigadeInsideACityMarksTheCityInsteadOfItsU
     city->SetDrawState(2);
     RV3PtrList<KVEntityUnit> units;
     auto* unit = new KVEntityUnit(&app);
-    unit->inView = true;
+    unit->MarkDrawn(1);
     brigade->GetUnits().push_back({nullptr, KVBrigade::UnitRef(units.PushBack(unit))});
     Select({Keep(brigade)});
     ASSERT_EQ(game->GetSelectedObjects().size(), 1u);
@@ -224,7 +224,7 @@ TEST_F(WorldSceneGroundMarkersTest, FootprintsTakeTheirSizeAndPictureFromTheUnit
         for (int i = 0; i < 3; ++i) {
             auto* unit = new KVEntityUnit(&app);
             unit->position = {10.0f, 20.0f};
-            unit->inView = i != 2;
+            if (i != 2) unit->MarkDrawn(1);
             if (i == 1) unit->SetFlags(unit->GetFlags() | KVEntityUnit::kFlagHidden);
             brigade->GetUnits().push_back({c.unitType, KVBrigade::UnitRef(units.PushBack(unit))});
         }
@@ -253,7 +253,7 @@ TEST_F(WorldSceneGroundMarkersTest, FootprintsStopAtTheQuadsTheStagingArrayHolds
     RV3PtrList<KVEntityUnit> units;
     for (int i = 0; i < 800; ++i) {
         auto* unit = new KVEntityUnit(&app);
-        unit->inView = true;
+        unit->MarkDrawn(1);
         brigade->GetUnits().push_back({nullptr, KVBrigade::UnitRef(units.PushBack(unit))});
     }
     Select({Keep(brigade)});

@@ -304,3 +304,123 @@ TEST(d3dx_fvf, VertexSizeAddsEveryComponent) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace gfx9;
+
+void ExpectPlaneNear(const D3DXPLANE& expected, const D3DXPLANE& actual, float tolerance = 1e-5f) {
+    EXPECT_NEAR(expected.a, actual.a, tolerance);
+    EXPECT_NEAR(expected.b, actual.b, tolerance);
+    EXPECT_NEAR(expected.c, actual.c, tolerance);
+    EXPECT_NEAR(expected.d, actual.d, tolerance);
+}
+
+void ExpectRowsNear(const D3DXMATRIX& expected, const D3DXMATRIX& actual, float tolerance = 1e-5f) {
+    for (unsigned r = 0; r < 4; ++r)
+        for (unsigned c = 0; c < 4; ++c)
+            EXPECT_NEAR(expected(r, c), actual(r, c), tolerance) << "row " << r + 1 << " column " << c + 1;
+}
+
+D3DXVECTOR3 Through(const D3DXVECTOR3& v, const D3DXMATRIX& m) {
+    D3DXVECTOR3 out;
+    return *D3DXVec3TransformCoord(&out, &v, &m);
+}
+
+TEST(d3dx_matrix, LookAtLHMatchesHandComputedMatrices) {
+    const struct {
+        D3DXVECTOR3 eye, at, up;
+        D3DXMATRIX  expected;
+    } cases[] = {
+        // Looking along +z from (1, 2, 3): axes unchanged, the eye moved to the origin.
+        {{1, 2, 3}, {1, 2, 10}, {0, 1, 0}, D3DXMATRIX(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -1, -2, -3, 1)},
+        // Looking down -y from (0, 10, 0) with up +z: x = up x look = (0,0,1) x (0,-1,0) = (1, 0, 0);
+        // y = look x x = (0,-1,0) x (1,0,0) = (0, 0, 1); translation (0, 0, -(look . eye)) = (0, 0, 10).
+        {{0, 10, 0}, {0, 0, 0}, {0, 0, 1}, D3DXMATRIX(1, 0, 0, 0, 0, 0, -1, 0, 0, 1, 0, 0, 0, 0, 10, 1)},
+        // Looking along +x from the origin, up +y: x axis = (0,1,0) x (1,0,0) = (0, 0, -1).
+        {{0, 0, 0}, {5, 0, 0}, {0, 1, 0}, D3DXMATRIX(0, 0, 1, 0, 0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 0, 1)},
+    };
+    for (const auto& c : cases) {
+        D3DXMATRIX m;
+        EXPECT_EQ(&m, D3DXMatrixLookAtLH(&m, &c.eye, &c.at, &c.up));
+        ExpectRowsNear(c.expected, m);
+        // The target lies straight ahead on +z at its distance.
+        const D3DXVECTOR3 d = c.at - c.eye;
+        const D3DXVECTOR3 ahead = Through(c.at, m);
+        EXPECT_NEAR(0.0f, ahead.x, 1e-5f);
+        EXPECT_NEAR(0.0f, ahead.y, 1e-5f);
+        EXPECT_NEAR(std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z), ahead.z, 1e-5f);
+    }
+}
+
+TEST(d3dx_matrix, OrthoOffCenterLHMapsTheBoxOntoClipSpace) {
+    D3DXMATRIX m;
+    EXPECT_EQ(&m, D3DXMatrixOrthoOffCenterLH(&m, -3, 5, 1, 2, 10, 14));
+    // 2 / 8, 2 / 1, 1 / 4; (l + r) / (l - r) = 2 / -8; (t + b) / (b - t) = 3 / -1; zn / (zn - zf) = 10 / -4.
+    ExpectRowsNear(D3DXMATRIX(0.25f, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0.25f, 0, -0.25f, -3, -2.5f, 1), m);
+    const struct {
+        D3DXVECTOR3 in, clip;
+    } corners[] = {
+        {{-3, 1, 10}, {-1, -1, 0}},
+        {{5, 2, 14}, {1, 1, 1}},
+        {{1, 1.5f, 12}, {0, 0, 0.5f}},
+    };
+    for (const auto& c : corners) {
+        const D3DXVECTOR3 out = Through(c.in, m);
+        EXPECT_NEAR(c.clip.x, out.x, 1e-5f);
+        EXPECT_NEAR(c.clip.y, out.y, 1e-5f);
+        EXPECT_NEAR(c.clip.z, out.z, 1e-5f);
+    }
+}
+
+TEST(d3dx_matrix, ReflectMirrorsInTheNormalisedPlane) {
+    // The water plane y = 0.11 given with an unnormalised normal: the matrix
+    // is the same as for the unit normal; y -> 0.22 - y.
+    const D3DXPLANE planes[] = {{0, 1, 0, -0.11f}, {0, 4, 0, -0.44f}};
+    for (const auto& plane : planes) {
+        D3DXMATRIX m;
+        EXPECT_EQ(&m, D3DXMatrixReflect(&m, &plane));
+        ExpectRowsNear(D3DXMATRIX(1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 1, 0, 0, 0.22f, 0, 1), m);
+    }
+    // x + y = 2 (normal (1, 1) / sqrt 2): the origin goes to (2, 2, 0), (3, 1, 7) to (1, -1, 7).
+    const D3DXPLANE diagonal(1, 1, 0, -2);
+    D3DXMATRIX m;
+    D3DXMatrixReflect(&m, &diagonal);
+    ExpectRowsNear(D3DXMATRIX(0, -1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 2, 2, 0, 1), m);
+    const D3DXVECTOR3 mirrored = Through({3, 1, 7}, m);
+    EXPECT_NEAR(1.0f, mirrored.x, 1e-5f);
+    EXPECT_NEAR(-1.0f, mirrored.y, 1e-5f);
+    EXPECT_NEAR(7.0f, mirrored.z, 1e-5f);
+}
+
+TEST(d3dx_plane, FromPointNormalKeepsTheNormalAsGiven) {
+    D3DXPLANE p;
+    const D3DXVECTOR3 point(0, 0.11f, 0), up(0, 1, 0), down(0, -1, 0), tilted(1, 2, 2);
+    ExpectPlaneNear({0, 1, 0, -0.11f}, *D3DXPlaneFromPointNormal(&p, &point, &up));
+    ExpectPlaneNear({0, -1, 0, 0.11f}, *D3DXPlaneFromPointNormal(&p, &point, &down));
+    const D3DXVECTOR3 q(1, 1, 1);
+    ExpectPlaneNear({1, 2, 2, -5}, *D3DXPlaneFromPointNormal(&p, &q, &tilted));
+}
+
+TEST(d3dx_plane, TransformByTheInverseTransposeMovesThePlaneWithItsPoints) {
+    // T scales by 3 and then moves up by 6, so the plane y = 1 becomes y = 9.
+    const D3DXMATRIX t(3, 0, 0, 0, 0, 3, 0, 0, 0, 0, 3, 0, 0, 6, 0, 1);
+    D3DXMATRIX inverse, inverseTranspose;
+    ASSERT_NE(nullptr, D3DXMatrixInverse(&inverse, nullptr, &t));
+    D3DXMatrixTranspose(&inverseTranspose, &inverse);
+    D3DXPLANE p(0, 1, 0, -1);
+    // Inverse: 1/3 on the diagonal, translation (0, -2, 0); in its transpose
+    // that translation is the last column, so d' = b * -2 + d = -3 and b' = 1/3.
+    EXPECT_EQ(&p, D3DXPlaneTransform(&p, &p, &inverseTranspose));
+    ExpectPlaneNear({0, 1.0f / 3.0f, 0, -3.0f}, p);
+    // A point on the old plane, moved, lies on the new one.
+    const D3DXVECTOR3 moved = Through({4, 1, -2}, t);
+    EXPECT_NEAR(0.0f, p.a * moved.x + p.b * moved.y + p.c * moved.z + p.d, 1e-5f);
+    // Each column of the matrix gives one coefficient.
+    const D3DXMATRIX m(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16);
+    const D3DXPLANE unit(1, 0, 0, 1);
+    D3DXPLANE out;
+    ExpectPlaneNear({14, 16, 18, 20}, *D3DXPlaneTransform(&out, &unit, &m));
+}
+
+}  // namespace
