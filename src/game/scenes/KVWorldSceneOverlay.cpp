@@ -378,6 +378,13 @@ void AddEndHandle(KVEntityWorldScene::SpriteVertex*& out, const RV3Vector& a, co
     AddMarkerQuad(out, p, colour, uv);
 }
 
+// The lateral axis of the formation there: the perpendicular (-y, x) of its
+// facing, along which GetFormationOffset lays its lateral offsets.
+RV3Vector RowAxis(const KVBrigade& brigade, int32_t kind, int32_t layer, float forward, float lateral) {
+    const RV3Vector facing = brigade.GetFormationFacing(kind, layer, forward, lateral);
+    return {-facing.y, facing.x};
+}
+
 }  // namespace
 
 void KVEntityWorldScene::AddFormationMarkers(KVBrigade& brigade, SpriteVertex*& out, uint32_t& n) {
@@ -399,10 +406,10 @@ void KVEntityWorldScene::AddFormationMarkers(KVBrigade& brigade, SpriteVertex*& 
         const float         W = std::fabs(e.right - e.left) / 2.0f, D = std::fabs(e.back - e.front);
         const uint32_t      colour = colourOf(7);
         const RV3Vector     front = brigade.GetFormationOffset(1, 0, 0.4f, 0.0f);
-        AddBracketPair(out, front, brigade.GetFormationFacing(1, 0, 0.4f, 0.0f), W, W + 0.8f, 0.4f, colour,
+        AddBracketPair(out, front, RowAxis(brigade, 1, 0, 0.4f, 0.0f), W, W + 0.8f, 0.4f, colour,
                        kFrontBracket);
         const RV3Vector back = brigade.GetFormationOffset(1, 0, -D - 0.4f, 0.0f);
-        AddBracketPair(out, back, brigade.GetFormationFacing(1, 0, -D - 0.4f, 0.0f), W, W + 0.8f, 0.4f, colour,
+        AddBracketPair(out, back, RowAxis(brigade, 1, 0, -D - 0.4f, 0.0f), W, W + 0.8f, 0.4f, colour,
                        kBackBracket);
         n += 4;
         return;
@@ -417,8 +424,10 @@ void KVEntityWorldScene::AddFormationMarkers(KVBrigade& brigade, SpriteVertex*& 
     const bool    brackets = !brigade.IsGrouped(0);
     const uint32_t c = colourOf(7);
 
+    // The brackets and handles spread along the formation's rows: the row's
+    // lateral axis is F, F's perpendicular points back from the front.
     const RV3Vector A = brigade.GetFormationOffset(k, 0, 0.2f - f, 0.0f);
-    const RV3Vector F = brigade.GetFormationFacing(k, 0, 0.2f - f, 0.0f);
+    const RV3Vector F = RowAxis(brigade, k, 0, 0.2f - f, 0.0f);
     if (brackets) {
         AddBracketPair(out, A, F, w / 2.0f, w / 2.0f + 0.4f, 0.2f, c, kFrontBracket);
         n += 2;
@@ -428,7 +437,7 @@ void KVEntityWorldScene::AddFormationMarkers(KVBrigade& brigade, SpriteVertex*& 
         ++n;
         for (float s : {-1.0f, 1.0f}) {
             const RV3Vector As = brigade.GetFormationOffset(k, 0, -l / 2.0f - f, s * w / 2.0f);
-            const RV3Vector Fs = brigade.GetFormationFacing(k, 0, -l / 2.0f - f, s * w / 2.0f);
+            const RV3Vector Fs = RowAxis(brigade, k, 0, -l / 2.0f - f, s * w / 2.0f);
             const RV3Vector across(-Fs.y, Fs.x);
             const RV3Vector p[4] = {Along(As, Fs, 0.4f * s, across, 0.2f), Along(As, Fs, 0.0f, across, 0.2f),
                                     Along(As, Fs, 0.4f * s, across, -0.2f), Along(As, Fs, 0.0f, across, -0.2f)};
@@ -437,7 +446,7 @@ void KVEntityWorldScene::AddFormationMarkers(KVBrigade& brigade, SpriteVertex*& 
         }
     }
     const RV3Vector B = brigade.GetFormationOffset(k, 0, -l - 0.2f - f, 0.0f);
-    const RV3Vector FB = brigade.GetFormationFacing(k, 0, -l - 0.2f - f, 0.0f);
+    const RV3Vector FB = RowAxis(brigade, k, 0, -l - 0.2f - f, 0.0f);
     if (brackets) {
         AddBracketPair(out, B, FB, w / 2.0f, w / 2.0f + 0.4f, 0.2f, c, kBackBracket);
         n += 2;
