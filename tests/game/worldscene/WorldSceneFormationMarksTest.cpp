@@ -150,4 +150,24 @@ TEST_F(WorldSceneFormationMarksTest, WhatABrigadeShowsFollowsItsFormationUnitsGr
     scene.dragState = 0;
 }
 
+TEST_F(WorldSceneFormationMarksTest, AWhollySelectedGroupShowsFourBracketsRoundItsHead) {
+    RecordBrigade& head = Brigade(kMarksPlayer, true);
+    RecordBrigade& member = Brigade(kMarksPlayer, true);
+    head.SetDummy(true);
+    for (RecordBrigade* brigade : {&head, &member})
+        brigade->GetGroupLinks().SetFormation(KVBrigade::FormationSlotGroupTarget,
+                                              std::make_unique<MarkedBox>(formationType.get(), 4.0f, 2.0f, true));
+    head.GetGroupLinks().SetLink(kvformationtest::kNextDir, 0, member.Self());
+    Select(head);
+    ASSERT_TRUE(member.IsSelected());
+    scene.dragMode = 7;  // turning the group
+    ASSERT_EQ(Marks(head), 4u);
+    for (uint32_t quad = 0; quad < 4; ++quad) EXPECT_EQ(At(quad, 0).colour, 0xFFFFFFFFu);
+    // The member shows none of its own: it is grouped, and more than one brigade is selected.
+    EXPECT_EQ(Marks(member), 0u);
+    scene.dragState = 1;
+    EXPECT_EQ(Marks(head), 0u);
+    scene.dragState = 0;
+}
+
 }  // namespace
