@@ -132,6 +132,10 @@ public:
     KVBrigadeType* GetBrigadeType() const { return m_brigadeType; }
     // A placeholder made for sieges and exits: never counted or listed.
     bool IsDummy() const { return m_dummy; }
+    // Standing in its formation slot: set once within 0.5 of its formation target, kept within 2,
+    // cleared beyond that and by a new command. A slotted group member gets no marker of its own
+    // on the strategy map.
+    bool inSlot = false;
     uint32_t GetUnitCount() const { return m_unitCount; }
     BrigadeCaptiveState GetCaptiveState() const { return m_captiveState; }
     // Either attack value of its type above 0, and not held as slaves.
@@ -542,6 +546,13 @@ public:
     void UpdateArrived();
     // The point lies on the footprint of the slot's formation (never for the preview slot).
     bool FormationContainsPoint(int32_t kind, const RV3Vector& point) const;
+    // The slot kind the player's gestures and the selection marks place the brigade by: 2 (its
+    // place in its group's target) for a brigade grouped in layer 0 that is no dummy, else 1.
+    int32_t GetFormationKind() const;
+    // Whether the point lies on the footprint of the slot's formation grown by the margin (never
+    // the preview, never a slot that falls to no formation); distance gets the point's distance
+    // from the footprint's middle, so that of two footprints under a point the nearer one wins.
+    bool HitTestFormation(const RV3Vector& point, int32_t kind, float margin, float& distance) const;
 
     // Dragging brigades into group rows. The side of the target's formation
     // (0 front, 1 left, 2 behind, 3 right) nearest the point, the point's

@@ -223,3 +223,22 @@ bool KVBrigade::FormationContainsPoint(int32_t kind, const RV3Vector& point) con
     const std::unique_ptr<RV3StaticPoly> polygon = GetFormationPolygon(kind, 0.0f);
     return polygon && polygon->Contains(point);
 }
+
+int32_t KVBrigade::GetFormationKind() const {
+    return !IsDummy() && IsGrouped(0) ? FormationSlotGroupTarget : FormationSlotLocalTarget;
+}
+
+bool KVBrigade::HitTestFormation(const RV3Vector& point, int32_t kind, float margin, float& distance) const {
+    if (kind < FormationSlotCurrent || kind >= kPreviewSlot) return false;
+    // A slot without a formation answers through the next one, as the polygon does; none at all: no footprint.
+    int32_t slot = kind;
+    while (slot < kPreviewSlot && !m_groupLinks.GetFormation(slot)) ++slot;
+    if (slot == kPreviewSlot) return false;
+    const std::unique_ptr<RV3StaticPoly> polygon = GetFormationPolygon(kind, margin);
+    if (!polygon || polygon->GetCount() == 0 || !polygon->Contains(point)) return false;
+    RV3Vector middle(0.0f, 0.0f);
+    for (uint32_t i = 0; i < polygon->GetCount(); ++i) middle = middle + polygon->GetPoint(i);
+    middle = middle * (1.0f / static_cast<float>(polygon->GetCount()));
+    distance = point.Distance(middle);
+    return true;
+}

@@ -338,6 +338,7 @@ void KVEntityWorldScene::Think(float dt) {
             UpdateCompass();
             UpdateMiniMap();
             UpdateStrategyBlend();
+            if (strategyBlend > 0.0f) UpdateStrategyMapPlanes();
             if (shadowPlane) shadowPlane->Think(dt);
             RV3TerrainEngine* terrain = m_game->GetTerrain();
             if (terrain) terrain->seasonPosition = KVSeasonPosition(time.GetDay(), KVSession::g_daysInYear);
@@ -540,10 +541,6 @@ void KVEntityWorldScene::ThinkStrategyMap(float frameTime) {
         m_game->GetVectorMap().Think(frameTime);
     else
         m_game->GetVectorMap().ReleaseLayerBuffers();
-}
-
-void KVEntityWorldScene::DrawStrategyMap() {
-    if (m_game && strategyBlend >= 0.5f) m_game->GetVectorMap().RenderMap();
 }
 
 void KVEntityWorldScene::SetStrategyMapFootprint(const std::array<float, 4>& footprint) {

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "base/RV3FourCC.h"
+#include "game/scenes/KVMarkerAtlas.h"
 #include "game/map/KVVectorMapSource.h"
 #include "game/world/KVDebugDraw.h"
 #include "game/world/KVRenderList.h"
@@ -324,7 +325,14 @@ public:
     // The strategy map's share of the scene's think: the map thinks while
     // the blend is above 0, else its layers drop their buffers.
     void ThinkStrategyMap(float frameTime);
-    // The strategy map's share of the scene's draw: the layers while the blend is at least 0.5.
+    // Fits the map plane and its background plane to the part of the map the
+    // camera sees and sets their shader parameters (KVWorldSceneStrategyMap.cpp);
+    // the planes keep their last fit without both planes, the map or a
+    // four-cornered view.
+    void UpdateStrategyMapPlanes();
+    // Draws the background plane, the map's layers (while the blend is at
+    // least 0.5), the map plane and, while the detail blend is above 0, the
+    // strategy selection markers and the miniatures.
     void DrawStrategyMap();
     // The map's view rectangle: the camera's ground footprint (left, top,
     // right, bottom in map coordinates) widened by 5 map units on each side.
@@ -338,6 +346,40 @@ public:
     float GetViewDistance() const override;
     // The live alerts of the game's alert lights, each showing the cell of its kind.
     void ListAlerts(uint32_t group, std::vector<Alert>& out) const override;
+
+    // ---- Terrain overlay and selection markers ------------------------------------------------------
+
+    // A ground sprite's vertex (format 0x142): the map point (x, y) lies at
+    // (y, 0, x); the colour is ARGB.
+    struct SpriteVertex {
+        float    x = 0.0f, y = 0.0f, z = 0.0f;
+        uint32_t colour = 0;
+        float    u = 0.0f, v = 0.0f;
+    };
+    static constexpr uint32_t kSpriteVertexFormat = 0x142;
+    // The quads a marker pass holds: what both the staging array and the marker buffer take.
+    static constexpr uint32_t kMarkerQuadLimit = kStagingQuads;
+    // The strategy map's selection squares stop here, short of the limit.
+    static constexpr uint32_t kStrategyMarkerLimit = 996;
+    // The decal buffer's quads: more decals are drawn in further batches.
+    static constexpr uint32_t kDecalBatchQuads = 500;
+
+    // The ground markers (KVWorldSceneOverlay.cpp). The 3-D form draws the
+    // roads and, near the ground, the selection overlay and the boundary
+    // into the first overlay texture; the strategy form sets the map's
+    // matrix and, far out, the selection squares.
+    virtual void DrawTerrainOverlay(bool strategyPass);
+    // The blood decals of the visible patches into the second overlay texture.
+    virtual void DrawDecalOverlay();
+    // Footprints, formation brackets and handles, selection and range rings.
+    void DrawSelectionOverlay();
+    // One square per selected city, building or brigade on the strategy map.
+    void DrawStrategySelection();
+    // Four quads at out, a quarter picture mirrored into each quadrant of the
+    // square of half-size halfSize turned by angle about the centre; out
+    // moves past them; answers 4.
+    static int AddMirroredSprite(SpriteVertex*& out, const float centre[2], float halfSize, const float colour[4],
+                                 const KVMarkerAtlasRect& rect, float angle);
 
     // ---- Frame passes (KVWorldSceneDraw.cpp) --------------------------------------------------------
 
@@ -490,10 +532,8 @@ public:
     // one after another, never more than 0.99.
     static float CropPlotHarvest(float harvest, uint32_t plot, uint32_t plots);
 
-    // ---- Terrain overlay and selection markers (KVWorldSceneOverlay.cpp) ----------------------------
-
-    virtual void DrawTerrainOverlay(bool strategyPass);
-    virtual void DrawDecalOverlay();
+    // The ribbons of the visible trade routes whose layer flag differs from skipLayer.
+    void DrawTradeRoutes(bool skipLayer);
 
     // ---- Debug layers (KVWorldSceneDebug.cpp) --------------------------------------------------------
 
@@ -611,7 +651,7 @@ public:
     RV3SharedIBChunk*     boundaryIB = nullptr;
     RV3SharedIBChunk*     spriteIndexBuffer = nullptr;
     // Staging for quads (24-byte vertices) and indices before one copy into a locked buffer.
-    std::array<std::array<float, 6>, kStagingQuads * 4> quadStaging{};
+    std::array<SpriteVertex, kStagingQuads * 4> quadStaging{};
     std::array<uint16_t, kStagingIndices>               indexStaging{};
 
     // ---- Fields: interface frame --------------------------------------------------------------------
@@ -650,9 +690,23 @@ protected:
     void FocusScene();
     // Think's test of the cursor: over the world and not over the interface.
     bool IsMouseOverWorld(RV3EntityGUIWindow* items, const RV3Vector& clip);
+    // The "SelectionPrimaryToggle" binding is held: a box drag keeps to the primary selection's kind and side.
+    virtual bool IsPrimaryToggleHeld() const;
     // One resource of the caching sequence: true when it exists and is cached.
     template <class T, class Make>
     bool EnsureCached(T*& resource, Make make, bool* cachedNow = nullptr);
+
+    // Ground markers: a pass draws only with a device, its buffer ready and a valid shader method.
+    bool CanDrawQuads(RV3DynamicVBResource* buffer, RV3Shader* shader) const;
+    // Copies the first quads of the staging array into the buffer and draws them with every pass.
+    void DrawQuads(RV3DynamicVBResource* buffer, RV3Shader* shader, uint32_t quads);
+    // The selection's markers, the brigade's brackets and handles and its units'
+    // footprints, and the rings of objects near the mouse, each appended at out
+    // while they fit, n counting the quads.
+    void AddSelectionMarkers(SpriteVertex*& out, uint32_t& n);
+    void AddFormationMarkers(KVBrigade& brigade, SpriteVertex*& out, uint32_t& n);
+    void AddFootprints(const KVBrigade& brigade, SpriteVertex*& out, uint32_t& n);
+    void AddRangeRings(SpriteVertex*& out, uint32_t& n);
 
 private:
     void Construct();
@@ -674,6 +728,14 @@ private:
     bool                    m_mouseCacheValid = false;
     std::array<float, 3>    m_mouseMapPos{};  // u, v, height
     double                  m_mouseMapTime = 0.0;
+
+    // Highlight (KVWorldSceneHighlight.cpp): what one DoHighlight reads of the
+    // frame, and its steps.
+    struct HighlightPass;
+    void HighlightBrigadesAt(HighlightPass& pass);
+    void HighlightBuildingsAt(HighlightPass& pass);
+    void HighlightCitiesAt(HighlightPass& pass);
+    void HighlightInBox(HighlightPass& pass);
 
     struct RouteBuffers;
     struct RouteBuffersDelete {

@@ -46,6 +46,8 @@ public:
     void SetSelection(const std::list<CmdObjectRef>& candidates, bool additive, bool groupSelect);
     // Selects that one object instead of the selection; an unknown ID changes nothing.
     void SelectObject(uint32_t id);
+    // The highlighted objects, in the order they were highlighted.
+    const std::list<CmdObjectRef>& GetHighlighted() const { return m_highlight; }
     // Live highlighted objects of the kind (an object highlighted twice counts twice).
     uint32_t CountHighlighted(int kind);
     CmdObjectRef TrackFirstHighlighted(int kind);

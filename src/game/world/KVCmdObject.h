@@ -143,6 +143,9 @@ public:
     // The angle the world scene turns selection rings by, radians in [0, 2 pi);
     // every selected object advances it once per frame.
     static float GetSelectionRingAngle() { return s_selectionRingAngle; }
+    // How far the range ring near the mouse has faded in, 0 to 1; only the world scene's ground
+    // markers read and step it.
+    float rangeRingFade = 0.0f;
     static void SetSelectionRingAngle(float angle) { s_selectionRingAngle = angle; }
 
     // Per-tick work: visibility, the range ring, orders, the running command,

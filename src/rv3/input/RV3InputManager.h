@@ -102,6 +102,8 @@ public:
     RV3InputManager* Manager() const { return m_manager; }
     const std::wstring& Name() const { return m_name; }
     const RV3InputCallbackSpec& Spec() const { return m_spec; }
+    // The registered callback's binding is held: it fired and has not finished.
+    bool IsActive() const;
 
 private:
     RV3InputManager*     m_manager = nullptr;
@@ -152,6 +154,8 @@ public:
     const std::multimap<std::wstring, RV3InputCallbackBinding>& GetBindings() const { return m_bindings; }
 
     void AddCallback(const std::wstring& name, const RV3InputCallbackSpec& spec);
+    // Some connection of the callback fired and has not finished.
+    bool IsCallbackActive(const RV3InputCallbackSpec& spec) const;
     void RemoveCallback(const std::wstring& name, const RV3InputCallbackSpec& spec);
     void ConnectCallback(const RV3InputCallbackBinding& binding, const RV3InputCallbackSpec& spec);
     void DisconnectCallback(const RV3InputCallbackSpec& spec);

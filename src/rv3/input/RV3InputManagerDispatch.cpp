@@ -147,6 +147,14 @@ void RV3InputCallbackHandle::Register(RV3InputManager* manager, const std::wstri
     m_spec = spec;
 }
 
+bool RV3InputCallbackHandle::IsActive() const { return m_manager && m_manager->IsCallbackActive(m_spec); }
+
+bool RV3InputManager::IsCallbackActive(const RV3InputCallbackSpec& spec) const {
+    for (const RV3InputConnection& connection : m_connections)
+        if (!connection.removed && connection.spec.active && SameSpec(connection.spec, spec)) return true;
+    return false;
+}
+
 void RV3InputCallbackHandle::Unregister() {
     if (!m_manager) return;
     RV3InputManager* manager = m_manager;
