@@ -24,7 +24,7 @@ namespace {
 using kvbrigadetest::RecordBrigade;
 
 struct FixedZoom : KVGameCamera {
-    void MoveTo(RV3EntityGUIScene*, const RV3Vector&, bool, float, float, float) override {}
+    bool MoveTo(RV3EntityGUIScene*, const RV3Vector&, bool, float, float, float) override { return true; }
     float GetZoom() const override { return 100.0f; }
     float GetAngle() const override { return 0.0f; }
     void WriteRow(const wchar_t*, RV3XMLTree&) override {}

@@ -590,7 +590,7 @@ struct StillCamera : CameraLogic {
     void UpdateTransform(int32_t, RV3EntityGUIScene*) override {}
     int32_t GetActionCursor() const override { return kNoCursor; }
     bool IsLocked() const override { return false; }
-    void MoveTo(RV3EntityGUIScene*, const RV3Vector&, bool, float, float, float) override {}
+    bool MoveTo(RV3EntityGUIScene*, const RV3Vector&, bool, float, float, float) override { return true; }
 };
 
 // Patches of 5 x 5 samples one apart (2 x 2 cells of 2 x 2 samples, each

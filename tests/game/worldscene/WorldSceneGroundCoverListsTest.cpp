@@ -30,7 +30,7 @@ namespace fs = std::filesystem;
 namespace {
 
 struct CoverCameraZoom : KVGameCamera {
-    void MoveTo(RV3EntityGUIScene*, const RV3Vector&, bool, float, float, float) override {}
+    bool MoveTo(RV3EntityGUIScene*, const RV3Vector&, bool, float, float, float) override { return true; }
     float GetZoom() const override { return 100.0f; }
     float GetAngle() const override { return 0.0f; }
     void WriteRow(const wchar_t*, RV3XMLTree&) override {}

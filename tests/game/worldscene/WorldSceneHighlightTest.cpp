@@ -42,7 +42,7 @@ constexpr int32_t kPlayer = 0, kRivals = 1;
 struct PickCamera : CameraLogic {
     PickCamera() { m_dirty = 1; }
     float GetZoom() const override { return zoom; }
-    void MoveTo(RV3EntityGUIScene*, const RV3Vector&, bool, float, float, float) override {}
+    bool MoveTo(RV3EntityGUIScene*, const RV3Vector&, bool, float, float, float) override { return true; }
     void LoadSettings() override {}
     void Update(float) override {}
     void UpdateTransform(int32_t, RV3EntityGUIScene*) override {}
