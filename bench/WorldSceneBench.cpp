@@ -4,6 +4,10 @@
 // three heights in the 3-D view. Its floor is one pass testing every object's circle against the
 // four view lines, from a plain array of positions. The objects' own reactions to entering and
 // leaving view are left out (their kinds here do nothing), so that the figure is the pass alone.
+//
+// DoHighlight runs over the same session with 1,000 brigades of 20 units added, the cursor at the
+// screen's middle: the point highlight low (15, the units' screen boxes) and high (50, the
+// formations' footprints), and a box drag over a quarter of the screen.
 
 #include <benchmark/benchmark.h>
 
@@ -13,6 +17,9 @@
 #include <numbers>
 #include <vector>
 
+#include "game/brigades/FormationTestSupport.h"
+#include "game/brigades/RecordBrigade.h"
+#include "game/camera/CameraLogic.h"
 #include "game/cities/KVCity.h"
 #include "game/scenes/KVEntityWorldScene.h"
 #include "game/session/KVGame.h"
@@ -26,11 +33,15 @@
 #include "rv3/3d/RV3Camera.h"
 #include "rv3/3d/terrain/RV3TerrainEngine.h"
 #include "game/cities/PlainBuilding.h"
+#include "rv3/gui/RV3EntityGUIWindow.h"
+#include "rv3/gui/RV3EntityGUIWindowType.h"
+#include "rv3/gui/RV3RootWindow.h"
 
 namespace {
 
 constexpr float kMapSide = 64 * 11.52f;
 constexpr int   kProps = 4000, kBuildings = 1000, kCities = 200, kPiles = 500;
+constexpr int   kBrigades = 1000, kUnitsEach = 20;
 
 struct Prop : KVEntityTerrainProp {
     Prop(RV3App* app, RV3Vector at) : KVEntityTerrainProp(app) { SetPlacement(at, {1.0f, 1.0f, 1.0f}, 0.0f, 0.0f); }
@@ -52,12 +63,36 @@ struct Pile : KVEntityCargoPile {
     void ReleaseRenderCache() override {}
 };
 
-struct FixedZoom : KVGameCamera {
+struct FixedZoom : CameraLogic {
     void MoveTo(RV3EntityGUIScene*, const RV3Vector&, bool, float, float, float) override {}
     float GetZoom() const override { return 100.0f; }
-    float GetAngle() const override { return 0.0f; }
-    void WriteRow(const wchar_t*, RV3XMLTree&) override {}
-    void ReadRow(const wchar_t*, const RV3XMLTree&) override {}
+    void LoadSettings() override {}
+    void Update(float) override {}
+    void UpdateTransform(int32_t, RV3EntityGUIScene*) override {}
+    int32_t GetActionCursor() const override { return kNoCursor; }
+    bool IsLocked() const override { return false; }
+};
+
+// A brigade of seen, drawn units standing in a line across its place, its own target 4 by 2.
+struct Brigade : kvbrigadetest::RecordBrigade {
+    Brigade(RV3App* app, KVBrigadeType* type, KVEntityFormationType* formation, RV3Vector at)
+        : KVWorldObject(app), RecordBrigade(app, type) {
+        AllocateID(KVWorldObject::kPlayIdAndMask, KVWorldObject::kPlayIdOrMask);
+        SetOwnFaction(1);
+        PlaceAt(at);
+        SetFacingDirect(RV3Vector(1.0f, 0.0f));
+        SetRadius(2.0f);
+        SetFogFlags(false, true);
+        MarkDrawn(1);
+        for (int i = 0; i < kUnitsEach; ++i) {
+            KVEntityUnit& unit = AddUnitEntity(1.0f);
+            unit.position = RV3Vector(at.x, at.y - 2.0f + 0.2f * static_cast<float>(i));
+            unit.MarkDrawn(1);
+        }
+        GetGroupLinks().SetFormation(FormationSlotLocalTarget,
+                                     std::make_unique<kvformationtest::SizedFormation>(formation, 4.0f, 2.0f));
+    }
+    void ReleaseRenderCache() override {}
 };
 
 class Session {
@@ -79,9 +114,24 @@ public:
         for (int i = 0; i < kBuildings; ++i) game.GetBuildings().Insert(new Building(&session, at()), true);
         for (int i = 0; i < kCities; ++i) game.GetCities().Insert(new City(&session, at()), true);
         for (int i = 0; i < kPiles; ++i) game.GetCargoPileIndex().Insert(new Pile(&session, at()), true);
-        scene = std::make_unique<KVEntityWorldScene>(nullptr, &game);
+        // The first stands under the cursor, so that the point highlight finds one.
+        new Brigade(&session, &brigadeType, formationType.get(), RV3Vector(kMapSide / 2.0f, kMapSide / 2.0f));
+        for (int i = 1; i < kBrigades; ++i) new Brigade(&session, &brigadeType, formationType.get(), at());
+        root = std::make_unique<RV3RootWindow>(session);
+        auto made = std::make_unique<KVEntityWorldScene>(nullptr, &game);
+        scene = made.get();
+        root->AddChild(std::move(made), "World", 0.0f);
+        root->AddChild(std::make_unique<RV3EntityGUIWindow>(&windowType), "Cursor", 0.0f);
+        // Laid out by hand: the layout needs a screen.
+        root->SetSize(4.0f / 3.0f, 1.0f);
+        scene->SetPos(0.0f, 0.0f);
+        scene->SetSize(4.0f / 3.0f, 1.0f);
+        scene->mouseOverWorld = true;
     }
-    ~Session() { scene.reset(); }
+    ~Session() {
+        root.reset();
+        game.GetBrigades().Clear();
+    }
 
     // Straight down over the map's middle from that height, a 90-degree view.
     void PlaceCamera(float height) {
@@ -94,10 +144,14 @@ public:
         scene->UpdateViewFrustumLines();
     }
 
+    kvbrigadetest::RecordType              brigadeType{KVBrigadeType::Subclass::None, 1.0f};
+    std::unique_ptr<KVEntityFormationType> formationType = kvformationtest::MakeType<KVEntityFormationType>();
     kvtest::TestSession                 session;
     KVGame&                             game = *session.game;
+    RV3EntityGUIWindowType              windowType{&session, nullptr};
     RV3Camera                           camera{nullptr};
-    std::unique_ptr<KVEntityWorldScene> scene;
+    std::unique_ptr<RV3RootWindow>      root;
+    KVEntityWorldScene*                 scene = nullptr;  // the root's
     std::vector<float>                  positions;  // u, v of every object
 };
 
@@ -138,6 +192,32 @@ void BM_ScanFloor(benchmark::State& state) {
     }
 }
 
+// The point highlight, no drag running.
+void BM_DoHighlightPoint(benchmark::State& state) {
+    Session& s = TheSession();
+    s.PlaceCamera(static_cast<float>(state.range(0)));
+    s.scene->CacheMouseMapPos();
+    s.scene->dragMode = 0;
+    s.scene->dragState = 0;
+    for (auto _ : state) s.scene->DoHighlight();
+    state.counters["highlighted"] = static_cast<double>(s.game.GetSelection().GetHighlighted().size());
+}
+
+// A box drag from the screen's top-left quarter to its middle.
+void BM_DoHighlightBox(benchmark::State& state) {
+    Session& s = TheSession();
+    s.PlaceCamera(static_cast<float>(state.range(0)));
+    s.scene->CacheMouseMapPos();
+    s.scene->dragMode = 0;
+    s.scene->dragState = 2;
+    s.scene->pressLocalPos = {1.0f / 3.0f, 0.25f};
+    for (auto _ : state) s.scene->DoHighlight();
+    state.counters["highlighted"] = static_cast<double>(s.game.GetSelection().GetHighlighted().size());
+    s.scene->dragState = 0;
+}
+
+BENCHMARK(BM_DoHighlightPoint)->Arg(15)->Arg(50)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DoHighlightBox)->Arg(15)->Arg(50)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MakeVisibleLists)->Arg(25)->Arg(50)->Arg(90)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ScanFloor)->Arg(25)->Arg(50)->Arg(90)->Unit(benchmark::kMicrosecond);
 
