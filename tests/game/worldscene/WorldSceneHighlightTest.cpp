@@ -266,6 +266,43 @@ TEST_F(WorldSceneHighlightTest, NearTheCameraTheSmallerRayDepthWinsFartherOutThe
     EXPECT_TRUE(Highlighted().empty());
 }
 
+TEST_F(WorldSceneHighlightTest, ABrigadesFootprintTestFallsThroughEmptySlotsAndNeverTakesThePreview) {
+    PickBrigade& brigade = Brigade(kRivals, RV3Vector(10.0f, 10.0f));
+    brigade.half = 1.0f;
+    float distance = -1.0f;
+    EXPECT_FALSE(brigade.HitTestFormation(RV3Vector(10.0f, 10.0f), 0, 0.0f, distance)) << "no formation at all";
+    GiveFormation(brigade, KVBrigade::FormationSlotLocalTarget, 2.0f, 2.0f);
+    GiveFormation(brigade, KVBrigade::kPreviewSlot, 2.0f, 2.0f);
+    struct Case {
+        int32_t kind;
+        float   u, margin;
+        bool    hit;
+        float   distance;
+    };
+    const Case cases[] = {
+        {0, 10.5f, 0.0f, true, 0.5f},  // the current slot falls to the own target
+        {1, 10.5f, 0.0f, true, 0.5f},
+        {1, 11.5f, 0.0f, false, 0.0f},
+        {1, 11.5f, 1.0f, true, 1.5f},  // within the margin
+        {3, 10.0f, 0.0f, false, 0.0f},  // never the preview
+    };
+    for (const Case& c : cases) {
+        distance = -1.0f;
+        EXPECT_EQ(brigade.HitTestFormation(RV3Vector(c.u, 10.0f), c.kind, c.margin, distance), c.hit) << c.kind << " " << c.u;
+        if (c.hit) {
+            EXPECT_FLOAT_EQ(distance, c.distance) << c.kind << " " << c.u;
+        }
+    }
+
+    // The slot its gestures use: its place in the group's target only when grouped and no dummy.
+    EXPECT_EQ(brigade.GetFormationKind(), KVBrigade::FormationSlotLocalTarget);
+    PickBrigade& head = Brigade(kRivals, RV3Vector(10.0f, 20.0f));
+    head.GetGroupLinks().SetLink(kvformationtest::kNextDir, 0, brigade.Self());
+    EXPECT_EQ(brigade.GetFormationKind(), KVBrigade::FormationSlotGroupTarget);
+    brigade.SetDummyFlag(true);
+    EXPECT_EQ(brigade.GetFormationKind(), KVBrigade::FormationSlotLocalTarget);
+}
+
 TEST_F(WorldSceneHighlightTest, DuringAMoveDragOnlyOthersBrigadesHighlightUnlessTheOneSelectedIsAGeneral) {
     struct Case {
         const char* name;
