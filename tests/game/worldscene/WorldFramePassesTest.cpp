@@ -15,6 +15,8 @@
 #include "../scenes/WorldSceneTestSupport.h"
 #include "game/app/settings/KVSettings.h"
 #include "game/map/KVPathRegion.h"
+#include "game/units/KVEntityBuff.h"
+#include "game/units/KVEntityBuffType.h"
 #include "game/world/KVSessionConstants.h"
 #include "platform/gfx9/CallLog.h"
 #include "platform/gfx9/D3DXMath.h"
@@ -27,6 +29,7 @@
 #include "rv3/3d/shader/RV3ShaderManager.h"
 #include "rv3/3d/terrain/RV3TerrainEngine.h"
 #include "rv3/resources/RV3DynamicVBResource.h"
+#include "rv3/resources/RV3SharedIBChunk.h"
 
 namespace worldscenetest {
 namespace {
@@ -332,6 +335,50 @@ TEST_F(world_frame_passes, BuffIconsGrowWithTheZoomBetweenTheirBounds) {
     };
     for (const Case& c : cases)
         EXPECT_FLOAT_EQ(c.factor, KVEntityWorldScene::BuffIconSizeFactor(c.zoom, c.blend)) << c.zoom << " " << c.blend;
+}
+
+TEST_F(world_frame_passes, BuffIconsGoInOneDrawOfAtMost500Quads) {
+    KVEntityWorldScene& world = Ready({"all off", false, false, false, false});
+    KVEntityBuffType type(&app, nullptr);
+    KVEntityBuff shown(&type), faded(&type);
+    shown.Think(1000.0f);  // faded in
+    ASSERT_GT(shown.GetStrength(), 0.0f);
+    ASSERT_EQ(0.0f, faded.GetStrength());
+    gfx9::CallLog& log = app.GetDevice()->Log();
+    log.SetEnabled(true);
+    const struct Case {
+        int   shownCount, fadedCount;
+        float blend;
+        int   quads;  // in the one indexed draw; 0: no draw
+    } cases[] = {
+        {3, 2, 0.0f, 3},      // icons at strength 0 are skipped
+        {600, 0, 0.0f, 500},  // further requests past 500 are dropped
+        {0, 4, 0.0f, 0},      // nothing to draw: no draw
+        {3, 0, 0.5f, 0},      // between the 3-D view and the map: none
+        {3, 0, 0.9f, 3},
+    };
+    // The sprite indices start at their chunk's first index.
+    const std::string first = std::to_string(world.spriteIndexBuffer->GetOffset());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shownCount);
+        world.buffIcons.clear();
+        for (int i = 0; i < c.shownCount; ++i) world.buffIcons.push_back({&shown, {100, 1, 180}, 1.0f, 1.0f});
+        for (int i = 0; i < c.fadedCount; ++i) world.buffIcons.push_back({&faded, {100, 1, 180}, 1.0f, 1.0f});
+        world.strategyBlend = c.blend;
+        const uint64_t mark = log.Mark();
+        world.DrawScreen();
+        std::vector<std::string> draws;
+        for (const auto& r : log.Since(mark))
+            if (r.method == "DrawIndexedPrimitive") draws.push_back(gfx9::CallLog::Line(r));
+        if (c.quads == 0) {
+            EXPECT_TRUE(draws.empty()) << (draws.empty() ? "" : draws[0]);
+            continue;
+        }
+        ASSERT_EQ(1u, draws.size());
+        EXPECT_EQ("DrawIndexedPrimitive(TRIANGLELIST, 0, 0, " + std::to_string(4 * c.quads) + ", " + first + ", " +
+                      std::to_string(2 * c.quads) + ") = 0",
+                  draws[0]);
+    }
 }
 
 TEST_F(world_frame_passes, ADirectDrawLeavesTheNextBufferDrawItsStream) {
