@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -75,7 +76,7 @@ kvtest::SessionSpec Spec() {
 
 class Session {
 public:
-    Session() {
+    explicit Session(uint32_t targetSide) {
         for (const auto& entry :
              std::filesystem::directory_iterator(std::filesystem::path(KESTRION_TEST_DATA_DIR) / "shaders" / "world"))
             app.memoryFiles->Add(L"resources\\shaders\\" + entry.path().filename().wstring(), kStreamShader);
@@ -87,7 +88,8 @@ public:
         entities->RegisterClass(&RV3EntityTypePrototypeOf<MeshType>::Instance(), "objectmesh");
         entities->RegisterClass(&RV3EntityTypePrototypeOf<MeshType>::Instance(), "primitivemesh");
         std::string meshes = "<entity><class>primitivemesh</class><type>shadowplane</type></entity>";
-        for (const char* name : {"mapplane", "mapbgplane", "buildingdecalplane"})
+        for (const char* name : {"mapplane", "mapbgplane", "buildingdecalplane", "WallScaffold_1A", "WallScaffold_1B",
+                                 "citymini", "othermini"})
             meshes += std::string("<entity><class>objectmesh</class><type>") + name + "</type></entity>";
         testsupport::LoadEntityMarkup(*entities, meshes, &app);
         app.GetResourceManager()->CreateSharedVB(1u << 20);
@@ -97,6 +99,7 @@ public:
         game->SetCameraLogic(std::move(owned));
         KVSettings& s = app.settings;
         s.ShadowMap = s.ShadowVolumes = true;
+        s.ShadowMapSize = s.WaterEffectsMapSize = targetSide;
         s.TerrainReflections = s.CityReflections = s.UnitReflections = s.GroundCoverReflections = true;
         s.TerrainRefractions = s.CityRefractions = s.UnitRefractions = s.GroundCoverRefractions = true;
 
@@ -147,7 +150,7 @@ public:
 };
 
 void BM_WorldFrame(benchmark::State& state) {
-    Session session;
+    Session session(static_cast<uint32_t>(state.range(0)));
     if (!session.ready) {
         state.SkipWithError("the scene did not initialise");
         return;
@@ -167,7 +170,9 @@ void BM_WorldFrame(benchmark::State& state) {
     state.counters["target_switches"] = static_cast<double>(targets);
 }
 
-BENCHMARK(BM_WorldFrame)->Unit(benchmark::kMicrosecond);
+// The argument is the side of the shadow maps and the water targets: the settings' 2,048 and 1,024,
+// and 256, which shows what the null device's clearing of the targets costs.
+BENCHMARK(BM_WorldFrame)->Arg(2048)->Arg(1024)->Arg(256)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
