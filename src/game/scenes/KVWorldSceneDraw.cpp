@@ -29,6 +29,7 @@
 #include "rv3/3d/terrain/RV3TerrainEngine.h"
 #include "rv3/app/RV3App.h"
 #include "rv3/core/RV3Profiler.h"
+#include "rv3/resources/RV3DynamicTextureResource.h"
 #include "rv3/resources/RV3DynamicVBResource.h"
 #include "rv3/resources/RV3RenderTextureResource.h"
 #include "rv3/resources/RV3SharedIBChunk.h"
