@@ -41,11 +41,12 @@ int FuzzCameraPath(const uint8_t* data, std::size_t size) {
     CameraLogic camera(&world.game);
     camera.Init(&scene);
     camera.SetPosition(RV3Vector(5.0f, 5.0f), 5.0f);
+    const RV3Vector before = camera.GetMapPosition();
     try {
         camera.SerializePath(document);
     } catch (const RV3Exception&) {
         if (camera.GetAction(CameraLogic::kSlotPath)) fuzz::Fail("a refused path started a flight");
-        if (!(camera.GetMapPosition() == RV3Vector(5.0f, 5.0f))) fuzz::Fail("a refused path moved the camera");
+        if (!(camera.GetMapPosition() == before)) fuzz::Fail("a refused path moved the camera");
         return 0;
     }
     if (!camera.GetAction(CameraLogic::kSlotPath)) fuzz::Fail("an accepted path started no flight");

@@ -69,9 +69,22 @@ CameraLogic::~CameraLogic() {
     DeleteAllActions();
 }
 
-void CameraLogic::SetMapPosition(const RV3Vector& point) { SetPosition(point, m_zoom); }
+void CameraLogic::SetMapPosition(const RV3Vector& point) {
+    // Only the point: the zoom distance of a fresh controller is 0, whose
+    // logarithm would turn the saved zoom into no number.
+    HoldMapPosition(point);
+    m_dirty = 1;
+}
 
 void CameraLogic::SetPosition(const RV3Vector& point, float zoom) {
+    HoldMapPosition(point);
+    if (zoom > 0.0f && std::isfinite(zoom))
+        SetZoomDistance(zoom);
+    else
+        m_dirty = 1;
+}
+
+void CameraLogic::HoldMapPosition(const RV3Vector& point) {
     m_mapPosition = point;
     const RV3TerrainEngine* terrain = m_game ? m_game->GetTerrain() : nullptr;
     // Without patches the terrain has no extent to keep the point in.
@@ -79,7 +92,6 @@ void CameraLogic::SetPosition(const RV3Vector& point, float zoom) {
         m_mapPosition.x = HoldOnAxis(point.x, terrain->minColumn, terrain->maxColumn, terrain->samplesX, terrain->spacing);
         m_mapPosition.y = HoldOnAxis(point.y, terrain->minRow, terrain->maxRow, terrain->samplesY, terrain->spacing);
     }
-    SetZoomDistance(zoom);
 }
 
 void CameraLogic::SetZoomDistance(float zoom) {
@@ -339,6 +351,7 @@ void CameraLogic::UpdateTransform(int32_t, RV3EntityGUIScene* window) {
     if (!camera) return;
     auto* scene = dynamic_cast<KVEntityWorldScene*>(window);
     RV3TerrainEngine* terrain = m_game ? m_game->GetTerrain() : nullptr;
+    m_searchPasses = 0;
     if (m_zoomPath) {
         float step = kFirstSearchStep;
         for (int pass = 0; pass < kMaxSearchPasses; ++pass) {
@@ -365,6 +378,7 @@ void CameraLogic::UpdateTransform(int32_t, RV3EntityGUIScene* window) {
             camera->SetNearPartA(std::min(height * 0.5f, viewDistance / 50.0f));
             if ((pass == 0 && m_normalizedZoom > 2.5f) || camera->GetOwnerFlag() == 0) break;
             const bool hit = NearSliceHitsTerrain(*camera);
+            ++m_searchPasses;
             if (!hit && pass == 0) break;
             if (hit && m_normalizedZoom >= m_maxNormalizedZoom) break;
             if (hit) {

@@ -111,7 +111,8 @@ public:
     const RV3Vector& GetMapPosition() const { return m_mapPosition; }
     // Looks at the point, held inside the terrain's extent; the zoom stays.
     void SetMapPosition(const RV3Vector& point);
-    // Looks at the point (held as SetMapPosition holds it) from the zoom distance.
+    // Looks at the point (held as SetMapPosition holds it) from the zoom
+    // distance; a distance not above 0 or not finite keeps the zoom.
     void SetPosition(const RV3Vector& point, float zoom);
     // The view angle in radians, and its direction (cos, sin) on the map. An
     // angle that is no number is ignored.
@@ -152,6 +153,8 @@ public:
     // point, angle and zoom (lifted while the view cuts into the terrain), its
     // frustum corners and the sound listener.
     virtual void UpdateTransform(int32_t mode, RV3EntityGUIScene* scene);
+    // The terrain tests the latest rebuild made (its search's passes).
+    int32_t GetSearchPasses() const { return m_searchPasses; }
     // The cursor of the first running action (in slot order) that asks for
     // one; kNoCursor when none does.
     static constexpr int32_t kNoCursor = 35;
@@ -235,6 +238,8 @@ protected:
     View CurrentView() const { return {m_mapPosition, m_normalizedZoom, m_angle}; }
     void RestoreView(const View& view);
     void SetZoomDistance(float zoom);
+    // The point held inside the terrain's extent.
+    void HoldMapPosition(const RV3Vector& point);
     // The zoom distance whose zoom path height is the height, searched
     // between the lowest and the highest zoom; the current zoom without a
     // usable zoom path.
@@ -243,6 +248,7 @@ protected:
     KVGame*   m_game;  // not owned
     RV3EntityGUIScene* m_scene = nullptr;  // not owned
     int32_t   m_dirty = 0;
+    int32_t   m_searchPasses = 0;
     std::unique_ptr<RV3PathSegment> m_zoomPath;
     float     m_normalizedZoom = 0.0f;
     float     m_zoom = 0.0f;

@@ -532,8 +532,6 @@ public:
     // one after another, never more than 0.99.
     static float CropPlotHarvest(float harvest, uint32_t plot, uint32_t plots);
 
-    // The ribbons of the visible trade routes whose layer flag differs from skipLayer.
-    void DrawTradeRoutes(bool skipLayer);
 
     // ---- Debug layers (KVWorldSceneDebug.cpp) --------------------------------------------------------
 

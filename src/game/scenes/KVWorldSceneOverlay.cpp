@@ -179,7 +179,7 @@ void KVEntityWorldScene::DrawTerrainOverlay(bool strategyPass) {
         if (strategyBlend > 0.75f) DrawStrategySelection();
         return;
     }
-    DrawTradeRoutes(false);
+    // The trade routes' ribbons come with the routes' own drawing.
     if (strategyBlend < 0.25f) {
         DrawSelectionOverlay();
         DrawBoundary();
@@ -536,5 +536,3 @@ void KVEntityWorldScene::AddRangeRings(SpriteVertex*& out, uint32_t& n) {
     }
 }
 
-// body: h63a
-void KVEntityWorldScene::DrawTradeRoutes(bool) {}

@@ -414,6 +414,10 @@ TEST_F(CameraController, MovesWithoutAUsableViewAreRefused) {
         EXPECT_EQ(c.taken ? 5.0f : 20.0f, camera.GetMapPosition().x);
         EXPECT_NEAR(camera.GetZoom(), 5.0f, 1e-4f);
     }
+    // A fresh controller's zoom distance is 0: moving it must not turn its zoom into no number.
+    TestController fresh(&world.game);
+    fresh.SetMapPosition(RV3Vector(10.0f, 10.0f));
+    EXPECT_EQ(fresh.GetNormalizedZoom(), 0.0f);
     camera.SetAngle(nan);
     camera.SetNormalizedZoom(nan);
     EXPECT_TRUE(std::isfinite(camera.GetAngle()));

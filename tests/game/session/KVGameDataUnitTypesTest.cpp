@@ -11,6 +11,7 @@
 
 #include "SavedSessionWorld.h"
 #include "game/brigades/KVBrigade.h"
+#include "game/brigades/KVBrigadeSaved.h"
 #include "game/brigades/KVBrigadeType.h"
 #include "game/units/KVEntityUnit.h"
 #include "game/units/KVEntityUnitType.h"
@@ -23,6 +24,7 @@
 #include "rv3/core/RV3StringUtils.h"
 #include "rv3/files/RV3FileManager.h"
 #include "rv3/win32/RV3Win32FileSystem.h"
+#include "rv3/xml/RV3XMLTree.h"
 
 namespace {
 
@@ -181,6 +183,18 @@ TEST_F(DataSetSoldiers, ABrigadeOfADataTypeThinksOnTheMapWithItsMen) {
         ASSERT_NE(unit->GetCurrentMode(), nullptr);
         EXPECT_EQ(unit->GetCurrentMode()->lodMeshes.size(), 2u);
     }
+
+    // What it saves reads back into a brigade of the data type, in a world without it.
+    RV3XMLTree saved(L"brigade");
+    KVBrigade* bound = brigade;
+    RV3Serializer<KVBrigade*>().Bind(&bound).WriteXML(saved);
+    world.game->GetBrigadeScheduler().Clear();
+    world.game->GetBrigades().Clear();
+    auto* loaded = new PlainBrigade(app, type);
+    ASSERT_NO_THROW(loaded->Load(saved));
+    EXPECT_EQ(loaded->GetBrigadeType(), type);
+    EXPECT_EQ(loaded->GetUnitCount(), 12u);
+    ASSERT_NO_THROW(loaded->Think());
 }
 
 }  // namespace

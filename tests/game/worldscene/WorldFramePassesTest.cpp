@@ -167,26 +167,26 @@ std::unique_ptr<KVPathRegion> WaterRegion(int32_t id, float u, float v, std::siz
 TEST_F(world_frame_passes, EachSettingsSetDrawsItsPassesInOrder) {
     const std::string shadowPasses =
         "target shadow map\nclear TARGET|ZBUFFER|STENCIL\n"
-        "target shadow mask\nclear TARGET|ZBUFFER|STENCIL\nshader TerrainShadowMap.shd\n"
+        "target shadow mask\nclear TARGET|ZBUFFER|STENCIL\nshader TerrainShadowMap.shd\ndraw x11\n"
         "target blur\nclear TARGET|ZBUFFER|STENCIL\nshader BlurH.shd\n"
         "target shadow mask\nclear TARGET|ZBUFFER|STENCIL\nshader BlurV.shd\n";
     const std::string waterPasses =
-        "target reflection\nclear TARGET|ZBUFFER|STENCIL\nclip plane\nclipping 1\nshader Terrain Reflect.shd\n"
+        "target reflection\nclear TARGET|ZBUFFER|STENCIL\nclip plane\nclipping 1\nshader Terrain Reflect.shd\ndraw x11\n"
         "clipping 0\n"
         "target refraction\nclear TARGET|ZBUFFER|STENCIL\nclip plane\nclipping 1\n"
-        "shader Terrain Refract Bump.shd\nclipping 0\n";
+        "shader Terrain Refract Bump.shd\ndraw x11\nclipping 0\n";
     const struct Case {
         SettingsSet set;
         std::string frame;
     } cases[] = {
-        {{"all off", false, false, false, false}, "shader Terrain Blend Bump.shd\nshader water low.shd\ndraw x1\n"},
+        {{"all off", false, false, false, false}, "shader Terrain Blend Bump.shd\ndraw x11\nshader water low.shd\ndraw x1\n"},
         {{"shadow maps", true, false, false, false},
-         shadowPasses + "shader Terrain Blend Bump.shd\nshader TerrainShadowOverlay.shd\nshader water low.shd\ndraw x1\n"},
+         shadowPasses + "shader Terrain Blend Bump.shd\ndraw x11\nshader TerrainShadowOverlay.shd\nshader water low.shd\ndraw x1\n"},
         {{"reflections and refractions", false, true, true, false},
-         waterPasses + "shader Terrain Blend Bump.shd\nshader water high.shd\ndraw x1\n"},
+         waterPasses + "shader Terrain Blend Bump.shd\ndraw x11\nshader water high.shd\ndraw x1\n"},
         {{"everything", true, true, true, true},
          shadowPasses + waterPasses +
-             "shader Terrain Blend Bump.shd\nshader TerrainShadowOverlay.shd\nshader water high.shd\ndraw x1\n"
+             "shader Terrain Blend Bump.shd\ndraw x11\nshader TerrainShadowOverlay.shd\nshader water high.shd\ndraw x1\n"
              "shader ShadowVolumePlane.shd\n"},
     };
     for (const Case& c : cases) {
@@ -204,10 +204,10 @@ TEST_F(world_frame_passes, TheStrategyBlendGatesTheScreenPasses) {
         const char* frame;
     } cases[] = {
         // Below a quarter: shadow darkening and volumes, then the depth cleared for the fading-in map.
-        {0.1f, "shader Terrain Blend Bump.shd\nshader TerrainShadowOverlay.shd\nshader ShadowVolumePlane.shd\n"
+        {0.1f, "shader Terrain Blend Bump.shd\ndraw x11\nshader TerrainShadowOverlay.shd\nshader ShadowVolumePlane.shd\n"
                "clear ZBUFFER|STENCIL\n"},
         // Between a quarter and three quarters: no shadow passes, the depth cleared for the map.
-        {0.5f, "shader Terrain Blend Bump.shd\nclear ZBUFFER|STENCIL\n"},
+        {0.5f, "shader Terrain Blend Bump.shd\ndraw x11\nclear ZBUFFER|STENCIL\n"},
         // The map over the whole view: nothing of the 3-D view and no clear; the volumes' darkening returns.
         {1.0f, "shader ShadowVolumePlane.shd\n"},
     };
@@ -369,7 +369,9 @@ TEST_F(world_frame_passes, BuffIconsGoInOneDrawOfAtMost500Quads) {
         world.DrawScreen();
         std::vector<std::string> draws;
         for (const auto& r : log.Since(mark))
-            if (r.method == "DrawIndexedPrimitive") draws.push_back(gfx9::CallLog::Line(r));
+            // The icons' draw starts at the sprite chunk; the terrain's patches draw from their own.
+            if (r.method == "DrawIndexedPrimitive" && gfx9::CallLog::Line(r).find(", " + first + ", ") != std::string::npos)
+                draws.push_back(gfx9::CallLog::Line(r));
         if (c.quads == 0) {
             EXPECT_TRUE(draws.empty()) << (draws.empty() ? "" : draws[0]);
             continue;

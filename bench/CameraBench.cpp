@@ -1,0 +1,112 @@
+// The camera controller's two costly steps. UpdateTransform at the lowest zoom facing a hill on a
+// 64 x 64-patch map, the search's worst case (it climbs, then closes in on the lowest free view),
+// against its floor, one terrain pick of the screen's centre ray; two rebuilds a frame are
+// allowed, so the target is 0.1 ms each. SerializePath of a flight of four 20-point curves, made
+// once a flight: a quarter frame, 4 ms.
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include "game/camera/CameraActions.h"
+#include "game/session/NavigationFixture.h"
+#include "rv3/2d/RV3PathData.h"
+#include "rv3/3d/RV3Camera.h"
+#include "rv3/3d/terrain/RV3TerrainEngine.h"
+#include "rv3/xml/RV3XMLTree.h"
+
+namespace {
+
+constexpr uint32_t kPatches = 64;
+
+struct BenchCamera : CameraLogic {
+    using CameraLogic::CameraLogic;
+    RV3Camera* GetGameCamera() const override { return &view; }
+    void SetZoomPath(const std::string& data) {
+        RV3PathChainBuilder chain;
+        ParsePathData(data, [&chain](char command, RV3Vector& current, const float* values, int count) {
+            return AppendPathCommand(command, current, values, count, &chain);
+        });
+        m_zoomPath = std::move(chain.head);
+    }
+    mutable RV3Camera view{nullptr};
+};
+
+struct World {
+    World() {
+        for (uint32_t row = 0; row < kPatches; ++row)
+            for (uint32_t column = 0; column < kPatches; ++column)
+                if (row || column) navigation.AddPatch(column, row, true);
+        RV3TerrainEngine& terrain = *navigation.game.GetTerrain();
+        terrain.maxColumn = terrain.maxRow = kPatches - 1;
+        const float middle = static_cast<float>(kPatches) * 11.52f / 2.0f;
+        terrain.SetHeightCircle(middle, middle, 400.0f, 0, false);
+        terrain.RaiseCircle(middle, middle, 6.0f, 16, false);
+        camera.SetZoomPath("M 0 0 L 100 100");
+        camera.SetAngle(0.0f);
+        camera.SetPosition(RV3Vector(middle, middle), 1.0f);
+        focus = RV3Vector(middle, middle);
+    }
+    kvtest::NavigationWorld navigation;
+    BenchCamera             camera{&navigation.game};
+    RV3Vector               focus;
+};
+
+World& TheWorld() {
+    static World world;
+    return world;
+}
+
+void BM_UpdateTransformOnAHill(benchmark::State& state) {
+    World& w = TheWorld();
+    for (auto _ : state) {
+        w.camera.SetPosition(w.focus, 1.0f);
+        w.camera.UpdateTransform(0, nullptr);
+    }
+    state.counters["passes"] = w.camera.GetSearchPasses();
+    state.counters["zoom"] = w.camera.GetNormalizedZoom();
+}
+
+void BM_PickCentreRay(benchmark::State& state) {
+    World& w = TheWorld();
+    w.camera.SetPosition(w.focus, 1.0f);
+    w.camera.UpdateTransform(0, nullptr);
+    const RV3TerrainEngine& terrain = *w.navigation.game.GetTerrain();
+    for (auto _ : state) {
+        gfx9::D3DXVECTOR3 origin, direction;
+        w.camera.view.Unproject(0.0f, 0.0f, &origin, &direction);
+        benchmark::DoNotOptimize(terrain.PickRay(origin, direction));
+    }
+}
+
+std::string Curve(const char* name, int dimensions) {
+    std::string text = std::string("<") + name + "><degree>3</degree><type>uniform</type>";
+    for (int i = 0; i < 20; ++i) text += "<weight>1</weight>";
+    for (int i = 0; i < 20; ++i) {
+        const std::string t = std::to_string(i * 10);
+        text += "<point>" + (dimensions == 3 ? t + " " + std::to_string(i % 5) + " 8" : t + " " + std::to_string(i / 19.0f)) +
+                "</point>";
+    }
+    return text + "</" + name + ">";
+}
+
+void BM_SerializePath(benchmark::State& state) {
+    World& w = TheWorld();
+    RV3XMLTree tree;
+    const std::string text = "<flight>" + Curve("CameraPath", 3) + Curve("TargetPath", 3) + Curve("CameraIPO", 2) +
+                             Curve("TargetIPO", 2) + "</flight>";
+    tree.LoadTextFromMemory(text.c_str());
+    for (auto _ : state) {
+        w.camera.SerializePath(tree);
+        w.camera.DeleteAllActions();
+    }
+}
+
+BENCHMARK(BM_UpdateTransformOnAHill)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PickCentreRay)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SerializePath)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
