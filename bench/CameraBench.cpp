@@ -10,8 +10,8 @@
 #include <string>
 
 #include "game/camera/CameraActions.h"
+#include "game/camera/CameraTestSupport.h"
 #include "game/session/NavigationFixture.h"
-#include "rv3/2d/RV3PathData.h"
 #include "rv3/3d/RV3Camera.h"
 #include "rv3/3d/terrain/RV3TerrainEngine.h"
 #include "rv3/xml/RV3XMLTree.h"
@@ -20,18 +20,7 @@ namespace {
 
 constexpr uint32_t kPatches = 64;
 
-struct BenchCamera : CameraLogic {
-    using CameraLogic::CameraLogic;
-    RV3Camera* GetGameCamera() const override { return &view; }
-    void SetZoomPath(const std::string& data) {
-        RV3PathChainBuilder chain;
-        ParsePathData(data, [&chain](char command, RV3Vector& current, const float* values, int count) {
-            return AppendPathCommand(command, current, values, count, &chain);
-        });
-        m_zoomPath = std::move(chain.head);
-    }
-    mutable RV3Camera view{nullptr};
-};
+using BenchCamera = cameratest::TestController;
 
 struct World {
     World() {

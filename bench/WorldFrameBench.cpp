@@ -48,7 +48,7 @@ constexpr int kBuffRequests = 600;
 struct Camera : CameraLogic {
     explicit Camera(KVGame* game) : CameraLogic(game) {}
     float GetZoom() const override { return 40.0f; }
-    void MoveTo(RV3EntityGUIScene*, const RV3Vector&, bool, float, float, float) override {}
+    bool MoveTo(RV3EntityGUIScene*, const RV3Vector&, bool, float, float, float) override { return true; }
     void LoadSettings() override {}
     void Update(float) override {}
     void UpdateTransform(int32_t, RV3EntityGUIScene*) override {}

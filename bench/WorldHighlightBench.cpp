@@ -23,6 +23,7 @@
 #include "game/session/TestSession.h"
 #include "game/world/KVEntityCargoPile.h"
 #include "game/world/KVEntityTerrainProp.h"
+#include "WorldSessionKinds.h"
 #include "platform/CrtRand.h"
 #include "platform/gfx9/D3DXMath.h"
 #include "rv3/3d/RV3Camera.h"
@@ -38,25 +39,10 @@ constexpr float kMapSide = 64 * 11.52f;
 constexpr int   kProps = 4000, kBuildings = 1000, kCities = 200, kPiles = 500;
 constexpr int   kBrigades = 1000, kUnitsEach = 20;
 
-struct Prop : KVEntityTerrainProp {
-    Prop(RV3App* app, RV3Vector at) : KVEntityTerrainProp(app) { SetPlacement(at, {1.0f, 1.0f, 1.0f}, 0.0f, 0.0f); }
-    void ReleaseRenderCache() override {}
-};
-
-struct Building : PlainBuilding {
-    Building(RV3App* app, RV3Vector at) : KVWorldObject(app), PlainBuilding(app) { m_position = at; }
-    void ReleaseRenderCache() override {}
-};
-
-struct City : sessiontest::TestCity {
-    City(RV3App* app, RV3Vector at) : KVWorldObject(app), TestCity(app, at) { SetPosition(at); }
-    void ReleaseRenderCache() override {}
-};
-
-struct Pile : KVEntityCargoPile {
-    Pile(RV3App* app, RV3Vector at) : KVWorldObject(app), KVEntityCargoPile(nullptr, app) { SetPlacement(at, 0.0f); }
-    void ReleaseRenderCache() override {}
-};
+using worldbench::Building;
+using worldbench::City;
+using worldbench::Pile;
+using worldbench::Prop;
 
 struct FixedZoom : CameraLogic {
     bool MoveTo(RV3EntityGUIScene*, const RV3Vector&, bool, float, float, float) override { return true; }

@@ -205,20 +205,7 @@ void KVCity::GetScreenAnchor(RV3Vector& out, RV3EntityGUIWindow* window, bool at
         points.emplace_back(m_position.y + along * ahead.x, height, m_position.x + along * ahead.y);
     }
 
-    float sumX = 0.0f, sumAbsX = 0.0f, sumAbsY = 0.0f;
-    float edge = atBase ? 8999999488.0f : -8999999488.0f;
-    for (const gfx9::D3DXVECTOR3& point : points) {
-        const gfx9::D3DXVECTOR3 projected = ProjectAnchorPoint(*camera, point);
-        const float z = std::fabs(projected.z) > 1e-6f ? projected.z : 1e-6f;
-        const float depth = std::fabs(z);
-        sumX += projected.x / z;
-        sumAbsX += projected.x / depth;
-        sumAbsY += projected.y / depth;
-        edge = atBase ? std::min(edge, projected.y / depth) : std::max(edge, projected.y / depth);
-    }
-    const auto count = static_cast<float>(points.size());
-    if (objectPoint) window->ScreenToLocal(*objectPoint, RV3Vector(sumAbsX / count, sumAbsY / count));
-    out = PlaceAnchoredBox(*window, RV3Vector(sumX / count, edge), size, atBase, clamp);
+    out = PlaceBoxOverPoints(*camera, *window, points, size, atBase, clamp, objectPoint);
 }
 
 float KVCity::GetConditionValue(int code) {

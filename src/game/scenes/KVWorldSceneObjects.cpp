@@ -2,6 +2,7 @@
 // over the season, and the frame's missiles batched into one buffer.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -12,6 +13,8 @@
 #include "game/map/KVGroundCover.h"
 #include "game/map/KVGroundCoverPatch.h"
 #include "game/scenes/KVEntityWorldScene.h"
+#include "game/map/KVVectorMap.h"
+#include "rv3/3d/RV3Camera.h"
 #include "game/session/KVGame.h"
 #include "game/units/KVEntityMissile.h"
 #include "game/units/KVEntityMissileType.h"
@@ -30,6 +33,7 @@
 #include "rv3/app/RV3App.h"
 #include "rv3/core/RV3Profiler.h"
 #include "rv3/resources/RV3DynamicIBResource.h"
+#include "rv3/resources/RV3DynamicTextureResource.h"
 #include "rv3/resources/RV3DynamicVBResource.h"
 
 namespace {
@@ -276,7 +280,8 @@ void KVEntityWorldScene::DrawCrops(RV3Shader* shader) {
     RV3ShaderConstantBinding* alphaBinding = shader->FindParamBinding(0, kObjAlphaParam);
     RV3ShaderConstantBinding* levelBinding = shader->FindPixelParamBinding(0, kObjCropLevelParam);
 
-    const auto [ripening, harvest] = CropSeason(m_game->GetGameDay(), KVSession::g_daysInYear);
+    const std::array<float, 2> season = CropSeason(m_game->GetGameDay(), KVSession::g_daysInYear);
+    const float ripening = season[0], harvest = season[1];
     const float mapFade = 1.0f - 2.0f * strategyBlend;
 
     ObjFollowViewProjection(*shaderManager);

@@ -43,3 +43,22 @@ RV3Vector PlaceAnchoredBox(const RV3EntityGUIWindow& window, const RV3Vector& sc
     }
     return at;
 }
+
+RV3Vector PlaceBoxOverPoints(const RV3Camera& camera, const RV3EntityGUIWindow& window,
+                             const std::vector<gfx9::D3DXVECTOR3>& points, const RV3Vector& size, bool atBase,
+                             bool clamp, RV3Vector* objectPoint) {
+    float sumX = 0.0f, sumAbsX = 0.0f, sumAbsY = 0.0f;
+    float edge = atBase ? 9e9f : -9e9f;
+    for (const gfx9::D3DXVECTOR3& point : points) {
+        const gfx9::D3DXVECTOR3 projected = ProjectAnchorPoint(camera, point);
+        const float z = std::fabs(projected.z) > 1e-6f ? projected.z : 1e-6f;
+        const float depth = std::fabs(z);
+        sumX += projected.x / z;
+        sumAbsX += projected.x / depth;
+        sumAbsY += projected.y / depth;
+        edge = atBase ? std::min(edge, projected.y / depth) : std::max(edge, projected.y / depth);
+    }
+    const auto count = static_cast<float>(points.size());
+    if (objectPoint) window.ScreenToLocal(*objectPoint, RV3Vector(sumAbsX / count, sumAbsY / count));
+    return PlaceAnchoredBox(window, RV3Vector(sumX / count, edge), size, atBase, clamp);
+}

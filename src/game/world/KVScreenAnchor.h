@@ -2,6 +2,8 @@
 // Where a box shown for a world object (a tag, a rollover window) stands on screen: world points
 // taken to the screen by the camera, and the box placed at the point they give.
 
+#include <vector>
+
 #include "platform/gfx9/D3DXMath.h"
 #include "rv3/core/RV3Vector.h"
 
@@ -18,3 +20,9 @@ RV3Vector CameraGroundDirection(const RV3Camera& camera);
 // and above it unless atBase; with clamp kept inside the window.
 RV3Vector PlaceAnchoredBox(const RV3EntityGUIWindow& window, const RV3Vector& screen, const RV3Vector& size,
                            bool atBase, bool clamp);
+// The box over several world points of one object: across at their mean, at the lowest of them
+// (atBase) or the highest; objectPoint, when given, gets their mean in the window's units. The
+// points must not be empty.
+RV3Vector PlaceBoxOverPoints(const RV3Camera& camera, const RV3EntityGUIWindow& window,
+                             const std::vector<gfx9::D3DXVECTOR3>& points, const RV3Vector& size, bool atBase,
+                             bool clamp, RV3Vector* objectPoint);

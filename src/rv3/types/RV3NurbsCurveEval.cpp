@@ -25,7 +25,16 @@ float RV3NurbsCurveBase::Basis(uint32_t i, uint32_t q, float x, uint32_t n) cons
     // N(i + j, d) for j = 0 ... q - d. Each value is the same expression the
     // recursion computes, without recomputing shared lower terms.
     const auto knot = [&](uint32_t k) { return static_cast<float>(Knot(k, n)); };
-    std::vector<float> level(static_cast<size_t>(q) + 1);
+    // Curves of the usual degrees keep their levels on the stack: a table of a camera path
+    // evaluates the basis tens of thousands of times.
+    constexpr uint32_t kStackLevels = 16;
+    float              stackLevels[kStackLevels];
+    std::vector<float> heapLevels;
+    float*             level = stackLevels;
+    if (q + 1 > kStackLevels || q + 1 == 0) {
+        heapLevels.resize(static_cast<size_t>(q) + 1);
+        level = heapLevels.data();
+    }
     for (uint32_t j = 0; j <= q; ++j) level[j] = knot(i + j) <= x && x <= knot(i + j + 1) ? 1.0f : 0.0f;
     for (uint32_t d = 1; d <= q; ++d) {
         for (uint32_t j = 0; j + d <= q; ++j) {

@@ -15,6 +15,7 @@
 #include "../session/TestSession.h"
 #include "../world/CmdObjectTestKinds.h"
 #include "../../rv3/input/InputTestSupport.h"
+#include "CameraTestSupport.h"
 #include "game/camera/CameraActions.h"
 #include "game/camera/CameraLogic.h"
 #include "rv3/2d/RV3PathData.h"
@@ -35,21 +36,7 @@ namespace {
 constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr float kPi = std::numbers::pi_v<float>;
 
-// The controller with a camera of its own (the test game has none) and its
-// search test and zoom path within reach.
-struct TestController : CameraLogic {
-    using CameraLogic::CameraLogic;
-    RV3Camera* GetGameCamera() const override { return &view; }
-    void SetZoomPath(const std::string& data) {
-        RV3PathChainBuilder chain;
-        ParsePathData(data, [&chain](char command, RV3Vector& current, const float* values, int count) {
-            return AppendPathCommand(command, current, values, count, &chain);
-        });
-        m_zoomPath = std::move(chain.head);
-    }
-    bool Hits() { return NearSliceHitsTerrain(view); }
-    mutable RV3Camera view{nullptr};
-};
+using cameratest::TestController;
 
 // An action of any slot with the masks the slot table gives its kind, which
 // records its updates and can move the camera after the rebuild.
