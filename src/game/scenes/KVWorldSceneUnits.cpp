@@ -24,6 +24,7 @@
 #include "rv3/3d/shader/RV3ShaderManager.h"
 #include "rv3/app/RV3App.h"
 #include "rv3/core/RV3Profiler.h"
+#include "rv3/gui/text/RV3DebugFont.h"
 #include "rv3/3d/terrain/RV3TerrainEngine.h"
 
 namespace {
@@ -215,6 +216,20 @@ void KVEntityWorldScene::DrawDebugLabels() {
                                reinterpret_cast<const gfx9::D3DXVECTOR3*>(m_debugLabels[0].position.data()),
                                sizeof(DebugLabel), &viewport, &camera->GetProjectionMatrix(),
                                &camera->GetViewMatrix(), &world, static_cast<uint32_t>(m_debugLabels.size()));
+    if (!debugFont) return;
+    // Each text centred on its point, its bottom edge 30 pixels below it.
+    for (const DebugLabel& label : m_debugLabels) {
+        gfx9::RECT rect{};
+        rect.left = static_cast<int32_t>(label.screen[0]);
+        rect.top = static_cast<int32_t>(label.screen[1]) + 30;
+        debugFont->Measure(label.text, rect);
+        const int32_t halfWidth = (rect.right - rect.left) / 2, height = rect.bottom - rect.top;
+        rect.left -= halfWidth;
+        rect.right -= halfWidth;
+        rect.top -= height;
+        rect.bottom -= height;
+        debugFont->Draw(label.text, rect, 0xFFFFFFFFu);
+    }
 }
 
 void KVEntityWorldScene::DrawUnitShadowMap() {
