@@ -91,12 +91,7 @@ public:
 
     // Straight down over the map's middle from that height, a 90-degree view.
     void PlaceCamera(float height) {
-        camera.SetPosition({kMapSide / 2.0f, height, kMapSide / 2.0f});
-        camera.SetDirection({0.0f, -1.0f, 0.0f});
-        camera.SetAspectRatio(4.0f / 3.0f);
-        camera.SetFieldOfView(std::numbers::pi_v<float> / 2.0f);
-        const gfx9::D3DXVECTOR3 up{0.0f, 0.0f, 1.0f};
-        camera.UpdateMatrices(&up);
+        worldbench::LookStraightDown(camera, kMapSide / 2.0f, kMapSide / 2.0f, height);
         scene->UpdateViewFrustumLines();
         // What the terrain would show: a brigade's patch is visible when its
         // patch-sized cell meets the footprint's bounding square.

@@ -231,9 +231,7 @@ int32_t KVBrigade::GetFormationKind() const {
 bool KVBrigade::HitTestFormation(const RV3Vector& point, int32_t kind, float margin, float& distance) const {
     if (kind < FormationSlotCurrent || kind >= kPreviewSlot) return false;
     // A slot without a formation answers through the next one, as the polygon does; none at all: no footprint.
-    int32_t slot = kind;
-    while (slot < kPreviewSlot && !m_groupLinks.GetFormation(slot)) ++slot;
-    if (slot == kPreviewSlot) return false;
+    if (!groupextent::ResolvedFormation(*this, kind)) return false;
     const std::unique_ptr<RV3StaticPoly> polygon = GetFormationPolygon(kind, margin);
     if (!polygon || polygon->GetCount() == 0 || !polygon->Contains(point)) return false;
     RV3Vector middle(0.0f, 0.0f);

@@ -143,7 +143,7 @@ public:
 // cursor, which may leave the screen during the drag.
 class CameraLogic::ActionCursorPan : public CameraLogic::Action {
 public:
-    ActionCursorPan(CameraLogic& camera, KVEntityWorldScene* scene);
+    explicit ActionCursorPan(CameraLogic& camera);
     ~ActionCursorPan() override;
     bool Update(float dt, KVEntityWorldScene* scene) override;
     bool PostUpdate(float dt, KVEntityWorldScene* scene) override;
@@ -159,8 +159,7 @@ public:
     float       elapsed = 0.0f;
 
 private:
-    CameraLogic&        m_camera;
-    KVEntityWorldScene* m_scene;  // not owned
+    CameraLogic& m_camera;
 };
 
 // Zooming and turning with inertia (the wheel and two keys).
@@ -226,6 +225,5 @@ public:
     bool        useCameraPosAsOrigin = false;
 
 private:
-    CameraLogic&        m_camera;
-    KVEntityWorldScene* m_scene = nullptr;  // the latest update's, not owned
+    CameraLogic& m_camera;
 };

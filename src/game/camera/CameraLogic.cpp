@@ -48,12 +48,13 @@ float HoldOnAxis(float value, uint32_t firstPatch, uint32_t lastPatch, uint32_t 
 }
 
 gfx9::D3DXVECTOR3 Cross(const gfx9::D3DXVECTOR3& a, const gfx9::D3DXVECTOR3& b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+    gfx9::D3DXVECTOR3 out;
+    return *gfx9::D3DXVec3Cross(&out, &a, &b);
 }
-float Dot(const gfx9::D3DXVECTOR3& a, const gfx9::D3DXVECTOR3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+float Dot(const gfx9::D3DXVECTOR3& a, const gfx9::D3DXVECTOR3& b) { return gfx9::D3DXVec3Dot(&a, &b); }
 gfx9::D3DXVECTOR3 Normalized(const gfx9::D3DXVECTOR3& v) {
-    const float length = std::sqrt(Dot(v, v));
-    return length > 0.0f ? gfx9::D3DXVECTOR3(v.x / length, v.y / length, v.z / length) : v;
+    gfx9::D3DXVECTOR3 out;
+    return *gfx9::D3DXVec3Normalize(&out, &v);
 }
 
 }  // namespace

@@ -123,8 +123,7 @@ bool CameraLogic::ActionEdgePan::Update(float dt, KVEntityWorldScene* scene) {
     return horizontal != 0 || vertical != 0;
 }
 
-CameraLogic::ActionCursorPan::ActionCursorPan(CameraLogic& camera, KVEntityWorldScene* scene)
-    : m_camera(camera), m_scene(scene) {
+CameraLogic::ActionCursorPan::ActionCursorPan(CameraLogic& camera) : m_camera(camera) {
     RV3Vector3D picked;
     if (camera.PickUnderCursor(picked)) anchor = RV3Vector3D(picked.y, picked.z, picked.x);
     if (RV3CursorManager* cursor = camera.GetCursorManager()) cursor->SetClampToScreen(false);
@@ -246,7 +245,7 @@ void CameraLogic::OnPanAxis(const RV3InputAxis& axis, float value) {
 }
 
 bool CameraLogic::OnCursorPanPress() {
-    if (m_scene && CancelActions(1u << kSlotCursorPan)) AddAction(std::make_unique<ActionCursorPan>(*this, WorldScene()));
+    if (m_scene && CancelActions(1u << kSlotCursorPan)) AddAction(std::make_unique<ActionCursorPan>(*this));
     return true;
 }
 

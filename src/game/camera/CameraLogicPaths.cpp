@@ -37,8 +37,6 @@ RV3NurbsCurve<T> ReadCurve(const RV3XMLTree& tree, const wchar_t* name) {
     return curve;
 }
 
-float Distance(const RV3Vector3D& a, const RV3Vector3D& b) { return std::sqrt(a.DistanceSquared(b)); }
-
 std::map<float, RV3Vector3D> ArcLengthTable(const RV3NurbsCurve<RV3Vector3D>& curve) {
     std::map<float, RV3Vector3D> table;
     const uint32_t m = curve.GetSpanCount() * kSamplesPerSpan;
@@ -47,7 +45,7 @@ std::map<float, RV3Vector3D> ArcLengthTable(const RV3NurbsCurve<RV3Vector3D>& cu
     float length = 0.0f;
     for (uint32_t i = 1; i <= m; ++i) {
         const RV3Vector3D p = curve.PointAt(static_cast<float>(i) / static_cast<float>(m));
-        length += Distance(previous, p);
+        length += previous.Distance(p);
         table[length] = p;
         previous = p;
     }
@@ -131,9 +129,8 @@ bool CameraLogic::ActionPath::Update(float, KVEntityWorldScene*) {
     return true;
 }
 
-bool CameraLogic::ActionPath::PostUpdate(float dt, KVEntityWorldScene* scene) {
+bool CameraLogic::ActionPath::PostUpdate(float dt, KVEntityWorldScene*) {
     CameraLogic& c = m_camera;
-    m_scene = scene;
     elapsed += dt;
     const float cameraEnd = cameraIpoTable.empty() ? 0.0f : cameraIpoTable.rbegin()->first;
     const float targetEnd = targetIpoTable.empty() ? 0.0f : targetIpoTable.rbegin()->first;

@@ -31,11 +31,6 @@ void BringWithinHalfTurn(float& from, float& to) {
     }
 }
 
-float Distance(const RV3Vector& a, const RV3Vector& b) {
-    const float dx = b.x - a.x, dy = b.y - a.y;
-    return std::sqrt(dx * dx + dy * dy);
-}
-
 }  // namespace
 
 CameraLogic::ActionJump::ActionJump(CameraLogic& camera, const RV3Vector& target, float zoom, float angle,
@@ -50,7 +45,7 @@ CameraLogic::ActionJump::ActionJump(CameraLogic& camera, const RV3Vector& target
     m_timeScale = timeScale;
     if (!(timeScale > 0.0f))
         throw RV3Exception("Error initializing camera jump. Timescale must be greater than 0.", "KVCameraLogic", 720);
-    m_pathLength = Distance(target, from);
+    m_pathLength = target.Distance(from);
     const float endZoom = std::log(zoom) / std::log(camera.m_zoomBase);
     const float startZoom = camera.m_normalizedZoom;
     m_lowZoom = std::min(startZoom, endZoom);
@@ -130,7 +125,7 @@ bool CameraLogic::ActionTrack::PostUpdate(float dt, KVEntityWorldScene*) {
     const RV3Vector centre(sum.x / count, sum.y / count);
     float spread = 0.0f;
     if (positions.size() > 1)
-        for (const RV3Vector& p : positions) spread = std::max(spread, 2.0f * Distance(p, centre));
+        for (const RV3Vector& p : positions) spread = std::max(spread, 2.0f * p.Distance(centre));
 
     KVGame* game = c.m_game;
     RV3Camera* camera = c.GetGameCamera();
@@ -185,7 +180,7 @@ bool CameraLogic::ActionTrack::PostUpdate(float dt, KVEntityWorldScene*) {
             const float s = direction.y != 0.0f ? std::max(origin.y - groundHeight, 0.0f) / std::fabs(direction.y) : 0.0f;
             ends[side] = RV3Vector(origin.z + s * direction.z, origin.x + s * direction.x);
         }
-        const float width = Distance(ends[0], ends[1]);
+        const float width = ends[0].Distance(ends[1]);
         const float wanted = spread + 15.0f;
         const float error = std::max(std::fabs(wanted - width) - 3.0f, 0.0f);
         const float limit = 0.4f * std::min(error / 3.0f, 2.0f);

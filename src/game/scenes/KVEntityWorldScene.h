@@ -468,13 +468,7 @@ public:
     // ---- Unit drawing (KVWorldSceneUnits.cpp) -------------------------------------------------------
 
     // One developer label over a unit (kind 3) or a brigade (kind 4).
-    struct DebugLabel {
-        std::array<float, 3> position{};  // world point (x, y, z)
-        std::array<float, 3> screen{};    // projected: pixels x, y and depth
-        const void*          object = nullptr;
-        int32_t              kind = 0;
-        std::string          text;
-    };
+    using DebugLabel = KVDebugLabel;
     static constexpr int32_t kLabelUnit = 3;
     static constexpr int32_t kLabelBrigade = 4;
     static constexpr uint32_t kMaxDebugLabels = 1000;

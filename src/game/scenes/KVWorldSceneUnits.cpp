@@ -192,7 +192,7 @@ void KVEntityWorldScene::AddUnitLabels(const KVRenderList::Entry& entry) {
         if (text.empty()) return;
     } else {
         const KVSessionSound* sound = m_game ? m_game->GetSoundDesigner() : nullptr;
-        text = sound ? sound->DescribeEmitter(unit) : std::string();
+        text = sound ? sound->GetObjectDebugText(unit) : std::string();
     }
     DebugLabel& label = m_debugLabels.emplace_back();
     label.kind = kLabelUnit;

@@ -19,9 +19,6 @@ public:
     virtual void PlayGUISound(int32_t sound) = 0;
     // The object and ambient sound layers' per-frame work.
     virtual void Think(float frameMs) = 0;
-    // A developer's description of the object's sound emitter, shown over it
-    // by the "audiounits" draw flag; empty for an object that has none.
-    virtual std::string DescribeEmitter(const KVWorldObject&) const { return {}; }
 
     // Developer read-outs for the world scene's debug text. A designer that
     // tracks none of these answers nothing, which the text shows as empty.
@@ -60,7 +57,9 @@ public:
     };
     // The environment sound layers in the designer's order.
     virtual std::vector<DebugEnvironmentLayer> GetDebugEnvironmentLayers() const { return {}; }
-    // What the designer plays for a brigade, city or building, "\n" between lines.
+    // What the designer plays for an object (a unit's emitter, a brigade, city
+    // or building), "\n" between lines, shown over it by the "audiounits" and
+    // "audiobuildings" draw flags; empty for an object that plays nothing.
     virtual std::string GetObjectDebugText(const KVWorldObject&) const { return {}; }
 
 protected:

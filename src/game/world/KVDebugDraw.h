@@ -9,8 +9,6 @@
 #include <cstdint>
 #include <string>
 
-class KVWorldObject;
-
 // One end of a debug line: a world point and its colour; the fixed-function
 // vertex format position + diffuse colour.
 struct KVDebugLineVertex {
@@ -23,7 +21,7 @@ static_assert(sizeof(KVDebugLineVertex) == 16, "two vertices make the 32-byte se
 struct KVDebugLabel {
     std::array<float, 3> position{};  // the world point (x, y, z) the label belongs to
     std::array<float, 3> screen{};    // the point projected to the screen: x, y in pixels, depth
-    KVWorldObject*       object = nullptr;  // the unit or brigade labelled, if any
+    const void*          object = nullptr;  // the unit or brigade labelled, as the render entries hold it
     int32_t              kind = 0;          // 3 a unit label, 4 a brigade label, 0 a layer's own
     std::string          text;              // lines separated by "\n"
 };

@@ -117,6 +117,9 @@ bool       operator==(const D3DXMATRIX& a, const D3DXMATRIX& b);
 // `v` scaled to length 1; a zero vector gives the zero vector.
 D3DXVECTOR2* D3DXVec2Normalize(D3DXVECTOR2* out, const D3DXVECTOR2* v);
 D3DXVECTOR3* D3DXVec3Normalize(D3DXVECTOR3* out, const D3DXVECTOR3* v);
+// The cross product a x b (left-handed: x cross y is z) and the dot product.
+D3DXVECTOR3* D3DXVec3Cross(D3DXVECTOR3* out, const D3DXVECTOR3* a, const D3DXVECTOR3* b);
+float        D3DXVec3Dot(const D3DXVECTOR3* a, const D3DXVECTOR3* b);
 
 // The Catmull-Rom spline through p1 (s = 0) and p2 (s = 1), shaped by p0 and p3.
 D3DXVECTOR2* D3DXVec2CatmullRom(D3DXVECTOR2* out, const D3DXVECTOR2* p0, const D3DXVECTOR2* p1,

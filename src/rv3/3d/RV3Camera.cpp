@@ -6,10 +6,11 @@ using gfx9::D3DXVECTOR3;
 namespace {
 
 D3DXVECTOR3 Cross(const D3DXVECTOR3& a, const D3DXVECTOR3& b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+    D3DXVECTOR3 out;
+    return *gfx9::D3DXVec3Cross(&out, &a, &b);
 }
 
-float Dot(const D3DXVECTOR3& a, const D3DXVECTOR3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+float Dot(const D3DXVECTOR3& a, const D3DXVECTOR3& b) { return gfx9::D3DXVec3Dot(&a, &b); }
 
 D3DXVECTOR3 Normalized(const D3DXVECTOR3& v) {
     D3DXVECTOR3 out;

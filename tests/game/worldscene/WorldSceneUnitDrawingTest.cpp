@@ -26,7 +26,7 @@ namespace {
 struct DescribingSound : KVSessionSound {
     void PlayGUISound(int32_t) override {}
     void Think(float) override {}
-    std::string DescribeEmitter(const KVWorldObject& object) const override {
+    std::string GetObjectDebugText(const KVWorldObject& object) const override {
         return "emitter " + std::to_string(object.GetID());
     }
 };

@@ -178,6 +178,15 @@ TEST(d3dx_vector, NormalizeGivesUnitLengthAndZeroForZero) {
     }
 }
 
+TEST(d3dx_vector, CrossFollowsTheLeftHandedAxesAndDotSumsTheProducts) {
+    const D3DXVECTOR3 x(1, 0, 0), y(0, 1, 0), a(1, 2, 3), b(4, 5, 6);
+    D3DXVECTOR3 out;
+    EXPECT_EQ(*D3DXVec3Cross(&out, &x, &y), D3DXVECTOR3(0, 0, 1));
+    EXPECT_EQ(*D3DXVec3Cross(&out, &a, &b), D3DXVECTOR3(-3, 6, -3));
+    EXPECT_EQ(D3DXVec3Dot(&a, &b), 32.0f);
+    EXPECT_EQ(D3DXVec3Dot(&out, &a), 0.0f) << "the cross product stands square to its factors";
+}
+
 TEST(d3dx_vector, SplinesPassThroughTheirEndsAndMatchHandValuesBetween) {
     const D3DXVECTOR2 p0(0, 0), p1(1, 0), p2(2, 1), p3(3, 3);
     const D3DXVECTOR2 t1(1, 0), t2(0, 1), h1(0, 0), h2(1, 1);

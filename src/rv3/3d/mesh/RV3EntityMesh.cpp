@@ -25,9 +25,10 @@ constexpr int32_t kViewProjMat = 3;
 constexpr int32_t kWorldViewProjMat = 4;
 
 D3DXVECTOR3 Cross(const D3DXVECTOR3& a, const D3DXVECTOR3& b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+    D3DXVECTOR3 out;
+    return *gfx9::D3DXVec3Cross(&out, &a, &b);
 }
-float Dot(const D3DXVECTOR3& a, const D3DXVECTOR3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+float Dot(const D3DXVECTOR3& a, const D3DXVECTOR3& b) { return gfx9::D3DXVec3Dot(&a, &b); }
 
 bool IsIdentity(const D3DXMATRIX& m) {
     D3DXMATRIX identity;
