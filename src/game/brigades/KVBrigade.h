@@ -980,6 +980,16 @@ public:
     // How far the experience has come from this level's threshold to the next, at most 1: 1 at or
     // past the last level and where two levels share a threshold.
     float GetLevelProgress() const;
+    // Experience gained within the current level, and the experience the level spans. At or past
+    // the last level both answer the last step's span (a full bar); no levels at all, 0 and 0.
+    float GetXPInLevel() const;
+    float GetXPLevelSpan() const;
+    // The type's subclass is "sheep": such a brigade shows a plain head count.
+    bool IsSubClass4() const;
+    // The skill (0 initiative, 1 logistics, 2 heroics, 3 engineering) has a level left to buy.
+    bool CanUpgradeSkill(int32_t skill) const;
+    // Skill points the skill's next level costs ("skillcost"); 0 once it is at the top.
+    int32_t GetSkillUpgradeCost(int32_t skill) const;
     float GetCargoTotal() const { return GetCargo(kCargoSupplies) + GetCargo(kCargoOre); }
     // Both cargo stores lose the share f (held to 0..1).
     void LoseCargoFraction(float f);

@@ -1,7 +1,9 @@
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "game/brigades/KVBrigade.h"
+#include "game/brigades/KVBrigadeType.h"
 #include "game/brigades/KVFormations.h"
 #include "game/commands/KVEntityCommand.h"
 #include "game/factions/KVEntityFaction.h"
@@ -216,6 +218,45 @@ float KVBrigade::GetLevelProgress() const {
     const float width = thresholds[level] - lower;
     if (!(width > 0.0f)) return 1.0f;
     return std::min((m_xp - lower) / width, 1.0f);
+}
+
+namespace {
+
+// The experience level i of the table begins at; the first begins at 0.
+float XpLevelStart(const std::vector<float>& thresholds, size_t level) {
+    return level == 0 ? 0.0f : thresholds[level - 1];
+}
+
+}  // namespace
+
+float KVBrigade::GetXPInLevel() const {
+    const std::vector<float>& thresholds = KVSession::g_xpLevels;
+    if (m_level < 0 || thresholds.empty()) return 0.0f;
+    const auto level = static_cast<size_t>(m_level);
+    // Past the table the bar reads full rather than reading beyond it.
+    if (level >= thresholds.size()) return GetXPLevelSpan();
+    return m_xp - XpLevelStart(thresholds, level);
+}
+
+float KVBrigade::GetXPLevelSpan() const {
+    const std::vector<float>& thresholds = KVSession::g_xpLevels;
+    if (m_level < 0 || thresholds.empty()) return 0.0f;
+    const size_t level = std::min(static_cast<size_t>(m_level), thresholds.size() - 1);
+    return thresholds[level] - XpLevelStart(thresholds, level);
+}
+
+bool KVBrigade::IsSubClass4() const {
+    return m_brigadeType && m_brigadeType->GetSubclass() == KVBrigadeType::Subclass::Sheep;
+}
+
+bool KVBrigade::CanUpgradeSkill(int32_t skill) const {
+    return static_cast<uint32_t>(GetSkillLevels().at(static_cast<size_t>(skill))) < 4u;
+}
+
+int32_t KVBrigade::GetSkillUpgradeCost(int32_t skill) const {
+    const auto level = static_cast<uint32_t>(GetSkillLevels().at(static_cast<size_t>(skill)));
+    if (level >= 4u) return 0;
+    return KVSession::g_skillCosts.at(static_cast<size_t>(skill))[level];
 }
 
 void KVBrigade::LoseCargoFraction(float f) {

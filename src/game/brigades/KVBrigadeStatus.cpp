@@ -9,7 +9,6 @@
 #include "game/units/KVEntityBuff.h"
 #include "game/units/KVEntityBuffType.h"
 #include "game/units/KVEntityUnit.h"
-#include "game/world/KVSessionConstants.h"
 #include "game/world/KVWorldContext.h"
 
 namespace {
@@ -160,12 +159,8 @@ bool KVBrigade::HasAnyFormation() const {
 
 bool KVBrigade::CanLevelUp() const {
     if (m_skillpoints <= 0) return false;
-    const std::array<int32_t, kSkillCount> levels = {m_initiative, m_logistics, m_heroics, m_engineering};
-    for (size_t skill = 0; skill < levels.size(); ++skill) {
-        const int32_t level = levels[skill];
-        if (level < 0 || level >= 4) continue;
-        if (KVSession::g_skillCosts[skill][static_cast<size_t>(level)] <= m_skillpoints) return true;
-    }
+    for (int32_t skill = 0; skill < kSkillCount; ++skill)
+        if (CanUpgradeSkill(skill) && GetSkillUpgradeCost(skill) <= m_skillpoints) return true;
     return false;
 }
 

@@ -215,11 +215,9 @@ RV3MacroString* KVBrigade::GetStatText(int32_t kind, int32_t row) {
     case kStatusExperience: {
         const std::vector<float>& thresholds = KVSession::g_xpLevels;
         if (!ServesCaptor() && !IsHeldByAlly() && m_level >= 0 && static_cast<std::size_t>(m_level) < thresholds.size()) {
-            const float lower = m_level == 0 ? 0.0f : thresholds[static_cast<std::size_t>(m_level - 1)];
             text.SetStringRef(kRowExperienceText, kTextModule);
-            text.SetArgument(L"%XP%", static_cast<int32_t>(std::ceil(m_xp - lower)));
-            text.SetArgument(L"%MAXXP%",
-                             static_cast<int32_t>(std::ceil(thresholds[static_cast<std::size_t>(m_level)] - lower)));
+            text.SetArgument(L"%XP%", static_cast<int32_t>(std::ceil(GetXPInLevel())));
+            text.SetArgument(L"%MAXXP%", static_cast<int32_t>(std::ceil(GetXPLevelSpan())));
         } else {
             text.SetStringRef(kRowNoExperienceText, kTextModule);
             text.ClearArguments();

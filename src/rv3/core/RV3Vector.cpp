@@ -37,3 +37,11 @@ void RV3Vector::Rotate(float angle) {
     x = c * oldX - s * y;
     y = s * oldX + c * y;
 }
+
+RV3Vector& RV3Normalize(RV3Vector& out, const RV3Vector& v) {
+    const float lengthSquared = v.x * v.x + v.y * v.y;
+    const float length = std::sqrt(lengthSquared);
+    out.x = v.x / length;
+    out.y = v.y / length;
+    return out;
+}

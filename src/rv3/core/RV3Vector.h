@@ -28,3 +28,7 @@ public:
     float x = 0.0f;
     float y = 0.0f;
 };
+
+// The unit vector of v into out, which it returns. The caller passes a vector
+// of some length: unlike Normalize, nothing guards a zero vector.
+RV3Vector& RV3Normalize(RV3Vector& out, const RV3Vector& v);

@@ -123,3 +123,10 @@ uint32_t ColourToARGB(float red, float green, float blue, float alpha) {
     return static_cast<uint32_t>(ChannelToInt(alpha)) * (1u << 24) + static_cast<uint32_t>(ChannelToInt(red)) * (1u << 16) +
            static_cast<uint32_t>(ChannelToInt(green)) * (1u << 8) + static_cast<uint32_t>(ChannelToInt(blue));
 }
+
+void RV3Color::SetBytes(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+    red = static_cast<float>(r / 255.0);
+    green = static_cast<float>(g / 255.0);
+    blue = static_cast<float>(b / 255.0);
+    alpha = static_cast<float>(a / 255.0);
+}

@@ -25,6 +25,8 @@ public:
     void ParseWide(const std::wstring& text);
     // The pixel value in a surface format (D3DFMT code 20 to 25); 0 for any other format.
     uint32_t ToPixelValue(uint32_t format) const;
+    // Sets the four channels from bytes, each divided by 255.
+    void SetBytes(uint8_t r, uint8_t g, uint8_t b, uint8_t a);
 
     float red = 0.0f;
     float green = 0.0f;

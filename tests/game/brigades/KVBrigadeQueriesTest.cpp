@@ -87,6 +87,51 @@ TEST(brigadequeries, LevelProgressRunsBetweenThresholdsAndIsFullAtTheTop) {
     KVSession::g_xpLevels = saved;
 }
 
+TEST(brigadequeries, ExperienceWithinTheLevelStopsAtTheTableAndAtItsEnd) {
+    QueryWorld world;
+    RecordBrigade& brigade = world.Make(world.NewType(Subclass::General, 1.0f));
+    const std::vector<float> saved = KVSession::g_xpLevels;
+    KVSession::g_xpLevels = {100.0f, 250.0f, 500.0f};
+    struct Case {
+        int32_t level;
+        float   xp;
+        float   inLevel, span;
+    };
+    // At and past the last level the last step's span is both figures: the bar reads full.
+    const Case cases[] = {{0, 40.0f, 40.0f, 100.0f}, {1, 180.0f, 80.0f, 150.0f}, {2, 260.0f, 10.0f, 250.0f},
+                          {3, 900.0f, 250.0f, 250.0f}, {7, 900.0f, 250.0f, 250.0f}, {-1, 50.0f, 0.0f, 0.0f}};
+    for (const Case& c : cases) {
+        brigade.SetLevel(c.level, c.xp);
+        EXPECT_FLOAT_EQ(brigade.GetXPInLevel(), c.inLevel) << "level " << c.level;
+        EXPECT_FLOAT_EQ(brigade.GetXPLevelSpan(), c.span) << "level " << c.level;
+    }
+    KVSession::g_xpLevels.clear();
+    brigade.SetLevel(1, 180.0f);
+    EXPECT_EQ(brigade.GetXPInLevel(), 0.0f);
+    EXPECT_EQ(brigade.GetXPLevelSpan(), 0.0f);
+    KVSession::g_xpLevels = saved;
+}
+
+TEST(brigadequeries, SkillUpgradesCostTheTableEntryOfTheNextLevelUntilTheTop) {
+    QueryWorld world;
+    RecordBrigade& brigade = world.Make(world.NewType(Subclass::General, 1.0f));
+    const auto saved = KVSession::g_skillCosts;
+    KVSession::g_skillCosts = {{{1, 2, 3, 4}, {10, 20, 30, 40}, {100, 200, 300, 400}, {5, 6, 7, 8}}};
+    brigade.SetSkillLevels(0, 3, 4, -1);
+    EXPECT_EQ(brigade.GetSkillUpgradeCost(0), 1);
+    EXPECT_EQ(brigade.GetSkillUpgradeCost(1), 40);
+    EXPECT_EQ(brigade.GetSkillUpgradeCost(2), 0) << "at the top";
+    EXPECT_EQ(brigade.GetSkillUpgradeCost(3), 0) << "a negative level compares as a large unsigned one";
+    EXPECT_TRUE(brigade.CanUpgradeSkill(0));
+    EXPECT_TRUE(brigade.CanUpgradeSkill(1));
+    EXPECT_FALSE(brigade.CanUpgradeSkill(2));
+    EXPECT_FALSE(brigade.CanUpgradeSkill(3));
+    KVSession::g_skillCosts = saved;
+
+    EXPECT_TRUE(world.Make(world.NewType(Subclass::Sheep, 0.0f)).IsSubClass4());
+    EXPECT_FALSE(brigade.IsSubClass4());
+}
+
 TEST(brigadequeries, RegionPenaltyOfShipsByTheWaterTheyAreIn) {
     QueryWorld world;
     KVWorldPatch& patch = *world.game.GetWorldPatch(0, 0);

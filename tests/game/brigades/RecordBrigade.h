@@ -120,6 +120,12 @@ struct RecordBrigade : kvworldtest::TestKind<OrderAnswers<KVBrigade>> {
         m_skillpoints = points;
         m_initiative = m_logistics = m_heroics = m_engineering = level;
     }
+    void SetSkillLevels(int32_t initiative, int32_t logistics, int32_t heroics, int32_t engineering) {
+        m_initiative = initiative;
+        m_logistics = logistics;
+        m_heroics = heroics;
+        m_engineering = engineering;
+    }
     void SetHome(const KVCmdObject::Ref& home) { m_home = home; }
     void AddContact(const KVCmdObject::Ref& other, float day) { m_attackers[other->GetID()] = {other, day}; }
     KVCmdObject::Ref Ref() const { return KVCmdObject::Ref(m_selfRef); }

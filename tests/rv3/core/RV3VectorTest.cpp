@@ -42,3 +42,13 @@ TEST(RV3Vector, NormalizesToUnitLengthAndLeavesZeroAlone) {
     EXPECT_EQ(0.0f, zero.y);
     EXPECT_FALSE(std::isnan(zero.x));
 }
+
+TEST(RV3Vector, TheFreeNormalizeWritesTheUnitVectorAndMayWriteOverItsInput) {
+    RV3Vector out;
+    EXPECT_EQ(&out, &RV3Normalize(out, RV3Vector(3.0f, 4.0f)));
+    EXPECT_FLOAT_EQ(0.6f, out.x);
+    EXPECT_FLOAT_EQ(0.8f, out.y);
+    RV3Vector v(0.0f, -2.0f);
+    RV3Normalize(v, v);
+    EXPECT_EQ(RV3Vector(0.0f, -1.0f), v);
+}

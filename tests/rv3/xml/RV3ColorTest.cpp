@@ -102,3 +102,12 @@ TEST(RV3Color, BuildsFromAVectorAndAlpha) {
     EXPECT_EQ(0.75f, color.blue);
     EXPECT_EQ(0.125f, color.alpha);
 }
+
+TEST(RV3Color, SetsItsChannelsFromBytes) {
+    RV3Color color;
+    color.SetBytes(255, 0, 128, 255);
+    EXPECT_EQ(1.0f, color.red);
+    EXPECT_EQ(0.0f, color.green);
+    EXPECT_FLOAT_EQ(128.0f / 255.0f, color.blue);
+    EXPECT_EQ(1.0f, color.alpha);
+}
