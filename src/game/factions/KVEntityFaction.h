@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <list>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -25,6 +26,7 @@ class KVEntityBuilding;
 class KVWorldContext;
 class KVTagBase;
 class RV3TextureResource;
+class RV3XMLTree;
 
 class KVEntityFaction : public RV3EntityBase {
 public:
@@ -73,6 +75,9 @@ public:
 
     // The player has met the faction (saved as "discovered").
     bool IsDiscovered() const { return m_discovered; }
+    // Whether the diplomacy list shows the faction's details; kept while the game runs, not saved.
+    bool IsExpanded() const { return m_expanded; }
+    void SetExpanded(bool expanded) { m_expanded = expanded; }
     // The player meets the faction: marks it met and posts the first-contact news.
     virtual void Meet() = 0;
     // The faction's defence goal keeps an unfinished target record for the object of that ID.
@@ -122,6 +127,7 @@ protected:
 
 private:
     int32_t                m_index = -1;
+    bool                   m_expanded = false;
     BrigadeMap             m_brigades;
     std::vector<KVBrigadeType*> m_brigadeTypes;  // not owned
     std::list<CityRef>     m_cities;
@@ -176,6 +182,15 @@ public:
     void RemoveViolator(uint32_t id);
     // Forgets the cost change and closes its news.
     void ClearCostChange();
+
+    // The status in words: "Hostile", "Truce" or "Alliance"; any other raises.
+    std::wstring GetStatusString() const;
+    // Rich-text images of the diplomacy list: the hostility bar and the
+    // intimidation bar, one of eight steps each, as "img" elements; the
+    // status icon as an unnamed tree holding its "img" (other statuses raise).
+    std::unique_ptr<RV3XMLTree> BuildHostilityBar() const;
+    std::unique_ptr<RV3XMLTree> BuildIntimidationBar() const;
+    std::unique_ptr<RV3XMLTree> BuildStatusIcon() const;
 
     KVWorldContext*  game      = nullptr;  // not owned
     KVEntityFaction* factionA  = nullptr;  // not owned

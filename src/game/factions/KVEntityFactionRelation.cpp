@@ -9,6 +9,8 @@
 #include "rv3/core/RV3Base.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3StringUtils.h"
+#include "rv3/xml/RV3XMLCData.h"
+#include "rv3/xml/RV3XMLTree.h"
 
 namespace {
 
@@ -167,4 +169,52 @@ void KVEntityFaction::FactionRelation::RemoveViolator(uint32_t id) {
 void KVEntityFaction::FactionRelation::ClearCostChange() {
     costChangeDay = 0.0f;
     if (KVTagBase* tag = costNews.Get()) tag->Dismiss();
+}
+
+namespace {
+
+// One of the eight steps of a bar image: a level from 0 to 1 times eight,
+// toward zero, the top step shared with a full bar. The level comes from a
+// saved game, so a negative or NaN one takes the first step.
+std::unique_ptr<RV3XMLTree> RelationBarImage(const wchar_t* name, float level) {
+    const float steps = level * 8.0f;
+    const uint32_t step = steps >= 7.0f ? 7u : steps > 0.0f ? static_cast<uint32_t>(steps) : 0u;
+    auto image = std::make_unique<RV3XMLTree>(L"img");
+    image->SetAttribute(L"src", new RV3XMLCData(name + std::to_wstring(step)));
+    return image;
+}
+
+}  // namespace
+
+std::wstring KVEntityFaction::FactionRelation::GetStatusString() const {
+    switch (status) {
+    case Status::Hostile: return L"Hostile";
+    case Status::Truce: return L"Truce";
+    case Status::Alliance: return L"Alliance";
+    default: break;
+    }
+    RV3_THROW(RV3Exception, "Error getting relations status string.", "KVFaction");
+}
+
+std::unique_ptr<RV3XMLTree> KVEntityFaction::FactionRelation::BuildHostilityBar() const {
+    return RelationBarImage(L"diplomacyhostilitybar", hostility);
+}
+
+std::unique_ptr<RV3XMLTree> KVEntityFaction::FactionRelation::BuildIntimidationBar() const {
+    return RelationBarImage(L"diplomacyintimidationbar", (intimidation + 1.0f) * 0.5f);
+}
+
+std::unique_ptr<RV3XMLTree> KVEntityFaction::FactionRelation::BuildStatusIcon() const {
+    const wchar_t* icon = nullptr;
+    switch (status) {
+    case Status::Hostile: icon = L"diplomacyhostile"; break;
+    case Status::Truce: icon = L"diplomacytruce"; break;
+    case Status::Alliance: icon = L"diplomacyalliance"; break;
+    default: RV3_THROW(RV3Exception, "Error getting relation status icon", "KVFaction");
+    }
+    auto tree = std::make_unique<RV3XMLTree>();
+    auto* image = new RV3XMLTree(L"img");
+    tree->AddChild(image);
+    image->SetAttribute(L"src", new RV3XMLCData(icon));
+    return tree;
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -15,6 +16,8 @@
 #include "game/KVLanguageModule.h"
 #include "rv3/core/RV3LanguageModule.h"
 #include "rv3/core/RV3StringUtils.h"
+#include "rv3/xml/RV3XMLDataAny.h"
+#include "rv3/xml/RV3XMLTree.h"
 
 namespace {
 
@@ -396,6 +399,49 @@ TEST_F(sessionBindingsTest, EachOptionValueShowsItsGameText) {
         EXPECT_FALSE(c.expected.empty());
         EXPECT_EQ(c.expected, c.shown);
     }
+}
+
+std::wstring ImageSource(const RV3XMLTree& image) {
+    EXPECT_EQ(image.GetName(), L"img");
+    const RV3XMLDataAny* src = image.FindAttribute(L"src");
+    return src ? std::wstring(src->GetString().Get()) : L"";
+}
+
+TEST_F(sessionRelationsTest, TheDiplomacyListsImagesTakeOneOfEightStepsAndTheStatusItsIcon) {
+    AddFactions(2);
+    Relation& relation = game.GetFactionRelation(0, 1);
+    struct Case {
+        float        hostility, intimidation;
+        std::wstring hostilityBar, intimidationBar;
+    };
+    // A level past the ends (or NaN, as a damaged saved game could give) takes the nearest end.
+    const Case cases[] = {{1.0f, -1.0f, L"diplomacyhostilitybar7", L"diplomacyintimidationbar0"},
+                          {0.99f, 1.0f, L"diplomacyhostilitybar7", L"diplomacyintimidationbar7"},
+                          {0.5f, 0.0f, L"diplomacyhostilitybar4", L"diplomacyintimidationbar4"},
+                          {0.1249f, -0.76f, L"diplomacyhostilitybar0", L"diplomacyintimidationbar0"},
+                          {3.0f, 5.0f, L"diplomacyhostilitybar7", L"diplomacyintimidationbar7"},
+                          {-2.0f, std::nanf(""), L"diplomacyhostilitybar0", L"diplomacyintimidationbar0"}};
+    for (const Case& c : cases) {
+        relation.hostility = c.hostility;
+        relation.intimidation = c.intimidation;
+        EXPECT_EQ(ImageSource(*relation.BuildHostilityBar()), c.hostilityBar) << c.hostility;
+        EXPECT_EQ(ImageSource(*relation.BuildIntimidationBar()), c.intimidationBar) << c.intimidation;
+    }
+
+    const std::pair<Status, std::wstring> statuses[] = {
+        {Status::Hostile, L"Hostile"}, {Status::Truce, L"Truce"}, {Status::Alliance, L"Alliance"}};
+    const wchar_t* icons[] = {L"diplomacyhostile", L"diplomacytruce", L"diplomacyalliance"};
+    for (size_t i = 0; i < 3; ++i) {
+        relation.status = statuses[i].first;
+        EXPECT_EQ(relation.GetStatusString(), statuses[i].second);
+        const std::unique_ptr<RV3XMLTree> icon = relation.BuildStatusIcon();
+        EXPECT_EQ(icon->GetName(), L"");
+        ASSERT_EQ(icon->GetChildren().size(), 1u);
+        EXPECT_EQ(ImageSource(*icon->GetChildren().front()->AsTree()), icons[i]);
+    }
+    relation.status = Status::Friendly;
+    EXPECT_THROW(relation.GetStatusString(), RV3Exception);
+    EXPECT_THROW(relation.BuildStatusIcon(), RV3Exception);
 }
 
 }  // namespace
