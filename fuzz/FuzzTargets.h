@@ -92,6 +92,8 @@ int FuzzGameData(const uint8_t* data, std::size_t size);
 int FuzzCommandRead(const uint8_t* data, std::size_t size);
 // A camera path document handed to the camera controller, then 200 frames of its flight.
 int FuzzCameraPath(const uint8_t* data, std::size_t size);
+// A campaign list file read into the campaign chooser's tree of entries, and copied.
+int FuzzCampaignList(const uint8_t* data, std::size_t size);
 
 namespace fuzz {
 
