@@ -13,6 +13,7 @@
 #include "game/brigades/KVFormationCircle.h"
 #include "game/brigades/KVFormationWedge.h"
 #include "game/commands/KVEntityCommandType.h"
+#include "game/dialogs/KVMessageWindow.h"
 #include "game/scenes/KVEntityWorldScene.h"
 #include "game/units/KVEntityBuffType.h"
 #include "game/units/KVEntityMissileType.h"
@@ -80,7 +81,7 @@ const KVEntityClass kGameEntityClasses[] = {
     {"KVPediaWindow", nullptr},
     {"KVQuestWindow", nullptr},
     {"KVLevelUpWindow", nullptr},
-    {"KVMessageWindow", nullptr},
+    {"KVMessageWindow", &PrototypeOf<KVMessageWindowType>},
     {"KVAssetList", nullptr},
     {"difficultymessagebox", nullptr},
     {"campaignbox", nullptr},

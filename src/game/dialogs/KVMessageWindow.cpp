@@ -1,0 +1,77 @@
+#include "game/dialogs/KVMessageWindow.h"
+
+#include "game/app/settings/KVSettings.h"
+#include "game/session/KVGame.h"
+#include "rv3/app/RV3App.h"
+#include "rv3/core/RV3Language.h"
+#include "rv3/core/RV3StringUtils.h"
+#include "rv3/entities/RV3EntityBaseType.h"
+#include "rv3/entities/RV3EntityClassIds.h"
+#include "rv3/gui/RV3GUIBinding.h"
+#include "rv3/gui/RV3GUIHost.h"
+#include "rv3/gui/text/RV3EntityGUIPageLayout.h"
+#include "rv3/gui/text/RV3EntityGUIPageLayoutType.h"
+#include "rv3/types/RV3ExpressionNode.h"
+#include "rv3/xml/RV3XMLCData.h"
+#include "rv3/xml/RV3XMLElement.h"
+#include "rv3/xml/RV3XMLTree.h"
+
+namespace {
+
+// The engine's standard button bar, and the buttons of it the window hides.
+constexpr uint32_t kEngineButtonBar = 41;
+constexpr const wchar_t* kHiddenButtons[] = {L"yes", L"no", L"cancel", L"next"};
+
+}  // namespace
+
+KVMessageWindow::KVMessageWindow(RV3EntityBaseType* type) : KVDialogBase(type) {
+    auto* app = type ? dynamic_cast<RV3App*>(type->GetApp()) : nullptr;
+    auto* game = app ? dynamic_cast<KVGame*>(app->GetGame()) : nullptr;
+    m_settings = game ? game->GetSettings() : nullptr;
+}
+
+KVMessageWindow::~KVMessageWindow() { m_defaultButton.reset(); }
+
+bool KVMessageWindow::Init() {
+    if (!RV3GUIDialog::Init()) return false;
+    if (auto* buttons = dynamic_cast<RV3EntityGUIPageLayout*>(FindChild("Buttons", kRV3ClassGPLO, true))) {
+        RV3XMLTree bar;
+        bar.LoadTextFromMemory(ToUTF8(LanguageEntryText(GetLanguage(kLanguageRV3).GetString(kEngineButtonBar))));
+        for (const wchar_t* id : kHiddenButtons)
+            if (RV3XMLTree* button = bar.FindChildById(id, true)) button->SetAttribute(L"visible", new RV3XMLCData(L"false"));
+        buttons->SetXML(bar, true);
+        buttons->anchorCallback = [this](const RV3EntityGUIPageLayout::AnchorCallbackStruct&) { Close(); };
+    }
+    if (RV3GUIHost* host = GetHost()) {
+        RV3GUIBindingHandlers handlers;
+        handlers.owner = this;
+        handlers.release = [this] { Close(); };
+        host->RegisterBinding(m_defaultButton, L"DefaultButton", handlers);
+    }
+    return true;
+}
+
+void KVMessageWindow::Think(float frameMs) {
+    RV3EntityGUIScene::Think(frameMs);
+    auto* page = dynamic_cast<RV3EntityGUIPageLayout*>(FindChild("Message", kRV3ClassGPLO, false));
+    if (!page) return;
+    const RV3EntityGUIPageLayoutType* pageType = page->GetPageType();
+    const RV3ExpressionNode* em = pageType ? pageType->GetEmSize() : nullptr;
+    const float scale = m_settings ? m_settings->GUIFontScale : 1.0f;
+    // The page lays its text out again only when the size changes.
+    page->SetEmSize((em ? em->Evaluate(page, nullptr) : 0.0f) * scale);
+}
+
+void KVMessageWindow::SetMessageTree(const RV3XMLTree& body, const std::wstring& title) {
+    SetTitle(title);
+    if (auto* page = dynamic_cast<RV3EntityGUIPageLayout*>(FindChild("Message", kRV3ClassGPLO, false)))
+        page->SetXML(body, true);
+}
+
+void KVMessageWindow::SetMessageMarkup(const std::wstring& text, const std::wstring& title) {
+    RV3XMLTree body;
+    RV3XMLElement::Parse(body, text);
+    SetMessageTree(body, title);
+}
+
+std::unique_ptr<RV3EntityBase> KVMessageWindowType::CreateInstance() { return std::make_unique<KVMessageWindow>(this); }

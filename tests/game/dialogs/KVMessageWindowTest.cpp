@@ -1,0 +1,125 @@
+// The message window over the engine's window tree: its one button, what
+// closes it, the body following the font scale, and its title and body.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "../../rv3/gui/BoxTestSupport.h"
+#include "EntityMarkup.h"
+#include "game/KVLanguageModule.h"
+#include "game/app/settings/KVSettings.h"
+#include "game/dialogs/KVMessageWindow.h"
+#include "game/session/KVGame.h"
+#include "rv3/entities/RV3EntityClassIds.h"
+#include "rv3/gui/text/RV3EntityGUIPageLayout.h"
+#include "rv3/input/RV3InputManager.h"
+#include "rv3/xml/RV3XMLDataAny.h"
+#include "rv3/xml/RV3XMLTree.h"
+
+namespace {
+
+// The window tree of the box tests, a game with its settings, and the
+// message window's type as the dialog manager finds it.
+class MessageWindow : public boxtest::BoxTest {
+protected:
+    MessageWindow() {
+        static const RV3LanguageModule* const modules[] = {&KVLanguageModule()};
+        LoadStringTables(KESTRION_BUILD_DATA_DIR, "English", modules);
+        auto owned = std::make_unique<KVGame>(&app);
+        game = owned.get();
+        game->SetSettings(&settings);
+        app.AdoptGame(std::move(owned));
+        app.Entities().RegisterClass(&KVMessageWindowPrototype::Instance(), "KVMessageWindow");
+        EXPECT_EQ(testsupport::LoadEntityMarkup(app.Entities(),
+                                                "<entity><class>KVMessageWindow</class><type>KVMessageWindow</type>"
+                                                "<size type=\"stringlist\">0.6, 0.4</size>"
+                                                "<guielement><ent type=\"stringlist\">guipage, boxtitle</ent><name>Title</name>"
+                                                "<pos type=\"stringlist\">0.02, 0.01, 0.5, 0.05</pos></guielement>"
+                                                "<guielement><ent type=\"stringlist\">guipage, boxtext</ent><name>Message</name>"
+                                                "<pos type=\"stringlist\">0.02, 0.07, 0.56, 0.2</pos></guielement>"
+                                                "<guielement><ent type=\"stringlist\">guipage, boxtext</ent><name>Buttons</name>"
+                                                "<pos type=\"stringlist\">0.02, 0.3, 0.56, 0.06</pos></guielement>"
+                                                "</entity>",
+                                                &app),
+                  "");
+    }
+    ~MessageWindow() override { app.AdoptGame(nullptr); }
+
+    KVMessageWindow& Open() {
+        auto made = app.Make<KVMessageWindow>("KVMessageWindow", "KVMessageWindow");
+        KVMessageWindow& window = *made;
+        app.Root().AddChild(std::move(made), "message", 10.0f);
+        return window;
+    }
+    static RV3EntityGUIPageLayout& Page(RV3EntityGUIWindow& window, const char* name) {
+        return dynamic_cast<RV3EntityGUIPageLayout&>(*window.FindChild(name, kRV3ClassGPLO, true));
+    }
+    static bool Shown(RV3EntityGUIPageLayout& buttons, const wchar_t* id) {
+        const RV3XMLTree* link = buttons.GetXML().FindChildById(id, true);
+        const RV3XMLDataAny* visible = link ? link->FindAttribute(L"visible") : nullptr;
+        return link && (!visible || visible->GetBool());
+    }
+
+    KVSettings settings;
+    KVGame*    game = nullptr;
+};
+
+TEST_F(MessageWindow, OfTheEngineButtonBarOnlyTheAcknowledgingButtonShowsAndAnyButtonCloses) {
+    KVMessageWindow& window = Open();
+    RV3EntityGUIPageLayout& buttons = Page(window, "Buttons");
+    EXPECT_TRUE(Shown(buttons, L"ok"));
+    for (const wchar_t* id : {L"yes", L"no", L"cancel", L"next"}) EXPECT_FALSE(Shown(buttons, id));
+    EXPECT_FALSE(window.IsClosing());
+    buttons.anchorCallback({&buttons, buttons.GetXML().FindChildById(L"ok", true)});
+    EXPECT_TRUE(window.IsClosing());
+}
+
+TEST_F(MessageWindow, TheDefaultButtonKeyClosesTheWindowWhileItLivesAndNothingAfter) {
+    RV3InputManager& input = app.GetInputManager();
+    RV3InputCallbackBinding enter;
+    enter.buttons.insert(RV3InputButton{RV3KeyboardDeviceId, 0x1C, 1, false});  // the return key
+    input.AddBinding(L"DefaultButton", enter);
+    auto press = [&] {
+        for (const RV3InputButton& button : enter.buttons) {
+            input.OnButton(button, true);
+            input.OnButton(button, false);
+        }
+    };
+
+    KVMessageWindow& window = Open();
+    window.SetFocus();  // the key is the window's, as the focus path hands it out
+    press();
+    EXPECT_TRUE(window.IsClosing());
+    app.Root().Think(16.0f);  // the tree destroys the closed window
+    EXPECT_EQ(app.Root().FindChild("message", kRV3ClassUNKN, false), nullptr);
+    press();  // its registration went with it
+}
+
+TEST_F(MessageWindow, TheBodyFollowsTheFontScaleOnTheNextFrame) {
+    KVMessageWindow& window = Open();
+    app.Root().Think(16.0f);
+    RV3EntityGUIPageLayout& body = Page(window, "Message");
+    const float base = body.GetEmSize();
+    ASSERT_GT(base, 0.0f);
+    settings.GUIFontScale = 1.5f;
+    EXPECT_EQ(body.GetEmSize(), base);
+    app.Root().Think(16.0f);
+    EXPECT_FLOAT_EQ(body.GetEmSize(), base * 1.5f);
+}
+
+TEST_F(MessageWindow, TitleAndBodyAndMarkupThatDoesNotParse) {
+    KVMessageWindow& window = Open();
+    window.SetMessageMarkup(L"<p>The <b>harvest</b> is in.</p>", L"News & notes");
+    const RV3XMLTree& body = Page(window, "Message").GetXML();
+    EXPECT_NE(body.FindChild(L"p", true), nullptr);
+    EXPECT_NE(body.FindChild(L"b", true), nullptr);
+    EXPECT_EQ(window.GetTitleText(), L"News & notes");
+
+    EXPECT_ANY_THROW(window.SetMessageMarkup(L"<p>a</b>", L"Other"));
+    EXPECT_EQ(window.GetTitleText(), L"News & notes") << "a body that does not parse changes nothing";
+    EXPECT_NE(Page(window, "Message").GetXML().FindChild(L"b", true), nullptr);
+}
+
+}  // namespace
