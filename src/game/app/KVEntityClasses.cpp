@@ -14,6 +14,7 @@
 #include "game/brigades/KVFormationWedge.h"
 #include "game/commands/KVEntityCommandType.h"
 #include "game/dialogs/KVMessageWindow.h"
+#include "game/scenes/KVEntityGameScene.h"
 #include "game/scenes/KVEntityWorldScene.h"
 #include "game/units/KVEntityBuffType.h"
 #include "game/units/KVEntityMissileType.h"
@@ -42,7 +43,7 @@ const RV3EntityTypePrototype* PrototypeOf() {
 
 const KVEntityClass kGameEntityClasses[] = {
     {"KVWorldScene", &PrototypeOf<KVEntityWorldSceneType>},
-    {"KVGameScene", nullptr},
+    {"KVGameScene", &PrototypeOf<KVEntityGameSceneType>},
     {"KVTitleSceneWindow", nullptr},
     {"KVLoadingScene", nullptr},
     {"KVSaveGameScene", nullptr},
