@@ -53,8 +53,6 @@ constexpr float kWheelOpenRest = 0.2f;
 constexpr int32_t kRefusedCaption = 3609;
 constexpr int32_t kErrorLogLine = 1330;
 constexpr uint32_t kBodyField = 3;
-// The bit of the selection refresh mask the formation pages' back buttons raise.
-constexpr uint32_t kRefreshCommandPage = 0x1;
 
 bool IsUnitVector(const RV3Vector& v) {
     const float length = v.x * v.x + v.y * v.y;
@@ -300,131 +298,41 @@ void KVEntityGameScene::ShowCommandCaption(const RV3MacroString& text) {
     GetCaptionManager().AddCaption(*tree);
 }
 
-int KVEntityGameScene::IssueCommand(KVEntityCommand* command) {
-    if (!command) return 0;
-    if (KVEntityWorldScene::IssueCommand(command) == 1) return 1;
+int KVEntityGameScene::IssueDefaultOrder(KVEntityCommand* command) {
     KVGame* game = GetGame();
-    if (!game) return 0;
+    if (!game || !command) return 0;
     KVSelection& selection = game->GetSelection();
-    SetCommandPage(1);
-    bool refresh = false;
-    switch (KindOf(command)) {
-    case Kind::kWalk:
-    case Kind::kRun:
-    case Kind::kStop:
-    case Kind::kDeboardUnits:
-    case Kind::kAIControlOn:
-    case Kind::kAIControlOff:
-        for (KVCmdObject* object : LiveSelection(selection)) object->ExecuteCommand(command);
-        break;
-    case Kind::kFormationColumn:
-    case Kind::kFormationLine:
-    case Kind::kFormationOpen:
-    case Kind::kFormationWedge:
-    case Kind::kFormationChevron:
-    case Kind::kFormationCircle:
-    case Kind::kFormationRing:
-    case Kind::kFormationConvex:
-    case Kind::kFormationConcave:
-        for (KVCmdObject* object : LiveSelection(selection))
-            if (KVBrigade* brigade = AsBrigade(object)) brigade->ExecuteCommand(command);
-        break;
-    case Kind::kFormationMenu:
-        SetCommandPage(2);
-        refresh = true;
-        break;
-    case Kind::kFormationAdvanced:
-        SetCommandPage(3);
-        refresh = true;
-        break;
-    case Kind::kFormationBack:
-    case Kind::kBuildMenuBack:
-        KVSelectionRefresh::AddBits(kRefreshCommandPage);
-        refresh = true;
-        break;
-    case Kind::kBuildMenu:
-        SetCommandPage(4);
-        refresh = true;
-        break;
-    case Kind::kBuildBrigade: {
-        KVCmdObject* primary = selection.GetPrimarySelection(0);
-        if (auto* city = dynamic_cast<KVCity*>(primary)) {
-            city->ExecuteCommand(command);
-        } else if (primary && primary->GetContainer().IsValid()) {
-            if (auto* container = dynamic_cast<KVCity*>(primary->GetContainer().Get())) container->ExecuteCommand(command);
+    const bool merging = KindOf(command) == Kind::kMove && dragState == 2 && dragMode == kDragMove &&
+                         KVBrigade::GetDropTarget().brigade.IsValid();
+    PrepareBrigadesForCommand(command);
+    std::vector<KVBrigade*> served;
+    for (KVCmdObject* object : LiveSelection(selection)) {
+        KVBrigade* brigade = AsBrigade(object);
+        if (!brigade) {
+            object->ExecuteCommand(command);
+            continue;
         }
-        refresh = true;
-        break;
-    }
-    case Kind::kLockCameraSelect:
-        if (CameraLogic* camera = GetCameraLogic()) {
-            camera->DeleteAllActions();
-            if (selection.CountSelected(KVWorldObject::kTypeBrigade) != 0)
-                camera->TrackObjects(std::list<CmdObjectRef>(selection.GetEntries()), true, false, false);
-        }
-        break;
-    case Kind::kUnlockCameraSelect:
-        if (CameraLogic* camera = GetCameraLogic()) camera->DeleteAllActions();
-        break;
-    case Kind::kSetVillaGeneral:
-    case Kind::kSelectVillaGeneral:
-        if (auto* brigade = AsBrigade(selection.GetPrimarySelection(0))) {
-            auto* outer = const_cast<KVCmdObject*>(brigade->GetOutermostContainer());
-            if (outer && outer->GetObjectType() == KVWorldObject::kTypeVilla) outer->ExecuteCommand(command);
-        }
-        break;
-    case Kind::kCancel:
-        break;
-    case Kind::kSelectHomeCity:
-        if (auto* brigade = AsBrigade(selection.GetPrimarySelection(KVWorldObject::kTypeBrigade));
-            brigade && brigade->GetHome().IsValid() && dynamic_cast<KVCity*>(brigade->GetHome().Get())) {
-            selection.SetSelection(RefsOf(brigade->GetHome().Get()), false, false);
-        }
-        refresh = true;
-        break;
-    case Kind::kSelectContainer:
-        if (KVCmdObject* primary = selection.GetPrimarySelection(0); primary && primary->GetContainer().IsValid())
-            selection.SetSelection(RefsOf(primary->GetContainer().Get()), false, false);
-        refresh = true;
-        break;
-    case Kind::kSelectGroup:
-        selection.SetSelection(std::list<CmdObjectRef>(selection.GetEntries()), false, true);
-        break;
-    default: {
-        refresh = true;
-        const bool merging = KindOf(command) == Kind::kMove && dragState == 2 && dragMode == kDragMove &&
-                             KVBrigade::GetDropTarget().brigade.IsValid();
-        PrepareBrigadesForCommand(command);
-        std::vector<KVBrigade*> served;
-        for (KVCmdObject* object : LiveSelection(selection)) {
-            KVBrigade* brigade = AsBrigade(object);
-            if (!brigade) {
-                object->ExecuteCommand(command);
-                continue;
+        KVBrigade* leader = brigade->GetGroupLeader(0);
+        if (std::find(served.begin(), served.end(), leader) != served.end()) continue;
+        if (leader->IsGrouped(0) == leader->HasValidLinkAt(0)) {
+            if (!leader->GetContainer().IsValid()) {
+                if (!leader->IsSelected()) selection.SetSelection(RefsOf(leader), true, false);
+                leader->CountContents();
             }
-            KVBrigade* leader = brigade->GetGroupLeader(0);
-            if (std::find(served.begin(), served.end(), leader) != served.end()) continue;
-            if (leader->IsGrouped(0) == leader->HasValidLinkAt(0)) {
-                if (!leader->GetContainer().IsValid()) {
-                    if (!leader->IsSelected()) selection.SetSelection(RefsOf(leader), true, false);
-                    leader->CountContents();
-                }
-                if (!merging) leader->ExecuteCommand(command);
-            }
-            served.push_back(leader);
+            if (!merging) leader->ExecuteCommand(command);
         }
-        game->ReleaseMarkedObjects();
-        break;
+        served.push_back(leader);
     }
-    }
-    if (refresh) KVSelectionRefresh::AddBits(KVSelectionRefresh::kRefreshAll);
+    game->ReleaseMarkedObjects();
     return 1;
 }
 
-int KVEntityGameScene::IssueNamedCommand(const std::string& typeName, const KVTarget& target) {
-    if (!GetApp() || !GetApp()->GetEntityManager()) return 0;
-    std::unique_ptr<KVEntityCommand> command = KVEntityCommand::Create(*GetApp()->GetEntityManager(), typeName, target);
-    return IssueCommand(command.get());
+void KVEntityGameScene::IssueNamedCommand(const std::string& name, const KVCmdObject::Ref& target) {
+    if (!GetApp() || !GetApp()->GetEntityManager()) return;
+    RV3EntityManagerServices&        entities = *GetApp()->GetEntityManager();
+    std::unique_ptr<KVEntityCommand> command =
+        target.IsValid() ? KVEntityCommand::Create(entities, name, KVTarget(target)) : KVEntityCommand::Create(entities, name);
+    IssueCommand(command.get());
 }
 
 void KVEntityGameScene::PrepareBrigadesForCommand(KVEntityCommand*) {
