@@ -10,11 +10,13 @@
 // drawing come with the scene.
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 
 #include "game/dialogs/KVDialogManager.h"
 #include "game/scenes/KVEntityWorldScene.h"
 #include "game/session/KVSessionView.h"
+#include "game/world/KVTagBase.h"
 #include "game/world/KVSelectionPanel.h"
 #include "rv3/core/RV3PtrList.h"
 #include "rv3/xml/RV3XMLTree.h"
@@ -22,6 +24,7 @@
 class KVCaptionManager;
 class KVCmdObject;
 class KVMapRegion;
+class KVNewsTag;
 class KVTagBase;
 class RV3MacroString;
 class RV3Vector3D;
@@ -61,19 +64,57 @@ public:
     KVDialogManager* GetDialogManager() const { return m_dialogManager.get(); }
     void SetDialogManager(std::unique_ptr<KVDialogManager> manager) { m_dialogManager = std::move(manager); }
 
-    // Makes a tag that follows the object and shows its command progress;
-    // empty when the tag may not be shown.
-    virtual RV3PtrListIterTypes::tracked_iterator<KVTagBase> AddObjectTag(
-        const RV3PtrListIterTypes::tracked_iterator<KVCmdObject>& object) = 0;
     // How far the fog of war is faded in, 0 to 1 (the "fadefog" script command moves it).
     float GetFogBlend() const { return fogBlend; }
     void SetFogBlend(float blend) { fogBlend = blend; }
 
+    // ---- Command grid and quick selection (KVGameSceneGrid.cpp) ------------------------------------------
+
+    // Hides the three information panels ("TradeRouteStartText",
+    // "TradeRouteEndText", "TradeRouteStatusText"): each present one is made
+    // invisible and disabled.
+    void HideInfoPanels() override;
+
+    // ---- Scene tag list (KVGameSceneTags.cpp) ----------------------------------------------------------
+
+    using TagRef = RV3PtrListIterTypes::tracked_iterator<KVTagBase>;
+    // Makes a tag that follows the object and shows its command progress;
+    // empty when the tag may not be shown (a dead object, for one).
+    virtual TagRef AddObjectTag(const RV3PtrListIterTypes::tracked_iterator<KVCmdObject>& object);
     // Makes a text tag that floats from a point of the world along the velocity (drawing order).
     virtual void AddFloatingTag(const RV3MacroString& text, const RV3Vector3D& position,
-                                const RV3Vector3D& velocity) = 0;
+                                const RV3Vector3D& velocity);
+    // Lists a tag the caller made once it may be shown; a refused tag stays the caller's.
+    TagRef AddTag(std::unique_ptr<KVTagBase>& tag);
+    // Withdraws the listed tag that is that news; nothing when it is not listed.
+    void RemoveNewsTag(KVNewsTag& news);
+    // Withdraws every news that stands in the log.
+    void WithdrawShownNewsTags();
+    // Every living tag, which the scene's think updates and frees.
+    RV3PtrList<KVTagBase>& GetTags() { return m_tags; }
+
+    // ---- Message log (KVGameSceneLog.cpp) ------------------------------------------------------------
+
+    // Queues a line; with "VerboseMessages" off, the first element of its
+    // markup with the id "verbose" is hidden. A queued command error may be
+    // posted again after it.
+    void AddLogMessage(MessageLogItem item) override;
+    // Lets the front line into the "MessageLog" page once more than 0.75 s
+    // have passed since the last one entered; nothing while the game's
+    // system pause holds.
+    void UpdateLogMessages();
+    // Fades "MessageLogBackground" in while the cursor is over it and out once it left.
+    void UpdateLogBackground();
+    // The log a saved game brought becomes the page's markup; the game lets go of it.
+    void RestoreSavedLog();
+    size_t GetQueuedLogLines() const { return m_logQueue.size(); }
+
+    int32_t lastCommandError = 0;  // the command error posted last
+    float   logTimer = 0.0f;       // seconds since a line last entered the page, at most 2
 
 private:
     KVMapRegion* m_lastRegion = nullptr;  // not owned
+    std::deque<MessageLogItem> m_logQueue;  // first in, first out
+    RV3PtrList<KVTagBase>      m_tags;
     std::unique_ptr<KVDialogManager> m_dialogManager;
 };
