@@ -68,6 +68,27 @@ public:
     float GetFogBlend() const { return fogBlend; }
     void SetFogBlend(float blend) { fogBlend = blend; }
 
+    // ---- HUD panels, season and region (KVGameScenePanels.cpp) ------------------------------------------
+
+    // Shows the panels of the primary selection (its side panels filled by
+    // it), or empties and hides the details and command panels without one;
+    // then lays the frame out.
+    void UpdateGUI() override;
+    // The details panel's portraits come before the world under the cursor.
+    void DoHighlight() override;
+    // At most once a second, "MapRegion" names the discovered region at the view's centre.
+    void UpdateRegionName();
+    // "SeasonText" names the season's third; a new month of the seasons'
+    // turns posts its message to the log.
+    void UpdateSeasonText();
+    // The player's text size on "QuestTracker", "MessageLog" and "Tooltip".
+    void ApplyFontScale();
+    // The "Pause" button pulses twice a second while the game is paused.
+    void UpdatePauseIndicator();
+
+    int32_t seasonTextIndex = 0;  // the text "SeasonText" shows
+    float   regionTimer = 60.0f;  // seconds since the region was looked up
+
     // ---- Command grid and quick selection (KVGameSceneGrid.cpp) ------------------------------------------
 
     // Hides the three information panels ("TradeRouteStartText",
