@@ -89,6 +89,12 @@ public:
     int32_t seasonTextIndex = 0;  // the text "SeasonText" shows
     float   regionTimer = 60.0f;  // seconds since the region was looked up
 
+    // ---- Mini-map (KVGameSceneMiniMap.cpp) -------------------------------------------------------------
+
+    // Shows the part of the strategy map the mini-map frames, an icon for
+    // each object an alert light tracks and the marker of what the camera sees.
+    void UpdateMiniMap() override;
+
     // ---- Command grid and quick selection (KVGameSceneGrid.cpp) ------------------------------------------
 
     // Hides the three information panels ("TradeRouteStartText",
