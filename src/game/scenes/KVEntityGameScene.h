@@ -101,6 +101,20 @@ public:
     // "TradeRouteEndText", "TradeRouteStatusText"): each present one is made
     // invisible and disabled.
     void HideInfoPanels() override;
+    // Selects the player's capital, and with jump moves the camera to it.
+    void SelectCapital(bool jump);
+    // Selects the player's king (the brigade that carries it, when one
+    // does), and with jump moves the camera there.
+    void SelectKing(bool jump);
+    // The portrait rows' scroll target one row back, not below the first.
+    void StepPanelBack();
+    // The stockpile of the selected city or fort (or of the one that holds
+    // the selection) one level up, at most 3, or down, at least 0.
+    void RaiseStockpileLevel();
+    void LowerStockpileLevel();
+    // A link of unit text i acts on that unit of the object the panels show;
+    // the link's attributes are the action's parameters.
+    void DoOwnerUnitAction(int32_t unit, const RV3XMLTree& anchor);
 
     // ---- Scene tag list (KVGameSceneTags.cpp) ----------------------------------------------------------
 

@@ -49,7 +49,15 @@ struct TestScene : KVEntityGameScene {
 
 class GameSceneFixture : public testing::Test {
 protected:
-    GameSceneFixture() {
+    // The session's files hold the build's data set (its fonts); factions as a test asks.
+    static kvtest::SessionSpec Spec(std::vector<std::string> factions = {}, int32_t player = -1) {
+        return {.files = kvtest::SessionFiles::MemoryOverData,
+                .dataFolder = KESTRION_BUILD_DATA_DIR,
+                .settings = true,
+                .factions = std::move(factions),
+                .playerFaction = player};
+    }
+    explicit GameSceneFixture(const kvtest::SessionSpec& spec = Spec()) : session(spec) {
         session.GetFontManager().LoadRegistry("resources/fonts/fontregistry.xnt");
         pageType.GetFont() = RV3Font(session.GetFontManager().GetFontFamily("Sans"), 16, RV3ColourRamp(), 1.0f,
                                      false, false, false, false);
@@ -80,8 +88,7 @@ protected:
     // One frame of the game's clock, in milliseconds.
     void Step(float ms) { game->GetGameTime().Update(ms); }
 
-    kvtest::TestSession session{
-        {.files = kvtest::SessionFiles::MemoryOverData, .dataFolder = KESTRION_BUILD_DATA_DIR, .settings = true}};
+    kvtest::TestSession session;
     RV3EntityGUIPageLayoutType pageType{nullptr, nullptr};
     KVGame*             game = session.game;
     RecordingSound      sound;
