@@ -9,9 +9,11 @@
 // the game posts news to. The scene's panels, input, tags, log page and
 // drawing come with the scene.
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <string>
 
 #include "game/dialogs/KVDialogManager.h"
 #include "game/scenes/KVEntityWorldScene.h"
@@ -22,6 +24,7 @@
 #include "rv3/xml/RV3XMLTree.h"
 
 class KVCaptionManager;
+struct KVTooltipText;
 class KVCmdObject;
 class KVMapRegion;
 class KVNewsTag;
@@ -116,6 +119,18 @@ public:
     // the link's attributes are the action's parameters.
     void DoOwnerUnitAction(int32_t unit, const RV3XMLTree& anchor);
 
+    // ---- Tooltips and rollover placement (KVGameSceneTooltips.cpp) --------------------------------------
+
+    // Asks the tooltip's sources in order and shows the first answer in
+    // "Tooltip" over "TooltipBackground": compact ones follow the cursor,
+    // the others stand at the bottom right.
+    void UpdateTooltip() override;
+    // The tooltip of the HUD button under the cursor; false over none.
+    bool UpdateHUDButtonTooltip(KVTooltipText& out);
+    // Where a rollover window of that size wanting that place is shown: on
+    // the screen, clear of the tooltip and of the HUD's panels.
+    std::array<float, 2> ShowTooltip(float x, float y, float width, float height) const;
+
     // ---- Scene tag list (KVGameSceneTags.cpp) ----------------------------------------------------------
 
     using TagRef = RV3PtrListIterTypes::tracked_iterator<KVTagBase>;
@@ -157,5 +172,11 @@ private:
     KVMapRegion* m_lastRegion = nullptr;  // not owned
     std::deque<MessageLogItem> m_logQueue;  // first in, first out
     RV3PtrList<KVTagBase>      m_tags;
+    // The tooltip shown last: its article and compact flag, the text it was
+    // laid out with, and the cursor point a compact one follows.
+    int32_t                    m_tooltipArticle = -1;
+    bool                       m_tooltipCompact = false;
+    std::wstring               m_tooltipText;
+    std::array<float, 2>       m_tooltipAnchor{};
     std::unique_ptr<KVDialogManager> m_dialogManager;
 };

@@ -49,10 +49,13 @@ struct TestScene : KVEntityGameScene {
 
 class GameSceneFixture : public testing::Test {
 protected:
-    // The session's files hold the build's data set (its fonts); factions as a test asks.
-    static kvtest::SessionSpec Spec(std::vector<std::string> factions = {}, int32_t player = -1) {
+    // The session's files hold the build's data set (its fonts); factions and
+    // a null display (which the cursor's position needs) as a test asks.
+    static kvtest::SessionSpec Spec(std::vector<std::string> factions = {}, int32_t player = -1,
+                                    bool display = false) {
         return {.files = kvtest::SessionFiles::MemoryOverData,
                 .dataFolder = KESTRION_BUILD_DATA_DIR,
+                .display = display,
                 .settings = true,
                 .factions = std::move(factions),
                 .playerFaction = player};
