@@ -92,11 +92,10 @@ void KVEntityGameScene::UpdateMiniMap() {
     const float gw = g[2] - g[0], gh = g[3] - g[1];
     const auto screenX = [&](float a) { return kLeft + kWidth * (a - g[0]) / gw; };
     const auto screenY = [&](float b) { return kTop + kHeight * (b - g[1]) / gh; };
-    const KVAlertManager* alerts = game ? game->GetAlertManager() : nullptr;
+    const KVAlertManager& alerts = GetAlertManager();
     for (const LightIcons& light : kLightIcons) {
-        if (!alerts) break;
         std::vector<KVWorldObject*> tracked;
-        for (const KVAlertManager::Alert& alert : alerts->GetAlertGroup(light.light))
+        for (const KVAlertManager::Alert& alert : alerts.GetAlertGroup(light.light))
             if (alert.object.IsValid()) tracked.push_back(alert.object.Get());
         std::stable_sort(tracked.begin(), tracked.end(),
                          [](const KVWorldObject* a, const KVWorldObject* b) { return a->GetID() < b->GetID(); });

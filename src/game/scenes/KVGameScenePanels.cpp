@@ -217,19 +217,3 @@ void KVEntityGameScene::ApplyFontScale() {
         page->SetEmSize((em ? em->Evaluate(page, nullptr) : 0.0f) * scale);
     }
 }
-
-void KVEntityGameScene::UpdatePauseIndicator() {
-    KVGame* game = GetGame();
-    RV3EntityGUIWindow* items = FindChild("Items", kRV3ClassUNKN, false);
-    RV3EntityGUIWindow* button = items ? items->FindChild("Pause", kRV3ClassUNKN, false) : nullptr;
-    if (!game || !button) return;
-    const KVGameTime& time = game->GetGameTime();
-    float c = 1.0f;
-    if (time.IsPaused() || time.IsPauseLocked()) {
-        float v = static_cast<float>(std::fmod(time.GetRealClock(), 0.5) * 4.0);
-        if (v > 1.0f) v = 2.0f - v;
-        c = 0.5f + 0.5f * v;
-    }
-    button->SetColour(c, c, c);
-    button->SetAlpha(1.0f);
-}

@@ -15,7 +15,7 @@ constexpr int32_t kNewsKind = 1;
 
 KVEntityGameScene::TagRef KVEntityGameScene::AddTag(std::unique_ptr<KVTagBase>& tag) {
     if (!tag || tag->Create() != kTagShown) return TagRef();
-    return TagRef(m_tags.PushBack(tag.release()));
+    return TagRef(tags.PushBack(tag.release()));
 }
 
 KVEntityGameScene::TagRef KVEntityGameScene::AddObjectTag(
@@ -33,12 +33,12 @@ void KVEntityGameScene::AddFloatingTag(const RV3MacroString& text, const RV3Vect
 }
 
 void KVEntityGameScene::RemoveNewsTag(KVNewsTag& news) {
-    for (TagRef it = m_tags.Begin(); it.IsValid(); ++it)
+    for (TagRef it = tags.Begin(); it.IsValid(); ++it)
         if (it.Get() == &news) it->Dismiss();
 }
 
 void KVEntityGameScene::WithdrawShownNewsTags() {
-    for (TagRef it = m_tags.Begin(); it.IsValid(); ++it)
+    for (TagRef it = tags.Begin(); it.IsValid(); ++it)
         if (it->GetKind() == kNewsKind)
             if (auto* news = dynamic_cast<KVNewsTag*>(it.Get()); news && news->IsInLog()) news->Dismiss();
 }

@@ -174,7 +174,7 @@ void KVEntityGameScene::UpdateTooltip() {
         }
     }
     // The tags: the first object tag under the cursor with a tooltip.
-    for (auto it = m_tags.Begin(); !found && it.IsValid(); ++it) {
+    for (auto it = tags.Begin(); !found && it.IsValid(); ++it) {
         auto* tag = dynamic_cast<KVObjectTag*>(it.Get());
         if (!tag || !tag->HitTest(cursor)) continue;
         KVTagTooltip& answer = tag->GetTooltip();
@@ -218,6 +218,8 @@ void KVEntityGameScene::UpdateTooltip() {
     const bool compact = tooltip.layoutFlag;
     const float margin = compact ? kCompactMargin : kMargin;
     const auto article = static_cast<int32_t>(tooltip.subject);
+    // The "Pedia" key opens the article of the tooltip shown last.
+    tooltipArticle = article;
     const std::wstring text = tooltip.text.Expand();
     const bool wasHidden = !page->IsVisible();
     if (article != m_tooltipArticle || compact != m_tooltipCompact || text != m_tooltipText) {

@@ -19,7 +19,6 @@ namespace {
 using gamescenetest::GameSceneFixture;
 
 struct TestAlerts : KVAlertManager {
-    void AlertUnitAttacked(KVCmdObject&) override {}
     void Track(uint32_t light, const KVWorldContext::WorldObjectRef& object) { m_groups[light].push_back({object, 0}); }
 };
 
@@ -46,12 +45,13 @@ protected:
         auto group = std::make_unique<RV3EntityGUISpriteGroup>(&groupType);
         icons = group.get();
         Items().AddChild(std::move(group), "MiniMapIcons", 0.0f);
-        game->SetAlertManager(&alerts);
+        auto owned = std::make_unique<TestAlerts>();
+        alerts = owned.get();
+        scene->SetAlertManager(std::move(owned));
         game->SetDiscoveredArea(RV3VRect(0.0f, 0.0f, 1000.0f, 1000.0f));
         scene->KVEntityWorldScene::panelFlags = KVEntityWorldScene::kPanelMiniMap;
     }
     ~GameSceneMiniMapTest() override {
-        game->SetAlertManager(nullptr);
         game->SetCameraLogic(nullptr);
     }
 
@@ -88,7 +88,7 @@ protected:
     RV3EntityGUISpriteType      spriteType{nullptr, nullptr};
     RV3EntityGUISpriteGroupType groupType{nullptr, nullptr};
     RV3EntityGUISpriteGroup*    icons = nullptr;
-    TestAlerts                  alerts;
+    TestAlerts*                 alerts = nullptr;
     RV3PtrList<KVWorldObject>   objects;
     RV3Camera                   view{nullptr};
 };
@@ -106,9 +106,9 @@ TEST_F(GameSceneMiniMapTest, IconsGoInLightOrderTwoZeroOneAndNeverOnTheRectangle
     ASSERT_LT(r[0], r[2]);
     const auto both = Add(4, 500.0f, 500.0f);  // variant 4 mod 3 = 1
     const auto edge = Add(6, r[0], 500.0f);
-    alerts.Track(1, both);
-    alerts.Track(2, both);
-    alerts.Track(0, edge);
+    alerts->Track(1, both);
+    alerts->Track(2, both);
+    alerts->Track(0, edge);
     scene->UpdateMiniMap();
     const std::vector<std::pair<float, float>> corners = QuadCorners();
     ASSERT_EQ(2u, corners.size()) << "the object on the edge has none";

@@ -144,17 +144,18 @@ TEST_F(GameScenePanelsTest, DeselectingHidesTheDetailsAndCommandPanelsAndANewOwn
 
 TEST_F(GameScenePanelsTest, ThePauseButtonPulsesOnTheRealClock) {
     RV3EntityGUIWindow& pause = AddWindow("Pause");
+    scene->hudButtons[KVEntityGameScene::kHudPause] = &pause;
     game->GetGameTime().SetPaused(true);
     const std::pair<float, float> cases[] = {{125.0f, 0.75f}, {125.0f, 1.0f}, {250.0f, 0.5f}};
     for (const auto& [ms, shade] : cases) {
         Step(ms);
-        scene->UpdatePauseIndicator();
+        scene->UpdatePauseColour();
         EXPECT_FLOAT_EQ(shade, pause.GetColour()[0]) << game->GetGameTime().GetRealClock();
         EXPECT_FLOAT_EQ(shade, pause.GetColour()[2]);
         EXPECT_FLOAT_EQ(1.0f, pause.GetAlpha());
     }
     game->GetGameTime().SetPaused(false);
-    scene->UpdatePauseIndicator();
+    scene->UpdatePauseColour();
     EXPECT_FLOAT_EQ(1.0f, pause.GetColour()[1]);
 }
 

@@ -35,15 +35,15 @@ protected:
 TEST_F(GameSceneTagsTest, AnObjectTagIsListedForALiveObjectAndRefusedForADeadOne) {
     const KVEntityGameScene::TagRef tag = scene->AddObjectTag(world.Ref(7));
     ASSERT_TRUE(tag.IsValid());
-    EXPECT_EQ(1u, scene->GetTags().Size());
+    EXPECT_EQ(1u, scene->tags.Size());
     EXPECT_EQ(7u, dynamic_cast<KVObjectTag&>(*tag).GetObject()->GetID());
 
     KVCmdObject::Ref dead = world.Ref(8);
     world.Destroy(8);
     EXPECT_FALSE(scene->AddObjectTag(dead).IsValid());
-    EXPECT_EQ(1u, scene->GetTags().Size());
+    EXPECT_EQ(1u, scene->tags.Size());
 
-    scene->GetTags().Clear();
+    scene->tags.Clear();
     EXPECT_FALSE(tag.IsValid()) << "the reference empties with the tag";
 }
 
@@ -53,14 +53,14 @@ TEST_F(GameSceneTagsTest, ARefusedTagStaysWithItsCaller) {
     EXPECT_FALSE(scene->AddTag(tag).IsValid());
     EXPECT_NE(nullptr, tag.get());
     EXPECT_FALSE(destroyed);
-    EXPECT_TRUE(scene->GetTags().Empty());
+    EXPECT_TRUE(scene->tags.Empty());
 }
 
 TEST_F(GameSceneTagsTest, FloatingTagsAreListed) {
     RV3MacroString text;
     scene->AddFloatingTag(text, RV3Vector3D(1.0f, 2.0f, 3.0f), RV3Vector3D(0.0f, 0.0f, 1.0f));
-    ASSERT_EQ(1u, scene->GetTags().Size());
-    EXPECT_EQ(3, scene->GetTags().Front().GetKind());
+    ASSERT_EQ(1u, scene->tags.Size());
+    EXPECT_EQ(3, scene->tags.Front().GetKind());
 }
 
 TEST_F(GameSceneTagsTest, OnlyListedNewsIsWithdrawnAndOnlyShownNewsByTheShownRule) {

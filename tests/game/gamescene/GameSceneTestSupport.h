@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "../session/TestSession.h"
-#include "game/hud/KVCaptionManager.h"
 #include "game/scenes/KVEntityGameScene.h"
 #include "game/session/KVGame.h"
 #include "game/session/KVSessionSound.h"
@@ -28,10 +27,6 @@ struct RecordingSound : KVSessionSound {
     std::vector<int32_t> sounds;
 };
 
-struct SilentCaptions : KVCaptionManager {
-    void QueueCaption(const RV3XMLTree&, float) override {}
-};
-
 // A page that keeps its markup and is laid out by nobody (no fonts here).
 struct UnlaidPage : RV3EntityGUIPageLayout {
     explicit UnlaidPage(RV3EntityBaseType* type) : RV3EntityGUIPageLayout(type) {}
@@ -39,12 +34,9 @@ struct UnlaidPage : RV3EntityGUIPageLayout {
     int thinks = 0;
 };
 
-// The scene with what the HUD's owners answer standing in.
+// The scene of the game, its HUD objects its own.
 struct TestScene : KVEntityGameScene {
     explicit TestScene(KVGame* game) : KVEntityGameScene(nullptr, game) {}
-    KVCaptionManager& GetCaptionManager() override { return captions; }
-    bool FormatContextCommandHint(RV3MacroString&) const override { return false; }
-    SilentCaptions captions;
 };
 
 class GameSceneFixture : public testing::Test {
