@@ -14,6 +14,9 @@
 #include "game/brigades/KVFormationWedge.h"
 #include "game/commands/KVEntityCommandType.h"
 #include "game/scenes/KVEntityWorldScene.h"
+#include "game/scenes/KVLoadGameScene.h"
+#include "game/scenes/KVSaveGameScene.h"
+#include "game/scenes/KVTitleSceneWindow.h"
 #include "game/units/KVEntityBuffType.h"
 #include "game/units/KVEntityMissileType.h"
 #include "game/units/KVEntityUnitType.h"
@@ -42,10 +45,10 @@ const RV3EntityTypePrototype* PrototypeOf() {
 const KVEntityClass kGameEntityClasses[] = {
     {"KVWorldScene", &PrototypeOf<KVEntityWorldSceneType>},
     {"KVGameScene", nullptr},
-    {"KVTitleSceneWindow", nullptr},
+    {"KVTitleSceneWindow", &PrototypeOf<KVTitleSceneWindowType>},
     {"KVLoadingScene", nullptr},
-    {"KVSaveGameScene", nullptr},
-    {"KVLoadGameScene", nullptr},
+    {"KVSaveGameScene", &PrototypeOf<KVSaveGameSceneType>},
+    {"KVLoadGameScene", &PrototypeOf<KVLoadGameSceneType>},
     {"KVOptionsScene", nullptr},
     {"worldpatch", nullptr},
     {"formationbox", &PrototypeOf<KVEntityFormationBoxType>},
