@@ -158,7 +158,7 @@ void KVTitleSceneWindow::Think(float frameMs) {
     if (skipFadeFrame)
         skipFadeFrame = false;
     else
-        StepFade(frameMs / 1000.0f);
+        AdvanceFade(frameMs / 1000.0f);
     RV3GUIDialog::Think(frameMs);
 }
 
@@ -208,7 +208,7 @@ void KVTitleSceneWindow::StartFade(FadeState state, bool close) {
     HideMenuButtons();
 }
 
-void KVTitleSceneWindow::StepFade(float rate) {
+void KVTitleSceneWindow::AdvanceFade(float rate) {
     switch (fadeState) {
     case Idle: return;
     case ToBlack:

@@ -93,7 +93,7 @@ public:
 
 private:
     void StartFade(FadeState state, bool close);
-    void StepFade(float rate);
+    void AdvanceFade(float rate);
     void EndFade();
     void StepCredits();
     void HideMenuButtons();
