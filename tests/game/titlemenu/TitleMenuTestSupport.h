@@ -265,9 +265,34 @@ protected:
         }
         return text;
     }
+    static void WriteBytes(const std::string& path, const std::string& bytes) {
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
     static std::string ReadBytes(const std::string& path) {
         std::ifstream in(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    // The page the menu's link opens once the opening fade is over.
+    template <class Page>
+    Page& OpenPage(KVTitleSceneWindow& menu, const wchar_t* link) {
+        FinishFade(menu);
+        Click(TitleMenuTest::Page(menu, "Buttons"), link);
+        auto* page = dynamic_cast<Page*>(menu.FindChildByClass(typeid(Page), true));
+        if (!page) throw std::runtime_error("no page");
+        for (int i = 0; i < 100 && page->GetAlpha() < 1.0f; ++i) Frame();
+        return *page;
+    }
+    // The links of the page's "Files" markup: each one's text, "br" for a line break.
+    static std::vector<std::wstring> ListEntries(RV3EntityGUIWindow& page) {
+        std::vector<std::wstring> entries;
+        for (RV3XMLElement* child : Page(page, "Files").GetPageTexture().GetXML().GetChildren())
+            if (RV3XMLTree* tree = child->AsTree()) entries.push_back(tree->GetName() == L"br" ? L"br" : TextOf(*tree));
+        return entries;
+    }
+    static bool Shown(RV3EntityGUIWindow& page, const char* name) {
+        RV3EntityGUIWindow* element = page.FindChild(name, kRV3ClassUNKN, true);
+        return element && element->IsVisible();
     }
 
     ScopedLanguageTables tables;
