@@ -15,6 +15,7 @@
 #include "game/commands/KVEntityCommandType.h"
 #include "game/scenes/KVEntityWorldScene.h"
 #include "game/scenes/KVLoadGameScene.h"
+#include "game/scenes/KVOptionsScene.h"
 #include "game/scenes/KVSaveGameScene.h"
 #include "game/scenes/KVTitleSceneWindow.h"
 #include "game/units/KVEntityBuffType.h"
@@ -49,7 +50,7 @@ const KVEntityClass kGameEntityClasses[] = {
     {"KVLoadingScene", nullptr},
     {"KVSaveGameScene", &PrototypeOf<KVSaveGameSceneType>},
     {"KVLoadGameScene", &PrototypeOf<KVLoadGameSceneType>},
-    {"KVOptionsScene", nullptr},
+    {"KVOptionsScene", &PrototypeOf<KVOptionsSceneType>},
     {"worldpatch", nullptr},
     {"formationbox", &PrototypeOf<KVEntityFormationBoxType>},
     {"formationwedge", &PrototypeOf<KVEntityFormationWedgeType>},
