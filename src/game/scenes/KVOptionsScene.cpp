@@ -480,8 +480,8 @@ void KVOptionsScene::OnListLink(const RV3EntityGUIPageLayout::AnchorCallbackStru
 }
 
 void KVOptionsScene::StepVolumeUp(uint32_t index) {
-    // A small allowance keeps a volume that sits on a step (50 %, read back
-    // as 49.99 %) from stepping to where it already is.
+    // A small allowance keeps a volume that sits on a step (65 %, read back
+    // as 64.99 %) from stepping to where it already is, or two steps down.
     const float steps = std::floor(settings.GetVolumeFraction(index) / kVolumeStep + 1e-3f);
     float gain = steps * kVolumeStep + kVolumeStep;
     if (gain > 1.0f + 1e-4f) gain = 0.0f;

@@ -23,6 +23,7 @@
 #include "game/scenes/KVSaveGameScene.h"
 #include "game/scenes/KVTitleSceneWindow.h"
 #include "game/session/KVGame.h"
+#include "game/session/KVGameText.h"
 #include "game/session/KVSessionSound.h"
 #include "platform/SystemInfo.h"
 #include "platform/gfx9/null/NullBackend.h"
