@@ -13,6 +13,7 @@
 #include "game/brigades/KVFormationCircle.h"
 #include "game/brigades/KVFormationWedge.h"
 #include "game/commands/KVEntityCommandType.h"
+#include "game/scenes/KVEntityGameScene.h"
 #include "game/scenes/KVEntityWorldScene.h"
 #include "game/scenes/KVLoadGameScene.h"
 #include "game/scenes/KVOptionsScene.h"
@@ -45,7 +46,7 @@ const RV3EntityTypePrototype* PrototypeOf() {
 
 const KVEntityClass kGameEntityClasses[] = {
     {"KVWorldScene", &PrototypeOf<KVEntityWorldSceneType>},
-    {"KVGameScene", nullptr},
+    {"KVGameScene", &PrototypeOf<KVEntityGameSceneType>},
     {"KVTitleSceneWindow", &PrototypeOf<KVTitleSceneWindowType>},
     {"KVLoadingScene", nullptr},
     {"KVSaveGameScene", &PrototypeOf<KVSaveGameSceneType>},
