@@ -117,7 +117,12 @@ bool KVTitleSceneWindow::Init() {
     }
     if (RV3EntityGUIPageLayout* buttons = FindPage("Buttons", true)) {
         RV3XMLTree links;
-        links.LoadTextFromMemory(ToUTF8(KVGameText(kTextMenuLinks)));
+        try {
+            links.LoadTextFromMemory(ToUTF8(KVGameText(kTextMenuLinks)));
+        } catch (const RV3Exception&) {
+            // A text that is no markup offers no links.
+            links = RV3XMLTree(L"p");
+        }
         buttons->TakeXML(links, true);
         buttons->anchorCallback = [this](const RV3EntityGUIPageLayout::AnchorCallbackStruct& anchor) {
             OnMenuCommand(anchor);
