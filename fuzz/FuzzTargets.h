@@ -84,6 +84,8 @@ int FuzzCmdObjectRecords(const uint8_t* data, std::size_t size);
 int FuzzSessionRecords(const uint8_t* data, std::size_t size);
 // A saved game loaded whole into a session on the fixture map; a refused file must leave the session as it was.
 int FuzzSavedGame(const uint8_t* data, std::size_t size);
+// The load and save pages' details of a saved game's header (saved_game_details.cpp).
+int FuzzSavedGameDetails(const uint8_t* data, std::size_t size);
 // A path search over a grid of regions of every kind, with and without forest detours.
 int FuzzPathSearch(const uint8_t* data, std::size_t size);
 // The game's data files (first byte picks the reader): entity files with the game's classes so far.

@@ -56,6 +56,7 @@ const Target kTargets[] = {
     {"map_reader", FuzzMapReader},
     {"session_records", FuzzSessionRecords},
     {"saved_game", FuzzSavedGame},
+    {"saved_game_details", FuzzSavedGameDetails},
     {"path_search", FuzzPathSearch},
     {"game_data", FuzzGameData},
     {"command_read", FuzzCommandRead},

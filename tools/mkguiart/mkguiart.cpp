@@ -7,6 +7,11 @@
 //   thumb.png   16 x 16  the thumb, light bronze with a darker rim;
 //   arrowup.png, arrowdown.png, arrowleft.png, arrowright.png
 //               16 x 16  a light triangle on a bronze square, pointing that way;
+//   starburst.png, lambda.png, owl.png
+//              128 x 64  the title menu's three slides: golden rays, a lambda
+//                        and an owl's two eyes on a night-blue ground;
+//   title.png  256 x 64  the menu's title plate, bronze with a raised rim;
+//   blackout.png  4 x 4  opaque black, the cover the menu fades through.
 // and the game scene's HUD textures (HudArt.h).
 
 #include <algorithm>
@@ -80,6 +85,59 @@ gfx9::ImageBgra Arrow(int direction) {
     return image;
 }
 
+const Colour kNight{18, 24, 48, 255};
+const Colour kGold{232, 196, 96, 255};
+
+// A slide of the title menu: the ground, with the pixels the shape picks in gold.
+template <class Shape>
+gfx9::ImageBgra Slide(Shape inside) {
+    gfx9::ImageBgra image(128, 64);
+    for (uint32_t y = 0; y < 64; ++y)
+        for (uint32_t x = 0; x < 128; ++x) {
+            // Centred coordinates, one unit the slide's half height.
+            const float u = (static_cast<float>(x) + 0.5f - 64.0f) / 32.0f;
+            const float v = (static_cast<float>(y) + 0.5f - 32.0f) / 32.0f;
+            Put(image, x, y, inside(u, v) ? kGold : kNight);
+        }
+    return image;
+}
+
+bool Starburst(float u, float v) {
+    const float angle = std::atan2(v, u);
+    return std::fabs(std::sin(angle * 6.0f)) > 0.8f && u * u + v * v < 0.9f;
+}
+
+bool Lambda(float u, float v) {
+    // Two strokes from the apex (0, -0.8) down to (+-0.5, 0.8).
+    if (v < -0.8f || v > 0.8f) return false;
+    const float half = 0.5f * (v + 0.8f) / 1.6f;
+    return std::fabs(std::fabs(u) - half) < 0.08f;
+}
+
+bool Owl(float u, float v) {
+    const float left = (u + 0.45f) * (u + 0.45f) + v * v;
+    const float right = (u - 0.45f) * (u - 0.45f) + v * v;
+    const auto ring = [](float d) { return d < 0.16f && d > 0.05f; };
+    return ring(left) || ring(right);
+}
+
+gfx9::ImageBgra Solid(uint32_t width, uint32_t height, Colour c) {
+    gfx9::ImageBgra image(width, height);
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x) Put(image, x, y, c);
+    return image;
+}
+
+gfx9::ImageBgra TitlePlate() {
+    gfx9::ImageBgra image(256, 64);
+    for (uint32_t y = 0; y < 64; ++y)
+        for (uint32_t x = 0; x < 256; ++x) {
+            const uint32_t edge = std::min(std::min(x, y), std::min(255 - x, 63 - y));
+            Put(image, x, y, edge < 2 ? kBronzeDark : edge < 6 ? kBronzeLight : kBronze);
+        }
+    return image;
+}
+
 bool Write(const std::string& folder, const char* name, const gfx9::ImageBgra& image) {
     const std::vector<uint8_t> png = gfx9::WritePng(image, true);
     const std::string path = folder + "/" + name;
@@ -107,6 +165,11 @@ int main(int argc, char** argv) {
     const char* const arrows[] = {"arrowup.png", "arrowdown.png", "arrowleft.png", "arrowright.png"};
     for (int i = 0; i < 4; ++i) ok = Write(folder, arrows[i], Arrow(i)) && ok;
     ok = mkguiart::WriteHudArt(folder) && ok;
+    ok = Write(folder, "starburst.png", Slide(Starburst)) && ok;
+    ok = Write(folder, "lambda.png", Slide(Lambda)) && ok;
+    ok = Write(folder, "owl.png", Slide(Owl)) && ok;
+    ok = Write(folder, "title.png", TitlePlate()) && ok;
+    ok = Write(folder, "blackout.png", Solid(4, 4, Colour{0, 0, 0, 255})) && ok;
     if (argc == 3) ok = mkguiart::WriteWorldArt(argv[2]) && ok;
     return ok ? 0 : 1;
 }

@@ -16,6 +16,10 @@
 #include "game/dialogs/KVMessageWindow.h"
 #include "game/scenes/KVEntityGameScene.h"
 #include "game/scenes/KVEntityWorldScene.h"
+#include "game/scenes/KVLoadGameScene.h"
+#include "game/scenes/KVOptionsScene.h"
+#include "game/scenes/KVSaveGameScene.h"
+#include "game/scenes/KVTitleSceneWindow.h"
 #include "game/units/KVEntityBuffType.h"
 #include "game/units/KVEntityMissileType.h"
 #include "game/units/KVEntityUnitType.h"
@@ -44,11 +48,11 @@ const RV3EntityTypePrototype* PrototypeOf() {
 const KVEntityClass kGameEntityClasses[] = {
     {"KVWorldScene", &PrototypeOf<KVEntityWorldSceneType>},
     {"KVGameScene", &PrototypeOf<KVEntityGameSceneType>},
-    {"KVTitleSceneWindow", nullptr},
+    {"KVTitleSceneWindow", &PrototypeOf<KVTitleSceneWindowType>},
     {"KVLoadingScene", nullptr},
-    {"KVSaveGameScene", nullptr},
-    {"KVLoadGameScene", nullptr},
-    {"KVOptionsScene", nullptr},
+    {"KVSaveGameScene", &PrototypeOf<KVSaveGameSceneType>},
+    {"KVLoadGameScene", &PrototypeOf<KVLoadGameSceneType>},
+    {"KVOptionsScene", &PrototypeOf<KVOptionsSceneType>},
     {"worldpatch", nullptr},
     {"formationbox", &PrototypeOf<KVEntityFormationBoxType>},
     {"formationwedge", &PrototypeOf<KVEntityFormationWedgeType>},

@@ -377,7 +377,11 @@ void KVEntityGameScene::OpenTitleOrPause() {
         made.release();
         std::unique_ptr<RV3EntityGUIWindow> owned(window);
         owned->SetSize(GetWidth() / GetHeight(), 1.0f);
-        if (auto* title = dynamic_cast<KVTitleSceneWindow*>(window)) title->MakeModal();
+        if (auto* title = dynamic_cast<KVTitleSceneWindow*>(window)) {
+            title->MakeModal();
+            // No game has been played yet: the menu offers no "save" and "continue" loads the newest save.
+            title->SetStartUpMode(true);
+        }
         root->AddChild(std::move(owned), std::string(), 0.0f);
         SetAlpha(0.0f);
     } else {

@@ -156,6 +156,10 @@ public:
     RV3EntityGUIScene* GetGameScene() override { return m_gameScene; }
     // Set by the in-game scene when it is made.
     void SetGameScene(RV3EntityGUIScene* scene) { m_gameScene = scene; }
+    // Where the title menu's credits were when it last closed (ms), so the
+    // next opening goes on from there; 0 for a new game object.
+    float GetTitleCreditsClock() const { return m_titleCreditsClock; }
+    void SetTitleCreditsClock(float ms) { m_titleCreditsClock = ms; }
     // Sets the pause flag and shows the pause icon ("PauseIcon" under
     // "Items" of the game scene) while paused; without that page only the
     // flag changes.
@@ -748,6 +752,7 @@ private:
     Difficulty      m_difficulty      = Difficulty::Normal;
     RecruitmentRate m_recruitmentRate = RecruitmentRate::Normal;
     FoodProduction  m_foodProduction  = FoodProduction::Normal;
+    float           m_titleCreditsClock = 0.0f;
     GamePhase       m_gamePhase       = GamePhase::Intro;
 
     KVGameTime                                 m_gameTime;

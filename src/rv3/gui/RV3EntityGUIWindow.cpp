@@ -440,6 +440,21 @@ RV3EntityGUIScene* RV3EntityGUIWindow::OpenScene(const RV3EntityTypeKey& referen
     return scene;
 }
 
+RV3EntityGUIWindow* RV3EntityGUIWindow::CreateChildDialog(const RV3EntityTypeKey& reference) {
+    RV3EntityHost* app = GetEntityHost();
+    RV3EntityManagerServices* entities = app ? app->GetEntityManager() : nullptr;
+    if (!entities) return nullptr;
+    std::unique_ptr<RV3EntityBase> entity = entities->CreateEntity(reference.className, reference.typeName, kRV3ClassUNKN);
+    auto* window = dynamic_cast<RV3EntityGUIWindow*>(entity.get());
+    if (!window) return nullptr;
+    (void)entity.release();
+    if (!AddChild(std::unique_ptr<RV3EntityGUIWindow>(window), std::string(), 0.0f)) {
+        RemoveChild(window);
+        return nullptr;
+    }
+    return window;
+}
+
 RV3Vector RV3EntityGUIWindow::GetScreenScale(int32_t pixelWidth, int32_t pixelHeight) const {
     const RV3EntityGUIWindow* parent = GetParent();
     RV3GUIHost* host = GetHost();

@@ -209,6 +209,9 @@ public:
     // top, lets its "CloseButton" close it, names it after the type when it
     // has no name and focuses it. None when the entity is no scene.
     RV3EntityGUIScene* OpenScene(const RV3EntityTypeKey& reference);
+    // Creates the entity of the reference and adds it on top as a child (its
+    // Init runs then). None when the entity is no window or refuses its Init.
+    RV3EntityGUIWindow* CreateChildDialog(const RV3EntityTypeKey& reference);
     // A size in pixels of the screen as interface units of this window's parent.
     RV3Vector GetScreenScale(int32_t pixelWidth, int32_t pixelHeight) const;
 

@@ -193,23 +193,11 @@ TEST_F(world_scene_think, ACityMiniatureOfAnotherTypeIsReplaced) {
 namespace worldscenetest {
 namespace {
 
-// The title menu the scene opens: a window class of that name as the menu's issue will register it.
-struct TitleMenu : KVTitleSceneWindow {
-    using KVTitleSceneWindow::KVTitleSceneWindow;
-};
-struct TitleMenuType : RV3EntityGUIWindowType {
-    using RV3EntityGUIWindowType::RV3EntityGUIWindowType;
-    std::unique_ptr<RV3EntityBase> CreateInstance() override { return std::make_unique<TitleMenu>(this); }
-    bool IsA(uint32_t classId) const override {
-        return classId == RV3MakeId("SCNE") || RV3EntityGUIWindowType::IsA(classId);
-    }
-};
-
 class world_scene_title : public WorldSceneTest {};
 
 TEST_F(world_scene_title, TheTitleMenuOpensModalOverTheWorld) {
     auto* entities = dynamic_cast<RV3EntityManager*>(app.GetEntityManager());
-    entities->RegisterClass(&RV3EntityTypePrototypeOf<TitleMenuType>::Instance(), "KVTitleSceneWindow");
+    entities->RegisterClass(&KVTitleSceneWindowPrototype::Instance(), "KVTitleSceneWindow");
     ASSERT_EQ(testsupport::LoadEntityMarkup(
                   *entities, "<entity><class>KVTitleSceneWindow</class><type>KVTitleSceneWindow</type></entity>", &app),
               "");
@@ -219,7 +207,7 @@ TEST_F(world_scene_title, TheTitleMenuOpensModalOverTheWorld) {
     ASSERT_TRUE(world);
     world->SetSize(4.0f / 3.0f, 1.0f);
     world->OpenTitleScene();
-    auto* menu = dynamic_cast<TitleMenu*>(root.FindChildByClass(typeid(TitleMenu), false));
+    auto* menu = dynamic_cast<KVTitleSceneWindow*>(root.FindChildByClass(typeid(KVTitleSceneWindow), false));
     ASSERT_TRUE(menu);
     EXPECT_TRUE(menu->IsModal());
     EXPECT_FLOAT_EQ(menu->GetWidth(), 4.0f / 3.0f);

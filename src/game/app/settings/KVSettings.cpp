@@ -1,5 +1,6 @@
 #include "game/app/settings/KVSettings.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <functional>
@@ -14,6 +15,7 @@
 #include "rv3/core/RV3Language.h"
 #include "rv3/core/RV3StringUtils.h"
 #include "rv3/files/RV3FileManager.h"
+#include "rv3/sound/RV3SoundManager.h"
 #include "rv3/types/RV3BoundSerializerPoint.h"
 #include "rv3/types/RV3ElementTrail.h"
 
@@ -400,3 +402,13 @@ const RV3Caps& KVSettings::GetAdapters() {
     if (!m_adapters.IsPopulated()) m_adapters.Populate();
     return m_adapters;
 }
+
+std::optional<KVSettings> KVSettings::ReadStored(RV3App& app) { return ReadStoredSettings(SettingsPath(app)); }
+
+float& KVSettings::Volume(uint32_t index) {
+    const std::array<float*, kVolumeCount> volumes = {&MasterVolume, &AtmosVolume, &EffectsVolume,
+                                                       &GUIVolume,    &MusicVolume, &CutsceneVolume};
+    return *Bounded(volumes, index, "Invalid volume index.");
+}
+
+float KVSettings::GetVolumeFraction(uint32_t index) { return std::clamp(VolumeToGain(Volume(index)), 0.0f, 1.0f); }

@@ -32,6 +32,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -172,6 +173,15 @@ public:
     std::wstring NextAutoSaveName(RV3App& app);
     // The same for quick saves, with game text 1704.
     std::wstring NextQuickSaveName(RV3App& app);
+    // The settings "Settings.xml" holds, or none when there is no file, it
+    // holds nothing or it cannot be read.
+    static std::optional<KVSettings> ReadStored(RV3App& app);
+
+    // The six volumes by index: master, atmosphere, effects, interface, music, cut-scenes.
+    static constexpr uint32_t kVolumeCount = 6;
+    float& Volume(uint32_t index);
+    // The gain of a volume, 0 to 1.
+    float GetVolumeFraction(uint32_t index);
 
     // The asset list's state; a tab from 0 to 2, a filter from 0 to 11, or
     // RV3Exception "Invalid asset list tab." / "Invalid asset list filter.".

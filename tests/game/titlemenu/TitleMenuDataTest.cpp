@@ -1,0 +1,106 @@
+// The data set's side of the menu: its types hold every element the menu
+// and its pages look for, and its texts hold every link and value the code
+// fills or answers.
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "TitleMenuTestSupport.h"
+#include "game/scenes/KVOptionsScene.h"
+#include "rv3/gui/RV3EntityGUISprite.h"
+
+namespace {
+
+using titlemenutest::TitleMenuTest;
+
+class titleMenuData : public TitleMenuTest {
+protected:
+    // Every "id" in the markup of the game's texts.
+    static std::set<std::wstring> IdsOf(std::initializer_list<uint32_t> texts) {
+        std::set<std::wstring> ids;
+        for (uint32_t index : texts) {
+            RV3XMLTree tree;
+            tree.LoadTextFromMemory(ToUTF8(KVGameText(index)));
+            Collect(tree, ids);
+        }
+        return ids;
+    }
+    static void Collect(const RV3XMLTree& tree, std::set<std::wstring>& ids) {
+        if (const RV3XMLDataAny* id = tree.FindAttribute(L"id")) ids.insert(std::wstring(id->GetString().Get()));
+        for (RV3XMLElement* child : tree.GetChildren())
+            if (const RV3XMLTree* inner = child->AsTree()) Collect(*inner, ids);
+    }
+    static std::vector<std::wstring> Missing(const std::set<std::wstring>& ids, const std::vector<std::wstring>& wanted) {
+        std::vector<std::wstring> missing;
+        for (const std::wstring& id : wanted)
+            if (!ids.count(id)) missing.push_back(id);
+        return missing;
+    }
+};
+
+TEST_F(titleMenuData, TheTypesHoldEveryElementTheMenuAndItsPagesLookFor) {
+    KVTitleSceneWindow& menu = OpenMenu(false);
+    RV3EntityGUIWindow* items = menu.FindChild("Items", kRV3ClassUNKN, false);
+    ASSERT_TRUE(items);
+    EXPECT_TRUE(dynamic_cast<RV3EntityGUISprite*>(menu.FindChild("Blackout", kRV3ClassUNKN, false)));
+    for (const char* name : {"TitleOnly", "Starburst", "Lambda", "Owl"})
+        EXPECT_TRUE(items->FindChild(name, kRV3ClassUNKN, false)) << name;
+    for (const char* name : {"Version", "Buttons"}) EXPECT_TRUE(items->FindChild(name, kRV3ClassGPLO, false)) << name;
+    for (const char* name : {"Credits1", "Credits2"}) EXPECT_TRUE(menu.FindChild(name, kRV3ClassGPLO, true)) << name;
+    FinishFade(menu);
+
+    for (const char* className : {"KVLoadGameScene", "KVSaveGameScene", "KVOptionsScene"}) {
+        SCOPED_TRACE(className);
+        std::unique_ptr<RV3EntityBase> made = app.Entities().CreateEntity(className, className, kRV3ClassSCNE);
+        auto* page = dynamic_cast<RV3EntityGUIWindow*>(made.get());
+        ASSERT_TRUE(page);
+        (void)made.release();
+        items->AddChild(std::unique_ptr<RV3EntityGUIWindow>(page), "", 0.0f);
+        const bool options = std::string(className) == "KVOptionsScene";
+        const std::vector<const char*> pages =
+            options ? std::vector<const char*>{"Header", "Footer", "OptionsList"}
+                    : std::vector<const char*>{"Details", "Back", "Activate", "Files"};
+        for (const char* name : pages) EXPECT_TRUE(page->FindChild(name, kRV3ClassGPLO, true)) << name;
+        if (!options) EXPECT_TRUE(dynamic_cast<RV3EntityGUISprite*>(page->FindChild("Screenshot", kRV3ClassUNKN, true)));
+        items->RemoveChild(page);
+    }
+}
+
+TEST_F(titleMenuData, TheTextsHoldEveryLinkAndValueTheCodeAnswers) {
+    EXPECT_EQ(Missing(IdsOf({1240}), {L"continue", L"new", L"load", L"save", L"options", L"quit"}),
+              std::vector<std::wstring>());
+    EXPECT_EQ(Missing(IdsOf({1242}), {L"activate", L"delete"}), std::vector<std::wstring>());
+    EXPECT_EQ(Missing(IdsOf({1305}), {L"activate", L"delete"}), std::vector<std::wstring>());
+    EXPECT_EQ(Missing(IdsOf({1283}), {L"graphics", L"sound", L"gameplay", L"graphicstext", L"soundtext", L"gameplaytext",
+                                      L"scenariotext"}),
+              std::vector<std::wstring>());
+    EXPECT_EQ(Missing(IdsOf({1265}), {L"apply", L"cancel", L"detect", L"applytext", L"canceltext", L"detecttext"}),
+              std::vector<std::wstring>());
+
+    // Every control and value of the options page, on one tab or another.
+    std::vector<std::wstring> wanted = {
+        L"fullscreen", L"graphicsadvanced", L"graphicsbasic", L"verbosemessages", L"showresourcechips", L"controls",
+        L"resolution", L"fullscreenchecked", L"fullscreenunchecked", L"detail", L"texture", L"shader", L"shadow",
+        L"water", L"grass", L"model", L"graphicsdetailwarning", L"badweiwarning", L"master", L"music", L"effects",
+        L"ambient", L"gui", L"cutscene", L"sound", L"quicksaveslots", L"autosaveslots", L"autosavefreq",
+        L"verbosemessageschecked", L"verbosemessagesunchecked", L"showresourcechipschecked",
+        L"showresourcechipsunchecked", L"edgepan", L"mousepan", L"doubleclickdelay", L"primaryselection", L"fontsize",
+        L"resupplymethod"};
+    for (const wchar_t* stepped : {L"resolution", L"detail", L"texture", L"shader", L"shadow", L"water", L"grass",
+                                   L"model", L"master", L"music", L"effects", L"ambient", L"gui", L"cutscene", L"sound",
+                                   L"quicksaveslots", L"autosaveslots", L"autosavefreq", L"edgepan", L"mousepan",
+                                   L"doubleclickdelay", L"primaryselection", L"resupplymethod", L"fontsize",
+                                   L"difficulty", L"recruitment", L"foodproduction"}) {
+        wanted.push_back(std::wstring(stepped) + L"prev");
+        wanted.push_back(std::wstring(stepped) + L"next");
+    }
+    for (const std::wstring option : {L"difficulty", L"recruitment", L"foodproduction"})
+        for (const wchar_t* part : {L"", L"colour", L"leftnormal", L"rightnormal", L"leftdisabled", L"rightdisabled"})
+            wanted.push_back(option + part);
+    EXPECT_EQ(Missing(IdsOf({1281, 1270, 1297, 1269, 1248}), wanted), std::vector<std::wstring>());
+}
+
+}  // namespace

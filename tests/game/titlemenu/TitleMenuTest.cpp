@@ -1,0 +1,267 @@
+// The title menu: which links it offers, its fades, loading behind black,
+// the credits and the slideshow, the pages it opens and quitting.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "TitleMenuTestSupport.h"
+
+namespace {
+
+using titlemenutest::TitleMenuTest;
+using Menu = KVTitleSceneWindow;
+
+class titleMenu : public TitleMenuTest {};
+
+TEST_F(titleMenu, OffersTheLinksItsSituationAllows) {
+    const std::wstring a = L"a", p = L"placeholder-a";
+    const struct {
+        bool                      startUp;
+        bool                      saved;
+        std::vector<std::wstring> names;  // continue, new, load, save, options, quit
+    } cases[] = {
+        {true, false, {p, a, p, p, a, a}},
+        {true, true, {a, a, a, p, a, a}},
+        {false, false, {a, a, p, a, a, a}},
+        {false, true, {a, a, a, a, a, a}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.startUp ? "start-up" : "play") + (c.saved ? ", saved game" : ""));
+        std::filesystem::remove_all(app.SavesFolder());
+        std::filesystem::create_directories(app.SavesFolder());
+        if (c.saved) SaveAt("old", 1'600'000'000);
+        Menu& menu = OpenMenu(c.startUp);
+        EXPECT_EQ(LinkNames(menu), std::vector<std::wstring>(6, p)) << "no link while the opening fade runs";
+        FinishFade(menu);
+        EXPECT_EQ(LinkNames(menu), c.names);
+        app.Root().RemoveChild(&menu);
+    }
+}
+
+TEST_F(titleMenu, ContinueDuringPlayFadesTheMenuOutInASecondAndReleasesThePause) {
+    Menu& menu = OpenMenu(false);
+    EXPECT_TRUE(app.game->GetGameTime().IsPauseLocked());
+    FinishFade(menu);
+    EXPECT_FLOAT_EQ(menu.GetMenuFade(), 1.0f);
+    Click(Page(menu, "Buttons"), L"continue");
+    EXPECT_EQ(menu.GetFadeState(), Menu::MenuOut);
+    int frames = 0;
+    while (MenuOpen() && frames < 200) {
+        Frame(16.0f);
+        ++frames;
+    }
+    EXPECT_FALSE(MenuOpen());
+    // One frame that skips, 1000 / 16 to fade, one that ends it, one that removes the window.
+    EXPECT_NEAR(frames, 66, 2);
+    EXPECT_FALSE(app.game->GetGameTime().IsPauseLocked());
+}
+
+TEST_F(titleMenu, TheFirstFrameOfAFadeStandsStillAndNoLinkReactsWhileItRuns) {
+    Menu& menu = OpenMenu(false);
+    const float before = menu.GetMenuFade();
+    Frame(100.0f);
+    EXPECT_FLOAT_EQ(menu.GetMenuFade(), before) << "the frame after the fade started";
+    Frame(100.0f);
+    EXPECT_NEAR(menu.GetMenuFade(), before + 0.1f, 1e-5f);
+
+    // A click while the fade runs: the link is a placeholder and nothing opens.
+    RV3EntityGUIPageLayout& buttons = Page(menu, "Buttons");
+    Click(buttons, L"options");
+    Click(buttons, L"continue");
+    EXPECT_EQ(menu.GetFadeState(), Menu::MenuIn);
+    EXPECT_EQ(menu.FindChild("KVOptionsScene", kRV3ClassUNKN, true), nullptr);
+    EXPECT_EQ(app.sound.played, std::vector<int32_t>({0, 0})) << "every click still sounds";
+}
+
+TEST_F(titleMenu, AtStartUpTheCampaignAlreadyReadOnlyFadesTheMenuAwayWithTheChosenDifficulty) {
+    app.game->SetScenarioFile(L"resources\\campaigns\\demo\\demo.xml");
+    app.game->SetDifficulty(KVGame::Difficulty::Normal);
+    Menu& menu = OpenMenu(true);
+    FinishFade(menu);
+    // Separators count alike: no second load of the file (which does not exist).
+    menu.BeginLoad({L"resources/campaigns/demo/demo.xml", true, 2});
+    EXPECT_EQ(menu.GetFadeState(), Menu::MenuOut);
+    EXPECT_FLOAT_EQ(menu.GetScreenFade(), 1.0f) << "the screen never goes black";
+    EXPECT_EQ(app.game->GetDifficulty(), KVGame::Difficulty::Expert);
+    Frames(80);
+    EXPECT_FALSE(MenuOpen());
+}
+
+TEST_F(titleMenu, AnyOtherFileGoesToBlackLoadsFadesInAndClosesTheMenu) {
+    app.game->SetDifficulty(KVGame::Difficulty::Casual);
+    SaveAt("campaign", 1'600'000'000);
+    app.game->SetDifficulty(KVGame::Difficulty::Normal);
+    app.game->SetScenarioFile(L"resources\\campaigns\\demo\\demo.xml");
+    Menu& menu = OpenMenu(true);
+    FinishFade(menu);
+    menu.BeginLoad({L"campaign", false, Menu::kKeepDifficulty});
+    EXPECT_EQ(menu.GetFadeState(), Menu::ToBlack);
+    float darkest = 1.0f;
+    bool sawLoad = false;
+    for (int i = 0; i < 200 && MenuOpen(); ++i) {
+        Frame(16.0f);
+        if (!MenuOpen()) break;
+        darkest = std::min(darkest, menu.GetScreenFade());
+        if (menu.GetFadeState() == Menu::FromBlack && !sawLoad) {
+            sawLoad = true;
+            EXPECT_FLOAT_EQ(menu.GetScreenFade(), 0.0f) << "the game loaded behind black";
+            EXPECT_FLOAT_EQ(menu.GetMenuFade(), 0.0f) << "the menu is gone before the black lifts";
+            EXPECT_EQ(app.game->GetDifficulty(), KVGame::Difficulty::Casual) << "the saved game's own difficulty";
+        }
+    }
+    EXPECT_TRUE(sawLoad);
+    EXPECT_FLOAT_EQ(darkest, 0.0f);
+    EXPECT_FALSE(MenuOpen());
+    EXPECT_FALSE(app.game->GetGameTime().IsPauseLocked());
+}
+
+TEST_F(titleMenu, CreditsAlternatePagesAndEndFiveSecondsAfterTheyBegin) {
+    std::map<float, RV3XMLTree> pages[2];
+    Menu::ReadCredits(L"<p>one</p> between <p>two</p><p transition=\"cross\">three</p>"
+                      L"<p start=\"20000\">four</p><p start=\"14000\">five</p>",
+                      pages);
+    auto keys = [](const std::map<float, RV3XMLTree>& page) {
+        std::vector<float> out;
+        for (const auto& [key, entry] : page) out.push_back(key);
+        return out;
+    };
+    // one 5000 (page 1), two 10000 (2), three crosses: 14000 (1), four from 20000: 25000 (2),
+    // five from 14000 ends at 19000 (1); text between the entries is no entry.
+    EXPECT_EQ(keys(pages[0]), std::vector<float>({5000.0f, 14000.0f, 19000.0f}));
+    EXPECT_EQ(keys(pages[1]), std::vector<float>({10000.0f, 25000.0f}));
+
+    std::map<float, RV3XMLTree> same[2];
+    Menu::ReadCredits(L"<p>a</p><p>b</p><p start=\"0\">c</p>", same);
+    ASSERT_EQ(same[0].size(), 1u) << "an equal end time on the same page replaces the entry";
+    EXPECT_EQ(TextOf(same[0].begin()->second), L"c");
+
+    const struct {
+        float clock;
+        float opacity;
+    } fades[] = {{0.0f, 0.0f}, {500.0f, 0.5f}, {1000.0f, 1.0f}, {3999.0f, 1.0f}, {4500.0f, 0.5f}, {5000.0f, 0.0f}};
+    for (const auto& f : fades) EXPECT_NEAR(Menu::CreditsOpacity(5000.0f, f.clock), f.opacity, 1e-4f) << f.clock;
+}
+
+TEST_F(titleMenu, CreditsStartAgainAfterTheLastAndGoOnWhereTheyWereAtTheNextOpening) {
+    Menu& menu = OpenMenu(false);
+    float last = 0.0f;
+    for (int page = 0; page < 2; ++page)
+        if (!menu.GetCreditsEntries(page).empty()) last = std::max(last, menu.GetCreditsEntries(page).rbegin()->first);
+    ASSERT_GT(last, 0.0f) << "the data set's credits";
+    RV3EntityGUIPageLayout& first = Page(menu, "Credits1");
+    Frame(500.0f);
+    EXPECT_GT(first.GetAlpha(), 0.0f);
+    EXPECT_FALSE(first.GetXML().GetChildren().empty()) << "the entry's markup is shown";
+    while (menu.GetCreditsClock() < last - 100.0f) Frame(100.0f);
+    Frame(200.0f);
+    EXPECT_LT(menu.GetCreditsClock(), 1.0f) << "after the last entry the credits start again";
+
+    Frame(700.0f);
+    const float clock = menu.GetCreditsClock();
+    Click(Page(menu, "Buttons"), L"continue");
+    while (MenuOpen()) Frame(16.0f);
+    EXPECT_GT(app.game->GetTitleCreditsClock(), clock);
+    Menu& again = OpenMenu(false);
+    EXPECT_FLOAT_EQ(again.GetCreditsClock(), app.game->GetTitleCreditsClock());
+}
+
+TEST_F(titleMenu, SlidesRiseHoldAndFallAroundTheirTurn) {
+    Menu& menu = OpenMenu(false);
+    RV3EntityGUIWindow& items = *menu.FindChild("Items", kRV3ClassUNKN, false);
+    const struct {
+        float position;
+        float starburst, lambda, owl;
+    } cases[] = {
+        {0.0f, 0.5f, 0.0f, 0.5f},   // Starburst half risen, Owl half fallen
+        {0.25f, 1.0f, 0.0f, 0.0f},  // Starburst full a quarter into its turn
+        {0.5f, 1.0f, 0.0f, 0.0f},
+        {0.875f, 0.75f, 0.25f, 0.0f},
+        {2.9f, 0.3f, 0.0f, 0.7f},   // Owl falls, Starburst rises past the wrap
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.position);
+        menu.SetSlideshowPosition(c.position);
+        menu.UpdateSlideshow();
+        EXPECT_NEAR(items.FindChild("Starburst", kRV3ClassUNKN, false)->GetAlpha(), c.starburst, 1e-5f);
+        EXPECT_NEAR(items.FindChild("Lambda", kRV3ClassUNKN, false)->GetAlpha(), c.lambda, 1e-5f);
+        EXPECT_NEAR(items.FindChild("Owl", kRV3ClassUNKN, false)->GetAlpha(), c.owl, 1e-5f);
+    }
+}
+
+TEST_F(titleMenu, TheVersionLineNamesTheProgramsVersion) {
+    Menu& menu = OpenMenu(false);
+    const std::wstring shown = TextOf(Page(menu, "Version").GetXML());
+    EXPECT_NE(shown.find(RV3App::GetFileVersion()), std::wstring::npos) << ToUTF8(shown);
+    EXPECT_EQ(shown.find(L"%VERSION%"), std::wstring::npos);
+}
+
+TEST_F(titleMenu, LoadTwiceOpensOnePageAndClosingItBringsTheLinksBack) {
+    SaveAt("old", 1'600'000'000);
+    Menu& menu = OpenMenu(false);
+    FinishFade(menu);
+    RV3EntityGUIPageLayout& buttons = Page(menu, "Buttons");
+    Click(buttons, L"load");
+    Click(buttons, L"load");
+    RV3EntityGUIWindow& items = *menu.FindChild("Items", kRV3ClassUNKN, false);
+    int pages = 0;
+    for (const auto& child : items.GetChildren()) pages += dynamic_cast<KVLoadGameScene*>(child.get()) ? 1 : 0;
+    EXPECT_EQ(pages, 1);
+    EXPECT_EQ(LinkNames(menu)[2], L"colour") << "the open page's link shows as chosen";
+
+    auto* page = dynamic_cast<KVLoadGameScene*>(items.FindChild("KVLoadGameScene", kRV3ClassUNKN, false));
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->GetOwnerTitle(), &menu);
+    std::filesystem::remove(SavePath("old"));
+    Click(Page(*page, "Back"), L"back");
+    EXPECT_EQ(LinkNames(menu)[2], L"placeholder-a") << "the menu looked for its newest saved game again";
+    Frames(80);
+    EXPECT_EQ(items.FindChild("KVLoadGameScene", kRV3ClassUNKN, false), nullptr) << "faded out and closed";
+}
+
+TEST_F(titleMenu, NewOpensTheCampaignChooser) {
+    Menu& menu = OpenMenu(true);
+    FinishFade(menu);
+    Click(Page(menu, "Buttons"), L"new");
+    EXPECT_NE(menu.FindChildByClass(typeid(titlemenutest::CampaignBox), false), nullptr);
+}
+
+TEST_F(titleMenu, QuitAtStartUpEndsTheProgram) {
+    Menu& menu = OpenMenu(true);
+    FinishFade(menu);
+    Click(Page(menu, "Buttons"), L"quit");
+    EXPECT_TRUE(app.GetQuit());
+    EXPECT_TRUE(Boxes(menu).empty());
+}
+
+TEST_F(titleMenu, QuitDuringPlayAsksAndYesSavesToTheNextQuickSaveSlot) {
+    const struct {
+        const wchar_t* answer;
+        bool           quits;
+        bool           saves;
+    } cases[] = {{L"yes", true, true}, {L"no", true, false}, {L"cancel", false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(ToUTF8(c.answer));
+        std::filesystem::remove_all(app.SavesFolder());
+        std::filesystem::create_directories(app.SavesFolder());
+        app.SetQuit(false);
+        Menu& menu = OpenMenu(false);
+        FinishFade(menu);
+        KVSettings slots = app.settings;
+        const std::wstring quickSave = slots.NextQuickSaveName(app);
+        Click(Page(menu, "Buttons"), L"quit");
+        EXPECT_FALSE(app.GetQuit());
+        std::vector<RV3EntityGUIMessageBox*> boxes = Boxes(menu);
+        ASSERT_EQ(boxes.size(), 1u);
+        Answer(*boxes[0], c.answer);
+        Frame();
+        EXPECT_EQ(app.GetQuit(), c.quits);
+        EXPECT_EQ(std::filesystem::exists(SavePath(ToUTF8(quickSave))), c.saves);
+        EXPECT_TRUE(Boxes(menu).empty()) << "the box closes itself after any answer";
+        app.Root().RemoveChild(&menu);
+    }
+}
+
+}  // namespace
