@@ -92,6 +92,8 @@ int FuzzGameData(const uint8_t* data, std::size_t size);
 int FuzzCommandRead(const uint8_t* data, std::size_t size);
 // A camera path document handed to the camera controller, then 200 frames of its flight.
 int FuzzCameraPath(const uint8_t* data, std::size_t size);
+// The sound cache's shipped list and cache list (split at the first NUL byte) read by the Ogg step's Init.
+int FuzzCacheIndex(const uint8_t* data, std::size_t size);
 
 namespace fuzz {
 

@@ -1,6 +1,6 @@
 // The game program: prepares the process (crash handlers, arguments, the
 // program's folder as the working folder), brings the application up in its
-// two phases, carries out "-deletecommon", runs frames until the user quits
+// two phases, carries out "-deletecommon" and "-decompress", runs frames until the user quits
 // and shuts down in order. A start-up failure shows a box and exits with -1.
 //
 // With a display the program draws into its window through GL; without one
@@ -21,6 +21,7 @@
 #include "game/app/KVApp.h"
 #include "game/app/KVCrashHandler.h"
 #include "game/app/KVMainLoop.h"
+#include "game/session/OggConvertLoadItem.h"
 #include "platform/Clock.h"
 #include "platform/Headless.h"
 #include "platform/QuitSignals.h"
@@ -78,6 +79,17 @@ int DeleteCommonFolder(KVApp& app) {
     return 0;
 }
 
+// "-decompress all|N": the start's sound conversion without a window; the
+// exit code is the count of files still to convert.
+int DecompressSounds(KVApp& app, const std::wstring& count) {
+    OggConvertLoadItem step(&app, "*.ogg");
+    try {
+        return RunSoundDecompression(step, count);
+    } catch (const std::exception& error) {
+        return StartupFailure(kSystemsFailed, error);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -111,6 +123,7 @@ int main(int argc, char** argv) {
     PrepareCrashReports(*app);
 
     if (arguments.size() >= 2 && arguments[1] == L"-deletecommon") return DeleteCommonFolder(*app);
+    if (arguments.size() >= 3 && arguments[1] == L"-decompress") return DecompressSounds(*app, arguments[2]);
 
     try {
         app->Initialize();

@@ -60,6 +60,7 @@ const Target kTargets[] = {
     {"game_data", FuzzGameData},
     {"command_read", FuzzCommandRead},
     {"camera_path", FuzzCameraPath},
+    {"cache_index", FuzzCacheIndex},
 };
 
 std::vector<std::filesystem::path> CorpusFiles(const char* target) {

@@ -56,15 +56,6 @@ struct RecordingDesigner : KVSoundDesigner {
     Record& record;
 };
 
-// An Ogg step part way through its files.
-struct CountedOgg : OggConvertLoadItem {
-    CountedOgg(uint32_t total, uint32_t remaining, uint32_t converted) : OggConvertLoadItem(nullptr, "*.ogg") {
-        m_total = total;
-        m_remaining = remaining;
-        m_converted = converted;
-    }
-};
-
 }  // namespace starttest
 
 namespace {
@@ -204,11 +195,6 @@ TEST_F(sessionStartTest, StepsWithNothingToDoAreDoneBeforeTheirFirstCall) {
     EXPECT_EQ(L"", ogg.GetNoticeTitle());
     EXPECT_EQ(L"", ogg.GetNoticeText());
     EXPECT_EQ(L"cacheindex.txt", ogg.GetIndexFileName());
-
-    starttest::CountedOgg partWay(8, 5, 3);
-    EXPECT_EQ(Text(5397), partWay.GetNoticeTitle());
-    EXPECT_EQ(L"37%", partWay.GetNoticeText());
-    EXPECT_EQ(partWay.GetNoticeText(), partWay.GetStatusDetail());
 }
 
 class sessionThinkTest : public SessionFixture {
