@@ -13,6 +13,7 @@
 #include "game/brigades/KVFormationCircle.h"
 #include "game/brigades/KVFormationWedge.h"
 #include "game/commands/KVEntityCommandType.h"
+#include "game/scenes/KVEntityLoadingScene.h"
 #include "game/scenes/KVEntityWorldScene.h"
 #include "game/units/KVEntityBuffType.h"
 #include "game/units/KVEntityMissileType.h"
@@ -43,7 +44,7 @@ const KVEntityClass kGameEntityClasses[] = {
     {"KVWorldScene", &PrototypeOf<KVEntityWorldSceneType>},
     {"KVGameScene", nullptr},
     {"KVTitleSceneWindow", nullptr},
-    {"KVLoadingScene", nullptr},
+    {"KVLoadingScene", &PrototypeOf<KVEntityLoadingSceneType>},
     {"KVSaveGameScene", nullptr},
     {"KVLoadGameScene", nullptr},
     {"KVOptionsScene", nullptr},

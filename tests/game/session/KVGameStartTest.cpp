@@ -14,7 +14,7 @@
 #include "SessionFixture.h"
 #include "SessionTestKinds.h"
 #include "game/app/KVApp.h"
-#include "game/audio/KVSoundDesigner.h"
+#include "../audio/QuietSoundDesigner.h"
 #include "game/map/KVCollisionManager.h"
 #include "game/quests/KVQuestManager.h"
 #include "game/scenes/KVEntityLoadingScene.h"
@@ -49,7 +49,7 @@ struct FrameQuests : kvworldtest::TestQuestManager {
     Record& record;
 };
 
-struct RecordingDesigner : KVSoundDesigner {
+struct RecordingDesigner : QuietSoundDesigner {
     explicit RecordingDesigner(Record& record) : record(record) {}
     void PlayGUISound(int32_t) override {}
     void Think(float frameMs) override { record.lines.push_back("designer " + std::to_string(int(frameMs))); }
