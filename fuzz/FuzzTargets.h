@@ -96,6 +96,8 @@ int FuzzCommandRead(const uint8_t* data, std::size_t size);
 int FuzzCameraPath(const uint8_t* data, std::size_t size);
 // A campaign list file read into the campaign chooser's tree of entries, and copied.
 int FuzzCampaignList(const uint8_t* data, std::size_t size);
+// The sound cache's shipped list and cache list (split at the first NUL byte) read by the Ogg step's Init.
+int FuzzCacheIndex(const uint8_t* data, std::size_t size);
 
 namespace fuzz {
 

@@ -1,15 +1,18 @@
 // The game program: prepares the process (crash handlers, arguments, the
 // program's folder as the working folder), brings the application up in its
-// two phases, carries out "-deletecommon", runs frames until the user quits
+// two phases, carries out "-deletecommon" and "-decompress", runs frames until the user quits
 // and shuts down in order. A start-up failure shows a box and exits with -1.
 //
 // With a display the program draws into its window through GL; without one
-// (or with KESTRION_BACKEND=null) it runs headless. A headless run of
+// (or with KESTRION_BACKEND=null) it runs headless; KESTRION_BACKEND=offscreen
+// runs headless too but draws through GL without a window, and
+// KESTRION_CAPTURE=FILE.png keeps the last frame. A headless run of
 // KESTRION_FRAMES frames uses a virtual clock that the null window moves on
 // instead of sleeping, so every frame lasts just over 16.66667 ms and the
 // run takes no real time waiting; one without a limit runs in real time
 // until it is asked to quit. SIGINT and SIGTERM ask as closing the window does.
 
+#include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <memory>
@@ -21,6 +24,7 @@
 #include "game/app/KVApp.h"
 #include "game/app/KVCrashHandler.h"
 #include "game/app/KVMainLoop.h"
+#include "game/session/OggConvertLoadItem.h"
 #include "platform/Clock.h"
 #include "platform/Headless.h"
 #include "platform/QuitSignals.h"
@@ -29,6 +33,8 @@
 #include "platform/Window.h"
 #include "platform/WindowedGraphics.h"
 #include "platform/audio/Audio.h"
+#include "platform/gfx9/BackBufferPixels.h"
+#include "platform/gfx9/PngWriter.h"
 #include "platform/fs/FileSystem.h"
 #include "platform/null/ManualClock.h"
 #include "rv3/app/RV3Display.h"
@@ -78,6 +84,33 @@ int DeleteCommonFolder(KVApp& app) {
     return 0;
 }
 
+// KESTRION_CAPTURE=FILE.png: the last frame the run presented, written when
+// it ends. A run that drew nothing (the null device keeps no pixels) says so.
+void WriteCapture(KVApp& app) {
+    const std::string path = plat::CapturePath();
+    if (path.empty()) return;
+    gfx9::Device* device = app.GetDevice();
+    std::unique_ptr<gfx9::ImageBgra> pixels = device ? gfx9::ReadBackBufferPixels(*device) : nullptr;
+    std::string reason = "no frame to read";
+    if (pixels) {
+        const std::vector<uint8_t> png = gfx9::WritePng(*pixels, false);
+        if (plat::fs::WriteFileReplacing(plat::fs::Current(), path, std::string(png.begin(), png.end()), &reason))
+            return;
+    }
+    std::fprintf(stderr, "kestrion: cannot write the capture %s: %s\n", path.c_str(), reason.c_str());
+}
+
+// "-decompress all|N": the start's sound conversion without a window; the
+// exit code is the count of files still to convert.
+int DecompressSounds(KVApp& app, const std::wstring& count) {
+    OggConvertLoadItem step(&app, "*.ogg");
+    try {
+        return RunSoundDecompression(step, count);
+    } catch (const std::exception& error) {
+        return StartupFailure(kSystemsFailed, error);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -94,7 +127,10 @@ int main(int argc, char** argv) {
 
     if (!plat::NullBackendRequested()) {
         plat::InstallWindowedGraphics();
-    } else if (plat::HeadlessFrameLimit() != 0) {
+    } else if (plat::OffscreenBackendRequested()) {
+        plat::InstallOffscreenGraphics();
+    }
+    if (plat::NullBackendRequested() && plat::HeadlessFrameLimit() != 0) {
         // Left installed for the whole process: objects destroyed after main may read the clock.
         plat::SetClock(new plat::ManualClock());
     }
@@ -111,6 +147,7 @@ int main(int argc, char** argv) {
     PrepareCrashReports(*app);
 
     if (arguments.size() >= 2 && arguments[1] == L"-deletecommon") return DeleteCommonFolder(*app);
+    if (arguments.size() >= 3 && arguments[1] == L"-decompress") return DecompressSounds(*app, arguments[2]);
 
     try {
         app->Initialize();
@@ -124,6 +161,7 @@ int main(int argc, char** argv) {
     if (window) window->Show();
     plat::AnnounceEndlessHeadlessRun("kestrion");
     const int result = RunMainLoop(*app);
+    WriteCapture(*app);
 
     if (window) {
         window->Hide();

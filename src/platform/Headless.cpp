@@ -19,8 +19,18 @@ bool EnvSet(const char* name) {
 
 bool NullBackendRequested() {
     const char* requested = std::getenv("KESTRION_BACKEND");
-    if (requested && std::strcmp(requested, "null") == 0) return true;
+    if (requested && (std::strcmp(requested, "null") == 0 || std::strcmp(requested, "offscreen") == 0)) return true;
     return !EnvSet("DISPLAY") && !EnvSet("WAYLAND_DISPLAY");
+}
+
+bool OffscreenBackendRequested() {
+    const char* requested = std::getenv("KESTRION_BACKEND");
+    return requested && std::strcmp(requested, "offscreen") == 0;
+}
+
+std::string CapturePath() {
+    const char* path = std::getenv("KESTRION_CAPTURE");
+    return path ? std::string(path) : std::string();
 }
 
 uint32_t HeadlessFrameLimit() {

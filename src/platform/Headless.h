@@ -3,12 +3,20 @@
 // device pick their null backends by the same rule, so it lives in one place.
 
 #include <cstdint>
+#include <string>
 
 namespace plat {
 
-// True when KESTRION_BACKEND is "null" or neither DISPLAY nor WAYLAND_DISPLAY is set;
-// the environment is read afresh on every call.
+// True when KESTRION_BACKEND is "null" or "offscreen", or neither DISPLAY
+// nor WAYLAND_DISPLAY is set; the environment is read afresh on every call.
 bool NullBackendRequested();
+// True when KESTRION_BACKEND is "offscreen": a headless run (the null window
+// and input, the virtual clock under a frame limit) whose graphics are
+// real: OpenGL without a window, as gfxdemo --headless draws.
+bool OffscreenBackendRequested();
+// KESTRION_CAPTURE: the PNG file a program writes its last presented frame
+// to when the run ends; empty when unset.
+std::string CapturePath();
 // KESTRION_FRAMES: how many frames a headless run presents before it ends,
 // 0 for no limit (unset, or not a whole number that fits 32 bits).
 uint32_t HeadlessFrameLimit();

@@ -1,5 +1,5 @@
 #pragma once
-// The real graphics backend of a program that shows a window.
+// The real graphics backend of a program: in its window, or off screen.
 
 namespace plat {
 
@@ -7,5 +7,9 @@ namespace plat {
 // backend (Direct3DCreate9 outside KESTRION_BACKEND=null). A build without
 // SDL or GL has none: Direct3DCreate9 then answers null there.
 void InstallWindowedGraphics();
+// Makes the GL backend that draws without a window (an EGL context of its
+// own, KESTRION_BACKEND=offscreen) the real gfx9 backend; a build without
+// GL has none.
+void InstallOffscreenGraphics();
 
 }  // namespace plat

@@ -62,6 +62,7 @@ const Target kTargets[] = {
     {"command_read", FuzzCommandRead},
     {"camera_path", FuzzCameraPath},
     {"campaign_list", FuzzCampaignList},
+    {"cache_index", FuzzCacheIndex},
 };
 
 std::vector<std::filesystem::path> CorpusFiles(const char* target) {

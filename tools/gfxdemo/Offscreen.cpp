@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "platform/fs/FileSystem.h"
+#include "platform/gfx9/BackBufferPixels.h"
 #include "rv3/app/RV3Display.h"
 
 namespace gfxdemo {
@@ -45,22 +46,7 @@ Device* AttachOffscreenDevice(RV3Display& display, unsigned width, unsigned heig
     return device.Get();
 }
 
-std::unique_ptr<ImageBgra> BackBufferPixels(Device& device) {
-    Ref<SwapChain> chain;
-    Ref<Surface> backBuffer;
-    if (FAILED(device.GetSwapChain(0, chain.Receive())) ||
-        FAILED(chain->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, backBuffer.Receive())))
-        return nullptr;
-    D3DSURFACE_DESC desc{};
-    backBuffer->GetDesc(&desc);
-    auto image = std::make_unique<ImageBgra>(desc.Width, desc.Height);
-    D3DLOCKED_RECT locked{};
-    if (FAILED(backBuffer->LockRect(&locked, nullptr, D3DLOCK_READONLY)) || !locked.pBits) return nullptr;
-    DecodePixels(desc.Format, static_cast<const uint8_t*>(locked.pBits), static_cast<uint32_t>(locked.Pitch),
-                 desc.Width, desc.Height, image->Data());
-    backBuffer->UnlockRect();
-    return image;
-}
+std::unique_ptr<ImageBgra> BackBufferPixels(Device& device) { return ReadBackBufferPixels(device); }
 
 bool WritePicture(const std::string& path, const std::vector<uint8_t>& bytes) {
     // A bare file name goes to the working folder, which is there already.

@@ -13,6 +13,16 @@
 //   title.png  256 x 64  the menu's title plate, bronze with a raised rim;
 //   blackout.png  4 x 4  opaque black, the cover the menu fades through.
 // and the game scene's HUD textures (HudArt.h).
+// and the loading screen's pictures:
+//   loadsplash.png, loadsplash2.png
+//               128 x 128  the two splash pictures: a warm sunrise over a dark
+//                        sea, and a bronze disc on deep red;
+//   loadbackground.png 64 x 64  the screen's dark blue ground, lighter at the top;
+//   loadtitle.png      128 x 32  a bronze band with a dark rim;
+//   loadshield.png, loadshield2.png, loadshield3.png
+//               64 x 64  round shields in bronze, crimson and slate, clear outside;
+//   loademblem.png     64 x 64  the turning emblem: a light eight-spoked wheel;
+//   loadbar.png        16 x 16  the progress bar's bright bronze.
 
 #include <algorithm>
 #include <cmath>
@@ -136,6 +146,68 @@ gfx9::ImageBgra TitlePlate() {
             Put(image, x, y, edge < 2 ? kBronzeDark : edge < 6 ? kBronzeLight : kBronze);
         }
     return image;
+// Every pixel from f(u, v), u and v the pixel centre over the image in [0, 1].
+template <class F>
+gfx9::ImageBgra Picture(uint32_t width, uint32_t height, F f) {
+    gfx9::ImageBgra image(width, height);
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x)
+            Put(image, x, y, f((static_cast<float>(x) + 0.5f) / static_cast<float>(width),
+                               (static_cast<float>(y) + 0.5f) / static_cast<float>(height)));
+    return image;
+}
+
+uint8_t Mix(uint8_t a, uint8_t b, float t) {
+    return static_cast<uint8_t>(std::lround(a + (b - a) * std::clamp(t, 0.0f, 1.0f)));
+}
+Colour Mix(Colour a, Colour b, float t) { return {Mix(a.r, b.r, t), Mix(a.g, b.g, t), Mix(a.b, b.b, t), Mix(a.a, b.a, t)}; }
+
+// A round shield: a rim and a boss on the face colour, clear outside.
+gfx9::ImageBgra Shield(Colour face) {
+    return Picture(64, 64, [face](float u, float v) {
+        const float r = std::hypot(u - 0.5f, v - 0.5f) * 2.0f;
+        if (r > 1.0f) return Colour{0, 0, 0, 0};
+        if (r > 0.86f) return kBronzeDark;
+        if (r < 0.2f) return Mix(kBronzeLight, kBronze, r / 0.2f);
+        return Mix(face, Colour{static_cast<uint8_t>(face.r / 2), static_cast<uint8_t>(face.g / 2),
+                                static_cast<uint8_t>(face.b / 2), 255},
+                   r);
+    });
+}
+
+bool Write(const std::string& folder, const char* name, const gfx9::ImageBgra& image);
+
+bool WriteLoadingArt(const std::string& folder) {
+    const Colour sky{250, 170, 70, 255}, dawn{255, 226, 150, 255}, sea{30, 40, 70, 255};
+    bool ok = Write(folder, "loadsplash.png", Picture(128, 128, [&](float u, float v) {
+                        if (v > 0.62f) return Mix(sea, Colour{10, 14, 30, 255}, (v - 0.62f) / 0.38f);
+                        const float sun = std::hypot(u - 0.5f, (v - 0.62f) * 1.2f);
+                        return sun < 0.18f ? dawn : Mix(dawn, sky, sun * 1.6f);
+                    }));
+    ok = Write(folder, "loadsplash2.png", Picture(128, 128, [](float u, float v) {
+             const float r = std::hypot(u - 0.5f, v - 0.5f);
+             return r < 0.3f ? Mix(kBronzeLight, kBronze, r / 0.3f) : Mix(Colour{150, 24, 20, 255}, Colour{60, 8, 8, 255}, r);
+         })) && ok;
+    ok = Write(folder, "loadbackground.png", Picture(64, 64, [](float, float v) {
+             return Mix(Colour{40, 56, 96, 255}, Colour{8, 12, 28, 255}, v);
+         })) && ok;
+    ok = Write(folder, "loadtitle.png", Picture(128, 32, [](float u, float v) {
+             const float edge = std::min(std::min(u * 4.0f, (1.0f - u) * 4.0f), std::min(v, 1.0f - v));
+             return edge < 0.12f ? kBronzeDark : Mix(kBronzeLight, kBronze, std::fabs(v - 0.5f) * 2.0f);
+         })) && ok;
+    ok = Write(folder, "loadshield.png", Shield(kBronze)) && ok;
+    ok = Write(folder, "loadshield2.png", Shield(Colour{170, 30, 26, 255})) && ok;
+    ok = Write(folder, "loadshield3.png", Shield(Colour{90, 104, 120, 255})) && ok;
+    ok = Write(folder, "loademblem.png", Picture(64, 64, [](float u, float v) {
+             const float dx = u - 0.5f, dy = v - 0.5f;
+             const float r = std::hypot(dx, dy) * 2.0f;
+             const float angle = std::atan2(dy, dx) * 8.0f / 6.2831853f;
+             const bool spoke = std::fabs(angle - std::round(angle)) < 0.08f && r < 0.9f;
+             if (r > 1.0f || (!spoke && r > 0.25f && r < 0.78f)) return Colour{0, 0, 0, 0};
+             return kBronzeLight;
+         })) && ok;
+    ok = Write(folder, "loadbar.png", Panel(16, 1, kBronzeLight, kBronze, kBronzeLight)) && ok;
+    return ok;
 }
 
 bool Write(const std::string& folder, const char* name, const gfx9::ImageBgra& image) {
@@ -170,6 +242,7 @@ int main(int argc, char** argv) {
     ok = Write(folder, "owl.png", Slide(Owl)) && ok;
     ok = Write(folder, "title.png", TitlePlate()) && ok;
     ok = Write(folder, "blackout.png", Solid(4, 4, Colour{0, 0, 0, 255})) && ok;
+    ok = WriteLoadingArt(folder) && ok;
     if (argc == 3) ok = mkguiart::WriteWorldArt(argv[2]) && ok;
     return ok ? 0 : 1;
 }

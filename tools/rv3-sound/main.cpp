@@ -10,6 +10,11 @@
 //       the mix is written to OUT.wav: the null device's under
 //       KESTRION_BACKEND=null or in a build without OpenAL, else what OpenAL
 //       Soft's loopback device renders.
+//   rv3-sound index FOLDER [OUT]
+//       writes the game's list of its Ogg files (the sound cache's shipped
+//       "cacheindex.txt"): one line "stamp<TAB>path" for every ".ogg" below
+//       FOLDER, in path order, the stamp a hash of the file's bytes and the
+//       path relative to FOLDER; to OUT (replaced whole) or standard output.
 
 #include <algorithm>
 #include <chrono>
@@ -33,7 +38,9 @@
 #include "rv3/files/RV3AppStrings.h"
 #include "rv3/files/RV3FileManager.h"
 #include "rv3/sound/RV3OggToWav.h"
+#include "platform/fs/FileSystem.h"
 #include "rv3/sound/RV3Sound.h"
+#include "rv3/sound/RV3SoundCacheIndex.h"
 #include "rv3/sound/RV3SoundHandle3D.h"
 #include "rv3/sound/RV3SoundHost.h"
 #include "rv3/sound/RV3SoundManager.h"
@@ -75,7 +82,8 @@ struct PlayOptions {
 int Usage() {
     std::fputs("usage: rv3-sound convert IN.ogg OUT.wav\n"
                "       rv3-sound play FILE.wav [--stream] [--loop] [--at X Y Z] [--volume DB] [--seconds S]"
-               " [--capture OUT.wav]\n",
+               " [--capture OUT.wav]\n"
+               "       rv3-sound index FOLDER [OUT]\n",
                stderr);
     return 2;
 }
@@ -222,6 +230,19 @@ int main(int argc, char** argv) {
         if (command == "convert" && argc == 4) {
             if (ConvertOggToWav(ToWide(argv[2]), ToWide(argv[3]), nullptr)) return 0;
             std::fprintf(stderr, "rv3-sound: cannot open %s\n", argv[2]);
+            return 1;
+        }
+        if (command == "index" && (argc == 3 || argc == 4)) {
+            std::string list;
+            for (const RV3SoundCacheEntry& entry : ListOggStamps(argv[2]))
+                list += FormatSoundCacheLine(entry.stamp, entry.path);
+            if (argc == 3) {
+                std::fwrite(list.data(), 1, list.size(), stdout);
+                return 0;
+            }
+            std::string reason;
+            if (plat::fs::WriteFileReplacing(plat::fs::Current(), argv[3], list, &reason)) return 0;
+            std::fprintf(stderr, "rv3-sound: cannot write %s: %s\n", argv[3], reason.c_str());
             return 1;
         }
         PlayOptions options;

@@ -15,6 +15,7 @@
 #include "game/commands/KVEntityCommandType.h"
 #include "game/dialogs/KVMessageWindow.h"
 #include "game/scenes/KVEntityGameScene.h"
+#include "game/scenes/KVEntityLoadingScene.h"
 #include "game/scenes/KVEntityWorldScene.h"
 #include "game/scenes/KVLoadGameScene.h"
 #include "game/scenes/KVOptionsScene.h"
@@ -49,7 +50,7 @@ const KVEntityClass kGameEntityClasses[] = {
     {"KVWorldScene", &PrototypeOf<KVEntityWorldSceneType>},
     {"KVGameScene", &PrototypeOf<KVEntityGameSceneType>},
     {"KVTitleSceneWindow", &PrototypeOf<KVTitleSceneWindowType>},
-    {"KVLoadingScene", nullptr},
+    {"KVLoadingScene", &PrototypeOf<KVEntityLoadingSceneType>},
     {"KVSaveGameScene", &PrototypeOf<KVSaveGameSceneType>},
     {"KVLoadGameScene", &PrototypeOf<KVLoadGameSceneType>},
     {"KVOptionsScene", &PrototypeOf<KVOptionsSceneType>},

@@ -111,8 +111,13 @@ int KVGame::Initialize() {
     auto* entities = dynamic_cast<RV3EntityManager*>(m_app->GetEntityManager());
     if (entities)
         for (const char* file : kStartupEntityFiles) {
+            // From the entities archive, or without one from the data folders.
             RV3FileReference reference(file, kRV3EntitiesFileSystemId);
-            if (HasFile(*m_app, reference)) entities->LoadEntityFile(reference);
+            RV3FileReference loose(file);
+            if (HasFile(*m_app, reference))
+                entities->LoadEntityFile(reference);
+            else if (HasFile(*m_app, loose))
+                entities->LoadEntityFile(loose);
         }
     MakePathRegionGraph();
     LoadGroundCover();

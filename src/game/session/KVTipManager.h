@@ -12,6 +12,7 @@
 #include "rv3/types/RV3BoundSerializer.h"
 
 class RV3EntityGUIScene;
+class RV3LanguageEntry;
 
 class KVTipManager {
 public:
@@ -27,6 +28,12 @@ public:
     // no scene nothing is shown and the topic stays unshown. The tip's
     // message comes with the tip windows.
     void ShowTip(std::size_t topic, RV3EntityGUIScene* scene);
+
+    virtual ~KVTipManager() = default;
+    // The game text of the next tip the loading screen shows, or null for
+    // none; the tips and their order come with the tip windows, so there is
+    // none yet.
+    virtual const RV3LanguageEntry* GetNextLoadingTip() { return nullptr; }
 
 private:
     friend class RV3BoundSerializer<KVTipManager>;

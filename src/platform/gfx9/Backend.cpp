@@ -15,7 +15,10 @@ std::mutex gMutex;
 std::optional<Backend> gChosen;
 Direct3DFactory gRealFactory = nullptr;
 
-Backend FromEnvironment() { return plat::NullBackendRequested() ? Backend::Null : Backend::Real; }
+// An off-screen run draws for real without a window.
+Backend FromEnvironment() {
+    return plat::NullBackendRequested() && !plat::OffscreenBackendRequested() ? Backend::Null : Backend::Real;
+}
 
 }  // namespace
 

@@ -377,6 +377,8 @@ void RV3EntityManager::CacheConfig(const std::string& path, std::unique_ptr<RV3C
     m_configCache[LoweredPath(path)] = std::move(node);
 }
 
+void RV3EntityManager::ClearIncludeCache() { m_configCache.clear(); }
+
 RV3ConfigNode* RV3EntityManager::FindInclude(const std::string& fileName) { return FindCachedConfig(fileName); }
 
 void RV3EntityManager::StoreInclude(const std::string& fileName, std::unique_ptr<RV3ConfigNode> tree) {

@@ -109,6 +109,8 @@ public:
     RV3ConfigNode* FindCachedConfig(const std::string& path) const;
     // Caches the parsed file under the path (ASCII-lowercased), deleting one cached there before.
     void CacheConfig(const std::string& path, std::unique_ptr<RV3ConfigNode> node);
+    // Forgets every cached include file, once the definitions that include them are read.
+    void ClearIncludeCache();
 
     // Configuration readers reach the manager through these.
     RV3ConfigNode* FindInclude(const std::string& fileName) override;

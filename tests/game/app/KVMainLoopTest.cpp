@@ -28,6 +28,12 @@ protected:
         }
         m_app->GetFrameTimer().Restart();
     }
+    // Takes out the loading screen the start put up, under which frames run in the background too.
+    void RemoveLoadingScreen() {
+        RV3RootWindow& root = *m_app->GetRootWindow();
+        for (auto child = root.GetChildren().begin(); child != root.GetChildren().end();)
+            child = dynamic_cast<KVEntityLoadingScene*>(child->get()) ? root.EraseChild(child) : std::next(child);
+    }
     ~frame_loop() override { plat::SetClock(m_previousClock); }
 
     // Lets `ms` pass, cut to the counter's tenths of a microsecond.
@@ -87,6 +93,7 @@ TEST_F(frame_loop, APassThatHandledMessagesRunsNoFrame) {
 }
 
 TEST_F(frame_loop, AnInactiveWindowRunsNoFrameAndRestartsTheTimer) {
+    RemoveLoadingScreen();
     m_window->SetActive(false);
     m_loop->RunPass();  // takes the activation message
     EXPECT_EQ(m_loop->RunPass(), KVFrameLoop::Pass::Suspended);
@@ -97,6 +104,7 @@ TEST_F(frame_loop, AnInactiveWindowRunsNoFrameAndRestartsTheTimer) {
 }
 
 TEST_F(frame_loop, AnInactiveWindowKeepsRunningForTheDebugFlagOrALoadingScene) {
+    RemoveLoadingScreen();
     m_window->SetActive(false);
     m_loop->RunPass();
     m_app->SetDebug(1);

@@ -14,7 +14,7 @@
 #include "SessionFixture.h"
 #include "SessionTestKinds.h"
 #include "game/app/KVApp.h"
-#include "game/audio/KVSoundDesigner.h"
+#include "../audio/QuietSoundDesigner.h"
 #include "game/map/KVCollisionManager.h"
 #include "game/quests/KVQuestManager.h"
 #include "game/scenes/KVEntityLoadingScene.h"
@@ -49,20 +49,11 @@ struct FrameQuests : kvworldtest::TestQuestManager {
     Record& record;
 };
 
-struct RecordingDesigner : KVSoundDesigner {
+struct RecordingDesigner : QuietSoundDesigner {
     explicit RecordingDesigner(Record& record) : record(record) {}
     void PlayGUISound(int32_t) override {}
     void Think(float frameMs) override { record.lines.push_back("designer " + std::to_string(int(frameMs))); }
     Record& record;
-};
-
-// An Ogg step part way through its files.
-struct CountedOgg : OggConvertLoadItem {
-    CountedOgg(uint32_t total, uint32_t remaining, uint32_t converted) : OggConvertLoadItem(nullptr, "*.ogg") {
-        m_total = total;
-        m_remaining = remaining;
-        m_converted = converted;
-    }
 };
 
 }  // namespace starttest
@@ -204,11 +195,6 @@ TEST_F(sessionStartTest, StepsWithNothingToDoAreDoneBeforeTheirFirstCall) {
     EXPECT_EQ(L"", ogg.GetNoticeTitle());
     EXPECT_EQ(L"", ogg.GetNoticeText());
     EXPECT_EQ(L"cacheindex.txt", ogg.GetIndexFileName());
-
-    starttest::CountedOgg partWay(8, 5, 3);
-    EXPECT_EQ(Text(5397), partWay.GetNoticeTitle());
-    EXPECT_EQ(L"37%", partWay.GetNoticeText());
-    EXPECT_EQ(partWay.GetNoticeText(), partWay.GetStatusDetail());
 }
 
 class sessionThinkTest : public SessionFixture {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "CmdObjectTestKinds.h"
-#include "game/audio/KVSoundDesigner.h"
+#include "../audio/QuietSoundDesigner.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3Language.h"
 #include "game/world/KVSelectionRefresh.h"
@@ -10,7 +10,7 @@ using namespace kvworldtest;
 
 namespace {
 
-struct RecordingSounds : KVSoundDesigner {
+struct RecordingSounds : QuietSoundDesigner {
     void PlayGUISound(int32_t sound) override { played.push_back(sound); }
     void Think(float) override {}
     std::vector<int32_t> played;
