@@ -132,6 +132,9 @@ void KVSceneUnitDrawContext::UploadBones(RV3EntitySkeleton& skeleton, uint32_t f
 }
 
 void KVSceneUnitDrawContext::Draw(RV3EntityMesh& mesh, RV3Shader* shader, int32_t pass) {
+    // An entry's mesh is readied for the shader of the list it is drawn from (the second mesh of
+    // the shadow and water passes is not readied when the level of detail is chosen).
+    if (RV3EntityBaseType* type = mesh.GetType()) PrepareMeshType(*type, shader);
     mesh.worldMatrix = m_world;
     mesh.DrawWithShader(shader, pass);
 }
