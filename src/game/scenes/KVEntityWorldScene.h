@@ -745,6 +745,9 @@ private:
     void HighlightBrigadesAt(HighlightPass& pass);
     void HighlightBuildingsAt(HighlightPass& pass);
     void HighlightCitiesAt(HighlightPass& pass);
+    void HighlightTradeRoutesAt(HighlightPass& pass);
+    void HighlightPillarsAt(HighlightPass& pass);
+    void HighlightRoutePathsAt(HighlightPass& pass);
     void HighlightInBox(HighlightPass& pass);
 
     struct RouteBuffers;
@@ -775,6 +778,7 @@ private:
     static void SetUnitInView(KVEntityUnit& unit, bool inView);
     float EyeDistanceSquared(const KVEntityUnit& unit) const;
     void ShowDyingUnits();
+    void ShowQuestPillars();
     void ReleaseHiddenGroundCover();
     void RenderDyingUnits();
     // Empties the frame's lists, whose entries belong to the map.
