@@ -678,12 +678,15 @@ protected:
 
 TEST_F(WorldSceneMarkerHighlightTest, APillarOnTheMapIsHoveredByItsScreenBoxNearAndByItsPointFarOut) {
     scene->SetStrategyMapBlend(1.0f);
-    // Close: the shown pillar under the cursor is hovered and empties the highlight list (the
-    // city's marker under it was highlighted first); one not shown, or beside the cursor, is not.
-    LookDownAt(30.0f, 10.0f, 30.0f);
-    City(RV3Vector(30.0f, 10.0f));
-    CountedPillar& hidden = quests->Add(RV3Vector(30.0f, 10.0f));
-    CountedPillar& beside = quests->Add(RV3Vector(30.0f, 14.0f));
+    // Close, looking along +u at the ground point (10, 0): the city's marker there is highlighted,
+    // then the shown pillar in front of it on the cursor's ray is hovered and empties the
+    // highlight list; one not shown, or 3 to the side (beyond its half width of 1.6), is not.
+    // (A near plane gives the depths their order: without one every depth is 0.999.)
+    camera.SetNearPartA(1.0f);
+    LookAlongU();
+    City(RV3Vector(10.0f, 0.0f));
+    CountedPillar& hidden = quests->Add(RV3Vector(7.0f, 0.0f));
+    CountedPillar& beside = quests->Add(RV3Vector(7.0f, 3.0f));
     beside.visible = true;
     scene->DoHighlight();
     EXPECT_EQ(scene->GetHighlightedObjective(), nullptr);
@@ -692,6 +695,11 @@ TEST_F(WorldSceneMarkerHighlightTest, APillarOnTheMapIsHoveredByItsScreenBoxNear
     scene->DoHighlight();
     EXPECT_EQ(scene->GetHighlightedObjective(), &hidden);
     EXPECT_TRUE(Highlighted().empty());
+    // Of two shown pillars on the cursor's ray the nearer is hovered.
+    CountedPillar& nearer = quests->Add(RV3Vector(4.0f, 0.0f));
+    nearer.visible = true;
+    scene->DoHighlight();
+    EXPECT_EQ(scene->GetHighlightedObjective(), &nearer);
     // Before the game has begun the map shows no pillars to hover.
     game.SetGamePhase(KVWorldContext::GamePhase::Prelude);
     scene->DoHighlight();
@@ -793,12 +801,12 @@ TEST_F(WorldSceneMarkerHighlightTest, ATradeRouteHighlightsByItsPointInTheWorldV
     }
     // A brigade under the cursor comes first.
     scene->SetStrategyMapBlend(0.0f);
-    PickBrigade& brigade = Brigade(kRivals, RV3Vector(30.0f, 10.0f));
-    GiveFormation(brigade, KVBrigade::FormationSlotLocalTarget, 2.0f, 2.0f);
+    LookAlongU();
+    PickBrigade& brigade = Brigade(kRivals, RV3Vector(10.0f, 0.0f));
     KVEntityUnit& unit = brigade.AddUnitEntity(1.0f);
-    unit.position = RV3Vector(30.0f, 10.0f);
+    unit.position = RV3Vector(10.0f, 0.0f);
     unit.MarkDrawn(1);
-    Route(kPlayer).at = RV3Vector(30.0f, 10.0f);
+    Route(kPlayer).at = RV3Vector(10.0f, 0.0f);
     scene->DoHighlight();
     EXPECT_EQ(Highlighted(), std::vector<KVCmdObject*>{&brigade});
 }
