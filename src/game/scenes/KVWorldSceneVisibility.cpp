@@ -323,10 +323,10 @@ void KVEntityWorldScene::ShowQuestPillars() {
     KVQuestManager* quests = m_game->GetQuestManager();
     const RV3TerrainEngine* terrain = m_game->GetTerrain();
     if (!quests) return;
-    gfx9::D3DXVECTOR3 l(0.0f, -1.0f, 0.0f);
+    // The light direction stands at least 35 degrees above the ground, so l.y is never 0.
+    gfx9::D3DXVECTOR3 l(0.0f, 1.0f, 0.0f);
     if (terrain) KVComputeLightDirection(l, terrain->GetInterpolatedLight(4));
-    // A light along the ground casts no shadow the view could hold.
-    const float s = l.y != 0.0f ? kPillarShadowHeight / l.y : 0.0f;
+    const float s = kPillarShadowHeight / l.y;
     for (KVQuestObjective& objective : quests->GetObjectives()) {
         const float at[2] = {objective.position.x, objective.position.y};
         const float shadow[2] = {at[0] - s * l.z, at[1] - s * l.x};

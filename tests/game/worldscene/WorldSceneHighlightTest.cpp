@@ -24,6 +24,7 @@
 #include "rv3/2d/RV3StaticPoly.h"
 #include "rv3/3d/RV3Camera.h"
 #include "rv3/3d/terrain/RV3TerrainEngine.h"
+#include "rv3/3d/terrain/RV3TerrainLightKey.h"
 #include "rv3/entities/RV3EntityClassIds.h"
 #include "rv3/gui/RV3EntityGUIWindowType.h"
 #include "rv3/gui/RV3RootWindow.h"
@@ -772,6 +773,27 @@ TEST_F(WorldSceneMarkerHighlightTest, OnTheMapPillarsInViewAreDrawnAndShownEachF
         EXPECT_FALSE(away.visible) << frame.what;
     }
     EXPECT_EQ(away.draws, 0);
+
+    // A pillar out of view whose shadow falls into it is drawn: with the light along +x (map v,
+    // raised to 35 degrees) the shadow of a pillar lies 20 / sin 35' x cos 35' = 34.9 toward -v.
+    for (RV3TerrainLightKey& key : game.GetTerrain()->lightKeys) {
+        key.direction[0] = 1.0f;
+        key.direction[1] = key.direction[2] = 0.0f;
+    }
+    game.SetGamePhase(KVWorldContext::GamePhase::Game);
+    scene->SetStrategyMapBlend(1.0f);
+    controller->zoom = 40.0f;
+    CountedPillar& shadowInView = quests->Add(RV3Vector(30.0f, 10.0f + 34.87f));
+    CountedPillar& shadowAway = quests->Add(RV3Vector(30.0f, 10.0f - 34.87f));
+    scene->MakeVisibleLists(0.0f);
+    EXPECT_TRUE(shadowInView.visible);
+    EXPECT_EQ(shadowInView.draws, 1);
+    EXPECT_FALSE(shadowAway.visible) << "its shadow falls farther out";
+    // The light from the other side swaps them: neither pillar stands in view itself.
+    for (RV3TerrainLightKey& key : game.GetTerrain()->lightKeys) key.direction[0] = -1.0f;
+    scene->MakeVisibleLists(0.0f);
+    EXPECT_FALSE(shadowInView.visible);
+    EXPECT_TRUE(shadowAway.visible);
 }
 
 TEST_F(WorldSceneMarkerHighlightTest, ATradeRouteHighlightsByItsPointInTheWorldView) {
