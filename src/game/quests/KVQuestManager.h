@@ -7,6 +7,8 @@
 #include <string>
 
 #include "game/factions/KVEntityFaction.h"
+#include "game/quests/KVQuestObjective.h"
+#include "rv3/core/RV3PtrList.h"
 
 class KVBrigade;
 class KVCmdObject;
@@ -61,4 +63,11 @@ public:
     // Every active create-unit subtask hears of a brigade at full strength: the script tag of its
     // container (empty outside one) and its type's name.
     virtual void NotifyCreateUnitSubTasks(const std::string& /*containerTag*/, const std::string& /*typeName*/) {}
+
+    // The objectives in the order the quest state lists them; the manager owns them. The world
+    // scene draws and picks their pillars.
+    RV3PtrList<KVQuestObjective>& GetObjectives() { return m_objectives; }
+
+protected:
+    RV3PtrList<KVQuestObjective> m_objectives;
 };

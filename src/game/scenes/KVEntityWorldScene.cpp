@@ -13,12 +13,14 @@
 #include "game/map/KVPathRegionGraph.h"
 #include "game/map/KVVectorMap.h"
 #include "game/brigades/KVBrigade.h"
+#include "game/scenes/KVSceneUnitDrawContext.h"
 #include "game/scenes/KVTitleSceneWindow.h"
 #include "game/session/KVGame.h"
 #include "game/session/KVGameScenario.h"
 #include "game/session/KVSessionSound.h"
 #include "game/world/KVSessionConstants.h"
 #include "base/RV3FourCC.h"
+#include "rv3/3d/RV3Camera.h"
 #include "rv3/3d/mesh/RV3EntityParticleSystemType.h"
 #include "rv3/3d/shader/RV3Shader.h"
 #include "rv3/3d/shader/RV3ShaderManager.h"
@@ -119,8 +121,10 @@ KVEntityWorldScene::KVEntityWorldScene(RV3EntityBaseType* type, KVGame* game)
 }
 
 void KVEntityWorldScene::Construct() {
+    m_unitContext = std::make_unique<KVSceneUnitDrawContext>(*this);
     if (!m_game) return;
     m_game->SetGameScene(this);
+    m_game->SetWorldView(this);
     m_game->GetVectorMap().SetView(this);
     if (CameraLogic* camera = GetCameraLogic()) camera->Init(this);
 }
@@ -131,10 +135,29 @@ KVEntityWorldScene::~KVEntityWorldScene() {
     UnregisterBindings();
     if (m_game && m_game->GetVectorMap().GetView() == this) m_game->GetVectorMap().SetView(nullptr);
     if (m_game && m_game->GetGameScene() == this) m_game->SetGameScene(nullptr);
+    if (m_game && m_game->GetWorldView() == this) m_game->SetWorldView(nullptr);
 }
 
 CameraLogic* KVEntityWorldScene::GetCameraLogic() const {
     return m_game ? dynamic_cast<CameraLogic*>(m_game->GetCameraLogic()) : nullptr;
+}
+
+RV3Vector3D KVEntityWorldScene::GetCameraPosition() const {
+    const RV3Camera* camera = ViewCamera();
+    if (!camera) return RV3Vector3D(0.0f, 0.0f, 0.0f);
+    const gfx9::D3DXVECTOR3& eye = camera->GetPosition();
+    return RV3Vector3D(eye.x, eye.y, eye.z);
+}
+
+float KVEntityWorldScene::GetMapZoom() const {
+    const CameraLogic* camera = GetCameraLogic();
+    return camera ? camera->GetNormalizedZoom() : 0.0f;
+}
+
+KVUnitDrawContext& KVEntityWorldScene::GetUnitDrawContext() { return *m_unitContext; }
+
+KVRenderList::DrawCallback KVEntityWorldScene::GetUnitDrawRoutine(bool shadow) const {
+    return shadow ? &KVSceneUnitDrawContext::DrawUnitShadowEntry : &KVSceneUnitDrawContext::DrawUnitEntry;
 }
 
 std::string KVEntityWorldScene::ShaderFileOfSlot(uint32_t slot, const KVSettings& s) {
@@ -431,6 +454,8 @@ void KVEntityWorldScene::ReleaseResources() {
             m_game->ClearWorld(true);
             m_game->SetGameScene(nullptr);
         }
+        // Units no longer draw through a scene that let its resources go.
+        if (m_game->GetWorldView() == this) m_game->SetWorldView(nullptr);
         if (RV3TerrainEngine* terrain = m_game->GetTerrain()) terrain->camera = nullptr;
         // The camera must not reach a scene that is gone.
         if (CameraLogic* camera = GetCameraLogic(); camera && camera->GetScene() == this) camera->Init(nullptr);

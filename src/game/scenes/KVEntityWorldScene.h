@@ -28,6 +28,7 @@
 #include "game/map/KVVectorMapSource.h"
 #include "game/world/KVDebugDraw.h"
 #include "game/world/KVRenderList.h"
+#include "game/world/KVWorldView.h"
 #include "platform/gfx9/D3DXMath.h"
 #include "rv3/core/RV3PtrList.h"
 #include "rv3/core/RV3Vector.h"
@@ -50,6 +51,7 @@ struct D3DXVECTOR3;
 class KVEntityCommand;
 class KVGame;
 struct KVGroundCoverGroup;
+class KVSceneUnitDrawContext;
 class KVSettings;
 class RV3App;
 class RV3Camera;
@@ -67,7 +69,7 @@ class RV3SharedVBChunk;
 class RV3SurfaceResource;
 class RV3TextureResource;
 
-class KVEntityWorldScene : public RV3EntityGUIScene, public KVStrategyMapView {
+class KVEntityWorldScene : public RV3EntityGUIScene, public KVStrategyMapView, public KVWorldView {
 public:
     // ---- The scene, its slots and its per-frame step -------------------------------------------------
 
@@ -188,6 +190,21 @@ public:
     virtual bool UpdateCursor();
 
     KVGame* GetGame() const { return m_game; }
+
+    // What world objects read of the scene (the game's world view from construction until the
+    // scene releases its resources): the camera, the strategy blend and, as the map's fade, the
+    // detail blend; the map zoom is the camera's normalized zoom; units draw with slot 0.
+    RV3Vector3D GetCameraPosition() const override;
+    const RV3Camera* GetCamera() const override { return ViewCamera(); }
+    float GetMapFade() const override { return strategyDetailBlend; }
+    float GetMapZoom() const override;
+    RV3Shader* GetUnitShader() const override { return shaders[0]; }
+    // The program sets neither switch: only the player's selected moves show.
+    bool ShowsAllFactions() const override { return false; }
+    bool HighlightsAll() const override { return false; }
+    KVUnitDrawContext& GetUnitDrawContext() override;
+    KVRenderList::DrawCallback GetUnitDrawRoutine(bool shadow) const override;
+
     // The game's camera controller, or null.
     CameraLogic* GetCameraLogic() const;
     RV3App* GetApp() const { return m_app; }
@@ -707,6 +724,7 @@ private:
 
     KVGame*                 m_game = nullptr;  // not owned
     RV3App*                 m_app = nullptr;   // not owned
+    std::unique_ptr<KVSceneUnitDrawContext> m_unitContext;
     const KVQuestObjective* m_highlightedObjective = nullptr;  // the quests'
     KVRenderList            m_renderList;
     uint32_t                m_boundaryVertexCount = 0;
@@ -727,6 +745,9 @@ private:
     void HighlightBrigadesAt(HighlightPass& pass);
     void HighlightBuildingsAt(HighlightPass& pass);
     void HighlightCitiesAt(HighlightPass& pass);
+    void HighlightTradeRoutesAt(HighlightPass& pass);
+    void HighlightPillarsAt(HighlightPass& pass);
+    void HighlightRoutePathsAt(HighlightPass& pass);
     void HighlightInBox(HighlightPass& pass);
 
     struct RouteBuffers;
@@ -757,6 +778,7 @@ private:
     static void SetUnitInView(KVEntityUnit& unit, bool inView);
     float EyeDistanceSquared(const KVEntityUnit& unit) const;
     void ShowDyingUnits();
+    void ShowQuestPillars();
     void ReleaseHiddenGroundCover();
     void RenderDyingUnits();
     // Empties the frame's lists, whose entries belong to the map.

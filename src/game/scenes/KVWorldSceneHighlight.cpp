@@ -17,6 +17,12 @@
 #include "game/cities/KVEntityBuilding.h"
 #include "game/commands/KVEntityCommand.h"
 #include "game/commands/KVEntityCommandType.h"
+#include "game/quests/KVQuestManager.h"
+#include "game/quests/KVQuestObjective.h"
+#include "game/routes/KVTradeRoute.h"
+#include "game/routes/KVTradeRoutePiece.h"
+#include "game/world/KVWorldPatch.h"
+#include "rv3/2d/RV3PathSegment.h"
 #include "game/session/KVGame.h"
 #include "game/session/KVSessionSound.h"
 #include "game/units/KVEntityUnit.h"
@@ -54,6 +60,18 @@ constexpr float kSmallestDragBox = 0.01f;
 // How near the mouse map point a drag handle is picked (squared): a group's corner, one brigade's handle.
 constexpr float kGroupHandleReach = 0.36f;
 constexpr float kBrigadeHandleReach = 0.09f;
+// A quest pillar is found by its screen box below this camera height, farther up by its map point
+// within 10 of the mouse map point.
+constexpr float kPillarRayHeight = 200.0f;
+constexpr float kPillarReach = 100.0f;
+// A trade route's point is reached within a fifth of the camera height (squared, less this).
+constexpr float kRoutePointSlack = 0.25f;
+// The routes' paths are picked below this zoom, within these distances of the mouse map point.
+constexpr float kRoutePathZoom = 500.0f;
+constexpr float kRoutePathReachStrategic = 4.0f;
+constexpr float kRoutePathReach = 0.25f;
+constexpr uint32_t kRoutePatchCells = 8;
+
 // The game sound of a selection made.
 constexpr int32_t kSelectSound = 11;
 constexpr uint32_t kNormalCursor = 0;
@@ -144,6 +162,7 @@ void KVEntityWorldScene::DoHighlight() {
     RV3ProfileScope section("KVEntityWorldScene::DoHighlight", __LINE__);
     if (!m_game) return;
     m_game->GetSelection().ClearHighlighted(KVWorldObject::kTypeAny);
+    m_highlightedObjective = nullptr;
     RV3EntityGUIWindow* root = GetRoot();
     RV3EntityGUIWindow* cursor = root ? root->FindChild("Cursor", kTagAny, false) : nullptr;
     const RV3Camera* camera = ViewCamera();
@@ -171,6 +190,13 @@ void KVEntityWorldScene::DoHighlight() {
         if (pass.globals.maxUnitSelectDistance > pass.zoom) HighlightBrigadesAt(pass);
         if (pass.globals.maxBuildingSelectDistance > pass.zoom) HighlightBuildingsAt(pass);
         if (pass.globals.maxCitySelectDistance > pass.zoom) HighlightCitiesAt(pass);
+        if (!pass.strategic && pass.globals.maxUnitSelectDistance > pass.camHeight && dragMode == 0 &&
+            pass.bestNear > 0.0f)
+            HighlightTradeRoutesAt(pass);
+        if (pass.strategic && m_game->GetGamePhase() > KVWorldContext::GamePhase::Prelude) HighlightPillarsAt(pass);
+        if (pass.Selection().GetHighlighted().empty() && !m_highlightedObjective && pass.zoom < kRoutePathZoom &&
+            dragMode == 0)
+            HighlightRoutePathsAt(pass);
     } else if (mouseOverWorld && boxDrag && pass.zoom < kBoxZoom) {
         HighlightInBox(pass);
     }
@@ -285,6 +311,90 @@ void KVEntityWorldScene::HighlightCitiesAt(HighlightPass& pass) {
             pass.Highlight(city);
         }
     }
+}
+
+void KVEntityWorldScene::HighlightTradeRoutesAt(HighlightPass& pass) {
+    for (KVTradeRoute& route : m_game->GetTradeRoutes()) {
+        if (!route.IsDiscovered()) continue;
+        const float reach = route.GetPosition().DistanceSquared(pass.point) - kRoutePointSlack;
+        if (reach < pass.camHeight / 5.0f && reach < pass.bestNear) {
+            pass.Highlight(route);
+            pass.bestNear = 0.0f;
+            pass.bestRay = 0.0f;
+            return;
+        }
+    }
+}
+
+// The pillar under the cursor becomes the hovered marker; it stands for no object of the
+// highlight list, which is emptied whenever a pillar is taken.
+void KVEntityWorldScene::HighlightPillarsAt(HighlightPass& pass) {
+    KVQuestManager* quests = m_game->GetQuestManager();
+    if (!quests) return;
+    const RV3Vector f(-pass.forward.z, -pass.forward.x), g(-f.y, f.x);
+    for (KVQuestObjective& objective : quests->GetObjectives()) {
+        bool taken = false;
+        if (pass.camHeight < kPillarRayHeight) {
+            float depth = 0.0f;
+            if (objective.visible &&
+                objective.HitTestPillar(pass.clip, f, g, pass.camera.GetViewProjectionMatrix(), depth) &&
+                depth < pass.bestRay) {
+                pass.bestRay = depth;
+                pass.bestNear = 0.0f;
+                taken = true;
+            }
+        } else {
+            const float d2 = objective.position.DistanceSquared(pass.point);
+            if (d2 < kPillarReach && d2 < pass.bestNear) {
+                pass.bestNear = d2;
+                pass.bestRay = 0.0f;
+                taken = true;
+            }
+        }
+        if (!taken) continue;
+        m_highlightedObjective = &objective;
+        pass.Selection().ClearHighlighted(KVWorldObject::kTypeAny);
+    }
+}
+
+// The nearest stretch of the player's working routes in the mouse point's patch, unless that
+// ground is unexplored or the primary selection is laying a route.
+void KVEntityWorldScene::HighlightRoutePathsAt(HighlightPass& pass) {
+    KVSelection& selection = pass.Selection();
+    const KVCmdObject* primary = selection.GetPrimarySelection(KVWorldObject::kTypeAny);
+    const KVEntityCommand* pending = primary ? primary->GetPendingCommand() : nullptr;
+    if (pending && pending->GetCommandKind() == Command::kCreateTradeRoute) return;
+    uint32_t column = 0, row = 0;
+    int32_t cell = 0;
+    m_game->GetPatchCell(pass.point.x, pass.point.y, column, row, cell, kRoutePatchCells);
+    const KVWorldPatch* patch = m_game->GetWorldPatch(column, row);
+    if (!patch || cell < 0 || static_cast<std::size_t>(cell) >= patch->fogCells.size() ||
+        (patch->fogCells[static_cast<std::size_t>(cell)] & KVWorldPatch::kFogUnexplored))
+        return;
+    const float reach = pass.strategic ? kRoutePathReachStrategic : kRoutePathReach;
+    float best = reach * reach;
+    KVTradeRoute* winner = nullptr;
+    for (const auto& piece : patch->routePieces) {
+        KVTradeRoute* route = piece->route.Get();
+        const RV3PathSegment* path = route ? route->GetPath() : nullptr;
+        if (!path) continue;
+        const auto state = route->GetState();
+        if (state != KVTradeRoute::RouteState::Building && state != KVTradeRoute::RouteState::Active) continue;
+        if (pass.strategic && !route->GetStartObject().IsValid()) continue;
+        if (!pass.IsPlayers(*route)) continue;
+        // The segments of the path that lie along this stretch.
+        for (const RV3PathSegment* segment = path; segment; segment = segment->GetNext()) {
+            if (segment->GetStartDistance() > piece->end) break;
+            if (segment->GetStartDistance() + segment->GetLength() < piece->start) continue;
+            float local = 0.0f;
+            const float d2 = segment->ClosestPoint(pass.point, local, nullptr);
+            if (d2 < best) {
+                best = d2;
+                winner = route;
+            }
+        }
+    }
+    if (winner) pass.Highlight(*winner);
 }
 
 void KVEntityWorldScene::HighlightInBox(HighlightPass& pass) {

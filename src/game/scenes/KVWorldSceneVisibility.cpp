@@ -21,6 +21,8 @@
 #include "game/map/KVGroundCover.h"
 #include "game/map/KVGroundCoverPatch.h"
 #include "game/map/KVPathRegion.h"
+#include "game/quests/KVQuestManager.h"
+#include "game/quests/KVQuestObjective.h"
 #include "game/units/KVEntityUnit.h"
 #include "game/units/KVEntityUnitType.h"
 #include "game/world/KVWorldPatch.h"
@@ -68,6 +70,9 @@ constexpr float kBrigadeNearReach = 30.0f;
 // On the strategy map a grouped brigade this near its leader (squared) is
 // shown by the leader's marker.
 constexpr float kGroupMarkerReachSquared = 25.0f;
+// The quest pillars stand this high; their shadows fall this far along the light.
+constexpr float kPillarShadowHeight = 20.0f;
+constexpr float kPillarViewRadius = 2.0f;
 
 // The footprint lines as the objects' frustum test takes them: over the
 // objects' ground positions, which are map points as the lines' are.
@@ -313,6 +318,24 @@ void KVEntityWorldScene::ShowDyingUnits() {
     }
 }
 
+// A pillar is drawn while it or its shadow, cast 20 up along the light, is in view.
+void KVEntityWorldScene::ShowQuestPillars() {
+    KVQuestManager* quests = m_game->GetQuestManager();
+    const RV3TerrainEngine* terrain = m_game->GetTerrain();
+    if (!quests) return;
+    // The light direction stands at least 35 degrees above the ground, so l.y is never 0.
+    gfx9::D3DXVECTOR3 l(0.0f, 1.0f, 0.0f);
+    if (terrain) KVComputeLightDirection(l, terrain->GetInterpolatedLight(4));
+    const float s = kPillarShadowHeight / l.y;
+    for (KVQuestObjective& objective : quests->GetObjectives()) {
+        const float at[2] = {objective.position.x, objective.position.y};
+        const float shadow[2] = {at[0] - s * l.z, at[1] - s * l.x};
+        if (!IsCircleInView(at, kPillarViewRadius) && !IsCircleInView(shadow, kPillarViewRadius)) continue;
+        objective.visible = true;
+        objective.DrawPillar(m_renderList);
+    }
+}
+
 // Ground cover kept last frame and not found again gives up its instance
 // data; the lists of that frame are emptied for the next.
 void KVEntityWorldScene::ReleaseHiddenGroundCover() {
@@ -401,6 +424,8 @@ void KVEntityWorldScene::MakeVisibleLists(float /*frameTime*/) {
     FrameLists& lists = Lists();
     for (auto& groups : lists.groundCover[lists.currentCover])
         for (KVGroundCoverGroup* group : groups) group->visible = false;
+    if (KVQuestManager* quests = m_game->GetQuestManager())
+        for (KVQuestObjective& objective : quests->GetObjectives()) objective.visible = false;
     AgeVisibleRoutes();
     lists.currentCover = 1 - lists.currentCover;
 
@@ -432,6 +457,8 @@ void KVEntityWorldScene::MakeVisibleLists(float /*frameTime*/) {
 
     ShowBrigades(worldView, eye);
     if (worldView) ShowDyingUnits();
+    if (blend > 0.5f && zoom < kObjectsHiddenZoom && m_game->GetGamePhase() >= KVWorldContext::GamePhase::Rurevuz)
+        ShowQuestPillars();
     ReleaseHiddenGroundCover();
 }
 

@@ -220,7 +220,7 @@ void KVEntityUnit::DrawSkinned(KVUnitDrawContext& context, RV3EntityMesh& mesh, 
         }
         if (auto* own = dynamic_cast<RV3EntityMesh*>(lodMesh.get()); own && own != &mesh) mesh.worldMatrix = own->worldMatrix;
         if (layers == 0) {
-            context.DrawMesh(mesh, shader, pass);
+            context.DrawMesh(mesh, shader, pass, *skeleton);
         } else {
             // A caravan's carts show their load: only the first layers are drawn.
             const auto drawn = static_cast<size_t>(std::ceil(GetCargoFraction() * static_cast<float>(layers)));

@@ -69,8 +69,9 @@ public:
     virtual void SetWorldTransform(const gfx9::D3DXMATRIX& transposed) = 0;
     // Readies a level-of-detail mesh type for the shader the first time it is drawn with it.
     virtual void PrepareMeshType(RV3EntityBaseType& meshType, RV3Shader* shader) = 0;
-    // Draws the mesh whole, or its layers first..last with the skeleton's bones first..last.
-    virtual void DrawMesh(RV3EntityMesh& mesh, RV3Shader* shader, int32_t pass) = 0;
+    // Draws the mesh whole with every bone of the skeleton, or its layers first..last with the
+    // skeleton's bones first..last.
+    virtual void DrawMesh(RV3EntityMesh& mesh, RV3Shader* shader, int32_t pass, RV3EntitySkeleton& skeleton) = 0;
     virtual void DrawLayers(RV3EntityMesh& mesh, RV3Shader* shader, int32_t pass, uint32_t firstLayer,
                             uint32_t lastLayer, RV3EntitySkeleton& skeleton, uint32_t firstBone,
                             uint32_t lastBone) = 0;

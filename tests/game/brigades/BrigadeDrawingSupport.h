@@ -29,7 +29,7 @@ struct SilentRenderer : KVUnitDrawContext {
     void SetShieldTexture(Constant, bool) override {}
     void SetWorldTransform(const gfx9::D3DXMATRIX&) override {}
     void PrepareMeshType(RV3EntityBaseType&, RV3Shader*) override {}
-    void DrawMesh(RV3EntityMesh&, RV3Shader*, int32_t) override {}
+    void DrawMesh(RV3EntityMesh&, RV3Shader*, int32_t, RV3EntitySkeleton&) override {}
     void DrawLayers(RV3EntityMesh&, RV3Shader*, int32_t, uint32_t, uint32_t, RV3EntitySkeleton&, uint32_t,
                     uint32_t) override {}
 };

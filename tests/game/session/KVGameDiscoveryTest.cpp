@@ -49,6 +49,7 @@ struct TestObjective : KVQuestObjective {
         calls.push_back("start " + name);
         discovered = true;
     }
+    void DrawPillar(KVRenderList&) override {}
     Calls&      calls;
     std::string name;
     bool        discovered;

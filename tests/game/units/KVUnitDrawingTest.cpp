@@ -47,7 +47,7 @@ struct RecordingRenderer : KVUnitDrawContext {
         transform = transposed;
     }
     void PrepareMeshType(RV3EntityBaseType& type, RV3Shader*) override { prepared.push_back(&type); }
-    void DrawMesh(RV3EntityMesh&, RV3Shader*, int32_t) override { calls.push_back({"mesh"}); }
+    void DrawMesh(RV3EntityMesh&, RV3Shader*, int32_t, RV3EntitySkeleton&) override { calls.push_back({"mesh"}); }
     void DrawLayers(RV3EntityMesh&, RV3Shader*, int32_t, uint32_t firstLayer, uint32_t lastLayer, RV3EntitySkeleton&,
                     uint32_t firstBone, uint32_t lastBone) override {
         calls.push_back({"layers", -1, {}, "", firstLayer, lastLayer, firstBone, lastBone});

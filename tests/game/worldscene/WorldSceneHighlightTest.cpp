@@ -24,10 +24,18 @@
 #include "rv3/2d/RV3StaticPoly.h"
 #include "rv3/3d/RV3Camera.h"
 #include "rv3/3d/terrain/RV3TerrainEngine.h"
+#include "rv3/3d/terrain/RV3TerrainLightKey.h"
 #include "rv3/entities/RV3EntityClassIds.h"
 #include "rv3/gui/RV3EntityGUIWindowType.h"
 #include "rv3/gui/RV3RootWindow.h"
 #include "rv3/input/RV3CursorManager.h"
+#include "game/quests/KVQuestManager.h"
+#include "game/quests/KVQuestObjective.h"
+#include "game/routes/KVTradeRoute.h"
+#include "game/routes/KVTradeRoutePiece.h"
+#include "game/world/KVWorldPatch.h"
+#include "game/world/KVWorldPatchType.h"
+#include "rv3/2d/RV3LineSegment.h"
 
 namespace {
 
@@ -564,6 +572,321 @@ TEST_F(WorldSceneHighlightTest, TheCursorIsTheRunningCameraActionsElseTheNormalO
     EXPECT_EQ(cursors.GetCurrentCursor(), 0u);
     scene->mouseOverWorld = false;
     EXPECT_TRUE(scene->UpdateCursor()) << "over the interface";
+}
+
+
+// ---- Quest pillars, trade routes and their stretches ----------------------------------------------
+
+// An objective whose pillar counts its draws.
+struct CountedPillar : KVQuestObjective {
+    explicit CountedPillar(const RV3Vector& at) { position = at; }
+    bool IsDiscovered() const override { return true; }
+    void Start() override {}
+    void DrawPillar(KVRenderList&) override { ++draws; }
+    int draws = 0;
+};
+
+struct PillarQuests : KVQuestManager {
+    void NotifyDiscoverSubTasks(const std::string&) override {}
+    void PostDiscoveredMessage(KVQuestObjective&, KVQuestTask*) override {}
+    void NotifyCreateRelationSubTasks(KVEntityFaction::FactionRelation&) override {}
+    void FindTask(const std::wstring&, KVQuestObjective*&, KVQuestTask*&) override {}
+    CountedPillar& Add(const RV3Vector& at) {
+        auto* pillar = new CountedPillar(at);
+        m_objectives.PushBack(pillar);
+        return *pillar;
+    }
+};
+
+// A route of a faction and state with its point and, when laid, a straight path.
+struct HoverRoute : kvworldtest::KindAnswers<KVTradeRoute> {
+    HoverRoute(RV3App* app, int32_t faction) : KVWorldObject(app), KindAnswers<KVTradeRoute>(app) {
+        SetOwnFaction(faction);
+        SetFogFlags(false, true);
+    }
+    RouteState GetState() const override { return state; }
+    bool ReferencesObject(uint32_t) const override { return false; }
+    void MarkForDeletion() override {}
+    KVCmdObject* GetOtherEnd(uint32_t) override { return nullptr; }
+    bool IsWinterBlocked() const override { return false; }
+    bool IsRecentlyInterrupted() const override { return false; }
+    RV3Vector GetPosition() const override { return at; }
+    void Lay(const RV3Vector& from, const RV3Vector& to) {
+        auto line = std::make_unique<RV3LineSegment>();
+        line->SetPoints(from.x, from.y, to.x, to.y);
+        m_path = std::move(line);
+    }
+    void SetStartObject(const Ref& object) { m_startObject = object; }
+    RouteState state = RouteState::Active;
+    RV3Vector  at{-100.0f, -100.0f};
+};
+
+class WorldSceneMarkerHighlightTest : public WorldSceneHighlightTest {
+protected:
+    WorldSceneMarkerHighlightTest() {
+        auto owned = std::make_unique<PillarQuests>();
+        quests = owned.get();
+        game.SetQuestManager(std::move(owned));
+        game.SetGamePhase(KVWorldContext::GamePhase::Game);
+    }
+    ~WorldSceneMarkerHighlightTest() override {
+        for (const auto& patch : patches)
+            game.GetRegionIndex().GetWorldPatches().erase(KVGame::WorldPatchKey(patch->gridX, patch->gridZ));
+        game.GetTradeRoutes().Clear();
+    }
+    HoverRoute& Route(int32_t faction) {
+        auto* route = new HoverRoute(&session, faction);
+        route->AllocateID(KVWorldObject::kPlayIdAndMask, KVWorldObject::kPlayIdOrMask);
+        routeRefs.emplace_back(game.GetTradeRoutes().PushBack(route));
+        // The game finds it by its ID, as it finds the routes it lists itself.
+        route->SetListRef(KVWorldContext::CmdObjectRef(routeRefs.back()));
+        return *route;
+    }
+    // The world patch under the map point (33 samples 0.36 apart a side), made on first use.
+    KVWorldPatch& PatchAt(const RV3Vector& point) {
+        RV3TerrainEngine& terrain = *game.GetTerrain();
+        terrain.samplesX = terrain.samplesY = 33;
+        terrain.spacing = 0.36f;
+        uint32_t column = 0, row = 0;
+        int32_t cell = 0;
+        game.GetPatchCell(point.x, point.y, column, row, cell, 8);
+        if (KVWorldPatch* known = game.GetWorldPatch(column, row)) return *known;
+        patchTypes.push_back(std::make_unique<KVWorldPatchType>(&session, nullptr));
+        patchTypes.back()->engine = game.GetTerrain();
+        patches.emplace_back(static_cast<KVWorldPatch*>(patchTypes.back()->CreateInstance().release()));
+        KVWorldPatch& patch = *patches.back();
+        patch.gridX = static_cast<uint16_t>(column);
+        patch.gridZ = static_cast<uint16_t>(row);
+        patch.fogCells.fill(0);
+        game.GetRegionIndex().GetWorldPatches()[KVGame::WorldPatchKey(column, row)] = &patch;
+        return patch;
+    }
+    // The route's whole path as one stretch of the patch.
+    void Cross(KVWorldPatch& patch, size_t route) {
+        auto piece = std::make_unique<KVTradeRoutePiece>();
+        piece->route = routeRefs.at(route);
+        piece->patch = &patch;
+        piece->start = 0.0f;
+        piece->end = 100.0f;
+        patch.routePieces.push_back(std::move(piece));
+    }
+
+    PillarQuests*                                      quests = nullptr;
+    std::vector<KVWorldPatch::RouteRef>                routeRefs;
+    std::vector<std::unique_ptr<KVWorldPatchType>>     patchTypes;
+    std::vector<std::unique_ptr<KVWorldPatch>>         patches;  // before their types go
+};
+
+TEST_F(WorldSceneMarkerHighlightTest, APillarOnTheMapIsHoveredByItsScreenBoxNearAndByItsPointFarOut) {
+    scene->SetStrategyMapBlend(1.0f);
+    // Close, looking along +u at the ground point (10, 0): the city's marker there is highlighted,
+    // then the shown pillar in front of it on the cursor's ray is hovered and empties the
+    // highlight list; one not shown, or 3 to the side (beyond its half width of 1.6), is not.
+    // (A near plane gives the depths their order: without one every depth is 0.999.)
+    camera.SetNearPartA(1.0f);
+    LookAlongU();
+    City(RV3Vector(10.0f, 0.0f));
+    CountedPillar& hidden = quests->Add(RV3Vector(7.0f, 0.0f));
+    CountedPillar& beside = quests->Add(RV3Vector(7.0f, 3.0f));
+    beside.visible = true;
+    scene->DoHighlight();
+    EXPECT_EQ(scene->GetHighlightedObjective(), nullptr);
+    EXPECT_EQ(Highlighted().size(), 1u) << "the city";
+    hidden.visible = true;
+    scene->DoHighlight();
+    EXPECT_EQ(scene->GetHighlightedObjective(), &hidden);
+    EXPECT_TRUE(Highlighted().empty());
+    // Of two shown pillars on the cursor's ray the nearer is hovered.
+    CountedPillar& nearer = quests->Add(RV3Vector(4.0f, 0.0f));
+    nearer.visible = true;
+    scene->DoHighlight();
+    EXPECT_EQ(scene->GetHighlightedObjective(), &nearer);
+    // Before the game has begun the map shows no pillars to hover.
+    game.SetGamePhase(KVWorldContext::GamePhase::Prelude);
+    scene->DoHighlight();
+    EXPECT_EQ(scene->GetHighlightedObjective(), nullptr);
+    EXPECT_EQ(Highlighted().size(), 1u);
+    // Nor does the 3-D view.
+    game.SetGamePhase(KVWorldContext::GamePhase::Game);
+    scene->SetStrategyMapBlend(0.0f);
+    scene->DoHighlight();
+    EXPECT_EQ(scene->GetHighlightedObjective(), nullptr);
+
+    // Far out the nearest pillar within 10 of the mouse point, shown or not.
+    game.GetCities().Clear();
+    quests->GetObjectives().Clear();
+    scene->SetStrategyMapBlend(1.0f);
+    LookDownAt(30.0f, 10.0f, 250.0f);
+    controller->zoom = 40.0f;
+    quests->Add(RV3Vector(30.0f, 20.5f));
+    quests->Add(RV3Vector(30.0f, 15.0f));
+    CountedPillar& nearest = quests->Add(RV3Vector(30.0f, 12.0f));
+    scene->DoHighlight();
+    EXPECT_EQ(scene->GetHighlightedObjective(), &nearest);
+    quests->GetObjectives().Clear();
+    quests->Add(RV3Vector(30.0f, 20.5f));
+    scene->DoHighlight();
+    EXPECT_EQ(scene->GetHighlightedObjective(), nullptr) << "10.5 away";
+}
+
+TEST_F(WorldSceneMarkerHighlightTest, HitTestPillarSpansTheGroundToFifteenAndNeverTheMapOrigin) {
+    LookDownAt(30.0f, 10.0f, 30.0f);
+    const RV3Vector f(0.0f, 1.0f), g(-1.0f, 0.0f);
+    const gfx9::D3DXMATRIX& matrix = camera.GetViewProjectionMatrix();
+    float depth = 0.0f;
+    CountedPillar pillar(RV3Vector(30.0f, 10.0f));
+    EXPECT_TRUE(pillar.HitTestPillar(RV3Vector(0.0f, 0.0f), f, g, matrix, depth));
+    // Off to the side by more than its half width (1.6 at height 15 is 0.107 of the screen at most).
+    EXPECT_FALSE(pillar.HitTestPillar(RV3Vector(0.5f, 0.0f), f, g, matrix, depth));
+    CountedPillar origin(RV3Vector(0.0f, 0.0f));
+    LookDownAt(0.0f, 0.0f, 30.0f);
+    EXPECT_FALSE(origin.HitTestPillar(RV3Vector(0.0f, 0.0f), f, g, camera.GetViewProjectionMatrix(), depth));
+}
+
+TEST_F(WorldSceneMarkerHighlightTest, OnTheMapPillarsInViewAreDrawnAndShownEachFrame) {
+    LookDownAt(30.0f, 10.0f, 30.0f);
+    CountedPillar& inView = quests->Add(RV3Vector(30.0f, 10.0f));
+    CountedPillar& away = quests->Add(RV3Vector(300.0f, 300.0f));
+    struct Frame {
+        const char* what;
+        float       blend, zoom;
+        KVWorldContext::GamePhase phase;
+        bool        shown;
+    };
+    const Frame frames[] = {
+        {"the map", 1.0f, 40.0f, KVWorldContext::GamePhase::Game, true},
+        {"half way is not yet the map", 0.5f, 40.0f, KVWorldContext::GamePhase::Game, false},
+        {"just past half way", 0.51f, 40.0f, KVWorldContext::GamePhase::Game, true},
+        {"zoomed out to 220", 1.0f, 220.0f, KVWorldContext::GamePhase::Game, false},
+        {"before the game's third phase", 1.0f, 40.0f, KVWorldContext::GamePhase::Prelude, false},
+        {"the third phase", 1.0f, 40.0f, KVWorldContext::GamePhase::Rurevuz, true},
+    };
+    int draws = 0;
+    for (const Frame& frame : frames) {
+        scene->SetStrategyMapBlend(frame.blend);
+        controller->zoom = frame.zoom;
+        game.SetGamePhase(frame.phase);
+        scene->MakeVisibleLists(0.0f);
+        draws += frame.shown ? 1 : 0;
+        EXPECT_EQ(inView.visible, frame.shown) << frame.what;
+        EXPECT_EQ(inView.draws, draws) << frame.what;
+        EXPECT_FALSE(away.visible) << frame.what;
+    }
+    EXPECT_EQ(away.draws, 0);
+
+    // A pillar out of view whose shadow falls into it is drawn: with the light along +x (map v,
+    // raised to 35 degrees) the shadow of a pillar lies 20 / sin 35' x cos 35' = 34.9 toward -v.
+    for (RV3TerrainLightKey& key : game.GetTerrain()->lightKeys) {
+        key.direction[0] = 1.0f;
+        key.direction[1] = key.direction[2] = 0.0f;
+    }
+    game.SetGamePhase(KVWorldContext::GamePhase::Game);
+    scene->SetStrategyMapBlend(1.0f);
+    controller->zoom = 40.0f;
+    CountedPillar& shadowInView = quests->Add(RV3Vector(30.0f, 10.0f + 34.87f));
+    CountedPillar& shadowAway = quests->Add(RV3Vector(30.0f, 10.0f - 34.87f));
+    scene->MakeVisibleLists(0.0f);
+    EXPECT_TRUE(shadowInView.visible);
+    EXPECT_EQ(shadowInView.draws, 1);
+    EXPECT_FALSE(shadowAway.visible) << "its shadow falls farther out";
+    // The light from the other side swaps them: neither pillar stands in view itself.
+    for (RV3TerrainLightKey& key : game.GetTerrain()->lightKeys) key.direction[0] = -1.0f;
+    scene->MakeVisibleLists(0.0f);
+    EXPECT_FALSE(shadowInView.visible);
+    EXPECT_TRUE(shadowAway.visible);
+}
+
+TEST_F(WorldSceneMarkerHighlightTest, ATradeRouteHighlightsByItsPointInTheWorldView) {
+    LookDownAt(30.0f, 10.0f, 10.0f);  // within 1.5 of the mouse point at this height
+    struct Case {
+        const char* what;
+        float       v;
+        bool        discovered;
+        float       blend;
+        bool        highlighted;
+    };
+    const Case cases[] = {
+        {"within reach", 11.4f, true, 0.0f, true},
+        {"just beyond", 11.6f, true, 0.0f, false},
+        {"undiscovered", 10.0f, false, 0.0f, false},
+        {"on the map", 10.0f, true, 1.0f, false},
+    };
+    for (const Case& c : cases) {
+        game.GetTradeRoutes().Clear();
+        routeRefs.clear();
+        scene->SetStrategyMapBlend(c.blend);
+        HoverRoute& route = Route(kPlayer);
+        route.at = RV3Vector(30.0f, c.v);
+        route.SetFogFlags(false, c.discovered);
+        scene->DoHighlight();
+        EXPECT_EQ(Highlighted() == std::vector<KVCmdObject*>{&route}, c.highlighted) << c.what;
+    }
+    // A brigade under the cursor comes first.
+    scene->SetStrategyMapBlend(0.0f);
+    LookAlongU();
+    PickBrigade& brigade = Brigade(kRivals, RV3Vector(10.0f, 0.0f));
+    KVEntityUnit& unit = brigade.AddUnitEntity(1.0f);
+    unit.position = RV3Vector(10.0f, 0.0f);
+    unit.MarkDrawn(1);
+    Route(kPlayer).at = RV3Vector(10.0f, 0.0f);
+    scene->DoHighlight();
+    EXPECT_EQ(Highlighted(), std::vector<KVCmdObject*>{&brigade});
+}
+
+TEST_F(WorldSceneMarkerHighlightTest, TheNearestStretchOfThePlayersWorkingRoutesUnderTheMouseHighlightsItsRoute) {
+    const RV3Vector mouse(30.0f, 10.0f);
+    struct Case {
+        const char*                 what;
+        float                       offset;  // of the path from the mouse point
+        int32_t                     faction;
+        KVTradeRoute::RouteState    state;
+        float                       blend;
+        bool                        startObject, unexplored;
+        bool                        highlighted;
+    };
+    using State = KVTradeRoute::RouteState;
+    const Case cases[] = {
+        {"on the path", 0.2f, kPlayer, State::Active, 0.0f, false, false, true},
+        {"beyond 0.25 in the world view", 0.3f, kPlayer, State::Active, 0.0f, false, false, false},
+        {"a rival's route", 0.2f, kRivals, State::Active, 0.0f, false, false, false},
+        {"still being built", 0.2f, kPlayer, State::Building, 0.0f, false, false, true},
+        {"being set up", 0.2f, kPlayer, State::Initializing, 0.0f, false, false, false},
+        {"on the map, within 4, its owner gone", 3.0f, kPlayer, State::Active, 1.0f, false, false, false},
+        {"on the map, within 4", 3.0f, kPlayer, State::Active, 1.0f, true, false, true},
+        {"on unexplored ground", 0.2f, kPlayer, State::Active, 0.0f, false, true, false},
+    };
+    for (const Case& c : cases) {
+        game.GetTradeRoutes().Clear();
+        routeRefs.clear();
+        KVWorldPatch& patch = PatchAt(mouse);
+        patch.routePieces.clear();
+        patch.fogCells.fill(c.unexplored ? KVWorldPatch::kFogUnexplored : 0);
+        scene->SetStrategyMapBlend(c.blend);
+        LookDownAt(mouse.x, mouse.y, c.blend > 0.5f ? 100.0f : 10.0f);
+        HoverRoute& route = Route(c.faction);
+        route.state = c.state;
+        route.Lay(RV3Vector(20.0f, mouse.y + c.offset), RV3Vector(40.0f, mouse.y + c.offset));
+        if (c.startObject) route.SetStartObject(routeRefs.back());
+        Cross(patch, 0);
+        scene->DoHighlight();
+        EXPECT_EQ(Highlighted() == std::vector<KVCmdObject*>{&route}, c.highlighted) << c.what;
+    }
+    // Of two routes in reach the nearer wins, whichever the patch lists first.
+    game.GetTradeRoutes().Clear();
+    routeRefs.clear();
+    KVWorldPatch& patch = PatchAt(mouse);
+    patch.routePieces.clear();
+    patch.fogCells.fill(0);
+    scene->SetStrategyMapBlend(0.0f);
+    LookDownAt(mouse.x, mouse.y, 10.0f);
+    HoverRoute& farther = Route(kPlayer);
+    farther.Lay(RV3Vector(20.0f, 10.2f), RV3Vector(40.0f, 10.2f));
+    HoverRoute& nearer = Route(kPlayer);
+    nearer.Lay(RV3Vector(20.0f, 9.9f), RV3Vector(40.0f, 9.9f));
+    Cross(patch, 0);
+    Cross(patch, 1);
+    scene->DoHighlight();
+    EXPECT_EQ(Highlighted(), std::vector<KVCmdObject*>{&nearer});
 }
 
 }  // namespace

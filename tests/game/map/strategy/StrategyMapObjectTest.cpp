@@ -98,6 +98,7 @@ TEST_F(strategy_map_objects, AlertsAreSquaresOfTheirGroupsColourOnTheirKindsIcon
 struct MarkerObjective : KVQuestObjective {
     bool IsDiscovered() const override { return true; }
     void Start() override {}
+    void DrawPillar(KVRenderList&) override {}
 };
 
 TEST_F(strategy_map_objects, ObjectiveMarkersShowFromTheThirdPhaseInViewTheHighlightedOneLit) {
