@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <memory>
 #include <string>
 
@@ -16,6 +18,7 @@
 #include "game/camera/CameraLogic.h"
 #include "game/scenes/KVEntityWorldScene.h"
 #include "platform/Window.h"
+#include "platform/audio/Audio.h"
 #include "platform/gfx9/null/NullBackend.h"
 #include "rv3/app/RV3Display.h"
 #include "rv3/gui/RV3EntityGUIWindow.h"
@@ -24,6 +27,8 @@
 #include "rv3/input/RV3InputAxis.h"
 #include "rv3/input/RV3InputManager.h"
 #include "rv3/resources/RV3ScreenResource.h"
+#include "rv3/sound/RV3SoundManager.h"
+#include "rv3/3d/terrain/RV3TerrainEngine.h"
 #include "rv3/xml/RV3XMLTextReader.h"
 #include "rv3/xml/RV3XMLTree.h"
 
@@ -129,6 +134,64 @@ protected:
     std::unique_ptr<ScreenScene>        scene;
     RV3EntityGUIWindowType              windowType{&world.session, nullptr};
 };
+
+TEST_F(cameraScene, TheRebuildHoldsTheViewDistanceBelowTheStrategyMapAndHearsFromTheGroundPoint) {
+    auto sound = std::make_unique<RV3SoundManager>();
+    ASSERT_TRUE(sound->Init(&world.session));
+    RV3SoundManager& listener = *sound;
+    world.session.AdoptSoundManager(std::move(sound));
+    RV3TerrainEngine& terrain = *world.game.GetTerrain();
+
+    // At zoom 50 on the 45-degree path the eye stands 35.36 up and as far back; the view
+    // reaches 35.36 / sin(pi/8) = 92.4 along the ground, more than the 3-D view's 60.
+    camera->SetPosition(RV3Vector(20.0f, 20.0f), 50.0f);
+    const float height = 50.0f / std::sqrt(2.0f);
+    const float reach = height / std::sin(std::numbers::pi_v<float> / 8.0f);
+    struct Case {
+        float blend, distance;
+    };
+    for (const Case& c : {Case{0.0f, 60.0f}, Case{0.99f, 60.0f}, Case{1.0f, reach}}) {
+        SCOPED_TRACE(c.blend);
+        scene->SetStrategyMapBlend(c.blend);
+        camera->UpdateTransform(0, scene.get());
+        EXPECT_NEAR(terrain.pickDistance, c.distance, 1e-3f);
+        EXPECT_NEAR(camera->view.GetNearPartA(), std::min(height * 0.5f, c.distance / 50.0f), 1e-5f);
+    }
+
+    // The near rectangle's corners, upper right first, with the eye: forward (0, -r, r), right
+    // (1, 0, 0) and up (0, r, r) for r = sqrt(1/2), the eye at (20, h, 20 - h).
+    const float r = std::sqrt(0.5f);
+    const float nearest = camera->view.GetNearPartA() + camera->view.GetNearPartB() + 0.05f;
+    const float halfWidth = nearest * std::tan(camera->view.GetFieldOfView() / 2.0f);
+    const float halfHeight = nearest * std::tan(camera->view.GetFieldOfView() / (2.0f * camera->view.GetAspectRatio()));
+    const gfx9::D3DXVECTOR3 centre(20.0f, height - nearest * r, 20.0f - height + nearest * r);
+    const struct {
+        float right, up;
+    } corners[4] = {{1.0f, 1.0f}, {-1.0f, 1.0f}, {1.0f, -1.0f}, {-1.0f, -1.0f}};
+    for (int k = 0; k < 4; ++k) {
+        SCOPED_TRACE(k);
+        const gfx9::D3DXVECTOR3& corner = camera->view.frustumCorners.corners[k];
+        EXPECT_NEAR(corner.x, centre.x + corners[k].right * halfWidth, 1e-4f);
+        EXPECT_NEAR(corner.y, centre.y + corners[k].up * halfHeight * r, 1e-4f);
+        EXPECT_NEAR(corner.z, centre.z + corners[k].up * halfHeight * r, 1e-4f);
+    }
+    EXPECT_NEAR(camera->view.frustumCorners.eye.y, height, 1e-4f);
+
+    // The listener stands at the scene's ground point, facing the view, its top the camera's up.
+    plat::audio::ListenerParams heard;
+    ASSERT_NE(listener.GetListener(), nullptr);
+    ASSERT_TRUE(listener.GetListener()->GetAllParameters(heard));
+    const RV3Vector3D ground = scene->GetCameraGroundPoint();
+    EXPECT_NEAR(heard.position.x, ground.x, 1e-4f);
+    EXPECT_NEAR(heard.position.y, ground.y, 1e-4f);
+    EXPECT_NEAR(heard.position.z, ground.z, 1e-4f);
+    EXPECT_GT(heard.position.z, 20.0f - height + 1.0f) << "ahead of the eye";
+    EXPECT_NEAR(heard.orientFront.y, -r, 1e-5f);
+    EXPECT_NEAR(heard.orientFront.z, r, 1e-5f);
+    EXPECT_NEAR(heard.orientTop.x, 0.0f, 1e-5f);
+    EXPECT_NEAR(heard.orientTop.y, r, 1e-5f);
+    EXPECT_NEAR(heard.orientTop.z, r, 1e-5f);
+}
 
 TEST_F(cameraScene, TheBorderPanFollowsTheCursorsCellAndStopsOffTheBorder) {
     settings().EdgePanStyle = Style::Auto;
