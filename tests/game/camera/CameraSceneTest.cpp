@@ -52,10 +52,15 @@ struct ModalBox : RV3EntityGUIWindow {
     void MakeModal() { SetModal(true); }
 };
 
-// A world scene given the display's screen as the program's window tree gives it one.
+// A world scene that may be given a screen of its own, as scenes drawing off the display are.
 struct ScreenScene : KVEntityWorldScene {
     using KVEntityWorldScene::KVEntityWorldScene;
-    void TakeScreen(RV3ScreenResource* screen) { SetScreenResource(screen); }
+    void TakeScreen(RV3ScreenResource* screen) {
+        // Taking a screen drops the scene's resources first, which would unbind the controller.
+        resourcesKept = true;
+        SetScreenResource(screen);
+        resourcesKept = false;
+    }
 };
 
 // The 4 x 4 patches of the navigation world (33 samples 0.36 apart) with a
@@ -93,11 +98,8 @@ protected:
         camera->SetAngle(0.0f);
         camera->SetPosition(RV3Vector(20.0f, 20.0f), 8.0f);
         terrain.camera = &camera->view;
+        // As in the program, the scene has no screen of its own: it draws to the display's.
         scene = std::make_unique<ScreenScene>(nullptr, &world.game);
-        // Taking a screen drops the scene's resources first, which would unbind the controller.
-        scene->resourcesKept = true;
-        scene->TakeScreen(display.GetPrimaryScreen());
-        scene->resourcesKept = false;
         settings().EdgePanStyle = Style::Off;
         Frame();
     }
@@ -230,6 +232,17 @@ TEST_F(cameraScene, TheBorderPanFollowsTheCursorsCellAndStopsOffTheBorder) {
         EXPECT_EQ(camera->GetAction(CameraLogic::kSlotEdgePan), nullptr);
         EXPECT_EQ(camera->GetActionCursor(), CameraLogic::kNoCursor);
     }
+
+    // A scene with a screen of its own pans at that screen's borders.
+    RV3ScreenResource own;
+    own.SetSize(400, 300);
+    own.SetRefCount(1);
+    scene->TakeScreen(&own);
+    cursor().SetPixelPosition(RV3Vector(399.0f, 150.0f));
+    cursor().SetEdgeOverflow(1.0f, 0.0f);
+    Frame();
+    EXPECT_EQ(camera->GetActionCursor(), 29);
+    scene->TakeScreen(nullptr);
 }
 
 TEST_F(cameraScene, APushPastTheEdgeMovesTheViewByTheGroundUnderThePush) {
