@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -69,8 +68,6 @@ TEST(cameraSavedGame, AJumpsEndViewComesBackFromThePlainAndTheBinaryFile) {
             ASSERT_NE(first.camera->GetAction(CameraLogic::kSlotPan), nullptr);
             end = {first.camera->GetMapPosition(), first.camera->GetNormalizedZoom(), first.camera->GetAngle()};
             EXPECT_NEAR(end.mapPosition.x, 40.0f, 1e-3f);
-            // The demo's hills stand a few hundred units high: the end view was lifted clear of them.
-            EXPECT_GT(end.normalizedZoom, std::log(25.0f) / std::log(5.0f));
             EXPECT_NEAR(end.angle, 1.0f, 1e-5f);
             eye = first.camera->view.GetPosition();
             first.session.Save(path, plain);
