@@ -1,17 +1,21 @@
-// The camera in a saved game of the demo campaign: the view a jump ends at
-// comes back from the plain and the binary file, and nothing that moved the
-// camera comes with it.
+// The camera over the demo campaign: tracking its brigades and its temple,
+// and its saved games, from which the view a jump ends at comes back (plain
+// and binary) while nothing that moved the camera comes with it.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "../session/DemoWorld.h"
 #include "../session/SavedSessionWorld.h"
 #include "CameraTestSupport.h"
+#include "game/brigades/KVBrigade.h"
 #include "game/camera/CameraLogic.h"
+#include "rv3/3d/terrain/RV3TerrainEngine.h"
+#include "game/world/KVCmdObject.h"
 #include "game/session/KVGame.h"
 #include "rv3/core/RV3StringUtils.h"
 #include "rv3/gui/RV3EntityGUIScene.h"
@@ -44,7 +48,46 @@ struct CampaignGame {
     TestController*     camera = nullptr;
 };
 
-TEST(cameraSavedGame, AJumpsEndViewComesBackFromThePlainAndTheBinaryFile) {
+TEST(cameraCampaign, TrackingTheBrigadesAndTheTempleLooksAtTheirMiddle) {
+    savedsession::BuiltStringTables tables;
+    CampaignGame world;
+    KVGame& game = *world.session.game;
+    game.LoadGame(ToWide(demoworld::CampaignFile().string()), true);
+    std::vector<KVCmdObject::Ref> targets;
+    for (KVBrigade& brigade : game.GetBrigades())
+        if (!brigade.IsDummy()) targets.push_back(game.FindCmdObject(brigade.GetID()));
+    ASSERT_EQ(targets.size(), 2u);
+    const KVCmdObject::Ref temple = game.FindCmdObject(701);
+    ASSERT_TRUE(temple.IsValid());
+    targets.push_back(temple);
+    for (const KVCmdObject::Ref& target : targets) ASSERT_TRUE(target.IsValid());
+
+    // The demo's hills stand some 280 high: the point looked at on the map, that far beyond the
+    // middle along the view, would leave the map and be held at its edge. A plain 20 high keeps
+    // the ground's share in the goal. From high up (no lift) and without slide, one frame brings
+    // the middle under the view's centre, at the ground's height there.
+    game.GetTerrain()->SetHeightCircle(64.0f, 64.0f, 200.0f, 20, false);
+    world.camera->SetAngle(3.0f);
+    world.camera->SetPosition(RV3Vector(20.0f, 20.0f), 1900.0f);
+    world.Frame();
+    world.camera->TrackObjects(targets, false, false, false);
+    world.Frame();
+    RV3Vector middle(0.0f, 0.0f);
+    for (const KVCmdObject::Ref& target : targets) {
+        middle.x += target->GetPosition().x / 3.0f;
+        middle.y += target->GetPosition().y / 3.0f;
+    }
+    gfx9::D3DXVECTOR3 origin, direction;
+    world.camera->view.Unproject(0.0f, 0.0f, &origin, &direction);
+    const float ground = game.GetTerrainHeight(middle.x, middle.y);
+    const float along = (origin.y - ground) / -direction.y;
+    EXPECT_NEAR(origin.z + along * direction.z, middle.x, 1e-2f);
+    EXPECT_NEAR(origin.x + along * direction.x, middle.y, 1e-2f);
+    EXPECT_NE(world.camera->GetAction(CameraLogic::kSlotTrack), nullptr);
+    EXPECT_FLOAT_EQ(world.camera->GetAngle(), 3.0f);
+}
+
+TEST(cameraCampaign, AJumpsEndViewComesBackFromThePlainAndTheBinaryFile) {
     savedsession::BuiltStringTables tables;
     const std::filesystem::path folder = std::filesystem::path(KESTRION_TEST_HOME) / "camera-saved-game";
     std::filesystem::remove_all(folder);
