@@ -268,8 +268,12 @@ TEST_F(cameraScene, APushPastTheEdgeMovesTheViewByTheGroundUnderThePush) {
     }
 }
 
-TEST_F(cameraScene, NothingPansAtTheBorderBehindAModalBoxOrWithTheStyleOff) {
+TEST_F(cameraScene, NothingPansAtTheBorderWithoutAPushBehindAModalBoxOrWithTheStyleOff) {
     cursor().SetPixelPosition(RV3Vector(0.0f, 300.0f));
+    settings().EdgePanStyle = Style::Auto;
+    cursor().SetEdgeOverflow(0.0f, 0.0f);
+    Frame();
+    EXPECT_EQ(camera->GetAction(CameraLogic::kSlotEdgePan), nullptr) << "on the border, but not pushed past it";
     settings().EdgePanStyle = Style::Off;
     cursor().SetEdgeOverflow(-40.0f, 0.0f);
     Frame();
