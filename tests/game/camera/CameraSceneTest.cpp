@@ -245,6 +245,20 @@ TEST_F(cameraScene, TheBorderPanFollowsTheCursorsCellAndStopsOffTheBorder) {
     scene->TakeScreen(nullptr);
 }
 
+TEST(cameraEdgePan, WithoutAnyScreenThereAreNoBorders) {
+    // No display: the cursor at pixel (0, 0) lies on no border, not on the top-left one.
+    kvtest::NavigationWorld world{kvtest::SessionSpec{.settings = true}};
+    world.session.settings.EdgePanStyle = Style::Auto;
+    TestController camera(&world.game);
+    camera.SetPosition(RV3Vector(5.0f, 5.0f), 8.0f);
+    const RV3Vector before = camera.GetMapPosition();
+    CameraLogic::ActionEdgePan pan(camera);
+    EXPECT_FALSE(pan.Update(33.0f, nullptr));
+    EXPECT_EQ(pan.cursorId, CameraLogic::kNoCursor);
+    EXPECT_EQ(pan.input, RV3Vector(0.0f, 0.0f));
+    EXPECT_EQ(camera.GetMapPosition(), before);
+}
+
 TEST_F(cameraScene, APushPastTheEdgeMovesTheViewByTheGroundUnderThePush) {
     settings().EdgePanStyle = Style::Push;
     struct Push {
