@@ -137,6 +137,30 @@ protected:
     RV3EntityGUIWindowType              windowType{&world.session, nullptr};
 };
 
+TEST_F(cameraScene, ReleasingTheScenesResourcesUnbindsTheController) {
+    cursor().SetPixelPosition(RV3Vector(500.0f, 200.0f));
+    ASSERT_TRUE(camera->OnCursorPanPress());
+    ASSERT_TRUE(camera->OnInertiaZoomRotatePress());
+    ASSERT_NE(camera->GetAction(CameraLogic::kSlotCursorPan), nullptr);
+    ASSERT_NE(camera->GetAction(CameraLogic::kSlotInertiaZoomRotate), nullptr);
+    ASSERT_FALSE(cursor().GetClampToScreen());
+    ASSERT_EQ(camera->GetScene(), scene.get());
+    scene->ReleaseScreenResource();
+    EXPECT_EQ(camera->GetScene(), nullptr);
+    for (int32_t slot = 0; slot < CameraLogic::kSlotCount; ++slot)
+        EXPECT_EQ(camera->GetAction(slot), nullptr) << "slot " << slot;
+    EXPECT_TRUE(cursor().GetClampToScreen()) << "the drag's end ran";
+
+    // Unbound, presses start nothing and the frame step does nothing.
+    EXPECT_TRUE(camera->OnPanPress());
+    EXPECT_TRUE(camera->OnCursorZoomRotatePress());
+    EXPECT_EQ(camera->GetAction(CameraLogic::kSlotPan), nullptr);
+    EXPECT_EQ(camera->GetAction(CameraLogic::kSlotCursorZoomRotate), nullptr);
+    camera->SetAngle(1.0f);
+    Frame();
+    EXPECT_EQ(camera->GetDirty(), 1);
+}
+
 TEST_F(cameraScene, TheRebuildHoldsTheViewDistanceBelowTheStrategyMapAndHearsFromTheGroundPoint) {
     auto sound = std::make_unique<RV3SoundManager>();
     ASSERT_TRUE(sound->Init(&world.session));
