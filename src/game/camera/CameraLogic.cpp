@@ -162,21 +162,29 @@ void CameraLogic::Init(RV3EntityGUIScene* scene) {
     auto press = [](bool (CameraLogic::*handler)(), CameraLogic* self) {
         return [self, handler](const RV3InputCallbackBinding&, RV3InputCallbackSpec&) { return (self->*handler)(); };
     };
+    // The four specs' handlers come from the same three factories and so have
+    // the same types: the slot tells them apart, or the input manager would
+    // take one callback's press for another's (and unregistering one would
+    // disconnect its twin).
     RV3InputCallbackSpec pan;
+    pan.id = kSlotPan;
     pan.SetHandler1(press(&CameraLogic::OnPanPress, this)).SetHandler3(axis(&CameraLogic::OnPanAxis, this));
     m_handles[kSlotPan]->Register(input, L"Pan", pan);
     RV3InputCallbackSpec cursorPan;
+    cursorPan.id = kSlotCursorPan;
     cursorPan.SetHandler1(press(&CameraLogic::OnCursorPanPress, this))
         .SetHandler2(release(&CameraLogic::OnCursorPanRelease, this))
         .SetHandler3(axis(&CameraLogic::OnCursorPanAxis, this));
     cursorPan.cursorDriven = true;
     m_handles[kSlotCursorPan]->Register(input, L"CursorPan", cursorPan);
     RV3InputCallbackSpec inertia;
+    inertia.id = kSlotInertiaZoomRotate;
     inertia.SetHandler1(press(&CameraLogic::OnInertiaZoomRotatePress, this))
         .SetHandler2(release(&CameraLogic::OnInertiaZoomRotateRelease, this))
         .SetHandler3(axis(&CameraLogic::OnInertiaZoomRotateAxis, this));
     m_handles[kSlotInertiaZoomRotate]->Register(input, L"InertiaZoomRotate", inertia);
     RV3InputCallbackSpec cursorZoom;
+    cursorZoom.id = kSlotCursorZoomRotate;
     cursorZoom.SetHandler1(press(&CameraLogic::OnCursorZoomRotatePress, this))
         .SetHandler2(release(&CameraLogic::OnCursorZoomRotateRelease, this))
         .SetHandler3(axis(&CameraLogic::OnCursorZoomRotateAxis, this));

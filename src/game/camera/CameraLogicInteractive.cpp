@@ -89,23 +89,32 @@ bool CameraLogic::ActionEdgePan::Update(float dt, KVEntityWorldScene* scene) {
     RV3CursorManager* cursor = c.GetCursorManager();
     const auto style = settings ? settings->EdgePanStyle : KVSettings::EdgePanStyle::Off;
     if (style == KVSettings::EdgePanStyle::Auto && cursor) {
+        // The world scene draws to the display unless it has a screen of its
+        // own. Without any screen there are no borders: a size of 0 would put
+        // every cursor on the right and bottom ones.
         const RV3ScreenResource* screen = scene ? scene->GetScreenResource() : nullptr;
-        const float width = screen ? static_cast<float>(screen->GetWidth()) : 0.0f;
-        const float height = screen ? static_cast<float>(screen->GetHeight()) : 0.0f;
-        const float x = cursor->GetX(), y = cursor->GetY();
-        if (x <= 0.0f) {
-            horizontal = -1;
-            input.x = -1.0f;
-        } else if (x >= width - 1.0f) {
-            horizontal = 1;
-            input.x = 1.0f;
+        if (!screen) {
+            const RV3App* app = c.m_game ? c.m_game->GetApp() : nullptr;
+            screen = app ? app->GetPrimaryScreen() : nullptr;
         }
-        if (y <= 0.0f) {
-            vertical = 1;
-            input.y = -1.0f;
-        } else if (y >= height - 1.0f) {
-            vertical = -1;
-            input.y = 1.0f;
+        if (screen) {
+            const auto width = static_cast<float>(screen->GetWidth());
+            const auto height = static_cast<float>(screen->GetHeight());
+            const float x = cursor->GetX(), y = cursor->GetY();
+            if (x <= 0.0f) {
+                horizontal = -1;
+                input.x = -1.0f;
+            } else if (x >= width - 1.0f) {
+                horizontal = 1;
+                input.x = 1.0f;
+            }
+            if (y <= 0.0f) {
+                vertical = 1;
+                input.y = -1.0f;
+            } else if (y >= height - 1.0f) {
+                vertical = -1;
+                input.y = 1.0f;
+            }
         }
         InertiaPan::Update(dt, scene);
     } else if (style == KVSettings::EdgePanStyle::Push && cursor) {

@@ -214,6 +214,14 @@ TEST_F(CameraController, AViewCuttingIntoAHillRisesToTheLowestFreeZoom) {
     camera.SetNormalizedZoom(0.0f);
     camera.UpdateTransform(0, nullptr);
     EXPECT_EQ(camera.GetNormalizedZoom(), 0.0f);
+    camera.view.SetOwnerFlag(1);
+    // Ground 64 high cuts the near slice of an eye 64.7 up on a steep path.
+    terrain.SetHeightCircle(23.0f, 23.0f, 80.0f, 128, false);
+    camera.SetZoomPath("M 0 0 L 10 100");
+    camera.SetNormalizedZoom(2.6f);
+    camera.UpdateTransform(0, nullptr);
+    EXPECT_TRUE(camera.Hits());
+    EXPECT_FLOAT_EQ(camera.GetNormalizedZoom(), 2.6f) << "above 2.5 the view is not tested";
 }
 
 TEST_F(CameraController, ASearchOverAnAwkwardPathEndsInsideTheZoomRange) {

@@ -9,6 +9,7 @@
 #include "rv3/2d/RV3PathData.h"
 #include "rv3/2d/RV3PathSegment.h"
 #include "rv3/3d/RV3Camera.h"
+#include "rv3/input/RV3InputManager.h"
 
 namespace cameratest {
 
@@ -23,6 +24,10 @@ struct TestController : CameraLogic {
         m_zoomPath = std::move(chain.head);
     }
     bool Hits() { return NearSliceHitsTerrain(view); }
+    // Whether the binding of the slot's callback is held down (some press of it has not ended).
+    bool Held(int32_t slot) const {
+        return slot < static_cast<int32_t>(m_handles.size()) && m_handles[slot] && m_handles[slot]->IsActive();
+    }
     mutable RV3Camera view{nullptr};
 };
 

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "DemoWorld.h"
 #include "MapGameFixture.h"
 #include "SavedSessionWorld.h"
 #include "TestSession.h"
@@ -34,52 +35,11 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
-std::string FileBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-const fs::path kDataFolder = fs::path(KESTRION_DATA_DIR) / "resources" / "data";
-
-// The data set's definitions in the order the program would need them.
-void LoadDataSetTypes(RV3App& app) {
-    auto& entities = dynamic_cast<RV3EntityManager&>(*app.GetEntityManager());
-    // The kinds the world is made of; the scene types of world.xnt need a window tree and stay out.
-    entities.RegisterClass(&RV3EntityTypePrototypeOf<RV3EntitySkeletonType>::Instance(), "skeleton");
-    entities.RegisterClass(&RV3EntityTypePrototypeOf<RV3EntityObjectMeshType>::Instance(), "objectmesh");
-    entities.RegisterClass(&RV3EntityTypePrototypeOf<RV3EntityPrimitiveMeshType>::Instance(), "primitivemesh");
-    entities.RegisterClass(&RV3EntityTypePrototypeOf<KVEntityFormationBoxType>::Instance(), "formationbox");
-    entities.RegisterClass(&RV3EntityTypePrototypeOf<KVEntityUnitType>::Instance(), "unit");
-    entities.RegisterClass(&RV3EntityTypePrototypeOf<KVBrigadeType>::Instance(), "brigade");
-    entities.RegisterClass(&RV3EntityTypePrototypeOf<KVEntityTerrainPropType>::Instance(), "terrainprop");
-    entities.RegisterClass(&RV3EntityTypePrototypeOf<KVEntityBuildingType>::Instance(), "building");
-    for (const char* name : {"meshes.xnt", "world.xnt", "formations.xnt", "brigades.xnt", "units.xnt"}) {
-        const std::string text = "<file>" + FileBytes(kDataFolder / name) + "</file>";
-        RV3ConfigNode root(&app, std::string(), 0);
-        root.ParseText(text.c_str(), text.size());
-        for (const auto& file : root.Children())
-            for (const auto& definition : file->Children()) entities.LoadEntityType(definition.get(), false);
-    }
-    const std::string globals = FileBytes(kDataFolder / "globals.xnt");
-    RV3ConfigNode constants(&app, std::string(), 0);
-    constants.ParseText(globals.c_str(), globals.size());
-    for (const auto& table : constants.Children()) KVBrigadeType::LoadConstantBlocks(*table, &entities);
-}
-
-kvtest::SessionSpec DemoWorldSpec() {
-    kvtest::SessionSpec spec = mapgametest::MapSessionSpec();
-    spec.mapBytes = FileBytes(fs::path(KESTRION_BUILD_DATA_DIR) / "resources" / "data" / "Halvoria_full.map");
-    spec.beforeMap = LoadDataSetTypes;
-    return spec;
-}
+using demoworld::Spec;
 
 TEST(DemoWorld, TheMapLoadsWithItsRegionsCityAndProps) {
     savedsession::BuiltStringTables tables;
-    kvtest::TestSession session(DemoWorldSpec());
+    kvtest::TestSession session(Spec());
     KVGame& game = *session.game;
     const KVRegionIndex& regions = game.GetRegionIndex();
 
@@ -101,12 +61,11 @@ TEST(DemoWorld, TheMapLoadsWithItsRegionsCityAndProps) {
 
 TEST(DemoWorld, TheCampaignPlacesTheCityAndTheTwoBrigades) {
     savedsession::BuiltStringTables tables;
-    kvtest::TestSession session(DemoWorldSpec());
+    kvtest::TestSession session(Spec());
     KVGame& game = *session.game;
     // The scheduler bins the game defines as it starts, which placed brigades are filed into.
     for (int32_t level = 0; level < 6; ++level) game.GetBrigadeScheduler().SetFrameBin(level, 1);
-    const fs::path campaign = fs::path(KESTRION_DATA_DIR) / "resources" / "entities" / "campaigns" / "corvane.xml";
-    ASSERT_NO_THROW(game.LoadGame(ToWide(campaign.string()), true));
+    ASSERT_NO_THROW(game.LoadGame(ToWide(demoworld::CampaignFile().string()), true));
 
     std::map<std::string, RV3Vector> placed;
     for (KVBrigade& brigade : game.GetBrigades())

@@ -39,7 +39,8 @@ struct NavigationWorld {
     KVPathRegion* behindDeadEnd = nullptr;
     KVPathRegion* field = nullptr;
 
-    NavigationWorld() {
+    // A session of the spec (a plain one unless asked for) holds the world.
+    explicit NavigationWorld(const SessionSpec& spec = {}) : session(spec) {
         auto terrain = std::make_unique<RV3TerrainEngine>();
         terrain->samplesX = terrain->samplesY = kNavSamples;
         terrain->spacing = kNavSpacing;
