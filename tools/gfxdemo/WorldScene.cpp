@@ -142,7 +142,8 @@ int Render(const WorldOptions& options, const fs::path& path, const fs::path& ou
     app.InitSystems();
     KVSettings& chosen = app.GetSettings();
     chosen.Resolution = RV3Point(static_cast<int32_t>(options.width), static_cast<int32_t>(options.height));
-    chosen.Windowed = true;
+    // Full screen, the back buffer takes the asked size; windowed it would take the off-screen surface's.
+    chosen.Windowed = false;
     app.Initialize();
     Device* device = app.GetDevice();
     KVGame* game = app.GetGame();
@@ -181,7 +182,11 @@ int Render(const WorldOptions& options, const fs::path& path, const fs::path& ou
 
     for (int frame = 0; frame < options.frames; ++frame) {
         app.Think(kFrameMs);
+        // What the game scene adds to the world scene's frame: the objects in view hand in their
+        // drawables after the think, and the lists start empty again after the draw.
+        scene->GetRenderObjects();
         DrawFrame(app, *device, kFrameMs);
+        scene->GetRenderList().Clear();
     }
     std::unique_ptr<ImageBgra> pixels = BackBufferPixels(*device);
     if (!pixels || !WritePicture(out.string(), WritePng(*pixels, false))) {
