@@ -93,7 +93,7 @@ protected:
         RegisterGameEntityClasses(entities);
         entities.RegisterClass(&RV3EntityTypePrototypeOf<RV3EntitySkeletonType>::Instance(), "skeleton");
         entities.RegisterClass(&RV3EntityTypePrototypeOf<RV3EntityObjectMeshType>::Instance(), "objectmesh");
-        for (const char* name : {"formations.xnt", "units.xnt"}) {
+        for (const char* name : {"brigadeformations.xnt", "units.xnt"}) {
             const std::string text = "<file>" + DataFile(name) + "</file>";
             RV3ConfigNode root(&app, std::string(), 0);
             root.ParseText(text.c_str(), text.size());
