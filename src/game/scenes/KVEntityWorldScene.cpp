@@ -158,6 +158,7 @@ KVUnitDrawContext& KVEntityWorldScene::GetUnitDrawContext() { return *m_unitCont
 
 KVRenderList::DrawCallback KVEntityWorldScene::GetUnitDrawRoutine(bool shadow) const {
     return shadow ? &KVSceneUnitDrawContext::DrawUnitShadowEntry : &KVSceneUnitDrawContext::DrawUnitEntry;
+}
 
 uint32_t KVEntityWorldScene::DrawFlagOfName(const std::string& name) {
     static const struct {
