@@ -1,8 +1,8 @@
 #pragma once
 // What drawing a unit needs of the scene that draws it: the program's detail distance and bias,
-// the world scene's seasonal blend and light, and a renderer that takes the unit's constants,
-// textures, world transform and bones and draws its mesh. The world scene implements it over the
-// shader manager; the world never includes the scene.
+// the world scene's blend toward the strategy map and its light, and a renderer that takes the
+// unit's constants, textures, world transform and bones and draws its mesh. The world scene
+// implements it over the shader manager; the world never includes the scene.
 //
 // It also remembers the unit drawn just before and what that unit set, so that a run of units of
 // one kind sets each constant and poses each skeleton only when it differs. The scene forgets it
@@ -55,7 +55,7 @@ public:
     // adds to every view distance.
     virtual float GetDetailDistance() const = 0;
     virtual float GetDetailBias() const = 0;
-    // The world scene's seasonal blend, 0 to 1.
+    // The world scene's blend toward the strategy map, 0 to 1: units fade out as it rises.
     virtual float GetWorldBlend() const = 0;
     // The view's light direction and the sun's, in the world's frame (drawing order).
     virtual void GetLightDirections(RV3Vector3D& light, RV3Vector3D& sun) const = 0;

@@ -738,6 +738,15 @@ TEST_F(WorldSceneMarkerHighlightTest, HitTestPillarSpansTheGroundToFifteenAndNev
     EXPECT_TRUE(pillar.HitTestPillar(RV3Vector(0.0f, 0.0f), f, g, matrix, depth));
     // Off to the side by more than its half width (1.6 at height 15 is 0.107 of the screen at most).
     EXPECT_FALSE(pillar.HitTestPillar(RV3Vector(0.5f, 0.0f), f, g, matrix, depth));
+    // Its edge counts: the cursor exactly at the screen x of its top corners (1.6 along f at height
+    // 15, the world x 11.6 nearer this camera than the foot's), and not a step beyond.
+    D3DXVECTOR3 corner;
+    const D3DXVECTOR3 top(10.0f + 1.6f, 15.0f, 30.0f - 1.6f);
+    gfx9::D3DXVec3TransformCoord(&corner, &top, &matrix);
+    const float edge = corner.x;
+    EXPECT_TRUE(pillar.HitTestPillar(RV3Vector(edge, 0.0f), f, g, matrix, depth));
+    EXPECT_FALSE(pillar.HitTestPillar(RV3Vector(std::nextafter(edge, edge > 0.0f ? 1.0f : -1.0f), 0.0f), f, g,
+                                      matrix, depth));
     CountedPillar origin(RV3Vector(0.0f, 0.0f));
     LookDownAt(0.0f, 0.0f, 30.0f);
     EXPECT_FALSE(origin.HitTestPillar(RV3Vector(0.0f, 0.0f), f, g, camera.GetViewProjectionMatrix(), depth));
