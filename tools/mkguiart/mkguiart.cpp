@@ -148,6 +148,8 @@ gfx9::ImageBgra TitlePlate() {
             Put(image, x, y, edge < 2 ? kBronzeDark : edge < 6 ? kBronzeLight : kBronze);
         }
     return image;
+}
+
 // Every pixel from f(u, v), u and v the pixel centre over the image in [0, 1].
 template <class F>
 gfx9::ImageBgra Picture(uint32_t width, uint32_t height, F f) {
