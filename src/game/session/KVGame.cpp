@@ -172,14 +172,6 @@ void KVGame::SkipCutscene() {
     if (RV3SoundManager* sounds = m_app->GetSoundManager()) sounds->StopSoundByName(kCutsceneName, kCutsceneFadeMs);
 }
 
-void KVGame::ReleaseMarkedObjects() {
-    // A copy: an object's release may touch the list.
-    const std::list<CmdObjectRef> marked = m_previewList;
-    for (const CmdObjectRef& entry : marked)
-        if (entry.IsValid()) entry->EndPreview(false);
-    m_previewList.clear();
-}
-
 void KVGame::SetCollisionManager(std::unique_ptr<KVCollisionManager> manager) {
     m_collisionManager = std::move(manager);
 }

@@ -222,10 +222,8 @@ public:
 
     // Objects showing a command preview.
     std::list<CmdObjectRef>& GetPreviewList() override { return m_previewList; }
-    // At the end of issuing a command, of a preview and of a command-grid
-    // click: every object of the preview list that still exists, in order,
-    // ends its preview without leaving the list (EndPreview(false)); then the
-    // list is emptied.
+    // The objects a command's preparation marked (those in the preview list) end their previews,
+    // keeping no per-command state, and the list is emptied.
     void ReleaseMarkedObjects();
 
     const KVTuning& GetTuning() const override { return m_tuning; }
