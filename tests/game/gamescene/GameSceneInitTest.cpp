@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "GameSceneTestSupport.h"
+#include "GameSceneDataFixture.h"
 #include "game/commands/KVEntityCommand.h"
 #include "game/hud/KVCommandSlot.h"
 #include "game/hud/KVPortraitSlot.h"

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "GameSceneTestSupport.h"
+#include "GameSceneDataFixture.h"
 #include "game/commands/KVEntityCommand.h"
 #include "game/hud/KVContextWheel.h"
 #include "game/world/KVSelectionRefresh.h"
