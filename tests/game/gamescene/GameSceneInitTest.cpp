@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "GameSceneTestSupport.h"
+#include "GameSceneDataFixture.h"
+#include "game/commands/KVEntityCommand.h"
+#include "game/hud/KVCommandSlot.h"
 #include "game/hud/KVPortraitSlot.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/files/RV3FileManager.h"
@@ -148,6 +150,20 @@ TEST_F(GameSceneInit, TheStartupScriptRunsWhenTheDataHasOne) {
                              scripts.GetScripts().End();
         EXPECT_EQ(running, present);
         RemoveScene();
+    }
+}
+
+TEST_F(GameSceneInit, ANewLayoutDropsTheCommandGridForItsRebuild) {
+    ASSERT_EQ(LoadGameSceneData(), "");
+    KVEntityGameScene& made = AddScene();
+    ASSERT_EQ(made.GetCommandSlot(6).hotkey.Name(), L"CommandTopLeft");
+    ASSERT_EQ(made.GetCommandSlot(2).hotkey.Name(), L"CommandBottomRight");
+    made.RecomputeLayout();
+    for (uint32_t slot = 0; slot < KVEntityGameScene::kCommandSlotCount; ++slot) {
+        SCOPED_TRACE(slot);
+        EXPECT_EQ(made.GetCommandSlot(slot).hotkey.Manager(), nullptr);
+        EXPECT_EQ(made.GetCommandSlot(slot).button, nullptr);
+        EXPECT_EQ(made.GetCommandSlot(slot).command, nullptr);
     }
 }
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "GameSceneTestSupport.h"
+#include "GameSceneDataFixture.h"
 #include "game/commands/KVEntityCommand.h"
 #include "game/hud/KVContextWheel.h"
 #include "game/world/KVSelectionRefresh.h"
@@ -29,7 +29,12 @@ struct OrderedObject : kvworldtest::PlainObject {
         orders.push_back(command->GetCommandKind());
         return 1;
     }
+    void EndPreview(bool removeFromList) override {
+        ends.push_back(removeFromList);
+        KVCmdObject::EndPreview(removeFromList);
+    }
     std::vector<int32_t> orders;
+    std::vector<bool>    ends;
 };
 
 class GameSceneKeys : public GameSceneTest {
@@ -208,6 +213,18 @@ TEST_F(GameSceneKeys, TheScenesOwnCommandKinds) {
     }
     EXPECT_TRUE(holder.orders.empty());
     EXPECT_EQ(made.IssueCommand(nullptr), 0);
+}
+
+TEST_F(GameSceneKeys, ReleasingTheMarkedObjectsEndsEachLivePreviewOnceAndEmptiesTheList) {
+    OrderedObject& first = AddObject(7);
+    AddObject(8);
+    OrderedObject& last = AddObject(9);
+    for (OrderedObject* object : {&first, static_cast<OrderedObject*>(refs[1].Get()), &last}) object->BeginPreview();
+    objects.Erase(refs[1]);
+    game->ReleaseMarkedObjects();
+    EXPECT_EQ(first.ends, std::vector<bool>{false});
+    EXPECT_EQ(last.ends, std::vector<bool>{false});
+    EXPECT_TRUE(game->GetPreviewList().empty());
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "GameSceneTestSupport.h"
+#include "GameSceneDataFixture.h"
 #include "game/routes/KVTradeRoute.h"
 #include "game/units/KVEntityMissile.h"
 #include "game/units/KVEntityMissileType.h"
