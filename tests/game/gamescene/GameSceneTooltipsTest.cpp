@@ -4,6 +4,7 @@
 #include "GameSceneTestSupport.h"
 #include "game/KVLanguageModule.h"
 #include "game/commands/KVTooltipText.h"
+#include "game/dialogs/KVDialogManager.h"
 #include "platform/gfx9/null/NullBackend.h"
 #include "rv3/app/RV3Display.h"
 #include "rv3/resources/RV3ScreenResource.h"
@@ -39,6 +40,16 @@ struct Described : kvworldtest::PlainObject {
     }
     RV3MacroString* GetTooltip(const KVSelectionPanel&, int32_t) override { return &tooltip; }
     RV3MacroString tooltip;
+};
+
+// Dialogs whose open window under the cursor answers a text of the game's table.
+struct AnsweringDialogs : KVDialogManager {
+    bool GetTooltip(KVEntityGameScene*, KVTooltipText& tooltip) override {
+        tooltip.text.SetStringRef(2843, static_cast<int32_t>(kLanguageKV));
+        tooltip.subject = 0;
+        tooltip.layoutFlag = false;
+        return true;
+    }
 };
 
 class GameSceneTooltipsTest : public GameSceneFixture {
@@ -130,6 +141,10 @@ TEST_F(GameSceneTooltipsTest, TheSourcesAnswerInOrderAndWithoutAnyTheTooltipGoes
     Frame();
     EXPECT_NE(std::wstring::npos, Shown().find(Expanded(Pair(981, 2)))) << "the HUD button comes first";
     EXPECT_EQ(std::wstring::npos, Shown().find(Expanded(2841)));
+
+    scene->SetDialogManager(std::make_unique<AnsweringDialogs>());
+    Frame();
+    EXPECT_NE(std::wstring::npos, Shown().find(Expanded(2843))) << "an open dialog comes before the HUD buttons";
     game->GetSelection().ClearHighlighted(0);
 }
 
