@@ -33,7 +33,7 @@ struct Offering : kvworldtest::PlainObject {
 class GameSceneGridTest : public GameSceneFixture {
 protected:
     // The buttons cache their meshes on the display's device.
-    GameSceneGridTest() : GameSceneFixture(Spec({}, -1, true)) {
+    GameSceneGridTest() : GameSceneFixture(SessionOf({}, -1, true)) {
         std::ifstream plain(std::string(KESTRION_TEST_DATA_DIR) + "/shaders/world/BlurH.shd", std::ios::binary);
         session.memoryFiles->Add(L"resources\\shaders\\CommandButton.shd",
                                  std::string(std::istreambuf_iterator<char>(plain), {}));

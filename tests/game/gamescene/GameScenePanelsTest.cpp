@@ -170,7 +170,7 @@ namespace {
 // Portraits of the details panel under a cursor the test places on the screen.
 class GameScenePortraitHighlightTest : public gamescenetest::GameSceneFixture {
 protected:
-    GameScenePortraitHighlightTest() : GameSceneFixture(Spec({}, -1, true)) {
+    GameScenePortraitHighlightTest() : GameSceneFixture(SessionOf({}, -1, true)) {
         session.GetDisplay()->AttachDevice(gfx9::null::CreateTestDevice());
         session.GetPrimaryScreen()->SetSize(1024, 768);
         session.GetCursorManager().SetClipPosition(RV3Vector(0.0f, 0.0f));

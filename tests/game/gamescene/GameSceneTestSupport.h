@@ -43,7 +43,7 @@ class GameSceneFixture : public testing::Test {
 protected:
     // The session's files hold the build's data set (its fonts); factions and
     // a null display (which the cursor's position needs) as a test asks.
-    static kvtest::SessionSpec Spec(std::vector<std::string> factions = {}, int32_t player = -1,
+    static kvtest::SessionSpec SessionOf(std::vector<std::string> factions = {}, int32_t player = -1,
                                     bool display = false) {
         return {.files = kvtest::SessionFiles::MemoryOverData,
                 .dataFolder = KESTRION_BUILD_DATA_DIR,
@@ -52,7 +52,7 @@ protected:
                 .factions = std::move(factions),
                 .playerFaction = player};
     }
-    explicit GameSceneFixture(const kvtest::SessionSpec& spec = Spec()) : session(spec) {
+    explicit GameSceneFixture(const kvtest::SessionSpec& spec = SessionOf()) : session(spec) {
         session.GetFontManager().LoadRegistry("resources/fonts/fontregistry.xnt");
         pageType.GetFont() = RV3Font(session.GetFontManager().GetFontFamily("Sans"), 16, RV3ColourRamp(), 1.0f,
                                      false, false, false, false);

@@ -54,7 +54,7 @@ struct AnsweringDialogs : KVDialogManager {
 
 class GameSceneTooltipsTest : public GameSceneFixture {
 protected:
-    GameSceneTooltipsTest() : GameSceneFixture(Spec({"neutral", "athens"}, 1, true)) {
+    GameSceneTooltipsTest() : GameSceneFixture(SessionOf({"neutral", "athens"}, 1, true)) {
         pageType.AddInstance();
         auto counting = std::make_unique<CountingPage>(&pageType);
         page = counting.get();
