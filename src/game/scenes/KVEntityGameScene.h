@@ -291,7 +291,6 @@ public:
     void RestoreSavedLog();
     size_t GetQueuedLogLines() const { return m_logQueue.size(); }
 
-    int32_t lastCommandError = 0;  // the command error posted last
     float   logTimer = 0.0f;       // seconds since a line last entered the page, at most 2
 
     // ---- Mouse commands and previews ----------------------------------------------------------------

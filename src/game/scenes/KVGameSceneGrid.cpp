@@ -185,8 +185,12 @@ void KVEntityGameScene::MakeSlotCommand(KVCommandSlot& slot, uint32_t index, con
     slot.button = nullptr;
     slot.command.reset();
     RV3EntityManagerServices* entities = GetApp() ? GetApp()->GetEntityManager() : nullptr;
-    std::unique_ptr<RV3EntityBase> made =
-        entities ? entities->CreateEntity("command", name, KVEntityCommand::kClassId) : nullptr;
+    std::unique_ptr<RV3EntityBase> made;
+    try {
+        if (entities) made = entities->CreateEntity("command", name, KVEntityCommand::kClassId);
+    } catch (const RV3Exception&) {
+        // The entity manager's refusal of an unknown definition is reported by the grid's own text.
+    }
     auto* command = dynamic_cast<KVEntityCommand*>(made.get());
     if (!command)
         RV3_THROW(RV3Exception, FormatString("Unrecognized context command: %s", name.c_str()), "KVGameScene");

@@ -7,7 +7,11 @@
 
 #include "game/KVLanguageModule.h"
 #include "game/brigades/KVBrigade.h"
+#include "game/commands/KVEntityCommand.h"
 #include "game/commands/KVTooltipText.h"
+#include "game/hud/KVCommandSlot.h"
+#include "game/hud/KVContextWheel.h"
+#include "rv3/gui/RV3EntityGUIButton.h"
 #include "game/scenes/KVEntityGameScene.h"
 #include "game/session/KVGame.h"
 #include "game/world/KVObjectTag.h"
@@ -28,6 +32,9 @@ constexpr int32_t kTextOneKey = 3638;         // %COMMAND1% %KEY%
 constexpr int32_t kTextKeyLine = 3635;        // %COMMAND%, %KEY%
 constexpr int32_t kTextMoreInfo = 3615;       // %MOREINFOKEY%
 constexpr uint32_t kTitleField = 2;
+// The sources a command's tooltip is asked for: its grid button, its wheel order.
+constexpr int32_t kGridSource = 1;
+constexpr int32_t kWheelSource = 2;
 constexpr uint32_t kTooltipField = 3;
 
 // The page's size before it is laid out, its margins and where compact ones go.
@@ -159,9 +166,28 @@ void KVEntityGameScene::UpdateTooltip() {
         tooltip.layoutFlag = compact;
         return true;
     };
+    const auto fromRecord = [&](const KVTooltipText& record) {
+        tooltip = record;
+        return true;
+    };
     KVCmdObject* primary = game->GetSelection().GetPrimarySelection(0);
+    const KVContextWheel& wheel = GetContextWheel();
+    const KVEntityCommand* wheelCommand = wheel.GetCurrentCommand();
+    const RV3InputManager& input = GetApp()->GetInputManager();
 
-    bool found = UpdateHUDButtonTooltip(tooltip);
+    // The open or locked wheel's order.
+    bool found = wheelCommand && (wheel.state == KVContextWheel::Open || wheel.state == KVContextWheel::Locked) &&
+                 fromRecord(wheelCommand->GetTooltip(input, kWheelSource, wheel.selected));
+    // The portrait under the cursor.
+    if (!found && itemsShown && (hud & kPanelDetails))
+        for (const PortraitSlot& slot : portraitSlots)
+            if (slot.object.IsValid() && slot.window && slot.window->IsVisible() && Contains(*slot.window, clip)) {
+                found = fromText(slot.object->GetTooltip(*this, 1), false);
+                break;
+            }
+    // An open dialog under the cursor.
+    if (!found && GetDialogManager()) found = GetDialogManager()->GetTooltip(this, tooltip);
+    if (!found) found = UpdateHUDButtonTooltip(tooltip);
     // The twelve unit icons of the details panel.
     if (!found && primary && (hud & kPanelDetails)) {
         KVCmdObject* outer = primary;
@@ -173,6 +199,12 @@ void KVEntityGameScene::UpdateTooltip() {
                 found = fromText(outer->GetDetailsText(i), false);
         }
     }
+    // The grid button under the cursor.
+    for (uint32_t i = 0; !found && (hud & kPanelCommands) && i < kCommandSlotCount; ++i) {
+        const KVCommandSlot& slot = GetCommandSlot(i);
+        if (slot.command && slot.button && slot.button->IsVisible() && Contains(*slot.button, clip))
+            found = fromRecord(slot.command->GetTooltip(input, kGridSource, static_cast<int32_t>(i)));
+    }
     // The tags: the first object tag under the cursor with a tooltip.
     for (auto it = tags.Begin(); !found && it.IsValid(); ++it) {
         auto* tag = dynamic_cast<KVObjectTag*>(it.Get());
@@ -182,6 +214,9 @@ void KVEntityGameScene::UpdateTooltip() {
         found = fromText(&answer.text, answer.flag != 0);
         tag->SetHoverMode(0);
     }
+    // A wheel order that cannot be given, while nothing is highlighted.
+    if (!found && wheelCommand && wheelCommand->HasError() && game->GetSelection().CountHighlighted(0) == 0)
+        found = fromRecord(wheelCommand->GetTooltip(input, kWheelSource, wheel.selected));
     // The first highlighted object.
     if (!found && itemsShown)
         if (KVCmdObject* highlighted = game->GetFirstHighlighted(0)) found = fromText(highlighted->GetTooltip(*this, 0), false);

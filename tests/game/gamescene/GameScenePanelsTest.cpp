@@ -7,7 +7,11 @@
 #include "game/world/KVSessionConstants.h"
 #include "rv3/core/RV3Language.h"
 #include "rv3/core/RV3LanguageEntry.h"
+#include "platform/gfx9/null/NullBackend.h"
+#include "rv3/app/RV3Display.h"
 #include "rv3/gui/RV3EntityGUIElement.h"
+#include "rv3/input/RV3CursorManager.h"
+#include "rv3/resources/RV3ScreenResource.h"
 
 namespace {
 
@@ -157,6 +161,58 @@ TEST_F(GameScenePanelsTest, ThePauseButtonPulsesOnTheRealClock) {
     game->GetGameTime().SetPaused(false);
     scene->UpdatePauseColour();
     EXPECT_FLOAT_EQ(1.0f, pause.GetColour()[1]);
+}
+
+}  // namespace
+
+namespace {
+
+// Portraits of the details panel under a cursor the test places on the screen.
+class GameScenePortraitHighlightTest : public gamescenetest::GameSceneFixture {
+protected:
+    GameScenePortraitHighlightTest() : GameSceneFixture(SessionOf({}, -1, true)) {
+        session.GetDisplay()->AttachDevice(gfx9::null::CreateTestDevice());
+        session.GetPrimaryScreen()->SetSize(1024, 768);
+        session.GetCursorManager().SetClipPosition(RV3Vector(0.0f, 0.0f));
+        scene->KVEntityWorldScene::panelFlags = KVEntityWorldScene::kPanelDetails;
+        for (uint32_t id : {7u, 8u}) {
+            auto window = std::make_unique<RV3EntityGUIWindow>(nullptr);
+            window->SetRect(id == 7 ? -10.0f : 5.0f, -10.0f, 20.0f, 20.0f);  // only 7 under the cursor
+            scene->portraitSlots.push_back({window.get(), world.Ref(id)});
+            Items().AddChild(std::move(window), "Portrait", 0.0f);
+        }
+    }
+    ~GameScenePortraitHighlightTest() override {
+        game->GetSelection().Reset();
+        scene->portraitSlots.clear();
+    }
+    std::string Highlighted() {
+        std::string ids;
+        for (const KVCmdObject::Ref& entry : game->GetSelection().GetHighlighted())
+            ids += (ids.empty() ? "" : " ") + (entry.IsValid() ? std::to_string(entry->GetID()) : "dead");
+        return ids;
+    }
+    kvtest::FakeWorld world{*game, {7, 8}};
+};
+
+TEST_F(GameScenePortraitHighlightTest, APortraitUnderTheCursorIsHighlightedUnlessTheWorldOrABoxDragHasTheMouse) {
+    scene->DoHighlight();
+    EXPECT_EQ("7", Highlighted());
+
+    scene->dragMode = 0;
+    scene->dragState = 2;
+    scene->DoHighlight();
+    EXPECT_EQ("", Highlighted()) << "a box drag ignores the portraits";
+    scene->dragState = 0;
+
+    scene->mouseOverWorld = true;
+    scene->DoHighlight();
+    EXPECT_EQ("", Highlighted());
+    scene->mouseOverWorld = false;
+
+    world.Destroy(7);
+    scene->DoHighlight();
+    EXPECT_EQ("", Highlighted()) << "a dead portrait's object gives the mouse to the world";
 }
 
 }  // namespace

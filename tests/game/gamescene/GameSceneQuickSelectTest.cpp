@@ -29,8 +29,8 @@ struct RecordingCamera : KVGameCamera {
 };
 
 // An object of the player's, in view, at a map point.
-struct Piece : kvworldtest::PlainObject {
-    Piece(uint32_t id, RV3Vector at) : KVWorldObject(nullptr), kvworldtest::PlainObject(nullptr), at(at) {
+struct Royal : kvworldtest::PlainObject {
+    Royal(uint32_t id, RV3Vector at) : KVWorldObject(nullptr), kvworldtest::PlainObject(nullptr), at(at) {
         SetID(id);
         SetOwnFaction(1);
         SetFogFlags(false, true);
@@ -41,7 +41,7 @@ struct Piece : kvworldtest::PlainObject {
 
 class GameSceneQuickSelectTest : public GameSceneFixture {
 protected:
-    GameSceneQuickSelectTest() : GameSceneFixture(Spec({"neutral", "athens"}, 1)) {
+    GameSceneQuickSelectTest() : GameSceneFixture(SessionOf({"neutral", "athens"}, 1)) {
         auto owned = std::make_unique<RecordingCamera>();
         camera = owned.get();
         game->SetCameraLogic(std::move(owned));
@@ -89,8 +89,8 @@ TEST_F(GameSceneQuickSelectTest, TheKingIsSelectedAndJumpedToAndNothingHappensWi
     EXPECT_EQ("", Selected());
     EXPECT_TRUE(sound.sounds.empty()) << "no king, nothing at all";
 
-    RV3PtrList<KVCmdObject> pieces;
-    const KVCmdObject::Ref king(pieces.PushBack(new Piece(9, RV3Vector(5.0f, 6.0f))));
+    RV3PtrList<KVCmdObject> royals;
+    const KVCmdObject::Ref king(royals.PushBack(new Royal(9, RV3Vector(5.0f, 6.0f))));
     Player().SetKing(king);
     scene->SelectKing(false);
     EXPECT_EQ("9", Selected());

@@ -4,6 +4,7 @@
 #include "GameSceneTestSupport.h"
 #include "game/KVLanguageModule.h"
 #include "game/commands/KVTooltipText.h"
+#include "game/dialogs/KVDialogManager.h"
 #include "platform/gfx9/null/NullBackend.h"
 #include "rv3/app/RV3Display.h"
 #include "rv3/resources/RV3ScreenResource.h"
@@ -41,9 +42,19 @@ struct Described : kvworldtest::PlainObject {
     RV3MacroString tooltip;
 };
 
+// Dialogs whose open window under the cursor answers a text of the game's table.
+struct AnsweringDialogs : KVDialogManager {
+    bool GetTooltip(KVEntityGameScene*, KVTooltipText& tooltip) override {
+        tooltip.text.SetStringRef(2843, static_cast<int32_t>(kLanguageKV));
+        tooltip.subject = 0;
+        tooltip.layoutFlag = false;
+        return true;
+    }
+};
+
 class GameSceneTooltipsTest : public GameSceneFixture {
 protected:
-    GameSceneTooltipsTest() : GameSceneFixture(Spec({"neutral", "athens"}, 1, true)) {
+    GameSceneTooltipsTest() : GameSceneFixture(SessionOf({"neutral", "athens"}, 1, true)) {
         pageType.AddInstance();
         auto counting = std::make_unique<CountingPage>(&pageType);
         page = counting.get();
@@ -130,6 +141,10 @@ TEST_F(GameSceneTooltipsTest, TheSourcesAnswerInOrderAndWithoutAnyTheTooltipGoes
     Frame();
     EXPECT_NE(std::wstring::npos, Shown().find(Expanded(Pair(981, 2)))) << "the HUD button comes first";
     EXPECT_EQ(std::wstring::npos, Shown().find(Expanded(2841)));
+
+    scene->SetDialogManager(std::make_unique<AnsweringDialogs>());
+    Frame();
+    EXPECT_NE(std::wstring::npos, Shown().find(Expanded(2843))) << "an open dialog comes before the HUD buttons";
     game->GetSelection().ClearHighlighted(0);
 }
 
