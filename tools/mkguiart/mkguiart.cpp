@@ -12,6 +12,7 @@
 //                        and an owl's two eyes on a night-blue ground;
 //   title.png  256 x 64  the menu's title plate, bronze with a raised rim;
 //   blackout.png  4 x 4  opaque black, the cover the menu fades through.
+// and the game scene's HUD textures (HudArt.h).
 
 #include <algorithm>
 #include <cmath>
@@ -22,6 +23,7 @@
 #include "platform/fs/FileSystem.h"
 #include "platform/gfx9/ImageBgra.h"
 #include "platform/gfx9/PngWriter.h"
+#include "HudArt.h"
 #include "WorldArt.h"
 
 namespace {
@@ -162,6 +164,7 @@ int main(int argc, char** argv) {
     ok = Write(folder, "thumb.png", Panel(16, 3, kBronze, kBronzeDark, kBronzeLight)) && ok;
     const char* const arrows[] = {"arrowup.png", "arrowdown.png", "arrowleft.png", "arrowright.png"};
     for (int i = 0; i < 4; ++i) ok = Write(folder, arrows[i], Arrow(i)) && ok;
+    ok = mkguiart::WriteHudArt(folder) && ok;
     ok = Write(folder, "starburst.png", Slide(Starburst)) && ok;
     ok = Write(folder, "lambda.png", Slide(Lambda)) && ok;
     ok = Write(folder, "owl.png", Slide(Owl)) && ok;

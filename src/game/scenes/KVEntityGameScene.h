@@ -18,12 +18,15 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "game/commands/KVCommandButtonInfo.h"
 #include "game/dialogs/KVDialogManager.h"
 #include "game/scenes/KVEntityWorldScene.h"
 #include "game/session/KVSessionView.h"
+#include "game/world/KVCommandPreviewView.h"
 #include "game/world/KVSelectionPanel.h"
 #include "rv3/core/RV3PtrList.h"
 #include "rv3/gui/text/RV3EntityGUIPageLayout.h"
@@ -215,13 +218,86 @@ public:
     // ---- Mouse commands and previews ----------------------------------------------------------------
 
     bool FormatContextCommandHint(RV3MacroString& line) const override;
-    // The order of any command kind IssueCommand does not handle itself, to the selection.
+    // The order of any command kind IssueCommand does not handle itself, to the selection: each
+    // group's leader takes it once (none while the Move commits a merge), any other object too; 1.
     int IssueDefaultOrder(KVEntityCommand* command);
+    // The mouse step of the frame: drag thresholds, highlight, the wheel's offers and its
+    // opening, the portraits' special commands and the next press's drag mode.
     void UpdateMouseCommands();
+    // Previews the wheel's current command for the selection, once a frame. An engine error met
+    // on the way is written to the console once per distinct text and ends the preview of that
+    // frame: a selection alone can bring one about, and the game must go on.
     void PreviewSiegeFormation();
+    // A command of the named definition for the object (or nothing), issued and deleted.
     void IssueNamedCommand(const std::string& name, const KVCmdObject::Ref& target);
     void DrawFormationOutlines();
+    // Path lines of the selection and the wheel command's terrain preview.
     void DrawCommandPaths();
+
+    // Interface sounds and cursors the mouse orders use.
+    static constexpr int32_t  kSoundCommandSelect = 11;
+    static constexpr int32_t  kSoundCommandDefault = 12;
+    static constexpr int32_t  kSoundCommandWaypoint = 14;
+    static constexpr int32_t  kSoundCommandError = 15;
+    static constexpr int32_t  kSoundNone = 17;
+    static constexpr uint32_t kCursorNormal = 0, kCursorIllegal = 7, kCursorOpenHand = 9, kCursorMoveBrigade = 11,
+                              kCursorResizeBrigade = 12, kCursorRotateBrigade = 13, kCursorNone = 35;
+    // The squared distance in scene units the cursor must leave the press point by before a
+    // press becomes a drag.
+    static constexpr float kDragThresholdSquared = 0.0000625f;
+
+    // The press starts a gesture after the world scene has recorded it: a rotation or a resize
+    // locks the wheel to a command of its own; a press on a brigade may become a move drag.
+    void OnSelectionPress(bool toggle) override;
+    // After the world scene's selection, issues the wheel's command when a drag or a locked
+    // gesture ends over the world below the unit selection height; the wheel is reset.
+    void OnSelectionRelease(bool toggle) override;
+    // The frame's cursor shape; always true.
+    bool UpdateCursor() override;
+    // The wheel's offers for the selection at the map point, and the slot it marks.
+    void GatherContextCommands(KVContextWheelSlots& out, int32_t& defaultIndex, const RV3Vector& mapPoint);
+    // Readies the selected brigades' group links and targets before the default order.
+    void PrepareBrigadesForCommand(KVEntityCommand* command);
+    // Starts a move drag of the brigade under the cursor.
+    void BeginMoveDrag();
+    // Posts the error's text to the message log unless it is the last error posted.
+    void ShowCommandError(int32_t code);
+    // Shows the text as the next caption line.
+    void ShowCommandCaption(const RV3MacroString& text);
+    // Hides every sprite of the current cursor after the first.
+    void HideCursorExtras();
+    // The camera eye's height above the ground plane; 0 without a camera.
+    float GetEyeHeight() const;
+
+    // The formation the selected brigades would take.
+    void PreviewGroupFormation(bool targetsObject);
+    // Puts the selected brigades' formation previews back (only of partly selected groups when asked).
+    void ResetFormationPreview(bool onlyPartialGroups);
+    // Commits the merge the frame's preview proposed; nonzero when the merged brigade was placed.
+    int32_t CommitGroupMerge();
+    // The width of the path lines for an eye height: 3 % of it, within 0.2 .. 1.0.
+    static float CommandPathWidth(float eyeHeight);
+
+    int32_t lastCommandError = 0;  // the last command error logged; AddLogMessage sets it to 0
+
+    // What the objects' previews tell the scene.
+    class PreviewView : public KVCommandPreviewView {
+    public:
+        explicit PreviewView(KVEntityGameScene& scene) : m_scene(scene) {}
+        void ShowCaption(const RV3MacroString& text) override { m_scene.ShowCommandCaption(text); }
+        void ShowCommandError(int32_t code) override { m_scene.ShowCommandError(code); }
+
+    private:
+        KVEntityGameScene& m_scene;
+    };
+    PreviewView& GetPreviewView() { return m_previewView; }
+
+private:
+    // The text of each preview error already written to the console.
+    std::set<std::string> m_reportedPreviewErrors;
+    PreviewView           m_previewView{*this};
+    // The preview of one frame, whose engine errors PreviewSiegeFormation reports.
+    void PreviewSelection();
 
 private:
     void ConstructHud();

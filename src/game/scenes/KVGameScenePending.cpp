@@ -51,14 +51,4 @@ void KVEntityGameScene::DoOwnerUnitAction(uint32_t, const RV3EntityGUIPageLayout
 // body: h65b
 bool KVEntityGameScene::FormatContextCommandHint(RV3MacroString&) const { return false; }
 // body: h65b
-int KVEntityGameScene::IssueDefaultOrder(KVEntityCommand*) { return 1; }
-// body: h65b
-void KVEntityGameScene::UpdateMouseCommands() {}
-// body: h65b
-void KVEntityGameScene::PreviewSiegeFormation() {}
-// body: h65b
-void KVEntityGameScene::IssueNamedCommand(const std::string&, const KVCmdObject::Ref&) {}
-// body: h65b
 void KVEntityGameScene::DrawFormationOutlines() {}
-// body: h65b
-void KVEntityGameScene::DrawCommandPaths() {}

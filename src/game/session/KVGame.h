@@ -226,6 +226,9 @@ public:
 
     // Objects showing a command preview.
     std::list<CmdObjectRef>& GetPreviewList() override { return m_previewList; }
+    // The objects a command's preparation marked (those in the preview list) end their previews,
+    // keeping no per-command state, and the list is emptied.
+    void ReleaseMarkedObjects();
 
     const KVTuning& GetTuning() const override { return m_tuning; }
     void SetTuning(const KVTuning& tuning) { m_tuning = tuning; }
