@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "base/RV3FourCC.h"
 #include "game/scenes/KVSavedGameList.h"
 #include "rv3/files/RV3AppStrings.h"
 #include "rv3/core/RV3StringUtils.h"

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "../world/GameTextTables.h"
 #include "WorldSceneTestSupport.h"
 #include "game/commands/KVEntityCommand.h"
 #include "game/commands/KVEntityCommandType.h"
@@ -68,6 +69,8 @@ TEST_F(world_scene_think, TheLightFollowsTheYear) {
 }
 
 TEST_F(world_scene_think, TheMouseIsOverTheWorldOnlyWhereNoWindowIs) {
+    // The title menu reads its texts when it is made.
+    kvworldtest::GameTextTables texts;
     KVEntityWorldScene& world = MakeScene();
     RV3EntityGUIWindow& items = AddItems({"Panel"}, {});
     ASSERT_TRUE(world.Init());
@@ -196,6 +199,7 @@ namespace {
 class world_scene_title : public WorldSceneTest {};
 
 TEST_F(world_scene_title, TheTitleMenuOpensModalOverTheWorld) {
+    kvworldtest::GameTextTables texts;
     auto* entities = dynamic_cast<RV3EntityManager*>(app.GetEntityManager());
     entities->RegisterClass(&KVTitleSceneWindowPrototype::Instance(), "KVTitleSceneWindow");
     ASSERT_EQ(testsupport::LoadEntityMarkup(

@@ -64,7 +64,9 @@ TEST_F(titleMenuData, TheTypesHoldEveryElementTheMenuAndItsPagesLookFor) {
             options ? std::vector<const char*>{"Header", "Footer", "OptionsList"}
                     : std::vector<const char*>{"Details", "Back", "Activate", "Files"};
         for (const char* name : pages) EXPECT_TRUE(page->FindChild(name, kRV3ClassGPLO, true)) << name;
-        if (!options) EXPECT_TRUE(dynamic_cast<RV3EntityGUISprite*>(page->FindChild("Screenshot", kRV3ClassUNKN, true)));
+        if (!options) {
+            EXPECT_TRUE(dynamic_cast<RV3EntityGUISprite*>(page->FindChild("Screenshot", kRV3ClassUNKN, true)));
+        }
         items->RemoveChild(page);
     }
 }
