@@ -294,7 +294,7 @@ villa='<entity><class>villa</class><type>hillvilla</type><article>BuildingOutpos
 } > fuzz/game_data/corpus/seed-villa
 { printf '\0%s' "$villa"; } > fuzz/game_data/corpus/seed-villa-made
 # game_data: the data set's formations and brigade types with a "brigadeconst" block ('B').
-{ printf 'B'; cat data/resources/data/formations.xnt data/resources/data/brigades.xnt
+{ printf 'B'; cat data/resources/data/brigadeformations.xnt data/resources/data/brigades.xnt
   printf '\0<globals><brigadeconst brigadetype="workerbrigade"><consthitpoints>10</consthitpoints><constcargocapacityperunit>5</constcargocapacityperunit></brigadeconst></globals>'
 } > fuzz/game_data/corpus/seed-data-brigades
 # game_data: cargo-pile types (reader 0) made into piles: one with every key and an item mesh of

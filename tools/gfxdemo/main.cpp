@@ -6,12 +6,17 @@
 // interface scene of the project's entity files and those of --entities,
 // with the pointer at a screen pixel, after N frames; a script file given
 // with --script runs through the engine's script manager meanwhile (a game
-// object of the engine's base class exists then).
+// object of the engine's base class exists then). With --world it runs the
+// game's own application off-screen: the load steps on the demo campaign, the
+// world scene, the game's camera posed at a map point, zoom and heading (and
+// flying a camera path with --path), and prints where the camera ended.
 //
 //   gfxdemo [--strings FOLDER] --window [--frames N] [--out demo.png]
 //   gfxdemo [--strings FOLDER] --headless --map FILE [--out terrain.png] [--size WxH] [--data DIR]
 //   gfxdemo [--strings FOLDER] --headless [--scene TYPE] [--script FILE.gsc] [--entities DIR] [--cursor X Y]
 //           [--frames N] [--out scene.png] [--size WxH] [--data DIR]
+//   gfxdemo [--strings FOLDER] --headless --world [--look U V] [--zoom Z] [--heading DEG] [--settings FILE]
+//           [--draw NAME,NAME...] [--path FILE] [--frames N] [--out world.png] [--size WxH] [--data DIR]
 //
 // Error texts come from the string tables the build makes, or from FOLDER.
 
@@ -19,12 +24,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "GuiScene.h"
 #include "Offscreen.h"
 #include "TerrainScene.h"
+#include "WorldScene.h"
 #include "ToolStrings.h"
 #include "platform/SanitizerDefaults.h"
 #include "platform/Window.h"
@@ -41,11 +48,13 @@ using namespace gfx9;
 struct Options {
     bool                    window = false;
     bool                    headless = false;
+    bool                    world = false;
     int                     frames = 60;
     bool                    framesGiven = false;
     std::string             out;
     gfxdemo::TerrainOptions terrain;
     gfxdemo::SceneOptions   scene;
+    gfxdemo::WorldOptions   worldView;
 };
 
 struct ScreenVertex {
@@ -60,50 +69,91 @@ int Usage() {
                  "       gfxdemo [--strings FOLDER] --headless --map FILE [--out file.png] [--size WxH]\n"
                  "               [--data DIR]\n"
                  "       gfxdemo [--strings FOLDER] --headless [--scene TYPE] [--script FILE.gsc] [--entities DIR]\n"
-                 "               [--cursor X Y] [--frames N] [--out file.png] [--size WxH] [--data DIR]\n");
+                 "               [--cursor X Y] [--frames N] [--out file.png] [--size WxH] [--data DIR]\n"
+                 "       gfxdemo [--strings FOLDER] --headless --world [--look U V] [--zoom Z] [--heading DEG]\n"
+                 "               [--settings FILE] [--draw NAME,NAME...] [--path FILE] [--frames N]\n"
+                 "               [--out file.png] [--size WxH] [--data DIR]\n");
     return 2;
 }
 
+bool ReadFloat(const std::string& text, float& out) {
+    char* end = nullptr;
+    out = std::strtof(text.c_str(), &end);
+    return !text.empty() && *end == '\0' && std::isfinite(out);
+}
+
+bool ReadFloat(const std::string& text, std::optional<float>& out) {
+    float value = 0.0f;
+    if (!ReadFloat(text, value)) return false;
+    out = value;
+    return true;
+}
+
+// One option of the command line: its name, how many values follow it, and
+// what it does with them (false: the values are not usable).
+struct OptionRule {
+    const char* name;
+    int         values;
+    bool (*apply)(Options& options, const std::string* values);
+};
+
+const OptionRule kOptionRules[] = {
+    {"--window", 0, [](Options& o, const std::string*) { return o.window = true; }},
+    {"--headless", 0, [](Options& o, const std::string*) { return o.headless = true; }},
+    {"--map", 1, [](Options& o, const std::string* v) { o.terrain.map = v[0]; return true; }},
+    {"--data", 1, [](Options& o, const std::string* v) { o.terrain.dataDir = v[0]; return true; }},
+    {"--size", 1,
+     [](Options& o, const std::string* v) {
+         return std::sscanf(v[0].c_str(), "%ux%u", &o.terrain.width, &o.terrain.height) == 2 && o.terrain.width != 0 &&
+                o.terrain.height != 0 && o.terrain.width <= 4096 && o.terrain.height <= 4096;
+     }},
+    {"--scene", 1, [](Options& o, const std::string* v) { o.scene.type = v[0]; return true; }},
+    {"--script", 1, [](Options& o, const std::string* v) { o.scene.script = v[0]; return true; }},
+    {"--entities", 1, [](Options& o, const std::string* v) { o.scene.entitiesDir = v[0]; return true; }},
+    {"--cursor", 2,
+     [](Options& o, const std::string* v) { return ReadFloat(v[0], o.scene.cursorX) && ReadFloat(v[1], o.scene.cursorY); }},
+    {"--frames", 1,
+     [](Options& o, const std::string* v) {
+         o.frames = std::atoi(v[0].c_str());
+         o.framesGiven = true;
+         return o.frames > 0;
+     }},
+    {"--out", 1, [](Options& o, const std::string* v) { o.out = v[0]; return true; }},
+    {"--world", 0, [](Options& o, const std::string*) { return o.world = true; }},
+    {"--look", 2,
+     [](Options& o, const std::string* v) { return ReadFloat(v[0], o.worldView.lookU) && ReadFloat(v[1], o.worldView.lookV); }},
+    {"--zoom", 1, [](Options& o, const std::string* v) { return ReadFloat(v[0], o.worldView.zoom) && *o.worldView.zoom > 0; }},
+    {"--heading", 1, [](Options& o, const std::string* v) { return ReadFloat(v[0], o.worldView.headingDegrees); }},
+    {"--settings", 1, [](Options& o, const std::string* v) { o.worldView.settings = v[0]; return true; }},
+    {"--path", 1, [](Options& o, const std::string* v) { o.worldView.path = v[0]; return true; }},
+    {"--draw", 1,
+     [](Options& o, const std::string* v) {
+         uint32_t flags = 0;
+         if (!gfxdemo::ParseDrawFlags(v[0], flags)) return false;
+         o.worldView.drawFlags = flags;
+         return true;
+     }},
+};
+
+// The world's options, beyond those every headless picture shares.
+bool HasWorldOptions(const Options& options) {
+    const gfxdemo::WorldOptions& w = options.worldView;
+    return w.lookU || w.zoom || w.headingDegrees || !w.settings.empty() || !w.path.empty() || w.drawFlags;
+}
+
 bool ParseOptions(const std::vector<std::string>& args, Options& options) {
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        const bool hasValue = i + 1 < args.size();
-        if (arg == "--window") {
-            options.window = true;
-        } else if (arg == "--headless") {
-            options.headless = true;
-        } else if (arg == "--map" && hasValue) {
-            options.terrain.map = args[++i];
-        } else if (arg == "--data" && hasValue) {
-            options.terrain.dataDir = args[++i];
-        } else if (arg == "--size" && hasValue) {
-            if (std::sscanf(args[++i].c_str(), "%ux%u", &options.terrain.width, &options.terrain.height) != 2 ||
-                options.terrain.width == 0 || options.terrain.height == 0 || options.terrain.width > 4096 ||
-                options.terrain.height > 4096)
-                return false;
-        } else if (arg == "--scene" && hasValue) {
-            options.scene.type = args[++i];
-        } else if (arg == "--script" && hasValue) {
-            options.scene.script = args[++i];
-        } else if (arg == "--entities" && hasValue) {
-            options.scene.entitiesDir = args[++i];
-        } else if (arg == "--cursor" && i + 2 < args.size()) {
-            char* end = nullptr;
-            options.scene.cursorX = std::strtof(args[++i].c_str(), &end);
-            if (*end != '\0') return false;
-            options.scene.cursorY = std::strtof(args[++i].c_str(), &end);
-            if (*end != '\0') return false;
-        } else if (arg == "--frames" && hasValue) {
-            options.frames = std::atoi(args[++i].c_str());
-            options.framesGiven = true;
-            if (options.frames <= 0) return false;
-        } else if (arg == "--out" && hasValue) {
-            options.out = args[++i];
-        } else {
-            return false;
-        }
+    for (std::size_t i = 0; i < args.size();) {
+        const OptionRule* rule = nullptr;
+        for (const OptionRule& candidate : kOptionRules)
+            if (args[i] == candidate.name) rule = &candidate;
+        if (!rule || i + static_cast<std::size_t>(rule->values) >= args.size()) return false;
+        if (!rule->apply(options, args.data() + i + 1)) return false;
+        i += 1 + static_cast<std::size_t>(rule->values);
     }
     const bool interface = !options.scene.type.empty() || !options.scene.script.empty();
+    if (options.world)
+        return options.headless && !options.window && options.terrain.map.empty() && !interface;
+    if (HasWorldOptions(options)) return false;
     if (options.headless) return !options.window && (options.terrain.map.empty() == interface);
     return options.window;
 }
@@ -200,6 +250,15 @@ int Run(std::vector<std::string> args) {
     toolsupport::LoadStringTables(args);
     Options options;
     if (!ParseOptions(args, options)) return Usage();
+    if (options.world) {
+        gfxdemo::WorldOptions& world = options.worldView;
+        if (!options.out.empty()) world.out = options.out;
+        if (options.framesGiven) world.frames = options.frames;
+        world.dataDir = options.terrain.dataDir.empty() ? std::string(KESTRION_BUILD_DATA_DIR) : options.terrain.dataDir;
+        world.width = options.terrain.width;
+        world.height = options.terrain.height;
+        return gfxdemo::RenderWorld(world);
+    }
     if (options.headless && options.terrain.map.empty()) {
         gfxdemo::SceneOptions& scene = options.scene;
         if (!options.out.empty()) scene.out = options.out;

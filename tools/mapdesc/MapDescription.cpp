@@ -4,6 +4,8 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
+#include <optional>
 #include <cstdio>
 #include <limits>
 #include <memory>
@@ -128,6 +130,13 @@ uint8_t HexDigit(char c) {
     if (c >= 'a' && c <= 'f') return static_cast<uint8_t>(c - 'a' + 10);
     if (c >= 'A' && c <= 'F') return static_cast<uint8_t>(c - 'A' + 10);
     throw BadDescription("A water polygon holds the non-hex character '" + std::string(1, c) + "'.");
+}
+
+// A float's four bytes as the file keeps them, lowest first.
+void PutFloat(KVMapFile::WaterPolygon& record, std::size_t at, float value) {
+    uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    for (std::size_t k = 0; k < 4; ++k) record[at + k] = static_cast<uint8_t>(bits >> (8 * k));
 }
 
 KVMapFile::PathRegion ReadPathRegion(const RV3XMLTree& element) {
@@ -506,7 +515,27 @@ void DescribeCity(const KVMapFile::City& city, RV3XMLTree& map) {
     for (const KVMapFile::DummyBrigade& dummy : city.dummyBrigades) DescribeDummy(dummy, element);
 }
 
-void DescribeRecords(const KVMapFile::Contents& contents, RV3XMLTree& map) {
+// The height a ground area set at a map point: the stored sample nearest the
+// point when it is not the hills' own there; none otherwise or off the terrain.
+std::optional<float> GroundSetAt(const RV3TerrainEngine& engine, const KVMapFile::Point& at) {
+    if (engine.samplesX < 2 || engine.samplesY < 2 || !(engine.spacing > 0.0f)) return std::nullopt;
+    const float patchWidth = static_cast<float>(engine.samplesX - 1) * engine.spacing;
+    const float patchDepth = static_cast<float>(engine.samplesY - 1) * engine.spacing;
+    if (!(at.x >= 0.0f) || !(at.z >= 0.0f)) return std::nullopt;
+    const auto column = static_cast<uint32_t>(at.x / patchWidth), row = static_cast<uint32_t>(at.z / patchDepth);
+    const RV3EntityTerrainPatch* patch = engine.GetPatch(column, row);
+    const RV3EntityTerrainPatchType* type = patch ? patch->GetPatchType() : nullptr;
+    if (!type) return std::nullopt;
+    const auto i = static_cast<uint32_t>(std::lround((at.x - static_cast<float>(column) * patchWidth) / engine.spacing));
+    const auto j = static_cast<uint32_t>(std::lround((at.z - static_cast<float>(row) * patchDepth) / engine.spacing));
+    const float x = engine.spacing * static_cast<float>(column * (engine.samplesX - 1) + i);
+    const float z = engine.spacing * static_cast<float>(row * (engine.samplesY - 1) + j);
+    const int32_t stored = type->GetHeightSample(i, j);
+    if (stored == terrainmap::HillSample(x, z, engine.bitsPerSample)) return std::nullopt;
+    return static_cast<float>(stored) * engine.heightScale;
+}
+
+void DescribeRecords(const KVMapFile::Contents& contents, const RV3TerrainEngine& engine, RV3XMLTree& map) {
     for (const KVMapFile::PathRegion& region : contents.pathRegions) {
         RV3XMLTree& element = AddElement(map, L"pathregion");
         Set(element, L"id", std::to_string(region.id));
@@ -514,10 +543,14 @@ void DescribeRecords(const KVMapFile::Contents& contents, RV3XMLTree& map) {
         Set(element, L"centre", Text(region.centre.x) + " " + Text(region.centre.z));
         Set(element, L"radius", Text(region.radius));
         Set(element, L"points", PointsText(region.outline));
+        const std::optional<float> ground = GroundSetAt(engine, region.centre);
+        if (ground) Set(element, L"ground", Text(*ground));
+        // A mesh the builder made over the outline of ground under the water goes without saying.
+        const bool madeMesh = ground && *ground < kWaterLevel && region.waterPolygons == WaterMeshOf(region.outline);
         std::string water;
         for (const KVMapFile::WaterPolygon& polygon : region.waterPolygons)
             water += (water.empty() ? "" : " ") + HexText(polygon);
-        if (!water.empty()) Set(element, L"water", water);
+        if (!water.empty() && !madeMesh) Set(element, L"water", water);
     }
     for (const KVMapFile::Link& link : contents.links) {
         RV3XMLTree& element = AddElement(map, L"link");
@@ -609,6 +642,17 @@ bool ParseMapDescription(const std::string& text, MapDescription& description, s
                 terrainElement = element;
             } else if (name == L"pathregion") {
                 description.contents.pathRegions.push_back(ReadPathRegion(*element));
+                if (element->FindAttribute(L"ground")) {
+                    KVMapFile::PathRegion& region = description.contents.pathRegions.back();
+                    terrainmap::GroundArea area;
+                    for (const KVMapFile::Point& point : region.outline) area.outline.emplace_back(point.x, point.z);
+                    area.height = NumberAttribute<float>(*element, L"ground");
+                    if (!std::isfinite(area.height)) throw BadDescription("A path region's ground is a number.");
+                    description.terrain.grounds.push_back(std::move(area));
+                    // Ground under the water without a mesh of its own gets one over its outline.
+                    if (region.waterPolygons.empty() && description.terrain.grounds.back().height < kWaterLevel)
+                        region.waterPolygons = WaterMeshOf(region.outline);
+                }
             } else if (name == L"link") {
                 const uint32_t edge = NumberAttribute<uint32_t>(*element, L"edge");
                 if (edge > 255) throw BadDescription("A link's edge is a byte.");
@@ -645,6 +689,21 @@ bool ParseMapDescription(const std::string& text, MapDescription& description, s
         return false;
     }
     return true;
+}
+
+std::vector<KVMapFile::WaterPolygon> WaterMeshOf(const std::vector<KVMapFile::Point>& outline) {
+    std::vector<KVMapFile::WaterPolygon> records;
+    for (std::size_t k = 2; k < outline.size(); ++k)
+        for (const KVMapFile::Point& corner : {outline[0], outline[k - 1], outline[k]}) {
+            KVMapFile::WaterPolygon record{};
+            // The world's x runs along the map's second axis and its z along the first.
+            PutFloat(record, 0, corner.z);
+            PutFloat(record, 4, kWaterLevel);
+            PutFloat(record, 8, corner.x);
+            for (std::size_t b = 12; b < 16; ++b) record[b] = 0xFF;
+            records.push_back(record);
+        }
+    return records;
 }
 
 bool AddPatchRecords(KVMapFile::Contents& contents, const RV3TerrainEngine& engine, std::string& error) {
@@ -705,7 +764,7 @@ bool AddPatchRecords(KVMapFile::Contents& contents, const RV3TerrainEngine& engi
 void DescribeMap(const KVMapFile::Contents& contents, const RV3TerrainEngine& engine, RV3XMLTree& description) {
     description.SetName(L"map");
     DescribeTerrain(engine, description);
-    DescribeRecords(contents, description);
+    DescribeRecords(contents, engine, description);
 }
 
 }  // namespace mapdesc

@@ -10,7 +10,12 @@
 //              columns="14-17" rows="7-10"
 //              textures="grass sand rock" paintrules="2" lightkeys="4"/>
 //     <pathregion id="1" flags="1" centre="X Z" radius="R" points="X Z X Z ..."
-//                 water="32 hex digits per water polygon, space separated"/>
+//                 water="32 hex digits per water polygon, space separated"
+//                 ground="H"/>   the builder sets the ground inside to height H
+//                                (easing in over terrainmap::kGroundBank); below
+//                                the water (kWaterLevel) without a water mesh
+//                                the region gets one over its outline (a fan
+//                                from its first point: outlines are convex)
 //     <link a="1" b="2" edge="1"/>
 //     <mapregion id="3" name="..." title="KEY" text="KEY" points="X Z ...">
 //       <fog row="56" first="112" last="127"/>
@@ -39,6 +44,7 @@
 // description that names others is refused rather than built differently.
 
 #include <string>
+#include <vector>
 
 #include "SyntheticMap.h"
 #include "game/map/KVMapFile.h"
@@ -52,6 +58,14 @@ struct MapDescription {
     terrainmap::SyntheticMapOptions terrain;
     KVMapFile::Contents             contents;  // without patch records
 };
+
+// The height of the world's water surface, which the water meshes lie on.
+constexpr float kWaterLevel = 0.11f;
+
+// The water mesh over a convex outline: a fan of triangles from its first
+// point, three 16-byte vertices each (world x, height, world z, then a white
+// colour).
+std::vector<KVMapFile::WaterPolygon> WaterMeshOf(const std::vector<KVMapFile::Point>& outline);
 
 // Reads a description's text; false with a message when it is not one.
 bool ParseMapDescription(const std::string& text, MapDescription& description, std::string& error);

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "DdsFileWriter.h"
+#include "TerrainArt.h"
 #include "game/scenes/KVMarkerAtlas.h"
 #include "platform/fs/FileSystem.h"
 #include "platform/gfx9/MemResource.h"
@@ -187,6 +188,26 @@ MemImage Markers() {
     });
 }
 
+// The brigade portraits' atlas: four columns of eight framed faces over the
+// atlas the brigade types address in 1024 x 2048 pixels (a quarter of that
+// here; the slots read it by its share).
+MemImage Portraits() {
+    return Paint(256, 512, [](float u, float v, uint32_t, uint32_t) {
+        const int cell = static_cast<int>(u * 4) + 4 * static_cast<int>(v * 8);
+        const float fu = std::fmod(u * 4.0f, 1.0f);
+        const float fv = std::fmod(v * 8.0f, 1.0f);
+        if (fu < 0.05f || fu > 0.95f || fv < 0.05f || fv > 0.95f) return Rgba{0.45f, 0.33f, 0.15f, 1.0f};
+        const float tone = 0.55f + 0.35f * static_cast<float>(cell % 5) / 4.0f;
+        const float hair = 0.1f + 0.25f * static_cast<float>(cell % 3);
+        const float dx = fu - 0.5f, dy = fv - 0.55f;
+        if (dx * dx + dy * dy > 0.09f) return Rgba{0.2f, 0.25f + 0.05f * static_cast<float>(cell % 4), 0.35f, 1.0f};
+        if (fv < 0.4f) return Rgba{hair, hair * 0.7f, hair * 0.4f, 1.0f};
+        if (fv > 0.48f && fv < 0.55f && (std::fabs(fu - 0.4f) < 0.04f || std::fabs(fu - 0.6f) < 0.04f))
+            return Rgba{0.05f, 0.05f, 0.08f, 1.0f};
+        return Rgba{tone, tone * 0.75f, tone * 0.6f, 1.0f};
+    });
+}
+
 bool WriteDds(const std::string& folder, const char* name, const MemImage& image) {
     const std::vector<uint8_t> bytes = mkfixtures::EncodeDds(image, mkfixtures::DdsKind::Texture);
     const std::string path = folder + "/" + name;
@@ -215,6 +236,17 @@ bool WriteWorldArt(const std::string& folder) {
     ok = WriteDds(folder, "strategos.dds", Skin({0.85f, 0.7f, 0.35f, 1.0f}, 0.3f)) && ok;
     ok = WriteDds(folder, "markers.dds", Markers()) && ok;
     return ok;
+}
+
+bool WritePortraitArt(const std::string& folder) { return WriteDds(folder, "portraits.dds", Portraits()); }
+
+bool WriteTerrainArt(const std::string& folder) {
+    if (!plat::fs::Current().MakeFolder(folder)) {
+        std::fprintf(stderr, "mkguiart: cannot create the folder %s\n", folder.c_str());
+        return false;
+    }
+    const bool atlas = WriteDds(folder, "terrainatlas.dds", terrainmap::MakeTerrainAtlas());
+    return WriteDds(folder, "terrainclr.dds", terrainmap::MakeTerrainColour()) && atlas;
 }
 
 }  // namespace mkguiart

@@ -17,5 +17,13 @@ namespace mkguiart {
 
 // False (after a message) when the folder or a file could not be written.
 bool WriteWorldArt(const std::string& folder);
+// The brigade portraits' atlas portraits.dds (256 x 512, eight rows of four
+// framed faces) into the interface's folder (resources\images\gui); false
+// (after a message) when it could not be written.
+bool WritePortraitArt(const std::string& folder);
+// The synthetic terrain's atlas and tint, terrainatlas.dds and terrainclr.dds,
+// into the folder (resources\images\terrain); false (after a message) when
+// the folder or a file could not be written.
+bool WriteTerrainArt(const std::string& folder);
 
 }  // namespace mkguiart

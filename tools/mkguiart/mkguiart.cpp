@@ -1,6 +1,8 @@
-// mkguiart FOLDER [WORLDFOLDER]: draws the interface widgets' textures of the
-// data set into FOLDER as PNG files, and with WORLDFOLDER the world's
-// textures (WorldArt.h) there as DDS files:
+// mkguiart FOLDER [WORLDFOLDER [TERRAINFOLDER]]: draws the interface widgets'
+// textures of the data set into FOLDER as PNG files, with WORLDFOLDER the
+// world's textures (WorldArt.h) there as DDS files and the brigade portraits'
+// atlas portraits.dds into FOLDER, and with TERRAINFOLDER the synthetic
+// terrain's textures (terrainmap/TerrainArt.h) there:
 //   frame.png   64 x 64  a bronze rim (16 pixels) around a dark, half-clear
 //                        centre, cut by the frame types at 0.25 and 0.75;
 //   trough.png  16 x 16  the scroll bars' track, dark with a thin rim;
@@ -164,8 +166,8 @@ bool Write(const std::string& folder, const char* name, const gfx9::ImageBgra& i
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2 && argc != 3) {
-        std::fprintf(stderr, "usage: mkguiart FOLDER [WORLDFOLDER]\n");
+    if (argc < 2 || argc > 4) {
+        std::fprintf(stderr, "usage: mkguiart FOLDER [WORLDFOLDER [TERRAINFOLDER]]\n");
         return 2;
     }
     const std::string folder = argv[1];
@@ -179,6 +181,7 @@ int main(int argc, char** argv) {
     const char* const arrows[] = {"arrowup.png", "arrowdown.png", "arrowleft.png", "arrowright.png"};
     for (int i = 0; i < 4; ++i) ok = Write(folder, arrows[i], Arrow(i)) && ok;
     ok = WriteLoadingArt(folder) && ok;
-    if (argc == 3) ok = mkguiart::WriteWorldArt(argv[2]) && ok;
+    if (argc >= 3) ok = mkguiart::WriteWorldArt(argv[2]) && mkguiart::WritePortraitArt(folder) && ok;
+    if (argc == 4) ok = mkguiart::WriteTerrainArt(argv[3]) && ok;
     return ok ? 0 : 1;
 }

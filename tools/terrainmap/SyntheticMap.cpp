@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "rv3/3d/terrain/RV3EntityTerrainPatch.h"
 #include "rv3/3d/terrain/RV3EntityTerrainPatchType.h"
 #include "rv3/3d/terrain/RV3TerrainEngine.h"
+#include "rv3/2d/RV3Geometry2D.h"
 
 namespace terrainmap {
 namespace {
@@ -16,10 +18,30 @@ constexpr int32_t kRockAbove = 300;
 
 // Hills of a few hundred units over the whole map, in raw sample units; the
 // 8-bit form is scaled into 0..255.
-int32_t HillHeight(float x, float y, uint32_t bits) {
+int32_t HillHeightOf(float x, float y, uint32_t bits) {
     const double h = 200.0 + 150.0 * std::sin(x * 0.004) * std::cos(y * 0.005) + 40.0 * std::sin(x * 0.013 + y * 0.011);
     const int32_t value = static_cast<int32_t>(std::lround(h));
     return bits == 8 ? std::clamp(value * 255 / 400, 0, 255) : value;
+}
+
+// The sample at a map point with the ground areas over the hills.
+int32_t ShapedSample(const SyntheticMapOptions& options, float x, float y) {
+    int32_t sample = HillSample(x, y, options.bits);
+    const RV3Vector at(x, y);
+    for (const GroundArea& area : options.grounds) {
+        if (area.outline.size() < 3 || !PointInPoly(at, area.outline)) continue;
+        float inside = std::numeric_limits<float>::max();
+        for (std::size_t k = 0; k < area.outline.size(); ++k)
+            inside = std::min(inside, DistanceToSegment(at, area.outline[k],
+                                                        area.outline[(k + 1) % area.outline.size()], nullptr));
+        const float t = std::clamp(inside / kGroundBank, 0.0f, 1.0f);
+        const float ease = t * t * (3.0f - 2.0f * t);
+        const float target = area.height / options.heightScale;
+        const float shaped = static_cast<float>(sample) + (target - static_cast<float>(sample)) * ease;
+        const int32_t low = options.bits == 8 ? 0 : -32768, high = options.bits == 8 ? 255 : 32767;
+        sample = std::clamp(static_cast<int32_t>(std::lround(shaped)), low, high);
+    }
+    return sample;
 }
 
 uint8_t TextureFor(int32_t height, uint32_t bits) {
@@ -73,6 +95,8 @@ void SetLightKeys(RV3TerrainEngine& engine) {
 
 }  // namespace
 
+int32_t HillSample(float x, float y, uint32_t bits) { return HillHeightOf(x, y, bits); }
+
 void BuildSyntheticTerrain(const SyntheticMapOptions& options, RV3TerrainEngine& engine, PatchTypeList& types) {
     engine.samplesX = engine.samplesY = options.samples;
     engine.bitsPerSample = options.bits;
@@ -103,7 +127,7 @@ void BuildSyntheticTerrain(const SyntheticMapOptions& options, RV3TerrainEngine&
                 for (uint32_t i = 0; i < w; ++i) {
                     const float x = options.spacing * static_cast<float>(column * span + i);
                     const float y = options.spacing * static_cast<float>(row * span + j);
-                    const int32_t height = HillHeight(x, y, options.bits);
+                    const int32_t height = ShapedSample(options, x, y);
                     type->SetHeightSample(i, j, height);
                     type->splat[j * w + i] = TextureFor(height, options.bits);
                 }

@@ -137,6 +137,27 @@ CameraLogic* KVEntityWorldScene::GetCameraLogic() const {
     return m_game ? dynamic_cast<CameraLogic*>(m_game->GetCameraLogic()) : nullptr;
 }
 
+uint32_t KVEntityWorldScene::DrawFlagOfName(const std::string& name) {
+    static const struct {
+        const char* name;
+        uint32_t    bits;
+    } kNames[] = {
+        {"trees", kDrawTrees},           {"reflect", kDrawReflect},         {"reflectterrain", kDrawReflectTerrain},
+        {"units", kDrawUnits},           {"unitshadows", kDrawUnitShadows}, {"cities", kDrawCities},
+        {"supplies", kDrawSupplies},     {"water", kDrawWater},             {"props", kDrawProps},
+        {"groundcover", kDrawGroundCover}, {"nodes", kDrawNodes},           {"audioenv", kDrawAudioEnv},
+        {"audiounits", kDrawAudioUnits}, {"audiobuildings", kDrawAudioBuildings}, {"unitforces", kDrawUnitForces},
+        {"particles", kDrawParticles},   {"grid", kDrawGrid},               {"supplygrid", kDrawSupplyGrid},
+        {"fog", kDrawFog},               {"aiactions", kDrawAIActions},     {"frustum", kDrawFrustum},
+        {"pressureplates", kDrawPressurePlates}, {"buffs", kDrawBuffs},     {"siegelines", kDrawSiegeLines},
+        {"boundary", kDrawBoundary},     {"raidroutes", kDrawRaidRoutes},   {"shadowmap", kDrawShadowMap},
+        {"music", kDrawMusic},           {"flanking", kDrawFlanking},       {"default", kDrawDefault},
+    };
+    for (const auto& entry : kNames)
+        if (name == entry.name) return entry.bits;
+    return 0;
+}
+
 std::string KVEntityWorldScene::ShaderFileOfSlot(uint32_t slot, const KVSettings& s) {
     const bool lowTerrain = s.TerrainShader != KVSettings::TerrainShader::High;
     const bool lowCities = s.CityShader != KVSettings::CityShader::High;

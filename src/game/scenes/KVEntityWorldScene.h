@@ -123,6 +123,9 @@ public:
         kDrawFlanking = 0x10000000,
         kDrawDefault = 0x4083BB,
     };
+    // The bits of a flag's name as the "draw" command takes it ("grid",
+    // "default", ...); 0 for a name that is none.
+    static uint32_t DrawFlagOfName(const std::string& name);
 
     // The seven bindings Init registers, in the order of inputHandles.
     enum Binding : uint32_t {

@@ -410,6 +410,8 @@ void KVEntityWorldScene::MakeVisibleLists(float /*frameTime*/) {
         FindRegionsInView(u0, v0, u1, v1);
         ShowPatches(blend < 0.5f, eye);
     }
+    // The water pass draws the regions the frame found.
+    regionsInView = lists.regions;
     DropHiddenRoutes();
     CheckBufferBookkeeping();
 

@@ -23,6 +23,7 @@ constexpr uint32_t kSliceMs = 30;
 
 EntityLoadItem::EntityLoadItem(RV3App* app, std::wstring pattern) : LoadItem(app), m_pattern(std::move(pattern)) {
     if (RV3FileManager* files = m_app ? m_app->GetFileManager() : nullptr)
+        // The folder is part of the pattern: the listing starts there and its results name it.
         files->FindFiles(L"resources\\" + m_pattern, std::wstring(), true, m_files);
     m_total = static_cast<uint32_t>(m_files.size());
 }

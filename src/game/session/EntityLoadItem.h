@@ -1,6 +1,6 @@
 #pragma once
 // The load step that reads the entity definition files matching a pattern
-// anywhere under "Resources/" of every mounted file system, in the order of
+// anywhere under "resources\" of every mounted file system, in the order of
 // their references, for up to 30 ms of each call.
 
 #include <cstdint>

@@ -77,6 +77,8 @@ TEST_F(app_start, InitializeCreatesEveryManagerTheGameAndTheAITargetManager) {
     EXPECT_NE(app.GetRootWindow(), nullptr);
     ASSERT_NE(app.GetGame(), nullptr);
     EXPECT_EQ(app.GetGame()->GetApp(), &app);
+    // The game reads the program's settings (the world scene's shader slots and targets need them).
+    EXPECT_EQ(app.GetGame()->GetSettings(), &app.GetSettings());
     ASSERT_NE(app.GetAITargetManager(), nullptr);
     EXPECT_TRUE(app.GetAITargetManager()->GetTargets().empty());
     EXPECT_EQ(app.GetExpressionManager()->FindResolver("sound"), app.GetSoundManager());

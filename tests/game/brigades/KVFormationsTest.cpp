@@ -94,7 +94,7 @@ TEST(formation_kinds, TheGameClassesMakeTheThreeLayouts) {
 
 // Every formation type of the data set is made by its class row and lays out a brigade.
 TEST(formation_kinds, TheDataSetFormationsLayOutABrigade) {
-    std::ifstream file(std::string(KESTRION_DATA_DIR) + "/resources/data/formations.xnt");
+    std::ifstream file(std::string(KESTRION_DATA_DIR) + "/resources/data/brigadeformations.xnt");
     const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     ASSERT_FALSE(text.empty());
     RV3ConfigNode root(nullptr, std::string(), 0);

@@ -35,7 +35,7 @@ namespace fs = std::filesystem;
 fs::path DataFolder() {
     const fs::path folder = fs::path(KESTRION_TEST_HOME) / "brigade-types";
     fs::create_directories(folder / "resources" / "data");
-    for (const char* name : {"formations.xnt", "brigades.xnt"})
+    for (const char* name : {"brigadeformations.xnt", "brigades.xnt"})
         fs::copy_file(fs::path(KESTRION_DATA_DIR) / "resources" / "data" / name, folder / "resources" / "data" / name,
                       fs::copy_options::overwrite_existing);
     fs::copy_file(fs::path(KESTRION_TEST_DATA_DIR) / "globals" / "resources" / "data" / "globals.xnt",
@@ -53,7 +53,7 @@ protected:
         RV3EntityManager& entities = *dynamic_cast<RV3EntityManager*>(session.GetEntityManager());
         RegisterEngineEntityClasses(entities);
         RegisterGameEntityClasses(entities);
-        entities.LoadEntityFile(RV3FileReference(std::string("resources\\data\\formations.xnt")));
+        entities.LoadEntityFile(RV3FileReference(std::string("resources\\data\\brigadeformations.xnt")));
         entities.LoadEntityFile(RV3FileReference(std::string("resources\\data\\brigades.xnt")));
     }
     ~DataSetBrigadeTypes() override {

@@ -71,7 +71,7 @@ protected:
         // The soldiers' skins are drawn into the build's data tree.
         app->GetFileManager()->Mount(std::make_unique<RV3Win32FileSystem>(ToWide(std::string(KESTRION_BUILD_DATA_DIR))),
                                      RV3MakeId("UVTX"));
-        LoadDataFile(*app, "formations.xnt");
+        LoadDataFile(*app, "brigadeformations.xnt");
         loaded = LoadDataFile(*app, "units.xnt");
         // The brigades' constants (hit points, speeds) are blocks of the data set's globals.
         const std::string globals = DataFileText("globals.xnt");

@@ -57,7 +57,7 @@ void LoadDataSetTypes(RV3App& app) {
     entities.RegisterClass(&RV3EntityTypePrototypeOf<KVBrigadeType>::Instance(), "brigade");
     entities.RegisterClass(&RV3EntityTypePrototypeOf<KVEntityTerrainPropType>::Instance(), "terrainprop");
     entities.RegisterClass(&RV3EntityTypePrototypeOf<KVEntityBuildingType>::Instance(), "building");
-    for (const char* name : {"meshes.xnt", "world.xnt", "formations.xnt", "brigades.xnt", "units.xnt"}) {
+    for (const char* name : {"meshes.xnt", "world.xnt", "brigadeformations.xnt", "brigades.xnt", "units.xnt"}) {
         const std::string text = "<file>" + FileBytes(kDataFolder / name) + "</file>";
         RV3ConfigNode root(&app, std::string(), 0);
         root.ParseText(text.c_str(), text.size());

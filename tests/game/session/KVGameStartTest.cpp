@@ -29,6 +29,9 @@
 #include "game/session/VectorMapLoadItem.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/resources/RV3ResourceManager.h"
+#include "rv3/win32/RV3Win32FileSystem.h"
+#include "base/RV3FourCC.h"
+#include "rv3/files/RV3FileManager.h"
 
 namespace starttest {
 
@@ -186,6 +189,20 @@ TEST_F(sessionStartTest, TheScenarioStepReportsAQuarterPerStageAndAnEmptyFileIsR
         EXPECT_NE(std::string::npos, message.find("holds no document")) << message;
     }
     EXPECT_EQ(0, empty.GetStage());
+}
+
+// The entity step lists the definition files anywhere below the program's resources folder, and
+// only there, each named by its path from the program's folder.
+TEST_F(sessionStartTest, TheEntityStepListsTheDefinitionsBelowTheResourcesFolder) {
+    for (const char* folder : {"/resources/data/deep", "/elsewhere"})
+        std::filesystem::create_directories(m_dataFolder + folder);
+    for (const char* file : {"/resources/data/a.xnt", "/resources/data/deep/b.xnt", "/elsewhere/c.xnt", "/top.xnt"})
+        std::ofstream(m_dataFolder + file) << "<entity/>";
+    ASSERT_EQ(1, kvapp.GetFileManager()->Initialize());
+    kvapp.GetFileManager()->Mount(std::make_unique<RV3Win32FileSystem>(L""), RV3MakeFourCC("DFLT"));
+    EntityLoadItem entities(&kvapp, L"*.xnt");
+    EXPECT_EQ(2u, entities.GetTotal());
+    EXPECT_EQ(L"resources\\data\\a.xnt", entities.GetStatusDetail());
 }
 
 TEST_F(sessionStartTest, StepsWithNothingToDoAreDoneBeforeTheirFirstCall) {

@@ -203,11 +203,12 @@ TEST_F(world_frame_passes, TheStrategyBlendGatesTheScreenPasses) {
         float       blend;
         const char* frame;
     } cases[] = {
-        // Below a quarter: shadow darkening and volumes, then the depth cleared for the fading-in map.
-        {0.1f, "shader Terrain Blend Bump.shd\ndraw x11\nshader TerrainShadowOverlay.shd\nshader ShadowVolumePlane.shd\n"
-               "clear ZBUFFER|STENCIL\n"},
+        // Below a quarter: shadow darkening, the water of the region the frame found, volumes, then the
+        // depth cleared for the fading-in map.
+        {0.1f, "shader Terrain Blend Bump.shd\ndraw x11\nshader TerrainShadowOverlay.shd\nshader water high.shd\n"
+               "draw x1\nshader ShadowVolumePlane.shd\nclear ZBUFFER|STENCIL\n"},
         // Between a quarter and three quarters: no shadow passes, the depth cleared for the map.
-        {0.5f, "shader Terrain Blend Bump.shd\ndraw x11\nclear ZBUFFER|STENCIL\n"},
+        {0.5f, "shader Terrain Blend Bump.shd\ndraw x11\nshader water high.shd\ndraw x1\nclear ZBUFFER|STENCIL\n"},
         // The map over the whole view: nothing of the 3-D view and no clear; the volumes' darkening returns.
         {1.0f, "shader ShadowVolumePlane.shd\n"},
     };

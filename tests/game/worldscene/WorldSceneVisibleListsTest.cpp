@@ -153,6 +153,8 @@ TEST_F(WorldSceneVisibleListsTest, WaterRegionsReachingTheFootprintAreListedUpTo
     const std::vector<KVPathRegion*>& found = scene->GetRegionsInView();
     ASSERT_EQ(found.size(), KVEntityWorldScene::kMaxRegionsInView);
     EXPECT_EQ(std::count(found.begin(), found.end(), far.get()), 0);
+    // The water pass draws from the same regions.
+    EXPECT_EQ(scene->regionsInView, found);
     // The full strategy map shows no terrain, so no region is in view.
     Frame(1.0f, 100.0f);
     EXPECT_TRUE(scene->GetRegionsInView().empty());

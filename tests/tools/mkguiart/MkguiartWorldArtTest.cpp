@@ -26,8 +26,8 @@ struct Picture {
     std::unique_ptr<gfx9::MemImage> pixels;
 };
 
-bool Read(const std::string& name, Picture& out) {
-    std::ifstream in(kFolder / name, std::ios::binary);
+bool Read(const std::string& name, Picture& out, const fs::path& folder = kFolder) {
+    std::ifstream in(folder / name, std::ios::binary);
     const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (bytes.empty() || gfx9::FAILED(gfx9::ReadDdsInfo(bytes.data(), bytes.size(), &out.info))) return false;
     out.pixels = std::make_unique<gfx9::MemImage>(gfx9::ReadDdsPixels(bytes.data(), bytes.size(), out.info));
@@ -47,6 +47,10 @@ TEST(MkguiartWorldArt, EveryNamedTextureIsThereAndReadable) {
         EXPECT_GT(picture.info.width, 0u);
         EXPECT_GT(picture.info.height, 0u);
     }
+    // The brigade types' portrait atlas, in the interface's folder, shaped as the 1024 x 2048 they address.
+    Picture portraits;
+    ASSERT_TRUE(Read("portraits.dds", portraits, kFolder.parent_path() / "gui"));
+    EXPECT_EQ(portraits.info.height, 2 * portraits.info.width);
 }
 
 TEST(MkguiartWorldArt, TheMarkerAtlasHasAPictureInEachRectangleAndNoneOutside) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <limits>
@@ -8,8 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "SyntheticMap.h"
 #include "ToolRun.h"
 #include "game/map/KVMapFile.h"
+#include "rv3/3d/terrain/RV3EntityTerrainPatch.h"
+#include "rv3/3d/terrain/RV3EntityTerrainPatchType.h"
 #include "rv3/3d/terrain/RV3TerrainEngine.h"
 #include "rv3/files/RV3Buffer.h"
 #include "rv3/xml/RV3XMLTree.h"
@@ -144,6 +148,33 @@ TEST(MapTools, CitiesAndFortsRoundTripThroughMkmapAndMapdump) {
 
 // Without a description every patch still names a named region: one over the
 // whole terrain.
+// A path region's ground: the builder sets the ground inside the region (flat past the bank,
+// the hills' own height on its outline), lays water over ground set below the water, and
+// mapdump tells the ground back, leaving out the water it made.
+TEST(MapTools, ARegionsGroundShapesTheTerrainAndRoundTrips) {
+    const fs::path out = fs::path(KESTRION_TEST_HOME) / "ground.map";
+    ExpectRoundTrip(fs::path(KESTRION_TEST_DATA_DIR) / "maps" / "ground.xml", out);
+
+    MapOnDisk map(out);
+    const RV3EntityTerrainPatchType* east = map.engine.GetPatch(1, 0)->GetPatchType();
+    EXPECT_EQ(east->GetHeightSample(16, 8), -150) << "the lake's floor at its centre, 1.5 down";
+    EXPECT_EQ(east->GetHeightSample(16, 24), 600) << "the knoll's top, 6 up";
+    EXPECT_EQ(east->GetHeightSample(8, 0), terrainmap::HillSample(40.0f, 0.0f, 16)) << "the lake's outline";
+    EXPECT_EQ(map.engine.GetPatch(0, 0)->GetPatchType()->GetHeightSample(16, 16), terrainmap::HillSample(16.0f, 16.0f, 16));
+
+    // Two triangles over the lake's four corners at the water's height, the world's x along the map's second axis.
+    const auto& regions = map.map.GetContents().pathRegions;
+    ASSERT_EQ(regions.size(), 3u);
+    EXPECT_TRUE(regions[0].waterPolygons.empty());
+    EXPECT_TRUE(regions[2].waterPolygons.empty()) << "ground above the water gets none";
+    ASSERT_EQ(regions[1].waterPolygons.size(), 6u);
+    float corner[3];
+    std::memcpy(corner, regions[1].waterPolygons[2].data(), sizeof corner);
+    EXPECT_EQ(corner[0], 16.0f);
+    EXPECT_FLOAT_EQ(corner[1], 0.11f);
+    EXPECT_EQ(corner[2], 64.0f);
+}
+
 TEST(MapTools, SyntheticMapsCarryOneWorldRegion) {
     const fs::path out = fs::path(KESTRION_TEST_HOME) / "map2x1.map";
     const ToolRunResult run = RunTool("mkmap", "--patches 2x1 --samples 5 --out '" + out.string() + "' 2>&1");
@@ -178,6 +209,9 @@ TEST(MapTools, RefusesBadInput) {
          "Patch (1, 0) lies in no named map region."},
         {"<map><terrain samples='5' bits='16' spacing='x' heightscale='1' columns='0' rows='0'/></map>",
          "'x' is not a number in terrain's spacing."},
+        {"<map><terrain samples='5' bits='16' spacing='1' heightscale='1' columns='0' rows='0'/>"
+         "<pathregion id='1' flags='2' centre='2 2' radius='2' points='0 0 4 0 4 4' ground='deep'/></map>",
+         "'deep' is not a number in pathregion's ground."},
         {"<map><terrain samples='5' bits='16' spacing='1' heightscale='1' columns='0' rows='0'/>"
          "<building class='fort' type='f' id='1' at='1 1' region='1' entrance='1 1'><node id='2' offset='0 0'/>"
          "</building></map>",

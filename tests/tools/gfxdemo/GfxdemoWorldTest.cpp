@@ -1,0 +1,170 @@
+// gfxdemo --world: the game's application draws the demo world off-screen through OpenGL after
+// the load steps ran on the demo campaign, the game's camera controller posed by the command
+// line. The pictures are checked by coarse colour tests (water is bluer than grass, the program
+// clears to black), which catch a world that did not load, a camera that did not move or a layer
+// that did not draw, not rasteriser differences.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ToolRun.h"
+#include "platform/gfx9/ImageFile.h"
+
+// A named namespace: the folder's files share one unity build.
+namespace gfxdemoworld {
+
+namespace fs = std::filesystem;
+
+const std::string kData = std::string(KESTRION_TEST_DATA_DIR) + "/gfxdemo/";
+
+int Red(gfx9::D3DCOLOR colour) { return static_cast<int>((colour >> 16) & 0xFF); }
+int Green(gfx9::D3DCOLOR colour) { return static_cast<int>((colour >> 8) & 0xFF); }
+int Blue(gfx9::D3DCOLOR colour) { return static_cast<int>(colour & 0xFF); }
+
+bool IsClear(gfx9::D3DCOLOR colour) { return (colour & 0xFFFFFF) == 0; }
+// The lake's water against the grass of its shore.
+bool IsWater(gfx9::D3DCOLOR colour) { return Blue(colour) > Green(colour) + 10 && Blue(colour) > Red(colour) + 30; }
+// The grid layer's lines.
+bool IsLineRed(gfx9::D3DCOLOR colour) { return Red(colour) > Green(colour) + 60 && Red(colour) > Blue(colour) + 60; }
+
+// What gfxdemo drew of the world and where it says the camera ended.
+struct World {
+    ToolRunResult                  run;
+    std::optional<gfx9::ImageBgra> pixels;
+    float u = 0.0f, v = 0.0f, zoom = 0.0f, normalizedZoom = -1.0f, heading = 0.0f;
+
+    bool NoOpenGL() const { return run.out.find("no OpenGL") != std::string::npos; }
+    double Share(bool (*kind)(gfx9::D3DCOLOR)) const {
+        double count = 0.0;
+        for (uint32_t y = 0; y < pixels->Height(); ++y)
+            for (uint32_t x = 0; x < pixels->Width(); ++x) count += kind(pixels->At(x, y)) ? 1.0 : 0.0;
+        return count / (static_cast<double>(pixels->Width()) * pixels->Height());
+    }
+    gfx9::D3DCOLOR Centre() const { return pixels->At(pixels->Width() / 2, pixels->Height() / 2); }
+};
+
+// The demo world with the fixture settings (no shadows, water effects or border pan) and the arguments.
+World DrawWorld(const std::string& name, const std::string& arguments) {
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+    const fs::path folder = fs::path(KESTRION_TEST_HOME) / "gfxdemo-world";
+    fs::create_directories(folder);
+    const fs::path out = folder / (name + ".png");
+    World world{RunTool("gfxdemo", "--headless --world --settings '" + kData + "plain.xml' " + arguments + " --out '" +
+                                       out.string() + "' 2>&1"),
+                std::nullopt};
+    if (world.run.exitCode != 0) return world;
+    const std::size_t at = world.run.out.find("camera at ");
+    if (at == std::string::npos ||
+        std::sscanf(world.run.out.c_str() + at, "camera at %f %f, zoom %f (normalized %f), heading %f", &world.u,
+                    &world.v, &world.zoom, &world.normalizedZoom, &world.heading) != 5)
+        return world;
+    std::ifstream in(out, std::ios::binary);
+    const std::vector<uint8_t> png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::optional<gfx9::ImageFile> image;
+    if (gfx9::ImageFile::Decode(png.data(), png.size(), &image) == gfx9::D3D_OK)
+        world.pixels = image->DecodeLevel(0, 0, 1);
+    return world;
+}
+
+#define SKIP_WITHOUT_OPENGL(world) \
+    if ((world).NoOpenGL()) GTEST_SKIP() << (world).run.out
+
+// Seen from above the lake the world is drawn (no pixel keeps the clear colour, and the terrain
+// is not one flat colour), the camera stands where it was put, and the lake is bluer than its shore.
+TEST(gfxdemoWorld, TheDemoWorldShowsItsLakeFromAbove) {
+    const World world = DrawWorld("lake", "--look 96 108 --zoom 30 --heading 45 --size 320x240");
+    SKIP_WITHOUT_OPENGL(world);
+    ASSERT_EQ(world.run.exitCode, 0) << world.run.out;
+    ASSERT_TRUE(world.pixels) << world.run.out;
+    EXPECT_EQ(world.pixels->Width(), 320u);
+    EXPECT_EQ(world.pixels->Height(), 240u);
+    EXPECT_NE(world.run.out.find("world of 16 patches"), std::string::npos) << world.run.out;
+    // The focus stays inside the ground the camera may look at; the zoom and heading are as asked.
+    EXPECT_NEAR(world.u, 96.0f, 0.01f);
+    EXPECT_NEAR(world.zoom, 30.0f, 0.01f);
+    EXPECT_NEAR(world.heading, 45.0f, 0.01f);
+
+    std::set<gfx9::D3DCOLOR> colours;
+    for (uint32_t y = world.pixels->Height() / 2; y < world.pixels->Height(); ++y)
+        for (uint32_t x = 0; x < world.pixels->Width(); ++x) colours.insert(world.pixels->At(x, y) & 0xFFFFFF);
+    EXPECT_GT(colours.size(), 100u) << "the lower half is one flat colour";
+    EXPECT_LT(world.Share(IsClear), 0.1) << "the world does not fill the view";
+    const gfx9::D3DCOLOR lake = world.Centre(), shore = world.pixels->At(10, world.pixels->Height() - 10);
+    EXPECT_TRUE(IsWater(lake)) << std::hex << lake;
+    EXPECT_FALSE(IsWater(shore)) << std::hex << shore;
+    EXPECT_GT(Blue(lake) - Green(lake), Blue(shore) - Green(shore));
+}
+
+// Looking down at the lake's centre from zoom 3 and 30: the centre is water both times, and from
+// nearer the lake fills more of the view.
+TEST(gfxdemoWorld, TheLakesShareOfTheViewShrinksAsTheCameraZoomsOut) {
+    const World near = DrawWorld("lake3", "--look 96 108 --zoom 3 --heading 45 --size 320x240");
+    SKIP_WITHOUT_OPENGL(near);
+    const World far = DrawWorld("lake30", "--look 96 108 --zoom 30 --heading 45 --size 320x240");
+    ASSERT_TRUE(near.pixels && far.pixels) << near.run.out << far.run.out;
+    EXPECT_TRUE(IsWater(near.Centre())) << std::hex << near.Centre();
+    EXPECT_TRUE(IsWater(far.Centre())) << std::hex << far.Centre();
+    EXPECT_GT(near.Share(IsWater), far.Share(IsWater) + 0.2);
+}
+
+// The grid flag draws the map grid's red lines over the same view, which has none without it.
+TEST(gfxdemoWorld, TheGridFlagAddsRedLines) {
+    const World plain = DrawWorld("nogrid", "--look 40 40 --zoom 30 --heading 45 --size 320x240");
+    SKIP_WITHOUT_OPENGL(plain);
+    const World grid = DrawWorld("grid", "--look 40 40 --zoom 30 --heading 45 --size 320x240 --draw default,grid");
+    ASSERT_TRUE(plain.pixels && grid.pixels) << plain.run.out << grid.run.out;
+    EXPECT_EQ(plain.Share(IsLineRed), 0.0);
+    EXPECT_GT(grid.Share(IsLineRed), 0.02);
+}
+
+// At the foot of the ridge, facing it at zoom 1, the controller's terrain search lifts the eye
+// (the printed normalized zoom is above 0) and the bank fills the lower half of the view.
+TEST(gfxdemoWorld, TheCameraIsLiftedAtTheFootOfTheRidge) {
+    const World world = DrawWorld("hill", "--look 56 44 --zoom 1 --heading 0 --size 320x240");
+    SKIP_WITHOUT_OPENGL(world);
+    ASSERT_TRUE(world.pixels) << world.run.out;
+    EXPECT_GT(world.normalizedZoom, 0.1f) << world.run.out;
+    for (uint32_t y = world.pixels->Height() / 2; y < world.pixels->Height(); ++y)
+        for (uint32_t x = 0; x < world.pixels->Width(); ++x)
+            ASSERT_FALSE(IsClear(world.pixels->At(x, y))) << x << ", " << y;
+}
+
+// A camera flight started before the frames carries the camera on: after a second the camera
+// stands elsewhere and the picture differs from the first frame's.
+TEST(gfxdemoWorld, ACameraPathFliesTheCameraAcrossTheFrames) {
+    const std::string path = "--path '" + kData + "flight.xml' --size 320x240";
+    const World first = DrawWorld("flight1", path + " --frames 1");
+    SKIP_WITHOUT_OPENGL(first);
+    const World last = DrawWorld("flight60", path + " --frames 60");
+    ASSERT_TRUE(first.pixels && last.pixels) << first.run.out << last.run.out;
+    EXPECT_GT(last.u - first.u, 10.0f) << first.run.out << last.run.out;
+    EXPECT_GT(last.v - first.v, 10.0f);
+    uint32_t differ = 0;
+    for (uint32_t y = 0; y < first.pixels->Height(); ++y)
+        for (uint32_t x = 0; x < first.pixels->Width(); ++x) differ += first.pixels->At(x, y) != last.pixels->At(x, y);
+    EXPECT_GT(differ, first.pixels->Width() * first.pixels->Height() / 4);
+}
+
+// Options of the world picture that cannot be used are refused before anything starts.
+TEST(gfxdemoWorld, RefusesUnusableWorldOptions) {
+    for (const char* arguments : {"--headless --world --zoom 0", "--headless --world --look 1", "--headless --world --draw grid,nosuch",
+                                  "--headless --zoom 3", "--world --zoom 3", "--headless --world --map x.map",
+                                  "--headless --world --heading nan"}) {
+        SCOPED_TRACE(arguments);
+        EXPECT_EQ(RunTool("gfxdemo", std::string(arguments) + " 2>&1").exitCode, 2);
+    }
+    const World broken = DrawWorld("broken", "--path '" + kData + "missing.xml'");
+    SKIP_WITHOUT_OPENGL(broken);
+    EXPECT_EQ(broken.run.exitCode, 1) << broken.run.out;
+}
+
+}  // namespace gfxdemoworld

@@ -1,0 +1,261 @@
+#include "WorldScene.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <limits>
+#include <memory>
+#include <numbers>
+#include <system_error>
+#include <vector>
+
+#include "Offscreen.h"
+#include "game/app/KVApp.h"
+#include "game/camera/CameraLogic.h"
+#include "game/scenes/KVEntityWorldScene.h"
+#include "game/session/KVGame.h"
+#include "game/session/KVLoadQueue.h"
+#include "game/session/LoadItem.h"
+#include "platform/gfx9/Gfx9.h"
+#include "platform/gfx9/Gfx9Ref.h"
+#include "platform/gfx9/ImagePixels.h"
+#include "platform/gfx9/PngWriter.h"
+#include "platform/gfx9/gl/GlBackend.h"
+#include "rv3/3d/terrain/RV3TerrainEngine.h"
+#include "rv3/app/RV3Display.h"
+#include "rv3/core/RV3Exception.h"
+#include "rv3/core/RV3StringUtils.h"
+#include "rv3/entities/RV3EntityClassIds.h"
+#include "rv3/entities/RV3EntityManager.h"
+#include "rv3/gui/RV3RootWindow.h"
+#include "rv3/resources/RV3ScreenResource.h"
+#include "rv3/xml/RV3XMLTree.h"
+
+namespace gfxdemo {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace gfx9;
+
+// A frame as the program's frame loop runs one at 60 frames a second.
+constexpr float kFrameMs = 1000.0f / 60.0f;
+// The program's own clear colour of the screen.
+constexpr D3DCOLOR kClearColour = 0xFF000000;
+
+// The load steps in the order the game queues them; no scene follows them here.
+struct StepQueue : KVLoadQueue {
+    void AddLoadItem(std::unique_ptr<LoadItem> item) override { steps.push_back(std::move(item)); }
+    void SetNextScene(const std::string&, const std::string&) override {}
+    std::vector<std::unique_ptr<LoadItem>> steps;
+};
+
+// The user folder of the run: the settings the application reads and writes
+// back live there, never in the user's own. Removed however the run ends.
+struct ScratchUserFolder {
+    fs::path path;
+    ~ScratchUserFolder() {
+        std::error_code ignored;
+        if (!path.empty()) fs::remove_all(path, ignored);
+    }
+};
+
+// The program finds its files relative to its folder; the caller's folder comes back at the end.
+struct WorkingFolder {
+    fs::path previous = fs::current_path();
+    ~WorkingFolder() {
+        std::error_code ignored;
+        fs::current_path(previous, ignored);
+    }
+};
+
+// The program's application object as the window procedure reads it, for the run's length.
+struct TheAppFor {
+    explicit TheAppFor(KVApp& app) { SetTheApp(&app); }
+    ~TheAppFor() { SetTheApp(nullptr); }
+};
+
+fs::path Absolute(const std::string& path) { return path.empty() ? fs::path() : fs::absolute(path); }
+
+bool RunLoadSteps(KVGame& game) {
+    StepQueue queue;
+    game.QueueLoadItems(queue, game.ChooseScenarioFile());
+    for (const std::unique_ptr<LoadItem>& step : queue.steps) {
+        // A step that is not ready asks to be called again; none of the game's waits on anything here.
+        int tries = 0;
+        while (!step->Init())
+            if (++tries > 1000) {
+                std::fprintf(stderr, "gfxdemo: a load step never got ready: %s\n", ToUTF8(step->GetStatusText()).c_str());
+                return false;
+            }
+        // As the loading scene runs a step: a call, then the question whether it is done (a step
+        // whose work is one call answers done before it).
+        float progress = 0.0f;
+        do {
+            if (step->Step(&progress) != 1) {
+                std::fprintf(stderr, "gfxdemo: a load step failed: %s\n", ToUTF8(step->GetStatusText()).c_str());
+                return false;
+            }
+        } while (!step->IsDone());
+    }
+    return true;
+}
+
+// One frame of the application as RV3App::Draw draws it, without the pointer
+// (the picture shows the world) and without presenting: the back buffer is
+// what is read.
+void DrawFrame(KVApp& app, Device& device, float frameMs) {
+    RV3RootWindow* root = app.GetRootWindow();
+    RV3ScreenResource* screen = root ? root->GetScreenResource() : nullptr;
+    app.SetRenderObjectsLocked(true);
+    if (root) root->DrawTextures();
+    if (screen && screen->Begin() == 1) {
+        device.Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, kClearColour, 1.0f, 0);
+        screen->BeginScene();
+        if (root) root->Draw();
+        screen->EndScene();
+    }
+    app.SetRenderObjectsLocked(false);
+    if (KVGame* game = app.GetGame()) game->PostDrawThink(frameMs);
+}
+
+KVEntityWorldScene* OpenWorldScene(KVApp& app) {
+    auto* entities = dynamic_cast<RV3EntityManager*>(app.GetEntityManager());
+    RV3RootWindow* root = app.GetRootWindow();
+    if (!entities || !root) return nullptr;
+    std::unique_ptr<RV3EntityBase> made = entities->CreateEntity("KVWorldScene", "KVWorldScene", kRV3ClassUNKN);
+    auto* scene = dynamic_cast<KVEntityWorldScene*>(made.get());
+    if (!scene) return nullptr;
+    (void)made.release();
+    std::unique_ptr<RV3EntityGUIWindow> owned(scene);
+    scene->SetSize(root->GetWidth() / root->GetHeight(), 1.0f);
+    return root->AddChild(std::move(owned), std::string(), 0.0f) ? scene : nullptr;
+}
+
+int Render(const WorldOptions& options, const fs::path& path, const fs::path& out) {
+    KVApp app;
+    TheAppFor current(app);
+    app.InitSystems();
+    KVSettings& chosen = app.GetSettings();
+    chosen.Resolution = RV3Point(static_cast<int32_t>(options.width), static_cast<int32_t>(options.height));
+    // Full screen, the back buffer takes the asked size; windowed it would take the off-screen surface's.
+    chosen.Windowed = false;
+    app.Initialize();
+    Device* device = app.GetDevice();
+    KVGame* game = app.GetGame();
+    if (!device || !game) {
+        std::fprintf(stderr, "gfxdemo: the application has no device or game\n");
+        return 1;
+    }
+    if (!RunLoadSteps(*game)) return 1;
+    if (!game->GetTerrain()) {
+        std::fprintf(stderr, "gfxdemo: the campaign loaded no terrain\n");
+        return 1;
+    }
+    KVEntityWorldScene* scene = OpenWorldScene(app);
+    auto* camera = dynamic_cast<CameraLogic*>(game->GetCameraLogic());
+    if (!scene || !camera) {
+        std::fprintf(stderr, "gfxdemo: the world scene did not start\n");
+        return 1;
+    }
+    if (options.drawFlags) scene->drawFlags = *options.drawFlags;
+
+    // The pointer rests in the middle: at an edge it would pan the camera.
+    app.GetCursorManager().SetPixelPosition(
+        RV3Vector(static_cast<float>(options.width) / 2.0f, static_cast<float>(options.height) / 2.0f));
+    const float keep = std::numeric_limits<float>::infinity();
+    const RV3Vector point = options.lookU ? RV3Vector(*options.lookU, *options.lookV) : camera->GetMapPosition();
+    const float angle = options.headingDegrees ? *options.headingDegrees * std::numbers::pi_v<float> / 180.0f : keep;
+    if (!camera->MoveTo(scene, point, false, options.zoom ? *options.zoom : keep, angle, 1.0f)) {
+        std::fprintf(stderr, "gfxdemo: the camera refuses that view\n");
+        return 1;
+    }
+    if (!path.empty()) {
+        RV3XMLTree flight;
+        flight.LoadFile(path.wstring());
+        camera->SerializePath(flight);
+    }
+
+    for (int frame = 0; frame < options.frames; ++frame) {
+        app.Think(kFrameMs);
+        // What the game scene adds to the world scene's frame: the objects in view hand in their
+        // drawables after the think, and the lists start empty again after the draw.
+        scene->GetRenderObjects();
+        DrawFrame(app, *device, kFrameMs);
+        scene->GetRenderList().Clear();
+    }
+    std::unique_ptr<ImageBgra> pixels = BackBufferPixels(*device);
+    if (!pixels || !WritePicture(out.string(), WritePng(*pixels, false))) {
+        std::fprintf(stderr, "gfxdemo: cannot write %s\n", out.c_str());
+        return 1;
+    }
+    const RV3Vector& at = camera->GetMapPosition();
+    std::printf("gfxdemo: world of %zu patches, %d frames, %ux%u; camera at %.3f %.3f, zoom %.3f (normalized %.4f), "
+                "heading %.2f; wrote %s\n",
+                game->GetTerrain()->patches.size(), options.frames, options.width, options.height, at.x, at.y,
+                camera->GetZoom(), camera->GetNormalizedZoom(),
+                camera->GetAngle() * 180.0f / std::numbers::pi_v<float>, out.c_str());
+    return 0;
+}
+
+}  // namespace
+
+bool ParseDrawFlags(const std::string& list, uint32_t& flags) {
+    flags = 0;
+    std::size_t at = 0;
+    while (at <= list.size()) {
+        const std::size_t comma = std::min(list.find(',', at), list.size());
+        const uint32_t bits = KVEntityWorldScene::DrawFlagOfName(list.substr(at, comma - at));
+        if (bits == 0) return false;
+        flags |= bits;
+        at = comma + 1;
+    }
+    return true;
+}
+
+int RenderWorld(const WorldOptions& options) {
+    // The window and the sound of the run are the null ones; the device draws
+    // through OpenGL off-screen, whatever display there is.
+    setenv("KESTRION_BACKEND", "null", 1);
+    SetBackend(Backend::Real);
+    gl::InstallBackend();
+    {
+        std::string why;
+        Ref<Direct3D> probe(gl::CreateDirect3D(&why));
+        if (!probe) {
+            std::fprintf(stderr, "gfxdemo: no OpenGL: %s\n", why.c_str());
+            return 1;
+        }
+    }
+
+    // Paths of the command line are the caller's, whatever folder the program works in.
+    const fs::path settings = Absolute(options.settings), path = Absolute(options.path), out = Absolute(options.out);
+    ScratchUserFolder user{fs::temp_directory_path() / ("kestrion-gfxdemo-world-" + std::to_string(getpid()))};
+    const fs::path userData = user.path / "Kestrion" / "Kestrion";
+    std::error_code error;
+    fs::create_directories(userData, error);
+    if (!settings.empty() && !fs::copy_file(settings, userData / "Settings.xml", error)) {
+        std::fprintf(stderr, "gfxdemo: cannot read %s\n", settings.c_str());
+        return 1;
+    }
+    setenv("KESTRION_USER_DIR", user.path.c_str(), 1);
+
+    WorkingFolder folder;
+    fs::current_path(options.dataDir, error);
+    if (error) {
+        std::fprintf(stderr, "gfxdemo: no program folder %s\n", options.dataDir.c_str());
+        return 1;
+    }
+    try {
+        return Render(options, path, out);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "gfxdemo: %s\n", e.what());
+        return 1;
+    }
+}
+
+}  // namespace gfxdemo

@@ -1,0 +1,39 @@
+#pragma once
+// gfxdemo's world picture: the game's own application on an off-screen OpenGL
+// device. It starts the program's managers and game as the program does, runs
+// the game's load steps to their end on the demo campaign, opens a scene of
+// the data set's world-scene type under the root window, poses the game's
+// camera controller (its zoom path places and lifts the eye), optionally
+// starts a camera flight, thinks and draws N frames and writes the last
+// picture. Authors of maps, shaders and object data see the world without
+// the game.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace gfxdemo {
+
+struct WorldOptions {
+    std::string dataDir;   // the program folder the build assembles (lang.txt, resources, the demo map)
+    std::string settings;  // a Settings.xml to start with; empty: the settings are detected
+    std::string path;      // a camera path document to fly before the frames; empty: none
+    std::string out = "world.png";
+    std::optional<float> lookU, lookV;  // the map point looked at; unset: the campaign's
+    std::optional<float> zoom;          // the zoom distance; unset: the campaign's
+    std::optional<float> headingDegrees;
+    std::optional<uint32_t> drawFlags;  // the world scene's draw flags; unset: its defaults
+    int      frames = 1;
+    unsigned width = 640;
+    unsigned height = 480;
+};
+
+// The draw flags of a comma-separated list of the flag names the "draw"
+// command takes ("default", "grid", ...) combined; false for an unknown name.
+bool ParseDrawFlags(const std::string& list, uint32_t& flags);
+
+// 0 on success; prints what went wrong otherwise. On success it prints the
+// camera's final map point, zoom, normalized zoom and heading.
+int RenderWorld(const WorldOptions& options);
+
+}  // namespace gfxdemo
