@@ -57,19 +57,14 @@ struct OpenDialogs : KVDialogManager {
 };
 
 // A scene that drops its tags, log lines and captions.
-struct QuietCaptions : KVCaptionManager {
-    void QueueCaption(const RV3XMLTree&, float) override {}
-};
 struct QuietScene : KVEntityGameScene {
     explicit QuietScene(RV3EntityBaseType* type) : KVEntityGameScene(type) {}
     RV3PtrListIterTypes::tracked_iterator<KVTagBase> AddObjectTag(const KVCmdObject::Ref&) override { return {}; }
     void AddFloatingTag(const RV3MacroString&, const RV3Vector3D&, const RV3Vector3D&) override {}
     void AddLogMessage(MessageLogItem) override {}
     void HideInfoPanels() override {}
-    KVCaptionManager& GetCaptionManager() override { return captions; }
     void UpdateBoundary() override {}
     bool FormatContextCommandHint(RV3MacroString&) const override { return false; }
-    QuietCaptions captions;
 };
 
 // Knows every quest but those whose name holds a full stop.

@@ -18,7 +18,8 @@
 //   loadshield.png, loadshield2.png, loadshield3.png
 //               64 x 64  round shields in bronze, crimson and slate, clear outside;
 //   loademblem.png     64 x 64  the turning emblem: a light eight-spoked wheel;
-//   loadbar.png        16 x 16  the progress bar's bright bronze.
+//   loadbar.png        16 x 16  the progress bar's bright bronze;
+// and the game scene's HUD textures (HudArt.h).
 
 #include <algorithm>
 #include <cmath>
@@ -29,6 +30,7 @@
 #include "platform/fs/FileSystem.h"
 #include "platform/gfx9/ImageBgra.h"
 #include "platform/gfx9/PngWriter.h"
+#include "HudArt.h"
 #include "WorldArt.h"
 
 namespace {
@@ -181,6 +183,7 @@ int main(int argc, char** argv) {
     const char* const arrows[] = {"arrowup.png", "arrowdown.png", "arrowleft.png", "arrowright.png"};
     for (int i = 0; i < 4; ++i) ok = Write(folder, arrows[i], Arrow(i)) && ok;
     ok = WriteLoadingArt(folder) && ok;
+    ok = mkguiart::WriteHudArt(folder) && ok;
     if (argc >= 3) ok = mkguiart::WriteWorldArt(argv[2]) && mkguiart::WritePortraitArt(folder) && ok;
     if (argc == 4) ok = mkguiart::WriteTerrainArt(argv[3]) && ok;
     return ok ? 0 : 1;

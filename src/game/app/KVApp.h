@@ -14,6 +14,7 @@
 
 #include "game/app/settings/KVSettings.h"
 #include "game/audio/KVSoundDesigner.h"
+#include "game/scenes/KVTimeControls.h"
 #include "game/session/KVSessionHost.h"
 #include "rv3/app/RV3App.h"
 #include "rv3/input/RV3InputManager.h"
@@ -22,7 +23,7 @@ class KVAITargetManager;
 class KVGame;
 class RV3ShaderParam;
 
-class KVApp : public RV3App, public KVSessionHost {
+class KVApp : public RV3App, public KVSessionHost, public KVTimeControls {
 public:
     // Time modes of the frame loop.
     static constexpr int32_t kTimeNormal = 0;
@@ -72,16 +73,16 @@ public:
     int32_t GetTimeMode() const { return m_timeMode; }
     void SetTimeMode(int32_t mode) { m_timeMode = mode; }
     // Slow when it was anything else, else normal: the new mode.
-    int32_t ToggleSlowTime();
+    int32_t ToggleSlowTime() override;
     // Paused when it was anything else, else normal: the new mode.
-    int32_t TogglePause();
+    int32_t TogglePause() override;
     // Pauses and lets exactly one frame pass.
-    void StepTime();
+    void StepTime() override;
     bool GetSingleStep() const { return m_singleStep; }
     void SetSingleStep(bool step) { m_singleStep = step; }
-    RV3InputCallbackHandle& GetSlowTimeHandle() { return m_slowTimeHandle; }
-    RV3InputCallbackHandle& GetPauseTimeHandle() { return m_pauseTimeHandle; }
-    RV3InputCallbackHandle& GetStepTimeHandle() { return m_stepTimeHandle; }
+    RV3InputCallbackHandle& GetSlowTimeHandle() override { return m_slowTimeHandle; }
+    RV3InputCallbackHandle& GetPauseTimeHandle() override { return m_pauseTimeHandle; }
+    RV3InputCallbackHandle& GetStepTimeHandle() override { return m_stepTimeHandle; }
 
     KVSoundDesigner* GetSoundDesigner() const override { return m_soundDesigner.get(); }
     void SetSoundDesigner(std::unique_ptr<KVSoundDesigner> designer);

@@ -13,6 +13,7 @@
 #include "game/brigades/KVFormationCircle.h"
 #include "game/brigades/KVFormationWedge.h"
 #include "game/commands/KVEntityCommandType.h"
+#include "game/scenes/KVEntityGameScene.h"
 #include "game/scenes/KVEntityLoadingScene.h"
 #include "game/scenes/KVEntityWorldScene.h"
 #include "game/units/KVEntityBuffType.h"
@@ -42,7 +43,7 @@ const RV3EntityTypePrototype* PrototypeOf() {
 
 const KVEntityClass kGameEntityClasses[] = {
     {"KVWorldScene", &PrototypeOf<KVEntityWorldSceneType>},
-    {"KVGameScene", nullptr},
+    {"KVGameScene", &PrototypeOf<KVEntityGameSceneType>},
     {"KVTitleSceneWindow", nullptr},
     {"KVLoadingScene", &PrototypeOf<KVEntityLoadingSceneType>},
     {"KVSaveGameScene", nullptr},

@@ -92,6 +92,10 @@ public:
     // (b, height, a) of the position.
     RV3Vector3D GetPosition3D(int32_t a, int32_t b) override;
 
+    // The building is done with and leaves the game's index at the scene's
+    // next pass over it; the removal comes with the buildings' life cycle.
+    virtual bool IsFinished() const { return false; }
+
     // The commandable object's and the habitation's answers.
     bool IsIdle() const override { return true; }
     uint32_t GetPortraitIndex() const override;

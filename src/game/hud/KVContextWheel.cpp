@@ -6,13 +6,22 @@ KVContextWheel::KVContextWheel() = default;
 
 KVContextWheel::~KVContextWheel() = default;
 
+KVEntityCommand* KVContextWheel::GetCurrentCommand() const {
+    if (selected < 0 || selected >= kSlotCount) return nullptr;
+    return commands[static_cast<std::size_t>(selected)].get();
+}
+
 bool KVContextWheel::IsLocked() const {
-    if (selected < 0 || selected >= kSlotCount) return false;
-    return commands[static_cast<std::size_t>(selected)] && state == Locked;
+    return GetCurrentCommand() && state == Locked;
 }
 
 bool KVContextWheel::IsCurrentCommandOfType(int32_t kind) const {
-    if (state == Hidden || selected < 0 || selected >= kSlotCount) return false;
-    const KVEntityCommand* command = commands[static_cast<std::size_t>(selected)].get();
+    if (state == Hidden) return false;
+    const KVEntityCommand* command = GetCurrentCommand();
     return command && command->GetCommandKind() == kind;
+}
+
+bool KVContextWheel::IsCurrentCommandCommitted() const {
+    const KVEntityCommand* command = GetCurrentCommand();
+    return command && command->IsTargetChosen();
 }

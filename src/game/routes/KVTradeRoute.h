@@ -34,6 +34,11 @@ public:
     // Winter stops the route's trade; fighting near it stopped it a short while ago.
     virtual bool IsWinterBlocked() const = 0;
     virtual bool IsRecentlyInterrupted() const = 0;
+    // While trading, once a frame with the frame's share of a game day: the
+    // rate moves toward what the ends give, and the goods move between them.
+    // The route's trade comes with the trade routes; until then nothing moves.
+    virtual void UpdateTradeRate(float dayFraction) { (void)dayFraction; }
+    virtual void TransferGoods(float dayFraction) { (void)dayFraction; }
     // Builds the ribbon drawn along the path when it is missing or no longer
     // valid; the world patches call it before they hand the route to the
     // scene. Until the route draws, there is nothing to build.

@@ -1,9 +1,100 @@
 #include "game/scenes/KVEntityGameScene.h"
 
+#include "game/hud/KVAlertManager.h"
 #include "game/hud/KVCaptionManager.h"
+#include "game/hud/KVCommandSlot.h"
+#include "game/hud/KVContextWheel.h"
+#include "game/hud/KVPortraitSlot.h"
+#include "game/hud/KVResourceBar.h"
+#include "game/hud/KVSelectBar.h"
+#include "game/session/KVGame.h"
+#include "game/app/settings/KVSettings.h"
+#include "game/commands/KVEntityCommand.h"
+#include "game/map/KVVectorMap.h"
+#include "game/quests/KVQuestManager.h"
+#include "game/scenes/KVTimeControls.h"
+#include "game/scenes/KVTitleSceneWindow.h"
+#include "game/session/KVSessionHost.h"
+#include "game/world/KVSelectionRefresh.h"
+#include "game/world/KVTagBase.h"
+#include "game/world/KVWindowParams.h"
+#include "game/camera/CameraLogic.h"
+#include "rv3/app/RV3App.h"
+#include "rv3/core/RV3Exception.h"
+#include "rv3/core/RV3Profiler.h"
+#include "rv3/entities/RV3EntityClassIds.h"
+#include "rv3/entities/RV3EntityManager.h"
+#include "rv3/files/RV3FileManager.h"
+#include "rv3/gui/RV3EntityGUIButton.h"
+#include "rv3/gui/text/RV3EntityGUIPageLayoutType.h"
+#include "rv3/gui/text/RV3FontManager.h"
+#include "rv3/input/RV3InputCallbackSpec.h"
+#include "rv3/script/RV3ScriptManager.h"
+#include "rv3/types/RV3ExpressionManager.h"
+
+#include <cmath>
+#include <functional>
+
+const char* const KVEntityGameScene::kHudRowNames[kHudRowCount] = {
+    "ScrollPortraitsUp", "ScrollPortraitsDown", "IncreaseStockpile", "DecreaseStockpile", "CamNorth",
+    "ZoomAll",           "SelectKing",          "SelectCapital",     "HistoryBack",       "HistoryForward",
+    "TradeRouteStartText", "TradeRouteEndText", "TradeRouteStatusText", "EscMenu",        "Pause",
+    "Pedia",             "QuestLog",            "GeneralPool",       "Skills",            "Diplomacy",
+    "Assets",            "Graphs",              "ResourceSummary"};
+
+KVEntityGameScene::KVEntityGameScene(RV3EntityBaseType* type) : KVEntityWorldScene(type) { ConstructHud(); }
+
+KVEntityGameScene::KVEntityGameScene(RV3EntityBaseType* type, KVGame* game) : KVEntityWorldScene(type, game) {
+    ConstructHud();
+}
+
+void KVEntityGameScene::ConstructHud() {
+    m_dialogManager = std::make_unique<KVDialogManager>();
+    for (std::unique_ptr<KVCommandSlot>& slot : m_commandSlots) slot = std::make_unique<KVCommandSlot>(this);
+    m_contextWheel = std::make_unique<KVContextWheel>();
+    SetAlertManager(std::make_unique<KVAlertManager>(this));
+    m_resourceBar = std::make_unique<KVResourceBar>(this);
+    m_captionManager = std::make_unique<KVCaptionManager>(this);
+    m_selectBar = std::make_unique<KVSelectBar>(this);
+    sceneWindow = this;
+}
+
+KVEntityGameScene::~KVEntityGameScene() {
+    ReleaseScreenResource();
+    if (KVGame* game = GetGame(); game && game->GetAlertManager() == m_alertManager.get())
+        game->SetAlertManager(nullptr);
+}
+
+void KVEntityGameScene::SetContextWheel(std::unique_ptr<KVContextWheel> wheel) {
+    if (wheel) m_contextWheel = std::move(wheel);
+}
+
+void KVEntityGameScene::SetCommandSlot(uint32_t slot, std::unique_ptr<KVCommandSlot> commandSlot) {
+    if (commandSlot) m_commandSlots.at(slot) = std::move(commandSlot);
+}
+
+void KVEntityGameScene::SetAlertManager(std::unique_ptr<KVAlertManager> manager) {
+    if (!manager) return;
+    KVGame* game = GetGame();
+    const bool held = !m_alertManager || (game && game->GetAlertManager() == m_alertManager.get());
+    m_alertManager = std::move(manager);
+    if (game && held) game->SetAlertManager(m_alertManager.get());
+}
+
+void KVEntityGameScene::SetResourceBar(std::unique_ptr<KVResourceBar> bar) {
+    if (bar) m_resourceBar = std::move(bar);
+}
+
+void KVEntityGameScene::SetCaptionManager(std::unique_ptr<KVCaptionManager> manager) {
+    if (manager) m_captionManager = std::move(manager);
+}
+
+void KVEntityGameScene::SetSelectBar(std::unique_ptr<KVSelectBar> bar) {
+    if (bar) m_selectBar = std::move(bar);
+}
 
 void KVEntityGameScene::QueueCaption(const RV3XMLTree& text, float displayTime) {
-    GetCaptionManager().QueueCaption(text, displayTime);
+    m_captionManager->QueueCaption(text, displayTime);
 }
 
 void KVEntityGameScene::ShowQuest(KVQuestObjective* objective, KVQuestTask* task, bool open) {
@@ -12,4 +103,342 @@ void KVEntityGameScene::ShowQuest(KVQuestObjective* objective, KVQuestTask* task
 
 void KVEntityGameScene::ShowArticleByName(const std::string& key) {
     if (m_dialogManager) m_dialogManager->ShowArticleByName(key);
+}
+
+// ---- Init ---------------------------------------------------------------------------------------
+
+namespace {
+
+// The widths of the HUD's fixed parts beside the portraits, in scene units.
+constexpr float kFixedHudWidths[] = {0.196875f, 0.00625f, 0.41093746f, 0.0125f};
+constexpr float kPortraitDepth = 0.5f;
+constexpr float kUnitTextEm = 0.016f;
+constexpr int32_t kUnitTextPixels = 12;
+constexpr float kWindowShade[4] = {0.0f, 0.0f, 0.0f, 0.7f};
+
+const std::wstring kStartupScript = L"resources\\scripts\\gamestartup.gsc";
+
+[[noreturn]] void ThrowMissing(const char* message) {
+    RV3_THROW(RV3Exception, std::string(message), "KVGameScene");
+}
+
+// The unit texts' family; a program without it lays them out with the default style.
+RV3FontFamily* UnitTextFamily(RV3FontManager& fonts) {
+    if (fonts.Families().empty()) return nullptr;
+    try {
+        return fonts.GetFontFamily("Day Roman");
+    } catch (const RV3Exception&) {
+        return nullptr;
+    }
+}
+
+}  // namespace
+
+uint32_t KVEntityGameScene::PortraitSlotCountForWidth(float width) {
+    float free = width;
+    for (float part : kFixedHudWidths) free -= part;
+    const float columns = std::floor(free * 16.0f);
+    return columns > 0.0f ? 3u * static_cast<uint32_t>(columns) : 0u;
+}
+
+bool KVEntityGameScene::Init() {
+    if (!KVEntityWorldScene::Init()) return false;
+    KVGame* game = GetGame();
+    RV3EntityGUIWindow* items = FindChild("Items", kTagAny, false);
+    m_dialogManager->Init(this);
+    if (RV3App* app = GetApp(); app && game && game->GetSettings()) game->GetSettings()->SaveKeepingGraphicsPresets(*app);
+
+    largePortrait = dynamic_cast<RV3EntityGUIButton*>(FindChild("Large Portrait", kRV3ClassGBTN, true));
+    if (largePortrait) {
+        largePortrait->SetDisabled(true);
+        largePortrait->SetVisible(false);
+    }
+    if (items) {
+        MakePortraitSlots(*items);
+        MakeUnitTexts(*items);
+        if (RV3EntityGUIWindow* title = items->FindChild("DetailsTitle", kTagAny, false)) {
+            title->SetVisible(false);
+            title->SetDisabled(true);
+        }
+        if (RV3EntityGUIWindow* pauseIcon = items->FindChild("PauseIcon", kTagAny, false)) pauseIcon->SetVisible(false);
+        if (RV3EntityGUIWindow* icons = items->FindChild("RolloverIcons", kTagAny, false)) icons->SetDisabled(true);
+    }
+    if (RV3EntityGUIWindow* tooltip = FindChild("Tooltip", kTagAny, false)) tooltip->SetRect(0.0f, 0.0f, 0.475f, 0.225f);
+    SetWindowVector(FindChild("TooltipBackground", kTagElement, false), "WindowColour", kWindowShade[0],
+                    kWindowShade[1], kWindowShade[2], kWindowShade[3]);
+    for (const char* name : {"QuestTrackerBackground", "MessageLogBackground"}) {
+        RV3EntityGUIWindow* background = items ? items->FindChild(name, kTagElement, false) : nullptr;
+        if (!background) continue;
+        SetWindowVector(background, "WindowColour", kWindowShade[0], kWindowShade[1], kWindowShade[2],
+                        kWindowShade[3]);
+        background->SetAlpha(0.0f);
+    }
+
+    FindHudButtons(items);
+    BindHudButtons();
+
+    m_alertManager->Init();
+    m_resourceBar->Init();
+    m_captionManager->Init();
+    m_selectBar->Init();
+    ApplyFontScale();
+    UpdateSeasonText();
+    RefreshResourceBar(true);
+    KVSelectionRefresh::SetMask(KVSelectionRefresh::kRefreshAll);
+
+    if (game) {
+        game->GetVectorMap().ClearMapTexture();
+        if (CameraLogic* camera = GetCameraLogic()) camera->UpdateTransform(0, this);
+        RunStartupScript();
+        RowRects().fill(RV3VRect{});
+        if (KVQuestManager* quests = game->GetQuestManager()) quests->MarkChanged();
+    }
+    m_contextWheel->Init();
+    BindHotkeys();
+    RestoreSavedLog();
+    OpenTitleOrPause();
+    Think(0.0f);
+    return true;
+}
+
+void KVEntityGameScene::MakePortraitSlots(RV3EntityGUIWindow& items) {
+    RV3App* app = GetApp();
+    RV3EntityManagerServices* entities = app ? app->GetEntityManager() : nullptr;
+    const uint32_t count = PortraitSlotCountForWidth(GetWidth());
+    m_portraitSlots.clear();
+    portraitSlots.assign(count, PortraitSlot{});
+    for (uint32_t i = 0; i < count; ++i) {
+        auto slot = std::make_unique<KVPortraitSlot>();
+        slot->scene = this;
+        slot->index = i;
+        std::unique_ptr<RV3EntityBase> made =
+            entities ? entities->CreateEntity("guibutton", "brigadeportrait", kRV3ClassGBTN) : nullptr;
+        if (auto* button = dynamic_cast<RV3EntityGUIButton*>(made.get())) {
+            made.release();
+            std::unique_ptr<RV3EntityGUIWindow> owned(button);
+            slot->button = button;
+            slot->BindCallbacks(button);
+            items.AddChild(std::move(owned), "Portrait", kPortraitDepth);
+            button->SetVisible(false);
+            portraitSlots[i].window = button;
+        }
+        m_portraitSlots.push_back(std::move(slot));
+    }
+}
+
+void KVEntityGameScene::MakeUnitTexts(RV3EntityGUIWindow& items) {
+    RV3App* app = GetApp();
+    auto* entities = app ? dynamic_cast<RV3EntityManager*>(app->GetEntityManager()) : nullptr;
+    unitTexts.fill(nullptr);
+    if (!entities) return;
+    for (uint32_t i = 0; i < kRowCount; ++i) {
+        const RV3EntityTypeKey* key = entities->DefineEntityType("guipage", std::string());
+        auto* type = key ? dynamic_cast<RV3EntityGUIPageLayoutType*>(
+                               entities->FindEntityType(key->className, key->typeName, kRV3ClassUNKN))
+                         : nullptr;
+        if (!type) continue;
+        RV3ColourRamp white(255, 255, 255, 255);
+        type->GetFont() = RV3Font(UnitTextFamily(app->GetFontManager()), kUnitTextPixels, white, 1.0f, false, false,
+                                  false, false);
+        if (RV3ExpressionManager* expressions = RV3ExpressionManager::Instance())
+            type->SetEmSizeExpression(expressions->ParseExpression("0.016f"));
+        type->SetWrap(false);
+        std::unique_ptr<RV3EntityBase> made = entities->CreateEntity(key->className, key->typeName, kRV3ClassGPLO);
+        auto* page = dynamic_cast<RV3EntityGUIPageLayout*>(made.get());
+        if (!page) continue;
+        made.release();
+        std::unique_ptr<RV3EntityGUIWindow> owned(page);
+        page->SetEmSize(kUnitTextEm);
+        items.AddChild(std::move(owned), "Stat Text", kPortraitDepth);
+        page->SetVisible(false);
+        page->anchorCallback = [this, i](const RV3EntityGUIPageLayout::AnchorCallbackStruct& anchor) {
+            DoOwnerUnitAction(i, anchor);
+        };
+        unitTexts[i] = page;
+    }
+}
+
+void KVEntityGameScene::FindHudButtons(RV3EntityGUIWindow* items) {
+    for (uint32_t row = 0; row < kHudRowCount; ++row)
+        hudButtons[row] = items ? items->FindChild(kHudRowNames[row], kTagAny, false) : nullptr;
+}
+
+void KVEntityGameScene::RegisterHotkey(RV3InputCallbackHandle& handle, const std::wstring& name,
+                                       std::function<void()> action, RV3EntityGUIWindow* owner, bool ownerFlag) {
+    RV3App* app = GetApp();
+    if (!app) return;
+    RV3InputCallbackSpec spec(owner ? owner : this);
+    spec.cursorDriven = ownerFlag;
+    spec.SetHandler2([action = std::move(action)](const RV3InputCallbackBinding&, RV3InputCallbackSpec&) { action(); });
+    handle.Register(&app->GetInputManager(), name, spec);
+}
+
+void KVEntityGameScene::BindHudButtons() {
+    struct Row {
+        HudRow                row;
+        const char*           missing;
+        std::function<void()> click;
+        const wchar_t*        hotkey;  // null: none
+        std::function<void()> action;
+    };
+    KVGame* game = GetGame();
+    KVDialogManager* dialogs = m_dialogManager.get();
+    const auto toggle = [dialogs](uint32_t slot) { return [dialogs, slot] { dialogs->defs[slot].Toggle(); }; };
+    const std::vector<Row> rows = {
+        {kHudCamNorth, "CamNorth button not found.", [this] { FaceNorth(); }, L"CamNorth", [this] { FaceNorth(); }},
+        {kHudZoomAll, "ZoomAll button not found.", [this] { ZoomAll(); }, L"CamZoomAll", [this] { ZoomAll(); }},
+        {kHudSelectCapital, "SelectCapital button not found.", [this] { SelectCapital(false); }, L"SelectCapital",
+         [this] { SelectCapital(false); }},
+        {kHudSelectKing, "SelectKing button not found.", [this] { SelectKing(false); }, L"SelectKing",
+         [this] { SelectKing(false); }},
+        {kHudHistoryBack, "CamHistoryBack button not found.", [this] { CameraHistoryBack(); }, L"HistoryBack",
+         [this] { CameraHistoryBack(); }},
+        {kHudHistoryForward, "CamHistoryForward button not found.", [this] { CameraHistoryForward(); },
+         L"HistoryForward", [this] { CameraHistoryForward(); }},
+        {kHudEscMenu, "Menu button not found.", [this] { OpenTitleScene(); }, L"CancelAndMenu",
+         [this, game] {
+             if (game)
+                 game->SkipCutscene();
+             else
+                 CancelOrOpenMenu();
+         }},
+        {kHudPause, "Pause button not found.", [this] { TogglePause(); }, L"Pause", [this] { TogglePause(); }},
+        {kHudPedia, "Pedia button not found.", toggle(KVDialogManager::kPedia), L"Pedia",
+         [this] { ShowTooltipArticle(); }},
+        {kHudQuestLog, "QuestLog button not found.", toggle(KVDialogManager::kQuestLog), L"QuestLog",
+         toggle(KVDialogManager::kQuestLog)},
+        {kHudSkills, "Skills button not found.", toggle(KVDialogManager::kLevelUp), L"Skills",
+         toggle(KVDialogManager::kLevelUp)},
+        {kHudDiplomacy, "Diplomacy button not found.", toggle(KVDialogManager::kDiplomacy), L"Diplomacy",
+         toggle(KVDialogManager::kDiplomacy)},
+        {kHudAssets, "Assets button not found.", toggle(KVDialogManager::kAssetList), L"Assets",
+         toggle(KVDialogManager::kAssetList)},
+        {kHudScrollPortraitsDown, "ScrollPortraitsDown button not found.", [this] { StepPanelForward(); }, nullptr, {}},
+        {kHudScrollPortraitsUp, "ScrollPortraitsUp button not found.", [this] { StepPanelBack(); }, nullptr, {}},
+        {kHudIncreaseStockpile, "IncreaseStockpile button not found.", [this] { RaiseStockpileLevel(); }, nullptr,
+         {}},
+        {kHudDecreaseStockpile, "DecreaseStockpile button not found.", [this] { LowerStockpileLevel(); }, nullptr,
+         {}},
+    };
+    for (const Row& row : rows) {
+        RV3EntityGUIWindow* window = hudButtons[row.row];
+        if (!window) ThrowMissing(row.missing);
+        if (auto* button = dynamic_cast<RV3EntityGUIButton*>(window))
+            button->SetClickCallback([click = row.click](const RV3EntityGUIButton&) { click(); });
+        if (row.hotkey) RegisterHotkey(hudBindings[row.row], row.hotkey, row.action);
+        if (row.row == kHudSelectKing) {
+            RegisterHotkey(quickJumpKingBinding, L"QuickSelectJump", [this] { SelectKing(true); }, window, true);
+            RegisterHotkey(jumpKingBinding, L"JumpKing", [this] { SelectKing(true); });
+        } else if (row.row == kHudSelectCapital) {
+            RegisterHotkey(quickJumpCapitalBinding, L"QuickSelectJump", [this] { SelectCapital(true); }, window, true);
+            RegisterHotkey(jumpCapitalBinding, L"JumpCapital", [this] { SelectCapital(true); });
+        }
+    }
+    for (uint32_t row = kHudCamNorth; row <= kHudHistoryForward; ++row) hudButtons[row]->SetVisible(true);
+    for (uint32_t row = kHudEscMenu; row <= kHudAssets; ++row)
+        if (hudButtons[row] && row != kHudGeneralPool) hudButtons[row]->SetVisible(true);
+    for (uint32_t row = kHudScrollPortraitsUp; row <= kHudDecreaseStockpile; ++row) hudButtons[row]->SetVisible(false);
+}
+
+void KVEntityGameScene::RunStartupScript() {
+    RV3App* app = GetApp();
+    RV3FileManager* files = app ? app->GetFileManager() : nullptr;
+    if (!files || !files->NamedFileExists(kStartupScript)) return;
+    app->GetScriptManager().LoadNamedScriptFile(kStartupScript);
+}
+
+void KVEntityGameScene::BindHotkeys() {
+    static const wchar_t* const kSlotBindings[kCommandSlotCount] = {
+        L"CommandBottomLeft", L"CommandBottomMiddle", L"CommandBottomRight",
+        L"CommandMiddleLeft", L"CommandMiddle",       L"CommandMiddleRight",
+        L"CommandTopLeft",    L"CommandTopMiddle",    L"CommandTopRight"};
+    for (uint32_t slot : {6u, 7u, 8u, 3u, 4u, 5u, 0u, 1u, 2u}) m_commandSlots[slot]->BindHotkey(kSlotBindings[slot]);
+    if (KVGame* game = GetGame()) RegisterHotkey(quickSaveBinding, L"QuickSave", [game] { game->QuickSave(); });
+    RegisterHotkey(selectGroupBinding, L"SelectGroup", [this] { IssueNamedCommand("selectgroup", KVCmdObject::Ref()); });
+    if (auto* time = dynamic_cast<KVTimeControls*>(GetApp())) {
+        RegisterHotkey(time->GetSlowTimeHandle(), L"SlowTime", [time] { time->ToggleSlowTime(); });
+        RegisterHotkey(time->GetStepTimeHandle(), L"StepTime", [time] { time->StepTime(); });
+        RegisterHotkey(time->GetPauseTimeHandle(), L"PauseTime", [time] { time->TogglePause(); });
+    }
+}
+
+void KVEntityGameScene::RestoreSavedLog() {
+    KVGame* game = GetGame();
+    RV3XMLTree* saved = game ? game->GetMessageLog() : nullptr;
+    if (!saved) return;
+    auto* page = dynamic_cast<RV3EntityGUIPageLayout*>(FindChild("MessageLog", kRV3ClassGPLO, true));
+    if (!page) return;
+    page->TakeXML(*saved, false);
+    game->SetMessageLog(nullptr);
+    page->ScrollToBottom();
+}
+
+void KVEntityGameScene::OpenTitleOrPause() {
+    KVGame* game = GetGame();
+    if (!game) return;
+    const KVSessionHost* host = game->GetHost();
+    const std::size_t arguments = host ? host->GetArguments().size() : 1;
+    if (arguments <= 1) {
+        RV3App* app = GetApp();
+        RV3EntityManagerServices* entities = app ? app->GetEntityManager() : nullptr;
+        RV3EntityGUIWindow* root = GetRoot();
+        std::unique_ptr<RV3EntityBase> made =
+            entities ? entities->CreateEntity("KVTitleSceneWindow", "KVTitleSceneWindow", kTagScene) : nullptr;
+        auto* window = dynamic_cast<RV3EntityGUIWindow*>(made.get());
+        if (!window || !root) return;
+        made.release();
+        std::unique_ptr<RV3EntityGUIWindow> owned(window);
+        owned->SetSize(GetWidth() / GetHeight(), 1.0f);
+        if (auto* title = dynamic_cast<KVTitleSceneWindow*>(window)) title->MakeModal();
+        root->AddChild(std::move(owned), std::string(), 0.0f);
+        SetAlpha(0.0f);
+    } else {
+        game->SetPaused(true);
+        game->SetPostLoadPending(true);
+    }
+}
+
+// ---- Lifecycle ----------------------------------------------------------------------------------
+
+void KVEntityGameScene::RecomputeLayout() {
+    KVEntityWorldScene::RecomputeLayout();
+    m_selectBar->Layout();
+    m_resourceBar->Layout();
+    for (std::unique_ptr<KVCommandSlot>& slot : m_commandSlots) {
+        slot->command.reset();
+        slot->button = nullptr;
+        slot->hotkey.Unregister();
+    }
+    UpdateGUI();
+}
+
+bool KVEntityGameScene::ReleaseScreenResource() {
+    tags.Clear();
+    m_portraitSlots.clear();
+    portraitSlots.clear();
+    return KVEntityWorldScene::ReleaseScreenResource();
+}
+
+void KVEntityGameScene::DrawTerrainOverlay(bool strategyPass) {
+    RV3ProfileScope section("KVEntityGameScene::DrawTerrainOverlay", __LINE__);
+    KVEntityWorldScene::DrawTerrainOverlay(strategyPass);
+    const float blend = strategyBlend;
+    if (strategyPass) {
+        if (blend <= 0.75f) return;
+    } else {
+        if (blend <= 0.0f) DrawFormationOutlines();
+        if (blend >= 0.25f) return;
+    }
+    const CameraLogic* camera = GetCameraLogic();
+    if (camera && camera->GetZoom() < 200.0f) DrawCommandPaths();
+}
+
+// ---- The scene's type ---------------------------------------------------------------------------
+
+std::unique_ptr<RV3EntityBase> KVEntityGameSceneType::CreateInstance() {
+    return std::make_unique<KVEntityGameScene>(this);
+}
+
+bool KVEntityGameSceneType::IsA(uint32_t classId) const {
+    return classId == KVEntityGameScene::kClassId || KVEntityWorldSceneType::IsA(classId);
 }

@@ -1,53 +1,143 @@
 #pragma once
-// The in-game interface scene. Objects fill its selection panel only through
-// the panel's own view of it (KVSelectionPanel, which the scene is); any other
+// The in-game interface scene: the world scene plus the head-up display the
+// player plays through, the game's hotkeys and the per-frame work of the
+// session that runs on the interface side (the scheduler's bins, tags and
+// news, dying units, decals, missiles, trade routes, the object passes,
+// particles and the fog). Objects fill its selection panel only through the
+// panel's own view of it (KVSelectionPanel, which the scene is); any other
 // change that concerns the selection sets bits of the process-wide selection
-// refresh mask (KVSelectionRefresh), which the scene's think reads and clears. Declared here are
-// the input mode its handlers switch between, the map region whose name it
-// shows, the scene's dialog manager, the object tags it makes, and the
-// session's view of it (KVSessionView): the message log and the caption line
-// the game posts news to. The scene's panels, input, tags, log page and
-// drawing come with the scene.
+// refresh mask (KVSelectionRefresh), which the scene's think reads and clears.
+// The session sees it as its view (KVSessionView): the message log and the
+// caption line the game posts news to.
+//
+// The HUD objects (the context wheel, the nine command slots, the portrait
+// slots, the alert, caption and dialog managers, the resource and select
+// bars) are the scene's, each made by its constructor (the portraits by
+// Init); tests hand it their own through the setters.
 
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <set>
+#include <string>
+#include <vector>
 
+#include "game/commands/KVCommandButtonInfo.h"
 #include "game/dialogs/KVDialogManager.h"
 #include "game/scenes/KVEntityWorldScene.h"
 #include "game/session/KVSessionView.h"
+#include "game/world/KVCommandPreviewView.h"
 #include "game/world/KVSelectionPanel.h"
 #include "rv3/core/RV3PtrList.h"
+#include "rv3/gui/text/RV3EntityGUIPageLayout.h"
+#include "rv3/input/RV3InputManager.h"
 #include "rv3/xml/RV3XMLTree.h"
 
+class KVAlertManager;
 class KVCaptionManager;
 class KVCmdObject;
+class KVCommandSlot;
+class KVContextWheel;
 class KVMapRegion;
+class KVPortraitSlot;
+class KVResourceBar;
+class KVSelectBar;
 class KVTagBase;
+class RV3EntityGUIButton;
 class RV3MacroString;
 class RV3Vector3D;
 
 class KVEntityGameScene : public KVEntityWorldScene, public KVSessionView, public KVSelectionPanel {
 public:
-    // The input mode a new selection puts the scene in.
-    static constexpr int32_t kInputModeSelect = 1;
+    // ---- The scene, its HUD and its per-frame step --------------------------------------------------
 
-    // A game scene of the type (not owned), for the game of the type's program.
-    explicit KVEntityGameScene(RV3EntityBaseType* type) : KVEntityWorldScene(type) {}
+    static constexpr uint32_t kClassId = RV3MakeId("GMSN");
+    // The command page a new selection puts the scene on.
+    static constexpr int32_t kCommandPageSelect = 1;
+    static constexpr uint32_t kCommandSlotCount = 9;
+
+    // The HUD elements the scene finds under "Items", in the order of hudButtons.
+    enum HudRow : uint32_t {
+        kHudScrollPortraitsUp,
+        kHudScrollPortraitsDown,
+        kHudIncreaseStockpile,
+        kHudDecreaseStockpile,
+        kHudCamNorth,
+        kHudZoomAll,
+        kHudSelectKing,
+        kHudSelectCapital,
+        kHudHistoryBack,
+        kHudHistoryForward,
+        kHudTradeRouteStartText,
+        kHudTradeRouteEndText,
+        kHudTradeRouteStatusText,
+        kHudEscMenu,
+        kHudPause,
+        kHudPedia,
+        kHudQuestLog,
+        kHudGeneralPool,
+        kHudSkills,
+        kHudDiplomacy,
+        kHudAssets,
+        kHudGraphs,
+        kHudResourceSummary,
+        kHudRowCount
+    };
+    static const char* const kHudRowNames[kHudRowCount];
+
+    // A game scene of the type (not owned), for the game of the type's
+    // program; it becomes the game's game scene and makes its HUD objects.
+    explicit KVEntityGameScene(RV3EntityBaseType* type);
     // The same for a game given outright.
-    KVEntityGameScene(RV3EntityBaseType* type, KVGame* game) : KVEntityWorldScene(type, game) {}
+    KVEntityGameScene(RV3EntityBaseType* type, KVGame* game);
+    // Releases the screen resources; the HUD objects and hotkeys go with the scene.
+    ~KVEntityGameScene() override;
+
+    // Builds the HUD and binds the hotkeys, then thinks once: false when the
+    // world scene's Init fails. A missing required HUD button raises
+    // RV3Exception (source "KVGameScene").
+    bool Init() override;
+    // The per-frame work; dt in milliseconds.
+    void Think(float dt) override;
+    // The bars follow the new size and the command grid is rebuilt.
+    void RecomputeLayout() override;
+    // Deletes the tags and the portrait slots; the game has no game scene afterwards.
+    bool ReleaseScreenResource() override;
+    // The world scene's overlay, then the formation outlines and command paths.
+    void DrawTerrainOverlay(bool strategyPass) override;
 
     // What the scene's input handlers do with clicks and keys: 1 to 4.
-    int32_t GetInputMode() const { return inputMode; }
-    void SetInputMode(int32_t mode) { inputMode = mode; }
+    int32_t GetCommandPage() const { return commandPage; }
+    void SetCommandPage(int32_t page) { commandPage = page; }
 
+    // The HUD objects. The getters never answer null.
+    KVContextWheel& GetContextWheel() const { return *m_contextWheel; }
+    void SetContextWheel(std::unique_ptr<KVContextWheel> wheel);
+    KVCommandSlot& GetCommandSlot(uint32_t slot) const { return *m_commandSlots.at(slot); }
+    void SetCommandSlot(uint32_t slot, std::unique_ptr<KVCommandSlot> commandSlot);
+    KVAlertManager& GetAlertManager() const { return *m_alertManager; }
+    void SetAlertManager(std::unique_ptr<KVAlertManager> manager);
+    KVResourceBar& GetResourceBar() const { return *m_resourceBar; }
+    void SetResourceBar(std::unique_ptr<KVResourceBar> bar);
     // The caption line the scene holds.
-    virtual KVCaptionManager& GetCaptionManager() = 0;
+    KVCaptionManager& GetCaptionManager() const { return *m_captionManager; }
+    void SetCaptionManager(std::unique_ptr<KVCaptionManager> manager);
+    KVSelectBar& GetSelectBar() const { return *m_selectBar; }
+    void SetSelectBar(std::unique_ptr<KVSelectBar> bar);
+    // The scene's dialogs.
+    KVDialogManager* GetDialogManager() const { return m_dialogManager.get(); }
+    void SetDialogManager(std::unique_ptr<KVDialogManager> manager) { m_dialogManager = std::move(manager); }
+    // The portraits of the details panel, made by Init from the screen's aspect.
+    const std::vector<std::unique_ptr<KVPortraitSlot>>& GetPortraitSlots() const { return m_portraitSlots; }
+    // The portrait count for a scene of that width (height 1): three rows,
+    // one column per 1/16 of the width the fixed HUD parts leave.
+    static uint32_t PortraitSlotCountForWidth(float width);
 
     // The session's view: captions go to the caption line, the dialogs to
-    // the scene's dialog manager while it has one.
+    // the scene's dialog manager.
     void QueueCaption(const RV3XMLTree& text, float displayTime) override;
     void ForgetShownRegion() override { m_lastRegion = nullptr; }
-    void EnterSelectMode() override { SetInputMode(kInputModeSelect); }
+    void EnterSelectMode() override { SetCommandPage(kCommandPageSelect); }
     void ShowQuest(KVQuestObjective* objective, KVQuestTask* task, bool open) override;
     void ShowArticleByName(const std::string& key) override;
     // The band along the changed boundary is built again.
@@ -57,23 +147,199 @@ public:
     KVMapRegion* GetLastRegion() const { return m_lastRegion; }
     void SetLastRegion(KVMapRegion* region) { m_lastRegion = region; }
 
-    // The scene's dialogs; null until the scene has its manager.
-    KVDialogManager* GetDialogManager() const { return m_dialogManager.get(); }
-    void SetDialogManager(std::unique_ptr<KVDialogManager> manager) { m_dialogManager = std::move(manager); }
-
-    // Makes a tag that follows the object and shows its command progress;
-    // empty when the tag may not be shown.
-    virtual RV3PtrListIterTypes::tracked_iterator<KVTagBase> AddObjectTag(
-        const RV3PtrListIterTypes::tracked_iterator<KVCmdObject>& object) = 0;
     // How far the fog of war is faded in, 0 to 1 (the "fadefog" script command moves it).
     float GetFogBlend() const { return fogBlend; }
     void SetFogBlend(float blend) { fogBlend = blend; }
 
+    // Hotkey and button actions.
+    void TogglePause();
+    void FaceNorth();
+    void CameraHistoryBack();
+    void CameraHistoryForward();
+    void StepPanelForward();
+    void ShowTooltipArticle();
+    // The menu key when no cutscene runs: closes what is open, else ends the
+    // tutorial, drops a locked order, clears the selection, or opens the title menu.
+    void CancelOrOpenMenu() override;
+    // The command kinds the scene handles itself (the formation menu's page,
+    // the container and the camera on the selection); 0 for any other.
+    int IssueCommand(KVEntityCommand* command) override;
+
+    // The per-frame passes over the game's cities, buildings, cargo piles and
+    // terrain props: each index's cursor visits its budget of objects a frame
+    // and erases the finished ones; those in view, those near and those that
+    // must think every frame are updated besides.
+    void ThinkCities();
+    void ThinkBuildings();
+    void ThinkCargoPiles();
+    void ThinkTerrainProps();
+
+    std::array<RV3EntityGUIWindow*, kHudRowCount>   hudButtons{};  // not owned
+    std::array<RV3InputCallbackHandle, kHudRowCount> hudBindings;
+    RV3InputCallbackHandle jumpKingBinding;
+    RV3InputCallbackHandle quickJumpKingBinding;
+    RV3InputCallbackHandle jumpCapitalBinding;
+    RV3InputCallbackHandle quickJumpCapitalBinding;
+    RV3InputCallbackHandle quickSaveBinding;
+    RV3InputCallbackHandle selectGroupBinding;
+    // The scene's tags, which its think steps and deletes once finished.
+    RV3PtrList<KVTagBase> tags;
+    // Seconds since a news tag was last released, at most 30.
+    float newsReleaseTimer = 1000.0f;
+    // The article of the tooltip shown last (the "Pedia" key opens it).
+    int32_t tooltipArticle = 0;
+
+    // ---- Message log, panels, grid, tooltips, tags and mini-map --------------------------------------
+
+    // Makes a tag that follows the object and shows its command progress;
+    // empty when the tag may not be shown.
+    virtual RV3PtrListIterTypes::tracked_iterator<KVTagBase> AddObjectTag(
+        const RV3PtrListIterTypes::tracked_iterator<KVCmdObject>& object);
     // Makes a text tag that floats from a point of the world along the velocity (drawing order).
-    virtual void AddFloatingTag(const RV3MacroString& text, const RV3Vector3D& position,
-                                const RV3Vector3D& velocity) = 0;
+    virtual void AddFloatingTag(const RV3MacroString& text, const RV3Vector3D& position, const RV3Vector3D& velocity);
+    void AddLogMessage(MessageLogItem item) override;
+    void HideInfoPanels() override;
+    void UpdateLogMessages();
+    void UpdateLogBackground();
+    void UpdateSeasonText();
+    void ApplyFontScale();
+    void UpdateRegionName();
+    void UpdatePauseColour();
+    void RefreshResourceBar(bool immediate);
+    void UpdateCommandGrid();
+    void StepPanelBack();
+    void RaiseStockpileLevel();
+    void LowerStockpileLevel();
+    void ZoomAll();
+    void SelectKing(bool jump);
+    void SelectCapital(bool jump);
+    void DoOwnerUnitAction(uint32_t unit, const RV3EntityGUIPageLayout::AnchorCallbackStruct& anchor);
+
+    // ---- Mouse commands and previews ----------------------------------------------------------------
+
+    bool FormatContextCommandHint(RV3MacroString& line) const override;
+    // The order of any command kind IssueCommand does not handle itself, to the selection: each
+    // group's leader takes it once (none while the Move commits a merge), any other object too; 1.
+    int IssueDefaultOrder(KVEntityCommand* command);
+    // The mouse step of the frame: drag thresholds, highlight, the wheel's offers and its
+    // opening, the portraits' special commands and the next press's drag mode.
+    void UpdateMouseCommands();
+    // Previews the wheel's current command for the selection, once a frame. An engine error met
+    // on the way is written to the console once per distinct text and ends the preview of that
+    // frame: a selection alone can bring one about, and the game must go on.
+    void PreviewSiegeFormation();
+    // A command of the named definition for the object (or nothing), issued and deleted.
+    void IssueNamedCommand(const std::string& name, const KVCmdObject::Ref& target);
+    void DrawFormationOutlines();
+    // Path lines of the selection and the wheel command's terrain preview.
+    void DrawCommandPaths();
+
+    // Interface sounds and cursors the mouse orders use.
+    static constexpr int32_t  kSoundCommandSelect = 11;
+    static constexpr int32_t  kSoundCommandDefault = 12;
+    static constexpr int32_t  kSoundCommandWaypoint = 14;
+    static constexpr int32_t  kSoundCommandError = 15;
+    static constexpr int32_t  kSoundNone = 17;
+    static constexpr uint32_t kCursorNormal = 0, kCursorIllegal = 7, kCursorOpenHand = 9, kCursorMoveBrigade = 11,
+                              kCursorResizeBrigade = 12, kCursorRotateBrigade = 13, kCursorNone = 35;
+    // The squared distance in scene units the cursor must leave the press point by before a
+    // press becomes a drag.
+    static constexpr float kDragThresholdSquared = 0.0000625f;
+
+    // The press starts a gesture after the world scene has recorded it: a rotation or a resize
+    // locks the wheel to a command of its own; a press on a brigade may become a move drag.
+    void OnSelectionPress(bool toggle) override;
+    // After the world scene's selection, issues the wheel's command when a drag or a locked
+    // gesture ends over the world below the unit selection height; the wheel is reset.
+    void OnSelectionRelease(bool toggle) override;
+    // The frame's cursor shape; always true.
+    bool UpdateCursor() override;
+    // The wheel's offers for the selection at the map point, and the slot it marks.
+    void GatherContextCommands(KVContextWheelSlots& out, int32_t& defaultIndex, const RV3Vector& mapPoint);
+    // Readies the selected brigades' group links and targets before the default order.
+    void PrepareBrigadesForCommand(KVEntityCommand* command);
+    // Starts a move drag of the brigade under the cursor.
+    void BeginMoveDrag();
+    // Posts the error's text to the message log unless it is the last error posted.
+    void ShowCommandError(int32_t code);
+    // Shows the text as the next caption line.
+    void ShowCommandCaption(const RV3MacroString& text);
+    // Hides every sprite of the current cursor after the first.
+    void HideCursorExtras();
+    // The camera eye's height above the ground plane; 0 without a camera.
+    float GetEyeHeight() const;
+
+    // The formation the selected brigades would take.
+    void PreviewGroupFormation(bool targetsObject);
+    // Puts the selected brigades' formation previews back (only of partly selected groups when asked).
+    void ResetFormationPreview(bool onlyPartialGroups);
+    // Commits the merge the frame's preview proposed; nonzero when the merged brigade was placed.
+    int32_t CommitGroupMerge();
+    // The width of the path lines for an eye height: 3 % of it, within 0.2 .. 1.0.
+    static float CommandPathWidth(float eyeHeight);
+
+    int32_t lastCommandError = 0;  // the last command error logged; AddLogMessage sets it to 0
+
+    // What the objects' previews tell the scene.
+    class PreviewView : public KVCommandPreviewView {
+    public:
+        explicit PreviewView(KVEntityGameScene& scene) : m_scene(scene) {}
+        void ShowCaption(const RV3MacroString& text) override { m_scene.ShowCommandCaption(text); }
+        void ShowCommandError(int32_t code) override { m_scene.ShowCommandError(code); }
+
+    private:
+        KVEntityGameScene& m_scene;
+    };
+    PreviewView& GetPreviewView() { return m_previewView; }
 
 private:
-    KVMapRegion* m_lastRegion = nullptr;  // not owned
-    std::unique_ptr<KVDialogManager> m_dialogManager;
+    // The text of each preview error already written to the console.
+    std::set<std::string> m_reportedPreviewErrors;
+    PreviewView           m_previewView{*this};
+    // The preview of one frame, whose engine errors PreviewSiegeFormation reports.
+    void PreviewSelection();
+
+private:
+    void ConstructHud();
+    void FindHudButtons(RV3EntityGUIWindow* items);
+    void RunStartupScript();
+    void BindHudButtons();
+    void MakePortraitSlots(RV3EntityGUIWindow& items);
+    void MakeUnitTexts(RV3EntityGUIWindow& items);
+    void BindHotkeys();
+    void RestoreSavedLog();
+    void OpenTitleOrPause();
+    // Registers a hotkey with the scene as its owner window; its release runs the action.
+    void RegisterHotkey(RV3InputCallbackHandle& handle, const std::wstring& name, std::function<void()> action,
+                        RV3EntityGUIWindow* owner = nullptr, bool ownerFlag = false);
+    void ThinkTags(float dt);
+    void ReleaseNews();
+    void ThinkDyingUnits();
+    void ThinkBloodDecals();
+    void ThinkTradeRoutes();
+    void ThinkParticles();
+    void UpdateCameraVectors();
+    void ScrollPortraits();
+    void UpdateRolloverPortrait();
+    void UpdateFog();
+
+    KVMapRegion*                                             m_lastRegion = nullptr;  // not owned
+    std::unique_ptr<KVDialogManager>                         m_dialogManager;
+    std::array<std::unique_ptr<KVCommandSlot>, kCommandSlotCount> m_commandSlots;
+    std::unique_ptr<KVContextWheel>                          m_contextWheel;
+    std::unique_ptr<KVAlertManager>                          m_alertManager;
+    std::unique_ptr<KVResourceBar>                           m_resourceBar;
+    std::unique_ptr<KVCaptionManager>                        m_captionManager;
+    std::unique_ptr<KVSelectBar>                             m_selectBar;
+    std::vector<std::unique_ptr<KVPortraitSlot>>             m_portraitSlots;
+};
+
+// The game scene's type (class "KVGameScene"): a world-scene type that makes
+// game scenes and answers 'GMSN' besides what a world-scene type answers.
+class KVEntityGameSceneType : public KVEntityWorldSceneType {
+public:
+    KVEntityGameSceneType(RV3EntityHost* app, RV3ConfigNode* definition) : KVEntityWorldSceneType(app, definition) {}
+
+    std::unique_ptr<RV3EntityBase> CreateInstance() override;
+    bool IsA(uint32_t classId) const override;
 };

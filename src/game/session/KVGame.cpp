@@ -1,4 +1,5 @@
 #include "game/session/KVGame.h"
+#include "game/session/KVSessionView.h"
 
 #include "game/cities/KVCity.h"
 
@@ -163,7 +164,10 @@ void KVGame::SkipCutscene() {
     if (!m_app) return;
     RV3PtrList<RV3Script>& scripts = m_app->GetScriptManager().GetScripts();
     const auto cutscene = m_app->GetScriptManager().FindScript(kCutsceneName, scripts.Begin());
-    if (cutscene == scripts.End()) return;
+    if (cutscene == scripts.End()) {
+        if (KVSessionView* view = KVSessionView::Of(m_gameScene)) view->CancelOrOpenMenu();
+        return;
+    }
     m_app->GetScriptManager().EraseScript(cutscene);
     if (RV3SoundManager* sounds = m_app->GetSoundManager()) sounds->StopSoundByName(kCutsceneName, kCutsceneFadeMs);
 }

@@ -148,8 +148,9 @@ public:
     KVGame& operator=(const KVGame&) = delete;
     ~KVGame() override;
 
-    // Ends the running script "cutscene" and fades out the sound of that
-    // name; does nothing when no cutscene runs.
+    // The menu key: ends the running script "cutscene" and fades out the
+    // sound of that name; when no cutscene runs, the game scene cancels what
+    // it has open or opens its menu.
     void SkipCutscene();
     // The in-game interface scene; null until that scene exists.
     RV3EntityGUIScene* GetGameScene() override { return m_gameScene; }
@@ -221,6 +222,9 @@ public:
 
     // Objects showing a command preview.
     std::list<CmdObjectRef>& GetPreviewList() override { return m_previewList; }
+    // The objects a command's preparation marked (those in the preview list) end their previews,
+    // keeping no per-command state, and the list is emptied.
+    void ReleaseMarkedObjects();
 
     const KVTuning& GetTuning() const override { return m_tuning; }
     void SetTuning(const KVTuning& tuning) { m_tuning = tuning; }
@@ -592,6 +596,10 @@ public:
     const std::list<KVWorldPatch*>& GetSightPatchQueue() const { return m_sightPatchQueue; }
     const std::list<KVWorldPatch*>& GetFogRedrawQueue() const { return m_fogRedrawQueue; }
     const std::array<int32_t, 4>& GetFogRedrawArea() const { return m_fogRedrawArea; }
+    // Empties the sight and fog redraw queues and the redraw area; a patch
+    // that stays loses its queued mark with unmark (else it would never be
+    // queued again). The game scene's frame ends the fog's redraw with it.
+    void ClearPatchQueues(bool unmark);
 
     // The session's record: the scenario it came from, its season part,
     // the play time and the message log the scenario document carries.
@@ -688,10 +696,6 @@ private:
     void ClearMessageLog();
     // Empties the cargo pile index and the dropped piles, deleting every pile.
     void ClearCargoPiles();
-    // Empties the sight and fog redraw queues and the redraw area; a patch
-    // that stays loses its queued mark with unmark (else it would never be
-    // queued again).
-    void ClearPatchQueues(bool unmark);
 
     std::string                          m_mapName;
     KVRegionIndex                        m_regions;

@@ -279,3 +279,10 @@ float KVGame::GetRecruitmentLevel() const {
 float KVGame::GetPlayerRecruitingBias() const {
     return m_globals.aiDifficulty.at(static_cast<std::size_t>(m_difficulty)).playerRecruitingBias;
 }
+
+void KVGame::ReleaseMarkedObjects() {
+    // Ending a preview with false leaves the list alone, so the walk is over a list that stays put.
+    for (const CmdObjectRef& entry : m_previewList)
+        if (KVCmdObject* object = entry.Get()) object->EndPreview(false);
+    m_previewList.clear();
+}

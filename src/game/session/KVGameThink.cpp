@@ -31,8 +31,6 @@ int KVGame::Think(float frameMs) {
     }
     // The world scene's think steps the path searches ("paththink").
     if (m_collisionManager) m_collisionManager->Update();
-    // The game scene's think takes the missiles over when it comes.
-    ThinkMissiles();
     AutoSaveThink(frameMs);
     if (m_postLoadPending) {
         if (m_questManager) m_questManager->EvaluateActiveSubTasks();

@@ -47,6 +47,9 @@ public:
     // Opens the encyclopedia at the article of the game text with that key.
     // Nothing while the interface has no dialogs.
     virtual void ShowArticleByName(const std::string& key) = 0;
+    // The menu key when no cutscene runs: closes what the interface has
+    // open, or else opens its menu.
+    virtual void CancelOrOpenMenu() = 0;
 
 protected:
     KVSessionView() = default;

@@ -334,6 +334,7 @@ public:
     float         randomFactor = 0.0f;  // in [-1, 1)
     int32_t       fadeState = 0;
     float         fade = 1.0f;
+    float         deathProgress = 0.0f;  // a dying unit's, 1 when it is done; the game scene then deletes it
     int32_t       groundSoundKind = 0;
     int32_t       moveBehaviour = 0;
     double        moveBehaviourTime = 0.0;

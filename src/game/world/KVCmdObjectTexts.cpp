@@ -40,8 +40,8 @@ constexpr int32_t kDummyFirstAction = 5107;
 constexpr int32_t kRemoveFromSelectionText = 5119;
 constexpr int32_t kDummySecondAction = 5120;
 constexpr uint32_t kHintCommandField = 2;
-// The scene's input mode while a command is armed.
-constexpr int32_t kArmedInputMode = 2;
+// The command page while a command is armed.
+constexpr int32_t kArmedCommandPage = 2;
 // A command kind that hints only at the object under it when it is a brigade.
 constexpr int32_t kPlainOrderKind = 1;
 
@@ -119,7 +119,7 @@ RV3MacroString* KVCmdObject::BuildCommandTooltip(const KVSelectionPanel& panel, 
     auto* brigade = IsKindOf(kTypeBrigade) ? dynamic_cast<KVBrigade*>(this) : nullptr;
 
     bool completed = false;
-    if (panel.inputMode == kArmedInputMode) {
+    if (panel.commandPage == kArmedCommandPage) {
         if (armed) {
             first.SetStringRef(kArmedCommandHint, kHintModule);
             first.SetArgument(L"%KEY%", BindingText(*this, L"SelectionPrimary"));

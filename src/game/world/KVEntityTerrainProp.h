@@ -56,6 +56,9 @@ public:
     // The record of the current form, the class and type names included.
     virtual void WriteMapRecord(KVMapFile::Prop& record) const;
     virtual bool IsHidden() const { return m_fadeState == kHidden; }
+    // The prop is done with and leaves the game's index at the scene's next
+    // pass over it; the removal comes with the props' life cycle.
+    virtual bool IsFinished() const { return false; }
     // Rebuilds the world matrix (scale, then the rotation, then the position) when it is stale.
     virtual void UpdateTransform();
 

@@ -2,7 +2,7 @@
 // The game scene's selection panel as the commandable objects fill it: the
 // windows of the panel, the caches that keep a text from being laid out again
 // while it stays the same, the portrait icon slots with their scroll, and what
-// the command hints read of the scene (its input mode, its armed commands and
+// the command hints read of the scene (its command page, its armed commands and
 // the context order under the mouse). The game scene owns one; the world
 // objects see the panel only through it.
 
@@ -68,7 +68,7 @@ public:
     // The stockpile buttons of a city's or building's panel.
     std::array<RV3EntityGUIWindow*, 2> controlButtons{};  // not owned
     uint32_t            panelObjectId = 0;
-    int32_t             inputMode = 0;
+    int32_t             commandPage = 0;  // the command grid's page, 1 to 4
     std::array<KVEntityCommand*, kArmedCommandCount> armedCommands{};  // not owned
     int32_t             armedIndex = -1;
 };

@@ -167,7 +167,7 @@ TEST(sessionSelectionTest, ASelectionPutsTheGameSceneInSelectMode) {
     sessiontest::RecordingGameScene scene;
     world.game.SetGameScene(&scene);
     world.Select({});
-    EXPECT_EQ(KVEntityGameScene::kInputModeSelect, scene.GetInputMode());
+    EXPECT_EQ(KVEntityGameScene::kCommandPageSelect, scene.GetCommandPage());
     world.game.SetGameScene(nullptr);
 }
 

@@ -255,14 +255,15 @@ TEST(unit_missile, GroundAndSiegeImpactsSoundRestAndEnd) {
     EXPECT_EQ(vanishing.state, Missile::kFinished);
     EXPECT_EQ(range.sounds.groupQueued.size(), 2u);
 
-    // Resting missiles end after half a day; the game deletes finished ones after thinking them.
+    // Resting missiles end after half a day; the game's missile step (the game scene's frame runs
+    // it) deletes finished ones after thinking them.
     for (Missile* m : {&ground, &wall}) {
         m->Think(0.5f);
         EXPECT_NE(m->state, Missile::kFinished);
     }
     EXPECT_EQ(range.grid.game.GetMissiles().Size(), 3u);
     range.grid.game.GetGameTime().Update(0.01f * KVSession::g_msecInDay);
-    range.grid.game.Think(0.0f);
+    range.grid.game.ThinkMissiles();
     EXPECT_EQ(range.grid.game.GetMissiles().Size(), 0u);
 }
 

@@ -145,6 +145,13 @@ struct RecordingCaptions : KVCaptionManager {
 struct TestGameScene : KVEntityGameScene {
     TestGameScene() : KVEntityGameScene(nullptr) {}
     explicit TestGameScene(RV3EntityBaseType* type) : KVEntityGameScene(type) {}
+    // The scene's caption line, which records.
+    RecordingCaptions& InstallCaptions() {
+        auto captions = std::make_unique<RecordingCaptions>();
+        RecordingCaptions& held = *captions;
+        SetCaptionManager(std::move(captions));
+        return held;
+    }
     RV3PtrListIterTypes::tracked_iterator<KVTagBase> AddObjectTag(const KVCmdObject::Ref& object) override {
         taggedIds.push_back(object.IsValid() ? object->GetID() : 0);
         return RV3PtrListIterTypes::tracked_iterator<KVTagBase>(tags.PushBack(new KVTagBase(0, nullptr)));
@@ -154,7 +161,6 @@ struct TestGameScene : KVEntityGameScene {
         floatingVelocities.push_back(velocity);
     }
     void AddLogMessage(MessageLogItem item) override { log.push_back(std::move(item)); }
-    KVCaptionManager& GetCaptionManager() override { return captionManager; }
     void UpdateBoundary() override { ++boundaryUpdates; }
     // The default order's hint of the selection, a text of the game's table; -1 for none.
     bool FormatContextCommandHint(RV3MacroString& line) const override {
@@ -166,10 +172,9 @@ struct TestGameScene : KVEntityGameScene {
     void HideInfoPanels() override { ++infoPanelsHidden; }
     int                         infoPanelsHidden = 0;
 
-    RV3PtrList<KVTagBase>       tags;
     int                         boundaryUpdates = 0;
     std::vector<uint32_t>       taggedIds;
-    RecordingCaptions           captionManager;
+    RecordingCaptions&          captionManager = InstallCaptions();
     std::vector<MessageLogItem> log;
     std::vector<std::pair<RV3MacroString, RV3Vector3D>> floatingTags;
     std::vector<RV3Vector3D>    floatingVelocities;

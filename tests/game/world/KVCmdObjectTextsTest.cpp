@@ -278,7 +278,7 @@ TEST_F(HintTest, ArmedCommandsHintAtTheOrderOrItsError) {
     EXPECT_EQ(Nested(Nested(Hint(city, 1), L"%TIPCOMMAND%"), L"%COMMAND2%").StringIndex(), 5102);
     panel.hint = -1;
 
-    panel.inputMode = 2;
+    panel.commandPage = 2;
     const RV3MacroString& armed = Nested(Hint(city, 0), L"%TIPCOMMAND%");
     EXPECT_EQ(armed.StringIndex(), 3638);
     EXPECT_EQ(Nested(armed, L"%COMMAND1%").StringIndex(), 3629);

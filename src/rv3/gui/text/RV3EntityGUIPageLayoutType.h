@@ -58,6 +58,7 @@ public:
     void SetWrap(bool wrap) { m_wrap = wrap; }
     void SetFirstLineCorrect(bool correct) { m_firstLineCorrect = correct; }
     RV3Font& GetFont() { return m_font; }
+    void SetEmSizeExpression(std::unique_ptr<RV3ExpressionNode> expression) { m_emSize = std::move(expression); }
     // Takes the expression of one padding side (null: 0).
     void SetPadding(Padding side, std::unique_ptr<RV3ExpressionNode> expression) {
         m_padding[side] = std::move(expression);

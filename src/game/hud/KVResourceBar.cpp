@@ -1,0 +1,3 @@
+#include "game/hud/KVResourceBar.h"
+
+KVResourceBar::~KVResourceBar() = default;

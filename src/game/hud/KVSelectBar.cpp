@@ -1,0 +1,3 @@
+#include "game/hud/KVSelectBar.h"
+
+KVSelectBar::~KVSelectBar() = default;
