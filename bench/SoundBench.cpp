@@ -1,8 +1,10 @@
 // The sound engine's two hot loops against what they cannot beat: the game's
 // wave copy of an Ogg file against a bare vorbisfile decode of the same file
 // into memory, and the queued-sound mixer filling half-second chunks from
-// eight overlapping voices against memcpy of the same input bytes. Inputs
-// are made at start-up in a temporary folder.
+// eight overlapping voices against memcpy of the same input bytes; and the
+// start's conversion step over 200 one-second files against the same
+// conversions called one by one. Inputs are made at start-up in a temporary
+// folder.
 
 #include <benchmark/benchmark.h>
 #include <vorbis/vorbisfile.h>
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "SoundFixtures.h"
+#include "game/session/OggConvertLoadItem.h"
 #include "platform/fs/FileSystem.h"
 #include "rv3/core/RV3StringUtils.h"
 #include "rv3/files/RV3AppStrings.h"
@@ -192,6 +195,67 @@ void BM_MemcpyEightVoices(benchmark::State& state) {
     ReportRealTime(state);
 }
 BENCHMARK(BM_MemcpyEightVoices);
+
+// 200 one-second stereo files, the shipped list naming them, and a cache
+// folder emptied before each run.
+struct ConvertInputs {
+    static constexpr int kFiles = 200;
+    std::string program, shared;
+    std::vector<std::string> names;
+
+    ConvertInputs() {
+        const std::string root = TheInputs().folder + "/convert";
+        program = root + "/program";
+        shared = root + "/shared";
+        std::filesystem::create_directories(program + "/sounds");
+        const std::vector<uint8_t> bytes =
+            soundfix::EncodeOgg(2, kRate, soundfix::Tone(2, kRate, 1.0, 440.0, 0.5), {"TITLE=bench"});
+        std::string list;
+        for (int i = 0; i < kFiles; ++i) {
+            names.push_back("sounds/s" + std::to_string(1000 + i) + ".ogg");
+            soundfix::WriteBytes(program + "/" + names.back(), bytes);
+            list += "1\t" + names.back() + "\n";
+        }
+        soundfix::WriteBytes(program + "/cacheindex.txt", std::vector<uint8_t>(list.begin(), list.end()));
+    }
+    void EmptyCache() const { std::filesystem::remove_all(shared); }
+};
+
+ConvertInputs& TheConvertInputs() {
+    static ConvertInputs inputs;
+    return inputs;
+}
+
+void BM_OggConvertStep200Files(benchmark::State& state) {
+    ConvertInputs& in = TheConvertInputs();
+    for (auto _ : state) {
+        state.PauseTiming();
+        in.EmptyCache();
+        state.ResumeTiming();
+        OggConvertLoadItem step(nullptr, "*.ogg", ToWide(in.shared), ToWide(in.program));
+        step.Init();
+        float progress = 0.0f;
+        while (!step.IsDone()) step.Step(&progress);
+        benchmark::DoNotOptimize(step.GetConvertedCount());
+    }
+}
+BENCHMARK(BM_OggConvertStep200Files)->Unit(benchmark::kMillisecond);
+
+// The same 200 conversions into the same places, called directly.
+void BM_ConvertOggToWav200Files(benchmark::State& state) {
+    ConvertInputs& in = TheConvertInputs();
+    for (auto _ : state) {
+        state.PauseTiming();
+        in.EmptyCache();
+        std::filesystem::create_directories(in.shared + "/cache/sounds");
+        state.ResumeTiming();
+        for (const std::string& name : in.names) {
+            const std::string wav = in.shared + "/cache/" + name.substr(0, name.size() - 4) + ".wav";
+            benchmark::DoNotOptimize(ConvertOggToWav(ToWide(in.program + "/" + name), ToWide(wav), nullptr));
+        }
+    }
+}
+BENCHMARK(BM_ConvertOggToWav200Files)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -292,9 +292,9 @@ void KVEntityLoadingScene::FinishFadeOut() {
     std::unique_ptr<RV3EntityGUIWindow> next(window);
     made.release();
     if (const RV3EntityGUIWindow* parent = GetParent()) next->SetSize(parent->GetWidth() / parent->GetHeight(), 1.0f);
+    plat::DebugOutput("Loading done: the scene " + m_nextSceneType + " is made.\n");
     GetRoot()->AddChild(std::move(next), std::string(), kNextSceneDepth);
     window->SetFocus();
-    plat::DebugOutput("Loading done: the scene " + m_nextSceneType + " is made.\n");
     if (m_app) {
         RV3CursorManager& cursors = m_app->GetCursorManager();
         cursors.SetVisible(true, kAllCursorLayers);

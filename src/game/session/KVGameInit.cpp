@@ -12,6 +12,7 @@
 #include "game/session/OggConvertLoadItem.h"
 #include "game/session/ScenarioLoadItem.h"
 #include "game/session/TextureLoadItem.h"
+#include "game/session/UnitModeLoadItem.h"
 #include "game/session/VectorMapLoadItem.h"
 #include "game/map/KVVectorMap.h"
 #include "platform/DebugOutput.h"
@@ -99,7 +100,7 @@ void KVGame::QueueLoadItems(KVLoadQueue& screen, const std::wstring& scenarioFil
     screen.AddLoadItem(std::make_unique<MapLoadItem>(app));
     screen.AddLoadItem(std::make_unique<ScenarioLoadItem>(app, scenarioFile));
     screen.AddLoadItem(std::make_unique<TextureLoadItem>(app));
-    // The unit-mode step comes with the unit types' shaders.
+    screen.AddLoadItem(std::make_unique<UnitModeLoadItem>(app));
 }
 
 // The project's data set does not carry the entities archive or the loading

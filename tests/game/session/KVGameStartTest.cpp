@@ -19,6 +19,7 @@
 #include "game/quests/KVQuestManager.h"
 #include "game/scenes/KVEntityLoadingScene.h"
 #include "game/session/EntityLoadItem.h"
+#include "game/session/UnitModeLoadItem.h"
 #include "game/session/GlobalsLoadItem.h"
 #include "game/session/KVGame.h"
 #include "game/session/MapLoadItem.h"
@@ -157,6 +158,7 @@ TEST_F(sessionStartTest, TheLoadStepsAreQueuedInRunningOrder) {
         typeid(MapLoadItem).name(),
         std::string(typeid(ScenarioLoadItem).name()) + " maps/first.xml",
         typeid(TextureLoadItem).name(),
+        typeid(UnitModeLoadItem).name(),
     };
     EXPECT_EQ(expected, order);
 }

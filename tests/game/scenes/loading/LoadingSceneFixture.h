@@ -149,10 +149,8 @@ protected:
     std::string RunToEnd(float ms, int limit = 2000) {
         std::vector<std::pair<std::string, int>> runs;
         for (int frame = 0; frame < limit && !Closed(); ++frame) {
-            const std::string state = StateName(scene->GetState());
             Frame(ms);
             const std::string after = Closed() ? std::string("closed") : StateName(scene->GetState());
-            (void)state;
             if (!runs.empty() && runs.back().first == after)
                 ++runs.back().second;
             else

@@ -1,0 +1,89 @@
+// The running game's first pictures: the program off screen
+// (KESTRION_BACKEND=offscreen) writes the last frame it presented
+// (KESTRION_CAPTURE), and the splash fades in over the first two seconds.
+// Skipped where OpenGL through EGL is not available.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ToolRun.h"
+#include "platform/gfx9/ImageFile.h"
+#include "platform/gfx9/gl/GlBackend.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Rgb {
+    int r, g, b;
+};
+
+Rgb At(const gfx9::ImageBgra& image, float u, float v) {
+    const gfx9::D3DCOLOR c = image.At(static_cast<uint32_t>(u * static_cast<float>(image.Width() - 1)),
+                                      static_cast<uint32_t>(v * static_cast<float>(image.Height() - 1)));
+    return {static_cast<int>((c >> 16) & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>(c & 0xFF)};
+}
+
+class LoadingPictures : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string why;
+        gfx9::Direct3D* d3d = gfx9::gl::CreateDirect3D(&why);
+        if (!d3d) GTEST_SKIP() << "OpenGL through EGL is not available here: " << why;
+        d3d->Release();
+        root = fs::path(KESTRION_TEST_HOME) / "loadingpictures";
+        fs::create_directories(root);
+    }
+
+    // The picture of the program's last frame after that many frames.
+    std::optional<gfx9::ImageBgra> Run(int frames) {
+        const fs::path picture = root / ("frame" + std::to_string(frames) + ".png");
+        fs::remove(picture);
+        const std::string command = "cd " + fs::path(KESTRION_PROGRAM).parent_path().string() +
+                                    " && LIBGL_ALWAYS_SOFTWARE=1 KESTRION_BACKEND=offscreen KESTRION_FRAMES=" +
+                                    std::to_string(frames) + " KESTRION_CAPTURE=" + picture.string() +
+                                    " KESTRION_USER_DIR=" + (root / "user").string() +
+                                    " KESTRION_COMMON_DIR=" + (root / "common").string() + " ./kestrion 2>&1";
+        FILE* pipe = popen(command.c_str(), "r");
+        if (!pipe) return std::nullopt;
+        char chunk[512];
+        while (std::fread(chunk, 1, sizeof chunk, pipe) > 0) {
+        }
+        const int status = pclose(pipe);
+        EXPECT_EQ(0, WEXITSTATUS(status)) << command;
+        std::ifstream in(picture, std::ios::binary);
+        const std::vector<uint8_t> png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::optional<gfx9::ImageFile> image;
+        if (png.empty() || gfx9::ImageFile::Decode(png.data(), png.size(), &image) != gfx9::D3D_OK) return std::nullopt;
+        return image->DecodeLevel(0, 0, 1);
+    }
+
+    fs::path root;
+};
+
+TEST_F(LoadingPictures, TheFirstSplashFadesInOverTheFirstTwoSeconds) {
+    const std::optional<gfx9::ImageBgra> early = Run(20);
+    const std::optional<gfx9::ImageBgra> late = Run(110);
+    ASSERT_TRUE(early && late);
+    // The sunrise splash: a pale sun low in the middle, orange sky above, dark sea below.
+    const Rgb sun = At(*late, 0.5f, 0.55f), sky = At(*late, 0.1f, 0.1f), sea = At(*late, 0.5f, 0.95f);
+    SCOPED_TRACE("sun " + std::to_string(sun.r) + "," + std::to_string(sun.g) + "," + std::to_string(sun.b));
+    EXPECT_GT(sun.r, 180);
+    EXPECT_GT(sun.g, 150);
+    EXPECT_GT(sky.r, sky.g);
+    EXPECT_GT(sky.g, sky.b);
+    EXPECT_GT(sky.r, 150);
+    EXPECT_LT(sea.r + sea.g + sea.b, 150);
+    // A sixth of the way in, the same sun is much fainter.
+    const Rgb faint = At(*early, 0.5f, 0.55f);
+    EXPECT_LT(faint.r * 3, sun.r) << faint.r;
+}
+
+}  // namespace
