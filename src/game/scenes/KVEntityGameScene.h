@@ -356,6 +356,8 @@ public:
     // The width of the path lines for an eye height: 3 % of it, within 0.2 .. 1.0.
     static float CommandPathWidth(float eyeHeight);
 
+    int32_t lastCommandError = 0;  // the last command error logged; AddLogMessage sets it to 0
+
     // What the objects' previews tell the scene.
     class PreviewView : public KVCommandPreviewView {
     public:
