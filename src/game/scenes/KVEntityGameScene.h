@@ -313,7 +313,6 @@ public:
     void DrawCommandPaths();
 
     // Interface sounds and cursors the mouse orders use.
-    static constexpr int32_t  kSoundCommandSelect = 11;
     static constexpr int32_t  kSoundCommandDefault = 12;
     static constexpr int32_t  kSoundCommandWaypoint = 14;
     static constexpr int32_t  kSoundCommandError = 15;

@@ -10,12 +10,10 @@
 #include <vector>
 
 #include "game/brigades/KVBrigade.h"
-#include "game/brigades/KVBrigadeType.h"
 #include "game/brigades/KVContextOrderCodes.h"
 #include "game/brigades/KVFormationMeshes.h"
 #include "game/brigades/KVFormations.h"
 #include "game/camera/CameraLogic.h"
-#include "game/cities/KVCity.h"
 #include "game/commands/KVEntityCommand.h"
 #include "game/commands/KVEntityCommandType.h"
 #include "game/hud/KVCaptionManager.h"
