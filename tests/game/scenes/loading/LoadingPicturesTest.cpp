@@ -1,6 +1,7 @@
 // The running game's first pictures: the program off screen
 // (KESTRION_BACKEND=offscreen) writes the last frame it presented
-// (KESTRION_CAPTURE), and the splash fades in over the first two seconds.
+// (KESTRION_CAPTURE): the splash fades in over the first two seconds, then
+// the progress bar widens over it as the load steps run.
 // Skipped where OpenGL through EGL is not available.
 
 #include <gtest/gtest.h>
@@ -68,10 +69,23 @@ protected:
     fs::path root;
 };
 
-TEST_F(LoadingPictures, TheFirstSplashFadesInOverTheFirstTwoSeconds) {
+// Pixels of the progress bar's bright bronze along its row.
+int BarWidth(const gfx9::ImageBgra& image) {
+    int width = 0;
+    const uint32_t y = static_cast<uint32_t>(0.9325f * static_cast<float>(image.Height()));
+    for (uint32_t x = 0; x < image.Width(); ++x) {
+        const gfx9::D3DCOLOR c = image.At(x, y);
+        const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+        width += r > 170 && g > 130 && b > 60 && r > b + 50;
+    }
+    return width;
+}
+
+TEST_F(LoadingPictures, TheFirstSplashFadesInAndTheBarGrowsWhileTheStepsRun) {
     const std::optional<gfx9::ImageBgra> early = Run(20);
-    const std::optional<gfx9::ImageBgra> late = Run(110);
-    ASSERT_TRUE(early && late);
+    const std::optional<gfx9::ImageBgra> late = Run(130);
+    const std::optional<gfx9::ImageBgra> later = Run(145);
+    ASSERT_TRUE(early && late && later);
     // The sunrise splash: a pale sun low in the middle, orange sky above, dark sea below.
     const Rgb sun = At(*late, 0.5f, 0.55f), sky = At(*late, 0.1f, 0.1f), sea = At(*late, 0.5f, 0.95f);
     SCOPED_TRACE("sun " + std::to_string(sun.r) + "," + std::to_string(sun.g) + "," + std::to_string(sun.b));
@@ -84,6 +98,9 @@ TEST_F(LoadingPictures, TheFirstSplashFadesInOverTheFirstTwoSeconds) {
     // A sixth of the way in, the same sun is much fainter.
     const Rgb faint = At(*early, 0.5f, 0.55f);
     EXPECT_LT(faint.r * 3, sun.r) << faint.r;
+    // The steps run one a frame under the splash: the bar, drawn over it, widens.
+    EXPECT_EQ(0, BarWidth(*early));
+    EXPECT_GT(BarWidth(*later), BarWidth(*late) + 20) << BarWidth(*late);
 }
 
 }  // namespace
