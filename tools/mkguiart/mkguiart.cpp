@@ -6,7 +6,8 @@
 //   trough.png  16 x 16  the scroll bars' track, dark with a thin rim;
 //   thumb.png   16 x 16  the thumb, light bronze with a darker rim;
 //   arrowup.png, arrowdown.png, arrowleft.png, arrowright.png
-//               16 x 16  a light triangle on a bronze square, pointing that way.
+//               16 x 16  a light triangle on a bronze square, pointing that way;
+// and the game scene's HUD textures (HudArt.h).
 
 #include <algorithm>
 #include <cmath>
@@ -17,6 +18,7 @@
 #include "platform/fs/FileSystem.h"
 #include "platform/gfx9/ImageBgra.h"
 #include "platform/gfx9/PngWriter.h"
+#include "HudArt.h"
 #include "WorldArt.h"
 
 namespace {
@@ -104,6 +106,7 @@ int main(int argc, char** argv) {
     ok = Write(folder, "thumb.png", Panel(16, 3, kBronze, kBronzeDark, kBronzeLight)) && ok;
     const char* const arrows[] = {"arrowup.png", "arrowdown.png", "arrowleft.png", "arrowright.png"};
     for (int i = 0; i < 4; ++i) ok = Write(folder, arrows[i], Arrow(i)) && ok;
+    ok = mkguiart::WriteHudArt(folder) && ok;
     if (argc == 3) ok = mkguiart::WriteWorldArt(argv[2]) && ok;
     return ok ? 0 : 1;
 }

@@ -9,6 +9,7 @@
 #include "game/hud/KVSelectBar.h"
 #include "game/session/KVGame.h"
 #include "game/app/settings/KVSettings.h"
+#include "game/commands/KVEntityCommand.h"
 #include "game/map/KVVectorMap.h"
 #include "game/quests/KVQuestManager.h"
 #include "game/scenes/KVTimeControls.h"

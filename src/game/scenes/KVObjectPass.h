@@ -1,0 +1,68 @@
+#pragma once
+// One frame's pass over an object index (the game's cities, buildings, cargo
+// piles and terrain props). The index keeps the cursor of its rotating visit
+// and its budget, so a large index is thought through over several frames;
+// what is in view, near the camera or must think every frame (under attack)
+// is updated each frame besides, and finished objects leave the index as the
+// visit meets them.
+
+#include <cstdint>
+
+#include "game/world/KVObjectIndex.h"
+#include "game/world/KVWorldObject.h"
+
+namespace KVObjectPass {
+
+// The object is drawn or near this frame (activity 1 or 2): its update is the view's.
+inline bool IsActivityHeld(int32_t word) { return word == 1 || word == 2; }
+
+inline void ThinkAndStamp(KVWorldObject& object) {
+    object.Think();
+    object.StampTime();
+}
+
+// The rotating visit of at most the budget's objects (the wrap to the front
+// is no visit), erasing those finished answers true for; then every object
+// that must think every frame, the view's objects (their visuals, and their
+// think unless they think every frame) and the near ones not in view.
+template <class T, class Finished>
+void Run(KVObjectIndex<T>& index, Finished finished) {
+    RV3PtrList<T>& list = index.GetList();
+    const uint32_t count = list.Size();
+    const uint32_t budget = index.GetBudget();
+    const uint32_t visits = budget != 0 && budget < count ? budget : count;
+    auto& cursor = index.GetUpdateCursor();
+    for (uint32_t visit = 0; visit < visits;) {
+        if (!cursor.IsValid()) {
+            cursor = list.Begin();
+            if (!cursor.IsValid()) break;
+            continue;
+        }
+        ++visit;
+        T& object = *cursor;
+        if (finished(object)) {
+            // Erase moves the cursor on to the next object.
+            cursor = index.Erase(cursor);
+            continue;
+        }
+        if (!IsActivityHeld(object.GetDrawState()) && !IsActivityHeld(object.GetNearState()) &&
+            !object.IsUnderAttack())
+            ThinkAndStamp(object);
+        ++cursor;
+    }
+    for (auto it = list.Begin(); it.IsValid(); ++it)
+        if (it->IsUnderAttack()) ThinkAndStamp(*it);
+    auto& view = index.GetStateArray(KVObjectIndex<T>::kViewCurrent);
+    for (uint32_t i = 0; i < view.count; ++i) {
+        T& object = *view.items[i];
+        object.UpdateVisuals();
+        if (!object.IsUnderAttack()) ThinkAndStamp(object);
+    }
+    auto& near = index.GetStateArray(KVObjectIndex<T>::kNearCurrent);
+    for (uint32_t i = 0; i < near.count; ++i) {
+        T& object = *near.items[i];
+        if (!IsActivityHeld(object.GetDrawState()) && !object.IsUnderAttack()) ThinkAndStamp(object);
+    }
+}
+
+}  // namespace KVObjectPass

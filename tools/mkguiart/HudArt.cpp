@@ -1,0 +1,153 @@
+#include "HudArt.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "platform/fs/FileSystem.h"
+#include "platform/gfx9/ImageBgra.h"
+#include "platform/gfx9/PngWriter.h"
+
+namespace mkguiart {
+namespace {
+
+struct Rgba {
+    uint8_t r, g, b, a;
+};
+
+const Rgba kClear{0, 0, 0, 0};
+const Rgba kBronze{176, 124, 58, 255};
+const Rgba kBronzeDark{96, 62, 24, 255};
+const Rgba kBronzeLight{224, 184, 112, 255};
+const Rgba kPanel{28, 22, 16, 232};
+const Rgba kWhite{255, 255, 255, 255};
+
+void Set(gfx9::ImageBgra& image, uint32_t x, uint32_t y, Rgba c) {
+    if (x >= image.Width() || y >= image.Height()) return;
+    uint8_t* pixel = image.Data() + (static_cast<std::size_t>(y) * image.Width() + x) * 4;
+    pixel[0] = c.b;
+    pixel[1] = c.g;
+    pixel[2] = c.r;
+    pixel[3] = c.a;
+}
+
+gfx9::ImageBgra Filled(uint32_t width, uint32_t height, Rgba c) {
+    gfx9::ImageBgra image(width, height);
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x) Set(image, x, y, c);
+    return image;
+}
+
+// A rectangle with a rim of that width around the fill.
+gfx9::ImageBgra Framed(uint32_t width, uint32_t height, uint32_t rim, Rgba rimColour, Rgba fill) {
+    gfx9::ImageBgra image(width, height);
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x) {
+            const uint32_t edge = std::min(std::min(x, y), std::min(width - 1 - x, height - 1 - y));
+            Set(image, x, y, edge < rim ? (edge == 0 ? kBronzeDark : rimColour) : fill);
+        }
+    return image;
+}
+
+// Rows darker at the edges, so the strip reads as a raised moulding.
+gfx9::ImageBgra Strip(uint32_t width, uint32_t height, bool vertical) {
+    gfx9::ImageBgra image(width, height);
+    const uint32_t across = vertical ? width : height;
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x) {
+            const uint32_t at = vertical ? x : y;
+            const uint32_t edge = std::min(at, across - 1 - at);
+            Set(image, x, y, edge == 0 ? kBronzeDark : edge == 1 ? kBronze : kBronzeLight);
+        }
+    return image;
+}
+
+gfx9::ImageBgra Compass() {
+    gfx9::ImageBgra image = Filled(256, 16, kPanel);
+    for (uint32_t quarter = 0; quarter < 4; ++quarter) {
+        const uint32_t centre = quarter * 64 + 32;
+        const uint32_t half = quarter == 0 ? 4 : 2;  // north stands out
+        for (uint32_t y = 2; y < 14; ++y)
+            for (uint32_t x = centre - half; x < centre + half; ++x) Set(image, x, y, kBronzeLight);
+    }
+    return image;
+}
+
+gfx9::ImageBgra SeasonWheel() {
+    const Rgba seasons[4] = {{96, 176, 72, 255}, {224, 200, 64, 255}, {192, 112, 48, 255}, {208, 224, 240, 255}};
+    gfx9::ImageBgra image(64, 64);
+    for (uint32_t y = 0; y < 64; ++y)
+        for (uint32_t x = 0; x < 64; ++x) {
+            const float dx = static_cast<float>(x) + 0.5f - 32.0f;
+            const float dy = static_cast<float>(y) + 0.5f - 32.0f;
+            const float r = std::sqrt(dx * dx + dy * dy);
+            if (r > 31.0f) {
+                Set(image, x, y, kClear);
+                continue;
+            }
+            const float turn = std::atan2(dy, dx) / 6.2831853f + 0.5f;  // 0 to 1
+            const uint32_t season = std::min(3u, static_cast<uint32_t>(turn * 4.0f));
+            Set(image, x, y, r > 28.0f ? kBronzeDark : seasons[season]);
+        }
+    return image;
+}
+
+// An icon filling a 16-pixel cell less a one-pixel margin: a disc or a square.
+void Icon(gfx9::ImageBgra& atlas, uint32_t column, uint32_t row, Rgba c, bool disc) {
+    for (uint32_t y = 1; y < 15; ++y)
+        for (uint32_t x = 1; x < 15; ++x) {
+            const float dx = static_cast<float>(x) + 0.5f - 8.0f;
+            const float dy = static_cast<float>(y) + 0.5f - 8.0f;
+            const bool inside = disc ? dx * dx + dy * dy <= 42.0f : (x >= 3 && x <= 12 && y >= 3 && y <= 12);
+            if (inside) Set(atlas, column * 16 + x, row * 16 + y, c);
+        }
+}
+
+gfx9::ImageBgra MiniMapIcons() {
+    gfx9::ImageBgra atlas = Filled(256, 256, kClear);
+    // Unit visible, building, unit attacked; three variants each.
+    const Rgba visible[3] = {{64, 160, 255, 255}, {96, 192, 255, 255}, {32, 128, 224, 255}};
+    const Rgba building[3] = {{255, 208, 64, 255}, {240, 176, 32, 255}, {255, 232, 128, 255}};
+    const Rgba attacked[3] = {{240, 48, 32, 255}, {255, 96, 64, 255}, {208, 32, 16, 255}};
+    for (uint32_t v = 0; v < 3; ++v) {
+        Icon(atlas, 10 + v, 3, visible[v], true);
+        Icon(atlas, 7 + v, 3, building[v], false);
+    }
+    Icon(atlas, 8, 1, attacked[0], true);
+    Icon(atlas, 8, 2, attacked[1], true);
+    Icon(atlas, 9, 2, attacked[2], true);
+    // The view marker: a white frame over two by two cells, which the group tints green.
+    for (uint32_t y = 17; y < 47; ++y)
+        for (uint32_t x = 97; x < 127; ++x) {
+            const uint32_t edge = std::min(std::min(x - 97, y - 17), std::min(126 - x, 46 - y));
+            if (edge < 2) Set(atlas, x, y, kWhite);
+        }
+    return atlas;
+}
+
+bool Write(const std::string& folder, const char* name, const gfx9::ImageBgra& image) {
+    const std::vector<uint8_t> png = gfx9::WritePng(image, true);
+    const std::string path = folder + "/" + name;
+    if (!png.empty() && plat::fs::WriteFileReplacing(plat::fs::Current(), path, std::string(png.begin(), png.end())))
+        return true;
+    std::fprintf(stderr, "mkguiart: could not write %s\n", path.c_str());
+    return false;
+}
+
+}  // namespace
+
+bool WriteHudArt(const std::string& folder) {
+    bool ok = Write(folder, "hudframe.png", Strip(64, 8, false));
+    ok = Write(folder, "hudpanel.png", Filled(16, 16, kPanel)) && ok;
+    ok = Write(folder, "hudpillar.png", Strip(16, 64, true)) && ok;
+    ok = Write(folder, "hudbutton.png", Framed(32, 32, 3, kBronze, kBronzeLight)) && ok;
+    ok = Write(folder, "hudportrait.png", Framed(32, 32, 2, kBronze, kPanel)) && ok;
+    ok = Write(folder, "hudshade.png", Filled(4, 4, kWhite)) && ok;
+    ok = Write(folder, "hudcompass.png", Compass()) && ok;
+    ok = Write(folder, "hudseason.png", SeasonWheel()) && ok;
+    ok = Write(folder, "minimapicons.png", MiniMapIcons()) && ok;
+    return ok;
+}
+
+}  // namespace mkguiart
