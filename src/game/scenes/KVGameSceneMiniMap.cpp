@@ -12,6 +12,7 @@
 #include "game/session/KVGame.h"
 #include "rv3/3d/RV3Camera.h"
 #include "rv3/3d/shader/RV3ShaderParam.h"
+#include "rv3/resources/RV3DynamicTextureResource.h"
 #include "rv3/core/RV3Profiler.h"
 #include "rv3/entities/RV3EntityClassIds.h"
 #include "rv3/gui/RV3EntityGUISprite.h"

@@ -19,11 +19,15 @@
 #include "GameSceneMouseSupport.h"
 #include "game/brigades/KVFormationBox.h"
 #include "game/cities/KVEntityBuildingType.h"
+#include "game/commands/KVEntityCommandType.h"
 #include "game/units/KVEntityUnitType.h"
 #include "game/world/KVEntityTerrainPropType.h"
 #include "rv3/3d/mesh/RV3EntityObjectMeshType.h"
 #include "rv3/3d/mesh/RV3EntityPrimitiveMeshType.h"
 #include "rv3/3d/mesh/RV3EntitySkeletonType.h"
+#include "rv3/3d/mesh/RV3EntitySpriteMeshType.h"
+#include "rv3/gui/RV3EntityGUIButtonType.h"
+#include "rv3/resources/RV3ResourceManager.h"
 #include "rv3/entities/RV3ConfigNode.h"
 #include "rv3/entities/RV3EntityManager.h"
 #include "rv3/entities/RV3EntityTypePrototype.h"
@@ -53,7 +57,19 @@ void LoadDataSetTypes(RV3App& app) {
     entities.RegisterClass(&RV3EntityTypePrototypeOf<KVBrigadeType>::Instance(), "brigade");
     entities.RegisterClass(&RV3EntityTypePrototypeOf<KVEntityTerrainPropType>::Instance(), "terrainprop");
     entities.RegisterClass(&RV3EntityTypePrototypeOf<KVEntityBuildingType>::Instance(), "building");
-    for (const char* name : {"meshes.xnt", "world.xnt", "formations.xnt", "brigades.xnt", "units.xnt"}) {
+    // The orders, whose buttons the command grid shows for the selection.
+    entities.RegisterClass(&RV3EntityTypePrototypeOf<KVEntityCommandType>::Instance(), "command");
+    entities.RegisterClass(&RV3EntityTypePrototypeOf<RV3EntitySpriteMeshType>::Instance(), "spritemesh");
+    entities.RegisterClass(&RV3EntityTypePrototypeOf<RV3EntityGUIButtonType>::Instance(), "guibutton");
+    // The data set names no button shader or icon atlas yet; plain stand-ins of the test data.
+    auto& files = *static_cast<kvtest::TestSession&>(app).memoryFiles;
+    files.Add(L"resources\\shaders\\CommandButton.shd",
+              FileBytes(fs::path(KESTRION_TEST_DATA_DIR) / "shaders" / "world" / "BlurH.shd"));
+    files.Add(L"resources\\images\\gui\\buttons01.tga",
+              FileBytes(fs::path(KESTRION_TEST_DATA_DIR) / "images" / "dxt1_64.dds"));
+    app.GetResourceManager()->CreateSharedVBForFVF(RV3EntitySpriteMeshType::kVertexFormat, 4096);
+    for (const char* name :
+         {"meshes.xnt", "world.xnt", "formations.xnt", "brigades.xnt", "units.xnt", "commands.xnt"}) {
         const std::string text = "<file>" + FileBytes(kDataFolder / name) + "</file>";
         RV3ConfigNode root(&app, std::string(), 0);
         root.ParseText(text.c_str(), text.size());
@@ -86,11 +102,21 @@ std::vector<KVBrigade*> Selection(KVGame& game) {
 struct DemoSession : kvtest::TestSession {
     using kvtest::TestSession::TestSession;
     using RV3App::SetRootWindow;
+    using RV3App::AdoptGame;
 };
 
 TEST(GameSceneDemo, ABoxSelectionAndAMoveDragGiveTheDemoBrigadesAMoveToTheReleasePoint) {
     savedsession::BuiltStringTables tables;
     DemoSession                     session(DemoSpec());
+    // The game goes, then the definitions with the command buttons' meshes, while the session's
+    // resources still stand (the window tree is never destroyed).
+    struct TypesBeforeResources {
+        DemoSession& app;
+        ~TypesBeforeResources() {
+            app.AdoptGame(nullptr);
+            dynamic_cast<RV3EntityManager&>(*app.GetEntityManager()).Clear();
+        }
+    } typesBeforeResources{session};
     KVGame&                         game = *session.game;
     // A screen the cursor's pixels are counted on.
     RV3Display screen(&session);
