@@ -362,17 +362,6 @@ void KVEntityGameScene::BindHotkeys() {
     }
 }
 
-void KVEntityGameScene::RestoreSavedLog() {
-    KVGame* game = GetGame();
-    RV3XMLTree* saved = game ? game->GetMessageLog() : nullptr;
-    if (!saved) return;
-    auto* page = dynamic_cast<RV3EntityGUIPageLayout*>(FindChild("MessageLog", kRV3ClassGPLO, true));
-    if (!page) return;
-    page->TakeXML(*saved, false);
-    game->SetMessageLog(nullptr);
-    page->ScrollToBottom();
-}
-
 void KVEntityGameScene::OpenTitleOrPause() {
     KVGame* game = GetGame();
     if (!game) return;
