@@ -71,7 +71,9 @@ TEST_F(GameSceneActions, ThePortraitRowsScrollTowardTheirTargetNeverPastIt) {
     made.Think(100.0f);
     EXPECT_EQ(made.portraitScroll, 0.0f) << "nothing selected: the rows stay";
     SelectOne();
-    made.Think(100.0f);  // the panels take the new owner, which starts at its first row
+    // The frame after a new selection rebuilds the panel for it (and starts its rows at the top).
+    made.Think(16.0f);
+    made.portraitScroll = 0.0f;
     made.portraitScrollTarget = 2.0f;
     made.Think(100.0f);
     EXPECT_FLOAT_EQ(made.portraitScroll, 0.2f) << "at most two rows a second";
