@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+#include "game/KVLanguageModule.h"
 #include "game/brigades/BrigadeDrawingSupport.h"
 #include "game/brigades/KVBrigadeGroupLinks.h"
 #include "game/cities/KVCity.h"
@@ -25,6 +26,8 @@
 #include "game/session/KVGameCamera.h"
 #include "game/world/KVObjectIndex.h"
 #include "platform/CrtRand.h"
+#include "rv3/core/RV3LanguageLoader.h"
+#include "rv3/core/RV3LanguageModule.h"
 #include "rv3/3d/RV3Camera.h"
 #include "rv3/3d/terrain/RV3TerrainEngine.h"
 #include "WorldSessionKinds.h"
@@ -70,6 +73,10 @@ struct FixedZoom : KVGameCamera {
 class Session {
 public:
     Session() {
+        // The texts the frame's season and log lines name.
+        static const RV3LanguageModule* const modules[] = {&KVLanguageModule()};
+        LoadStringTables(KESTRION_BENCH_DATA_DIR, "English");
+        LoadStringTables(KESTRION_BENCH_DATA_DIR, "English", modules);
         game.GetTerrain()->camera = &camera;
         game.SetCameraLogic(std::make_unique<FixedZoom>());
         plat::crt::srand(62);
