@@ -69,7 +69,7 @@ void LoadDataSetTypes(RV3App& app) {
               FileBytes(fs::path(KESTRION_TEST_DATA_DIR) / "images" / "dxt1_64.dds"));
     app.GetResourceManager()->CreateSharedVBForFVF(RV3EntitySpriteMeshType::kVertexFormat, 4096);
     for (const char* name :
-         {"meshes.xnt", "world.xnt", "formations.xnt", "brigades.xnt", "units.xnt", "commands.xnt"}) {
+         {"meshes.xnt", "world.xnt", "brigadeformations.xnt", "brigades.xnt", "units.xnt", "commands.xnt"}) {
         const std::string text = "<file>" + FileBytes(kDataFolder / name) + "</file>";
         RV3ConfigNode root(&app, std::string(), 0);
         root.ParseText(text.c_str(), text.size());

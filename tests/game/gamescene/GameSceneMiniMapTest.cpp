@@ -53,6 +53,7 @@ protected:
     }
     ~GameSceneMiniMapTest() override {
         game->SetCameraLogic(nullptr);
+        scene.reset();  // its sprites go before this fixture's sprite types
     }
 
     KVWorldContext::WorldObjectRef Add(uint32_t id, float u, float v) {

@@ -104,6 +104,10 @@ struct OrderBrigade : RecordBrigade {
 
 // The wheel as the HUD's works it, over command types it makes as it meets their names.
 struct TestWheel : KVContextWheel {
+    // The commands go before the types they were made of.
+    ~TestWheel() override {
+        for (auto& command : commands) command.reset();
+    }
     KVEntityCommandType& TypeOf(const std::string& name) {
         std::unique_ptr<kvworldtest::TestCommandType>& type = types[name];
         if (!type) type = std::make_unique<kvworldtest::TestCommandType>(KVEntityCommandType::GetCommandByName(name), name);
@@ -313,6 +317,8 @@ public:
 
     kvbrigadetest::RecordTypes             types;
     std::unique_ptr<KVEntityFormationType> formationType = kvformationtest::MakeType<KVEntityFormationType>();
+    // Before the session: the map's patches the session lets go of at its end use the type.
+    std::unique_ptr<KVWorldPatchType> patchType;
     kvtest::TestSession                    session;
     KVGame&                                game = *session.game;
     RV3Display                             display{&session};
@@ -343,7 +349,6 @@ private:
         region->SetRadius(8.0f);
         patch->pathRegions.push_back(&game.GetRegionIndex().AddPathRegion(std::move(region)));
     }
-    std::unique_ptr<KVWorldPatchType> patchType;
 };
 
 }  // namespace gamescenetest
