@@ -428,9 +428,16 @@ void KVTitleSceneWindow::Quit() {
 void KVTitleSceneWindow::SaveAndQuit() {
     KVGame* game = Game();
     RV3App* app = App();
-    if (game && app) {
-        if (KVSettings* settings = game->GetSettings())
-            game->SaveGame(settings->NextQuickSaveName(*app), false, false);
+    try {
+        if (game && app) {
+            if (KVSettings* settings = game->GetSettings())
+                game->SaveGame(settings->NextQuickSaveName(*app), false, false);
+        }
+    } catch (const RV3Exception& error) {
+        // The player asked to keep the game: a save that failed must not end it unsaved.
+        ShowMessageBox(L"<p align='left'>" + EscapeMarkup(error.WideMessage()) + L"</p>", L"",
+                       MsgBox{MsgBox::kOK | MsgBox::kAutoClose | MsgBox::kModal});
+        return;
     }
     if (app) app->SetQuit(true);
 }
