@@ -198,6 +198,9 @@ TEST_F(titleMenu, TheVersionLineNamesTheProgramsVersion) {
     const std::wstring shown = TextOf(Page(menu, "Version").GetXML());
     EXPECT_NE(shown.find(RV3App::GetFileVersion()), std::wstring::npos) << ToUTF8(shown);
     EXPECT_EQ(shown.find(L"%VERSION%"), std::wstring::npos);
+    const std::wstring version = RV3App::GetFileVersion();
+    EXPECT_EQ(Menu::VersionLine(L"v%VERSION% (%VERSION%)"), L"v" + version + L" (" + version + L")");
+    EXPECT_EQ(Menu::VersionLine(L"Kestrion, no version here"), L"Kestrion, no version here");
 }
 
 TEST_F(titleMenu, LoadTwiceOpensOnePageAndClosingItBringsTheLinksBack) {
