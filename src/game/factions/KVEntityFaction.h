@@ -107,6 +107,9 @@ public:
     // The faction's capital; a new one takes the capital flag from the city that held it.
     const CityRef& GetCapital() const { return m_capital; }
     void SetCapital(const CityRef& city);
+    // The faction's king, which rides with the brigade that carries it; empty without one.
+    const KVCmdObject::Ref& GetKing() const { return m_king; }
+    void SetKing(const KVCmdObject::Ref& king) { m_king = king; }
 
 protected:
     bool     m_discovered         = false;
@@ -127,6 +130,7 @@ private:
     std::list<CityRef>     m_cities;
     std::list<BuildingRef> m_buildings;
     CityRef                m_capital;
+    KVCmdObject::Ref       m_king;
 };
 
 // The diplomatic relation of two factions: its status, the two levels the

@@ -9,6 +9,7 @@
 #include "game/hud/KVSelectBar.h"
 #include "game/session/KVGame.h"
 #include "game/app/settings/KVSettings.h"
+#include "game/commands/KVEntityCommand.h"
 #include "game/map/KVVectorMap.h"
 #include "game/quests/KVQuestManager.h"
 #include "game/scenes/KVTimeControls.h"
@@ -360,17 +361,6 @@ void KVEntityGameScene::BindHotkeys() {
         RegisterHotkey(time->GetStepTimeHandle(), L"StepTime", [time] { time->StepTime(); });
         RegisterHotkey(time->GetPauseTimeHandle(), L"PauseTime", [time] { time->TogglePause(); });
     }
-}
-
-void KVEntityGameScene::RestoreSavedLog() {
-    KVGame* game = GetGame();
-    RV3XMLTree* saved = game ? game->GetMessageLog() : nullptr;
-    if (!saved) return;
-    auto* page = dynamic_cast<RV3EntityGUIPageLayout*>(FindChild("MessageLog", kRV3ClassGPLO, true));
-    if (!page) return;
-    page->TakeXML(*saved, false);
-    game->SetMessageLog(nullptr);
-    page->ScrollToBottom();
 }
 
 void KVEntityGameScene::OpenTitleOrPause() {

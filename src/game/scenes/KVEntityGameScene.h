@@ -17,6 +17,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <set>
 #include <string>
@@ -28,6 +29,7 @@
 #include "game/session/KVSessionView.h"
 #include "game/world/KVCommandPreviewView.h"
 #include "game/world/KVSelectionPanel.h"
+#include "game/world/KVTagBase.h"
 #include "rv3/core/RV3PtrList.h"
 #include "rv3/gui/text/RV3EntityGUIPageLayout.h"
 #include "rv3/input/RV3InputManager.h"
@@ -39,10 +41,12 @@ class KVCmdObject;
 class KVCommandSlot;
 class KVContextWheel;
 class KVMapRegion;
+class KVNewsTag;
 class KVPortraitSlot;
 class KVResourceBar;
 class KVSelectBar;
 class KVTagBase;
+struct KVTooltipText;
 class RV3EntityGUIButton;
 class RV3MacroString;
 class RV3Vector3D;
@@ -189,31 +193,105 @@ public:
     // The article of the tooltip shown last (the "Pedia" key opens it).
     int32_t tooltipArticle = 0;
 
-    // ---- Message log, panels, grid, tooltips, tags and mini-map --------------------------------------
+    // ---- HUD panels, season and region (KVGameScenePanels.cpp) ------------------------------------------
 
-    // Makes a tag that follows the object and shows its command progress;
-    // empty when the tag may not be shown.
-    virtual RV3PtrListIterTypes::tracked_iterator<KVTagBase> AddObjectTag(
-        const RV3PtrListIterTypes::tracked_iterator<KVCmdObject>& object);
-    // Makes a text tag that floats from a point of the world along the velocity (drawing order).
-    virtual void AddFloatingTag(const RV3MacroString& text, const RV3Vector3D& position, const RV3Vector3D& velocity);
-    void AddLogMessage(MessageLogItem item) override;
-    void HideInfoPanels() override;
-    void UpdateLogMessages();
-    void UpdateLogBackground();
-    void UpdateSeasonText();
-    void ApplyFontScale();
+    // Shows the panels of the primary selection (its side panels filled by
+    // it), or empties and hides the details and command panels without one;
+    // then lays the frame out.
+    void UpdateGUI() override;
+    // The details panel's portraits come before the world under the cursor.
+    void DoHighlight() override;
+    // At most once a second, "MapRegion" names the discovered region at the view's centre.
     void UpdateRegionName();
+    // "SeasonText" names the season's third; a new month of the seasons'
+    // turns posts its message to the log.
+    void UpdateSeasonText();
+    // The player's text size on "QuestTracker", "MessageLog" and "Tooltip".
+    void ApplyFontScale();
+    // The "Pause" button pulses twice a second while the game is paused.
     void UpdatePauseColour();
-    void RefreshResourceBar(bool immediate);
-    void UpdateCommandGrid();
+
+    int32_t seasonTextIndex = 0;  // the text "SeasonText" shows
+    float   regionTimer = 60.0f;  // seconds since the region was looked up
+
+    // ---- Mini-map (KVGameSceneMiniMap.cpp) -------------------------------------------------------------
+
+    // Shows the part of the strategy map the mini-map frames, an icon for
+    // each object an alert light tracks and the marker of what the camera sees.
+    void UpdateMiniMap() override;
+
+    // ---- Command grid and quick selection (KVGameSceneGrid.cpp) ------------------------------------------
+
+    // Hides the three information panels ("TradeRouteStartText",
+    // "TradeRouteEndText", "TradeRouteStatusText"): each present one is made
+    // invisible and disabled.
+    void HideInfoPanels() override;
+    // Selects the player's capital, and with jump moves the camera to it.
+    void SelectCapital(bool jump);
+    // Selects the player's king (the brigade that carries it, when one
+    // does), and with jump moves the camera there.
+    void SelectKing(bool jump);
+    // The portrait rows' scroll target one row back, not below the first.
     void StepPanelBack();
+    // The stockpile of the selected city or fort (or of the one that holds
+    // the selection) one level up, at most 3, or down, at least 0.
     void RaiseStockpileLevel();
     void LowerStockpileLevel();
-    void ZoomAll();
-    void SelectKing(bool jump);
-    void SelectCapital(bool jump);
+    // A link of unit text i acts on that unit of the object the panels show;
+    // the link's attributes are the action's parameters.
     void DoOwnerUnitAction(uint32_t unit, const RV3EntityGUIPageLayout::AnchorCallbackStruct& anchor);
+    // The camera jumps to show the whole map.
+    void ZoomAll();
+    // The resource bar's first entry takes the player's treasury; with snap it shows it at once.
+    void RefreshResourceBar(bool snap);
+    // Rebuilds the nine command buttons from the commands of the object the panels show.
+    void UpdateCommandGrid();
+
+    // ---- Tooltips and rollover placement (KVGameSceneTooltips.cpp) --------------------------------------
+
+    // Asks the tooltip's sources in order and shows the first answer in
+    // "Tooltip" over "TooltipBackground": compact ones follow the cursor,
+    // the others stand at the bottom right.
+    void UpdateTooltip() override;
+    // The tooltip of the HUD button under the cursor; false over none.
+    bool UpdateHUDButtonTooltip(KVTooltipText& out);
+    // Where a rollover window of that size wanting that place is shown: on
+    // the screen, clear of the tooltip and of the HUD's panels.
+    std::array<float, 2> ShowTooltip(float x, float y, float width, float height) const;
+
+    // ---- Scene tag list (KVGameSceneTags.cpp) ----------------------------------------------------------
+
+    using TagRef = RV3PtrListIterTypes::tracked_iterator<KVTagBase>;
+    // Makes a tag that follows the object and shows its command progress;
+    // empty when the tag may not be shown (a dead object, for one).
+    virtual TagRef AddObjectTag(const RV3PtrListIterTypes::tracked_iterator<KVCmdObject>& object);
+    // Makes a text tag that floats from a point of the world along the velocity (drawing order).
+    virtual void AddFloatingTag(const RV3MacroString& text, const RV3Vector3D& position,
+                                const RV3Vector3D& velocity);
+    // Lists a tag the caller made once it may be shown; a refused tag stays the caller's.
+    TagRef AddTag(std::unique_ptr<KVTagBase>& tag);
+    // Withdraws the listed tag that is that news; nothing when it is not listed.
+    void RemoveNewsTag(KVNewsTag& news);
+    // Withdraws every news that stands in the log.
+    void WithdrawShownNewsTags();
+
+    // ---- Message log (KVGameSceneLog.cpp) ------------------------------------------------------------
+
+    // Queues a line; with "VerboseMessages" off, the first element of its
+    // markup with the id "verbose" is hidden. A queued command error may be
+    // posted again after it.
+    void AddLogMessage(MessageLogItem item) override;
+    // Lets the front line into the "MessageLog" page once more than 0.75 s
+    // have passed since the last one entered; nothing while the game's
+    // system pause holds.
+    void UpdateLogMessages();
+    // Fades "MessageLogBackground" in while the cursor is over it and out once it left.
+    void UpdateLogBackground();
+    // The log a saved game brought becomes the page's markup; the game lets go of it.
+    void RestoreSavedLog();
+    size_t GetQueuedLogLines() const { return m_logQueue.size(); }
+
+    float   logTimer = 0.0f;       // seconds since a line last entered the page, at most 2
 
     // ---- Mouse commands and previews ----------------------------------------------------------------
 
@@ -307,11 +385,14 @@ private:
     void MakePortraitSlots(RV3EntityGUIWindow& items);
     void MakeUnitTexts(RV3EntityGUIWindow& items);
     void BindHotkeys();
-    void RestoreSavedLog();
     void OpenTitleOrPause();
     // Registers a hotkey with the scene as its owner window; its release runs the action.
     void RegisterHotkey(RV3InputCallbackHandle& handle, const std::wstring& name, std::function<void()> action,
                         RV3EntityGUIWindow* owner = nullptr, bool ownerFlag = false);
+    // A slot's command and button of that definition, made anew in place of
+    // the old ones; raises for a definition or button that cannot be made.
+    void MakeSlotCommand(KVCommandSlot& slot, uint32_t index, const std::string& name, RV3EntityGUIWindow* items,
+                         bool gridShown);
     void ThinkTags(float dt);
     void ReleaseNews();
     void ThinkDyingUnits();
@@ -324,6 +405,13 @@ private:
     void UpdateFog();
 
     KVMapRegion*                                             m_lastRegion = nullptr;  // not owned
+    std::deque<MessageLogItem>                               m_logQueue;  // first in, first out
+    // The tooltip shown last: its article and compact flag, the text it was
+    // laid out with, and the cursor point a compact one follows.
+    int32_t                                                  m_tooltipArticle = -1;
+    bool                                                     m_tooltipCompact = false;
+    std::wstring                                             m_tooltipText;
+    std::array<float, 2>                                     m_tooltipAnchor{};
     std::unique_ptr<KVDialogManager>                         m_dialogManager;
     std::array<std::unique_ptr<KVCommandSlot>, kCommandSlotCount> m_commandSlots;
     std::unique_ptr<KVContextWheel>                          m_contextWheel;

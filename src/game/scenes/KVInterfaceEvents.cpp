@@ -47,6 +47,13 @@ void KVInterfaceEvents::AddFloatingTag(const RV3MacroString& text, const RV3Vect
         scene->AddFloatingTag(text, position, velocity);
 }
 
+void KVInterfaceEvents::RemoveNewsTag(KVNewsTag& news) {
+    if (auto* scene = dynamic_cast<KVEntityGameScene*>(m_game.GetGameScene()))
+        scene->RemoveNewsTag(news);
+    else
+        KVWorldEvents::RemoveNewsTag(news);
+}
+
 void KVInterfaceEvents::ShowLevelUp(KVBrigade& brigade) {
     auto* scene = dynamic_cast<KVEntityGameScene*>(m_game.GetGameScene());
     if (KVDialogManager* dialogs = scene ? scene->GetDialogManager() : nullptr) dialogs->ShowLevelUp(brigade);

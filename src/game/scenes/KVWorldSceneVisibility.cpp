@@ -49,8 +49,8 @@ constexpr float kNearHalfSide = 30.0f;
 // falls into view counts as in view.
 constexpr float kShadowReach = 20.0f;
 // Shader slots the visible patches are readied for.
-constexpr uint32_t kVisibleSlotTerrain = 13;
-constexpr uint32_t kVisibleSlotTerrainReflect = 16;
+constexpr uint32_t kSlotPatchTerrain = 13;
+constexpr uint32_t kSlotPatchTerrainReflect = 16;
 // Unit slots of the dying units' entries, and their passes.
 constexpr int32_t kSlotUnitNear = 0;
 constexpr int32_t kSlotUnitFar = 1;
@@ -183,9 +183,9 @@ void KVEntityWorldScene::ShowPatches(bool groundCover, const gfx9::D3DXVECTOR3& 
         auto* patch = dynamic_cast<KVWorldPatch*>(terrain->visiblePatches[i]);
         if (!patch) continue;
         if (patch->dirty) patch->Rebuild();
-        if (shaders[kVisibleSlotTerrain]) patch->PrepareForShader(false, shaders[kVisibleSlotTerrain]);
+        if (shaders[kSlotPatchTerrain]) patch->PrepareForShader(false, shaders[kSlotPatchTerrain]);
         if (shadowMap && shaders[kSlotTerrainShadowMap]) patch->PrepareForShader(false, shaders[kSlotTerrainShadowMap]);
-        if (reflections && shaders[kVisibleSlotTerrainReflect]) patch->PrepareForShader(false, shaders[kVisibleSlotTerrainReflect]);
+        if (reflections && shaders[kSlotPatchTerrainReflect]) patch->PrepareForShader(false, shaders[kSlotPatchTerrainReflect]);
         patch->viewedClock = m_game->GetRealClock();
         AddPatchRoutes(*patch);
         if (!groundCover) continue;

@@ -1,0 +1,317 @@
+// The one tooltip of the game scene: its sources in order, its text and its
+// place, and the placement of the world objects' rollover windows.
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "game/KVLanguageModule.h"
+#include "game/brigades/KVBrigade.h"
+#include "game/commands/KVEntityCommand.h"
+#include "game/commands/KVTooltipText.h"
+#include "game/hud/KVCommandSlot.h"
+#include "game/hud/KVContextWheel.h"
+#include "rv3/gui/RV3EntityGUIButton.h"
+#include "game/scenes/KVEntityGameScene.h"
+#include "game/session/KVGame.h"
+#include "game/world/KVObjectTag.h"
+#include "rv3/app/RV3App.h"
+#include "rv3/core/RV3Language.h"
+#include "rv3/entities/RV3EntityClassIds.h"
+#include "rv3/gui/RV3EntityGUIElement.h"
+#include "rv3/gui/text/RV3EntityGUIPageLayout.h"
+#include "rv3/input/RV3CursorManager.h"
+#include "rv3/input/RV3InputManager.h"
+
+namespace {
+
+const int32_t kModule = static_cast<int32_t>(kLanguageKV);
+constexpr int32_t kTextCommand = 3583;        // %TITLE%, %TOOLTIP%, %TIPCOMMAND%
+constexpr int32_t kTextTwoKeys = 3608;        // %COMMAND1%, %COMMAND2% on two lines
+constexpr int32_t kTextOneKey = 3638;         // %COMMAND1% %KEY%
+constexpr int32_t kTextKeyLine = 3635;        // %COMMAND%, %KEY%
+constexpr int32_t kTextMoreInfo = 3615;       // %MOREINFOKEY%
+constexpr uint32_t kTitleField = 2;
+// The sources a command's tooltip is asked for: its grid button, its wheel order.
+constexpr int32_t kGridSource = 1;
+constexpr int32_t kWheelSource = 2;
+constexpr uint32_t kTooltipField = 3;
+
+// The page's size before it is laid out, its margins and where compact ones go.
+constexpr float kPageWidth = 0.375f;
+constexpr float kPageHeight = 0.45f;
+constexpr float kCompactMargin = 0.00625f;
+constexpr float kMargin = 0.0125f;
+constexpr float kFollowDistance = 0.0125f;
+constexpr float kBelowCursor = 0.05f;
+constexpr float kBottomPanel = 0.2f;
+// The HUD bar's top and the edges of its three panels.
+constexpr float kHudTop = 0.8f;
+constexpr float kLeftPanelRight = 0.44375f;
+constexpr float kRightPanelWidth = 0.196875f;
+
+// One HUD button's tooltip: its element, its text pair, its hotkeys (a key
+// line each), its encyclopedia article and whether it is compact.
+struct HudTooltip {
+    const char*    element;
+    uint32_t       text;  // 0: no tooltip
+    const wchar_t* keys[2];
+    int32_t        article;
+    bool           compact;
+};
+constexpr HudTooltip kHudTooltips[] = {
+    {"ScrollPortraitsUp", 1822, {}, 0, false},
+    {"ScrollPortraitsDown", 1823, {}, 0, false},
+    {"IncreaseStockpile", 1015, {}, 0, false},
+    {"DecreaseStockpile", 614, {}, 0, false},
+    {"CamNorth", 981, {L"CamNorth"}, 0, true},
+    {"ZoomAll", 2188, {L"CamZoomAll"}, 0, true},
+    {"SelectKing", 1841, {L"SelectKing"}, 0, true},
+    {"SelectCapital", 1837, {L"SelectCapital"}, 0, true},
+    {"HistoryBack", 1420, {L"HistoryBack"}, 0, true},
+    {"HistoryForward", 1419, {L"HistoryForward"}, 0, true},
+    {"TradeRouteStartText", 0, {}, 0, false},
+    {"TradeRouteEndText", 0, {}, 0, false},
+    {"TradeRouteStatusText", 0, {}, 0, false},
+    {"EscMenu", 1308, {L"CancelAndMenu"}, 0, true},
+    {"Pause", 1567, {L"Pause"}, 0, true},
+    {"Pedia", 1571, {L"Pedia"}, 0, true},
+    {"QuestLog", 1698, {L"QuestLog"}, 0, true},
+    {"GeneralPool", 0, {L"Generals"}, 0, true},
+    {"Skills", 1884, {L"Skills"}, 0, true},
+    {"Diplomacy", 641, {L"Diplomacy"}, 439, true},
+    {"Assets", 260, {L"Assets"}, 0, true},
+    {"Graphs", 0, {}, 0, true},
+    {"ResourceSummary", 915, {}, 445, true},
+};
+
+// The text of a container's kind for a brigade inside it: its title; the
+// index before it is the tooltip.
+struct ContainerText {
+    int     kind;
+    int32_t title;
+};
+constexpr ContainerText kContainerTexts[] = {
+    {KVWorldObject::kTypeMine, 2845},
+    {KVWorldObject::kTypeBuilding, 2841},
+    {KVWorldObject::kTypeCity, 2843},
+};
+
+int32_t Pair(uint32_t first, uint32_t second) {
+    return static_cast<int32_t>(GetLanguage(kLanguageKV).GetPairIndex(first, second));
+}
+
+RV3EntityGUIWindow* FindItem(RV3EntityGUIWindow& scene, RV3EntityGUIWindow* items, const char* name, uint32_t tag) {
+    RV3EntityGUIWindow* found = items ? items->FindChild(name, tag, false) : nullptr;
+    return found ? found : scene.FindChild(name, tag, false);
+}
+
+bool Contains(const RV3EntityGUIWindow& window, const RV3Vector& clip) {
+    RV3Vector local;
+    return window.ContainsPoint(window.ScreenToLocal(local, clip));
+}
+
+}  // namespace
+
+bool KVEntityGameScene::UpdateHUDButtonTooltip(KVTooltipText& out) {
+    RV3EntityGUIWindow* items = FindChild("Items", kRV3ClassUNKN, false);
+    if (!items || items->GetAlpha() < 1.0f || !GetApp()) return false;
+    const RV3Vector clip = GetApp()->GetCursorManager().GetClipPosition();
+    const RV3InputManager& input = GetApp()->GetInputManager();
+    for (const HudTooltip& row : kHudTooltips) {
+        if (row.text == 0) continue;
+        RV3EntityGUIWindow* button = items->FindChild(row.element, kRV3ClassUNKN, false);
+        if (!button || button->GetAlpha() < 1.0f || !button->IsVisible() || !Contains(*button, clip)) continue;
+        out.text.ClearArguments();
+        out.text.SetStringRef(kTextCommand, kModule);
+        out.text.SetTextArgument(L"%TITLE%", Pair(row.text, kTitleField), kModule);
+        out.text.SetTextArgument(L"%TOOLTIP%", Pair(row.text, kTooltipField), kModule);
+        const int lines = row.keys[1] ? 2 : row.keys[0] ? 1 : 0;
+        if (lines > 0) {
+            RV3MacroString command(L"", lines == 2 ? kTextTwoKeys : kTextOneKey, kModule);
+            for (int j = 0; j < lines; ++j) {
+                RV3MacroString line(L"", kTextKeyLine, kModule);
+                line.SetArgument(L"%KEY%", input.FormatBindingText(row.keys[j], 0, false));
+                command.SetMacroArgument(j == 0 ? L"%COMMAND1%" : L"%COMMAND2%", line);
+            }
+            out.text.SetMacroArgument(L"%TIPCOMMAND%", command);
+        } else {
+            out.text.SetArgument(L"%TIPCOMMAND%", L"");
+        }
+        out.subject = static_cast<uint32_t>(row.article);
+        out.layoutFlag = row.compact;
+        return true;
+    }
+    return false;
+}
+
+void KVEntityGameScene::UpdateTooltip() {
+    RV3EntityGUIWindow* items = FindChild("Items", kRV3ClassUNKN, false);
+    auto* page = dynamic_cast<RV3EntityGUIPageLayout*>(FindItem(*this, items, "Tooltip", kRV3ClassGPLO));
+    auto* background = dynamic_cast<RV3EntityGUIElement*>(FindItem(*this, items, "TooltipBackground", kRV3ClassUNKN));
+    KVGame* game = GetGame();
+    if (!page || !background || !game || !GetApp()) return;
+    const RV3Vector clip = GetApp()->GetCursorManager().GetClipPosition();
+    RV3Vector cursor;
+    ScreenToLocal(cursor, clip);
+    const bool itemsShown = items && items->GetAlpha() >= 1.0f;
+    const uint32_t hud = KVEntityWorldScene::panelFlags;
+
+    // One record for the whole run: the sources fill it in place.
+    static KVTooltipText tooltip;
+    const auto fromText = [&](const RV3MacroString* text, bool compact) {
+        if (!text) return false;
+        tooltip.text.Assign(*text);
+        tooltip.subject = 0;
+        tooltip.layoutFlag = compact;
+        return true;
+    };
+    const auto fromRecord = [&](const KVTooltipText& record) {
+        tooltip = record;
+        return true;
+    };
+    KVCmdObject* primary = game->GetSelection().GetPrimarySelection(0);
+    const KVContextWheel& wheel = GetContextWheel();
+    const KVEntityCommand* wheelCommand = wheel.GetCurrentCommand();
+    const RV3InputManager& input = GetApp()->GetInputManager();
+
+    // The open or locked wheel's order.
+    bool found = wheelCommand && (wheel.state == KVContextWheel::Open || wheel.state == KVContextWheel::Locked) &&
+                 fromRecord(wheelCommand->GetTooltip(input, kWheelSource, wheel.selected));
+    // The portrait under the cursor.
+    if (!found && itemsShown && (hud & kPanelDetails))
+        for (const PortraitSlot& slot : portraitSlots)
+            if (slot.object.IsValid() && slot.window && slot.window->IsVisible() && Contains(*slot.window, clip)) {
+                found = fromText(slot.object->GetTooltip(*this, 1), false);
+                break;
+            }
+    // An open dialog under the cursor.
+    if (!found && GetDialogManager()) found = GetDialogManager()->GetTooltip(this, tooltip);
+    if (!found) found = UpdateHUDButtonTooltip(tooltip);
+    // The twelve unit icons of the details panel.
+    if (!found && primary && (hud & kPanelDetails)) {
+        KVCmdObject* outer = primary;
+        while (outer->GetContainer().IsValid()) outer = outer->GetContainer().Get();
+        for (int32_t i = 0; i < static_cast<int32_t>(kRowCount) && !found; ++i) {
+            const RV3VRect& icon = RowRects()[static_cast<size_t>(i)];
+            if (cursor.x >= icon.left && cursor.x <= icon.right && cursor.y >= icon.top && cursor.y <= icon.bottom &&
+                icon.right > icon.left)
+                found = fromText(outer->GetDetailsText(i), false);
+        }
+    }
+    // The grid button under the cursor.
+    for (uint32_t i = 0; !found && (hud & kPanelCommands) && i < kCommandSlotCount; ++i) {
+        const KVCommandSlot& slot = GetCommandSlot(i);
+        if (slot.command && slot.button && slot.button->IsVisible() && Contains(*slot.button, clip))
+            found = fromRecord(slot.command->GetTooltip(input, kGridSource, static_cast<int32_t>(i)));
+    }
+    // The tags: the first object tag under the cursor with a tooltip.
+    for (auto it = tags.Begin(); !found && it.IsValid(); ++it) {
+        auto* tag = dynamic_cast<KVObjectTag*>(it.Get());
+        if (!tag || !tag->HitTest(cursor)) continue;
+        KVTagTooltip& answer = tag->GetTooltip();
+        if (answer.text.Expand().empty()) continue;
+        found = fromText(&answer.text, answer.flag != 0);
+        tag->SetHoverMode(0);
+    }
+    // A wheel order that cannot be given, while nothing is highlighted.
+    if (!found && wheelCommand && wheelCommand->HasError() && game->GetSelection().CountHighlighted(0) == 0)
+        found = fromRecord(wheelCommand->GetTooltip(input, kWheelSource, wheel.selected));
+    // The first highlighted object.
+    if (!found && itemsShown)
+        if (KVCmdObject* highlighted = game->GetFirstHighlighted(0)) found = fromText(highlighted->GetTooltip(*this, 0), false);
+    // A brigade inside a mine, building or city names where it is.
+    if (!found && primary && mouseOverWorld)
+        if (auto* brigade = dynamic_cast<KVBrigade*>(primary); brigade && brigade->GetUnitCount() > 0)
+            if (KVCmdObject* container = brigade->GetContainer().Get())
+                for (const ContainerText& kind : kContainerTexts)
+                    if (container->GetObjectType() == kind.kind) {
+                        tooltip.text.ClearArguments();
+                        tooltip.text.SetStringRef(kTextCommand, kModule);
+                        tooltip.text.SetTextArgument(L"%TITLE%", kind.title, kModule);
+                        tooltip.text.SetTextArgument(L"%TOOLTIP%", kind.title - 1, kModule);
+                        tooltip.text.SetArgument(L"%TIPCOMMAND%", L"");
+                        tooltip.subject = 0;
+                        tooltip.layoutFlag = false;
+                        found = true;
+                        break;
+                    }
+    if (!found) {
+        page->SetVisible(false);
+        background->SetVisible(false);
+        return;
+    }
+
+    if (tooltip.subject != 0) {
+        RV3MacroString more(L"", kTextMoreInfo, kModule);
+        more.SetArgument(L"%MOREINFOKEY%", GetApp()->GetInputManager().FormatBindingText(L"Pedia", 0, false));
+        tooltip.text.SetMacroArgument(L"%MOREINFO%", more);
+    } else {
+        tooltip.text.SetArgument(L"%MOREINFO%", L"");
+    }
+
+    const bool compact = tooltip.layoutFlag;
+    const float margin = compact ? kCompactMargin : kMargin;
+    const auto article = static_cast<int32_t>(tooltip.subject);
+    // The "Pedia" key opens the article of the tooltip shown last.
+    tooltipArticle = article;
+    const std::wstring text = tooltip.text.Expand();
+    const bool wasHidden = !page->IsVisible();
+    if (article != m_tooltipArticle || compact != m_tooltipCompact || text != m_tooltipText) {
+        page->SetSize(kPageWidth, kPageHeight);
+        page->SetText(text);
+        m_tooltipArticle = article;
+        m_tooltipCompact = compact;
+        m_tooltipText = text;
+    }
+    page->UpdateLayout();
+    const RV3Vector measured = page->GetScreenScale(page->contentSize.width, page->contentSize.height);
+    const float pageWidth = std::min(measured.x, kPageWidth), pageHeight = std::min(measured.y, kPageHeight);
+
+    float x = page->GetPos().x, y = page->GetPos().y;
+    if (compact) {
+        const float moved = std::hypot(cursor.x - m_tooltipAnchor[0], cursor.y - m_tooltipAnchor[1]);
+        if (wasHidden || moved > kFollowDistance) {
+            y = cursor.y + kBelowCursor;
+            if (y > GetHeight() - pageHeight) y = cursor.y - pageHeight;
+            x = std::min(cursor.x, GetWidth() - pageWidth - 2.0f * margin);
+            m_tooltipAnchor = {cursor.x, cursor.y};
+        }
+        const float alpha = std::min(page->GetAlpha() + game->GetGameTime().GetRealFrameTime() / 1000.0f * 2.0f, 1.0f);
+        page->SetVisible(true);
+        background->SetVisible(true);
+        page->SetAlpha(wasHidden ? std::min(game->GetGameTime().GetRealFrameTime() / 1000.0f * 2.0f, 1.0f) : alpha);
+        background->SetAlpha(page->GetAlpha());
+    } else {
+        x = GetWidth() - kPageWidth - 2.0f * margin;
+        y = GetHeight() - pageHeight - 2.0f * margin - ((hud & (kPanelDetails | kPanelCommands)) ? kBottomPanel : 0.0f);
+        page->SetVisible(true);
+        background->SetVisible(true);
+        page->SetAlpha(1.0f);
+        background->SetAlpha(1.0f);
+    }
+    page->SetRect(x, y, pageWidth, pageHeight);
+    background->SetRect(x - margin, y - margin, pageWidth + 2.0f * margin, pageHeight + 2.0f * margin);
+    const float colour[4] = {0.0f, 0.0f, 0.0f, compact ? 0.9f : 0.7f};
+    SetShaderVectorParam("WindowColour", colour, background->GetExtraShaderParams());
+}
+
+std::array<float, 2> KVEntityGameScene::ShowTooltip(float x, float y, float width, float height) const {
+    x = std::clamp(x, 0.0f, std::max(GetWidth() - width, 0.0f));
+    y = std::max(y, 0.0f);
+    RV3EntityGUIWindow* items = FindChild("Items", kRV3ClassUNKN, false);
+    const RV3EntityGUIWindow* background =
+        FindItem(const_cast<KVEntityGameScene&>(*this), items, "TooltipBackground", kRV3ClassUNKN);
+    const uint32_t hud = KVEntityWorldScene::panelFlags;
+    if (background && background->IsVisible() && x + width > background->GetPos().x &&
+        y + height > background->GetPos().y) {
+        y = background->GetPos().y - height;
+    } else if (y > kHudTop - height) {
+        const float rightPanel = GetWidth() - kRightPanelWidth;
+        const bool overLeft = x < kLeftPanelRight && (hud & kPanelMiniMap);
+        const bool overMiddle = x >= kLeftPanelRight - width && x <= rightPanel && (hud & kPanelDetails);
+        const bool overRight = x > rightPanel - width && (hud & kPanelCommands);
+        y = (overLeft || overMiddle || overRight) ? kHudTop - height : std::min(y, GetHeight() - height);
+    }
+    return {x, y};
+}

@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include "../world/GameTextTables.h"
+#include "GameSceneTestSupport.h"
+#include "game/KVLanguageModule.h"
+#include "game/commands/KVTooltipText.h"
+#include "game/dialogs/KVDialogManager.h"
+#include "platform/gfx9/null/NullBackend.h"
+#include "rv3/app/RV3Display.h"
+#include "rv3/resources/RV3ScreenResource.h"
+#include "rv3/core/RV3Language.h"
+#include "rv3/gui/RV3EntityGUIElement.h"
+#include "rv3/input/RV3CursorManager.h"
+
+namespace {
+
+using gamescenetest::GameSceneFixture;
+
+int32_t Pair(uint32_t first, uint32_t second) {
+    return static_cast<int32_t>(GetLanguage(kLanguageKV).GetPairIndex(first, second));
+}
+
+// A tooltip page that counts how often it is sized for a new layout.
+struct CountingPage : gamescenetest::UnlaidPage {
+    using UnlaidPage::UnlaidPage;
+    void SetSize(float width, float height) override {
+        if (width == 0.375f && height == 0.45f) ++layouts;
+        UnlaidPage::SetSize(width, height);
+    }
+    int layouts = 0;
+};
+
+// An object whose tooltip is a text of the game's table.
+struct Described : kvworldtest::PlainObject {
+    Described(uint32_t id, int32_t text) : KVWorldObject(nullptr), kvworldtest::PlainObject(nullptr) {
+        SetID(id);
+        SetOwnFaction(1);
+        SetFogFlags(false, true);
+        tooltip.SetStringRef(text, static_cast<int32_t>(kLanguageKV));
+    }
+    RV3MacroString* GetTooltip(const KVSelectionPanel&, int32_t) override { return &tooltip; }
+    RV3MacroString tooltip;
+};
+
+// Dialogs whose open window under the cursor answers a text of the game's table.
+struct AnsweringDialogs : KVDialogManager {
+    bool GetTooltip(KVEntityGameScene*, KVTooltipText& tooltip) override {
+        tooltip.text.SetStringRef(2843, static_cast<int32_t>(kLanguageKV));
+        tooltip.subject = 0;
+        tooltip.layoutFlag = false;
+        return true;
+    }
+};
+
+class GameSceneTooltipsTest : public GameSceneFixture {
+protected:
+    GameSceneTooltipsTest() : GameSceneFixture(SessionOf({"neutral", "athens"}, 1, true)) {
+        pageType.AddInstance();
+        auto counting = std::make_unique<CountingPage>(&pageType);
+        page = counting.get();
+        Items().AddChild(std::move(counting), "Tooltip", 0.0f);
+        auto element = std::make_unique<RV3EntityGUIElement>(nullptr);
+        background = element.get();
+        Items().AddChild(std::move(element), "TooltipBackground", 0.0f);
+        page->SetVisible(false);
+        background->SetVisible(false);
+        // The cursor's clip position is read through the primary screen.
+        session.GetDisplay()->AttachDevice(gfx9::null::CreateTestDevice());
+        session.GetPrimaryScreen()->SetSize(1024, 768);
+        Cursor(0.5f, 0.5f);
+    }
+    ~GameSceneTooltipsTest() override { game->GetSelection().Reset(); }
+
+    void Cursor(float x, float y) { session.GetCursorManager().SetClipPosition(RV3Vector(x, y)); }
+    // A HUD button under "Items" that covers the screen.
+    RV3EntityGUIWindow& AddButton(const std::string& name) {
+        auto window = std::make_unique<RV3EntityGUIWindow>(nullptr);
+        RV3EntityGUIWindow& added = *window;
+        Items().AddChild(std::move(window), name, 0.0f);
+        added.SetRect(-10.0f, -10.0f, 20.0f, 20.0f);
+        return added;
+    }
+    void Frame() {
+        Step(16.0f);
+        scene->UpdateTooltip();
+    }
+    std::wstring Shown() const { return page->IsVisible() ? ToWide(gamescenetest::Text(page->GetXML())) : L"<hidden>"; }
+    static std::wstring Expanded(int32_t index) { return GetLanguage(kLanguageKV).GetString(index)->text; }
+
+    kvworldtest::GameTextTables texts;
+    CountingPage*               page = nullptr;
+    RV3EntityGUIElement*        background = nullptr;
+};
+
+TEST_F(GameSceneTooltipsTest, RolloverWindowsKeepClearOfTheScreenEdgesTheTooltipAndTheShownPanels) {
+    struct Case {
+        const char* what;
+        uint32_t    panels;
+        float       x, y, width, height;
+        float       wantX, wantY;
+    };
+    const float w = scene->GetWidth();
+    const Case cases[] = {
+        {"over the shown left panel", KVEntityWorldScene::kPanelMiniMap, 0.1f, 0.75f, 0.2f, 0.1f, 0.1f, 0.7f},
+        {"the left panel hidden", 0, 0.1f, 0.75f, 0.2f, 0.1f, 0.1f, 0.75f},
+        {"below the screen", 0, 0.1f, 0.95f, 0.2f, 0.1f, 0.1f, 0.9f},
+        {"over the shown middle panel", KVEntityWorldScene::kPanelDetails, 0.5f, 0.75f, 0.2f, 0.1f, 0.5f, 0.7f},
+        {"over the shown right panel", KVEntityWorldScene::kPanelCommands, w - 0.25f, 0.75f, 0.2f, 0.1f, w - 0.25f,
+         0.7f},
+        {"off the left and top edges", 7, -0.2f, -0.1f, 0.2f, 0.1f, 0.0f, 0.0f},
+        {"off the right edge", 0, w, 0.3f, 0.2f, 0.1f, w - 0.2f, 0.3f},
+    };
+    for (const Case& c : cases) {
+        scene->KVEntityWorldScene::panelFlags = c.panels;
+        const std::array<float, 2> at = scene->ShowTooltip(c.x, c.y, c.width, c.height);
+        EXPECT_FLOAT_EQ(c.wantX, at[0]) << c.what;
+        EXPECT_FLOAT_EQ(c.wantY, at[1]) << c.what;
+    }
+    background->SetRect(0.5f, 0.5f, 0.3f, 0.2f);
+    background->SetVisible(true);
+    const std::array<float, 2> above = scene->ShowTooltip(0.4f, 0.45f, 0.2f, 0.1f);
+    EXPECT_FLOAT_EQ(0.4f, above[1]) << "a window that would cover the tooltip stands above it";
+}
+
+TEST_F(GameSceneTooltipsTest, TheSourcesAnswerInOrderAndWithoutAnyTheTooltipGoes) {
+    Frame();
+    EXPECT_EQ(L"<hidden>", Shown());
+
+    RV3PtrList<KVCmdObject> objects;
+    const KVCmdObject::Ref object(objects.PushBack(new Described(5, 2841)));
+    game->GetSelection().Highlight(object, false);
+    Frame();
+    EXPECT_NE(std::wstring::npos, Shown().find(Expanded(2841))) << "the highlighted object";
+
+    Items().SetAlpha(0.5f);
+    Frame();
+    EXPECT_EQ(L"<hidden>", Shown()) << "a faded interface shows no object's tooltip";
+    Items().SetAlpha(1.0f);
+
+    AddButton("CamNorth");
+    Frame();
+    EXPECT_NE(std::wstring::npos, Shown().find(Expanded(Pair(981, 2)))) << "the HUD button comes first";
+    EXPECT_EQ(std::wstring::npos, Shown().find(Expanded(2841)));
+
+    scene->SetDialogManager(std::make_unique<AnsweringDialogs>());
+    Frame();
+    EXPECT_NE(std::wstring::npos, Shown().find(Expanded(2843))) << "an open dialog comes before the HUD buttons";
+    game->GetSelection().ClearHighlighted(0);
+}
+
+TEST_F(GameSceneTooltipsTest, AHUDButtonsTooltipIsLaidOutOnceAndACompactOneStaysWhileTheCursorBarelyMoves) {
+    AddButton("Pause");
+    Frame();
+    ASSERT_NE(std::wstring::npos, Shown().find(Expanded(Pair(1567, 3))));
+    const RV3Vector first = page->GetPos();
+    Cursor(0.51f, 0.5f);  // 0.005 in scene units
+    Frame();
+    EXPECT_EQ(1, page->layouts) << "the same button twice";
+    EXPECT_EQ(first, page->GetPos()) << "the compact tooltip stays";
+    Cursor(0.56f, 0.5f);
+    Frame();
+    EXPECT_NE(first.x, page->GetPos().x) << "and follows once the cursor moved on";
+    EXPECT_EQ(1, page->layouts);
+}
+
+}  // namespace
