@@ -16,6 +16,7 @@
 #include "rv3/entities/RV3EntityClassIds.h"
 #include "rv3/gui/RV3EntityGUISprite.h"
 #include "rv3/gui/RV3EntityGUISpriteGroup.h"
+#include "rv3/resources/RV3DynamicTextureResource.h"
 
 namespace {
 
