@@ -19,7 +19,6 @@
 #include "game/world/KVTagBase.h"
 #include "game/world/KVWindowParams.h"
 #include "game/camera/CameraLogic.h"
-#include "game/commands/KVEntityCommand.h"
 #include "rv3/app/RV3App.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3Profiler.h"

@@ -96,6 +96,11 @@ void KVTitleSceneWindow::ReadCredits(const std::wstring& text, std::map<float, R
     }
 }
 
+std::wstring KVTitleSceneWindow::VersionLine(std::wstring text) {
+    ReplaceAll(text, L"%VERSION%", RV3App::GetFileVersion());
+    return text;
+}
+
 float KVTitleSceneWindow::CreditsOpacity(float endMs, float clockMs) {
     const float age = std::max(0.0f, clockMs - (endMs - kCreditsEntryMs));
     if (age < 1000.0f) return age / 1000.0f;
@@ -111,9 +116,7 @@ bool KVTitleSceneWindow::Init() {
     if (game) creditsClock = game->GetTitleCreditsClock();
 
     if (RV3EntityGUIPageLayout* version = FindPage("Version", true)) {
-        std::wstring text = KVGameText(kTextVersion);
-        ReplaceAll(text, L"%VERSION%", RV3App::GetFileVersion());
-        version->SetText(EscapeMarkup(text));
+        version->SetText(EscapeMarkup(VersionLine(KVGameText(kTextVersion))));
     }
     if (RV3EntityGUIPageLayout* buttons = FindPage("Buttons", true)) {
         RV3XMLTree links;
@@ -428,9 +431,16 @@ void KVTitleSceneWindow::Quit() {
 void KVTitleSceneWindow::SaveAndQuit() {
     KVGame* game = Game();
     RV3App* app = App();
-    if (game && app) {
-        if (KVSettings* settings = game->GetSettings())
-            game->SaveGame(settings->NextQuickSaveName(*app), false, false);
+    try {
+        if (game && app) {
+            if (KVSettings* settings = game->GetSettings())
+                game->SaveGame(settings->NextQuickSaveName(*app), false, false);
+        }
+    } catch (const RV3Exception& error) {
+        // The player asked to keep the game: a save that failed must not end it unsaved.
+        ShowMessageBox(L"<p align='left'>" + EscapeMarkup(error.WideMessage()) + L"</p>", L"",
+                       MsgBox{MsgBox::kOK | MsgBox::kAutoClose | MsgBox::kModal});
+        return;
     }
     if (app) app->SetQuit(true);
 }

@@ -88,6 +88,8 @@ public:
 
     // The entry's markup and its end time of the credits text, alternating between the two pages.
     static void ReadCredits(const std::wstring& text, std::map<float, RV3XMLTree> (&pages)[2]);
+    // The version line's text: every "%VERSION%" replaced by the program's file version.
+    static std::wstring VersionLine(std::wstring text);
     // The opacity of a credits entry ending at endMs, at the credits time.
     static float CreditsOpacity(float endMs, float clockMs);
 

@@ -45,15 +45,6 @@ inline std::string DataText(const std::string& relative) {
     return text.str();
 }
 
-// The title menu as the game registers its class: a plain menu window.
-struct TestTitleType : RV3EntityGUIWindowType {
-    using RV3EntityGUIWindowType::RV3EntityGUIWindowType;
-    std::unique_ptr<RV3EntityBase> CreateInstance() override { return std::make_unique<KVTitleSceneWindow>(this); }
-    bool IsA(uint32_t classId) const override {
-        return classId == kRV3ClassSCNE || RV3EntityGUIWindowType::IsA(classId);
-    }
-};
-
 // Keeps every interface sound asked for.
 struct RecordingSounds : KVSessionSound {
     void PlayGUISound(int32_t sound) override { played.push_back(sound); }
@@ -143,7 +134,7 @@ protected:
         entities->RegisterClass(&RV3EntityTypePrototypeOf<worldscenetest::TestMeshType>::Instance(), "objectmesh");
         entities->RegisterClass(&RV3EntityTypePrototypeOf<worldscenetest::TestMeshType>::Instance(), "primitivemesh");
         entities->RegisterClass(&RV3EntityTypePrototypeOf<KVEntityGameSceneType>::Instance(), "KVGameScene");
-        entities->RegisterClass(&RV3EntityTypePrototypeOf<TestTitleType>::Instance(), "KVTitleSceneWindow");
+        entities->RegisterClass(&KVTitleSceneWindowPrototype::Instance(), "KVTitleSceneWindow");
         for (const auto& entry : fs::directory_iterator(fs::path(KESTRION_TEST_DATA_DIR) / "shaders" / "world"))
             app.memoryFiles->Add(L"resources\\shaders\\" + entry.path().filename().wstring(),
                                  mapgametest::FileText(entry.path()));

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "FailingFileSystem.h"
 #include "TitleMenuTestSupport.h"
+#include "platform/fs/FileSystem.h"
 
 namespace {
 
@@ -196,6 +198,9 @@ TEST_F(titleMenu, TheVersionLineNamesTheProgramsVersion) {
     const std::wstring shown = TextOf(Page(menu, "Version").GetXML());
     EXPECT_NE(shown.find(RV3App::GetFileVersion()), std::wstring::npos) << ToUTF8(shown);
     EXPECT_EQ(shown.find(L"%VERSION%"), std::wstring::npos);
+    const std::wstring version = RV3App::GetFileVersion();
+    EXPECT_EQ(Menu::VersionLine(L"v%VERSION% (%VERSION%)"), L"v" + version + L" (" + version + L")");
+    EXPECT_EQ(Menu::VersionLine(L"Kestrion, no version here"), L"Kestrion, no version here");
 }
 
 TEST_F(titleMenu, LoadTwiceOpensOnePageAndClosingItBringsTheLinksBack) {
@@ -262,6 +267,23 @@ TEST_F(titleMenu, QuitDuringPlayAsksAndYesSavesToTheNextQuickSaveSlot) {
         EXPECT_TRUE(Boxes(menu).empty()) << "the box closes itself after any answer";
         app.Root().RemoveChild(&menu);
     }
+}
+
+TEST_F(titleMenu, AQuitWhoseSaveFailsKeepsTheGameAndSaysWhy) {
+    Menu& menu = OpenMenu(false);
+    FinishFade(menu);
+    Click(Page(menu, "Buttons"), L"quit");
+    FailingFileSystem failing(plat::fs::Current());
+    plat::fs::FileSystem* previous = plat::fs::SetCurrent(&failing);
+    failing.Fail(FailingFileSystem::Failure::Create);
+    Answer(*Boxes(menu).at(0), L"yes");
+    plat::fs::SetCurrent(previous);
+    Frame();
+    EXPECT_FALSE(app.GetQuit());
+    std::vector<RV3EntityGUIMessageBox*> boxes = Boxes(menu);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0]->GetMessage().find(L"Could not open saved game file"), std::wstring::npos)
+        << ToUTF8(boxes[0]->GetMessage());
 }
 
 }  // namespace
