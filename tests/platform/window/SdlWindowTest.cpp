@@ -203,8 +203,9 @@ TEST(GfxDemoTest, PresentsSixtyFramesInAWindowAndWritesItsPicture) {
     REQUIRE_X_DISPLAY();
     const std::filesystem::path out = std::filesystem::path(KESTRION_TEST_HOME) / "demo.png";
     const std::string command = std::string(KESTRION_TOOLS_DIR) + "/gfxdemo --window --out " + out.string() +
-                                " > " + (out.string() + ".log") + " 2>&1";
+                                " > " + (out.string() + ".log") + " 2> " + (out.string() + ".err");
     ASSERT_EQ(std::system(command.c_str()), 0);
+    // The tool's own line; what the sanitizers say at exit goes to the other stream.
     std::FILE* log = std::fopen((out.string() + ".log").c_str(), "r");
     ASSERT_TRUE(log);
     char line[256] = {};
