@@ -33,6 +33,10 @@ int Blue(gfx9::D3DCOLOR colour) { return static_cast<int>(colour & 0xFF); }
 bool IsClear(gfx9::D3DCOLOR colour) { return (colour & 0xFFFFFF) == 0; }
 // The lake's water against the grass of its shore.
 bool IsWater(gfx9::D3DCOLOR colour) { return Blue(colour) > Green(colour) + 10 && Blue(colour) > Red(colour) + 30; }
+// The strategy map's parchment: warm, red over green over blue.
+bool IsParchment(gfx9::D3DCOLOR colour) {
+    return Red(colour) >= Green(colour) && Green(colour) > Blue(colour) + 30 && Red(colour) > Blue(colour) + 60;
+}
 // The grid layer's lines.
 bool IsLineRed(gfx9::D3DCOLOR colour) { return Red(colour) > Green(colour) + 60 && Red(colour) > Blue(colour) + 60; }
 
@@ -114,6 +118,21 @@ TEST(gfxdemoWorld, TheLakesShareOfTheViewShrinksAsTheCameraZoomsOut) {
     EXPECT_TRUE(IsWater(near.Centre())) << std::hex << near.Centre();
     EXPECT_TRUE(IsWater(far.Centre())) << std::hex << far.Centre();
     EXPECT_GT(near.Share(IsWater), far.Share(IsWater) + 0.2);
+}
+
+// Far out (zoom 300 and 400, a second for the map to fade in) the view is the strategy map: the
+// parchment fills the centre where the lake was, and no water is drawn.
+TEST(gfxdemoWorld, FarOutTheViewIsTheStrategyMap) {
+    for (const char* zoom : {"300", "400"}) {
+        const World map = DrawWorld(std::string("map") + zoom,
+                                    std::string("--look 96 108 --zoom ") + zoom + " --heading 45 --frames 30 --size 320x240");
+        SKIP_WITHOUT_OPENGL(map);
+        ASSERT_TRUE(map.pixels) << map.run.out;
+        EXPECT_GT(map.normalizedZoom, 3.0f) << zoom;
+        EXPECT_TRUE(IsParchment(map.Centre())) << zoom << " " << std::hex << map.Centre();
+        EXPECT_GT(map.Share(IsParchment), 0.3) << zoom;
+        EXPECT_EQ(map.Share(IsWater), 0.0) << zoom;
+    }
 }
 
 // The grid flag draws the map grid's red lines over the same view, which has none without it.
