@@ -1,5 +1,7 @@
 #include "HudArt.h"
 
+#include "ArtPixels.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -12,25 +14,11 @@
 namespace mkguiart {
 namespace {
 
-struct Rgba {
-    uint8_t r, g, b, a;
-};
-
 const Rgba kClear{0, 0, 0, 0};
-const Rgba kBronze{176, 124, 58, 255};
-const Rgba kBronzeDark{96, 62, 24, 255};
-const Rgba kBronzeLight{224, 184, 112, 255};
 const Rgba kPanel{28, 22, 16, 232};
 const Rgba kWhite{255, 255, 255, 255};
 
-void Set(gfx9::ImageBgra& image, uint32_t x, uint32_t y, Rgba c) {
-    if (x >= image.Width() || y >= image.Height()) return;
-    uint8_t* pixel = image.Data() + (static_cast<std::size_t>(y) * image.Width() + x) * 4;
-    pixel[0] = c.b;
-    pixel[1] = c.g;
-    pixel[2] = c.r;
-    pixel[3] = c.a;
-}
+void Set(gfx9::ImageBgra& image, uint32_t x, uint32_t y, Rgba c) { Put(image, x, y, c); }
 
 gfx9::ImageBgra Filled(uint32_t width, uint32_t height, Rgba c) {
     gfx9::ImageBgra image(width, height);
@@ -127,12 +115,7 @@ gfx9::ImageBgra MiniMapIcons() {
 }
 
 bool Write(const std::string& folder, const char* name, const gfx9::ImageBgra& image) {
-    const std::vector<uint8_t> png = gfx9::WritePng(image, true);
-    const std::string path = folder + "/" + name;
-    if (!png.empty() && plat::fs::WriteFileReplacing(plat::fs::Current(), path, std::string(png.begin(), png.end())))
-        return true;
-    std::fprintf(stderr, "mkguiart: could not write %s\n", path.c_str());
-    return false;
+    return WriteArt(folder, name, image);
 }
 
 }  // namespace

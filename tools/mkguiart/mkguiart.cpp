@@ -35,28 +35,19 @@
 #include "platform/fs/FileSystem.h"
 #include "platform/gfx9/ImageBgra.h"
 #include "platform/gfx9/PngWriter.h"
+#include "ArtPixels.h"
 #include "HudArt.h"
 #include "WorldArt.h"
 
 namespace {
 
-struct Colour {
-    uint8_t r, g, b, a;
-};
-
-const Colour kBronze{176, 124, 58, 255};
-const Colour kBronzeDark{96, 62, 24, 255};
-const Colour kBronzeLight{224, 184, 112, 255};
+using Colour = mkguiart::Rgba;
+using mkguiart::kBronze;
+using mkguiart::kBronzeDark;
+using mkguiart::kBronzeLight;
+using mkguiart::Put;
 const Colour kShadow{20, 16, 12, 176};
 const Colour kTrack{36, 30, 24, 224};
-
-void Put(gfx9::ImageBgra& image, uint32_t x, uint32_t y, Colour c) {
-    uint8_t* pixel = image.Data() + (static_cast<std::size_t>(y) * image.Width() + x) * 4;
-    pixel[0] = c.b;
-    pixel[1] = c.g;
-    pixel[2] = c.r;
-    pixel[3] = c.a;
-}
 
 // A square of side size: rim pixels of the rim colour, the inside filled.
 gfx9::ImageBgra Panel(uint32_t size, uint32_t rim, Colour rimColour, Colour inner, Colour fill) {
@@ -215,12 +206,7 @@ bool WriteLoadingArt(const std::string& folder) {
 }
 
 bool Write(const std::string& folder, const char* name, const gfx9::ImageBgra& image) {
-    const std::vector<uint8_t> png = gfx9::WritePng(image, true);
-    const std::string path = folder + "/" + name;
-    if (!png.empty() && plat::fs::WriteFileReplacing(plat::fs::Current(), path, std::string(png.begin(), png.end())))
-        return true;
-    std::fprintf(stderr, "mkguiart: could not write %s\n", path.c_str());
-    return false;
+    return mkguiart::WriteArt(folder, name, image);
 }
 
 }  // namespace

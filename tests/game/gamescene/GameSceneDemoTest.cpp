@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "../session/DemoWorld.h"
 #include "../brigades/BrigadeDrawingSupport.h"
 #include "../session/MapGameFixture.h"
 #include "../session/SavedSessionWorld.h"
@@ -37,27 +38,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string FileBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using demoworld::FileBytes;
 
-const fs::path kDataFolder = fs::path(KESTRION_DATA_DIR) / "resources" / "data";
-
-// The data set's definitions the demo world is made of, in the order the program reads them.
-void LoadDataSetTypes(RV3App& app) {
+// The demo world's definitions, and the orders whose buttons the command grid shows for the selection.
+void LoadDemoAndCommandTypes(RV3App& app) {
     auto& entities = dynamic_cast<RV3EntityManager&>(*app.GetEntityManager());
-    entities.RegisterClass(&RV3EntityTypePrototypeOf<RV3EntitySkeletonType>::Instance(), "skeleton");
-    entities.RegisterClass(&RV3EntityTypePrototypeOf<RV3EntityObjectMeshType>::Instance(), "objectmesh");
-    entities.RegisterClass(&RV3EntityTypePrototypeOf<RV3EntityPrimitiveMeshType>::Instance(), "primitivemesh");
-    entities.RegisterClass(&RV3EntityTypePrototypeOf<KVEntityFormationBoxType>::Instance(), "formationbox");
-    entities.RegisterClass(&RV3EntityTypePrototypeOf<KVEntityUnitType>::Instance(), "unit");
-    entities.RegisterClass(&RV3EntityTypePrototypeOf<KVBrigadeType>::Instance(), "brigade");
-    entities.RegisterClass(&RV3EntityTypePrototypeOf<KVEntityTerrainPropType>::Instance(), "terrainprop");
-    entities.RegisterClass(&RV3EntityTypePrototypeOf<KVEntityBuildingType>::Instance(), "building");
-    // The orders, whose buttons the command grid shows for the selection.
     entities.RegisterClass(&RV3EntityTypePrototypeOf<KVEntityCommandType>::Instance(), "command");
     entities.RegisterClass(&RV3EntityTypePrototypeOf<RV3EntitySpriteMeshType>::Instance(), "spritemesh");
     entities.RegisterClass(&RV3EntityTypePrototypeOf<RV3EntityGUIButtonType>::Instance(), "guibutton");
@@ -68,26 +53,15 @@ void LoadDataSetTypes(RV3App& app) {
     files.Add(L"resources\\images\\gui\\buttons01.tga",
               FileBytes(fs::path(KESTRION_TEST_DATA_DIR) / "images" / "dxt1_64.dds"));
     app.GetResourceManager()->CreateSharedVBForFVF(RV3EntitySpriteMeshType::kVertexFormat, 4096);
-    for (const char* name :
-         {"meshes.xnt", "world.xnt", "brigadeformations.xnt", "brigades.xnt", "units.xnt", "commands.xnt"}) {
-        const std::string text = "<file>" + FileBytes(kDataFolder / name) + "</file>";
-        RV3ConfigNode root(&app, std::string(), 0);
-        root.ParseText(text.c_str(), text.size());
-        for (const auto& file : root.Children())
-            for (const auto& definition : file->Children()) entities.LoadEntityType(definition.get(), false);
-    }
-    const std::string globals = FileBytes(kDataFolder / "globals.xnt");
-    RV3ConfigNode constants(&app, std::string(), 0);
-    constants.ParseText(globals.c_str(), globals.size());
-    for (const auto& table : constants.Children()) KVBrigadeType::LoadConstantBlocks(*table, &entities);
+    demoworld::LoadDataSetTypes(app);
+    demoworld::LoadDataFiles(app, {"commands.xnt"});
 }
 
 kvtest::SessionSpec DemoSpec() {
-    kvtest::SessionSpec spec = mapgametest::MapSessionSpec();
+    kvtest::SessionSpec spec = demoworld::Spec();
     // The build's data tree: the data set with the art the build draws (the soldiers' skins).
     spec.dataFolder = KESTRION_BUILD_DATA_DIR;
-    spec.mapBytes = FileBytes(fs::path(KESTRION_BUILD_DATA_DIR) / "resources" / "data" / "Halvoria_full.map");
-    spec.beforeMap = LoadDataSetTypes;
+    spec.beforeMap = LoadDemoAndCommandTypes;
     return spec;
 }
 

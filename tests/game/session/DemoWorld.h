@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 
@@ -43,6 +44,18 @@ inline std::filesystem::path CampaignFile() {
     return std::filesystem::path(KESTRION_DATA_DIR) / "resources" / "entities" / "campaigns" / "corvane.xml";
 }
 
+// Loads the definitions of data files of the data set, in the order given.
+inline void LoadDataFiles(RV3App& app, std::initializer_list<const char*> names) {
+    auto& entities = dynamic_cast<RV3EntityManager&>(*app.GetEntityManager());
+    for (const char* name : names) {
+        const std::string text = "<file>" + FileBytes(DataFolder() / name) + "</file>";
+        RV3ConfigNode root(&app, std::string(), 0);
+        root.ParseText(text.c_str(), text.size());
+        for (const auto& file : root.Children())
+            for (const auto& definition : file->Children()) entities.LoadEntityType(definition.get(), false);
+    }
+}
+
 // The data set's definitions in the order the program would need them.
 inline void LoadDataSetTypes(RV3App& app) {
     auto& entities = dynamic_cast<RV3EntityManager&>(*app.GetEntityManager());
@@ -55,13 +68,7 @@ inline void LoadDataSetTypes(RV3App& app) {
     entities.RegisterClass(&RV3EntityTypePrototypeOf<KVBrigadeType>::Instance(), "brigade");
     entities.RegisterClass(&RV3EntityTypePrototypeOf<KVEntityTerrainPropType>::Instance(), "terrainprop");
     entities.RegisterClass(&RV3EntityTypePrototypeOf<KVEntityBuildingType>::Instance(), "building");
-    for (const char* name : {"meshes.xnt", "world.xnt", "brigadeformations.xnt", "brigades.xnt", "units.xnt"}) {
-        const std::string text = "<file>" + FileBytes(DataFolder() / name) + "</file>";
-        RV3ConfigNode root(&app, std::string(), 0);
-        root.ParseText(text.c_str(), text.size());
-        for (const auto& file : root.Children())
-            for (const auto& definition : file->Children()) entities.LoadEntityType(definition.get(), false);
-    }
+    LoadDataFiles(app, {"meshes.xnt", "world.xnt", "brigadeformations.xnt", "brigades.xnt", "units.xnt"});
     const std::string globals = FileBytes(DataFolder() / "globals.xnt");
     RV3ConfigNode constants(&app, std::string(), 0);
     constants.ParseText(globals.c_str(), globals.size());
