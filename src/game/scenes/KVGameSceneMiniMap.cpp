@@ -89,7 +89,7 @@ void KVEntityGameScene::UpdateMiniMap() {
     }
     if (!icons) return;
 
-    icons->GetClip() = RV3VRect(kLeft, kTop, kLeft + kWidth, kTop + kHeight);
+    icons->GetClip() = RV3VRect{kLeft, kTop, kLeft + kWidth, kTop + kHeight};
     icons->ClearSprites();
     const float gw = g[2] - g[0], gh = g[3] - g[1];
     const auto screenX = [&](float a) { return kLeft + kWidth * (a - g[0]) / gw; };
