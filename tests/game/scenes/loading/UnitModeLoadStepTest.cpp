@@ -11,6 +11,8 @@
 #include "game/session/UnitModeLoadItem.h"
 #include "platform/DebugOutput.h"
 #include "rv3/app/RV3App.h"
+#include "rv3/entities/RV3EntityBase.h"
+#include "rv3/entities/RV3EntityBaseType.h"
 #include "rv3/entities/RV3EntityManager.h"
 #include "rv3/entities/RV3EntityTypePrototype.h"
 #include "rv3/types/RV3ExpressionManager.h"
