@@ -14,8 +14,19 @@
 #include "game/brigades/KVBrigadeType.h"
 #include "game/units/KVEntityUnit.h"
 #include "game/world/KVWorldContext.h"
+#include "rv3/2d/RV3StaticPoly.h"
 
 namespace kvbrigadetest {
+
+// The square of the half size about a point: the footprint test brigades give their formations.
+inline std::unique_ptr<RV3StaticPoly> SquareAbout(const RV3Vector& centre, float half) {
+    auto polygon = std::make_unique<RV3StaticPoly>();
+    polygon->AddPoint(RV3Vector(centre.x - half, centre.y - half));
+    polygon->AddPoint(RV3Vector(centre.x + half, centre.y - half));
+    polygon->AddPoint(RV3Vector(centre.x + half, centre.y + half));
+    polygon->AddPoint(RV3Vector(centre.x - half, centre.y + half));
+    return polygon;
+}
 
 struct RecordType : kvworldtest::TestBrigadeType {
     RecordType(Subclass subclass, float melee) : TestBrigadeType(subclass, melee) {}

@@ -74,13 +74,7 @@ struct Given {
 struct OrderBrigade : RecordBrigade {
     OrderBrigade(RV3App* app, KVBrigadeType* type) : KVWorldObject(app), RecordBrigade(app, type) {}
     std::unique_ptr<RV3StaticPoly> GetFormationPolygon(int32_t, float margin) const override {
-        const float h = half + margin;
-        auto polygon = std::make_unique<RV3StaticPoly>();
-        polygon->AddPoint(RV3Vector(m_pos.x - h, m_pos.y - h));
-        polygon->AddPoint(RV3Vector(m_pos.x + h, m_pos.y - h));
-        polygon->AddPoint(RV3Vector(m_pos.x + h, m_pos.y + h));
-        polygon->AddPoint(RV3Vector(m_pos.x - h, m_pos.y + h));
-        return polygon;
+        return kvbrigadetest::SquareAbout(m_pos, half + margin);
     }
     static Given Record(const KVEntityCommand& command) {
         Given given;

@@ -39,7 +39,7 @@ struct NavigationWorld {
     KVPathRegion* behindDeadEnd = nullptr;
     KVPathRegion* field = nullptr;
 
-    // A session of the spec (a plain one unless asked for) holds the world.
+    // The world lives in a session set up as the caller asks (a plain one by default).
     explicit NavigationWorld(const SessionSpec& spec = {}) : session(spec) {
         auto terrain = std::make_unique<RV3TerrainEngine>();
         terrain->samplesX = terrain->samplesY = kNavSamples;

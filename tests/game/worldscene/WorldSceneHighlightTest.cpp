@@ -64,13 +64,7 @@ struct PickCamera : CameraLogic {
 struct PickBrigade : RecordBrigade {
     PickBrigade(RV3App* app, KVBrigadeType* type) : KVWorldObject(app), RecordBrigade(app, type) {}
     std::unique_ptr<RV3StaticPoly> GetFormationPolygon(int32_t, float margin) const override {
-        const float h = half + margin;
-        auto polygon = std::make_unique<RV3StaticPoly>();
-        polygon->AddPoint(RV3Vector(m_pos.x - h, m_pos.y - h));
-        polygon->AddPoint(RV3Vector(m_pos.x + h, m_pos.y - h));
-        polygon->AddPoint(RV3Vector(m_pos.x + h, m_pos.y + h));
-        polygon->AddPoint(RV3Vector(m_pos.x - h, m_pos.y + h));
-        return polygon;
+        return kvbrigadetest::SquareAbout(m_pos, half + margin);
     }
     float half = 1.0f;
 };
