@@ -322,8 +322,11 @@ TEST_F(HudWheelTest, AMoveSoundsAsAWaypointWhateverTheBinding) {
 
 TEST_F(HudWheelTest, ARefusedCommandIsNotIssuedButCaptionedAndSounded) {
     ours->SetCurrentSpeed(2.0f);
-    Offer({{0, "attack", KVEntityCommandType::kErrNotsupported}});
+    // Two choices: the press opens the wheel and stops nobody; the release does.
+    Offer({{0, "attack", KVEntityCommandType::kErrNotsupported}, {2, "move", 0}});
     hud->BeginOrder(0);
+    ASSERT_EQ(hud->state, KVContextWheel::Open);
+    EXPECT_EQ(ours->GetCurrentSpeed(), 2.0f);
     hud->CommitOrder(0);
     EXPECT_TRUE(ours->executed.empty());
     EXPECT_EQ(captions->captions, 1);
