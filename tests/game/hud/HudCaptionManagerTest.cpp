@@ -15,7 +15,7 @@
 #include "rv3/core/RV3StringUtils.h"
 #include "rv3/input/RV3InputManager.h"
 
-namespace {
+namespace hudcaptiontest {
 
 using gamescenetest::Markup;
 using gamescenetest::Text;
@@ -212,4 +212,4 @@ TEST_F(HudCaptionTest, InitNeedsACaptionPageAmongTheScenesOwnChildren) {
     }
 }
 
-}  // namespace
+}  // namespace hudcaptiontest

@@ -28,7 +28,7 @@
 #include "rv3/input/RV3InputManager.h"
 #include "rv3/xml/RV3Color.h"
 
-namespace {
+namespace hudwheeltest {
 
 using gamescenetest::Kind;
 using gamescenetest::kPlayer;
@@ -511,4 +511,4 @@ TEST_F(HudWheelTest, TheWheelIsClearedAndHiddenOutsideItsOpenState) {
     EXPECT_NE(hud->commands[0], nullptr) << "idle keeps the offers";
 }
 
-}  // namespace
+}  // namespace hudwheeltest

@@ -20,7 +20,7 @@
 #include "rv3/xml/RV3XMLElement.h"
 #include "rv3/xml/RV3XMLTree.h"
 
-namespace {
+namespace hudwheeldatatest {
 
 namespace fs = std::filesystem;
 
@@ -114,4 +114,4 @@ TEST(HudWheelTexts, TheCaptionsAndTheRefusedOrdersTextsAreMarkup) {
     }
 }
 
-}  // namespace
+}  // namespace hudwheeldatatest
