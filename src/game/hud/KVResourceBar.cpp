@@ -199,8 +199,10 @@ void KVResourceBar::MakeIconGroup(RV3EntityGUIWindow& itemsWindow) {
     if (!group) return;
     made.release();
     RV3ResourceManager* resources = app.GetResourceManager();
-    if (RV3TextureResource* texture = resources ? resources->GetTexture(resourcebar::kIconTexture, 0) : nullptr)
+    if (RV3TextureResource* texture = resources ? resources->GetTexture(resourcebar::kIconTexture, 0) : nullptr) {
         SetShaderTextureParam("TexClr", texture, group->GetExtraShaderParams());
+        texture->DecRef();  // the parameter holds its own
+    }
     itemsWindow.AddChild(std::unique_ptr<RV3EntityGUIWindow>(group), "Resource Icons", resourcebar::kDepth);
     group->SetVisible(true);
     iconGroup = group;
@@ -243,40 +245,45 @@ void KVResourceBar::Update() {
     if (iconGroup) iconGroup->UpdateVertexBuffer();
 }
 
+const KVResourceItem* KVResourceBar::FindItemAt(float x, float y) const {
+    if (!scene) return nullptr;
+    const float left = scene->GetSize().x - resourcebar::kHotLeft;
+    for (const KVResourceItem& item : items) {
+        const float top = resourcebar::kIconTop + static_cast<float>(item.index) * resourcebar::kHotRowPitch;
+        if (x > left && x < left + resourcebar::kHotWidth && y > top && y < top + resourcebar::kHotHeight) return &item;
+    }
+    return nullptr;
+}
+
 bool KVResourceBar::GetTooltip(KVTooltipText& tip) {
     RV3App* app = scene ? scene->GetApp() : nullptr;
     KVGame* game = scene ? scene->GetGame() : nullptr;
     if (!app || !game) return false;
     RV3Vector cursor;
     scene->ScreenToLocal(cursor, app->GetCursorManager().GetClipPosition());
-    const float left = scene->GetSize().x - resourcebar::kHotLeft;
-    for (const KVResourceItem& item : items) {
-        const float top = resourcebar::kIconTop + static_cast<float>(item.index) * resourcebar::kHotRowPitch;
-        if (!(cursor.x > left && cursor.x < left + resourcebar::kHotWidth && cursor.y > top &&
-              cursor.y < top + resourcebar::kHotHeight))
-            continue;
-        tip.text.SetStringRef(resourcebar::kTextTooltip, resourcebar::kModule);
-        tip.text.SetTextArgument(L"%TITLE%", resourcebar::Pair(item.nameIndex, resourcebar::kTitleField),
-                                 resourcebar::kModule);
-        tip.text.SetTextArgument(L"%TOOLTIP%", resourcebar::Pair(item.nameIndex, resourcebar::kTooltipField),
-                                 resourcebar::kModule);
-        tip.text.SetTextArgument(L"%TIPCOMMAND%", -1, -1);
-        if (item.index == 0)
-            if (const KVEntityFaction* faction = game->GetFaction(game->GetPlayerFactionIndex())) {
-                const KVEntityFaction::Budget& budget = faction->GetBudget();
-                for (uint32_t source = 0; source < KVEntityFaction::kBudgetSourceCount; ++source)
-                    for (uint32_t side = 0; side < 2; ++side)
-                        tip.text.SetArgument(resourcebar::kBudgetArguments[source][side],
-                                             static_cast<long>(budget[source][side]));
-                const int32_t income = faction->GetIncome(), expense = faction->GetExpenses();
-                tip.text.SetArgument(L"%TOTALINC%", static_cast<long>(income));
-                tip.text.SetArgument(L"%TOTALEXP%", static_cast<long>(expense));
-                tip.text.SetArgument(L"%NETSIGN%", std::wstring(income >= expense ? L"+" : L"-"));
-                tip.text.SetArgument(L"%NETREVENUE%", std::labs(static_cast<long>(income) - expense));
-            }
-        tip.subject = item.topic;
-        tip.layoutFlag = true;
-        return true;
-    }
-    return false;
+    const KVResourceItem* found = FindItemAt(cursor.x, cursor.y);
+    if (!found) return false;
+    const KVResourceItem& item = *found;
+    tip.text.SetStringRef(resourcebar::kTextTooltip, resourcebar::kModule);
+    tip.text.SetTextArgument(L"%TITLE%", resourcebar::Pair(item.nameIndex, resourcebar::kTitleField),
+                             resourcebar::kModule);
+    tip.text.SetTextArgument(L"%TOOLTIP%", resourcebar::Pair(item.nameIndex, resourcebar::kTooltipField),
+                             resourcebar::kModule);
+    tip.text.SetTextArgument(L"%TIPCOMMAND%", -1, -1);
+    if (item.index == 0)
+        if (const KVEntityFaction* faction = game->GetFaction(game->GetPlayerFactionIndex())) {
+            const KVEntityFaction::Budget& budget = faction->GetBudget();
+            for (uint32_t source = 0; source < KVEntityFaction::kBudgetSourceCount; ++source)
+                for (uint32_t side = 0; side < 2; ++side)
+                    tip.text.SetArgument(resourcebar::kBudgetArguments[source][side],
+                                         static_cast<long>(budget[source][side]));
+            const int32_t income = faction->GetIncome(), expense = faction->GetExpenses();
+            tip.text.SetArgument(L"%TOTALINC%", static_cast<long>(income));
+            tip.text.SetArgument(L"%TOTALEXP%", static_cast<long>(expense));
+            tip.text.SetArgument(L"%NETSIGN%", std::wstring(income >= expense ? L"+" : L"-"));
+            tip.text.SetArgument(L"%NETREVENUE%", std::labs(static_cast<long>(income) - expense));
+        }
+    tip.subject = item.topic;
+    tip.layoutFlag = true;
+    return true;
 }

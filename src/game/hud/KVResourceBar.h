@@ -65,6 +65,9 @@ public:
     // Fills tip when the cursor is over an item's area; false (tip untouched) otherwise.
     virtual bool GetTooltip(KVTooltipText& tip);
 
+    // The item whose tooltip area holds the scene point (bounds excluded), or null.
+    const KVResourceItem* FindItemAt(float x, float y) const;
+
     const KVResourceItem& GetItem(uint32_t index) const { return items.at(index); }
     RV3EntityGUISpriteGroup* GetIconGroup() const { return iconGroup; }
 
