@@ -24,6 +24,7 @@
 #include "rv3/gui/text/RV3FontManager.h"
 #include "rv3/input/RV3CursorManager.h"
 #include "rv3/resources/RV3ResourceManager.h"
+#include "rv3/resources/RV3TextureResource.h"
 #include "rv3/types/RV3ExpressionManager.h"
 
 namespace resourcebar {

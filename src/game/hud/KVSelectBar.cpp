@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <functional>
+#include <list>
 #include <memory>
 #include <string>
 
