@@ -29,6 +29,11 @@
 #include "rv3/gui/RV3EntityGUIButtonType.h"
 #include "rv3/gui/RV3EntityGUISpriteGroup.h"
 #include "rv3/gui/RV3EntityGUISpriteGroupType.h"
+#include "platform/gfx9/null/NullBackend.h"
+#include "rv3/app/RV3Display.h"
+#include "rv3/gui/RV3EntityGUIElement.h"
+#include "rv3/input/RV3CursorManager.h"
+#include "rv3/resources/RV3ScreenResource.h"
 #include "rv3/xml/RV3Color.h"
 #include "rv3/xml/RV3XMLTree.h"
 
@@ -91,7 +96,8 @@ struct Holding : kvworldtest::PlainObject {
 
 class SelectBarTest : public GameSceneFixture {
 protected:
-    explicit SelectBarTest(bool buttonType = true) : GameSceneFixture(SessionOf({"neutral", "athens"}, 1)) {
+    explicit SelectBarTest(bool buttonType = true, bool display = false)
+        : GameSceneFixture(SessionOf({"neutral", "athens"}, 1, display)) {
         auto& entities = dynamic_cast<RV3EntityManager&>(*session.GetEntityManager());
         entities.RegisterClass(&RV3EntityTypePrototypeOf<RV3EntityGUIButtonType>::Instance(), "guibutton");
         if (buttonType) {
@@ -384,6 +390,33 @@ TEST_F(SelectBarWithoutButtonsTest, TheGroupsWorkWithoutButtons) {
     bar->Think();
     bar->Layout();
     EXPECT_EQ(-1, bar->FindGroupUnderCursor());
+}
+
+// The scene's tooltip over a button: a display gives the cursor its place.
+class SelectBarInSceneTest : public SelectBarTest {
+protected:
+    SelectBarInSceneTest() : SelectBarTest(true, true) {
+        session.GetDisplay()->AttachDevice(gfx9::null::CreateTestDevice());
+        session.GetPrimaryScreen()->SetSize(1024, 768);
+        page = &AddPage("Tooltip");
+        auto background = std::make_unique<RV3EntityGUIElement>(nullptr);
+        Items().AddChild(std::move(background), "TooltipBackground", 0.0f);
+        bar->Init();
+    }
+    gamescenetest::UnlaidPage* page = nullptr;
+};
+
+TEST_F(SelectBarInSceneTest, OverAButtonTheScenesTooltipIsTheGroups) {
+    const RV3EntityGUIButton* button = bar->GetButton(2);
+    ASSERT_NE(nullptr, button);
+    // The scene has no parent: a clip position is a point of the scene and of "Items".
+    session.GetCursorManager().SetClipPosition(RV3Vector(button->GetPos().x + 0.025f, 0.025f));
+    ASSERT_EQ(2, bar->FindGroupUnderCursor());
+    scene->UpdateTooltip();
+    EXPECT_TRUE(page->IsVisible());
+    std::ostringstream text;
+    page->GetXML().WriteText(*text.rdbuf());
+    EXPECT_NE(std::string::npos, text.str().find("Group 3")) << text.str();
 }
 
 }  // namespace selectbartest

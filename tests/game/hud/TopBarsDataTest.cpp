@@ -43,7 +43,7 @@ protected:
         return KVCmdObject::Ref(pieces.PushBack(new Piece(id, game->GetPlayerFactionIndex(), &troops)));
     }
     kvworldtest::TestBrigadeType troops{KVBrigadeType::Subclass::None, 1.0f};
-    RV3PtrList<KVCmdObject>      pieces;
+    RV3PtrList<KVCmdObject> pieces;
 };
 
 TEST_F(TopBarsData, TheDataSetHoldsWhatTheBarsName) {
