@@ -100,27 +100,10 @@ gfx9::ImageBgra SelectPortraits() {
     return atlas;
 }
 
-// An uncompressed 32-bit TGA, its first row at the top (descriptor bit 5), with 8 bits of alpha.
-bool WriteTga(const std::string& folder, const char* name, const gfx9::ImageBgra& image) {
-    std::string bytes(18, '\0');
-    bytes[2] = 2;  // true colour, uncompressed
-    bytes[12] = static_cast<char>(image.Width() & 0xff);
-    bytes[13] = static_cast<char>(image.Width() >> 8);
-    bytes[14] = static_cast<char>(image.Height() & 0xff);
-    bytes[15] = static_cast<char>(image.Height() >> 8);
-    bytes[16] = 32;
-    bytes[17] = 0x28;
-    bytes.append(reinterpret_cast<const char*>(image.Data()), static_cast<size_t>(image.Width()) * image.Height() * 4);
-    const std::string path = folder + "/" + name;
-    if (plat::fs::WriteFileReplacing(plat::fs::Current(), path, bytes)) return true;
-    std::fprintf(stderr, "mkguiart: could not write %s\n", path.c_str());
-    return false;
-}
-
 }  // namespace
 
 bool WriteBarArt(const std::string& folder) {
-    bool ok = WriteTga(folder, "guiicons1.tga", ResourceIcons());
+    bool ok = WriteTgaArt(folder, "guiicons1.tga", ResourceIcons());
     ok = WriteArt(folder, "selectbar.png", SelectBarAtlas()) && ok;
     ok = WriteArt(folder, "selportraits.png", SelectPortraits()) && ok;
     return ok;
