@@ -140,6 +140,7 @@ public:
     // The session's view: captions go to the caption line, the dialogs to
     // the scene's dialog manager.
     void QueueCaption(const RV3XMLTree& text, float displayTime) override;
+    void AddNews(std::unique_ptr<KVTagBase> news) override { AddTag(news); }
     void ForgetShownRegion() override { m_lastRegion = nullptr; }
     void EnterSelectMode() override { SetCommandPage(kCommandPageSelect); }
     void ShowQuest(KVQuestObjective* objective, KVQuestTask* task, bool open) override;
