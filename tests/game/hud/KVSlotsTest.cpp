@@ -204,6 +204,36 @@ protected:
     }
 };
 
+TEST_F(SpecialCommandTest, APortraitsKeysAreBoundToItsButtonAndUnbindingKeepsTheJump) {
+    EXPECT_EQ(L"QuickSelectJump", portrait.quickSelectJump.Name());
+    EXPECT_FALSE(portrait.quickSelectJump.Spec().acceptHandler) << "the jump asks nothing of the mouse";
+    for (const RV3InputCallbackHandle* handle : {&portrait.issueOrder, &portrait.selectionToggle}) {
+        EXPECT_EQ(portrait.button, handle->Spec().owner);
+        EXPECT_TRUE(handle->Spec().acceptHandler) << "only over the portrait";
+        EXPECT_TRUE(handle->Spec().releaseHandler);
+        EXPECT_FALSE(handle->Spec().pressHandler);
+    }
+    portrait.BindCallbacks(nullptr);
+    EXPECT_EQ(nullptr, portrait.issueOrder.Manager());
+    EXPECT_EQ(nullptr, portrait.selectionToggle.Manager());
+    EXPECT_NE(nullptr, portrait.quickSelectJump.Manager());
+
+    // A portrait whose object has died ignores its keys and clicks.
+    SlotBrigade& shown = Make(Subclass::None);
+    Hover(shown);
+    KVCmdObject::Ref kept = issuing->portraitSlots[0].object;
+    issuing->portraitSlots[0].object = KVCmdObject::Ref();
+    portrait.OnQuickSelectJump();
+    portrait.OnClick();
+    portrait.OnSelectionToggle();
+    EXPECT_TRUE(sound.sounds.empty());
+    EXPECT_TRUE(game->GetSelection().GetEntries().empty());
+    issuing->portraitSlots[0].object = kept;
+    portrait.OnClick();
+    EXPECT_EQ((std::vector<int32_t>{11}), sound.sounds);
+    ASSERT_EQ(1u, game->GetSelection().GetEntries().size());
+}
+
 TEST_F(SpecialCommandTest, ThePortraitOffersTheFirstCommandThatApplies) {
     struct Case {
         const char* what;
