@@ -337,6 +337,18 @@ TEST_F(SpecialCommandTest, IssuingBoardsMergesOrShowsTheError) {
     EXPECT_EQ((std::vector<uint32_t>{troops.GetID()}), ship.taken);
     EXPECT_EQ((std::vector<int32_t>{0}), sound.sounds);
 
+    // The hovered brigade carries: it takes the selected one in and becomes the selection.
+    SlotBrigade& boat = Make(Subclass::None, true);
+    SlotBrigade& walkers = Make(Subclass::None);
+    Select({&walkers});
+    Hover(boat);
+    boat.enterCode = 0;
+    ASSERT_EQ("boardship", Offered());
+    portrait.OnIssueOrder();
+    EXPECT_EQ((std::vector<uint32_t>{walkers.GetID()}), boat.taken);
+    ASSERT_EQ(1u, game->GetSelection().GetEntries().size());
+    EXPECT_EQ(&boat, game->GetSelection().GetEntries().front().Get());
+
     // A general attaching to a brigade: the brigade takes him in and becomes the selection.
     SlotBrigade& general = Make(Subclass::General);
     SlotBrigade& host = Make(Subclass::None);
