@@ -13,6 +13,7 @@
 #include "game/brigades/KVFormationCircle.h"
 #include "game/brigades/KVFormationWedge.h"
 #include "game/commands/KVEntityCommandType.h"
+#include "game/dialogs/KVLevelUpWindow.h"
 #include "game/dialogs/KVMessageWindow.h"
 #include "game/scenes/KVEntityGameScene.h"
 #include "game/scenes/KVEntityLoadingScene.h"
@@ -86,7 +87,7 @@ const KVEntityClass kGameEntityClasses[] = {
     {"missile", &PrototypeOf<KVEntityMissileType>},
     {"KVPediaWindow", nullptr},
     {"KVQuestWindow", nullptr},
-    {"KVLevelUpWindow", nullptr},
+    {"KVLevelUpWindow", &PrototypeOf<KVLevelUpWindowType>},
     {"KVMessageWindow", &PrototypeOf<KVMessageWindowType>},
     {"KVAssetList", nullptr},
     {"difficultymessagebox", nullptr},
