@@ -92,6 +92,8 @@ protected:
         game->GetSelection().Reset();
         game->SetGameScene(nullptr);
         issuing.reset();
+        // The brigades the game's list owns are made of this fixture's types.
+        game->GetBrigades().Clear();
     }
 
     RV3EntityGUIButton& AddButton() {

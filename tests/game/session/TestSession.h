@@ -158,6 +158,8 @@ public:
         // Otherwise the application's own end lets the game go, in its order.
         if (m_hasDisplay || !m_factionTypes.empty()) AdoptGame(nullptr);
         if (m_hasDisplay) {
+            // The types hold the session's shader manager: they go before it does.
+            if (auto* entities = dynamic_cast<RV3EntityManager*>(GetEntityManager())) entities->Clear();
             m_shaders.Shutdown();
             AdoptResourceManager(nullptr);
             SetShaderManager(nullptr);
