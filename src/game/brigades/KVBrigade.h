@@ -35,6 +35,7 @@ class KVEntityTerrainProp;
 class KVEntityUnit;
 class KVEntityUnitType;
 class KVFactionTaskForce;
+class KVAIGoal;
 class KVPathMesh;
 class KVPathSearch;
 class RV3EntityBaseType;
@@ -140,6 +141,10 @@ public:
     BrigadeCaptiveState GetCaptiveState() const { return m_captiveState; }
     // Either attack value of its type above 0, and not held as slaves.
     bool IsCombatant() const;
+    // The two hit timers: lowered by a hit on one of its units (by a brigade, by anything else)
+    // and growing with the days; the alert lights read them.
+    float GetBrigadeHitTimer() const { return m_brigadeHitTimer; }
+    float GetOtherHitTimer() const { return m_otherHitTimer; }
     // World-object flags the damage to its units honours: none at all, or half.
     static constexpr uint32_t kFlagInvulnerable = 0x8000;
     static constexpr uint32_t kFlagHalfDamage = 0x100000;
@@ -1288,6 +1293,9 @@ public:
     // The object a routing brigade rallies at: the force base of its task force's goal (of the
     // combat goal's owner); empty without a task force.
     virtual KVCmdObject::Ref GetRallyObject() const;
+    // The goal that runs its task force, while the task force and its goal are live; null
+    // without one.
+    virtual KVAIGoal* GetTaskForceGoal() const;
     // The city a routing or surrendered brigade's men go back to, named by the rout goal of its task
     // force, and the point their way home is measured from (the rout goal's parent brigade's
     // centre); null without one.
