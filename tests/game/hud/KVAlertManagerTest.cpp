@@ -447,10 +447,43 @@ TEST_F(AlertManagerTest, InitNamesTheFirstMissingElement) {
     }
 }
 
-TEST_F(AlertManagerTest, TheConstructorLeavesTheGamesAutoPauseChoices) {
+TEST_F(AlertManagerTest, AGameSceneMadeAfterTheLoadKeepsTheGamesAutoPauseChoices) {
+    // The scene comes after the start-up load of a saved game named on the command line.
     game->SetAutoPause(KVGame::kAutoPauseCombat, true);
-    KVAlertManager another(scene.get());
-    EXPECT_TRUE(game->GetAutoPause(KVGame::kAutoPauseCombat));
+    game->SetAutoPause(KVGame::kAutoPauseVisible, true);
+    {
+        gamescenetest::TestScene another(game);
+        EXPECT_TRUE(game->GetAutoPause(KVGame::kAutoPauseCombat));
+        EXPECT_TRUE(game->GetAutoPause(KVGame::kAutoPauseVisible));
+        EXPECT_FALSE(game->GetAutoPause(KVGame::kAutoPauseSupply));
+    }
+    game->SetGameScene(scene.get());
+}
+
+TEST_F(AlertManagerTest, EachLightPausesWithItsOwnCaptionWhenThePlayerAskedForIt) {
+    struct Case {
+        uint32_t    light;
+        const char* caption;
+    };
+    const Case cases[] = {{Light::BuildingLight, "AlertPause_LowOnFood"},
+                          {Light::UnitAttackLight, "AlertPause_UnderAttack"},
+                          {Light::UnitVisibleLight, "AlertPause_EnemySighted"}};
+    uint32_t id = 160;
+    for (const Case& c : cases) {
+        game->SetPaused(false);
+        captions->captions.clear();
+        alerts->ClearAlerts();
+        for (uint32_t light = 0; light < KVAlertManager::kLightCount; ++light) game->SetAutoPause(light, light == c.light);
+        Brigade(id, kPlayer, {2.0f, 2.0f});
+        Raise(c.light, id++);
+        EXPECT_TRUE(game->GetGameTime().IsPaused()) << c.caption;
+        EXPECT_EQ(captions->captions, (std::vector<std::string>{Parsed(c.caption)}));
+        // Another light's alert does not pause while its own flag is clear.
+        game->SetPaused(false);
+        Brigade(id, kPlayer, {2.0f, 2.0f});
+        Raise((c.light + 1) % KVAlertManager::kLightCount, id++);
+        EXPECT_FALSE(game->GetGameTime().IsPaused()) << c.caption;
+    }
 }
 
 }  // namespace
