@@ -141,10 +141,6 @@ public:
     BrigadeCaptiveState GetCaptiveState() const { return m_captiveState; }
     // Either attack value of its type above 0, and not held as slaves.
     bool IsCombatant() const;
-    // The two hit timers: lowered by a hit on one of its units (by a brigade, by anything else)
-    // and growing with the days; the alert lights read them.
-    float GetBrigadeHitTimer() const { return m_brigadeHitTimer; }
-    float GetOtherHitTimer() const { return m_otherHitTimer; }
     // World-object flags the damage to its units honours: none at all, or half.
     static constexpr uint32_t kFlagInvulnerable = 0x8000;
     static constexpr uint32_t kFlagHalfDamage = 0x100000;

@@ -450,8 +450,9 @@ bool KVAlertManager::IsStillValid(uint32_t light, uint32_t objectId, const KVCmd
         if (object.IsKindOf(KVWorldObject::kTypeBrigade)) {
             const auto* brigade = dynamic_cast<const KVBrigade*>(&object);
             if (!brigade) return object.IsInCombat(kAttackedWithinDays);
-            if (brigade->IsInCombat(kAttackedWithinDays) || brigade->GetBrigadeHitTimer() < 1.0f ||
-                brigade->GetOtherHitTimer() < 1.0f)
+            // Timers 1 and 2: the days since a hit by a brigade and since any other hit.
+            if (brigade->IsInCombat(kAttackedWithinDays) || brigade->GetCombatTimer(1) < 1.0f ||
+                brigade->GetCombatTimer(2) < 1.0f)
                 return true;
             if (brigade->IsWaterUnit() && brigade->GetRegionPenalty() > 0.0f) return true;
             const KVBrigade* leader = brigade->GetGroupLeader(0);

@@ -7,6 +7,7 @@
 
 #include "AlertTestSupport.h"
 #include "game/commands/KVEntityCommand.h"
+#include "game/world/KVWorldEvents.h"
 #include "rv3/core/RV3Exception.h"
 
 namespace {
@@ -445,6 +446,21 @@ TEST_F(AlertManagerTest, InitNamesTheFirstMissingElement) {
         KVAlertManager manager(&other);
         EXPECT_EQ(kvworldtest::ThrownMessage([&] { manager.Init(); }), c.message) << c.removed;
     }
+}
+
+TEST_F(AlertManagerTest, TheWorldsNewsReachesTheLightsThroughTheInterfaceEvents) {
+    AlertBrigade& hungry = Brigade(171, kPlayer, {2.0f, 2.0f});
+    hungry.SetSupplies(0.0f);
+    AlertBrigade& enemy = Brigade(172, kEnemy, {3.0f, 2.0f});
+    AlertBrigade& attacked = Brigade(173, kPlayer, {4.0f, 2.0f});
+    KVWorldEvents* events = game->GetWorldEvents();
+    ASSERT_NE(events, nullptr);
+    events->AlertUpkeepUnpaid(hungry);
+    events->EnemySighted(enemy);
+    events->UnitAttacked(attacked);
+    EXPECT_EQ(alerts->GetAlerts(Light::BuildingLight).count(171), 1u);
+    EXPECT_EQ(alerts->GetAlerts(Light::UnitVisibleLight).count(172), 1u);
+    EXPECT_EQ(alerts->GetAlerts(Light::UnitAttackLight).count(173), 1u);
 }
 
 TEST_F(AlertManagerTest, AGameSceneMadeAfterTheLoadKeepsTheGamesAutoPauseChoices) {
