@@ -69,6 +69,10 @@ public:
 
     // One tick of raises and one frame of the manager.
     void Tick() {
+        Raises();
+        alerts->Update();
+    }
+    void Raises() {
         for (KVCmdObject* object : objects) {
             if (object->GetOwnFactionIndex() == kPlayer) {
                 alerts->AlertBuilding(*object);
@@ -77,7 +81,6 @@ public:
                 alerts->AlertUnitVisible(*object);
             }
         }
-        alerts->Update();
     }
     std::size_t Records() const {
         std::size_t n = 0;
@@ -106,6 +109,20 @@ void AlertsFrame(benchmark::State& state) {
     state.counters["records"] = static_cast<double>(world.Records());
 }
 BENCHMARK(AlertsFrame)->Unit(benchmark::kMicrosecond);
+
+// The two halves of the frame alone: the tick's 1,500 raises, and the manager's pass.
+void AlertsRaisesOnly(benchmark::State& state) {
+    AlertWorld world;
+    for (auto _ : state) world.Raises();
+}
+BENCHMARK(AlertsRaisesOnly)->Unit(benchmark::kMicrosecond);
+
+void AlertsUpdateOnly(benchmark::State& state) {
+    AlertWorld world;
+    for (auto _ : state) world.alerts->Update();
+    if (world.Records() != 1500) state.SkipWithError("the records did not stand");
+}
+BENCHMARK(AlertsUpdateOnly)->Unit(benchmark::kMicrosecond);
 
 struct FloorRecord {
     float   lastRaisedDay = 0.0f;
