@@ -9,7 +9,7 @@
 #include "AlertTestSupport.h"
 #include "rv3/core/RV3Language.h"
 
-namespace {
+namespace alertdatatest {
 
 using alerttest::ReadFile;
 
@@ -35,7 +35,7 @@ std::set<std::wstring> ValuesOf(const RV3XMLTree& tree, const std::wstring& name
 
 TEST(AlertData, TheHotKeysAreBoundAndThePagesPicturesAreSpriteTypes) {
     RV3XMLTree controls;
-    controls.LoadTextFromMemory(ReadFile(KESTRION_HUD_DATA_DIR "/controls.xml"));
+    controls.LoadTextFromMemory(ReadFile(KESTRION_DATA_DIR "/controls.xml"));
     std::set<std::wstring> bindings;
     for (RV3XMLElement* child : controls.GetChildren())
         if (auto* binding = dynamic_cast<RV3XMLTree*>(child); binding && binding->FindAttribute(L"name"))
@@ -44,7 +44,7 @@ TEST(AlertData, TheHotKeysAreBoundAndThePagesPicturesAreSpriteTypes) {
         EXPECT_EQ(bindings.count(name), 1u) << ToUTF8(name);
 
     RV3XMLTree scene;
-    scene.LoadTextFromMemory("<all>" + ReadFile(KESTRION_HUD_DATA_DIR "/resources/data/gamescene.xnt") + "</all>");
+    scene.LoadTextFromMemory("<all>" + ReadFile(KESTRION_DATA_DIR "/resources/data/gamescene.xnt") + "</all>");
     const std::set<std::wstring> types = ValuesOf(scene, L"type");
     for (const wchar_t* name :
          {L"pedia_GotoArrow.png", L"pedia_GotoArrowLit", L"checked", L"checkedlit", L"unchecked", L"uncheckedlit"})
@@ -82,4 +82,4 @@ TEST(AlertData, TheGamesTextsStandUnderTheirNumbersAndTheKeyHintsHoldTheKeyEleme
     }
 }
 
-}  // namespace
+}  // namespace alertdatatest

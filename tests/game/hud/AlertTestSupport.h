@@ -117,7 +117,7 @@ protected:
         MakeGround();
         // The data set's bindings, so that the key hint names a key.
         RV3XMLTree controls;
-        controls.LoadTextFromMemory(ReadFile(KESTRION_HUD_DATA_DIR "/controls.xml"));
+        controls.LoadTextFromMemory(ReadFile(KESTRION_DATA_DIR "/controls.xml"));
         session.GetInputManager().LoadSettings(controls);
 
         for (const char* name : {"BuildingLight", "UnitAttackLight", "UnitVisibleLight"}) {

@@ -8,7 +8,7 @@
 #include "rv3/script/RV3LogConsole.h"
 #include "rv3/script/RV3ScriptManager.h"
 
-namespace {
+namespace alertpagetest {
 
 using namespace alerttest;
 using Light = KVAlertManager::AlertLights;
@@ -142,4 +142,4 @@ TEST_F(AlertPageTest, ALinkThatNamesNoPlaceWritesAConsoleLineAndEndsTheClick) {
     }
 }
 
-}  // namespace
+}  // namespace alertpagetest

@@ -10,7 +10,7 @@
 #include "game/world/KVWorldEvents.h"
 #include "rv3/core/RV3Exception.h"
 
-namespace {
+namespace alertmanagertest {
 
 using namespace alerttest;
 using Light = KVAlertManager::AlertLights;
@@ -502,4 +502,4 @@ TEST_F(AlertManagerTest, EachLightPausesWithItsOwnCaptionWhenThePlayerAskedForIt
     }
 }
 
-}  // namespace
+}  // namespace alertmanagertest
