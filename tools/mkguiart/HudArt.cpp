@@ -114,6 +114,40 @@ gfx9::ImageBgra MiniMapIcons() {
     return atlas;
 }
 
+// An alert lamp: a white disc in a dark rim, which the light's colour tints.
+gfx9::ImageBgra AlertLamp() {
+    gfx9::ImageBgra image(32, 32);
+    for (uint32_t y = 0; y < 32; ++y)
+        for (uint32_t x = 0; x < 32; ++x) {
+            const float dx = static_cast<float>(x) + 0.5f - 16.0f;
+            const float dy = static_cast<float>(y) + 0.5f - 16.0f;
+            const float r = std::sqrt(dx * dx + dy * dy);
+            Set(image, x, y, r > 15.0f ? kClear : r > 13.0f ? kBronzeDark : kWhite);
+        }
+    return image;
+}
+
+// The go-to arrow of the alert page's links: a white triangle pointing right.
+gfx9::ImageBgra GotoArrow() {
+    gfx9::ImageBgra image = Filled(16, 16, kClear);
+    for (uint32_t y = 2; y < 14; ++y) {
+        const uint32_t reach = 4 + (y <= 7 ? y - 2 : 13 - y) * 2;
+        for (uint32_t x = 3; x < std::min(reach, 15u); ++x) Set(image, x, y, kWhite);
+    }
+    return image;
+}
+
+// A check box of the alert page, empty or ticked.
+gfx9::ImageBgra CheckBox(bool ticked) {
+    gfx9::ImageBgra image = Framed(16, 16, 2, kBronze, kPanel);
+    if (!ticked) return image;
+    for (uint32_t i = 0; i < 8; ++i) {
+        Set(image, 4 + i, 4 + i, kWhite);
+        Set(image, 11 - i, 4 + i, kWhite);
+    }
+    return image;
+}
+
 // The commands' icon atlas: 8 x 8 cells of 64 pixels, each a bronze button
 // face with a mark of its own, so that every command's cell is told apart: the
 // column picks the shape, the row its colour.
@@ -166,6 +200,10 @@ bool WriteHudArt(const std::string& folder) {
     ok = Write(folder, "hudcompass.png", Compass()) && ok;
     ok = Write(folder, "hudseason.png", SeasonWheel()) && ok;
     ok = Write(folder, "minimapicons.png", MiniMapIcons()) && ok;
+    ok = Write(folder, "alertlamp.png", AlertLamp()) && ok;
+    ok = Write(folder, "gotoarrow.png", GotoArrow()) && ok;
+    ok = Write(folder, "checkboxon.png", CheckBox(true)) && ok;
+    ok = Write(folder, "checkboxoff.png", CheckBox(false)) && ok;
     ok = WriteTgaArt(folder, "buttons01.tga", CommandIcons()) && ok;
     return ok;
 }

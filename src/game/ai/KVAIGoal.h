@@ -1,15 +1,31 @@
 #pragma once
-// An AI goal of a faction. Declared here are the debug operations the world
-// scene's AI-actions layer calls for the goal chosen by the debug commands;
-// the goal kinds, their state and their planning come with the AI.
+// An AI goal of a faction. Declared here are its type and the goal it
+// serves, which the first-raiders tip asks about, and the debug operations
+// the world scene's AI-actions layer calls for the goal chosen by the debug
+// commands; the goal kinds, their state and their planning come with the AI.
 
 #include <cstdint>
 
 #include "game/world/KVDebugDraw.h"
+#include "rv3/core/RV3PtrList.h"
 
 class KVAIGoal {
 public:
+    using GoalRef = RV3PtrListIterTypes::tracked_iterator<KVAIGoal>;
+
+    // The goal ids of the AI; only the raid goal is asked about by name.
+    static constexpr int32_t kGoalRaid = 5;
+
     virtual ~KVAIGoal() = default;
+
+    // The goal's kind (one of the AI's goal ids).
+    virtual int32_t GetGoalType() const = 0;
+    // True when this goal, or a goal it serves (its parent, and that one's,
+    // for as long as the links are live), is of that kind.
+    bool IsGoalType(int32_t type) const;
+
+    // The goal this one serves; empty for a goal of its own.
+    GoalRef parentGoal;
 
     // Each debug operation appends labels at *labels and segments (two
     // vertices each) at *lines, advances both cursors and both counts, and

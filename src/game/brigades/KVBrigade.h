@@ -35,6 +35,7 @@ class KVEntityTerrainProp;
 class KVEntityUnit;
 class KVEntityUnitType;
 class KVFactionTaskForce;
+class KVAIGoal;
 class KVPathMesh;
 class KVPathSearch;
 class RV3EntityBaseType;
@@ -1297,6 +1298,9 @@ public:
     // The object a routing brigade rallies at: the force base of its task force's goal (of the
     // combat goal's owner); empty without a task force.
     virtual KVCmdObject::Ref GetRallyObject() const;
+    // The goal that runs its task force, while the task force and its goal are live; null
+    // without one.
+    virtual KVAIGoal* GetTaskForceGoal() const;
     // The city a routing or surrendered brigade's men go back to, named by the rout goal of its task
     // force, and the point their way home is measured from (the rout goal's parent brigade's
     // centre); null without one.

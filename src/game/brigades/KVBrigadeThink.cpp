@@ -357,7 +357,9 @@ void KVBrigade::ThinkAlerts() {
     KVWorldEvents* events = world ? world->GetWorldEvents() : nullptr;
     if (!events) return;
     const bool own = GetFactionIndex() == world->GetPlayerFactionIndex();
-    if (!m_dummy && own && !GetContainer().IsValid() && (IsInCombat(0.1f) || WasHitWithin(0.1f)) &&
-        !IsRoutingOrSurrendered())
+    const bool contained = GetContainer().IsValid();
+    if (!IsHidden() && !own && !contained && IsCombatant() && !IsRoutingOrSurrendered())
+        events->EnemySighted(*this);
+    else if (!m_dummy && own && !contained && (IsInCombat(0.1f) || WasHitWithin(0.1f)) && !IsRoutingOrSurrendered())
         events->UnitAttacked(*this);
 }

@@ -124,7 +124,8 @@ KVBrigade::UnitRef KVBrigade::CreateUnitEntity(KVEntityUnitType* type) {
 }
 
 // The AI's task forces are not kept yet: a brigade belongs to none, so it has none to leave, no
-// rout goal to be given and no force base to rally at.
+// rout goal to be given, no force base to rally at and no goal of a task force.
 void KVBrigade::LeaveTaskForce() {}
 void KVBrigade::MakeRoutGoal(const BrigadeRef&, const KVCmdObject::Ref&) {}
 KVCmdObject::Ref KVBrigade::GetRallyObject() const { return {}; }
+KVAIGoal* KVBrigade::GetTaskForceGoal() const { return nullptr; }

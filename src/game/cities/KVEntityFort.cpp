@@ -15,6 +15,7 @@
 #include "game/world/KVSessionConstants.h"
 #include "game/world/KVTuning.h"
 #include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldEvents.h"
 #include "rv3/app/RV3App.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3Language.h"
@@ -156,10 +157,15 @@ void KVEntityFort::UpdateSupply(float dt) {
     if (dt > 0.0f && m_upkeepRate > 0.0f) RemoveCargo(kCargoSupplies, dt * m_upkeepRate);
     const float cap = GetSupplyCapacity() + kFortStoreMargin;
     if (GetCargo(kCargoSupplies) > cap) RemoveCargo(kCargoSupplies, GetCargo(kCargoSupplies) - cap);
-    if (m_constructionStage >= 1.0f && GetCargo(kCargoSupplies) <= kFoodFloor)
+    if (m_constructionStage >= 1.0f && GetCargo(kCargoSupplies) <= kFoodFloor) {
         AddBuff(KVEntityBuff::kNoSupply, 1.0f, -1.0f);
-    else
+        // The player's hungry fort lights the supply alert.
+        KVWorldContext* world = GetWorld();
+        KVWorldEvents*  events = world ? world->GetWorldEvents() : nullptr;
+        if (events && GetFactionIndex() == world->GetPlayerFactionIndex()) events->AlertUpkeepUnpaid(*this);
+    } else {
         RemoveBuff(KVEntityBuff::kNoSupply);
+    }
 }
 
 void KVEntityFort::UpdateSight() {

@@ -97,6 +97,8 @@ void KVEntityGameScene::QueueCaption(const RV3XMLTree& text, float displayTime) 
     m_captionManager->QueueCaption(text, displayTime);
 }
 
+void KVEntityGameScene::ClearAlerts() { m_alertManager->ClearAlerts(); }
+
 void KVEntityGameScene::ShowQuest(KVQuestObjective* objective, KVQuestTask* task, bool open) {
     if (m_dialogManager) m_dialogManager->ShowQuest(objective, task, open);
 }

@@ -150,6 +150,8 @@ public:
     void ShowArticleByName(const std::string& key) override;
     // The band along the changed boundary is built again.
     void UpdateBoundary() override { BuildBoundaryMesh(); }
+    // The world is being cleared: the alert lights forget their objects.
+    void ClearAlerts() override;
 
     // The region whose name the scene shows; null makes the scene look again.
     KVMapRegion* GetLastRegion() const { return m_lastRegion; }

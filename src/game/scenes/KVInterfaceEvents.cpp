@@ -14,6 +14,14 @@ void KVInterfaceEvents::UnitAttacked(KVCmdObject& object) {
     if (KVAlertManager* alerts = m_game.GetAlertManager()) alerts->AlertUnitAttacked(object);
 }
 
+void KVInterfaceEvents::AlertUpkeepUnpaid(KVCmdObject& object) {
+    if (KVAlertManager* alerts = m_game.GetAlertManager()) alerts->AlertBuilding(object);
+}
+
+void KVInterfaceEvents::EnemySighted(KVCmdObject& object) {
+    if (KVAlertManager* alerts = m_game.GetAlertManager()) alerts->AlertUnitVisible(object);
+}
+
 void KVInterfaceEvents::PlayInterfaceSound(int32_t sound) {
     if (KVSessionSound* sounds = m_game.GetSoundDesigner()) sounds->PlayGUISound(sound);
 }

@@ -31,6 +31,9 @@ public:
     void AddLogMessage(std::unique_ptr<RV3XMLTree> markup, int32_t category) override;
     // Marks the topic shown in the game's record; the tip's news item comes with the tip windows.
     void ShowTip(int32_t topic) override;
+    // The alert lights of the game scene: hungry objects and enemies in sight.
+    void AlertUpkeepUnpaid(KVCmdObject& object) override;
+    void EnemySighted(KVCmdObject& object) override;
 
 private:
     KVGame& m_game;

@@ -8,6 +8,7 @@
 #include "game/map/KVPathRegion.h"
 #include "game/map/KVVectorMap.h"
 #include "game/session/KVGame.h"
+#include "game/session/KVSessionView.h"
 #include "game/world/KVWorldPatch.h"
 #include "game/world/KVWorldPatchType.h"
 #include "rv3/2d/RV3StaticPoly.h"
@@ -33,6 +34,7 @@ constexpr std::size_t kWorldPatchBuckets = 8;
 int KVGame::ClearWorld(bool keepMap) {
     ClearScripts();
     m_selection.Reset();
+    if (KVSessionView* view = KVSessionView::Of(GetGameScene())) view->ClearAlerts();
     m_postLoadPending = false;
     m_factionTable.Clear();
     ClearBrigades(keepMap);

@@ -54,6 +54,8 @@ public:
     // The menu key when no cutscene runs: closes what the interface has
     // open, or else opens its menu.
     virtual void CancelOrOpenMenu() = 0;
+    // Forgets the alerts the interface keeps of the world, which is being cleared.
+    virtual void ClearAlerts() = 0;
 
 protected:
     KVSessionView() = default;

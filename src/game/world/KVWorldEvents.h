@@ -60,6 +60,9 @@ public:
     // Raises the alert light for an object that cannot pay its upkeep; no light while no
     // interface shows them.
     virtual void AlertUpkeepUnpaid(KVCmdObject& /*object*/) {}
+    // Raises the alert light for an enemy combatant the player sees; no light while no
+    // interface shows them.
+    virtual void EnemySighted(KVCmdObject& /*object*/) {}
 
     KVWorldEvents() = default;
     KVWorldEvents(const KVWorldEvents&) = delete;

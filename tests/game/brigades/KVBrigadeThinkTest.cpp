@@ -11,6 +11,7 @@
 #include "FormationTestSupport.h"
 #include "game/brigades/KVFormations.h"
 #include "game/commands/KVEntityCommand.h"
+#include "game/hud/KVAlertManager.h"
 #include "game/map/KVPathRegion.h"
 #include "game/session/KVGame.h"
 #include "game/session/KVGameTime.h"
@@ -295,6 +296,51 @@ TEST_F(BrigadeThink, TheChecksRunTheUpkeepTheSupplySharingAndTheFlankingButNotWh
     EXPECT_GT(upkeep, 0.0f);
     EXPECT_NEAR(50.0f - upkeep, brigade.GetCargo(KVCmdObject::kCargoSupplies), 1e-4f) << "the upkeep is paid";
     EXPECT_FLOAT_EQ(host.game.GetGameDay(), brigade.GetFlankDay()) << "the flanking was worked out";
+}
+
+}  // namespace
+
+namespace {
+
+// The lights the think raises, by object ID.
+struct ThinkAlerts : KVAlertManager {
+    void AlertUnitAttacked(KVCmdObject& object) override { attacked.push_back(object.GetID()); }
+    void AlertUnitVisible(KVCmdObject& object) override { sighted.push_back(object.GetID()); }
+    std::vector<uint32_t> attacked, sighted;
+};
+
+TEST_F(BrigadeThink, AnEnemyInSightRaisesTheEnemyLightAndThePlayersBrigadeInContactTheAttackLight) {
+    ThinkAlerts alerts;
+    host.game.SetAlertManager(&alerts);
+    struct Case {
+        const char* what;
+        int32_t     faction;
+        bool        fogOfWar, fighting;
+        bool        sighted, attacked;
+    };
+    const Case cases[] = {
+        {"an enemy in sight (no fog of war)", 2, false, false, true, false},
+        {"an enemy under the fog (no patch explored)", 2, true, false, false, false},
+        {"the player's brigade in contact", 1, true, true, false, true},
+        {"the player's brigade at rest", 1, true, false, false, false},
+    };
+    uint32_t id = 700;
+    for (const Case& c : cases) {
+        alerts.attacked.clear();
+        alerts.sighted.clear();
+        ThinkBrigade& brigade = Make(plain);
+        brigade.SetID(id++);
+        brigade.SetOwnFaction(c.faction);
+        brigade.MarkVisibilityDirty();
+        brigade.SetMeleeTimer(c.fighting ? 0.01f : 10.0f);
+        const bool fog = KVSession::g_fogOfWar;
+        KVSession::g_fogOfWar = c.fogOfWar;
+        Think(brigade, 0.0f);
+        KVSession::g_fogOfWar = fog;
+        EXPECT_EQ(alerts.sighted.size(), c.sighted ? 1u : 0u) << c.what;
+        EXPECT_EQ(alerts.attacked.size(), c.attacked ? 1u : 0u) << c.what;
+    }
+    host.game.SetAlertManager(nullptr);
 }
 
 }  // namespace

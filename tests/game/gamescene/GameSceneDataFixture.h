@@ -112,7 +112,8 @@ inline const std::vector<std::string>& ItemsElementNames() {
               "FrameBottom", "FrameTopLeft", "FrameTopRight", "MiniMap", "MiniMapIcons", "GUIDetailsBackground",
               "GUICommandsBackground", "SeasonWheel", "CompassStrip", "DragWindow", "Large Portrait", "DetailsTitle",
               "PauseIcon", "RolloverIcons", "RolloverPortrait", "QuestTracker", "QuestTrackerBackground", "MessageLog",
-              "MessageLogBackground", "MapRegion", "SeasonText", "GUIIcons", "GUIPortraitIcons", "GUITitleIcons"})
+              "MessageLogBackground", "MapRegion", "SeasonText", "GUIIcons", "GUIPortraitIcons", "GUITitleIcons",
+              "BuildingLight", "UnitAttackLight", "UnitVisibleLight", "AlertBackground", "AlertText"})
             all.emplace_back(name);
         return all;
     }();

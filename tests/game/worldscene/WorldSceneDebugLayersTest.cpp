@@ -335,6 +335,7 @@ TEST_F(WorldSceneDebugLayersTest, EachLayerDrawsWhatItsFlagSelects) {
 // A goal whose debug operations append what the test asks, as far as the
 // room they are given allows, and note the room.
 struct ScriptedGoal : KVAIGoal {
+    int32_t GetGoalType() const override { return 0; }
     struct Step {
         uint32_t labels = 0, segments = 0;
     };
