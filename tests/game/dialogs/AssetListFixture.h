@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -137,6 +138,13 @@ enum Id : uint32_t {
     kWalled = 201, kOpen, kFarm, kFort, kMine, kShrine, kOutpost, kVilla,
     kRouteBuilding = 301, kRouteActive, kRouteBlocked, kRouteWinter, kRouteSea,
 };
+
+// The markup as indented text.
+inline std::string Markup(const RV3XMLTree& tree) {
+    std::ostringstream out;
+    tree.WriteIndented(out, "", true);
+    return out.str();
+}
 
 inline std::wstring GameText(const char* key) { return LanguageEntryText(GetLanguage(kLanguageKV).GetStringByName(key)); }
 

@@ -12,7 +12,8 @@
 
 #include "AssetListFixture.h"
 
-namespace {
+// Named rather than anonymous: unity builds put this file beside the other dialog tests.
+namespace assetlistrowstest {
 
 using namespace assetlisttest;
 
@@ -30,12 +31,6 @@ std::vector<int32_t> Ids(const auto& rows) {
     std::vector<int32_t> ids;
     for (const auto& row : rows) ids.push_back(row.objectId);
     return ids;
-}
-
-std::string Markup(const RV3XMLTree& tree) {
-    std::ostringstream out;
-    tree.WriteIndented(out, "", true);
-    return out.str();
 }
 
 // The page's markup against the checked-in file of that name.
@@ -222,4 +217,4 @@ TEST_F(AssetListTest, WithEveryToggleOfATabOffOnlyTheHeaderAndAnEmptyTotalRemain
     EXPECT_FALSE(Page(window, "ColumnLabels").GetXML().GetChildren().empty());
 }
 
-}  // namespace
+}  // namespace assetlistrowstest
