@@ -3,7 +3,8 @@
 // two factions (the player's "athens" and "sparta"), the player's brigades of
 // every kind and two that the list leaves out, two cities, a building of each
 // kind and a villa, and supply lines in every state. The list's type is the
-// data set's page layout in small, made of the box tests' page types.
+// data set's page layout in small, made of the box tests' page types (the
+// table's pages do not wrap: its rows run wider than the page and scroll).
 
 #include <gtest/gtest.h>
 
@@ -196,12 +197,12 @@ protected:
         "<pos type=\"stringlist\">0.7, 0.01, 0.28, 0.04</pos></guielement>"
         "<guielement><ent type=\"stringlist\">guipage, boxtext</ent><name>Tabs</name>"
         "<pos type=\"stringlist\">0.02, 0.055, 0.96, 0.04</pos></guielement>"
-        "<guielement><ent type=\"stringlist\">guipage, boxtext</ent><name>ColumnLabels</name>"
+        "<guielement><ent type=\"stringlist\">guipage, boxtitle</ent><name>ColumnLabels</name>"
         "<pos type=\"stringlist\">0.06, 0.1, 0.92, 0.04</pos></guielement>"
-        "<guielement><ent type=\"stringlist\">guipage, boxtext</ent><name>JumpButtons</name>"
-        "<pos type=\"stringlist\">0.02, 0.14, 0.04, 0.2</pos></guielement>"
-        "<guielement><ent type=\"stringlist\">guipage, boxtext</ent><name>Assets</name>"
-        "<pos type=\"stringlist\">0.06, 0.14, 0.92, 0.2</pos></guielement>"
+        "<guielement><ent type=\"stringlist\">guipage, boxtitle</ent><name>JumpButtons</name>"
+        "<pos type=\"stringlist\">0.02, 0.14, 0.04, 0.5</pos></guielement>"
+        "<guielement><ent type=\"stringlist\">guipage, boxtitle</ent><name>Assets</name>"
+        "<pos type=\"stringlist\">0.06, 0.14, 0.92, 0.5</pos></guielement>"
         "</entity>";
 
     // The window the dialog manager would open: made from its type, in the tree, initialised there.
