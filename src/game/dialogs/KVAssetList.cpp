@@ -306,10 +306,15 @@ void KVAssetList::OnColumnLabelAnchor(const Anchor& anchor) {
     SaveSettings();
 }
 
-void KVAssetList::OnAssetsAnchor(const Anchor& anchor) {
+void KVAssetList::OnAssetsAnchor(const Anchor& clicked) {
     using namespace assetlistwindow;
     auto* game = m_app ? dynamic_cast<KVGame*>(m_app->GetGame()) : nullptr;
     if (!game) return;
+    // A refresh rebuilds the page and deletes the clicked link, so its
+    // attributes are read from a copy.
+    RV3XMLTree link;
+    if (clicked.anchor) link = *clicked.anchor;
+    const Anchor anchor{clicked.page, &link};
     auto playSound = [game](int32_t sound) {
         if (KVSessionSound* sounds = game->GetSoundDesigner()) sounds->PlayGUISound(sound);
     };
