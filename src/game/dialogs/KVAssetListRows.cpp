@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <map>
 #include <string>
 
 #include "game/app/settings/KVSettings.h"
@@ -34,6 +35,7 @@
 #include "rv3/xml/RV3XMLBasicType.h"
 #include "rv3/xml/RV3XMLCData.h"
 #include "rv3/xml/RV3XMLElement.h"
+#include "rv3/xml/RV3XMLName.h"
 #include "rv3/xml/RV3XMLTree.h"
 
 // Named rather than anonymous: unity builds put this file beside others.
@@ -63,7 +65,6 @@ constexpr int32_t kTroopHeaderOrder[] = {0, 13, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 1
 constexpr float kBuildingStops[] = {0, 30, 95, 133, 157, 169, 189, 199};
 constexpr float kSupplyLineStops[] = {0, 65, 115, 131, 151, 171};
 
-const wchar_t* const kSkillAttributes[] = {L"upgradeinit", L"upgradelogistics", L"upgradeheroics", L"upgradeeng"};
 const wchar_t* const kStatusSprites[] = {L"traderouteactive", L"traderoutebuilding", L"traderouteblocked",
                                          L"traderoutewinter"};
 const char* const    kTroopTypeTexts[] = {"AssetList::TroopTypeNative", "AssetList::TroopTypeMerc",
@@ -92,46 +93,95 @@ int32_t Truncated(double value) {
                                            static_cast<double>(std::numeric_limits<int32_t>::max())));
 }
 
+// The element and attribute names of the pages, shared with every tree that uses them (a page
+// is thousands of nodes, and a name looked up for each would cost more than the node).
+struct Names {
+    RV3XMLName a = RV3XMLName::Lasting(L"a");
+    RV3XMLName img = RV3XMLName::Lasting(L"img");
+    RV3XMLName move = RV3XMLName::Lasting(L"move");
+    RV3XMLName br = RV3XMLName::Lasting(L"br");
+    RV3XMLName b = RV3XMLName::Lasting(L"b");
+    RV3XMLName p = RV3XMLName::Lasting(L"p");
+    RV3XMLName src = RV3XMLName::Lasting(L"src");
+    RV3XMLName oversrc = RV3XMLName::Lasting(L"oversrc");
+    RV3XMLName fromleft = RV3XMLName::Lasting(L"fromleft");
+    RV3XMLName id = RV3XMLName::Lasting(L"id");
+    RV3XMLName select = RV3XMLName::Lasting(L"select");
+    RV3XMLName up = RV3XMLName::Lasting(L"up");
+    RV3XMLName over = RV3XMLName::Lasting(L"over");
+    RV3XMLName underline = RV3XMLName::Lasting(L"underline");
+    RV3XMLName gotoid = RV3XMLName::Lasting(L"gotoid");
+    RV3XMLName changehome = RV3XMLName::Lasting(L"changehome");
+    RV3XMLName upgraderoute = RV3XMLName::Lasting(L"upgraderoute");
+    RV3XMLName downgraderoute = RV3XMLName::Lasting(L"downgraderoute");
+    RV3XMLName upgradeinit = RV3XMLName::Lasting(L"upgradeinit");
+    RV3XMLName upgradelogistics = RV3XMLName::Lasting(L"upgradelogistics");
+    RV3XMLName upgradeheroics = RV3XMLName::Lasting(L"upgradeheroics");
+    RV3XMLName upgradeeng = RV3XMLName::Lasting(L"upgradeeng");
+};
+const Names& N() {
+    static const Names names;
+    return names;
+}
+
 // The markup builders.
-RV3XMLTree* Element(const wchar_t* name) { return new RV3XMLTree(name); }
+RV3XMLTree* Element(const RV3XMLName& name) {
+    auto* element = new RV3XMLTree();
+    element->SetName(name);
+    return element;
+}
 
 RV3XMLTree* Image(const wchar_t* src, const wchar_t* over = nullptr) {
-    RV3XMLTree* image = Element(L"img");
-    image->SetAttribute(L"src", new RV3XMLCData(src));
-    if (over) image->SetAttribute(L"oversrc", new RV3XMLCData(over));
+    RV3XMLTree* image = Element(N().img);
+    image->SetAttribute(N().src, new RV3XMLCData(src));
+    if (over) image->SetAttribute(N().oversrc, new RV3XMLCData(over));
     return image;
 }
 
 RV3XMLTree* Move(float fromLeft) {
-    RV3XMLTree* move = Element(L"move");
-    move->SetAttribute(L"fromleft", new RV3XMLFloat(fromLeft));
+    RV3XMLTree* move = Element(N().move);
+    move->SetAttribute(N().fromleft, new RV3XMLFloat(fromLeft));
     return move;
 }
 
-RV3XMLTree* Link(const wchar_t* attribute, int32_t value) {
-    RV3XMLTree* link = Element(L"a");
+RV3XMLTree* Link(const RV3XMLName& attribute, int32_t value) {
+    RV3XMLTree* link = Element(N().a);
     link->SetAttribute(attribute, new RV3XMLInt(value));
     return link;
 }
 
 // The anchor a click on which selects the object.
 RV3XMLTree* SelectLink(int32_t id) {
-    RV3XMLTree* link = Link(L"select", id);
-    link->SetAttribute(L"up", new RV3XMLCData(L"#fff"));
-    link->SetAttribute(L"over", new RV3XMLCData(L"#ff0"));
+    RV3XMLTree* link = Link(N().select, id);
+    link->SetAttribute(N().up, new RV3XMLCData(L"#fff"));
+    link->SetAttribute(N().over, new RV3XMLCData(L"#ff0"));
     return link;
 }
 
 // The row's first anchor: the id the highlight bars look for, and a select.
 RV3XMLTree* RowLink(int32_t id) {
     RV3XMLTree* link = SelectLink(id);
-    link->SetAttribute(L"id", new RV3XMLInt(id));
+    link->SetAttribute(N().id, new RV3XMLInt(id));
     return link;
 }
 
 void Text(RV3XMLTree& element, const std::wstring& text) { element.AddChild(new RV3XMLCData(text)); }
 void Int(RV3XMLTree& element, int32_t value) { element.AddChild(new RV3XMLInt(value)); }
-void Rich(RV3XMLTree& element, const char* key) { RV3XMLElement::Parse(element, GameText(key)); }
+// The game texts a page shows as rich text, each parsed once per page and copied into every row.
+class RichTexts {
+public:
+    void operator()(RV3XMLTree& element, const char* key) {
+        auto found = m_parsed.find(key);
+        if (found == m_parsed.end()) {
+            found = m_parsed.emplace(key, RV3XMLTree()).first;
+            RV3XMLElement::Parse(found->second, GameText(key));
+        }
+        for (const RV3XMLElement* child : found->second.GetChildren()) element.AddChild(child->Clone());
+    }
+
+private:
+    std::map<std::string, RV3XMLTree> m_parsed;
+};
 
 // The shield sprite of the faction of that index; empty for none.
 std::wstring ShieldSprite(KVGame& game, int32_t faction) {
@@ -387,14 +437,15 @@ void KVAssetList::BuildRows() {
     const float h = FontScale() * 0.5f;
     const uint32_t shown = GetFilterMask();
     const int32_t player = game->GetPlayerFactionIndex();
+    RichTexts rich;
 
     RV3XMLTree  scratchAssets, scratchJumps;
     RV3XMLTree& assets = assetsPage ? assetsPage->GetPageTexture().GetXML() : scratchAssets;
     RV3XMLTree& jumps = jumpButtonsPage ? jumpButtonsPage->GetPageTexture().GetXML() : scratchJumps;
     assets.Clear();
-    assets.SetName(L"p");
+    assets.SetName(N().p);
     jumps.Clear();
-    jumps.SetName(L"p");
+    jumps.SetName(N().p);
 
     // The header.
     const int32_t sortColumn = currentTab == Troops ? troopSortColumn : currentTab == Buildings ? buildingSortColumn
@@ -402,15 +453,16 @@ void KVAssetList::BuildRows() {
     const bool reverse = currentTab == Troops      ? troopSortReverse
                          : currentTab == Buildings ? buildingSortReverse
                                                    : supplyLineSortReverse;
-    RV3XMLTree header(L"p");
+    RV3XMLTree header;
+    header.SetName(N().p);
     auto headerLink = [&](int32_t column, float stop, bool first) {
         if (!first) header.AddChild(Move(stop * h));
-        RV3XMLTree* link = Link(L"id", column);
+        RV3XMLTree* link = Link(N().id, column);
         const bool factionColumn = (currentTab == Troops && column == 3) || (currentTab == Buildings && column == 6);
         if (factionColumn) {
             link->AddChild(Image(ShieldSprite(*game, player).c_str()));
         } else {
-            Rich(*link, kColumnKeys[currentTab][static_cast<size_t>(column)]);
+            rich(*link, kColumnKeys[currentTab][static_cast<size_t>(column)]);
         }
         if (column == sortColumn)
             link->AddChild(reverse ? Image(L"sortarrowup", L"sortarrowuplit") : Image(L"sortarrowdown", L"sortarrowdownlit"));
@@ -427,15 +479,15 @@ void KVAssetList::BuildRows() {
     if (columnLabelsPage) columnLabelsPage->TakeXML(header, true);
 
     auto jumpArrow = [&](int32_t id) {
-        RV3XMLTree* link = Link(L"gotoid", id);
+        RV3XMLTree* link = Link(N().gotoid, id);
         link->AddChild(Image(L"pedia_GotoArrow.png"));
         jumps.AddChild(link);
-        jumps.AddChild(Element(L"br"));
+        jumps.AddChild(Element(N().br));
     };
-    auto na = [](RV3XMLTree& element) { Rich(element, "AssetList::NA"); };
+    auto na = [&rich](RV3XMLTree& element) { rich(element, "AssetList::NA"); };
     uint32_t count = 0;
-    auto* totals = new RV3XMLTree(L"p");
-    RV3XMLTree* bold = Element(L"b");
+    auto* totals = Element(N().p);
+    RV3XMLTree* bold = Element(N().b);
     totals->AddChild(bold);
 
     if (currentTab == Troops) {
@@ -464,16 +516,16 @@ void KVAssetList::BuildRows() {
             Text(*home, row.homeName);
             assets.AddChild(home);
             if (row.canChangeHome) {
-                RV3XMLTree* change = Link(L"changehome", row.objectId);
+                RV3XMLTree* change = Link(N().changehome, row.objectId);
                 RV3XMLTree* button = Image(L"assetexpandbtn", L"assetexpandbtnlit");
-                button->SetAttribute(L"underline", new RV3XMLCData(L"false"));
+                button->SetAttribute(N().underline, new RV3XMLCData(L"false"));
                 change->AddChild(button);
                 assets.AddChild(change);
             }
 
             RV3XMLTree* details = SelectLink(row.objectId);
             details->AddChild(Move(128 * h));
-            Rich(*details, kTroopTypeTexts[std::clamp(row.troopType, 0, 2)]);
+            rich(*details, kTroopTypeTexts[std::clamp(row.troopType, 0, 2)]);
             details->AddChild(Move(138 * h));
             if (IsValidFaction(*game, row.faction)) AddShield(*details, *game, row.faction);
             details->AddChild(Move(148 * h));
@@ -496,8 +548,10 @@ void KVAssetList::BuildRows() {
                 }
                 Int(assets, row.skillLevel[skill]);
                 if (row.canUpgrade[skill]) {
-                    RV3XMLTree* upgrade = Link(kSkillAttributes[skill], row.objectId);
-                    upgrade->SetAttribute(L"underline", new RV3XMLBool(false));
+                    const RV3XMLName* const skillAttributes[] = {&N().upgradeinit, &N().upgradelogistics, &N().upgradeheroics,
+                                                             &N().upgradeeng};
+                RV3XMLTree* upgrade = Link(*skillAttributes[skill], row.objectId);
+                    upgrade->SetAttribute(N().underline, new RV3XMLBool(false));
                     upgrade->AddChild(Image(L"upgradeskill", L"upgradeskilllit"));
                     assets.AddChild(upgrade);
                 }
@@ -509,7 +563,7 @@ void KVAssetList::BuildRows() {
             else Int(*xp, row.xp);
             xp->AddChild(Move(295 * h));
             assets.AddChild(xp);
-            assets.AddChild(Element(L"br"));
+            assets.AddChild(Element(N().br));
         }
         Int(*bold, static_cast<int32_t>(count));
         bold->AddChild(Move(70 * h));
@@ -518,8 +572,8 @@ void KVAssetList::BuildRows() {
         Int(*bold, -sum.cost);
         bold->AddChild(Move(215 * h));
         Int(*bold, Nearest(static_cast<double>(sum.consumption) * 5.0));
-        Rich(*bold, "AssetList::PerWeek");
-        bold->AddChild(Element(L"br"));
+        rich(*bold, "AssetList::PerWeek");
+        bold->AddChild(Element(N().br));
         bold->AddChild(Move(70 * h));
         Text(*bold, L"/");
         Int(*bold, static_cast<int32_t>(sum.maxUnits));
@@ -567,7 +621,7 @@ void KVAssetList::BuildRows() {
                 Int(*link, row.food);
                 Text(*link, L" (");
                 Int(*link, row.foodPerWeek);
-                Rich(*link, "AssetList::PerWeek");
+                rich(*link, "AssetList::PerWeek");
                 Text(*link, L")");
             }
             link->AddChild(Move(157 * h));
@@ -589,7 +643,7 @@ void KVAssetList::BuildRows() {
             }
             link->AddChild(Move(199 * h + 15.0f));
             assets.AddChild(link);
-            assets.AddChild(Element(L"br"));
+            assets.AddChild(Element(N().br));
         }
         Int(*bold, static_cast<int32_t>(count));
         bold->AddChild(Move(95 * h));
@@ -600,14 +654,14 @@ void KVAssetList::BuildRows() {
         Int(*bold, sum.cost);
         bold->AddChild(Move(199 * h));
         Int(*bold, Truncated(sum.recruits));
-        bold->AddChild(Element(L"br"));
+        bold->AddChild(Element(N().br));
         bold->AddChild(Move(95 * h));
         Text(*bold, L"/");
         Int(*bold, static_cast<int32_t>(sum.capacity));
         bold->AddChild(Move(133 * h));
         Text(*bold, L"(+");
         Int(*bold, sum.foodPerWeek);
-        Rich(*bold, "AssetList::PerWeek");
+        rich(*bold, "AssetList::PerWeek");
         Text(*bold, L")");
         bold->AddChild(Move(199 * h));
         Text(*bold, L"/");
@@ -621,10 +675,10 @@ void KVAssetList::BuildRows() {
             jumpArrow(row.objectId);
 
             RV3XMLTree* start = RowLink(row.objectId);
-            start->SetAttribute(L"select", new RV3XMLInt(row.startId));
+            start->SetAttribute(N().select, new RV3XMLInt(row.startId));
             Text(*start, row.startName);
             assets.AddChild(start);
-            RV3XMLTree* startJump = Link(L"gotoid", row.startId);
+            RV3XMLTree* startJump = Link(N().gotoid, row.startId);
             startJump->AddChild(Image(L"pedia_GotoArrow.png"));
             assets.AddChild(startJump);
             RV3XMLTree* gap = SelectLink(row.objectId);
@@ -633,7 +687,7 @@ void KVAssetList::BuildRows() {
             RV3XMLTree* end = SelectLink(row.endId);
             Text(*end, row.endName);
             assets.AddChild(end);
-            RV3XMLTree* endJump = Link(L"gotoid", row.endId);
+            RV3XMLTree* endJump = Link(N().gotoid, row.endId);
             endJump->AddChild(Image(L"pedia_GotoArrow.png"));
             assets.AddChild(endJump);
 
@@ -648,16 +702,16 @@ void KVAssetList::BuildRows() {
             if (!row.isSea) {
                 assets.AddChild(Move(159 * h));
                 if (row.canUpgrade) {
-                    RV3XMLTree* up = Link(L"upgraderoute", row.objectId);
-                    up->SetAttribute(L"underline", new RV3XMLBool(false));
+                    RV3XMLTree* up = Link(N().upgraderoute, row.objectId);
+                    up->SetAttribute(N().underline, new RV3XMLBool(false));
                     up->AddChild(Image(L"sortarrowup", L"sortarrowuplit"));
                     assets.AddChild(up);
                 } else {
                     assets.AddChild(Image(L"sortarrowupdisabled"));
                 }
                 if (row.canDowngrade) {
-                    RV3XMLTree* down = Link(L"downgraderoute", row.objectId);
-                    down->SetAttribute(L"underline", new RV3XMLBool(false));
+                    RV3XMLTree* down = Link(N().downgraderoute, row.objectId);
+                    down->SetAttribute(N().underline, new RV3XMLBool(false));
                     down->AddChild(Image(L"sortarrowdown", L"sortarrowdownlit"));
                     assets.AddChild(down);
                 } else {
@@ -669,7 +723,7 @@ void KVAssetList::BuildRows() {
             Int(*cost, row.cost < 0 ? -row.cost : row.cost);
             cost->AddChild(Move(191 * h));
             assets.AddChild(cost);
-            assets.AddChild(Element(L"br"));
+            assets.AddChild(Element(N().br));
         }
         Int(*bold, static_cast<int32_t>(count));
         bold->AddChild(Move(151 * h));

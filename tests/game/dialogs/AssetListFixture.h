@@ -156,7 +156,9 @@ protected:
         LoadStringTables(KESTRION_BUILD_DATA_DIR, "English", modules);
         const auto* test = testing::UnitTest::GetInstance()->current_test_info();
         app.GetStrings().company = L"Kestrion Tests";
-        app.GetStrings().product = ToWide(std::string(test->test_suite_name()) + "." + test->name());
+        // Each test its own user folder; the benchmark, which runs no test, one of its own.
+        app.GetStrings().product =
+            ToWide(test ? std::string(test->test_suite_name()) + "." + test->name() : std::string("AssetListBench"));
         RegisterGameEntityClasses(app.Entities());
         EXPECT_EQ(testsupport::LoadEntityMarkup(app.Entities(), kTypeMarkup, &app), "");
         auto owned = std::make_unique<KVGame>(&app);
