@@ -116,6 +116,10 @@ TEST_F(MessageWindow, TitleAndBodyAndMarkupThatDoesNotParse) {
     EXPECT_NE(body.FindChild(L"p", true), nullptr);
     EXPECT_NE(body.FindChild(L"b", true), nullptr);
     EXPECT_EQ(window.GetTitleText(), L"News & notes");
+    const RV3XMLTree& title = Page(window, "Title").GetXML();
+    EXPECT_EQ(title.GetName(), L"text") << "the title element shows the text as plain text";
+    ASSERT_EQ(title.GetChildren().size(), 1u);
+    EXPECT_EQ(title.FindChild(L"b", true), nullptr);
 
     EXPECT_ANY_THROW(window.SetMessageMarkup(L"<p>a</b>", L"Other"));
     EXPECT_EQ(window.GetTitleText(), L"News & notes") << "a body that does not parse changes nothing";
