@@ -118,14 +118,21 @@ void KVDialogManager::OpenDialog(DialogDef& def, int32_t keepSlot) {
     if (!dialog) dialogmanager::Fail("Error opening dialog.");
     (void)entity.release();
     def.dialog = dialog;
-
-    items->AddChild(std::unique_ptr<RV3EntityGUIWindow>(dialog), std::string(), dialogmanager::kDialogDepth);
+    // Registered before the tree takes the window: a dialog whose elements
+    // fail to load is taken out again, and the entry must not keep it.
+    dialog->AddDestroyCallback(this, &KVDialogManager::OnDialogDestroyed, 0, std::string());
+    try {
+        items->AddChild(std::unique_ptr<RV3EntityGUIWindow>(dialog), std::string(), dialogmanager::kDialogDepth);
+    } catch (...) {
+        items->RemoveChild(dialog);
+        def.dialog = nullptr;
+        throw;
+    }
     if (auto* close = dynamic_cast<RV3EntityGUIButton*>(dialog->FindChild("CloseButton", kRV3ClassUNKN, false)))
         close->SetClickCallback([dialog](const RV3EntityGUIButton&) { dialog->Close(); });
     dialog->BringToFront();
     MakeRoom(static_cast<int32_t>(def.slot), keepSlot);
     ArrangeDialogs(def.slot == kMessage);
-    dialog->AddDestroyCallback(this, &KVDialogManager::OnDialogDestroyed, 0, std::string());
     if (KVGame* game = owner->GetGame(); game && game->GetSoundDesigner())
         game->GetSoundDesigner()->PlayGUISound(dialogmanager::kOpenSound);
 }

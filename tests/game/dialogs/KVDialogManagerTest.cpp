@@ -12,6 +12,7 @@
 #include "../gamescene/GameSceneTestSupport.h"
 #include "../world/GameTextTables.h"
 #include "EntityMarkup.h"
+#include "game/KVLanguageModule.h"
 #include "game/commands/KVTooltipText.h"
 #include "game/dialogs/KVDialogManager.h"
 #include "game/dialogs/KVDiplomacyWindow.h"
@@ -22,6 +23,8 @@
 #include "platform/gfx9/null/NullBackend.h"
 #include "rv3/app/RV3Display.h"
 #include "rv3/core/RV3Exception.h"
+#include "rv3/core/RV3Language.h"
+#include "rv3/core/RV3StringUtils.h"
 #include "rv3/entities/RV3EntityClassIds.h"
 #include "rv3/entities/RV3EntityManager.h"
 #include "rv3/entities/RV3EntityTypePrototype.h"
@@ -107,6 +110,12 @@ struct Message : Recorded<KVMessageWindow> {
 
 using Plain = Recorded<KVDialogBase>;
 
+// A dialog whose elements cannot be made.
+struct Failing : Plain {
+    using Plain::Plain;
+    bool Init() override { throw RV3Exception("No such element.", "test", 0); }
+};
+
 template <class Window>
 struct TypeOf : RV3EntityGUISceneType {
     TypeOf(RV3EntityHost* app, RV3ConfigNode* definition) : RV3EntityGUISceneType(app, definition) {}
@@ -134,10 +143,12 @@ protected:
         entities.RegisterClass(Prototype<Plain>(), "KVAssetList");
         entities.RegisterClass(Prototype<Diplomacy>(), "diplomacywindow");
         entities.RegisterClass(Prototype<RV3EntityGUIScene>(), "plainscene");
+        entities.RegisterClass(Prototype<Failing>(), "failing");
         std::string markup;
         for (const char* key : {"KVQuestWindow, KVQuestWindow", "KVPediaWindow, KVPediaWindow",
                                 "KVMessageWindow, KVMessageWindow", "KVLevelUpWindow, levelup",
-                                "KVAssetList, KVAssetList", "diplomacywindow, diplomacywindow", "plainscene, plain"}) {
+                                "KVAssetList, KVAssetList", "diplomacywindow, diplomacywindow", "plainscene, plain",
+                                "failing, failing"}) {
             const std::string pair = key;
             const size_t comma = pair.find(", ");
             markup += "<entity><class>" + pair.substr(0, comma) + "</class><type>" + pair.substr(comma + 2) +
@@ -379,7 +390,7 @@ TEST_F(DialogManagerTest, TooltipsAndTheMouseAreAskedInSlotOrderClosingDialogsIn
     EXPECT_FALSE(manager.IsMouseOverDialog()) << "in the margin";
 }
 
-TEST_F(DialogManagerTest, TheTwoErrorsOfOpening) {
+TEST_F(DialogManagerTest, EachFailureToOpenLeavesTheEntryEmpty) {
     KVDialogManager& manager = *scene->GetDialogManager();
     manager.Init(scene.get());
     try {
@@ -402,6 +413,11 @@ TEST_F(DialogManagerTest, TheTwoErrorsOfOpening) {
         EXPECT_STREQ(error.what(), "Error opening dialog.");
     }
     EXPECT_EQ(other.dialog, nullptr);
+    EXPECT_TRUE(Items().GetChildren().empty());
+
+    other.className = other.typeName = "failing";
+    EXPECT_THROW(manager.OpenDialog(other, KVDialogManager::kKeepNone), RV3Exception);
+    EXPECT_EQ(other.dialog, nullptr) << "a dialog that fails to load is not kept";
     EXPECT_TRUE(Items().GetChildren().empty());
 }
 

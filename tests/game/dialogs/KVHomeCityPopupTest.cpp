@@ -23,11 +23,14 @@
 #include "rv3/app/RV3Display.h"
 #include "rv3/app/RV3EngineEntityClasses.h"
 #include "rv3/core/RV3Exception.h"
+#include "rv3/core/RV3StringUtils.h"
 #include "rv3/entities/RV3EntityManager.h"
 #include "rv3/gui/RV3EntityGUISprite.h"
 #include "rv3/input/RV3CursorManager.h"
 #include "rv3/resources/RV3ScreenResource.h"
+#include "rv3/xml/RV3XMLBasicType.h"
 #include "rv3/xml/RV3XMLDataAny.h"
+#include "rv3/xml/RV3XMLTree.h"
 
 namespace homecitypopuptest {
 
