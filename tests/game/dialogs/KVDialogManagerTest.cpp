@@ -10,12 +10,14 @@
 #include <vector>
 
 #include "../gamescene/GameSceneTestSupport.h"
+#include "../world/CmdObjectTestKinds.h"
 #include "../world/GameTextTables.h"
 #include "EntityMarkup.h"
 #include "game/KVLanguageModule.h"
 #include "game/commands/KVTooltipText.h"
 #include "game/dialogs/KVDialogManager.h"
 #include "game/dialogs/KVDiplomacyWindow.h"
+#include "game/dialogs/KVLevelUpWindow.h"
 #include "game/dialogs/KVMessageWindow.h"
 #include "game/dialogs/KVPediaWindow.h"
 #include "game/dialogs/KVQuestWindow.h"
@@ -79,6 +81,12 @@ struct Pedia : Recorded<KVPediaWindow> {
     std::vector<int32_t> articles;
 };
 
+struct LevelUp : Recorded<KVLevelUpWindow> {
+    using Recorded::Recorded;
+    void SetBrigade(KVBrigade& shown) override { brigade = &shown; }
+    KVBrigade* brigade = nullptr;
+};
+
 struct Diplomacy : Recorded<KVEntityDiplomacyWindow> {
     using Recorded::Recorded;
     void BuildPage() override { ++builds; }
@@ -139,7 +147,7 @@ protected:
         entities.RegisterClass(Prototype<QuestLog>(), "KVQuestWindow");
         entities.RegisterClass(Prototype<Pedia>(), "KVPediaWindow");
         entities.RegisterClass(Prototype<Message>(), "KVMessageWindow");
-        entities.RegisterClass(Prototype<Plain>(), "KVLevelUpWindow");
+        entities.RegisterClass(Prototype<LevelUp>(), "KVLevelUpWindow");
         entities.RegisterClass(Prototype<Plain>(), "KVAssetList");
         entities.RegisterClass(Prototype<Diplomacy>(), "diplomacywindow");
         entities.RegisterClass(Prototype<RV3EntityGUIScene>(), "plainscene");
@@ -355,6 +363,14 @@ TEST_F(DialogManagerTest, AQuestIsShownInAnOpenLogAndOpensItOnlyWhenAsked) {
     manager.ShowQuest(nullptr, nullptr, false);
     const std::vector<std::pair<KVQuestObjective*, KVQuestTask*>> want = {{objective, nullptr}, {nullptr, nullptr}};
     EXPECT_EQ(log.selected, want);
+}
+
+TEST_F(DialogManagerTest, TheLevelUpWindowOpensOnTheBrigade) {
+    KVDialogManager& manager = Manager();
+    kvworldtest::TestBrigadeType type(KVBrigadeType::Subclass::None, 1.0f);
+    kvworldtest::TestBrigade brigade(&session, &type);
+    manager.ShowLevelUp(brigade);
+    EXPECT_EQ(Shown<LevelUp>(kLevelUp).brigade, &brigade);
 }
 
 TEST_F(DialogManagerTest, RefreshingRebuildsAnOpenWindowAndOpensNothing) {
