@@ -19,6 +19,12 @@ struct WorldOptions {
     std::string settings;  // a Settings.xml to start with; empty: the settings are detected
     std::string path;      // a camera path document to fly before the frames; empty: none
     std::string out = "world.png";
+    std::string scene = "KVWorldScene";  // the class (and type) of the scene opened over the world
+    // The game scene opens the title menu over the world, as the program does when no game is named;
+    // otherwise it starts as with a campaign named on the command line (paused).
+    bool        title = false;
+    std::string page;    // a link of the title menu to follow once its opening fade is over; empty: none
+    std::optional<uint32_t> select;  // the object selected before the frames
     std::optional<float> lookU, lookV;  // the map point looked at; unset: the campaign's
     std::optional<float> zoom;          // the zoom distance; unset: the campaign's
     std::optional<float> headingDegrees;
