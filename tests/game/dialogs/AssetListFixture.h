@@ -205,7 +205,15 @@ protected:
         "<pos type=\"stringlist\">0.02, 0.14, 0.04, 0.5</pos></guielement>"
         "<guielement><ent type=\"stringlist\">guipage, boxtitle</ent><name>Assets</name>"
         "<pos type=\"stringlist\">0.06, 0.14, 0.92, 0.5</pos></guielement>"
-        "</entity>";
+        "</entity>"
+        // The home-city popup's elements.
+        "<entity><class>guisprite</class><type>HCPopupBackground</type><meshent><class>spritemesh</class>"
+        "<texturewidth>4</texturewidth><textureheight>4</textureheight>"
+        "<textureparam type=\"stringlist\">TexClr, resources\\images\\boxpanel.png</textureparam></meshent></entity>"
+        "<entity><class>guipage</class><type>HCPopupTitle</type><font><family>Sans</family></font>"
+        "<emsize>0.025</emsize><wrap>false</wrap></entity>"
+        "<entity><class>guipage</class><type>HCPopupList</type><font><family>Sans</family></font>"
+        "<emsize>0.02</emsize></entity>";
 
     // The window the dialog manager would open: made from its type, in the tree, initialised there.
     KVAssetList& Open() {

@@ -27,7 +27,7 @@ void CollectImages(const RV3XMLTree& tree, std::set<std::string>& names) {
 }
 
 TEST_F(AssetListTest, TheDataSetsTypeHasEveryPageAndASpriteForEveryImage) {
-    for (const char* file : {"resources/data/gamescene.xnt", "resources/data/assetlist.xnt"})
+    for (const char* file : {"resources/data/gamescene.xnt", "resources/data/dialogs.xnt", "resources/data/assetlist.xnt"})
         app.Entities().LoadEntityFile(RV3FileReference(file, RV3MakeId("DATA")));
     BuildSession();
     for (uint32_t kind = 0; kind < KVAssetList::kFilterCount; ++kind) settings.SetAssetListFilter(kind, true);

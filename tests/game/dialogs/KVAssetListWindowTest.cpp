@@ -10,6 +10,7 @@
 
 #include "../app/settings/SettingsTestSupport.h"
 #include "AssetListFixture.h"
+#include "rv3/gui/RV3EntityGUISprite.h"
 
 // Named rather than anonymous: unity builds put this file beside the other dialog tests.
 namespace assetlistwindowtest {
@@ -19,6 +20,7 @@ using namespace assetlisttest;
 struct Window : KVAssetList {
     using KVAssetList::buildingSortColumn;
     using KVAssetList::currentTab;
+    using KVAssetList::homeCityPopup;
     using KVAssetList::savedScroll;
     using KVAssetList::supplyLineRows;
     using KVAssetList::troopRows;
@@ -221,6 +223,22 @@ TEST_F(AssetListWindow, SelectAndJumpClicksActOnLiveObjectsOnly) {
     window.OnAssetsAnchor({&Page(window, "Assets"), &gone});
     EXPECT_EQ(game->GetSelectedObjects().front()->GetID(), static_cast<uint32_t>(kHoplites));
     EXPECT_EQ(sounds.played.size(), 1u);
+}
+
+TEST_F(AssetListWindow, ChangeHomeOpensThePopupAtTheCursorForThatBrigade) {
+    BuildSession();
+    KVAssetList& window = Open();
+    app.Root().Think(16.0f);
+    app.PointAt(400.0f, 300.0f);
+    RV3EntityGUIWindow* background = Of(window).homeCityPopup.GetBackground();
+    ASSERT_NE(background, nullptr);
+    EXPECT_FALSE(background->IsVisible());
+    ASSERT_TRUE(Click(window, "Assets", L"changehome", kHoplites));
+    RV3Vector cursor;
+    window.ScreenToLocal(cursor, app.GetCursorManager().GetClipPosition());
+    EXPECT_TRUE(background->IsVisible());
+    EXPECT_FLOAT_EQ(background->GetPos().x, cursor.x);
+    EXPECT_FLOAT_EQ(background->GetPos().y, cursor.y);
 }
 
 TEST_F(AssetListWindow, ThePagesFollowTheFontScaleOnTheNextFrame) {
