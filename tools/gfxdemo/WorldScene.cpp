@@ -11,6 +11,7 @@
 #include <limits>
 #include <memory>
 #include <numbers>
+#include <stdexcept>
 #include <system_error>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "game/app/KVApp.h"
 #include "game/brigades/KVBrigade.h"
 #include "game/camera/CameraLogic.h"
+#include "game/dialogs/KVDialogManager.h"
 #include "game/scenes/KVEntityGameScene.h"
 #include "game/scenes/KVEntityWorldScene.h"
 #include "game/scenes/KVTitleSceneWindow.h"
@@ -33,6 +35,7 @@
 #include "rv3/3d/terrain/RV3TerrainEngine.h"
 #include "rv3/app/RV3Display.h"
 #include "rv3/core/RV3Exception.h"
+#include "rv3/core/RV3Language.h"
 #include "rv3/core/RV3StringUtils.h"
 #include "rv3/entities/RV3EntityClassIds.h"
 #include "rv3/entities/RV3EntityManager.h"
@@ -51,6 +54,35 @@ using namespace gfx9;
 constexpr float kFrameMs = 1000.0f / 60.0f;
 // The program's own clear colour of the screen.
 constexpr D3DCOLOR kClearColour = 0xFF000000;
+
+// The names --dialog takes and the dialog manager's slot each opens.
+struct DialogName {
+    const char* name;
+    uint32_t    slot;
+};
+constexpr DialogName kDialogNames[] = {
+    {"questlog", KVDialogManager::kQuestLog}, {"pedia", KVDialogManager::kPedia},
+    {"message", KVDialogManager::kMessage},   {"skills", KVDialogManager::kLevelUp},
+    {"assets", KVDialogManager::kAssetList},  {"diplomacy", KVDialogManager::kDiplomacy},
+};
+// What the message window shows when --dialog message opens it.
+constexpr const wchar_t* kDemoMessage = L"<p>A message of gfxdemo, opened through the dialog manager.</p>";
+constexpr const wchar_t* kDemoMessageTitle = L"gfxdemo";
+
+// Opens the named dialog through the game scene's dialog manager, as the
+// game's buttons and scripts do; the manager's errors pass on.
+void OpenNamedDialog(KVEntityGameScene& scene, const std::string& name) {
+    KVDialogManager* dialogs = scene.GetDialogManager();
+    if (!dialogs) throw std::runtime_error("the game scene has no dialog manager");
+    for (const DialogName& entry : kDialogNames) {
+        if (name != entry.name) continue;
+        if (entry.slot == KVDialogManager::kMessage)
+            dialogs->ShowMessage(kDemoMessage, kDemoMessageTitle, true);
+        else
+            dialogs->OpenDialog(dialogs->defs[entry.slot], KVDialogManager::kKeepNone);
+        return;
+    }
+}
 
 // The load steps in the order the game queues them; no scene follows them here.
 struct StepQueue : KVLoadQueue {
@@ -154,9 +186,17 @@ bool FollowTitleLink(RV3RootWindow& root, const std::string& id) {
     return true;
 }
 
+// The tool loads the string tables to word its own errors; the program loads
+// them again as it starts, and a table loaded twice holds every text twice
+// over (the message window's button bar would not parse).
+void ForgetToolStringTables() {
+    for (const uint32_t id : {kLanguageKV, kLanguageRV3, kLanguageRV3C, kLanguageRV3X}) GetLanguage(id) = RV3Language();
+}
+
 int Render(const WorldOptions& options, const fs::path& path, const fs::path& out) {
     KVApp app;
     TheAppFor current(app);
+    ForgetToolStringTables();
     app.InitSystems();
     KVSettings& chosen = app.GetSettings();
     chosen.Resolution = RV3Point(static_cast<int32_t>(options.width), static_cast<int32_t>(options.height));
@@ -202,6 +242,15 @@ int Render(const WorldOptions& options, const fs::path& path, const fs::path& ou
             std::fprintf(stderr, "\n");
             return 1;
         }
+    }
+
+    if (!options.dialog.empty()) {
+        auto* opened = dynamic_cast<KVEntityGameScene*>(scene);
+        if (!opened) {
+            std::fprintf(stderr, "gfxdemo: dialogs open over the game scene only\n");
+            return 1;
+        }
+        OpenNamedDialog(*opened, options.dialog);
     }
 
     // The pointer rests in the middle: at an edge it would pan the camera.
@@ -254,6 +303,12 @@ int Render(const WorldOptions& options, const fs::path& path, const fs::path& ou
 }
 
 }  // namespace
+
+bool IsDialogName(const std::string& name) {
+    for (const DialogName& entry : kDialogNames)
+        if (name == entry.name) return true;
+    return false;
+}
 
 bool ParseDrawFlags(const std::string& list, uint32_t& flags) {
     flags = 0;

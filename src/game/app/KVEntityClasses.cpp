@@ -14,6 +14,7 @@
 #include "game/brigades/KVFormationWedge.h"
 #include "game/commands/KVEntityCommandType.h"
 #include "game/dialogs/KVLevelUpWindow.h"
+#include "game/dialogs/KVAssetList.h"
 #include "game/dialogs/KVMessageWindow.h"
 #include "game/scenes/KVEntityGameScene.h"
 #include "game/scenes/KVEntityLoadingScene.h"
@@ -89,7 +90,7 @@ const KVEntityClass kGameEntityClasses[] = {
     {"KVQuestWindow", nullptr},
     {"KVLevelUpWindow", &PrototypeOf<KVLevelUpWindowType>},
     {"KVMessageWindow", &PrototypeOf<KVMessageWindowType>},
-    {"KVAssetList", nullptr},
+    {"KVAssetList", &PrototypeOf<KVAssetListType>},
     {"difficultymessagebox", nullptr},
     {"campaignbox", nullptr},
     {"diplomacywindow", nullptr},

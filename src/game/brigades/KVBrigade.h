@@ -997,9 +997,6 @@ public:
     // 3 engineering) and the unspent points.
     void SetSkillLevel(int32_t skill, int32_t level);
     void SetSkillPoints(int32_t points) { m_skillpoints = points; }
-    // Serves another side for pay: it has a captor, its type does not build for captors, and it
-    // is not held by an ally.
-    bool IsMercenary() const;
     float GetCargoTotal() const { return GetCargo(kCargoSupplies) + GetCargo(kCargoOre); }
     // Both cargo stores lose the share f (held to 0..1).
     void LoseCargoFraction(float f);
@@ -1335,6 +1332,8 @@ public:
     float GetXP() const { return m_xp; }
     int32_t GetLevel() const { return m_level; }
     int32_t GetSkillPoints() const { return m_skillpoints; }
+    // The game text of its own name; 0 when it has none.
+    int32_t GetNameIndex() const { return m_name; }
 
     // Defeat (KVBrigadeDefeat.cpp) is OnDefeated.
 

@@ -273,11 +273,6 @@ void KVBrigade::SetSkillLevel(int32_t skill, int32_t level) {
     }
 }
 
-bool KVBrigade::IsMercenary() const {
-    return GetCaptorFaction() != -1 && !(m_brigadeType && m_brigadeType->GetBuildValues().buildForCaptor) &&
-           !IsHeldByAlly();
-}
-
 void KVBrigade::LoseCargoFraction(float f) {
     const float keep = 1.0f - std::clamp(f, 0.0f, 1.0f);
     for (int32_t store : {kCargoSupplies, kCargoOre}) AddCargo(store, GetCargo(store) * keep - GetCargo(store));

@@ -78,7 +78,7 @@ RV3EntityGUIPageLayout* StatsPage(RV3EntityGUIWindow& window) {
 bool EarnsSkillsForPlayer(const KVBrigade& brigade, KVGame& game) {
     const KVBrigadeType* type = brigade.GetBrigadeType();
     return game.IsPlayerFaction(brigade.GetFactionIndex()) && type && type->GetBuildValues().earnsExperience &&
-           !brigade.IsMercenary() && !brigade.IsHeldByAlly();
+           !brigade.ServesCaptor() && !brigade.IsHeldByAlly();
 }
 
 }  // namespace
