@@ -14,6 +14,8 @@
 #include "game/brigades/KVFormationWedge.h"
 #include "game/commands/KVEntityCommandType.h"
 #include "game/dialogs/KVMessageWindow.h"
+#include "game/dialogs/KVPediaWindow.h"
+#include "game/dialogs/KVQuestWindow.h"
 #include "game/scenes/KVEntityGameScene.h"
 #include "game/scenes/KVEntityLoadingScene.h"
 #include "game/scenes/KVEntityWorldScene.h"
@@ -84,8 +86,8 @@ const KVEntityClass kGameEntityClasses[] = {
     {"outpost", &PrototypeOf<KVEntityOutpostType>},
     {"terrainprop", &PrototypeOf<KVEntityTerrainPropType>},
     {"missile", &PrototypeOf<KVEntityMissileType>},
-    {"KVPediaWindow", nullptr},
-    {"KVQuestWindow", nullptr},
+    {"KVPediaWindow", &PrototypeOf<KVPediaWindowType>},
+    {"KVQuestWindow", &PrototypeOf<KVQuestWindowType>},
     {"KVLevelUpWindow", nullptr},
     {"KVMessageWindow", &PrototypeOf<KVMessageWindowType>},
     {"KVAssetList", nullptr},

@@ -2,6 +2,9 @@
 
 #include "game/brigades/KVBrigade.h"
 #include "game/cities/KVCity.h"
+#include "rv3/core/RV3Exception.h"
+#include "rv3/core/RV3Language.h"
+#include "rv3/core/RV3StringUtils.h"
 #include "rv3/entities/RV3EntityBaseType.h"
 
 // Room for the hundreds of brigades a faction fields, so the map is not rehashed as they come.
@@ -10,6 +13,15 @@ KVEntityFaction::KVEntityFaction(KVEntityFactionType* type) : RV3EntityBase(type
 KVEntityFaction::~KVEntityFaction() = default;
 
 const std::string& KVEntityFaction::GetTypeName() const { return GetType()->GetTypeName(); }
+
+std::wstring KVEntityFaction::GetName() const {
+    constexpr uint32_t kTitleField = 2;  // "TITLE"
+    const RV3Language& texts = GetLanguage(kLanguageKV);
+    const RV3LanguageEntry* entry = nullptr;
+    if (!texts.TryGetString(texts.GetPairIndex(GetType()->GetArticle(), kTitleField), entry) || entry->text.empty())
+        RV3_THROW(RV3Exception, FormatWString(L"Faction name not found: %s", ToWide(GetTypeName()).c_str()), "KVFaction");
+    return entry->text;
+}
 
 void KVEntityFaction::AddBrigade(const BrigadeRef& brigade) {
     if (brigade.IsValid()) m_brigades[brigade->GetID()] = brigade;

@@ -48,6 +48,9 @@ public:
     void SetIndex(int32_t index) { m_index = index; }
     // The faction's name: its entity type's name.
     const std::string& GetTypeName() const;
+    // The display name: the TITLE text of its type's article. A pair the string table lacks raises
+    // its error, an empty text "Faction name not found: %s" with the type's name.
+    std::wstring GetName() const;
 
     // Gold per day the faction has whatever it holds (saved as "baseincome").
     int32_t GetBaseIncome() const { return m_baseIncome; }

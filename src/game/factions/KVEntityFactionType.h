@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <utility>
 
 #include "rv3/entities/RV3EntityBaseType.h"
@@ -29,11 +30,18 @@ public:
                                                  : std::pair<int32_t, int32_t>{0, 0};
     }
 
+    // "article": the faction's encyclopedia article, an index of the game's string table (0: none).
+    uint32_t GetArticle() const { return m_article; }
+    // The sprite type that shows the faction's shield in rich text.
+    const std::string& GetShieldImage() const { return m_shieldImage; }
+
     // "recruitmentbias": what the faction's cities add to the recruitment rate, 0 unless set.
     float GetRecruitmentBias() const { return m_recruitmentBias; }
     void SetRecruitmentBias(float bias) { m_recruitmentBias = bias; }
 
 protected:
+    uint32_t    m_article = 0;
+    std::string m_shieldImage;
     float m_recruitmentBias = 0.0f;
     RV3Color m_guiColour{0.0f, 0.0f, 0.0f, 0.0f};
     int32_t  m_shieldSlot = 0;
