@@ -13,6 +13,9 @@
 #include "game/brigades/KVFormationCircle.h"
 #include "game/brigades/KVFormationWedge.h"
 #include "game/commands/KVEntityCommandType.h"
+#include "game/dialogs/KVDiplomacyWindow.h"
+#include "game/dialogs/KVEntityCampaignBox.h"
+#include "game/dialogs/KVEntityDifficultyMessageBox.h"
 #include "game/dialogs/KVMessageWindow.h"
 #include "game/scenes/KVEntityGameScene.h"
 #include "game/scenes/KVEntityLoadingScene.h"
@@ -89,9 +92,9 @@ const KVEntityClass kGameEntityClasses[] = {
     {"KVLevelUpWindow", nullptr},
     {"KVMessageWindow", &PrototypeOf<KVMessageWindowType>},
     {"KVAssetList", nullptr},
-    {"difficultymessagebox", nullptr},
-    {"campaignbox", nullptr},
-    {"diplomacywindow", nullptr},
+    {"difficultymessagebox", &PrototypeOf<KVEntityDifficultyMessageBoxType>},
+    {"campaignbox", &PrototypeOf<KVEntityCampaignBoxType>},
+    {"diplomacywindow", &PrototypeOf<KVEntityDiplomacyWindowType>},
 };
 
 }  // namespace
