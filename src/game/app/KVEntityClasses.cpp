@@ -16,6 +16,7 @@
 #include "game/dialogs/KVDiplomacyWindow.h"
 #include "game/dialogs/KVEntityCampaignBox.h"
 #include "game/dialogs/KVEntityDifficultyMessageBox.h"
+#include "game/dialogs/KVLevelUpWindow.h"
 #include "game/dialogs/KVMessageWindow.h"
 #include "game/scenes/KVEntityGameScene.h"
 #include "game/scenes/KVEntityLoadingScene.h"
@@ -89,7 +90,7 @@ const KVEntityClass kGameEntityClasses[] = {
     {"missile", &PrototypeOf<KVEntityMissileType>},
     {"KVPediaWindow", nullptr},
     {"KVQuestWindow", nullptr},
-    {"KVLevelUpWindow", nullptr},
+    {"KVLevelUpWindow", &PrototypeOf<KVLevelUpWindowType>},
     {"KVMessageWindow", &PrototypeOf<KVMessageWindowType>},
     {"KVAssetList", nullptr},
     {"difficultymessagebox", &PrototypeOf<KVEntityDifficultyMessageBoxType>},

@@ -15,6 +15,7 @@
 #include "game/factions/KVFactionTable.h"
 #include "game/scenes/KVEntityGameScene.h"
 #include "game/session/KVGame.h"
+#include "game/session/KVTipManager.h"
 #include "game/world/KVTruceViolationNewsTag.h"
 #include "rv3/app/RV3App.h"
 #include "rv3/core/RV3Exception.h"
@@ -123,16 +124,6 @@ void AppendCost(RV3XMLTree& parent, const Relation& relation) {
     Number(*cost, static_cast<int32_t>(std::llabs(relation.activeCost)));
     Text(*cost, L" ");
     SetText(*Element(*cost, L"img"), L"src", L"pedia_Goldcoin.png");
-}
-
-// The first paragraph of an article, "<p>" to the first "</p>" after it,
-// with its closing tag; empty when either is missing.
-std::wstring FirstParagraph(const std::wstring& text) {
-    const size_t open = text.find(L"<p>");
-    if (open == std::wstring::npos) return {};
-    const size_t close = text.find(L"</p>", open);
-    if (close == std::wstring::npos) return {};
-    return text.substr(open, close - open) + L"</p>";
 }
 
 }  // namespace diplomacywindow
@@ -361,8 +352,8 @@ bool KVEntityDiplomacyWindow::ArticleTooltip(const RV3XMLTree& anchor, KVTooltip
     const RV3LanguageEntry* article = nullptr;
     uint32_t title = 0;
     if (!Texts().TryGetEntry(key, article) || !Texts().TryGetIndex(key + "::ARTICLETITLE", title)) return false;
-    const std::wstring paragraph = FirstParagraph(article->text);
-    if (paragraph.empty()) return false;
+    std::wstring paragraph;
+    if (!KVTipManager::FirstParagraph(article->text, paragraph)) return false;
     tooltip.text.SetStringRef(TextIndex("Formatting::BasicTooltip"), kKV);
     tooltip.text.ClearArguments();
     tooltip.text.SetTextArgument(L"%TITLE%", static_cast<int32_t>(title), kKV);
