@@ -98,6 +98,8 @@ int FuzzCameraPath(const uint8_t* data, std::size_t size);
 int FuzzCampaignList(const uint8_t* data, std::size_t size);
 // The sound cache's shipped list and cache list (split at the first NUL byte) read by the Ogg step's Init.
 int FuzzCacheIndex(const uint8_t* data, std::size_t size);
+// The tutorial and loading tip lists (split at the first NUL byte) read by the tip manager's LoadTips.
+int FuzzTipLists(const uint8_t* data, std::size_t size);
 
 namespace fuzz {
 

@@ -63,6 +63,7 @@ const Target kTargets[] = {
     {"camera_path", FuzzCameraPath},
     {"campaign_list", FuzzCampaignList},
     {"cache_index", FuzzCacheIndex},
+    {"tip_lists", FuzzTipLists},
 };
 
 std::vector<std::filesystem::path> CorpusFiles(const char* target) {

@@ -36,6 +36,7 @@
 #include "platform/gfx9/ImageBgra.h"
 #include "platform/gfx9/PngWriter.h"
 #include "ArtPixels.h"
+#include "DialogArt.h"
 #include "HudArt.h"
 #include "WorldArt.h"
 
@@ -233,6 +234,7 @@ int main(int argc, char** argv) {
     ok = Write(folder, "title.png", TitlePlate()) && ok;
     ok = Write(folder, "blackout.png", Solid(4, 4, Colour{0, 0, 0, 255})) && ok;
     ok = WriteLoadingArt(folder) && ok;
+    ok = mkguiart::WriteDialogArt(folder) && ok;
     if (argc >= 3) ok = mkguiart::WriteWorldArt(argv[2]) && mkguiart::WritePortraitArt(folder) && ok;
     if (argc == 4) ok = mkguiart::WriteTerrainArt(argv[3]) && ok;
     return ok ? 0 : 1;

@@ -13,6 +13,10 @@
 #include "game/brigades/KVFormationCircle.h"
 #include "game/brigades/KVFormationWedge.h"
 #include "game/commands/KVEntityCommandType.h"
+#include "game/dialogs/KVDiplomacyWindow.h"
+#include "game/dialogs/KVEntityCampaignBox.h"
+#include "game/dialogs/KVEntityDifficultyMessageBox.h"
+#include "game/dialogs/KVLevelUpWindow.h"
 #include "game/dialogs/KVMessageWindow.h"
 #include "game/dialogs/KVPediaWindow.h"
 #include "game/dialogs/KVQuestWindow.h"
@@ -88,12 +92,12 @@ const KVEntityClass kGameEntityClasses[] = {
     {"missile", &PrototypeOf<KVEntityMissileType>},
     {"KVPediaWindow", &PrototypeOf<KVPediaWindowType>},
     {"KVQuestWindow", &PrototypeOf<KVQuestWindowType>},
-    {"KVLevelUpWindow", nullptr},
+    {"KVLevelUpWindow", &PrototypeOf<KVLevelUpWindowType>},
     {"KVMessageWindow", &PrototypeOf<KVMessageWindowType>},
     {"KVAssetList", nullptr},
-    {"difficultymessagebox", nullptr},
-    {"campaignbox", nullptr},
-    {"diplomacywindow", nullptr},
+    {"difficultymessagebox", &PrototypeOf<KVEntityDifficultyMessageBoxType>},
+    {"campaignbox", &PrototypeOf<KVEntityCampaignBoxType>},
+    {"diplomacywindow", &PrototypeOf<KVEntityDiplomacyWindowType>},
 };
 
 }  // namespace

@@ -990,6 +990,13 @@ public:
     bool CanUpgradeSkill(int32_t skill) const;
     // Skill points the skill's next level costs ("skillcost"); 0 once it is at the top.
     int32_t GetSkillUpgradeCost(int32_t skill) const;
+    // The level-up window's purchase: one skill's level (0 initiative, 1 logistics, 2 heroics,
+    // 3 engineering) and the unspent points.
+    void SetSkillLevel(int32_t skill, int32_t level);
+    void SetSkillPoints(int32_t points) { m_skillpoints = points; }
+    // Serves another side for pay: it has a captor, its type does not build for captors, and it
+    // is not held by an ally.
+    bool IsMercenary() const;
     float GetCargoTotal() const { return GetCargo(kCargoSupplies) + GetCargo(kCargoOre); }
     // Both cargo stores lose the share f (held to 0..1).
     void LoseCargoFraction(float f);

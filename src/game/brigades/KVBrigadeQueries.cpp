@@ -259,6 +259,21 @@ int32_t KVBrigade::GetSkillUpgradeCost(int32_t skill) const {
     return KVSession::g_skillCosts.at(static_cast<size_t>(skill))[level];
 }
 
+void KVBrigade::SetSkillLevel(int32_t skill, int32_t level) {
+    switch (skill) {
+    case 0: m_initiative = level; break;
+    case 1: m_logistics = level; break;
+    case 2: m_heroics = level; break;
+    case 3: m_engineering = level; break;
+    default: break;
+    }
+}
+
+bool KVBrigade::IsMercenary() const {
+    return GetCaptorFaction() != -1 && !(m_brigadeType && m_brigadeType->GetBuildValues().buildForCaptor) &&
+           !IsHeldByAlly();
+}
+
 void KVBrigade::LoseCargoFraction(float f) {
     const float keep = 1.0f - std::clamp(f, 0.0f, 1.0f);
     for (int32_t store : {kCargoSupplies, kCargoOre}) AddCargo(store, GetCargo(store) * keep - GetCargo(store));

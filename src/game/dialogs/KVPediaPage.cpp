@@ -8,7 +8,6 @@
 #include "game/brigades/KVBrigadeType.h"
 #include "game/cities/KVCity.h"
 #include "game/factions/KVEntityFaction.h"
-#include "game/factions/KVEntityFactionType.h"
 #include "game/map/KVMapRegion.h"
 #include "game/quests/KVQuestManager.h"
 #include "game/session/KVGame.h"
@@ -194,7 +193,7 @@ void KVPediaPage::ExpandCityCategories(RV3XMLTree& element) const {
     }
     if (KVEntityFaction* owner = city->GetOwnFaction())
         rows->AddChild(new RV3XMLTree(L"dd", new RV3XMLCData(PediaText(kCityOwnerLabel)),
-                                      PediaLink(PediaKeyOf(owner->GetType()->GetArticle()), owner->GetName())));
+                                      PediaLink(ToWide(owner->GetArticleKey()), owner->GetName())));
     PediaReplaceChildren(element, rows);
 }
 

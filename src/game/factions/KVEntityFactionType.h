@@ -30,8 +30,10 @@ public:
                                                  : std::pair<int32_t, int32_t>{0, 0};
     }
 
-    // "article": the faction's encyclopedia article, an index of the game's string table (0: none).
-    uint32_t GetArticle() const { return m_article; }
+    // "article": the index of the faction's encyclopedia text in the game's
+    // string table, whose TITLE entry is the faction's name; 0 for none.
+    uint32_t GetArticleIndex() const { return m_articleIndex; }
+    void SetArticleIndex(uint32_t index) { m_articleIndex = index; }
     // The sprite type that shows the faction's shield in rich text.
     const std::string& GetShieldImage() const { return m_shieldImage; }
 
@@ -40,9 +42,9 @@ public:
     void SetRecruitmentBias(float bias) { m_recruitmentBias = bias; }
 
 protected:
-    uint32_t    m_article = 0;
     std::string m_shieldImage;
     float m_recruitmentBias = 0.0f;
+    uint32_t m_articleIndex = 0;
     RV3Color m_guiColour{0.0f, 0.0f, 0.0f, 0.0f};
     int32_t  m_shieldSlot = 0;
     std::array<RV3Color, 2> m_unitColours{RV3Color{0, 0, 0, 0}, RV3Color{0, 0, 0, 0}};

@@ -2,9 +2,22 @@
 
 #include "game/commands/KVEntityCommand.h"
 #include "game/scenes/KVEntityGameScene.h"
+#include "game/session/KVGame.h"
+#include "game/session/KVSessionSound.h"
 #include "rv3/app/RV3App.h"
+#include "rv3/core/RV3Language.h"
 #include "rv3/gui/RV3EntityGUIButton.h"
 #include "rv3/input/RV3InputCallbackSpec.h"
+#include "rv3/types/RV3MacroString.h"
+
+namespace {
+
+constexpr int32_t kSlotSoundDefault = 0;        // "buttondefault"
+constexpr int32_t kSlotSoundCommandError = 15;  // "commanderror"
+constexpr int32_t kSlotErrorCaptionText = 3609;
+constexpr int kSlotErrorFormatCaption = 2;
+
+}  // namespace
 
 KVCommandSlot::KVCommandSlot(KVEntityGameScene* scene) : scene(scene) {}
 
@@ -21,4 +34,28 @@ void KVCommandSlot::BindHotkey(const std::wstring& bindingName) {
     RV3InputCallbackSpec spec(scene);
     spec.SetHandler2([this](const RV3InputCallbackBinding&, RV3InputCallbackSpec&) { OnClick(); });
     hotkey.Register(&app->GetInputManager(), bindingName, spec);
+}
+
+void KVCommandSlot::OnClick() {
+    if (!command || !button || !button->IsVisible() || !scene) return;
+    KVGame* game = scene->GetGame();
+    if (game) game->ReleaseMarkedObjects();
+    KVSessionSound* sound = game ? game->GetSoundDesigner() : nullptr;
+    if (!command->HasError()) {
+        if (sound) sound->PlayGUISound(kSlotSoundDefault);
+        scene->IssueCommand(command.get());
+        return;
+    }
+    RV3MacroString caption;
+    caption.SetStringRef(kSlotErrorCaptionText, static_cast<int32_t>(kLanguageKV));
+    command->FormatError(caption, kSlotErrorFormatCaption);
+    scene->ShowCommandCaption(caption);
+    if (sound) sound->PlayGUISound(kSlotSoundCommandError);
+    scene->ShowCommandError(command->GetErrorCode());
+}
+
+bool KVCommandSlot::ContainsPoint(const RV3Vector& screen) const {
+    if (!button || !button->IsVisible()) return false;
+    RV3Vector local;
+    return button->ContainsPoint(button->ScreenToLocal(local, screen));
 }

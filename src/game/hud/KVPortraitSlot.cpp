@@ -1,6 +1,87 @@
 #include "game/hud/KVPortraitSlot.h"
 
+#include <list>
+#include <string>
+
+#include "game/brigades/KVBrigade.h"
+#include "game/brigades/KVBrigadeType.h"
+#include "game/commands/KVEntityCommand.h"
+#include "game/commands/KVEntityCommandType.h"
 #include "game/scenes/KVEntityGameScene.h"
+#include "game/session/KVGame.h"
+#include "game/session/KVGameCamera.h"
+#include "game/session/KVSessionSound.h"
+#include "game/world/KVSelectionRefresh.h"
+#include "rv3/app/RV3App.h"
+#include "rv3/core/RV3Language.h"
+#include "rv3/entities/RV3EntityManager.h"
+#include "rv3/gui/RV3EntityGUIButton.h"
+#include "rv3/input/RV3CursorManager.h"
+#include "rv3/input/RV3InputCallbackSpec.h"
+#include "rv3/types/RV3MacroString.h"
+
+namespace {
+
+constexpr int32_t kPortraitBrigadeKind = KVWorldObject::kTypeBrigade;
+constexpr int32_t kPortraitNotAvailable = 7;
+constexpr int32_t kPortraitSoundDefault = 0;        // "buttondefault"
+constexpr int32_t kPortraitSoundSelect = 11;        // "commandselect"
+constexpr int32_t kPortraitSoundCommandError = 15;  // "commanderror"
+constexpr int32_t kPortraitErrorCaptionText = 3609;
+constexpr uint32_t kPortraitHintText = 3621;        // "%KEY%: %COMMAND%"
+constexpr uint32_t kPortraitHintErrorText = 3623;   // "%KEY%: %COMMAND% (%ERROR%)"
+constexpr uint32_t kPortraitNameField = 2;
+constexpr uint32_t kPortraitErrorMessageField = 180;
+constexpr uint32_t kPortraitErrorNameField = 181;
+constexpr const wchar_t* kPortraitIssueOrderBinding = L"IssueOrder";
+
+KVBrigade* PortraitAsBrigade(const KVCmdObject::Ref& object) {
+    return object.IsValid() && object->IsKindOf(kPortraitBrigadeKind) ? dynamic_cast<KVBrigade*>(object.Get()) : nullptr;
+}
+
+bool PortraitIsGeneral(const KVBrigade& brigade) {
+    return brigade.GetBrigadeType() && brigade.GetBrigadeType()->GetSubclass() == KVBrigadeType::Subclass::General;
+}
+
+bool PortraitCarriesTroops(const KVBrigade& brigade) {
+    return brigade.GetBrigadeType() && brigade.GetBrigadeType()->CarriesTroops();
+}
+
+bool PortraitIsSlave(const KVBrigade& brigade) { return brigade.GetCaptiveState() == KVBrigade::BrigadeCaptiveState::Slave; }
+
+// The object lies inside a live container whose ID is that of the panel's object.
+bool PortraitInsidePanelObject(const KVCmdObject& object, const KVEntityGameScene& scene) {
+    const KVCmdObject* container = object.GetContainer().Get();
+    return container && container->GetID() == scene.panelObjectId;
+}
+
+KVCmdObject::Ref PortraitRefOf(KVGame& game, const KVCmdObject& object) { return game.FindCmdObject(object.GetID()); }
+
+int32_t PortraitEnterCode(KVBrigade& into, KVBrigade& entering, KVGame& game) {
+    return into.CanBeEnteredBy({PortraitRefOf(game, entering)});
+}
+
+void PortraitPlaySound(KVGame& game, int32_t sound) {
+    if (KVSessionSound* sounds = game.GetSoundDesigner()) sounds->PlayGUISound(sound);
+}
+
+void PortraitRefreshInterface() { KVSelectionRefresh::AddBits(KVSelectionRefresh::kRefreshAll); }
+
+// The text of an error's pair with the field; none when the error has no text.
+bool PortraitErrorText(int32_t code, uint32_t field, uint32_t& index) {
+    const uint32_t entry = KVEntityCommandType::GetErrorTextIndex(code);
+    const RV3Language& texts = GetLanguage(kLanguageKV);
+    if (entry == 0 || !texts.HasPairString(entry, field)) return false;
+    index = texts.GetPairIndex(entry, field);
+    return true;
+}
+
+}  // namespace
+
+KVPortraitSlot::SpecialCommand& KVPortraitSlot::GetSpecialCommand() {
+    static SpecialCommand special;
+    return special;
+}
 
 KVPortraitSlot::~KVPortraitSlot() = default;
 
@@ -8,4 +89,193 @@ const KVCmdObject::Ref& KVPortraitSlot::GetObject() const {
     static const KVCmdObject::Ref none;
     if (!scene || index >= scene->portraitSlots.size()) return none;
     return scene->portraitSlots[index].object;
+}
+
+void KVPortraitSlot::BindCallbacks(RV3EntityGUIButton* portrait) {
+    button = portrait;
+    if (!button) {
+        selectionToggle.Unregister();
+        issueOrder.Unregister();
+        return;
+    }
+    button->SetClickCallback([this](const RV3EntityGUIButton&) { OnClick(); });
+    RV3App* app = scene ? scene->GetApp() : nullptr;
+    if (!app) return;
+    RV3InputManager& input = app->GetInputManager();
+    const auto spec = [this](void (KVPortraitSlot::*handler)(), bool overButton) {
+        RV3InputCallbackSpec made(button);
+        made.cursorDriven = true;
+        made.SetHandler2([this, handler](const RV3InputCallbackBinding&, RV3InputCallbackSpec&) { (this->*handler)(); });
+        if (overButton)
+            made.SetHandler4([this](const RV3InputCallbackBinding&, RV3InputCallbackSpec&, RV3WindowIteratorPhase) {
+                return IsMouseOver();
+            });
+        return made;
+    };
+    quickSelectJump.Register(&input, L"QuickSelectJump", spec(&KVPortraitSlot::OnQuickSelectJump, false));
+    issueOrder.Register(&input, kPortraitIssueOrderBinding, spec(&KVPortraitSlot::OnIssueOrder, true));
+    selectionToggle.Register(&input, L"SelectionPrimaryToggle", spec(&KVPortraitSlot::OnSelectionToggle, true));
+}
+
+bool KVPortraitSlot::IsMouseOver() const {
+    if (!button || !button->IsVisible() || !scene) return false;
+    RV3App* app = scene->GetApp();
+    const RV3Vector cursor = app ? app->GetCursorManager().GetClipPosition() : RV3Vector(0.0f, 0.0f);
+    RV3Vector local;
+    return button->ContainsPoint(button->ScreenToLocal(local, cursor));
+}
+
+void KVPortraitSlot::OnClick() {
+    const KVCmdObject::Ref& object = GetObject();
+    KVGame* game = scene ? scene->GetGame() : nullptr;
+    if (!object.IsValid() || !game) return;
+    const KVBrigade* brigade = PortraitAsBrigade(object);
+    game->GetSelection().SetSelection({object}, false, brigade && brigade->IsGrouped(0));
+    PortraitPlaySound(*game, kPortraitSoundSelect);
+    PortraitRefreshInterface();
+}
+
+void KVPortraitSlot::OnQuickSelectJump() {
+    const KVCmdObject::Ref object = GetObject();
+    KVGame* game = scene ? scene->GetGame() : nullptr;
+    if (!object.IsValid() || !game) return;
+    game->GetSelection().ClearSelection();
+    game->GetSelection().SetSelection({object}, false, true);
+    PortraitRefreshInterface();
+    const KVCmdObject* container = object->GetContainer().Get();
+    if (KVGameCamera* camera = game->GetCameraLogic())
+        camera->MoveTo(scene, (container ? container : object.Get())->GetPosition(), true, camera->GetZoom(),
+                       camera->GetAngle(), 1.0f);
+    PortraitPlaySound(*game, kPortraitSoundDefault);
+}
+
+void KVPortraitSlot::OnSelectionToggle() {
+    const KVCmdObject::Ref& object = GetObject();
+    KVGame* game = scene ? scene->GetGame() : nullptr;
+    if (!object.IsValid() || !game) return;
+    game->GetSelection().SetSelection({object}, true, false);
+    PortraitPlaySound(*game, kPortraitSoundDefault);
+    PortraitRefreshInterface();
+}
+
+void KVPortraitSlot::OnIssueOrder() {
+    KVGame* game = scene ? scene->GetGame() : nullptr;
+    if (GetObject().IsValid() && game) IssueSpecialCommand(*game);
+}
+
+void KVPortraitSlot::UpdateSpecialCommand(KVGame& game) {
+    SpecialCommand& special = GetSpecialCommand();
+    special.hovered = KVCmdObject::Ref();
+    if (scene)
+        for (const std::unique_ptr<KVPortraitSlot>& slot : scene->GetPortraitSlots())
+            if (slot && slot->GetObject().IsValid() && slot->IsMouseOver()) {
+                special.hovered = slot->GetObject();
+                break;
+            }
+    KVBrigade* h = PortraitAsBrigade(special.hovered);
+    if (!scene || !h || game.CountSelected(kPortraitBrigadeKind) != 1 || !h->IsPlayerControlled() ||
+        !PortraitInsidePanelObject(*h, *scene)) {
+        special.type = nullptr;
+        special.code = 0;
+        return;
+    }
+    auto* s = dynamic_cast<KVBrigade*>(game.GetSelection().GetPrimarySelection(kPortraitBrigadeKind));
+    std::string name;
+    int32_t code = 0;
+    if (s && s->GetID() != scene->panelObjectId && PortraitInsidePanelObject(*s, *scene)) {
+        // A code of 7 (not available) moves on to the next case, as when the type carries no troops.
+        if (PortraitCarriesTroops(*s) && (code = PortraitEnterCode(*s, *h, game)) != kPortraitNotAvailable) {
+            name = "boardship";
+        } else if (PortraitCarriesTroops(*h) && (code = PortraitEnterCode(*h, *s, game)) != kPortraitNotAvailable) {
+            name = "boardship";
+        } else if (s->CanMergeWith(h)) {
+            code = 0;
+            if (PortraitIsGeneral(*s) || PortraitIsGeneral(*h))
+                name = "attachleader";
+            else if (PortraitIsSlave(*s) || PortraitIsSlave(*h))
+                name = "slavemerge";
+        }
+    }
+    if (special.type && special.type->GetTypeName() != name) {
+        special.type = nullptr;
+        special.code = 0;
+    }
+    if (name.empty()) return;
+    RV3App* app = scene->GetApp();
+    auto* entities = app ? dynamic_cast<RV3EntityManager*>(app->GetEntityManager()) : nullptr;
+    special.type = entities ? dynamic_cast<KVEntityCommandType*>(
+                                  entities->FindEntityType("command", name, KVEntityCommand::kClassId))
+                            : nullptr;
+    special.code = special.type ? code : 0;
+}
+
+bool KVPortraitSlot::FormatSpecialCommandTooltip(RV3MacroString& text, RV3InputManager& input) {
+    const SpecialCommand& special = GetSpecialCommand();
+    if (!special.type) {
+        text.ClearArguments();
+        return false;
+    }
+    const uint32_t line = special.code == 0 ? kPortraitHintText : kPortraitHintErrorText;
+    if (text.StringIndex() != static_cast<int32_t>(line)) text.ClearArguments();
+    text.SetStringRef(static_cast<int32_t>(line), static_cast<int32_t>(kLanguageKV));
+    text.SetArgument(L"%KEY%", input.FormatBindingText(kPortraitIssueOrderBinding, 0, false));
+    const RV3Language& texts = GetLanguage(kLanguageKV);
+    const uint32_t article = special.type->GetArticle();
+    text.SetArgument(L"%COMMAND%", article && texts.HasPairString(article, kPortraitNameField)
+                                       ? texts.GetString(texts.GetPairIndex(article, kPortraitNameField))->text
+                                       : std::wstring());
+    if (special.code != 0) {
+        uint32_t error = 0;
+        text.SetArgument(L"%ERROR%", PortraitErrorText(special.code, kPortraitErrorNameField, error) ? texts.GetString(error)->text
+                                                                                   : std::wstring());
+    }
+    return true;
+}
+
+int32_t KVPortraitSlot::GetSpecialCommandCursor() {
+    const SpecialCommand& special = GetSpecialCommand();
+    return special.type ? static_cast<int32_t>(special.type->GetCursor()) : 0;
+}
+
+void KVPortraitSlot::IssueSpecialCommand(KVGame& game) {
+    SpecialCommand& special = GetSpecialCommand();
+    KVBrigade* h = PortraitAsBrigade(special.hovered);
+    if (!scene || !h || !special.type || !PortraitInsidePanelObject(*h, *scene) || game.CountSelected(kPortraitBrigadeKind) != 1)
+        return;
+    if (special.code != 0) {
+        RV3MacroString caption;
+        caption.SetStringRef(kPortraitErrorCaptionText, static_cast<int32_t>(kLanguageKV));
+        uint32_t error = 0;
+        const bool found = PortraitErrorText(special.code, kPortraitErrorMessageField, error) ||
+                           PortraitErrorText(special.code, kPortraitErrorNameField, error);
+        caption.SetArgument(L"%ERROR%", found ? GetLanguage(kLanguageKV).GetString(error)->text : std::wstring());
+        scene->ShowCommandCaption(caption);
+        PortraitPlaySound(game, kPortraitSoundCommandError);
+        scene->ShowCommandError(special.code);
+        return;
+    }
+    auto* s = dynamic_cast<KVBrigade*>(game.GetSelection().GetPrimarySelection(kPortraitBrigadeKind));
+    if (!s) return;
+    const auto takeIn = [&game](KVBrigade& into, KVBrigade& entering, bool select) {
+        into.AddContained(PortraitRefOf(game, entering));
+        into.UpdateStatus();
+        if (select) game.GetSelection().SetSelection({PortraitRefOf(game, into)}, false, false);
+    };
+    if (PortraitEnterCode(*s, *h, game) == 0) {
+        takeIn(*s, *h, false);
+    } else if (PortraitEnterCode(*h, *s, game) == 0) {
+        takeIn(*h, *s, true);
+    } else if (s->CanMergeWith(h)) {
+        if (PortraitIsSlave(*s))
+            h->AbsorbSlaves(*s);
+        else if (PortraitIsGeneral(*s))
+            takeIn(*h, *s, true);
+        else
+            takeIn(*s, *h, false);
+    } else {
+        PortraitPlaySound(game, kPortraitSoundDefault);
+        return;
+    }
+    PortraitRefreshInterface();
+    PortraitPlaySound(game, kPortraitSoundDefault);
 }

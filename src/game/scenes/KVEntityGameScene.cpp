@@ -201,6 +201,16 @@ bool KVEntityGameScene::Init() {
     return true;
 }
 
+void KVEntityGameScene::SetPortraitSlots(std::vector<std::unique_ptr<KVPortraitSlot>> slots) {
+    m_portraitSlots = std::move(slots);
+    portraitSlots.assign(m_portraitSlots.size(), PortraitSlot{});
+    for (uint32_t i = 0; i < m_portraitSlots.size(); ++i)
+        if (m_portraitSlots[i]) {
+            m_portraitSlots[i]->scene = this;
+            m_portraitSlots[i]->index = i;
+        }
+}
+
 void KVEntityGameScene::MakePortraitSlots(RV3EntityGUIWindow& items) {
     RV3App* app = GetApp();
     RV3EntityManagerServices* entities = app ? app->GetEntityManager() : nullptr;

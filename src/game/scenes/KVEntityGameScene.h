@@ -133,6 +133,9 @@ public:
     void SetDialogManager(std::unique_ptr<KVDialogManager> manager) { m_dialogManager = std::move(manager); }
     // The portraits of the details panel, made by Init from the screen's aspect.
     const std::vector<std::unique_ptr<KVPortraitSlot>>& GetPortraitSlots() const { return m_portraitSlots; }
+    // Puts these portraits in place of the scene's own, each bound to the scene and to the panel's
+    // record of its index (emptied, one a slot).
+    void SetPortraitSlots(std::vector<std::unique_ptr<KVPortraitSlot>> slots);
     // The portrait count for a scene of that width (height 1): three rows,
     // one column per 1/16 of the width the fixed HUD parts leave.
     static uint32_t PortraitSlotCountForWidth(float width);
@@ -140,6 +143,7 @@ public:
     // The session's view: captions go to the caption line, the dialogs to
     // the scene's dialog manager.
     void QueueCaption(const RV3XMLTree& text, float displayTime) override;
+    void AddNews(std::unique_ptr<KVTagBase> news) override { AddTag(news); }
     void ForgetShownRegion() override { m_lastRegion = nullptr; }
     void EnterSelectMode() override { SetCommandPage(kCommandPageSelect); }
     void ShowQuest(KVQuestObjective* objective, KVQuestTask* task, bool open) override;

@@ -238,8 +238,8 @@ void KVEntityGameScene::UpdateMouseCommands() {
             wheel->SetIdle();
         }
     }
-    for (const std::unique_ptr<KVPortraitSlot>& slot : GetPortraitSlots())
-        if (slot) slot->UpdateSpecialCommand(*game);
+    // One special command for all the portraits: the first slot walks them.
+    if (!GetPortraitSlots().empty() && GetPortraitSlots().front()) GetPortraitSlots().front()->UpdateSpecialCommand(*game);
     if (dragState == 0) UpdateDragMode();
 }
 

@@ -71,7 +71,7 @@ RV3BoundSerializer<std::string> BindMessageKey(KVGame& game, uint32_t slot) {
 }  // namespace
 
 KVGame::KVGame(RV3App* app)
-    : RV3Game(app), m_sessionStart(plat::UtcSecondsNow()), m_gameTime(app),
+    : RV3Game(app), m_sessionStart(plat::UtcSecondsNow()), m_gameTime(app), m_tipManager(app),
       m_brigadeScheduler(app, &KVBrigade::DeleteFromGame), m_collisionManager(std::make_unique<KVCollisionManager>(app)) {
     m_collisionManager->SetHost(this);
     m_vectorMapSource = std::make_unique<KVGameMapSource>(*this);

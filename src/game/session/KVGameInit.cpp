@@ -123,6 +123,7 @@ int KVGame::Initialize() {
     MakePathRegionGraph();
     LoadGroundCover();
     DefineSchedulerBins();
+    m_tipManager.LoadTips();
 
     std::unique_ptr<RV3EntityBase> made;
     if (entities && entities->FindType("KVLoadingScene", "KVLoadingScene", kRV3UnknownKindTag))

@@ -15,6 +15,7 @@
 
 class KVQuestObjective;
 class KVQuestTask;
+class KVTagBase;
 class RV3EntityGUIScene;
 
 class KVSessionView {
@@ -34,6 +35,9 @@ public:
     // Queues a copy of the text on the caption line for that many seconds
     // once the captions before it are done; the caller keeps its tree.
     virtual void QueueCaption(const RV3XMLTree& text, float displayTime) = 0;
+    // Lists a news message the caller made (a tutorial tip's); a message the
+    // interface may not show is dropped.
+    virtual void AddNews(std::unique_ptr<KVTagBase> news) = 0;
     // Draws the game's playing-area boundary again after it changed.
     virtual void UpdateBoundary() = 0;
     // Makes the interface look up the region whose name it shows again.

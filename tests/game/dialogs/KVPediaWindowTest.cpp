@@ -52,7 +52,7 @@ struct HopliteType : KVBrigadeType {
 };
 
 struct NamedFactionType : kvworldtest::TestFactionType {
-    NamedFactionType(const std::string& name, uint32_t article) : TestFactionType(name) { m_article = article; }
+    NamedFactionType(const std::string& name, uint32_t article) : TestFactionType(name) { SetArticleIndex(article); }
 };
 
 struct PlainCity : KVCity {

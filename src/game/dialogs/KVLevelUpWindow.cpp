@@ -1,0 +1,239 @@
+#include "game/dialogs/KVLevelUpWindow.h"
+
+#include <array>
+#include <cmath>
+#include <list>
+#include <string>
+
+#include "game/app/settings/KVSettings.h"
+#include "game/brigades/KVBrigade.h"
+#include "game/brigades/KVBrigadeType.h"
+#include "game/session/KVGame.h"
+#include "game/session/KVSessionSound.h"
+#include "game/session/KVSessionView.h"
+#include "game/world/KVTuning.h"
+#include "game/world/KVWorldObject.h"
+#include "rv3/app/RV3App.h"
+#include "rv3/core/RV3Language.h"
+#include "rv3/core/RV3StringUtils.h"
+#include "rv3/entities/RV3EntityBaseType.h"
+#include "rv3/entities/RV3EntityClassIds.h"
+#include "rv3/gui/text/RV3EntityGUIPageLayoutType.h"
+#include "rv3/types/RV3ExpressionNode.h"
+#include "rv3/xml/RV3XMLDataAny.h"
+#include "rv3/xml/RV3XMLElement.h"
+#include "rv3/xml/RV3XMLTree.h"
+
+namespace {
+
+constexpr int32_t kBrigadeKind = KVWorldObject::kTypeBrigade;
+constexpr int32_t kTopSkillLevel = 4;
+constexpr int32_t kLinkSound = 1;  // "buttonsmall"
+
+// What the page shows of each skill, in skill order (0 initiative, 1
+// logistics, 2 heroics, 3 engineering): its link name, the placeholders of
+// its rank, description, cost, command and colour, and its texts.
+struct SkillRow {
+    const char*    stat;
+    const wchar_t* rank;
+    const wchar_t* description;
+    const wchar_t* cost;
+    const wchar_t* command;
+    const wchar_t* colour;
+    const char*    descriptionText;
+    const char*    commandText;
+};
+constexpr std::array<SkillRow, KVBrigade::kSkillCount> kSkills = {{
+    {"initiative", L"%INITIATIVE%", L"%INITIATIVEDESC%", L"%INITIATIVECOST%", L"%INITIATIVECMD%", L"%INITCLR%",
+     "LevelUp::InitiativeDesc", "LevelUp::IncreaseInitiative"},
+    {"logistics", L"%LOGISTICS%", L"%LOGISTICSDESC%", L"%LOGISTICSCOST%", L"%LOGISTICSCMD%", L"%LOGCLR%",
+     "LevelUp::LogisticsDesc", "LevelUp::IncreaseLogistics"},
+    {"heroics", L"%HEROICS%", L"%HEROICSDESC%", L"%HEROICSCOST%", L"%HEROICSCMD%", L"%HERCLR%",
+     "LevelUp::HeroicsDesc", "LevelUp::IncreaseHeroics"},
+    {"engineering", L"%ENGINEERING%", L"%ENGINEERINGDESC%", L"%ENGINEERINGCOST%", L"%ENGINEERINGCMD%", L"%ENGCLR%",
+     "LevelUp::EngineeringDesc", "LevelUp::IncreaseEngineering"},
+}};
+// The current and next values of logistics, heroics and engineering.
+constexpr std::array<std::array<const wchar_t*, 2>, KVBrigade::kSkillCount> kPercentValues = {{
+    {nullptr, nullptr},
+    {L"%CURFOOD%", L"%NEXTFOOD%"},
+    {L"%CURHEROICS%", L"%NEXTHEROICS%"},
+    {L"%CURSKILL%", L"%NEXTSKILL%"},
+}};
+
+std::wstring Text(const std::string& key) { return GetLanguage(kLanguageKV).GetStringByName(key)->text; }
+
+std::wstring Percent(float value) {
+    return FormatWString(L"%d", static_cast<int>(std::floor(value * 100.0f + 0.5f)));
+}
+
+std::wstring OneDecimal(float value) { return FormatWString(L"%.1f", static_cast<double>(value)); }
+
+RV3EntityGUIPageLayout* StatsPage(RV3EntityGUIWindow& window) {
+    return dynamic_cast<RV3EntityGUIPageLayout*>(window.FindChild("Stats", kRV3ClassGPLO, false));
+}
+
+// Earns skills for the player: its side is the player's, its type earns
+// experience, it is no mercenary and not held by an ally.
+bool EarnsSkillsForPlayer(const KVBrigade& brigade, KVGame& game) {
+    const KVBrigadeType* type = brigade.GetBrigadeType();
+    return game.IsPlayerFaction(brigade.GetFactionIndex()) && type && type->GetBuildValues().earnsExperience &&
+           !brigade.IsMercenary() && !brigade.IsHeldByAlly();
+}
+
+}  // namespace
+
+KVLevelUpWindow::KVLevelUpWindow(RV3EntityBaseType* type) : KVDialogBase(type) {
+    auto* app = type ? dynamic_cast<RV3App*>(type->GetApp()) : nullptr;
+    m_game = app ? dynamic_cast<KVGame*>(app->GetGame()) : nullptr;
+}
+
+KVLevelUpWindow::~KVLevelUpWindow() { m_brigade = KVCmdObject::Ref(); }
+
+KVBrigade* KVLevelUpWindow::GetBrigade() const {
+    return m_brigade.IsValid() ? dynamic_cast<KVBrigade*>(m_brigade.Get()) : nullptr;
+}
+
+bool KVLevelUpWindow::Init() {
+    if (!RV3GUIDialog::Init()) return false;
+    SetTitle(Text("LevelUp::TITLE"));
+    if (RV3EntityGUIPageLayout* page = StatsPage(*this))
+        page->anchorCallback = [this](const RV3EntityGUIPageLayout::AnchorCallbackStruct& click) {
+            OnAnchorClicked(click);
+        };
+    if (m_game && m_game->CountSelected(kBrigadeKind) == 1) {
+        m_brigade = m_game->GetSelection().TrackPrimarySelection(kBrigadeKind);
+        if (const KVBrigade* brigade = GetBrigade()) m_lastXP = brigade->GetXP();
+    }
+    BuildPage();
+    return true;
+}
+
+void KVLevelUpWindow::SetBrigade(KVBrigade& brigade) {
+    m_brigade = m_game ? m_game->FindCmdObject(brigade.GetID()) : KVCmdObject::Ref();
+    if (m_game && m_brigade.IsValid()) m_game->GetSelection().SetSelection({m_brigade}, false, false);
+    BuildPage();
+}
+
+void KVLevelUpWindow::Think(float frameMs) {
+    if (m_game) {
+        const uint32_t count = m_game->CountSelected(kBrigadeKind);
+        KVCmdObject::Ref selected = m_game->GetSelection().TrackPrimarySelection(kBrigadeKind);
+        const auto* primary = selected.IsValid() ? dynamic_cast<const KVBrigade*>(selected.Get()) : nullptr;
+        const KVBrigade* shown = GetBrigade();
+        if (shown && (!primary || count != 1)) {
+            m_brigade = KVCmdObject::Ref();
+            BuildPage();
+        } else if (!shown && primary && count == 1) {
+            m_brigade = selected;
+            BuildPage();
+        } else if (shown && primary &&
+                   (primary->GetID() != shown->GetID() || primary->GetXP() > m_lastXP + 1.0f)) {
+            m_brigade = selected;
+            m_lastXP = primary->GetXP();
+            BuildPage();
+        }
+    }
+    if (RV3EntityGUIPageLayout* page = StatsPage(*this)) {
+        const RV3EntityGUIPageLayoutType* pageType = page->GetPageType();
+        const RV3ExpressionNode* em = pageType ? pageType->GetEmSize() : nullptr;
+        const KVSettings* settings = m_game ? m_game->GetSettings() : nullptr;
+        page->SetEmSize((em ? em->Evaluate(page, nullptr) : 0.0f) * (settings ? settings->GUIFontScale : 1.0f));
+    }
+    RV3EntityGUIScene::Think(frameMs);
+}
+
+std::wstring KVLevelUpWindow::SkillsPage(const KVBrigade& brigade) const {
+    const KVBrigadeType& type = *brigade.GetBrigadeType();
+    const std::array<int32_t, KVBrigade::kSkillCount> levels = brigade.GetSkillLevels();
+    std::wstring page = Text("LevelUp::Contents");
+    const auto rankName = [](int32_t level) {
+        return RV3GUIDialog::EscapeMarkup(Text("General_Pool::stat" + std::to_string(level + 1)));
+    };
+    for (std::size_t skill = 0; skill < kSkills.size(); ++skill) ReplaceAll(page, kSkills[skill].rank, rankName(levels[skill]));
+
+    bool anyBelowTop = false;
+    for (int32_t level : levels) anyBelowTop = anyBelowTop || level < kTopSkillLevel;
+    if (anyBelowTop) {
+        ReplaceAll(page, L"%MESSAGE%", Text("LevelUp::LevelUpMessage"));
+        ReplaceAll(page, L"%POINTS%", FormatWString(L"%d", brigade.GetSkillPoints()));
+        ReplaceAll(page, L"%XP%", FormatWString(L"%d", static_cast<int>(brigade.GetXPInLevel())));
+        ReplaceAll(page, L"%MAXXP%", FormatWString(L"%d", static_cast<int>(brigade.GetXPLevelSpan())));
+    } else {
+        ReplaceAll(page, L"%MESSAGE%", Text("LevelUp::MaxLevelMessage"));
+    }
+
+    const float viewRange = type.GetConstant(KVBrigadeType::kViewRange);
+    const float initiativeViewRange = m_game ? m_game->GetTuning().initiativeViewRange : 0.0f;
+    for (std::size_t skill = 0; skill < kSkills.size(); ++skill) {
+        const SkillRow& row = kSkills[skill];
+        const int32_t level = levels[skill];
+        if (level >= kTopSkillLevel) {
+            ReplaceAll(page, row.description, Text("LevelUp::MaxSkill"));
+            continue;
+        }
+        ReplaceAll(page, row.description, Text(row.descriptionText));
+        const int32_t cost = brigade.GetSkillUpgradeCost(static_cast<int32_t>(skill));
+        ReplaceAll(page, row.cost, FormatWString(L"%d", cost));
+        const float now = KVBrigadeType::GetSkillValue(level);
+        const float next = KVBrigadeType::GetSkillValue(level + 1);
+        if (skill == 0) {
+            ReplaceAll(page, L"%CURVIEW%", OneDecimal(viewRange + initiativeViewRange * (now + 1.0f)));
+            ReplaceAll(page, L"%NEXTVIEW%", OneDecimal(viewRange + initiativeViewRange * (next + 1.0f)));
+            ReplaceAll(page, L"%CURSTAMINA%", OneDecimal((now + 1.0f) * 10.0f));
+            ReplaceAll(page, L"%NEXTSTAMINA%", OneDecimal((next + 1.0f) * 10.0f));
+        } else {
+            ReplaceAll(page, kPercentValues[skill][0], Percent(now));
+            ReplaceAll(page, kPercentValues[skill][1], Percent(next));
+        }
+        const bool affordable = brigade.GetSkillPoints() >= cost;
+        ReplaceAll(page, row.command, affordable ? Text(row.commandText) : std::wstring());
+        ReplaceAll(page, row.colour, affordable ? L"#fff" : L"#f00");
+    }
+    // The brigade's own texts last and escaped: a name is plain text, never
+    // markup, and never a placeholder of the steps above.
+    ReplaceAll(page, L"%PORTRAIT%", RV3GUIDialog::EscapeMarkup(ToWide(type.GetPortraitSprite().typeName)));
+    ReplaceAll(page, L"%NAME%", RV3GUIDialog::EscapeMarkup(brigade.GetDisplayName()));
+    return page;
+}
+
+void KVLevelUpWindow::BuildPage() {
+    const KVBrigade* brigade = GetBrigade();
+    std::wstring markup;
+    if (!brigade)
+        markup = Text("LevelUp::NoneSelected");
+    else if (m_game && m_game->CountSelected(kBrigadeKind) > 1)
+        markup = Text("LevelUp::TooManySelected");
+    else if (!m_game || !EarnsSkillsForPlayer(*brigade, *m_game))
+        markup = Text("LevelUp::NotSupported");
+    else
+        markup = SkillsPage(*brigade);
+    RV3XMLTree root(L"text");
+    RV3XMLElement::Parse(root, markup);
+    if (RV3EntityGUIPageLayout* page = StatsPage(*this)) page->SetXML(root, false);
+}
+
+void KVLevelUpWindow::OnAnchorClicked(const RV3EntityGUIPageLayout::AnchorCallbackStruct& click) {
+    KVBrigade* brigade = GetBrigade();
+    if (!brigade || !click.anchor) return;
+    if (const RV3XMLDataAny* stat = click.anchor->FindAttribute(L"stat")) {
+        const std::string name = ToUTF8(stat->GetString().Get());
+        for (std::size_t skill = 0; skill < kSkills.size(); ++skill) {
+            if (name != kSkills[skill].stat) continue;
+            const auto index = static_cast<int32_t>(skill);
+            const int32_t cost = brigade->GetSkillUpgradeCost(index);
+            if (brigade->CanUpgradeSkill(index) && cost <= brigade->GetSkillPoints()) {
+                brigade->SetSkillPoints(brigade->GetSkillPoints() - cost);
+                brigade->SetSkillLevel(index, brigade->GetSkillLevels()[skill] + 1);
+            }
+        }
+        if (KVSessionSound* sound = m_game ? m_game->GetSoundDesigner() : nullptr) sound->PlayGUISound(kLinkSound);
+        brigade->UpdateGeneralSkills();
+    }
+    if (const RV3XMLDataAny* href = click.anchor->FindAttribute(L"href"))
+        if (KVSessionView* view = m_game ? KVSessionView::Of(m_game->GetGameScene()) : nullptr)
+            view->ShowArticleByName(ToUTF8(href->GetString().Get()));
+    BuildPage();
+}
+
+std::unique_ptr<RV3EntityBase> KVLevelUpWindowType::CreateInstance() { return std::make_unique<KVLevelUpWindow>(this); }
