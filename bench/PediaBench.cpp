@@ -3,8 +3,9 @@
 // brigade's statistics.
 //   - pedia/render builds the page (KVPediaPage::Build, what the window's
 //     RenderArticle does before handing the page over);
-//   - pedia/parse-floor parses the markup of that same finished page: the
-//     floor any builder that ends with such a tree stands on.
+//   - pedia/parse-floor parses the markup of that same finished page (its
+//     nameless statistics holder written as a "span"): the floor any builder
+//     that ends with such a tree stands on.
 // Figures and the command: README.md.
 
 #include <benchmark/benchmark.h>
@@ -86,6 +87,10 @@ void BM_ParseFloor(benchmark::State& state) {
     Setup& setup = TheSetup();
     RV3XMLTree built;
     KVPediaPage(&setup.entities, nullptr).Build(setup.article, built);
+    // The statistics' holder has no name, which text cannot carry: it is written as a "span".
+    for (RV3XMLElement::TreeWalker walker(built); !walker.IsDone(); walker.Next())
+        if (RV3XMLTree* element = walker.Current()->AsTree(); element && element->GetName().empty())
+            element->SetName(L"span");
     std::ostringstream text;
     for (const RV3XMLElement* child : built.GetChildren()) child->Write(text);
     const std::wstring markup = ToWide(text.str());

@@ -2,7 +2,7 @@
 // encyclopedia would, so that an author finds a broken article before a game
 // shows it.
 //
-//   pediacheck [--strings FOLDER] [--entities DIR]
+//   pediacheck [--strings FOLDER] [--entities DIR] [--campaigns FILE]
 //
 // The articles are the home article, every text with a "KEY::ARTICLETITLE"
 // heading, every text filed under a category and every category that is a
@@ -17,6 +17,13 @@
 //   unchecked KEY city NAME, unchecked KEY region NAME
 //                            a city or region placeholder, which only a game
 //                            can fill (reported, not an error)
+// With --campaigns, the campaign list FILE (as the campaign chooser reads it)
+// and the difficulty chooser's text 634 too:
+//   campaign NAME: text KEY  a key of the entry names no game text
+//   campaign NAME: file PATH the entry's campaign file is not in the data
+//                            folder that holds FILE
+//   difficulty KEY           text 634 has no link whose id is KEY (casual,
+//                            normal, expert)
 // Exit status 1 when any error is listed, 0 when none is; 2 for bad usage.
 
 #include <algorithm>
@@ -42,6 +49,7 @@
 #include "rv3/entities/RV3ConfigNode.h"
 #include "rv3/entities/RV3EntityManager.h"
 #include "rv3/types/RV3ExpressionManager.h"
+#include "rv3/xml/RV3XMLElement.h"
 #include "rv3/xml/RV3XMLTree.h"
 
 namespace {
@@ -153,15 +161,96 @@ private:
     bool        m_failed = false;
 };
 
+// The folder above the list file that holds its "resources" folder: where its paths start.
+fs::path DataFolderOf(const fs::path& listFile) {
+    for (fs::path folder = fs::absolute(listFile).parent_path(); !folder.empty(); folder = folder.parent_path()) {
+        if (fs::is_directory(folder / "resources")) return folder;
+        if (folder == folder.parent_path()) break;
+    }
+    return fs::absolute(listFile).parent_path();
+}
+
+class CampaignChecker {
+public:
+    CampaignChecker(RV3EntityHost* app, const fs::path& listFile) : m_app(app), m_data(DataFolderOf(listFile)) {}
+
+    // The entries of the list, then the difficulty text; true when all is sound.
+    bool Check(const fs::path& listFile) {
+        const std::string text = ReadWhole(listFile);
+        RV3ConfigNode root(m_app, "campaignlist", 0);
+        root.ParseText(text.c_str(), text.size());
+        for (const auto& list : root.Children()) CheckEntry(*list);
+        CheckDifficulties();
+        return !m_failed;
+    }
+
+private:
+    void CheckEntry(RV3ConfigNode& node) {
+        const std::string name = node.GetAttribute("name");
+        for (const char* key : {"name", "desc", "capital", "location"}) {
+            node.Rewind();
+            if (!node.FindChild(key)) continue;
+            std::string textKey;
+            node.Scan("%s", &textKey);
+            const RV3LanguageEntry* entry = nullptr;
+            if (!GetLanguage(kLanguageKV).TryGetEntry(textKey, entry)) Error("campaign " + name + ": text " + textKey);
+        }
+        node.Rewind();
+        if (node.FindChild("campaignfile")) {
+            std::string file;
+            node.Scan("%s", &file);
+            std::string path = file;
+            std::replace(path.begin(), path.end(), '\\', '/');
+            if (!fs::is_regular_file(m_data / path)) Error("campaign " + name + ": file " + file);
+        }
+        node.Rewind();
+        while (node.FindChild("campaign")) CheckEntry(*node.CurrentChild());
+    }
+
+    void CheckDifficulties() {
+        constexpr uint32_t kDifficultyText = 634;
+        RV3XMLTree choices;
+        const RV3LanguageEntry* entry = nullptr;
+        if (GetLanguage(kLanguageKV).TryGetString(kDifficultyText, entry)) {
+            try {
+                RV3XMLElement::Parse(choices, entry->text);
+            } catch (const RV3XMLException& e) {
+                Error("difficulty 634: " + ToUTF8(e.WideMessage()));
+                return;
+            }
+        }
+        for (const wchar_t* key : {L"casual", L"normal", L"expert"}) {
+            const RV3XMLTree* link = choices.FindChildById(key, true);
+            if (!link || link->GetName() != L"a") Error("difficulty " + ToUTF8(key));
+        }
+    }
+
+    void Error(const std::string& line) {
+        std::printf("%s\n", line.c_str());
+        m_failed = true;
+    }
+
+    RV3EntityHost* m_app;
+    fs::path       m_data;
+    bool           m_failed = false;
+};
+
 int Run(std::vector<std::string> args) {
     toolsupport::LoadStringTables(args, KVGameLanguageModules());
-    fs::path entityFolder;
-    if (args.size() == 2 && args[0] == "--entities") {
-        entityFolder = args[1];
-        args.clear();
+    fs::path entityFolder, campaignList;
+    bool usage = false;
+    for (std::size_t i = 0; i < args.size(); i += 2) {
+        if (i + 1 >= args.size()) usage = true;
+        else if (args[i] == "--entities") entityFolder = args[i + 1];
+        else if (args[i] == "--campaigns") campaignList = args[i + 1];
+        else usage = true;
     }
-    if (!args.empty()) {
-        std::fputs("usage: pediacheck [--strings FOLDER] [--entities DIR]\n", stderr);
+    if (usage) {
+        std::fputs("usage: pediacheck [--strings FOLDER] [--entities DIR] [--campaigns FILE]\n", stderr);
+        return 2;
+    }
+    if (!campaignList.empty() && !fs::is_regular_file(campaignList)) {
+        std::fprintf(stderr, "pediacheck: %s is no file\n", campaignList.string().c_str());
         return 2;
     }
     if (!entityFolder.empty() && !fs::is_directory(entityFolder)) {
@@ -193,9 +282,11 @@ int Run(std::vector<std::string> args) {
 
     Checker checker(&entities);
     for (const auto& [key, index] : Articles()) checker.Check(key, index);
+    bool campaignsSound = true;
+    if (!campaignList.empty()) campaignsSound = CampaignChecker(&app, campaignList).Check(campaignList);
     std::fflush(stdout);
     entities.Clear();
-    return checker.Failed() ? 1 : 0;
+    return checker.Failed() || !campaignsSound ? 1 : 0;
 }
 
 }  // namespace
