@@ -18,6 +18,8 @@
 #include "game/dialogs/KVEntityDifficultyMessageBox.h"
 #include "game/dialogs/KVLevelUpWindow.h"
 #include "game/dialogs/KVMessageWindow.h"
+#include "game/dialogs/KVPediaWindow.h"
+#include "game/dialogs/KVQuestWindow.h"
 #include "game/scenes/KVEntityGameScene.h"
 #include "game/scenes/KVEntityLoadingScene.h"
 #include "game/scenes/KVEntityWorldScene.h"
@@ -88,8 +90,8 @@ const KVEntityClass kGameEntityClasses[] = {
     {"outpost", &PrototypeOf<KVEntityOutpostType>},
     {"terrainprop", &PrototypeOf<KVEntityTerrainPropType>},
     {"missile", &PrototypeOf<KVEntityMissileType>},
-    {"KVPediaWindow", nullptr},
-    {"KVQuestWindow", nullptr},
+    {"KVPediaWindow", &PrototypeOf<KVPediaWindowType>},
+    {"KVQuestWindow", &PrototypeOf<KVQuestWindowType>},
     {"KVLevelUpWindow", &PrototypeOf<KVLevelUpWindowType>},
     {"KVMessageWindow", &PrototypeOf<KVMessageWindowType>},
     {"KVAssetList", nullptr},

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <utility>
 
 #include "rv3/entities/RV3EntityBaseType.h"
@@ -33,12 +34,15 @@ public:
     // string table, whose TITLE entry is the faction's name; 0 for none.
     uint32_t GetArticleIndex() const { return m_articleIndex; }
     void SetArticleIndex(uint32_t index) { m_articleIndex = index; }
+    // The sprite type that shows the faction's shield in rich text.
+    const std::string& GetShieldImage() const { return m_shieldImage; }
 
     // "recruitmentbias": what the faction's cities add to the recruitment rate, 0 unless set.
     float GetRecruitmentBias() const { return m_recruitmentBias; }
     void SetRecruitmentBias(float bias) { m_recruitmentBias = bias; }
 
 protected:
+    std::string m_shieldImage;
     float m_recruitmentBias = 0.0f;
     uint32_t m_articleIndex = 0;
     RV3Color m_guiColour{0.0f, 0.0f, 0.0f, 0.0f};
