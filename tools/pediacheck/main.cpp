@@ -17,13 +17,14 @@
 //   unchecked KEY city NAME, unchecked KEY region NAME
 //                            a city or region placeholder, which only a game
 //                            can fill (reported, not an error)
-// With --campaigns, the campaign list FILE (as the campaign chooser reads it)
-// and the difficulty chooser's text 634 too:
-//   campaign NAME: text KEY  a key of the entry names no game text
-//   campaign NAME: file PATH the entry's campaign file is not in the data
-//                            folder that holds FILE
-//   difficulty KEY           text 634 has no link whose id is KEY (casual,
-//                            normal, expert)
+// With --campaigns, the campaign chooser's list FILE too:
+//   campaign NAME: text KEY  an entry's title, description, capital or
+//                            location names no text
+//   campaign NAME: file PATH an entry's scenario is not there (looked up from
+//                            the folder that holds the list's "resources")
+//   campaigns FILE: MESSAGE  the list does not read or offers no campaign
+//   difficulty KEY: ID       a difficulty text lacks the anchor of a
+//                            difficulty key, or (ID a message) does not parse
 // Exit status 1 when any error is listed, 0 when none is; 2 for bad usage.
 
 #include <algorithm>
@@ -39,6 +40,7 @@
 #include "BrigadeTypeReader.h"
 #include "ToolStrings.h"
 #include "game/KVLanguageModule.h"
+#include "platform/fs/FileSystem.h"
 #include "game/app/KVEntityClasses.h"
 #include "game/dialogs/KVPediaPage.h"
 #include "rv3/app/RV3App.h"
@@ -114,6 +116,98 @@ void LoadBrigadeTypes(RV3EntityManager& entities, RV3EntityHost* host, const std
         }
 }
 
+// The anchors of the three difficulties that the chooser's and the message
+// box's texts must offer.
+constexpr const wchar_t* kDifficultyKeys[] = {L"casual", L"normal", L"expert"};
+// The difficulty chooser's text, by index, and the campaign chooser's, by name.
+constexpr uint32_t kDifficultyChoicesText = 634;
+constexpr const char* kDifficultyListText = "CampaignBoxDifficultyList";
+
+bool Report(const std::string& line) {
+    std::printf("%s\n", line.c_str());
+    return false;
+}
+
+bool HasAnchor(const RV3XMLTree& tree, const std::wstring& id) {
+    const RV3XMLTree* element = tree.FindChildById(id, true);
+    return element && element->GetName() == L"a";
+}
+
+bool CheckDifficultyText(const RV3LanguageEntry& text) {
+    RV3XMLTree markup;
+    try {
+        RV3XMLElement::Parse(markup, text.text);
+    } catch (const RV3Exception& e) {
+        return Report("difficulty " + text.name + ": " + ToUTF8(e.WideMessage()));
+    }
+    bool sound = true;
+    for (const wchar_t* key : kDifficultyKeys)
+        if (!HasAnchor(markup, key)) sound = Report("difficulty " + text.name + ": " + ToUTF8(key));
+    return sound;
+}
+
+// The folder that holds the list's "resources" folder, from which the game finds the scenarios.
+fs::path DataRoot(const fs::path& list) {
+    fs::path root = list.parent_path();
+    for (fs::path folder = list.parent_path(); !folder.empty() && folder != folder.parent_path();
+         folder = folder.parent_path()) {
+        std::string name = folder.filename().string();
+        std::transform(name.begin(), name.end(), name.begin(), [](char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; });
+        if (name == "resources") return folder.parent_path();
+    }
+    return root;
+}
+
+bool CheckCampaign(RV3ConfigNode& node, const fs::path& dataRoot) {
+    const std::string name = node.GetAttribute("name");
+    bool sound = true;
+    for (const char* key : {"name", "desc", "capital", "location"}) {
+        node.Rewind();
+        if (!node.FindChild(key)) continue;
+        std::string text;
+        node.Scan("%s", &text);
+        uint32_t index = 0;
+        if (!GetLanguage(kLanguageKV).TryGetIndex(text, index)) sound = Report("campaign " + name + ": text " + text);
+    }
+    node.Rewind();
+    if (node.FindChild("campaignfile")) {
+        std::string file;
+        node.Scan("%s", &file);
+        if (!plat::fs::Current().Exists((dataRoot / file).string())) sound = Report("campaign " + name + ": file " + file);
+    }
+    node.Rewind();
+    while (node.FindChild("campaign"))
+        if (!CheckCampaign(*node.CurrentChild(), dataRoot)) sound = false;
+    return sound;
+}
+
+bool CheckCampaignList(RV3EntityHost* host, const fs::path& list) {
+    RV3ConfigNode root(host, "campaignlist", 0);
+    const std::string text = ReadWhole(list);
+    bool read = fs::is_regular_file(list);
+    try {
+        if (read) root.ParseText(text.c_str(), text.size());
+    } catch (const RV3Exception&) {
+        read = false;
+    }
+    RV3ConfigNode* top = read && !root.Children().empty() ? root.Children().front().get() : nullptr;
+    bool offers = false;
+    if (top && top->GetName() == "campaignlist") {
+        top->Rewind();
+        offers = top->FindChild("campaign") != 0;
+    }
+    if (!offers) return Report("campaigns " + list.string() + ": no campaign to offer");
+    bool sound = true;
+    top->Rewind();
+    while (top->FindChild("campaign"))
+        if (!CheckCampaign(*top->CurrentChild(), DataRoot(list))) sound = false;
+    const RV3Language& texts = GetLanguage(kLanguageKV);
+    for (const RV3LanguageEntry* difficulty :
+         {texts.GetString(kDifficultyChoicesText), texts.GetStringByName(kDifficultyListText)})
+        if (!CheckDifficultyText(*difficulty)) sound = false;
+    return sound;
+}
+
 class Checker {
 public:
     explicit Checker(const RV3EntityManager* entities) : m_page(entities, nullptr) {
@@ -161,96 +255,16 @@ private:
     bool        m_failed = false;
 };
 
-// The folder above the list file that holds its "resources" folder: where its paths start.
-fs::path DataFolderOf(const fs::path& listFile) {
-    for (fs::path folder = fs::absolute(listFile).parent_path(); !folder.empty(); folder = folder.parent_path()) {
-        if (fs::is_directory(folder / "resources")) return folder;
-        if (folder == folder.parent_path()) break;
-    }
-    return fs::absolute(listFile).parent_path();
-}
-
-class CampaignChecker {
-public:
-    CampaignChecker(RV3EntityHost* app, const fs::path& listFile) : m_app(app), m_data(DataFolderOf(listFile)) {}
-
-    // The entries of the list, then the difficulty text; true when all is sound.
-    bool Check(const fs::path& listFile) {
-        const std::string text = ReadWhole(listFile);
-        RV3ConfigNode root(m_app, "campaignlist", 0);
-        root.ParseText(text.c_str(), text.size());
-        for (const auto& list : root.Children()) CheckEntry(*list);
-        CheckDifficulties();
-        return !m_failed;
-    }
-
-private:
-    void CheckEntry(RV3ConfigNode& node) {
-        const std::string name = node.GetAttribute("name");
-        for (const char* key : {"name", "desc", "capital", "location"}) {
-            node.Rewind();
-            if (!node.FindChild(key)) continue;
-            std::string textKey;
-            node.Scan("%s", &textKey);
-            const RV3LanguageEntry* entry = nullptr;
-            if (!GetLanguage(kLanguageKV).TryGetEntry(textKey, entry)) Error("campaign " + name + ": text " + textKey);
-        }
-        node.Rewind();
-        if (node.FindChild("campaignfile")) {
-            std::string file;
-            node.Scan("%s", &file);
-            std::string path = file;
-            std::replace(path.begin(), path.end(), '\\', '/');
-            if (!fs::is_regular_file(m_data / path)) Error("campaign " + name + ": file " + file);
-        }
-        node.Rewind();
-        while (node.FindChild("campaign")) CheckEntry(*node.CurrentChild());
-    }
-
-    void CheckDifficulties() {
-        constexpr uint32_t kDifficultyText = 634;
-        RV3XMLTree choices;
-        const RV3LanguageEntry* entry = nullptr;
-        if (GetLanguage(kLanguageKV).TryGetString(kDifficultyText, entry)) {
-            try {
-                RV3XMLElement::Parse(choices, entry->text);
-            } catch (const RV3XMLException& e) {
-                Error("difficulty 634: " + ToUTF8(e.WideMessage()));
-                return;
-            }
-        }
-        for (const wchar_t* key : {L"casual", L"normal", L"expert"}) {
-            const RV3XMLTree* link = choices.FindChildById(key, true);
-            if (!link || link->GetName() != L"a") Error("difficulty " + ToUTF8(key));
-        }
-    }
-
-    void Error(const std::string& line) {
-        std::printf("%s\n", line.c_str());
-        m_failed = true;
-    }
-
-    RV3EntityHost* m_app;
-    fs::path       m_data;
-    bool           m_failed = false;
-};
-
 int Run(std::vector<std::string> args) {
     toolsupport::LoadStringTables(args, KVGameLanguageModules());
-    fs::path entityFolder, campaignList;
-    bool usage = false;
-    for (std::size_t i = 0; i < args.size(); i += 2) {
-        if (i + 1 >= args.size()) usage = true;
-        else if (args[i] == "--entities") entityFolder = args[i + 1];
-        else if (args[i] == "--campaigns") campaignList = args[i + 1];
-        else usage = true;
+    fs::path entityFolder;
+    fs::path campaignList;
+    while (args.size() >= 2 && (args[0] == "--entities" || args[0] == "--campaigns")) {
+        (args[0] == "--entities" ? entityFolder : campaignList) = args[1];
+        args.erase(args.begin(), args.begin() + 2);
     }
-    if (usage) {
+    if (!args.empty()) {
         std::fputs("usage: pediacheck [--strings FOLDER] [--entities DIR] [--campaigns FILE]\n", stderr);
-        return 2;
-    }
-    if (!campaignList.empty() && !fs::is_regular_file(campaignList)) {
-        std::fprintf(stderr, "pediacheck: %s is no file\n", campaignList.string().c_str());
         return 2;
     }
     if (!entityFolder.empty() && !fs::is_directory(entityFolder)) {
@@ -282,8 +296,7 @@ int Run(std::vector<std::string> args) {
 
     Checker checker(&entities);
     for (const auto& [key, index] : Articles()) checker.Check(key, index);
-    bool campaignsSound = true;
-    if (!campaignList.empty()) campaignsSound = CampaignChecker(&app, campaignList).Check(campaignList);
+    const bool campaignsSound = campaignList.empty() || CheckCampaignList(&app, campaignList);
     std::fflush(stdout);
     entities.Clear();
     return checker.Failed() || !campaignsSound ? 1 : 0;

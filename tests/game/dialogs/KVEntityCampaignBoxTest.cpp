@@ -216,13 +216,17 @@ TEST_F(CampaignBox, AHeaderEntryShowsTitleFactsPictureThenTheDescriptionWithoutL
 
 TEST_F(CampaignBox, TheHighlightFollowsTheDifficultyAndStartHandsTheScenarioToTheTitleMenu) {
     KVEntityCampaignBox& box = Open();
-    Click(box, "Buttons", L"next");
-    ASSERT_EQ(box.GetPage(), 1);
-    app.Root().Think(16.0f);  // the page lays the list out
-    app.Root().Think(16.0f);  // and the highlight follows on the next frame
     auto* highlight = dynamic_cast<RV3EntityGUISprite*>(box.FindChild("Highlight", kRV3ClassUNKN, false));
     ASSERT_NE(highlight, nullptr);
     RV3EntityGUIPageLayout& list = Page(box, "List");
+    app.Root().Think(16.0f);  // the page lays the list out
+    app.Root().Think(16.0f);  // and the highlight follows on the next frame
+    EXPECT_TRUE(highlight->IsVisible());
+    EXPECT_FLOAT_EQ(highlight->GetPos().y, list.GetAnchorRect(L"0").top - 0.00625f) << "the selected entry";
+    Click(box, "Buttons", L"next");
+    ASSERT_EQ(box.GetPage(), 1);
+    app.Root().Think(16.0f);
+    app.Root().Think(16.0f);
     const RV3VRect normal = list.GetAnchorRect(L"normal");
     ASSERT_GT(normal.bottom, normal.top);
     EXPECT_TRUE(highlight->IsVisible());

@@ -5,7 +5,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include "TestHome.h"
@@ -18,8 +17,7 @@ namespace fs = std::filesystem;
 const std::string kDataFolder = std::string(KESTRION_TEST_DATA_DIR) + "/../../data";
 
 TEST(pediacheck, TheProjectsDataPassesWithItsPlacesLeftToAGame) {
-    const ToolRunResult run = RunTool("pediacheck", "--entities " + kDataFolder + " --campaigns " + kDataFolder +
-                                                        "/resources/entities/campaigns/campaignlist.xnt 2>&1");
+    const ToolRunResult run = RunTool("pediacheck", "--entities " + kDataFolder + " 2>&1");
     EXPECT_EQ(run.out, "unchecked PediaHalvoria city Abdera\nunchecked PediaHalvoria region eastridge\n");
     EXPECT_EQ(run.exitCode, 0);
 }
@@ -27,31 +25,14 @@ TEST(pediacheck, TheProjectsDataPassesWithItsPlacesLeftToAGame) {
 TEST(pediacheck, NamesEachBrokenArticleByKey) {
     const fs::path folder = fs::path(KESTRION_TEST_HOME) / "pediacheck";
     fs::remove_all(folder);
-    // The string tables the build makes: the language and the modules' files.
-    fs::create_directories(folder / "Resources");
-    fs::copy_file(fs::path(KESTRION_BUILD_DATA_DIR) / "lang.txt", folder / "lang.txt");
-    fs::copy(fs::path(KESTRION_BUILD_DATA_DIR) / "Resources" / "Entities", folder / "Resources" / "Entities",
-             fs::copy_options::recursive);
-    // The difficulty texts lose two of their three links.
-    const fs::path textFile = folder / "Resources" / "Entities" / "language.str";
-    std::string texts = [&] {
-        std::ifstream in(textFile, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }();
-    const std::size_t choices = texts.find("%%NAME=Strings::DifficultyChoices\n%%STRING=");
-    ASSERT_NE(choices, std::string::npos);
-    const std::size_t start = texts.find("%%STRING=", choices) + 9;
-    texts.replace(start, texts.find('\n', start) - start, "<p><a id=\"casual\">Casual</a> <b id=\"normal\">Normal</b></p>");
+    fs::copy(KESTRION_BUILD_DATA_DIR, folder, fs::copy_options::recursive);
     {
-        std::ofstream out(textFile, std::ios::binary);
+        std::ofstream texts(folder / "Resources" / "Entities" / "language.str", std::ios::app | std::ios::binary);
         std::ifstream broken(std::string(KESTRION_TEST_DATA_DIR) + "/pedia/broken-articles.str", std::ios::binary);
-        out << texts << "\n" << broken.rdbuf();
+        texts << "\n" << broken.rdbuf();
     }
-    const fs::path list = folder / "resources" / "entities" / "campaigns" / "campaignlist.xnt";
-    fs::create_directories(list.parent_path());
-    fs::copy_file(std::string(KESTRION_TEST_DATA_DIR) + "/pedia/broken-campaigns.xnt", list);
-    const ToolRunResult run = RunTool("pediacheck", "--strings " + folder.string() + " --entities " + kDataFolder +
-                                                        " --campaigns " + list.string() + " 2>&1");
+    const ToolRunResult run =
+        RunTool("pediacheck", "--strings " + folder.string() + " --entities " + kDataFolder + " 2>&1");
     EXPECT_NE(run.out.find("category PediaBrokenCategory: PediaUntitledCategory\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("text PediaBrokenIndex: "), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("markup PediaBrokenMarkup: "), std::string::npos) << run.out;
@@ -64,12 +45,57 @@ TEST(pediacheck, NamesEachBrokenArticleByKey) {
         << run.out;
     EXPECT_EQ(run.out.find(" PediaUntitledMember:"), std::string::npos) << "its own page is sound";
     EXPECT_EQ(run.out.find("PediaWorkers"), std::string::npos) << "the data set's articles stay sound";
-    EXPECT_NE(run.out.find("campaign lost: text CampaignList_NoSuchTitle\n"
-                           "campaign missing: file resources\\entities\\campaigns\\nosuchcampaign.xml\n"
-                           "difficulty normal\ndifficulty expert\n"),
-              std::string::npos)
-        << run.out;
     EXPECT_EQ(run.exitCode, 1);
+    fs::remove_all(folder);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(pediacheck, TheProjectsCampaignListPasses) {
+    const ToolRunResult run = RunTool("pediacheck", "--entities " + kDataFolder + " --campaigns " + kDataFolder +
+                                                        "/resources/entities/campaigns/campaignlist.xnt 2>&1");
+    EXPECT_EQ(run.out, "unchecked PediaHalvoria city Abdera\nunchecked PediaHalvoria region eastridge\n");
+    EXPECT_EQ(run.exitCode, 0);
+}
+
+TEST(pediacheck, NamesEachBrokenCampaignEntryAndDifficultyText) {
+    const fs::path folder = fs::path(KESTRION_TEST_HOME) / "pediacheck-campaigns";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    fs::copy(KESTRION_BUILD_DATA_DIR, folder / "strings", fs::copy_options::recursive);
+    {
+        // A later text of a name is added to the earlier one: the list's markup closes what it never opened.
+        std::ofstream texts(folder / "strings" / "Resources" / "Entities" / "language.str", std::ios::app | std::ios::binary);
+        texts << "\n%%LANGUAGE=English\n%%NAME=CampaignBoxDifficultyList\n%%STRING=<p>More</b>\n";
+    }
+    const fs::path campaigns = folder / "data" / "Resources" / "entities" / "campaigns";
+    fs::create_directories(campaigns);
+    std::ofstream(campaigns / "here.xml") << "<scenario/>";
+    std::ofstream(campaigns / "list.xnt")
+        << "<campaignlist><campaign name=\"lost\"><name>NoSuchCampaignTitle</name>"
+           "<campaignfile>resources\\entities\\campaigns\\gone.xml</campaignfile></campaign>"
+           "<campaign name=\"set\"><name>CampaignList_Scenarios</name>"
+           "<campaign name=\"inner\"><desc>NoSuchCampaignText</desc>"
+           "<campaignfile>resources\\entities\\campaigns\\here.xml</campaignfile></campaign></campaign>"
+           "</campaignlist>";
+    std::ofstream(campaigns / "empty.xnt") << "<campaignlist/>";
+    const std::string strings = "--strings " + (folder / "strings").string();
+
+    const ToolRunResult run = RunTool("pediacheck", strings + " --campaigns " + (campaigns / "list.xnt").string() + " 2>&1");
+    EXPECT_NE(run.out.find("campaign lost: text NoSuchCampaignTitle\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("campaign lost: file resources\\entities\\campaigns\\gone.xml\n"), std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("campaign inner: text NoSuchCampaignText\n"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("here.xml"), std::string::npos) << "found from the folder above its resources";
+    EXPECT_NE(run.out.find("difficulty CampaignBoxDifficultyList: "), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("difficulty Strings::DifficultyChoices"), std::string::npos) << run.out;
+    EXPECT_EQ(run.exitCode, 1);
+
+    const ToolRunResult empty = RunTool("pediacheck", strings + " --campaigns " + (campaigns / "empty.xnt").string() + " 2>&1");
+    EXPECT_NE(empty.out.find("empty.xnt: no campaign to offer\n"), std::string::npos) << empty.out;
+    EXPECT_EQ(empty.exitCode, 1);
     fs::remove_all(folder);
 }
 
