@@ -345,6 +345,11 @@ TEST_F(QuestWindow, SelectingScrollsTheEntryIntoViewAndTheHighlightFollowsIt) {
     EXPECT_EQ(KVQuestManager::QuestLog().objective, all[23]);
     EXPECT_EQ(Page(again, "QuestList").GetScrollY(), scrolled);
     EXPECT_NE(Description(again).find("objective page"), std::string::npos);
+
+    // A new game's quests forget what pointed into the old ones.
+    game->SetQuestManager(std::make_unique<Quests>());
+    EXPECT_EQ(KVQuestManager::QuestLog().objective, nullptr);
+    EXPECT_EQ(KVQuestManager::QuestLog().scrollY, 0);
 }
 
 }  // namespace
