@@ -38,6 +38,7 @@
 #include "ArtPixels.h"
 #include "BarArt.h"
 #include "AssetListArt.h"
+#include "DialogArt.h"
 #include "HudArt.h"
 #include "WorldArt.h"
 #include "WheelArt.h"  // the context wheel's textures
@@ -239,6 +240,7 @@ int main(int argc, char** argv) {
     ok = Write(folder, "blackout.png", Solid(4, 4, Colour{0, 0, 0, 255})) && ok;
     ok = WriteLoadingArt(folder) && ok;
     ok = mkguiart::WriteWheelArt(folder) && ok;
+    ok = mkguiart::WriteDialogArt(folder) && ok;
     if (argc >= 3) ok = mkguiart::WriteWorldArt(argv[2]) && mkguiart::WritePortraitArt(folder) && ok;
     if (argc == 4) ok = mkguiart::WriteTerrainArt(argv[3]) && ok;
     return ok ? 0 : 1;

@@ -13,9 +13,14 @@
 #include "game/brigades/KVFormationCircle.h"
 #include "game/brigades/KVFormationWedge.h"
 #include "game/commands/KVEntityCommandType.h"
+#include "game/dialogs/KVDiplomacyWindow.h"
+#include "game/dialogs/KVEntityCampaignBox.h"
+#include "game/dialogs/KVEntityDifficultyMessageBox.h"
 #include "game/dialogs/KVLevelUpWindow.h"
 #include "game/dialogs/KVAssetList.h"
 #include "game/dialogs/KVMessageWindow.h"
+#include "game/dialogs/KVPediaWindow.h"
+#include "game/dialogs/KVQuestWindow.h"
 #include "game/scenes/KVEntityGameScene.h"
 #include "game/scenes/KVEntityLoadingScene.h"
 #include "game/scenes/KVEntityWorldScene.h"
@@ -86,14 +91,14 @@ const KVEntityClass kGameEntityClasses[] = {
     {"outpost", &PrototypeOf<KVEntityOutpostType>},
     {"terrainprop", &PrototypeOf<KVEntityTerrainPropType>},
     {"missile", &PrototypeOf<KVEntityMissileType>},
-    {"KVPediaWindow", nullptr},
-    {"KVQuestWindow", nullptr},
+    {"KVPediaWindow", &PrototypeOf<KVPediaWindowType>},
+    {"KVQuestWindow", &PrototypeOf<KVQuestWindowType>},
     {"KVLevelUpWindow", &PrototypeOf<KVLevelUpWindowType>},
     {"KVMessageWindow", &PrototypeOf<KVMessageWindowType>},
     {"KVAssetList", &PrototypeOf<KVAssetListType>},
-    {"difficultymessagebox", nullptr},
-    {"campaignbox", nullptr},
-    {"diplomacywindow", nullptr},
+    {"difficultymessagebox", &PrototypeOf<KVEntityDifficultyMessageBoxType>},
+    {"campaignbox", &PrototypeOf<KVEntityCampaignBoxType>},
+    {"diplomacywindow", &PrototypeOf<KVEntityDiplomacyWindowType>},
 };
 
 }  // namespace

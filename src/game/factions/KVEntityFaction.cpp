@@ -2,6 +2,8 @@
 
 #include "game/brigades/KVBrigade.h"
 #include "game/cities/KVCity.h"
+#include "rv3/core/RV3Exception.h"
+#include "rv3/core/RV3Language.h"
 #include "rv3/entities/RV3EntityBaseType.h"
 
 // Room for the hundreds of brigades a faction fields, so the map is not rehashed as they come.
@@ -10,6 +12,23 @@ KVEntityFaction::KVEntityFaction(KVEntityFactionType* type) : RV3EntityBase(type
 KVEntityFaction::~KVEntityFaction() = default;
 
 const std::string& KVEntityFaction::GetTypeName() const { return GetType()->GetTypeName(); }
+
+std::wstring KVEntityFaction::GetName() const {
+    const RV3Language& texts = GetLanguage(kLanguageKV);
+    const uint32_t article = GetType()->GetArticleIndex();
+    uint32_t titleField = 0;
+    const RV3LanguageEntry* name = nullptr;
+    if (article != 0 && texts.TryGetIndex("TITLE", titleField) && texts.HasPairString(article, titleField))
+        texts.TryGetString(texts.GetPairIndex(article, titleField), name);
+    if (!name) RV3_THROW(RV3Exception, "Faction name not found: " + GetTypeName(), "KVFaction");
+    return name->text;
+}
+
+const std::string& KVEntityFaction::GetArticleKey() const {
+    static const std::string kNone;
+    const uint32_t article = GetType()->GetArticleIndex();
+    return article != 0 ? GetLanguage(kLanguageKV).GetName(article) : kNone;
+}
 
 void KVEntityFaction::AddBrigade(const BrigadeRef& brigade) {
     if (brigade.IsValid()) m_brigades[brigade->GetID()] = brigade;

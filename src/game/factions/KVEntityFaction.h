@@ -48,6 +48,11 @@ public:
     void SetIndex(int32_t index) { m_index = index; }
     // The faction's name: its entity type's name.
     const std::string& GetTypeName() const;
+    // The name the player reads: the TITLE text of its type's article; a
+    // faction whose article has none raises "Faction name not found: %s".
+    std::wstring GetName() const;
+    // The key of its type's encyclopedia article; empty without one.
+    const std::string& GetArticleKey() const;
 
     // Gold per day the faction has whatever it holds (saved as "baseincome").
     int32_t GetBaseIncome() const { return m_baseIncome; }

@@ -33,13 +33,21 @@ public:
     // The name of the sprite type the faction defines for its shield, which
     // tables name in their markup; empty until the factions define it.
     virtual std::wstring GetShieldSpriteName() const { return {}; }
+    // "article": the index of the faction's encyclopedia text in the game's
+    // string table, whose TITLE entry is the faction's name; 0 for none.
+    uint32_t GetArticleIndex() const { return m_articleIndex; }
+    void SetArticleIndex(uint32_t index) { m_articleIndex = index; }
+    // The sprite type that shows the faction's shield in rich text.
+    const std::string& GetShieldImage() const { return m_shieldImage; }
 
     // "recruitmentbias": what the faction's cities add to the recruitment rate, 0 unless set.
     float GetRecruitmentBias() const { return m_recruitmentBias; }
     void SetRecruitmentBias(float bias) { m_recruitmentBias = bias; }
 
 protected:
+    std::string m_shieldImage;
     float m_recruitmentBias = 0.0f;
+    uint32_t m_articleIndex = 0;
     RV3Color m_guiColour{0.0f, 0.0f, 0.0f, 0.0f};
     int32_t  m_shieldSlot = 0;
     std::array<RV3Color, 2> m_unitColours{RV3Color{0, 0, 0, 0}, RV3Color{0, 0, 0, 0}};

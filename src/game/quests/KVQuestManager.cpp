@@ -1,3 +1,10 @@
 #include "game/quests/KVQuestManager.h"
 
-KVQuestManager::~KVQuestManager() = default;
+KVQuestManager::QuestLogState& KVQuestManager::QuestLog() {
+    static QuestLogState state;
+    return state;
+}
+
+KVQuestManager::KVQuestManager() { QuestLog() = {}; }
+
+KVQuestManager::~KVQuestManager() { QuestLog() = {}; }

@@ -4,6 +4,9 @@
 // of a quest by name that links in rich text use. The game owns it; its
 // state, its reading and its updates come with the quests.
 
+#include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
 
 #include "game/factions/KVEntityFaction.h"
@@ -14,13 +17,30 @@ class KVBrigade;
 class KVCmdObject;
 class KVQuestObjective;
 class KVQuestTask;
+class RV3XMLTree;
 
 class KVQuestManager {
 public:
-    KVQuestManager() = default;
+    // What the quest log remembers between its openings while a game runs:
+    // the selected objective (null: none), its selected task (null: the
+    // objective itself) and the list's scroll offsets. One copy for the
+    // program; the manager empties it when it is made and when it goes, as
+    // it owns the objectives the selection points at.
+    struct QuestLogState {
+        KVQuestObjective* objective = nullptr;
+        KVQuestTask*      task = nullptr;
+        int32_t           scrollX = 0;
+        int32_t           scrollY = 0;
+    };
+    static QuestLogState& QuestLog();
+
+    KVQuestManager();
     KVQuestManager(const KVQuestManager&) = delete;
     KVQuestManager& operator=(const KVQuestManager&) = delete;
     virtual ~KVQuestManager();
+
+    // The objective list of the quest log and the encyclopedia; the caller owns it.
+    virtual std::unique_ptr<RV3XMLTree> BuildQuestLog() = 0;
 
     // Passes the name of a map region that was discovered to every discover
     // subtask; an empty name reaches none.
@@ -67,7 +87,11 @@ public:
     // The objectives in the order the quest state lists them; the manager owns them. The world
     // scene draws and picks their pillars.
     RV3PtrList<KVQuestObjective>& GetObjectives() { return m_objectives; }
+    // The objectives by name, filled as they are linked or added; the quest log finds an anchor's
+    // objective here.
+    const std::map<std::wstring, KVQuestObjective*>& GetObjectivesByName() const { return m_objectivesByName; }
 
 protected:
-    RV3PtrList<KVQuestObjective> m_objectives;
+    RV3PtrList<KVQuestObjective>              m_objectives;
+    std::map<std::wstring, KVQuestObjective*> m_objectivesByName;  // not owned
 };

@@ -6,6 +6,11 @@
 
 KVQuestObjective::~KVQuestObjective() = default;
 
+uint32_t KVQuestObjective::CountCompletedTasks() const {
+    return static_cast<uint32_t>(
+        std::count_if(tasks.begin(), tasks.end(), [](const std::unique_ptr<KVQuestTask>& task) { return task->IsComplete(); }));
+}
+
 bool KVQuestObjective::HitTestPillar(const RV3Vector& clip, const RV3Vector& direction, const RV3Vector& side,
                                      const gfx9::D3DXMATRIX& viewProjection, float& depth) const {
     constexpr float kHalfWidth = 1.6f;

@@ -57,7 +57,7 @@ public:
     void OnMenuCommand(const RV3EntityGUIPageLayout::AnchorCallbackStruct& anchor);
     // Loads a game behind a fade to black and closes the menu after it; the
     // campaign the loading scene read at start-up only fades the menu away.
-    void BeginLoad(const LoadRequest& request);
+    virtual void BeginLoad(const LoadRequest& request);
     // A page closed: the links come back and the title fades in.
     void ShowMenu();
     // The menu fades away and closes; play goes on.

@@ -9,6 +9,7 @@
 #include "OrdersTestSupport.h"
 #include "game/quests/KVQuestManager.h"
 #include "rv3/xml/RV3XMLCData.h"
+#include "rv3/xml/RV3XMLTree.h"
 
 namespace kvfieldtest {
 
@@ -46,6 +47,7 @@ struct HeardQuests : KVQuestManager {
     void PostDiscoveredMessage(KVQuestObjective&, KVQuestTask*) override {}
     void NotifyCreateRelationSubTasks(KVEntityFaction::FactionRelation&) override {}
     void FindTask(const std::wstring&, KVQuestObjective*&, KVQuestTask*&) override {}
+    std::unique_ptr<RV3XMLTree> BuildQuestLog() override { return nullptr; }
     void NotifyKillSubTasks(KVBrigade& brigade) override { kills.push_back(&brigade); }
     void NotifyFlankingSubTasks(KVBrigade& brigade) override { flanked.push_back(&brigade); }
     void NotifyCreateUnitSubTasks(const std::string& tag, const std::string& type) override {

@@ -50,6 +50,8 @@ struct TestObjective : KVQuestObjective {
         discovered = true;
     }
     void DrawPillar(KVRenderList&) override {}
+    bool IsComplete() override { return false; }
+    std::unique_ptr<RV3XMLTree> BuildListEntry() override { return nullptr; }
     Calls&      calls;
     std::string name;
     bool        discovered;

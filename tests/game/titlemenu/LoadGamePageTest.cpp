@@ -15,6 +15,7 @@
 #include "rv3/resources/RV3MemoryTextureResource.h"
 #include "rv3/script/RV3ScriptManager.h"
 #include "rv3/xml/RV3XMLCData.h"
+#include "rv3/xml/RV3XMLTree.h"
 
 namespace {
 
@@ -22,6 +23,7 @@ using titlemenutest::TitleMenuTest;
 
 // Counts the loads: the game marks its quests changed once per load, and the menu once more.
 struct CountingQuests : KVQuestManager {
+    std::unique_ptr<RV3XMLTree> BuildQuestLog() override { return nullptr; }
     void NotifyDiscoverSubTasks(const std::string&) override {}
     void PostDiscoveredMessage(KVQuestObjective&, KVQuestTask*) override {}
     void NotifyCreateRelationSubTasks(KVEntityFaction::FactionRelation&) override {}

@@ -110,8 +110,9 @@ public:
         m_entities = entities.get();
         AdoptEntityManager(std::move(entities));
         RegisterEntityClasses();
-        RegisterGameEntityClasses(*m_entities);
+        // Before the game's classes: the first class of a name wins, and the menu's tests open the stand-in.
         m_entities->RegisterClass(&RV3EntityTypePrototypeOf<CampaignBoxType>::Instance(), "campaignbox");
+        RegisterGameEntityClasses(*m_entities);
         Initialize();
         GetFontManager().LoadRegistry("resources/fonts/fontregistry.xnt");
         for (const char* file : {"resources/data/widgets.xnt", "resources/data/guiboxes.xnt", "resources/data/titlemenu.xnt"})

@@ -125,6 +125,7 @@ struct TestFaction : KVEntityFaction {
 // A quest system that hears everything and does nothing; tests override what
 // they watch.
 struct TestQuestManager : KVQuestManager {
+    std::unique_ptr<RV3XMLTree> BuildQuestLog() override { return nullptr; }
     void NotifyDiscoverSubTasks(const std::string&) override {}
     void PostDiscoveredMessage(KVQuestObjective&, KVQuestTask*) override {}
     void NotifyCreateRelationSubTasks(KVEntityFaction::FactionRelation&) override {}
@@ -445,3 +446,4 @@ private:
 // The application of the tests above (TestApp) is a session of the game's
 // tests, which is made of these kinds.
 #include "../session/TestSession.h"
+#include "rv3/xml/RV3XMLTree.h"

@@ -8,6 +8,7 @@
 #include "game/world/KVSelectionRefresh.h"
 #include "rv3/core/RV3Language.h"
 #include "rv3/core/RV3LanguageLoader.h"
+#include "rv3/xml/RV3XMLTree.h"
 
 using namespace kvworldtest;
 
@@ -148,6 +149,8 @@ TEST_F(CaptureContents, AnEmptyPlaceOnlyRefreshesItsWatchersAndThePanel) {
     struct Watch : KVQuestSubTaskContainer {
         void Evaluate() override { ++looks; }
         void BrigadeEntered(KVCmdObject&) override {}
+        std::unique_ptr<RV3XMLTree> BuildStatusMarkup() override { return nullptr; }
+        bool IsDone() const override { return false; }
         int looks = 0;
     } watch;
     place.ContainerWatchers().push_back(&watch);

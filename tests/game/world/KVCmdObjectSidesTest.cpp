@@ -12,6 +12,7 @@
 #include "game/map/KVMapFile.h"
 #include "game/map/KVPathMesh.h"
 #include "game/quests/KVQuestSubTask.h"
+#include "rv3/xml/RV3XMLTree.h"
 
 using namespace kvworldtest;
 
@@ -417,6 +418,8 @@ TEST_F(VisibilityTest, WithTheFogSwitchedOffEveryObjectShows) {
 }
 
 struct CountingSubTask : KVQuestSubTask {
+    std::unique_ptr<RV3XMLTree> BuildStatusMarkup() override { return nullptr; }
+    bool IsDone() const override { return false; }
     void Evaluate() override { ++evaluations; }
     int evaluations = 0;
 };

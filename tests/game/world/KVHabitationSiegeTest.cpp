@@ -12,6 +12,7 @@
 #include "game/world/KVWorldEvents.h"
 #include "platform/CrtRand.h"
 #include "rv3/core/RV3Vector3D.h"
+#include "rv3/xml/RV3XMLTree.h"
 
 using namespace kvworldtest;
 
@@ -45,6 +46,8 @@ struct RecordingEvents : KVWorldEvents {
 };
 
 struct CaptureWatch : KVQuestSubTaskCapture {
+    std::unique_ptr<RV3XMLTree> BuildStatusMarkup() override { return nullptr; }
+    bool IsDone() const override { return false; }
     void Evaluate() override {}
     void AddDamage(float amount) override { counted.push_back(amount); }
     std::vector<float> counted;

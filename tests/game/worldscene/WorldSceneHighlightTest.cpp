@@ -36,6 +36,7 @@
 #include "game/world/KVWorldPatch.h"
 #include "game/world/KVWorldPatchType.h"
 #include "rv3/2d/RV3LineSegment.h"
+#include "rv3/xml/RV3XMLTree.h"
 
 namespace {
 
@@ -577,10 +578,13 @@ struct CountedPillar : KVQuestObjective {
     bool IsDiscovered() const override { return true; }
     void Start() override {}
     void DrawPillar(KVRenderList&) override { ++draws; }
+    bool IsComplete() override { return false; }
+    std::unique_ptr<RV3XMLTree> BuildListEntry() override { return nullptr; }
     int draws = 0;
 };
 
 struct PillarQuests : KVQuestManager {
+    std::unique_ptr<RV3XMLTree> BuildQuestLog() override { return nullptr; }
     void NotifyDiscoverSubTasks(const std::string&) override {}
     void PostDiscoveredMessage(KVQuestObjective&, KVQuestTask*) override {}
     void NotifyCreateRelationSubTasks(KVEntityFaction::FactionRelation&) override {}

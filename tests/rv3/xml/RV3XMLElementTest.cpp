@@ -40,6 +40,22 @@ TEST(RV3XMLElementTest, WalkerVisitsDepthFirstWithEnterAndLeave) {
     EXPECT_EQ(Walk(empty), (std::vector<std::string>{"+e", "-e"}));
 }
 
+TEST(RV3XMLElementTest, WalkersBegunAtOneNodeAndAdvancedAlikeAreEqualUpToTheEnd) {
+    RV3XMLTree a(L"A", new RV3XMLCData(L"T"), new RV3XMLTree(L"B"));
+    EXPECT_EQ(Walk(a), (std::vector<std::string>{"+A", "T", "+B", "-B", "-A"}));
+    RV3XMLElement::TreeWalker first(a), second(a);
+    const RV3XMLElement::TreeWalker end;
+    for (int step = 0; step < 5; ++step) {
+        EXPECT_EQ(first, second) << "step " << step;
+        EXPECT_NE(first, end) << "step " << step;
+        first.Next();
+        EXPECT_NE(first, second) << "step " << step;
+        second.Next();
+    }
+    EXPECT_EQ(first, end) << "one Next after A's leaving visit ends the walk";
+    EXPECT_EQ(second, end);
+}
+
 TEST(RV3XMLElementTest, WalkerOnADataNodeYieldsOneEventThenRefusesToGoOn) {
     xmltest::LoadXMLStrings();
     RV3XMLCData text(L"x");

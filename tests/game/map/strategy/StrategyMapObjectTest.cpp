@@ -7,6 +7,7 @@
 #include "game/map/KVObjectLayer.h"
 #include "game/quests/KVQuestObjective.h"
 #include "rv3/xml/RV3Color.h"
+#include "rv3/xml/RV3XMLTree.h"
 
 namespace strategymaptest {
 
@@ -96,6 +97,8 @@ TEST_F(strategy_map_objects, AlertsAreSquaresOfTheirGroupsColourOnTheirKindsIcon
 }
 
 struct MarkerObjective : KVQuestObjective {
+    bool IsComplete() override { return false; }
+    std::unique_ptr<RV3XMLTree> BuildListEntry() override { return nullptr; }
     bool IsDiscovered() const override { return true; }
     void Start() override {}
     void DrawPillar(KVRenderList&) override {}

@@ -1,0 +1,3 @@
+#include "game/quests/KVQuestReward.h"
+
+KVQuestReward::~KVQuestReward() = default;

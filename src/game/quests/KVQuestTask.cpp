@@ -1,0 +1,3 @@
+#include "game/quests/KVQuestTask.h"
+
+KVQuestTask::~KVQuestTask() = default;

@@ -1,0 +1,42 @@
+#pragma once
+// A task of a quest objective: the subtasks play has to fulfil and the
+// rewards their completion gives. The task's definition, its saved state
+// record and its scripts come with the quests; declared here is what the
+// quest log reads of it and the tracking it toggles.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/quests/KVQuestReward.h"
+#include "game/quests/KVQuestSubTask.h"
+
+class KVQuestObjective;
+
+class KVQuestTask {
+public:
+    KVQuestTask() = default;
+    KVQuestTask(const KVQuestTask&) = delete;
+    KVQuestTask& operator=(const KVQuestTask&) = delete;
+    virtual ~KVQuestTask();
+
+    // Enough subtasks are complete: at least minsubtaskstocomplete of them,
+    // or, when that is 0, every subtask that is not optional.
+    virtual bool IsComplete() const = 0;
+    // Sets the tracked flag, marks the quest manager changed and starts the
+    // objective and the task when they have not started.
+    virtual void Activate(bool track) = 0;
+    // The saved state: the tracker shows the task; the player knows of it.
+    virtual bool IsTracked() const = 0;
+    virtual bool IsDiscovered() const = 0;
+
+    std::wstring name;                 // unique within its objective; compared exactly
+    int32_t      title = 0;            // game text indexes
+    int32_t      description = 0;
+    int32_t      completeMessage = 0;
+    bool         critical = false;
+    KVQuestObjective* objective = nullptr;                 // the owner
+    std::vector<std::unique_ptr<KVQuestSubTask>> subtasks;  // owned, in definition order
+    std::vector<std::shared_ptr<KVQuestReward>>  rewards;   // in definition order
+};

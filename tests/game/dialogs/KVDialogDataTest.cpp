@@ -1,0 +1,122 @@
+// The data set's diplomacy window, campaign chooser and difficulty chooser:
+// their types hold the elements the windows use, the pictures the diplomacy
+// page names exist, and the campaign list reads with its texts, levels and
+// scenario files.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "GameDialogFixture.h"
+#include "game/dialogs/KVDiplomacyWindow.h"
+#include "game/dialogs/KVEntityCampaignBox.h"
+#include "game/dialogs/KVEntityDifficultyMessageBox.h"
+#include "rv3/entities/RV3EntityClassIds.h"
+#include "rv3/entities/RV3EntityManager.h"
+#include "rv3/files/RV3FileReference.h"
+#include "rv3/gui/RV3EntityGUISprite.h"
+
+namespace {
+
+class DialogData : public dialogtest::GameDialogTest {
+protected:
+    DialogData() {
+        app.Entities().RegisterClass(&KVEntityDiplomacyWindowPrototype::Instance(), "diplomacywindow");
+        app.Entities().RegisterClass(&KVEntityCampaignBoxPrototype::Instance(), "campaignbox");
+        app.Entities().RegisterClass(&KVEntityDifficultyMessageBoxPrototype::Instance(), "difficultymessagebox");
+        for (const char* file : {"resources/data/diplomacywindow.xnt", "resources/data/campaignbox.xnt"})
+            app.Entities().LoadEntityFile(RV3FileReference(file, RV3MakeId("DATA")));
+    }
+    template <class Window>
+    Window& Open(const char* className) {
+        auto made = app.Make<Window>(className, className);
+        EXPECT_NE(made, nullptr) << className;
+        Window& window = *made;
+        app.Root().AddChild(std::move(made), className, 10.0f);
+        return window;
+    }
+    static bool HasPage(const RV3EntityGUIWindow& window, const char* name) {
+        return window.FindChild(name, kRV3ClassGPLO, false) != nullptr;
+    }
+};
+
+TEST_F(DialogData, TheDiplomacyWindowHasItsPageAndEveryPictureItNames) {
+    KVEntityDiplomacyWindow& window = Open<KVEntityDiplomacyWindow>("diplomacywindow");
+    EXPECT_TRUE(HasPage(window, "Factions"));
+    EXPECT_EQ(window.GetTitleText(), Text("Diplomacy_Window::TITLE"));
+    std::vector<std::string> pictures = {"diplomacyhostile", "diplomacytruce", "diplomacyalliance",
+                                         "diplomacyexpandbtn", "diplomacyexpandbtnlit", "diplomacyhidebtn",
+                                         "diplomacyhidebtnlit", "pedia_Goldcoin.png"};
+    for (int k = 0; k < 8; ++k) {
+        pictures.push_back("diplomacyhostilitybar" + std::to_string(k));
+        pictures.push_back("diplomacyintimidationbar" + std::to_string(k));
+    }
+    for (const char* button : {"truce", "alliance", "hostile"})
+        for (const char* state : {"", "lit", "disabled"})
+            pictures.push_back(std::string("diplomacy") + button + "btn" + state);
+    for (const std::string& picture : pictures) {
+        RV3EntityBaseType* type = app.Entities().FindEntityType("guisprite", picture, kRV3ClassGSPR);
+        EXPECT_NE(type, nullptr) << picture;
+    }
+}
+
+TEST_F(DialogData, TheCampaignListOffersThreeLevelsADisabledEntryAndScenariosThatExist) {
+    KVEntityCampaignBox& box = Open<KVEntityCampaignBox>("campaignbox");
+    for (const char* page : {"List", "Desc", "Buttons"}) EXPECT_TRUE(HasPage(box, page)) << page;
+    EXPECT_NE(box.FindChildByClass(typeid(RV3EntityGUISprite), true), nullptr) << "the highlight";
+    const KVCampaignEntry& tree = box.GetCampaignTree();
+    ASSERT_EQ(tree.children.size(), 2u);
+    const KVCampaignEntry& header = tree.children.front();
+    EXPECT_TRUE(header.showHeader);
+    EXPECT_FALSE(header.pictureType.empty());
+    const KVCampaignEntry& scenarios = tree.children.back();
+    ASSERT_EQ(scenarios.children.size(), 2u);
+    EXPECT_TRUE(scenarios.children.back().disabled);
+    ASSERT_EQ(scenarios.children.front().children.size(), 1u) << "a third level";
+
+    // Every entry names its texts and every playable one a scenario of the data set.
+    std::vector<const KVCampaignEntry*> pending = {&tree};
+    int playable = 0;
+    while (!pending.empty()) {
+        const KVCampaignEntry* entry = pending.back();
+        pending.pop_back();
+        for (const KVCampaignEntry& child : entry->children) {
+            EXPECT_NE(child.title, nullptr) << ToUTF8(child.name);
+            EXPECT_NE(child.description, nullptr) << ToUTF8(child.name);
+            if (child.children.empty() && !child.disabled) {
+                ++playable;
+                std::string path = ToUTF8(child.campaignFile);
+                std::replace(path.begin(), path.end(), '\\', '/');
+                EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(KESTRION_BUILD_DATA_DIR) / path)) << path;
+            }
+            pending.push_back(&child);
+        }
+    }
+    EXPECT_EQ(playable, 2);
+}
+
+TEST_F(DialogData, TheDifficultyTextCarriesEveryChoiceAndPicture) {
+    KVEntityDifficultyMessageBox& box = Open<KVEntityDifficultyMessageBox>("difficultymessagebox");
+    const RV3XMLTree& message =
+        dynamic_cast<RV3EntityGUIPageLayout&>(*box.FindChild("Message", kRV3ClassGPLO, false)).GetXML();
+    for (const wchar_t* id : {L"casual", L"normal", L"expert", L"casualchecked", L"casualunchecked", L"normalchecked",
+                              L"normalunchecked", L"expertchecked", L"expertunchecked"})
+        EXPECT_NE(message.FindChildById(id, true), nullptr) << ToUTF8(id);
+    for (const char* key : {"CampaignBoxCancelNext", "CampaignBoxBackNext", "CampaignBoxBackStart",
+                            "CampaignBoxCancelNextDisabled"}) {
+        RV3XMLTree buttons;
+        RV3XMLElement::Parse(buttons, Text(key));
+        EXPECT_NE(buttons.FindChildById(L"back", true), nullptr) << key;
+        EXPECT_EQ(buttons.FindChildById(L"next", true) != nullptr, std::string(key) != "CampaignBoxCancelNextDisabled")
+            << key;
+    }
+    RV3XMLTree difficulties;
+    RV3XMLElement::Parse(difficulties, Text("CampaignBoxDifficultyList"));
+    for (const wchar_t* id : {L"casual", L"normal", L"expert"})
+        EXPECT_NE(difficulties.FindChildById(id, true), nullptr) << ToUTF8(id);
+}
+
+}  // namespace
