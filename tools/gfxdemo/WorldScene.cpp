@@ -11,16 +11,22 @@
 #include <limits>
 #include <memory>
 #include <numbers>
+#include <stdexcept>
 #include <system_error>
 #include <vector>
 
 #include "Offscreen.h"
 #include "game/app/KVApp.h"
+#include "game/brigades/KVBrigade.h"
 #include "game/camera/CameraLogic.h"
+#include "game/dialogs/KVDialogManager.h"
+#include "game/scenes/KVEntityGameScene.h"
 #include "game/scenes/KVEntityWorldScene.h"
+#include "game/scenes/KVTitleSceneWindow.h"
 #include "game/session/KVGame.h"
 #include "game/session/KVLoadQueue.h"
 #include "game/session/LoadItem.h"
+#include "game/world/KVSessionConstants.h"
 #include "platform/gfx9/Gfx9.h"
 #include "platform/gfx9/Gfx9Ref.h"
 #include "platform/gfx9/ImagePixels.h"
@@ -29,10 +35,12 @@
 #include "rv3/3d/terrain/RV3TerrainEngine.h"
 #include "rv3/app/RV3Display.h"
 #include "rv3/core/RV3Exception.h"
+#include "rv3/core/RV3Language.h"
 #include "rv3/core/RV3StringUtils.h"
 #include "rv3/entities/RV3EntityClassIds.h"
 #include "rv3/entities/RV3EntityManager.h"
 #include "rv3/gui/RV3RootWindow.h"
+#include "rv3/gui/text/RV3EntityGUIPageLayout.h"
 #include "rv3/resources/RV3ScreenResource.h"
 #include "rv3/xml/RV3XMLTree.h"
 
@@ -46,6 +54,35 @@ using namespace gfx9;
 constexpr float kFrameMs = 1000.0f / 60.0f;
 // The program's own clear colour of the screen.
 constexpr D3DCOLOR kClearColour = 0xFF000000;
+
+// The names --dialog takes and the dialog manager's slot each opens.
+struct DialogName {
+    const char* name;
+    uint32_t    slot;
+};
+constexpr DialogName kDialogNames[] = {
+    {"questlog", KVDialogManager::kQuestLog}, {"pedia", KVDialogManager::kPedia},
+    {"message", KVDialogManager::kMessage},   {"skills", KVDialogManager::kLevelUp},
+    {"assets", KVDialogManager::kAssetList},  {"diplomacy", KVDialogManager::kDiplomacy},
+};
+// What the message window shows when --dialog message opens it.
+constexpr const wchar_t* kDemoMessage = L"<p>A message of gfxdemo, opened through the dialog manager.</p>";
+constexpr const wchar_t* kDemoMessageTitle = L"gfxdemo";
+
+// Opens the named dialog through the game scene's dialog manager, as the
+// game's buttons and scripts do; the manager's errors pass on.
+void OpenNamedDialog(KVEntityGameScene& scene, const std::string& name) {
+    KVDialogManager* dialogs = scene.GetDialogManager();
+    if (!dialogs) throw std::runtime_error("the game scene has no dialog manager");
+    for (const DialogName& entry : kDialogNames) {
+        if (name != entry.name) continue;
+        if (entry.slot == KVDialogManager::kMessage)
+            dialogs->ShowMessage(kDemoMessage, kDemoMessageTitle, true);
+        else
+            dialogs->OpenDialog(dialogs->defs[entry.slot], KVDialogManager::kKeepNone);
+        return;
+    }
+}
 
 // The load steps in the order the game queues them; no scene follows them here.
 struct StepQueue : KVLoadQueue {
@@ -123,11 +160,11 @@ void DrawFrame(KVApp& app, Device& device, float frameMs) {
     if (KVGame* game = app.GetGame()) game->PostDrawThink(frameMs);
 }
 
-KVEntityWorldScene* OpenWorldScene(KVApp& app) {
+KVEntityWorldScene* OpenWorldScene(KVApp& app, const std::string& name) {
     auto* entities = dynamic_cast<RV3EntityManager*>(app.GetEntityManager());
     RV3RootWindow* root = app.GetRootWindow();
     if (!entities || !root) return nullptr;
-    std::unique_ptr<RV3EntityBase> made = entities->CreateEntity("KVWorldScene", "KVWorldScene", kRV3ClassUNKN);
+    std::unique_ptr<RV3EntityBase> made = entities->CreateEntity(name, name, kRV3ClassUNKN);
     auto* scene = dynamic_cast<KVEntityWorldScene*>(made.get());
     if (!scene) return nullptr;
     (void)made.release();
@@ -136,9 +173,29 @@ KVEntityWorldScene* OpenWorldScene(KVApp& app) {
     return root->AddChild(std::move(owned), std::string(), 0.0f) ? scene : nullptr;
 }
 
+// The title menu's link with that id, clicked as the pointer would once the
+// menu's fade is over; false while the menu is not ready or has no such link.
+bool FollowTitleLink(RV3RootWindow& root, const std::string& id) {
+    auto* menu = dynamic_cast<KVTitleSceneWindow*>(root.FindChildByClass(typeid(KVTitleSceneWindow), true));
+    if (!menu || menu->GetFadeState() != KVTitleSceneWindow::Idle) return false;
+    auto* buttons = dynamic_cast<RV3EntityGUIPageLayout*>(menu->FindChild("Buttons", kRV3ClassGPLO, true));
+    RV3XMLTree* link = buttons ? buttons->GetPageTexture().GetXML().FindChildById(ToWide(id), true) : nullptr;
+    if (!link || !buttons->anchorCallback) return false;
+    buttons->anchorCallback({buttons, link});
+    return true;
+}
+
+// The tool loads the string tables to word its own errors; the program loads
+// them again as it starts, and a table loaded twice holds every text twice
+// over (the message window's button bar would not parse).
+void ForgetToolStringTables() {
+    for (const uint32_t id : {kLanguageKV, kLanguageRV3, kLanguageRV3C, kLanguageRV3X}) GetLanguage(id) = RV3Language();
+}
+
 int Render(const WorldOptions& options, const fs::path& path, const fs::path& out) {
     KVApp app;
     TheAppFor current(app);
+    ForgetToolStringTables();
     app.InitSystems();
     KVSettings& chosen = app.GetSettings();
     chosen.Resolution = RV3Point(static_cast<int32_t>(options.width), static_cast<int32_t>(options.height));
@@ -151,18 +208,49 @@ int Render(const WorldOptions& options, const fs::path& path, const fs::path& ou
         std::fprintf(stderr, "gfxdemo: the application has no device or game\n");
         return 1;
     }
+    // The demo world has no factions yet, so nothing in it is the player's and the fog keeps every
+    // object unknown: choosing one lifts the fog, as for the debug console.
+    if (options.select) KVSession::g_fogOfWar = false;
     if (!RunLoadSteps(*game)) return 1;
     if (!game->GetTerrain()) {
         std::fprintf(stderr, "gfxdemo: the campaign loaded no terrain\n");
         return 1;
     }
-    KVEntityWorldScene* scene = OpenWorldScene(app);
+    // The game scene opens the title menu unless a game was named on the command line.
+    if (!options.title) app.SetArguments({L"gfxdemo", game->ChooseScenarioFile()});
+    KVEntityWorldScene* scene = OpenWorldScene(app, options.scene);
     auto* camera = dynamic_cast<CameraLogic*>(game->GetCameraLogic());
     if (!scene || !camera) {
-        std::fprintf(stderr, "gfxdemo: the world scene did not start\n");
+        std::fprintf(stderr, "gfxdemo: the world scene %s did not start\n", options.scene.c_str());
         return 1;
     }
     if (options.drawFlags) scene->drawFlags = *options.drawFlags;
+    const bool gameScene = dynamic_cast<KVEntityGameScene*>(scene) != nullptr;
+    if (options.select) {
+        // The fog decides in the first frames what the player knows of; an unknown object cannot be chosen.
+        constexpr int kSightFrames = 30;
+        for (int frame = 0; frame < kSightFrames && game->GetSelection().CountSelected(0) == 0; ++frame) {
+            game->GetSelection().SelectObject(*options.select);
+            if (game->GetSelection().CountSelected(0) != 0) break;
+            app.Think(kFrameMs);
+            DrawFrame(app, *device, kFrameMs);
+        }
+        if (game->GetSelection().CountSelected(0) == 0) {
+            std::fprintf(stderr, "gfxdemo: no object %u to select; the brigades are", *options.select);
+            for (KVBrigade& brigade : game->GetBrigades()) std::fprintf(stderr, " %u", brigade.GetID());
+            std::fprintf(stderr, "\n");
+            return 1;
+        }
+    }
+
+    if (!options.dialog.empty()) {
+        auto* opened = dynamic_cast<KVEntityGameScene*>(scene);
+        if (!opened) {
+            std::fprintf(stderr, "gfxdemo: dialogs open over the game scene only\n");
+            return 1;
+        }
+        OpenNamedDialog(*opened, options.dialog);
+    }
 
     // The pointer rests in the middle: at an edge it would pan the camera.
     app.GetCursorManager().SetPixelPosition(
@@ -180,13 +268,24 @@ int Render(const WorldOptions& options, const fs::path& path, const fs::path& ou
         camera->SerializePath(flight);
     }
 
+    // The page is opened by its link once the menu has faded in; the frames asked for follow.
+    constexpr int kMenuReadyFrames = 600;
+    for (int frame = 0; !options.page.empty(); ++frame) {
+        if (FollowTitleLink(*app.GetRootWindow(), options.page)) break;
+        if (frame == kMenuReadyFrames) {
+            std::fprintf(stderr, "gfxdemo: the title menu has no link %s\n", options.page.c_str());
+            return 1;
+        }
+        app.Think(kFrameMs);
+        DrawFrame(app, *device, kFrameMs);
+    }
     for (int frame = 0; frame < options.frames; ++frame) {
         app.Think(kFrameMs);
         // What the game scene adds to the world scene's frame: the objects in view hand in their
         // drawables after the think, and the lists start empty again after the draw.
-        scene->GetRenderObjects();
+        if (!gameScene) scene->GetRenderObjects();
         DrawFrame(app, *device, kFrameMs);
-        scene->GetRenderList().Clear();
+        if (!gameScene) scene->GetRenderList().Clear();
     }
     std::unique_ptr<ImageBgra> pixels = BackBufferPixels(*device);
     if (!pixels || !WritePicture(out.string(), WritePng(*pixels, false))) {
@@ -203,6 +302,12 @@ int Render(const WorldOptions& options, const fs::path& path, const fs::path& ou
 }
 
 }  // namespace
+
+bool IsDialogName(const std::string& name) {
+    for (const DialogName& entry : kDialogNames)
+        if (name == entry.name) return true;
+    return false;
+}
 
 bool ParseDrawFlags(const std::string& list, uint32_t& flags) {
     flags = 0;

@@ -19,6 +19,13 @@ struct WorldOptions {
     std::string settings;  // a Settings.xml to start with; empty: the settings are detected
     std::string path;      // a camera path document to fly before the frames; empty: none
     std::string out = "world.png";
+    std::string scene = "KVWorldScene";  // the class (and type) of the scene opened over the world
+    // The game scene opens the title menu over the world, as the program does when no game is named;
+    // otherwise it starts as with a campaign named on the command line (paused).
+    bool        title = false;
+    std::string page;    // a link of the title menu to follow once its opening fade is over; empty: none
+    std::optional<uint32_t> select;  // the object selected before the frames
+    std::string dialog;  // a dialog the game scene's dialog manager opens before the frames (IsDialogName); empty: none
     std::optional<float> lookU, lookV;  // the map point looked at; unset: the campaign's
     std::optional<float> zoom;          // the zoom distance; unset: the campaign's
     std::optional<float> headingDegrees;
@@ -27,6 +34,9 @@ struct WorldOptions {
     unsigned width = 640;
     unsigned height = 480;
 };
+
+// Whether --dialog takes the name: "assets", "diplomacy", "skills", "questlog", "pedia" or "message".
+bool IsDialogName(const std::string& name);
 
 // The draw flags of a comma-separated list of the flag names the "draw"
 // command takes ("default", "grid", ...) combined; false for an unknown name.

@@ -8,18 +8,23 @@
 // with --script runs through the engine's script manager meanwhile (a game
 // object of the engine's base class exists then). With --world it runs the
 // game's own application off-screen: the load steps on the demo campaign, the
-// world scene, the game's camera posed at a map point, zoom and heading (and
-// flying a camera path with --path), and prints where the camera ended.
+// world scene (--scene KVGameScene: the game scene with its interface, the
+// title menu with --title and one of its pages with --page, an object chosen
+// with --select, a dialog opened through its dialog manager with --dialog),
+// the game's camera posed at a map point, zoom and heading (and flying a
+// camera path with --path), and prints where the camera ended.
 //
 //   gfxdemo [--strings FOLDER] --window [--frames N] [--out demo.png]
 //   gfxdemo [--strings FOLDER] --headless --map FILE [--out terrain.png] [--size WxH] [--data DIR]
 //   gfxdemo [--strings FOLDER] --headless [--scene TYPE] [--script FILE.gsc] [--entities DIR] [--cursor X Y]
 //           [--frames N] [--out scene.png] [--size WxH] [--data DIR]
-//   gfxdemo [--strings FOLDER] --headless --world [--look U V] [--zoom Z] [--heading DEG] [--settings FILE]
-//           [--draw NAME,NAME...] [--path FILE] [--frames N] [--out world.png] [--size WxH] [--data DIR]
+//   gfxdemo [--strings FOLDER] --headless --world [--scene CLASS] [--title [--page LINK]] [--select ID]
+//           [--dialog NAME] [--look U V] [--zoom Z] [--heading DEG] [--settings FILE] [--draw NAME,NAME...]
+//           [--path FILE] [--frames N] [--out world.png] [--size WxH] [--data DIR]
 //
 // Error texts come from the string tables the build makes, or from FOLDER.
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -70,7 +75,8 @@ int Usage() {
                  "               [--data DIR]\n"
                  "       gfxdemo [--strings FOLDER] --headless [--scene TYPE] [--script FILE.gsc] [--entities DIR]\n"
                  "               [--cursor X Y] [--frames N] [--out file.png] [--size WxH] [--data DIR]\n"
-                 "       gfxdemo [--strings FOLDER] --headless --world [--look U V] [--zoom Z] [--heading DEG]\n"
+                 "       gfxdemo [--strings FOLDER] --headless --world [--scene CLASS] [--title [--page LINK]]\n"
+                 "               [--select ID] [--dialog NAME] [--look U V] [--zoom Z] [--heading DEG]\n"
                  "               [--settings FILE] [--draw NAME,NAME...] [--path FILE] [--frames N]\n"
                  "               [--out file.png] [--size WxH] [--data DIR]\n");
     return 2;
@@ -126,6 +132,22 @@ const OptionRule kOptionRules[] = {
     {"--heading", 1, [](Options& o, const std::string* v) { return ReadFloat(v[0], o.worldView.headingDegrees); }},
     {"--settings", 1, [](Options& o, const std::string* v) { o.worldView.settings = v[0]; return true; }},
     {"--path", 1, [](Options& o, const std::string* v) { o.worldView.path = v[0]; return true; }},
+    {"--dialog", 1,
+     [](Options& o, const std::string* v) {
+         o.worldView.dialog = v[0];
+         return gfxdemo::IsDialogName(v[0]);
+     }},
+    {"--title", 0, [](Options& o, const std::string*) { return o.worldView.title = true; }},
+    {"--page", 1, [](Options& o, const std::string* v) { o.worldView.page = v[0]; return !v[0].empty(); }},
+    {"--select", 1,
+     [](Options& o, const std::string* v) {
+         uint32_t id = 0;
+         const char* end = v[0].data() + v[0].size();
+         const auto [at, error] = std::from_chars(v[0].data(), end, id);
+         if (error != std::errc() || at != end) return false;
+         o.worldView.select = id;
+         return true;
+     }},
     {"--draw", 1,
      [](Options& o, const std::string* v) {
          uint32_t flags = 0;
@@ -138,7 +160,8 @@ const OptionRule kOptionRules[] = {
 // The world's options, beyond those every headless picture shares.
 bool HasWorldOptions(const Options& options) {
     const gfxdemo::WorldOptions& w = options.worldView;
-    return w.lookU || w.zoom || w.headingDegrees || !w.settings.empty() || !w.path.empty() || w.drawFlags;
+    return w.lookU || w.zoom || w.headingDegrees || !w.settings.empty() || !w.path.empty() || w.drawFlags || w.title ||
+           !w.page.empty() || w.select || !w.dialog.empty();
 }
 
 bool ParseOptions(const std::vector<std::string>& args, Options& options) {
@@ -151,8 +174,16 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options) {
         i += 1 + static_cast<std::size_t>(rule->values);
     }
     const bool interface = !options.scene.type.empty() || !options.scene.script.empty();
-    if (options.world)
-        return options.headless && !options.window && options.terrain.map.empty() && !interface;
+    if (options.world) {
+        // Over the world, --scene names the world scene's class; scripts and folders are the interface's.
+        if (!options.scene.type.empty()) options.worldView.scene = options.scene.type;
+        // The title menu, its pages, a selection and the dialogs are the game scene's.
+        const gfxdemo::WorldOptions& w = options.worldView;
+        if ((w.title || !w.page.empty() || w.select || !w.dialog.empty()) && w.scene != "KVGameScene") return false;
+        if (!w.page.empty() && !w.title) return false;
+        return options.headless && !options.window && options.terrain.map.empty() && options.scene.script.empty() &&
+               options.scene.entitiesDir.empty();
+    }
     if (HasWorldOptions(options)) return false;
     if (options.headless) return !options.window && (options.terrain.map.empty() == interface);
     return options.window;

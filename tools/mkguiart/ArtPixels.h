@@ -1,6 +1,6 @@
 #pragma once
 // What mkguiart's pictures share: a colour of four bytes, the bronze of the
-// interface, a pixel setter and the PNG writer that replaces a file whole.
+// interface, a pixel setter and the PNG and TGA writers that replace a file whole.
 
 #include <cstdint>
 #include <cstdio>
@@ -37,6 +37,25 @@ inline bool WriteArt(const std::string& folder, const char* name, const gfx9::Im
     const std::string path = folder + "/" + name;
     if (!png.empty() && plat::fs::WriteFileReplacing(plat::fs::Current(), path, std::string(png.begin(), png.end())))
         return true;
+    std::fprintf(stderr, "mkguiart: could not write %s\n", path.c_str());
+    return false;
+}
+
+// Writes the image as folder/name in uncompressed 32-bit TGA (rows from the
+// top), for the textures the data names by a ".tga" file; replaces the file
+// whole and says on stderr when it cannot.
+inline bool WriteTgaArt(const std::string& folder, const char* name, const gfx9::ImageBgra& image) {
+    std::string bytes(18, '\0');
+    bytes[2] = 2;  // true colour, uncompressed
+    bytes[12] = static_cast<char>(image.Width() & 0xFF);
+    bytes[13] = static_cast<char>(image.Width() >> 8);
+    bytes[14] = static_cast<char>(image.Height() & 0xFF);
+    bytes[15] = static_cast<char>(image.Height() >> 8);
+    bytes[16] = 32;
+    bytes[17] = 0x28;  // eight bits of alpha, the first row at the top
+    bytes.append(reinterpret_cast<const char*>(image.Data()), static_cast<std::size_t>(image.Width()) * image.Height() * 4);
+    const std::string path = folder + "/" + name;
+    if (plat::fs::WriteFileReplacing(plat::fs::Current(), path, bytes)) return true;
     std::fprintf(stderr, "mkguiart: could not write %s\n", path.c_str());
     return false;
 }

@@ -114,6 +114,42 @@ gfx9::ImageBgra MiniMapIcons() {
     return atlas;
 }
 
+// The commands' icon atlas: 8 x 8 cells of 64 pixels, each a bronze button
+// face with a mark of its own, so that every command's cell is told apart: the
+// column picks the shape, the row its colour.
+gfx9::ImageBgra CommandIcons() {
+    constexpr uint32_t kCell = 64;
+    const Rgba marks[8] = {{32, 24, 16, 255},  {150, 30, 24, 255},  {30, 70, 150, 255},  {30, 110, 40, 255},
+                           {110, 40, 130, 255}, {20, 110, 120, 255}, {150, 90, 20, 255},  {240, 236, 220, 255}};
+    gfx9::ImageBgra atlas(8 * kCell, 8 * kCell);
+    for (uint32_t cell = 0; cell < 64; ++cell) {
+        const uint32_t left = (cell % 8) * kCell, top = (cell / 8) * kCell;
+        const Rgba mark = marks[cell / 8];
+        for (uint32_t y = 0; y < kCell; ++y)
+            for (uint32_t x = 0; x < kCell; ++x) {
+                const uint32_t edge = std::min(std::min(x, y), std::min(kCell - 1 - x, kCell - 1 - y));
+                // Centred coordinates from -1 to 1.
+                const float u = (static_cast<float>(x) + 0.5f) / 32.0f - 1.0f;
+                const float v = (static_cast<float>(y) + 0.5f) / 32.0f - 1.0f;
+                const float r = std::sqrt(u * u + v * v);
+                bool inside = false;
+                switch (cell % 8) {
+                    case 0: inside = u > -0.5f && u + std::fabs(v) < 0.5f; break;  // arrow
+                    case 1: inside = std::fabs(u - v) < 0.18f || std::fabs(u + v) < 0.18f; inside = inside && r < 0.6f; break;  // cross
+                    case 2: inside = r < 0.5f; break;                                                             // disc
+                    case 3: inside = std::fabs(u) < 0.42f && std::fabs(v) < 0.42f; break;                         // square
+                    case 4: inside = std::fabs(u) + std::fabs(v) < 0.55f; break;                                  // diamond
+                    case 5: inside = std::fabs(v) < 0.5f && std::fmod(u + 1.0f, 0.4f) < 0.2f && std::fabs(u) < 0.5f; break;  // bars
+                    case 6: inside = v < 0.4f && v > -0.5f && std::fabs(u) < (v + 0.5f) * 0.6f; break;            // triangle
+                    default: inside = r > 0.3f && r < 0.55f; break;                                               // ring
+                }
+                const Rgba face = edge < 2 ? kBronzeDark : edge < 5 ? kBronze : kBronzeLight;
+                Set(atlas, left + x, top + y, edge >= 5 && inside ? mark : face);
+            }
+    }
+    return atlas;
+}
+
 bool Write(const std::string& folder, const char* name, const gfx9::ImageBgra& image) {
     return WriteArt(folder, name, image);
 }
@@ -130,6 +166,7 @@ bool WriteHudArt(const std::string& folder) {
     ok = Write(folder, "hudcompass.png", Compass()) && ok;
     ok = Write(folder, "hudseason.png", SeasonWheel()) && ok;
     ok = Write(folder, "minimapicons.png", MiniMapIcons()) && ok;
+    ok = WriteTgaArt(folder, "buttons01.tga", CommandIcons()) && ok;
     return ok;
 }
 

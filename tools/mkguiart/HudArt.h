@@ -11,7 +11,10 @@
 //   hudseason.png      64 x 64  the season wheel, a quarter per season;
 //   minimapicons.png  256 x 256 the mini-map's atlas of 16 x 16 cells: the alert
 //                               icons in their cells, the view marker's frame
-//                               over cells (6, 1) to (7, 2).
+//                               over cells (6, 1) to (7, 2);
+//   buttons01.tga     512 x 512 the commands' icon atlas of 8 x 8 cells, each a
+//                               button face with its own mark (TGA, as the
+//                               command types name it).
 
 #include <string>
 

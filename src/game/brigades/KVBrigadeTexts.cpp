@@ -245,6 +245,9 @@ RV3MacroString* KVBrigade::GetTooltip(const KVSelectionPanel& panel, int32_t mod
                                   : 0u;
     const bool debug = GetApp() && GetApp()->GetDebug() != 0;
     const std::wstring title = GetDisplayName();
+    // A kind whose article has no tooltip text shows an empty line: text 0 names none, and
+    // expanding it would stop the frame that hovers the brigade.
+    const int32_t ownTooltip = m_tooltip != 0 ? m_tooltip : -1;
     const auto captiveText = [&](int32_t otherwise) {
         switch (state) {
         case State::Rebel: return kTooltipRebels;
@@ -257,13 +260,13 @@ RV3MacroString* KVBrigade::GetTooltip(const KVSelectionPanel& panel, int32_t mod
     if (debug && m_dummy) {
         tooltip.SetStringRef(kTooltipShort, kTextModule);
         tooltip.SetArgument(L"%TITLE%", title);
-        tooltip.SetTextArgument(L"%TOOLTIP%", captiveText(m_tooltip), kTextModule);
+        tooltip.SetTextArgument(L"%TOOLTIP%", captiveText(ownTooltip), kTextModule);
         return BuildCommandTooltip(panel, mode);
     }
 
     int32_t frame = kTooltipFull;
     int32_t line = kTooltipIdle;
-    int32_t description = m_tooltip;
+    int32_t description = ownTooltip;
     const KVCmdObject* container = GetContainer().Get();
     if (mode == 1 && (!container || container->GetID() != panel.panelObjectId)) {
         description = kTooltipSelectForDetails;

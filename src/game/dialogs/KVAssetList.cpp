@@ -11,3 +11,5 @@ KVAssetList::KVAssetList(RV3EntityBaseType* type) : KVDialogBase(type) {
 }
 
 KVAssetList::~KVAssetList() = default;
+
+void KVAssetList::Refresh() {}  // body: h69b

@@ -132,6 +132,9 @@ public:
     // Names by their UTF-16 code units, no folding.
     static bool PlainLess(const std::wstring& a, const std::wstring& b);
 
+    // Collects, sorts and builds every tab again from the game.
+    void Refresh();
+
     // Sorts the current tab's rows, or every tab's, by the tab's sort column;
     // a column out of the tab's range leaves the rows as collected.
     void SortRows(bool allTabs);

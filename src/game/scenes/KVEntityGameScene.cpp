@@ -292,8 +292,12 @@ void KVEntityGameScene::BindHudButtons() {
         std::function<void()> action;
     };
     KVGame* game = GetGame();
-    KVDialogManager* dialogs = m_dialogManager.get();
-    const auto toggle = [dialogs](uint32_t slot) { return [dialogs, slot] { dialogs->defs[slot].Toggle(); }; };
+    // The scene's manager at the time of the press: a test or the scene may have replaced it since.
+    const auto toggle = [this](uint32_t slot) {
+        return [this, slot] {
+            if (m_dialogManager) m_dialogManager->defs[slot].Toggle();
+        };
+    };
     const std::vector<Row> rows = {
         {kHudCamNorth, "CamNorth button not found.", [this] { FaceNorth(); }, L"CamNorth", [this] { FaceNorth(); }},
         {kHudZoomAll, "ZoomAll button not found.", [this] { ZoomAll(); }, L"CamZoomAll", [this] { ZoomAll(); }},

@@ -373,6 +373,8 @@ TEST_F(BrigadeInterfaceTexts, TooltipsTellWhatTheBrigadeIsAndDoes) {
         {"slaves offer the slaves' article", "slaves", [](TextBrigade& b) { b.SetCaptiveState(State::Slave); }, 0,
          3594, 1888, {}},
         {"a dummy offers none", "workers", [](TextBrigade& b) { b.SetDummy(true); }, 0, 3594, 0, {}},
+        {"an article without a tooltip text leaves the line empty rather than naming no text", "workers",
+         [](TextBrigade& b) { b.SetArticles(0, 77); }, 0, 3594, 77, {{L"%TOOLTIP%", L"#-1"}}},
         {"a general shows its skills one-based", "general",
          [](TextBrigade& b) { b.SetOwnSkills(0, 1, 2, 3); }, 0, 3594, 77, {{L"%SKILLS%", L"1/2/3/4"}}},
     };

@@ -21,9 +21,9 @@
 
 namespace {
 
-class DialogData : public dialogtest::GameDialogTest {
+class DataSetDialogs : public dialogtest::GameDialogTest {
 protected:
-    DialogData() {
+    DataSetDialogs() {
         app.Entities().RegisterClass(&KVEntityDiplomacyWindowPrototype::Instance(), "diplomacywindow");
         app.Entities().RegisterClass(&KVEntityCampaignBoxPrototype::Instance(), "campaignbox");
         app.Entities().RegisterClass(&KVEntityDifficultyMessageBoxPrototype::Instance(), "difficultymessagebox");
@@ -43,7 +43,7 @@ protected:
     }
 };
 
-TEST_F(DialogData, TheDiplomacyWindowHasItsPageAndEveryPictureItNames) {
+TEST_F(DataSetDialogs, TheDiplomacyWindowHasItsPageAndEveryPictureItNames) {
     KVEntityDiplomacyWindow& window = Open<KVEntityDiplomacyWindow>("diplomacywindow");
     EXPECT_TRUE(HasPage(window, "Factions"));
     EXPECT_EQ(window.GetTitleText(), Text("Diplomacy_Window::TITLE"));
@@ -63,7 +63,7 @@ TEST_F(DialogData, TheDiplomacyWindowHasItsPageAndEveryPictureItNames) {
     }
 }
 
-TEST_F(DialogData, TheCampaignListOffersThreeLevelsADisabledEntryAndScenariosThatExist) {
+TEST_F(DataSetDialogs, TheCampaignListOffersThreeLevelsADisabledEntryAndScenariosThatExist) {
     KVEntityCampaignBox& box = Open<KVEntityCampaignBox>("campaignbox");
     for (const char* page : {"List", "Desc", "Buttons"}) EXPECT_TRUE(HasPage(box, page)) << page;
     EXPECT_NE(box.FindChildByClass(typeid(RV3EntityGUISprite), true), nullptr) << "the highlight";
@@ -98,7 +98,7 @@ TEST_F(DialogData, TheCampaignListOffersThreeLevelsADisabledEntryAndScenariosTha
     EXPECT_EQ(playable, 2);
 }
 
-TEST_F(DialogData, TheDifficultyTextCarriesEveryChoiceAndPicture) {
+TEST_F(DataSetDialogs, TheDifficultyTextCarriesEveryChoiceAndPicture) {
     KVEntityDifficultyMessageBox& box = Open<KVEntityDifficultyMessageBox>("difficultymessagebox");
     const RV3XMLTree& message =
         dynamic_cast<RV3EntityGUIPageLayout&>(*box.FindChild("Message", kRV3ClassGPLO, false)).GetXML();

@@ -10,12 +10,17 @@
 #include "EntityMarkup.h"
 #include "game/KVLanguageModule.h"
 #include "game/app/settings/KVSettings.h"
+#include "game/dialogs/KVDialogManager.h"
 #include "game/dialogs/KVMessageWindow.h"
+#include "game/scenes/KVEntityGameScene.h"
 #include "game/session/KVGame.h"
 #include "rv3/entities/RV3EntityClassIds.h"
+#include "rv3/files/RV3FileReference.h"
+#include "rv3/gui/RV3EntityGUIButton.h"
 #include "rv3/gui/text/RV3EntityGUIPageLayout.h"
 #include "rv3/input/RV3InputManager.h"
 #include "rv3/xml/RV3XMLDataAny.h"
+#include "rv3/types/RV3ValueKind.h"
 #include "rv3/xml/RV3XMLTree.h"
 
 namespace {
@@ -116,6 +121,10 @@ TEST_F(MessageWindow, TitleAndBodyAndMarkupThatDoesNotParse) {
     EXPECT_NE(body.FindChild(L"p", true), nullptr);
     EXPECT_NE(body.FindChild(L"b", true), nullptr);
     EXPECT_EQ(window.GetTitleText(), L"News & notes");
+    const RV3XMLTree& title = Page(window, "Title").GetXML();
+    EXPECT_EQ(title.GetName(), L"text") << "the title element shows the text as plain text";
+    ASSERT_EQ(title.GetChildren().size(), 1u);
+    EXPECT_EQ(title.FindChild(L"b", true), nullptr);
 
     EXPECT_ANY_THROW(window.SetMessageMarkup(L"<p>a</b>", L"Other"));
     EXPECT_EQ(window.GetTitleText(), L"News & notes") << "a body that does not parse changes nothing";
@@ -123,3 +132,60 @@ TEST_F(MessageWindow, TitleAndBodyAndMarkupThatDoesNotParse) {
 }
 
 }  // namespace
+
+namespace messagewindowdatatest {
+
+// A game scene standing alone with a plain "Items", as the dialog manager opens dialogs under.
+struct Scene : KVEntityGameScene {
+    explicit Scene(KVGame* game) : KVEntityGameScene(nullptr, game) {}
+};
+
+// The data set's message window opened by a game scene's dialog manager,
+// its pages laid out with the build's fonts on the window tree's screen.
+class MessageWindowData : public boxtest::BoxTest {
+protected:
+    MessageWindowData() {
+        static const RV3LanguageModule* const modules[] = {&KVLanguageModule()};
+        LoadStringTables(KESTRION_BUILD_DATA_DIR, "English", modules);
+        auto owned = std::make_unique<KVGame>(&app);
+        game = owned.get();
+        game->SetSettings(&settings);
+        app.AdoptGame(std::move(owned));
+        app.Entities().RegisterClass(&KVMessageWindowPrototype::Instance(), "KVMessageWindow");
+        app.Entities().LoadEntityFile(RV3FileReference("resources/data/dialogs.xnt", RV3MakeId("DATA")));
+        scene = std::make_unique<Scene>(game);
+        scene->SetSize(16.0f / 9.0f, 1.0f);
+        scene->AddChild(std::make_unique<RV3EntityGUIWindow>(nullptr), "Items", 0.0f);
+        scene->GetDialogManager()->Init(scene.get());
+    }
+    ~MessageWindowData() override {
+        scene.reset();
+        app.AdoptGame(nullptr);
+    }
+
+    KVSettings             settings;
+    KVGame*                game = nullptr;
+    std::unique_ptr<Scene> scene;
+};
+
+TEST_F(MessageWindowData, AShortMessageAloneIsSizedToItsLaidOutTextAndItsCloseButtonClosesIt) {
+    KVDialogManager& manager = *scene->GetDialogManager();
+    manager.ShowMessage(L"<p>The harvest is in.</p>", L"News", true);
+    RV3EntityGUIWindow& message = *manager.defs[KVDialogManager::kMessage].dialog;
+    float textHeight = 0.0f;
+    ASSERT_TRUE(message.ResolveExpression("self.controls.Message.textheight", &textHeight, RV3ValueFloat, false));
+    EXPECT_GT(textHeight, 0.0f);
+    EXPECT_LT(textHeight, 0.4f) << "one short line";
+    EXPECT_FLOAT_EQ(message.GetHeight(), textHeight + 0.19f);
+    EXPECT_FLOAT_EQ(message.GetWidth(), 0.6f);
+    EXPECT_FLOAT_EQ(message.GetPos().x + 0.3f, 8.0f / 9.0f);
+
+    auto* close = dynamic_cast<RV3EntityGUIButton*>(message.FindChild("CloseButton", kRV3ClassUNKN, false));
+    ASSERT_NE(close, nullptr);
+    close->Click();
+    EXPECT_TRUE(message.IsClosing());
+    scene->FindChild("Items", kRV3ClassUNKN, false)->Think(16.0f);
+    EXPECT_EQ(manager.defs[KVDialogManager::kMessage].dialog, nullptr);
+}
+
+}  // namespace messagewindowdatatest

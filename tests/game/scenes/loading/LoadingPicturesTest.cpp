@@ -1,7 +1,8 @@
 // The running game's first pictures: the program off screen
 // (KESTRION_BACKEND=offscreen) writes the last frame it presented
 // (KESTRION_CAPTURE): the splash fades in over the first two seconds, then
-// the progress bar widens over it as the load steps run.
+// the progress bar widens over it as the load steps run; with a campaign
+// named, the game scene follows with the world under its interface.
 // Skipped where OpenGL through EGL is not available.
 
 #include <gtest/gtest.h>
@@ -43,15 +44,17 @@ protected:
         fs::create_directories(root);
     }
 
-    // The picture of the program's last frame after that many frames.
-    std::optional<gfx9::ImageBgra> Run(int frames) {
-        const fs::path picture = root / ("frame" + std::to_string(frames) + ".png");
+    // The picture of the program's last frame after that many frames, the
+    // program given the argument when there is one.
+    std::optional<gfx9::ImageBgra> Run(int frames, const std::string& argument = std::string()) {
+        const fs::path picture = root / ("frame" + std::to_string(frames) + (argument.empty() ? "" : "-game") + ".png");
         fs::remove(picture);
         const std::string command = "cd " + fs::path(KESTRION_PROGRAM).parent_path().string() +
                                     " && LIBGL_ALWAYS_SOFTWARE=1 KESTRION_BACKEND=offscreen KESTRION_FRAMES=" +
                                     std::to_string(frames) + " KESTRION_CAPTURE=" + picture.string() +
                                     " KESTRION_USER_DIR=" + (root / "user").string() +
-                                    " KESTRION_COMMON_DIR=" + (root / "common").string() + " ./kestrion 2>&1";
+                                    " KESTRION_COMMON_DIR=" + (root / "common").string() + " ./kestrion" +
+                                    (argument.empty() ? "" : " '" + argument + "'") + " 2>&1";
         FILE* pipe = popen(command.c_str(), "r");
         if (!pipe) return std::nullopt;
         char chunk[512];
@@ -101,6 +104,26 @@ TEST_F(LoadingPictures, TheFirstSplashFadesInAndTheBarGrowsWhileTheStepsRun) {
     // The steps run one a frame under the splash: the bar, drawn over it, widens.
     EXPECT_EQ(0, BarWidth(*early));
     EXPECT_GT(BarWidth(*later), BarWidth(*late) + 20) << BarWidth(*late);
+}
+
+// With the demo campaign named there is no title menu: once the steps are
+// done the game scene opens at the campaign's view, and the world fills the
+// screen above the interface's bottom band.
+TEST_F(LoadingPictures, TheNamedCampaignOpensOnTheWorldUnderTheInterface) {
+    const std::optional<gfx9::ImageBgra> game = Run(400, "resources\\entities\\campaigns\\corvane.xml");
+    ASSERT_TRUE(game);
+    int clear = 0, grass = 0, total = 0;
+    // Above the band, away from the corner panels and the HUD buttons along the top.
+    for (uint32_t y = game->Height() / 10; y < game->Height() * 7 / 10; y += 4)
+        for (uint32_t x = game->Width() / 5; x < game->Width() * 4 / 5; x += 4) {
+            const gfx9::D3DCOLOR c = game->At(x, y);
+            const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+            clear += (c & 0xFFFFFF) == 0;
+            grass += g > r + 20 && g > b + 20;
+            ++total;
+        }
+    EXPECT_EQ(0, clear);
+    EXPECT_GT(grass * 2, total) << "the west fields fill the view: " << grass << " of " << total;
 }
 
 }  // namespace

@@ -1,0 +1,94 @@
+// gfxdemo --dialog: the game scene's dialog manager opens a dialog over the
+// demo world before the frames. The picture is compared with the bare game
+// scene's: what changed is the dialog, and a message window alone stands in
+// the middle of the screen.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ToolRun.h"
+#include "platform/gfx9/ImageFile.h"
+
+// A named namespace: the folder's files share one unity build.
+namespace gfxdemodialog {
+
+namespace fs = std::filesystem;
+
+struct Picture {
+    ToolRunResult                  run;
+    std::optional<gfx9::ImageBgra> pixels;
+    bool NoOpenGL() const { return run.out.find("no OpenGL") != std::string::npos; }
+};
+
+// The game scene over the demo world at 320 × 240, with the extra arguments.
+Picture DrawGameScene(const std::string& name, const std::string& arguments) {
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+    const fs::path folder = fs::path(KESTRION_TEST_HOME) / "gfxdemo-dialog";
+    fs::create_directories(folder);
+    const fs::path out = folder / (name + ".png");
+    Picture picture{RunTool("gfxdemo", "--headless --world --settings '" + std::string(KESTRION_TEST_DATA_DIR) +
+                                           "/gfxdemo/plain.xml' --scene KVGameScene --size 320x240 " + arguments +
+                                           " --out '" + out.string() + "' 2>&1"),
+                    std::nullopt};
+    if (picture.run.exitCode != 0) return picture;
+    std::ifstream in(out, std::ios::binary);
+    const std::vector<uint8_t> png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::optional<gfx9::ImageFile> image;
+    if (gfx9::ImageFile::Decode(png.data(), png.size(), &image) == gfx9::D3D_OK)
+        picture.pixels = image->DecodeLevel(0, 0, 1);
+    return picture;
+}
+
+// The smallest rectangle holding every pixel that differs between the pictures.
+struct Changed {
+    int  left = 0, top = 0, right = -1, bottom = -1;
+    bool Empty() const { return right < left; }
+};
+
+Changed Difference(const gfx9::ImageBgra& a, const gfx9::ImageBgra& b) {
+    Changed box{static_cast<int>(a.Width()), static_cast<int>(a.Height()), -1, -1};
+    for (uint32_t y = 0; y < a.Height(); ++y)
+        for (uint32_t x = 0; x < a.Width(); ++x) {
+            if ((a.At(x, y) & 0xFFFFFF) == (b.At(x, y) & 0xFFFFFF)) continue;
+            box.left = std::min(box.left, static_cast<int>(x));
+            box.top = std::min(box.top, static_cast<int>(y));
+            box.right = std::max(box.right, static_cast<int>(x));
+            box.bottom = std::max(box.bottom, static_cast<int>(y));
+        }
+    return box;
+}
+
+TEST(gfxdemoDialog, AMessageAloneStandsCentredOverTheGameScene) {
+    const Picture bare = DrawGameScene("bare", "");
+    if (bare.NoOpenGL()) GTEST_SKIP() << bare.run.out;
+    ASSERT_EQ(bare.run.exitCode, 0) << bare.run.out;
+    const Picture message = DrawGameScene("message", "--dialog message");
+    ASSERT_EQ(message.run.exitCode, 0) << message.run.out;
+    ASSERT_TRUE(bare.pixels && message.pixels);
+
+    const Changed box = Difference(*bare.pixels, *message.pixels);
+    ASSERT_FALSE(box.Empty()) << "the message window is drawn";
+    // 0.6 of the screen height wide: 144 pixels, centred across (88 to 231) and down.
+    EXPECT_NEAR(box.right - box.left + 1, 144, 2);
+    EXPECT_NEAR(box.left, 320 - 1 - box.right, 2) << box.left << " to " << box.right;
+    EXPECT_NEAR(box.top, 240 - 1 - box.bottom, 2) << box.top << " to " << box.bottom;
+    EXPECT_LT(box.bottom - box.top + 1, 240 / 2) << "a short message: a short window";
+}
+
+TEST(gfxdemoDialog, RefusesAnUnknownDialogAndADialogWithoutTheGameScene) {
+    for (const char* arguments : {"--headless --world --scene KVGameScene --dialog nosuch",
+                                  "--headless --world --dialog message", "--headless --dialog message"}) {
+        SCOPED_TRACE(arguments);
+        EXPECT_EQ(RunTool("gfxdemo", std::string(arguments) + " 2>&1").exitCode, 2);
+    }
+}
+
+}  // namespace gfxdemodialog
