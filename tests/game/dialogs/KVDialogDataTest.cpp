@@ -27,7 +27,8 @@ protected:
         app.Entities().RegisterClass(&KVEntityDiplomacyWindowPrototype::Instance(), "diplomacywindow");
         app.Entities().RegisterClass(&KVEntityCampaignBoxPrototype::Instance(), "campaignbox");
         app.Entities().RegisterClass(&KVEntityDifficultyMessageBoxPrototype::Instance(), "difficultymessagebox");
-        for (const char* file : {"resources/data/diplomacywindow.xnt", "resources/data/campaignbox.xnt"})
+        for (const char* file :
+             {"resources/data/widgets.xnt", "resources/data/diplomacywindow.xnt", "resources/data/campaignbox.xnt"})
             app.Entities().LoadEntityFile(RV3FileReference(file, RV3MakeId("DATA")));
     }
     template <class Window>
@@ -66,7 +67,8 @@ TEST_F(DataSetDialogs, TheDiplomacyWindowHasItsPageAndEveryPictureItNames) {
 TEST_F(DataSetDialogs, TheCampaignListOffersThreeLevelsADisabledEntryAndScenariosThatExist) {
     KVEntityCampaignBox& box = Open<KVEntityCampaignBox>("campaignbox");
     for (const char* page : {"List", "Desc", "Buttons"}) EXPECT_TRUE(HasPage(box, page)) << page;
-    EXPECT_NE(box.FindChildByClass(typeid(RV3EntityGUISprite), true), nullptr) << "the highlight";
+    EXPECT_EQ(box.FindChildByClass(typeid(RV3EntityGUISprite), true), box.FindChild("Highlight", kRV3ClassUNKN, false))
+        << "the first sprite is the one the chooser moves over the selection";
     const KVCampaignEntry& tree = box.GetCampaignTree();
     ASSERT_EQ(tree.children.size(), 2u);
     const KVCampaignEntry& header = tree.children.front();
