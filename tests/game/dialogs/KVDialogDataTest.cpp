@@ -21,13 +21,14 @@
 
 namespace {
 
-class DialogData : public dialogtest::GameDialogTest {
+class DataSetDialogs : public dialogtest::GameDialogTest {
 protected:
-    DialogData() {
+    DataSetDialogs() {
         app.Entities().RegisterClass(&KVEntityDiplomacyWindowPrototype::Instance(), "diplomacywindow");
         app.Entities().RegisterClass(&KVEntityCampaignBoxPrototype::Instance(), "campaignbox");
         app.Entities().RegisterClass(&KVEntityDifficultyMessageBoxPrototype::Instance(), "difficultymessagebox");
-        for (const char* file : {"resources/data/diplomacywindow.xnt", "resources/data/campaignbox.xnt"})
+        for (const char* file :
+             {"resources/data/widgets.xnt", "resources/data/diplomacywindow.xnt", "resources/data/campaignbox.xnt"})
             app.Entities().LoadEntityFile(RV3FileReference(file, RV3MakeId("DATA")));
     }
     template <class Window>
@@ -43,7 +44,7 @@ protected:
     }
 };
 
-TEST_F(DialogData, TheDiplomacyWindowHasItsPageAndEveryPictureItNames) {
+TEST_F(DataSetDialogs, TheDiplomacyWindowHasItsPageAndEveryPictureItNames) {
     KVEntityDiplomacyWindow& window = Open<KVEntityDiplomacyWindow>("diplomacywindow");
     EXPECT_TRUE(HasPage(window, "Factions"));
     EXPECT_EQ(window.GetTitleText(), Text("Diplomacy_Window::TITLE"));
@@ -63,10 +64,11 @@ TEST_F(DialogData, TheDiplomacyWindowHasItsPageAndEveryPictureItNames) {
     }
 }
 
-TEST_F(DialogData, TheCampaignListOffersThreeLevelsADisabledEntryAndScenariosThatExist) {
+TEST_F(DataSetDialogs, TheCampaignListOffersThreeLevelsADisabledEntryAndScenariosThatExist) {
     KVEntityCampaignBox& box = Open<KVEntityCampaignBox>("campaignbox");
     for (const char* page : {"List", "Desc", "Buttons"}) EXPECT_TRUE(HasPage(box, page)) << page;
-    EXPECT_NE(box.FindChildByClass(typeid(RV3EntityGUISprite), true), nullptr) << "the highlight";
+    EXPECT_EQ(box.FindChildByClass(typeid(RV3EntityGUISprite), true), box.FindChild("Highlight", kRV3ClassUNKN, false))
+        << "the first sprite is the one the chooser moves over the selection";
     const KVCampaignEntry& tree = box.GetCampaignTree();
     ASSERT_EQ(tree.children.size(), 2u);
     const KVCampaignEntry& header = tree.children.front();
@@ -98,7 +100,7 @@ TEST_F(DialogData, TheCampaignListOffersThreeLevelsADisabledEntryAndScenariosTha
     EXPECT_EQ(playable, 2);
 }
 
-TEST_F(DialogData, TheDifficultyTextCarriesEveryChoiceAndPicture) {
+TEST_F(DataSetDialogs, TheDifficultyTextCarriesEveryChoiceAndPicture) {
     KVEntityDifficultyMessageBox& box = Open<KVEntityDifficultyMessageBox>("difficultymessagebox");
     const RV3XMLTree& message =
         dynamic_cast<RV3EntityGUIPageLayout&>(*box.FindChild("Message", kRV3ClassGPLO, false)).GetXML();

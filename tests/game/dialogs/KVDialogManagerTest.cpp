@@ -339,11 +339,11 @@ TEST_F(DialogManagerTest, ArticlesByIndexAndByKeyAndTheCaptionOfAnUnknownKey) {
     manager.ShowArticle(12);
     Pedia& pedia = Shown<Pedia>(kPedia);
     manager.ShowArticleByName("Abdera");
-    EXPECT_EQ(pedia.articles, (std::vector<int32_t>{12, 4}));
+    EXPECT_EQ(pedia.articles, (std::vector<int32_t>{0, 12, 4})) << "the window opens on its home article";
     EXPECT_TRUE(shownCaptions->captions.empty());
 
     EXPECT_NO_THROW(manager.ShowArticleByName("Nowhere"));
-    EXPECT_EQ(pedia.articles.size(), 2u);
+    EXPECT_EQ(pedia.articles.size(), 3u);
     std::wstring text = LanguageEntryText(GetLanguage(kLanguageKV).GetStringByName("Strings::ErrorPediaArticleNotFound"));
     ReplaceAll(text, L"%NAME%", L"Nowhere");
     ASSERT_NE(text.find(L"Nowhere"), std::wstring::npos);
@@ -361,7 +361,9 @@ TEST_F(DialogManagerTest, AQuestIsShownInAnOpenLogAndOpensItOnlyWhenAsked) {
     manager.ShowQuest(objective, nullptr, true);
     QuestLog& log = Shown<QuestLog>(kQuest);
     manager.ShowQuest(nullptr, nullptr, false);
-    const std::vector<std::pair<KVQuestObjective*, KVQuestTask*>> want = {{objective, nullptr}, {nullptr, nullptr}};
+    // The log's own opening selects nothing first.
+    const std::vector<std::pair<KVQuestObjective*, KVQuestTask*>> want = {
+        {nullptr, nullptr}, {objective, nullptr}, {nullptr, nullptr}};
     EXPECT_EQ(log.selected, want);
 }
 
@@ -380,7 +382,7 @@ TEST_F(DialogManagerTest, RefreshingRebuildsAnOpenWindowAndOpensNothing) {
     for (const KVDialogManager::DialogDef& def : manager.defs) EXPECT_EQ(def.dialog, nullptr);
     Open(kDiplomacy);
     manager.RefreshDiplomacy();
-    EXPECT_EQ(Shown<Diplomacy>(kDiplomacy).builds, 1);
+    EXPECT_EQ(Shown<Diplomacy>(kDiplomacy).builds, 2) << "once as it opened, once for the refresh";
 }
 
 TEST_F(DialogManagerTest, TooltipsAndTheMouseAreAskedInSlotOrderClosingDialogsIncluded) {

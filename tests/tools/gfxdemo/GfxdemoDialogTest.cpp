@@ -83,6 +83,21 @@ TEST(gfxdemoDialog, AMessageAloneStandsCentredOverTheGameScene) {
     EXPECT_LT(box.bottom - box.top + 1, 240 / 2) << "a short message: a short window";
 }
 
+TEST(gfxdemoDialog, TheDiplomacyWindowOpensHalfAScreenHeightWide) {
+    const Picture bare = DrawGameScene("bare", "");
+    if (bare.NoOpenGL()) GTEST_SKIP() << bare.run.out;
+    ASSERT_EQ(bare.run.exitCode, 0) << bare.run.out;
+    const Picture diplomacy = DrawGameScene("diplomacy", "--dialog diplomacy");
+    ASSERT_EQ(diplomacy.run.exitCode, 0) << diplomacy.run.out;
+    ASSERT_TRUE(bare.pixels && diplomacy.pixels);
+
+    const Changed box = Difference(*bare.pixels, *diplomacy.pixels);
+    ASSERT_FALSE(box.Empty()) << "the window is drawn";
+    // The type's 0.5 of the screen height: 120 pixels, on the left half (the demo meets no faction, so it lists none).
+    EXPECT_NEAR(box.right - box.left + 1, 120, 2);
+    EXPECT_LT(box.right, 320 / 2);
+}
+
 TEST(gfxdemoDialog, RefusesAnUnknownDialogAndADialogWithoutTheGameScene) {
     for (const char* arguments : {"--headless --world --scene KVGameScene --dialog nosuch",
                                   "--headless --world --dialog message", "--headless --dialog message"}) {
