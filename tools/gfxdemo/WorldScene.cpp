@@ -174,13 +174,14 @@ KVEntityWorldScene* OpenWorldScene(KVApp& app, const std::string& name) {
 }
 
 // The title menu's link with that id, clicked as the pointer would once the
-// menu's fade is over; false while the menu is not ready or has no such link.
+// menu's fade is over; false while the menu is not ready or offers no such link.
 bool FollowTitleLink(RV3RootWindow& root, const std::string& id) {
     auto* menu = dynamic_cast<KVTitleSceneWindow*>(root.FindChildByClass(typeid(KVTitleSceneWindow), true));
     if (!menu || menu->GetFadeState() != KVTitleSceneWindow::Idle) return false;
     auto* buttons = dynamic_cast<RV3EntityGUIPageLayout*>(menu->FindChild("Buttons", kRV3ClassGPLO, true));
     RV3XMLTree* link = buttons ? buttons->GetPageTexture().GetXML().FindChildById(ToWide(id), true) : nullptr;
-    if (!link || !buttons->anchorCallback) return false;
+    // A link the menu does not offer now (no saved game to load, ...) is no anchor.
+    if (!link || link->GetName() != L"a" || !buttons->anchorCallback) return false;
     buttons->anchorCallback({buttons, link});
     return true;
 }
@@ -273,7 +274,7 @@ int Render(const WorldOptions& options, const fs::path& path, const fs::path& ou
     for (int frame = 0; !options.page.empty(); ++frame) {
         if (FollowTitleLink(*app.GetRootWindow(), options.page)) break;
         if (frame == kMenuReadyFrames) {
-            std::fprintf(stderr, "gfxdemo: the title menu has no link %s\n", options.page.c_str());
+            std::fprintf(stderr, "gfxdemo: the title menu offers no link %s\n", options.page.c_str());
             return 1;
         }
         app.Think(kFrameMs);

@@ -14,7 +14,7 @@
 //                        and an owl's two eyes on a night-blue ground;
 //   title.png  256 x 64  the menu's title plate, bronze with a raised rim;
 //   blackout.png  4 x 4  opaque black, the cover the menu fades through.
-// and the game scene's HUD textures (HudArt.h).
+// and the game scene's HUD textures (HudArt.h) and its top bars' (BarArt.h).
 // and the loading screen's pictures:
 //   loadsplash.png, loadsplash2.png
 //               128 x 128  the two splash pictures: a warm sunrise over a dark
@@ -36,8 +36,10 @@
 #include "platform/gfx9/ImageBgra.h"
 #include "platform/gfx9/PngWriter.h"
 #include "ArtPixels.h"
+#include "BarArt.h"
 #include "HudArt.h"
 #include "WorldArt.h"
+#include "WheelArt.h"  // the context wheel's textures
 
 namespace {
 
@@ -227,12 +229,14 @@ int main(int argc, char** argv) {
     const char* const arrows[] = {"arrowup.png", "arrowdown.png", "arrowleft.png", "arrowright.png"};
     for (int i = 0; i < 4; ++i) ok = Write(folder, arrows[i], Arrow(i)) && ok;
     ok = mkguiart::WriteHudArt(folder) && ok;
+    ok = mkguiart::WriteBarArt(folder) && ok;
     ok = Write(folder, "starburst.png", Slide(Starburst)) && ok;
     ok = Write(folder, "lambda.png", Slide(Lambda)) && ok;
     ok = Write(folder, "owl.png", Slide(Owl)) && ok;
     ok = Write(folder, "title.png", TitlePlate()) && ok;
     ok = Write(folder, "blackout.png", Solid(4, 4, Colour{0, 0, 0, 255})) && ok;
     ok = WriteLoadingArt(folder) && ok;
+    ok = mkguiart::WriteWheelArt(folder) && ok;
     if (argc >= 3) ok = mkguiart::WriteWorldArt(argv[2]) && mkguiart::WritePortraitArt(folder) && ok;
     if (argc == 4) ok = mkguiart::WriteTerrainArt(argv[3]) && ok;
     return ok ? 0 : 1;

@@ -132,6 +132,8 @@ public:
     KVBrigadeType* GetBrigadeType() const { return m_brigadeType; }
     // A placeholder made for sieges and exits: never counted or listed.
     bool IsDummy() const { return m_dummy; }
+    // Its type's "consumesupplies": the brigade eats from its supplies (false without a type).
+    bool ConsumesSupplies() const;
     // Standing in its formation slot: set once within 0.5 of its formation target, kept within 2,
     // cleared beyond that and by a new command. A slotted group member gets no marker of its own
     // on the strategy map.

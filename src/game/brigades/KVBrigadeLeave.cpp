@@ -18,10 +18,6 @@ using Var = KVEntityCommandType::KVCommandVariableType;
 // The share of its own capacity a leaving brigade fills up to; the game knows no partial share.
 constexpr float kOwnSupplyShare = 1.0f;
 
-bool ConsumesSupplies(const KVBrigade& brigade) {
-    return brigade.GetBrigadeType() && brigade.GetBrigadeType()->GetDefinition().consumesupplies;
-}
-
 std::string NarrowName(const KVBrigade& brigade) {
     std::string name;
     ConvertWideToUTF8(brigade.GetDisplayName(), name);
@@ -108,9 +104,9 @@ void KVBrigade::ForEachCarried(const std::function<void(KVBrigade&)>& visit) {
 void KVBrigade::TakeSuppliesFrom(KVCmdObject& container) {
     const float capacity = GetSupplyCapacity();
     const float supplies = GetCargo(kCargoSupplies);
-    float need = ConsumesSupplies(*this) ? std::max(capacity * kOwnSupplyShare - supplies, 0.0f) : 0.0f;
+    float need = ConsumesSupplies() ? std::max(capacity * kOwnSupplyShare - supplies, 0.0f) : 0.0f;
     ForEachCarried([&need](KVBrigade& carried) {
-        if (ConsumesSupplies(carried)) need += carried.GetSupplyCapacity() - carried.GetCargo(kCargoSupplies);
+        if (carried.ConsumesSupplies()) need += carried.GetSupplyCapacity() - carried.GetCargo(kCargoSupplies);
     });
     const float held = container.GetCargo(kCargoSupplies);
     if (need <= 0.0f || held <= 0.0f) return;

@@ -54,6 +54,10 @@ void KVBrigade::UpdateCommand() {
         SetRunningCommand(nullptr);
 }
 
+bool KVBrigade::ConsumesSupplies() const {
+    return m_brigadeType && m_brigadeType->GetDefinition().consumesupplies;
+}
+
 float KVBrigade::GetCombatTimer(int32_t index) const {
     switch (index) {
     case 0: return m_meleeTimer;

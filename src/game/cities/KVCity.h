@@ -129,6 +129,9 @@ public:
                            bool water, bool forceEdges) const;
     // The entrance point for the side, as an offset from the centre.
     RV3Vector GetApproachPoint(const RV3Vector& point, bool water) const;
+    RV3Vector GetApproachPoint(const RV3Vector& from, const KVEntityCommand*, bool water) const override {
+        return GetApproachPoint(from, water);
+    }
     // The exit toward the target; raises "Could not find exit for city ..." when none.
     ExitPosition GetExitPosition(const RV3Vector& toward, bool water) override;
     // The brigade given the exit is still leaving by it; one that has left is forgotten.

@@ -162,6 +162,9 @@ public:
     RV3Vector GetApproachPoint() const {
         return RV3Vector(m_entrancePoint.x - m_position.x, m_entrancePoint.y - m_position.y);
     }
+    RV3Vector GetApproachPoint(const RV3Vector&, const KVEntityCommand*, bool) const override {
+        return GetApproachPoint();
+    }
 
     // 0 before any building work.
     float GetConstructionStage() const { return m_constructionStage; }

@@ -55,6 +55,13 @@ public:
     // Totals of the last holdings recount.
     int32_t GetIncome() const { return m_income; }
     int32_t GetExpenses() const { return m_expenses; }
+    // The same recount by source, an income and an expense each, in the order of BudgetSource.
+    enum BudgetSource : uint32_t {
+        kBudgetBase, kBudgetCity, kBudgetMine, kBudgetWatch, kBudgetShrine, kBudgetSupply, kBudgetTruce,
+        kBudgetAlliance, kBudgetNative, kBudgetAllied, kBudgetMerc, kBudgetSourceCount
+    };
+    using Budget = std::array<std::array<int32_t, 2>, kBudgetSourceCount>;
+    const Budget& GetBudget() const { return m_budget; }
     // Natives of the cities it owns, and of the cities it holds captured.
     uint32_t GetOwnCityPopulation() const { return m_ownCityPopulation; }
     uint32_t GetHeldCityPopulation() const { return m_heldCityPopulation; }
@@ -121,6 +128,7 @@ protected:
     int32_t  m_baseIncome         = 0;
     int32_t  m_income             = 0;
     int32_t  m_expenses           = 0;
+    Budget   m_budget{};
     uint32_t m_ownCityPopulation  = 0;
     uint32_t m_heldCityPopulation = 0;
     float    m_damageFactor       = 0.0f;

@@ -51,7 +51,7 @@ KVEntityGameScene::KVEntityGameScene(RV3EntityBaseType* type, KVGame* game) : KV
 void KVEntityGameScene::ConstructHud() {
     m_dialogManager = std::make_unique<KVDialogManager>();
     for (std::unique_ptr<KVCommandSlot>& slot : m_commandSlots) slot = std::make_unique<KVCommandSlot>(this);
-    m_contextWheel = std::make_unique<KVContextWheel>();
+    m_contextWheel = std::make_unique<KVContextWheel>(this);
     SetAlertManager(std::make_unique<KVAlertManager>(this));
     m_resourceBar = std::make_unique<KVResourceBar>(this);
     m_captionManager = std::make_unique<KVCaptionManager>(this);

@@ -140,7 +140,8 @@ void KVEntityGameScene::RefreshResourceBar(bool snap) {
     KVGame* game = GetGame();
     KVEntityFaction* faction = game ? game->GetFaction(game->GetPlayerFactionIndex()) : nullptr;
     if (!faction) return;
-    GetResourceBar().SetValues(0, static_cast<float>(faction->GetIncome()), static_cast<float>(faction->GetExpenses()),
+    // The bar's first value is the expense, its second the income: it pulses red while the second is lower.
+    GetResourceBar().SetValues(0, static_cast<float>(faction->GetExpenses()), static_cast<float>(faction->GetIncome()),
                                snap);
     GetResourceBar().Update();
 }

@@ -11,6 +11,8 @@
 #include "game/commands/KVTooltipText.h"
 #include "game/hud/KVCommandSlot.h"
 #include "game/hud/KVContextWheel.h"
+#include "game/hud/KVResourceBar.h"
+#include "game/hud/KVSelectBar.h"
 #include "rv3/gui/RV3EntityGUIButton.h"
 #include "game/scenes/KVEntityGameScene.h"
 #include "game/session/KVGame.h"
@@ -185,9 +187,15 @@ void KVEntityGameScene::UpdateTooltip() {
                 found = fromText(slot.object->GetTooltip(*this, 1), false);
                 break;
             }
+    // The quick-select button under the cursor.
+    if (!found && itemsShown)
+        if (const int32_t group = GetSelectBar().FindGroupUnderCursor(); group >= 0)
+            found = fromRecord(GetSelectBar().GetTooltip(group));
     // An open dialog under the cursor.
     if (!found && GetDialogManager()) found = GetDialogManager()->GetTooltip(this, tooltip);
     if (!found) found = UpdateHUDButtonTooltip(tooltip);
+    // The treasury's breakdown; the buttons in the corner keep their own tooltips.
+    if (!found && itemsShown) found = GetResourceBar().GetTooltip(tooltip);
     // The twelve unit icons of the details panel.
     if (!found && primary && (hud & kPanelDetails)) {
         KVCmdObject* outer = primary;

@@ -92,6 +92,10 @@ public:
     // A quick-select group: the player's objects under one number key.
     struct SelectGroup {
         std::list<CmdObjectRef> members;  // in the order they were added
+        // What the select bar last found (not saved): a member needs
+        // attention; the group is not empty and every member is selected.
+        bool alert = false;
+        bool allSelected = false;
     };
     static constexpr uint32_t kSelectGroupCount = 10;
 

@@ -366,6 +366,12 @@ public:
     // brigade): the command definition's name and error in the record and the slot the wheel marks;
     // none here.
     virtual void GetContextCommand(KVCommandButtonInfo& /*command*/, int32_t& defaultSlot) { defaultSlot = 0; }
+    // Where a command given from the point aims on the object, as an offset from the object's
+    // target point (water: the commanded brigade is a ship); the target point itself here.
+    virtual RV3Vector GetApproachPoint(const RV3Vector& /*from*/, const KVEntityCommand* /*command*/,
+                                       bool /*water*/) const {
+        return RV3Vector(0.0f, 0.0f);
+    }
     static RV3MacroString& SharedStatText(int32_t row);
 
     // Factions.

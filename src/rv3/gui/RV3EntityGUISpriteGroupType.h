@@ -27,6 +27,8 @@ public:
     bool IsA(uint32_t classId) const override;
 
     bool GetUseColour() const { return m_useColour; }
+    // For a type made in code rather than read.
+    void SetUseColour(bool useColour) { m_useColour = useColour; }
 
 private:
     bool m_useColour = false;

@@ -101,6 +101,7 @@ struct TestFaction : KVEntityFaction {
         m_expenses = expenses;
     }
     void SetOverextension(float overextension) { m_overextension = overextension; }
+    Budget& Ledger() { return m_budget; }
     void SetPopulation(uint32_t own, uint32_t held) {
         m_ownCityPopulation = own;
         m_heldCityPopulation = held;
