@@ -14,7 +14,7 @@
 //                        and an owl's two eyes on a night-blue ground;
 //   title.png  256 x 64  the menu's title plate, bronze with a raised rim;
 //   blackout.png  4 x 4  opaque black, the cover the menu fades through.
-// and the game scene's HUD textures (HudArt.h) and its top bars' (BarArt.h).
+// and the game scene's HUD textures (HudArt.h), its top bars' (BarArt.h) and the asset list's (AssetListArt.h).
 // and the loading screen's pictures:
 //   loadsplash.png, loadsplash2.png
 //               128 x 128  the two splash pictures: a warm sunrise over a dark
@@ -37,6 +37,7 @@
 #include "platform/gfx9/PngWriter.h"
 #include "ArtPixels.h"
 #include "BarArt.h"
+#include "AssetListArt.h"
 #include "HudArt.h"
 #include "WorldArt.h"
 #include "WheelArt.h"  // the context wheel's textures
@@ -230,6 +231,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 4; ++i) ok = Write(folder, arrows[i], Arrow(i)) && ok;
     ok = mkguiart::WriteHudArt(folder) && ok;
     ok = mkguiart::WriteBarArt(folder) && ok;
+    ok = mkguiart::WriteAssetListArt(folder) && ok;
     ok = Write(folder, "starburst.png", Slide(Starburst)) && ok;
     ok = Write(folder, "lambda.png", Slide(Lambda)) && ok;
     ok = Write(folder, "owl.png", Slide(Owl)) && ok;

@@ -13,6 +13,7 @@
 #include "game/brigades/KVFormationCircle.h"
 #include "game/brigades/KVFormationWedge.h"
 #include "game/commands/KVEntityCommandType.h"
+#include "game/dialogs/KVAssetList.h"
 #include "game/dialogs/KVMessageWindow.h"
 #include "game/scenes/KVEntityGameScene.h"
 #include "game/scenes/KVEntityLoadingScene.h"
@@ -88,7 +89,7 @@ const KVEntityClass kGameEntityClasses[] = {
     {"KVQuestWindow", nullptr},
     {"KVLevelUpWindow", nullptr},
     {"KVMessageWindow", &PrototypeOf<KVMessageWindowType>},
-    {"KVAssetList", nullptr},
+    {"KVAssetList", &PrototypeOf<KVAssetListType>},
     {"difficultymessagebox", nullptr},
     {"campaignbox", nullptr},
     {"diplomacywindow", nullptr},

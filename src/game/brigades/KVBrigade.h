@@ -1324,6 +1324,14 @@ public:
     float GetXP() const { return m_xp; }
     int32_t GetLevel() const { return m_level; }
     int32_t GetSkillPoints() const { return m_skillpoints; }
+    // The game text of its own name; 0 when it has none.
+    int32_t GetNameIndex() const { return m_name; }
+    // What spending skill points writes: the unspent points and one skill's level (0 to 4).
+    void SetSkillPoints(int32_t points) { m_skillpoints = points; }
+    void SetSkillLevel(int32_t skill, int32_t level) {
+        std::array<int32_t*, kSkillCount> levels{&m_initiative, &m_logistics, &m_heroics, &m_engineering};
+        *levels.at(static_cast<size_t>(skill)) = level;
+    }
 
     // Defeat (KVBrigadeDefeat.cpp) is OnDefeated.
 

@@ -9,14 +9,22 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <list>
 #include <map>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/dialogs/KVDialogBase.h"
+#include "game/dialogs/KVHomeCityPopup.h"
+#include "rv3/entities/RV3EntityTypePrototype.h"
+#include "rv3/gui/RV3EntityGUISceneType.h"
+#include "rv3/gui/text/RV3EntityGUIPageLayout.h"
 
 class KVSettings;
 class RV3App;
+class RV3EntityGUIWindow;
 
 class KVAssetList : public KVDialogBase {
 public:
@@ -121,19 +129,56 @@ public:
 
     // The columns of each tab (the sort column's range).
     static constexpr std::array<int32_t, kTabCount> kColumnCount = {14, 8, 6};
+    static constexpr int32_t kMaxColumns = 14;
+    // The string-table key of each tab's columns, by column index (the
+    // index the sort state and the header links carry); empty past a tab's
+    // last column. The header labels and the header tooltips read it.
+    static const std::array<std::array<const char*, kMaxColumns>, kTabCount> kColumnKeys;
+    using Anchor = RV3EntityGUIPageLayout::AnchorCallbackStruct;
 
     // Keeps the type, which must outlive the window.
     explicit KVAssetList(RV3EntityBaseType* type);
     ~KVAssetList() override;
+
+    // The dialog's Init, then the five pages, the toggles from the settings,
+    // the link handlers, the saved tab and sort state (clamped into range),
+    // the highlight bars' sprite type and a first Refresh. A type lacking a
+    // page works without it.
+    bool Init() override;
+    // Keeps the header and the jump arrows aligned with the table's scroll,
+    // the pages' em size with the font scale, remembers the tab's scroll,
+    // lets the popup close and lays the highlight bars.
+    void Think(float frameMs) override;
+    // The tooltip of the row's object or of the column header under the mouse.
+    bool GetTooltip(KVEntityGameScene* scene, KVTooltipText& tooltip) override;
+
+    // Collects, sorts every tab and writes the pages again.
+    void Refresh();
+    // Refills the three tabs' rows from the game: the player's brigades,
+    // cities and buildings, and supply lines being built or running.
+    void CollectRows();
+    // The tab buttons and the current tab's toggles.
+    void BuildTabs();
+    // The current tab's header, rows with their totals and jump arrows.
+    void BuildRows();
+
+    // The link handlers of the pages.
+    void OnTabsAnchor(const Anchor& anchor);
+    void OnColumnLabelAnchor(const Anchor& anchor);
+    void OnJumpButtonsAnchor(const Anchor& anchor);
+    void OnAssetsAnchor(const Anchor& anchor);
+    // Buys the next level of the skill (0 initiative to 3 engineering) for
+    // the brigade the attribute names when its points pay for it; refreshes
+    // when the link has the attribute.
+    void TryUpgradeSkill(const Anchor& anchor, const wchar_t* attribute, int32_t skill);
+    // Lays a bar behind the row of each selected object the table shows.
+    void UpdateSelectionBars();
 
     // Names in natural order: digit runs compare as numbers, letters A to Z
     // without case.
     static bool NaturalLess(const std::wstring& a, const std::wstring& b);
     // Names by their UTF-16 code units, no folding.
     static bool PlainLess(const std::wstring& a, const std::wstring& b);
-
-    // Collects, sorts and builds every tab again from the game.
-    void Refresh();
 
     // Sorts the current tab's rows, or every tab's, by the tab's sort column;
     // a column out of the tab's range leaves the rows as collected.
@@ -158,6 +203,10 @@ protected:
     RV3App*     m_app = nullptr;       // the type's program; not owned
     KVSettings* m_settings = nullptr;  // its game's settings; not owned
 
+    float FontScale() const;
+    // The em size of the Tabs page's type, times the font scale, on all five pages.
+    void ApplyEmSize();
+
     std::array<std::map<uint32_t, FilterInfo>, kTabCount> filters;
     Tab                        currentTab = Troops;
     std::vector<TroopRow>      troopRows;
@@ -169,4 +218,27 @@ protected:
     bool                       buildingSortReverse = false;
     int32_t                    supplyLineSortColumn = 0;
     bool                       supplyLineSortReverse = false;
+
+    // The pages of the window's type; children, not owned; null when the type lacks one.
+    RV3EntityGUIPageLayout* tabsPage = nullptr;
+    RV3EntityGUIPageLayout* reloadPage = nullptr;
+    RV3EntityGUIPageLayout* columnLabelsPage = nullptr;
+    RV3EntityGUIPageLayout* jumpButtonsPage = nullptr;
+    RV3EntityGUIPageLayout* assetsPage = nullptr;
+    // The highlight bars made so far: children of the window, which owns them.
+    std::list<RV3EntityGUIWindow*> selectionBars;
+    RV3EntityBaseType*             selectionBarType = nullptr;  // the entity manager's
+    KVHomeCityPopup                homeCityPopup;
+    // The Assets page's scroll last seen on each tab (page pixels); not kept past the window.
+    std::array<std::pair<float, float>, kTabCount> savedScroll{};
 };
+
+// The asset list's type (class "KVAssetList"): a scene type making asset lists.
+class KVAssetListType : public RV3EntityGUISceneType {
+public:
+    KVAssetListType(RV3EntityHost* app, RV3ConfigNode* definition) : RV3EntityGUISceneType(app, definition) {}
+
+    std::unique_ptr<RV3EntityBase> CreateInstance() override;
+};
+
+using KVAssetListPrototype = RV3EntityTypePrototypeOf<KVAssetListType>;

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <utility>
 
 #include "rv3/entities/RV3EntityBaseType.h"
@@ -28,6 +29,10 @@ public:
         return shieldType >= 0 && shieldType < 3 ? m_unitShields[static_cast<size_t>(shieldType)]
                                                  : std::pair<int32_t, int32_t>{0, 0};
     }
+
+    // The name of the sprite type the faction defines for its shield, which
+    // tables name in their markup; empty until the factions define it.
+    virtual std::wstring GetShieldSpriteName() const { return {}; }
 
     // "recruitmentbias": what the faction's cities add to the recruitment rate, 0 unless set.
     float GetRecruitmentBias() const { return m_recruitmentBias; }
