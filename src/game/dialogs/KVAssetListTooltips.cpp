@@ -79,7 +79,7 @@ bool KVAssetList::GetTooltip(KVEntityGameScene* scene, KVTooltipText& tooltip) {
     text.SetTextArgument(L"%TOOLTIP%", tip, kModule);
     text.SetTextArgument(L"%TIPCOMMAND%", TextIndex("Formatting::SingleTipCommand"), kModule);
     text.SetTextArgument(L"%COMMAND1%", TextIndex("Formatting::PressCommand"), kModule);
-    text.SetArgument(L"%KEY%", binding.c_str());
+    text.SetArgument(L"%KEY%", binding);  // a copy: the tooltip outlives this call
     text.SetTextArgument(L"%COMMAND%", TextIndex("AssetList::SortColumnCommand"), kModule);
     tooltip.subject = 0;
     tooltip.layoutFlag = true;

@@ -42,7 +42,8 @@ TEST_F(AssetListTest, TheDataSetsTypeHasEveryPageAndASpriteForEveryImage) {
 
     std::set<std::string> images;
     for (uint32_t tab = 0; tab < KVAssetList::kTabCount; ++tab) {
-        static_cast<Tabs*>(window)->currentTab = static_cast<KVAssetList::Tab>(tab);
+        // The member reached through the subclass names the list's own: no cast of the window.
+        window->*(&Tabs::currentTab) = static_cast<KVAssetList::Tab>(tab);
         window->BuildTabs();
         window->BuildRows();
         for (const char* name : {"Tabs", "Reload", "ColumnLabels", "JumpButtons", "Assets"})

@@ -71,6 +71,9 @@ protected:
         }
     }
 
+    // The factions the game's table owns are made of this fixture's types.
+    ~DiplomacyWindow() override { table().Clear(); }
+
     kvworldtest::TestFaction& AddFaction(const char* article) {
         types.push_back(std::make_unique<kvworldtest::TestFactionType>(article));
         types.back()->SetArticleIndex(GetLanguage(kLanguageKV).GetIndex(article));

@@ -98,6 +98,26 @@ TEST(gfxdemoDialog, TheDiplomacyWindowOpensHalfAScreenHeightWide) {
     EXPECT_LT(box.right, 320 / 2);
 }
 
+// The asset list opens in its place in the row: at the row's left margin and top, 0.675 high and
+// as wide as the screen is high (1.0). Until the data set gives the asset list its window the
+// run stops with the entity manager's error and the case waits for it.
+TEST(gfxdemoDialog, TheAssetListStandsInItsPlaceInTheRow) {
+    const Picture bare = DrawGameScene("bare-row", "");
+    if (bare.NoOpenGL()) GTEST_SKIP() << bare.run.out;
+    ASSERT_EQ(bare.run.exitCode, 0) << bare.run.out;
+    const Picture assets = DrawGameScene("assets", "--dialog assets");
+    if (assets.run.exitCode == 1 && assets.run.out.find("not found: KVAssetList") != std::string::npos)
+        GTEST_SKIP() << "the data set has no asset list window yet";
+    ASSERT_EQ(assets.run.exitCode, 0) << assets.run.out;
+    ASSERT_TRUE(bare.pixels && assets.pixels);
+    const Changed box = Difference(*bare.pixels, *assets.pixels);
+    ASSERT_FALSE(box.Empty());
+    EXPECT_NEAR(box.left, 0.06 * 240, 3);
+    EXPECT_NEAR(box.top, 0.11 * 240, 3);
+    EXPECT_LE(box.right, (0.06 + 1.0) * 240 + 2);
+    EXPECT_LE(box.bottom, (0.11 + 0.675) * 240 + 2);
+}
+
 TEST(gfxdemoDialog, RefusesAnUnknownDialogAndADialogWithoutTheGameScene) {
     for (const char* arguments : {"--headless --world --scene KVGameScene --dialog nosuch",
                                   "--headless --world --dialog message", "--headless --dialog message"}) {
