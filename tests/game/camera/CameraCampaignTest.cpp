@@ -48,7 +48,7 @@ struct CampaignGame {
     TestController*     camera = nullptr;
 };
 
-TEST(cameraCampaign, TrackingTheBrigadesAndTheTempleLooksAtTheirMiddle) {
+TEST(cameraCampaign, TrackingTheBrigadesTheGeneralAndTheTempleLooksAtTheirMiddle) {
     savedsession::BuiltStringTables tables;
     CampaignGame world;
     KVGame& game = *world.session.game;
@@ -56,7 +56,7 @@ TEST(cameraCampaign, TrackingTheBrigadesAndTheTempleLooksAtTheirMiddle) {
     std::vector<KVCmdObject::Ref> targets;
     for (KVBrigade& brigade : game.GetBrigades())
         if (!brigade.IsDummy()) targets.push_back(game.FindCmdObject(brigade.GetID()));
-    ASSERT_EQ(targets.size(), 2u);
+    ASSERT_EQ(targets.size(), 3u);
     const KVCmdObject::Ref temple = game.FindCmdObject(701);
     ASSERT_TRUE(temple.IsValid());
     targets.push_back(temple);
@@ -74,8 +74,8 @@ TEST(cameraCampaign, TrackingTheBrigadesAndTheTempleLooksAtTheirMiddle) {
     world.Frame();
     RV3Vector middle(0.0f, 0.0f);
     for (const KVCmdObject::Ref& target : targets) {
-        middle.x += target->GetPosition().x / 3.0f;
-        middle.y += target->GetPosition().y / 3.0f;
+        middle.x += target->GetPosition().x / static_cast<float>(targets.size());
+        middle.y += target->GetPosition().y / static_cast<float>(targets.size());
     }
     gfx9::D3DXVECTOR3 origin, direction;
     world.camera->view.Unproject(0.0f, 0.0f, &origin, &direction);

@@ -105,8 +105,9 @@ TEST(GameSceneDemo, ABoxSelectionAndAMoveDragGiveTheDemoBrigadesAMoveToTheReleas
     const fs::path campaign = fs::path(KESTRION_DATA_DIR) / "resources" / "entities" / "campaigns" / "corvane.xml";
     ASSERT_NO_THROW(game.LoadGame(ToWide(campaign.string()), true));
     std::vector<KVBrigade*> demo;
+    // The hoplites and the archers; the general stands apart, outside the box.
     for (KVBrigade& brigade : game.GetBrigades())
-        if (!brigade.IsDummy()) demo.push_back(&brigade);
+        if (!brigade.IsDummy() && brigade.GetBrigadeType()->GetTypeName() != "general") demo.push_back(&brigade);
     ASSERT_EQ(demo.size(), 2u);
     // The campaign's two brigades are the player's to command.
     game.GetFactionTable().SetPlayerFactionIndex(demo[0]->GetFactionIndex());

@@ -59,7 +59,7 @@ TEST(DemoWorld, TheMapLoadsWithItsRegionsCityAndProps) {
         EXPECT_NE(game.GetTerrainProps().FindById(id).Get(), nullptr) << id;
 }
 
-TEST(DemoWorld, TheCampaignPlacesTheCityAndTheTwoBrigades) {
+TEST(DemoWorld, TheCampaignPlacesTheCityTheTwoBrigadesAndTheGeneral) {
     savedsession::BuiltStringTables tables;
     kvtest::TestSession session(Spec());
     KVGame& game = *session.game;
@@ -70,11 +70,13 @@ TEST(DemoWorld, TheCampaignPlacesTheCityAndTheTwoBrigades) {
     std::map<std::string, RV3Vector> placed;
     for (KVBrigade& brigade : game.GetBrigades())
         if (!brigade.IsDummy()) placed[brigade.GetBrigadeType()->GetTypeName()] = brigade.GetPosition();
-    ASSERT_EQ(placed.size(), 2u);
+    ASSERT_EQ(placed.size(), 3u);
     ASSERT_TRUE(placed.count("hoplites"));
     ASSERT_TRUE(placed.count("archers"));
+    ASSERT_TRUE(placed.count("general"));
     EXPECT_FLOAT_EQ(placed["hoplites"].x, 40.0f);
     EXPECT_FLOAT_EQ(placed["archers"].y, 60.0f);
+    EXPECT_FLOAT_EQ(placed["general"].x, 50.0f);
     KVCity* city = game.GetCities().FindById(700).Get();
     ASSERT_NE(city, nullptr);
     EXPECT_TRUE(city->IsCapital());

@@ -12,6 +12,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "ToolRun.h"
@@ -116,6 +117,52 @@ TEST(gfxdemoDialog, TheAssetListStandsInItsPlaceInTheRow) {
     EXPECT_NEAR(box.top, 0.11 * 240, 3);
     EXPECT_LE(box.right, (0.06 + 1.0) * 240 + 2);
     EXPECT_LE(box.bottom, (0.11 + 0.675) * 240 + 2);
+}
+
+// The encyclopedia (its home article), the quest log and the level-up window of the demo general,
+// each alone: drawn at the row's left margin, below the select bar.
+TEST(gfxdemoDialog, TheEncyclopediaTheQuestLogAndTheGeneralsSkillsOpenInTheRow) {
+    const Picture bare = DrawGameScene("bare-windows", "");
+    if (bare.NoOpenGL()) GTEST_SKIP() << bare.run.out;
+    ASSERT_EQ(bare.run.exitCode, 0) << bare.run.out;
+    // The general is chosen with the camera where it was, so the world behind the window is the bare one's.
+    const Picture general = DrawGameScene("general", "--select 65540");
+    ASSERT_EQ(general.run.exitCode, 0) << general.run.out;
+    for (const auto& [dialog, extra, plain] : {std::tuple{"pedia", "", &bare}, std::tuple{"questlog", "", &bare},
+                                               std::tuple{"skills", " --select 65540", &general}}) {
+        SCOPED_TRACE(dialog);
+        const Picture opened = DrawGameScene(dialog, std::string("--dialog ") + dialog + extra);
+        ASSERT_EQ(opened.run.exitCode, 0) << opened.run.out;
+        ASSERT_TRUE(plain->pixels && opened.pixels);
+        const Changed box = Difference(*plain->pixels, *opened.pixels);
+        ASSERT_FALSE(box.Empty()) << "the window is drawn";
+        // The quest log has no background: its first pixels are its title's, a little inside.
+        EXPECT_GE(box.left, 0.06 * 240 - 2) << box.left;
+        EXPECT_LE(box.left, 0.06 * 240 + 10) << box.left;
+        EXPECT_GE(box.top, 0.06 * 240 - 2) << box.top;
+        EXPECT_LE(box.bottom, (0.11 + 0.675) * 240 + 2) << box.bottom;
+    }
+}
+
+// "New campaign" of the title menu opens the campaign chooser over it: its bronze frame stands
+// across the middle of the screen, where the menu alone shows the slideshow.
+TEST(gfxdemoDialog, TheTitleMenusNewCampaignOpensTheChooser) {
+    const Picture chooser = DrawGameScene("chooser", "--title --page new --frames 10");
+    if (chooser.NoOpenGL()) GTEST_SKIP() << chooser.run.out;
+    ASSERT_EQ(chooser.run.exitCode, 0) << chooser.run.out;
+    ASSERT_TRUE(chooser.pixels);
+    const auto bronze = [](gfx9::D3DCOLOR c) {
+        const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+        return r > 90 && r > g && g > b + 20;
+    };
+    // A column of the frame: bronze over most of the screen's height.
+    int best = 0;
+    for (uint32_t x = 0; x < chooser.pixels->Width() / 2; ++x) {
+        int run = 0;
+        for (uint32_t y = 0; y < chooser.pixels->Height(); ++y) run += bronze(chooser.pixels->At(x, y));
+        best = std::max(best, run);
+    }
+    EXPECT_GT(best, static_cast<int>(chooser.pixels->Height()) * 3 / 4) << best;
 }
 
 TEST(gfxdemoDialog, RefusesAnUnknownDialogAndADialogWithoutTheGameScene) {
