@@ -31,6 +31,17 @@ inline void Put(gfx9::ImageBgra& image, uint32_t x, uint32_t y, Rgba c) {
     pixel[3] = c.a;
 }
 
+// Every pixel from f(u, v), u and v the pixel centre over the image in [0, 1].
+template <class F>
+gfx9::ImageBgra Picture(uint32_t width, uint32_t height, F f) {
+    gfx9::ImageBgra image(width, height);
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x)
+            Put(image, x, y, f((static_cast<float>(x) + 0.5f) / static_cast<float>(width),
+                               (static_cast<float>(y) + 0.5f) / static_cast<float>(height)));
+    return image;
+}
+
 // Writes the image as folder/name in PNG, replacing the file whole; says on stderr when it cannot.
 inline bool WriteArt(const std::string& folder, const char* name, const gfx9::ImageBgra& image) {
     const std::vector<uint8_t> png = gfx9::WritePng(image, true);

@@ -20,15 +20,6 @@ const Rgba kUnlit{40, 34, 28, 255};
 const Rgba kGrey{110, 110, 110, 255};
 const Rgba kGold{240, 200, 60, 255};
 
-template <class Shade>
-gfx9::ImageBgra Draw(uint32_t width, uint32_t height, Shade shade) {
-    gfx9::ImageBgra image(width, height);
-    for (uint32_t y = 0; y < height; ++y)
-        for (uint32_t x = 0; x < width; ++x)
-            Put(image, x, y, shade((static_cast<float>(x) + 0.5f) / static_cast<float>(width),
-                                   (static_cast<float>(y) + 0.5f) / static_cast<float>(height)));
-    return image;
-}
 
 Rgba Brighter(Rgba c) {
     auto up = [](uint8_t v) { return static_cast<uint8_t>(std::min(255, v + 50)); };
@@ -36,14 +27,14 @@ Rgba Brighter(Rgba c) {
 }
 
 gfx9::ImageBgra Disc(Rgba face) {
-    return Draw(16, 16, [face](float u, float v) {
+    return Picture(16, 16, [face](float u, float v) {
         const float r = std::hypot(u - 0.5f, v - 0.5f) * 2.0f;
         return r > 1.0f ? kClear : (r > 0.8f ? kBronzeDark : face);
     });
 }
 
 gfx9::ImageBgra Bar(int lit, Rgba colour) {
-    return Draw(64, 16, [lit, colour](float u, float v) {
+    return Picture(64, 16, [lit, colour](float u, float v) {
         const int segment = static_cast<int>(u * 8.0f);
         const float within = u * 8.0f - static_cast<float>(segment);
         if (v < 0.2f || v > 0.8f || within < 0.1f || within > 0.9f) return kBronzeDark;
@@ -53,7 +44,7 @@ gfx9::ImageBgra Bar(int lit, Rgba colour) {
 
 // A plus (or a minus) on a bronze square.
 gfx9::ImageBgra Toggle(bool plus, bool lit) {
-    return Draw(16, 16, [plus, lit](float u, float v) {
+    return Picture(16, 16, [plus, lit](float u, float v) {
         const bool across = std::fabs(v - 0.5f) < 0.1f && std::fabs(u - 0.5f) < 0.32f;
         const bool down = plus && std::fabs(u - 0.5f) < 0.1f && std::fabs(v - 0.5f) < 0.32f;
         if (across || down) return Rgba{255, 255, 255, 255};
@@ -64,7 +55,7 @@ gfx9::ImageBgra Toggle(bool plus, bool lit) {
 enum class ButtonState { Normal, Lit, Disabled };
 
 gfx9::ImageBgra ActionButton(Rgba disc, ButtonState state) {
-    return Draw(32, 32, [disc, state](float u, float v) {
+    return Picture(32, 32, [disc, state](float u, float v) {
         const float edge = std::min(std::min(u, v), std::min(1.0f - u, 1.0f - v));
         const float r = std::hypot(u - 0.5f, v - 0.5f) * 2.0f;
         const Rgba face = state == ButtonState::Lit ? kBronzeLight : kBronze;
@@ -75,7 +66,7 @@ gfx9::ImageBgra ActionButton(Rgba disc, ButtonState state) {
 }
 
 gfx9::ImageBgra Coin() {
-    return Draw(16, 16, [](float u, float v) {
+    return Picture(16, 16, [](float u, float v) {
         const float r = std::hypot(u - 0.5f, v - 0.5f) * 2.0f;
         if (r > 1.0f) return kClear;
         return r > 0.75f ? kBronze : kGold;
@@ -84,7 +75,7 @@ gfx9::ImageBgra Coin() {
 
 gfx9::ImageBgra CampaignPicture() {
     const Rgba sky{120, 160, 210, 255}, sea{30, 60, 110, 255}, ridge{90, 110, 60, 255}, wall{210, 200, 170, 255};
-    return Draw(256, 160, [&](float u, float v) {
+    return Picture(256, 160, [&](float u, float v) {
         const float ridgeTop = 0.55f - 0.25f * std::exp(-std::pow((u - 0.65f) * 4.0f, 2.0f));
         const bool city = u > 0.58f && u < 0.72f && v > ridgeTop - 0.08f && v < ridgeTop + 0.02f;
         if (city) return wall;
@@ -119,7 +110,7 @@ bool WriteDialogArt(const std::string& folder) {
         ok = WriteArt(folder, (name + "disabled.png").c_str(), ActionButton(button.disc, ButtonState::Disabled)) && ok;
     }
     ok = WriteArt(folder, "pedia_Goldcoin.png", Coin()) && ok;
-    ok = WriteArt(folder, "campaignhighlight.png", Draw(4, 4, [](float, float) { return Rgba{250, 170, 0, 70}; })) && ok;
+    ok = WriteArt(folder, "campaignhighlight.png", Picture(4, 4, [](float, float) { return Rgba{250, 170, 0, 70}; })) && ok;
     ok = WriteArt(folder, "campaignhalvoria.png", CampaignPicture()) && ok;
     return ok;
 }

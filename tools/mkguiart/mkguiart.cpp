@@ -49,6 +49,7 @@ using Colour = mkguiart::Rgba;
 using mkguiart::kBronze;
 using mkguiart::kBronzeDark;
 using mkguiart::kBronzeLight;
+using mkguiart::Picture;
 using mkguiart::Put;
 const Colour kShadow{20, 16, 12, 176};
 const Colour kTrack{36, 30, 24, 224};
@@ -145,16 +146,6 @@ gfx9::ImageBgra TitlePlate() {
     return image;
 }
 
-// Every pixel from f(u, v), u and v the pixel centre over the image in [0, 1].
-template <class F>
-gfx9::ImageBgra Picture(uint32_t width, uint32_t height, F f) {
-    gfx9::ImageBgra image(width, height);
-    for (uint32_t y = 0; y < height; ++y)
-        for (uint32_t x = 0; x < width; ++x)
-            Put(image, x, y, f((static_cast<float>(x) + 0.5f) / static_cast<float>(width),
-                               (static_cast<float>(y) + 0.5f) / static_cast<float>(height)));
-    return image;
-}
 
 uint8_t Mix(uint8_t a, uint8_t b, float t) {
     return static_cast<uint8_t>(std::lround(a + (b - a) * std::clamp(t, 0.0f, 1.0f)));
