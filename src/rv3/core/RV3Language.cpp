@@ -27,10 +27,22 @@ const RV3LanguageEntry* CoreMessage(uint32_t index) {
     return core.GetString(index);
 }
 
+// The name as the message shows it. A name that is no UTF-8 (from a damaged
+// file) is shown byte by byte, so that the lookup still fails as "not found".
+std::wstring ShownName(const std::string& name) {
+    try {
+        return ToWide(name);
+    } catch (const RV3UnicodeException&) {
+        std::wstring shown;
+        for (const char byte : name) shown.push_back(static_cast<wchar_t>(static_cast<unsigned char>(byte)));
+        return shown;
+    }
+}
+
 [[noreturn]] void RaiseNameNotFound(const std::string& name, const std::wstring& fallback) {
     if (const RV3LanguageEntry* entry = CoreMessage(kCoreNameNotFound)) {
         std::wstring text = LanguageEntryText(entry);
-        ReplaceAll(text, L"%STRINGNAME%", ToWide(name));
+        ReplaceAll(text, L"%STRINGNAME%", ShownName(name));
         throw RV3LanguageException(text);
     }
     throw RV3LanguageException(fallback);

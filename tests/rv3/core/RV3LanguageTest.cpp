@@ -269,6 +269,8 @@ TEST(RV3Language, ErrorsAreWordedByTheCoreTableOrByFixedFallbacks) {
     Load(core, "%%LANGUAGE=English\n%%NAME=D\n%%STRING=Nothing is named '%STRINGNAME%'.\n");
     EXPECT_EQ(L"Nothing is named 'Nope'.", raise([&] { table.GetIndex("Nope"); }));
     EXPECT_EQ(L"Nothing is named 'Nope'.", raise([] { GetLanguageStringByName("Nope"); }));
+    // A name that is no UTF-8 (read from a damaged file) is still not found, shown byte by byte.
+    EXPECT_EQ(L"Nothing is named 'N\u00ffpe'.", raise([&] { table.GetIndex("N\xffpe"); }));
 }
 
 TEST(RV3Language, PairsLeadToTheirCompoundIndex) {
