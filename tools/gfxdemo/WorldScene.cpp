@@ -19,6 +19,7 @@
 #include "game/brigades/KVBrigade.h"
 #include "game/camera/CameraLogic.h"
 #include "game/scenes/KVEntityGameScene.h"
+#include "game/scenes/KVEntityLoadingScene.h"
 #include "game/scenes/KVEntityWorldScene.h"
 #include "game/scenes/KVTitleSceneWindow.h"
 #include "game/session/KVGame.h"
@@ -172,6 +173,11 @@ int Render(const WorldOptions& options, const fs::path& path, const fs::path& ou
     // The demo world has no factions yet, so nothing in it is the player's and the fog keeps every
     // object unknown: choosing one lifts the fog, as for the debug console.
     if (options.select) KVSession::g_fogOfWar = false;
+    // The tool runs the load steps itself: the program's own loading scene, which the start-up put
+    // under the root, would run them again a few frames on and reload the world under the objects.
+    if (RV3RootWindow* root = app.GetRootWindow())
+        while (RV3EntityGUIWindow* loading = root->FindChildByClass(typeid(KVEntityLoadingScene), false))
+            root->RemoveChild(loading);
     if (!RunLoadSteps(*game)) return 1;
     if (!game->GetTerrain()) {
         std::fprintf(stderr, "gfxdemo: the campaign loaded no terrain\n");

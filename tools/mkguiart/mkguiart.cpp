@@ -37,6 +37,7 @@
 #include "platform/gfx9/PngWriter.h"
 #include "ArtPixels.h"
 #include "HudArt.h"
+#include "MapArt.h"
 #include "WorldArt.h"
 
 namespace {
@@ -227,6 +228,7 @@ int main(int argc, char** argv) {
     const char* const arrows[] = {"arrowup.png", "arrowdown.png", "arrowleft.png", "arrowright.png"};
     for (int i = 0; i < 4; ++i) ok = Write(folder, arrows[i], Arrow(i)) && ok;
     ok = mkguiart::WriteHudArt(folder) && ok;
+    ok = mkguiart::WriteMapArt(folder) && ok;
     ok = Write(folder, "starburst.png", Slide(Starburst)) && ok;
     ok = Write(folder, "lambda.png", Slide(Lambda)) && ok;
     ok = Write(folder, "owl.png", Slide(Owl)) && ok;

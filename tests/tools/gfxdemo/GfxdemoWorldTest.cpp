@@ -121,17 +121,26 @@ TEST(gfxdemoWorld, TheLakesShareOfTheViewShrinksAsTheCameraZoomsOut) {
 }
 
 // Far out (zoom 300 and 400, a second for the map to fade in) the view is the strategy map: the
-// parchment fills the centre where the lake was, and no water is drawn.
+// painted demo world (its chequered fields, the ridge's brown, the lake in map blue) inside the
+// parchment border, where the 3-D world drew grass.
 TEST(gfxdemoWorld, FarOutTheViewIsTheStrategyMap) {
+    const auto mapField = [](gfx9::D3DCOLOR c) {
+        return Green(c) > Red(c) + 10 && Green(c) > Blue(c) + 50 && Red(c) > 80;  // the painted fields, not grass
+    };
+    const auto ridge = [](gfx9::D3DCOLOR c) { return Red(c) > Green(c) + 15 && Green(c) > Blue(c) + 25; };
     for (const char* zoom : {"300", "400"}) {
         const World map = DrawWorld(std::string("map") + zoom,
                                     std::string("--look 96 108 --zoom ") + zoom + " --heading 45 --frames 30 --size 320x240");
         SKIP_WITHOUT_OPENGL(map);
         ASSERT_TRUE(map.pixels) << map.run.out;
         EXPECT_GT(map.normalizedZoom, 3.0f) << zoom;
-        EXPECT_TRUE(IsParchment(map.Centre())) << zoom << " " << std::hex << map.Centre();
-        EXPECT_GT(map.Share(IsParchment), 0.3) << zoom;
-        EXPECT_EQ(map.Share(IsWater), 0.0) << zoom;
+        const double fields = map.Share(+mapField), lake = map.Share(IsWater), brown = map.Share(+ridge);
+        EXPECT_GT(fields, 0.03) << zoom;
+        EXPECT_GT(lake, 0.005) << zoom;
+        EXPECT_GT(brown, 0.02) << zoom;
+        EXPECT_GT(map.Share(IsParchment), 0.005) << zoom;
+        // The lake is a part of the map, not the water surface filling the view.
+        EXPECT_LT(lake, fields) << zoom;
     }
 }
 
