@@ -179,6 +179,20 @@ int Render(const WorldOptions& options, const fs::path& path, const fs::path& ou
         while (RV3EntityGUIWindow* loading = root->FindChildByClass(typeid(KVEntityLoadingScene), false))
             root->RemoveChild(loading);
     if (!RunLoadSteps(*game)) return 1;
+    if (options.select) {
+        // With the fog lifted the regions the campaign discovers do not widen the known area, which
+        // the mini-map shows: it is widened here as discovering them with the fog on would.
+        RV3VRect known = game->GetDiscoveredArea();
+        for (const auto& region : game->GetRegionIndex().GetMapRegions()) {
+            if (!region->m_discovered) continue;
+            for (uint32_t i = 0; i < region->m_outline.GetCount(); ++i) {
+                const RV3Vector& point = region->m_outline.GetPoints()[i];
+                known = {std::min(known.left, point.x), std::min(known.top, point.y), std::max(known.right, point.x),
+                         std::max(known.bottom, point.y)};
+            }
+        }
+        game->SetDiscoveredArea(known);
+    }
     if (!game->GetTerrain()) {
         std::fprintf(stderr, "gfxdemo: the campaign loaded no terrain\n");
         return 1;
