@@ -85,6 +85,21 @@ TEST(gfxdemoGame, SelectedBrigadesStandOnFootprints) {
     EXPECT_GT(later.ShareIn(IsFootprint, 0.3, 0.4, 0.7, 0.6), 0.02);
 }
 
+// With the pointer over the selected hoplites their tooltip shows in its dark box above the
+// commands panel: the box is as large after half a second as after three frames, and the text
+// shows in it.
+TEST(gfxdemoGame, TheHoveredBrigadesTooltipKeepsItsBoxAndShowsItsText) {
+    const World early = DrawWorld("tooltip3", kHoplites + " --select 65536 --frames 3");
+    SKIP_WITHOUT_OPENGL(early);
+    const World later = DrawWorld("tooltip30", kHoplites + " --select 65536 --frames 30");
+    ASSERT_TRUE(early.pixels && later.pixels) << early.run.out << later.run.out;
+    const auto light = [](gfx9::D3DCOLOR c) { return Red(c) > 150 && Green(c) > 150 && Blue(c) > 150; };
+    const double box = early.ShareIn(IsDark, 0.6, 0.55, 1.0, 0.79);
+    EXPECT_GT(box, 0.1) << "no tooltip box";
+    EXPECT_NEAR(later.ShareIn(IsDark, 0.6, 0.55, 1.0, 0.79), box, 0.01);
+    EXPECT_GT(later.ShareIn(+light, 0.6, 0.55, 1.0, 0.79), 0.004) << "no text in the box";
+}
+
 // Started as the program starts without a game, the title menu has faded in after two seconds:
 // the picture is not black, the offered links show in their colour on the left and the version
 // line in white at the bottom right.
