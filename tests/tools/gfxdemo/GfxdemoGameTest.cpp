@@ -114,6 +114,21 @@ TEST(gfxdemoGame, TheTitleMenuShowsItsLinksAndVersionAfterItsFade) {
     EXPECT_EQ(title.ShareIn(IsWhiteText, 0.6, 0.75, 0.8, 0.85), 0.0) << "text where the menu has none";
 }
 
+// The options page opens beside the menu's links, which stay shown while it is open: the links'
+// column holds as much text as it does without the page.
+TEST(gfxdemoGame, TheOptionsPageLeavesTheMenuLinksClear) {
+    const World menu = DrawWorld("menu", "--scene KVGameScene --title --frames 120 --size 640x480");
+    SKIP_WITHOUT_OPENGL(menu);
+    const World options = DrawWorld("options", "--scene KVGameScene --title --page options --frames 120 --size 640x480");
+    ASSERT_TRUE(menu.pixels && options.pixels) << menu.run.out << options.run.out;
+    // White or orange text, not the slideshow's bronze behind it.
+    const auto text = [](gfx9::D3DCOLOR c) { return IsWhiteText(c) || IsMenuLink(c); };
+    const double links = menu.ShareIn(+text, 0.05, 0.36, 0.33, 0.64);
+    EXPECT_GT(links, 0.05);
+    EXPECT_NEAR(options.ShareIn(+text, 0.05, 0.36, 0.33, 0.64), links, 0.01);
+    EXPECT_GT(options.ShareIn(+text, 0.38, 0.36, 0.8, 0.64), 0.02) << "the options page shows nothing";
+}
+
 // The game scene's options are refused without the game scene, a page without the title menu.
 TEST(gfxdemoGame, RefusesGameSceneOptionsOutOfPlace) {
     for (const char* arguments : {"--headless --world --select 65536", "--headless --world --title",
