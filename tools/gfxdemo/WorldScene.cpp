@@ -21,6 +21,7 @@
 #include "game/scenes/KVEntityGameScene.h"
 #include "game/scenes/KVEntityLoadingScene.h"
 #include "game/scenes/KVEntityWorldScene.h"
+#include "game/scenes/KVLoadGameScene.h"
 #include "game/scenes/KVTitleSceneWindow.h"
 #include "game/session/KVGame.h"
 #include "game/session/KVLoadQueue.h"
@@ -40,6 +41,7 @@
 #include "rv3/gui/RV3RootWindow.h"
 #include "rv3/gui/text/RV3EntityGUIPageLayout.h"
 #include "rv3/resources/RV3ScreenResource.h"
+#include "rv3/xml/RV3XMLElement.h"
 #include "rv3/xml/RV3XMLTree.h"
 
 namespace gfxdemo {
@@ -155,6 +157,20 @@ bool FollowTitleLink(RV3RootWindow& root, const std::string& id) {
     return true;
 }
 
+// The first saved game the open load page lists, clicked as the pointer would; false while the
+// page is not open or lists none.
+bool SelectFirstSavedGame(RV3RootWindow& root) {
+    auto* page = dynamic_cast<KVLoadGameScene*>(root.FindChildByClass(typeid(KVLoadGameScene), true));
+    auto* files = page ? dynamic_cast<RV3EntityGUIPageLayout*>(page->FindChild("Files", kRV3ClassGPLO, true)) : nullptr;
+    if (!files || !files->anchorCallback) return false;
+    for (RV3XMLElement* child : files->GetPageTexture().GetXML().GetChildren())
+        if (RV3XMLTree* link = child ? child->AsTree() : nullptr; link && link->GetName() == L"a") {
+            files->anchorCallback({files, link});
+            return true;
+        }
+    return false;
+}
+
 int Render(const WorldOptions& options, const fs::path& path, const fs::path& out) {
     KVApp app;
     TheAppFor current(app);
@@ -240,6 +256,21 @@ int Render(const WorldOptions& options, const fs::path& path, const fs::path& ou
         camera->SerializePath(flight);
     }
 
+    // The load page lists the saved games of the run's user folder, which starts empty: one of the
+    // demo world as the camera shows it is saved first (its thumbnail is the world's picture) and
+    // chosen once the page is open.
+    const bool savedGame = options.page == "load";
+    if (savedGame) {
+        for (int frame = 0; frame < 2; ++frame) {
+            app.Think(kFrameMs);
+            DrawFrame(app, *device, kFrameMs);
+        }
+        game->SaveGame(L"gfxdemo", false, false);
+        // The menu looked for saved games when it opened; shown again, it offers the new one.
+        if (auto* menu = dynamic_cast<KVTitleSceneWindow*>(
+                app.GetRootWindow()->FindChildByClass(typeid(KVTitleSceneWindow), true)))
+            menu->ShowMenu();
+    }
     // The page is opened by its link once the menu has faded in; the frames asked for follow.
     constexpr int kMenuReadyFrames = 600;
     for (int frame = 0; !options.page.empty(); ++frame) {
@@ -250,6 +281,10 @@ int Render(const WorldOptions& options, const fs::path& path, const fs::path& ou
         }
         app.Think(kFrameMs);
         DrawFrame(app, *device, kFrameMs);
+    }
+    if (savedGame && !SelectFirstSavedGame(*app.GetRootWindow())) {
+        std::fprintf(stderr, "gfxdemo: the load page lists no saved game\n");
+        return 1;
     }
     for (int frame = 0; frame < options.frames; ++frame) {
         app.Think(kFrameMs);

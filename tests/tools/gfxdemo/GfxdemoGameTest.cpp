@@ -129,6 +129,19 @@ TEST(gfxdemoGame, TheOptionsPageLeavesTheMenuLinksClear) {
     EXPECT_GT(options.ShareIn(+text, 0.38, 0.36, 0.8, 0.64), 0.02) << "the options page shows nothing";
 }
 
+// The load page, opened with a saved game of the demo world made by the run and selected, shows
+// that game's thumbnail: the picture of the world when it was saved, its grass where the page
+// puts the screenshot.
+TEST(gfxdemoGame, TheLoadPageShowsTheSelectedSavedGamesThumbnail) {
+    const World load = DrawWorld("loadpage", "--scene KVGameScene --title --page load --frames 60 --size 640x480");
+    SKIP_WITHOUT_OPENGL(load);
+    ASSERT_EQ(load.run.exitCode, 0) << load.run.out;
+    ASSERT_TRUE(load.pixels) << load.run.out;
+    const auto grass = [](gfx9::D3DCOLOR c) { return Green(c) > Red(c) + 20 && Green(c) > Blue(c) + 20; };
+    EXPECT_GT(load.ShareIn(+grass, 0.62, 0.32, 0.8, 0.58), 0.8) << "the screenshot does not show the saved world";
+    EXPECT_EQ(load.ShareIn(+grass, 0.05, 0.32, 0.3, 0.58), 0.0);
+}
+
 // The game scene's options are refused without the game scene, a page without the title menu.
 TEST(gfxdemoGame, RefusesGameSceneOptionsOutOfPlace) {
     for (const char* arguments : {"--headless --world --select 65536", "--headless --world --title",
