@@ -21,7 +21,9 @@
 #include "game/camera/CameraLogic.h"
 #include "game/dialogs/KVDialogManager.h"
 #include "game/scenes/KVEntityGameScene.h"
+#include "game/scenes/KVEntityLoadingScene.h"
 #include "game/scenes/KVEntityWorldScene.h"
+#include "game/scenes/KVLoadGameScene.h"
 #include "game/scenes/KVTitleSceneWindow.h"
 #include "game/session/KVGame.h"
 #include "game/session/KVLoadQueue.h"
@@ -42,6 +44,7 @@
 #include "rv3/gui/RV3RootWindow.h"
 #include "rv3/gui/text/RV3EntityGUIPageLayout.h"
 #include "rv3/resources/RV3ScreenResource.h"
+#include "rv3/xml/RV3XMLElement.h"
 #include "rv3/xml/RV3XMLTree.h"
 
 namespace gfxdemo {
@@ -193,6 +196,20 @@ void ForgetToolStringTables() {
     for (const uint32_t id : {kLanguageKV, kLanguageRV3, kLanguageRV3C, kLanguageRV3X}) GetLanguage(id) = RV3Language();
 }
 
+// The first saved game the open load page lists, clicked as the pointer would; false while the
+// page is not open or lists none.
+bool SelectFirstSavedGame(RV3RootWindow& root) {
+    auto* page = dynamic_cast<KVLoadGameScene*>(root.FindChildByClass(typeid(KVLoadGameScene), true));
+    auto* files = page ? dynamic_cast<RV3EntityGUIPageLayout*>(page->FindChild("Files", kRV3ClassGPLO, true)) : nullptr;
+    if (!files || !files->anchorCallback) return false;
+    for (RV3XMLElement* child : files->GetPageTexture().GetXML().GetChildren())
+        if (RV3XMLTree* link = child ? child->AsTree() : nullptr; link && link->GetName() == L"a") {
+            files->anchorCallback({files, link});
+            return true;
+        }
+    return false;
+}
+
 int Render(const WorldOptions& options, const fs::path& path, const fs::path& out) {
     KVApp app;
     TheAppFor current(app);
@@ -212,7 +229,26 @@ int Render(const WorldOptions& options, const fs::path& path, const fs::path& ou
     // The demo world has no factions yet, so nothing in it is the player's and the fog keeps every
     // object unknown: choosing one lifts the fog, as for the debug console.
     if (options.select) KVSession::g_fogOfWar = false;
+    // The tool runs the load steps itself: the program's own loading scene, which the start-up put
+    // under the root, would run them again a few frames on and reload the world under the objects.
+    if (RV3RootWindow* root = app.GetRootWindow())
+        while (RV3EntityGUIWindow* loading = root->FindChildByClass(typeid(KVEntityLoadingScene), false))
+            root->RemoveChild(loading);
     if (!RunLoadSteps(*game)) return 1;
+    if (options.select) {
+        // With the fog lifted the regions the campaign discovers do not widen the known area, which
+        // the mini-map shows: it is widened here as discovering them with the fog on would.
+        RV3VRect known = game->GetDiscoveredArea();
+        for (const auto& region : game->GetRegionIndex().GetMapRegions()) {
+            if (!region->m_discovered) continue;
+            for (uint32_t i = 0; i < region->m_outline.GetCount(); ++i) {
+                const RV3Vector& point = region->m_outline.GetPoints()[i];
+                known = {std::min(known.left, point.x), std::min(known.top, point.y), std::max(known.right, point.x),
+                         std::max(known.bottom, point.y)};
+            }
+        }
+        game->SetDiscoveredArea(known);
+    }
     if (!game->GetTerrain()) {
         std::fprintf(stderr, "gfxdemo: the campaign loaded no terrain\n");
         return 1;
@@ -269,6 +305,21 @@ int Render(const WorldOptions& options, const fs::path& path, const fs::path& ou
         camera->SerializePath(flight);
     }
 
+    // The load page lists the saved games of the run's user folder, which starts empty: one of the
+    // demo world as the camera shows it is saved first (its thumbnail is the world's picture) and
+    // chosen once the page is open.
+    const bool savedGame = options.page == "load";
+    if (savedGame) {
+        for (int frame = 0; frame < 2; ++frame) {
+            app.Think(kFrameMs);
+            DrawFrame(app, *device, kFrameMs);
+        }
+        game->SaveGame(L"gfxdemo", false, false);
+        // The menu looked for saved games when it opened; shown again, it offers the new one.
+        if (auto* menu = dynamic_cast<KVTitleSceneWindow*>(
+                app.GetRootWindow()->FindChildByClass(typeid(KVTitleSceneWindow), true)))
+            menu->ShowMenu();
+    }
     // The page is opened by its link once the menu has faded in; the frames asked for follow.
     constexpr int kMenuReadyFrames = 600;
     for (int frame = 0; !options.page.empty(); ++frame) {
@@ -279,6 +330,10 @@ int Render(const WorldOptions& options, const fs::path& path, const fs::path& ou
         }
         app.Think(kFrameMs);
         DrawFrame(app, *device, kFrameMs);
+    }
+    if (savedGame && !SelectFirstSavedGame(*app.GetRootWindow())) {
+        std::fprintf(stderr, "gfxdemo: the load page lists no saved game\n");
+        return 1;
     }
     for (int frame = 0; frame < options.frames; ++frame) {
         app.Think(kFrameMs);

@@ -9,7 +9,8 @@
 // object of the engine's base class exists then). With --world it runs the
 // game's own application off-screen: the load steps on the demo campaign, the
 // world scene (--scene KVGameScene: the game scene with its interface, the
-// title menu with --title and one of its pages with --page, an object chosen
+// title menu with --title and one of its pages with --page (for the load page a
+// saved game of the demo world is made first and chosen), an object chosen
 // with --select, a dialog opened through its dialog manager with --dialog),
 // the game's camera posed at a map point, zoom and heading (and flying a
 // camera path with --path), and prints where the camera ended.

@@ -40,6 +40,7 @@
 #include "AssetListArt.h"
 #include "DialogArt.h"
 #include "HudArt.h"
+#include "MapArt.h"
 #include "WorldArt.h"
 #include "WheelArt.h"  // the context wheel's textures
 
@@ -224,6 +225,7 @@ int main(int argc, char** argv) {
     ok = mkguiart::WriteHudArt(folder) && ok;
     ok = mkguiart::WriteBarArt(folder) && ok;
     ok = mkguiart::WriteAssetListArt(folder) && ok;
+    ok = mkguiart::WriteMapArt(folder) && ok;
     ok = Write(folder, "starburst.png", Slide(Starburst)) && ok;
     ok = Write(folder, "lambda.png", Slide(Lambda)) && ok;
     ok = Write(folder, "owl.png", Slide(Owl)) && ok;

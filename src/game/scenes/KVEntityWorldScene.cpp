@@ -264,6 +264,13 @@ bool KVEntityWorldScene::Init() {
         target = resources->CreateRenderTexture(effectSide, effectSide, kFormatA8R8G8B8, 0, 1, "");
         if (target) target->SetClearColor(0);
     }
+    // The ground overlays (selection markers into the first, decals into the second) are drawn
+    // into the effect textures, which the terrain shaders lay back onto the ground; made nowhere
+    // else, the markers would never show.
+    overlayTexture1 = effectTextures[0];
+    overlayTexture2 = effectTextures[1];
+    for (RV3RenderTextureResource* overlay : {overlayTexture1, overlayTexture2})
+        if (overlay) overlay->AddRef();
 
     missileVB = resources->CreateDynamicVBResource(kFvfPositionNormalTex1, 6000, "Missile VB");
     missileIB = resources->CreateDynamicIBResource(6000, "Missile IB");

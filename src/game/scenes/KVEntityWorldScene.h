@@ -636,8 +636,8 @@ public:
     RV3RenderTextureResource*                  reflectionTexture = nullptr;
     RV3RenderTextureResource*                  refractionTexture = nullptr;
     std::array<RV3RenderTextureResource*, 2>   effectTextures{};
-    RV3SurfaceResource*                        overlayTexture1 = nullptr;
-    RV3SurfaceResource*                        overlayTexture2 = nullptr;
+    RV3RenderTextureResource*                  overlayTexture1 = nullptr;  // the markers' target
+    RV3RenderTextureResource*                  overlayTexture2 = nullptr;  // the decals' target
     std::array<RV3TextureResource*, 5>         unitTextures{};  // shields, shield bump, sails, sails bump, faces
     std::unique_ptr<RV3EntityBase>             mapPlane;
     std::unique_ptr<RV3EntityBase>             mapBackgroundPlane;

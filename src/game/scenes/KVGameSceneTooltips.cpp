@@ -298,7 +298,9 @@ void KVEntityGameScene::UpdateTooltip() {
         page->SetAlpha(1.0f);
         background->SetAlpha(1.0f);
     }
-    page->SetRect(x, y, pageWidth, pageHeight);
+    // The page keeps the width it was laid out at: narrowed to the text's own width it would lay
+    // the text out again next frame, a little narrower each time, until it wrapped every word.
+    page->SetRect(x, y, kPageWidth, pageHeight);
     background->SetRect(x - margin, y - margin, pageWidth + 2.0f * margin, pageHeight + 2.0f * margin);
     const float colour[4] = {0.0f, 0.0f, 0.0f, compact ? 0.9f : 0.7f};
     SetShaderVectorParam("WindowColour", colour, background->GetExtraShaderParams());

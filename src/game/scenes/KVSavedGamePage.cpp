@@ -6,7 +6,6 @@
 #include "game/scenes/KVTitleSceneWindow.h"
 #include "game/session/KVGameText.h"
 #include "platform/fs/FileSystem.h"
-#include "rv3/3d/mesh/RV3EntitySpriteMesh.h"
 #include "rv3/3d/shader/RV3ShaderParam.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3StringUtils.h"
@@ -114,10 +113,10 @@ void KVSavedGamePage::ShowThumbnail() {
     thumbnail = std::move(texture);
 }
 
+// A sprite draws with its element's parameters, never with its mesh's own: the texture goes there.
 void KVSavedGamePage::BindThumbnail(RV3MemoryTextureResource* texture) {
-    auto* sprite = dynamic_cast<RV3EntityGUISprite*>(FindChild("Screenshot", kRV3ClassUNKN, true));
-    if (RV3EntitySpriteMesh* mesh = sprite ? sprite->GetMesh() : nullptr)
-        SetShaderTextureParam("TexClr", texture, mesh->shaderParams);
+    if (auto* sprite = dynamic_cast<RV3EntityGUISprite*>(FindChild("Screenshot", kRV3ClassUNKN, true)))
+        SetShaderTextureParam("TexClr", texture, sprite->GetExtraShaderParams());
 }
 
 void KVSavedGamePage::OnLostDevice() {

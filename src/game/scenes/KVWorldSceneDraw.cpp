@@ -268,8 +268,8 @@ void KVEntityWorldScene::DrawTextures() {
 
     {
         RV3ProfileScope section("renderoverlays", __LINE__);
-        auto* overlay1 = dynamic_cast<RV3RenderTextureResource*>(static_cast<RV3Resource*>(overlayTexture1));
-        auto* overlay2 = dynamic_cast<RV3RenderTextureResource*>(static_cast<RV3Resource*>(overlayTexture2));
+        RV3RenderTextureResource* overlay1 = overlayTexture1;
+        RV3RenderTextureResource* overlay2 = overlayTexture2;
         if (overlay1 && overlay2) {
             const D3DXMATRIX M = OverlayCameraView(*camera) * P;
             manager->SetMatrixParam(kViewProjMat, Values(M));
@@ -379,8 +379,8 @@ void KVEntityWorldScene::DrawScreen() {
     if (strategyBlend < 1.0f) {
         SetLights(terrain->GetInterpolatedLight(1), terrain->GetInterpolatedLight(2), terrain->GetInterpolatedLight(3),
                   terrain->GetInterpolatedLight(4), camera->GetPosition());
-        SetNamedTexture(*manager, "TexOverlay", dynamic_cast<RV3TextureResource*>(static_cast<RV3Resource*>(overlayTexture1)));
-        SetNamedTexture(*manager, "TexDecals", dynamic_cast<RV3TextureResource*>(static_cast<RV3Resource*>(overlayTexture2)));
+        SetNamedTexture(*manager, "TexOverlay", overlayTexture1);
+        SetNamedTexture(*manager, "TexDecals", overlayTexture2);
         SetNamedTexture(*manager, "TexFog", m_game->GetVectorMap().GetFogTexture());
         {
             RV3ProfileScope section("drawterrain", __LINE__);

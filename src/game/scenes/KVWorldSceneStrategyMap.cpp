@@ -99,6 +99,8 @@ void KVEntityWorldScene::UpdateStrategyMapPlanes() {
 
     PlaceStrategyPlane(*background, StrategyPlaneMatrix(h, w, R[1], R[0]));
     SetPlaneVector(*background, "Alpha", 1.0f, 1.0f, 1.0f, strategyBlend);
+    // The interface's shader tints by the window tree's colour, which the world's planes have none of.
+    SetPlaneVector(*background, "Tint", 1.0f, 1.0f, 1.0f, 1.0f);
     SetPlaneVector(*background, "TextureOffset", w / k3, h / k3, R[0] / k3, R[1] / k3);
 }
 

@@ -83,6 +83,10 @@ bool RV3RenderTextureResource::Begin(uint32_t index) {
         device->Clear(0, nullptr, gfx9::D3DCLEAR_TARGET | gfx9::D3DCLEAR_ZBUFFER | gfx9::D3DCLEAR_STENCIL,
                       m_clearColor, 1.0f, 0);
     } else {
+        // A target of its own without depth draws with none: the depth surface another target
+        // left bound may be smaller than this one, which confines (or, on some devices, spoils)
+        // the drawing to its size.
+        if (index == 0) device->SetDepthStencilSurface(nullptr);
         device->Clear(0, nullptr, gfx9::D3DCLEAR_TARGET, m_clearColor, 1.0f, 0);
     }
     if (index == 0) {

@@ -164,3 +164,22 @@ TEST_F(GameSceneTooltipsTest, AHUDButtonsTooltipIsLaidOutOnceAndACompactOneStays
 }
 
 }  // namespace
+
+namespace {
+
+// Frame after frame the page keeps the width it was laid out at, and the box around the text
+// keeps its size: a page narrowed to its text would be laid out again narrower each frame.
+TEST_F(GameSceneTooltipsTest, AShownTooltipKeepsItsLayoutWidthAndItsBoxFromFrameToFrame) {
+    AddButton("Pause");
+    Frame();
+    ASSERT_TRUE(page->IsVisible());
+    const RV3Vector box(background->GetWidth(), background->GetHeight());
+    for (int frame = 0; frame < 30; ++frame) {
+        Frame();
+        ASSERT_EQ(page->GetWidth(), 0.375f) << frame;
+        ASSERT_EQ(RV3Vector(background->GetWidth(), background->GetHeight()), box) << frame;
+    }
+    EXPECT_EQ(1, page->layouts);
+}
+
+}  // namespace

@@ -12,6 +12,9 @@
 #include "game/quests/KVQuestManager.h"
 #include "platform/gfx9/ImageBgra.h"
 #include "platform/gfx9/PngWriter.h"
+#include "rv3/3d/shader/RV3ShaderParam.h"
+#include "rv3/entities/RV3EntityClassIds.h"
+#include "rv3/gui/RV3EntityGUISprite.h"
 #include "rv3/resources/RV3MemoryTextureResource.h"
 #include "rv3/script/RV3ScriptManager.h"
 #include "rv3/xml/RV3XMLCData.h"
@@ -91,6 +94,12 @@ TEST_F(loadPage, ASelectedSaveShowsItsThumbnailAndItsDetails) {
     ASSERT_EQ(page.GetThumbnail()->Cache(), 1);
     EXPECT_EQ(page.GetThumbnail()->GetImageWidth(), 256u) << "the game's thumbnail of the null screen";
     EXPECT_EQ(page.GetThumbnail()->GetImageHeight(), 256u);
+    // The sprite draws with its element's parameters (a sprite's mesh keeps no parameters of its own).
+    auto* screenshot = dynamic_cast<RV3EntityGUISprite*>(page.FindChild("Screenshot", kRV3ClassUNKN, true));
+    ASSERT_TRUE(screenshot);
+    RV3TextureResource* bound = nullptr;
+    ASSERT_EQ(GetShaderTextureParam("TexClr", bound, screenshot->GetExtraShaderParams()), 1);
+    EXPECT_EQ(bound, page.GetThumbnail());
 
     Select(page, L"twolines");
     EXPECT_TRUE(Shown(page, "Details"));

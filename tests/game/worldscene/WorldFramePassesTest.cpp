@@ -100,7 +100,8 @@ protected:
         const std::pair<const char*, RV3RenderTextureResource*> targets[] = {
             {"shadow map", scene->shadowMaps[0]}, {"shadow mask", scene->shadowMaps[1]},
             {"blur", scene->shadowMaps[2]},       {"reflection", scene->reflectionTexture},
-            {"refraction", scene->refractionTexture}};
+            {"refraction", scene->refractionTexture}, {"markers overlay", scene->overlayTexture1},
+            {"decals overlay", scene->overlayTexture2}};
         for (const auto& [name, texture] : targets)
             if (texture && texture->GetRenderTexture() && label == Null().LabelOf(texture->GetRenderTexture()) + ".level0")
                 return name;
@@ -175,17 +176,20 @@ TEST_F(world_frame_passes, EachSettingsSetDrawsItsPassesInOrder) {
         "clipping 0\n"
         "target refraction\nclear TARGET|ZBUFFER|STENCIL\nclip plane\nclipping 1\n"
         "shader Terrain Refract Bump.shd\ndraw x11\nclipping 0\n";
+    // The ground overlays are drawn every frame (empty here: nothing is selected), then laid on the terrain.
+    const std::string overlays = "target markers overlay\nclear TARGET\ntarget decals overlay\nclear TARGET\n";
     const struct Case {
         SettingsSet set;
         std::string frame;
     } cases[] = {
-        {{"all off", false, false, false, false}, "shader Terrain Blend Bump.shd\ndraw x11\nshader water low.shd\ndraw x1\n"},
+        {{"all off", false, false, false, false},
+         overlays + "shader Terrain Blend Bump.shd\ndraw x11\nshader water low.shd\ndraw x1\n"},
         {{"shadow maps", true, false, false, false},
-         shadowPasses + "shader Terrain Blend Bump.shd\ndraw x11\nshader TerrainShadowOverlay.shd\nshader water low.shd\ndraw x1\n"},
+         shadowPasses + overlays + "shader Terrain Blend Bump.shd\ndraw x11\nshader TerrainShadowOverlay.shd\nshader water low.shd\ndraw x1\n"},
         {{"reflections and refractions", false, true, true, false},
-         waterPasses + "shader Terrain Blend Bump.shd\ndraw x11\nshader water high.shd\ndraw x1\n"},
+         waterPasses + overlays + "shader Terrain Blend Bump.shd\ndraw x11\nshader water high.shd\ndraw x1\n"},
         {{"everything", true, true, true, true},
-         shadowPasses + waterPasses +
+         shadowPasses + waterPasses + overlays +
              "shader Terrain Blend Bump.shd\ndraw x11\nshader TerrainShadowOverlay.shd\nshader water high.shd\ndraw x1\n"
              "shader ShadowVolumePlane.shd\n"},
     };

@@ -139,6 +139,24 @@ TEST_F(ScreenTargetTest, RenderTextureAtIndexZeroClearsAllAndOpensItsOwnScene) {
     target->DecRef();
 }
 
+// A target without depth of its own at index 0 draws without any: the depth surface an earlier
+// target (or the screen) left bound may be smaller, and the device would confine the drawing to it.
+TEST_F(ScreenTargetTest, RenderTextureWithoutDepthAtIndexZeroUnbindsTheDepthLeftBound) {
+    RV3RenderTextureResource* deep =
+        manager->CreateRenderTexture(64, 64, gfx9::D3DFMT_A8R8G8B8, gfx9::D3DFMT_D24S8, 1, "");
+    RV3RenderTextureResource* flat = manager->CreateRenderTexture(256, 256, gfx9::D3DFMT_A8R8G8B8, 0, 1, "");
+    ASSERT_TRUE(deep && flat);
+    ASSERT_TRUE(deep->Begin(0));
+    deep->End();
+    const uint64_t mark = Log().Mark();
+    ASSERT_TRUE(flat->Begin(0));
+    flat->End();
+    const std::string calls = Log().TextSince(mark);
+    EXPECT_NE(calls.find("SetDepthStencilSurface(NULL) = 0\nClear(0, TARGET, "), std::string::npos) << calls;
+    deep->DecRef();
+    flat->DecRef();
+}
+
 TEST_F(ScreenTargetTest, RenderTextureAtOtherIndexClearsTargetOnlyAndEndUnbindsIt) {
     RV3RenderTextureResource* target = manager->CreateRenderTexture(32, 32, gfx9::D3DFMT_A8R8G8B8, 0, 1, "");
     ASSERT_NE(nullptr, target);

@@ -6,81 +6,26 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <optional>
 #include <set>
 #include <string>
-#include <vector>
 
-#include "ToolRun.h"
-#include "platform/gfx9/ImageFile.h"
+#include "WorldPicture.h"
 
 // A named namespace: the folder's files share one unity build.
 namespace gfxdemoworld {
 
-namespace fs = std::filesystem;
-
-const std::string kData = std::string(KESTRION_TEST_DATA_DIR) + "/gfxdemo/";
-
-int Red(gfx9::D3DCOLOR colour) { return static_cast<int>((colour >> 16) & 0xFF); }
-int Green(gfx9::D3DCOLOR colour) { return static_cast<int>((colour >> 8) & 0xFF); }
-int Blue(gfx9::D3DCOLOR colour) { return static_cast<int>(colour & 0xFF); }
-
-bool IsClear(gfx9::D3DCOLOR colour) { return (colour & 0xFFFFFF) == 0; }
-// The lake's water against the grass of its shore.
-bool IsWater(gfx9::D3DCOLOR colour) { return Blue(colour) > Green(colour) + 10 && Blue(colour) > Red(colour) + 30; }
-// The strategy map's parchment: warm, red over green over blue.
-bool IsParchment(gfx9::D3DCOLOR colour) {
-    return Red(colour) >= Green(colour) && Green(colour) > Blue(colour) + 30 && Red(colour) > Blue(colour) + 60;
-}
-// The grid layer's lines.
-bool IsLineRed(gfx9::D3DCOLOR colour) { return Red(colour) > Green(colour) + 60 && Red(colour) > Blue(colour) + 60; }
-
-// What gfxdemo drew of the world and where it says the camera ended.
-struct World {
-    ToolRunResult                  run;
-    std::optional<gfx9::ImageBgra> pixels;
-    float u = 0.0f, v = 0.0f, zoom = 0.0f, normalizedZoom = -1.0f, heading = 0.0f;
-
-    bool NoOpenGL() const { return run.out.find("no OpenGL") != std::string::npos; }
-    double Share(bool (*kind)(gfx9::D3DCOLOR)) const {
-        double count = 0.0;
-        for (uint32_t y = 0; y < pixels->Height(); ++y)
-            for (uint32_t x = 0; x < pixels->Width(); ++x) count += kind(pixels->At(x, y)) ? 1.0 : 0.0;
-        return count / (static_cast<double>(pixels->Width()) * pixels->Height());
-    }
-    gfx9::D3DCOLOR Centre() const { return pixels->At(pixels->Width() / 2, pixels->Height() / 2); }
-};
-
-// The demo world with the fixture settings (no shadows, water effects or border pan) and the arguments.
-World DrawWorld(const std::string& name, const std::string& arguments) {
-    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-    const fs::path folder = fs::path(KESTRION_TEST_HOME) / "gfxdemo-world";
-    fs::create_directories(folder);
-    const fs::path out = folder / (name + ".png");
-    World world{RunTool("gfxdemo", "--headless --world --settings '" + kData + "plain.xml' " + arguments + " --out '" +
-                                       out.string() + "' 2>&1"),
-                std::nullopt};
-    if (world.run.exitCode != 0) return world;
-    const std::size_t at = world.run.out.find("camera at ");
-    if (at == std::string::npos ||
-        std::sscanf(world.run.out.c_str() + at, "camera at %f %f, zoom %f (normalized %f), heading %f", &world.u,
-                    &world.v, &world.zoom, &world.normalizedZoom, &world.heading) != 5)
-        return world;
-    std::ifstream in(out, std::ios::binary);
-    const std::vector<uint8_t> png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::optional<gfx9::ImageFile> image;
-    if (gfx9::ImageFile::Decode(png.data(), png.size(), &image) == gfx9::D3D_OK)
-        world.pixels = image->DecodeLevel(0, 0, 1);
-    return world;
-}
-
-#define SKIP_WITHOUT_OPENGL(world) \
-    if ((world).NoOpenGL()) GTEST_SKIP() << (world).run.out
+using gfxdemopictures::Blue;
+using gfxdemopictures::DrawWorld;
+using gfxdemopictures::Green;
+using gfxdemopictures::IsClear;
+using gfxdemopictures::IsLineRed;
+using gfxdemopictures::IsMapField;
+using gfxdemopictures::IsMapRidge;
+using gfxdemopictures::IsParchment;
+using gfxdemopictures::IsWater;
+using gfxdemopictures::kData;
+using gfxdemopictures::Red;
+using gfxdemopictures::World;
 
 // Seen from above the lake the world is drawn (no pixel keeps the clear colour, and the terrain
 // is not one flat colour), the camera stands where it was put, and the lake is bluer than its shore.
@@ -121,7 +66,8 @@ TEST(gfxdemoWorld, TheLakesShareOfTheViewShrinksAsTheCameraZoomsOut) {
 }
 
 // Far out (zoom 300 and 400, a second for the map to fade in) the view is the strategy map: the
-// parchment fills the centre where the lake was, and no water is drawn.
+// painted demo world (its chequered fields, the ridge's brown, the lake in map blue) inside the
+// parchment border, where the 3-D world drew grass.
 TEST(gfxdemoWorld, FarOutTheViewIsTheStrategyMap) {
     for (const char* zoom : {"300", "400"}) {
         const World map = DrawWorld(std::string("map") + zoom,
@@ -129,9 +75,13 @@ TEST(gfxdemoWorld, FarOutTheViewIsTheStrategyMap) {
         SKIP_WITHOUT_OPENGL(map);
         ASSERT_TRUE(map.pixels) << map.run.out;
         EXPECT_GT(map.normalizedZoom, 3.0f) << zoom;
-        EXPECT_TRUE(IsParchment(map.Centre())) << zoom << " " << std::hex << map.Centre();
-        EXPECT_GT(map.Share(IsParchment), 0.3) << zoom;
-        EXPECT_EQ(map.Share(IsWater), 0.0) << zoom;
+        const double fields = map.Share(IsMapField), lake = map.Share(IsWater), brown = map.Share(IsMapRidge);
+        EXPECT_GT(fields, 0.03) << zoom;
+        EXPECT_GT(lake, 0.005) << zoom;
+        EXPECT_GT(brown, 0.02) << zoom;
+        EXPECT_GT(map.Share(IsParchment), 0.005) << zoom;
+        // The lake is a part of the map, not the water surface filling the view.
+        EXPECT_LT(lake, fields) << zoom;
     }
 }
 

@@ -448,6 +448,8 @@ int32_t RV3ShaderPass::BindTexture(RV3ShaderTextureBinding* binding) {
     if (!binding || !manager) return 1;
     if (!binding->param) binding->param = FindShaderParam(binding->name, manager->Params());
     RV3TextureResource* texture = LoadedTexture(binding->param);
-    if (texture && texture->Cache() == 1) manager->SetTexture(binding->sampler, texture->GetTexture());
+    // A parameter without a (loadable) texture binds none: the sampler would
+    // otherwise show whatever the previous draw left bound to it.
+    manager->SetTexture(binding->sampler, texture && texture->Cache() == 1 ? texture->GetTexture() : nullptr);
     return 1;
 }

@@ -6,7 +6,9 @@
 #include "ShaderTestSupport.h"
 #include "platform/DebugOutput.h"
 #include "platform/gfx9/D3DXShader.h"
+#include "rv3/3d/shader/RV3ShaderParam.h"
 #include "rv3/3d/shader/RV3ShaderTextureStage.h"
+#include "rv3/resources/RV3TextureResource.h"
 
 namespace {
 
@@ -236,6 +238,48 @@ TEST_F(ShaderPassTest, TheClosingStageFollowsTheLastStageEvenWhenATextureIsMissi
         "1 TEXCOORDINDEX", "1 COLOROP", "1 COLORARG1", "1 COLORARG2", "1 ALPHAOP", "1 ALPHAARG1",
         "1 ALPHAARG2",     "2 COLOROP", "2 ALPHAOP"};
     EXPECT_EQ(stages, expected);
+}
+
+// A texture binding whose parameter holds no texture leaves its sampler empty
+// rather than showing what the draw before it bound there.
+TEST_F(ShaderPassTest, ATextureBindingWithoutATextureUnbindsItsSampler) {
+    std::string tga(18, '\0');
+    tga[2] = 2;
+    tga[12] = tga[14] = 2;
+    tga[16] = 32;
+    tga[17] = 0x28;
+    tga.append(2 * 2 * 4, '\x7F');
+    memoryFiles->Add(L"paper.tga", tga);
+    RV3TextureResource* paper = resources->GetTexture("paper.tga", 0);
+    ASSERT_EQ(paper->Cache(), 1);
+    RV3ShaderPass& pass = FirstPass(Loaded("glsl.shd"));  // samples "TexClr" on sampler 0
+    constexpr int32_t kTexClr = 19;
+    auto* param = static_cast<RV3ShaderTextureParam*>(shaders.GetParam(kTexClr));
+    // The texture calls on sampler 0 of one apply, "null" for an empty sampler.
+    const auto bound = [&] {
+        const uint64_t mark = Log().Mark();
+        EXPECT_EQ(pass.Apply(), 1);
+        std::vector<std::string> calls;
+        for (const gfx9::CallRecord& call : Log().Since(mark))
+            if (call.method == "SetTexture" && call.args.front() == "0")
+                calls.push_back(call.args.at(1) == "0" || call.args.at(1) == "null" || call.args.at(1) == "NULL"
+                                    ? "null"
+                                    : "texture");
+        return calls;
+    };
+
+    ASSERT_EQ(shaders.SetTextureParam(kTexClr, paper), 1);
+    EXPECT_EQ(bound(), std::vector<std::string>{"texture"});
+    ASSERT_EQ(shaders.SetTextureParam(kTexClr, nullptr), 1);
+    EXPECT_EQ(bound(), std::vector<std::string>{"null"});
+    EXPECT_EQ(bound(), std::vector<std::string>{});  // already empty
+    // The texture back, then a draw whose parameter was emptied by hand (no file either).
+    ASSERT_EQ(shaders.SetTextureParam(kTexClr, paper), 1);
+    EXPECT_EQ(bound(), std::vector<std::string>{"texture"});
+    param->Hold(nullptr);
+    param->fileName.clear();
+    EXPECT_EQ(bound(), std::vector<std::string>{"null"});
+    paper->DecRef();
 }
 
 TEST_F(ShaderPassTest, StagesBeyondTheDevicesAreNotLoaded) {

@@ -1,0 +1,155 @@
+// gfxdemo --world --scene KVGameScene: the game scene's interface over the demo world, a brigade
+// chosen with --select, and the title menu with --title. The pictures are checked by coarse
+// colour tests in the places the scene's layout gives (the band of the bottom fifth, the
+// mini-map's rectangle in its left corner, the middle where the camera looks at the brigade).
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "WorldPicture.h"
+
+// A named namespace: the folder's files share one unity build.
+namespace gfxdemogame {
+
+using gfxdemopictures::Blue;
+using gfxdemopictures::DrawWorld;
+using gfxdemopictures::Green;
+using gfxdemopictures::IsClear;
+using gfxdemopictures::IsLineRed;
+using gfxdemopictures::IsMapField;
+using gfxdemopictures::IsMapRidge;
+using gfxdemopictures::IsParchment;
+using gfxdemopictures::IsWater;
+using gfxdemopictures::kData;
+using gfxdemopictures::Red;
+using gfxdemopictures::World;
+
+// The hoplites of the demo campaign stand at (40, 60); the camera looks down at them.
+const std::string kHoplites = "--scene KVGameScene --look 40 60 --zoom 8 --heading 0 --size 640x480";
+
+// The mini-map's rectangle on a 4:3 screen, as fractions of the picture: left 0.0078125,
+// top 0.8125, 0.20625 by 0.175 scene units of a scene 4/3 wide and 1 high (a little inside).
+constexpr double kMiniLeft = 0.0078125 * 3 / 4 + 0.01, kMiniRight = (0.0078125 + 0.20625) * 3 / 4 - 0.01;
+constexpr double kMiniTop = 0.8125 + 0.01, kMiniBottom = 0.9875 - 0.01;
+
+bool IsBronze(gfx9::D3DCOLOR c) { return Red(c) > Green(c) + 20 && Green(c) > Blue(c) + 20 && Red(c) > 120; }
+// The footprints' "clrselectfriendly" (0.25, 0.85, 0.3) through the marker atlas over the grass: a
+// purer green than the lit grass has anywhere in the view.
+bool IsFootprint(gfx9::D3DCOLOR c) { return Green(c) > 100 && Green(c) > 2 * Red(c) && 2 * Green(c) > 5 * Blue(c); }
+bool IsMenuLink(gfx9::D3DCOLOR c) { return Red(c) > 200 && Green(c) > 120 && Blue(c) < 80; }
+bool IsWhiteText(gfx9::D3DCOLOR c) { return Red(c) > 180 && Green(c) > 180 && Blue(c) > 180; }
+bool IsDark(gfx9::D3DCOLOR c) { return Red(c) + Green(c) + Blue(c) < 120; }
+
+// The band below the world (from 0.8 of the height down): the bronze frame along its top edge and
+// dark panels inside, not the grass the world shows above it.
+TEST(gfxdemoGame, TheGameSceneDrawsItsBottomBandOverTheWorld) {
+    const World game = DrawWorld("band", kHoplites + " --select 65536 --frames 10");
+    SKIP_WITHOUT_OPENGL(game);
+    ASSERT_EQ(game.run.exitCode, 0) << game.run.out;
+    ASSERT_TRUE(game.pixels) << game.run.out;
+    EXPECT_GT(game.ShareIn(IsBronze, 0.0, 0.801, 1.0, 0.811), 0.5) << "no frame along the band's top";
+    EXPECT_GT(game.ShareIn(IsDark, 0.35, 0.85, 0.75, 0.97), 0.5) << "no dark panel in the middle of the band";
+    EXPECT_EQ(game.ShareIn(IsBronze, 0.05, 0.1, 0.3, 0.5), 0.0) << "the world shows the frame's colour";
+    EXPECT_EQ(game.ShareIn(IsDark, 0.05, 0.1, 0.3, 0.5), 0.0) << "the world shows the panels' colour";
+}
+
+// The mini-map shows the strategy map's painting of the demo world: its fields, the ridge and
+// the lake, in the rectangle that the scene's own frame leaves for it.
+TEST(gfxdemoGame, TheMiniMapShowsTheStrategyMapsColours) {
+    for (const char* select : {"", " --select 65536"}) {
+        SCOPED_TRACE(select);
+        const World game = DrawWorld("minimap", kHoplites + select + " --frames 3");
+        SKIP_WITHOUT_OPENGL(game);
+        ASSERT_TRUE(game.pixels) << game.run.out;
+        EXPECT_GT(game.ShareIn(IsMapField, kMiniLeft, kMiniTop, kMiniRight, kMiniBottom), 0.15);
+        EXPECT_GT(game.ShareIn(IsMapRidge, kMiniLeft, kMiniTop, kMiniRight, kMiniBottom), 0.05);
+        EXPECT_GT(game.ShareIn(IsWater, kMiniLeft, kMiniTop, kMiniRight, kMiniBottom), 0.03);
+    }
+}
+
+// The selected hoplites stand on footprints in "clrselectfriendly" around the middle of the
+// view; the same view without a selection has none. Two minutes of frames (past the point where
+// the program's own loading scene would load the world a second time) change nothing.
+TEST(gfxdemoGame, SelectedBrigadesStandOnFootprints) {
+    const World selected = DrawWorld("footprints", kHoplites + " --select 65536 --frames 10");
+    SKIP_WITHOUT_OPENGL(selected);
+    const World plain = DrawWorld("nofootprints", kHoplites + " --frames 10");
+    const World later = DrawWorld("footprintslater", kHoplites + " --select 65536 --frames 130");
+    ASSERT_TRUE(selected.pixels && plain.pixels) << selected.run.out << plain.run.out;
+    ASSERT_EQ(later.run.exitCode, 0) << later.run.out;
+    ASSERT_TRUE(later.pixels) << later.run.out;
+    EXPECT_GT(selected.ShareIn(IsFootprint, 0.3, 0.4, 0.7, 0.6), 0.02);
+    EXPECT_EQ(selected.ShareIn(IsFootprint, 0.0, 0.0, 1.0, 0.3), 0.0) << "footprints away from the brigade";
+    EXPECT_EQ(plain.Share(IsFootprint), 0.0);
+    EXPECT_GT(later.ShareIn(IsFootprint, 0.3, 0.4, 0.7, 0.6), 0.02);
+}
+
+// With the pointer over the selected hoplites their tooltip shows in its dark box above the
+// commands panel: the box is as large after half a second as after three frames, and the text
+// shows in it.
+TEST(gfxdemoGame, TheHoveredBrigadesTooltipKeepsItsBoxAndShowsItsText) {
+    const World early = DrawWorld("tooltip3", kHoplites + " --select 65536 --frames 3");
+    SKIP_WITHOUT_OPENGL(early);
+    const World later = DrawWorld("tooltip30", kHoplites + " --select 65536 --frames 30");
+    ASSERT_TRUE(early.pixels && later.pixels) << early.run.out << later.run.out;
+    const auto light = [](gfx9::D3DCOLOR c) { return Red(c) > 150 && Green(c) > 150 && Blue(c) > 150; };
+    const double box = early.ShareIn(IsDark, 0.6, 0.55, 1.0, 0.79);
+    EXPECT_GT(box, 0.1) << "no tooltip box";
+    EXPECT_NEAR(later.ShareIn(IsDark, 0.6, 0.55, 1.0, 0.79), box, 0.01);
+    EXPECT_GT(later.ShareIn(+light, 0.6, 0.55, 1.0, 0.79), 0.004) << "no text in the box";
+}
+
+// Started as the program starts without a game, the title menu has faded in after two seconds:
+// the picture is not black, the offered links show in their colour on the left and the version
+// line in white at the bottom right.
+TEST(gfxdemoGame, TheTitleMenuShowsItsLinksAndVersionAfterItsFade) {
+    const World title = DrawWorld("title", "--scene KVGameScene --title --frames 120 --size 640x480");
+    SKIP_WITHOUT_OPENGL(title);
+    ASSERT_EQ(title.run.exitCode, 0) << title.run.out;
+    ASSERT_TRUE(title.pixels) << title.run.out;
+    EXPECT_LT(title.Share(IsClear), 0.05);
+    EXPECT_GT(title.ShareIn(IsMenuLink, 0.05, 0.35, 0.4, 0.65), 0.01) << "no link text";
+    EXPECT_GT(title.ShareIn(IsWhiteText, 0.6, 0.93, 0.8, 0.98), 0.003) << "no version text";
+    EXPECT_EQ(title.ShareIn(IsWhiteText, 0.6, 0.75, 0.8, 0.85), 0.0) << "text where the menu has none";
+}
+
+// The options page opens beside the menu's links, which stay shown while it is open: the links'
+// column holds as much text as it does without the page.
+TEST(gfxdemoGame, TheOptionsPageLeavesTheMenuLinksClear) {
+    const World menu = DrawWorld("menu", "--scene KVGameScene --title --frames 120 --size 640x480");
+    SKIP_WITHOUT_OPENGL(menu);
+    const World options = DrawWorld("options", "--scene KVGameScene --title --page options --frames 120 --size 640x480");
+    ASSERT_TRUE(menu.pixels && options.pixels) << menu.run.out << options.run.out;
+    // White or orange text, not the slideshow's bronze behind it.
+    const auto text = [](gfx9::D3DCOLOR c) { return IsWhiteText(c) || IsMenuLink(c); };
+    const double links = menu.ShareIn(+text, 0.05, 0.36, 0.33, 0.64);
+    EXPECT_GT(links, 0.05);
+    EXPECT_NEAR(options.ShareIn(+text, 0.05, 0.36, 0.33, 0.64), links, 0.01);
+    EXPECT_GT(options.ShareIn(+text, 0.38, 0.36, 0.8, 0.64), 0.02) << "the options page shows nothing";
+}
+
+// The load page, opened with a saved game of the demo world made by the run and selected, shows
+// that game's thumbnail: the picture of the world when it was saved, its grass where the page
+// puts the screenshot.
+TEST(gfxdemoGame, TheLoadPageShowsTheSelectedSavedGamesThumbnail) {
+    const World load = DrawWorld("loadpage", "--scene KVGameScene --title --page load --frames 60 --size 640x480");
+    SKIP_WITHOUT_OPENGL(load);
+    ASSERT_EQ(load.run.exitCode, 0) << load.run.out;
+    ASSERT_TRUE(load.pixels) << load.run.out;
+    const auto grass = [](gfx9::D3DCOLOR c) { return Green(c) > Red(c) + 20 && Green(c) > Blue(c) + 20; };
+    EXPECT_GT(load.ShareIn(+grass, 0.62, 0.32, 0.8, 0.58), 0.8) << "the screenshot does not show the saved world";
+    EXPECT_EQ(load.ShareIn(+grass, 0.05, 0.32, 0.3, 0.58), 0.0);
+}
+
+// The game scene's options are refused without the game scene, a page without the title menu.
+TEST(gfxdemoGame, RefusesGameSceneOptionsOutOfPlace) {
+    for (const char* arguments : {"--headless --world --select 65536", "--headless --world --title",
+                                  "--headless --world --scene KVGameScene --page options",
+                                  "--headless --world --scene KVWorldScene --select 65536"}) {
+        SCOPED_TRACE(arguments);
+        EXPECT_EQ(RunTool("gfxdemo", std::string(arguments) + " 2>&1").exitCode, 2);
+    }
+}
+
+}  // namespace gfxdemogame
