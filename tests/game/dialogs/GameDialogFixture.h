@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../../rv3/gui/BoxTestSupport.h"
+#include "GameBoxTest.h"
 #include "../world/CmdObjectTestKinds.h"
 #include "game/KVLanguageModule.h"
 #include "game/app/settings/KVSettings.h"
@@ -28,24 +29,15 @@ struct RecordingDialogs : KVDialogManager {
     std::vector<std::string> articles;
 };
 
-class GameDialogTest : public boxtest::BoxTest {
+class GameDialogTest : public GameBoxTest {
 protected:
     GameDialogTest() {
-        static const RV3LanguageModule* const modules[] = {&KVLanguageModule()};
-        LoadStringTables(KESTRION_BUILD_DATA_DIR, "English", modules);
-        auto owned = std::make_unique<KVGame>(&app);
-        game = owned.get();
-        game->SetSettings(&settings);
-        app.AdoptGame(std::move(owned));
         auto recording = std::make_unique<RecordingDialogs>();
         dialogs = recording.get();
         scene.SetDialogManager(std::move(recording));
         game->SetGameScene(&scene);
     }
-    ~GameDialogTest() override {
-        game->SetGameScene(nullptr);
-        app.AdoptGame(nullptr);
-    }
+    ~GameDialogTest() override { game->SetGameScene(nullptr); }
 
     // Loads texts ("name", "text" pairs) into the game's table; a name
     // "Owner::TITLE" of a listed owner is reached by its pair too.
@@ -95,8 +87,6 @@ protected:
         return data ? std::wstring(data->GetString().Get()) : std::wstring();
     }
 
-    KVSettings                  settings;
-    KVGame*                     game = nullptr;
     kvworldtest::TestGameScene  scene;
     RecordingDialogs*           dialogs = nullptr;
 };

@@ -8,6 +8,7 @@
 
 #include "../../rv3/gui/BoxTestSupport.h"
 #include "EntityMarkup.h"
+#include "GameBoxTest.h"
 #include "game/KVLanguageModule.h"
 #include "game/app/settings/KVSettings.h"
 #include "game/dialogs/KVDialogManager.h"
@@ -27,15 +28,9 @@ namespace {
 
 // The window tree of the box tests, a game with its settings, and the
 // message window's type as the dialog manager finds it.
-class MessageWindow : public boxtest::BoxTest {
+class MessageWindow : public dialogtest::GameBoxTest {
 protected:
     MessageWindow() {
-        static const RV3LanguageModule* const modules[] = {&KVLanguageModule()};
-        LoadStringTables(KESTRION_BUILD_DATA_DIR, "English", modules);
-        auto owned = std::make_unique<KVGame>(&app);
-        game = owned.get();
-        game->SetSettings(&settings);
-        app.AdoptGame(std::move(owned));
         app.Entities().RegisterClass(&KVMessageWindowPrototype::Instance(), "KVMessageWindow");
         EXPECT_EQ(testsupport::LoadEntityMarkup(app.Entities(),
                                                 "<entity><class>KVMessageWindow</class><type>KVMessageWindow</type>"
@@ -50,7 +45,6 @@ protected:
                                                 &app),
                   "");
     }
-    ~MessageWindow() override { app.AdoptGame(nullptr); }
 
     KVMessageWindow& Open() {
         auto made = app.Make<KVMessageWindow>("KVMessageWindow", "KVMessageWindow");
@@ -66,9 +60,6 @@ protected:
         const RV3XMLDataAny* visible = link ? link->FindAttribute(L"visible") : nullptr;
         return link && (!visible || visible->GetBool());
     }
-
-    KVSettings settings;
-    KVGame*    game = nullptr;
 };
 
 TEST_F(MessageWindow, OfTheEngineButtonBarOnlyTheAcknowledgingButtonShowsAndAnyButtonCloses) {
@@ -142,15 +133,9 @@ struct Scene : KVEntityGameScene {
 
 // The data set's message window opened by a game scene's dialog manager,
 // its pages laid out with the build's fonts on the window tree's screen.
-class MessageWindowData : public boxtest::BoxTest {
+class MessageWindowData : public dialogtest::GameBoxTest {
 protected:
     MessageWindowData() {
-        static const RV3LanguageModule* const modules[] = {&KVLanguageModule()};
-        LoadStringTables(KESTRION_BUILD_DATA_DIR, "English", modules);
-        auto owned = std::make_unique<KVGame>(&app);
-        game = owned.get();
-        game->SetSettings(&settings);
-        app.AdoptGame(std::move(owned));
         app.Entities().RegisterClass(&KVMessageWindowPrototype::Instance(), "KVMessageWindow");
         app.Entities().LoadEntityFile(RV3FileReference("resources/data/dialogs.xnt", RV3MakeId("DATA")));
         scene = std::make_unique<Scene>(game);
@@ -158,13 +143,6 @@ protected:
         scene->AddChild(std::make_unique<RV3EntityGUIWindow>(nullptr), "Items", 0.0f);
         scene->GetDialogManager()->Init(scene.get());
     }
-    ~MessageWindowData() override {
-        scene.reset();
-        app.AdoptGame(nullptr);
-    }
-
-    KVSettings             settings;
-    KVGame*                game = nullptr;
     std::unique_ptr<Scene> scene;
 };
 
