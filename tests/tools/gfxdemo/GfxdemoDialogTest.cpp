@@ -6,46 +6,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <optional>
 #include <string>
 #include <tuple>
-#include <vector>
 
 #include "ToolRun.h"
-#include "platform/gfx9/ImageFile.h"
+#include "WorldPicture.h"
 
 // A named namespace: the folder's files share one unity build.
 namespace gfxdemodialog {
 
-namespace fs = std::filesystem;
-
-struct Picture {
-    ToolRunResult                  run;
-    std::optional<gfx9::ImageBgra> pixels;
-    bool NoOpenGL() const { return run.out.find("no OpenGL") != std::string::npos; }
-};
+using Picture = gfxdemopictures::World;
 
 // The game scene over the demo world at 320 × 240, with the extra arguments.
 Picture DrawGameScene(const std::string& name, const std::string& arguments) {
-    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-    const fs::path folder = fs::path(KESTRION_TEST_HOME) / "gfxdemo-dialog";
-    fs::create_directories(folder);
-    const fs::path out = folder / (name + ".png");
-    Picture picture{RunTool("gfxdemo", "--headless --world --settings '" + std::string(KESTRION_TEST_DATA_DIR) +
-                                           "/gfxdemo/plain.xml' --scene KVGameScene --size 320x240 " + arguments +
-                                           " --out '" + out.string() + "' 2>&1"),
-                    std::nullopt};
-    if (picture.run.exitCode != 0) return picture;
-    std::ifstream in(out, std::ios::binary);
-    const std::vector<uint8_t> png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::optional<gfx9::ImageFile> image;
-    if (gfx9::ImageFile::Decode(png.data(), png.size(), &image) == gfx9::D3D_OK)
-        picture.pixels = image->DecodeLevel(0, 0, 1);
-    return picture;
+    return gfxdemopictures::DrawWorld("dialog-" + name, "--scene KVGameScene --size 320x240 " + arguments);
 }
 
 // The smallest rectangle holding every pixel that differs between the pictures.
