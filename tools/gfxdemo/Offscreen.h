@@ -1,10 +1,12 @@
 #pragma once
 // What gfxdemo's pictures share: an OpenGL device without a window, the
-// pixels of its back buffer, and writing a picture out.
+// pixels of its back buffer, writing a picture out, and a scratch folder.
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "platform/gfx9/Gfx9.h"
@@ -24,5 +26,14 @@ std::unique_ptr<gfx9::ImageBgra> BackBufferPixels(gfx9::Device& device);
 // Writes the bytes as the file at path, creating its folder when missing; a
 // reader never sees half a picture: the bytes replace the file whole.
 bool WritePicture(const std::string& path, const std::vector<uint8_t>& bytes);
+
+// A folder of the run, removed however the run ends.
+struct ScratchFolder {
+    std::filesystem::path path;
+    ~ScratchFolder() {
+        std::error_code ignored;
+        if (!path.empty()) std::filesystem::remove_all(path, ignored);
+    }
+};
 
 }  // namespace gfxdemo

@@ -45,15 +45,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace gfx9;
 
-// Removes the scratch folder of textures however the run ends.
-struct ScratchFolder {
-    fs::path path;
-    ~ScratchFolder() {
-        std::error_code ignored;
-        if (!path.empty()) fs::remove_all(path, ignored);
-    }
-};
-
 // Everything the engine reaches through the application; members go in
 // reverse order, so the engine (and its patches) before their types, and the
 // managers before the display's device.

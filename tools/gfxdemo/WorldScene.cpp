@@ -94,16 +94,6 @@ struct StepQueue : KVLoadQueue {
     std::vector<std::unique_ptr<LoadItem>> steps;
 };
 
-// The user folder of the run: the settings the application reads and writes
-// back live there, never in the user's own. Removed however the run ends.
-struct ScratchUserFolder {
-    fs::path path;
-    ~ScratchUserFolder() {
-        std::error_code ignored;
-        if (!path.empty()) fs::remove_all(path, ignored);
-    }
-};
-
 // The program finds its files relative to its folder; the caller's folder comes back at the end.
 struct WorkingFolder {
     fs::path previous = fs::current_path();
@@ -395,7 +385,9 @@ int RenderWorld(const WorldOptions& options) {
 
     // Paths of the command line are the caller's, whatever folder the program works in.
     const fs::path settings = Absolute(options.settings), path = Absolute(options.path), out = Absolute(options.out);
-    ScratchUserFolder user{fs::temp_directory_path() / ("kestrion-gfxdemo-world-" + std::to_string(getpid()))};
+    // The user folder of the run: the settings the application reads and writes back live there,
+    // never in the user's own.
+    ScratchFolder user{fs::temp_directory_path() / ("kestrion-gfxdemo-world-" + std::to_string(getpid()))};
     const fs::path userData = user.path / "Kestrion" / "Kestrion";
     std::error_code error;
     fs::create_directories(userData, error);

@@ -20,6 +20,7 @@ struct Rgba {
 inline constexpr Rgba kBronze{176, 124, 58, 255};
 inline constexpr Rgba kBronzeDark{96, 62, 24, 255};
 inline constexpr Rgba kBronzeLight{224, 184, 112, 255};
+inline constexpr Rgba kClear{0, 0, 0, 0};
 
 // Sets one pixel; one outside the image is left alone.
 inline void Put(gfx9::ImageBgra& image, uint32_t x, uint32_t y, Rgba c) {

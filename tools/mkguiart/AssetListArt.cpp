@@ -129,28 +129,11 @@ gfx9::ImageBgra MenuBar() {
     return image;
 }
 
-// An uncompressed true-colour Targa with alpha, its first row at the top.
-bool WriteTga(const std::string& folder, const char* name, const gfx9::ImageBgra& image) {
-    std::string bytes(18, '\0');
-    bytes[2] = 2;  // uncompressed true colour
-    bytes[12] = static_cast<char>(image.Width() & 0xFF);
-    bytes[13] = static_cast<char>(image.Width() >> 8);
-    bytes[14] = static_cast<char>(image.Height() & 0xFF);
-    bytes[15] = static_cast<char>(image.Height() >> 8);
-    bytes[16] = 32;
-    bytes[17] = 0x28;  // eight alpha bits, top-left origin
-    bytes.append(reinterpret_cast<const char*>(image.Data()), static_cast<std::size_t>(image.Width()) * image.Height() * 4);
-    const std::string path = folder + "/" + name;
-    if (plat::fs::WriteFileReplacing(plat::fs::Current(), path, bytes)) return true;
-    std::fprintf(stderr, "mkguiart: could not write %s\n", path.c_str());
-    return false;
-}
-
 }  // namespace
 
 bool WriteAssetListArt(const std::string& folder) {
     bool ok = WriteArt(folder, "assetlisticons.png", Icons());
-    ok = WriteTga(folder, "Menubar.tga", MenuBar()) && ok;
+    ok = WriteTgaArt(folder, "Menubar.tga", MenuBar()) && ok;
     return ok;
 }
 

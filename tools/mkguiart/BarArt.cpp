@@ -13,7 +13,6 @@
 namespace mkguiart {
 namespace {
 
-const Rgba kClear{0, 0, 0, 0};
 const Rgba kWhite{255, 255, 255, 255};
 const Rgba kGold{236, 196, 64, 255};
 const Rgba kGoldDark{150, 104, 24, 255};

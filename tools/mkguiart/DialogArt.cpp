@@ -11,7 +11,6 @@
 namespace mkguiart {
 namespace {
 
-const Rgba kClear{0, 0, 0, 0};
 const Rgba kRed{200, 40, 30, 255};
 const Rgba kAmber{230, 170, 40, 255};
 const Rgba kGreen{60, 170, 60, 255};

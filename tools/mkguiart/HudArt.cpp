@@ -14,7 +14,6 @@
 namespace mkguiart {
 namespace {
 
-const Rgba kClear{0, 0, 0, 0};
 const Rgba kPanel{28, 22, 16, 232};
 const Rgba kWhite{255, 255, 255, 255};
 

@@ -10,7 +10,6 @@
 namespace mkguiart {
 namespace {
 
-const Rgba kClear{0, 0, 0, 0};
 const Rgba kRed{208, 48, 32, 255};
 const Rgba kGold{255, 216, 96, 255};
 const Rgba kSlate{120, 132, 148, 255};

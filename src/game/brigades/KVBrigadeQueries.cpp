@@ -249,9 +249,7 @@ float KVBrigade::GetXPLevelSpan() const {
     return thresholds[level] - XpLevelStart(thresholds, level);
 }
 
-bool KVBrigade::IsSubClass4() const {
-    return m_brigadeType && m_brigadeType->GetSubclass() == KVBrigadeType::Subclass::Sheep;
-}
+bool KVBrigade::IsSubClass4() const { return IsOfSubclass(KVBrigadeType::Subclass::Sheep); }
 
 bool KVBrigade::CanUpgradeSkill(int32_t skill) const {
     return static_cast<uint32_t>(GetSkillLevels().at(static_cast<size_t>(skill))) < 4u;

@@ -359,17 +359,12 @@ void KVAssetList::TryUpgradeSkill(const Anchor& anchor, const wchar_t* attribute
     int32_t id = 0;
     if (!assetlistwindow::ReadInt(anchor, attribute, id)) return;
     auto* game = m_app ? dynamic_cast<KVGame*>(m_app->GetGame()) : nullptr;
-    if (game) {
-        for (auto it = game->GetBrigades().Begin(); it.IsValid(); ++it) {
-            KVBrigade* brigade = it.Get();
-            if (!brigade || brigade->GetID() != static_cast<uint32_t>(id)) continue;
-            const int32_t cost = brigade->GetSkillUpgradeCost(skill);
-            if (brigade->CanUpgradeSkill(skill) && brigade->GetSkillPoints() >= cost) {
-                brigade->SetSkillPoints(brigade->GetSkillPoints() - cost);
-                brigade->SetSkillLevel(skill, brigade->GetSkillLevels()[static_cast<size_t>(skill)] + 1);
-                if (KVSessionSound* sounds = game->GetSoundDesigner()) sounds->PlayGUISound(assetlistwindow::kSoundButtonSmall);
-            }
-            break;
+    if (KVBrigade* brigade = game ? game->TrackBrigadeById(static_cast<uint32_t>(id)).Get() : nullptr) {
+        const int32_t cost = brigade->GetSkillUpgradeCost(skill);
+        if (brigade->CanUpgradeSkill(skill) && brigade->GetSkillPoints() >= cost) {
+            brigade->SetSkillPoints(brigade->GetSkillPoints() - cost);
+            brigade->SetSkillLevel(skill, brigade->GetSkillLevels()[static_cast<size_t>(skill)] + 1);
+            if (KVSessionSound* sounds = game->GetSoundDesigner()) sounds->PlayGUISound(assetlistwindow::kSoundButtonSmall);
         }
     }
     Refresh();

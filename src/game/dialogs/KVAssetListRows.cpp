@@ -74,11 +74,6 @@ const RV3Language& Texts() { return GetLanguage(kLanguageKV); }
 
 std::wstring GameText(const char* key) { return LanguageEntryText(Texts().GetStringByName(key)); }
 
-void ReplaceAll(std::wstring& text, const std::wstring& from, const std::wstring& to) {
-    for (size_t at = text.find(from); at != std::wstring::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-}
-
 // Halves away from zero; a value no 32-bit integer holds shows as its nearest end (NaN as 0).
 int32_t Nearest(double value) {
     if (std::isnan(value)) return 0;

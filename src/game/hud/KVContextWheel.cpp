@@ -266,16 +266,12 @@ std::unique_ptr<KVEntityCommand> KVContextWheel::MakeCommand(const std::string& 
     RV3App*                   app = App();
     RV3EntityManagerServices* entities = app ? app->GetEntityManager() : nullptr;
     if (!entities) return nullptr;
-    std::unique_ptr<RV3EntityBase> made;
+    // A definition the wheel cannot make leaves its slot empty.
     try {
-        made = entities->CreateEntity("command", typeName, KVEntityCommand::kClassId);
+        return KVEntityCommand::Create(*entities, typeName);
     } catch (const RV3Exception&) {
         return nullptr;
     }
-    auto* command = dynamic_cast<KVEntityCommand*>(made.get());
-    if (!command) return nullptr;
-    made.release();
-    return std::unique_ptr<KVEntityCommand>(command);
 }
 
 void KVContextWheel::SetCommands(const KVContextWheelSlots& entries, int32_t defaultSlot,
@@ -459,9 +455,7 @@ void KVContextWheel::CommitOrder(int32_t flags) {
         RV3MacroString caption;
         caption.SetStringRef(static_cast<int32_t>(kRefusedCaption), static_cast<int32_t>(kLanguageKV));
         command->FormatError(caption, 2);
-        RV3XMLTree text;
-        RV3XMLElement::Parse(text, caption.Expand());
-        if (scene) scene->GetCaptionManager().AddCaption(text);
+        if (scene) scene->ShowCommandCaption(caption);
         if (sound) sound->PlayGUISound(kSoundError);
         if (scene) scene->ShowCommandError(command->GetErrorCode());
         Hide();

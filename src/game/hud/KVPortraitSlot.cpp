@@ -39,9 +39,7 @@ KVBrigade* PortraitAsBrigade(const KVCmdObject::Ref& object) {
     return object.IsValid() && object->IsKindOf(kPortraitBrigadeKind) ? dynamic_cast<KVBrigade*>(object.Get()) : nullptr;
 }
 
-bool PortraitIsGeneral(const KVBrigade& brigade) {
-    return brigade.GetBrigadeType() && brigade.GetBrigadeType()->GetSubclass() == KVBrigadeType::Subclass::General;
-}
+bool PortraitIsGeneral(const KVBrigade& brigade) { return brigade.IsOfSubclass(KVBrigadeType::Subclass::General); }
 
 bool PortraitCarriesTroops(const KVBrigade& brigade) {
     return brigade.GetBrigadeType() && brigade.GetBrigadeType()->CarriesTroops();

@@ -12,6 +12,7 @@
 #include "game/scenes/KVEntityGameScene.h"
 #include "game/session/KVGame.h"
 #include "game/session/KVGameCamera.h"
+#include "game/session/KVGameText.h"
 #include "game/session/KVSessionSound.h"
 #include "game/world/KVCmdObject.h"
 #include "game/world/KVWindowParams.h"
@@ -61,11 +62,10 @@ constexpr float kCityAttackDays = 0.5f;
 constexpr float kFortAttackDays = 0.1f;
 constexpr float kLowSupplies = 0.45f;
 
-const std::wstring& Text(uint32_t index) { return GetLanguage(kLanguageKV).GetString(index)->text; }
-
-std::wstring ReplaceAll(std::wstring text, const std::wstring& key, const std::wstring& value) {
-    for (size_t at = text.find(key); at != std::wstring::npos; at = text.find(key, at + value.size()))
-        text.replace(at, key.size(), value);
+// The game's text with every key replaced by the value.
+std::wstring Replaced(uint32_t index, const std::wstring& key, const std::wstring& value) {
+    std::wstring text = KVGameText(index);
+    ReplaceAll(text, key, value);
     return text;
 }
 
@@ -354,16 +354,15 @@ KVTooltipText& KVSelectBar::GetTooltip(int32_t group) {
                 continue;
             }
             // Names are the player's or the map's: shown as written, never read as markup.
-            lines += selectbar::ReplaceAll(selectbar::Text(selectbar::kTextLine), L"%DETAIL%",
-                                           RV3GUIDialog::EscapeMarkup(member->GetDisplayName()));
+            lines += selectbar::Replaced(selectbar::kTextLine, L"%DETAIL%",
+                                         RV3GUIDialog::EscapeMarkup(member->GetDisplayName()));
             ++listed;
         }
         if (more > 0)
-            lines += selectbar::ReplaceAll(
-                selectbar::Text(selectbar::kTextLine), L"%DETAIL%",
-                selectbar::ReplaceAll(selectbar::Text(selectbar::kTextMore), L"%NUM%", std::to_wstring(more)));
+            lines += selectbar::Replaced(selectbar::kTextLine, L"%DETAIL%",
+                                         selectbar::Replaced(selectbar::kTextMore, L"%NUM%", std::to_wstring(more)));
         tip.text.SetArgument(L"%UNITS%",
-                             selectbar::ReplaceAll(selectbar::Text(selectbar::kTextLines), L"%DETAILS%", lines));
+                             selectbar::Replaced(selectbar::kTextLines, L"%DETAILS%", lines));
         keys(commandTexts[0], selectbar::kTextSelectKeys, L"GUI", selectbar::Key(g, L""));
         keys(commandTexts[1], selectbar::kTextAssignKeys, L"QuickSelectAssign", selectbar::Key(g, L"Set"));
         keys(commandTexts[2], selectbar::kTextJumpKeys, L"QuickSelectJump", selectbar::Key(g, L"Jump"));
