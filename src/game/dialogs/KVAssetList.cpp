@@ -124,10 +124,8 @@ const std::array<std::array<const char*, KVAssetList::kMaxColumns>, KVAssetList:
 KVAssetList::KVAssetList(RV3EntityBaseType* type)
     : KVDialogBase(type),
       m_app(type ? dynamic_cast<RV3App*>(type->GetApp()) : nullptr),
-      homeCityPopup(m_app, this) {
-    auto* game = m_app ? dynamic_cast<KVGame*>(m_app->GetGame()) : nullptr;
-    m_settings = game ? game->GetSettings() : nullptr;
-}
+      m_settings(Game() ? Game()->GetSettings() : nullptr),
+      homeCityPopup(m_app, this) {}
 
 KVAssetList::~KVAssetList() = default;
 
@@ -308,7 +306,7 @@ void KVAssetList::OnColumnLabelAnchor(const Anchor& anchor) {
 
 void KVAssetList::OnAssetsAnchor(const Anchor& clicked) {
     using namespace assetlistwindow;
-    auto* game = m_app ? dynamic_cast<KVGame*>(m_app->GetGame()) : nullptr;
+    KVGame* game = Game();
     if (!game) return;
     // A refresh rebuilds the page and deletes the clicked link, so its
     // attributes are read from a copy.
@@ -358,7 +356,7 @@ void KVAssetList::OnAssetsAnchor(const Anchor& clicked) {
 void KVAssetList::TryUpgradeSkill(const Anchor& anchor, const wchar_t* attribute, int32_t skill) {
     int32_t id = 0;
     if (!assetlistwindow::ReadInt(anchor, attribute, id)) return;
-    auto* game = m_app ? dynamic_cast<KVGame*>(m_app->GetGame()) : nullptr;
+    KVGame* game = Game();
     if (KVBrigade* brigade = game ? game->TrackBrigadeById(static_cast<uint32_t>(id)).Get() : nullptr) {
         const int32_t cost = brigade->GetSkillUpgradeCost(skill);
         if (brigade->CanUpgradeSkill(skill) && brigade->GetSkillPoints() >= cost) {

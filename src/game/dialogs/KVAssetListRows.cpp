@@ -391,7 +391,7 @@ void KVAssetList::CollectRows() {
     troopRows.clear();
     buildingRows.clear();
     supplyLineRows.clear();
-    auto* game = m_app ? dynamic_cast<KVGame*>(m_app->GetGame()) : nullptr;
+    KVGame* game = Game();
     if (!game) return;
     const int32_t player = game->GetPlayerFactionIndex();
     const KVEntityFaction* playerFaction = game->GetFaction(player);
@@ -427,7 +427,7 @@ void KVAssetList::CollectRows() {
 
 void KVAssetList::BuildRows() {
     using namespace assetlistrows;
-    auto* game = m_app ? dynamic_cast<KVGame*>(m_app->GetGame()) : nullptr;
+    KVGame* game = Game();
     if (!game) return;
     const float h = FontScale() * 0.5f;
     const uint32_t shown = GetFilterMask();

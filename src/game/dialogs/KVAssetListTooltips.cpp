@@ -43,7 +43,7 @@ std::unique_ptr<RV3EntityBase> KVAssetListType::CreateInstance() { return std::m
 
 bool KVAssetList::GetTooltip(KVEntityGameScene* scene, KVTooltipText& tooltip) {
     using namespace assetlisttips;
-    auto* game = m_app ? dynamic_cast<KVGame*>(m_app->GetGame()) : nullptr;
+    KVGame* game = Game();
 
     // A row: its object's own tooltip.
     if (const RV3XMLDataAny* select = HoveredAttribute(assetsPage, L"select"); select && game && scene) {
@@ -88,13 +88,13 @@ bool KVAssetList::GetTooltip(KVEntityGameScene* scene, KVTooltipText& tooltip) {
 
 void KVAssetList::OnJumpButtonsAnchor(const Anchor& anchor) {
     const RV3XMLDataAny* id = anchor.anchor ? anchor.anchor->FindAttribute(L"gotoid") : nullptr;
-    auto* game = m_app ? dynamic_cast<KVGame*>(m_app->GetGame()) : nullptr;
+    KVGame* game = Game();
     if (id && game) game->FocusCameraOnId(static_cast<uint32_t>(id->GetInt()));
 }
 
 void KVAssetList::UpdateSelectionBars() {
     if (!selectionBarType) return;
-    auto* game = m_app ? dynamic_cast<KVGame*>(m_app->GetGame()) : nullptr;
+    KVGame* game = Game();
     auto next = selectionBars.begin();
     if (game && assetsPage) {
         const float s = FontScale();

@@ -132,13 +132,6 @@ KVEntityDiplomacyWindow::KVEntityDiplomacyWindow(RV3EntityBaseType* type) : KVDi
 
 KVEntityDiplomacyWindow::~KVEntityDiplomacyWindow() = default;
 
-KVGame* KVEntityDiplomacyWindow::Game() const {
-    using namespace diplomacywindow;
-    RV3EntityBaseType* type = GetType();
-    auto* app = type ? dynamic_cast<RV3App*>(type->GetApp()) : nullptr;
-    return app ? dynamic_cast<KVGame*>(app->GetGame()) : nullptr;
-}
-
 RV3EntityGUIPageLayout* KVEntityDiplomacyWindow::FactionsPage() const {
     using namespace diplomacywindow;
     return dynamic_cast<RV3EntityGUIPageLayout*>(FindChild("Factions", kRV3ClassGPLO, false));

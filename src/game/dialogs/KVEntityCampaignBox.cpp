@@ -219,11 +219,14 @@ void KVEntityCampaignBox::BuildButtonsPage() {
     Assign("Buttons", text);
 }
 
-void KVEntityCampaignBox::PlayGUISound(int32_t sound) const {
-    using namespace campaignbox;
+KVGame* KVEntityCampaignBox::Game() const {
     RV3EntityBaseType* type = GetType();
     auto* app = type ? dynamic_cast<RV3App*>(type->GetApp()) : nullptr;
-    const auto* game = app ? dynamic_cast<KVGame*>(app->GetGame()) : nullptr;
+    return app ? dynamic_cast<KVGame*>(app->GetGame()) : nullptr;
+}
+
+void KVEntityCampaignBox::PlayGUISound(int32_t sound) const {
+    const KVGame* game = Game();
     if (KVSessionSound* designer = game ? game->GetSoundDesigner() : nullptr) designer->PlayGUISound(sound);
 }
 
@@ -271,9 +274,7 @@ void KVEntityCampaignBox::Start() {
     using namespace campaignbox;
     if (const KVCampaignEntry* entry = m_currentList) {
         PlayGUISound(1);
-        RV3EntityBaseType* type = GetType();
-        auto* app = type ? dynamic_cast<RV3App*>(type->GetApp()) : nullptr;
-        if (auto* game = app ? dynamic_cast<KVGame*>(app->GetGame()) : nullptr) {
+        if (KVGame* game = Game()) {
             game->GetFactionTable().SetPlayerFactionIndex(entry->factionNumber);
             game->SetScenarioName(entry->title ? entry->title->text : std::wstring());
         }

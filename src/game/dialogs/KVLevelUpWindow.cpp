@@ -83,10 +83,7 @@ bool EarnsSkillsForPlayer(const KVBrigade& brigade, KVGame& game) {
 
 }  // namespace
 
-KVLevelUpWindow::KVLevelUpWindow(RV3EntityBaseType* type) : KVDialogBase(type) {
-    auto* app = type ? dynamic_cast<RV3App*>(type->GetApp()) : nullptr;
-    m_game = app ? dynamic_cast<KVGame*>(app->GetGame()) : nullptr;
-}
+KVLevelUpWindow::KVLevelUpWindow(RV3EntityBaseType* type) : KVDialogBase(type) {}
 
 KVLevelUpWindow::~KVLevelUpWindow() { m_brigade = KVCmdObject::Ref(); }
 
@@ -101,8 +98,8 @@ bool KVLevelUpWindow::Init() {
         page->anchorCallback = [this](const RV3EntityGUIPageLayout::AnchorCallbackStruct& click) {
             OnAnchorClicked(click);
         };
-    if (m_game && m_game->CountSelected(kBrigadeKind) == 1) {
-        m_brigade = m_game->GetSelection().TrackPrimarySelection(kBrigadeKind);
+    if (Game() && Game()->CountSelected(kBrigadeKind) == 1) {
+        m_brigade = Game()->GetSelection().TrackPrimarySelection(kBrigadeKind);
         if (const KVBrigade* brigade = GetBrigade()) m_lastXP = brigade->GetXP();
     }
     BuildPage();
@@ -110,15 +107,15 @@ bool KVLevelUpWindow::Init() {
 }
 
 void KVLevelUpWindow::SetBrigade(KVBrigade& brigade) {
-    m_brigade = m_game ? m_game->FindCmdObject(brigade.GetID()) : KVCmdObject::Ref();
-    if (m_game && m_brigade.IsValid()) m_game->GetSelection().SetSelection({m_brigade}, false, false);
+    m_brigade = Game() ? Game()->FindCmdObject(brigade.GetID()) : KVCmdObject::Ref();
+    if (Game() && m_brigade.IsValid()) Game()->GetSelection().SetSelection({m_brigade}, false, false);
     BuildPage();
 }
 
 void KVLevelUpWindow::Think(float frameMs) {
-    if (m_game) {
-        const uint32_t count = m_game->CountSelected(kBrigadeKind);
-        KVCmdObject::Ref selected = m_game->GetSelection().TrackPrimarySelection(kBrigadeKind);
+    if (Game()) {
+        const uint32_t count = Game()->CountSelected(kBrigadeKind);
+        KVCmdObject::Ref selected = Game()->GetSelection().TrackPrimarySelection(kBrigadeKind);
         const auto* primary = selected.IsValid() ? dynamic_cast<const KVBrigade*>(selected.Get()) : nullptr;
         const KVBrigade* shown = GetBrigade();
         if (shown && (!primary || count != 1)) {
@@ -137,7 +134,7 @@ void KVLevelUpWindow::Think(float frameMs) {
     if (RV3EntityGUIPageLayout* page = StatsPage(*this)) {
         const RV3EntityGUIPageLayoutType* pageType = page->GetPageType();
         const RV3ExpressionNode* em = pageType ? pageType->GetEmSize() : nullptr;
-        const KVSettings* settings = m_game ? m_game->GetSettings() : nullptr;
+        const KVSettings* settings = Game() ? Game()->GetSettings() : nullptr;
         page->SetEmSize((em ? em->Evaluate(page, nullptr) : 0.0f) * (settings ? settings->GUIFontScale : 1.0f));
     }
     RV3EntityGUIScene::Think(frameMs);
@@ -164,7 +161,7 @@ std::wstring KVLevelUpWindow::SkillsPage(const KVBrigade& brigade) const {
     }
 
     const float viewRange = type.GetConstant(KVBrigadeType::kViewRange);
-    const float initiativeViewRange = m_game ? m_game->GetTuning().initiativeViewRange : 0.0f;
+    const float initiativeViewRange = Game() ? Game()->GetTuning().initiativeViewRange : 0.0f;
     for (std::size_t skill = 0; skill < kSkills.size(); ++skill) {
         const SkillRow& row = kSkills[skill];
         const int32_t level = levels[skill];
@@ -202,9 +199,9 @@ void KVLevelUpWindow::BuildPage() {
     std::wstring markup;
     if (!brigade)
         markup = Text("LevelUp::NoneSelected");
-    else if (m_game && m_game->CountSelected(kBrigadeKind) > 1)
+    else if (Game() && Game()->CountSelected(kBrigadeKind) > 1)
         markup = Text("LevelUp::TooManySelected");
-    else if (!m_game || !EarnsSkillsForPlayer(*brigade, *m_game))
+    else if (!Game() || !EarnsSkillsForPlayer(*brigade, *Game()))
         markup = Text("LevelUp::NotSupported");
     else
         markup = SkillsPage(*brigade);
@@ -227,11 +224,11 @@ void KVLevelUpWindow::OnAnchorClicked(const RV3EntityGUIPageLayout::AnchorCallba
                 brigade->SetSkillLevel(index, brigade->GetSkillLevels()[skill] + 1);
             }
         }
-        if (KVSessionSound* sound = m_game ? m_game->GetSoundDesigner() : nullptr) sound->PlayGUISound(kLinkSound);
+        if (KVSessionSound* sound = Game() ? Game()->GetSoundDesigner() : nullptr) sound->PlayGUISound(kLinkSound);
         brigade->UpdateGeneralSkills();
     }
     if (const RV3XMLDataAny* href = click.anchor->FindAttribute(L"href"))
-        if (KVSessionView* view = m_game ? KVSessionView::Of(m_game->GetGameScene()) : nullptr)
+        if (KVSessionView* view = Game() ? KVSessionView::Of(Game()->GetGameScene()) : nullptr)
             view->ShowArticleByName(ToUTF8(href->GetString().Get()));
     BuildPage();
 }

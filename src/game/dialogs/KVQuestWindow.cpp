@@ -87,10 +87,7 @@ void QuestSetEmSize(RV3EntityGUIPageLayout* page, float scale) {
 
 }  // namespace
 
-KVQuestWindow::KVQuestWindow(RV3EntityBaseType* type) : KVDialogBase(type) {
-    auto* app = type ? dynamic_cast<RV3App*>(type->GetApp()) : nullptr;
-    m_game = app ? dynamic_cast<KVGame*>(app->GetGame()) : nullptr;
-}
+KVQuestWindow::KVQuestWindow(RV3EntityBaseType* type) : KVDialogBase(type) {}
 
 KVQuestWindow::~KVQuestWindow() = default;
 
@@ -168,7 +165,7 @@ void KVQuestWindow::OnAnchorClicked(const RV3EntityGUIPageLayout::AnchorCallback
         QuestState().task = task->second;
         if (QuestAttribute(anchor.anchor, L"tracker")) {
             task->second->Activate(!task->second->IsTracked());
-            if (KVSessionSound* sounds = m_game ? m_game->GetSoundDesigner() : nullptr)
+            if (KVSessionSound* sounds = Game() ? Game()->GetSoundDesigner() : nullptr)
                 sounds->PlayGUISound(kQuestButtonSound);
         }
     } else {
@@ -267,7 +264,7 @@ void KVQuestWindow::FillPage(RV3XMLTree& page, KVQuestObjective& objective, KVQu
     QuestFillParsed(page, L"objectivetitle", static_cast<uint32_t>(objective.title));
     QuestFillParsed(page, L"objectivebody", static_cast<uint32_t>(objective.description));
 
-    KVEntityFaction* player = m_game ? m_game->GetFactionTable().GetFaction(m_game->GetPlayerFactionIndex()) : nullptr;
+    KVEntityFaction* player = Game() ? Game()->GetFactionTable().GetFaction(Game()->GetPlayerFactionIndex()) : nullptr;
     for (RV3XMLElement::TreeWalker walker(page); !walker.IsDone(); walker.Next()) {
         RV3XMLTree* element = walker.Current()->AsTree();
         if (!element || !walker.IsEntering() || element->GetName() != L"placeholder") continue;
@@ -299,7 +296,7 @@ void KVQuestWindow::UpdateSelectionHighlight() {
     sprite->Think(0.0f);
 }
 
-KVQuestManager* KVQuestWindow::Quests() const { return m_game ? m_game->GetQuestManager() : nullptr; }
+KVQuestManager* KVQuestWindow::Quests() const { return Game() ? Game()->GetQuestManager() : nullptr; }
 
 RV3EntityGUIPageLayout* KVQuestWindow::Page(const char* name) const {
     return dynamic_cast<RV3EntityGUIPageLayout*>(FindChild(name, kRV3ClassGPLO, true));
@@ -311,7 +308,7 @@ std::wstring KVQuestWindow::SelectedAnchor() const {
 }
 
 float KVQuestWindow::FontScale() const {
-    const KVSettings* settings = m_game ? m_game->GetSettings() : nullptr;
+    const KVSettings* settings = Game() ? Game()->GetSettings() : nullptr;
     return settings ? settings->GUIFontScale : 1.0f;
 }
 

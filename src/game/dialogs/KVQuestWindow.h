@@ -61,7 +61,6 @@ private:
     float FontScale() const;
     void FillPage(RV3XMLTree& page, KVQuestObjective& objective, KVQuestTask* task) const;
 
-    KVGame* m_game = nullptr;  // the type's game; not owned
 };
 
 // The quest log's type (class "KVQuestWindow"): a scene type making quest logs.
