@@ -99,12 +99,6 @@ bool ReadInt(const KVAssetList::Anchor& anchor, const wchar_t* attribute, int32_
     return true;
 }
 
-float PageEmSize(RV3EntityGUIPageLayout& page) {
-    const RV3EntityGUIPageLayoutType* type = page.GetPageType();
-    const RV3ExpressionNode* em = type ? type->GetEmSize() : nullptr;
-    return em ? em->Evaluate(&page, nullptr) : 0.0f;
-}
-
 }  // namespace assetlistwindow
 
 const std::array<std::array<const char*, KVAssetList::kMaxColumns>, KVAssetList::kTabCount> KVAssetList::kColumnKeys = {{
@@ -129,11 +123,9 @@ KVAssetList::KVAssetList(RV3EntityBaseType* type)
 
 KVAssetList::~KVAssetList() = default;
 
-float KVAssetList::FontScale() const { return m_settings ? m_settings->GUIFontScale : 1.0f; }
-
 void KVAssetList::ApplyEmSize() {
     if (!tabsPage) return;
-    const float em = assetlistwindow::PageEmSize(*tabsPage) * FontScale();
+    const float em = PageEmSize(*tabsPage) * FontScale();
     for (RV3EntityGUIPageLayout* page : {tabsPage, reloadPage, columnLabelsPage, jumpButtonsPage, assetsPage})
         if (page) page->SetEmSize(em);
 }

@@ -161,13 +161,7 @@ bool KVEntityDiplomacyWindow::Init() {
 void KVEntityDiplomacyWindow::Think(float frameMs) {
     using namespace diplomacywindow;
     RV3EntityGUIScene::Think(frameMs);
-    RV3EntityGUIPageLayout* page = FactionsPage();
-    if (!page) return;
-    const RV3EntityGUIPageLayoutType* pageType = page->GetPageType();
-    const RV3ExpressionNode* em = pageType ? pageType->GetEmSize() : nullptr;
-    const KVGame* game = Game();
-    const KVSettings* settings = game ? game->GetSettings() : nullptr;
-    page->SetEmSize((em ? em->Evaluate(page, nullptr) : 0.0f) * (settings ? settings->GUIFontScale : 1.0f));
+    ApplyFontScale(FactionsPage());
 }
 
 bool KVEntityDiplomacyWindow::IsListed(KVEntityFaction& faction) const {
@@ -223,8 +217,7 @@ void KVEntityDiplomacyWindow::AppendFaction(RV3XMLTree& root, KVEntityFaction& f
          expanded ? L"diplomacyhidebtnlit" : L"diplomacyexpandbtnlit");
     if (!expanded) return;
 
-    const KVSettings* settings = game->GetSettings();
-    const float scale = settings ? settings->GUIFontScale : 1.0f;
+    const float scale = FontScale();
     const float labelLeft = 22.0f * scale;
     const float valueLeft = 53.0f * scale;
     RV3XMLTree* details = Element(root, L"p");

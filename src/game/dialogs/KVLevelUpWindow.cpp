@@ -131,12 +131,7 @@ void KVLevelUpWindow::Think(float frameMs) {
             BuildPage();
         }
     }
-    if (RV3EntityGUIPageLayout* page = StatsPage(*this)) {
-        const RV3EntityGUIPageLayoutType* pageType = page->GetPageType();
-        const RV3ExpressionNode* em = pageType ? pageType->GetEmSize() : nullptr;
-        const KVSettings* settings = Game() ? Game()->GetSettings() : nullptr;
-        page->SetEmSize((em ? em->Evaluate(page, nullptr) : 0.0f) * (settings ? settings->GUIFontScale : 1.0f));
-    }
+    ApplyFontScale(StatsPage(*this));
     RV3EntityGUIScene::Think(frameMs);
 }
 

@@ -49,13 +49,7 @@ bool KVMessageWindow::Init() {
 
 void KVMessageWindow::Think(float frameMs) {
     RV3EntityGUIScene::Think(frameMs);
-    auto* page = dynamic_cast<RV3EntityGUIPageLayout*>(FindChild("Message", kRV3ClassGPLO, false));
-    if (!page) return;
-    const RV3EntityGUIPageLayoutType* pageType = page->GetPageType();
-    const RV3ExpressionNode* em = pageType ? pageType->GetEmSize() : nullptr;
-    const float scale = FontScale();
-    // The page lays its text out again only when the size changes.
-    page->SetEmSize((em ? em->Evaluate(page, nullptr) : 0.0f) * scale);
+    ApplyFontScale(dynamic_cast<RV3EntityGUIPageLayout*>(FindChild("Message", kRV3ClassGPLO, false)));
 }
 
 void KVMessageWindow::SetMessageTree(const RV3XMLTree& body, const std::wstring& title) {

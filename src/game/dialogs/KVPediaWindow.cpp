@@ -61,12 +61,7 @@ void KVPediaWindow::Think(float frameMs) {
     }
 
     RV3EntityGUIScene::Think(frameMs);
-    auto* page = dynamic_cast<RV3EntityGUIPageLayout*>(FindChild("Message", kRV3ClassGPLO, true));
-    if (!page) return;
-    const RV3EntityGUIPageLayoutType* pageType = page->GetPageType();
-    const RV3ExpressionNode* em = pageType ? pageType->GetEmSize() : nullptr;
-    const KVSettings* settings = Game() ? Game()->GetSettings() : nullptr;
-    page->SetEmSize((em ? em->Evaluate(page, nullptr) : 0.0f) * (settings ? settings->GUIFontScale : 1.0f));
+    ApplyFontScale(dynamic_cast<RV3EntityGUIPageLayout*>(FindChild("Message", kRV3ClassGPLO, true)));
 }
 
 void KVPediaWindow::OpenArticle(int32_t index) {

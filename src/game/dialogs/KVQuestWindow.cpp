@@ -78,13 +78,6 @@ void QuestDeleteChildren(RV3XMLTree& element) {
     }
 }
 
-void QuestSetEmSize(RV3EntityGUIPageLayout* page, float scale) {
-    if (!page) return;
-    const RV3EntityGUIPageLayoutType* type = page->GetPageType();
-    const RV3ExpressionNode* em = type ? type->GetEmSize() : nullptr;
-    page->SetEmSize((em ? em->Evaluate(page, nullptr) : 0.0f) * scale);
-}
-
 }  // namespace
 
 KVQuestWindow::KVQuestWindow(RV3EntityBaseType* type) : KVDialogBase(type) {}
@@ -111,8 +104,8 @@ void KVQuestWindow::Think(float frameMs) {
         QuestState().scrollX = list->GetScrollX();
         QuestState().scrollY = list->GetScrollY();
     }
-    QuestSetEmSize(list, FontScale());
-    QuestSetEmSize(Page("QuestDesc"), FontScale());
+    ApplyFontScale(list);
+    ApplyFontScale(Page("QuestDesc"));
 }
 
 void KVQuestWindow::SelectQuest(KVQuestObjective* objective, KVQuestTask* task) {
@@ -305,11 +298,6 @@ RV3EntityGUIPageLayout* KVQuestWindow::Page(const char* name) const {
 std::wstring KVQuestWindow::SelectedAnchor() const {
     if (QuestState().task) return QuestState().task->name;
     return QuestState().objective ? QuestState().objective->name : std::wstring();
-}
-
-float KVQuestWindow::FontScale() const {
-    const KVSettings* settings = Game() ? Game()->GetSettings() : nullptr;
-    return settings ? settings->GUIFontScale : 1.0f;
 }
 
 std::unique_ptr<RV3EntityBase> KVQuestWindowType::CreateInstance() { return std::make_unique<KVQuestWindow>(this); }
