@@ -11,6 +11,7 @@
 #include "game/commands/KVEntityCommand.h"
 #include "game/routes/KVTradeRoute.h"
 #include "game/session/KVGame.h"
+#include "game/session/KVGameText.h"
 #include "game/session/KVSessionSound.h"
 #include "game/world/KVTarget.h"
 #include "rv3/app/RV3App.h"
@@ -71,12 +72,8 @@ constexpr TabDef kTabs[] = {
 constexpr const char* kBarTexture = "resources\\images\\gui\\Menubar.tga";
 constexpr RV3VRect    kBarRect{0.0f, 0.796875f, 1.0f, 0.88671875f};
 
-std::wstring GameText(const char* key) {
-    return LanguageEntryText(GetLanguage(kLanguageKV).GetStringByName(key));
-}
-
 // The game text, parsed as markup, appended to the element.
-void AppendRichText(RV3XMLTree& element, const char* key) { RV3XMLElement::Parse(element, GameText(key)); }
+void AppendRichText(RV3XMLTree& element, const char* key) { RV3XMLElement::Parse(element, KVGameText(key)); }
 
 RV3XMLTree* Image(const wchar_t* src, const wchar_t* over = nullptr) {
     auto* image = new RV3XMLTree(L"img");
@@ -133,7 +130,7 @@ void KVAssetList::ApplyEmSize() {
 bool KVAssetList::Init() {
     using namespace assetlistwindow;
     if (!RV3GUIDialog::Init()) return false;
-    SetTitle(GameText("AssetList::Title"));
+    SetTitle(KVGameText("AssetList::Title"));
 
     auto page = [this](const char* name) {
         return dynamic_cast<RV3EntityGUIPageLayout*>(FindChild(name, kRV3ClassGPLO, false));

@@ -24,6 +24,7 @@
 #include "game/map/KVMapRegion.h"
 #include "game/routes/KVTradeRoute.h"
 #include "game/session/KVGame.h"
+#include "game/session/KVGameText.h"
 #include "game/units/KVEntityBuff.h"
 #include "game/world/KVHabitation.h"
 #include "game/world/KVSessionConstants.h"
@@ -71,8 +72,6 @@ const char* const    kTroopTypeTexts[] = {"AssetList::TroopTypeNative", "AssetLi
                                           "AssetList::TroopTypeAlly"};
 
 const RV3Language& Texts() { return GetLanguage(kLanguageKV); }
-
-std::wstring GameText(const char* key) { return LanguageEntryText(Texts().GetStringByName(key)); }
 
 // Halves away from zero; a value no 32-bit integer holds shows as its nearest end (NaN as 0).
 int32_t Nearest(double value) {
@@ -169,7 +168,7 @@ public:
         auto found = m_parsed.find(key);
         if (found == m_parsed.end()) {
             found = m_parsed.emplace(key, RV3XMLTree()).first;
-            RV3XMLElement::Parse(found->second, GameText(key));
+            RV3XMLElement::Parse(found->second, KVGameText(key));
         }
         for (const RV3XMLElement* child : found->second.GetChildren()) element.AddChild(child->Clone());
     }
@@ -218,14 +217,14 @@ TroopRow CollectTroop(KVGame& game, KVBrigade& brigade) {
         name = LanguageEntryText(texts.GetString(static_cast<uint32_t>(brigade.GetNameIndex())));
     } else if (home) {
         const auto number = static_cast<uint32_t>(brigade.GetHomeCityNumber());
-        if (number < std::size(kRankNames)) name = GameText(kRankNames[number]);
+        if (number < std::size(kRankNames)) name = KVGameText(kRankNames[number]);
     }
     if (!name.empty()) {
-        row.classAndName = GameText("AssetList::FormatClassAndName");
+        row.classAndName = KVGameText("AssetList::FormatClassAndName");
         ReplaceAll(row.classAndName, L"%CLASS%", classText);
         ReplaceAll(row.classAndName, L"%NAME%", name);
     } else {
-        row.classAndName = GameText("AssetList::FormatClass");
+        row.classAndName = KVGameText("AssetList::FormatClass");
         ReplaceAll(row.classAndName, L"%CLASS%", classText);
     }
 
@@ -233,7 +232,7 @@ TroopRow CollectTroop(KVGame& game, KVBrigade& brigade) {
         row.homeName = home->GetDisplayName();
         row.homeId = static_cast<int32_t>(home->GetID());
     } else {
-        row.homeName = GameText("AssetList::HomeNone");
+        row.homeName = KVGameText("AssetList::HomeNone");
     }
 
     const KVHabitation* station = nullptr;
@@ -241,7 +240,7 @@ TroopRow CollectTroop(KVGame& game, KVBrigade& brigade) {
         station = dynamic_cast<const KVHabitation*>(at);
     if (station) {
         row.garrisoned = true;
-        row.stationText = GameText("AssetList::FormatStationGarrisoned");
+        row.stationText = KVGameText("AssetList::FormatStationGarrisoned");
         ReplaceAll(row.stationText, L"%TYPE%", station->GetKindName());
         ReplaceAll(row.stationText, L"%NAME%", station->GetDisplayName());
     } else if (const KVMapRegion* region = game.FindMapRegionAt(brigade.GetPosition());
@@ -589,7 +588,7 @@ void KVAssetList::BuildRows() {
             link->AddChild(Move(95 * h));
             if (row.occupancyKind == 3) {
                 RV3XMLTree fraction;
-                RV3XMLElement::Parse(fraction, GameText("AssetList::FormatOccupancyFraction"));
+                RV3XMLElement::Parse(fraction, KVGameText("AssetList::FormatOccupancyFraction"));
                 const uint32_t percent =
                     row.capacity == 0 ? 0u
                                       : static_cast<uint32_t>(static_cast<double>(std::min(row.occupants, row.capacity)) /

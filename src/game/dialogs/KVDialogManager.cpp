@@ -15,6 +15,7 @@
 #include "game/hud/KVCaptionManager.h"
 #include "game/scenes/KVEntityGameScene.h"
 #include "game/session/KVGame.h"
+#include "game/session/KVGameText.h"
 #include "game/session/KVSessionSound.h"
 #include "rv3/app/RV3App.h"
 #include "rv3/core/RV3Exception.h"
@@ -245,7 +246,7 @@ void KVDialogManager::ShowArticleByName(const std::string& key) {
         pedia->OpenArticle(static_cast<int32_t>(index));
         return;
     }
-    std::wstring text = LanguageEntryText(texts.GetStringByName("Strings::ErrorPediaArticleNotFound"));
+    std::wstring text = KVGameText("Strings::ErrorPediaArticleNotFound");
     ReplaceAll(text, L"%NAME%", ToWide(key));
     auto* colour = new RV3XMLTree(L"colour");
     colour->SetAttribute(L"value", new RV3XMLCData(L"#f00"));

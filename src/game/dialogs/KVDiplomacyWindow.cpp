@@ -15,6 +15,7 @@
 #include "game/factions/KVFactionTable.h"
 #include "game/scenes/KVEntityGameScene.h"
 #include "game/session/KVGame.h"
+#include "game/session/KVGameText.h"
 #include "game/session/KVTipManager.h"
 #include "game/world/KVTruceViolationNewsTag.h"
 #include "rv3/app/RV3App.h"
@@ -40,8 +41,6 @@ using Status = Relation::Status;
 const auto kKV = static_cast<int32_t>(kLanguageKV);
 
 const RV3Language& Texts() { return GetLanguage(kLanguageKV); }
-// The game's text of that key; an unknown key raises the table's error.
-const std::wstring& Text(const char* key) { return Texts().GetStringByName(key)->text; }
 int32_t TextIndex(const char* key) { return static_cast<int32_t>(Texts().GetIndex(key)); }
 
 // Half away from zero.
@@ -100,7 +99,7 @@ void DetailLabel(RV3XMLTree& parent, float labelLeft, const wchar_t* article, co
     RV3XMLTree* label = Element(parent, L"a");
     SetText(*label, L"up", L"#fff");
     SetText(*label, L"href", article);
-    Text(*label, Text(text));
+    Text(*label, KVGameText(text));
     Move(parent, valueLeft);
 }
 
@@ -119,7 +118,7 @@ void AppendCost(RV3XMLTree& parent, const Relation& relation) {
     Move(*cost, 22.0f);
     RV3XMLTree* label = Element(*cost, L"a");
     SetText(*label, L"up", L"#fff");
-    RV3XMLElement::Parse(*label, Text(CostLabel(relation.activeCost)));
+    RV3XMLElement::Parse(*label, KVGameText(CostLabel(relation.activeCost)));
     Move(*cost, 48.0f);
     Number(*cost, static_cast<int32_t>(std::llabs(relation.activeCost)));
     Text(*cost, L" ");
@@ -140,7 +139,7 @@ RV3EntityGUIPageLayout* KVEntityDiplomacyWindow::FactionsPage() const {
 bool KVEntityDiplomacyWindow::Init() {
     using namespace diplomacywindow;
     if (!RV3GUIDialog::Init()) return false;
-    SetTitle(Text("Diplomacy_Window::TITLE"));
+    SetTitle(KVGameText("Diplomacy_Window::TITLE"));
     if (RV3EntityGUIPageLayout* page = FactionsPage())
         page->anchorCallback = [this](const RV3EntityGUIPageLayout::AnchorCallbackStruct& anchor) {
             OnAnchorClicked(anchor);

@@ -7,6 +7,7 @@
 
 #include "game/scenes/KVTitleSceneWindow.h"
 #include "game/session/KVGame.h"
+#include "game/session/KVGameText.h"
 #include "game/session/KVSessionSound.h"
 #include "rv3/app/RV3App.h"
 #include "rv3/core/RV3Exception.h"
@@ -28,8 +29,6 @@
 #include "rv3/xml/RV3XMLTree.h"
 
 namespace campaignbox {
-
-const std::wstring& Text(const char* key) { return GetLanguage(kLanguageKV).GetStringByName(key)->text; }
 
 std::wstring AnchorId(const RV3EntityGUIPageLayout::AnchorCallbackStruct& anchor, bool& found) {
     const RV3XMLDataAny* id = anchor.anchor ? anchor.anchor->FindAttribute(L"id") : nullptr;
@@ -146,8 +145,8 @@ void KVEntityCampaignBox::SetPage(int32_t page) {
 
 void KVEntityCampaignBox::UpdateTitle() {
     using namespace campaignbox;
-    if (m_page == 0) SetTitle(Text("CampaignBoxCampaignTitle"));
-    if (m_page == 1) SetTitle(Text("CampaignBoxDifficultyTitle"));
+    if (m_page == 0) SetTitle(KVGameText("CampaignBoxCampaignTitle"));
+    if (m_page == 1) SetTitle(KVGameText("CampaignBoxDifficultyTitle"));
 }
 
 void KVEntityCampaignBox::BuildListPage() {
@@ -166,7 +165,7 @@ void KVEntityCampaignBox::BuildListPage() {
             Element(*link, L"move")->SetAttribute(L"fromleft", new RV3XMLFloat(120.0f));
         }
     } else if (m_page == 1) {
-        Markup(text, Text("CampaignBoxDifficultyList"));
+        Markup(text, KVGameText("CampaignBoxDifficultyList"));
     }
     Assign("List", text);
 }
@@ -199,7 +198,7 @@ void KVEntityCampaignBox::BuildDescriptionPage() {
                 description->ClearNames(std::set<std::wstring>{L"a"}, true);
         }
     } else if (m_page == 1) {
-        Text(text, Text("CampaignBoxDifficultyDesc"));
+        Text(text, KVGameText("CampaignBoxDifficultyDesc"));
     }
     Assign("Desc", text);
 }
@@ -212,9 +211,9 @@ void KVEntityCampaignBox::BuildButtonsPage() {
         const char* buttons = !entry || entry->disabled                  ? "CampaignBoxCancelNextDisabled"
                               : m_currentList && m_currentList->parent ? "CampaignBoxBackNext"
                                                                          : "CampaignBoxCancelNext";
-        Markup(text, Text(buttons));
+        Markup(text, KVGameText(buttons));
     } else if (m_page == 1) {
-        Markup(text, Text("CampaignBoxBackStart"));
+        Markup(text, KVGameText("CampaignBoxBackStart"));
     }
     Assign("Buttons", text);
 }

@@ -9,6 +9,7 @@
 #include "game/brigades/KVBrigade.h"
 #include "game/brigades/KVBrigadeType.h"
 #include "game/session/KVGame.h"
+#include "game/session/KVGameText.h"
 #include "game/session/KVSessionSound.h"
 #include "game/session/KVSessionView.h"
 #include "game/world/KVTuning.h"
@@ -61,8 +62,6 @@ constexpr std::array<std::array<const wchar_t*, 2>, KVBrigade::kSkillCount> kPer
     {L"%CURSKILL%", L"%NEXTSKILL%"},
 }};
 
-std::wstring Text(const std::string& key) { return GetLanguage(kLanguageKV).GetStringByName(key)->text; }
-
 std::wstring Percent(float value) {
     return FormatWString(L"%d", static_cast<int>(std::floor(value * 100.0f + 0.5f)));
 }
@@ -93,7 +92,7 @@ KVBrigade* KVLevelUpWindow::GetBrigade() const {
 
 bool KVLevelUpWindow::Init() {
     if (!RV3GUIDialog::Init()) return false;
-    SetTitle(Text("LevelUp::TITLE"));
+    SetTitle(KVGameText("LevelUp::TITLE"));
     if (RV3EntityGUIPageLayout* page = StatsPage(*this))
         page->anchorCallback = [this](const RV3EntityGUIPageLayout::AnchorCallbackStruct& click) {
             OnAnchorClicked(click);
@@ -138,21 +137,21 @@ void KVLevelUpWindow::Think(float frameMs) {
 std::wstring KVLevelUpWindow::SkillsPage(const KVBrigade& brigade) const {
     const KVBrigadeType& type = *brigade.GetBrigadeType();
     const std::array<int32_t, KVBrigade::kSkillCount> levels = brigade.GetSkillLevels();
-    std::wstring page = Text("LevelUp::Contents");
+    std::wstring page = KVGameText("LevelUp::Contents");
     const auto rankName = [](int32_t level) {
-        return RV3GUIDialog::EscapeMarkup(Text("General_Pool::stat" + std::to_string(level + 1)));
+        return RV3GUIDialog::EscapeMarkup(KVGameText(("General_Pool::stat" + std::to_string(level + 1)).c_str()));
     };
     for (std::size_t skill = 0; skill < kSkills.size(); ++skill) ReplaceAll(page, kSkills[skill].rank, rankName(levels[skill]));
 
     bool anyBelowTop = false;
     for (int32_t level : levels) anyBelowTop = anyBelowTop || level < kTopSkillLevel;
     if (anyBelowTop) {
-        ReplaceAll(page, L"%MESSAGE%", Text("LevelUp::LevelUpMessage"));
+        ReplaceAll(page, L"%MESSAGE%", KVGameText("LevelUp::LevelUpMessage"));
         ReplaceAll(page, L"%POINTS%", FormatWString(L"%d", brigade.GetSkillPoints()));
         ReplaceAll(page, L"%XP%", FormatWString(L"%d", static_cast<int>(brigade.GetXPInLevel())));
         ReplaceAll(page, L"%MAXXP%", FormatWString(L"%d", static_cast<int>(brigade.GetXPLevelSpan())));
     } else {
-        ReplaceAll(page, L"%MESSAGE%", Text("LevelUp::MaxLevelMessage"));
+        ReplaceAll(page, L"%MESSAGE%", KVGameText("LevelUp::MaxLevelMessage"));
     }
 
     const float viewRange = type.GetConstant(KVBrigadeType::kViewRange);
@@ -161,10 +160,10 @@ std::wstring KVLevelUpWindow::SkillsPage(const KVBrigade& brigade) const {
         const SkillRow& row = kSkills[skill];
         const int32_t level = levels[skill];
         if (level >= kTopSkillLevel) {
-            ReplaceAll(page, row.description, Text("LevelUp::MaxSkill"));
+            ReplaceAll(page, row.description, KVGameText("LevelUp::MaxSkill"));
             continue;
         }
-        ReplaceAll(page, row.description, Text(row.descriptionText));
+        ReplaceAll(page, row.description, KVGameText(row.descriptionText));
         const int32_t cost = brigade.GetSkillUpgradeCost(static_cast<int32_t>(skill));
         ReplaceAll(page, row.cost, FormatWString(L"%d", cost));
         const float now = KVBrigadeType::GetSkillValue(level);
@@ -179,7 +178,7 @@ std::wstring KVLevelUpWindow::SkillsPage(const KVBrigade& brigade) const {
             ReplaceAll(page, kPercentValues[skill][1], Percent(next));
         }
         const bool affordable = brigade.GetSkillPoints() >= cost;
-        ReplaceAll(page, row.command, affordable ? Text(row.commandText) : std::wstring());
+        ReplaceAll(page, row.command, affordable ? KVGameText(row.commandText) : std::wstring());
         ReplaceAll(page, row.colour, affordable ? L"#fff" : L"#f00");
     }
     // The brigade's own texts last and escaped: a name is plain text, never
@@ -193,11 +192,11 @@ void KVLevelUpWindow::BuildPage() {
     const KVBrigade* brigade = GetBrigade();
     std::wstring markup;
     if (!brigade)
-        markup = Text("LevelUp::NoneSelected");
+        markup = KVGameText("LevelUp::NoneSelected");
     else if (Game() && Game()->CountSelected(kBrigadeKind) > 1)
-        markup = Text("LevelUp::TooManySelected");
+        markup = KVGameText("LevelUp::TooManySelected");
     else if (!Game() || !EarnsSkillsForPlayer(*brigade, *Game()))
-        markup = Text("LevelUp::NotSupported");
+        markup = KVGameText("LevelUp::NotSupported");
     else
         markup = SkillsPage(*brigade);
     RV3XMLTree root(L"text");

@@ -11,6 +11,7 @@
 #include "game/map/KVMapRegion.h"
 #include "game/quests/KVQuestManager.h"
 #include "game/session/KVGame.h"
+#include "game/session/KVGameText.h"
 #include "game/world/KVRegionIndex.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3Language.h"
@@ -32,8 +33,6 @@ constexpr float kListEm = 1.25f;
 constexpr const char* kTitleSuffix = "::ARTICLETITLE";
 
 const RV3Language& PediaTexts() { return GetLanguage(kLanguageKV); }
-
-std::wstring PediaText(uint32_t index) { return LanguageEntryText(PediaTexts().GetString(index)); }
 
 // The heading of an article; raises the string table's error when it has none.
 std::wstring PediaArticleTitle(const std::string& key) { return LanguageEntryText(PediaTexts().GetStringByName(key + kTitleSuffix)); }
@@ -95,7 +94,7 @@ void PediaReplaceChildren(RV3XMLTree& element, RV3XMLElement* content) {
 
 void PediaReplaceWithParsedText(RV3XMLTree& element, uint32_t index) {
     PediaRemoveChildren(element);
-    RV3XMLElement::Parse(element, PediaText(index));
+    RV3XMLElement::Parse(element, KVGameText(index));
 }
 
 }  // namespace
@@ -114,7 +113,7 @@ void KVPediaPage::Build(int32_t index, RV3XMLTree& page) const {
     ExpandPlaceholders(page, index);
 
     if (entry->categories.empty()) return;
-    auto* links = PediaListSize(new RV3XMLTree(L"b", new RV3XMLCData(PediaText(kCategoriesLabel))));
+    auto* links = PediaListSize(new RV3XMLTree(L"b", new RV3XMLCData(KVGameText(kCategoriesLabel))));
     bool first = true;
     for (const std::string& category : entry->categories) {
         if (!first) links->AddChild(new RV3XMLCData(L" | "));
@@ -181,7 +180,7 @@ void KVPediaPage::ExpandCityCategories(RV3XMLTree& element) const {
     auto* rows = new RV3XMLTree(L"dl");
     const KVMapRegion* region = city->GetMapRegion();
     if (region && region->m_titleText) {
-        auto* row = new RV3XMLTree(L"dd", new RV3XMLCData(PediaText(kCityRegionLabel)));
+        auto* row = new RV3XMLTree(L"dd", new RV3XMLCData(KVGameText(kCityRegionLabel)));
         const std::wstring regionName = LanguageEntryText(region->m_titleText);
         if (region->m_secondText)
             row->AddChild(PediaLink(ToWide(region->m_secondText->name), regionName));
@@ -192,7 +191,7 @@ void KVPediaPage::ExpandCityCategories(RV3XMLTree& element) const {
         rows->AddChild(row);
     }
     if (KVEntityFaction* owner = city->GetOwnFaction())
-        rows->AddChild(new RV3XMLTree(L"dd", new RV3XMLCData(PediaText(kCityOwnerLabel)),
+        rows->AddChild(new RV3XMLTree(L"dd", new RV3XMLCData(KVGameText(kCityOwnerLabel)),
                                       PediaLink(ToWide(owner->GetArticleKey()), owner->GetName())));
     PediaReplaceChildren(element, rows);
 }

@@ -13,6 +13,7 @@
 #include "game/quests/KVQuestSubTask.h"
 #include "game/quests/KVQuestTask.h"
 #include "game/session/KVGame.h"
+#include "game/session/KVGameText.h"
 #include "game/session/KVSessionSound.h"
 #include "rv3/app/RV3App.h"
 #include "rv3/core/RV3Language.h"
@@ -50,8 +51,6 @@ using QuestLogState = KVQuestManager::QuestLogState;
 
 QuestLogState& QuestState() { return KVQuestManager::QuestLog(); }
 
-std::wstring QuestText(uint32_t index) { return LanguageEntryText(GetLanguage(kLanguageKV).GetString(index)); }
-
 // Appends content to the template's element of that id; without one the content goes.
 void QuestFill(RV3XMLTree& page, const wchar_t* id, std::unique_ptr<RV3XMLElement> content) {
     if (RV3XMLTree* element = page.FindChildById(id, true)) element->AddChild(content.release());
@@ -59,7 +58,7 @@ void QuestFill(RV3XMLTree& page, const wchar_t* id, std::unique_ptr<RV3XMLElemen
 
 // Parses the game text into the template's element of that id.
 void QuestFillParsed(RV3XMLTree& page, const wchar_t* id, uint32_t text) {
-    if (RV3XMLTree* element = page.FindChildById(id, true)) RV3XMLElement::Parse(*element, QuestText(text));
+    if (RV3XMLTree* element = page.FindChildById(id, true)) RV3XMLElement::Parse(*element, KVGameText(text));
 }
 
 void QuestFillText(RV3XMLTree& page, const wchar_t* id, const std::wstring& text) {
@@ -218,7 +217,7 @@ void KVQuestWindow::FillPage(RV3XMLTree& page, KVQuestObjective& objective, KVQu
     if (task) templateText = task->IsComplete() ? kCompleteTaskPage
                              : (!task->IsDiscovered() || !started) ? kHiddenTaskPage
                                                                    : kOpenTaskPage;
-    RV3XMLElement::Parse(page, QuestText(templateText));
+    RV3XMLElement::Parse(page, KVGameText(templateText));
 
     if (!task) {
         if (objective.hasCriticalTask) {
@@ -231,7 +230,7 @@ void KVQuestWindow::FillPage(RV3XMLTree& page, KVQuestObjective& objective, KVQu
             QuestFillText(page, L"total", std::to_wstring(objective.tasks.size()));
         }
     } else {
-        QuestFillText(page, L"tasktitle", QuestText(static_cast<uint32_t>(task->title)));
+        QuestFillText(page, L"tasktitle", KVGameText(static_cast<uint32_t>(task->title)));
         QuestFillParsed(page, L"taskbodyincomplete", static_cast<uint32_t>(task->description));
         QuestFillParsed(page, L"taskbodycomplete", static_cast<uint32_t>(task->completeMessage));
         auto subtasks = std::make_unique<RV3XMLTree>(L"ul");
