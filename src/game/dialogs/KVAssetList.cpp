@@ -347,12 +347,8 @@ void KVAssetList::TryUpgradeSkill(const Anchor& anchor, const wchar_t* attribute
     if (!assetlistwindow::ReadInt(anchor, attribute, id)) return;
     KVGame* game = Game();
     if (KVBrigade* brigade = game ? game->TrackBrigadeById(static_cast<uint32_t>(id)).Get() : nullptr) {
-        const int32_t cost = brigade->GetSkillUpgradeCost(skill);
-        if (brigade->CanUpgradeSkill(skill) && brigade->GetSkillPoints() >= cost) {
-            brigade->SetSkillPoints(brigade->GetSkillPoints() - cost);
-            brigade->SetSkillLevel(skill, brigade->GetSkillLevels()[static_cast<size_t>(skill)] + 1);
+        if (brigade->BuySkillLevel(skill))
             if (KVSessionSound* sounds = game->GetSoundDesigner()) sounds->PlayGUISound(assetlistwindow::kSoundButtonSmall);
-        }
     }
     Refresh();
 }

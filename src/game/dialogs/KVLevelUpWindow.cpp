@@ -209,17 +209,15 @@ void KVLevelUpWindow::OnAnchorClicked(const RV3EntityGUIPageLayout::AnchorCallba
     if (!brigade || !click.anchor) return;
     if (const RV3XMLDataAny* stat = click.anchor->FindAttribute(L"stat")) {
         const std::string name = ToUTF8(stat->GetString().Get());
-        for (std::size_t skill = 0; skill < kSkills.size(); ++skill) {
-            if (name != kSkills[skill].stat) continue;
-            const auto index = static_cast<int32_t>(skill);
-            const int32_t cost = brigade->GetSkillUpgradeCost(index);
-            if (brigade->CanUpgradeSkill(index) && cost <= brigade->GetSkillPoints()) {
-                brigade->SetSkillPoints(brigade->GetSkillPoints() - cost);
-                brigade->SetSkillLevel(index, brigade->GetSkillLevels()[skill] + 1);
+        bool named = false;
+        for (std::size_t skill = 0; skill < kSkills.size(); ++skill)
+            if (name == kSkills[skill].stat) {
+                brigade->BuySkillLevel(static_cast<int32_t>(skill));
+                named = true;
             }
-        }
         if (KVSessionSound* sound = Game() ? Game()->GetSoundDesigner() : nullptr) sound->PlayGUISound(kLinkSound);
-        brigade->UpdateGeneralSkills();
+        // A name of no skill buys nothing; the leader skills are recomputed all the same.
+        if (!named) brigade->UpdateGeneralSkills();
     }
     if (const RV3XMLDataAny* href = click.anchor->FindAttribute(L"href"))
         if (KVSessionView* view = Game() ? KVSessionView::Of(Game()->GetGameScene()) : nullptr)
