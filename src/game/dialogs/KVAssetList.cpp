@@ -2,6 +2,7 @@
 // its pages and what each one issues, and its per-frame upkeep.
 
 #include "game/dialogs/KVAssetList.h"
+#include "game/dialogs/KVDialogMarkup.h"
 
 #include <algorithm>
 #include <string>
@@ -75,18 +76,8 @@ constexpr RV3VRect    kBarRect{0.0f, 0.796875f, 1.0f, 0.88671875f};
 // The game text, parsed as markup, appended to the element.
 void AppendRichText(RV3XMLTree& element, const char* key) { RV3XMLElement::Parse(element, KVGameText(key)); }
 
-RV3XMLTree* Image(const wchar_t* src, const wchar_t* over = nullptr) {
-    auto* image = new RV3XMLTree(L"img");
-    image->SetAttribute(L"src", new RV3XMLCData(src));
-    if (over) image->SetAttribute(L"oversrc", new RV3XMLCData(over));
-    return image;
-}
-
-RV3XMLTree* Move(float fromLeft) {
-    auto* move = new RV3XMLTree(L"move");
-    move->SetAttribute(L"fromleft", new RV3XMLFloat(fromLeft));
-    return move;
-}
+using kvmarkup::Image;
+using kvmarkup::Move;
 
 // The integer value of the link's attribute, when it has it.
 bool ReadInt(const KVAssetList::Anchor& anchor, const wchar_t* attribute, int32_t& value) {

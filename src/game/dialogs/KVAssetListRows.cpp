@@ -19,6 +19,7 @@
 #include "game/cities/KVEntityFort.h"
 #include "game/cities/KVEntityMine.h"
 #include "game/dialogs/KVAssetList.h"
+#include "game/dialogs/KVDialogMarkup.h"
 #include "game/factions/KVEntityFaction.h"
 #include "game/factions/KVEntityFactionType.h"
 #include "game/map/KVMapRegion.h"
@@ -91,14 +92,9 @@ int32_t Truncated(double value) {
 // is thousands of nodes, and a name looked up for each would cost more than the node).
 struct Names {
     RV3XMLName a = RV3XMLName::Lasting(L"a");
-    RV3XMLName img = RV3XMLName::Lasting(L"img");
-    RV3XMLName move = RV3XMLName::Lasting(L"move");
     RV3XMLName br = RV3XMLName::Lasting(L"br");
     RV3XMLName b = RV3XMLName::Lasting(L"b");
     RV3XMLName p = RV3XMLName::Lasting(L"p");
-    RV3XMLName src = RV3XMLName::Lasting(L"src");
-    RV3XMLName oversrc = RV3XMLName::Lasting(L"oversrc");
-    RV3XMLName fromleft = RV3XMLName::Lasting(L"fromleft");
     RV3XMLName id = RV3XMLName::Lasting(L"id");
     RV3XMLName select = RV3XMLName::Lasting(L"select");
     RV3XMLName up = RV3XMLName::Lasting(L"up");
@@ -119,28 +115,23 @@ const Names& N() {
 }
 
 // The markup builders.
-RV3XMLTree* Element(const RV3XMLName& name) {
-    auto* element = new RV3XMLTree();
-    element->SetName(name);
-    return element;
-}
+using kvmarkup::Image;
+using kvmarkup::Move;
+using kvmarkup::Text;
 
-RV3XMLTree* Image(const wchar_t* src, const wchar_t* over = nullptr) {
-    RV3XMLTree* image = Element(N().img);
-    image->SetAttribute(N().src, new RV3XMLCData(src));
-    if (over) image->SetAttribute(N().oversrc, new RV3XMLCData(over));
-    return image;
-}
-
-RV3XMLTree* Move(float fromLeft) {
-    RV3XMLTree* move = Element(N().move);
-    move->SetAttribute(N().fromleft, new RV3XMLFloat(fromLeft));
-    return move;
-}
+RV3XMLTree* Element(const RV3XMLName& name) { return kvmarkup::New(name); }
 
 RV3XMLTree* Link(const RV3XMLName& attribute, int32_t value) {
     RV3XMLTree* link = Element(N().a);
     link->SetAttribute(attribute, new RV3XMLInt(value));
+    return link;
+}
+
+// A link of that attribute drawn as a picture, without an underline.
+RV3XMLTree* IconLink(const RV3XMLName& attribute, int32_t value, const wchar_t* src, const wchar_t* over) {
+    RV3XMLTree* link = Link(attribute, value);
+    link->SetAttribute(N().underline, new RV3XMLBool(false));
+    link->AddChild(Image(src, over));
     return link;
 }
 
@@ -159,7 +150,6 @@ RV3XMLTree* RowLink(int32_t id) {
     return link;
 }
 
-void Text(RV3XMLTree& element, const std::wstring& text) { element.AddChild(new RV3XMLCData(text)); }
 void Int(RV3XMLTree& element, int32_t value) { element.AddChild(new RV3XMLInt(value)); }
 // The game texts a page shows as rich text, each parsed once per page and copied into every row.
 class RichTexts {
@@ -544,10 +534,7 @@ void KVAssetList::BuildRows() {
                 if (row.canUpgrade[skill]) {
                     const RV3XMLName* const skillAttributes[] = {&N().upgradeinit, &N().upgradelogistics, &N().upgradeheroics,
                                                              &N().upgradeeng};
-                RV3XMLTree* upgrade = Link(*skillAttributes[skill], row.objectId);
-                    upgrade->SetAttribute(N().underline, new RV3XMLBool(false));
-                    upgrade->AddChild(Image(L"upgradeskill", L"upgradeskilllit"));
-                    assets.AddChild(upgrade);
+                    assets.AddChild(IconLink(*skillAttributes[skill], row.objectId, L"upgradeskill", L"upgradeskilllit"));
                 }
             }
 
@@ -695,22 +682,11 @@ void KVAssetList::BuildRows() {
             assets.AddChild(state);
             if (!row.isSea) {
                 assets.AddChild(Move(159 * h));
-                if (row.canUpgrade) {
-                    RV3XMLTree* up = Link(N().upgraderoute, row.objectId);
-                    up->SetAttribute(N().underline, new RV3XMLBool(false));
-                    up->AddChild(Image(L"sortarrowup", L"sortarrowuplit"));
-                    assets.AddChild(up);
-                } else {
-                    assets.AddChild(Image(L"sortarrowupdisabled"));
-                }
-                if (row.canDowngrade) {
-                    RV3XMLTree* down = Link(N().downgraderoute, row.objectId);
-                    down->SetAttribute(N().underline, new RV3XMLBool(false));
-                    down->AddChild(Image(L"sortarrowdown", L"sortarrowdownlit"));
-                    assets.AddChild(down);
-                } else {
-                    assets.AddChild(Image(L"sortarrowdowndisabled"));
-                }
+                assets.AddChild(row.canUpgrade ? IconLink(N().upgraderoute, row.objectId, L"sortarrowup", L"sortarrowuplit")
+                                               : Image(L"sortarrowupdisabled"));
+                assets.AddChild(row.canDowngrade
+                                    ? IconLink(N().downgraderoute, row.objectId, L"sortarrowdown", L"sortarrowdownlit")
+                                    : Image(L"sortarrowdowndisabled"));
             }
             RV3XMLTree* cost = SelectLink(row.objectId);
             cost->AddChild(Move(171 * h));

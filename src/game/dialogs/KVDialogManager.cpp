@@ -108,7 +108,11 @@ bool KVDialogManager::Init(KVEntityGameScene* scene) {
 // ---- Opening, room and the row ------------------------------------------------------------------
 
 void KVDialogManager::OpenDialog(DialogDef& def, int32_t keepSlot) {
-    if (def.dialog) return;
+    if (OpenUnplaced(def, keepSlot)) ArrangeDialogs(def.slot == kMessage);
+}
+
+bool KVDialogManager::OpenUnplaced(DialogDef& def, int32_t keepSlot) {
+    if (def.dialog) return false;
     RV3EntityGUIWindow* items = owner ? owner->FindChild("Items", kRV3ClassUNKN, false) : nullptr;
     if (!items) dialogmanager::Fail("Cannot open dialog. 'Items' window not found.");
     RV3App* app = owner->GetApp();
@@ -133,9 +137,9 @@ void KVDialogManager::OpenDialog(DialogDef& def, int32_t keepSlot) {
         close->SetClickCallback([dialog](const RV3EntityGUIButton&) { dialog->Close(); });
     dialog->BringToFront();
     MakeRoom(static_cast<int32_t>(def.slot), keepSlot);
-    ArrangeDialogs(def.slot == kMessage);
     if (KVGame* game = owner->GetGame(); game && game->GetSoundDesigner())
         game->GetSoundDesigner()->PlayGUISound(dialogmanager::kOpenSound);
+    return true;
 }
 
 void KVDialogManager::MakeRoom(int32_t openedSlot, int32_t keepSlot) {
@@ -181,6 +185,9 @@ void KVDialogManager::ArrangeDialogs(bool messageAlone) {
     }
     if (messageAlone && row.size() == 1 && row.front() == kMessage) {
         RV3EntityGUIWindow& message = *defs[kMessage].dialog;
+        // The text is measured at the width it is shown at, not at the width the window had before.
+        message.SetSize(kMessageWidth, message.GetHeight());
+        if (auto* scene = dynamic_cast<RV3EntityGUIScene*>(&message)) scene->LayoutElements();
         float textHeight = kMessageTextHeight;
         message.ResolveExpression("self.controls.Message.textheight", &textHeight, RV3ValueFloat, false);
         const float height = textHeight + kMessageExtraHeight;
@@ -263,7 +270,8 @@ void KVDialogManager::ShowLevelUp(KVBrigade& brigade) {
 }
 
 void KVDialogManager::ShowMessage(const std::wstring& text, const std::wstring& title, bool arrange) {
-    OpenDialog(defs[kMessage], kKeepNone);
+    // The row is placed once, with the text in: the message alone is sized to it.
+    OpenUnplaced(defs[kMessage], kKeepNone);
     if (auto* window = OpenWindow<KVMessageWindow>(kMessage)) window->SetMessageMarkup(text, title);
     ArrangeDialogs(arrange);
 }

@@ -11,6 +11,7 @@
 #include "game/commands/KVEntityCommandType.h"
 #include "game/commands/KVTooltipText.h"
 #include "game/dialogs/KVDialogManager.h"
+#include "game/dialogs/KVDialogMarkup.h"
 #include "game/factions/KVEntityFaction.h"
 #include "game/factions/KVFactionTable.h"
 #include "game/scenes/KVEntityGameScene.h"
@@ -51,20 +52,14 @@ std::wstring AttributeText(const RV3XMLTree& element, const wchar_t* name) {
     return value ? std::wstring(value->GetString().Get()) : std::wstring();
 }
 
-RV3XMLTree* Element(RV3XMLTree& parent, const wchar_t* name) {
-    auto* element = new RV3XMLTree(name);
-    parent.AddChild(element);
-    return element;
-}
-void Text(RV3XMLTree& parent, const std::wstring& text) { parent.AddChild(new RV3XMLCData(text)); }
+using kvmarkup::Element;
+using kvmarkup::SetText;
+using kvmarkup::Text;
 void Number(RV3XMLTree& parent, int32_t value) { Text(parent, std::to_wstring(value)); }
-void SetText(RV3XMLTree& element, const wchar_t* name, const wchar_t* value) {
-    element.SetAttribute(name, new RV3XMLCData(value));
-}
 void SetNumber(RV3XMLTree& element, const wchar_t* name, float value) {
     element.SetAttribute(name, new RV3XMLFloat(value));
 }
-void Move(RV3XMLTree& parent, float fromLeft) { SetNumber(*Element(parent, L"move"), L"fromleft", fromLeft); }
+void Move(RV3XMLTree& parent, float fromLeft) { parent.AddChild(kvmarkup::Move(fromLeft)); }
 void Adopt(RV3XMLTree& parent, std::unique_ptr<RV3XMLTree> child) { parent.AddChild(child.release()); }
 
 // One of the three action buttons, with its images as the check allows it.
@@ -88,9 +83,7 @@ void Link(RV3XMLTree& parent, const std::wstring& faction, const wchar_t* action
     link->SetAttribute(L"faction", new RV3XMLCData(faction));
     SetText(*link, L"action", action);
     SetText(*link, L"underline", L"false");
-    RV3XMLTree* image = Element(*link, L"img");
-    SetText(*image, L"src", src);
-    SetText(*image, L"oversrc", overSrc);
+    link->AddChild(kvmarkup::Image(src, overSrc));
 }
 
 // The label of a detail line: a link to its article in white.
@@ -122,7 +115,7 @@ void AppendCost(RV3XMLTree& parent, const Relation& relation) {
     Move(*cost, 48.0f);
     Number(*cost, static_cast<int32_t>(std::llabs(relation.activeCost)));
     Text(*cost, L" ");
-    SetText(*Element(*cost, L"img"), L"src", L"pedia_Goldcoin.png");
+    cost->AddChild(kvmarkup::Image(L"pedia_Goldcoin.png"));
 }
 
 }  // namespace diplomacywindow

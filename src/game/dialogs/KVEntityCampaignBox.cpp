@@ -1,4 +1,5 @@
 #include "game/dialogs/KVEntityCampaignBox.h"
+#include "game/dialogs/KVDialogMarkup.h"
 
 #include <cstdint>
 #include <iterator>
@@ -36,15 +37,9 @@ std::wstring AnchorId(const RV3EntityGUIPageLayout::AnchorCallbackStruct& anchor
     return id ? std::wstring(id->GetString().Get()) : std::wstring();
 }
 
-RV3XMLTree* Element(RV3XMLTree& parent, const wchar_t* name) {
-    auto* element = new RV3XMLTree(name);
-    parent.AddChild(element);
-    return element;
-}
-void Text(RV3XMLTree& parent, const std::wstring& text) { parent.AddChild(new RV3XMLCData(text)); }
-void SetText(RV3XMLTree& element, const wchar_t* name, const wchar_t* value) {
-    element.SetAttribute(name, new RV3XMLCData(value));
-}
+using kvmarkup::Element;
+using kvmarkup::SetText;
+using kvmarkup::Text;
 
 // An unnamed element holding the text parsed as markup; nothing for no text.
 RV3XMLTree* Markup(RV3XMLTree& parent, const std::wstring& text) {
@@ -162,7 +157,7 @@ void KVEntityCampaignBox::BuildListPage() {
             SetText(*link, L"up", colour);
             SetText(*link, L"over", colour);
             Text(*link, entry.title ? entry.title->text : std::wstring());
-            Element(*link, L"move")->SetAttribute(L"fromleft", new RV3XMLFloat(120.0f));
+            link->AddChild(kvmarkup::Move(120.0f));
         }
     } else if (m_page == 1) {
         Markup(text, KVGameText("CampaignBoxDifficultyList"));
@@ -191,7 +186,7 @@ void KVEntityCampaignBox::BuildDescriptionPage() {
                 Element(*location, L"br");
                 RV3XMLTree* picture = Element(*Element(text, L"p"), L"size");
                 picture->SetAttribute(L"em", new RV3XMLFloat(10.0f));
-                Element(*picture, L"img")->SetAttribute(L"src", new RV3XMLCData(ToWide(entry->pictureType)));
+                picture->AddChild(kvmarkup::Image(ToWide(entry->pictureType).c_str()));
             }
             // The description's links would lead out of the chooser: their text stays, the links go.
             if (RV3XMLTree* description = Markup(text, entry->description))

@@ -10,6 +10,7 @@
 #include "game/cities/KVCity.h"
 #include "game/dialogs/KVAssetList.h"
 #include "game/dialogs/KVDialogManager.h"
+#include "game/dialogs/KVDialogMarkup.h"
 #include "game/factions/KVEntityFaction.h"
 #include "game/scenes/KVEntityGameScene.h"
 #include "game/session/KVGame.h"
@@ -63,11 +64,7 @@ RV3XMLTree* Link(const wchar_t* attribute, uint32_t id) {
     return link;
 }
 
-RV3XMLTree* Image(const wchar_t* source) {
-    auto* image = new RV3XMLTree(L"img");
-    image->SetAttribute(L"src", new RV3XMLCData(source));
-    return image;
-}
+using kvmarkup::Image;
 
 }  // namespace homecitypopup
 

@@ -1,4 +1,5 @@
 #include "game/dialogs/KVPediaPage.h"
+#include "game/dialogs/KVDialogMarkup.h"
 
 #include <locale>
 #include <memory>
@@ -54,13 +55,10 @@ RV3XMLTree* PediaLink(const std::wstring& key, const std::wstring& label) {
 
 // A go-to arrow: the link's target attribute, then "underline", then the picture.
 RV3XMLTree* PediaGotoArrow(const wchar_t* target, const std::wstring& value) {
-    auto* picture = new RV3XMLTree(L"img");
-    picture->SetAttribute(L"src", new RV3XMLCData(L"pedia_GotoArrow.png"));
-    picture->SetAttribute(L"oversrc", new RV3XMLCData(L"pedia_GotoArrowLit"));
     auto* arrow = new RV3XMLTree(L"a");
     arrow->SetAttribute(target, new RV3XMLCData(value));
     arrow->SetAttribute(L"underline", new RV3XMLBool(false));
-    arrow->AddChild(picture);
+    arrow->AddChild(kvmarkup::Image(L"pedia_GotoArrow.png", L"pedia_GotoArrowLit"));
     return arrow;
 }
 

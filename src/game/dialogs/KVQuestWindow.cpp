@@ -1,4 +1,5 @@
 #include "game/dialogs/KVQuestWindow.h"
+#include "game/dialogs/KVDialogMarkup.h"
 
 #include <algorithm>
 #include <typeinfo>
@@ -262,9 +263,7 @@ void KVQuestWindow::FillPage(RV3XMLTree& page, KVQuestObjective& objective, KVQu
         if (!element || !walker.IsEntering() || element->GetName() != L"placeholder") continue;
         const RV3XMLDataAny* id = element->FindAttribute(L"id");
         if (!id || id->GetString().Get() != L"factionshield") continue;
-        auto* shield = new RV3XMLTree(L"img");
-        shield->SetAttribute(L"src", new RV3XMLCData(player ? ToWide(player->GetType()->GetShieldImage()) : L""));
-        element->AddChild(shield);
+        element->AddChild(kvmarkup::Image(player ? ToWide(player->GetType()->GetShieldImage()).c_str() : L""));
         walker.SkipChildren();
     }
 }
