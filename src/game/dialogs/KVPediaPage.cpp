@@ -76,22 +76,13 @@ RV3XMLTree* PediaListSize(RV3XMLTree* content) {
     return size;
 }
 
-// Deletes the element's children.
-void PediaRemoveChildren(RV3XMLTree& element) {
-    while (!element.GetChildren().empty()) {
-        RV3XMLElement* child = element.GetChildren().front();
-        element.EraseChild(element.GetChildren().begin());
-        delete child;
-    }
-}
-
 void PediaReplaceChildren(RV3XMLTree& element, RV3XMLElement* content) {
-    PediaRemoveChildren(element);
+    kvmarkup::DeleteChildren(element);
     if (content) element.AddChild(content);
 }
 
 void PediaReplaceWithParsedText(RV3XMLTree& element, uint32_t index) {
-    PediaRemoveChildren(element);
+    kvmarkup::DeleteChildren(element);
     RV3XMLElement::Parse(element, KVGameText(index));
 }
 

@@ -70,14 +70,6 @@ const RV3XMLDataAny* QuestAttribute(const RV3XMLTree* element, const wchar_t* na
     return element ? element->FindAttribute(name) : nullptr;
 }
 
-void QuestDeleteChildren(RV3XMLTree& element) {
-    while (!element.GetChildren().empty()) {
-        RV3XMLElement* child = element.GetChildren().front();
-        element.EraseChild(element.GetChildren().begin());
-        delete child;
-    }
-}
-
 }  // namespace
 
 KVQuestWindow::KVQuestWindow(RV3EntityBaseType* type) : KVDialogBase(type) {}
@@ -198,7 +190,7 @@ void KVQuestWindow::BuildQuestPage() {
         texture.dirty = true;
     }
     RV3XMLTree& markup = texture.GetXML();
-    QuestDeleteChildren(markup);
+    kvmarkup::DeleteChildren(markup);
     KVQuestManager* quests = Quests();
     if (!quests || quests->GetObjectives().Empty()) {
         markup.AddChild(new RV3XMLCData(GetLanguageText("ObjectivesDisabled")));
