@@ -1,8 +1,6 @@
 // The asset list's rows: the snapshot taken from the game's lists and the
 // markup of the header, the table with its totals and the jump arrows.
 
-#include <boost/math/special_functions/round.hpp>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -74,13 +72,7 @@ const char* const    kTroopTypeTexts[] = {"AssetList::TroopTypeNative", "AssetLi
 
 const RV3Language& Texts() { return GetLanguage(kLanguageKV); }
 
-// Halves away from zero; a value no 32-bit integer holds shows as its nearest end (NaN as 0).
-int32_t Nearest(double value) {
-    if (std::isnan(value)) return 0;
-    if (value >= static_cast<double>(std::numeric_limits<int32_t>::max())) return std::numeric_limits<int32_t>::max();
-    if (value <= static_cast<double>(std::numeric_limits<int32_t>::min())) return std::numeric_limits<int32_t>::min();
-    return boost::math::iround(value);
-}
+using kvmarkup::Rounded;
 
 int32_t Truncated(double value) {
     if (std::isnan(value)) return 0;
@@ -335,11 +327,11 @@ bool CollectBuilding(KVGame& game, KVEntityBuilding& building, BuildingRow& row)
             row.cost = mine->GetIncome();
         }
         break;
-    case KVWorldObject::kTypeShrine: row.cost = -Nearest(tuning.shrineIncomePerDay); break;
-    case KVWorldObject::kTypeOutpost: row.cost = -Nearest(tuning.outpostCostPerDay); break;
+    case KVWorldObject::kTypeShrine: row.cost = -Rounded(tuning.shrineIncomePerDay); break;
+    case KVWorldObject::kTypeOutpost: row.cost = -Rounded(tuning.outpostCostPerDay); break;
     case KVWorldObject::kTypeFarm:
         row.food = supplies;
-        if (auto* farm = dynamic_cast<KVEntityFarm*>(&building)) row.foodPerWeek = Nearest(farm->GetFoodRate() * 5.0);
+        if (auto* farm = dynamic_cast<KVEntityFarm*>(&building)) row.foodPerWeek = Rounded(farm->GetFoodRate() * 5.0);
         break;
     default: break;
     }
@@ -552,7 +544,7 @@ void KVAssetList::BuildRows() {
         bold->AddChild(Move(203 * h));
         Int(*bold, -sum.cost);
         bold->AddChild(Move(215 * h));
-        Int(*bold, Nearest(static_cast<double>(sum.consumption) * 5.0));
+        Int(*bold, Rounded(static_cast<double>(sum.consumption) * 5.0));
         rich(*bold, "AssetList::PerWeek");
         bold->AddChild(Element(N().br));
         bold->AddChild(Move(70 * h));
@@ -618,9 +610,9 @@ void KVAssetList::BuildRows() {
             if (row.recruits < 0.0f) {
                 na(*link);
             } else {
-                Text(*link, std::to_wstring(Nearest(row.recruits)));
+                Text(*link, std::to_wstring(Rounded(row.recruits)));
                 Text(*link, L"/");
-                Text(*link, std::to_wstring(Nearest(row.recruitsMax)));
+                Text(*link, std::to_wstring(Rounded(row.recruitsMax)));
             }
             link->AddChild(Move(199 * h + 15.0f));
             assets.AddChild(link);
@@ -678,7 +670,7 @@ void KVAssetList::BuildRows() {
             state->AddChild(Move(131 * h));
             state->AddChild(Image(kStatusSprites[std::clamp(row.status, 0, 3)]));
             state->AddChild(Move(151 * h));
-            Int(*state, Nearest(static_cast<double>(row.capacity) * 5.0));
+            Int(*state, Rounded(static_cast<double>(row.capacity) * 5.0));
             assets.AddChild(state);
             if (!row.isSea) {
                 assets.AddChild(Move(159 * h));
@@ -697,7 +689,7 @@ void KVAssetList::BuildRows() {
         }
         Int(*bold, static_cast<int32_t>(count));
         bold->AddChild(Move(151 * h));
-        Int(*bold, Nearest(static_cast<double>(sum.capacity) * 5.0));
+        Int(*bold, Rounded(static_cast<double>(sum.capacity) * 5.0));
         bold->AddChild(Move(171 * h));
         Int(*bold, -sum.cost);
     }

@@ -44,8 +44,7 @@ const auto kKV = static_cast<int32_t>(kLanguageKV);
 const RV3Language& Texts() { return GetLanguage(kLanguageKV); }
 int32_t TextIndex(const char* key) { return static_cast<int32_t>(Texts().GetIndex(key)); }
 
-// Half away from zero.
-int32_t Round(float value) { return static_cast<int32_t>(std::lround(value)); }
+using kvmarkup::Rounded;
 
 std::wstring AttributeText(const RV3XMLTree& element, const wchar_t* name) {
     const RV3XMLDataAny* value = element.FindAttribute(name);
@@ -217,12 +216,12 @@ void KVEntityDiplomacyWindow::AppendFaction(RV3XMLTree& root, KVEntityFaction& f
     RV3XMLTree* small = Element(*details, L"size");
     SetNumber(*small, L"em", 0.85f);
     DetailLabel(*small, labelLeft, L"Hostility", "Diplomacy_Window::Hostility", valueLeft);
-    Number(*small, Round(relation.hostility * 100.0f));
+    Number(*small, Rounded(relation.hostility * 100.0f));
     Text(*small, L"/100 ");
     Adopt(*small, relation.BuildHostilityBar());
     Element(*small, L"br");
     DetailLabel(*small, labelLeft, L"Intimidation", "Diplomacy_Window::Intimidation", valueLeft);
-    Number(*small, Round(relation.intimidation * 100.0f));
+    Number(*small, Rounded(relation.intimidation * 100.0f));
     Text(*small, L" ");
     Adopt(*small, relation.BuildIntimidationBar());
     Element(*small, L"br");
@@ -413,10 +412,10 @@ bool KVEntityDiplomacyWindow::ActionTooltip(const RV3XMLTree& anchor, KVTooltipT
         text.SetTextArgument(L"%TOOLTIP%", TextIndex(truce ? "OfferTruce::TOOLTIP" : "OfferAlliance::TOOLTIP"), kKV);
         text.SetArgument(L"%BASECOST%", base);
         text.SetArgument(L"%HOSTCOST%", hostilityCost);
-        text.SetArgument(L"%HOSTILITY%", Round(relation.hostility * 100.0f));
+        text.SetArgument(L"%HOSTILITY%", Rounded(relation.hostility * 100.0f));
         text.SetArgument(L"%INTCOST%", std::abs(intimidationCost));
         text.SetArgument(L"%INTSIGN%", std::wstring(relation.intimidation > 0.0f ? L"-" : L"+"));
-        text.SetArgument(L"%INTIMIDATION%", Round(relation.intimidation * 100.0f));
+        text.SetArgument(L"%INTIMIDATION%", Rounded(relation.intimidation * 100.0f));
         text.SetArgument(L"%COST%", std::abs(total));
         text.SetTextArgument(L"%EXPENSE%", TextIndex(CostLabel(total)), kKV);
         text.SetArgument(L"%TOTALCLR%", std::wstring(total < 1 ? L"#0f0" : L"#f00"));

@@ -4,8 +4,6 @@
 #include <memory>
 #include <vector>
 
-#include <boost/math/special_functions/round.hpp>
-
 #include "game/brigades/KVBrigadeType.h"
 #include "game/cities/KVCity.h"
 #include "game/dialogs/KVAssetList.h"
@@ -48,8 +46,9 @@ const Element kElements[] = {
     {"guipage", "HCPopupList"},
 };
 
-// Rounded halves away from zero; a value no 32-bit integer holds raises the rounding error.
-int32_t Rounded(float value) { return boost::math::iround(value); }
+// Halves away from zero; a count no 32-bit integer holds shows as its nearest end rather than
+// raising out of the list being built.
+using kvmarkup::Rounded;
 
 bool HasAttribute(const RV3XMLTree& link, const wchar_t* name) { return link.FindAttribute(name) != nullptr; }
 

@@ -1,4 +1,5 @@
 #include "game/dialogs/KVLevelUpWindow.h"
+#include "game/dialogs/KVDialogMarkup.h"
 
 #include <array>
 #include <cmath>
@@ -63,7 +64,8 @@ constexpr std::array<std::array<const wchar_t*, 2>, KVBrigade::kSkillCount> kPer
 }};
 
 std::wstring Percent(float value) {
-    return FormatWString(L"%d", static_cast<int>(std::floor(value * 100.0f + 0.5f)));
+    // The skill values are 0 to 1: halves round up, as away from zero.
+    return FormatWString(L"%d", kvmarkup::Rounded(value * 100.0f));
 }
 
 std::wstring OneDecimal(float value) { return FormatWString(L"%.1f", static_cast<double>(value)); }
