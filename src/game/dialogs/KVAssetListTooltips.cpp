@@ -8,6 +8,7 @@
 #include "game/app/settings/KVSettings.h"
 #include "game/commands/KVTooltipText.h"
 #include "game/dialogs/KVAssetList.h"
+#include "game/dialogs/KVDialogMarkup.h"
 #include "game/scenes/KVEntityGameScene.h"
 #include "game/session/KVGame.h"
 #include "game/world/KVCmdObject.h"
@@ -116,11 +117,8 @@ void KVAssetList::UpdateSelectionBars() {
                 bar = window;
                 next = selectionBars.end();
             }
-            bar->SetVisible(true);
-            const RV3EntityGUIScrollBar* vertical = assetsPage->GetVerticalBar();
-            const float barWidth = vertical && vertical->IsVisible() ? vertical->GetSize().x : 0.0f;
-            bar->SetRect(0.0f, rect.top - 0.0025f * s, assetsPage->GetSize().x - barWidth, height + 0.005f * s);
-            bar->Think(0.0f);
+            kvmarkup::PlaceHighlight(*bar, 0.0f, rect.top, assetsPage->GetSize().x - kvmarkup::ShownBarWidth(*assetsPage),
+                                     height, 0.0025f * s);
         }
     }
     while (next != selectionBars.end()) {

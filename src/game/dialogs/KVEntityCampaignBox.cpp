@@ -294,12 +294,11 @@ void KVEntityCampaignBox::UpdateHighlight() {
         highlight->SetVisible(false);
         return;
     }
-    highlight->SetVisible(true);
+    // Unlike the in-game lists, the bar's width is taken off while it is hidden too.
     const RV3EntityGUIScrollBar* bar = list->GetVerticalBar();
     const float barWidth = bar ? bar->GetWidth() : 0.0f;
-    highlight->SetRect(list->GetPos().x - 0.025f, rect.top - 0.00625f, list->GetWidth() + 0.0375f - barWidth,
-                       height + 0.0125f);
-    highlight->Think(0.0f);
+    kvmarkup::PlaceHighlight(*highlight, list->GetPos().x - 0.025f, rect.top, list->GetWidth() + 0.0375f - barWidth,
+                             height, 0.00625f);
 }
 
 std::unique_ptr<RV3EntityBase> KVEntityCampaignBoxType::CreateInstance() {

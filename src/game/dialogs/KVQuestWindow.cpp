@@ -270,13 +270,8 @@ void KVQuestWindow::UpdateSelectionHighlight() {
         sprite->SetVisible(false);
         return;
     }
-    const float scale = FontScale();
-    const RV3EntityGUIScrollBar* bar = list->GetVerticalBar();
-    const float barWidth = bar && bar->IsVisible() ? bar->GetWidth() : 0.0f;
-    sprite->SetVisible(true);
-    sprite->SetRect(list->GetPos().x, rect.top - scale * kHighlightMargin, list->GetWidth() - barWidth,
-                    rect.bottom - rect.top + scale * 2.0f * kHighlightMargin);
-    sprite->Think(0.0f);
+    kvmarkup::PlaceHighlight(*sprite, list->GetPos().x, rect.top, list->GetWidth() - kvmarkup::ShownBarWidth(*list),
+                             rect.bottom - rect.top, FontScale() * kHighlightMargin);
 }
 
 KVQuestManager* KVQuestWindow::Quests() const { return Game() ? Game()->GetQuestManager() : nullptr; }
