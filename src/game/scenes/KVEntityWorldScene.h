@@ -577,6 +577,7 @@ public:
     void DrawFrustumLayer();
     void DrawPressurePlatesLayer();
     void DrawSiegeLinesLayer();
+    void DrawSuppliesLayer();
     void DrawShadowMapLayer();
     void DrawBoundaryLayer();
 

@@ -19,6 +19,7 @@
 #include "game/cities/KVEntityBuilding.h"
 #include "game/map/KVPressurePlate.h"
 #include "game/map/KVPressurePlateManager.h"
+#include "game/routes/KVTradeRoute.h"
 #include "game/scenes/KVEntityWorldScene.h"
 #include "game/world/KVSessionConstants.h"
 #include "game/world/KVWorldPatch.h"
@@ -111,6 +112,17 @@ private:
 // Shown in the 3-D view this frame.
 bool ShownIn3D(const KVWorldObject& object) {
     return object.GetDetailLevel() == 1 && (object.GetDrawState() == 1 || object.GetDrawState() == 2);
+}
+
+// The object's draw mark: drawn this frame or the last, at any level.
+bool Shown(const KVWorldObject& object) { return object.GetDrawState() == 1 || object.GetDrawState() == 2; }
+
+// Text as printf writes it.
+template <class... Args>
+std::string Formatted(const char* format, Args... args) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, format, args...);
+    return buffer;
 }
 
 // A whole number as plain text.
@@ -229,6 +241,7 @@ void KVEntityWorldScene::DrawOverlays() {
     if (drawFlags & kDrawFrustum) DrawFrustumLayer();
     if (drawFlags & kDrawPressurePlates) DrawPressurePlatesLayer();
     if (drawFlags & kDrawSiegeLines) DrawSiegeLinesLayer();
+    if (drawFlags & kDrawSupplies) DrawSuppliesLayer();
     if (drawFlags & kDrawShadowMap) DrawShadowMapLayer();
     if (drawFlags & kDrawBoundary) DrawBoundaryLayer();
 }
@@ -511,6 +524,24 @@ void KVEntityWorldScene::DrawSiegeLinesLayer() {
     auto& buildings = m_game->GetBuildings().GetStateArray(KVObjectIndex<KVEntityBuilding>::kViewCurrent);
     for (uint32_t i = 0; i < buildings.count; ++i) placeOf(*buildings.items[i]);
     DrawLayerLines(lines.Data(), lines.Count(), LineSetup::kLayer);
+}
+
+void KVEntityWorldScene::DrawSuppliesLayer() {
+    if (!CanDrawDebug()) return;
+    LabelStore labels(kDebugLabels);
+    // Two labels a route: the walk stops with room left for both.
+    constexpr uint32_t kLastRouteAt = 2990;
+    auto end = [&](const KVTradeRoute::NodeRef& node, const KVCmdObject::Ref& object, const char* format, float rate) {
+        if (!node.IsValid() || !object.IsValid() || !Shown(*object)) return;
+        const RV3Vector p = node->GetPosition();
+        labels.Add(p.x, p.y, DebugGroundHeight(p.x, p.y) + 2.0f, Formatted(format, static_cast<double>(rate)));
+    };
+    for (auto it = m_game->GetTradeRoutes().Begin(); it.IsValid() && labels.Count() <= kLastRouteAt; ++it) {
+        const float rate = it->GetTradeRate();
+        end(it->GetStartNode(), it->GetStartObject(), "S %.2f", rate);
+        end(it->GetEndNode(), it->GetEndObject(), "E %.2f", rate);
+    }
+    DrawLayerLabels(labels.Data(), labels.Count());
 }
 
 void KVEntityWorldScene::DrawShadowMapLayer() {

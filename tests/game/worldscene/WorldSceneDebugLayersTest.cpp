@@ -18,6 +18,7 @@
 #include "../world/CmdObjectTestKinds.h"
 #include "game/ai/KVAIGoal.h"
 #include "game/ai/KVAIPlan.h"
+#include "game/routes/KVTradeRoute.h"
 #include "game/camera/CameraLogic.h"
 #include "game/world/KVSessionConstants.h"
 #include "game/world/KVWorldPatch.h"
@@ -659,6 +660,68 @@ TEST_F(WorldSceneDebugLayersWithoutLineShaderTest, LabelsAreDrawnWithoutTheLines
     for (const auto& call : log.Since(mark)) EXPECT_NE("DrawPrimitive", call.method);
     ASSERT_EQ(1u, scene->labels.size());
     EXPECT_FALSE(scene->labels[0].empty());
+}
+
+// A trade node building at a map point.
+struct NodeBuilding : PlainBuilding {
+    NodeBuilding(RV3App* app, RV3Vector at) : KVWorldObject(app), PlainBuilding(app) { m_position = at; }
+};
+
+// A route between two nodes, each its own end object, at the rate of its
+// levels: two levels short of its highest trades 5 a day.
+struct NodeRoute : KVTradeRoute {
+    NodeRoute(RV3App* app, const NodeRef& start, const NodeRef& end) : KVWorldObject(app), KVTradeRoute(app) {
+        m_startNode = start;
+        m_endNode = end;
+        m_startObject = Ref(start);
+        m_endObject = Ref(end);
+        m_maxUpgradeLevel = 2;
+    }
+    RouteState GetState() const override { return RouteState::Active; }
+    KVCmdObject* GetOtherEnd(uint32_t) override { return nullptr; }
+    bool ReferencesObject(uint32_t) const override { return false; }
+    void MarkForDeletion() override {}
+    bool IsWinterBlocked() const override { return false; }
+    bool IsRecentlyInterrupted() const override { return false; }
+    bool IsIdle() const override { return true; }
+    uint32_t GetPortraitIndex() const override { return 0; }
+    float GetFootprintRadius() const override { return 0.0f; }
+    void GetTargetPoint(RV3Vector& out, int32_t) const override { out = RV3Vector(); }
+    float GetSpeed() const override { return 0.0f; }
+    bool IsInCombat(float) const override { return false; }
+};
+
+class WorldSceneRouteLayersTest : public WorldSceneDebugLayersTest {
+public:
+    KVTradeRoute::NodeRef AddNode(RV3Vector at, bool shown) {
+        auto* node = new NodeBuilding(&session, at);
+        node->SetID(nextId++);
+        if (shown) node->MarkDrawn(1);
+        return game.GetBuildings().Insert(node);
+    }
+    uint32_t nextId = 700;
+};
+
+TEST_F(WorldSceneRouteLayersTest, EachRouteEndShownGetsItsTradeRateAboveItsNode) {
+    const auto shownStart = AddNode({3.0f, 4.0f}, true), shownEnd = AddNode({6.0f, 7.0f}, true);
+    const auto hiddenStart = AddNode({10.0f, 0.0f}, false), endOfHidden = AddNode({12.0f, 1.0f}, true);
+    const auto startOfGone = AddNode({20.0f, 2.0f}, true), goneEnd = AddNode({22.0f, 3.0f}, true);
+    game.GetTradeRoutes().PushBack(new NodeRoute(&session, shownStart, shownEnd));
+    game.GetTradeRoutes().PushBack(new NodeRoute(&session, hiddenStart, endOfHidden));
+    game.GetTradeRoutes().PushBack(new NodeRoute(&session, startOfGone, goneEnd));
+    game.GetBuildings().Erase(goneEnd);
+
+    scene->drawFlags = KVEntityWorldScene::kDrawSupplies;
+    scene->DrawOverlays();
+    EXPECT_TRUE(scene->lines.empty());
+    ASSERT_EQ(1u, scene->labels.size());
+    const std::vector<KVDebugLabel>& labels = scene->labels[0];
+    // Both ends of the first route; of the second only the end, whose
+    // start object is hidden; of the third only the start.
+    EXPECT_EQ((std::vector<std::string>{"S 5.00", "E 5.00", "E 5.00", "S 5.00"}), Texts(labels));
+    ASSERT_EQ(4u, labels.size());
+    EXPECT_EQ((std::array<float, 3>{4.0f, 2.0f, 3.0f}), labels[0].position);  // 2 above the node
+    EXPECT_EQ((std::array<float, 3>{1.0f, 2.0f, 12.0f}), labels[2].position);
 }
 
 }  // namespace debuglayers
