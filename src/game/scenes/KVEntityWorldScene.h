@@ -578,6 +578,7 @@ public:
     void DrawPressurePlatesLayer();
     void DrawSiegeLinesLayer();
     void DrawSuppliesLayer();
+    void DrawRaidRoutesLayer();
     void DrawShadowMapLayer();
     void DrawBoundaryLayer();
 

@@ -17,8 +17,10 @@
 #include "game/brigades/KVBrigade.h"
 #include "game/cities/KVCity.h"
 #include "game/cities/KVEntityBuilding.h"
+#include "game/factions/KVEntityFaction.h"
 #include "game/map/KVPressurePlate.h"
 #include "game/map/KVPressurePlateManager.h"
+#include "game/routes/KVRaidNode.h"
 #include "game/routes/KVTradeRoute.h"
 #include "game/scenes/KVEntityWorldScene.h"
 #include "game/world/KVSessionConstants.h"
@@ -51,6 +53,7 @@ constexpr uint32_t kRed = 0xFFFF0000;
 constexpr uint32_t kYellow = 0xFFFFFF00;
 constexpr uint32_t kBlue = 0xFF0000FF;
 constexpr uint32_t kCyan = 0xFF00FFFF;
+constexpr uint32_t kWhite = 0xFFFFFFFF;
 constexpr uint32_t kLabelColour = 0xFFFFFFFF;
 constexpr int32_t kWorldMatParam = 0;
 constexpr int32_t kViewProjMatParam = 3;
@@ -242,6 +245,7 @@ void KVEntityWorldScene::DrawOverlays() {
     if (drawFlags & kDrawPressurePlates) DrawPressurePlatesLayer();
     if (drawFlags & kDrawSiegeLines) DrawSiegeLinesLayer();
     if (drawFlags & kDrawSupplies) DrawSuppliesLayer();
+    if (drawFlags & kDrawRaidRoutes) DrawRaidRoutesLayer();
     if (drawFlags & kDrawShadowMap) DrawShadowMapLayer();
     if (drawFlags & kDrawBoundary) DrawBoundaryLayer();
 }
@@ -541,6 +545,43 @@ void KVEntityWorldScene::DrawSuppliesLayer() {
         end(it->GetStartNode(), it->GetStartObject(), "S %.2f", rate);
         end(it->GetEndNode(), it->GetEndObject(), "E %.2f", rate);
     }
+    DrawLayerLabels(labels.Data(), labels.Count());
+}
+
+void KVEntityWorldScene::DrawRaidRoutesLayer() {
+    if (!CanDrawDebug()) return;
+    LineStore lines(kDebugSegments);
+    LabelStore labels(kDebugLabels);
+    for (auto it = m_game->GetRaidNodes().Begin(); it.IsValid(); ++it) {
+        const KVRaidNode& node = *it;
+        // A node is shown whole or not at all: its cross, its landing line
+        // and its target lines, and its label.
+        uint32_t segments = 2 + (node.HasLandingPoint() ? 1 : 0);
+        for (const KVCmdObject::Ref& target : node.GetTargets()) segments += target.IsValid() ? 1 : 0;
+        if (lines.Count() + segments > lines.Capacity() || labels.Full()) break;
+
+        const RV3Vector p = node.GetPosition();
+        const float ground = DebugGroundHeight(p.x, p.y);
+        const float h = ground + 0.1f;
+        lines.Add(p.x - 0.5f, p.y - 0.5f, h, p.x + 0.5f, p.y + 0.5f, h, kWhite);
+        lines.Add(p.x - 0.5f, p.y + 0.5f, h, p.x + 0.5f, p.y - 0.5f, h, kWhite);
+        if (node.HasLandingPoint()) {
+            const RV3Vector& landing = node.GetLandingPoint();
+            lines.Add(p.x, p.y, h, landing.x, landing.y, h, kRed);
+        }
+        for (const KVCmdObject::Ref& target : node.GetTargets()) {
+            if (!target.IsValid()) continue;
+            const RV3Vector t = target->GetPosition();
+            lines.Add(p.x, p.y, h, t.x, t.y, DebugGroundHeight(t.x, t.y) + 0.1f, kBlue);
+        }
+        std::string text = Formatted("%d %.2f\n", static_cast<int>(node.GetID()), static_cast<double>(node.GetLastRaid()));
+        for (KVEntityFaction* faction : m_game->GetFactions()) {
+            KVAIGoal* defense = faction ? faction->FindGoalByType(KVAIGoal::kGoalDefenseManager) : nullptr;
+            if (defense && defense->FindPOI(node.GetID()).IsValid()) text += faction->GetTypeName() + "\n";
+        }
+        labels.Add(p.x, p.y, ground + 2.0f, std::move(text));
+    }
+    DrawLayerLines(lines.Data(), lines.Count(), LineSetup::kLayer);
     DrawLayerLabels(labels.Data(), labels.Count());
 }
 

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -18,6 +19,8 @@
 #include "../world/CmdObjectTestKinds.h"
 #include "game/ai/KVAIGoal.h"
 #include "game/ai/KVAIPlan.h"
+#include "game/ai/KVAIPointOfInterest.h"
+#include "game/routes/KVRaidNode.h"
 #include "game/routes/KVTradeRoute.h"
 #include "game/camera/CameraLogic.h"
 #include "game/world/KVSessionConstants.h"
@@ -337,6 +340,7 @@ TEST_F(WorldSceneDebugLayersTest, EachLayerDrawsWhatItsFlagSelects) {
 // room they are given allows, and note the room.
 struct ScriptedGoal : KVAIGoal {
     int32_t GetGoalType() const override { return 0; }
+    POIRef FindPOI(uint32_t) const override { return {}; }
     struct Step {
         uint32_t labels = 0, segments = 0;
     };
@@ -691,6 +695,40 @@ struct NodeRoute : KVTradeRoute {
     bool IsInCombat(float) const override { return false; }
 };
 
+// A raid node placed by the test, with a landing shore or not and targets.
+struct PlacedRaidNode : KVRaidNode {
+    PlacedRaidNode(RV3App* app, RV3Vector at) : KVWorldObject(app), KVRaidNode(app) { m_position = at; }
+    void Land(RV3Vector at, KVPathRegion* shore) {
+        m_landingPoint = at;
+        m_landingRegion = shore;
+    }
+    void Target(const Ref& target) { m_targets.push_back(target); }
+    void Raided(float day) { m_lastRaid = day; }
+    bool IsIdle() const override { return true; }
+    uint32_t GetPortraitIndex() const override { return 0; }
+    float GetFootprintRadius() const override { return 0.0f; }
+    void GetTargetPoint(RV3Vector& out, int32_t) const override { out = m_position; }
+    float GetSpeed() const override { return 0.0f; }
+    bool IsInCombat(float) const override { return false; }
+};
+
+// A faction goal of some kind that watches the objects given.
+struct WatchingGoal : KVAIGoal {
+    explicit WatchingGoal(int32_t type) : type(type) {}
+    int32_t GetGoalType() const override { return type; }
+    POIRef FindPOI(uint32_t objectId) const override {
+        const auto found = watched.find(objectId);
+        return found == watched.end() ? POIRef() : found->second;
+    }
+    void GetDebugLabels(KVDebugLabel*&, uint32_t&, KVDebugLineVertex*&, uint32_t&, KVDebugRoom) override {}
+    void GetDebugRegionLabels(KVDebugLabel*&, uint32_t&, KVDebugLineVertex*&, uint32_t&, KVDebugRoom) override {}
+    void DrawPlansDebug(KVDebugLabel*&, uint32_t&, KVDebugLineVertex*&, uint32_t&, KVDebugRoom) override {}
+    void Watch(uint32_t objectId) { watched[objectId] = points.PushBack(new KVAIPointOfInterest); }
+    int32_t                           type;
+    RV3PtrList<KVAIPointOfInterest>   points;
+    std::map<uint32_t, POIRef>        watched;
+};
+
 class WorldSceneRouteLayersTest : public WorldSceneDebugLayersTest {
 public:
     KVTradeRoute::NodeRef AddNode(RV3Vector at, bool shown) {
@@ -698,6 +736,12 @@ public:
         node->SetID(nextId++);
         if (shown) node->MarkDrawn(1);
         return game.GetBuildings().Insert(node);
+    }
+    PlacedRaidNode& AddRaidNode(RV3Vector at) {
+        auto* node = new PlacedRaidNode(&session, at);
+        node->SetID(nextId++);
+        game.GetRaidNodes().PushBack(node);
+        return *node;
     }
     uint32_t nextId = 700;
 };
@@ -722,6 +766,73 @@ TEST_F(WorldSceneRouteLayersTest, EachRouteEndShownGetsItsTradeRateAboveItsNode)
     ASSERT_EQ(4u, labels.size());
     EXPECT_EQ((std::array<float, 3>{4.0f, 2.0f, 3.0f}), labels[0].position);  // 2 above the node
     EXPECT_EQ((std::array<float, 3>{1.0f, 2.0f, 12.0f}), labels[2].position);
+}
+
+TEST_F(WorldSceneRouteLayersTest, ARaidNodeShowsItsCrossLandingTargetsAndTheFactionsThatDefendIt) {
+    auto& factionA = session.AddFaction("raiders");
+    auto& factionB = session.AddFaction("settlers");
+    auto& factionC = session.AddFaction("traders");
+
+    PlacedRaidNode& bare = AddRaidNode({10.0f, 20.0f});
+    PlacedRaidNode& coast = AddRaidNode({0.0f, 0.0f});
+    KVPathRegion* shore = reinterpret_cast<KVPathRegion*>(&coast);  // only its presence is read
+    coast.Land({3.0f, 0.0f}, shore);
+    coast.Raided(12.5f);
+    const auto target = AddNode({0.0f, 5.0f}, true), lostTarget = AddNode({9.0f, 9.0f}, true);
+    coast.Target(KVCmdObject::Ref(target));
+    coast.Target(KVCmdObject::Ref(lostTarget));
+    game.GetBuildings().Erase(lostTarget);
+
+    // The defense managers of A and C keep the coast, B's keeps nothing of
+    // it, and A's raid goal before its defense manager keeps the bare node.
+    auto* raid = new WatchingGoal(KVAIGoal::kGoalRaid);
+    raid->Watch(bare.GetID());
+    factionA.GetGoals().PushBack(raid);
+    for (auto* faction : {&factionA, &factionB, &factionC}) {
+        auto* defense = new WatchingGoal(KVAIGoal::kGoalDefenseManager);
+        if (faction != &factionB) defense->Watch(coast.GetID());
+        faction->GetGoals().PushBack(defense);
+    }
+
+    scene->drawFlags = KVEntityWorldScene::kDrawRaidRoutes;
+    scene->DrawOverlays();
+    ASSERT_EQ(1u, scene->lines.size());
+    ASSERT_EQ(1u, scene->labels.size());
+    const std::vector<KVDebugLineVertex>& v = scene->lines[0];
+    // The bare node: its two white diagonals only.
+    ASSERT_EQ(2u * (2 + 4), v.size());
+    EXPECT_EQ(9.5f, v[0].z);
+    EXPECT_EQ(19.5f, v[0].x);
+    EXPECT_FLOAT_EQ(0.1f, v[0].y);
+    EXPECT_EQ(10.5f, v[1].z);
+    EXPECT_EQ(0xFFFFFFFFu, v[2].colour);
+    EXPECT_EQ(20.5f, v[2].x);
+    // The coast: its cross, a red line to the landing point, a blue line to the live target.
+    EXPECT_EQ(0xFFFF0000u, v[8].colour);
+    EXPECT_EQ(3.0f, v[9].z);
+    EXPECT_EQ(0xFF0000FFu, v[10].colour);
+    EXPECT_EQ(5.0f, v[11].x);
+    EXPECT_FLOAT_EQ(0.1f, v[11].y);
+
+    const std::string bareId = std::to_string(bare.GetID()), coastId = std::to_string(coast.GetID());
+    EXPECT_EQ((std::vector<std::string>{bareId + " -100.00\n", coastId + " 12.50\nraiders\ntraders\n"}),
+              Texts(scene->labels[0]));
+    EXPECT_FLOAT_EQ(2.0f, scene->labels[0][0].position[1]);
+}
+
+TEST_F(WorldSceneRouteLayersTest, ARaidNodeThatDoesNotFitIsLeftOutWhole) {
+    // 1,499 crosses take 2,998 segments: a node with its landing line and a
+    // target needs 4 and no longer fits, though its cross alone would.
+    for (int i = 0; i < 1499; ++i) AddRaidNode({float(i), 0.0f});
+    PlacedRaidNode& last = AddRaidNode({0.0f, 50.0f});
+    last.Land({1.0f, 50.0f}, reinterpret_cast<KVPathRegion*>(&last));
+    last.Target(KVCmdObject::Ref(AddNode({2.0f, 50.0f}, true)));
+
+    scene->drawFlags = KVEntityWorldScene::kDrawRaidRoutes;
+    scene->DrawOverlays();
+    ASSERT_EQ(1u, scene->lines.size());
+    EXPECT_EQ(2u * 2998, scene->lines[0].size());
+    EXPECT_EQ(1499u, scene->labels.at(0).size());
 }
 
 }  // namespace debuglayers
