@@ -20,7 +20,11 @@
 #include "game/ai/KVAIGoal.h"
 #include "game/ai/KVAIPlan.h"
 #include "game/ai/KVAIPointOfInterest.h"
+#include "game/map/KVCollisionSystem.h"
 #include "game/routes/KVRaidNode.h"
+#include "game/units/KVEntityUnit.h"
+#include "game/units/KVEntityUnitType.h"
+#include "game/units/KVUnitAction.h"
 #include "game/routes/KVTradeRoute.h"
 #include "game/camera/CameraLogic.h"
 #include "game/world/KVSessionConstants.h"
@@ -833,6 +837,153 @@ TEST_F(WorldSceneRouteLayersTest, ARaidNodeThatDoesNotFitIsLeftOutWhole) {
     ASSERT_EQ(1u, scene->lines.size());
     EXPECT_EQ(2u * 2998, scene->lines[0].size());
     EXPECT_EQ(1499u, scene->labels.at(0).size());
+}
+
+// A unit of a type given after it is made: only its current mode is read.
+struct ModeUnit : KVEntityUnit {
+    ModeUnit(RV3App* app, KVEntityUnitType* type) : KVWorldObject(app), KVEntityUnit(app) { m_type = type; }
+};
+
+// A unit on render list 0 facing +v from (2, 3) at height 1, with a mode
+// whose normal shape is a circle of 0.3 and whose combat shape is a
+// capsule 0.6 long, 0.2 wide, 0.1 ahead; its melee arc is closed (angle 1).
+class WorldSceneUnitForcesTest : public WorldSceneDebugLayersTest {
+public:
+    WorldSceneUnitForcesTest() {
+        auto mode = std::make_unique<KVUnitMode>(0);
+        mode->blockShapes[0] = {0.3f, {0.0f, 0.0f}, 0.0f};
+        mode->blockShapes[1] = {0.2f, {0.0f, 0.1f}, 0.6f};
+        mode->meleeRange = 0.3f;
+        mode->meleeAngle = 1.0f;
+        unitType.modes[0] = std::move(mode);
+        unit.position = {2.0f, 3.0f};
+        unit.height = 1.0f;
+        unit.direction = {0.0f, 1.0f};
+        unit.moveTarget = {2.0f, 5.0f};
+        unit.formationSpot = {4.0f, 3.0f};
+        unit.moveTargetDirection = {0.0f, 1.0f};
+        unit.moveTargetDistance = 2.0f;
+        unit.formationSpotDirection = {1.0f, 0.0f};  // weight 0: not drawn
+        unit.separation = {-1.0f, 0.0f};
+        unit.separationStrength = 0.5f;
+        unit.MarkDrawn(1);
+        scene->AddRenderObject(0, 0, 0, nullptr, &unit, nullptr, {}, 0);
+        scene->drawFlags = KVEntityWorldScene::kDrawUnitForces;
+    }
+    ~WorldSceneUnitForcesTest() override { KVEntityWorldScene::debugFormationBrigade.Reset(); }
+
+    KVEntityUnitType unitType{nullptr, nullptr};
+    ModeUnit         unit{&session, &unitType};
+};
+
+TEST_F(WorldSceneUnitForcesTest, AUnitShowsItsTargetsWeightedSteeringBlockShapesAndMeleeReach) {
+    scene->DrawOverlays();
+    ASSERT_EQ(1u, scene->lines.size());
+    const std::vector<KVDebugLineVertex>& v = scene->lines[0];
+    // 2 target lines, 2 steering vectors of weight, 10 + 10 outline, 2 melee.
+    ASSERT_EQ(2u * 26, v.size());
+    auto at = [&](size_t vertex, float u, float vv, float h) {
+        EXPECT_NEAR(u, v[vertex].z, kTolerance) << vertex;
+        EXPECT_NEAR(vv, v[vertex].x, kTolerance) << vertex;
+        EXPECT_NEAR(h, v[vertex].y, kTolerance) << vertex;
+    };
+    at(1, 2.0f, 5.0f, 1.01f);  // the move target, blue
+    EXPECT_EQ(0xFF0000FFu, v[0].colour);
+    at(3, 4.0f, 3.0f, 1.01f);  // the formation spot
+    EXPECT_EQ(0xFF8080FFu, v[2].colour);
+    at(5, 2.0f, 3.6f, 1.02f);  // 0.3 x 2 toward the move target, red
+    EXPECT_EQ(0xFFFF0000u, v[4].colour);
+    at(7, 1.85f, 3.0f, 1.01f);  // 0.3 x 0.5 of the separation, cyan
+    EXPECT_EQ(0xFF00FFFFu, v[6].colour);
+    // The normal shape starts at C - R N (N = (-1, 0) for this facing) and closes.
+    at(8, 2.3f, 3.0f, 1.0f);
+    EXPECT_EQ(0xFFFF0000u, v[8].colour);
+    EXPECT_EQ(v[8].z, v[27].z);
+    EXPECT_EQ(v[8].x, v[27].x);
+    // The combat shape: from C + L D - R N with C 0.1 ahead, L 0.3, R 0.2;
+    // its third corner is the tip, L + R ahead of C.
+    at(28, 2.2f, 3.4f, 1.0f);
+    at(32, 2.0f, 3.6f, 1.0f);
+    EXPECT_EQ(0xFFFFFF00u, v[28].colour);
+    for (size_t i = 28; i < 48; ++i) EXPECT_NEAR(0.2f + 0.3f, std::hypot(v[i].z - 2.0f, v[i].x - 3.1f), 0.21f);
+    // A closed arc: both edges shrink to the point 0.5 x 0.6 + 0.2 + 0.3 ahead.
+    for (size_t i = 48; i < 52; ++i) at(i, 2.0f, 3.8f, 1.0f);
+    EXPECT_EQ(0xFFFF00FFu, v[48].colour);
+}
+
+TEST_F(WorldSceneUnitForcesTest, UnitsOutOfSightInsideOrDyingShowNothingAndNoUnitIsShownInPart) {
+    KVUnitAction dying, dead;
+    dying.type = KVUnitAction::Dying;
+    dead.type = KVUnitAction::Dead;
+    auto& inside = objects.Add(new kvworldtest::TestBrigade(&session, &troops), 900);
+    objects.Add(new PlainBuilding(&session), 901).AddContained(objects.Ref(900));
+    ASSERT_TRUE(inside.GetContainer().IsValid());
+    struct Case {
+        const char*                                  name;
+        std::function<void(KVEntityUnit&)>           setUp;
+        size_t                                       segments;
+    };
+    const std::vector<Case> cases = {
+        {"out of view", [](KVEntityUnit& u) { u.ClearDrawState(); }, 0},
+        {"its brigade in a container",
+         [&](KVEntityUnit& u) { u.brigade = KVEntityUnit::BrigadeRef(objects.Ref(900)); }, 0},
+        {"dying now", [&](KVEntityUnit& u) { u.currentAction = &dying; }, 0},
+        {"dead next", [&](KVEntityUnit& u) { u.nextAction = &dead; }, 0},
+        // 186 circles hold 2,976 segments: the unit's 24 would fit, the 28 it may add would not.
+        {"no room for all it may add",
+         [&](KVEntityUnit&) {
+             for (int i = 0; i < 186; ++i) AddBrigade({float(i), 0.0f}, 1.0f);
+         },
+         2976},
+        {"all four vectors weighted: 28",
+         [](KVEntityUnit& u) {
+             u.moveTargetDistance = u.formationSpotDistance = 1.0f;
+             u.separationStrength = u.regionAvoidanceStrength = 1.0f;
+         },
+         28},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModeUnit u(&session, &unitType);
+        u.direction = {1.0f, 0.0f};
+        u.MarkDrawn(1);
+        c.setUp(u);
+        scene->GetRenderList().Clear();
+        scene->AddRenderObject(0, 0, 0, nullptr, &u, nullptr, {}, 0);
+        scene->lines.clear();
+        scene->DrawOverlays();
+        ASSERT_EQ(1u, scene->lines.size());
+        EXPECT_EQ(2 * c.segments, scene->lines[0].size());
+        while (game.GetBrigades().Begin().IsValid()) game.EraseBrigade(game.GetBrigades().Begin());
+    }
+}
+
+// A brigade shown with a collision system of its own.
+struct FormingBrigade : ShownBrigade {
+    using ShownBrigade::ShownBrigade;
+    KVCollisionSystem* GetCollisionSystem() const override { return system; }
+    KVCollisionSystem* system = nullptr;
+};
+
+TEST_F(WorldSceneUnitForcesTest, TheChosenBrigadesCollisionSystemFollowsTheCircles) {
+    scene->GetRenderList().Clear();
+    KVCollisionSystem system(nullptr);
+    system.AddObject(1, {10.0f, 20.0f}, nullptr, 0.5f, true, false);
+    auto* forming = new FormingBrigade(&session, &troops, {10.0f, 20.0f}, 3.0f);
+    forming->system = &system;
+    game.AddBrigade(forming);
+    scene->DrawOverlays();
+    ASSERT_EQ(2u * 16, scene->lines.at(0).size()) << "no brigade chosen: its circle only";
+
+    for (auto it = game.GetBrigades().Begin(); it.IsValid(); ++it)
+        if (&*it == forming) KVEntityWorldScene::debugFormationBrigade = it;
+    scene->lines.clear();
+    scene->DrawOverlays();
+    const std::vector<KVDebugLineVertex>& v = scene->lines.at(0);
+    ASSERT_EQ(2u * (16 + 16), v.size());
+    // The system's circle of its object's radius comes after the brigade's.
+    EXPECT_NEAR(0.5f, std::hypot(v[32].z - 10.0f, v[32].x - 20.0f), kTolerance);
+    EXPECT_NEAR(0.01f, v[32].y, kTolerance);
 }
 
 }  // namespace debuglayers
