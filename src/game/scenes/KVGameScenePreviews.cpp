@@ -355,9 +355,10 @@ uint32_t KVEntityGameScene::BuildFormationOutlines() {
         });
     };
 
-    std::vector<KVBrigade*> brigades;
-    for (auto it = game->GetBrigades().Begin(); it.IsValid(); ++it)
-        if (game->IsPlayerFaction(it->GetFactionIndex())) brigades.push_back(&*it);
+    const auto forEachPlayerBrigade = [game](auto&& visit) {
+        for (auto it = game->GetBrigades().Begin(); it.IsValid(); ++it)
+            if (game->IsPlayerFaction(it->GetFactionIndex())) visit(&*it);
+    };
 
     const bool moveDrag = dragState == 2 && dragMode == kMoveDragMode;
     KVBrigade* general = nullptr;
@@ -369,39 +370,39 @@ uint32_t KVEntityGameScene::BuildFormationOutlines() {
 
     if (general) {
         // Only the groups the dragged general could join.
-        for (KVBrigade* brigade : brigades) {
+        forEachPlayerBrigade([&](KVBrigade* brigade) {
             if (brigade == general || !brigade->CanMergeWith(general) || !KVBrigade::IsGroupChainEnd(brigade, 0))
-                continue;
+                return;
             KVBrigade* leader = brigade->GetGroupLeader(0);
             groupOutline(*leader, kGroupStyle);
             int walked = 0;
             for (KVBrigade* member = leader->GetFollower(0); member && walked < KVBrigade::kMaxGroupWalk;
                  member = member->GetFollower(0), ++walked)
                 if (member != general) targetOutline(*member);
-        }
+        });
     } else {
         const bool locked = wheel.IsLocked();
         const bool allPaths = ShowsAllFactions();
         const auto groupDragged = [&](const KVBrigade& brigade) { return moveDrag && brigade.IsSelected(); };
-        for (KVBrigade* brigade : brigades) {
-            if (brigade->GetContainer().IsValid() || (brigade->IsSelected() && locked)) continue;
+        forEachPlayerBrigade([&](KVBrigade* brigade) {
+            if (brigade->GetContainer().IsValid() || (brigade->IsSelected() && locked)) return;
             KVBrigade*             leader = brigade->GetGroupLeader(0);
             const KVEntityCommand* leaderOrder = leader->GetPendingCommand();
             const bool             selected = brigade->IsSelected();
             const bool shown = (selected && dragState != 2) || KVBrigade::IsGroupChainEnd(brigade, 0) || allPaths;
-            if (!shown || brigade->IsOfSubclass(KVBrigadeType::Subclass::Caravan)) continue;
+            if (!shown || brigade->IsOfSubclass(KVBrigadeType::Subclass::Caravan)) return;
             const bool leaderCarried = leader->GetContainer().IsValid();
-            if (!leaderCarried && leaderOrder && leaderOrder->GetCommandKind() != Kind::kMove) continue;
+            if (!leaderCarried && leaderOrder && leaderOrder->GetCommandKind() != Kind::kMove) return;
 
             const int32_t   kind = brigade->GetFormationKind();
             const RV3Vector reference = brigade->GetFormationPosition(kind, 0, 0.0f, 0.0f);
             const float     uv[2] = {reference.x, reference.y};
-            if (!IsCircleInView(uv, kOutlineViewRadius)) continue;
-            if (leader->IsSelected() && (locked || wheel.IsCurrentCommandCommitted())) continue;
+            if (!IsCircleInView(uv, kOutlineViewRadius)) return;
+            if (leader->IsSelected() && (locked || wheel.IsCurrentCommandCommitted())) return;
 
             const bool leaderOrderOpen = !leaderOrder || HasUnitDir(*leaderOrder);
-            const bool carried = brigade->GetContainer().IsValid();
-            if (brigade != leader && !carried) {
+            // The brigade itself is in no container: a follower frames its row, a leader its formation.
+            if (brigade != leader) {
                 if ((brigade->IsGrouped(0) || allPaths) && KVBrigade::IsGroupChainEnd(brigade, 0) && leaderOrderOpen)
                     groupOutline(*brigade, leader->IsSelected() ? kSelectedGroupStyle : kGroupStyle);
             } else if (selected && !groupDragged(*brigade)) {
@@ -409,11 +410,11 @@ uint32_t KVEntityGameScene::BuildFormationOutlines() {
                     return brigade->BuildFormationOutline(vc, vr, ic, first, ir, kind, 0, selected,
                                                           brigade->IsHovered() ? 1 : 0);
                 });
-                continue;
+                return;
             }
             if (selected && (!groupDragged(*brigade) || !groupDragged(*leader)) && leaderOrderOpen)
                 targetOutline(*brigade);
-        }
+        });
     }
     outlineVertexCount = at.Written(kOutlineVertices);
     return kOutlineIndices - at.indexRoom;
