@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "game/brigades/KVFormationMeshes.h"
 #include "game/commands/KVCommandButtonInfo.h"
 #include "game/dialogs/KVDialogManager.h"
 #include "game/scenes/KVEntityWorldScene.h"
@@ -41,6 +42,7 @@ class KVCmdObject;
 class KVCommandSlot;
 class KVContextWheel;
 class KVMapRegion;
+class KVPathRegion;
 class KVNewsTag;
 class KVPortraitSlot;
 class KVResourceBar;
@@ -314,9 +316,40 @@ public:
     void PreviewSiegeFormation();
     // A command of the named definition for the object (or nothing), issued and deleted.
     void IssueNamedCommand(const std::string& name, const KVCmdObject::Ref& target);
-    void DrawFormationOutlines();
     // Path lines of the selection and the wheel command's terrain preview.
     void DrawCommandPaths();
+
+    // ---- Formation outlines, the region overlay and the overlay pass (KVGameScenePreviews.cpp) -------
+
+    // The outline geometry one frame holds at most: what the outline buffers take.
+    static constexpr uint32_t kOutlineVertices = 3000;
+    static constexpr uint32_t kOutlineIndices = kStagingIndices;
+    // The shader slot the outlines are drawn with ("BrigadeOutlines.shd").
+    static constexpr uint32_t kSlotBrigadeOutlines = 6;
+    // The outlines of the player's formations on the ground, drawn as one indexed triangle list
+    // with every pass of the outline shader; nothing without a device, both outline buffers and
+    // a usable shader.
+    void DrawFormationOutlines();
+    // What DrawFormationOutlines draws: this frame's outlines written into outlineStaging and
+    // indexStaging, never past their ends. While the player drags a lone general, the groups it
+    // could join; otherwise the player's free brigades in view. Answers the indices written;
+    // outlineVertexCount takes the vertices.
+    uint32_t BuildFormationOutlines();
+    std::array<KVMeshVertex, kOutlineVertices> outlineStaging{};
+    uint32_t                                   outlineVertexCount = 0;
+
+    // The world scene's overlays, then (view flag kDrawNodes) the navigation regions, then, with
+    // the cursor over the world and a command in the wheel, each selected object's preview of it.
+    void DrawOverlays() override;
+    // The navigation regions in view: their outlines as red lines, and at each centre its number
+    // and the days since a brigade last entered, coloured by its flags. Full stores leave the
+    // rest out.
+    void DrawPathRegionDebug();
+    static constexpr uint32_t kRegionOverlayRegions = 500;
+    static constexpr uint32_t kRegionOverlaySegments = 3000;
+    static constexpr uint32_t kRegionOverlayLabels = 1000;
+    // The colour of a region's label for its flags.
+    static uint32_t RegionLabelColour(uint32_t flags);
 
     // Interface sounds and cursors the mouse orders use.
     static constexpr int32_t  kSoundCommandDefault = 12;
@@ -375,7 +408,20 @@ public:
     };
     PreviewView& GetPreviewView() { return m_previewView; }
 
+protected:
+    // The region overlay's labels, projected and drawn centred in their colours.
+    virtual void DrawRegionLabels(KVDebugLabel* labels, const uint32_t* colours, uint32_t count);
+
 private:
+    // The region overlay's stores, made on first use and kept for the program.
+    struct RegionOverlay {
+        std::vector<KVPathRegion*>     regions;
+        std::vector<KVDebugLineVertex> vertices;  // two a segment
+        std::vector<KVDebugLabel>      labels;
+        std::vector<uint32_t>          labelColours;
+    };
+    std::unique_ptr<RegionOverlay> m_regionOverlay;
+
     // The text of each preview error already written to the console.
     std::set<std::string> m_reportedPreviewErrors;
     PreviewView           m_previewView{*this};

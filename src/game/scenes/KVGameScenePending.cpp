@@ -1,15 +1,7 @@
-// Operations of the game scene whose work comes with its mouse commands and
-// previews, and with the map's bounds. Until then each leaves the scene as it
-// is: no order, no preview, no camera move.
+// Operations of the game scene whose work comes with the map's bounds. Until
+// then each leaves the scene as it is: no camera move.
 
 #include "game/scenes/KVEntityGameScene.h"
 
 // The camera's whole-map view needs the map's bounds, which the game does not keep yet.
 void KVEntityGameScene::ZoomAll() {}
-
-// ---- Mouse commands and previews ----------------------------------------------------------------
-
-// body: h65b
-bool KVEntityGameScene::FormatContextCommandHint(RV3MacroString&) const { return false; }
-// body: h65b
-void KVEntityGameScene::DrawFormationOutlines() {}

@@ -1,9 +1,13 @@
 // The game scene's command previews: which object previews the wheel's
 // command for the selection each frame, the formation a selection would
-// take, the merge a drag onto a group proposes, and the path lines.
+// take, the merge a drag onto a group proposes, the path lines, the
+// formation outlines on the ground, the navigation-region overlay and the
+// scene's overlay pass.
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <list>
 #include <string>
 #include <vector>
@@ -14,11 +18,22 @@
 #include "game/commands/KVEntityCommand.h"
 #include "game/commands/KVEntityCommandType.h"
 #include "game/hud/KVContextWheel.h"
+#include "game/hud/KVPortraitSlot.h"
+#include "game/map/KVPathRegion.h"
 #include "game/scenes/KVEntityGameScene.h"
 #include "game/session/KVGame.h"
+#include "platform/gfx9/D3DXMath.h"
+#include "platform/gfx9/Gfx9.h"
+#include "rv3/3d/RV3Camera.h"
+#include "rv3/3d/shader/RV3Shader.h"
+#include "rv3/3d/shader/RV3ShaderManager.h"
+#include "rv3/3d/shader/RV3ShaderPass.h"
 #include "rv3/app/RV3App.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3StringUtils.h"
+#include "rv3/gui/text/RV3DebugFont.h"
+#include "rv3/resources/RV3DynamicIBResource.h"
+#include "rv3/resources/RV3DynamicVBResource.h"
 
 namespace {
 
@@ -272,4 +287,256 @@ void KVEntityGameScene::DrawCommandPaths() {
     if (!mouseOverWorld || !command) return;
     for (KVCmdObject* object : SelectedObjects(selection))
         if (KVBrigade* brigade = BrigadeOf(object)) brigade->DrawPath(overlay, command);
+}
+
+// ---- The context order's hint -------------------------------------------------------------------
+
+bool KVEntityGameScene::FormatContextCommandHint(RV3MacroString& line) const {
+    // What the selection would do to the object under the cursor is the portraits' special
+    // command: the one offer the panel makes between two objects it shows.
+    RV3App* app = GetApp();
+    return app && KVPortraitSlot::FormatSpecialCommandTooltip(line, app->GetInputManager());
+}
+
+// ---- Formation outlines -------------------------------------------------------------------------
+
+namespace {
+
+// Pending commands keep "dir" as a unit facing; a stretched or missing one reads as unset.
+bool HasUnitDir(const KVEntityCommand& command) {
+    VarData dir{};
+    if (!command.GetVariable(Var::kDir, dir)) return false;
+    const float length = dir.point[0] * dir.point[0] + dir.point[1] * dir.point[1];
+    return length >= 0.98f && length <= 1.02f;
+}
+
+// Outline styles: 2 and 3 are the hollow group frames, odd ones opaque.
+constexpr int32_t kGroupStyle = 2, kSelectedGroupStyle = 3, kTargetStyle = 3;
+// The radius the formation's reference point is tested against the view with.
+constexpr float kOutlineViewRadius = 5.0f;
+
+// The outline staging as the builders advance through it.
+struct OutlineCursor {
+    KVMeshVertex* vertex;
+    uint32_t      vertexRoom;
+    uint16_t*     index;
+    uint32_t      indexRoom;
+    uint32_t      Written(uint32_t capacity) const { return capacity - vertexRoom; }
+};
+
+}  // namespace
+
+uint32_t KVEntityGameScene::BuildFormationOutlines() {
+    outlineVertexCount = 0;
+    KVGame* game = GetGame();
+    if (!game) return 0;
+    KVSelection&          selection = game->GetSelection();
+    const KVContextWheel& wheel = GetContextWheel();
+    OutlineCursor         at{outlineStaging.data(), kOutlineVertices, indexStaging.data(), kOutlineIndices};
+
+    // Each build starts at the vertex number reached; a build that runs out of room keeps what it
+    // wrote and later ones find no room either. A formation the builders cannot place raises: the
+    // brigade is left out, as the draw pass must not end the frame.
+    const auto build = [&](auto&& write) {
+        try {
+            write(at.vertex, at.vertexRoom, at.index, at.Written(kOutlineVertices), at.indexRoom);
+        } catch (const RV3Exception&) {
+        }
+    };
+    const auto targetOutline = [&](KVBrigade& brigade) {
+        build([&](KVMeshVertex*& vc, uint32_t& vr, uint16_t*& ic, uint32_t first, uint32_t& ir) {
+            return brigade.BuildFormationMarker(vc, vr, ic, first, ir, brigade.GetFormationKind(), 0, false,
+                                                kTargetStyle, 0.0f, 0.0f);
+        });
+    };
+    const auto groupOutline = [&](KVBrigade& brigade, int32_t style) {
+        build([&](KVMeshVertex*& vc, uint32_t& vr, uint16_t*& ic, uint32_t first, uint32_t& ir) {
+            return brigade.BuildGroupOutline(vc, vr, ic, first, ir, brigade.GetFormationKind(), 0, style);
+        });
+    };
+
+    const auto forEachPlayerBrigade = [game](auto&& visit) {
+        for (auto it = game->GetBrigades().Begin(); it.IsValid(); ++it)
+            if (game->IsPlayerFaction(it->GetFactionIndex())) visit(&*it);
+    };
+
+    const bool moveDrag = dragState == 2 && dragMode == kMoveDragMode;
+    KVBrigade* general = nullptr;
+    if (moveDrag && wheel.IsCurrentCommandOfType(Kind::kMove) &&
+        selection.CountSelected(KVWorldObject::kTypeBrigade) == 1) {
+        general = BrigadeOf(selection.GetPrimarySelection(KVWorldObject::kTypeBrigade));
+        if (general && !general->IsOfSubclass(KVBrigadeType::Subclass::General)) general = nullptr;
+    }
+
+    if (general) {
+        // Only the groups the dragged general could join.
+        forEachPlayerBrigade([&](KVBrigade* brigade) {
+            if (brigade == general || !brigade->CanMergeWith(general) || !KVBrigade::IsGroupChainEnd(brigade, 0))
+                return;
+            KVBrigade* leader = brigade->GetGroupLeader(0);
+            groupOutline(*leader, kGroupStyle);
+            int walked = 0;
+            for (KVBrigade* member = leader->GetFollower(0); member && walked < KVBrigade::kMaxGroupWalk;
+                 member = member->GetFollower(0), ++walked)
+                if (member != general) targetOutline(*member);
+        });
+    } else {
+        const bool locked = wheel.IsLocked();
+        const bool allPaths = ShowsAllFactions();
+        const auto groupDragged = [&](const KVBrigade& brigade) { return moveDrag && brigade.IsSelected(); };
+        forEachPlayerBrigade([&](KVBrigade* brigade) {
+            if (brigade->GetContainer().IsValid() || (brigade->IsSelected() && locked)) return;
+            KVBrigade*             leader = brigade->GetGroupLeader(0);
+            const KVEntityCommand* leaderOrder = leader->GetPendingCommand();
+            const bool             selected = brigade->IsSelected();
+            const bool shown = (selected && dragState != 2) || KVBrigade::IsGroupChainEnd(brigade, 0) || allPaths;
+            if (!shown || brigade->IsOfSubclass(KVBrigadeType::Subclass::Caravan)) return;
+            const bool leaderCarried = leader->GetContainer().IsValid();
+            if (!leaderCarried && leaderOrder && leaderOrder->GetCommandKind() != Kind::kMove) return;
+
+            const int32_t   kind = brigade->GetFormationKind();
+            const RV3Vector reference = brigade->GetFormationPosition(kind, 0, 0.0f, 0.0f);
+            const float     uv[2] = {reference.x, reference.y};
+            if (!IsCircleInView(uv, kOutlineViewRadius)) return;
+            if (leader->IsSelected() && (locked || wheel.IsCurrentCommandCommitted())) return;
+
+            const bool leaderOrderOpen = !leaderOrder || HasUnitDir(*leaderOrder);
+            // The brigade itself is in no container: a follower frames its row, a leader its formation.
+            if (brigade != leader) {
+                if ((brigade->IsGrouped(0) || allPaths) && KVBrigade::IsGroupChainEnd(brigade, 0) && leaderOrderOpen)
+                    groupOutline(*brigade, leader->IsSelected() ? kSelectedGroupStyle : kGroupStyle);
+            } else if (selected && !groupDragged(*brigade)) {
+                build([&](KVMeshVertex*& vc, uint32_t& vr, uint16_t*& ic, uint32_t first, uint32_t& ir) {
+                    return brigade->BuildFormationOutline(vc, vr, ic, first, ir, kind, 0, selected,
+                                                          brigade->IsHovered() ? 1 : 0);
+                });
+                return;
+            }
+            if (selected && (!groupDragged(*brigade) || !groupDragged(*leader)) && leaderOrderOpen)
+                targetOutline(*brigade);
+        });
+    }
+    outlineVertexCount = at.Written(kOutlineVertices);
+    return kOutlineIndices - at.indexRoom;
+}
+
+void KVEntityGameScene::DrawFormationOutlines() {
+    gfx9::Device*     device = GetApp() ? GetApp()->GetDevice() : nullptr;
+    RV3ShaderManager* shaderManager = GetApp() ? GetApp()->GetShaderManager() : nullptr;
+    RV3Shader*        shader = shaders[kSlotBrigadeOutlines];
+    if (!device || !shaderManager || !outlineVertexBuffer || !outlineIndexBuffer || !shader ||
+        shader->SelectMethod() != 1)
+        return;
+    const uint32_t indices = BuildFormationOutlines();
+    if (indices == 0 || outlineVertexCount == 0) return;
+    void* data = nullptr;
+    if (!outlineVertexBuffer->Lock(data) || !data) return;
+    std::memcpy(data, outlineStaging.data(), outlineVertexCount * sizeof(KVMeshVertex));
+    outlineVertexBuffer->Unlock();
+    data = nullptr;
+    if (!outlineIndexBuffer->Lock(data) || !data) return;
+    std::memcpy(data, indexStaging.data(), indices * sizeof(uint16_t));
+    outlineIndexBuffer->Unlock();
+    if (!outlineVertexBuffer->SetStreamSource(0, sizeof(KVMeshVertex)) || !outlineIndexBuffer->SetIndices()) return;
+    device->SetFVF(kSpriteVertexFormat);
+    shaderManager->SetParams(shader->Params());
+    for (const auto& pass : shader->Passes()) {
+        if (pass->Apply() != 1) continue;
+        device->DrawIndexedPrimitive(gfx9::D3DPT_TRIANGLELIST, 0, 0, outlineVertexCount, 0, indices / 3);
+        pass->End();
+    }
+    // The format was set past the shader manager's record.
+    ForgetDirectStreamState();
+}
+
+// ---- The overlay pass and the navigation regions ------------------------------------------------
+
+void KVEntityGameScene::DrawOverlays() {
+    KVEntityWorldScene::DrawOverlays();
+    if (drawFlags & kDrawNodes) DrawPathRegionDebug();
+    KVGame*          game = GetGame();
+    KVEntityCommand* command = WheelCommand(GetContextWheel());
+    if (!game || !mouseOverWorld || !command) return;
+    for (KVCmdObject* object : SelectedObjects(game->GetSelection())) object->DrawCommandPreview(*this, command);
+}
+
+uint32_t KVEntityGameScene::RegionLabelColour(uint32_t flags) {
+    if (flags & 0x04) return 0xFF00FF00;
+    if ((flags & 0x03) == 0x03) return 0xFFFF00FF;
+    if (flags & 0x02) return 0xFF0000FF;
+    if (flags & 0x10) return 0xFFFF0000;
+    return 0xFFFFFFFF;
+}
+
+void KVEntityGameScene::DrawPathRegionDebug() {
+    KVGame* game = GetGame();
+    if (!game || !GetApp() || !GetApp()->GetDevice()) return;
+    if (!m_regionOverlay) {
+        m_regionOverlay = std::make_unique<RegionOverlay>();
+        m_regionOverlay->regions.reserve(kRegionOverlayRegions);
+        m_regionOverlay->vertices.resize(2u * kRegionOverlaySegments);
+        m_regionOverlay->labels.resize(kRegionOverlayLabels);
+        m_regionOverlay->labelColours.resize(kRegionOverlayLabels);
+    }
+    RegionOverlay& overlay = *m_regionOverlay;
+
+    // The regions in view: every region the view lines do not leave wholly outside, the first 500.
+    std::array<RV3Vector3D, 4> lines;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const ViewLine& line = GetViewLines()[i];
+        lines[i] = RV3Vector3D(line.a, line.b, line.d);
+    }
+    overlay.regions.clear();
+    constexpr float kAll = 1.0e30f;
+    game->GetRegionTree(KVWorldContext::kDisplayRegionTree)
+        .Query(-kAll, -kAll, kAll, kAll, lines.data(), static_cast<uint32_t>(lines.size()), overlay.regions);
+    if (overlay.regions.size() > kRegionOverlayRegions) overlay.regions.resize(kRegionOverlayRegions);
+
+    const KVRegionIndex& heights = game->GetRegionIndex();
+    uint32_t             segments = 0, labels = 0;
+    for (const KVPathRegion* region : overlay.regions) {
+        const RV3Vector& centre = region->GetCentre();
+        if (labels < kRegionOverlayLabels) {
+            KVDebugLabel& label = overlay.labels[labels];
+            label.position = {centre.y, heights.GetTerrainHeight(centre.x, centre.y, true), centre.x};
+            char text[48];
+            std::snprintf(text, sizeof text, "%d (%.1f)", region->GetId(), static_cast<double>(region->TimeSinceVisit()));
+            label.text = text;
+            overlay.labelColours[labels++] = RegionLabelColour(region->GetFlags());
+        }
+        constexpr uint32_t colour = 0xFFFF0000;
+        for (uint32_t i = 0; i < region->GetCount() && segments < kRegionOverlaySegments; ++i, ++segments) {
+            const RV3Vector& p = region->GetPoint(i);
+            const RV3Vector& q = region->GetPoint(i + 1);
+            overlay.vertices[2u * segments] = {p.y, heights.GetTerrainHeight(p.x, p.y, true), p.x, colour};
+            overlay.vertices[2u * segments + 1] = {q.y, heights.GetTerrainHeight(q.x, q.y, true), q.x, colour};
+        }
+    }
+    DrawLayerLines(overlay.vertices.data(), segments, LineSetup::kLayer);
+    DrawRegionLabels(overlay.labels.data(), overlay.labelColours.data(), labels);
+}
+
+void KVEntityGameScene::DrawRegionLabels(KVDebugLabel* labels, const uint32_t* colours, uint32_t count) {
+    gfx9::Device*    device = GetApp() ? GetApp()->GetDevice() : nullptr;
+    const RV3Camera* camera = GetCamera();
+    if (count == 0 || !device || !camera || !debugFont) return;
+    gfx9::D3DVIEWPORT9 viewport{};
+    device->GetViewport(&viewport);
+    gfx9::D3DXMATRIX identity;
+    gfx9::D3DXMatrixIdentity(&identity);
+    gfx9::D3DXVec3ProjectArray(reinterpret_cast<gfx9::D3DXVECTOR3*>(labels[0].screen.data()), sizeof(KVDebugLabel),
+                               reinterpret_cast<const gfx9::D3DXVECTOR3*>(labels[0].position.data()),
+                               sizeof(KVDebugLabel), &viewport, &camera->GetProjectionMatrix(),
+                               &camera->GetViewMatrix(), &identity, count);
+    for (uint32_t i = 0; i < count; ++i) {
+        gfx9::RECT size{};
+        debugFont->Measure(labels[i].text, size);
+        const int32_t width = size.right - size.left, height = size.bottom - size.top;
+        gfx9::RECT rect{};
+        rect.left = static_cast<int32_t>(labels[i].screen[0]) - width / 2;
+        rect.top = static_cast<int32_t>(labels[i].screen[1]) - height / 2;
+        rect.right = rect.left + width;
+        rect.bottom = rect.top + height;
+        debugFont->Draw(labels[i].text, rect, colours[i]);
+    }
 }

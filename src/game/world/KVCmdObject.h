@@ -42,6 +42,7 @@ class RV3Shader;
 class KVQuestSubTaskContainer;
 class KVTradeRoute;
 class KVWorldPatch;
+class KVWorldView;
 class RV3App;
 class RV3EntityGUISpriteGroup;
 class RV3EntityGUIWindow;
@@ -273,6 +274,10 @@ public:
     // created gets its start and end nodes, its error and, once the aim has
     // rested longer than 0.1 (restTime), its preview path. Answers 1.
     virtual int32_t PreviewCommand(KVCommandPreviewView& view, KVEntityCommand* command, float restTime);
+    // While the cursor is over the world with a command in the wheel, once a frame after the
+    // view's overlays: what the command would do, drawn over the world. The kinds draw nothing
+    // here (their previews go with the terrain overlay); true.
+    virtual bool DrawCommandPreview(KVWorldView& view, KVEntityCommand* command);
 
     virtual int32_t CanConstructDefences() { return kCmdErrNotSupported; }
     virtual int32_t CanDismantleDefences() { return kCmdErrNotSupported; }

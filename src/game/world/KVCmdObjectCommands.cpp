@@ -207,3 +207,5 @@ void KVCmdObject::GetExit(RV3Vector& out) const { out = GetPosition(); }
 KVCmdObject::ExitPosition KVCmdObject::GetExitPosition(const RV3Vector&, bool) {
     RV3_THROW(RV3Exception, std::string("Can't calculate exit position for unknown container type."), "KVCmdObject");
 }
+
+bool KVCmdObject::DrawCommandPreview(KVWorldView&, KVEntityCommand*) { return true; }

@@ -6,11 +6,13 @@
 // scene's offers into commands the way the HUD's does.
 
 #include <cmath>
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
 #include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../brigades/FormationTestSupport.h"
@@ -176,12 +178,23 @@ struct MouseScene : KVEntityGameScene {
         lastCommandError = 0;
     }
     bool IsPrimaryToggleHeld() const override { return false; }
+    // The debug layers' line draws and the region overlay's labels, as they are handed on.
+    void DrawLayerLines(const KVDebugLineVertex* vertices, uint32_t segments, LineSetup setup) override {
+        if (onLines) onLines(vertices, segments);
+        KVEntityGameScene::DrawLayerLines(vertices, segments, setup);
+    }
+    void DrawRegionLabels(KVDebugLabel* labels, const uint32_t* colours, uint32_t count) override {
+        for (uint32_t i = 0; i < count; ++i) regionLabels.push_back({labels[i].text, colours[i]});
+        KVEntityGameScene::DrawRegionLabels(labels, colours, count);
+    }
     std::vector<std::unique_ptr<RV3XMLTree>> logged;
+    std::function<void(const KVDebugLineVertex*, uint32_t)> onLines;
+    std::vector<std::pair<std::string, uint32_t>> regionLabels;
 };
 
 class MouseWorld {
 public:
-    MouseWorld() {
+    explicit MouseWorld(kvtest::SessionSpec spec = {}) : session(std::move(spec)) {
         // A screen of the size the cursor's pixels are counted on.
         display.Init();
         display.AttachDevice(gfx9::null::CreateTestDevice(kScreenWidth, kScreenHeight));
