@@ -46,10 +46,7 @@ int32_t TextIndex(const char* key) { return static_cast<int32_t>(Texts().GetInde
 
 using kvmarkup::Rounded;
 
-std::wstring AttributeText(const RV3XMLTree& element, const wchar_t* name) {
-    const RV3XMLDataAny* value = element.FindAttribute(name);
-    return value ? std::wstring(value->GetString().Get()) : std::wstring();
-}
+using kvmarkup::AttributeText;
 
 using kvmarkup::Element;
 using kvmarkup::SetText;

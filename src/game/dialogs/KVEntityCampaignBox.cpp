@@ -32,9 +32,8 @@
 namespace campaignbox {
 
 std::wstring AnchorId(const RV3EntityGUIPageLayout::AnchorCallbackStruct& anchor, bool& found) {
-    const RV3XMLDataAny* id = anchor.anchor ? anchor.anchor->FindAttribute(L"id") : nullptr;
-    found = id != nullptr;
-    return id ? std::wstring(id->GetString().Get()) : std::wstring();
+    found = false;
+    return anchor.anchor ? kvmarkup::AttributeText(*anchor.anchor, L"id", &found) : std::wstring();
 }
 
 using kvmarkup::Element;
