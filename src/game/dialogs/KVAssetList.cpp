@@ -2,7 +2,6 @@
 // its pages and what each one issues, and its per-frame upkeep.
 
 #include "game/dialogs/KVAssetList.h"
-#include "game/dialogs/KVDialogMarkup.h"
 
 #include <algorithm>
 #include <string>
@@ -10,6 +9,7 @@
 #include "game/app/settings/KVSettings.h"
 #include "game/brigades/KVBrigade.h"
 #include "game/commands/KVEntityCommand.h"
+#include "game/dialogs/KVDialogMarkup.h"
 #include "game/routes/KVTradeRoute.h"
 #include "game/session/KVGame.h"
 #include "game/session/KVGameText.h"

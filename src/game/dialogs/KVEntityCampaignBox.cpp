@@ -1,11 +1,11 @@
 #include "game/dialogs/KVEntityCampaignBox.h"
-#include "game/dialogs/KVDialogMarkup.h"
 
 #include <cstdint>
 #include <iterator>
 #include <set>
 #include <string>
 
+#include "game/dialogs/KVDialogMarkup.h"
 #include "game/scenes/KVTitleSceneWindow.h"
 #include "game/session/KVGame.h"
 #include "game/session/KVGameText.h"

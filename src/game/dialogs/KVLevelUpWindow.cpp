@@ -1,5 +1,4 @@
 #include "game/dialogs/KVLevelUpWindow.h"
-#include "game/dialogs/KVDialogMarkup.h"
 
 #include <array>
 #include <list>
@@ -7,6 +6,7 @@
 
 #include "game/brigades/KVBrigade.h"
 #include "game/brigades/KVBrigadeType.h"
+#include "game/dialogs/KVDialogMarkup.h"
 #include "game/session/KVGame.h"
 #include "game/session/KVGameText.h"
 #include "game/session/KVSessionSound.h"

@@ -1,5 +1,4 @@
 #include "game/dialogs/KVPediaPage.h"
-#include "game/dialogs/KVDialogMarkup.h"
 
 #include <locale>
 #include <memory>
@@ -8,6 +7,7 @@
 
 #include "game/brigades/KVBrigadeType.h"
 #include "game/cities/KVCity.h"
+#include "game/dialogs/KVDialogMarkup.h"
 #include "game/factions/KVEntityFaction.h"
 #include "game/map/KVMapRegion.h"
 #include "game/quests/KVQuestManager.h"

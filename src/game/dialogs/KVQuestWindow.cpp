@@ -1,9 +1,9 @@
 #include "game/dialogs/KVQuestWindow.h"
-#include "game/dialogs/KVDialogMarkup.h"
 
 #include <algorithm>
 #include <typeinfo>
 
+#include "game/dialogs/KVDialogMarkup.h"
 #include "game/factions/KVEntityFaction.h"
 #include "game/factions/KVEntityFactionType.h"
 #include "game/factions/KVFactionTable.h"
