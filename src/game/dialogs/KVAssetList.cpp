@@ -2,7 +2,6 @@
 // its pages and what each one issues, and its per-frame upkeep.
 
 #include "game/dialogs/KVAssetList.h"
-#include "game/dialogs/KVDialogMarkup.h"
 
 #include <algorithm>
 #include <string>
@@ -10,6 +9,7 @@
 #include "game/app/settings/KVSettings.h"
 #include "game/brigades/KVBrigade.h"
 #include "game/commands/KVEntityCommand.h"
+#include "game/dialogs/KVDialogMarkup.h"
 #include "game/routes/KVTradeRoute.h"
 #include "game/session/KVGame.h"
 #include "game/session/KVGameText.h"
@@ -21,9 +21,7 @@
 #include "rv3/entities/RV3EntityClassIds.h"
 #include "rv3/entities/RV3EntityManager.h"
 #include "rv3/gui/RV3EntityGUISpriteType.h"
-#include "rv3/gui/text/RV3EntityGUIPageLayoutType.h"
 #include "rv3/input/RV3CursorManager.h"
-#include "rv3/types/RV3ExpressionNode.h"
 #include "rv3/xml/RV3XMLBasicType.h"
 #include "rv3/xml/RV3XMLCData.h"
 #include "rv3/xml/RV3XMLDataAny.h"

@@ -16,6 +16,7 @@
 #include "rv3/gui/text/RV3EntityGUIPageLayout.h"
 #include "rv3/xml/RV3XMLBasicType.h"
 #include "rv3/xml/RV3XMLCData.h"
+#include "rv3/xml/RV3XMLDataAny.h"
 #include "rv3/xml/RV3XMLName.h"
 #include "rv3/xml/RV3XMLTree.h"
 
@@ -58,6 +59,14 @@ inline void Text(RV3XMLTree& parent, const std::wstring& text) { parent.AddChild
 
 inline void SetText(RV3XMLTree& element, const wchar_t* name, const wchar_t* value) {
     element.SetAttribute(name, new RV3XMLCData(value));
+}
+
+// The text of the element's attribute, empty when it has none; present, when
+// given, tells which.
+inline std::wstring AttributeText(const RV3XMLTree& element, const wchar_t* name, bool* present = nullptr) {
+    const RV3XMLDataAny* value = element.FindAttribute(name);
+    if (present) *present = value != nullptr;
+    return value ? std::wstring(value->GetString().Get()) : std::wstring();
 }
 
 // Deletes the element's children; its name and attributes stay.

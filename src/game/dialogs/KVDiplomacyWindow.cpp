@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "game/app/settings/KVSettings.h"
 #include "game/commands/KVEntityCommand.h"
 #include "game/commands/KVEntityCommandType.h"
 #include "game/commands/KVTooltipText.h"
@@ -25,9 +24,7 @@
 #include "rv3/core/RV3StringUtils.h"
 #include "rv3/entities/RV3EntityBaseType.h"
 #include "rv3/entities/RV3EntityClassIds.h"
-#include "rv3/gui/text/RV3EntityGUIPageLayoutType.h"
 #include "rv3/input/RV3InputManager.h"
-#include "rv3/types/RV3ExpressionNode.h"
 #include "rv3/types/RV3ValueKind.h"
 #include "rv3/xml/RV3XMLBasicType.h"
 #include "rv3/xml/RV3XMLCData.h"
@@ -46,10 +43,7 @@ int32_t TextIndex(const char* key) { return static_cast<int32_t>(Texts().GetInde
 
 using kvmarkup::Rounded;
 
-std::wstring AttributeText(const RV3XMLTree& element, const wchar_t* name) {
-    const RV3XMLDataAny* value = element.FindAttribute(name);
-    return value ? std::wstring(value->GetString().Get()) : std::wstring();
-}
+using kvmarkup::AttributeText;
 
 using kvmarkup::Element;
 using kvmarkup::SetText;

@@ -1,11 +1,11 @@
 #include "game/dialogs/KVEntityCampaignBox.h"
-#include "game/dialogs/KVDialogMarkup.h"
 
 #include <cstdint>
 #include <iterator>
 #include <set>
 #include <string>
 
+#include "game/dialogs/KVDialogMarkup.h"
 #include "game/scenes/KVTitleSceneWindow.h"
 #include "game/session/KVGame.h"
 #include "game/session/KVGameText.h"
@@ -32,9 +32,8 @@
 namespace campaignbox {
 
 std::wstring AnchorId(const RV3EntityGUIPageLayout::AnchorCallbackStruct& anchor, bool& found) {
-    const RV3XMLDataAny* id = anchor.anchor ? anchor.anchor->FindAttribute(L"id") : nullptr;
-    found = id != nullptr;
-    return id ? std::wstring(id->GetString().Get()) : std::wstring();
+    found = false;
+    return anchor.anchor ? kvmarkup::AttributeText(*anchor.anchor, L"id", &found) : std::wstring();
 }
 
 using kvmarkup::Element;

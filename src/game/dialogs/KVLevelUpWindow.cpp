@@ -1,14 +1,12 @@
 #include "game/dialogs/KVLevelUpWindow.h"
-#include "game/dialogs/KVDialogMarkup.h"
 
 #include <array>
-#include <cmath>
 #include <list>
 #include <string>
 
-#include "game/app/settings/KVSettings.h"
 #include "game/brigades/KVBrigade.h"
 #include "game/brigades/KVBrigadeType.h"
+#include "game/dialogs/KVDialogMarkup.h"
 #include "game/session/KVGame.h"
 #include "game/session/KVGameText.h"
 #include "game/session/KVSessionSound.h"
@@ -20,8 +18,6 @@
 #include "rv3/core/RV3StringUtils.h"
 #include "rv3/entities/RV3EntityBaseType.h"
 #include "rv3/entities/RV3EntityClassIds.h"
-#include "rv3/gui/text/RV3EntityGUIPageLayoutType.h"
-#include "rv3/types/RV3ExpressionNode.h"
 #include "rv3/xml/RV3XMLDataAny.h"
 #include "rv3/xml/RV3XMLElement.h"
 #include "rv3/xml/RV3XMLTree.h"

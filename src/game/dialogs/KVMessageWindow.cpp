@@ -1,6 +1,5 @@
 #include "game/dialogs/KVMessageWindow.h"
 
-#include "game/app/settings/KVSettings.h"
 #include "game/session/KVGame.h"
 #include "rv3/app/RV3App.h"
 #include "rv3/core/RV3Language.h"
@@ -10,8 +9,6 @@
 #include "rv3/gui/RV3GUIBinding.h"
 #include "rv3/gui/RV3GUIHost.h"
 #include "rv3/gui/text/RV3EntityGUIPageLayout.h"
-#include "rv3/gui/text/RV3EntityGUIPageLayoutType.h"
-#include "rv3/types/RV3ExpressionNode.h"
 #include "rv3/xml/RV3XMLCData.h"
 #include "rv3/xml/RV3XMLElement.h"
 #include "rv3/xml/RV3XMLTree.h"

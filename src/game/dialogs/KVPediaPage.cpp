@@ -1,5 +1,4 @@
 #include "game/dialogs/KVPediaPage.h"
-#include "game/dialogs/KVDialogMarkup.h"
 
 #include <locale>
 #include <memory>
@@ -8,6 +7,7 @@
 
 #include "game/brigades/KVBrigadeType.h"
 #include "game/cities/KVCity.h"
+#include "game/dialogs/KVDialogMarkup.h"
 #include "game/factions/KVEntityFaction.h"
 #include "game/map/KVMapRegion.h"
 #include "game/quests/KVQuestManager.h"
@@ -40,12 +40,6 @@ std::wstring PediaArticleTitle(const std::string& key) { return LanguageEntryTex
 
 // The key of a text of the table, the empty key for 0.
 std::wstring PediaKeyOf(uint32_t index) { return ToWide(PediaTexts().GetName(index)); }
-
-std::wstring PediaAttribute(const RV3XMLTree& element, const wchar_t* name, bool& present) {
-    const RV3XMLDataAny* value = element.FindAttribute(name);
-    present = value != nullptr;
-    return value ? std::wstring(value->GetString().Get()) : std::wstring();
-}
 
 RV3XMLTree* PediaLink(const std::wstring& key, const std::wstring& label) {
     auto* link = new RV3XMLTree(L"a", new RV3XMLCData(label));
@@ -115,7 +109,7 @@ void KVPediaPage::Build(int32_t index, RV3XMLTree& page) const {
 
 void KVPediaPage::ExpandPlaceholders(RV3XMLTree& element, int32_t index) const {
     bool hasId = false;
-    const std::wstring id = PediaAttribute(element, L"id", hasId);
+    const std::wstring id = kvmarkup::AttributeText(element, L"id", &hasId);
     if (!hasId) {
         // Not a placeholder: only its children may hold some.
     } else if (id == L"index") {
@@ -143,7 +137,7 @@ void KVPediaPage::ExpandIndex(RV3XMLTree& element, int32_t index) const {
 
 void KVPediaPage::ExpandStats(RV3XMLTree& element, int32_t index) const {
     bool present = false;
-    const std::wstring typeName = PediaAttribute(element, L"brigadetype", present);
+    const std::wstring typeName = kvmarkup::AttributeText(element, L"brigadetype", &present);
     const auto* type = m_entities ? dynamic_cast<const KVBrigadeType*>(m_entities->FindEntityType(
                                         "brigade", ToUTF8(typeName), KVBrigadeType::kClassId))
                                   : nullptr;
@@ -161,7 +155,7 @@ void KVPediaPage::ExpandStats(RV3XMLTree& element, int32_t index) const {
 
 void KVPediaPage::ExpandCityCategories(RV3XMLTree& element) const {
     bool present = false;
-    const std::wstring name = PediaAttribute(element, L"city", present);
+    const std::wstring name = kvmarkup::AttributeText(element, L"city", &present);
     if (!m_game && present && unchecked) unchecked(L"placeholder-city-cats", name);
     KVCity* city = present && m_game ? m_game->FindCityByName(ToUTF8(name)) : nullptr;
     if (!city) return PediaReplaceWithParsedText(element, kUnknownCity);
@@ -187,7 +181,7 @@ void KVPediaPage::ExpandCityCategories(RV3XMLTree& element) const {
 
 void KVPediaPage::ExpandRegionCities(RV3XMLTree& element) const {
     bool present = false;
-    const std::wstring name = PediaAttribute(element, L"region", present);
+    const std::wstring name = kvmarkup::AttributeText(element, L"region", &present);
     if (!m_game && present && unchecked) unchecked(L"placeholder-region-cities", name);
     const KVMapRegion* region = present && m_game ? m_game->GetRegionIndex().FindMapRegionByName(ToUTF8(name)) : nullptr;
     if (!region) return PediaReplaceWithParsedText(element, kUnknownRegion);

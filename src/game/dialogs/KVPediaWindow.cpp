@@ -1,6 +1,5 @@
 #include "game/dialogs/KVPediaWindow.h"
 
-#include "game/app/settings/KVSettings.h"
 #include "game/dialogs/KVPediaPage.h"
 #include "game/session/KVGame.h"
 #include "game/session/KVSessionSound.h"
@@ -12,8 +11,6 @@
 #include "rv3/entities/RV3EntityManager.h"
 #include "rv3/gui/RV3EntityGUIButton.h"
 #include "rv3/gui/text/RV3EntityGUIPageLayout.h"
-#include "rv3/gui/text/RV3EntityGUIPageLayoutType.h"
-#include "rv3/types/RV3ExpressionNode.h"
 #include "rv3/xml/RV3XMLTree.h"
 
 namespace {

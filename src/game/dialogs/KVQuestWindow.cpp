@@ -1,10 +1,9 @@
 #include "game/dialogs/KVQuestWindow.h"
-#include "game/dialogs/KVDialogMarkup.h"
 
 #include <algorithm>
 #include <typeinfo>
 
-#include "game/app/settings/KVSettings.h"
+#include "game/dialogs/KVDialogMarkup.h"
 #include "game/factions/KVEntityFaction.h"
 #include "game/factions/KVEntityFactionType.h"
 #include "game/factions/KVFactionTable.h"
@@ -23,9 +22,7 @@
 #include "rv3/entities/RV3EntityClassIds.h"
 #include "rv3/gui/RV3EntityGUIScrollBar.h"
 #include "rv3/gui/RV3EntityGUISprite.h"
-#include "rv3/gui/text/RV3EntityGUIPageLayoutType.h"
 #include "rv3/gui/text/RV3PageLayoutTexture.h"
-#include "rv3/types/RV3ExpressionNode.h"
 #include "rv3/xml/RV3XMLCData.h"
 #include "rv3/xml/RV3XMLElement.h"
 #include "rv3/xml/RV3XMLTree.h"

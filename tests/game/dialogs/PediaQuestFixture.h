@@ -13,6 +13,7 @@
 
 #include "../../rv3/gui/BoxTestSupport.h"
 #include "EntityMarkup.h"
+#include "GameBoxTest.h"
 #include "game/KVLanguageModule.h"
 #include "game/app/settings/KVSettings.h"
 #include "game/session/KVGame.h"
@@ -37,18 +38,11 @@ inline std::string Markup(const RV3XMLTree& tree) {
     return out.str();
 }
 
-class DialogTest : public boxtest::BoxTest {
+class DialogTest : public dialogtest::GameBoxTest {
 protected:
-    DialogTest() {
-        static const RV3LanguageModule* const modules[] = {&KVLanguageModule()};
-        LoadStringTables(KESTRION_BUILD_DATA_DIR, "English", modules);
-        auto owned = std::make_unique<KVGame>(&app);
-        game = owned.get();
-        game->SetSettings(&settings);
-        game->SetSoundDesigner(&sound);
-        app.AdoptGame(std::move(owned));
-    }
-    ~DialogTest() override { app.AdoptGame(nullptr); }
+    DialogTest() { game->SetSoundDesigner(&sound); }
+    // The recorder goes before the game.
+    ~DialogTest() override { game->SetSoundDesigner(nullptr); }
 
     void LoadType(const std::string& markup) { EXPECT_EQ(testsupport::LoadEntityMarkup(app.Entities(), markup, &app), ""); }
 
@@ -66,9 +60,7 @@ protected:
         return dynamic_cast<RV3EntityGUIButton&>(*window.FindChild(name, kRV3ClassGBTN, true));
     }
 
-    KVSettings     settings;
     RecordingSound sound;
-    KVGame*        game = nullptr;
 };
 
 }  // namespace pediaquesttest
