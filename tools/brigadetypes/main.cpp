@@ -10,22 +10,16 @@
 // "const") and its 14 AI role scores. A definition the loader refuses ends the run with the
 // loader's message, exit status 1.
 
-#include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "BrigadeTypeReader.h"
+#include "ToolFiles.h"
 #include "ToolStrings.h"
 #include "game/KVLanguageModule.h"
-#include "game/app/KVEntityClasses.h"
 #include "game/units/KVEntityUnitType.h"
-#include "rv3/app/RV3App.h"
-#include "rv3/app/RV3EngineEntityClasses.h"
-#include "rv3/types/RV3ExpressionManager.h"
 
 namespace {
 
@@ -36,13 +30,6 @@ const char* const kSubclassNames[] = {"none",    "general", "worker",  "catapult
 const char* const kRoleNames[] = {"none",         "raider",         "raidersupport", "raiderheavy", "defender",
                                   "garrison",     "sieger",         "offensesupport", "siegeequipment",
                                   "builder",      "miner",          "foodcarrier",   "transport",   "navalcombat"};
-
-std::string ReadWhole(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 void Print(const KVBrigadeType& type) {
     const auto subclass = static_cast<std::size_t>(type.GetSubclass());
@@ -75,35 +62,18 @@ int Run(std::vector<std::string> args) {
         std::fprintf(stderr, "brigadetypes: %s is no folder\n", args[0].c_str());
         return 2;
     }
-    RV3App               app;
-    RV3ExpressionManager expressions;
-    RV3EntityManager     entities;
-    expressions.Initialize(&app);
-    app.SetExpressionManager(&expressions);
-    app.SetEntityManager(&entities);
-    entities.Init(&app);
-    RegisterEngineEntityClasses(entities);
-    brigadereader::RegisterReadingBrigadeClass(entities);
-    RegisterGameEntityClasses(entities);
-
-    std::vector<fs::path> files;
-    for (const auto& entry : fs::recursive_directory_iterator(data)) {
-        const std::string extension = entry.path().extension().string();
-        if (entry.is_regular_file() && (extension == ".xnt" || extension == ".ent") &&
-            entry.path().filename() != "globals.xnt")
-            files.push_back(entry.path());
-    }
-    std::sort(files.begin(), files.end());
-    for (const fs::path& file : files) brigadereader::LoadEntityText(entities, &app, ReadWhole(file));
+    brigadereader::ReadingSession session;
+    for (const fs::path& file : toolsupport::EntityFilesUnder(data))
+        if (file.filename() != "globals.xnt")
+            brigadereader::LoadEntityText(session.entities, &session.app, toolsupport::ReadFileText(file));
     for (const fs::path& globals : {data / "globals.xnt", data / "resources" / "data" / "globals.xnt"})
         if (fs::is_regular_file(globals)) {
-            brigadereader::LoadGlobalsText(entities, &app, ReadWhole(globals));
+            brigadereader::LoadGlobalsText(session.entities, &session.app, toolsupport::ReadFileText(globals));
             break;
         }
-    for (const auto& [key, type] : entities.Types())
+    for (const auto& [key, type] : session.entities.Types())
         if (const auto* brigade = dynamic_cast<const KVBrigadeType*>(type.get())) Print(*brigade);
     std::fflush(stdout);
-    entities.Clear();
     return 0;
 }
 

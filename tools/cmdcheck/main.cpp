@@ -13,16 +13,14 @@
 //   iconslot NAME SLOT    a "btniconslot" beyond the 8 x 8 icon atlas
 // Exit status 1 when anything is listed, 0 when nothing is.
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "ToolFiles.h"
 #include "ToolStrings.h"
 #include "game/KVLanguageModule.h"
 #include "game/commands/KVEntityCommandType.h"
@@ -46,13 +44,6 @@ const char* const kNeededNames[] = {
     "constructcitydefenses", "extinguishcrops", "burncrops", "enter", "dropcargo", "constructmine", "rebel",
 };
 
-std::string ReadWhole(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // The text of the first child of that name; false when there is none.
 bool ChildText(RV3ConfigNode& node, const char* name, std::string& out) {
     node.Rewind();
@@ -71,7 +62,7 @@ bool HasTitle(const std::string& name) {
 class Checker {
 public:
     void ReadEntityFile(const fs::path& path) {
-        const std::string text = "<entities>" + ReadWhole(path) + "</entities>";
+        const std::string text = "<entities>" + toolsupport::ReadFileText(path) + "</entities>";
         RV3ConfigNode root(nullptr, std::string(), 0);
         root.ParseText(text.c_str(), text.size());
         for (const auto& file : root.Children())
@@ -80,7 +71,7 @@ public:
 
     void ReadErrors(const fs::path& path) {
         if (!fs::exists(path)) return;
-        const std::string text = ReadWhole(path);
+        const std::string text = toolsupport::ReadFileText(path);
         RV3ConfigNode root(nullptr, std::string(), 0);
         root.ParseText(text.c_str(), text.size());
         for (const auto& top : root.Children()) {
@@ -142,13 +133,7 @@ int Run(std::vector<std::string> args) {
         return 2;
     }
     Checker checker;
-    std::vector<fs::path> files;
-    for (const auto& entry : fs::recursive_directory_iterator(data)) {
-        const std::string extension = entry.path().extension().string();
-        if (entry.is_regular_file() && (extension == ".xnt" || extension == ".ent")) files.push_back(entry.path());
-    }
-    std::sort(files.begin(), files.end());
-    for (const fs::path& file : files)
+    for (const fs::path& file : toolsupport::EntityFilesUnder(data))
         if (file.filename() != "commanderrors.xnt") checker.ReadEntityFile(file);
     checker.ReadErrors(data / "resources" / "data" / "commanderrors.xnt");
     checker.CheckNeededNames();

@@ -30,27 +30,22 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "BrigadeTypeReader.h"
+#include "ToolFiles.h"
 #include "ToolStrings.h"
 #include "game/KVLanguageModule.h"
 #include "platform/fs/FileSystem.h"
-#include "game/app/KVEntityClasses.h"
 #include "game/dialogs/KVPediaPage.h"
-#include "rv3/app/RV3App.h"
-#include "rv3/app/RV3EngineEntityClasses.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3Language.h"
 #include "rv3/core/RV3StringUtils.h"
 #include "rv3/entities/RV3ConfigNode.h"
 #include "rv3/entities/RV3EntityManager.h"
-#include "rv3/types/RV3ExpressionManager.h"
 #include "rv3/xml/RV3XMLElement.h"
 #include "rv3/xml/RV3XMLTree.h"
 
@@ -59,13 +54,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kTitleSuffix = "::ARTICLETITLE";
-
-std::string ReadWhole(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // The articles by key: the home article (index 0) first under its own key.
 std::map<std::string, int32_t> Articles() {
@@ -97,23 +85,18 @@ std::map<std::string, int32_t> Articles() {
 // tool has not (fonts, a display), but for a brigade type, which ends the run with the
 // loader's message.
 void LoadBrigadeTypes(RV3EntityManager& entities, RV3EntityHost* host, const std::string& text) {
-    const std::string wrapped = "<entities>" + text + "</entities>";
-    RV3ConfigNode root(host, std::string(), 0);
-    root.ParseText(wrapped.c_str(), wrapped.size());
-    for (const auto& file : root.Children())
-        for (const auto& definition : file->Children()) {
-            if (definition->GetName() != "entity") continue;
-            std::string className;
-            definition->Rewind();
-            if (definition->FindChild("class")) definition->Scan("%s", &className);
-            definition->Rewind();
-            if (className.starts_with("gui")) continue;
-            try {
-                entities.LoadEntityType(definition.get(), false);
-            } catch (const RV3Exception&) {
-                if (className == "brigade") throw;
-            }
+    brigadereader::ForEachEntityDefinition(host, text, [&](RV3ConfigNode& definition) {
+        std::string className;
+        definition.Rewind();
+        if (definition.FindChild("class")) definition.Scan("%s", &className);
+        definition.Rewind();
+        if (className.starts_with("gui")) return;
+        try {
+            entities.LoadEntityType(&definition, false);
+        } catch (const RV3Exception&) {
+            if (className == "brigade") throw;
         }
+    });
 }
 
 // The anchors of the three difficulties that the chooser's and the message
@@ -183,7 +166,7 @@ bool CheckCampaign(RV3ConfigNode& node, const fs::path& dataRoot) {
 
 bool CheckCampaignList(RV3EntityHost* host, const fs::path& list) {
     RV3ConfigNode root(host, "campaignlist", 0);
-    const std::string text = ReadWhole(list);
+    const std::string text = toolsupport::ReadFileText(list);
     bool read = fs::is_regular_file(list);
     try {
         if (read) root.ParseText(text.c_str(), text.size());
@@ -272,33 +255,16 @@ int Run(std::vector<std::string> args) {
         return 2;
     }
 
-    RV3App               app;
-    RV3ExpressionManager expressions;
-    RV3EntityManager     entities;
-    expressions.Initialize(&app);
-    app.SetExpressionManager(&expressions);
-    app.SetEntityManager(&entities);
-    entities.Init(&app);
-    RegisterEngineEntityClasses(entities);
-    brigadereader::RegisterReadingBrigadeClass(entities);
-    RegisterGameEntityClasses(entities);
-    if (!entityFolder.empty()) {
-        std::vector<fs::path> files;
-        for (const auto& entry : fs::recursive_directory_iterator(entityFolder)) {
-            const std::string extension = entry.path().extension().string();
-            if (entry.is_regular_file() && (extension == ".xnt" || extension == ".ent") &&
-                entry.path().filename() != "globals.xnt")
-                files.push_back(entry.path());
-        }
-        std::sort(files.begin(), files.end());
-        for (const fs::path& file : files) LoadBrigadeTypes(entities, &app, ReadWhole(file));
-    }
+    brigadereader::ReadingSession session;
+    if (!entityFolder.empty())
+        for (const fs::path& file : toolsupport::EntityFilesUnder(entityFolder))
+            if (file.filename() != "globals.xnt")
+                LoadBrigadeTypes(session.entities, &session.app, toolsupport::ReadFileText(file));
 
-    Checker checker(&entities);
+    Checker checker(&session.entities);
     for (const auto& [key, index] : Articles()) checker.Check(key, index);
-    const bool campaignsSound = campaignList.empty() || CheckCampaignList(&app, campaignList);
+    const bool campaignsSound = campaignList.empty() || CheckCampaignList(&session.app, campaignList);
     std::fflush(stdout);
-    entities.Clear();
     return checker.Failed() || !campaignsSound ? 1 : 0;
 }
 

@@ -46,7 +46,10 @@ public:
     virtual std::string ReadString() = 0;
     // 16 bytes as stored.
     virtual GUID ReadGUID() = 0;
-    // Copies up to count bytes to destination; returns the bytes read.
+    // Copies up to count bytes to destination; returns the bytes read. A file
+    // held in memory (RV3Buffer) refuses a read longer than what remains and
+    // answers 3, copying nothing: a caller that reads to the end asks for no
+    // more than GetSize() - Tell().
     virtual uint32_t ReadRaw(uint32_t count, void* destination) = 0;
 
     // Each write returns the bytes written.

@@ -1,5 +1,6 @@
 #include "rv3/files/RV3FileManager.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <list>
 #include <system_error>
@@ -163,10 +164,17 @@ std::string RV3FileManager::ReadNamedFile(const std::wstring& path, uint64_t max
     std::unique_ptr<RV3File> file = OpenNamedFile(path);
     std::string bytes;
     char chunk[1 << 16];
-    // The size a system reports is not trusted: a file may grow while it is read.
+    // The size a system reports is not trusted: a file may grow while it is read,
+    // so at its reported end a disk file is still asked for a whole chunk. A file
+    // held in memory (an archive entry) refuses a read longer than what remains
+    // and answers 3, which is no count of bytes, so it is never asked for more.
     for (;;) {
-        const uint32_t got = file->ReadRaw(sizeof chunk, chunk);
-        if (got == 0 || got > sizeof chunk) break;
+        const int remaining = file->GetSize() - file->Tell();
+        if (remaining <= 0 && file->IsEOF()) break;
+        const uint32_t wanted =
+            remaining > 0 ? std::min<uint32_t>(sizeof chunk, static_cast<uint32_t>(remaining)) : sizeof chunk;
+        const uint32_t got = file->ReadRaw(wanted, chunk);
+        if (got == 0 || got > wanted) break;
         if (bytes.size() + got > maxBytes) {
             file->Close();
             RV3_THROW(RV3Exception,

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "EntityMarkup.h"
+#include "NullScreenApp.h"
 #include "ScopedLanguageTables.h"
 #include "game/KVLanguageModule.h"
 #include "game/app/KVEntityClasses.h"
@@ -27,9 +28,6 @@
 #include "game/session/KVSessionSound.h"
 #include "platform/SystemInfo.h"
 #include "platform/gfx9/null/NullBackend.h"
-#include "rv3/3d/shader/RV3ShaderManager.h"
-#include "rv3/app/RV3App.h"
-#include "rv3/app/RV3Display.h"
 #include "rv3/core/RV3Language.h"
 #include "rv3/core/RV3LanguageLoader.h"
 #include "rv3/core/RV3LanguageModule.h"
@@ -44,8 +42,6 @@
 #include "rv3/gui/RV3GUIDialog.h"
 #include "rv3/gui/RV3RootWindow.h"
 #include "rv3/gui/text/RV3EntityGUIPageLayout.h"
-#include "rv3/resources/RV3ResourceManager.h"
-#include "rv3/types/RV3ExpressionManager.h"
 #include "rv3/win32/RV3Win32FileSystem.h"
 #include "rv3/xml/RV3XMLDataAny.h"
 #include "rv3/xml/RV3XMLTree.h"
@@ -67,7 +63,7 @@ struct CountingSound : KVSessionSound {
     std::vector<int32_t> played;
 };
 
-class TitleMenuApp : public RV3App {
+class TitleMenuApp : public testsupport::NullScreenApp {
 public:
     TitleMenuApp() {
         static const RV3LanguageModule* const modules[] = {&RV3EngineLanguageModule(), &RV3XMLLanguageModule(),
@@ -82,42 +78,20 @@ public:
         GetStrings().product = ToWide(product);
 
         gfx9::null::ResetSettings();
-        auto display = std::make_unique<RV3Display>(this);
-        display->Init();
-        display->AttachDevice(gfx9::null::CreateTestDevice(1600, 900));
-        AdoptDisplay(std::move(display));
         auto files = std::make_unique<RV3FileManager>(&GetStrings());
         files->Mount(std::make_unique<RV3Win32FileSystem>(ToWide(KESTRION_DATA_DIR)), RV3MakeId("DATA"));
         files->Mount(std::make_unique<RV3Win32FileSystem>(ToWide(KESTRION_BUILD_DATA_DIR)), RV3MakeId("BILD"));
         // Saved games are named by their folder on disk, as the program's root-less system does.
         files->Mount(std::make_unique<RV3Win32FileSystem>(L""), RV3MakeId("DFLT"));
-        AdoptFileManager(std::move(files));
-        auto resources = std::make_unique<RV3ResourceManager>();
-        resources->Init(this);
-        resources->CreateSharedVBForFVF(258, 256);
-        AdoptResourceManager(std::move(resources));
-        auto shaders = std::make_unique<RV3ShaderManager>();
-        RV3ShaderManager* shaderManager = shaders.get();
-        AdoptShaderManager(std::move(shaders));
-        shaderManager->Init(this);
-        shaderManager->SetPixelShaderVersion(3, 0);
-        shaderManager->SetVertexShaderVersion(3, 0);
-        auto expressions = std::make_unique<RV3ExpressionManager>();
-        expressions->Initialize(this);
-        AdoptExpressionManager(std::move(expressions));
-        auto entities = std::make_unique<RV3EntityManager>();
-        entities->Init(this);
-        m_entities = entities.get();
-        AdoptEntityManager(std::move(entities));
-        RegisterEntityClasses();
+        AdoptNullScreenManagers(std::move(files));
         // Before the game's classes: the first class of a name wins, and the menu's tests open the stand-in.
-        m_entities->RegisterClass(&RV3EntityTypePrototypeOf<CampaignBoxType>::Instance(), "campaignbox");
-        RegisterGameEntityClasses(*m_entities);
+        Entities().RegisterClass(&RV3EntityTypePrototypeOf<CampaignBoxType>::Instance(), "campaignbox");
+        RegisterGameEntityClasses(Entities());
         Initialize();
         GetFontManager().LoadRegistry("resources/fonts/fontregistry.xnt");
         for (const char* file : {"resources/data/widgets.xnt", "resources/data/guiboxes.xnt", "resources/data/titlemenu.xnt"})
-            m_entities->LoadEntityFile(RV3FileReference(file, RV3MakeId("DATA")));
-        EXPECT_EQ(testsupport::LoadEntityMarkup(*m_entities,
+            Entities().LoadEntityFile(RV3FileReference(file, RV3MakeId("DATA")));
+        EXPECT_EQ(testsupport::LoadEntityMarkup(Entities(),
                                                 "<entity><class>campaignbox</class><type>campaignbox</type></entity>", this),
                   "");
 
@@ -134,16 +108,11 @@ public:
         gfx9::null::ResetSettings();
     }
 
-    RV3EntityManager& Entities() { return *m_entities; }
-    RV3RootWindow& Root() { return *GetRootWindow(); }
     std::string SavesFolder() { return ToUTF8(GetFileManager()->GetSavedGamesFolder()); }
 
     KVGame*       game = nullptr;
     KVSettings    settings;
     CountingSound sound;
-
-private:
-    RV3EntityManager* m_entities = nullptr;
 };
 
 }  // namespace titlemenutest

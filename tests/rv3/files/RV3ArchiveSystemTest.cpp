@@ -445,6 +445,8 @@ TEST(ArchiveInFileManager, DataArchiveWinsOverDiskUnlessDiskIsNamed) {
     RV3IStream stream;
     manager.OpenStream(stream, RV3FileReference(L"MAPS\\A.XML"));
     EXPECT_EQ(ReadAll(stream), "from archive");
+    // An entry named by a data file is read whole, and only once.
+    EXPECT_EQ(manager.ReadNamedFile(L"maps/a.xml"), "from archive");
 }
 
 }  // namespace

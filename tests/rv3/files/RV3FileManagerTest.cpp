@@ -144,6 +144,28 @@ TEST_F(RV3FileManagerTest, OpenStreamReadsFromTheFirstSystemThatHasTheFile) {
                  "Cannot open file a. System ID (9) not found.");
 }
 
+// A file held in memory (as archive entries are) answers a read longer than
+// what remains with 3 and copies nothing; reading one whole must still end
+// with exactly its bytes, at every size around the manager's read chunk.
+TEST_F(RV3FileManagerTest, ReadNamedFileReadsMemoryFilesWholeAtEverySize) {
+    FakeFileSystem& data = MountFake(kData, "data");
+    const std::size_t sizes[] = {0, 1, 2, 3, 5, 65535, 65536, 65537, 3 * 65536 + 2};
+    for (const std::size_t size : sizes) {
+        SCOPED_TRACE(size);
+        std::string content(size, '\0');
+        for (std::size_t i = 0; i < size; ++i) content[i] = static_cast<char>(i * 7 + i / 251);
+        data.Add(L"rules\\a.xml", content);
+        const std::string read = m_manager.ReadNamedFile(L"rules\\a.xml");
+        EXPECT_EQ(read.size(), size);
+        EXPECT_TRUE(read == content);
+    }
+
+    data.Add(L"rules\\big.xml", std::string(100, 'b'));
+    EXPECT_EQ(m_manager.ReadNamedFile(L"rules\\big.xml", 100), std::string(100, 'b'));
+    ExpectRaises([&] { m_manager.ReadNamedFile(L"rules\\big.xml", 99); },
+                 "The file 'rules\\big.xml' holds more than the 99 bytes a file named by a data file may hold.");
+}
+
 TEST_F(RV3FileManagerTest, FindFileTriesPathThenBareNameThenASearchByName) {
     MountFake(kDflt, "disk").Add(L"root.shd", "").Add(L"other\\deep.shd", "", 1700000000);
     MountFake(kData, "data").Add(L"packed.shd", "");

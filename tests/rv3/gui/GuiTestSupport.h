@@ -1,8 +1,7 @@
 #pragma once
-// An application on a 1600 x 900 null screen for the window tests: display,
-// resource and shader managers (the project's data/ mounted, for the shared
-// interface shader), expression and entity managers with the engine's
-// classes, the root window (1.7777778 x 1 interface units) and the window
+// An application on a 1600 x 900 null screen for the window tests (see
+// NullScreenApp.h), with the project's data/ mounted for the shared interface
+// shader, the root window (1.7777778 x 1 interface units) and the window
 // types of tests/data/gui. Windows made here count as instances of their
 // type, as the entity manager's would.
 
@@ -10,34 +9,23 @@
 #include <string>
 #include <vector>
 
-#include "platform/gfx9/null/NullBackend.h"
+#include "NullScreenApp.h"
 #include "platform/gfx9/null/NullDevice.h"
-#include "rv3/3d/shader/RV3ShaderManager.h"
-#include "rv3/app/RV3App.h"
-#include "rv3/app/RV3Display.h"
 #include "rv3/core/RV3StringUtils.h"
 #include "rv3/entities/RV3EntityBaseType.h"
 #include "rv3/entities/RV3EntityClassIds.h"
 #include "rv3/entities/RV3EntityFiles.h"
-#include "rv3/entities/RV3EntityManager.h"
 #include "rv3/files/RV3FileManager.h"
 #include "rv3/files/RV3FileReference.h"
 #include "rv3/gui/RV3EntityGUIWindow.h"
 #include "rv3/gui/RV3EntityGUIWindowType.h"
-#include "rv3/gui/RV3RootWindow.h"
-#include "rv3/resources/RV3ResourceManager.h"
-#include "rv3/types/RV3ExpressionManager.h"
 #include "rv3/win32/RV3Win32FileSystem.h"
 
 namespace guitest {
 
-class GuiTestApp : public RV3App {
+class GuiTestApp : public testsupport::NullScreenApp {
 public:
     GuiTestApp() {
-        auto display = std::make_unique<RV3Display>(this);
-        display->Init();
-        display->AttachDevice(gfx9::null::CreateTestDevice(1600, 900));
-        AdoptDisplay(std::move(display));
         auto files = std::make_unique<RV3FileManager>(&GetStrings());
         files->Mount(std::make_unique<RV3Win32FileSystem>(ToWide(KESTRION_TEST_DATA_DIR "/gui")),
                      kRV3EntitiesFileSystemId);
@@ -47,25 +35,7 @@ public:
 #else
         files->Mount(std::make_unique<RV3Win32FileSystem>(ToWide(KESTRION_TEST_DATA_DIR "/../../data")), RV3MakeId("DATA"));
 #endif
-        AdoptFileManager(std::move(files));
-        auto resources = std::make_unique<RV3ResourceManager>();
-        resources->Init(this);
-        resources->CreateSharedVBForFVF(258, 256);
-        AdoptResourceManager(std::move(resources));
-        auto shaders = std::make_unique<RV3ShaderManager>();
-        m_shaders = shaders.get();
-        AdoptShaderManager(std::move(shaders));
-        m_shaders->Init(this);
-        m_shaders->SetPixelShaderVersion(3, 0);
-        m_shaders->SetVertexShaderVersion(3, 0);
-        auto expressions = std::make_unique<RV3ExpressionManager>();
-        expressions->Initialize(this);
-        AdoptExpressionManager(std::move(expressions));
-        auto entities = std::make_unique<RV3EntityManager>();
-        entities->Init(this);
-        m_entities = entities.get();
-        AdoptEntityManager(std::move(entities));
-        RegisterEntityClasses();
+        AdoptNullScreenManagers(std::move(files));
         Initialize();
     }
 
@@ -79,21 +49,18 @@ public:
 
     int cursorDraws = 0;
 
-    RV3EntityManager& Entities() { return *m_entities; }
-    RV3ShaderManager& Shaders() { return *m_shaders; }
-    RV3RootWindow& Root() { return *GetRootWindow(); }
     gfx9::null::NullDevice& Device() { return *gfx9::null::AsNullDevice(GetDevice()); }
 
     // Reads tests/data/gui/windowtypes.xnt into the entity manager.
     void LoadWindowTypes() { LoadTypes("windowtypes.xnt"); }
     // Reads an entity file of tests/data/gui into the entity manager.
     void LoadTypes(const std::string& fileName) {
-        m_entities->LoadEntityFile(RV3FileReference(fileName, kRV3EntitiesFileSystemId));
+        Entities().LoadEntityFile(RV3FileReference(fileName, kRV3EntitiesFileSystemId));
     }
     // A new window of the class and type, as a T (null when it is none).
     template <class T>
     std::unique_ptr<T> Make(const std::string& className, const std::string& typeName) {
-        std::unique_ptr<RV3EntityBase> made = m_entities->CreateEntity(className, typeName, kRV3ClassUNKN);
+        std::unique_ptr<RV3EntityBase> made = Entities().CreateEntity(className, typeName, kRV3ClassUNKN);
         T* cast = dynamic_cast<T*>(made.get());
         if (cast) (void)made.release();
         return std::unique_ptr<T>(cast);
@@ -101,13 +68,13 @@ public:
     // The four floats of a built-in or registered vector parameter of the shader manager.
     std::vector<float> VectorParam(int32_t index) {
         float* values = nullptr;
-        m_shaders->EditVectorParam(index, values);
+        Shaders().EditVectorParam(index, values);
         return values ? std::vector<float>(values, values + 4) : std::vector<float>();
     }
 
     // A new window of the "guiwindow" type of that name (loaded or defined in code).
     std::unique_ptr<RV3EntityGUIWindow> MakeWindow(const std::string& typeName) {
-        return Adopt(m_entities->CreateEntity("guiwindow", typeName, kRV3ClassUNKN));
+        return Adopt(Entities().CreateEntity("guiwindow", typeName, kRV3ClassUNKN));
     }
 
     // The names of the running scripts, in order.
@@ -123,10 +90,6 @@ public:
         (void)entity.release();
         return std::unique_ptr<RV3EntityGUIWindow>(window);
     }
-
-private:
-    RV3EntityManager* m_entities = nullptr;
-    RV3ShaderManager* m_shaders = nullptr;
 };
 
 // Notes "delete NAME" once the whole window it is a base of is destroyed:
