@@ -486,10 +486,19 @@ void KVEntityGameScene::DrawPathRegionDebug() {
         const ViewLine& line = GetViewLines()[i];
         lines[i] = RV3Vector3D(line.a, line.b, line.d);
     }
+    // The display tree is the scene's: filled with every path region the first time it is found empty.
+    KVWorldContext::RegionTree& tree = game->GetRegionIndex().GetRegionTrees()[KVWorldContext::kDisplayRegionTree];
+    if (tree.GetEntries().empty() && !tree.GetChild(0) && !tree.GetChild(1) && !tree.GetChild(2) && !tree.GetChild(3))
+        for (const auto& region : game->GetRegionIndex().GetPathRegions()) {
+            try {
+                tree.Insert(region->GetCentre().x, region->GetCentre().y, region->GetRadius(), region.get());
+            } catch (const RV3Exception&) {
+                // A region off the tree's square or wider than it is not shown.
+            }
+        }
     overlay.regions.clear();
     constexpr float kAll = 1.0e30f;
-    game->GetRegionTree(KVWorldContext::kDisplayRegionTree)
-        .Query(-kAll, -kAll, kAll, kAll, lines.data(), static_cast<uint32_t>(lines.size()), overlay.regions);
+    tree.Query(-kAll, -kAll, kAll, kAll, lines.data(), static_cast<uint32_t>(lines.size()), overlay.regions);
     if (overlay.regions.size() > kRegionOverlayRegions) overlay.regions.resize(kRegionOverlayRegions);
 
     const KVRegionIndex& heights = game->GetRegionIndex();
