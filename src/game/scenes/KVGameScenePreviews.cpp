@@ -303,7 +303,7 @@ bool KVEntityGameScene::FormatContextCommandHint(RV3MacroString& line) const {
 namespace {
 
 // Pending commands keep "dir" as a unit facing; a stretched or missing one reads as unset.
-bool HasUnitDir(const KVEntityCommand& command) {
+bool PendingDirIsUnit(const KVEntityCommand& command) {
     VarData dir{};
     if (!command.GetVariable(Var::kDir, dir)) return false;
     const float length = dir.point[0] * dir.point[0] + dir.point[1] * dir.point[1];
@@ -400,7 +400,7 @@ uint32_t KVEntityGameScene::BuildFormationOutlines() {
             if (!IsCircleInView(uv, kOutlineViewRadius)) return;
             if (leader->IsSelected() && (locked || wheel.IsCurrentCommandCommitted())) return;
 
-            const bool leaderOrderOpen = !leaderOrder || HasUnitDir(*leaderOrder);
+            const bool leaderOrderOpen = !leaderOrder || PendingDirIsUnit(*leaderOrder);
             // The brigade itself is in no container: a follower frames its row, a leader its formation.
             if (brigade != leader) {
                 if ((brigade->IsGrouped(0) || allPaths) && KVBrigade::IsGroupChainEnd(brigade, 0) && leaderOrderOpen)
