@@ -1,6 +1,8 @@
 #pragma once
 // An AI goal of a faction. Declared here are its type and the goal it
-// serves, which the first-raiders tip asks about, and the debug operations
+// serves, which the first-raiders tip asks about, its point of interest for
+// an object, which the raid-routes layer asks of the defense manager, and
+// the debug operations
 // the world scene's AI-actions layer calls for the goal chosen by the debug
 // commands; the goal kinds, their state and their planning come with the AI.
 
@@ -9,12 +11,15 @@
 #include "game/world/KVDebugDraw.h"
 #include "rv3/core/RV3PtrList.h"
 
+class KVAIPointOfInterest;
+
 class KVAIGoal {
 public:
     using GoalRef = RV3PtrListIterTypes::tracked_iterator<KVAIGoal>;
 
-    // The goal ids of the AI; only the raid goal is asked about by name.
+    // The goal ids of the AI that others ask for by name.
     static constexpr int32_t kGoalRaid = 5;
+    static constexpr int32_t kGoalDefenseManager = 6;
 
     virtual ~KVAIGoal() = default;
 
@@ -26,6 +31,10 @@ public:
 
     // The goal this one serves; empty for a goal of its own.
     GoalRef parentGoal;
+
+    using POIRef = RV3PtrListIterTypes::tracked_iterator<KVAIPointOfInterest>;
+    // The goal's point of interest for the object with that ID; empty when it keeps none.
+    virtual POIRef FindPOI(uint32_t objectId) const = 0;
 
     // Each debug operation appends labels at *labels and segments (two
     // vertices each) at *lines, advances both cursors and both counts, and

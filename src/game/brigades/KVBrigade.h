@@ -997,6 +997,10 @@ public:
     // 3 engineering) and the unspent points.
     void SetSkillLevel(int32_t skill, int32_t level);
     void SetSkillPoints(int32_t points) { m_skillpoints = points; }
+    // Buys the skill's next level when it has one left and the unspent points pay for it;
+    // then, bought or not, the leader skills of this brigade and of the brigade carrying it
+    // are recomputed, so a general's new level reaches the troops it leads. True when bought.
+    bool BuySkillLevel(int32_t skill);
     float GetCargoTotal() const { return GetCargo(kCargoSupplies) + GetCargo(kCargoOre); }
     // Both cargo stores lose the share f (held to 0..1).
     void LoseCargoFraction(float f);

@@ -271,6 +271,18 @@ void KVBrigade::SetSkillLevel(int32_t skill, int32_t level) {
     }
 }
 
+bool KVBrigade::BuySkillLevel(int32_t skill) {
+    const int32_t cost = GetSkillUpgradeCost(skill);
+    const bool bought = CanUpgradeSkill(skill) && cost <= m_skillpoints;
+    if (bought) {
+        m_skillpoints -= cost;
+        SetSkillLevel(skill, GetSkillLevels()[static_cast<size_t>(skill)] + 1);
+    }
+    UpdateGeneralSkills();
+    if (auto* carrier = dynamic_cast<KVBrigade*>(GetContainer().Get())) carrier->UpdateGeneralSkills();
+    return bought;
+}
+
 void KVBrigade::LoseCargoFraction(float f) {
     const float keep = 1.0f - std::clamp(f, 0.0f, 1.0f);
     for (int32_t store : {kCargoSupplies, kCargoOre}) AddCargo(store, GetCargo(store) * keep - GetCargo(store));

@@ -2,6 +2,7 @@
 // its pages and what each one issues, and its per-frame upkeep.
 
 #include "game/dialogs/KVAssetList.h"
+#include "game/dialogs/KVDialogMarkup.h"
 
 #include <algorithm>
 #include <string>
@@ -11,6 +12,7 @@
 #include "game/commands/KVEntityCommand.h"
 #include "game/routes/KVTradeRoute.h"
 #include "game/session/KVGame.h"
+#include "game/session/KVGameText.h"
 #include "game/session/KVSessionSound.h"
 #include "game/world/KVTarget.h"
 #include "rv3/app/RV3App.h"
@@ -71,25 +73,11 @@ constexpr TabDef kTabs[] = {
 constexpr const char* kBarTexture = "resources\\images\\gui\\Menubar.tga";
 constexpr RV3VRect    kBarRect{0.0f, 0.796875f, 1.0f, 0.88671875f};
 
-std::wstring GameText(const char* key) {
-    return LanguageEntryText(GetLanguage(kLanguageKV).GetStringByName(key));
-}
-
 // The game text, parsed as markup, appended to the element.
-void AppendRichText(RV3XMLTree& element, const char* key) { RV3XMLElement::Parse(element, GameText(key)); }
+void AppendRichText(RV3XMLTree& element, const char* key) { RV3XMLElement::Parse(element, KVGameText(key)); }
 
-RV3XMLTree* Image(const wchar_t* src, const wchar_t* over = nullptr) {
-    auto* image = new RV3XMLTree(L"img");
-    image->SetAttribute(L"src", new RV3XMLCData(src));
-    if (over) image->SetAttribute(L"oversrc", new RV3XMLCData(over));
-    return image;
-}
-
-RV3XMLTree* Move(float fromLeft) {
-    auto* move = new RV3XMLTree(L"move");
-    move->SetAttribute(L"fromleft", new RV3XMLFloat(fromLeft));
-    return move;
-}
+using kvmarkup::Image;
+using kvmarkup::Move;
 
 // The integer value of the link's attribute, when it has it.
 bool ReadInt(const KVAssetList::Anchor& anchor, const wchar_t* attribute, int32_t& value) {
@@ -97,12 +85,6 @@ bool ReadInt(const KVAssetList::Anchor& anchor, const wchar_t* attribute, int32_
     if (!data) return false;
     value = data->GetInt();
     return true;
-}
-
-float PageEmSize(RV3EntityGUIPageLayout& page) {
-    const RV3EntityGUIPageLayoutType* type = page.GetPageType();
-    const RV3ExpressionNode* em = type ? type->GetEmSize() : nullptr;
-    return em ? em->Evaluate(&page, nullptr) : 0.0f;
 }
 
 }  // namespace assetlistwindow
@@ -124,18 +106,14 @@ const std::array<std::array<const char*, KVAssetList::kMaxColumns>, KVAssetList:
 KVAssetList::KVAssetList(RV3EntityBaseType* type)
     : KVDialogBase(type),
       m_app(type ? dynamic_cast<RV3App*>(type->GetApp()) : nullptr),
-      homeCityPopup(m_app, this) {
-    auto* game = m_app ? dynamic_cast<KVGame*>(m_app->GetGame()) : nullptr;
-    m_settings = game ? game->GetSettings() : nullptr;
-}
+      m_settings(Game() ? Game()->GetSettings() : nullptr),
+      homeCityPopup(m_app, this) {}
 
 KVAssetList::~KVAssetList() = default;
 
-float KVAssetList::FontScale() const { return m_settings ? m_settings->GUIFontScale : 1.0f; }
-
 void KVAssetList::ApplyEmSize() {
     if (!tabsPage) return;
-    const float em = assetlistwindow::PageEmSize(*tabsPage) * FontScale();
+    const float em = PageEmSize(*tabsPage) * FontScale();
     for (RV3EntityGUIPageLayout* page : {tabsPage, reloadPage, columnLabelsPage, jumpButtonsPage, assetsPage})
         if (page) page->SetEmSize(em);
 }
@@ -143,7 +121,7 @@ void KVAssetList::ApplyEmSize() {
 bool KVAssetList::Init() {
     using namespace assetlistwindow;
     if (!RV3GUIDialog::Init()) return false;
-    SetTitle(GameText("AssetList::Title"));
+    SetTitle(KVGameText("AssetList::Title"));
 
     auto page = [this](const char* name) {
         return dynamic_cast<RV3EntityGUIPageLayout*>(FindChild(name, kRV3ClassGPLO, false));
@@ -308,7 +286,7 @@ void KVAssetList::OnColumnLabelAnchor(const Anchor& anchor) {
 
 void KVAssetList::OnAssetsAnchor(const Anchor& clicked) {
     using namespace assetlistwindow;
-    auto* game = m_app ? dynamic_cast<KVGame*>(m_app->GetGame()) : nullptr;
+    KVGame* game = Game();
     if (!game) return;
     // A refresh rebuilds the page and deletes the clicked link, so its
     // attributes are read from a copy.
@@ -358,14 +336,10 @@ void KVAssetList::OnAssetsAnchor(const Anchor& clicked) {
 void KVAssetList::TryUpgradeSkill(const Anchor& anchor, const wchar_t* attribute, int32_t skill) {
     int32_t id = 0;
     if (!assetlistwindow::ReadInt(anchor, attribute, id)) return;
-    auto* game = m_app ? dynamic_cast<KVGame*>(m_app->GetGame()) : nullptr;
+    KVGame* game = Game();
     if (KVBrigade* brigade = game ? game->TrackBrigadeById(static_cast<uint32_t>(id)).Get() : nullptr) {
-        const int32_t cost = brigade->GetSkillUpgradeCost(skill);
-        if (brigade->CanUpgradeSkill(skill) && brigade->GetSkillPoints() >= cost) {
-            brigade->SetSkillPoints(brigade->GetSkillPoints() - cost);
-            brigade->SetSkillLevel(skill, brigade->GetSkillLevels()[static_cast<size_t>(skill)] + 1);
+        if (brigade->BuySkillLevel(skill))
             if (KVSessionSound* sounds = game->GetSoundDesigner()) sounds->PlayGUISound(assetlistwindow::kSoundButtonSmall);
-        }
     }
     Refresh();
 }

@@ -203,7 +203,6 @@ protected:
     RV3App*     m_app = nullptr;       // the type's program; not owned
     KVSettings* m_settings = nullptr;  // its game's settings; not owned
 
-    float FontScale() const;
     // The em size of the Tabs page's type, times the font scale, on all five pages.
     void ApplyEmSize();
 

@@ -1,8 +1,6 @@
 // The asset list's rows: the snapshot taken from the game's lists and the
 // markup of the header, the table with its totals and the jump arrows.
 
-#include <boost/math/special_functions/round.hpp>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -19,11 +17,13 @@
 #include "game/cities/KVEntityFort.h"
 #include "game/cities/KVEntityMine.h"
 #include "game/dialogs/KVAssetList.h"
+#include "game/dialogs/KVDialogMarkup.h"
 #include "game/factions/KVEntityFaction.h"
 #include "game/factions/KVEntityFactionType.h"
 #include "game/map/KVMapRegion.h"
 #include "game/routes/KVTradeRoute.h"
 #include "game/session/KVGame.h"
+#include "game/session/KVGameText.h"
 #include "game/units/KVEntityBuff.h"
 #include "game/world/KVHabitation.h"
 #include "game/world/KVSessionConstants.h"
@@ -72,15 +72,7 @@ const char* const    kTroopTypeTexts[] = {"AssetList::TroopTypeNative", "AssetLi
 
 const RV3Language& Texts() { return GetLanguage(kLanguageKV); }
 
-std::wstring GameText(const char* key) { return LanguageEntryText(Texts().GetStringByName(key)); }
-
-// Halves away from zero; a value no 32-bit integer holds shows as its nearest end (NaN as 0).
-int32_t Nearest(double value) {
-    if (std::isnan(value)) return 0;
-    if (value >= static_cast<double>(std::numeric_limits<int32_t>::max())) return std::numeric_limits<int32_t>::max();
-    if (value <= static_cast<double>(std::numeric_limits<int32_t>::min())) return std::numeric_limits<int32_t>::min();
-    return boost::math::iround(value);
-}
+using kvmarkup::Rounded;
 
 int32_t Truncated(double value) {
     if (std::isnan(value)) return 0;
@@ -92,14 +84,9 @@ int32_t Truncated(double value) {
 // is thousands of nodes, and a name looked up for each would cost more than the node).
 struct Names {
     RV3XMLName a = RV3XMLName::Lasting(L"a");
-    RV3XMLName img = RV3XMLName::Lasting(L"img");
-    RV3XMLName move = RV3XMLName::Lasting(L"move");
     RV3XMLName br = RV3XMLName::Lasting(L"br");
     RV3XMLName b = RV3XMLName::Lasting(L"b");
     RV3XMLName p = RV3XMLName::Lasting(L"p");
-    RV3XMLName src = RV3XMLName::Lasting(L"src");
-    RV3XMLName oversrc = RV3XMLName::Lasting(L"oversrc");
-    RV3XMLName fromleft = RV3XMLName::Lasting(L"fromleft");
     RV3XMLName id = RV3XMLName::Lasting(L"id");
     RV3XMLName select = RV3XMLName::Lasting(L"select");
     RV3XMLName up = RV3XMLName::Lasting(L"up");
@@ -120,28 +107,23 @@ const Names& N() {
 }
 
 // The markup builders.
-RV3XMLTree* Element(const RV3XMLName& name) {
-    auto* element = new RV3XMLTree();
-    element->SetName(name);
-    return element;
-}
+using kvmarkup::Image;
+using kvmarkup::Move;
+using kvmarkup::Text;
 
-RV3XMLTree* Image(const wchar_t* src, const wchar_t* over = nullptr) {
-    RV3XMLTree* image = Element(N().img);
-    image->SetAttribute(N().src, new RV3XMLCData(src));
-    if (over) image->SetAttribute(N().oversrc, new RV3XMLCData(over));
-    return image;
-}
-
-RV3XMLTree* Move(float fromLeft) {
-    RV3XMLTree* move = Element(N().move);
-    move->SetAttribute(N().fromleft, new RV3XMLFloat(fromLeft));
-    return move;
-}
+RV3XMLTree* Element(const RV3XMLName& name) { return kvmarkup::New(name); }
 
 RV3XMLTree* Link(const RV3XMLName& attribute, int32_t value) {
     RV3XMLTree* link = Element(N().a);
     link->SetAttribute(attribute, new RV3XMLInt(value));
+    return link;
+}
+
+// A link of that attribute drawn as a picture, without an underline.
+RV3XMLTree* IconLink(const RV3XMLName& attribute, int32_t value, const wchar_t* src, const wchar_t* over) {
+    RV3XMLTree* link = Link(attribute, value);
+    link->SetAttribute(N().underline, new RV3XMLBool(false));
+    link->AddChild(Image(src, over));
     return link;
 }
 
@@ -160,7 +142,6 @@ RV3XMLTree* RowLink(int32_t id) {
     return link;
 }
 
-void Text(RV3XMLTree& element, const std::wstring& text) { element.AddChild(new RV3XMLCData(text)); }
 void Int(RV3XMLTree& element, int32_t value) { element.AddChild(new RV3XMLInt(value)); }
 // The game texts a page shows as rich text, each parsed once per page and copied into every row.
 class RichTexts {
@@ -169,7 +150,7 @@ public:
         auto found = m_parsed.find(key);
         if (found == m_parsed.end()) {
             found = m_parsed.emplace(key, RV3XMLTree()).first;
-            RV3XMLElement::Parse(found->second, GameText(key));
+            RV3XMLElement::Parse(found->second, KVGameText(key));
         }
         for (const RV3XMLElement* child : found->second.GetChildren()) element.AddChild(child->Clone());
     }
@@ -218,14 +199,14 @@ TroopRow CollectTroop(KVGame& game, KVBrigade& brigade) {
         name = LanguageEntryText(texts.GetString(static_cast<uint32_t>(brigade.GetNameIndex())));
     } else if (home) {
         const auto number = static_cast<uint32_t>(brigade.GetHomeCityNumber());
-        if (number < std::size(kRankNames)) name = GameText(kRankNames[number]);
+        if (number < std::size(kRankNames)) name = KVGameText(kRankNames[number]);
     }
     if (!name.empty()) {
-        row.classAndName = GameText("AssetList::FormatClassAndName");
+        row.classAndName = KVGameText("AssetList::FormatClassAndName");
         ReplaceAll(row.classAndName, L"%CLASS%", classText);
         ReplaceAll(row.classAndName, L"%NAME%", name);
     } else {
-        row.classAndName = GameText("AssetList::FormatClass");
+        row.classAndName = KVGameText("AssetList::FormatClass");
         ReplaceAll(row.classAndName, L"%CLASS%", classText);
     }
 
@@ -233,7 +214,7 @@ TroopRow CollectTroop(KVGame& game, KVBrigade& brigade) {
         row.homeName = home->GetDisplayName();
         row.homeId = static_cast<int32_t>(home->GetID());
     } else {
-        row.homeName = GameText("AssetList::HomeNone");
+        row.homeName = KVGameText("AssetList::HomeNone");
     }
 
     const KVHabitation* station = nullptr;
@@ -241,7 +222,7 @@ TroopRow CollectTroop(KVGame& game, KVBrigade& brigade) {
         station = dynamic_cast<const KVHabitation*>(at);
     if (station) {
         row.garrisoned = true;
-        row.stationText = GameText("AssetList::FormatStationGarrisoned");
+        row.stationText = KVGameText("AssetList::FormatStationGarrisoned");
         ReplaceAll(row.stationText, L"%TYPE%", station->GetKindName());
         ReplaceAll(row.stationText, L"%NAME%", station->GetDisplayName());
     } else if (const KVMapRegion* region = game.FindMapRegionAt(brigade.GetPosition());
@@ -346,11 +327,11 @@ bool CollectBuilding(KVGame& game, KVEntityBuilding& building, BuildingRow& row)
             row.cost = mine->GetIncome();
         }
         break;
-    case KVWorldObject::kTypeShrine: row.cost = -Nearest(tuning.shrineIncomePerDay); break;
-    case KVWorldObject::kTypeOutpost: row.cost = -Nearest(tuning.outpostCostPerDay); break;
+    case KVWorldObject::kTypeShrine: row.cost = -Rounded(tuning.shrineIncomePerDay); break;
+    case KVWorldObject::kTypeOutpost: row.cost = -Rounded(tuning.outpostCostPerDay); break;
     case KVWorldObject::kTypeFarm:
         row.food = supplies;
-        if (auto* farm = dynamic_cast<KVEntityFarm*>(&building)) row.foodPerWeek = Nearest(farm->GetFoodRate() * 5.0);
+        if (auto* farm = dynamic_cast<KVEntityFarm*>(&building)) row.foodPerWeek = Rounded(farm->GetFoodRate() * 5.0);
         break;
     default: break;
     }
@@ -391,7 +372,7 @@ void KVAssetList::CollectRows() {
     troopRows.clear();
     buildingRows.clear();
     supplyLineRows.clear();
-    auto* game = m_app ? dynamic_cast<KVGame*>(m_app->GetGame()) : nullptr;
+    KVGame* game = Game();
     if (!game) return;
     const int32_t player = game->GetPlayerFactionIndex();
     const KVEntityFaction* playerFaction = game->GetFaction(player);
@@ -427,7 +408,7 @@ void KVAssetList::CollectRows() {
 
 void KVAssetList::BuildRows() {
     using namespace assetlistrows;
-    auto* game = m_app ? dynamic_cast<KVGame*>(m_app->GetGame()) : nullptr;
+    KVGame* game = Game();
     if (!game) return;
     const float h = FontScale() * 0.5f;
     const uint32_t shown = GetFilterMask();
@@ -545,10 +526,7 @@ void KVAssetList::BuildRows() {
                 if (row.canUpgrade[skill]) {
                     const RV3XMLName* const skillAttributes[] = {&N().upgradeinit, &N().upgradelogistics, &N().upgradeheroics,
                                                              &N().upgradeeng};
-                RV3XMLTree* upgrade = Link(*skillAttributes[skill], row.objectId);
-                    upgrade->SetAttribute(N().underline, new RV3XMLBool(false));
-                    upgrade->AddChild(Image(L"upgradeskill", L"upgradeskilllit"));
-                    assets.AddChild(upgrade);
+                    assets.AddChild(IconLink(*skillAttributes[skill], row.objectId, L"upgradeskill", L"upgradeskilllit"));
                 }
             }
 
@@ -566,7 +544,7 @@ void KVAssetList::BuildRows() {
         bold->AddChild(Move(203 * h));
         Int(*bold, -sum.cost);
         bold->AddChild(Move(215 * h));
-        Int(*bold, Nearest(static_cast<double>(sum.consumption) * 5.0));
+        Int(*bold, Rounded(static_cast<double>(sum.consumption) * 5.0));
         rich(*bold, "AssetList::PerWeek");
         bold->AddChild(Element(N().br));
         bold->AddChild(Move(70 * h));
@@ -589,7 +567,7 @@ void KVAssetList::BuildRows() {
             link->AddChild(Move(95 * h));
             if (row.occupancyKind == 3) {
                 RV3XMLTree fraction;
-                RV3XMLElement::Parse(fraction, GameText("AssetList::FormatOccupancyFraction"));
+                RV3XMLElement::Parse(fraction, KVGameText("AssetList::FormatOccupancyFraction"));
                 const uint32_t percent =
                     row.capacity == 0 ? 0u
                                       : static_cast<uint32_t>(static_cast<double>(std::min(row.occupants, row.capacity)) /
@@ -632,9 +610,9 @@ void KVAssetList::BuildRows() {
             if (row.recruits < 0.0f) {
                 na(*link);
             } else {
-                Text(*link, std::to_wstring(Nearest(row.recruits)));
+                Text(*link, std::to_wstring(Rounded(row.recruits)));
                 Text(*link, L"/");
-                Text(*link, std::to_wstring(Nearest(row.recruitsMax)));
+                Text(*link, std::to_wstring(Rounded(row.recruitsMax)));
             }
             link->AddChild(Move(199 * h + 15.0f));
             assets.AddChild(link);
@@ -692,26 +670,15 @@ void KVAssetList::BuildRows() {
             state->AddChild(Move(131 * h));
             state->AddChild(Image(kStatusSprites[std::clamp(row.status, 0, 3)]));
             state->AddChild(Move(151 * h));
-            Int(*state, Nearest(static_cast<double>(row.capacity) * 5.0));
+            Int(*state, Rounded(static_cast<double>(row.capacity) * 5.0));
             assets.AddChild(state);
             if (!row.isSea) {
                 assets.AddChild(Move(159 * h));
-                if (row.canUpgrade) {
-                    RV3XMLTree* up = Link(N().upgraderoute, row.objectId);
-                    up->SetAttribute(N().underline, new RV3XMLBool(false));
-                    up->AddChild(Image(L"sortarrowup", L"sortarrowuplit"));
-                    assets.AddChild(up);
-                } else {
-                    assets.AddChild(Image(L"sortarrowupdisabled"));
-                }
-                if (row.canDowngrade) {
-                    RV3XMLTree* down = Link(N().downgraderoute, row.objectId);
-                    down->SetAttribute(N().underline, new RV3XMLBool(false));
-                    down->AddChild(Image(L"sortarrowdown", L"sortarrowdownlit"));
-                    assets.AddChild(down);
-                } else {
-                    assets.AddChild(Image(L"sortarrowdowndisabled"));
-                }
+                assets.AddChild(row.canUpgrade ? IconLink(N().upgraderoute, row.objectId, L"sortarrowup", L"sortarrowuplit")
+                                               : Image(L"sortarrowupdisabled"));
+                assets.AddChild(row.canDowngrade
+                                    ? IconLink(N().downgraderoute, row.objectId, L"sortarrowdown", L"sortarrowdownlit")
+                                    : Image(L"sortarrowdowndisabled"));
             }
             RV3XMLTree* cost = SelectLink(row.objectId);
             cost->AddChild(Move(171 * h));
@@ -722,7 +689,7 @@ void KVAssetList::BuildRows() {
         }
         Int(*bold, static_cast<int32_t>(count));
         bold->AddChild(Move(151 * h));
-        Int(*bold, Nearest(static_cast<double>(sum.capacity) * 5.0));
+        Int(*bold, Rounded(static_cast<double>(sum.capacity) * 5.0));
         bold->AddChild(Move(171 * h));
         Int(*bold, -sum.cost);
     }

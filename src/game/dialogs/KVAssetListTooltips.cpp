@@ -8,6 +8,7 @@
 #include "game/app/settings/KVSettings.h"
 #include "game/commands/KVTooltipText.h"
 #include "game/dialogs/KVAssetList.h"
+#include "game/dialogs/KVDialogMarkup.h"
 #include "game/scenes/KVEntityGameScene.h"
 #include "game/session/KVGame.h"
 #include "game/world/KVCmdObject.h"
@@ -43,7 +44,7 @@ std::unique_ptr<RV3EntityBase> KVAssetListType::CreateInstance() { return std::m
 
 bool KVAssetList::GetTooltip(KVEntityGameScene* scene, KVTooltipText& tooltip) {
     using namespace assetlisttips;
-    auto* game = m_app ? dynamic_cast<KVGame*>(m_app->GetGame()) : nullptr;
+    KVGame* game = Game();
 
     // A row: its object's own tooltip.
     if (const RV3XMLDataAny* select = HoveredAttribute(assetsPage, L"select"); select && game && scene) {
@@ -88,13 +89,13 @@ bool KVAssetList::GetTooltip(KVEntityGameScene* scene, KVTooltipText& tooltip) {
 
 void KVAssetList::OnJumpButtonsAnchor(const Anchor& anchor) {
     const RV3XMLDataAny* id = anchor.anchor ? anchor.anchor->FindAttribute(L"gotoid") : nullptr;
-    auto* game = m_app ? dynamic_cast<KVGame*>(m_app->GetGame()) : nullptr;
+    KVGame* game = Game();
     if (id && game) game->FocusCameraOnId(static_cast<uint32_t>(id->GetInt()));
 }
 
 void KVAssetList::UpdateSelectionBars() {
     if (!selectionBarType) return;
-    auto* game = m_app ? dynamic_cast<KVGame*>(m_app->GetGame()) : nullptr;
+    KVGame* game = Game();
     auto next = selectionBars.begin();
     if (game && assetsPage) {
         const float s = FontScale();
@@ -116,11 +117,8 @@ void KVAssetList::UpdateSelectionBars() {
                 bar = window;
                 next = selectionBars.end();
             }
-            bar->SetVisible(true);
-            const RV3EntityGUIScrollBar* vertical = assetsPage->GetVerticalBar();
-            const float barWidth = vertical && vertical->IsVisible() ? vertical->GetSize().x : 0.0f;
-            bar->SetRect(0.0f, rect.top - 0.0025f * s, assetsPage->GetSize().x - barWidth, height + 0.005f * s);
-            bar->Think(0.0f);
+            kvmarkup::PlaceHighlight(*bar, 0.0f, rect.top, assetsPage->GetSize().x - kvmarkup::ShownBarWidth(*assetsPage),
+                                     height, 0.0025f * s);
         }
     }
     while (next != selectionBars.end()) {

@@ -1,5 +1,34 @@
 #include "game/dialogs/KVDialogBase.h"
 
+#include "game/app/settings/KVSettings.h"
+#include "game/session/KVGame.h"
+#include "rv3/app/RV3App.h"
+#include "rv3/entities/RV3EntityBaseType.h"
+#include "rv3/gui/text/RV3EntityGUIPageLayout.h"
+#include "rv3/gui/text/RV3EntityGUIPageLayoutType.h"
+#include "rv3/types/RV3ExpressionNode.h"
+
+KVDialogBase::KVDialogBase(RV3EntityBaseType* type) : RV3GUIDialog(type) {
+    auto* app = type ? dynamic_cast<RV3App*>(type->GetApp()) : nullptr;
+    m_game = app ? dynamic_cast<KVGame*>(app->GetGame()) : nullptr;
+}
+
 KVDialogBase::~KVDialogBase() = default;
 
 bool KVDialogBase::GetTooltip(KVEntityGameScene*, KVTooltipText&) { return false; }
+
+float KVDialogBase::FontScale() const {
+    const KVSettings* settings = m_game ? m_game->GetSettings() : nullptr;
+    return settings ? settings->GUIFontScale : 1.0f;
+}
+
+float KVDialogBase::PageEmSize(RV3EntityGUIPageLayout& page) {
+    const RV3EntityGUIPageLayoutType* type = page.GetPageType();
+    const RV3ExpressionNode* em = type ? type->GetEmSize() : nullptr;
+    return em ? em->Evaluate(&page, nullptr) : 0.0f;
+}
+
+void KVDialogBase::ApplyFontScale(RV3EntityGUIPageLayout* page) const {
+    // The page lays its text out again only when the size changes.
+    if (page) page->SetEmSize(PageEmSize(*page) * FontScale());
+}

@@ -6,16 +6,31 @@
 #include "rv3/gui/RV3GUIDialog.h"
 
 class KVEntityGameScene;
+class KVGame;
+class RV3EntityGUIPageLayout;
 struct KVTooltipText;
 
 class KVDialogBase : public RV3GUIDialog {
 public:
-    // Keeps the type, which must outlive the dialog.
-    explicit KVDialogBase(RV3EntityBaseType* type) : RV3GUIDialog(type) {}
+    // Keeps the type, which must outlive the dialog, and the game of its program.
+    explicit KVDialogBase(RV3EntityBaseType* type);
     ~KVDialogBase() override;
 
     // Fills the tooltip for what lies under the mouse in the dialog and
     // answers true; false leaves the tooltip alone for the next dialog and
     // the scene's own sources.
     virtual bool GetTooltip(KVEntityGameScene* scene, KVTooltipText& tooltip);
+
+    // The game of the type's program; null for a type of no program or one
+    // without a game. Not owned.
+    KVGame* Game() const { return m_game; }
+    // The interface font scale of the game's settings; 1 without them.
+    float FontScale() const;
+    // The em size the page's type gives it; 0 when the type has none.
+    static float PageEmSize(RV3EntityGUIPageLayout& page);
+    // Sets the page's em size to its type's times the font scale; nothing without a page.
+    void ApplyFontScale(RV3EntityGUIPageLayout* page) const;
+
+private:
+    KVGame* m_game = nullptr;
 };

@@ -15,6 +15,7 @@
 #include "game/hud/KVCaptionManager.h"
 #include "game/scenes/KVEntityGameScene.h"
 #include "game/session/KVGame.h"
+#include "game/session/KVGameText.h"
 #include "game/session/KVSessionSound.h"
 #include "rv3/app/RV3App.h"
 #include "rv3/core/RV3Exception.h"
@@ -107,7 +108,11 @@ bool KVDialogManager::Init(KVEntityGameScene* scene) {
 // ---- Opening, room and the row ------------------------------------------------------------------
 
 void KVDialogManager::OpenDialog(DialogDef& def, int32_t keepSlot) {
-    if (def.dialog) return;
+    if (OpenUnplaced(def, keepSlot)) ArrangeDialogs(def.slot == kMessage);
+}
+
+bool KVDialogManager::OpenUnplaced(DialogDef& def, int32_t keepSlot) {
+    if (def.dialog) return false;
     RV3EntityGUIWindow* items = owner ? owner->FindChild("Items", kRV3ClassUNKN, false) : nullptr;
     if (!items) dialogmanager::Fail("Cannot open dialog. 'Items' window not found.");
     RV3App* app = owner->GetApp();
@@ -132,9 +137,9 @@ void KVDialogManager::OpenDialog(DialogDef& def, int32_t keepSlot) {
         close->SetClickCallback([dialog](const RV3EntityGUIButton&) { dialog->Close(); });
     dialog->BringToFront();
     MakeRoom(static_cast<int32_t>(def.slot), keepSlot);
-    ArrangeDialogs(def.slot == kMessage);
     if (KVGame* game = owner->GetGame(); game && game->GetSoundDesigner())
         game->GetSoundDesigner()->PlayGUISound(dialogmanager::kOpenSound);
+    return true;
 }
 
 void KVDialogManager::MakeRoom(int32_t openedSlot, int32_t keepSlot) {
@@ -180,6 +185,9 @@ void KVDialogManager::ArrangeDialogs(bool messageAlone) {
     }
     if (messageAlone && row.size() == 1 && row.front() == kMessage) {
         RV3EntityGUIWindow& message = *defs[kMessage].dialog;
+        // The text is measured at the width it is shown at, not at the width the window had before.
+        message.SetSize(kMessageWidth, message.GetHeight());
+        if (auto* scene = dynamic_cast<RV3EntityGUIScene*>(&message)) scene->LayoutElements();
         float textHeight = kMessageTextHeight;
         message.ResolveExpression("self.controls.Message.textheight", &textHeight, RV3ValueFloat, false);
         const float height = textHeight + kMessageExtraHeight;
@@ -245,7 +253,7 @@ void KVDialogManager::ShowArticleByName(const std::string& key) {
         pedia->OpenArticle(static_cast<int32_t>(index));
         return;
     }
-    std::wstring text = LanguageEntryText(texts.GetStringByName("Strings::ErrorPediaArticleNotFound"));
+    std::wstring text = KVGameText("Strings::ErrorPediaArticleNotFound");
     ReplaceAll(text, L"%NAME%", ToWide(key));
     auto* colour = new RV3XMLTree(L"colour");
     colour->SetAttribute(L"value", new RV3XMLCData(L"#f00"));
@@ -262,7 +270,8 @@ void KVDialogManager::ShowLevelUp(KVBrigade& brigade) {
 }
 
 void KVDialogManager::ShowMessage(const std::wstring& text, const std::wstring& title, bool arrange) {
-    OpenDialog(defs[kMessage], kKeepNone);
+    // The row is placed once, with the text in: the message alone is sized to it.
+    OpenUnplaced(defs[kMessage], kKeepNone);
     if (auto* window = OpenWindow<KVMessageWindow>(kMessage)) window->SetMessageMarkup(text, title);
     ArrangeDialogs(arrange);
 }

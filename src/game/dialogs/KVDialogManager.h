@@ -127,6 +127,8 @@ public:
     KVEntityGameScene*                owner = nullptr;  // not owned
 
 private:
+    // OpenDialog but for placing the row: true when the entry's dialog was opened now.
+    bool OpenUnplaced(DialogDef& def, int32_t keepSlot);
     // The slot's dialog as that class, when it is open (closing or not).
     template <class Window>
     Window* OpenWindow(uint32_t slot) const;

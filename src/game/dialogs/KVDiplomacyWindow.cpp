@@ -11,10 +11,12 @@
 #include "game/commands/KVEntityCommandType.h"
 #include "game/commands/KVTooltipText.h"
 #include "game/dialogs/KVDialogManager.h"
+#include "game/dialogs/KVDialogMarkup.h"
 #include "game/factions/KVEntityFaction.h"
 #include "game/factions/KVFactionTable.h"
 #include "game/scenes/KVEntityGameScene.h"
 #include "game/session/KVGame.h"
+#include "game/session/KVGameText.h"
 #include "game/session/KVTipManager.h"
 #include "game/world/KVTruceViolationNewsTag.h"
 #include "rv3/app/RV3App.h"
@@ -40,32 +42,23 @@ using Status = Relation::Status;
 const auto kKV = static_cast<int32_t>(kLanguageKV);
 
 const RV3Language& Texts() { return GetLanguage(kLanguageKV); }
-// The game's text of that key; an unknown key raises the table's error.
-const std::wstring& Text(const char* key) { return Texts().GetStringByName(key)->text; }
 int32_t TextIndex(const char* key) { return static_cast<int32_t>(Texts().GetIndex(key)); }
 
-// Half away from zero.
-int32_t Round(float value) { return static_cast<int32_t>(std::lround(value)); }
+using kvmarkup::Rounded;
 
 std::wstring AttributeText(const RV3XMLTree& element, const wchar_t* name) {
     const RV3XMLDataAny* value = element.FindAttribute(name);
     return value ? std::wstring(value->GetString().Get()) : std::wstring();
 }
 
-RV3XMLTree* Element(RV3XMLTree& parent, const wchar_t* name) {
-    auto* element = new RV3XMLTree(name);
-    parent.AddChild(element);
-    return element;
-}
-void Text(RV3XMLTree& parent, const std::wstring& text) { parent.AddChild(new RV3XMLCData(text)); }
+using kvmarkup::Element;
+using kvmarkup::SetText;
+using kvmarkup::Text;
 void Number(RV3XMLTree& parent, int32_t value) { Text(parent, std::to_wstring(value)); }
-void SetText(RV3XMLTree& element, const wchar_t* name, const wchar_t* value) {
-    element.SetAttribute(name, new RV3XMLCData(value));
-}
 void SetNumber(RV3XMLTree& element, const wchar_t* name, float value) {
     element.SetAttribute(name, new RV3XMLFloat(value));
 }
-void Move(RV3XMLTree& parent, float fromLeft) { SetNumber(*Element(parent, L"move"), L"fromleft", fromLeft); }
+void Move(RV3XMLTree& parent, float fromLeft) { parent.AddChild(kvmarkup::Move(fromLeft)); }
 void Adopt(RV3XMLTree& parent, std::unique_ptr<RV3XMLTree> child) { parent.AddChild(child.release()); }
 
 // One of the three action buttons, with its images as the check allows it.
@@ -89,9 +82,7 @@ void Link(RV3XMLTree& parent, const std::wstring& faction, const wchar_t* action
     link->SetAttribute(L"faction", new RV3XMLCData(faction));
     SetText(*link, L"action", action);
     SetText(*link, L"underline", L"false");
-    RV3XMLTree* image = Element(*link, L"img");
-    SetText(*image, L"src", src);
-    SetText(*image, L"oversrc", overSrc);
+    link->AddChild(kvmarkup::Image(src, overSrc));
 }
 
 // The label of a detail line: a link to its article in white.
@@ -100,7 +91,7 @@ void DetailLabel(RV3XMLTree& parent, float labelLeft, const wchar_t* article, co
     RV3XMLTree* label = Element(parent, L"a");
     SetText(*label, L"up", L"#fff");
     SetText(*label, L"href", article);
-    Text(*label, Text(text));
+    Text(*label, KVGameText(text));
     Move(parent, valueLeft);
 }
 
@@ -119,11 +110,11 @@ void AppendCost(RV3XMLTree& parent, const Relation& relation) {
     Move(*cost, 22.0f);
     RV3XMLTree* label = Element(*cost, L"a");
     SetText(*label, L"up", L"#fff");
-    RV3XMLElement::Parse(*label, Text(CostLabel(relation.activeCost)));
+    RV3XMLElement::Parse(*label, KVGameText(CostLabel(relation.activeCost)));
     Move(*cost, 48.0f);
     Number(*cost, static_cast<int32_t>(std::llabs(relation.activeCost)));
     Text(*cost, L" ");
-    SetText(*Element(*cost, L"img"), L"src", L"pedia_Goldcoin.png");
+    cost->AddChild(kvmarkup::Image(L"pedia_Goldcoin.png"));
 }
 
 }  // namespace diplomacywindow
@@ -131,13 +122,6 @@ void AppendCost(RV3XMLTree& parent, const Relation& relation) {
 KVEntityDiplomacyWindow::KVEntityDiplomacyWindow(RV3EntityBaseType* type) : KVDialogBase(type) {}
 
 KVEntityDiplomacyWindow::~KVEntityDiplomacyWindow() = default;
-
-KVGame* KVEntityDiplomacyWindow::Game() const {
-    using namespace diplomacywindow;
-    RV3EntityBaseType* type = GetType();
-    auto* app = type ? dynamic_cast<RV3App*>(type->GetApp()) : nullptr;
-    return app ? dynamic_cast<KVGame*>(app->GetGame()) : nullptr;
-}
 
 RV3EntityGUIPageLayout* KVEntityDiplomacyWindow::FactionsPage() const {
     using namespace diplomacywindow;
@@ -147,7 +131,7 @@ RV3EntityGUIPageLayout* KVEntityDiplomacyWindow::FactionsPage() const {
 bool KVEntityDiplomacyWindow::Init() {
     using namespace diplomacywindow;
     if (!RV3GUIDialog::Init()) return false;
-    SetTitle(Text("Diplomacy_Window::TITLE"));
+    SetTitle(KVGameText("Diplomacy_Window::TITLE"));
     if (RV3EntityGUIPageLayout* page = FactionsPage())
         page->anchorCallback = [this](const RV3EntityGUIPageLayout::AnchorCallbackStruct& anchor) {
             OnAnchorClicked(anchor);
@@ -168,13 +152,7 @@ bool KVEntityDiplomacyWindow::Init() {
 void KVEntityDiplomacyWindow::Think(float frameMs) {
     using namespace diplomacywindow;
     RV3EntityGUIScene::Think(frameMs);
-    RV3EntityGUIPageLayout* page = FactionsPage();
-    if (!page) return;
-    const RV3EntityGUIPageLayoutType* pageType = page->GetPageType();
-    const RV3ExpressionNode* em = pageType ? pageType->GetEmSize() : nullptr;
-    const KVGame* game = Game();
-    const KVSettings* settings = game ? game->GetSettings() : nullptr;
-    page->SetEmSize((em ? em->Evaluate(page, nullptr) : 0.0f) * (settings ? settings->GUIFontScale : 1.0f));
+    ApplyFontScale(FactionsPage());
 }
 
 bool KVEntityDiplomacyWindow::IsListed(KVEntityFaction& faction) const {
@@ -230,8 +208,7 @@ void KVEntityDiplomacyWindow::AppendFaction(RV3XMLTree& root, KVEntityFaction& f
          expanded ? L"diplomacyhidebtnlit" : L"diplomacyexpandbtnlit");
     if (!expanded) return;
 
-    const KVSettings* settings = game->GetSettings();
-    const float scale = settings ? settings->GUIFontScale : 1.0f;
+    const float scale = FontScale();
     const float labelLeft = 22.0f * scale;
     const float valueLeft = 53.0f * scale;
     RV3XMLTree* details = Element(root, L"p");
@@ -239,12 +216,12 @@ void KVEntityDiplomacyWindow::AppendFaction(RV3XMLTree& root, KVEntityFaction& f
     RV3XMLTree* small = Element(*details, L"size");
     SetNumber(*small, L"em", 0.85f);
     DetailLabel(*small, labelLeft, L"Hostility", "Diplomacy_Window::Hostility", valueLeft);
-    Number(*small, Round(relation.hostility * 100.0f));
+    Number(*small, Rounded(relation.hostility * 100.0f));
     Text(*small, L"/100 ");
     Adopt(*small, relation.BuildHostilityBar());
     Element(*small, L"br");
     DetailLabel(*small, labelLeft, L"Intimidation", "Diplomacy_Window::Intimidation", valueLeft);
-    Number(*small, Round(relation.intimidation * 100.0f));
+    Number(*small, Rounded(relation.intimidation * 100.0f));
     Text(*small, L" ");
     Adopt(*small, relation.BuildIntimidationBar());
     Element(*small, L"br");
@@ -435,10 +412,10 @@ bool KVEntityDiplomacyWindow::ActionTooltip(const RV3XMLTree& anchor, KVTooltipT
         text.SetTextArgument(L"%TOOLTIP%", TextIndex(truce ? "OfferTruce::TOOLTIP" : "OfferAlliance::TOOLTIP"), kKV);
         text.SetArgument(L"%BASECOST%", base);
         text.SetArgument(L"%HOSTCOST%", hostilityCost);
-        text.SetArgument(L"%HOSTILITY%", Round(relation.hostility * 100.0f));
+        text.SetArgument(L"%HOSTILITY%", Rounded(relation.hostility * 100.0f));
         text.SetArgument(L"%INTCOST%", std::abs(intimidationCost));
         text.SetArgument(L"%INTSIGN%", std::wstring(relation.intimidation > 0.0f ? L"-" : L"+"));
-        text.SetArgument(L"%INTIMIDATION%", Round(relation.intimidation * 100.0f));
+        text.SetArgument(L"%INTIMIDATION%", Rounded(relation.intimidation * 100.0f));
         text.SetArgument(L"%COST%", std::abs(total));
         text.SetTextArgument(L"%EXPENSE%", TextIndex(CostLabel(total)), kKV);
         text.SetArgument(L"%TOTALCLR%", std::wstring(total < 1 ? L"#0f0" : L"#f00"));

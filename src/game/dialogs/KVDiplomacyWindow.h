@@ -52,7 +52,6 @@ public:
     const std::vector<KVEntityFaction*>& GetFactions() const { return m_factions; }
 
 private:
-    KVGame* Game() const;
     RV3EntityGUIPageLayout* FactionsPage() const;
     // The faction an action anchor names; raises for a missing or invalid one.
     KVEntityFaction& ActionFaction(const RV3XMLTree& anchor) const;

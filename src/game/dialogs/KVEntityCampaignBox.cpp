@@ -1,4 +1,5 @@
 #include "game/dialogs/KVEntityCampaignBox.h"
+#include "game/dialogs/KVDialogMarkup.h"
 
 #include <cstdint>
 #include <iterator>
@@ -7,6 +8,7 @@
 
 #include "game/scenes/KVTitleSceneWindow.h"
 #include "game/session/KVGame.h"
+#include "game/session/KVGameText.h"
 #include "game/session/KVSessionSound.h"
 #include "rv3/app/RV3App.h"
 #include "rv3/core/RV3Exception.h"
@@ -29,23 +31,15 @@
 
 namespace campaignbox {
 
-const std::wstring& Text(const char* key) { return GetLanguage(kLanguageKV).GetStringByName(key)->text; }
-
 std::wstring AnchorId(const RV3EntityGUIPageLayout::AnchorCallbackStruct& anchor, bool& found) {
     const RV3XMLDataAny* id = anchor.anchor ? anchor.anchor->FindAttribute(L"id") : nullptr;
     found = id != nullptr;
     return id ? std::wstring(id->GetString().Get()) : std::wstring();
 }
 
-RV3XMLTree* Element(RV3XMLTree& parent, const wchar_t* name) {
-    auto* element = new RV3XMLTree(name);
-    parent.AddChild(element);
-    return element;
-}
-void Text(RV3XMLTree& parent, const std::wstring& text) { parent.AddChild(new RV3XMLCData(text)); }
-void SetText(RV3XMLTree& element, const wchar_t* name, const wchar_t* value) {
-    element.SetAttribute(name, new RV3XMLCData(value));
-}
+using kvmarkup::Element;
+using kvmarkup::SetText;
+using kvmarkup::Text;
 
 // An unnamed element holding the text parsed as markup; nothing for no text.
 RV3XMLTree* Markup(RV3XMLTree& parent, const std::wstring& text) {
@@ -146,8 +140,8 @@ void KVEntityCampaignBox::SetPage(int32_t page) {
 
 void KVEntityCampaignBox::UpdateTitle() {
     using namespace campaignbox;
-    if (m_page == 0) SetTitle(Text("CampaignBoxCampaignTitle"));
-    if (m_page == 1) SetTitle(Text("CampaignBoxDifficultyTitle"));
+    if (m_page == 0) SetTitle(KVGameText("CampaignBoxCampaignTitle"));
+    if (m_page == 1) SetTitle(KVGameText("CampaignBoxDifficultyTitle"));
 }
 
 void KVEntityCampaignBox::BuildListPage() {
@@ -163,10 +157,10 @@ void KVEntityCampaignBox::BuildListPage() {
             SetText(*link, L"up", colour);
             SetText(*link, L"over", colour);
             Text(*link, entry.title ? entry.title->text : std::wstring());
-            Element(*link, L"move")->SetAttribute(L"fromleft", new RV3XMLFloat(120.0f));
+            link->AddChild(kvmarkup::Move(120.0f));
         }
     } else if (m_page == 1) {
-        Markup(text, Text("CampaignBoxDifficultyList"));
+        Markup(text, KVGameText("CampaignBoxDifficultyList"));
     }
     Assign("List", text);
 }
@@ -192,14 +186,14 @@ void KVEntityCampaignBox::BuildDescriptionPage() {
                 Element(*location, L"br");
                 RV3XMLTree* picture = Element(*Element(text, L"p"), L"size");
                 picture->SetAttribute(L"em", new RV3XMLFloat(10.0f));
-                Element(*picture, L"img")->SetAttribute(L"src", new RV3XMLCData(ToWide(entry->pictureType)));
+                picture->AddChild(kvmarkup::Image(ToWide(entry->pictureType).c_str()));
             }
             // The description's links would lead out of the chooser: their text stays, the links go.
             if (RV3XMLTree* description = Markup(text, entry->description))
                 description->ClearNames(std::set<std::wstring>{L"a"}, true);
         }
     } else if (m_page == 1) {
-        Text(text, Text("CampaignBoxDifficultyDesc"));
+        Text(text, KVGameText("CampaignBoxDifficultyDesc"));
     }
     Assign("Desc", text);
 }
@@ -212,18 +206,21 @@ void KVEntityCampaignBox::BuildButtonsPage() {
         const char* buttons = !entry || entry->disabled                  ? "CampaignBoxCancelNextDisabled"
                               : m_currentList && m_currentList->parent ? "CampaignBoxBackNext"
                                                                          : "CampaignBoxCancelNext";
-        Markup(text, Text(buttons));
+        Markup(text, KVGameText(buttons));
     } else if (m_page == 1) {
-        Markup(text, Text("CampaignBoxBackStart"));
+        Markup(text, KVGameText("CampaignBoxBackStart"));
     }
     Assign("Buttons", text);
 }
 
-void KVEntityCampaignBox::PlayGUISound(int32_t sound) const {
-    using namespace campaignbox;
+KVGame* KVEntityCampaignBox::Game() const {
     RV3EntityBaseType* type = GetType();
     auto* app = type ? dynamic_cast<RV3App*>(type->GetApp()) : nullptr;
-    const auto* game = app ? dynamic_cast<KVGame*>(app->GetGame()) : nullptr;
+    return app ? dynamic_cast<KVGame*>(app->GetGame()) : nullptr;
+}
+
+void KVEntityCampaignBox::PlayGUISound(int32_t sound) const {
+    const KVGame* game = Game();
     if (KVSessionSound* designer = game ? game->GetSoundDesigner() : nullptr) designer->PlayGUISound(sound);
 }
 
@@ -271,9 +268,7 @@ void KVEntityCampaignBox::Start() {
     using namespace campaignbox;
     if (const KVCampaignEntry* entry = m_currentList) {
         PlayGUISound(1);
-        RV3EntityBaseType* type = GetType();
-        auto* app = type ? dynamic_cast<RV3App*>(type->GetApp()) : nullptr;
-        if (auto* game = app ? dynamic_cast<KVGame*>(app->GetGame()) : nullptr) {
+        if (KVGame* game = Game()) {
             game->GetFactionTable().SetPlayerFactionIndex(entry->factionNumber);
             game->SetScenarioName(entry->title ? entry->title->text : std::wstring());
         }
@@ -299,12 +294,11 @@ void KVEntityCampaignBox::UpdateHighlight() {
         highlight->SetVisible(false);
         return;
     }
-    highlight->SetVisible(true);
+    // Unlike the in-game lists, the bar's width is taken off while it is hidden too.
     const RV3EntityGUIScrollBar* bar = list->GetVerticalBar();
     const float barWidth = bar ? bar->GetWidth() : 0.0f;
-    highlight->SetRect(list->GetPos().x - 0.025f, rect.top - 0.00625f, list->GetWidth() + 0.0375f - barWidth,
-                       height + 0.0125f);
-    highlight->Think(0.0f);
+    kvmarkup::PlaceHighlight(*highlight, list->GetPos().x - 0.025f, rect.top, list->GetWidth() + 0.0375f - barWidth,
+                             height, 0.00625f);
 }
 
 std::unique_ptr<RV3EntityBase> KVEntityCampaignBoxType::CreateInstance() {

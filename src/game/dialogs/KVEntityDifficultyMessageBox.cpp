@@ -4,6 +4,7 @@
 #include <string>
 
 #include "game/session/KVGame.h"
+#include "game/session/KVGameText.h"
 #include "game/session/ScenarioLoadItem.h"
 #include "platform/DebugOutput.h"
 #include "rv3/app/RV3App.h"
@@ -52,7 +53,7 @@ bool KVEntityDifficultyMessageBox::Init() {
     using namespace difficultybox;
     m_selectedDifficulty = 1;
     SetMessage(BuildMessage());
-    SetTitleText(GetLanguage(kLanguageKV).GetStringByName("DifficultyMsgBoxTitle")->text);
+    SetTitleText(KVGameText("DifficultyMsgBoxTitle"));
     SetFlags(MsgBox{kBoxFlags});
     if (!RV3EntityGUIMessageBox::Init()) return false;
     if (auto* message = dynamic_cast<RV3EntityGUIPageLayout*>(FindChild("Message", kRV3ClassGPLO, false)))
@@ -66,7 +67,7 @@ bool KVEntityDifficultyMessageBox::Init() {
 std::wstring KVEntityDifficultyMessageBox::BuildMessage() const {
     using namespace difficultybox;
     RV3XMLTree markup;
-    RV3XMLElement::Parse(markup, GetLanguage(kLanguageKV).GetString(kChoicesText)->text);
+    RV3XMLElement::Parse(markup, KVGameText(kChoicesText));
     for (const Picture& picture : kPictures) {
         RV3XMLTree* image = markup.FindChildById(picture.id, true);
         if (!image) continue;

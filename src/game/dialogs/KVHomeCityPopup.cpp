@@ -4,12 +4,11 @@
 #include <memory>
 #include <vector>
 
-#include <boost/math/special_functions/round.hpp>
-
 #include "game/brigades/KVBrigadeType.h"
 #include "game/cities/KVCity.h"
 #include "game/dialogs/KVAssetList.h"
 #include "game/dialogs/KVDialogManager.h"
+#include "game/dialogs/KVDialogMarkup.h"
 #include "game/factions/KVEntityFaction.h"
 #include "game/scenes/KVEntityGameScene.h"
 #include "game/session/KVGame.h"
@@ -47,8 +46,9 @@ const Element kElements[] = {
     {"guipage", "HCPopupList"},
 };
 
-// Rounded halves away from zero; a value no 32-bit integer holds raises the rounding error.
-int32_t Rounded(float value) { return boost::math::iround(value); }
+// Halves away from zero; a count no 32-bit integer holds shows as its nearest end rather than
+// raising out of the list being built.
+using kvmarkup::Rounded;
 
 bool HasAttribute(const RV3XMLTree& link, const wchar_t* name) { return link.FindAttribute(name) != nullptr; }
 
@@ -63,11 +63,7 @@ RV3XMLTree* Link(const wchar_t* attribute, uint32_t id) {
     return link;
 }
 
-RV3XMLTree* Image(const wchar_t* source) {
-    auto* image = new RV3XMLTree(L"img");
-    image->SetAttribute(L"src", new RV3XMLCData(source));
-    return image;
-}
+using kvmarkup::Image;
 
 }  // namespace homecitypopup
 

@@ -1,4 +1,5 @@
 #include "game/dialogs/KVLevelUpWindow.h"
+#include "game/dialogs/KVDialogMarkup.h"
 
 #include <array>
 #include <cmath>
@@ -9,6 +10,7 @@
 #include "game/brigades/KVBrigade.h"
 #include "game/brigades/KVBrigadeType.h"
 #include "game/session/KVGame.h"
+#include "game/session/KVGameText.h"
 #include "game/session/KVSessionSound.h"
 #include "game/session/KVSessionView.h"
 #include "game/world/KVTuning.h"
@@ -61,10 +63,9 @@ constexpr std::array<std::array<const wchar_t*, 2>, KVBrigade::kSkillCount> kPer
     {L"%CURSKILL%", L"%NEXTSKILL%"},
 }};
 
-std::wstring Text(const std::string& key) { return GetLanguage(kLanguageKV).GetStringByName(key)->text; }
-
 std::wstring Percent(float value) {
-    return FormatWString(L"%d", static_cast<int>(std::floor(value * 100.0f + 0.5f)));
+    // The skill values are 0 to 1: halves round up, as away from zero.
+    return FormatWString(L"%d", kvmarkup::Rounded(value * 100.0f));
 }
 
 std::wstring OneDecimal(float value) { return FormatWString(L"%.1f", static_cast<double>(value)); }
@@ -83,10 +84,7 @@ bool EarnsSkillsForPlayer(const KVBrigade& brigade, KVGame& game) {
 
 }  // namespace
 
-KVLevelUpWindow::KVLevelUpWindow(RV3EntityBaseType* type) : KVDialogBase(type) {
-    auto* app = type ? dynamic_cast<RV3App*>(type->GetApp()) : nullptr;
-    m_game = app ? dynamic_cast<KVGame*>(app->GetGame()) : nullptr;
-}
+KVLevelUpWindow::KVLevelUpWindow(RV3EntityBaseType* type) : KVDialogBase(type) {}
 
 KVLevelUpWindow::~KVLevelUpWindow() { m_brigade = KVCmdObject::Ref(); }
 
@@ -96,13 +94,13 @@ KVBrigade* KVLevelUpWindow::GetBrigade() const {
 
 bool KVLevelUpWindow::Init() {
     if (!RV3GUIDialog::Init()) return false;
-    SetTitle(Text("LevelUp::TITLE"));
+    SetTitle(KVGameText("LevelUp::TITLE"));
     if (RV3EntityGUIPageLayout* page = StatsPage(*this))
         page->anchorCallback = [this](const RV3EntityGUIPageLayout::AnchorCallbackStruct& click) {
             OnAnchorClicked(click);
         };
-    if (m_game && m_game->CountSelected(kBrigadeKind) == 1) {
-        m_brigade = m_game->GetSelection().TrackPrimarySelection(kBrigadeKind);
+    if (Game() && Game()->CountSelected(kBrigadeKind) == 1) {
+        m_brigade = Game()->GetSelection().TrackPrimarySelection(kBrigadeKind);
         if (const KVBrigade* brigade = GetBrigade()) m_lastXP = brigade->GetXP();
     }
     BuildPage();
@@ -110,15 +108,15 @@ bool KVLevelUpWindow::Init() {
 }
 
 void KVLevelUpWindow::SetBrigade(KVBrigade& brigade) {
-    m_brigade = m_game ? m_game->FindCmdObject(brigade.GetID()) : KVCmdObject::Ref();
-    if (m_game && m_brigade.IsValid()) m_game->GetSelection().SetSelection({m_brigade}, false, false);
+    m_brigade = Game() ? Game()->FindCmdObject(brigade.GetID()) : KVCmdObject::Ref();
+    if (Game() && m_brigade.IsValid()) Game()->GetSelection().SetSelection({m_brigade}, false, false);
     BuildPage();
 }
 
 void KVLevelUpWindow::Think(float frameMs) {
-    if (m_game) {
-        const uint32_t count = m_game->CountSelected(kBrigadeKind);
-        KVCmdObject::Ref selected = m_game->GetSelection().TrackPrimarySelection(kBrigadeKind);
+    if (Game()) {
+        const uint32_t count = Game()->CountSelected(kBrigadeKind);
+        KVCmdObject::Ref selected = Game()->GetSelection().TrackPrimarySelection(kBrigadeKind);
         const auto* primary = selected.IsValid() ? dynamic_cast<const KVBrigade*>(selected.Get()) : nullptr;
         const KVBrigade* shown = GetBrigade();
         if (shown && (!primary || count != 1)) {
@@ -134,45 +132,40 @@ void KVLevelUpWindow::Think(float frameMs) {
             BuildPage();
         }
     }
-    if (RV3EntityGUIPageLayout* page = StatsPage(*this)) {
-        const RV3EntityGUIPageLayoutType* pageType = page->GetPageType();
-        const RV3ExpressionNode* em = pageType ? pageType->GetEmSize() : nullptr;
-        const KVSettings* settings = m_game ? m_game->GetSettings() : nullptr;
-        page->SetEmSize((em ? em->Evaluate(page, nullptr) : 0.0f) * (settings ? settings->GUIFontScale : 1.0f));
-    }
+    ApplyFontScale(StatsPage(*this));
     RV3EntityGUIScene::Think(frameMs);
 }
 
 std::wstring KVLevelUpWindow::SkillsPage(const KVBrigade& brigade) const {
     const KVBrigadeType& type = *brigade.GetBrigadeType();
     const std::array<int32_t, KVBrigade::kSkillCount> levels = brigade.GetSkillLevels();
-    std::wstring page = Text("LevelUp::Contents");
+    std::wstring page = KVGameText("LevelUp::Contents");
     const auto rankName = [](int32_t level) {
-        return RV3GUIDialog::EscapeMarkup(Text("General_Pool::stat" + std::to_string(level + 1)));
+        return RV3GUIDialog::EscapeMarkup(KVGameText(("General_Pool::stat" + std::to_string(level + 1)).c_str()));
     };
     for (std::size_t skill = 0; skill < kSkills.size(); ++skill) ReplaceAll(page, kSkills[skill].rank, rankName(levels[skill]));
 
     bool anyBelowTop = false;
     for (int32_t level : levels) anyBelowTop = anyBelowTop || level < kTopSkillLevel;
     if (anyBelowTop) {
-        ReplaceAll(page, L"%MESSAGE%", Text("LevelUp::LevelUpMessage"));
+        ReplaceAll(page, L"%MESSAGE%", KVGameText("LevelUp::LevelUpMessage"));
         ReplaceAll(page, L"%POINTS%", FormatWString(L"%d", brigade.GetSkillPoints()));
         ReplaceAll(page, L"%XP%", FormatWString(L"%d", static_cast<int>(brigade.GetXPInLevel())));
         ReplaceAll(page, L"%MAXXP%", FormatWString(L"%d", static_cast<int>(brigade.GetXPLevelSpan())));
     } else {
-        ReplaceAll(page, L"%MESSAGE%", Text("LevelUp::MaxLevelMessage"));
+        ReplaceAll(page, L"%MESSAGE%", KVGameText("LevelUp::MaxLevelMessage"));
     }
 
     const float viewRange = type.GetConstant(KVBrigadeType::kViewRange);
-    const float initiativeViewRange = m_game ? m_game->GetTuning().initiativeViewRange : 0.0f;
+    const float initiativeViewRange = Game() ? Game()->GetTuning().initiativeViewRange : 0.0f;
     for (std::size_t skill = 0; skill < kSkills.size(); ++skill) {
         const SkillRow& row = kSkills[skill];
         const int32_t level = levels[skill];
         if (level >= kTopSkillLevel) {
-            ReplaceAll(page, row.description, Text("LevelUp::MaxSkill"));
+            ReplaceAll(page, row.description, KVGameText("LevelUp::MaxSkill"));
             continue;
         }
-        ReplaceAll(page, row.description, Text(row.descriptionText));
+        ReplaceAll(page, row.description, KVGameText(row.descriptionText));
         const int32_t cost = brigade.GetSkillUpgradeCost(static_cast<int32_t>(skill));
         ReplaceAll(page, row.cost, FormatWString(L"%d", cost));
         const float now = KVBrigadeType::GetSkillValue(level);
@@ -187,7 +180,7 @@ std::wstring KVLevelUpWindow::SkillsPage(const KVBrigade& brigade) const {
             ReplaceAll(page, kPercentValues[skill][1], Percent(next));
         }
         const bool affordable = brigade.GetSkillPoints() >= cost;
-        ReplaceAll(page, row.command, affordable ? Text(row.commandText) : std::wstring());
+        ReplaceAll(page, row.command, affordable ? KVGameText(row.commandText) : std::wstring());
         ReplaceAll(page, row.colour, affordable ? L"#fff" : L"#f00");
     }
     // The brigade's own texts last and escaped: a name is plain text, never
@@ -201,11 +194,11 @@ void KVLevelUpWindow::BuildPage() {
     const KVBrigade* brigade = GetBrigade();
     std::wstring markup;
     if (!brigade)
-        markup = Text("LevelUp::NoneSelected");
-    else if (m_game && m_game->CountSelected(kBrigadeKind) > 1)
-        markup = Text("LevelUp::TooManySelected");
-    else if (!m_game || !EarnsSkillsForPlayer(*brigade, *m_game))
-        markup = Text("LevelUp::NotSupported");
+        markup = KVGameText("LevelUp::NoneSelected");
+    else if (Game() && Game()->CountSelected(kBrigadeKind) > 1)
+        markup = KVGameText("LevelUp::TooManySelected");
+    else if (!Game() || !EarnsSkillsForPlayer(*brigade, *Game()))
+        markup = KVGameText("LevelUp::NotSupported");
     else
         markup = SkillsPage(*brigade);
     RV3XMLTree root(L"text");
@@ -218,20 +211,18 @@ void KVLevelUpWindow::OnAnchorClicked(const RV3EntityGUIPageLayout::AnchorCallba
     if (!brigade || !click.anchor) return;
     if (const RV3XMLDataAny* stat = click.anchor->FindAttribute(L"stat")) {
         const std::string name = ToUTF8(stat->GetString().Get());
-        for (std::size_t skill = 0; skill < kSkills.size(); ++skill) {
-            if (name != kSkills[skill].stat) continue;
-            const auto index = static_cast<int32_t>(skill);
-            const int32_t cost = brigade->GetSkillUpgradeCost(index);
-            if (brigade->CanUpgradeSkill(index) && cost <= brigade->GetSkillPoints()) {
-                brigade->SetSkillPoints(brigade->GetSkillPoints() - cost);
-                brigade->SetSkillLevel(index, brigade->GetSkillLevels()[skill] + 1);
+        bool named = false;
+        for (std::size_t skill = 0; skill < kSkills.size(); ++skill)
+            if (name == kSkills[skill].stat) {
+                brigade->BuySkillLevel(static_cast<int32_t>(skill));
+                named = true;
             }
-        }
-        if (KVSessionSound* sound = m_game ? m_game->GetSoundDesigner() : nullptr) sound->PlayGUISound(kLinkSound);
-        brigade->UpdateGeneralSkills();
+        if (KVSessionSound* sound = Game() ? Game()->GetSoundDesigner() : nullptr) sound->PlayGUISound(kLinkSound);
+        // A name of no skill buys nothing; the leader skills are recomputed all the same.
+        if (!named) brigade->UpdateGeneralSkills();
     }
     if (const RV3XMLDataAny* href = click.anchor->FindAttribute(L"href"))
-        if (KVSessionView* view = m_game ? KVSessionView::Of(m_game->GetGameScene()) : nullptr)
+        if (KVSessionView* view = Game() ? KVSessionView::Of(Game()->GetGameScene()) : nullptr)
             view->ShowArticleByName(ToUTF8(href->GetString().Get()));
     BuildPage();
 }

@@ -48,7 +48,6 @@ private:
     // The markup of the skills page for the brigade, its placeholders filled.
     std::wstring SkillsPage(const KVBrigade& brigade) const;
 
-    KVGame*          m_game = nullptr;  // the type's game; not owned
     KVCmdObject::Ref m_brigade;
     float            m_lastXP = 0.0f;
 };

@@ -24,11 +24,7 @@ constexpr const wchar_t* kHiddenButtons[] = {L"yes", L"no", L"cancel", L"next"};
 
 }  // namespace
 
-KVMessageWindow::KVMessageWindow(RV3EntityBaseType* type) : KVDialogBase(type) {
-    auto* app = type ? dynamic_cast<RV3App*>(type->GetApp()) : nullptr;
-    auto* game = app ? dynamic_cast<KVGame*>(app->GetGame()) : nullptr;
-    m_settings = game ? game->GetSettings() : nullptr;
-}
+KVMessageWindow::KVMessageWindow(RV3EntityBaseType* type) : KVDialogBase(type) {}
 
 KVMessageWindow::~KVMessageWindow() { m_defaultButton.reset(); }
 
@@ -53,13 +49,7 @@ bool KVMessageWindow::Init() {
 
 void KVMessageWindow::Think(float frameMs) {
     RV3EntityGUIScene::Think(frameMs);
-    auto* page = dynamic_cast<RV3EntityGUIPageLayout*>(FindChild("Message", kRV3ClassGPLO, false));
-    if (!page) return;
-    const RV3EntityGUIPageLayoutType* pageType = page->GetPageType();
-    const RV3ExpressionNode* em = pageType ? pageType->GetEmSize() : nullptr;
-    const float scale = m_settings ? m_settings->GUIFontScale : 1.0f;
-    // The page lays its text out again only when the size changes.
-    page->SetEmSize((em ? em->Evaluate(page, nullptr) : 0.0f) * scale);
+    ApplyFontScale(dynamic_cast<RV3EntityGUIPageLayout*>(FindChild("Message", kRV3ClassGPLO, false)));
 }
 
 void KVMessageWindow::SetMessageTree(const RV3XMLTree& body, const std::wstring& title) {

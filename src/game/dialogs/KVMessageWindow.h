@@ -11,7 +11,6 @@
 #include "rv3/entities/RV3EntityTypePrototype.h"
 #include "rv3/gui/RV3EntityGUISceneType.h"
 
-class KVSettings;
 class RV3GUIBindingRegistration;
 class RV3XMLTree;
 
@@ -38,7 +37,6 @@ public:
 
 private:
     std::unique_ptr<RV3GUIBindingRegistration> m_defaultButton;
-    KVSettings*                                m_settings = nullptr;  // the type's game's; not owned
 };
 
 // The message window's type (class "KVMessageWindow"): a scene type making message windows.

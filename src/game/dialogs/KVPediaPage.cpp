@@ -1,4 +1,5 @@
 #include "game/dialogs/KVPediaPage.h"
+#include "game/dialogs/KVDialogMarkup.h"
 
 #include <locale>
 #include <memory>
@@ -11,6 +12,7 @@
 #include "game/map/KVMapRegion.h"
 #include "game/quests/KVQuestManager.h"
 #include "game/session/KVGame.h"
+#include "game/session/KVGameText.h"
 #include "game/world/KVRegionIndex.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3Language.h"
@@ -33,8 +35,6 @@ constexpr const char* kTitleSuffix = "::ARTICLETITLE";
 
 const RV3Language& PediaTexts() { return GetLanguage(kLanguageKV); }
 
-std::wstring PediaText(uint32_t index) { return LanguageEntryText(PediaTexts().GetString(index)); }
-
 // The heading of an article; raises the string table's error when it has none.
 std::wstring PediaArticleTitle(const std::string& key) { return LanguageEntryText(PediaTexts().GetStringByName(key + kTitleSuffix)); }
 
@@ -55,13 +55,10 @@ RV3XMLTree* PediaLink(const std::wstring& key, const std::wstring& label) {
 
 // A go-to arrow: the link's target attribute, then "underline", then the picture.
 RV3XMLTree* PediaGotoArrow(const wchar_t* target, const std::wstring& value) {
-    auto* picture = new RV3XMLTree(L"img");
-    picture->SetAttribute(L"src", new RV3XMLCData(L"pedia_GotoArrow.png"));
-    picture->SetAttribute(L"oversrc", new RV3XMLCData(L"pedia_GotoArrowLit"));
     auto* arrow = new RV3XMLTree(L"a");
     arrow->SetAttribute(target, new RV3XMLCData(value));
     arrow->SetAttribute(L"underline", new RV3XMLBool(false));
-    arrow->AddChild(picture);
+    arrow->AddChild(kvmarkup::Image(L"pedia_GotoArrow.png", L"pedia_GotoArrowLit"));
     return arrow;
 }
 
@@ -79,23 +76,14 @@ RV3XMLTree* PediaListSize(RV3XMLTree* content) {
     return size;
 }
 
-// Deletes the element's children.
-void PediaRemoveChildren(RV3XMLTree& element) {
-    while (!element.GetChildren().empty()) {
-        RV3XMLElement* child = element.GetChildren().front();
-        element.EraseChild(element.GetChildren().begin());
-        delete child;
-    }
-}
-
 void PediaReplaceChildren(RV3XMLTree& element, RV3XMLElement* content) {
-    PediaRemoveChildren(element);
+    kvmarkup::DeleteChildren(element);
     if (content) element.AddChild(content);
 }
 
 void PediaReplaceWithParsedText(RV3XMLTree& element, uint32_t index) {
-    PediaRemoveChildren(element);
-    RV3XMLElement::Parse(element, PediaText(index));
+    kvmarkup::DeleteChildren(element);
+    RV3XMLElement::Parse(element, KVGameText(index));
 }
 
 }  // namespace
@@ -114,7 +102,7 @@ void KVPediaPage::Build(int32_t index, RV3XMLTree& page) const {
     ExpandPlaceholders(page, index);
 
     if (entry->categories.empty()) return;
-    auto* links = PediaListSize(new RV3XMLTree(L"b", new RV3XMLCData(PediaText(kCategoriesLabel))));
+    auto* links = PediaListSize(new RV3XMLTree(L"b", new RV3XMLCData(KVGameText(kCategoriesLabel))));
     bool first = true;
     for (const std::string& category : entry->categories) {
         if (!first) links->AddChild(new RV3XMLCData(L" | "));
@@ -181,7 +169,7 @@ void KVPediaPage::ExpandCityCategories(RV3XMLTree& element) const {
     auto* rows = new RV3XMLTree(L"dl");
     const KVMapRegion* region = city->GetMapRegion();
     if (region && region->m_titleText) {
-        auto* row = new RV3XMLTree(L"dd", new RV3XMLCData(PediaText(kCityRegionLabel)));
+        auto* row = new RV3XMLTree(L"dd", new RV3XMLCData(KVGameText(kCityRegionLabel)));
         const std::wstring regionName = LanguageEntryText(region->m_titleText);
         if (region->m_secondText)
             row->AddChild(PediaLink(ToWide(region->m_secondText->name), regionName));
@@ -192,7 +180,7 @@ void KVPediaPage::ExpandCityCategories(RV3XMLTree& element) const {
         rows->AddChild(row);
     }
     if (KVEntityFaction* owner = city->GetOwnFaction())
-        rows->AddChild(new RV3XMLTree(L"dd", new RV3XMLCData(PediaText(kCityOwnerLabel)),
+        rows->AddChild(new RV3XMLTree(L"dd", new RV3XMLCData(KVGameText(kCityOwnerLabel)),
                                       PediaLink(ToWide(owner->GetArticleKey()), owner->GetName())));
     PediaReplaceChildren(element, rows);
 }

@@ -22,10 +22,7 @@ constexpr int32_t kPediaButtonSound = 1;  // "buttonsmall"
 
 }  // namespace
 
-KVPediaWindow::KVPediaWindow(RV3EntityBaseType* type) : KVDialogBase(type) {
-    auto* app = type ? dynamic_cast<RV3App*>(type->GetApp()) : nullptr;
-    m_game = app ? dynamic_cast<KVGame*>(app->GetGame()) : nullptr;
-}
+KVPediaWindow::KVPediaWindow(RV3EntityBaseType* type) : KVDialogBase(type) {}
 
 KVPediaWindow::~KVPediaWindow() = default;
 
@@ -64,12 +61,7 @@ void KVPediaWindow::Think(float frameMs) {
     }
 
     RV3EntityGUIScene::Think(frameMs);
-    auto* page = dynamic_cast<RV3EntityGUIPageLayout*>(FindChild("Message", kRV3ClassGPLO, true));
-    if (!page) return;
-    const RV3EntityGUIPageLayoutType* pageType = page->GetPageType();
-    const RV3ExpressionNode* em = pageType ? pageType->GetEmSize() : nullptr;
-    const KVSettings* settings = m_game ? m_game->GetSettings() : nullptr;
-    page->SetEmSize((em ? em->Evaluate(page, nullptr) : 0.0f) * (settings ? settings->GUIFontScale : 1.0f));
+    ApplyFontScale(dynamic_cast<RV3EntityGUIPageLayout*>(FindChild("Message", kRV3ClassGPLO, true)));
 }
 
 void KVPediaWindow::OpenArticle(int32_t index) {
@@ -97,7 +89,7 @@ void KVPediaWindow::ExpandPlaceholders(RV3XMLTree& element, int32_t index) {
 
 KVPediaPage KVPediaWindow::Builder() const {
     RV3EntityHost* app = GetType() ? GetType()->GetApp() : nullptr;
-    return KVPediaPage(app ? dynamic_cast<const RV3EntityManager*>(app->GetEntityManager()) : nullptr, m_game);
+    return KVPediaPage(app ? dynamic_cast<const RV3EntityManager*>(app->GetEntityManager()) : nullptr, Game());
 }
 
 void KVPediaWindow::SetButtonEnabled(const char* name, bool enabled) {
@@ -110,7 +102,7 @@ bool KVPediaWindow::WasClicked(const char* name) const {
 }
 
 void KVPediaWindow::PlayClick() {
-    if (KVSessionSound* sounds = m_game ? m_game->GetSoundDesigner() : nullptr) sounds->PlayGUISound(kPediaButtonSound);
+    if (KVSessionSound* sounds = Game() ? Game()->GetSoundDesigner() : nullptr) sounds->PlayGUISound(kPediaButtonSound);
 }
 
 std::unique_ptr<RV3EntityBase> KVPediaWindowType::CreateInstance() { return std::make_unique<KVPediaWindow>(this); }

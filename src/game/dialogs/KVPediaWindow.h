@@ -57,7 +57,6 @@ private:
     std::list<int32_t> m_back;
     std::list<int32_t> m_forward;
     int32_t            m_current = 0;
-    KVGame*            m_game = nullptr;  // the type's game; not owned
 };
 
 // The encyclopedia's type (class "KVPediaWindow"): a scene type making encyclopedia windows.

@@ -1,4 +1,5 @@
 #include "game/dialogs/KVQuestWindow.h"
+#include "game/dialogs/KVDialogMarkup.h"
 
 #include <algorithm>
 #include <typeinfo>
@@ -13,6 +14,7 @@
 #include "game/quests/KVQuestSubTask.h"
 #include "game/quests/KVQuestTask.h"
 #include "game/session/KVGame.h"
+#include "game/session/KVGameText.h"
 #include "game/session/KVSessionSound.h"
 #include "rv3/app/RV3App.h"
 #include "rv3/core/RV3Language.h"
@@ -50,8 +52,6 @@ using QuestLogState = KVQuestManager::QuestLogState;
 
 QuestLogState& QuestState() { return KVQuestManager::QuestLog(); }
 
-std::wstring QuestText(uint32_t index) { return LanguageEntryText(GetLanguage(kLanguageKV).GetString(index)); }
-
 // Appends content to the template's element of that id; without one the content goes.
 void QuestFill(RV3XMLTree& page, const wchar_t* id, std::unique_ptr<RV3XMLElement> content) {
     if (RV3XMLTree* element = page.FindChildById(id, true)) element->AddChild(content.release());
@@ -59,7 +59,7 @@ void QuestFill(RV3XMLTree& page, const wchar_t* id, std::unique_ptr<RV3XMLElemen
 
 // Parses the game text into the template's element of that id.
 void QuestFillParsed(RV3XMLTree& page, const wchar_t* id, uint32_t text) {
-    if (RV3XMLTree* element = page.FindChildById(id, true)) RV3XMLElement::Parse(*element, QuestText(text));
+    if (RV3XMLTree* element = page.FindChildById(id, true)) RV3XMLElement::Parse(*element, KVGameText(text));
 }
 
 void QuestFillText(RV3XMLTree& page, const wchar_t* id, const std::wstring& text) {
@@ -70,27 +70,9 @@ const RV3XMLDataAny* QuestAttribute(const RV3XMLTree* element, const wchar_t* na
     return element ? element->FindAttribute(name) : nullptr;
 }
 
-void QuestDeleteChildren(RV3XMLTree& element) {
-    while (!element.GetChildren().empty()) {
-        RV3XMLElement* child = element.GetChildren().front();
-        element.EraseChild(element.GetChildren().begin());
-        delete child;
-    }
-}
-
-void QuestSetEmSize(RV3EntityGUIPageLayout* page, float scale) {
-    if (!page) return;
-    const RV3EntityGUIPageLayoutType* type = page->GetPageType();
-    const RV3ExpressionNode* em = type ? type->GetEmSize() : nullptr;
-    page->SetEmSize((em ? em->Evaluate(page, nullptr) : 0.0f) * scale);
-}
-
 }  // namespace
 
-KVQuestWindow::KVQuestWindow(RV3EntityBaseType* type) : KVDialogBase(type) {
-    auto* app = type ? dynamic_cast<RV3App*>(type->GetApp()) : nullptr;
-    m_game = app ? dynamic_cast<KVGame*>(app->GetGame()) : nullptr;
-}
+KVQuestWindow::KVQuestWindow(RV3EntityBaseType* type) : KVDialogBase(type) {}
 
 KVQuestWindow::~KVQuestWindow() = default;
 
@@ -114,8 +96,8 @@ void KVQuestWindow::Think(float frameMs) {
         QuestState().scrollX = list->GetScrollX();
         QuestState().scrollY = list->GetScrollY();
     }
-    QuestSetEmSize(list, FontScale());
-    QuestSetEmSize(Page("QuestDesc"), FontScale());
+    ApplyFontScale(list);
+    ApplyFontScale(Page("QuestDesc"));
 }
 
 void KVQuestWindow::SelectQuest(KVQuestObjective* objective, KVQuestTask* task) {
@@ -168,7 +150,7 @@ void KVQuestWindow::OnAnchorClicked(const RV3EntityGUIPageLayout::AnchorCallback
         QuestState().task = task->second;
         if (QuestAttribute(anchor.anchor, L"tracker")) {
             task->second->Activate(!task->second->IsTracked());
-            if (KVSessionSound* sounds = m_game ? m_game->GetSoundDesigner() : nullptr)
+            if (KVSessionSound* sounds = Game() ? Game()->GetSoundDesigner() : nullptr)
                 sounds->PlayGUISound(kQuestButtonSound);
         }
     } else {
@@ -208,7 +190,7 @@ void KVQuestWindow::BuildQuestPage() {
         texture.dirty = true;
     }
     RV3XMLTree& markup = texture.GetXML();
-    QuestDeleteChildren(markup);
+    kvmarkup::DeleteChildren(markup);
     KVQuestManager* quests = Quests();
     if (!quests || quests->GetObjectives().Empty()) {
         markup.AddChild(new RV3XMLCData(GetLanguageText("ObjectivesDisabled")));
@@ -228,7 +210,7 @@ void KVQuestWindow::FillPage(RV3XMLTree& page, KVQuestObjective& objective, KVQu
     if (task) templateText = task->IsComplete() ? kCompleteTaskPage
                              : (!task->IsDiscovered() || !started) ? kHiddenTaskPage
                                                                    : kOpenTaskPage;
-    RV3XMLElement::Parse(page, QuestText(templateText));
+    RV3XMLElement::Parse(page, KVGameText(templateText));
 
     if (!task) {
         if (objective.hasCriticalTask) {
@@ -241,7 +223,7 @@ void KVQuestWindow::FillPage(RV3XMLTree& page, KVQuestObjective& objective, KVQu
             QuestFillText(page, L"total", std::to_wstring(objective.tasks.size()));
         }
     } else {
-        QuestFillText(page, L"tasktitle", QuestText(static_cast<uint32_t>(task->title)));
+        QuestFillText(page, L"tasktitle", KVGameText(static_cast<uint32_t>(task->title)));
         QuestFillParsed(page, L"taskbodyincomplete", static_cast<uint32_t>(task->description));
         QuestFillParsed(page, L"taskbodycomplete", static_cast<uint32_t>(task->completeMessage));
         auto subtasks = std::make_unique<RV3XMLTree>(L"ul");
@@ -267,15 +249,13 @@ void KVQuestWindow::FillPage(RV3XMLTree& page, KVQuestObjective& objective, KVQu
     QuestFillParsed(page, L"objectivetitle", static_cast<uint32_t>(objective.title));
     QuestFillParsed(page, L"objectivebody", static_cast<uint32_t>(objective.description));
 
-    KVEntityFaction* player = m_game ? m_game->GetFactionTable().GetFaction(m_game->GetPlayerFactionIndex()) : nullptr;
+    KVEntityFaction* player = Game() ? Game()->GetFactionTable().GetFaction(Game()->GetPlayerFactionIndex()) : nullptr;
     for (RV3XMLElement::TreeWalker walker(page); !walker.IsDone(); walker.Next()) {
         RV3XMLTree* element = walker.Current()->AsTree();
         if (!element || !walker.IsEntering() || element->GetName() != L"placeholder") continue;
         const RV3XMLDataAny* id = element->FindAttribute(L"id");
         if (!id || id->GetString().Get() != L"factionshield") continue;
-        auto* shield = new RV3XMLTree(L"img");
-        shield->SetAttribute(L"src", new RV3XMLCData(player ? ToWide(player->GetType()->GetShieldImage()) : L""));
-        element->AddChild(shield);
+        element->AddChild(kvmarkup::Image(player ? ToWide(player->GetType()->GetShieldImage()).c_str() : L""));
         walker.SkipChildren();
     }
 }
@@ -290,16 +270,11 @@ void KVQuestWindow::UpdateSelectionHighlight() {
         sprite->SetVisible(false);
         return;
     }
-    const float scale = FontScale();
-    const RV3EntityGUIScrollBar* bar = list->GetVerticalBar();
-    const float barWidth = bar && bar->IsVisible() ? bar->GetWidth() : 0.0f;
-    sprite->SetVisible(true);
-    sprite->SetRect(list->GetPos().x, rect.top - scale * kHighlightMargin, list->GetWidth() - barWidth,
-                    rect.bottom - rect.top + scale * 2.0f * kHighlightMargin);
-    sprite->Think(0.0f);
+    kvmarkup::PlaceHighlight(*sprite, list->GetPos().x, rect.top, list->GetWidth() - kvmarkup::ShownBarWidth(*list),
+                             rect.bottom - rect.top, FontScale() * kHighlightMargin);
 }
 
-KVQuestManager* KVQuestWindow::Quests() const { return m_game ? m_game->GetQuestManager() : nullptr; }
+KVQuestManager* KVQuestWindow::Quests() const { return Game() ? Game()->GetQuestManager() : nullptr; }
 
 RV3EntityGUIPageLayout* KVQuestWindow::Page(const char* name) const {
     return dynamic_cast<RV3EntityGUIPageLayout*>(FindChild(name, kRV3ClassGPLO, true));
@@ -308,11 +283,6 @@ RV3EntityGUIPageLayout* KVQuestWindow::Page(const char* name) const {
 std::wstring KVQuestWindow::SelectedAnchor() const {
     if (QuestState().task) return QuestState().task->name;
     return QuestState().objective ? QuestState().objective->name : std::wstring();
-}
-
-float KVQuestWindow::FontScale() const {
-    const KVSettings* settings = m_game ? m_game->GetSettings() : nullptr;
-    return settings ? settings->GUIFontScale : 1.0f;
 }
 
 std::unique_ptr<RV3EntityBase> KVQuestWindowType::CreateInstance() { return std::make_unique<KVQuestWindow>(this); }

@@ -58,10 +58,8 @@ private:
     RV3EntityGUIPageLayout* Page(const char* name) const;
     // The anchor id of the selected line: the task's name, else the objective's; empty without one.
     std::wstring SelectedAnchor() const;
-    float FontScale() const;
     void FillPage(RV3XMLTree& page, KVQuestObjective& objective, KVQuestTask* task) const;
 
-    KVGame* m_game = nullptr;  // the type's game; not owned
 };
 
 // The quest log's type (class "KVQuestWindow"): a scene type making quest logs.

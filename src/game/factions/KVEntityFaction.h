@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "game/ai/KVAIGoal.h"
 #include "game/factions/KVEntityFactionType.h"
 #include "game/world/KVCmdObject.h"
 #include "rv3/core/RV3PtrList.h"
@@ -119,6 +120,10 @@ public:
     // flag drawn) until the faction's definition names one.
     virtual RV3TextureResource* GetBannerTexture() { return nullptr; }
     virtual std::array<float, 2> GetBannerOffset() const { return {0.0f, 0.0f}; }
+    // The faction's AI goals, which it owns; deleting the list deletes them.
+    RV3PtrList<KVAIGoal>& GetGoals() { return m_goals; }
+    // The first goal of that goal id, or null.
+    KVAIGoal* FindGoalByType(int32_t type);
     // The brigade joins the faction's brigade map under its ID.
     void AddBrigade(const BrigadeRef& brigade);
     // The faction's capital; a new one takes the capital flag from the city that held it.
@@ -148,6 +153,7 @@ private:
     std::vector<KVBrigadeType*> m_brigadeTypes;  // not owned
     std::list<CityRef>     m_cities;
     std::list<BuildingRef> m_buildings;
+    RV3PtrList<KVAIGoal>   m_goals;
     CityRef                m_capital;
     KVCmdObject::Ref       m_king;
 };

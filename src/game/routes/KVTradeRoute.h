@@ -12,6 +12,7 @@
 
 #include "game/world/KVCmdObject.h"
 
+class KVEntityBuilding;
 class RV3PathSegment;
 
 class KVTradeRoute : public KVCmdObject {
@@ -70,6 +71,12 @@ public:
     float GetFlow() const { return m_flow; }
     // The object that owns the start node (or the start node itself).
     const Ref& GetStartObject() const { return m_startObject; }
+    // The same at the end, and the two trade nodes; every one empty once
+    // its object is gone or the route detached.
+    const Ref& GetEndObject() const { return m_endObject; }
+    using NodeRef = RV3PtrListIterTypes::tracked_iterator<KVEntityBuilding>;
+    const NodeRef& GetStartNode() const { return m_startNode; }
+    const NodeRef& GetEndNode() const { return m_endNode; }
     // The size of the flow when it runs towards the place (inflow) or away from it (outflow), else 0.
     float GetInflow(uint32_t placeId) const;
     float GetOutflow(uint32_t placeId) const;
@@ -96,7 +103,10 @@ protected:
     float                           m_lastInterrupt = -10.0f;
     float                           m_length = 0.0f;
     float                           m_flow = 0.0f;
+    NodeRef                         m_startNode;
+    NodeRef                         m_endNode;
     Ref                             m_startObject;
+    Ref                             m_endObject;
     std::vector<KVMapObjectVertex>  m_strategyMapQuads;
     std::array<float, 4>            m_strategyMapBounds{};
 };

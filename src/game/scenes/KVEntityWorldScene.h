@@ -577,6 +577,8 @@ public:
     void DrawFrustumLayer();
     void DrawPressurePlatesLayer();
     void DrawSiegeLinesLayer();
+    void DrawSuppliesLayer();
+    void DrawRaidRoutesLayer();
     void DrawShadowMapLayer();
     void DrawBoundaryLayer();
 

@@ -17,14 +17,21 @@
 #include "game/brigades/KVBrigade.h"
 #include "game/cities/KVCity.h"
 #include "game/cities/KVEntityBuilding.h"
+#include "game/factions/KVEntityFaction.h"
+#include "game/map/KVCollisionSystem.h"
 #include "game/map/KVPressurePlate.h"
 #include "game/map/KVPressurePlateManager.h"
+#include "game/routes/KVRaidNode.h"
+#include "game/routes/KVTradeRoute.h"
 #include "game/scenes/KVEntityWorldScene.h"
 #include "game/world/KVSessionConstants.h"
 #include "game/world/KVWorldPatch.h"
 #include "game/camera/CameraLogic.h"
 #include "game/session/KVGame.h"
 #include "game/session/KVSessionSound.h"
+#include "game/units/KVEntityUnit.h"
+#include "game/units/KVEntityUnitType.h"
+#include "game/units/KVUnitAction.h"
 #include "platform/gfx9/D3DXMath.h"
 #include "platform/gfx9/Gfx9.h"
 #include "rv3/2d/RV3PathSegment.h"
@@ -50,6 +57,10 @@ constexpr uint32_t kRed = 0xFFFF0000;
 constexpr uint32_t kYellow = 0xFFFFFF00;
 constexpr uint32_t kBlue = 0xFF0000FF;
 constexpr uint32_t kCyan = 0xFF00FFFF;
+constexpr uint32_t kWhite = 0xFFFFFFFF;
+constexpr uint32_t kGreen = 0xFF00FF00;
+constexpr uint32_t kMagenta = 0xFFFF00FF;
+constexpr uint32_t kPaleBlue = 0xFF8080FF;
 constexpr uint32_t kLabelColour = 0xFFFFFFFF;
 constexpr int32_t kWorldMatParam = 0;
 constexpr int32_t kViewProjMatParam = 3;
@@ -111,6 +122,17 @@ private:
 // Shown in the 3-D view this frame.
 bool ShownIn3D(const KVWorldObject& object) {
     return object.GetDetailLevel() == 1 && (object.GetDrawState() == 1 || object.GetDrawState() == 2);
+}
+
+// The object's draw mark: drawn this frame or the last, at any level.
+bool Shown(const KVWorldObject& object) { return object.GetDrawState() == 1 || object.GetDrawState() == 2; }
+
+// Text as printf writes it.
+template <class... Args>
+std::string Formatted(const char* format, Args... args) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, format, args...);
+    return buffer;
 }
 
 // A whole number as plain text.
@@ -229,6 +251,8 @@ void KVEntityWorldScene::DrawOverlays() {
     if (drawFlags & kDrawFrustum) DrawFrustumLayer();
     if (drawFlags & kDrawPressurePlates) DrawPressurePlatesLayer();
     if (drawFlags & kDrawSiegeLines) DrawSiegeLinesLayer();
+    if (drawFlags & kDrawSupplies) DrawSuppliesLayer();
+    if (drawFlags & kDrawRaidRoutes) DrawRaidRoutesLayer();
     if (drawFlags & kDrawShadowMap) DrawShadowMapLayer();
     if (drawFlags & kDrawBoundary) DrawBoundaryLayer();
 }
@@ -350,6 +374,111 @@ bool KVEntityWorldScene::ViewGroundBox(float topClipY, std::array<float, 4>& box
     return true;
 }
 
+namespace {
+
+// The collision system of the brigade the debug command chose, as far as it fits.
+void AddCollisionLines(LineStore& lines) {
+    const KVBrigade* chosen = KVEntityWorldScene::debugFormationBrigade.Get();
+    const KVCollisionSystem* system = chosen ? chosen->GetCollisionSystem() : nullptr;
+    if (!system) return;
+    // The system writes the map's own debug vertices, of the same layout.
+    const uint32_t room = lines.Capacity() - lines.Count();
+    std::vector<KVDebugVertex> written(2u * room);
+    uint32_t count = 0;
+    system->DrawDebug(written.data(), count, room);
+    KVDebugLineVertex* out = lines.Cursor();
+    for (uint32_t i = 0; i < 2u * std::min(count, room); ++i)
+        out[i] = {written[i].x, written[i].y, written[i].z, written[i].colour};
+    lines.SetCount(lines.Count() + count);
+}
+
+// What pushes and pulls a unit, each a direction and a weight: toward its
+// move target and its formation spot by their distances, away from
+// enemies and from regions it may not enter by their strengths.
+struct SteeringVector {
+    RV3Vector direction;
+    float     weight;
+    uint32_t  colour;
+    float     lift;  // above the unit
+};
+
+std::array<SteeringVector, 4> SteeringOf(const KVEntityUnit& unit) {
+    return {{{unit.moveTargetDirection, unit.moveTargetDistance, kRed, 0.02f},
+             {unit.formationSpotDirection, unit.formationSpotDistance, kGreen, 0.02f},
+             {unit.separation, unit.separationStrength, kCyan, 0.01f},
+             {unit.regionAvoidance, unit.regionAvoidanceStrength, kWhite, 0.05f}}};
+}
+
+bool IsDyingAction(const KVUnitAction* action) {
+    return action && (action->type == KVUnitAction::Dying || action->type == KVUnitAction::Dead);
+}
+
+RV3Vector Along(const RV3Vector& p, float a, const RV3Vector& d) { return RV3Vector(p.x + a * d.x, p.y + a * d.y); }
+
+RV3Vector Normalised(float u, float v) {
+    const float length = std::hypot(u, v);
+    return length > 0.0f ? RV3Vector(u / length, v / length) : RV3Vector(0.0f, 0.0f);
+}
+
+void AddUnitForces(const KVEntityUnit& unit, LineStore& lines) {
+    const KVBrigade* brigade = unit.brigade.Get();
+    if ((brigade && brigade->GetContainer().IsValid()) || !ShownIn3D(unit)) return;
+    if (IsDyingAction(unit.currentAction) || IsDyingAction(unit.nextAction)) return;
+    KVDebugLineVertex* cursor = lines.Cursor();
+    const int path = unit.AppendPathDebugLines(cursor, lines.Capacity() - lines.Count());
+    lines.SetCount(lines.Count() + static_cast<uint32_t>(path));
+    // The rest adds at most 28 segments, and only whole.
+    constexpr uint32_t kUnitSegments = 27;
+    if (lines.Count() + kUnitSegments >= lines.Capacity()) return;
+
+    const RV3Vector p = unit.position;
+    const float h = unit.height;
+    const RV3Vector d = unit.direction;
+    const RV3Vector n(-d.y, d.x);
+    auto segment = [&](const RV3Vector& a, float ha, const RV3Vector& b, float hb, uint32_t colour) {
+        lines.Add(a.x, a.y, ha, b.x, b.y, hb, colour);
+    };
+    segment(p, h + 0.01f, unit.moveTarget, h + 0.01f, kBlue);
+    segment(p, h + 0.01f, unit.formationSpot, h + 0.01f, kPaleBlue);
+    for (const SteeringVector& steer : SteeringOf(unit))
+        if (steer.weight != 0.0f)
+            segment(p, h + steer.lift, Along(p, 0.3f * steer.weight, steer.direction), h + steer.lift, steer.colour);
+
+    const KVUnitMode* mode = unit.GetCurrentMode();
+    if (!mode) return;
+    // A capsule along the facing with two half-octagon ends, for each stance.
+    const RV3Vector e1 = Normalised(d.x + d.y, d.y - d.x), e2 = Normalised(d.x - d.y, d.x + d.y);
+    const RV3Vector minusE1(-e1.x, -e1.y), minusE2(-e2.x, -e2.y), minusD(-d.x, -d.y), minusN(-n.x, -n.y);
+    for (int32_t k = 0; k < 2; ++k) {
+        const KVUnitBlockShape& shape = mode->blockShapes[static_cast<size_t>(k)];
+        const float r = shape.radius, l = 0.5f * shape.length;
+        RV3Vector c;
+        unit.GetShapeCentre(c, k, p, d);
+        const RV3Vector front = Along(c, l, d), back = Along(c, -l, d);
+        const std::array<RV3Vector, 10> outline = {Along(front, r, minusN), Along(front, r, e1), Along(front, r, d),
+                                                   Along(front, r, e2),     Along(front, r, n),  Along(back, r, n),
+                                                   Along(back, r, minusE1), Along(back, r, minusD),
+                                                   Along(back, r, minusE2), Along(back, r, minusN)};
+        for (size_t i = 0; i < outline.size(); ++i)
+            segment(outline[i], h, outline[(i + 1) % outline.size()], h, k == 0 ? kRed : kYellow);
+    }
+    // The melee arc's two edges meet at the reach straight ahead. A stored
+    // angle outside -1 .. 1 is held there: its arc cosine would not be a number.
+    const KVUnitBlockShape& combat = mode->blockShapes[1];
+    const float reach = 0.5f * combat.length + combat.radius + mode->meleeRange;
+    const float a = std::acos(std::clamp(mode->meleeAngle, -1.0f, 1.0f));
+    const RV3Vector f(reach * d.x, reach * d.y);
+    auto turned = [&](float alpha) {
+        return RV3Vector(p.x + f.x * std::cos(alpha) - f.y * std::sin(alpha),
+                         p.y + f.y * std::cos(alpha) + f.x * std::sin(alpha));
+    };
+    const RV3Vector tip(p.x + f.x, p.y + f.y);
+    segment(turned(a), h, tip, h, kMagenta);
+    segment(tip, h, turned(-a), h, kMagenta);
+}
+
+}  // namespace
+
 void KVEntityWorldScene::DrawUnitForcesLayer() {
     if (!CanDrawDebug()) return;
     LineStore lines(kDebugSegments);
@@ -369,6 +498,9 @@ void KVEntityWorldScene::DrawUnitForcesLayer() {
                       kBlue);
         }
     }
+    AddCollisionLines(lines);
+    for (const KVRenderList::Entry& entry : m_renderList.GetLayer(0))
+        if (entry.owner) AddUnitForces(*static_cast<const KVEntityUnit*>(entry.owner), lines);
     DrawLayerLines(lines.Data(), lines.Count(), LineSetup::kLayer);
 }
 
@@ -511,6 +643,62 @@ void KVEntityWorldScene::DrawSiegeLinesLayer() {
     auto& buildings = m_game->GetBuildings().GetStateArray(KVObjectIndex<KVEntityBuilding>::kViewCurrent);
     for (uint32_t i = 0; i < buildings.count; ++i) placeOf(*buildings.items[i]);
     DrawLayerLines(lines.Data(), lines.Count(), LineSetup::kLayer);
+}
+
+void KVEntityWorldScene::DrawSuppliesLayer() {
+    if (!CanDrawDebug()) return;
+    LabelStore labels(kDebugLabels);
+    // Two labels a route: the walk stops with room left for both.
+    constexpr uint32_t kLastRouteAt = 2990;
+    auto end = [&](const KVTradeRoute::NodeRef& node, const KVCmdObject::Ref& object, const char* format, float rate) {
+        if (!node.IsValid() || !object.IsValid() || !Shown(*object)) return;
+        const RV3Vector p = node->GetPosition();
+        labels.Add(p.x, p.y, DebugGroundHeight(p.x, p.y) + 2.0f, Formatted(format, static_cast<double>(rate)));
+    };
+    for (auto it = m_game->GetTradeRoutes().Begin(); it.IsValid() && labels.Count() <= kLastRouteAt; ++it) {
+        const float rate = it->GetTradeRate();
+        end(it->GetStartNode(), it->GetStartObject(), "S %.2f", rate);
+        end(it->GetEndNode(), it->GetEndObject(), "E %.2f", rate);
+    }
+    DrawLayerLabels(labels.Data(), labels.Count());
+}
+
+void KVEntityWorldScene::DrawRaidRoutesLayer() {
+    if (!CanDrawDebug()) return;
+    LineStore lines(kDebugSegments);
+    LabelStore labels(kDebugLabels);
+    for (auto it = m_game->GetRaidNodes().Begin(); it.IsValid(); ++it) {
+        const KVRaidNode& node = *it;
+        // A node is shown whole or not at all: its cross, its landing line
+        // and its target lines, and its label.
+        uint32_t segments = 2 + (node.HasLandingPoint() ? 1 : 0);
+        for (const KVCmdObject::Ref& target : node.GetTargets()) segments += target.IsValid() ? 1 : 0;
+        if (lines.Count() + segments > lines.Capacity() || labels.Full()) break;
+
+        const RV3Vector p = node.GetPosition();
+        const float ground = DebugGroundHeight(p.x, p.y);
+        const float h = ground + 0.1f;
+        lines.Add(p.x - 0.5f, p.y - 0.5f, h, p.x + 0.5f, p.y + 0.5f, h, kWhite);
+        lines.Add(p.x - 0.5f, p.y + 0.5f, h, p.x + 0.5f, p.y - 0.5f, h, kWhite);
+        if (node.HasLandingPoint()) {
+            const RV3Vector& landing = node.GetLandingPoint();
+            lines.Add(p.x, p.y, h, landing.x, landing.y, h, kRed);
+        }
+        for (const KVCmdObject::Ref& target : node.GetTargets()) {
+            if (!target.IsValid()) continue;
+            const RV3Vector t = target->GetPosition();
+            lines.Add(p.x, p.y, h, t.x, t.y, DebugGroundHeight(t.x, t.y) + 0.1f, kBlue);
+        }
+        std::string text =
+            Formatted("%d %.2f\n", static_cast<int>(node.GetID()), static_cast<double>(node.GetLastRaid()));
+        for (KVEntityFaction* faction : m_game->GetFactions()) {
+            KVAIGoal* defense = faction ? faction->FindGoalByType(KVAIGoal::kGoalDefenseManager) : nullptr;
+            if (defense && defense->FindPOI(node.GetID()).IsValid()) text += faction->GetTypeName() + "\n";
+        }
+        labels.Add(p.x, p.y, ground + 2.0f, std::move(text));
+    }
+    DrawLayerLines(lines.Data(), lines.Count(), LineSetup::kLayer);
+    DrawLayerLabels(labels.Data(), labels.Count());
 }
 
 void KVEntityWorldScene::DrawShadowMapLayer() {

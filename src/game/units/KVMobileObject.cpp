@@ -37,6 +37,28 @@ KVNavigationHost* KVMobileObject::GetNavigation() const {
 
 float KVMobileObject::GetPathLength() const { return m_path ? m_path->LengthToEnd() : 0.0f; }
 
+int KVMobileObject::AppendPathDebugLines(KVDebugLineVertex*& cursor, uint32_t room) const {
+    constexpr float kStep = 0.5f, kHeight = 0.5f;
+    constexpr uint32_t kWhite = 0xFFFFFFFF;
+    const float length = GetPathLength();
+    if (!m_path || !(length > kStep) || room < 2) return 0;
+    RV3Vector previous;
+    if (!m_path->GetPointAtDistance(0.0f, previous)) return 0;
+    int written = 0;
+    // Distances counted in steps, so that a long path does not drift by rounding.
+    for (uint32_t step = 1; static_cast<float>(step) * kStep < length && static_cast<uint32_t>(written) < room - 1;
+         ++step) {
+        RV3Vector point;
+        if (!m_path->GetPointAtDistance(static_cast<float>(step) * kStep, point)) break;
+        // A map point (u, v) is the world point (v, height, u).
+        *cursor++ = {previous.y, kHeight, previous.x, kWhite};
+        *cursor++ = {point.y, kHeight, point.x, kWhite};
+        previous = point;
+        ++written;
+    }
+    return written;
+}
+
 bool KVMobileObject::Blocked(const RV3Vector& from, const RV3Vector& to) const {
     const KVNavigationHost* host = GetNavigation();
     return host && host->IsSegmentBlocked(from, to, GetPathRegion(), GetMoverFlags());

@@ -11,6 +11,7 @@
 #include <list>
 #include <memory>
 
+#include "game/world/KVDebugDraw.h"
 #include "game/world/KVWorldObject.h"
 
 class KVNavigationHost;
@@ -83,6 +84,11 @@ public:
     uint32_t GetMoverFlags() const { return IsWaterUnit() ? 1u : 2u; }
     // The sum of the path's segment lengths, 0 without a path.
     float GetPathLength() const;
+    // The path as white debug segments at height 0.5 through its points
+    // every 0.5 from distance 0 (each below the path's length), at most
+    // room - 1 of them, written at the cursor, which moves past them; the
+    // number written, none for a path of 0.5 or shorter.
+    int AppendPathDebugLines(KVDebugLineVertex*& cursor, uint32_t room) const;
 
     float GetCurrentSpeed() const { return m_currentSpeed; }
     void SetCurrentSpeed(float speed) { m_currentSpeed = speed; }

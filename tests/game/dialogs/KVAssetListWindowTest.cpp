@@ -183,6 +183,20 @@ TEST_F(AssetListWindow, SkillPointsExactlyAtTheCostBuyOneLevelAndLeaveNone) {
     EXPECT_EQ(sounds.played, std::vector<int32_t>{1});
 }
 
+TEST_F(AssetListWindow, ALevelBoughtForACarriedGeneralReachesTheLeaderSkillsOfItsTroops) {
+    BuildSession();
+    auto* general = dynamic_cast<assetlisttest::Troop*>(game->GetBrigadeById(kGeneral));
+    KVBrigade* hoplites = game->GetBrigadeById(kHoplites);
+    hoplites->AddContained(game->FindCmdObject(kGeneral));
+    hoplites->UpdateGeneralSkills();
+    ASSERT_EQ(hoplites->GetGroupSkills()[0], 1);
+    general->SetSkillPoints(4);
+    KVAssetList& window = Open();
+    ASSERT_TRUE(Click(window, "Assets", L"upgradeinit", kGeneral));
+    EXPECT_EQ(general->GetSkillLevels()[0], 2);
+    EXPECT_EQ(hoplites->GetGroupSkills()[0], 2) << "the troops the general leads have its new level";
+}
+
 TEST_F(AssetListWindow, RouteButtonsGiveTheRoutesTheirOrdersAndRefresh) {
     EXPECT_EQ(testsupport::LoadEntityMarkup(app.Entities(),
                                             "<entity><class>command</class><type>upgradetraderoute</type>"

@@ -93,14 +93,16 @@ struct Diplomacy : Recorded<KVEntityDiplomacyWindow> {
     int builds = 0;
 };
 
-// The body's text is this high (no fonts are laid out here).
+// The body's text is this high at the width of a message alone, and higher in a
+// narrower window, as text wraps (no fonts are laid out here).
 constexpr float kTextHeight = 0.25f;
 
 struct TextOfHeight : RV3EntityGUIWindow {
     TextOfHeight() : RV3EntityGUIWindow(nullptr) {}
     bool ResolveVariable(const RV3ExpressionVar* var, void* value, int32_t kind, bool write) override {
         if (var && var->GetScopeId() == RV3ExpressionManager::TextHeight && !write && kind == RV3ValueFloat) {
-            *static_cast<float*>(value) = kTextHeight;
+            const float width = GetParent() ? GetParent()->GetWidth() : 0.0f;
+            *static_cast<float*>(value) = width > 0.0f ? kTextHeight * 0.6f / width : 1.0f;
             return true;
         }
         return RV3EntityGUIWindow::ResolveVariable(var, value, kind, write);
@@ -329,6 +331,9 @@ TEST_F(DialogManagerTest, AMessageAloneIsCentredAndSizedToItsTextElseItStandsInT
     Frame();
     EXPECT_FLOAT_EQ(message.GetPos().x, 0.06f) << "left alone by another's closing, it stays in the row";
     EXPECT_FLOAT_EQ(message.GetHeight(), 0.675f);
+    manager.ShowMessage(L"<p>Alone again</p>", L"News", true);
+    EXPECT_FLOAT_EQ(message.GetHeight(), height) << "its text measured at the width it now has, not the row's";
+    EXPECT_FLOAT_EQ(message.GetWidth(), 0.6f);
 
     EXPECT_ANY_THROW(manager.ShowMessage(L"<p>broken</b>", L"Other", true));
     EXPECT_EQ(Shown<Message>(kMessage).GetTitleText(), L"News");

@@ -175,6 +175,14 @@ TEST_F(HomeCityPopupTest, AnEntryNamesTheCityLinksItsArrowAndShowsRoundedRecruit
     EXPECT_NE(title.find("Select New Home City"), std::string::npos) << title;
 }
 
+TEST_F(HomeCityPopupTest, CountsNo32BitIntegerHoldsShowAsItsNearestEndInsteadOfRaising) {
+    sessiontest::TestCity& city = City(60, 5.0f, 3.0e9f);
+    city.SetNativePopulation(-4.0e8f);
+    ASSERT_NO_THROW(Open());
+    const std::string list = gamescenetest::Text(Popup().GetListPage()->GetXML());
+    EXPECT_NE(list.find("2147483647/-2147483648)"), std::string::npos) << list;
+}
+
 TEST_F(HomeCityPopupTest, OpensAtThePositionAndClosesWhenTheMouseStraysTooFar) {
     City(60, 5.0f, 10.0f);
     EXPECT_FALSE(Shown());

@@ -79,6 +79,7 @@ struct TestAlerts : KVAlertManager {
 struct KindGoal : KVAIGoal {
     explicit KindGoal(int32_t type) : type(type) {}
     int32_t GetGoalType() const override { return type; }
+    POIRef FindPOI(uint32_t) const override { return {}; }
     void GetDebugLabels(KVDebugLabel*&, uint32_t&, KVDebugLineVertex*&, uint32_t&, KVDebugRoom) override {}
     void GetDebugRegionLabels(KVDebugLabel*&, uint32_t&, KVDebugLineVertex*&, uint32_t&, KVDebugRoom) override {}
     void DrawPlansDebug(KVDebugLabel*&, uint32_t&, KVDebugLineVertex*&, uint32_t&, KVDebugRoom) override {}

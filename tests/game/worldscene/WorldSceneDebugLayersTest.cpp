@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -18,6 +19,13 @@
 #include "../world/CmdObjectTestKinds.h"
 #include "game/ai/KVAIGoal.h"
 #include "game/ai/KVAIPlan.h"
+#include "game/ai/KVAIPointOfInterest.h"
+#include "game/map/KVCollisionSystem.h"
+#include "game/routes/KVRaidNode.h"
+#include "game/units/KVEntityUnit.h"
+#include "game/units/KVEntityUnitType.h"
+#include "game/units/KVUnitAction.h"
+#include "game/routes/KVTradeRoute.h"
 #include "game/camera/CameraLogic.h"
 #include "game/world/KVSessionConstants.h"
 #include "game/world/KVWorldPatch.h"
@@ -336,6 +344,7 @@ TEST_F(WorldSceneDebugLayersTest, EachLayerDrawsWhatItsFlagSelects) {
 // room they are given allows, and note the room.
 struct ScriptedGoal : KVAIGoal {
     int32_t GetGoalType() const override { return 0; }
+    POIRef FindPOI(uint32_t) const override { return {}; }
     struct Step {
         uint32_t labels = 0, segments = 0;
     };
@@ -659,6 +668,322 @@ TEST_F(WorldSceneDebugLayersWithoutLineShaderTest, LabelsAreDrawnWithoutTheLines
     for (const auto& call : log.Since(mark)) EXPECT_NE("DrawPrimitive", call.method);
     ASSERT_EQ(1u, scene->labels.size());
     EXPECT_FALSE(scene->labels[0].empty());
+}
+
+// A trade node building at a map point.
+struct NodeBuilding : PlainBuilding {
+    NodeBuilding(RV3App* app, RV3Vector at) : KVWorldObject(app), PlainBuilding(app) { m_position = at; }
+};
+
+// A route between two nodes, each its own end object, at the rate of its
+// levels: two levels short of its highest trades 5 a day.
+struct NodeRoute : KVTradeRoute {
+    NodeRoute(RV3App* app, const NodeRef& start, const NodeRef& end) : KVWorldObject(app), KVTradeRoute(app) {
+        m_startNode = start;
+        m_endNode = end;
+        m_startObject = Ref(start);
+        m_endObject = Ref(end);
+        m_maxUpgradeLevel = 2;
+    }
+    RouteState GetState() const override { return RouteState::Active; }
+    KVCmdObject* GetOtherEnd(uint32_t) override { return nullptr; }
+    bool ReferencesObject(uint32_t) const override { return false; }
+    void MarkForDeletion() override {}
+    bool IsWinterBlocked() const override { return false; }
+    bool IsRecentlyInterrupted() const override { return false; }
+    bool IsIdle() const override { return true; }
+    uint32_t GetPortraitIndex() const override { return 0; }
+    float GetFootprintRadius() const override { return 0.0f; }
+    void GetTargetPoint(RV3Vector& out, int32_t) const override { out = RV3Vector(); }
+    float GetSpeed() const override { return 0.0f; }
+    bool IsInCombat(float) const override { return false; }
+};
+
+// A raid node placed by the test, with a landing shore or not and targets.
+struct PlacedRaidNode : KVRaidNode {
+    PlacedRaidNode(RV3App* app, RV3Vector at) : KVWorldObject(app), KVRaidNode(app) { m_position = at; }
+    void Land(RV3Vector at, KVPathRegion* shore) {
+        m_landingPoint = at;
+        m_landingRegion = shore;
+    }
+    void Target(const Ref& target) { m_targets.push_back(target); }
+    void Raided(float day) { m_lastRaid = day; }
+    bool IsIdle() const override { return true; }
+    uint32_t GetPortraitIndex() const override { return 0; }
+    float GetFootprintRadius() const override { return 0.0f; }
+    void GetTargetPoint(RV3Vector& out, int32_t) const override { out = m_position; }
+    float GetSpeed() const override { return 0.0f; }
+    bool IsInCombat(float) const override { return false; }
+};
+
+// A faction goal of some kind that watches the objects given.
+struct WatchingGoal : KVAIGoal {
+    explicit WatchingGoal(int32_t type) : type(type) {}
+    int32_t GetGoalType() const override { return type; }
+    POIRef FindPOI(uint32_t objectId) const override {
+        const auto found = watched.find(objectId);
+        return found == watched.end() ? POIRef() : found->second;
+    }
+    void GetDebugLabels(KVDebugLabel*&, uint32_t&, KVDebugLineVertex*&, uint32_t&, KVDebugRoom) override {}
+    void GetDebugRegionLabels(KVDebugLabel*&, uint32_t&, KVDebugLineVertex*&, uint32_t&, KVDebugRoom) override {}
+    void DrawPlansDebug(KVDebugLabel*&, uint32_t&, KVDebugLineVertex*&, uint32_t&, KVDebugRoom) override {}
+    void Watch(uint32_t objectId) { watched[objectId] = points.PushBack(new KVAIPointOfInterest); }
+    int32_t                           type;
+    RV3PtrList<KVAIPointOfInterest>   points;
+    std::map<uint32_t, POIRef>        watched;
+};
+
+class WorldSceneRouteLayersTest : public WorldSceneDebugLayersTest {
+public:
+    KVTradeRoute::NodeRef AddNode(RV3Vector at, bool shown) {
+        auto* node = new NodeBuilding(&session, at);
+        node->SetID(nextId++);
+        if (shown) node->MarkDrawn(1);
+        return game.GetBuildings().Insert(node);
+    }
+    PlacedRaidNode& AddRaidNode(RV3Vector at) {
+        auto* node = new PlacedRaidNode(&session, at);
+        node->SetID(nextId++);
+        game.GetRaidNodes().PushBack(node);
+        return *node;
+    }
+    uint32_t nextId = 700;
+};
+
+TEST_F(WorldSceneRouteLayersTest, EachRouteEndShownGetsItsTradeRateAboveItsNode) {
+    const auto shownStart = AddNode({3.0f, 4.0f}, true), shownEnd = AddNode({6.0f, 7.0f}, true);
+    const auto hiddenStart = AddNode({10.0f, 0.0f}, false), endOfHidden = AddNode({12.0f, 1.0f}, true);
+    const auto startOfGone = AddNode({20.0f, 2.0f}, true), goneEnd = AddNode({22.0f, 3.0f}, true);
+    game.GetTradeRoutes().PushBack(new NodeRoute(&session, shownStart, shownEnd));
+    game.GetTradeRoutes().PushBack(new NodeRoute(&session, hiddenStart, endOfHidden));
+    game.GetTradeRoutes().PushBack(new NodeRoute(&session, startOfGone, goneEnd));
+    game.GetBuildings().Erase(goneEnd);
+
+    scene->drawFlags = KVEntityWorldScene::kDrawSupplies;
+    scene->DrawOverlays();
+    EXPECT_TRUE(scene->lines.empty());
+    ASSERT_EQ(1u, scene->labels.size());
+    const std::vector<KVDebugLabel>& labels = scene->labels[0];
+    // Both ends of the first route; of the second only the end, whose
+    // start object is hidden; of the third only the start.
+    EXPECT_EQ((std::vector<std::string>{"S 5.00", "E 5.00", "E 5.00", "S 5.00"}), Texts(labels));
+    ASSERT_EQ(4u, labels.size());
+    EXPECT_EQ((std::array<float, 3>{4.0f, 2.0f, 3.0f}), labels[0].position);  // 2 above the node
+    EXPECT_EQ((std::array<float, 3>{1.0f, 2.0f, 12.0f}), labels[2].position);
+}
+
+TEST_F(WorldSceneRouteLayersTest, ARaidNodeShowsItsCrossLandingTargetsAndTheFactionsThatDefendIt) {
+    auto& factionA = session.AddFaction("raiders");
+    auto& factionB = session.AddFaction("settlers");
+    auto& factionC = session.AddFaction("traders");
+
+    PlacedRaidNode& bare = AddRaidNode({10.0f, 20.0f});
+    PlacedRaidNode& coast = AddRaidNode({0.0f, 0.0f});
+    KVPathRegion* shore = reinterpret_cast<KVPathRegion*>(&coast);  // only its presence is read
+    coast.Land({3.0f, 0.0f}, shore);
+    coast.Raided(12.5f);
+    const auto target = AddNode({0.0f, 5.0f}, true), lostTarget = AddNode({9.0f, 9.0f}, true);
+    coast.Target(KVCmdObject::Ref(target));
+    coast.Target(KVCmdObject::Ref(lostTarget));
+    game.GetBuildings().Erase(lostTarget);
+
+    // The defense managers of A and C keep the coast, B's keeps nothing of
+    // it, and A's raid goal before its defense manager keeps the bare node.
+    auto* raid = new WatchingGoal(KVAIGoal::kGoalRaid);
+    raid->Watch(bare.GetID());
+    factionA.GetGoals().PushBack(raid);
+    for (auto* faction : {&factionA, &factionB, &factionC}) {
+        auto* defense = new WatchingGoal(KVAIGoal::kGoalDefenseManager);
+        if (faction != &factionB) defense->Watch(coast.GetID());
+        faction->GetGoals().PushBack(defense);
+    }
+
+    scene->drawFlags = KVEntityWorldScene::kDrawRaidRoutes;
+    scene->DrawOverlays();
+    ASSERT_EQ(1u, scene->lines.size());
+    ASSERT_EQ(1u, scene->labels.size());
+    const std::vector<KVDebugLineVertex>& v = scene->lines[0];
+    // The bare node: its two white diagonals only.
+    ASSERT_EQ(2u * (2 + 4), v.size());
+    EXPECT_EQ(9.5f, v[0].z);
+    EXPECT_EQ(19.5f, v[0].x);
+    EXPECT_FLOAT_EQ(0.1f, v[0].y);
+    EXPECT_EQ(10.5f, v[1].z);
+    EXPECT_EQ(0xFFFFFFFFu, v[2].colour);
+    EXPECT_EQ(20.5f, v[2].x);
+    // The coast: its cross, a red line to the landing point, a blue line to the live target.
+    EXPECT_EQ(0xFFFF0000u, v[8].colour);
+    EXPECT_EQ(3.0f, v[9].z);
+    EXPECT_EQ(0xFF0000FFu, v[10].colour);
+    EXPECT_EQ(5.0f, v[11].x);
+    EXPECT_FLOAT_EQ(0.1f, v[11].y);
+
+    const std::string bareId = std::to_string(bare.GetID()), coastId = std::to_string(coast.GetID());
+    EXPECT_EQ((std::vector<std::string>{bareId + " -100.00\n", coastId + " 12.50\nraiders\ntraders\n"}),
+              Texts(scene->labels[0]));
+    EXPECT_FLOAT_EQ(2.0f, scene->labels[0][0].position[1]);
+}
+
+TEST_F(WorldSceneRouteLayersTest, ARaidNodeThatDoesNotFitIsLeftOutWhole) {
+    // 1,499 crosses take 2,998 segments: a node with its landing line and a
+    // target needs 4 and no longer fits, though its cross alone would.
+    for (int i = 0; i < 1499; ++i) AddRaidNode({float(i), 0.0f});
+    PlacedRaidNode& last = AddRaidNode({0.0f, 50.0f});
+    last.Land({1.0f, 50.0f}, reinterpret_cast<KVPathRegion*>(&last));
+    last.Target(KVCmdObject::Ref(AddNode({2.0f, 50.0f}, true)));
+
+    scene->drawFlags = KVEntityWorldScene::kDrawRaidRoutes;
+    scene->DrawOverlays();
+    ASSERT_EQ(1u, scene->lines.size());
+    EXPECT_EQ(2u * 2998, scene->lines[0].size());
+    EXPECT_EQ(1499u, scene->labels.at(0).size());
+}
+
+// A unit of a type given after it is made: only its current mode is read.
+struct ModeUnit : KVEntityUnit {
+    ModeUnit(RV3App* app, KVEntityUnitType* type) : KVWorldObject(app), KVEntityUnit(app) { m_type = type; }
+};
+
+// A unit on render list 0 facing +v from (2, 3) at height 1, with a mode
+// whose normal shape is a circle of 0.3 and whose combat shape is a
+// capsule 0.6 long, 0.2 wide, 0.1 ahead; its melee arc is closed (angle 1).
+class WorldSceneUnitForcesTest : public WorldSceneDebugLayersTest {
+public:
+    WorldSceneUnitForcesTest() {
+        auto mode = std::make_unique<KVUnitMode>(0);
+        mode->blockShapes[0] = {0.3f, {0.0f, 0.0f}, 0.0f};
+        mode->blockShapes[1] = {0.2f, {0.0f, 0.1f}, 0.6f};
+        mode->meleeRange = 0.3f;
+        mode->meleeAngle = 1.0f;
+        unitType.modes[0] = std::move(mode);
+        unit.position = {2.0f, 3.0f};
+        unit.height = 1.0f;
+        unit.direction = {0.0f, 1.0f};
+        unit.moveTarget = {2.0f, 5.0f};
+        unit.formationSpot = {4.0f, 3.0f};
+        unit.moveTargetDirection = {0.0f, 1.0f};
+        unit.moveTargetDistance = 2.0f;
+        unit.formationSpotDirection = {1.0f, 0.0f};  // weight 0: not drawn
+        unit.separation = {-1.0f, 0.0f};
+        unit.separationStrength = 0.5f;
+        unit.MarkDrawn(1);
+        scene->AddRenderObject(0, 0, 0, nullptr, &unit, nullptr, {}, 0);
+        scene->drawFlags = KVEntityWorldScene::kDrawUnitForces;
+    }
+    ~WorldSceneUnitForcesTest() override { KVEntityWorldScene::debugFormationBrigade.Reset(); }
+
+    KVEntityUnitType unitType{nullptr, nullptr};
+    ModeUnit         unit{&session, &unitType};
+};
+
+TEST_F(WorldSceneUnitForcesTest, AUnitShowsItsTargetsWeightedSteeringBlockShapesAndMeleeReach) {
+    scene->DrawOverlays();
+    ASSERT_EQ(1u, scene->lines.size());
+    const std::vector<KVDebugLineVertex>& v = scene->lines[0];
+    // 2 target lines, 2 steering vectors of weight, 10 + 10 outline, 2 melee.
+    ASSERT_EQ(2u * 26, v.size());
+    auto at = [&](size_t vertex, float u, float vv, float h) {
+        EXPECT_NEAR(u, v[vertex].z, kTolerance) << vertex;
+        EXPECT_NEAR(vv, v[vertex].x, kTolerance) << vertex;
+        EXPECT_NEAR(h, v[vertex].y, kTolerance) << vertex;
+    };
+    at(1, 2.0f, 5.0f, 1.01f);  // the move target, blue
+    EXPECT_EQ(0xFF0000FFu, v[0].colour);
+    at(3, 4.0f, 3.0f, 1.01f);  // the formation spot
+    EXPECT_EQ(0xFF8080FFu, v[2].colour);
+    at(5, 2.0f, 3.6f, 1.02f);  // 0.3 x 2 toward the move target, red
+    EXPECT_EQ(0xFFFF0000u, v[4].colour);
+    at(7, 1.85f, 3.0f, 1.01f);  // 0.3 x 0.5 of the separation, cyan
+    EXPECT_EQ(0xFF00FFFFu, v[6].colour);
+    // The normal shape starts at C - R N (N = (-1, 0) for this facing) and closes.
+    at(8, 2.3f, 3.0f, 1.0f);
+    EXPECT_EQ(0xFFFF0000u, v[8].colour);
+    EXPECT_EQ(v[8].z, v[27].z);
+    EXPECT_EQ(v[8].x, v[27].x);
+    // The combat shape: from C + L D - R N with C 0.1 ahead, L 0.3, R 0.2;
+    // its third corner is the tip, L + R ahead of C.
+    at(28, 2.2f, 3.4f, 1.0f);
+    at(32, 2.0f, 3.6f, 1.0f);
+    EXPECT_EQ(0xFFFFFF00u, v[28].colour);
+    for (size_t i = 28; i < 48; ++i) EXPECT_NEAR(0.2f + 0.3f, std::hypot(v[i].z - 2.0f, v[i].x - 3.1f), 0.21f);
+    // A closed arc: both edges shrink to the point 0.5 x 0.6 + 0.2 + 0.3 ahead.
+    for (size_t i = 48; i < 52; ++i) at(i, 2.0f, 3.8f, 1.0f);
+    EXPECT_EQ(0xFFFF00FFu, v[48].colour);
+}
+
+TEST_F(WorldSceneUnitForcesTest, UnitsOutOfSightInsideOrDyingShowNothingAndNoUnitIsShownInPart) {
+    KVUnitAction dying, dead;
+    dying.type = KVUnitAction::Dying;
+    dead.type = KVUnitAction::Dead;
+    auto& inside = objects.Add(new kvworldtest::TestBrigade(&session, &troops), 900);
+    objects.Add(new PlainBuilding(&session), 901).AddContained(objects.Ref(900));
+    ASSERT_TRUE(inside.GetContainer().IsValid());
+    struct Case {
+        const char*                                  name;
+        std::function<void(KVEntityUnit&)>           setUp;
+        size_t                                       segments;
+    };
+    const std::vector<Case> cases = {
+        {"out of view", [](KVEntityUnit& u) { u.ClearDrawState(); }, 0},
+        {"its brigade in a container",
+         [&](KVEntityUnit& u) { u.brigade = KVEntityUnit::BrigadeRef(objects.Ref(900)); }, 0},
+        {"dying now", [&](KVEntityUnit& u) { u.currentAction = &dying; }, 0},
+        {"dead next", [&](KVEntityUnit& u) { u.nextAction = &dead; }, 0},
+        // 186 circles hold 2,976 segments: the unit's 24 would fit, the 28 it may add would not.
+        {"no room for all it may add",
+         [&](KVEntityUnit&) {
+             for (int i = 0; i < 186; ++i) AddBrigade({float(i), 0.0f}, 1.0f);
+         },
+         2976},
+        {"all four vectors weighted: 28",
+         [](KVEntityUnit& u) {
+             u.moveTargetDistance = u.formationSpotDistance = 1.0f;
+             u.separationStrength = u.regionAvoidanceStrength = 1.0f;
+         },
+         28},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModeUnit u(&session, &unitType);
+        u.direction = {1.0f, 0.0f};
+        u.MarkDrawn(1);
+        c.setUp(u);
+        scene->GetRenderList().Clear();
+        scene->AddRenderObject(0, 0, 0, nullptr, &u, nullptr, {}, 0);
+        scene->lines.clear();
+        scene->DrawOverlays();
+        ASSERT_EQ(1u, scene->lines.size());
+        EXPECT_EQ(2 * c.segments, scene->lines[0].size());
+        while (game.GetBrigades().Begin().IsValid()) game.EraseBrigade(game.GetBrigades().Begin());
+    }
+}
+
+// A brigade shown with a collision system of its own.
+struct FormingBrigade : ShownBrigade {
+    using ShownBrigade::ShownBrigade;
+    KVCollisionSystem* GetCollisionSystem() const override { return system; }
+    KVCollisionSystem* system = nullptr;
+};
+
+TEST_F(WorldSceneUnitForcesTest, TheChosenBrigadesCollisionSystemFollowsTheCircles) {
+    scene->GetRenderList().Clear();
+    KVCollisionSystem system(nullptr);
+    system.AddObject(1, {10.0f, 20.0f}, nullptr, 0.5f, true, false);
+    auto* forming = new FormingBrigade(&session, &troops, {10.0f, 20.0f}, 3.0f);
+    forming->system = &system;
+    game.AddBrigade(forming);
+    scene->DrawOverlays();
+    ASSERT_EQ(2u * 16, scene->lines.at(0).size()) << "no brigade chosen: its circle only";
+
+    for (auto it = game.GetBrigades().Begin(); it.IsValid(); ++it)
+        if (&*it == forming) KVEntityWorldScene::debugFormationBrigade = it;
+    scene->lines.clear();
+    scene->DrawOverlays();
+    const std::vector<KVDebugLineVertex>& v = scene->lines.at(0);
+    ASSERT_EQ(2u * (16 + 16), v.size());
+    // The system's circle of its object's radius comes after the brigade's.
+    EXPECT_NEAR(0.5f, std::hypot(v[32].z - 10.0f, v[32].x - 20.0f), kTolerance);
+    EXPECT_NEAR(0.01f, v[32].y, kTolerance);
 }
 
 }  // namespace debuglayers

@@ -298,4 +298,42 @@ TEST(mobile_object, FormationWidthNarrowsBeforeACorridorAndWidensAfterIt) {
     EXPECT_EQ(width, 8.0f);
 }
 
+TEST(mobile_object, PathDebugLinesJoinPointsHalfAUnitApartWithinTheRoomGiven) {
+    struct Case {
+        const char* name;
+        float       length;
+        uint32_t    room;
+        int         segments;
+    };
+    const Case cases[] = {
+        {"2.2: points 0 to 2.0", 2.2f, 100, 4},
+        {"1.0: no point at the end itself", 1.0f, 100, 1},
+        {"0.5 or shorter: none", 0.5f, 100, 0},
+        {"room for 3 takes 2", 10.0f, 3, 2},
+        {"room for 1 takes none", 10.0f, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestMover mover(nullptr);
+        mover.AddPathSegment(Line(RV3Vector(1, 2), RV3Vector(1 + c.length, 2)));
+        std::vector<KVDebugLineVertex> store(2 * 100, KVDebugLineVertex{9, 9, 9, 0});
+        KVDebugLineVertex* cursor = store.data();
+        EXPECT_EQ(c.segments, mover.AppendPathDebugLines(cursor, c.room));
+        EXPECT_EQ(store.data() + 2 * c.segments, cursor);
+        for (int i = 0; i < c.segments; ++i) {
+            // Map (u, v) is the world point (v, height, u).
+            EXPECT_FLOAT_EQ(1.0f + 0.5f * i, store[2 * i].z);
+            EXPECT_FLOAT_EQ(1.5f + 0.5f * i, store[2 * i + 1].z);
+            EXPECT_FLOAT_EQ(2.0f, store[2 * i].x);
+            EXPECT_FLOAT_EQ(0.5f, store[2 * i + 1].y);
+            EXPECT_EQ(0xFFFFFFFFu, store[2 * i].colour);
+        }
+        EXPECT_EQ(9.0f, store[2 * c.segments].x) << "written past the segments";
+    }
+    TestMover pathless(nullptr);
+    KVDebugLineVertex  unused[2];
+    KVDebugLineVertex* cursor = unused;
+    EXPECT_EQ(0, pathless.AppendPathDebugLines(cursor, 100));
+}
+
 }  // namespace mobiletest
