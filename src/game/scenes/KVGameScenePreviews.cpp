@@ -303,7 +303,7 @@ bool KVEntityGameScene::FormatContextCommandHint(RV3MacroString& line) const {
 namespace {
 
 // Pending commands keep "dir" as a unit facing; a stretched or missing one reads as unset.
-bool HasUnitDir(const KVEntityCommand& command) {
+bool PendingDirIsUnit(const KVEntityCommand& command) {
     VarData dir{};
     if (!command.GetVariable(Var::kDir, dir)) return false;
     const float length = dir.point[0] * dir.point[0] + dir.point[1] * dir.point[1];
@@ -400,7 +400,7 @@ uint32_t KVEntityGameScene::BuildFormationOutlines() {
             if (!IsCircleInView(uv, kOutlineViewRadius)) return;
             if (leader->IsSelected() && (locked || wheel.IsCurrentCommandCommitted())) return;
 
-            const bool leaderOrderOpen = !leaderOrder || HasUnitDir(*leaderOrder);
+            const bool leaderOrderOpen = !leaderOrder || PendingDirIsUnit(*leaderOrder);
             // The brigade itself is in no container: a follower frames its row, a leader its formation.
             if (brigade != leader) {
                 if ((brigade->IsGrouped(0) || allPaths) && KVBrigade::IsGroupChainEnd(brigade, 0) && leaderOrderOpen)
@@ -486,10 +486,19 @@ void KVEntityGameScene::DrawPathRegionDebug() {
         const ViewLine& line = GetViewLines()[i];
         lines[i] = RV3Vector3D(line.a, line.b, line.d);
     }
+    // The display tree is the scene's: filled with every path region the first time it is found empty.
+    KVWorldContext::RegionTree& tree = game->GetRegionIndex().GetRegionTrees()[KVWorldContext::kDisplayRegionTree];
+    if (tree.GetEntries().empty() && !tree.GetChild(0) && !tree.GetChild(1) && !tree.GetChild(2) && !tree.GetChild(3))
+        for (const auto& region : game->GetRegionIndex().GetPathRegions()) {
+            try {
+                tree.Insert(region->GetCentre().x, region->GetCentre().y, region->GetRadius(), region.get());
+            } catch (const RV3Exception&) {
+                // A region off the tree's square or wider than it is not shown.
+            }
+        }
     overlay.regions.clear();
     constexpr float kAll = 1.0e30f;
-    game->GetRegionTree(KVWorldContext::kDisplayRegionTree)
-        .Query(-kAll, -kAll, kAll, kAll, lines.data(), static_cast<uint32_t>(lines.size()), overlay.regions);
+    tree.Query(-kAll, -kAll, kAll, kAll, lines.data(), static_cast<uint32_t>(lines.size()), overlay.regions);
     if (overlay.regions.size() > kRegionOverlayRegions) overlay.regions.resize(kRegionOverlayRegions);
 
     const KVRegionIndex& heights = game->GetRegionIndex();

@@ -189,7 +189,6 @@ void KVGame::MakePathRegions(KVMapLoadState& state) {
         const RV3Vector& centre = made.GetCentre();
         if (!record.waterPolygons.empty())
             m_regions.GetRegionTrees()[kWaterRegionTree].Insert(centre.x, centre.y, made.GetRadius() + kWaterRegionMargin, &made);
-        m_regions.GetRegionTrees()[kDisplayRegionTree].Insert(centre.x, centre.y, made.GetRadius(), &made);
         const uint32_t flags = made.GetFlags();
         if (!(flags & (KVPathRegion::kCity | KVPathRegion::kBlocked)) &&
             (flags & (KVPathRegion::kLand | KVPathRegion::kWater)))

@@ -298,9 +298,6 @@ protected:
             log.push_back("lines " + std::to_string(segments));
             lines.assign(vertices, vertices + 2u * segments);
         };
-        // The land region of the world in the display tree the overlay reads.
-        KVPathRegion* land = game.GetRegionIndex().GetPathRegions().front().get();
-        game.GetRegionIndex().GetRegionTrees()[KVWorldContext::kDisplayRegionTree].Insert(5.5f, 5.5f, 8.0f, land);
         for (const char* name : {"a", "b"}) {
             auto* brigade = new PreviewingBrigade(&session, &Type(), log, name);
             brigade->AllocateID(KVWorldObject::kPlayIdAndMask, KVWorldObject::kPlayIdOrMask);
@@ -342,6 +339,7 @@ TEST_F(GameSceneOverlayPassTest, TheBaseLayersComeFirstThenTheRegionsThenEachSel
 TEST_F(GameSceneOverlayPassTest, TheRegionOverlayTracesEachEdgeOnTheGroundAndLabelsTheCentre) {
     scene->regionLabels.clear();
     Pass(KVEntityWorldScene::kDrawNodes);
+    EXPECT_FALSE(game.GetRegionIndex().GetRegionTrees()[KVWorldContext::kDisplayRegionTree].GetEntries().empty());
     ASSERT_EQ(lines.size(), 8u);
     // The land region's square 0 .. 11, world x = map v and z = map u, in opaque red.
     for (const KVDebugLineVertex& vertex : lines) EXPECT_EQ(vertex.colour, 0xFFFF0000u);
@@ -357,8 +355,8 @@ TEST_F(GameSceneOverlayPassTest, TheRegionOverlayTracesEachEdgeOnTheGroundAndLab
 }
 
 TEST_F(GameSceneOverlayPassTest, TheRegionOverlayKeepsToItsStores) {
-    // 600 regions of 8 edges each: 500 regions are held, and of their 4,000 edges 3,000.
-    std::vector<KVPathRegion*> made;
+    // 600 regions of 8 edges each beside the land (the overlay's first pass puts them all in its
+    // tree): 500 regions are held, and of their edges 3,000.
     for (int i = 0; i < 600; ++i) {
         auto region = std::make_unique<KVPathRegion>(nullptr, 100 + i);
         std::vector<RV3Vector> outline;
@@ -366,8 +364,8 @@ TEST_F(GameSceneOverlayPassTest, TheRegionOverlayKeepsToItsStores) {
             outline.emplace_back(5.0f + std::cos(0.785f * k), 5.0f + std::sin(0.785f * k));
         region->SetOutline(outline);
         region->SetCentre(RV3Vector(5.0f, 5.0f));
-        KVPathRegion& added = game.GetRegionIndex().AddPathRegion(std::move(region));
-        game.GetRegionIndex().GetRegionTrees()[KVWorldContext::kDisplayRegionTree].Insert(5.0f, 5.0f, 1.0f, &added);
+        region->SetRadius(1.0f);
+        game.GetRegionIndex().AddPathRegion(std::move(region));
     }
     scene->regionLabels.clear();
     Pass(KVEntityWorldScene::kDrawNodes);
