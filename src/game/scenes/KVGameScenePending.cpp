@@ -4,9 +4,6 @@
 
 #include "game/scenes/KVEntityGameScene.h"
 
-// The camera's whole-map view needs the map's bounds, which the game does not keep yet.
-void KVEntityGameScene::ZoomAll() {}
-
 // ---- Mouse commands and previews ----------------------------------------------------------------
 
 // body: h65b

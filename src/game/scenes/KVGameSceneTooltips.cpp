@@ -29,9 +29,8 @@ namespace {
 
 const int32_t kModule = static_cast<int32_t>(kLanguageKV);
 constexpr int32_t kTextCommand = 3583;        // %TITLE%, %TOOLTIP%, %TIPCOMMAND%
-constexpr int32_t kTextTwoKeys = 3608;        // %COMMAND1%, %COMMAND2% on two lines
 constexpr int32_t kTextOneKey = 3638;         // %COMMAND1% %KEY%
-constexpr int32_t kTextKeyLine = 3635;        // %COMMAND%, %KEY%
+constexpr int32_t kTextKeyLine = 3635;        // the key line's words
 constexpr int32_t kTextMoreInfo = 3615;       // %MOREINFOKEY%
 constexpr uint32_t kTitleField = 2;
 // The sources a command's tooltip is asked for: its grid button, its wheel order.
@@ -52,39 +51,39 @@ constexpr float kHudTop = 0.8f;
 constexpr float kLeftPanelRight = 0.44375f;
 constexpr float kRightPanelWidth = 0.196875f;
 
-// One HUD button's tooltip: its element, its text pair, its hotkeys (a key
-// line each), its encyclopedia article and whether it is compact.
+// One HUD button's tooltip: its element, its text pair, its hotkey (a key
+// line; no button has a second), its encyclopedia article and whether it is compact.
 struct HudTooltip {
     const char*    element;
     uint32_t       text;  // 0: no tooltip
-    const wchar_t* keys[2];
+    const wchar_t* key;
     int32_t        article;
     bool           compact;
 };
 constexpr HudTooltip kHudTooltips[] = {
-    {"ScrollPortraitsUp", 1822, {}, 0, false},
-    {"ScrollPortraitsDown", 1823, {}, 0, false},
-    {"IncreaseStockpile", 1015, {}, 0, false},
-    {"DecreaseStockpile", 614, {}, 0, false},
-    {"CamNorth", 981, {L"CamNorth"}, 0, true},
-    {"ZoomAll", 2188, {L"CamZoomAll"}, 0, true},
-    {"SelectKing", 1841, {L"SelectKing"}, 0, true},
-    {"SelectCapital", 1837, {L"SelectCapital"}, 0, true},
-    {"HistoryBack", 1420, {L"HistoryBack"}, 0, true},
-    {"HistoryForward", 1419, {L"HistoryForward"}, 0, true},
-    {"TradeRouteStartText", 0, {}, 0, false},
-    {"TradeRouteEndText", 0, {}, 0, false},
-    {"TradeRouteStatusText", 0, {}, 0, false},
-    {"EscMenu", 1308, {L"CancelAndMenu"}, 0, true},
-    {"Pause", 1567, {L"Pause"}, 0, true},
-    {"Pedia", 1571, {L"Pedia"}, 0, true},
-    {"QuestLog", 1698, {L"QuestLog"}, 0, true},
-    {"GeneralPool", 0, {L"Generals"}, 0, true},
-    {"Skills", 1884, {L"Skills"}, 0, true},
-    {"Diplomacy", 641, {L"Diplomacy"}, 439, true},
-    {"Assets", 260, {L"Assets"}, 0, true},
-    {"Graphs", 0, {}, 0, true},
-    {"ResourceSummary", 915, {}, 445, true},
+    {"ScrollPortraitsUp", 1822, nullptr, 0, false},
+    {"ScrollPortraitsDown", 1823, nullptr, 0, false},
+    {"IncreaseStockpile", 1015, nullptr, 0, false},
+    {"DecreaseStockpile", 614, nullptr, 0, false},
+    {"CamNorth", 981, L"CamNorth", 0, true},
+    {"ZoomAll", 2188, L"CamZoomAll", 0, true},
+    {"SelectKing", 1841, L"SelectKing", 0, true},
+    {"SelectCapital", 1837, L"SelectCapital", 0, true},
+    {"HistoryBack", 1420, L"HistoryBack", 0, true},
+    {"HistoryForward", 1419, L"HistoryForward", 0, true},
+    {"TradeRouteStartText", 0, nullptr, 0, false},
+    {"TradeRouteEndText", 0, nullptr, 0, false},
+    {"TradeRouteStatusText", 0, nullptr, 0, false},
+    {"EscMenu", 1308, L"CancelAndMenu", 0, true},
+    {"Pause", 1567, L"Pause", 0, true},
+    {"Pedia", 1571, L"Pedia", 0, true},
+    {"QuestLog", 1698, L"QuestLog", 0, true},
+    {"GeneralPool", 0, L"Generals", 0, true},
+    {"Skills", 1884, L"Skills", 0, true},
+    {"Diplomacy", 641, L"Diplomacy", 439, true},
+    {"Assets", 260, L"Assets", 0, true},
+    {"Graphs", 0, nullptr, 0, true},
+    {"ResourceSummary", 915, nullptr, 445, true},
 };
 
 // The text of a container's kind for a brigade inside it: its title; the
@@ -128,14 +127,11 @@ bool KVEntityGameScene::UpdateHUDButtonTooltip(KVTooltipText& out) {
         out.text.SetStringRef(kTextCommand, kModule);
         out.text.SetTextArgument(L"%TITLE%", Pair(row.text, kTitleField), kModule);
         out.text.SetTextArgument(L"%TOOLTIP%", Pair(row.text, kTooltipField), kModule);
-        const int lines = row.keys[1] ? 2 : row.keys[0] ? 1 : 0;
-        if (lines > 0) {
-            RV3MacroString command(L"", lines == 2 ? kTextTwoKeys : kTextOneKey, kModule);
-            for (int j = 0; j < lines; ++j) {
-                RV3MacroString line(L"", kTextKeyLine, kModule);
-                line.SetArgument(L"%KEY%", input.FormatBindingText(row.keys[j], 0, false));
-                command.SetMacroArgument(j == 0 ? L"%COMMAND1%" : L"%COMMAND2%", line);
-            }
+        if (row.key) {
+            // The key line's text names no key of its own: the key goes into the hint around it.
+            RV3MacroString command(L"", kTextOneKey, kModule);
+            command.SetTextArgument(L"%COMMAND1%", kTextKeyLine, kModule);
+            command.SetArgument(L"%KEY%", input.FormatBindingText(row.key, 0, false));
             out.text.SetMacroArgument(L"%TIPCOMMAND%", command);
         } else {
             out.text.SetArgument(L"%TIPCOMMAND%", L"");

@@ -152,6 +152,7 @@ TEST_F(GameSceneTooltipsTest, AHUDButtonsTooltipIsLaidOutOnceAndACompactOneStays
     AddButton("Pause");
     Frame();
     ASSERT_NE(std::wstring::npos, Shown().find(Expanded(Pair(1567, 3))));
+    EXPECT_EQ(std::wstring::npos, Shown().find(L'%')) << "every placeholder of the key line is filled";
     const RV3Vector first = page->GetPos();
     Cursor(0.51f, 0.5f);  // 0.005 in scene units
     Frame();
