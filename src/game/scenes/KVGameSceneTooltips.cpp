@@ -8,6 +8,7 @@
 #include "game/KVLanguageModule.h"
 #include "game/brigades/KVBrigade.h"
 #include "game/commands/KVEntityCommand.h"
+#include "game/commands/KVEntityCommandType.h"
 #include "game/commands/KVTooltipText.h"
 #include "game/hud/KVCommandSlot.h"
 #include "game/hud/KVContextWheel.h"
@@ -16,9 +17,11 @@
 #include "rv3/gui/RV3EntityGUIButton.h"
 #include "game/scenes/KVEntityGameScene.h"
 #include "game/session/KVGame.h"
+#include "game/quests/KVQuestObjective.h"
 #include "game/world/KVObjectTag.h"
 #include "rv3/app/RV3App.h"
 #include "rv3/core/RV3Language.h"
+#include "rv3/core/RV3StringUtils.h"
 #include "rv3/entities/RV3EntityClassIds.h"
 #include "rv3/gui/RV3EntityGUIElement.h"
 #include "rv3/gui/text/RV3EntityGUIPageLayout.h"
@@ -32,6 +35,15 @@ constexpr int32_t kTextCommand = 3583;        // %TITLE%, %TOOLTIP%, %TIPCOMMAND
 constexpr int32_t kTextOneKey = 3638;         // %COMMAND1% %KEY%
 constexpr int32_t kTextKeyLine = 3635;        // the key line's words
 constexpr int32_t kTextMoreInfo = 3615;       // %MOREINFOKEY%
+constexpr int32_t kTextCommandError = 3606;   // %TITLE%, %ERROR%
+constexpr int32_t kTextMarker = 3620;         // %CRITICAL%, %TITLE%, %STATUS%, %TOOLTIP%, %TIPCOMMAND%
+constexpr int32_t kTextMarkerHint = 5401;
+constexpr int32_t kTextKeyCommand = 3621;     // %KEY%: %COMMAND%
+constexpr int32_t kTextObjectiveOpen = 4565;  // the completed and total placeholders
+constexpr int32_t kTextObjectiveDone = 4564;
+constexpr int32_t kTextObjectiveCritical = 4563;
+// What a click on a marker does: the objectives' window opens at it.
+constexpr uint32_t kQuestLogText = 1698;
 constexpr uint32_t kTitleField = 2;
 // The sources a command's tooltip is asked for: its grid button, its wheel order.
 constexpr int32_t kGridSource = 1;
@@ -110,6 +122,59 @@ RV3EntityGUIWindow* FindItem(RV3EntityGUIWindow& scene, RV3EntityGUIWindow* item
 bool Contains(const RV3EntityGUIWindow& window, const RV3Vector& clip) {
     RV3Vector local;
     return window.ContainsPoint(window.ScreenToLocal(local, clip));
+}
+
+std::wstring GameText(int32_t index) { return RV3MacroString(L"", index, kModule).Expand(); }
+
+// A quest objective's marker on the map: its title, how far it has come, the
+// note that it holds tasks that must be done to win, and the click that opens it.
+void FillMarkerTooltip(KVTooltipText& out, const KVQuestObjective& objective, const RV3InputManager& input) {
+    const uint32_t completed = objective.CountCompletedTasks();
+    const auto total = static_cast<uint32_t>(objective.tasks.size());
+    std::wstring status = GameText(completed == total ? kTextObjectiveDone : kTextObjectiveOpen);
+    ReplaceAll(status, L"<placeholder id=\"completed\"/>", std::to_wstring(completed));
+    ReplaceAll(status, L"<placeholder id=\"total\"/>", std::to_wstring(total));
+    RV3MacroString click(L"", kTextKeyCommand, kModule);
+    click.SetArgument(L"%KEY%", input.FormatBindingText(L"SelectionPrimary", 0, false));
+    click.SetTextArgument(L"%COMMAND%", Pair(kQuestLogText, kTitleField), kModule);
+    RV3MacroString hint(L"", kTextOneKey, kModule);
+    hint.SetMacroArgument(L"%COMMAND1%", click);
+    hint.SetArgument(L"%KEY%", L"");
+
+    out.text.ClearArguments();
+    out.text.SetStringRef(kTextMarker, kModule);
+    out.text.SetArgument(L"%CRITICAL%",
+                         objective.hasCriticalTask ? L"\n" + GameText(kTextObjectiveCritical) : std::wstring());
+    out.text.SetArgument(L"%TITLE%", objective.title != 0 ? GameText(objective.title) : std::wstring());
+    out.text.SetArgument(L"%STATUS%", status);
+    out.text.SetTextArgument(L"%TOOLTIP%", kTextMarkerHint, kModule);
+    out.text.SetMacroArgument(L"%TIPCOMMAND%", hint);
+    out.subject = 0;
+    out.layoutFlag = false;
+}
+
+// An order beyond the edge of the land explains itself by the error's own texts, when the
+// error has any: its title and its tooltip (an entry without a tooltip shows the title alone).
+bool FillOutOfBoundsTooltip(KVTooltipText& out, KVGame& game) {
+    constexpr int32_t code = KVEntityCommandType::kErrOutofbounds;
+    uint32_t entry = KVEntityCommandType::GetErrorTextIndex(code);
+    game.FindCommandErrorOverride(static_cast<uint32_t>(code), entry);
+    if (entry == 0) return false;
+    const RV3Language& texts = GetLanguage(kLanguageKV);
+    const auto field = [&](uint32_t second, const wchar_t* name) {
+        if (texts.HasPairString(entry, second))
+            out.text.SetTextArgument(name, Pair(entry, second), kModule);
+        else
+            out.text.SetArgument(name, L"");
+    };
+    out.text.ClearArguments();
+    out.text.SetStringRef(kTextCommandError, kModule);
+    field(kTitleField, L"%TITLE%");
+    field(kTooltipField, L"%ERROR%");
+    out.text.SetArgument(L"%TIPCOMMAND%", L"");
+    out.subject = 0;
+    out.layoutFlag = false;
+    return true;
 }
 
 }  // namespace
@@ -218,9 +283,14 @@ void KVEntityGameScene::UpdateTooltip() {
         found = fromText(&answer.text, answer.flag != 0);
         tag->SetHoverMode(0);
     }
-    // A wheel order that cannot be given, while nothing is highlighted.
-    if (!found && wheelCommand && wheelCommand->HasError() && game->GetSelection().CountHighlighted(0) == 0)
-        found = fromRecord(wheelCommand->GetTooltip(input, kWheelSource, wheel.selected));
+    // A wheel order that cannot be given: beyond the edge of the land whatever is under the
+    // cursor, any other error while nothing is highlighted.
+    if (!found && wheelCommand && wheelCommand->HasError()) {
+        if (wheelCommand->GetErrorCode() == KVEntityCommandType::kErrOutofbounds)
+            found = FillOutOfBoundsTooltip(tooltip, *game);
+        if (!found && game->GetSelection().CountHighlighted(0) == 0)
+            found = fromRecord(wheelCommand->GetTooltip(input, kWheelSource, wheel.selected));
+    }
     // The first highlighted object.
     if (!found && itemsShown)
         if (KVCmdObject* highlighted = game->GetFirstHighlighted(0)) found = fromText(highlighted->GetTooltip(*this, 0), false);
@@ -240,6 +310,12 @@ void KVEntityGameScene::UpdateTooltip() {
                         found = true;
                         break;
                     }
+    // The quest marker under the cursor on the map.
+    if (!found)
+        if (const KVQuestObjective* marker = GetHighlightedObjective()) {
+            FillMarkerTooltip(tooltip, *marker, input);
+            found = true;
+        }
     if (!found) {
         page->SetVisible(false);
         background->SetVisible(false);

@@ -3,8 +3,13 @@
 #include "../world/GameTextTables.h"
 #include "GameSceneTestSupport.h"
 #include "game/KVLanguageModule.h"
+#include "../world/CmdObjectTestKinds.h"
+#include "game/commands/KVEntityCommand.h"
 #include "game/commands/KVTooltipText.h"
 #include "game/dialogs/KVDialogManager.h"
+#include "game/hud/KVContextWheel.h"
+#include "game/quests/KVQuestObjective.h"
+#include "game/quests/KVQuestTask.h"
 #include "platform/gfx9/null/NullBackend.h"
 #include "rv3/app/RV3Display.h"
 #include "rv3/resources/RV3ScreenResource.h"
@@ -50,6 +55,31 @@ struct AnsweringDialogs : KVDialogManager {
         tooltip.layoutFlag = false;
         return true;
     }
+};
+
+// An objective of so many tasks, the first ones done.
+struct Goal : KVQuestObjective {
+    Goal(int32_t count, int32_t done, bool critical) {
+        title = 2841;
+        hasCriticalTask = critical;
+        for (int32_t i = 0; i < count; ++i) {
+            auto task = std::make_unique<Step>();
+            task->complete = i < done;
+            tasks.push_back(std::move(task));
+        }
+    }
+    struct Step : KVQuestTask {
+        bool IsComplete() const override { return complete; }
+        void Activate(bool) override {}
+        bool IsTracked() const override { return false; }
+        bool IsDiscovered() const override { return true; }
+        bool complete = false;
+    };
+    bool IsDiscovered() const override { return true; }
+    void Start() override {}
+    bool IsComplete() override { return CountCompletedTasks() == tasks.size(); }
+    std::unique_ptr<RV3XMLTree> BuildListEntry() override { return nullptr; }
+    void DrawPillar(KVRenderList&) override {}
 };
 
 class GameSceneTooltipsTest : public GameSceneFixture {
@@ -164,6 +194,89 @@ TEST_F(GameSceneTooltipsTest, AHUDButtonsTooltipIsLaidOutOnceAndACompactOneStays
     EXPECT_EQ(1, page->layouts);
 }
 
+
+TEST_F(GameSceneTooltipsTest, AQuestMarkerShowsItsTitleItsProgressAndWhetherItMustBeWon) {
+    struct Case {
+        const char* what;
+        Goal        goal;
+        std::wstring status;
+        bool        critical;
+    };
+    const Case cases[] = {
+        {"one of three done", Goal(3, 1, false), L"1 of 3", false},
+        {"all done", Goal(2, 2, true), Expanded(4564), true},
+    };
+    for (const Case& c : cases) {
+        scene->SetHighlightedObjective(&c.goal);
+        Frame();
+        const std::wstring shown = Shown();
+        EXPECT_NE(std::wstring::npos, shown.find(Expanded(2841) + L" (" + c.status + L")")) << c.what << ": " << ToUTF8(shown);
+        EXPECT_NE(std::wstring::npos, shown.find(Expanded(5401))) << c.what;
+        EXPECT_EQ(c.critical, shown.find(Expanded(4563)) != std::wstring::npos) << c.what;
+        EXPECT_EQ(std::wstring::npos, shown.find(L'%')) << c.what << ": " << ToUTF8(shown);
+    }
+
+    // The marker is the last source: the object under the cursor comes first, and with the
+    // interface faded out the marker still answers.
+    RV3PtrList<KVCmdObject> objects;
+    const KVCmdObject::Ref object(objects.PushBack(new Described(5, 2843)));
+    game->GetSelection().Highlight(object, false);
+    Frame();
+    EXPECT_NE(std::wstring::npos, Shown().find(Expanded(2843)));
+    Items().SetAlpha(0.5f);
+    Frame();
+    EXPECT_NE(std::wstring::npos, Shown().find(Expanded(5401))) << "the faded interface";
+    game->GetSelection().ClearHighlighted(0);
+    scene->SetHighlightedObjective(nullptr);
+    Frame();
+    EXPECT_EQ(L"<hidden>", Shown());
+}
+
+// A wheel order beyond the edge of the land explains the error whatever is under the cursor;
+// any other refused order shows the order's own tooltip, and only while nothing is highlighted.
+TEST_F(GameSceneTooltipsTest, ARefusedWheelOrderExplainsItselfBeyondTheEdgeOfTheLand) {
+    kvworldtest::TestCommandType move(KVEntityCommandType::kMove, "move");
+    move.SetArticle(981);
+    KVContextWheel& wheel = scene->GetContextWheel();
+    wheel.commands[0] = std::make_unique<KVEntityCommand>(&move);
+    wheel.selected = 0;
+    wheel.state = KVContextWheel::Idle;
+    game->SetCommandErrorText(KVEntityCommandType::kErrOutofbounds, "cmderroutofbounds");
+    const int32_t edgeTitle = Pair(GetLanguage(kLanguageKV).GetIndex("cmderroutofbounds"), 2);
+    RV3PtrList<KVCmdObject> objects;
+    const KVCmdObject::Ref object(objects.PushBack(new Described(5, 2843)));
+
+    struct Case {
+        const char* what;
+        int32_t     error;
+        bool        highlighted;
+        int32_t     want;  // a text the tooltip shows
+    };
+    const Case cases[] = {
+        {"beyond the edge", KVEntityCommandType::kErrOutofbounds, false, edgeTitle},
+        {"beyond the edge, over an object", KVEntityCommandType::kErrOutofbounds, true, edgeTitle},
+        {"another error", KVEntityCommandType::kErrIncombat, false, Pair(981, 2)},
+        {"another error, over an object", KVEntityCommandType::kErrIncombat, true, 2843},
+    };
+    for (const Case& c : cases) {
+        wheel.commands[0]->SetErrorCode(c.error);
+        if (c.highlighted)
+            game->GetSelection().Highlight(object, false);
+        else
+            game->GetSelection().ClearHighlighted(0);
+        Frame();
+        EXPECT_NE(std::wstring::npos, Shown().find(Expanded(c.want))) << c.what << ": " << ToUTF8(Shown());
+        EXPECT_EQ(std::wstring::npos, Shown().find(L'%')) << c.what;
+    }
+    game->SetCommandErrorText(KVEntityCommandType::kErrOutofbounds, "");
+    wheel.commands[0]->SetErrorCode(KVEntityCommandType::kErrOutofbounds);
+    game->GetSelection().ClearHighlighted(0);
+    Frame();
+    EXPECT_NE(std::wstring::npos, Shown().find(Expanded(Pair(981, 2))))
+        << "an error without texts shows the order's own tooltip";
+    game->GetSelection().ClearHighlighted(0);
+    wheel.Hide();
+}
 }  // namespace
 
 namespace {
