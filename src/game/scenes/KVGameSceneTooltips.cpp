@@ -18,6 +18,7 @@
 #include "game/scenes/KVEntityGameScene.h"
 #include "game/session/KVGame.h"
 #include "game/quests/KVQuestObjective.h"
+#include "game/units/KVEntityBuffType.h"
 #include "game/world/KVObjectTag.h"
 #include "rv3/app/RV3App.h"
 #include "rv3/core/RV3Language.h"
@@ -49,6 +50,7 @@ constexpr uint32_t kTitleField = 2;
 constexpr int32_t kGridSource = 1;
 constexpr int32_t kWheelSource = 2;
 constexpr uint32_t kTooltipField = 3;
+constexpr uint32_t kBuffNameField = 181;
 
 // The page's size before it is laid out, its margins and where compact ones go.
 constexpr float kPageWidth = 0.375f;
@@ -122,6 +124,30 @@ RV3EntityGUIWindow* FindItem(RV3EntityGUIWindow& scene, RV3EntityGUIWindow* item
 bool Contains(const RV3EntityGUIWindow& window, const RV3Vector& clip) {
     RV3Vector local;
     return window.ContainsPoint(window.ScreenToLocal(local, clip));
+}
+
+// A rectangle the panel recorded (an empty one holds nothing), edges included.
+bool Inside(const RV3Vector& point, const RV3VRect& rect) {
+    return rect.right > rect.left && point.x >= rect.left && point.x <= rect.right && point.y >= rect.top &&
+           point.y <= rect.bottom;
+}
+
+// A buff of the title line whose kind explains itself: its name and its description.
+bool FillBuffTooltip(KVTooltipText& out, const KVEntityBuffType& type) {
+    const uint32_t text = type.GetTextNumber();
+    const RV3Language& texts = GetLanguage(kLanguageKV);
+    if (!type.ShowsTooltip() || text == 0 || !texts.HasPairString(text, kBuffNameField)) return false;
+    out.text.ClearArguments();
+    out.text.SetStringRef(kTextCommand, kModule);
+    out.text.SetTextArgument(L"%TITLE%", Pair(text, kBuffNameField), kModule);
+    if (texts.HasPairString(text, kTooltipField))
+        out.text.SetTextArgument(L"%TOOLTIP%", Pair(text, kTooltipField), kModule);
+    else
+        out.text.SetArgument(L"%TOOLTIP%", L"");
+    out.text.SetArgument(L"%TIPCOMMAND%", L"");
+    out.subject = 0;
+    out.layoutFlag = false;
+    return true;
 }
 
 std::wstring GameText(int32_t index) { return RV3MacroString(L"", index, kModule).Expand(); }
@@ -261,12 +287,15 @@ void KVEntityGameScene::UpdateTooltip() {
     if (!found && primary && (hud & kPanelDetails)) {
         KVCmdObject* outer = primary;
         while (outer->GetContainer().IsValid()) outer = outer->GetContainer().Get();
-        for (int32_t i = 0; i < static_cast<int32_t>(kRowCount) && !found; ++i) {
-            const RV3VRect& icon = RowRects()[static_cast<size_t>(i)];
-            if (cursor.x >= icon.left && cursor.x <= icon.right && cursor.y >= icon.top && cursor.y <= icon.bottom &&
-                icon.right > icon.left)
-                found = fromText(outer->GetDetailsText(i), false);
-        }
+        for (int32_t i = 0; i < static_cast<int32_t>(kRowCount) && !found; ++i)
+            if (Inside(cursor, RowRects()[static_cast<size_t>(i)])) found = fromText(outer->GetDetailsText(i), false);
+        // The buff icons of the title line.
+        for (const TitleIcon& icon : titleIcons)
+            if (!found && Inside(cursor, icon.rect)) {
+                if (const KVEntityBuffType* type = KVEntityBuffType::Find(icon.buffType))
+                    found = FillBuffTooltip(tooltip, *type);
+                break;
+            }
     }
     // The grid button under the cursor.
     for (uint32_t i = 0; !found && (hud & kPanelCommands) && i < kCommandSlotCount; ++i) {

@@ -277,6 +277,59 @@ TEST_F(GameSceneTooltipsTest, ARefusedWheelOrderExplainsItselfBeyondTheEdgeOfThe
     game->GetSelection().ClearHighlighted(0);
     wheel.Hide();
 }
+
+// A buff kind that explains itself, or not, named by a text of the game's table.
+struct ExplainedBuff : kvworldtest::TestBuffType {
+    ExplainedBuff(int32_t kind, bool explains) : TestBuffType(kind, 0.0f) {
+        m_article = kBuffText;
+        m_showTooltip = explains;
+    }
+    ~ExplainedBuff() override { Register(m_buffType, nullptr); }
+    static constexpr uint32_t kBuffText = 2841;
+};
+
+// The title line's buff icons stand where the panel drew them; over one whose kind explains
+// itself the tooltip gives its name and description, while the details panel shows.
+TEST_F(GameSceneTooltipsTest, ABuffIconOfTheTitleLineExplainsItsKind) {
+    RV3Language& table = GetLanguage(kLanguageKV);
+    table.RegisterPair(ExplainedBuff::kBuffText, 181, 2845);
+    table.RegisterPair(ExplainedBuff::kBuffText, 3, 2843);
+    const ExplainedBuff explained(3, true), silent(4, false);
+    RV3PtrList<KVCmdObject> objects;
+    const KVCmdObject::Ref object(objects.PushBack(new Described(5, 2841)));
+    game->GetSelection().SetSelection({object}, false, false);
+    scene->titleIcons = {{3, {0.5f, 0.2f, 0.55f, 0.25f}}, {4, {0.56f, 0.2f, 0.61f, 0.25f}}};
+    // The scene stands in no window tree here: its local points are the cursor's clip points.
+    const auto at = [&](float x, float y) { Cursor(x, y); };
+
+    struct Case {
+        const char* what;
+        float       x, y;
+        uint32_t    panels;
+        bool        shown;
+    };
+    const Case cases[] = {
+        {"over the explained buff", 0.52f, 0.22f, KVEntityWorldScene::kPanelDetails, true},
+        {"on its edge", 0.55f, 0.25f, KVEntityWorldScene::kPanelDetails, true},
+        {"over a buff that does not explain itself", 0.58f, 0.22f, KVEntityWorldScene::kPanelDetails, false},
+        {"between the icons", 0.555f, 0.22f, KVEntityWorldScene::kPanelDetails, false},
+        {"the details panel hidden", 0.52f, 0.22f, 0, false},
+    };
+    for (const Case& c : cases) {
+        at(c.x, c.y);
+        scene->KVEntityWorldScene::panelFlags = c.panels;
+        Frame();
+        const std::wstring shown = Shown();
+        EXPECT_EQ(c.shown, shown.find(Expanded(2845)) != std::wstring::npos) << c.what << ": " << ToUTF8(shown);
+        EXPECT_EQ(c.shown, shown.find(Expanded(2843)) != std::wstring::npos) << c.what;
+    }
+    at(0.52f, 0.22f);
+    scene->KVEntityWorldScene::panelFlags = KVEntityWorldScene::kPanelDetails;
+    game->GetSelection().Reset();
+    Frame();
+    EXPECT_EQ(L"<hidden>", Shown()) << "nothing selected";
+    scene->titleIcons.clear();
+}
 }  // namespace
 
 namespace {
