@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "../world/GameTextTables.h"
+#include "GameSceneDataFixture.h"
 #include "GameSceneTestSupport.h"
 #include "game/KVLanguageModule.h"
 #include "../world/CmdObjectTestKinds.h"
@@ -8,6 +9,8 @@
 #include "game/commands/KVTooltipText.h"
 #include "game/dialogs/KVDialogManager.h"
 #include "game/hud/KVContextWheel.h"
+#include "game/hud/KVSelectBar.h"
+#include "rv3/gui/RV3EntityGUIButton.h"
 #include "game/quests/KVQuestObjective.h"
 #include "game/quests/KVQuestTask.h"
 #include "platform/gfx9/null/NullBackend.h"
@@ -329,6 +332,42 @@ TEST_F(GameSceneTooltipsTest, ABuffIconOfTheTitleLineExplainsItsKind) {
     Frame();
     EXPECT_EQ(L"<hidden>", Shown()) << "nothing selected";
     scene->titleIcons.clear();
+}
+
+// The data set's scene: a quick-select button under the cursor answers before an open dialog,
+// and only while the interface is shown.
+class GameSceneTooltipSources : public gamescenetest::GameSceneTest {};
+
+TEST_F(GameSceneTooltipSources, AQuickSelectButtonAnswersBeforeTheDialogs) {
+    ASSERT_EQ(LoadGameSceneData(), "");
+    app.arguments = {L"kestrion", L"saved.KestrionSaveGame"};
+    KVEntityGameScene& made = AddScene();
+    made.SetDialogManager(std::make_unique<AnsweringDialogs>());
+    // The cursor's clip position is read through the primary screen.
+    if (!app.GetPrimaryScreen()) app.GetDisplay()->AttachDevice(gfx9::null::CreateTestDevice());
+    app.GetPrimaryScreen()->SetSize(1024, 768);
+    const RV3EntityGUIButton* button = made.GetSelectBar().GetButton(2);
+    ASSERT_NE(button, nullptr);
+    RV3Vector clip;
+    button->LocalToScreen(clip, RV3Vector(button->GetWidth() / 2.0f, button->GetHeight() / 2.0f));
+    app.GetCursorManager().SetClipPosition(clip);
+    ASSERT_EQ(made.GetSelectBar().FindGroupUnderCursor(), 2)
+        << clip.x << " " << clip.y << " visible " << button->IsVisible() << " at " << button->GetPos().x;
+    RV3EntityGUIWindow* tooltip = Item("Tooltip");
+    auto* page = dynamic_cast<RV3EntityGUIPageLayout*>(tooltip ? tooltip : made.FindChild("Tooltip", kRV3ClassUNKN, false));
+    ASSERT_NE(page, nullptr);
+    const auto shown = [&] {
+        made.UpdateTooltip();
+        return page->IsVisible() ? ToWide(gamescenetest::Text(page->GetXML())) : std::wstring(L"<hidden>");
+    };
+    RV3MacroString group(L"", 3624, static_cast<int32_t>(kLanguageKV));
+    group.SetArgument(L"%NUM%", 3);
+    std::wstring heading = group.Expand();
+    heading = heading.substr(0, heading.find(L'\n'));
+    EXPECT_NE(std::wstring::npos, shown().find(heading)) << ToUTF8(shown());
+    made.FindChild("Items", kRV3ClassUNKN, false)->SetAlpha(0.5f);
+    EXPECT_NE(std::wstring::npos, shown().find(GetLanguage(kLanguageKV).GetString(2843)->text))
+        << "with the interface faded the dialog answers";
 }
 }  // namespace
 
