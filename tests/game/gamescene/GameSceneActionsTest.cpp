@@ -87,6 +87,14 @@ TEST_F(GameSceneActions, ZoomingOutJumpsOverTheMiddleOfTheKnownMap) {
         EXPECT_FLOAT_EQ(move.timeScale, 1.0f) << c.what;
         EXPECT_EQ(sounds.played, (std::vector<int32_t>{1})) << "buttonsmall";
     }
+    // The key does the same.
+    LoadControls();
+    made.FocusInParent();
+    camera->moves.clear();
+    PressBinding(L"CamZoomAll");
+    ASSERT_EQ(camera->moves.size(), 1u) << "CamZoomAll";
+    EXPECT_FLOAT_EQ(camera->moves[0].zoom, 125.0f);
+
     game->SetDiscoveredArea({5000.0f, 5000.0f, -5000.0f, -5000.0f});
     camera->moves.clear();
     made.ZoomAll();
