@@ -213,7 +213,8 @@ TEST_F(GameSceneTooltipsTest, AQuestMarkerShowsItsTitleItsProgressAndWhetherItMu
         scene->SetHighlightedObjective(&c.goal);
         Frame();
         const std::wstring shown = Shown();
-        EXPECT_NE(std::wstring::npos, shown.find(Expanded(2841) + L" (" + c.status + L")")) << c.what << ": " << ToUTF8(shown);
+        EXPECT_NE(std::wstring::npos, shown.find(Expanded(2841) + L" (" + c.status + L")"))
+            << c.what << ": " << ToUTF8(shown);
         EXPECT_NE(std::wstring::npos, shown.find(Expanded(5401))) << c.what;
         EXPECT_EQ(c.critical, shown.find(Expanded(4563)) != std::wstring::npos) << c.what;
         EXPECT_EQ(std::wstring::npos, shown.find(L'%')) << c.what << ": " << ToUTF8(shown);
@@ -351,10 +352,10 @@ TEST_F(GameSceneTooltipSources, AQuickSelectButtonAnswersBeforeTheDialogs) {
     RV3Vector clip;
     button->LocalToScreen(clip, RV3Vector(button->GetWidth() / 2.0f, button->GetHeight() / 2.0f));
     app.GetCursorManager().SetClipPosition(clip);
-    ASSERT_EQ(made.GetSelectBar().FindGroupUnderCursor(), 2)
-        << clip.x << " " << clip.y << " visible " << button->IsVisible() << " at " << button->GetPos().x;
+    ASSERT_EQ(made.GetSelectBar().FindGroupUnderCursor(), 2) << "the cursor over the third button";
     RV3EntityGUIWindow* tooltip = Item("Tooltip");
-    auto* page = dynamic_cast<RV3EntityGUIPageLayout*>(tooltip ? tooltip : made.FindChild("Tooltip", kRV3ClassUNKN, false));
+    if (!tooltip) tooltip = made.FindChild("Tooltip", kRV3ClassUNKN, false);
+    auto* page = dynamic_cast<RV3EntityGUIPageLayout*>(tooltip);
     ASSERT_NE(page, nullptr);
     const auto shown = [&] {
         made.UpdateTooltip();
@@ -369,6 +370,7 @@ TEST_F(GameSceneTooltipSources, AQuickSelectButtonAnswersBeforeTheDialogs) {
     EXPECT_NE(std::wstring::npos, shown().find(GetLanguage(kLanguageKV).GetString(2843)->text))
         << "with the interface faded the dialog answers";
 }
+
 }  // namespace
 
 namespace {
