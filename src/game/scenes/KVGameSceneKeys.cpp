@@ -1,6 +1,7 @@
 // The game scene's own hotkey and button actions, the menu key's rules and
 // the command kinds the scene carries out itself.
 
+#include <algorithm>
 #include <list>
 
 #include "game/brigades/KVBrigade.h"
@@ -23,6 +24,9 @@ constexpr int32_t kKeySoundDefault = 0;
 constexpr int32_t kKeySoundSmall = 1;
 // The heading whose direction is (0, -1): the map's north at the top.
 constexpr float kNorthHeading = 4.712389f;
+// The whole-map view: a little wider than the known map, never closer than this.
+constexpr float kZoomAllMargin = 1.1f;
+constexpr float kZoomAllNearest = 125.0f;
 
 void PlayKeySound(KVGame* game, int32_t sound) {
     if (KVSessionSound* designer = game ? game->GetSoundDesigner() : nullptr) designer->PlayGUISound(sound);
@@ -49,6 +53,22 @@ void KVEntityGameScene::FaceNorth() {
     if (!camera) return;
     camera->MoveTo(this, camera->GetMapPosition(), false, camera->GetZoom(), kNorthHeading, 1.0f);
     PlayKeySound(GetGame(), kKeySoundSmall);
+}
+
+void KVEntityGameScene::ZoomAll() {
+    CameraLogic* camera = GetCameraLogic();
+    KVGame* game = GetGame();
+    if (camera && game) {
+        // The map the player knows: the box round the discovered regions. Before any is
+        // discovered the box is empty (left above right) and its middle lies off the map.
+        const RV3VRect& known = game->GetDiscoveredArea();
+        if (known.right >= known.left && known.bottom >= known.top) {
+            const RV3Vector middle((known.left + known.right) * 0.5f, (known.top + known.bottom) * 0.5f);
+            const float zoom = std::max(kZoomAllMargin * (known.right - known.left), kZoomAllNearest);
+            camera->MoveTo(this, middle, true, zoom, kNorthHeading, 1.0f);
+        }
+    }
+    PlayKeySound(game, kKeySoundSmall);
 }
 
 void KVEntityGameScene::CameraHistoryBack() {

@@ -8,6 +8,7 @@
 #include "game/KVLanguageModule.h"
 #include "game/brigades/KVBrigade.h"
 #include "game/commands/KVEntityCommand.h"
+#include "game/commands/KVEntityCommandType.h"
 #include "game/commands/KVTooltipText.h"
 #include "game/hud/KVCommandSlot.h"
 #include "game/hud/KVContextWheel.h"
@@ -16,9 +17,12 @@
 #include "rv3/gui/RV3EntityGUIButton.h"
 #include "game/scenes/KVEntityGameScene.h"
 #include "game/session/KVGame.h"
+#include "game/quests/KVQuestObjective.h"
+#include "game/units/KVEntityBuffType.h"
 #include "game/world/KVObjectTag.h"
 #include "rv3/app/RV3App.h"
 #include "rv3/core/RV3Language.h"
+#include "rv3/core/RV3StringUtils.h"
 #include "rv3/entities/RV3EntityClassIds.h"
 #include "rv3/gui/RV3EntityGUIElement.h"
 #include "rv3/gui/text/RV3EntityGUIPageLayout.h"
@@ -29,15 +33,24 @@ namespace {
 
 const int32_t kModule = static_cast<int32_t>(kLanguageKV);
 constexpr int32_t kTextCommand = 3583;        // %TITLE%, %TOOLTIP%, %TIPCOMMAND%
-constexpr int32_t kTextTwoKeys = 3608;        // %COMMAND1%, %COMMAND2% on two lines
 constexpr int32_t kTextOneKey = 3638;         // %COMMAND1% %KEY%
-constexpr int32_t kTextKeyLine = 3635;        // %COMMAND%, %KEY%
+constexpr int32_t kTextKeyLine = 3635;        // the key line's words
 constexpr int32_t kTextMoreInfo = 3615;       // %MOREINFOKEY%
+constexpr int32_t kTextCommandError = 3606;   // %TITLE%, %ERROR%
+constexpr int32_t kTextMarker = 3620;         // %CRITICAL%, %TITLE%, %STATUS%, %TOOLTIP%, %TIPCOMMAND%
+constexpr int32_t kTextMarkerHint = 5401;
+constexpr int32_t kTextKeyCommand = 3621;     // %KEY%: %COMMAND%
+constexpr int32_t kTextObjectiveOpen = 4565;  // the completed and total placeholders
+constexpr int32_t kTextObjectiveDone = 4564;
+constexpr int32_t kTextObjectiveCritical = 4563;
+// What a click on a marker does: the objectives' window opens at it.
+constexpr uint32_t kQuestLogText = 1698;
 constexpr uint32_t kTitleField = 2;
 // The sources a command's tooltip is asked for: its grid button, its wheel order.
 constexpr int32_t kGridSource = 1;
 constexpr int32_t kWheelSource = 2;
 constexpr uint32_t kTooltipField = 3;
+constexpr uint32_t kBuffNameField = 181;
 
 // The page's size before it is laid out, its margins and where compact ones go.
 constexpr float kPageWidth = 0.375f;
@@ -52,39 +65,39 @@ constexpr float kHudTop = 0.8f;
 constexpr float kLeftPanelRight = 0.44375f;
 constexpr float kRightPanelWidth = 0.196875f;
 
-// One HUD button's tooltip: its element, its text pair, its hotkeys (a key
-// line each), its encyclopedia article and whether it is compact.
+// One HUD button's tooltip: its element, its text pair, its hotkey (a key
+// line; no button has a second), its encyclopedia article and whether it is compact.
 struct HudTooltip {
     const char*    element;
     uint32_t       text;  // 0: no tooltip
-    const wchar_t* keys[2];
+    const wchar_t* key;
     int32_t        article;
     bool           compact;
 };
 constexpr HudTooltip kHudTooltips[] = {
-    {"ScrollPortraitsUp", 1822, {}, 0, false},
-    {"ScrollPortraitsDown", 1823, {}, 0, false},
-    {"IncreaseStockpile", 1015, {}, 0, false},
-    {"DecreaseStockpile", 614, {}, 0, false},
-    {"CamNorth", 981, {L"CamNorth"}, 0, true},
-    {"ZoomAll", 2188, {L"CamZoomAll"}, 0, true},
-    {"SelectKing", 1841, {L"SelectKing"}, 0, true},
-    {"SelectCapital", 1837, {L"SelectCapital"}, 0, true},
-    {"HistoryBack", 1420, {L"HistoryBack"}, 0, true},
-    {"HistoryForward", 1419, {L"HistoryForward"}, 0, true},
-    {"TradeRouteStartText", 0, {}, 0, false},
-    {"TradeRouteEndText", 0, {}, 0, false},
-    {"TradeRouteStatusText", 0, {}, 0, false},
-    {"EscMenu", 1308, {L"CancelAndMenu"}, 0, true},
-    {"Pause", 1567, {L"Pause"}, 0, true},
-    {"Pedia", 1571, {L"Pedia"}, 0, true},
-    {"QuestLog", 1698, {L"QuestLog"}, 0, true},
-    {"GeneralPool", 0, {L"Generals"}, 0, true},
-    {"Skills", 1884, {L"Skills"}, 0, true},
-    {"Diplomacy", 641, {L"Diplomacy"}, 439, true},
-    {"Assets", 260, {L"Assets"}, 0, true},
-    {"Graphs", 0, {}, 0, true},
-    {"ResourceSummary", 915, {}, 445, true},
+    {"ScrollPortraitsUp", 1822, nullptr, 0, false},
+    {"ScrollPortraitsDown", 1823, nullptr, 0, false},
+    {"IncreaseStockpile", 1015, nullptr, 0, false},
+    {"DecreaseStockpile", 614, nullptr, 0, false},
+    {"CamNorth", 981, L"CamNorth", 0, true},
+    {"ZoomAll", 2188, L"CamZoomAll", 0, true},
+    {"SelectKing", 1841, L"SelectKing", 0, true},
+    {"SelectCapital", 1837, L"SelectCapital", 0, true},
+    {"HistoryBack", 1420, L"HistoryBack", 0, true},
+    {"HistoryForward", 1419, L"HistoryForward", 0, true},
+    {"TradeRouteStartText", 0, nullptr, 0, false},
+    {"TradeRouteEndText", 0, nullptr, 0, false},
+    {"TradeRouteStatusText", 0, nullptr, 0, false},
+    {"EscMenu", 1308, L"CancelAndMenu", 0, true},
+    {"Pause", 1567, L"Pause", 0, true},
+    {"Pedia", 1571, L"Pedia", 0, true},
+    {"QuestLog", 1698, L"QuestLog", 0, true},
+    {"GeneralPool", 0, L"Generals", 0, true},
+    {"Skills", 1884, L"Skills", 0, true},
+    {"Diplomacy", 641, L"Diplomacy", 439, true},
+    {"Assets", 260, L"Assets", 0, true},
+    {"Graphs", 0, nullptr, 0, true},
+    {"ResourceSummary", 915, nullptr, 445, true},
 };
 
 // The text of a container's kind for a brigade inside it: its title; the
@@ -113,6 +126,83 @@ bool Contains(const RV3EntityGUIWindow& window, const RV3Vector& clip) {
     return window.ContainsPoint(window.ScreenToLocal(local, clip));
 }
 
+// A rectangle the panel recorded (an empty one holds nothing), edges included.
+bool Inside(const RV3Vector& point, const RV3VRect& rect) {
+    return rect.right > rect.left && point.x >= rect.left && point.x <= rect.right && point.y >= rect.top &&
+           point.y <= rect.bottom;
+}
+
+// A buff of the title line whose kind explains itself: its name and its description.
+bool FillBuffTooltip(KVTooltipText& out, const KVEntityBuffType& type) {
+    const uint32_t text = type.GetTextNumber();
+    const RV3Language& texts = GetLanguage(kLanguageKV);
+    if (!type.ShowsTooltip() || text == 0 || !texts.HasPairString(text, kBuffNameField)) return false;
+    out.text.ClearArguments();
+    out.text.SetStringRef(kTextCommand, kModule);
+    out.text.SetTextArgument(L"%TITLE%", Pair(text, kBuffNameField), kModule);
+    if (texts.HasPairString(text, kTooltipField))
+        out.text.SetTextArgument(L"%TOOLTIP%", Pair(text, kTooltipField), kModule);
+    else
+        out.text.SetArgument(L"%TOOLTIP%", L"");
+    out.text.SetArgument(L"%TIPCOMMAND%", L"");
+    out.subject = 0;
+    out.layoutFlag = false;
+    return true;
+}
+
+std::wstring GameText(int32_t index) { return RV3MacroString(L"", index, kModule).Expand(); }
+
+// A quest objective's marker on the map: its title, how far it has come, the
+// note that it holds tasks that must be done to win, and the click that opens it.
+void FillMarkerTooltip(KVTooltipText& out, const KVQuestObjective& objective, const RV3InputManager& input) {
+    const uint32_t completed = objective.CountCompletedTasks();
+    const auto total = static_cast<uint32_t>(objective.tasks.size());
+    std::wstring status = GameText(completed == total ? kTextObjectiveDone : kTextObjectiveOpen);
+    ReplaceAll(status, L"<placeholder id=\"completed\"/>", std::to_wstring(completed));
+    ReplaceAll(status, L"<placeholder id=\"total\"/>", std::to_wstring(total));
+    RV3MacroString click(L"", kTextKeyCommand, kModule);
+    click.SetArgument(L"%KEY%", input.FormatBindingText(L"SelectionPrimary", 0, false));
+    click.SetTextArgument(L"%COMMAND%", Pair(kQuestLogText, kTitleField), kModule);
+    RV3MacroString hint(L"", kTextOneKey, kModule);
+    hint.SetMacroArgument(L"%COMMAND1%", click);
+    hint.SetArgument(L"%KEY%", L"");
+
+    out.text.ClearArguments();
+    out.text.SetStringRef(kTextMarker, kModule);
+    out.text.SetArgument(L"%CRITICAL%",
+                         objective.hasCriticalTask ? L"\n" + GameText(kTextObjectiveCritical) : std::wstring());
+    out.text.SetArgument(L"%TITLE%", objective.title != 0 ? GameText(objective.title) : std::wstring());
+    out.text.SetArgument(L"%STATUS%", status);
+    out.text.SetTextArgument(L"%TOOLTIP%", kTextMarkerHint, kModule);
+    out.text.SetMacroArgument(L"%TIPCOMMAND%", hint);
+    out.subject = 0;
+    out.layoutFlag = false;
+}
+
+// An order beyond the edge of the land explains itself by the error's own texts, when the
+// error has any: its title and its tooltip (an entry without a tooltip shows the title alone).
+bool FillOutOfBoundsTooltip(KVTooltipText& out, KVGame& game) {
+    constexpr int32_t code = KVEntityCommandType::kErrOutofbounds;
+    uint32_t entry = KVEntityCommandType::GetErrorTextIndex(code);
+    game.FindCommandErrorOverride(static_cast<uint32_t>(code), entry);
+    if (entry == 0) return false;
+    const RV3Language& texts = GetLanguage(kLanguageKV);
+    const auto field = [&](uint32_t second, const wchar_t* name) {
+        if (texts.HasPairString(entry, second))
+            out.text.SetTextArgument(name, Pair(entry, second), kModule);
+        else
+            out.text.SetArgument(name, L"");
+    };
+    out.text.ClearArguments();
+    out.text.SetStringRef(kTextCommandError, kModule);
+    field(kTitleField, L"%TITLE%");
+    field(kTooltipField, L"%ERROR%");
+    out.text.SetArgument(L"%TIPCOMMAND%", L"");
+    out.subject = 0;
+    out.layoutFlag = false;
+    return true;
+}
+
 }  // namespace
 
 bool KVEntityGameScene::UpdateHUDButtonTooltip(KVTooltipText& out) {
@@ -128,14 +218,11 @@ bool KVEntityGameScene::UpdateHUDButtonTooltip(KVTooltipText& out) {
         out.text.SetStringRef(kTextCommand, kModule);
         out.text.SetTextArgument(L"%TITLE%", Pair(row.text, kTitleField), kModule);
         out.text.SetTextArgument(L"%TOOLTIP%", Pair(row.text, kTooltipField), kModule);
-        const int lines = row.keys[1] ? 2 : row.keys[0] ? 1 : 0;
-        if (lines > 0) {
-            RV3MacroString command(L"", lines == 2 ? kTextTwoKeys : kTextOneKey, kModule);
-            for (int j = 0; j < lines; ++j) {
-                RV3MacroString line(L"", kTextKeyLine, kModule);
-                line.SetArgument(L"%KEY%", input.FormatBindingText(row.keys[j], 0, false));
-                command.SetMacroArgument(j == 0 ? L"%COMMAND1%" : L"%COMMAND2%", line);
-            }
+        if (row.key) {
+            // The key line's text names no key of its own: the key goes into the hint around it.
+            RV3MacroString command(L"", kTextOneKey, kModule);
+            command.SetTextArgument(L"%COMMAND1%", kTextKeyLine, kModule);
+            command.SetArgument(L"%KEY%", input.FormatBindingText(row.key, 0, false));
             out.text.SetMacroArgument(L"%TIPCOMMAND%", command);
         } else {
             out.text.SetArgument(L"%TIPCOMMAND%", L"");
@@ -200,12 +287,15 @@ void KVEntityGameScene::UpdateTooltip() {
     if (!found && primary && (hud & kPanelDetails)) {
         KVCmdObject* outer = primary;
         while (outer->GetContainer().IsValid()) outer = outer->GetContainer().Get();
-        for (int32_t i = 0; i < static_cast<int32_t>(kRowCount) && !found; ++i) {
-            const RV3VRect& icon = RowRects()[static_cast<size_t>(i)];
-            if (cursor.x >= icon.left && cursor.x <= icon.right && cursor.y >= icon.top && cursor.y <= icon.bottom &&
-                icon.right > icon.left)
-                found = fromText(outer->GetDetailsText(i), false);
-        }
+        for (int32_t i = 0; i < static_cast<int32_t>(kRowCount) && !found; ++i)
+            if (Inside(cursor, RowRects()[static_cast<size_t>(i)])) found = fromText(outer->GetDetailsText(i), false);
+        // The buff icons of the title line.
+        for (const TitleIcon& icon : titleIcons)
+            if (!found && Inside(cursor, icon.rect)) {
+                if (const KVEntityBuffType* type = KVEntityBuffType::Find(icon.buffType))
+                    found = FillBuffTooltip(tooltip, *type);
+                break;
+            }
     }
     // The grid button under the cursor.
     for (uint32_t i = 0; !found && (hud & kPanelCommands) && i < kCommandSlotCount; ++i) {
@@ -222,9 +312,14 @@ void KVEntityGameScene::UpdateTooltip() {
         found = fromText(&answer.text, answer.flag != 0);
         tag->SetHoverMode(0);
     }
-    // A wheel order that cannot be given, while nothing is highlighted.
-    if (!found && wheelCommand && wheelCommand->HasError() && game->GetSelection().CountHighlighted(0) == 0)
-        found = fromRecord(wheelCommand->GetTooltip(input, kWheelSource, wheel.selected));
+    // A wheel order that cannot be given: beyond the edge of the land whatever is under the
+    // cursor, any other error while nothing is highlighted.
+    if (!found && wheelCommand && wheelCommand->HasError()) {
+        if (wheelCommand->GetErrorCode() == KVEntityCommandType::kErrOutofbounds)
+            found = FillOutOfBoundsTooltip(tooltip, *game);
+        if (!found && game->GetSelection().CountHighlighted(0) == 0)
+            found = fromRecord(wheelCommand->GetTooltip(input, kWheelSource, wheel.selected));
+    }
     // The first highlighted object.
     if (!found && itemsShown)
         if (KVCmdObject* highlighted = game->GetFirstHighlighted(0)) found = fromText(highlighted->GetTooltip(*this, 0), false);
@@ -244,6 +339,12 @@ void KVEntityGameScene::UpdateTooltip() {
                         found = true;
                         break;
                     }
+    // The quest marker under the cursor on the map.
+    if (!found)
+        if (const KVQuestObjective* marker = GetHighlightedObjective()) {
+            FillMarkerTooltip(tooltip, *marker, input);
+            found = true;
+        }
     if (!found) {
         page->SetVisible(false);
         background->SetVisible(false);

@@ -236,6 +236,7 @@ void KVCmdObject::FillPortraitSlot(KVSelectionPanel& panel) {
     icons->SetVisible(panel.IsShown());
     icons->SetDisabled(false);
     icons->ClearSprites();
+    panel.titleIcons.clear();
     if (!(brigade && panelMode == kPanelMixedSelection)) {
         const RV3VRect link = title->GetAnchorRect(L"dummylink");
         const float size = link.bottom - link.top;
@@ -246,6 +247,7 @@ void KVCmdObject::FillPortraitSlot(KVSelectionPanel& panel) {
             const KVEntityBuffType::Rect& rect = IconRect(*type);
             AddWhiteSprite(*icons, x, link.top, size, size, rect.left, rect.top, rect.right - rect.left,
                            rect.bottom - rect.top);
+            panel.titleIcons.push_back({type->GetBuffType(), {x, link.top, x + size, link.top + size}});
             x += 1.2f * size;
         }
     }

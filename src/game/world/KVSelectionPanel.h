@@ -25,6 +25,12 @@ public:
     // Bit of the panel flags set while the details panel shows.
     static constexpr uint32_t kDetailsPanel = 0x02;
 
+    // One buff icon of the title line, where it was drawn (the scene's rectangle).
+    struct TitleIcon {
+        int32_t  buffType = 0;
+        RV3VRect rect;
+    };
+
     // One small portrait of the icon grid.
     struct PortraitSlot {
         RV3EntityGUIWindow* window = nullptr;  // not owned
@@ -58,6 +64,7 @@ public:
     uint32_t            panelFlags = 0;
     RV3EntityGUIWindow* largePortrait = nullptr;  // not owned
     RV3MacroString      titleCache;
+    std::vector<TitleIcon> titleIcons;  // as the title line was last built; the tooltip finds them
     std::array<RV3EntityGUIPageLayout*, kRowCount> unitTexts{};  // not owned
     std::array<RV3MacroString, kRowCount>          unitTextMacros;
     std::vector<PortraitSlot> portraitSlots;

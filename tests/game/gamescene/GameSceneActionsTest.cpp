@@ -59,6 +59,48 @@ TEST_F(GameSceneActions, FacingNorthIsAnInstantMoveThatKeepsThePoint) {
     EXPECT_EQ(sounds.played, (std::vector<int32_t>{1, 1, 1})) << "buttonsmall";
 }
 
+// The whole-map view looks north onto the middle of the known map from a little more than its
+// width away, never nearer than 125; before anything is known the camera stays.
+TEST_F(GameSceneActions, ZoomingOutJumpsOverTheMiddleOfTheKnownMap) {
+    KVEntityGameScene& made = AddScene();
+    struct Case {
+        const char* what;
+        RV3VRect    known;
+        float       wantZoom;
+    };
+    const Case cases[] = {
+        {"a wide map", {100.0f, 300.0f, 500.0f, 400.0f}, 440.0f},
+        {"a small map", {100.0f, 300.0f, 150.0f, 400.0f}, 125.0f},
+    };
+    for (const Case& c : cases) {
+        game->SetDiscoveredArea(c.known);
+        camera->moves.clear();
+        sounds.played.clear();
+        made.ZoomAll();
+        ASSERT_EQ(camera->moves.size(), 1u) << c.what;
+        const worldscenetest::FixedCamera::Move& move = camera->moves[0];
+        EXPECT_TRUE(move.timed) << c.what;
+        EXPECT_FLOAT_EQ(move.point.x, (c.known.left + c.known.right) / 2.0f) << c.what;
+        EXPECT_FLOAT_EQ(move.point.y, 350.0f) << c.what;
+        EXPECT_FLOAT_EQ(move.zoom, c.wantZoom) << c.what;
+        EXPECT_FLOAT_EQ(move.angle, 4.712389f) << c.what;
+        EXPECT_FLOAT_EQ(move.timeScale, 1.0f) << c.what;
+        EXPECT_EQ(sounds.played, (std::vector<int32_t>{1})) << "buttonsmall";
+    }
+    // The key does the same.
+    LoadControls();
+    made.FocusInParent();
+    camera->moves.clear();
+    PressBinding(L"CamZoomAll");
+    ASSERT_EQ(camera->moves.size(), 1u) << "CamZoomAll";
+    EXPECT_FLOAT_EQ(camera->moves[0].zoom, 125.0f);
+
+    game->SetDiscoveredArea({5000.0f, 5000.0f, -5000.0f, -5000.0f});
+    camera->moves.clear();
+    made.ZoomAll();
+    EXPECT_TRUE(camera->moves.empty()) << "nothing discovered yet";
+}
+
 TEST_F(GameSceneActions, ThePortraitRowsScrollTowardTheirTargetNeverPastIt) {
     KVEntityGameScene& made = AddScene();
     KVSelectionRefresh::SetMask(0);

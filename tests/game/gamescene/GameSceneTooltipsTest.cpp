@@ -1,10 +1,18 @@
 #include <gtest/gtest.h>
 
 #include "../world/GameTextTables.h"
+#include "GameSceneDataFixture.h"
 #include "GameSceneTestSupport.h"
 #include "game/KVLanguageModule.h"
+#include "../world/CmdObjectTestKinds.h"
+#include "game/commands/KVEntityCommand.h"
 #include "game/commands/KVTooltipText.h"
 #include "game/dialogs/KVDialogManager.h"
+#include "game/hud/KVContextWheel.h"
+#include "game/hud/KVSelectBar.h"
+#include "rv3/gui/RV3EntityGUIButton.h"
+#include "game/quests/KVQuestObjective.h"
+#include "game/quests/KVQuestTask.h"
 #include "platform/gfx9/null/NullBackend.h"
 #include "rv3/app/RV3Display.h"
 #include "rv3/resources/RV3ScreenResource.h"
@@ -50,6 +58,31 @@ struct AnsweringDialogs : KVDialogManager {
         tooltip.layoutFlag = false;
         return true;
     }
+};
+
+// An objective of so many tasks, the first ones done.
+struct Goal : KVQuestObjective {
+    Goal(int32_t count, int32_t done, bool critical) {
+        title = 2841;
+        hasCriticalTask = critical;
+        for (int32_t i = 0; i < count; ++i) {
+            auto task = std::make_unique<Step>();
+            task->complete = i < done;
+            tasks.push_back(std::move(task));
+        }
+    }
+    struct Step : KVQuestTask {
+        bool IsComplete() const override { return complete; }
+        void Activate(bool) override {}
+        bool IsTracked() const override { return false; }
+        bool IsDiscovered() const override { return true; }
+        bool complete = false;
+    };
+    bool IsDiscovered() const override { return true; }
+    void Start() override {}
+    bool IsComplete() override { return CountCompletedTasks() == tasks.size(); }
+    std::unique_ptr<RV3XMLTree> BuildListEntry() override { return nullptr; }
+    void DrawPillar(KVRenderList&) override {}
 };
 
 class GameSceneTooltipsTest : public GameSceneFixture {
@@ -152,6 +185,7 @@ TEST_F(GameSceneTooltipsTest, AHUDButtonsTooltipIsLaidOutOnceAndACompactOneStays
     AddButton("Pause");
     Frame();
     ASSERT_NE(std::wstring::npos, Shown().find(Expanded(Pair(1567, 3))));
+    EXPECT_EQ(std::wstring::npos, Shown().find(L'%')) << "every placeholder of the key line is filled";
     const RV3Vector first = page->GetPos();
     Cursor(0.51f, 0.5f);  // 0.005 in scene units
     Frame();
@@ -161,6 +195,180 @@ TEST_F(GameSceneTooltipsTest, AHUDButtonsTooltipIsLaidOutOnceAndACompactOneStays
     Frame();
     EXPECT_NE(first.x, page->GetPos().x) << "and follows once the cursor moved on";
     EXPECT_EQ(1, page->layouts);
+}
+
+
+TEST_F(GameSceneTooltipsTest, AQuestMarkerShowsItsTitleItsProgressAndWhetherItMustBeWon) {
+    struct Case {
+        const char* what;
+        Goal        goal;
+        std::wstring status;
+        bool        critical;
+    };
+    const Case cases[] = {
+        {"one of three done", Goal(3, 1, false), L"1 of 3", false},
+        {"all done", Goal(2, 2, true), Expanded(4564), true},
+    };
+    for (const Case& c : cases) {
+        scene->SetHighlightedObjective(&c.goal);
+        Frame();
+        const std::wstring shown = Shown();
+        EXPECT_NE(std::wstring::npos, shown.find(Expanded(2841) + L" (" + c.status + L")"))
+            << c.what << ": " << ToUTF8(shown);
+        EXPECT_NE(std::wstring::npos, shown.find(Expanded(5401))) << c.what;
+        EXPECT_EQ(c.critical, shown.find(Expanded(4563)) != std::wstring::npos) << c.what;
+        EXPECT_EQ(std::wstring::npos, shown.find(L'%')) << c.what << ": " << ToUTF8(shown);
+    }
+
+    // The marker is the last source: the object under the cursor comes first, and with the
+    // interface faded out the marker still answers.
+    RV3PtrList<KVCmdObject> objects;
+    const KVCmdObject::Ref object(objects.PushBack(new Described(5, 2843)));
+    game->GetSelection().Highlight(object, false);
+    Frame();
+    EXPECT_NE(std::wstring::npos, Shown().find(Expanded(2843)));
+    Items().SetAlpha(0.5f);
+    Frame();
+    EXPECT_NE(std::wstring::npos, Shown().find(Expanded(5401))) << "the faded interface";
+    game->GetSelection().ClearHighlighted(0);
+    scene->SetHighlightedObjective(nullptr);
+    Frame();
+    EXPECT_EQ(L"<hidden>", Shown());
+}
+
+// A wheel order beyond the edge of the land explains the error whatever is under the cursor;
+// any other refused order shows the order's own tooltip, and only while nothing is highlighted.
+TEST_F(GameSceneTooltipsTest, ARefusedWheelOrderExplainsItselfBeyondTheEdgeOfTheLand) {
+    kvworldtest::TestCommandType move(KVEntityCommandType::kMove, "move");
+    move.SetArticle(981);
+    KVContextWheel& wheel = scene->GetContextWheel();
+    wheel.commands[0] = std::make_unique<KVEntityCommand>(&move);
+    wheel.selected = 0;
+    wheel.state = KVContextWheel::Idle;
+    game->SetCommandErrorText(KVEntityCommandType::kErrOutofbounds, "cmderroutofbounds");
+    const int32_t edgeTitle = Pair(GetLanguage(kLanguageKV).GetIndex("cmderroutofbounds"), 2);
+    RV3PtrList<KVCmdObject> objects;
+    const KVCmdObject::Ref object(objects.PushBack(new Described(5, 2843)));
+
+    struct Case {
+        const char* what;
+        int32_t     error;
+        bool        highlighted;
+        int32_t     want;  // a text the tooltip shows
+    };
+    const Case cases[] = {
+        {"beyond the edge", KVEntityCommandType::kErrOutofbounds, false, edgeTitle},
+        {"beyond the edge, over an object", KVEntityCommandType::kErrOutofbounds, true, edgeTitle},
+        {"another error", KVEntityCommandType::kErrIncombat, false, Pair(981, 2)},
+        {"another error, over an object", KVEntityCommandType::kErrIncombat, true, 2843},
+    };
+    for (const Case& c : cases) {
+        wheel.commands[0]->SetErrorCode(c.error);
+        if (c.highlighted)
+            game->GetSelection().Highlight(object, false);
+        else
+            game->GetSelection().ClearHighlighted(0);
+        Frame();
+        EXPECT_NE(std::wstring::npos, Shown().find(Expanded(c.want))) << c.what << ": " << ToUTF8(Shown());
+        EXPECT_EQ(std::wstring::npos, Shown().find(L'%')) << c.what;
+    }
+    game->SetCommandErrorText(KVEntityCommandType::kErrOutofbounds, "");
+    wheel.commands[0]->SetErrorCode(KVEntityCommandType::kErrOutofbounds);
+    game->GetSelection().ClearHighlighted(0);
+    Frame();
+    EXPECT_NE(std::wstring::npos, Shown().find(Expanded(Pair(981, 2))))
+        << "an error without texts shows the order's own tooltip";
+    game->GetSelection().ClearHighlighted(0);
+    wheel.Hide();
+}
+
+// A buff kind that explains itself, or not, named by a text of the game's table.
+struct ExplainedBuff : kvworldtest::TestBuffType {
+    ExplainedBuff(int32_t kind, bool explains) : TestBuffType(kind, 0.0f) {
+        m_article = kBuffText;
+        m_showTooltip = explains;
+    }
+    ~ExplainedBuff() override { Register(m_buffType, nullptr); }
+    static constexpr uint32_t kBuffText = 2841;
+};
+
+// The title line's buff icons stand where the panel drew them; over one whose kind explains
+// itself the tooltip gives its name and description, while the details panel shows.
+TEST_F(GameSceneTooltipsTest, ABuffIconOfTheTitleLineExplainsItsKind) {
+    RV3Language& table = GetLanguage(kLanguageKV);
+    table.RegisterPair(ExplainedBuff::kBuffText, 181, 2845);
+    table.RegisterPair(ExplainedBuff::kBuffText, 3, 2843);
+    const ExplainedBuff explained(3, true), silent(4, false);
+    RV3PtrList<KVCmdObject> objects;
+    const KVCmdObject::Ref object(objects.PushBack(new Described(5, 2841)));
+    game->GetSelection().SetSelection({object}, false, false);
+    scene->titleIcons = {{3, {0.5f, 0.2f, 0.55f, 0.25f}}, {4, {0.56f, 0.2f, 0.61f, 0.25f}}};
+    // The scene stands in no window tree here: its local points are the cursor's clip points.
+    const auto at = [&](float x, float y) { Cursor(x, y); };
+
+    struct Case {
+        const char* what;
+        float       x, y;
+        uint32_t    panels;
+        bool        shown;
+    };
+    const Case cases[] = {
+        {"over the explained buff", 0.52f, 0.22f, KVEntityWorldScene::kPanelDetails, true},
+        {"on its edge", 0.55f, 0.25f, KVEntityWorldScene::kPanelDetails, true},
+        {"over a buff that does not explain itself", 0.58f, 0.22f, KVEntityWorldScene::kPanelDetails, false},
+        {"between the icons", 0.555f, 0.22f, KVEntityWorldScene::kPanelDetails, false},
+        {"the details panel hidden", 0.52f, 0.22f, 0, false},
+    };
+    for (const Case& c : cases) {
+        at(c.x, c.y);
+        scene->KVEntityWorldScene::panelFlags = c.panels;
+        Frame();
+        const std::wstring shown = Shown();
+        EXPECT_EQ(c.shown, shown.find(Expanded(2845)) != std::wstring::npos) << c.what << ": " << ToUTF8(shown);
+        EXPECT_EQ(c.shown, shown.find(Expanded(2843)) != std::wstring::npos) << c.what;
+    }
+    at(0.52f, 0.22f);
+    scene->KVEntityWorldScene::panelFlags = KVEntityWorldScene::kPanelDetails;
+    game->GetSelection().Reset();
+    Frame();
+    EXPECT_EQ(L"<hidden>", Shown()) << "nothing selected";
+    scene->titleIcons.clear();
+}
+
+// The data set's scene: a quick-select button under the cursor answers before an open dialog,
+// and only while the interface is shown.
+class GameSceneTooltipSources : public gamescenetest::GameSceneTest {};
+
+TEST_F(GameSceneTooltipSources, AQuickSelectButtonAnswersBeforeTheDialogs) {
+    ASSERT_EQ(LoadGameSceneData(), "");
+    app.arguments = {L"kestrion", L"saved.KestrionSaveGame"};
+    KVEntityGameScene& made = AddScene();
+    made.SetDialogManager(std::make_unique<AnsweringDialogs>());
+    // The cursor's clip position is read through the primary screen.
+    if (!app.GetPrimaryScreen()) app.GetDisplay()->AttachDevice(gfx9::null::CreateTestDevice());
+    app.GetPrimaryScreen()->SetSize(1024, 768);
+    const RV3EntityGUIButton* button = made.GetSelectBar().GetButton(2);
+    ASSERT_NE(button, nullptr);
+    RV3Vector clip;
+    button->LocalToScreen(clip, RV3Vector(button->GetWidth() / 2.0f, button->GetHeight() / 2.0f));
+    app.GetCursorManager().SetClipPosition(clip);
+    ASSERT_EQ(made.GetSelectBar().FindGroupUnderCursor(), 2) << "the cursor over the third button";
+    RV3EntityGUIWindow* tooltip = Item("Tooltip");
+    if (!tooltip) tooltip = made.FindChild("Tooltip", kRV3ClassUNKN, false);
+    auto* page = dynamic_cast<RV3EntityGUIPageLayout*>(tooltip);
+    ASSERT_NE(page, nullptr);
+    const auto shown = [&] {
+        made.UpdateTooltip();
+        return page->IsVisible() ? ToWide(gamescenetest::Text(page->GetXML())) : std::wstring(L"<hidden>");
+    };
+    RV3MacroString group(L"", 3624, static_cast<int32_t>(kLanguageKV));
+    group.SetArgument(L"%NUM%", 3);
+    std::wstring heading = group.Expand();
+    heading = heading.substr(0, heading.find(L'\n'));
+    EXPECT_NE(std::wstring::npos, shown().find(heading)) << ToUTF8(shown());
+    made.FindChild("Items", kRV3ClassUNKN, false)->SetAlpha(0.5f);
+    EXPECT_NE(std::wstring::npos, shown().find(GetLanguage(kLanguageKV).GetString(2843)->text))
+        << "with the interface faded the dialog answers";
 }
 
 }  // namespace

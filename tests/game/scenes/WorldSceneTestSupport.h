@@ -37,11 +37,13 @@ struct FixedCamera : CameraLogic {
     struct Move {
         RV3Vector point;
         bool      timed;
+        float     zoom, angle, timeScale;
     };
     explicit FixedCamera(KVGame* game) : CameraLogic(game) {}
     float GetZoom() const override { return zoom; }
-    bool MoveTo(RV3EntityGUIScene*, const RV3Vector& point, bool timed, float, float, float) override {
-        moves.push_back({point, timed});
+    bool MoveTo(RV3EntityGUIScene*, const RV3Vector& point, bool timed, float toZoom, float angle,
+                float timeScale) override {
+        moves.push_back({point, timed, toZoom, angle, timeScale});
         return true;
     }
     void LoadSettings() override { ++settingsLoads; }

@@ -447,6 +447,15 @@ TEST_F(PanelTest, TheSelectionPanelOfACityMatchesItsGoldenDump) {
     panel.panelObjectId = 7;
 
     city.FillPortraitSlot(panel);
+    // The title line's buff icons are recorded where they are drawn, for the tooltip to find.
+    ASSERT_EQ(panel.titleIcons.size(), titleIcons->GetQuads().size());
+    for (size_t i = 0; i < panel.titleIcons.size(); ++i) {
+        const float* corner = titleIcons->GetQuads()[i].position[0];
+        const float* far = titleIcons->GetQuads()[i].position[5];
+        EXPECT_EQ(panel.titleIcons[i].rect, (RV3VRect{corner[0], corner[1], far[0], far[1]})) << i;
+    }
+    ASSERT_FALSE(panel.titleIcons.empty());
+    EXPECT_EQ(panel.titleIcons[0].buffType, 2);
     const float position[2] = {0.5f, 0.84f};
     city.FillPortraitIcons(panel, position, 0.4f, 1, contents, 1);
     city.FillStatRows(panel, false);
