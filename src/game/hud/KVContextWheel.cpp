@@ -452,12 +452,7 @@ void KVContextWheel::CommitOrder(int32_t flags) {
     const bool      sprint = (flags & kFlagSprint) != 0;
     if (!waypoint) ClearSelectedPaths();
     if (command->HasError()) {
-        RV3MacroString caption;
-        caption.SetStringRef(static_cast<int32_t>(kRefusedCaption), static_cast<int32_t>(kLanguageKV));
-        command->FormatError(caption, 2);
-        if (scene) scene->ShowCommandCaption(caption);
-        if (sound) sound->PlayGUISound(kSoundError);
-        if (scene) scene->ShowCommandError(command->GetErrorCode());
+        if (scene) scene->ShowCommandRefusal(command->GetErrorCode());
         Hide();
         return;
     }

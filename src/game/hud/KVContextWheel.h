@@ -42,9 +42,7 @@ public:
     // Pointer offset per unit of mouse motion while the wheel is open.
     static constexpr float kAxisScale = 0.015f;
     // Interface sounds of the orders.
-    static constexpr int32_t kSoundDefault = 12, kSoundSprint = 13, kSoundWaypoint = 14, kSoundError = 15;
-    // The text of a refused order's caption.
-    static constexpr uint32_t kRefusedCaption = 3609;
+    static constexpr int32_t kSoundDefault = 12, kSoundSprint = 13, kSoundWaypoint = 14;
 
     // A wheel without a scene: Init raises, the rest works on the offers alone.
     KVContextWheel();

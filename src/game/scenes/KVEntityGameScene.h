@@ -323,6 +323,8 @@ public:
     static constexpr int32_t  kSoundCommandWaypoint = 14;
     static constexpr int32_t  kSoundCommandError = 15;
     static constexpr int32_t  kSoundNone = 17;
+    // The caption of a refused command; its "%ERROR%" takes the error's message.
+    static constexpr int32_t  kRefusedCommandCaption = 3609;
     static constexpr uint32_t kCursorNormal = 0, kCursorIllegal = 7, kCursorOpenHand = 9, kCursorMoveBrigade = 11,
                               kCursorResizeBrigade = 12, kCursorRotateBrigade = 13, kCursorNone = 35;
     // The squared distance in scene units the cursor must leave the press point by before a
@@ -347,6 +349,10 @@ public:
     void ShowCommandError(int32_t code);
     // Shows the text as the next caption line.
     void ShowCommandCaption(const RV3MacroString& text);
+    // What the player gets for a command refused with the code, from a button, a key, the
+    // wheel or a portrait: the caption kRefusedCommandCaption with the error's message (the
+    // game's override for the code first), the error sound and the log line.
+    void ShowCommandRefusal(int32_t code);
     // Hides every sprite of the current cursor after the first.
     void HideCursorExtras();
     // The camera eye's height above the ground plane; 0 without a camera.

@@ -47,8 +47,7 @@ constexpr float kUnitMin = 0.98f, kUnitMax = 1.02f;
 constexpr float kRotateDeadZone = 0.3f;
 // How long the cursor rests before the wheel opens, in seconds.
 constexpr float kWheelOpenRest = 0.2f;
-// The caption of a refused wheel order and the log line of a command error.
-constexpr int32_t kRefusedCaption = 3609;
+// The log line of a command error.
 constexpr int32_t kErrorLogLine = 1330;
 constexpr uint32_t kBodyField = 3;
 
@@ -266,20 +265,15 @@ void KVEntityGameScene::OnSelectionRelease(bool toggle) {
                 for (KVCmdObject* object : LiveSelection(game->GetSelection()))
                     if (KVBrigade* brigade = AsBrigade(object)) brigade->ClearPath();
         }
-        KVSessionSound* sound = game->GetSoundDesigner();
         if (KindOf(command) == Kind::kMove && KVBrigade::GetDropTarget().brigade.IsValid() && !command->HasError()) {
             CommitGroupMerge();
         }
         if (command->HasError()) {
-            RV3MacroString caption;
-            caption.SetStringRef(kRefusedCaption, static_cast<int32_t>(kLanguageKV));
-            command->FormatError(caption, 2);
-            ShowCommandCaption(caption);
-            if (sound) sound->PlayGUISound(kSoundCommandError);
-            ShowCommandError(command->GetErrorCode());
+            ShowCommandRefusal(command->GetErrorCode());
         } else {
-            if (sound) sound->PlayGUISound(toggle || KindOf(command) == Kind::kMove ? kSoundCommandWaypoint
-                                                                                   : kSoundCommandDefault);
+            if (KVSessionSound* sound = game->GetSoundDesigner())
+                sound->PlayGUISound(toggle || KindOf(command) == Kind::kMove ? kSoundCommandWaypoint
+                                                                            : kSoundCommandDefault);
             command->SetTargetChosen(true);
             IssueCommand(command);
         }
@@ -294,6 +288,16 @@ void KVEntityGameScene::ShowCommandCaption(const RV3MacroString& text) {
     auto tree = std::make_unique<RV3XMLTree>();
     RV3XMLElement::Parse(*tree, text.Expand());
     GetCaptionManager().AddCaption(*tree);
+}
+
+void KVEntityGameScene::ShowCommandRefusal(int32_t code) {
+    KVGame*        game = GetGame();
+    RV3MacroString caption;
+    caption.SetStringRef(kRefusedCommandCaption, static_cast<int32_t>(kLanguageKV));
+    FormatCommandErrorText(game, code, caption, 2);
+    ShowCommandCaption(caption);
+    if (KVSessionSound* sound = game ? game->GetSoundDesigner() : nullptr) sound->PlayGUISound(kSoundCommandError);
+    ShowCommandError(code);
 }
 
 int KVEntityGameScene::IssueDefaultOrder(KVEntityCommand* command) {

@@ -330,7 +330,7 @@ TEST_F(HudWheelTest, ARefusedCommandIsNotIssuedButCaptionedAndSounded) {
     hud->CommitOrder(0);
     EXPECT_TRUE(ours->executed.empty());
     EXPECT_EQ(captions->captions, 1);
-    EXPECT_EQ(sound.played, std::vector<int32_t>{KVContextWheel::kSoundError});
+    EXPECT_EQ(sound.played, std::vector<int32_t>{KVEntityGameScene::kSoundCommandError});
     EXPECT_EQ(ours->GetCurrentSpeed(), 0.0f) << "an order without waypoint stops the brigades even when refused";
     EXPECT_EQ(hud->state, KVContextWheel::Hidden);
 }
