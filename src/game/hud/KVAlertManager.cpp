@@ -399,13 +399,6 @@ void KVAlertManager::ClearAlerts() {
 
 // ---- The frame's pass ---------------------------------------------------------------------------
 
-bool KVAlertManager::HoversOver(RV3EntityGUIWindow* window, const RV3Vector& clip) const {
-    if (!window) return false;
-    RV3Vector local;
-    window->ScreenToLocal(local, clip);
-    return window->ContainsPoint(local);
-}
-
 void KVAlertManager::Update() {
     KVGame* game = GetGame();
     if (!game) return;
@@ -413,7 +406,7 @@ void KVAlertManager::Update() {
     int32_t         hovered = -1;
     const float     day = game->GetGameDay();
     for (uint32_t light = 0; light < kLightCount; ++light) {
-        if (HoversOver(m_lights[light], clip)) {
+        if (m_lights[light] && m_lights[light]->ContainsScreenPoint(clip)) {
             m_unseen[light] = false;
             hovered = static_cast<int32_t>(light);
         }
@@ -426,7 +419,8 @@ void KVAlertManager::Update() {
         }
         ColourLight(light);
     }
-    if (hovered == -1 && m_shownPage != -1 && HoversOver(m_background, clip)) hovered = m_shownPage;
+    if (hovered == -1 && m_shownPage != -1 && m_background && m_background->ContainsScreenPoint(clip))
+        hovered = m_shownPage;
     if (hovered != m_shownPage) ShowAlertPage(hovered);
 }
 

@@ -126,7 +126,6 @@ private:
     void ColourLight(uint32_t light);
     // Drops the record: out of the region index, the group and the map.
     AlertMap::iterator Drop(uint32_t light, AlertMap::iterator record);
-    bool HoversOver(RV3EntityGUIWindow* window, const RV3Vector& clip) const;
     // The first-time tips of a new brigade alert; true when one was shown.
     bool ShowFirstTimeTip(KVCmdObject& object);
     void QueueCaption(const RV3XMLTree& text, float seconds) const;

@@ -44,7 +44,5 @@ void KVCommandSlot::OnClick() {
 }
 
 bool KVCommandSlot::ContainsPoint(const RV3Vector& screen) const {
-    if (!button || !button->IsVisible()) return false;
-    RV3Vector local;
-    return button->ContainsPoint(button->ScreenToLocal(local, screen));
+    return button && button->IsVisible() && button->ContainsScreenPoint(screen);
 }

@@ -105,9 +105,7 @@ void KVPortraitSlot::BindCallbacks(RV3EntityGUIButton* portrait) {
 bool KVPortraitSlot::IsMouseOver() const {
     if (!button || !button->IsVisible() || !scene) return false;
     RV3App* app = scene->GetApp();
-    const RV3Vector cursor = app ? app->GetCursorManager().GetClipPosition() : RV3Vector(0.0f, 0.0f);
-    RV3Vector local;
-    return button->ContainsPoint(button->ScreenToLocal(local, cursor));
+    return button->ContainsScreenPoint(app ? app->GetCursorManager().GetClipPosition() : RV3Vector(0.0f, 0.0f));
 }
 
 void KVPortraitSlot::OnClick() {

@@ -314,9 +314,7 @@ int32_t KVSelectBar::FindGroupUnderCursor() const {
     const RV3Vector clip = app->GetCursorManager().GetClipPosition();
     for (uint32_t group = 0; group < kGroupCount; ++group) {
         const RV3EntityGUIButton* button = buttons[group];
-        if (!button || !button->IsVisible()) continue;
-        RV3Vector local;
-        if (button->ContainsPoint(button->ScreenToLocal(local, clip))) return static_cast<int32_t>(group);
+        if (button && button->IsVisible() && button->ContainsScreenPoint(clip)) return static_cast<int32_t>(group);
     }
     return -1;
 }

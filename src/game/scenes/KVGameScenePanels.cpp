@@ -114,9 +114,9 @@ void KVEntityGameScene::DoHighlight() {
     if (!mouseOverWorld && !boxDrag && (KVEntityWorldScene::panelFlags & kPanelDetails) && GetApp()) {
         const RV3Vector clip = GetApp()->GetCursorManager().GetClipPosition();
         for (const PortraitSlot& slot : portraitSlots) {
-            if (!slot.object.IsValid() || !slot.window || !slot.window->IsVisible()) continue;
-            RV3Vector local;
-            if (!slot.window->ContainsPoint(slot.window->ScreenToLocal(local, clip))) continue;
+            if (!slot.object.IsValid() || !slot.window || !slot.window->IsVisible() ||
+                !slot.window->ContainsScreenPoint(clip))
+                continue;
             auto* brigade = dynamic_cast<KVBrigade*>(slot.object.Get());
             if (brigade && brigade->IsGrouped(0)) {
                 for (KVBrigade* member = brigade; member; member = member->GetFollower(0)) {
