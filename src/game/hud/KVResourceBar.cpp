@@ -8,6 +8,7 @@
 #include "game/KVLanguageModule.h"
 #include "game/commands/KVTooltipText.h"
 #include "game/factions/KVEntityFaction.h"
+#include "game/hud/KVHudPulse.h"
 #include "game/scenes/KVEntityGameScene.h"
 #include "game/session/KVGame.h"
 #include "rv3/3d/shader/RV3ShaderManager.h"
@@ -228,8 +229,7 @@ void KVResourceBar::Update() {
     for (KVResourceItem& item : items) {
         item.UpdateText(now);
         if (!iconGroup) continue;
-        const float c = static_cast<float>(std::fabs(std::fmod(now, 1.0) - 0.5));
-        const float pulse = 1.0f - resourcebar::kPulseDepth * c;
+        const float pulse = 1.0f - resourcebar::kPulseDepth * KVHudPulse(now);
         float red = 1.0f, other = 1.0f;
         if (item.value2 < item.value1) {
             other = pulse;
