@@ -86,16 +86,6 @@ bool IsCommandOfKind(const KVEntityCommand* command, std::initializer_list<int32
 // The game's text as one plain text node.
 RV3XMLTree AlertPlainText(const std::wstring& text) { return RV3XMLTree(nullptr, new RV3XMLCData(text)); }
 
-// The game's text read as markup; a text that is no markup stays one text node.
-RV3XMLTree AlertParsedText(const std::wstring& text) {
-    RV3XMLTree tree;
-    try {
-        tree.LoadTextFromMemory(ToUTF8(text));
-    } catch (const RV3Exception&) {
-        tree = AlertPlainText(text);
-    }
-    return tree;
-}
 
 }  // namespace
 
@@ -225,7 +215,18 @@ void KVAlertManager::RaiseAlert(uint32_t light, const KVCmdObject::Ref& ref) {
     if (level == 2 || level == 3) PlaySound(kAlertSounds[light]);
     if (tipShown || !game->GetAutoPause(light) || level < 3) return;
     game->SetPaused(true);
-    QueueCaption(AlertParsedText(KVGameText(kPauseTexts[light])), kPauseCaptionSeconds);
+    QueueCaption(ParsedText(kPauseTexts[light]), kPauseCaptionSeconds);
+}
+
+RV3XMLTree KVAlertManager::ParsedText(uint32_t index) {
+    const std::wstring text = KVGameText(index);
+    RV3XMLTree         tree;
+    try {
+        tree.LoadTextFromMemory(ToUTF8(text));
+    } catch (const RV3Exception&) {
+        tree = AlertPlainText(text);
+    }
+    return tree;
 }
 
 bool KVAlertManager::ShowFirstTimeTip(KVCmdObject& object) {
