@@ -173,6 +173,7 @@ bool KVEntityGameScene::Init() {
     m_resourceBar->Init();
     m_captionManager->Init();
     m_selectBar->Init();
+    appliedFontScale = -1.0f;
     ApplyFontScale();
     UpdateSeasonText();
     RefreshResourceBar(true);
@@ -398,6 +399,7 @@ void KVEntityGameScene::OpenTitleOrPause() {
 
 void KVEntityGameScene::RecomputeLayout() {
     KVEntityWorldScene::RecomputeLayout();
+    appliedFontScale = -1.0f;  // the pages' em sizes may follow the new size
     m_selectBar->Layout();
     m_resourceBar->Layout();
     for (std::unique_ptr<KVCommandSlot>& slot : m_commandSlots) {

@@ -212,12 +212,14 @@ public:
     // "SeasonText" names the season's third; a new month of the seasons'
     // turns posts its message to the log.
     void UpdateSeasonText();
-    // The player's text size on "QuestTracker", "MessageLog" and "Tooltip".
+    // The player's text size on "QuestTracker", "MessageLog" and "Tooltip", once it differs from
+    // the size last applied (Init and a new layout apply it anew).
     void ApplyFontScale();
     // The "Pause" button pulses twice a second while the game is paused.
     void UpdatePauseColour();
 
     int32_t seasonTextIndex = 0;  // the text "SeasonText" shows
+    float   appliedFontScale = -1.0f;  // the text size ApplyFontScale last set; -1 for none yet
     float   regionTimer = 60.0f;  // seconds since the region was looked up
 
     // ---- Mini-map (KVGameSceneMiniMap.cpp) -------------------------------------------------------------

@@ -205,6 +205,8 @@ void KVEntityGameScene::UpdateSeasonText() {
 void KVEntityGameScene::ApplyFontScale() {
     KVGame* game = GetGame();
     const float scale = game && game->GetSettings() ? game->GetSettings()->GUIFontScale : 1.0f;
+    if (scale == appliedFontScale) return;
+    appliedFontScale = scale;
     RV3EntityGUIWindow* items = FindChild("Items", kRV3ClassUNKN, false);
     RV3EntityGUIWindow* pages[] = {items ? items->FindChild("QuestTracker", kRV3ClassGPLO, false) : nullptr,
                                    FindChild("MessageLog", kRV3ClassGPLO, true),
