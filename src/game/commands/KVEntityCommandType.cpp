@@ -370,21 +370,11 @@ void KVEntityCommandType::LoadErrorTexts(RV3EntityHost* app) {
     }
 }
 
-namespace {
-
-// A new type of the class with a generated name, as the manager stores it; null when it makes none.
-RV3EntityBaseType* DefineAnonymous(RV3EntityManager& entities, const char* className) {
-    const RV3EntityTypeKey* key = entities.DefineEntityType(className, std::string());
-    return key ? entities.FindEntityType(key->className, key->typeName, kRV3ClassUNKN) : nullptr;
-}
-
-}  // namespace
-
 bool KVEntityCommandType::EnsureButton() {
     if (m_button) return true;
     auto* entities = GetApp() ? dynamic_cast<RV3EntityManager*>(GetApp()->GetEntityManager()) : nullptr;
     if (!entities) return false;
-    m_button = dynamic_cast<RV3EntityGUIButtonType*>(DefineAnonymous(*entities, "guibutton"));
+    m_button = dynamic_cast<RV3EntityGUIButtonType*>(entities->DefineAnonymousType("guibutton"));
     if (!m_button) return false;
     RV3ShaderParamList& params = m_button->GetShaderParams();
     if (auto* texture = dynamic_cast<RV3ShaderTextureParam*>(
@@ -400,7 +390,7 @@ bool KVEntityCommandType::EnsureButton() {
     static constexpr int kStates[] = {0, 2, 1, 4};
     constexpr float kInset = 1.0f / 1024.0f;
     for (const int state : kStates) {
-        auto* mesh = dynamic_cast<RV3EntitySpriteMeshType*>(DefineAnonymous(*entities, "spritemesh"));
+        auto* mesh = dynamic_cast<RV3EntitySpriteMeshType*>(entities->DefineAnonymousType("spritemesh"));
         if (!mesh) continue;
         mesh->SetVector2Property(RV3EntitySpriteMeshType::kPropertyTexCoordStart, kInset, kInset);
         mesh->SetVector2Property(RV3EntitySpriteMeshType::kPropertyTexCoordEnd, 1.0f - kInset, 1.0f - kInset);

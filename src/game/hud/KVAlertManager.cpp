@@ -86,16 +86,6 @@ bool IsCommandOfKind(const KVEntityCommand* command, std::initializer_list<int32
 // The game's text as one plain text node.
 RV3XMLTree AlertPlainText(const std::wstring& text) { return RV3XMLTree(nullptr, new RV3XMLCData(text)); }
 
-// The game's text read as markup; a text that is no markup stays one text node.
-RV3XMLTree AlertParsedText(const std::wstring& text) {
-    RV3XMLTree tree;
-    try {
-        tree.LoadTextFromMemory(ToUTF8(text));
-    } catch (const RV3Exception&) {
-        tree = AlertPlainText(text);
-    }
-    return tree;
-}
 
 }  // namespace
 
@@ -225,7 +215,18 @@ void KVAlertManager::RaiseAlert(uint32_t light, const KVCmdObject::Ref& ref) {
     if (level == 2 || level == 3) PlaySound(kAlertSounds[light]);
     if (tipShown || !game->GetAutoPause(light) || level < 3) return;
     game->SetPaused(true);
-    QueueCaption(AlertParsedText(KVGameText(kPauseTexts[light])), kPauseCaptionSeconds);
+    QueueCaption(ParsedText(kPauseTexts[light]), kPauseCaptionSeconds);
+}
+
+RV3XMLTree KVAlertManager::ParsedText(uint32_t index) {
+    const std::wstring text = KVGameText(index);
+    RV3XMLTree         tree;
+    try {
+        tree.LoadTextFromMemory(ToUTF8(text));
+    } catch (const RV3Exception&) {
+        tree = AlertPlainText(text);
+    }
+    return tree;
 }
 
 bool KVAlertManager::ShowFirstTimeTip(KVCmdObject& object) {
@@ -399,13 +400,6 @@ void KVAlertManager::ClearAlerts() {
 
 // ---- The frame's pass ---------------------------------------------------------------------------
 
-bool KVAlertManager::HoversOver(RV3EntityGUIWindow* window, const RV3Vector& clip) const {
-    if (!window) return false;
-    RV3Vector local;
-    window->ScreenToLocal(local, clip);
-    return window->ContainsPoint(local);
-}
-
 void KVAlertManager::Update() {
     KVGame* game = GetGame();
     if (!game) return;
@@ -413,7 +407,7 @@ void KVAlertManager::Update() {
     int32_t         hovered = -1;
     const float     day = game->GetGameDay();
     for (uint32_t light = 0; light < kLightCount; ++light) {
-        if (HoversOver(m_lights[light], clip)) {
+        if (m_lights[light] && m_lights[light]->ContainsScreenPoint(clip)) {
             m_unseen[light] = false;
             hovered = static_cast<int32_t>(light);
         }
@@ -426,7 +420,8 @@ void KVAlertManager::Update() {
         }
         ColourLight(light);
     }
-    if (hovered == -1 && m_shownPage != -1 && HoversOver(m_background, clip)) hovered = m_shownPage;
+    if (hovered == -1 && m_shownPage != -1 && m_background && m_background->ContainsScreenPoint(clip))
+        hovered = m_shownPage;
     if (hovered != m_shownPage) ShowAlertPage(hovered);
 }
 

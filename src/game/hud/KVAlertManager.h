@@ -126,10 +126,11 @@ private:
     void ColourLight(uint32_t light);
     // Drops the record: out of the region index, the group and the map.
     AlertMap::iterator Drop(uint32_t light, AlertMap::iterator record);
-    bool HoversOver(RV3EntityGUIWindow* window, const RV3Vector& clip) const;
     // The first-time tips of a new brigade alert; true when one was shown.
     bool ShowFirstTimeTip(KVCmdObject& object);
     void QueueCaption(const RV3XMLTree& text, float seconds) const;
+    // The game's text of that index read as markup; a text that is no markup stays one text node.
+    static RV3XMLTree ParsedText(uint32_t index);
     void PlaySound(int32_t sound) const;
     // The text of the page link's attribute as a map point; raises the bad-cast error.
     static RV3Vector ReadMapPoint(const RV3XMLTree& anchor, const wchar_t* name);

@@ -44,18 +44,6 @@ void SetPageAttribute(RV3XMLTree& element, const wchar_t* attribute, const std::
     element.SetAttribute(attribute, new RV3XMLCData(value));
 }
 
-// The game's text read as markup; a text that is no markup stays one text node.
-RV3XMLTree* PageParsed(uint32_t index) {
-    const std::wstring text = KVGameText(index);
-    auto* tree = new RV3XMLTree();
-    try {
-        tree->LoadTextFromMemory(ToUTF8(text));
-    } catch (const RV3Exception&) {
-        tree->Clear();
-        tree->AddChild(new RV3XMLCData(text));
-    }
-    return tree;
-}
 
 // The go-to arrow of a link.
 RV3XMLTree* PageArrow() {
@@ -111,7 +99,7 @@ void KVAlertManager::ShowAlertPage(int32_t light) {
     RV3XMLTree* list = PageElement(L"dl");
     if (m_alerts[index].empty()) {
         RV3XMLTree* item = PageElement(L"dd");
-        item->AddChild(PageParsed(kListEmptyText));
+        item->AddChild(new RV3XMLTree(ParsedText(kListEmptyText)));
         list->AddChild(item);
     } else {
         for (const auto& [regionId, entries] : m_regionIndex[index]) {
@@ -149,7 +137,7 @@ void KVAlertManager::ShowAlertPage(int32_t light) {
         }
     }
 
-    RV3XMLTree* hint = PageParsed(kKeyHintTexts[index]);
+    RV3XMLTree* hint = new RV3XMLTree(ParsedText(kKeyHintTexts[index]));
     RV3App*     app = scene ? scene->GetApp() : nullptr;
     if (RV3XMLTree* key = hint->FindChildById(L"key", true); key && app)
         AddPageMarkup(*key, app->GetInputManager().FormatBindingText(kPageBindingNames[index], 0, true));
@@ -170,7 +158,7 @@ void KVAlertManager::ShowAlertPage(int32_t light) {
 
     RV3XMLTree* heading = PageElement(L"p");
     SetPageAttribute(*heading, L"align", L"left");
-    heading->AddChild(PageParsed(kTitleTexts[index]));
+    heading->AddChild(new RV3XMLTree(ParsedText(kTitleTexts[index])));
     heading->AddChild(list);
 
     RV3XMLTree* body = new RV3XMLTree();

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "game/hud/KVHudPulse.h"
 #include "game/scenes/KVEntityGameScene.h"
 #include "game/session/KVGame.h"
 #include "rv3/app/RV3App.h"
@@ -113,7 +114,7 @@ void KVCaptionManager::Update() {
         return;
     }
     if (error.HasText()) {
-        page->SetAlpha(static_cast<float>(std::fabs(std::fmod(now - error.shownAt, 1.0) - 0.5) + 0.5));
+        page->SetAlpha(KVHudPulse(now - error.shownAt) + 0.5f);
         if (shownNumber != error.number) Show(error, now);
         if (std::fabs(now - error.shownAt) > kErrorSeconds) error.Clear();
         return;

@@ -5,17 +5,12 @@
 #include "game/session/KVGame.h"
 #include "game/session/KVSessionSound.h"
 #include "rv3/app/RV3App.h"
-#include "rv3/core/RV3Language.h"
 #include "rv3/gui/RV3EntityGUIButton.h"
 #include "rv3/input/RV3InputCallbackSpec.h"
-#include "rv3/types/RV3MacroString.h"
 
 namespace {
 
-constexpr int32_t kSlotSoundDefault = 0;        // "buttondefault"
-constexpr int32_t kSlotSoundCommandError = 15;  // "commanderror"
-constexpr int32_t kSlotErrorCaptionText = 3609;
-constexpr int kSlotErrorFormatCaption = 2;
+constexpr int32_t kSlotSoundDefault = 0;  // "buttondefault"
 
 }  // namespace
 
@@ -40,22 +35,14 @@ void KVCommandSlot::OnClick() {
     if (!command || !button || !button->IsVisible() || !scene) return;
     KVGame* game = scene->GetGame();
     if (game) game->ReleaseMarkedObjects();
-    KVSessionSound* sound = game ? game->GetSoundDesigner() : nullptr;
-    if (!command->HasError()) {
-        if (sound) sound->PlayGUISound(kSlotSoundDefault);
-        scene->IssueCommand(command.get());
+    if (command->HasError()) {
+        scene->ShowCommandRefusal(command->GetErrorCode());
         return;
     }
-    RV3MacroString caption;
-    caption.SetStringRef(kSlotErrorCaptionText, static_cast<int32_t>(kLanguageKV));
-    command->FormatError(caption, kSlotErrorFormatCaption);
-    scene->ShowCommandCaption(caption);
-    if (sound) sound->PlayGUISound(kSlotSoundCommandError);
-    scene->ShowCommandError(command->GetErrorCode());
+    if (KVSessionSound* sound = game ? game->GetSoundDesigner() : nullptr) sound->PlayGUISound(kSlotSoundDefault);
+    scene->IssueCommand(command.get());
 }
 
 bool KVCommandSlot::ContainsPoint(const RV3Vector& screen) const {
-    if (!button || !button->IsVisible()) return false;
-    RV3Vector local;
-    return button->ContainsPoint(button->ScreenToLocal(local, screen));
+    return button && button->IsVisible() && button->ContainsScreenPoint(screen);
 }

@@ -328,6 +328,7 @@ KVContextWheel* KVContextWheel::LockCommand(const std::string& typeName) {
 void KVContextWheel::ClearGroups() {
     if (wheelGroup) wheelGroup->ClearSprites();
     if (frameGroup) frameGroup->ClearSprites();
+    m_drawnPicture.reset();
 }
 
 void KVContextWheel::Hide() {
@@ -452,12 +453,7 @@ void KVContextWheel::CommitOrder(int32_t flags) {
     const bool      sprint = (flags & kFlagSprint) != 0;
     if (!waypoint) ClearSelectedPaths();
     if (command->HasError()) {
-        RV3MacroString caption;
-        caption.SetStringRef(static_cast<int32_t>(kRefusedCaption), static_cast<int32_t>(kLanguageKV));
-        command->FormatError(caption, 2);
-        if (scene) scene->ShowCommandCaption(caption);
-        if (sound) sound->PlayGUISound(kSoundError);
-        if (scene) scene->ShowCommandError(command->GetErrorCode());
+        if (scene) scene->ShowCommandRefusal(command->GetErrorCode());
         Hide();
         return;
     }
@@ -496,16 +492,39 @@ void KVContextWheel::Think(float frameMs) {
     case Locked:
         ClearAndHide(wheelGroup);
         ClearAndHide(frameGroup);
+        m_drawnPicture.reset();
         break;
     case Hover:
         ClearAndHide(frameGroup);
+        m_drawnPicture.reset();
         break;
-    case Open:
+    case Open: {
         if (deadZone && offset.x * offset.x + offset.y * offset.y > kDeadZoneSquared) deadZone = false;
         if (!deadZone) selected = SectorOf(offset);
+        const Picture picture = OpenPicture();
+        if (m_drawnPicture == picture) break;
         Draw(wheelGroup, frameGroup, nullptr);
+        m_drawnPicture = picture;
         break;
     }
+    }
+}
+
+KVContextWheel::Picture KVContextWheel::OpenPicture() const {
+    Picture picture;
+    picture.wheel = wheelGroup;
+    picture.frame = frameGroup;
+    picture.centre = centre;
+    picture.selected = selected;
+    picture.deadZone = deadZone;
+    if (!deadZone) picture.arrow = offset;
+    for (int32_t slot = 0; slot < kSlotCount; ++slot) {
+        const KVEntityCommand* command = commands[static_cast<std::size_t>(slot)].get();
+        picture.icons[static_cast<std::size_t>(slot)] =
+            command ? static_cast<int32_t>(command->GetCommandType()->GetButtonIconSlot()) * 2 + (command->HasError() ? 1 : 0)
+                    : -1;
+    }
+    return picture;
 }
 
 void KVContextWheel::Draw(RV3EntityGUISpriteGroup* wheel, RV3EntityGUISpriteGroup* frame,

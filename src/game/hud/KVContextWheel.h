@@ -16,6 +16,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "game/commands/KVCommandButtonInfo.h"
@@ -42,9 +43,7 @@ public:
     // Pointer offset per unit of mouse motion while the wheel is open.
     static constexpr float kAxisScale = 0.015f;
     // Interface sounds of the orders.
-    static constexpr int32_t kSoundDefault = 12, kSoundSprint = 13, kSoundWaypoint = 14, kSoundError = 15;
-    // The text of a refused order's caption.
-    static constexpr uint32_t kRefusedCaption = 3609;
+    static constexpr int32_t kSoundDefault = 12, kSoundSprint = 13, kSoundWaypoint = 14;
 
     // A wheel without a scene: Init raises, the rest works on the offers alone.
     KVContextWheel();
@@ -143,6 +142,21 @@ public:
     RV3InputCallbackHandle sprintBinding;
 
 private:
+    // What the open wheel's groups show: drawn again, and uploaded, only when it changes.
+    struct Picture {
+        const RV3EntityGUISpriteGroup*   wheel = nullptr;
+        const RV3EntityGUISpriteGroup*   frame = nullptr;
+        RV3Vector                        centre;
+        RV3Vector                        arrow;  // the pointer's direction; zero inside the dead zone
+        int32_t                          selected = 0;
+        bool                             deadZone = true;
+        std::array<int32_t, kSlotCount>  icons{};  // per slot: -1 empty, else the icon cell * 2 + the error flag
+        bool operator==(const Picture&) const = default;
+    };
+    Picture OpenPicture() const;
+    // The picture the wheel and frame groups hold; none once either was emptied.
+    std::optional<Picture> m_drawnPicture;
+
     KVGame* Game() const;
     RV3App* App() const;
     // A command of that definition from the entity manager; null when none is made.

@@ -26,13 +26,9 @@ constexpr int32_t kPortraitBrigadeKind = KVWorldObject::kTypeBrigade;
 constexpr int32_t kPortraitNotAvailable = 7;
 constexpr int32_t kPortraitSoundDefault = 0;        // "buttondefault"
 constexpr int32_t kPortraitSoundSelect = 11;        // "commandselect"
-constexpr int32_t kPortraitSoundCommandError = 15;  // "commanderror"
-constexpr int32_t kPortraitErrorCaptionText = 3609;
 constexpr uint32_t kPortraitHintText = 3621;        // "%KEY%: %COMMAND%"
 constexpr uint32_t kPortraitHintErrorText = 3623;   // "%KEY%: %COMMAND% (%ERROR%)"
 constexpr uint32_t kPortraitNameField = 2;
-constexpr uint32_t kPortraitErrorMessageField = 180;
-constexpr uint32_t kPortraitErrorNameField = 181;
 constexpr const wchar_t* kPortraitIssueOrderBinding = L"IssueOrder";
 
 KVBrigade* PortraitAsBrigade(const KVCmdObject::Ref& object) {
@@ -64,15 +60,6 @@ void PortraitPlaySound(KVGame& game, int32_t sound) {
 }
 
 void PortraitRefreshInterface() { KVSelectionRefresh::AddBits(KVSelectionRefresh::kRefreshAll); }
-
-// The text of an error's pair with the field; none when the error has no text.
-bool PortraitErrorText(int32_t code, uint32_t field, uint32_t& index) {
-    const uint32_t entry = KVEntityCommandType::GetErrorTextIndex(code);
-    const RV3Language& texts = GetLanguage(kLanguageKV);
-    if (entry == 0 || !texts.HasPairString(entry, field)) return false;
-    index = texts.GetPairIndex(entry, field);
-    return true;
-}
 
 }  // namespace
 
@@ -118,9 +105,7 @@ void KVPortraitSlot::BindCallbacks(RV3EntityGUIButton* portrait) {
 bool KVPortraitSlot::IsMouseOver() const {
     if (!button || !button->IsVisible() || !scene) return false;
     RV3App* app = scene->GetApp();
-    const RV3Vector cursor = app ? app->GetCursorManager().GetClipPosition() : RV3Vector(0.0f, 0.0f);
-    RV3Vector local;
-    return button->ContainsPoint(button->ScreenToLocal(local, cursor));
+    return button->ContainsScreenPoint(app ? app->GetCursorManager().GetClipPosition() : RV3Vector(0.0f, 0.0f));
 }
 
 void KVPortraitSlot::OnClick() {
@@ -222,11 +207,9 @@ bool KVPortraitSlot::FormatSpecialCommandTooltip(RV3MacroString& text, RV3InputM
     text.SetArgument(L"%COMMAND%", article && texts.HasPairString(article, kPortraitNameField)
                                        ? texts.GetString(texts.GetPairIndex(article, kPortraitNameField))->text
                                        : std::wstring());
-    if (special.code != 0) {
-        uint32_t error = 0;
-        text.SetArgument(L"%ERROR%", PortraitErrorText(special.code, kPortraitErrorNameField, error) ? texts.GetString(error)->text
-                                                                                   : std::wstring());
-    }
+    // The error's title, as the game words it when it overrides the code's text.
+    if (special.code != 0)
+        FormatCommandErrorText(special.hovered.IsValid() ? special.hovered->GetWorld() : nullptr, special.code, text, 0);
     return true;
 }
 
@@ -241,15 +224,7 @@ void KVPortraitSlot::IssueSpecialCommand(KVGame& game) {
     if (!scene || !h || !special.type || !PortraitInsidePanelObject(*h, *scene) || game.CountSelected(kPortraitBrigadeKind) != 1)
         return;
     if (special.code != 0) {
-        RV3MacroString caption;
-        caption.SetStringRef(kPortraitErrorCaptionText, static_cast<int32_t>(kLanguageKV));
-        uint32_t error = 0;
-        const bool found = PortraitErrorText(special.code, kPortraitErrorMessageField, error) ||
-                           PortraitErrorText(special.code, kPortraitErrorNameField, error);
-        caption.SetArgument(L"%ERROR%", found ? GetLanguage(kLanguageKV).GetString(error)->text : std::wstring());
-        scene->ShowCommandCaption(caption);
-        PortraitPlaySound(game, kPortraitSoundCommandError);
-        scene->ShowCommandError(special.code);
+        scene->ShowCommandRefusal(special.code);
         return;
     }
     auto* s = dynamic_cast<KVBrigade*>(game.GetSelection().GetPrimarySelection(kPortraitBrigadeKind));

@@ -8,6 +8,7 @@
 #include "game/KVLanguageModule.h"
 #include "game/commands/KVTooltipText.h"
 #include "game/factions/KVEntityFaction.h"
+#include "game/hud/KVHudPulse.h"
 #include "game/scenes/KVEntityGameScene.h"
 #include "game/session/KVGame.h"
 #include "rv3/3d/shader/RV3ShaderManager.h"
@@ -86,21 +87,6 @@ RV3Shader* FindShader(RV3App& app, const char* name) {
     }
 }
 
-RV3FontFamily* FindFamily(RV3FontManager& fonts, const char* name) {
-    if (fonts.Families().empty()) return nullptr;
-    try {
-        return fonts.GetFontFamily(name);
-    } catch (const RV3Exception&) {
-        return nullptr;
-    }
-}
-
-// A new anonymous type of the class, or null.
-RV3EntityBaseType* NewAnonymousType(RV3EntityManager& entities, const char* className) {
-    const RV3EntityTypeKey* key = entities.DefineEntityType(className, std::string());
-    return key ? entities.FindEntityType(key->className, key->typeName, kRV3ClassUNKN) : nullptr;
-}
-
 }  // namespace resourcebar
 
 // ---- One item ---------------------------------------------------------------------------------
@@ -166,11 +152,9 @@ void KVResourceBar::Init() {
 void KVResourceBar::MakeTextElement(RV3EntityGUIWindow& itemsWindow, KVResourceItem& item) {
     RV3App& app = *scene->GetApp();
     auto* entities = dynamic_cast<RV3EntityManager*>(app.GetEntityManager());
-    auto* type = entities
-                     ? dynamic_cast<RV3EntityGUIPageLayoutType*>(resourcebar::NewAnonymousType(*entities, "guipage"))
-                     : nullptr;
+    auto* type = entities ? dynamic_cast<RV3EntityGUIPageLayoutType*>(entities->DefineAnonymousType("guipage")) : nullptr;
     if (!type) return;
-    type->GetFont() = RV3Font(resourcebar::FindFamily(app.GetFontManager(), "Day Roman"), 12,
+    type->GetFont() = RV3Font(app.GetFontManager().FindFontFamily("Day Roman"), 12,
                               RV3ColourRamp(255, 255, 255, 255), 1.0f, false, false, false, false);
     if (RV3ExpressionManager* expressions = RV3ExpressionManager::Instance())
         type->SetEmSizeExpression(expressions->ParseExpression("0.028f"));
@@ -189,9 +173,7 @@ void KVResourceBar::MakeIconGroup(RV3EntityGUIWindow& itemsWindow) {
     RV3App& app = *scene->GetApp();
     auto* entities = dynamic_cast<RV3EntityManager*>(app.GetEntityManager());
     auto* type =
-        entities
-            ? dynamic_cast<RV3EntityGUISpriteGroupType*>(resourcebar::NewAnonymousType(*entities, "guispritegroup"))
-            : nullptr;
+        entities ? dynamic_cast<RV3EntityGUISpriteGroupType*>(entities->DefineAnonymousType("guispritegroup")) : nullptr;
     if (!type) return;
     type->SetUseColour(true);
     if (RV3Shader* shader = resourcebar::FindShader(app, resourcebar::kIconShader)) type->SetShader(shader);
@@ -228,8 +210,7 @@ void KVResourceBar::Update() {
     for (KVResourceItem& item : items) {
         item.UpdateText(now);
         if (!iconGroup) continue;
-        const float c = static_cast<float>(std::fabs(std::fmod(now, 1.0) - 0.5));
-        const float pulse = 1.0f - resourcebar::kPulseDepth * c;
+        const float pulse = 1.0f - resourcebar::kPulseDepth * KVHudPulse(now);
         float red = 1.0f, other = 1.0f;
         if (item.value2 < item.value1) {
             other = pulse;

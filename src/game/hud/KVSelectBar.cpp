@@ -9,6 +9,7 @@
 #include "game/KVLanguageModule.h"
 #include "game/brigades/KVBrigade.h"
 #include "game/commands/KVTooltipText.h"
+#include "game/hud/KVHudPulse.h"
 #include "game/scenes/KVEntityGameScene.h"
 #include "game/session/KVGame.h"
 #include "game/session/KVGameCamera.h"
@@ -297,7 +298,7 @@ void KVSelectBar::Think() {
         button->SetAlpha(record.members.empty() ? selectbar::kFadeEmpty : selectbar::kFadeFull);
         float light[4] = {1.0f, 1.0f, 1.0f, 1.0f};
         if (record.alert) {
-            const float t = static_cast<float>(std::fabs(std::fmod(clock, 1.0) - 0.5)) + 0.5f;
+            const float t = KVHudPulse(clock) + 0.5f;
             light[0] = t + 0.5f;
             light[1] = light[2] = 0.75f * t;
         }
@@ -314,9 +315,7 @@ int32_t KVSelectBar::FindGroupUnderCursor() const {
     const RV3Vector clip = app->GetCursorManager().GetClipPosition();
     for (uint32_t group = 0; group < kGroupCount; ++group) {
         const RV3EntityGUIButton* button = buttons[group];
-        if (!button || !button->IsVisible()) continue;
-        RV3Vector local;
-        if (button->ContainsPoint(button->ScreenToLocal(local, clip))) return static_cast<int32_t>(group);
+        if (button && button->IsVisible() && button->ContainsScreenPoint(clip)) return static_cast<int32_t>(group);
     }
     return -1;
 }

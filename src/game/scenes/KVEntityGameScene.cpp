@@ -124,16 +124,6 @@ const std::wstring kStartupScript = L"resources\\scripts\\gamestartup.gsc";
     RV3_THROW(RV3Exception, std::string(message), "KVGameScene");
 }
 
-// The unit texts' family; a program without it lays them out with the default style.
-RV3FontFamily* UnitTextFamily(RV3FontManager& fonts) {
-    if (fonts.Families().empty()) return nullptr;
-    try {
-        return fonts.GetFontFamily("Day Roman");
-    } catch (const RV3Exception&) {
-        return nullptr;
-    }
-}
-
 }  // namespace
 
 uint32_t KVEntityGameScene::PortraitSlotCountForWidth(float width) {
@@ -183,6 +173,7 @@ bool KVEntityGameScene::Init() {
     m_resourceBar->Init();
     m_captionManager->Init();
     m_selectBar->Init();
+    appliedFontScale = -1.0f;
     ApplyFontScale();
     UpdateSeasonText();
     RefreshResourceBar(true);
@@ -244,18 +235,15 @@ void KVEntityGameScene::MakeUnitTexts(RV3EntityGUIWindow& items) {
     unitTexts.fill(nullptr);
     if (!entities) return;
     for (uint32_t i = 0; i < kRowCount; ++i) {
-        const RV3EntityTypeKey* key = entities->DefineEntityType("guipage", std::string());
-        auto* type = key ? dynamic_cast<RV3EntityGUIPageLayoutType*>(
-                               entities->FindEntityType(key->className, key->typeName, kRV3ClassUNKN))
-                         : nullptr;
+        auto* type = dynamic_cast<RV3EntityGUIPageLayoutType*>(entities->DefineAnonymousType("guipage"));
         if (!type) continue;
         RV3ColourRamp white(255, 255, 255, 255);
-        type->GetFont() = RV3Font(UnitTextFamily(app->GetFontManager()), kUnitTextPixels, white, 1.0f, false, false,
-                                  false, false);
+        type->GetFont() = RV3Font(app->GetFontManager().FindFontFamily("Day Roman"), kUnitTextPixels, white, 1.0f,
+                                  false, false, false, false);
         if (RV3ExpressionManager* expressions = RV3ExpressionManager::Instance())
             type->SetEmSizeExpression(expressions->ParseExpression("0.016f"));
         type->SetWrap(false);
-        std::unique_ptr<RV3EntityBase> made = entities->CreateEntity(key->className, key->typeName, kRV3ClassGPLO);
+        std::unique_ptr<RV3EntityBase> made = RV3EntityManager::CreateEntityFromType(type);
         auto* page = dynamic_cast<RV3EntityGUIPageLayout*>(made.get());
         if (!page) continue;
         made.release();
@@ -411,6 +399,7 @@ void KVEntityGameScene::OpenTitleOrPause() {
 
 void KVEntityGameScene::RecomputeLayout() {
     KVEntityWorldScene::RecomputeLayout();
+    appliedFontScale = -1.0f;  // the pages' em sizes may follow the new size
     m_selectBar->Layout();
     m_resourceBar->Layout();
     for (std::unique_ptr<KVCommandSlot>& slot : m_commandSlots) {

@@ -214,12 +214,14 @@ public:
     // "SeasonText" names the season's third; a new month of the seasons'
     // turns posts its message to the log.
     void UpdateSeasonText();
-    // The player's text size on "QuestTracker", "MessageLog" and "Tooltip".
+    // The player's text size on "QuestTracker", "MessageLog" and "Tooltip", once it differs from
+    // the size last applied (Init and a new layout apply it anew).
     void ApplyFontScale();
     // The "Pause" button pulses twice a second while the game is paused.
     void UpdatePauseColour();
 
     int32_t seasonTextIndex = 0;  // the text "SeasonText" shows
+    float   appliedFontScale = -1.0f;  // the text size ApplyFontScale last set; -1 for none yet
     float   regionTimer = 60.0f;  // seconds since the region was looked up
 
     // ---- Mini-map (KVGameSceneMiniMap.cpp) -------------------------------------------------------------
@@ -356,6 +358,8 @@ public:
     static constexpr int32_t  kSoundCommandWaypoint = 14;
     static constexpr int32_t  kSoundCommandError = 15;
     static constexpr int32_t  kSoundNone = 17;
+    // The caption of a refused command; its "%ERROR%" takes the error's message.
+    static constexpr int32_t  kRefusedCommandCaption = 3609;
     static constexpr uint32_t kCursorNormal = 0, kCursorIllegal = 7, kCursorOpenHand = 9, kCursorMoveBrigade = 11,
                               kCursorResizeBrigade = 12, kCursorRotateBrigade = 13, kCursorNone = 35;
     // The squared distance in scene units the cursor must leave the press point by before a
@@ -380,6 +384,10 @@ public:
     void ShowCommandError(int32_t code);
     // Shows the text as the next caption line.
     void ShowCommandCaption(const RV3MacroString& text);
+    // What the player gets for a command refused with the code, from a button, a key, the
+    // wheel or a portrait: the caption kRefusedCommandCaption with the error's message (the
+    // game's override for the code first), the error sound and the log line.
+    void ShowCommandRefusal(int32_t code);
     // Hides every sprite of the current cursor after the first.
     void HideCursorExtras();
     // The camera eye's height above the ground plane; 0 without a camera.

@@ -47,8 +47,7 @@ constexpr float kUnitMin = 0.98f, kUnitMax = 1.02f;
 constexpr float kRotateDeadZone = 0.3f;
 // How long the cursor rests before the wheel opens, in seconds.
 constexpr float kWheelOpenRest = 0.2f;
-// The caption of a refused wheel order and the log line of a command error.
-constexpr int32_t kRefusedCaption = 3609;
+// The log line of a command error.
 constexpr int32_t kErrorLogLine = 1330;
 constexpr uint32_t kBodyField = 3;
 
@@ -74,21 +73,7 @@ bool HasUnitDir(const KVEntityCommand* command) {
 
 int32_t KindOf(const KVEntityCommand* command) { return command ? command->GetCommandKind() : Kind::kUnknown; }
 
-// The wheel's current command, or null.
-KVEntityCommand* CurrentCommand(const KVContextWheel* wheel) {
-    if (!wheel || wheel->selected < 0 || wheel->selected >= KVContextWheel::kSlotCount) return nullptr;
-    return wheel->commands[static_cast<std::size_t>(wheel->selected)].get();
-}
-
 KVBrigade* AsBrigade(KVCmdObject* object) { return dynamic_cast<KVBrigade*>(object); }
-
-// The live objects of a copy of the selection (issuing may change the selection).
-std::vector<KVCmdObject*> LiveSelection(KVSelection& selection) {
-    std::vector<KVCmdObject*> out;
-    for (const CmdObjectRef& ref : std::list<CmdObjectRef>(selection.GetEntries()))
-        if (KVCmdObject* object = ref.Get()) out.push_back(object);
-    return out;
-}
 
 std::list<CmdObjectRef> RefsOf(KVCmdObject* object) {
     std::list<CmdObjectRef> refs;
@@ -118,7 +103,7 @@ void KVEntityGameScene::OnSelectionPress(bool toggle) {
     if (dragMode == kDragRotate) {
         dragState = 2;
         wheel->LockCommand("formationrotate");
-        KVEntityCommand* command = CurrentCommand(wheel);
+        KVEntityCommand* command = wheel->GetCurrentCommand();
         auto*            primary = AsBrigade(selection.GetPrimarySelection(KVWorldObject::kTypeBrigade));
         if (!command || !primary) return;
         KVBrigade* leader = primary->GetGroupLeader(0);
@@ -164,7 +149,7 @@ void KVEntityGameScene::OnSelectionPress(bool toggle) {
         resizeAmount = 0.0f;
         dragState = 2;
         wheel->LockCommand(dragMode <= 3 ? "formationresizenumcols" : "formationresizenumrows");
-        KVEntityCommand* command = CurrentCommand(wheel);
+        KVEntityCommand* command = wheel->GetCurrentCommand();
         if (!command) return;
         command->SetTargetChosen(true);
         const KVEntityFormation* formation = brigade->GetGroupLinks().GetFormation(brigade->GetActualPosType(kind));
@@ -211,7 +196,7 @@ void KVEntityGameScene::UpdateMouseCommands() {
     if (!candidates) {
         wheel->Hide();
     } else {
-        KVEntityCommand* current = CurrentCommand(wheel);
+        KVEntityCommand* current = wheel->GetCurrentCommand();
         const bool       held = (wheel->IsLocked()) ||
                           (wheel->state != KVContextWheel::Hidden && current && current->IsTargetChosen());
         if (!held) {
@@ -228,7 +213,7 @@ void KVEntityGameScene::UpdateMouseCommands() {
         BeginMoveDrag();
 
     if (wheel->state != KVContextWheel::Open) {
-        const KVEntityCommand* current = CurrentCommand(wheel);
+        const KVEntityCommand* current = wheel->GetCurrentCommand();
         if (GetMouseRestTime() > kWheelOpenRest && wheel->state != KVContextWheel::Hidden && wheel->commands[3] &&
             current && KindOf(current) != Kind::kCancel && dragState == 0) {
             RV3Vector cursorLocal;
@@ -251,7 +236,7 @@ void KVEntityGameScene::OnSelectionRelease(bool toggle) {
         dragState = 0;
         return;
     }
-    KVEntityCommand* command = CurrentCommand(wheel);
+    KVEntityCommand* command = wheel->GetCurrentCommand();
     const bool       issue = wheel->state != KVContextWheel::Hidden && command &&
                        (dragState == 2 || wheel->IsLocked()) && mouseOverWorld &&
                        GetEyeHeight() < game->GetGlobals().maxUnitSelectDistance;
@@ -263,23 +248,17 @@ void KVEntityGameScene::OnSelectionRelease(bool toggle) {
         } else {
             command->GetVariables().erase(Var::kWayPoint);
             if (dragMode == kDragMove)
-                for (KVCmdObject* object : LiveSelection(game->GetSelection()))
-                    if (KVBrigade* brigade = AsBrigade(object)) brigade->ClearPath();
+                for (KVBrigade* brigade : game->GetSelection().GetLiveBrigades()) brigade->ClearPath();
         }
-        KVSessionSound* sound = game->GetSoundDesigner();
         if (KindOf(command) == Kind::kMove && KVBrigade::GetDropTarget().brigade.IsValid() && !command->HasError()) {
             CommitGroupMerge();
         }
         if (command->HasError()) {
-            RV3MacroString caption;
-            caption.SetStringRef(kRefusedCaption, static_cast<int32_t>(kLanguageKV));
-            command->FormatError(caption, 2);
-            ShowCommandCaption(caption);
-            if (sound) sound->PlayGUISound(kSoundCommandError);
-            ShowCommandError(command->GetErrorCode());
+            ShowCommandRefusal(command->GetErrorCode());
         } else {
-            if (sound) sound->PlayGUISound(toggle || KindOf(command) == Kind::kMove ? kSoundCommandWaypoint
-                                                                                   : kSoundCommandDefault);
+            if (KVSessionSound* sound = game->GetSoundDesigner())
+                sound->PlayGUISound(toggle || KindOf(command) == Kind::kMove ? kSoundCommandWaypoint
+                                                                            : kSoundCommandDefault);
             command->SetTargetChosen(true);
             IssueCommand(command);
         }
@@ -296,6 +275,16 @@ void KVEntityGameScene::ShowCommandCaption(const RV3MacroString& text) {
     GetCaptionManager().AddCaption(*tree);
 }
 
+void KVEntityGameScene::ShowCommandRefusal(int32_t code) {
+    KVGame*        game = GetGame();
+    RV3MacroString caption;
+    caption.SetStringRef(kRefusedCommandCaption, static_cast<int32_t>(kLanguageKV));
+    FormatCommandErrorText(game, code, caption, 2);
+    ShowCommandCaption(caption);
+    if (KVSessionSound* sound = game ? game->GetSoundDesigner() : nullptr) sound->PlayGUISound(kSoundCommandError);
+    ShowCommandError(code);
+}
+
 int KVEntityGameScene::IssueDefaultOrder(KVEntityCommand* command) {
     KVGame* game = GetGame();
     if (!game || !command) return 0;
@@ -304,7 +293,7 @@ int KVEntityGameScene::IssueDefaultOrder(KVEntityCommand* command) {
                          KVBrigade::GetDropTarget().brigade.IsValid();
     PrepareBrigadesForCommand(command);
     std::vector<KVBrigade*> served;
-    for (KVCmdObject* object : LiveSelection(selection)) {
+    for (KVCmdObject* object : selection.GetLiveEntries()) {
         KVBrigade* brigade = AsBrigade(object);
         if (!brigade) {
             object->ExecuteCommand(command);
@@ -336,9 +325,7 @@ void KVEntityGameScene::IssueNamedCommand(const std::string& name, const KVCmdOb
 void KVEntityGameScene::PrepareBrigadesForCommand(KVEntityCommand*) {
     KVGame* game = GetGame();
     if (!game) return;
-    std::vector<KVBrigade*> brigades;
-    for (KVCmdObject* object : LiveSelection(game->GetSelection()))
-        if (KVBrigade* brigade = AsBrigade(object)) brigades.push_back(brigade);
+    const std::vector<KVBrigade*> brigades = game->GetSelection().GetLiveBrigades();
     // A group's head that walks on its own starts from its formation's targets again.
     for (KVBrigade* brigade : brigades)
         if (brigade->HasValidLinkAt(0) && !brigade->GetContainer().IsValid()) brigade->UpdateMoveTarget();
@@ -366,9 +353,7 @@ void KVEntityGameScene::GatherContextCommands(KVContextWheelSlots& out, int32_t&
         out[static_cast<std::size_t>(defaultIndex)] = std::move(offer);
         return;
     }
-    std::vector<KVBrigade*> selected;
-    for (KVCmdObject* object : LiveSelection(selection))
-        if (KVBrigade* brigade = AsBrigade(object)) selected.push_back(brigade);
+    const std::vector<KVBrigade*> selected = selection.GetLiveBrigades();
     const uint32_t n = static_cast<uint32_t>(selected.size());
     KVBrigade*     root = primaryBrigade->GetGroupLeader(0);
     const auto     merged = [](const std::vector<KVBrigade*>& from) {
@@ -447,7 +432,7 @@ bool KVEntityGameScene::UpdateCursor() {
             return;
         }
         const KVContextWheel*  wheel = &GetContextWheel();
-        const KVEntityCommand* current = CurrentCommand(wheel);
+        const KVEntityCommand* current = wheel->GetCurrentCommand();
         if (wheel && wheel->state == KVContextWheel::Open) {
             show(kCursorNone);
             return;

@@ -114,9 +114,9 @@ void KVEntityGameScene::DoHighlight() {
     if (!mouseOverWorld && !boxDrag && (KVEntityWorldScene::panelFlags & kPanelDetails) && GetApp()) {
         const RV3Vector clip = GetApp()->GetCursorManager().GetClipPosition();
         for (const PortraitSlot& slot : portraitSlots) {
-            if (!slot.object.IsValid() || !slot.window || !slot.window->IsVisible()) continue;
-            RV3Vector local;
-            if (!slot.window->ContainsPoint(slot.window->ScreenToLocal(local, clip))) continue;
+            if (!slot.object.IsValid() || !slot.window || !slot.window->IsVisible() ||
+                !slot.window->ContainsScreenPoint(clip))
+                continue;
             auto* brigade = dynamic_cast<KVBrigade*>(slot.object.Get());
             if (brigade && brigade->IsGrouped(0)) {
                 for (KVBrigade* member = brigade; member; member = member->GetFollower(0)) {
@@ -205,6 +205,8 @@ void KVEntityGameScene::UpdateSeasonText() {
 void KVEntityGameScene::ApplyFontScale() {
     KVGame* game = GetGame();
     const float scale = game && game->GetSettings() ? game->GetSettings()->GUIFontScale : 1.0f;
+    if (scale == appliedFontScale) return;
+    appliedFontScale = scale;
     RV3EntityGUIWindow* items = FindChild("Items", kRV3ClassUNKN, false);
     RV3EntityGUIWindow* pages[] = {items ? items->FindChild("QuestTracker", kRV3ClassGPLO, false) : nullptr,
                                    FindChild("MessageLog", kRV3ClassGPLO, true),

@@ -54,25 +54,6 @@ constexpr float kPathWidthFactor = 0.03f, kPathWidthMin = 0.2f, kPathWidthMax = 
 
 KVBrigade* BrigadeOf(KVCmdObject* object) { return dynamic_cast<KVBrigade*>(object); }
 
-std::vector<KVCmdObject*> SelectedObjects(KVSelection& selection) {
-    std::vector<KVCmdObject*> out;
-    for (const CmdObjectRef& ref : std::list<CmdObjectRef>(selection.GetEntries()))
-        if (KVCmdObject* object = ref.Get()) out.push_back(object);
-    return out;
-}
-
-std::vector<KVBrigade*> SelectedBrigades(KVSelection& selection) {
-    std::vector<KVBrigade*> out;
-    for (KVCmdObject* object : SelectedObjects(selection))
-        if (KVBrigade* brigade = BrigadeOf(object)) out.push_back(brigade);
-    return out;
-}
-
-KVEntityCommand* WheelCommand(const KVContextWheel& wheel) {
-    if (wheel.selected < 0 || wheel.selected >= KVContextWheel::kSlotCount) return nullptr;
-    return wheel.commands[static_cast<std::size_t>(wheel.selected)].get();
-}
-
 bool TargetsObject(const KVEntityCommand& command) {
     return (command.GetTarget().GetKind() & KVTarget::kKindObject) != 0;
 }
@@ -110,8 +91,8 @@ void KVEntityGameScene::PreviewSiegeFormation() {
 void KVEntityGameScene::PreviewSelection() {
     KVGame&          game = *GetGame();
     KVSelection&     selection = game.GetSelection();
-    KVEntityCommand* command = WheelCommand(GetContextWheel());
-    const std::vector<KVCmdObject*> selected = SelectedObjects(selection);
+    KVEntityCommand* command = GetContextWheel().GetCurrentCommand();
+    const std::vector<KVCmdObject*> selected = selection.GetLiveEntries();
     if (selected.empty() || !command || command->HasError()) return;
     const float restTime = GetMouseRestTime();
     KVBrigade*  first = BrigadeOf(selected.front());
@@ -125,7 +106,7 @@ void KVEntityGameScene::PreviewSelection() {
     const bool        moveDrag = dragState == 2 && dragMode == kMoveDragMode;
     bool              allInside = targetsObject && target.IsValid() && !moveDrag;
     if (allInside)
-        for (KVBrigade* brigade : SelectedBrigades(selection)) {
+        for (KVBrigade* brigade : selection.GetLiveBrigades()) {
             const CmdObjectRef& carrier = brigade->GetGroupLeader(0)->GetContainer();
             if (!carrier.IsValid() || carrier->GetID() != target->GetID()) {
                 allInside = false;
@@ -176,7 +157,7 @@ void KVEntityGameScene::PreviewGroupFormation(bool targetsObject) {
         hovered->GetTrackedSelf(ref);
         if (ref.IsValid()) selection.SetSelection({ref}, true, false);
     }
-    const std::vector<KVBrigade*> brigades = SelectedBrigades(selection);
+    const std::vector<KVBrigade*> brigades = selection.GetLiveBrigades();
     const auto previewOne = [targetsObject](KVBrigade& brigade) {
         brigade.BeginPreview();
         brigade.BeginFormationPreview(targetsObject && brigade.GetContainer().IsValid());
@@ -224,7 +205,7 @@ void KVEntityGameScene::PreviewGroupFormation(bool targetsObject) {
 void KVEntityGameScene::ResetFormationPreview(bool onlyPartialGroups) {
     KVGame* game = GetGame();
     if (!game) return;
-    for (KVBrigade* brigade : SelectedBrigades(game->GetSelection())) {
+    for (KVBrigade* brigade : game->GetSelection().GetLiveBrigades()) {
         KVBrigade* leader = brigade->GetGroupLeader(0);
         if (!leader->GetGroupLinks().GetFormation(KVBrigade::FormationSlotGroupTarget) && !leader->HasValidLinkAt(0))
             continue;
@@ -239,7 +220,7 @@ int32_t KVEntityGameScene::CommitGroupMerge() {
     if (!game) return 0;
     KVSelection&               selection = game->GetSelection();
     const KVBrigade::DropTarget drop = KVBrigade::GetDropTarget();
-    KVEntityCommand*           command = WheelCommand(GetContextWheel());
+    KVEntityCommand*           command = GetContextWheel().GetCurrentCommand();
     KVBrigade*                 target = drop.brigade.Get();
     if (!target || !command || command->GetCommandKind() != Kind::kMove ||
         selection.CountSelected(KVWorldObject::kTypeBrigade) != 1)
@@ -274,7 +255,7 @@ void KVEntityGameScene::DrawCommandPaths() {
     overlay.selectionCount = static_cast<int32_t>(selection.CountSelected(0));
     const float width = CommandPathWidth(GetEyeHeight());
     const bool  controlAll = GetApp() && GetApp()->GetDebug();
-    for (KVCmdObject* object : SelectedObjects(selection)) {
+    for (KVCmdObject* object : selection.GetLiveEntries()) {
         KVBrigade* brigade = BrigadeOf(object);
         if (!brigade) break;
         if (!controlAll && !game->IsPlayerFaction(brigade->GetFactionIndex())) continue;
@@ -283,10 +264,9 @@ void KVEntityGameScene::DrawCommandPaths() {
             continue;
         brigade->DrawPathRibbon(overlay, width);
     }
-    KVEntityCommand* command = WheelCommand(GetContextWheel());
+    KVEntityCommand* command = GetContextWheel().GetCurrentCommand();
     if (!mouseOverWorld || !command) return;
-    for (KVCmdObject* object : SelectedObjects(selection))
-        if (KVBrigade* brigade = BrigadeOf(object)) brigade->DrawPath(overlay, command);
+    for (KVBrigade* brigade : selection.GetLiveBrigades()) brigade->DrawPath(overlay, command);
 }
 
 // ---- The context order's hint -------------------------------------------------------------------
@@ -455,9 +435,9 @@ void KVEntityGameScene::DrawOverlays() {
     KVEntityWorldScene::DrawOverlays();
     if (drawFlags & kDrawNodes) DrawPathRegionDebug();
     KVGame*          game = GetGame();
-    KVEntityCommand* command = WheelCommand(GetContextWheel());
+    KVEntityCommand* command = GetContextWheel().GetCurrentCommand();
     if (!game || !mouseOverWorld || !command) return;
-    for (KVCmdObject* object : SelectedObjects(game->GetSelection())) object->DrawCommandPreview(*this, command);
+    for (KVCmdObject* object : game->GetSelection().GetLiveEntries()) object->DrawCommandPreview(*this, command);
 }
 
 uint32_t KVEntityGameScene::RegionLabelColour(uint32_t flags) {

@@ -121,11 +121,6 @@ RV3EntityGUIWindow* FindItem(RV3EntityGUIWindow& scene, RV3EntityGUIWindow* item
     return found ? found : scene.FindChild(name, tag, false);
 }
 
-bool Contains(const RV3EntityGUIWindow& window, const RV3Vector& clip) {
-    RV3Vector local;
-    return window.ContainsPoint(window.ScreenToLocal(local, clip));
-}
-
 // A rectangle the panel recorded (an empty one holds nothing), edges included.
 bool Inside(const RV3Vector& point, const RV3VRect& rect) {
     return rect.right > rect.left && point.x >= rect.left && point.x <= rect.right && point.y >= rect.top &&
@@ -213,7 +208,7 @@ bool KVEntityGameScene::UpdateHUDButtonTooltip(KVTooltipText& out) {
     for (const HudTooltip& row : kHudTooltips) {
         if (row.text == 0) continue;
         RV3EntityGUIWindow* button = items->FindChild(row.element, kRV3ClassUNKN, false);
-        if (!button || button->GetAlpha() < 1.0f || !button->IsVisible() || !Contains(*button, clip)) continue;
+        if (!button || button->GetAlpha() < 1.0f || !button->IsVisible() || !button->ContainsScreenPoint(clip)) continue;
         out.text.ClearArguments();
         out.text.SetStringRef(kTextCommand, kModule);
         out.text.SetTextArgument(L"%TITLE%", Pair(row.text, kTitleField), kModule);
@@ -270,7 +265,8 @@ void KVEntityGameScene::UpdateTooltip() {
     // The portrait under the cursor.
     if (!found && itemsShown && (hud & kPanelDetails))
         for (const PortraitSlot& slot : portraitSlots)
-            if (slot.object.IsValid() && slot.window && slot.window->IsVisible() && Contains(*slot.window, clip)) {
+            if (slot.object.IsValid() && slot.window && slot.window->IsVisible() &&
+                slot.window->ContainsScreenPoint(clip)) {
                 found = fromText(slot.object->GetTooltip(*this, 1), false);
                 break;
             }
@@ -300,7 +296,7 @@ void KVEntityGameScene::UpdateTooltip() {
     // The grid button under the cursor.
     for (uint32_t i = 0; !found && (hud & kPanelCommands) && i < kCommandSlotCount; ++i) {
         const KVCommandSlot& slot = GetCommandSlot(i);
-        if (slot.command && slot.button && slot.button->IsVisible() && Contains(*slot.button, clip))
+        if (slot.command && slot.ContainsPoint(clip))
             found = fromRecord(slot.command->GetTooltip(input, kGridSource, static_cast<int32_t>(i)));
     }
     // The tags: the first object tag under the cursor with a tooltip.

@@ -55,15 +55,8 @@ const std::vector<InsertedText> kSoundTexts = {
     {L"volumeambienttext", 1299}, {L"volumeeffectstext", 1301},  {L"volumemusictext", 1304},
     {L"volumemastertext", 1303}};
 
-// The game's text parsed as markup with its texts inserted.
-RV3XMLTree ParseWithTexts(uint32_t index, const std::vector<InsertedText>& texts) {
-    const std::wstring text = KVGameText(index);
-    RV3XMLTree tree;
-    try {
-        tree.LoadTextFromMemory(ToUTF8(text));
-    } catch (const RV3Exception&) {
-        tree = RV3XMLTree(L"p", new RV3XMLCData(text));
-    }
+// The game's text parsed as markup (KVTitleMenuPage::ParseText) with its texts inserted.
+RV3XMLTree WithTexts(RV3XMLTree tree, const std::vector<InsertedText>& texts) {
     for (const InsertedText& entry : texts)
         if (RV3XMLTree* element = tree.FindChildById(entry.id, true))
             element->AddChild(new RV3XMLCData(KVGameText(entry.text)));
@@ -98,17 +91,6 @@ bool SameGraphicsPresets(KVSettings& a, KVSettings& b) {
            a.GetShadowPreset() == b.GetShadowPreset() && a.GetWaterPreset() == b.GetWaterPreset() &&
            a.GetGroundCoverPreset() == b.GetGroundCoverPreset() &&
            a.GetModelDetailPreset() == b.GetModelDetailPreset();
-}
-
-// Applies to target the preset of each of the five groups that take effect at the next start, as source matches them.
-void ApplyStartPresets(KVSettings& target, KVSettings& source, bool withSound) {
-    // -1 (no preset matches) selects nothing: the target keeps its values.
-    target.SetTextureDetailPreset(static_cast<uint32_t>(source.GetTextureDetailPreset()));
-    target.SetShaderPreset(static_cast<uint32_t>(source.GetShaderPreset()));
-    target.SetShadowPreset(static_cast<uint32_t>(source.GetShadowPreset()));
-    target.SetWaterPreset(static_cast<uint32_t>(source.GetWaterPreset()));
-    target.SetGroundCoverPreset(static_cast<uint32_t>(source.GetGroundCoverPreset()));
-    if (withSound) target.SetSoundPreset(static_cast<uint32_t>(source.GetSoundPreset()));
 }
 
 // Moves an enumeration of the settings through its values.
@@ -296,7 +278,10 @@ KVOptionsScene::KVOptionsScene(RV3EntityBaseType* type) : KVTitleMenuPage(type) 
             // Nothing detected: the running values stand.
         }
     }
-    if (stored) ApplyStartPresets(settings, *stored, true);
+    if (stored) {
+        settings.AdoptStartPresets(*stored);
+        settings.SetSoundPreset(static_cast<uint32_t>(stored->GetSoundPreset()));
+    }
 }
 
 KVOptionsScene::~KVOptionsScene() = default;
@@ -312,15 +297,15 @@ bool KVOptionsScene::Init() {
     if (!RV3GUIDialog::Init()) return false;
     closing = false;
     if (RV3EntityGUIPageLayout* header = FindPage("Header")) {
-        header->SetXML(ParseWithTexts(kTextHeader, kHeaderTexts), true);
+        header->SetXML(WithTexts(ParseText(kTextHeader), kHeaderTexts), true);
         header->anchorCallback = [this](const RV3EntityGUIPageLayout::AnchorCallbackStruct& a) { OnHeaderLink(a); };
     }
     if (RV3EntityGUIPageLayout* footer = FindPage("Footer")) {
-        footer->SetXML(ParseWithTexts(kTextFooter, kFooterTexts), true);
+        footer->SetXML(WithTexts(ParseText(kTextFooter), kFooterTexts), true);
         footer->anchorCallback = [this](const RV3EntityGUIPageLayout::AnchorCallbackStruct& a) { OnFooterLink(a); };
     }
     if (RV3EntityGUIPageLayout* list = FindPage("OptionsList")) {
-        RV3XMLTree first = ParseWithTexts(kTextGraphicsSimple, kGraphicsSimpleTexts);
+        RV3XMLTree first = WithTexts(ParseText(kTextGraphicsSimple), kGraphicsSimpleTexts);
         list->TakeXML(first, true);
         list->anchorCallback = [this](const RV3EntityGUIPageLayout::AnchorCallbackStruct& a) { OnListLink(a); };
     }
@@ -336,12 +321,12 @@ void KVOptionsScene::BuildPage() {
     RV3XMLTree tree;
     switch (tab) {
     case Graphics:
-        tree = advancedGraphics ? ParseWithTexts(kTextGraphicsAdvanced, kGraphicsAdvancedTexts)
-                                : ParseWithTexts(kTextGraphicsSimple, kGraphicsSimpleTexts);
+        tree = advancedGraphics ? WithTexts(ParseText(kTextGraphicsAdvanced), kGraphicsAdvancedTexts)
+                                : WithTexts(ParseText(kTextGraphicsSimple), kGraphicsSimpleTexts);
         break;
-    case Sound: tree = ParseWithTexts(kTextSound, kSoundTexts); break;
-    case Gameplay: tree = ParseWithTexts(kTextGameplay, {}); break;
-    case Controls: tree = ParseWithTexts(kTextControls, {}); break;
+    case Sound: tree = WithTexts(ParseText(kTextSound), kSoundTexts); break;
+    case Gameplay: tree = ParseText(kTextGameplay); break;
+    case Controls: tree = ParseText(kTextControls); break;
     }
     if (RV3EntityGUIPageLayoutType* type = list->GetPageType()) {
         const bool wrap = tab != Controls;
@@ -505,7 +490,7 @@ void KVOptionsScene::Apply() {
     if (KVSettings* running = RunningSettings()) {
         KVSettings kept = *running;
         *running = settings;
-        ApplyStartPresets(*running, kept, false);
+        running->AdoptStartPresets(kept);
     }
     if (app) app->GetInputManager().SetDoubleClickTime(settings.msecDoubleClick);
     if (KVGame* game = Game()) {
@@ -517,9 +502,8 @@ void KVOptionsScene::Apply() {
 }
 
 void KVOptionsScene::Think(float frameMs) {
-    if (closing && GetAlpha() <= 0.0f) Close();
     ThinkModeConfirmation(frameMs);
-    RV3GUIDialog::Think(frameMs);
+    KVTitleMenuPage::Think(frameMs);
 }
 
 void KVOptionsScene::ThinkModeConfirmation(float frameMs) {

@@ -181,9 +181,14 @@ void KVTitleSceneWindow::StepCredits() {
         if (!layout) continue;
         if (entry == entries.end()) {
             layout->SetAlpha(0.0f);
+            shownCredits[page] = -1.0f;
             continue;
         }
-        layout->SetXML(entry->second, true);
+        // A page is laid out again only when a new entry comes to it.
+        if (shownCredits[page] != entry->first) {
+            layout->SetXML(entry->second, true);
+            shownCredits[page] = entry->first;
+        }
         layout->SetAlpha(CreditsOpacity(entry->first, creditsClock));
     }
     if (finished) creditsClock = 0.0f;

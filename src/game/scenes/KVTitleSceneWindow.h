@@ -127,6 +127,8 @@ private:
     float                          slideshowPosition = 0.0f;
     std::map<float, RV3XMLTree>    creditsEntries[2];
     float                          creditsClock = 0.0f;
+    // The end time of the entry each credits page holds; -1 for none.
+    float                          shownCredits[2] = {-1.0f, -1.0f};
     // The start slide's chooser; seeded once from the platform clock.
     std::minstd_rand               m_random;
 };

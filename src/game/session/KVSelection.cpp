@@ -41,6 +41,20 @@ uint32_t CountLive(std::list<CmdObjectRef>& entries, int kind) {
 
 }  // namespace
 
+std::vector<KVCmdObject*> KVSelection::GetLiveEntries() const {
+    std::vector<KVCmdObject*> out;
+    for (const CmdObjectRef& ref : m_selection)
+        if (KVCmdObject* object = ref.Get()) out.push_back(object);
+    return out;
+}
+
+std::vector<KVBrigade*> KVSelection::GetLiveBrigades() const {
+    std::vector<KVBrigade*> out;
+    for (const CmdObjectRef& ref : m_selection)
+        if (auto* brigade = dynamic_cast<KVBrigade*>(ref.Get())) out.push_back(brigade);
+    return out;
+}
+
 KVCmdObject* KVSelection::GetPrimarySelection(int kind) { return TrackPrimarySelection(kind).Get(); }
 
 KVSelection::CmdObjectRef KVSelection::TrackPrimarySelection(int kind) {

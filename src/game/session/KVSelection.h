@@ -25,6 +25,10 @@ public:
 
     // The selected objects; the first is the primary selection.
     const std::list<CmdObjectRef>& GetEntries() const { return m_selection; }
+    // The live selected objects as they stand now, in order: a copy to act on, as acting on an
+    // object may change the selection. The brigades among them.
+    std::vector<KVCmdObject*> GetLiveEntries() const;
+    std::vector<KVBrigade*> GetLiveBrigades() const;
 
     // The first selected object when it is live and of the kind, else null.
     KVCmdObject* GetPrimarySelection(int kind);

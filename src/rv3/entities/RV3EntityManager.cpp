@@ -216,6 +216,11 @@ const RV3EntityTypeKey* RV3EntityManager::DefineEntityType(const std::string& cl
     return StoreType(std::move(type), className, name);
 }
 
+RV3EntityBaseType* RV3EntityManager::DefineAnonymousType(const std::string& className) {
+    const RV3EntityTypeKey* key = DefineEntityType(className, std::string());
+    return key ? FindEntityType(key->className, key->typeName, kRV3ClassUNKN) : nullptr;
+}
+
 const RV3EntityTypeKey* RV3EntityManager::DefineTypeFromXML(const RV3XMLTree& element) {
     std::ostringstream text;
     element.Write(text);

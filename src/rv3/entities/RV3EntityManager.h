@@ -69,6 +69,8 @@ public:
     // Makes and stores a type without a definition; an empty type name takes
     // the counter's name. The new type's key, or null.
     const RV3EntityTypeKey* DefineEntityType(const std::string& className, const std::string& typeName);
+    // A new type of the class under the counter's name, as the manager stores it; null when it makes none.
+    RV3EntityBaseType* DefineAnonymousType(const std::string& className);
     // Defines a type from an XML element (written as configuration text and
     // read back); anonymous when it has no "type" child. The new key, or null.
     const RV3EntityTypeKey* DefineTypeFromXML(const RV3XMLTree& element);

@@ -141,9 +141,7 @@ bool RV3EntityGUIButton::IsPointerOver() {
     RV3GUIHost* host = GetHost();
     if (!host) return false;
     const RV3Vector cursor = host->GetCursorClipPosition();
-    RV3Vector local;
-    ScreenToLocal(local, cursor);
-    return ContainsPoint(local) && HitTest(cursor) == this && !IsBlockedByModal();
+    return ContainsScreenPoint(cursor) && HitTest(cursor) == this && !IsBlockedByModal();
 }
 
 int RV3EntityGUIButton::Draw() {

@@ -312,9 +312,12 @@ RV3EntityGUIWindow* RV3EntityGUIWindow::HitTest(const RV3Vector& screen) {
         if (!child.IsVisible() || child.IsDisabled() || child.GetAlpha() == 0.0f) continue;
         if (RV3EntityGUIWindow* hit = child.HitTest(screen)) return hit;
     }
+    return ContainsScreenPoint(screen) ? this : nullptr;
+}
+
+bool RV3EntityGUIWindow::ContainsScreenPoint(const RV3Vector& screen) const {
     RV3Vector local;
-    ScreenToLocal(local, screen);
-    return ContainsPoint(local) ? this : nullptr;
+    return ContainsPoint(ScreenToLocal(local, screen));
 }
 
 RV3EntityGUIWindow* RV3EntityGUIWindow::GetRoot() {

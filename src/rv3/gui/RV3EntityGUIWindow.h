@@ -128,6 +128,8 @@ public:
     virtual RV3Vector& LocalToScreen(RV3Vector& out, const RV3Vector& local) const;
     // True when the local point lies in the window, edges included.
     virtual bool ContainsPoint(const RV3Vector& local) const;
+    // The same for a point in clip coordinates (the cursor's), through ScreenToLocal.
+    bool ContainsScreenPoint(const RV3Vector& screen) const;
     // Opens a message box (an input box) as a child: message, title and flags
     // set, initialised and focused. None when the type makes no such box or its
     // Init refuses; a box whose making raises is taken out again before the error goes on.

@@ -92,10 +92,7 @@ void RV3WindowIterator::SearchUpFromCurrent() {
 }
 
 bool RV3WindowIterator::AcceptsCursor(const RV3EntityGUIWindow& window) const {
-    if (!VisibleAndEnabled(window)) return false;
-    RV3Vector local;
-    window.ScreenToLocal(local, CursorPosition());
-    return window.ContainsPoint(local);
+    return VisibleAndEnabled(window) && window.ContainsScreenPoint(CursorPosition());
 }
 
 RV3Vector RV3WindowIterator::CursorPosition() const {

@@ -12,11 +12,14 @@
 #include "rv3/gui/RV3EntityGUIElement.h"
 #include "rv3/input/RV3CursorManager.h"
 #include "rv3/resources/RV3ScreenResource.h"
+#include "rv3/types/RV3ExpressionManager.h"
+#include "game/app/settings/KVSettings.h"
 
 namespace {
 
 using gamescenetest::GameSceneFixture;
 using gamescenetest::Text;
+using gamescenetest::UnlaidPage;
 
 class GameScenePanelsTest : public GameSceneFixture {
 protected:
@@ -144,6 +147,30 @@ TEST_F(GameScenePanelsTest, DeselectingHidesTheDetailsAndCommandPanelsAndANewOwn
     EXPECT_FALSE(title.IsVisible());
     EXPECT_FALSE(info.IsVisible());
     EXPECT_TRUE(info.IsDisabled());
+}
+
+// The player's text size scales the pages' own em sizes; it is set again only once it changed.
+TEST_F(GameScenePanelsTest, TheTextSizeReachesThePagesOnceItChanges) {
+    RV3ExpressionManager* expressions = RV3ExpressionManager::Instance();
+    ASSERT_NE(expressions, nullptr);
+    pageType.SetEmSizeExpression(expressions->ParseExpression("0.02f"));
+    UnlaidPage& tracker = AddPage("QuestTracker");
+    UnlaidPage& log = AddPage("MessageLog");
+    pageType.AddInstance();
+    auto owned = std::make_unique<UnlaidPage>(&pageType);
+    UnlaidPage& tooltip = *owned;
+    scene->AddChild(std::move(owned), "Tooltip", 0.0f);
+    KVSettings& settings = *game->GetSettings();
+
+    settings.GUIFontScale = 1.5f;
+    scene->ApplyFontScale();
+    for (const UnlaidPage* page : {&tracker, &log, &tooltip}) EXPECT_FLOAT_EQ(page->GetEmSize(), 0.03f);
+    tracker.SetEmSize(0.5f);
+    scene->ApplyFontScale();
+    EXPECT_FLOAT_EQ(tracker.GetEmSize(), 0.5f) << "the same size: the pages are left as they are";
+    settings.GUIFontScale = 0.9f;
+    scene->ApplyFontScale();
+    for (const UnlaidPage* page : {&tracker, &log, &tooltip}) EXPECT_FLOAT_EQ(page->GetEmSize(), 0.018f);
 }
 
 TEST_F(GameScenePanelsTest, ThePauseButtonPulsesOnTheRealClock) {

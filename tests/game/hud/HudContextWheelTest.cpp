@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <numbers>
@@ -330,7 +332,7 @@ TEST_F(HudWheelTest, ARefusedCommandIsNotIssuedButCaptionedAndSounded) {
     hud->CommitOrder(0);
     EXPECT_TRUE(ours->executed.empty());
     EXPECT_EQ(captions->captions, 1);
-    EXPECT_EQ(sound.played, std::vector<int32_t>{KVContextWheel::kSoundError});
+    EXPECT_EQ(sound.played, std::vector<int32_t>{KVEntityGameScene::kSoundCommandError});
     EXPECT_EQ(ours->GetCurrentSpeed(), 0.0f) << "an order without waypoint stops the brigades even when refused";
     EXPECT_EQ(hud->state, KVContextWheel::Hidden);
 }
@@ -493,6 +495,49 @@ TEST_F(HudWheelTest, TheQuadsOfOneOpenWheel) {
     const RV3SpriteQuad& arrow = hud->frameGroup->GetQuads().back();
     const float          r = 0.05f * std::sqrt(0.5f);
     ExpectQuads({arrow}, {{0.5f - r, 0.5f - r, 0.025f, -45.0f, 0.563f, 0.5f, 0.625f, 0.625f, white}});
+}
+
+// The open wheel's groups are filled, and so uploaded, again only when what they show changed;
+// a quad of the test's own in each tells whether the wheel filled them anew.
+TEST_F(HudWheelTest, TheOpenWheelFillsItsGroupsAgainOnlyWhenTheirPictureChanges) {
+    Offer({{0, "move", 0}, {2, "capture", 7}});
+    hud->OpenAt(RV3Vector(0.5f, 0.5f));
+    hud->Think(16.0f);
+    const uint32_t probe = ColourToARGB(0.25f, 0.25f, 0.25f, 1.0f);
+    const auto     mark = [&] {
+        for (RV3EntityGUISpriteGroup* group : {hud->wheelGroup, hud->frameGroup})
+            group->AddSprite(0.0f, 0.0f, 0.01f, 0.01f, 0.0f, 0.0f, 0.1f, 0.1f, 0.0f, 0.25f, 0.25f, 0.25f, 1.0f);
+    };
+    const auto marked = [&](const RV3EntityGUISpriteGroup* group) {
+        const std::vector<RV3SpriteQuad>& quads = group->GetQuads();
+        return std::any_of(quads.begin(), quads.end(), [&](const RV3SpriteQuad& q) { return q.colour[0] == probe; });
+    };
+    mark();
+    hud->Think(16.0f);
+    hud->Think(16.0f);
+    EXPECT_TRUE(marked(hud->wheelGroup) && marked(hud->frameGroup)) << "nothing changed: the groups are left alone";
+
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"a refusal lifted", [&] { hud->commands[2]->SetErrorCode(0); }},
+        {"the pointer leaves the dead zone", [&] { MovePointer(-2.0f, -2.0f); }},
+        {"the pointer turns", [&] { MovePointer(4.0f, 0.0f); }},
+        {"the wheel opens elsewhere", [&] { hud->OpenAt(RV3Vector(0.4f, 0.5f)); }},
+    };
+    for (const auto& [what, change] : changes) {
+        SCOPED_TRACE(what);
+        mark();
+        change();
+        hud->Think(16.0f);
+        EXPECT_FALSE(marked(hud->wheelGroup));
+        EXPECT_FALSE(marked(hud->frameGroup));
+    }
+    // Closed and opened again in the same place: drawn anew, the groups were emptied between.
+    hud->SetIdle();
+    hud->Think(16.0f);
+    hud->OpenAt(RV3Vector(0.4f, 0.5f));
+    hud->Think(16.0f);
+    EXPECT_FALSE(hud->wheelGroup->GetQuads().empty());
+    EXPECT_FALSE(hud->frameGroup->GetQuads().empty());
 }
 
 TEST_F(HudWheelTest, TheWheelIsClearedAndHiddenOutsideItsOpenState) {

@@ -14,6 +14,7 @@
 #include "../world/GameTextTables.h"
 #include "game/hud/KVCaptionManager.h"
 #include "game/hud/KVContextWheel.h"
+#include "game/scenes/KVEntityGameScene.h"
 #include "rv3/core/RV3Language.h"
 #include "rv3/core/RV3StringUtils.h"
 #include "rv3/input/RV3InputManager.h"
@@ -106,7 +107,7 @@ TEST(HudWheelTexts, TheCaptionsAndTheRefusedOrdersTextsAreMarkup) {
     const RV3Language& table = GetLanguage(kLanguageKV);
     EXPECT_EQ(table.GetName(KVCaptionManager::kPhaseSixText), "CorvaneLost");
     for (uint32_t index : {KVCaptionManager::kPhaseSixText, table.GetIndex("TutorialCancel"),
-                           KVContextWheel::kRefusedCaption}) {
+                           static_cast<uint32_t>(KVEntityGameScene::kRefusedCommandCaption)}) {
         SCOPED_TRACE(index);
         RV3XMLTree markup;
         EXPECT_NO_THROW(RV3XMLElement::Parse(markup, LanguageEntryText(table.GetString(index))));

@@ -20,6 +20,7 @@
 #include "game/hud/KVCaptionManager.h"
 #include "game/hud/KVCommandSlot.h"
 #include "game/hud/KVPortraitSlot.h"
+#include "base/RV3UTF8.h"
 #include "rv3/core/RV3LanguageLoader.h"
 #include "rv3/entities/RV3EntityManager.h"
 #include "rv3/gui/RV3EntityGUIButton.h"
@@ -316,6 +317,30 @@ TEST_F(SpecialCommandTest, TheTooltipNamesTheKeyAndTheErrorLineOnlyWhenTheComman
     Offered();
     EXPECT_TRUE(KVPortraitSlot::FormatSpecialCommandTooltip(text, session.GetInputManager()));
     EXPECT_EQ(3623, text.StringIndex());
+}
+
+// The game may word an error its own way (a scenario's message); the portrait's caption and
+// tooltip take that wording as the command buttons and the wheel do: the caption the error's
+// message, the tooltip its title.
+TEST_F(SpecialCommandTest, ARefusedSpecialCommandWordsItsErrorAsTheGameOverridesIt) {
+    SlotBrigade& ship = Make(Subclass::None, true);
+    SlotBrigade& troops = Make(Subclass::None);
+    Select({&ship});
+    Hover(troops);
+    ship.enterCode = 12;
+    game->SetCommandErrorText(12, "cmderrpathnotfound");
+    ASSERT_EQ("boardship", Offered());
+
+    RV3MacroString tooltip;
+    ASSERT_TRUE(KVPortraitSlot::FormatSpecialCommandTooltip(tooltip, session.GetInputManager()));
+    EXPECT_NE(std::wstring::npos, tooltip.Expand().find(L"(No way there could be found)")) << RV3StandardUTF8(tooltip.Expand());
+
+    portrait.OnIssueOrder();
+    ASSERT_EQ(1u, captions->captions.size());
+    EXPECT_NE(std::string::npos, captions->captions[0].find("No way could be found to that place."))
+        << captions->captions[0];
+    EXPECT_TRUE(ship.taken.empty());
+    game->SetCommandErrorText(12, "");
 }
 
 TEST_F(SpecialCommandTest, IssuingBoardsMergesOrShowsTheError) {

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "FailingFileSystem.h"
 #include "TitleMenuTestSupport.h"
 #include "platform/fs/FileSystem.h"
+#include "rv3/xml/RV3XMLCData.h"
 
 namespace {
 
@@ -168,6 +170,31 @@ TEST_F(titleMenu, CreditsStartAgainAfterTheLastAndGoOnWhereTheyWereAtTheNextOpen
     EXPECT_GT(app.game->GetTitleCreditsClock(), clock);
     Menu& again = OpenMenu(false);
     EXPECT_FLOAT_EQ(again.GetCreditsClock(), app.game->GetTitleCreditsClock());
+}
+
+// A credits page is filled when a new entry comes to it, not every frame: a node of the test's
+// own in the page's markup stays while the entry lasts and goes with the next one.
+TEST_F(titleMenu, ACreditsPageIsFilledOncePerEntry) {
+    Menu& menu = OpenMenu(false);
+    const std::map<float, RV3XMLTree>& entries = menu.GetCreditsEntries(0);
+    ASSERT_GE(entries.size(), 2u) << "the data set's credits";
+    RV3EntityGUIPageLayout& first = Page(menu, "Credits1");
+    Frame(500.0f);
+    RV3XMLTree marked = first.GetXML();
+    marked.AddChild(new RV3XMLCData(L"marker"));
+    first.SetXML(marked, false);
+    const auto hasMarker = [&first] {
+        for (RV3XMLElement* child : first.GetXML().GetChildren())
+            if (auto* text = dynamic_cast<const RV3XMLCData*>(child); text && text->GetString().Get() == L"marker")
+                return true;
+        return false;
+    };
+    Frame(100.0f);
+    EXPECT_TRUE(hasMarker()) << "the same entry: the page is left as it is";
+    while (menu.GetCreditsClock() <= entries.begin()->first) Frame(100.0f);
+    Frame(100.0f);
+    EXPECT_FALSE(hasMarker()) << "the next entry replaced the page's markup";
+    EXPECT_FALSE(first.GetXML().GetChildren().empty());
 }
 
 TEST_F(titleMenu, SlidesRiseHoldAndFallAroundTheirTurn) {

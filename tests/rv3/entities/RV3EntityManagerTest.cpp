@@ -44,6 +44,10 @@ TEST_F(entity_manager, AnonymousNamesComeFromOneCounter) {
         const char* typeName;  // null: no type results
         int32_t counterAfter;
     };
+    const auto anonymous = [&](const char* className) -> const RV3EntityTypeKey* {
+        RV3EntityBaseType* type = entities.DefineAnonymousType(className);
+        return type ? &type->GetKey() : nullptr;
+    };
     const std::vector<Step> steps = {
         {"inline definition", [&] { return entities.LoadEntityType(Definition(Entity("probe", "")), true); }, "Anon0",
          1},
@@ -57,6 +61,8 @@ TEST_F(entity_manager, AnonymousNamesComeFromOneCounter) {
         {"unknown class in code", [&] { return entities.DefineEntityType("nosuchclass", ""); }, nullptr, 4},
         {"named file definition does not count", [&] { return entities.LoadEntityType(Definition(Entity("probe", "x")), false); },
          "x", 4},
+        {"anonymous type in code", [&] { return anonymous("probe"); }, "Anon4", 5},
+        {"anonymous type of an unknown class", [&] { return anonymous("nosuchclass"); }, nullptr, 5},
     };
     for (const Step& step : steps) {
         const RV3EntityTypeKey* key = step.call();

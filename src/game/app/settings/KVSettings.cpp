@@ -260,15 +260,17 @@ void KVSettings::Save(RV3App& app) {
 
 void KVSettings::SaveKeepingGraphicsPresets(RV3App& app) {
     KVSettings copy(*this);
-    if (std::optional<KVSettings> stored = ReadStoredSettings(SettingsPath(app))) {
-        // -1 (no entry matches) selects nothing: the copy keeps its own values.
-        copy.SetTextureDetailPreset(static_cast<uint32_t>(stored->GetTextureDetailPreset()));
-        copy.SetShaderPreset(static_cast<uint32_t>(stored->GetShaderPreset()));
-        copy.SetShadowPreset(static_cast<uint32_t>(stored->GetShadowPreset()));
-        copy.SetWaterPreset(static_cast<uint32_t>(stored->GetWaterPreset()));
-        copy.SetGroundCoverPreset(static_cast<uint32_t>(stored->GetGroundCoverPreset()));
-    }
+    if (std::optional<KVSettings> stored = ReadStoredSettings(SettingsPath(app))) copy.AdoptStartPresets(*stored);
     copy.Save(app);
+}
+
+void KVSettings::AdoptStartPresets(KVSettings& source) {
+    // -1 (no entry matches) selects nothing: this object keeps its own values.
+    SetTextureDetailPreset(static_cast<uint32_t>(source.GetTextureDetailPreset()));
+    SetShaderPreset(static_cast<uint32_t>(source.GetShaderPreset()));
+    SetShadowPreset(static_cast<uint32_t>(source.GetShadowPreset()));
+    SetWaterPreset(static_cast<uint32_t>(source.GetWaterPreset()));
+    SetGroundCoverPreset(static_cast<uint32_t>(source.GetGroundCoverPreset()));
 }
 
 bool KVSettings::Verify(RV3App&) {

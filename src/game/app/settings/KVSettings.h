@@ -162,6 +162,9 @@ public:
     // that holds nothing or cannot be read counts as absent. This object is
     // not changed.
     void SaveKeepingGraphicsPresets(RV3App& app);
+    // Takes the texture-detail, shader, shadow, water and ground-cover presets the source matches
+    // (the families that take effect at the next start); a family matching none keeps this object's values.
+    void AdoptStartPresets(KVSettings& source);
     // The text Save writes.
     std::string FileText() const;
     // Adapts the shader versions and some graphics options to adapter 0.

@@ -125,9 +125,14 @@ void RV3FontManager::ReadFamily(RV3ConfigNode& family) {
 }
 
 RV3FontFamily* RV3FontManager::GetFontFamily(const std::string& name) {
+    RV3FontFamily* family = FindFontFamily(name);
+    if (!family) FontRegistryError("Couldn't find font family: " + name);
+    return family;
+}
+
+RV3FontFamily* RV3FontManager::FindFontFamily(const std::string& name) {
     std::string key = name;
     ToLowerInPlace(key);
     const auto found = families.find(key);
-    if (found == families.end()) FontRegistryError("Couldn't find font family: " + name);
-    return &found->second;
+    return found == families.end() ? nullptr : &found->second;
 }

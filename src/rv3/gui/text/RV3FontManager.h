@@ -39,6 +39,8 @@ public:
     // The family of that name in any case; a missing one raises
     // RV3FontManagerException "Couldn't find font family: " + name as given.
     RV3FontFamily* GetFontFamily(const std::string& name);
+    // The same, or null for a missing one (a program without that font lays its text out in the default style).
+    RV3FontFamily* FindFontFamily(const std::string& name);
 
     RV3EntityHost* GetApp() const { return application; }
     const std::map<std::string, RV3FontFace>& Faces() const { return faces; }

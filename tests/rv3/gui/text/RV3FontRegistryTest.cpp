@@ -117,6 +117,8 @@ TEST_F(FontRegistryTest, FileReferencesSplitIntoFileAttachmentAndIndex) {
 TEST_F(FontRegistryTest, MissingFamiliesAndStylesAreReportedOrFallBack) {
     Load();
     EXPECT_EQ(RaisedMessage([&] { Fonts().GetFontFamily("Gothic"); }), "Couldn't find font family: Gothic");
+    EXPECT_EQ(Fonts().FindFontFamily("Gothic"), nullptr) << "the finding call answers none instead";
+    EXPECT_EQ(Fonts().FindFontFamily("SERIF"), Fonts().GetFontFamily("serif"));
     RV3Font font;
     EXPECT_EQ(RaisedMessage([&] { font.GetSizedFont(); }), "Couldn't find font family: ");
     // Serif has no italic face: italic text falls back to regular.
