@@ -15,6 +15,7 @@
 #include <system_error>
 #include <vector>
 
+#include "DemoFaction.h"
 #include "Offscreen.h"
 #include "game/app/KVApp.h"
 #include "game/brigades/KVBrigade.h"
@@ -52,6 +53,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace gfx9;
+
+// What the demo campaign gives the player's faction: the hoplites, the archers, the general and the
+// city of Abdera.
+constexpr uint32_t kPlayerObjects[] = {65536, 65538, 65540, 700};
 
 // A frame as the program's frame loop runs one at 60 frames a second.
 constexpr float kFrameMs = 1000.0f / 60.0f;
@@ -216,29 +221,21 @@ int Render(const WorldOptions& options, const fs::path& path, const fs::path& ou
         std::fprintf(stderr, "gfxdemo: the application has no device or game\n");
         return 1;
     }
-    // The demo world has no factions yet, so nothing in it is the player's and the fog keeps every
-    // object unknown: choosing one lifts the fog, as for the debug console.
-    if (options.select) KVSession::g_fogOfWar = false;
+    const bool gameScene = options.scene == "KVGameScene";
+    // The data set's faction types are read by the load steps, under the tool's class.
+    if (gameScene && !RegisterDemoFactionClass(app)) {
+        std::fprintf(stderr, "gfxdemo: the entity class faction is taken\n");
+        return 1;
+    }
     // The tool runs the load steps itself: the program's own loading scene, which the start-up put
     // under the root, would run them again a few frames on and reload the world under the objects.
     if (RV3RootWindow* root = app.GetRootWindow())
         while (RV3EntityGUIWindow* loading = root->FindChildByClass(typeid(KVEntityLoadingScene), false))
             root->RemoveChild(loading);
     if (!RunLoadSteps(*game)) return 1;
-    if (options.select) {
-        // With the fog lifted the regions the campaign discovers do not widen the known area, which
-        // the mini-map shows: it is widened here as discovering them with the fog on would.
-        RV3VRect known = game->GetDiscoveredArea();
-        for (const auto& region : game->GetRegionIndex().GetMapRegions()) {
-            if (!region->m_discovered) continue;
-            for (uint32_t i = 0; i < region->m_outline.GetCount(); ++i) {
-                const RV3Vector& point = region->m_outline.GetPoints()[i];
-                known = {std::min(known.left, point.x), std::min(known.top, point.y), std::max(known.right, point.x),
-                         std::max(known.bottom, point.y)};
-            }
-        }
-        game->SetDiscoveredArea(known);
-    }
+    // The game scene's interface shows the player's values: the demo campaign names no factions,
+    // so the tool makes the player's.
+    if (gameScene) MakePlayerFaction(app, *game, kDemoFactionType, kPlayerObjects);
     if (!game->GetTerrain()) {
         std::fprintf(stderr, "gfxdemo: the campaign loaded no terrain\n");
         return 1;
@@ -252,7 +249,6 @@ int Render(const WorldOptions& options, const fs::path& path, const fs::path& ou
         return 1;
     }
     if (options.drawFlags) scene->drawFlags = *options.drawFlags;
-    const bool gameScene = dynamic_cast<KVEntityGameScene*>(scene) != nullptr;
     if (options.select) {
         // The fog decides in the first frames what the player knows of; an unknown object cannot be chosen.
         constexpr int kSightFrames = 30;
