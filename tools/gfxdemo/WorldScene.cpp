@@ -383,7 +383,7 @@ int Render(const WorldOptions& options, const fs::path& path, const fs::path& ou
         return 1;
     }
     // The scene takes the keys, as it does once the player has clicked into it.
-    if (scripted) scripted->FocusInParent();
+    if (!options.presses.empty()) scripted->FocusInParent();
     for (int frame = 0; frame < options.frames; ++frame) {
         if (scripted) RunScript(app, *game, *scripted, options, frame);
         if (gameScene) {
