@@ -105,6 +105,26 @@ TEST(gfxdemoHud, AnAlertBlinksItsLightAndShowsItsPageUnderThePointer) {
     EXPECT_GT(ShareIn(none, IsGrass, kAlertPage), 0.9) << "a page without the pointer on a light";
 }
 
+// The hoplites chosen and the pointer on the general beside them: the order key held opens the
+// context wheel over the five orders there, its tan centre disc and the ring of frames and icons
+// drawn around the pointer; without the key the ground shows there.
+TEST(gfxdemoHud, TheHeldOrderKeyOpensTheContextWheel) {
+    const std::string overGeneral =
+        "--scene KVGameScene --look 50 68 --zoom 8 --heading 0 --size 640x480 --select 65536 --cursor 320 235";
+    const World open = DrawWorld("hudwheel", overGeneral + " --press IssueOrder@2-100 --frames 12");
+    SKIP_WITHOUT_OPENGL(open);
+    const World closed = DrawWorld("hudnowheel", overGeneral + " --frames 12");
+    ASSERT_TRUE(open.pixels && closed.pixels) << open.run.out << closed.run.out;
+    const auto tan = [](gfx9::D3DCOLOR c) { return Red(c) > 190 && Green(c) > 150 && Blue(c) > 80 && Blue(c) < 150; };
+    // The centre disc, and the ring of frames (dark, brown or tinted icons) around it.
+    const Rect centre{0.48, 0.46, 0.52, 0.52};
+    const Rect ring{0.42, 0.38, 0.58, 0.6};
+    EXPECT_GT(ShareIn(open, +tan, centre), 0.8) << "no wheel centre";
+    EXPECT_GT(ShareIn(open, +[](gfx9::D3DCOLOR c) { return !IsGrass(c); }, ring), 0.6) << "no ring of frames";
+    EXPECT_EQ(ShareIn(closed, +tan, centre), 0.0);
+    EXPECT_GT(ShareIn(closed, IsGrass, ring), 0.9);
+}
+
 // The scripted input is the game scene's and its values must read whole.
 TEST(gfxdemoHud, RefusesScriptedInputItCannotRun) {
     for (const char* arguments :
