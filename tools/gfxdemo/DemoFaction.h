@@ -16,7 +16,7 @@ class KVGame;
 namespace gfxdemo {
 
 // The data set's faction type of the demo's player.
-inline constexpr const char* kDemoFactionType = "abdera";
+inline constexpr const char* kDemoFactionType = "Abdera";
 // What the demo's faction earns a day whatever it holds.
 inline constexpr int32_t kDemoBaseIncome = 100;
 
