@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include <system_error>
 #include <vector>
 
+#include "DemoFaction.h"
 #include "Offscreen.h"
 #include "game/app/KVApp.h"
 #include "game/brigades/KVBrigade.h"
@@ -29,6 +31,9 @@
 #include "game/session/KVLoadQueue.h"
 #include "game/session/LoadItem.h"
 #include "game/world/KVSessionConstants.h"
+#include "game/hud/KVAlertManager.h"
+#include "platform/Clock.h"
+#include "platform/null/ManualClock.h"
 #include "platform/gfx9/Gfx9.h"
 #include "platform/gfx9/Gfx9Ref.h"
 #include "platform/gfx9/ImagePixels.h"
@@ -43,6 +48,7 @@
 #include "rv3/entities/RV3EntityManager.h"
 #include "rv3/gui/RV3RootWindow.h"
 #include "rv3/gui/text/RV3EntityGUIPageLayout.h"
+#include "rv3/input/RV3InputManager.h"
 #include "rv3/resources/RV3ScreenResource.h"
 #include "rv3/xml/RV3XMLElement.h"
 #include "rv3/xml/RV3XMLTree.h"
@@ -52,6 +58,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace gfx9;
+
+// What the demo campaign gives the player's faction: the hoplites, the archers, the general and the
+// city of Abdera.
+constexpr uint32_t kPlayerObjects[] = {65536, 65538, 65540, 700};
 
 // A frame as the program's frame loop runs one at 60 frames a second.
 constexpr float kFrameMs = 1000.0f / 60.0f;
@@ -68,6 +78,17 @@ constexpr DialogName kDialogNames[] = {
     {"message", KVDialogManager::kMessage},   {"skills", KVDialogManager::kLevelUp},
     {"assets", KVDialogManager::kAssetList},  {"diplomacy", KVDialogManager::kDiplomacy},
 };
+// The names --alert takes for the alert manager's lights.
+struct AlertLightName {
+    const char* name;
+    uint32_t    light;
+};
+constexpr AlertLightName kAlertLightNames[] = {
+    {"building", KVAlertManager::BuildingLight},
+    {"attack", KVAlertManager::UnitAttackLight},
+    {"visible", KVAlertManager::UnitVisibleLight},
+};
+
 // What the message window shows when --dialog message opens it.
 constexpr const wchar_t* kDemoMessage = L"<p>A message of gfxdemo, opened through the dialog manager.</p>";
 constexpr const wchar_t* kDemoMessageTitle = L"gfxdemo";
@@ -153,6 +174,48 @@ void DrawFrame(KVApp& app, Device& device, float frameMs) {
     if (KVGame* game = app.GetGame()) game->PostDrawThink(frameMs);
 }
 
+// One frame of the run: the clock moves on by a frame, as the program's frame loop waits for one,
+// then the application thinks and draws. The run's time is the frames', not the machine's, so
+// timed things (blinking, fades, tooltips' delays) show alike on any machine.
+void StepFrame(KVApp& app, Device& device) {
+    plat::SkipClock(static_cast<int64_t>(kFrameMs * static_cast<float>(plat::kPerformanceFrequency) / 1000.0f));
+    app.Think(kFrameMs);
+    DrawFrame(app, device, kFrameMs);
+}
+
+// The buttons of a binding of the controls go down in their order, or up in the reverse order,
+// through the input manager as the window's messages would send them.
+void PressBinding(KVApp& app, const std::string& name, bool down) {
+    RV3InputManager& input = app.GetInputManager();
+    const auto found = input.GetBindings().find(ToWide(name));
+    if (found == input.GetBindings().end()) throw std::runtime_error("no binding " + name + " in the controls");
+    const auto& buttons = found->second.buttons;
+    if (down)
+        for (const RV3InputButton& button : buttons) input.OnButton(button, true);
+    else
+        for (auto it = buttons.rbegin(); it != buttons.rend(); ++it) input.OnButton(*it, false);
+}
+
+// What the script does before the frame: alerts raised, bindings released, then pressed.
+void RunScript(KVApp& app, KVGame& game, KVEntityGameScene& scene, const WorldOptions& options, int frame) {
+    for (const ScriptedAlert& alert : options.alerts) {
+        if (alert.frame != frame) continue;
+        const KVCmdObject::Ref object = game.FindCmdObject(alert.object);
+        if (!object.IsValid()) throw std::runtime_error("no object " + std::to_string(alert.object) + " to alert");
+        for (const AlertLightName& entry : kAlertLightNames) {
+            if (alert.light != entry.name) continue;
+            KVAlertManager& alerts = scene.GetAlertManager();
+            if (entry.light == KVAlertManager::BuildingLight) alerts.AlertBuilding(*object);
+            if (entry.light == KVAlertManager::UnitAttackLight) alerts.AlertUnitAttacked(*object);
+            if (entry.light == KVAlertManager::UnitVisibleLight) alerts.AlertUnitVisible(*object);
+        }
+    }
+    for (const ScriptedPress& press : options.presses)
+        if (press.to == frame) PressBinding(app, press.binding, false);
+    for (const ScriptedPress& press : options.presses)
+        if (press.from == frame) PressBinding(app, press.binding, true);
+}
+
 KVEntityWorldScene* OpenWorldScene(KVApp& app, const std::string& name) {
     auto* entities = dynamic_cast<RV3EntityManager*>(app.GetEntityManager());
     RV3RootWindow* root = app.GetRootWindow();
@@ -216,29 +279,21 @@ int Render(const WorldOptions& options, const fs::path& path, const fs::path& ou
         std::fprintf(stderr, "gfxdemo: the application has no device or game\n");
         return 1;
     }
-    // The demo world has no factions yet, so nothing in it is the player's and the fog keeps every
-    // object unknown: choosing one lifts the fog, as for the debug console.
-    if (options.select) KVSession::g_fogOfWar = false;
+    const bool gameScene = options.scene == "KVGameScene";
+    // The data set's faction types are read by the load steps, under the tool's class.
+    if (gameScene && !RegisterDemoFactionClass(app)) {
+        std::fprintf(stderr, "gfxdemo: the entity class faction is taken\n");
+        return 1;
+    }
     // The tool runs the load steps itself: the program's own loading scene, which the start-up put
     // under the root, would run them again a few frames on and reload the world under the objects.
     if (RV3RootWindow* root = app.GetRootWindow())
         while (RV3EntityGUIWindow* loading = root->FindChildByClass(typeid(KVEntityLoadingScene), false))
             root->RemoveChild(loading);
     if (!RunLoadSteps(*game)) return 1;
-    if (options.select) {
-        // With the fog lifted the regions the campaign discovers do not widen the known area, which
-        // the mini-map shows: it is widened here as discovering them with the fog on would.
-        RV3VRect known = game->GetDiscoveredArea();
-        for (const auto& region : game->GetRegionIndex().GetMapRegions()) {
-            if (!region->m_discovered) continue;
-            for (uint32_t i = 0; i < region->m_outline.GetCount(); ++i) {
-                const RV3Vector& point = region->m_outline.GetPoints()[i];
-                known = {std::min(known.left, point.x), std::min(known.top, point.y), std::max(known.right, point.x),
-                         std::max(known.bottom, point.y)};
-            }
-        }
-        game->SetDiscoveredArea(known);
-    }
+    // The game scene's interface shows the player's values: the demo campaign names no factions,
+    // so the tool makes the player's.
+    if (gameScene) MakePlayerFaction(app, *game, kDemoFactionType, kPlayerObjects);
     if (!game->GetTerrain()) {
         std::fprintf(stderr, "gfxdemo: the campaign loaded no terrain\n");
         return 1;
@@ -252,15 +307,13 @@ int Render(const WorldOptions& options, const fs::path& path, const fs::path& ou
         return 1;
     }
     if (options.drawFlags) scene->drawFlags = *options.drawFlags;
-    const bool gameScene = dynamic_cast<KVEntityGameScene*>(scene) != nullptr;
     if (options.select) {
         // The fog decides in the first frames what the player knows of; an unknown object cannot be chosen.
         constexpr int kSightFrames = 30;
         for (int frame = 0; frame < kSightFrames && game->GetSelection().CountSelected(0) == 0; ++frame) {
             game->GetSelection().SelectObject(*options.select);
             if (game->GetSelection().CountSelected(0) != 0) break;
-            app.Think(kFrameMs);
-            DrawFrame(app, *device, kFrameMs);
+            StepFrame(app, *device);
         }
         if (game->GetSelection().CountSelected(0) == 0) {
             std::fprintf(stderr, "gfxdemo: no object %u to select; the brigades are", *options.select);
@@ -279,9 +332,10 @@ int Render(const WorldOptions& options, const fs::path& path, const fs::path& ou
         OpenNamedDialog(*opened, options.dialog);
     }
 
-    // The pointer rests in the middle: at an edge it would pan the camera.
+    // The pointer rests in the middle unless placed: at an edge it would pan the camera.
     app.GetCursorManager().SetPixelPosition(
-        RV3Vector(static_cast<float>(options.width) / 2.0f, static_cast<float>(options.height) / 2.0f));
+        RV3Vector(options.pointerX ? *options.pointerX : static_cast<float>(options.width) / 2.0f,
+                  options.pointerY ? *options.pointerY : static_cast<float>(options.height) / 2.0f));
     const float keep = std::numeric_limits<float>::infinity();
     const RV3Vector point = options.lookU ? RV3Vector(*options.lookU, *options.lookV) : camera->GetMapPosition();
     const float angle = options.headingDegrees ? *options.headingDegrees * std::numbers::pi_v<float> / 180.0f : keep;
@@ -301,8 +355,7 @@ int Render(const WorldOptions& options, const fs::path& path, const fs::path& ou
     const bool savedGame = options.page == "load";
     if (savedGame) {
         for (int frame = 0; frame < 2; ++frame) {
-            app.Think(kFrameMs);
-            DrawFrame(app, *device, kFrameMs);
+            StepFrame(app, *device);
         }
         game->SaveGame(L"gfxdemo", false, false);
         // The menu looked for saved games when it opened; shown again, it offers the new one.
@@ -318,20 +371,32 @@ int Render(const WorldOptions& options, const fs::path& path, const fs::path& ou
             std::fprintf(stderr, "gfxdemo: the title menu offers no link %s\n", options.page.c_str());
             return 1;
         }
-        app.Think(kFrameMs);
-        DrawFrame(app, *device, kFrameMs);
+        StepFrame(app, *device);
     }
     if (savedGame && !SelectFirstSavedGame(*app.GetRootWindow())) {
         std::fprintf(stderr, "gfxdemo: the load page lists no saved game\n");
         return 1;
     }
+    auto* scripted = dynamic_cast<KVEntityGameScene*>(scene);
+    if ((!options.presses.empty() || !options.alerts.empty()) && !scripted) {
+        std::fprintf(stderr, "gfxdemo: scripted input goes to the game scene only\n");
+        return 1;
+    }
+    // The scene takes the keys, as it does once the player has clicked into it.
+    if (!options.presses.empty()) scripted->FocusInParent();
     for (int frame = 0; frame < options.frames; ++frame) {
-        app.Think(kFrameMs);
+        if (scripted) RunScript(app, *game, *scripted, options, frame);
+        if (gameScene) {
+            StepFrame(app, *device);
+            continue;
+        }
         // What the game scene adds to the world scene's frame: the objects in view hand in their
         // drawables after the think, and the lists start empty again after the draw.
-        if (!gameScene) scene->GetRenderObjects();
+        plat::SkipClock(static_cast<int64_t>(kFrameMs * static_cast<float>(plat::kPerformanceFrequency) / 1000.0f));
+        app.Think(kFrameMs);
+        scene->GetRenderObjects();
         DrawFrame(app, *device, kFrameMs);
-        if (!gameScene) scene->GetRenderList().Clear();
+        scene->GetRenderList().Clear();
     }
     std::unique_ptr<ImageBgra> pixels = BackBufferPixels(*device);
     if (!pixels || !WritePicture(out.string(), WritePng(*pixels, false))) {
@@ -355,6 +420,54 @@ bool IsDialogName(const std::string& name) {
     return false;
 }
 
+bool IsAlertLightName(const std::string& name) {
+    for (const AlertLightName& entry : kAlertLightNames)
+        if (name == entry.name) return true;
+    return false;
+}
+
+namespace {
+
+// A frame number: digits only.
+bool ReadFrame(const std::string& text, int& frame) {
+    const char* end = text.data() + text.size();
+    const auto [at, error] = std::from_chars(text.data(), end, frame);
+    return error == std::errc() && at == end && frame >= 0;
+}
+
+}  // namespace
+
+bool ParseScriptedPress(const std::string& text, ScriptedPress& press) {
+    const std::size_t at = text.rfind('@');
+    if (at == std::string::npos || at == 0) return false;
+    const std::string frames = text.substr(at + 1);
+    const std::size_t dash = frames.find('-');
+    ScriptedPress read{text.substr(0, at), 0, 0};
+    if (dash == std::string::npos) {
+        if (!ReadFrame(frames, read.from)) return false;
+        read.to = read.from + 1;
+    } else if (!ReadFrame(frames.substr(0, dash), read.from) || !ReadFrame(frames.substr(dash + 1), read.to) ||
+               read.to <= read.from) {
+        return false;
+    }
+    press = read;
+    return true;
+}
+
+bool ParseScriptedAlert(const std::string& text, ScriptedAlert& alert) {
+    const std::size_t colon = text.find(':'), at = text.rfind('@');
+    if (colon == std::string::npos || at == std::string::npos || at < colon) return false;
+    ScriptedAlert read{text.substr(0, colon), 0, 0};
+    const std::string id = text.substr(colon + 1, at - colon - 1);
+    const char* end = id.data() + id.size();
+    const auto [stop, error] = std::from_chars(id.data(), end, read.object);
+    if (error != std::errc() || stop != end || id.empty() || !IsAlertLightName(read.light) ||
+        !ReadFrame(text.substr(at + 1), read.frame))
+        return false;
+    alert = read;
+    return true;
+}
+
 bool ParseDrawFlags(const std::string& list, uint32_t& flags) {
     flags = 0;
     std::size_t at = 0;
@@ -369,6 +482,9 @@ bool ParseDrawFlags(const std::string& list, uint32_t& flags) {
 }
 
 int RenderWorld(const WorldOptions& options) {
+    // The run's clock moves by whole frames (StepFrame); left installed, as objects destroyed after
+    // the run may still read it.
+    plat::SetClock(new plat::ManualClock());
     // The window and the sound of the run are the null ones; the device draws
     // through OpenGL off-screen, whatever display there is.
     setenv("KESTRION_BACKEND", "null", 1);

@@ -11,8 +11,22 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace gfxdemo {
+
+// A binding of the controls held from the start of one frame to the start of a later one.
+struct ScriptedPress {
+    std::string binding;  // a binding's name in data/controls.xml
+    int         from = 0;  // the frame (of the frames drawn) its buttons go down before
+    int         to = 1;    // the frame they come up before; past the last frame: held in the picture
+};
+// An alert an object of the world raises before a frame.
+struct ScriptedAlert {
+    std::string light;  // "building", "attack" or "visible" (IsAlertLightName)
+    uint32_t    object = 0;
+    int         frame = 0;
+};
 
 struct WorldOptions {
     std::string dataDir;   // the program folder the build assembles (lang.txt, resources, the demo map)
@@ -30,6 +44,9 @@ struct WorldOptions {
     std::optional<float> zoom;          // the zoom distance; unset: the campaign's
     std::optional<float> headingDegrees;
     std::optional<uint32_t> drawFlags;  // the world scene's draw flags; unset: its defaults
+    std::vector<ScriptedPress> presses;  // the game scene's scripted input, in any order
+    std::vector<ScriptedAlert> alerts;
+    std::optional<float> pointerX, pointerY;  // the pointer's screen pixel; unset: the middle
     int      frames = 1;
     unsigned width = 640;
     unsigned height = 480;
@@ -37,6 +54,14 @@ struct WorldOptions {
 
 // Whether --dialog takes the name: "assets", "diplomacy", "skills", "questlog", "pedia" or "message".
 bool IsDialogName(const std::string& name);
+
+// Whether --alert takes the light's name.
+bool IsAlertLightName(const std::string& name);
+
+// Reads "NAME@FRAME" or "NAME@FROM-TO" (FROM < TO) into the press; false for anything else.
+bool ParseScriptedPress(const std::string& text, ScriptedPress& press);
+// Reads "LIGHT:ID@FRAME" into the alert; false for anything else.
+bool ParseScriptedAlert(const std::string& text, ScriptedAlert& alert);
 
 // The draw flags of a comma-separated list of the flag names the "draw"
 // command takes ("default", "grid", ...) combined; false for an unknown name.

@@ -11,7 +11,10 @@
 // world scene (--scene KVGameScene: the game scene with its interface, the
 // title menu with --title and one of its pages with --page (for the load page a
 // saved game of the demo world is made first and chosen), an object chosen
-// with --select, a dialog opened through its dialog manager with --dialog),
+// with --select, a dialog opened through its dialog manager with --dialog, the buttons of a binding
+// of the controls pressed before a frame and released before a later one with --press (repeatable),
+// an object's alert raised before a frame with --alert (repeatable: building, attack, visible), the
+// pointer at a screen pixel with --cursor),
 // the game's camera posed at a map point, zoom and heading (and flying a
 // camera path with --path), and prints where the camera ended.
 //
@@ -20,7 +23,8 @@
 //   gfxdemo [--strings FOLDER] --headless [--scene TYPE] [--script FILE.gsc] [--entities DIR] [--cursor X Y]
 //           [--frames N] [--out scene.png] [--size WxH] [--data DIR]
 //   gfxdemo [--strings FOLDER] --headless --world [--scene CLASS] [--title [--page LINK]] [--select ID]
-//           [--dialog NAME] [--look U V] [--zoom Z] [--heading DEG] [--settings FILE] [--draw NAME,NAME...]
+//           [--dialog NAME] [--press BINDING@FRAME[-FRAME]]... [--alert LIGHT:ID@FRAME]... [--cursor X Y]
+//           [--look U V] [--zoom Z] [--heading DEG] [--settings FILE] [--draw NAME,NAME...]
 //           [--path FILE] [--frames N] [--out world.png] [--size WxH] [--data DIR]
 //
 // Error texts come from the string tables the build makes, or from FOLDER.
@@ -57,6 +61,7 @@ struct Options {
     bool                    world = false;
     int                     frames = 60;
     bool                    framesGiven = false;
+    bool                    cursorGiven = false;
     std::string             out;
     gfxdemo::TerrainOptions terrain;
     gfxdemo::SceneOptions   scene;
@@ -77,7 +82,8 @@ int Usage() {
                  "       gfxdemo [--strings FOLDER] --headless [--scene TYPE] [--script FILE.gsc] [--entities DIR]\n"
                  "               [--cursor X Y] [--frames N] [--out file.png] [--size WxH] [--data DIR]\n"
                  "       gfxdemo [--strings FOLDER] --headless --world [--scene CLASS] [--title [--page LINK]]\n"
-                 "               [--select ID] [--dialog NAME] [--look U V] [--zoom Z] [--heading DEG]\n"
+                 "               [--select ID] [--dialog NAME] [--press BINDING@FRAME[-FRAME]]... [--alert LIGHT:ID@FRAME]...\n"
+                 "               [--cursor X Y] [--look U V] [--zoom Z] [--heading DEG]\n"
                  "               [--settings FILE] [--draw NAME,NAME...] [--path FILE] [--frames N]\n"
                  "               [--out file.png] [--size WxH] [--data DIR]\n");
     return 2;
@@ -118,7 +124,10 @@ const OptionRule kOptionRules[] = {
     {"--script", 1, [](Options& o, const std::string* v) { o.scene.script = v[0]; return true; }},
     {"--entities", 1, [](Options& o, const std::string* v) { o.scene.entitiesDir = v[0]; return true; }},
     {"--cursor", 2,
-     [](Options& o, const std::string* v) { return ReadFloat(v[0], o.scene.cursorX) && ReadFloat(v[1], o.scene.cursorY); }},
+     [](Options& o, const std::string* v) {
+         o.cursorGiven = true;
+         return ReadFloat(v[0], o.scene.cursorX) && ReadFloat(v[1], o.scene.cursorY);
+     }},
     {"--frames", 1,
      [](Options& o, const std::string* v) {
          o.frames = std::atoi(v[0].c_str());
@@ -149,6 +158,20 @@ const OptionRule kOptionRules[] = {
          o.worldView.select = id;
          return true;
      }},
+    {"--press", 1,
+     [](Options& o, const std::string* v) {
+         gfxdemo::ScriptedPress press;
+         if (!gfxdemo::ParseScriptedPress(v[0], press)) return false;
+         o.worldView.presses.push_back(press);
+         return true;
+     }},
+    {"--alert", 1,
+     [](Options& o, const std::string* v) {
+         gfxdemo::ScriptedAlert alert;
+         if (!gfxdemo::ParseScriptedAlert(v[0], alert)) return false;
+         o.worldView.alerts.push_back(alert);
+         return true;
+     }},
     {"--draw", 1,
      [](Options& o, const std::string* v) {
          uint32_t flags = 0;
@@ -162,7 +185,7 @@ const OptionRule kOptionRules[] = {
 bool HasWorldOptions(const Options& options) {
     const gfxdemo::WorldOptions& w = options.worldView;
     return w.lookU || w.zoom || w.headingDegrees || !w.settings.empty() || !w.path.empty() || w.drawFlags || w.title ||
-           !w.page.empty() || w.select || !w.dialog.empty();
+           !w.page.empty() || w.select || !w.dialog.empty() || !w.presses.empty() || !w.alerts.empty();
 }
 
 bool ParseOptions(const std::vector<std::string>& args, Options& options) {
@@ -179,8 +202,15 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options) {
         // Over the world, --scene names the world scene's class; scripts and folders are the interface's.
         if (!options.scene.type.empty()) options.worldView.scene = options.scene.type;
         // The title menu, its pages, a selection and the dialogs are the game scene's.
-        const gfxdemo::WorldOptions& w = options.worldView;
-        if ((w.title || !w.page.empty() || w.select || !w.dialog.empty()) && w.scene != "KVGameScene") return false;
+        gfxdemo::WorldOptions& w = options.worldView;
+        if ((w.title || !w.page.empty() || w.select || !w.dialog.empty() || !w.presses.empty() || !w.alerts.empty()) &&
+            w.scene != "KVGameScene")
+            return false;
+        // Over the world, --cursor places the pointer.
+        if (options.cursorGiven) {
+            w.pointerX = options.scene.cursorX;
+            w.pointerY = options.scene.cursorY;
+        }
         if (!w.page.empty() && !w.title) return false;
         return options.headless && !options.window && options.terrain.map.empty() && options.scene.script.empty() &&
                options.scene.entitiesDir.empty();

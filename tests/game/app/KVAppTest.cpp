@@ -11,6 +11,8 @@
 #include "KVAppTestSupport.h"
 #include "game/commands/KVEntityCommandType.h"
 #include "rv3/core/RV3Language.h"
+#include "rv3/xml/RV3XMLElement.h"
+#include "rv3/xml/RV3XMLTree.h"
 #include "game/ai/KVAITargetManager.h"
 #include "game/app/KVEntityClasses.h"
 #include "game/app/KVMainLoop.h"
@@ -356,6 +358,30 @@ TEST_F(app_start, TheProjectsCommandErrorTextsAreReadAtTheStart) {
     Start();
     EXPECT_EQ(KVEntityCommandType::GetErrorTextIndex(4), GetLanguage(kLanguageKV).GetIndex("cmderrpathnotfound"));
     EXPECT_EQ(KVEntityCommandType::GetErrorTextIndex(64), GetLanguage(kLanguageKV).GetIndex("cmderrunknown"));
+}
+
+// A refused order's line in the message log shows the error's TOOLTIP text (the pair with field 3) as
+// markup; an error without one posts no line. Every error the game can raise has one in the data set.
+TEST_F(app_start, EveryCommandErrorHasTheTextItsLogLineShows) {
+    Start();
+    const RV3Language& texts = GetLanguage(kLanguageKV);
+    uint32_t field = 0;
+    ASSERT_TRUE(texts.TryGetIndex("TOOLTIP", field));
+    ASSERT_EQ(field, 3u);
+    for (int32_t code = 0; code < KVEntityCommandType::kErrorCodes; ++code) {
+        const uint32_t index = KVEntityCommandType::GetErrorTextIndex(code);
+        if (index == 0) continue;
+        SCOPED_TRACE(texts.GetName(index));
+        ASSERT_TRUE(texts.HasPairString(index, field));
+        const std::wstring text = LanguageEntryText(texts.GetString(texts.GetPairIndex(index, field)));
+        RV3XMLTree markup;
+        EXPECT_NO_THROW(RV3XMLElement::Parse(markup, text));
+        EXPECT_FALSE(text.empty());
+    }
+    // The line itself holds the element the error's text goes under.
+    RV3XMLTree line;
+    RV3XMLElement::Parse(line, LanguageEntryText(texts.GetString(1330)));
+    EXPECT_NE(line.FindChildById(L"error", true), nullptr);
 }
 
 TEST_F(app_start, InputsShowTheirBindingImages) {

@@ -86,12 +86,13 @@ TEST(gfxdemoGame, SelectedBrigadesStandOnFootprints) {
 }
 
 // With the pointer over the selected hoplites their tooltip shows in its dark box above the
-// commands panel: the box is as large after half a second as after three frames, and the text
-// shows in it.
+// commands panel: the box is as large a second later as once the brigade's soldiers have faded
+// in (a sixth of a second; the run's frames are a sixtieth of a second each), and the text shows
+// in it.
 TEST(gfxdemoGame, TheHoveredBrigadesTooltipKeepsItsBoxAndShowsItsText) {
-    const World early = DrawWorld("tooltip3", kHoplites + " --select 65536 --frames 3");
+    const World early = DrawWorld("tooltip10", kHoplites + " --select 65536 --frames 10");
     SKIP_WITHOUT_OPENGL(early);
-    const World later = DrawWorld("tooltip30", kHoplites + " --select 65536 --frames 30");
+    const World later = DrawWorld("tooltip70", kHoplites + " --select 65536 --frames 70");
     ASSERT_TRUE(early.pixels && later.pixels) << early.run.out << later.run.out;
     const auto light = [](gfx9::D3DCOLOR c) { return Red(c) > 150 && Green(c) > 150 && Blue(c) > 150; };
     const double box = early.ShareIn(IsDark, 0.6, 0.55, 1.0, 0.79);
