@@ -5,7 +5,9 @@
 // are empty, so the brigades' own updates are left out; the objects' kinds think without work of
 // their own, so that the figure is the scene's walk over them (the world scene's step, the tags,
 // dying units, decals, missiles, routes, the four object passes with their budgets, particles,
-// fog and the render lists). The mouse commands and the HUD objects do no work of their own yet.
+// fog and the render lists) and its interface's (the log, panels, tooltips, mini-map, select bar
+// and the command grid, whose buttons for the first selected brigade are made from the data set's
+// orders).
 // Its floor walks the same lists once without work: the four indexes' lists and view arrays, the
 // dying units, the decals, the routes and the tags.
 
