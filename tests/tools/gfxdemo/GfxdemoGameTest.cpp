@@ -88,7 +88,8 @@ TEST(gfxdemoGame, SelectedBrigadesStandOnFootprints) {
 // The same pose with shadow maps on (the fixture settings with ShadowMap and a 2,048 map) and off:
 // the hoplites cast their shadows on the ground around them, so many pixels of the band they stand
 // in are darker with shadow maps than without, while the open ground above them, where nothing
-// stands between it and the sun, is not.
+// stands between it and the sun, is not. (The map's props cast no shadow-map shadow: only units and
+// ground cover draw into the light's depth map, props and buildings shadow through volumes.)
 TEST(gfxdemoGame, ShadowMapsDarkenTheGroundBesideTheHoplites) {
     const std::string pose = "--scene KVGameScene --look 40 60 --zoom 4 --heading 0 --select 65536 --size 640x480 --frames 10";
     const World off = DrawWorld("shadowsoff", pose);
@@ -110,6 +111,10 @@ TEST(gfxdemoGame, ShadowMapsDarkenTheGroundBesideTheHoplites) {
     // About 0.24 % of the band (the soldiers' shadows are small) and nothing above them.
     EXPECT_GT(beside, 0.001) << "no shadow beside the hoplites";
     EXPECT_LT(open, 0.0002) << "the open ground is darker too";
+    // The near soldiers (the front row) are lit by the sun either way: without shadow maps no mask
+    // is bound, and a shader that still read one drew them black (0.67 % of the band).
+    const auto black = [](gfx9::D3DCOLOR c) { return Red(c) + Green(c) + Blue(c) < 60; };
+    EXPECT_LT(off.ShareIn(+black, 0.05, 0.5, 0.95, 0.66), 0.003) << "black soldiers without shadow maps";
 }
 
 // With the pointer over the selected hoplites their tooltip shows in its dark box above the
