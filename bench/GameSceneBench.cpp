@@ -5,39 +5,45 @@
 // are empty, so the brigades' own updates are left out; the objects' kinds think without work of
 // their own, so that the figure is the scene's walk over them (the world scene's step, the tags,
 // dying units, decals, missiles, routes, the four object passes with their budgets, particles,
-// fog and the render lists). The mouse commands and the HUD objects do no work of their own yet.
+// fog and the render lists) and its interface's (the log, panels, tooltips, mini-map, select bar
+// and the command grid, whose buttons for the first selected brigade are made from the data set's
+// orders).
 // Its floor walks the same lists once without work: the four indexes' lists and view arrays, the
 // dying units, the decals, the routes and the tags.
 
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <list>
 #include <memory>
-#include <vector>
+#include <stdexcept>
+#include <string>
 
+#include "WorldBenchSession.h"
 #include "game/KVLanguageModule.h"
-#include "game/brigades/BrigadeDrawingSupport.h"
-#include "game/brigades/KVBrigadeGroupLinks.h"
 #include "game/cities/KVCity.h"
 #include "game/scenes/KVEntityGameScene.h"
-#include "game/session/KVGame.h"
-#include "game/session/KVGameCamera.h"
 #include "game/world/KVObjectIndex.h"
-#include "platform/CrtRand.h"
+#include "platform/gfx9/null/NullBackend.h"
+#include "rv3/3d/mesh/RV3EntitySpriteMeshType.h"
+#include "rv3/3d/shader/RV3ShaderManager.h"
+#include "rv3/app/RV3Display.h"
 #include "rv3/core/RV3LanguageLoader.h"
 #include "rv3/core/RV3LanguageModule.h"
-#include "rv3/3d/RV3Camera.h"
-#include "rv3/3d/terrain/RV3TerrainEngine.h"
-#include "WorldSessionKinds.h"
+#include "rv3/entities/RV3EntityManager.h"
+#include "rv3/files/FakeFileSystem.h"
+#include "rv3/gui/RV3EntityGUIWindow.h"
+#include "rv3/resources/RV3ResourceManager.h"
+#include "rv3/win32/RV3Win32FileSystem.h"
 
 namespace {
 
-constexpr float kPatchSide = 11.52f;
-constexpr float kMapSide = 64 * kPatchSide;
-constexpr int   kProps = 4000, kBuildings = 1000, kCities = 200, kPiles = 500, kBrigades = 1000;
-constexpr int   kUnitsPerBrigade = 20, kSelected = 200;
+using worldbench::kMapSide;
+constexpr int   kSelected = 200;
+constexpr float kHeight = 50.0f;
 constexpr float kFrameMs = 16.0f;
 
 // The session's kinds with no think or visual upkeep of their own.
@@ -62,84 +68,93 @@ struct Pile : worldbench::Pile {
     void UpdateVisuals() override {}
 };
 
-struct FixedZoom : KVGameCamera {
-    bool MoveTo(RV3EntityGUIScene*, const RV3Vector&, bool, float, float, float) override { return true; }
-    float GetZoom() const override { return 50.0f; }
-    float GetAngle() const override { return 0.0f; }
-    void WriteRow(const wchar_t*, RV3XMLTree&) override {}
-    void ReadRow(const wchar_t*, const RV3XMLTree&) override {}
+std::string FileText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// What the command grid's buttons draw with, as the tests' sessions with a display give it: a null
+// device of the test size, the shader and resource managers over it with the shared buffers the
+// program makes at start-up, and the files the buttons read (the data set names no button shader
+// or icon atlas yet: the tests' plain stand-ins).
+class ButtonDisplay {
+public:
+    explicit ButtonDisplay(RV3App& app) : m_display(&app) {
+        gfx9::null::ResetSettings();
+        auto files = std::make_unique<RV3FileManager>(&app.GetStrings());
+        files->Initialize();
+        auto memoryFiles = std::make_unique<FakeFileSystem>("DATA");
+        FakeFileSystem* memory = memoryFiles.get();
+        files->Mount(std::move(memoryFiles), RV3MakeId("DATA"));
+        files->Mount(std::make_unique<RV3Win32FileSystem>(ToWide(std::string(KESTRION_BENCH_DATA_DIR))), RV3MakeId("DFLT"));
+        memory->Add(L"resources\\shaders\\CommandButton.shd",
+                    FileText(std::filesystem::path(KESTRION_TEST_DATA_DIR) / "shaders" / "world" / "BlurH.shd"));
+        memory->Add(L"resources\\images\\gui\\buttons01.tga",
+                    FileText(std::filesystem::path(KESTRION_TEST_DATA_DIR) / "images" / "dxt1_64.dds"));
+        app.AdoptFileManager(std::move(files));
+        m_display.Init();
+        m_display.SetDevice(gfx9::null::CreateTestDevice());
+        app.SetDisplay(&m_display);
+        app.SetShaderManager(&m_shaders);
+        auto resources = std::make_unique<RV3ResourceManager>();
+        resources->Init(&app);
+        app.AdoptResourceManager(std::move(resources));
+        m_shaders.Init(&app);
+        m_shaders.SetPixelShaderVersion(2, 0);
+        m_shaders.SetVertexShaderVersion(2, 0);
+        app.GetResourceManager()->CreateSharedVB(1u << 20);
+        app.GetResourceManager()->CreateSharedIB(1u << 16);
+        app.GetResourceManager()->CreateSharedVBForFVF(RV3EntitySpriteMeshType::kVertexFormat, 4096);
+    }
+
+private:
+    RV3Display       m_display;
+    RV3ShaderManager m_shaders;
 };
 
 class Session {
 public:
-    Session() {
+    Session() : world(worldbench::Session::Make<Prop, Building, City, Pile>(kHeight)), buttons(world->parade.app) {
         // The texts the frame's season and log lines name.
         static const RV3LanguageModule* const modules[] = {&KVLanguageModule()};
         LoadStringTables(KESTRION_BENCH_DATA_DIR, "English");
         LoadStringTables(KESTRION_BENCH_DATA_DIR, "English", modules);
-        game.GetTerrain()->camera = &camera;
-        game.SetCameraLogic(std::make_unique<FixedZoom>());
-        plat::crt::srand(62);
-        auto at = [] {
-            const float u = static_cast<float>(plat::crt::rand()) / 32768.0f * kMapSide;
-            const float v = static_cast<float>(plat::crt::rand()) / 32768.0f * kMapSide;
-            return RV3Vector(u, v);
-        };
-        for (int i = 0; i < kProps; ++i) game.GetTerrainProps().Insert(new Prop(app, at()), true);
-        for (int i = 0; i < kBuildings; ++i) game.GetBuildings().Insert(new Building(app, at()), true);
-        for (int i = 0; i < kCities; ++i) game.GetCities().Insert(new City(app, at()), true);
-        for (int i = 0; i < kPiles; ++i) game.GetCargoPileIndex().Insert(new Pile(app, at()), true);
-        parade.grid.At(1, 1).visible = 1;
-        parade.grid.At(2, 2).visible = 0;
+        // The data set's orders, whose buttons the command grid makes for the selection's first
+        // brigade, under the interface's items window as the tests' game scenes have it.
+        const std::string error = world->parade.Load(
+            FileText(std::filesystem::path(KESTRION_BENCH_DATA_DIR) / "resources" / "data" / "commands.xnt"));
+        if (!error.empty()) throw std::runtime_error("commands.xnt: " + error);
+        world->ShowPatchesFrom(kHeight);
         std::list<KVCmdObject::Ref> selection;
-        for (int b = 0; b < kBrigades; ++b) {
-            kvbrigadetest::RecordBrigade& brigade = b == 0 ? *parade.brigade : parade.AddBrigade();
-            const RV3Vector front = at();
-            brigade.PlaceAt(front);
-            brigade.SetRadius(2.0f);
-            brigade.SetFogFlags(false, true);
-            // What the terrain would show from 50: a brigade's patch is visible when its
-            // patch-sized cell meets the footprint's bounding square.
-            const float reach = 50.0f + kPatchSide;
-            const bool shown = std::fabs(front.x - kMapSide / 2.0f) < reach && std::fabs(front.y - kMapSide / 2.0f) < reach;
-            brigade.SetWorldPatch(&parade.grid.At(shown ? 1 : 2, shown ? 1 : 2));
-            for (int u = 0; u < kUnitsPerBrigade; ++u) {
-                KVEntityUnit& unit = parade.Marcher(front.x - 0.8f * static_cast<float>(u / 5),
-                                                    front.y + 0.8f * static_cast<float>(u % 5), 0.0f, true, &brigade);
-                unit.brigade = KVBrigadeGroupLinks::TrackedRef(&brigade);
-            }
-            if (b < kSelected) {
-                KVCmdObject::Ref ref;
-                brigade.GetTrackedSelf(ref);
-                selection.push_back(ref);
-            }
+        for (int b = 0; b < kSelected; ++b) {
+            KVCmdObject::Ref ref;
+            world->brigades[static_cast<std::size_t>(b)]->GetTrackedSelf(ref);
+            selection.push_back(ref);
         }
         scene = std::make_unique<KVEntityGameScene>(nullptr, &game);
+        scene->AddChild(std::make_unique<RV3EntityGUIWindow>(nullptr), "Items", 0.0f);
         // Selected brigades join the scheduler's bins; emptied again, the bins tick with nothing
         // in them, so that the brigades' own updates stay out of the figure.
         game.DefineSchedulerBins();
         game.GetSelection().SetSelection(selection, false, false);
         game.GetBrigadeScheduler().Clear();
-        worldbench::LookStraightDown(camera, kMapSide / 2.0f, kMapSide / 2.0f, 50.0f);
+        worldbench::LookStraightDown(world->camera, kMapSide / 2.0f, kMapSide / 2.0f, kHeight);
         scene->UpdateViewFrustumLines();
         // The view arrays as a frame leaves them, for the passes.
         scene->MakeVisibleLists(0.0f);
     }
-    ~Session() {
-        game.GetSelection().Reset();
-        scene.reset();
-    }
 
-    kvbrigadetest::Parade              parade;
-    KVGame&                            game = parade.grid.game;
-    RV3App*                            app = parade.grid.app;
-    RV3Camera                          camera{nullptr};
-    std::unique_ptr<KVEntityGameScene> scene;
+    std::unique_ptr<worldbench::Session> world;
+    ButtonDisplay                        buttons;
+    KVGame&                              game = world->game;
+    std::unique_ptr<KVEntityGameScene>   scene;
 };
 
+// Never destroyed: the command types' buttons hold the display's resources while the session's
+// units hold types of the same entity manager, an order of teardown the process end makes moot.
 Session& TheSession() {
-    static Session session;
-    return session;
+    static Session* const session = new Session;
+    return *session;
 }
 
 void BM_GameSceneThink(benchmark::State& state) {
@@ -147,6 +162,9 @@ void BM_GameSceneThink(benchmark::State& state) {
     for (auto _ : state) s.scene->Think(kFrameMs);
     state.counters["selected"] = s.game.GetSelection().CountSelected(0);
     state.counters["shown"] = static_cast<double>(s.scene->GetVisibleBrigades().size());
+    // The command grid's buttons for the first selected brigade, which the HUD's items hold.
+    RV3EntityGUIWindow* items = s.scene->FindChild("Items", kRV3ClassUNKN, false);
+    state.counters["buttons"] = items ? static_cast<double>(items->GetChildren().size()) : 0.0;
 }
 
 // One walk of each index's list (the pass asks every object whether it thinks every frame) and

@@ -130,6 +130,16 @@ MemImage Javelin() {
     });
 }
 
+// The props' and the temple's one texture: weathered stone and bark, opaque everywhere, so that
+// the object shaders' alpha test keeps every face and the sun's light shows on them.
+MemImage PropSurface() {
+    return Paint(64, 64, [](float, float v, uint32_t x, uint32_t y) {
+        const float grain = 0.85f + 0.3f * Grain(x / 2, y, 5);
+        const float band = 0.92f + 0.08f * std::sin(v * 40.0f);
+        return Rgba{0.66f * grain * band, 0.6f * grain * band, 0.5f * grain * band, 1.0f};
+    });
+}
+
 // The marker atlas: white pictures (the passes colour them by their vertices) in the rectangles
 // the selection markers read. A quarter ring lies with its centre at the rectangle's bottom-right
 // corner, so mirroring it four ways makes the whole ring.
@@ -235,6 +245,7 @@ bool WriteWorldArt(const std::string& folder) {
     ok = WriteDds(folder, "archer.dds", Skin({0.45f, 0.36f, 0.24f, 1.0f}, 0.6f)) && ok;
     ok = WriteDds(folder, "strategos.dds", Skin({0.85f, 0.7f, 0.35f, 1.0f}, 0.3f)) && ok;
     ok = WriteDds(folder, "markers.dds", Markers()) && ok;
+    ok = WriteDds(folder, "props.dds", PropSurface()) && ok;
     return ok;
 }
 

@@ -22,6 +22,7 @@
 #include "rv3/2d/RV3StaticPoly.h"
 #include "rv3/3d/RV3Camera.h"
 #include "rv3/3d/mesh/RV3EntityMesh.h"
+#include "rv3/3d/mesh/RV3EntityMeshType.h"
 #include "rv3/3d/mesh/RV3EntityParticleSystemType.h"
 #include "rv3/3d/shader/RV3Shader.h"
 #include "rv3/3d/shader/RV3ShaderManager.h"
@@ -144,6 +145,10 @@ void KVEntityWorldScene::DrawScreenQuad(RV3Shader* shader, float scale) {
     auto* mesh = dynamic_cast<RV3EntityMesh*>(shadowPlane.get());
     RV3ShaderManager* manager = m_app ? m_app->GetShaderManager() : nullptr;
     if (!mesh || !manager || !Selects(shader)) return;
+    // The plane's streams are laid out for each shader it is drawn with: the first draw with a
+    // shader prepares them, and a plane that cannot take the shader draws nothing.
+    RV3EntityMeshType* type = mesh->GetMeshType();
+    if (!type || (!type->IsShaderPrepared(shader->GetId()) && type->CacheResources(false, shader) != 1)) return;
     float* viewProj = nullptr;
     if (manager->EditMatrixParam(kViewProjMat, viewProj) != 1 || !viewProj) return;
     float saved[16];

@@ -125,6 +125,7 @@ MemImage::MemImage(D3DFORMAT format, uint32_t width, uint32_t height, uint32_t d
     const uint32_t full = FullMipCount(width_, height_, depth_);
     levels_ = levels == 0 ? full : std::min(levels, full);
     data_.resize(static_cast<std::size_t>(faces_) * levels_);
+    pending_.resize(data_.size());
     for (uint32_t face = 0; face < faces_; ++face)
         for (uint32_t level = 0; level < levels_; ++level) Level(face, level).assign(LevelBytes(level), 0);
     dirty_.resize(faces_);
@@ -141,10 +142,23 @@ std::size_t MemImage::LevelBytes(uint32_t level) const {
     return static_cast<std::size_t>(SlicePitch(level)) * Depth(level);
 }
 
-uint8_t* MemImage::Data(uint32_t face, uint32_t level) { return Level(face, level).data(); }
+uint8_t* MemImage::Data(uint32_t face, uint32_t level) {
+    Settle(face, level);
+    return Level(face, level).data();
+}
 
 const uint8_t* MemImage::Data(uint32_t face, uint32_t level) const {
-    return data_[face * levels_ + level].data();
+    Settle(face, level);
+    return Level(face, level).data();
+}
+
+void MemImage::Settle(uint32_t face, uint32_t level) const {
+    PendingFill& fill = pending_[face * levels_ + level];
+    if (fill.bytes == 0) return;
+    const uint32_t bytes = fill.bytes;
+    fill.bytes = 0;
+    WriteFill(face, level, 0, 0, static_cast<int32_t>(Width(level)), static_cast<int32_t>(Height(level)), fill.pixel,
+              bytes);
 }
 
 std::size_t MemImage::Offset(uint32_t level, uint32_t x, uint32_t y, uint32_t z) const {
@@ -158,6 +172,7 @@ void MemImage::Discard(uint32_t face, uint32_t level, uint8_t fill) {
     // come back at the address a caller may still hold.
     std::vector<uint8_t> fresh(LevelBytes(level), fill);
     Level(face, level).swap(fresh);
+    pending_[face * levels_ + level].bytes = 0;
 }
 
 void MemImage::FillRect(uint32_t face, uint32_t level, const RECT& rect, const uint8_t* pixel) {
@@ -166,11 +181,23 @@ void MemImage::FillRect(uint32_t face, uint32_t level, const RECT& rect, const u
     const int32_t left = std::clamp(rect.left, 0, w), right = std::clamp(rect.right, 0, w);
     const int32_t top = std::clamp(rect.top, 0, h), bottom = std::clamp(rect.bottom, 0, h);
     if (left >= right || top >= bottom) return;
-    // A frame's clear covers the whole target: one row is built by doubling
-    // copies of the pixel and the others are copied from it.
     const std::size_t pixelBytes = info_.blockBytes;
+    if (left == 0 && top == 0 && right == w && bottom == h && pixelBytes <= sizeof(PendingFill::pixel)) {
+        // Whatever waited is covered; the level's bytes are written when next asked for.
+        PendingFill& fill = pending_[face * levels_ + level];
+        fill.bytes = static_cast<uint32_t>(pixelBytes);
+        std::memcpy(fill.pixel, pixel, pixelBytes);
+        return;
+    }
+    Settle(face, level);
+    WriteFill(face, level, left, top, right, bottom, pixel, pixelBytes);
+}
+
+void MemImage::WriteFill(uint32_t face, uint32_t level, int32_t left, int32_t top, int32_t right, int32_t bottom,
+                         const uint8_t* pixel, std::size_t pixelBytes) const {
+    // One row is built by doubling copies of the pixel and the others are copied from it.
     const std::size_t rowBytes = static_cast<std::size_t>(right - left) * pixelBytes;
-    uint8_t* base = Data(face, level);
+    uint8_t* base = Level(face, level).data();
     for (uint32_t z = 0; z < Depth(level); ++z) {
         uint8_t* first = base + Offset(level, static_cast<uint32_t>(left), static_cast<uint32_t>(top), z);
         std::memcpy(first, pixel, pixelBytes);

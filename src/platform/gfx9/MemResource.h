@@ -69,7 +69,8 @@ public:
     uint32_t SlicePitch(uint32_t level) const;
     std::size_t LevelBytes(uint32_t level) const;
 
-    // First byte of a level of a face.
+    // First byte of a level of a face. A fill of the whole level that nobody
+    // has looked at yet is written here first (see FillRect).
     uint8_t* Data(uint32_t face, uint32_t level);
     const uint8_t* Data(uint32_t face, uint32_t level) const;
     // Byte offset of pixel (x, y, z) in a level; for block formats x and y
@@ -80,7 +81,12 @@ public:
     // kept from an earlier lock is neither reused nor seen again.
     void Discard(uint32_t face, uint32_t level, uint8_t fill = 0xCD);
     // Fills a rectangle of a level with one pixel value (pixel formats only).
+    // A fill of the whole level is only noted: it is written when the level's
+    // bytes are next asked for, so a target cleared every frame and never
+    // read back (a shadow map on the null device) costs no memory traffic.
     void FillRect(uint32_t face, uint32_t level, const RECT& rect, const uint8_t* pixel);
+    // True while a whole-level fill of that level waits to be written.
+    bool HasPendingFill(uint32_t face, uint32_t level) const { return pending_[face * levels_ + level].bytes != 0; }
 
     // Dirty regions, one per face, in level-0 pixels, as Direct3D 9 keeps
     // them for UpdateTexture.
@@ -99,14 +105,27 @@ public:
     void CopyRegionFrom(const MemImage& source, uint32_t face, const Box& level0Box);
 
 private:
-    std::vector<uint8_t>& Level(uint32_t face, uint32_t level) { return data_[face * levels_ + level]; }
+    // The pixel a whole level is to be filled with; no bytes: none waits.
+    struct PendingFill {
+        uint32_t bytes = 0;
+        uint8_t  pixel[16] = {};
+    };
+
+    std::vector<uint8_t>& Level(uint32_t face, uint32_t level) const { return data_[face * levels_ + level]; }
+    // Writes the level's waiting fill, if any.
+    void Settle(uint32_t face, uint32_t level) const;
+    // Writes the pixel over the rectangle (already clipped to the level) of every slice.
+    void WriteFill(uint32_t face, uint32_t level, int32_t left, int32_t top, int32_t right, int32_t bottom,
+                   const uint8_t* pixel, std::size_t pixelBytes) const;
 
     D3DFORMAT format_;
     FormatInfo info_;
     uint32_t width_, height_, depth_;
     uint32_t levels_;
     uint32_t faces_;
-    std::vector<std::vector<uint8_t>> data_;  // face-major, then level
+    // Mutable: reading a level through the const accessor writes its waiting fill first.
+    mutable std::vector<std::vector<uint8_t>> data_;  // face-major, then level
+    mutable std::vector<PendingFill> pending_;        // face-major, then level
     std::vector<Box> dirty_;                  // one per face
 };
 

@@ -55,8 +55,7 @@ TEST(DemoWorld, TheMapLoadsWithItsRegionsCityAndProps) {
     KVCity* city = game.GetCities().FindById(700).Get();
     ASSERT_NE(city, nullptr);
     EXPECT_NE(game.GetCityParts().FindById(701).Get(), nullptr);
-    for (uint32_t id = 2147483905u; id <= 2147483909u; ++id)
-        EXPECT_NE(game.GetTerrainProps().FindById(id).Get(), nullptr) << id;
+    for (uint32_t id = 801; id <= 805; ++id) EXPECT_NE(game.GetTerrainProps().FindById(id).Get(), nullptr) << id;
 }
 
 TEST(DemoWorld, TheCampaignPlacesTheCityTheTwoBrigadesAndTheGeneral) {
@@ -80,6 +79,10 @@ TEST(DemoWorld, TheCampaignPlacesTheCityTheTwoBrigadesAndTheGeneral) {
     KVCity* city = game.GetCities().FindById(700).Get();
     ASSERT_NE(city, nullptr);
     EXPECT_TRUE(city->IsCapital());
+    // The map's own objects carry map IDs, so putting the session back to the map before the
+    // campaign keeps them (props with IDs of the transient space would be erased).
+    EXPECT_EQ(game.GetTerrainProps().GetList().Size(), 5u);
+    EXPECT_NE(game.GetCityParts().FindById(701).Get(), nullptr);
 }
 
 }  // namespace

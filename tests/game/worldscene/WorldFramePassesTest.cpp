@@ -169,8 +169,8 @@ TEST_F(world_frame_passes, EachSettingsSetDrawsItsPassesInOrder) {
     const std::string shadowPasses =
         "target shadow map\nclear TARGET|ZBUFFER|STENCIL\n"
         "target shadow mask\nclear TARGET|ZBUFFER|STENCIL\nshader TerrainShadowMap.shd\ndraw x11\n"
-        "target blur\nclear TARGET|ZBUFFER|STENCIL\nshader BlurH.shd\n"
-        "target shadow mask\nclear TARGET|ZBUFFER|STENCIL\nshader BlurV.shd\n";
+        "target blur\nclear TARGET|ZBUFFER|STENCIL\nshader BlurH.shd\ndraw x1\n"
+        "target shadow mask\nclear TARGET|ZBUFFER|STENCIL\nshader BlurV.shd\ndraw x1\n";
     const std::string waterPasses =
         "target reflection\nclear TARGET|ZBUFFER|STENCIL\nclip plane\nclipping 1\nshader Terrain Reflect.shd\ndraw x11\n"
         "clipping 0\n"
@@ -185,13 +185,14 @@ TEST_F(world_frame_passes, EachSettingsSetDrawsItsPassesInOrder) {
         {{"all off", false, false, false, false},
          overlays + "shader Terrain Blend Bump.shd\ndraw x11\nshader water low.shd\ndraw x1\n"},
         {{"shadow maps", true, false, false, false},
-         shadowPasses + overlays + "shader Terrain Blend Bump.shd\ndraw x11\nshader TerrainShadowOverlay.shd\nshader water low.shd\ndraw x1\n"},
+         shadowPasses + overlays +
+             "shader Terrain Blend Bump.shd\ndraw x11\nshader TerrainShadowOverlay.shd\ndraw x1\nshader water low.shd\ndraw x1\n"},
         {{"reflections and refractions", false, true, true, false},
          waterPasses + overlays + "shader Terrain Blend Bump.shd\ndraw x11\nshader water high.shd\ndraw x1\n"},
         {{"everything", true, true, true, true},
          shadowPasses + waterPasses + overlays +
-             "shader Terrain Blend Bump.shd\ndraw x11\nshader TerrainShadowOverlay.shd\nshader water high.shd\ndraw x1\n"
-             "shader ShadowVolumePlane.shd\n"},
+             "shader Terrain Blend Bump.shd\ndraw x11\nshader TerrainShadowOverlay.shd\ndraw x1\nshader water high.shd\n"
+             "draw x1\nshader ShadowVolumePlane.shd\ndraw x1\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.set.name);
@@ -209,12 +210,12 @@ TEST_F(world_frame_passes, TheStrategyBlendGatesTheScreenPasses) {
     } cases[] = {
         // Below a quarter: shadow darkening, the water of the region the frame found, volumes, then the
         // depth cleared for the fading-in map.
-        {0.1f, "shader Terrain Blend Bump.shd\ndraw x11\nshader TerrainShadowOverlay.shd\nshader water high.shd\n"
-               "draw x1\nshader ShadowVolumePlane.shd\nclear ZBUFFER|STENCIL\n"},
+        {0.1f, "shader Terrain Blend Bump.shd\ndraw x11\nshader TerrainShadowOverlay.shd\ndraw x1\nshader water high.shd\n"
+               "draw x1\nshader ShadowVolumePlane.shd\ndraw x1\nclear ZBUFFER|STENCIL\n"},
         // Between a quarter and three quarters: no shadow passes, the depth cleared for the map.
         {0.5f, "shader Terrain Blend Bump.shd\ndraw x11\nshader water high.shd\ndraw x1\nclear ZBUFFER|STENCIL\n"},
         // The map over the whole view: nothing of the 3-D view and no clear; the volumes' darkening returns.
-        {1.0f, "shader ShadowVolumePlane.shd\n"},
+        {1.0f, "shader ShadowVolumePlane.shd\ndraw x1\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.blend);

@@ -109,6 +109,45 @@ TEST(gfx9_mem_image, DiscardGivesFreshMemoryFilledWithTheMarker) {
     for (uint32_t i = 0; i < buffer.Size(); ++i) ASSERT_EQ(buffer.Data()[i], 0xCD);
 }
 
+// A fill of the whole level waits until the bytes are asked for, and every way of asking sees the
+// same bytes an immediate fill would have written: in order with partial fills, replaced by a
+// later whole fill or a discard, through the const accessor and as a copy's source.
+TEST(gfx9_mem_image, AWholeLevelFillIsWrittenWhenTheBytesAreNextAskedFor) {
+    const uint8_t red[4] = {0, 0, 0xFF, 0xFF}, blue[4] = {0xFF, 0, 0, 0xFF}, green[4] = {0, 0xFF, 0, 0xFF};
+    auto pixelAt = [](const MemImage& image, uint32_t x, uint32_t y, uint32_t level = 1) {
+        uint32_t word = 0;
+        std::memcpy(&word, image.Data(0, level) + image.Offset(level, x, y, 0), 4);
+        return word;
+    };
+    MemImage image(D3DFMT_A8R8G8B8, 16, 8, 1, 2, 1);
+    image.Data(0, 1)[0] = 7;
+    // Level 1 is 8 x 4; a rectangle beyond it is clipped to the whole level.
+    image.FillRect(0, 1, RECT{-2, -2, 40, 40}, red);
+    EXPECT_TRUE(image.HasPendingFill(0, 1));
+    EXPECT_FALSE(image.HasPendingFill(0, 0)) << "only the filled level waits";
+    image.FillRect(0, 1, RECT{0, 0, 8, 4}, blue);  // the later fill wins
+    image.FillRect(0, 1, RECT{2, 1, 4, 3}, green);  // a partial fill writes what waited first
+    EXPECT_FALSE(image.HasPendingFill(0, 1));
+    EXPECT_EQ(pixelAt(image, 0, 0), 0xFF0000FFu);
+    EXPECT_EQ(pixelAt(image, 7, 3), 0xFF0000FFu);
+    EXPECT_EQ(pixelAt(image, 3, 2), 0xFF00FF00u);
+    EXPECT_EQ(pixelAt(image, 0, 0, 0), 0u) << "level 0 untouched";
+
+    // The const accessor writes the waiting fill too, and a copy's source is read through it.
+    image.FillRect(0, 1, RECT{0, 0, 8, 4}, red);
+    const MemImage& seen = image;
+    EXPECT_EQ(pixelAt(seen, 3, 2), 0xFFFF0000u);
+    image.FillRect(0, 1, RECT{0, 0, 8, 4}, green);
+    MemImage copy(D3DFMT_A8R8G8B8, 16, 8, 1, 2, 1);
+    copy.CopyRegionFrom(image, 0, Box{0, 0, 0, 16, 8, 1});
+    EXPECT_EQ(pixelAt(copy, 5, 1), 0xFF00FF00u);
+
+    // A discard drops a waiting fill: the marker shows, not the fill.
+    image.FillRect(0, 1, RECT{0, 0, 8, 4}, blue);
+    image.Discard(0, 1);
+    EXPECT_EQ(pixelAt(image, 1, 1), 0xCDCDCDCDu);
+}
+
 TEST(gfx9_mem_image, ColoursEncodeInEachFormatsMemoryLayout) {
     struct Case {
         D3DFORMAT format;

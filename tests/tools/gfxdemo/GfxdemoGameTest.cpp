@@ -85,6 +85,38 @@ TEST(gfxdemoGame, SelectedBrigadesStandOnFootprints) {
     EXPECT_GT(later.ShareIn(IsFootprint, 0.3, 0.4, 0.7, 0.6), 0.02);
 }
 
+// The same pose with shadow maps on (the fixture settings with ShadowMap and a 2,048 map) and off:
+// the hoplites cast their shadows on the ground around them, so many pixels of the band they stand
+// in are darker with shadow maps than without, while the open ground above them, where nothing
+// stands between it and the sun, is not. (The map's props cast no shadow-map shadow: only units and
+// ground cover draw into the light's depth map, props and buildings shadow through volumes.)
+TEST(gfxdemoGame, ShadowMapsDarkenTheGroundBesideTheHoplites) {
+    const std::string pose = "--scene KVGameScene --look 40 60 --zoom 4 --heading 0 --select 65536 --size 640x480 --frames 10";
+    const World off = DrawWorld("shadowsoff", pose);
+    SKIP_WITHOUT_OPENGL(off);
+    const World on = DrawWorld("shadowson", pose, "shadows.xml");
+    ASSERT_EQ(on.run.exitCode, 0) << on.run.out;
+    ASSERT_TRUE(off.pixels && on.pixels) << off.run.out << on.run.out;
+    // The share of the rectangle's pixels at least 30 levels (of the three channels' sum) darker with shadows.
+    const auto darkened = [&](double left, double top, double right, double bottom) {
+        const auto x0 = static_cast<uint32_t>(left * 640), x1 = static_cast<uint32_t>(right * 640);
+        const auto y0 = static_cast<uint32_t>(top * 480), y1 = static_cast<uint32_t>(bottom * 480);
+        const auto sum = [](gfx9::D3DCOLOR c) { return Red(c) + Green(c) + Blue(c); };
+        double count = 0.0;
+        for (uint32_t y = y0; y < y1; ++y)
+            for (uint32_t x = x0; x < x1; ++x) count += sum(on.pixels->At(x, y)) + 30 < sum(off.pixels->At(x, y));
+        return count / (static_cast<double>(x1 - x0) * (y1 - y0));
+    };
+    const double beside = darkened(0.05, 0.4, 0.95, 0.66), open = darkened(0.05, 0.05, 0.95, 0.3);
+    // About 0.24 % of the band (the soldiers' shadows are small) and nothing above them.
+    EXPECT_GT(beside, 0.001) << "no shadow beside the hoplites";
+    EXPECT_LT(open, 0.0002) << "the open ground is darker too";
+    // The near soldiers (the front row) are lit by the sun either way: without shadow maps no mask
+    // is bound, and a shader that still read one drew them black (0.67 % of the band).
+    const auto black = [](gfx9::D3DCOLOR c) { return Red(c) + Green(c) + Blue(c) < 60; };
+    EXPECT_LT(off.ShareIn(+black, 0.05, 0.5, 0.95, 0.66), 0.003) << "black soldiers without shadow maps";
+}
+
 // With the pointer over the selected hoplites their tooltip shows in its dark box above the
 // commands panel: the box is as large a second later as once the brigade's soldiers have faded
 // in (a sixth of a second; the run's frames are a sixtieth of a second each), and the text shows

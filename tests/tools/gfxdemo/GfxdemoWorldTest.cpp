@@ -65,6 +65,17 @@ TEST(gfxdemoWorld, TheLakesShareOfTheViewShrinksAsTheCameraZoomsOut) {
     EXPECT_GT(near.Share(IsWater), far.Share(IsWater) + 0.2);
 }
 
+// The map's props are drawn: the oak at (40, 90) stands in the middle of the view in the props'
+// weathered colours (no green over red), where the grass around it is green.
+TEST(gfxdemoWorld, TheOakOfTheFieldsStandsInTheMiddleOfTheView) {
+    const World world = DrawWorld("oak", "--look 40 90 --zoom 25 --heading 0 --size 320x240");
+    SKIP_WITHOUT_OPENGL(world);
+    ASSERT_TRUE(world.pixels) << world.run.out;
+    const auto prop = [](gfx9::D3DCOLOR c) { return !IsClear(c) && Green(c) <= Red(c) + 5 && Red(c) >= Blue(c); };
+    EXPECT_GT(world.ShareIn(+prop, 0.45, 0.2, 0.55, 0.4), 0.5) << "no oak in the middle";
+    EXPECT_LT(world.ShareIn(+prop, 0.05, 0.6, 0.4, 0.95), 0.01) << "the grass below is not green";
+}
+
 // Far out (zoom 300 and 400, a second for the map to fade in) the view is the strategy map: the
 // painted demo world (its chequered fields, the ridge's brown, the lake in map blue) inside the
 // parchment border, where the 3-D world drew grass.

@@ -66,13 +66,14 @@ struct World {
     gfx9::D3DCOLOR Centre() const { return pixels->At(pixels->Width() / 2, pixels->Height() / 2); }
 };
 
-// The demo world with the fixture settings (no shadows, water effects or border pan) and the arguments.
-inline World DrawWorld(const std::string& name, const std::string& arguments) {
+// The demo world with the fixture settings (no shadows, water effects or border pan, unless
+// another settings file of the fixtures is named) and the arguments.
+inline World DrawWorld(const std::string& name, const std::string& arguments, const std::string& settings = "plain.xml") {
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
     const fs::path folder = fs::path(KESTRION_TEST_HOME) / "gfxdemo-world";
     fs::create_directories(folder);
     const fs::path out = folder / (name + ".png");
-    World world{RunTool("gfxdemo", "--headless --world --settings '" + kData + "plain.xml' " + arguments + " --out '" +
+    World world{RunTool("gfxdemo", "--headless --world --settings '" + kData + settings + "' " + arguments + " --out '" +
                                        out.string() + "' 2>&1"),
                 std::nullopt};
     if (world.run.exitCode != 0) return world;
