@@ -1,7 +1,8 @@
 #pragma once
 // A trade route between two route nodes. Declared here are the state and the
-// end lookup that supply questions read, the path the world patches measure
-// and draw; the route's behaviour comes with the trade routes.
+// end lookup that supply questions read, its nodes and end objects, the path
+// the world patches measure and draw and the ribbon the world scene draws
+// along it; the route's behaviour comes with the trade routes.
 
 #include <array>
 #include <cstdint>
