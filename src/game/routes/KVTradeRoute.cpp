@@ -2,10 +2,18 @@
 
 #include "game/world/KVWorldContext.h"
 #include "rv3/2d/RV3PathSegment.h"
+#include "rv3/3d/mesh/RV3EntityMeshType.h"
 
 KVTradeRoute::KVTradeRoute(RV3App* app) : KVWorldObject(app), KVCmdObject(app) {}
 
-KVTradeRoute::~KVTradeRoute() = default;
+KVTradeRoute::~KVTradeRoute() { FreeRouteMesh(); }
+
+void KVTradeRoute::FreeRouteMesh() {
+    RV3EntityMeshType::ReleaseStreamCaches(m_routeStreams);
+    RV3EntityMeshType::DropIndexChunk(m_routeIndexChunk);
+    m_routeVertexCount = 0;
+    m_routeTriangleCount = 0;
+}
 
 namespace {
 

@@ -1,7 +1,8 @@
 #pragma once
 // A trade route between two route nodes. Declared here are the state and the
-// end lookup that supply questions read, the path the world patches measure
-// and draw; the route's behaviour comes with the trade routes.
+// end lookup that supply questions read, its nodes and end objects, the path
+// the world patches measure and draw and the ribbon the world scene draws
+// along it; the route's behaviour comes with the trade routes.
 
 #include <array>
 #include <cstdint>
@@ -9,11 +10,13 @@
 #include <vector>
 
 #include "game/map/KVMapObjectVertex.h"
+#include "rv3/3d/shader/RV3Shader.h"
 
 #include "game/world/KVCmdObject.h"
 
 class KVEntityBuilding;
 class RV3PathSegment;
+class RV3SharedIBChunk;
 
 class KVTradeRoute : public KVCmdObject {
 public:
@@ -44,6 +47,20 @@ public:
     // valid; the world patches call it before they hand the route to the
     // scene. Until the route draws, there is nothing to build.
     virtual void BuildRouteMesh() {}
+    // Lets go of the ribbon's two chunks; the route has no ribbon until it is built again.
+    void FreeRouteMesh();
+
+    // The ribbon the world scene draws: its vertex stream (one record, of the
+    // stream signature the trade-route shader takes, while a ribbon exists),
+    // its indices, the vertices and triangles they make, the ribbon's fade and
+    // which of the two ground overlays it belongs to.
+    const std::vector<RV3ShaderMeshStream>& GetRouteStreams() const { return m_routeStreams; }
+    RV3SharedIBChunk* GetRouteIndexChunk() const { return m_routeIndexChunk; }
+    bool HasRouteMesh() const { return !m_routeStreams.empty() && m_routeIndexChunk; }
+    uint32_t GetRouteVertexCount() const { return m_routeVertexCount; }
+    uint32_t GetRouteTriangleCount() const { return m_routeTriangleCount; }
+    float GetRouteAlpha() const { return m_routeAlpha; }
+    bool GetRouteLayer() const { return m_routeLayer; }
 
     // A land route below its highest level, neither being set up nor deleted.
     bool CanUpgrade() const;
@@ -107,6 +124,12 @@ protected:
     NodeRef                         m_endNode;
     Ref                             m_startObject;
     Ref                             m_endObject;
+    std::vector<RV3ShaderMeshStream> m_routeStreams;
+    RV3SharedIBChunk*               m_routeIndexChunk = nullptr;  // one reference
+    uint32_t                        m_routeVertexCount = 0;
+    uint32_t                        m_routeTriangleCount = 0;
+    float                           m_routeAlpha = 1.0f;
+    bool                            m_routeLayer = false;
     std::vector<KVMapObjectVertex>  m_strategyMapQuads;
     std::array<float, 4>            m_strategyMapBounds{};
 };

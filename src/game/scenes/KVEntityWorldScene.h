@@ -20,6 +20,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,7 @@ class KVBrigade;
 class KVEntityBuff;
 class KVEntityUnit;
 class KVPathRegion;
+class KVTradeRoute;
 class KVWorldPatch;
 namespace gfx9 {
 struct D3DXVECTOR3;
@@ -272,6 +274,8 @@ public:
     // no longer crossed are dropped.
     static constexpr uint32_t kRouteBufferSize = 256;
     uint32_t CountVisibleRoutes() const;
+    // This frame's routes, as the visible patches gave them (a route gone since reads as not valid).
+    std::span<const RV3PtrListIterTypes::tracked_iterator<KVTradeRoute>> GetVisibleRoutes() const;
     // The brigades shown this frame (in the 3-D view or on the strategy
     // map), in the game's order; those deleted since are left out.
     std::vector<KVBrigade*> GetVisibleBrigades() const;
@@ -422,6 +426,9 @@ public:
     void DrawWater();
     // The buff icons asked for this frame, in one draw of at most kMaxBuffIcons quads.
     void DrawBuffIcons();
+    // The ribbons of this frame's trade routes whose overlay flag differs
+    // from skipLayer, with "Roads.shd"; nothing while that shader has no method.
+    void DrawTradeRoutes(bool skipLayer);
     // Direct device calls (a fixed-function format, an unrecorded stream, a
     // draw from user memory, which unbinds stream 0) leave the shader
     // manager's record of stream 0 wrong; after them the record forgets

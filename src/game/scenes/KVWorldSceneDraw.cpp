@@ -12,9 +12,11 @@
 #include "game/camera/CameraLogic.h"
 #include "game/map/KVPathRegion.h"
 #include "game/map/KVVectorMap.h"
+#include "game/routes/KVTradeRoute.h"
 #include "game/scenes/KVEntityWorldScene.h"
 #include "game/session/KVGame.h"
 #include "game/units/KVEntityBuff.h"
+#include "game/world/KVWorldPatch.h"
 #include "game/world/KVSessionConstants.h"
 #include "game/world/KVYearQuarterRamp.h"
 #include "platform/gfx9/D3DXMath.h"
@@ -34,6 +36,7 @@
 #include "rv3/resources/RV3DynamicVBResource.h"
 #include "rv3/resources/RV3RenderTextureResource.h"
 #include "rv3/resources/RV3SharedIBChunk.h"
+#include "rv3/resources/RV3SharedVBChunk.h"
 #include "rv3/resources/RV3SurfaceResource.h"
 
 using gfx9::D3DXMATRIX;
@@ -66,6 +69,7 @@ constexpr uint32_t kSlotTerrainReflect = 16;
 constexpr uint32_t kSlotTerrainRefract = 17;
 constexpr uint32_t kSlotShadowVolumePlane = 26;
 constexpr uint32_t kSlotBuffs = 46;
+constexpr uint32_t kSlotRoads = 47;
 
 // Terrain draw modes the passes ask for.
 constexpr uint32_t kTerrainPlain = 0;
@@ -286,6 +290,7 @@ void KVEntityWorldScene::DrawTextures() {
                 overlay1->End();
             }
             if (BeginTarget(overlay2)) {
+                DrawTradeRoutes(true);
                 DrawDecalOverlay();
                 overlay2->End();
             }
@@ -555,6 +560,38 @@ float KVEntityWorldScene::BuffIconSizeFactor(float zoom, float blend) {
     const bool near = blend < 0.5f;
     const float k1 = near ? 1400.0f : 6000.0f, k2 = near ? 0.4f : 0.6f, k3 = near ? 1.0f : 1.25f;
     return std::min(k3, std::max(k2, zoom * zoom / k1));
+}
+
+void KVEntityWorldScene::DrawTradeRoutes(bool skipLayer) {
+    gfx9::Device* device = m_app ? m_app->GetDevice() : nullptr;
+    RV3ShaderManager* manager = m_app ? m_app->GetShaderManager() : nullptr;
+    RV3Shader* roads = shaders[kSlotRoads];
+    if (!device || !manager || !Selects(roads) || roads->SetVertexDeclaration() != 1) return;
+    manager->SetParams(roads->Params());
+    // Routes of one fade share the tint set for the first of them.
+    bool tinted = false;
+    float lastAlpha = 0.0f;
+    for (const KVWorldPatch::RouteRef& ref : GetVisibleRoutes()) {
+        const KVTradeRoute* route = ref.Get();
+        if (!route || !route->HasRouteMesh() || route->GetRouteLayer() == skipLayer) continue;
+        RV3SharedIBChunk* indices = route->GetRouteIndexChunk();
+        const RV3SharedVBChunk* vertices = route->GetRouteStreams().front().chunk;
+        if (!vertices || !vertices->IsCached() || !indices->IsCached()) continue;
+        if (roads->SetStreamSources(route->GetRouteStreams(), RV3Shader::kPlainStreams) != 1 || !indices->SetIndices())
+            continue;
+        if (!tinted || route->GetRouteAlpha() != lastAlpha) {
+            lastAlpha = route->GetRouteAlpha();
+            tinted = true;
+            const float tint[4] = {lastAlpha, 0.0f, 0.0f, 0.0f};
+            manager->SetVectorParam(kTint, tint);
+        }
+        for (const auto& pass : roads->Passes()) {
+            if (pass->Apply() != 1) continue;
+            device->DrawIndexedPrimitive(gfx9::D3DPT_TRIANGLELIST, 0, 0, route->GetRouteVertexCount(),
+                                         static_cast<uint32_t>(indices->GetOffset()), route->GetRouteTriangleCount());
+            pass->End();
+        }
+    }
 }
 
 void KVEntityWorldScene::DrawBuffIcons() {

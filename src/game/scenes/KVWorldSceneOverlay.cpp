@@ -179,7 +179,7 @@ void KVEntityWorldScene::DrawTerrainOverlay(bool strategyPass) {
         if (strategyBlend > 0.75f) DrawStrategySelection();
         return;
     }
-    // The trade routes' ribbons come with the routes' own drawing.
+    DrawTradeRoutes(false);
     if (strategyBlend < 0.25f) {
         DrawSelectionOverlay();
         DrawBoundary();

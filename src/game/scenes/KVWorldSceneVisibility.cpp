@@ -135,6 +135,11 @@ void KVEntityWorldScene::RouteBuffersDelete::operator()(RouteBuffers* buffers) c
 
 uint32_t KVEntityWorldScene::CountVisibleRoutes() const { return m_routes ? m_routes->counts[m_routes->current] : 0; }
 
+std::span<const KVWorldPatch::RouteRef> KVEntityWorldScene::GetVisibleRoutes() const {
+    if (!m_routes) return {};
+    return {m_routes->refs[m_routes->current].data(), m_routes->counts[m_routes->current]};
+}
+
 // The last frame's routes are aged and the buffers swap; the visible
 // patches then add theirs (each marked drawn as it is added), and those the
 // patches no longer cross drop.

@@ -176,8 +176,10 @@ TEST_F(world_frame_passes, EachSettingsSetDrawsItsPassesInOrder) {
         "clipping 0\n"
         "target refraction\nclear TARGET|ZBUFFER|STENCIL\nclip plane\nclipping 1\n"
         "shader Terrain Refract Bump.shd\ndraw x11\nclipping 0\n";
-    // The ground overlays are drawn every frame (empty here: nothing is selected), then laid on the terrain.
-    const std::string overlays = "target markers overlay\nclear TARGET\ntarget decals overlay\nclear TARGET\n";
+    // The ground overlays are drawn every frame (empty here: nothing is selected, no route is in view, but
+    // each overlay's roads pass readies its shader), then laid on the terrain.
+    const std::string overlays = "target markers overlay\nclear TARGET\nshader Roads.shd\n"
+                                 "target decals overlay\nclear TARGET\nshader Roads.shd\n";
     const struct Case {
         SettingsSet set;
         std::string frame;

@@ -26,6 +26,11 @@
 #include "game/units/KVEntityUnitType.h"
 #include "game/units/KVUnitAction.h"
 #include "game/routes/KVTradeRoute.h"
+#include "game/routes/KVTradeRoutePiece.h"
+#include "rv3/3d/shader/RV3Shader.h"
+#include "rv3/3d/shader/RV3ShaderManager.h"
+#include "rv3/resources/RV3SharedIBChunk.h"
+#include "rv3/resources/RV3SharedVBChunk.h"
 #include "game/camera/CameraLogic.h"
 #include "game/world/KVSessionConstants.h"
 #include "game/world/KVWorldPatch.h"
@@ -984,6 +989,111 @@ TEST_F(WorldSceneUnitForcesTest, TheChosenBrigadesCollisionSystemFollowsTheCircl
     // The system's circle of its object's radius comes after the brigade's.
     EXPECT_NEAR(0.5f, std::hypot(v[32].z - 10.0f, v[32].x - 20.0f), kTolerance);
     EXPECT_NEAR(0.01f, v[32].y, kTolerance);
+}
+
+// A route whose ribbon the test gives it when the patches ask for it: a
+// vertex chunk of the ribbon's stream and an index chunk, both placed.
+struct RibbonRoute : NodeRoute {
+    RibbonRoute(RV3App* app, uint32_t vertices, uint32_t triangles, float alpha, bool layer)
+        : KVWorldObject(app), NodeRoute(app, {}, {}), vertices(vertices), triangles(triangles) {
+        m_routeAlpha = alpha;
+        m_routeLayer = layer;
+    }
+    void BuildRouteMesh() override {
+        if (HasRouteMesh() || !vertices) return;
+        RV3ResourceManager* resources = RV3ResourceManager::Instance();
+        RV3ShaderMeshStream stream;
+        stream.signature = {0x00464661};  // position, texture coordinate, direction
+        stream.chunk = resources->CreateSharedVBChunkBySize(vertices * 28, "Trade Route");
+        stream.chunk->Cache();
+        m_routeStreams.push_back(stream);
+        m_routeIndexChunk = resources->CreateSharedIBChunk(3 * triangles, "Trade Route");
+        m_routeIndexChunk->Cache();
+        m_routeVertexCount = vertices;
+        m_routeTriangleCount = triangles;
+    }
+    uint32_t vertices, triangles;
+};
+
+class WorldSceneTradeRibbonsTest : public WorldSceneRouteLayersTest {
+public:
+    WorldSceneTradeRibbonsTest() {
+        session.memoryFiles->Add(L"resources\\shaders\\Roads.shd",
+                                 FileText(KESTRION_DATA_DIR "/resources/shaders/Roads.shd"));
+        scene->shaders[47] = session.GetShaderManager()->GetShader("Roads.shd");
+        session.GetResourceManager()->CreateSharedVB(1u << 16);
+        session.GetResourceManager()->CreateSharedIB(1u << 12);
+        patchType.engine = terrain;
+        patch.dirty = 0;
+        terrain->visiblePatches[0] = &patch;
+        terrain->visibleCount = 1;
+    }
+    ~WorldSceneTradeRibbonsTest() override {
+        terrain->visibleCount = 0;
+        patch.routePieces.clear();
+    }
+    RibbonRoute& AddRoute(uint32_t vertices, uint32_t triangles, float alpha, bool layer) {
+        auto* route = new RibbonRoute(&session, vertices, triangles, alpha, layer);
+        auto piece = std::make_unique<KVTradeRoutePiece>();
+        piece->route = game.GetTradeRoutes().PushBack(route);
+        piece->patch = &patch;
+        patch.routePieces.push_back(std::move(piece));
+        return *route;
+    }
+    // The ribbon draws of one call: vertex count, start index, triangles.
+    std::vector<std::string> Draws(bool skipLayer) {
+        gfx9::CallLog& log = Device().Log();
+        const uint64_t mark = log.Mark();
+        scene->DrawTradeRoutes(skipLayer);
+        std::vector<std::string> draws;
+        for (const gfx9::CallRecord& call : log.Since(mark))
+            if (call.method == "DrawIndexedPrimitive")
+                draws.push_back(call.args.at(3) + " " + call.args.at(4) + " " + call.args.at(5));
+        return draws;
+    }
+    float Tint() {
+        float* tint = nullptr;
+        return session.GetShaderManager()->EditVectorParam(10, tint) && tint ? tint[0] : -1.0f;
+    }
+    KVWorldPatchType patchType{nullptr, nullptr};
+    KVWorldPatch     patch{&patchType};
+};
+
+TEST_F(WorldSceneTradeRibbonsTest, EachOverlayDrawsTheRibbonsOfItsLayerThatAreBuiltAndPlaced) {
+    RibbonRoute& first = AddRoute(12, 6, 0.5f, false);
+    RibbonRoute& second = AddRoute(20, 10, 0.25f, false);
+    AddRoute(8, 4, 1.0f, true);
+    AddRoute(0, 0, 1.0f, false);  // never built: no ribbon
+    RibbonRoute& unplaced = AddRoute(4, 2, 1.0f, false);
+    scene->MakeVisibleLists(0.0f);
+    ASSERT_EQ(5u, scene->CountVisibleRoutes());
+    ASSERT_TRUE(first.HasRouteMesh());
+    unplaced.GetRouteStreams().front().chunk->Evict();
+
+    const std::string firstStart = std::to_string(first.GetRouteIndexChunk()->GetOffset());
+    const std::string secondStart = std::to_string(second.GetRouteIndexChunk()->GetOffset());
+    // The decal overlay's pass skips layer 1; the marker overlay's skips layer 0.
+    EXPECT_EQ((std::vector<std::string>{"12 " + firstStart + " 6", "20 " + secondStart + " 10"}), Draws(true));
+    EXPECT_EQ(0.25f, Tint());
+    ASSERT_EQ(1u, Draws(false).size());
+    EXPECT_EQ(1.0f, Tint());
+
+    // A route that is gone since the patches listed it is passed over.
+    game.GetTradeRoutes().Erase(KVWorldPatch::RouteRef(patch.routePieces.front()->route));
+    EXPECT_EQ(1u, Draws(true).size());
+}
+
+TEST_F(WorldSceneTradeRibbonsTest, TheOverlayPassesDrawTheRibbonsOfBothLayers) {
+    AddRoute(12, 6, 1.0f, false);
+    AddRoute(8, 4, 1.0f, true);
+    scene->MakeVisibleLists(0.0f);
+    gfx9::CallLog& log = Device().Log();
+    const uint64_t mark = log.Mark();
+    scene->DrawTerrainOverlay(false);
+    std::vector<std::string> vertexCounts;
+    for (const gfx9::CallRecord& call : log.Since(mark))
+        if (call.method == "DrawIndexedPrimitive") vertexCounts.push_back(call.args.at(3));
+    EXPECT_EQ(std::vector<std::string>{"8"}, vertexCounts) << "the marker overlay's roads: layer 1";
 }
 
 }  // namespace debuglayers
