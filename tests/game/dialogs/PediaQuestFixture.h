@@ -41,8 +41,10 @@ inline std::string Markup(const RV3XMLTree& tree) {
 class DialogTest : public dialogtest::GameBoxTest {
 protected:
     DialogTest() { game->SetSoundDesigner(&sound); }
-    // The recorder goes before the game.
-    ~DialogTest() override { game->SetSoundDesigner(nullptr); }
+    // The recorder goes before the game, unless a test's own teardown already let the game go.
+    ~DialogTest() override {
+        if (app.GetGame() == game) game->SetSoundDesigner(nullptr);
+    }
 
     void LoadType(const std::string& markup) { EXPECT_EQ(testsupport::LoadEntityMarkup(app.Entities(), markup, &app), ""); }
 

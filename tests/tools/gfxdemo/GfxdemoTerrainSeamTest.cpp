@@ -29,9 +29,10 @@ TEST(gfxdemoTerrainSeams, GrassShowsNoLineWhereItsTileWraps) {
         const char* name;
         const char* settings;  // given after the fixture's settings, which it replaces
         const char* view;
+        double      left, right;  // the part of the view counted: the grass beside the demo's props
     } cases[] = {
-        {"seams-low", "plain.xml", "--look 55 60 --zoom 30"},
-        {"seams-high", "highterrain.xml", "--look 30 99 --zoom 40"},
+        {"seams-low", "plain.xml", "--look 55 60 --zoom 30", 0.19, 0.72},
+        {"seams-high", "highterrain.xml", "--look 30 99 --zoom 40", 0.40, 0.97},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -40,9 +41,10 @@ TEST(gfxdemoTerrainSeams, GrassShowsNoLineWhereItsTileWraps) {
         SKIP_WITHOUT_OPENGL(world);
         ASSERT_EQ(world.run.exitCode, 0) << world.run.out;
         ASSERT_TRUE(world.pixels.has_value()) << world.run.out;
-        // The middle of the view, clear of the lake and the ridge: grass crossed by wraps of its tile.
-        EXPECT_GT(world.ShareIn(IsGrass, 0.19, 0.125, 0.97, 0.69), 0.95);
-        EXPECT_LT(world.ShareIn(IsOtherTileOverGrass, 0.19, 0.125, 0.97, 0.69), 0.002);
+        // The middle of the view, clear of the lake, the ridge and the props: grass crossed by
+        // wraps of its tile.
+        EXPECT_GT(world.ShareIn(IsGrass, c.left, 0.125, c.right, 0.69), 0.95);
+        EXPECT_LT(world.ShareIn(IsOtherTileOverGrass, c.left, 0.125, c.right, 0.69), 0.002);
     }
 }
 
