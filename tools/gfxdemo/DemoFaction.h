@@ -1,6 +1,6 @@
 #pragma once
 // The player's faction of gfxdemo's game-scene run. The demo campaign names no factions (the
-// scenario's faction records are read by a later part of the game), so nothing in it would be
+// program does not read a scenario's faction records yet), so nothing in it would be
 // the player's and the interface would show no player's values. The tool registers the
 // entity class "faction" with a type of its own before the load steps read the data set's
 // faction types, and once the world is loaded makes the player's faction of one of them and

@@ -174,11 +174,16 @@ void DrawFrame(KVApp& app, Device& device, float frameMs) {
     if (KVGame* game = app.GetGame()) game->PostDrawThink(frameMs);
 }
 
+// The run's clock moves on by one frame, as the program's frame loop waits for one.
+void AdvanceOneFrame() {
+    plat::SkipClock(static_cast<int64_t>(kFrameMs * static_cast<float>(plat::kPerformanceFrequency) / 1000.0f));
+}
+
 // One frame of the run: the clock moves on by a frame, as the program's frame loop waits for one,
 // then the application thinks and draws. The run's time is the frames', not the machine's, so
 // timed things (blinking, fades, tooltips' delays) show alike on any machine.
 void StepFrame(KVApp& app, Device& device) {
-    plat::SkipClock(static_cast<int64_t>(kFrameMs * static_cast<float>(plat::kPerformanceFrequency) / 1000.0f));
+    AdvanceOneFrame();
     app.Think(kFrameMs);
     DrawFrame(app, device, kFrameMs);
 }
@@ -392,7 +397,7 @@ int Render(const WorldOptions& options, const fs::path& path, const fs::path& ou
         }
         // What the game scene adds to the world scene's frame: the objects in view hand in their
         // drawables after the think, and the lists start empty again after the draw.
-        plat::SkipClock(static_cast<int64_t>(kFrameMs * static_cast<float>(plat::kPerformanceFrequency) / 1000.0f));
+        AdvanceOneFrame();
         app.Think(kFrameMs);
         scene->GetRenderObjects();
         DrawFrame(app, *device, kFrameMs);
@@ -444,7 +449,8 @@ bool ParseScriptedPress(const std::string& text, ScriptedPress& press) {
     const std::size_t dash = frames.find('-');
     ScriptedPress read{text.substr(0, at), 0, 0};
     if (dash == std::string::npos) {
-        if (!ReadFrame(frames, read.from)) return false;
+        // The release comes a frame later, which the last frame number has no room for.
+        if (!ReadFrame(frames, read.from) || read.from == std::numeric_limits<decltype(read.from)>::max()) return false;
         read.to = read.from + 1;
     } else if (!ReadFrame(frames.substr(0, dash), read.from) || !ReadFrame(frames.substr(dash + 1), read.to) ||
                read.to <= read.from) {

@@ -427,6 +427,10 @@ private:
         std::vector<KVDebugLineVertex> vertices;  // two a segment
         std::vector<KVDebugLabel>      labels;
         std::vector<uint32_t>          labelColours;
+        // The map's region list the display tree was last filled from: a tree that takes none of
+        // them stays empty, and is not filled again every frame.
+        const void* filledFrom = nullptr;
+        std::size_t filledCount = 0;
     };
     std::unique_ptr<RegionOverlay> m_regionOverlay;
 

@@ -612,6 +612,8 @@ protected:
     // positions to their screen fields in one call and draws each text in
     // white with its top-left corner there.
     virtual void DrawLayerLabels(KVDebugLabel* labels, uint32_t count);
+    // Projects the labels' world places onto the screen; false without a device or a camera.
+    bool ProjectLayerLabels(KVDebugLabel* labels, uint32_t count) const;
 
 private:
     // The labels' texts in the debug font, each at its screen point.

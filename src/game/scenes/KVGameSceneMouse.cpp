@@ -41,8 +41,6 @@ using CmdObjectRef = KVWorldContext::CmdObjectRef;
 
 // Drag modes UpdateDragMode picks.
 constexpr int32_t kDragNone = 0, kDragMove = 1, kDragRotate = 7;
-// The squared length band within which a "dir" counts as a unit vector.
-constexpr float kUnitMin = 0.98f, kUnitMax = 1.02f;
 // Rotations nearer the anchor than this (squared) keep their angle.
 constexpr float kRotateDeadZone = 0.3f;
 // How long the cursor rests before the wheel opens, in seconds.
@@ -51,11 +49,6 @@ constexpr float kWheelOpenRest = 0.2f;
 constexpr int32_t kErrorLogLine = 1330;
 constexpr uint32_t kBodyField = 3;
 
-bool IsUnitVector(const RV3Vector& v) {
-    const float length = v.x * v.x + v.y * v.y;
-    return length >= kUnitMin && length <= kUnitMax;
-}
-
 VarData PointData(const RV3Vector& point) {
     VarData data{};
     data.point[0] = point.x;
@@ -63,13 +56,8 @@ VarData PointData(const RV3Vector& point) {
     return data;
 }
 
-RV3Vector PointOf(const VarData& data) { return {data.point[0], data.point[1]}; }
-
 // A pending command's "dir" is kept as a unit facing; a missing or stretched one reads as unset.
-bool HasUnitDir(const KVEntityCommand* command) {
-    VarData dir{};
-    return command && command->GetVariable(Var::kDir, dir) && IsUnitVector(PointOf(dir));
-}
+bool HasUnitDir(const KVEntityCommand* command) { return command && KVBrigade::HasUnitDirection(*command); }
 
 int32_t KindOf(const KVEntityCommand* command) { return command ? command->GetCommandKind() : Kind::kUnknown; }
 

@@ -206,16 +206,21 @@ void KVEntityGameScene::ApplyFontScale() {
     KVGame* game = GetGame();
     const float scale = game && game->GetSettings() ? game->GetSettings()->GUIFontScale : 1.0f;
     if (scale == appliedFontScale) return;
-    appliedFontScale = scale;
     RV3EntityGUIWindow* items = FindChild("Items", kRV3ClassUNKN, false);
     RV3EntityGUIWindow* pages[] = {items ? items->FindChild("QuestTracker", kRV3ClassGPLO, false) : nullptr,
                                    FindChild("MessageLog", kRV3ClassGPLO, true),
                                    FindChild("Tooltip", kRV3ClassGPLO, false)};
+    bool all = true;
     for (RV3EntityGUIWindow* window : pages) {
         auto* page = dynamic_cast<RV3EntityGUIPageLayout*>(window);
-        if (!page) continue;
+        if (!page) {
+            all = false;
+            continue;
+        }
         const RV3EntityGUIPageLayoutType* type = page->GetPageType();
         const RV3ExpressionNode* em = type ? type->GetEmSize() : nullptr;
         page->SetEmSize((em ? em->Evaluate(page, nullptr) : 0.0f) * scale);
     }
+    // A page made later is scaled on its first frame, not only once the player's text size changes.
+    if (all) appliedFontScale = scale;
 }

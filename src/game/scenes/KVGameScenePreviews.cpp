@@ -282,14 +282,6 @@ bool KVEntityGameScene::FormatContextCommandHint(RV3MacroString& line) const {
 
 namespace {
 
-// Pending commands keep "dir" as a unit facing; a stretched or missing one reads as unset.
-bool PendingDirIsUnit(const KVEntityCommand& command) {
-    VarData dir{};
-    if (!command.GetVariable(Var::kDir, dir)) return false;
-    const float length = dir.point[0] * dir.point[0] + dir.point[1] * dir.point[1];
-    return length >= 0.98f && length <= 1.02f;
-}
-
 // Outline styles: 2 and 3 are the hollow group frames, odd ones opaque.
 constexpr int32_t kGroupStyle = 2, kSelectedGroupStyle = 3, kTargetStyle = 3;
 // The radius the formation's reference point is tested against the view with.
@@ -380,7 +372,7 @@ uint32_t KVEntityGameScene::BuildFormationOutlines() {
             if (!IsCircleInView(uv, kOutlineViewRadius)) return;
             if (leader->IsSelected() && (locked || wheel.IsCurrentCommandCommitted())) return;
 
-            const bool leaderOrderOpen = !leaderOrder || PendingDirIsUnit(*leaderOrder);
+            const bool leaderOrderOpen = !leaderOrder || KVBrigade::HasUnitDirection(*leaderOrder);
             // The brigade itself is in no container: a follower frames its row, a leader its formation.
             if (brigade != leader) {
                 if ((brigade->IsGrouped(0) || allPaths) && KVBrigade::IsGroupChainEnd(brigade, 0) && leaderOrderOpen)
@@ -466,16 +458,23 @@ void KVEntityGameScene::DrawPathRegionDebug() {
         const ViewLine& line = GetViewLines()[i];
         lines[i] = RV3Vector3D(line.a, line.b, line.d);
     }
-    // The display tree is the scene's: filled with every path region the first time it is found empty.
+    // The display tree is the scene's: filled with every path region the first time it is found
+    // empty for the map's region list.
     KVWorldContext::RegionTree& tree = game->GetRegionIndex().GetRegionTrees()[KVWorldContext::kDisplayRegionTree];
-    if (tree.GetEntries().empty() && !tree.GetChild(0) && !tree.GetChild(1) && !tree.GetChild(2) && !tree.GetChild(3))
-        for (const auto& region : game->GetRegionIndex().GetPathRegions()) {
+    const auto& pathRegions = game->GetRegionIndex().GetPathRegions();
+    const void* regionList = pathRegions.empty() ? nullptr : pathRegions.front().get();
+    if (tree.GetEntries().empty() && !tree.GetChild(0) && !tree.GetChild(1) && !tree.GetChild(2) && !tree.GetChild(3) &&
+        (overlay.filledFrom != regionList || overlay.filledCount != pathRegions.size())) {
+        overlay.filledFrom = regionList;
+        overlay.filledCount = pathRegions.size();
+        for (const auto& region : pathRegions) {
             try {
                 tree.Insert(region->GetCentre().x, region->GetCentre().y, region->GetRadius(), region.get());
             } catch (const RV3Exception&) {
                 // A region off the tree's square or wider than it is not shown.
             }
         }
+    }
     overlay.regions.clear();
     constexpr float kAll = 1.0e30f;
     tree.Query(-kAll, -kAll, kAll, kAll, lines.data(), static_cast<uint32_t>(lines.size()), overlay.regions);
@@ -506,17 +505,7 @@ void KVEntityGameScene::DrawPathRegionDebug() {
 }
 
 void KVEntityGameScene::DrawRegionLabels(KVDebugLabel* labels, const uint32_t* colours, uint32_t count) {
-    gfx9::Device*    device = GetApp() ? GetApp()->GetDevice() : nullptr;
-    const RV3Camera* camera = GetCamera();
-    if (count == 0 || !device || !camera || !debugFont) return;
-    gfx9::D3DVIEWPORT9 viewport{};
-    device->GetViewport(&viewport);
-    gfx9::D3DXMATRIX identity;
-    gfx9::D3DXMatrixIdentity(&identity);
-    gfx9::D3DXVec3ProjectArray(reinterpret_cast<gfx9::D3DXVECTOR3*>(labels[0].screen.data()), sizeof(KVDebugLabel),
-                               reinterpret_cast<const gfx9::D3DXVECTOR3*>(labels[0].position.data()),
-                               sizeof(KVDebugLabel), &viewport, &camera->GetProjectionMatrix(),
-                               &camera->GetViewMatrix(), &identity, count);
+    if (!debugFont || !ProjectLayerLabels(labels, count)) return;
     for (uint32_t i = 0; i < count; ++i) {
         gfx9::RECT size{};
         debugFont->Measure(labels[i].text, size);

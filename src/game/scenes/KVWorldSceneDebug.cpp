@@ -44,6 +44,7 @@
 #include "rv3/3d/terrain/RV3TerrainEngine.h"
 #include "rv3/app/RV3App.h"
 #include "rv3/core/RV3Exception.h"
+#include "rv3/core/RV3StringUtils.h"
 #include "rv3/gui/text/RV3DebugFont.h"
 #include "rv3/resources/RV3DynamicVBResource.h"
 #include "rv3/xml/RV3Color.h"
@@ -127,14 +128,6 @@ bool ShownIn3D(const KVWorldObject& object) {
 // The object's draw mark: drawn this frame or the last, at any level.
 bool Shown(const KVWorldObject& object) { return object.GetDrawState() == 1 || object.GetDrawState() == 2; }
 
-// Text as printf writes it.
-template <class... Args>
-std::string Formatted(const char* format, Args... args) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, format, args...);
-    return buffer;
-}
-
 // A whole number as plain text.
 std::string Whole(double value) { return std::to_string(static_cast<long long>(value)); }
 
@@ -205,6 +198,13 @@ void KVEntityWorldScene::DrawLayerLabels(KVDebugLabel* labels, uint32_t count) {
     const RV3Camera* camera = ViewCamera();
     if (count == 0 || !device || !shaderManager || !camera) return;
     shaderManager->SetPixelShader(nullptr);
+    if (ProjectLayerLabels(labels, count)) DrawLayerLabelTexts(labels, count);
+}
+
+bool KVEntityWorldScene::ProjectLayerLabels(KVDebugLabel* labels, uint32_t count) const {
+    gfx9::Device* device = m_app ? m_app->GetDevice() : nullptr;
+    const RV3Camera* camera = ViewCamera();
+    if (count == 0 || !device || !camera) return false;
     gfx9::D3DVIEWPORT9 viewport{};
     device->GetViewport(&viewport);
     gfx9::D3DXMATRIX identity;
@@ -214,7 +214,7 @@ void KVEntityWorldScene::DrawLayerLabels(KVDebugLabel* labels, uint32_t count) {
                                reinterpret_cast<const gfx9::D3DXVECTOR3*>(labels[0].position.data()),
                                sizeof(KVDebugLabel), &viewport, &camera->GetProjectionMatrix(),
                                &camera->GetViewMatrix(), &identity, count);
-    DrawLayerLabelTexts(labels, count);
+    return true;
 }
 
 void KVEntityWorldScene::DrawLayerLabelTexts(const KVDebugLabel* labels, uint32_t count) {
@@ -650,15 +650,15 @@ void KVEntityWorldScene::DrawSuppliesLayer() {
     LabelStore labels(kDebugLabels);
     // Two labels a route: the walk stops with room left for both.
     constexpr uint32_t kLastRouteAt = 2990;
-    auto end = [&](const KVTradeRoute::NodeRef& node, const KVCmdObject::Ref& object, const char* format, float rate) {
+    auto end = [&](const KVTradeRoute::NodeRef& node, const KVCmdObject::Ref& object, char which, float rate) {
         if (!node.IsValid() || !object.IsValid() || !Shown(*object)) return;
         const RV3Vector p = node->GetPosition();
-        labels.Add(p.x, p.y, DebugGroundHeight(p.x, p.y) + 2.0f, Formatted(format, static_cast<double>(rate)));
+        labels.Add(p.x, p.y, DebugGroundHeight(p.x, p.y) + 2.0f, FormatString("%c %.2f", which, static_cast<double>(rate)));
     };
     for (auto it = m_game->GetTradeRoutes().Begin(); it.IsValid() && labels.Count() <= kLastRouteAt; ++it) {
         const float rate = it->GetTradeRate();
-        end(it->GetStartNode(), it->GetStartObject(), "S %.2f", rate);
-        end(it->GetEndNode(), it->GetEndObject(), "E %.2f", rate);
+        end(it->GetStartNode(), it->GetStartObject(), 'S', rate);
+        end(it->GetEndNode(), it->GetEndObject(), 'E', rate);
     }
     DrawLayerLabels(labels.Data(), labels.Count());
 }
@@ -690,7 +690,7 @@ void KVEntityWorldScene::DrawRaidRoutesLayer() {
             lines.Add(p.x, p.y, h, t.x, t.y, DebugGroundHeight(t.x, t.y) + 0.1f, kBlue);
         }
         std::string text =
-            Formatted("%d %.2f\n", static_cast<int>(node.GetID()), static_cast<double>(node.GetLastRaid()));
+            FormatString("%d %.2f\n", static_cast<int>(node.GetID()), static_cast<double>(node.GetLastRaid()));
         for (KVEntityFaction* faction : m_game->GetFactions()) {
             KVAIGoal* defense = faction ? faction->FindGoalByType(KVAIGoal::kGoalDefenseManager) : nullptr;
             if (defense && defense->FindPOI(node.GetID()).IsValid()) text += faction->GetTypeName() + "\n";

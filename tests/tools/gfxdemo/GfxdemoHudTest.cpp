@@ -131,6 +131,7 @@ TEST(gfxdemoHud, RefusesScriptedInputItCannotRun) {
          {"--headless --world --press Select3@2", "--headless --world --scene KVGameScene --press Select3",
           "--headless --world --scene KVGameScene --press Select3@x", "--headless --world --scene KVGameScene --press @2",
           "--headless --world --scene KVGameScene --press Select3@5-5",
+          "--headless --world --scene KVGameScene --press Select3@2147483647",
           "--headless --world --scene KVGameScene --alert smoke:65536@0",
           "--headless --world --scene KVGameScene --alert building:65536",
           "--headless --world --scene KVGameScene --alert building:x@0",
