@@ -8,10 +8,7 @@
 #include "rv3/gui/text/RV3EntityGUIPageLayoutType.h"
 #include "rv3/types/RV3ExpressionNode.h"
 
-KVDialogBase::KVDialogBase(RV3EntityBaseType* type) : RV3GUIDialog(type) {
-    auto* app = type ? dynamic_cast<RV3App*>(type->GetApp()) : nullptr;
-    m_game = app ? dynamic_cast<KVGame*>(app->GetGame()) : nullptr;
-}
+KVDialogBase::KVDialogBase(RV3EntityBaseType* type) : RV3GUIDialog(type), m_game(KVGame::OfType(type)) {}
 
 KVDialogBase::~KVDialogBase() = default;
 

@@ -212,11 +212,7 @@ void KVEntityCampaignBox::BuildButtonsPage() {
     Assign("Buttons", text);
 }
 
-KVGame* KVEntityCampaignBox::Game() const {
-    RV3EntityBaseType* type = GetType();
-    auto* app = type ? dynamic_cast<RV3App*>(type->GetApp()) : nullptr;
-    return app ? dynamic_cast<KVGame*>(app->GetGame()) : nullptr;
-}
+KVGame* KVEntityCampaignBox::Game() const { return KVGame::OfType(GetType()); }
 
 void KVEntityCampaignBox::PlayGUISound(int32_t sound) const {
     const KVGame* game = Game();

@@ -106,12 +106,7 @@ void Drop(T*& resource) {
 
 // ---- The scene, its slots and its per-frame step -----------------------------------------------------
 
-KVGame* KVEntityWorldScene::GameOfType(RV3EntityBaseType* type) {
-    auto* app = type ? dynamic_cast<RV3App*>(type->GetApp()) : nullptr;
-    return app ? dynamic_cast<KVGame*>(app->GetGame()) : nullptr;
-}
-
-KVEntityWorldScene::KVEntityWorldScene(RV3EntityBaseType* type) : KVEntityWorldScene(type, GameOfType(type)) {}
+KVEntityWorldScene::KVEntityWorldScene(RV3EntityBaseType* type) : KVEntityWorldScene(type, KVGame::OfType(type)) {}
 
 KVEntityWorldScene::KVEntityWorldScene(RV3EntityBaseType* type, KVGame* game)
     : RV3EntityGUIScene(type), m_game(game) {

@@ -703,8 +703,6 @@ protected:
     static constexpr uint32_t kTagMesh = RV3MakeId("MESH");
     static constexpr uint32_t kTagParticles = RV3MakeId("PRTB");
 
-    // The game of the type's program, or null.
-    static KVGame* GameOfType(RV3EntityBaseType* type);
     // Registers one binding: owner window, cursor-driven flag and handlers.
     void RegisterBinding(Binding binding, RV3EntityGUIWindow* owner, bool cursorDriven,
                          RV3InputCallbackSpec::PressHandler press, RV3InputCallbackSpec::ReleaseHandler release,

@@ -60,10 +60,7 @@ RV3App* KVTitleMenuPage::App() const {
     return type ? dynamic_cast<RV3App*>(type->GetApp()) : nullptr;
 }
 
-KVGame* KVTitleMenuPage::Game() const {
-    RV3App* app = App();
-    return app ? dynamic_cast<KVGame*>(app->GetGame()) : nullptr;
-}
+KVGame* KVTitleMenuPage::Game() const { return KVGame::OfType(GetType()); }
 
 RV3FileManager* KVTitleMenuPage::Files() const {
     RV3App* app = App();

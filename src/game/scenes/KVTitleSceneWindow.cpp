@@ -478,10 +478,7 @@ RV3App* KVTitleSceneWindow::App() const {
     return type ? dynamic_cast<RV3App*>(type->GetApp()) : nullptr;
 }
 
-KVGame* KVTitleSceneWindow::Game() const {
-    RV3App* app = App();
-    return app ? dynamic_cast<KVGame*>(app->GetGame()) : nullptr;
-}
+KVGame* KVTitleSceneWindow::Game() const { return KVGame::OfType(GetType()); }
 
 std::unique_ptr<RV3EntityBase> KVTitleSceneWindowType::CreateInstance() {
     return std::make_unique<KVTitleSceneWindow>(this);

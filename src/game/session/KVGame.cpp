@@ -24,6 +24,7 @@
 #include "rv3/3d/terrain/RV3TerrainEngine.h"
 #include "rv3/app/RV3App.h"
 #include "rv3/entities/RV3EntityBase.h"
+#include "rv3/entities/RV3EntityBaseType.h"
 #include "rv3/entities/RV3EntityClassIds.h"
 #include "rv3/gui/RV3EntityGUIScene.h"
 #include "rv3/gui/text/RV3EntityGUIPageLayout.h"
@@ -69,6 +70,11 @@ RV3BoundSerializer<std::string> BindMessageKey(KVGame& game, uint32_t slot) {
 }
 
 }  // namespace
+
+KVGame* KVGame::OfType(const RV3EntityBaseType* type) {
+    auto* app = type ? dynamic_cast<RV3App*>(type->GetApp()) : nullptr;
+    return app ? dynamic_cast<KVGame*>(app->GetGame()) : nullptr;
+}
 
 KVGame::KVGame(RV3App* app)
     : RV3Game(app), m_sessionStart(plat::UtcSecondsNow()), m_gameTime(app), m_tipManager(app),

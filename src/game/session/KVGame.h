@@ -72,6 +72,7 @@ class KVWorldPatch;
 class KVWorldView;
 class KVWorldPatchType;
 class RV3EntityBase;
+class RV3EntityBaseType;
 class RV3EntityTerrainPatchType;
 class RV3StaticPoly;
 class RV3TerrainEngine;
@@ -98,6 +99,9 @@ public:
         bool allSelected = false;
     };
     static constexpr uint32_t kSelectGroupCount = 10;
+
+    // The game of the program an entity type was made by; null without one.
+    static KVGame* OfType(const RV3EntityBaseType* type);
 
     // How the AI plays at one difficulty, from the globals table.
     struct AIDifficulty {
