@@ -61,7 +61,8 @@ public:
     int32_t CanBuildBrigade(const KVBrigadeType&, KVCity&) override { return 0; }
 };
 
-// A faction definition of the data set: its article (the name's text) and interface colour.
+// A faction definition of the data set: its article (the name's text), shield slot, interface colour
+// and its soldiers' colours.
 class DemoFactionType : public KVEntityFactionType {
 public:
     DemoFactionType(RV3EntityHost* app, RV3ConfigNode* definition) : KVEntityFactionType(app, definition) {
@@ -76,6 +77,13 @@ public:
         float colour[4] = {0.0f, 0.0f, 0.0f, 0.0f};
         if (definition->FindChild("guicolour") && definition->GetChildFloats(colour, 4))
             m_guiColour = RV3Color(colour[0], colour[1], colour[2], colour[3]);
+        // The two colour sets its soldiers' tunics are blended between; without them they draw black.
+        definition->Rewind();
+        if (definition->FindChild("unitcolour")) {
+            float sets[8] = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
+            definition->GetChildFloats(sets, 8);
+            m_unitColours = {RV3Color(sets[0], sets[1], sets[2], sets[3]), RV3Color(sets[4], sets[5], sets[6], sets[7])};
+        }
     }
     std::unique_ptr<RV3EntityBase> CreateInstance() override { return std::make_unique<DemoFaction>(this); }
 };

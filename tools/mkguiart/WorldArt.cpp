@@ -198,23 +198,59 @@ MemImage Markers() {
     });
 }
 
-// The brigade portraits' atlas: four columns of eight framed faces over the
-// atlas the brigade types address in 1024 x 2048 pixels (a quarter of that
-// here; the slots read it by its share).
+// The portraits' atlas, read by two grids over the same 1024 x 2048 pixels (half of that here;
+// the readers address it by its share): the brigade types' faces in 8 x 16 cells and the
+// factions' shields in 16 x 32 cells. The faces take the brigade grid's first fifteen rows, the
+// shields its last (the shield grid's rows 30 and 31), so that neither grid reads the other's
+// pictures.
+constexpr uint32_t kFaceColumns = 8, kFaceRows = 16;
+constexpr uint32_t kShieldColumns = 16, kShieldRows = 32;
+constexpr uint32_t kFirstShieldRow = 30;
+
+// A face in its frame; fu, fv run over the cell from 0 to 1.
+Rgba Face(uint32_t cell, float fu, float fv) {
+    if (fu < 0.05f || fu > 0.95f || fv < 0.05f || fv > 0.95f) return Rgba{0.45f, 0.33f, 0.15f, 1.0f};
+    const float tone = 0.55f + 0.35f * static_cast<float>(cell % 5) / 4.0f;
+    const float hair = 0.1f + 0.25f * static_cast<float>(cell % 3);
+    const float dx = fu - 0.5f, dy = fv - 0.55f;
+    if (dx * dx + dy * dy > 0.09f) return Rgba{0.2f, 0.25f + 0.05f * static_cast<float>(cell % 4), 0.35f, 1.0f};
+    if (fv < 0.4f) return Rgba{hair, hair * 0.7f, hair * 0.4f, 1.0f};
+    if (fv > 0.48f && fv < 0.55f && (std::fabs(fu - 0.4f) < 0.04f || std::fabs(fu - 0.6f) < 0.04f))
+        return Rgba{0.05f, 0.05f, 0.08f, 1.0f};
+    return Rgba{tone, tone * 0.75f, tone * 0.6f, 1.0f};
+}
+
+// A faction's round shield on a clear ground (its alpha is the portrait's mask): a bronze rim
+// around a field of the cell's colour with a light device; the first cell's field is the blue of
+// the data set's faction. No part of it is near black, so it reads over a dark world too.
+Rgba FactionShield(uint32_t cell, float fu, float fv) {
+    static const Rgba kFields[8] = {{0.25f, 0.45f, 0.85f, 1.0f}, {0.8f, 0.2f, 0.15f, 1.0f},  {0.2f, 0.6f, 0.25f, 1.0f},
+                                    {0.85f, 0.7f, 0.2f, 1.0f},   {0.55f, 0.25f, 0.65f, 1.0f}, {0.2f, 0.65f, 0.7f, 1.0f},
+                                    {0.85f, 0.5f, 0.2f, 1.0f},   {0.6f, 0.6f, 0.6f, 1.0f}};
+    const float cu = fu - 0.5f, cv = fv - 0.5f;
+    const float r = std::sqrt(cu * cu + cv * cv);
+    if (r > 0.46f) return Rgba{0.0f, 0.0f, 0.0f, 0.0f};
+    if (r > 0.39f) return Rgba{0.78f, 0.58f, 0.28f, 1.0f};
+    bool device = false;
+    switch ((cell / 8) % 4) {
+        case 0: device = r < 0.14f; break;                                                    // boss
+        case 1: device = std::fabs(cu) < 0.07f || std::fabs(cv) < 0.07f; break;              // cross
+        case 2: device = std::fabs(std::sin(std::atan2(cv, cu) * 3.0f)) > 0.85f; break;     // star
+        default: device = r > 0.2f && r < 0.28f; break;                                       // ring
+    }
+    return device ? Rgba{0.93f, 0.9f, 0.8f, 1.0f} : kFields[cell % 8];
+}
+
 MemImage Portraits() {
-    return Paint(256, 512, [](float u, float v, uint32_t, uint32_t) {
-        const int cell = static_cast<int>(u * 4) + 4 * static_cast<int>(v * 8);
-        const float fu = std::fmod(u * 4.0f, 1.0f);
-        const float fv = std::fmod(v * 8.0f, 1.0f);
-        if (fu < 0.05f || fu > 0.95f || fv < 0.05f || fv > 0.95f) return Rgba{0.45f, 0.33f, 0.15f, 1.0f};
-        const float tone = 0.55f + 0.35f * static_cast<float>(cell % 5) / 4.0f;
-        const float hair = 0.1f + 0.25f * static_cast<float>(cell % 3);
-        const float dx = fu - 0.5f, dy = fv - 0.55f;
-        if (dx * dx + dy * dy > 0.09f) return Rgba{0.2f, 0.25f + 0.05f * static_cast<float>(cell % 4), 0.35f, 1.0f};
-        if (fv < 0.4f) return Rgba{hair, hair * 0.7f, hair * 0.4f, 1.0f};
-        if (fv > 0.48f && fv < 0.55f && (std::fabs(fu - 0.4f) < 0.04f || std::fabs(fu - 0.6f) < 0.04f))
-            return Rgba{0.05f, 0.05f, 0.08f, 1.0f};
-        return Rgba{tone, tone * 0.75f, tone * 0.6f, 1.0f};
+    return Paint(512, 1024, [](float u, float v, uint32_t, uint32_t) {
+        const auto shieldRow = static_cast<uint32_t>(v * kShieldRows);
+        if (shieldRow >= kFirstShieldRow) {
+            const auto column = static_cast<uint32_t>(u * kShieldColumns);
+            return FactionShield((shieldRow - kFirstShieldRow) * kShieldColumns + column,
+                                 std::fmod(u * kShieldColumns, 1.0f), std::fmod(v * kShieldRows, 1.0f));
+        }
+        const auto column = static_cast<uint32_t>(u * kFaceColumns), row = static_cast<uint32_t>(v * kFaceRows);
+        return Face(row * kFaceColumns + column, std::fmod(u * kFaceColumns, 1.0f), std::fmod(v * kFaceRows, 1.0f));
     });
 }
 

@@ -17,9 +17,11 @@ namespace mkguiart {
 
 // False (after a message) when the folder or a file could not be written.
 bool WriteWorldArt(const std::string& folder);
-// The brigade portraits' atlas portraits.dds (256 x 512, eight rows of four
-// framed faces) into the interface's folder (resources\images\gui); false
-// (after a message) when it could not be written.
+// The portraits' atlas portraits.dds (512 x 1024) into the interface's folder
+// (resources\images\gui): the brigade types' framed faces in the first fifteen
+// rows of its 8 x 16 cells, the factions' round shields on a clear ground in
+// the last (cells 480 to 511 of the factions' 16 x 32 grid); false (after a
+// message) when it could not be written.
 bool WritePortraitArt(const std::string& folder);
 // The synthetic terrain's atlas and tint, terrainatlas.dds and terrainclr.dds,
 // into the folder (resources\images\terrain); false (after a message) when

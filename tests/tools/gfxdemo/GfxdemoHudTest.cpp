@@ -125,6 +125,28 @@ TEST(gfxdemoHud, TheHeldOrderKeyOpensTheContextWheel) {
     EXPECT_GT(ShareIn(closed, IsGrass, ring), 0.9);
 }
 
+// With the pointer over the hoplites (the screen's middle, where the run leaves it) the rollover
+// window beside them shows their faction's portrait: the round shield of its cell of the
+// portraits' atlas, a blue field in a bronze rim, never the dark square of a portrait drawn
+// without its cell or dimmed as a disabled button. With the pointer away it is hidden.
+TEST(gfxdemoHud, TheRolloverShowsTheHoveredBrigadesFactionShield) {
+    const World hovered = DrawWorld("hudrollover", kHoplites + " --select 65536 --frames 10");
+    SKIP_WITHOUT_OPENGL(hovered);
+    const World away = DrawWorld("hudnorollover", kHoplites + " --select 65536 --cursor 600 150 --frames 10");
+    ASSERT_TRUE(hovered.pixels && away.pixels) << hovered.run.out << away.run.out;
+    // The portrait's square, 0.05625 of the height, beside the brigade's front.
+    const Rect portrait{0.4, 0.56, 0.445, 0.615};
+    const auto field = [](gfx9::D3DCOLOR c) { return Blue(c) > Red(c) + 60 && Blue(c) > Green(c) + 30; };
+    const auto rim = [](gfx9::D3DCOLOR c) { return Red(c) > 150 && Green(c) > 100 && Blue(c) < 110; };
+    EXPECT_GT(ShareIn(hovered, +field, portrait), 0.25) << "no shield's field";
+    EXPECT_GT(ShareIn(hovered, +rim, portrait), 0.05) << "no shield's rim";
+    EXPECT_LT(ShareIn(hovered, IsNearBlack, portrait), 0.01) << "a dark portrait";
+    // Clear around the shield: the grass shows in the square's corners.
+    EXPECT_GT(ShareIn(hovered, IsGrass, portrait), 0.1);
+    EXPECT_EQ(ShareIn(away, +field, portrait), 0.0);
+    EXPECT_GT(ShareIn(away, IsGrass, portrait), 0.9);
+}
+
 // The scripted input is the game scene's and its values must read whole.
 TEST(gfxdemoHud, RefusesScriptedInputItCannotRun) {
     for (const char* arguments :

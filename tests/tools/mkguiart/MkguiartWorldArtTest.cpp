@@ -10,6 +10,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/scenes/KVMarkerAtlas.h"
@@ -51,6 +52,37 @@ TEST(MkguiartWorldArt, EveryNamedTextureIsThereAndReadable) {
     Picture portraits;
     ASSERT_TRUE(Read("portraits.dds", portraits, kFolder.parent_path() / "gui"));
     EXPECT_EQ(portraits.info.height, 2 * portraits.info.width);
+}
+
+// The factions' shields lie in the portraits' atlas where the faction grid (16 x 32 cells) puts
+// cells 480 to 511, the brigade grid's last row: each an opaque shield whose corners are clear
+// (its alpha is the portrait's mask), no two neighbours alike, and the faces above them end at
+// that row.
+TEST(MkguiartWorldArt, TheFactionShieldsFillTheirCellsOfThePortraitAtlas) {
+    Picture atlas;
+    ASSERT_TRUE(Read("portraits.dds", atlas, kFolder.parent_path() / "gui"));
+    const uint32_t cellW = atlas.info.width / 16, cellH = atlas.info.height / 32;
+    const auto colour = [&](uint32_t x, uint32_t y) {
+        const uint8_t* at = atlas.pixels->Data(0, 0) + atlas.pixels->Offset(0, x, y, 0);
+        return (uint32_t{at[2]} << 16) | (uint32_t{at[1]} << 8) | at[0];
+    };
+    for (uint32_t cell = 480; cell < 512; ++cell) {
+        SCOPED_TRACE(cell);
+        const uint32_t left = (cell % 16) * cellW, top = (cell / 16) * cellH;
+        // Up and left of the middle, clear of every device and of the rim: the shield's field.
+        const uint32_t fieldX = left + cellW * 3 / 10, fieldY = top + cellH / 4;
+        EXPECT_EQ(AlphaAt(atlas, fieldX, fieldY), 255);
+        EXPECT_EQ(AlphaAt(atlas, left + cellW / 2, top + cellH / 2), 255);
+        for (const auto& [x, y] : {std::pair{left, top}, std::pair{left + cellW - 1, top},
+                                   std::pair{left, top + cellH - 1}, std::pair{left + cellW - 1, top + cellH - 1}})
+            EXPECT_EQ(AlphaAt(atlas, x, y), 0);
+        if (cell % 16 != 0) {
+            EXPECT_NE(colour(fieldX, fieldY), colour(fieldX - cellW, fieldY));
+        }
+    }
+    // The last row of faces, just above the shields, is opaque to its bottom edge.
+    for (uint32_t x = 0; x < atlas.info.width; x += cellW / 2)
+        EXPECT_EQ(AlphaAt(atlas, x, 30 * cellH - 1), 255) << x;
 }
 
 TEST(MkguiartWorldArt, TheMarkerAtlasHasAPictureInEachRectangleAndNoneOutside) {
