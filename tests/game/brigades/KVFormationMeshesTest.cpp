@@ -4,6 +4,8 @@
 #include <cmath>
 #include <functional>
 #include <numbers>
+#include <string>
+#include <vector>
 
 #include "MeshTestSupport.h"
 #include "game/scenes/KVMarkerAtlas.h"
@@ -420,21 +422,21 @@ TEST_F(formation_meshes, EveryMeshSpansTheMarkerAtlasCellOfItsPicture) {
     std::copy(std::begin(rows), std::end(rows), std::begin(strip.rows));
 
     struct Case {
-        const char*                               name;
-        std::function<bool(KVMeshWriter&)>        write;
-        KVMarkerAtlasRect                         cell;
-        bool                                      framed;  // columns and rows at the frame's border
+        std::string                        name;
+        std::function<bool(KVMeshWriter&)> write;
+        KVMarkerAtlasRect                  cell;
+        bool                               framed;  // columns and rows at the frame's border
     };
     const auto frameCell = [](int32_t style) { return style >= 2 ? kGroupFrame : kOutlineFrame; };
     std::vector<Case> cases;
     for (int32_t style = 0; style < 4; ++style) {
-        cases.push_back({"formation frame", [&, style](KVMeshWriter& out) {
+        cases.push_back({"formation frame, style " + std::to_string(style), [&, style](KVMeshWriter& out) {
                              return WriteFormationOutline(out, straight, formation, false, style);
                          }, frameCell(style), true});
-        cases.push_back({"group frame", [&, style](KVMeshWriter& out) {
+        cases.push_back({"group frame, style " + std::to_string(style), [&, style](KVMeshWriter& out) {
                              return WriteGroupOutline(out, straight, row, style);
                          }, frameCell(style), true});
-        cases.push_back({"ribbon", [&, style](KVMeshWriter& out) {
+        cases.push_back({"ribbon, style " + std::to_string(style), [&, style](KVMeshWriter& out) {
                              return WriteFormationMarker(out, straight, formation, 0xFFFFFFFFu, style, 0.0f, 0.0f, 0.25f,
                                                          false);
                          }, frameCell(style), true});
