@@ -165,6 +165,24 @@ float Dot(float u, float v, const AtlasRect& r, float ringFrom) {
 
 bool Inside(float u, float v, const AtlasRect& r) { return u >= r.u0 && u < r.u1 && v >= r.v0 && v < r.v1; }
 
+// An outline frame's cell: the line runs in the border the builders put between the frame's outer
+// and inner columns and rows (the share `border` of the cell in from each edge), strongest a little
+// inside the outer edge and gone by the inner one; the middle, inside the formation, takes `fill`.
+float Frame(float u, float v, const AtlasRect& r, float border, float fill) {
+    const float x = (u - r.u0) / (r.u1 - r.u0);
+    const float y = (v - r.v0) / (r.v1 - r.v0);
+    const float d = std::min(std::min(x, 1.0f - x), std::min(y, 1.0f - y)) / border;
+    if (d >= 1.0f) return fill;
+    return std::max(fill * Smooth(0.6f, 1.0f, d), Smooth(0.0f, 0.15f, d) * (1.0f - Smooth(0.55f, 0.9f, d)));
+}
+
+// A drop marker's strip: clear on its outer side, rising to the line on its other, faded at both ends.
+float DropStrip(float u, float v, const AtlasRect& r) {
+    const float x = (u - r.u0) / (r.u1 - r.u0);
+    const float y = (v - r.v0) / (r.v1 - r.v0);
+    return Smooth(0.2f, 0.95f, x) * Smooth(0.0f, 0.35f, std::min(y, 1.0f - y));
+}
+
 AtlasRect RectOf(const KVMarkerAtlasRect& r) { return {r.U0(), r.U1(), r.V0(), r.V1()}; }
 
 // The rectangles are the world scene's own table, so the pictures sit where its sprites look.
@@ -178,6 +196,12 @@ MemImage Markers() {
     const AtlasRect missile = RectOf(kEntries[kMissileRing]);
     const AtlasRect bracket{kBracketU0, kBracketU1, kBracketV0, kBracketV1};
     const AtlasRect handle{kBracketU0, kBracketU1, kBracketV1, kHandleV1};
+    const AtlasRect outline = RectOf(kOutlineFrame);
+    const AtlasRect group = RectOf(kGroupFrame);
+    const AtlasRect place = RectOf(kPlaceMarker);
+    const AtlasRect drop = RectOf(kDropStrip);
+    // Both frame cells have the same border share: the builders' inner lines over the cell's size.
+    const float border = kFrameBorderU / (kOutlineFrame.U1() - kOutlineFrame.U0());
     return Paint(256, 256, [&](float u, float v, uint32_t, uint32_t) {
         float alpha = 0.0f;
         if (Inside(u, v, footprint)) alpha = Dot(u, v, footprint, 0.0f);
@@ -193,6 +217,15 @@ MemImage Markers() {
             alpha = (x < 0.2f || y < 0.2f) ? 1.0f : 0.0f;
         } else if (Inside(u, v, handle)) {
             alpha = Dot(u, v, handle, 0.6f);
+        } else if (Inside(u, v, outline)) {
+            // A selected formation's own frame shows its footprint faintly too.
+            alpha = Frame(u, v, outline, border, 0.15f);
+        } else if (Inside(u, v, group)) {
+            alpha = Frame(u, v, group, border, 0.0f);
+        } else if (Inside(u, v, place)) {
+            alpha = Dot(u, v, place, 0.0f);
+        } else if (Inside(u, v, drop)) {
+            alpha = DropStrip(u, v, drop);
         }
         return Rgba{1.0f, 1.0f, 1.0f, alpha};
     });

@@ -9,7 +9,8 @@
 //                                 64 x 64   the soldiers' skins: the face in the top-left
 //                                           quarter, low alpha where the faction colour shows;
 //   markers.dds                  256 x 256  the ground markers' atlas: white pictures in the
-//                                           rectangles the selection markers read.
+//                                           rectangles the selection markers and the
+//                                           formation outlines read.
 
 #include <string>
 

@@ -58,4 +58,17 @@ inline constexpr float kBracketV1 = 0.188f;  // the handle starts here
 inline constexpr float kHandleV1 = 0.375f;
 inline constexpr KVMarkerAtlasRect kStrategyMarker = KVMarkerAtlasRect::FromRange(0.3125f, 0.406f, 0.0f, 0.188f);
 
+// The formation outlines' pictures ("BrigadeOutlines.shd" samples this atlas too), in the free corner
+// below the selection ring. The brigades' outline builders write these coordinates: a frame is a
+// cell of 1/16 by 1/8 whose outer columns and rows (kFrameBorderU, kFrameBorderV in from each
+// edge) hold the line and whose middle lies inside the formation; the style decides the cell.
+inline constexpr KVMarkerAtlasRect kOutlineFrame = KVMarkerAtlasRect::FromRange(0.0f, 0.0625f, 0.75f, 0.875f);
+inline constexpr KVMarkerAtlasRect kGroupFrame = KVMarkerAtlasRect::FromRange(0.0625f, 0.125f, 0.875f, 1.0f);
+inline constexpr float kFrameBorderU = 0.0234375f;
+inline constexpr float kFrameBorderV = 0.046875f;
+// The square each unit place of an outline shows, whole.
+inline constexpr KVMarkerAtlasRect kPlaceMarker = KVMarkerAtlasRect::FromRange(0.0f, 0.0625f, 0.875f, 1.0f);
+// A drop marker's strip: u from its clear outer side (U0) to the line (U1), v along the strip.
+inline constexpr KVMarkerAtlasRect kDropStrip = KVMarkerAtlasRect::FromRange(0.125f, 0.1875f, 0.875f, 1.0f);
+
 }  // namespace KVMarkerAtlas

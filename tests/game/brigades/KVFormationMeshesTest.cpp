@@ -4,8 +4,11 @@
 #include <cmath>
 #include <functional>
 #include <numbers>
+#include <string>
+#include <vector>
 
 #include "MeshTestSupport.h"
+#include "game/scenes/KVMarkerAtlas.h"
 
 namespace {
 
@@ -398,6 +401,77 @@ TEST_F(formation_meshes, VertexNumbersPastSixteenBitsCountAsNoRoom) {
             EXPECT_EQ(b.IndicesWritten(), 0u);
         }
         ExpectIndicesWithinBuild(b, c.first);
+    }
+}
+
+// The outline shader samples the marker atlas at the coordinates the builders write: a frame of
+// style 0 or 1 spans the atlas's outline cell edge to edge with its inner lines at the cell's
+// border, styles 2 and 3 the group cell, the unit places the place square and the drop strip its
+// own cell. A coordinate outside them reads another picture (or nothing) and the outline vanishes.
+TEST_F(formation_meshes, EveryMeshSpansTheMarkerAtlasCellOfItsPicture) {
+    using namespace KVMarkerAtlas;
+    PlacedFormation formation(type.get(), 2.0f, 1.0f);
+    formation.AddPlace({0.0f, -0.5f}, {0.0f, 1.0f});
+    const KVGroupExtent row{-1.0f, 0.0f, 1.0f, -1.2f};
+    KVDropStrip strip;
+    strip.rowAxis = {1.0f, 0.0f};
+    strip.columnAxis = {0.0f, 1.0f};
+    strip.columns[0] = 1.25f, strip.columns[1] = 1.0f, strip.columns[2] = 0.75f;
+    strip.columnCount = 3;
+    const float rows[4] = {0.0f, -0.125f, -1.875f, -2.0f};
+    std::copy(std::begin(rows), std::end(rows), std::begin(strip.rows));
+
+    struct Case {
+        std::string                        name;
+        std::function<bool(KVMeshWriter&)> write;
+        KVMarkerAtlasRect                  cell;
+        bool                               framed;  // columns and rows at the frame's border
+    };
+    const auto frameCell = [](int32_t style) { return style >= 2 ? kGroupFrame : kOutlineFrame; };
+    std::vector<Case> cases;
+    for (int32_t style = 0; style < 4; ++style) {
+        cases.push_back({"formation frame, style " + std::to_string(style), [&, style](KVMeshWriter& out) {
+                             return WriteFormationOutline(out, straight, formation, false, style);
+                         }, frameCell(style), true});
+        cases.push_back({"group frame, style " + std::to_string(style), [&, style](KVMeshWriter& out) {
+                             return WriteGroupOutline(out, straight, row, style);
+                         }, frameCell(style), true});
+        cases.push_back({"ribbon, style " + std::to_string(style), [&, style](KVMeshWriter& out) {
+                             return WriteFormationMarker(out, straight, formation, 0xFFFFFFFFu, style, 0.0f, 0.0f, 0.25f,
+                                                         false);
+                         }, frameCell(style), true});
+    }
+    cases.push_back({"drop strip", [&](KVMeshWriter& out) { return WriteDropStrip(out, strip); }, kDropStrip, false});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MeshBuffers  b;
+        KVMeshWriter out = b.Writer();
+        ASSERT_TRUE(c.write(out));
+        std::vector<float> us, vs;
+        for (std::size_t i = 0; i < b.VerticesWritten(); ++i) {
+            us.push_back(b.V(i).u);
+            vs.push_back(b.V(i).v);
+        }
+        EXPECT_FLOAT_EQ(*std::min_element(us.begin(), us.end()), c.cell.U0());
+        EXPECT_FLOAT_EQ(*std::max_element(us.begin(), us.end()), c.cell.U1());
+        EXPECT_FLOAT_EQ(*std::min_element(vs.begin(), vs.end()), c.cell.V0());
+        EXPECT_FLOAT_EQ(*std::max_element(vs.begin(), vs.end()), c.cell.V1());
+        if (!c.framed) continue;
+        const auto has = [](const std::vector<float>& values, float wanted) {
+            return std::any_of(values.begin(), values.end(), [&](float x) { return std::fabs(x - wanted) < 1e-6f; });
+        };
+        for (float u : {c.cell.U0() + kFrameBorderU, c.cell.U1() - kFrameBorderU}) EXPECT_TRUE(has(us, u)) << u;
+        for (float v : {c.cell.V0() + kFrameBorderV, c.cell.V1() - kFrameBorderV}) EXPECT_TRUE(has(vs, v)) << v;
+    }
+
+    // The unit places show the place square whole.
+    MeshBuffers  b;
+    KVMeshWriter out = b.Writer();
+    ASSERT_TRUE(WriteFormationOutline(out, straight, formation, true, 1));
+    ASSERT_EQ(b.VerticesWritten(), 20u);
+    for (std::size_t i = 16; i < 20; ++i) {
+        EXPECT_TRUE(b.V(i).u == kPlaceMarker.U0() || b.V(i).u == kPlaceMarker.U1()) << i;
+        EXPECT_TRUE(b.V(i).v == kPlaceMarker.V0() || b.V(i).v == kPlaceMarker.V1()) << i;
     }
 }
 

@@ -85,6 +85,30 @@ TEST(gfxdemoGame, SelectedBrigadesStandOnFootprints) {
     EXPECT_GT(later.ShareIn(IsFootprint, 0.3, 0.4, 0.7, 0.6), 0.02);
 }
 
+// The selected hoplites' formation is framed on the ground: the outline shader reads the frame out
+// of the marker atlas in its white vertex colour, a near-white line over the grass around the
+// soldiers (left, right, front and back of their two rows), with a white dot at each soldier's
+// place. Without a selection no frame is drawn and nothing near-white shows there.
+bool IsOutline(gfx9::D3DCOLOR c) { return Red(c) > 170 && Green(c) > 170 && Blue(c) > 150; }
+TEST(gfxdemoGame, TheSelectedBrigadesFormationIsOutlinedOnTheGround) {
+    const World selected = DrawWorld("outline", kHoplites + " --select 65536 --frames 10");
+    SKIP_WITHOUT_OPENGL(selected);
+    const World plain = DrawWorld("nooutline", kHoplites + " --frames 10");
+    ASSERT_TRUE(selected.pixels && plain.pixels) << selected.run.out << plain.run.out;
+    struct Edge {
+        const char* name;
+        double      left, top, right, bottom;
+    };
+    for (const Edge& e : {Edge{"left", 0.28, 0.5, 0.33, 0.56}, Edge{"right", 0.665, 0.5, 0.72, 0.56},
+                          Edge{"front", 0.38, 0.44, 0.46, 0.48}, Edge{"back", 0.54, 0.57, 0.62, 0.61}}) {
+        SCOPED_TRACE(e.name);
+        EXPECT_GT(selected.ShareIn(IsOutline, e.left, e.top, e.right, e.bottom), 0.02);
+        EXPECT_EQ(plain.ShareIn(IsOutline, e.left, e.top, e.right, e.bottom), 0.0);
+    }
+    EXPECT_EQ(plain.ShareIn(IsOutline, 0.25, 0.4, 0.75, 0.65), 0.0);
+    EXPECT_EQ(selected.ShareIn(IsOutline, 0.1, 0.1, 0.65, 0.38), 0.0) << "outline away from the brigade";
+}
+
 // The same pose with shadow maps on (the fixture settings with ShadowMap and a 2,048 map) and off:
 // the hoplites cast their shadows on the ground around them, so many pixels of the band they stand
 // in are darker with shadow maps than without, while the open ground above them, where nothing

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -107,6 +108,9 @@ TEST(MkguiartWorldArt, TheMarkerAtlasHasAPictureInEachRectangleAndNoneOutside) {
     }
     rects.push_back({"bracket", kBracketU0, kBracketU1, kBracketV0, kBracketV1});
     rects.push_back({"handle", kBracketU0, kBracketU1, kBracketV1, kHandleV1});
+    for (const auto& [name, r] : {std::pair{"outline frame", kOutlineFrame}, std::pair{"group frame", kGroupFrame},
+                                  std::pair{"unit place", kPlaceMarker}, std::pair{"drop strip", kDropStrip}})
+        rects.push_back({name, r.U0(), r.U1(), r.V0(), r.V1()});
 
     std::vector<int> drawn(rects.size(), 0);
     int stray = 0;
@@ -150,6 +154,44 @@ TEST(MkguiartWorldArt, QuarterRingsReachBothEdgesTheyAreMirroredAbout) {
         EXPECT_GT(onRow, 0);
         EXPECT_GT(onColumn, 0);
     }
+}
+
+// The outline frames as the builders lay them: between a cell's outer edge and its inner column
+// (or row) the line shows; past the inner ones lies the formation, clear in the group cell (hollow
+// frames and target ribbons) and only faint in the formation's own cell. Read along the middle
+// row and the middle column of each cell.
+TEST(MkguiartWorldArt, OutlineFramesDrawTheirLineInTheBorderAndLeaveTheMiddleClear) {
+    Picture atlas;
+    ASSERT_TRUE(Read("markers.dds", atlas));
+    const float w = static_cast<float>(atlas.info.width);
+    const float h = static_cast<float>(atlas.info.height);
+    const auto alpha = [&](float u, float v) {
+        return AlphaAt(atlas, static_cast<uint32_t>(u * w), static_cast<uint32_t>(v * h));
+    };
+    using namespace KVMarkerAtlas;
+    for (const auto& [cell, middleAtMost] : {std::pair{kOutlineFrame, 64}, std::pair{kGroupFrame, 0}}) {
+        SCOPED_TRACE(cell.U0());
+        const float um = (cell.U0() + cell.U1()) / 2.0f, vm = (cell.V0() + cell.V1()) / 2.0f;
+        // The strongest texel of each border strip, sampled at texel steps.
+        const auto strongest = [&](float u0, float u1, float v0, float v1) {
+            uint8_t best = 0;
+            for (float u = u0; u < u1; u += 1.0f / w)
+                for (float v = v0; v < v1; v += 1.0f / h) best = std::max(best, alpha(u, v));
+            return best;
+        };
+        EXPECT_GT(strongest(cell.U0(), cell.U0() + kFrameBorderU, vm, vm + 0.5f / h), 200) << "left";
+        EXPECT_GT(strongest(cell.U1() - kFrameBorderU, cell.U1(), vm, vm + 0.5f / h), 200) << "right";
+        EXPECT_GT(strongest(um, um + 0.5f / w, cell.V0(), cell.V0() + kFrameBorderV), 200) << "front";
+        EXPECT_GT(strongest(um, um + 0.5f / w, cell.V1() - kFrameBorderV, cell.V1()), 200) << "back";
+        EXPECT_LE(strongest(cell.U0() + kFrameBorderU + 1.0f / w, cell.U1() - kFrameBorderU - 1.0f / w,
+                            cell.V0() + kFrameBorderV + 1.0f / h, cell.V1() - kFrameBorderV - 1.0f / h),
+                  middleAtMost)
+            << "middle";
+    }
+    // The drop strip rises from its clear outer side to the line.
+    const float vm = (kDropStrip.V0() + kDropStrip.V1()) / 2.0f;
+    EXPECT_LT(alpha(kDropStrip.U0() + 0.5f / w, vm), 16);
+    EXPECT_GT(alpha(kDropStrip.U1() - 1.5f / w, vm), 200);
 }
 
 }  // namespace
