@@ -207,7 +207,7 @@ TEST_F(GameSceneTooltipsTest, AQuestMarkerShowsItsTitleItsProgressAndWhetherItMu
     };
     const Case cases[] = {
         {"one of three done", Goal(3, 1, false), L"1 of 3", false},
-        {"all done", Goal(2, 2, true), Expanded(4564), true},
+        {"all done", Goal(2, 2, true), L"2 of 2", true},
     };
     for (const Case& c : cases) {
         scene->SetHighlightedObjective(&c.goal);
@@ -217,6 +217,8 @@ TEST_F(GameSceneTooltipsTest, AQuestMarkerShowsItsTitleItsProgressAndWhetherItMu
             << c.what << ": " << ToUTF8(shown);
         EXPECT_NE(std::wstring::npos, shown.find(Expanded(5401))) << c.what;
         EXPECT_EQ(c.critical, shown.find(Expanded(4563)) != std::wstring::npos) << c.what;
+        EXPECT_EQ(std::wstring::npos, shown.find(Expanded(4564)))
+            << c.what << ": the quest log's must-be-won heading is no status: " << ToUTF8(shown);
         EXPECT_EQ(std::wstring::npos, shown.find(L'%')) << c.what << ": " << ToUTF8(shown);
     }
 
