@@ -40,8 +40,9 @@ constexpr int32_t kTextCommandError = 3606;   // %TITLE%, %ERROR%
 constexpr int32_t kTextMarker = 3620;         // %CRITICAL%, %TITLE%, %STATUS%, %TOOLTIP%, %TIPCOMMAND%
 constexpr int32_t kTextMarkerHint = 5401;
 constexpr int32_t kTextKeyCommand = 3621;     // %KEY%: %COMMAND%
-constexpr int32_t kTextObjectiveOpen = 4565;  // the completed and total placeholders
-constexpr int32_t kTextObjectiveDone = 4564;
+// How far an objective has come, its completed and total placeholders; a done one shows its
+// full count too, since 4564 is the quest log's heading of an objective that must be won.
+constexpr int32_t kTextObjectiveProgress = 4565;
 constexpr int32_t kTextObjectiveCritical = 4563;
 // What a click on a marker does: the objectives' window opens at it.
 constexpr uint32_t kQuestLogText = 1698;
@@ -152,7 +153,7 @@ std::wstring GameText(int32_t index) { return RV3MacroString(L"", index, kModule
 void FillMarkerTooltip(KVTooltipText& out, const KVQuestObjective& objective, const RV3InputManager& input) {
     const uint32_t completed = objective.CountCompletedTasks();
     const auto total = static_cast<uint32_t>(objective.tasks.size());
-    std::wstring status = GameText(completed == total ? kTextObjectiveDone : kTextObjectiveOpen);
+    std::wstring status = GameText(kTextObjectiveProgress);
     ReplaceAll(status, L"<placeholder id=\"completed\"/>", std::to_wstring(completed));
     ReplaceAll(status, L"<placeholder id=\"total\"/>", std::to_wstring(total));
     RV3MacroString click(L"", kTextKeyCommand, kModule);

@@ -198,6 +198,27 @@ TEST_F(GameSceneTooltipsTest, AHUDButtonsTooltipIsLaidOutOnceAndACompactOneStays
 }
 
 
+// A tooltip with an encyclopedia article ends with the key that opens it; one without shows no
+// such line, and neither keeps the placeholder. Buttons of later rows go in first, since the
+// earliest row under the cursor answers.
+TEST_F(GameSceneTooltipsTest, ATooltipWithAnArticleOffersTheEncyclopediaKey) {
+    std::wstring more = Expanded(3615);
+    ReplaceAll(more, L"%MOREINFOKEY%", session.GetInputManager().FormatBindingText(L"Pedia", 0, false));
+    more = more.substr(more.find_first_not_of(L'\n'));
+    ASSERT_EQ(std::wstring::npos, more.find(L'%'));
+    const struct Case {
+        const char* button;
+        bool        article;
+    } cases[] = {{"ResourceSummary", true}, {"Diplomacy", true}, {"Pause", false}};
+    for (const Case& c : cases) {
+        AddButton(c.button);
+        Frame();
+        const std::wstring shown = Shown();
+        EXPECT_EQ(c.article, shown.find(more) != std::wstring::npos) << c.button << ": " << ToUTF8(shown);
+        EXPECT_EQ(std::wstring::npos, shown.find(L"%MOREINFO")) << c.button << ": " << ToUTF8(shown);
+    }
+}
+
 TEST_F(GameSceneTooltipsTest, AQuestMarkerShowsItsTitleItsProgressAndWhetherItMustBeWon) {
     struct Case {
         const char* what;
@@ -207,7 +228,7 @@ TEST_F(GameSceneTooltipsTest, AQuestMarkerShowsItsTitleItsProgressAndWhetherItMu
     };
     const Case cases[] = {
         {"one of three done", Goal(3, 1, false), L"1 of 3", false},
-        {"all done", Goal(2, 2, true), Expanded(4564), true},
+        {"all done", Goal(2, 2, true), L"2 of 2", true},
     };
     for (const Case& c : cases) {
         scene->SetHighlightedObjective(&c.goal);
@@ -217,6 +238,8 @@ TEST_F(GameSceneTooltipsTest, AQuestMarkerShowsItsTitleItsProgressAndWhetherItMu
             << c.what << ": " << ToUTF8(shown);
         EXPECT_NE(std::wstring::npos, shown.find(Expanded(5401))) << c.what;
         EXPECT_EQ(c.critical, shown.find(Expanded(4563)) != std::wstring::npos) << c.what;
+        EXPECT_EQ(std::wstring::npos, shown.find(Expanded(4564)))
+            << c.what << ": the quest log's must-be-won heading is no status: " << ToUTF8(shown);
         EXPECT_EQ(std::wstring::npos, shown.find(L'%')) << c.what << ": " << ToUTF8(shown);
     }
 

@@ -110,7 +110,8 @@ TEST_F(ResourceBarTest, TheTextElementShowsTheFiguresAndTheIconSitsInTheCorner) 
     FrameAt(20.25, true);
     const KVResourceItem& treasury = bar->GetItem(0);
     ASSERT_NE(nullptr, treasury.textElement);
-    EXPECT_EQ(L"Costs <font color=\"#f00\">150</font>  Income 100", treasury.text.Expand());
+    EXPECT_EQ(L"<font em=\"0.85\">Costs <colour value=\"#ffff0000\">150</colour><br/>Income 100</font>",
+              treasury.text.Expand());
     EXPECT_TRUE(treasury.text.Equals(treasury.shownText));
     EXPECT_EQ(scene->GetWidth() - 0.1875f - 0.05f, treasury.textElement->GetPos().x);
 
@@ -165,6 +166,8 @@ TEST_F(ResourceBarTest, TheTooltipsBudgetArgumentsAreThePlayersLedgerByItsSource
         EXPECT_EQ(std::to_wstring(-static_cast<int32_t>(200 + source)), Argument(tip.text, name + L"EXP%"));
     }
     EXPECT_EQ(3583, tip.text.StringIndex());
+    // The scene puts in the encyclopedia line of the article.
+    tip.text.SetArgument(L"%MOREINFO%", L"");
     EXPECT_EQ(L"Treasury\nYour gold and its daily income.", tip.text.Expand());
     EXPECT_EQ(445u, tip.subject);
 }

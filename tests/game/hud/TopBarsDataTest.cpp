@@ -72,6 +72,42 @@ TEST_F(TopBarsData, TheDataSetHoldsWhatTheBarsName) {
         EXPECT_TRUE(fs::exists(fs::path(KESTRION_BUILD_DATA_DIR) / "resources" / "images" / "gui" / image)) << image;
 }
 
+// The treasury's text and coin sit in the top-right corner, where the HUD's buttons once lay under
+// them: no button of the scene may cover either, at the narrowest and the widest screens.
+TEST_F(TopBarsData, TheResourceBarLeavesTheTopButtonsClear) {
+    ASSERT_EQ(LoadGameSceneData(), "");
+    struct Box {
+        float left, top, right, bottom;
+        bool Overlaps(const Box& o) const { return left < o.right && o.left < right && top < o.bottom && o.top < bottom; }
+    };
+    const auto boxOf = [](const RV3EntityGUIWindow& window) {
+        const RV3Vector& pos = window.GetPos();
+        const RV3Vector& size = window.GetSize();
+        return Box{pos.x, pos.y, pos.x + size.x, pos.y + size.y};
+    };
+    for (const float aspect : {5.0f / 4.0f, 4.0f / 3.0f, 16.0f / 9.0f}) {
+        SCOPED_TRACE(aspect);
+        KVEntityGameScene& made = AddScene(aspect);
+        const RV3EntityGUIWindow* text = made.GetResourceBar().GetItem(0).textElement;
+        ASSERT_NE(text, nullptr);
+        const float w = made.GetSize().x;
+        const Box bar[] = {boxOf(*text), Box{w - 0.04375f, 0.0125f, w - 0.04375f + 0.03125f, 0.0125f + 0.03125f}};
+        uint32_t buttons = 0;
+        RV3EntityGUIWindow* items = made.FindChild("Items", kRV3ClassUNKN, false);
+        ASSERT_NE(items, nullptr);
+        for (const auto& child : items->GetChildren()) {
+            const auto* button = dynamic_cast<const RV3EntityGUIButton*>(child.get());
+            if (!button || !button->IsVisible()) continue;
+            ++buttons;
+            for (const Box& part : bar)
+                EXPECT_FALSE(part.Overlaps(boxOf(*button)))
+                    << button->GetName() << " at " << button->GetPos().x << ", " << button->GetPos().y;
+        }
+        EXPECT_GT(buttons, 10u) << "the top row and the panels' buttons were looked at";
+        RemoveScene();
+    }
+}
+
 TEST_F(TopBarsData, TheSelectKeysStoreSelectAndListAGroup) {
     ASSERT_EQ(LoadGameSceneData(), "");
     LoadControls();

@@ -71,6 +71,34 @@ TEST_F(titleMenuData, TheTypesHoldEveryElementTheMenuAndItsPagesLookFor) {
     }
 }
 
+// The saved-game pages' details line once ran past the right edge of a 4:3 screen: every element
+// of both pages lies within the menu, which is as wide as the screen.
+TEST_F(titleMenuData, TheSavedGamePagesKeepTheirElementsOnTheScreen) {
+    KVTitleSceneWindow& menu = OpenMenu(false);
+    RV3EntityGUIWindow* items = menu.FindChild("Items", kRV3ClassUNKN, false);
+    ASSERT_TRUE(items);
+    FinishFade(menu);
+    // The narrowest screens the game offers are 4:3.
+    const float width = 4.0f / 3.0f;
+    menu.SetSize(width, 1.0f);
+    items->SetSize(width, 1.0f);
+    for (const char* className : {"KVLoadGameScene", "KVSaveGameScene"}) {
+        SCOPED_TRACE(className);
+        std::unique_ptr<RV3EntityBase> made = app.Entities().CreateEntity(className, className, kRV3ClassSCNE);
+        auto* page = dynamic_cast<RV3EntityGUIWindow*>(made.get());
+        ASSERT_TRUE(page);
+        (void)made.release();
+        items->AddChild(std::unique_ptr<RV3EntityGUIWindow>(page), "", 0.0f);
+        ASSERT_FLOAT_EQ(page->GetSize().x, width);
+        for (const auto& child : page->GetChildren()) {
+            const float right = child->GetPos().x + child->GetSize().x;
+            EXPECT_LE(right, width) << child->GetName();
+            EXPECT_GT(child->GetSize().x, 0.0f) << child->GetName();
+        }
+        items->RemoveChild(page);
+    }
+}
+
 TEST_F(titleMenuData, TheTextsHoldEveryLinkAndValueTheCodeAnswers) {
     EXPECT_EQ(Missing(IdsOf({1240}), {L"continue", L"new", L"load", L"save", L"options", L"quit"}),
               std::vector<std::wstring>());

@@ -198,6 +198,9 @@ TEST(gfxdemoGame, TheLoadPageShowsTheSelectedSavedGamesThumbnail) {
     const auto grass = [](gfx9::D3DCOLOR c) { return Green(c) > Red(c) + 20 && Green(c) > Blue(c) + 20; };
     EXPECT_GT(load.ShareIn(+grass, 0.62, 0.32, 0.8, 0.58), 0.8) << "the screenshot does not show the saved world";
     EXPECT_EQ(load.ShareIn(+grass, 0.05, 0.32, 0.3, 0.58), 0.0);
+    // The details below it wrap inside the screen: text in their band, none at the right edge.
+    EXPECT_GT(load.ShareIn(IsWhiteText, 0.6, 0.62, 0.97, 0.74), 0.01) << "no details";
+    EXPECT_EQ(load.ShareIn(IsWhiteText, 0.97, 0.62, 1.0, 0.82), 0.0) << "the details run off the screen";
 }
 
 // The game scene's options are refused without the game scene, a page without the title menu.

@@ -26,7 +26,7 @@ const std::string kHoplites = "--scene KVGameScene --look 40 60 --zoom 8 --headi
 struct Rect {
     double left, top, right, bottom;
 };
-constexpr Rect kResourceText{0.82, 0.01, 0.97, 0.04};
+constexpr Rect kResourceText{0.86, 0.005, 0.97, 0.06};
 // The select bar's third group button (its frame) along the top left, left of its digit.
 constexpr Rect kThirdGroup{0.115, 0.0, 0.155, 0.05};
 // The middle of the first alert light (supplies), of the second (attacked) and the page below them.
@@ -58,7 +58,7 @@ TEST(gfxdemoHud, TheTopBarsShowThePlayersValuesButtonsAndLights) {
     SKIP_WITHOUT_OPENGL(hud);
     ASSERT_EQ(hud.run.exitCode, 0) << hud.run.out;
     ASSERT_TRUE(hud.pixels) << hud.run.out;
-    EXPECT_GT(ShareIn(hud, IsLightText, kResourceText), 0.03) << "no resource texts";
+    EXPECT_GT(ShareIn(hud, IsLightText, kResourceText), 0.015) << "no resource texts";
     // The digits 1 to 0 of the group buttons, white over the grass.
     EXPECT_GT(hud.ShareIn(IsWhite, 0.06, 0.025, 0.42, 0.055), 0.005) << "no group digits";
     for (const Rect& light : {kSupplyLight, kAttackLight}) EXPECT_GT(ShareIn(hud, IsIdleGrey, light), 0.8);
