@@ -91,9 +91,11 @@ TEST(gfxdemoGame, SelectedBrigadesStandOnFootprints) {
 // place. Without a selection no frame is drawn and nothing near-white shows there.
 bool IsOutline(gfx9::D3DCOLOR c) { return Red(c) > 170 && Green(c) > 170 && Blue(c) > 150; }
 TEST(gfxdemoGame, TheSelectedBrigadesFormationIsOutlinedOnTheGround) {
+    // Without the selection the pointer rests away from the brigade: over it, the rollover's faction
+    // shield would show beside the soldiers in the outline's colours.
     const World selected = DrawWorld("outline", kHoplites + " --select 65536 --frames 10");
     SKIP_WITHOUT_OPENGL(selected);
-    const World plain = DrawWorld("nooutline", kHoplites + " --frames 10");
+    const World plain = DrawWorld("nooutline", kHoplites + " --cursor 600 150 --frames 10");
     ASSERT_TRUE(selected.pixels && plain.pixels) << selected.run.out << plain.run.out;
     struct Edge {
         const char* name;
