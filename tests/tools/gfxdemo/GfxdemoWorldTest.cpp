@@ -76,6 +76,22 @@ TEST(gfxdemoWorld, TheOakOfTheFieldsStandsInTheMiddleOfTheView) {
     EXPECT_LT(world.ShareIn(+prop, 0.05, 0.6, 0.4, 0.95), 0.01) << "the grass below is not green";
 }
 
+// The city's temple stands on the ridge: from above (96, 40) its stone fills the top of the view,
+// with the world scene and with the game scene, where the ridge's grass alone was drawn before
+// (the city never made its parts' meshes, and the temple stood under the ridge's ground).
+TEST(gfxdemoWorld, TheTempleOfTheRidgeStandsAtTheTopOfTheView) {
+    for (const char* scene : {"", " --scene KVGameScene"}) {
+        SCOPED_TRACE(scene);
+        const World world =
+            DrawWorld("temple", std::string("--look 96 40 --zoom 30 --heading 0 --frames 10 --size 320x240") + scene);
+        SKIP_WITHOUT_OPENGL(world);
+        ASSERT_TRUE(world.pixels) << world.run.out;
+        const auto stone = [](gfx9::D3DCOLOR c) { return Green(c) <= Red(c) + 5 && Red(c) >= Blue(c); };
+        EXPECT_GT(world.ShareIn(+stone, 0.4, 0.0, 0.6, 0.12), 0.5) << "no temple at the top";
+        EXPECT_LT(world.ShareIn(+stone, 0.3, 0.4, 0.7, 0.6), 0.01) << "the ground below is not grass";
+    }
+}
+
 // Far out (zoom 300 and 400, a second for the map to fade in) the view is the strategy map: the
 // painted demo world (its chequered fields, the ridge's brown, the lake in map blue) inside the
 // parchment border, where the 3-D world drew grass.
