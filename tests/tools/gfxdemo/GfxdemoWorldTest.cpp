@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 
@@ -106,6 +109,36 @@ TEST(gfxdemoWorld, TheLakesShoreIsSandOnBothTerrainSettings) {
     EXPECT_GT(highSand, 0.3);
     EXPECT_GT(lowSand, 0.3) << "the low setting draws the shore as grass";
     EXPECT_NEAR(lowSand, highSand, 0.15);
+}
+
+// A shader whose GLSL does not compile is not silent: the run says which file and pass did not
+// build, once, and what the compiler said.
+TEST(gfxdemoWorld, AShaderThatDoesNotCompileIsReported) {
+    namespace fs = std::filesystem;
+    const fs::path data = fs::path(KESTRION_TEST_HOME) / "gfxdemo-broken-shader";
+    fs::remove_all(data);
+    fs::copy(fs::path(KESTRION_TOOLS_DIR).parent_path() / "data", data, fs::copy_options::recursive);
+    const fs::path file = data / "resources" / "shaders" / "Terrain Low.shd";
+    std::string text;
+    {
+        std::ifstream in(file, std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const std::string light = "float light = ";
+    ASSERT_NE(text.find(light), std::string::npos);
+    text.replace(text.find(light), light.size(), "float light = noSuchValue + ");
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+
+    const World world = DrawWorld("broken-shader", "--look 40 40 --zoom 30 --size 160x120 --frames 3 --data '" +
+                                                       data.string() + "'");
+    SKIP_WITHOUT_OPENGL(world);
+    ASSERT_EQ(world.run.exitCode, 0) << world.run.out;
+    const std::string said = "Terrain Low.shd', pass 1: the pixel shader does not build";
+    const std::size_t first = world.run.out.find(said);
+    EXPECT_NE(first, std::string::npos) << world.run.out;
+    EXPECT_EQ(world.run.out.find(said, first + 1), std::string::npos) << "said more than once: " << world.run.out;
+    EXPECT_NE(world.run.out.find("noSuchValue"), std::string::npos) << world.run.out;
+    fs::remove_all(data);
 }
 
 // Far out (zoom 300 and 400, a second for the map to fade in) the view is the strategy map: the
