@@ -355,7 +355,7 @@ int32_t RV3ShaderPass::BuildCode(Side& side, bool pixel, gfx9::Ref<gfx9::D3DXBuf
         return 1;
     if (errors && errors->GetBufferPointer())
         plat::DebugOutput(std::string(static_cast<const char*>(errors->GetBufferPointer())));
-    why = BufferText(errors);
+    // The compiler's words were just written.
     return 0;
 }
 
