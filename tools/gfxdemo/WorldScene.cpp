@@ -12,7 +12,9 @@
 #include <limits>
 #include <memory>
 #include <numbers>
+#include <set>
 #include <stdexcept>
+#include <string>
 #include <system_error>
 #include <vector>
 
@@ -33,6 +35,7 @@
 #include "game/world/KVSessionConstants.h"
 #include "game/hud/KVAlertManager.h"
 #include "platform/Clock.h"
+#include "platform/DebugOutput.h"
 #include "platform/null/ManualClock.h"
 #include "platform/gfx9/Gfx9.h"
 #include "platform/gfx9/Gfx9Ref.h"
@@ -268,6 +271,17 @@ bool SelectFirstSavedGame(RV3RootWindow& root) {
     return false;
 }
 
+// The run's debug output is captured (the null window's backend asks for it), so the failures it
+// holds would go unseen: the shader passes that did not build and what the device said of them
+// are repeated on stderr, each text once.
+void ReportDrawFailures() {
+    std::set<std::string> said;
+    for (const std::string& text : plat::CapturedDebugOutput()) {
+        if (text.rfind("Shader '", 0) != 0 && text.rfind("gfx9 gl: ", 0) != 0) continue;
+        if (said.insert(text).second) std::fprintf(stderr, "gfxdemo: %s", text.c_str());
+    }
+}
+
 int Render(const WorldOptions& options, const fs::path& path, const fs::path& out) {
     KVApp app;
     TheAppFor current(app);
@@ -403,6 +417,7 @@ int Render(const WorldOptions& options, const fs::path& path, const fs::path& ou
         DrawFrame(app, *device, kFrameMs);
         scene->GetRenderList().Clear();
     }
+    ReportDrawFailures();
     std::unique_ptr<ImageBgra> pixels = BackBufferPixels(*device);
     if (!pixels || !WritePicture(out.string(), WritePng(*pixels, false))) {
         std::fprintf(stderr, "gfxdemo: cannot write %s\n", out.c_str());

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "game/cities/KVCity.h"
+#include "game/cities/KVEntityBuilding.h"
 #include "game/cities/KVEntityTurret.h"
 #include "game/cities/KVEntityTurretType.h"
 #include "game/map/KVPathRegion.h"
@@ -146,6 +147,13 @@ int32_t KVCity::BuildRenderCaches(int32_t) {
         m_towerObjects.resize(m_outline.size());
     }
     SetWallLevel(true);
+    // The parts are contained, so their own cache release leaves their meshes to the city.
+    const KVWorldContext* world = GetWorld();
+    RV3Shader* shader = world ? world->GetBuildingShader() : nullptr;
+    for (const BuildingRef& ref : m_buildings)
+        if (KVEntityBuilding* part = ref.Get()) part->CreateMeshes(shader);
+    for (const TurretRef& ref : m_turrets)
+        if (KVEntityTurret* turret = ref.Get()) turret->CreateMeshes();
     m_cached = true;
     return 1;
 }

@@ -239,7 +239,9 @@ void KVEntityWorldScene::DrawTextures() {
             manager->SetMatrixParam(kWorldViewProjMat, Values(Transposed(RVP)));
             device->SetClipPlane(0, &clip.a);
             device->SetRenderState(gfx9::D3DRS_CLIPPLANEENABLE, 1);
-            if (settings->TerrainReflections) terrain->DrawWithShader(shaders[kSlotTerrainReflect], kTerrainReflected);
+            // Drawn as the refraction is, batch by batch: the shader draw sets no slot textures,
+            // tiles or repeats, so the reflected ground could not tell sand and rock from grass.
+            if (settings->TerrainReflections) terrain->Draw(shaders[kSlotTerrainReflect], kTerrainReflected);
             if (settings->UnitReflections) DrawUnits(2);
             if (settings->CityReflections) {
                 DrawCities(34, 1);

@@ -15,6 +15,7 @@
 #include "SavedSessionWorld.h"
 #include "TestSession.h"
 #include "game/brigades/KVFormationBox.h"
+#include "game/cities/KVEntityBuilding.h"
 #include "game/cities/KVEntityBuildingType.h"
 #include "game/units/KVEntityUnitType.h"
 #include "game/world/KVEntityTerrainPropType.h"
@@ -54,7 +55,10 @@ TEST(DemoWorld, TheMapLoadsWithItsRegionsCityAndProps) {
     // The city of the ridge with its temple, and the props of the fields.
     KVCity* city = game.GetCities().FindById(700).Get();
     ASSERT_NE(city, nullptr);
-    EXPECT_NE(game.GetCityParts().FindById(701).Get(), nullptr);
+    const KVEntityBuilding* temple = game.GetCityParts().FindById(701).Get();
+    ASSERT_NE(temple, nullptr);
+    // Standing on the ridge's ground, not under it (a building's height is the map's, not the terrain's).
+    EXPECT_NEAR(temple->GetHeight(), game.GetTerrainHeight(96.0f, 40.0f), 0.3f);
     for (uint32_t id = 801; id <= 805; ++id) EXPECT_NE(game.GetTerrainProps().FindById(id).Get(), nullptr) << id;
 }
 

@@ -22,6 +22,7 @@
 #include "rv3/3d/RV3PathSegment3D.h"
 #include "rv3/3d/mesh/RV3EntityLoftMesh.h"
 #include "rv3/3d/mesh/RV3EntityLoftMeshType.h"
+#include "rv3/3d/mesh/RV3EntityObjectMesh.h"
 #include "rv3/3d/mesh/RV3EntityObjectMeshType.h"
 #include "rv3/3d/mesh/RV3EntitySkeletonType.h"
 #include "game/cities/KVEntityTurret.h"
@@ -101,6 +102,7 @@ protected:
         entities.RegisterClass(&RV3EntityTypePrototypeOf<TestPartKind>::Instance(), "building");
         const std::string text =
             "<entities><entity><class>building</class><type>house</type>"
+            "<buildingmesh><class>objectmesh</class><type>WallTower02</type></buildingmesh>"
             "<buildingstage></buildingstage><buildingstage></buildingstage>"
             "<buildingstage></buildingstage><buildingstage></buildingstage></entity>"
             "<entity><class>building</class><type>dock</type><tradenode>water</tradenode>"
@@ -425,6 +427,25 @@ TEST_F(cities_map_load, TheWallLevelDecidesLoftTowersAndDust) {
 
     EXPECT_EQ(city->BuildRenderCaches(0), 1);
     EXPECT_TRUE(city->IsCached());
+}
+
+// The parts are contained, so their own cache release leaves them alone: caching the city makes
+// its parts' meshes (with none the city's temple drew nothing), and releasing it drops them.
+TEST_F(cities_map_load, CachingTheCityMakesItsPartsMeshes) {
+    ASSERT_EQ(Load(Haven()), "(loaded)");
+    MapCity* city = City();
+    ASSERT_NE(city, nullptr);
+    KVEntityBuilding* house = app.game->GetCityParts().FindById(701).Get();
+    ASSERT_NE(house, nullptr);
+    house->ReleaseRenderCache();
+    EXPECT_EQ(house->GetMeshInstance(0), nullptr);
+
+    ASSERT_EQ(city->BuildRenderCaches(0), 1);
+    auto* mesh = dynamic_cast<RV3EntityObjectMesh*>(house->GetMeshInstance(0));
+    ASSERT_NE(mesh, nullptr) << "the house has no mesh";
+    EXPECT_EQ(mesh->GetType()->GetTypeName(), "WallTower02");
+    EXPECT_EQ(city->ReleaseRenderCaches(), 1);
+    EXPECT_EQ(house->GetMeshInstance(0), nullptr);
 }
 
 // A city whose entrances were never cached has no tower places to stand towers on.

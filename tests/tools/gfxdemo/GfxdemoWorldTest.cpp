@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 
@@ -74,6 +77,68 @@ TEST(gfxdemoWorld, TheOakOfTheFieldsStandsInTheMiddleOfTheView) {
     const auto prop = [](gfx9::D3DCOLOR c) { return !IsClear(c) && Green(c) <= Red(c) + 5 && Red(c) >= Blue(c); };
     EXPECT_GT(world.ShareIn(+prop, 0.45, 0.2, 0.55, 0.4), 0.5) << "no oak in the middle";
     EXPECT_LT(world.ShareIn(+prop, 0.05, 0.6, 0.4, 0.95), 0.01) << "the grass below is not green";
+}
+
+// The city's temple stands on the ridge: from above (96, 40) its shaded hall darkens the top of
+// the view, with the world scene and with the game scene, where the ridge's sunlit ground alone was
+// drawn before (the city never made its parts' meshes, and the temple stood under the ridge's ground).
+TEST(gfxdemoWorld, TheTempleOfTheRidgeStandsAtTheTopOfTheView) {
+    for (const char* scene : {"", " --scene KVGameScene"}) {
+        SCOPED_TRACE(scene);
+        const World world =
+            DrawWorld("temple", std::string("--look 96 40 --zoom 30 --heading 0 --frames 10 --size 320x240") + scene);
+        SKIP_WITHOUT_OPENGL(world);
+        ASSERT_TRUE(world.pixels) << world.run.out;
+        const auto shaded = [](gfx9::D3DCOLOR c) { return !IsClear(c) && Red(c) < 50 && Green(c) < 50 && Blue(c) < 50; };
+        EXPECT_GT(world.ShareIn(+shaded, 0.4, 0.0, 0.6, 0.12), 0.3) << "no temple at the top";
+        EXPECT_LT(world.ShareIn(+shaded, 0.3, 0.4, 0.7, 0.6), 0.01) << "the ground below is in shade";
+    }
+}
+
+// The lake's western shore is painted sand. The low terrain shader draws each slot from its own
+// tile of the atlas, as the high one does, where it once drew every slot from the first tile
+// (grass): the shore is as sandy on both settings.
+TEST(gfxdemoWorld, TheLakesShoreIsSandOnBothTerrainSettings) {
+    const auto sand = [](gfx9::D3DCOLOR c) { return Red(c) > Blue(c) + 40 && Green(c) > Blue(c) + 25 && Red(c) >= Green(c); };
+    const std::string pose = "--look 96 108 --zoom 60 --heading 45 --size 320x240";
+    const World low = DrawWorld("shore-low", pose);
+    SKIP_WITHOUT_OPENGL(low);
+    const World high = DrawWorld("shore-high", pose, "highterrain.xml");
+    ASSERT_TRUE(low.pixels && high.pixels) << low.run.out << high.run.out;
+    const double lowSand = low.ShareIn(+sand, 0.0, 0.6, 0.35, 0.95), highSand = high.ShareIn(+sand, 0.0, 0.6, 0.35, 0.95);
+    EXPECT_GT(highSand, 0.3);
+    EXPECT_GT(lowSand, 0.3) << "the low setting draws the shore as grass";
+    EXPECT_NEAR(lowSand, highSand, 0.15);
+}
+
+// A shader whose GLSL does not compile is not silent: the run says which file and pass did not
+// build, once, and what the compiler said.
+TEST(gfxdemoWorld, AShaderThatDoesNotCompileIsReported) {
+    namespace fs = std::filesystem;
+    const fs::path data = fs::path(KESTRION_TEST_HOME) / "gfxdemo-broken-shader";
+    fs::remove_all(data);
+    fs::copy(fs::path(KESTRION_TOOLS_DIR).parent_path() / "data", data, fs::copy_options::recursive);
+    const fs::path file = data / "resources" / "shaders" / "Terrain Low.shd";
+    std::string text;
+    {
+        std::ifstream in(file, std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const std::string light = "float light = ";
+    ASSERT_NE(text.find(light), std::string::npos);
+    text.replace(text.find(light), light.size(), "float light = noSuchValue + ");
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+
+    const World world = DrawWorld("broken-shader", "--look 40 40 --zoom 30 --size 160x120 --frames 3 --data '" +
+                                                       data.string() + "'");
+    SKIP_WITHOUT_OPENGL(world);
+    ASSERT_EQ(world.run.exitCode, 0) << world.run.out;
+    const std::string said = "Terrain Low.shd', pass 1: the pixel shader does not build";
+    const std::size_t first = world.run.out.find(said);
+    EXPECT_NE(first, std::string::npos) << world.run.out;
+    EXPECT_EQ(world.run.out.find(said, first + 1), std::string::npos) << "said more than once: " << world.run.out;
+    EXPECT_NE(world.run.out.find("noSuchValue"), std::string::npos) << world.run.out;
+    fs::remove_all(data);
 }
 
 // Far out (zoom 300 and 400, a second for the map to fade in) the view is the strategy map: the

@@ -273,7 +273,34 @@ int32_t RV3ShaderPass::Apply() {
     return pixel == 1 ? 1 : 0;
 }
 
-int32_t RV3ShaderPass::BuildCode(Side& side, bool pixel, gfx9::Ref<gfx9::D3DXBuffer>& code) {
+namespace {
+
+std::string BufferText(const gfx9::Ref<gfx9::D3DXBuffer>& buffer) {
+    if (!buffer || !buffer->GetBufferPointer() || buffer->GetBufferSize() == 0) return std::string();
+    const auto* text = static_cast<const char*>(buffer->GetBufferPointer());
+    std::string words(text, std::find(text, text + buffer->GetBufferSize(), '\0'));
+    while (!words.empty() && (words.back() == '\n' || words.back() == '\r')) words.pop_back();
+    return words;
+}
+
+}  // namespace
+
+void RV3ShaderPass::ReportBuildFailure(Side& side, bool pixel, const std::string& why) {
+    if (side.failureReported) return;
+    side.failureReported = true;
+    std::size_t index = 0;
+    if (m_owner)
+        for (const auto& pass : m_owner->Passes()) {
+            ++index;
+            if (pass.get() == this) break;
+        }
+    const std::string file = m_owner ? m_owner->GetFileName() : std::string("?");
+    plat::DebugOutput("Shader '" + file + "', pass " + std::to_string(index) + ": the " +
+                      (pixel ? "pixel" : "vertex") + " shader does not build; the pass draws nothing." +
+                      (why.empty() ? std::string() : "\n" + why) + "\n");
+}
+
+int32_t RV3ShaderPass::BuildCode(Side& side, bool pixel, gfx9::Ref<gfx9::D3DXBuffer>& code, std::string& why) {
     RV3ShaderManager* manager = Manager();
     RV3ProfileScope section(pixel ? "RV3ShaderPass::SetupPixelShader" : "RV3ShaderPass::SetupVertexShader",
                             pixel ? 519 : 406);
@@ -298,7 +325,9 @@ int32_t RV3ShaderPass::BuildCode(Side& side, bool pixel, gfx9::Ref<gfx9::D3DXBuf
         else
             result = gfx9::D3DXAssembleShader(side.code.c_str(), length, nullptr, nullptr, flags, code.Receive(),
                                               nullptr);
-        return gfx9::SUCCEEDED(result) && code ? 1 : 0;
+        if (gfx9::SUCCEEDED(result) && code) return 1;
+        why = BufferText(errors);
+        return 0;
     }
     RV3RenderHost* app = manager->GetApp();
     RV3FileManager* files = app ? app->GetFileManager() : nullptr;
@@ -306,7 +335,10 @@ int32_t RV3ShaderPass::BuildCode(Side& side, bool pixel, gfx9::Ref<gfx9::D3DXBuf
     RV3FileReference reference(side.file);
     files->FindFile(reference, true);
     std::unique_ptr<RV3File> file = files->Open(reference, RV3_FILE_READ | RV3_FILE_BINARY);
-    if (!file) return 0;
+    if (!file) {
+        why = "the file " + side.file + " cannot be opened";
+        return 0;
+    }
     std::string contents(static_cast<std::size_t>(std::max(file->GetSize(), 0)), '\0');
     contents.resize(file->ReadRaw(static_cast<uint32_t>(contents.size()), contents.data()));
     file->Close();
@@ -323,6 +355,7 @@ int32_t RV3ShaderPass::BuildCode(Side& side, bool pixel, gfx9::Ref<gfx9::D3DXBuf
         return 1;
     if (errors && errors->GetBufferPointer())
         plat::DebugOutput(std::string(static_cast<const char*>(errors->GetBufferPointer())));
+    // The compiler's words were just written.
     return 0;
 }
 
@@ -332,10 +365,15 @@ int32_t RV3ShaderPass::SetupVertexShader() {
     if (!manager) return 0;
     if (!m_vertexShader && device && (!m_vertex.file.empty() || !m_vertex.code.empty())) {
         gfx9::Ref<gfx9::D3DXBuffer> code;
-        if (BuildCode(m_vertex, false, code) != 1) return 0;
+        std::string why;
+        if (BuildCode(m_vertex, false, code, why) != 1) {
+            ReportBuildFailure(m_vertex, false, why);
+            return 0;
+        }
         if (gfx9::FAILED(device->CreateVertexShader(code->GetBufferPointer(), code->GetBufferSize(),
                                                     m_vertexShader.Receive()))) {
             m_vertex.constantTable.Reset();
+            ReportBuildFailure(m_vertex, false, "the device refused its code");
             return 0;
         }
     }
@@ -353,10 +391,15 @@ int32_t RV3ShaderPass::SetupPixelShader() {
     if (!manager) return 0;
     if (!m_pixelShader && device && (!m_pixel.file.empty() || !m_pixel.code.empty())) {
         gfx9::Ref<gfx9::D3DXBuffer> code;
-        if (BuildCode(m_pixel, true, code) != 1) return 0;
+        std::string why;
+        if (BuildCode(m_pixel, true, code, why) != 1) {
+            ReportBuildFailure(m_pixel, true, why);
+            return 0;
+        }
         if (gfx9::FAILED(device->CreatePixelShader(code->GetBufferPointer(), code->GetBufferSize(),
                                                    m_pixelShader.Receive()))) {
             m_pixel.constantTable.Reset();
+            ReportBuildFailure(m_pixel, true, "the device refused its code");
             return 0;
         }
     }

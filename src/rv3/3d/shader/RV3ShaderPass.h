@@ -133,12 +133,16 @@ private:
         std::string                           entryPoint;
         gfx9::Ref<gfx9::ConstantTable>        constantTable;
         std::vector<RV3ShaderConstantBinding> constants;
+        // A failed build is said once; the next applies try again silently.
+        bool                                  failureReported = false;
     };
 
     void LoadShaderKeys(RV3ConfigNode& node, bool pixel);
     void LoadSamplerKeys(RV3ConfigNode& node);
-    // Compiles or assembles the side's source into code; 0 on failure.
-    int32_t BuildCode(Side& side, bool pixel, gfx9::Ref<gfx9::D3DXBuffer>& code);
+    // Compiles or assembles the side's source into code; 0 on failure, with the compiler's words in why.
+    int32_t BuildCode(Side& side, bool pixel, gfx9::Ref<gfx9::D3DXBuffer>& code, std::string& why);
+    // Writes the owning file, the pass and the side of a failed build to the debug output, once.
+    void ReportBuildFailure(Side& side, bool pixel, const std::string& why);
     RV3ShaderConstantBinding* FindBinding(std::vector<RV3ShaderConstantBinding>& bindings, int32_t index);
 
     RV3Shader*                             m_owner;

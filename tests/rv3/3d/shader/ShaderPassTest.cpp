@@ -216,9 +216,10 @@ TEST_F(ShaderPassTest, AShaderFileNeitherCompilerTakesReportsTheCompilerText) {
     EXPECT_EQ(pass.Apply(), 0);
     const std::vector<std::string> written = plat::CapturedDebugOutput();
     plat::CaptureDebugOutput(false);
-    ASSERT_FALSE(written.empty());
-    // The assembler, tried last, wrote the error buffer.
-    EXPECT_NE(written.back().find("not shader assembly"), std::string::npos) << written.back();
+    ASSERT_EQ(written.size(), 2u);
+    // The assembler, tried last, wrote the error buffer; then the pass says which of it did not build.
+    EXPECT_NE(written[0].find("not shader assembly"), std::string::npos) << written[0];
+    EXPECT_NE(written[1].find("', pass 1: the pixel shader does not build"), std::string::npos) << written[1];
     EXPECT_EQ(Log().Count("CreatePixelShader"), 0u);
 }
 
