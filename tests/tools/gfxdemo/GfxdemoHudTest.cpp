@@ -147,6 +147,29 @@ TEST(gfxdemoHud, TheRolloverShowsTheHoveredBrigadesFactionShield) {
     EXPECT_GT(ShareIn(away, IsGrass, portrait), 0.9);
 }
 
+// The hoplites chosen: the details panel's large portrait shows their type's face, its cell of the
+// portraits' atlas (a skin-toned face in a brown frame), never the black box of a portrait drawn
+// without its cell or dimmed as the disabled button it is (it takes no clicks).
+TEST(gfxdemoHud, TheDetailsPanelPortraitShowsTheSelectedBrigadesFace) {
+    const World chosen = DrawWorld("hudlargeportrait", kHoplites + " --select 65536 --frames 10");
+    SKIP_WITHOUT_OPENGL(chosen);
+    ASSERT_EQ(chosen.run.exitCode, 0) << chosen.run.out;
+    ASSERT_TRUE(chosen.pixels) << chosen.run.out;
+    // The portrait's box at the panel's left, the panel laid out 4:3 over the picture's width.
+    const Rect portrait{0.175, 0.825, 0.25, 0.975};
+    const auto skin = [](gfx9::D3DCOLOR c) {
+        return Red(c) > 120 && Green(c) * 100 > Red(c) * 60 && Green(c) * 100 < Red(c) * 88 &&
+               Blue(c) * 100 > Red(c) * 45 && Blue(c) * 100 < Red(c) * 72;
+    };
+    const auto frame = [](gfx9::D3DCOLOR c) {
+        return Red(c) > 90 && Red(c) < 140 && Green(c) > 65 && Green(c) < 105 && Blue(c) > 20 && Blue(c) < 60;
+    };
+    EXPECT_GT(ShareIn(chosen, +skin, portrait), 0.1) << "no face";
+    EXPECT_GT(ShareIn(chosen, +frame, Rect{0.17, 0.815, 0.255, 0.985}), 0.03) << "no frame";
+    // The eyes and a dark hair are near black too, the box a whole one.
+    EXPECT_LT(ShareIn(chosen, IsNearBlack, portrait), 0.25) << "a dark portrait";
+}
+
 // The scripted input is the game scene's and its values must read whole.
 TEST(gfxdemoHud, RefusesScriptedInputItCannotRun) {
     for (const char* arguments :
