@@ -166,7 +166,7 @@ void FillMarkerTooltip(KVTooltipText& out, const KVQuestObjective& objective, co
     out.text.ClearArguments();
     out.text.SetStringRef(kTextMarker, kModule);
     out.text.SetArgument(L"%CRITICAL%",
-                         objective.hasCriticalTask ? L"\n" + GameText(kTextObjectiveCritical) : std::wstring());
+                         objective.hasCriticalTask ? L"<br/>" + GameText(kTextObjectiveCritical) : std::wstring());
     out.text.SetArgument(L"%TITLE%", objective.title != 0 ? GameText(objective.title) : std::wstring());
     out.text.SetArgument(L"%STATUS%", status);
     out.text.SetTextArgument(L"%TOOLTIP%", kTextMarkerHint, kModule);

@@ -99,7 +99,7 @@ TEST_F(AssetListTips, AHeaderExplainsItsColumnFromItsKeysTexts) {
         KVTooltipText tip;
         ASSERT_TRUE(window.GetTooltip(&scene, tip));
         const std::wstring text = tip.text.Expand();
-        EXPECT_EQ(text.rfind(c.title + L"\n" + c.tip + L"\n", 0), 0u) << ToUTF8(text);
+        EXPECT_EQ(text.rfind(c.title + L"<br/>" + c.tip + L"<br/>", 0), 0u) << ToUTF8(text);
         EXPECT_NE(text.find(L"to sort by this column"), std::wstring::npos) << ToUTF8(text);
         EXPECT_EQ(tip.subject, 0u);
         EXPECT_TRUE(tip.layoutFlag);

@@ -19,6 +19,8 @@
 #include "rv3/core/RV3Language.h"
 #include "rv3/gui/RV3EntityGUIElement.h"
 #include "rv3/input/RV3CursorManager.h"
+#include "rv3/xml/RV3XMLCData.h"
+#include "rv3/xml/RV3XMLTree.h"
 
 namespace {
 
@@ -387,8 +389,41 @@ TEST_F(GameSceneTooltipSources, AQuickSelectButtonAnswersBeforeTheDialogs) {
     RV3MacroString group(L"", 3624, static_cast<int32_t>(kLanguageKV));
     group.SetArgument(L"%NUM%", 3);
     std::wstring heading = group.Expand();
-    heading = heading.substr(0, heading.find(L'\n'));
+    heading = heading.substr(0, heading.find(L"<br/>"));
     EXPECT_NE(std::wstring::npos, shown().find(heading)) << ToUTF8(shown());
+
+    // The shown tooltip breaks where its texts break: the text after each line break of the
+    // laid-out page starts a line of its own, below the one before, at the page's left edge.
+    RV3PageLayoutTexture& texture = page->GetPageTexture();
+    const wchar_t* first = nullptr;
+    RV3PageLayoutTexture::Rect line;
+    bool broken = false;
+    int breaks = 0;
+    for (RV3XMLElement::TreeWalker walker(texture.GetXML()); !walker.IsDone(); walker.Next()) {
+        RV3XMLElement* node = walker.Current();
+        if (const RV3XMLTree* element = node->AsTree()) {
+            if (walker.IsEntering() && element->GetName() == L"br") broken = true;
+            continue;
+        }
+        const RV3XMLCData* data = node->AsCData();
+        if (!data) continue;
+        const std::wstring_view text = data->GetString().Get();
+        const std::size_t start = text.find_first_not_of(L" \t\r\n");
+        if (start == std::wstring_view::npos) continue;
+        const wchar_t* at = text.data() + start;
+        const RV3PageLayoutTexture::Rect rect = texture.FindRectOfChar(at);
+        if (!first) {
+            first = at;
+            line = rect;
+        } else if (broken) {
+            ++breaks;
+            EXPECT_GT(rect.top, line.top) << ToUTF8(std::wstring(text));
+            EXPECT_EQ(rect.left, texture.FindRectOfChar(first).left) << ToUTF8(std::wstring(text));
+            line = rect;
+        }
+        broken = false;
+    }
+    EXPECT_GE(breaks, 1) << "the heading, then the lines below it: " << ToUTF8(shown());
     made.FindChild("Items", kRV3ClassUNKN, false)->SetAlpha(0.5f);
     EXPECT_NE(std::wstring::npos, shown().find(GetLanguage(kLanguageKV).GetString(2843)->text))
         << "with the interface faded the dialog answers";

@@ -168,7 +168,7 @@ TEST_F(ResourceBarTest, TheTooltipsBudgetArgumentsAreThePlayersLedgerByItsSource
     EXPECT_EQ(3583, tip.text.StringIndex());
     // The scene puts in the encyclopedia line of the article.
     tip.text.SetArgument(L"%MOREINFO%", L"");
-    EXPECT_EQ(L"Treasury\nYour gold and its daily income.", tip.text.Expand());
+    EXPECT_EQ(L"Treasury<br/>Your gold and its daily income.", tip.text.Expand());
     EXPECT_EQ(445u, tip.subject);
 }
 

@@ -357,7 +357,7 @@ TEST_F(InitialisedSelectBarTest, TheTooltipListsEightMembersThenACountAndEscapes
     const std::wstring text = tip.text.Expand();
     EXPECT_NE(std::wstring::npos, text.find(L"<p>" + lines + L"</p>")) << ToUTF8(text);
     EXPECT_EQ(std::wstring::npos, text.find(L"Dummy"));
-    EXPECT_EQ(0, text.find(L"Group 0\n")) << "the tenth group's key is 0";
+    EXPECT_EQ(0, text.find(L"Group 0<br/>")) << "the tenth group's key is 0";
     EXPECT_EQ(0u, tip.subject);
     // The name shows as written: the page reads the whole tooltip as markup without an error.
     RV3XMLTree markup;
@@ -369,7 +369,7 @@ TEST_F(InitialisedSelectBarTest, TheTooltipListsEightMembersThenACountAndEscapes
 
 TEST_F(InitialisedSelectBarTest, AnEmptyGroupsTooltipOffersOnlyToStoreTheSelection) {
     const std::wstring text = bar->GetTooltip(0).text.Expand();
-    EXPECT_EQ(0, text.find(L"Group 1\n"));
+    EXPECT_EQ(0, text.find(L"Group 1<br/>"));
     EXPECT_NE(std::wstring::npos, text.find(L"store the selection in the group"));
     EXPECT_EQ(std::wstring::npos, text.find(L"select the group"));
     EXPECT_EQ(std::wstring::npos, text.find(L"show the group"));

@@ -142,7 +142,7 @@ TEST_F(TopBarsData, TheSelectKeysStoreSelectAndListAGroup) {
     ASSERT_EQ(game->GetSelectGroup(9).members.size(), 1u);
     EXPECT_EQ(sounds.played, (std::vector<int32_t>{0}));
     const std::wstring tip = made.GetSelectBar().GetTooltip(9).text.Expand();
-    EXPECT_EQ(tip.find(L"Group 0\n"), 0u) << ToUTF8(tip);
+    EXPECT_EQ(tip.find(L"Group 0<br/>"), 0u) << ToUTF8(tip);
     const RV3InputManager& input = app.GetInputManager();
     for (const wchar_t* key : {L"Select10", L"Select10Set", L"Select10Jump"})
         EXPECT_NE(tip.find(input.FormatBindingText(key, 0, false)), std::wstring::npos) << ToUTF8(key);

@@ -138,10 +138,11 @@ TEST(gfxdemoGame, ShadowMapsDarkenTheGroundBesideTheHoplites) {
     EXPECT_GT(beside, 0.001) << "no shadow beside the hoplites";
     EXPECT_LT(open, 0.0002) << "the open ground is darker too";
     // The near soldiers (the front row) are lit by the sun either way: without shadow maps no mask
-    // is bound, and a shader that still read one drew them black (0.67 % of the band). The band
-    // ends above the hovered brigade's tooltip, whose dark box starts at 0.654 of the height.
+    // is bound, and a shader that still read one drew them black. The band ends left of the
+    // hovered brigade's tooltip, whose dark box (one line per line of its text) starts at about
+    // 0.69 of the width and reaches up into the front row.
     const auto black = [](gfx9::D3DCOLOR c) { return Red(c) + Green(c) + Blue(c) < 60; };
-    EXPECT_LT(off.ShareIn(+black, 0.05, 0.5, 0.95, 0.65), 0.003) << "black soldiers without shadow maps";
+    EXPECT_LT(off.ShareIn(+black, 0.05, 0.5, 0.66, 0.65), 0.003) << "black soldiers without shadow maps";
 }
 
 // With the pointer over the selected hoplites their tooltip shows in its dark box above the
