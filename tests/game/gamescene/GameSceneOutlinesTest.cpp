@@ -325,6 +325,31 @@ TEST_F(GameSceneOutlineDrawTest, AHeldMoveDrawsTheSelectedBrigadesTargetFormatio
     EXPECT_TRUE(pathsPass().empty());
 }
 
+TEST_F(GameSceneOutlineDrawTest, ARowMemberSelectedAloneHasItsUnselectedLeaderDrawTheGroupOnce) {
+    OrderBrigade& leader = Brigade(kPlayer, RV3Vector(5.0f, 5.0f));
+    OrderBrigade& behind = Brigade(kPlayer, RV3Vector(5.0f, 3.0f));
+    for (int32_t layer : {0, 1}) {
+        leader.GetGroupLinks().SetLink(KVBrigade::GroupLinkBack, layer, KVBrigadeGroupLinks::TrackedRef(&behind));
+        behind.GetGroupLinks().SetLink(KVBrigade::GroupLinkFront, layer, KVBrigadeGroupLinks::TrackedRef(&leader));
+    }
+    for (OrderBrigade* member : {&leader, &behind}) {
+        member->GetGroupLinks().SetFormation(KVBrigade::FormationSlotPreview,
+                                             std::make_unique<kvformationtest::SizedFormation>(formationType.get(), 2.0f, 2.0f));
+        member->BeginPreview();
+    }
+    Select({&behind});
+    scene->UpdateViewFrustumLines();
+    wheel->Hold("move", KVTarget(RV3Vector(6.0f, 6.0f)));
+    const uint64_t mark = gfx9::null::AsNullDevice(session.GetDevice())->Log().Mark();
+    scene->DrawCommandPaths();
+    EXPECT_TRUE(behind.GetOrderMeshes().empty()) << "the follower lays out nothing of its own";
+    ASSERT_FALSE(leader.GetOrderMeshes().empty());
+    // One draw per pass of each of the leader's meshes, none twice.
+    const std::size_t passes = scene->shaders[KVEntityGameScene::kSlotBrigadeOutlines]->Passes().size();
+    ASSERT_GT(passes, 0u);
+    EXPECT_EQ(Draws(mark).size(), leader.GetOrderMeshes().size() * passes);
+}
+
 TEST_F(GameSceneOutlineDrawTest, AnOrderMeshThatWouldOverrunTheBuffersIsNotDrawn) {
     RV3Shader* shader = scene->shaders[KVEntityGameScene::kSlotBrigadeOutlines];
     ASSERT_NE(shader, nullptr);
