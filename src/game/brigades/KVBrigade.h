@@ -627,6 +627,8 @@ public:
     bool DrawPath(KVOrderOverlay& view, KVEntityCommand* command);
     // The meshes of the last preview frame.
     const std::list<OrderMesh>& GetOrderMeshes() const { return m_orderMeshes; }
+    // The meshes were laid out in the preview frame given.
+    bool HasOrderMeshesOf(uint32_t frame) const { return m_hasOrderMeshes && m_orderMeshFrame == frame; }
 
     // Units and their caching. The list holds each unit's type; the entities exist only while the
     // brigade is cached (world-object flag kFlagUnitsCached), made by SetCached and given up by

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "game/brigades/KVBrigade.h"
 #include "game/brigades/KVFormationMeshes.h"
 #include "game/commands/KVCommandButtonInfo.h"
 #include "game/dialogs/KVDialogManager.h"
@@ -53,7 +54,10 @@ class RV3EntityGUIButton;
 class RV3MacroString;
 class RV3Vector3D;
 
-class KVEntityGameScene : public KVEntityWorldScene, public KVSessionView, public KVSelectionPanel {
+class KVEntityGameScene : public KVEntityWorldScene,
+                          public KVSessionView,
+                          public KVSelectionPanel,
+                          public KVOrderMeshDrawer {
 public:
     // ---- The scene, its HUD and its per-frame step --------------------------------------------------
 
@@ -318,8 +322,20 @@ public:
     void PreviewSiegeFormation();
     // A command of the named definition for the object (or nothing), issued and deleted.
     void IssueNamedCommand(const std::string& name, const KVCmdObject::Ref& target);
-    // Path lines of the selection and the wheel command's terrain preview.
+    // Path lines of the selection and the wheel command's terrain preview: with the cursor over
+    // the world, each selected brigade lays out the order's meshes at the target (through its
+    // group's leader) and the scene draws them with the outline shader. An engine error met by
+    // one brigade's preview leaves that brigade's meshes out, as the draw pass must not end the
+    // frame.
     void DrawCommandPaths();
+    // One order mesh copied into the outline buffers and drawn as an indexed triangle list with
+    // every pass of the shader (the outline shader when none is given). False, drawing nothing,
+    // without a device, both buffers and a usable shader, when a buffer cannot be locked, or when
+    // the mesh does not fit the buffers or names a vertex it does not have.
+    bool DrawOrderMesh(const std::vector<KVMeshVertex>& vertices, const std::vector<uint16_t>& indices,
+                       RV3Shader* shader) override;
+    // Tells one DrawCommandPaths call's order meshes from the last one's.
+    uint32_t orderOverlayFrame = 0;
 
     // ---- Formation outlines, the region overlay and the overlay pass (KVGameScenePreviews.cpp) -------
 

@@ -245,6 +245,9 @@ void KVEntityGameScene::DrawCommandPaths() {
     if (!game) return;
     KVOrderOverlay overlay;
     overlay.list = &GetRenderList();
+    overlay.drawer = this;
+    overlay.frame = ++orderOverlayFrame;
+    if (GetApp()) overlay.cursorScreen = GetApp()->GetCursorClipPosition();
     overlay.cameraDistance = GetEyeHeight();
     overlay.cursorGround = [this] {
         float mouse[2];
@@ -266,7 +269,63 @@ void KVEntityGameScene::DrawCommandPaths() {
     }
     KVEntityCommand* command = GetContextWheel().GetCurrentCommand();
     if (!mouseOverWorld || !command) return;
-    for (KVBrigade* brigade : selection.GetLiveBrigades()) brigade->DrawPath(overlay, command);
+    // A brigade of a group lays out nothing of its own: its leader lays out the whole group once,
+    // so the leaders' meshes are drawn too, each brigade's once.
+    std::vector<const KVBrigade*> laidOut;
+    const auto note = [&laidOut](const KVBrigade* brigade) {
+        if (brigade && std::find(laidOut.begin(), laidOut.end(), brigade) == laidOut.end()) laidOut.push_back(brigade);
+    };
+    for (KVBrigade* brigade : selection.GetLiveBrigades()) {
+        try {
+            brigade->PlotRoutePreview(overlay, command, width);
+        } catch (const RV3Exception&) {
+            continue;
+        }
+        brigade->DrawPath(overlay, command);
+        note(brigade);
+        note(brigade->GetGroupLeader(0));
+        note(brigade->GetGroupLeader(1));
+    }
+    RV3Shader* shader = shaders[kSlotBrigadeOutlines];
+    for (const KVBrigade* brigade : laidOut) {
+        if (!brigade->HasOrderMeshesOf(overlay.frame)) continue;
+        for (const KVBrigade::OrderMesh& mesh : brigade->GetOrderMeshes())
+            if (mesh.drawer == this) DrawOrderMesh(mesh.vertices, mesh.indices, shader);
+    }
+}
+
+bool KVEntityGameScene::DrawOrderMesh(const std::vector<KVMeshVertex>& vertices, const std::vector<uint16_t>& indices,
+                                      RV3Shader* shader) {
+    gfx9::Device*     device = GetApp() ? GetApp()->GetDevice() : nullptr;
+    RV3ShaderManager* shaderManager = GetApp() ? GetApp()->GetShaderManager() : nullptr;
+    if (!shader) shader = shaders[kSlotBrigadeOutlines];
+    if (!device || !shaderManager || !outlineVertexBuffer || !outlineIndexBuffer || !shader ||
+        shader->SelectMethod() != 1)
+        return false;
+    if (vertices.empty() || indices.size() < 3 || vertices.size() > kOutlineVertices || indices.size() > kOutlineIndices)
+        return false;
+    if (*std::max_element(indices.begin(), indices.end()) >= vertices.size()) return false;
+    void* data = nullptr;
+    if (!outlineVertexBuffer->Lock(data) || !data) return false;
+    std::memcpy(data, vertices.data(), vertices.size() * sizeof(KVMeshVertex));
+    outlineVertexBuffer->Unlock();
+    data = nullptr;
+    if (!outlineIndexBuffer->Lock(data) || !data) return false;
+    std::memcpy(data, indices.data(), indices.size() * sizeof(uint16_t));
+    outlineIndexBuffer->Unlock();
+    if (!outlineVertexBuffer->SetStreamSource(0, sizeof(KVMeshVertex)) || !outlineIndexBuffer->SetIndices()) return false;
+    device->SetFVF(kSpriteVertexFormat);
+    shaderManager->SetParams(shader->Params());
+    const uint32_t vertexCount = static_cast<uint32_t>(vertices.size());
+    const uint32_t triangles = static_cast<uint32_t>(indices.size() / 3);
+    for (const auto& pass : shader->Passes()) {
+        if (pass->Apply() != 1) continue;
+        device->DrawIndexedPrimitive(gfx9::D3DPT_TRIANGLELIST, 0, 0, vertexCount, 0, triangles);
+        pass->End();
+    }
+    // The format was set past the shader manager's record.
+    ForgetDirectStreamState();
+    return true;
 }
 
 // ---- The context order's hint -------------------------------------------------------------------

@@ -277,6 +277,108 @@ TEST_F(GameSceneOutlineDrawTest, OneSelectedBrigadeIsDrawnAsItsFrameAndNothingWi
     EXPECT_TRUE(Draws(mark).empty());
 }
 
+// ---- The order meshes ----------------------------------------------------------------------------
+
+// The meshes a held order lays out at its target reach the device through the scene's outline
+// buffers, one indexed triangle list per mesh and pass.
+TEST_F(GameSceneOutlineDrawTest, AHeldMoveDrawsTheSelectedBrigadesTargetFormationEachFrame) {
+    OrderBrigade& brigade = Brigade(kPlayer, RV3Vector(5.0f, 5.0f));
+    // The formation preview has begun (the think's preview does it): the formation the order
+    // would take stands in the preview slot.
+    brigade.GetGroupLinks().SetFormation(KVBrigade::FormationSlotPreview,
+                                         std::make_unique<kvformationtest::SizedFormation>(formationType.get(), 2.0f, 2.0f));
+    brigade.BeginPreview();
+    Select({&brigade});
+    scene->UpdateViewFrustumLines();
+    const auto pathsPass = [this] {
+        const uint64_t mark = gfx9::null::AsNullDevice(session.GetDevice())->Log().Mark();
+        scene->DrawCommandPaths();
+        return Draws(mark);
+    };
+    // No command in the wheel: nothing laid out, nothing drawn.
+    EXPECT_TRUE(pathsPass().empty());
+    EXPECT_TRUE(brigade.GetOrderMeshes().empty());
+
+    KVEntityCommand& order = wheel->Hold("move", KVTarget(RV3Vector(6.0f, 6.0f)));
+    for (const RV3Vector& target : {RV3Vector(6.0f, 6.0f), RV3Vector(8.0f, 4.0f)}) {
+        SCOPED_TRACE("the order aimed at " + std::to_string(target.x) + ", " + std::to_string(target.y));
+        order.SetTarget(KVTarget(target));
+        const std::vector<gfx9::CallRecord> draws = pathsPass();
+        ASSERT_FALSE(brigade.GetOrderMeshes().empty());
+        const KVBrigade::OrderMesh& outline = brigade.GetOrderMeshes().front();
+        EXPECT_EQ(outline.kind, KVBrigade::OrderMeshKind::FormationOutline);
+        // Laid out anew each frame, at the order's target (ground point = world z, x).
+        float sumX = 0.0f, sumY = 0.0f;
+        for (const KVMeshVertex& v : outline.vertices) {
+            sumX += v.z;
+            sumY += v.x;
+        }
+        const float count = static_cast<float>(outline.vertices.size());
+        EXPECT_LT(std::hypot(sumX / count - target.x, sumY / count - target.y), 1.5f);
+        ASSERT_FALSE(draws.empty());
+        EXPECT_EQ(draws.front().args.at(3), std::to_string(outline.vertices.size()));
+        EXPECT_EQ(draws.front().args.at(5), std::to_string(outline.indices.size() / 3));
+    }
+
+    // The cursor over the interface: no preview of the order.
+    scene->mouseOverWorld = false;
+    EXPECT_TRUE(pathsPass().empty());
+}
+
+TEST_F(GameSceneOutlineDrawTest, ARowMemberSelectedAloneHasItsUnselectedLeaderDrawTheGroupOnce) {
+    OrderBrigade& leader = Brigade(kPlayer, RV3Vector(5.0f, 5.0f));
+    OrderBrigade& behind = Brigade(kPlayer, RV3Vector(5.0f, 3.0f));
+    for (int32_t layer : {0, 1}) {
+        leader.GetGroupLinks().SetLink(KVBrigade::GroupLinkBack, layer, KVBrigadeGroupLinks::TrackedRef(&behind));
+        behind.GetGroupLinks().SetLink(KVBrigade::GroupLinkFront, layer, KVBrigadeGroupLinks::TrackedRef(&leader));
+    }
+    for (OrderBrigade* member : {&leader, &behind}) {
+        member->GetGroupLinks().SetFormation(KVBrigade::FormationSlotPreview,
+                                             std::make_unique<kvformationtest::SizedFormation>(formationType.get(), 2.0f, 2.0f));
+        member->BeginPreview();
+    }
+    Select({&behind});
+    scene->UpdateViewFrustumLines();
+    wheel->Hold("move", KVTarget(RV3Vector(6.0f, 6.0f)));
+    const uint64_t mark = gfx9::null::AsNullDevice(session.GetDevice())->Log().Mark();
+    scene->DrawCommandPaths();
+    EXPECT_TRUE(behind.GetOrderMeshes().empty()) << "the follower lays out nothing of its own";
+    ASSERT_FALSE(leader.GetOrderMeshes().empty());
+    // One draw per pass of each of the leader's meshes, none twice.
+    const std::size_t passes = scene->shaders[KVEntityGameScene::kSlotBrigadeOutlines]->Passes().size();
+    ASSERT_GT(passes, 0u);
+    EXPECT_EQ(Draws(mark).size(), leader.GetOrderMeshes().size() * passes);
+}
+
+TEST_F(GameSceneOutlineDrawTest, AnOrderMeshThatWouldOverrunTheBuffersIsNotDrawn) {
+    RV3Shader* shader = scene->shaders[KVEntityGameScene::kSlotBrigadeOutlines];
+    ASSERT_NE(shader, nullptr);
+    struct Case {
+        const char* name;
+        uint32_t    vertices;
+        uint32_t    indices;
+        uint16_t    highestIndex;
+        bool        drawn;
+    };
+    const Case cases[] = {
+        {"fits", 4, 6, 3, true},
+        {"exactly the buffers' size", KVEntityGameScene::kOutlineVertices, KVEntityGameScene::kOutlineIndices - 2, 2999, true},
+        {"one vertex too many", KVEntityGameScene::kOutlineVertices + 1, 6, 3, false},
+        {"too many indices", 4, KVEntityGameScene::kOutlineIndices + 3, 3, false},
+        {"an index past the vertices", 4, 6, 4, false},
+        {"no triangle", 4, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<KVMeshVertex> vertices(c.vertices);
+        std::vector<uint16_t>     indices(c.indices, 0);
+        if (!indices.empty()) indices.back() = c.highestIndex;
+        const uint64_t mark = gfx9::null::AsNullDevice(session.GetDevice())->Log().Mark();
+        EXPECT_EQ(scene->DrawOrderMesh(vertices, indices, shader), c.drawn);
+        EXPECT_EQ(!Draws(mark).empty(), c.drawn);
+    }
+}
+
 // ---- The overlay pass ----------------------------------------------------------------------------
 
 // A brigade that notes in a shared log when it is asked to draw a command's preview.
