@@ -23,4 +23,19 @@ std::array<RV3EntityBaseType*, kParticleKindCount> g_particleTypes{};
 
 bool g_fogOfWar = true;
 
+void ResetSessionConstants() {
+    g_msecInDay = kDefaultMsecInDay;
+    g_daysInYear = 360.0f;
+    g_plantingDate = 90.0f;
+    g_milkRipeDate = 180.0f;
+    g_harvestDate = 270.0f;
+    g_interfaceColours = {};
+    g_xpLevels.clear();
+    g_skillCosts = {};
+    g_denseCropsIndex = -1;
+    g_specialBrigadeTypes = {};
+    g_particleTypes = {};
+    g_fogOfWar = true;
+}
+
 }  // namespace KVSession

@@ -113,4 +113,10 @@ inline constexpr std::array<EntityTypeName, kParticleKindCount> kParticleTypes =
 extern std::array<KVBrigadeType*, kSpecialBrigadeCount> g_specialBrigadeTypes;
 extern std::array<RV3EntityBaseType*, kParticleKindCount> g_particleTypes;
 
+// Puts every value above back to its start-up form. The last game of the
+// process calls it when it goes: the brigade and particle types named here
+// die with its entity manager, and the next game (a new campaign, a test)
+// must not start from the last one's calendar.
+void ResetSessionConstants();
+
 }  // namespace KVSession
