@@ -208,7 +208,10 @@ RV3MacroString* KVHabitation::GetStatText(int32_t kind, int32_t row) {
 }
 
 RV3MacroString* KVHabitation::GetDetailsText(int32_t kind) {
+    // One text serves every row: the last row's arguments (a siege's fire
+    // rate, say) must not ride along into this one's.
     RV3MacroString& text = DetailsText();
+    text.ClearArguments();
     for (const RowTooltip& row : kPlainTooltips) {
         if (row.kind != kind) continue;
         text.SetStringRef(kTooltipFrame, kRowModule);
