@@ -28,7 +28,7 @@ int32_t Execute(OrdersWorld& world, KVBrigade& brigade, int32_t kind, const KVTa
 }
 
 // The text put into the element of that id of a log line.
-std::wstring Filled(const RV3XMLTree& markup, const wchar_t* id) {
+std::wstring LogSlotText(const RV3XMLTree& markup, const wchar_t* id) {
     const RV3XMLTree* slot = markup.FindChildById(id, true);
     if (!slot || slot->GetChildren().empty()) return L"<none>";
     std::wstring text;
@@ -57,7 +57,7 @@ TEST(brigaderout, ARoutingBrigadeHandsItsUnitsToARoutCopyPostsItsDefeatAndLeaves
     EXPECT_EQ(1, brigade.taskForceLeaves);
     ASSERT_EQ(1u, world.events->log.size());
     EXPECT_EQ(5, world.events->log[0].second) << "the player's brigade";
-    EXPECT_EQ(L"Sacred Band", Filled(*world.events->log[0].first, L"title"));
+    EXPECT_EQ(L"Sacred Band", LogSlotText(*world.events->log[0].first, L"title"));
     const RV3XMLTree* anchor = world.events->log[0].first->FindChildById(L"deathgotoanchor", true);
     ASSERT_NE(nullptr, anchor);
     EXPECT_EQ(L"5, 8", anchor->FindAttribute(L"gotopos")->GetString().Get());

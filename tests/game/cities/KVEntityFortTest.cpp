@@ -263,7 +263,7 @@ TEST_F(Forts, TradeNodesCarryTheRoutesAndAHardFireJustLitCutsThem) {
     EXPECT_FLOAT_EQ(land.GetConstructionStage(), 1.0f);
 
     RV3PtrList<KVTradeRoute> routes;
-    auto* route = new TestRoute(&world.app);
+    auto* route = new kvbuildingtest::TestRoute(&world.app);
     route->ends = {0x21, 0x99};
     const KVEntityBuilding::RouteRef ref(routes.PushBack(route));
     land.SetTradeRoute(ref);
@@ -299,7 +299,7 @@ TEST_F(Forts, CaptureCutsTheNodesRoutesUnlessQuietAndBrigadesBringTheirFood) {
         auto node = world.game->GetBuildings().FindById(0x60 + static_cast<uint32_t>(mode));
         fort.SetTradeNode(0, node, 1.0f, 0.0f, 0.0f, 0.0f);
         RV3PtrList<KVTradeRoute> routes;
-        auto* route = new TestRoute(&world.app);
+        auto* route = new kvbuildingtest::TestRoute(&world.app);
         node->SetTradeRoute(KVEntityBuilding::RouteRef(routes.PushBack(route)));
         fort.Capture(2, mode);
         EXPECT_EQ(fort.GetOwnFactionIndex(), 2);

@@ -45,7 +45,7 @@ protected:
         mine->SetOwnFaction(1);
         world.game->GetBuildings().Insert(mine);
         mine->SetStage(2.0f);
-        route = new TestRoute(&world.app);
+        route = new kvbuildingtest::TestRoute(&world.app);
         mine->SetTradeRoute(KVEntityBuilding::RouteRef(routes.PushBack(route)));
     }
     ~Mines() override { held.Clear(); }
@@ -62,7 +62,7 @@ protected:
     KVEntityMineType*            type = nullptr;
     TestMine*                    mine = nullptr;  // the game's
     RV3PtrList<KVTradeRoute>     routes;
-    TestRoute*                   route = nullptr;  // the list's
+    kvbuildingtest::TestRoute*                   route = nullptr;  // the list's
     RV3PtrList<KVCmdObject>      held;
 };
 

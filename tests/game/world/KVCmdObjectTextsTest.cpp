@@ -27,7 +27,7 @@ using Subclass = KVBrigadeType::Subclass;
 const auto kKV = static_cast<int32_t>(kLanguageKV);
 
 // The macro string's arguments by name, each as its value's text; a nested text by its index.
-std::map<std::wstring, std::wstring> Arguments(const RV3MacroString& text) {
+std::map<std::wstring, std::wstring> TextArguments(const RV3MacroString& text) {
     std::map<std::wstring, std::wstring> found;
     for (const auto& argument : text.Arguments()) {
         if (const auto* nested = dynamic_cast<const RV3MacroString*>(argument.get()))
@@ -212,7 +212,7 @@ TEST_F(HintTest, PlacesShowTheSelectLineAndNoSecondLine) {
     EXPECT_EQ(unselected.StringIndex(), 3638);
     const RV3MacroString& line = Nested(unselected, L"%COMMAND1%");
     EXPECT_EQ(line.StringIndex(), 3621);
-    EXPECT_EQ(Arguments(line), (std::map<std::wstring, std::wstring>{{L"%KEY%", Key(L"SelectionPrimary")},
+    EXPECT_EQ(TextArguments(line), (std::map<std::wstring, std::wstring>{{L"%KEY%", Key(L"SelectionPrimary")},
                                                                      {L"%COMMAND%", L"#5101"}}));
     city.Select();
     EXPECT_EQ(Nested(Nested(Hint(city, 0), L"%TIPCOMMAND%"), L"%COMMAND1%").StringIndex(), 5100);
@@ -226,11 +226,11 @@ TEST_F(HintTest, BrigadesOfferTheToggleAndDummyLeadersTheirTwoActions) {
     brigade.SetFogFlags(false, true);
     const RV3MacroString& both = Nested(Hint(brigade, 0), L"%TIPCOMMAND%");
     EXPECT_EQ(both.StringIndex(), 3608);
-    EXPECT_EQ(Arguments(Nested(both, L"%COMMAND2%")),
+    EXPECT_EQ(TextArguments(Nested(both, L"%COMMAND2%")),
               (std::map<std::wstring, std::wstring>{{L"%KEY%", Key(L"SelectionPrimaryToggle")},
                                                     {L"%COMMAND%", L"#5102"}}));
     brigade.Select();
-    EXPECT_EQ(Arguments(Nested(Nested(Hint(brigade, 0), L"%TIPCOMMAND%"), L"%COMMAND2%")).at(L"%COMMAND%"), L"#5119");
+    EXPECT_EQ(TextArguments(Nested(Nested(Hint(brigade, 0), L"%TIPCOMMAND%"), L"%COMMAND2%")).at(L"%COMMAND%"), L"#5119");
     EXPECT_EQ(Nested(Hint(brigade, 2), L"%TIPCOMMAND%").StringIndex(), 3638) << "mode 2 has one line";
     brigade.Deselect();
 
@@ -243,7 +243,7 @@ TEST_F(HintTest, BrigadesOfferTheToggleAndDummyLeadersTheirTwoActions) {
         settings.primarySelectionStyle = style;
         const RV3MacroString& line = Nested(Nested(Hint(brigade, 0), L"%TIPCOMMAND%"), L"%COMMAND1%");
         EXPECT_EQ(line.StringIndex(), 3622);
-        EXPECT_EQ(Arguments(line), (std::map<std::wstring, std::wstring>{{L"%KEY1%", Key(keys.first)},
+        EXPECT_EQ(TextArguments(line), (std::map<std::wstring, std::wstring>{{L"%KEY1%", Key(keys.first)},
                                                                          {L"%COMMAND1%", L"#5107"},
                                                                          {L"%KEY2%", Key(keys.second)},
                                                                          {L"%COMMAND2%", L"#5120"}}));
@@ -261,12 +261,12 @@ TEST_F(HintTest, ArmedCommandsHintAtTheOrderOrItsError) {
     Armed(5, 0);
     const RV3MacroString& order = Nested(Nested(Hint(city, 0), L"%TIPCOMMAND%"), L"%COMMAND2%");
     EXPECT_EQ(order.StringIndex(), 3621);
-    EXPECT_EQ(Arguments(order).at(L"%KEY%"), Key(L"IssueOrder", true));
+    EXPECT_EQ(TextArguments(order).at(L"%KEY%"), Key(L"IssueOrder", true));
 
     Armed(5, 3);
     const RV3MacroString& error = Nested(Nested(Hint(city, 0), L"%TIPCOMMAND%"), L"%COMMAND2%");
     EXPECT_EQ(error.StringIndex(), 3623);
-    EXPECT_TRUE(Arguments(error).count(L"%ERROR%"));
+    EXPECT_TRUE(TextArguments(error).count(L"%ERROR%"));
 
     // A plain order without error hints only at brigades.
     Armed(1, 0);
@@ -366,29 +366,29 @@ TEST_F(TextsTest, SupplyRowsTurnOrangeBelowTheTargetAndRedWhenEmpty) {
         c.place->AddCargo(KVCmdObject::kCargoSupplies, c.supplies);
         const RV3MacroString& supplies = *c.place->GetStatText(4, 6);
         EXPECT_EQ(supplies.StringIndex(), 3664);
-        EXPECT_EQ(Arguments(supplies), c.supplyRow) << c.supplies << (c.place->farm ? " farm" : "");
+        EXPECT_EQ(TextArguments(supplies), c.supplyRow) << c.supplies << (c.place->farm ? " farm" : "");
         const RV3MacroString& stockpile = *c.place->GetStatText(5, 7);
         EXPECT_EQ(stockpile.StringIndex(), 3663);
-        EXPECT_EQ(Arguments(stockpile).at(L"%CLR%"), c.stockpileColour) << c.supplies;
+        EXPECT_EQ(TextArguments(stockpile).at(L"%CLR%"), c.stockpileColour) << c.supplies;
     }
     place.SetStockpileLevel(1);
-    EXPECT_EQ(Arguments(*place.GetStatText(5, 7)).at(L"%FOODPERCENT%"), L"50");
-    EXPECT_EQ(Arguments(*place.GetStatText(5, 7)).at(L"%FOODTARGET%"), L"50");
+    EXPECT_EQ(TextArguments(*place.GetStatText(5, 7)).at(L"%FOODPERCENT%"), L"50");
+    EXPECT_EQ(TextArguments(*place.GetStatText(5, 7)).at(L"%FOODTARGET%"), L"50");
 }
 
 TEST_F(TextsTest, TheGarrisonRowShowsNobodyWhileSuppliesAreLow) {
     RowsPlace& place = world.Add(new RowsPlace(app), 1);
     place.SetGarrison(12);
     place.AddCargo(KVCmdObject::kCargoSupplies, 0.45f);
-    EXPECT_EQ(Arguments(*place.GetStatText(29, 10)), (Args{{L"%UNITS%", L"0"}, {L"%MAXUNITS%", L"40"}}));
+    EXPECT_EQ(TextArguments(*place.GetStatText(29, 10)), (Args{{L"%UNITS%", L"0"}, {L"%MAXUNITS%", L"40"}}));
     place.AddCargo(KVCmdObject::kCargoSupplies, 0.01f);
-    EXPECT_EQ(Arguments(*place.GetStatText(29, 10)), (Args{{L"%UNITS%", L"12"}, {L"%MAXUNITS%", L"40"}}));
+    EXPECT_EQ(TextArguments(*place.GetStatText(29, 10)), (Args{{L"%UNITS%", L"12"}, {L"%MAXUNITS%", L"40"}}));
     EXPECT_EQ(place.GetStatText(29, 10)->StringIndex(), 3700);
 
     place.SetRates(0.3f, 0.0f);
-    EXPECT_EQ(Arguments(*place.GetStatText(6, 8)), (Args{{L"%FOODRATE%", L"2"}, {L"%CLR%", L"#ff4"}}));
+    EXPECT_EQ(TextArguments(*place.GetStatText(6, 8)), (Args{{L"%FOODRATE%", L"2"}, {L"%CLR%", L"#ff4"}}));
     place.SetRates(0.05f, 0.04f);
-    EXPECT_EQ(Arguments(*place.GetStatText(6, 8)).at(L"%CLR%"), L"#fff");
+    EXPECT_EQ(TextArguments(*place.GetStatText(6, 8)).at(L"%CLR%"), L"#fff");
 
     const std::pair<int32_t, int32_t> icons[] = {{4, 6}, {5, 71}, {6, 4}, {7, 26}, {28, 48}, {29, 49}, {16, 77}, {3, -1}};
     for (const auto& [kind, cell] : icons) EXPECT_EQ(place.GetStatIcon(kind), cell) << kind;
@@ -404,15 +404,15 @@ TEST_F(TextsTest, TheTradeFigureBelongsToThePlaceItWasWorkedOutFor) {
     first.routes = {&in, &out};
     second.routes = {&calm};
 
-    EXPECT_EQ(Arguments(*first.GetStatText(7, 9)), (Args{{L"%FOODRATE%", L"1"}, {L"%CLR%", L"#0f0"}}));
+    EXPECT_EQ(TextArguments(*first.GetStatText(7, 9)), (Args{{L"%FOODRATE%", L"1"}, {L"%CLR%", L"#0f0"}}));
     // At once, another place: its own figure, not the first place's.
-    EXPECT_EQ(Arguments(*second.GetStatText(7, 9)), (Args{{L"%FOODRATE%", L"0"}, {L"%CLR%", L"#fff"}}));
+    EXPECT_EQ(TextArguments(*second.GetStatText(7, 9)), (Args{{L"%FOODRATE%", L"0"}, {L"%CLR%", L"#fff"}}));
     // Within half a second the figure of a place stands; after it, it is worked out again.
     calm.SetFlow(-0.3f);
     game.GetGameTime().Update(400.0f);
-    EXPECT_EQ(Arguments(*second.GetStatText(7, 9)).at(L"%CLR%"), L"#fff");
+    EXPECT_EQ(TextArguments(*second.GetStatText(7, 9)).at(L"%CLR%"), L"#fff");
     game.GetGameTime().Update(200.0f);
-    EXPECT_EQ(Arguments(*second.GetStatText(7, 9)), (Args{{L"%FOODRATE%", L"-2"}, {L"%CLR%", L"#ff0"}}));
+    EXPECT_EQ(TextArguments(*second.GetStatText(7, 9)), (Args{{L"%FOODRATE%", L"-2"}, {L"%CLR%", L"#ff0"}}));
 }
 
 // One line per route, by the first rule that holds: not in service, winter, cut, a mine's route
@@ -450,27 +450,27 @@ TEST_F(TextsTest, TheTradeTooltipListsEachRouteByItsState) {
                                line(1993, {{L"%TRADERATE%", L"3"}, {L"%CAPACITY%", capacity}}) + line(1992, {});
     const RV3MacroString& trade = *place.GetDetailsText(7);
     EXPECT_EQ(trade.StringIndex(), 3640);
-    EXPECT_EQ(Arguments(trade).at(L"%TITLE%"), L"#5273");
-    EXPECT_EQ(Arguments(trade).at(L"%DETAILS%"), Expanded(3644, {{L"%DETAILS%", lines}}));
+    EXPECT_EQ(TextArguments(trade).at(L"%TITLE%"), L"#5273");
+    EXPECT_EQ(TextArguments(trade).at(L"%DETAILS%"), Expanded(3644, {{L"%DETAILS%", lines}}));
     EXPECT_EQ(KVHabitation::GetDetailsArticle(), 0u);
 
     place.routes.clear();
-    EXPECT_EQ(Arguments(*place.GetDetailsText(7)).at(L"%DETAILS%"), L"");
+    EXPECT_EQ(TextArguments(*place.GetDetailsText(7)).at(L"%DETAILS%"), L"");
 }
 
 TEST_F(TextsTest, RowTooltipsNameTheirArticleAndListTheConsumption) {
     RowsPlace& place = world.Add(new RowsPlace(app), 1);
     const RV3MacroString& supplies = *place.GetDetailsText(4);
     EXPECT_EQ(supplies.StringIndex(), 3583);
-    EXPECT_EQ(Arguments(supplies), (Args{{L"%TITLE%", L"#5333"}, {L"%TOOLTIP%", L"#5330"}, {L"%TIPCOMMAND%", L"#-1"}}));
+    EXPECT_EQ(TextArguments(supplies), (Args{{L"%TITLE%", L"#5333"}, {L"%TOOLTIP%", L"#5330"}, {L"%TIPCOMMAND%", L"#-1"}}));
     EXPECT_EQ(KVHabitation::GetDetailsArticle(), 2083u);
-    EXPECT_EQ(Arguments(*place.GetDetailsText(5)).at(L"%TITLE%"), L"#5327");
+    EXPECT_EQ(TextArguments(*place.GetDetailsText(5)).at(L"%TITLE%"), L"#5327");
     EXPECT_EQ(KVHabitation::GetDetailsArticle(), 2012u);
 
     place.SetRates(0.5f, 0.05f);
     const RV3MacroString& consumption = *place.GetDetailsText(6);
     EXPECT_EQ(consumption.StringIndex(), 3640);
-    EXPECT_EQ(Arguments(consumption).at(L"%DETAILS%"),
+    EXPECT_EQ(TextArguments(consumption).at(L"%DETAILS%"),
               Expanded(3644, {{L"%DETAILS%", DetailLine(Expanded(1941, {{L"%CONSUMPTION%", L"3"}}))}}));
     EXPECT_EQ(KVHabitation::GetDetailsArticle(), 0u);
 }
@@ -506,7 +506,7 @@ TEST_F(TextsTest, ASiegeShowsTheDefenceLeftAndNeverMoreThanAll) {
     place.GetProgressInfo(progress);
     EXPECT_FLOAT_EQ(progress.fraction, 150.7f / 200.0f);
     EXPECT_EQ(progress.text.StringIndex(), 3693);
-    EXPECT_EQ(Arguments(progress.text), (Args{{L"%COMMAND%", L"#" + std::to_wstring(GetLanguage(kLanguageKV).GetIndex("Abdera::TITLE"))},
+    EXPECT_EQ(TextArguments(progress.text), (Args{{L"%COMMAND%", L"#" + std::to_wstring(GetLanguage(kLanguageKV).GetIndex("Abdera::TITLE"))},
                                               {L"%RATE%", L"12"},
                                               {L"%BONUS%", L"3"},
                                               {L"%PROGRESS1%", L"150"},
@@ -518,7 +518,7 @@ TEST_F(TextsTest, ASiegeShowsTheDefenceLeftAndNeverMoreThanAll) {
 
     const RV3MacroString& garrison = *place.GetDetailsText(29);
     EXPECT_EQ(garrison.StringIndex(), 3583);
-    EXPECT_EQ(Arguments(garrison), (Args{{L"%TITLE%", L"#5289"},
+    EXPECT_EQ(TextArguments(garrison), (Args{{L"%TITLE%", L"#5289"},
                                          {L"%TOOLTIP%", L"#5290"},
                                          {L"%SIEGEDEFENSE%", L"53"},
                                          {L"%FIRERATE%", L"1.5"},

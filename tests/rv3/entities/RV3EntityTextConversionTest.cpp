@@ -16,7 +16,7 @@ public:
     std::unique_ptr<RV3EntityBase> CreateInstance() override { return nullptr; }
 };
 
-std::string Message(const std::function<void()>& action) {
+std::string ConversionMessage(const std::function<void()>& action) {
     try {
         action();
     } catch (const RV3Exception& error) {
@@ -49,14 +49,14 @@ TEST_F(entity_text, TypeNameRoundTripsThroughANewEntity) {
 TEST_F(entity_text, NamesThatGiveNoEntityRaise) {
     const RV3EntityTextConversion scenes(entities, "sceneprobe", kRV3ClassSCNE);
     EXPECT_EQ("Cannot add entity. Type and/or class not found: sceneprobe, main menu.",
-              Message([&] { scenes.FromText(L"main menu"); }));
+              ConversionMessage([&] { scenes.FromText(L"main menu"); }));
     EXPECT_EQ("Cannot add entity. Entity is not derived from given type: sceneprobe, Main Menu, 1296388936.",
-              Message([&] { RV3EntityTextConversion(entities, "sceneprobe", kRV3ClassMESH).FromText(L"Main Menu"); }));
+              ConversionMessage([&] { RV3EntityTextConversion(entities, "sceneprobe", kRV3ClassMESH).FromText(L"Main Menu"); }));
 
     const RV3EntityTextConversion barren(entities, "barren", kRV3ClassUNKN);
-    EXPECT_EQ("Entity not found: barren(ghost)", Message([&] { barren.FromText(L"ghost"); }));
+    EXPECT_EQ("Entity not found: barren(ghost)", ConversionMessage([&] { barren.FromText(L"ghost"); }));
     // With no class bound an empty text names no type at all.
-    EXPECT_EQ("Entity not found: ()", Message([&] { RV3EntityTextConversion(entities, "", 0).FromText(L""); }));
+    EXPECT_EQ("Entity not found: ()", ConversionMessage([&] { RV3EntityTextConversion(entities, "", 0).FromText(L""); }));
 }
 
 }  // namespace

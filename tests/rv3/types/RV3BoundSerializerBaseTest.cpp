@@ -274,7 +274,7 @@ TEST_F(RV3BoundSerializerBaseTest, EndOfParamsInsideANestedReadGivesBackWhatTheN
 
 // The arguments of a made-up command, written and read the way script
 // commands do it.
-struct FakeCommand {
+struct PlainCommand {
     std::wstring text;
     float        speed = 1.0f;
     std::string  label;
@@ -298,12 +298,12 @@ struct FakeCommand {
         MakeBoundSerializer(&loop, false).ReadNamedParam(L"-loop", params);
         MakeBoundSerializer(&label).ReadParam(params);
     }
-    bool operator==(const FakeCommand&) const = default;
+    bool operator==(const PlainCommand&) const = default;
 };
 
 TEST_F(RV3BoundSerializerBaseTest, CommandLinesReadBackAsWritten) {
     struct Case {
-        FakeCommand  command;
+        PlainCommand  command;
         const wchar_t* line;
     };
     const Case cases[] = {
@@ -317,13 +317,13 @@ TEST_F(RV3BoundSerializerBaseTest, CommandLinesReadBackAsWritten) {
         {{L"caf\u00e9", 1234.5f, "\xce\xb1", FakeMode::Patrol, 0, false}, L" caf\u00e9 1234.5 \u03b1"},
     };
     for (const Case& c : cases) {
-        FakeCommand written = c.command;
+        PlainCommand written = c.command;
         std::wstring line;
         written.Write(line);
         EXPECT_EQ(c.line, line);
 
         RV3ParamList params(line);
-        FakeCommand read{L"?", -1.0f, "?", FakeMode::Unnamed, 99, true};
+        PlainCommand read{L"?", -1.0f, "?", FakeMode::Unnamed, 99, true};
         read.Read(params);
         EXPECT_EQ(c.command, read) << ToUTF8(line);
         for (const auto& token : params.Tokens()) EXPECT_FALSE(token.available) << ToUTF8(line);

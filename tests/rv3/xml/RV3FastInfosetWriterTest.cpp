@@ -99,9 +99,9 @@ TEST(RV3FastInfosetWriterTest, LeavesTheStreamRaisingItsFailureException) {
 
 // A stream buffer that takes `room` octets and refuses the rest, or whose
 // flush fails.
-class FullBuffer : public std::stringbuf {
+class FullStringBuffer : public std::stringbuf {
 public:
-    FullBuffer(std::size_t room, bool syncFails) : room(room), syncFails(syncFails) {}
+    FullStringBuffer(std::size_t room, bool syncFails) : room(room), syncFails(syncFails) {}
 
 protected:
     int_type overflow(int_type c) override {
@@ -135,7 +135,7 @@ TEST(RV3FastInfosetWriterTest, WriteFailuresRaiseTheStreamsFailure) {
     RV3XMLTree tree(L"root");
     for (int i = 0; i < 200; ++i) tree.AddChild(new RV3XMLTree(L"child", new RV3XMLInt(i)));
     for (const Case& c : cases) {
-        FullBuffer buffer(c.room, c.syncFails);
+        FullStringBuffer buffer(c.room, c.syncFails);
         std::ostream out(&buffer);
         bool failed = false;
         try {

@@ -274,7 +274,7 @@ TEST_F(RV3XMLTextReaderTest, TruncatedDocumentsNeverReadPastTheirEnd) {
     }
 }
 
-std::string ReadFile(const std::string& path) {
+std::string ReadWholeFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw std::runtime_error("missing " + path);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -291,7 +291,7 @@ TEST_F(RV3XMLTextReaderTest, FilesCutAtEveryByteLoadWholeOrAreRefused) {
     };
     for (const std::string& file : files) {
         SCOPED_TRACE(file);
-        const std::string whole = ReadFile(file);
+        const std::string whole = ReadWholeFile(file);
         const auto expected = Load(whole);
         ASSERT_FALSE(expected->GetChildren().empty());
         const std::size_t trailing = whole.find_last_not_of(" \t\r\n") + 1;

@@ -19,9 +19,9 @@
 namespace {
 
 // A stream buffer that takes only so many bytes, like a full disk.
-class FullBuffer : public std::streambuf {
+class FullSinkBuffer : public std::streambuf {
 public:
-    explicit FullBuffer(std::size_t room) : room(room) {}
+    explicit FullSinkBuffer(std::size_t room) : room(room) {}
     std::string taken;
 
 protected:
@@ -123,13 +123,13 @@ TEST(RV3XMLTextSinkTest, RandomTreesReadBackEqual) {
 TEST(RV3XMLTextSinkTest, AFailedWriteIsReported) {
     const RV3XMLTree tree(L"data", new RV3XMLCData(std::wstring(40000, L'x')), new RV3XMLTree(L"end"));
     for (std::size_t room : {std::size_t{0}, std::size_t{10}, std::size_t{39000}, std::size_t{40018}}) {
-        FullBuffer compact(room);
+        FullSinkBuffer compact(room);
         EXPECT_THROW(tree.WriteText(compact), RV3XMLException) << room;
-        FullBuffer indented(room);
+        FullSinkBuffer indented(room);
         std::ostream out(&indented);
         EXPECT_THROW(tree.WriteIndented(out, "", false), RV3XMLException) << room;
     }
-    FullBuffer enough(1 << 20);
+    FullSinkBuffer enough(1 << 20);
     tree.WriteText(enough);
     EXPECT_EQ(enough.taken.size(), 40019u);
 }

@@ -40,7 +40,7 @@ std::set<Cell> Flagged(const RV3TerrainEngine& engine) {
 }
 
 // columns x rows patches of samples x samples, spacing 30.
-void Fill(TerrainGrid& grid, uint32_t columns, uint32_t rows) {
+void FillVisibilityGrid(TerrainGrid& grid, uint32_t columns, uint32_t rows) {
     for (uint32_t r = 0; r < rows; ++r)
         for (uint32_t c = 0; c < columns; ++c) grid.AddPatch(c, r, false);
 }
@@ -61,7 +61,7 @@ TEST(terrainVisibility, CameraLookingDownListsThePatchesUnderItsFootprint) {
     const Case cases[] = {{200.0f, {{1, 1}}}, {2000.0f, all}};
     for (const Case& c : cases) {
         TerrainGrid grid(33);
-        Fill(grid, 3, 3);
+        FillVisibilityGrid(grid, 3, 3);
         RV3Camera camera(nullptr);
         LookDown(camera, 1440.0f, 1440.0f, c.height);
         grid.engine.camera = &camera;
@@ -79,7 +79,7 @@ TEST(terrainVisibility, CameraLookingDownListsThePatchesUnderItsFootprint) {
 // ground position stay, whatever order the scan met them in.
 TEST(terrainVisibility, MoreThanFiftyCandidatesKeepTheFiftyNearest) {
     TerrainGrid grid(5);  // patches of 120 units
-    Fill(grid, 10, 6);
+    FillVisibilityGrid(grid, 10, 6);
     RV3Camera camera(nullptr);
     const float u = 10.0f, v = 15.0f;
     LookDown(camera, u, v, 5000.0f);
@@ -118,7 +118,7 @@ TEST(terrainVisibility, FootprintOffTheMapKeepsTheOldListWithFlagsCleared) {
     };
     for (const auto& elsewhere : {+lookFarAway, +lookAtHorizon}) {
         TerrainGrid grid(33);
-        Fill(grid, 3, 3);
+        FillVisibilityGrid(grid, 3, 3);
         RV3Camera camera(nullptr);
         LookDown(camera, 1440.0f, 1440.0f, 200.0f);
         grid.engine.camera = &camera;
@@ -149,7 +149,7 @@ TEST(terrainVisibility, FootprintOffTheMapKeepsTheOldListWithFlagsCleared) {
 // exception; the list stays, and no patch taken by the broken pass stays flagged.
 TEST(terrainVisibility, PatchFlaggedBeforeThePassRaisesAndLeavesTheListAlone) {
     TerrainGrid grid(33);
-    Fill(grid, 3, 3);
+    FillVisibilityGrid(grid, 3, 3);
     RV3Camera camera(nullptr);
     LookDown(camera, 1440.0f, 1440.0f, 200.0f);
     grid.engine.camera = &camera;
