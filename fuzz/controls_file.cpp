@@ -2,7 +2,8 @@
 // start-up. Whatever it holds, reading fails only with the engine's errors
 // (a value that does not read names its element and value),
 // and every binding it gave writes an element that reads back to the same
-// binding, sensitivities and axis ids included.
+// binding, sensitivities and axis ids included. No axis kept may carry an id
+// the input callbacks refuse (1 to 4, or none).
 
 #include <string>
 
@@ -37,6 +38,8 @@ int FuzzControlsFile(const uint8_t* data, std::size_t size) {
         // conversion error leaving the reader would be a finding.
     }
     for (const auto& [name, binding] : manager.GetBindings()) {
+        for (const RV3InputAxis& axis : binding.axes)
+            if (axis.axisId > 4) fuzz::Fail("an axis id outside the four directions was kept");
         RV3InputCallbackBinding copy = binding;
         RV3XMLTree element(L"binding");
         MakeBoundSerializer(&copy).WriteXML(element);

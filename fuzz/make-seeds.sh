@@ -214,6 +214,8 @@ printf '<controls><binding name="Fire"><button><device>keyboard</device><offset>
     for i in $(seq 0 199); do printf '<binding name="Fire"><button><device>mouse</device><offset>%d</offset></button></binding>' "$i"; done
     printf '<binding name="Fire"><button><device>mouse</device><offset>7</offset></button></binding></controls>'
 } > fuzz/controls_file/corpus/seed-one-name.xml
+printf '<controls><binding name="Cursor"><axis><device>mouse</device><guid>GUID_XAxis</guid><axisid>7</axisid></axis></binding></controls>' \
+    > fuzz/controls_file/corpus/seed-axis-id.xml
 mkdir -p fuzz/script_file/corpus
 {
     for i in $(seq 0 299); do printf 'delay %d;' "$i"; done

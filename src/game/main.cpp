@@ -33,6 +33,7 @@
 #include "platform/Window.h"
 #include "platform/WindowedGraphics.h"
 #include "platform/audio/Audio.h"
+#include "platform/audio/null/NullAudio.h"
 #include "platform/gfx9/BackBufferPixels.h"
 #include "platform/gfx9/PngWriter.h"
 #include "platform/fs/FileSystem.h"
@@ -40,6 +41,7 @@
 #include "rv3/app/RV3Display.h"
 #include "rv3/core/RV3StringUtils.h"
 #include "rv3/files/RV3FileManager.h"
+#include "rv3/sound/RV3SoundManager.h"
 #include "rv3/win32/RV3DiskHelpers.h"
 
 namespace {
@@ -156,6 +158,10 @@ int main(int argc, char** argv) {
         SetTheApp(nullptr);
         return StartupFailure(kInitializeFailed, error);
     }
+    // The program never reads back what the null sound device played (a tool
+    // or a test does): kept, every sample of a long headless run would stay.
+    if (RV3SoundManager* sound = app->GetSoundManager())
+        if (auto* silent = dynamic_cast<plat::audio::NullDevice*>(sound->GetDevice())) silent->SetRecording(false);
 
     plat::Window* window = app->GetGameWindow();
     if (window) window->Show();

@@ -288,7 +288,7 @@ int Render(const WorldOptions& options, const fs::path& path, const fs::path& ou
     ForgetToolStringTables();
     app.InitSystems();
     KVSettings& chosen = app.GetSettings();
-    chosen.Resolution = RV3Point(static_cast<int32_t>(options.width), static_cast<int32_t>(options.height));
+    chosen.Resolution = RV3Point{static_cast<int32_t>(options.width), static_cast<int32_t>(options.height)};
     // Full screen, the back buffer takes the asked size; windowed it would take the off-screen surface's.
     chosen.Windowed = false;
     app.Initialize();

@@ -19,6 +19,8 @@
 #include "game/session/KVGame.h"
 #include "platform/DebugOutput.h"
 #include "platform/fs/FileSystem.h"
+#include "platform/gfx9/CallLog.h"
+#include "platform/gfx9/Gfx9.h"
 #include "rv3/3d/shader/RV3ShaderManager.h"
 #include "rv3/3d/shader/RV3ShaderParam.h"
 #include "rv3/app/RV3Display.h"
@@ -204,6 +206,12 @@ void KVApp::CreateDisplay() {
     GetDisplay()->SetWindowProc(WindowProc);
     GetDisplay()->CreateWindowAndDevice(m_settings.Resolution.x, m_settings.Resolution.y, m_settings.WindowPos.x,
                                         m_settings.WindowPos.y, !m_settings.Windowed);
+    // Nothing of the game reads the device's record of its calls: kept, it
+    // would turn every call of a long run into text and hold the newest.
+    if (gfx9::Device* device = GetDevice()) {
+        device->Log().SetEnabled(false);
+        device->Log().Clear();
+    }
 }
 
 void KVApp::CreateResourceManager() {

@@ -384,8 +384,9 @@ bool KVEntityCommandType::EnsureButton() {
                              static_cast<float>(m_buttonIconSlot / 8) * 0.125f, 0.0f, 0.0f};
     if (RegisterShaderParam("TexOffset", RV3ShaderParam::kVector, params))
         SetShaderVectorParam("TexOffset", offset, params);
+    // Made when a panel first shows the command: without the file the button takes the interface's shader.
     if (RV3ShaderManager* shaders = m_button->GetShaderManager())
-        m_button->SetShader(shaders->GetShader("CommandButton.shd"));
+        if (RV3Shader* shader = shaders->FindShader("CommandButton.shd")) m_button->SetShader(shader);
     // Normal, lit, pressed and disabled; the pressed-lit state stays as the type has it.
     static constexpr int kStates[] = {0, 2, 1, 4};
     constexpr float kInset = 1.0f / 1024.0f;

@@ -79,12 +79,7 @@ int32_t Pair(int32_t first, uint32_t second) {
 // program has no shaders or the file is missing: the bar draws either way.
 RV3Shader* FindShader(RV3App& app, const char* name) {
     RV3ShaderManager* shaders = app.GetShaderManager();
-    if (!shaders) return nullptr;
-    try {
-        return shaders->GetShader(name);
-    } catch (const RV3Exception&) {
-        return nullptr;
-    }
+    return shaders ? shaders->FindShader(name) : nullptr;
 }
 
 }  // namespace resourcebar

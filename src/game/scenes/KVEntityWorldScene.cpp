@@ -242,6 +242,8 @@ bool KVEntityWorldScene::Init() {
             map = resources->CreateRenderTexture(settings.ShadowMapSize, settings.ShadowMapSize, kFormatA8R8G8B8,
                                                  kFormatD24S8, 1, "");
     }
+    litShadowMask = resources->CreateDynamicTexture(1, 1, kFormatA8R8G8B8, 1, "");
+    litShadowMaskWritten = false;
     const bool reflect = AnyReflection(settings), refract = AnyRefraction(settings);
     if (reflect || refract) {
         if (settings.WaterEffectsMapSize == 0)
@@ -500,6 +502,7 @@ void KVEntityWorldScene::ReleaseResources() {
     Drop(missileTexture);
     for (RV3TextureResource*& texture : unitTextures) Drop(texture);
     for (RV3RenderTextureResource*& map : shadowMaps) Drop(map);
+    Drop(litShadowMask);
     Drop(reflectionTexture);
     Drop(refractionTexture);
     for (RV3RenderTextureResource*& target : effectTextures) Drop(target);

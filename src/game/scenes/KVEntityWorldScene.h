@@ -60,6 +60,7 @@ class RV3Camera;
 class RV3DebugFont;
 class RV3StaticPoly;
 class RV3DynamicIBResource;
+class RV3DynamicTextureResource;
 class RV3DynamicVBResource;
 class RV3EntityBaseType;
 class RV3EntityMesh;
@@ -438,6 +439,10 @@ public:
     // vector and the eye as the lit passes read them.
     void SetLights(const gfx9::D3DXVECTOR3& term1, const gfx9::D3DXVECTOR3& term2, const gfx9::D3DXVECTOR3& term3,
                    const gfx9::D3DXVECTOR3& term4, const gfx9::D3DXVECTOR3& eye);
+    // Gives the shaders that darken by the shadow mask ("FXMap") the mask
+    // this frame blurred, or, when none was made (shadow maps off), a mask
+    // that lights everything.
+    void BindShadowMask();
 
     static constexpr uint32_t kWaterVertexLimit = 20000;
     static constexpr uint32_t kWaterVertexBytes = 16;
@@ -644,6 +649,10 @@ public:
     RV3DynamicIBResource*                      missileIB = nullptr;
     std::array<RV3RenderTextureResource*, 3>   shadowMaps{};
     std::unique_ptr<RV3EntityBase>             shadowPlane;  // mesh "shadowplane": the post passes' screen quad
+    // One lit texel: the shadow mask of a frame that made none.
+    RV3DynamicTextureResource*                 litShadowMask = nullptr;
+    bool                                       litShadowMaskWritten = false;
+    bool                                       shadowMaskDrawn = false;  // shadowMaps[1] holds this frame's mask
     RV3RenderTextureResource*                  reflectionTexture = nullptr;
     RV3RenderTextureResource*                  refractionTexture = nullptr;
     std::array<RV3RenderTextureResource*, 2>   effectTextures{};

@@ -159,12 +159,8 @@ void KVEntityWorldScene::DrawLayerLines(const KVDebugLineVertex* vertices, uint3
     std::memcpy(data, vertices, segments * 2u * sizeof(KVDebugLineVertex));
     regionViewVB->Unlock();
 
-    RV3Shader* shader = nullptr;
-    try {
-        shader = shaderManager->GetShader("NodeLines.shd");
-    } catch (const RV3Exception&) {
-        return;  // no such file: the layer's lines are not shown
-    }
+    // No such file: the layer's lines are not shown.
+    RV3Shader* shader = shaderManager->FindShader("NodeLines.shd");
     if (!shader || shader->SelectMethod() != 1 || shader->Passes().empty()) return;
     if (setup == LineSetup::kLayer) {
         gfx9::D3DXMATRIX identity;

@@ -184,6 +184,7 @@ void KVEntityWorldScene::DrawTextures() {
 
     {
         RV3ProfileScope section("rendershadowmaps", __LINE__);
+        shadowMaskDrawn = false;
         const bool mapsExist = shadowMaps[0] && shadowMaps[1] && shadowMaps[2];
         if (settings->ShadowMap && mapsExist && BeginTarget(shadowMaps[0])) {
             float centre[2];
@@ -210,18 +211,21 @@ void KVEntityWorldScene::DrawTextures() {
                     terrain->DrawWithShader(shaders[kSlotTerrainShadowMap], kTerrainPlain);
                 shadowMaps[1]->End();
             }
+            // Both blur passes keep the mask at the whole target's resolution, as the readers take it.
             if (BeginTarget(shadowMaps[2])) {
                 manager->SetTextureParam(kTexClr, shadowMaps[1]);
-                DrawScreenQuad(shaders[kSlotBlurH], 0.25f);
+                DrawScreenQuad(shaders[kSlotBlurH], 1.0f);
                 shadowMaps[2]->End();
             }
             if (BeginTarget(shadowMaps[1])) {
                 manager->SetTextureParam(kTexClr, shadowMaps[2]);
                 DrawScreenQuad(shaders[kSlotBlurV], 1.0f);
                 shadowMaps[1]->End();
+                shadowMaskDrawn = true;
             }
-            SetNamedTexture(*manager, "FXMap", shadowMaps[1]);
         }
+        // The reflected and refracted cities below read it too.
+        BindShadowMask();
     }
 
     {
@@ -356,6 +360,26 @@ D3DXMATRIX KVEntityWorldScene::OverlayCameraView(const RV3Camera& camera) {
     return view;
 }
 
+void KVEntityWorldScene::BindShadowMask() {
+    RV3ShaderManager* manager = m_app ? m_app->GetShaderManager() : nullptr;
+    if (!manager) return;
+    if (shadowMaskDrawn) {
+        SetNamedTexture(*manager, "FXMap", shadowMaps[1]);
+        return;
+    }
+    // Lost with the device, which lets go of it: written again once it is made again.
+    if (litShadowMask && !litShadowMask->IsCached()) litShadowMaskWritten = false;
+    if (litShadowMask && !litShadowMaskWritten) {
+        RV3LockedSurface texel;
+        if (litShadowMask->LockRect(0, texel, 0, nullptr) && texel.bits) {
+            const uint32_t lit = 0xFFFFFFFFu;
+            std::memcpy(texel.bits, &lit, sizeof lit);
+            litShadowMaskWritten = litShadowMask->UnlockRect(0);
+        }
+    }
+    SetNamedTexture(*manager, "FXMap", litShadowMask);
+}
+
 void KVEntityWorldScene::SetLights(const D3DXVECTOR3& term1, const D3DXVECTOR3& term2, const D3DXVECTOR3& term3,
                                    const D3DXVECTOR3& term4, const D3DXVECTOR3& eye) {
     RV3ShaderManager* manager = m_app ? m_app->GetShaderManager() : nullptr;
@@ -402,7 +426,7 @@ void KVEntityWorldScene::DrawScreen() {
         if (settings->ShadowMap && strategyBlend < 0.25f) {
             const float alpha[4] = {1.0f, 1.0f, 1.0f, 4.0f * strategyBlend};
             manager->SetVectorParam(kAlpha, alpha);
-            DrawScreenQuad(shaders[kSlotTerrainShadowOverlay], 4.0f);
+            DrawScreenQuad(shaders[kSlotTerrainShadowOverlay], 1.0f);
         }
         if (drawFlags & kDrawWater) {
             RV3ProfileScope section("drawwater", __LINE__);
@@ -412,6 +436,8 @@ void KVEntityWorldScene::DrawScreen() {
             }
             DrawWater();
         }
+        // The water's images leave "FXMap": the cities, units and ground cover read the mask there.
+        BindShadowMask();
         if (strategyBlend < 0.5f) {
             if (drawFlags & kDrawCities) {
                 RV3ProfileScope section("drawcitiesbuildings", __LINE__);
@@ -426,7 +452,6 @@ void KVEntityWorldScene::DrawScreen() {
             }
             if (drawFlags & kDrawGroundCover) {
                 RV3ProfileScope section("drawgroundcover", __LINE__);
-                if (settings->ShadowMap) SetNamedTexture(*manager, "FXMap", shadowMaps[1]);
                 DrawGroundCover2(nullptr, 0);
                 DrawCrops(shaders[kSlotCrops]);
             }

@@ -107,8 +107,11 @@ void KVEntityWorldScene::UpdateStrategyMapPlanes() {
 void KVEntityWorldScene::DrawStrategyMap() {
     RV3ProfileScope section("KVEntityWorldScene::DrawStrategyMap", __LINE__);
     RV3ShaderManager* shaderManager = m_app ? m_app->GetShaderManager() : nullptr;
-    if (auto* background = dynamic_cast<RV3EntityMesh*>(mapBackgroundPlane.get()); background && shaderManager)
-        background->DrawWithShader(shaderManager->GetShader(RV3EntityGUIElementType::kDefaultShaderName), -1);
+    // The interface's shared shader, which its elements load; without its file the plane is not drawn.
+    RV3Shader* interfaceShader =
+        shaderManager ? shaderManager->FindShader(RV3EntityGUIElementType::kDefaultShaderName) : nullptr;
+    if (auto* background = dynamic_cast<RV3EntityMesh*>(mapBackgroundPlane.get()); background && interfaceShader)
+        background->DrawWithShader(interfaceShader, -1);
     if (m_game && strategyBlend >= 0.5f) m_game->GetVectorMap().RenderMap();
     if (auto* plane = dynamic_cast<RV3EntityMesh*>(mapPlane.get()))
         plane->DrawWithShader(shaders[kSlotStrategyMap], -1);

@@ -10,10 +10,6 @@ RV3Shader* KVGame::GetBuildingShader() const {
     RV3ShaderManager* shaders = GetApp() ? GetApp()->GetShaderManager() : nullptr;
     if (!shaders) return nullptr;
     const bool low = m_settings && m_settings->CityShader == KVSettings::CityShader::Low;
-    try {
-        return shaders->GetShader(low ? "Buildings Low.shd" : "Buildings Bump.shd");
-    } catch (const RV3Exception&) {
-        // Without the file the meshes are made all the same and readied when they are drawn.
-        return nullptr;
-    }
+    // Asked every frame; without the file the meshes are made all the same and readied when they are drawn.
+    return shaders->FindShader(low ? "Buildings Low.shd" : "Buildings Bump.shd");
 }

@@ -12,6 +12,14 @@ void CallLog::Add(std::string method, std::vector<std::string> args, HRESULT hr)
     while (records_.size() > capacity_) records_.pop_front();
 }
 
+void CallLog::Note(std::string_view method, const ArgTexts& args, HRESULT hr) {
+    if (!Recording()) {
+        ++nextSeq_;
+        return;
+    }
+    Add(std::string(method), args.Make(), hr);
+}
+
 std::vector<CallRecord> CallLog::Since(uint64_t mark) const {
     std::vector<CallRecord> out;
     for (const CallRecord& record : records_)

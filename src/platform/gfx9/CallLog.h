@@ -4,13 +4,16 @@
 // count and filter entries, take a mark and look at what came after it, or
 // compare the text form ("SetRenderState(ZENABLE, 1) = 0") with a golden
 // file. The log keeps the newest entries only, so a long headless run does
-// not grow without bound; sequence numbers keep counting.
+// not grow without bound; sequence numbers keep counting. A device hands its
+// arguments over as ArgTexts, which the log turns into text only while it
+// records: a device whose log is off formats nothing.
 
 #include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "platform/gfx9/Gfx9Types.h"
@@ -24,10 +27,37 @@ struct CallRecord {
     HRESULT hr = D3D_OK;
 };
 
+// A call's arguments as the log would write them, made only when asked for.
+// It refers to what makes them (a callable answering the texts, or texts
+// already made), which must outlive it: pass it down a call, never keep it.
+class ArgTexts {
+public:
+    // No arguments.
+    ArgTexts() = default;
+    // Both implicit, so that a call hands its lambda or its texts over as they are.
+    template <class Make>
+        requires std::is_invocable_r_v<std::vector<std::string>, const Make&>
+    ArgTexts(const Make& make)
+        : source_(&make), make_([](const void* source) { return (*static_cast<const Make*>(source))(); }) {}
+    ArgTexts(const std::vector<std::string>& texts)
+        : source_(&texts),
+          make_([](const void* source) { return *static_cast<const std::vector<std::string>*>(source); }) {}
+
+    std::vector<std::string> Make() const { return make_ ? make_(source_) : std::vector<std::string>{}; }
+
+private:
+    const void* source_ = nullptr;
+    std::vector<std::string> (*make_)(const void*) = nullptr;
+};
+
 class CallLog {
 public:
     // Appends an entry.
     void Add(std::string method, std::vector<std::string> args, HRESULT hr);
+    // Appends an entry, its arguments turned into text only when it is kept.
+    void Note(std::string_view method, const ArgTexts& args, HRESULT hr);
+    // Whether an entry added now is kept (on, and room for at least one).
+    bool Recording() const { return enabled_ && capacity_ != 0; }
 
     // The sequence number the next entry will take; pass it to Since.
     uint64_t Mark() const { return nextSeq_; }

@@ -50,24 +50,29 @@ std::vector<float> ConstantTable::StoredValue(D3DXHANDLE constant) const {
 
 HRESULT ConstantTable::SetFloat(Device* device, D3DXHANDLE constant, float value) {
     const float reg[4] = {value, 0.0f, 0.0f, 0.0f};
-    return Write("SetFloat", device, constant, reg, 1, args::Float(value));
+    return Write("SetFloat", device, constant, reg, 1, [&] { return std::vector<std::string>{args::Float(value)}; });
 }
 
 HRESULT ConstantTable::SetVector(Device* device, D3DXHANDLE constant, const D3DXVECTOR4* vector) {
-    if (!vector) return Write("SetVector", device, constant, nullptr, 0, "NULL");
+    if (!vector)
+        return Write("SetVector", device, constant, nullptr, 0, [] { return std::vector<std::string>{"NULL"}; });
     const float reg[4] = {vector->x, vector->y, vector->z, vector->w};
-    return Write("SetVector", device, constant, reg, 1, args::Vectors(reg, 1));
+    return Write("SetVector", device, constant, reg, 1,
+                 [&] { return std::vector<std::string>{args::Vectors(reg, 1)}; });
 }
 
 HRESULT ConstantTable::SetMatrixTranspose(Device* device, D3DXHANDLE constant, const D3DMATRIX* matrix) {
-    if (!matrix) return Write("SetMatrixTranspose", device, constant, nullptr, 0, "NULL");
+    if (!matrix)
+        return Write("SetMatrixTranspose", device, constant, nullptr, 0,
+                     [] { return std::vector<std::string>{"NULL"}; });
     const ShaderConstant* described = Describe(constant);
     const uint32_t registers = described ? std::min<uint32_t>(described->registerCount, 4) : 0;
-    return Write("SetMatrixTranspose", device, constant, &matrix->m[0][0], registers, args::Matrix(matrix));
+    return Write("SetMatrixTranspose", device, constant, &matrix->m[0][0], registers,
+                 [&] { return std::vector<std::string>{args::Matrix(matrix)}; });
 }
 
 HRESULT ConstantTable::Write(const char* method, Device* device, D3DXHANDLE constant, const float* values,
-                             uint32_t registers, std::string valueText) {
+                             uint32_t registers, const ArgTexts& valueText) {
     if (!device) return D3DERR_INVALIDCALL;
     const int index = IndexOf(constant);
     const ShaderConstant* target = index < 0 ? nullptr : &constants_[static_cast<std::size_t>(index)];
@@ -81,7 +86,12 @@ HRESULT ConstantTable::Write(const char* method, Device* device, D3DXHANDLE cons
         if (SUCCEEDED(hr))
             std::memcpy(stored_[static_cast<std::size_t>(index)].data(), values, sizeof(float) * 4 * registers);
     }
-    device->Log().Add(method, {target ? target->name : (constant ? "?" : "NULL"), std::move(valueText)}, hr);
+    const auto named = [&] {
+        std::vector<std::string> texts = valueText.Make();
+        texts.insert(texts.begin(), target ? target->name : (constant ? "?" : "NULL"));
+        return texts;
+    };
+    device->Log().Note(method, named, hr);
     return hr;
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gfx9/CallLog.h"
 #include "platform/gfx9/D3DXMath.h"
 #include "platform/gfx9/D3DXShaderCode.h"
 #include "platform/gfx9/Gfx9.h"
@@ -61,9 +62,10 @@ public:
 private:
     ~ConstantTable() override = default;
     int IndexOf(D3DXHANDLE constant) const;
-    // Writes `registers` float4 values into the constant's first registers.
-    HRESULT Write(const char* method, Device* device, D3DXHANDLE constant, const float* values,
-                  uint32_t registers, std::string valueText);
+    // Writes `registers` float4 values into the constant's first registers;
+    // the value's text is made only when the device's log keeps the call.
+    HRESULT Write(const char* method, Device* device, D3DXHANDLE constant, const float* values, uint32_t registers,
+                  const ArgTexts& valueText);
 
     ShaderStage stage_;
     std::vector<ShaderConstant> constants_;

@@ -342,7 +342,7 @@ void RV3CursorManager::ApplyLayer(RV3EntityGUISprite& window, const RV3CursorSpr
 RV3Shader* RV3CursorManager::GUIShader() {
     if (!m_guiShader)
         if (RV3ShaderManager* shaders = m_app ? m_app->GetShaderManager() : nullptr)
-            m_guiShader = shaders->GetShader(RV3EntityGUIElementType::kDefaultShaderName);
+            m_guiShader = shaders->FindShader(RV3EntityGUIElementType::kDefaultShaderName);
     return m_guiShader;
 }
 

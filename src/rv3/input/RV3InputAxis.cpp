@@ -3,8 +3,10 @@
 #include "platform/input/DirectInput.h"
 #include "rv3/core/RV3Base.h"
 #include "rv3/core/RV3Exception.h"
+#include "rv3/core/RV3Language.h"
 #include "rv3/core/RV3StringUtils.h"
 #include "rv3/types/RV3ElementTrail.h"
+#include "rv3/xml/RV3XMLTree.h"
 
 template class RV3BoundSerializerBase<RV3InputAxis>;
 
@@ -15,6 +17,11 @@ constexpr RV3NamedGuid kAxisTypeNames[] = {
     {"GUID_RxAxis", plat::GUID_RxAxis}, {"GUID_RyAxis", plat::GUID_RyAxis}, {"GUID_RzAxis", plat::GUID_RzAxis},
     {"GUID_Slider", plat::GUID_Slider},
 };
+
+// The directions an "axisid" names (up, down, left, right), and the engine's text for any other.
+constexpr uint32_t kFirstAxisId = 1;
+constexpr uint32_t kLastAxisId = 4;
+constexpr uint32_t kInvalidAxisIdText = 39;
 
 GUID NumberSource(uint32_t number) {
     GUID source{};
@@ -87,6 +94,15 @@ void RV3BoundSerializer<RV3InputAxis>::ReadXML(const RV3XMLTree& tree) {
     ReadSwitchElement(L"positive", tree, axis.positive);
     ReadSource(tree);
     MakeBoundSerializer(&axis.axisId, 0u).ReadElementNotify(L"axisid", tree);
+    if (!tree.FindChild(L"axisid", false)) return;
+    // The callbacks that read the id take the four directions only and raise
+    // for any other from inside the input dispatch: a file is refused instead.
+    RV3ElementTrail::Converting(tree, L"axisid", [&] {
+        if (axis.axisId >= kFirstAxisId && axis.axisId <= kLastAxisId) return;
+        std::wstring message = LanguageEntryText(GetLanguage(kLanguageRV3).GetString(kInvalidAxisIdText));
+        ReplaceAll(message, L"%NUM%", std::to_wstring(axis.axisId));
+        RV3_THROW(RV3Exception, message, "RV3InputAxis.cpp");
+    });
 }
 
 void RV3BoundSerializer<RV3InputAxis>::ReadSource(const RV3XMLTree& tree) {

@@ -12,7 +12,8 @@
 //   guid          "GUID_XAxis" ... "GUID_Slider" or GUID text: kind 1
 //   buttonvkey    a key name or decimal code: kind 2
 //   buttonoffset  signed; 0 or more: kind 3, a button number
-//   axisid        unsigned, default 0
+//   axisid        the direction the callbacks read, 1 to 4 (up, down, left,
+//                 right); default 0, any other value given is refused
 // Writing leaves out values at their defaults.
 
 #include <cstdint>

@@ -20,6 +20,7 @@
 #include "platform/Clock.h"
 #include "platform/audio/null/NullAudio.h"
 #include "platform/null/ManualClock.h"
+#include "platform/gfx9/CallLog.h"
 #include "platform/gfx9/null/NullBackend.h"
 #include "platform/input/DirectInput.h"
 #include "platform/null/NullWindow.h"
@@ -90,6 +91,18 @@ TEST_F(app_start, InitializeCreatesEveryManagerTheGameAndTheAITargetManager) {
     SetTheApp(nullptr);
     m_app.reset();
     EXPECT_TRUE(std::filesystem::exists(path));
+}
+
+// Nothing of the game reads the device's record of its calls, which would turn every call of a
+// long run into text and hold 65,536 of them: the program's device records none.
+TEST_F(app_start, TheProgramsDeviceKeepsNoRecordOfItsCalls) {
+    KVApp& app = Start();
+    gfx9::Device* device = app.GetDevice();
+    ASSERT_NE(device, nullptr);
+    EXPECT_FALSE(device->Log().Recording());
+    app.GetShaderManager()->SetRenderState(gfx9::D3DRS_ZENABLE, 0);
+    device->Clear(0, nullptr, gfx9::D3DCLEAR_TARGET, 0, 1.0f, 0);
+    EXPECT_TRUE(device->Log().Records().empty());
 }
 
 TEST_F(app_start, GameShaderConstantsAreSetByIndexAndTypeChecked) {

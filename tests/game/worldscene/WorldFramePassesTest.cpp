@@ -27,7 +27,9 @@
 #include "rv3/3d/mesh/RV3EntityPrimitiveMeshType.h"
 #include "rv3/3d/shader/RV3Shader.h"
 #include "rv3/3d/shader/RV3ShaderManager.h"
+#include "rv3/3d/shader/RV3ShaderParam.h"
 #include "rv3/3d/terrain/RV3TerrainEngine.h"
+#include "rv3/resources/RV3DynamicTextureResource.h"
 #include "rv3/resources/RV3DynamicVBResource.h"
 #include "rv3/resources/RV3SharedIBChunk.h"
 
@@ -202,6 +204,35 @@ TEST_F(world_frame_passes, EachSettingsSetDrawsItsPassesInOrder) {
         const auto lake = WaterRegion(1, 175.0f, 100.0f, 6);
         world.regionsInView = {lake.get()};
         EXPECT_EQ(c.frame, Frame());
+    }
+}
+
+// The cities, props, units and ground cover drawn after the water darken by "FXMap" as their
+// shadow mask: it holds this frame's blurred mask, and without shadow maps a lit texel, never
+// the water's refraction image that the water's pass left there (they drew near black).
+TEST_F(world_frame_passes, TheObjectsAfterTheWaterReadTheShadowMaskOrALitOne) {
+    app.settings.WaterShader = KVSettings::WaterShader::High;
+    for (const bool shadowMap : {false, true}) {
+        SCOPED_TRACE(shadowMap ? "shadow maps" : "no shadow maps");
+        KVEntityWorldScene& world = Ready({"water", shadowMap, true, true, false});
+        const auto lake = WaterRegion(1, 175.0f, 100.0f, 6);
+        world.regionsInView = {lake.get()};
+        Frame();
+        auto* mask = dynamic_cast<RV3ShaderTextureParam*>(FindShaderParam("FXMap", app.GetShaderManager()->Params()));
+        ASSERT_NE(mask, nullptr);
+        ASSERT_NE(mask->texture, nullptr);
+        EXPECT_NE(mask->texture, world.refractionTexture);
+        if (shadowMap) {
+            EXPECT_EQ(mask->texture, world.shadowMaps[1]);
+            continue;
+        }
+        ASSERT_EQ(mask->texture, world.litShadowMask);
+        auto* texel = static_cast<gfx9::Texture*>(mask->texture->GetTexture());
+        ASSERT_NE(texel, nullptr);
+        gfx9::D3DLOCKED_RECT locked{};
+        ASSERT_EQ(texel->LockRect(0, &locked, nullptr, gfx9::D3DLOCK_READONLY), gfx9::D3D_OK);
+        EXPECT_EQ(*static_cast<const uint32_t*>(locked.pBits), 0xFFFFFFFFu);
+        texel->UnlockRect(0);
     }
 }
 

@@ -151,6 +151,20 @@ TEST_F(WorldSceneStrategyMapTest, WithoutBothPlanesNothingIsFitted) {
     EXPECT_TRUE(Values(Plane(), "WorldMat").empty());
 }
 
+// The background borrows the interface's shared shader, which the interface's elements load:
+// without its file (a data set that draws no interface element yet, or lacks it) the frame goes
+// on without the background, where asking for it by name raised out of every frame's draw.
+TEST_F(WorldSceneStrategyMapTest, WithoutTheInterfaceShadersFileTheFrameDrawsTheMapWithoutItsBackground) {
+    session.memoryFiles->Remove(L"resources\\shaders\\GUIBasic.shd");
+    RV3Shader* mapShader = scene->shaders[42] = reinterpret_cast<RV3Shader*>(uintptr_t{0x2000});
+    scene->strategyBlend = 0.3f;
+    scene->strategyDetailBlend = 0.0f;
+    for (int frame = 0; frame < 2; ++frame) EXPECT_NO_THROW(scene->DrawStrategyMap());
+    EXPECT_TRUE(Background().draws.empty());
+    ASSERT_EQ(Plane().draws.size(), 2u);
+    EXPECT_EQ(Plane().draws[1], std::make_pair(mapShader, -1));
+}
+
 TEST_F(WorldSceneStrategyMapTest, MiniaturesStandOnTheMapOnlyWhileItsDetailShows) {
     std::vector<DrawnMiniature> drawn;
     g_drawn = &drawn;

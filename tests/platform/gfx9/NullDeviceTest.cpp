@@ -540,6 +540,49 @@ TEST_F(gfx9_null_device, InjectedFailuresAnswerOnceThenCallsWorkAgain) {
     EXPECT_TRUE(null_->Diagnostics().empty());
 }
 
+// A call's arguments become text only for an entry the log keeps: with the log off (or without
+// room) the device and its objects check and answer every call, count it, and format nothing,
+// even for a failure injected or a violation noted; the text is made again once it is on.
+TEST_F(gfx9_null_device, ArgumentsAreTurnedIntoTextOnlyForEntriesTheLogKeeps) {
+    int made = 0;
+    const auto counted = [&] {
+        ++made;
+        return std::vector<std::string>{"1", "2"};
+    };
+    CallLog& log = device_->Log();
+    for (const bool off : {true, false}) {
+        SCOPED_TRACE(off ? "off" : "no room");
+        log.SetEnabled(!off);
+        log.SetCapacity(off ? 65536 : 0);
+        const uint64_t mark = log.Mark();
+        EXPECT_EQ(null_->Record("Made", counted, D3D_OK), D3D_OK);
+        EXPECT_EQ(null_->Violation("Made", counted, "refused"), D3DERR_INVALIDCALL);
+        EXPECT_EQ(made, 0);
+        EXPECT_EQ(log.Mark(), mark + 2);
+        EXPECT_TRUE(log.Since(mark).empty());
+    }
+    log.SetCapacity(65536);
+    log.SetEnabled(true);
+    null_->Record("Made", counted, D3D_OK);
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(CallLog::Line(log.Records().back()), "Made(1, 2) = 0");
+
+    // The device's own calls, refused ones and injected failures among them, as the log reads
+    // them when it keeps them.
+    null_->FailNext("SetVertexShaderConstantF", D3DERR_OUTOFVIDEOMEMORY);
+    const float constants[8] = {1.0f, 0.5f, -2.0f, 0.25f, 0, 0, 0, 0};
+    for (const bool on : {false, true}) {
+        log.SetEnabled(on);
+        const uint64_t mark = log.Mark();
+        EXPECT_EQ(device_->SetVertexShaderConstantF(4, constants, 1), on ? D3D_OK : D3DERR_OUTOFVIDEOMEMORY);
+        EXPECT_EQ(device_->SetVertexShaderConstantF(255, constants, 2), D3DERR_INVALIDCALL);
+        EXPECT_EQ(log.TextSince(mark), on ? "SetVertexShaderConstantF(4, (1, 0.5, -2, 0.25), 1) = 0\n"
+                                            "SetVertexShaderConstantF(255, (1, 0.5, -2, 0.25) (0, 0, 0, 0), 2) = "
+                                            "D3DERR_INVALIDCALL\n"
+                                          : "");
+    }
+}
+
 TEST_F(gfx9_null_device, EventQueryIsPendingForTheLatencyThenPassed) {
     Ref<Query> fence;
     ASSERT_EQ(device_->CreateQuery(D3DQUERYTYPE_EVENT, fence.Receive()), D3D_OK);

@@ -31,6 +31,7 @@ public:
         m_files[path] = Entry{std::move(content), timeModified};
         return *this;
     }
+    void Remove(const std::wstring& path) { m_files.erase(path); }
     FakeFileSystem& AddFolder(const std::string& name) {
         m_folders.push_back(name);
         return *this;
@@ -38,6 +39,7 @@ public:
 
     // Lists files whose bare name ends with the pattern's text after its last "*".
     int List(const std::wstring& pattern, const std::wstring& folder, bool, FileNameInserterBase& inserter) override {
+        ++lists;
         const std::wstring suffix = pattern.substr(pattern.find_last_of(L'*') + 1);
         for (const auto& [path, entry] : m_files) {
             const std::wstring name = path.substr(path.find_last_of(L"\\/") + 1);
@@ -71,6 +73,7 @@ public:
 
     bool acceptsFolders = false;
     std::vector<std::wstring> createdFolders;
+    int lists = 0;  // searches by name asked of it
 
 private:
     std::unique_ptr<RV3Buffer> Load(const std::wstring& path) {

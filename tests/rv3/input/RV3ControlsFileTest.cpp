@@ -127,6 +127,34 @@ TEST_F(controls_file, EveryValueErrorNamesItsElementAndValue) {
     }
 }
 
+// The callbacks that read an axis's id (the cursor's, the camera's, the order wheel's) take the
+// four directions and raise for any other from inside the input dispatch, so a file that gives
+// another id is refused as it is read, naming the element; an axis that gives none keeps 0.
+TEST_F(controls_file, AnAxisIdOutsideTheFourDirectionsIsRefusedWhereTheFileIsRead) {
+    const auto axis = [](const std::string& name, const std::string& id) {
+        return "<c><binding name='" + name + "'><axis><device>mouse</device><guid>GUID_XAxis</guid>" + id +
+               "</axis></binding></c>";
+    };
+    for (const char* id : {"0", "5", "99"}) {
+        SCOPED_TRACE(id);
+        try {
+            Load(axis("Cursor", std::string("<axisid>") + id + "</axisid>").c_str());
+            ADD_FAILURE() << "no error";
+        } catch (const RV3Exception& e) {
+            const std::string element = "' in element 'c/binding[@name=\"Cursor\"]/axis/axisid': ";
+            EXPECT_EQ(std::string(e.what()), "Bad value '" + std::string(id) + element + "Invalid axis direction " + id + ".");
+        }
+        EXPECT_TRUE(manager->GetBindings().empty());
+    }
+    for (const uint32_t id : {1u, 4u}) {
+        const std::string name = "Id" + std::to_string(id);
+        Load(axis(name, "<axisid>" + std::to_string(id) + "</axisid>").c_str());
+        EXPECT_EQ(manager->GetBindings().find(ToWide(name))->second.axes.begin()->axisId, id);
+    }
+    Load(axis("None", "").c_str());
+    EXPECT_EQ(manager->GetBindings().find(L"None")->second.axes.begin()->axisId, 0u);
+}
+
 TEST_F(controls_file, FirstApplicableSourceDecidesTheAxisKind) {
     Load("<c><binding name='a'><axis><offset>4</offset><guid>GUID_YAxis</guid></axis></binding>"
          "<binding name='b'><axis><offset>-1</offset><guid>GUID_YAxis</guid></axis></binding>"

@@ -205,6 +205,47 @@ TEST_F(SoundTest, WorkerCachesASoundTheMainThreadThenPlays) {
     EXPECT_TRUE(std::equal(mixed.begin(), mixed.begin() + 200, ramp.begin()));
 }
 
+// A null device told to keep no recording plays on as before (a sound of a tenth of a second ends
+// after it) and holds none of it, so that a long headless run does not keep every sample; told to
+// keep it again, it records from then on.
+TEST_F(SoundTest, ANullDeviceKeepingNoRecordingStillPlaysItsSoundsToTheirEnd) {
+    const std::string path = Write("tone.wav", soundfix::PcmWave(2, 44100, StereoRamp(4410)));
+    RV3Sound* sound = manager->GetSound(path, true, false);
+    ASSERT_TRUE(sound && sound->Cache());
+    RV3SoundHandle2D* handle = manager->CreateHandle2D(sound->GetIndex(), nullptr, nullptr, 0, L"");
+    ASSERT_NE(nullptr, handle);
+    Null()->SetRecording(false);
+    EXPECT_TRUE(handle->Play());
+    uint32_t status = 0;
+    ASSERT_TRUE(handle->GetBuffer() && handle->GetBuffer()->GetStatus(status));
+    EXPECT_NE(status & plat::audio::DSBSTATUS_PLAYING, 0u);
+    for (int frame = 0; frame < 10; ++frame) Frame(20);
+    ASSERT_TRUE(handle->GetBuffer()->GetStatus(status));
+    EXPECT_EQ(status & plat::audio::DSBSTATUS_PLAYING, 0u) << "the tenth of a second did not end";
+    EXPECT_TRUE(Mixed().empty());
+    Null()->SetRecording(true);
+    RV3SoundHandle2D* again = manager->CreateHandle2D(sound->GetIndex(), nullptr, nullptr, 0, L"");
+    ASSERT_NE(nullptr, again);
+    EXPECT_TRUE(again->Play());
+    Frame(50);
+    const std::vector<int16_t> mixed = Mixed();
+    const std::vector<int16_t> ramp = StereoRamp(4410);
+    ASSERT_GE(mixed.size(), 200u);
+    EXPECT_TRUE(std::equal(mixed.begin(), mixed.begin() + 200, ramp.begin()));
+
+    // A span nothing asked the device about, longer than the second it mixes at a time, plays on
+    // across its seconds as one mix would: the looping ramp repeats sample for sample.
+    Null()->ClearMixed();
+    RV3SoundHandle2D* looping = manager->CreateHandle2D(sound->GetIndex(), nullptr, nullptr, 0, L"");
+    ASSERT_NE(nullptr, looping);
+    EXPECT_TRUE(looping->PlayLooping());
+    clock.Advance(2500);
+    const std::vector<int16_t> spanned = Mixed();
+    ASSERT_EQ(spanned.size(), 2u * 44100 * 25 / 10);
+    for (const std::size_t frame : {std::size_t{44099}, std::size_t{44100}, std::size_t{88200}, std::size_t{110249}})
+        EXPECT_EQ(spanned[2 * frame], ramp[2 * (frame % 4410)]) << frame;
+}
+
 TEST_F(SoundTest, ManagerDestroyedRightAfterAsyncCachingJoinsTheWorker) {
     const std::string path = Write("big.wav", soundfix::PcmWave(2, 44100, StereoRamp(441000)));
     RV3Sound* sound = manager->GetSound(path, true, false);

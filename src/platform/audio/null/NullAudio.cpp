@@ -30,6 +30,7 @@ struct NullMixerState {
     uint64_t              clockGeneration = 0;  // of the clock originMs was read from
     uint64_t              mixedFrames = 0;  // output frames mixed since origin
     std::vector<int16_t>  mixed;
+    bool                  recording = true;
     std::vector<float>    scratch;
     std::vector<NullBuffer*> buffers;  // live buffers, creation order
     Window*               window = nullptr;
@@ -402,15 +403,20 @@ private:
 }  // namespace
 
 void NullMixerState::MixTo(uint64_t frames) {
-    if (frames <= mixedFrames) return;
-    const uint64_t count = frames - mixedFrames;
-    scratch.assign(count * 2, 0.0f);
-    for (NullBuffer* buffer : buffers) buffer->MixInto(mixedFrames, frames, scratch.data());
-    const size_t at = mixed.size();
-    mixed.resize(at + count * 2);
-    for (size_t i = 0; i < count * 2; ++i)
-        mixed[at + i] = static_cast<int16_t>(std::clamp(std::lround(scratch[i]), -32768L, 32767L));
-    mixedFrames = frames;
+    // A second at a time: a span that nothing mixed for long (a run that asked
+    // nothing of the device until its end) must not need a scratch as long.
+    while (mixedFrames < frames) {
+        const uint64_t end = std::min(frames, mixedFrames + kNullMixRate);
+        const uint64_t count = end - mixedFrames;
+        scratch.assign(count * 2, 0.0f);
+        for (NullBuffer* buffer : buffers) buffer->MixInto(mixedFrames, end, scratch.data());
+        mixedFrames = end;
+        if (!recording) continue;
+        const size_t at = mixed.size();
+        mixed.resize(at + count * 2);
+        for (size_t i = 0; i < count * 2; ++i)
+            mixed[at + i] = static_cast<int16_t>(std::clamp(std::lround(scratch[i]), -32768L, 32767L));
+    }
 }
 
 void NullMixerState::Commit() {
@@ -449,6 +455,12 @@ std::vector<int16_t> NullDevice::Mixed() {
 void NullDevice::ClearMixed() {
     m_state->MixToNow();
     m_state->mixed.clear();
+}
+
+void NullDevice::SetRecording(bool recording) {
+    m_state->MixToNow();
+    m_state->recording = recording;
+    if (!recording) std::vector<int16_t>().swap(m_state->mixed);
 }
 
 bool NullDevice::WriteMixed(const std::string& path) {

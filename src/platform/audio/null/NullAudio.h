@@ -46,6 +46,10 @@ public:
     std::vector<int16_t> Mixed();
     // Forgets the samples mixed so far (mixing goes on from now).
     void ClearMixed();
+    // Whether what is mixed is kept for Mixed (on at first). Off, mixing goes
+    // on as before (cursors move, buffers end) and keeps nothing: a long
+    // headless run would otherwise hold every sample it played.
+    void SetRecording(bool recording);
     // Writes Mixed() as a 16-bit stereo WAV file (temporary file, then
     // renamed over path); false when it cannot be written.
     bool WriteMixed(const std::string& path);

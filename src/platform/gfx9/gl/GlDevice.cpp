@@ -104,8 +104,8 @@ HRESULT GlDevice::Reset(D3DPRESENT_PARAMETERS* params) {
 HRESULT GlDevice::CreateAdditionalSwapChain(D3DPRESENT_PARAMETERS* params, SwapChain** chain) {
     if (chain) *chain = nullptr;
     return Record("CreateAdditionalSwapChain",
-                  {params ? args::Num(params->BackBufferWidth) : "NULL",
-                   params ? args::Num(params->BackBufferHeight) : "NULL"},
+                  std::vector<std::string>{params ? args::Num(params->BackBufferWidth) : "NULL",
+                                           params ? args::Num(params->BackBufferHeight) : "NULL"},
                   D3DERR_NOTAVAILABLE);
 }
 
@@ -139,7 +139,7 @@ HRESULT GlDevice::CreateShader(ShaderStage stage, const char* method, const void
     if (!programs_->Compile(code, size, stage, compiled, error)) {
         *shader = nullptr;
         plat::DebugOutput(std::string("gfx9 gl: ") + method + ": " + error + "\n");
-        return Record(method, {args::Num(size)}, D3DERR_INVALIDCALL);
+        return Record(method, std::vector<std::string>{args::Num(size)}, D3DERR_INVALIDCALL);
     }
     const HRESULT hr = base();
     if (FAILED(hr)) {
@@ -159,13 +159,17 @@ HRESULT GlDevice::CreatePixelShader(const void* code, uint32_t size, PixelShader
 }
 
 HRESULT GlDevice::CreateQuery(D3DQUERYTYPE type, Query** query) {
-    std::vector<std::string> callArgs{args::Num(type)};
+    const auto callArgs = [&] { return std::vector<std::string>{args::Num(type)}; };
     if (HRESULT hr = TakeInjected("CreateQuery"); hr != D3D_OK) return Record("CreateQuery", callArgs, hr);
     if (type != D3DQUERYTYPE_EVENT) return Record("CreateQuery", callArgs, D3DERR_NOTAVAILABLE);
     if (!query) return Record("CreateQuery", callArgs, D3D_OK);
     *query = new GlQuery(*this);
-    callArgs.push_back(LabelOf(*query));
-    return Record("CreateQuery", callArgs, D3D_OK);
+    const auto withMade = [&] {
+        std::vector<std::string> texts = callArgs();
+        texts.push_back(LabelOf(*query));
+        return texts;
+    };
+    return Record("CreateQuery", withMade, D3D_OK);
 }
 
 HRESULT GlDevice::SetVertexShaderConstantF(uint32_t startRegister, const float* data, uint32_t vector4fCount) {
@@ -262,7 +266,7 @@ void GlDevice::SetUpDraw(GlProgram& program, GLuint scratch, uint32_t scratchStr
 
 HRESULT GlDevice::Refuse(const char* method, std::vector<std::string> callArgs, const std::string& why) {
     plat::DebugOutput(std::string("gfx9 gl: ") + method + ": " + why + "\n");
-    return Record(method, std::move(callArgs), D3DERR_INVALIDCALL);
+    return Record(method, callArgs, D3DERR_INVALIDCALL);
 }
 
 HRESULT GlDevice::Finish(const char* method, HRESULT hr, bool drawn) {

@@ -1,5 +1,6 @@
 #include "platform/gfx9/null/NullBackend.h"
 
+#include <atomic>
 #include <cstring>
 #include <mutex>
 
@@ -16,10 +17,13 @@ struct Settings {
     bool available = true;
     uint32_t clientWidth = 800;
     uint32_t clientHeight = 600;
-    std::map<std::string, std::vector<HRESULT>> injected;
+    std::map<std::string, std::vector<HRESULT>, std::less<>> injected;
 };
 
 std::mutex gMutex;
+// Failures still to answer, process-wide: every device call asks, and almost
+// always none is pending, so the answer must not need the lock.
+std::atomic<uint32_t> gPendingFailures{0};
 
 Settings& Current() {
     static Settings settings{{DefaultAdapter()}};
@@ -148,11 +152,13 @@ void FailNext(const std::string& method, HRESULT hr, uint32_t count) {
     std::lock_guard<std::mutex> lock(gMutex);
     auto& queue = Current().injected[method];
     queue.insert(queue.end(), count, hr);
+    gPendingFailures += count;
 }
 
 void ResetSettings() {
     std::lock_guard<std::mutex> lock(gMutex);
     Current() = Settings{{DefaultAdapter()}};
+    gPendingFailures = 0;
 }
 
 Direct3D* CreateDirect3D() { return settings::Available() ? new NullDirect3D : nullptr; }
@@ -194,12 +200,14 @@ void ClientSize(uint32_t& width, uint32_t& height) {
     height = Current().clientHeight;
 }
 
-HRESULT TakeInjected(const std::string& method) {
+HRESULT TakeInjected(std::string_view method) {
+    if (gPendingFailures.load(std::memory_order_acquire) == 0) return D3D_OK;
     std::lock_guard<std::mutex> lock(gMutex);
     auto it = Current().injected.find(method);
     if (it == Current().injected.end() || it->second.empty()) return D3D_OK;
     const HRESULT hr = it->second.front();
     it->second.erase(it->second.begin());
+    --gPendingFailures;
     return hr;
 }
 

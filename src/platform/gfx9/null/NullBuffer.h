@@ -41,7 +41,9 @@ public:
     }
 
     HRESULT Lock(uint32_t offset, uint32_t size, void** data, uint32_t flags) override {
-        std::vector<std::string> callArgs{args::Num(offset), args::Num(size), args::LockFlags(flags)};
+        const auto callArgs = [&] {
+            return std::vector<std::string>{args::Num(offset), args::Num(size), args::LockFlags(flags)};
+        };
         if (HRESULT hr = link_.Injected("Lock"); hr != D3D_OK) return link_.Record("Lock", callArgs, hr);
         if (!data) return link_.Violation("Lock", callArgs, "no output for the lock");
         if (offset > memory_.Size() || size > memory_.Size() - offset)

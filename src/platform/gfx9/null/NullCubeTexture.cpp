@@ -21,7 +21,7 @@ HRESULT NullCubeTexture::GetLevelDesc(uint32_t level, D3DSURFACE_DESC* desc) {
 
 HRESULT NullCubeTexture::GetCubeMapSurface(D3DCUBEMAP_FACES face, uint32_t level, Surface** surface) {
     NullObjectLink& link = store_.Link();
-    const std::vector<std::string> callArgs{args::Num(face), args::Num(level)};
+    const auto callArgs = [&] { return std::vector<std::string>{args::Num(face), args::Num(level)}; };
     if (HRESULT hr = link.Injected("GetCubeMapSurface"); hr != D3D_OK)
         return link.Record("GetCubeMapSurface", callArgs, hr);
     if (!surface || face >= kFaces || level >= GetLevelCount())
@@ -34,15 +34,18 @@ HRESULT NullCubeTexture::LockRect(D3DCUBEMAP_FACES face, uint32_t level, D3DLOCK
                                   const RECT* rect, uint32_t flags) {
     D3DLOCKED_BOX box{};
     const D3DBOX region = rect ? RectToBox(*rect) : D3DBOX{};
-    const HRESULT hr =
-        store_.Lock(store_.Link(), "LockRect", {args::Num(face), args::Num(level), args::Rect(rect), args::LockFlags(flags)},
-                    face, level, rect ? &region : nullptr, flags, locked ? &box : nullptr);
+    const auto callArgs = [&] {
+        return std::vector<std::string>{args::Num(face), args::Num(level), args::Rect(rect), args::LockFlags(flags)};
+    };
+    const HRESULT hr = store_.Lock(store_.Link(), "LockRect", callArgs, face, level, rect ? &region : nullptr, flags,
+                                   locked ? &box : nullptr);
     if (SUCCEEDED(hr)) *locked = D3DLOCKED_RECT{box.RowPitch, box.pBits};
     return hr;
 }
 
 HRESULT NullCubeTexture::UnlockRect(D3DCUBEMAP_FACES face, uint32_t level) {
-    return store_.Unlock(store_.Link(), "UnlockRect", {args::Num(face), args::Num(level)}, face, level);
+    const auto callArgs = [&] { return std::vector<std::string>{args::Num(face), args::Num(level)}; };
+    return store_.Unlock(store_.Link(), "UnlockRect", callArgs, face, level);
 }
 
 }  // namespace gfx9::null

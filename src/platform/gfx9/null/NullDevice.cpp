@@ -119,33 +119,35 @@ void NullDevice::OnLastRelease() {
     DropImplicitObjects();
 }
 
-HRESULT NullDevice::TakeInjected(const std::string& method) {
-    auto it = injected_.find(method);
-    if (it != injected_.end() && !it->second.empty()) {
-        const HRESULT hr = it->second.front();
-        it->second.erase(it->second.begin());
-        return hr;
+HRESULT NullDevice::TakeInjected(std::string_view method) {
+    if (!injected_.empty()) {
+        auto it = injected_.find(method);
+        if (it != injected_.end() && !it->second.empty()) {
+            const HRESULT hr = it->second.front();
+            it->second.erase(it->second.begin());
+            return hr;
+        }
     }
     return settings::TakeInjected(method);
 }
 
-bool NullDevice::Injected(const std::string& method, const std::vector<std::string>& args, HRESULT* hr) {
+bool NullDevice::Injected(std::string_view method, const ArgTexts& args, HRESULT* hr) {
     const HRESULT injected = TakeInjected(method);
     if (injected == D3D_OK) return false;
     *hr = Record(method, args, injected);
     return true;
 }
 
-HRESULT NullDevice::Record(std::string method, std::vector<std::string> args, HRESULT hr) {
-    log_.Add(std::move(method), std::move(args), hr);
+HRESULT NullDevice::Record(std::string_view method, const ArgTexts& args, HRESULT hr) {
+    log_.Note(method, args, hr);
     return hr;
 }
 
-HRESULT NullDevice::Violation(std::string method, std::vector<std::string> args, const std::string& why) {
-    const std::string text = method + ": " + why;
+HRESULT NullDevice::Violation(std::string_view method, const ArgTexts& args, const std::string& why) {
+    const std::string text = std::string(method) + ": " + why;
     diagnostics_.push_back(text);
     plat::DebugOutput("gfx9 null device: " + text + "\n");
-    return Record(std::move(method), std::move(args), D3DERR_INVALIDCALL);
+    return Record(method, args, D3DERR_INVALIDCALL);
 }
 
 std::string NullDevice::NewLabel(const std::string& kind) { return kind + args::Num(++labelCounts_[kind]); }
@@ -199,6 +201,7 @@ HRESULT NullDevice::TestCooperativeLevel() {
 }
 
 HRESULT NullDevice::Reset(D3DPRESENT_PARAMETERS* params) {
+    // Made first: the call fills the parameters in before it is logged (and it is rare).
     std::vector<std::string> callArgs;
     if (params)
         callArgs = {args::Num(params->BackBufferWidth), args::Num(params->BackBufferHeight),
@@ -238,7 +241,7 @@ HRESULT NullDevice::Reset(D3DPRESENT_PARAMETERS* params) {
 }
 
 HRESULT NullDevice::GetSwapChain(uint32_t index, SwapChain** chain) {
-    const std::vector<std::string> callArgs{args::Num(index)};
+    const auto callArgs = [&] { return std::vector<std::string>{args::Num(index)}; };
     HRESULT hr;
     if (Injected("GetSwapChain", callArgs, &hr)) return hr;
     if (!chain || index != 0 || !implicitChain_) return Violation("GetSwapChain", callArgs, "only swap chain 0 exists");
@@ -248,6 +251,7 @@ HRESULT NullDevice::GetSwapChain(uint32_t index, SwapChain** chain) {
 }
 
 HRESULT NullDevice::CreateAdditionalSwapChain(D3DPRESENT_PARAMETERS* params, SwapChain** chain) {
+    // Made first, as for Reset.
     std::vector<std::string> callArgs{params ? args::Num(params->BackBufferWidth) : "NULL",
                                       params ? args::Num(params->BackBufferHeight) : "NULL"};
     HRESULT hr;
@@ -272,7 +276,8 @@ HRESULT NullDevice::GetDepthStencilSurface(Surface** surface) {
     if (!state_.depthStencil) return Record("GetDepthStencilSurface", {}, D3DERR_NOTFOUND);
     state_.depthStencil->AddRef();
     *surface = state_.depthStencil.Get();
-    return Record("GetDepthStencilSurface", {LabelOf(*surface)}, D3D_OK);
+    const auto callArgs = [&] { return std::vector<std::string>{LabelOf(*surface)}; };
+    return Record("GetDepthStencilSurface", callArgs, D3D_OK);
 }
 
 std::string NullDevice::CheckImage(uint32_t width, uint32_t height, uint32_t depth, uint32_t levels,
@@ -295,8 +300,10 @@ std::string NullDevice::CheckImage(uint32_t width, uint32_t height, uint32_t dep
 
 HRESULT NullDevice::CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, D3DFORMAT format,
                                   D3DPOOL pool, Texture** texture) {
-    std::vector<std::string> callArgs{args::Num(width), args::Num(height), args::Num(levels),
-                                      args::Usage(usage), args::Format(format), args::Pool(pool)};
+    const auto callArgs = [&] {
+        return std::vector<std::string>{args::Num(width),   args::Num(height),    args::Num(levels),
+                                        args::Usage(usage), args::Format(format), args::Pool(pool)};
+    };
     HRESULT hr;
     if (Injected("CreateTexture", callArgs, &hr)) return hr;
     if (!texture) return Violation("CreateTexture", callArgs, "no output");
@@ -304,14 +311,20 @@ HRESULT NullDevice::CreateTexture(uint32_t width, uint32_t height, uint32_t leve
     if (const std::string why = CheckImage(width, height, 1, levels, usage, format, pool); !why.empty())
         return Violation("CreateTexture", callArgs, why);
     *texture = new NullTexture(*this, width, height, levels, usage, format, pool);
-    callArgs.push_back(LabelOf(*texture));
-    return Record("CreateTexture", callArgs, D3D_OK);
+    const auto withMade = [&] {
+        std::vector<std::string> texts = callArgs();
+        texts.push_back(LabelOf(*texture));
+        return texts;
+    };
+    return Record("CreateTexture", withMade, D3D_OK);
 }
 
 HRESULT NullDevice::CreateCubeTexture(uint32_t edge, uint32_t levels, uint32_t usage, D3DFORMAT format,
                                       D3DPOOL pool, CubeTexture** texture) {
-    std::vector<std::string> callArgs{args::Num(edge), args::Num(levels), args::Usage(usage), args::Format(format),
-                                      args::Pool(pool)};
+    const auto callArgs = [&] {
+        return std::vector<std::string>{args::Num(edge), args::Num(levels), args::Usage(usage), args::Format(format),
+                                        args::Pool(pool)};
+    };
     HRESULT hr;
     if (Injected("CreateCubeTexture", callArgs, &hr)) return hr;
     if (!texture) return Violation("CreateCubeTexture", callArgs, "no output");
@@ -319,14 +332,20 @@ HRESULT NullDevice::CreateCubeTexture(uint32_t edge, uint32_t levels, uint32_t u
     if (const std::string why = CheckImage(edge, edge, 1, levels, usage, format, pool); !why.empty())
         return Violation("CreateCubeTexture", callArgs, why);
     *texture = new NullCubeTexture(*this, edge, levels, usage, format, pool);
-    callArgs.push_back(LabelOf(*texture));
-    return Record("CreateCubeTexture", callArgs, D3D_OK);
+    const auto withMade = [&] {
+        std::vector<std::string> texts = callArgs();
+        texts.push_back(LabelOf(*texture));
+        return texts;
+    };
+    return Record("CreateCubeTexture", withMade, D3D_OK);
 }
 
 HRESULT NullDevice::CreateVolumeTexture(uint32_t width, uint32_t height, uint32_t depth, uint32_t levels,
                                         uint32_t usage, D3DFORMAT format, D3DPOOL pool, VolumeTexture** texture) {
-    std::vector<std::string> callArgs{args::Num(width), args::Num(height),   args::Num(depth), args::Num(levels),
-                                      args::Usage(usage), args::Format(format), args::Pool(pool)};
+    const auto callArgs = [&] {
+        return std::vector<std::string>{args::Num(width),   args::Num(height),    args::Num(depth), args::Num(levels),
+                                        args::Usage(usage), args::Format(format), args::Pool(pool)};
+    };
     HRESULT hr;
     if (Injected("CreateVolumeTexture", callArgs, &hr)) return hr;
     if (!texture) return Violation("CreateVolumeTexture", callArgs, "no output");
@@ -336,15 +355,21 @@ HRESULT NullDevice::CreateVolumeTexture(uint32_t width, uint32_t height, uint32_
     if (usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL))
         return Violation("CreateVolumeTexture", callArgs, "volumes cannot be render targets");
     *texture = new NullVolumeTexture(*this, width, height, depth, levels, usage, format, pool);
-    callArgs.push_back(LabelOf(*texture));
-    return Record("CreateVolumeTexture", callArgs, D3D_OK);
+    const auto withMade = [&] {
+        std::vector<std::string> texts = callArgs();
+        texts.push_back(LabelOf(*texture));
+        return texts;
+    };
+    return Record("CreateVolumeTexture", withMade, D3D_OK);
 }
 
 HRESULT NullDevice::CreateDepthStencilSurface(uint32_t width, uint32_t height, D3DFORMAT format,
                                               D3DMULTISAMPLE_TYPE multiSample, uint32_t quality, bool discard,
                                               Surface** surface) {
-    std::vector<std::string> callArgs{args::Num(width), args::Num(height), args::Format(format),
-                                      args::Num(multiSample), args::Num(quality), args::Bool(discard)};
+    const auto callArgs = [&] {
+        return std::vector<std::string>{args::Num(width),       args::Num(height),  args::Format(format),
+                                        args::Num(multiSample), args::Num(quality), args::Bool(discard)};
+    };
     HRESULT hr;
     if (Injected("CreateDepthStencilSurface", callArgs, &hr)) return hr;
     if (!surface) return Violation("CreateDepthStencilSurface", callArgs, "no output");
@@ -353,13 +378,19 @@ HRESULT NullDevice::CreateDepthStencilSurface(uint32_t width, uint32_t height, D
         !why.empty())
         return Violation("CreateDepthStencilSurface", callArgs, why);
     *surface = new NullSurface(*this, "surf", format, width, height, D3DPOOL_DEFAULT, D3DUSAGE_DEPTHSTENCIL, true);
-    callArgs.push_back(LabelOf(*surface));
-    return Record("CreateDepthStencilSurface", callArgs, D3D_OK);
+    const auto withMade = [&] {
+        std::vector<std::string> texts = callArgs();
+        texts.push_back(LabelOf(*surface));
+        return texts;
+    };
+    return Record("CreateDepthStencilSurface", withMade, D3D_OK);
 }
 
 HRESULT NullDevice::CreateOffscreenPlainSurface(uint32_t width, uint32_t height, D3DFORMAT format, D3DPOOL pool,
                                                 Surface** surface) {
-    std::vector<std::string> callArgs{args::Num(width), args::Num(height), args::Format(format), args::Pool(pool)};
+    const auto callArgs = [&] {
+        return std::vector<std::string>{args::Num(width), args::Num(height), args::Format(format), args::Pool(pool)};
+    };
     HRESULT hr;
     if (Injected("CreateOffscreenPlainSurface", callArgs, &hr)) return hr;
     if (!surface) return Violation("CreateOffscreenPlainSurface", callArgs, "no output");
@@ -369,17 +400,21 @@ HRESULT NullDevice::CreateOffscreenPlainSurface(uint32_t width, uint32_t height,
     if (const std::string why = CheckImage(width, height, 1, 1, 0, format, pool); !why.empty())
         return Violation("CreateOffscreenPlainSurface", callArgs, why);
     *surface = new NullSurface(*this, "surf", format, width, height, pool, 0, pool == D3DPOOL_DEFAULT);
-    callArgs.push_back(LabelOf(*surface));
-    return Record("CreateOffscreenPlainSurface", callArgs, D3D_OK);
+    const auto withMade = [&] {
+        std::vector<std::string> texts = callArgs();
+        texts.push_back(LabelOf(*surface));
+        return texts;
+    };
+    return Record("CreateOffscreenPlainSurface", withMade, D3D_OK);
 }
 
 HRESULT NullDevice::UpdateTexture(BaseTexture* source, BaseTexture* dest) {
-    const std::vector<std::string> callArgs{LabelOf(source), LabelOf(dest)};
+    const auto callArgs = [&] { return std::vector<std::string>{LabelOf(source), LabelOf(dest)}; };
     HRESULT hr;
     if (Injected("UpdateTexture", callArgs, &hr)) return hr;
     auto* from = dynamic_cast<NullImageOwner*>(source);
     auto* to = dynamic_cast<NullImageOwner*>(dest);
-    if (!from || !to || LabelOf(source) == "?" || LabelOf(dest) == "?")
+    if (!from || !to || !Owns(source) || !Owns(dest))
         return Violation("UpdateTexture", callArgs, "both textures must come from this device");
     if (source->GetType() != dest->GetType()) return Violation("UpdateTexture", callArgs, "texture kinds differ");
     if (from->Store().Pool() != D3DPOOL_SYSTEMMEM || to->Store().Pool() != D3DPOOL_DEFAULT)
@@ -397,7 +432,9 @@ HRESULT NullDevice::UpdateTexture(BaseTexture* source, BaseTexture* dest) {
 
 HRESULT NullDevice::CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, D3DPOOL pool,
                                        VertexBuffer** buffer) {
-    std::vector<std::string> callArgs{args::Num(length), args::Usage(usage), args::Hex(fvf), args::Pool(pool)};
+    const auto callArgs = [&] {
+        return std::vector<std::string>{args::Num(length), args::Usage(usage), args::Hex(fvf), args::Pool(pool)};
+    };
     HRESULT hr;
     if (Injected("CreateVertexBuffer", callArgs, &hr)) return hr;
     if (!buffer) return Violation("CreateVertexBuffer", callArgs, "no output");
@@ -406,13 +443,19 @@ HRESULT NullDevice::CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t
     if (pool > D3DPOOL_SYSTEMMEM || ((usage & D3DUSAGE_DYNAMIC) && pool == D3DPOOL_MANAGED))
         return Violation("CreateVertexBuffer", callArgs, "pool does not fit");
     *buffer = new NullVertexBuffer(*this, NewLabel("vb"), length, usage, D3DFMT_UNKNOWN, fvf, pool);
-    callArgs.push_back(LabelOf(*buffer));
-    return Record("CreateVertexBuffer", callArgs, D3D_OK);
+    const auto withMade = [&] {
+        std::vector<std::string> texts = callArgs();
+        texts.push_back(LabelOf(*buffer));
+        return texts;
+    };
+    return Record("CreateVertexBuffer", withMade, D3D_OK);
 }
 
 HRESULT NullDevice::CreateIndexBuffer(uint32_t length, uint32_t usage, D3DFORMAT format, D3DPOOL pool,
                                       IndexBuffer** buffer) {
-    std::vector<std::string> callArgs{args::Num(length), args::Usage(usage), args::Format(format), args::Pool(pool)};
+    const auto callArgs = [&] {
+        return std::vector<std::string>{args::Num(length), args::Usage(usage), args::Format(format), args::Pool(pool)};
+    };
     HRESULT hr;
     if (Injected("CreateIndexBuffer", callArgs, &hr)) return hr;
     if (!buffer) return Violation("CreateIndexBuffer", callArgs, "no output");
@@ -423,8 +466,12 @@ HRESULT NullDevice::CreateIndexBuffer(uint32_t length, uint32_t usage, D3DFORMAT
     if (pool > D3DPOOL_SYSTEMMEM || ((usage & D3DUSAGE_DYNAMIC) && pool == D3DPOOL_MANAGED))
         return Violation("CreateIndexBuffer", callArgs, "pool does not fit");
     *buffer = new NullIndexBuffer(*this, NewLabel("ib"), length, usage, format, 0, pool);
-    callArgs.push_back(LabelOf(*buffer));
-    return Record("CreateIndexBuffer", callArgs, D3D_OK);
+    const auto withMade = [&] {
+        std::vector<std::string> texts = callArgs();
+        texts.push_back(LabelOf(*buffer));
+        return texts;
+    };
+    return Record("CreateIndexBuffer", withMade, D3D_OK);
 }
 
 HRESULT NullDevice::CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements, VertexDeclaration** decl) {
@@ -439,6 +486,7 @@ HRESULT NullDevice::CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements, V
             }
         }
     }
+    // Made first: the declaration takes the list (and the call is rare).
     std::vector<std::string> callArgs{elements ? ElementsText(list) : "NULL"};
     HRESULT hr;
     if (Injected("CreateVertexDeclaration", callArgs, &hr)) return hr;
@@ -460,46 +508,58 @@ HRESULT NullDevice::CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements, V
 }
 
 HRESULT NullDevice::CreateVertexShader(const void* code, uint32_t size, VertexShader** shader) {
-    std::vector<std::string> callArgs{args::Num(size)};
+    const auto callArgs = [&] { return std::vector<std::string>{args::Num(size)}; };
     HRESULT hr;
     if (Injected("CreateVertexShader", callArgs, &hr)) return hr;
     if (!shader || !code || size == 0) return Violation("CreateVertexShader", callArgs, "missing code or output");
     *shader = new NullVertexShader(*this, NewLabel("vs"), code, size);
-    callArgs.push_back(LabelOf(*shader));
-    return Record("CreateVertexShader", callArgs, D3D_OK);
+    const auto withMade = [&] {
+        std::vector<std::string> texts = callArgs();
+        texts.push_back(LabelOf(*shader));
+        return texts;
+    };
+    return Record("CreateVertexShader", withMade, D3D_OK);
 }
 
 HRESULT NullDevice::CreatePixelShader(const void* code, uint32_t size, PixelShader** shader) {
-    std::vector<std::string> callArgs{args::Num(size)};
+    const auto callArgs = [&] { return std::vector<std::string>{args::Num(size)}; };
     HRESULT hr;
     if (Injected("CreatePixelShader", callArgs, &hr)) return hr;
     if (!shader || !code || size == 0) return Violation("CreatePixelShader", callArgs, "missing code or output");
     *shader = new NullPixelShader(*this, NewLabel("ps"), code, size);
-    callArgs.push_back(LabelOf(*shader));
-    return Record("CreatePixelShader", callArgs, D3D_OK);
+    const auto withMade = [&] {
+        std::vector<std::string> texts = callArgs();
+        texts.push_back(LabelOf(*shader));
+        return texts;
+    };
+    return Record("CreatePixelShader", withMade, D3D_OK);
 }
 
 HRESULT NullDevice::CreateQuery(D3DQUERYTYPE type, Query** query) {
-    std::vector<std::string> callArgs{args::Num(type)};
+    const auto callArgs = [&] { return std::vector<std::string>{args::Num(type)}; };
     HRESULT hr;
     if (Injected("CreateQuery", callArgs, &hr)) return hr;
     if (type != D3DQUERYTYPE_EVENT) return Record("CreateQuery", callArgs, D3DERR_NOTAVAILABLE);
     // Without an output the call only asks whether the kind is supported.
     if (!query) return Record("CreateQuery", callArgs, D3D_OK);
     *query = new NullQuery(*this);
-    callArgs.push_back(LabelOf(*query));
-    return Record("CreateQuery", callArgs, D3D_OK);
+    const auto withMade = [&] {
+        std::vector<std::string> texts = callArgs();
+        texts.push_back(LabelOf(*query));
+        return texts;
+    };
+    return Record("CreateQuery", withMade, D3D_OK);
 }
 
 HRESULT NullDevice::SetRenderTarget(uint32_t index, Surface* surface) {
-    const std::vector<std::string> callArgs{args::Num(index), LabelOf(surface)};
+    const auto callArgs = [&] { return std::vector<std::string>{args::Num(index), LabelOf(surface)}; };
     HRESULT hr;
     if (Injected("SetRenderTarget", callArgs, &hr)) return hr;
     if (index >= std::min<uint32_t>(caps_.NumSimultaneousRTs, MAX_RENDER_TARGETS))
         return Violation("SetRenderTarget", callArgs, "render target index beyond the device's targets");
     if (index == 0 && !surface) return Violation("SetRenderTarget", callArgs, "render target 0 cannot be unbound");
     auto* target = dynamic_cast<NullSurface*>(surface);
-    if (surface && (!target || LabelOf(surface) == "?"))
+    if (surface && (!target || !Owns(surface)))
         return Violation("SetRenderTarget", callArgs, "surface of another device");
     if (target && !(target->Store().Usage() & D3DUSAGE_RENDERTARGET))
         return Violation("SetRenderTarget", callArgs, "surface is not a render target");
@@ -511,11 +571,11 @@ HRESULT NullDevice::SetRenderTarget(uint32_t index, Surface* surface) {
 }
 
 HRESULT NullDevice::SetDepthStencilSurface(Surface* surface) {
-    const std::vector<std::string> callArgs{LabelOf(surface)};
+    const auto callArgs = [&] { return std::vector<std::string>{LabelOf(surface)}; };
     HRESULT hr;
     if (Injected("SetDepthStencilSurface", callArgs, &hr)) return hr;
     auto* target = dynamic_cast<NullSurface*>(surface);
-    if (surface && (!target || LabelOf(surface) == "?"))
+    if (surface && (!target || !Owns(surface)))
         return Violation("SetDepthStencilSurface", callArgs, "surface of another device");
     if (target && !target->Store().Image().Info().depth)
         return Violation("SetDepthStencilSurface", callArgs, "surface is not a depth-stencil surface");
@@ -573,8 +633,10 @@ void NullDevice::ClearTargets(const RECT& area, uint32_t flags, D3DCOLOR color, 
 
 HRESULT NullDevice::Clear(uint32_t rectCount, const D3DRECT* rects, uint32_t flags, D3DCOLOR color, float z,
                           uint32_t stencil) {
-    const std::vector<std::string> callArgs{args::Num(rectCount), args::ClearFlags(flags), args::Hex(color),
-                                            args::Float(z), args::Num(stencil)};
+    const auto callArgs = [&] {
+        return std::vector<std::string>{args::Num(rectCount), args::ClearFlags(flags), args::Hex(color), args::Float(z),
+                                        args::Num(stencil)};
+    };
     HRESULT hr;
     if (Injected("Clear", callArgs, &hr)) return hr;
     if (flags == 0 || (flags & ~(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)))
@@ -603,10 +665,12 @@ HRESULT NullDevice::GetViewport(D3DVIEWPORT9* viewport) {
 }
 
 HRESULT NullDevice::SetViewport(const D3DVIEWPORT9* viewport) {
-    std::vector<std::string> callArgs{"NULL"};
-    if (viewport)
-        callArgs = {args::Num(viewport->X),     args::Num(viewport->Y),      args::Num(viewport->Width),
-                    args::Num(viewport->Height), args::Float(viewport->MinZ), args::Float(viewport->MaxZ)};
+    const auto callArgs = [&] {
+        if (!viewport) return std::vector<std::string>{"NULL"};
+        return std::vector<std::string>{args::Num(viewport->X),      args::Num(viewport->Y),
+                                        args::Num(viewport->Width),  args::Num(viewport->Height),
+                                        args::Float(viewport->MinZ), args::Float(viewport->MaxZ)};
+    };
     HRESULT hr;
     if (Injected("SetViewport", callArgs, &hr)) return hr;
     if (!viewport) return Violation("SetViewport", callArgs, "no viewport");
@@ -625,7 +689,7 @@ HRESULT NullDevice::GetScissorRect(RECT* rect) {
 }
 
 HRESULT NullDevice::SetScissorRect(const RECT* rect) {
-    const std::vector<std::string> callArgs{args::Rect(rect)};
+    const auto callArgs = [&] { return std::vector<std::string>{args::Rect(rect)}; };
     HRESULT hr;
     if (Injected("SetScissorRect", callArgs, &hr)) return hr;
     if (!rect) return Violation("SetScissorRect", callArgs, "no rectangle");
@@ -650,7 +714,7 @@ HRESULT NullDevice::EndScene() {
 }
 
 HRESULT NullDevice::SetRenderState(D3DRENDERSTATETYPE state, uint32_t value) {
-    const std::vector<std::string> callArgs{args::RenderState(state), args::Num(value)};
+    const auto callArgs = [&] { return std::vector<std::string>{args::RenderState(state), args::Num(value)}; };
     HRESULT hr;
     if (Injected("SetRenderState", callArgs, &hr)) return hr;
     if (state >= D3DRS_COUNT) return Violation("SetRenderState", callArgs, "render state beyond 209");
@@ -659,7 +723,7 @@ HRESULT NullDevice::SetRenderState(D3DRENDERSTATETYPE state, uint32_t value) {
 }
 
 HRESULT NullDevice::GetRenderState(D3DRENDERSTATETYPE state, uint32_t* value) {
-    const std::vector<std::string> callArgs{args::RenderState(state)};
+    const auto callArgs = [&] { return std::vector<std::string>{args::RenderState(state)}; };
     HRESULT hr;
     if (Injected("GetRenderState", callArgs, &hr)) return hr;
     if (!value || state >= D3DRS_COUNT) return Violation("GetRenderState", callArgs, "render state beyond 209");
@@ -668,7 +732,9 @@ HRESULT NullDevice::GetRenderState(D3DRENDERSTATETYPE state, uint32_t* value) {
 }
 
 HRESULT NullDevice::SetSamplerState(uint32_t sampler, D3DSAMPLERSTATETYPE type, uint32_t value) {
-    const std::vector<std::string> callArgs{args::Num(sampler), args::SamplerState(type), args::Num(value)};
+    const auto callArgs = [&] {
+        return std::vector<std::string>{args::Num(sampler), args::SamplerState(type), args::Num(value)};
+    };
     HRESULT hr;
     if (Injected("SetSamplerState", callArgs, &hr)) return hr;
     if (sampler >= MAX_SAMPLERS) return Violation("SetSamplerState", callArgs, "sampler beyond 15");
@@ -678,7 +744,9 @@ HRESULT NullDevice::SetSamplerState(uint32_t sampler, D3DSAMPLERSTATETYPE type, 
 }
 
 HRESULT NullDevice::SetTextureStageState(uint32_t stage, D3DTEXTURESTAGESTATETYPE type, uint32_t value) {
-    const std::vector<std::string> callArgs{args::Num(stage), args::StageState(type), args::Num(value)};
+    const auto callArgs = [&] {
+        return std::vector<std::string>{args::Num(stage), args::StageState(type), args::Num(value)};
+    };
     HRESULT hr;
     if (Injected("SetTextureStageState", callArgs, &hr)) return hr;
     if (stage >= MAX_TEXTURE_STAGES) return Violation("SetTextureStageState", callArgs, "stage beyond 7");
@@ -689,17 +757,17 @@ HRESULT NullDevice::SetTextureStageState(uint32_t stage, D3DTEXTURESTAGESTATETYP
 }
 
 HRESULT NullDevice::SetTexture(uint32_t sampler, BaseTexture* texture) {
-    const std::vector<std::string> callArgs{args::Num(sampler), LabelOf(texture)};
+    const auto callArgs = [&] { return std::vector<std::string>{args::Num(sampler), LabelOf(texture)}; };
     HRESULT hr;
     if (Injected("SetTexture", callArgs, &hr)) return hr;
     if (sampler >= MAX_SAMPLERS) return Violation("SetTexture", callArgs, "sampler beyond 15");
-    if (texture && LabelOf(texture) == "?") return Violation("SetTexture", callArgs, "texture of another device");
+    if (texture && !Owns(texture)) return Violation("SetTexture", callArgs, "texture of another device");
     state_.textures[sampler] = Held<BaseTexture>(texture);
     return Record("SetTexture", callArgs, D3D_OK);
 }
 
 HRESULT NullDevice::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) {
-    const std::vector<std::string> callArgs{args::Transform(state), args::Matrix(matrix)};
+    const auto callArgs = [&] { return std::vector<std::string>{args::Transform(state), args::Matrix(matrix)}; };
     HRESULT hr;
     if (Injected("SetTransform", callArgs, &hr)) return hr;
     if (!matrix || !ValidTransform(state)) return Violation("SetTransform", callArgs, "unknown transform or no matrix");
@@ -708,7 +776,7 @@ HRESULT NullDevice::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* m
 }
 
 HRESULT NullDevice::GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) {
-    const std::vector<std::string> callArgs{args::Transform(state)};
+    const auto callArgs = [&] { return std::vector<std::string>{args::Transform(state)}; };
     HRESULT hr;
     if (Injected("GetTransform", callArgs, &hr)) return hr;
     if (!matrix || !ValidTransform(state)) return Violation("GetTransform", callArgs, "unknown transform or no output");
@@ -718,7 +786,7 @@ HRESULT NullDevice::GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix)
 }
 
 HRESULT NullDevice::MultiplyTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) {
-    const std::vector<std::string> callArgs{args::Transform(state), args::Matrix(matrix)};
+    const auto callArgs = [&] { return std::vector<std::string>{args::Transform(state), args::Matrix(matrix)}; };
     HRESULT hr;
     if (Injected("MultiplyTransform", callArgs, &hr)) return hr;
     if (!matrix || !ValidTransform(state))
@@ -730,7 +798,7 @@ HRESULT NullDevice::MultiplyTransform(D3DTRANSFORMSTATETYPE state, const D3DMATR
 }
 
 HRESULT NullDevice::SetClipPlane(uint32_t index, const float* plane) {
-    const std::vector<std::string> callArgs{args::Num(index), args::Vectors(plane, 1)};
+    const auto callArgs = [&] { return std::vector<std::string>{args::Num(index), args::Vectors(plane, 1)}; };
     HRESULT hr;
     if (Injected("SetClipPlane", callArgs, &hr)) return hr;
     if (!plane || index >= std::min<uint32_t>(caps_.MaxUserClipPlanes, MAX_CLIP_PLANES))
@@ -740,26 +808,28 @@ HRESULT NullDevice::SetClipPlane(uint32_t index, const float* plane) {
 }
 
 HRESULT NullDevice::SetVertexShader(VertexShader* shader) {
-    const std::vector<std::string> callArgs{LabelOf(shader)};
+    const auto callArgs = [&] { return std::vector<std::string>{LabelOf(shader)}; };
     HRESULT hr;
     if (Injected("SetVertexShader", callArgs, &hr)) return hr;
-    if (shader && LabelOf(shader) == "?") return Violation("SetVertexShader", callArgs, "shader of another device");
+    if (shader && !Owns(shader)) return Violation("SetVertexShader", callArgs, "shader of another device");
     state_.vertexShader = Held<VertexShader>(shader);
     return Record("SetVertexShader", callArgs, D3D_OK);
 }
 
 HRESULT NullDevice::SetPixelShader(PixelShader* shader) {
-    const std::vector<std::string> callArgs{LabelOf(shader)};
+    const auto callArgs = [&] { return std::vector<std::string>{LabelOf(shader)}; };
     HRESULT hr;
     if (Injected("SetPixelShader", callArgs, &hr)) return hr;
-    if (shader && LabelOf(shader) == "?") return Violation("SetPixelShader", callArgs, "shader of another device");
+    if (shader && !Owns(shader)) return Violation("SetPixelShader", callArgs, "shader of another device");
     state_.pixelShader = Held<PixelShader>(shader);
     return Record("SetPixelShader", callArgs, D3D_OK);
 }
 
 HRESULT NullDevice::SetVertexShaderConstantF(uint32_t startRegister, const float* data, uint32_t vector4fCount) {
-    const std::vector<std::string> callArgs{args::Num(startRegister), args::Vectors(data, vector4fCount),
-                                            args::Num(vector4fCount)};
+    const auto callArgs = [&] {
+        return std::vector<std::string>{args::Num(startRegister), args::Vectors(data, vector4fCount),
+                                        args::Num(vector4fCount)};
+    };
     HRESULT hr;
     if (Injected("SetVertexShaderConstantF", callArgs, &hr)) return hr;
     if (!data || startRegister > MAX_VS_CONSTANTS_F || vector4fCount > MAX_VS_CONSTANTS_F - startRegister)
@@ -770,7 +840,7 @@ HRESULT NullDevice::SetVertexShaderConstantF(uint32_t startRegister, const float
 }
 
 HRESULT NullDevice::GetVertexShaderConstantF(uint32_t startRegister, float* data, uint32_t vector4fCount) {
-    const std::vector<std::string> callArgs{args::Num(startRegister), args::Num(vector4fCount)};
+    const auto callArgs = [&] { return std::vector<std::string>{args::Num(startRegister), args::Num(vector4fCount)}; };
     HRESULT hr;
     if (Injected("GetVertexShaderConstantF", callArgs, &hr)) return hr;
     if (!data || startRegister > MAX_VS_CONSTANTS_F || vector4fCount > MAX_VS_CONSTANTS_F - startRegister)
@@ -782,8 +852,10 @@ HRESULT NullDevice::GetVertexShaderConstantF(uint32_t startRegister, float* data
 }
 
 HRESULT NullDevice::SetPixelShaderConstantF(uint32_t startRegister, const float* data, uint32_t vector4fCount) {
-    const std::vector<std::string> callArgs{args::Num(startRegister), args::Vectors(data, vector4fCount),
-                                            args::Num(vector4fCount)};
+    const auto callArgs = [&] {
+        return std::vector<std::string>{args::Num(startRegister), args::Vectors(data, vector4fCount),
+                                        args::Num(vector4fCount)};
+    };
     HRESULT hr;
     if (Injected("SetPixelShaderConstantF", callArgs, &hr)) return hr;
     if (!data || startRegister > MAX_PS_CONSTANTS_F || vector4fCount > MAX_PS_CONSTANTS_F - startRegister)
@@ -794,14 +866,15 @@ HRESULT NullDevice::SetPixelShaderConstantF(uint32_t startRegister, const float*
 }
 
 HRESULT NullDevice::SetStreamSource(uint32_t stream, VertexBuffer* buffer, uint32_t offsetBytes, uint32_t stride) {
-    const std::vector<std::string> callArgs{args::Num(stream), LabelOf(buffer), args::Num(offsetBytes),
-                                            args::Num(stride)};
+    const auto callArgs = [&] {
+        return std::vector<std::string>{args::Num(stream), LabelOf(buffer), args::Num(offsetBytes), args::Num(stride)};
+    };
     HRESULT hr;
     if (Injected("SetStreamSource", callArgs, &hr)) return hr;
     if (stream >= MAX_STREAMS) return Violation("SetStreamSource", callArgs, "stream beyond 15");
     if (buffer) {
         auto* vb = dynamic_cast<NullVertexBuffer*>(buffer);
-        if (!vb || LabelOf(buffer) == "?") return Violation("SetStreamSource", callArgs, "buffer of another device");
+        if (!vb || !Owns(buffer)) return Violation("SetStreamSource", callArgs, "buffer of another device");
         const uint32_t size = vb->Memory().Size();
         if (offsetBytes > size) return Violation("SetStreamSource", callArgs, "stream offset beyond the buffer");
         if (stride > size) return Violation("SetStreamSource", callArgs, "stride beyond the buffer");
@@ -811,17 +884,17 @@ HRESULT NullDevice::SetStreamSource(uint32_t stream, VertexBuffer* buffer, uint3
 }
 
 HRESULT NullDevice::SetIndices(IndexBuffer* buffer) {
-    const std::vector<std::string> callArgs{LabelOf(buffer)};
+    const auto callArgs = [&] { return std::vector<std::string>{LabelOf(buffer)}; };
     HRESULT hr;
     if (Injected("SetIndices", callArgs, &hr)) return hr;
-    if (buffer && (!dynamic_cast<NullIndexBuffer*>(buffer) || LabelOf(buffer) == "?"))
+    if (buffer && (!dynamic_cast<NullIndexBuffer*>(buffer) || !Owns(buffer)))
         return Violation("SetIndices", callArgs, "buffer of another device");
     state_.indices = Held<IndexBuffer>(buffer);
     return Record("SetIndices", callArgs, D3D_OK);
 }
 
 HRESULT NullDevice::SetFVF(uint32_t fvf) {
-    const std::vector<std::string> callArgs{args::Hex(fvf)};
+    const auto callArgs = [&] { return std::vector<std::string>{args::Hex(fvf)}; };
     HRESULT hr;
     if (Injected("SetFVF", callArgs, &hr)) return hr;
     state_.fvf = fvf;
@@ -830,10 +903,10 @@ HRESULT NullDevice::SetFVF(uint32_t fvf) {
 }
 
 HRESULT NullDevice::SetVertexDeclaration(VertexDeclaration* decl) {
-    const std::vector<std::string> callArgs{LabelOf(decl)};
+    const auto callArgs = [&] { return std::vector<std::string>{LabelOf(decl)}; };
     HRESULT hr;
     if (Injected("SetVertexDeclaration", callArgs, &hr)) return hr;
-    if (decl && (!dynamic_cast<NullVertexDeclaration*>(decl) || LabelOf(decl) == "?"))
+    if (decl && (!dynamic_cast<NullVertexDeclaration*>(decl) || !Owns(decl)))
         return Violation("SetVertexDeclaration", callArgs, "declaration of another device");
     state_.declaration = Held<VertexDeclaration>(decl);
     state_.fvf = 0;
@@ -883,7 +956,7 @@ std::string NullDevice::CheckSampledTargets() const {
     return {};
 }
 
-HRESULT NullDevice::DrawChecked(const std::string& method, std::vector<std::string> callArgs, uint32_t firstVertex,
+HRESULT NullDevice::DrawChecked(std::string_view method, const ArgTexts& callArgs, uint32_t firstVertex,
                                 uint32_t vertexCount) {
     std::vector<uint32_t> streams;
     if (std::string why = CheckVertexSource(streams); !why.empty()) return Violation(method, callArgs, why);
@@ -891,21 +964,25 @@ HRESULT NullDevice::DrawChecked(const std::string& method, std::vector<std::stri
     const uint64_t end = static_cast<uint64_t>(firstVertex) + vertexCount;
     if (vertexCount && end > ReachableVertices(streams))
         return Violation(method, callArgs, "vertices beyond what the stream bindings reach");
-    return Record(method, std::move(callArgs), D3D_OK);
+    return Record(method, callArgs, D3D_OK);
 }
 
 HRESULT NullDevice::DrawPrimitive(D3DPRIMITIVETYPE type, uint32_t startVertex, uint32_t primitiveCount) {
-    std::vector<std::string> callArgs{args::Primitive(type), args::Num(startVertex), args::Num(primitiveCount)};
+    const auto callArgs = [&] {
+        return std::vector<std::string>{args::Primitive(type), args::Num(startVertex), args::Num(primitiveCount)};
+    };
     HRESULT hr;
     if (Injected("DrawPrimitive", callArgs, &hr)) return hr;
     if (!KnownPrimitive(type)) return Violation("DrawPrimitive", callArgs, "unknown primitive type");
-    return DrawChecked("DrawPrimitive", std::move(callArgs), startVertex, VerticesFor(type, primitiveCount));
+    return DrawChecked("DrawPrimitive", callArgs, startVertex, VerticesFor(type, primitiveCount));
 }
 
 HRESULT NullDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, int32_t baseVertexIndex, uint32_t minIndex,
                                          uint32_t numVertices, uint32_t startIndex, uint32_t primitiveCount) {
-    std::vector<std::string> callArgs{args::Primitive(type),  args::Int(baseVertexIndex), args::Num(minIndex),
-                                      args::Num(numVertices), args::Num(startIndex),      args::Num(primitiveCount)};
+    const auto callArgs = [&] {
+        return std::vector<std::string>{args::Primitive(type),  args::Int(baseVertexIndex), args::Num(minIndex),
+                                        args::Num(numVertices), args::Num(startIndex),      args::Num(primitiveCount)};
+    };
     HRESULT hr;
     if (Injected("DrawIndexedPrimitive", callArgs, &hr)) return hr;
     if (!KnownPrimitive(type)) return Violation("DrawIndexedPrimitive", callArgs, "unknown primitive type");
@@ -928,12 +1005,14 @@ HRESULT NullDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, int32_t baseVert
             return Violation("DrawIndexedPrimitive", callArgs,
                              "index value " + args::Num(index) + " beyond the vertices the streams reach");
     }
-    return DrawChecked("DrawIndexedPrimitive", std::move(callArgs), 0, 0);
+    return DrawChecked("DrawIndexedPrimitive", callArgs, 0, 0);
 }
 
 HRESULT NullDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, uint32_t primitiveCount, const void* vertices,
                                     uint32_t stride) {
-    std::vector<std::string> callArgs{args::Primitive(type), args::Num(primitiveCount), args::Num(stride)};
+    const auto callArgs = [&] {
+        return std::vector<std::string>{args::Primitive(type), args::Num(primitiveCount), args::Num(stride)};
+    };
     HRESULT hr;
     if (Injected("DrawPrimitiveUP", callArgs, &hr)) return hr;
     if (!KnownPrimitive(type)) return Violation("DrawPrimitiveUP", callArgs, "unknown primitive type");
@@ -942,7 +1021,7 @@ HRESULT NullDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, uint32_t primitiveCou
     if (std::string why = CheckVertexSource(streams); !why.empty()) return Violation("DrawPrimitiveUP", callArgs, why);
     if (std::string why = CheckSampledTargets(); !why.empty()) return Violation("DrawPrimitiveUP", callArgs, why);
     // Stream 0 keeps its binding (see Device::DrawPrimitiveUP).
-    return Record("DrawPrimitiveUP", std::move(callArgs), D3D_OK);
+    return Record("DrawPrimitiveUP", callArgs, D3D_OK);
 }
 
 }  // namespace gfx9::null

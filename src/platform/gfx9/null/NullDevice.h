@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -55,11 +56,11 @@ public:
 
     // The device's own objects call these.
     // A pending injected failure of `method`, or D3D_OK to go on.
-    HRESULT TakeInjected(const std::string& method);
-    // Logs the call and answers hr.
-    HRESULT Record(std::string method, std::vector<std::string> args, HRESULT hr);
+    HRESULT TakeInjected(std::string_view method);
+    // Logs the call and answers hr; the arguments become text only when the log keeps the entry.
+    HRESULT Record(std::string_view method, const ArgTexts& args, HRESULT hr);
     // Logs the call, notes the violation and answers D3DERR_INVALIDCALL.
-    HRESULT Violation(std::string method, std::vector<std::string> args, const std::string& why);
+    HRESULT Violation(std::string_view method, const ArgTexts& args, const std::string& why);
     // A new label for an object of a kind ("tex" -> "tex1", "tex2" ...).
     std::string NewLabel(const std::string& kind);
     // Objects tracked for the reset rule, by creation; `blocksReset` objects
@@ -68,6 +69,8 @@ public:
     void Untrack(uint64_t id);
     // Label of any object made by this device, "NULL" for none, "?" for a stranger.
     std::string LabelOf(const Unknown* object) const;
+    // Whether this device made the object (and it is still alive).
+    bool Owns(const Unknown* object) const { return trackIds_.count(object) != 0; }
 
     // A backend that mirrors the CPU copies overrides these; here they do nothing.
     // A level of a face of an image is being locked (`box` in that level's
@@ -177,7 +180,7 @@ private:
     };
 
     // Answers true and sets hr when an injected failure of `method` is due.
-    bool Injected(const std::string& method, const std::vector<std::string>& args, HRESULT* hr);
+    bool Injected(std::string_view method, const ArgTexts& args, HRESULT* hr);
     void CreateImplicitObjects();
     void DropImplicitObjects();
     std::string CheckImage(uint32_t width, uint32_t height, uint32_t depth, uint32_t levels, uint32_t usage,
@@ -185,8 +188,7 @@ private:
     std::string CheckVertexSource(std::vector<uint32_t>& streamsUsed) const;
     std::string CheckSampledTargets() const;
     uint32_t ReachableVertices(const std::vector<uint32_t>& streams) const;
-    HRESULT DrawChecked(const std::string& method, std::vector<std::string> args, uint32_t firstVertex,
-                        uint32_t vertexCount);
+    HRESULT DrawChecked(std::string_view method, const ArgTexts& args, uint32_t firstVertex, uint32_t vertexCount);
     RECT ClearArea() const;
 
     D3DPRESENT_PARAMETERS params_;
@@ -194,7 +196,7 @@ private:
     NullDeviceState state_;
     CallLog log_;
     std::vector<std::string> diagnostics_;
-    std::map<std::string, std::vector<HRESULT>> injected_;
+    std::map<std::string, std::vector<HRESULT>, std::less<>> injected_;
     std::map<std::string, uint32_t> labelCounts_;
     std::map<uint64_t, TrackedObject> tracked_;
     std::unordered_map<const Unknown*, uint64_t> trackIds_;  // lookups only, never iterated

@@ -25,15 +25,15 @@ bool NullImageStore::ValidBox(uint32_t level, const D3DBOX& box) const {
     return aligned(box.Left, w) && aligned(box.Top, h) && aligned(box.Right, w) && aligned(box.Bottom, h);
 }
 
-HRESULT NullImageStore::Lock(const NullObjectLink& caller, const std::string& method, std::vector<std::string> args, uint32_t face,
+HRESULT NullImageStore::Lock(const NullObjectLink& caller, std::string_view method, const ArgTexts& args, uint32_t face,
                              uint32_t level, const D3DBOX* box, uint32_t flags, D3DLOCKED_BOX* out) {
-    if (HRESULT hr = caller.Injected(method); hr != D3D_OK) return caller.Record(method, std::move(args), hr);
-    if (!out) return caller.Violation(method, std::move(args), "no output for the lock");
+    if (HRESULT hr = caller.Injected(method); hr != D3D_OK) return caller.Record(method, args, hr);
+    if (!out) return caller.Violation(method, args, "no output for the lock");
     if (face >= image_.Faces() || level >= image_.Levels())
-        return caller.Violation(method, std::move(args), "lock of a level that does not exist");
-    if (box && !ValidBox(level, *box)) return caller.Violation(method, std::move(args), "lock region outside the level");
+        return caller.Violation(method, args, "lock of a level that does not exist");
+    if (box && !ValidBox(level, *box)) return caller.Violation(method, args, "lock region outside the level");
     if (IsLocked(face, level))
-        return caller.Violation(method, std::move(args), "lock of level " + args::Num(level) + " that is already locked");
+        return caller.Violation(method, args, "lock of level " + args::Num(level) + " that is already locked");
 
     const D3DBOX whole{0, 0, image_.Width(level), image_.Height(level), 0, image_.Depth(level)};
     const D3DBOX& region = box ? *box : whole;
@@ -46,17 +46,17 @@ HRESULT NullImageStore::Lock(const NullObjectLink& caller, const std::string& me
     out->RowPitch = static_cast<int32_t>(image_.RowPitch(level));
     out->SlicePitch = static_cast<int32_t>(image_.SlicePitch(level));
     out->pBits = image_.Data(face, level) + image_.Offset(level, region.Left, region.Top, region.Front);
-    return caller.Record(method, std::move(args), D3D_OK);
+    return caller.Record(method, args, D3D_OK);
 }
 
-HRESULT NullImageStore::Unlock(const NullObjectLink& caller, const std::string& method, std::vector<std::string> args, uint32_t face,
-                               uint32_t level) {
-    if (HRESULT hr = caller.Injected(method); hr != D3D_OK) return caller.Record(method, std::move(args), hr);
+HRESULT NullImageStore::Unlock(const NullObjectLink& caller, std::string_view method, const ArgTexts& args,
+                               uint32_t face, uint32_t level) {
+    if (HRESULT hr = caller.Injected(method); hr != D3D_OK) return caller.Record(method, args, hr);
     if (face >= image_.Faces() || level >= image_.Levels() || !IsLocked(face, level))
-        return caller.Violation(method, std::move(args), "unlock of a level that is not locked");
+        return caller.Violation(method, args, "unlock of a level that is not locked");
     locked_[face * image_.Levels() + level] = 0;
     link_.Device().OnImageUnlock(*this, face, level);
-    return caller.Record(method, std::move(args), D3D_OK);
+    return caller.Record(method, args, D3D_OK);
 }
 
 D3DSURFACE_DESC NullImageStore::Describe(uint32_t level, D3DRESOURCETYPE type) const {

@@ -31,10 +31,11 @@ public:
 
     // Locks a box of a level of a face (the whole level for null) for the
     // call `method` made on `caller` with `args`, and logs it.
-    HRESULT Lock(const NullObjectLink& caller, const std::string& method, std::vector<std::string> args, uint32_t face, uint32_t level,
-                 const D3DBOX* box, uint32_t flags, D3DLOCKED_BOX* out);
+    HRESULT Lock(const NullObjectLink& caller, std::string_view method, const ArgTexts& args, uint32_t face,
+                 uint32_t level, const D3DBOX* box, uint32_t flags, D3DLOCKED_BOX* out);
     // Ends the lock of a level of a face, and logs it.
-    HRESULT Unlock(const NullObjectLink& caller, const std::string& method, std::vector<std::string> args, uint32_t face, uint32_t level);
+    HRESULT Unlock(const NullObjectLink& caller, std::string_view method, const ArgTexts& args, uint32_t face,
+                   uint32_t level);
     bool IsLocked(uint32_t face, uint32_t level) const { return locked_[face * image_.Levels() + level] != 0; }
     // Size, format, usage and pool of one level.
     D3DSURFACE_DESC Describe(uint32_t level, D3DRESOURCETYPE type) const;

@@ -9,17 +9,22 @@ NullObjectLink::NullObjectLink(NullDevice& device, Unknown* owner, std::string l
 
 NullObjectLink::~NullObjectLink() { device_->Untrack(id_); }
 
-HRESULT NullObjectLink::Injected(const std::string& method) const { return device_->TakeInjected(method); }
+HRESULT NullObjectLink::Injected(std::string_view method) const { return device_->TakeInjected(method); }
 
-HRESULT NullObjectLink::Record(const std::string& method, std::vector<std::string> args, HRESULT hr) const {
-    args.insert(args.begin(), label_);
-    return device_->Record(method, std::move(args), hr);
+HRESULT NullObjectLink::Record(std::string_view method, const ArgTexts& args, HRESULT hr) const {
+    return device_->Record(
+        method, [&] { return Labelled(args); }, hr);
 }
 
-HRESULT NullObjectLink::Violation(const std::string& method, std::vector<std::string> args,
-                                  const std::string& why) const {
-    args.insert(args.begin(), label_);
-    return device_->Violation(method, std::move(args), label_ + ": " + why);
+HRESULT NullObjectLink::Violation(std::string_view method, const ArgTexts& args, const std::string& why) const {
+    return device_->Violation(
+        method, [&] { return Labelled(args); }, label_ + ": " + why);
+}
+
+std::vector<std::string> NullObjectLink::Labelled(const ArgTexts& args) const {
+    std::vector<std::string> texts = args.Make();
+    texts.insert(texts.begin(), label_);
+    return texts;
 }
 
 }  // namespace gfx9::null

@@ -5,8 +5,10 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "platform/gfx9/CallLog.h"
 #include "platform/gfx9/Gfx9.h"
 #include "platform/gfx9/Gfx9Ref.h"
 
@@ -27,13 +29,16 @@ public:
     const std::string& Label() const { return label_; }
 
     // A pending injected failure of `method`, or D3D_OK.
-    HRESULT Injected(const std::string& method) const;
+    HRESULT Injected(std::string_view method) const;
     // Logs `method(label, args...)` and answers hr.
-    HRESULT Record(const std::string& method, std::vector<std::string> args, HRESULT hr) const;
+    HRESULT Record(std::string_view method, const ArgTexts& args, HRESULT hr) const;
     // Logs the call, notes the violation and answers D3DERR_INVALIDCALL.
-    HRESULT Violation(const std::string& method, std::vector<std::string> args, const std::string& why) const;
+    HRESULT Violation(std::string_view method, const ArgTexts& args, const std::string& why) const;
 
 private:
+    // The label, then the arguments.
+    std::vector<std::string> Labelled(const ArgTexts& args) const;
+
     Held<NullDevice> device_;
     std::string label_;
     uint64_t id_;

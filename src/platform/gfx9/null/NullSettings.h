@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/gfx9/null/NullBackend.h"
@@ -14,6 +15,6 @@ bool Available();
 std::vector<Adapter> Adapters();
 void ClientSize(uint32_t& width, uint32_t& height);
 // A pending process-wide injected failure of `method`, or D3D_OK.
-HRESULT TakeInjected(const std::string& method);
+HRESULT TakeInjected(std::string_view method);
 
 }  // namespace gfx9::null::settings

@@ -40,7 +40,8 @@ HRESULT NullSurface::GetDesc(D3DSURFACE_DESC* desc) {
 HRESULT NullSurface::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, uint32_t flags) {
     D3DLOCKED_BOX box{};
     const D3DBOX region = rect ? RectToBox(*rect) : D3DBOX{};
-    const HRESULT hr = store_->Lock(Link(), "LockRect", {args::Rect(rect), args::LockFlags(flags)}, face_, level_, rect ? &region : nullptr, flags,
+    const auto callArgs = [&] { return std::vector<std::string>{args::Rect(rect), args::LockFlags(flags)}; };
+    const HRESULT hr = store_->Lock(Link(), "LockRect", callArgs, face_, level_, rect ? &region : nullptr, flags,
                                     locked ? &box : nullptr);
     if (SUCCEEDED(hr)) *locked = D3DLOCKED_RECT{box.RowPitch, box.pBits};
     return hr;

@@ -19,7 +19,7 @@ NullSwapChain::NullSwapChain(NullDevice& device, const D3DPRESENT_PARAMETERS& pa
 NullSwapChain::~NullSwapChain() = default;
 
 HRESULT NullSwapChain::GetBackBuffer(uint32_t index, D3DBACKBUFFER_TYPE type, Surface** surface) {
-    const std::vector<std::string> callArgs{args::Num(index), args::Num(type)};
+    const auto callArgs = [&] { return std::vector<std::string>{args::Num(index), args::Num(type)}; };
     if (HRESULT hr = link_.Injected("GetBackBuffer"); hr != D3D_OK) return link_.Record("GetBackBuffer", callArgs, hr);
     if (!surface || index != 0 || type != D3DBACKBUFFER_TYPE_MONO)
         return link_.Violation("GetBackBuffer", callArgs, "only back buffer 0 (mono) exists");
@@ -29,7 +29,9 @@ HRESULT NullSwapChain::GetBackBuffer(uint32_t index, D3DBACKBUFFER_TYPE type, Su
 }
 
 HRESULT NullSwapChain::Present(const RECT* source, const RECT* dest, plat::Window*, const void*, uint32_t flags) {
-    const std::vector<std::string> callArgs{args::Rect(source), args::Rect(dest), args::Num(flags)};
+    const auto callArgs = [&] {
+        return std::vector<std::string>{args::Rect(source), args::Rect(dest), args::Num(flags)};
+    };
     if (HRESULT hr = link_.Injected("Present"); hr != D3D_OK) return link_.Record("Present", callArgs, hr);
     if (link_.Device().IsLost()) return link_.Record("Present", callArgs, D3DERR_DEVICELOST);
     link_.Device().OnPresent(*this);

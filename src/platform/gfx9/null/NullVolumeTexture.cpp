@@ -19,12 +19,15 @@ HRESULT NullVolumeTexture::GetLevelDesc(uint32_t level, D3DVOLUME_DESC* desc) {
 }
 
 HRESULT NullVolumeTexture::LockBox(uint32_t level, D3DLOCKED_BOX* locked, const D3DBOX* box, uint32_t flags) {
-    return store_.Lock(store_.Link(), "LockBox", {args::Num(level), args::BoxText(box), args::LockFlags(flags)}, 0,
-                       level, box, flags, locked);
+    const auto callArgs = [&] {
+        return std::vector<std::string>{args::Num(level), args::BoxText(box), args::LockFlags(flags)};
+    };
+    return store_.Lock(store_.Link(), "LockBox", callArgs, 0, level, box, flags, locked);
 }
 
 HRESULT NullVolumeTexture::UnlockBox(uint32_t level) {
-    return store_.Unlock(store_.Link(), "UnlockBox", {args::Num(level)}, 0, level);
+    const auto callArgs = [&] { return std::vector<std::string>{args::Num(level)}; };
+    return store_.Unlock(store_.Link(), "UnlockBox", callArgs, 0, level);
 }
 
 }  // namespace gfx9::null

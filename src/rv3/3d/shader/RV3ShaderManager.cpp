@@ -96,6 +96,7 @@ int32_t RV3ShaderManager::Init(RV3RenderHost* app) {
 
 int32_t RV3ShaderManager::Shutdown() {
     m_shaders.clear();
+    m_missing.clear();
     m_currentPass = nullptr;
     m_builtIn.fill(nullptr);
     m_registered = nullptr;
@@ -124,6 +125,20 @@ RV3Shader* RV3ShaderManager::GetShader(const std::string& name) {
     if (name.empty()) return nullptr;
     const std::wstring wanted = FileNamePart(ToWide(name));
     if (wanted.empty()) return nullptr;
+    if (RV3Shader* shader = Lookup(wanted)) return shader;
+    RV3_THROW(RV3Exception, L"Shader file not found: " + wanted, "3d\\RV3ShaderManager");
+}
+
+RV3Shader* RV3ShaderManager::FindShader(const std::string& name) {
+    if (name.empty()) return nullptr;
+    const std::wstring wanted = FileNamePart(ToWide(name));
+    if (wanted.empty() || m_missing.count(Lower(wanted))) return nullptr;
+    RV3Shader* shader = Lookup(wanted);
+    if (!shader) m_missing.insert(Lower(wanted));
+    return shader;
+}
+
+RV3Shader* RV3ShaderManager::Lookup(const std::wstring& wanted) {
     const std::wstring wantedLower = Lower(wanted);
     for (const auto& shader : m_shaders)
         if (Lower(FileNamePart(ToWide(shader->GetFileName()))) == wantedLower) return shader.get();
@@ -140,7 +155,7 @@ RV3Shader* RV3ShaderManager::GetShader(const std::string& name) {
             if (!matches.empty()) found = matches.front().path;
         }
     }
-    if (found.empty()) RV3_THROW(RV3Exception, L"Shader file not found: " + wanted, "3d\\RV3ShaderManager");
+    if (found.empty()) return nullptr;
     auto shader = std::make_unique<RV3Shader>();
     shader->SetSource(this, ++m_shaderIds, ToUTF8(found));
     m_shaders.push_back(std::move(shader));
@@ -149,6 +164,7 @@ RV3Shader* RV3ShaderManager::GetShader(const std::string& name) {
 
 int32_t RV3ShaderManager::ReleaseShaders() {
     for (const auto& shader : m_shaders) shader->Empty();
+    m_missing.clear();
     m_currentPass = nullptr;
     return 1;
 }

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -58,7 +59,12 @@ public:
     // The shader of that file name (folder and letter case ignored), made on
     // first request; null for an empty name; raises when the file is nowhere.
     RV3Shader* GetShader(const std::string& name);
-    // Empties every shader so that each reads its file again; 1.
+    // The same, or null when the file is nowhere: for callers that draw every
+    // frame and go on without the shader. A name found nowhere is not looked
+    // for again (a search walks every mounted folder) until ReleaseShaders.
+    RV3Shader* FindShader(const std::string& name);
+    // Empties every shader so that each reads its file again, and forgets the
+    // names found nowhere; 1.
     int32_t ReleaseShaders();
     // Where shader files are looked for.
     void SetShaderFolder(const std::wstring& folder) { m_shaderFolder = folder; }
@@ -122,6 +128,8 @@ public:
     std::vector<int32_t>& StreamBuffers() override { return m_streamBuffers; }
 
 private:
+    // The shader of a file-name part, made when its file is found; null when it is nowhere.
+    RV3Shader* Lookup(const std::wstring& wanted);
     int32_t UploadByRegister(RV3ShaderConstantBinding* binding, bool pixel);
     RV3ShaderParam* OfType(int32_t index, int32_t type) const;
     void ZeroCounters();
@@ -131,6 +139,7 @@ private:
     std::wstring                            m_shaderFolder;
     bool                                    m_inScene = false;
     std::vector<std::unique_ptr<RV3Shader>> m_shaders;
+    std::set<std::wstring> m_missing;  // file-name parts found nowhere, lower case
     RV3ShaderParamList                      m_params;
     std::array<RV3ShaderParam*, kBuiltInCount> m_builtIn{};
     uint32_t                                m_registeredCount = 0;

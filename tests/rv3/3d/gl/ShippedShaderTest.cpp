@@ -7,11 +7,13 @@
 #include <string>
 
 #include "platform/DebugOutput.h"
+#include "platform/gfx9/BackBufferPixels.h"
 #include "platform/gfx9/Gfx9.h"
 #include "platform/gfx9/Gfx9Ref.h"
 #include "platform/gfx9/gl/GlBackend.h"
 #include "rv3/3d/shader/RV3Shader.h"
 #include "rv3/3d/shader/RV3ShaderManager.h"
+#include "rv3/3d/shader/RV3ShaderParam.h"
 #include "rv3/3d/shader/RV3ShaderPass.h"
 #include "rv3/app/RV3App.h"
 #include "rv3/app/RV3Display.h"
@@ -19,6 +21,7 @@
 #include "rv3/core/RV3StringUtils.h"
 #include "rv3/files/RV3AppStrings.h"
 #include "rv3/files/RV3FileManager.h"
+#include "rv3/resources/RV3DynamicTextureResource.h"
 #include "rv3/resources/RV3ResourceManager.h"
 #include "rv3/win32/RV3Win32FileSystem.h"
 
@@ -146,6 +149,138 @@ TEST(shippedShaders, APassThatDoesNotCompileSaysWhichFileAndPassOnce) {
     EXPECT_NE(said.find("Broken.shd', pass 2: the pixel shader does not build"), std::string::npos) << said;
     EXPECT_NE(said.find("noSuchValue"), std::string::npos) << "no compiler's words: " << said;
     EXPECT_EQ(said.find("pass 1"), std::string::npos) << said;
+}
+
+// ---- Pictures: what the shaders draw, on the 64 x 64 back buffer ----------------------------------------
+
+int Red(D3DCOLOR c) { return static_cast<int>((c >> 16) & 0xFF); }
+int Green(D3DCOLOR c) { return static_cast<int>((c >> 8) & 0xFF); }
+int Blue(D3DCOLOR c) { return static_cast<int>(c & 0xFF); }
+int Alpha(D3DCOLOR c) { return static_cast<int>(c >> 24); }
+
+// A texture of `side` texels a side whose texel (x, y) (rows from the top) is colour(x, y).
+RV3DynamicTextureResource* PaintedTexture(GlEngine& engine, uint32_t side, D3DCOLOR (*colour)(uint32_t, uint32_t)) {
+    RV3DynamicTextureResource* texture =
+        engine.app.GetResourceManager()->CreateDynamicTexture(side, side, D3DFMT_A8R8G8B8, 1, "");
+    RV3LockedSurface locked;
+    if (!texture || !texture->LockRect(0, locked, 0, nullptr) || !locked.bits) return texture;
+    for (uint32_t y = 0; y < side; ++y)
+        for (uint32_t x = 0; x < side; ++x) {
+            const D3DCOLOR c = colour(x, y);
+            std::memcpy(locked.bits + y * static_cast<std::size_t>(locked.pitch) + 4 * x, &c, 4);
+        }
+    texture->UnlockRect(0);
+    return texture;
+}
+
+// The screen cleared to transparent black (depth 1), then one quad over all of it at depth 0.5
+// drawn with every pass of a shipped shader, its world-view-projection the identity. `vertex`
+// writes one corner's bytes after the position (x, y the corner's clip place, u, v its texture
+// place, rows from the top); the stride is the shader's.
+std::unique_ptr<ImageBgra> DrawQuad(GlEngine& engine, const std::string& file, uint32_t stride,
+                                    void (*vertex)(uint8_t* after, float u, float v)) {
+    Device* device = engine.display.GetDevice();
+    RV3Shader* shader = engine.shaders.GetShader(file);
+    if (!shader || shader->SelectMethod() != 1) return nullptr;
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    engine.shaders.SetMatrixParam(4, identity);
+    std::vector<uint8_t> bytes(4 * stride);
+    const float corners[4][2] = {{-1, 1}, {1, 1}, {-1, -1}, {1, -1}};
+    for (int i = 0; i < 4; ++i) {
+        const float position[3] = {corners[i][0], corners[i][1], 0.5f};
+        std::memcpy(&bytes[i * stride], position, sizeof position);
+        vertex(&bytes[i * stride + sizeof position], (corners[i][0] + 1) / 2, (1 - corners[i][1]) / 2);
+    }
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+    device->BeginScene();
+    engine.shaders.SetParams(shader->Params());
+    if (shader->SetVertexDeclaration() != 1) return nullptr;
+    for (const auto& pass : shader->Passes()) {
+        if (pass->Apply() != 1) continue;
+        EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, bytes.data(), stride), D3D_OK);
+        pass->End();
+    }
+    device->EndScene();
+    return ReadBackBufferPixels(*device);
+}
+
+// A blood decal's vertex colour is its age, not its colour (red 1 while it is fresh, green its
+// fade, alpha 0): the shader makes the splash's colour and cover from them, where it once wrote
+// the colour's alpha of 0 and so nothing at all into the decal overlay. A faded decal leaves none.
+TEST(shippedShaders, ABloodDecalCoversTheGroundWithItsSplashUntilItFades) {
+    GlEngine engine(KESTRION_DATA_DIR);
+    if (!engine.skipped.empty()) GTEST_SKIP() << engine.skipped;
+    const auto decal = [&](D3DCOLOR age) {
+        static D3DCOLOR s_age;
+        s_age = age;
+        return DrawQuad(engine, "BloodDecal.shd", 24, [](uint8_t* after, float u, float v) {
+            std::memcpy(after, &s_age, 4);
+            const float uv[2] = {u, v};
+            std::memcpy(after + 4, uv, sizeof uv);
+        });
+    };
+    const std::unique_ptr<ImageBgra> fresh = decal(0x00FFFF00u);
+    ASSERT_TRUE(fresh);
+    const D3DCOLOR middle = fresh->At(32, 32);
+    EXPECT_GT(Alpha(middle), 100) << std::hex << middle;
+    EXPECT_GT(Red(middle), Green(middle) + 40) << std::hex << middle;
+    EXPECT_GT(Red(middle), Blue(middle) + 40) << std::hex << middle;
+    EXPECT_EQ(fresh->At(0, 0), 0u) << "the splash fills its square to the corners";
+    const std::unique_ptr<ImageBgra> faded = decal(0x00FF0000u);
+    ASSERT_TRUE(faded);
+    EXPECT_EQ(Alpha(faded->At(32, 32)), 0) << std::hex << faded->At(32, 32);
+}
+
+// The water reads the refraction image where the screen point lies in it: an image red above and
+// blue below shows red through the upper half of the water and blue through the lower, where the
+// water once read it upside down.
+TEST(shippedShaders, TheWaterShowsTheRefractionTheWayUpTheCameraSawIt) {
+    GlEngine engine(KESTRION_DATA_DIR);
+    if (!engine.skipped.empty()) GTEST_SKIP() << engine.skipped;
+    RV3DynamicTextureResource* refraction =
+        PaintedTexture(engine, 16, [](uint32_t, uint32_t y) { return y < 8 ? 0xFFFF0000u : 0xFF0000FFu; });
+    ASSERT_NE(refraction, nullptr);
+    SetShaderTextureParam("FXMap", refraction, engine.shaders.Params());
+    const float winter[4] = {0, 0, 0, 0};  // the ice's pale tint lets the image's colours through
+    SetShaderVectorParam("WinterBlend", winter, engine.shaders.Params());
+    SetShaderVectorParam("Tint", winter, engine.shaders.Params());
+    for (const char* file : {"water high refract.shd", "water high.shd"}) {
+        SCOPED_TRACE(file);
+        const std::unique_ptr<ImageBgra> water = DrawQuad(engine, file, 12, [](uint8_t*, float, float) {});
+        ASSERT_TRUE(water);
+        const D3DCOLOR top = water->At(32, 8), bottom = water->At(32, 56);
+        EXPECT_GT(Red(top), Red(bottom) + 60) << std::hex << top << " over " << bottom;
+        EXPECT_GT(Blue(bottom), Blue(top) + 60) << std::hex << top << " over " << bottom;
+    }
+    refraction->DecRef();
+}
+
+// The objects' shaders darken by the blurred shadow mask at the screen point itself, over the
+// whole mask: a mask shadowed in its top-left corner only shades the quad's top-left corner, where
+// they once read the middle quarter of the mask, at a quarter of its resolution.
+TEST(shippedShaders, TheObjectShadersReadTheShadowMaskAtTheirScreenPoint) {
+    GlEngine engine(KESTRION_DATA_DIR);
+    if (!engine.skipped.empty()) GTEST_SKIP() << engine.skipped;
+    RV3DynamicTextureResource* mask =
+        PaintedTexture(engine, 16, [](uint32_t x, uint32_t y) { return x < 4 && y < 4 ? 0xFF000000u : 0xFFFFFFFFu; });
+    RV3DynamicTextureResource* white = PaintedTexture(engine, 4, [](uint32_t, uint32_t) { return 0xFFFFFFFFu; });
+    ASSERT_TRUE(mask && white);
+    SetShaderTextureParam("FXMap", mask, engine.shaders.Params());
+    SetShaderTextureParam("TexClr", white, engine.shaders.Params());
+    const float down[4] = {0, -1, 0, 0}, none[4] = {0, 0, 0, 0}, sun[4] = {1, 1, 1, 1};
+    SetShaderVectorParam("ObjLightDir", down, engine.shaders.Params());
+    engine.shaders.SetVectorParam(11, none);  // Ambient
+    engine.shaders.SetVectorParam(12, sun);   // Diffuse
+    const std::unique_ptr<ImageBgra> prop = DrawQuad(engine, "Props.shd", 32, [](uint8_t* after, float u, float v) {
+        const float rest[5] = {0, 1, 0, u, v};  // the normal up, into the sun; the texture place
+        std::memcpy(after, rest, sizeof rest);
+    });
+    ASSERT_TRUE(prop);
+    EXPECT_LT(Green(prop->At(4, 4)), 40) << std::hex << prop->At(4, 4) << ": the shadowed corner is lit";
+    EXPECT_GT(Green(prop->At(28, 28)), 200) << std::hex << prop->At(28, 28);
+    EXPECT_GT(Green(prop->At(60, 60)), 200) << std::hex << prop->At(60, 60);
+    mask->DecRef();
+    white->DecRef();
 }
 
 }  // namespace

@@ -46,6 +46,25 @@ TEST_F(ShaderFileTest, AFileWithoutAValidMethodRaisesOnceWithItsCounts) {
     EXPECT_EQ(shader->SelectMethod(), 0);
 }
 
+// Callers that draw every frame ask without raising: a file found nowhere answers null, and is
+// not searched for again (each search walks every mounted folder) until the shaders are
+// released, after which a file put there since is found.
+TEST_F(ShaderFileTest, FindShaderAnswersNullForAFileFoundNowhereAndSearchesItOnce) {
+    EXPECT_EQ(shaders.FindShader("some\\folder\\nothere.shd"), nullptr);
+    const int searched = memoryFiles->lists;
+    EXPECT_GT(searched, 0);
+    EXPECT_EQ(shaders.FindShader("NotHere.shd"), nullptr);
+    EXPECT_EQ(memoryFiles->lists, searched);
+    AddShader("nothere.shd", "<shader><method><pass></pass></method></shader>");
+    EXPECT_EQ(shaders.FindShader("nothere.shd"), nullptr);
+    shaders.ReleaseShaders();
+    RV3Shader* found = shaders.FindShader("nothere.shd");
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(shaders.GetShader("nothere.shd"), found);
+    EXPECT_EQ(shaders.FindShader("resources\\shaders\\Choose.SHD"), shaders.GetShader("choose.shd"));
+    EXPECT_EQ(shaders.FindShader(""), nullptr);
+}
+
 TEST_F(ShaderFileTest, ShadersAreFoundByBareNameIgnoringFolderAndCase) {
     RV3Shader* first = shaders.GetShader("resources\\shaders\\Choose.SHD");
     EXPECT_EQ(shaders.GetShader("elsewhere/choose.shd"), first);
