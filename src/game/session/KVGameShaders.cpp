@@ -6,12 +6,16 @@
 #include "rv3/app/RV3App.h"
 #include "rv3/core/RV3Exception.h"
 
+const char* KVGame::BuildingShaderName(const KVSettings* settings) {
+    const bool bump = !settings || settings->CityShader == KVSettings::CityShader::High;
+    return bump ? "Buildings Bump.shd" : "Buildings Low.shd";
+}
+
 RV3Shader* KVGame::GetBuildingShader() const {
     RV3ShaderManager* shaders = GetApp() ? GetApp()->GetShaderManager() : nullptr;
     if (!shaders) return nullptr;
-    const bool low = m_settings && m_settings->CityShader == KVSettings::CityShader::Low;
     try {
-        return shaders->GetShader(low ? "Buildings Low.shd" : "Buildings Bump.shd");
+        return shaders->GetShader(BuildingShaderName(m_settings));
     } catch (const RV3Exception&) {
         // Without the file the meshes are made all the same and readied when they are drawn.
         return nullptr;
