@@ -68,6 +68,11 @@ struct CountedBrigade : kvticktest::TickBrigade {
         if (AreUnitsCached() && !GetContainer().IsValid()) g_unitsThought += Units().size();
         KVBrigade::Think();
     }
+    // The unit upkeep and the defeat are answered by the test kind, which records each call in a
+    // list that grows as the thinks go on; these answer without a record, so that the counts of
+    // BM_ThinkAllocations are the think's own.
+    void UpdateUnitUpkeep(float) override {}
+    void OnDefeated(int32_t, const KVCmdObject::Ref&) override {}
 };
 
 // A counted brigade that moves as a brigade does: its speed from its type, its movement target

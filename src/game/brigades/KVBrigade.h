@@ -1094,6 +1094,9 @@ public:
     // position, registered with it. Raises, the old region keeping the brigade, when no region
     // lies there. Then it leaves the plates it no longer stands on.
     void UpdateRegion();
+    // Lets go of the map that is going: its region (not told: the region goes too), the regions
+    // near it and its world patch; its think finds them on the next map.
+    void ForgetMap();
     const std::vector<KVPressurePlate*>& GetPressurePlates() const { return m_pressurePlates; }
     const std::vector<KVPressurePlateDynamic*>& GetDynamicPressurePlates() const { return m_dynamicPlates; }
     std::vector<KVPressurePlate*>::const_iterator FindPressurePlate(const KVPressurePlate* plate) const;

@@ -52,6 +52,12 @@ void KVBrigade::UpdateRegion() {
     LeavePressurePlates();
 }
 
+void KVBrigade::ForgetMap() {
+    m_region = nullptr;
+    m_nearbyRegions.clear();
+    m_worldPatch = nullptr;
+}
+
 void KVBrigade::LeavePressurePlates() { KVPressurePlateManager::LeavePlates(*this, m_pressurePlates); }
 
 void KVBrigade::AddPressurePlate(KVPressurePlate* plate) {

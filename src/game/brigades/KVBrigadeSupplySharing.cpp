@@ -4,8 +4,8 @@
 // and pays its upkeep.
 #include <algorithm>
 #include <cmath>
+#include <list>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "game/KVLanguageModule.h"
@@ -38,21 +38,39 @@ constexpr uint32_t kSharingPileQueryCapacity = 512;
 // The supply-share setting of the game; the settings offer no way to turn it off.
 constexpr bool     kSharingSupplyShareOn    = true;
 
-// The run's scratch: what it met, by object ID, and the two tables it fills.
+// The run's scratch: what it met, by object ID, and the tables it fills. Its vectors keep their
+// room from think to think, so that a think in steady state allocates nothing.
 struct SharingScratch {
-    std::unordered_set<uint32_t> seen;
-    std::vector<KVCmdObject*>    sources;
-    std::vector<KVCmdObject*>    sharers;
-    uint32_t                     sharersLeftOut = 0;
+    std::vector<uint32_t>     seen;  // sorted
+    std::vector<KVCmdObject*> sources;
+    std::vector<KVCmdObject*> sharers;
+    std::vector<KVCmdObject*> suppliers;
+    uint32_t                  sharersLeftOut = 0;
     void Reset() {
         seen.clear();
         sources.clear();
         sharers.clear();
+        suppliers.clear();
         sharersLeftOut = 0;
     }
     // False for an object met already on another patch.
-    bool FirstMeeting(const KVCmdObject& object) { return seen.insert(object.GetID()).second; }
+    bool FirstMeeting(const KVCmdObject& object) {
+        const uint32_t id = object.GetID();
+        const auto at = std::lower_bound(seen.begin(), seen.end(), id);
+        if (at != seen.end() && *at == id) return false;
+        seen.insert(at, id);
+        return true;
+    }
 };
+
+// The list holds these objects in this order.
+bool SharingSameSuppliers(const std::list<KVCmdObject::Ref>& list, const std::vector<KVCmdObject*>& objects) {
+    if (list.size() != objects.size()) return false;
+    auto object = objects.begin();
+    for (const KVCmdObject::Ref& ref : list)
+        if (ref.Get() != *object++) return false;
+    return true;
+}
 
 SharingScratch& SharingTables() {
     static SharingScratch scratch;
@@ -97,13 +115,7 @@ void KVBrigade::UpdateSharedSuppliers() {
 
     SharingScratch& scratch = SharingTables();
     scratch.Reset();
-    scratch.seen.insert(GetID());
-    std::list<KVCmdObject::Ref> suppliers;
-    auto listSupplier = [&suppliers](KVCmdObject& object) {
-        KVCmdObject::Ref ref;
-        object.GetTrackedSelf(ref);
-        suppliers.push_back(ref);
-    };
+    scratch.FirstMeeting(*this);
 
     for (const KVWorldPatch* patch : GetWorldPatches()) {
         for (KVCmdObject* object : patch->GetObservers()) {
@@ -129,7 +141,7 @@ void KVBrigade::UpdateSharedSuppliers() {
                     continue;
                 const auto* building = dynamic_cast<const KVEntityBuilding*>(object);
                 const bool builtFort = object->IsKindOf(kTypeFort) && building && building->GetConstructionStage() >= 1.0f;
-                if (builtFort || object->IsKindOf(kTypeCity)) listSupplier(*object);
+                if (builtFort || object->IsKindOf(kTypeCity)) scratch.suppliers.push_back(object);
                 if (consumes && object->GetCargo(kCargoSupplies) > 0.0f) scratch.sources.push_back(object);
             }
         }
@@ -161,7 +173,7 @@ void KVBrigade::UpdateSharedSuppliers() {
                    received;
 
     // Leaving the last place that supplied it, the brigade fills up from it once more.
-    if (suppliers.empty() && !m_sharedSuppliers.empty() && consumes && kSharingSupplyShareOn) {
+    if (scratch.suppliers.empty() && !m_sharedSuppliers.empty() && consumes && kSharingSupplyShareOn) {
         const float want = GetSupplyShortfall();
         float got = 0.0f;
         for (const KVCmdObject::Ref& ref : m_sharedSuppliers) {
@@ -179,7 +191,14 @@ void KVBrigade::UpdateSharedSuppliers() {
                                        RV3Vector3D(0.0f, 1.0f, 0.0f));
             }
     }
-    m_sharedSuppliers = std::move(suppliers);
+    if (!SharingSameSuppliers(m_sharedSuppliers, scratch.suppliers)) {
+        m_sharedSuppliers.clear();
+        for (KVCmdObject* supplier : scratch.suppliers) {
+            KVCmdObject::Ref ref;
+            supplier->GetTrackedSelf(ref);
+            m_sharedSuppliers.push_back(ref);
+        }
+    }
 
     if (received) {
         const float capacity = GetSupplyCapacity();

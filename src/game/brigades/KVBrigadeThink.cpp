@@ -44,6 +44,18 @@ RV3Vector ThinkPointVariable(const KVEntityCommand& command, KVEntityCommand::Va
     return command.GetVariable(type, data) ? RV3Vector(data.point[0], data.point[1]) : fallback;
 }
 
+// Some member of the head's rows stands in a layout of the rows narrower than their own (a
+// narrows the look-ahead fitted them to): it holds a formation of its own in its local slot.
+bool ThinkRowsNarrowed(const KVBrigade& head) {
+    int walked = 0;
+    for (const KVBrigade* row = head.GetGroupLinks().GetLink(KVBrigade::GroupLinkBack, 0);
+         row && walked < KVBrigade::kMaxGroupWalk; row = row->GetGroupLinks().GetLink(KVBrigade::GroupLinkBack, 0))
+        for (const KVBrigade* member = row; member && walked < KVBrigade::kMaxGroupWalk;
+             member = member->GetGroupLinks().GetLink(KVBrigade::GroupLinkNext, 0), ++walked)
+            if (member->GetGroupLinks().GetFormation(KVBrigade::FormationSlotLocalTarget)) return true;
+    return false;
+}
+
 }  // namespace
 
 bool KVBrigade::WasHitWithin(float within) const { return within > m_brigadeHitTimer || within > m_otherHitTimer; }
@@ -181,6 +193,10 @@ void KVBrigade::ThinkPosition(bool paused) {
             }
             if (!leader->IsMoving() && !leader->GetPath() && leader->GetPendingSearches().empty())
                 KVMobileObject::ClearPath();
+        } else if (m_dummy && m_pos.DistanceSquared(m_goal) < 0.0025f && ThinkRowsNarrowed(*this)) {
+            // A group head at its goal lays its rows out at their own width again, as a lone
+            // brigade takes its own formation there: the narrows they were fitted to lie behind.
+            UpdateFormation(-1.0f);
         }
     } else if (m_pos.DistanceSquared(m_goal) < 0.0025f) {
         KVMobileObject::ClearPath();

@@ -153,7 +153,7 @@ int32_t KVCity::BuildRenderCaches(int32_t) {
     for (const BuildingRef& ref : m_buildings)
         if (KVEntityBuilding* part = ref.Get()) part->CreateMeshes(shader);
     for (const TurretRef& ref : m_turrets)
-        if (KVEntityTurret* turret = ref.Get()) turret->CreateMeshes();
+        if (KVEntityTurret* turret = ref.Get()) turret->CreateMeshes(shader);
     m_cached = true;
     return 1;
 }

@@ -20,6 +20,7 @@
 #include "platform/CrtRand.h"
 #include "rv3/3d/RV3Camera.h"
 #include "rv3/3d/mesh/RV3EntityMesh.h"
+#include "rv3/3d/mesh/RV3EntityMeshType.h"
 #include "rv3/3d/mesh/RV3EntitySkeleton.h"
 #include "rv3/app/RV3App.h"
 #include "rv3/core/RV3Exception.h"
@@ -173,10 +174,12 @@ void KVEntityTurret::SetBaseHeight(float baseHeight) {
     dirty = true;
 }
 
-void KVEntityTurret::CreateMeshes() {
+// Meshes cache per shader: the old whole-type cache raises for them.
+void KVEntityTurret::CreateMeshes(RV3Shader* shader) {
     for (auto* pair : {&baseMeshes, &bowMeshes})
-        for (const auto& mesh : *pair)
-            if (mesh && mesh->GetType()) mesh->GetType()->CacheResources(false);
+        for (const auto& entity : *pair)
+            if (auto* mesh = dynamic_cast<RV3EntityMesh*>(entity.get()))
+                if (RV3EntityMeshType* type = mesh->GetMeshType()) type->CacheResources(false, shader);
 }
 
 // The tick.

@@ -21,6 +21,7 @@
 class KVBrigade;
 class KVEntityTurretType;
 class KVEntityUnit;
+class RV3Shader;
 
 class KVEntityTurret : public KVWorldObject, public RV3EntityBase {
 public:
@@ -59,8 +60,9 @@ public:
     // The base height without the type's.
     float GetBaseHeight() const;
     void SetBaseHeight(float baseHeight);
-    // Readies the resources of the meshes.
-    void CreateMeshes();
+    // Readies the meshes for the shader the owner draws them with (null: their parameters only,
+    // the geometry waits for the draw).
+    void CreateMeshes(RV3Shader* shader);
 
     // Builds the matrices when they are stale and shown, plays the animation, chooses a target and
     // (shown) aims at it; dt in game days. The ready flag.

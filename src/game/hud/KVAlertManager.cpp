@@ -170,12 +170,11 @@ void KVAlertManager::RaiseAlert(uint32_t light, const KVCmdObject::Ref& ref) {
         int32_t  cell = 0;
         game->GetPatchCell(at.x, at.y, column, row, cell, 16);
         patch = game->GetWorldPatch(column, row);
-        if (!patch)
-            RaiseAlertError(FormatString("Error tracking object id %d at pos (%.2f, %.2f). Worldpatch is NULL",
-                               static_cast<int>(object->GetID()), static_cast<double>(at.x),
-                               static_cast<double>(at.y)));
     }
-    KVMapRegion* region = patch->mapRegion;
+    // The patches end at the map's far edge: an object standing on it, or past it, lies in none.
+    // Its news is kept under no region, as on a patch of no named region; raising here would end
+    // the game from the object's own tick.
+    KVMapRegion* region = patch ? patch->mapRegion : nullptr;
     const float  day = game->GetGameDay();
     const uint32_t id = object->GetID();
 

@@ -68,3 +68,7 @@ KVPathSearch* KVPathRegionGraph::FindSearch(int32_t serial) const {
 }
 
 void KVPathRegionGraph::AddSearch(KVPathSearch* search) { m_searches.push_back(search); }
+
+void KVPathRegionGraph::AbandonSearches() {
+    for (KVPathSearch* search : m_searches) search->Abandon();
+}

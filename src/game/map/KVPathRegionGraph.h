@@ -40,6 +40,8 @@ public:
     KVPathSearch* FindSearch(int32_t serial) const;
     // Lists a search made elsewhere (a detour's sub-search).
     void AddSearch(KVPathSearch* search);
+    // Every listed search gives up (KVPathSearch::Abandon): the map's regions are about to go.
+    void AbandonSearches();
 
     KVNavigationHost* GetHost() const { return m_host; }
     void SetHost(KVNavigationHost* host) { m_host = host; }

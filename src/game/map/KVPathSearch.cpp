@@ -250,6 +250,18 @@ void KVPathSearch::ReadBack(const Node* found) {
     }
 }
 
+void KVPathSearch::Abandon() {
+    ClearNodes();
+    m_openOrder.clear();
+    portals.clear();
+    detourPieces.clear();
+    startRegion = goalRegion = nullptr;
+    segments.reset();
+    pathMesh.reset();
+    state = kFinished;
+    failed = true;
+}
+
 void KVPathSearch::ClearNodes() {
     m_open.clear();
     m_nodes.clear();

@@ -81,6 +81,9 @@ public:
 
     // One pass of the state machine with the frame's time.
     void Step(float frameTime);
+    // Gives up, for its map is going: finished and failed, holding nothing of the map (no nodes,
+    // portals, detours, end regions or segments). Its holders let it go as any failed search.
+    void Abandon();
     // Puts the first open node: the start point in the start region.
     void OpenStart();
 

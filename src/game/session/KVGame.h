@@ -327,6 +327,9 @@ public:
     float GetScaledFrameMs() const override { return m_gameTime.GetScaledFrameTime(); }
     // Drawing (KVGameShaders.cpp).
     RV3Shader* GetBuildingShader() const override;
+    // The shader file buildings are drawn with under the settings: the low one unless the city
+    // shader is "high" (without settings, the high one). The loading screen readies it.
+    static const char* BuildingShaderName(const KVSettings* settings);
     // A dropped cargo pile (never one of the cargo-pile index).
     RV3PtrListIterTypes::tracked_iterator<KVEntityCargoPile> TrackCargoPileById(uint32_t id);
     // A new pile of the cargo type ("supplypile" for supplies, "orepile" for
@@ -516,6 +519,8 @@ public:
     // trees' entries), map regions, cities, buildings, props, raid nodes,
     // cargo piles, the world patches and their types, and the terrain.
     void ClearMap();
+    // Lets what outlives the map let go of its regions and patches (ClearMap's first step).
+    void ForgetMapInObjects();
 
     // The strategy map (KVGameStrategyMap.cpp), made with the game; it reads
     // the game through a KVVectorMapSource the game owns.

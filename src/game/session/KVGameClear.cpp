@@ -5,10 +5,14 @@
 #include <unordered_set>
 #include <vector>
 
+#include "game/brigades/KVBrigade.h"
 #include "game/map/KVPathRegion.h"
+#include "game/map/KVPathRegionGraph.h"
 #include "game/map/KVVectorMap.h"
 #include "game/session/KVGame.h"
 #include "game/session/KVSessionView.h"
+#include "game/units/KVEntityMissile.h"
+#include "game/units/KVEntityUnit.h"
 #include "game/world/KVWorldPatch.h"
 #include "game/world/KVWorldPatchType.h"
 #include "rv3/2d/RV3StaticPoly.h"
@@ -85,6 +89,7 @@ void KVGame::ResetToMap() {
 void KVGame::ClearMap() {
     m_mapName.clear();
     ClearCargoPiles();
+    ForgetMapInObjects();
     m_regions.ClearRegions();
     m_raidNodes.Clear();
     m_cityParts.Clear();
@@ -98,6 +103,16 @@ void KVGame::ClearMap() {
     m_terrainProps.Reset();
     ClearPatchQueues(false);
     m_regions.ClearGround(kWorldPatchBuckets);
+}
+
+// A map loaded under a game that has brigades frees regions and patches that what outlives the
+// map still points into: the path finder's searches give up, and the brigades, their units and
+// the missiles in flight find their regions on the next map.
+void KVGame::ForgetMapInObjects() {
+    if (m_pathRegionGraph) m_pathRegionGraph->AbandonSearches();
+    for (auto it = m_brigades.Begin(); it.IsValid(); ++it) it->ForgetMap();
+    for (auto it = m_units.Begin(); it.IsValid(); ++it) it->pathRegion = nullptr;
+    for (auto it = m_missiles.Begin(); it.IsValid(); ++it) it->pathRegion = nullptr;
 }
 
 void KVGame::ClearScripts() {

@@ -6,10 +6,14 @@
 #include "rv3/app/RV3App.h"
 #include "rv3/core/RV3Exception.h"
 
+const char* KVGame::BuildingShaderName(const KVSettings* settings) {
+    const bool bump = !settings || settings->CityShader == KVSettings::CityShader::High;
+    return bump ? "Buildings Bump.shd" : "Buildings Low.shd";
+}
+
 RV3Shader* KVGame::GetBuildingShader() const {
     RV3ShaderManager* shaders = GetApp() ? GetApp()->GetShaderManager() : nullptr;
     if (!shaders) return nullptr;
-    const bool low = m_settings && m_settings->CityShader == KVSettings::CityShader::Low;
     // Asked every frame; without the file the meshes are made all the same and readied when they are drawn.
-    return shaders->FindShader(low ? "Buildings Low.shd" : "Buildings Bump.shd");
+    return shaders->FindShader(BuildingShaderName(m_settings));
 }

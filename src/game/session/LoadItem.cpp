@@ -18,9 +18,11 @@ constexpr std::size_t kComputerNameLength = 15;
 
 KVGame* LoadItem::SessionGame() const { return m_app ? dynamic_cast<KVGame*>(m_app->GetGame()) : nullptr; }
 
+// Step first, as the loading scene calls it: a step whose work is one call answers done before it.
 int LoadItem::RunToEnd(float* progress) {
-    while (!IsDone())
+    do {
         if (Step(progress) != 1) return 0;
+    } while (!IsDone());
     return 1;
 }
 

@@ -24,7 +24,8 @@ public:
     // Does one unit of work and may write the step's progress (0 to 1):
     // 1 to go on, 0 when the work failed.
     virtual int Step(float* progress) = 0;
-    // Steps until done: 1 when finished, 0 as soon as a step fails.
+    // Steps as the loading scene does, Step first, until done: 1 when finished, 0 as soon as a
+    // step fails.
     virtual int RunToEnd(float* progress);
     // No work is left.
     virtual bool IsDone() = 0;

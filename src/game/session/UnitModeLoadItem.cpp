@@ -38,7 +38,7 @@ std::vector<std::string> UnitModeLoadItem::UnitShadersFor(const KVSettings& sett
 
 std::vector<std::string> UnitModeLoadItem::BuildingShadersFor(const KVSettings& settings) {
     std::vector<std::string> names;
-    names.push_back(settings.CityShader != KVSettings::CityShader::High ? "Buildings Low.shd" : "Buildings Bump.shd");
+    names.push_back(KVGame::BuildingShaderName(&settings));
     if (settings.ShadowVolumes) {
         names.push_back("ShadowVolumeFront.shd");
         names.push_back("ShadowVolumeBack.shd");

@@ -135,6 +135,8 @@ std::string SlotLine(int tick, const KVBrigade& member) {
     return ScenarioWorld::Line(tick, member) + text;
 }
 
+// A group given Move marches abreast, wraps its row to the ford's width as the head's look-ahead
+// finds it, and at its goal takes its row again; moved on to open ground, it stands abreast there.
 TEST(brigadescenario, AGroupOfThreeMarchesInARowAndWrapsItAtTheNarrowFord) {
     ScenarioWorld world;
     RecordType& type = world.Type();
@@ -162,6 +164,9 @@ TEST(brigadescenario, AGroupOfThreeMarchesInARowAndWrapsItAtTheNarrowFord) {
     const float lineY[] = {-5.25f, 0.0f, -10.5f};  // the lines of the wrapped row, off the head
     int wrappedAt = -1;
     std::vector<bool> forded(row.size(), false);
+    // The layout as the first line stands in the ford: the head's width, each member's slot.
+    float fordLayout = 0.0f;
+    std::vector<std::pair<RV3Vector, float>> fordSlots;
     for (int tick = 0; tick < 300; ++tick) {
         world.Tick(all, 0.05f);
         if (wrappedAt < 0 && head.GetLayoutWidth() < 3.0f) wrappedAt = tick;
@@ -174,30 +179,51 @@ TEST(brigadescenario, AGroupOfThreeMarchesInARowAndWrapsItAtTheNarrowFord) {
         for (std::size_t i = 0; i < row.size(); ++i) {
             log.push_back(SlotLine(tick, *row[i]));
             if (row[i]->GetPathRegion() != world.ford) continue;
+            if (i == 1 && !forded[1]) {
+                fordLayout = head.GetLayoutWidth();
+                for (const WalkingBrigade* member : row) {
+                    const KVBrigadeGroupLinks& links = member->GetGroupLinks();
+                    const KVEntityFormation* fitted = links.GetFormation(KVBrigade::FormationSlotLocalTarget);
+                    fordSlots.emplace_back(links.GetSlotOffset(KVBrigade::FormationSlotLocalTarget),
+                                           fitted ? fitted->GetWidth() : 0.0f);
+                }
+            }
             forded[i] = true;
             EXPECT_NEAR(row[i]->Position().x, 5.0f, 1e-3f) << "in the ford, the middle of it: " << log.back();
         }
     }
     EXPECT_GT(wrappedAt, 10) << "the row marched abreast a while first";
-    EXPECT_TRUE(forded[1]) << "the first line went through the ford";
-    // At the goal the lines stand behind the head at their places (the layout stays wrapped), the
-    // ones behind still south of the river.
-    for (std::size_t i = 0; i < row.size(); ++i) {
-        EXPECT_NEAR(row[i]->Position().x, 5.0f, 1e-3f) << i;
-        EXPECT_NEAR(row[i]->Position().y, 33.0f + lineY[i], 1e-3f) << i;
-    }
+    ASSERT_TRUE(forded[1]) << "the first line went through the ford";
     // The head looked ahead, found the ford 2 wide and laid the row out to it: one brigade a line,
     // the middle one first, then the one on the left, each line 0.25 behind the last one's depth of 5.
-    EXPECT_FLOAT_EQ(head.GetLayoutWidth(), ScenarioWorld::kFordRight - ScenarioWorld::kFordLeft);
+    EXPECT_FLOAT_EQ(fordLayout, ScenarioWorld::kFordRight - ScenarioWorld::kFordLeft);
+    ASSERT_EQ(fordSlots.size(), row.size());
     for (std::size_t i = 0; i < row.size(); ++i) {
         SCOPED_TRACE(i);
-        const KVBrigadeGroupLinks& links = row[i]->GetGroupLinks();
-        const RV3Vector slot = links.GetSlotOffset(KVBrigade::FormationSlotLocalTarget);
-        const float half = links.GetFormation(KVBrigade::FormationSlotLocalTarget)->GetWidth() / 2.0f;
-        EXPECT_LE(std::fabs(slot.x) + half, (ScenarioWorld::kFordRight - ScenarioWorld::kFordLeft) / 2.0f + 1e-4f);
-        EXPECT_FLOAT_EQ(slot.y, lineY[i]);
+        EXPECT_LE(std::fabs(fordSlots[i].first.x) + fordSlots[i].second / 2.0f,
+                  (ScenarioWorld::kFordRight - ScenarioWorld::kFordLeft) / 2.0f + 1e-4f);
+        EXPECT_FLOAT_EQ(fordSlots[i].first.y, lineY[i]);
     }
+    // At its goal the head lays the row out at its own width again: every member goes back to its
+    // place in the group (the middle one stands at it; the river holds the others' places).
+    EXPECT_LT(head.Position().Distance(RV3Vector(5.0f, 33.0f)), 1e-3f);
+    EXPECT_FLOAT_EQ(head.GetLayoutWidth(), 7.0f);
+    for (const WalkingBrigade* member : row)
+        EXPECT_EQ(member->GetGroupLinks().GetFormation(KVBrigade::FormationSlotLocalTarget), nullptr);
+    EXPECT_NEAR(row[1]->Position().x, 5.0f, 1e-3f);
+    EXPECT_NEAR(row[1]->Position().y, 33.0f - 1.5f, 1e-3f);
     ExpectLog(log, "scenario-ford.txt");
+
+    // Moved back to the open south bank, the group stands abreast at its goal, facing south.
+    world.Pend(head, Kind::kMove, KVTarget(RV3Vector(5.0f, 22.0f)));
+    for (int tick = 300; tick < 600; ++tick) world.Tick(all, 0.05f);
+    EXPECT_LT(head.Position().Distance(RV3Vector(5.0f, 22.0f)), 1e-3f);
+    EXPECT_FLOAT_EQ(head.GetLayoutWidth(), 7.0f);
+    for (std::size_t i = 0; i < row.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(row[i]->Position().x, 7.5f - 2.5f * static_cast<float>(i), 1e-3f);
+        EXPECT_NEAR(row[i]->Position().y, 22.0f + 1.5f, 1e-3f);
+    }
 }
 
 }  // namespace

@@ -418,13 +418,37 @@ TEST_F(AlertManagerTest, ValidityOfTheAttackLightByKind) {
 
 TEST_F(AlertManagerTest, RaisesThatCannotBeRecordedRaiseAndRecordNothing) {
     Brigade(141, kEnemy, {40.0f, 2.0f}, nullptr).StandIn(nullptr, {40.0f, 2.0f});
-    EXPECT_EQ(kvworldtest::ThrownMessage([&] { Raise(Light::UnitVisibleLight, 141); }),
-              "Error tracking object id 141 at pos (40.00, 2.00). Worldpatch is NULL");
     EXPECT_EQ(kvworldtest::ThrownMessage([&] { Raise(3, 141); }), "Invalid alert light index.");
     EXPECT_EQ(kvworldtest::ThrownMessage([&] { alerts->OnNextAlertKey(3); }),
               "Light index exceeds number of alert lights.");
     for (uint32_t light = 0; light < KVAlertManager::kLightCount; ++light)
         EXPECT_TRUE(alerts->GetAlerts(light).empty());
+}
+
+// The world patches end at the map's far edge: a brigade standing on it is in none (its tick
+// finds no patch past the last column), and one past it neither. The news their ticks raise is
+// kept under no region, as on a patch of no named region, and the light's key still finds it.
+TEST_F(AlertManagerTest, NewsOfABrigadeInNoWorldPatchIsKeptUnderNoRegion) {
+    const RV3Vector edge(2.0f * 11.52f, 2.0f);
+    AlertBrigade& hungry = Brigade(151, kPlayer, edge);
+    hungry.StandIn(nullptr, edge);
+    hungry.SetSupplies(0.0f);
+    AlertBrigade& beyond = Brigade(152, kEnemy, {40.0f, 2.0f});
+    beyond.StandIn(nullptr, {40.0f, 2.0f});
+    KVWorldEvents* events = game->GetWorldEvents();
+    ASSERT_NE(events, nullptr);
+    events->AlertUpkeepUnpaid(hungry);
+    events->EnemySighted(beyond);
+    const std::string none = std::to_string(0xFFFFFFFFu);
+    EXPECT_EQ(Index(Light::BuildingLight), none + ": 151;");
+    EXPECT_EQ(Index(Light::UnitVisibleLight), none + ": 152;");
+    EXPECT_EQ(Record(Light::BuildingLight, 151).region, nullptr);
+    EXPECT_EQ(Record(Light::BuildingLight, 151).level, 3);
+    Frame();
+    EXPECT_EQ(alerts->GetAlerts(Light::BuildingLight).size(), 1u);
+    alerts->OnNextAlertKey(Light::BuildingLight);
+    ASSERT_EQ(camera->moves.size(), 1u);
+    EXPECT_FLOAT_EQ(camera->moves.back().x, edge.x);
 }
 
 TEST_F(AlertManagerTest, InitNamesTheFirstMissingElement) {

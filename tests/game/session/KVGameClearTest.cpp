@@ -8,6 +8,9 @@
 #include "KVGameTestSupport.h"
 #include "MapGameFixture.h"
 #include "SessionTestKinds.h"
+#include "game/map/KVPathRegion.h"
+#include "game/map/KVPathRegionGraph.h"
+#include "game/map/KVPathSearch.h"
 #include "game/map/KVVectorMap.h"
 #include "game/world/KVWorldPatch.h"
 #include "rv3/resources/RV3DynamicTextureResource.h"
@@ -212,6 +215,51 @@ TEST_F(ClearTest, ClearingTheWorldPaintsTheStrategyMapsFogOpaqueBlack) {
     EXPECT_NE(texel(), 0xFF000000u);
     game.ClearWorld(true);
     EXPECT_EQ(texel(), 0xFF000000u);
+}
+
+// A map loaded under a game that has brigades frees the old map's path regions and patches: the
+// path finder's open searches and the brigades standing in them let go of them first, and find
+// the new map's.
+TEST_F(ClearTest, AMapLoadedUnderBrigadesLeavesThemNothingOfTheOldMap) {
+    KVGame& game = *app.game;
+    KVPathRegionGraph& finder = game.MakePathRegionGraph();
+    std::vector<int32_t> land;
+    for (const auto& region : game.GetRegionIndex().GetPathRegions())
+        if (region->GetFlags() & KVPathRegion::kLand) land.push_back(region->GetId());
+    ASSERT_GE(land.size(), 2u);
+    const auto centre = [&](int32_t id) { return game.GetRegionIndex().GetRegionById(id)->GetCentre(); };
+    KVPathSearch* search =
+        finder.RequestPath(centre(land.front()), centre(land.back()), false, 0.5f, true, true, false, nullptr, "march");
+    ASSERT_NE(search->startRegion, nullptr);
+    KVBrigade* marching = nullptr;
+    for (auto it = game.GetBrigades().Begin(); it.IsValid(); ++it)
+        if (it->GetID() == 0x10051) marching = &*it;
+    ASSERT_NE(marching, nullptr);
+    ASSERT_TRUE(marching->SetPosition(centre(land.front())));
+    marching->UpdateRegionAndVisibility();
+    ASSERT_EQ(marching->KVBrigade::GetPathRegion(), game.GetRegionIndex().GetRegionById(land.front()));
+    ASSERT_NE(marching->GetWorldPatch(), nullptr);
+
+    app.LoadMap();
+    EXPECT_EQ(search->state, KVPathSearch::kFinished) << "the open search gives up";
+    EXPECT_TRUE(search->failed);
+    EXPECT_EQ(search->startRegion, nullptr);
+    EXPECT_EQ(search->goalRegion, nullptr);
+    EXPECT_TRUE(search->portals.empty());
+    EXPECT_EQ(marching->KVBrigade::GetPathRegion(), nullptr);
+    EXPECT_TRUE(marching->GetNearbyRegions().empty());
+    EXPECT_EQ(marching->GetWorldPatch(), nullptr);
+    finder.Think(16.0f);
+    EXPECT_EQ(finder.GetSearches().size(), 1u) << "its holder lets it go";
+    search->ReleaseReference();
+    finder.Think(16.0f);
+    EXPECT_TRUE(finder.GetSearches().empty());
+
+    marching->UpdateRegion();
+    EXPECT_EQ(marching->KVBrigade::GetPathRegion(), game.GetRegionIndex().GetRegionById(land.front()));
+    marching->UpdateRegionAndVisibility();
+    EXPECT_NE(marching->GetWorldPatch(), nullptr);
+    EXPECT_EQ(game.ClearWorld(false), 1);
 }
 
 TEST(GameClear, ClearingAGameThatNeverLoadedAMapIsHarmless) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "KVGameTestSupport.h"
+#include "game/session/GlobalsLoadItem.h"
 #include "game/session/KVGame.h"
 #include "game/world/KVSessionConstants.h"
 #include "game/world/KVTuning.h"
@@ -162,6 +163,20 @@ TEST_F(GlobalsTest, LoadingTwiceEqualsLoadingOnce) {
     EXPECT_EQ(game.GetGlobals().campfireEntities.size(), 2u);
     EXPECT_EQ(game.GetGameTime().GetTimeRates().size(), 3u);
     EXPECT_EQ(KVSession::g_xpLevels.size(), 3u);
+}
+
+// The globals step's work is its one call: run to its end it reads the table, as the loading
+// screen's call does.
+TEST_F(GlobalsTest, TheGlobalsStepRunToItsEndReadsTheTable) {
+    TablesApp app(kEveryKey);
+    KVGame& game = *app.game;
+    ASSERT_TRUE(game.GetGlobals().campfireEntities.empty());
+    GlobalsLoadItem step(&app);
+    float progress = 0.25f;
+    EXPECT_EQ(step.RunToEnd(&progress), 1);
+    EXPECT_EQ(game.GetGlobals().campfireEntities.size(), 2u);
+    EXPECT_EQ(KVSession::g_xpLevels.size(), 3u);
+    EXPECT_FLOAT_EQ(progress, 0.25f);
 }
 
 // A table without a key leaves its value as it was: the defaults on a first load.

@@ -448,6 +448,22 @@ TEST_F(cities_map_load, CachingTheCityMakesItsPartsMeshes) {
     EXPECT_EQ(house->GetMeshInstance(0), nullptr);
 }
 
+// A whole wall's turrets carry meshes of their own, which caching the city readies with the rest.
+TEST_F(cities_map_load, CachingAWalledCityReadiesItsTurretsMeshes) {
+    ASSERT_EQ(Load(Haven()), "(loaded)");
+    MapCity* city = City();
+    ASSERT_NE(city, nullptr);
+    city->SetWallsLevel(1.0f);
+    city->SetWallLevel(true);
+    ASSERT_EQ(app.game->GetTurrets().Size(), 2u);
+    KVEntityTurret& turret = *city->GetTurrets()[2];
+    ASSERT_NE(turret.baseMeshes[0], nullptr);
+    ASSERT_NE(turret.bowMeshes[0], nullptr);
+    EXPECT_EQ(city->BuildRenderCaches(0), 1);
+    EXPECT_TRUE(city->IsCached());
+    EXPECT_EQ(city->ReleaseRenderCaches(), 1);
+}
+
 // A city whose entrances were never cached has no tower places to stand towers on.
 TEST_F(cities_map_load, AWallLevelBeforeCachingIsRefused) {
     ASSERT_EQ(Load(Haven()), "(loaded)");

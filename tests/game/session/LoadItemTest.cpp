@@ -41,7 +41,7 @@ TEST(sessionLoadStepsTest, RunToEndStepsUntilDoneAndStopsAtTheFirstFailure) {
         int         result, steps;
     };
     const Case cases[] = {
-        {"done at once", 0, 1, 1, 0},
+        {"done at once: its one step runs", 0, 1, 1, 1},
         {"three steps", 3, 1, 1, 3},
         {"a failing step", 3, 0, 0, 1},
     };
@@ -137,12 +137,15 @@ TEST_F(sessionTextureStepTest, OnlyKeptTexturesAreLoadedOneResourcePerStep) {
     EXPECT_FALSE(Texture("plain.tga")->IsCached());
 }
 
-TEST_F(sessionTextureStepTest, RunningAFreshStepToTheEndDoesNothing) {
+// A fresh step counts as done, yet run to its end it does its work, as the loading scene's calls do.
+TEST_F(sessionTextureStepTest, RunningAFreshStepToTheEndLoadsTheKeptTextures) {
     TextureLoadItem step(nullptr);
     float progress = 0.5f;
     EXPECT_EQ(1, step.RunToEnd(&progress));
-    EXPECT_FLOAT_EQ(0.5f, progress);
-    EXPECT_FALSE(Texture("kept.tga")->IsCached());
+    EXPECT_FLOAT_EQ(1.0f, progress);
+    EXPECT_TRUE(step.IsDone());
+    EXPECT_TRUE(Texture("kept.tga")->IsCached());
+    EXPECT_FALSE(Texture("flushed.tga")->IsCached());
 }
 
 TEST_F(sessionTextureStepTest, AKeptTextureThatCannotBeHadIsSkippedWithALineNamingIt) {

@@ -8,6 +8,7 @@
 #include "game/app/KVEntityClasses.h"
 #include "game/app/settings/KVSettings.h"
 #include "game/session/KVGame.h"
+#include "game/session/UnitModeLoadItem.h"
 #include "game/world/KVEntityTerrainProp.h"
 #include "game/world/KVEntityTerrainPropType.h"
 #include "game/world/KVRenderList.h"
@@ -163,6 +164,29 @@ TEST_F(mapobj_props_graphics, GraphicsFollowTheDrawWordsAndTakeTheBuildingShader
             EXPECT_EQ(prop.GetMesh(), nullptr) << state;
             type->FlushGeometry();
         }
+    }
+}
+
+// The loading screen readies the buildings' meshes for the shader the game then draws them
+// with, whatever the city shader setting holds; a value that is neither "high" nor "low" gets the
+// low shader, as the world scene's building slots and the resource hints have it.
+TEST_F(mapobj_props_graphics, TheLoadingStepReadiesBuildingsForTheShaderTheGameDrawsThemWith) {
+    AddShader("Buildings Bump.shd", kPlainPropShader);
+    AddShader("Buildings Low.shd", kPlainPropShader);
+    KVSettings settings;
+    KVGame     game(&app);
+    game.SetSettings(&settings);
+    using City = enum KVSettings::CityShader;
+    const struct {
+        City        setting;
+        const char* drawn;
+    } cases[] = {{City::High, "Buildings Bump.shd"}, {City::Low, "Buildings Low.shd"},
+                 {static_cast<City>(2), "Buildings Low.shd"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int32_t>(c.setting));
+        settings.CityShader = c.setting;
+        EXPECT_EQ(UnitModeLoadItem::BuildingShadersFor(settings).front(), c.drawn);
+        EXPECT_EQ(game.GetBuildingShader(), shaders.GetShader(c.drawn));
     }
 }
 
