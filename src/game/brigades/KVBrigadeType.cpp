@@ -9,10 +9,10 @@
 
 #include "game/brigades/KVBrigade.h"
 #include "game/units/KVEntityUnitType.h"
+#include "game/world/KVDefinitionText.h"
 #include "rv3/app/RV3App.h"
 #include "rv3/core/RV3Base.h"
 #include "rv3/core/RV3Exception.h"
-#include "rv3/core/RV3Language.h"
 #include "rv3/core/RV3StringUtils.h"
 #include "rv3/entities/RV3ConfigNode.h"
 #include "rv3/entities/RV3EntityClassIds.h"
@@ -211,7 +211,7 @@ void KVBrigadeType::ReadKeys(RV3ConfigNode& definition) {
     }
     if (!FindTypeKey(definition, "article")) RefuseType("All brigades must have a valid article defined.");
     definition.Scan("%s", &word);
-    m_build.article = GetLanguage(kLanguageKV).GetIndex(word);
+    m_build.article = KVDefinitionTextIndex(word);
     if (FindTypeKey(definition, "threatclass")) {
         definition.Scan("%s", &word);
         const BrigadeWord* threat = FindBrigadeWord(kThreatClasses, LoweredWord(word));

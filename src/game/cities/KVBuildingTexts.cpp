@@ -115,8 +115,14 @@ RV3MacroString& KVEntityBuilding::FillTooltip() {
     tooltip.SetMacroArgument(L"%TITLE%", GetDisplayName());
     tooltip.SetTextArgument(L"%TOOLTIP%", PairText(described, kDescriptionField), kv);
     if (!IsHidden()) {
+        // The faction's name is the text keyed by its type's key; the key
+        // itself is no name to show.
         const KVEntityFaction* faction = GetFaction();
-        tooltip.SetArgument(L"%FACTION%", faction ? ToWide(faction->GetTypeName()) : std::wstring());
+        uint32_t owner = 0;
+        if (faction && Texts().TryGetIndex(faction->GetTypeName(), owner) && Texts().HasPairString(owner, kNameField))
+            tooltip.SetTextArgument(L"%FACTION%", PairText(owner, kNameField), kv);
+        else
+            tooltip.SetArgument(L"%FACTION%", L"");
         std::wstring buffs;
         tooltip.SetArgument(L"%BUFFS%", BuildDetailsText(buffs));
     }

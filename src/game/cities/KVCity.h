@@ -426,6 +426,8 @@ public:
     bool IsIdle() const override { return true; }
     uint32_t GetPortraitIndex() const override { return 7; }
     float GetFootprintRadius() const override { return m_radius; }
+    // How far beyond its radius the city reaches brigades and piles: its selection ring.
+    float GetInteractionRadius() const override { return 10.0f; }
     void GetTargetPoint(RV3Vector& out, int32_t) const override { out = m_position; }
     float GetSpeed() const override { return 0.0f; }
     // Damage taken within that many days.

@@ -145,8 +145,8 @@ namespace {
 
 // The command a right click on the city offers, and the wheel slot it goes in.
 constexpr const char* kCityContextCommand = "createtraderoute";
-// The selection ring: how far the city's reach goes beyond its radius, and how the ribbon looks.
-constexpr float kCityReach = 10.0f;
+// The selection ring, drawn at the city's reach (its interaction radius beyond its own), and how
+// the ribbon looks.
 constexpr float kCityRingInset = 0.25f;
 constexpr float kCityRingWidth = 0.4f;
 constexpr KVPathColourKey kCityRingColour{0.0f, 0.75f, 0.75f, 0.0f, 1.0f};
@@ -176,7 +176,7 @@ void KVCity::GetContextCommand(KVCommandButtonInfo& command, int32_t& defaultSlo
 void KVCity::BuildRangeRing() {
     if (GetRangeRingMesh()) return;
     RV3ArcSegment ring;
-    ring.SetFromAngles(m_position, m_radius + kCityReach - kCityRingInset, 0.0f, RV3ArcSegment::kTwoPi, false);
+    ring.SetFromAngles(m_position, m_radius + GetInteractionRadius() - kCityRingInset, 0.0f, RV3ArcSegment::kTwoPi, false);
     auto mesh = std::make_unique<KVPathMesh>(GetApp());
     mesh->Build(&ring, 0.0f, kCityRingWidth, 0, {kCityRingColour});
     SetRangeRingMesh(std::move(mesh));

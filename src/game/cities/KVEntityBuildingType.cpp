@@ -6,12 +6,12 @@
 #include "game/cities/KVEntityBuilding.h"
 #include "game/units/KVEntityBuff.h"
 #include "game/units/KVSoundEvents.h"
+#include "game/world/KVDefinitionText.h"
 #include "game/world/KVWorldContext.h"
 #include "rv3/3d/mesh/RV3EntityMeshType.h"
 #include "rv3/app/RV3App.h"
 #include "rv3/core/RV3Base.h"
 #include "rv3/core/RV3Exception.h"
-#include "rv3/core/RV3Language.h"
 #include "rv3/core/RV3StringUtils.h"
 #include "rv3/entities/RV3ConfigNode.h"
 #include "rv3/entities/RV3EntityClassIds.h"
@@ -62,7 +62,6 @@ void ReadReference(RV3ConfigNode& node, const char* key, RV3EntityTypeKey& out) 
     if (FindBuildingKey(node, key)) node.GetChildEntityType(out);
 }
 
-uint32_t TextIndex(const std::string& key) { return GetLanguage(kLanguageKV).GetIndex(key); }
 
 // Every entry of a decal key: "TEXTURE SIZE U V DU DV"; an entry without a
 // texture name is skipped.
@@ -199,10 +198,10 @@ void KVEntityBuildingType::ReadKeys(RV3ConfigNode& d) {
                   "KVEntityBuilding");
     }
 
-    if (FindBuildingKey(d, "article") && d.Scan("%s", &word)) m_article = TextIndex(word);
+    if (FindBuildingKey(d, "article") && d.Scan("%s", &word)) m_article = KVDefinitionTextIndex(word);
     for (int32_t i = 0; i < kMessageCount; ++i)
         if (FindBuildingKey(d, kMessageKeys[i]) && d.Scan("%s", &word))
-            m_messages[static_cast<std::size_t>(i)] = TextIndex(word);
+            m_messages[static_cast<std::size_t>(i)] = KVDefinitionTextIndex(word);
     ScanKey(d, "portraitslot", m_portraitslot);
     ScanKey(d, "numportraits", m_numportraits);
     if (FindBuildingKey(d, "tradenode") && d.Scan("%s", &word)) {

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "game/commands/KVEntityCommand.h"
+#include "game/world/KVDefinitionText.h"
 #include "rv3/3d/mesh/RV3EntitySpriteMeshType.h"
 #include "rv3/3d/shader/RV3ShaderManager.h"
 #include "rv3/3d/shader/RV3ShaderParam.h"
@@ -279,7 +280,7 @@ void KVEntityCommandType::ReadKeys(RV3ConfigNode& definition) {
     if (FindKey(definition, "mintargetdist")) definition.Scan("%f", &m_minTargetDistance);
     if (!ReadText(definition, "article", text))
         RV3_THROW(RV3Exception, "All commands must have a valid article defined.", "KVEntityCommand");
-    m_article = GetLanguage(kLanguageKV).GetIndex(text);
+    m_article = KVDefinitionTextIndex(text);
     if (ReadText(definition, "cursor", text)) m_cursor = CursorIndex(GetApp(), text);
     if (FindKey(definition, "colour")) definition.GetChildColor(m_colour.data());
     if (FindKey(definition, "btniconslot")) {

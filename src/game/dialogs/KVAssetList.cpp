@@ -67,6 +67,8 @@ constexpr TabDef kTabs[] = {
     {L"traderouteactive", "AssetList::TabSupplyLines"},
 };
 
+// The selection bars' sprite type, made by the window: no entity file defines it.
+constexpr const char* kBarTypeName = "assetlistselectionbar";
 // The band of the menu bar texture the highlight bars show (texel rows 204 to 227 of 256).
 constexpr const char* kBarTexture = "resources\\images\\gui\\Menubar.tga";
 constexpr RV3VRect    kBarRect{0.0f, 0.796875f, 1.0f, 0.88671875f};
@@ -171,9 +173,12 @@ bool KVAssetList::Init() {
 
     selectionBarType = nullptr;
     if (auto* entities = m_app ? dynamic_cast<RV3EntityManager*>(m_app->GetEntityManager()) : nullptr) {
-        if (const RV3EntityTypeKey* key = entities->DefineEntityType("guisprite", std::string()))
-            selectionBarType = entities->FindEntityType(key->className, key->typeName, kRV3ClassUNKN);
-        if (auto* sprite = dynamic_cast<RV3EntityGUISpriteType*>(selectionBarType))
+        // Types live as long as the entity manager: every opening shares the
+        // type the first made (with the mesh type its texture makes), where
+        // new types each time would pile up.
+        const bool made = entities->DefineEntityType("guisprite", kBarTypeName) != nullptr;
+        selectionBarType = entities->FindEntityType("guisprite", kBarTypeName, kRV3ClassUNKN);
+        if (auto* sprite = dynamic_cast<RV3EntityGUISpriteType*>(selectionBarType); sprite && made)
             sprite->SetTexture(kBarRect, kBarTexture, 256, 256);
     }
 

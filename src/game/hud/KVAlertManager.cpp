@@ -186,6 +186,7 @@ void KVAlertManager::RaiseAlert(uint32_t light, const KVCmdObject::Ref& ref) {
         RemoveFromRegionIndex(light, AlertRegionKey(record.region), id);
         AddToRegionIndex(light, AlertRegionKey(region), found, false);
         record.region = region;
+        m_pageStale[light] = true;
         return;
     }
 
@@ -197,6 +198,7 @@ void KVAlertManager::RaiseAlert(uint32_t light, const KVCmdObject::Ref& ref) {
     fresh.listed = m_groups[light].insert(m_groups[light].end(), Alert{KVWorldContext::WorldObjectRef(ref), 0});
     const AlertMap::iterator inserted = alerts.emplace(id, std::move(fresh)).first;
     AddToRegionIndex(light, AlertRegionKey(region), inserted, true);
+    m_pageStale[light] = true;
 
     const bool tipShown = ShowFirstTimeTip(*object);
 
@@ -394,6 +396,7 @@ void KVAlertManager::ClearAlerts() {
         m_trackerRegion[light] = m_regionIndex[light].end();
         m_alerts[light].clear();
         m_groups[light].clear();
+        m_pageStale[light] = true;
     }
 }
 
@@ -421,13 +424,17 @@ void KVAlertManager::Update() {
     }
     if (hovered == -1 && m_shownPage != -1 && m_background && m_background->ContainsScreenPoint(clip))
         hovered = m_shownPage;
-    if (hovered != m_shownPage) ShowAlertPage(hovered);
+    // An open page follows its alerts: one raised or dropped while the mouse
+    // rests on the light shows at once, not at the next opening.
+    if (hovered != m_shownPage || (hovered != -1 && m_pageStale[static_cast<uint32_t>(hovered)]))
+        ShowAlertPage(hovered);
 }
 
 KVAlertManager::AlertMap::iterator KVAlertManager::Drop(uint32_t light, AlertMap::iterator record) {
     // The record's own ID, also when its object is gone: no live object of another ID goes with it.
     RemoveFromRegionIndex(light, AlertRegionKey(record->second.region), record->first);
     m_groups[light].erase(record->second.listed);
+    m_pageStale[light] = true;
     return m_alerts[light].erase(record);
 }
 

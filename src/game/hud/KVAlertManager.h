@@ -8,7 +8,7 @@
 // game for serious alerts when the player asked for it, drops alerts that are
 // no longer raised or no longer hold, moves the camera from alert to alert by
 // a hot key per light, and shows a page of a light's alerts while the mouse
-// rests on it (KVAlertManagerPage.cpp).
+// rests on it (KVAlertManagerPage.cpp), kept up to date while it is open.
 //
 // The strategy map and the mini-map read the current alerts of each light as
 // a list (GetAlertGroup), kept in step with the records.
@@ -145,6 +145,9 @@ private:
     std::array<float, kLightCount>                  m_blinkPhase{};
     std::array<bool, kLightCount>                   m_unseen{};
     int32_t                                         m_shownPage = -1;
+    // A light's alerts or their regions changed since its page was built:
+    // the open page is built again on the next frame.
+    std::array<bool, kLightCount>                   m_pageStale{};
     std::array<RegionIndex::iterator, kLightCount>  m_trackerRegion;
     std::array<RegionList::iterator, kLightCount>   m_trackerEntry;
 

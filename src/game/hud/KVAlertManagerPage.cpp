@@ -94,6 +94,7 @@ void KVAlertManager::ShowAlertPage(int32_t light) {
         return;
     }
     const auto index = static_cast<uint32_t>(light);
+    m_pageStale[index] = false;
     m_text->SetSize(kPageSide, kPageSide);
 
     RV3XMLTree* list = PageElement(L"dl");

@@ -426,8 +426,9 @@ public:
     // The file of a save name: the name itself when nameIsPath, else the
     // name with ".KestrionSaveGame" appended in the saved-games folder.
     std::wstring GetSaveGamePath(const std::wstring& name, bool nameIsPath) const;
-    // Writes the session: plain as text XML alone, else the saved-game
-    // header with a thumbnail, then the document as Fast Infoset. The file
+    // Writes the session: plain as text XML alone (its numbers in the
+    // shortest text that reads back equal), else the saved-game header with
+    // a thumbnail, then the document as Fast Infoset. The file
     // is replaced whole or not at all: any error leaves the old file as it
     // was and reaches the caller. Restarts the autosave timer. While the
     // session is unsaveable it raises the game's text "SaveGameSkipped"

@@ -93,8 +93,10 @@ void KVGame::SaveGame(const std::wstring& name, bool plain, bool nameIsPath) {
     }
     RV3XMLTree scenario(L"scenario");
     MakeScenarioSerializer(*this).WriteXML(scenario);
+    // Text keeps every number exact, as the binary form does: a load must
+    // put the camera and every object back where they were.
     if (plain)
-        scenario.WriteText(*file.rdbuf());
+        scenario.WriteExactText(*file.rdbuf());
     else
         scenario.WriteFastInfoset(file);
     std::string reason;

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "game/units/KVEntityBuff.h"
+#include "game/world/KVDefinitionText.h"
 #include "rv3/core/RV3Base.h"
 #include "rv3/core/RV3Exception.h"
-#include "rv3/core/RV3Language.h"
 #include "rv3/core/RV3StringUtils.h"
 #include "rv3/entities/RV3ConfigNode.h"
 #include "rv3/types/RV3ExpressionNode.h"
@@ -62,7 +62,7 @@ void KVEntityBuffType::ReadKeys(RV3ConfigNode& definition) {
     }
     text.clear();
     if (FindBuffKey(definition, "article") && definition.Scan("%s", &text))
-        m_article = GetLanguage(kLanguageKV).GetIndex(text);
+        m_article = KVDefinitionTextIndex(text);
     const std::pair<const char*, bool*> flags[] = {
         {"showportrait", &m_showPortrait}, {"show3d", &m_show3D},           {"showmini", &m_showMini},
         {"showtitle", &m_showTitle},       {"showremote", &m_showRemote},   {"showrollover", &m_showRollover},

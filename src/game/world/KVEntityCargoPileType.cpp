@@ -1,11 +1,11 @@
 #include "game/world/KVEntityCargoPileType.h"
 
 #include "game/world/KVCmdObject.h"
+#include "game/world/KVDefinitionText.h"
 #include "game/world/KVEntityCargoPile.h"
 #include "rv3/app/RV3App.h"
 #include "rv3/core/RV3Base.h"
 #include "rv3/core/RV3Exception.h"
-#include "rv3/core/RV3Language.h"
 #include "rv3/core/RV3StringUtils.h"
 #include "rv3/entities/RV3ConfigNode.h"
 #include "rv3/entities/RV3EntityClassIds.h"
@@ -39,7 +39,7 @@ void KVEntityCargoPileType::ReadKeys(RV3ConfigNode& definition) {
     if (FindPileKey(definition, "drawshadowvolume")) definition.Scan("%b", &m_drawShadowVolume);
     std::string article;
     if (FindPileKey(definition, "article") && definition.Scan("%s", &article))
-        m_article = GetLanguage(kLanguageKV).GetIndex(article);
+        m_article = KVDefinitionTextIndex(article);
     if (FindPileKey(definition, "portraitslot")) definition.Scan("%d", &m_portraitSlot);
     if (FindPileKey(definition, "meshent")) definition.GetChildEntityType(m_meshEntity);
     std::string cargoType;

@@ -1,6 +1,7 @@
 #include "rv3/core/RV3Language.h"
 
 #include <set>
+#include <unordered_set>
 
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3LanguageFileReader.h"
@@ -88,6 +89,7 @@ void RV3Language::LoadFile(const std::string& path, const std::string& language)
     std::string section;
     std::string pendingName;
     std::set<std::string> pendingCategories;
+    std::unordered_set<std::string> namesGiven;
     RV3LanguageFileReader reader(bytes);
     std::string key;
     std::string value;
@@ -99,7 +101,10 @@ void RV3Language::LoadFile(const std::string& path, const std::string& language)
         } else if (key == "%%CATEGORY") {
             pendingCategories.insert(value);
         } else if (key == "%%STRING" && section == language && !pendingName.empty()) {
-            AddString(pendingName, pendingCategories, value);
+            // A file may give a text in parts; a text an earlier load gave
+            // is replaced, so that loading a table again doubles nothing.
+            const bool replace = namesGiven.insert(pendingName).second;
+            AddString(pendingName, pendingCategories, value, replace);
             pendingName.clear();
             pendingCategories.clear();
         }
@@ -108,13 +113,14 @@ void RV3Language::LoadFile(const std::string& path, const std::string& language)
 }
 
 void RV3Language::AddString(const std::string& name, const std::set<std::string>& categories,
-                            const std::string& utf8Text) {
+                            const std::string& utf8Text, bool replace) {
     RV3LanguageEntry& entry = FindOrMakeEntry(name);
     for (const std::string& category : categories)
         if (entry.categories.insert(category).second) m_byCategory.emplace(category, &entry);
 
     // Character by character, so the text decoded before a malformed byte
     // stays in the entry when the decoder raises.
+    if (replace) entry.text.clear();
     const char* position = utf8Text.c_str();
     const char* const end = position + utf8Text.size();
     while (position < end) {

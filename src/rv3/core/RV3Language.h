@@ -41,7 +41,9 @@ public:
     void RegisterNames(std::span<const char* const> names);
     // Makes (first, second) lead to index; each key counts as 16 bits.
     void RegisterPair(uint32_t first, uint32_t second, uint32_t index);
-    // Adds the strings of one language section of a .str file.
+    // Adds the strings of one language section of a .str file. A name given
+    // twice in the file gets both parts; a text that an earlier load gave is
+    // replaced, so a table loaded again holds each text once.
     void LoadFile(const std::string& path, const std::string& language);
 
     // The entry with a 1-based index; an index outside the table raises.
@@ -72,7 +74,9 @@ public:
 
 private:
     RV3LanguageEntry& FindOrMakeEntry(const std::string& name);
-    void AddString(const std::string& name, const std::set<std::string>& categories, const std::string& utf8Text);
+    // Appends the text to the entry's, or replaces its text with it.
+    void AddString(const std::string& name, const std::set<std::string>& categories, const std::string& utf8Text,
+                   bool replace);
     std::wstring PairErrorText(uint32_t first, uint32_t second) const;
 
     std::string                                m_language;

@@ -3,7 +3,8 @@
 // float, double or bool that the serializers and the binary reader put where
 // text XML would hold characters. The getters convert the value (low bits for
 // narrower integers, truncation toward zero for floating point); the text is
-// the default text-stream form ("1.23457e+06", "true").
+// the default text-stream form ("1.23457e+06", "true"), the exact text the
+// shortest one that reads back as the value ("1234567.1").
 
 #include <cstdint>
 #include <string>
@@ -33,6 +34,11 @@ public:
     RV3StringRef GetString() const override {
         std::string text;
         rv3xml::AppendValueText(text, value);
+        return RV3StringRef(ToWide(text));
+    }
+    RV3StringRef GetExactString() const override {
+        std::string text;
+        rv3xml::AppendExactValueText(text, value);
         return RV3StringRef(ToWide(text));
     }
 

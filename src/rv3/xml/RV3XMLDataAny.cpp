@@ -12,6 +12,8 @@ namespace {
 
 }  // namespace
 
+RV3StringRef RV3XMLDataAny::GetExactString() const { return GetString(); }
+
 uint32_t RV3XMLDataAny::Count() const { return 1; }
 
 int16_t RV3XMLDataAny::GetShort(uint32_t index) const {

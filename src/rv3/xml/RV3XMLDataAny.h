@@ -23,6 +23,9 @@ public:
 
     // The node's text: lent by character data, made for the call otherwise.
     virtual RV3StringRef GetString() const = 0;
+    // The text that reads back as the same values: typed floating-point
+    // values in their shortest exact form, anything else as GetString.
+    virtual RV3StringRef GetExactString() const;
     // Number of items (words for character data).
     virtual uint32_t Count() const;
 

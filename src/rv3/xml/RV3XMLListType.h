@@ -2,8 +2,8 @@
 // Typed lists in an XML tree: runs of shorts, ints, 64-bit ints, floats,
 // doubles or bools held as one data node. The owner fills and reads `items`
 // directly. Item i converts like the single value of its type; an index past
-// the end raises std::out_of_range. The text is the items' texts joined by
-// one space.
+// the end raises std::out_of_range. The text (and the exact text) is the
+// items' texts joined by one space.
 
 #include <cstdint>
 #include <stdexcept>
@@ -43,16 +43,8 @@ public:
     double GetDouble(uint32_t index) const override { return rv3xml::ConvertValue<double>(Item(index)); }
     bool GetBool(uint32_t index) const override { return rv3xml::ConvertValue<bool>(Item(index)); }
 
-    RV3StringRef GetString() const override {
-        std::string text;
-        bool first = true;
-        for (const T item : items) {
-            if (!first) text.push_back(' ');
-            first = false;
-            rv3xml::AppendValueText(text, item);
-        }
-        return RV3StringRef(ToWide(text));
-    }
+    RV3StringRef GetString() const override { return Joined(false); }
+    RV3StringRef GetExactString() const override { return Joined(true); }
 
     std::vector<T> items;  // a packed bit vector for bool
 
@@ -60,6 +52,19 @@ protected:
     bool ItemsEqual(const RV3XMLListTypeT& other) const { return items == other.items; }
 
 private:
+    RV3StringRef Joined(bool exact) const {
+        std::string text;
+        bool first = true;
+        for (const T item : items) {
+            if (!first) text.push_back(' ');
+            first = false;
+            if (exact)
+                rv3xml::AppendExactValueText(text, item);
+            else
+                rv3xml::AppendValueText(text, item);
+        }
+        return RV3StringRef(ToWide(text));
+    }
     T Item(uint32_t index) const {
         if (index >= items.size())
             throw std::out_of_range(std::is_same_v<T, bool> ? "invalid vector<bool> subscript"

@@ -258,14 +258,21 @@ bool RV3XMLTree::IsEqual(const RV3XMLElement& other) const { return other.IsEqua
 
 namespace {
 
-void WriteStartTag(RV3XMLTextSink& sink, const RV3XMLTree& tree) {
+// How the text writers give typed values: as GetString does, or exactly.
+enum class Numbers { Default, Exact };
+
+RV3StringRef ValueText(const RV3XMLDataAny& value, Numbers numbers) {
+    return numbers == Numbers::Exact ? value.GetExactString() : value.GetString();
+}
+
+void WriteStartTag(RV3XMLTextSink& sink, const RV3XMLTree& tree, Numbers numbers = Numbers::Default) {
     sink.Markup("<");
     sink.Raw(tree.GetName());
     for (const auto& [key, value] : tree.GetAttributes()) {
         sink.Markup(" ");
         sink.Raw(key.Get());
         sink.Markup("='");
-        sink.EscapedAttribute(value->GetString().Get());
+        sink.EscapedAttribute(ValueText(*value, numbers).Get());
         sink.Markup("'");
     }
 }
@@ -276,10 +283,15 @@ void WriteEndTag(RV3XMLTextSink& sink, const RV3XMLTree& tree) {
     sink.Markup(">");
 }
 
-// Writes a non-tree child through its own writer, after what the sink holds.
-void WriteLeaf(RV3XMLTextSink& sink, std::streambuf& out, const RV3XMLElement& child) {
+// Writes a non-tree child through its own writer, after what the sink holds;
+// exact typed values are written here, as their own writer would but exactly.
+void WriteLeaf(RV3XMLTextSink& sink, std::streambuf& out, const RV3XMLElement& child, Numbers numbers) {
     if (const RV3XMLCData* text = child.AsCData()) {
         sink.EscapedText(text->text);
+        return;
+    }
+    if (const RV3XMLDataAny* data = child.AsDataAny(); data && numbers == Numbers::Exact) {
+        sink.Raw(data->GetExactString().Get());
         return;
     }
     sink.Flush();
@@ -288,14 +300,19 @@ void WriteLeaf(RV3XMLTextSink& sink, std::streambuf& out, const RV3XMLElement& c
 
 }  // namespace
 
-void RV3XMLTree::WriteText(std::streambuf& out) const {
+void RV3XMLTree::WriteText(std::streambuf& out) const { WriteTextWith(out, false); }
+
+void RV3XMLTree::WriteExactText(std::streambuf& out) const { WriteTextWith(out, true); }
+
+void RV3XMLTree::WriteTextWith(std::streambuf& out, bool exact) const {
+    const Numbers numbers = exact ? Numbers::Exact : Numbers::Default;
     RV3XMLTextSink sink(out);
     using Position = ChildList::const_iterator;
     struct Frame {
         const RV3XMLTree* tree;
         Position          next;
     };
-    WriteStartTag(sink, *this);
+    WriteStartTag(sink, *this, numbers);
     if (children.empty()) {
         sink.Markup("/>");
         sink.Flush();
@@ -313,10 +330,10 @@ void RV3XMLTree::WriteText(std::streambuf& out) const {
         const RV3XMLElement* child = *top.next++;
         const RV3XMLTree* tree = child->AsTree();
         if (!tree) {
-            WriteLeaf(sink, out, *child);
+            WriteLeaf(sink, out, *child, numbers);
             continue;
         }
-        WriteStartTag(sink, *tree);
+        WriteStartTag(sink, *tree, numbers);
         if (tree->children.empty()) {
             sink.Markup("/>");
         } else {

@@ -156,11 +156,15 @@ public:
 
     // "<name attributes/>" or "<name attributes>children</name>", no line ends.
     void WriteText(std::streambuf& out) const override;
+    // The same text with every typed value in the form that reads back as the
+    // same value (GetExactString): for files the program reads back itself.
+    void WriteExactText(std::streambuf& out) const;
     // One element per line, children one tab deeper; ownLine is ignored.
     void WriteIndented(std::ostream& out, const std::string& indent, bool ownLine) const override;
 
 private:
     void Adopt(RV3XMLElement* node);
+    void WriteTextWith(std::streambuf& out, bool exact) const;
 
     RV3XMLName   name;
     ChildList    children;

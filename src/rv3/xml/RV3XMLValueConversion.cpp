@@ -24,6 +24,15 @@ void AppendFloating(std::string& out, double value) {
     out.append(buffer, result.ptr);
 }
 
+// The shortest text that std::from_chars turns back into the same value of
+// T, so a float is not widened first (its shortest form is shorter).
+template <class T>
+void AppendShortest(std::string& out, T value) {
+    char buffer[40];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, result.ptr);
+}
+
 // Whitespace as the classic locale classifies wide characters.
 bool IsClassicSpace(wchar_t c) { return c == L' ' || (c >= L'\t' && c <= L'\r'); }
 
@@ -135,6 +144,13 @@ void AppendValueText(std::string& out, int64_t value) { AppendInteger(out, value
 void AppendValueText(std::string& out, float value) { AppendFloating(out, static_cast<double>(value)); }
 void AppendValueText(std::string& out, double value) { AppendFloating(out, value); }
 void AppendValueText(std::string& out, bool value) { out.append(value ? "true" : "false"); }
+
+void AppendExactValueText(std::string& out, int16_t value) { AppendInteger(out, value); }
+void AppendExactValueText(std::string& out, int32_t value) { AppendInteger(out, value); }
+void AppendExactValueText(std::string& out, int64_t value) { AppendInteger(out, value); }
+void AppendExactValueText(std::string& out, float value) { AppendShortest(out, value); }
+void AppendExactValueText(std::string& out, double value) { AppendShortest(out, value); }
+void AppendExactValueText(std::string& out, bool value) { AppendValueText(out, value); }
 
 template <class T>
 T ParseNumber(const wchar_t* begin, const wchar_t* end) {

@@ -1,8 +1,8 @@
 #pragma once
 // Conversions shared by the typed data nodes: one value type to another with
 // the engine's rules (low bits for narrowing integers, truncation toward zero
-// for floating point), the text form of numbers, and the strict parse of a
-// number held as text.
+// for floating point), the text forms of numbers (the default one and the
+// exact one), and the strict parse of a number held as text.
 
 #include <cmath>
 #include <concepts>
@@ -47,6 +47,17 @@ void AppendValueText(std::string& out, int64_t value);
 void AppendValueText(std::string& out, float value);
 void AppendValueText(std::string& out, double value);
 void AppendValueText(std::string& out, bool value);
+
+// Appends the form that reads back as the same value: floats and doubles in
+// the shortest text that parses to exactly their bits (a float as a float),
+// everything else as AppendValueText writes it. Files the program reads
+// back itself use it, where six digits would move every position.
+void AppendExactValueText(std::string& out, int16_t value);
+void AppendExactValueText(std::string& out, int32_t value);
+void AppendExactValueText(std::string& out, int64_t value);
+void AppendExactValueText(std::string& out, float value);
+void AppendExactValueText(std::string& out, double value);
+void AppendExactValueText(std::string& out, bool value);
 
 // Reads text as one number of type T the way formatted stream input in the
 // classic locale does: leading whitespace skipped, then a decimal number that

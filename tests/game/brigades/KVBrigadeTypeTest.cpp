@@ -165,13 +165,11 @@ TEST_F(BrigadeTypeTest, EachBadKeyFailsTheLoadWithItsMessage) {
     }
 }
 
-TEST_F(BrigadeTypeTest, AnArticleTheStringTableLacksIsRefusedByTheTable) {
-    try {
-        types.Load(Brigade("<article>BrigadeNoSuchArticle</article>"));
-        ADD_FAILURE() << "loaded";
-    } catch (const std::exception& error) {
-        EXPECT_EQ(std::string(error.what()), "Could not find string named 'BrigadeNoSuchArticle'.");
-    }
+// The table's message, as the definition's error: the table's own exception
+// would pass the entity loader, which catches engine errors only.
+TEST_F(BrigadeTypeTest, AnArticleTheStringTableLacksIsRefusedWithTheTablesMessage) {
+    EXPECT_EQ(types.Load(Brigade("<article>BrigadeNoSuchArticle</article>")),
+              "Error creating entity. Class: brigade, Type: probe\nCould not find string named 'BrigadeNoSuchArticle'.");
     EXPECT_EQ(types.Find("probe"), nullptr);
 }
 

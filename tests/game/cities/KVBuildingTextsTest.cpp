@@ -5,6 +5,7 @@
 
 #include <map>
 
+#include "../world/CmdObjectTestKinds.h"
 #include "BuildingKinds.h"
 #include "BuildingTestCommands.h"
 #include "game/world/KVSessionConstants.h"
@@ -247,6 +248,25 @@ TEST_F(BuildingTexts, TheTooltipDescribesRuinsTheMapNameOrTheTypeAndHidesTheFact
         EXPECT_EQ(shown.at(L"%TOOLTIP%"), TextRef(c.description)) << c.stage << c.named;
         EXPECT_EQ(shown.count(L"%FACTION%"), c.frame == 3637 ? 1u : 0u);
     }
+}
+
+// The faction's name, the text its type's key names: the key itself is no
+// name, and a type without a text shows none.
+TEST_F(BuildingTexts, TheTooltipNamesTheFactionByItsTypesText) {
+    std::vector<std::unique_ptr<kvworldtest::TestFactionType>> types;
+    for (const char* key : {"neutral", "Abdera", "Nameless"}) {
+        types.push_back(std::make_unique<kvworldtest::TestFactionType>(key));
+        world.game->GetFactionTable().AddFaction(new kvworldtest::TestFaction(types.back().get()));
+    }
+    TestPlain& houses = world.Make<TestPlain>("barracks", "building", 1, 1);
+    houses.SetStage(1.0f);
+    houses.SetFogFlags(false, true);
+    EXPECT_EQ(Arguments(houses.FillTooltip()).at(L"%FACTION%"), TextRef(Pair("Abdera", 2)));
+    EXPECT_EQ(RV3MacroString(L"", Pair("Abdera", 2), static_cast<int32_t>(kLanguageKV)).Expand(), L"Abdera");
+    houses.SetOwnFaction(2);
+    EXPECT_EQ(Arguments(houses.FillTooltip()).at(L"%FACTION%"), L"");
+    world.game->GetBuildings().Clear();
+    world.game->GetFactionTable().Clear();  // before the types the factions are of
 }
 
 }  // namespace

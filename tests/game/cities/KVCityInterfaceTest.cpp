@@ -6,6 +6,7 @@
 #include <array>
 #include <sstream>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "BuildingTestCommands.h"
@@ -44,6 +45,20 @@ protected:
     }
     RV3PtrList<KVTradeRoute> routes;
 };
+
+// A plain city reaches brigades, piles and supply sharers as far as its
+// selection ring shows: 10 beyond its own radius, not the 4 of other objects.
+TEST_F(CityInterfaceTest, AnyCityReachesABrigadeAsFarAsItsRing) {
+    KVCity& city = world.Add(new KVCity(app), nextId++);
+    EXPECT_EQ(city.GetInteractionRadius(), 10.0f);
+    TestBrigadeType type(KVBrigadeType::Subclass::Worker, 1.0f);
+    const std::pair<float, bool> cases[] = {{4.5f, true}, {9.9f, true}, {10.1f, false}};
+    for (const auto& [nearest, inReach] : cases) {
+        TestBrigade brigade(app, &type);
+        brigade.formation = {{nearest, 0.0f}, {nearest + 2.0f, 0.0f}, {nearest + 2.0f, 2.0f}, {nearest, 2.0f}};
+        EXPECT_EQ(city.IsInReach(&brigade), inReach) << nearest;
+    }
+}
 
 TEST_F(CityInterfaceTest, PanelEntriesAndTheirIcons) {
     City& city = AddCity(1, 5.0f);

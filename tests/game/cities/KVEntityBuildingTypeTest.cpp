@@ -187,8 +187,9 @@ TEST(BuildingTypeErrors, BadDefinitionsAndConstantBlocksAreRefusedWithTheirMessa
         EXPECT_NE(error.find(c.message), std::string::npos) << error;
         EXPECT_EQ(types.Find("probe"), nullptr);
     }
-    // The text table's own error, which is no engine error.
-    EXPECT_ANY_THROW(types.Load(Building("<article>NoSuchText</article><buildingstage/>")));
+    // A key the text table lacks is the definition's error, not the table's.
+    EXPECT_NE(types.Load(Building("<article>NoSuchText</article><buildingstage/>")).find("Type: probe"),
+              std::string::npos);
 
     const struct {
         const char* block;

@@ -10,6 +10,7 @@
 
 #include "../app/settings/SettingsTestSupport.h"
 #include "AssetListFixture.h"
+#include "rv3/entities/RV3EntityManager.h"
 #include "rv3/gui/RV3EntityGUISprite.h"
 
 // Named rather than anonymous: unity builds put this file beside the other dialog tests.
@@ -22,6 +23,7 @@ struct Window : KVAssetList {
     using KVAssetList::currentTab;
     using KVAssetList::homeCityPopup;
     using KVAssetList::savedScroll;
+    using KVAssetList::selectionBarType;
     using KVAssetList::supplyLineRows;
     using KVAssetList::troopRows;
     using KVAssetList::troopSortColumn;
@@ -157,6 +159,26 @@ TEST_F(AssetListWindow, AToggleTurnedOffHidesItsRowsAndStaysOffAfterReopeningAnd
         if (const auto* image = dynamic_cast<const RV3XMLTree*>(child))
             images.emplace_back(image->FindAttribute(L"src")->GetString().Get());
     EXPECT_EQ(images, (std::vector<std::wstring>{L"portraitgeneral", L"unchecked"}));
+}
+
+// Types live as long as the entity manager: a type made at every opening
+// would be kept for the program's life.
+TEST_F(AssetListWindow, EveryOpeningSharesOneSelectionBarType) {
+    BuildSession();
+    auto& entities = dynamic_cast<RV3EntityManager&>(*app.GetEntityManager());
+    KVAssetList& first = Open();
+    const std::size_t types = entities.Types().size();
+    RV3EntityBaseType* bar = Of(first).selectionBarType;
+    ASSERT_NE(bar, nullptr);
+    first.Close();
+    app.Root().Think(16.0f);
+    for (int opening = 0; opening < 3; ++opening) {
+        KVAssetList& again = Open();
+        EXPECT_EQ(Of(again).selectionBarType, bar);
+        again.Close();
+        app.Root().Think(16.0f);
+    }
+    EXPECT_EQ(entities.Types().size(), types);
 }
 
 TEST_F(AssetListWindow, SkillPointsExactlyAtTheCostBuyOneLevelAndLeaveNone) {

@@ -143,3 +143,26 @@ TEST_F(AlertPageTest, ALinkThatNamesNoPlaceWritesAConsoleLineAndEndsTheClick) {
 }
 
 }  // namespace alertpagetest
+
+namespace alertpagetest {
+
+// The page is built when the mouse reaches the light; alerts raised or
+// dropped while it rests there show on the next frame, not at the next opening.
+TEST_F(AlertPageTest, AnOpenPageFollowsTheAlertsOfItsLight) {
+    alerts->cursor = {0.22f, 0.02f};  // on the enemies light
+    Frame();
+    ASSERT_EQ(alerts->GetShownPage(), Light::UnitVisibleLight);
+    EXPECT_EQ(PageText().find("gotoid"), std::string::npos);
+
+    Brigade(231, kEnemy, {2.0f, 2.0f});
+    Raise(Light::UnitVisibleLight, 231);
+    Frame();
+    EXPECT_NE(PageText().find("gotoid='231'"), std::string::npos) << PageText();
+
+    world.Destroy(231);
+    Frame();
+    EXPECT_EQ(PageText().find("gotoid"), std::string::npos) << PageText();
+    EXPECT_EQ(alerts->GetShownPage(), Light::UnitVisibleLight);
+}
+
+}  // namespace alertpagetest

@@ -108,6 +108,38 @@ TEST_F(TopBarsData, TheResourceBarLeavesTheTopButtonsClear) {
     }
 }
 
+// The name of the region in view sits in the top row beside the select bar and the treasury,
+// covering neither, at the narrowest and the widest screens.
+TEST_F(TopBarsData, TheRegionNameLeavesTheSelectBarAndTheTreasuryClear) {
+    ASSERT_EQ(LoadGameSceneData(), "");
+    struct Box {
+        float left, top, right, bottom;
+        bool Overlaps(const Box& o) const { return left < o.right && o.left < right && top < o.bottom && o.top < bottom; }
+    };
+    const auto boxOf = [](const RV3EntityGUIWindow& window) {
+        const RV3Vector& pos = window.GetPos();
+        const RV3Vector& size = window.GetSize();
+        return Box{pos.x, pos.y, pos.x + size.x, pos.y + size.y};
+    };
+    for (const float aspect : {5.0f / 4.0f, 4.0f / 3.0f, 16.0f / 9.0f}) {
+        SCOPED_TRACE(aspect);
+        KVEntityGameScene& made = AddScene(aspect);
+        const RV3EntityGUIWindow* region = Item("MapRegion");
+        ASSERT_NE(region, nullptr);
+        const Box name = boxOf(*region);
+        EXPECT_LE(name.right, made.GetSize().x) << "on the screen";
+        for (uint32_t i = 0; i < KVSelectBar::kGroupCount; ++i) {
+            const RV3EntityGUIWindow* button = made.GetSelectBar().GetButton(i);
+            ASSERT_NE(button, nullptr);
+            EXPECT_FALSE(name.Overlaps(boxOf(*button))) << "select button " << i << " at " << button->GetPos().x;
+        }
+        const RV3EntityGUIWindow* treasury = made.GetResourceBar().GetItem(0).textElement;
+        ASSERT_NE(treasury, nullptr);
+        EXPECT_FALSE(name.Overlaps(boxOf(*treasury))) << "the treasury at " << treasury->GetPos().x;
+        RemoveScene();
+    }
+}
+
 TEST_F(TopBarsData, TheSelectKeysStoreSelectAndListAGroup) {
     ASSERT_EQ(LoadGameSceneData(), "");
     LoadControls();

@@ -144,6 +144,30 @@ TEST_F(sessionSavingTest, SaveLoadSaveGivesTheSameBytesInBothFormsAndLeavesTheGa
     }
 }
 
+// Six significant digits would put the camera 5e-4 off and every timer
+// beside itself: each number of a plain save reads back as it was.
+TEST_F(sessionSavingTest, APlainSaveLoadsBackTheCameraAndThePlayTimeExactly) {
+    auto owned = std::make_unique<sessiontest::RecordingCamera>(0.123456789f, 2.7182817f);
+    sessiontest::RecordingCamera& camera = *owned;
+    game->SetCameraLogic(std::move(owned));
+    const RV3Vector focus(123.456789f, 7.0000005f);
+    camera.SetMapPosition(focus);
+    game->SetSessionStart(sessiontest::kFixedNow);
+    game->SetPlayTime(3725.123456789);
+    game->SaveGame(L"exact", true, false);
+
+    camera.SetMapPosition(RV3Vector(0.0f, 0.0f));
+    camera.SetAngle(0.0f);
+    camera.SetNormalizedZoom(0.0f);
+    game->SetPlayTime(0.0);
+    game->LoadGame(L"exact", false);
+    EXPECT_EQ(camera.GetMapPosition().x, focus.x);
+    EXPECT_EQ(camera.GetMapPosition().y, focus.y);
+    EXPECT_EQ(camera.GetAngle(), 2.7182817f);
+    EXPECT_EQ(camera.GetNormalizedZoom(), 0.123456789f);
+    EXPECT_EQ(game->GetPlayTime(), 3725.123456789);
+}
+
 // Hostile files too: a saved game may come from another player. The session
 // has map regions 3 and 7 and the map's city 0x20; the saved-games folder is
 // also a data folder, so that includes can reach the file itself.

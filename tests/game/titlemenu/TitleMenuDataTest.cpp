@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -11,6 +12,8 @@
 #include "TitleMenuTestSupport.h"
 #include "game/scenes/KVOptionsScene.h"
 #include "rv3/gui/RV3EntityGUISprite.h"
+#include "rv3/gui/text/RV3ColourRamp.h"
+#include "rv3/gui/text/RV3PageLayoutTexture.h"
 
 namespace {
 
@@ -97,6 +100,64 @@ TEST_F(titleMenuData, TheSavedGamePagesKeepTheirElementsOnTheScreen) {
         }
         items->RemoveChild(page);
     }
+}
+
+// The slides stretch over the whole menu and draw their figure in the middle half of their width;
+// the list of saved games stays left of it, under the menu's links, at the narrowest and the
+// widest screens.
+TEST_F(titleMenuData, TheSavedGameListLeavesTheSlidesFigureAndTheLinksClear) {
+    KVTitleSceneWindow& menu = OpenMenu(false);
+    RV3EntityGUIWindow* items = menu.FindChild("Items", kRV3ClassUNKN, false);
+    ASSERT_TRUE(items);
+    FinishFade(menu);
+    for (const float width : {4.0f / 3.0f, 16.0f / 9.0f}) {
+        SCOPED_TRACE(width);
+        menu.SetSize(width, 1.0f);
+        items->SetSize(width, 1.0f);
+        const RV3EntityGUIWindow* slide = items->FindChild("Lambda", kRV3ClassUNKN, false);
+        ASSERT_TRUE(slide);
+        const float figureLeft = slide->GetPos().x + slide->GetSize().x / 4.0f;
+        RV3EntityGUIPageLayout& links = Page(menu, "Buttons");
+        links.UpdateLayout();
+        const float linksBottom = links.GetPos().y + links.GetScreenScale(0.0f, links.contentSize.height).y;
+        for (const char* className : {"KVLoadGameScene", "KVSaveGameScene"}) {
+            SCOPED_TRACE(className);
+            std::unique_ptr<RV3EntityBase> made = app.Entities().CreateEntity(className, className, kRV3ClassSCNE);
+            auto* page = dynamic_cast<RV3EntityGUIWindow*>(made.get());
+            ASSERT_TRUE(page);
+            (void)made.release();
+            items->AddChild(std::unique_ptr<RV3EntityGUIWindow>(page), "", 0.0f);
+            const RV3EntityGUIWindow* files = page->FindChild("Files", kRV3ClassGPLO, false);
+            ASSERT_TRUE(files);
+            EXPECT_LE(files->GetPos().x + files->GetSize().x, figureLeft);
+            EXPECT_GE(files->GetPos().y, linksBottom);
+            items->RemoveChild(page);
+        }
+    }
+}
+
+// The open page's link is no link and no placeholder: it shows in a colour of its own.
+TEST_F(titleMenuData, TheChosenLinkShowsInAColourUnlikeTheLinksNotOffered) {
+    struct Colours : RV3PageLayoutTexture::LayoutPolicy {
+        using LayoutPolicy::LayoutPolicy;
+        std::map<std::wstring, RV3ColourRamp> byWords;
+        bool DrawGlyph(const Placed& placed) override {
+            if (placed.text.data()) byWords.emplace(std::wstring(placed.text), TopStyle().colour);
+            return true;
+        }
+    };
+    SaveAt("old", 1'600'000'000);
+    KVTitleSceneWindow& menu = OpenMenu(true);  // at start-up "save" is not offered
+    FinishFade(menu);
+    RV3EntityGUIPageLayout& buttons = Page(menu, "Buttons");
+    Click(buttons, L"load");
+    ASSERT_EQ(LinkNames(menu)[2], L"colour");
+    ASSERT_EQ(LinkNames(menu)[3], L"placeholder-a");
+    Colours colours(buttons.GetPageTexture());
+    colours.Layout(false);
+    ASSERT_TRUE(colours.byWords.count(L"Load game") && colours.byWords.count(L"Save game"));
+    EXPECT_FALSE(colours.byWords.at(L"Load game") == colours.byWords.at(L"Save game"));
+    EXPECT_FALSE(colours.byWords.at(L"Load game") == RV3ColourRamp()) << "the page's own white";
 }
 
 TEST_F(titleMenuData, TheTextsHoldEveryLinkAndValueTheCodeAnswers) {

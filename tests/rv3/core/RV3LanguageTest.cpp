@@ -148,17 +148,22 @@ TEST(RV3Language, RegisteredNamesKeepTheirIndicesAndNewNamesFollow) {
     EXPECT_EQ(4u, table.GetString(4)->index);
 }
 
-TEST(RV3Language, RepeatedNamesAndRepeatedLoadsAppendTexts) {
+// A file may give a text in parts; loading a table again must not double
+// every text, so a later load replaces what an earlier one gave.
+TEST(RV3Language, RepeatedNamesAppendAndRepeatedLoadsReplaceTexts) {
     RV3Language table;
     const std::string file =
         "%%LANGUAGE=English\n"
-        "%%NAME=Greeting\n%%STRING=Hel\n"
+        "%%NAME=Greeting\n%%CATEGORY=Words\n%%STRING=Hel\n"
         "%%NAME=Greeting\n%%STRING=lo\n";
     Load(table, file);
     EXPECT_EQ(L"Hello", TextOf(table, "Greeting"));
     Load(table, file);
-    EXPECT_EQ(L"HelloHello", TextOf(table, "Greeting"));
+    EXPECT_EQ(L"Hello", TextOf(table, "Greeting"));
+    Load(table, "%%LANGUAGE=English\n%%NAME=Greeting\n%%STRING=Hi\n");
+    EXPECT_EQ(L"Hi", TextOf(table, "Greeting"));
     EXPECT_EQ(1u, table.IndexCount());
+    EXPECT_EQ(1u, table.GetEntriesInCategory("Words").size()) << "filed once however often it is loaded";
 }
 
 TEST(RV3Language, CarriageReturnLineEndsMatchNoPlainLanguageName) {

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -231,6 +234,52 @@ TEST(RV3XMLTreeTest, DeepTreesAreCopiedComparedWrittenAndFreedWithoutRecursion) 
     copy->ClearNames(names, true);
     copy.reset();
     root.reset();
+}
+
+// Values six digits cannot hold: more digits than that, the ends of the
+// ranges, subnormals and a negative zero, which must keep their sign.
+TEST(RV3XMLTreeTest, ExactTextReadsBackEveryFloatAndDoubleBitForBit) {
+    const std::vector<float> floats{0.1f, 1.0f / 3.0f, 123.456789f, 2.7182817f, 1234567.1f, 96.12345f, 16777215.0f,
+                                    1e-7f, std::numeric_limits<float>::max(), std::numeric_limits<float>::min(),
+                                    std::numeric_limits<float>::denorm_min(), -0.0f, -4003.0078f};
+    const std::vector<double> doubles{0.1, 1.0 / 3.0, 3725.123456789, 9007199254740991.0,
+                                      std::numeric_limits<double>::max(), std::numeric_limits<double>::min(),
+                                      std::numeric_limits<double>::denorm_min(), -0.0, -1e-300};
+    RV3XMLTree root(L"s");
+    root.SetAttribute(std::wstring(L"at"), new RV3XMLFloat(floats[1]));
+    for (const float value : floats) root.AddChild(new RV3XMLTree(L"f", new RV3XMLFloat(value)));
+    for (const double value : doubles) root.AddChild(new RV3XMLTree(L"d", new RV3XMLDouble(value)));
+    root.AddChild(new RV3XMLTree(L"fl", new RV3XMLFloatList(floats)));
+    root.AddChild(new RV3XMLTree(L"dl", new RV3XMLDoubleList(doubles)));
+    std::ostringstream text;
+    root.WriteExactText(*text.rdbuf());
+
+    RV3XMLTree read;
+    read.LoadTextFromMemory(text.str());
+    const auto& children = read.GetChildren();
+    ASSERT_EQ(children.size(), floats.size() + doubles.size() + 2) << text.str();
+    auto child = children.begin();
+    auto data = [](const RV3XMLElement* element) { return element->AsTree()->GetChildren().front()->AsDataAny(); };
+    for (const float value : floats) {
+        EXPECT_EQ(std::bit_cast<uint32_t>(data(*child++)->GetFloat()), std::bit_cast<uint32_t>(value)) << value;
+    }
+    for (const double value : doubles) {
+        EXPECT_EQ(std::bit_cast<uint64_t>(data(*child++)->GetDouble()), std::bit_cast<uint64_t>(value)) << value;
+    }
+    const RV3XMLDataAny* floatList = data(*child++);
+    const RV3XMLDataAny* doubleList = data(*child++);
+    for (uint32_t i = 0; i < floats.size(); ++i)
+        EXPECT_EQ(std::bit_cast<uint32_t>(floatList->GetFloat(i)), std::bit_cast<uint32_t>(floats[i])) << i;
+    for (uint32_t i = 0; i < doubles.size(); ++i)
+        EXPECT_EQ(std::bit_cast<uint64_t>(doubleList->GetDouble(i)), std::bit_cast<uint64_t>(doubles[i])) << i;
+    EXPECT_EQ(read.GetAttributes().begin()->second->GetFloat(), floats[1]);
+
+    // The shortest such form: a float is not widened to a double's digits,
+    // and the ordinary writer keeps its six digits.
+    EXPECT_EQ(RV3XMLFloat(0.1f).GetExactString().Get(), L"0.1");
+    EXPECT_EQ(RV3XMLFloat(1234567.1f).GetExactString().Get(), L"1234567.1");
+    EXPECT_EQ(RV3XMLInt(-12).GetExactString().Get(), L"-12");
+    EXPECT_EQ(xmltest::CompactText(RV3XMLTree(L"f", new RV3XMLFloat(1234567.1f))), "<f>1.23457e+06</f>");
 }
 
 }  // namespace

@@ -145,9 +145,6 @@ std::span<const RV3BoundSerializer<KVSettings>::Key> RV3BoundSerializer<KVSettin
         {L"AssetListSortColumn", Element<&S::m_assetListSortColumn>, 3},
         {L"AssetListSortReverse", Element<&S::m_assetListSortReverse>, 3},
         {L"AssetListFilter", FilterElement<&S::m_assetListFilter>, 12},
-        // The same member again, now without a default: a file without the
-        // key reads true above and keeps it here.
-        {L"VerboseMessages", Plain<&S::VerboseMessages>},
         {L"MousePanStyle", Plain<&S::MousePanStyle>},
         {L"EdgePanStyle", Plain<&S::EdgePanStyle>},
         {L"msecDoubleClick", Plain<&S::msecDoubleClick>},

@@ -17,7 +17,7 @@
 //   booleans "true"/"false"; whole numbers and floats in decimal; texts as
 //   character data; RV3Point as children "x", "y"; ShaderVersion as children
 //   "major", "minor" (each left out when 0); times in milliseconds;
-//   enumerations by name. "VerboseMessages" is written twice when false.
+//   enumerations by name.
 //   Four keys have defaults ("VerboseMessages", "ShowResourceChips",
 //   "GUIFontScale", each "AssetListFilter<i>"): equal to them, they are not
 //   written; missing on reading, they take them. Other missing keys keep
@@ -324,7 +324,7 @@ public:
     float                    SoundVariations = 0.75f;
     enum AdvancedSoundDetail AdvancedSoundDetail = AdvancedSoundDetail::High;
     bool                     AvoidForestPaths = false;
-    bool                     VerboseMessages = false;
+    bool                     VerboseMessages = true;
     bool                     ShowResourceChips = false;
     enum ResupplyMethod      ResupplyMethod = ResupplyMethod::ExitBuilding;
     float                    GUIFontScale = 1.0f;

@@ -128,7 +128,7 @@ TEST_F(settings_file, WritingLeavesDefaultedKeysOutAndWritesTheRestAsTheyAre) {
     KVSettings settings;
     settings.GUIFontScale = 1.25f;
     settings.msecDoubleClick = 400;
-    settings.VerboseMessages = true;
+    settings.VerboseMessages = false;  // off its default: one element, not two
     settings.MasterVolume = 3.0f;  // written unclamped
     settings.SetAssetListFilter(2, true);
     settings.PixelShader = {3, 0};
@@ -149,6 +149,10 @@ TEST_F(settings_file, WritingLeavesDefaultedKeysOutAndWritesTheRestAsTheyAre) {
     EXPECT_EQ(0.0f, read.MasterVolume);
     settings.MasterVolume = 0.0f;
     ExpectSameSettings(settings, read);
+
+    // Verbose messages are on unless the player turns them off, like a file without the key.
+    EXPECT_TRUE(KVSettings().VerboseMessages);
+    EXPECT_EQ(std::string::npos, KVSettings().FileText().find("VerboseMessages"));
 }
 
 TEST_F(settings_file, AssetListAccessorsRefuseIndexesPastTheirTables) {

@@ -1,0 +1,13 @@
+#pragma once
+// The game texts that entity definitions name by key ("article", a
+// building's messages): a key becomes the index of its text in the game's
+// table (module KV).
+
+#include <cstdint>
+#include <string>
+
+// The index of the game text named key; 0 for the empty key. A key the
+// table does not know raises RV3Exception with the table's own message, so
+// that the entity loader reports it as the definition's error instead of
+// letting the table's exception, which is no engine error, end the program.
+uint32_t KVDefinitionTextIndex(const std::string& key);
