@@ -400,7 +400,7 @@ void KVScenarioCheck::CheckReferences() const {
 namespace {
 
 // "65537, 65538 and 65539".
-std::wstring IdList(const std::vector<uint32_t>& ids) {
+std::wstring BrigadeIdList(const std::vector<uint32_t>& ids) {
     std::wstring text;
     for (std::size_t k = 0; k < ids.size(); ++k) {
         if (k > 0) text += k + 1 == ids.size() ? L" and " : L", ";
@@ -481,7 +481,7 @@ void KVScenarioCheck::CheckLinkRings() const {
             for (uint32_t at = b; at != a; at = cameFrom.at(at)) ring.push_back(at);
             ring.push_back(a);
             std::reverse(ring.begin(), ring.end());
-            Refuse(L"\"xref-brigade-brigade\" links brigades " + IdList(ring) + L" in a ring.");
+            Refuse(L"\"xref-brigade-brigade\" links brigades " + BrigadeIdList(ring) + L" in a ring.");
         }
         parent[rootA] = rootB;
         linked[a].push_back(b);
