@@ -96,6 +96,20 @@ seed map_reader "$made/two.map"
 seed map_reader "$made/regions.map"
 seed map_reader "$made/repeated-path-region.map"
 seed map_reader "$made/repeated-map-region.map"
+# Values the reader refuses, written over the described map's bytes (mkmap refuses them in a
+# description): cells 1e-30 and an infinity wide (the header's f32 at 20), a height scale that
+# is NaN (at 24), and a prop scale and a path region's radius given as marks and made NaN and
+# infinite.
+sed -e 's|scale="1 2 0.5"|scale="1 1.2345 0.5"|' -e 's|radius="1.5" points="0 0|radius="2.3456" points="0 0|' \
+    "$made/regions.xml" > "$made/marked.xml"
+"$tools/mkmap" --from "$made/marked.xml" --out "$made/marked.map"
+patch_f32() { perl -0777 -pe "substr(\$_, $2, 4) = pack('V', $3)" "$1"; }
+patch_f32 "$made/marked.map" 20 0x0DA24260 > "$made/cell-1e-30.map"
+patch_f32 "$made/marked.map" 20 0x7F800000 > "$made/cell-infinite.map"
+patch_f32 "$made/marked.map" 24 0x7FC00000 > "$made/height-scale-nan.map"
+perl -0777 -pe 's/\x19\x04\x9E\x3F/\x00\x00\xC0\x7F/' "$made/marked.map" > "$made/prop-scale-nan.map"
+perl -0777 -pe 's/\x4F\x1E\x16\x40/\x00\x00\x80\x7F/' "$made/marked.map" > "$made/radius-infinite.map"
+for f in cell-1e-30 cell-infinite height-scale-nan prop-scale-nan radius-infinite; do seed map_reader "$made/$f.map"; done
 # Buildings: a hall with two siege lines (one on water) and a farm of eight plots.
 "$tools/mkmap" --from tests/data/maps/buildings.xml --out "$made/buildings.map"
 seed map_reader "$made/buildings.map"
@@ -140,6 +154,23 @@ seed saved_game tests/data/scenario/session.xml brigades.sav
 sed "s|<xref-brigade-container |<xref-brigade-brigade brigade1-id='65542' brigade2-id='65540' linkdir='behind'/><xref-brigade-container |" \
     tests/data/scenario/session.xml > "$made/brigade-linked-twice.sav"
 seed saved_game "$made/brigade-linked-twice.sav"
+# Containers and group links that go round (the check refuses each): the garrison inside
+# itself, two brigades in each other, three in a ring; a brigade linked to itself, two linked
+# twice, three in a ring.
+container="<xref-brigade-container brigade-id='65542' container-id='710'/>"
+link="<xref-brigade-brigade brigade1-id='65538' brigade2-id='65540' linkdir='behind'/>"
+tie() { sed "s|$1|$2|" tests/data/scenario/session.xml > "$made/$3.sav"; }
+tie "$container" "<xref-brigade-container brigade-id='65542' container-id='65542'/>" container-self
+tie "$container" "<xref-brigade-container brigade-id='65542' container-id='65540'/><xref-brigade-container brigade-id='65540' container-id='65542'/>" container-pair
+tie "$container" "$container<xref-brigade-container brigade-id='65536' container-id='65538'/><xref-brigade-container brigade-id='65538' container-id='65540'/><xref-brigade-container brigade-id='65540' container-id='65536'/>" container-ring
+tie "$link" "<xref-brigade-brigade brigade1-id='65538' brigade2-id='65538' linkdir='behind'/>" link-self
+tie "$link" "$link<xref-brigade-brigade brigade1-id='65540' brigade2-id='65538' linkdir='right'/>" link-pair
+tie "$link" "$link<xref-brigade-brigade brigade1-id='65540' brigade2-id='65542' linkdir='right'/><xref-brigade-brigade brigade1-id='65542' brigade2-id='65538' linkdir='right'/>" link-ring
+# And a group that branches, which loads and thinks.
+tie "$link" "$link<xref-brigade-brigade brigade1-id='65538' brigade2-id='65542' linkdir='right'/>" link-tree
+for f in container-self container-pair container-ring link-self link-pair link-ring link-tree; do
+    seed saved_game "$made/$f.sav"
+done
 # A message log nested 30,000 deep (deep enough to overflow a recursive walk
 # under the sanitizers; the check refuses past 256 levels), and numbers that
 # are not finite: "nan" as the camera's angle in the text form, and as Fast

@@ -11,8 +11,12 @@
 // the bytes of one before it. A file that fails while it is applied must
 // leave the session marked unsaveable (autosave and quick save then skip).
 // A file the load accepts must leave the session saveable, and its plain
-// save must load and save again to the same bytes. Only the engine's errors
-// may leave the load.
+// save must load and save again to the same bytes, and the session it leaves
+// then thinks one frame as the game scene thinks it (the game, every bin of
+// the brigades' scheduler, the game after drawing), so that what the load
+// let through but a brigade's first think cannot take (a group linked in a
+// ring) shows as a hang or a fault. Only the engine's errors may leave the
+// load; none may leave the frame.
 //
 // The program's own string tables stand while an input runs: the messages
 // of a refused load are game texts that the fuzz tables lack.
@@ -23,6 +27,7 @@
 
 #include "FuzzEngine.h"
 #include "FuzzTargets.h"
+#include "game/brigades/KVBrigade.h"
 #include "game/session/KVGame.h"
 #include "game/session/SavedSessionWorld.h"
 #include "rv3/core/RV3Exception.h"
@@ -46,6 +51,16 @@ struct SavedGameWorld {
     const std::string          probe = fuzz::WriteScratchFile("probe.KestrionSaveGame", "");
 };
 
+// One frame of the session as the game scene runs it, without drawing.
+void ThinkOneFrame(KVGame& game) {
+    constexpr float kFrameMs = 16.0f;
+    game.Think(kFrameMs);
+    KVObjectScheduler<KVBrigade>& scheduler = game.GetBrigadeScheduler();
+    for (int32_t level = 0; level < KVObjectScheduler<KVBrigade>::kLevelCount; ++level)
+        if (auto* bin = scheduler.GetBin(level)) bin->Update();
+    game.PostDrawThink(kFrameMs);
+}
+
 }  // namespace
 
 int FuzzSavedGame(const uint8_t* data, std::size_t size) {
@@ -67,6 +82,12 @@ int FuzzSavedGame(const uint8_t* data, std::size_t size) {
         const std::string once = saved->PlainSave();
         saved->world.Load(saved->probe);
         if (saved->PlainSave() != once) fuzz::Fail("an accepted saved game does not save, load and save the same");
+        try {
+            ThinkOneFrame(game);
+        } catch (const RV3Exception& error) {
+            std::fprintf(stderr, "%s\n", error.what());
+            fuzz::Fail("the first frame after an accepted saved game raised the engine's error");
+        }
     } catch (const KVScenarioLoadRecoverableException&) {
         if (saved->PlainSave() != before) fuzz::Fail("a refused saved game changed the session");
         if (game.IsUnsaveable()) fuzz::Fail("a refused saved game stopped saving");

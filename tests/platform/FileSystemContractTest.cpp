@@ -102,6 +102,19 @@ TEST_P(FileSystemContract, FindsEntriesWhateverTheCaseOrSeparator) {
     EXPECT_EQ((std::vector<std::string>{"New.txt", "Unit.xnt"}), Names("Resources\\Entities\\*.*"));
 }
 
+// Where a path really is: absolute, its case and separators resolved, "." and ".." folded.
+TEST_P(FileSystemContract, RealPathsAreAbsoluteAndFolded) {
+    ASSERT_TRUE(fs_->MakeFolder(At("Resources/Entities")));
+    Write("Resources\\Unit.xnt", "unit");
+    const std::optional<std::string> real = fs_->RealPath(At("resources\\UNIT.xnt"));
+    ASSERT_TRUE(real.has_value());
+    EXPECT_EQ('/', real->front());
+    EXPECT_EQ("/Resources/Unit.xnt", real->substr(real->size() - 19));
+    EXPECT_EQ(real, fs_->RealPath(At("Resources\\.\\Entities\\..\\Unit.xnt")));
+    EXPECT_EQ(real->substr(0, real->size() - 9), fs_->RealPath(At("Resources")));
+    EXPECT_FALSE(fs_->RealPath(At("Resources\\Missing.xnt")).has_value());
+}
+
 TEST_P(FileSystemContract, MakeFolderAnswersAsWindowsDoes) {
     Write("plain.txt", "x");
     ASSERT_TRUE(fs_->MakeFolder(At("existing")));

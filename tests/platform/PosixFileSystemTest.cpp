@@ -115,6 +115,17 @@ TEST_F(PosixFileSystemTest, ListsLinksAsWhatTheyPointTo) {
     EXPECT_FALSE(fs_.Stat(At("real"))->isLink);
 }
 
+TEST_F(PosixFileSystemTest, RealPathsFollowEveryLink) {
+    Put("real/inside.txt", "x");
+    stdfs::create_directory_symlink(base_ / "real", base_ / "linked");
+    stdfs::create_symlink("real/inside.txt", base_ / "file-link");
+    stdfs::create_symlink(base_ / "gone", base_ / "dangling");
+    const std::string inside = stdfs::canonical(base_ / "real" / "inside.txt").string();
+    EXPECT_EQ(inside, fs_.RealPath(At("LINKED\\inside.txt")));
+    EXPECT_EQ(inside, fs_.RealPath(At("file-link")));
+    EXPECT_FALSE(fs_.RealPath(At("dangling")).has_value());
+}
+
 TEST_F(PosixFileSystemTest, RemoveLinkTakesTheLinkAndLeavesItsTarget) {
     Put("real/inside.txt", "x");
     stdfs::create_directory_symlink(base_ / "real", base_ / "linked");

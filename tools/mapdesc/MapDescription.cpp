@@ -10,6 +10,7 @@
 #include <limits>
 #include <memory>
 #include <stdexcept>
+#include <type_traits>
 
 #include "rv3/2d/RV3Geometry2D.h"
 #include "rv3/2d/RV3LineSegment.h"
@@ -47,6 +48,9 @@ T Number(const std::string& word, const std::string& where) {
     const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
     if (error != std::errc() || end != word.data() + word.size())
         throw BadDescription("'" + word + "' is not a number in " + where + ".");
+    // The map reader refuses what is not finite; a description that gives it is refused here.
+    if constexpr (std::is_floating_point_v<T>)
+        if (!std::isfinite(value)) throw BadDescription("'" + word + "' is not a finite number in " + where + ".");
     return value;
 }
 
@@ -101,8 +105,15 @@ void ReadTerrain(const RV3XMLTree& element, terrainmap::SyntheticMapOptions& opt
     options.bits = NumberAttribute<uint32_t>(element, L"bits");
     if (options.bits != 8 && options.bits != 16) throw BadDescription("The terrain's bits must be 8 or 16.");
     options.spacing = NumberAttribute<float>(element, L"spacing");
-    if (!(options.spacing > 0)) throw BadDescription("The terrain's spacing must be above 0.");
+    if (!(options.spacing >= KVMapFile::kMinCellSize && options.spacing <= KVMapFile::kMaxCellSize))
+        throw BadDescription(FormatString("The terrain's spacing must be from %g to %g.",
+                                          static_cast<double>(KVMapFile::kMinCellSize),
+                                          static_cast<double>(KVMapFile::kMaxCellSize)));
     options.heightScale = NumberAttribute<float>(element, L"heightscale");
+    if (!(std::fabs(options.heightScale) <= KVMapFile::kMaxHeightScale))
+        throw BadDescription(FormatString("The terrain's heightscale must lie from %g to %g.",
+                                          -static_cast<double>(KVMapFile::kMaxHeightScale),
+                                          static_cast<double>(KVMapFile::kMaxHeightScale)));
     Range(element, L"columns", options.firstColumn, options.columns);
     Range(element, L"rows", options.firstRow, options.rows);
 }

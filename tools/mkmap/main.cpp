@@ -69,7 +69,7 @@ int Run(std::vector<std::string> args) {
             if (options.bits != 8 && options.bits != 16) return Usage();
         } else if (arg == "--spacing") {
             options.spacing = std::strtof(value, nullptr);
-            if (!(options.spacing > 0)) return Usage();
+            if (!(options.spacing >= KVMapFile::kMinCellSize && options.spacing <= KVMapFile::kMaxCellSize)) return Usage();
         } else if (arg == "--from") {
             from = value;
         } else if (arg == "--out") {

@@ -79,7 +79,9 @@ void KVBrigade::UpdateSpeeds() {
 
 void KVBrigade::UpdateGroupSpeeds() {
     float walk = 100.0f, run = 100.0f;
-    for (KVBrigade* follower = GetFollower(0); follower; follower = follower->GetFollower(0)) {
+    int   walked = 0;
+    for (KVBrigade* follower = GetFollower(0); follower && walked < kMaxGroupWalk;
+         follower = follower->GetFollower(0), ++walked) {
         if (follower->IsDummy()) continue;
         follower->UpdateSpeeds();
         walk = std::min(walk, follower->m_walkSpeed);

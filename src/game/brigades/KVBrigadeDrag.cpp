@@ -154,8 +154,9 @@ void KVBrigade::ShiftRowSideways(KVBrigade* start, int32_t direction, float amou
         RV3_THROW(RV3Exception, std::wstring(L"Push brigades only supports left/right directions."), "KVBrigade");
     const int32_t kind  = layer + 2;
     const float   shift = direction == GroupLinkNext ? -amount : amount;
-    for (KVBrigade* b = start ? start->GetGroupLinks().GetLink(direction, layer) : nullptr; b;
-         b = b->GetGroupLinks().GetLink(direction, layer)) {
+    int walked = 0;
+    for (KVBrigade* b = start ? start->GetGroupLinks().GetLink(direction, layer) : nullptr; b && walked < kMaxGroupWalk;
+         b = b->GetGroupLinks().GetLink(direction, layer), ++walked) {
         // The gap as it stood: the walk ends at the first brigade with room beyond it.
         const bool roomBeyond =
             b->GetGroupLinks().HasLink(direction, layer) && b->GetSlotGap(direction, 2, layer) > 0.25f;

@@ -63,7 +63,8 @@ KVGroupExtent KVBrigade::GetGroupExtent(int32_t kind, int32_t layer, bool rowOnl
     using groupextent::kNoExtent;
     KVGroupExtent extent{kNoExtent, -kNoExtent, -kNoExtent, kNoExtent};
     bool          counted = false;
-    for (const KVBrigade* b = this; b; b = b->GetFollower(layer, rowOnly)) {
+    int           walked  = 0;
+    for (const KVBrigade* b = this; b && walked < kMaxGroupWalk; b = b->GetFollower(layer, rowOnly), ++walked) {
         if (b->IsDummy()) continue;
         int32_t                  slot      = kind;
         const KVEntityFormation* formation = groupextent::ResolvedFormation(*b, kind, &slot);
@@ -103,7 +104,8 @@ float KVBrigade::CenterGroupOffsets(int32_t layer) {
     const int32_t       kind   = layer + 2;
     const KVGroupExtent extent = GetGroupExtent(kind, layer, false);
     const float         centre = (extent.left + extent.right) / 2.0f;
-    for (KVBrigade* b = GetFollower(layer, false); b; b = b->GetFollower(layer, false)) {
+    int walked = 0;
+    for (KVBrigade* b = GetFollower(layer, false); b && walked < kMaxGroupWalk; b = b->GetFollower(layer, false), ++walked) {
         RV3Vector offset = b->GetGroupLinks().GetSlotOffset(kind);
         offset.x -= centre;
         b->GetGroupLinks().SetSlotOffset(kind, offset);
@@ -129,7 +131,9 @@ float KVBrigade::FitPreviewInRow(float x, float width) const {
     groupextent::Interval room{0.0f, 0.0f};
     bool                 found = true;
     if (x >= groupextent::PreviewBlock(*member).centre) {
-        while (member->GetGroupLinks().HasLink(GroupLinkNext, 1) && member->GetSlotGap(GroupLinkNext, 3, 1) < 0.1f)
+        for (int walked = 0; walked < kMaxGroupWalk && member->GetGroupLinks().HasLink(GroupLinkNext, 1) &&
+                             member->GetSlotGap(GroupLinkNext, 3, 1) < 0.1f;
+             ++walked)
             member = member->GetGroupLinks().GetLink(GroupLinkNext, 1);
         const groupextent::RowBlock here = groupextent::PreviewBlock(*member);
         if (const KVBrigade* next = member->GetGroupLinks().GetLink(GroupLinkNext, 1)) {
@@ -141,7 +145,9 @@ float KVBrigade::FitPreviewInRow(float x, float width) const {
             // Round the loop's end: the room runs on past the start of the row.
             float lo = here.centre + here.half - total;
             found = false;
-            for (const KVBrigade* b = first; b; b = b->GetGroupLinks().GetLink(GroupLinkNext, 1)) {
+            int walked = 0;
+            for (const KVBrigade* b = first; b && walked < kMaxGroupWalk;
+                 b = b->GetGroupLinks().GetLink(GroupLinkNext, 1), ++walked) {
                 const groupextent::RowBlock block = groupextent::PreviewBlock(*b);
                 if (block.centre - block.half - lo > 0.1f) {
                     room = {lo, block.centre - block.half};
@@ -152,7 +158,9 @@ float KVBrigade::FitPreviewInRow(float x, float width) const {
             }
         }
     } else {
-        while (member->GetGroupLinks().HasLink(GroupLinkPrev, 1) && member->GetSlotGap(GroupLinkPrev, 3, 1) < 0.1f)
+        for (int walked = 0; walked < kMaxGroupWalk && member->GetGroupLinks().HasLink(GroupLinkPrev, 1) &&
+                             member->GetSlotGap(GroupLinkPrev, 3, 1) < 0.1f;
+             ++walked)
             member = member->GetGroupLinks().GetLink(GroupLinkPrev, 1);
         const groupextent::RowBlock here = groupextent::PreviewBlock(*member);
         if (const KVBrigade* prev = member->GetGroupLinks().GetLink(GroupLinkPrev, 1)) {
@@ -163,8 +171,9 @@ float KVBrigade::FitPreviewInRow(float x, float width) const {
         } else {
             float hi = here.centre - here.half + total;
             found = false;
-            for (const KVBrigade* b = first->GetLastInDirection(GroupLinkNext, 1, kAnyMember); b;
-                 b = b->GetGroupLinks().GetLink(GroupLinkPrev, 1)) {
+            int walked = 0;
+            for (const KVBrigade* b = first->GetLastInDirection(GroupLinkNext, 1, kAnyMember); b && walked < kMaxGroupWalk;
+                 b = b->GetGroupLinks().GetLink(GroupLinkPrev, 1), ++walked) {
                 const groupextent::RowBlock block = groupextent::PreviewBlock(*b);
                 if (hi - (block.centre + block.half) > 0.1f) {
                     room = {block.centre + block.half, hi};

@@ -119,7 +119,9 @@ void KVBrigade::UpdateFormationBlocked() {
     if (leader->HasSiegePath() || !navigation) {
         blocked = false;
     } else if (leader->IsDummy()) {
-        for (KVBrigade* member = leader->GetFollower(0); member && !blocked; member = member->GetFollower(0)) {
+        int walked = 0;
+        for (KVBrigade* member = leader->GetFollower(0); member && !blocked && walked < kMaxGroupWalk;
+             member = member->GetFollower(0), ++walked) {
             if (member->GetContainer().IsValid() && member->m_containerExit) continue;
             blocked = FormationCrossesBlockedGround(*member->GetFinalTargetFormation(), *navigation, *member,
                                            FormationSlotGroupTarget);

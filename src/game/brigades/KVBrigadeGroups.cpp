@@ -34,15 +34,16 @@ bool PassesMemberFilter(const KVBrigade& brigade, int32_t filter) {
 KVBrigade* KVBrigade::GetGroupLeader(int32_t layer) const {
     // The brigade walks itself only; nothing of it changes.
     KVBrigade* at = const_cast<KVBrigade*>(this);
-    for (;;) {
+    for (int walked = 0; walked < kMaxGroupWalk; ++walked) {
         const KVBrigadeGroupLinks& links = at->GetGroupLinks();
         if (KVBrigade* prev = links.GetLink(kGroupPrev, layer))
             at = prev;
         else if (KVBrigade* front = links.GetLink(kGroupFront, layer))
             at = front;
         else
-            return at;
+            break;
     }
+    return at;
 }
 
 KVBrigade* KVBrigade::GetFollower(int32_t layer, bool rowOnly) const {
@@ -58,7 +59,11 @@ KVBrigade* KVBrigade::GetPredecessor(int32_t layer, bool rowOnly) const {
 
 KVBrigade* KVBrigade::GetRowHead(int32_t layer) const {
     KVBrigade* at = const_cast<KVBrigade*>(this);
-    while (KVBrigade* prev = at->GetGroupLinks().GetLink(kGroupPrev, layer)) at = prev;
+    for (int walked = 0; walked < kMaxGroupWalk; ++walked) {
+        KVBrigade* prev = at->GetGroupLinks().GetLink(kGroupPrev, layer);
+        if (!prev) break;
+        at = prev;
+    }
     return at;
 }
 
@@ -79,8 +84,10 @@ bool KVBrigade::IsInSameGroup(const KVBrigade* other, int32_t layer) const {
 
 KVBrigade* KVBrigade::GetLastInDirection(int32_t dir, int32_t layer, int32_t filter) const {
     KVBrigade* at = const_cast<KVBrigade*>(this);
-    for (KVBrigade* next = at->GetGroupLinks().GetLink(dir, layer); next && PassesMemberFilter(*next, filter);
-         next = at->GetGroupLinks().GetLink(dir, layer))
+    int walked = 0;
+    for (KVBrigade* next = at->GetGroupLinks().GetLink(dir, layer);
+         next && PassesMemberFilter(*next, filter) && walked < kMaxGroupWalk;
+         next = at->GetGroupLinks().GetLink(dir, layer), ++walked)
         at = next;
     return at;
 }
@@ -92,7 +99,9 @@ bool KVBrigade::IsInFrontRow(int32_t layer) const {
 
 bool KVBrigade::FindGroupMember(int32_t layer, int32_t selected, int32_t hovered, bool wantMatch,
                                 bool includeDummies) const {
-    for (const KVBrigade* member = GetGroupLeader(layer); member; member = member->GetFollower(layer)) {
+    int walked = 0;
+    for (const KVBrigade* member = GetGroupLeader(layer); member && walked < kMaxGroupWalk;
+         member = member->GetFollower(layer), ++walked) {
         if (member->IsDummy() && !includeDummies) continue;
         const bool matches = MemberStateMatches(selected, member->IsSelected()) && MemberStateMatches(hovered, member->IsHovered());
         if (matches == wantMatch) return wantMatch;
@@ -102,7 +111,9 @@ bool KVBrigade::FindGroupMember(int32_t layer, int32_t selected, int32_t hovered
 
 uint32_t KVBrigade::CountGroupMembers(int32_t layer, bool includeDummies) const {
     uint32_t count = 0;
-    for (const KVBrigade* member = GetGroupLeader(layer); member; member = member->GetFollower(layer))
+    int      walked = 0;
+    for (const KVBrigade* member = GetGroupLeader(layer); member && walked < kMaxGroupWalk;
+         member = member->GetFollower(layer), ++walked)
         if (includeDummies || !member->IsDummy()) ++count;
     return count;
 }
@@ -112,14 +123,16 @@ bool KVBrigade::IsGroupTargetBlocked() const { return GetGroupLeader(0)->m_targe
 void KVBrigade::CentreRow(int32_t layer) {
     const int32_t slot = GroupRowSlot(layer);
     float total = 0.0f;
-    for (KVBrigade* b = this; b; b = b->GetFollower(layer, true)) {
+    int   walked = 0;
+    for (KVBrigade* b = this; b && walked < kMaxGroupWalk; b = b->GetFollower(layer, true), ++walked) {
         const float width = RowMemberWidth(*b, slot);
         RV3Vector offset = b->GetGroupLinks().GetSlotOffset(slot);
         offset.x = total + width / 2.0f;
         b->GetGroupLinks().SetSlotOffset(slot, offset);
         total += width;
     }
-    for (KVBrigade* b = this; b; b = b->GetFollower(layer, true)) {
+    walked = 0;
+    for (KVBrigade* b = this; b && walked < kMaxGroupWalk; b = b->GetFollower(layer, true), ++walked) {
         RV3Vector offset = b->GetGroupLinks().GetSlotOffset(slot);
         offset.x -= total / 2.0f;
         b->GetGroupLinks().SetSlotOffset(slot, offset);
@@ -127,7 +140,9 @@ void KVBrigade::CentreRow(int32_t layer) {
 }
 
 void KVBrigade::ShiftRowsBehind(float amount, int32_t slot, int32_t fromSlot, int32_t layer) {
-    for (KVBrigade* b = m_groupLinks.GetLink(kGroupBack, layer); b; b = b->GetFollower(layer)) {
+    int walked = 0;
+    for (KVBrigade* b = m_groupLinks.GetLink(kGroupBack, layer); b && walked < kMaxGroupWalk;
+         b = b->GetFollower(layer), ++walked) {
         KVBrigadeGroupLinks& links = b->GetGroupLinks();
         RV3Vector offset = links.GetSlotOffset(slot);
         offset.y = amount + links.GetSlotOffset(fromSlot).y;
@@ -139,7 +154,9 @@ void KVBrigade::StaggerRow(int32_t layer) {
     if (IsDummy()) return;
     const int32_t slot = GroupRowSlot(layer);
     const KVBrigade* prev = this;
-    for (KVBrigade* cur = GetFollower(layer, true); cur; prev = cur, cur = cur->GetFollower(layer, true)) {
+    int walked = 0;
+    for (KVBrigade* cur = GetFollower(layer, true); cur && walked < kMaxGroupWalk;
+         prev = cur, cur = cur->GetFollower(layer, true), ++walked) {
         const float prevFront = prev->GetGroupLinks().GetSlotOffset(slot).y;
         const float prevBack = prevFront - RowMemberLength(*prev, slot);
         const float length = RowMemberLength(*cur, slot);
@@ -155,7 +172,8 @@ void KVBrigade::StaggerRow(int32_t layer) {
 
 bool KVBrigade::IsRowSpanFree(float from, float to, int32_t layer) const {
     const int32_t slot = GroupRowSlot(layer);
-    for (const KVBrigade* b = GetRowHead(layer); b; b = b->GetFollower(layer, true)) {
+    int walked = 0;
+    for (const KVBrigade* b = GetRowHead(layer); b && walked < kMaxGroupWalk; b = b->GetFollower(layer, true), ++walked) {
         if (b->IsDummy()) continue;
         const float centre = b->GetGroupLinks().GetSlotOffset(slot).x;
         const float half = RowMemberWidth(*b, slot) / 2.0f;
@@ -169,7 +187,8 @@ KVBrigade::RowInsertPoint KVBrigade::FindRowInsertPoint(float x, int32_t layer) 
     KVBrigade* head = GetRowHead(layer);
     if (x < head->GetGroupLinks().GetSlotOffset(slot).x) return {head, kGroupPrev};
     RowInsertPoint point{head, kGroupNext};
-    for (KVBrigade* b = head; b; b = b->GetFollower(layer, true))
+    int walked = 0;
+    for (KVBrigade* b = head; b && walked < kMaxGroupWalk; b = b->GetFollower(layer, true), ++walked)
         if (!(b->GetGroupLinks().GetSlotOffset(slot).x > x)) point.brigade = b;
     return point;
 }

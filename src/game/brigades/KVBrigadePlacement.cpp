@@ -100,7 +100,9 @@ void KVBrigade::UpdateRegionNeighbours() {
 void KVBrigade::CountContents() {
     std::array<uint32_t, 3> counts{};
     if (m_dummy) {
-        for (const KVBrigade* member = GetFollower(0); member; member = member->GetFollower(0))
+        int walked = 0;
+        for (const KVBrigade* member = GetFollower(0); member && walked < kMaxGroupWalk;
+             member = member->GetFollower(0), ++walked)
             ++counts[MarkerKind(*member)];
     } else {
         ++counts[MarkerKind(*this)];

@@ -49,7 +49,8 @@ void KVBrigade::PreviewFormation(FormationKind kind) {
 
 void KVBrigade::BeginFormationPreview(bool siege) {
     if (IsDummy()) {
-        for (KVBrigade* member = this; member; member = member->GetFollower(0)) {
+        int walked = 0;
+        for (KVBrigade* member = this; member && walked < kMaxGroupWalk; member = member->GetFollower(0), ++walked) {
             KVBrigadeGroupLinks& links = member->GetGroupLinks();
             if (!IsPreviewing(*member)) {
                 CopyLinksToPreviewLayer(*member);

@@ -181,7 +181,9 @@ int32_t KVBrigade::PlotRoutePreview(KVOrderOverlay& view, KVEntityCommand* comma
                                        {static_cast<float>(meshKind), 0.0f, 0.0f}, 0);
     };
 
-    for (KVBrigade* member = this; member; member = layer == 1 ? member->GetFollower(1) : nullptr) {
+    int walked = 0;
+    for (KVBrigade* member = this; member && walked < kMaxGroupWalk;
+         member = layer == 1 ? member->GetFollower(1) : nullptr, ++walked) {
         if (member->IsDummy()) continue;
         build(OrderMeshKind::FormationOutline, *member,
               [&](KVMeshVertex*& vc, uint32_t& vr, uint16_t*& ic, uint32_t& ir) {

@@ -17,7 +17,9 @@ bool IsSlave(const KVBrigade& brigade) { return brigade.GetCaptiveState() == Cap
 // The threat of the brigade's layer-0 group, all its members counted.
 float GroupThreat(const KVBrigade& brigade, const std::array<float, KVBrigade::kThreatClassCount>& table) {
     float threat = 0.0f;
-    for (const KVBrigade* member = brigade.GetGroupLeader(0); member; member = member->GetFollower(0))
+    int   walked = 0;
+    for (const KVBrigade* member = brigade.GetGroupLeader(0); member && walked < KVBrigade::kMaxGroupWalk;
+         member = member->GetFollower(0), ++walked)
         threat += member->GetThreat(table);
     return threat;
 }

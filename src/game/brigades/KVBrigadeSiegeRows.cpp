@@ -28,14 +28,17 @@ RowLayer RowLayerFor(bool preview) { return preview ? RowLayer{1, 3} : RowLayer{
 KVBrigade* Neighbour(const KVBrigade* brigade, int32_t dir, int32_t layer) {
     return brigade->GetGroupLinks().GetLink(dir, layer);
 }
-KVBrigade* FirstOfRow(KVBrigade* brigade, int32_t layer) {
-    while (KVBrigade* left = Neighbour(brigade, kLeft, layer)) brigade = left;
+// The end of the row in a direction; a row that loops ends after the walk's bound.
+KVBrigade* EndOfRow(KVBrigade* brigade, int32_t dir, int32_t layer) {
+    for (int walked = 0; walked < KVBrigade::kMaxGroupWalk; ++walked) {
+        KVBrigade* next = Neighbour(brigade, dir, layer);
+        if (!next) break;
+        brigade = next;
+    }
     return brigade;
 }
-KVBrigade* LastOfRow(KVBrigade* brigade, int32_t layer) {
-    while (KVBrigade* right = Neighbour(brigade, kRight, layer)) brigade = right;
-    return brigade;
-}
+KVBrigade* FirstOfRow(KVBrigade* brigade, int32_t layer) { return EndOfRow(brigade, kLeft, layer); }
+KVBrigade* LastOfRow(KVBrigade* brigade, int32_t layer) { return EndOfRow(brigade, kRight, layer); }
 
 float RowPosition(const KVBrigade* brigade, int32_t slot) { return brigade->GetGroupLinks().GetSlotOffset(slot).x; }
 void SetRowPosition(KVBrigade* brigade, int32_t slot, float x) {
@@ -88,7 +91,8 @@ struct RowSums {
 
 RowSums SumRow(KVBrigade* from, int32_t dir, const RowLayer& row, bool withType) {
     RowSums sums;
-    for (KVBrigade* r = from; r; r = Neighbour(r, dir, row.layer)) {
+    int     walked = 0;
+    for (KVBrigade* r = from; r && walked < KVBrigade::kMaxGroupWalk; r = Neighbour(r, dir, row.layer), ++walked) {
         sums.widths += RowFormation(r, row.slot, withType).GetWidth();
         sums.minimum += r->GetMinimumRowWidth();
         ++sums.count;
@@ -101,7 +105,9 @@ RowSums SumRow(KVBrigade* from, int32_t dir, const RowLayer& row, bool withType)
 void SpreadFrom(KVBrigade* b, int32_t dir, const RowLayer& row, float scale, bool checkTarget) {
     const float sign   = dir == kRight ? 1.0f : -1.0f;
     float       cursor = RowPosition(b, row.slot) + sign * HalfWidth(b, row.slot);
-    for (KVBrigade* r = Neighbour(b, dir, row.layer); r; r = Neighbour(r, dir, row.layer)) {
+    int         walked = 0;
+    for (KVBrigade* r = Neighbour(b, dir, row.layer); r && walked < KVBrigade::kMaxGroupWalk;
+         r = Neighbour(r, dir, row.layer), ++walked) {
         KVEntityFormation& formation = RowFormation(r, row.slot, checkTarget);
         if (scale < 1.0f) {
             Resize(formation, formation.GetWidth() * scale);
@@ -122,7 +128,9 @@ void SpreadFrom(KVBrigade* b, int32_t dir, const RowLayer& row, float scale, boo
 // A loop's row that runs off the path's start continues at its end: the
 // brigades before 0 move round to the end of the row, in order.
 void WrapRowStart(KVBrigade* b, int32_t layer, int32_t slot, float length) {
-    for (KVBrigade* r = FirstOfRow(b, layer); r && RowPosition(r, slot) < 0.0f;) {
+    int walked = 0;
+    for (KVBrigade* r = FirstOfRow(b, layer); r && RowPosition(r, slot) < 0.0f && walked < KVBrigade::kMaxGroupWalk;
+         ++walked) {
         const KVBrigadeGroupLinks& links = r->GetGroupLinks();
         if (links.HasLink(kLeft, layer) ||
             (links.HasLink(kFront, layer) && links.HasLink(kBack, layer) && links.HasLink(kRight, layer)))
@@ -145,7 +153,9 @@ void WrapRowStart(KVBrigade* b, int32_t layer, int32_t slot, float length) {
 
 // The brigades past the end of a loop's path move round to its start.
 void WrapRowEnd(KVBrigade* b, int32_t layer, int32_t slot, float length) {
-    for (KVBrigade* r = LastOfRow(b, layer); r && RowPosition(r, slot) > length;) {
+    int walked = 0;
+    for (KVBrigade* r = LastOfRow(b, layer); r && RowPosition(r, slot) > length && walked < KVBrigade::kMaxGroupWalk;
+         ++walked) {
         if (r->GetGroupLinks().HasLink(kRight, layer))
             RV3_THROW(RV3Exception, std::wstring(L"Wrapped brigade must be last in row."), "KVBrigade");
         SetRowPosition(r, slot, std::fmod(RowPosition(r, slot), length));

@@ -198,7 +198,8 @@ float KVBrigade::DistanceToBrigade(const KVBrigade& other, bool groupWide) const
     };
     float d = gap(*this);
     if (groupWide && IsDummy()) {
-        for (const KVBrigade* m = GetFollower(0); m; m = m->GetFollower(0))
+        int walked = 0;
+        for (const KVBrigade* m = GetFollower(0); m && walked < kMaxGroupWalk; m = m->GetFollower(0), ++walked)
             if (m->m_arrived || m->m_pos.DistanceSquared(m->m_goal) < 5.0f) d = std::min(d, gap(*m));
     }
     return d;

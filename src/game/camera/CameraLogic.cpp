@@ -420,6 +420,25 @@ void CameraLogic::UpdateTransform(int32_t, RV3EntityGUIScene* window) {
     }
 }
 
+namespace {
+
+// The whole sample places from floor(low) to ceil(high), held to the places a
+// grid of patches keyed by 16-bit columns and rows can have (a place count
+// a float still tells apart); false when none is left, or the span is no
+// number. The walks over them count in integers: a float stops moving once
+// it passes 2^24.
+bool NearSliceSpan(float low, float high, uint32_t stride, int64_t& first, int64_t& last) {
+    const double limit = 65536.0 * static_cast<double>(stride) - 1.0;
+    const double from = std::max(std::floor(static_cast<double>(low)), 0.0);
+    const double to = std::min(std::ceil(static_cast<double>(high)), limit);
+    if (!(from <= to)) return false;
+    first = static_cast<int64_t>(from);
+    last = static_cast<int64_t>(to);
+    return true;
+}
+
+}  // namespace
+
 bool CameraLogic::NearSliceHitsTerrain(RV3Camera& camera) const {
     const gfx9::D3DXVECTOR3 eye = camera.GetPosition();
     const gfx9::D3DXVECTOR3 forward = Normalized(camera.GetDirection());
@@ -460,10 +479,12 @@ bool CameraLogic::NearSliceHitsTerrain(RV3Camera& camera) const {
     const float spacing = terrain->spacing;
     const float xs[3] = {eye.x / spacing, upperRight.x / spacing, upperLeft.x / spacing};
     const float zs[3] = {eye.z / spacing, upperRight.z / spacing, upperLeft.z / spacing};
-    const float rowLow = std::floor(std::min({xs[0], xs[1], xs[2]}));
-    const float rowHigh = std::ceil(std::max({xs[0], xs[1], xs[2]}));
     const uint32_t rowStride = terrain->samplesY - 1, columnStride = terrain->samplesX - 1;
-    for (float rowF = std::max(rowLow, 0.0f); rowF <= rowHigh; rowF += 1.0f) {
+    int64_t firstRow = 0, lastRow = 0;
+    if (!NearSliceSpan(std::min({xs[0], xs[1], xs[2]}), std::max({xs[0], xs[1], xs[2]}), rowStride, firstRow, lastRow))
+        return false;
+    for (int64_t row = firstRow; row <= lastRow; ++row) {
+        const float rowF = static_cast<float>(row);
         // The columns the triangle covers on this row's band [row - 1/2, row + 1/2].
         float low = std::numeric_limits<float>::infinity(), high = -low;
         for (int edge = 0; edge < 3; ++edge) {
@@ -478,14 +499,14 @@ bool CameraLogic::NearSliceHitsTerrain(RV3Camera& camera) const {
                 high = std::max(high, z);
             }
         }
-        if (!(low <= high)) continue;
-        const auto row = static_cast<uint32_t>(rowF);
-        const uint32_t patchRow = row / rowStride, sampleRow = row % rowStride;
-        const float firstColumn = std::max(std::floor(low), 0.0f);
+        int64_t firstColumn = 0, lastColumn = 0;
+        if (!NearSliceSpan(low, high, columnStride, firstColumn, lastColumn)) continue;
+        const auto patchRow = static_cast<uint32_t>(row / rowStride), sampleRow = static_cast<uint32_t>(row % rowStride);
         // A row whose first patch is missing is skipped; a run ends where the patches do.
-        if (!terrain->GetPatch(static_cast<uint32_t>(firstColumn) / columnStride, patchRow)) continue;
-        for (float columnF = firstColumn; columnF <= std::ceil(high); columnF += 1.0f) {
-            const auto column = static_cast<uint32_t>(columnF);
+        if (!terrain->GetPatch(static_cast<uint32_t>(firstColumn / columnStride), patchRow)) continue;
+        for (int64_t at = firstColumn; at <= lastColumn; ++at) {
+            const auto column = static_cast<uint32_t>(at);
+            const float columnF = static_cast<float>(at);
             const RV3EntityTerrainPatch* patch = terrain->GetPatch(column / columnStride, patchRow);
             const RV3EntityTerrainPatchType* type = patch ? patch->GetPatchType() : nullptr;
             if (!type) break;

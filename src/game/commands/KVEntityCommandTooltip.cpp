@@ -91,8 +91,9 @@ KVCmdObject* LiveTargetObject(const KVTarget& target) {
 KVCity* CityOf(KVCmdObject& object) {
     if (object.GetObjectType() == KVWorldObject::kTypeCity) return dynamic_cast<KVCity*>(&object);
     KVCmdObject* top = nullptr;
-    for (KVCmdObject* inside = &object; inside->GetContainer().IsValid(); inside = &*inside->GetContainer())
-        top = &*inside->GetContainer();
+    KVCmdObject* inside = &object;
+    for (int depth = 0; inside->GetContainer().IsValid() && depth < KVCmdObject::kMaxContainerDepth; ++depth)
+        top = inside = &*inside->GetContainer();
     if (top && top->GetObjectType() == KVWorldObject::kTypeCity) return dynamic_cast<KVCity*>(top);
     return nullptr;
 }

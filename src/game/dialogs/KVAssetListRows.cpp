@@ -218,7 +218,8 @@ TroopRow CollectTroop(KVGame& game, KVBrigade& brigade) {
     }
 
     const KVHabitation* station = nullptr;
-    for (const KVCmdObject* at = brigade.GetContainer().Get(); at && !station; at = at->GetContainer().Get())
+    const KVCmdObject* at = brigade.GetContainer().Get();
+    for (int depth = 0; at && !station && depth < KVCmdObject::kMaxContainerDepth; ++depth, at = at->GetContainer().Get())
         station = dynamic_cast<const KVHabitation*>(at);
     if (station) {
         row.garrisoned = true;

@@ -1,5 +1,7 @@
 #include "game/map/KVMapFile.h"
 
+#include <cmath>
+
 #include "rv3/3d/RV3RenderHost.h"
 #include "rv3/3d/terrain/RV3EntityTerrainPatch.h"
 #include "rv3/3d/terrain/RV3EntityTerrainPatchType.h"
@@ -237,13 +239,29 @@ std::string KVMapFile::ReadString(const char* where) {
     return text;
 }
 
-std::vector<KVMapFile::Point> KVMapFile::ReadPoints(uint32_t count, const char* where) {
+void KVMapFile::FailNotFinite(const char* field, const char* record, uint32_t id, float value) const {
+    Fail(FormatString("Error loading map '%s'. The %s of %s %u is %g, which is no finite number.", m_fileName.c_str(),
+                      field, record, id, static_cast<double>(value)));
+}
+
+float KVMapFile::ReadFinite(const char* field, const char* record, uint32_t id) {
+    const float value = m_file.ReadFloat();
+    if (!std::isfinite(value)) FailNotFinite(field, record, id, value);
+    return value;
+}
+
+KVMapFile::Point KVMapFile::ReadPoint(const char* field, const char* record, uint32_t id) {
+    Point point;
+    point.x = ReadFinite(field, record, id);
+    point.z = ReadFinite(field, record, id);
+    return point;
+}
+
+std::vector<KVMapFile::Point> KVMapFile::ReadPoints(uint32_t count, const char* where, const char* record,
+                                                    uint32_t id) {
     Need(static_cast<uint64_t>(count) * kPointBytes, where);
     std::vector<Point> points(count);
-    for (Point& point : points) {
-        point.x = m_file.ReadFloat();
-        point.z = m_file.ReadFloat();
-    }
+    for (Point& point : points) point = ReadPoint("outline", record, id);
     return points;
 }
 
@@ -274,11 +292,20 @@ void KVMapFile::ReadHeader(RV3TerrainEngine& engine) {
         header.sampleBits = m_file.ReadInt8();
         const uint32_t width = header.patchWidth, depth = header.patchDepth;
         const bool inRange = width >= 3 && depth >= 3 && width <= 257 && depth <= 257 &&
-                             (header.sampleBits == 8 || header.sampleBits == 16) && header.cellSize > 0;
+                             (header.sampleBits == 8 || header.sampleBits == 16);
         // Stored tessellations name vertices by 16-bit offsets into the samples;
         // a grid whose last sample lies beyond them cannot be drawn as stored.
         if (!inRange || width * static_cast<uint32_t>(header.sampleBits / 8) * (depth - 1) + width - 1 > 0xFFFFu)
             Fail("Error loading map '" + m_fileName + "'. The map's patch grid values are out of range.");
+        // Written so that NaN fails too.
+        if (!(header.cellSize >= kMinCellSize && header.cellSize <= kMaxCellSize))
+            Fail(FormatString("Error loading map '%s'. Its cell size is %g; a map's cells are %g to %g units wide.",
+                              m_fileName.c_str(), static_cast<double>(header.cellSize),
+                              static_cast<double>(kMinCellSize), static_cast<double>(kMaxCellSize)));
+        if (!(std::fabs(header.heightScale) <= kMaxHeightScale))
+            Fail(FormatString("Error loading map '%s'. Its height scale is %g; a map's height scale lies from %g to %g.",
+                              m_fileName.c_str(), static_cast<double>(header.heightScale),
+                              -static_cast<double>(kMaxHeightScale), static_cast<double>(kMaxHeightScale)));
         engine.samplesX = width;
         engine.samplesY = depth;
         engine.spacing = header.cellSize;
@@ -315,13 +342,12 @@ void KVMapFile::ReadPathRegions() {
         if (points < 3)
             Fail(FormatString("Error loading map '%s'. Path region %u has %u points; a region needs at least 3.",
                               m_fileName.c_str(), region.id, points));
-        region.outline = ReadPoints(points, "path regions");
+        region.outline = ReadPoints(points, "path regions", "path region", region.id);
         if (version >= 41) {
             Need(16, "path regions");
             region.hasCentre = true;
-            region.centre.x = m_file.ReadFloat();
-            region.centre.z = m_file.ReadFloat();
-            region.radius = m_file.ReadFloat();
+            region.centre = ReadPoint("centre", "path region", region.id);
+            region.radius = ReadFinite("radius", "path region", region.id);
             const uint32_t polygons = ReadCount(sizeof(WaterPolygon), "water polygons");
             region.waterPolygons.resize(polygons);
             for (WaterPolygon& polygon : region.waterPolygons) m_file.ReadRaw(sizeof(WaterPolygon), polygon.data());
@@ -367,8 +393,7 @@ KVMapFile::City KVMapFile::ReadCity() {
     Need(12, "cities");
     if (city.hasId) city.objectId = m_file.ReadUInt32();
     else m_file.ReadFloat();
-    city.position.x = m_file.ReadFloat();
-    city.position.z = m_file.ReadFloat();
+    city.position = ReadPoint("position", "city", city.objectId);
     city.hasRegion = version >= 43;
     if (city.hasRegion) {
         Need(5, "cities");
@@ -388,7 +413,7 @@ KVMapFile::City KVMapFile::ReadCity() {
     const uint32_t parts = m_file.ReadUInt8();
     Need(static_cast<uint64_t>(parts) * kMinCityPartBytes, "cities");
     city.parts.reserve(parts);
-    for (uint32_t k = 0; k < parts; ++k) city.parts.push_back(ReadCityPart());
+    for (uint32_t k = 0; k < parts; ++k) city.parts.push_back(ReadCityPart(city.objectId));
     for (EntityRef& ref : city.lowWall) ref = ReadEntityRef("cities");
     for (EntityRef& ref : city.highWall) ref = ReadEntityRef("cities");
     if (version == 31) city.turret = ReadEntityRef("cities");
@@ -398,16 +423,17 @@ KVMapFile::City KVMapFile::ReadCity() {
     Need(static_cast<uint64_t>(corners) * cornerBytes, "cities");
     city.corners.resize(corners);
     for (CityCorner& corner : city.corners) {
-        corner.dx = m_file.ReadFloat();
-        corner.dz = m_file.ReadFloat();
-        corner.gate = m_file.ReadFloat() > 0.0f;
-        if (version >= 31) corner.height = m_file.ReadFloat();
+        const Point at = ReadPoint("wall corner", "city", city.objectId);
+        corner.dx = at.x;
+        corner.dz = at.z;
+        corner.gate = ReadFinite("wall corner's gate", "city", city.objectId) > 0.0f;
+        if (version >= 31) corner.height = ReadFinite("wall corner's height", "city", city.objectId);
     }
-    if (version > 31) ReadDummyBrigades(city.dummyBrigades, "cities");
+    if (version > 31) ReadDummyBrigades(city.dummyBrigades, "cities", "city", city.objectId);
     return city;
 }
 
-KVMapFile::CityPart KVMapFile::ReadCityPart() {
+KVMapFile::CityPart KVMapFile::ReadCityPart(uint32_t cityId) {
     const uint32_t version = m_contents.header.version;
     CityPart part;
     part.hasId = version >= 31;
@@ -416,28 +442,25 @@ KVMapFile::CityPart KVMapFile::ReadCityPart() {
         part.objectId = m_file.ReadUInt32();
     }
     Need(8, "cities");
-    part.offset.x = m_file.ReadFloat();
-    part.offset.z = m_file.ReadFloat();
+    part.offset = ReadPoint("part's offset", "city", cityId);
     if (version < 31) {
         Need(1, "cities");
         m_file.ReadUInt8();
     }
     if (version >= 19) {
         Need(4, "cities");
-        part.heading = m_file.ReadFloat();
+        part.heading = ReadFinite("part's heading", "city", cityId);
     }
     if (version >= 30) {
         Need(4, "cities");
-        part.height = m_file.ReadFloat();
+        part.height = ReadFinite("part's height", "city", cityId);
     }
     part.hasEntrance = version >= 45;
     if (part.hasEntrance) {
         Need(20, "cities");
         part.regionId = m_file.ReadUInt32();
-        part.entrance.x = m_file.ReadFloat();
-        part.entrance.z = m_file.ReadFloat();
-        part.entranceDir.x = m_file.ReadFloat();
-        part.entranceDir.z = m_file.ReadFloat();
+        part.entrance = ReadPoint("part's entrance", "city", cityId);
+        part.entranceDir = ReadPoint("part's entrance direction", "city", cityId);
     }
     if (version >= 40) {
         Need(2, "cities");
@@ -487,23 +510,21 @@ KVMapFile::Building KVMapFile::ReadBuilding() {
         Need(4, "buildings");
         building.objectId = m_file.ReadUInt32();
     }
+    const uint32_t id = building.objectId;
     Need(8, "buildings");
-    building.position.x = m_file.ReadFloat();
-    building.position.z = m_file.ReadFloat();
+    building.position = ReadPoint("position", "building", id);
     building.hasEntrance = version >= 43;
     if (building.hasEntrance) {
         Need(20, "buildings");
         building.regionId = m_file.ReadUInt32();
-        building.entrance.x = m_file.ReadFloat();
-        building.entrance.z = m_file.ReadFloat();
-        building.entranceDir.x = m_file.ReadFloat();
-        building.entranceDir.z = m_file.ReadFloat();
+        building.entrance = ReadPoint("entrance", "building", id);
+        building.entranceDir = ReadPoint("entrance direction", "building", id);
     }
     Need(4, "buildings");
-    building.heading = m_file.ReadFloat();
+    building.heading = ReadFinite("heading", "building", id);
     if (version >= 30) {
         Need(4, "buildings");
-        building.height = m_file.ReadFloat();
+        building.height = ReadFinite("height", "building", id);
     }
     if (version >= 36) {
         Need(2, "buildings");
@@ -514,15 +535,16 @@ KVMapFile::Building KVMapFile::ReadBuilding() {
         Need(1, "buildings");
         m_file.ReadUInt8();
     }
-    if (version >= 33) ReadDummyBrigades(building.dummyBrigades, "buildings");
+    if (version >= 33) ReadDummyBrigades(building.dummyBrigades, "buildings", "building", id);
     if (IsFarmClass(building.className) && version > 38) {
         Need(2, "buildings");
         const uint32_t plots = m_file.ReadUInt16();
         Need(static_cast<uint64_t>(plots) * kFarmPlotBytes, "buildings");
         building.plots.resize(plots);
         for (FarmPlot& plot : building.plots) {
-            plot.x = m_file.ReadFloat();
-            plot.z = m_file.ReadFloat();
+            const Point at = ReadPoint("plot", "building", id);
+            plot.x = at.x;
+            plot.z = at.z;
             plot.cellX = m_file.ReadUInt16();
             plot.cellZ = m_file.ReadUInt16();
             plot.variant = m_file.ReadUInt8();
@@ -534,10 +556,9 @@ KVMapFile::Building KVMapFile::ReadBuilding() {
         building.tradeNodes.resize(kFortNodeCount);
         for (TradeNode& node : building.tradeNodes) {
             node.objectId = m_file.ReadUInt32();
-            node.offset.x = m_file.ReadFloat();
-            node.offset.z = m_file.ReadFloat();
-            node.heading = m_file.ReadFloat();
-            node.height = m_file.ReadFloat();
+            node.offset = ReadPoint("trade node's offset", "building", id);
+            node.heading = ReadFinite("trade node's heading", "building", id);
+            node.height = ReadFinite("trade node's height", "building", id);
         }
     }
     return building;
@@ -545,7 +566,8 @@ KVMapFile::Building KVMapFile::ReadBuilding() {
 
 // The chain's own reader raises its message when the data stops inside a
 // segment; the map's names the block instead, as its other damage does.
-void KVMapFile::ReadDummyBrigades(std::vector<DummyBrigade>& out, const char* where) {
+void KVMapFile::ReadDummyBrigades(std::vector<DummyBrigade>& out, const char* where, const char* record,
+                                  uint32_t id) {
     const uint32_t version = m_contents.header.version;
     Need(1, where);
     const uint32_t count = m_file.ReadUInt8();
@@ -562,12 +584,16 @@ void KVMapFile::ReadDummyBrigades(std::vector<DummyBrigade>& out, const char* wh
         } catch (const RV3Exception&) {
             Fail("Error loading map '" + m_fileName + "'. A siege path in its " + where + " is damaged.");
         }
+        for (const RV3PathSegment* segment = dummy.path.get(); segment; segment = segment->GetNext())
+            for (float value : {segment->GetStart().x, segment->GetStart().y, segment->GetEnd().x,
+                                segment->GetEnd().y, segment->GetLength(), segment->GetStartDistance()})
+                if (!std::isfinite(value)) FailNotFinite("siege path", record, id, value);
         Need(1, where);
         const uint32_t points = m_file.ReadUInt8();
         Need(static_cast<uint64_t>(points) * kDummyPointBytes, where);
         dummy.points.resize(points);
         for (std::array<float, 3>& point : dummy.points)
-            for (float& value : point) value = m_file.ReadFloat();
+            for (float& value : point) value = ReadFinite("siege line's point", record, id);
     }
 }
 
@@ -588,7 +614,8 @@ void KVMapFile::ReadMapRegions() {
         region.name = ReadString("named map regions");
         region.titleKey = ReadString("named map regions");
         region.secondKey = ReadString("named map regions");
-        region.outline = ReadPoints(ReadCount(kPointBytes, "map region points"), "named map regions");
+        region.outline =
+            ReadPoints(ReadCount(kPointBytes, "map region points"), "named map regions", "named map region", region.id);
         region.fogRuns.resize(ReadCount(kFogRunBytes, "fog runs"));
         for (FogRun& run : region.fogRuns) {
             run.row = m_file.ReadInt32();
@@ -614,11 +641,10 @@ void KVMapFile::ReadProps() {
         prop.hasId = version > 45;
         Need((prop.hasId ? 4 : 0) + 28 + (version > 46 ? 2 : 0), "terrain props");
         if (prop.hasId) prop.objectId = m_file.ReadUInt32();
-        prop.position.x = m_file.ReadFloat();
-        prop.position.z = m_file.ReadFloat();
-        for (float& axis : prop.scale) axis = m_file.ReadFloat();
-        prop.rotation = m_file.ReadFloat();
-        prop.height = m_file.ReadFloat();
+        prop.position = ReadPoint("position", "terrain prop", prop.objectId);
+        for (float& axis : prop.scale) axis = ReadFinite("scale", "terrain prop", prop.objectId);
+        prop.rotation = ReadFinite("rotation", "terrain prop", prop.objectId);
+        prop.height = ReadFinite("height", "terrain prop", prop.objectId);
         if (version > 46) {
             prop.renderFlag1 = m_file.ReadUInt8() != 0;
             prop.renderFlag2 = m_file.ReadUInt8() != 0;
@@ -640,7 +666,7 @@ void KVMapFile::ReadRaidNodesAndBases() {
         record.bases.resize(ReadCount(kBaseBytes, "bases"));
         for (Base& base : record.bases) {
             base.baseId = m_file.ReadUInt32();
-            base.value = m_file.ReadFloat();
+            base.value = ReadFinite("base value", "bases record", record.objectId);
         }
         m_contents.bases.push_back(std::move(record));
     }

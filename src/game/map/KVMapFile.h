@@ -80,7 +80,10 @@
 //              v>=52: u32 named map region id;
 //              then the patch's stored tessellation record
 // Nothing follows the last patch. Path-region ids are unique among path
-// regions, named-region ids among named regions. This build cannot yet read
+// regions, named-region ids among named regions. The cell size lies from
+// kMinCellSize to kMaxCellSize and the height scale within kMaxHeightScale
+// of 0; every position, offset, direction, heading, height, radius, scale
+// and value of the records above is a finite number. This build cannot yet read
 // the records of sound regions and raid nodes: a map whose block of those is
 // not empty is refused, and the writer writes them empty.
 
@@ -106,6 +109,12 @@ public:
     static constexpr uint32_t kMagic = 0x4B564D46u;
     static constexpr uint32_t kVersion = 54;
     static constexpr uint32_t kMaxPatchRegions = 100;
+    // The world units between two samples, and the world units of one sample
+    // step in height, that a map may give: a cell far smaller than a soldier
+    // leaves the terrain's walks counting rows that a float cannot tell apart.
+    static constexpr float kMinCellSize = 0.01f;
+    static constexpr float kMaxCellSize = 1000.0f;
+    static constexpr float kMaxHeightScale = 1000.0f;
 
     struct Header {
         uint32_t version = kVersion;
@@ -379,14 +388,18 @@ private:
     void Need(uint64_t bytes, const char* where) const;
     uint32_t ReadCount(uint32_t minimumRecordBytes, const char* what);
     std::string ReadString(const char* where);
-    std::vector<Point> ReadPoints(uint32_t count, const char* where);
+    // A float that must be a finite number; a refusal names the field, and the record by its kind and id.
+    float ReadFinite(const char* field, const char* record, uint32_t id);
+    Point ReadPoint(const char* field, const char* record, uint32_t id);
+    std::vector<Point> ReadPoints(uint32_t count, const char* where, const char* record, uint32_t id);
     Building ReadBuilding();
     City ReadCity();
-    CityPart ReadCityPart();
+    CityPart ReadCityPart(uint32_t cityId);
     EntityRef ReadEntityRef(const char* where);
-    void ReadDummyBrigades(std::vector<DummyBrigade>& out, const char* where);
+    void ReadDummyBrigades(std::vector<DummyBrigade>& out, const char* where, const char* record, uint32_t id);
     void RefuseLaterBlock(const char* what);
     [[noreturn]] void Fail(const std::string& message) const;
+    [[noreturn]] void FailNotFinite(const char* field, const char* record, uint32_t id, float value) const;
 
     RV3File&    m_file;
     std::string m_fileName;

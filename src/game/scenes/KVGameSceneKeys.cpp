@@ -193,7 +193,9 @@ int KVEntityGameScene::IssueCommand(KVEntityCommand* command) {
     case Kind::kSetVillaGeneral:
     case Kind::kSelectVillaGeneral: {
         KVCmdObject* outermost = selection.GetPrimarySelection(0);
-        while (outermost && outermost->GetContainer().IsValid()) outermost = outermost->GetContainer().Get();
+        for (int depth = 0; outermost && outermost->GetContainer().IsValid() && depth < KVCmdObject::kMaxContainerDepth;
+             ++depth)
+            outermost = outermost->GetContainer().Get();
         if (outermost && outermost != selection.GetPrimarySelection(0) &&
             outermost->IsKindOf(KVWorldObject::kTypeVilla))
             outermost->ExecuteCommand(command);

@@ -119,7 +119,9 @@ void KVEntityGameScene::DoHighlight() {
                 continue;
             auto* brigade = dynamic_cast<KVBrigade*>(slot.object.Get());
             if (brigade && brigade->IsGrouped(0)) {
-                for (KVBrigade* member = brigade; member; member = member->GetFollower(0)) {
+                int walked = 0;
+                for (KVBrigade* member = brigade; member && walked < KVBrigade::kMaxGroupWalk;
+                     member = member->GetFollower(0), ++walked) {
                     KVCmdObject::Ref ref;
                     member->GetTrackedSelf(ref);
                     selection.Highlight(ref, true);

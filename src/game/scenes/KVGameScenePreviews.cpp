@@ -187,7 +187,8 @@ void KVEntityGameScene::PreviewGroupFormation(bool targetsObject) {
     KVEntityArmyLayout::Arrange(dummy, loose, true, kPreviewLayoutSpacing);
     KVBrigade* subLeader = nullptr;
     float      nearest = 0.0f;
-    for (KVBrigade* at = dummy->GetFollower(1); at; at = at->GetFollower(1)) {
+    int        walked = 0;
+    for (KVBrigade* at = dummy->GetFollower(1); at && walked < KVBrigade::kMaxGroupWalk; at = at->GetFollower(1), ++walked) {
         const float lateral = std::fabs(at->GetGroupLinks().GetSlotOffset(KVBrigade::kPreviewSlot).x);
         if (!subLeader || lateral < nearest) {
             subLeader = at;

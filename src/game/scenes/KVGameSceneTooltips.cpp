@@ -283,7 +283,8 @@ void KVEntityGameScene::UpdateTooltip() {
     // The twelve unit icons of the details panel.
     if (!found && primary && (hud & kPanelDetails)) {
         KVCmdObject* outer = primary;
-        while (outer->GetContainer().IsValid()) outer = outer->GetContainer().Get();
+        for (int depth = 0; outer->GetContainer().IsValid() && depth < KVCmdObject::kMaxContainerDepth; ++depth)
+            outer = outer->GetContainer().Get();
         for (int32_t i = 0; i < static_cast<int32_t>(kRowCount) && !found; ++i)
             if (Inside(cursor, RowRects()[static_cast<size_t>(i)])) found = fromText(outer->GetDetailsText(i), false);
         // The buff icons of the title line.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <map>
 #include <string_view>
 
 #include "game/brigades/KVBrigade.h"
@@ -332,11 +333,13 @@ void KVScenarioCheck::CheckBrigadeTie(const RV3XMLTree& element) {
     } else if (element.GetName() == L"xref-brigade-brigade") {
         brigade(L"brigade1-id");
         brigade(L"brigade2-id");
+        m_groupLinks.emplace_back(m_cmdObjects[m_cmdObjects.size() - 2].id, m_cmdObjects.back().id);
     } else {
         brigade(L"brigade-id");
         uint32_t container = 0;
         MakeBoundSerializer(&container, 0u).ReadAttributeNotify(L"container-id", element);
         m_cmdObjects.push_back({element.GetName(), 0, container, false});
+        m_containerTies.emplace_back(m_cmdObjects[m_cmdObjects.size() - 2].id, container);
     }
 }
 
@@ -385,11 +388,105 @@ void KVScenarioCheck::CheckReferences() const {
         if (!plates.contains(plate))
             Refuse(FormatWString(L"\"brigade\" %u stands on pressure plate '%ls', which no document makes.", brigade,
                                  ToWide(plate).c_str()));
+    CheckContainerCycles();
+    CheckLinkRings();
     // Clearing the session takes every faction away, so the player's must be
     // one the documents create. No "faction" element can be read yet (the
     // element itself is refused), so no name can be found among them.
     for (const std::string& faction : m_playerFactions)
         Refuse(L"\"playerfaction\" names faction '" + ToWide(faction) + L"', which is not a faction of the document.");
+}
+
+namespace {
+
+// "65537, 65538 and 65539".
+std::wstring BrigadeIdList(const std::vector<uint32_t>& ids) {
+    std::wstring text;
+    for (std::size_t k = 0; k < ids.size(); ++k) {
+        if (k > 0) text += k + 1 == ids.size() ? L" and " : L", ";
+        text += std::to_wstring(ids[k]);
+    }
+    return text;
+}
+
+}  // namespace
+
+// Every tie is taken, also a later one for the same brigade: a brigade that
+// passes through a cycle on its way to its last container makes the cycle
+// while the ties are applied.
+void KVScenarioCheck::CheckContainerCycles() const {
+    std::map<uint32_t, std::vector<uint32_t>> containers;
+    for (const auto& [brigade, container] : m_containerTies) {
+        if (brigade == container)
+            Refuse(FormatWString(L"\"xref-brigade-container\" puts brigade %u inside itself.", brigade));
+        containers[brigade].push_back(container);
+    }
+    // A walk up from each brigade, with a stack of its own: a brigade met
+    // again while it is on the stack closes a cycle.
+    enum class Mark { Open, Done };
+    std::map<uint32_t, Mark> marks;
+    // Walks start in reading order, so that the cycle is named from the first brigade of it read.
+    for (const auto& [start, unused] : m_containerTies) {
+        if (marks.contains(start)) continue;
+        std::vector<std::pair<uint32_t, std::size_t>> stack{{start, 0}};
+        marks[start] = Mark::Open;
+        while (!stack.empty()) {
+            auto& [at, next] = stack.back();
+            const auto found = containers.find(at);
+            if (found == containers.end() || next == found->second.size()) {
+                marks[at] = Mark::Done;
+                stack.pop_back();
+                continue;
+            }
+            const uint32_t up = found->second[next++];
+            const auto mark = marks.find(up);
+            if (mark == marks.end()) {
+                marks[up] = Mark::Open;
+                stack.emplace_back(up, 0);
+            } else if (mark->second == Mark::Open) {
+                std::wstring cycle;
+                bool         inside = false;
+                for (const auto& [id, walked] : stack) {
+                    inside = inside || id == up;
+                    if (inside) cycle += std::to_wstring(id) + L" in ";
+                }
+                Refuse(L"\"xref-brigade-container\" makes a cycle of containers: brigade " + cycle +
+                       std::to_wstring(up) + L".");
+            }
+        }
+    }
+}
+
+// The links joined into trees as they come; a link whose two brigades are
+// already joined closes a ring, which the path between them names.
+void KVScenarioCheck::CheckLinkRings() const {
+    std::map<uint32_t, uint32_t>              parent;  // the joined sets, each brigade towards its set's root
+    std::map<uint32_t, std::vector<uint32_t>> linked;
+    const auto root = [&parent](uint32_t id) {
+        parent.emplace(id, id);
+        while (parent[id] != id) id = parent[id] = parent[parent[id]];
+        return id;
+    };
+    for (const auto& [a, b] : m_groupLinks) {
+        if (a == b) Refuse(FormatWString(L"\"xref-brigade-brigade\" links brigade %u to itself.", a));
+        const uint32_t rootA = root(a), rootB = root(b);
+        if (rootA == rootB) {
+            // The path from b back to a, found breadth first.
+            std::map<uint32_t, uint32_t> cameFrom{{a, a}};
+            std::vector<uint32_t>        frontier{a};
+            for (std::size_t k = 0; k < frontier.size() && !cameFrom.contains(b); ++k)
+                for (uint32_t next : linked[frontier[k]])
+                    if (cameFrom.emplace(next, frontier[k]).second) frontier.push_back(next);
+            std::vector<uint32_t> ring;
+            for (uint32_t at = b; at != a; at = cameFrom.at(at)) ring.push_back(at);
+            ring.push_back(a);
+            std::reverse(ring.begin(), ring.end());
+            Refuse(L"\"xref-brigade-brigade\" links brigades " + BrigadeIdList(ring) + L" in a ring.");
+        }
+        parent[rootA] = rootB;
+        linked[a].push_back(b);
+        linked[b].push_back(a);
+    }
 }
 
 bool KVScenarioCheck::IsMapBrigade(uint32_t id) const {

@@ -6,6 +6,9 @@
 // loaded map, or one the document itself creates, of the kind the element
 // expects, every element must be one this version can read in full, no
 // element may nest deeper than kMaxNesting, and every number must be finite.
+// No brigade may end up inside itself through its containers, and the group
+// links may hold no ring (a brigade linked to itself, two linked twice):
+// the walks up those chains would never end.
 
 #include <cstdint>
 #include <set>
@@ -60,6 +63,10 @@ private:
     static bool IsMessageKeyElement(const std::wstring& name);
     void CheckMessageKey(const RV3XMLTree& element) const;
     void CheckReferences() const;
+    // A brigade inside itself, through one container or many, names the brigades of the cycle.
+    void CheckContainerCycles() const;
+    // Group links form chains and trees; a link that closes a ring names the brigades of the ring.
+    void CheckLinkRings() const;
     // An object that clearing the session to its map keeps; a brigade of those.
     bool IsMapCmdObject(uint32_t id) const;
     bool IsMapBrigade(uint32_t id) const;
@@ -73,4 +80,6 @@ private:
     std::set<std::string>     m_plates;          // the plates the documents make
     bool                      m_platesRead = false;  // some document replaces the game's plates
     std::vector<std::pair<uint32_t, std::string>> m_standingPlates;  // brigade, plate it stands on
+    std::vector<std::pair<uint32_t, uint32_t>> m_containerTies;  // brigade, container, in reading order
+    std::vector<std::pair<uint32_t, uint32_t>> m_groupLinks;     // the two brigades of each link
 };

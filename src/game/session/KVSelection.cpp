@@ -72,7 +72,9 @@ KVBrigade* KVSelection::GetSelectedGroupLeader(int32_t layer) {
         leader = own;
     }
     if (!leader) return nullptr;
-    for (KVBrigade* follower = leader->GetFollower(layer); follower; follower = follower->GetFollower(layer))
+    int walked = 0;
+    for (KVBrigade* follower = leader->GetFollower(layer); follower && walked < KVBrigade::kMaxGroupWalk;
+         follower = follower->GetFollower(layer), ++walked)
         if (!follower->IsSelected()) return nullptr;
     return leader;
 }
@@ -151,7 +153,9 @@ void KVSelection::SetSelection(const std::list<CmdObjectRef>& candidates, bool a
             KVBrigade* leader = brigade ? brigade->GetGroupLeader(kGroupLayer) : nullptr;
             if (leader && (groupSelect || brigade->IsDummy()) && LedByFreeDummy(*leader)) {
                 const bool toggleOff = additive && leader->IsSelected();
-                for (KVBrigade* member = leader; member; member = member->GetFollower(kGroupLayer)) {
+                int walked = 0;
+                for (KVBrigade* member = leader; member && walked < KVBrigade::kMaxGroupWalk;
+                     member = member->GetFollower(kGroupLayer), ++walked) {
                     if (toggleOff && member->IsSelected()) pending.toDeselect.push_back(member);
                     if (!toggleOff && !member->IsSelected()) pending.toSelect.push_back(member);
                 }

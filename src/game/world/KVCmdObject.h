@@ -217,6 +217,9 @@ public:
     // The object whose panel stands for a selection.
     static Ref GetSelectionContainer(const std::list<Ref>& objects);
     const Ref& GetContainer() const { return m_container; }
+    // A chain of containers is walked at most this far up: containers nest a
+    // few deep, and a chain that loops must not hang the game.
+    static constexpr int kMaxContainerDepth = 64;
     // A part of its container (a city's building, a fort's trade node) is
     // not among the container's contents.
     void SetContainerRef(const Ref& container) { m_container = container; }

@@ -145,12 +145,14 @@ void KVCmdObject::RemoveContained(uint32_t id) {
 }
 
 void KVCmdObject::NotifyContainersEntered(KVCmdObject& entered) {
-    for (KVCmdObject* holder = this; holder; holder = holder->m_container.Get())
+    KVCmdObject* holder = this;
+    for (int depth = 0; holder && depth < kMaxContainerDepth; ++depth, holder = holder->m_container.Get())
         for (KVQuestSubTaskContainer* watcher : holder->m_containerWatchers) watcher->BrigadeEntered(entered);
 }
 
 void KVCmdObject::NotifyContainersLeft() {
-    for (KVCmdObject* holder = this; holder; holder = holder->m_container.Get())
+    KVCmdObject* holder = this;
+    for (int depth = 0; holder && depth < kMaxContainerDepth; ++depth, holder = holder->m_container.Get())
         for (KVQuestSubTaskContainer* watcher : holder->m_containerWatchers) watcher->Evaluate();
 }
 

@@ -6,7 +6,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <system_error>
+#include <vector>
 
+#include "platform/fs/PathText.h"
 #include "platform/posix/PosixFileSystem.h"
 
 namespace plat::fs {
@@ -37,6 +39,27 @@ std::string FolderError::Describe() const {
 }
 
 bool FileSystem::Sync(std::FILE* file) { return std::fflush(file) == 0; }
+
+std::optional<std::string> FileSystem::RealPath(const std::string& path) {
+    if (!Stat(path)) return std::nullopt;
+    const std::string resolved = ToSlashes(Resolve(path));
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start <= resolved.size()) {
+        std::size_t end = resolved.find('/', start);
+        if (end == std::string::npos) end = resolved.size();
+        const std::string part = resolved.substr(start, end - start);
+        if (part == "..") {
+            if (!parts.empty()) parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        start = end + 1;
+    }
+    std::string real;
+    for (const std::string& part : parts) real += "/" + part;
+    return real.empty() ? std::string("/") : real;
+}
 
 std::string SystemErrorText(int error) { return std::generic_category().message(error); }
 

@@ -66,6 +66,11 @@ public:
     // True when a file or folder is there.
     bool Exists(const std::string& path) { return Stat(path).has_value(); }
 
+    // Where a file or folder really is: the absolute path with every symbolic link followed and
+    // no "." or ".." left, as Open reaches it; nullopt when nothing is there. The base, for a
+    // system without links, folds the resolved path alone, taking it from the root.
+    virtual std::optional<std::string> RealPath(const std::string& path);
+
     // Opens a stdio stream with an fopen mode ("rb", "r+b", "wb", "a+b" ...); null on failure,
     // with errno saying why. "x" with "w" creates the file only when nothing has its name (a
     // link included). Only regular files open: a device, a pipe or a folder is refused at once,

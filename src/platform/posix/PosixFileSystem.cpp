@@ -83,6 +83,15 @@ std::optional<FileInfo> PosixFileSystem::Stat(const std::string& path) {
     return info;
 }
 
+std::optional<std::string> PosixFileSystem::RealPath(const std::string& path) {
+    const std::string osPath = path.empty() ? std::string(".") : Resolve(path);
+    char* real = ::realpath(osPath.c_str(), nullptr);
+    if (!real) return std::nullopt;
+    std::string text(real);
+    std::free(real);
+    return text;
+}
+
 std::FILE* PosixFileSystem::Open(const std::string& path, const char* mode) {
     int flags = 0;
     if (!OpenFlags(mode, flags)) {

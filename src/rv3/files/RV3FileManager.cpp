@@ -154,10 +154,14 @@ std::unique_ptr<RV3File> RV3FileManager::OpenNamedFile(const std::wstring& path)
                       L"' cannot be read: a data file may name only a relative path inside the game's folders, "
                       L"without \"..\".",
                   "RV3FileManager");
-    std::unique_ptr<RV3File> file = Open(RV3FileReference(path), RV3_FILE_READ | RV3_FILE_BINARY);
-    if (!file)
-        RV3_THROW(RV3Exception, L"The file '" + path + L"' is not a file in the game's folders.", "RV3FileManager");
-    return file;
+    // The spelling stays inside; where a link leads is judged too, before the file is opened.
+    for (auto& [id, system] : m_systems) {
+        if (!system->Exists(path)) continue;
+        if (!system->LiesInside(path)) break;
+        if (std::unique_ptr<RV3File> file = system->Open(RV3FileReference(path), RV3_FILE_READ | RV3_FILE_BINARY))
+            return file;
+    }
+    RV3_THROW(RV3Exception, L"The file '" + path + L"' is not a file in the game's folders.", "RV3FileManager");
 }
 
 std::string RV3FileManager::ReadNamedFile(const std::wstring& path, uint64_t maxBytes) {
@@ -191,7 +195,7 @@ std::string RV3FileManager::ReadNamedFile(const std::wstring& path, uint64_t max
 bool RV3FileManager::NamedFileExists(const std::wstring& path) {
     if (!IsConfinedPath(path)) return false;
     for (auto& [id, system] : m_systems)
-        if (system->Exists(path)) return true;
+        if (system->Exists(path)) return system->LiesInside(path);
     return false;
 }
 

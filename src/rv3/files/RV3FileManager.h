@@ -65,14 +65,17 @@ public:
     static bool IsConfinedPath(const std::wstring& path);
     // A file that a data file names (a rule file's include, a script's "load",
     // a font of the font registry), opened for reading as Open opens with id
-    // 0, but only by a confined path and only as a regular file (no device or
+    // 0, but only by a confined path, only where it really lies inside the
+    // folder of the system that has it (a symbolic link that leads out is no
+    // file of the game's folders) and only as a regular file (no device or
     // pipe, which would never end or never answer). Raises RV3Exception naming
     // the file and why it cannot be read.
     std::unique_ptr<RV3File> OpenNamedFile(const std::wstring& path);
     // The whole content of such a file, refused as above and when it holds
     // more than maxBytes.
     std::string ReadNamedFile(const std::wstring& path, uint64_t maxBytes = kMaxNamedFileBytes);
-    // True when a file or folder is at a confined path in one of the systems.
+    // True when a file or folder is at a confined path in one of the systems,
+    // and really lies inside that system's folder.
     bool NamedFileExists(const std::wstring& path);
 
     // Roaming application data / company / product, created when missing.

@@ -74,6 +74,10 @@ public:
     virtual bool Exists(const std::wstring& path) = 0;
     // The UTF-8 form of Exists.
     virtual bool Exists(const std::string& path);
+    // True when what the path names really lies inside the system's folder,
+    // every link on the way followed. The base answers true: a system
+    // without links (an archive) holds everything it finds.
+    virtual bool LiesInside(const std::wstring& path);
     // Appends the names of the sub-folders of a folder (UTF-8). The base lists nothing and returns 0.
     virtual int ListFolders(const std::string& path, std::vector<std::string>& names);
     // Creates a folder: 1 on success or when it exists. The base returns 0.

@@ -211,6 +211,18 @@ bool RV3Win32FileSystem::Exists(const std::wstring& path) {
     return resolved && plat::fs::Current().Exists(resolved->empty() ? std::string(".") : *resolved);
 }
 
+bool RV3Win32FileSystem::LiesInside(const std::wstring& path) {
+    const std::optional<std::string> resolved = Resolve(path);
+    if (!resolved) return false;
+    plat::fs::FileSystem& disk = plat::fs::Current();
+    const std::optional<std::string> real = disk.RealPath(resolved->empty() ? std::string(".") : *resolved);
+    const std::optional<std::string> root = disk.RealPath(m_root.empty() ? std::string(".") : ToUTF8(m_root));
+    if (!real || !root) return false;
+    if (*real == *root) return true;
+    const std::string inside = root->back() == '/' ? *root : *root + "/";
+    return real->compare(0, inside.size(), inside) == 0;
+}
+
 int RV3Win32FileSystem::ListFolders(const std::string& path, std::vector<std::string>& names) {
     const std::optional<std::string> resolved = Resolve(ToWide(path + "\\*.*"));
     if (!resolved) return 1;

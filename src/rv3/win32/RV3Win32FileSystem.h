@@ -15,7 +15,7 @@
 // program's own disk system is rooted there and reaches the player's folders
 // by their absolute paths. Delete, Move and Copy refuse a path that names
 // the root itself. Links inside the root are followed as the system follows
-// them.
+// them; LiesInside tells whether one leads out.
 
 #include <cstdint>
 #include <memory>
@@ -51,6 +51,9 @@ public:
     int CloseFile(RV3File* file) override;
     // True for files and folders alike.
     bool Exists(const std::wstring& path) override;
+    // Where the path leads once every link is followed lies in the root (the
+    // working folder for an empty root); false when nothing is there.
+    bool LiesInside(const std::wstring& path) override;
     // Appends the sub-folders not beginning with "."; 1, also for a missing folder.
     int ListFolders(const std::string& path, std::vector<std::string>& names) override;
     // 1 when created (missing parents too) or when something of that name is there.

@@ -85,6 +85,29 @@ TEST_F(groupwalks, CountsMembersAndALoneBrigadeAsItself) {
     EXPECT_EQ(Id(B(20).GetRowHead(0)), 20u);
 }
 
+// A ring of links made in play (the saved game's check refuses one) must not hang a walk: a
+// brigade linked to itself, and two each other's front.
+TEST_F(groupwalks, WalksOverARingOfLinksEnd) {
+    Add(30);
+    Add(31);
+    Add(32);
+    LinkBrigades(B(30), kPrevDir, B(30));
+    LinkBrigades(B(31), kBackDir, B(32));
+    LinkBrigades(B(32), kBackDir, B(31));
+    for (uint32_t id : {30u, 31u, 32u}) {
+        SCOPED_TRACE("brigade " + std::to_string(id));
+        const KVBrigade* leader = B(id).GetGroupLeader(0);
+        ASSERT_NE(leader, nullptr);
+        EXPECT_NE(B(id).GetRowHead(0), nullptr);
+        EXPECT_LE(B(id).CountGroupMembers(0, true), static_cast<uint32_t>(KVBrigade::kMaxGroupWalk));
+        EXPECT_TRUE(B(id).IsInSameGroup(&B(id), 0));
+        B(id).FindGroupMember(0, 1, 0, true, true);
+        B(id).GetLastInDirection(kBackDir, 0, KVBrigade::kAnyMember);
+        B(id).CentreRow(0);
+        B(id).StaggerRow(0);
+    }
+}
+
 TEST_F(groupwalks, ADestroyedMemberReadsAsAMissingLink) {
     world.Destroy(3);
     EXPECT_EQ(Walk(2), "1 2 5 6 7");

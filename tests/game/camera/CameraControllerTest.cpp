@@ -253,6 +253,21 @@ TEST_F(CameraController, ASearchOverAnAwkwardPathEndsInsideTheZoomRange) {
     }
 }
 
+// The map reader refuses such cells; the terrain test must still end over them: at 1e-30 the
+// eye lies 2e31 rows out, where a float counting rows stops moving.
+TEST_F(CameraController, TheTerrainTestEndsOverCellsNoMapMayHave) {
+    RV3TerrainEngine& terrain = *world.game.GetTerrain();
+    camera.SetPosition(RV3Vector(23.0f, 23.0f), 1.0f);
+    for (const float spacing : {1e-30f, 1e-7f, kInf, std::numeric_limits<float>::quiet_NaN()}) {
+        SCOPED_TRACE(spacing);
+        terrain.spacing = spacing;
+        camera.SetNormalizedZoom(0.0f);
+        camera.UpdateTransform(0, nullptr);
+        camera.Hits();
+        EXPECT_GE(camera.GetNormalizedZoom(), 0.0f);
+    }
+}
+
 TEST(cameraSettings, TheZoomPathComesFromTheFileAndStaysWhenTheFileIsUnusable) {
     kvtest::SessionSpec spec;
     spec.files = kvtest::SessionFiles::MemoryOverData;

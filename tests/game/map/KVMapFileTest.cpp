@@ -777,3 +777,84 @@ TEST(KVMapFile, DamagedCityRecordsAreRefusedNamingTheBlock) {
     EXPECT_EQ(ReadError(Bytes(oldCity.begin(), oldCity.end())),
               prefix + "The map holds cities of a version before 29, which this build cannot read yet.");
 }
+
+// A value that is no finite number, in any field of the records the game places things by, is
+// refused naming the field and the record; so are a cell size no map may have (at 1e-30 the
+// camera's terrain test could not count its rows) and a height scale that is no number.
+TEST(KVMapFile, NonFiniteValuesAndCellSizesNoMapHasAreRefusedNamingTheField) {
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    const std::string prefix = "Error loading map 'test.map'. ";
+    KVMapFile::Prop prop;
+    prop.typeName = "oak";
+    prop.objectId = 42;
+    const struct {
+        const char*                                 what;
+        std::function<void(KVMapFile::Contents&)>   change;
+        std::string                                 message;
+    } cases[] = {
+        {"path region outline", [](KVMapFile::Contents& c) { c.pathRegions[1].outline[2].z = kInf; },
+         "The outline of path region 11 is inf, which is no finite number."},
+        {"path region centre", [](KVMapFile::Contents& c) { c.pathRegions[0].centre.x = kNaN; },
+         "The centre of path region 10 is nan, which is no finite number."},
+        {"path region radius", [](KVMapFile::Contents& c) { c.pathRegions[0].radius = -kInf; },
+         "The radius of path region 10 is -inf, which is no finite number."},
+        {"named region outline", [](KVMapFile::Contents& c) { c.mapRegions[0].outline[1].x = kNaN; },
+         "The outline of named map region 4 is nan, which is no finite number."},
+        {"prop scale", [&](KVMapFile::Contents& c) { c.props = {prop}; c.props[0].scale[1] = kNaN; },
+         "The scale of terrain prop 42 is nan, which is no finite number."},
+        {"prop position", [&](KVMapFile::Contents& c) { c.props = {prop}; c.props[0].position.z = kInf; },
+         "The position of terrain prop 42 is inf, which is no finite number."},
+        {"prop height", [&](KVMapFile::Contents& c) { c.props = {prop}; c.props[0].height = kNaN; },
+         "The height of terrain prop 42 is nan, which is no finite number."},
+        {"building position", [](KVMapFile::Contents& c) { c.buildings = {SampleBuildings()[0]}; c.buildings[0].position.x = kNaN; },
+         "The position of building 4321 is nan, which is no finite number."},
+        {"building heading", [](KVMapFile::Contents& c) { c.buildings = {SampleBuildings()[0]}; c.buildings[0].heading = kInf; },
+         "The heading of building 4321 is inf, which is no finite number."},
+        {"siege line point", [](KVMapFile::Contents& c) { c.buildings = {SampleBuildings()[0]}; c.buildings[0].dummyBrigades[1].points[0][2] = kNaN; },
+         "The siege line's point of building 4321 is nan, which is no finite number."},
+        {"fort's trade node", [](KVMapFile::Contents& c) { c.buildings = {SampleFort()}; c.buildings[0].tradeNodes[1].height = kNaN; },
+         "The trade node's height of building 5000 is nan, which is no finite number."},
+        {"city position", [](KVMapFile::Contents& c) { c.cities = {SampleCity()}; c.cities[0].position.z = kNaN; },
+         "The position of city 700 is nan, which is no finite number."},
+        {"city part offset", [](KVMapFile::Contents& c) { c.cities = {SampleCity()}; c.cities[0].parts[1].offset.x = kInf; },
+         "The part's offset of city 700 is inf, which is no finite number."},
+        {"city wall corner", [](KVMapFile::Contents& c) { c.cities = {SampleCity()}; c.cities[0].corners[0].height = kNaN; },
+         "The wall corner's height of city 700 is nan, which is no finite number."},
+        {"base value", [](KVMapFile::Contents& c) { c.bases[0].bases[1].value = kNaN; },
+         "The base value of bases record 900 is nan, which is no finite number."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        KVMapFile::Contents contents = SmallContents(3, 0.36f);
+        contents.patches[0].groundCover.pop_back();
+        c.change(contents);
+        const Bytes written = TwoPatches(3, 8).Write(contents);
+        ASSERT_FALSE(written.empty());
+        EXPECT_EQ(ReadError(written), prefix + c.message);
+    }
+
+    // The header: the cell size at offset 20, the height scale at 24.
+    const Bytes good = WriteMap(SmallContents(3, 0.36f), 3, 8);
+    const struct {
+        std::size_t at;
+        float       value;
+        std::string message;
+    } header[] = {
+        {20, 1e-30f, "Its cell size is 1e-30; a map's cells are 0.01 to 1000 units wide."},
+        {20, 0.005f, "Its cell size is 0.005; a map's cells are 0.01 to 1000 units wide."},
+        {20, kInf, "Its cell size is inf; a map's cells are 0.01 to 1000 units wide."},
+        {20, kNaN, "Its cell size is nan; a map's cells are 0.01 to 1000 units wide."},
+        {20, 0.01f, ""},
+        {20, 1000.0f, ""},
+        {24, kNaN, "Its height scale is nan; a map's height scale lies from -1000 to 1000."},
+        {24, -kInf, "Its height scale is -inf; a map's height scale lies from -1000 to 1000."},
+        {24, -2.5f, ""},
+    };
+    for (const auto& h : header) {
+        SCOPED_TRACE(testing::Message() << "at " << h.at << ": " << h.value);
+        Bytes bytes = good;
+        std::memcpy(bytes.data() + h.at, &h.value, 4);
+        EXPECT_EQ(ReadError(bytes), h.message.empty() ? std::string("(read)") : prefix + h.message);
+    }
+}

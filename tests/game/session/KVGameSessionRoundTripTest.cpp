@@ -316,6 +316,61 @@ TEST_F(sessionRoundTripTest, BrigadesAndCitiesTheReadersWouldFailOnAreRefusedBef
     }
 }
 
+// A brigade inside itself, through one container or two, would make every walk up its containers
+// go round for ever, the load's first; a brigade linked to itself, or a ring of group links, the
+// first think's walk to its group's leader. Each is refused before the session changes, naming
+// the brigades.
+TEST_F(sessionRoundTripTest, CyclesOfContainersAndRingsOfLinksAreRefusedBeforeTheSessionChanges) {
+    world.Load(kSessionDocument);
+    const std::string before = Saved("before", true);
+    const std::string container = "<xref-brigade-container brigade-id='65542' container-id='710'/>";
+    const std::string link = "<xref-brigade-brigade brigade1-id='65538' brigade2-id='65540' linkdir='behind'/>";
+    const struct {
+        std::string find;
+        std::string replacement;
+        const char* message;
+    } cases[] = {
+        {container, "<xref-brigade-container brigade-id='65542' container-id='65542'/>",
+         "\"xref-brigade-container\" puts brigade 65542 inside itself."},
+        {container,
+         "<xref-brigade-container brigade-id='65542' container-id='65540'/>"
+         "<xref-brigade-container brigade-id='65540' container-id='65542'/>",
+         "\"xref-brigade-container\" makes a cycle of containers: brigade 65542 in 65540 in 65542."},
+        {container,
+         container + "<xref-brigade-container brigade-id='65536' container-id='65538'/>"
+                     "<xref-brigade-container brigade-id='65538' container-id='65540'/>"
+                     "<xref-brigade-container brigade-id='65540' container-id='65536'/>",
+         "\"xref-brigade-container\" makes a cycle of containers: brigade 65536 in 65538 in 65540 in 65536."},
+        {link, "<xref-brigade-brigade brigade1-id='65538' brigade2-id='65538' linkdir='behind'/>",
+         "\"xref-brigade-brigade\" links brigade 65538 to itself."},
+        {link, link + "<xref-brigade-brigade brigade1-id='65540' brigade2-id='65538' linkdir='right'/>",
+         "\"xref-brigade-brigade\" links brigades 65540 and 65538 in a ring."},
+        {link,
+         link + "<xref-brigade-brigade brigade1-id='65540' brigade2-id='65542' linkdir='right'/>"
+                "<xref-brigade-brigade brigade1-id='65542' brigade2-id='65538' linkdir='right'/>",
+         "\"xref-brigade-brigade\" links brigades 65542, 65540 and 65538 in a ring."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.replacement);
+        std::string text = mapgametest::FileText(kSessionDocument);
+        const std::size_t at = text.find(c.find);
+        ASSERT_NE(std::string::npos, at);
+        text.replace(at, c.find.size(), c.replacement);
+        std::ofstream(Path("cycle.xml"), std::ios::binary) << text;
+        const std::string outcome = Outcome(Path("cycle.xml"));
+        EXPECT_EQ(0u, outcome.find("recoverable: ")) << outcome;
+        EXPECT_NE(std::string::npos, outcome.find(c.message)) << outcome;
+        EXPECT_FALSE(world.game->IsUnsaveable());
+        EXPECT_EQ("same", Difference(before, Saved("after", true)));
+    }
+    // A chain of links that branches stays a tree, and loads.
+    std::string text = mapgametest::FileText(kSessionDocument);
+    text.replace(text.find(link), link.size(),
+                 link + "<xref-brigade-brigade brigade1-id='65538' brigade2-id='65542' linkdir='right'/>");
+    std::ofstream(Path("tree.xml"), std::ios::binary) << text;
+    EXPECT_EQ("accepted", Outcome(Path("tree.xml")));
+}
+
 // A message log nested far deeper than any log the game writes (the size
 // that overflowed the stack of the link cleaning) is refused by the check;
 // one at the limit loads, its deepest link cleaned.

@@ -111,6 +111,11 @@ TEST_F(sessionScenarioCheckTest, EachRefusalNamesTheElementAndTheId) {
          "\"xref-brigade-container\" names object 7, which is not a brigade"},
         {"<xref-brigade-container brigade-id=\"65616\" container-id=\"99\"/>",
          "\"xref-brigade-container\" names object 99, which is not a command object of the map or of the document."},
+        // A brigade inside itself, or linked to itself, makes a walk without end.
+        {"<xref-brigade-container brigade-id=\"65616\" container-id=\"65616\"/>",
+         "\"xref-brigade-container\" puts brigade 65616 inside itself."},
+        {"<xref-brigade-brigade brigade1-id=\"65616\" brigade2-id=\"65616\" linkdir=\"front\"/>",
+         "\"xref-brigade-brigade\" links brigade 65616 to itself."},
         // Elements the game cannot read in full yet are refused by name, never dropped.
         {"<faction/>", "\"faction\" cannot be loaded by this version"},
         {"<traderoute/>", "\"traderoute\" cannot be loaded"},

@@ -119,6 +119,22 @@ TEST_F(ContentsTest, AddingMovesTheObjectAndAddingTwiceKeepsItOnceAtTheEnd) {
     EXPECT_EQ(second.GetContentCounts()[2], 2u);
 }
 
+// Containers made to hold each other in play (the saved game's check refuses it) end every walk up
+// the chain: the entering and leaving notices, the outermost container.
+TEST_F(ContentsTest, ACycleOfContainersEndsEveryWalkUpTheChain) {
+    TestBrigade& outer = AddBrigade(2, &worker);
+    TestBrigade& inner = AddBrigade(3, &worker);
+    outer.AddContained(world.Ref(3));
+    inner.AddContained(world.Ref(2));
+    EXPECT_EQ(outer.GetContainer().Get(), &inner);
+    EXPECT_EQ(inner.GetContainer().Get(), &outer);
+    EXPECT_NE(outer.GetOutermostContainer(), nullptr);
+    AddBrigade(4, &worker).AddContained(world.Ref(4));
+    EXPECT_EQ(world.Ref(4)->GetContainer().Get(), &*world.Ref(4));
+    inner.RemoveContained(2);
+    EXPECT_FALSE(outer.GetContainer().IsValid());
+}
+
 TEST_F(ContentsTest, SelectionOfGarrisonedAndFreeBrigadeStandsForTheFirst) {
     TestObject& city = world.Add(new TestObject(app), 1);
     AddBrigade(2, &hoplite);

@@ -80,6 +80,59 @@ TEST_F(RV3DataFolderTest, NamedFilesAreRegularFilesInsideTheFoldersAndOfBoundedS
     EXPECT_FALSE(m_files.NamedFileExists(L"rules/../secret.txt"));
 }
 
+// A path spelt inside the folders may still lead out through a symbolic link (a mod's script that
+// loads "evil.gsc", a link to a system file); a named file is judged by where it really is,
+// inside the folder of the system that has it.
+TEST_F(RV3DataFolderTest, NamedFilesAreJudgedByWhereTheyReallyAre) {
+    namespace fs = std::filesystem;
+    const fs::path outside = m_folder.parent_path() / (m_folder.filename().string() + ".outside");
+    fs::remove_all(outside);
+    fs::create_directories(outside);
+    std::ofstream(outside / "secret.txt") << "root:x:0:0";
+    Put("top.xml", "<top/>");
+    Put("rules/a.xml", "<a/>");
+    Put("rules/deeper/b.xml", "<b/>");
+    fs::create_symlink(outside / "secret.txt", m_folder / "rules" / "evil.gsc");
+    fs::create_symlink("../../" + outside.filename().string() + "/secret.txt", m_folder / "rules" / "relative.gsc");
+    fs::create_directory_symlink(outside, m_folder / "mods");
+    fs::create_symlink("deeper/b.xml", m_folder / "rules" / "inside.xml");
+    fs::create_symlink("../a.xml", m_folder / "rules" / "deeper" / "up.xml");
+    fs::create_symlink("../top.xml", m_folder / "rules" / "top.xml");
+
+    const std::string refused = "' is not a file in the game's folders.";
+    const struct {
+        std::wstring path;
+        std::string  answer;
+    } cases[] = {
+        {L"rules/evil.gsc", "The file 'rules/evil.gsc" + refused},
+        {L"rules\\relative.gsc", "The file 'rules\\relative.gsc" + refused},
+        {L"mods/secret.txt", "The file 'mods/secret.txt" + refused},
+        {L"rules/inside.xml", "<b/>"},
+        {L"rules/deeper/up.xml", "<a/>"},
+        {L"rules/top.xml", "<top/>"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.answer, Read(c.path)) << ToUTF8(c.path);
+    EXPECT_FALSE(m_files.NamedFileExists(L"rules/evil.gsc"));
+    EXPECT_FALSE(m_files.NamedFileExists(L"mods"));
+    EXPECT_FALSE(m_files.NamedFileExists(L"mods/secret.txt"));
+    EXPECT_TRUE(m_files.NamedFileExists(L"rules/inside.xml"));
+
+    // A system rooted at "rules": the link to the working folder's top.xml leads out of it.
+    RV3FileManager rooted{&m_strings};
+    rooted.Mount(std::make_unique<RV3Win32FileSystem>(WidePathOf("rules")), 0);
+    EXPECT_EQ("<a/>", rooted.ReadNamedFile(L"deeper/up.xml"));
+    EXPECT_TRUE(rooted.NamedFileExists(L"inside.xml"));
+    EXPECT_FALSE(rooted.NamedFileExists(L"top.xml"));
+    EXPECT_FALSE(rooted.NamedFileExists(L"evil.gsc"));
+    try {
+        rooted.ReadNamedFile(L"top.xml");
+        ADD_FAILURE() << "a link out of the root was read";
+    } catch (const RV3Exception& error) {
+        EXPECT_EQ("The file 'top.xml" + refused, error.NarrowMessage());
+    }
+    fs::remove_all(outside);
+}
+
 // A link inside an entity folder that leads back up the tree would make a
 // recursive listing go round for ever; links to folders are not entered.
 TEST_F(RV3DataFolderTest, RecursiveListingsDoNotFollowLinksToFolders) {

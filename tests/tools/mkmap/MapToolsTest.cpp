@@ -191,6 +191,9 @@ TEST(MapTools, RefusesBadInput) {
     const fs::path home(KESTRION_TEST_HOME);
     EXPECT_EQ(RunTool("mkmap", "--samples 34 --out /dev/null 2>/dev/null").exitCode, 2);
     EXPECT_EQ(RunTool("mkmap", "--patches 3 --out /dev/null 2>/dev/null").exitCode, 2);
+    for (const char* spacing : {"inf", "nan", "1e-30", "0"})
+        EXPECT_EQ(RunTool("mkmap", std::string("--spacing ") + spacing + " --out /dev/null 2>/dev/null").exitCode, 2)
+            << spacing;
     EXPECT_EQ(RunTool("mapdump", "2>/dev/null").exitCode, 2);
 
     const struct {
@@ -219,6 +222,25 @@ TEST(MapTools, RefusesBadInput) {
         {"<map><terrain samples='5' bits='16' spacing='1' heightscale='1' columns='0' rows='0'/>"
          "<city name='c' key='k' id='1' at='1 1' region='1' wall='loftmesh w'/></map>",
          "A city's wall is three pairs of class and type."},
+        // What the map reader refuses is refused where the description is read, naming the field.
+        {"<map><terrain samples='5' bits='16' spacing='1e-30' heightscale='1' columns='0' rows='0'/></map>",
+         "The terrain's spacing must be from 0.01 to 1000."},
+        {"<map><terrain samples='5' bits='16' spacing='inf' heightscale='1' columns='0' rows='0'/></map>",
+         "'inf' is not a finite number in terrain's spacing."},
+        {"<map><terrain samples='5' bits='16' spacing='1' heightscale='nan' columns='0' rows='0'/></map>",
+         "'nan' is not a finite number in terrain's heightscale."},
+        {"<map><terrain samples='5' bits='16' spacing='1' heightscale='1' columns='0' rows='0'/>"
+         "<pathregion id='1' flags='1' centre='2 2' radius='inf' points='0 0 4 0 4 4'/></map>",
+         "'inf' is not a finite number in pathregion's radius."},
+        {"<map><terrain samples='5' bits='16' spacing='1' heightscale='1' columns='0' rows='0'/>"
+         "<pathregion id='1' flags='1' centre='2 2' radius='2' points='0 0 4 NaN 4 4'/></map>",
+         "'NaN' is not a finite number in pathregion's points."},
+        {"<map><terrain samples='5' bits='16' spacing='1' heightscale='1' columns='0' rows='0'/>"
+         "<prop type='oak' id='9' at='1 1' scale='1 nan 1'/></map>",
+         "'nan' is not a finite number in prop's scale."},
+        {"<map><terrain samples='5' bits='16' spacing='1' heightscale='1' columns='0' rows='0'/>"
+         "<building type='hall' id='1' at='-infinity 1' region='1' entrance='1 1'/></map>",
+         "'-infinity' is not a finite number in building's at."},
     };
     for (const auto& d : descriptions) {
         SCOPED_TRACE(d.text);
@@ -242,6 +264,16 @@ TEST(MapTools, RefusesBadInput) {
     const ToolRunResult repeatedDump = RunTool("mapdump", "'" + repeatedMap.string() + "' 2>&1");
     EXPECT_EQ(repeatedDump.exitCode, 1);
     EXPECT_NE(repeatedDump.out.find("Two path regions share the id 1."), std::string::npos) << repeatedDump.out;
+
+    // A map whose height scale is no number (written here over a good map's header) is refused by mapdump.
+    std::string nanScale = FileText(repeatedMap);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::memcpy(nanScale.data() + 24, &nan, 4);
+    const fs::path nanScaleMap = home / "nan-scale.map";
+    std::ofstream(nanScaleMap, std::ios::binary) << nanScale;
+    const ToolRunResult nanDump = RunTool("mapdump", "'" + nanScaleMap.string() + "' 2>&1");
+    EXPECT_EQ(nanDump.exitCode, 1);
+    EXPECT_NE(nanDump.out.find("Its height scale is nan;"), std::string::npos) << nanDump.out;
 
     const fs::path damaged = home / "damaged.map";
     std::ofstream(damaged, std::ios::binary) << "FMVK";
