@@ -334,3 +334,29 @@ villa='<entity><class>villa</class><type>hillvilla</type><article>BuildingOutpos
 # the file, one naming a mesh that does not exist, one whose cargo type is refused.
 printf '\0<entity><class>objectmesh</class><type>sackmesh</type></entity><entity><class>cargopile</class><type>supplypile</type><tonsperitem type="float">2.5</tonsperitem><lossperday type="float">0.5</lossperday><autodestruct>1</autodestruct><drawshadowvolume>0</drawshadowvolume><portraitslot type="int">3</portraitslot><meshent type="stringlist">objectmesh, sackmesh</meshent><cargotype>supplies</cargotype></entity><entity><class>cargopile</class><type>orepile</type><meshent type="stringlist">objectmesh, nomesh</meshent><cargotype>ore</cargotype></entity><entity><class>cargopile</class><type>grainpile</type><cargotype>grain</cargotype></entity>' \
     > fuzz/game_data/corpus/seed-cargopiles
+# game_data: brigade types past the bounds on unit counts ('B'): a "basenumunits", a reinforcement
+# and a "unit" line's minimum of 2^31 - 1 (each spawned, they filled the memory), 65 "unit" lines,
+# and beside them a type within the bounds whose composition has a line too light for any draw
+# to reach, with a sight of 1e30 in its "brigadeconst" block.
+{ printf 'B<entity><class>unit</class><type>spearman</type></entity><entity><class>unit</class><type>ewe</type></entity>'
+  printf '<entity><class>brigade</class><type>horde</type><article>BrigadeLevy</article><basenumunits type="int">2147483647</basenumunits></entity>'
+  printf '<entity><class>brigade</class><type>tide</type><article>BrigadeLevy</article><reinforcesize type="int">1000</reinforcesize><maxreinforcements type="int">2147483647</maxreinforcements></entity>'
+  printf '<entity><class>brigade</class><type>swarm</type><article>BrigadeLevy</article><unit>spearman, 2147483647, 0, 1.0</unit></entity>'
+  printf '<entity><class>brigade</class><type>wide</type><article>BrigadeLevy</article>'
+  for i in $(seq 1 65); do printf '<unit>spearman, 0, 0, 1.0</unit>'; done
+  printf '</entity><entity><class>brigade</class><type>light</type><article>BrigadeLevy</article><basenumunits type="int">1000</basenumunits><maxreinforcements type="int">0</maxreinforcements><unit>spearman, 0, 1, 1.0</unit><unit>ewe, 0, 0, 1e-5</unit></entity>'
+  printf '\0<globals><brigadeconst brigadetype="light"><constviewrange>1e30</constviewrange></brigadeconst></globals>'
+} > fuzz/game_data/corpus/seed-brigades-unbounded
+# camera_path: curves past the bounds (degree 40 in 3.5 KB took 25 s to read, every basis
+# evaluated for every point) and one at the degree bound, 16.
+camera_path_document() {  # degree, points
+    local curve="<degree>$1</degree><type>uniform</type>" line='<degree>1</degree><type>endpoint</type><weight>1</weight><weight>1</weight>'
+    for i in $(seq 1 "$2"); do curve+='<weight>1</weight>'; done
+    for i in $(seq 1 "$2"); do curve+="<point>$i $((i % 3)) 5</point>"; done
+    printf '<p><CameraPath>%s</CameraPath><TargetPath>%s<point>20 20 0</point><point>30 30 0</point></TargetPath>' "$curve" "$line"
+    printf '<CameraIPO>%s<point>0 0</point><point>1000 1</point></CameraIPO><TargetIPO>%s<point>0 0</point><point>1000 1</point></TargetIPO></p>' "$line" "$line"
+}
+mkdir -p fuzz/camera_path/corpus
+camera_path_document 40 80 > fuzz/camera_path/corpus/seed-degree-40.xml
+camera_path_document 17 30 > fuzz/camera_path/corpus/seed-degree-17.xml
+camera_path_document 16 110 > fuzz/camera_path/corpus/seed-degree-16.xml

@@ -294,6 +294,44 @@ TEST_P(FileSystemContract, ReplacingWritersNeverShareOrFollowATemporaryName) {
     EXPECT_EQ("untouched", Read("victim.txt"));
 }
 
+// A writer killed mid-write leaves ".<name>.<pid>-<n>.tmp"; the next writer of that name removes
+// such files of processes that are gone (99999999 is past any process id the system hands out),
+// and of this process when none of its writers holds them, but never a running writer's, a file
+// named otherwise, the file written, a link or a folder. The folder's sweep takes every name's.
+TEST_P(FileSystemContract, AKilledWritersTemporaryFilesGoAndNothingElse) {
+    const std::string self = std::to_string(::getpid());
+    const std::vector<std::string> stale = {".save.dat.99999999-0.tmp", ".SAVE.dat.99999999-7.tmp",
+                                            ".save.dat." + self + "-4000000000.tmp"};
+    const std::vector<std::string> kept = {".save.dat.1-0.tmp", ".save.dat.99999999-.tmp", ".save.dat.x9-1.tmp",
+                                           ".save.dat.tmp", "save.dat.99999999-0.tmp", ".save.dat.99999999-0.tmp.old",
+                                           ".save.dat.99999999-0", ".other.dat.99999999-0.tmp"};
+    for (const std::string& name : stale) Write(name, "half a save");
+    for (const std::string& name : kept) Write(name, "someone's");
+    Write("save.dat", "the old save");
+    plat::fs::ReplacingFile running(*fs_, At("save.dat"));
+    ASSERT_NE(nullptr, running.File());
+    EXPECT_EQ(Names(".save.dat." + self + "-*.tmp").size(), 1u) << "the running writer's own is kept";
+
+    EXPECT_TRUE(plat::fs::WriteFileReplacing(*fs_, At("save.dat"), "the new save"));
+    EXPECT_EQ("the new save", Read("save.dat"));
+    for (const std::string& name : stale) EXPECT_EQ("<missing>", Read(name)) << name;
+    for (const std::string& name : kept) EXPECT_EQ("someone's", Read(name)) << name;
+    EXPECT_TRUE(running.Commit()) << "the running writer's file was left to it";
+    EXPECT_TRUE(Names(".save.dat." + self + "-*.tmp").empty());
+
+    EXPECT_EQ(plat::fs::RemoveStaleTemporaries(*fs_, base_), 1) << "the other name's leftover";
+    EXPECT_EQ("<missing>", Read(".other.dat.99999999-0.tmp"));
+    EXPECT_EQ("someone's", Read(".save.dat.1-0.tmp"));
+
+    if (!GetParam().onDisk) return;
+    Write("victim.txt", "untouched");
+    std::filesystem::create_symlink(fs_->Resolve(At("victim.txt")), fs_->Resolve(At(".save.dat.99999999-1.tmp")));
+    ASSERT_TRUE(fs_->MakeFolder(At(".save.dat.99999999-2.tmp")));
+    EXPECT_EQ(plat::fs::RemoveStaleTemporaries(*fs_, base_, "save.dat"), 0);
+    EXPECT_EQ("untouched", Read(".save.dat.99999999-1.tmp")) << "the link stays, and what it leads to";
+    EXPECT_TRUE(fs_->Stat(At(".save.dat.99999999-2.tmp")).has_value());
+}
+
 // A device or a pipe named where a file is expected is refused at once: a
 // pipe without a writer would otherwise stall the program, a device never end.
 TEST(PosixFileSystem, OpensRegularFilesOnlyAndNeverWaits) {

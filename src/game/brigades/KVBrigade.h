@@ -643,9 +643,10 @@ public:
     KVBrigade* GetMergedGeneralHost() const;
     // Appends an entry of the type (at the front when asked); while cached its entity is made at once.
     UnitEntry& AddUnitEntry(KVEntityUnitType* type, bool atFront);
-    // The type's composition gives up to count units: each entry's minimum in order, then draws
-    // weighted by the entries' weights while some entry is below its maximum. Raises for an entry
-    // whose weight is not above 0 once its minimum is in.
+    // The type's composition gives up to count units: each entry's minimum in order (the units of
+    // its type the brigade already has counting towards it), then draws weighted by the weights of
+    // the entries still below their maximum. Raises for an entry whose weight is not above 0 once
+    // its minimum is in.
     std::vector<UnitEntry*> SpawnUnits(int32_t count);
     // Makes the unit entities (and their linked units), caches what the brigade holds, refits the
     // formation and places the units; a dummy caches its group instead. An error undoes what the

@@ -34,7 +34,6 @@ constexpr float    kSharingLastDrawTagHeight = 1.0f;
 // Piles are looked for in a square this much wider than the brigade: a pile reaches a brigade
 // within its own interaction radius and footprint.
 constexpr float    kSharingPileSearchMargin = 8.0f;
-constexpr uint32_t kSharingPileQueryCapacity = 512;
 // The supply-share setting of the game; the settings offer no way to turn it off.
 constexpr bool     kSharingSupplyShareOn    = true;
 
@@ -147,10 +146,9 @@ void KVBrigade::UpdateSharedSuppliers() {
         }
     }
     // Piles lie in the game's pile index; those in reach are sources whether or not the brigade eats.
-    static KVEntityCargoPile* piles[kSharingPileQueryCapacity];
-    const uint32_t pileCount = world->QueryCargoPilesInSquare(m_centre, m_radius + kSharingPileSearchMargin, piles, kSharingPileQueryCapacity);
-    for (uint32_t i = 0; i < pileCount; ++i) {
-        KVEntityCargoPile* pile = piles[i];
+    thread_local std::vector<KVEntityCargoPile*> piles;
+    world->QueryCargoPilesInSquare(m_centre, m_radius + kSharingPileSearchMargin, piles);
+    for (KVEntityCargoPile* pile : piles) {
         if (pile && pile->GetAmount() > 0.0f && pile->IsInReach(this) && scratch.FirstMeeting(*pile))
             scratch.sources.push_back(pile);
     }

@@ -160,6 +160,7 @@ int KVBrigadeType::Load(RV3ConfigNode* definition) {
     ReadFormations(*definition);
     ReadKeys(*definition);
     ReadComposition(*definition);
+    CheckUnitBounds(*definition);
     definition->Rewind();
     return 1;
 }
@@ -306,7 +307,31 @@ void KVBrigadeType::ReadComposition(RV3ConfigNode& definition) {
             entities ? entities->FindEntityType("unit", fields[0], kRV3ClassUNKN) : nullptr);
         if (!entry.unitType)
             RefuseType(FormatString("Unknown unit type in brigade composition: %s.", fields[0].c_str()));
+        if (m_composition.size() == static_cast<std::size_t>(kMaxCompositionLines))
+            RefuseType(FormatString("Brigade %s: more \"unit\" lines than the limit of %d.",
+                                    TypeDefinitionName(definition).c_str(), static_cast<int>(kMaxCompositionLines)));
         m_composition.push_back(entry);
+    }
+}
+
+void KVBrigadeType::CheckUnitBounds(RV3ConfigNode& definition) const {
+    const auto refuse = [&](const char* key, int64_t value) {
+        RefuseType(FormatString("Brigade %s: %s %lld is past the limit of %d units.",
+                                TypeDefinitionName(definition).c_str(), key, static_cast<long long>(value),
+                                static_cast<int>(kMaxUnits)));
+    };
+    const auto check = [&](const char* key, int64_t value) {
+        if (value > kMaxUnits) refuse(key, value);
+    };
+    check("basenumunits", m_build.unitCount);
+    check("reinforcesize", m_definition.reinforcesize);
+    check("maxreinforcements", m_definition.maxreinforcements);
+    const int64_t full = int64_t{m_build.unitCount} + int64_t{std::max(0, m_definition.maxreinforcements)} *
+                                                        std::max(0, m_definition.reinforcesize);
+    check("basenumunits + maxreinforcements x reinforcesize", full);
+    for (const CompositionEntry& entry : m_composition) {
+        check("a \"unit\" line's minimum", entry.minimum);
+        check("a \"unit\" line's maximum", entry.maximum);
     }
 }
 

@@ -114,6 +114,11 @@ public:
 
     // The class id of brigade types in type lookups.
     static constexpr uint32_t kClassId = RV3MakeId("BRGD");
+    // Most units a brigade of one type fields, and each unit count of its definition may give:
+    // data from others must not make a brigade that fills the memory. Honest types field dozens.
+    static constexpr int32_t kMaxUnits = 1000;
+    // Most "unit" lines of one composition; honest types have a handful.
+    static constexpr int32_t kMaxCompositionLines = 64;
 
     // Reads the definition (none: every key at its default); raises on a bad key, naming it.
     KVBrigadeType(RV3EntityHost* app, RV3ConfigNode* definition);
@@ -214,6 +219,8 @@ protected:
     void ReadKeys(RV3ConfigNode& definition);
     void ReadFormations(RV3ConfigNode& definition);
     void ReadComposition(RV3ConfigNode& definition);
+    // Refuses unit counts past kMaxUnits and compositions past kMaxCompositionLines, naming the key.
+    void CheckUnitBounds(RV3ConfigNode& definition) const;
     // The sprite type of the portrait, with its cell of the atlas.
     void DefinePortraitSprite();
 

@@ -55,37 +55,60 @@ KVBrigade::UnitEntry& KVBrigade::AddUnitEntry(KVEntityUnitType* type, bool atFro
     return *added;
 }
 
+// The units the brigade already has stand for the minima first, so that a later call (a
+// recruit) adds only what is missing. The census is kept as the units come, and the draws are
+// made among the entries that can still take a unit: a full entry leaves the table when a draw
+// first meets it, so an entry too light for any draw to reach cannot keep the draws going.
 std::vector<KVBrigade::UnitEntry*> KVBrigade::SpawnUnits(int32_t count) {
     std::vector<UnitEntry*> made;
     if (!m_brigadeType) return made;
     const std::vector<KVBrigadeType::CompositionEntry>& composition = m_brigadeType->GetComposition();
-    std::map<float, const KVBrigadeType::CompositionEntry*> byWeight;
-    float total = 0.0f;
+    std::map<const KVEntityUnitType*, int32_t> present;
+    for (const UnitEntry& unit : m_units) ++present[unit.type];
+    std::map<const KVEntityUnitType*, int32_t> unclaimed = present;
+    const auto spawn = [&](const KVBrigadeType::CompositionEntry& entry) {
+        SpawnUnit(entry, made);
+        ++present[entry.unitType];
+        --count;
+    };
     for (const KVBrigadeType::CompositionEntry& entry : composition) {
-        for (int32_t added = 0; added < entry.minimum && count > 0; ++added, --count) SpawnUnit(entry, made);
+        int32_t& covering = unclaimed[entry.unitType];
+        const int32_t covered = std::clamp(covering, 0, std::max(0, entry.minimum));
+        covering -= covered;
+        for (int32_t added = covered; added < entry.minimum && count > 0; ++added) spawn(entry);
         if (!(entry.weight > 0.0f))
             RefuseUnits("Non-positive unit composition in " + m_brigadeType->GetTypeName());
-        total += entry.weight;
-        byWeight[total] = &entry;
     }
     const auto takesMore = [&](const KVBrigadeType::CompositionEntry& entry) {
-        if (entry.maximum == 0) return true;
-        int32_t present = 0;
-        for (const UnitEntry& unit : m_units)
-            if (unit.type == entry.unitType) ++present;
-        return present < entry.maximum;
+        return entry.maximum == 0 || present[entry.unitType] < entry.maximum;
     };
+    std::map<float, const KVBrigadeType::CompositionEntry*> byWeight;
+    float total = 0.0f;
+    const auto tabulate = [&](bool openOnly) {
+        byWeight.clear();
+        total = 0.0f;
+        for (const KVBrigadeType::CompositionEntry& entry : composition) {
+            if (openOnly && !takesMore(entry)) continue;
+            total += entry.weight;
+            byWeight[total] = &entry;
+        }
+    };
+    const auto anyOpen = [&] { return std::any_of(composition.begin(), composition.end(), takesMore); };
+    tabulate(false);
     // The draws end when no entry can take another unit: the brigade then has fewer than asked.
-    while (count > 0) {
-        bool anyOpen = false;
-        for (const auto& [weight, entry] : byWeight) anyOpen = anyOpen || takesMore(*entry);
-        if (!anyOpen) break;
+    bool open = anyOpen();
+    while (count > 0 && open && !byWeight.empty()) {
         const float r = static_cast<float>(plat::crt::rand()) / 32768.0f * total;
         auto picked = byWeight.lower_bound(r);
         if (picked == byWeight.end()) picked = std::prev(byWeight.end());
-        if (!takesMore(*picked->second)) continue;
-        SpawnUnit(*picked->second, made);
-        --count;
+        const KVBrigadeType::CompositionEntry& entry = *picked->second;
+        if (!takesMore(entry)) {
+            tabulate(true);
+            continue;
+        }
+        spawn(entry);
+        // Only the entry just filled can have closed the last one still open.
+        if (!takesMore(entry)) open = anyOpen();
     }
     return made;
 }

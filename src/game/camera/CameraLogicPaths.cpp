@@ -16,6 +16,11 @@
 namespace {
 
 constexpr uint32_t kSamplesPerSpan = 50;
+// A point of a curve costs its degree squared, and its tables take 50 samples a span: the bounds
+// keep a path from a script or a mod to what a flight could ever need (cubic curves of dozens of
+// points), with room to spare.
+constexpr uint32_t kMaxDegree = 16;
+constexpr std::size_t kMaxPoints = 10000;
 // The zoom search halves its range at most this often (far below a float's precision of the range).
 constexpr int kMaxHalvings = 32;
 
@@ -33,6 +38,12 @@ RV3NurbsCurve<T> ReadCurve(const RV3XMLTree& tree, const wchar_t* name) {
         Refuse(name, "has " + std::to_string(curve.weights.size()) + " weights for " +
                             std::to_string(curve.points.size()) + " points");
     if (curve.type == RV3NurbsCurveBase::Bezier && curve.degree == 0) Refuse(name, "is a bezier curve of degree 0");
+    if (curve.degree > kMaxDegree)
+        Refuse(name, "is of degree " + std::to_string(curve.degree) + ", past the limit of " +
+                         std::to_string(kMaxDegree));
+    if (curve.points.size() > kMaxPoints)
+        Refuse(name, "has " + std::to_string(curve.points.size()) + " points, past the limit of " +
+                         std::to_string(kMaxPoints));
     if (curve.GetSpanCount() == 0) Refuse(name, "has too few points for its degree");
     return curve;
 }

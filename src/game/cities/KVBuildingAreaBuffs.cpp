@@ -2,6 +2,7 @@
 // those a shrine gives itself, nearby forts and nearby cities.
 
 #include <algorithm>
+#include <vector>
 
 #include "game/brigades/KVBrigade.h"
 #include "game/brigades/KVBrigadeType.h"
@@ -14,8 +15,7 @@
 
 namespace {
 
-constexpr float    kShrineReach = 20.0f;
-constexpr uint32_t kShrineQueryCapacity = 256;
+constexpr float kShrineReach = 20.0f;
 
 float SquaredDistance(const RV3Vector& a, const RV3Vector& b) {
     const float dx = a.x - b.x;
@@ -116,16 +116,16 @@ void KVEntityBuilding::UpdateShrineBuffs() {
     const KVBuildingStage* stage = GetCurrentStage();
     if (!game || !HasBuffs(stage)) return;
 
-    KVEntityBuilding* buildings[kShrineQueryCapacity];
-    KVCity*           cities[kShrineQueryCapacity];
-    const uint32_t buildingCount = game->QueryBuildingsInSquare(m_position, kShrineReach, buildings, kShrineQueryCapacity);
-    const uint32_t cityCount = game->QueryCitiesInSquare(m_position, kShrineReach, cities, kShrineQueryCapacity);
+    // The answers' room is kept from step to step, however many a square holds.
+    thread_local std::vector<KVEntityBuilding*> buildings;
+    thread_local std::vector<KVCity*>           cities;
+    game->QueryBuildingsInSquare(m_position, kShrineReach, buildings);
+    game->QueryCitiesInSquare(m_position, kShrineReach, cities);
     const int32_t side = GetFactionIndex();
 
     for (const KVBuildingStageBuff& buff : stage->buffs) {
         AddBuff(buff.buffType, 1.0f, 0.0f);
-        for (uint32_t i = 0; i < buildingCount; ++i) {
-            KVEntityBuilding* fort = buildings[i];
+        for (KVEntityBuilding* fort : buildings) {
             if (!fort->IsKindOf(kTypeFort) || SquaredDistance(m_position, fort->GetPosition()) > buff.range * buff.range)
                 continue;
             if (fort->GetFactionIndex() == side && fort->GetConstructionStage() >= 1.0f)
@@ -133,8 +133,7 @@ void KVEntityBuilding::UpdateShrineBuffs() {
             else
                 fort->RemoveBuff(buff.buffType);
         }
-        for (uint32_t i = 0; i < cityCount; ++i) {
-            KVCity* city = cities[i];
+        for (KVCity* city : cities) {
             const float reach = city->GetFootprintRadius() + buff.range;
             if (SquaredDistance(m_position, city->GetPosition()) > reach * reach) continue;
             if (city->GetFactionIndex() == side)

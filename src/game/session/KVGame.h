@@ -563,6 +563,9 @@ public:
     KVWorldPatch* GetWorldPatch(uint32_t column, uint32_t row) const override {
         return m_regions.GetWorldPatch(column, row);
     }
+    const std::unordered_map<uint32_t, KVWorldPatch*>& GetAllWorldPatches() const override {
+        return m_regions.GetWorldPatches();
+    }
     int32_t GetPatchCell(float x, float z, uint32_t& column, uint32_t& row, int32_t& cell, uint32_t n) const override {
         return m_regions.GetPatchCell(x, z, column, row, cell, n);
     }
@@ -574,12 +577,11 @@ public:
     KVPathRegion* GetRegionById(int32_t id) const override { return m_regions.GetRegionById(id); }
     void GetRegionsInRadius(const RV3Vector& centre, float radius, PathRegionSet& regions) const override;
     KVCity* FindCityByName(const std::string& name) override;
-    uint32_t QueryBuildingsInSquare(const RV3Vector& centre, float halfSize, KVEntityBuilding** out,
-                                    uint32_t capacity) const override;
-    uint32_t QueryCitiesInSquare(const RV3Vector& centre, float halfSize, KVCity** out,
-                                 uint32_t capacity) const override;
-    uint32_t QueryCargoPilesInSquare(const RV3Vector& centre, float halfSize, KVEntityCargoPile** out,
-                                     uint32_t capacity) const override;
+    void QueryBuildingsInSquare(const RV3Vector& centre, float halfSize,
+                                std::vector<KVEntityBuilding*>& out) const override;
+    void QueryCitiesInSquare(const RV3Vector& centre, float halfSize, std::vector<KVCity*>& out) const override;
+    void QueryCargoPilesInSquare(const RV3Vector& centre, float halfSize,
+                                 std::vector<KVEntityCargoPile*>& out) const override;
     bool IsGroundUsable(const RV3Vector& point, uint32_t moverFlags) const override;
     RV3EntityMesh* GetResourceChipMesh(uint32_t digit) const override;
     // The chip mesh entity made for a digit of the globals' "resourcechipmesh" keys.

@@ -295,9 +295,17 @@ void KVGame::MakeCityParts(KVCity& city, const KVMapFile::City& record, uint32_t
 }
 
 void KVGame::FinishMap() {
-    m_buildings.Rebuild();
-    m_cities.Rebuild();
-    m_terrainProps.Rebuild();
+    // The object trees span the terrain's patches, from the map's origin.
+    RV3VRect map{0.0f, 0.0f, 0.0f, 0.0f};
+    if (const RV3TerrainEngine* terrain = GetTerrain(); terrain && !terrain->patches.empty()) {
+        map.right = static_cast<float>(terrain->maxColumn + 1.0) * static_cast<float>(terrain->samplesX - 1) *
+                    terrain->spacing;
+        map.bottom = static_cast<float>(terrain->maxRow + 1.0) * static_cast<float>(terrain->samplesY - 1) *
+                     terrain->spacing;
+    }
+    m_buildings.Rebuild(map);
+    m_cities.Rebuild(map);
+    m_terrainProps.Rebuild(map);
     m_regions.NumberForestZones();
     // The world patches exist only now: the cities find those near them and those they see.
     for (KVObjectIndex<KVCity>::Ref it = m_cities.GetList().Begin(); it.IsValid(); ++it) {

@@ -19,25 +19,24 @@ KVCity* KVGame::FindCityByName(const std::string& name) {
 namespace {
 
 template <class T>
-uint32_t QuerySquare(const RV3QuadTree<T>& tree, const RV3Vector& centre, float halfSize, T** out, uint32_t capacity) {
-    return tree.Query(centre.x - halfSize, centre.y - halfSize, centre.x + halfSize, centre.y + halfSize, nullptr, 0,
-                      out, capacity);
+void QuerySquare(const KVObjectIndex<T>& index, const RV3Vector& centre, float halfSize, std::vector<T*>& out) {
+    index.QuerySquare(centre.x - halfSize, centre.y - halfSize, centre.x + halfSize, centre.y + halfSize, out);
 }
 
 }  // namespace
 
-uint32_t KVGame::QueryBuildingsInSquare(const RV3Vector& centre, float halfSize, KVEntityBuilding** out,
-                                        uint32_t capacity) const {
-    return QuerySquare(m_buildings.GetTree(), centre, halfSize, out, capacity);
+void KVGame::QueryBuildingsInSquare(const RV3Vector& centre, float halfSize,
+                                    std::vector<KVEntityBuilding*>& out) const {
+    QuerySquare(m_buildings, centre, halfSize, out);
 }
 
-uint32_t KVGame::QueryCitiesInSquare(const RV3Vector& centre, float halfSize, KVCity** out, uint32_t capacity) const {
-    return QuerySquare(m_cities.GetTree(), centre, halfSize, out, capacity);
+void KVGame::QueryCitiesInSquare(const RV3Vector& centre, float halfSize, std::vector<KVCity*>& out) const {
+    QuerySquare(m_cities, centre, halfSize, out);
 }
 
-uint32_t KVGame::QueryCargoPilesInSquare(const RV3Vector& centre, float halfSize, KVEntityCargoPile** out,
-                                         uint32_t capacity) const {
-    return QuerySquare(m_cargoPileIndex.GetTree(), centre, halfSize, out, capacity);
+void KVGame::QueryCargoPilesInSquare(const RV3Vector& centre, float halfSize,
+                                     std::vector<KVEntityCargoPile*>& out) const {
+    QuerySquare(m_cargoPileIndex, centre, halfSize, out);
 }
 
 bool KVGame::IsGroundUsable(const RV3Vector& point, uint32_t moverFlags) const {

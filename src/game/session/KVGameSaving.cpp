@@ -99,6 +99,10 @@ void KVGame::SaveGame(const std::wstring& name, bool plain, bool nameIsPath) {
         scenario.WriteExactText(*file.rdbuf());
     else
         scenario.WriteFastInfoset(file);
+    // A save killed mid-write leaves its temporary file, unseen in the folder; the writer of a slot
+    // takes its own slot's away, and a save takes those of every other slot.
+    if (!nameIsPath)
+        plat::fs::RemoveStaleTemporaries(plat::fs::Current(), ToUTF8(path.substr(0, path.find_last_of(L"/\\"))));
     std::string reason;
     if (!plat::fs::WriteFileReplacing(plat::fs::Current(), ToUTF8(path), std::move(file).str(), &reason))
         RV3_THROW(RV3Exception, L"Could not open saved game file '" + path + L"'. " + ToWide(reason) + L".", "KVGame");

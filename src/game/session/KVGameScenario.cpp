@@ -231,12 +231,16 @@ void WriteBuildings(Context& context, RV3XMLTree& scenario) {
         building.Save(*element);
     }
 }
+// Each element finds its object in an ID map made once: a walk of the list per element made a
+// load of many quadratic.
 void ReadBuildings(Context& context, const RV3XMLTree& scenario) {
+    const auto byId = context.game.GetBuildings().MapById();
     for (RV3XMLChildIterator it(L"building", scenario); !it.AtEnd(); it.Next()) {
         const RV3XMLTree& element = *it.Current().AsTree();
         uint32_t id = 0;
         MakeBoundSerializer(&id).ReadAttributeNotify(L"id", element);
-        auto found = context.game.GetBuildings().FindById(id);
+        const auto at = byId.find(id);
+        auto found = at == byId.end() ? KVObjectIndex<KVEntityBuilding>::Ref() : at->second;
         if (!found.IsValid())
             RV3_THROW(RV3Exception, FormatWString(L"Unable to load buildings: %d", static_cast<int>(id)),
                       "KVEntityBuilding");
@@ -256,11 +260,13 @@ void WriteCities(Context& context, RV3XMLTree& scenario) {
     }
 }
 void ReadCities(Context& context, const RV3XMLTree& scenario) {
+    const auto byId = context.game.GetCities().MapById();
     for (RV3XMLChildIterator it(L"city", scenario); !it.AtEnd(); it.Next()) {
         const RV3XMLTree& element = *it.Current().AsTree();
         uint32_t id = 0;
         MakeBoundSerializer(&id).ReadAttributeNotify(L"id", element);
-        auto found = context.game.GetCities().FindById(id);
+        const auto at = byId.find(id);
+        auto found = at == byId.end() ? KVObjectIndex<KVCity>::Ref() : at->second;
         if (!found.IsValid())
             RV3_THROW(RV3Exception, FormatWString(L"Unable to load city: %d. City not found.", static_cast<int>(id)),
                       "KVGame");

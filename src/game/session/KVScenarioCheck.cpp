@@ -8,12 +8,15 @@
 
 #include "game/brigades/KVBrigade.h"
 #include "game/brigades/KVBrigadeType.h"
+#include "game/cities/KVCity.h"
+#include "game/cities/KVEntityBuilding.h"
 #include "game/map/KVMapRegion.h"
 #include "game/map/KVPressurePlate.h"
 #include "game/map/KVPressurePlateManager.h"
 #include "game/session/KVGame.h"
 #include "game/session/KVGameScenario.h"
 #include "game/session/KVScenarioIncludes.h"
+#include "game/world/KVEntityCargoPile.h"
 #include "game/world/KVSessionConstants.h"
 #include "rv3/app/RV3App.h"
 #include "rv3/entities/RV3EntityManager.h"
@@ -236,11 +239,39 @@ void KVScenarioCheck::CheckRegion(const RV3XMLTree& element) const {
 }
 
 // Cities come only from the map; a document updates them.
+namespace {
+
+constexpr int kIndexedCities = 0;
+constexpr int kIndexedBuildings = 1;
+constexpr int kIndexedPiles = 2;
+
+template <class T>
+std::unordered_map<uint32_t, const void*> FirstById(KVObjectIndex<T>& index) {
+    std::unordered_map<uint32_t, const void*> byId;
+    byId.reserve(index.GetList().Size());
+    for (auto it = index.GetList().Begin(); it.IsValid(); ++it)
+        byId.try_emplace(it->GetID(), static_cast<const KVCmdObject*>(it.Get()));
+    return byId;
+}
+
+}  // namespace
+
+const void* KVScenarioCheck::FindIndexed(int kind, uint32_t id) const {
+    std::optional<std::unordered_map<uint32_t, const void*>>& byId = m_indexed[kind];
+    if (!byId) {
+        if (kind == kIndexedCities) byId = FirstById(m_game.GetCities());
+        else if (kind == kIndexedBuildings) byId = FirstById(m_game.GetBuildings());
+        else byId = FirstById(m_game.GetCargoPileIndex());
+    }
+    const auto found = byId->find(id);
+    return found == byId->end() ? nullptr : found->second;
+}
+
 void KVScenarioCheck::CheckCity(const RV3XMLTree& element) const {
     if (!HasAttribute(element, L"id")) Refuse(L"\"city\" has no id.");
     uint32_t id = 0;
     MakeBoundSerializer(&id).ReadAttributeNotify(L"id", element);
-    if (!IsMapId(id) || !m_game.GetCities().FindById(id).IsValid())
+    if (!IsMapId(id) || !FindIndexed(kIndexedCities, id))
         Refuse(FormatWString(L"\"city\" names city %u, which is not a city of the map.", id));
     // A stockpile goes to level 3; setting a higher one raises while the session is being filled.
     uint32_t level = 0;
@@ -254,7 +285,7 @@ void KVScenarioCheck::CheckBuilding(const RV3XMLTree& element) const {
     if (!HasAttribute(element, L"id")) Refuse(L"\"building\" has no id.");
     uint32_t id = 0;
     MakeBoundSerializer(&id).ReadAttributeNotify(L"id", element);
-    if (!IsMapId(id) || !m_game.GetBuildings().FindById(id).IsValid())
+    if (!IsMapId(id) || !FindIndexed(kIndexedBuildings, id))
         Refuse(FormatWString(L"\"building\" names building %u, which is not a building of the map.", id));
     float stage = 0.0f;
     if (MakeBoundSerializer(&stage, 0.0f).ReadElementNotify(L"stage", element) && stage < 0.0f)
@@ -510,6 +541,6 @@ bool KVScenarioCheck::IsMapCmdObject(uint32_t id) const {
     bool indexed = found->IsKindOf(KVWorldObject::kTypeCity) || found->IsKindOf(KVWorldObject::kTypeBuilding);
     // A pile may be indexed or dropped: its kind does not say which.
     if (found->IsKindOf(KVWorldObject::kTypeCargoPile))
-        indexed = m_game.GetCargoPileIndex().FindById(id).Get() == found.Get();
+        indexed = FindIndexed(kIndexedPiles, id) == static_cast<const void*>(found.Get());
     return !indexed || IsMapId(id);
 }

@@ -11,8 +11,10 @@
 // the walks up those chains would never end.
 
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -71,7 +73,13 @@ private:
     bool IsMapCmdObject(uint32_t id) const;
     bool IsMapBrigade(uint32_t id) const;
 
+    // The first object of each ID in the game's cities, buildings and indexed piles, as their
+    // FindById finds it; made when first asked, so that a document of many elements walks each
+    // list once (the check changes nothing of the game).
+    const void* FindIndexed(int kind, uint32_t id) const;
+
     KVGame&                   m_game;
+    mutable std::optional<std::unordered_map<uint32_t, const void*>> m_indexed[3];
     KVScenarioIncludes&       m_includes;
     std::set<uint32_t>        m_createdIds;      // command objects the documents create
     std::set<uint32_t>        m_createdBrigades; // of those, the brigades

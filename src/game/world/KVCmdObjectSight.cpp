@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <unordered_map>
+#include <vector>
 
 #include "game/world/KVWorldContext.h"
 #include "game/world/KVSessionConstants.h"
@@ -17,6 +19,9 @@ constexpr uint32_t kCentreSample = 16;
 const float kHalfDiagonalSamples = std::sqrt(512.0f);
 // World patches are keyed by 16-bit grid positions.
 constexpr int64_t kLastGridIndex = 0xFFFF;
+
+// Row first, so that keys sort as the walk goes: row by row, column by column.
+uint32_t GridKey(uint32_t column, uint32_t row) { return (row << 16) | (column & 0xFFFFu); }
 
 }  // namespace
 
@@ -46,31 +51,55 @@ void KVCmdObject::UpdateSightPatches(float p, float q, bool markForRefresh) {
         patch->RemoveObserver(this);
         refresh(patch);
     }
-    // An object that sees nothing would otherwise join the patch it stands in.
-    if (contained || sight <= 0.0f) return;
+    // An object that sees nothing would otherwise join the patch it stands in (a sight that is not
+    // a number sees nothing).
+    if (contained || !(sight > 0.0f)) return;
 
     const int64_t n = static_cast<int64_t>(std::min(std::ceil(sight / halfDiagonal), static_cast<float>(kLastGridIndex)));
     uint32_t px = 0, pz = 0;
     terrain->WorldToPatch(p, q, px, pz);
-    const int64_t lastZ = std::min<int64_t>(int64_t{pz} + n, kLastGridIndex);
-    const int64_t lastX = std::min<int64_t>(int64_t{px} + n, kLastGridIndex);
-    for (int64_t z = std::max<int64_t>(0, int64_t{pz} - n); z <= lastZ; ++z) {
-        for (int64_t x = std::max<int64_t>(0, int64_t{px} - n); x <= lastX; ++x) {
-            const auto column = static_cast<uint32_t>(x), row = static_cast<uint32_t>(z);
-            if (distanceSq(column, row) >= reachSq) continue;
-            const auto held = std::find_if(m_worldPatches.begin(), m_worldPatches.end(), [&](const KVWorldPatch* patch) {
-                return patch->gridX == column && patch->gridZ == row;
-            });
-            if (held != m_worldPatches.end()) {
-                refresh(*held);
-                continue;
-            }
-            KVWorldPatch* patch = game->GetWorldPatch(column, row);
-            if (!patch) continue;
-            patch->AddObserver(this);
-            refresh(patch);
+    const int64_t firstZ = std::max<int64_t>(0, int64_t{pz} - n), lastZ = std::min<int64_t>(int64_t{pz} + n, kLastGridIndex);
+    const int64_t firstX = std::max<int64_t>(0, int64_t{px} - n), lastX = std::min<int64_t>(int64_t{px} + n, kLastGridIndex);
+
+    // The patches held already, by grid key, so that each cell of the walk finds its own at once.
+    std::vector<std::pair<uint32_t, KVWorldPatch*>> held;
+    held.reserve(m_worldPatches.size());
+    for (KVWorldPatch* patch : m_worldPatches) held.emplace_back(GridKey(patch->gridX, patch->gridZ), patch);
+    std::sort(held.begin(), held.end());
+    const auto visit = [&](uint32_t column, uint32_t row, KVWorldPatch* patch) {
+        if (distanceSq(column, row) >= reachSq) return;
+        const uint32_t key = GridKey(column, row);
+        const auto found = std::lower_bound(held.begin(), held.end(), std::make_pair(key, static_cast<KVWorldPatch*>(nullptr)));
+        if (found != held.end() && found->first == key) {
+            refresh(found->second);
+            return;
         }
+        if (!patch) patch = game->GetWorldPatch(column, row);
+        if (!patch) return;
+        patch->AddObserver(this);
+        refresh(patch);
+    };
+
+    // A square wider than the map walks the map's patches instead, so that a sight of any size
+    // costs no more than the map has patches; they are taken in the order the walk takes them.
+    const std::unordered_map<uint32_t, KVWorldPatch*>& all = game->GetAllWorldPatches();
+    const uint64_t square = static_cast<uint64_t>(lastZ - firstZ + 1) * static_cast<uint64_t>(lastX - firstX + 1);
+    if (square > all.size()) {
+        std::vector<KVWorldPatch*> inside;
+        for (const auto& entry : all) {
+            KVWorldPatch* patch = entry.second;
+            if (patch && patch->gridX >= firstX && patch->gridX <= lastX && patch->gridZ >= firstZ &&
+                patch->gridZ <= lastZ)
+                inside.push_back(patch);
+        }
+        std::sort(inside.begin(), inside.end(), [](const KVWorldPatch* a, const KVWorldPatch* b) {
+            return GridKey(a->gridX, a->gridZ) < GridKey(b->gridX, b->gridZ);
+        });
+        for (KVWorldPatch* patch : inside) visit(patch->gridX, patch->gridZ, patch);
+        return;
     }
+    for (int64_t z = firstZ; z <= lastZ; ++z)
+        for (int64_t x = firstX; x <= lastX; ++x) visit(static_cast<uint32_t>(x), static_cast<uint32_t>(z), nullptr);
 }
 
 void KVCmdObject::QueryObjectsInSquare(float halfSize, const RV3Vector& centre, std::vector<KVPathRegion*>& out) const {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "game/brigades/KVBrigade.h"
 #include "game/commands/KVEntityCommand.h"
@@ -49,7 +50,6 @@ constexpr float kPileShrinkPerSecond = 2.0f;
 constexpr float kPileGrowPerSecond = 0.25f;
 // A new pile keeps this squared distance from every other.
 constexpr float kPileSafeDistanceSquared = 0.1f;
-constexpr uint32_t kPileSafeQueryCapacity = 512;
 // A pile lies on land: water alone bars it.
 constexpr uint32_t kPileLandMoverFlags = 2;
 
@@ -101,11 +101,11 @@ const std::string& KVEntityCargoPile::GetTypeKey() const {
 
 RV3Vector KVEntityCargoPile::FindSafePosition(KVWorldContext& game, const std::vector<RV3Vector>& candidates,
                                               const RV3Vector* fallback) {
-    static KVEntityCargoPile* found[kPileSafeQueryCapacity];
+    thread_local std::vector<KVEntityCargoPile*> found;
     for (const RV3Vector& point : candidates) {
         if (!game.IsGroundUsable(point, kPileLandMoverFlags)) continue;
-        const uint32_t count = game.QueryCargoPilesInSquare(point, 1.0f, found, kPileSafeQueryCapacity);
-        const bool clear = std::all_of(found, found + count, [&](const KVEntityCargoPile* pile) {
+        game.QueryCargoPilesInSquare(point, 1.0f, found);
+        const bool clear = std::all_of(found.begin(), found.end(), [&](const KVEntityCargoPile* pile) {
             return point.DistanceSquared(pile->GetPosition()) >= kPileSafeDistanceSquared;
         });
         if (clear) return point;

@@ -6,12 +6,20 @@
 // frame, and a quadtree of the elements' ground rectangles. Lookups walk the
 // list from the front; a commandable element keeps the reference it was
 // inserted with, which the game's lookup by ID answers.
+//
+// The state arrays start at the index's capacity and grow when a frame finds
+// more (a zoomed-out view of a large map), so no view ends its frame; the
+// tree's answers hold only the elements whose rectangles meet the one asked.
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "game/world/KVCmdObject.h"
 #include "rv3/core/RV3PtrList.h"
@@ -28,6 +36,7 @@ public:
     struct StateArray {
         std::unique_ptr<T*[]> items;
         uint32_t              count = 0;
+        uint32_t              capacity = 0;
     };
     enum StateArrayId { kStateA, kStateB, kStateC, kStateD, kStateArrayCount };
     // The arrays' roles in the world scene's visibility pass: what was found
@@ -37,8 +46,9 @@ public:
     static constexpr StateArrayId kNearCurrent  = kStateC;
     static constexpr StateArrayId kNearPrevious = kStateD;
 
-    // An empty index whose state arrays hold `capacity` elements; the
-    // per-frame pass visits `budget` elements (0: all).
+    // An empty index whose state arrays start with room for `capacity`
+    // elements (0: the index finds nothing in view); the per-frame pass
+    // visits `budget` elements (0: all).
     KVObjectIndex(uint32_t capacity, uint32_t budget) : m_capacity(capacity), m_budget(budget) {
         m_cursor = m_list.End();
         Reset();
@@ -67,6 +77,14 @@ public:
             if (it->GetID() == id) return it;
         return Ref();
     }
+    // Every element by its object ID, the first of an ID as FindById finds it: for a reader that
+    // looks many up at once, where a walk per lookup would cost the list's length each time.
+    std::unordered_map<uint32_t, Ref> MapById() {
+        std::unordered_map<uint32_t, Ref> byId;
+        byId.reserve(m_list.Size());
+        for (Ref it = m_list.Begin(); it.IsValid(); ++it) byId.try_emplace(it->GetID(), it);
+        return byId;
+    }
     // The element whose script tag is exactly that text; empty when none.
     Ref FindByName(const std::string& tag) {
         for (Ref it = m_list.Begin(); it.IsValid(); ++it)
@@ -89,14 +107,30 @@ public:
     void Reset() {
         FreeStateArrays();
         if (m_capacity > 0)
-            for (StateArray& state : m_states) state.items = std::make_unique<T*[]>(m_capacity);
+            for (StateArray& state : m_states) {
+                state.items = std::make_unique<T*[]>(m_capacity);
+                state.capacity = m_capacity;
+            }
         for (Ref it = m_list.Begin(); it.IsValid(); ++it) it->ClearDrawState();
     }
-    // Resets the index and builds its quadtree anew over (0, 0)-(2000, 2000)
-    // with every element's bounds.
-    void Rebuild() {
+    // Resets the index and builds its quadtree anew with every element's
+    // bounds, over the map's rectangle widened to hold every element (an
+    // element outside the tree's rectangle would sink with all the others
+    // outside it into one corner's nodes). Without a map, the elements' own.
+    void Rebuild(const RV3VRect& map = RV3VRect{}) {
         Reset();
-        m_tree.Reset(0.0f, 0.0f, 2000.0f, 2000.0f);
+        float x0 = map.left, y0 = map.top, x1 = map.right, y1 = map.bottom;
+        for (Ref it = m_list.Begin(); it.IsValid(); ++it) {
+            const RV3VRect bounds = it->GetBounds();
+            if (!std::isfinite(bounds.left) || !std::isfinite(bounds.top) || !std::isfinite(bounds.right) ||
+                !std::isfinite(bounds.bottom))
+                continue;
+            x0 = std::min(x0, bounds.left);
+            y0 = std::min(y0, bounds.top);
+            x1 = std::max(x1, bounds.right);
+            y1 = std::max(y1, bounds.bottom);
+        }
+        m_tree.Reset(x0, y0, x1, y1);
         for (Ref it = m_list.Begin(); it.IsValid(); ++it) EnterInTree(*it);
     }
     // Frees the arrays, empties the quadtree and deletes every element; the
@@ -105,8 +139,46 @@ public:
         FreeStateArrays();
         m_tree.Clear();
         m_cursor = m_list.End();
+        m_everyFrame.clear();
         m_list.Clear();
     }
+
+    // The elements that must think every frame (those under attack) are kept
+    // in a list of their own, in the list's order, so that a frame asks only
+    // them and not every element. The per-frame pass enters an element it
+    // finds under attack; finding its place walks the list, which happens
+    // once as an attack starts.
+    void NoteEveryFrame(T& element) {
+        std::erase_if(m_everyFrame, [](const Ref& held) { return !held.IsValid(); });
+        const auto listed = [this](const T* element) {
+            return std::any_of(m_everyFrame.begin(), m_everyFrame.end(),
+                               [element](const Ref& held) { return held.Get() == element; });
+        };
+        if (listed(&element)) return;
+        std::size_t before = 0;
+        for (Ref it = m_list.Begin(); it.IsValid(); ++it) {
+            if (it.Get() == &element) {
+                m_everyFrame.insert(m_everyFrame.begin() + static_cast<std::ptrdiff_t>(before), it);
+                return;
+            }
+            if (listed(it.Get())) ++before;
+        }
+    }
+    // Hands each listed element that still must think every frame to think,
+    // in order; the others (and those deleted) leave the list.
+    template <class Still, class Think>
+    void ThinkEveryFrame(Still still, Think think) {
+        for (std::size_t i = 0; i < m_everyFrame.size();) {
+            T* element = m_everyFrame[i].Get();
+            if (!element || !still(*element)) {
+                m_everyFrame.erase(m_everyFrame.begin() + static_cast<std::ptrdiff_t>(i));
+                continue;
+            }
+            think(*element);
+            ++i;
+        }
+    }
+    std::size_t CountEveryFrame() const { return m_everyFrame.size(); }
 
     // Puts the index back as the map left it: every element's draw words
     // cleared, an element the map placed (an ID below 0x10000) reset, every
@@ -123,13 +195,13 @@ public:
         }
     }
 
-    // One frame of the view channel: the elements the quadtree finds in the
-    // rectangle (over the elements' ground positions, as GetBounds) and not
-    // wholly outside the planes are marked drawn at that level, and those of
-    // the last frame not found again are dropped. Level 0 or a rectangle
-    // without extent finds nothing, so it hides them all. More elements than
-    // the capacity raise the quadtree's error, after the marks of what was
-    // written are settled, so that no element stays marked past the frame.
+    // One frame of the view channel: the elements whose rectangles (over the
+    // elements' ground positions, as GetBounds) meet the rectangle and that
+    // are not wholly outside the planes are marked drawn at that level, and
+    // those of the last frame not found again are dropped. Level 0 or a
+    // rectangle without extent finds nothing, so it hides them all. The array
+    // grows to hold what is found; should that fail, the marks of what was
+    // written are settled first, so that no element stays marked past the frame.
     void UpdateView(int mode, const RV3VRect& rect, const RV3Vector3D* planes, uint32_t planeCount) {
         const bool search = mode != 0 && rect.right != rect.left && rect.bottom != rect.top;
         Update(m_states[kViewCurrent], m_states[kViewPrevious], search, rect, planes, planeCount,
@@ -142,6 +214,13 @@ public:
         Update(m_states[kNearCurrent], m_states[kNearPrevious], search, rect, nullptr, 0,
                [](T& element) { element.MarkNear(); }, [](T& element) { element.AgeNearMark(); },
                [](T& element) { element.DropStaleNearMark(); });
+    }
+
+    // The elements whose rectangles meet (x0, y0)-(x1, y1), into out (emptied
+    // first; its room is kept from call to call by the caller).
+    void QuerySquare(float x0, float y0, float x1, float y1, std::vector<T*>& out) const {
+        out.clear();
+        m_tree.ForEachMeeting(x0, y0, x1, y1, nullptr, 0, [&out](T* element) { out.push_back(element); });
     }
 
     RV3PtrList<T>& GetList() { return m_list; }
@@ -168,15 +247,25 @@ private:
             settle(0);
             return;
         }
-        T**      cursor = current.items.get();
-        uint32_t remaining = m_capacity;
+        uint32_t found = 0;
         try {
-            m_tree.Query(rect.left, rect.top, rect.right, rect.bottom, planes, planeCount, cursor, remaining);
+            m_tree.ForEachMeeting(rect.left, rect.top, rect.right, rect.bottom, planes, planeCount, [&](T* element) {
+                if (found == current.capacity) Grow(current, found);
+                current.items[found++] = element;
+            });
         } catch (...) {
-            settle(static_cast<uint32_t>(cursor - current.items.get()));
+            settle(found);
             throw;
         }
-        settle(static_cast<uint32_t>(cursor - current.items.get()));
+        settle(found);
+    }
+    // Twice the room, keeping the first `used` elements.
+    static void Grow(StateArray& state, uint32_t used) {
+        const uint32_t room = state.capacity > UINT32_MAX / 2 ? UINT32_MAX : std::max<uint32_t>(state.capacity * 2, 16);
+        auto items = std::make_unique<T*[]>(room);
+        std::copy(state.items.get(), state.items.get() + used, items.get());
+        state.items = std::move(items);
+        state.capacity = room;
     }
 
     void EnterInTree(T& element) {
@@ -187,6 +276,7 @@ private:
         for (StateArray& state : m_states) {
             state.items.reset();
             state.count = 0;
+            state.capacity = 0;
         }
     }
     // Drops the first entry of the element, keeping the order of the rest.
@@ -205,4 +295,5 @@ private:
     RV3PtrList<T>  m_list;
     RV3QuadTree<T> m_tree;
     Ref            m_cursor;
+    std::vector<Ref> m_everyFrame;  // in the list's order
 };

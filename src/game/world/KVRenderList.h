@@ -11,6 +11,8 @@
 #include <memory>
 #include <vector>
 
+#include "game/world/KVRenderOrder.h"
+
 class KVEntityUnit;
 class RV3EntityMesh;
 class RV3Shader;
@@ -43,11 +45,14 @@ public:
     // type met before one of another type, else to the end. Elsewhere an
     // entry goes at the end of the first run of the same render value and
     // texture, else at the end of the run of its render value, else to the end.
+    // The place is found without walking the layer (KVRenderOrder), and the
+    // layer is laid out in that order when it is next read.
     void AddRenderObject(int32_t layer, int32_t textureId, int32_t renderValue, DrawCallback draw, void* owner,
                          RV3EntityMesh* mesh, const std::array<float, 3>& params, uint32_t flags);
     // The layers units draw in: near, far, reflected, refracted, shadow.
     static bool IsUnitLayer(int32_t layer) { return (layer >= 0 && layer <= 3) || layer == 5; }
-    // The entries of a layer in drawing order; empty outside 0 .. 49.
+    // The entries of a layer in drawing order; empty outside 0 .. 49. Valid
+    // until the layer is next filed into or the list emptied.
     const std::vector<Entry>& GetLayer(int32_t layer) const;
     // Keeps the block until the list is emptied; the block, for an entry's owner.
     template <class T>
@@ -77,11 +82,16 @@ public:
     const View& GetView() const { return m_view; }
 
 private:
-    // Where an entry goes in a unit layer, and in any other.
-    static std::size_t UnitPlace(const std::vector<Entry>& entries, const KVEntityUnit* owner);
-    static std::size_t KeyPlace(const std::vector<Entry>& entries, int32_t renderValue, int32_t textureId);
+    // A layer's entries as filed, their order, and the entries laid out in it (made when read).
+    struct Layer {
+        std::vector<Entry>            filed;
+        KVRenderOrder                 order;
+        mutable std::vector<Entry>    laidOut;
+        mutable std::vector<uint32_t> scratch;
+        mutable bool                  stale = false;
+    };
 
-    std::array<std::vector<Entry>, kLayerCount> m_layers;
+    std::array<Layer, kLayerCount>              m_layers;
     std::vector<std::shared_ptr<void>>          m_data;
     View                                        m_view;
 };

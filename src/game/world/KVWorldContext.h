@@ -156,6 +156,8 @@ public:
     virtual const RV3TerrainEngine* GetTerrain() const = 0;
     // The world patch at that grid cell; null when none.
     virtual KVWorldPatch* GetWorldPatch(uint32_t column, uint32_t row) const = 0;
+    // Every world patch of the map, by its key (row * 65536 + column).
+    virtual const std::unordered_map<uint32_t, KVWorldPatch*>& GetAllWorldPatches() const = 0;
     // The patch holding (x, z) and the index (row * n + column) of its cell in
     // an n x n division of the patch; cell coordinates are held between 0 and n.
     virtual int32_t GetPatchCell(float x, float z, uint32_t& column, uint32_t& row, int32_t& cell,
@@ -183,17 +185,16 @@ public:
     virtual void DiscoverRegion(KVMapRegion* region) = 0;
     // The first city of the game's list of that exact name; null when none.
     virtual KVCity* FindCityByName(const std::string& name) = 0;
-    // The buildings and the cities the game's quad trees hold in the square of that half size around
-    // the centre, at most capacity of them (more raise the quad tree's error); the number written.
-    virtual uint32_t QueryBuildingsInSquare(const RV3Vector& centre, float halfSize, KVEntityBuilding** out,
-                                            uint32_t capacity) const = 0;
-    virtual uint32_t QueryCitiesInSquare(const RV3Vector& centre, float halfSize, KVCity** out,
-                                         uint32_t capacity) const = 0;
+    // The buildings and the cities of the game's quad trees whose rectangles meet the square of that
+    // half size around the centre, into out (emptied first; the caller keeps its room between calls).
+    virtual void QueryBuildingsInSquare(const RV3Vector& centre, float halfSize,
+                                        std::vector<KVEntityBuilding*>& out) const = 0;
+    virtual void QueryCitiesInSquare(const RV3Vector& centre, float halfSize, std::vector<KVCity*>& out) const = 0;
     // Cargo piles: the piles of the game's cargo-pile index by square, and
     // whether a point lies in a path region that a mover of those flags
     // may use, where a new pile may be placed.
-    virtual uint32_t QueryCargoPilesInSquare(const RV3Vector& centre, float halfSize, KVEntityCargoPile** out,
-                                             uint32_t capacity) const = 0;
+    virtual void QueryCargoPilesInSquare(const RV3Vector& centre, float halfSize,
+                                         std::vector<KVEntityCargoPile*>& out) const = 0;
     virtual bool IsGroundUsable(const RV3Vector& point, uint32_t moverFlags) const = 0;
     // The resource chip mesh of that digit (chip values 1, 2, 5 and 10 for
     // 0 to 3); null when it is missing.

@@ -137,7 +137,9 @@ FileSystem* SetCurrent(FileSystem* fs);
 // temporary name is new to the folder and created exclusively ("x"), so two writers of one path
 // never share a temporary file and a link placed where it would be is never followed; the file
 // is synced before the move, and the move syncs the folder. Every writer of the player's files
-// (settings, saved games, the sound cache) writes through it.
+// (settings, saved games, the sound cache) writes through it. The temporary file is named
+// ".<name>.<process id>-<serial>.tmp"; a writer that was killed leaves it behind, and the next
+// writer of the same path removes such leftovers first (RemoveStaleTemporaries).
 class ReplacingFile {
 public:
     // Creates the temporary file; File() is null when it cannot be made (Error() says why).
@@ -160,13 +162,24 @@ public:
 
 private:
     void Abandon();
+    // Takes the temporary file's name off the process's list of held ones.
+    void Release();
 
     FileSystem& fs_;
     std::string path_;
     std::string temporary_;
+    std::string held_;  // the temporary file's name while this writer holds it
     std::FILE*  file_ = nullptr;
     std::string error_;
 };
+
+// Removes the temporary files ReplacingFile writers left in the folder when they were killed
+// mid-write: regular files named ".<name>.<pid>-<serial>.tmp" whose process is gone, or is this
+// one while none of its writers holds the file (a process that crashed may come back with the
+// same id). With a name, only the leftovers of the file of that name (ASCII case ignored).
+// Nothing else is ever removed: no file they were to replace, no link or folder, no file named
+// otherwise and no temporary file of a writer still running. Answers how many it removed.
+int RemoveStaleTemporaries(FileSystem& fs, const std::string& folder, const std::string& name = std::string());
 
 // Writes bytes as the whole content of the file at path through a ReplacingFile. On failure
 // the file at path is as it was, no temporary file is left, the answer is false and reason,

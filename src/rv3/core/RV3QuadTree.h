@@ -103,6 +103,31 @@ public:
         return found;
     }
 
+    // Hands visit(element) every entry whose own rectangle meets the rectangle (touching edges
+    // count), in the order Query writes them; with count planes (0: none) an element wholly
+    // outside them is left out. Unlike Query it fills no array, so it has no capacity to run past.
+    template <class Visit>
+    void ForEachMeeting(float qx0, float qy0, float qx1, float qy1, const RV3Vector3D* planes, uint32_t count,
+                        Visit&& visit) const {
+        if constexpr (kCircles) {
+            if (count != 0) {
+                const Cover cover = Classify(planes, count);
+                if (cover == Cover::kOutside) return;
+                if (cover == Cover::kInside) count = 0;
+            }
+        }
+        for (const Entry& entry : m_entries) {
+            if (entry.x1 < qx0 || entry.x0 > qx1 || entry.y1 < qy0 || entry.y0 > qy1) continue;
+            if (count != 0 && IsOutside(entry, planes, count)) continue;
+            visit(entry.element);
+        }
+        const bool rowReached[2]    = {qy0 < m_cy, qy1 > m_cy};
+        const bool columnReached[2] = {qx0 < m_cx, qx1 > m_cx};
+        for (int i = 0; i < 4; ++i)
+            if (m_children[i] && rowReached[i / 2] && columnReached[i % 2])
+                m_children[i]->ForEachMeeting(qx0, qy0, qx1, qy1, planes, count, visit);
+    }
+
     // Erases the first entry of that element, searching this node, then the
     // children depth first; false when none holds it. Nodes never merge.
     bool Remove(const T* element) {

@@ -41,8 +41,9 @@ public:
     // The rational B-spline point at u in [0, 1]. Uniform and endpoint curves
     // map u onto the knots from knot(degree) to knot(point count); a bezier
     // curve picks the segment of degree + 1 points that u falls in (the point
-    // of index 0 is never used). The weighted bases are summed once, so each
-    // point costs one basis evaluation per control point.
+    // of index 0 is never used). Only the bases that can be other than 0 at
+    // u are evaluated, all in one table, so a point costs about degree squared
+    // whatever the number of control points.
     T PointAt(float u) const {
         T point{};
         const auto count = static_cast<uint32_t>(points.size());
@@ -64,9 +65,13 @@ public:
             const float high = static_cast<float>(Knot(count, 0));
             x = low + u * (high - low);
         }
+        uint32_t low = 0, high = 0;
+        if (first >= last || !NonZeroRange(first, last, degree, x, n, low, high)) return T{};
+        thread_local std::vector<float> bases;
+        Bases(low, high, degree, x, n, bases);
         float sum = 0.0f;
-        for (uint32_t i = first; i < last; ++i) {
-            const float weighted = weights[i] * Basis(i, degree, x, n);
+        for (uint32_t i = low; i <= high; ++i) {
+            const float weighted = weights[i] * bases[i - low];
             if (weighted == 0.0f) continue;
             rv3nurbs::AddScaled(point, points[i], weighted);
             sum += weighted;

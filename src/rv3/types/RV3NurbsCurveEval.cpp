@@ -57,3 +57,50 @@ float RV3NurbsCurveBase::RationalBasis(uint32_t i, uint32_t q, float x, uint32_t
     if (sum == 0.0f) return 0.0f;
     return Basis(i, q, x, n) * weights[i] / sum;
 }
+
+// Knots never fall as k grows, so both ends are found by halving.
+bool RV3NurbsCurveBase::NonZeroRange(uint32_t first, uint32_t last, uint32_t q, float x, uint32_t n, uint32_t& low,
+                                     uint32_t& high) const {
+    const auto knot = [&](uint64_t k) { return static_cast<float>(Knot(static_cast<uint32_t>(k), n)); };
+    // The first i whose last knot reaches x, and the first past the last i whose first knot is at most x.
+    uint64_t lo = first, hi = last;
+    while (lo < hi) {
+        const uint64_t mid = lo + (hi - lo) / 2;
+        if (knot(mid + q + 1) >= x) hi = mid;
+        else lo = mid + 1;
+    }
+    uint64_t end = lo, top = last;
+    while (end < top) {
+        const uint64_t mid = end + (top - end) / 2;
+        if (knot(mid) <= x) end = mid + 1;
+        else top = mid;
+    }
+    if (lo >= end) return false;
+    low = static_cast<uint32_t>(lo);
+    high = static_cast<uint32_t>(end - 1);
+    return true;
+}
+
+// Level d of the table holds N(k, d) for k = low ... high + q - d, each from the two values below
+// it by the same expression Basis evaluates, so the values are Basis's to the bit.
+void RV3NurbsCurveBase::Bases(uint32_t low, uint32_t high, uint32_t q, float x, uint32_t n,
+                              std::vector<float>& out) const {
+    const auto knot = [&](uint64_t k) { return static_cast<float>(Knot(static_cast<uint32_t>(k), n)); };
+    const uint64_t width = uint64_t{high} - low + 1;
+    out.assign(static_cast<size_t>(width + q), 0.0f);
+    for (uint64_t j = 0; j < width + q; ++j) {
+        const uint64_t k = low + j;
+        out[j] = knot(k) <= x && x <= knot(k + 1) ? 1.0f : 0.0f;
+    }
+    for (uint32_t d = 1; d <= q; ++d) {
+        for (uint64_t j = 0; j + d < width + q; ++j) {
+            const uint64_t at = low + j;
+            const float left = knot(at + d) - knot(at);
+            const float right = knot(at + d + 1) - knot(at + 1);
+            const float a = left != 0.0f ? (x - knot(at)) / left * out[j] : 0.0f;
+            const float b = right != 0.0f ? (knot(at + d + 1) - x) / right * out[j + 1] : 0.0f;
+            out[j] = a + b;
+        }
+    }
+    out.resize(static_cast<size_t>(width));
+}

@@ -195,6 +195,48 @@ TEST_F(BrigadeTypeTest, AShortOrMalformedUnitLineIsRefused) {
     EXPECT_FLOAT_EQ(composition[1].weight, 0.5f);
 }
 
+// A type's unit counts are bounded, so that a mod's definition cannot make a brigade that fills
+// the memory; the refusal names the type and the key, and a type at the bound loads.
+TEST_F(BrigadeTypeTest, UnitCountsPastTheLimitAreRefusedNamingTheKey) {
+    const std::string huge = "2147483647";
+    const struct {
+        std::string keys;
+        std::string message;  // empty: the type loads
+    } cases[] = {
+        {"<basenumunits type=\"int\">" + huge + "</basenumunits>",
+         "Brigade over0: basenumunits 2147483647 is past the limit of 1000 units."},
+        {"<reinforcesize type=\"int\">1001</reinforcesize><maxreinforcements type=\"int\">0</maxreinforcements>",
+         "Brigade over1: reinforcesize 1001 is past the limit of 1000 units."},
+        {"<maxreinforcements type=\"int\">" + huge + "</maxreinforcements>",
+         "Brigade over2: maxreinforcements 2147483647 is past the limit of 1000 units."},
+        {"<basenumunits type=\"int\">10</basenumunits><reinforcesize type=\"int\">100</reinforcesize>"
+         "<maxreinforcements type=\"int\">10</maxreinforcements>",
+         "Brigade over3: basenumunits + maxreinforcements x reinforcesize 1010 is past the limit of 1000 units."},
+        {"<unit>archer, " + huge + ", 0, 1</unit>",
+         "Brigade over4: a \"unit\" line's minimum 2147483647 is past the limit of 1000 units."},
+        {"<unit>archer, 0, 1001, 1</unit>",
+         "Brigade over5: a \"unit\" line's maximum 1001 is past the limit of 1000 units."},
+        {"<basenumunits type=\"int\">0</basenumunits><reinforcesize type=\"int\">10</reinforcesize>"
+         "<maxreinforcements type=\"int\">100</maxreinforcements><unit>archer, 1000, 1000, 1</unit>",
+         ""},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string name = "over" + std::to_string(n++);
+        const std::string loaded = types.Load(Brigade(kArticle + c.keys, name));
+        EXPECT_EQ(loaded, c.message.empty() ? "" : "Error creating entity. Class: brigade, Type: " + name + "\n" + c.message)
+            << c.keys;
+        EXPECT_EQ(types.Find(name) != nullptr, c.message.empty()) << c.keys;
+    }
+
+    std::string lines;
+    for (int line = 0; line < 64; ++line) lines += "<unit>archer, 0, 0, 1</unit>";
+    EXPECT_EQ(types.Load(Brigade(kArticle + lines, "widest")), "");
+    EXPECT_EQ(types.Load(Brigade(kArticle + lines + "<unit>ewe, 0, 0, 1</unit>", "wider")),
+              "Error creating entity. Class: brigade, Type: wider\nBrigade wider: more \"unit\" lines than the limit of 64.");
+    EXPECT_EQ(types.Find("wider"), nullptr);
+}
+
 TEST_F(BrigadeTypeTest, ConstantsComeFromTheirBlocksAndAnAbsentOneIsZero) {
     const KVBrigadeType& levy = *types.Find("levy");
     for (int32_t i = 0; i < KVBrigadeType::kConstantCount; ++i)

@@ -79,6 +79,35 @@ TEST_F(BrigadeUnitsTest, ACompositionThatIsFullEndsTheDrawsShort) {
     EXPECT_TRUE(types.Make("empty").SpawnUnits(5).empty());
 }
 
+// A recruit's call for one more unit draws it: the units the brigade has already stand for the
+// minima, which a new brigade alone receives.
+TEST_F(BrigadeUnitsTest, ALaterCallDoesNotAddTheMinimaAgain) {
+    TypeOf("<unit>spearman, 3, 3, 1.0</unit><unit>archer, 0, 0, 1.0</unit>", "recruiting");
+    UnitBrigade& brigade = types.Make("recruiting");
+    EXPECT_EQ(brigade.SpawnUnits(3).size(), 3u);
+    EXPECT_EQ(brigade.SpawnUnits(1).size(), 1u);
+    EXPECT_EQ(brigade.SpawnUnits(1).size(), 1u);
+    EXPECT_EQ(Census(brigade), (std::map<std::string, int>{{"archer", 2}, {"spearman", 3}}))
+        << "no spearman past the entry's maximum, and none for its minimum again";
+
+    // Two lines of one unit type: their minima add up for a new brigade, as before.
+    TypeOf("<unit>spearman, 2, 0, 1.0</unit><unit>spearman, 3, 0, 1.0</unit><unit>archer, 1, 0, 1.0</unit>",
+           "doubled");
+    UnitBrigade& doubled = types.Make("doubled");
+    EXPECT_EQ(doubled.SpawnUnits(6).size(), 6u);
+    EXPECT_EQ(Census(doubled), (std::map<std::string, int>{{"archer", 1}, {"spearman", 5}}));
+}
+
+// The last entry's share of the weights is below one step of the draws, so no draw over all three
+// reaches it. Once the others are full it must still take the rest: the draws are made among the
+// entries that can take a unit, or they would go on for ever.
+TEST_F(BrigadeUnitsTest, AnEntryNoDrawReachesDoesNotKeepTheDrawsGoing) {
+    TypeOf("<unit>spearman, 0, 1, 1.0</unit><unit>archer, 0, 1, 1.0</unit><unit>ewe, 0, 0, 1e-5</unit>", "light");
+    UnitBrigade& brigade = types.Make("light");
+    EXPECT_EQ(brigade.SpawnUnits(5).size(), 5u);
+    EXPECT_EQ(Census(brigade), (std::map<std::string, int>{{"archer", 1}, {"ewe", 3}, {"spearman", 1}}));
+}
+
 TEST_F(BrigadeUnitsTest, AWeightNotAboveZeroIsRefusedAfterItsMinimum) {
     TypeOf("<unit>spearman, 2, 0, 0</unit><unit>archer, 1, 0, 1</unit>", "weightless");
     UnitBrigade& brigade = types.Make("weightless");

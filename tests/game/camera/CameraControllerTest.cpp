@@ -654,6 +654,8 @@ TEST_F(CameraController, ABrokenPathDocumentIsRefusedBeforeAnythingChanges) {
         {"a bezier of degree 0", "<degree>1</degree>\n    <type>endpoint</type>", "<degree>0</degree>\n    <type>bezier</type>",
          "degree 0"},
         {"a degree above the points", "<degree>1</degree>", "<degree>7</degree>", "too few points"},
+        {"a degree past the limit", "<degree>1</degree>", "<degree>17</degree>",
+         "\"CameraPath\" is of degree 17, past the limit of 16"},
         {"a number that is no number", "<StartBlend>0.5", "<StartBlend>half", "not a number"},
     };
     camera.TrackObjects(std::vector<KVCmdObject::Ref>{Place(RV3Vector(20.0f, 20.0f))}, true, false, false);
@@ -671,6 +673,46 @@ TEST_F(CameraController, ABrokenPathDocumentIsRefusedBeforeAnythingChanges) {
         EXPECT_EQ(camera.GetAction(CameraLogic::kSlotPath), nullptr);
         EXPECT_NE(camera.GetAction(CameraLogic::kSlotTrack), nullptr) << "nothing was cancelled";
     }
+}
+
+// A path document of one camera curve of the points and degree, the other curves straight.
+std::string LongPathDocument(uint32_t points, uint32_t degree) {
+    std::string curve = "<degree>" + std::to_string(degree) + "</degree><type>endpoint</type>";
+    for (uint32_t i = 0; i < points; ++i) curve += "<weight>1</weight>";
+    for (uint32_t i = 0; i < points; ++i)
+        curve += "<point>" + std::to_string(10.0f + 20.0f * static_cast<float>(i) / static_cast<float>(points)) + " " +
+                 std::to_string(10 + i % 2) + " 8</point>";
+    const std::string line = "<degree>1</degree><type>endpoint</type><weight>1</weight><weight>1</weight>";
+    return "<p><CameraPath>" + curve + "</CameraPath><TargetPath>" + line +
+           "<point>20 20 0</point><point>30 30 0</point></TargetPath><CameraIPO>" + line +
+           "<point>0 0</point><point>1000 1</point></CameraIPO><TargetIPO>" + line +
+           "<point>0 0</point><point>1000 1</point></TargetIPO></p>";
+}
+
+// A point of a curve costs its degree squared, not its points times that: a long cubic path's
+// 200,000 samples are made at once (each summed over all 4,000 points, they took about a minute),
+// and a curve past the bounds on points is refused, naming it.
+TEST_F(CameraController, ALongPathIsReadInTimeAndOnePastTheLimitsIsRefused) {
+    RV3XMLTree tree;
+    tree.LoadTextFromMemory(LongPathDocument(4000, 3).c_str());
+    camera.SerializePath(tree);
+    auto* flight = dynamic_cast<CameraLogic::ActionPath*>(camera.GetAction(CameraLogic::kSlotPath));
+    ASSERT_NE(flight, nullptr);
+    EXPECT_GT(flight->cameraPathTable.size(), 3997u * 25u) << "the samples of every span";
+    EXPECT_GT(flight->cameraPathTable.rbegin()->first, 20.0f) << "the zigzag is longer than its 20 units";
+
+    camera.DeleteAllActions();
+    RV3XMLTree high;
+    high.LoadTextFromMemory(LongPathDocument(400, 16).c_str());
+    camera.SerializePath(high);
+    EXPECT_NE(camera.GetAction(CameraLogic::kSlotPath), nullptr) << "degree 16 is within the bound";
+
+    camera.DeleteAllActions();
+    RV3XMLTree many;
+    many.LoadTextFromMemory(LongPathDocument(10001, 1).c_str());
+    EXPECT_EQ(kvworldtest::ThrownMessage([&] { camera.SerializePath(many); }),
+              "The camera path's \"CameraPath\" has 10001 points, past the limit of 10000.");
+    EXPECT_EQ(camera.GetAction(CameraLogic::kSlotPath), nullptr);
 }
 
 TEST_F(CameraController, AFlightsZoomSearchEndsForAnyEyeHeight) {

@@ -138,6 +138,25 @@ TEST_F(AreaBuffs, AShrineBuffsItselfFinishedFriendlyFortsAndFriendlyCitiesInReac
     EXPECT_FALSE(rival.HasBuff(kMorale));
 }
 
+// More forts around a shrine than its query once had room for (256) end no step: all in range
+// take the buff, and a fort outside the shrine's square is not even looked at.
+TEST_F(AreaBuffs, AShrineAmongMoreFortsThanItsQueryHeldBuffsThemAll) {
+    TestShrine& shrine = world.Make<TestShrine>("temple", "shrine", 1, 1);
+    shrine.Place(100.0f, 100.0f);
+    std::vector<KindedBuilding*> forts;
+    for (uint32_t i = 0; i < 300; ++i) {
+        KindedBuilding& fort =
+            world.Make<KindedBuilding>("market", "building", 10 + i, 1, KVWorldObject::kTypeFort);
+        fort.Place(95.0f + static_cast<float>(i % 20) * 0.5f, 95.0f + static_cast<float>(i / 20) * 0.5f);
+        fort.SetStage(1.0f);
+        forts.push_back(&fort);
+    }
+    world.game->GetBuildings().Rebuild();
+    world.game->GetCities().Rebuild();
+    shrine.UpdateShrineBuffs();
+    for (KindedBuilding* fort : forts) EXPECT_TRUE(fort->HasBuff(kMorale)) << fort->GetID();
+}
+
 }  // namespace
 
 namespace {

@@ -16,9 +16,17 @@ namespace {
 
 struct PassObject : KVWorldObject {
     explicit PassObject(uint32_t id) : KVWorldObject(nullptr) { SetID(id); }
-    void Think() override { ++thinks; }
     void UpdateVisuals() override { ++visuals; }
-    bool IsUnderAttack() const override { return everyFrame; }
+    bool IsUnderAttack() const override {
+        ++asked;
+        return everyFrame;
+    }
+    void Think() override {
+        ++thinks;
+        if (order) order->push_back(GetID());
+    }
+    mutable int asked = 0;
+    std::vector<uint32_t>* order = nullptr;
     int  thinks = 0;
     int  visuals = 0;
     bool everyFrame = false;
@@ -76,6 +84,31 @@ TEST_F(GameSceneObjectPass, AnObjectThatMustThinkEveryFrameThinksOnceAFrame) {
         EXPECT_EQ(objects[1]->thinks, frame);
         EXPECT_EQ(objects[1]->visuals, frame);
     }
+}
+
+// The objects under attack are kept in a list of their own: a frame asks the objects its visit
+// meets and those listed, never every object of the index (a third of a frame at 16,000 props).
+// They think in the index's order, and one whose attack is over leaves the list.
+TEST_F(GameSceneObjectPass, OnlyTheVisitedAndTheListedAreAskedWhetherTheyAreUnderAttack) {
+    std::vector<PassObject*> objects = Fill(1000);
+    std::vector<uint32_t> order;
+    for (PassObject* object : objects) object->order = &order;
+    for (int i : {700, 5, 300}) objects[static_cast<std::size_t>(i)]->everyFrame = true;
+    for (int frame = 0; frame < 100; ++frame) Frame();  // the visit has met every object once
+    for (PassObject* object : objects) object->asked = 0;
+    order.clear();
+    Frame();
+    int asked = 0;
+    for (PassObject* object : objects) asked += object->asked;
+    EXPECT_LE(asked, 10 * 2 + 3) << "the ten visited (again after each think), and the three listed";
+    EXPECT_EQ(order, (std::vector<uint32_t>{100, 101, 102, 103, 104, 106, 107, 108, 109, 105, 400, 800}))
+        << "the visit's nine, then the listed in the index's order";
+
+    objects[300]->everyFrame = false;
+    const int before = objects[300]->thinks;
+    Frame();
+    EXPECT_EQ(objects[300]->thinks, before) << "off the list: it waits for the visit";
+    EXPECT_EQ(index.CountEveryFrame(), 2u);
 }
 
 TEST_F(GameSceneObjectPass, ObjectsInViewOrNearThinkThroughTheirArraysOnly) {

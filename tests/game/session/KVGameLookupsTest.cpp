@@ -246,7 +246,11 @@ TEST_F(sessionLookupsTest, TheIndexQuadtreeTakesElementsWhenAskedOrRebuiltAndLos
     EXPECT_EQ(1u, all()) << "only the element entered with its bounds";
     index.Rebuild();
     EXPECT_EQ(2u, all());
-    EXPECT_EQ(2000.0f, index.GetTree().GetX1()) << "rebuilt over (0, 0)-(2000, 2000)";
+    EXPECT_EQ(1510.0f, index.GetTree().GetX1()) << "rebuilt over its elements from the origin";
+    index.Rebuild(RV3VRect{0.0f, 0.0f, 4000.0f, 1000.0f});
+    EXPECT_EQ(2u, all());
+    EXPECT_EQ(4000.0f, index.GetTree().GetX1()) << "over the map";
+    EXPECT_EQ(1510.0f, index.GetTree().GetY1()) << "widened to the element beyond the map";
     index.Erase(far);
     EXPECT_EQ(1u, all());
     index.Clear();

@@ -126,6 +126,19 @@ TEST_F(GameMapTest, LoadsTheFixtureMapStepByStep) {
     EXPECT_EQ(Game().GetRegionIndex().GetMapRegions()[1]->m_fogRuns.size(), 2u);
     EXPECT_EQ(Game().GetRegionIndex().FindMapRegionAt(RV3Vector(200.0f, 100.0f)), Game().GetRegionIndex().FindMapRegionById(7));
 
+    // The object trees span the map, from its origin to the far side of its last patches (18 and
+    // 11 patches of 32 samples' spacing), not a rectangle fixed whatever the map.
+    const RV3TerrainEngine& terrain = *Game().GetTerrain();
+    const float patchSide = 32.0f * terrain.spacing;
+    const auto spansTheMap = [&](const auto& tree) {
+        EXPECT_EQ(tree.GetX0(), 0.0f);
+        EXPECT_EQ(tree.GetY0(), 0.0f);
+        EXPECT_FLOAT_EQ(tree.GetX1(), 18.0f * patchSide);
+        EXPECT_FLOAT_EQ(tree.GetY1(), 11.0f * patchSide);
+    };
+    spansTheMap(Game().GetBuildings().GetTree());
+    spansTheMap(Game().GetTerrainProps().GetTree());
+
     // The terrain started with the shader of the data folder.
     ASSERT_NE(Game().GetTerrain()->shader, nullptr);
     EXPECT_NE(Game().GetTerrain()->shader->GetFileName().find("Terrain Blend Bump.shd"), std::string::npos);

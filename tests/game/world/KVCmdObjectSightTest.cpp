@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -145,6 +146,32 @@ TEST_F(worldSightTest, AnObjectThatSeesNothingNeverJoinsAPatch) {
     }
     EXPECT_EQ(Queued(), (std::vector<GridPosition>{{0, 0}, {1, 0}, {0, 1}}));
     EXPECT_TRUE(grid.At(0, 0).GetObservers().empty());
+}
+
+// A sight past the map (a data file's "constviewrange" of 1e30) joins every patch of the map, in
+// the walk's order, for no more work than the map has patches: a walk of its square would visit
+// 65,536 x 65,536 grid cells every update. One that is not a number sees nothing.
+TEST_F(worldSightTest, AHugeSightJoinsThePatchesOfTheMapAndNoMore) {
+    std::vector<GridPosition> everyPatch;
+    for (uint32_t row = 0; row < 4; ++row)
+        for (uint32_t column = 0; column < 4; ++column) everyPatch.emplace_back(column, row);
+    for (float sight : {1e30f, std::numeric_limits<float>::infinity(), 1e6f}) {
+        auto observer = std::make_unique<TestObserver>(grid.app, 1, Centre(2, 1), sight);
+        for (int update = 0; update < 599; ++update) Update(*observer);
+        const std::size_t before = Queued().size();
+        Update(*observer, true);
+        EXPECT_EQ(Positions(observer->GetWorldPatches()), everyPatch) << sight;
+        const std::vector<GridPosition> queued = Queued();
+        EXPECT_EQ(std::vector<GridPosition>(queued.begin() + static_cast<std::ptrdiff_t>(before), queued.end()),
+                  everyPatch)
+            << "each kept patch queued once, " << sight;
+        for (uint32_t row = 0; row < 4; ++row)
+            for (uint32_t column = 0; column < 4; ++column)
+                EXPECT_EQ(grid.At(column, row).GetObservers().size(), 1u) << sight;
+    }
+    auto blind = std::make_unique<TestObserver>(grid.app, 1, Centre(2, 1), std::nanf(""));
+    Update(*blind);
+    EXPECT_TRUE(blind->GetWorldPatches().empty());
 }
 
 TEST_F(worldSightTest, EnteringAContainerDropsEveryPatchAndLeavingItRegainsThem) {

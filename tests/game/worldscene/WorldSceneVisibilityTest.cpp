@@ -118,29 +118,45 @@ TEST(WorldSceneVisibilityTest, PlanesLeaveOutWhatLiesWhollyBehindThem) {
     EXPECT_EQ(2, right->GetDrawState());
 }
 
-// More objects than the arrays hold: the query's error comes through, and
-// no mark is left standing that the next frame could not drop.
-TEST(WorldSceneVisibilityTest, AFullArrayRaisesAndLeavesNoStaleMark) {
+// More objects than the arrays first hold: they grow, every object found is marked, and the next
+// frame drops them all.
+TEST(WorldSceneVisibilityTest, AFullArrayGrowsAndLeavesNoStaleMark) {
     Index                index(2, 0);
     std::vector<Marker*> markers;
-    for (uint32_t i = 0; i < 3; ++i) {
-        markers.push_back(new Marker(i + 1, 2.0f + 6.0f * static_cast<float>(i), 10.0f));
+    for (uint32_t i = 0; i < 40; ++i) {
+        markers.push_back(new Marker(i + 1, 0.5f + 0.45f * static_cast<float>(i), 10.0f));
         index.Insert(markers.back(), true);
     }
-    std::string raised;
-    try {
-        index.UpdateView(1, kAround, nullptr, 0);
-    } catch (const RV3Exception& e) {
-        raised = e.what();
-    }
-    EXPECT_NE(std::string::npos, raised.find("Number of objects found in quad tree exceeds maximum array size."))
-        << raised;
-    int marked = 0;
-    for (Marker* marker : markers) marked += marker->GetDrawState() == 2 ? 1 : 0;
-    EXPECT_EQ(2, marked) << "what was written is in view";
+    index.UpdateView(1, kAround, nullptr, 0);
+    EXPECT_EQ(40u, index.GetStateArray(Index::kViewCurrent).count);
+    for (Marker* marker : markers) EXPECT_EQ(2, marker->GetDrawState()) << marker->GetID();
+    index.UpdateNear(kAround);
+    EXPECT_EQ(40u, index.GetStateArray(Index::kNearCurrent).count);
 
     index.UpdateView(1, kElsewhere, nullptr, 0);
     for (Marker* marker : markers) EXPECT_EQ(0, marker->GetDrawState()) << marker->GetID();
+    index.UpdateView(1, kAround, nullptr, 0);
+    EXPECT_EQ(40u, index.GetStateArray(Index::kViewCurrent).count) << "the other array grows too";
+}
+
+// A node of the tree holds objects that lie far from the rectangle asked (one that straddles the
+// tree's centre lines stays at the top): only those whose rectangles meet it are found.
+TEST(WorldSceneVisibilityTest, OnlyWhatMeetsTheRectangleIsFound) {
+    Index   index(8, 0);
+    Marker* inside = new Marker(1, 10.0f, 10.0f);
+    Marker* straddling = new Marker(2, 0.0f, 300.0f);  // across the line x = 0 of the tree's centre
+    Marker* touching = new Marker(3, 20.5f, 10.0f);    // its edge on the rectangle's
+    for (Marker* marker : {inside, straddling, touching}) index.Insert(marker, true);
+    index.UpdateView(1, kAround, nullptr, 0);
+    EXPECT_EQ(2, inside->GetDrawState());
+    EXPECT_EQ(0, straddling->GetDrawState());
+    EXPECT_EQ(2, touching->GetDrawState());
+    index.UpdateNear(kAround);
+    EXPECT_EQ(0, straddling->GetNearState());
+
+    std::vector<Marker*> found;
+    index.QuerySquare(-1.0f, 290.0f, 1.0f, 310.0f, found);
+    EXPECT_EQ(found, std::vector<Marker*>{straddling});
 }
 
 TEST(WorldSceneVisibilityTest, ErasingAnObjectTakesItOutOfTheFrameArrays) {

@@ -8,10 +8,14 @@
 #include <memory>
 #include <vector>
 #include <numbers>
+#include <type_traits>
 
 #include "../session/KVGameTestSupport.h"
 #include "../session/SessionTestKinds.h"
+#include "../world/CmdObjectTestKinds.h"
 #include "game/map/KVPathRegion.h"
+#include "game/world/KVEntityCargoPile.h"
+#include "game/world/KVEntityTerrainProp.h"
 #include "game/scenes/KVEntityWorldScene.h"
 #include "game/session/KVGame.h"
 #include "game/session/KVGameCamera.h"
@@ -136,6 +140,48 @@ TEST_F(WorldSceneVisibleListsTest, ObjectsInViewHandTheirDrawablesToTheRenderLis
     const auto& entries = scene->GetRenderList().GetLayer(33);
     ASSERT_EQ(1u, entries.size());
     EXPECT_EQ(drawn, entries[0].owner);
+}
+
+// A zoomed-out view of a large map holds more of each kind than the frame arrays first have room
+// for (512 props, cities and piles, 1,024 buildings): the arrays grow, and the frame goes on.
+TEST_F(WorldSceneVisibleListsTest, MoreObjectsInViewThanTheArraysFirstHoldAreAllShown) {
+    kvworldtest::TestPileType pileType;
+    const auto spot = [](uint32_t i) {
+        return RV3Vector(15.0f + static_cast<float>(i % 30), -5.0f + static_cast<float>((i / 30) % 30));
+    };
+    for (uint32_t i = 0; i < 1100; ++i) game.GetBuildings().Insert(new PlacedBuilding(&world.app, spot(i)), true);
+    for (uint32_t i = 0; i < 600; ++i) {
+        auto* city = new sessiontest::TestCity(&world.app, spot(i));
+        city->SetPosition(city->at);
+        game.GetCities().Insert(city, true);
+        auto* prop = new KVEntityTerrainProp(&world.app);
+        prop->SetPlacement(spot(i), {1.0f, 1.0f, 1.0f}, 0.0f, 0.0f);
+        game.GetTerrainProps().Insert(prop, true);
+        auto* pile = new KVEntityCargoPile(&pileType, &world.app);
+        pile->SetPlacement(spot(i), 0.0f);
+        game.GetCargoPileIndex().Insert(pile, true);
+    }
+    Frame(0.0f, 100.0f);
+    const auto shown = [](auto& index) {
+        using Index = std::remove_reference_t<decltype(index)>;
+        const auto& viewed = index.GetStateArray(Index::kViewCurrent);
+        uint32_t drawn = 0;
+        for (uint32_t i = 0; i < viewed.count; ++i) drawn += viewed.items[i]->GetDrawState() == 2 ? 1 : 0;
+        return drawn;
+    };
+    EXPECT_EQ(shown(game.GetBuildings()), 1101u) << "the fixture's building too";
+    EXPECT_EQ(shown(game.GetCities()), 602u) << "the fixture's two cities in view too";
+    EXPECT_EQ(shown(game.GetTerrainProps()), 600u);
+    EXPECT_EQ(shown(game.GetCargoPileIndex()), 600u);
+
+    // The next frame elsewhere drops every mark the grown arrays held.
+    camera.SetPosition({900.0f, 20.0f, 900.0f});
+    const gfx9::D3DXVECTOR3 up{0.0f, 0.0f, 1.0f};
+    camera.UpdateMatrices(&up);
+    Frame(0.0f, 100.0f);
+    EXPECT_EQ(shown(game.GetBuildings()), 0u);
+    EXPECT_EQ(building->GetDrawState(), 0);
+    game.GetCargoPileIndex().Clear();  // before their type goes
 }
 
 TEST_F(WorldSceneVisibleListsTest, WaterRegionsReachingTheFootprintAreListedUpToTheirCap) {
