@@ -159,7 +159,7 @@ int main(int argc, char** argv) {
 
     plat::Window* window = app->GetGameWindow();
     if (window) window->Show();
-    plat::AnnounceEndlessHeadlessRun("kestrion");
+    plat::AnnounceHeadlessRun("kestrion");
     const int result = RunMainLoop(*app);
     WriteCapture(*app);
 

@@ -192,6 +192,18 @@ TEST_F(program, AHeadlessRunWithoutAFrameLimitSaysHowToEndItAndQuitsOnASignal) {
     }
 }
 
+// A run with a frame limit shows nothing either: it says once that it runs
+// headless, for how many frames, and how to end it sooner.
+TEST_F(program, AHeadlessRunWithAFrameLimitSaysSoInOneLine) {
+    const ProgramRun run = Run(KESTRION_PROGRAM);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(Count(run.output, "kestrion: running headless"), 1u) << run.output;
+    EXPECT_NE(run.output.find("running headless (no display, or KESTRION_BACKEND=null) for 5 frames"),
+              std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("or until Ctrl-C or kill "), std::string::npos) << run.output;
+}
+
 // A file that holds nothing gives the settings a missing file gives.
 TEST_F(program, AnEmptySettingsFileIsDetectedAfreshLikeAMissingOne) {
     ASSERT_EQ(Run(KESTRION_PROGRAM).exitCode, 0);
