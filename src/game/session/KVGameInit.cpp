@@ -76,8 +76,13 @@ std::wstring KVGame::ChooseScenarioFile() const {
     const KVSessionHost* host = GetHost();
     if (!host || host->GetArguments().size() < 2) return file;
     file = host->GetArguments().back();
-    const std::wstring saved = GetSaveGamePath(file, false);
-    return FileExists(saved) ? saved : file;
+    // Without a saves folder the name can only be a scenario's.
+    try {
+        const std::wstring saved = GetSaveGamePath(file, false);
+        return FileExists(saved) ? saved : file;
+    } catch (const RV3Exception&) {
+        return file;
+    }
 }
 
 void KVGame::DefineSchedulerBins() {
