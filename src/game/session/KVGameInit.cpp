@@ -98,7 +98,9 @@ void KVGame::QueueLoadItems(KVLoadQueue& screen, const std::wstring& scenarioFil
     screen.AddLoadItem(std::make_unique<OggConvertLoadItem>(app, "*.ogg"));
     // The sound designer, sound group and composer steps come with the
     // sound designer.
-    screen.AddLoadItem(std::make_unique<EntityLoadItem>(app, L"*.xnt"));
+    auto definitions = std::make_unique<EntityLoadItem>(app, L"*.xnt");
+    for (const char* file : kStartupEntityFiles) definitions->LeaveOut(ToWide(file));
+    screen.AddLoadItem(std::move(definitions));
     screen.AddLoadItem(std::make_unique<EntityLoadItem>(app, L"*.ent"));
     screen.AddLoadItem(std::make_unique<GlobalsLoadItem>(app));
     screen.AddLoadItem(std::make_unique<VectorMapLoadItem>(app, KVVectorMap::kDefaultFile));
