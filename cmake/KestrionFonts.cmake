@@ -2,6 +2,8 @@
 # copied with the package's copyright file into <build>/data/resources/fonts/
 # beside the font registry. No font file is kept in the repository.
 set(_dejavu_dir /usr/share/fonts/truetype/dejavu)
+# mkguiart letters its pictures with the same faces, read from the system.
+set(KESTRION_FONT_SOURCE_DIR ${_dejavu_dir})
 set(_dejavu_copyright /usr/share/doc/fonts-dejavu-core/copyright)
 set(KESTRION_FONT_FILES
   DejaVuSans.ttf DejaVuSans-Bold.ttf

@@ -51,10 +51,16 @@ const std::wstring kSystemsFailed = L"Kestrion failed systems initialization and
 const std::wstring kInitializeFailed = L"Kestrion failed initialization and was unable to open.";
 const std::wstring kSupport =
     L"If this keeps happening, please report it to the Kestrion developers with the text below.";
+const std::wstring kRemoveSettings =
+    L"The settings file named below can be removed: the game then starts again from the settings it detects for "
+    L"this computer.";
 
 int StartupFailure(const std::wstring& sentence, const std::exception& error) {
-    plat::MessageBoxNoWindow(sentence + L"\n\n" + kSupport + L"\n\nReason: " + ToWide(error.what()), kCaption,
-                             plat::MB_OK | plat::MB_ICONERROR);
+    // A damaged settings file is the person's to mend, not a fault to report.
+    const bool settings = dynamic_cast<const KVSettingsFileException*>(&error) != nullptr;
+    plat::MessageBoxNoWindow(
+        sentence + L"\n\n" + (settings ? kRemoveSettings : kSupport) + L"\n\nReason: " + ToWide(error.what()),
+        kCaption, plat::MB_OK | plat::MB_ICONERROR);
     return -1;
 }
 
@@ -165,7 +171,7 @@ int main(int argc, char** argv) {
 
     plat::Window* window = app->GetGameWindow();
     if (window) window->Show();
-    plat::AnnounceEndlessHeadlessRun("kestrion");
+    plat::AnnounceHeadlessRun("kestrion");
     const int result = RunMainLoop(*app);
     WriteCapture(*app);
 

@@ -42,12 +42,18 @@ uint32_t HeadlessFrameLimit() {
     return static_cast<uint32_t>(frames);
 }
 
-void AnnounceEndlessHeadlessRun(const char* program) {
-    if (!NullBackendRequested() || HeadlessFrameLimit() != 0) return;
-    std::fprintf(stderr,
-                 "%s: running headless (no display, or KESTRION_BACKEND=null) until Ctrl-C or kill %ld; "
-                 "KESTRION_FRAMES=N ends it after N frames\n",
-                 program, static_cast<long>(::getpid()));
+void AnnounceHeadlessRun(const char* program) {
+    if (!NullBackendRequested()) return;
+    const uint32_t frames = HeadlessFrameLimit();
+    const long pid = static_cast<long>(::getpid());
+    const char* why = OffscreenBackendRequested() ? "KESTRION_BACKEND=offscreen" : "no display, or KESTRION_BACKEND=null";
+    if (frames != 0)
+        std::fprintf(stderr, "%s: running headless (%s) for %u frames (KESTRION_FRAMES), or until Ctrl-C or kill %ld\n",
+                     program, why, static_cast<unsigned>(frames), pid);
+    else
+        std::fprintf(stderr,
+                     "%s: running headless (%s) until Ctrl-C or kill %ld; KESTRION_FRAMES=N ends it after N frames\n",
+                     program, why, pid);
 }
 
 }  // namespace plat

@@ -20,9 +20,9 @@ std::string CapturePath();
 // KESTRION_FRAMES: how many frames a headless run presents before it ends,
 // 0 for no limit (unset, or not a whole number that fits 32 bits).
 uint32_t HeadlessFrameLimit();
-// When this process runs headless without a frame limit, says so in one
-// line on stderr with how to end it: such a run shows nothing and would
-// otherwise look hung.
-void AnnounceEndlessHeadlessRun(const char* program);
+// When this process runs headless, says so in one line on stderr with how
+// it ends (after its frame limit, or on a quit signal): such a run shows
+// nothing and would otherwise look hung or broken.
+void AnnounceHeadlessRun(const char* program);
 
 }  // namespace plat

@@ -136,17 +136,6 @@ gfx9::ImageBgra GotoArrow() {
     return image;
 }
 
-// A check box of the alert page, empty or ticked.
-gfx9::ImageBgra CheckBox(bool ticked) {
-    gfx9::ImageBgra image = Framed(16, 16, 2, kBronze, kPanel);
-    if (!ticked) return image;
-    for (uint32_t i = 0; i < 8; ++i) {
-        Set(image, 4 + i, 4 + i, kWhite);
-        Set(image, 11 - i, 4 + i, kWhite);
-    }
-    return image;
-}
-
 // The commands' icon atlas: 8 x 8 cells of 64 pixels, each a bronze button
 // face with a mark of its own, so that every command's cell is told apart: the
 // column picks the shape, the row its colour.
@@ -201,8 +190,6 @@ bool WriteHudArt(const std::string& folder) {
     ok = Write(folder, "minimapicons.png", MiniMapIcons()) && ok;
     ok = Write(folder, "alertlamp.png", AlertLamp()) && ok;
     ok = Write(folder, "gotoarrow.png", GotoArrow()) && ok;
-    ok = Write(folder, "checkboxon.png", CheckBox(true)) && ok;
-    ok = Write(folder, "checkboxoff.png", CheckBox(false)) && ok;
     ok = WriteTgaArt(folder, "buttons01.tga", CommandIcons()) && ok;
     return ok;
 }

@@ -14,7 +14,6 @@
 //                               over cells (6, 1) to (7, 2);
 //   alertlamp.png      32 x 32  an alert light: a white disc its colour tints;
 //   gotoarrow.png      16 x 16  the go-to arrow of the alert page's links;
-//   checkboxon.png, checkboxoff.png  16 x 16  the alert page's check box, ticked and empty;
 //   buttons01.tga     512 x 512 the commands' icon atlas of 8 x 8 cells, each a
 //                               button face with its own mark (TGA, as the
 //                               command types name it).

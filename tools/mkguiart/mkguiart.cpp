@@ -14,7 +14,8 @@
 //                        and an owl's two eyes on a night-blue ground;
 //   title.png  256 x 64  the menu's title plate, bronze with a raised rim;
 //   blackout.png  4 x 4  opaque black, the cover the menu fades through.
-// and the game scene's HUD textures (HudArt.h), its top bars' (BarArt.h) and the asset list's (AssetListArt.h).
+// and the game scene's HUD textures (HudArt.h), its top bars' (BarArt.h), the asset list's (AssetListArt.h)
+// and the pictures of the player's inputs with their sprite types (BindingArt.h).
 // and the loading screen's pictures:
 //   loadsplash.png, loadsplash2.png
 //               128 x 128  the two splash pictures: a warm sunrise over a dark
@@ -37,6 +38,7 @@
 #include "platform/gfx9/PngWriter.h"
 #include "ArtPixels.h"
 #include "BarArt.h"
+#include "BindingArt.h"
 #include "AssetListArt.h"
 #include "DialogArt.h"
 #include "HudArt.h"
@@ -234,6 +236,7 @@ int main(int argc, char** argv) {
     ok = WriteLoadingArt(folder) && ok;
     ok = mkguiart::WriteWheelArt(folder) && ok;
     ok = mkguiart::WriteDialogArt(folder) && ok;
+    ok = mkguiart::WriteBindingArt(folder) && ok;
     if (argc >= 3) ok = mkguiart::WriteWorldArt(argv[2]) && mkguiart::WritePortraitArt(folder) && ok;
     if (argc == 4) ok = mkguiart::WriteTerrainArt(argv[3]) && ok;
     return ok ? 0 : 1;

@@ -8,7 +8,8 @@
 // it holds (a decompression bomb's header; the tone must fill more than one
 // page of the stream, as two seconds of stereo sound do), --declare-rate
 // writes another sample rate into its header; wave files take 1 to 8
-// channels, Ogg files up to 255.
+// channels, Ogg files up to 255. OUT's folder is made when it is missing, so
+// that a set of sounds can have a folder of its own.
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "SoundFixtures.h"
+#include "platform/fs/FileSystem.h"
 
 int main(int argc, char** argv) {
     if (argc < 6) {
@@ -57,7 +59,10 @@ int main(int argc, char** argv) {
         std::fputs("mksounds: the kind is wav or ogg\n", stderr);
         return 2;
     }
-    if (bytes.empty() || !soundfix::WriteBytes(argv[2], bytes)) {
+    const std::string out = argv[2];
+    const std::string::size_type slash = out.find_last_of('/');
+    if (slash != std::string::npos && slash > 0) plat::fs::Current().MakeFolder(out.substr(0, slash));
+    if (bytes.empty() || !soundfix::WriteBytes(out, bytes)) {
         std::fprintf(stderr, "mksounds: cannot write %s\n", argv[2]);
         return 1;
     }

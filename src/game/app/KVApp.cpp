@@ -154,6 +154,8 @@ void KVApp::MountArchives() {
     }
 }
 
+KVSettingsFileException::~KVSettingsFileException() = default;
+
 void KVApp::LoadSettings(KVSettings& settings) {
     const std::wstring path = GetFileManager()->GetUserDataFolder() + L"/Settings.xml";
     const std::optional<plat::fs::FileInfo> info = plat::fs::Current().Stat(ToUTF8(path));
@@ -173,7 +175,7 @@ void KVApp::LoadSettings(KVSettings& settings) {
         }
         MakeBoundSerializer(&settings).ReadXML(tree);
     } catch (const RV3Exception& error) {
-        RV3_THROW(RV3Exception, "Error loading settings file:" + ToUTF8(path) + "\n" + error.what(), "KVApp");
+        RV3_THROW(KVSettingsFileException, "Error loading settings file:" + ToUTF8(path) + "\n" + error.what(), "KVApp");
     }
     GetInputManager().SetDoubleClickTime(settings.msecDoubleClick);
 }

@@ -17,11 +17,20 @@
 #include "game/scenes/KVTimeControls.h"
 #include "game/session/KVSessionHost.h"
 #include "rv3/app/RV3App.h"
+#include "rv3/core/RV3Exception.h"
 #include "rv3/input/RV3InputManager.h"
 
 class KVAITargetManager;
 class KVGame;
 class RV3ShaderParam;
+
+// The user's settings file could not be read: the start fails, and the person
+// is told that removing the file starts the game from detected settings.
+class KVSettingsFileException : public RV3Exception {
+public:
+    using RV3Exception::RV3Exception;
+    ~KVSettingsFileException() override;
+};
 
 class KVApp : public RV3App, public KVSessionHost, public KVTimeControls {
 public:

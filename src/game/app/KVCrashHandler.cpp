@@ -73,7 +73,9 @@ void WriteReportOnRequest(const std::string& reportLine, const std::string& type
                                      plat::MB_YESNO | plat::MB_ICONQUESTION | plat::MB_DEFBUTTON2) == plat::IDYES)
             plat::crash::AllowFullCoreDump();
         if (plat::crash::WriteReport(reportLine, typeName)) return;
-        if (plat::MessageBoxNoWindow(Text(kErrorSavingDump), std::wstring(), plat::MB_RETRYCANCEL) != plat::IDRETRY)
+        // The retry asks again the question the report began with, under its title.
+        if (plat::MessageBoxNoWindow(Text(kErrorSavingDump), Text(kGenerateDumpTitle), plat::MB_RETRYCANCEL) !=
+            plat::IDRETRY)
             return;
     }
 }

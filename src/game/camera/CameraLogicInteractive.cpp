@@ -9,7 +9,6 @@
 #include "game/camera/CameraActions.h"
 #include "game/scenes/KVEntityWorldScene.h"
 #include "game/session/KVGame.h"
-#include "platform/DebugOutput.h"
 #include "rv3/3d/RV3Camera.h"
 #include "rv3/app/RV3App.h"
 #include "rv3/app/RV3Display.h"
@@ -203,10 +202,9 @@ bool CameraLogic::ActionInertiaZoomRotate::Update(float dt, KVEntityWorldScene*)
     rotateVelocity += rotateInput * dt * 0.001f;
     Decay(zoomVelocity, zoomInput, dt * 0.0001f);
     Decay(rotateVelocity, rotateInput, dt * 0.0003f);
-    if (zoomVelocity == 0.0f && rotateVelocity == 0.0f && !held) {
-        plat::DebugOutput(std::string("Stopping Inertia rotate\n"));
-        return false;
-    }
+    // At rest the action ends quietly: a wheel notch or a turn key stops it, so a note here would
+    // be one line on the player's stderr for every move of the camera.
+    if (zoomVelocity == 0.0f && rotateVelocity == 0.0f && !held) return false;
     zoomVelocity = Clamp(zoomVelocity, 25.0f);
     rotateVelocity = Clamp(rotateVelocity, 0.15f);
     c.SetNormalizedZoom(c.m_normalizedZoom - zoomVelocity);

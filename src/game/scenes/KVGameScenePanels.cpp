@@ -59,6 +59,17 @@ void AddTextUnder(RV3XMLTree& tree, const std::wstring& id, const std::wstring& 
     if (RV3XMLTree* target = tree.FindChildById(id, true)) target->AddChild(new RV3XMLCData(text));
 }
 
+// What a season message shows for a figure that is none: a share of a fall
+// that yields nothing, or a rate past any count (rounding either would give
+// the integer type's least value).
+constexpr const wchar_t* kNoFigure = L"\u2013";
+
+// A figure of a season message, rounded to a whole number.
+std::wstring RoundedFigure(double value) {
+    if (!std::isfinite(value) || std::fabs(value) >= 1e9) return kNoFigure;
+    return std::to_wstring(std::lround(value));
+}
+
 void Hide(RV3EntityGUIWindow* window) {
     if (window) window->SetVisible(false);
 }
@@ -193,9 +204,13 @@ void KVEntityGameScene::UpdateSeasonText() {
         if (message.rate) {
             const KVTuning& tuning = game->GetTuning();
             const float rate = tuning.*message.rate;
-            AddTextUnder(*markup, L"rate", std::to_wstring(std::lround(kFarmRateFactor * rate)));
+            AddTextUnder(*markup, L"rate", RoundedFigure(kFarmRateFactor * rate));
+            // A fall that yields nothing has no share to be of.
+            const bool fallYields = tuning.fallFarmRate > 0.0f;
             AddTextUnder(*markup, L"ratepercent",
-                         message.share ? std::to_wstring(std::lround(100.0f * rate / tuning.fallFarmRate)) : L"100");
+                         !message.share ? std::wstring(L"100")
+                         : fallYields   ? RoundedFigure(100.0f * rate / tuning.fallFarmRate)
+                                        : std::wstring(kNoFigure));
         }
         MessageLogItem item;
         item.markup = std::move(markup);

@@ -19,6 +19,7 @@
 namespace {
 constexpr uint32_t kTextBack = 1239;
 constexpr uint32_t kTextDeleteQuestion = 1241;
+constexpr uint32_t kTextSavedGamesTitle = 7460;
 constexpr float kSavedGamePageFadeMs = 1000.0f;
 }  // namespace
 
@@ -60,7 +61,13 @@ void KVSavedGamePage::RebuildList() {
     RV3XMLTree& root = files->GetPageTexture().GetXML();
     root.Clear();
     root.SetName(L"p");
-    if (manager) FillList(root);
+    // A saves folder that cannot be made or read leaves the list empty: the
+    // player is told why, and the page and the menu go on.
+    try {
+        if (manager) FillList(root);
+    } catch (const RV3Exception& error) {
+        ShowError(*this, L"<p align='left'>", error.WideMessage(), KVGameText(kTextSavedGamesTitle));
+    }
     files->InvalidateLayout();
 }
 
@@ -139,12 +146,16 @@ void KVSavedGamePage::AskToDelete() {
 
 void KVSavedGamePage::DeleteSelected() {
     RV3FileManager* files = Files();
-    if (files) {
-        const std::string path = ToUTF8(SavedGamePath(*files, selectedName));
-        if (!plat::fs::Current().RemoveFile(path)) {
-            std::wstring reason = ToWide(plat::fs::SystemErrorText(errno));
-            ShowError(*this, L"<p  align='left'>", ToWide(path) + L": " + reason, L"");
+    try {
+        if (files) {
+            const std::string path = ToUTF8(SavedGamePath(*files, selectedName));
+            if (!plat::fs::Current().RemoveFile(path)) {
+                std::wstring reason = ToWide(plat::fs::SystemErrorText(errno));
+                ShowError(*this, L"<p  align='left'>", ToWide(path) + L": " + reason, L"");
+            }
         }
+    } catch (const RV3Exception& error) {
+        ShowError(*this, L"<p align='left'>", error.WideMessage(), KVGameText(kTextSavedGamesTitle));
     }
     ShowElement("Screenshot", false);
     ShowElement("Details", false);

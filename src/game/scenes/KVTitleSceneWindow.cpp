@@ -456,7 +456,13 @@ void KVTitleSceneWindow::FindNewestSavedGame() {
     if (!files) return;
     // Of saved games written in the same second the first listed stands for them.
     std::set<RV3FileReference, RV3FileReference::TimeModifiedPredicate> saved;
-    FindSavedGames(*files, saved);
+    // A saves folder that cannot be made holds no game to continue; the load
+    // and save pages say why when the player opens them.
+    try {
+        FindSavedGames(*files, saved);
+    } catch (const RV3Exception&) {
+        return;
+    }
     if (!saved.empty()) newestSavedGame = saved.rbegin()->path;
 }
 

@@ -28,6 +28,11 @@ EntityLoadItem::EntityLoadItem(RV3App* app, std::wstring pattern) : LoadItem(app
     m_total = static_cast<uint32_t>(m_files.size());
 }
 
+void EntityLoadItem::LeaveOut(const std::wstring& path) {
+    m_files.erase(RV3FileReference(path));
+    m_total = static_cast<uint32_t>(m_files.size());
+}
+
 int EntityLoadItem::Step(float* progress) {
     if (m_startMs == 0) m_startMs = plat::MsecNow();
     auto* entities = m_app ? dynamic_cast<RV3EntityManager*>(m_app->GetEntityManager()) : nullptr;

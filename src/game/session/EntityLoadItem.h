@@ -14,6 +14,9 @@ class EntityLoadItem : public LoadItem {
 public:
     // Lists the matching files; without a file manager there are none.
     EntityLoadItem(RV3App* app, std::wstring pattern);
+    // Drops a listed file that was read before the step (the start's own):
+    // read again, each of its types would be defined twice.
+    void LeaveOut(const std::wstring& path);
 
     // Loads files until 30 ms have passed, at least one; the call that
     // loads the last writes the load-time row "Entities/<pattern>".

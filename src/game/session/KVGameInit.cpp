@@ -76,8 +76,13 @@ std::wstring KVGame::ChooseScenarioFile() const {
     const KVSessionHost* host = GetHost();
     if (!host || host->GetArguments().size() < 2) return file;
     file = host->GetArguments().back();
-    const std::wstring saved = GetSaveGamePath(file, false);
-    return FileExists(saved) ? saved : file;
+    // Without a saves folder the name can only be a scenario's.
+    try {
+        const std::wstring saved = GetSaveGamePath(file, false);
+        return FileExists(saved) ? saved : file;
+    } catch (const RV3Exception&) {
+        return file;
+    }
 }
 
 void KVGame::DefineSchedulerBins() {
@@ -93,7 +98,9 @@ void KVGame::QueueLoadItems(KVLoadQueue& screen, const std::wstring& scenarioFil
     screen.AddLoadItem(std::make_unique<OggConvertLoadItem>(app, "*.ogg"));
     // The sound designer, sound group and composer steps come with the
     // sound designer.
-    screen.AddLoadItem(std::make_unique<EntityLoadItem>(app, L"*.xnt"));
+    auto definitions = std::make_unique<EntityLoadItem>(app, L"*.xnt");
+    for (const char* file : kStartupEntityFiles) definitions->LeaveOut(ToWide(file));
+    screen.AddLoadItem(std::move(definitions));
     screen.AddLoadItem(std::make_unique<EntityLoadItem>(app, L"*.ent"));
     screen.AddLoadItem(std::make_unique<GlobalsLoadItem>(app));
     screen.AddLoadItem(std::make_unique<VectorMapLoadItem>(app, KVVectorMap::kDefaultFile));

@@ -1,5 +1,7 @@
 #include "rv3/core/RV3Exception.h"
 
+#include <utility>
+
 #include "rv3/core/RV3StringUtils.h"
 
 RV3Exception::RV3Exception(const std::wstring& message, const char* sourceFile, int32_t line)
@@ -50,6 +52,12 @@ RV3XMLParsingException::RV3XMLParsingException(const std::wstring& message, int3
     : RV3XMLException(message, sourceFile, line), m_position(position) {}
 
 RV3XMLParsingException::~RV3XMLParsingException() = default;
+
+RV3ValueException::RV3ValueException(const std::wstring& message, std::wstring reason, const char* sourceFile,
+                                     int32_t line)
+    : RV3Exception(message, sourceFile, line), m_reason(std::move(reason)) {}
+
+RV3ValueException::~RV3ValueException() = default;
 
 RV3LanguageException::RV3LanguageException(const std::wstring& message) : std::runtime_error(ToUTF8(message)) {}
 

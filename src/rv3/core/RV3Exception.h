@@ -77,6 +77,22 @@ private:
     int32_t m_position;
 };
 
+// A value of a document that is not of the kind its reader needs. The message
+// is the engine's own text; the reason says in plain words what the value
+// should be, for the person who wrote the file (a reader that names the
+// element and its value shows that instead of the engine's text). It reports
+// its base's type name.
+class RV3ValueException : public RV3Exception {
+public:
+    RV3ValueException(const std::wstring& message, std::wstring reason, const char* sourceFile, int32_t line);
+    ~RV3ValueException() override;
+
+    const std::wstring& Reason() const { return m_reason; }
+
+private:
+    std::wstring m_reason;
+};
+
 // Raised by the language string tables; what() gives the UTF-8 text. It
 // carries no source name or line.
 class RV3LanguageException : public std::runtime_error {

@@ -143,7 +143,8 @@ const RV3EntityTypeKey* RV3EntityManager::LoadEntityType(RV3ConfigNode* definiti
     const auto prototype = m_classes.find(className);
     if (prototype == m_classes.end()) return nullptr;
     if (m_types.count(KeyText(className, typeName))) {
-        plat::DebugOutput(FormatString("Entity type defined twice. Class: %s, Type: %s", className.c_str(),
+        // One line each: the file's "Parsing ..." note and the next warning must not run together.
+        plat::DebugOutput(FormatString("Entity type defined twice. Class: %s, Type: %s\n", className.c_str(),
                                        typeName.c_str()));
         return nullptr;
     }

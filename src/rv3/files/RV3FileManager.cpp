@@ -1,7 +1,6 @@
 #include "rv3/files/RV3FileManager.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <list>
 #include <system_error>
 #include <utility>
@@ -23,6 +22,15 @@ int AsNumber(uint32_t id) { return static_cast<int>(id); }
 std::wstring BareFileName(const std::wstring& path) {
     const std::size_t slash = path.find_last_of(L"\\/");
     return slash == std::wstring::npos ? path : path.substr(slash + 1);
+}
+
+// The folder the system refused and its reason, in the form "<reason> [<folder>]"
+// the standard library gives its folder errors, after words that say what failed.
+[[noreturn]] void RaiseFolderNotMade(const std::string& folder, std::error_code reason) {
+    RV3_THROW(RV3Exception,
+              "Could not create the folder: " + (reason ? reason.message() : std::string("unknown reason")) + " [" +
+                  folder + "]",
+              "Win32\\RV3Win32FileManager");
 }
 
 }  // namespace
@@ -222,6 +230,10 @@ std::wstring RV3FileManager::MakeKnownFolder(plat::fs::KnownFolder which, const 
     // folder; the saved-games folder's reason is the one told.
     if (!base && which == plat::fs::KnownFolder::SavedGames)
         base = fs.FindKnownFolder(plat::fs::KnownFolder::Documents);
+    // A folder that is known but cannot be made (the base folder itself, or
+    // one below it) is a failure to create, not to find, and an engine error
+    // like the others: whoever asked can tell the player and go on.
+    if (!base && !error.folder.empty()) RaiseFolderNotMade(error.folder, error.reason);
     if (!base)
         RV3_THROW(RV3Exception, "Could not find requested directory: " + error.Describe(),
                   "Win32\\RV3Win32FileManager");
@@ -229,15 +241,8 @@ std::wstring RV3FileManager::MakeKnownFolder(plat::fs::KnownFolder which, const 
     std::string path = *base;
     for (const std::wstring* part : {first, second})
         if (part != nullptr && !part->empty()) path += "/" + ToUTF8(*part);
-    // Folder creation that fails is reported as the standard library's
-    // create_directories reports it, naming the folder the system refused
-    // and its reason.
-    if (!fs.MakeFolder(path, &error))
-        throw std::filesystem::filesystem_error("create_directories", std::filesystem::path(error.folder),
-                                                error.reason);
+    if (!fs.MakeFolder(path, &error)) RaiseFolderNotMade(error.folder, error.reason);
     const auto info = fs.Stat(path);
-    if (!info || !info->isFolder)
-        throw std::filesystem::filesystem_error("create_directories", std::filesystem::path(path),
-                                                std::make_error_code(std::errc::not_a_directory));
+    if (!info || !info->isFolder) RaiseFolderNotMade(path, std::make_error_code(std::errc::not_a_directory));
     return ToWide(path);
 }

@@ -78,7 +78,10 @@ public:
     // and really lies inside that system's folder.
     bool NamedFileExists(const std::wstring& path);
 
-    // Roaming application data / company / product, created when missing.
+    // Roaming application data / company / product, created when missing. A
+    // folder no variable names raises "Could not find requested directory: ...",
+    // one the system will not make "Could not create the folder: <reason> [<folder>]"
+    // (the three alike).
     virtual std::wstring GetUserDataFolder();
     // All-users application data / company / product, created when missing.
     virtual std::wstring GetCommonDataFolder();

@@ -92,7 +92,9 @@ void RV3ElementTrail::NoteLast(const RV3XMLTree& parent, const std::wstring& nam
 void RV3ElementTrail::RaiseNamed(const std::exception& error) {
     if (!m_error || m_error != std::current_exception() || !IsValueError(error)) return;
     std::wstring reason;
-    if (const auto* engine = dynamic_cast<const RV3Exception*>(&error))
+    if (const auto* value = dynamic_cast<const RV3ValueException*>(&error))
+        reason = value->Reason();  // the value is named already; the engine's text speaks of its classes
+    else if (const auto* engine = dynamic_cast<const RV3Exception*>(&error))
         reason = engine->WideMessage();
     else
         reason = ToWide(error.what());

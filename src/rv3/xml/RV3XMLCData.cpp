@@ -29,7 +29,8 @@ bool EqualsIgnoringASCIICase(std::wstring_view text, const wchar_t* word) {
 bool ParseBool(std::wstring_view text, const wchar_t* message) {
     if (EqualsIgnoringASCIICase(text, L"true")) return true;
     if (EqualsIgnoringASCIICase(text, L"false")) return false;
-    RV3_THROW(RV3Exception, std::wstring(message) + std::wstring(text), "RV3XMLElement");
+    throw RV3ValueException(std::wstring(message) + std::wstring(text), L"expected 'true' or 'false'.", "RV3XMLElement",
+                            __LINE__);
 }
 
 template <class T>

@@ -131,6 +131,7 @@ public:
                 if (haveRoot) Fail(kSecondTagAfterRoot, consumed);
                 // Content is read into the root even after an empty-element
                 // tag: whatever follows "<root/>" up to "</root>" becomes its.
+                tagParent = nullptr;
                 const bool rootOpen = StartTag(root);
                 Content(root, false, rootOpen);
                 haveRoot = true;
@@ -153,7 +154,10 @@ public:
                 break;
             }
             if (c != '<') {
-                if (c == '&') AppendReference(pending);
+                if (c == '&') {
+                    tagParent = fragment && open.size() == 1 ? nullptr : open.back();
+                    AppendReference(pending);
+                }
                 else pending.push_back(static_cast<wchar_t>(c));
                 continue;
             }
@@ -171,6 +175,8 @@ public:
                 continue;
             }
             RV3XMLTree& current = *open.back();
+            // A fragment's own element was opened by no tag of the text.
+            tagParent = fragment && open.size() == 1 ? nullptr : &current;
             if (!pending.empty()) {
                 // Copied, not moved: pending keeps its capacity for the next run.
                 current.AddChild(new RV3XMLCData(pending));
@@ -304,13 +310,15 @@ private:
     bool StartTag(RV3XMLTree& element) {
         std::wstring& name = nameBuffer;
         int32_t c = Next();
-        if (c == kEnd) Fail(kInvalidChar, consumed, {{L"%CHAR%", CharText(c)}});
+        if (c == kEnd) FailEndInTag();
         ReadName(c, name);
         element.SetName(SharedName(name));
         if (!name.empty()) c = Next();
         if (IsWhitespace(c)) {
             SkipWhitespace();
             c = Next();
+        } else if (c == kEnd) {
+            FailEndInTag();
         } else if (c != '/' && c != '>') {
             Fail(kInvalidChar, consumed, {{L"%CHAR%", CharText(c)}});
         }
@@ -320,7 +328,7 @@ private:
                 attributes.Finish();
                 return true;
             }
-            if (c == kEnd) Fail(kInvalidChar, consumed, {{L"%CHAR%", CharText(c)}});
+            if (c == kEnd) FailEndInTag();
             Attribute(attributes, c);
             SkipWhitespace();
             c = Next();
@@ -328,6 +336,7 @@ private:
         attributes.Finish();
         c = Next();
         if (c == '>') return false;
+        if (c == kEnd) FailEndInTag();
         Fail(kInvalidCharSequence, consumed - 1, {{L"%SEQUENCE%", L"/" + CharText(c)}});
     }
 
@@ -335,16 +344,17 @@ private:
         std::wstring& name = nameBuffer;
         ReadName(c, name);
         c = Next();
-        if (c != '=') Fail(kInvalidChar, consumed - (c == kEnd ? 0 : 1), {{L"%CHAR%", CharText(c)}});
+        if (c == kEnd) FailEndInTag();
+        if (c != '=') Fail(kInvalidChar, consumed - 1, {{L"%CHAR%", CharText(c)}});
         const int32_t quote = Next();
-        if (quote != '"' && quote != '\'')
-            Fail(kInvalidChar, consumed - (quote == kEnd ? 0 : 1), {{L"%CHAR%", CharText(quote)}});
+        if (quote == kEnd) FailEndInTag();
+        if (quote != '"' && quote != '\'') Fail(kInvalidChar, consumed - 1, {{L"%CHAR%", CharText(quote)}});
         std::wstring& value = valueBuffer;
         value.clear();
         for (;;) {
             c = Next();
             if (c == quote) break;
-            if (c == kEnd) Fail(kInvalidChar, consumed, {{L"%CHAR%", CharText(c)}});
+            if (c == kEnd) FailEndInTag();
             if (c == '&') AppendReference(value);
             else value.push_back(static_cast<wchar_t>(c));
         }
@@ -356,13 +366,14 @@ private:
     void EndTag(const RV3XMLTree& current, bool closesFragment) {
         std::wstring& name = nameBuffer;
         int32_t c = Next();
-        if (c == kEnd) Fail(kInvalidChar, consumed, {{L"%CHAR%", CharText(c)}});
+        if (c == kEnd) FailEndInTag();
         ReadName(c, name);
         if (!name.empty()) {
             SkipWhitespace();
             c = Next();
         }
-        if (c != '>') Fail(kInvalidChar, consumed - (c == kEnd ? 0 : 1), {{L"%CHAR%", CharText(c)}});
+        if (c == kEnd) FailEndInTag();
+        if (c != '>') Fail(kInvalidChar, consumed - 1, {{L"%CHAR%", CharText(c)}});
         if (closesFragment || name != current.GetName())
             Fail(kTagMismatch, consumed, {{L"%START%", current.GetName()}, {L"%END%", name}});
     }
@@ -373,6 +384,7 @@ private:
         for (;;) {
             const int32_t c = Next();
             if (c == ';') break;
+            if (c == kEnd && tagParent) FailInsideElement(*tagParent);
             if (!IsReferenceNameChar(c)) Fail(kErrorInvalidReference, consumed, {{L"%REFNAME%", L"&" + name}});
             name.push_back(static_cast<wchar_t>(c));
         }
@@ -409,6 +421,17 @@ private:
         Fail(kUnexpectedEndInElement, consumed, {{L"%ELEMENT%", element.GetName()}});
     }
 
+    // The input ended inside a tag: it ends inside the element that holds
+    // the tag, and a person needs that element and the place as much as for
+    // an end between tags (a settings file cut short mid-name). A tag with no
+    // element around it (the root's, a fragment's top level) is an unexpected
+    // end of the text, at the end.
+    [[noreturn]] void FailEndInTag() {
+        if (tagParent) FailInsideElement(*tagParent);
+        endedInsideElement = true;
+        Fail(kInvalidChar, consumed, {{L"%CHAR%", CharText(kEnd)}});
+    }
+
     [[noreturn]] void Fail(uint32_t entry, uint32_t position, std::initializer_list<RV3XMLMacro> macros = {}) {
         throw RV3XMLParsingException(RV3XMLMessage(entry, macros), static_cast<int32_t>(position), "RV3XMLElement",
                                      __LINE__);
@@ -425,6 +448,7 @@ private:
     unsigned     count = 0;
     uint32_t     consumed = 0;
     bool         endedInsideElement = false;
+    const RV3XMLTree* tagParent = nullptr;  // the open element around the tag being read
 };
 
 // The characters of a source up to the error position and the nearby text

@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "game/ai/KVAITargetManager.h"
 #include "game/app/KVEntityClasses.h"
 #include "game/app/KVMainLoop.h"
+#include "game/session/EntityLoadItem.h"
 #include "game/session/KVGame.h"
 #include "platform/Clock.h"
 #include "platform/audio/null/NullAudio.h"
@@ -30,6 +33,7 @@
 #include "rv3/app/RV3EngineEntityClasses.h"
 #include "rv3/core/RV3Language.h"
 #include "rv3/core/RV3StringUtils.h"
+#include "rv3/entities/RV3EntityClassIds.h"
 #include "rv3/entities/RV3EntityManager.h"
 #include "rv3/gui/RV3RootWindow.h"
 #include "rv3/gui/text/RV3FontManager.h"
@@ -39,6 +43,7 @@
 #include "rv3/resources/RV3SharedVBResource.h"
 #include "rv3/sound/RV3SoundManager.h"
 #include "rv3/types/RV3ExpressionManager.h"
+#include "rv3/xml/RV3XMLDataAny.h"
 
 namespace {
 
@@ -425,6 +430,51 @@ TEST_F(app_start, InputsShowTheirBindingImages) {
         walk.axes.insert(RV3InputAxis(key(code, false), 2.0f, code));
     input.AddBinding(L"Walk", walk);
     EXPECT_TRUE(shows(input.FormatBindingText(L"Walk", 0, false), L"<img src='BindingWASD'/>"));
+}
+
+// Every binding of the program's controls file shows its inputs, as the tooltips and the
+// key hints give them: each picture its text names is a sprite type of the data set (read
+// by the program's own entity step), never the missing picture's, and no input is unknown.
+// Every key the game has a picture for has its sprite too, so a rebound key shows as well.
+TEST_F(app_start, EveryBindingShowsPicturesTheDataSetHas) {
+    KVApp& app = Start();
+    EntityLoadItem definitions(&app, L"*.xnt");
+    while (!definitions.IsDone()) definitions.Step(nullptr);
+    auto& entities = dynamic_cast<RV3EntityManager&>(*app.GetEntityManager());
+    const std::function<void(const RV3XMLTree&, std::vector<std::wstring>&, std::wstring&)> collect =
+        [&](const RV3XMLTree& tree, std::vector<std::wstring>& images, std::wstring& text) {
+            if (tree.GetName() == L"img")
+                if (const RV3XMLDataAny* source = tree.FindAttribute(L"src")) images.emplace_back(source->GetString().Get());
+            for (const RV3XMLElement* child : tree.GetChildren()) {
+                if (const RV3XMLTree* element = child->AsTree())
+                    collect(*element, images, text);
+                else if (const auto* data = dynamic_cast<const RV3XMLDataAny*>(child))
+                    text += data->GetString().Get();
+            }
+        };
+    const auto check = [&](const std::wstring& markup, const std::string& what) {
+        RV3XMLTree tree;
+        RV3XMLElement::Parse(tree, markup);
+        std::vector<std::wstring> images;
+        std::wstring text;
+        collect(tree, images, text);
+        EXPECT_TRUE(!images.empty() || text.find_first_not_of(L" ") != std::wstring::npos) << what << ": nothing shown";
+        EXPECT_EQ(text.find(L"Unknown"), std::wstring::npos) << what << ": " << ToUTF8(markup);
+        for (const std::wstring& image : images)
+            EXPECT_NE(entities.FindEntityType("guisprite", ToUTF8(image), kRV3ClassGSPR), nullptr)
+                << what << ": no picture " << ToUTF8(image);
+    };
+    RV3InputManager& input = app.GetInputManager();
+    ASSERT_GT(input.GetBindings().size(), 100u) << "the program's controls file";
+    std::map<std::wstring, uint32_t> seen;
+    for (const auto& [name, binding] : input.GetBindings()) {
+        const uint32_t index = seen[name]++;
+        check(input.FormatBindingText(name, index, false), ToUTF8(name) + " " + std::to_string(index));
+    }
+    for (uint32_t code = 0; code < 256; ++code) {
+        const std::wstring text = input.FormatButtonText(RV3InputButton{RV3KeyboardDeviceId, code, 1, false});
+        if (text.find(L"<img") != std::wstring::npos) check(text, "key " + std::to_string(code));
+    }
 }
 
 TEST_F(app_start, ResetDeviceResetsTheDisplayAndFlushesTheEntityTypes) {

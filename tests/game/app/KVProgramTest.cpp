@@ -192,6 +192,53 @@ TEST_F(program, AHeadlessRunWithoutAFrameLimitSaysHowToEndItAndQuitsOnASignal) {
     }
 }
 
+// A run with a frame limit shows nothing either: it says once that it runs
+// headless, for how many frames, and how to end it sooner.
+TEST_F(program, AHeadlessRunWithAFrameLimitSaysSoInOneLine) {
+    const ProgramRun run = Run(KESTRION_PROGRAM);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(Count(run.output, "kestrion: running headless"), 1u) << run.output;
+    EXPECT_NE(run.output.find("running headless (no display, or KESTRION_BACKEND=null) for 5 frames"),
+              std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("or until Ctrl-C or kill "), std::string::npos) << run.output;
+}
+
+// A settings file the program cannot read is the person's to mend: the
+// message says where it stopped and why in words of the file, not of the
+// engine's classes, and that removing the file starts from detected settings.
+TEST_F(program, ADamagedSettingsFileIsNamedWithWhereAndWhyAndThatItCanBeRemoved) {
+    ASSERT_EQ(Run(KESTRION_PROGRAM).exitCode, 0);
+    const std::string written = ReadFile(SettingsFile());
+    const std::size_t windowed = written.find("<Windowed>");
+    ASSERT_NE(windowed, std::string::npos);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string reason;
+    };
+    std::string badValue = written;
+    badValue.replace(windowed, written.find("</Windowed>") - windowed, "<Windowed>maybe");
+    const Case cases[] = {
+        {"cut inside a name", written.substr(0, windowed + 4), "XML error at line "},
+        {"cut inside text", written.substr(0, windowed + 11), "XML error at line "},
+        {"a bad value", badValue, "Bad value 'maybe' in element 'Settings/Windowed': expected 'true' or 'false'."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(SettingsFile(), std::ios::binary | std::ios::trunc) << c.bytes;
+        const ProgramRun run = Run(KESTRION_PROGRAM);
+        EXPECT_EQ(run.exitCode, 255);
+        EXPECT_NE(run.output.find(c.reason), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("RV3XMLCData"), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("report it to the Kestrion developers"), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("can be removed: the game then starts again from the settings it detects"),
+                  std::string::npos)
+            << run.output;
+        EXPECT_EQ(ReadFile(SettingsFile()), c.bytes) << "the damaged file is the person's: it is left as it was";
+    }
+}
+
 // A file that holds nothing gives the settings a missing file gives.
 TEST_F(program, AnEmptySettingsFileIsDetectedAfreshLikeAMissingOne) {
     ASSERT_EQ(Run(KESTRION_PROGRAM).exitCode, 0);

@@ -539,7 +539,7 @@ TEST_F(CameraController, APanCoastsToExactlyNothingAndGoesFartherWhenZoomedOut) 
     EXPECT_FALSE(idle.Update(10.0f, nullptr)) << "no velocity, no move";
 }
 
-TEST_F(CameraController, InertiaZoomAndRotateAreCappedAndStopWithOneDebugLine) {
+TEST_F(CameraController, InertiaZoomAndRotateAreCappedAndStopQuietly) {
     plat::CaptureDebugOutput(true);
     plat::ClearCapturedDebugOutput();
     camera.SetNormalizedZoom(2.0f);
@@ -561,8 +561,7 @@ TEST_F(CameraController, InertiaZoomAndRotateAreCappedAndStopWithOneDebugLine) {
     while (zoom->Update(33.0f, nullptr)) ++updates;
     EXPECT_EQ(zoom->rotateVelocity, 0.0f);
     EXPECT_GT(updates, 10);
-    std::vector<std::string> lines = plat::CapturedDebugOutput();
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Stopping Inertia rotate\n"), 1);
+    EXPECT_TRUE(plat::CapturedDebugOutput().empty()) << "a camera move that comes to rest says nothing";
     plat::CaptureDebugOutput(false);
 
     inputtest::LoadEngineStrings();

@@ -99,6 +99,46 @@ TEST_F(GameScenePanelsTest, MonthsElevenAndTwelvePostTheWinterMessagesWithTheRou
     EXPECT_EQ(2u, recording.log.size()) << "each month posts once";
 }
 
+// A fall that yields nothing leaves the other seasons no share of it: the
+// message shows a dash, never the least integer a rounded NaN or infinity gives.
+TEST_F(GameScenePanelsTest, ASeasonsShareOfAFallThatYieldsNothingIsADash) {
+    struct Scene : gamescenetest::TestScene {
+        using TestScene::TestScene;
+        void AddLogMessage(MessageLogItem item) override { log.push_back(std::move(item)); }
+        std::vector<MessageLogItem> log;
+    };
+    struct Case {
+        const char* name;
+        float       summer, fall;
+        const char* rate;
+        const char* share;
+    };
+    const Case cases[] = {
+        {"nothing of nothing", 0.0f, 0.0f, "0", "\u2013"},
+        {"something of nothing", 4.0f, 0.0f, "20", "\u2013"},
+        {"a negative fall", 4.0f, -1.0f, "20", "\u2013"},
+        {"a rate past any count", 1e30f, 2.0f, "\u2013", "\u2013"},
+        {"a share", 1.0f, 4.0f, "5", "25"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene recording(game);
+        recording.SetSize(4.0f / 3.0f, 1.0f);
+        KVTuning tuning = game->GetTuning();
+        tuning.summerFarmRate = c.summer;
+        tuning.fallFarmRate = c.fall;
+        game->SetTuning(tuning);
+        game->SetSeasonPart(0);
+        game->GetGameTime().SetDay(180.0f);  // month 6: summer
+        recording.UpdateSeasonText();
+        ASSERT_EQ(1u, recording.log.size());
+        const RV3XMLTree& summer = *recording.log[0].markup;
+        EXPECT_EQ(std::string("<b id='rate'>") + c.rate + "</b>", Text(*summer.FindChildById(L"rate", true)));
+        EXPECT_EQ(std::string("<b id='ratepercent'>") + c.share + "</b>",
+                  Text(*summer.FindChildById(L"ratepercent", true)));
+    }
+}
+
 TEST_F(GameScenePanelsTest, TheRegionIsLookedUpAtMostOnceASecondAndNamedOnlyOnceDiscovered) {
     AddPage("MapRegion");
     auto owned = std::make_unique<KVMapRegion>();

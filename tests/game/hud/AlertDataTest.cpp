@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 
@@ -43,12 +45,25 @@ TEST(AlertData, TheHotKeysAreBoundAndThePagesPicturesAreSpriteTypes) {
     for (const wchar_t* name : {L"NextSupplyNews", L"NextCombatNews", L"NextEnemyNews"})
         EXPECT_EQ(bindings.count(name), 1u) << ToUTF8(name);
 
-    RV3XMLTree scene;
-    scene.LoadTextFromMemory("<all>" + ReadFile(KESTRION_DATA_DIR "/resources/data/gamescene.xnt") + "</all>");
-    const std::set<std::wstring> types = ValuesOf(scene, L"type");
+    // The page's pictures are shared with the other pages that show them (the asset list's, the
+    // encyclopedia's): each is one sprite type of the data set, defined in one file only.
+    std::map<std::wstring, int> definitions;
+    for (const auto& entry : std::filesystem::directory_iterator(KESTRION_DATA_DIR "/resources/data")) {
+        if (entry.path().extension() != ".xnt") continue;
+        RV3XMLTree file;
+        file.LoadTextFromMemory("<all>" + ReadFile(entry.path().string()) + "</all>");
+        for (RV3XMLElement* child : file.GetChildren()) {
+            auto* entity = dynamic_cast<RV3XMLTree*>(child);
+            if (!entity || entity->GetName() != L"entity") continue;
+            if (ValuesOf(*entity, L"class").count(L"guisprite") == 0) continue;
+            for (const std::wstring& type : ValuesOf(*entity, L"type")) ++definitions[type];
+        }
+    }
     for (const wchar_t* name :
          {L"pedia_GotoArrow.png", L"pedia_GotoArrowLit", L"checked", L"checkedlit", L"unchecked", L"uncheckedlit"})
-        EXPECT_EQ(types.count(name), 1u) << ToUTF8(name);
+        EXPECT_EQ(definitions[name], 1) << ToUTF8(name);
+    RV3XMLTree scene;
+    scene.LoadTextFromMemory("<all>" + ReadFile(KESTRION_DATA_DIR "/resources/data/gamescene.xnt") + "</all>");
     const std::set<std::wstring> elements = ValuesOf(scene, L"name");
     for (const wchar_t* name : {L"BuildingLight", L"UnitAttackLight", L"UnitVisibleLight", L"AlertBackground", L"AlertText"})
         EXPECT_EQ(elements.count(name), 1u) << ToUTF8(name);

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -203,6 +204,41 @@ TEST_F(sessionStartTest, TheEntityStepListsTheDefinitionsBelowTheResourcesFolder
     EntityLoadItem entities(&kvapp, L"*.xnt");
     EXPECT_EQ(2u, entities.GetTotal());
     EXPECT_EQ(L"resources\\data\\a.xnt", entities.GetStatusDetail());
+}
+
+// The start reads the loading screen's and the cursor's definitions itself: the entity step
+// leaves them out, so that none of their types is defined twice.
+TEST_F(sessionStartTest, TheEntityStepLeavesOutTheFilesTheStartReadItself) {
+    for (const char* folder : {"/resources/data", "/resources/entities/gui/scenes", "/resources/entities/gui/gui elements"})
+        std::filesystem::create_directories(m_dataFolder + folder);
+    // The folder outlives the test: what it adds goes with it, for the other tests' listings.
+    struct Remove {
+        std::string folder;
+        ~Remove() {
+            std::filesystem::remove(folder + "/resources/data/a.xnt");
+            std::filesystem::remove_all(folder + "/resources/entities/gui");
+        }
+    } remove{m_dataFolder};
+    for (const char* file : {"/resources/data/a.xnt", "/resources/entities/gui/scenes/loading scene.xnt",
+                             "/resources/entities/gui/scenes/other scene.xnt",
+                             "/resources/entities/gui/gui elements/cursor.xnt"})
+        std::ofstream(m_dataFolder + file) << "<entity/>";
+    ASSERT_EQ(1, kvapp.GetFileManager()->Initialize());
+    kvapp.GetFileManager()->Mount(std::make_unique<RV3Win32FileSystem>(L""), RV3MakeFourCC("DFLT"));
+    KVEntityLoadingScene screen(nullptr);
+    kvgame->QueueLoadItems(screen, L"maps/first.xml");
+    const EntityLoadItem* definitions = nullptr;
+    for (const auto& item : screen.GetLoadItems())
+        if (auto* entities = dynamic_cast<const EntityLoadItem*>(item.get()); entities && entities->GetPattern() == L"*.xnt")
+            definitions = entities;
+    ASSERT_NE(definitions, nullptr);
+    std::set<std::wstring> paths;
+    for (const RV3FileReference& file : definitions->GetFiles()) paths.insert(file.path);
+    EXPECT_EQ(paths.count(L"resources\\data\\a.xnt"), 1u);
+    EXPECT_EQ(paths.count(L"resources\\entities\\gui\\scenes\\other scene.xnt"), 1u);
+    EXPECT_EQ(paths.count(L"resources\\entities\\gui\\scenes\\loading scene.xnt"), 0u);
+    EXPECT_EQ(paths.count(L"resources\\entities\\gui\\gui elements\\cursor.xnt"), 0u);
+    EXPECT_EQ(definitions->GetTotal(), paths.size());
 }
 
 TEST_F(sessionStartTest, StepsWithNothingToDoAreDoneBeforeTheirFirstCall) {

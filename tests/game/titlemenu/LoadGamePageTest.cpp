@@ -242,4 +242,39 @@ TEST_F(loadPage, BackBringsTheMenuBackAndIgnoresLaterClicks) {
     EXPECT_EQ(LinkNames(Menu())[2], L"a");
 }
 
+// A saves folder that cannot be made (a file stands where it should be) is no
+// crash: the menu opens with no saved game to load or continue, and the save
+// page tells why in a box with a title, its list holding only the new game.
+TEST_F(loadPage, ASavesFolderThatCannotBeMadeIsToldAndTheMenuGoesOn) {
+    const std::string folder = app.SavesFolder();
+    std::filesystem::remove_all(folder);
+    WriteBytes(folder, "a file where the saved games should go");
+    struct Restore {
+        std::string folder;
+        ~Restore() {
+            std::filesystem::remove(folder);
+            std::filesystem::create_directories(folder);
+        }
+    } restore{folder};
+
+    KVTitleSceneWindow* menu = nullptr;
+    ASSERT_NO_THROW(menu = &OpenMenu(false));
+    FinishFade(*menu);
+    EXPECT_NE(LinkNames(*menu)[2], L"a") << "nothing to load";
+    KVSaveGameScene* page = nullptr;
+    ASSERT_NO_THROW(page = &OpenPage<KVSaveGameScene>(*menu, L"save"));
+    EXPECT_EQ(ListEntries(*page).size(), 2u) << "the new game's link and its line break";
+    std::vector<RV3EntityGUIMessageBox*> boxes = Boxes(*page);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0]->GetMessage().find(L"Could not create the folder: "), std::wstring::npos)
+        << ToUTF8(boxes[0]->GetMessage());
+    EXPECT_NE(boxes[0]->GetMessage().find(ToWide("[" + folder + "]")), std::wstring::npos)
+        << ToUTF8(boxes[0]->GetMessage());
+    EXPECT_EQ(boxes[0]->GetTitleText(), L"Saved games");
+    Answer(*boxes[0], L"ok");
+    Click(Page(*page, "Back"), L"back");
+    EXPECT_NO_THROW(Frames(120));
+    EXPECT_TRUE(MenuOpen());
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "GlTestSupport.h"
+#include "platform/DebugOutput.h"
 
 using namespace gltest;
 
@@ -119,6 +120,32 @@ TEST_F(gfx9_gl_buffers, WholeLocksWithNotedChunksAndDiscardsReachTheGpu) {
     EXPECT_EQ(Hex(pixels.At(32, 40)), Hex(0xFF0000FF)) << "the first fill of the dynamic buffer";
     EXPECT_EQ(Hex(pixels.At(32, 4)), Hex(0xFFFFFFFF)) << "the second fill, after a discard";
     EXPECT_EQ(Hex(pixels.At(20, 32)), Hex(0xFF000000));
+}
+
+// A buffer made without the dynamic usage and rewritten between draws (the
+// interface's sprite batches are) draws each new content, and the driver has
+// nothing to say about how it is updated: no note per update on stderr.
+TEST_F(gfx9_gl_buffers, AStaticBufferRewrittenBetweenDrawsDrawsEachContentWithoutDriverNotes) {
+    plat::CaptureDebugOutput(true);
+    plat::ClearCapturedDebugOutput();
+    Ref<VertexBuffer> rewritten = Buffer(sizeof(Vertex2D) * 4, D3DUSAGE_WRITEONLY);
+    UseColour(0xFFFFFFFF);
+    void* data = nullptr;
+    for (int step = 0; step < 8; ++step) {
+        const float left = -1.0f + 0.25f * static_cast<float>(step);
+        const std::vector<Vertex2D> quad = Quad(left, -1, left + 0.25f, 1);
+        ASSERT_EQ(rewritten->Lock(0, 0, &data, 0), D3D_OK);
+        std::memcpy(data, quad.data(), sizeof(Vertex2D) * 4);
+        rewritten->Unlock();
+        ASSERT_EQ(device_->SetStreamSource(0, rewritten.Get(), 0, sizeof(Vertex2D)), D3D_OK);
+        ASSERT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);
+    }
+    const ImageBgra pixels = BackBufferPixels();
+    for (uint32_t x = 4; x < 64; x += 8) EXPECT_EQ(Hex(pixels.At(x, 32)), Hex(0xFFFFFFFF)) << "column " << x;
+    const std::vector<std::string> notes = plat::CapturedDebugOutput();
+    plat::ClearCapturedDebugOutput();
+    plat::CaptureDebugOutput(false);
+    for (const std::string& note : notes) EXPECT_EQ(note.find("glBufferSubData"), std::string::npos) << note;
 }
 
 TEST_F(gfx9_gl_buffers, IndexedDrawsHonourStartIndexAndBaseVertex) {

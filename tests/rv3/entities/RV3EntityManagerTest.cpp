@@ -83,7 +83,7 @@ TEST_F(entity_manager, DuplicatesAreRefusedWithADebugLineAndTheFirstTypeStays) {
     ASSERT_TRUE(entities.LoadEntityType(Definition(Entity("probe", "tower", "<var id=\"h\">1</var>")), false));
     RV3EntityBaseType* first = entities.FindEntityType("probe", "tower", kRV3ClassUNKN);
     EXPECT_FALSE(entities.LoadEntityType(Definition(Entity("probe", "tower", "<var id=\"h\">2</var>")), false));
-    EXPECT_THAT(plat::CapturedDebugOutput(), ElementsAre("Entity type defined twice. Class: probe, Type: tower"));
+    EXPECT_THAT(plat::CapturedDebugOutput(), ElementsAre("Entity type defined twice. Class: probe, Type: tower\n"));
     EXPECT_EQ(entities.FindEntityType("probe", "tower", kRV3ClassUNKN), first);
     EXPECT_FLOAT_EQ(first->FindVariable("h")->Evaluate(nullptr, nullptr), 1.0f);
 }
@@ -227,8 +227,8 @@ TEST_F(entity_manager, LoadEntityFileReportsProgressOnTheDebuggerOutput) {
         {"missing.xnt", {"Parsing Config File missing.xnt ...", "Unable to Open\n"}},
         {"short.xnt", {"Parsing Config File short.xnt ...", "Failed\n"}},
         {"units.xnt",
-         {"Parsing Config File units.xnt ...", "Entity type defined twice. Class: probe, Type: archer",
-          "Entity type defined twice. Class: sceneprobe, Type: menu", "Done\n"}},
+         {"Parsing Config File units.xnt ...", "Entity type defined twice. Class: probe, Type: archer\n",
+          "Entity type defined twice. Class: sceneprobe, Type: menu\n", "Done\n"}},
     };
     for (const Case& c : cases) {
         plat::ClearCapturedDebugOutput();
@@ -273,7 +273,7 @@ TEST_F(entity_manager, RequiredTypesAndLegacyFilesLoadThroughTheFileLoader) {
     EXPECT_THAT(TypeKeys(), ElementsAre("probe|army", "sceneprobe|camp"));
     entities.LoadEntityFile(RV3FileReference(std::string("camp.ent"), kRV3EntitiesFileSystemId));
     EXPECT_EQ(plat::CapturedDebugOutput().back(), "Done\n");
-    EXPECT_EQ(plat::CapturedDebugOutput().end()[-2], "Entity type defined twice. Class: sceneprobe, Type: camp");
+    EXPECT_EQ(plat::CapturedDebugOutput().end()[-2], "Entity type defined twice. Class: sceneprobe, Type: camp\n");
 }
 
 TEST_F(entity_manager, WholeSetLoadsAreQuietAndReloadsOnlyReachExistingTypes) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "FakeFileSystem.h"
+#include "UnwritableFolder.h"
 #include "platform/fs/FileSystem.h"
 #include "platform/null/MemoryFileSystem.h"
 #include "rv3/core/RV3Base.h"
@@ -277,18 +278,45 @@ TEST(RV3FileManagerKnownFolders, ReportFoldersThatCannotBeFoundOrMade) {
     const RV3AppStrings strings{L"Title", L"Blocked", L"English", L"Kestrion"};
     RV3FileManager manager(&strings);
 
+    // A folder that cannot be made is an engine error, so that whoever asked
+    // for it tells the player, worded as a failure to create.
     ASSERT_TRUE(memory.WriteFile("/user/Blocked", "a file where the company folder should be"));
-    try {
-        manager.GetUserDataFolder();
-        ADD_FAILURE() << "a file stands where the folder should be";
-    } catch (const std::filesystem::filesystem_error& e) {
-        EXPECT_EQ(e.code(), std::errc::not_a_directory);
-        EXPECT_EQ(e.path1(), "/user/Blocked/Kestrion");
-    }
+    ExpectRaises([&] { manager.GetUserDataFolder(); },
+                 "Could not create the folder: " + std::make_error_code(std::errc::not_a_directory).message() +
+                     " [/user/Blocked/Kestrion]",
+                 "Win32\\RV3Win32FileManager");
+    ASSERT_TRUE(memory.WriteFile("/saves/Kestrion", "a file where the saved games should go"));
+    ExpectRaises([&] { manager.GetSavedGamesFolder(); },
+                 "Could not create the folder: " + std::make_error_code(std::errc::not_a_directory).message() +
+                     " [/saves/Kestrion]",
+                 "Win32\\RV3Win32FileManager");
 
     memory.SetKnownFolder(plat::fs::KnownFolder::Common, std::nullopt);
     ExpectRaises([&] { manager.GetCommonDataFolder(); }, "Could not find requested directory: no folder is set for it",
                  "Win32\\RV3Win32FileManager");
+}
+
+// The saves folder the environment names refuses the game's folder: the
+// failure is an engine error that says so, with the folder and the system's
+// reason.
+TEST(RV3FileManagerKnownFolders, ASavesFolderTheDiskRefusesIsAFailureToCreateIt) {
+    const std::filesystem::path scratch = std::filesystem::path(std::getenv("KESTRION_USER_DIR")) / "unmakeable";
+    const auto unwritable = testsupport::FindUnwritableFolder(scratch);
+    if (!unwritable) GTEST_SKIP() << "this process may make a folder anywhere";
+    const char* const old = std::getenv("KESTRION_SAVES_DIR");
+    const std::string kept = old ? old : "";
+    setenv("KESTRION_SAVES_DIR", unwritable->path.c_str(), 1);
+    const RV3AppStrings strings{L"Title", L"Maker", L"English", L"Kestrion"};
+    RV3FileManager manager(&strings);
+    ExpectRaises([&] { manager.GetSavedGamesFolder(); },
+                 "Could not create the folder: " + unwritable->reason + " [" + unwritable->path + "/Kestrion]",
+                 "Win32\\RV3Win32FileManager");
+    if (old)
+        setenv("KESTRION_SAVES_DIR", kept.c_str(), 1);
+    else
+        unsetenv("KESTRION_SAVES_DIR");
+    std::filesystem::permissions(scratch / "read-only", std::filesystem::perms::owner_all);
+    std::filesystem::remove_all(scratch);
 }
 
 TEST(RV3FileManagerKnownFolders, UserFolderFollowsTheEnvironmentOnDisk) {

@@ -282,14 +282,20 @@ std::string ReadWholeFile(const std::string& path) {
 
 // Files the program writes for the user and reads back at the next start: a
 // copy cut short (a full disk, a crash while it was written) must never read
-// as a smaller document, which would quietly lose what was cut.
+// as a smaller document, which would quietly lose what was cut. The refusal
+// of a file the program writes names the line and column where it ends,
+// wherever the cut fell (inside a tag's name, an attribute or a reference
+// too), so that the person can find it.
 TEST_F(RV3XMLTextReaderTest, FilesCutAtEveryByteLoadWholeOrAreRefused) {
-    const std::string files[] = {
-        std::string(KESTRION_TEST_DATA_DIR) + "/settings/defaults.xml",
-        std::string(KESTRION_DATA_DIR) + "/controls.xml",
-        std::string(KESTRION_TEST_DATA_DIR) + "/scenario/session.xml",
+    const struct {
+        std::string file;
+        bool        written;  // by the program, without comments
+    } files[] = {
+        {std::string(KESTRION_TEST_DATA_DIR) + "/settings/defaults.xml", true},
+        {std::string(KESTRION_DATA_DIR) + "/controls.xml", false},
+        {std::string(KESTRION_TEST_DATA_DIR) + "/scenario/session.xml", true},
     };
-    for (const std::string& file : files) {
+    for (const auto& [file, written] : files) {
         SCOPED_TRACE(file);
         const std::string whole = ReadWholeFile(file);
         const auto expected = Load(whole);
@@ -300,8 +306,12 @@ TEST_F(RV3XMLTextReaderTest, FilesCutAtEveryByteLoadWholeOrAreRefused) {
             std::unique_ptr<RV3XMLTree> tree;
             try {
                 tree = LoadStream(cut);
-            } catch (const RV3XMLException&) {
+            } catch (const RV3XMLException& e) {
                 EXPECT_LT(n, trailing) << "refused although only trailing whitespace was cut";
+                if (written && n > 0) {
+                    EXPECT_NE(std::string(e.what()).find(", column "), std::string::npos)
+                        << "cut at " << n << ": " << e.what();
+                }
                 continue;
             }
             if (n == 0) {

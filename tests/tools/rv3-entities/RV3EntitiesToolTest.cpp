@@ -24,11 +24,10 @@ std::vector<std::string> Lines(const std::string& text) {
 
 // The loader's debugger lines file by file (*.xnt, then *.ent), every type
 // with the ids it answers, and the anonymous type of the cart's inline part.
-// A page type without "firstlinecorrect" says so, and so does the text input's
-// page type, made before the input sets that flag on.
+// A page type without "firstlinecorrect" says so; the text input's own page
+// type, which no file defines, says nothing.
 const char* const kFirstLoad =
     "Parsing Config File gui.xnt ...\n"
-    "TODO: Deprecate page layouts with firstlinecorrect\n"
     "TODO: Deprecate page layouts with firstlinecorrect\n"
     "Done\n"
     "Parsing Config File meshes.xnt ...\n"

@@ -53,9 +53,18 @@ void GlBuffers::Unlocked(Resource& buffer, const MemBuffer& memory) {
     if (it == buffers_.end() || !it->second.writing) return;
     GlBuffer& mirror = it->second;
     glBindBuffer(GL_COPY_WRITE_BUFFER, mirror.name);
-    if (mirror.discard) glBufferData(GL_COPY_WRITE_BUFFER, memory.Size(), nullptr, mirror.usage);
-    for (const auto& [offset, size] : mirror.written.empty() ? mirror.locked : mirror.written)
-        if (size) glBufferSubData(GL_COPY_WRITE_BUFFER, offset, size, memory.Data() + offset);
+    if (mirror.usage == GL_STATIC_DRAW) {
+        // A buffer written again after it was made is not static, whatever its
+        // Direct3D usage said: it is given again whole under the usage that
+        // expects updates (the drivers' performance notes on every update of a
+        // static buffer are about this hint).
+        mirror.usage = GL_DYNAMIC_DRAW;
+        glBufferData(GL_COPY_WRITE_BUFFER, memory.Size(), memory.Data(), mirror.usage);
+    } else {
+        if (mirror.discard) glBufferData(GL_COPY_WRITE_BUFFER, memory.Size(), nullptr, mirror.usage);
+        for (const auto& [offset, size] : mirror.written.empty() ? mirror.locked : mirror.written)
+            if (size) glBufferSubData(GL_COPY_WRITE_BUFFER, offset, size, memory.Data() + offset);
+    }
     glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
     mirror.writing = false;
     mirror.discard = false;

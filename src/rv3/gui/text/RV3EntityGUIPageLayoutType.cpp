@@ -29,11 +29,13 @@ RV3EntityGUIPageLayoutType::RV3EntityGUIPageLayoutType(RV3EntityHost* app, RV3Co
     : RV3EntityGUIElementType(app, definition) {
     RV3ExpressionManager* expressions = app ? app->GetExpressionManager() : nullptr;
     if (expressions) m_emSize = expressions->CompileExpression("1");
+    // The note is for the authors of page types: a type made in code (an input's own
+    // page, which sets its first-line correction next) has no definition to mend.
     if (definition) {
         ReadDefinition(*definition);
         definition->Rewind();
+        if (!m_firstLineCorrect) plat::DebugOutput(std::string("TODO: Deprecate page layouts with firstlinecorrect\n"));
     }
-    if (!m_firstLineCorrect) plat::DebugOutput(std::string("TODO: Deprecate page layouts with firstlinecorrect\n"));
 }
 
 RV3EntityGUIPageLayoutType::~RV3EntityGUIPageLayoutType() { FlushResources(); }

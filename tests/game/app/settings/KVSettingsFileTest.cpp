@@ -76,8 +76,7 @@ TEST_F(settings_file, ReadingVariants) {
         {"the later of two elements decides", "<Settings><Windowed>true</Windowed><Windowed>false</Windowed></Settings>",
          [](const KVSettings& s) { EXPECT_FALSE(s.Windowed); }, nullptr},
         {"a boolean is true or false", "<Settings><Windowed>yes</Windowed></Settings>", nullptr,
-         "Bad value 'yes' in element 'Settings/Windowed': Expected values 'true' or 'false' when converting "
-         "RV3XMLCData to bool.  Received: yes"},
+         "Bad value 'yes' in element 'Settings/Windowed': expected 'true' or 'false'."},
         {"volumes are clamped",
          "<Settings><MasterVolume>5</MasterVolume><CutsceneVolume>-250</CutsceneVolume></Settings>",
          [](const KVSettings& s) {

@@ -58,8 +58,8 @@ protected:
         FILE* pipe = popen(command.c_str(), "r");
         if (!pipe) return std::nullopt;
         char chunk[512];
-        while (std::fread(chunk, 1, sizeof chunk, pipe) > 0) {
-        }
+        output.clear();
+        for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) output.append(chunk, got);
         const int status = pclose(pipe);
         EXPECT_EQ(0, WEXITSTATUS(status)) << command;
         std::ifstream in(picture, std::ios::binary);
@@ -70,6 +70,7 @@ protected:
     }
 
     fs::path root;
+    std::string output;  // the last run's standard output and error
 };
 
 // Pixels of the progress bar's bright bronze along its row.
@@ -124,6 +125,18 @@ TEST_F(LoadingPictures, TheNamedCampaignOpensOnTheWorldUnderTheInterface) {
         }
     EXPECT_EQ(0, clear);
     EXPECT_GT(grass * 2, total) << "the west fields fill the view: " << grass << " of " << total;
+}
+
+// A start to the title menu says nothing of the engine's own workings on the
+// player's terminal: no developer's note of a page type, no type that two
+// files define (or one file read twice), no driver note of how a buffer is
+// updated; the notes the game prints are whole lines.
+TEST_F(LoadingPictures, AStartToTheMenuLeavesNoEngineNotesOnTheTerminal) {
+    ASSERT_TRUE(Run(400));
+    for (const char* noise : {"TODO: Deprecate page layouts", "Entity type defined twice", "glBufferSubData",
+                              "Stopping Inertia rotate", "Done\nEntity", "...Entity type"})
+        EXPECT_EQ(output.find(noise), std::string::npos) << noise << "\n" << output;
+    EXPECT_NE(output.find("kestrion: running headless"), std::string::npos) << output;
 }
 
 }  // namespace
