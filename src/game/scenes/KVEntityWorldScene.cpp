@@ -561,7 +561,7 @@ void KVEntityWorldScene::ToggleConsole() {
         console->Close();
         return;
     }
-    root->OpenScene(RV3EntityTypeKey{"console", ""});
+    root->OpenScene(RV3EntityTypeKey{"console", "console"});
 }
 
 bool KVEntityWorldScene::CanToggleSelect() {
