@@ -112,10 +112,12 @@ void MakePlayerFaction(KVApp& app, KVGame& game, const std::string& type, std::s
         if (!object.IsValid()) throw std::runtime_error("no object " + std::to_string(id) + " for the player's faction");
         object->SetOwnFaction(index);
         faction->AddObject(object);
-        // As the player's, the object sees: the fog around it lifts and it is shown itself.
+        // As the player's, the object sees: the fog around it lifts and it is shown itself, from
+        // the first frame on (its own think, which would work that out, may come frames later).
         const RV3Vector at = object->GetPosition();
         object->UpdateSightPatches(at.x, at.y, true);
         object->MarkVisibilityDirty();
+        object->UpdateVisibility();
     }
     faction->RecalculateHoldings();
 }

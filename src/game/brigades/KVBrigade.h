@@ -1519,6 +1519,9 @@ protected:
     std::vector<KVPressurePlateDynamic*> m_dynamicPlates;  // not owned
 
 private:
+    // The facing of the own target slot: the goal facing, or without one the current facing
+    // ((0, -1) when that is zero too) (KVBrigadeSlots.cpp).
+    RV3Vector OwnTargetFacing() const;
     // The handlings of ExecuteCommand that take more than a line (KVBrigadeExecute.cpp); the cargo
     // ones fall back on the queueing of the order they are handed.
     int32_t ExecuteMove(KVEntityCommand& command);

@@ -34,6 +34,14 @@ const RV3Vector& OffsetOf(const KVBrigade& brigade, int32_t slot) {
 
 }  // namespace
 
+// Without a goal facing the brigade keeps the facing it has at its goal, as its movement target
+// gives it on the next think: the place, the facing and the side of its own target all follow
+// that one facing, so the frame drawn for it lies over the units standing in it.
+RV3Vector KVBrigade::OwnTargetFacing() const {
+    if (!IsZeroVector(m_goalFacing)) return m_goalFacing;
+    return IsZeroVector(m_dir) ? RV3Vector(0.0f, -1.0f) : m_dir;
+}
+
 RV3Vector KVBrigade::GetFormationPosition(int32_t kind, int32_t layer, float forward, float lateral,
                                           const RV3Vector* origin, const RV3Vector* facing) const {
     const bool follower = IsSlotFollower(*this, layer);
@@ -69,8 +77,7 @@ RV3Vector KVBrigade::GetFormationPosition(int32_t kind, int32_t layer, float for
             m_dragPath->NormalAtDistance(lateral, n);
             return p - forward * n;
         }
-        if (!IsZeroVector(m_goalFacing)) return PlaceInFormation(m_goal, m_goalFacing, forward, lateral);
-        return {m_goal.x + lateral, m_goal.y - forward};
+        return PlaceInFormation(m_goal, OwnTargetFacing(), forward, lateral);
     default:
         if (follower && m_arrived) {
             const RV3Vector& o = GetCurrentTargetOffset();
@@ -121,7 +128,7 @@ RV3Vector KVBrigade::GetFormationFacing(int32_t kind, int32_t layer, float forwa
             m_dragPath->NormalAtDistance(lateral, n);
             return -n;
         }
-        return IsZeroVector(m_goalFacing) ? m_dir : m_goalFacing;
+        return OwnTargetFacing();
     default:
         if (follower && m_arrived) {
             const RV3Vector& o = GetCurrentTargetOffset();
@@ -167,7 +174,7 @@ RV3Vector KVBrigade::GetFormationSide(int32_t kind, int32_t layer, float forward
             m_dragPath->SampleAtDistance(lateral, t);
             return t;
         }
-        return IsZeroVector(m_goalFacing) ? RV3Vector(1.0f, 0.0f) : Left(m_goalFacing);
+        return Left(OwnTargetFacing());
     default:
         if (!m_groupLinks.GetFormation(FormationSlotCurrent) && follower) {
             const KVBrigade* leader = GetGroupLeader(layer);

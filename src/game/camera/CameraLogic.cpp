@@ -162,16 +162,25 @@ void CameraLogic::Init(RV3EntityGUIScene* scene) {
     auto press = [](bool (CameraLogic::*handler)(), CameraLogic* self) {
         return [self, handler](const RV3InputCallbackBinding&, RV3InputCallbackSpec&) { return (self->*handler)(); };
     };
+    // The player's view is not driven from behind a modal window (the in-game menu, a box asking for
+    // a name): keys typed there, the wheel over it, are the window's, as the border pan's rule is.
+    auto unblocked = [](CameraLogic* self) {
+        return [self](const RV3InputCallbackBinding&, RV3InputCallbackSpec&, RV3WindowIteratorPhase) {
+            return !self->m_scene || !self->m_scene->IsBlockedByModal();
+        };
+    };
     // The four specs' handlers come from the same three factories and so have
     // the same types: the slot tells them apart, or the input manager would
     // take one callback's press for another's (and unregistering one would
     // disconnect its twin).
     RV3InputCallbackSpec pan;
     pan.id = kSlotPan;
+    pan.SetHandler4(unblocked(this));
     pan.SetHandler1(press(&CameraLogic::OnPanPress, this)).SetHandler3(axis(&CameraLogic::OnPanAxis, this));
     m_handles[kSlotPan]->Register(input, L"Pan", pan);
     RV3InputCallbackSpec cursorPan;
     cursorPan.id = kSlotCursorPan;
+    cursorPan.SetHandler4(unblocked(this));
     cursorPan.SetHandler1(press(&CameraLogic::OnCursorPanPress, this))
         .SetHandler2(release(&CameraLogic::OnCursorPanRelease, this))
         .SetHandler3(axis(&CameraLogic::OnCursorPanAxis, this));
@@ -179,12 +188,14 @@ void CameraLogic::Init(RV3EntityGUIScene* scene) {
     m_handles[kSlotCursorPan]->Register(input, L"CursorPan", cursorPan);
     RV3InputCallbackSpec inertia;
     inertia.id = kSlotInertiaZoomRotate;
+    inertia.SetHandler4(unblocked(this));
     inertia.SetHandler1(press(&CameraLogic::OnInertiaZoomRotatePress, this))
         .SetHandler2(release(&CameraLogic::OnInertiaZoomRotateRelease, this))
         .SetHandler3(axis(&CameraLogic::OnInertiaZoomRotateAxis, this));
     m_handles[kSlotInertiaZoomRotate]->Register(input, L"InertiaZoomRotate", inertia);
     RV3InputCallbackSpec cursorZoom;
     cursorZoom.id = kSlotCursorZoomRotate;
+    cursorZoom.SetHandler4(unblocked(this));
     cursorZoom.SetHandler1(press(&CameraLogic::OnCursorZoomRotatePress, this))
         .SetHandler2(release(&CameraLogic::OnCursorZoomRotateRelease, this))
         .SetHandler3(axis(&CameraLogic::OnCursorZoomRotateAxis, this));

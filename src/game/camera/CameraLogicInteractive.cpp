@@ -23,6 +23,9 @@ namespace {
 
 // The engine's text for an axis direction code outside 1-4.
 constexpr uint32_t kInvalidAxisId = 39;
+// The frame the inertial zoom and rotation are tuned for (60 a second): their velocities are
+// changes per such frame.
+constexpr float kTunedFrameMs = 1000.0f / 60.0f;
 
 [[noreturn]] void RaiseBadAxis(const RV3InputAxis& axis, int32_t line) {
     std::wstring message = LanguageEntryText(GetLanguage(kLanguageRV3).GetString(kInvalidAxisId));
@@ -198,18 +201,26 @@ void StopTrackingFollow(CameraLogic& camera) {
 bool CameraLogic::ActionInertiaZoomRotate::Update(float dt, KVEntityWorldScene*) {
     CameraLogic& c = m_camera;
     StopTrackingFollow(c);
-    zoomVelocity += zoomInput * dt * 0.001f;
-    rotateVelocity += rotateInput * dt * 0.001f;
-    Decay(zoomVelocity, zoomInput, dt * 0.0001f);
-    Decay(rotateVelocity, rotateInput, dt * 0.0003f);
-    // At rest the action ends quietly: a wheel notch or a turn key stops it, so a note here would
-    // be one line on the player's stderr for every move of the camera.
-    if (zoomVelocity == 0.0f && rotateVelocity == 0.0f && !held) return false;
-    zoomVelocity = Clamp(zoomVelocity, 25.0f);
-    rotateVelocity = Clamp(rotateVelocity, 0.15f);
-    c.SetNormalizedZoom(c.m_normalizedZoom - zoomVelocity);
-    c.SetAngle(c.m_angle + rotateVelocity);
-    zoomInput = rotateInput = 0.0f;
+    // The frame's time is walked in frames of the tuned length, the input pushing the first: a
+    // wheel notch then zooms as far at any frame rate as at the tuned one (the velocities are
+    // changes per tuned frame), where a slow frame would multiply both push and coast.
+    const int steps = std::max(1, static_cast<int>(std::ceil(dt / kTunedFrameMs - 0.01f)));
+    const float step = dt / static_cast<float>(steps);
+    for (int i = 0; i < steps; ++i) {
+        zoomVelocity += zoomInput * kTunedFrameMs * 0.001f;
+        rotateVelocity += rotateInput * kTunedFrameMs * 0.001f;
+        Decay(zoomVelocity, zoomInput, step * 0.0001f);
+        Decay(rotateVelocity, rotateInput, step * 0.0003f);
+        // At rest the action ends quietly: a wheel notch or a turn key stops it, so a note here
+        // would be one line on the player's stderr for every move of the camera.
+        if (zoomVelocity == 0.0f && rotateVelocity == 0.0f && !held) return false;
+        zoomVelocity = Clamp(zoomVelocity, 25.0f);
+        rotateVelocity = Clamp(rotateVelocity, 0.15f);
+        const float frames = step / kTunedFrameMs;
+        c.SetNormalizedZoom(c.m_normalizedZoom - zoomVelocity * frames);
+        c.SetAngle(c.m_angle + rotateVelocity * frames);
+        zoomInput = rotateInput = 0.0f;
+    }
     return true;
 }
 

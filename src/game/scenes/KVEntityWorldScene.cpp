@@ -564,7 +564,7 @@ void KVEntityWorldScene::ToggleConsole() {
         console->Close();
         return;
     }
-    root->OpenScene(RV3EntityTypeKey{"console", ""});
+    root->OpenScene(RV3EntityTypeKey{"console", "console"});
 }
 
 bool KVEntityWorldScene::CanToggleSelect() {

@@ -179,7 +179,7 @@ public:
     // Command kind 88 ("CenterCameraSelect") moves the camera to the primary
     // selection's target point and answers 1; any other kind answers 0.
     virtual int IssueCommand(KVEntityCommand* command);
-    // Closes the root window's console, or opens one from the reference "console".
+    // Closes the root window's console, or opens one of the data set's type "console" (class "console").
     void ToggleConsole();
     // Filters of the selection bindings.
     bool CanToggleSelect();

@@ -171,6 +171,9 @@ void KVEntityUnit::SetDrawParameters(KVUnitDrawContext& context, RV3EntityMesh& 
         }
     }
     if (v > 0.9f * d2) {
+        // The light is turned into the unit's frame: its yaw must be the one it is drawn with, and a
+        // unit drawn for the first time has none yet (a zero turn gives no light and a black unit).
+        UpdateWorldMatrix();
         const bool sameLight = last && context.lastDistance > 0.9f * d2 &&
                                direction.x * last->direction.x + direction.y * last->direction.y >= 0.99f;
         if (!sameLight) {

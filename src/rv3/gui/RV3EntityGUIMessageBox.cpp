@@ -48,6 +48,7 @@ RV3EntityGUIMessageBox::~RV3EntityGUIMessageBox() {
     ReleaseScreenResource();
     resultCallbacks.clear();
     defaultButtonCallback.reset();
+    cancelButtonCallback.reset();
 }
 
 void RV3EntityGUIMessageBox::Think(float frameMs) {
@@ -77,6 +78,16 @@ bool RV3EntityGUIMessageBox::Init() {
     messagePage.SetSize(pageSize.x, pageSize.y);
 
     if (CountBits(flags.flags & kCountedAnswers) % 2 == 1) SetDefaultButton(flags.flags & MsgBox::kOK);
+    // The key that backs out of a box answers as its Cancel link or its close button would: a box
+    // asking for a name must not hold the player until a link is clicked.
+    if ((flags.flags & (MsgBox::kCancel | MsgBox::kClose)) != 0) {
+        if (RV3GUIHost* host = GetHost()) {
+            RV3GUIBindingHandlers handlers;
+            handlers.owner = this;
+            handlers.release = [this] { OnCancelButton(); };
+            host->RegisterBinding(cancelButtonCallback, L"CancelButton", handlers);
+        }
+    }
     return true;
 }
 
@@ -163,6 +174,15 @@ void RV3EntityGUIMessageBox::OnCloseButton() {
 }
 
 void RV3EntityGUIMessageBox::OnDefaultButton() { GiveResult(defaultResult); }
+
+void RV3EntityGUIMessageBox::OnCancelButton() {
+    if (flags.flags & MsgBox::kCancel) {
+        GiveResult(MsgBox::kCancel);
+        return;
+    }
+    result = MsgBox::kClose;
+    OnCloseButton();
+}
 
 void RV3EntityGUIMessageBox::GiveResult(uint16_t value) {
     result = value;

@@ -1,8 +1,9 @@
 #pragma once
 // A message box: a dialog that shows a message in its "Message" page and
 // offers answers as links of its "Buttons" page (Yes, No, OK, Cancel, Next,
-// as its flags choose), an optional "CloseButton" and an optional answer on
-// the key binding "DefaultButton". An answer is recorded as the box's result
+// as its flags choose), an optional "CloseButton", an optional answer on
+// the key binding "DefaultButton" and, when it offers Cancel or a close
+// button, that answer on the key binding "CancelButton". An answer is recorded as the box's result
 // and runs the callback its owner registered for it. The box does not close
 // itself unless its flags ask for it (MsgBox::kAutoClose): its owner reads
 // the result and closes it.
@@ -30,7 +31,7 @@ public:
     // Keeps the type, which must outlive the box.
     explicit RV3EntityGUIMessageBox(RV3EntityBaseType* type);
     // Runs the destroy callbacks while the result can still be read, then
-    // releases the screen, forgets the callbacks and ends "DefaultButton".
+    // releases the screen, forgets the callbacks and ends "DefaultButton" and "CancelButton".
     ~RV3EntityGUIMessageBox() override;
 
     // Takes a click of the close button as the answer 128, closes an answered
@@ -54,6 +55,8 @@ public:
     void OnCloseButton();
     // "DefaultButton" was released: the default result, even 0.
     void OnDefaultButton();
+    // "CancelButton" was released: Cancel when the box offers it, else the close button's answer.
+    void OnCancelButton();
 
     // What the opener sets before the box is initialised again.
     void SetMessage(const std::wstring& text) { message = text; }
@@ -65,6 +68,7 @@ public:
     const std::wstring& GetMessage() const { return message; }
     uint16_t GetDefaultResult() const { return defaultResult; }
     bool HasDefaultButton() const { return defaultButtonCallback != nullptr; }
+    bool HasCancelButton() const { return cancelButtonCallback != nullptr; }
     RV3EntityGUIButton* GetCloseButton() const { return closeButton; }
 
 private:
@@ -84,5 +88,6 @@ private:
     RV3EntityGUIButton*                        closeButton = nullptr;  // a child
     uint16_t                                   defaultResult = 0;
     std::unique_ptr<RV3GUIBindingRegistration> defaultButtonCallback;
+    std::unique_ptr<RV3GUIBindingRegistration> cancelButtonCallback;
     std::map<uint16_t, ResultCallback>         resultCallbacks;
 };

@@ -167,6 +167,19 @@ void RV3CursorManager::MoveBy(const RV3Vector& delta) {
     UpdateSprites();
 }
 
+void RV3CursorManager::PlaceAtWindowPoint(int32_t x, int32_t y, uint32_t clientWidth, uint32_t clientHeight) {
+    const RV3ScreenResource* screen = m_app ? m_app->GetPrimaryScreen() : nullptr;
+    const auto width = static_cast<float>(screen ? screen->GetWidth() : clientWidth);
+    const auto height = static_cast<float>(screen ? screen->GetHeight() : clientHeight);
+    const bool inside = x >= 0 && y >= 0 && static_cast<uint32_t>(x) < clientWidth && static_cast<uint32_t>(y) < clientHeight;
+    if (!inside) {
+        SetPixelPosition(RV3Vector(std::floor(width / 2.0f), std::floor(height / 2.0f)));
+        return;
+    }
+    SetPixelPosition(RV3Vector(std::floor(static_cast<float>(x) * width / static_cast<float>(clientWidth)),
+                               std::floor(static_cast<float>(y) * height / static_cast<float>(clientHeight))));
+}
+
 void RV3CursorManager::OnCursorAxis(const RV3InputAxis& axis, float value) {
     switch (axis.axisId) {
     case 1: m_y += value; break;

@@ -111,6 +111,10 @@ public:
     void SetPixelPosition(const RV3Vector& pixels);
     // Moves by delta pixels, y up.
     void MoveBy(const RV3Vector& delta);
+    // Moves the hot spot to where the system pointer stands in the game window's client area of
+    // that size (the screen's pixels may differ from the client's in full screen); a pointer
+    // outside the area, or an area of no size, puts it in the middle of the screen.
+    void PlaceAtWindowPoint(int32_t x, int32_t y, uint32_t clientWidth, uint32_t clientHeight);
     // The handler of "Cursor": axis ids 1 down, 2 up, 3 left, 4 right; others raise.
     void OnCursorAxis(const RV3InputAxis& axis, float value);
     // How far the cursor was pushed past the screen edges this frame, in clip units.

@@ -6,6 +6,7 @@
 #include "platform/Clock.h"
 #include "platform/Window.h"
 #include "rv3/core/RV3StringUtils.h"
+#include "rv3/input/RV3CursorManager.h"
 #include "rv3/input/RV3InputHost.h"
 #include "rv3/input/RV3KeyNames.h"
 #include "rv3/types/RV3BoundSerializer.h"
@@ -396,6 +397,15 @@ void RV3InputManager::UpdateActiveState() {
     m_active = active;
     if (active) {
         window->ShowCursor(false);
+        // The drawn cursor takes over where the system pointer stands: the window mouse then only
+        // sums motion from the middle, and a device mouse only reports motion.
+        int x = 0;
+        int y = 0;
+        uint32_t width = 0;
+        uint32_t height = 0;
+        window->CursorPosition(x, y);
+        window->ClientSize(width, height);
+        if (m_app) m_app->GetCursorManager().PlaceAtWindowPoint(x, y, width, height);
         return;
     }
     ResetInput();

@@ -74,8 +74,8 @@ TEST(slotgeometrytable, ResolvesPointFacingAndSideOfEverySlotKind) {
     };
     const Case cases[] = {
         {"alone, current", kAlone, 0, {9, 22}, {0, 1}, {-1, 0}},
-        {"alone, own target without goal facing", kAlone, 1, {31, 38}, {0, 1}, {1, 0}},
-        {"alone, group target is the own target", kAlone, 2, {31, 38}, {0, 1}, {1, 0}},
+        {"alone, own target without goal facing: the current facing at the goal", kAlone, 1, {29, 42}, {0, 1}, {-1, 0}},
+        {"alone, group target is the own target", kAlone, 2, {29, 42}, {0, 1}, {-1, 0}},
         {"alone, preview without origin", kAlone, 3, {0, 0}, {0, -1}, {1, 0}},
         {"alone, unknown kind as current", kAlone, 9, {9, 22}, {0, 1}, {-1, 0}},
         {"goal facing, own target", kAloneGoalFacing, 1, {32, 41}, {1, 0}, {0, 1}},
@@ -85,9 +85,9 @@ TEST(slotgeometrytable, ResolvesPointFacingAndSideOfEverySlotKind) {
         {"drag line, group target", kAloneDragged, 2, {1, -2}, {0, -1}, {1, 0}},
         {"drag line, preview", kAloneDragged, 3, {1, -2}, {0, -1}, {1, 0}},
         {"move path, current", kAloneOnPath, 0, {-1, 7}, {0, 1}, {-1, 0}},
-        {"move path, own target keeps to the goal", kAloneOnPath, 1, {31, 38}, {0, 1}, {1, 0}},
+        {"move path, own target keeps to the goal", kAloneOnPath, 1, {29, 42}, {0, 1}, {-1, 0}},
         {"follower, current from its own position", kFollower, 0, {62, 61}, {1, 0}, {0, 1}},
-        {"follower, own target from its own goal", kFollower, 1, {51, 48}, {1, 0}, {1, 0}},
+        {"follower, own target from its own goal", kFollower, 1, {52, 51}, {1, 0}, {0, 1}},
         {"follower, group target from the leader's goal", kFollower, 2, {196, -2}, {0, 1}, {-1, 0}},
         {"follower arrived, current from the leader", kFollowerArrived, 0, {96, -2}, {0, 1}, {0, 1}},
         {"follower tracking, own target from the leader", kFollowerTracking, 1, {96, -2}, {0, 1}, {-1, 0}},

@@ -549,7 +549,7 @@ TEST_F(CameraController, InertiaZoomAndRotateAreCappedAndStopQuietly) {
     auto* zoom = dynamic_cast<CameraLogic::ActionInertiaZoomRotate*>(camera.GetAction(CameraLogic::kSlotInertiaZoomRotate));
     ASSERT_NE(zoom, nullptr);
     camera.OnInertiaZoomRotateAxis(AxisOf(4), 1000.0f);
-    EXPECT_TRUE(zoom->Update(33.0f, nullptr));
+    EXPECT_TRUE(zoom->Update(1000.0f / 60.0f, nullptr));
     EXPECT_FLOAT_EQ(zoom->rotateVelocity, 0.15f) << "capped";
     const auto* track = dynamic_cast<CameraLogic::ActionTrack*>(camera.GetAction(CameraLogic::kSlotTrack));
     ASSERT_NE(track, nullptr);
@@ -571,6 +571,37 @@ TEST_F(CameraController, InertiaZoomAndRotateAreCappedAndStopQuietly) {
     EXPECT_NO_THROW(camera.OnPanAxis(AxisOf(5), 1.0f)) << "an empty slot ignores the axis";
     camera.OnPanPress();
     EXPECT_EQ(kvworldtest::ThrownMessage([&] { camera.OnPanAxis(AxisOf(5), 1.0f); }), "Invalid axis direction 5.");
+}
+
+// One wheel notch (120 of the wheel's units, 1.2 through the data set's binding) zooms in by one
+// step: at 60 frames a second the velocity is 0.02 the first frame and coasts down by 1/600 a
+// frame, 0.02 x 13 - 1/600 x 78 = 0.13 of the normalized zoom in all. Slower frames reach the
+// same view, as a turn of a quarter of the rotation's top speed does.
+TEST_F(CameraController, AWheelNotchZoomsOneStepAtAnyFrameRate) {
+    const auto notch = [this](float frameMs, uint32_t axis, float input) {
+        camera.SetNormalizedZoom(1.5f);
+        camera.SetAngle(0.0f);
+        EXPECT_TRUE(camera.OnInertiaZoomRotatePress());
+        auto* zoom = dynamic_cast<CameraLogic::ActionInertiaZoomRotate*>(camera.GetAction(CameraLogic::kSlotInertiaZoomRotate));
+        if (!zoom) return std::pair{0.0f, 0.0f};
+        camera.OnInertiaZoomRotateAxis(AxisOf(axis), input);
+        camera.OnInertiaZoomRotateRelease();
+        for (int update = 0; update < 1000 && zoom->Update(frameMs, nullptr); ++update) {
+        }
+        camera.DeleteAllActions();
+        return std::pair{1.5f - camera.GetNormalizedZoom(), camera.GetAngle()};
+    };
+    const float tuned = 1000.0f / 60.0f;
+    const auto [step, unturned] = notch(tuned, 1, 1.2f);
+    EXPECT_NEAR(step, 0.13f, 0.002f);
+    EXPECT_EQ(unturned, 0.0f);
+    const float turn = notch(tuned, 4, 9.0f).second;
+    EXPECT_GT(turn, 0.0f);
+    for (const float frameMs : {33.0f, 50.0f, 100.0f, 200.0f}) {
+        SCOPED_TRACE(frameMs);
+        EXPECT_NEAR(notch(frameMs, 1, 1.2f).first, step, 0.01f);
+        EXPECT_NEAR(notch(frameMs, 4, 9.0f).second, turn, 0.05f * turn);
+    }
 }
 
 TEST_F(CameraController, PressesStartNothingUnboundAndAnsweredTrueWhenRefused) {

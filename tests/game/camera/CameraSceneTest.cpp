@@ -39,6 +39,7 @@ using Style = enum KVSettings::EdgePanStyle;
 using PanStyle = enum KVSettings::MousePanStyle;
 
 constexpr uint32_t kWidth = 800, kHeight = 600;
+constexpr uint32_t kUpKey = 38;  // VK_UP
 
 RV3InputAxis Direction(uint32_t code) {
     RV3InputAxis axis;
@@ -331,6 +332,53 @@ TEST_F(cameraScene, NothingPansAtTheBorderWithoutAPushBehindAModalBoxOrWithTheSt
         EXPECT_EQ(camera->GetAction(CameraLogic::kSlotEdgePan), nullptr);
         EXPECT_EQ(camera->GetActionCursor(), CameraLogic::kNoCursor);
     }
+}
+
+// Keys typed into a modal box over the scene (a name box of the in-game menu), the wheel turned
+// over it and the pan keys move no camera; once the box is gone the same turn key turns it.
+TEST_F(cameraScene, NoKeyAndNoWheelMovesTheCameraBehindAModalBox) {
+    const char* more =
+        "<controls><binding name='InertiaZoomRotate'>"
+        "<axis><device>mouse</device><guid>GUID_ZAxis</guid><sensitivity>0.01</sensitivity><axisid>1</axisid></axis>"
+        "<axis><device>keyboard</device><buttonvkey>69</buttonvkey><axisid>4</axisid></axis></binding></controls>";
+    RV3XMLTree tree;
+    RV3XMLTextReader::ReadDocument(tree, more, more + std::char_traits<char>::length(more));
+    RV3InputManager& input = world.session.GetInputManager();
+    input.LoadSettings(tree);
+    const auto play = [&] {
+        Key(69, true);
+        Key(kUpKey, true);
+        input.HandleWindowMessage(nullptr, plat::WM_MOUSEWHEEL, static_cast<uintptr_t>(120) << 16, 0);
+        for (int frame = 0; frame < 30; ++frame) {
+            input.Think(33.0f);
+            Frame();
+        }
+        Key(kUpKey, false);
+        Key(69, false);
+        for (int frame = 0; frame < 60; ++frame) {
+            input.Think(33.0f);
+            Frame();
+        }
+    };
+
+    auto owned = std::make_unique<ModalBox>(&windowType);
+    ModalBox& box = *owned;
+    scene->AddChild(std::move(owned), "namebox", 0.0f);
+    box.MakeModal();
+    box.SetFocus();
+    ASSERT_TRUE(scene->IsBlockedByModal());
+    const float zoom = camera->GetNormalizedZoom();
+    play();
+    EXPECT_EQ(camera->GetMapPosition(), RV3Vector(20.0f, 20.0f));
+    EXPECT_EQ(camera->GetNormalizedZoom(), zoom);
+    EXPECT_EQ(camera->GetAngle(), 0.0f);
+
+    scene->RemoveChild(&box);
+    ASSERT_FALSE(scene->IsBlockedByModal());
+    play();
+    EXPECT_NE(camera->GetAngle(), 0.0f);
+    EXPECT_NE(camera->GetNormalizedZoom(), zoom);
+    EXPECT_NE(camera->GetMapPosition(), RV3Vector(20.0f, 20.0f));
 }
 
 TEST_F(cameraScene, DraggingTheTerrainKeepsTheCursorOnTheGrabbedPoint) {

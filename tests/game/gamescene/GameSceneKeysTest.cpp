@@ -8,6 +8,8 @@
 #include "game/commands/KVEntityCommand.h"
 #include "game/hud/KVContextWheel.h"
 #include "game/world/KVSelectionRefresh.h"
+#include "rv3/gui/RV3ConsoleWindow.h"
+#include "rv3/gui/RV3RootWindow.h"
 #include "rv3/script/RV3ScriptManager.h"
 
 namespace gamescenetest {
@@ -148,6 +150,23 @@ TEST_F(GameSceneKeys, TheCancelKeyEndsACutsceneBeforeAnyOtherRule) {
     EXPECT_EQ(game->GetSelection().CountSelected(0), 1u) << "the cutscene's end is all the key did";
     PressBinding(L"CancelAndMenu");
     EXPECT_EQ(game->GetSelection().CountSelected(0), 0u);
+}
+
+// The console key opens the data set's console (class and type "console") under the root window,
+// and closes it again.
+TEST_F(GameSceneKeys, TheConsoleKeyOpensTheDataSetsConsoleAndClosesIt) {
+    auto& entities = dynamic_cast<RV3EntityManager&>(*app.GetEntityManager());
+    EXPECT_EQ(testsupport::LoadEntityMarkup(entities, DataText("resources/data/guiboxes.xnt"), &app), "");
+    LoadControls();
+    AddScene().FocusInParent();
+    RV3RootWindow& root = *app.GetRootWindow();
+    PressBinding(L"Console");
+    RV3EntityGUIWindow* console = root.FindChildByClass(typeid(RV3ConsoleWindow), false);
+    ASSERT_NE(console, nullptr);
+    EXPECT_FALSE(console->IsClosing());
+    EXPECT_NE(console->FindChild("Input", kRV3ClassUNKN, false), nullptr);
+    PressBinding(L"Console");
+    EXPECT_TRUE(console->IsClosing());
 }
 
 TEST_F(GameSceneKeys, TheTimeKeysDriveTheApplicationsTimeModes) {

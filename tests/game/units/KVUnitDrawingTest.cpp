@@ -259,6 +259,34 @@ TEST(unit_drawing, AUnitLikeTheLastSetsOnlyWhatChanged) {
     EXPECT_EQ(renderer.Find(C::kShieldUVScale)->value, (C::Vector4{1, 1, 3, 0}));
 }
 
+// The light constants of a unit drawn for the first time, and of one that has turned since its last
+// draw, are turned by the yaw it is drawn with: facing map y, the light from above stays above and
+// the sun along x turns onto -z; then facing map x, the sun turns onto -x.
+TEST(unit_drawing, TheLightIsTurnedByTheYawTheUnitIsDrawnWith) {
+    DrawingParade parade;
+    auto mesh = parade.Mesh("drumnear");
+    RecordingRenderer renderer;
+    using C = KVUnitDrawContext;
+    KVEntityUnit& unit = parade.Unit();
+    unit.SetDrawParameters(renderer, static_cast<RV3EntityMesh&>(*mesh), nullptr, 0, {200.0f, false});
+    ASSERT_TRUE(renderer.Find(C::kLightDirection) && renderer.Find(C::kSunDirection));
+    const auto near = [](const C::Vector4& a, const C::Vector4& b) {
+        for (size_t i = 0; i < 4; ++i)
+            if (std::fabs(a[i] - b[i]) > 1e-6f) return false;
+        return true;
+    };
+    EXPECT_TRUE(near(renderer.Find(C::kLightDirection)->value, {0, -1, 0, 0}));
+    EXPECT_TRUE(near(renderer.Find(C::kSunDirection)->value, {0, 0, -1, 0}));
+
+    unit.direction = RV3Vector(1, 0);
+    unit.positionChanged = true;
+    renderer.Forget();
+    renderer.calls.clear();
+    unit.SetDrawParameters(renderer, static_cast<RV3EntityMesh&>(*mesh), nullptr, 0, {200.0f, false});
+    ASSERT_TRUE(renderer.Find(C::kSunDirection));
+    EXPECT_TRUE(near(renderer.Find(C::kSunDirection)->value, {-1, 0, 0, 0}));
+}
+
 TEST(unit_drawing, IdenticalUnitsInOnePoseShareTheirBones) {
     DrawingParade parade;
     auto mesh = parade.Mesh("drumnear");

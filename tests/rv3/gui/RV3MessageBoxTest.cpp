@@ -13,6 +13,8 @@
 #include "rv3/gui/RV3EntityGUIInputBox.h"
 #include "rv3/gui/RV3EntityGUIMessageBox.h"
 #include "rv3/gui/text/RV3EntityGUIPageLayout.h"
+#include "rv3/input/RV3InputManager.h"
+#include "platform/Window.h"
 #include "rv3/xml/RV3XMLCData.h"
 #include "rv3/xml/RV3XMLDataAny.h"
 #include "rv3/xml/RV3XMLTree.h"
@@ -100,6 +102,40 @@ TEST_F(message_box, EachSourceGivesItsAnswerAndRunsItsCallback) {
     EXPECT_EQ(box.GetResult(), MsgBox::kClose);
     EXPECT_FALSE(box.IsClosing()) << "without flag 32 the owner closes the box";
     EXPECT_THAT(calls, ElementsAre("8", "0", "128"));
+}
+
+// The key that backs out (Escape, the controls' "CancelButton") answers Cancel when the box offers
+// it, else the close button's answer, and nothing on a box that offers neither.
+TEST_F(message_box, TheCancelKeyAnswersCancelOrTheCloseButton) {
+    RV3XMLTree controls;
+    controls.LoadFile(ToWide(std::string(KESTRION_DATA_DIR) + "/controls.xml"));
+    RV3InputManager& input = app.GetInputManager();
+    input.LoadSettings(controls);
+    const auto escape = [&input] {
+        constexpr uint32_t kEscape = 0x1B;
+        for (const bool down : {true, false})
+            input.HandleWindowMessage(nullptr, down ? plat::WM_KEYDOWN : plat::WM_KEYUP, kEscape,
+                                      plat::KeyLParam(1, 1, false, !down, !down));
+    };
+    const struct {
+        uint16_t flags, result;
+        const char* call;
+    } cases[] = {{MsgBox::kOK | MsgBox::kCancel | MsgBox::kModal, MsgBox::kCancel, "2"},
+                 {MsgBox::kOK | MsgBox::kClose, MsgBox::kClose, "128"},
+                 {MsgBox::kCancel | MsgBox::kClose, MsgBox::kCancel, "2"},
+                 {MsgBox::kYes | MsgBox::kNo, 0, nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.flags);
+        RV3EntityGUIMessageBox& box = Show(c.flags);
+        EXPECT_EQ(box.HasCancelButton(), c.result != 0);
+        std::vector<std::string> calls;
+        for (const uint16_t result : {MsgBox::kCancel, MsgBox::kClose})
+            box.SetButtonCallback(result, [&calls, result] { calls.push_back(std::to_string(result)); });
+        escape();
+        EXPECT_EQ(box.GetResult(), c.result);
+        EXPECT_EQ(calls, c.call ? std::vector<std::string>{c.call} : std::vector<std::string>{});
+        app.Root().RemoveChild(&box);
+    }
 }
 
 TEST_F(message_box, AnIdIsMatchedExactly) {

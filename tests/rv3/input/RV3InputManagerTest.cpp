@@ -63,6 +63,49 @@ TEST_F(input_manager, WindowMouseGivesDeltasFromTheCentreAndRecentres) {
     EXPECT_TRUE(log.Take().empty());
 }
 
+// The drawn cursor starts where the system pointer stands when the window becomes active, and
+// again after the window was left; a pointer outside the client area puts it in the middle. A
+// pointer held still afterwards moves it no more.
+TEST_F(input_manager, TheCursorTakesThePointersPlaceWhenTheWindowBecomesActive) {
+    Load("<c><binding name='Cursor'><axis><device>mouse</device><guid>GUID_XAxis</guid><axisid>4</axisid></axis>"
+         "<axis><device>mouse</device><guid>GUID_XAxis</guid><positive>false</positive><axisid>3</axisid></axis>"
+         "<axis><device>mouse</device><guid>GUID_YAxis</guid><axisid>1</axisid></axis>"
+         "<axis><device>mouse</device><guid>GUID_YAxis</guid><positive>false</positive><axisid>2</axisid></axis>"
+         "</binding></c>");
+    RV3InputCallbackHandle handle;
+    RV3InputCallbackSpec moves;
+    moves.SetHandler3([this](const RV3InputCallbackBinding&, RV3InputCallbackSpec&, const RV3InputAxis& axis,
+                             float value) { host.cursor.OnCursorAxis(axis, value); });
+    handle.Register(manager.get(), L"Cursor", moves);
+    const auto at = [this] { return std::make_pair(host.cursor.GetX(), host.cursor.GetY()); };
+    host.window.SetCursorPosition(120, 80);
+    manager->UpdateActiveState();
+    EXPECT_EQ(at(), std::make_pair(120.0f, 80.0f));
+    for (int frame = 0; frame < 600; ++frame) Frame();
+    EXPECT_EQ(at(), std::make_pair(120.0f, 80.0f)) << "the pointer was held still";
+    host.window.SetCursorPosition(410, 295);
+    Frame();
+    EXPECT_EQ(at(), std::make_pair(130.0f, 75.0f));
+
+    host.window.SetActive(false);
+    manager->UpdateActiveState();
+    host.window.SetCursorPosition(640, 20);
+    host.window.SetActive(true);
+    manager->UpdateActiveState();
+    EXPECT_EQ(at(), std::make_pair(640.0f, 20.0f));
+    Frame();
+    EXPECT_EQ(at(), std::make_pair(640.0f, 20.0f)) << "the first sample only re-centres";
+
+    for (const auto& [x, y] : {std::pair{-3, 100}, std::pair{100, 600}, std::pair{800, 5}}) {
+        host.window.SetActive(false);
+        manager->UpdateActiveState();
+        host.window.SetCursorPosition(x, y);
+        host.window.SetActive(true);
+        manager->UpdateActiveState();
+        EXPECT_EQ(at(), std::make_pair(400.0f, 300.0f)) << x << ", " << y;
+    }
+}
+
 TEST_F(input_manager, HeldStickGivesFrameTimeUntilItReturnsToRest) {
     const GUID pad = devices->AddJoystick(2, 0, 0, 0, 65535);
     manager->EnumerateDevices();

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "WorldPicture.h"
@@ -109,6 +110,38 @@ TEST(gfxdemoGame, TheSelectedBrigadesFormationIsOutlinedOnTheGround) {
     }
     EXPECT_EQ(plain.ShareIn(IsOutline, 0.25, 0.4, 0.75, 0.65), 0.0);
     EXPECT_EQ(selected.ShareIn(IsOutline, 0.1, 0.1, 0.65, 0.38), 0.0) << "outline away from the brigade";
+}
+
+// The README's picture of the selected hoplites, as the first frame shows them from afar: the
+// soldiers stand inside their formation's frame in their own colours (brown skin, a faction-
+// coloured tunic; darker than the bronze rim of the general's round marker below the brigade),
+// none outside it. The frame is found from its near-white line and the white unit places in it.
+bool IsSkin(gfx9::D3DCOLOR c) { return Red(c) > Green(c) + 20 && Green(c) > Blue(c) + 10 && Red(c) > 60 && Red(c) < 140; }
+TEST(gfxdemoGame, TheHoplitesStandInTheirFrameFromTheFirstFrame) {
+    const World far = DrawWorld("soldiers", "--scene KVGameScene --select 65536 --look 40 60 --zoom 20");
+    SKIP_WITHOUT_OPENGL(far);
+    ASSERT_EQ(far.run.exitCode, 0) << far.run.out;
+    ASSERT_TRUE(far.pixels) << far.run.out;
+    const gfx9::ImageBgra& image = *far.pixels;
+    uint32_t left = image.Width(), top = image.Height(), right = 0, bottom = 0;
+    for (uint32_t y = image.Height() * 2 / 5; y < image.Height() * 11 / 20; ++y)
+        for (uint32_t x = image.Width() * 3 / 10; x < image.Width() * 7 / 10; ++x)
+            if (IsOutline(image.At(x, y))) {
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+    ASSERT_LT(left, right) << "no frame";
+    // Wider than deep: two rows of six.
+    EXPECT_GT(right - left, 2 * (bottom - top)) << left << "-" << right << " by " << top << "-" << bottom;
+    uint32_t inside = 0, outside = 0;
+    for (uint32_t y = image.Height() / 3; y < image.Height() * 11 / 20; ++y)
+        for (uint32_t x = image.Width() / 5; x < image.Width() * 4 / 5; ++x) {
+            if (!IsSkin(image.At(x, y))) continue;
+            (x > left && x < right && y > top && y < bottom ? inside : outside) += 1;
+        }
+    // Two or three pixels of each of the twelve.
+    EXPECT_GE(inside, 12u);
+    EXPECT_EQ(outside, 0u);
 }
 
 // The same pose with shadow maps on (the fixture settings with ShadowMap and a 2,048 map) and off:
