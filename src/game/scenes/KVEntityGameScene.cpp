@@ -97,7 +97,11 @@ void KVEntityGameScene::QueueCaption(const RV3XMLTree& text, float displayTime) 
     m_captionManager->QueueCaption(text, displayTime);
 }
 
-void KVEntityGameScene::ClearAlerts() { m_alertManager->ClearAlerts(); }
+void KVEntityGameScene::ForgetWorld() {
+    m_alertManager->ClearAlerts();
+    GetRenderList().Clear();
+    buffIcons.clear();
+}
 
 void KVEntityGameScene::ShowQuest(KVQuestObjective* objective, KVQuestTask* task, bool open) {
     if (m_dialogManager) m_dialogManager->ShowQuest(objective, task, open);

@@ -156,8 +156,11 @@ public:
     void ShowArticleByName(const std::string& key) override;
     // The band along the changed boundary is built again.
     void UpdateBoundary() override { BuildBoundaryMesh(); }
-    // The world is being cleared: the alert lights forget their objects.
-    void ClearAlerts() override;
+    // The world is being cleared: the alert lights forget their objects, the
+    // render list its drawables and the buff icons their buffs. A load run
+    // from a window's think comes between the scene's think, which filled
+    // them, and its draw.
+    void ForgetWorld() override;
 
     // The region whose name the scene shows; null makes the scene look again.
     KVMapRegion* GetLastRegion() const { return m_lastRegion; }

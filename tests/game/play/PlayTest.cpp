@@ -8,6 +8,9 @@
 #include <system_error>
 
 #include "game/app/KVApp.h"
+#include "game/dialogs/KVEntityCampaignBox.h"
+#include "game/scenes/KVLoadGameScene.h"
+#include "game/scenes/KVSaveGameScene.h"
 #include "game/scenes/KVEntityGameScene.h"
 #include "game/scenes/KVEntityLoadingScene.h"
 #include "game/scenes/KVTitleSceneWindow.h"
@@ -24,9 +27,13 @@
 #include "platform/null/ManualClock.h"
 #include "rv3/core/RV3Language.h"
 #include "rv3/entities/RV3EntityClassIds.h"
+#include "rv3/gui/RV3EntityGUIInputBox.h"
 #include "rv3/gui/RV3EntityGUIMessageBox.h"
 #include "rv3/gui/RV3RootWindow.h"
 #include "rv3/gui/text/RV3EntityGUIPageLayout.h"
+#include "rv3/gui/text/RV3PageLayoutTexture.h"
+#include "rv3/xml/RV3XMLDataAny.h"
+#include "rv3/xml/RV3XMLTree.h"
 #include "rv3/input/RV3CursorManager.h"
 #include "rv3/input/RV3InputButton.h"
 #include "rv3/input/RV3InputManager.h"
@@ -257,12 +264,36 @@ bool PlayTest::ClickWindow(const RV3EntityGUIWindow& window) {
 }
 
 bool PlayTest::ClickLink(RV3EntityGUIPageLayout& page, const std::wstring& id) {
+    return ClickLinkWith(page, L"id", id);
+}
+
+// A page is laid out in screen pixels, one to one: a link's place on the screen is the page's
+// text area corner plus the link's place in the page, less the scrolling.
+bool PlayTest::ClickLinkWhere(RV3EntityGUIPageLayout& page, const std::function<bool(const RV3XMLTree&)>& which) {
     page.UpdateLayout();
-    const RV3VRect rect = page.GetAnchorRect(id);
-    if (rect.right <= rect.left || rect.bottom <= rect.top) return false;
-    const RV3Vector middle =
-        PixelOf(page, RV3Vector((rect.left + rect.right) * 0.5f, (rect.top + rect.bottom) * 0.5f));
-    return Click(static_cast<int>(std::lround(middle.x)), static_cast<int>(std::lround(middle.y)));
+    // The links are found by the walk that draws the page.
+    if (page.GetPageTexture().GetAnchors().empty()) RunFrames(1);
+    for (const RV3PageLayoutTexture::AnchorRecord& anchor : page.GetPageTexture().GetAnchors()) {
+        if (!anchor.element || !which(*anchor.element)) continue;
+        for (const RV3PageLayoutTexture::Rect& rect : anchor.rects) {
+            if (rect.right <= rect.left || rect.bottom <= rect.top) continue;
+            const RV3Vector origin(page.GetPos().x + page.GetTextAreaOrigin().x, page.GetPos().y);
+            const RV3Vector corner = PixelOf(page, origin);
+            const float x = corner.x + static_cast<float>(rect.left + rect.right) * 0.5f -
+                            static_cast<float>(page.GetScrollX());
+            const float y = corner.y + static_cast<float>(rect.top + rect.bottom) * 0.5f -
+                            static_cast<float>(page.GetScrollY());
+            return Click(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)));
+        }
+    }
+    return false;
+}
+
+bool PlayTest::ClickLinkWith(RV3EntityGUIPageLayout& page, const std::wstring& name, const std::wstring& value) {
+    return ClickLinkWhere(page, [&](const RV3XMLTree& element) {
+        const RV3XMLDataAny* found = element.FindAttribute(name);
+        return found && (value.empty() || found->GetString().Get() == value);
+    });
 }
 
 void PlayTest::PressBinding(const std::wstring& name) {
@@ -308,6 +339,74 @@ void PlayTest::TypeText(const std::wstring& text) {
     for (const wchar_t unit : text)
         Window().PostMessage({plat::WM_CHAR, static_cast<uintptr_t>(static_cast<uint16_t>(unit)), 1, plat::MsecNow()});
     RunFrames(1);
+}
+
+// ---- The menu ----------------------------------------------------------------------------------
+
+namespace {
+
+// A frame count that covers any of the menu's fades (one second each) with room to spare.
+constexpr int kFadeFrames = 180;
+
+RV3EntityGUIPageLayout* PageOf(const RV3EntityGUIWindow* window, const std::string& name) {
+    return window ? dynamic_cast<RV3EntityGUIPageLayout*>(window->FindChild(name, kRV3ClassGPLO, true)) : nullptr;
+}
+
+}  // namespace
+
+bool PlayTest::OpenGameMenu() {
+    if (!GameScene() || TitleMenu()) return false;
+    PressBinding(L"CancelAndMenu");
+    return RunToTitleMenu(kFadeFrames);
+}
+
+RV3EntityGUIWindow* PlayTest::OpenMenuPage(const std::wstring& link, const std::type_info& pageClass) {
+    RV3EntityGUIPageLayout* links = TitleLinks();
+    if (!links || !ClickLink(*links, link)) return nullptr;
+    RV3EntityGUIWindow* page = nullptr;
+    RunUntil(
+        [&] {
+            page = FindWindow(pageClass);
+            return page && ShownAlpha(*page) == 1.0f;
+        },
+        kFadeFrames);
+    return page && ShownAlpha(*page) == 1.0f ? page : nullptr;
+}
+
+bool PlayTest::SaveFromMenu(const std::wstring& name) {
+    RV3EntityGUIWindow* page = OpenMenuPage(L"save", typeid(KVSaveGameScene));
+    RV3EntityGUIPageLayout* files = PageOf(page, "Files");
+    if (!files || !ClickLinkWith(*files, L"newgame")) return false;
+    if (!RunUntil([this] { return Find<RV3EntityGUIInputBox>() != nullptr; }, kFadeFrames)) return false;
+    TypeText(name);
+    PressBinding(L"DefaultButton");
+    const std::string path = SavedGamePath(name);
+    return RunUntil([&] { return fs::exists(path); }, kFadeFrames);
+}
+
+bool PlayTest::ChooseSavedGameToLoad(const std::wstring& name) {
+    RV3EntityGUIWindow* page = OpenMenuPage(L"load", typeid(KVLoadGameScene));
+    RV3EntityGUIPageLayout* files = PageOf(page, "Files");
+    if (!files || !ClickLinkWith(*files, L"filename", name)) return false;
+    RV3EntityGUIPageLayout* activate = PageOf(page, "Activate");
+    if (!activate || !RunUntil([&] { return IsShown(*activate); }, kFadeFrames)) return false;
+    return ClickLink(*activate, L"activate");
+}
+
+bool PlayTest::StartNewCampaignFromMenu(const std::wstring& difficulty) {
+    RV3EntityGUIPageLayout* links = TitleLinks();
+    if (!links || !ClickLink(*links, L"new")) return false;
+    KVEntityCampaignBox* box = nullptr;
+    if (!RunUntil([&] { return (box = Find<KVEntityCampaignBox>()) != nullptr && IsShown(*box); }, kFadeFrames))
+        return false;
+    RV3EntityGUIPageLayout* list = PageOf(box, "List");
+    RV3EntityGUIPageLayout* buttons = PageOf(box, "Buttons");
+    return list && buttons && ClickLink(*list, L"0") && ClickLink(*buttons, L"next") && ClickLink(*list, difficulty) &&
+           ClickLink(*buttons, L"next");
+}
+
+std::string PlayTest::SavedGamePath(const std::wstring& name) const {
+    return ToUTF8(Game().GetSaveGamePath(name, false));
 }
 
 // ---- What the player sees -----------------------------------------------------------------------

@@ -55,6 +55,7 @@ class RV3EntityGUIMessageBox;
 class RV3EntityGUIPageLayout;
 class RV3EntityGUIWindow;
 class RV3RootWindow;
+class RV3XMLTree;
 
 namespace playtest {
 
@@ -127,6 +128,11 @@ public:
     bool ClickWindow(const RV3EntityGUIWindow& window);
     // Where the page shows the link with that id, clicked; false when it shows none.
     bool ClickLink(RV3EntityGUIPageLayout& page, const std::wstring& id);
+    // Where the page shows the first link whose markup element passes `which`, clicked; false
+    // when it shows none.
+    bool ClickLinkWhere(RV3EntityGUIPageLayout& page, const std::function<bool(const RV3XMLTree&)>& which);
+    // The first link whose attribute `name` is there (with the text `value` unless that is empty).
+    bool ClickLinkWith(RV3EntityGUIPageLayout& page, const std::wstring& name, const std::wstring& value = {});
     // The keys of the binding of controls.xml (its first binding of that
     // name) pressed in their order and released in the reverse order, a
     // frame after the presses and one after the releases. Fails the test for
@@ -137,6 +143,25 @@ public:
     void PressKey(uint32_t virtualKey);
     // Text typed: each character as the keyboard's text input, one frame after all.
     void TypeText(const std::wstring& text);
+
+    // ---- The menu, as the player goes through it ------------------------------------------------
+    // Each waits for what it opens to be ready and answers whether it got there.
+    // The menu key (the binding CancelAndMenu) in the game scene, until the menu is ready.
+    bool OpenGameMenu();
+    // The menu's link with that id clicked, until the page of that class is open and faded in.
+    template <class Page>
+    Page* OpenMenuPage(const std::wstring& link) {
+        return dynamic_cast<Page*>(OpenMenuPage(link, typeid(Page)));
+    }
+    RV3EntityGUIWindow* OpenMenuPage(const std::wstring& link, const std::type_info& pageClass);
+    // Save game, New saved game, the name typed and Return: until the file is written.
+    bool SaveFromMenu(const std::wstring& name);
+    // Load game, the saved game clicked in the list, then Load.
+    bool ChooseSavedGameToLoad(const std::wstring& name);
+    // New campaign: the campaign box's first campaign, Next, the difficulty, Start.
+    bool StartNewCampaignFromMenu(const std::wstring& difficulty = L"normal");
+    // The saved game's file of that name.
+    std::string SavedGamePath(const std::wstring& name) const;
 
     // ---- What the player sees -------------------------------------------------------------------
     KVApp& App() const;
