@@ -133,7 +133,7 @@ void PlayTest::StartGame(const Start& start) {
     for (const uint32_t id : {kLanguageKV, kLanguageRV3, kLanguageRV3C, kLanguageRV3X}) GetLanguage(id) = RV3Language();
     // As main prepares the process: the program's folder as the working
     // folder, the graphics of the backend, the virtual clock.
-    fs::current_path(KESTRION_BUILD_DATA_DIR);
+    fs::current_path(start.programFolder.empty() ? std::string(KESTRION_BUILD_DATA_DIR) : start.programFolder);
     if (offscreen) {
         gfx9::SetBackend(gfx9::Backend::Real);
         plat::InstallOffscreenGraphics();
@@ -156,6 +156,7 @@ void PlayTest::StartGame(const Start& start) {
     }
     if (plat::Window* window = m_app->GetGameWindow()) window->Show();
     m_loop = std::make_unique<KVFrameLoop>(*m_app);
+    m_clicked = false;
     m_app->GetFrameTimer().Restart();
 }
 
@@ -247,13 +248,20 @@ bool PlayTest::MovePointer(int x, int y) {
     return std::lround(cursor.x) == x && std::lround(cursor.y) == y;
 }
 
+// A player's clicks on two things are further apart than a double click: the
+// input manager would take the second press for the first's second.
 bool PlayTest::Click(int x, int y) {
+    const uint32_t apart = App().GetInputManager().GetDoubleClickTime();
+    if (m_clicked)
+        RunUntil([&] { return plat::MsecNow() - m_lastClickMs > apart; }, static_cast<int>(apart / 16) + 2);
     if (!MovePointer(x, y)) return false;
     // The hovered window and link are found in the frame after the move.
     RunFrames(1);
     Window().PostMessage({plat::WM_LBUTTONDOWN, plat::MK_LBUTTON, plat::MakeLParam(x, y), plat::MsecNow()});
     RunFrames(1);
     Window().PostMessage({plat::WM_LBUTTONUP, 0, plat::MakeLParam(x, y), plat::MsecNow()});
+    m_clicked = true;
+    m_lastClickMs = plat::MsecNow();
     RunFrames(1);
     return true;
 }
@@ -501,5 +509,16 @@ std::string PlayTest::SavePicture(const std::string& name) const {
 std::string PlayTest::SavesFolder() const { return m_folder + "/saves"; }
 
 std::string PlayTest::UserDataFolder() const { return m_folder + "/user/Kestrion/Kestrion"; }
+
+std::string PlayTest::CopyProgramFolder() const {
+    const fs::path built(KESTRION_BUILD_DATA_DIR);
+    const fs::path copy = fs::path(m_folder) / "program";
+    fs::remove_all(copy);
+    fs::create_directories(copy);
+    for (const auto& entry : fs::directory_iterator(built))
+        if (entry.path().filename() != "kestrion")
+            fs::copy(entry.path(), copy / entry.path().filename(), fs::copy_options::recursive);
+    return copy.string();
+}
 
 }  // namespace playtest

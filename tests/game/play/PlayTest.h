@@ -59,6 +59,9 @@ class RV3XMLTree;
 
 namespace playtest {
 
+// The demo campaign, as the command line names it.
+inline const std::wstring kDemoCampaign = L"resources\\entities\\campaigns\\corvane.xml";
+
 // Where the frames are drawn.
 enum class Device {
     Null,       // the null device: no pixels
@@ -73,6 +76,8 @@ struct Start {
     // The user's Settings.xml, written before the start; empty: none, the
     // settings are detected as on a first start.
     std::string settings;
+    // The program's folder; empty: the one the build assembles.
+    std::string programFolder;
 };
 
 // An environment variable set for the fixture's life, and put back after it.
@@ -121,8 +126,9 @@ public:
     // Moves the pointer until the game's cursor stands at the window pixel,
     // a frame at a time (at most a few): false when it did not get there.
     bool MovePointer(int x, int y);
-    // The left button pressed and released at the pixel, a frame after each:
-    // false when the pointer did not get there (nothing was clicked).
+    // The left button pressed and released at the pixel, a frame after each,
+    // once the double-click time has passed since the last click: false when
+    // the pointer did not get there (nothing was clicked).
     bool Click(int x, int y);
     // The window's middle, or a local point of it in its parent's units, clicked.
     bool ClickWindow(const RV3EntityGUIWindow& window);
@@ -206,6 +212,9 @@ public:
     std::string SavesFolder() const;
     // Where the settings and the user's files go.
     std::string UserDataFolder() const;
+    // A copy of the program folder the build assembles (the program itself
+    // left out) in the test's folder, for a test that changes its data.
+    std::string CopyProgramFolder() const;
 
 private:
     std::vector<RV3EntityGUIWindow*> Windows() const;
@@ -219,6 +228,8 @@ private:
     std::unique_ptr<KVApp>                  m_app;
     std::unique_ptr<KVFrameLoop>            m_loop;
     int                                     m_frames = 0;
+    bool                                    m_clicked = false;  // since the start
+    uint32_t                                m_lastClickMs = 0;
 };
 
 }  // namespace playtest

@@ -17,8 +17,6 @@
 
 namespace {
 
-const std::wstring kCampaign = L"resources\\entities\\campaigns\\corvane.xml";
-
 class SavingAndLoading : public playtest::PlayTest {
 protected:
     // The game scene is the player's, and 300 frames of play later it still
@@ -37,7 +35,7 @@ protected:
 };
 
 TEST_F(SavingAndLoading, ASavedGameLoadsFromTheTitleMenuAndTheInGameMenuAndANewCampaignStartsFromIt) {
-    ASSERT_NO_FATAL_FAILURE(StartGame({playtest::Device::Null, {kCampaign}}));
+    ASSERT_NO_FATAL_FAILURE(StartGame({playtest::Device::Null, {playtest::kDemoCampaign}}));
     ASSERT_NO_FATAL_FAILURE(ExpectTheGameRuns());
     ASSERT_TRUE(OpenGameMenu());
     ASSERT_TRUE(SaveFromMenu(L"played"));
@@ -59,7 +57,7 @@ TEST_F(SavingAndLoading, ASavedGameLoadsFromTheTitleMenuAndTheInGameMenuAndANewC
 }
 
 TEST_F(SavingAndLoading, ContinueAtTheStartLoadsTheNewestSavedGame) {
-    ASSERT_NO_FATAL_FAILURE(StartGame({playtest::Device::Null, {kCampaign}}));
+    ASSERT_NO_FATAL_FAILURE(StartGame({playtest::Device::Null, {playtest::kDemoCampaign}}));
     ASSERT_TRUE(RunToGameScene());
     ASSERT_TRUE(OpenGameMenu());
     ASSERT_TRUE(SaveFromMenu(L"kept"));
