@@ -208,9 +208,15 @@ void ReadDay(Context& context, const RV3XMLTree& scenario) {
 }
 
 // Without a faction at the player's index there is no name to write; the
-// element is left out and the reader keeps the index it has.
+// element is left out and the reader keeps the index it has. The name stands
+// for one of the document's factions: while the faction rows are not written,
+// a document naming it would name a faction it does not hold, which reading
+// refuses (clearing the session takes every faction away), and the player's
+// own save would not load. The name comes with the rows.
 void WritePlayerFaction(Context& context, RV3XMLTree& scenario) {
     if (!context.game.GetFaction(context.game.GetPlayerFactionIndex())) return;
+    const KVScenarioItem* factions = FindScenarioItem(L"faction");
+    if (!factions || !factions->write) return;
     context.game.GetFactionTable().WritePlayerFaction(scenario);
 }
 void ReadPlayerFaction(Context& context, const RV3XMLTree& scenario) { context.game.GetFactionTable().ReadPlayerFaction(scenario); }

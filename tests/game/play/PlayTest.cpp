@@ -250,20 +250,38 @@ bool PlayTest::MovePointer(int x, int y) {
 
 // A player's clicks on two things are further apart than a double click: the
 // input manager would take the second press for the first's second.
-bool PlayTest::Click(int x, int y) {
+bool PlayTest::Click(int x, int y, Button button) {
+    struct Messages {
+        uint32_t  down, up;
+        uintptr_t held;
+    };
+    static constexpr Messages kMessages[] = {{plat::WM_LBUTTONDOWN, plat::WM_LBUTTONUP, plat::MK_LBUTTON},
+                                             {plat::WM_RBUTTONDOWN, plat::WM_RBUTTONUP, plat::MK_RBUTTON},
+                                             {plat::WM_MBUTTONDOWN, plat::WM_MBUTTONUP, plat::MK_MBUTTON}};
+    const Messages& messages = kMessages[static_cast<int>(button)];
     const uint32_t apart = App().GetInputManager().GetDoubleClickTime();
     if (m_clicked)
         RunUntil([&] { return plat::MsecNow() - m_lastClickMs > apart; }, static_cast<int>(apart / 16) + 2);
     if (!MovePointer(x, y)) return false;
     // The hovered window and link are found in the frame after the move.
     RunFrames(1);
-    Window().PostMessage({plat::WM_LBUTTONDOWN, plat::MK_LBUTTON, plat::MakeLParam(x, y), plat::MsecNow()});
+    Window().PostMessage({messages.down, messages.held, plat::MakeLParam(x, y), plat::MsecNow()});
     RunFrames(1);
-    Window().PostMessage({plat::WM_LBUTTONUP, 0, plat::MakeLParam(x, y), plat::MsecNow()});
+    Window().PostMessage({messages.up, 0, plat::MakeLParam(x, y), plat::MsecNow()});
     m_clicked = true;
     m_lastClickMs = plat::MsecNow();
     RunFrames(1);
     return true;
+}
+
+// The wheel's messages carry the notches in units of WHEEL_DELTA and the pointer in screen co-ordinates.
+void PlayTest::Wheel(int notches) {
+    int x = 0, y = 0;
+    Window().CursorPosition(x, y);
+    const auto delta = static_cast<uint16_t>(static_cast<int16_t>(notches * plat::WHEEL_DELTA));
+    Window().PostMessage(
+        {plat::WM_MOUSEWHEEL, static_cast<uintptr_t>(delta) << 16, plat::MakeLParam(x, y), plat::MsecNow()});
+    RunFrames(1);
 }
 
 bool PlayTest::ClickWindow(const RV3EntityGUIWindow& window) {
@@ -315,21 +333,20 @@ void PlayTest::PressBinding(const std::wstring& name) {
         keys.push_back(button.code);
     }
     ASSERT_FALSE(keys.empty()) << ToUTF8(name) << " is bound to no key";
-    for (const uint32_t key : keys) {
-        const plat::KeyCodes codes = CodesOf(key);
-        Window().PostMessage(
-            {plat::WM_KEYDOWN, key, plat::KeyLParam(1, codes.scanCode, codes.extended, false, false), plat::MsecNow()});
-    }
+    for (const uint32_t key : keys) KeyDown(key);
     RunFrames(1);
-    for (auto it = keys.rbegin(); it != keys.rend(); ++it) {
-        const plat::KeyCodes codes = CodesOf(*it);
-        Window().PostMessage(
-            {plat::WM_KEYUP, *it, plat::KeyLParam(1, codes.scanCode, codes.extended, true, true), plat::MsecNow()});
-    }
+    for (auto it = keys.rbegin(); it != keys.rend(); ++it) KeyUp(*it);
     RunFrames(1);
 }
 
 void PlayTest::PressKey(uint32_t virtualKey) {
+    KeyDown(virtualKey);
+    RunFrames(1);
+    KeyUp(virtualKey);
+    RunFrames(1);
+}
+
+void PlayTest::KeyDown(uint32_t virtualKey) {
     const plat::KeyCodes codes = CodesOf(virtualKey);
     Window().PostMessage({plat::WM_KEYDOWN, virtualKey,
                           plat::KeyLParam(1, codes.scanCode, codes.extended, false, false), plat::MsecNow()});
@@ -337,10 +354,12 @@ void PlayTest::PressKey(uint32_t virtualKey) {
         if (control.virtualKey == virtualKey)
             Window().PostMessage({plat::WM_CHAR, static_cast<uintptr_t>(control.character),
                                   plat::KeyLParam(1, codes.scanCode, codes.extended, false, false), plat::MsecNow()});
-    RunFrames(1);
+}
+
+void PlayTest::KeyUp(uint32_t virtualKey) {
+    const plat::KeyCodes codes = CodesOf(virtualKey);
     Window().PostMessage(
         {plat::WM_KEYUP, virtualKey, plat::KeyLParam(1, codes.scanCode, codes.extended, true, true), plat::MsecNow()});
-    RunFrames(1);
 }
 
 void PlayTest::TypeText(const std::wstring& text) {

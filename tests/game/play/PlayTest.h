@@ -126,10 +126,15 @@ public:
     // Moves the pointer until the game's cursor stands at the window pixel,
     // a frame at a time (at most a few): false when it did not get there.
     bool MovePointer(int x, int y);
-    // The left button pressed and released at the pixel, a frame after each,
-    // once the double-click time has passed since the last click: false when
-    // the pointer did not get there (nothing was clicked).
-    bool Click(int x, int y);
+    // The mouse buttons, as the window's messages number them.
+    enum class Button { Left, Right, Middle };
+    // The button pressed and released at the pixel, a frame after each, once
+    // the double-click time has passed since the last click: false when the
+    // pointer did not get there (nothing was clicked).
+    bool Click(int x, int y, Button button = Button::Left);
+    // The wheel turned by whole notches (positive: away from the player) where
+    // the pointer is, one frame after.
+    void Wheel(int notches);
     // The window's middle, or a local point of it in its parent's units, clicked.
     bool ClickWindow(const RV3EntityGUIWindow& window);
     // Where the page shows the link with that id, clicked; false when it shows none.
@@ -147,6 +152,10 @@ public:
     // A key by virtual-key code, down and up as the keyboard sends it (with
     // the control character Windows adds for Escape, Return, Tab, Backspace).
     void PressKey(uint32_t virtualKey);
+    // A key held down, or let up, with no frame run: a test that holds keys
+    // runs the frames it needs between.
+    void KeyDown(uint32_t virtualKey);
+    void KeyUp(uint32_t virtualKey);
     // Text typed: each character as the keyboard's text input, one frame after all.
     void TypeText(const std::wstring& text);
 

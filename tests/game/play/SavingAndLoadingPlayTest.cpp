@@ -2,17 +2,23 @@
 // from the in-game menu, loaded from the title menu of the next start and
 // again from the in-game menu, a new campaign started from the in-game menu,
 // and "Continue" at the start with a saved game there. Each ends in the game
-// scene, and the game runs on.
+// scene, and the game runs on. The demo campaign's own save loads back.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
 #include <string>
 
 #include "PlayTest.h"
 #include "game/scenes/KVEntityGameScene.h"
 #include "game/scenes/KVTitleSceneWindow.h"
 #include "game/session/KVGame.h"
+#include "platform/SystemInfo.h"
+#include "rv3/app/RV3SavedGame.h"
+#include "rv3/xml/RV3XMLTree.h"
 #include "rv3/gui/text/RV3EntityGUIPageLayout.h"
 
 namespace {
@@ -54,6 +60,46 @@ TEST_F(SavingAndLoading, ASavedGameLoadsFromTheTitleMenuAndTheInGameMenuAndANewC
     ASSERT_TRUE(OpenGameMenu());
     ASSERT_TRUE(StartNewCampaignFromMenu());
     ASSERT_NO_FATAL_FAILURE(ExpectTheGameRuns());
+}
+
+// The document of a saved game (what follows its header), as indented text.
+std::string SavedDocument(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    RV3SavedGame header;
+    if (!header.ReadHeader(in)) return std::string();
+    RV3XMLTree document;
+    document.Load(in);
+    std::ostringstream text;
+    document.WriteIndented(text, "", false);
+    return text.str();
+}
+
+// The demo campaign played a while and saved, that save loaded and saved
+// again: the game reads back what it wrote, and the second document is the
+// first. The wall clock stands still meanwhile, as the play time it adds
+// would differ by the seconds the run takes.
+TEST_F(SavingAndLoading, TheDemoCampaignsOwnSaveLoadsBackAndSavesTheSame) {
+    struct StillClock {
+        StillClock() { plat::SetUtcSecondsForTest(1'700'000'000); }
+        ~StillClock() { plat::SetUtcSecondsForTest(std::nullopt); }
+    } still;
+    ASSERT_NO_FATAL_FAILURE(StartGame({playtest::Device::Null, {playtest::kDemoCampaign}}));
+    ASSERT_NO_FATAL_FAILURE(ExpectTheGameRuns());
+    ASSERT_TRUE(OpenGameMenu());
+    ASSERT_TRUE(SaveFromMenu(L"first"));
+    ASSERT_TRUE(RunToGameScene());
+    ASSERT_TRUE(OpenGameMenu());
+    ASSERT_TRUE(ChooseSavedGameToLoad(L"first"));
+    ASSERT_TRUE(RunToGameScene(600));
+    EXPECT_TRUE(MessageBoxes().empty());
+    // Saved at once, before the pause the load sets is lifted: the calendar
+    // stands where the first save left it.
+    ASSERT_TRUE(OpenGameMenu());
+    ASSERT_TRUE(SaveFromMenu(L"second"));
+    const std::string first = SavedDocument(SavedGamePath(L"first"));
+    const std::string second = SavedDocument(SavedGamePath(L"second"));
+    EXPECT_NE(first.find("<brigade "), std::string::npos) << first;
+    EXPECT_EQ(first, second);
 }
 
 TEST_F(SavingAndLoading, ContinueAtTheStartLoadsTheNewestSavedGame) {

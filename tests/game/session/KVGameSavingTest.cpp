@@ -251,6 +251,28 @@ TEST_F(sessionSavingTest, DamagedAndHostileFilesAreRefusedBeforeTheSessionChange
     }
 }
 
+// The player's faction of a game (as the demo tool makes one, and the
+// campaigns will name) must not make the game's own save unreadable: saved,
+// loaded and saved again, it is the same file.
+TEST_F(sessionSavingTest, AGameWhosePlayerHasAFactionLoadsItsOwnSaveAndSavesItTheSame) {
+    kvworldtest::TestFactionType type("Abdera");
+    game->GetFactionTable().AddFaction(new kvworldtest::TestFaction(&type));
+    game->GetFactionTable().SetPlayerFactionIndex(0);
+    GiveTheSessionState();
+    game->SaveGame(L"own", true, false);
+    const std::string first = ReadBytes(SavePath("own"));
+    std::string refusal;
+    try {
+        game->LoadGame(L"own", false);
+    } catch (const RV3Exception& error) {
+        refusal = error.what();
+    }
+    EXPECT_EQ(refusal, "");
+    EXPECT_EQ("same", Difference(first, PlainSave()));
+    // The faction goes before its type does.
+    game->GetFactionTable().Clear();
+}
+
 // The script engine reads a saved game's scripts as from a saved game: a
 // command such a script may not run is refused there, and the rest loads.
 // A saved game's message log keeps its camera jumps but no link that would

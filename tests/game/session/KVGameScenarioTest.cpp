@@ -306,12 +306,14 @@ TEST_F(sessionScenarioTest, ItemsWhoseObjectsTheGameCannotMakeYetAreRefusedByNam
     EXPECT_TRUE(FindScenarioItem(L"boundarymsg")->built);
 }
 
-TEST_F(sessionScenarioTest, ThePlayerFactionIsWrittenByNameWhenItExistsAndTopLevelDocumentsRecountHoldings) {
+TEST_F(sessionScenarioTest, ThePlayerFactionIsReadByNameAndTopLevelDocumentsRecountHoldings) {
     EXPECT_EQ(nullptr, Write().FindChild(L"playerfaction", false)) << "no faction at the player's index";
 
     AddFactions({"Athens", "Sparta"});
     game->GetFactionTable().SetPlayerFactionIndex(0);
-    EXPECT_EQ("<playerfaction>Athens</playerfaction>", szntest::Xml(*Write().FindChild(L"playerfaction", false)));
+    // The document holds no faction rows yet, and names none of them: reading
+    // it back would refuse a name of a faction it does not make.
+    EXPECT_EQ(nullptr, Write().FindChild(L"playerfaction", false)) << "no faction rows written";
     Read("<scenario><playerfaction>SPARTA</playerfaction></scenario>");
     EXPECT_EQ(1, game->GetPlayerFactionIndex());
     for (KVEntityFaction* faction : game->GetFactions())
