@@ -97,7 +97,11 @@ void KVEntityGameScene::QueueCaption(const RV3XMLTree& text, float displayTime) 
     m_captionManager->QueueCaption(text, displayTime);
 }
 
-void KVEntityGameScene::ClearAlerts() { m_alertManager->ClearAlerts(); }
+void KVEntityGameScene::ForgetWorld() {
+    m_alertManager->ClearAlerts();
+    GetRenderList().Clear();
+    buffIcons.clear();
+}
 
 void KVEntityGameScene::ShowQuest(KVQuestObjective* objective, KVQuestTask* task, bool open) {
     if (m_dialogManager) m_dialogManager->ShowQuest(objective, task, open);
@@ -372,27 +376,33 @@ void KVEntityGameScene::OpenTitleOrPause() {
     const KVSessionHost* host = game->GetHost();
     const std::size_t arguments = host ? host->GetArguments().size() : 1;
     if (arguments <= 1) {
-        RV3App* app = GetApp();
-        RV3EntityManagerServices* entities = app ? app->GetEntityManager() : nullptr;
-        RV3EntityGUIWindow* root = GetRoot();
-        std::unique_ptr<RV3EntityBase> made =
-            entities ? entities->CreateEntity("KVTitleSceneWindow", "KVTitleSceneWindow", kTagScene) : nullptr;
-        auto* window = dynamic_cast<RV3EntityGUIWindow*>(made.get());
-        if (!window || !root) return;
-        made.release();
-        std::unique_ptr<RV3EntityGUIWindow> owned(window);
-        owned->SetSize(GetWidth() / GetHeight(), 1.0f);
-        if (auto* title = dynamic_cast<KVTitleSceneWindow*>(window)) {
-            title->MakeModal();
-            // No game has been played yet: the menu offers no "save" and "continue" loads the newest save.
-            title->SetStartUpMode(true);
-        }
-        root->AddChild(std::move(owned), std::string(), 0.0f);
-        SetAlpha(0.0f);
+        OpenStartUpMenu();
     } else {
         game->SetPaused(true);
         game->SetPostLoadPending(true);
     }
+}
+
+KVTitleSceneWindow* KVEntityGameScene::OpenStartUpMenu() {
+    RV3App* app = GetApp();
+    RV3EntityManagerServices* entities = app ? app->GetEntityManager() : nullptr;
+    RV3EntityGUIWindow* root = GetRoot();
+    std::unique_ptr<RV3EntityBase> made =
+        entities ? entities->CreateEntity("KVTitleSceneWindow", "KVTitleSceneWindow", kTagScene) : nullptr;
+    auto* window = dynamic_cast<RV3EntityGUIWindow*>(made.get());
+    if (!window || !root) return nullptr;
+    made.release();
+    std::unique_ptr<RV3EntityGUIWindow> owned(window);
+    owned->SetSize(GetWidth() / GetHeight(), 1.0f);
+    auto* title = dynamic_cast<KVTitleSceneWindow*>(window);
+    if (title) {
+        title->MakeModal();
+        // No game has been played yet: the menu offers no "save" and "continue" loads the newest save.
+        title->SetStartUpMode(true);
+    }
+    root->AddChild(std::move(owned), std::string(), 0.0f);
+    SetAlpha(0.0f);
+    return title;
 }
 
 // ---- Lifecycle ----------------------------------------------------------------------------------

@@ -48,6 +48,7 @@ class KVNewsTag;
 class KVPortraitSlot;
 class KVResourceBar;
 class KVSelectBar;
+class KVTitleSceneWindow;
 class KVTagBase;
 struct KVTooltipText;
 class RV3EntityGUIButton;
@@ -156,8 +157,11 @@ public:
     void ShowArticleByName(const std::string& key) override;
     // The band along the changed boundary is built again.
     void UpdateBoundary() override { BuildBoundaryMesh(); }
-    // The world is being cleared: the alert lights forget their objects.
-    void ClearAlerts() override;
+    // The world is being cleared: the alert lights forget their objects, the
+    // render list its drawables and the buff icons their buffs. A load run
+    // from a window's think comes between the scene's think, which filled
+    // them, and its draw.
+    void ForgetWorld() override;
 
     // The region whose name the scene shows; null makes the scene look again.
     KVMapRegion* GetLastRegion() const { return m_lastRegion; }
@@ -177,6 +181,10 @@ public:
     // The menu key when no cutscene runs: closes what is open, else ends the
     // tutorial, drops a locked order, clears the selection, or opens the title menu.
     void CancelOrOpenMenu() override;
+    // The title menu as the start opens it when no file is named (no game
+    // played yet), over the scene, which it hides: the menu, or null when its
+    // type is missing.
+    KVTitleSceneWindow* OpenStartUpMenu();
     // The command kinds the scene handles itself (the formation menu's page,
     // the container and the camera on the selection); 0 for any other.
     int IssueCommand(KVEntityCommand* command) override;

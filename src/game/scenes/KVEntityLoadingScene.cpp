@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "game/audio/KVSoundDesigner.h"
+#include "game/scenes/KVEntityGameScene.h"
+#include "game/scenes/KVTitleSceneWindow.h"
 #include "game/session/KVGame.h"
 #include "game/session/KVSessionHost.h"
 #include "platform/Clock.h"
@@ -240,8 +242,18 @@ bool KVEntityLoadingScene::StepItems(float frameMs, bool underSplash) {
     bool completed = false;
     if (!m_items.empty()) {
         LoadItem& front = *m_items.front();
-        front.Step(&m_itemProgress);
-        if (front.IsDone()) {
+        bool refused = false;
+        try {
+            front.Step(&m_itemProgress);
+        } catch (const RV3Exception& error) {
+            // A data file, map or scenario that is refused is the player's
+            // to be told of, not a crash: the step is given up and the
+            // steps after it run.
+            m_refusals.push_back(error.WideMessage());
+            plat::DebugOutput(L"Load step refused: " + error.WideMessage() + L"\n");
+            refused = true;
+        }
+        if (refused || front.IsDone()) {
             completed = true;
             ++m_doneItems;
             m_itemProgress = 0.0f;
@@ -295,12 +307,23 @@ void KVEntityLoadingScene::FinishFadeOut() {
     plat::DebugOutput("Loading done: the scene " + m_nextSceneType + " is made.\n");
     GetRoot()->AddChild(std::move(next), std::string(), kNextSceneDepth);
     window->SetFocus();
+    if (!m_refusals.empty()) ShowRefusal(*window);
     if (m_app) {
         RV3CursorManager& cursors = m_app->GetCursorManager();
         cursors.SetVisible(true, kAllCursorLayers);
         if (!cursors.GetIdMap().empty() && cursors.GetIdMap()[0]) cursors.SetCursor(0);
     }
     Close();
+}
+
+// What the steps refused is told over the title menu, which the player is
+// left in: a game asked for on the command line did not load, so the menu
+// opens as it does without one.
+void KVEntityLoadingScene::ShowRefusal(RV3EntityGUIWindow& next) {
+    auto* menu = dynamic_cast<KVTitleSceneWindow*>(GetRoot()->FindChildByClass(typeid(KVTitleSceneWindow), false));
+    if (!menu)
+        if (auto* scene = dynamic_cast<KVEntityGameScene*>(&next)) menu = scene->OpenStartUpMenu();
+    if (menu) menu->ShowRefusal(m_refusals.front());
 }
 
 KVEntityLoadingSceneType::KVEntityLoadingSceneType(RV3EntityHost* app, RV3ConfigNode* definition)

@@ -21,6 +21,11 @@
 //   "ProgressBar"       its width (from the type's "ProgressBar" element) shows the progress
 // Without a splash for the language the splash states pass at once.
 //
+// A step that raises an engine error (a data file, the map or the scenario
+// refused) is given up and the steps after it run; the next scene is made as
+// ever, and the first refusal is shown in a box over its title menu, which
+// opens as at a start without a file named.
+//
 // Every period is measured on the platform's millisecond clock (the virtual
 // clock of a headless run) and written as a load-time row.
 
@@ -30,6 +35,7 @@
 #include <random>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "game/session/KVLoadQueue.h"
 #include "game/session/LoadItem.h"
@@ -107,6 +113,8 @@ public:
     float GetOverallProgress() const { return m_overallProgress; }
     const std::string& GetShieldName() const { return m_shieldName; }
     const std::string& GetDefaultText() const { return m_defaultText; }
+    // What the steps refused (a step that raises is given up), in running order.
+    const std::vector<std::wstring>& GetRefusals() const { return m_refusals; }
     // The splash windows still to show, the current one first.
     const std::list<RV3EntityGUIWindow*>& GetSplashWindows() const { return m_splashWindows; }
     const RV3InputCallbackHandle& GetCancelHandle() const { return m_cancelHandle; }
@@ -119,6 +127,7 @@ private:
     // The work of both loading states; answers whether a step completed.
     bool StepItems(float frameMs, bool underSplash);
     void FinishFadeOut();
+    void ShowRefusal(RV3EntityGUIWindow& next);
     bool SoundDesignerExists() const;
 
     RV3App*                              m_app = nullptr;  // not owned
@@ -137,6 +146,7 @@ private:
     std::string                          m_nextSceneType;
     std::string                          m_defaultText;
     std::list<RV3EntityGUIWindow*>       m_splashWindows;  // children, not owned
+    std::vector<std::wstring>            m_refusals;
     RV3InputCallbackHandle               m_cancelHandle;
     std::minstd_rand                     m_random;  // the shield's choice; seeded once from the clock
 };

@@ -236,7 +236,12 @@ void KVTitleSceneWindow::AdvanceFade(float rate) {
         if (KVGame* game = Game()) {
             const LoadRequest request = pendingLoad;
             pendingLoad.fileName.clear();
-            game->LoadGame(request.fileName, request.isPath);
+            try {
+                game->LoadGame(request.fileName, request.isPath);
+            } catch (const RV3Exception& error) {
+                RefuseLoad(error.WideMessage());
+                return;
+            }
             if (request.difficulty != kKeepDifficulty)
                 game->SetDifficulty(static_cast<KVGame::Difficulty>(request.difficulty));
             if (KVQuestManager* quests = game->GetQuestManager()) quests->MarkChanged();
@@ -353,6 +358,26 @@ void KVTitleSceneWindow::ShowMenu() {
     RV3EntityGUIWindow* items = FindItems();
     if (RV3EntityGUIWindow* title = items ? items->FindChild("TitleOnly", kRV3ClassUNKN, false) : nullptr)
         title->FadeIn(kTitleFadeMs);
+}
+
+// The load did not happen, or left only the map: the menu comes back from
+// black with the refusal over it, its page closed, and the player chooses again.
+void KVTitleSceneWindow::RefuseLoad(const std::wstring& refusal) {
+    StartFade(FromBlack, false);
+    FindNewestSavedGame();
+    RV3EntityGUIWindow* items = FindItems();
+    // The page that asked for the load waits for the menu to close over it.
+    if (items)
+        for (const auto& child : items->GetChildren())
+            if (dynamic_cast<KVTitleMenuPage*>(child.get())) child->Close();
+    if (RV3EntityGUIWindow* title = items ? items->FindChild("TitleOnly", kRV3ClassUNKN, false) : nullptr)
+        title->FadeIn(kTitleFadeMs);
+    ShowRefusal(refusal);
+}
+
+void KVTitleSceneWindow::ShowRefusal(const std::wstring& refusal) {
+    ShowMessageBox(L"<p align='left'>" + EscapeMarkup(refusal) + L"</p>", L"",
+                   MsgBox{MsgBox::kOK | MsgBox::kAutoClose | MsgBox::kModal});
 }
 
 void KVTitleSceneWindow::FadeOutAndClose() {

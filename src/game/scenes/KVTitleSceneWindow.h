@@ -57,7 +57,11 @@ public:
     void OnMenuCommand(const RV3EntityGUIPageLayout::AnchorCallbackStruct& anchor);
     // Loads a game behind a fade to black and closes the menu after it; the
     // campaign the loading scene read at start-up only fades the menu away.
+    // A load that is refused (KVGame::LoadGame raises) brings the menu back
+    // from black with the refusal in a box over it.
     virtual void BeginLoad(const LoadRequest& request);
+    // A box over the menu that tells why a game was not loaded.
+    void ShowRefusal(const std::wstring& refusal);
     // A page closed: the links come back and the title fades in.
     void ShowMenu();
     // The menu fades away and closes; play goes on.
@@ -95,6 +99,7 @@ public:
 
 private:
     void StartFade(FadeState state, bool close);
+    void RefuseLoad(const std::wstring& refusal);
     void AdvanceFade(float rate);
     void EndFade();
     void StepCredits();

@@ -34,7 +34,7 @@ constexpr std::size_t kWorldPatchBuckets = 8;
 int KVGame::ClearWorld(bool keepMap) {
     ClearScripts();
     m_selection.Reset();
-    if (KVSessionView* view = KVSessionView::Of(GetGameScene())) view->ClearAlerts();
+    if (KVSessionView* view = KVSessionView::Of(GetGameScene())) view->ForgetWorld();
     m_postLoadPending = false;
     m_factionTable.Clear();
     ClearBrigades(keepMap);

@@ -1,7 +1,9 @@
 // The binary map file read into the game a step at a time.
 
 #include <cmath>
+#include <filesystem>
 #include <memory>
+#include <system_error>
 #include <vector>
 
 #include "game/cities/KVEntityBuilding.h"
@@ -27,6 +29,18 @@
 #include "rv3/files/RV3FileSystem.h"
 
 namespace {
+
+// A map that is not there: where the game looked, and how a map file comes to be, since the
+// data set carries only the maps' descriptions and the build makes the files from them.
+std::string MissingMapText(const std::string& fileName) {
+    std::error_code error;
+    const std::string folder = std::filesystem::current_path(error).string();
+    return "Error loading map '" + fileName + "'.  Could not open file. The game looked for it below its folder '" +
+           folder +
+           "' and in the archives mounted there. A map file is made from its description by the tool mkmap "
+           "(mkmap --from DESCRIPTION.xml --out FILE); the build makes the demo world's map with its target "
+           "demo_map.";
+}
 
 // Regions with water polygons enter the first tree this much wider.
 constexpr float kWaterRegionMargin = 3.0f;
@@ -161,7 +175,7 @@ void KVGame::OpenMap(KVMapLoadState& state) {
     RV3FileManager* files = m_app ? m_app->GetFileManager() : nullptr;
     if (files) state.file = files->Open(RV3FileReference(state.fileName), RV3_FILE_READ | RV3_FILE_BINARY);
     if (!state.file)
-        RV3_THROW(RV3Exception, "Error loading map '" + state.fileName + "'.  Could not open file.", "KVGame");
+        RV3_THROW(RV3Exception, MissingMapText(state.fileName), "KVGame");
     state.reader = std::make_unique<KVMapFile>(*state.file, state.fileName);
     state.patches = std::make_unique<KVWorldPatchFactory>(*this);
     try {

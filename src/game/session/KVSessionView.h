@@ -54,8 +54,10 @@ public:
     // The menu key when no cutscene runs: closes what the interface has
     // open, or else opens its menu.
     virtual void CancelOrOpenMenu() = 0;
-    // Forgets the alerts the interface keeps of the world, which is being cleared.
-    virtual void ClearAlerts() = 0;
+    // Forgets what the interface keeps of the world, which is being cleared:
+    // the objects its alerts name and the drawables it holds for the frame,
+    // whose meshes go with the objects.
+    virtual void ForgetWorld() = 0;
 
 protected:
     KVSessionView() = default;

@@ -153,7 +153,12 @@ void RV3EntityGUIScene::SetFocused(bool focused) {
         shown->SetVisible(true);
         if (hidden) hidden->SetVisible(false);
     }
-    if (focused) BringToFront();
+    // A scene that lost the focus before its parent raised it stays where it
+    // is: raised a frame later, it would cover the window that took the focus.
+    if (focused)
+        BringToFront();
+    else
+        CancelBringToFront();
 }
 
 bool RV3EntityGUIScene::LayoutElement(const std::string& name) {

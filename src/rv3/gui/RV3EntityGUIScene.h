@@ -45,7 +45,8 @@ public:
     bool ContainsPoint(const RV3Vector& local) const override;
     // Not done while any child is left.
     bool IsAnimationDone() const override;
-    // Swaps the background frames; gaining the focus also raises the scene.
+    // Swaps the background frames; gaining the focus also raises the scene,
+    // and losing it takes back a raise not yet made.
     void SetFocused(bool focused) override;
 
     // Drops the scene's screen; 1.

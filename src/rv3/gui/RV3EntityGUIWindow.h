@@ -175,6 +175,8 @@ public:
     const gfx9::D3DXMATRIX& GetTransform() const { return m_transform; }
     // Asks the parent to move this window on top at its next Think.
     void BringToFront() { m_raiseRequested = true; }
+    // Takes back a request its parent has not honoured yet.
+    void CancelBringToFront() { m_raiseRequested = false; }
     // Marks this window's transform and its whole subtree's dirty.
     void MarkTransformDirty();
     // Whether the size or position changed since the last UpdateTransform.

@@ -166,6 +166,22 @@ TEST_F(GameSceneThink, WorldWorkThatIsDoneGoesInTheSameFrame) {
     EXPECT_EQ(trading->rates.size(), 1u);
 }
 
+// A game loaded from the menu's think clears the world after the scene's
+// think filled its render list and before the scene draws it: the entries
+// of the old world's objects, whose meshes went with them, must not be drawn.
+TEST_F(GameSceneThink, ClearingTheWorldDropsTheDrawablesTheSceneHeldForTheFrame) {
+    KVEntityGameScene& made = AddScene();
+    ASSERT_EQ(game->GetGameScene(), &made);
+    made.Think(16.0f);
+    constexpr int32_t kBuildingLayer = 27;
+    const KVRenderList::DrawCallback draw = [](void*, RV3EntityMesh*, RV3Shader*, const std::array<float, 3>&) {};
+    made.GetRenderList().AddRenderObject(kBuildingLayer, 0, 0, draw, nullptr, nullptr, {0.0f, 0.0f, 0.0f}, 1);
+    ASSERT_FALSE(made.GetRenderList().GetLayer(kBuildingLayer).empty());
+    game->ClearWorld(true);
+    for (int32_t layer = 0; layer < KVRenderList::kLayerCount; ++layer)
+        EXPECT_TRUE(made.GetRenderList().GetLayer(layer).empty()) << layer;
+}
+
 TEST_F(GameSceneThink, RoutesOffScreenThinkAfterHalfADayWhileFewAreBusy) {
     KVEntityGameScene& made = AddScene();
     game->SetPaused(false);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
@@ -220,7 +221,11 @@ TEST_F(GameMapTest, RefusedMapsRaiseInTheirStep) {
         std::string message;
     } cases[] = {
         {"missing", "resources\\data\\none.map", "", 1,
-         "Error loading map 'resources\\data\\none.map'.  Could not open file."},
+         "Error loading map 'resources\\data\\none.map'.  Could not open file. The game looked for it below its "
+         "folder '" + std::filesystem::current_path().string() +
+             "' and in the archives mounted there. A map file is made from its description by the tool mkmap "
+             "(mkmap --from DESCRIPTION.xml --out FILE); the build makes the demo world's map with its target "
+             "demo_map."},
         {"source map", MapLoadItem::kMapFile, OldMap(34, {}, {}, 0), 1, "Kestrion cannot load source map files."},
         {"too new", MapLoadItem::kMapFile, tooNew, 1,
          "Cannot load map file. Map version (55) is newer then expected (54)."},

@@ -253,6 +253,46 @@ TEST_F(titleMenu, LoadTwiceOpensOnePageAndClosingItBringsTheLinksBack) {
     EXPECT_EQ(items.FindChild("KVLoadGameScene", kRV3ClassUNKN, false), nullptr) << "faded out and closed";
 }
 
+// The crash dialog is for crashes: a saved game the game refuses brings the
+// menu back from black with the refusal over it, the page that asked for
+// the load closed and the links offered again, at the start and during play.
+TEST_F(titleMenu, ARefusedLoadComesBackFromBlackWithTheRefusalOverTheMenu) {
+    for (const bool startUp : {true, false}) {
+        SCOPED_TRACE(startUp ? "at the start" : "during play");
+        {
+            RV3SavedGame header;
+            header.saveName = L"newer";
+            std::ofstream out(SavePath("newer"), std::ios::binary);
+            header.WriteHeader(out);
+            out << "<scenario><vermajor>99</vermajor></scenario>";
+        }
+        Menu& menu = OpenMenu(startUp);
+        FinishFade(menu);
+        Click(Page(menu, "Buttons"), L"load");
+        auto* page = dynamic_cast<KVLoadGameScene*>(menu.FindChildByClass(typeid(KVLoadGameScene), true));
+        ASSERT_TRUE(page);
+        Frames(80);
+        Click(Page(*page, "Files"), L"newer", L"filename");
+        Click(Page(*page, "Activate"), L"activate");
+        Frame();
+        EXPECT_EQ(menu.GetFadeState(), Menu::ToBlack);
+        for (int i = 0; i < 200 && (menu.GetFadeState() != Menu::Idle || menu.GetScreenFade() != 1.0f); ++i) Frame();
+        ASSERT_TRUE(MenuOpen());
+        EXPECT_EQ(menu.GetFadeState(), Menu::Idle);
+        EXPECT_FLOAT_EQ(menu.GetScreenFade(), 1.0f);
+        EXPECT_FLOAT_EQ(menu.GetMenuFade(), 1.0f);
+        EXPECT_EQ(menu.FindChildByClass(typeid(KVLoadGameScene), true), nullptr) << "the page is closed";
+        EXPECT_EQ(LinkNames(menu)[2], L"a") << "the links are offered again";
+        const std::vector<RV3EntityGUIMessageBox*> boxes = Boxes(menu);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0]->GetMessage().find(L"could not be read"), std::wstring::npos)
+            << ToUTF8(boxes[0]->GetMessage());
+        EXPECT_NE(boxes[0]->GetMessage().find(L"requires Kestrion ver. 99.0"), std::wstring::npos)
+            << ToUTF8(boxes[0]->GetMessage());
+        app.Root().RemoveAllChildren();
+    }
+}
+
 TEST_F(titleMenu, NewOpensTheCampaignChooser) {
     Menu& menu = OpenMenu(true);
     FinishFade(menu);

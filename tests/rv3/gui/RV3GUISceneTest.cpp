@@ -160,6 +160,20 @@ TEST_F(gui_scene, BackgroundFramesSwapWithTheFocusAndGainingItRaisesTheScene) {
     EXPECT_EQ(app.Root().GetChildren().back().get(), &scene);
 }
 
+// The game scene is given the focus as it opens, and the title menu it opens
+// over itself takes it the next frame: the scene's raise, left waiting
+// because its parent had passed it, must not lift it over the menu.
+TEST_F(gui_scene, ASceneThatLosesTheFocusBeforeItIsRaisedStaysBelowTheOneThatTookIt) {
+    RV3EntityGUIScene& menu = Open("framed");
+    RV3EntityGUIScene& game = Open("titled");
+    ASSERT_EQ(app.Root().GetChildren().back().get(), &game);
+    game.SetFocus();
+    menu.SetFocus();
+    app.Root().Think(10.0f);
+    EXPECT_EQ(app.Root().GetChildren().back().get(), &menu);
+    EXPECT_FALSE(game.IsRaiseRequested());
+}
+
 TEST_F(gui_scene, AResizedSceneKeepsEachUnnamedElementAtItsOwnEntry) {
     RV3EntityGUIScene& scene = Open("unnamed");
     scene.SetSize(1.6f, 0.8f);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "LoadingSceneFixture.h"
+#include "rv3/core/RV3Exception.h"
 #include "rv3/input/RV3CursorManager.h"
 
 namespace {
@@ -217,6 +218,36 @@ TEST_F(LoadingSceneTest, ALayoutWithoutWindowsStillLoadsAndHandsOver) {
         app.designer = nullptr;
         app.Root().RemoveAllChildren();
     }
+}
+
+// A step whose data is refused (a map that cannot be read, a scenario the
+// check refuses) raises the engine's error: the player is told, the start is
+// not ended. The step is given up, the steps after it run, and the next
+// scene follows as ever.
+TEST_F(LoadingSceneTest, AStepThatRaisesIsGivenUpAndTheStepsAfterItRun) {
+    // Each counts its calls where the test reads them after the screen deleted it.
+    struct CountedStep : FakeStep {
+        CountedStep(int steps, int* calls, bool refuse) : FakeStep(0, steps), calls(calls), refuse(refuse) {}
+        int Step(float* progress) override {
+            ++*calls;
+            FakeStep::Step(progress);
+            if (refuse) RV3_THROW(RV3Exception, std::string("The map is refused."), "LoadingSceneTest");
+            return 1;
+        }
+        int* calls;
+        bool refuse;
+    };
+    int refusedCalls = 0, laterCalls = 0;
+    std::vector<std::unique_ptr<LoadItem>> steps;
+    steps.push_back(std::make_unique<CountedStep>(3, &refusedCalls, true));
+    steps.push_back(std::make_unique<CountedStep>(2, &laterCalls, false));
+    Open(loadingtest::AllWindows(), std::move(steps));
+    for (int frame = 0; frame < 200 && !Closed(); ++frame) ASSERT_NO_THROW(Frame(500.0f));
+    EXPECT_EQ(refusedCalls, 1) << "a refused step is not asked again";
+    EXPECT_EQ(laterCalls, 2);
+    EXPECT_TRUE(Closed());
+    EXPECT_NE(nullptr, NextScene(app.Root()));
+    EXPECT_EQ(1, DebugLines("Load step refused: The map is refused."));
 }
 
 TEST_F(LoadingSceneTest, StepsLeftWhenTheScreenGoesAreDeletedWithIt) {
