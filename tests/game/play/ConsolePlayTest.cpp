@@ -1,0 +1,66 @@
+// The developer console as a player opens it in the game scene: its key opens it, a typed command
+// is answered in its lines, and the key closes it again.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "PlayTest.h"
+#include "rv3/gui/RV3ConsoleWindow.h"
+#include "rv3/gui/RV3EntityGUIInput.h"
+#include "rv3/gui/text/RV3EntityGUIPageLayout.h"
+#include "rv3/gui/text/RV3PageLayoutTexture.h"
+#include "rv3/xml/RV3XMLCData.h"
+#include "rv3/xml/RV3XMLTree.h"
+
+namespace {
+
+class Console : public playtest::PlayTest {
+protected:
+    // The texts of the lines the console's page shows, one paragraph each.
+    static std::vector<std::wstring> Lines(RV3ConsoleWindow& console) {
+        std::vector<std::wstring> lines;
+        for (const RV3XMLElement* paragraph : console.GetOutput().GetPageTexture().GetXML().GetChildren()) {
+            std::wstring text;
+            if (const RV3XMLTree* tree = paragraph->AsTree())
+                for (const RV3XMLElement* part : tree->GetChildren())
+                    if (const auto* data = dynamic_cast<const RV3XMLCData*>(part)) text += data->GetString().Get();
+            lines.push_back(text);
+        }
+        return lines;
+    }
+};
+
+// The console key (the binding "Console") opens the console over the game, its line takes the
+// keyboard; "help" typed and confirmed is echoed and answered below its welcome line. The key
+// again closes it, and the game goes on.
+TEST_F(Console, TheConsoleKeyOpensTheConsoleAndATypedCommandIsAnswered) {
+    ASSERT_NO_FATAL_FAILURE(StartGame({playtest::Device::Null, {playtest::kDemoCampaign}}));
+    ASSERT_TRUE(RunToGameScene());
+    ASSERT_NO_FATAL_FAILURE(PressBinding(L"Console"));
+    auto* console = Find<RV3ConsoleWindow>();
+    ASSERT_NE(console, nullptr);
+    ASSERT_TRUE(RunFrames(2));
+    EXPECT_TRUE(IsShown(*console));
+    EXPECT_TRUE(console->GetInput().IsOnFocusPath());
+    const std::vector<std::wstring> before = Lines(*console);
+    ASSERT_FALSE(before.empty()) << "no welcome line";
+
+    TypeText(L"help");
+    EXPECT_EQ(console->GetInput().GetText(), L"help");
+    ASSERT_NO_FATAL_FAILURE(PressBinding(L"ConsoleEnter"));
+    ASSERT_TRUE(RunFrames(2));
+    const std::vector<std::wstring> after = Lines(*console);
+    ASSERT_GE(after.size(), before.size() + 2) << "the command was neither echoed nor answered";
+    EXPECT_NE(after[before.size()].find(L"help"), std::wstring::npos) << ToUTF8(after[before.size()]);
+    EXPECT_FALSE(after.back().empty());
+    EXPECT_EQ(console->GetInput().GetText(), L"");
+
+    ASSERT_NO_FATAL_FAILURE(PressBinding(L"Console"));
+    ASSERT_TRUE(RunFrames(30));
+    EXPECT_EQ(Find<RV3ConsoleWindow>(), nullptr);
+    EXPECT_TRUE(GameScene());
+}
+
+}  // namespace
