@@ -12,10 +12,12 @@
 //   starburst.png, lambda.png, owl.png
 //              128 x 64  the title menu's three slides: golden rays, a lambda
 //                        and an owl's two eyes on a night-blue ground;
-//   title.png  256 x 64  the menu's title plate, bronze with a raised rim;
+//   title.png  256 x 64  the menu's title plate, bronze with a raised rim and
+//                        the game's name cut into it;
 //   blackout.png  4 x 4  opaque black, the cover the menu fades through.
 // and the game scene's HUD textures (HudArt.h), its top bars' (BarArt.h), the asset list's (AssetListArt.h)
-// and the pictures of the player's inputs with their sprite types (BindingArt.h).
+// the pictures of the player's inputs with their sprite types (BindingArt.h) and the buttons' faces and
+// the boxes' panels (IconArt.h).
 // and the loading screen's pictures:
 //   loadsplash.png, loadsplash2.png
 //               128 x 128  the two splash pictures: a warm sunrise over a dark
@@ -38,10 +40,12 @@
 #include "platform/gfx9/PngWriter.h"
 #include "ArtPixels.h"
 #include "BarArt.h"
+#include "ArtText.h"
 #include "BindingArt.h"
 #include "AssetListArt.h"
 #include "DialogArt.h"
 #include "HudArt.h"
+#include "IconArt.h"
 #include "MapArt.h"
 #include "WorldArt.h"
 #include "WheelArt.h"  // the context wheel's textures
@@ -139,6 +143,7 @@ gfx9::ImageBgra Solid(uint32_t width, uint32_t height, Colour c) {
     return image;
 }
 
+// The plate with the game's name cut into it: dark letters over a light edge below them.
 gfx9::ImageBgra TitlePlate() {
     gfx9::ImageBgra image(256, 64);
     for (uint32_t y = 0; y < 64; ++y)
@@ -146,6 +151,9 @@ gfx9::ImageBgra TitlePlate() {
             const uint32_t edge = std::min(std::min(x, y), std::min(255 - x, 63 - y));
             Put(image, x, y, edge < 2 ? kBronzeDark : edge < 6 ? kBronzeLight : kBronze);
         }
+    const mkguiart::ArtFont letters(34);
+    letters.DrawCentred(image, 0, 256, 33, U"KESTRION", kBronzeLight);
+    letters.DrawCentred(image, 0, 256, 31, U"KESTRION", Colour{54, 34, 12, 255});
     return image;
 }
 
@@ -237,6 +245,7 @@ int main(int argc, char** argv) {
     ok = mkguiart::WriteWheelArt(folder) && ok;
     ok = mkguiart::WriteDialogArt(folder) && ok;
     ok = mkguiart::WriteBindingArt(folder) && ok;
+    ok = mkguiart::WriteIconArt(folder) && ok;
     if (argc >= 3) ok = mkguiart::WriteWorldArt(argv[2]) && mkguiart::WritePortraitArt(folder) && ok;
     if (argc == 4) ok = mkguiart::WriteTerrainArt(argv[3]) && ok;
     return ok ? 0 : 1;

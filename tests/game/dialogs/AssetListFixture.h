@@ -209,7 +209,7 @@ protected:
         // The home-city popup's elements.
         "<entity><class>guisprite</class><type>HCPopupBackground</type><meshent><class>spritemesh</class>"
         "<texturewidth>4</texturewidth><textureheight>4</textureheight>"
-        "<textureparam type=\"stringlist\">TexClr, resources\\images\\boxpanel.png</textureparam></meshent></entity>"
+        "<textureparam type=\"stringlist\">TexClr, resources\\images\\gui\\boxpanel.png</textureparam></meshent></entity>"
         "<entity><class>guipage</class><type>HCPopupTitle</type><font><family>Sans</family></font>"
         "<emsize>0.025</emsize><wrap>false</wrap></entity>"
         "<entity><class>guipage</class><type>HCPopupList</type><font><family>Sans</family></font>"

@@ -45,7 +45,7 @@ const char kChooserList[] =
     "<campaignlist>"
     "<campaign name=\"first\"><name>TestCampaignFirst</name><desc>TestCampaignFirst::DESC</desc>"
     "  <showheader>true</showheader><numcities>3</numcities><capital>TestCampaignFirst::CAPITAL</capital>"
-    "  <location>TestCampaignFirst::LOCATION</location><image>resources\\images\\boxpanel.png</image>"
+    "  <location>TestCampaignFirst::LOCATION</location><image>resources\\images\\gui\\boxpanel.png</image>"
     "  <factionnum>2</factionnum><campaignfile>resources\\entities\\campaigns\\first.xml</campaignfile></campaign>"
     "<campaign name=\"set\"><name>TestCampaignSet</name><desc>TestCampaignSet::DESC</desc>"
     "  <campaign name=\"closed\"><disabled>true</disabled><name>TestCampaignClosed</name></campaign>"

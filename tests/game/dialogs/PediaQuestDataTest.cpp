@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <typeinfo>
 
 #include "PediaQuestFixture.h"
@@ -12,6 +13,7 @@
 #include "rv3/core/RV3Language.h"
 #include "rv3/core/RV3StringUtils.h"
 #include "rv3/files/RV3FileReference.h"
+#include "rv3/gui/RV3EntityGUIScene.h"
 #include "rv3/gui/RV3EntityGUISprite.h"
 #include "rv3/xml/RV3XMLElement.h"
 
@@ -53,10 +55,40 @@ TEST_F(PediaQuestData, TheQuestLogHasItsPagesItsHighlightFirstAndTemplatesThatPa
     const auto* first = window.FindChildByClass(typeid(RV3EntityGUISprite), true);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first, window.FindChild("Highlight", kRV3ClassUNKN, true));
+    // Its text stands on a panel of its own, the whole window's size, under everything else.
+    const RV3EntityGUIWindow* background = window.FindChild("Background", kRV3ClassUNKN, false);
+    ASSERT_NE(background, nullptr);
+    EXPECT_EQ(background, window.GetChildren().front().get()) << "deepest, drawn first";
+    EXPECT_FLOAT_EQ(background->GetWidth(), window.GetWidth());
+    EXPECT_FLOAT_EQ(background->GetHeight(), window.GetHeight());
     for (uint32_t text : {1699u, 1700u, 1701u, 1702u, 4561u, 4562u, 4563u, 4564u, 4565u, 4566u}) {
         RV3XMLTree parsed;
         EXPECT_NO_THROW(RV3XMLElement::Parse(parsed, LanguageEntryText(GetLanguage(kLanguageKV).GetString(text))))
             << text;
+    }
+}
+
+// The dialog manager gives both windows its row's size, narrower than their types': every
+// element stays inside the window then, so that neither window's text runs out over the
+// world or over the other window beside it.
+TEST_F(PediaQuestData, EveryElementStaysInsideTheWindowAtTheRowsSize) {
+    for (const char* typeName : {"KVPediaWindow", "KVQuestWindow"}) {
+        SCOPED_TRACE(typeName);
+        RV3EntityGUIWindow& window = std::string(typeName) == "KVPediaWindow"
+                                         ? static_cast<RV3EntityGUIWindow&>(Open<KVPediaWindow>(typeName))
+                                         : static_cast<RV3EntityGUIWindow&>(Open<KVQuestWindow>(typeName));
+        window.SetSize(0.5f, 0.675f);
+        if (auto* scene = dynamic_cast<RV3EntityGUIScene*>(&window)) scene->LayoutElements();
+        for (const auto& child : window.GetChildren()) {
+            const RV3EntityGUIWindow& element = *child;
+            if (element.GetWidth() == 0.0f) continue;  // the highlight, placed when a line is chosen
+            SCOPED_TRACE(element.GetName());
+            EXPECT_GE(element.GetPos().x, 0.0f);
+            EXPECT_GE(element.GetPos().y, 0.0f);
+            EXPECT_LE(element.GetPos().x + element.GetWidth(), window.GetWidth() + 1e-5f);
+            EXPECT_LE(element.GetPos().y + element.GetHeight(), window.GetHeight() + 1e-5f);
+        }
+        app.Root().RemoveChild(&window);
     }
 }
 

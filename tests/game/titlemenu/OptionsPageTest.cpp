@@ -4,13 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "TitleMenuTestSupport.h"
 #include "game/scenes/KVOptionsScene.h"
 #include "rv3/gui/text/RV3EntityGUIPageLayoutType.h"
+#include "rv3/resources/RV3ScreenResource.h"
 #include "rv3/sound/RV3SoundManager.h"
 #include "rv3/xml/RV3XMLCData.h"
 
@@ -228,6 +231,31 @@ TEST_F(optionsPage, TheControlsTabIsLaidOutWithoutWordWrap) {
     Click(Page(page, "Header"), L"sound");
     EXPECT_TRUE(type->GetWrap());
     ASSERT_TRUE(ListElement(page, L"master"));
+}
+
+// Every value of a row stays on its label's line on the smallest screen, 640 x 480, the
+// longest resolution ("Desktop resolution") too: the list is as high for each of them.
+TEST_F(optionsPage, EveryResolutionStaysBesideItsLabel) {
+    app.GetPrimaryScreen()->SetSize(640, 480);
+    app.Root().SetSize(4.0f / 3.0f, 1.0f);
+    KVOptionsScene& page = Open();
+    RV3EntityGUIPageLayout& list = Page(page, "OptionsList");
+    std::map<std::wstring, int32_t> heights;
+    for (int step = 0; step < 40; ++step) {
+        const RV3XMLTree* value = ListElement(page, L"resolution");
+        ASSERT_TRUE(value);
+        std::wstring text;
+        for (const RV3XMLElement* child : value->GetChildren())
+            if (const auto* data = dynamic_cast<const RV3XMLDataAny*>(child)) text += data->GetString().Get();
+        if (heights.count(text)) break;
+        list.UpdateLayout();
+        heights[text] = list.contentSize.height;
+        ListClick(page, L"resolutionnext");
+    }
+    ASSERT_EQ(heights.count(L"Desktop resolution"), 1u);
+    int32_t lowest = heights.begin()->second;
+    for (const auto& [text, height] : heights) lowest = std::min(lowest, height);
+    for (const auto& [text, height] : heights) EXPECT_EQ(height, lowest) << ToUTF8(text) << " wraps under its label";
 }
 
 }  // namespace

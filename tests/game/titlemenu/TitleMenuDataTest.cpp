@@ -74,6 +74,26 @@ TEST_F(titleMenuData, TheTypesHoldEveryElementTheMenuAndItsPagesLookFor) {
     }
 }
 
+// While a page is open the menu fades out "TitleOnly": the credits go with it, or they would
+// stand over the page's text. And the slides cross-fade over an opaque backdrop of the whole
+// menu, under them: two slides at half strength must not show the world behind the menu.
+TEST_F(titleMenuData, TheCreditsFadeWithTheTitleAndTheSlidesLieOnABackdrop) {
+    KVTitleSceneWindow& menu = OpenMenu(false);
+    RV3EntityGUIWindow* items = menu.FindChild("Items", kRV3ClassUNKN, false);
+    ASSERT_TRUE(items);
+    RV3EntityGUIWindow* titleOnly = items->FindChild("TitleOnly", kRV3ClassUNKN, false);
+    ASSERT_TRUE(titleOnly);
+    for (const char* name : {"Credits1", "Credits2"}) EXPECT_TRUE(titleOnly->FindChild(name, kRV3ClassGPLO, true)) << name;
+
+    const RV3EntityGUIWindow* backdrop = items->FindChild("Backdrop", kRV3ClassUNKN, false);
+    ASSERT_TRUE(dynamic_cast<const RV3EntityGUISprite*>(backdrop));
+    EXPECT_EQ(backdrop, items->GetChildren().front().get()) << "drawn first, under the slides";
+    EXPECT_FLOAT_EQ(backdrop->GetWidth(), items->GetWidth());
+    EXPECT_FLOAT_EQ(backdrop->GetHeight(), items->GetHeight());
+    EXPECT_EQ(backdrop->GetType(), menu.FindChild("Blackout", kRV3ClassUNKN, false)->GetType())
+        << "the opaque black of the menu's own fade";
+}
+
 // The saved-game pages' details line once ran past the right edge of a 4:3 screen: every element
 // of both pages lies within the menu, which is as wide as the screen.
 TEST_F(titleMenuData, TheSavedGamePagesKeepTheirElementsOnTheScreen) {
