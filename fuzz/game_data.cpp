@@ -172,7 +172,7 @@ void ExerciseTurret(KVEntityTurret& turret) {
         turret.Fire();
     }
     turret.UpdateMatrices();
-    turret.CreateMeshes();
+    turret.CreateMeshes(nullptr);
 }
 
 void Exercise(RV3EntityBaseType& type, RV3EntityBase& entity) {
