@@ -375,7 +375,7 @@ private:
     // --- end of supply, unrest, home brigades, capture ---
 
 public:
-    // --- The panel's stat codes, icons and gauges, wall availability and trade-route ends
+    // --- The panel's stat codes, icons and gauges, order availability and trade-route ends
     //     (KVCityInterface.cpp) ---
     // Gauge styles of the city's bars.
     static constexpr int32_t kHitPointGauge = 10, kSiegeGauge = 11, kRecruitGauge = 12;
@@ -389,8 +389,14 @@ public:
     float GetStatGauge(int32_t kind, int32_t& barCell) const override;
     // Hit points, siege balance, recruits and supplies.
     uint32_t GetStatRows(std::array<RolloverBar, kRolloverBarCount>& entries) const override;
-    // Walls may be built until they are whole.
+    // Walls may be built until they are whole, and pulled down while any stand.
     int32_t CanConstructDefences() override;
+    int32_t CanDismantleDefences() override;
+    // Brigades may go in, move into its supply range and unload into it whatever it holds: the
+    // orders' own codes (the side, the brigade's kind and cargo) decide.
+    int32_t CanBeEnteredBy(const std::list<Ref>& brigades) override;
+    int32_t CanMoveSupplyRange() override;
+    int32_t CanDropCargo() override;
     // A trade route being drawn is dropped once the city is no longer selected.
     void ProcessPendingCommand();
     // The building part with no route yet, a node of the kind (water or land), whose entrance lies

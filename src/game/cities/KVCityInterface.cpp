@@ -1,6 +1,7 @@
 // What the city's panel and the trade routes ask of it: the stat codes of its entries, their
-// icons and gauges, the four rows of its rollover, whether walls may be built, and the building
-// parts that trade routes start and end at.
+// icons and gauges, the four rows of its rollover, which orders brigades may carry out on it
+// (walls built or pulled down, entering, its supply range, unloading), and the building parts
+// that trade routes start and end at.
 
 #include <algorithm>
 #include <array>
@@ -92,6 +93,16 @@ uint32_t KVCity::GetStatRows(std::array<RolloverBar, kRolloverBarCount>& entries
 int32_t KVCity::CanConstructDefences() {
     return m_walls < 1.0f ? KVEntityCommandType::kErrNone : KVEntityCommandType::kErrWallsalreadybuilt;
 }
+
+int32_t KVCity::CanDismantleDefences() {
+    return m_walls > 0.0f ? KVEntityCommandType::kErrNone : KVEntityCommandType::kErrWallsalreadyruined;
+}
+
+int32_t KVCity::CanBeEnteredBy(const std::list<Ref>&) { return KVEntityCommandType::kErrNone; }
+
+int32_t KVCity::CanMoveSupplyRange() { return KVEntityCommandType::kErrNone; }
+
+int32_t KVCity::CanDropCargo() { return KVEntityCommandType::kErrNone; }
 
 void KVCity::ProcessPendingCommand() {
     const KVEntityCommand* pending = GetPendingCommand();
