@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -158,14 +159,15 @@ int Green(D3DCOLOR c) { return static_cast<int>((c >> 8) & 0xFF); }
 int Blue(D3DCOLOR c) { return static_cast<int>(c & 0xFF); }
 int Alpha(D3DCOLOR c) { return static_cast<int>(c >> 24); }
 
-// A texture of `side` texels a side whose texel (x, y) (rows from the top) is colour(x, y).
-RV3DynamicTextureResource* PaintedTexture(GlEngine& engine, uint32_t side, D3DCOLOR (*colour)(uint32_t, uint32_t)) {
+// A texture of width x height texels whose texel (x, y) (rows from the top) is colour(x, y).
+RV3DynamicTextureResource* PaintedTexture(GlEngine& engine, uint32_t width, uint32_t height,
+                                          D3DCOLOR (*colour)(uint32_t, uint32_t)) {
     RV3DynamicTextureResource* texture =
-        engine.app.GetResourceManager()->CreateDynamicTexture(side, side, D3DFMT_A8R8G8B8, 1, "");
+        engine.app.GetResourceManager()->CreateDynamicTexture(width, height, D3DFMT_A8R8G8B8, 1, "");
     RV3LockedSurface locked;
     if (!texture || !texture->LockRect(0, locked, 0, nullptr) || !locked.bits) return texture;
-    for (uint32_t y = 0; y < side; ++y)
-        for (uint32_t x = 0; x < side; ++x) {
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x) {
             const D3DCOLOR c = colour(x, y);
             std::memcpy(locked.bits + y * static_cast<std::size_t>(locked.pitch) + 4 * x, &c, 4);
         }
@@ -238,7 +240,7 @@ TEST(shippedShaders, TheWaterShowsTheRefractionTheWayUpTheCameraSawIt) {
     GlEngine engine(KESTRION_DATA_DIR);
     if (!engine.skipped.empty()) GTEST_SKIP() << engine.skipped;
     RV3DynamicTextureResource* refraction =
-        PaintedTexture(engine, 16, [](uint32_t, uint32_t y) { return y < 8 ? 0xFFFF0000u : 0xFF0000FFu; });
+        PaintedTexture(engine, 16, 16, [](uint32_t, uint32_t y) { return y < 8 ? 0xFFFF0000u : 0xFF0000FFu; });
     ASSERT_NE(refraction, nullptr);
     SetShaderTextureParam("FXMap", refraction, engine.shaders.Params());
     const float winter[4] = {0, 0, 0, 0};  // the ice's pale tint lets the image's colours through
@@ -262,8 +264,8 @@ TEST(shippedShaders, TheObjectShadersReadTheShadowMaskAtTheirScreenPoint) {
     GlEngine engine(KESTRION_DATA_DIR);
     if (!engine.skipped.empty()) GTEST_SKIP() << engine.skipped;
     RV3DynamicTextureResource* mask =
-        PaintedTexture(engine, 16, [](uint32_t x, uint32_t y) { return x < 4 && y < 4 ? 0xFF000000u : 0xFFFFFFFFu; });
-    RV3DynamicTextureResource* white = PaintedTexture(engine, 4, [](uint32_t, uint32_t) { return 0xFFFFFFFFu; });
+        PaintedTexture(engine, 16, 16, [](uint32_t x, uint32_t y) { return x < 4 && y < 4 ? 0xFF000000u : 0xFFFFFFFFu; });
+    RV3DynamicTextureResource* white = PaintedTexture(engine, 4, 4, [](uint32_t, uint32_t) { return 0xFFFFFFFFu; });
     ASSERT_TRUE(mask && white);
     SetShaderTextureParam("FXMap", mask, engine.shaders.Params());
     SetShaderTextureParam("TexClr", white, engine.shaders.Params());
@@ -280,6 +282,69 @@ TEST(shippedShaders, TheObjectShadersReadTheShadowMaskAtTheirScreenPoint) {
     EXPECT_GT(Green(prop->At(28, 28)), 200) << std::hex << prop->At(28, 28);
     EXPECT_GT(Green(prop->At(60, 60)), 200) << std::hex << prop->At(60, 60);
     mask->DecRef();
+    white->DecRef();
+}
+
+// The ground runs on across a wrap of its tile as it does inside it. The tile holds one period of a
+// wave across it, so the wave goes on smoothly from one repeat to the next; the view squeezes eight
+// repeats into the height of the picture, so the level read is the one of eight texels a pixel,
+// whose texels span eight pixels across. The place in the tile was once held half such a texel
+// from the tile's edges: a flat band of four pixels each side of every wrap, and a step between.
+TEST(shippedShaders, TheGroundRunsOnAcrossAWrapOfItsTile) {
+    GlEngine engine(KESTRION_DATA_DIR);
+    if (!engine.skipped.empty()) GTEST_SKIP() << engine.skipped;
+    RV3TextureResource* atlas = PaintedTexture(engine, 256, 128, [](uint32_t x, uint32_t y) -> D3DCOLOR {
+        if (x >= 64 || y >= 64) return 0xFFFF0000u;  // the other tiles
+        const double wave = 0.5 + 0.4 * std::sin(2 * 3.14159265358979 * (x + 0.5) / 64);
+        return 0xFF000000u | (static_cast<uint32_t>(std::lround(255 * wave)) << 8);
+    });
+    RV3TextureResource* white = PaintedTexture(engine, 4, 4, [](uint32_t, uint32_t) { return 0xFFFFFFFFu; });
+    ASSERT_TRUE(atlas && white);
+    Device* device = engine.display.GetDevice();
+    RV3Shader* shader = engine.shaders.GetShader("Terrain Low.shd");
+    ASSERT_TRUE(shader && shader->SelectMethod() == 1);
+    // World z 120 to 360 across the picture (the tile's place 0.5 to 1.5, the wrap in the middle),
+    // world x 0 to 1,920 up it (eight repeats); row vectors, as the shader's ViewProjMat reads them.
+    const float viewProj[16] = {0, 1 / 960.0f, 0, 0, 0, 0, 0, 0, 1 / 120.0f, 0, 0, 0, -2, -1, 0.5f, 1};
+    SetShaderMatrixParam("ViewProjMat", viewProj, engine.shaders.Params());
+    const float none[16] = {};
+    SetShaderMatrixParam("OverlayMat", none, engine.shaders.Params());
+    const float slots[4] = {0, -1, -1, 0}, scales[4] = {1, 1, 1, 0}, offsets[4] = {0, 0, 0, 0};
+    const float up[4] = {0, 1, 0, 0}, dark[4] = {0, 0, 0, 0}, sun[4] = {1, 1, 1, 1};
+    SetShaderVectorParam("TerrainTextureSlots", slots, engine.shaders.Params());
+    SetShaderVectorParam("TerrainTextureScale", scales, engine.shaders.Params());
+    SetShaderVectorParam("TerrainTextureOffsets1", offsets, engine.shaders.Params());
+    SetShaderVectorParam("TerrainTextureOffsets2", offsets, engine.shaders.Params());
+    engine.shaders.SetVectorParam(14, up);    // LightDir
+    engine.shaders.SetVectorParam(11, dark);  // Ambient
+    engine.shaders.SetVectorParam(12, sun);   // Diffuse
+    struct Vertex {
+        float x, y, z, nx, ny, nz, texture;
+    };
+    const Vertex quad[4] = {{1920, 0, 120, 0, 1, 0, 0}, {1920, 0, 360, 0, 1, 0, 0}, {0, 0, 120, 0, 1, 0, 0},
+                            {0, 0, 360, 0, 1, 0, 0}};
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+    device->BeginScene();
+    engine.shaders.SetParams(shader->Params());
+    ASSERT_EQ(shader->SetVertexDeclaration(), 1);
+    for (const auto& pass : shader->Passes()) {
+        if (pass->Apply() != 1) continue;
+        engine.shaders.SetTexture(0, white->GetTexture());
+        engine.shaders.SetTexture(1, atlas->GetTexture());
+        EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(Vertex)), D3D_OK);
+        pass->End();
+    }
+    device->EndScene();
+    const std::unique_ptr<ImageBgra> ground = ReadBackBufferPixels(*device);
+    ASSERT_TRUE(ground);
+    const auto at = [&](uint32_t x) { return Green(ground->At(x, 32)); };
+    EXPECT_LT(Red(ground->At(32, 32)), 8) << "another tile showed at the wrap";
+    // Near the wrap the wave climbs steadily: the step over it is about the step before it.
+    const int before = at(31) - at(29), over = at(33) - at(31), after = at(35) - at(33);
+    EXPECT_GT(before, 10) << at(29) << " " << at(31);
+    EXPECT_LT(std::abs(over - before), 12) << at(29) << " " << at(31) << " " << at(33);
+    EXPECT_LT(std::abs(after - over), 12) << at(31) << " " << at(33) << " " << at(35);
+    atlas->DecRef();
     white->DecRef();
 }
 
