@@ -4,7 +4,9 @@
 // plots, 100 shrines whose stage gives morale, the rest plain buildings whose stage gives morale
 // and healing; 500 brigades of the buildings' faction scattered over the same ground, each
 // registered with the region it stands in, each building looking at the regions that reach into the
-// square its widest range and a brigade's radius span around it.
+// square its widest range and a brigade's radius span around it. The field of scale 4 (the last
+// argument of each benchmark) is four times as large, as densely filled: 4,000 buildings on a
+// 32 x 32 grid, 2,000 brigades.
 //
 // BM_BuildingFrame/b: one "buildingthink" frame, every building's think after a 60 Hz frame of the
 // game clock, with b farms burning; the mean and p99 of the frames are the counters.
@@ -19,6 +21,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <functional>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -37,6 +41,7 @@
 
 namespace {
 
+// The field of scale 1; scale 4 doubles the grid's side and has four times of each kind.
 constexpr uint32_t kGrid = 16;
 constexpr uint32_t kBuildings = 1000;
 constexpr uint32_t kFarms = 200;
@@ -82,8 +87,10 @@ struct Definition {
 
 class Field {
 public:
-    Field() {
-        for (uint32_t i = 0; i < kGrid * kGrid; ++i) regions.push_back(std::make_unique<KVPathRegion>(nullptr, int32_t(i) + 1));
+    explicit Field(uint32_t scale)
+        : grid(scale == 4 ? kGrid * 2 : kGrid), buildings(kBuildings * scale), farmCount(kFarms * scale),
+          shrineCount(kShrines * scale), brigadeCount(kBrigades * scale) {
+        for (uint32_t i = 0; i < grid * grid; ++i) regions.push_back(std::make_unique<KVPathRegion>(nullptr, int32_t(i) + 1));
         KVSession::g_daysInYear = 360.0f;
         KVTuning tuning;
         tuning.winterFarmRate = tuning.springFarmRate = tuning.summerFarmRate = tuning.fallFarmRate = 1.0f;
@@ -94,8 +101,8 @@ public:
             buffTypes.push_back(std::make_unique<kvworldtest::TestBuffType>(buff, 0.0f));
 
         std::mt19937 random(7);
-        std::uniform_real_distribution<float> across(0.5f, kSide * kGrid - 0.5f);
-        for (uint32_t i = 0; i < kBrigades; ++i) {
+        std::uniform_real_distribution<float> across(0.5f, kSide * static_cast<float>(grid) - 0.5f);
+        for (uint32_t i = 0; i < brigadeCount; ++i) {
             // Made as the game makes brigades: the game's list holds them.
             auto& brigade = *new kvworldtest::TestBrigade(app, &brigadeType, kvworldtest::TestBrigade::FromType{});
             brigade.SetID(1 + i);
@@ -104,16 +111,18 @@ public:
             RegionAt(brigade.at).AddBrigade(KVPathRegion::ObjectRef(brigade.GetListRef()));
             brigades.push_back(&brigade);
         }
-        const float step = kSide * kGrid / 32.0f;
-        for (uint32_t i = 0; i < kBuildings; ++i) {
-            const float x = step * (0.5f + static_cast<float>(i % 32)), z = step * (0.5f + static_cast<float>(i / 32));
+        const uint32_t columns = grid * 2;
+        const float step = kSide * static_cast<float>(grid) / static_cast<float>(columns);
+        for (uint32_t i = 0; i < buildings; ++i) {
+            const float x = step * (0.5f + static_cast<float>(i % columns)),
+                        z = step * (0.5f + static_cast<float>(i / columns));
             KVEntityBuilding* made;
-            if (i % 5 == 0 && farms.size() < kFarms) {
+            if (i % 5 == 0 && farms.size() < farmCount) {
                 auto* farm = new Farm(app, &farmType, x, z);
                 for (uint32_t p = 0; p < kPlots; ++p) farm->AddPlot(x + 1.44f * p, z, 0, 0, 0);
                 farms.push_back(farm);
                 made = Place(farm);
-            } else if (i % 5 == 1 && shrines < kShrines) {
+            } else if (i % 5 == 1 && shrines < shrineCount) {
                 made = Place(new Shrine(app, &shrineType, x, z));
                 ++shrines;
             } else {
@@ -131,9 +140,9 @@ public:
     }
 
     KVPathRegion& RegionAt(const RV3Vector& point) {
-        const auto column = std::min(kGrid - 1, static_cast<uint32_t>(point.x / kSide));
-        const auto row = std::min(kGrid - 1, static_cast<uint32_t>(point.y / kSide));
-        return *regions[row * kGrid + column];
+        const auto column = std::min(grid - 1, static_cast<uint32_t>(point.x / kSide));
+        const auto row = std::min(grid - 1, static_cast<uint32_t>(point.y / kSide));
+        return *regions[row * grid + column];
     }
     template <class T>
     KVEntityBuilding* Place(T* building) {
@@ -141,11 +150,11 @@ public:
         // its widest range and a brigade's radius span.
         const RV3Vector at = building->GetPosition();
         const float     half = building->GetStageBuffRange() + 2.0f;
-        for (uint32_t row = 0; row < kGrid; ++row)
-            for (uint32_t column = 0; column < kGrid; ++column) {
+        for (uint32_t row = 0; row < grid; ++row)
+            for (uint32_t column = 0; column < grid; ++column) {
                 const float x0 = kSide * static_cast<float>(column), z0 = kSide * static_cast<float>(row);
                 if (x0 < at.x + half && x0 + kSide > at.x - half && z0 < at.y + half && z0 + kSide > at.y - half)
-                    building->Regions().push_back(regions[row * kGrid + column].get());
+                    building->Regions().push_back(regions[row * grid + column].get());
             }
         game.GetBuildings().Insert(building);
         steps.push_back([building] { building->AreaStep(); });
@@ -156,6 +165,7 @@ public:
         for (uint32_t i = 0; i < farms.size(); ++i) farms[i]->SetBurnLevels(i < count ? 0.3f : 0.0f, i < count ? 1.0f : 0.0f);
     }
 
+    const uint32_t                          grid, buildings, farmCount, shrineCount, brigadeCount;
     kvworldtest::TestApp                    host;
     RV3App*                                 app = &host.app;
     KVGame&                                 game = host.game;
@@ -176,14 +186,18 @@ public:
     uint32_t                                shrines = 0;
 };
 
-Field& SharedField() {
-    static Field field;
-    return field;
+// One field per scale, made when first asked.
+Field& SharedField(int64_t scale) {
+    static std::map<int64_t, std::unique_ptr<Field>> fields;
+    std::unique_ptr<Field>& field = fields[scale];
+    if (!field) field = std::make_unique<Field>(static_cast<uint32_t>(scale));
+    return *field;
 }
 
+// b of the farms burning at scale 1, four times as many at scale 4.
 void BM_BuildingFrame(benchmark::State& state) {
-    Field& field = SharedField();
-    field.SetBurning(static_cast<uint32_t>(state.range(0)));
+    Field& field = SharedField(state.range(1));
+    field.SetBurning(static_cast<uint32_t>(state.range(0) * state.range(1)));
     std::vector<double> frames;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
@@ -201,18 +215,18 @@ void BM_BuildingFrame(benchmark::State& state) {
     state.counters["p99_ms"] = frames[std::min(frames.size() - 1, frames.size() * 99 / 100)];
     field.SetBurning(0);
 }
-BENCHMARK(BM_BuildingFrame)->Arg(0)->Arg(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildingFrame)->ArgsProduct({{0, 50}, {1, 4}})->ArgNames({"burning", "scale"})->Unit(benchmark::kMillisecond);
 
 void BM_AreaStepQuad(benchmark::State& state) {
-    Field& field = SharedField();
+    Field& field = SharedField(state.range(0));
     for (auto _ : state)
         for (auto& step : field.steps) step();
 }
-BENCHMARK(BM_AreaStepQuad)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AreaStepQuad)->Arg(1)->Arg(4)->ArgName("scale")->Unit(benchmark::kMicrosecond);
 
 // The same pairs found by brute force: every brigade position against every building's ranges.
 void BM_AreaStepSoA(benchmark::State& state) {
-    Field& field = SharedField();
+    Field& field = SharedField(state.range(0));
     std::vector<float> bx, bz, br;
     for (auto* brigade : field.brigades) {
         bx.push_back(brigade->at.x);
@@ -235,19 +249,19 @@ void BM_AreaStepSoA(benchmark::State& state) {
         benchmark::DoNotOptimize(pairs);
     }
 }
-BENCHMARK(BM_AreaStepSoA)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AreaStepSoA)->Arg(1)->Arg(4)->ArgName("scale")->Unit(benchmark::kMicrosecond);
 
 void BM_FarmCrops(benchmark::State& state) {
-    Field& field = SharedField();
-    field.SetBurning(50);
+    Field& field = SharedField(state.range(0));
+    field.SetBurning(static_cast<uint32_t>(50 * state.range(0)));
     for (auto _ : state)
         for (Farm* farm : field.farms) farm->UpdateCrops();
-    const double plots = static_cast<double>(kFarms * kPlots);
+    const double plots = static_cast<double>(field.farmCount * kPlots);
     state.counters["ns_per_plot"] = benchmark::Counter(plots * static_cast<double>(state.iterations()),
                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     field.SetBurning(0);
 }
-BENCHMARK(BM_FarmCrops)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FarmCrops)->Arg(1)->Arg(4)->ArgName("scale")->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -69,22 +69,26 @@ void BM_PickCentreRay(benchmark::State& state) {
     }
 }
 
-std::string Curve(const char* name, int dimensions) {
-    std::string text = std::string("<") + name + "><degree>3</degree><type>uniform</type>";
-    for (int i = 0; i < 20; ++i) text += "<weight>1</weight>";
-    for (int i = 0; i < 20; ++i) {
+std::string Curve(const char* name, int dimensions, int points = 20, int degree = 3) {
+    std::string text = std::string("<") + name + "><degree>" + std::to_string(degree) + "</degree><type>uniform</type>";
+    for (int i = 0; i < points; ++i) text += "<weight>1</weight>";
+    for (int i = 0; i < points; ++i) {
         const std::string t = std::to_string(i * 10);
-        text += "<point>" + (dimensions == 3 ? t + " " + std::to_string(i % 5) + " 8" : t + " " + std::to_string(i / 19.0f)) +
+        text += "<point>" +
+                (dimensions == 3 ? t + " " + std::to_string(i % 5) + " 8"
+                                 : t + " " + std::to_string(static_cast<float>(i) / static_cast<float>(points - 1))) +
                 "</point>";
     }
     return text + "</" + name + ">";
 }
 
+// Range 0: the points of each curve (20 the flight of the target); range 1: the degree.
 void BM_SerializePath(benchmark::State& state) {
     World& w = TheWorld();
     RV3XMLTree tree;
-    const std::string text = "<flight>" + Curve("CameraPath", 3) + Curve("TargetPath", 3) + Curve("CameraIPO", 2) +
-                             Curve("TargetIPO", 2) + "</flight>";
+    const int points = static_cast<int>(state.range(0)), degree = static_cast<int>(state.range(1));
+    const std::string text = "<flight>" + Curve("CameraPath", 3, points, degree) + Curve("TargetPath", 3, points, degree) +
+                             Curve("CameraIPO", 2, points, degree) + Curve("TargetIPO", 2, points, degree) + "</flight>";
     tree.LoadTextFromMemory(text.c_str());
     for (auto _ : state) {
         w.camera.SerializePath(tree);
@@ -94,7 +98,14 @@ void BM_SerializePath(benchmark::State& state) {
 
 BENCHMARK(BM_UpdateTransformOnAHill)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PickCentreRay)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SerializePath)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SerializePath)
+    ->Args({20, 3})
+    ->Args({80, 3})
+    ->Args({320, 3})
+    ->Args({1280, 3})
+    ->Args({80, 16})
+    ->ArgNames({"points", "degree"})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

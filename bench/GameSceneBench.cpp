@@ -9,7 +9,8 @@
 // and the command grid, whose buttons for the first selected brigade are made from the data set's
 // orders).
 // Its floor walks the same lists once without work: the four indexes' lists and view arrays, the
-// dying units, the decals, the routes and the tags.
+// dying units, the decals, the routes and the tags. The argument is the session's scale: 4 has
+// four times of each kind on the same map (about five times the brigades shown).
 
 #include <benchmark/benchmark.h>
 
@@ -18,6 +19,7 @@
 #include <fstream>
 #include <iterator>
 #include <list>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -114,7 +116,8 @@ private:
 
 class Session {
 public:
-    Session() : world(worldbench::Session::Make<Prop, Building, City, Pile>(kHeight)), buttons(world->parade.app) {
+    explicit Session(int scale)
+        : world(worldbench::Session::Make<Prop, Building, City, Pile>(kHeight, scale)), buttons(world->parade.app) {
         // The texts the frame's season and log lines name.
         static const RV3LanguageModule* const modules[] = {&KVLanguageModule()};
         LoadStringTables(KESTRION_BENCH_DATA_DIR, "English");
@@ -152,13 +155,15 @@ public:
 
 // Never destroyed: the command types' buttons hold the display's resources while the session's
 // units hold types of the same entity manager, an order of teardown the process end makes moot.
-Session& TheSession() {
-    static Session* const session = new Session;
+Session& TheSession(int64_t scale) {
+    static std::map<int64_t, Session*>* const sessions = new std::map<int64_t, Session*>();
+    Session*& session = (*sessions)[scale];
+    if (!session) session = new Session(static_cast<int>(scale));
     return *session;
 }
 
 void BM_GameSceneThink(benchmark::State& state) {
-    Session& s = TheSession();
+    Session& s = TheSession(state.range(0));
     for (auto _ : state) s.scene->Think(kFrameMs);
     state.counters["selected"] = s.game.GetSelection().CountSelected(0);
     state.counters["shown"] = static_cast<double>(s.scene->GetVisibleBrigades().size());
@@ -179,7 +184,7 @@ uint32_t WalkIndex(KVObjectIndex<T>& index) {
 }
 
 void BM_ListWalkFloor(benchmark::State& state) {
-    Session& s = TheSession();
+    Session& s = TheSession(state.range(0));
     KVGame& game = s.game;
     for (auto _ : state) {
         uint32_t seen = WalkIndex(game.GetCities()) + WalkIndex(game.GetBuildings()) +
@@ -192,8 +197,8 @@ void BM_ListWalkFloor(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_GameSceneThink)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ListWalkFloor)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GameSceneThink)->Arg(1)->Arg(4)->ArgName("scale")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ListWalkFloor)->Arg(1)->Arg(4)->ArgName("scale")->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -30,13 +30,16 @@
 namespace {
 
 constexpr uint32_t kGroups = 10;
+// The test cities' IDs start past every object the fixture session holds (up to city 710), and
+// stay IDs of the map (below 0x10000) at 16,000 of them.
+constexpr uint32_t kFirstCityId = 1000;
 
 // A session of `objects` cities, and where its saves go.
 struct Bench {
     explicit Bench(uint32_t objects) : objects(objects) {
         world.GiveSessionState();
         KVGame& game = *world.game;
-        for (uint32_t id = 1; id <= objects; ++id) {
+        for (uint32_t id = kFirstCityId; id < kFirstCityId + objects; ++id) {
             auto* city = new sessiontest::TestCity(game.GetApp());
             city->SetID(id);
             game.GetSelectGroup(id % kGroups).members.push_back(game.GetCities().Insert(city));

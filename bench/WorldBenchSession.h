@@ -3,8 +3,9 @@
 // units a side): 4,000 terrain props, 1,000 buildings, 200 cities and 500 cargo piles at seeded
 // random map points, entered in the game's object indexes with their quadtrees, then 1,000
 // brigades of 20 marchers (each in a 4 x 5 block behind its front), the game's camera looked
-// through by the terrain and a camera controller that holds one zoom. The kinds of the four
-// indexes are the benchmark's, so that each says what its objects do of their own.
+// through by the terrain and a camera controller that holds one zoom; a session of scale 4 has
+// four times of each on the same map. The kinds of the four indexes are the benchmark's, so that
+// each says what its objects do of their own.
 
 #include <cmath>
 #include <memory>
@@ -39,16 +40,17 @@ struct FixedZoom : KVGameCamera {
 
 class Session {
 public:
-    // Fills the session with objects of the kinds given, the controller holding that zoom.
+    // Fills the session with scale times the objects of the kinds given, the controller holding
+    // that zoom.
     template <class PropKind, class BuildingKind, class CityKind, class PileKind>
-    static std::unique_ptr<Session> Make(float zoom) {
+    static std::unique_ptr<Session> Make(float zoom, int scale = 1) {
         auto session = std::unique_ptr<Session>(new Session(zoom));
         Session& s = *session;
-        for (int i = 0; i < kProps; ++i) s.game.GetTerrainProps().Insert(new PropKind(s.app, s.At()), true);
-        for (int i = 0; i < kBuildings; ++i) s.game.GetBuildings().Insert(new BuildingKind(s.app, s.At()), true);
-        for (int i = 0; i < kCities; ++i) s.game.GetCities().Insert(new CityKind(s.app, s.At()), true);
-        for (int i = 0; i < kPiles; ++i) s.game.GetCargoPileIndex().Insert(new PileKind(s.app, s.At()), true);
-        s.AddBrigades();
+        for (int i = 0; i < kProps * scale; ++i) s.game.GetTerrainProps().Insert(new PropKind(s.app, s.At()), true);
+        for (int i = 0; i < kBuildings * scale; ++i) s.game.GetBuildings().Insert(new BuildingKind(s.app, s.At()), true);
+        for (int i = 0; i < kCities * scale; ++i) s.game.GetCities().Insert(new CityKind(s.app, s.At()), true);
+        for (int i = 0; i < kPiles * scale; ++i) s.game.GetCargoPileIndex().Insert(new PileKind(s.app, s.At()), true);
+        s.AddBrigades(kBrigades * scale);
         return session;
     }
 
@@ -85,10 +87,10 @@ private:
         positions.push_back(v);
         return RV3Vector(u, v);
     }
-    void AddBrigades() {
+    void AddBrigades(int count) {
         parade.grid.At(1, 1).visible = 1;
         parade.grid.At(2, 2).visible = 0;
-        for (int b = 0; b < kBrigades; ++b) {
+        for (int b = 0; b < count; ++b) {
             kvbrigadetest::RecordBrigade& brigade = b == 0 ? *parade.brigade : parade.AddBrigade();
             const RV3Vector front = At();
             brigade.PlaceAt(front);

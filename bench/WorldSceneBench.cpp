@@ -1,7 +1,9 @@
 // The world scene's visibility pass, KVEntityWorldScene::MakeVisibleLists, over a synthetic
 // session on a 64 x 64-patch map (737 world units a side): 4,000 terrain props, 1,000
 // buildings, 200 cities, 500 cargo piles and 1,000 brigades of 20 units at seeded random points,
-// the camera straight down at three heights in the 3-D view. Its floor is one pass testing every
+// the camera straight down at four heights in the 3-D view (the highest sees the whole map), and
+// the same session with four times the objects on the same map (the second argument, the scale:
+// more of each kind in view than the frame arrays first hold). Its floor is one pass testing every
 // object's circle against the four view lines, from a plain array of positions (a brigade counts
 // once, by its front). The objects' own reactions to entering and leaving view are left out
 // (their kinds here do nothing), so that the figure is the pass alone.
@@ -9,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 
 #include "WorldBenchSession.h"
@@ -23,9 +26,9 @@ using worldbench::kMapSide;
 
 class Session {
 public:
-    Session()
+    explicit Session(int scale)
         : world(worldbench::Session::Make<worldbench::Prop, worldbench::Building, worldbench::City, worldbench::Pile>(
-              100.0f)) {
+              100.0f, scale)) {
         scene = std::make_unique<KVEntityWorldScene>(nullptr, &game);
     }
     ~Session() { scene.reset(); }
@@ -43,25 +46,33 @@ public:
     const std::vector<float>&            positions = world->positions;  // u, v of every object
 };
 
-Session& TheSession() {
-    static Session session;
-    return session;
+// One session per scale, made when first asked.
+Session& TheSession(int64_t scale) {
+    static std::map<int64_t, std::unique_ptr<Session>> sessions;
+    std::unique_ptr<Session>& session = sessions[scale];
+    if (!session) session = std::make_unique<Session>(static_cast<int>(scale));
+    return *session;
+}
+
+template <class T>
+double InView(KVObjectIndex<T>& index) {
+    return index.GetStateArray(KVObjectIndex<T>::kViewCurrent).count;
 }
 
 void BM_MakeVisibleLists(benchmark::State& state) {
-    Session& s = TheSession();
+    Session& s = TheSession(state.range(1));
     s.PlaceCamera(static_cast<float>(state.range(0)));
     for (auto _ : state) s.scene->MakeVisibleLists(0.0f);
-    auto& props = s.game.GetTerrainProps().GetStateArray(KVObjectIndex<KVEntityTerrainProp>::kViewCurrent);
-    auto& buildings = s.game.GetBuildings().GetStateArray(KVObjectIndex<KVEntityBuilding>::kViewCurrent);
-    state.counters["props"] = props.count;
-    state.counters["buildings"] = buildings.count;
+    state.counters["props"] = InView(s.game.GetTerrainProps());
+    state.counters["buildings"] = InView(s.game.GetBuildings());
+    state.counters["cities"] = InView(s.game.GetCities());
+    state.counters["piles"] = InView(s.game.GetCargoPileIndex());
     state.counters["brigades"] = static_cast<double>(s.scene->GetVisibleBrigades().size());
 }
 
 // Every object's circle (radius 1) against the four lines.
 void BM_ScanFloor(benchmark::State& state) {
-    Session& s = TheSession();
+    Session& s = TheSession(state.range(1));
     s.PlaceCamera(static_cast<float>(state.range(0)));
     const auto&       lines = s.scene->GetViewLines();
     const float*      p = s.positions.data();
@@ -81,8 +92,11 @@ void BM_ScanFloor(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_MakeVisibleLists)->Arg(25)->Arg(50)->Arg(90)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ScanFloor)->Arg(25)->Arg(50)->Arg(90)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MakeVisibleLists)
+    ->ArgsProduct({{25, 50, 90, 400}, {1, 4}})
+    ->ArgNames({"height", "scale"})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScanFloor)->ArgsProduct({{25, 50, 90, 400}, {1, 4}})->ArgNames({"height", "scale"})->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -15,8 +15,9 @@
 
 namespace {
 
-// Curves cost their points times their degree squared per sample; the
-// readers of script files meet documents of a few kilobytes.
+// A curve's sample costs its degree squared (the reader bounds the degree
+// and the points); the readers of script files meet documents of a few
+// kilobytes.
 constexpr std::size_t kLargestDocument = 8192;
 constexpr int kFrames = 200;
 
