@@ -182,7 +182,7 @@ void DrawIcon(gfx9::ImageBgra& atlas, uint32_t left, uint32_t top, const Glyph& 
         }
 }
 
-// A background that stretches over any box: no rim, dark and nearly opaque, lighter at the top.
+// A background that stretches over any box: no rim, lighter at the top.
 gfx9::ImageBgra BoxPanel(Rgba top, Rgba bottom) {
     return Picture(64, 64, [top, bottom](float, float v) {
         const auto mix = [v](uint8_t a, uint8_t b) { return static_cast<uint8_t>(std::lround(a + (b - a) * v)); };
@@ -212,8 +212,9 @@ bool WriteIconArt(const std::string& folder) {
             DrawIcon(atlas, (i % kIconsPerRow) * kStateCount * kCell + s * kCell, (i / kIconsPerRow) * kCell,
                      icons[i].glyph, static_cast<State>(s));
     bool ok = WriteArt(folder, "hudicons.png", atlas);
-    ok = WriteArt(folder, "boxpanel.png", BoxPanel({44, 36, 28, 244}, {18, 14, 10, 244})) && ok;
-    ok = WriteArt(folder, "consolepanel.png", BoxPanel({16, 20, 28, 224}, {6, 8, 12, 224})) && ok;
+    // The boxes' slate blue and the console's dark green-grey, as the data set has always shown them.
+    ok = WriteArt(folder, "boxpanel.png", BoxPanel({50, 64, 100, 255}, {32, 42, 70, 255})) && ok;
+    ok = WriteArt(folder, "consolepanel.png", BoxPanel({20, 30, 25, 230}, {12, 18, 15, 230})) && ok;
     ok = WriteArt(folder, "closebutton.png", CloseButton(false)) && ok;
     ok = WriteArt(folder, "closebuttonlit.png", CloseButton(true)) && ok;
     return ok;

@@ -8,9 +8,10 @@
 //                            guiboxes.xnt) name by their pixel rectangles:
 //                            icon i's state s is at x = (i % 4) * 128 + s * 32,
 //                            y = (i / 4) * 32.
-//   boxpanel.png, consolepanel.png  64 x 64  the message boxes' and the
-//                            console's backgrounds: dark, nearly opaque,
-//                            lighter at the top, with no rim (they stretch);
+//   boxpanel.png, consolepanel.png  64 x 64  the message boxes' slate blue and
+//                            the console's translucent dark green-grey
+//                            backgrounds, lighter at the top, with no rim
+//                            (they stretch over the whole box);
 //   closebutton.png, closebuttonlit.png  16 x 16  a light cross on a dark red
 //                            disc, brighter under the mouse.
 

@@ -43,6 +43,7 @@ public:
         : source_(&texts),
           make_([](const void* source) { return *static_cast<const std::vector<std::string>*>(source); }) {}
 
+    // The texts, made now.
     std::vector<std::string> Make() const { return make_ ? make_(source_) : std::vector<std::string>{}; }
 
 private:

@@ -200,6 +200,13 @@ std::string RV3FileManager::ReadNamedFile(const std::wstring& path, uint64_t max
     return bytes;
 }
 
+bool RV3FileManager::HasNamedEntry(const std::wstring& path) {
+    if (!IsConfinedPath(path)) return false;
+    for (auto& [id, system] : m_systems)
+        if (system->Exists(path)) return true;
+    return false;
+}
+
 bool RV3FileManager::NamedFileExists(const std::wstring& path) {
     if (!IsConfinedPath(path)) return false;
     for (auto& [id, system] : m_systems)

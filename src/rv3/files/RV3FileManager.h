@@ -77,6 +77,10 @@ public:
     // True when a file or folder is at a confined path in one of the systems,
     // and really lies inside that system's folder.
     bool NamedFileExists(const std::wstring& path);
+    // True when something is at a confined path in one of the systems, wherever
+    // a link there leads: what tells a named file that is simply not there
+    // from one that is refused.
+    bool HasNamedEntry(const std::wstring& path);
 
     // Roaming application data / company / product, created when missing. A
     // folder no variable names raises "Could not find requested directory: ...",

@@ -49,20 +49,17 @@ namespace {
 
 using apptest::AppFixture;
 
-// Copies the folder `from` to `to` as links, except the file at `replaced`
-// (relative), which gets `bytes`; folders on the way to it are made, not linked.
+// Copies the folder `from` to `to`, each file a hard link to its original,
+// except the file at `replaced` (relative), which gets `bytes`. Not symbolic
+// links: a file a data file names (a font face) must lie inside the game's
+// folders where it really is, which a link out to the build's data does not.
 void LinkFolderReplacingFile(const std::filesystem::path& from, const std::filesystem::path& to,
                              const std::filesystem::path& replaced, const std::string& bytes) {
-    std::filesystem::create_directories(to);
-    const std::filesystem::path first = *replaced.begin();
-    for (const auto& entry : std::filesystem::directory_iterator(from))
-        if (entry.path().filename() != first) std::filesystem::create_symlink(entry.path(), to / entry.path().filename());
-    const std::filesystem::path rest = replaced.lexically_relative(first);
-    if (rest == ".") {
-        std::ofstream(to / first, std::ios::binary) << bytes;
-        return;
-    }
-    LinkFolderReplacingFile(from / first, to / first, rest, bytes);
+    std::filesystem::copy(from, to,
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::create_hard_links);
+    // Written over, the hard link would change the build's own file.
+    std::filesystem::remove(to / replaced);
+    std::ofstream(to / replaced, std::ios::binary) << bytes;
 }
 
 std::string ReadWholeFile(const std::filesystem::path& path) {

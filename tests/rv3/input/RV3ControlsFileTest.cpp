@@ -131,6 +131,7 @@ TEST_F(controls_file, EveryValueErrorNamesItsElementAndValue) {
 // four directions and raise for any other from inside the input dispatch, so a file that gives
 // another id is refused as it is read, naming the element; an axis that gives none keeps 0.
 TEST_F(controls_file, AnAxisIdOutsideTheFourDirectionsIsRefusedWhereTheFileIsRead) {
+    LoadEngineStrings();
     const auto axis = [](const std::string& name, const std::string& id) {
         return "<c><binding name='" + name + "'><axis><device>mouse</device><guid>GUID_XAxis</guid>" + id +
                "</axis></binding></c>";

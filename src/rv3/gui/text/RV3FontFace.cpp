@@ -48,7 +48,7 @@ bool ReadFontFile(RV3FileManager* files, const std::string& name, std::string& b
         bytes = files->ReadNamedFile(path);
         return true;
     } catch (const RV3Exception& error) {
-        if (!RV3FileManager::IsConfinedPath(path) || files->NamedFileExists(path)) reason = error.what();
+        if (!RV3FileManager::IsConfinedPath(path) || files->HasNamedEntry(path)) reason = error.what();
         return false;
     }
 }
