@@ -42,13 +42,14 @@ constexpr uint32_t kCityId = 700;
 constexpr float    kCentreX = 190.08f, kCentreZ = 109.44f, kHalf = 5.5f;
 constexpr float    kTickDays = 0.002f;
 
-// Two kinds of the test's own, of the data set's soldiers: porters, who carry cargo, and levies,
-// who carry none but eat from stores (the data set's soldiers hold none).
+// Two kinds of the test's own, of the data set's soldiers: porters, who carry cargo and eat none of
+// it (a carrier that ate would fill up again from the city it unloads into, which reaches them),
+// and levies, who carry none but eat from stores (the data set's soldiers hold none).
 constexpr const char* kTypes =
     "<entity><class>brigade</class><type>porters</type>"
     "<formation type=\"stringlist\">Line, formationbox, line</formation>"
     "<formation type=\"stringlist\">Column, formationbox, column</formation>"
-    "<article>BrigadeWorkers</article><carrycargo>true</carrycargo>"
+    "<article>BrigadeWorkers</article><carrycargo>true</carrycargo><consumesupplies>false</consumesupplies>"
     "<basenumunits type=\"int\">6</basenumunits><unit>hoplite, 6, 12, 1</unit></entity>"
     "<entity><class>brigade</class><type>levies</type>"
     "<formation type=\"stringlist\">Line, formationbox, line</formation>"
