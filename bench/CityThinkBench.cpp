@@ -100,7 +100,7 @@ struct BenchCity : KVCity {
 };
 
 struct Siege {
-    Siege(uint32_t cities, bool besieged) : field(64, 64), soldiers(0.0f, 0.0f, 0.0f) {
+    Siege(uint32_t cities, bool besieged) : soldiers(0.0f, 0.0f, 0.0f), field(64, 64) {
         plat::crt::srand(7);
         field.entities.RegisterClass(&RV3EntityTypePrototypeOf<KVEntityDustParticlesType>::Instance(), "dustparticles");
         EXPECT_EQ(field.Load(WallMarkup() + TurretMarkup()), "");
@@ -197,9 +197,10 @@ struct Siege {
         return shots;
     }
 
-    SoldierField                 field;
+    // The types outlive the field, whose units and buildings tell their types as they go.
     SoldierType                  soldiers;
     PartType                     partType;
+    SoldierField                 field;
     KVEntityTurretType*          turretType = nullptr;  // the field's
     std::vector<KVCity*>         cities;  // the world's
     std::vector<KVEntityTurret*> turrets;

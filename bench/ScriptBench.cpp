@@ -1,8 +1,8 @@
 // The script engine against its floors: reading a 1 MB script file (the same
 // bytes decoded with ToWide and each line cut into parameters is what any
-// reader must do at least), and one update of 1,000 scripts of 20 cheap
-// commands (the same number of virtual calls and deletes is the least any
-// runner does). Lua 5.4 compiling the equivalent program is shown beside.
+// reader must do at least), and one update of 256 scripts (the most that may
+// run at once) of 20 cheap commands (the same number of virtual calls and
+// deletes is the least any runner does). Lua 5.4 compiling the equivalent program is shown beside.
 //
 // Counters: bytes/s of the file read; items/s counts commands run.
 
@@ -24,7 +24,8 @@
 namespace {
 
 constexpr std::size_t kScriptBytes = 1 << 20;
-constexpr int kScripts = 1000;
+// As many as may run at once: the manager refuses a script past them.
+constexpr int kScripts = static_cast<int>(RV3ScriptManager::kMaxRunningScripts);
 constexpr int kCommandsPerScript = 20;
 
 const char kScriptBlock[] =
