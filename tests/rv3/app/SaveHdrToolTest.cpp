@@ -19,7 +19,7 @@ namespace {
 
 ToolRunResult RunSaveHdr(const std::string& arguments) { return RunTool("rv3-savehdr", arguments + " 2>&1"); }
 
-std::vector<uint8_t> ReadFile(const std::string& path) {
+std::vector<uint8_t> ReadFileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
@@ -32,7 +32,7 @@ TEST(savedgame_tool, WritesAHeaderWithTheApplicationsThumbnailAndReadsItBack) {
     const ToolRunResult written = RunSaveHdr("write '" + file + "' --save Test --thumb app");
     ASSERT_EQ(written.exitCode, 0) << written.out;
 
-    const std::vector<uint8_t> bytes = ReadFile(file);
+    const std::vector<uint8_t> bytes = ReadFileBytes(file);
     ASSERT_GT(bytes.size(), 8232u + 8u);
     const std::vector<uint8_t> fixed = {0x52, 0x47, 0x4d, 0x48, 0x01, 0x00, 0x00, 0x00, 0x28, 0x20,
                                         0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
