@@ -523,7 +523,8 @@ int RenderWorld(const WorldOptions& options) {
     // Paths of the command line are the caller's, whatever folder the program works in.
     const fs::path settings = Absolute(options.settings), path = Absolute(options.path), out = Absolute(options.out);
     // The user folder of the run: the settings the application reads and writes back live there,
-    // never in the user's own.
+    // and the saved game the load page's picture makes, never among the user's own (where the next
+    // run's title menu would list it).
     ScratchFolder user{fs::temp_directory_path() / ("kestrion-gfxdemo-world-" + std::to_string(getpid()))};
     const fs::path userData = user.path / "Kestrion" / "Kestrion";
     std::error_code error;
@@ -533,6 +534,7 @@ int RenderWorld(const WorldOptions& options) {
         return 1;
     }
     setenv("KESTRION_USER_DIR", user.path.c_str(), 1);
+    setenv("KESTRION_SAVES_DIR", user.path.c_str(), 1);
 
     WorkingFolder folder;
     fs::current_path(options.dataDir, error);
