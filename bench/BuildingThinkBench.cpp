@@ -224,6 +224,22 @@ void BM_AreaStepQuad(benchmark::State& state) {
 }
 BENCHMARK(BM_AreaStepQuad)->Arg(1)->Arg(4)->ArgName("scale")->Unit(benchmark::kMicrosecond);
 
+// The same step with the caches emptied before each (64 MB written, outside the timing), as the
+// game's frame that carries the step meets it: after the rest of the frame's work. Warm, the
+// field of scale 1 stays in the caches from one step to the next and the field of scale 4 does not.
+void BM_AreaStepQuadCold(benchmark::State& state) {
+    Field& field = SharedField(state.range(0));
+    static std::vector<char> flush(64u << 20);
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (std::size_t i = 0; i < flush.size(); i += 64) flush[i] = static_cast<char>(flush[i] + 1);
+        benchmark::DoNotOptimize(flush.data());
+        state.ResumeTiming();
+        for (auto& step : field.steps) step();
+    }
+}
+BENCHMARK(BM_AreaStepQuadCold)->Arg(1)->Arg(4)->ArgName("scale")->Unit(benchmark::kMicrosecond);
+
 // The same pairs found by brute force: every brigade position against every building's ranges.
 void BM_AreaStepSoA(benchmark::State& state) {
     Field& field = SharedField(state.range(0));
