@@ -14,6 +14,7 @@
 // through the nearby regions; the shrines' through the game's quad trees), the worst frame, when
 // every building's effect timer runs out together. BM_AreaStep/soa: the same question answered by
 // a scan of every brigade position, held in arrays, against every building's buff ranges.
+// BM_AreaStepQuadCold: the area step with the caches emptied before each step, outside the timing.
 // BM_FarmCrops: the crop update of the 200 farms; ns per plot is the counter.
 
 #include <benchmark/benchmark.h>
