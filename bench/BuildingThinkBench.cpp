@@ -14,6 +14,7 @@
 // through the nearby regions; the shrines' through the game's quad trees), the worst frame, when
 // every building's effect timer runs out together. BM_AreaStep/soa: the same question answered by
 // a scan of every brigade position, held in arrays, against every building's buff ranges.
+// BM_AreaStepQuadCold: the area step with the caches emptied before each step, outside the timing.
 // BM_FarmCrops: the crop update of the 200 farms; ns per plot is the counter.
 
 #include <benchmark/benchmark.h>
@@ -223,6 +224,22 @@ void BM_AreaStepQuad(benchmark::State& state) {
         for (auto& step : field.steps) step();
 }
 BENCHMARK(BM_AreaStepQuad)->Arg(1)->Arg(4)->ArgName("scale")->Unit(benchmark::kMicrosecond);
+
+// The same step with the caches emptied before each (64 MB written, outside the timing), as the
+// game's frame that carries the step meets it: after the rest of the frame's work. Warm, the
+// field of scale 1 stays in the caches from one step to the next and the field of scale 4 does not.
+void BM_AreaStepQuadCold(benchmark::State& state) {
+    Field& field = SharedField(state.range(0));
+    static std::vector<char> flush(64u << 20);
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (std::size_t i = 0; i < flush.size(); i += 64) flush[i] = static_cast<char>(flush[i] + 1);
+        benchmark::DoNotOptimize(flush.data());
+        state.ResumeTiming();
+        for (auto& step : field.steps) step();
+    }
+}
+BENCHMARK(BM_AreaStepQuadCold)->Arg(1)->Arg(4)->ArgName("scale")->Unit(benchmark::kMicrosecond);
 
 // The same pairs found by brute force: every brigade position against every building's ranges.
 void BM_AreaStepSoA(benchmark::State& state) {

@@ -319,6 +319,11 @@ printf 'G<groundcover><gcpatch name="wide"><clump><obj>tuft</obj><radius>1e30</r
   printf '\0<globals><buildingconst buildingtype="wheatfield" buildingclass="farm"><consthitpoints>150</consthitpoints><constconstructmandays>40</constconstructmandays></buildingconst><buildingconst buildingtype="temple" buildingclass="shrine"><constviewrange>12</constviewrange></buildingconst><buildingconst buildingtype="watchpost" buildingclass="outpost"><constcapturedays>0.5 2 *</constcapturedays></buildingconst><buildingconst buildingtype="nowhere" buildingclass="farm"/></globals>'
 } > fuzz/game_data/corpus/seed-building-kinds
 { printf '\0'; cat tests/data/buildings/kinds.xnt; } > fuzz/game_data/corpus/seed-building-kinds-made
+# game_data: the same kinds with sights of 1e30 ('U'), which the sight walk of every update
+# once took over 65,536 x 65,536 patch cells: a shrine's and an outpost's, and a farm's.
+{ printf 'U'; cat tests/data/buildings/kinds.xnt
+  printf '\0<globals><buildingconst buildingtype="temple" buildingclass="shrine"><constviewrange>1e30</constviewrange></buildingconst><buildingconst buildingtype="watchpost" buildingclass="outpost"><constviewrange>1e30</constviewrange></buildingconst><buildingconst buildingtype="wheatfield" buildingclass="farm"><constviewrange>3.4e38</constviewrange></buildingconst></globals>'
+} > fuzz/game_data/corpus/seed-buildings-far-sight
 # game_data: a villa type that asks for six portraits (a villa has eight), read with a
 # "buildingconst" block ('U') and made into a villa (0).
 villa='<entity><class>villa</class><type>hillvilla</type><article>BuildingOutpost</article><numportraits>6</numportraits><msgcaptured>Strings::CityTakenByForce</msgcaptured><buildingstage><meshlayer>1</meshlayer></buildingstage></entity>'
