@@ -179,6 +179,30 @@ TEST_F(GlobalsTest, TheGlobalsStepRunToItsEndReadsTheTable) {
     EXPECT_FLOAT_EQ(progress, 0.25f);
 }
 
+// The values a table sets are the process's while any game lives; once the last game is gone the
+// next one starts from the start-up values, not from the calendar and levels of the one before.
+TEST_F(GlobalsTest, TheNextGameStartsFromTheStartUpValuesOnceTheLastGameIsGone) {
+    auto first = std::make_unique<TablesApp>(kEveryKey);
+    ASSERT_EQ(first->game->LoadGlobals(), 1);
+    ASSERT_FLOAT_EQ(KVSession::g_msecInDay, 5000.0f);
+    {
+        TablesApp alongside(fs::path(KESTRION_TEST_HOME) / "no-such-folder");
+        EXPECT_FLOAT_EQ(KVSession::g_msecInDay, 5000.0f);
+    }
+    // A game that goes while another lives leaves that one's values alone.
+    EXPECT_FLOAT_EQ(KVSession::g_msecInDay, 5000.0f);
+    EXPECT_EQ(KVSession::g_xpLevels.size(), 3u);
+    first.reset();
+
+    TablesApp next(fs::path(KESTRION_TEST_HOME) / "no-such-folder");
+    EXPECT_FLOAT_EQ(KVSession::g_msecInDay, KVSession::kDefaultMsecInDay);
+    EXPECT_FLOAT_EQ(KVSession::g_daysInYear, 360.0f);
+    EXPECT_FLOAT_EQ(KVSession::g_milkRipeDate, 180.0f);
+    EXPECT_TRUE(KVSession::g_xpLevels.empty());
+    EXPECT_EQ(KVSession::g_skillCosts[1], (std::array<int32_t, 4>{}));
+    EXPECT_FLOAT_EQ(KVSession::g_interfaceColours[KVSession::kColourBuff].red, 0.0f);
+}
+
 // A table without a key leaves its value as it was: the defaults on a first load.
 TEST_F(GlobalsTest, AbsentKeysKeepTheirDefaults) {
     TablesApp app(Globals("<timerate/>\n<aidifficulty level=\"expert\"><maxmanagedgoals>9</maxmanagedgoals></aidifficulty>"));
