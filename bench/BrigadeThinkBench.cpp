@@ -184,7 +184,7 @@ struct Field {
         return marchers ? sum / static_cast<float>(marchers) : 0.0f;
     }
     void Frame() {
-        session.game.GetGameTime().Update(kFrameMs);
+        session.game.StepWorld(KVFrameStep::ClockOnly(kFrameMs));
         session.game.GetBrigadeScheduler().Update();
     }
 
@@ -231,7 +231,7 @@ void BM_HelperTick(benchmark::State& state) {
     session.game.GetFactionRelation(0, 1).status = KVEntityFaction::FactionRelation::Status::Truce;
     uint32_t tick = 0;
     for (auto _ : state) {
-        session.game.GetGameTime().Update(kFrameMs);
+        session.game.StepWorld(KVFrameStep::ClockOnly(kFrameMs));
         benchhelpers::RunHelperTick(field.brigades, tick);
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(field.brigades.size()));
@@ -270,7 +270,7 @@ void BM_ThinkAllocations(benchmark::State& state) {
     const uint32_t pick[] = {900, 250, 350, 100};
     CountedBrigade& brigade = *field.brigades[pick[state.range(0)]];
     const auto thinkOnce = [&] {
-        field.session.game.GetGameTime().Update(kFrameMs);
+        field.session.game.StepWorld(KVFrameStep::ClockOnly(kFrameMs));
         brigade.Think();
         brigade.StampTime();
     };

@@ -163,7 +163,7 @@ struct ScenarioWorld : BandHolder, kvorderstest::OrdersWorld {
     }
     // One step: every brigade thinks once, in the order given, over that much of the calendar.
     void Tick(const std::vector<KVBrigade*>& brigades, float days = kStepDays) {
-        game.GetGameTime().Update(days * KVSession::g_msecInDay);
+        game.StepWorld(KVFrameStep::ClockOnly(days * KVSession::g_msecInDay));
         game.GetPathRegionGraph()->Think(days);
         for (KVBrigade* brigade : brigades) brigade->Think();
         for (KVBrigade* brigade : brigades) brigade->StampTime();

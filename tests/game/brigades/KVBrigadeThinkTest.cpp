@@ -95,7 +95,7 @@ protected:
     // One think over dt days of the calendar.
     void Think(ThinkBrigade& brigade, float dt) {
         brigade.StampTime();
-        host.game.GetGameTime().Update(dt * KVSession::g_msecInDay);
+        host.game.StepWorld(KVFrameStep::ClockOnly(dt * KVSession::g_msecInDay));
         brigade.Think();
     }
 
@@ -206,14 +206,14 @@ TEST_F(BrigadeThink, WhilePausedOnlyStatusAndBuffsMoveOn) {
     brigade.SetMeleeTimer(0.01f);
     brigade.SetRunningAt(true, 12.0f);
     brigade.SetStamina(0.5f);
-    host.game.GetGameTime().SetDay(3.0f);
-    host.game.GetGameTime().SetPaused(true);
+    host.game.SetGameDay(3.0f);
+    host.game.SetPaused(true);
     Think(brigade, 0.5f);
     EXPECT_TRUE(brigade.executed.empty()) << "no rout while paused";
     EXPECT_FLOAT_EQ(brigade.Stamina(), 0.5f);
     EXPECT_FLOAT_EQ(brigade.StatusDay(), 3.0f) << "the status is brought up to date";
 
-    host.game.GetGameTime().SetPaused(false);
+    host.game.SetPaused(false);
     Think(brigade, 0.0f);
     EXPECT_EQ(brigade.executed, std::vector<std::string>{"rout"});
 }
@@ -283,13 +283,13 @@ TEST_F(BrigadeThink, TheChecksRunTheUpkeepTheSupplySharingAndTheFlankingButNotWh
     tuning.unitSupplyConsumption = 2.0f;
     host.game.SetTuning(tuning);
     brigade.AddCargo(KVCmdObject::kCargoSupplies, 50.0f);
-    host.game.GetGameTime().SetDay(2.0f);
-    host.game.GetGameTime().SetPaused(true);
+    host.game.SetGameDay(2.0f);
+    host.game.SetPaused(true);
     Think(brigade, 0.25f);
     EXPECT_TRUE(brigade.upkeepDays.empty());
     EXPECT_FLOAT_EQ(50.0f, brigade.GetCargo(KVCmdObject::kCargoSupplies));
 
-    host.game.GetGameTime().SetPaused(false);
+    host.game.SetPaused(false);
     Think(brigade, 0.25f);
     EXPECT_EQ(std::vector<float>{0.25f}, brigade.upkeepDays);
     const float upkeep = brigade.GetUpkeep() * 0.25f;

@@ -172,7 +172,7 @@ struct OrderWorld : OrderRegistryHolder, ScenarioWorld {
     // One think of each brigade over that much of the calendar.
     void Think(const std::vector<KVBrigade*>& brigades, float days) {
         for (KVBrigade* brigade : brigades) brigade->StampTime();
-        game.GetGameTime().Update(days * KVSession::g_msecInDay);
+        game.StepWorld(KVFrameStep::ClockOnly(days * KVSession::g_msecInDay));
         for (KVBrigade* brigade : brigades) brigade->UpdateOrders();
     }
     static int32_t PendingKind(const KVBrigade& brigade) {

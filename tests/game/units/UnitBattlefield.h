@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "UnitTypeFixture.h"
+#include "../session/WorldRun.h"
 #include "../world/WorldPatchTestGrid.h"
 #include "game/brigades/KVFormations.h"
 #include "game/map/KVPathRegion.h"
@@ -89,7 +90,7 @@ public:
         ground.SetFlags(KVPathRegion::kLand);
         for (uint32_t row = 0; row < rows; ++row)
             for (uint32_t column = 0; column < columns; ++column) grid.At(column, row).pathRegions.push_back(&ground);
-        grid.game.GetGameTime().Update(10000.0f);
+        grid.game.StepWorld(KVFrameStep::ClockOnly(10000.0f));
     }
     ~SoldierField() {
         grid.game.GetMissiles().Clear();
@@ -174,20 +175,12 @@ public:
         brigade.targetShift = RV3Vector(side.destination.x - brigade.at.x, side.destination.y - brigade.at.y);
     }
 
-    // One frame in the game's order: the application's think (a new frame number; the game's
-    // think, which flies the missiles), then, as the scenes' think would, the game's clock moves on
-    // by the frame and every brigade's units think and are stamped.
+    // One frame of the program: the application's think (a new frame number, the game's think),
+    // then the game's world step, in which, where the brigades' bins would think them, the
+    // marching brigades move on by the frame and every brigade's units think and are stamped.
     void Tick(float frameMs) {
         grid.app->Think(frameMs);
-        grid.game.GetGameTime().Update(frameMs);
-        const float days = grid.game.GetGameTime().GetScaledFrameTime() / KVSession::g_msecInDay;
-        for (const auto& side : sides)
-            if (side->marching) March(*side, days);
-        for (const auto& side : sides)
-            for (KVEntityUnit* unit : side->units) {
-                unit->Think();
-                unit->StampTime();
-            }
+        kvtest::Run(grid.game, 1, frameMs, &m_units);
     }
 
     std::vector<std::unique_ptr<TestFactionType>> factionTypes;
@@ -195,6 +188,25 @@ public:
     PatchGrid                                     grid;
     std::vector<std::unique_ptr<Side>>            sides;  // the formations outlive their brigades
     TestWorld                                     world{grid.game};
+
+private:
+    // The test brigades are not the game's, so the step's bins leave them: they march and their
+    // units think here, after the bins.
+    struct UnitPass : KVWorldStepHooks {
+        explicit UnitPass(SoldierField& field) : field(field) {}
+        void AfterBrigades(const KVFrameStep&) override {
+            const float days = field.grid.game.GetFrameTime().gameDays;
+            for (const auto& side : field.sides)
+                if (side->marching) March(*side, days);
+            for (const auto& side : field.sides)
+                for (KVEntityUnit* unit : side->units) {
+                    unit->Think();
+                    unit->StampTime();
+                }
+        }
+        SoldierField& field;
+    };
+    UnitPass m_units{*this};
 };
 
 }  // namespace kvbattletest

@@ -239,7 +239,7 @@ TEST(CmdObjectRebellion, LevelsFollowTheShareOfTheWayToRebellion) {
 TEST_F(SidesTest, TheHighlightRisesAtFourAndFallsAtTwoPerSecondWithinZeroAndOne) {
     TestObject& object = world.Add(new TestObject(app), 1);
     auto frame = [&](float ms) {
-        game.GetGameTime().Update(ms);
+        game.StepWorld(KVFrameStep::ClockOnly(ms));
         object.UpdateVisuals();
         return object.GetHoverFade();
     };
@@ -261,7 +261,7 @@ TEST_F(SidesTest, EverySelectedObjectTurnsTheSharedSelectionRing) {
     TestObject& idle = world.Add(new TestObject(app), 3);
     first.Select();
     second.Select();
-    game.GetGameTime().Update(1000.0f);
+    game.StepWorld(KVFrameStep::ClockOnly(1000.0f));
     for (TestObject* object : {&first, &second, &idle}) object->UpdateVisuals();
     EXPECT_NEAR(2.0f * std::numbers::pi_v<float> / 80.0f - 0.001f, KVCmdObject::GetSelectionRingAngle(), 1e-5f)
         << "two turns, wrapped past a full circle";

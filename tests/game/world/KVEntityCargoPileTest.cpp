@@ -68,9 +68,9 @@ protected:
     // One update of the pile after that many real seconds with the calendar stopped.
     void ThinkAfterSeconds(KVEntityCargoPile& pile, float seconds) {
         pile.StampTime();
-        game.GetGameTime().SetPaused(true);
-        game.GetGameTime().Update(seconds * 1000.0f);
-        game.GetGameTime().SetPaused(false);
+        game.SetPaused(true);
+        game.StepWorld(KVFrameStep::ClockOnly(seconds * 1000.0f));
+        game.SetPaused(false);
         pile.Think();
     }
     // One update of the pile after that many calendar days.
