@@ -9,6 +9,7 @@
 
 #include "BrigadeTickTestSupport.h"
 #include "FormationTestSupport.h"
+#include "../session/WorldRun.h"
 #include "game/brigades/KVFormations.h"
 #include "game/commands/KVEntityCommand.h"
 #include "game/hud/KVAlertManager.h"
@@ -92,11 +93,13 @@ protected:
                                              std::make_unique<kvformationtest::SizedFormation>(formationType.get(), 4.0f, 2.0f));
         return brigade;
     }
-    // One think over dt days of the calendar.
+    // One frame of the game's clock over dt days of the calendar, the rest of the world held
+    // still: the brigade, stamped before the clock moves, thinks where the scheduler's bins would.
     void Think(ThinkBrigade& brigade, float dt) {
-        brigade.StampTime();
-        host.game.StepWorld(KVFrameStep::ClockOnly(dt * KVSession::g_msecInDay));
-        brigade.Think();
+        kvtest::StepHooks hooks;
+        hooks.beforeClock = [&] { brigade.StampTime(); };
+        hooks.atBrigades = [&] { brigade.Think(); };
+        kvtest::Run(host.game, 1, dt * KVSession::g_msecInDay, &hooks, KVFrameStep::kClock);
     }
 
     // Outlives the brigades' formations.

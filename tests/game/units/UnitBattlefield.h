@@ -27,10 +27,11 @@ using namespace kvunittest;
 using namespace kvworldtest;
 
 // Foot soldiers on the test skeleton: a spearman and an archer, neither with a linked unit; in the
-// combat stance they walk and run as out of it.
+// combat stance they walk and run as out of it. The archer's shots fly as arrows.
 inline std::string FootSoldier(const char* type) {
-    return std::string("<entity><class>unit</class><type>") + type +
-           "</type><mode><id>foot</id><skeleton type=\"stringlist\">skeleton, soldierbones</skeleton>"
+    const std::string missile = std::string(type) == "archer" ? "<missileent type=\"stringlist\">missile, arrow</missileent>" : "";
+    return std::string("<entity><class>unit</class><type>") + type + "</type>" + missile +
+           "<mode><id>foot</id><skeleton type=\"stringlist\">skeleton, soldierbones</skeleton>"
            "<blockshape><stance>normal</stance><radius type=\"float\">0.25</radius></blockshape>"
            "<blockshape><stance>combat</stance><radius type=\"float\">0.25</radius></blockshape>"
            "<action><actiontype>WalkCombat</actiontype><sameas type=\"stringlist\">Walk</sameas></action>"
@@ -78,7 +79,12 @@ class SoldierField : public UnitTypes {
 public:
     // Patches (0, 0) to (columns - 1, rows - 1).
     SoldierField(uint32_t columns, uint32_t rows) : grid{{0, 0}, {columns - 1, rows - 1}} {
-        EXPECT_EQ(Load(SoldierFile() + FootSoldier("spearman") + FootSoldier("archer")), "");
+        EXPECT_EQ(Load("<entity><class>missile</class><type>arrow</type>"
+                       "<mesh type=\"stringlist\">objectmesh, soldierlod</mesh></entity>" +
+                       SoldierFile() + FootSoldier("spearman") + FootSoldier("archer")),
+                  "");
+        // The game's units make their missiles from these types.
+        grid.app->SetEntityManager(&entities);
         for (const char* name : {"neutral", "athens", "sparta"}) {
             factionTypes.push_back(std::make_unique<TestFactionType>(name));
             grid.game.GetFactionTable().AddFaction(new TestFaction(factionTypes.back().get()));

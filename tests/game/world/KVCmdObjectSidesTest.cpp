@@ -8,6 +8,7 @@
 
 #include "CmdObjectTestKinds.h"
 #include "WorldPatchTestGrid.h"
+#include "../session/WorldRun.h"
 #include "game/cities/KVCity.h"
 #include "game/map/KVMapFile.h"
 #include "game/map/KVPathMesh.h"
@@ -238,9 +239,11 @@ TEST(CmdObjectRebellion, LevelsFollowTheShareOfTheWayToRebellion) {
 
 TEST_F(SidesTest, TheHighlightRisesAtFourAndFallsAtTwoPerSecondWithinZeroAndOne) {
     TestObject& object = world.Add(new TestObject(app), 1);
+    // A frame of the game's clock, the rest of the world held still, the object's visuals updated in it.
+    kvtest::StepHooks hooks;
+    hooks.atBrigades = [&] { object.UpdateVisuals(); };
     auto frame = [&](float ms) {
-        game.StepWorld(KVFrameStep::ClockOnly(ms));
-        object.UpdateVisuals();
+        kvtest::Run(game, 1, ms, &hooks, KVFrameStep::kClock);
         return object.GetHoverFade();
     };
     object.SetHover();
