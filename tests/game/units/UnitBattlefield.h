@@ -2,14 +2,15 @@
 // A field of world patches with one land region over all of them, listed by every patch so that the
 // navigation lookups find it, and brigades of foot soldiers drawn up in ranks on it: factions 1 and
 // 2 are at war. Each brigade answers its units as a test brigade does, and walks where it is
-// sent; the field's tick is a frame of the game with the brigades' unit pass (every unit thinks
-// and is stamped, brigade by brigade).
+// sent; the field's tick is a frame of the game's world step with the brigades' unit pass in it
+// (every unit thinks and is stamped, brigade by brigade), which also flies the archers' arrows.
 // The skirmish test and the unit benchmark share it.
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -79,12 +80,18 @@ class SoldierField : public UnitTypes {
 public:
     // Patches (0, 0) to (columns - 1, rows - 1).
     SoldierField(uint32_t columns, uint32_t rows) : grid{{0, 0}, {columns - 1, rows - 1}} {
-        EXPECT_EQ(Load("<entity><class>missile</class><type>arrow</type>"
-                       "<mesh type=\"stringlist\">objectmesh, soldierlod</mesh></entity>" +
-                       SoldierFile() + FootSoldier("spearman") + FootSoldier("archer")),
+        EXPECT_EQ(Load(SoldierFile() + FootSoldier("spearman") + FootSoldier("archer")), "");
+        // The archers' arrows are made by the game's application, so that they fly in its world.
+        arrows.Init(grid.app);
+        RegisterEngineEntityClasses(arrows);
+        RegisterGameEntityClasses(arrows);
+        grid.app->SetEntityManager(&arrows);
+        EXPECT_EQ(testsupport::LoadEntityMarkup(arrows,
+                                                "<entity><class>objectmesh</class><type>soldierlod</type></entity>"
+                                                "<entity><class>missile</class><type>arrow</type>"
+                                                "<mesh type=\"stringlist\">objectmesh, soldierlod</mesh></entity>",
+                                                grid.app),
                   "");
-        // The game's units make their missiles from these types.
-        grid.app->SetEntityManager(&entities);
         for (const char* name : {"neutral", "athens", "sparta"}) {
             factionTypes.push_back(std::make_unique<TestFactionType>(name));
             grid.game.GetFactionTable().AddFaction(new TestFaction(factionTypes.back().get()));
@@ -191,9 +198,13 @@ public:
 
     std::vector<std::unique_ptr<TestFactionType>> factionTypes;
     KVPathRegion                                  ground;
+    // The missile types of the game's application; before the grid, so that its missiles go first.
+    RV3EntityManager                              arrows;
     PatchGrid                                     grid;
     std::vector<std::unique_ptr<Side>>            sides;  // the formations outlive their brigades
     TestWorld                                     world{grid.game};
+    // The missiles' IDs as the units' pass left them, before the step flies them.
+    std::set<uint32_t>                            launched;
 
 private:
     // The test brigades are not the game's, so the step's bins leave them: they march and their
@@ -209,6 +220,7 @@ private:
                     unit->Think();
                     unit->StampTime();
                 }
+            for (auto it = field.grid.game.GetMissiles().Begin(); it.IsValid(); ++it) field.launched.insert(it->GetID());
         }
         SoldierField& field;
     };
