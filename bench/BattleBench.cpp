@@ -172,10 +172,9 @@ struct Battle {
         pile->AllocateID(KVWorldObject::kTransientIdAndMask, KVWorldObject::kTransientIdOrMask);
         session.game.GetCargoPileIndex().Insert(pile, true);
     }
-    void Frame() {
-        session.game.StepWorld(KVFrameStep::ClockOnly(kFrameMs));
-        session.game.GetBrigadeScheduler().Update();
-    }
+    // A frame of the game's world step with its clock and the brigade scheduler's bins, the
+    // rest of the world held still.
+    void Frame() { session.game.StepWorld({.realMs = kFrameMs, .phases = KVFrameStep::kClock | KVFrameStep::kBrigades}); }
     // One pass of a section over every brigade, as the think would run it a frame later.
     template <class Section>
     double TimePass(Section section, int repetitions, bool freshOrders = false) {

@@ -183,10 +183,9 @@ struct Field {
             }
         return marchers ? sum / static_cast<float>(marchers) : 0.0f;
     }
-    void Frame() {
-        session.game.StepWorld(KVFrameStep::ClockOnly(kFrameMs));
-        session.game.GetBrigadeScheduler().Update();
-    }
+    // A frame of the game's world step with its clock and the brigade scheduler's bins, the
+    // rest of the world held still.
+    void Frame() { session.game.StepWorld({.realMs = kFrameMs, .phases = KVFrameStep::kClock | KVFrameStep::kBrigades}); }
 
     // Both outlive the brigades' orders and formations.
     kvworldtest::TestCommandType moveType{KVEntityCommandType::kMove, "move"};
