@@ -13,6 +13,7 @@
 #include "platform/gfx9/null/NullDevice.h"
 #include "rv3/app/RV3Display.h"
 #include "rv3/core/RV3Exception.h"
+#include "rv3/resources/RV3ResourceManager.h"
 
 namespace {
 
@@ -24,6 +25,9 @@ TEST(sessionFrame, FactionsThinkOverAllTheTimeTheWorldSteppedWhateverTheDeviceSa
     // A null device with its primary screen, and the root window that draws into it.
     session.RV3App::AdoptDisplay(std::make_unique<RV3Display>(&session));
     ASSERT_EQ(session.GetDisplay()->AttachDevice(gfx9::null::CreateTestDevice()), 1);
+    auto resources = std::make_unique<RV3ResourceManager>();
+    resources->Init(&session);
+    session.AdoptResourceManager(std::move(resources));
     session.RV3App::Initialize();
     ASSERT_NE(session.GetPrimaryScreen(), nullptr);
     KVGame& game = *session.game;
@@ -62,6 +66,7 @@ TEST(sessionFrame, FactionsThinkOverAllTheTimeTheWorldSteppedWhateverTheDeviceSa
         EXPECT_EQ(Sum(session.factions[1]->thinks), stepped);
     }
     EXPECT_EQ(stepped, 211.0f);
+    EXPECT_EQ(device.Log().Find("Present").size(), 3u) << "the frames the device let draw reached the present";
     EXPECT_EQ(session.factions[0]->thinks.size(), 7u) << "a frame that raised hands its time on";
 
     // A frame in which the world did not step gives the factions nothing.
@@ -69,6 +74,7 @@ TEST(sessionFrame, FactionsThinkOverAllTheTimeTheWorldSteppedWhateverTheDeviceSa
     EXPECT_EQ(session.factions[0]->thinks.size(), 7u);
     game.SetGameScene(nullptr);
     session.AdoptGame(nullptr);
+    session.AdoptResourceManager(nullptr);
     session.RV3App::AdoptDisplay(nullptr);
     gfx9::null::ResetSettings();
 }
