@@ -172,16 +172,15 @@ struct Battle {
         pile->AllocateID(KVWorldObject::kTransientIdAndMask, KVWorldObject::kTransientIdOrMask);
         session.game.GetCargoPileIndex().Insert(pile, true);
     }
-    void Frame() {
-        session.game.GetGameTime().Update(kFrameMs);
-        session.game.GetBrigadeScheduler().Update();
-    }
+    // A frame of the game's world step with its clock and the brigade scheduler's bins, the
+    // rest of the world held still.
+    void Frame() { session.game.StepWorld({.realMs = kFrameMs, .phases = KVFrameStep::kClock | KVFrameStep::kBrigades}); }
     // One pass of a section over every brigade, as the think would run it a frame later.
     template <class Section>
     double TimePass(Section section, int repetitions, bool freshOrders = false) {
         double total = 0.0;
         for (int r = 0; r < repetitions; ++r) {
-            session.game.GetGameTime().Update(kFrameMs);
+            session.game.StepWorld(KVFrameStep::ClockOnly(kFrameMs));
             if (freshOrders) GiveOrders();
             const auto start = std::chrono::steady_clock::now();
             for (BattleBrigade* brigade : brigades) section(*brigade);
@@ -279,7 +278,7 @@ struct Crowd {
 
 void BM_SharedSuppliers(benchmark::State& state) {
     Crowd crowd(static_cast<uint32_t>(state.range(0)));
-    crowd.session.game.GetGameTime().Update(kFrameMs);
+    crowd.session.game.StepWorld(KVFrameStep::ClockOnly(kFrameMs));
     for (auto _ : state) {
         crowd.self->UpdateSharedSuppliers();
         benchmark::ClobberMemory();

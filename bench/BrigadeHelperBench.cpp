@@ -43,7 +43,7 @@ kvsynth::Spec TickSpec(uint32_t brigades) {
 }
 
 // One frame of the game's clock: the brigades' frame age is that long at each tick.
-void AdvanceFrame(kvsynth::SyntheticSession& session) { session.game.GetGameTime().Update(1000.0f / 60.0f); }
+void AdvanceFrame(kvsynth::SyntheticSession& session) { session.game.StepWorld(KVFrameStep::ClockOnly(1000.0f / 60.0f)); }
 
 void BM_HelperTick(benchmark::State& state) {
     kvsynth::SyntheticSession session(TickSpec(static_cast<uint32_t>(state.range(0))));

@@ -183,10 +183,9 @@ struct Field {
             }
         return marchers ? sum / static_cast<float>(marchers) : 0.0f;
     }
-    void Frame() {
-        session.game.GetGameTime().Update(kFrameMs);
-        session.game.GetBrigadeScheduler().Update();
-    }
+    // A frame of the game's world step with its clock and the brigade scheduler's bins, the
+    // rest of the world held still.
+    void Frame() { session.game.StepWorld({.realMs = kFrameMs, .phases = KVFrameStep::kClock | KVFrameStep::kBrigades}); }
 
     // Both outlive the brigades' orders and formations.
     kvworldtest::TestCommandType moveType{KVEntityCommandType::kMove, "move"};
@@ -231,7 +230,7 @@ void BM_HelperTick(benchmark::State& state) {
     session.game.GetFactionRelation(0, 1).status = KVEntityFaction::FactionRelation::Status::Truce;
     uint32_t tick = 0;
     for (auto _ : state) {
-        session.game.GetGameTime().Update(kFrameMs);
+        session.game.StepWorld(KVFrameStep::ClockOnly(kFrameMs));
         benchhelpers::RunHelperTick(field.brigades, tick);
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(field.brigades.size()));
@@ -270,7 +269,7 @@ void BM_ThinkAllocations(benchmark::State& state) {
     const uint32_t pick[] = {900, 250, 350, 100};
     CountedBrigade& brigade = *field.brigades[pick[state.range(0)]];
     const auto thinkOnce = [&] {
-        field.session.game.GetGameTime().Update(kFrameMs);
+        field.session.game.StepWorld(KVFrameStep::ClockOnly(kFrameMs));
         brigade.Think();
         brigade.StampTime();
     };

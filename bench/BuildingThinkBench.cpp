@@ -202,7 +202,7 @@ void BM_BuildingFrame(benchmark::State& state) {
     std::vector<double> frames;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        field.game.GetGameTime().Update(1000.0f / 60.0f);
+        field.game.StepWorld(KVFrameStep::ClockOnly(1000.0f / 60.0f));
         for (KVEntityBuilding* building : field.all) {
             building->Think();
             building->StampTime();

@@ -181,7 +181,7 @@ struct Siege {
 
     // One frame: the game clock moves on, then every city thinks. The shots fired in it.
     uint32_t Frame() {
-        field.grid.game.GetGameTime().Update(kFrameMs);
+        field.grid.game.StepWorld(KVFrameStep::ClockOnly(kFrameMs));
         std::vector<float> before;
         before.reserve(turrets.size());
         for (KVEntityTurret* turret : turrets) before.push_back(turret->lastFireDay);

@@ -575,7 +575,7 @@ void BM_MoveMobile(benchmark::State& state) {
     uint64_t arrivals = 0, failures = 0, searching = 0;
     const auto frame = [&] {
         for (auto& mover : movers) mover->StampTime();
-        game.GetGameTime().Update(kFrameDays * KVSession::g_msecInDay);
+        game.StepWorld(KVFrameStep::ClockOnly(kFrameDays * KVSession::g_msecInDay));
         world.map.graph->Think(16.0f);
         for (std::size_t k = 0; k < movers.size(); ++k) {
             TestMover& mover = *movers[k];

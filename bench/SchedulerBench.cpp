@@ -70,7 +70,7 @@ void BM_SchedulerFrame(benchmark::State& state) {
     }
     g_thinks = 0;
     for (auto _ : state) {
-        world.game->GetGameTime().Update(kFrameMs);
+        world.game->StepWorld(KVFrameStep::ClockOnly(kFrameMs));
         scheduler.Update();
     }
     state.SetItemsProcessed(static_cast<int64_t>(g_thinks));
@@ -83,7 +83,7 @@ void BM_PlainLoopFrame(benchmark::State& state) {
     World world;
     g_thinks = 0;
     for (auto _ : state) {
-        world.game->GetGameTime().Update(kFrameMs);
+        world.game->StepWorld(KVFrameStep::ClockOnly(kFrameMs));
         for (IdleObject* object : world.plain) {
             object->Think();
             object->StampTime();

@@ -52,7 +52,7 @@ int FuzzCameraPath(const uint8_t* data, std::size_t size) {
     }
     if (!camera.GetAction(CameraLogic::kSlotPath)) fuzz::Fail("an accepted path started no flight");
     for (int frame = 0; frame < kFrames && camera.GetAction(CameraLogic::kSlotPath); ++frame) {
-        world.game.GetGameTime().Update(33.0f);
+        world.game.StepWorld(KVFrameStep::ClockOnly(33.0f));
         camera.Update(33.0f);
         if (!Finite(camera)) fuzz::Fail("a flight left a view that is not finite");
     }

@@ -51,13 +51,14 @@ struct SavedGameWorld {
     const std::string          probe = fuzz::WriteScratchFile("probe.KestrionSaveGame", "");
 };
 
-// One frame of the session as the game scene runs it, without drawing.
+// One frame of the session without drawing: the game's think, the world's
+// step with its brigades, collisions and autosave (the rest of the world held
+// still), and the work after drawing.
 void ThinkOneFrame(KVGame& game) {
     constexpr float kFrameMs = 16.0f;
     game.Think(kFrameMs);
-    KVObjectScheduler<KVBrigade>& scheduler = game.GetBrigadeScheduler();
-    for (int32_t level = 0; level < KVObjectScheduler<KVBrigade>::kLevelCount; ++level)
-        if (auto* bin = scheduler.GetBin(level)) bin->Update();
+    game.StepWorld({.realMs = kFrameMs,
+                    .phases = KVFrameStep::kBrigades | KVFrameStep::kCollisions | KVFrameStep::kAutoSave});
     game.PostDrawThink(kFrameMs);
 }
 

@@ -453,7 +453,7 @@ void KVEntityBuilding::DrawFlag(void* owner, RV3EntityMesh* mesh, RV3Shader* sha
         SetBuildingLight(*shader, *globals, record->rotation);
         if (skeleton) {
             const KVWorldContext* world = building.GetWorld();
-            skeleton->Think(world ? world->GetRealFrameMs() : 0.0f);
+            skeleton->Think(world ? world->GetFrameTime().realMs : 0.0f);
             const auto* type = dynamic_cast<const RV3EntitySkeletonType*>(skeleton->GetType());
             if (type && type->GetNumBones() > 0)
                 skeleton->SetBoneConstants(0, 0, static_cast<uint32_t>(type->GetNumBones()));

@@ -287,10 +287,10 @@ void KVEntityBuilding::Think() {
     UpdateTerrainLight();
 
     KVWorldContext* world = GetWorld();
-    const bool paused = !world || world->GetGameFrameMs() <= 0.0f;
+    const bool paused = !world || world->GetFrameTime().gameMs <= 0.0f;
     if (IsDiscovered() && !IsHidden()) {
         UpdateParticles();
-        const float frameMs = world ? world->GetGameFrameMs() : 0.0f;
+        const float frameMs = world ? world->GetFrameTime().gameMs : 0.0f;
         for (ActiveParticle& particle : m_activeParticles)
             if (particle.system) particle.system->Think(frameMs);
     }

@@ -312,7 +312,7 @@ void KVEntityTurret::Aim() {
         targetPitch = 0.0f;
     }
     const KVWorldContext* world = GetWorld();
-    const float seconds = world ? world->GetGameFrameMs() / 1000.0f : 0.0f;
+    const float seconds = world ? world->GetFrameTime().gameMs / 1000.0f : 0.0f;
     yaw = TurnTurretToward(yaw, targetYaw, seconds);
     aimDir = TurretRotated(facing, yaw);
     pitch = TurnTurretToward(pitch, targetPitch, seconds);

@@ -500,7 +500,7 @@ void KVAlertManager::ColourLight(uint32_t light) {
         } else {
             // Real time: the light blinks on while the game is paused.
             KVGame*     game = GetGame();
-            const float dt = game ? game->GetRealFrameMs() / 1000.0f : 0.0f;
+            const float dt = game ? game->GetFrameTime().realMs / 1000.0f : 0.0f;
             float&      phase = m_blinkPhase[light];
             if (light == UnitAttackLight) {
                 phase += dt;

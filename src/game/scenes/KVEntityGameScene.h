@@ -189,15 +189,6 @@ public:
     // the container and the camera on the selection); 0 for any other.
     int IssueCommand(KVEntityCommand* command) override;
 
-    // The per-frame passes over the game's cities, buildings, cargo piles and
-    // terrain props: each index's cursor visits its budget of objects a frame
-    // and erases the finished ones; those in view, those near and those that
-    // must think every frame are updated besides.
-    void ThinkCities();
-    void ThinkBuildings();
-    void ThinkCargoPiles();
-    void ThinkTerrainProps();
-
     std::array<RV3EntityGUIWindow*, kHudRowCount>   hudButtons{};  // not owned
     std::array<RV3InputCallbackHandle, kHudRowCount> hudBindings;
     RV3InputCallbackHandle jumpKingBinding;
@@ -480,16 +471,20 @@ private:
     // the old ones; raises for a definition or button that cannot be made.
     void MakeSlotCommand(KVCommandSlot& slot, uint32_t index, const std::string& name, RV3EntityGUIWindow* items,
                          bool gridShown);
+    // The scene's share of the world's step: after the path searches the
+    // mouse commands and the siege preview, after the brigades the tags and
+    // the news, before the fog the particles, panels, tooltips and region name.
+    void AfterPaths(const KVFrameStep& step) override;
+    void AfterBrigades(const KVFrameStep& step) override;
+    void BeforeFog(const KVFrameStep& step) override;
+    void ThinkNews(float dt);
+    void ThinkPanels(float dt);
     void ThinkTags(float dt);
     void ReleaseNews();
-    void ThinkDyingUnits();
-    void ThinkBloodDecals();
-    void ThinkTradeRoutes();
     void ThinkParticles();
     void UpdateCameraVectors();
     void ScrollPortraits();
     void UpdateRolloverPortrait();
-    void UpdateFog();
 
     KVMapRegion*                                             m_lastRegion = nullptr;  // not owned
     std::deque<MessageLogItem>                               m_logQueue;  // first in, first out

@@ -361,49 +361,60 @@ void KVEntityWorldScene::FocusScene() {
 }
 
 void KVEntityWorldScene::Think(float dt) {
-    const RV3Vector clip = m_app ? m_app->GetCursorManager().GetClipPosition() : RV3Vector(0.0f, 0.0f);
-    RV3EntityGUIWindow* items = FindChild("Items", kTagAny, false);
-    {
-        RV3ProfileScope section("KVEntityWorldScene::Think", __LINE__);
-        if (m_game) {
-            CacheResources();
-            KVGameTime& time = m_game->GetGameTime();
-            time.Update(dt);
-            if (m_app) {
-                RV3ProfileScope scripts("scriptmanthink", __LINE__);
-                m_app->GetScriptManager().Think(dt, time.GetScaledFrameTime());
-            }
-            if (CameraLogic* camera = GetCameraLogic()) camera->Update(dt > 0.0f ? dt : kPausedFrameMs);
-            CacheMouseMapPos();
-            mouseOverWorld = IsMouseOverWorld(items, clip);
-            wavePhase += time.GetScaledFrameTime() / 1000.0f * 0.2f;
-            waveOffset[0] = std::sin(wavePhase * 2.0f * std::numbers::pi_v<float>) * 0.05f;
-            if (RV3ShaderManager* shaderManager = m_app ? m_app->GetShaderManager() : nullptr) {
-                const float fog[4] = {fogBlend, 0.0f, 0.0f, 0.0f};
-                SetShaderVectorParam("FogBlend", fog, shaderManager->Params());
-            }
-            UpdateCursor();
-            UpdateCompass();
-            UpdateMiniMap();
-            UpdateStrategyBlend();
-            if (strategyBlend > 0.0f) UpdateStrategyMapPlanes();
-            if (shadowPlane) shadowPlane->Think(dt);
-            RV3TerrainEngine* terrain = m_game->GetTerrain();
-            if (terrain) terrain->seasonPosition = KVSeasonPosition(time.GetDay(), KVSession::g_daysInYear);
-            if (KVPathRegionGraph* paths = m_game->GetPathRegionGraph()) {
-                RV3ProfileScope pathThink("paththink", __LINE__);
-                paths->Think(dt);
-            }
-            if (terrain && strategyBlend < 1.0f) {
-                RV3ProfileScope terrainThink("terrainthink", __LINE__);
-                terrain->BuildVisiblePatches(dt);
-            }
-            MakeVisibleLists(dt);
-            ThinkStrategyMap(dt);
-        }
-        framesPerSecond = dt > 0.0f ? 1000.0f / dt : 0.0f;
-        RV3EntityGUIScene::Think(dt);
+    m_thinkClip = m_app ? m_app->GetCursorManager().GetClipPosition() : RV3Vector(0.0f, 0.0f);
+    m_thinkItems = FindChild("Items", kTagAny, false);
+    // With a game, the world's step runs the scene's share of the frame between its phases.
+    if (m_game) {
+        m_game->StepWorld(KVFrameStep{.realMs = dt, .hooks = this});
+        return;
     }
+    RV3ProfileScope section("KVEntityWorldScene::Think", __LINE__);
+    ThinkWindows(dt);
+}
+
+void KVEntityWorldScene::BeforeClock(const KVFrameStep&) {
+    m_thinkSection.emplace("KVEntityWorldScene::Think", __LINE__);
+    CacheResources();
+}
+
+void KVEntityWorldScene::AfterScripts(const KVFrameStep& step) {
+    const float dt = step.realMs;
+    const KVGameTime& time = m_game->GetGameTime();
+    if (CameraLogic* camera = GetCameraLogic()) camera->Update(dt > 0.0f ? dt : kPausedFrameMs);
+    CacheMouseMapPos();
+    mouseOverWorld = IsMouseOverWorld(m_thinkItems, m_thinkClip);
+    wavePhase += time.GetScaledFrameTime() / 1000.0f * 0.2f;
+    waveOffset[0] = std::sin(wavePhase * 2.0f * std::numbers::pi_v<float>) * 0.05f;
+    if (RV3ShaderManager* shaderManager = m_app ? m_app->GetShaderManager() : nullptr) {
+        const float fog[4] = {fogBlend, 0.0f, 0.0f, 0.0f};
+        SetShaderVectorParam("FogBlend", fog, shaderManager->Params());
+    }
+    UpdateCursor();
+    UpdateCompass();
+    UpdateMiniMap();
+    UpdateStrategyBlend();
+    if (strategyBlend > 0.0f) UpdateStrategyMapPlanes();
+    if (shadowPlane) shadowPlane->Think(dt);
+    if (RV3TerrainEngine* terrain = m_game->GetTerrain())
+        terrain->seasonPosition = KVSeasonPosition(time.GetDay(), KVSession::g_daysInYear);
+}
+
+void KVEntityWorldScene::AfterPaths(const KVFrameStep& step) {
+    const float dt = step.realMs;
+    RV3TerrainEngine* terrain = m_game->GetTerrain();
+    if (terrain && strategyBlend < 1.0f) {
+        RV3ProfileScope terrainThink("terrainthink", __LINE__);
+        terrain->BuildVisiblePatches(dt);
+    }
+    MakeVisibleLists(dt);
+    ThinkStrategyMap(dt);
+    ThinkWindows(dt);
+    m_thinkSection.reset();
+}
+
+void KVEntityWorldScene::ThinkWindows(float dt) {
+    framesPerSecond = dt > 0.0f ? 1000.0f / dt : 0.0f;
+    RV3EntityGUIScene::Think(dt);
 }
 
 bool KVEntityWorldScene::IsMouseOverWorld(RV3EntityGUIWindow* items, const RV3Vector& clip) {

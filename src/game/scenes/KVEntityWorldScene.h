@@ -20,6 +20,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -27,10 +28,12 @@
 #include "base/RV3FourCC.h"
 #include "game/scenes/KVMarkerAtlas.h"
 #include "game/map/KVVectorMapSource.h"
+#include "game/session/KVFrameStep.h"
 #include "game/world/KVDebugDraw.h"
 #include "game/world/KVRenderList.h"
 #include "game/world/KVWorldView.h"
 #include "platform/gfx9/D3DXMath.h"
+#include "rv3/core/RV3Profiler.h"
 #include "rv3/core/RV3PtrList.h"
 #include "rv3/core/RV3Vector.h"
 #include "rv3/core/RV3Vector3D.h"
@@ -72,7 +75,7 @@ class RV3SharedVBChunk;
 class RV3SurfaceResource;
 class RV3TextureResource;
 
-class KVEntityWorldScene : public RV3EntityGUIScene, public KVStrategyMapView, public KVWorldView {
+class KVEntityWorldScene : public RV3EntityGUIScene, public KVStrategyMapView, public KVWorldView, public KVWorldStepHooks {
 public:
     // ---- The scene, its slots and its per-frame step -------------------------------------------------
 
@@ -161,7 +164,9 @@ public:
     // camera controller is missing. A settings error raises RV3Exception
     // (source "KVWorldScene") before any render target exists.
     bool Init() override;
-    // The per-frame world step; dt in milliseconds.
+    // The frame: the game's world step (KVGame::StepWorld), given the scene's
+    // share of the frame as its hooks; without a game, the windows alone. dt
+    // in milliseconds.
     void Think(float dt) override;
     // Device-bound state of the scene and the game goes; the next Think rebuilds it.
     virtual void OnLostDevice();
@@ -604,6 +609,14 @@ public:
     static RV3PtrListIterTypes::tracked_iterator<KVBrigade> debugFormationBrigade;
 
 protected:
+    // The scene's share of the world's step: before the clock its resources;
+    // after the scripts the camera, cursor, compass, mini-map, strategy blend
+    // and season; after the path searches the visible patches and lists, the
+    // strategy map and the windows under the scene.
+    void BeforeClock(const KVFrameStep& step) override;
+    void AfterScripts(const KVFrameStep& step) override;
+    void AfterPaths(const KVFrameStep& step) override;
+
     // The last step of every layer with lines: copies the segments (two
     // vertices each) into regionViewVB and draws them as one line list with
     // the first pass of "NodeLines.shd". Nothing when the buffer does not
@@ -621,6 +634,13 @@ protected:
     bool ProjectLayerLabels(KVDebugLabel* labels, uint32_t count) const;
 
 private:
+    void ThinkWindows(float dt);
+    // What the frame's think read before the step: the cursor's clip point and "Items".
+    RV3Vector                       m_thinkClip{0.0f, 0.0f};
+    RV3EntityGUIWindow*             m_thinkItems = nullptr;  // not owned
+    // The scene's profiler section, open from before the clock to the end of its share.
+    std::optional<RV3ProfileScope>  m_thinkSection;
+
     // The labels' texts in the debug font, each at its screen point.
     void DrawLayerLabelTexts(const KVDebugLabel* labels, uint32_t count);
     // The ground height the layers follow: the raw height sample under the point, 0 off the terrain.

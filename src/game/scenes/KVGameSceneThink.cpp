@@ -1,6 +1,5 @@
-// The game scene's frame: the world scene's step, then the session's work
-// that runs on the interface side, in a fixed order, every frame (paused
-// time reaches the objects as a game frame time of 0).
+// The game scene's frame: its share of the world's step (the hooks the step
+// runs between its phases), and the HUD's work after it.
 
 #include <algorithm>
 #include <cmath>
@@ -13,18 +12,12 @@
 #include "game/hud/KVContextWheel.h"
 #include "game/hud/KVPortraitSlot.h"
 #include "game/hud/KVSelectBar.h"
-#include "game/map/KVVectorMap.h"
-#include "game/routes/KVTradeRoute.h"
 #include "game/scenes/KVEntityGameScene.h"
 #include "game/session/KVGame.h"
-#include "game/world/KVSessionConstants.h"
-#include "game/units/KVEntityUnit.h"
-#include "game/world/KVBloodDecal.h"
 #include "game/world/KVEntityParticleBaseType.h"
 #include "game/world/KVNewsTag.h"
 #include "game/world/KVSelectionRefresh.h"
 #include "game/world/KVTagBase.h"
-#include "game/world/KVWorldPatch.h"
 #include "platform/gfx9/D3DXMath.h"
 #include "rv3/3d/RV3Camera.h"
 #include "rv3/3d/shader/RV3ShaderManager.h"
@@ -37,15 +30,6 @@ namespace {
 
 constexpr int32_t kThinkCamUpParam = 29;
 constexpr int32_t kThinkCamRightParam = 30;
-// Blood decals are deleted once they are this many calendar days old.
-constexpr float kBloodDecalDays = 8.0f;
-// Routes neither on screen nor busy think after half a day while fewer than
-// this many routes were busy this frame, and after a whole day in any case.
-constexpr uint32_t kBusyRoutesForHalfDay = 20;
-
-bool IsBusyRoute(KVTradeRoute::RouteState state) {
-    return state == KVTradeRoute::RouteState::Initializing || state == KVTradeRoute::RouteState::Building;
-}
 
 bool IsShownThisFrame(const KVWorldObject& object) { return object.GetDrawState() == 1 || object.GetDrawState() == 2; }
 
@@ -63,7 +47,23 @@ void KVEntityGameScene::Think(float dt) {
     UpdateSeasonText();
     UpdateLogMessages();
     ApplyFontScale();
+    // With a game, the world's step runs the hooks below between its phases.
     KVEntityWorldScene::Think(dt);
+    if (!GetGame()) {
+        UpdateMouseCommands();
+        ThinkNews(dt);
+        ThinkPanels(dt);
+    }
+    m_alertManager->Update();
+    m_captionManager->Update();
+    m_selectBar->Think();
+    UpdatePauseColour();
+    GetRenderObjects();
+    UpdateLogBackground();
+}
+
+void KVEntityGameScene::AfterPaths(const KVFrameStep& step) {
+    KVEntityWorldScene::AfterPaths(step);
     UpdateMouseCommands();
     KVGame* game = GetGame();
     if (game && game->GetSelection().CountSelected(0) != 0 && mouseOverWorld && m_contextWheel->state != KVContextWheel::Hidden &&
@@ -72,31 +72,22 @@ void KVEntityGameScene::Think(float dt) {
         const RV3Camera* view = camera ? camera->GetGameCamera() : nullptr;
         if (view && view->GetPosition().y < game->GetGlobals().maxUnitSelectDistance) PreviewSiegeFormation();
     }
-    if (game) {
-        RV3ProfileScope bins("brigadeupdate", __LINE__);
-        KVObjectScheduler<KVBrigade>& scheduler = game->GetBrigadeScheduler();
-        for (int32_t level = 0; level < KVObjectScheduler<KVBrigade>::kLevelCount; ++level)
-            if (auto* bin = scheduler.GetBin(level)) bin->Update();
-    }
+}
+
+void KVEntityGameScene::AfterBrigades(const KVFrameStep& step) { ThinkNews(step.realMs); }
+
+void KVEntityGameScene::BeforeFog(const KVFrameStep& step) { ThinkPanels(step.realMs); }
+
+void KVEntityGameScene::ThinkNews(float dt) {
     newsReleaseTimer = std::min(newsReleaseTimer + dt / 1000.0f, KVNewsTag::kTimerCap);
     ThinkTags(dt);
     ReleaseNews();
-    if (game) {
-        ThinkDyingUnits();
-        ThinkBloodDecals();
-        game->ThinkMissiles();
-        ThinkTradeRoutes();
-        {
-            RV3ProfileScope cities("citythink", __LINE__);
-            ThinkCities();
-        }
-        {
-            RV3ProfileScope buildings("buildingthink", __LINE__);
-            ThinkBuildings();
-        }
-        ThinkCargoPiles();
-        ThinkTerrainProps();
-    }
+}
+
+void KVEntityGameScene::ThinkPanels(float dt) {
+    RV3EntityGUIWindow* items = FindChild("Items", kTagAny, false);
+    auto* rolloverIcons =
+        dynamic_cast<RV3EntityGUISpriteGroup*>(items ? items->FindChild("RolloverIcons", kRV3ClassGSPG, false) : nullptr);
     UpdateCameraVectors();
     ThinkParticles();
     RefreshResourceBar(false);
@@ -115,13 +106,6 @@ void KVEntityGameScene::Think(float dt) {
         rolloverIcons->SetDisabled(true);
     }
     UpdateRegionName();
-    UpdateFog();
-    m_alertManager->Update();
-    m_captionManager->Update();
-    m_selectBar->Think();
-    UpdatePauseColour();
-    GetRenderObjects();
-    UpdateLogBackground();
 }
 
 void KVEntityGameScene::ThinkTags(float dt) {
@@ -144,73 +128,6 @@ void KVEntityGameScene::ReleaseNews() {
     KVGame* game = GetGame();
     // The timer has moved already this frame.
     KVNewsTag::ArrangeLog(frontToBack, newsReleaseTimer, 0.0f, game ? game->GetWorldEvents() : nullptr);
-}
-
-void KVEntityGameScene::ThinkDyingUnits() {
-    KVGame& game = *GetGame();
-    auto& dying = game.GetDyingUnits();
-    for (auto it = dying.begin(); it != dying.end();) {
-        if (!it->IsValid()) {
-            it = dying.erase(it);
-            continue;
-        }
-        KVEntityUnit& unit = **it;
-        if (unit.deathProgress < 1.0f) {
-            unit.Think();
-            unit.StampTime();
-            ++it;
-            continue;
-        }
-        game.GetUnits().Erase(*it);
-        it = dying.erase(it);
-    }
-}
-
-void KVEntityGameScene::ThinkBloodDecals() {
-    KVGame& game = *GetGame();
-    const float today = game.GetGameDay();
-    RV3PtrList<KVBloodDecal>& decals = game.GetBloodDecals();
-    for (auto it = decals.Begin(); it.IsValid();) {
-        if (today - it->createdDay > kBloodDecalDays)
-            it = decals.Erase(it);
-        else
-            ++it;
-    }
-}
-
-void KVEntityGameScene::ThinkTradeRoutes() {
-    KVGame& game = *GetGame();
-    const float msecInDay = KVSession::g_msecInDay;
-    const float days = msecInDay > 0.0f ? game.GetGameFrameMs() / msecInDay : 0.0f;
-    const auto trades = [](const KVTradeRoute& route) {
-        return route.GetState() == KVTradeRoute::RouteState::Active && !route.IsWinterBlocked() &&
-               !route.IsRecentlyInterrupted();
-    };
-    uint32_t busy = 0;
-    RV3PtrList<KVTradeRoute>& routes = game.GetTradeRoutes();
-    for (auto it = routes.Begin(); it.IsValid();) {
-        KVTradeRoute& route = *it;
-        if ((route.GetDetailLevel() == 1 && IsShownThisFrame(route)) || IsBusyRoute(route.GetState())) {
-            route.Think();
-            route.UpdateVisuals();
-            route.StampTime();
-            ++busy;
-        } else {
-            const float age = route.GetFrameAge();
-            if ((age > 0.5f && busy < kBusyRoutesForHalfDay) || age > 1.0f) {
-                route.Think();
-                route.StampTime();
-            }
-        }
-        if (days > 0.0f && trades(route)) route.UpdateTradeRate(days);
-        if (route.GetState() == KVTradeRoute::RouteState::Delete)
-            it = routes.Erase(it);
-        else
-            ++it;
-    }
-    if (days <= 0.0f) return;
-    for (auto it = routes.Begin(); it.IsValid(); ++it)
-        if (trades(*it)) it->TransferGoods(days);
 }
 
 void KVEntityGameScene::UpdateCameraVectors() {
@@ -237,7 +154,7 @@ void KVEntityGameScene::UpdateCameraVectors() {
 void KVEntityGameScene::ThinkParticles() {
     RV3ProfileScope section("particlethink", __LINE__);
     KVGame* game = GetGame();
-    const float frameMs = game ? game->GetGameFrameMs() : 0.0f;
+    const float frameMs = game ? game->GetFrameTime().gameMs : 0.0f;
     for (RV3EntityBaseType* type : particleTypes) {
         auto* particles = dynamic_cast<RV3EntityParticleSystemType*>(type);
         if (!particles) continue;
@@ -280,26 +197,11 @@ void KVEntityGameScene::UpdateRolloverPortrait() {
         rollover->SetVisible(false);
 }
 
-void KVEntityGameScene::UpdateFog() {
-    KVGame* game = GetGame();
-    if (!game) return;
-    {
-        RV3ProfileScope section("fogupdate", __LINE__);
-        for (KVWorldPatch* patch : game->GetSightPatchQueue()) patch->UpdateFogVisibility(false);
-    }
-    {
-        RV3ProfileScope section("vectormapupdate", __LINE__);
-        game->GetVectorMap().UpdateFogTexture();
-    }
-    RV3ProfileScope section("fogpatches", __LINE__);
-    game->ClearPatchQueues(true);
-}
-
 void KVEntityGameScene::UpdatePauseColour() {
     RV3EntityGUIWindow* pause = hudButtons[kHudPause];
     KVGame* game = GetGame();
     if (!pause || !game) return;
-    KVGameTime& time = game->GetGameTime();
+    const KVGameTime& time = game->GetGameTime();
     if (!time.IsPaused() && !time.IsPauseLocked()) {
         pause->SetColour(1.0f, 1.0f, 1.0f);
         pause->SetAlpha(1.0f);

@@ -146,7 +146,7 @@ bool KVTitleSceneWindow::Init() {
         StartFade(MenuIn, false);
     }
     focusPending = true;
-    if (!startUpMode && game) game->GetGameTime().SetPauseLock(true);
+    if (!startUpMode && game) game->SetPauseLock(true);
     return true;
 }
 
@@ -158,7 +158,7 @@ void KVTitleSceneWindow::Think(float frameMs) {
     }
     if (!slideshowNames.empty()) {
         const KVGame* game = Game();
-        const float gameFrame = game ? game->GetRealFrameMs() : 0.0f;
+        const float gameFrame = game ? game->GetFrameTime().realMs : 0.0f;
         slideshowPosition = std::fmod(slideshowPosition + gameFrame / kSlideMs, static_cast<float>(slideshowNames.size()));
         UpdateSlideshow();
     }
@@ -278,7 +278,7 @@ void KVTitleSceneWindow::EndFade() {
         return;
     }
     if (KVGame* game = Game()) {
-        game->GetGameTime().SetPauseLock(false);
+        game->SetPauseLock(false);
         game->SetTitleCreditsClock(creditsClock);
     }
     Close();

@@ -459,7 +459,7 @@ void KVEntityWorldScene::AddFormationMarkers(KVBrigade& brigade, SpriteVertex*& 
 
 void KVEntityWorldScene::AddRangeRings(SpriteVertex*& out, uint32_t& n) {
     constexpr uint32_t C = kMarkerQuadLimit;
-    const float        step = 2.0f * m_game->GetGameFrameMs() / 1000.0f;
+    const float        step = 2.0f * m_game->GetFrameTime().gameMs / 1000.0f;
     const float        theta = 2.0f * std::numbers::pi_v<float> *
                         static_cast<float>(std::fmod(m_game->GetRealClock(), static_cast<double>(kRangeRingPeriod))) /
                         kRangeRingPeriod;

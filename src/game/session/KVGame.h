@@ -32,6 +32,7 @@
 #include "game/routes/KVRaidNode.h"
 #include "game/routes/KVTradeRoute.h"
 #include "game/world/KVRegionIndex.h"
+#include "game/session/KVFrameStep.h"
 #include "game/session/KVGameTime.h"
 #include "game/session/KVSelection.h"
 #include "game/session/KVTipManager.h"
@@ -184,12 +185,17 @@ public:
     bool IsFoodProductionHigh() const override { return m_foodProduction == FoodProduction::High; }
     void SetGamePhase(GamePhase phase) { m_gamePhase = phase; }
 
-    KVGameTime& GetGameTime() { return m_gameTime; }
+    // The clock is the session's: only its step advances it.
+    const KVGameTime& GetGameTime() const { return m_gameTime; }
+    void SetGameDay(float day) { m_gameTime.SetDay(day); }
+    // While set, the calendar stands still whatever the pause flag says.
+    void SetPauseLock(bool locked) { m_gameTime.SetPauseLock(locked); }
+    void SetTimeRateIndex(int32_t index) { m_gameTime.SetTimeRateIndex(index); }
+    void SetDefaultTimeRateIndex(int32_t index) { m_gameTime.SetDefaultTimeRateIndex(index); }
     float GetGameDay() const override { return m_gameTime.GetDay(); }
     float GetCalendarClock() const override { return m_gameTime.GetCalendarClock(); }
     double GetRealClock() const override { return m_gameTime.GetRealClock(); }
-    float GetRealFrameMs() const override { return m_gameTime.GetRealFrameTime(); }
-    float GetGameFrameMs() const override { return m_gameTime.GetScaledFrameTime(); }
+    const KVFrameTime& GetFrameTime() const override { return m_gameTime.GetFrame(); }
     KVTipManager& GetTipManager() { return m_tipManager; }
     KVPressurePlateManager& GetPressurePlateManager() override { return m_pressurePlates; }
     // The group of a slot, 0 to 9.
@@ -324,7 +330,6 @@ public:
     // Thinks every missile over the scaled frame time in game days and deletes the finished ones.
     void ThinkMissiles();
     float GetTerrainHeight(float x, float z) const override { return m_regions.GetTerrainHeight(x, z, false); }
-    float GetScaledFrameMs() const override { return m_gameTime.GetScaledFrameTime(); }
     // Drawing (KVGameShaders.cpp).
     RV3Shader* GetBuildingShader() const override;
     // The shader file buildings are drawn with under the settings: the low one unless the city
@@ -414,13 +419,29 @@ public:
     // scenario step reading scenarioFile.
     void QueueLoadItems(KVLoadQueue& screen, const std::wstring& scenarioFile);
 
-    // Per-frame work (KVGameThink.cpp): resource clean-up every 5000 ms of
-    // frame time, collisions, autosave, and the quests' evaluation after a
-    // load. Answers 1.
+    // Per-frame work before input and the window tree (KVGameThink.cpp): the
+    // resource clean-up every 5000 ms of frame time and, on the first frame
+    // after a load, the quests' evaluation. Answers 1.
     int Think(float frameMs) override;
-    // After drawing: while the game scene exists the AI targets, quests and
-    // factions; always the sound. Answers 1.
+    // The frame's world work, every phase that moves the world, in this order
+    // (KVGameWorldStep.cpp): the clock, the scripts, the path searches, the
+    // brigade scheduler's bins, the dying units, the blood decals, the
+    // missiles, the trade routes, the cities, the buildings, the cargo piles
+    // and terrain props, the fog, the collision systems and the autosave. The
+    // step's hooks run between the phases as they name. The world scene's
+    // think runs it once a frame; paused time reaches the objects as a game
+    // frame time of 0.
+    void StepWorld(const KVFrameStep& step);
+    // The world's work after drawing (KVGameThink.cpp): while the game scene
+    // exists, the AI targets, the quests and the factions in index order, over
+    // all the real time the world stepped since it last ran, so that a frame
+    // whose draw ended early loses none; nothing when the world has not
+    // stepped since.
+    void ThinkAfterWorldStep();
+    // After drawing: the world's work after drawing, then always the sound. Answers 1.
     int PostDrawThink(float frameMs) override;
+    // A frame whose draw ended early: the world's work after drawing, without the sound.
+    void PostDrawSkipped(float frameMs) override;
 
     // Saving and loading (KVGameSaving.cpp).
     // The file of a save name: the name itself when nameIsPath, else the
@@ -687,6 +708,13 @@ public:
     const RV3Color& GetHighlightColour() const { return m_highlightColour; }
 
 private:
+    // The step's phases that visit the world's lists (KVGameWorldStep.cpp).
+    void ThinkDyingUnits();
+    void ThinkBloodDecals();
+    void ThinkTradeRoutes();
+    void ThinkObjectPasses(const KVFrameStep& step);
+    void UpdateFog();
+
     // The camera move of FocusCameraOnId and FocusCameraOnName.
     void FocusCameraOn(const CmdObjectRef& object);
     // The actions of a clicked link; their errors reach OnAnchorClicked.
@@ -741,6 +769,9 @@ private:
     std::array<std::unique_ptr<RV3EntityBase>, kQuestPillarPartCount> m_questPillarEntities;
     KVSelection                          m_selection{*this, *this};
     float                                m_cleanupCountdownMs = 0.0f;
+    // The real time the world stepped since its work after drawing last ran.
+    float                                m_afterStepMs = 0.0f;
+    bool                                 m_afterStepDue = false;
     std::list<KVWorldPatch*>             m_sightPatchQueue;
     std::list<KVWorldPatch*>             m_fogRedrawQueue;
     std::array<int32_t, 4>               m_fogRedrawArea{1023, 1023, 0, 0};  // min x, min z, max x, max z; empty

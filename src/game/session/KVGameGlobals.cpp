@@ -211,8 +211,7 @@ void ReadCalendarAndColours(RV3ConfigNode& root) {
     ReadFloat(root, "milkripedate", KVSession::g_milkRipeDate);
 }
 
-void ReadTimeRates(KVGame& game, RV3ConfigNode& root) {
-    KVGameTime& time = game.GetGameTime();
+void ReadTimeRates(KVGameTime& time, RV3ConfigNode& root) {
     std::vector<float>& rates = time.GetTimeRates();
     rates.clear();
     root.Rewind();
@@ -364,7 +363,7 @@ int KVGame::LoadGlobals() {
     ReadEntityTypes(m_globals, root);
     ReadConstants(m_tuning, root);
     ReadCalendarAndColours(root);
-    ReadTimeRates(*this, root);
+    ReadTimeRates(m_gameTime, root);
     ReadExperience(root);
     ReadTypeConstants(root, dynamic_cast<RV3EntityManager*>(m_app->GetEntityManager()));
     ReadAI(m_globals, root);

@@ -195,13 +195,17 @@ void ReadSeasonPart(Context& context, const RV3XMLTree& scenario) {
 }
 
 void WriteDay(Context& context, RV3XMLTree& scenario) {
-    MakeBoundSerializer(&context.game.GetGameTime()).WriteElementNotify(L"time", scenario);
+    KVGameTime time = context.game.GetGameTime();
+    MakeBoundSerializer(&time).WriteElementNotify(L"time", scenario);
 }
 // The terrain's season follows the day read: 3.5 up to just below 4 over
 // the first eighth of the year, then 0 up to 3.5 at its end.
 void ReadDay(Context& context, const RV3XMLTree& scenario) {
     KVGame& game = context.game;
-    MakeBoundSerializer(&game.GetGameTime()).ReadElementNotify(L"time", scenario);
+    // The element holds the day alone; the rest of the clock stays as it is.
+    KVGameTime time = game.GetGameTime();
+    MakeBoundSerializer(&time).ReadElementNotify(L"time", scenario);
+    game.SetGameDay(time.GetDay());
     RV3TerrainEngine* terrain = game.GetTerrain();
     if (!terrain) return;
     terrain->seasonPosition = KVSeasonPosition(game.GetGameTime().GetDay(), KVSession::g_daysInYear);

@@ -1,7 +1,5 @@
 #include "game/ai/KVAITargetManager.h"
 #include "game/factions/KVEntityFaction.h"
-#include "game/map/KVCollisionManager.h"
-#include "game/map/KVPathRegionGraph.h"
 #include "game/quests/KVQuestManager.h"
 #include "game/session/KVGame.h"
 #include "game/session/KVSessionHost.h"
@@ -29,9 +27,6 @@ int KVGame::Think(float frameMs) {
             m_cleanupCountdownMs = kCleanupPeriodMs;
         }
     }
-    // The world scene's think steps the path searches ("paththink").
-    if (m_collisionManager) m_collisionManager->Update();
-    AutoSaveThink(frameMs);
     if (m_postLoadPending) {
         if (m_questManager) m_questManager->EvaluateActiveSubTasks();
         m_postLoadPending = false;
@@ -39,22 +34,31 @@ int KVGame::Think(float frameMs) {
     return 1;
 }
 
+void KVGame::ThinkAfterWorldStep() {
+    if (!m_afterStepDue) return;
+    // The whole of the time since the last run: a frame whose draw ended early handed its time on.
+    const float frameMs = m_afterStepMs;
+    m_afterStepMs = 0.0f;
+    m_afterStepDue = false;
+    if (!m_gameScene) return;
+    KVSessionHost* host = GetHost();
+    if (KVAITargetManager* targets = host ? host->GetAITargetManager() : nullptr) targets->Update();
+    {
+        RV3ProfileScope quests("questupdate", __LINE__);
+        if (m_questManager) m_questManager->Update(frameMs);
+    }
+    RV3ProfileScope factions("factionthink", __LINE__);
+    for (KVEntityFaction* faction : m_factionTable.GetFactions())
+        if (faction) faction->Think(frameMs);
+}
+
 int KVGame::PostDrawThink(float frameMs) {
     RV3ProfileScope section("KVGame::PostDrawThink", __LINE__);
+    ThinkAfterWorldStep();
     KVSessionHost* host = GetHost();
-    if (m_gameScene) {
-        if (KVAITargetManager* targets = host ? host->GetAITargetManager() : nullptr) targets->Update();
-        {
-            RV3ProfileScope quests("questupdate", __LINE__);
-            if (m_questManager) m_questManager->Update(frameMs);
-        }
-        {
-            RV3ProfileScope factions("factionthink", __LINE__);
-            for (KVEntityFaction* faction : m_factionTable.GetFactions())
-                if (faction) faction->Think(frameMs);
-        }
-    }
     if (KVSessionSound* designer = host ? host->GetSoundDesigner() : m_soundDesigner) designer->Think(frameMs);
     if (RV3SoundManager* sounds = m_app ? m_app->GetSoundManager() : nullptr) sounds->Think(frameMs);
     return 1;
 }
+
+void KVGame::PostDrawSkipped(float) { ThinkAfterWorldStep(); }

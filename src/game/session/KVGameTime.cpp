@@ -10,12 +10,13 @@ float KVGameTime::GetTimeRate() const {
 }
 
 void KVGameTime::Update(float frameMs) {
-    m_realFrameTime = frameMs;
-    m_scaledFrameTime = (m_paused || m_pauseLock) ? 0.0f : frameMs * GetTimeRate();
+    ++m_frame.frame;
+    m_frame.realMs = frameMs;
+    m_frame.gameMs = (m_paused || m_pauseLock) ? 0.0f : frameMs * GetTimeRate();
     m_realClock += frameMs / 1000.0;
-    const float days = m_scaledFrameTime / KVSession::g_msecInDay;
-    m_calendarClock += days;
-    m_day += days;
+    m_frame.gameDays = m_frame.gameMs / KVSession::g_msecInDay;
+    m_calendarClock += m_frame.gameDays;
+    m_day += m_frame.gameDays;
 }
 
 void RV3BoundSerializer<KVGameTime>::WriteXML(RV3XMLTree& tree) {

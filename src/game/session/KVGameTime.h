@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/world/KVFrameTime.h"
 #include "rv3/types/RV3BoundSerializer.h"
 
 class RV3App;
@@ -27,16 +28,19 @@ public:
     float GetCalendarClock() const { return m_calendarClock; }
     // Real seconds since the session's start, also while paused.
     double GetRealClock() const { return m_realClock; }
+    // The last frame's time in each of its units.
+    const KVFrameTime& GetFrame() const { return m_frame; }
     // This frame's milliseconds at the time rate; 0 while paused.
-    float GetScaledFrameTime() const { return m_scaledFrameTime; }
+    float GetScaledFrameTime() const { return m_frame.gameMs; }
     // This frame's milliseconds as they passed.
-    float GetRealFrameTime() const { return m_realFrameTime; }
+    float GetRealFrameTime() const { return m_frame.realMs; }
 
     int32_t GetTimeRateIndex() const { return m_timeRateIndex; }
     void SetTimeRateIndex(int32_t index) { m_timeRateIndex = index; }
     int32_t GetDefaultTimeRateIndex() const { return m_defaultTimeRateIndex; }
     void SetDefaultTimeRateIndex(int32_t index) { m_defaultTimeRateIndex = index; }
     std::vector<float>& GetTimeRates() { return m_timeRates; }
+    const std::vector<float>& GetTimeRates() const { return m_timeRates; }
     // The rate at the current index; 1 when the index is outside the table.
     float GetTimeRate() const;
 
@@ -55,8 +59,7 @@ private:
     float              m_calendarClock = 0.0f;
     float              m_day = 0.0f;
     double             m_realClock = 0.0;
-    float              m_scaledFrameTime = 0.0f;
-    float              m_realFrameTime = 0.0f;
+    KVFrameTime        m_frame;
     int32_t            m_timeRateIndex = 0;
     int32_t            m_defaultTimeRateIndex = 0;
     bool               m_paused = false;

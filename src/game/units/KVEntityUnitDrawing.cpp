@@ -287,7 +287,7 @@ void KVEntityUnit::UpdateBurning() {
     }
     UpdateWorldMatrix();
     const KVWorldContext* world = GetWorld();
-    const float frameMs = world ? world->GetScaledFrameMs() : 0.0f;
+    const float frameMs = world ? world->GetFrameTime().gameMs : 0.0f;
     for (const auto& fire : fireSystems) fire->Think(frameMs);
     if (smokeSystem) smokeSystem->Think(frameMs);
     const KVUnitSoundNames* sounds = KVUnitSoundNames::Installed();
@@ -296,7 +296,7 @@ void KVEntityUnit::UpdateBurning() {
 
 void KVEntityUnit::UpdateFade() {
     KVWorldContext* world = GetWorld();
-    const float t = (world ? world->GetRealFrameMs() : 0.0f) / 1000.0f;
+    const float t = (world ? world->GetFrameTime().realMs : 0.0f) / 1000.0f;
     const KVBrigade* owner = brigade.Get();
     if (owner) {
         const KVWorldEvents* events = world ? world->GetWorldEvents() : nullptr;

@@ -199,7 +199,7 @@ void KVEntityUnit::Think() {
     UpdateAnimation();
 
     if (recoilTarget != 0.0f && contactTimer >= 0.1f && health > 0.0f) recoilTarget = 0.0f;
-    if (world && world->GetScaledFrameMs() > 0.0f) {
+    if (world && world->GetFrameTime().gameMs > 0.0f) {
         const float tilt = MoveTowards(tiltAngle, tiltTarget, 1.5707964f * dt);
         const float recoil = MoveTowards(recoilAngle, recoilTarget, 3.1415927f * dt);
         if (tilt != tiltAngle || recoil != recoilAngle) positionChanged = true;
@@ -263,8 +263,8 @@ void KVEntityUnit::ThinkAlive(float dt) {
         LeaveTrail();
 
     const KVWorldContext* world = GetWorld();
-    if (own && world && world->GetScaledFrameMs() > 0.0f) {
-        stanceDelay = std::max(0.0f, stanceDelay - world->GetRealFrameMs() / 1000.0f);
+    if (own && world && world->GetFrameTime().gameMs > 0.0f) {
+        stanceDelay = std::max(0.0f, stanceDelay - world->GetFrameTime().realMs / 1000.0f);
         if (stanceDelay <= 0.0f) combatFlag = own->HasCombatStance();
         if (combatFlag && !HasAnimation(A::IdleCombat))
             RV3_THROW(RV3Exception,

@@ -112,7 +112,7 @@ void KVCmdObject::UpdateProgressTag() {
 // Real time: the highlight answers the mouse while the game is paused too.
 void KVCmdObject::UpdateVisuals() {
     KVWorldContext* game = GetWorld();
-    const float seconds = game ? game->GetRealFrameMs() / 1000.0f : 0.0f;
+    const float seconds = game ? game->GetFrameTime().realMs / 1000.0f : 0.0f;
     if (m_hovered) {
         if (m_hoverFade < 1.0f) m_hoverFade = std::min(1.0f, m_hoverFade + kHoverRisePerSecond * seconds);
     } else if (m_hoverFade > 0.0f) {

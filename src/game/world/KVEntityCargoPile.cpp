@@ -123,7 +123,7 @@ void KVEntityCargoPile::Think() {
     UpdateWorldMatrix();
     if (m_itemMesh) {
         m_itemMesh->SetWorldMatrix(m_worldMatrix.data());
-        m_itemMesh->Think(game ? game->GetScaledFrameMs() : 0.0f);
+        m_itemMesh->Think(game ? game->GetFrameTime().gameMs : 0.0f);
     }
     KVCmdObject::Think();
     const KVEntityCargoPileType* type = GetCargoPileType();

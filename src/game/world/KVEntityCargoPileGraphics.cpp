@@ -196,7 +196,7 @@ void KVEntityCargoPile::UpdateParticles() {
         }
     }
     KVWorldContext* world = GetWorld();
-    const float ms = world ? world->GetRealFrameMs() : 0.0f;
+    const float ms = world ? world->GetFrameTime().realMs : 0.0f;
     for (auto& fire : m_fireSystems) fire->Think(ms);
     for (auto& smoke : m_smokeSystems) smoke->Think(ms);
 }

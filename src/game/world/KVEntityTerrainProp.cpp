@@ -67,12 +67,12 @@ int KVEntityTerrainProp::PositionSound(RV3SoundHandle3D& sound) {
 void KVEntityTerrainProp::Think() {
     KVWorldContext* world = GetWorld();
     if (m_fadeState == kShown && world)
-        for (const auto& particles : m_particles) particles->Think(world->GetRealFrameMs());
+        for (const auto& particles : m_particles) particles->Think(world->GetFrameTime().realMs);
     Fade(GetFrameAge());
     SampleLight();
     if (m_lightBlending) m_lightBlending = BlendTerrainLight(m_light, m_targetLight, false);
     UpdateTransform();
-    if (m_mesh && world) m_mesh->Think(world->GetScaledFrameMs() / 1000.0f);
+    if (m_mesh && world) m_mesh->Think(world->GetFrameTime().gameMs / 1000.0f);
 }
 
 void KVEntityTerrainProp::Fade(float dt) {

@@ -12,7 +12,7 @@ double RealClock(RV3App* app) {
 
 float RealFrameMs(RV3App* app) {
     const KVWorldContext* world = KVWorldContext::Of(app);
-    return world ? world->GetRealFrameMs() : 0.0f;
+    return world ? world->GetFrameTime().realMs : 0.0f;
 }
 
 }  // namespace KVScheduling

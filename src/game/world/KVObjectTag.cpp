@@ -85,7 +85,7 @@ void KVObjectTag::Update(float frameMs) {
         SetAnchor(corner.x + m_iconSize / 2.0f, corner.y + m_iconSize / 2.0f);
     }
     const KVWorldContext* game = GetWorld();
-    TurnGears(game ? game->GetScaledFrameMs() / 1000.0f : 0.0f);
+    TurnGears(game ? game->GetFrameTime().gameMs / 1000.0f : 0.0f);
     KVTagBase::Update(frameMs);
 
     const KVWorldEvents* events = game ? game->GetWorldEvents() : nullptr;

@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/world/KVFrameTime.h"
 #include "game/world/KVTuning.h"
 #include "game/factions/KVEntityFaction.h"
 #include "game/map/KVPathRegion.h"
@@ -94,10 +95,9 @@ public:
     virtual float GetCalendarClock() const = 0;
     // Real seconds since the session's start.
     virtual double GetRealClock() const = 0;
-    // This frame's real milliseconds.
-    virtual float GetRealFrameMs() const = 0;
-    // This frame's scaled milliseconds, the game time it advances (0 while paused).
-    virtual float GetGameFrameMs() const = 0;
+    // This frame's time: its real milliseconds, and the game time it advances
+    // in milliseconds and in days (0 while paused).
+    virtual const KVFrameTime& GetFrameTime() const = 0;
 
     // The object-ID registry; world objects enter and leave it themselves.
     virtual ObjectIdMap& GetObjectIds() = 0;
@@ -279,8 +279,6 @@ public:
     virtual KVObjectScheduler<KVBrigade>& GetBrigadeScheduler() = 0;
     // The terrain's interpolated height at the map point; 0 off the patches.
     virtual float GetTerrainHeight(float x, float z) const = 0;
-    // This frame's scaled milliseconds: 0 while paused.
-    virtual float GetScaledFrameMs() const = 0;
 
     // Drawing. The shader buildings and terrain props ready their meshes for: "Buildings Low.shd"
     // while the city shader is set low, else "Buildings Bump.shd"; null without a shader manager

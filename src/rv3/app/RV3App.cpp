@@ -136,15 +136,19 @@ void RV3App::Think(float frameMs) {
 }
 
 void RV3App::Draw(float frameMs) {
+    if (!DrawFrame(frameMs) && m_game) m_game->PostDrawSkipped(frameMs);
+}
+
+bool RV3App::DrawFrame(float frameMs) {
     RV3ScreenResource* screen = m_rootWindow ? m_rootWindow->GetScreenResource() : nullptr;
     gfx9::Device* device = m_display ? m_display->GetDevice() : nullptr;
-    if (!device) return;
+    if (!device) return false;
 
     const gfx9::HRESULT level = device->TestCooperativeLevel();
-    if (level == gfx9::D3DERR_DEVICELOST) return;
+    if (level == gfx9::D3DERR_DEVICELOST) return false;
     if (level == gfx9::D3DERR_DEVICENOTRESET) {
         ResetDevice();
-        return;
+        return false;
     }
     if (gfx9::FAILED(level))
         RV3_THROW(RV3Exception, std::string("An error occurred while attempting to draw to the screen."), "RV3App");
@@ -156,7 +160,7 @@ void RV3App::Draw(float frameMs) {
             if (m_rootWindow) m_rootWindow->DrawTextures();
         }
         if (screen) {
-            if (screen->Begin() != 1) return;
+            if (screen->Begin() != 1) return false;
             device->Clear(0, nullptr, gfx9::D3DCLEAR_TARGET | gfx9::D3DCLEAR_ZBUFFER | gfx9::D3DCLEAR_STENCIL,
                           0xFF000000, 1.0f, 0);
             screen->BeginScene();
@@ -166,12 +170,13 @@ void RV3App::Draw(float frameMs) {
         m_cursorManager.Draw();
     }
 
-    if (!screen) return;
+    if (!screen) return false;
     screen->EndScene();
     if (m_game) m_game->PostDrawThink(frameMs);
     m_display->WaitForGpu();
     RV3ProfileScope section("present", __LINE__);
     screen->Present();
+    return true;
 }
 
 void RV3App::CaptureThumbnail(std::vector<uint8_t>& bytes, uint32_t width, uint32_t height) {

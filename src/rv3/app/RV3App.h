@@ -63,6 +63,7 @@ public:
     // One frame's drawing into the primary screen, then the game's post-draw
     // work and the present. A lost device skips the frame, one that needs a
     // reset is reset; raises RV3Exception when the device reports anything else.
+    // A frame that ends before the post-draw work gives the game its skipped-draw work instead.
     void Draw(float frameMs);
     // Fills bytes (emptied first) with a PNG of the game scene drawn at that
     // size; stays empty without a game scene or a render texture.
@@ -157,6 +158,8 @@ protected:
     void SetRootWindow(std::unique_ptr<RV3RootWindow> root);
 
 private:
+    // Draw's frame; whether it reached the game's post-draw work.
+    bool DrawFrame(float frameMs);
     // The entity manager as the frame needs it, or null (none, or a stand-in lent by a test).
     RV3EntityManager* FullEntityManager() const;
 

@@ -33,4 +33,6 @@ int RV3Game::Think(float) { return 1; }
 
 int RV3Game::PostDrawThink(float) { return 1; }
 
+void RV3Game::PostDrawSkipped(float) {}
+
 RV3EntityGUIScene* RV3Game::GetGameScene() { return nullptr; }

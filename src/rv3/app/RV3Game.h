@@ -26,6 +26,9 @@ public:
     virtual int Think(float frameMs);
     // The game's update after the scene is drawn, before it is presented; the base answers 1.
     virtual int PostDrawThink(float frameMs);
+    // A frame whose draw ended before that point (a lost device, a device
+    // reset, a screen that could not begin); the base does nothing.
+    virtual void PostDrawSkipped(float frameMs);
     // The in-game scene, or null; the base has none.
     virtual RV3EntityGUIScene* GetGameScene();
 

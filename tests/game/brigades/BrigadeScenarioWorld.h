@@ -19,6 +19,7 @@
 
 #include "OrdersTestSupport.h"
 #include "../map/MadeMap.h"
+#include "../session/WorldRun.h"
 #include "game/map/KVMapFile.h"
 #include "game/map/KVPathRegion.h"
 #include "game/map/KVPathRegionGraph.h"
@@ -161,12 +162,16 @@ struct ScenarioWorld : BandHolder, kvorderstest::OrdersWorld {
         band->Shape(width);
         return band;
     }
-    // One step: every brigade thinks once, in the order given, over that much of the calendar.
+    // One frame of the game's step over that much of the calendar, with its clock and path
+    // searches; the scheduler's bins held still, every brigade thinks once in their place, in the
+    // order given, and then is stamped.
     void Tick(const std::vector<KVBrigade*>& brigades, float days = kStepDays) {
-        game.GetGameTime().Update(days * KVSession::g_msecInDay);
-        game.GetPathRegionGraph()->Think(days);
-        for (KVBrigade* brigade : brigades) brigade->Think();
-        for (KVBrigade* brigade : brigades) brigade->StampTime();
+        kvtest::StepHooks hooks;
+        hooks.atBrigades = [&] {
+            for (KVBrigade* brigade : brigades) brigade->Think();
+            for (KVBrigade* brigade : brigades) brigade->StampTime();
+        };
+        kvtest::Run(game, 1, days * KVSession::g_msecInDay, &hooks, KVFrameStep::kClock | KVFrameStep::kPaths);
     }
     static std::string Line(int tick, const KVBrigade& brigade) {
         RV3Vector at, facing;

@@ -103,7 +103,7 @@ TEST(brigadeflanking, IgnoresFarRoutingAndDeadAttackersAndStatesThatCannotBeFlan
     }
     for (Captive state : {Captive::Routing, Captive::Surrendered, Captive::Rebel}) {
         brigade.SetCaptive(state);
-        world.game.GetGameTime().Update(KVSession::g_msecInDay);
+        world.game.StepWorld(KVFrameStep::ClockOnly(KVSession::g_msecInDay));
         brigade.UpdateFlanking();
         EXPECT_FLOAT_EQ(0.0f, brigade.KVBrigade::GetFlankingValue());
         EXPECT_TRUE(brigade.GetFlankAttackers().empty());

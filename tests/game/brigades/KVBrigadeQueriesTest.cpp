@@ -143,7 +143,7 @@ TEST(brigadequeries, RegionPenaltyOfShipsByTheWaterTheyAreIn) {
     RecordBrigade& trireme = world.Make(ship);
     RecordBrigade& land = world.Make(hoplite);
     KVSession::g_daysInYear = 360.0f;
-    world.game.GetGameTime().SetDay(2.0f);  // two days into the five-day ramp of winter
+    world.game.SetGameDay(2.0f);  // two days into the five-day ramp of winter
     const float winter = YearQuarterRamp(2.0f);
     EXPECT_FLOAT_EQ(winter, 0.4f);
     struct Case {
@@ -158,7 +158,7 @@ TEST(brigadequeries, RegionPenaltyOfShipsByTheWaterTheyAreIn) {
         EXPECT_FLOAT_EQ(trireme.GetRegionPenalty(), c.ship) << (c.region ? c.region->GetId() : 0);
         EXPECT_EQ(land.GetRegionPenalty(), 0.0f);
     }
-    world.game.GetGameTime().SetDay(200.0f);
+    world.game.SetGameDay(200.0f);
     trireme.SetPathRegion(world.chain[1]);
     EXPECT_EQ(trireme.GetRegionPenalty(), 0.0f);
 }

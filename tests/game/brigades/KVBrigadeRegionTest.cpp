@@ -338,7 +338,7 @@ TEST_F(brigaderegion, ALoneDummyLeavesTheSchedulerAndCollapseWaitsThreeOrFiveDay
     EXPECT_FALSE(follower.IsDoneForScheduler());
 
     RecordBrigade& open = Make(hoplites, RV3Vector(5.0f, 8.0f));
-    world.game.GetGameTime().SetDay(10.0f);
+    world.game.SetGameDay(10.0f);
     open.SetLastSeen(7.5f);
     EXPECT_FALSE(open.IsReadyToCollapse());
     open.SetLastSeen(6.0f);

@@ -9,6 +9,7 @@
 
 #include "BrigadeTickTestSupport.h"
 #include "FormationTestSupport.h"
+#include "../session/WorldRun.h"
 #include "game/brigades/KVFormations.h"
 #include "game/commands/KVEntityCommand.h"
 #include "game/hud/KVAlertManager.h"
@@ -92,11 +93,13 @@ protected:
                                              std::make_unique<kvformationtest::SizedFormation>(formationType.get(), 4.0f, 2.0f));
         return brigade;
     }
-    // One think over dt days of the calendar.
+    // One frame of the game's clock over dt days of the calendar, the rest of the world held
+    // still: the brigade, stamped before the clock moves, thinks where the scheduler's bins would.
     void Think(ThinkBrigade& brigade, float dt) {
-        brigade.StampTime();
-        host.game.GetGameTime().Update(dt * KVSession::g_msecInDay);
-        brigade.Think();
+        kvtest::StepHooks hooks;
+        hooks.beforeClock = [&] { brigade.StampTime(); };
+        hooks.atBrigades = [&] { brigade.Think(); };
+        kvtest::Run(host.game, 1, dt * KVSession::g_msecInDay, &hooks, KVFrameStep::kClock);
     }
 
     // Outlives the brigades' formations.
@@ -206,14 +209,14 @@ TEST_F(BrigadeThink, WhilePausedOnlyStatusAndBuffsMoveOn) {
     brigade.SetMeleeTimer(0.01f);
     brigade.SetRunningAt(true, 12.0f);
     brigade.SetStamina(0.5f);
-    host.game.GetGameTime().SetDay(3.0f);
-    host.game.GetGameTime().SetPaused(true);
+    host.game.SetGameDay(3.0f);
+    host.game.SetPaused(true);
     Think(brigade, 0.5f);
     EXPECT_TRUE(brigade.executed.empty()) << "no rout while paused";
     EXPECT_FLOAT_EQ(brigade.Stamina(), 0.5f);
     EXPECT_FLOAT_EQ(brigade.StatusDay(), 3.0f) << "the status is brought up to date";
 
-    host.game.GetGameTime().SetPaused(false);
+    host.game.SetPaused(false);
     Think(brigade, 0.0f);
     EXPECT_EQ(brigade.executed, std::vector<std::string>{"rout"});
 }
@@ -283,13 +286,13 @@ TEST_F(BrigadeThink, TheChecksRunTheUpkeepTheSupplySharingAndTheFlankingButNotWh
     tuning.unitSupplyConsumption = 2.0f;
     host.game.SetTuning(tuning);
     brigade.AddCargo(KVCmdObject::kCargoSupplies, 50.0f);
-    host.game.GetGameTime().SetDay(2.0f);
-    host.game.GetGameTime().SetPaused(true);
+    host.game.SetGameDay(2.0f);
+    host.game.SetPaused(true);
     Think(brigade, 0.25f);
     EXPECT_TRUE(brigade.upkeepDays.empty());
     EXPECT_FLOAT_EQ(50.0f, brigade.GetCargo(KVCmdObject::kCargoSupplies));
 
-    host.game.GetGameTime().SetPaused(false);
+    host.game.SetPaused(false);
     Think(brigade, 0.25f);
     EXPECT_EQ(std::vector<float>{0.25f}, brigade.upkeepDays);
     const float upkeep = brigade.GetUpkeep() * 0.25f;

@@ -169,11 +169,18 @@ struct OrderWorld : OrderRegistryHolder, ScenarioWorld {
         game.RegisterCmdObject(KVGame::CmdObjectRef(objects.PushBack(&made)));
         return made;
     }
-    // One think of each brigade over that much of the calendar.
+    // One frame of the game's clock over that much of the calendar, the rest of the world held
+    // still: each brigade, stamped before the clock moves, updates its orders where the
+    // scheduler's bins would run.
     void Think(const std::vector<KVBrigade*>& brigades, float days) {
-        for (KVBrigade* brigade : brigades) brigade->StampTime();
-        game.GetGameTime().Update(days * KVSession::g_msecInDay);
-        for (KVBrigade* brigade : brigades) brigade->UpdateOrders();
+        kvtest::StepHooks hooks;
+        hooks.beforeClock = [&] {
+            for (KVBrigade* brigade : brigades) brigade->StampTime();
+        };
+        hooks.atBrigades = [&] {
+            for (KVBrigade* brigade : brigades) brigade->UpdateOrders();
+        };
+        kvtest::Run(game, 1, days * KVSession::g_msecInDay, &hooks, KVFrameStep::kClock);
     }
     static int32_t PendingKind(const KVBrigade& brigade) {
         return brigade.GetPendingCommand() ? brigade.GetPendingCommand()->GetCommandKind() : -1;

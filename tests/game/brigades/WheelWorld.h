@@ -195,7 +195,7 @@ struct WheelWorld : WheelTypes, kvtest::NavigationWorld {
     void GoToDayOfYear(float day) {
         const float year = KVSession::g_daysInYear;
         float ahead = std::fmod(day - std::fmod(game.GetGameDay(), year) + year, year);
-        game.GetGameTime().Update(ahead * KVSession::g_msecInDay);
+        game.StepWorld(KVFrameStep::ClockOnly(ahead * KVSession::g_msecInDay));
     }
 };
 

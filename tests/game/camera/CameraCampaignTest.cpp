@@ -39,7 +39,7 @@ struct CampaignGame {
     ~CampaignGame() { session.game->SetCameraLogic(nullptr); }
 
     void Frame(float dt = 33.0f) {
-        session.game->GetGameTime().Update(dt);
+        session.game->StepWorld(KVFrameStep::ClockOnly(dt));
         camera->Update(dt);
     }
 

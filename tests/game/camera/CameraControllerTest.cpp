@@ -89,7 +89,7 @@ protected:
         return KVCmdObject::Ref(objects.PushBack(new Spot(at, heading)));
     }
     void Frame(float dt = 33.0f) {
-        world.game.GetGameTime().Update(dt);
+        world.game.StepWorld(KVFrameStep::ClockOnly(dt));
         camera.Update(dt);
     }
 

@@ -112,7 +112,7 @@ protected:
     KVSettings& settings() { return world.session.settings; }
     RV3CursorManager& cursor() { return world.session.GetCursorManager(); }
     void Frame(float dt = 33.0f) {
-        world.game.GetGameTime().Update(dt);
+        world.game.StepWorld(KVFrameStep::ClockOnly(dt));
         camera->Update(dt);
     }
     // The map point at the height that the ray through the clip point meets.

@@ -41,7 +41,7 @@ protected:
 // Sparta's city: its recruits and a sparta brigade outside defend it; a player brigade and a
 // player catapult besiege it; a routing player brigade and one of faction 0 count for nobody.
 TEST_F(CitySiegeTest, TheBalanceCountsEachSidesBrigadesAroundTheCity) {
-    game.GetGameTime().SetDay(3.0f);
+    game.SetGameDay(3.0f);
     City& city = AddCity(2, 10.0f);
     city.SetSupplies(100.0f);
     city.SetAvailableRecruits(5.0f);

@@ -58,7 +58,7 @@ TEST_F(CityThinkTest, ATickRunsTheCitysStepsInTurn) {
     }
     Relation(1, 2).status = Status::Truce;
     city.SetFlags(city.GetFlags() | KVCity::kFlagAIControl);
-    game.GetGameTime().SetDay(6.0f);
+    game.SetGameDay(6.0f);
     SetFrameAge(city, 1.0f);
     city.Think();
     EXPECT_GT(city.GetAvailableRecruits(), 10.0f);

@@ -99,7 +99,7 @@ TEST_F(CityUnrestTest, SiegeBalanceWeighsBreachAndSupplyDaysAgainstThreat) {
 }
 
 TEST_F(CityUnrestTest, SiegeBalanceOfAQuietCityIsZeroForADay) {
-    game.GetGameTime().SetDay(7.0f);
+    game.SetGameDay(7.0f);
     City& foreign = AddCity(2, 10.0f);
     foreign.SetAvailableRecruits(20.0f);
     foreign.UpdateSiegeBalance();
@@ -112,7 +112,7 @@ TEST_F(CityUnrestTest, SiegeBalanceOfAQuietCityIsZeroForADay) {
 
 TEST_F(CityUnrestTest, UnderAttackForTwoDaysAfterATurretTookAim) {
     City& city = AddCity(1, 10.0f);
-    game.GetGameTime().SetDay(10.0f);
+    game.SetGameDay(10.0f);
     EXPECT_FALSE(city.IsUnderAttack()) << "never aimed at anybody";
     city.SetLastTurretTargetTime(8.5f);
     EXPECT_TRUE(city.IsUnderAttack());
@@ -173,7 +173,7 @@ TEST_F(CityRebellionTest, CitiesOutsideAHostileCaptorsHandsKeepNoUnrest) {
 // The city rebels after threshold / fill days and goes back to its natives with unrest 0.
 TEST_F(CityRebellionTest, AnUndergarrisonedCityRebelsAfterTheDaysItsRatePredicts) {
     City& city = HeldCity(5);  // fill 0.5, threshold 4: 8 days
-    game.GetGameTime().SetDay(1.0f);
+    game.SetGameDay(1.0f);
     int day = 0;
     while (city.GetCaptorFaction() != -1 && day < 20) {
         city.UpdateRebellion(1.0f);

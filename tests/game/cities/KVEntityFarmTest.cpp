@@ -42,7 +42,7 @@ protected:
         for (uint32_t i = 0; i < plots; ++i) farm.AddPlot(1.44f * i, 0.0f, i, 0, 0);
         return farm;
     }
-    void SetDay(float day) { world.game->GetGameTime().SetDay(day); }
+    void SetDay(float day) { world.game->SetGameDay(day); }
     // The farm's frame age becomes that many days.
     void Age(KVWorldObject& object, float days) { kvworldtest::SetFrameAge(object, days); }
 

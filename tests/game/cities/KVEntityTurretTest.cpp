@@ -64,7 +64,7 @@ struct Wall : SoldierField {
     }
     // A tick of the game's clock (frameMs of game time), then the turret's think over it.
     void Tick(Turret& turret, float frameMs) {
-        grid.game.GetGameTime().Update(frameMs);
+        grid.game.StepWorld(KVFrameStep::ClockOnly(frameMs));
         turret.Think(frameMs / KVSession::g_msecInDay);
     }
 

@@ -169,9 +169,9 @@ TEST_F(CommandTest, ProgressIsRecentForOneTwentiethOfADay) {
     // The command reaches the game through its definition's application.
     SiegeModeType type(KVEntityCommandType::kSiegeNever, app);
     auto command = std::make_unique<KVEntityCommand>(&type);
-    host.game.GetGameTime().SetDay(0.0f);
+    host.game.SetGameDay(0.0f);
     EXPECT_FALSE(command->IsRecentlyProgressed());
-    host.game.GetGameTime().SetDay(3.0f);
+    host.game.SetGameDay(3.0f);
     EXPECT_FALSE(command->IsRecentlyProgressed());
     command->SetLastProgressDay(3.0f);
     EXPECT_TRUE(command->IsRecentlyProgressed());

@@ -423,7 +423,7 @@ TEST_F(DiplomacyTooltips, TheRenewalTooltipCountsDownTheOldTerms) {
         std::wstring seconds;
     } cases[] = {{20.0f, L"0"}, {14.5f, L"4"}};
     for (const auto& c : cases) {
-        game->GetGameTime().SetDay(100.0f);
+        game->SetGameDay(100.0f);
         relation.costChangeDay = 100.0f - c.daysSince;
         ASSERT_TRUE(Hover(window, Anchor(window, 4, L"truce")));
         EXPECT_EQ(Template(), TextIndex("Formatting::BasicTooltip"));

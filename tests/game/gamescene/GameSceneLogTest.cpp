@@ -65,12 +65,12 @@ TEST_F(GameSceneLogTest, LinesEnterOneAtATimeAtTheirPaceEachWithItsSound) {
 
 TEST_F(GameSceneLogTest, TheSystemPauseHoldsTheLinesAndTheTimerTheUserPauseDoesNot) {
     Post("<b>held</b>");
-    game->GetGameTime().SetPauseLock(true);
+    game->SetPauseLock(true);
     for (int i = 0; i < 5; ++i) Frame(500.0f);
     EXPECT_EQ(1u, scene->GetQueuedLogLines());
     EXPECT_EQ(0.0f, scene->logTimer);
-    game->GetGameTime().SetPauseLock(false);
-    game->GetGameTime().SetPaused(true);
+    game->SetPauseLock(false);
+    game->SetPaused(true);
     Frame(760.0f);
     EXPECT_EQ(0u, scene->GetQueuedLogLines());
 }

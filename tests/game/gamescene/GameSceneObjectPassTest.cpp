@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "game/scenes/KVObjectPass.h"
+#include "game/world/KVObjectPass.h"
 #include "game/world/KVObjectIndex.h"
 #include "game/world/KVWorldObject.h"
 

@@ -51,7 +51,7 @@ TEST_F(GameScenePanelsTest, TheSeasonTextNamesTheThirdOfTheQuarter) {
     const Case cases[] = {{0.0f, 1833, 1828},  {30.0f, 1833, 1828}, {31.0f, 1833, 1830}, {60.0f, 1833, 1830},
                           {60.2f, 1833, 1829}, {90.0f, 1831, 1828}, {359.9f, 1827, 1829}};
     for (const Case& c : cases) {
-        game->GetGameTime().SetDay(c.day);
+        game->SetGameDay(c.day);
         scene->UpdateSeasonText();
         const uint32_t index = Pair(c.season, c.part);
         EXPECT_EQ(static_cast<int32_t>(index), scene->seasonTextIndex) << "day " << c.day;
@@ -75,19 +75,19 @@ TEST_F(GameScenePanelsTest, MonthsElevenAndTwelvePostTheWinterMessagesWithTheRou
     tuning.winterFarmRate = 0.5f;
     game->SetTuning(tuning);
 
-    game->GetGameTime().SetDay(30.0f);
+    game->SetGameDay(30.0f);
     recording.UpdateSeasonText();
     EXPECT_EQ(1u, game->GetSeasonPart());
     EXPECT_TRUE(recording.log.empty()) << "month 1 has no message";
 
-    game->GetGameTime().SetDay(330.0f);
+    game->SetGameDay(330.0f);
     recording.UpdateSeasonText();
     ASSERT_EQ(1u, recording.log.size());
     EXPECT_EQ(ToUTF8(GetLanguage(kLanguageKV).GetString(1341)->text), Text(*recording.log[0].markup));
     EXPECT_EQ(4, recording.log[0].sound);
     EXPECT_FALSE(recording.log[0].continued);
 
-    game->GetGameTime().SetDay(360.0f);
+    game->SetGameDay(360.0f);
     recording.UpdateSeasonText();
     EXPECT_EQ(12u, game->GetSeasonPart()) << "the month is not taken within the year";
     ASSERT_EQ(2u, recording.log.size());
@@ -129,7 +129,7 @@ TEST_F(GameScenePanelsTest, ASeasonsShareOfAFallThatYieldsNothingIsADash) {
         tuning.fallFarmRate = c.fall;
         game->SetTuning(tuning);
         game->SetSeasonPart(0);
-        game->GetGameTime().SetDay(180.0f);  // month 6: summer
+        game->SetGameDay(180.0f);  // month 6: summer
         recording.UpdateSeasonText();
         ASSERT_EQ(1u, recording.log.size());
         const RV3XMLTree& summer = *recording.log[0].markup;
@@ -216,7 +216,7 @@ TEST_F(GameScenePanelsTest, TheTextSizeReachesThePagesOnceItChanges) {
 TEST_F(GameScenePanelsTest, ThePauseButtonPulsesOnTheRealClock) {
     RV3EntityGUIWindow& pause = AddWindow("Pause");
     scene->hudButtons[KVEntityGameScene::kHudPause] = &pause;
-    game->GetGameTime().SetPaused(true);
+    game->SetPaused(true);
     const std::pair<float, float> cases[] = {{125.0f, 0.75f}, {125.0f, 1.0f}, {250.0f, 0.5f}};
     for (const auto& [ms, shade] : cases) {
         Step(ms);
@@ -225,7 +225,7 @@ TEST_F(GameScenePanelsTest, ThePauseButtonPulsesOnTheRealClock) {
         EXPECT_FLOAT_EQ(shade, pause.GetColour()[2]);
         EXPECT_FLOAT_EQ(1.0f, pause.GetAlpha());
     }
-    game->GetGameTime().SetPaused(false);
+    game->SetPaused(false);
     scene->UpdatePauseColour();
     EXPECT_FLOAT_EQ(1.0f, pause.GetColour()[1]);
 }

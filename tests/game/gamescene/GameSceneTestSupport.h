@@ -81,7 +81,7 @@ protected:
         return added;
     }
     // One frame of the game's clock, in milliseconds.
-    void Step(float ms) { game->GetGameTime().Update(ms); }
+    void Step(float ms) { game->StepWorld(KVFrameStep::ClockOnly(ms)); }
 
     kvtest::TestSession session;
     RV3EntityGUIPageLayoutType pageType{nullptr, nullptr};

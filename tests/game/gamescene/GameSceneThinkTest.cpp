@@ -125,7 +125,7 @@ TEST_F(GameSceneThink, NewsEnterTheLogOneASecondNewestFirst) {
 TEST_F(GameSceneThink, WorldWorkThatIsDoneGoesInTheSameFrame) {
     KVEntityGameScene& made = AddScene();
     game->SetPaused(false);
-    game->GetGameTime().SetDay(20.0f);
+    game->SetGameDay(20.0f);
     // A dying unit whose death is complete, and one whose unit is gone already.
     auto unit = game->AddUnit(std::make_unique<KVEntityUnit>(&app, nullptr));
     unit->deathProgress = 1.0f;
@@ -155,7 +155,7 @@ TEST_F(GameSceneThink, WorldWorkThatIsDoneGoesInTheSameFrame) {
     EXPECT_FLOAT_EQ(game->GetBloodDecals().Begin()->createdDay, 13.0f);
     EXPECT_EQ(game->GetTradeRoutes().Size(), 2u);
     // The trading route trades by the frame's share of a day; winter holds the other.
-    const float days = game->GetGameFrameMs() / KVSession::g_msecInDay;
+    const float days = game->GetFrameTime().gameMs / KVSession::g_msecInDay;
     ASSERT_GT(days, 0.0f);
     EXPECT_EQ(trading->rates, std::vector<float>{days});
     EXPECT_EQ(trading->transfers, std::vector<float>{days});
@@ -255,7 +255,7 @@ TEST_F(GameSceneThink, ThePauseButtonPulsesWhilePaused) {
     made.Think(125.0f);
     EXPECT_EQ(pause->GetColour()[0], 1.0f);
     // The system's pause lock lights it as the player's pause does.
-    game->GetGameTime().SetPauseLock(true);
+    game->SetPauseLock(true);
     made.Think(250.0f);
     ASSERT_DOUBLE_EQ(game->GetGameTime().GetRealClock(), 0.875);
     EXPECT_NEAR(pause->GetColour()[0], 0.75f, 1e-5f);

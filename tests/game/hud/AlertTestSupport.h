@@ -144,7 +144,7 @@ protected:
         auto recording = std::make_unique<RecordingCamera>();
         camera = recording.get();
         game->SetCameraLogic(std::move(recording));
-        game->GetGameTime().SetDay(1.0f);
+        game->SetGameDay(1.0f);
     }
     ~AlertFixture() override {
         game->SetCameraLogic(nullptr);

@@ -124,7 +124,7 @@ TEST_F(HudCaptionTest, AnErrorCaptionInterruptsAQueuedOneWhoseTimeThenStartsAgai
 }
 
 TEST_F(HudCaptionTest, QueuedCaptionsFollowOneAnotherAlsoWhileTheGameIsPaused) {
-    game->GetGameTime().SetPaused(true);
+    game->SetPaused(true);
     captions.QueueCaption(*Markup("<c>one</c>"), 3.0f);
     captions.QueueCaption(*Markup("<c>two</c>"), 1.0f);
     Frame();

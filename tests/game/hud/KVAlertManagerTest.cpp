@@ -37,7 +37,7 @@ TEST_F(AlertManagerTest, ABrigadeRaisingEveryTickKeepsOneRecordOfItsFirstRaise) 
     hungry.SetSupplies(0.0f);
     Raise(Light::BuildingLight, 10);
     for (int tick = 1; tick <= 5; ++tick) {
-        game->GetGameTime().SetDay(1.0f + 0.1f * static_cast<float>(tick));
+        game->SetGameDay(1.0f + 0.1f * static_cast<float>(tick));
         hungry.StandIn(west, {2.0f + static_cast<float>(tick), 3.0f});
         Raise(Light::BuildingLight, 10);
         Frame();
@@ -87,10 +87,10 @@ TEST_F(AlertManagerTest, LevelsFollowTheScoreAgainstTheLightsEarlierAlerts) {
     uint32_t id = 30;
     for (const Case& c : cases) {
         alerts->ClearAlerts();
-        game->GetGameTime().SetDay(1.0f);
+        game->SetGameDay(1.0f);
         Brigade(id, kEnemy, {1.0f, 1.0f});
         Raise(Light::UnitVisibleLight, id++);
-        game->GetGameTime().SetDay(1.0f + c.days);
+        game->SetGameDay(1.0f + c.days);
         Brigade(id, kEnemy, {1.0f + c.distance, 1.0f});
         Raise(Light::UnitVisibleLight, id);
         EXPECT_EQ(Record(Light::UnitVisibleLight, id).level, c.level) << c.what;
@@ -108,10 +108,10 @@ TEST_F(AlertManagerTest, AnAlertExpiresSixGameDaysAfterItsLastRaiseButNotWhilePa
     EXPECT_EQ(alerts->GetAlerts(Light::BuildingLight).size(), 1u) << "the game day stands still while paused";
     game->SetPaused(false);
 
-    game->GetGameTime().SetDay(7.0f);
+    game->SetGameDay(7.0f);
     Frame(0.0f);
     EXPECT_EQ(alerts->GetAlerts(Light::BuildingLight).size(), 1u) << "exactly six days is not more than six";
-    game->GetGameTime().SetDay(7.01f);
+    game->SetGameDay(7.01f);
     Frame(0.0f);
     EXPECT_TRUE(alerts->GetAlerts(Light::BuildingLight).empty());
     EXPECT_TRUE(alerts->GetAlertGroup(Light::BuildingLight).empty());

@@ -35,7 +35,7 @@ TEST_F(world_scene_think, TheStrategyBlendEasesTowardTheZoom) {
     KVEntityWorldScene& world = MakeScene();
     camera->zoom = 50.0f;
     // At 50 the target is 1/3; from 0 the first step moves at twice the difference, 2/3 a second.
-    game->GetGameTime().Update(100.0f);
+    game->StepWorld(KVFrameStep::ClockOnly(100.0f));
     ASSERT_FLOAT_EQ(game->GetGameTime().GetRealFrameTime(), 100.0f);
     world.UpdateStrategyBlend();
     EXPECT_NEAR(world.strategyBlend, 2.0f / 3.0f * 0.1f, 1e-6f);
@@ -62,7 +62,7 @@ TEST_F(world_scene_think, TheLightFollowsTheYear) {
     } days[] = {{0.0f, 3.5f}, {45.0f, 0.0f}, {180.0f, 1.5f}, {360.0f + 45.0f, 0.0f}};
     for (const auto& d : days) {
         SCOPED_TRACE(d.day);
-        game->GetGameTime().SetDay(d.day);
+        game->SetGameDay(d.day);
         world.Think(0.0f);
         EXPECT_FLOAT_EQ(game->GetTerrain()->seasonPosition, d.light);
     }

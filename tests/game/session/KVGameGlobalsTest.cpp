@@ -245,9 +245,9 @@ TEST_F(GlobalsTest, DefaultTimeRateRules) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.entries);
         TablesApp app(Globals(c.entries));
-        KVGameTime& time = app.game->GetGameTime();
-        time.SetDefaultTimeRateIndex(c.oldDefault);
-        time.SetTimeRateIndex(7);
+        const KVGameTime& time = app.game->GetGameTime();
+        app.game->SetDefaultTimeRateIndex(c.oldDefault);
+        app.game->SetTimeRateIndex(7);
         ASSERT_EQ(app.game->LoadGlobals(), 1);
         EXPECT_EQ(time.GetDefaultTimeRateIndex(), c.defaultIndex);
         EXPECT_EQ(time.GetTimeRateIndex(), c.currentIndex);

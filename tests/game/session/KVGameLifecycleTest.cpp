@@ -103,7 +103,7 @@ TEST_F(gamePauseTest, ThePauseIconShowsWhilePausedAndTakesNoInput) {
     RV3EntityGUIWindow& items = AddItems();
     items.AddChild(NewWindow<RV3EntityGUIPageLayout>(), "PauseIcon", 0.0f);
     RV3EntityGUIWindow& icon = *items.FindChild("PauseIcon", kRV3ClassUNKN, false);
-    m_world.Time().SetPauseLock(true);
+    m_world.game->SetPauseLock(true);
     m_world.game->SetPaused(true);
     EXPECT_TRUE(icon.IsVisible());
     EXPECT_TRUE(icon.IsDisabled());

@@ -401,18 +401,18 @@ TEST_F(sessionAutoSaveTest, NothingCountsInTheIntroPhaseUnderThePauseLockOrWitho
     game->AutoSaveThink(400'000.0f);
     EXPECT_EQ(0.0, game->GetAutosaveTimer());
     game->SetGamePhase(KVGame::GamePhase::Game);
-    game->GetGameTime().SetPauseLock(true);
+    game->SetPauseLock(true);
     game->AutoSaveThink(400'000.0f);
     EXPECT_EQ(0.0, game->GetAutosaveTimer());
-    game->GetGameTime().SetPauseLock(false);
+    game->SetPauseLock(false);
 
     game->AutoSaveThink(400'000.0f);
     ASSERT_TRUE(std::isinf(game->GetAutosaveTimer()));
-    game->GetGameTime().SetPauseLock(true);
+    game->SetPauseLock(true);
     game->AutoSaveThink(16.0f);
     EXPECT_TRUE(std::isinf(game->GetAutosaveTimer())) << "a due save stays due under the lock";
     EXPECT_TRUE(SavedNames().empty());
-    game->GetGameTime().SetPauseLock(false);
+    game->SetPauseLock(false);
 
     settings.NumAutoSaveSlots = 0;
     game->AutoSaveThink(16.0f);

@@ -285,9 +285,12 @@ TEST_F(sessionThinkTest, TheCleanUpRunsEvery5000MsOfFrameTimeAndALongFrameRunsOn
 
 TEST_F(sessionThinkTest, AfterALoadTheFirstFrameEvaluatesTheQuestsOnce) {
     game->SetPostLoadPending(true);
-    game->Think(16.0f);
-    game->Think(16.0f);
-    EXPECT_EQ((std::vector<std::string>{"collisions", "evaluate", "collisions"}), record.lines);
+    // Two frames as the application runs them: the game's think, then (in the world scene) the world's step.
+    for (int frame = 0; frame < 2; ++frame) {
+        game->Think(16.0f);
+        game->StepWorld({.realMs = 16.0f});
+    }
+    EXPECT_EQ((std::vector<std::string>{"evaluate", "collisions", "collisions"}), record.lines);
     EXPECT_FALSE(game->IsPostLoadPending());
 }
 
@@ -299,6 +302,7 @@ TEST_F(sessionThinkTest, WithoutTheGameSceneOnlyTheSoundThinksAfterDrawing) {
     game->SetGameScene(&scene);
     kvworldtest::TestFaction first(nullptr), second(nullptr);
     game->GetFactions() = {&first, &second};
+    game->StepWorld({.realMs = 30.0f});
     record.lines.clear();
     game->PostDrawThink(30.0f);
     EXPECT_EQ((std::vector<std::string>{"quests 30", "designer 30"}), record.lines);

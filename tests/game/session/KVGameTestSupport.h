@@ -28,7 +28,7 @@ struct GameApp {
     RV3App&     app = session;
     KVGame*     game = session.game;
 
-    KVGameTime& Time() { return game->GetGameTime(); }
+    const KVGameTime& Time() { return game->GetGameTime(); }
 };
 
 // What an action raises, as "message", or "<nothing raised>".

@@ -299,7 +299,7 @@ public:
         game->SetFoodProduction(KVGame::FoodProduction::High);
         game->SetPlayTime(3725.5);
         game->SetSeasonPart(3);
-        game->GetGameTime().SetDay(12.5f);
+        game->SetGameDay(12.5f);
         game->DiscoverRegion(game->GetRegionIndex().FindMapRegionById(7));
         game->GetSelectGroup(4).members = {objects.Ref(101), objects.Ref(7)};
         KVEntityBuilding* hall = game->GetBuildings().FindById(500).Get();

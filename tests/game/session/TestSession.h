@@ -30,6 +30,7 @@
 
 #include "../../rv3/files/FakeFileSystem.h"
 #include "../world/CmdObjectTestKinds.h"
+#include "WorldRun.h"
 #include "game/app/settings/KVSettings.h"
 #include "game/scenes/KVInterfaceEvents.h"
 #include "game/session/KVGame.h"
@@ -181,6 +182,8 @@ public:
         if (m_spec.settings) game->SetSettings(&settings);
         if (m_spec.playing) game->SetGamePhase(KVGame::GamePhase::Game);
     }
+    // That many frames of the session's world as the program runs them, less the drawing (WorldRun.h).
+    void Run(int frames, float frameMs = kRunFrameMs) { kvtest::Run(*game, frames, frameMs); }
     // The map file the map load item reads.
     void SetMap(const std::string& bytes) { memoryFiles->Add(ToWide(std::string(MapLoadItem::kMapFile)), bytes); }
     // Every step of the map load on the map set; the state at its end.

@@ -148,7 +148,7 @@ protected:
     }
     // One frame of the game clock and the window tree.
     void Frame(float ms = 16.0f) {
-        app.game->GetGameTime().Update(ms);
+        app.game->StepWorld(KVFrameStep::ClockOnly(ms));
         app.Root().Think(ms);
     }
     void Frames(int count, float ms = 16.0f) {

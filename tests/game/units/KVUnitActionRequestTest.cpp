@@ -178,7 +178,7 @@ TEST(unit_action_requests, ARefusedSyncRequestLeavesTheUnitAndTheTimeAsTheyWere)
 TEST(unit_action_requests, SetMoveBehaviourEmptiesTheHistoriesOnAChangeAndRefusesCombatWhenRouting) {
     Drill drill;
     KVEntityUnit& unit = drill.Soldier();
-    drill.grid.game.GetGameTime().Update(2500.0f);
+    drill.grid.game.StepWorld(KVFrameStep::ClockOnly(2500.0f));
     auto fill = [&unit] {
         unit.PushRecentMove({1, 0});
         unit.PushRecentFacing({0, 1});

@@ -411,7 +411,7 @@ TEST(unit_drawing, FogFadesUnitsOutAndBackIn) {
     TestGameScene scene;
     parade.grid.game.SetGameScene(&scene);
     KVEntityUnit& unit = parade.Unit();
-    parade.grid.game.GetGameTime().Update(250.0f);  // a quarter of a second on the real clock
+    parade.grid.game.StepWorld(KVFrameStep::ClockOnly(250.0f));  // a quarter of a second on the real clock
     struct Step {
         bool    hidden;
         float   blend;

@@ -38,7 +38,7 @@ struct Marching : UnitTypes {
             world.Add(brigade, id);
             refs.push_back(KVEntityUnit::BrigadeRef(world.Ref(id)));
         }
-        grid.game.GetGameTime().Update(10000.0f);
+        grid.game.StepWorld(KVFrameStep::ClockOnly(10000.0f));
         ground.SetOutline({{kPatchSide, kPatchSide}, {2 * kPatchSide, kPatchSide}, {2 * kPatchSide, 2 * kPatchSide},
                            {kPatchSide, 2 * kPatchSide}});
         ground.SetCentre({1.5f * kPatchSide, 1.5f * kPatchSide});
@@ -59,7 +59,7 @@ struct Marching : UnitTypes {
     // Ages every unit by that many game days (the real clock runs on by the frame's seconds).
     void Age(float days) {
         for (auto it = units.Begin(); it.IsValid(); ++it) it->StampTime();
-        grid.game.GetGameTime().Update(days * KVSession::g_msecInDay);
+        grid.game.StepWorld(KVFrameStep::ClockOnly(days * KVSession::g_msecInDay));
     }
 
     std::vector<std::unique_ptr<TestFactionType>> factionTypes;  // outlive the game's factions

@@ -1,7 +1,8 @@
 // A skirmish of two brigades of 30: spearmen march on a brigade of archers, which shoot and then
-// fight back, for 2,000 frames of a 60th of a second from a fixed seed. Every 100 frames the state of
-// every unit (its health, place and action) is hashed; the list must match the one committed in
-// tests/data/units/skirmish-hashes.txt, and a second run in the same process must give it again.
+// fight back, for 2,000 frames of the game's world step (a 60th of a second each) from a fixed seed.
+// Every 100 frames the state of every unit (its health, place and action) is hashed; the list must
+// match the one committed in tests/data/units/skirmish-hashes.txt, and a second run in the same
+// process must give it again.
 //
 // A change that alters how units move or fight changes the list: the failure names the first
 // frame that differs and prints the whole list the run gave, to be committed once the change is
@@ -13,11 +14,13 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "UnitBattlefield.h"
+#include "game/units/KVEntityMissile.h"
 #include "platform/CrtRand.h"
 
 using namespace kvbattletest;
@@ -67,6 +70,11 @@ struct Outcome {
     int                     dead[2] = {0, 0};
     int                     wounded[2] = {0, 0};
     float                   advance = 0.0f;  // how far the spearmen's front rank came on, on average
+    // The archers' missiles by ID: those the units' pass launched, and those the step flew to
+    // their end, in the ground or in a unit. A shot's damage is dealt as it is loosed; its missile
+    // is what the player sees.
+    std::set<uint32_t>      launched;
+    std::set<uint32_t>      landed;
 };
 
 Outcome RunSkirmish() {
@@ -87,14 +95,22 @@ Outcome RunSkirmish() {
     }
     attack.brigade->lineFight = false;
     attack.brigade->attackCommand = attack.brigade->arrived = true;  // under orders to attack: they keep at it
+    // The field is in view: the shots fly as missiles, which the game's step thinks.
+    for (SoldierField::Side* side : {&attack, &defence})
+        for (KVEntityUnit* unit : side->units) unit->stateEffectsOn = true;
 
     Outcome outcome;
     float   front = 0.0f;
     for (int i = 0; i < 6; ++i) front += attack.units[static_cast<size_t>(i)]->position.y;
     for (int frame = 1; frame <= kFrames; ++frame) {
         field.Tick(kFrameMs);
+        for (auto it = field.grid.game.GetMissiles().Begin(); it.IsValid(); ++it) {
+            if (it->state == KVEntityMissile::kStuck || it->state == KVEntityMissile::kStruck)
+                outcome.landed.insert(it->GetID());
+        }
         if (frame % kEvery == 0) outcome.checkpoints.push_back({frame, HashUnits(field)});
     }
+    outcome.launched = field.launched;
     for (int i = 0; i < 6; ++i) front -= attack.units[static_cast<size_t>(i)]->position.y;
     outcome.advance = -front / 6.0f;
     for (int s = 0; s < 2; ++s)
@@ -144,6 +160,9 @@ TEST(unit_skirmish, TwoThousandFramesMatchTheCommittedHashes) {
         EXPECT_GT(first.dead[s] + first.wounded[s], 0);
     }
     EXPECT_GT(first.dead[0] + first.dead[1], 0);
+    // The field is in view, so the archers' shots are missiles, and the game's step flies them down.
+    EXPECT_GT(first.launched.size(), 0u);
+    EXPECT_GT(first.landed.size(), 0u);
 
     const std::vector<Checkpoint> golden = ReadGolden();
     ASSERT_EQ(golden.size(), first.checkpoints.size()) << "the committed list; this run gave:\n"

@@ -80,14 +80,14 @@ TEST(unit_towing, TheCartSwingsInBehindItsPullerAsTheGameTimeRuns) {
     ExpectPoint(cart.direction, -1.0f, 0.0f);
 
     // ... and so it does while paused, a second of frame time passing...
-    field.map.game.GetGameTime().SetPaused(true);
-    field.map.game.GetGameTime().Update(1000.0f);
+    field.map.game.SetPaused(true);
+    field.map.game.StepWorld(KVFrameStep::ClockOnly(1000.0f));
     soldier.PlaceHingedUnit(soldier.linkedUnits.front(), false);
     ExpectPoint(cart.position, 2.5f, 4.6f);
 
     // ... while a running second at speed 0.5 swings it 0.05 pi further in behind.
-    field.map.game.GetGameTime().SetPaused(false);
-    field.map.game.GetGameTime().Update(1000.0f);
+    field.map.game.SetPaused(false);
+    field.map.game.StepWorld(KVFrameStep::ClockOnly(1000.0f));
     soldier.PlaceHingedUnit(soldier.linkedUnits.front(), false);
     const float angle = 0.55f * pi;
     ExpectPoint(cart.position, 2.0f + 0.5f * std::sin(angle), 4.6f + 0.5f * std::cos(angle));

@@ -2,19 +2,21 @@
 // A field of world patches with one land region over all of them, listed by every patch so that the
 // navigation lookups find it, and brigades of foot soldiers drawn up in ranks on it: factions 1 and
 // 2 are at war. Each brigade answers its units as a test brigade does, and walks where it is
-// sent; the field's tick is a frame of the game with the brigades' unit pass (every unit thinks
-// and is stamped, brigade by brigade).
+// sent; the field's tick is a frame of the game's world step with the brigades' unit pass in it
+// (every unit thinks and is stamped, brigade by brigade), which also flies the archers' arrows.
 // The skirmish test and the unit benchmark share it.
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "UnitTypeFixture.h"
+#include "../session/WorldRun.h"
 #include "../world/WorldPatchTestGrid.h"
 #include "game/brigades/KVFormations.h"
 #include "game/map/KVPathRegion.h"
@@ -26,10 +28,11 @@ using namespace kvunittest;
 using namespace kvworldtest;
 
 // Foot soldiers on the test skeleton: a spearman and an archer, neither with a linked unit; in the
-// combat stance they walk and run as out of it.
+// combat stance they walk and run as out of it. The archer's shots fly as arrows.
 inline std::string FootSoldier(const char* type) {
-    return std::string("<entity><class>unit</class><type>") + type +
-           "</type><mode><id>foot</id><skeleton type=\"stringlist\">skeleton, soldierbones</skeleton>"
+    const std::string missile = std::string(type) == "archer" ? "<missileent type=\"stringlist\">missile, arrow</missileent>" : "";
+    return std::string("<entity><class>unit</class><type>") + type + "</type>" + missile +
+           "<mode><id>foot</id><skeleton type=\"stringlist\">skeleton, soldierbones</skeleton>"
            "<blockshape><stance>normal</stance><radius type=\"float\">0.25</radius></blockshape>"
            "<blockshape><stance>combat</stance><radius type=\"float\">0.25</radius></blockshape>"
            "<action><actiontype>WalkCombat</actiontype><sameas type=\"stringlist\">Walk</sameas></action>"
@@ -78,6 +81,17 @@ public:
     // Patches (0, 0) to (columns - 1, rows - 1).
     SoldierField(uint32_t columns, uint32_t rows) : grid{{0, 0}, {columns - 1, rows - 1}} {
         EXPECT_EQ(Load(SoldierFile() + FootSoldier("spearman") + FootSoldier("archer")), "");
+        // The archers' arrows are made by the game's application, so that they fly in its world.
+        arrows.Init(grid.app);
+        RegisterEngineEntityClasses(arrows);
+        RegisterGameEntityClasses(arrows);
+        grid.app->SetEntityManager(&arrows);
+        EXPECT_EQ(testsupport::LoadEntityMarkup(arrows,
+                                                "<entity><class>objectmesh</class><type>soldierlod</type></entity>"
+                                                "<entity><class>missile</class><type>arrow</type>"
+                                                "<mesh type=\"stringlist\">objectmesh, soldierlod</mesh></entity>",
+                                                grid.app),
+                  "");
         for (const char* name : {"neutral", "athens", "sparta"}) {
             factionTypes.push_back(std::make_unique<TestFactionType>(name));
             grid.game.GetFactionTable().AddFaction(new TestFaction(factionTypes.back().get()));
@@ -89,7 +103,7 @@ public:
         ground.SetFlags(KVPathRegion::kLand);
         for (uint32_t row = 0; row < rows; ++row)
             for (uint32_t column = 0; column < columns; ++column) grid.At(column, row).pathRegions.push_back(&ground);
-        grid.game.GetGameTime().Update(10000.0f);
+        grid.game.StepWorld(KVFrameStep::ClockOnly(10000.0f));
     }
     ~SoldierField() {
         grid.game.GetMissiles().Clear();
@@ -174,27 +188,43 @@ public:
         brigade.targetShift = RV3Vector(side.destination.x - brigade.at.x, side.destination.y - brigade.at.y);
     }
 
-    // One frame in the game's order: the application's think (a new frame number; the game's
-    // think, which flies the missiles), then, as the scenes' think would, the game's clock moves on
-    // by the frame and every brigade's units think and are stamped.
+    // One frame of the program: the application's think (a new frame number, the game's think),
+    // then the game's world step, in which, where the brigades' bins would think them, the
+    // marching brigades move on by the frame and every brigade's units think and are stamped.
     void Tick(float frameMs) {
         grid.app->Think(frameMs);
-        grid.game.GetGameTime().Update(frameMs);
-        const float days = grid.game.GetGameTime().GetScaledFrameTime() / KVSession::g_msecInDay;
-        for (const auto& side : sides)
-            if (side->marching) March(*side, days);
-        for (const auto& side : sides)
-            for (KVEntityUnit* unit : side->units) {
-                unit->Think();
-                unit->StampTime();
-            }
+        kvtest::Run(grid.game, 1, frameMs, &m_units);
     }
 
     std::vector<std::unique_ptr<TestFactionType>> factionTypes;
     KVPathRegion                                  ground;
+    // The missile types of the game's application; before the grid, so that its missiles go first.
+    RV3EntityManager                              arrows;
     PatchGrid                                     grid;
     std::vector<std::unique_ptr<Side>>            sides;  // the formations outlive their brigades
     TestWorld                                     world{grid.game};
+    // The missiles' IDs as the units' pass left them, before the step flies them.
+    std::set<uint32_t>                            launched;
+
+private:
+    // The test brigades are not the game's, so the step's bins leave them: they march and their
+    // units think here, after the bins.
+    struct UnitPass : KVWorldStepHooks {
+        explicit UnitPass(SoldierField& field) : field(field) {}
+        void AfterBrigades(const KVFrameStep&) override {
+            const float days = field.grid.game.GetFrameTime().gameDays;
+            for (const auto& side : field.sides)
+                if (side->marching) March(*side, days);
+            for (const auto& side : field.sides)
+                for (KVEntityUnit* unit : side->units) {
+                    unit->Think();
+                    unit->StampTime();
+                }
+            for (auto it = field.grid.game.GetMissiles().Begin(); it.IsValid(); ++it) field.launched.insert(it->GetID());
+        }
+        SoldierField& field;
+    };
+    UnitPass m_units{*this};
 };
 
 }  // namespace kvbattletest

@@ -57,7 +57,7 @@ struct UnitField : UnitTypes {
             world.Add(brigade, id);
             refs.push_back(KVEntityUnit::BrigadeRef(world.Ref(id)));
         }
-        grid.game.GetGameTime().Update(10000.0f);
+        grid.game.StepWorld(KVFrameStep::ClockOnly(10000.0f));
         ground.SetOutline({{kPatchSide, kPatchSide}, {2 * kPatchSide, kPatchSide}, {2 * kPatchSide, 2 * kPatchSide},
                            {kPatchSide, 2 * kPatchSide}});
         ground.SetCentre({1.5f * kPatchSide, 1.5f * kPatchSide});
@@ -99,7 +99,7 @@ struct UnitField : UnitTypes {
     // Stamps the units, then lets that many game days pass.
     void Age(float days) {
         for (auto it = units.Begin(); it.IsValid(); ++it) it->StampTime();
-        grid.game.GetGameTime().Update(days * KVSession::g_msecInDay);
+        grid.game.StepWorld(KVFrameStep::ClockOnly(days * KVSession::g_msecInDay));
     }
 
     std::vector<std::unique_ptr<TestFactionType>> factionTypes;

@@ -56,11 +56,11 @@ TEST_F(CommandsTest, CaptureCompletesOnlyAboveItsWorkForTheLastBeginner) {
 TEST_F(CommandsTest, CaptureProgressIsKeptHalfADayThenDecays) {
     target.BeginCommand(KVEntityCommandType::kCapture, "Capture", &athenian, 2.0f);
     SetFrameAge(target, 0.25f);
-    game.GetGameTime().SetDay(0.5f);
+    game.SetGameDay(0.5f);
     target.UpdateCommand();
     EXPECT_FLOAT_EQ(WorkDone(), 2.0f);
 
-    game.GetGameTime().SetDay(0.6f);
+    game.SetGameDay(0.6f);
     target.UpdateCommand();  // 2 / T per day: 0.25 days cost 0.1667
     EXPECT_NEAR(WorkDone(), 2.0f - 0.25f * 2.0f / 3.0f, 1e-5f);
     SetFrameAge(target, 10.0f);
@@ -81,7 +81,7 @@ TEST_F(CommandsTest, SiegeBegunWithoutWorkExpiresOnTheNextTick) {
     athenian.SetOwnFaction(1);
     KVEntityCommand* order = KVEntityCommand::Create(registry, "Siege").release();
     athenian.SetPendingCommand(order);
-    game.GetGameTime().SetDay(4.0f);
+    game.SetGameDay(4.0f);
     target.BeginCommand(order, &athenian, 0.0f);
     ASSERT_NE(target.GetRunningCommand(), nullptr);
     EXPECT_EQ(target.GetRunningCommand()->GetVariableOrThrow(Var::kFactionId, nullptr).i, 1);
@@ -91,7 +91,7 @@ TEST_F(CommandsTest, SiegeBegunWithoutWorkExpiresOnTheNextTick) {
     target.BeginCommand(order, &athenian, 0.5f);
     target.UpdateCommand();
     ASSERT_NE(target.GetRunningCommand(), nullptr);
-    game.GetGameTime().SetDay(4.06f);
+    game.SetGameDay(4.06f);
     target.UpdateCommand();
     EXPECT_EQ(target.GetRunningCommand(), nullptr);
 }

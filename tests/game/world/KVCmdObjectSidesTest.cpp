@@ -8,6 +8,7 @@
 
 #include "CmdObjectTestKinds.h"
 #include "WorldPatchTestGrid.h"
+#include "../session/WorldRun.h"
 #include "game/cities/KVCity.h"
 #include "game/map/KVMapFile.h"
 #include "game/map/KVPathMesh.h"
@@ -238,9 +239,11 @@ TEST(CmdObjectRebellion, LevelsFollowTheShareOfTheWayToRebellion) {
 
 TEST_F(SidesTest, TheHighlightRisesAtFourAndFallsAtTwoPerSecondWithinZeroAndOne) {
     TestObject& object = world.Add(new TestObject(app), 1);
+    // A frame of the game's clock, the rest of the world held still, the object's visuals updated in it.
+    kvtest::StepHooks hooks;
+    hooks.atBrigades = [&] { object.UpdateVisuals(); };
     auto frame = [&](float ms) {
-        game.GetGameTime().Update(ms);
-        object.UpdateVisuals();
+        kvtest::Run(game, 1, ms, &hooks, KVFrameStep::kClock);
         return object.GetHoverFade();
     };
     object.SetHover();
@@ -261,7 +264,7 @@ TEST_F(SidesTest, EverySelectedObjectTurnsTheSharedSelectionRing) {
     TestObject& idle = world.Add(new TestObject(app), 3);
     first.Select();
     second.Select();
-    game.GetGameTime().Update(1000.0f);
+    game.StepWorld(KVFrameStep::ClockOnly(1000.0f));
     for (TestObject* object : {&first, &second, &idle}) object->UpdateVisuals();
     EXPECT_NEAR(2.0f * std::numbers::pi_v<float> / 80.0f - 0.001f, KVCmdObject::GetSelectionRingAngle(), 1e-5f)
         << "two turns, wrapped past a full circle";

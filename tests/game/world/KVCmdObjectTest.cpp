@@ -100,7 +100,7 @@ TEST_F(CmdObjectTest, SecondAttackerReportUpdatesTheSameRecord) {
     TestObject& target = world.Add(new TestObject(app), 1);
     world.Add(new TestObject(app), 2);
     target.RecordAttacker(world.Ref(2), 5.0f, 1.0f);
-    game.GetGameTime().SetDay(3.0f);
+    game.SetGameDay(3.0f);
     target.RecordAttacker(world.Ref(2), 7.0f, 2.0f);
     ASSERT_EQ(target.GetAttackers().size(), 1u);
     const KVCmdObject::AttackerRecord& record = target.GetAttackers().at(2);

@@ -409,9 +409,9 @@ TEST_F(TextsTest, TheTradeFigureBelongsToThePlaceItWasWorkedOutFor) {
     EXPECT_EQ(TextArguments(*second.GetStatText(7, 9)), (Args{{L"%FOODRATE%", L"0"}, {L"%CLR%", L"#fff"}}));
     // Within half a second the figure of a place stands; after it, it is worked out again.
     calm.SetFlow(-0.3f);
-    game.GetGameTime().Update(400.0f);
+    game.StepWorld(KVFrameStep::ClockOnly(400.0f));
     EXPECT_EQ(TextArguments(*second.GetStatText(7, 9)).at(L"%CLR%"), L"#fff");
-    game.GetGameTime().Update(200.0f);
+    game.StepWorld(KVFrameStep::ClockOnly(200.0f));
     EXPECT_EQ(TextArguments(*second.GetStatText(7, 9)), (Args{{L"%FOODRATE%", L"-2"}, {L"%CLR%", L"#ff0"}}));
 }
 

@@ -13,6 +13,7 @@
 
 #include "../../support/ScopedLanguageTables.h"
 #include "../session/NavigationFixture.h"
+#include "../session/WorldRun.h"
 #include "CmdObjectTestKinds.h"
 #include "SidePanelWindows.h"
 #include "game/KVLanguageModule.h"
@@ -65,13 +66,19 @@ protected:
         pile.SetStacked(stacked);
         return pile;
     }
-    // One update of the pile after that many real seconds with the calendar stopped.
+    // One frame of the game's clock of that many real seconds with the calendar stopped, the rest
+    // of the world held still: the pile, stamped before, updates in it.
     void ThinkAfterSeconds(KVEntityCargoPile& pile, float seconds) {
-        pile.StampTime();
-        game.GetGameTime().SetPaused(true);
-        game.GetGameTime().Update(seconds * 1000.0f);
-        game.GetGameTime().SetPaused(false);
-        pile.Think();
+        kvtest::StepHooks hooks;
+        hooks.beforeClock = [&] {
+            pile.StampTime();
+            game.SetPaused(true);
+        };
+        hooks.atBrigades = [&] {
+            game.SetPaused(false);
+            pile.Think();
+        };
+        kvtest::Run(game, 1, seconds * 1000.0f, &hooks, KVFrameStep::kClock);
     }
     // One update of the pile after that many calendar days.
     void ThinkAfterDays(KVEntityCargoPile& pile, float days) {

@@ -157,7 +157,7 @@ TEST(mapobj_props, FadesStopAtTheirEndsAndHiddenPropsStayHidden) {
 // days past its last sampling.
 TEST(mapobj_props, LightSamplingIsStaggeredById) {
     TestApp host;
-    host.game.GetGameTime().SetDay(5.0f);
+    host.game.SetGameDay(5.0f);
     const struct {
         uint32_t id;
         bool     samples;

@@ -172,7 +172,7 @@ TEST_F(NewsTest, TheTruceTimeShowsTheSecondsLeftAndNeverGoesNegative) {
     auto& relation = game.GetFactionRelation(1, 2);
     relation.violators.push_back(KVCmdObject::Ref());
     KVTruceViolationNewsTag news(2, &scene);
-    game.GetGameTime().SetDay(30.0f);
+    game.SetGameDay(30.0f);
     news.Update(0.0f);
     EXPECT_EQ(news.GetText().StringIndex(), 3689);
     EXPECT_EQ(ArgumentText(news.GetText(), L"%TIME%"), L"0");

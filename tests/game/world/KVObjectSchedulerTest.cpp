@@ -73,7 +73,7 @@ protected:
         return m_thinks.size();
     }
     // Lets a frame of ms pass on the game's clocks.
-    void Frame(float ms) { m_world.Time().Update(ms); }
+    void Frame(float ms) { m_world.game->StepWorld(KVFrameStep::ClockOnly(ms)); }
 
     GameApp                                   m_world;
     RV3PtrList<Ticker>                        m_objects;

@@ -76,7 +76,7 @@ protected:
         ASSERT_EQ(game.LoadGlobals(), 1);
     }
     // Runs a frame of the game's clock, in real milliseconds.
-    void Frame(float ms) { game.GetGameTime().Update(ms); }
+    void Frame(float ms) { game.StepWorld(KVFrameStep::ClockOnly(ms)); }
     PieceRegistry         registry;
     kvtest::TestSession   app{{.files = kvtest::SessionFiles::MemoryOverData, .worldEvents = true}};
     KVGame&               game = *app.game;
@@ -101,7 +101,7 @@ TEST_F(TagsTest, AFloatingTagMovesSlowlyFromHeightThirtyAndFastAboveIt) {
 
 TEST_F(TagsTest, AFloatingTagShowsTwoSecondsFadesOneAndEndsItselfAtThree) {
     KVFloatingTag tag(RV3MacroString(), RV3Vector3D(), RV3Vector3D(), &scene);
-    game.GetGameTime().SetPaused(true);  // real time runs on while paused
+    game.SetPaused(true);  // real time runs on while paused
     for (int frame = 0; frame < 4; ++frame) {
         Frame(500.0f);
         tag.Update(500.0f);
@@ -218,14 +218,14 @@ TEST_F(TagsTest, TheGearsTurnWithTheScaledTimeAndStandWhilePaused) {
     world.Add(new ShownObject(&app), 5);
     KVObjectTag tag(world.Ref(5), &scene);
     Frame(2000.0f);
-    const float seconds = game.GetScaledFrameMs() / 1000.0f;
+    const float seconds = game.GetFrameTime().gameMs / 1000.0f;
     ASSERT_GT(seconds, 0.0f);
     tag.Update(0.0f);
     const float pi = std::numbers::pi_v<float>;
     EXPECT_NEAR(tag.GetLargeGearAngle(), std::fmod(seconds * pi / 4.0f, 2.0f * pi), 1e-5f);
     EXPECT_NEAR(tag.GetSmallGearAngle(), 2.0f * pi - std::fmod(seconds * 3.0f * pi / 4.0f, 2.0f * pi), 1e-5f);
     const float large = tag.GetLargeGearAngle();
-    game.GetGameTime().SetPaused(true);
+    game.SetPaused(true);
     Frame(1000.0f);
     tag.Update(0.0f);
     EXPECT_FLOAT_EQ(tag.GetLargeGearAngle(), large);

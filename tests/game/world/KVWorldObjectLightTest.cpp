@@ -104,7 +104,7 @@ TEST_F(worldTerrainLightTest, TheSeasonShadeMaskDarkensItsCellsInTheEighthsOfThe
         {"a cell beyond the small mask", RV3Vector(11.52f + cell195.x, cell195.y), 1, 0.0f, 360.0f, 1.0f},
     };
     for (const Case& c : cases) {
-        grid.game.GetGameTime().SetDay(c.day);
+        grid.game.SetGameDay(c.day);
         KVSession::g_daysInYear = c.daysInYear;
         EXPECT_EQ(object.SampleTerrainLight(c.position, &grid.At(c.patch, 0)).alpha, c.alpha) << c.what;
     }

@@ -188,17 +188,17 @@ TEST(worldobjectBaseTest, MarkingDrawnDropsTheRenderCacheOnlyWhenTheObjectComesI
 
 TEST(worldobjectTimeTest, AgesRunFromTheLastStampOnTheRealAndCalendarClocks) {
     GameApp world;
-    world.Time().Update(1000.0f);
+    world.game->StepWorld(KVFrameStep::ClockOnly(1000.0f));
     PlacedObject object(&world.app);  // stamped by its construction
     EXPECT_EQ(1.0, object.GetClockStamp());
 
-    world.Time().Update(KVSession::kDefaultMsecInDay);
+    world.game->StepWorld(KVFrameStep::ClockOnly(KVSession::kDefaultMsecInDay));
     EXPECT_FLOAT_EQ(KVSession::kDefaultMsecInDay / 1000.0f, object.GetAge());
     EXPECT_FLOAT_EQ(1.0f, object.GetFrameAge());
 
     // Paused: the real clock runs on, the calendar stands.
     world.game->SetPaused(true);
-    world.Time().Update(500.0f);
+    world.game->StepWorld(KVFrameStep::ClockOnly(500.0f));
     EXPECT_FLOAT_EQ(KVSession::kDefaultMsecInDay / 1000.0f + 0.5f, object.GetAge());
     EXPECT_FLOAT_EQ(1.0f, object.GetFrameAge());
 

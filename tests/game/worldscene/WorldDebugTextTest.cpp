@@ -52,8 +52,8 @@ protected:
         camera->view.UpdateMatrices(&up);
         game->GetTerrain()->camera = &camera->view;
         world.CacheMouseMapPos();
-        game->GetGameTime().SetDay(400.25f);
-        game->GetGameTime().SetTimeRateIndex(-1);
+        game->SetGameDay(400.25f);
+        game->SetTimeRateIndex(-1);
         savedSound = game->GetSoundDesigner();
         game->SetSoundDesigner(&sound);
         sound.regions = {{"Coast", 2.5f, 4.0f, {"\n  surf layer"}}, {"Forest", 3.0f, 3.0f, {}}};
@@ -106,10 +106,10 @@ TEST_F(world_debug_text, TheTextShowsTheCalendarCameraMouseAndTheChosenSection) 
 TEST_F(world_debug_text, TheMultiplierIsTheSpeedTablesEntry) {
     KVEntityWorldScene& world = Ready();
     world.drawFlags = KVEntityWorldScene::kDrawMusic;
-    game->GetGameTime().SetTimeRateIndex(0);
+    game->SetTimeRateIndex(0);
     const float rate = game->GetGameTime().GetTimeRate();
     EXPECT_NE(std::string::npos, world.BuildDebugText().find(FormatString("Mult: %.2f\n", rate)));
-    game->GetGameTime().SetTimeRateIndex(1000);
+    game->SetTimeRateIndex(1000);
     EXPECT_NE(std::string::npos, world.BuildDebugText().find("Mult: 1.00\n"));
 }
 

@@ -643,7 +643,7 @@ TEST_F(WorldSceneDebugLayersTest, TheShadowMapShowsTheCellsShadedThisEighthOfThe
         SCOPED_TRACE(testing::Message() << "focus v " << c.focusV << ", day " << c.day);
         scene->lines.clear();
         still.SetMapPosition(RV3Vector(2.0f, c.focusV));
-        game.GetGameTime().SetDay(c.day);
+        game.SetGameDay(c.day);
         scene->DrawOverlays();
         const size_t segments = scene->lines.empty() ? 0 : scene->lines[0].size() / 2;
         EXPECT_EQ(4u * c.squares, segments);

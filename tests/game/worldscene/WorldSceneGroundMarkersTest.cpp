@@ -292,7 +292,7 @@ TEST_F(WorldSceneGroundMarkersTest, ARangeRingFadesInAndOutInHalfASecondOfGameTi
     world->mouseOverWorld = true;
     city->SetHover();
     const auto frame = [&](float ms) {
-        game->GetGameTime().Update(ms);
+        game->StepWorld(KVFrameStep::ClockOnly(ms));
         const uint64_t mark = device->Log().Mark();
         world->DrawSelectionOverlay();
         return DrawnVertices(mark);
@@ -326,7 +326,7 @@ protected:
         RV3TerrainEngine* terrain = game->GetTerrain();
         terrain->visiblePatches[0] = patch.get();
         terrain->visibleCount = 1;
-        game->GetGameTime().SetDay(10.0f);
+        game->SetGameDay(10.0f);
     }
     void Add(float createdDay) {
         auto decal = std::make_unique<KVBloodDecal>();

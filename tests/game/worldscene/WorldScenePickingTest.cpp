@@ -167,8 +167,7 @@ TEST_F(WorldScenePickingTest, TheMousePointIsPickedAgainOnlyWhenTheCameraOrTheCu
     auto  owned = std::make_unique<MarkedCamera>();
     auto* controller = owned.get();
     session.game->SetCameraLogic(std::move(owned));
-    KVGameTime& time = session.game->GetGameTime();
-    time.Update(1000.0f);
+    session.game->StepWorld(KVFrameStep::ClockOnly(1000.0f));
     scene->CacheMouseMapPos();
     float uv[2], height = 0.0f;
     scene->GetMouseMapPos(uv, &height);
@@ -177,7 +176,7 @@ TEST_F(WorldScenePickingTest, TheMousePointIsPickedAgainOnlyWhenTheCameraOrTheCu
     EXPECT_FLOAT_EQ(0.0f, scene->GetMouseRestTime());
 
     // A still cursor under a camera the controller did not move: the point and its time stay.
-    time.Update(2500.0f);
+    session.game->StepWorld(KVFrameStep::ClockOnly(2500.0f));
     camera.SetPosition({0.0f, 20.0f, 0.0f});
     camera.UpdateMatrices(nullptr);
     scene->CacheMouseMapPos();

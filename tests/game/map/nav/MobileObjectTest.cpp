@@ -37,7 +37,7 @@ public:
 
     void Tick(float days = 0.01f) {
         mover.StampTime();
-        map.game.GetGameTime().Update(days * KVSession::g_msecInDay);
+        map.game.StepWorld(KVFrameStep::ClockOnly(days * KVSession::g_msecInDay));
         map.graph->Think(16.0f);
         mover.Think();
     }
@@ -201,11 +201,11 @@ TEST(mobile_object, NoSpeedOrAPauseLeavesPathAndPositionAlone) {
     // Paused, not even the start offset is taken.
     mover.wantedSpeed = 60.0f;
     mover.SetPathPosition(0.0f);
-    world.map.game.GetGameTime().SetPaused(true);
+    world.map.game.SetPaused(true);
     world.Tick();
     EXPECT_EQ(mover.GetPathPosition(), 0.0f);
     EXPECT_EQ(mover.position.x, 0.5f);
-    world.map.game.GetGameTime().SetPaused(false);
+    world.map.game.SetPaused(false);
     world.Tick();
     EXPECT_GT(mover.position.x, 0.5f);
 }
