@@ -96,8 +96,8 @@ void KVGame::ThinkBloodDecals() {
 }
 
 void KVGame::ThinkTradeRoutes() {
-    const float msecInDay = KVSession::g_msecInDay;
-    const float days = msecInDay > 0.0f ? m_gameTime.GetFrame().gameMs / msecInDay : 0.0f;
+    // A calendar without a day's length advances no trade.
+    const float days = KVSession::g_msecInDay > 0.0f ? m_gameTime.GetFrame().gameDays : 0.0f;
     const auto trades = [](const KVTradeRoute& route) {
         return route.GetState() == KVTradeRoute::RouteState::Active && !route.IsWinterBlocked() &&
                !route.IsRecentlyInterrupted();
