@@ -165,7 +165,7 @@ struct ScenarioWorld : BandHolder, kvorderstest::OrdersWorld {
     // One frame of the game's step over that much of the calendar, with its clock and path
     // searches; the scheduler's bins held still, every brigade thinks once in their place, in the
     // order given, and then is stamped.
-    void Tick(const std::vector<KVBrigade*>& brigades, float days = kStepDays) {
+    void TickBinsHeld(const std::vector<KVBrigade*>& brigades, float days = kStepDays) {
         kvtest::StepHooks hooks;
         hooks.atBrigades = [&] {
             for (KVBrigade* brigade : brigades) brigade->Think();

@@ -43,7 +43,7 @@ TEST(combatorders, AnAttackStandsWhileTheAttackerHasMoraleAndTheTargetIsAnEnemy)
         RecordBrigade& target = world.Brigade(type, RV3Vector(kField.x + 6.0f, kField.y), row.targetFaction);
         attacker.SetMorale(row.morale);
         world.Order(attacker, row.kind, &target);
-        world.Think({&attacker}, 0.01f);
+        world.UpdateOrdersAlone({&attacker}, 0.01f);
         EXPECT_EQ(row.kept ? row.kind : -1, OrderWorld::PendingKind(attacker)) << row.what;
     }
 }
@@ -75,7 +75,7 @@ TEST(combatorders, ACampedCatapultInRangeOfACityWallStartsTheCitysSiege) {
         RecordBrigade& catapult = world.Brigade(type, kField);
         catapult.SetCamped(row.camped);
         KVEntityCommand& order = world.Order(catapult, row.kind, &city);
-        world.Think({&catapult}, 0.01f);
+        world.UpdateOrdersAlone({&catapult}, 0.01f);
         ASSERT_EQ(row.kept ? row.kind : -1, OrderWorld::PendingKind(catapult)) << row.what;
         const KVEntityCommand* siege = city.GetRunningCommand();
         EXPECT_EQ(row.siege, siege && siege->GetCommandKind() == Kind::kSiege) << row.what;
@@ -99,14 +99,14 @@ TEST(combatorders, ARoutingTargetCaughtUpWithSurrendersAndThePlayersBrigadeThenH
     world.Order(attacker, Kind::kAttack, &target);
 
     // Their spreads 3 - 1 - 1 = 1 apart: not yet close enough.
-    world.Think({&attacker}, 0.01f);
+    world.UpdateOrdersAlone({&attacker}, 0.01f);
     ASSERT_EQ(Kind::kAttack, OrderWorld::PendingKind(attacker));
     EXPECT_EQ(Captive::Routing, target.GetCaptiveState());
     // Closing in, step by step, until the gap is under 1.
     int steps = 0;
     while (target.GetCaptiveState() == Captive::Routing && steps < 20) {
         attacker.PlaceAt(RV3Vector(kField.x, kField.y + 0.1f * static_cast<float>(++steps)));
-        world.Think({&attacker}, 0.01f);
+        world.UpdateOrdersAlone({&attacker}, 0.01f);
     }
     EXPECT_EQ(1, steps) << "surrenders as soon as the gap is below 1";
     EXPECT_EQ(Captive::Surrendered, target.GetCaptiveState());
@@ -120,7 +120,7 @@ TEST(combatorders, ARoutingTargetCaughtUpWithSurrendersAndThePlayersBrigadeThenH
     for (const Row row : {Row{7.1f, true}, Row{7.0f, false}}) {
         world.Order(attacker, Kind::kAttack, &target);
         attacker.SetGoal(RV3Vector(attacker.GetPosition().x, attacker.GetPosition().y + row.away));
-        world.Think({&attacker}, 0.01f);
+        world.UpdateOrdersAlone({&attacker}, 0.01f);
         EXPECT_EQ(row.sentBack ? Kind::kMove : -1, OrderWorld::PendingKind(attacker)) << row.away;
     }
 }
@@ -136,7 +136,7 @@ TEST(combatorders, AnAttackOnAGroupHeadTurnsOnItsNearestMemberInTheField) {
     kvworldtest::LinkBrigades(head, KVBrigade::GroupLinkBack, far);
     kvworldtest::LinkBrigades(far, KVBrigade::GroupLinkNext, near);
     KVEntityCommand& order = world.Order(attacker, Kind::kAttack, &head);
-    world.Think({&attacker}, 0.01f);
+    world.UpdateOrdersAlone({&attacker}, 0.01f);
     EXPECT_EQ(near.GetID(), order.GetTargetId());
 
     // With every member inside something, there is nothing to fight.
@@ -144,7 +144,7 @@ TEST(combatorders, AnAttackOnAGroupHeadTurnsOnItsNearestMemberInTheField) {
     fort.AddContained(world.RefOf(far));
     fort.AddContained(world.RefOf(near));
     world.Order(attacker, Kind::kAttack, &head);
-    world.Think({&attacker}, 0.01f);
+    world.UpdateOrdersAlone({&attacker}, 0.01f);
     EXPECT_EQ(-1, OrderWorld::PendingKind(attacker));
 }
 
@@ -168,7 +168,7 @@ TEST(combatorders, OnlyAnEnemyCatapultInReachIsDisabled) {
         RecordBrigade& brigade = world.Brigade(world.Type(), kField);
         RecordBrigade& catapult = world.Brigade(world.Type(row.subclass), RV3Vector(kField.x + 3.0f, kField.y), row.faction);
         world.Order(brigade, Kind::kDisableUnit, &catapult, row.reach);
-        world.Think({&brigade}, 0.01f);
+        world.UpdateOrdersAlone({&brigade}, 0.01f);
         EXPECT_EQ(row.surrenders, catapult.GetCaptiveState() == Captive::Surrendered) << row.what;
         EXPECT_EQ(row.kept ? Kind::kDisableUnit : -1, OrderWorld::PendingKind(brigade)) << row.what;
     }
@@ -196,7 +196,7 @@ TEST(combatorders, CaptureWorkGrowsWithTheFrameAgeAndShrinksUnderAttack) {
         follower.SetCamped(true);
         brigade.SetTimers(row.melee, row.hit, 10.0f);
         world.Order(brigade, Kind::kCapture, &building, 100.0f);
-        world.Think({&brigade}, 0.1f);
+        world.UpdateOrdersAlone({&brigade}, 0.1f);
         ASSERT_EQ(Kind::kCapture, OrderWorld::PendingKind(brigade)) << row.what;
         // Each camped member adds its share; on the normal difficulty work counts four times.
         EXPECT_NEAR(2.0f * row.factor * 0.1f * 4.0f, OrderWorld::Work(building), 1e-4f) << row.what;
@@ -222,7 +222,7 @@ TEST(combatorders, ACaptureOfACityOrABuildingHandsItToTheCapturer) {
         }
         world.Order(brigade, Kind::kCapture, target, 1e6f);
         for (int think = 0; think < 20 && captures->empty(); ++think) {
-            world.Think({&brigade}, 0.1f);
+            world.UpdateOrdersAlone({&brigade}, 0.1f);
             target->UpdateCommand();
         }
         ASSERT_EQ(1u, captures->size()) << (city ? "city" : "building");
@@ -232,7 +232,7 @@ TEST(combatorders, ACaptureOfACityOrABuildingHandsItToTheCapturer) {
         KVEntityFaction::FactionRelation& relation = world.game.GetFactionRelation(0, 1);
         relation.status = KVEntityFaction::FactionRelation::Status::Truce;
         world.Order(brigade, Kind::kCapture, target, 1e6f);
-        world.Think({&brigade}, 0.1f);
+        world.UpdateOrdersAlone({&brigade}, 0.1f);
         EXPECT_EQ(-1, OrderWorld::PendingKind(brigade));
     }
 }
@@ -251,7 +251,7 @@ TEST(combatorders, AnExecutionCountsAtLeastTenMen) {
         herd.SetCaptive(Captive::Surrendered);
         herd.SetCargoFor(KVCmdObject::kCargoSupplies, 100.0f);
         world.Order(brigade, Kind::kExecute, &herd, 1e6f);
-        world.Think({&brigade}, 0.1f);
+        world.UpdateOrdersAlone({&brigade}, 0.1f);
         ASSERT_EQ(Kind::kExecute, OrderWorld::PendingKind(brigade)) << row.men;
         ASSERT_NE(nullptr, herd.GetRunningCommand()) << row.men;
         EXPECT_EQ(Kind::kExecute, herd.GetRunningCommand()->GetCommandKind());
@@ -262,7 +262,7 @@ TEST(combatorders, AnExecutionCountsAtLeastTenMen) {
     RecordBrigade& brigade = world.Brigade(world.Type(), kField);
     RecordBrigade& free = world.Brigade(world.Type(), RV3Vector(kField.x + 1.0f, kField.y), OrderWorld::kRivals);
     world.Order(brigade, Kind::kExecute, &free, 1e6f);
-    world.Think({&brigade}, 0.1f);
+    world.UpdateOrdersAlone({&brigade}, 0.1f);
     EXPECT_EQ(-1, OrderWorld::PendingKind(brigade));
 }
 
@@ -293,7 +293,7 @@ TEST(combatorders, ASiegeLastsWhileTheWallsStand) {
             target = &world.Object<OrderBuilding>(kField, row.faction, row.walls);
         }
         world.Order(brigade, Kind::kSiege, target);
-        world.Think({&brigade}, 0.01f);
+        world.UpdateOrdersAlone({&brigade}, 0.01f);
         EXPECT_EQ(row.kept ? Kind::kSiege : -1, OrderWorld::PendingKind(brigade)) << row.what;
     }
 }
@@ -314,7 +314,7 @@ TEST(combatorders, AnAttackerWalksUpToARoutingTargetUntilItGivesUp) {
     attacker.StampTime();
     world.Order(attacker, Kind::kAttack, &target);
     int tick = 0;
-    for (; tick < 300 && target.GetCaptiveState() == Captive::Routing; ++tick) world.Tick({&attacker});
+    for (; tick < 300 && target.GetCaptiveState() == Captive::Routing; ++tick) world.TickBinsHeld({&attacker});
     EXPECT_EQ(Captive::Surrendered, target.GetCaptiveState()) << "after " << tick << " ticks";
     EXPECT_GT(attacker.Position().y, kField.y + 2.0f) << "it walked up to its target";
     EXPECT_GT(tick, 10) << "not at once: it had to close in";

@@ -42,7 +42,7 @@ TEST(containerorders, AnEnteringBrigadeGoesInByTheAnswerOfWhatItEnters) {
         building.entry = row.answer;
         RecordBrigade& brigade = world.Brigade(world.Type(), kField);
         world.Order(brigade, Kind::kEnter, &building, kAnywhere);
-        world.Think({&brigade}, 0.01f);
+        world.UpdateOrdersAlone({&brigade}, 0.01f);
         EXPECT_EQ(row.kept ? Kind::kEnter : -1, OrderWorld::PendingKind(brigade)) << row.what;
         EXPECT_EQ(row.inside, brigade.GetContainer().Get() == &building) << row.what;
     }
@@ -64,7 +64,7 @@ TEST(containerorders, UnitsOnTheMapWalkInUntilAllAreInsideOrTwoDaysHavePassed) {
         world.Order(brigade, Kind::kEnter, &building, kAnywhere);
         int thinks = 0;
         while (brigade.GetContainer().Get() != &building && thinks < 10) {
-            world.Think({&brigade}, 0.5f);
+            world.UpdateOrdersAlone({&brigade}, 0.5f);
             ++thinks;
             if (brigade.GetContainer().Get() != &building) {
                 EXPECT_NE(0u, brigade.GetFlags() & KVBrigade::kFlagUnitsEntering) << row.what;
@@ -83,7 +83,7 @@ TEST(containerorders, ARoutedBrigadeThatReachesShelterLeavesTheGame) {
     RecordBrigade& brigade = world.Brigade(world.Type(), kField);
     brigade.SetCaptive(Captive::Routing);
     world.Order(brigade, Kind::kEnter, &building, kAnywhere);
-    world.Think({&brigade}, 0.01f);
+    world.UpdateOrdersAlone({&brigade}, 0.01f);
     EXPECT_TRUE(brigade.IsPendingRemoval());
     EXPECT_EQ(nullptr, brigade.GetContainer().Get());
 }
@@ -108,7 +108,7 @@ TEST(containerorders, MigrantsSettleInACityWithRoomAndOthersSimplyGoIn) {
         city.SetMaxPopulation(20);
         RecordBrigade& brigade = world.Brigade(world.Type(row.subclass), kField);
         world.Order(brigade, Kind::kSettle, &city, kAnywhere);
-        world.Think({&brigade}, 0.01f);
+        world.UpdateOrdersAlone({&brigade}, 0.01f);
         EXPECT_EQ(-1, OrderWorld::PendingKind(brigade)) << row.what;
         EXPECT_EQ(row.settled, brigade.IsPendingRemoval()) << row.what;
         EXPECT_FLOAT_EQ(row.natives + (row.settled ? 1.0f : 0.0f), city.GetNativePopulation()) << row.what;
@@ -131,7 +131,7 @@ TEST(containerorders, ABrigadeGoesHomeOneManEveryTenthOfADay) {
     // Thinks 0.04 day apart: the first man goes in the third think, the next two 0.1 later each.
     const uint32_t left[] = {3, 3, 2, 2, 2, 1, 1, 0};
     for (size_t think = 0; think < std::size(left); ++think) {
-        world.Think({&brigade}, 0.04f);
+        world.UpdateOrdersAlone({&brigade}, 0.04f);
         EXPECT_EQ(left[think], brigade.GetUnitCount()) << "think " << think;
         EXPECT_EQ(left[think] == 0, brigade.IsPendingRemoval()) << "think " << think;
     }
@@ -143,11 +143,11 @@ TEST(containerorders, ABrigadeGoesHomeOneManEveryTenthOfADay) {
     KVEntityUnit& first = cached.AddUnitEntity(10.0f);
     cached.AddUnitEntity(10.0f);
     field.Order(cached, Kind::kReturnHome, nullptr).SetTarget(KVTarget(kField));
-    field.Think({&cached}, 0.11f);
+    field.UpdateOrdersAlone({&cached}, 0.11f);
     EXPECT_EQ(2u, cached.GetUnitCount());
     EXPECT_EQ(2, first.fadeState);
     first.fade = 0.0f;
-    field.Think({&cached}, 0.11f);
+    field.UpdateOrdersAlone({&cached}, 0.11f);
     EXPECT_EQ(1u, cached.GetUnitCount());
 }
 
@@ -164,7 +164,7 @@ TEST(containerorders, SlavesJoinOtherSlavesAndAGeneralJoinsABrigade) {
         slaves.SetCaptive(Captive::Slave);
         others.SetCaptive(Captive::Slave);
         world.Order(slaves, Kind::kMerge, &others, kAnywhere);
-        world.Think({&slaves}, 0.01f);
+        world.UpdateOrdersAlone({&slaves}, 0.01f);
         EXPECT_EQ(-1, OrderWorld::PendingKind(slaves));
         EXPECT_EQ(40u, others.GetUnitCount()) << "a slave brigade holds 40 at most";
         EXPECT_EQ(38u, slaves.GetUnitCount());
@@ -192,7 +192,7 @@ TEST(containerorders, SlavesJoinOtherSlavesAndAGeneralJoinsABrigade) {
         RecordBrigade& other = row.byBrigade ? general : brigade;
         if (row.leaving) ordered.ExitThrough(world.RefOf(fort));
         world.Order(ordered, Kind::kMerge, &other, kAnywhere);
-        world.Think({&ordered}, 0.01f);
+        world.UpdateOrdersAlone({&ordered}, 0.01f);
         EXPECT_EQ(row.kept ? Kind::kMerge : -1, OrderWorld::PendingKind(ordered)) << row.what;
         EXPECT_EQ(row.joined, general.GetContainer().Get() == &brigade) << row.what;
     }
@@ -213,12 +213,12 @@ TEST(containerorders, AGroupHeadDoesNotGoInButHandsTheOrderToEachMember) {
     kvworldtest::LinkBrigades(head, KVBrigade::GroupLinkBack, first);
     kvworldtest::LinkBrigades(first, KVBrigade::GroupLinkNext, second);
     world.Order(head, Kind::kEnter, &building, kAnywhere);
-    world.Think({&head}, 0.01f);
+    world.UpdateOrdersAlone({&head}, 0.01f);
     EXPECT_EQ(nullptr, head.GetContainer().Get());
     EXPECT_FALSE(head.IsGrouped(0)) << "the group is disbanded";
     for (RecordBrigade* member : {&first, &second}) {
         EXPECT_EQ(Kind::kEnter, OrderWorld::PendingKind(*member));
-        world.Think({member}, 0.01f);
+        world.UpdateOrdersAlone({member}, 0.01f);
         EXPECT_EQ(&building, member->GetContainer().Get()) << "each goes in on its own";
     }
 }

@@ -59,7 +59,7 @@ TEST(brigadescenario, AMovedBrigadeArrivesTurnsToItsSideAndTakesItsFullFormation
     std::vector<std::string> log;
     int arrivedAt = -1;
     for (int tick = 0; tick < 200 && arrivedAt < 0; ++tick) {
-        world.Tick({&brigade});
+        world.TickBinsHeld({&brigade});
         log.push_back(ScenarioWorld::Line(tick, brigade));
         if (brigade.GetPendingCommand() == nullptr && brigade.Position().Distance(goal) < 0.001f) arrivedAt = tick;
     }
@@ -101,7 +101,7 @@ TEST(brigadescenario, AGroupUnderAnIdleHeadStaysTogetherWhenItsMiddleBrigadeIsTo
 
     std::vector<std::string> log;
     for (int tick = 0; tick < 5; ++tick) {
-        world.Tick(all);
+        world.TickBinsHeld(all);
         for (KVBrigade* brigade : all) log.push_back(ScenarioWorld::Line(tick, *brigade));
     }
     std::vector<KVBrigade*> out;
@@ -110,7 +110,7 @@ TEST(brigadescenario, AGroupUnderAnIdleHeadStaysTogetherWhenItsMiddleBrigadeIsTo
     EXPECT_TRUE(head.IsPendingRemoval());
     all.erase(all.begin());
     for (int tick = 5; tick < 25; ++tick) {
-        world.Tick(all);
+        world.TickBinsHeld(all);
         for (KVBrigade* brigade : all) log.push_back(ScenarioWorld::Line(tick, *brigade));
     }
     for (std::size_t i = 0; i < row.size(); ++i) {
@@ -168,7 +168,7 @@ TEST(brigadescenario, AGroupOfThreeMarchesInARowAndWrapsItAtTheNarrowFord) {
     float fordLayout = 0.0f;
     std::vector<std::pair<RV3Vector, float>> fordSlots;
     for (int tick = 0; tick < 300; ++tick) {
-        world.Tick(all, 0.05f);
+        world.TickBinsHeld(all, 0.05f);
         if (wrappedAt < 0 && head.GetLayoutWidth() < 3.0f) wrappedAt = tick;
         if (wrappedAt < 0) {
             // Before the ford the row marches abreast, each brigade at its place off the head.
@@ -216,7 +216,7 @@ TEST(brigadescenario, AGroupOfThreeMarchesInARowAndWrapsItAtTheNarrowFord) {
 
     // Moved back to the open south bank, the group stands abreast at its goal, facing south.
     world.Pend(head, Kind::kMove, KVTarget(RV3Vector(5.0f, 22.0f)));
-    for (int tick = 300; tick < 600; ++tick) world.Tick(all, 0.05f);
+    for (int tick = 300; tick < 600; ++tick) world.TickBinsHeld(all, 0.05f);
     EXPECT_LT(head.Position().Distance(RV3Vector(5.0f, 22.0f)), 1e-3f);
     EXPECT_FLOAT_EQ(head.GetLayoutWidth(), 7.0f);
     for (std::size_t i = 0; i < row.size(); ++i) {

@@ -95,7 +95,7 @@ protected:
     }
     // One frame of the game's clock over dt days of the calendar, the rest of the world held
     // still: the brigade, stamped before the clock moves, thinks where the scheduler's bins would.
-    void Think(ThinkBrigade& brigade, float dt) {
+    void ThinkAlone(ThinkBrigade& brigade, float dt) {
         kvtest::StepHooks hooks;
         hooks.beforeClock = [&] { brigade.StampTime(); };
         hooks.atBrigades = [&] { brigade.Think(); };
@@ -140,7 +140,7 @@ TEST_F(BrigadeThink, StaminaRunsDownWithSpeedAndComesBackFasterAtRest) {
         brigade.SetStamina(c.stamina);
         brigade.moving = c.moving;
         if (c.fighting) brigade.SetMeleeTimer(0.0f);
-        Think(brigade, c.dt);
+        ThinkAlone(brigade, c.dt);
         EXPECT_NEAR(brigade.Stamina(), c.staminaAfter, 1e-5f);
         EXPECT_EQ(brigade.Running(), c.runningAfter);
     }
@@ -154,17 +154,17 @@ TEST_F(BrigadeThink, CampProgressFillsInAFifthOfADayAndDrainsInTwo) {
     auto* camp = new KVEntityCommand(&host.registry.Type("Camp"));
     camp->SetTarget(KVTarget(RV3Vector(0.0f, 0.0f)));  // where it stands
     brigade.SetPendingCommand(camp);
-    Think(brigade, 0.1f);
+    ThinkAlone(brigade, 0.1f);
     EXPECT_NEAR(brigade.CampProgress(), 0.5f, 1e-5f);
-    Think(brigade, 0.1f);
+    ThinkAlone(brigade, 0.1f);
     EXPECT_NEAR(brigade.CampProgress(), 1.0f, 1e-5f);
-    Think(brigade, 0.1f);
+    ThinkAlone(brigade, 0.1f);
     EXPECT_NEAR(brigade.CampProgress(), 1.0f, 1e-5f);
 
     brigade.SetPendingCommand(nullptr);
-    Think(brigade, 1.0f);
+    ThinkAlone(brigade, 1.0f);
     EXPECT_NEAR(brigade.CampProgress(), 0.5f, 1e-5f);
-    Think(brigade, 1.0f);
+    ThinkAlone(brigade, 1.0f);
     EXPECT_NEAR(brigade.CampProgress(), 0.0f, 1e-5f);
     plain.GiveCampFormation(nullptr);
 }
@@ -211,13 +211,13 @@ TEST_F(BrigadeThink, WhilePausedOnlyStatusAndBuffsMoveOn) {
     brigade.SetStamina(0.5f);
     host.game.SetGameDay(3.0f);
     host.game.SetPaused(true);
-    Think(brigade, 0.5f);
+    ThinkAlone(brigade, 0.5f);
     EXPECT_TRUE(brigade.executed.empty()) << "no rout while paused";
     EXPECT_FLOAT_EQ(brigade.Stamina(), 0.5f);
     EXPECT_FLOAT_EQ(brigade.StatusDay(), 3.0f) << "the status is brought up to date";
 
     host.game.SetPaused(false);
-    Think(brigade, 0.0f);
+    ThinkAlone(brigade, 0.0f);
     EXPECT_EQ(brigade.executed, std::vector<std::string>{"rout"});
 }
 
@@ -237,8 +237,8 @@ TEST_F(BrigadeThink, AGroupHeadLetsAFollowerOfAnotherFactionGo) {
 
     plat::CaptureDebugOutput(true);
     plat::ClearCapturedDebugOutput();
-    Think(head, 0.01f);
-    Think(head, 0.01f);
+    ThinkAlone(head, 0.01f);
+    ThinkAlone(head, 0.01f);
     const std::vector<std::string> said = plat::CapturedDebugOutput();
     plat::CaptureDebugOutput(false);
 
@@ -288,12 +288,12 @@ TEST_F(BrigadeThink, TheChecksRunTheUpkeepTheSupplySharingAndTheFlankingButNotWh
     brigade.AddCargo(KVCmdObject::kCargoSupplies, 50.0f);
     host.game.SetGameDay(2.0f);
     host.game.SetPaused(true);
-    Think(brigade, 0.25f);
+    ThinkAlone(brigade, 0.25f);
     EXPECT_TRUE(brigade.upkeepDays.empty());
     EXPECT_FLOAT_EQ(50.0f, brigade.GetCargo(KVCmdObject::kCargoSupplies));
 
     host.game.SetPaused(false);
-    Think(brigade, 0.25f);
+    ThinkAlone(brigade, 0.25f);
     EXPECT_EQ(std::vector<float>{0.25f}, brigade.upkeepDays);
     const float upkeep = brigade.GetUpkeep() * 0.25f;
     EXPECT_GT(upkeep, 0.0f);
@@ -338,7 +338,7 @@ TEST_F(BrigadeThink, AnEnemyInSightRaisesTheEnemyLightAndThePlayersBrigadeInCont
         brigade.SetMeleeTimer(c.fighting ? 0.01f : 10.0f);
         const bool fog = KVSession::g_fogOfWar;
         KVSession::g_fogOfWar = c.fogOfWar;
-        Think(brigade, 0.0f);
+        ThinkAlone(brigade, 0.0f);
         KVSession::g_fogOfWar = fog;
         EXPECT_EQ(alerts.sighted.size(), c.sighted ? 1u : 0u) << c.what;
         EXPECT_EQ(alerts.attacked.size(), c.attacked ? 1u : 0u) << c.what;

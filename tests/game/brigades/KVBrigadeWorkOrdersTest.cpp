@@ -72,7 +72,7 @@ TEST(workorders, APickupTakesCargoAtTheTransferRateIntoTheStoreOfThePilesKind) {
         brigade.capacity = row.freeSpace;
         auto& pile = world.Pile(row.kind == kOre ? world.ore : world.supplies, kField, row.inPile);
         KVEntityCommand& order = world.Order(brigade, Kind::kPickupCargo, &pile);
-        world.Think({&brigade}, 0.05f);  // at 10 a day, 0.5 at most
+        world.UpdateOrdersAlone({&brigade}, 0.05f);  // at 10 a day, 0.5 at most
         EXPECT_NEAR(row.moved, brigade.GetCargo(row.kind), 1e-5f) << row.what;
         EXPECT_NEAR(row.inPile - row.moved, pile.GetAmount(), 1e-5f) << row.what;
         ASSERT_EQ(row.kept ? Kind::kPickupCargo : -1, OrderWorld::PendingKind(brigade)) << row.what;
@@ -89,7 +89,7 @@ TEST(workorders, APileOfACargoTypeNoBrigadeCarriesEndsThePickup) {
     auto& pile = world.Register(*new StrangePile(&world.supplies.type, &world.session, 100.0f), kField, -1);
     pile.SetPlacement(kField, 0.0f);
     world.Order(brigade, Kind::kPickupCargo, &pile);
-    world.Think({&brigade}, 0.05f);
+    world.UpdateOrdersAlone({&brigade}, 0.05f);
     EXPECT_EQ(-1, OrderWorld::PendingKind(brigade));
     EXPECT_FLOAT_EQ(100.0f, pile.GetAmount());
     EXPECT_FLOAT_EQ(0.0f, brigade.GetCargoTotal());
@@ -106,7 +106,7 @@ TEST(workorders, ADropOfAnyCargoGivesOnlySuppliesToASupplyPileAndOreWithNowhereT
     KVEntityCommand& order = world.Order(brigade, Kind::kDropCargo, &pile);
     order.SetIntVariable(Var::kCargoType, KVCmdObject::kCargoNone);
 
-    world.Think({&brigade}, 0.05f);  // five times the rate: 2.5 at most
+    world.UpdateOrdersAlone({&brigade}, 0.05f);  // five times the rate: 2.5 at most
     EXPECT_FLOAT_EQ(5.0f, pile.GetAmount());
     EXPECT_FLOAT_EQ(0.0f, brigade.GetCargo(kSupplies));
     EXPECT_FLOAT_EQ(1.0f, brigade.GetCargo(kOre)) << "ore goes onto no supply pile";
@@ -115,7 +115,7 @@ TEST(workorders, ADropOfAnyCargoGivesOnlySuppliesToASupplyPileAndOreWithNowhereT
 
     // Left with ore and no target, the brigade would need an ore bag to lay down: there is none.
     order.SetTarget(KVTarget(RV3Vector(kField.x, kField.y + 1.0f)));
-    world.Think({&brigade}, 0.05f);
+    world.UpdateOrdersAlone({&brigade}, 0.05f);
     EXPECT_EQ(-1, OrderWorld::PendingKind(brigade));
     EXPECT_FLOAT_EQ(1.0f, brigade.GetCargo(kOre));
     EXPECT_EQ(std::vector<std::string>{"Cargo type beng dropped does not have a bag pile.\n"}, debug.Lines());
@@ -130,7 +130,7 @@ TEST(workorders, ADropWithoutATargetLaysABagPileDownAheadAndFillsIt) {
     KVEntityCommand& order = world.Order(brigade, Kind::kDropCargo, nullptr);
     order.SetTarget(KVTarget(kField));
 
-    world.Think({&brigade}, 0.05f);
+    world.UpdateOrdersAlone({&brigade}, 0.05f);
     ASSERT_EQ(std::vector<std::string>{"supplybagpile"}, world.orders.made);
     auto* pile = dynamic_cast<KVEntityCargoPile*>(order.GetTarget().GetObject().Get());
     ASSERT_NE(nullptr, pile) << "the new pile is the order's target";
@@ -139,12 +139,12 @@ TEST(workorders, ADropWithoutATargetLaysABagPileDownAheadAndFillsIt) {
     EXPECT_EQ(OrderWorld::kPlayer, pile->GetOwnFactionIndex());
     EXPECT_FLOAT_EQ(3.0f, brigade.GetCargo(kSupplies)) << "the pile is filled from the next think";
 
-    world.Think({&brigade}, 0.05f);
+    world.UpdateOrdersAlone({&brigade}, 0.05f);
     EXPECT_FLOAT_EQ(2.5f, pile->GetAmount());
-    world.Think({&brigade}, 0.05f);
+    world.UpdateOrdersAlone({&brigade}, 0.05f);
     EXPECT_FLOAT_EQ(3.0f, pile->GetAmount());
     EXPECT_FLOAT_EQ(0.0f, brigade.GetCargo(kSupplies));
-    world.Think({&brigade}, 0.05f);
+    world.UpdateOrdersAlone({&brigade}, 0.05f);
     EXPECT_EQ(-1, OrderWorld::PendingKind(brigade)) << "nothing left to drop";
 
     world.orders.bagPiles = false;
@@ -177,7 +177,7 @@ TEST(workorders, APileIsSetAlightOrPutOutByTheCampedMenOfTheGroup) {
         auto& pile = world.Pile(world.supplies, kField, 10.0f);
         pile.SetFire(row.fire);
         world.Order(brigade, row.kind, &pile);
-        world.Think({&brigade}, 0.1f);
+        world.UpdateOrdersAlone({&brigade}, 0.1f);
         EXPECT_EQ(row.kept ? row.kind : -1, OrderWorld::PendingKind(brigade)) << row.what;
         const float change = pile.GetFire() - row.fire;
         EXPECT_EQ(row.change, change > 0.0f ? 1 : change < 0.0f ? -1 : 0) << row.what;
@@ -196,11 +196,11 @@ TEST(workorders, ARivalSetsThePlayersCropsAlightAndThePlayerIsToldThenTheFireIsP
     raiders.SetCamped(true);
 
     world.Order(raiders, Kind::kExtinguishCrops, &farm);
-    world.Think({&raiders}, 0.1f);
+    world.UpdateOrdersAlone({&raiders}, 0.1f);
     EXPECT_EQ(-1, OrderWorld::PendingKind(raiders)) << "nothing burns yet";
 
     world.Order(raiders, Kind::kBurnCrops, &farm);
-    world.Think({&raiders}, 0.1f);  // 10 men over 0.1 day: the whole of the work
+    world.UpdateOrdersAlone({&raiders}, 0.1f);  // 10 men over 0.1 day: the whole of the work
     EXPECT_EQ(Kind::kBurnCrops, OrderWorld::PendingKind(raiders));
     EXPECT_TRUE(farm.IsBurning());
     EXPECT_EQ(std::vector<KVCmdObject*>{&farm}, world.attacks->attacked);
@@ -208,7 +208,7 @@ TEST(workorders, ARivalSetsThePlayersCropsAlightAndThePlayerIsToldThenTheFireIsP
     RecordBrigade& farmers = world.Brigade(world.Type(), kField);
     farmers.SetCamped(true);
     world.Order(farmers, Kind::kExtinguishCrops, &farm);
-    world.Think({&farmers}, 0.1f);
+    world.UpdateOrdersAlone({&farmers}, 0.1f);
     EXPECT_EQ(Kind::kExtinguishCrops, OrderWorld::PendingKind(farmers));
     EXPECT_EQ(1u, world.attacks->attacked.size()) << "the player's own men raise no alarm";
     world.game.SetGameScene(nullptr);
@@ -238,7 +238,7 @@ TEST(workorders, ACampLastsWhileTheBrigadeIsLeftInPeace) {
         brigade.SetTimers(10.0f, row.hit, 10.0f);
         brigade.SetCaptive(row.state);
         world.Order(brigade, Kind::kCamp, nullptr).SetTarget(KVTarget(kField));
-        world.Think({&brigade}, 0.01f);
+        world.UpdateOrdersAlone({&brigade}, 0.01f);
         EXPECT_EQ(row.kept ? Kind::kCamp : -1, OrderWorld::PendingKind(brigade)) << row.what;
     }
 }
@@ -256,7 +256,7 @@ TEST(workorders, BuildingWorkIsHandedToTheBuildingWithItsWorkersAndTheirEngineer
         brigade.SetCamped(true);
         follower.SetCamped(true);
         world.Order(brigade, kind, &building);
-        world.Think({&brigade}, 0.1f);
+        world.UpdateOrdersAlone({&brigade}, 0.1f);
         const std::string what = KVEntityCommandType::GetCommandName(kind);
         EXPECT_EQ(kind, OrderWorld::PendingKind(brigade)) << what;
         const KVEntityCommand* running = building.GetRunningCommand();
@@ -295,7 +295,7 @@ TEST(workorders, AnEnemyOutpostIsTakenByBuildingOnItAndAnEnemyBuildingMayBePulle
         RecordBrigade& brigade = world.Brigade(world.Type(), kField);
         brigade.SetCamped(true);
         world.Order(brigade, row.kind, &building);
-        world.Think({&brigade}, 0.1f);
+        world.UpdateOrdersAlone({&brigade}, 0.1f);
         EXPECT_EQ(row.kept ? row.kind : -1, OrderWorld::PendingKind(brigade)) << row.what;
         EXPECT_EQ(row.captured, !building.captures.empty()) << row.what;
         if (row.captured) {
@@ -309,7 +309,7 @@ TEST(workorders, AnEnemyOutpostIsTakenByBuildingOnItAndAnEnemyBuildingMayBePulle
     building.outpost = true;
     rivals.SetCamped(true);
     world.Order(rivals, Kind::kDestruct, &building);
-    world.Think({&rivals}, 0.1f);
+    world.UpdateOrdersAlone({&rivals}, 0.1f);
     EXPECT_EQ(std::vector<KVCmdObject*>{&building}, world.attacks->attacked);
 }
 

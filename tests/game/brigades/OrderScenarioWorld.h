@@ -172,7 +172,7 @@ struct OrderWorld : OrderRegistryHolder, ScenarioWorld {
     // One frame of the game's clock over that much of the calendar, the rest of the world held
     // still: each brigade, stamped before the clock moves, updates its orders where the
     // scheduler's bins would run.
-    void Think(const std::vector<KVBrigade*>& brigades, float days) {
+    void UpdateOrdersAlone(const std::vector<KVBrigade*>& brigades, float days) {
         kvtest::StepHooks hooks;
         hooks.beforeClock = [&] {
             for (KVBrigade* brigade : brigades) brigade->StampTime();

@@ -68,7 +68,7 @@ protected:
     }
     // One frame of the game's clock of that many real seconds with the calendar stopped, the rest
     // of the world held still: the pile, stamped before, updates in it.
-    void ThinkAfterSeconds(KVEntityCargoPile& pile, float seconds) {
+    void ThinkAloneAfterSeconds(KVEntityCargoPile& pile, float seconds) {
         kvtest::StepHooks hooks;
         hooks.beforeClock = [&] {
             pile.StampTime();
@@ -81,7 +81,7 @@ protected:
         kvtest::Run(game, 1, seconds * 1000.0f, &hooks, KVFrameStep::kClock);
     }
     // One update of the pile after that many calendar days.
-    void ThinkAfterDays(KVEntityCargoPile& pile, float days) {
+    void ThinkAloneAfterDays(KVEntityCargoPile& pile, float days) {
         SetFrameAge(pile, days);
         pile.Think();
     }
@@ -103,7 +103,7 @@ TEST_F(CargoPiles, AStackedPileGrowsOneItemPerPhaseUntilItShowsItsAmount) {
     std::vector<uint32_t> shownAtEachPhase;
     for (int step = 0; step < 40 && pile.GetShownItems() < 4; ++step) {
         const uint32_t before = pile.GetShownItems();
-        ThinkAfterSeconds(pile, 1.0f);
+        ThinkAloneAfterSeconds(pile, 1.0f);
         ASSERT_LE(pile.GetShownItems(), before + 1) << "never two items at once";
         if (pile.GetShownItems() != before) {
             shownAtEachPhase.push_back(pile.GetShownItems());
@@ -115,18 +115,18 @@ TEST_F(CargoPiles, AStackedPileGrowsOneItemPerPhaseUntilItShowsItsAmount) {
     EXPECT_EQ(shownAtEachPhase, (std::vector<uint32_t>{1, 2, 3}));
     // The newest item grows a quarter per real second.
     EXPECT_EQ(pile.GetState(), State::Idle);
-    ThinkAfterSeconds(pile, 1.0f);
+    ThinkAloneAfterSeconds(pile, 1.0f);
     EXPECT_EQ(pile.GetShownItems(), 3u);
     EXPECT_EQ(pile.GetState(), State::Idle);
 
     // Taking goods away shrinks the last item out in half a second.
     pile.TakeAmount(2.0f);
-    ThinkAfterSeconds(pile, 0.0f);
+    ThinkAloneAfterSeconds(pile, 0.0f);
     EXPECT_EQ(pile.GetState(), State::ItemRemoved);
     EXPECT_EQ(pile.GetShownItems(), 2u);
-    ThinkAfterSeconds(pile, 0.25f);
+    ThinkAloneAfterSeconds(pile, 0.25f);
     EXPECT_FLOAT_EQ(pile.GetItemScale(), 0.5f);
-    ThinkAfterSeconds(pile, 0.25f);
+    ThinkAloneAfterSeconds(pile, 0.25f);
     EXPECT_EQ(pile.GetState(), State::Idle);
     EXPECT_EQ(pile.GetItemScale(), 1.0f);
 }
@@ -134,30 +134,30 @@ TEST_F(CargoPiles, AStackedPileGrowsOneItemPerPhaseUntilItShowsItsAmount) {
 TEST_F(CargoPiles, AnEmptySelfRemovingPileVanishesWhenStackedAndDiesAtOnceOtherwise) {
     TestPileType& type = Type("<autodestruct>1</autodestruct>");
     KVEntityCargoPile& stacked = Pile(type, 0.0f, true, 50);
-    ThinkAfterSeconds(stacked, 0.0f);
+    ThinkAloneAfterSeconds(stacked, 0.0f);
     EXPECT_EQ(stacked.GetState(), State::Vanishing);
-    ThinkAfterSeconds(stacked, 0.25f);
+    ThinkAloneAfterSeconds(stacked, 0.25f);
     EXPECT_EQ(stacked.GetState(), State::Vanishing);
-    ThinkAfterSeconds(stacked, 0.25f);
+    ThinkAloneAfterSeconds(stacked, 0.25f);
     EXPECT_EQ(stacked.GetState(), State::Dead);
     EXPECT_EQ(stacked.GetItemScale(), 1.0f);
 
     KVEntityCargoPile& plain = Pile(type, 0.0f, false, 51);
-    ThinkAfterSeconds(plain, 0.0f);
+    ThinkAloneAfterSeconds(plain, 0.0f);
     EXPECT_EQ(plain.GetState(), State::Dead);
 
     // Refilled while it vanishes, it comes back whole.
     KVEntityCargoPile& refilled = Pile(type, 0.0f, true, 52);
-    ThinkAfterSeconds(refilled, 0.0f);
+    ThinkAloneAfterSeconds(refilled, 0.0f);
     refilled.SetAmount(3.0f);
-    ThinkAfterSeconds(refilled, 0.5f);
+    ThinkAloneAfterSeconds(refilled, 0.5f);
     EXPECT_EQ(refilled.GetState(), State::Idle);
     EXPECT_EQ(refilled.GetItemScale(), 1.0f);
 
     // A type that keeps empty piles leaves them be.
     TestPileType& kept = Type("");
     KVEntityCargoPile& empty = Pile(kept, 0.0f, true, 53);
-    ThinkAfterSeconds(empty, 1.0f);
+    ThinkAloneAfterSeconds(empty, 1.0f);
     EXPECT_EQ(empty.GetState(), State::Idle);
 }
 
@@ -165,20 +165,20 @@ TEST_F(CargoPiles, GroundPilesDecayAndCoolWhileBurningPilesBurnAnywhere) {
     TestPileType& type = Type("<lossperday type=\"float\">2.0</lossperday>");
     KVEntityCargoPile& smouldering = Pile(type, 100.0f, false, 50);
     smouldering.SetFire(0.6f);
-    ThinkAfterDays(smouldering, 3.5f);
+    ThinkAloneAfterDays(smouldering, 3.5f);
     EXPECT_NEAR(smouldering.GetFire(), 0.6f - 3.5f / 6.0f, 1e-5f);
     // Loss 2 a day and 5 a day burnt.
     EXPECT_NEAR(smouldering.GetAmount(), 100.0f - 3.5f * 7.0f, 1e-3f);
-    ThinkAfterDays(smouldering, 0.11f);
+    ThinkAloneAfterDays(smouldering, 0.11f);
     EXPECT_EQ(smouldering.GetFire(), 0.0f);
 
     // A full fire does not cool; it goes out when the pile is burnt up, and loss stops at 0.
     KVEntityCargoPile& ablaze = Pile(type, 10.0f, false, 51);
     ablaze.SetFire(1.0f);
-    ThinkAfterDays(ablaze, 1.0f);
+    ThinkAloneAfterDays(ablaze, 1.0f);
     EXPECT_EQ(ablaze.GetFire(), 1.0f);
     EXPECT_NEAR(ablaze.GetAmount(), 3.0f, 1e-4f);
-    ThinkAfterDays(ablaze, 1.0f);
+    ThinkAloneAfterDays(ablaze, 1.0f);
     EXPECT_EQ(ablaze.GetAmount(), 0.0f);
     EXPECT_EQ(ablaze.GetFire(), 0.0f);
 
@@ -187,7 +187,7 @@ TEST_F(CargoPiles, GroundPilesDecayAndCoolWhileBurningPilesBurnAnywhere) {
     KVEntityCargoPile& carried = Pile(type, 10.0f, false, 52);
     carrier.AddContained(world.Ref(52));
     carried.SetFire(0.5f);
-    ThinkAfterDays(carried, 1.0f);
+    ThinkAloneAfterDays(carried, 1.0f);
     EXPECT_EQ(carried.GetFire(), 0.5f);
     EXPECT_NEAR(carried.GetAmount(), 5.0f, 1e-4f);
 }
