@@ -27,10 +27,6 @@ void SetRowPosition(KVBrigade* brigade, int32_t layer, float x) {
     brigade->GetGroupLinks().SetSlotOffset(RowSlot(layer), RV3Vector(x, 0.0f));
 }
 
-KVBrigade* ContainedBrigade(const KVCmdObject::Ref& entry) {
-    return entry.IsValid() ? dynamic_cast<KVBrigade*>(entry.Get()) : nullptr;
-}
-
 [[noreturn]] void Refuse(const wchar_t* message) {
     RV3_THROW(RV3Exception, std::wstring(message), "KVCmdObject");
 }
@@ -60,31 +56,6 @@ void SpliceIntoRow(KVBrigade* leader, KVBrigade* first, KVBrigade* last, float r
 }
 
 }  // namespace
-
-KVBrigade* KVCmdObject::FindSiegeBrigade(int32_t side) {
-    for (const Ref& entry : m_contents) {
-        KVBrigade* brigade = ContainedBrigade(entry);
-        if (brigade && brigade->HasSiegePath() && brigade->IsWaterUnit() == (side != 0)) return brigade;
-    }
-    return nullptr;
-}
-
-bool KVCmdObject::IsSiegeLeader(uint32_t id) const {
-    for (const Ref& entry : m_contents) {
-        const KVBrigade* brigade = ContainedBrigade(entry);
-        if (brigade && brigade->HasSiegePath() && brigade->GetID() == id) return true;
-    }
-    return false;
-}
-
-int32_t KVCmdObject::GetSiegeFactionIndex(int32_t defaultIndex) const {
-    for (const Ref& entry : m_contents) {
-        const KVBrigade* brigade = ContainedBrigade(entry);
-        if (!brigade || !brigade->HasSiegePath()) continue;
-        if (const KVBrigade* first = brigade->GetGroupLinks().GetLink(kBack, 0)) return first->GetFactionIndex();
-    }
-    return defaultIndex;
-}
 
 bool KVCmdObject::CanSiegeRowTake(const std::vector<KVBrigade*>& brigades, KVBrigade* leader) const {
     if (!leader || !leader->HasSiegePath()) return false;
