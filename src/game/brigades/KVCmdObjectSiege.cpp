@@ -3,6 +3,8 @@
 // holds the real row, layer 1 the preview of a siege order; from the leader, direction 2 leads to
 // the row's first brigade and direction 3 from each brigade to the next. A brigade's row position
 // is the x of its slot offset in the layer's formation slot (2 for the row, 3 for the preview).
+// The place's own queries of its lines ask its contents (world/KVCmdObjectContents.cpp); this
+// work on the besiegers is the brigades', defined here though the place declares it.
 
 #include "game/brigades/KVBrigade.h"
 #include "game/brigades/KVFormations.h"

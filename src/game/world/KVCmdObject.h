@@ -303,7 +303,9 @@ public:
     // command its name.
     virtual void GetProgressInfo(KVProgressInfo& progress);
 
-    // Siege rows (KVCmdObjectSiege.cpp): the dummy brigades among the contents hold the siege lines.
+    // Siege rows: the dummy brigades among the contents hold the siege lines. The queries of the
+    // lines ask the contents (KVCmdObjectContents.cpp); the row work on the besiegers is the
+    // brigades' (brigades/KVCmdObjectSiege.cpp), and nothing of the world calls it.
     // The first live brigade of the contents with a siege path that is a water unit (side 1) or
     // not (side 0); null when none.
     virtual KVBrigade* FindSiegeBrigade(int32_t side);
@@ -313,7 +315,6 @@ public:
     // default when no row has one.
     virtual int32_t GetSiegeFactionIndex(int32_t defaultIndex) const;
     // The leader's siege line is long enough for the brigades not yet in its row beside those in it.
-    // Defined with the brigades' row work (brigades/KVCmdObjectSiege.cpp), as AddToSiege is.
     virtual bool CanSiegeRowTake(const std::vector<KVBrigade*>& brigades, KVBrigade* leader) const;
     // Puts the brigades, in order, into the leader's siege row (the preview row with preview) at
     // the row position, and lays the row out; false when the row is held by another faction or
@@ -620,7 +621,7 @@ private:
     void NotifyContainersLeft();
     void ReleaseContentsOnReset();
     // The create-trade-route branches of ExecuteCommand and PreviewCommand
-    // (KVCmdObjectTradeRoutes.cpp).
+    // (routes/KVCmdObjectTradeRoutes.cpp).
     int32_t ExecuteCreateTradeRoute(KVEntityCommand* command);
     // Both answer the route's start node (empty when the preview failed).
     RV3PtrListIterTypes::tracked_iterator<KVEntityBuilding> PreviewRouteWayPoint(
