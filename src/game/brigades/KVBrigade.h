@@ -10,6 +10,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -132,17 +133,17 @@ public:
     // The brigade's definition; null before it is given one.
     KVBrigadeType* GetBrigadeType() const { return m_brigadeType; }
     // A placeholder made for sieges and exits: never counted or listed.
-    bool IsDummy() const { return m_dummy; }
+    bool IsDummy() const override { return m_dummy; }
     // Its type's "consumesupplies": the brigade eats from its supplies (false without a type).
     bool ConsumesSupplies() const;
     // Standing in its formation slot: set once within 0.5 of its formation target, kept within 2,
     // cleared beyond that and by a new command. A slotted group member gets no marker of its own
     // on the strategy map.
     bool inSlot = false;
-    uint32_t GetUnitCount() const { return m_unitCount; }
+    uint32_t GetUnitCount() const override { return m_unitCount; }
     BrigadeCaptiveState GetCaptiveState() const { return m_captiveState; }
     // Either attack value of its type above 0, and not held as slaves.
-    bool IsCombatant() const;
+    bool IsCombatant() const override;
     // World-object flags the damage to its units honours: none at all, or half.
     static constexpr uint32_t kFlagInvulnerable = 0x8000;
     static constexpr uint32_t kFlagHalfDamage = 0x100000;
@@ -255,9 +256,25 @@ public:
     // point, in the region, of the faction, and walks the path (which the place keeps).
     void MakeSiegeDummy(const RV3Vector& at, KVPathRegion* region, int32_t faction, const RV3PathSegment* path);
     // The brigade owns a siege path (the map gives one to each dummy that holds a siege line).
-    bool HasSiegePath() const;
+    bool HasSiegePath() const override;
     // The brigade leads a siege row: a dummy with a siege path.
-    bool LeadsSiege() const;
+    bool LeadsSiege() const override;
+
+    // What the brigade answers the place that holds it (KVBrigadeContained.cpp).
+    TroopRole GetTroopRole() const override;
+    uint32_t GetContainerOrder() const override;
+    KVCmdObject* GetGroupLeaderObject() const override;
+    KVBrigade* AsSiegeLineHolder(int32_t side) override;
+    std::optional<int32_t> GetSiegeRowFaction() const override;
+    bool IsAlwaysSeenByOwner() const override;
+    // Siege dummies stay with the place they besiege; other brigades go.
+    bool LeavesOnContainerReset() override;
+    // KVBrigadeCapture.cpp.
+    void OnContainerCaptured(KVCmdObject& container, int32_t faction, int32_t mode, bool quiet) override;
+    bool IsOpenToCapture() const override;
+    void BecomeSiegeDummy(const RV3Vector& at, KVPathRegion* region, int32_t faction,
+                          const RV3PathSegment* path) override;
+    float GetFormationDistanceSq(const RV3Vector& point) const override;
 
     // The group links and the four formation slots: 0 the formation where the brigade stands, 1 at
     // its own target, 2 inside its group's target, 3 its preview.
@@ -962,7 +979,7 @@ public:
     // Caravans belong to no faction, sheep to every one.
     bool BelongsToFaction(int32_t faction) const override;
     // The two footprints come within 2 of each other.
-    bool IsInReach(KVBrigade* brigade) const override;
+    bool IsInReach(KVCmdObject* brigade) const override;
     // The player meets an armed brigade's faction when it comes into sight; a migrant seen joins
     // the player and stops camping.
     void OnHiddenChanged() override;

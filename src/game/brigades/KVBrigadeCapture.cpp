@@ -4,9 +4,11 @@
 #include <vector>
 
 #include "game/brigades/KVBrigade.h"
+#include "game/brigades/KVBrigadeType.h"
 #include "game/brigades/KVFormations.h"
 #include "game/commands/KVEntityCommand.h"
 #include "game/factions/KVEntityFaction.h"
+#include "game/quests/KVQuestManager.h"
 #include "game/units/KVEntityUnit.h"
 #include "game/units/KVEntityUnitType.h"
 #include "game/units/KVUnitAction.h"
@@ -68,6 +70,20 @@ void CapFileUnder(KVWorldContext* world, int32_t faction, const KVBrigade& briga
     KVCmdObject::Ref self;
     const_cast<KVBrigade&>(brigade).GetTrackedSelf(self);
     record->GetBrigades()[brigade.GetID()] = KVBrigade::BrigadeRef(self);
+}
+
+bool CapIsDisbandable(const KVBrigade& brigade) {
+    const KVBrigadeType* type = brigade.GetBrigadeType();
+    return type && type->GetDefinition().disbandable;
+}
+
+bool CapIsCapturable(const KVBrigade& brigade) {
+    const KVBrigadeType* type = brigade.GetBrigadeType();
+    return type && type->IsCapturable();
+}
+
+void CapReportKilled(KVWorldContext* world, KVBrigade& brigade) {
+    if (KVQuestManager* quests = world ? world->GetQuestManager() : nullptr) quests->NotifyKillSubTasks(brigade);
 }
 
 }  // namespace
@@ -282,4 +298,33 @@ void KVBrigade::DeleteFromGame(RV3App*, KVBrigade* brigade) {
     if (KVEntityTerrainProp* camp = brigade->m_campProp.Get()) camp->SetFadeState(KVEntityTerrainProp::kFadingOutHidden);
     brigade->m_campProp.Reset();
     if (world && brigade->m_selfRef.IsValid()) world->EraseBrigade(brigade->m_selfRef);
+}
+
+// Mode 3 captures every brigade; otherwise siege dummies stay, other dummies and (unless the capture
+// is quiet) slaves leave, capturable brigades and the captor's own are captured and the rest defeated.
+void KVBrigade::OnContainerCaptured(KVCmdObject& container, int32_t faction, int32_t mode, bool quiet) {
+    KVWorldContext* world = container.GetWorld();
+    if (mode == 3) {
+        if (!CapIsDisbandable(*this)) CapReportKilled(world, *this);
+        Capture(faction, 3);
+    } else if (HasSiegePath()) {
+        // The siege lines stay with the place.
+    } else if (IsDummy()) {
+        SetPendingRemoval();
+        std::vector<KVBrigade*> members;
+        DisbandGroup(0, members, false);
+        container.RemoveContained(GetID());
+    } else if (GetCaptiveState() == BrigadeCaptiveState::Slave && !quiet) {
+        SetPendingRemoval();
+        container.RemoveContained(GetID());
+    } else if (CapIsCapturable(*this)) {
+        CapReportKilled(world, *this);
+        Capture(faction, 0);
+    } else if (GetFactionIndex() != faction || CapIsDisbandable(*this)) {
+        Ref self;
+        container.GetTrackedSelf(self);
+        OnDefeated(1, self);
+    } else {
+        Capture(faction, 0);
+    }
 }

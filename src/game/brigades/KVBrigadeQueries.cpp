@@ -115,7 +115,7 @@ bool KVBrigade::BelongsToFaction(int32_t faction) const {
     return GetFactionIndex() == faction;
 }
 
-bool KVBrigade::IsInReach(KVBrigade* brigade) const {
+bool KVBrigade::IsInReach(KVCmdObject* brigade) const {
     if (!brigade) return false;
     const float reach = GetFootprintRadius() + brigade->GetFootprintRadius() + 2.0f;
     return reach * reach > GetPosition().DistanceSquared(brigade->GetPosition());

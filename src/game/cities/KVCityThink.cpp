@@ -6,6 +6,7 @@
 #include "game/cities/KVEntityBuilding.h"
 #include "game/cities/KVEntityBuildingType.h"
 #include "game/cities/KVEntityTurret.h"
+#include "game/factions/KVEntityFaction.h"
 #include "game/world/KVWorldContext.h"
 #include "game/world/KVWorldEvents.h"
 #include "rv3/xml/RV3XMLTree.h"

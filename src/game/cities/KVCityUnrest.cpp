@@ -7,6 +7,7 @@
 
 #include "game/brigades/KVBrigade.h"
 #include "game/cities/KVCity.h"
+#include "game/factions/KVEntityFaction.h"
 #include "game/world/KVWorldContext.h"
 #include "game/world/KVWorldPatch.h"
 

@@ -352,3 +352,8 @@ void KVEntityBuilding::CheckStageRange() const {
                                static_cast<int>(GetID()), static_cast<double>(m_constructionStage), n),
                   "KVEntityBuilding");
 }
+
+bool KVEntityBuilding::IsOpenToCapture() const {
+    if (IsKindOf(kTypeFarm) || IsKindOf(kTypeMine)) return true;
+    return GetConstructionStage() == 0.0f || GetSiegeDefence() <= 0.0f;
+}

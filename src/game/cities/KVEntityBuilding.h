@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -168,6 +169,10 @@ public:
 
     // 0 before any building work.
     float GetConstructionStage() const { return m_constructionStage; }
+    std::optional<float> GetBuiltStage() const override { return m_constructionStage; }
+    // Farms and mines are always open to capture; another building once it is not yet begun or
+    // its defence is gone.
+    bool IsOpenToCapture() const override;
     void SetConstructionStage(float stage) { m_constructionStage = stage; }
     // The type's number of stage records.
     int32_t GetStageCount() const;
@@ -183,6 +188,8 @@ public:
     const RV3Vector& GetEntranceDir() const { return m_entranceDir; }
     float GetTypeRadius() const;
     KVPathRegion* GetPathRegion() const { return m_region; }
+    // A building's siege dummies stand in the region at its entrance.
+    KVPathRegion* GetSiegeDummyRegion() const override { return m_region; }
     const std::vector<KVPathRegion*>& GetNearbyRegions() const override { return m_nearbyRegions; }
 
     int32_t GetNameIndex() const { return m_nameIndex; }

@@ -8,6 +8,7 @@
 #include "game/brigades/KVBrigade.h"
 #include "game/brigades/KVBrigadeType.h"
 #include "game/cities/KVEntityTurretType.h"
+#include "game/factions/KVEntityFaction.h"
 #include "game/units/KVEntityMissile.h"
 #include "game/units/KVEntityMissileType.h"
 #include "game/units/KVEntityUnit.h"

@@ -1,4 +1,5 @@
 #include "game/map/KVVectorMap.h"
+#include "game/factions/KVEntityFaction.h"
 #include "game/session/KVGameScenario.h"
 
 #include <algorithm>

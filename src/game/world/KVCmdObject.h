@@ -12,9 +12,11 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "base/RV3FourCC.h"
 #include "game/commands/KVCommandButtonInfo.h"
 #include "game/map/KVMapFile.h"
 #include "game/world/KVWorldObject.h"
@@ -114,6 +116,8 @@ public:
     // in. Raises "Failed to create dummy brigade." when no brigade is made,
     // and the ID registry's error for a taken ID.
     void AddDummyBrigade(std::shared_ptr<const RV3PathSegment> siegePath, bool water, int32_t objectId);
+    // The entity class dummy brigades are made of (the brigade type's).
+    static constexpr uint32_t kDummyBrigadeClassId = RV3MakeId("BRGD");
     // Remembers or refreshes an attacker.
     void RecordAttacker(const Ref& attacker, float amount, float value);
     // The second amount of an attacker's record; 0 when none.
@@ -203,6 +207,53 @@ public:
     // Takes the object with that ID out of the contents.
     virtual void RemoveContained(uint32_t id);
     virtual void ScanSurroundings() {}
+    // What a contained object answers its container, which counts, lists, resets, besieges and
+    // hands over its contents by these alone, never by the kinds' own classes. Brigades answer;
+    // the other kinds are no troops and keep the defaults.
+    enum class TroopRole : int32_t { None, Ordinary, General, Escort };
+    // None for a kind that is not a troop; a general or an escort by its brigade type.
+    virtual TroopRole GetTroopRole() const { return TroopRole::None; }
+    virtual bool IsDummy() const { return false; }
+    virtual bool IsCombatant() const { return false; }
+    virtual uint32_t GetUnitCount() const { return 0; }
+    // Contained troops are listed highest order first.
+    virtual uint32_t GetContainerOrder() const { return 0; }
+    // The leader of the troop's group on layer 0; null for a kind that is not a troop.
+    virtual KVCmdObject* GetGroupLeaderObject() const { return nullptr; }
+    // The troop holds one of its container's siege lines, and leads the siege on it.
+    virtual bool HasSiegePath() const { return false; }
+    virtual bool LeadsSiege() const { return false; }
+    // The troop as the brigade holding its container's siege line on that side (1 water, 0
+    // land); null when it holds none there.
+    virtual KVBrigade* AsSiegeLineHolder(int32_t /*side*/) { return nullptr; }
+    // The faction of the first brigade in the row of the siege line the troop holds; none when
+    // it holds no line or its row is empty.
+    virtual std::optional<int32_t> GetSiegeRowFaction() const { return std::nullopt; }
+    // The owner's side sees the object whatever the fog; routing and surrendered brigades are
+    // judged by the fog like any other side's.
+    virtual bool IsAlwaysSeenByOwner() const { return true; }
+    // What becomes of the object when its container is reset: true to let it go.
+    virtual bool LeavesOnContainerReset() { return false; }
+    // The container changes hands (CaptureContents): what becomes of the object inside it.
+    virtual void OnContainerCaptured(KVCmdObject& /*container*/, int32_t /*faction*/, int32_t /*mode*/,
+                                     bool /*quiet*/) {}
+    // A side other than the object's own may take it: brigades when capturable or surrendered,
+    // farms and mines always, buildings not yet begun or with their defence gone, cities with
+    // their defence gone, any other kind.
+    virtual bool IsOpenToCapture() const;
+    // How far a built place stands (a building's construction stage); none for a kind that is
+    // not built.
+    virtual std::optional<float> GetBuiltStage() const { return std::nullopt; }
+    // The path region a siege dummy of the object stands in (a building's entrance region);
+    // null for the other kinds.
+    virtual KVPathRegion* GetSiegeDummyRegion() const { return nullptr; }
+    // A dummy brigade just made for a siege line of its place (AddDummyBrigade) takes the place's
+    // position, region, faction and line; nothing for a kind that cannot be one.
+    virtual void BecomeSiegeDummy(const RV3Vector& /*at*/, KVPathRegion* /*region*/, int32_t /*faction*/,
+                                  const RV3PathSegment* /*path*/) {}
+    // The smallest distance from the troop's formation (kind 0) to the point, squared; far
+    // beyond any reach for a kind without a formation.
+    virtual float GetFormationDistanceSq(const RV3Vector& /*point*/) const { return 1e10f; }
     bool ContainsGeneral() const;
     uint32_t CountContainedBrigades(bool includeGeneralsAndEscorts) const;
     uint32_t CountContainedUnits(bool includeGeneralsAndEscorts) const;
@@ -252,7 +303,9 @@ public:
     // command its name.
     virtual void GetProgressInfo(KVProgressInfo& progress);
 
-    // Siege rows (KVCmdObjectSiege.cpp): the dummy brigades among the contents hold the siege lines.
+    // Siege rows: the dummy brigades among the contents hold the siege lines. The queries of the
+    // lines ask the contents (KVCmdObjectContents.cpp); the row work on the besiegers is the
+    // brigades' (brigades/KVCmdObjectSiege.cpp), and nothing of the world calls it.
     // The first live brigade of the contents with a siege path that is a water unit (side 1) or
     // not (side 0); null when none.
     virtual KVBrigade* FindSiegeBrigade(int32_t side);
@@ -419,7 +472,7 @@ public:
     virtual bool CanCapture(KVCmdObject* target) const;
     // The brigade is close enough to act on this object: within the reach of
     // both footprints, and some corner of its formation within this object's reach.
-    virtual bool IsInReach(KVBrigade* brigade) const;
+    virtual bool IsInReach(KVCmdObject* brigade) const;
 
     // Geometry.
     virtual float GetFootprintRadius() const = 0;
@@ -568,7 +621,7 @@ private:
     void NotifyContainersLeft();
     void ReleaseContentsOnReset();
     // The create-trade-route branches of ExecuteCommand and PreviewCommand
-    // (KVCmdObjectTradeRoutes.cpp).
+    // (routes/KVCmdObjectTradeRoutes.cpp).
     int32_t ExecuteCreateTradeRoute(KVEntityCommand* command);
     // Both answer the route's start node (empty when the preview failed).
     RV3PtrListIterTypes::tracked_iterator<KVEntityBuilding> PreviewRouteWayPoint(

@@ -1,30 +1,10 @@
-// What becomes of the brigades inside an object that changes hands.
+// An object that changes hands tells each object inside it; what becomes of a brigade is the
+// brigade's to decide (KVBrigade::OnContainerCaptured).
 
-#include "game/brigades/KVBrigade.h"
-#include "game/brigades/KVBrigadeType.h"
 #include "game/factions/KVEntityFaction.h"
-#include "game/quests/KVQuestManager.h"
 #include "game/world/KVCmdObject.h"
 #include "game/world/KVSelectionRefresh.h"
 #include "game/world/KVWorldContext.h"
-
-namespace {
-
-bool IsDisbandable(const KVBrigade& brigade) {
-    const KVBrigadeType* type = brigade.GetBrigadeType();
-    return type && type->GetDefinition().disbandable;
-}
-
-bool IsCapturable(const KVBrigade& brigade) {
-    const KVBrigadeType* type = brigade.GetBrigadeType();
-    return type && type->IsCapturable();
-}
-
-void ReportKilled(KVWorldContext* world, KVBrigade& brigade) {
-    if (KVQuestManager* quests = world ? world->GetQuestManager() : nullptr) quests->NotifyKillSubTasks(brigade);
-}
-
-}  // namespace
 
 void KVCmdObject::CaptureContents(uint32_t factionIndex, int32_t mode) {
     KVWorldContext* world = GetWorld();
@@ -34,35 +14,10 @@ void KVCmdObject::CaptureContents(uint32_t factionIndex, int32_t mode) {
     const bool quiet = (world && faction == world->GetPlayerFactionIndex()) || mode == 3 ||
                        (IsKindOf(kTypeMine) && captor && captor->HasAITarget(GetID()));
 
-    // The brigades handled leave the real list as this runs.
+    // The objects handled leave the real list as this runs.
     const std::list<Ref> contents = m_contents;
-    for (const Ref& entry : contents) {
-        auto* brigade = entry.IsValid() ? dynamic_cast<KVBrigade*>(entry.Get()) : nullptr;
-        if (!brigade) continue;
-        if (mode == 3) {
-            if (!IsDisbandable(*brigade)) ReportKilled(world, *brigade);
-            brigade->Capture(faction, 3);
-        } else if (brigade->HasSiegePath()) {
-            // The siege lines stay with the place.
-        } else if (brigade->IsDummy()) {
-            brigade->SetPendingRemoval();
-            std::vector<KVBrigade*> members;
-            brigade->DisbandGroup(0, members, false);
-            RemoveContained(brigade->GetID());
-        } else if (brigade->GetCaptiveState() == KVBrigade::BrigadeCaptiveState::Slave && !quiet) {
-            brigade->SetPendingRemoval();
-            RemoveContained(brigade->GetID());
-        } else if (IsCapturable(*brigade)) {
-            ReportKilled(world, *brigade);
-            brigade->Capture(faction, 0);
-        } else if (brigade->GetFactionIndex() != faction || IsDisbandable(*brigade)) {
-            Ref self;
-            GetTrackedSelf(self);
-            brigade->OnDefeated(1, self);
-        } else {
-            brigade->Capture(faction, 0);
-        }
-    }
+    for (const Ref& entry : contents)
+        if (KVCmdObject* object = entry.Get()) object->OnContainerCaptured(*this, faction, mode, quiet);
     NotifyContainersLeft();
     if (!quiet) KVSelectionRefresh::AddBits(KVSelectionRefresh::kRefreshAll);
 }

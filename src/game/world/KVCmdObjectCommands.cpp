@@ -4,14 +4,10 @@
 #include <initializer_list>
 #include <optional>
 
-#include "game/brigades/KVBrigade.h"
-#include "game/cities/KVEntityBuilding.h"
 #include "game/commands/KVEntityCommand.h"
 #include "game/world/KVSelectionRefresh.h"
 #include "game/world/KVWorldContext.h"
 #include "game/world/KVCmdObject.h"
-#include "game/world/KVEntityCargoPile.h"
-#include "game/world/KVEntityCargoPileType.h"
 #include "game/world/KVWorldEvents.h"
 #include "rv3/app/RV3App.h"
 #include "rv3/core/RV3Exception.h"
@@ -31,10 +27,10 @@ bool IsOneOf(int32_t kind, std::initializer_list<int32_t> kinds) {
 // Whether a mine or building has come down far enough to be pulled down;
 // other objects answer nothing (they end like a siege).
 std::optional<bool> IsPulledDown(const KVCmdObject& object) {
-    const auto* building = dynamic_cast<const KVEntityBuilding*>(&object);
-    if (!building) return std::nullopt;
-    if (object.IsKindOf(KVCmdObject::kTypeMine)) return building->GetConstructionStage() <= 1.0f;
-    if (object.IsKindOf(KVCmdObject::kTypeBuilding)) return building->GetConstructionStage() <= 0.0f;
+    const std::optional<float> stage = object.GetBuiltStage();
+    if (!stage) return std::nullopt;
+    if (object.IsKindOf(KVCmdObject::kTypeMine)) return *stage <= 1.0f;
+    if (object.IsKindOf(KVCmdObject::kTypeBuilding)) return *stage <= 0.0f;
     return std::nullopt;
 }
 
@@ -174,22 +170,13 @@ void KVCmdObject::Reset() {
     ReleaseContentsOnReset();
 }
 
-// Siege dummies stay with the place they besiege; other brigades and piles
-// that destroy themselves when empty are let go; other piles stay, emptied.
+// Each object inside says whether it leaves (siege dummies stay with the
+// place they besiege; other brigades and the piles that destroy themselves
+// when empty go; other piles stay, emptied).
 void KVCmdObject::ReleaseContentsOnReset() {
     for (auto it = m_contents.begin(); it != m_contents.end();) {
         KVCmdObject* object = it->Get();
-        bool release = false;
-        if (auto* brigade = dynamic_cast<KVBrigade*>(object); brigade && object->IsKindOf(kTypeBrigade)) {
-            release = !brigade->HasSiegePath();
-        } else if (auto* pile = dynamic_cast<KVEntityCargoPile*>(object); pile && object->IsKindOf(kTypeCargoPile)) {
-            release = pile->GetCargoPileType() && pile->GetCargoPileType()->DestroysWhenEmpty();
-            if (!release) {
-                pile->SetAmount(0.0f);
-                RefreshSelectionIf(pile->IsSelected(), KVSelectionRefresh::kRefreshStatusIcons);
-            }
-        }
-        if (release) {
+        if (object && object->LeavesOnContainerReset()) {
             object->m_container.Reset();
             it = m_contents.erase(it);
         } else {

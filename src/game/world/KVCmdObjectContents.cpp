@@ -5,7 +5,6 @@
 #include <memory>
 #include <cmath>
 
-#include "game/brigades/KVBrigade.h"
 #include "game/quests/KVQuestSubTaskContainer.h"
 #include "game/world/KVSelectionRefresh.h"
 #include "game/world/KVCmdObject.h"
@@ -15,33 +14,32 @@
 
 namespace {
 
-// The live, non-dummy brigade behind a contents entry, or null.
-KVBrigade* ListedBrigade(const KVCmdObject::Ref& entry) {
+using TroopRole = KVCmdObject::TroopRole;
+
+// The live, non-dummy troop behind a contents entry, or null.
+KVCmdObject* ListedTroop(const KVCmdObject::Ref& entry) {
     KVCmdObject* object = entry.Get();
     if (!object || !object->IsKindOf(KVCmdObject::kTypeBrigade)) return nullptr;
-    auto* brigade = dynamic_cast<KVBrigade*>(object);
-    return brigade && !brigade->IsDummy() ? brigade : nullptr;
+    return object->GetTroopRole() != TroopRole::None && !object->IsDummy() ? object : nullptr;
 }
 
-bool IsGeneral(const KVBrigade& brigade) {
-    return brigade.GetBrigadeType() && brigade.GetBrigadeType()->GetSubclass() == KVBrigadeType::Subclass::General;
-}
+bool IsTroop(const KVCmdObject* object) { return object && object->GetTroopRole() != TroopRole::None; }
 
-// Brigades that count as ordinary troops: neither generals nor escorts,
-// unless those are asked for too.
-KVBrigade* CountedBrigade(const KVCmdObject::Ref& entry, bool includeGeneralsAndEscorts) {
-    KVBrigade* brigade = ListedBrigade(entry);
-    if (!brigade || includeGeneralsAndEscorts) return brigade;
-    const KVBrigadeType* type = brigade->GetBrigadeType();
-    if (type && (type->GetSubclass() == KVBrigadeType::Subclass::General ||
-                 type->GetSubclass() == KVBrigadeType::Subclass::Escort))
-        return nullptr;
-    return brigade;
+bool IsGeneral(const KVCmdObject& troop) { return troop.GetTroopRole() == TroopRole::General; }
+
+// Troops that count as ordinary: neither generals nor escorts, unless those
+// are asked for too.
+KVCmdObject* CountedTroop(const KVCmdObject::Ref& entry, bool includeGeneralsAndEscorts) {
+    KVCmdObject* troop = ListedTroop(entry);
+    if (!troop || includeGeneralsAndEscorts) return troop;
+    const TroopRole role = troop->GetTroopRole();
+    if (role == TroopRole::General || role == TroopRole::Escort) return nullptr;
+    return troop;
 }
 
 uint32_t ContainerOrder(const KVCmdObject::Ref& entry) {
-    const auto* brigade = dynamic_cast<const KVBrigade*>(entry.Get());
-    return brigade && brigade->GetBrigadeType() ? brigade->GetBrigadeType()->GetContainerOrder() : 0u;
+    const KVCmdObject* object = entry.Get();
+    return IsTroop(object) ? object->GetContainerOrder() : 0u;
 }
 
 // The markers never exceed twelve: others give way first, then combatants,
@@ -55,11 +53,11 @@ uint32_t CapMarkers(uint32_t count, uint32_t othersSum) {
 void KVCmdObject::CountContents() {
     uint32_t generals = 0, combatants = 0, others = 0;
     for (const Ref& entry : m_contents) {
-        KVBrigade* brigade = ListedBrigade(entry);
-        if (!brigade) continue;
-        if (IsGeneral(*brigade) || brigade->ContainsGeneral())
+        KVCmdObject* troop = ListedTroop(entry);
+        if (!troop) continue;
+        if (IsGeneral(*troop) || troop->ContainsGeneral())
             ++generals;
-        else if (brigade->IsCombatant())
+        else if (troop->IsCombatant())
             ++combatants;
         else
             ++others;
@@ -72,40 +70,40 @@ void KVCmdObject::CountContents() {
 
 bool KVCmdObject::ContainsGeneral() const {
     return std::any_of(m_contents.begin(), m_contents.end(), [](const Ref& entry) {
-        const auto* brigade = dynamic_cast<const KVBrigade*>(entry.Get());
-        return brigade && brigade->IsKindOf(kTypeBrigade) && IsGeneral(*brigade);
+        const KVCmdObject* troop = entry.Get();
+        return IsTroop(troop) && troop->IsKindOf(kTypeBrigade) && IsGeneral(*troop);
     });
 }
 
-bool KVCmdObject::IsPortraitListed(const Ref& object) const { return ListedBrigade(object) != nullptr; }
+bool KVCmdObject::IsPortraitListed(const Ref& object) const { return ListedTroop(object) != nullptr; }
 
 bool KVCmdObject::HasLiveContents() const {
     return std::any_of(m_contents.begin(), m_contents.end(), [](const Ref& entry) {
-        const auto* brigade = dynamic_cast<const KVBrigade*>(entry.Get());
-        return brigade && brigade->IsKindOf(kTypeBrigade) && brigade->IsCombatant() && !IsGeneral(*brigade) &&
-               brigade->GetUnitCount() != 0;
+        const KVCmdObject* troop = entry.Get();
+        return IsTroop(troop) && troop->IsKindOf(kTypeBrigade) && troop->IsCombatant() && !IsGeneral(*troop) &&
+               troop->GetUnitCount() != 0;
     });
 }
 
 uint32_t KVCmdObject::CountContainedBrigades(bool includeGeneralsAndEscorts) const {
     uint32_t count = 0;
     for (const Ref& entry : m_contents)
-        if (CountedBrigade(entry, includeGeneralsAndEscorts)) ++count;
+        if (CountedTroop(entry, includeGeneralsAndEscorts)) ++count;
     return count;
 }
 
 uint32_t KVCmdObject::CountContainedUnits(bool includeGeneralsAndEscorts) const {
     uint32_t units = 0;
     for (const Ref& entry : m_contents)
-        if (const KVBrigade* brigade = CountedBrigade(entry, includeGeneralsAndEscorts))
-            units += brigade->GetUnitCount();
+        if (const KVCmdObject* troop = CountedTroop(entry, includeGeneralsAndEscorts))
+            units += troop->GetUnitCount();
     return units;
 }
 
 void KVCmdObject::GetContainedBrigades(std::list<Ref>& out) const {
     out.clear();
     for (const Ref& entry : m_contents) {
-        if (!ListedBrigade(entry)) continue;
+        if (!ListedTroop(entry)) continue;
         const uint32_t order = ContainerOrder(entry);
         auto position = std::find_if(out.begin(), out.end(),
                                      [order](const Ref& listed) { return ContainerOrder(listed) < order; });
@@ -175,12 +173,12 @@ KVCmdObject::Ref KVCmdObject::GetCommonContainer(const std::list<Ref>& objects) 
 
 KVCmdObject::Ref KVCmdObject::GetSelectionContainer(const std::list<Ref>& objects) {
     if (objects.empty()) return Ref();
-    KVBrigade* leader = nullptr;
-    if (auto* first = dynamic_cast<KVBrigade*>(objects.front().Get()); first && first->IsKindOf(kTypeBrigade)) {
-        leader = first->GetGroupLeader(0);
+    KVCmdObject* leader = nullptr;
+    if (KVCmdObject* first = objects.front().Get(); IsTroop(first) && first->IsKindOf(kTypeBrigade)) {
+        leader = first->GetGroupLeaderObject();
         for (const Ref& entry : objects) {
-            auto* brigade = dynamic_cast<KVBrigade*>(entry.Get());
-            if (!brigade || !brigade->IsKindOf(kTypeBrigade) || brigade->GetGroupLeader(0) != leader) {
+            KVCmdObject* troop = entry.Get();
+            if (!IsTroop(troop) || !troop->IsKindOf(kTypeBrigade) || troop->GetGroupLeaderObject() != leader) {
                 leader = nullptr;
                 break;
             }
@@ -227,4 +225,28 @@ void KVCmdObject::AddContentsMarkers(KVRenderList& list, const std::array<float,
             offset += 0.6f;
         }
     }
+}
+
+KVBrigade* KVCmdObject::FindSiegeBrigade(int32_t side) {
+    for (const Ref& entry : m_contents)
+        if (KVCmdObject* object = entry.Get())
+            if (KVBrigade* holder = object->AsSiegeLineHolder(side)) return holder;
+    return nullptr;
+}
+
+bool KVCmdObject::IsSiegeLeader(uint32_t id) const {
+    for (const Ref& entry : m_contents) {
+        const KVCmdObject* object = entry.Get();
+        if (IsTroop(object) && object->HasSiegePath() && object->GetID() == id) return true;
+    }
+    return false;
+}
+
+int32_t KVCmdObject::GetSiegeFactionIndex(int32_t defaultIndex) const {
+    for (const Ref& entry : m_contents) {
+        const KVCmdObject* object = entry.Get();
+        if (!IsTroop(object)) continue;
+        if (const std::optional<int32_t> faction = object->GetSiegeRowFaction()) return *faction;
+    }
+    return defaultIndex;
 }

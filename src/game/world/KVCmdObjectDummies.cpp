@@ -1,8 +1,5 @@
 // The dummy brigades a map place makes for its siege lines.
 
-#include "game/brigades/KVBrigade.h"
-#include "game/brigades/KVBrigadeType.h"
-#include "game/cities/KVEntityBuilding.h"
 #include "game/world/KVCmdObject.h"
 #include "game/world/KVWorldContext.h"
 #include "rv3/app/RV3App.h"
@@ -16,20 +13,20 @@ int32_t KVCmdObject::LoadDummyBrigades(const std::vector<KVMapFile::DummyBrigade
 }
 
 // A brigade made from its type joins the game's brigade list, which owns it
-// from then on: the entity handed back is let go of.
+// from then on: the entity handed back is let go of. It is made by its class
+// through the entity manager and told what it holds through the commandable
+// object's own operations, so the place names no brigade code.
 void KVCmdObject::AddDummyBrigade(std::shared_ptr<const RV3PathSegment> siegePath, bool water, int32_t objectId) {
     RV3App* app = GetApp();
     RV3EntityManagerServices* entities = app ? app->GetEntityManager() : nullptr;
     std::unique_ptr<RV3EntityBase> made;
-    if (entities) made = entities->CreateEntity("brigade", water ? "waterdummy" : "dummy", KVBrigadeType::kClassId);
-    auto* brigade = dynamic_cast<KVBrigade*>(made.get());
-    if (!brigade) RV3_THROW(RV3Exception, std::wstring(L"Failed to create dummy brigade."), "KVCmdObject");
+    if (entities) made = entities->CreateEntity("brigade", water ? "waterdummy" : "dummy", kDummyBrigadeClassId);
+    auto* brigade = dynamic_cast<KVCmdObject*>(made.get());
+    if (!brigade || !brigade->IsKindOf(kTypeBrigade))
+        RV3_THROW(RV3Exception, std::wstring(L"Failed to create dummy brigade."), "KVCmdObject");
     made.release();
     brigade->SetID(static_cast<uint32_t>(objectId));
-    // A building's region is the one at its entrance.
-    KVPathRegion* region = nullptr;
-    if (auto* building = dynamic_cast<const KVEntityBuilding*>(this)) region = building->GetPathRegion();
-    brigade->MakeSiegeDummy(GetPosition(), region, m_faction, siegePath.get());
+    brigade->BecomeSiegeDummy(GetPosition(), GetSiegeDummyRegion(), m_faction, siegePath.get());
     m_siegePaths.push_back(std::move(siegePath));
     Ref tracked;
     brigade->GetTrackedSelf(tracked);

@@ -1,12 +1,8 @@
 #include <memory>
 
-#include "game/brigades/KVBrigade.h"
-#include "game/cities/KVEntityBuilding.h"
 #include "game/factions/KVEntityFaction.h"
 #include "game/world/KVWorldContext.h"
 #include "game/world/KVCmdObject.h"
-#include "game/world/KVHabitation.h"
-#include "rv3/2d/RV3StaticPoly.h"
 
 namespace {
 
@@ -58,30 +54,23 @@ bool KVCmdObject::IsHeldByAlly() const {
 
 bool KVCmdObject::CanCapture(KVCmdObject* target) const {
     if (target->GetFactionIndex() == GetFactionIndex()) return false;
-    if (const auto* brigade = dynamic_cast<const KVBrigade*>(target)) {
-        const KVBrigadeType* type = brigade->GetBrigadeType();
-        return (type && type->IsCapturable()) ||
-               brigade->GetCaptiveState() == KVBrigade::BrigadeCaptiveState::Surrendered;
-    }
-    if (target->IsKindOf(kTypeFarm) || target->IsKindOf(kTypeMine)) return true;
-    if (const auto* building = dynamic_cast<const KVEntityBuilding*>(target))
-        return building->GetConstructionStage() == 0.0f || building->GetSiegeDefence() <= 0.0f;
-    if (target->IsKindOf(kTypeCity)) {
-        const auto* city = dynamic_cast<const KVHabitation*>(target);
-        return city && city->GetSiegeDefence() <= 0.0f;
-    }
-    return true;
+    return target->IsOpenToCapture();
 }
 
-bool KVCmdObject::IsInReach(KVBrigade* brigade) const {
+// A city-kind object is only open once its defence is gone, which the
+// habitations answer; any other that claims to be a city is not.
+bool KVCmdObject::IsOpenToCapture() const {
+    if (IsKindOf(kTypeFarm) || IsKindOf(kTypeMine)) return true;
+    return !IsKindOf(kTypeCity);
+}
+
+bool KVCmdObject::IsInReach(KVCmdObject* brigade) const {
     const RV3Vector here = GetPosition();
     const RV3Vector there = brigade->GetPosition();
     const float distanceSq = Square(here.y - there.y) + Square(here.x - there.x);
     const float reach = GetInteractionRadius() + GetFootprintRadius();
     if (Square(reach + brigade->GetFootprintRadius()) < distanceSq) return false;
-    const std::unique_ptr<RV3StaticPoly> formation = brigade->GetFormationPolygon(0, 0.0f);
-    const float nearestSq = formation ? formation->MinDistanceSqToPoint(here) : 1e10f;
-    return Square(reach) >= nearestSq;
+    return Square(reach) >= brigade->GetFormationDistanceSq(here);
 }
 
 bool KVCmdObject::HasBaseOfFaction(int32_t faction) const {

@@ -4,7 +4,6 @@
 #include <numbers>
 #include <utility>
 
-#include "game/brigades/KVBrigade.h"
 #include "game/map/KVPathMesh.h"
 #include "game/quests/KVQuestSubTask.h"
 #include "game/world/KVWorldContext.h"
@@ -33,21 +32,13 @@ constexpr float kFullTurn = 2.0f * std::numbers::pi_v<float>;
 // Drawn in the last frame or this one.
 bool InView(const KVWorldObject& object) { return object.GetDrawState() == 1 || object.GetDrawState() == 2; }
 
-// Routing and surrendered brigades are judged by the fog even on the player's side.
-bool AlwaysSeenByOwner(const KVCmdObject& object) {
-    const auto* brigade = dynamic_cast<const KVBrigade*>(&object);
-    if (!brigade) return true;
-    const KVBrigade::BrigadeCaptiveState state = brigade->GetCaptiveState();
-    return state != KVBrigade::BrigadeCaptiveState::Routing && state != KVBrigade::BrigadeCaptiveState::Surrendered;
-}
-
 }  // namespace
 
 void KVCmdObject::UpdateVisibility() {
     if (!m_visibilityDirty) return;
     const KVWorldContext* game = GetWorld();
     if (!KVSession::g_fogOfWar ||
-        (game && GetFactionIndex() == game->GetPlayerFactionIndex() && AlwaysSeenByOwner(*this))) {
+        (game && GetFactionIndex() == game->GetPlayerFactionIndex() && IsAlwaysSeenByOwner())) {
         m_hidden = false;
         m_discovered = true;
     } else if (const KVCmdObject* container = m_container.Get()) {

@@ -398,3 +398,11 @@ void KVEntityCargoPile::FillPortraitSlot(KVSelectionPanel& panel) {
     FillPortraitBars(panel, *icons, 0, PileListWidth(panel));
     icons->UpdateVertexBuffer();
 }
+
+bool KVEntityCargoPile::LeavesOnContainerReset() {
+    if (!IsKindOf(kTypeCargoPile)) return false;
+    if (GetCargoPileType() && GetCargoPileType()->DestroysWhenEmpty()) return true;
+    SetAmount(0.0f);
+    RefreshSelectionIf(IsSelected(), KVSelectionRefresh::kRefreshStatusIcons);
+    return false;
+}

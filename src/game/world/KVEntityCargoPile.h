@@ -96,6 +96,8 @@ public:
     // when taken.
     int32_t ExecuteCommand(KVEntityCommand* command) override;
     bool IsIdle() const override { return true; }
+    // A pile that destroys itself when empty leaves its reset container; any other stays, emptied.
+    bool LeavesOnContainerReset() override;
     // Fire: "destroycargo" lights the pile, "extinguishcargo" puts it out.
     void UpdateCommand() override;
     void AddCommandProgress(float amount, KVCmdObject* actor) override;

@@ -61,3 +61,9 @@ const std::vector<KVPathRegion*>& KVHabitation::GetNearbyRegions() const {
     static const std::vector<KVPathRegion*> none;
     return none;
 }
+
+bool KVHabitation::IsOpenToCapture() const {
+    if (IsKindOf(kTypeFarm) || IsKindOf(kTypeMine)) return true;
+    if (IsKindOf(kTypeCity)) return GetSiegeDefence() <= 0.0f;
+    return true;
+}

@@ -26,6 +26,8 @@ public:
 
     bool IsKindOf(int32_t code) const override { return code == kTypeHabitation || KVCmdObject::IsKindOf(code); }
     int32_t GetObjectType() const override { return kTypeHabitation; }
+    // A city is open to capture once its defence is gone.
+    bool IsOpenToCapture() const override;
 
     // The stockpile target: capacity times the factor of the stockpile level.
     float GetSupplyShortfall() const override;

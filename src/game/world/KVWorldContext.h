@@ -22,7 +22,6 @@
 
 #include "game/world/KVFrameTime.h"
 #include "game/world/KVTuning.h"
-#include "game/factions/KVEntityFaction.h"
 #include "game/map/KVPathRegion.h"
 #include "game/world/KVObjectScheduler.h"
 #include "rv3/core/RV3LooseQuadTree.h"
@@ -36,6 +35,8 @@ class KVEntityTerrainProp;
 class RV3EntityMesh;
 class KVCity;
 class KVEntityBuilding;
+class KVEntityFaction;
+class KVEntityFactionRelation;
 class KVCmdObject;
 class KVEntityMissile;
 class KVEntityTurret;
@@ -73,7 +74,7 @@ public:
     // The path-region trees: regions with a water mesh (radius widened by
     // 3), regions open to movers, and every region for the world scene's display.
     enum RegionTreeIndex : uint32_t { kWaterRegionTree, kOpenRegionTree, kDisplayRegionTree, kRegionTreeCount };
-    using FactionRelation = KVEntityFaction::FactionRelation;
+    using FactionRelation = KVEntityFactionRelation;
 
     // The context registered for the application; null without an
     // application or without a registered context.

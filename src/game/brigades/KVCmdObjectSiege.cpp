@@ -3,6 +3,8 @@
 // holds the real row, layer 1 the preview of a siege order; from the leader, direction 2 leads to
 // the row's first brigade and direction 3 from each brigade to the next. A brigade's row position
 // is the x of its slot offset in the layer's formation slot (2 for the row, 3 for the preview).
+// The place's own queries of its lines ask its contents (world/KVCmdObjectContents.cpp); this
+// work on the besiegers is the brigades', defined here though the place declares it.
 
 #include "game/brigades/KVBrigade.h"
 #include "game/brigades/KVFormations.h"
@@ -25,10 +27,6 @@ float RowPosition(const KVBrigade* brigade, int32_t layer) {
 
 void SetRowPosition(KVBrigade* brigade, int32_t layer, float x) {
     brigade->GetGroupLinks().SetSlotOffset(RowSlot(layer), RV3Vector(x, 0.0f));
-}
-
-KVBrigade* ContainedBrigade(const KVCmdObject::Ref& entry) {
-    return entry.IsValid() ? dynamic_cast<KVBrigade*>(entry.Get()) : nullptr;
 }
 
 [[noreturn]] void Refuse(const wchar_t* message) {
@@ -60,31 +58,6 @@ void SpliceIntoRow(KVBrigade* leader, KVBrigade* first, KVBrigade* last, float r
 }
 
 }  // namespace
-
-KVBrigade* KVCmdObject::FindSiegeBrigade(int32_t side) {
-    for (const Ref& entry : m_contents) {
-        KVBrigade* brigade = ContainedBrigade(entry);
-        if (brigade && brigade->HasSiegePath() && brigade->IsWaterUnit() == (side != 0)) return brigade;
-    }
-    return nullptr;
-}
-
-bool KVCmdObject::IsSiegeLeader(uint32_t id) const {
-    for (const Ref& entry : m_contents) {
-        const KVBrigade* brigade = ContainedBrigade(entry);
-        if (brigade && brigade->HasSiegePath() && brigade->GetID() == id) return true;
-    }
-    return false;
-}
-
-int32_t KVCmdObject::GetSiegeFactionIndex(int32_t defaultIndex) const {
-    for (const Ref& entry : m_contents) {
-        const KVBrigade* brigade = ContainedBrigade(entry);
-        if (!brigade || !brigade->HasSiegePath()) continue;
-        if (const KVBrigade* first = brigade->GetGroupLinks().GetLink(kBack, 0)) return first->GetFactionIndex();
-    }
-    return defaultIndex;
-}
 
 bool KVCmdObject::CanSiegeRowTake(const std::vector<KVBrigade*>& brigades, KVBrigade* leader) const {
     if (!leader || !leader->HasSiegePath()) return false;
