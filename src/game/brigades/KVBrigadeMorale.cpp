@@ -6,7 +6,7 @@
 
 #include "game/brigades/KVBrigade.h"
 #include "game/factions/KVEntityFaction.h"
-#include "game/map/KVPathRegion.h"
+#include "game/nav/KVPathRegion.h"
 #include "game/routes/KVTradeRoute.h"
 #include "game/routes/KVTradeRoutePiece.h"
 #include "game/world/KVSelectionRefresh.h"

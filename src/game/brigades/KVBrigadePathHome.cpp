@@ -8,7 +8,7 @@
 #include "game/brigades/KVBrigade.h"
 #include "game/brigades/KVFormations.h"
 #include "game/commands/KVEntityCommand.h"
-#include "game/map/KVPathRegion.h"
+#include "game/nav/KVPathRegion.h"
 #include "game/routes/KVTradeRoute.h"
 #include "game/world/KVTarget.h"
 #include "rv3/app/RV3App.h"

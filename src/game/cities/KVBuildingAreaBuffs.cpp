@@ -11,7 +11,7 @@
 #include "game/cities/KVEntityBuildingType.h"
 #include "game/units/KVEntityBuffType.h"
 #include "game/world/KVWorldContext.h"
-#include "game/map/KVPathRegion.h"
+#include "game/nav/KVPathRegion.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "game/commands/KVEntityCommandType.h"
 #include "game/hud/KVAlertManager.h"
 #include "game/map/KVGroundCover.h"
-#include "game/map/KVPathRegionGraph.h"
+#include "game/nav/KVPathRegionGraph.h"
 #include "game/map/KVVectorMap.h"
 #include "game/brigades/KVBrigade.h"
 #include "game/scenes/KVSceneUnitDrawContext.h"

@@ -10,7 +10,7 @@
 
 #include "game/app/settings/KVSettings.h"
 #include "game/camera/CameraLogic.h"
-#include "game/map/KVPathRegion.h"
+#include "game/nav/KVPathRegion.h"
 #include "game/map/KVVectorMap.h"
 #include "game/routes/KVTradeRoute.h"
 #include "game/scenes/KVEntityWorldScene.h"

@@ -11,8 +11,8 @@
 #include <cmath>
 #include <memory>
 
-#include "game/map/KVCollisionManager.h"
-#include "game/map/KVPathRegionGraph.h"
+#include "game/nav/KVCollisionManager.h"
+#include "game/nav/KVPathRegionGraph.h"
 #include "game/session/KVGameCamera.h"
 #include "game/session/KVGameMapSource.h"
 #include "game/map/KVVectorMap.h"

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "game/brigades/KVBrigade.h"
-#include "game/map/KVPathRegion.h"
-#include "game/map/KVPathRegionGraph.h"
+#include "game/nav/KVPathRegion.h"
+#include "game/nav/KVPathRegionGraph.h"
 #include "game/map/KVVectorMap.h"
 #include "game/session/KVGame.h"
 #include "game/session/KVSessionView.h"

@@ -2,7 +2,7 @@
 #include <string>
 
 #include "base/RV3FourCC.h"
-#include "game/map/KVPathRegionGraph.h"
+#include "game/nav/KVPathRegionGraph.h"
 #include "game/session/KVSessionHost.h"
 #include "game/session/EntityLoadItem.h"
 #include "game/session/GlobalsLoadItem.h"

@@ -23,7 +23,7 @@
 #include "game/world/KVFrameTime.h"
 #include "game/world/KVTuning.h"
 #include "game/factions/KVEntityFaction.h"
-#include "game/map/KVPathRegion.h"
+#include "game/nav/KVPathRegion.h"
 #include "game/world/KVObjectScheduler.h"
 #include "rv3/core/RV3LooseQuadTree.h"
 #include "rv3/core/RV3PtrList.h"

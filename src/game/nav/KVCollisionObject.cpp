@@ -1,4 +1,4 @@
-#include "game/map/KVCollisionObject.h"
+#include "game/nav/KVCollisionObject.h"
 
 void KVCollisionObject::AddAttractor(int32_t key, const RV3Vector& point, float innerRadius, float outerRadius) {
     attractors.try_emplace(key, KVCollisionAttractor{key, point, innerRadius, outerRadius});

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "game/map/KVPressurePlate.h"
-#include "game/map/KVPressurePlateHandle.h"
+#include "game/nav/KVPressurePlate.h"
+#include "game/nav/KVPressurePlateHandle.h"
 #include "rv3/core/RV3PtrList.h"
 #include "rv3/types/RV3BoundSerializer.h"
 

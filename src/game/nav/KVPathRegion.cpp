@@ -1,10 +1,10 @@
-#include "game/map/KVPathRegion.h"
+#include "game/nav/KVPathRegion.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "game/map/KVNavigationHost.h"
-#include "game/map/KVPathRegionGraph.h"
+#include "game/nav/KVNavigationHost.h"
+#include "game/nav/KVPathRegionGraph.h"
 #include "game/world/KVWorldObject.h"
 #include "rv3/2d/RV3Geometry2D.h"
 #include "rv3/2d/RV3VectorOps.h"

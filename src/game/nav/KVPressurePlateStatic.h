@@ -13,7 +13,7 @@
 #include <list>
 #include <string>
 
-#include "game/map/KVPressurePlate.h"
+#include "game/nav/KVPressurePlate.h"
 #include "rv3/core/RV3Vector.h"
 
 class KVPressurePlateDynamic;

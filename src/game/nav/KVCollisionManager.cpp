@@ -1,4 +1,4 @@
-#include "game/map/KVCollisionManager.h"
+#include "game/nav/KVCollisionManager.h"
 
 #include "game/world/KVWorldObject.h"
 

@@ -1,10 +1,10 @@
-#include "game/map/KVPressurePlateStatic.h"
+#include "game/nav/KVPressurePlateStatic.h"
 
 #include <cmath>
 #include <string>
 
 #include "game/cities/KVCity.h"
-#include "game/map/KVPathRegion.h"
+#include "game/nav/KVPathRegion.h"
 #include "game/world/KVWorldContext.h"
 #include "rv3/core/RV3Base.h"
 #include "rv3/core/RV3Exception.h"

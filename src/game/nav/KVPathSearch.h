@@ -18,7 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "game/map/KVPathMesh.h"
+#include "game/nav/KVPathMesh.h"
 #include "rv3/core/RV3Vector.h"
 
 class KVPathRegion;

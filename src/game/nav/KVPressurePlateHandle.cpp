@@ -1,4 +1,4 @@
-#include "game/map/KVPressurePlateHandle.h"
+#include "game/nav/KVPressurePlateHandle.h"
 
 #include <memory>
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "game/map/KVCollisionObject.h"
+#include "game/nav/KVCollisionObject.h"
 #include "rv3/core/RV3Vector.h"
 
 class KVCollisionManager;

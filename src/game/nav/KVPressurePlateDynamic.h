@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "game/map/KVPressurePlateStatic.h"
+#include "game/nav/KVPressurePlateStatic.h"
 
 class KVPressurePlateDynamic : public KVPressurePlateStatic {
 public:

@@ -2,10 +2,10 @@
 #include <memory>
 #include <vector>
 
-#include "game/map/KVNavigationHost.h"
-#include "game/map/KVPathRegion.h"
-#include "game/map/KVPathRegionGraph.h"
-#include "game/map/KVPathSearch.h"
+#include "game/nav/KVNavigationHost.h"
+#include "game/nav/KVPathRegion.h"
+#include "game/nav/KVPathRegionGraph.h"
+#include "game/nav/KVPathSearch.h"
 
 namespace {
 

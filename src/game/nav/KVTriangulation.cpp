@@ -1,4 +1,4 @@
-#include "game/map/KVTriangulation.h"
+#include "game/nav/KVTriangulation.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "game/map/KVCollisionSystem.h"
+#include "game/nav/KVCollisionSystem.h"
 #include "rv3/core/RV3PtrList.h"
 
 class KVNavigationHost;

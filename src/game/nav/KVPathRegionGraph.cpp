@@ -1,8 +1,8 @@
-#include "game/map/KVPathRegionGraph.h"
+#include "game/nav/KVPathRegionGraph.h"
 
-#include "game/map/KVNavigationHost.h"
-#include "game/map/KVPathRegion.h"
-#include "game/map/KVPathSearch.h"
+#include "game/nav/KVNavigationHost.h"
+#include "game/nav/KVPathRegion.h"
+#include "game/nav/KVPathSearch.h"
 
 KVPathRegionGraph::KVPathRegionGraph(RV3App* app) : m_app(app) {}
 

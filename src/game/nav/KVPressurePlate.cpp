@@ -1,4 +1,4 @@
-#include "game/map/KVPressurePlate.h"
+#include "game/nav/KVPressurePlate.h"
 
 #include "game/brigades/KVBrigade.h"
 #include "rv3/core/RV3Base.h"

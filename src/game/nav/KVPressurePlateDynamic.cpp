@@ -1,7 +1,7 @@
-#include "game/map/KVPressurePlateDynamic.h"
+#include "game/nav/KVPressurePlateDynamic.h"
 
 #include "game/brigades/KVBrigade.h"
-#include "game/map/KVPressurePlateManager.h"
+#include "game/nav/KVPressurePlateManager.h"
 #include "game/world/KVWorldContext.h"
 
 template class RV3BoundSerializerBase<KVPressurePlateDynamic>;

@@ -1,12 +1,12 @@
-#include "game/map/KVCollisionSystem.h"
+#include "game/nav/KVCollisionSystem.h"
 
 #include <cmath>
 #include <cstdio>
 #include <numbers>
 
-#include "game/map/KVCollisionManager.h"
-#include "game/map/KVNavigationHost.h"
-#include "game/map/KVPathRegion.h"
+#include "game/nav/KVCollisionManager.h"
+#include "game/nav/KVNavigationHost.h"
+#include "game/nav/KVPathRegion.h"
 #include "rv3/2d/RV3Geometry2D.h"
 #include "rv3/2d/RV3VectorOps.h"
 #include "rv3/core/RV3Exception.h"

@@ -1,4 +1,4 @@
-#include "game/map/KVPressurePlateManager.h"
+#include "game/nav/KVPressurePlateManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,15 +7,15 @@
 
 #include "game/brigades/KVBrigade.h"
 #include "game/brigades/KVBrigadeType.h"
-#include "game/map/KVPathRegion.h"
+#include "game/nav/KVPathRegion.h"
 #include "rv3/core/RV3Base.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3StringUtils.h"
 #include "rv3/types/RV3XMLChildIterator.h"
 #include "rv3/xml/RV3XMLTree.h"
 
-#include "game/map/KVPressurePlateDynamic.h"
-#include "game/map/KVPressurePlateStatic.h"
+#include "game/nav/KVPressurePlateDynamic.h"
+#include "game/nav/KVPressurePlateStatic.h"
 #include "rv3/types/RV3BoundSerializerPtrList.h"
 
 template class RV3BoundSerializerBase<KVPressurePlateManager>;

@@ -4,10 +4,10 @@
 #include <memory>
 #include <vector>
 
-#include "game/map/KVPathRegion.h"
-#include "game/map/KVPathRegionGraph.h"
-#include "game/map/KVPathSearch.h"
-#include "game/map/KVTriangulation.h"
+#include "game/nav/KVPathRegion.h"
+#include "game/nav/KVPathRegionGraph.h"
+#include "game/nav/KVPathSearch.h"
+#include "game/nav/KVTriangulation.h"
 #include "rv3/2d/RV3Geometry2D.h"
 #include "rv3/2d/RV3VectorOps.h"
 

@@ -4,7 +4,7 @@
 // the real plate, deletes the placeholder and from then on refers to the manager's plate. A name
 // binds once: a second plate of the name is refused.
 
-#include "game/map/KVPressurePlate.h"
+#include "game/nav/KVPressurePlate.h"
 
 class KVPressurePlateHandle {
 public:

@@ -1,4 +1,4 @@
-#include "game/map/KVPathMesh.h"
+#include "game/nav/KVPathMesh.h"
 
 #include <cmath>
 #include <cstring>
