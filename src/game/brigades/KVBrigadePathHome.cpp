@@ -114,8 +114,8 @@ void KVBrigade::CreatePathHome() {
                 enter(habitation, -1, 0.0f);
         };
         for (const KVPathRegion* region : GetNearbyRegions()) {
-            for (const KVPathRegion::ObjectRef& building : region->GetBuildings()) seed(building.Get());
-            seed(region->GetCity().Get());
+            for (const KVPathRegion::ObjectRef& building : region->GetBuildings()) seed(KVWorldObject::Of(building.Get()));
+            seed(KVWorldObject::Of(region->GetCity().Get()));
         }
     }
     SetFlags(entries.empty() ? GetFlags() & ~kFlagHabitationInReach : GetFlags() | kFlagHabitationInReach);

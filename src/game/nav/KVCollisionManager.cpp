@@ -1,8 +1,6 @@
 #include "game/nav/KVCollisionManager.h"
 
-#include "game/world/KVWorldObject.h"
-
-RV3PtrListIterTypes::tracked_iterator<KVWorldObject> KVCollisionManager::DebugBrigade;
+RV3PtrListIterTypes::tracked_iterator<KVRegionOccupant> KVCollisionManager::DebugBrigade;
 
 KVCollisionManager::SystemRef KVCollisionManager::CreateSystem() {
     return SystemRef(m_systems.PushBack(new KVCollisionSystem(this)));
@@ -19,9 +17,9 @@ void KVCollisionManager::Update() {
 }
 
 void KVCollisionManager::DrawDebug(KVDebugVertex* lines, uint32_t& lineCount, uint32_t capacity) const {
-    KVWorldObject* brigade = DebugBrigade.Get();
+    KVRegionOccupant* brigade = DebugBrigade.Get();
     if (!brigade) return;
     if (const KVCollisionSystem* system = SystemOf(*brigade)) system->DrawDebug(lines, lineCount, capacity);
 }
 
-KVCollisionSystem* KVCollisionManager::SystemOf(KVWorldObject&) const { return nullptr; }
+KVCollisionSystem* KVCollisionManager::SystemOf(KVRegionOccupant&) const { return nullptr; }

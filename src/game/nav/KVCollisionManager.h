@@ -9,7 +9,7 @@
 #include "rv3/core/RV3PtrList.h"
 
 class KVNavigationHost;
-class KVWorldObject;
+class KVRegionOccupant;
 class RV3App;
 
 class KVCollisionManager {
@@ -35,11 +35,11 @@ public:
     RV3PtrList<KVCollisionSystem>& GetSystems() { return m_systems; }
 
     // The brigade whose system the world scene draws ("debugbrigadeformation").
-    static RV3PtrListIterTypes::tracked_iterator<KVWorldObject> DebugBrigade;
+    static RV3PtrListIterTypes::tracked_iterator<KVRegionOccupant> DebugBrigade;
 
 protected:
     // The live system a brigade keeps; brigades that keep none answer null.
-    virtual KVCollisionSystem* SystemOf(KVWorldObject& brigade) const;
+    virtual KVCollisionSystem* SystemOf(KVRegionOccupant& brigade) const;
 
 private:
     RV3App*                        m_app;             // not owned

@@ -5,7 +5,6 @@
 
 #include "game/nav/KVNavigationHost.h"
 #include "game/nav/KVPathRegionGraph.h"
-#include "game/world/KVWorldObject.h"
 #include "rv3/2d/RV3Geometry2D.h"
 #include "rv3/2d/RV3VectorOps.h"
 
@@ -287,7 +286,7 @@ float KVPathRegion::TimeSinceVisit() const {
 void KVPathRegion::AddBrigade(const ObjectRef& brigade) {
     m_brigades.push_back(brigade);
     Touch();
-    KVWorldObject* object = brigade.Get();
+    KVRegionOccupant* object = brigade.Get();
     if (!object) return;
     for (auto it = m_brigadeCallbacks.begin(); it.IsValid(); ++it)
         if (it->callback) it->callback(it->first, it->second, *object);
@@ -295,8 +294,8 @@ void KVPathRegion::AddBrigade(const ObjectRef& brigade) {
 
 void KVPathRegion::RemoveBrigade(uint32_t brigadeId) {
     for (auto it = m_brigades.begin(); it != m_brigades.end();) {
-        const KVWorldObject* object = it->Get();
-        if (!object || object->GetID() == brigadeId) {
+        const KVRegionOccupant* object = it->Get();
+        if (!object || object->GetOccupantId() == brigadeId) {
             it = m_brigades.erase(it);
             Touch();
         } else {
@@ -307,8 +306,8 @@ void KVPathRegion::RemoveBrigade(uint32_t brigadeId) {
 
 void KVPathRegion::RemoveBrigades(const std::unordered_set<uint32_t>& brigadeIds) {
     const auto gone = [&](const ObjectRef& ref) {
-        const KVWorldObject* object = ref.Get();
-        return !object || brigadeIds.count(object->GetID()) != 0;
+        const KVRegionOccupant* object = ref.Get();
+        return !object || brigadeIds.count(object->GetOccupantId()) != 0;
     };
     const auto kept = std::remove_if(m_brigades.begin(), m_brigades.end(), gone);
     if (kept == m_brigades.end()) return;
@@ -318,8 +317,8 @@ void KVPathRegion::RemoveBrigades(const std::unordered_set<uint32_t>& brigadeIds
 
 void KVPathRegion::RemoveCargoPile(uint32_t objectId) {
     std::erase_if(m_cargoPiles, [objectId](const ObjectRef& pile) {
-        const KVWorldObject* object = pile.Get();
-        return !object || object->GetID() == objectId;
+        const KVRegionOccupant* object = pile.Get();
+        return !object || object->GetOccupantId() == objectId;
     });
 }
 

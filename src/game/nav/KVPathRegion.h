@@ -13,6 +13,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "game/nav/KVRegionOccupant.h"
 #include "rv3/core/RV3PtrList.h"
 #include "rv3/core/RV3QuadTree.h"
 #include "rv3/core/RV3Vector.h"
@@ -22,7 +23,6 @@ class KVPathRegion;
 class KVPathRegionGraph;
 class KVPathSearch;
 class KVPressurePlate;
-class KVWorldObject;
 struct KVDetourPiece;
 
 // One side of a region's outline and the region across it.
@@ -98,9 +98,9 @@ public:
     static constexpr uint32_t kMoverNoRestricted  = 0x10;
 
     using WaterRecord = std::array<uint8_t, 16>;
-    using ObjectRef = RV3PtrListIterTypes::tracked_iterator<KVWorldObject>;
+    using ObjectRef = RV3PtrListIterTypes::tracked_iterator<KVRegionOccupant>;
     // Told (first user word, second user word, brigade) when a brigade enters.
-    using BrigadeCallback = void (*)(uintptr_t first, uintptr_t second, KVWorldObject& brigade);
+    using BrigadeCallback = void (*)(uintptr_t first, uintptr_t second, KVRegionOccupant& brigade);
     struct BrigadeCallbackInfo {
         BrigadeCallback callback = nullptr;
         uintptr_t       first = 0;
