@@ -1,6 +1,5 @@
 #include "game/nav/KVPressurePlate.h"
 
-#include "game/brigades/KVBrigade.h"
 #include "rv3/core/RV3Base.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/types/RV3PropertySerializer.h"
@@ -32,26 +31,24 @@ void KVPressurePlate::AddCallback(std::unique_ptr<KVPressurePlateCallback> callb
     if (callback) m_callbacks.PushBack(callback.release());
 }
 
-void KVPressurePlate::NotifyCallbacks(KVBrigade& brigade) {
+void KVPressurePlate::NotifyCallbacks(KVPlateWalker& brigade) {
     const KVPressurePlateEvent event{this, &brigade};
     for (KVPressurePlateCallback& callback : m_callbacks)
         if (callback.IsActive()) callback.OnStep(event);
 }
 
-bool KVPressurePlate::AddBrigade(KVBrigade& brigade) {
+bool KVPressurePlate::AddBrigade(KVPlateWalker& brigade) {
     for (const BrigadeRef& entry : m_brigades)
-        if (entry.Get() && entry->GetID() == brigade.GetID()) return false;
-    KVCmdObject::Ref self;
-    brigade.GetTrackedSelf(self);
-    m_brigades.emplace_back(self);
+        if (entry.Get() && entry->GetWalkerId() == brigade.GetWalkerId()) return false;
+    m_brigades.push_back(brigade.GetWalkerRef());
     brigade.AddPressurePlate(this);
     return true;
 }
 
-bool KVPressurePlate::RemoveBrigade(KVBrigade& brigade) {
+bool KVPressurePlate::RemoveBrigade(KVPlateWalker& brigade) {
     m_brigades.remove_if([](const BrigadeRef& entry) { return !entry.Get(); });
     for (auto it = m_brigades.begin(); it != m_brigades.end(); ++it) {
-        if (it->Get() && (*it)->GetID() == brigade.GetID()) {
+        if (it->Get() && (*it)->GetWalkerId() == brigade.GetWalkerId()) {
             m_brigades.erase(it);
             return true;
         }

@@ -10,19 +10,19 @@
 #include <memory>
 #include <string>
 
+#include "game/nav/KVPlateWalker.h"
 #include "rv3/core/RV3PtrList.h"
 
 #include "rv3/types/RV3BoundSerializer.h"
 
-class KVBrigade;
+class KVPlateHost;
 class KVPressurePlate;
-class KVWorldContext;
 class KVPressurePlateManager;
 class RV3Vector;
 
 struct KVPressurePlateEvent {
     KVPressurePlate* plate = nullptr;
-    KVBrigade*       brigade = nullptr;
+    KVPlateWalker*   brigade = nullptr;
 };
 
 // What quest subtasks and scripts attach to a plate by its name.
@@ -39,7 +39,7 @@ public:
 
 class KVPressurePlate {
 public:
-    using BrigadeRef = RV3PtrListIterTypes::tracked_iterator<KVBrigade>;
+    using BrigadeRef = KVPlateWalker::WalkerRef;
 
     explicit KVPressurePlate(const std::string& name = std::string()) : m_name(name) {}
     KVPressurePlate(const KVPressurePlate&) = delete;
@@ -47,7 +47,7 @@ public:
     virtual ~KVPressurePlate();
 
     // Attaches the plate where it belongs in the game; a bare plate has nowhere to go.
-    virtual void Init(KVWorldContext& game, KVPressurePlateManager& plates) {}
+    virtual void Init(KVPlateHost& game, KVPressurePlateManager& plates) {}
     // A bare plate raises "No origin associated with this pressure plate.".
     virtual const RV3Vector& GetOrigin() const;
     // A bare plate raises "No radius associated with this pressure plate.".
@@ -60,15 +60,15 @@ public:
     void AddCallback(std::unique_ptr<KVPressurePlateCallback> callback);
     RV3PtrList<KVPressurePlateCallback>& Callbacks() { return m_callbacks; }
     // Calls every active callback, in the order they were attached, with this plate and the brigade.
-    void NotifyCallbacks(KVBrigade& brigade);
+    void NotifyCallbacks(KVPlateWalker& brigade);
 
     // Puts the brigade on the plate and tells the brigade; false when a brigade of its object ID
     // already stands here.
-    bool AddBrigade(KVBrigade& brigade);
+    bool AddBrigade(KVPlateWalker& brigade);
     // Takes the first entry of the brigade's object ID off the plate; false when there is none. The
     // brigade's own list is left to the brigade. Entries of brigades that are gone (a brigade being
     // destroyed reads as gone to them already) go as well.
-    bool RemoveBrigade(KVBrigade& brigade);
+    bool RemoveBrigade(KVPlateWalker& brigade);
     // The brigades on the plate; an entry whose brigade has been destroyed reads empty.
     const std::list<BrigadeRef>& GetBrigades() const { return m_brigades; }
 

@@ -1,20 +1,17 @@
 #include "game/nav/KVPressurePlateDynamic.h"
 
-#include "game/brigades/KVBrigade.h"
+#include "game/nav/KVPlateHost.h"
 #include "game/nav/KVPressurePlateManager.h"
-#include "game/world/KVWorldContext.h"
 
 template class RV3BoundSerializerBase<KVPressurePlateDynamic>;
 
 KVPressurePlateDynamic::~KVPressurePlateDynamic() = default;
 
-void KVPressurePlateDynamic::Init(KVWorldContext& game, KVPressurePlateManager& plates) {
+void KVPressurePlateDynamic::Init(KVPlateHost& game, KVPressurePlateManager& plates) {
     if (m_brigade.Get()) return;
-    KVBrigade* brigade = game.FindBrigadeByTag(m_unitTag);
+    KVPlateWalker* brigade = game.FindPlateWalker(m_unitTag);
     if (!brigade) return;
-    KVCmdObject::Ref self;
-    brigade->GetTrackedSelf(self);
-    m_brigade = BrigadeRef(self);
+    m_brigade = brigade->GetWalkerRef();
     brigade->AddDynamicPressurePlate(this);
     plates.StepOnPlates(*brigade);
 }

@@ -26,9 +26,9 @@ public:
     const std::string& GetUnitTag() const { return m_unitTag; }
     // Finds the brigade by its tag when it has none, joins the brigade's list of plates that
     // follow it and steps the brigade on the plates where it stands. No such brigade: nothing.
-    void Init(KVWorldContext& game, KVPressurePlateManager& plates) override;
+    void Init(KVPlateHost& game, KVPressurePlateManager& plates) override;
     // The brigade followed; empty before it is found and once it is destroyed.
-    KVBrigade* GetBrigade() const { return m_brigade.Get(); }
+    KVPlateWalker* GetBrigade() const { return m_brigade.Get(); }
     void SetUnitTag(const std::string& unitTag) { m_unitTag = unitTag; }
 
 private:

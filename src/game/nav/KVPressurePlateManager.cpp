@@ -2,12 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <list>
 #include <vector>
 
-#include "game/brigades/KVBrigade.h"
-#include "game/brigades/KVBrigadeType.h"
 #include "game/nav/KVPathRegion.h"
+#include "game/nav/KVPlateWalker.h"
 #include "rv3/core/RV3Base.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3StringUtils.h"
@@ -32,7 +30,7 @@ RV3Serializer<RV3PtrList<KVPressurePlate>> PlateListSerializer() {
 
 KVPressurePlateHandle& KVPressurePlateManager::GetHandle(const std::string& name) { return m_handles[name]; }
 
-void KVPressurePlateManager::AddPlate(std::unique_ptr<KVPressurePlate> plate, KVWorldContext& game) {
+void KVPressurePlateManager::AddPlate(std::unique_ptr<KVPressurePlate> plate, KVPlateHost& game) {
     if (!plate) return;
     KVPressurePlateHandle& handle = GetHandle(plate->GetName());
     if (handle.IsBound()) handle.Bind(plate.get());  // raises; the plate dies with its owner here
@@ -42,7 +40,7 @@ void KVPressurePlateManager::AddPlate(std::unique_ptr<KVPressurePlate> plate, KV
     added->Init(game, *this);
 }
 
-void KVPressurePlateManager::InitAll(KVWorldContext& game) {
+void KVPressurePlateManager::InitAll(KVPlateHost& game) {
     for (KVPressurePlate& plate : m_plates) {
         KVPressurePlateHandle& handle = GetHandle(plate.GetName());
         if (!handle.IsBound() || handle.GetPlate() != &plate) handle.Bind(&plate);
@@ -56,7 +54,7 @@ namespace {
 // out, an exception from a callback included.
 class BorrowedRegion {
 public:
-    BorrowedRegion(KVBrigade& brigade, KVPathRegion* region) : m_brigade(brigade), m_own(brigade.GetPathRegion()) {
+    BorrowedRegion(KVPlateWalker& brigade, KVPathRegion* region) : m_brigade(brigade), m_own(brigade.GetPathRegion()) {
         brigade.SetPathRegion(region);
     }
     ~BorrowedRegion() { m_brigade.SetPathRegion(m_own); }
@@ -64,24 +62,21 @@ public:
     BorrowedRegion& operator=(const BorrowedRegion&) = delete;
 
 private:
-    KVBrigade&    m_brigade;
-    KVPathRegion* m_own;
+    KVPlateWalker& m_brigade;
+    KVPathRegion*  m_own;
 };
 
 }  // namespace
 
-void KVPressurePlateManager::StepOnPlates(KVBrigade& brigade) {
+void KVPressurePlateManager::StepOnPlates(KVPlateWalker& brigade) {
     KVPathRegion* region = brigade.GetPathRegion();
     if (!region) {
-        const KVBrigadeType* type = brigade.GetBrigadeType();
         RV3_THROW(RV3Exception,
                   FormatString("Error stepping on pressure plate. Brigade does not have region defined. (%d, %s)",
-                               static_cast<int32_t>(brigade.GetID()), type ? type->GetTypeName().c_str() : ""),
+                               static_cast<int32_t>(brigade.GetWalkerId()), brigade.GetWalkerTypeName().c_str()),
                   "KVPressurePlateManager");
     }
-    if (brigade.IsDummy()) return;
-    if (brigade.GetBrigadeType() && brigade.GetBrigadeType()->GetSubclass() == KVBrigadeType::Subclass::Caravan)
-        return;
+    if (!brigade.StepsOnPlates()) return;
     RV3Vector position;
     brigade.GetPosition2D(position);
     // A callback may attach plates to the region; the plates there when the test began are tested.
@@ -96,8 +91,10 @@ void KVPressurePlateManager::StepOnPlates(KVBrigade& brigade) {
         }
         if (inside && plate->AddBrigade(brigade)) plate->NotifyCallbacks(brigade);
     }
-    for (const KVCmdObject::Ref& carried : std::list<KVCmdObject::Ref>(brigade.GetContents())) {
-        auto* passenger = dynamic_cast<KVBrigade*>(carried.Get());
+    std::vector<KVPlateWalker::WalkerRef> carried;
+    brigade.GetCarriedWalkers(carried);
+    for (const KVPlateWalker::WalkerRef& entry : carried) {
+        KVPlateWalker* passenger = entry.Get();
         if (!passenger) continue;
         BorrowedRegion borrowed(*passenger, region);
         StepOnPlates(*passenger);
@@ -109,7 +106,7 @@ void KVPressurePlateManager::ClearPlates() {
     m_plates.Clear();
 }
 
-bool KVPressurePlateManager::HasLeft(const KVPressurePlate& plate, const KVBrigade& brigade) {
+bool KVPressurePlateManager::HasLeft(const KVPressurePlate& plate, const KVPlateWalker& brigade) {
     KVPathRegion* region = brigade.GetPathRegion();
     if (!region) return true;
     const float radius = plate.GetRadius();
@@ -124,7 +121,7 @@ bool KVPressurePlateManager::HasLeft(const KVPressurePlate& plate, const KVBriga
     return dx * dx + dz * dz > radius * radius;
 }
 
-void KVPressurePlateManager::LeavePlates(KVBrigade& brigade, std::vector<KVPressurePlate*>& standing) {
+void KVPressurePlateManager::LeavePlates(KVPlateWalker& brigade, std::vector<KVPressurePlate*>& standing) {
     // A callback may move the brigade again and so change the list: walk a copy and drop each
     // plate left from the list itself.
     const std::vector<KVPressurePlate*> plates = standing;
@@ -143,7 +140,7 @@ void KVPressurePlateManager::WriteStandingPlates(const std::vector<KVPressurePla
     }
 }
 
-void KVPressurePlateManager::ReadStandingPlates(KVBrigade& brigade, const RV3XMLTree& brigadeElement) {
+void KVPressurePlateManager::ReadStandingPlates(KVPlateWalker& brigade, const RV3XMLTree& brigadeElement) {
     for (RV3XMLChildIterator it(L"pressureplate", brigadeElement); !it.AtEnd(); it.Next()) {
         std::string name;
         MakeBoundSerializer(&name).ReadXMLNotify(*it.Current().AsTree());

@@ -15,8 +15,8 @@
 #include "rv3/core/RV3PtrList.h"
 #include "rv3/types/RV3BoundSerializer.h"
 
-class KVBrigade;
-class KVWorldContext;
+class KVPlateHost;
+class KVPlateWalker;
 
 class KVPressurePlateManager {
 public:
@@ -26,16 +26,16 @@ public:
     // Appends the plate, binds its name's handle to it and sets it up in the game. A name already
     // bound refuses the plate with the rebinding error before anything is appended or cloned, and
     // the plate is deleted; a set-up error leaves the plate listed and bound.
-    void AddPlate(std::unique_ptr<KVPressurePlate> plate, KVWorldContext& game);
+    void AddPlate(std::unique_ptr<KVPressurePlate> plate, KVPlateHost& game);
     // Binds the handle of every plate's name to it and sets the plate up, in list order, as a
     // saved game's plates are read; a handle already bound to that very plate stays as it is.
-    void InitAll(KVWorldContext& game);
+    void InitAll(KVPlateHost& game);
     // The entry test: the brigade steps on every plate of its path region whose circle holds its
     // position (strictly inside) or that has none, and each plate it newly stands on notifies at
     // once, in the region's order. Brigades it carries are tested in its region at their own
     // positions. Dummies and caravans never step on plates. Raises "Error stepping on pressure
     // plate. Brigade does not have region defined. (%d, %s)" for a brigade in no region.
-    void StepOnPlates(KVBrigade& brigade);
+    void StepOnPlates(KVPlateWalker& brigade);
     // Deletes every plate and forgets the handles bound to them; callbacks waiting on unbound
     // handles stay.
     void ClearPlates();
@@ -44,14 +44,14 @@ public:
     // plate left): a brigade in no region has left them all; it has left a plate with a circle
     // when it stands strictly outside it, and a plate without one when its region does not carry
     // the plate. A plate that still listed the brigade notifies.
-    static void LeavePlates(KVBrigade& brigade, std::vector<KVPressurePlate*>& standing);
-    static bool HasLeft(const KVPressurePlate& plate, const KVBrigade& brigade);
+    static void LeavePlates(KVPlateWalker& brigade, std::vector<KVPressurePlate*>& standing);
+    static bool HasLeft(const KVPressurePlate& plate, const KVPlateWalker& brigade);
 
     // A brigade's saved form names the plates it stands on, one "pressureplate" element each.
     static void WriteStandingPlates(const std::vector<KVPressurePlate*>& standing, RV3XMLTree& brigadeElement);
     // Puts the brigade back on the plates its saved form names, through their names' handles,
     // telling no callback: the plates were read before the brigades.
-    void ReadStandingPlates(KVBrigade& brigade, const RV3XMLTree& brigadeElement);
+    void ReadStandingPlates(KVPlateWalker& brigade, const RV3XMLTree& brigadeElement);
 
     // The plates, in the order they were added or read.
     RV3PtrList<KVPressurePlate>& Plates() { return m_plates; }

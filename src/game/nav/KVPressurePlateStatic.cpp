@@ -3,9 +3,8 @@
 #include <cmath>
 #include <string>
 
-#include "game/cities/KVCity.h"
 #include "game/nav/KVPathRegion.h"
-#include "game/world/KVWorldContext.h"
+#include "game/nav/KVPlateHost.h"
 #include "rv3/core/RV3Base.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/types/RV3BoundSerializerVector.h"
@@ -15,20 +14,19 @@ template class RV3BoundSerializerBase<KVPressurePlateStatic>;
 
 KVPressurePlateStatic::~KVPressurePlateStatic() = default;
 
-void KVPressurePlateStatic::Init(KVWorldContext& game, KVPressurePlateManager&) {
+void KVPressurePlateStatic::Init(KVPlateHost& game, KVPressurePlateManager&) {
     if (!m_city.empty()) {
-        KVCity* city = game.FindCityByName(m_city);
-        if (!city)
+        RV3Vector at;
+        if (!game.FindPlateCityPosition(m_city, at))
             RV3_THROW(RV3Exception,
                       "Could not find city named '" + m_city + "' while initializing pressure plate named '" +
                           GetName() + "'.",
                       "KVPressurePlate");
-        const RV3Vector at = city->GetPosition();
         m_origin = RV3Vector(at.x, at.y);
     }
     if (!m_regions.empty()) {
         for (uint32_t id : m_regions) {
-            KVPathRegion* region = game.GetRegionById(static_cast<int32_t>(id));
+            KVPathRegion* region = game.FindPlateRegion(static_cast<int32_t>(id));
             if (!region)
                 RV3_THROW(RV3Exception,
                           "Path finding region " + std::to_string(id) +
@@ -40,8 +38,8 @@ void KVPressurePlateStatic::Init(KVWorldContext& game, KVPressurePlateManager&) 
     }
     const bool hasOrigin = m_origin.x != 0.0f || m_origin.y != 0.0f;
     if (hasOrigin && std::isfinite(m_radius)) {
-        KVWorldContext::PathRegionSet reached;
-        game.GetRegionsInRadius(m_origin, m_radius, reached);
+        KVPlateHost::RegionSet reached;
+        game.FindPlateRegions(m_origin, m_radius, reached);
         for (KVPathRegion* region : reached) region->GetPressurePlates().push_back(this);
         return;
     }

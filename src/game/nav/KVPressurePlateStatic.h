@@ -34,7 +34,7 @@ public:
     // or else to the regions its circle reaches. Raises when the city or a region does not
     // exist, or when the plate has neither regions nor a circle (an origin of exactly (0, 0)
     // counts as none); what was attached before stays.
-    void Init(KVWorldContext& game, KVPressurePlateManager& plates) override;
+    void Init(KVPlateHost& game, KVPressurePlateManager& plates) override;
 
     // kNoRadius when the plate has none.
     float GetRadius() const override { return m_radius; }

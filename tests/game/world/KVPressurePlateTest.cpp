@@ -32,7 +32,7 @@ public:
         : tag(std::move(tag)), log(log), plate(plate) {}
     bool IsActive() const override { return active; }
     void OnStep(const KVPressurePlateEvent& event) override {
-        log.push_back(tag + ":" + event.plate->GetName() + ":" + std::to_string(event.brigade->GetID()) + ":" +
+        log.push_back(tag + ":" + event.plate->GetName() + ":" + std::to_string(event.brigade->GetWalkerId()) + ":" +
                       std::to_string(event.plate->GetBrigades().size()));
     }
     std::unique_ptr<KVPressurePlateCallback> Clone(KVPressurePlate& to) const override {
