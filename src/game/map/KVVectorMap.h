@@ -28,6 +28,7 @@
 
 #include "game/map/KVMapObjectVertex.h"
 #include "game/map/KVVectorMapSource.h"
+#include "game/session/KVSessionStrategyMap.h"
 
 class KVMapLayer;
 class RV3App;
@@ -48,9 +49,8 @@ struct KVMapLayerVertex {
 };
 static_assert(sizeof(KVMapLayerVertex) == 20);
 
-class KVVectorMap {
+class KVVectorMap : public KVSessionStrategyMap {
 public:
-    static constexpr const char* kDefaultFile = "resources\\data\\strategymap.xml";
     static constexpr uint32_t kFogTextureSize = 1024;
     static constexpr uint32_t kStagingVertices = 50000;
     static constexpr uint32_t kLayerVertexFormat = 0x102;   // position, one texture pair
@@ -61,31 +61,31 @@ public:
     explicit KVVectorMap(RV3App* app);
     KVVectorMap(const KVVectorMap&) = delete;
     KVVectorMap& operator=(const KVVectorMap&) = delete;
-    ~KVVectorMap();
+    ~KVVectorMap() override;
 
     // What the map reads of the game and of the world scene (not owned; null: none).
-    void SetSource(KVVectorMapSource* source) { m_source = source; }
+    void SetSource(KVVectorMapSource* source) override { m_source = source; }
     KVVectorMapSource* GetSource() const { return m_source; }
     void SetView(const KVStrategyMapView* view) { m_view = view; }
     const KVStrategyMapView* GetView() const { return m_view; }
 
     // Reads the file: "Could not load SVN file '<path>'." when it does not
     // parse with the root "kestrion:vectormap"; a layer's error ends the load.
-    void Load(const std::string& path);
+    void Load(const std::string& path) override;
     // Releases everything, then makes the fog texture, takes the sprite
     // sheet, sets the size defaults, loads the shaders and finds the control mesh.
     void CreateResources();
     // Destroys every layer and releases the textures.
     void ReleaseResources();
     // Every layer drops its cached buffers; true.
-    bool ReleaseLayerBuffers();
+    bool ReleaseLayerBuffers() override;
     // Level 0 of the fog texture opaque black; false without the texture or its lock.
-    bool ClearMapTexture();
+    bool ClearMapTexture() override;
     // Redraws the texels of the queued patches inside the redraw area,
     // clipped to the texture; false when the lock fails.
-    bool UpdateFogTexture();
+    bool UpdateFogTexture() override;
     // Rebuilds the faction areas from the cities that hold each group.
-    void UpdateControlMesh();
+    void UpdateControlMesh() override;
     // Draws the faction areas (the object layer of type "control").
     void RenderControlMesh();
     // Per frame while the strategy map shows: resets the label budget and updates every layer.

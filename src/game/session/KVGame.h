@@ -35,6 +35,7 @@
 #include "game/session/KVFrameStep.h"
 #include "game/session/KVGameTime.h"
 #include "game/session/KVSelection.h"
+#include "game/session/KVSessionStrategyMap.h"
 #include "game/session/KVTipManager.h"
 #include "game/world/KVObjectIndex.h"
 #include "game/world/KVObjectScheduler.h"
@@ -544,9 +545,15 @@ public:
     // Lets what outlives the map let go of its regions and patches (ClearMap's first step).
     void ForgetMapInObjects();
 
-    // The strategy map (KVGameStrategyMap.cpp), made with the game; it reads
-    // the game through a KVVectorMapSource the game owns.
-    KVVectorMap& GetVectorMap() const { return *m_vectorMap; }
+    // The strategy map, which the interface draws and the program hands over
+    // as it makes the game (the session cannot name its class); it reads the
+    // game through a KVVectorMapSource the game owns. Null until handed over.
+    void SetStrategyMap(std::unique_ptr<KVSessionStrategyMap> map);
+    KVSessionStrategyMap* GetStrategyMap() const { return m_vectorMap.get(); }
+    // The strategy map as the interface uses it, made on the first asking in
+    // a game that was given none (a test's). Defined with the map, above the
+    // session: nothing in the session calls it.
+    KVVectorMap& GetVectorMap() const;
     // Control-mesh group index to the ID of the city whose land it is; the cities fill it.
     std::map<uint32_t, uint32_t>& GetControlLayerCities() { return m_cityMap; }
     const std::map<uint32_t, uint32_t>& GetControlLayerCities() const { return m_cityMap; }
@@ -845,7 +852,7 @@ private:
     std::vector<KVVectorMapSource::ObjectiveMarker> m_objectiveMarkers;
     // Last of the members, so the map's layers go before the lists they read.
     std::unique_ptr<KVGameMapSource> m_vectorMapSource;
-    std::unique_ptr<KVVectorMap>     m_vectorMap;
+    mutable std::unique_ptr<KVSessionStrategyMap> m_vectorMap;  // GetVectorMap makes one when asked first
 };
 
 // The unit light direction for shading from the terrain's light vector: its

@@ -1,4 +1,3 @@
-#include "game/map/KVVectorMap.h"
 #include "game/session/KVGameScenario.h"
 
 #include <algorithm>
@@ -583,7 +582,7 @@ void ReadMessages(Context& context, const RV3XMLTree& scenario) {
     if (context.included) return;
     KVGame& game = context.game;
     for (KVEntityFaction* faction : game.GetFactions()) faction->RecalculateHoldings();
-    game.GetVectorMap().UpdateControlMesh();
+    if (KVSessionStrategyMap* map = game.GetStrategyMap()) map->UpdateControlMesh();
     const RV3XMLTree* element = scenario.FindChild(L"messages", false);
     if (!element) return;
     RV3XMLTree log(*element);

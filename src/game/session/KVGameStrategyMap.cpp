@@ -54,9 +54,24 @@ int32_t KVGameMapSource::GetMapGamePhase() const { return static_cast<int32_t>(m
 
 int32_t KVGameMapSource::GetMapPlayerFaction() const { return m_game.GetPlayerFactionIndex(); }
 
+KVVectorMap& KVGame::GetVectorMap() const {
+    if (!m_vectorMap) {
+        m_vectorMap = std::make_unique<KVVectorMap>(m_app);
+        m_vectorMap->SetSource(m_vectorMapSource.get());
+    }
+    return static_cast<KVVectorMap&>(*m_vectorMap);
+}
+
+void KVGame::SetStrategyMap(std::unique_ptr<KVSessionStrategyMap> map) {
+    m_vectorMap = std::move(map);
+    if (m_vectorMap) m_vectorMap->SetSource(m_vectorMapSource.get());
+}
+
 void KVGame::RebuildStrategyMap() {
-    m_vectorMap->ReleaseLayerBuffers();
-    m_vectorMap->ClearMapTexture();
+    if (m_vectorMap) {
+        m_vectorMap->ReleaseLayerBuffers();
+        m_vectorMap->ClearMapTexture();
+    }
     for (const auto& [key, patch] : m_regions.GetWorldPatches()) MarkWorldPatchDirty(*patch);
-    m_vectorMap->UpdateControlMesh();
+    if (m_vectorMap) m_vectorMap->UpdateControlMesh();
 }
