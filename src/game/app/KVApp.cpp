@@ -12,7 +12,7 @@
 #include "game/app/KVMainLoop.h"
 #include "game/audio/KVSoundDesigner.h"
 #include "game/camera/CameraLogic.h"
-#include "game/map/KVVectorMap.h"
+#include "game/strategymap/KVVectorMap.h"
 #include "game/commands/KVEntityCommandType.h"
 #include "game/commands/KVScriptCommands.h"
 #include "game/scenes/KVTitleSceneWindow.h"

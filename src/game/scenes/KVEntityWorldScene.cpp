@@ -11,7 +11,7 @@
 #include "game/hud/KVAlertManager.h"
 #include "game/map/KVGroundCover.h"
 #include "game/nav/KVPathRegionGraph.h"
-#include "game/map/KVVectorMap.h"
+#include "game/strategymap/KVVectorMap.h"
 #include "game/brigades/KVBrigade.h"
 #include "game/scenes/KVSceneUnitDrawContext.h"
 #include "game/scenes/KVTitleSceneWindow.h"

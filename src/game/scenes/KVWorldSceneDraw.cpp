@@ -11,7 +11,7 @@
 #include "game/app/settings/KVSettings.h"
 #include "game/camera/CameraLogic.h"
 #include "game/nav/KVPathRegion.h"
-#include "game/map/KVVectorMap.h"
+#include "game/strategymap/KVVectorMap.h"
 #include "game/routes/KVTradeRoute.h"
 #include "game/scenes/KVEntityWorldScene.h"
 #include "game/session/KVGame.h"

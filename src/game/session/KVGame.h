@@ -28,7 +28,7 @@
 #include "game/nav/KVNavigationHost.h"
 #include "game/nav/KVPathRegion.h"
 #include "game/nav/KVPressurePlateManager.h"
-#include "game/map/KVVectorMapSource.h"
+#include "game/session/KVVectorMapSource.h"
 #include "game/routes/KVRaidNode.h"
 #include "game/routes/KVTradeRoute.h"
 #include "game/world/KVRegionIndex.h"

@@ -1,7 +1,7 @@
 // The game's strategy map: what it reads of the game, and the rebuild after
 // the display's device was reset.
 
-#include "game/map/KVVectorMap.h"
+#include "game/session/KVSessionStrategyMap.h"
 #include "game/session/KVGame.h"
 #include "game/session/KVGameMapSource.h"
 #include "game/world/KVWorldPatch.h"
@@ -53,14 +53,6 @@ void KVGameMapSource::ListObjectiveMarkers(std::vector<ObjectiveMarker>& out) {
 int32_t KVGameMapSource::GetMapGamePhase() const { return static_cast<int32_t>(m_game.GetGamePhase()); }
 
 int32_t KVGameMapSource::GetMapPlayerFaction() const { return m_game.GetPlayerFactionIndex(); }
-
-KVVectorMap& KVGame::GetVectorMap() const {
-    if (!m_vectorMap) {
-        m_vectorMap = std::make_unique<KVVectorMap>(m_app);
-        m_vectorMap->SetSource(m_vectorMapSource.get());
-    }
-    return static_cast<KVVectorMap&>(*m_vectorMap);
-}
 
 void KVGame::SetStrategyMap(std::unique_ptr<KVSessionStrategyMap> map) {
     m_vectorMap = std::move(map);

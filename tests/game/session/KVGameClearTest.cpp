@@ -11,7 +11,7 @@
 #include "game/nav/KVPathRegion.h"
 #include "game/nav/KVPathRegionGraph.h"
 #include "game/nav/KVPathSearch.h"
-#include "game/map/KVVectorMap.h"
+#include "game/strategymap/KVVectorMap.h"
 #include "game/world/KVWorldPatch.h"
 #include "rv3/resources/RV3DynamicTextureResource.h"
 #include "rv3/xml/RV3XMLTree.h"

@@ -5,8 +5,8 @@
 
 #include "MapGameFixture.h"
 #include "../world/CmdObjectTestKinds.h"
-#include "game/map/KVMapLayer.h"
-#include "game/map/KVVectorMap.h"
+#include "game/strategymap/KVMapLayer.h"
+#include "game/strategymap/KVVectorMap.h"
 #include "game/session/VectorMapLoadItem.h"
 
 namespace vectormaploadtest {

@@ -6,7 +6,7 @@
 
 #include "StrategyMapTestSupport.h"
 #include "game/hud/KVAlertManager.h"
-#include "game/map/KVSpriteLayer.h"
+#include "game/strategymap/KVSpriteLayer.h"
 #include "game/scenes/KVEntityWorldScene.h"
 #include "game/session/KVGame.h"
 #include "game/session/KVGameCamera.h"

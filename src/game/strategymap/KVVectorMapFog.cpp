@@ -6,7 +6,7 @@
 #include <array>
 #include <cstring>
 
-#include "game/map/KVVectorMap.h"
+#include "game/strategymap/KVVectorMap.h"
 #include "game/world/KVWorldPatch.h"
 #include "platform/gfx9/Gfx9.h"
 #include "rv3/resources/RV3DynamicTextureResource.h"

@@ -1,11 +1,11 @@
-#include "game/map/KVVectorMap.h"
+#include "game/strategymap/KVVectorMap.h"
 
 #include <algorithm>
 
-#include "game/map/KVLineLayer.h"
-#include "game/map/KVObjectLayer.h"
-#include "game/map/KVSpriteLayer.h"
-#include "game/map/KVTextLayer.h"
+#include "game/strategymap/KVLineLayer.h"
+#include "game/strategymap/KVObjectLayer.h"
+#include "game/strategymap/KVSpriteLayer.h"
+#include "game/strategymap/KVTextLayer.h"
 #include "platform/gfx9/Gfx9.h"
 #include "rv3/3d/mesh/RV3EntityObjectMeshType.h"
 #include "rv3/3d/shader/RV3Shader.h"

@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "game/map/KVMapObjectVertex.h"
-#include "game/map/KVVectorMapSource.h"
+#include "game/session/KVVectorMapSource.h"
 #include "game/session/KVSessionStrategyMap.h"
 
 class KVMapLayer;

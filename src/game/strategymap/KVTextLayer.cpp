@@ -1,10 +1,10 @@
-#include "game/map/KVTextLayer.h"
+#include "game/strategymap/KVTextLayer.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "game/map/KVMapLayerBuffers.h"
-#include "game/map/KVVectorMap.h"
+#include "game/strategymap/KVMapLayerBuffers.h"
+#include "game/strategymap/KVVectorMap.h"
 #include "platform/gfx9/D3DXMath.h"
 #include "rv3/3d/mesh/RV3EntityMesh.h"
 #include "rv3/3d/shader/RV3ShaderManager.h"

@@ -1,9 +1,9 @@
-#include "game/map/KVSpriteLayer.h"
+#include "game/strategymap/KVSpriteLayer.h"
 
 #include <algorithm>
 
-#include "game/map/KVMapLayerBuffers.h"
-#include "game/map/KVVectorMap.h"
+#include "game/strategymap/KVMapLayerBuffers.h"
+#include "game/strategymap/KVVectorMap.h"
 #include "platform/gfx9/Gfx9.h"
 #include "rv3/3d/shader/RV3ShaderManager.h"
 #include "rv3/core/RV3Profiler.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "StrategyMapTestSupport.h"
-#include "game/map/KVObjectLayer.h"
+#include "game/strategymap/KVObjectLayer.h"
 #include "game/quests/KVQuestObjective.h"
 #include "rv3/xml/RV3Color.h"
 #include "rv3/xml/RV3XMLTree.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "game/cities/KVCity.h"
-#include "game/map/KVVectorMap.h"
+#include "game/strategymap/KVVectorMap.h"
 #include "platform/DebugOutput.h"
 #include "platform/gfx9/D3DXMath.h"
 #include "platform/gfx9/Gfx9.h"

@@ -1,8 +1,8 @@
-#include "game/map/KVMapLayer.h"
+#include "game/strategymap/KVMapLayer.h"
 
 #include <algorithm>
 
-#include "game/map/KVVectorMap.h"
+#include "game/strategymap/KVVectorMap.h"
 #include "platform/gfx9/D3DXMath.h"
 #include "rv3/3d/shader/RV3Shader.h"
 #include "rv3/3d/shader/RV3ShaderManager.h"

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "game/map/KVMapLayer.h"
-#include "game/map/KVVectorMapSource.h"
+#include "game/strategymap/KVMapLayer.h"
+#include "game/session/KVVectorMapSource.h"
 
 class KVCity;
 class KVEntityBuilding;

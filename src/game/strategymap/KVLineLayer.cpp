@@ -1,9 +1,9 @@
-#include "game/map/KVLineLayer.h"
+#include "game/strategymap/KVLineLayer.h"
 
 #include <cmath>
 
-#include "game/map/KVMapLayerBuffers.h"
-#include "game/map/KVVectorMap.h"
+#include "game/strategymap/KVMapLayerBuffers.h"
+#include "game/strategymap/KVVectorMap.h"
 #include "platform/gfx9/Gfx9.h"
 #include "rv3/2d/RV3PathData.h"
 #include "rv3/2d/RV3PathSegment.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "game/map/KVMapLayer.h"
+#include "game/strategymap/KVMapLayer.h"
 
 class RV3SharedVBChunk;
 class RV3TextureResource;

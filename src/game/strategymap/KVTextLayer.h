@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "game/map/KVMapLayer.h"
+#include "game/strategymap/KVMapLayer.h"
 #include "rv3/gui/text/RV3Font.h"
 
 class RV3EntityMesh;

@@ -3,10 +3,10 @@
 #include <string>
 
 #include "StrategyMapTestSupport.h"
-#include "game/map/KVLineLayer.h"
-#include "game/map/KVObjectLayer.h"
-#include "game/map/KVSpriteLayer.h"
-#include "game/map/KVTextLayer.h"
+#include "game/strategymap/KVLineLayer.h"
+#include "game/strategymap/KVObjectLayer.h"
+#include "game/strategymap/KVSpriteLayer.h"
+#include "game/strategymap/KVTextLayer.h"
 #include "rv3/core/RV3Exception.h"
 
 namespace strategymaptest {

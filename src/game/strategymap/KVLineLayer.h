@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "game/map/KVMapLayer.h"
+#include "game/strategymap/KVMapLayer.h"
 
 class RV3PathSegment;
 class RV3SharedVBChunk;

@@ -1,4 +1,4 @@
-#include "game/map/KVMapLayerBuffers.h"
+#include "game/strategymap/KVMapLayerBuffers.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,4 +1,4 @@
-#include "game/map/KVObjectLayer.h"
+#include "game/strategymap/KVObjectLayer.h"
 
 #include <algorithm>
 #include <cstring>
@@ -6,8 +6,8 @@
 #include "game/cities/KVCity.h"
 #include "game/cities/KVEntityBuilding.h"
 #include "game/cities/KVEntityBuildingType.h"
-#include "game/map/KVMapLayerBuffers.h"
-#include "game/map/KVVectorMap.h"
+#include "game/strategymap/KVMapLayerBuffers.h"
+#include "game/strategymap/KVVectorMap.h"
 #include "game/routes/KVTradeRoute.h"
 #include "game/world/KVEntityTerrainProp.h"
 #include "game/world/KVEntityTerrainPropType.h"

@@ -14,14 +14,14 @@
 #include <string>
 #include <vector>
 
-#include "../../../rv3/3d/mesh/RV3EntityObjectMeshTestSupport.h"
-#include "../../world/CmdObjectTestKinds.h"
+#include "../../rv3/3d/mesh/RV3EntityObjectMeshTestSupport.h"
+#include "../world/CmdObjectTestKinds.h"
 #include "game/cities/KVCity.h"
 #include "game/cities/KVEntityBuilding.h"
 #include "game/cities/KVEntityBuildingType.h"
-#include "game/map/KVMapLayer.h"
-#include "game/map/KVVectorMap.h"
-#include "game/map/KVVectorMapSource.h"
+#include "game/strategymap/KVMapLayer.h"
+#include "game/strategymap/KVVectorMap.h"
+#include "game/session/KVVectorMapSource.h"
 #include "game/routes/KVTradeRoute.h"
 #include "game/world/KVEntityTerrainProp.h"
 #include "game/world/KVEntityTerrainPropType.h"
