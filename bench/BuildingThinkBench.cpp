@@ -36,7 +36,7 @@
 #include "game/cities/KVEntityShrine.h"
 #include "game/units/KVEntityBuff.h"
 #include "game/world/KVSessionConstants.h"
-#include "game/map/KVPathRegion.h"
+#include "game/nav/KVPathRegion.h"
 #include "game/world/CmdObjectTestKinds.h"
 #include "rv3/entities/RV3ConfigNode.h"
 

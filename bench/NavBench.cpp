@@ -40,10 +40,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "game/map/KVPathRegion.h"
-#include "game/map/KVPathRegionGraph.h"
-#include "game/map/KVPathSearch.h"
-#include "game/map/KVTriangulation.h"
+#include "game/nav/KVPathRegion.h"
+#include "game/nav/KVPathRegionGraph.h"
+#include "game/nav/KVPathSearch.h"
+#include "game/nav/KVTriangulation.h"
 #include "game/map/nav/NavBuilder.h"
 #include "game/map/nav/NavTestMover.h"
 #include "game/world/KVSessionConstants.h"

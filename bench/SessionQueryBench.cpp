@@ -26,7 +26,7 @@
 #include <utility>
 #include <vector>
 
-#include "game/map/KVPathRegion.h"
+#include "game/nav/KVPathRegion.h"
 #include "game/session/KVGame.h"
 #include "game/world/KVWorldPatch.h"
 #include "game/world/KVWorldPatchType.h"

@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "game/map/KVGroundCover.h"
-#include "game/map/KVVectorMap.h"
-#include "game/map/KVVectorMapSource.h"
+#include "game/strategymap/KVVectorMap.h"
+#include "game/session/KVVectorMapSource.h"
 #include "game/world/KVWorldPatch.h"
 #include "game/world/KVWorldPatchType.h"
 #include "platform/CrtRand.h"

@@ -19,7 +19,7 @@
 #include "FrameTimes.h"
 #include "game/app/settings/KVSettings.h"
 #include "game/camera/CameraLogic.h"
-#include "game/map/KVPathRegion.h"
+#include "game/nav/KVPathRegion.h"
 #include "game/scenes/KVEntityWorldScene.h"
 #include "game/session/KVGame.h"
 #include "game/session/MapGameFixture.h"

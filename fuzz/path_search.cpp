@@ -18,8 +18,8 @@
 
 #include "FuzzTargets.h"
 #include "game/app/settings/KVSettings.h"
-#include "game/map/KVPathRegionGraph.h"
-#include "game/map/KVPathSearch.h"
+#include "game/nav/KVPathRegionGraph.h"
+#include "game/nav/KVPathSearch.h"
 #include "game/map/nav/NavBuilder.h"
 #include "rv3/2d/RV3PathSegment.h"
 

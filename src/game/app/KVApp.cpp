@@ -12,6 +12,7 @@
 #include "game/app/KVMainLoop.h"
 #include "game/audio/KVSoundDesigner.h"
 #include "game/camera/CameraLogic.h"
+#include "game/strategymap/KVVectorMap.h"
 #include "game/commands/KVEntityCommandType.h"
 #include "game/commands/KVScriptCommands.h"
 #include "game/scenes/KVTitleSceneWindow.h"
@@ -286,6 +287,8 @@ void KVApp::CreateGame() {
     made->SetWorldEvents(std::make_unique<KVInterfaceEvents>(*made));
     // The session cannot name the camera's class: the program gives the game its controller.
     made->SetCameraLogic(std::make_unique<CameraLogic>(made));
+    // Nor the strategy map's, which the interface draws.
+    made->SetStrategyMap(std::make_unique<KVVectorMap>(this));
     AdoptGame(std::move(game));
     if (made->Initialize() != 1) {
         AdoptGame(nullptr);

@@ -22,6 +22,7 @@
 #include "game/brigades/KVContextOrderCodes.h"
 #include "game/brigades/KVFormationMeshes.h"
 #include "game/brigades/KVBrigadeType.h"
+#include "game/nav/KVPlateWalker.h"
 #include "game/world/KVObjectScheduler.h"
 #include "game/units/KVMobileObject.h"
 #include "game/world/KVCmdObject.h"
@@ -79,7 +80,7 @@ struct KVOrderOverlay {
     bool               freeCamera = false;
 };
 
-class KVBrigade : public KVCmdObject, public KVMobileObject, public RV3EntityBase {
+class KVBrigade : public KVCmdObject, public KVMobileObject, public RV3EntityBase, public KVPlateWalker {
 public:
     enum class BrigadeCaptiveState : int32_t { Normal = 1, Routing = 2, Surrendered = 3, Slave = 4, Rebel = 5 };
 
@@ -162,12 +163,19 @@ public:
     }
 
     // Enters a plate the brigade now stands on in its own list (the plate lists the brigade already).
-    virtual void AddPressurePlate(KVPressurePlate* plate);
+    void AddPressurePlate(KVPressurePlate* plate) override;
     // Enters a dynamic plate that follows the brigade in its list of them.
-    virtual void AddDynamicPressurePlate(KVPressurePlateDynamic* plate);
+    void AddDynamicPressurePlate(KVPressurePlateDynamic* plate) override;
     // Sets the path region the brigade stands in (a carried brigade takes its carrier's while the
     // carrier steps on plates).
-    virtual void SetPathRegion(KVPathRegion* region) { m_region = region; }
+    void SetPathRegion(KVPathRegion* region) override { m_region = region; }
+    // The brigade as the plates see it: its ID, a tracked reference, its type's name, the brigades
+    // it carries; dummies and caravans never step on plates.
+    uint32_t GetWalkerId() const override { return GetID(); }
+    KVPlateWalker::WalkerRef GetWalkerRef() override;
+    std::string GetWalkerTypeName() const override;
+    bool StepsOnPlates() const override;
+    void GetCarriedWalkers(std::vector<KVPlateWalker::WalkerRef>& out) const override;
     // Steps off every plate of its list that it no longer stands on, telling each plate.
     virtual void LeavePressurePlates();
 

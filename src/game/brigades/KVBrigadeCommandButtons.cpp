@@ -7,7 +7,7 @@
 #include "game/brigades/KVBrigade.h"
 #include "game/commands/KVEntityCommand.h"
 #include "game/commands/KVEntityCommandType.h"
-#include "game/map/KVPathRegion.h"
+#include "game/nav/KVPathRegion.h"
 #include "game/units/KVEntityBuff.h"
 #include "game/world/KVWorldContext.h"
 

@@ -2,7 +2,7 @@
 
 #include "game/brigades/KVBrigade.h"
 #include "game/commands/KVEntityCommandType.h"
-#include "game/map/KVPathRegion.h"
+#include "game/nav/KVPathRegion.h"
 #include "game/units/KVMobileObject.h"
 
 namespace {

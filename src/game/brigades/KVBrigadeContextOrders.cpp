@@ -15,7 +15,7 @@
 #include "game/commands/KVEntityCommand.h"
 #include "game/commands/KVEntityCommandType.h"
 #include "game/factions/KVEntityFaction.h"
-#include "game/map/KVPathRegion.h"
+#include "game/nav/KVPathRegion.h"
 #include "game/units/KVEntityBuff.h"
 #include "game/world/KVWorldContext.h"
 #include "game/world/KVYearQuarterRamp.h"

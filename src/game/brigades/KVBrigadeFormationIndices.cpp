@@ -7,7 +7,7 @@
 #include "game/brigades/KVBrigade.h"
 #include "game/brigades/KVFormations.h"
 #include "game/factions/KVEntityFaction.h"
-#include "game/map/KVPathRegion.h"
+#include "game/nav/KVPathRegion.h"
 #include "game/units/KVEntityUnit.h"
 #include "game/units/KVEntityUnitType.h"
 #include "game/world/KVSelectionRefresh.h"

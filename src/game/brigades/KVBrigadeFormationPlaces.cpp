@@ -6,7 +6,7 @@
 #include "game/brigades/KVFormationCircle.h"
 #include "game/brigades/KVFormations.h"
 #include "game/commands/KVEntityCommand.h"
-#include "game/map/KVNavigationHost.h"
+#include "game/nav/KVNavigationHost.h"
 #include "game/units/KVEntityUnit.h"
 #include "game/units/KVUnitAction.h"
 #include "rv3/2d/RV3StaticPoly.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "game/brigades/KVBrigade.h"
-#include "game/map/KVCollisionSystem.h"
+#include "game/nav/KVCollisionSystem.h"
 #include "game/quests/KVQuestManager.h"
 #include "game/units/KVEntityUnit.h"
 #include "game/world/KVWorldContext.h"

@@ -3,8 +3,8 @@
 
 #include "game/brigades/KVBrigade.h"
 #include "game/cities/KVCity.h"
-#include "game/map/KVCollisionManager.h"
-#include "game/map/KVCollisionSystem.h"
+#include "game/nav/KVCollisionManager.h"
+#include "game/nav/KVCollisionSystem.h"
 #include "game/quests/KVQuestManager.h"
 #include "game/units/KVEntityUnit.h"
 #include "game/world/KVWorldContext.h"

@@ -5,7 +5,7 @@
 
 #include "game/brigades/KVBrigade.h"
 #include "game/commands/KVEntityCommand.h"
-#include "game/map/KVNavigationHost.h"
+#include "game/nav/KVNavigationHost.h"
 #include "game/units/KVEntityUnit.h"
 #include "game/world/KVWorldContext.h"
 #include "rv3/core/RV3Exception.h"

@@ -6,7 +6,7 @@
 
 #include "game/brigades/KVBrigade.h"
 #include "game/factions/KVEntityFaction.h"
-#include "game/map/KVPathRegion.h"
+#include "game/nav/KVPathRegion.h"
 #include "game/routes/KVTradeRoute.h"
 #include "game/routes/KVTradeRoutePiece.h"
 #include "game/world/KVSelectionRefresh.h"
@@ -130,12 +130,12 @@ void KVBrigade::UpdateTruceViolation() {
             if (!added) at->second = std::min(at->second, distance);
         };
         for (const KVPathRegion* region : GetNearbyRegions()) {
-            if (const KVWorldObject* city = region->GetCity().Get()) {
+            if (const KVWorldObject* city = KVWorldObject::Of(region->GetCity().Get())) {
                 const auto* cityObject = dynamic_cast<const KVCmdObject*>(city);
                 consider(city, cityObject ? cityObject->GetFootprintRadius() : 0.0f);
             }
             for (const KVPathRegion::ObjectRef& building : region->GetBuildings())
-                if (const KVWorldObject* placed = building.Get()) consider(placed, 0.0f);
+                if (const KVWorldObject* placed = KVWorldObject::Of(building.Get())) consider(placed, 0.0f);
         }
     }
     for (auto it = m_truceViolations.begin(); it != m_truceViolations.end();) {

@@ -6,7 +6,7 @@
 #include "game/brigades/KVFormations.h"
 #include "game/commands/KVEntityCommand.h"
 #include "game/commands/KVEntityCommandType.h"
-#include "game/map/KVPathSearch.h"
+#include "game/nav/KVPathSearch.h"
 #include "game/units/KVEntityUnit.h"
 #include "game/units/KVEntityUnitType.h"
 #include "game/world/KVEntityTerrainProp.h"

@@ -8,7 +8,7 @@
 #include "game/brigades/KVBrigade.h"
 #include "game/brigades/KVFormations.h"
 #include "game/commands/KVEntityCommand.h"
-#include "game/map/KVPathRegion.h"
+#include "game/nav/KVPathRegion.h"
 #include "game/routes/KVTradeRoute.h"
 #include "game/world/KVTarget.h"
 #include "rv3/app/RV3App.h"
@@ -114,8 +114,8 @@ void KVBrigade::CreatePathHome() {
                 enter(habitation, -1, 0.0f);
         };
         for (const KVPathRegion* region : GetNearbyRegions()) {
-            for (const KVPathRegion::ObjectRef& building : region->GetBuildings()) seed(building.Get());
-            seed(region->GetCity().Get());
+            for (const KVPathRegion::ObjectRef& building : region->GetBuildings()) seed(KVWorldObject::Of(building.Get()));
+            seed(KVWorldObject::Of(region->GetCity().Get()));
         }
     }
     SetFlags(entries.empty() ? GetFlags() & ~kFlagHabitationInReach : GetFlags() | kFlagHabitationInReach);

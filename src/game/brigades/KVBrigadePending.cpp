@@ -8,7 +8,7 @@
 
 #include "game/brigades/KVBrigade.h"
 #include "game/commands/KVEntityCommand.h"
-#include "game/map/KVPathRegion.h"
+#include "game/nav/KVPathRegion.h"
 #include "game/world/KVSelectionRefresh.h"
 #include "game/world/KVWorldContext.h"
 #include "platform/DebugOutput.h"

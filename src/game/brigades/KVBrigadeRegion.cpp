@@ -4,10 +4,10 @@
 
 #include "game/brigades/KVBrigade.h"
 #include "game/commands/KVEntityCommand.h"
-#include "game/map/KVNavigationHost.h"
-#include "game/map/KVPathRegion.h"
-#include "game/map/KVPressurePlate.h"
-#include "game/map/KVPressurePlateManager.h"
+#include "game/nav/KVNavigationHost.h"
+#include "game/nav/KVPathRegion.h"
+#include "game/nav/KVPressurePlate.h"
+#include "game/nav/KVPressurePlateManager.h"
 #include "game/units/KVEntityUnit.h"
 #include "game/world/KVTarget.h"
 #include "game/world/KVWorldContext.h"
@@ -59,6 +59,23 @@ void KVBrigade::ForgetMap() {
 }
 
 void KVBrigade::LeavePressurePlates() { KVPressurePlateManager::LeavePlates(*this, m_pressurePlates); }
+
+KVPlateWalker::WalkerRef KVBrigade::GetWalkerRef() {
+    KVCmdObject::Ref self;
+    GetTrackedSelf(self);
+    return KVPlateWalker::WalkerRef(BrigadeRef(self));
+}
+
+std::string KVBrigade::GetWalkerTypeName() const { return m_brigadeType ? m_brigadeType->GetTypeName() : std::string(); }
+
+bool KVBrigade::StepsOnPlates() const {
+    return !IsDummy() && !(m_brigadeType && m_brigadeType->GetSubclass() == KVBrigadeType::Subclass::Caravan);
+}
+
+void KVBrigade::GetCarriedWalkers(std::vector<KVPlateWalker::WalkerRef>& out) const {
+    for (const KVCmdObject::Ref& carried : GetContents())
+        if (auto* passenger = dynamic_cast<KVBrigade*>(carried.Get())) out.push_back(passenger->GetWalkerRef());
+}
 
 void KVBrigade::AddPressurePlate(KVPressurePlate* plate) {
     if (FindPressurePlate(plate) == m_pressurePlates.end()) m_pressurePlates.push_back(plate);

@@ -10,7 +10,7 @@
 #include "game/cities/KVCity.h"
 #include "game/commands/KVEntityCommand.h"
 #include "game/factions/KVEntityFaction.h"
-#include "game/map/KVPathRegion.h"
+#include "game/nav/KVPathRegion.h"
 #include "game/quests/KVQuestManager.h"
 #include "game/units/KVEntityUnit.h"
 #include "game/world/KVNoticeFields.h"

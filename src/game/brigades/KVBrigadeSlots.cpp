@@ -3,7 +3,7 @@
 
 #include "game/brigades/KVBrigade.h"
 #include "game/brigades/KVFormations.h"
-#include "game/map/KVNavigationHost.h"
+#include "game/nav/KVNavigationHost.h"
 #include "rv3/2d/RV3PathSegment.h"
 #include "rv3/2d/RV3VectorOps.h"
 

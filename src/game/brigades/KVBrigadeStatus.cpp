@@ -5,7 +5,7 @@
 #include "game/brigades/KVFormations.h"
 #include "game/commands/KVEntityCommand.h"
 #include "game/factions/KVEntityFaction.h"
-#include "game/map/KVPathRegion.h"
+#include "game/nav/KVPathRegion.h"
 #include "game/units/KVEntityBuff.h"
 #include "game/units/KVEntityBuffType.h"
 #include "game/units/KVEntityUnit.h"

@@ -2,9 +2,9 @@
 #include <map>
 
 #include "game/brigades/KVBrigade.h"
-#include "game/map/KVCollisionObject.h"
-#include "game/map/KVCollisionSystem.h"
-#include "game/map/KVPathRegion.h"
+#include "game/nav/KVCollisionObject.h"
+#include "game/nav/KVCollisionSystem.h"
+#include "game/nav/KVPathRegion.h"
 #include "game/units/KVEntityUnit.h"
 #include "game/units/KVEntityUnitType.h"
 #include "game/units/KVUnitAction.h"

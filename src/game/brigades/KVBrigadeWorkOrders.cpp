@@ -13,7 +13,7 @@
 #include "game/cities/KVEntityBuilding.h"
 #include "game/cities/KVEntityFarm.h"
 #include "game/commands/KVEntityCommand.h"
-#include "game/map/KVPathRegion.h"
+#include "game/nav/KVPathRegion.h"
 #include "game/world/KVEntityCargoPile.h"
 #include "game/world/KVEntityCargoPileType.h"
 #include "game/world/KVEntityTerrainProp.h"

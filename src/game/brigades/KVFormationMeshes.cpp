@@ -7,7 +7,7 @@
 #include "game/brigades/KVBrigade.h"
 #include "game/brigades/KVFormationManager.h"
 #include "game/brigades/KVFormations.h"
-#include "game/map/KVNavigationHost.h"
+#include "game/nav/KVNavigationHost.h"
 #include "game/world/KVWorldContext.h"
 #include "rv3/3d/terrain/RV3TerrainEngine.h"
 #include "rv3/2d/RV3VectorOps.h"

@@ -7,7 +7,7 @@
 
 #include "game/brigades/KVBrigade.h"
 #include "game/brigades/KVBrigadeType.h"
-#include "game/map/KVNavigationHost.h"
+#include "game/nav/KVNavigationHost.h"
 #include "platform/CrtRand.h"
 #include "rv3/core/RV3Base.h"
 #include "rv3/core/RV3Exception.h"

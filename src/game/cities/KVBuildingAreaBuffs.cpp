@@ -11,7 +11,7 @@
 #include "game/cities/KVEntityBuildingType.h"
 #include "game/units/KVEntityBuffType.h"
 #include "game/world/KVWorldContext.h"
-#include "game/map/KVPathRegion.h"
+#include "game/nav/KVPathRegion.h"
 
 namespace {
 
@@ -79,7 +79,7 @@ void KVEntityBuilding::UpdateAreaBuffs() {
 
     for (KVPathRegion* region : m_nearbyRegions) {
         for (const KVPathRegion::ObjectRef& standing : region->GetBrigades()) {
-            KVBrigade* brigade = standing.IsValid() ? AsBrigade(*standing) : nullptr;
+            KVBrigade* brigade = standing.IsValid() ? AsBrigade(*KVWorldObject::Of(standing.Get())) : nullptr;
             if (!brigade) continue;
             // Most brigades of the nearby regions stand beyond every range: they are passed over
             // before anything else is asked of them.

@@ -12,7 +12,7 @@
 #include "game/cities/KVEntityBuilding.h"
 #include "game/cities/KVEntityBuildingType.h"
 #include "game/factions/KVEntityFaction.h"
-#include "game/map/KVPathMesh.h"
+#include "game/nav/KVPathMesh.h"
 #include "game/world/KVEntityCargoPile.h"
 #include "game/world/KVScreenAnchor.h"
 #include "game/world/KVWorldView.h"

@@ -7,7 +7,7 @@
 #include "game/brigades/KVBrigade.h"
 #include "game/cities/KVEntityBuilding.h"
 #include "game/cities/KVEntityBuildingType.h"
-#include "game/map/KVPathRegion.h"
+#include "game/nav/KVPathRegion.h"
 #include "game/world/KVTuning.h"
 #include "game/world/KVWorldContext.h"
 #include "platform/CrtRand.h"

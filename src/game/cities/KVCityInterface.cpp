@@ -16,7 +16,7 @@
 #include "game/cities/KVEntityBuildingType.h"
 #include "game/commands/KVEntityCommand.h"
 #include "game/commands/KVEntityCommandType.h"
-#include "game/map/KVPathMesh.h"
+#include "game/nav/KVPathMesh.h"
 #include "game/routes/KVTradeRoute.h"
 #include "game/world/KVScreenAnchor.h"
 #include "game/world/KVWorldContext.h"

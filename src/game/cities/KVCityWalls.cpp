@@ -8,7 +8,7 @@
 #include "game/cities/KVEntityBuilding.h"
 #include "game/cities/KVEntityTurret.h"
 #include "game/cities/KVEntityTurretType.h"
-#include "game/map/KVPathRegion.h"
+#include "game/nav/KVPathRegion.h"
 #include "game/world/KVWorldContext.h"
 #include "platform/DebugOutput.h"
 #include "rv3/3d/RV3PathSegment3D.h"

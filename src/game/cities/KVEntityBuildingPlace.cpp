@@ -6,7 +6,7 @@
 #include "game/brigades/KVBrigade.h"
 #include "game/cities/KVEntityBuilding.h"
 #include "game/cities/KVEntityBuildingType.h"
-#include "game/map/KVPathRegion.h"
+#include "game/nav/KVPathRegion.h"
 #include "game/world/KVWorldContext.h"
 #include "platform/DebugOutput.h"
 #include "rv3/core/RV3Exception.h"

@@ -1,7 +1,7 @@
 #include "game/commands/KVEntityCommand.h"
 
 #include "game/brigades/KVBrigade.h"
-#include "game/map/KVPathSearch.h"
+#include "game/nav/KVPathSearch.h"
 #include "game/world/KVWorldContext.h"
 #include "rv3/2d/RV3PathSegment.h"
 #include "rv3/app/RV3App.h"

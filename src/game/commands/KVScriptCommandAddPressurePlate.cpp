@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string>
 
-#include "game/map/KVPressurePlateDynamic.h"
-#include "game/map/KVPressurePlateManager.h"
-#include "game/map/KVPressurePlateStatic.h"
+#include "game/nav/KVPressurePlateDynamic.h"
+#include "game/nav/KVPressurePlateManager.h"
+#include "game/nav/KVPressurePlateStatic.h"
 #include "game/world/KVWorldContext.h"
 #include "rv3/app/RV3App.h"
 #include "rv3/script/RV3Script.h"

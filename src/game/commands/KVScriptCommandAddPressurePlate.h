@@ -9,7 +9,7 @@
 
 #include <memory>
 
-#include "game/map/KVPressurePlate.h"
+#include "game/nav/KVPressurePlate.h"
 #include "rv3/script/RV3ScriptArguments.h"
 #include "rv3/script/RV3ScriptCommand.h"
 

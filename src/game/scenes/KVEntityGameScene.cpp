@@ -10,7 +10,7 @@
 #include "game/session/KVGame.h"
 #include "game/app/settings/KVSettings.h"
 #include "game/commands/KVEntityCommand.h"
-#include "game/map/KVVectorMap.h"
+#include "game/strategymap/KVVectorMap.h"
 #include "game/quests/KVQuestManager.h"
 #include "game/scenes/KVTimeControls.h"
 #include "game/scenes/KVTitleSceneWindow.h"

@@ -27,7 +27,7 @@
 
 #include "base/RV3FourCC.h"
 #include "game/scenes/KVMarkerAtlas.h"
-#include "game/map/KVVectorMapSource.h"
+#include "game/session/KVVectorMapSource.h"
 #include "game/session/KVFrameStep.h"
 #include "game/world/KVDebugDraw.h"
 #include "game/world/KVRenderList.h"

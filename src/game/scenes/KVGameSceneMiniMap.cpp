@@ -7,7 +7,7 @@
 
 #include "game/camera/CameraLogic.h"
 #include "game/hud/KVAlertManager.h"
-#include "game/map/KVVectorMap.h"
+#include "game/strategymap/KVVectorMap.h"
 #include "game/scenes/KVEntityGameScene.h"
 #include "game/session/KVGame.h"
 #include "rv3/3d/RV3Camera.h"

@@ -19,7 +19,7 @@
 #include "game/commands/KVEntityCommandType.h"
 #include "game/hud/KVContextWheel.h"
 #include "game/hud/KVPortraitSlot.h"
-#include "game/map/KVPathRegion.h"
+#include "game/nav/KVPathRegion.h"
 #include "game/scenes/KVEntityGameScene.h"
 #include "game/session/KVGame.h"
 #include "platform/gfx9/D3DXMath.h"

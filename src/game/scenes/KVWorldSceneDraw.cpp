@@ -10,8 +10,8 @@
 
 #include "game/app/settings/KVSettings.h"
 #include "game/camera/CameraLogic.h"
-#include "game/map/KVPathRegion.h"
-#include "game/map/KVVectorMap.h"
+#include "game/nav/KVPathRegion.h"
+#include "game/strategymap/KVVectorMap.h"
 #include "game/routes/KVTradeRoute.h"
 #include "game/scenes/KVEntityWorldScene.h"
 #include "game/session/KVGame.h"

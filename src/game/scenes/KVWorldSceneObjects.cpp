@@ -13,7 +13,7 @@
 #include "game/map/KVGroundCover.h"
 #include "game/map/KVGroundCoverPatch.h"
 #include "game/scenes/KVEntityWorldScene.h"
-#include "game/map/KVVectorMap.h"
+#include "game/strategymap/KVVectorMap.h"
 #include "rv3/3d/RV3Camera.h"
 #include "game/session/KVGame.h"
 #include "game/units/KVEntityMissile.h"

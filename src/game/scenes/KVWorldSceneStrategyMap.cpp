@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "game/map/KVVectorMap.h"
+#include "game/strategymap/KVVectorMap.h"
 #include "game/scenes/KVEntityWorldScene.h"
 #include "game/session/KVGame.h"
 #include "platform/gfx9/D3DXMath.h"

@@ -20,7 +20,7 @@
 #include "game/world/KVObjectIndex.h"
 #include "game/map/KVGroundCover.h"
 #include "game/map/KVGroundCoverPatch.h"
-#include "game/map/KVPathRegion.h"
+#include "game/nav/KVPathRegion.h"
 #include "game/quests/KVQuestManager.h"
 #include "game/quests/KVQuestObjective.h"
 #include "game/units/KVEntityUnit.h"

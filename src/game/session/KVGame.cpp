@@ -11,11 +11,10 @@
 #include <cmath>
 #include <memory>
 
-#include "game/map/KVCollisionManager.h"
-#include "game/map/KVPathRegionGraph.h"
+#include "game/nav/KVCollisionManager.h"
+#include "game/nav/KVPathRegionGraph.h"
 #include "game/session/KVGameCamera.h"
 #include "game/session/KVGameMapSource.h"
-#include "game/map/KVVectorMap.h"
 #include "game/quests/KVQuestManager.h"
 #include "game/world/KVWorldPatchType.h"
 #include "platform/DebugOutput.h"
@@ -86,8 +85,6 @@ KVGame::KVGame(RV3App* app)
       m_brigadeScheduler(app, &KVBrigade::DeleteFromGame), m_collisionManager(std::make_unique<KVCollisionManager>(app)) {
     m_collisionManager->SetHost(this);
     m_vectorMapSource = std::make_unique<KVGameMapSource>(*this);
-    m_vectorMap = std::make_unique<KVVectorMap>(app);
-    m_vectorMap->SetSource(m_vectorMapSource.get());
     KVWorldContext::Register(app, this);
     m_cityMaker = [](RV3App* owner) { return std::make_unique<KVCity>(owner); };
     ++g_liveGames;

@@ -25,16 +25,17 @@
 #include "game/world/KVEntityTerrainProp.h"
 #include "game/map/KVGroundCover.h"
 #include "game/map/KVMapRegion.h"
-#include "game/map/KVNavigationHost.h"
-#include "game/map/KVPathRegion.h"
-#include "game/map/KVPressurePlateManager.h"
-#include "game/map/KVVectorMapSource.h"
+#include "game/nav/KVNavigationHost.h"
+#include "game/nav/KVPathRegion.h"
+#include "game/nav/KVPressurePlateManager.h"
+#include "game/session/KVVectorMapSource.h"
 #include "game/routes/KVRaidNode.h"
 #include "game/routes/KVTradeRoute.h"
 #include "game/world/KVRegionIndex.h"
 #include "game/session/KVFrameStep.h"
 #include "game/session/KVGameTime.h"
 #include "game/session/KVSelection.h"
+#include "game/session/KVSessionStrategyMap.h"
 #include "game/session/KVTipManager.h"
 #include "game/world/KVObjectIndex.h"
 #include "game/world/KVObjectScheduler.h"
@@ -544,9 +545,15 @@ public:
     // Lets what outlives the map let go of its regions and patches (ClearMap's first step).
     void ForgetMapInObjects();
 
-    // The strategy map (KVGameStrategyMap.cpp), made with the game; it reads
-    // the game through a KVVectorMapSource the game owns.
-    KVVectorMap& GetVectorMap() const { return *m_vectorMap; }
+    // The strategy map, which the interface draws and the program hands over
+    // as it makes the game (the session cannot name its class); it reads the
+    // game through a KVVectorMapSource the game owns. Null until handed over.
+    void SetStrategyMap(std::unique_ptr<KVSessionStrategyMap> map);
+    KVSessionStrategyMap* GetStrategyMap() const { return m_vectorMap.get(); }
+    // The strategy map as the interface uses it, made on the first asking in
+    // a game that was given none (a test's). Defined with the map, above the
+    // session: nothing in the session calls it.
+    KVVectorMap& GetVectorMap() const;
     // Control-mesh group index to the ID of the city whose land it is; the cities fill it.
     std::map<uint32_t, uint32_t>& GetControlLayerCities() { return m_cityMap; }
     const std::map<uint32_t, uint32_t>& GetControlLayerCities() const { return m_cityMap; }
@@ -608,6 +615,13 @@ public:
     // The chip mesh entity made for a digit of the globals' "resourcechipmesh" keys.
     void SetResourceChipEntity(uint32_t digit, std::unique_ptr<RV3EntityBase> chip);
     KVBrigade* FindBrigadeByTag(const std::string& tag) override;
+    // The same lookups for the pressure plates.
+    KVPlateWalker* FindPlateWalker(const std::string& tag) override;
+    bool FindPlateCityPosition(const std::string& name, RV3Vector& position) override;
+    KVPathRegion* FindPlateRegion(int32_t id) const override { return GetRegionById(id); }
+    void FindPlateRegions(const RV3Vector& centre, float radius, RegionSet& regions) const override {
+        GetRegionsInRadius(centre, radius, regions);
+    }
     bool FindCommandErrorOverride(uint32_t code, uint32_t& textIndex) const override;
     int32_t GetSidePanelMode() const override { return m_sidePanelMode; }
     // The interface records the mode each time it fills the side panel.
@@ -838,7 +852,7 @@ private:
     std::vector<KVVectorMapSource::ObjectiveMarker> m_objectiveMarkers;
     // Last of the members, so the map's layers go before the lists they read.
     std::unique_ptr<KVGameMapSource> m_vectorMapSource;
-    std::unique_ptr<KVVectorMap>     m_vectorMap;
+    mutable std::unique_ptr<KVSessionStrategyMap> m_vectorMap;  // GetVectorMap makes one when asked first
 };
 
 // The unit light direction for shading from the terrain's light vector: its

@@ -6,9 +6,8 @@
 #include <vector>
 
 #include "game/brigades/KVBrigade.h"
-#include "game/map/KVPathRegion.h"
-#include "game/map/KVPathRegionGraph.h"
-#include "game/map/KVVectorMap.h"
+#include "game/nav/KVPathRegion.h"
+#include "game/nav/KVPathRegionGraph.h"
 #include "game/session/KVGame.h"
 #include "game/session/KVSessionView.h"
 #include "game/units/KVEntityMissile.h"
@@ -53,7 +52,7 @@ int KVGame::ClearWorld(bool keepMap) {
     m_turrets.Clear();
     ClearMessageLog();
     ClearPatchQueues(true);
-    m_vectorMap->ClearMapTexture();
+    if (m_vectorMap) m_vectorMap->ClearMapTexture();
     m_boundary.reset();
     m_commandErrorTexts.clear();
     if (keepMap)

@@ -2,7 +2,7 @@
 #include <string>
 
 #include "base/RV3FourCC.h"
-#include "game/map/KVPathRegionGraph.h"
+#include "game/nav/KVPathRegionGraph.h"
 #include "game/session/KVSessionHost.h"
 #include "game/session/EntityLoadItem.h"
 #include "game/session/GlobalsLoadItem.h"
@@ -14,7 +14,6 @@
 #include "game/session/TextureLoadItem.h"
 #include "game/session/UnitModeLoadItem.h"
 #include "game/session/VectorMapLoadItem.h"
-#include "game/map/KVVectorMap.h"
 #include "platform/DebugOutput.h"
 #include "platform/fs/FileSystem.h"
 #include "rv3/app/RV3App.h"
@@ -103,7 +102,7 @@ void KVGame::QueueLoadItems(KVLoadQueue& screen, const std::wstring& scenarioFil
     screen.AddLoadItem(std::move(definitions));
     screen.AddLoadItem(std::make_unique<EntityLoadItem>(app, L"*.ent"));
     screen.AddLoadItem(std::make_unique<GlobalsLoadItem>(app));
-    screen.AddLoadItem(std::make_unique<VectorMapLoadItem>(app, KVVectorMap::kDefaultFile));
+    screen.AddLoadItem(std::make_unique<VectorMapLoadItem>(app, KVSessionStrategyMap::kDefaultFile));
     screen.AddLoadItem(std::make_unique<MapLoadItem>(app));
     screen.AddLoadItem(std::make_unique<ScenarioLoadItem>(app, scenarioFile));
     screen.AddLoadItem(std::make_unique<TextureLoadItem>(app));

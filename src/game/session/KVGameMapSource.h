@@ -3,7 +3,7 @@
 // redraw queue, the control-mesh table, the lit trade routes and the
 // objective markers (KVGameStrategyMap.cpp).
 
-#include "game/map/KVVectorMapSource.h"
+#include "game/session/KVVectorMapSource.h"
 
 class KVGame;
 

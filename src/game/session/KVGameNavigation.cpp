@@ -1,7 +1,7 @@
 #include <memory>
 
 #include "game/app/settings/KVSettings.h"
-#include "game/map/KVPathRegionGraph.h"
+#include "game/nav/KVPathRegionGraph.h"
 #include "game/session/KVGame.h"
 
 KVPathRegionGraph& KVGame::MakePathRegionGraph() {

@@ -57,3 +57,11 @@ KVBrigade* KVGame::FindBrigadeByTag(const std::string& tag) {
         if (brigade.GetScriptTag() == tag) return &brigade;
     return nullptr;
 }
+
+KVPlateWalker* KVGame::FindPlateWalker(const std::string& tag) { return FindBrigadeByTag(tag); }
+
+bool KVGame::FindPlateCityPosition(const std::string& name, RV3Vector& position) {
+    const KVCity* city = FindCityByName(name);
+    if (city) position = city->GetPosition();
+    return city != nullptr;
+}

@@ -1,5 +1,3 @@
-#include "game/map/KVVectorMap.h"
-#include "game/factions/KVEntityFaction.h"
 #include "game/session/KVGameScenario.h"
 
 #include <algorithm>
@@ -14,6 +12,7 @@
 
 #include "game/brigades/KVBrigadeSaved.h"
 #include "game/cities/KVCity.h"
+#include "game/factions/KVEntityFaction.h"
 #include "game/commands/KVEntityCommandSaved.h"
 #include "game/session/BrigadeInContainer.h"
 #include "game/session/BrigadeLink.h"
@@ -584,7 +583,7 @@ void ReadMessages(Context& context, const RV3XMLTree& scenario) {
     if (context.included) return;
     KVGame& game = context.game;
     for (KVEntityFaction* faction : game.GetFactions()) faction->RecalculateHoldings();
-    game.GetVectorMap().UpdateControlMesh();
+    if (KVSessionStrategyMap* map = game.GetStrategyMap()) map->UpdateControlMesh();
     const RV3XMLTree* element = scenario.FindChild(L"messages", false);
     if (!element) return;
     RV3XMLTree log(*element);

@@ -1,7 +1,7 @@
 // The game's strategy map: what it reads of the game, and the rebuild after
 // the display's device was reset.
 
-#include "game/map/KVVectorMap.h"
+#include "game/session/KVSessionStrategyMap.h"
 #include "game/session/KVGame.h"
 #include "game/session/KVGameMapSource.h"
 #include "game/world/KVWorldPatch.h"
@@ -54,9 +54,16 @@ int32_t KVGameMapSource::GetMapGamePhase() const { return static_cast<int32_t>(m
 
 int32_t KVGameMapSource::GetMapPlayerFaction() const { return m_game.GetPlayerFactionIndex(); }
 
+void KVGame::SetStrategyMap(std::unique_ptr<KVSessionStrategyMap> map) {
+    m_vectorMap = std::move(map);
+    if (m_vectorMap) m_vectorMap->SetSource(m_vectorMapSource.get());
+}
+
 void KVGame::RebuildStrategyMap() {
-    m_vectorMap->ReleaseLayerBuffers();
-    m_vectorMap->ClearMapTexture();
+    if (m_vectorMap) {
+        m_vectorMap->ReleaseLayerBuffers();
+        m_vectorMap->ClearMapTexture();
+    }
     for (const auto& [key, patch] : m_regions.GetWorldPatches()) MarkWorldPatchDirty(*patch);
-    m_vectorMap->UpdateControlMesh();
+    if (m_vectorMap) m_vectorMap->UpdateControlMesh();
 }

@@ -1,6 +1,6 @@
 #include <utility>
 
-#include "game/map/KVPathSearch.h"
+#include "game/nav/KVPathSearch.h"
 #include "game/session/KVGame.h"
 
 void KVGame::CreateTradeRoute(uint32_t startNodeId, uint32_t endNodeId, std::list<KVPathSearch*> wayPoints,

@@ -1,9 +1,8 @@
 // The frame's world work in its one written order (KVGame::StepWorld), with
 // the passes over the game's lists that it runs.
 
-#include "game/map/KVCollisionManager.h"
-#include "game/map/KVPathRegionGraph.h"
-#include "game/map/KVVectorMap.h"
+#include "game/nav/KVCollisionManager.h"
+#include "game/nav/KVPathRegionGraph.h"
 #include "game/quests/KVQuestManager.h"
 #include "game/routes/KVTradeRoute.h"
 #include "game/session/KVGame.h"
@@ -151,7 +150,7 @@ void KVGame::UpdateFog() {
     }
     {
         RV3ProfileScope section("vectormapupdate", __LINE__);
-        GetVectorMap().UpdateFogTexture();
+        if (m_vectorMap) m_vectorMap->UpdateFogTexture();
     }
     RV3ProfileScope section("fogpatches", __LINE__);
     ClearPatchQueues(true);

@@ -1,6 +1,5 @@
 #include "game/session/VectorMapLoadItem.h"
 
-#include "game/map/KVVectorMap.h"
 #include "game/session/KVGame.h"
 #include "game/session/KVGameText.h"
 #include "platform/Clock.h"
@@ -15,7 +14,8 @@ constexpr uint32_t kVectorMapTitle = 1179;
 
 int VectorMapLoadItem::Step(float*) {
     const uint32_t start = plat::MsecNow();
-    if (KVGame* game = SessionGame()) game->GetVectorMap().Load(m_path);
+    KVGame* game = SessionGame();
+    if (KVSessionStrategyMap* map = game ? game->GetStrategyMap() : nullptr) map->Load(m_path);
     WriteLoadTimeRow("VectorMapLoadItem", start, plat::MsecNow());
     return 1;
 }

@@ -10,7 +10,7 @@
 #include "game/commands/KVEntityCommand.h"
 #include "game/commands/KVEntityCommandType.h"
 #include "game/factions/KVEntityFaction.h"
-#include "game/map/KVNavigationHost.h"
+#include "game/nav/KVNavigationHost.h"
 #include "game/units/KVEntityMissile.h"
 #include "game/units/KVEntityMissileType.h"
 #include "game/units/KVEntityUnit.h"

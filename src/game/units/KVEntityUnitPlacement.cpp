@@ -2,7 +2,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "game/map/KVNavigationHost.h"
+#include "game/nav/KVNavigationHost.h"
 #include "game/units/KVEntityUnit.h"
 #include "game/world/KVEntityWaveParticles.h"
 #include "game/world/KVSessionConstants.h"

@@ -3,8 +3,8 @@
 
 #include "game/brigades/KVBrigade.h"
 #include "game/brigades/KVFormations.h"
-#include "game/map/KVCollisionSystem.h"
-#include "game/map/KVPathRegion.h"
+#include "game/nav/KVCollisionSystem.h"
+#include "game/nav/KVPathRegion.h"
 #include "game/units/KVEntityUnit.h"
 #include "game/units/KVUnitAction.h"
 #include "game/world/KVLogisticCurve.h"

@@ -6,8 +6,8 @@
 
 #include "game/brigades/KVBrigade.h"
 #include "game/commands/KVEntityCommand.h"
-#include "game/map/KVNavigationHost.h"
-#include "game/map/KVPathRegion.h"
+#include "game/nav/KVNavigationHost.h"
+#include "game/nav/KVPathRegion.h"
 #include "game/units/KVEntityUnit.h"
 #include "game/units/KVUnitAction.h"
 #include "game/world/KVSelectionRefresh.h"

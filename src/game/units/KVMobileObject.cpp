@@ -4,10 +4,10 @@
 #include <cmath>
 #include <iterator>
 
-#include "game/map/KVNavigationHost.h"
-#include "game/map/KVPathRegion.h"
-#include "game/map/KVPathRegionGraph.h"
-#include "game/map/KVPathSearch.h"
+#include "game/nav/KVNavigationHost.h"
+#include "game/nav/KVPathRegion.h"
+#include "game/nav/KVPathRegionGraph.h"
+#include "game/nav/KVPathSearch.h"
 #include "game/world/KVWorldContext.h"
 #include "rv3/2d/RV3LineSegment.h"
 #include "rv3/2d/RV3PathSegment.h"

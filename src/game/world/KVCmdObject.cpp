@@ -5,7 +5,7 @@
 
 #include "game/commands/KVEntityCommand.h"
 #include "game/factions/KVEntityFaction.h"
-#include "game/map/KVPathMesh.h"
+#include "game/nav/KVPathMesh.h"
 #include "game/quests/KVQuestSubTaskContainer.h"
 #include "game/routes/KVTradeRoute.h"
 #include "game/world/KVSelectionRefresh.h"

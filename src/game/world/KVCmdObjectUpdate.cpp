@@ -4,7 +4,7 @@
 #include <numbers>
 #include <utility>
 
-#include "game/map/KVPathMesh.h"
+#include "game/nav/KVPathMesh.h"
 #include "game/quests/KVQuestSubTask.h"
 #include "game/world/KVWorldContext.h"
 #include "game/world/KVWorldEvents.h"

@@ -6,7 +6,7 @@
 
 #include "game/brigades/KVBrigade.h"
 #include "game/commands/KVEntityCommand.h"
-#include "game/map/KVPathRegion.h"
+#include "game/nav/KVPathRegion.h"
 #include "game/world/KVEntityCargoPileType.h"
 #include "game/world/KVProgressInfo.h"
 #include "game/world/KVScreenAnchor.h"

@@ -11,7 +11,7 @@
 #include "game/cities/KVEntityTurret.h"
 #include "game/commands/KVEntityCommand.h"
 #include "game/commands/KVEntityCommandType.h"
-#include "game/map/KVPathRegion.h"
+#include "game/nav/KVPathRegion.h"
 #include "game/quests/KVQuestSubTaskCapture.h"
 #include "game/units/KVEntityUnit.h"
 #include "game/units/KVUnitAction.h"

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "game/map/KVMapRegion.h"
-#include "game/map/KVPathRegion.h"
+#include "game/nav/KVPathRegion.h"
 #include "game/world/KVWorldContext.h"
 
 class KVWorldPatch;

@@ -22,7 +22,8 @@
 
 #include "game/world/KVFrameTime.h"
 #include "game/world/KVTuning.h"
-#include "game/map/KVPathRegion.h"
+#include "game/nav/KVPathRegion.h"
+#include "game/nav/KVPlateHost.h"
 #include "game/world/KVObjectScheduler.h"
 #include "rv3/core/RV3LooseQuadTree.h"
 #include "rv3/core/RV3PtrList.h"
@@ -59,7 +60,7 @@ class RV3StaticPoly;
 class RV3TerrainEngine;
 class RV3XMLTree;
 
-class KVWorldContext {
+class KVWorldContext : public KVPlateHost {
 public:
     enum class GamePhase : int32_t { Intro = 0, ReadyCompanions = 1, Prelude = 2, Rurevuz = 3, Vidoduvi = 4, Game = 5 };
 

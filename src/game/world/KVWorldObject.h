@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "game/nav/KVRegionOccupant.h"
 #include "rv3/core/RV3PtrList.h"
 #include "rv3/core/RV3VRect.h"
 #include "rv3/core/RV3Vector.h"
@@ -22,7 +23,7 @@ class KVWorldPatch;
 class RV3App;
 class RV3SoundHandle3D;
 
-class KVWorldObject {
+class KVWorldObject : public KVRegionOccupant {
 public:
     // Object type codes; codes 15 and 18 belong to no class.
     static constexpr int kTypeAny          = 0;
@@ -108,6 +109,13 @@ public:
 
     // The object ID; 0 means none.
     uint32_t GetID() const { return m_id; }
+    uint32_t GetOccupantId() const override { return m_id; }
+    // The world object a path region or a collision system holds: world
+    // objects are the only occupants. Null stays null.
+    static KVWorldObject* Of(KVRegionOccupant* occupant) { return static_cast<KVWorldObject*>(occupant); }
+    static const KVWorldObject* Of(const KVRegionOccupant* occupant) {
+        return static_cast<const KVWorldObject*>(occupant);
+    }
     // Gives the object an explicit ID (map files and saved games); raises
     // "Conflicting IDs: <id>" when another object holds it.
     void SetID(uint32_t id);

@@ -7,7 +7,7 @@
 #include "KVAppTestSupport.h"
 #include "../session/MapGameFixture.h"
 #include "../session/SessionTestKinds.h"
-#include "game/map/KVVectorMap.h"
+#include "game/strategymap/KVVectorMap.h"
 #include "game/session/KVGame.h"
 #include "game/world/KVWorldPatch.h"
 #include "rv3/entities/RV3ConfigNode.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "BrigadeFixture.h"
-#include "game/map/KVPathRegion.h"
+#include "game/nav/KVPathRegion.h"
 #include "game/world/KVObjectScheduler.h"
 #include "game/world/KVWorldPatch.h"
 #include "game/world/KVWorldPatchType.h"

@@ -12,7 +12,7 @@
 #include "../session/NavigationFixture.h"
 #include "RecordBrigade.h"
 #include "game/commands/KVEntityCommand.h"
-#include "game/map/KVPathRegion.h"
+#include "game/nav/KVPathRegion.h"
 #include "game/world/KVTarget.h"
 
 namespace kvbrigadetest {

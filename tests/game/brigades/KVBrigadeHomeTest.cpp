@@ -4,8 +4,8 @@
 
 #include "../session/SessionTestKinds.h"
 #include "BrigadeHelperTestSupport.h"
-#include "game/map/KVCollisionManager.h"
-#include "game/map/KVCollisionSystem.h"
+#include "game/nav/KVCollisionManager.h"
+#include "game/nav/KVCollisionSystem.h"
 
 namespace {
 

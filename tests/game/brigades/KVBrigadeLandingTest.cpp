@@ -6,9 +6,9 @@
 #include "../session/NavigationFixture.h"
 #include "BrigadeHelperTestSupport.h"
 #include "game/brigades/KVContainerExit.h"
-#include "game/map/KVCollisionManager.h"
-#include "game/map/KVCollisionSystem.h"
-#include "game/map/KVPathRegion.h"
+#include "game/nav/KVCollisionManager.h"
+#include "game/nav/KVCollisionSystem.h"
+#include "game/nav/KVPathRegion.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "FormationTestSupport.h"
 #include "RecordBrigade.h"
 #include "game/commands/KVEntityCommand.h"
-#include "game/map/KVPathRegionGraph.h"
-#include "game/map/KVPathSearch.h"
+#include "game/nav/KVPathRegionGraph.h"
+#include "game/nav/KVPathSearch.h"
 #include "game/world/KVRenderList.h"
 
 namespace {

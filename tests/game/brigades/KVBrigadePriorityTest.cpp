@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "BrigadeTickTestSupport.h"
-#include "game/map/KVPathRegion.h"
+#include "game/nav/KVPathRegion.h"
 #include "game/session/KVGame.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "RecordBrigade.h"
 #include "game/brigades/KVContextOrderCodes.h"
 #include "game/cities/KVCity.h"
-#include "game/map/KVPathRegion.h"
+#include "game/nav/KVPathRegion.h"
 #include "game/session/KVGame.h"
 #include "game/world/KVSessionConstants.h"
 #include "game/world/KVYearQuarterRamp.h"

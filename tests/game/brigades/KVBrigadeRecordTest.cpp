@@ -4,8 +4,8 @@
 
 #include "BrigadeFixture.h"
 #include "game/commands/KVEntityCommand.h"
-#include "game/map/KVPathSearch.h"
-#include "game/map/KVPressurePlate.h"
+#include "game/nav/KVPathSearch.h"
+#include "game/nav/KVPressurePlate.h"
 #include "game/world/KVEntityTerrainProp.h"
 #include "game/world/KVTarget.h"
 #include "platform/CrtRand.h"

@@ -4,7 +4,7 @@
 
 #include "GroupRowTestSupport.h"
 #include "game/commands/KVEntityCommand.h"
-#include "game/map/KVPathSearch.h"
+#include "game/nav/KVPathSearch.h"
 #include "game/world/KVRenderList.h"
 #include "rv3/2d/RV3VectorOps.h"
 #include "rv3/core/RV3Exception.h"

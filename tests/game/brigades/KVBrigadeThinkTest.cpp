@@ -13,7 +13,7 @@
 #include "game/brigades/KVFormations.h"
 #include "game/commands/KVEntityCommand.h"
 #include "game/hud/KVAlertManager.h"
-#include "game/map/KVPathRegion.h"
+#include "game/nav/KVPathRegion.h"
 #include "game/session/KVGame.h"
 #include "game/session/KVGameTime.h"
 #include "game/world/KVSessionConstants.h"

@@ -9,7 +9,7 @@
 
 #include "BrigadeFixture.h"
 #include "game/brigades/KVBrigade.h"
-#include "game/map/KVPressurePlateDynamic.h"
+#include "game/nav/KVPressurePlateDynamic.h"
 #include "game/session/KVGame.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <map>
 
 #include "BrigadeFixture.h"
-#include "game/map/KVPathRegion.h"
+#include "game/nav/KVPathRegion.h"
 #include "game/units/KVUnitAction.h"
 #include "game/world/KVEntityCargoPile.h"
 #include "game/world/KVEntityCargoPileType.h"

@@ -3,7 +3,7 @@
 #include "../session/NavigationFixture.h"
 #include "FormationTestSupport.h"
 #include "game/app/KVEntityClasses.h"
-#include "game/map/KVNavigationHost.h"
+#include "game/nav/KVNavigationHost.h"
 #include "rv3/entities/RV3EntityTypePrototype.h"
 #include "platform/CrtRand.h"
 #include "rv3/xml/RV3XMLTree.h"

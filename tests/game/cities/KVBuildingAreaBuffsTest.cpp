@@ -5,7 +5,7 @@
 
 #include "BuildingKinds.h"
 #include "game/units/KVEntityBuff.h"
-#include "game/map/KVPathRegion.h"
+#include "game/nav/KVPathRegion.h"
 
 using namespace kvbuildingtest;
 

@@ -19,7 +19,7 @@
 #include "game/app/KVEntityClasses.h"
 #include "game/session/KVGame.h"
 #include "game/cities/KVCity.h"
-#include "game/map/KVPathMesh.h"
+#include "game/nav/KVPathMesh.h"
 #include "game/world/KVRenderList.h"
 #include "game/world/KVWorldView.h"
 #include "platform/gfx9/null/NullBackend.h"

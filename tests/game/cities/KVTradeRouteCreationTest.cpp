@@ -8,9 +8,9 @@
 
 #include "BuildingKinds.h"
 #include "BuildingTestCommands.h"
-#include "game/map/KVPathRegion.h"
-#include "game/map/KVPathRegionGraph.h"
-#include "game/map/KVPathSearch.h"
+#include "game/nav/KVPathRegion.h"
+#include "game/nav/KVPathRegionGraph.h"
+#include "game/nav/KVPathSearch.h"
 #include "game/world/KVCommandPreviewView.h"
 #include "game/world/KVWorldPatch.h"
 #include "game/world/KVWorldPatchType.h"

@@ -5,7 +5,7 @@
 
 #include "../world/CmdObjectTestKinds.h"
 #include "CommandFixtures.h"
-#include "game/map/KVPathSearch.h"
+#include "game/nav/KVPathSearch.h"
 #include "rv3/2d/RV3LineSegment.h"
 
 using namespace kvworldtest;

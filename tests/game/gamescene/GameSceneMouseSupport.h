@@ -22,7 +22,7 @@
 #include "game/commands/KVEntityCommand.h"
 #include "game/hud/KVCaptionManager.h"
 #include "game/hud/KVContextWheel.h"
-#include "game/map/KVPathRegion.h"
+#include "game/nav/KVPathRegion.h"
 #include "game/scenes/KVEntityGameScene.h"
 #include "game/session/KVGame.h"
 #include "game/session/KVSessionSound.h"

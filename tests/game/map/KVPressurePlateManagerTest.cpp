@@ -1,4 +1,4 @@
-#include "game/map/KVPressurePlateManager.h"
+#include "game/nav/KVPressurePlateManager.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <string>
 
 #include "../../rv3/types/SznTestSupport.h"
-#include "game/map/KVPressurePlateDynamic.h"
-#include "game/map/KVPressurePlateStatic.h"
+#include "game/nav/KVPressurePlateDynamic.h"
+#include "game/nav/KVPressurePlateStatic.h"
 #include "rv3/types/RV3ParamList.h"
 
 namespace platetest {

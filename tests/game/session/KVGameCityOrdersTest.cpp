@@ -24,7 +24,7 @@
 #include "game/cities/KVCity.h"
 #include "game/commands/KVEntityCommand.h"
 #include "game/commands/KVEntityCommandType.h"
-#include "game/map/KVPathRegionGraph.h"
+#include "game/nav/KVPathRegionGraph.h"
 #include "game/session/KVGame.h"
 #include "game/world/KVSessionConstants.h"
 #include "game/world/KVTarget.h"

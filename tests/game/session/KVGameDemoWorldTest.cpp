@@ -27,7 +27,7 @@
 #include "game/brigades/KVBrigadeType.h"
 #include "game/cities/KVCity.h"
 #include "game/map/KVMapRegion.h"
-#include "game/map/KVPathRegion.h"
+#include "game/nav/KVPathRegion.h"
 #include "game/session/KVGame.h"
 #include "game/session/MapLoadItem.h"
 #include "rv3/core/RV3StringUtils.h"

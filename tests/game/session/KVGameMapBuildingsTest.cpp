@@ -17,7 +17,7 @@
 #include "game/cities/KVEntityFarm.h"
 #include "game/cities/KVEntityOutpost.h"
 #include "game/cities/KVEntityShrine.h"
-#include "game/map/KVPathRegion.h"
+#include "game/nav/KVPathRegion.h"
 #include "game/session/KVScenarioCheck.h"
 #include "rv3/2d/RV3LineSegment.h"
 #include "rv3/core/RV3Exception.h"

@@ -17,7 +17,7 @@
 #include "SessionTestKinds.h"
 #include "game/cities/KVCity.h"
 #include "game/cities/KVEntityBuildingType.h"
-#include "game/map/KVPathRegion.h"
+#include "game/nav/KVPathRegion.h"
 #include "game/world/KVEntityDustParticles.h"
 #include "rv3/3d/RV3PathSegment3D.h"
 #include "rv3/3d/mesh/RV3EntityLoftMesh.h"

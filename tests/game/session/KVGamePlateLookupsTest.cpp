@@ -6,7 +6,7 @@
 
 #include "NavigationFixture.h"
 #include "SessionTestKinds.h"
-#include "game/map/KVPressurePlateStatic.h"
+#include "game/nav/KVPressurePlateStatic.h"
 #include "game/session/KVGame.h"
 
 using kvtest::NavigationWorld;

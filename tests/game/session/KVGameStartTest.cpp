@@ -16,7 +16,7 @@
 #include "SessionTestKinds.h"
 #include "game/app/KVApp.h"
 #include "../audio/QuietSoundDesigner.h"
-#include "game/map/KVCollisionManager.h"
+#include "game/nav/KVCollisionManager.h"
 #include "game/quests/KVQuestManager.h"
 #include "game/scenes/KVEntityLoadingScene.h"
 #include "game/session/EntityLoadItem.h"

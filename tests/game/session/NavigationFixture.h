@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-#include "game/map/KVPathRegion.h"
+#include "game/nav/KVPathRegion.h"
 #include "TestSession.h"
 #include "game/session/KVGame.h"
 #include "game/world/KVWorldPatch.h"

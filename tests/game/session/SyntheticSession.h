@@ -24,7 +24,7 @@
 #include "game/cities/KVEntityBuilding.h"
 #include "../cities/PlainBuilding.h"
 #include "game/factions/KVEntityFaction.h"
-#include "game/map/KVPathRegion.h"
+#include "game/nav/KVPathRegion.h"
 #include "game/routes/KVTradeRoute.h"
 #include "game/routes/KVTradeRoutePiece.h"
 #include "game/session/KVGame.h"

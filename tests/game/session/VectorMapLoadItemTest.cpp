@@ -1,11 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "MapGameFixture.h"
 #include "../world/CmdObjectTestKinds.h"
-#include "game/map/KVMapLayer.h"
-#include "game/map/KVVectorMap.h"
+#include "game/strategymap/KVMapLayer.h"
+#include "game/strategymap/KVVectorMap.h"
 #include "game/session/VectorMapLoadItem.h"
 
 namespace vectormaploadtest {
@@ -13,6 +14,8 @@ namespace vectormaploadtest {
 TEST(vector_map_load_item, LoadsTheGamesStrategyMapInOneStepAndPassesItsErrorsOn) {
     mapgametest::MapApp app;
     app.NewGame();
+    // As the program does: the session cannot make the interface's map itself.
+    app.game->SetStrategyMap(std::make_unique<KVVectorMap>(&app));
     app.memoryFiles->Add(L"resources\\data\\strategymap.xml",
                          "<kestrion:vectormap kestrion:bordersize=\"4\">"
                          "<kestrion:maplayer id=\"woods\" kestrion:layertype=\"sprite\"/></kestrion:vectormap>");

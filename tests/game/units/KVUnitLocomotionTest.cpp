@@ -9,7 +9,7 @@
 #include "UnitTypeFixture.h"
 #include "../world/WorldPatchTestGrid.h"
 #include "game/brigades/KVFormations.h"
-#include "game/map/KVPathRegion.h"
+#include "game/nav/KVPathRegion.h"
 #include "game/world/KVLogisticCurve.h"
 
 using namespace kvunittest;

@@ -8,8 +8,8 @@
 #include "UnitTypeFixture.h"
 #include "../world/WorldPatchTestGrid.h"
 #include "game/brigades/KVFormations.h"
-#include "game/map/KVCollisionSystem.h"
-#include "game/map/KVPathRegion.h"
+#include "game/nav/KVCollisionSystem.h"
+#include "game/nav/KVPathRegion.h"
 
 using namespace kvunittest;
 using namespace kvworldtest;

@@ -19,7 +19,7 @@
 #include "../session/WorldRun.h"
 #include "../world/WorldPatchTestGrid.h"
 #include "game/brigades/KVFormations.h"
-#include "game/map/KVPathRegion.h"
+#include "game/nav/KVPathRegion.h"
 #include "game/world/KVSessionConstants.h"
 
 namespace kvbattletest {

@@ -11,7 +11,7 @@
 #include "../session/WorldRun.h"
 #include "game/cities/KVCity.h"
 #include "game/map/KVMapFile.h"
-#include "game/map/KVPathMesh.h"
+#include "game/nav/KVPathMesh.h"
 #include "game/quests/KVQuestSubTask.h"
 #include "rv3/xml/RV3XMLTree.h"
 

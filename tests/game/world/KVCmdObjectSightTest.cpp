@@ -9,7 +9,7 @@
 
 #include "ScopedValue.h"
 #include "WorldPatchTestGrid.h"
-#include "game/map/KVPathRegion.h"
+#include "game/nav/KVPathRegion.h"
 #include "game/world/KVSessionConstants.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "CmdObjectTestKinds.h"
 #include "game/cities/KVEntityTurret.h"
-#include "game/map/KVPathRegion.h"
+#include "game/nav/KVPathRegion.h"
 #include "game/quests/KVQuestSubTaskCapture.h"
 #include "game/units/KVEntityUnit.h"
 #include "game/world/KVSelectionRefresh.h"

@@ -9,10 +9,10 @@
 #include "CmdObjectTestKinds.h"
 #include "game/commands/KVScriptCommandAddPressurePlate.h"
 #include "game/commands/KVScriptCommands.h"
-#include "game/map/KVPressurePlateManager.h"
-#include "game/map/KVPathRegion.h"
-#include "game/map/KVPressurePlateDynamic.h"
-#include "game/map/KVPressurePlateStatic.h"
+#include "game/nav/KVPressurePlateManager.h"
+#include "game/nav/KVPathRegion.h"
+#include "game/nav/KVPressurePlateDynamic.h"
+#include "game/nav/KVPressurePlateStatic.h"
 #include "../session/SessionTestKinds.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3StringUtils.h"
@@ -32,7 +32,7 @@ public:
         : tag(std::move(tag)), log(log), plate(plate) {}
     bool IsActive() const override { return active; }
     void OnStep(const KVPressurePlateEvent& event) override {
-        log.push_back(tag + ":" + event.plate->GetName() + ":" + std::to_string(event.brigade->GetID()) + ":" +
+        log.push_back(tag + ":" + event.plate->GetName() + ":" + std::to_string(event.brigade->GetWalkerId()) + ":" +
                       std::to_string(event.plate->GetBrigades().size()));
     }
     std::unique_ptr<KVPressurePlateCallback> Clone(KVPressurePlate& to) const override {

@@ -14,7 +14,7 @@
 
 #include "../scenes/WorldSceneTestSupport.h"
 #include "game/app/settings/KVSettings.h"
-#include "game/map/KVPathRegion.h"
+#include "game/nav/KVPathRegion.h"
 #include "game/units/KVEntityBuff.h"
 #include "game/units/KVEntityBuffType.h"
 #include "game/world/KVSessionConstants.h"

@@ -16,7 +16,7 @@
 #include "game/cities/KVEntityBuilding.h"
 #include "game/cities/KVEntityBuildingType.h"
 #include "game/hud/KVContextWheel.h"
-#include "game/map/KVPathSearch.h"
+#include "game/nav/KVPathSearch.h"
 #include "game/units/KVUnitAction.h"
 #include "game/world/KVSessionConstants.h"
 #include "game/world/KVYearQuarterRamp.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "../session/TestSession.h"
-#include "game/map/KVVectorMap.h"
+#include "game/strategymap/KVVectorMap.h"
 #include "game/scenes/KVEntityWorldScene.h"
 #include "game/session/KVGame.h"
 #include "platform/gfx9/D3DXMath.h"

@@ -13,7 +13,7 @@
 #include "../session/KVGameTestSupport.h"
 #include "../session/SessionTestKinds.h"
 #include "../world/CmdObjectTestKinds.h"
-#include "game/map/KVPathRegion.h"
+#include "game/nav/KVPathRegion.h"
 #include "game/world/KVEntityCargoPile.h"
 #include "game/world/KVEntityTerrainProp.h"
 #include "game/scenes/KVEntityWorldScene.h"

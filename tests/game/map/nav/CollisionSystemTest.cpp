@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "NavBuilder.h"
-#include "game/map/KVCollisionManager.h"
-#include "game/map/KVCollisionSystem.h"
+#include "game/nav/KVCollisionManager.h"
+#include "game/nav/KVCollisionSystem.h"
 #include "rv3/core/RV3Exception.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include "MapDescription.h"
 #include "NavBuilder.h"
 #include "game/app/settings/KVSettings.h"
-#include "game/map/KVPathRegionGraph.h"
-#include "game/map/KVPathSearch.h"
+#include "game/nav/KVPathRegionGraph.h"
+#include "game/nav/KVPathSearch.h"
 #include "rv3/2d/RV3PathSegment.h"
 
 namespace {

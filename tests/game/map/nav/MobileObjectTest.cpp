@@ -7,8 +7,8 @@
 
 #include "NavBuilder.h"
 #include "NavTestMover.h"
-#include "game/map/KVPathRegionGraph.h"
-#include "game/map/KVPathSearch.h"
+#include "game/nav/KVPathRegionGraph.h"
+#include "game/nav/KVPathSearch.h"
 #include "game/world/KVSessionConstants.h"
 #include "game/units/KVMobileObject.h"
 #include "rv3/2d/RV3LineSegment.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "game/map/KVPathSearch.h"
+#include "game/nav/KVPathSearch.h"
 #include "game/units/KVMobileObject.h"
 #include "rv3/2d/RV3VectorOps.h"
 #include "rv3/app/RV3App.h"

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "../../../rv3/3d/shader/ShaderTestSupport.h"
-#include "game/map/KVPathMesh.h"
-#include "game/map/KVPathSearch.h"
+#include "game/nav/KVPathMesh.h"
+#include "game/nav/KVPathSearch.h"
 #include "platform/gfx9/null/NullBackend.h"
 #include "platform/gfx9/null/NullDevice.h"
 #include "rv3/2d/RV3ArcSegment.h"

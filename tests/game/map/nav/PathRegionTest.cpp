@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "NavBuilder.h"
-#include "game/map/KVPathRegion.h"
+#include "game/nav/KVPathRegion.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "game/map/KVPathRegion.h"
-#include "game/map/KVPathSearch.h"
+#include "game/nav/KVPathRegion.h"
+#include "game/nav/KVPathSearch.h"
 #include "rv3/2d/RV3ArcSegment.h"
 #include "rv3/2d/RV3LineSegment.h"
 #include "rv3/2d/RV3PathSegment.h"

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "game/map/KVTriangulation.h"
+#include "game/nav/KVTriangulation.h"
 
 namespace {
 

@@ -1,0 +1,31 @@
+#pragma once
+// What the pressure plates ask of the game they are laid in as they are set
+// up: the brigade a dynamic plate follows, by its script tag, the position of
+// the city a static plate is centred on, and the path regions a plate lies
+// over, by ID or by circle. The game implements it.
+
+#include <cstdint>
+#include <set>
+#include <string>
+
+#include "game/nav/KVPathRegion.h"
+
+class KVPlateWalker;
+class RV3Vector;
+
+class KVPlateHost {
+public:
+    using RegionSet = std::set<KVPathRegion*, KVPathRegionOrder>;
+
+    // The brigade of that script tag, or null.
+    virtual KVPlateWalker* FindPlateWalker(const std::string& tag) = 0;
+    // The position of the city of that name; false when there is none.
+    virtual bool FindPlateCityPosition(const std::string& name, RV3Vector& position) = 0;
+    // The path region of that ID, or null.
+    virtual KVPathRegion* FindPlateRegion(int32_t id) const = 0;
+    // Every path region the circle reaches, in ID order.
+    virtual void FindPlateRegions(const RV3Vector& centre, float radius, RegionSet& regions) const = 0;
+
+protected:
+    ~KVPlateHost() = default;
+};
