@@ -64,5 +64,5 @@ void KVCmdObject::CaptureContents(uint32_t factionIndex, int32_t mode) {
         }
     }
     NotifyContainersLeft();
-    if (!quiet) KVSelectionRefresh::AddBits(KVSelectionRefresh::kRefreshAll);
+    if (!quiet) RefreshSelection(*this, KVSelectionRefresh::kRefreshAll);
 }
