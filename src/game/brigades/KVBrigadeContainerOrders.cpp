@@ -74,7 +74,7 @@ void KVBrigade::ProcessEnterOrder(KVEntityCommand& pending) {
             KVCmdObject::Ref ref;
             target->GetTrackedSelf(ref);
             world->SelectOnly(ref);
-            KVSelectionRefresh::AddBits(KVSelectionRefresh::kRefreshAll);
+            RefreshSelection(*this, KVSelectionRefresh::kRefreshAll);
         }
         return;
     }
@@ -124,7 +124,7 @@ void KVBrigade::ProcessEnterOrder(KVEntityCommand& pending) {
             home->AddRecruits(static_cast<float>(m_unitCount) * RecruitsPerMan(*this) * ReturnShare(*home, from));
         m_pendingRemoval = true;
         if (IsSelected() && world) world->ForgetSelected(GetID());
-        KVSelectionRefresh::AddBits(KVSelectionRefresh::kRefreshAll);
+        RefreshSelection(*this, KVSelectionRefresh::kRefreshAll);
     } else {
         // Taking the brigade in tells the quest watchers of the container and of those around it.
         target->AddContained(Ref(m_selfRef));
@@ -137,7 +137,7 @@ void KVBrigade::ProcessEnterOrder(KVEntityCommand& pending) {
                     unit->UpdateRegion();
                     unit->UpdateCell();
                 }
-        KVSelectionRefresh::AddBits(KVSelectionRefresh::kRefreshAll);
+        RefreshSelection(*this, KVSelectionRefresh::kRefreshAll);
     }
     SetPendingCommand(nullptr);
 }
@@ -178,7 +178,7 @@ void KVBrigade::ProcessReturnHomeOrder(KVEntityCommand& pending) {
                 m_unitCount = static_cast<uint32_t>(m_units.size());
                 RV3Vector from;
                 if (KVCity* home = GetRoutHome(from)) home->AddRecruits(RecruitsPerMan(*this) * ReturnShare(*home, from));
-                if (IsSelected()) KVSelectionRefresh::AddBits(KVSelectionRefresh::kRefreshAll);
+                if (IsSelected()) RefreshSelection(*this, KVSelectionRefresh::kRefreshAll);
                 AddToWork(pending, Var::kCargoAmount, 1.0f);
             }
         }
@@ -231,6 +231,6 @@ void KVBrigade::ProcessMergeOrder(KVEntityCommand& pending) {
     }
     target->CountContents();
     CountContents();
-    KVSelectionRefresh::AddBits(KVSelectionRefresh::kRefreshAll);
+    RefreshSelection(*this, KVSelectionRefresh::kRefreshAll);
     SetPendingCommand(nullptr);
 }

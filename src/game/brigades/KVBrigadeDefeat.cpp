@@ -123,5 +123,5 @@ void KVBrigade::OnDefeated(int32_t kind, const KVCmdObject::Ref& where) {
             ReturnHome();
         }
     }
-    if (IsSelected()) KVSelectionRefresh::AddBits(KVSelectionRefresh::kRefreshAll);
+    if (IsSelected()) RefreshSelection(*this, KVSelectionRefresh::kRefreshAll);
 }

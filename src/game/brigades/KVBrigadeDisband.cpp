@@ -47,7 +47,7 @@ void KVBrigade::Disband() {
         KVCmdObject::Ref hostRef;
         host->GetTrackedSelf(hostRef);
         world->SelectOnly(hostRef);
-        KVSelectionRefresh::AddBits(KVSelectionRefresh::kRefreshAll);
+        RefreshSelection(*this, KVSelectionRefresh::kRefreshAll);
     }
     if (container) container->RemoveContained(GetID());
     if (KVEntityFaction* faction = GetFaction()) {

@@ -318,5 +318,5 @@ void KVBrigade::ReturnHome() {
     SetPendingCommand(nullptr);
     UpdateStatus();
     if (IsSelected() && world) world->ForgetSelected(GetID());
-    KVSelectionRefresh::AddBits(KVSelectionRefresh::kRefreshAll);
+    RefreshSelection(*this, KVSelectionRefresh::kRefreshAll);
 }

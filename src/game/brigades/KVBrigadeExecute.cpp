@@ -155,7 +155,7 @@ int32_t KVBrigade::ExecuteCommand(KVEntityCommand* command) {
         command->SetTargetChosen(true);
         command->SetTarget(KVTarget(m_pos));
         ending.Store();
-        if (IsSelected()) KVSelectionRefresh::AddBits(KVSelectionRefresh::kRefreshAll);
+        if (IsSelected()) RefreshSelection(*this, KVSelectionRefresh::kRefreshAll);
         return 1;
     }
     case Kind::kConstruct:
@@ -374,7 +374,7 @@ int32_t KVBrigade::ExecuteDropCargo(KVEntityCommand& command, const std::functio
         if (given > 0.0f) {
             container->AddCargo(kCargoSupplies, given);
             UpdateStatus();
-            KVSelectionRefresh::AddBits(KVSelectionRefresh::kRefreshAll);
+            RefreshSelection(*this, KVSelectionRefresh::kRefreshAll);
             if (IsOfSubclass(KVBrigadeType::Subclass::Sheep)) UpdateUnitUpkeep(0.0f);
         }
         return 1;
@@ -403,7 +403,7 @@ int32_t KVBrigade::ExecutePickupCargo(KVEntityCommand& command, const std::funct
         container->RemoveCargo(kCargoSupplies, amount);
         AddCargo(kCargoSupplies, amount);
         UpdateStatus();
-        KVSelectionRefresh::AddBits(KVSelectionRefresh::kRefreshAll);
+        RefreshSelection(*this, KVSelectionRefresh::kRefreshAll);
     }
     return 1;
 }

@@ -181,7 +181,7 @@ void KVBrigade::OnUnitDeath(KVEntityUnit& unit) {
                !brigade.IsRoutingOrSurrendered();
     };
     const auto refreshIfShown = [world](const KVBrigade& brigade) {
-        if (world && world->GetFirstSelected() == &brigade) KVSelectionRefresh::AddBits(KVSelectionRefresh::kRefreshAll);
+        if (world && world->GetFirstSelected() == &brigade) RefreshSelection(brigade, KVSelectionRefresh::kRefreshAll);
     };
     if (feels(*this) && m_morale > 0.0f) {
         m_morale = std::max(0.0f, m_morale - loss);

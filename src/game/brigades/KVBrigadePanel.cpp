@@ -236,7 +236,7 @@ void KVBrigade::FillSidePanel(KVSelectionPanel& panel) {
     KVWorldContext* world = GetWorld();
     if (!world) return;
     const uint32_t k = world->CountSelected(kTypeBrigade);
-    const uint32_t mask = KVSelectionRefresh::GetMask();
+    const uint32_t mask = SelectionRefreshMask(*this);
     bool mixed = m_dragPath != nullptr;
     const KVCmdObject* top = Outermost(*this);
     RV3EntityGUIWindow* items = SidePanelItems(panel);
@@ -318,7 +318,7 @@ void KVBrigade::FillPortraitSlot(KVSelectionPanel& panel) {
         }
     }
     KVCmdObject::FillPortraitSlot(panel);
-    if (!(KVSelectionRefresh::GetMask() & KVSelectionRefresh::kRefreshStatusIcons)) return;
+    if (!(SelectionRefreshMask(*this) & KVSelectionRefresh::kRefreshStatusIcons)) return;
     auto* icons = dynamic_cast<RV3EntityGUISpriteGroup*>(SidePanelChild(SidePanelItems(panel), "GUIIcons"));
     if (!icons) return;
     icons->SetVisible(panel.IsShown());

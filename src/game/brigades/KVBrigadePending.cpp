@@ -163,7 +163,7 @@ void KVBrigade::TakeWaitingCommand() {
     std::unique_ptr<KVEntityCommand> next = std::move(waiting.front());
     waiting.pop_front();
     ExecuteCommand(next.get());
-    if (IsSelected()) KVSelectionRefresh::AddBits(KVSelectionRefresh::kRefreshAll);
+    if (IsSelected()) RefreshSelection(*this, KVSelectionRefresh::kRefreshAll);
 }
 
 void KVBrigade::ProcessPendingMove(KVEntityCommand& pending) {

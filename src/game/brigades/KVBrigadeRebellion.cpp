@@ -80,7 +80,7 @@ void KVBrigade::UpdateRebellion() {
             }
         }
     }
-    if (m_morale > 0.0f && IsSelected()) KVSelectionRefresh::AddBits(kRefreshRebellion);
+    if (m_morale > 0.0f && IsSelected()) RefreshSelection(*this, kRefreshRebellion);
     m_rebellionTimer = 0.0f;
 }
 

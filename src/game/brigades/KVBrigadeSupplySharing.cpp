@@ -209,5 +209,5 @@ void KVBrigade::UpdateSharedSuppliers() {
     const float taken = RemoveCargo(kCargoSupplies, use);
     if (use > 0.0f && taken < use && faction == player)
         if (KVWorldEvents* events = world->GetWorldEvents()) events->AlertUpkeepUnpaid(*this);
-    if (IsSelected()) KVSelectionRefresh::AddBits(KVSelectionRefresh::kRefreshStatusIcons);
+    if (IsSelected()) RefreshSelection(*this, KVSelectionRefresh::kRefreshStatusIcons);
 }

@@ -231,7 +231,7 @@ void KVBrigade::ThinkStamina(float dt, bool paused) {
             const bool sprints = follower->m_brigadeType && follower->m_brigadeType->GetDefinition().cansprint;
             if (follower->m_stamina <= 0.0f || (follower->m_arrived && !sprints)) {
                 m_running = false;
-                KVSelectionRefresh::AddBits(0x9);
+                RefreshSelection(*this, 0x9);
                 break;
             }
         }

@@ -122,7 +122,7 @@ void KVBrigade::UpdateUnitUpkeep(float days) {
                 amount = std::min(amount, available);
                 if (amount > 0.0f) {
                     city->AddRecruits(-amount);
-                    if (city->IsSelected()) KVSelectionRefresh::AddBits(KVSelectionRefresh::kRefreshAll);
+                    if (city->IsSelected()) RefreshSelection(*this, KVSelectionRefresh::kRefreshAll);
                 } else {
                     amount = 0.0f;
                 }
@@ -152,9 +152,9 @@ void KVBrigade::UpdateUnitUpkeep(float days) {
 
     const KVCmdObject* container = GetContainer().Get();
     if (container && container->IsSelected())
-        KVSelectionRefresh::AddBits(KVSelectionRefresh::kRefreshPortraits);
+        RefreshSelection(*this, KVSelectionRefresh::kRefreshPortraits);
     else if (IsSelected())
-        KVSelectionRefresh::AddBits(KVSelectionRefresh::kRefreshAll);
+        RefreshSelection(*this, KVSelectionRefresh::kRefreshAll);
 }
 
 std::unique_ptr<RV3XMLTree> KVBrigade::MakeCompletionNotice() const {

@@ -52,8 +52,8 @@ void AddToCargoFloat(KVEntityCommand& command, Var variable, float amount) {
     command.AddToVariable(variable, amount, &start);
 }
 
-void RefreshCargoPanel(bool selected) {
-    if (selected) KVSelectionRefresh::AddBits(KVSelectionRefresh::kRefreshStatusIcons);
+void RefreshCargoPanel(const KVWorldObject& object, bool selected) {
+    if (selected) RefreshSelection(object, KVSelectionRefresh::kRefreshStatusIcons);
 }
 
 void AlertWorkAttacked(KVWorldContext* world, KVCmdObject& target) {
@@ -96,7 +96,7 @@ void KVBrigade::ProcessPickupOrder(KVEntityCommand& pending) {
         AddCargo(type, u);
         pile->TakeAmount(u);
         pending.SetFloatVariable(Var::kCargoAmount, c0 + u);
-        if (u > 0.0f) RefreshCargoPanel(pile->IsSelected() || IsSelected());
+        if (u > 0.0f) RefreshCargoPanel(*this, pile->IsSelected() || IsSelected());
         if (u >= take) SetPendingCommand(nullptr);
         return;
     }
@@ -111,7 +111,7 @@ void KVBrigade::ProcessPickupOrder(KVEntityCommand& pending) {
             AddCargo(kCargoSupplies, h);
             target->RemoveCargo(kCargoSupplies, h);
             AddToCargoFloat(pending, Var::kCargoAmount, h);
-            RefreshCargoPanel(target->IsSelected() || IsSelected());
+            RefreshCargoPanel(*this, target->IsSelected() || IsSelected());
             if (h >= free) SetPendingCommand(nullptr);
         }
         return;
@@ -130,7 +130,7 @@ void KVBrigade::ProcessPickupOrder(KVEntityCommand& pending) {
         target->RemoveCargo(store, a);
         AddToCargoFloat(pending, Var::kCargoAmount, a);
     }
-    if (u > 0.0f) RefreshCargoPanel(target->IsSelected() || IsSelected());
+    if (u > 0.0f) RefreshCargoPanel(*this, target->IsSelected() || IsSelected());
     if (u >= take) SetPendingCommand(nullptr);
 }
 
@@ -153,7 +153,7 @@ void KVBrigade::ProcessDropOrder(KVEntityCommand& pending) {
         const float a = std::min(budget, GetCargo(store));
         if (pile && pile->GetCargoType() == store) {
             pile->SetAmount(pile->GetAmount() + a);
-            RefreshCargoPanel(pile->IsSelected());
+            RefreshCargoPanel(*this, pile->IsSelected());
         } else if (store == kCargoSupplies) {
             target->AddCargo(kCargoSupplies, a);
         } else {
@@ -171,7 +171,7 @@ void KVBrigade::ProcessDropOrder(KVEntityCommand& pending) {
             return;
         }
     }
-    RefreshCargoPanel(IsSelected());
+    RefreshCargoPanel(*this, IsSelected());
 }
 
 void KVBrigade::LayDownPile(KVEntityCommand& pending, int32_t k) {
@@ -352,7 +352,7 @@ void KVBrigade::ProcessConstructionOrder(KVEntityCommand& pending) {
         }
         if (member->GetFollower(0) == this) break;
     }
-    if (target->IsSelected()) KVSelectionRefresh::AddBits(KVSelectionRefresh::kRefreshStatusIcons);
+    if (target->IsSelected()) RefreshSelection(*this, KVSelectionRefresh::kRefreshStatusIcons);
     if (KVEntityCommand* running = target->GetRunningCommand()) {
         running->SetIntVariable(Var::kWorkRate, workers);
         running->SetIntVariable(Var::kWorkBonus, static_cast<int32_t>(std::floor(engineering + 0.5f)));

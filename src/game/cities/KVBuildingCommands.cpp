@@ -77,7 +77,7 @@ int32_t KVEntityBuilding::ExecuteCommand(KVEntityCommand* command) {
             m_tradeRoute->MarkForDeletion();
             m_tradeRoute.Reset();
         }
-        KVSelectionRefresh::AddBits(KVSelectionRefresh::kRefreshAll);
+        RefreshSelection(*this, KVSelectionRefresh::kRefreshAll);
         return 1;
     case Cmd::kAbandon:
         if (KVEntityFaction* faction = GetFaction(); faction && GetFactionIndex() != 0) {

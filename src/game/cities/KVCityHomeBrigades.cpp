@@ -90,7 +90,7 @@ KVBrigade* KVCity::CreateBrigade(uint32_t typeIndex) {
         GetContainedBrigades(listed);
         m_panelBrigades.clear();
         for (const Ref& ref : listed) m_panelBrigades.push_back(BrigadeRef(ref));
-        KVSelectionRefresh::AddBits(KVSelectionRefresh::kRefreshAll);
+        RefreshSelection(*this, KVSelectionRefresh::kRefreshAll);
     }
     return brigade;
 }
@@ -123,7 +123,7 @@ uint32_t KVCity::SettleMigrants(KVBrigade& migrant) {
     if (KVEntityFaction* effective = GetFaction()) effective->RecountTotals();
     DistributeResidents();
     CountContents();
-    if (IsSelected()) KVSelectionRefresh::AddBits(KVSelectionRefresh::kRefreshAll);
+    if (IsSelected()) RefreshSelection(*this, KVSelectionRefresh::kRefreshAll);
     return static_cast<uint32_t>(GetContents().size());
 }
 

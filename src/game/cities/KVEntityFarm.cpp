@@ -170,12 +170,12 @@ void KVEntityFarm::Think() {
     const KVWorldContext* game = GetWorld();
 
     if (IsSelected() && (m_burnLevel > 0.0f || m_activeBurnLevel > 0.0f))
-        KVSelectionRefresh::AddBits(KVSelectionRefresh::kRefreshStatusIcons);
+        RefreshSelection(*this, KVSelectionRefresh::kRefreshStatusIcons);
     if (!IsBurning()) {
         const float healDays = game ? game->GetTuning().farmHealDays : 0.0f;
         if (m_burnLevel > 0.0f && healDays > 0.0f) m_burnLevel = std::max(0.0f, m_burnLevel - dt / healDays);
         AddCargo(kCargoSupplies, GetFoodRate() * dt);
-        if (IsSelected()) KVSelectionRefresh::AddBits(KVSelectionRefresh::kRefreshStatusIcons);
+        if (IsSelected()) RefreshSelection(*this, KVSelectionRefresh::kRefreshStatusIcons);
     } else if (IsPlayer(GetFactionIndex())) {
         ShowTip(kFarmFireTip);
     }

@@ -17,7 +17,7 @@
 #include "game/session/KVGame.h"
 #include "game/session/KVGameText.h"
 #include "game/session/KVTipManager.h"
-#include "game/world/KVTruceViolationNewsTag.h"
+#include "game/present/KVTruceViolationNewsTag.h"
 #include "rv3/app/RV3App.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3Language.h"

@@ -59,7 +59,7 @@ void PortraitPlaySound(KVGame& game, int32_t sound) {
     if (KVSessionSound* sounds = game.GetSoundDesigner()) sounds->PlayGUISound(sound);
 }
 
-void PortraitRefreshInterface() { KVSelectionRefresh::AddBits(KVSelectionRefresh::kRefreshAll); }
+void PortraitRefreshInterface(KVGame& game) { game.GetSelectionRefresh().AddBits(KVSelectionRefresh::kRefreshAll); }
 
 }  // namespace
 
@@ -115,7 +115,7 @@ void KVPortraitSlot::OnClick() {
     const KVBrigade* brigade = PortraitAsBrigade(object);
     game->GetSelection().SetSelection({object}, false, brigade && brigade->IsGrouped(0));
     PortraitPlaySound(*game, kPortraitSoundSelect);
-    PortraitRefreshInterface();
+    PortraitRefreshInterface(*game);
 }
 
 void KVPortraitSlot::OnQuickSelectJump() {
@@ -124,7 +124,7 @@ void KVPortraitSlot::OnQuickSelectJump() {
     if (!object.IsValid() || !game) return;
     game->GetSelection().ClearSelection();
     game->GetSelection().SetSelection({object}, false, true);
-    PortraitRefreshInterface();
+    PortraitRefreshInterface(*game);
     const KVCmdObject* container = object->GetContainer().Get();
     if (KVGameCamera* camera = game->GetCameraLogic())
         camera->MoveTo(scene, (container ? container : object.Get())->GetPosition(), true, camera->GetZoom(),
@@ -138,7 +138,7 @@ void KVPortraitSlot::OnSelectionToggle() {
     if (!object.IsValid() || !game) return;
     game->GetSelection().SetSelection({object}, true, false);
     PortraitPlaySound(*game, kPortraitSoundDefault);
-    PortraitRefreshInterface();
+    PortraitRefreshInterface(*game);
 }
 
 void KVPortraitSlot::OnIssueOrder() {
@@ -249,6 +249,6 @@ void KVPortraitSlot::IssueSpecialCommand(KVGame& game) {
         PortraitPlaySound(game, kPortraitSoundDefault);
         return;
     }
-    PortraitRefreshInterface();
+    PortraitRefreshInterface(game);
     PortraitPlaySound(game, kPortraitSoundDefault);
 }

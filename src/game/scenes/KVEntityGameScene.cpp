@@ -59,6 +59,11 @@ void KVEntityGameScene::ConstructHud() {
     sceneWindow = this;
 }
 
+KVSelectionRefresh& KVEntityGameScene::SelectionRefresh() {
+    KVGame* game = GetGame();
+    return game ? game->GetSelectionRefresh() : m_unboundRefresh;
+}
+
 KVEntityGameScene::~KVEntityGameScene() {
     ReleaseScreenResource();
     if (KVGame* game = GetGame(); game && game->GetAlertManager() == m_alertManager.get())
@@ -181,7 +186,7 @@ bool KVEntityGameScene::Init() {
     ApplyFontScale();
     UpdateSeasonText();
     RefreshResourceBar(true);
-    KVSelectionRefresh::SetMask(KVSelectionRefresh::kRefreshAll);
+    SelectionRefresh().SetMask(KVSelectionRefresh::kRefreshAll);
 
     if (game) {
         game->GetVectorMap().ClearMapTexture();

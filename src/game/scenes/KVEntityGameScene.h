@@ -5,7 +5,7 @@
 // news, dying units, decals, missiles, trade routes, the object passes,
 // particles and the fog). Objects fill its selection panel only through the
 // panel's own view of it (KVSelectionPanel, which the scene is); any other
-// change that concerns the selection sets bits of the process-wide selection
+// change that concerns the selection sets bits of its game's selection
 // refresh mask (KVSelectionRefresh), which the scene's think reads and clears.
 // The session sees it as its view (KVSessionView): the message log and the
 // caption line the game posts news to.
@@ -31,6 +31,7 @@
 #include "game/session/KVSessionView.h"
 #include "game/world/KVCommandPreviewView.h"
 #include "game/world/KVSelectionPanel.h"
+#include "game/world/KVSelectionRefresh.h"
 #include "game/world/KVTagBase.h"
 #include "rv3/core/RV3PtrList.h"
 #include "rv3/gui/text/RV3EntityGUIPageLayout.h"
@@ -451,11 +452,14 @@ private:
 
     // The text of each preview error already written to the console.
     std::set<std::string> m_reportedPreviewErrors;
+    KVSelectionRefresh    m_unboundRefresh;
     PreviewView           m_previewView{*this};
     // The preview of one frame, whose engine errors PreviewSiegeFormation reports.
     void PreviewSelection();
 
 private:
+    // The refresh mask of the scene's game's selection; a scene without a game keeps its own.
+    KVSelectionRefresh& SelectionRefresh();
     void ConstructHud();
     void FindHudButtons(RV3EntityGUIWindow* items);
     void RunStartupScript();

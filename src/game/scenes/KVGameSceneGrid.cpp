@@ -81,7 +81,7 @@ void KVEntityGameScene::SelectCapital(bool jump) {
         game->GetSelection().SetSelection({KVCmdObject::Ref(capital)}, false, false);
         if (jump) JumpTo(*game, this, *capital);
     }
-    KVSelectionRefresh::AddBits(kRefreshHud);
+    SelectionRefresh().AddBits(kRefreshHud);
     PlaySound(*game, kSoundSmall);
 }
 
@@ -97,13 +97,13 @@ void KVEntityGameScene::SelectKing(bool jump) {
     else
         game->GetSelection().SetSelection({king}, false, true);
     if (jump) JumpTo(*game, this, carried ? *carrier : *king);
-    KVSelectionRefresh::AddBits(kRefreshHud);
+    SelectionRefresh().AddBits(kRefreshHud);
     PlaySound(*game, kSoundSmall);
 }
 
 void KVEntityGameScene::StepPanelBack() {
     portraitScrollTarget = std::max(portraitScrollTarget - 1.0f, 0.0f);
-    KVSelectionRefresh::AddBits(kRefreshHud);
+    SelectionRefresh().AddBits(kRefreshHud);
 }
 
 void KVEntityGameScene::RaiseStockpileLevel() {
@@ -112,7 +112,7 @@ void KVEntityGameScene::RaiseStockpileLevel() {
     if (!place) return;
     if (place->GetStockpileLevel() < static_cast<uint32_t>(KVHabitation::kMaxStockpileLevel))
         place->SetStockpileLevel(static_cast<int32_t>(place->GetStockpileLevel()) + 1);
-    KVSelectionRefresh::AddBits(kRefreshHud);
+    SelectionRefresh().AddBits(kRefreshHud);
     PlaySound(*game, kSoundDefault);
 }
 
@@ -121,7 +121,7 @@ void KVEntityGameScene::LowerStockpileLevel() {
     KVHabitation* place = game ? StockpileOwner(*game) : nullptr;
     if (!place) return;
     if (place->GetStockpileLevel() > 0) place->SetStockpileLevel(static_cast<int32_t>(place->GetStockpileLevel()) - 1);
-    KVSelectionRefresh::AddBits(kRefreshHud);
+    SelectionRefresh().AddBits(kRefreshHud);
     PlaySound(*game, kSoundDefault);
 }
 

@@ -83,7 +83,7 @@ void KVEntityGameScene::CameraHistoryForward() {
 
 void KVEntityGameScene::StepPanelForward() {
     portraitScrollTarget += 1.0f;
-    KVSelectionRefresh::AddBits(KVSelectionRefresh::kRefreshPortraits);
+    SelectionRefresh().AddBits(KVSelectionRefresh::kRefreshPortraits);
 }
 
 void KVEntityGameScene::ShowTooltipArticle() {
@@ -112,10 +112,10 @@ void KVEntityGameScene::CancelOrOpenMenu() {
     const KVContextWheel& wheel = *m_contextWheel;
     if ((wheel.GetCurrentCommand() && wheel.state == KVContextWheel::Locked) || wheel.IsCurrentCommandCommitted()) {
         m_contextWheel->Hide();
-        KVSelectionRefresh::SetMask(KVSelectionRefresh::kRefreshAll);
+        SelectionRefresh().SetMask(KVSelectionRefresh::kRefreshAll);
     } else if (game && game->GetSelection().CountSelected(0) != 0) {
         game->GetSelection().ClearSelection();
-        KVSelectionRefresh::SetMask(KVSelectionRefresh::kRefreshAll);
+        SelectionRefresh().SetMask(KVSelectionRefresh::kRefreshAll);
     } else {
         OpenTitleScene();
     }
@@ -131,7 +131,7 @@ int KVEntityGameScene::IssueCommand(KVEntityCommand* command) {
     KVSelection& selection = game->GetSelection();
     // A copy: executing may change the selection.
     const std::list<KVCmdObject::Ref> selected = selection.GetEntries();
-    const auto refresh = [] { KVSelectionRefresh::AddBits(KVSelectionRefresh::kRefreshPortraits); };
+    const auto refresh = [this] { SelectionRefresh().AddBits(KVSelectionRefresh::kRefreshPortraits); };
     using Kind = KVEntityCommandType;
     switch (type->GetCommandType()) {
     case Kind::kWalk:
@@ -165,7 +165,7 @@ int KVEntityGameScene::IssueCommand(KVEntityCommand* command) {
         return 1;
     case Kind::kFormationBack:
     case Kind::kBuildMenuBack:
-        KVSelectionRefresh::AddBits(0x01);
+        SelectionRefresh().AddBits(0x01);
         refresh();
         return 1;
     case Kind::kBuildMenu:

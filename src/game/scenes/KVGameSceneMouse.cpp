@@ -396,7 +396,7 @@ void KVEntityGameScene::BeginMoveDrag() {
     const RV3Vector point = reference->GetFormationOffset(kind, 0, 0.0f, 0.0f);
     dragFacing = {facing.x, facing.y};
     dragOffset = {point.x - pressMapPos[0], point.y - pressMapPos[1]};
-    KVSelectionRefresh::AddBits(KVSelectionRefresh::kRefreshAll);
+    SelectionRefresh().AddBits(KVSelectionRefresh::kRefreshAll);
 }
 
 bool KVEntityGameScene::UpdateCursor() {

@@ -2,9 +2,9 @@
 // listed only once it may be shown.
 
 #include "game/scenes/KVEntityGameScene.h"
-#include "game/world/KVFloatingTag.h"
+#include "game/present/KVFloatingTag.h"
 #include "game/world/KVNewsTag.h"
-#include "game/world/KVObjectTag.h"
+#include "game/present/KVObjectTag.h"
 
 namespace {
 

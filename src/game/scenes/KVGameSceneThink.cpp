@@ -92,9 +92,9 @@ void KVEntityGameScene::ThinkPanels(float dt) {
     ThinkParticles();
     RefreshResourceBar(false);
     ScrollPortraits();
-    if (KVSelectionRefresh::GetMask() != 0) {
+    if (SelectionRefresh().GetMask() != 0) {
         UpdateGUI();
-        KVSelectionRefresh::SetMask(0);
+        SelectionRefresh().SetMask(0);
     }
     UpdateCommandGrid();
     m_contextWheel->Think(dt);
@@ -179,7 +179,7 @@ void KVEntityGameScene::ScrollPortraits() {
         portraitScroll = std::min(portraitScroll + step, portraitScrollTarget);
     else
         portraitScroll = std::max(portraitScroll - step, portraitScrollTarget);
-    KVSelectionRefresh::AddBits(KVSelectionRefresh::kRefreshPortraits);
+    SelectionRefresh().AddBits(KVSelectionRefresh::kRefreshPortraits);
 }
 
 void KVEntityGameScene::UpdateRolloverPortrait() {

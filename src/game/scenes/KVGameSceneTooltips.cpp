@@ -19,7 +19,7 @@
 #include "game/session/KVGame.h"
 #include "game/quests/KVQuestObjective.h"
 #include "game/units/KVEntityBuffType.h"
-#include "game/world/KVObjectTag.h"
+#include "game/present/KVObjectTag.h"
 #include "rv3/app/RV3App.h"
 #include "rv3/core/RV3Language.h"
 #include "rv3/core/RV3StringUtils.h"

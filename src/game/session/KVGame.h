@@ -260,6 +260,8 @@ public:
     void ForgetSelected(uint32_t id) override;
     void SelectOnly(const CmdObjectRef& object) override;
     KVCmdObject* GetFirstSelected() override;
+    KVSelectionRefresh& GetSelectionRefresh() override { return m_selection.GetRefresh(); }
+    const KVSelectionRefresh& GetSelectionRefresh() const override { return m_selection.GetRefresh(); }
     uint32_t CountSelected(int32_t kind) override { return m_selection.CountSelected(kind); }
     KVCmdObject* GetFirstHighlighted(int32_t kind) override { return m_selection.GetFirstHighlighted(kind); }
     const std::list<CmdObjectRef>& GetSelectedObjects() const override { return m_selection.GetEntries(); }

@@ -179,7 +179,7 @@ RV3PtrListIterTypes::tracked_iterator<KVEntityCargoPile> KVGame::CreateCargoPile
     made.release();
     pile->SetAmount(amount);
     pile->SetStacked(stacked);
-    if (pile->IsSelected()) KVSelectionRefresh::AddBits(KVSelectionRefresh::kRefreshStatusIcons);
+    if (pile->IsSelected()) GetSelectionRefresh().AddBits(KVSelectionRefresh::kRefreshStatusIcons);
     pile->AllocateID(KVWorldObject::kTransientIdAndMask, KVWorldObject::kTransientIdOrMask);
     // The creator places the pile after this, so it enters the index's list;
     // the quadtree takes it with its bounds when the index is rebuilt.

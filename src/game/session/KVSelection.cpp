@@ -121,7 +121,7 @@ void KVSelection::SetSelection(const std::list<CmdObjectRef>& candidates, bool a
     if (KVSessionView* view = KVSessionView::Of(m_game.GetGameScene())) view->EnterSelectMode();
     if (!additive) ClearSelection();
     if (candidates.empty()) {
-        KVSelectionRefresh::AddBits(KVSelectionRefresh::kRefreshAll);
+        m_refresh.AddBits(KVSelectionRefresh::kRefreshAll);
         return;
     }
 
@@ -183,7 +183,7 @@ void KVSelection::SetSelection(const std::list<CmdObjectRef>& candidates, bool a
         if (!leader->IsSelected() && whole) pending.toSelect.push_back(leader);
     }
     ApplyPendingSelection(pending.toSelect, pending.toDeselect);
-    KVSelectionRefresh::AddBits(KVSelectionRefresh::kRefreshAll);
+    m_refresh.AddBits(KVSelectionRefresh::kRefreshAll);
 }
 
 void KVSelection::ApplyPendingSelection(std::vector<KVBrigade*>& toSelect, std::vector<KVBrigade*>& toDeselect) {

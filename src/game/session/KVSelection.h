@@ -7,6 +7,7 @@
 #include <list>
 #include <vector>
 
+#include "game/world/KVSelectionRefresh.h"
 #include "game/world/KVWorldContext.h"
 
 class KVBrigade;
@@ -73,6 +74,10 @@ public:
     // Drops every entry without touching the objects (the world is being cleared).
     void Reset();
 
+    // What of the selection's panels the game scene redraws on its next think.
+    KVSelectionRefresh& GetRefresh() { return m_refresh; }
+    const KVSelectionRefresh& GetRefresh() const { return m_refresh; }
+
 private:
     // Selects the brigades of toSelect that are not selected and deselects
     // those of toDeselect that are; empties both.
@@ -82,4 +87,5 @@ private:
     KVWorldContext&         m_world;
     std::list<CmdObjectRef> m_selection;
     std::list<CmdObjectRef> m_highlight;
+    KVSelectionRefresh      m_refresh;
 };

@@ -5,7 +5,7 @@
 
 #include "game/app/settings/KVSettings.h"
 #include "game/session/KVSessionView.h"
-#include "game/world/KVExplicitNewsTag.h"
+#include "game/present/KVExplicitNewsTag.h"
 #include "game/world/KVWorldContext.h"
 #include "platform/DebugOutput.h"
 #include "rv3/app/RV3App.h"

@@ -162,7 +162,7 @@ void KVEntityUnit::Think() {
             DrawHealthFromSoldiers(*own);
         }
         if (own && own->IsSelected() && own->GetThreat() == 1.0f && health != before)
-            KVSelectionRefresh::AddBits(kRefreshThreat);
+            RefreshSelection(*this, kRefreshThreat);
     }
 
     if (pendingSync) {
@@ -311,7 +311,7 @@ void KVEntityUnit::StrikeInMelee(KVEntityUnit& target, float dt) {
         target.health -= damage;
         if (mount) mount->health = std::min(mount->health, target.health);
     }
-    if (theirs && theirs->IsSelected() && theirs->GetThreat() == 1.0f) KVSelectionRefresh::AddBits(kRefreshThreat);
+    if (theirs && theirs->IsSelected() && theirs->GetThreat() == 1.0f) RefreshSelection(*this, kRefreshThreat);
     target.contactTimer = 0.0f;
     target.lastAttacker = TrackSelf();
 }

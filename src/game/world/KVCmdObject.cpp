@@ -71,7 +71,7 @@ void KVCmdObject::SetFogFlags(bool hidden, bool discovered) {
 }
 
 void KVCmdObject::RefreshSelectionIf(bool selected, uint32_t bits) const {
-    if (selected) KVSelectionRefresh::AddBits(bits);
+    if (selected) RefreshSelection(*this, bits);
 }
 
 void KVCmdObject::Load(const RV3XMLTree& element) {

@@ -56,7 +56,7 @@ void KVCmdObject::AddBuff(int32_t buffType, float value, float flashPeriod) {
     m_buffs[buffType] = std::move(owned);
     const KVCmdObject* container = m_container.Get();
     if (m_selected || (container && container->m_selected))
-        KVSelectionRefresh::AddBits(KVSelectionRefresh::kRefreshAll);
+        RefreshSelection(*this, KVSelectionRefresh::kRefreshAll);
 }
 
 void KVCmdObject::RemoveBuff(int32_t buffType) {
@@ -65,7 +65,7 @@ void KVCmdObject::RemoveBuff(int32_t buffType) {
         found->second->SetState(KVEntityBuff::State::Remove);
         const KVCmdObject* container = m_container.Get();
         if (m_selected || (container && container->m_selected))
-            KVSelectionRefresh::AddBits(KVSelectionRefresh::kRefreshPortraits |
+            RefreshSelection(*this, KVSelectionRefresh::kRefreshPortraits |
                                                       KVSelectionRefresh::kRefreshStatusIcons);
     }
     m_buffMask &= ~BuffBit(buffType);

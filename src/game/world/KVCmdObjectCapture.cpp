@@ -19,5 +19,5 @@ void KVCmdObject::CaptureContents(uint32_t factionIndex, int32_t mode) {
     for (const Ref& entry : contents)
         if (KVCmdObject* object = entry.Get()) object->OnContainerCaptured(*this, faction, mode, quiet);
     NotifyContainersLeft();
-    if (!quiet) KVSelectionRefresh::AddBits(KVSelectionRefresh::kRefreshAll);
+    if (!quiet) RefreshSelection(*this, KVSelectionRefresh::kRefreshAll);
 }

@@ -38,7 +38,7 @@ std::optional<bool> IsPulledDown(const KVCmdObject& object) {
 
 void KVCmdObject::SetPendingCommand(KVEntityCommand* command) {
     if (m_selected && command != m_pendingCommand.get())
-        KVSelectionRefresh::AddBits(KVSelectionRefresh::kRefreshAll);
+        RefreshSelection(*this, KVSelectionRefresh::kRefreshAll);
     m_pendingCommand.reset(command);
 }
 
@@ -103,7 +103,7 @@ void KVCmdObject::UpdateCommand() {
             const int32_t faction = m_runningCommand->GetVariableOrThrow(Var::kFactionId, nullptr).i;
             Capture(faction, 0);
             SetRunningCommand(nullptr);
-            KVSelectionRefresh::AddBits(KVSelectionRefresh::kRefreshAll);
+            RefreshSelection(*this, KVSelectionRefresh::kRefreshAll);
         } else if (day - m_runningCommand->GetLastProgressDay() > kCaptureIdleDays) {
             if (progress <= 0.0f)
                 SetRunningCommand(nullptr);

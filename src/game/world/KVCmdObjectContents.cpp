@@ -121,7 +121,7 @@ void KVCmdObject::AddContained(const Ref& object) {
     NotifyContainersEntered(*added);
     CountContents();
     ScanSurroundings();
-    if (added->m_selected || m_selected) KVSelectionRefresh::AddBits(KVSelectionRefresh::kRefreshAll);
+    if (added->m_selected || m_selected) RefreshSelection(*this, KVSelectionRefresh::kRefreshAll);
 }
 
 void KVCmdObject::RemoveContained(uint32_t id) {

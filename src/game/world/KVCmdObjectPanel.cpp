@@ -218,7 +218,7 @@ void KVCmdObject::FillPortraitSlot(KVSelectionPanel& panel) {
         SetWindowVector(*portrait, "PortraitFade", {-1.0f, 0.0f, 1.0f, 2.0f});
     }
 
-    if (KVSelectionRefresh::GetMask() != KVSelectionRefresh::kRefreshAll) return;
+    if (SelectionRefreshMask(*this) != KVSelectionRefresh::kRefreshAll) return;
     auto* title = FindItem<RV3EntityGUIPageLayout>(items, "DetailsTitle");
     auto* icons = FindItem<RV3EntityGUISpriteGroup>(items, "GUITitleIcons");
     if (!title || !icons) return;
@@ -257,7 +257,7 @@ void KVCmdObject::FillPortraitSlot(KVSelectionPanel& panel) {
 void KVCmdObject::FillPortraitIcons(KVSelectionPanel& panel, const float position[2], float width, int32_t rows,
                                     const std::list<Ref>& objects, int32_t mode) {
     auto* group = FindItem<RV3EntityGUISpriteGroup>(FindItems(panel), "GUIPortraitIcons");
-    if (!group || !(KVSelectionRefresh::GetMask() & KVSelectionRefresh::kRefreshPortraits)) return;
+    if (!group || !(SelectionRefreshMask(*this) & KVSelectionRefresh::kRefreshPortraits)) return;
     group->SetVisible(panel.IsShown());
     group->SetDisabled(true);
     group->ClearSprites();

@@ -373,7 +373,7 @@ void KVEntityCargoPile::GetScreenAnchor(RV3Vector& out, RV3EntityGUIWindow* wind
 }
 
 void KVEntityCargoPile::FillSidePanel(KVSelectionPanel& panel) {
-    const uint32_t mask = KVSelectionRefresh::GetMask();
+    const uint32_t mask = SelectionRefreshMask(*this);
     if (mask == KVSelectionRefresh::kRefreshAll) {
         for (const char* pillar : {"NearRightPillar", "MidRightPillar"})
             if (RV3EntityGUIWindow* window = FindPanelItem(panel, pillar)) window->SetVisible(false);
@@ -390,7 +390,7 @@ void KVEntityCargoPile::FillSidePanel(KVSelectionPanel& panel) {
 
 void KVEntityCargoPile::FillPortraitSlot(KVSelectionPanel& panel) {
     KVCmdObject::FillPortraitSlot(panel);
-    if (!(KVSelectionRefresh::GetMask() & KVSelectionRefresh::kRefreshStatusIcons)) return;
+    if (!(SelectionRefreshMask(*this) & KVSelectionRefresh::kRefreshStatusIcons)) return;
     auto* icons = dynamic_cast<RV3EntityGUISpriteGroup*>(FindPanelItem(panel, "GUIIcons"));
     if (!icons) return;
     icons->SetVisible(panel.IsShown());

@@ -53,7 +53,7 @@ void KVHabitation::HandleGUIAction(int32_t, const std::map<std::wstring, std::ws
     if (action == params.end()) return;
     if (action->second == L"togglestockpile")
         m_stockpileLevel = (m_stockpileLevel + 1) % kStockpileFactors.size();
-    KVSelectionRefresh::SetMask(KVSelectionRefresh::kRefreshAll);
+    GetWorld()->GetSelectionRefresh().SetMask(KVSelectionRefresh::kRefreshAll);
     if (KVWorldEvents* events = GetWorld()->GetWorldEvents()) events->PlayInterfaceSound(kClickSound);
 }
 

@@ -54,6 +54,7 @@ class KVWorldEvents;
 class KVWorldView;
 class KVWorldObject;
 class KVWorldPatch;
+class KVSelectionRefresh;
 class RV3App;
 class RV3Shader;
 class RV3StaticPoly;
@@ -120,6 +121,9 @@ public:
     virtual uint32_t CountSelected(int32_t kind) = 0;
     // The first selected object when it lives, else null.
     virtual KVCmdObject* GetFirstSelected() = 0;
+    // The selection's refresh mask, which changes to the selected objects set.
+    virtual KVSelectionRefresh& GetSelectionRefresh() = 0;
+    virtual const KVSelectionRefresh& GetSelectionRefresh() const = 0;
     // The first live highlighted object of the kind (an object type code, 0 any); null when none.
     virtual KVCmdObject* GetFirstHighlighted(int32_t kind) = 0;
     // The player's selection in selection order; entries whose object is gone read empty.

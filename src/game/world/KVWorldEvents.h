@@ -5,7 +5,7 @@
 // reaches it through its context (KVWorldContext::GetWorldEvents), the
 // session keeps it, and the world says
 // nothing when no one listens. Changes to the selection's panels go to the
-// process-wide selection refresh mask (KVSelectionRefresh.h) instead.
+// selection's refresh mask (KVSelectionRefresh.h, KVWorldContext::GetSelectionRefresh) instead.
 
 #include <cstdint>
 #include <memory>

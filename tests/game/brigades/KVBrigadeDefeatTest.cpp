@@ -255,7 +255,8 @@ TEST(brigadedefeat, ADefeatedBrigadeEndsItsPassengersAndGoesHomeOrLeavesTheGame)
     ship.AddContained(passenger.Ref());
     ship.Select();
 
-    KVSelectionRefresh::SetMask(0);
+    KVSelectionRefresh& refresh = ship.GetWorld()->GetSelectionRefresh();
+    refresh.SetMask(0);
     ship.OnDefeated(3, {});
     EXPECT_EQ(std::vector<int32_t>{3}, passenger.defeats) << "the passengers share the kind";
     EXPECT_EQ(2u, world.events->log.size()) << "each posts its own notice";
@@ -266,8 +267,7 @@ TEST(brigadedefeat, ADefeatedBrigadeEndsItsPassengersAndGoesHomeOrLeavesTheGame)
     EXPECT_EQ(0u, ship.GetUnitCount());
     EXPECT_NE(0u, ship.GetFlags() & 0x400u);
     EXPECT_FLOAT_EQ(1.0f, ship.GetMorale());
-    EXPECT_EQ(KVSelectionRefresh::kRefreshAll, KVSelectionRefresh::GetMask());
-    KVSelectionRefresh::SetMask(0);
+    EXPECT_EQ(KVSelectionRefresh::kRefreshAll, refresh.GetMask());
 }
 
 TEST(brigadedefeat, HiddenCaptiveAndQuietCaravanBrigadesAreEndedWithoutNoticeOrExperience) {

@@ -186,15 +186,15 @@ TEST_F(BrigadeMoraleTest, ASelectedBrigadeRefreshesThePanelOnlyWhenTheShownValue
     brigade.Select();
     faction->SetOverextension(0.5f);  // target 0.625
     brigade.SetMorale(0.625f);
-    KVSelectionRefresh::SetMask(0);
+    KVSelectionRefresh& refresh = brigade.GetWorld()->GetSelectionRefresh();
+    refresh.SetMask(0);
     Step(brigade, 0.5f);
-    EXPECT_EQ(0u, KVSelectionRefresh::GetMask()) << "at its target it stays";
+    EXPECT_EQ(0u, refresh.GetMask()) << "at its target it stays";
     brigade.SetMorale(0.631f);
     Step(brigade, 0.001f);
-    EXPECT_EQ(0u, KVSelectionRefresh::GetMask()) << "64 shown before and after";
+    EXPECT_EQ(0u, refresh.GetMask()) << "64 shown before and after";
     Step(brigade, 0.5f);
-    EXPECT_NE(0u, KVSelectionRefresh::GetMask()) << "64 to 63";
-    KVSelectionRefresh::SetMask(0);
+    EXPECT_NE(0u, refresh.GetMask()) << "64 to 63";
 }
 
 }  // namespace

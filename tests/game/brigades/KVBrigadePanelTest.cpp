@@ -361,8 +361,6 @@ struct SidePanelWorld : PanelWorld {
         brigade->SetFogFlags(false, true);
         return *brigade;
     }
-    ~SidePanelWorld() { KVSelectionRefresh::SetMask(0); }
-
 };
 
 TEST(brigadepanel, TwoBrigadesOfDifferentPlacesShowTheMixedPanel) {
@@ -372,8 +370,8 @@ TEST(brigadepanel, TwoBrigadesOfDifferentPlacesShowTheMixedPanel) {
     RecordBrigade& b = world.Make(foot);
     world.Select({&a, &b});
     SidePanel panel;
-    KVSelectionRefresh::SetMask(0);
-    KVSelectionRefresh::AddBits(KVSelectionRefresh::kRefreshAll);
+    world.game.GetSelectionRefresh().SetMask(0);
+    world.game.GetSelectionRefresh().AddBits(KVSelectionRefresh::kRefreshAll);
     a.FillSidePanel(panel);
     EXPECT_EQ(world.game.GetSidePanelMode(), 1);
     EXPECT_EQ(panel.infoPanelsHidden, 1);
@@ -385,8 +383,8 @@ TEST(brigadepanel, TwoBrigadesOfDifferentPlacesShowTheMixedPanel) {
 
     // Only the portraits asked for: the pillars stay as they were.
     panel.nearPillar->SetVisible(true);
-    KVSelectionRefresh::SetMask(0);
-    KVSelectionRefresh::AddBits(KVSelectionRefresh::kRefreshPortraits);
+    world.game.GetSelectionRefresh().SetMask(0);
+    world.game.GetSelectionRefresh().AddBits(KVSelectionRefresh::kRefreshPortraits);
     a.FillSidePanel(panel);
     EXPECT_TRUE(panel.nearPillar->IsVisible());
     EXPECT_EQ(panel.infoPanelsHidden, 1);
@@ -402,8 +400,8 @@ TEST(brigadepanel, TwoBrigadesInOneShipHandThePanelToTheShip) {
     ship.AddContained(RefOf(b));
     world.Select({&a, &b});
     SidePanel panel;
-    KVSelectionRefresh::SetMask(0);
-    KVSelectionRefresh::AddBits(KVSelectionRefresh::kRefreshPortraits);
+    world.game.GetSelectionRefresh().SetMask(0);
+    world.game.GetSelectionRefresh().AddBits(KVSelectionRefresh::kRefreshPortraits);
     a.FillSidePanel(panel);
     EXPECT_EQ(ship.sidePanels, 1);
     EXPECT_EQ(world.game.GetSidePanelMode(), 0) << "the ship shows its own panel";
@@ -421,8 +419,8 @@ TEST(brigadepanel, ADummyHeadingAGroupListsItsMembers) {
     first.GetGroupLinks().SetLink(KVBrigade::GroupLinkNext, 0, second.Self());
     world.Select({&dummy});
     SidePanel panel;
-    KVSelectionRefresh::SetMask(0);
-    KVSelectionRefresh::AddBits(KVSelectionRefresh::kRefreshPortraits | KVSelectionRefresh::kRefreshStatusIcons);
+    world.game.GetSelectionRefresh().SetMask(0);
+    world.game.GetSelectionRefresh().AddBits(KVSelectionRefresh::kRefreshPortraits | KVSelectionRefresh::kRefreshStatusIcons);
     dummy.FillSidePanel(panel);
     EXPECT_EQ(world.game.GetSidePanelMode(), 2);
     EXPECT_EQ(panel.Listed(), (std::vector<uint32_t>{first.GetID(), second.GetID()}));

@@ -143,13 +143,14 @@ TEST_F(BuildingCommands, OrdersTheBuildingCarriesOutItself) {
         aiOff(&world.app, Cmd::kAIControlOff), move(&world.app, Cmd::kMove);
     TestRoute& route = Route({1});
     land.SetTradeRoute(RefOf(route));
-    KVSelectionRefresh::SetMask(0);
+    KVSelectionRefresh& refresh = land.GetWorld()->GetSelectionRefresh();
+    refresh.SetMask(0);
 
     KVEntityCommand drop(&deleteRoute), on(&aiOn), off(&aiOff), go(&move);
     EXPECT_EQ(land.ExecuteCommand(&drop), 1);
     EXPECT_TRUE(route.marked);
     EXPECT_FALSE(land.GetTradeRoute().IsValid());
-    EXPECT_EQ(KVSelectionRefresh::GetMask(), KVSelectionRefresh::kRefreshAll);
+    EXPECT_EQ(refresh.GetMask(), KVSelectionRefresh::kRefreshAll);
     EXPECT_EQ(land.ExecuteCommand(&on), 1);
     EXPECT_EQ(land.GetFlags() & 1u, 1u);
     EXPECT_EQ(land.ExecuteCommand(&off), 1);

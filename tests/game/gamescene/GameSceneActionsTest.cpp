@@ -103,10 +103,10 @@ TEST_F(GameSceneActions, ZoomingOutJumpsOverTheMiddleOfTheKnownMap) {
 
 TEST_F(GameSceneActions, ThePortraitRowsScrollTowardTheirTargetNeverPastIt) {
     KVEntityGameScene& made = AddScene();
-    KVSelectionRefresh::SetMask(0);
+    game->GetSelectionRefresh().SetMask(0);
     made.StepPanelForward();
     EXPECT_EQ(made.portraitScrollTarget, 1.0f);
-    EXPECT_EQ(KVSelectionRefresh::GetMask(), KVSelectionRefresh::kRefreshPortraits);
+    EXPECT_EQ(game->GetSelectionRefresh().GetMask(), KVSelectionRefresh::kRefreshPortraits);
     // The side-panel fillers clamp the target as the frame rebuilds the panel; each frame here
     // sets it again before the scroll step reads it.
     made.portraitScrollTarget = 2.0f;

@@ -220,7 +220,7 @@ TEST_F(GameSceneKeys, TheScenesOwnCommandKinds) {
         made.SetCommandPage(3);
         held.orders.clear();
         camera->moves.clear();
-        KVSelectionRefresh::SetMask(0);
+        game->GetSelectionRefresh().SetMask(0);
         std::unique_ptr<KVEntityCommand> command = Command(c.kind);
         EXPECT_EQ(made.IssueCommand(command.get()), 1);
         EXPECT_EQ(made.GetCommandPage(), c.page);

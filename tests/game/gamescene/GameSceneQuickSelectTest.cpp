@@ -45,12 +45,11 @@ protected:
         auto owned = std::make_unique<RecordingCamera>();
         camera = owned.get();
         game->SetCameraLogic(std::move(owned));
-        KVSelectionRefresh::SetMask(0);
+        game->GetSelectionRefresh().SetMask(0);
     }
     ~GameSceneQuickSelectTest() override {
         game->GetSelection().Reset();
         game->SetCameraLogic(nullptr);
-        KVSelectionRefresh::SetMask(0);
     }
     KVEntityFaction& Player() { return *game->GetFaction(1); }
     std::string Selected() {
@@ -72,7 +71,7 @@ TEST_F(GameSceneQuickSelectTest, TheCapitalIsSelectedAndJumpedToOnlyWhenAsked) {
     scene->SelectCapital(false);
     EXPECT_EQ("20", Selected());
     EXPECT_TRUE(camera->moves.empty());
-    EXPECT_EQ(0x02u, KVSelectionRefresh::GetMask() & 0x02u);
+    EXPECT_EQ(0x02u, game->GetSelectionRefresh().GetMask() & 0x02u);
     EXPECT_EQ((std::vector<int32_t>{1}), sound.sounds) << "buttonsmall";
 
     game->GetSelection().ClearSelection();

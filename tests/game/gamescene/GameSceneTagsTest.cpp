@@ -2,7 +2,7 @@
 
 #include "GameSceneTestSupport.h"
 #include "game/world/KVNewsTag.h"
-#include "game/world/KVObjectTag.h"
+#include "game/present/KVObjectTag.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "TestHome.h"
 #include "game/KVLanguageModule.h"
 #include "game/session/KVTipManager.h"
-#include "game/world/KVExplicitNewsTag.h"
+#include "game/present/KVExplicitNewsTag.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3Language.h"
 #include "rv3/core/RV3LanguageLoader.h"

@@ -36,12 +36,9 @@ public:
         kvworldtest::LinkBrigades(first, 3, second);
         Visible(*game.GetCities().Insert(Made<TestCity>(20, &host.app)), 1);
         Visible(*game.GetBuildings().Insert(Made<kvworldtest::TestBuilding>(30, &host.app, 1.0f, false)), 1);
-        KVSelectionRefresh::SetMask(0);
+        game.GetSelectionRefresh().SetMask(0);
     }
-    ~SelectionWorld() {
-        game.GetBrigades().Clear();
-        KVSelectionRefresh::SetMask(0);
-    }
+    ~SelectionWorld() { game.GetBrigades().Clear(); }
 
     void Select(std::initializer_list<uint32_t> ids, bool additive = false, bool group = false) {
         std::list<KVGame::CmdObjectRef> candidates;
@@ -158,7 +155,7 @@ TEST(sessionSelectionTest, SelectingFollowsTheKindFactionFogAndGroupRules) {
         c.act(world);
         EXPECT_EQ(c.selection, world.Selection());
         EXPECT_EQ(world.SortedSelection(), world.Flagged()) << "flags follow the list";
-        EXPECT_EQ(0xFFu, KVSelectionRefresh::GetMask());
+        EXPECT_EQ(0xFFu, world.game.GetSelectionRefresh().GetMask());
     }
 }
 

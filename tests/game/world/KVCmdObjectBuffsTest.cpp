@@ -80,14 +80,26 @@ TEST_F(BuffsTest, UndefinedOrUnmadeBuffsRaiseAndChangeNothing) {
 
 TEST_F(BuffsTest, SelectedObjectsAskThePanelToRedraw) {
     object.Select();
-    KVSelectionRefresh::SetMask(0);
+    host.game.GetSelectionRefresh().SetMask(0);
     object.AddBuff(kCamping, 1.0f, -1.0f);
-    EXPECT_EQ(KVSelectionRefresh::GetMask(), KVSelectionRefresh::kRefreshAll);
-    KVSelectionRefresh::SetMask(0);
+    EXPECT_EQ(host.game.GetSelectionRefresh().GetMask(), KVSelectionRefresh::kRefreshAll);
+    host.game.GetSelectionRefresh().SetMask(0);
     object.RemoveBuff(kCamping);
-    EXPECT_EQ(KVSelectionRefresh::GetMask(),
+    EXPECT_EQ(host.game.GetSelectionRefresh().GetMask(),
               KVSelectionRefresh::kRefreshPortraits | KVSelectionRefresh::kRefreshStatusIcons);
-    KVSelectionRefresh::SetMask(0);
+}
+
+TEST_F(BuffsTest, AChangeReachesOnlyTheSelectionOfItsOwnSession) {
+    TestApp     otherHost;
+    TestWorld   otherWorld{otherHost.game};
+    TestObject& other = otherWorld.Add(new TestObject(&otherHost.app), 7);
+    object.Select();
+    other.Select();
+    object.AddBuff(kCamping, 1.0f, -1.0f);
+    EXPECT_EQ(game.GetSelectionRefresh().GetMask(), KVSelectionRefresh::kRefreshAll);
+    EXPECT_EQ(otherHost.game.GetSelectionRefresh().GetMask(), 0u) << "the other session's panels stay";
+    other.AddBuff(kCamping, 1.0f, -1.0f);
+    EXPECT_EQ(otherHost.game.GetSelectionRefresh().GetMask(), KVSelectionRefresh::kRefreshAll);
 }
 
 }  // namespace

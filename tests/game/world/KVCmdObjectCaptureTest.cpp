@@ -63,7 +63,7 @@ protected:
         game.GetFactionTable().SetPlayerFactionIndex(1);
         game.SetQuestManager(std::make_unique<KillLog>(log));
         place.SetOwnFaction(2);
-        KVSelectionRefresh::SetMask(0);
+        game.GetSelectionRefresh().SetMask(0);
     }
     CapturedBrigade& Inside(uint32_t id, KVBrigadeType& type, int32_t faction, KVCmdObject& into) {
         auto& brigade = world.Add(new CapturedBrigade(app, &type, log), id);
@@ -109,7 +109,7 @@ TEST_F(CaptureContents, EachBrigadeMeetsTheFirstRuleThatFits) {
     EXPECT_EQ(ContentIds(place), (std::vector<uint32_t>{10, 13, 14, 15, 16}));
     EXPECT_FALSE(line.IsPendingRemoval());
     for (uint32_t id : {11u, 12u}) EXPECT_TRUE(static_cast<KVBrigade&>(*world.Ref(id)).IsPendingRemoval()) << id;
-    EXPECT_EQ(KVSelectionRefresh::GetMask(), KVSelectionRefresh::kRefreshAll);
+    EXPECT_EQ(game.GetSelectionRefresh().GetMask(), KVSelectionRefresh::kRefreshAll);
 }
 
 TEST_F(CaptureContents, ThePlayersCaptureKeepsTheSlavesAndLeavesThePanelAlone) {
@@ -118,7 +118,7 @@ TEST_F(CaptureContents, ThePlayersCaptureKeepsTheSlavesAndLeavesThePanelAlone) {
     place.CaptureContents(1, 0);
     EXPECT_EQ(ContentIds(place), (std::vector<uint32_t>{12}));
     EXPECT_FALSE(slaves.IsPendingRemoval());
-    EXPECT_EQ(KVSelectionRefresh::GetMask(), 0u);
+    EXPECT_EQ(game.GetSelectionRefresh().GetMask(), 0u);
 }
 
 TEST_F(CaptureContents, TheForcedModeCapturesEveryoneAndReportsAllButTheDisbandable) {
@@ -128,7 +128,7 @@ TEST_F(CaptureContents, TheForcedModeCapturesEveryoneAndReportsAllButTheDisbanda
     place.CaptureContents(0, 3);
     EXPECT_EQ(log, (EventLog{"kill 10", "capture 10 mode 3 to 0", "capture 13 mode 3 to 0", "kill 14",
                              "capture 14 mode 3 to 0"}));
-    EXPECT_EQ(KVSelectionRefresh::GetMask(), 0u);
+    EXPECT_EQ(game.GetSelectionRefresh().GetMask(), 0u);
 }
 
 TEST_F(CaptureContents, AMineItsCaptorMeansToDefendIsTakenQuietly) {
@@ -138,10 +138,10 @@ TEST_F(CaptureContents, AMineItsCaptorMeansToDefendIsTakenQuietly) {
         if (defended) factions[0]->aiTargets.insert(mine.GetID());
         CapturedBrigade& slaves = Inside(defended ? 21 : 20, plain, 2, mine);
         slaves.SetCaptive(KVBrigade::BrigadeCaptiveState::Slave);
-        KVSelectionRefresh::SetMask(0);
+        game.GetSelectionRefresh().SetMask(0);
         mine.CaptureContents(0, 0);
         EXPECT_EQ(slaves.IsPendingRemoval(), !defended);
-        EXPECT_EQ(KVSelectionRefresh::GetMask(), defended ? 0u : KVSelectionRefresh::kRefreshAll);
+        EXPECT_EQ(game.GetSelectionRefresh().GetMask(), defended ? 0u : KVSelectionRefresh::kRefreshAll);
     }
 }
 
@@ -157,7 +157,7 @@ TEST_F(CaptureContents, AnEmptyPlaceOnlyRefreshesItsWatchersAndThePanel) {
     place.CaptureContents(0, 0);
     EXPECT_EQ(watch.looks, 1);
     EXPECT_TRUE(log.empty());
-    EXPECT_EQ(KVSelectionRefresh::GetMask(), KVSelectionRefresh::kRefreshAll);
+    EXPECT_EQ(game.GetSelectionRefresh().GetMask(), KVSelectionRefresh::kRefreshAll);
     place.ContainerWatchers().clear();
 }
 

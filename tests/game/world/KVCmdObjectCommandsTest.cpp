@@ -44,13 +44,12 @@ TEST_F(CommandsTest, CaptureCompletesOnlyAboveItsWorkForTheLastBeginner) {
     EXPECT_TRUE(target.captures.empty());
     ASSERT_NE(target.GetRunningCommand(), nullptr);
 
-    KVSelectionRefresh::SetMask(0);
+    host.game.GetSelectionRefresh().SetMask(0);
     target.AddCommandProgress(0.01f, &athenian);
     target.UpdateCommand();
     EXPECT_EQ(target.captures, (std::vector<std::pair<int, int>>{{2, 0}}));
     EXPECT_EQ(target.GetRunningCommand(), nullptr);
-    EXPECT_EQ(KVSelectionRefresh::GetMask(), KVSelectionRefresh::kRefreshAll);
-    KVSelectionRefresh::SetMask(0);
+    EXPECT_EQ(host.game.GetSelectionRefresh().GetMask(), KVSelectionRefresh::kRefreshAll);
 }
 
 TEST_F(CommandsTest, CaptureProgressIsKeptHalfADayThenDecays) {

@@ -152,14 +152,13 @@ TEST_F(ContentsTest, SelectionOfGarrisonedAndFreeBrigadeStandsForTheFirst) {
 TEST_F(ContentsTest, SelectedContentsAskForAFullPanelRebuild) {
     TestObject& city = world.Add(new TestObject(app), 1);
     AddBrigade(2, &hoplite).Select();
-    KVSelectionRefresh::SetMask(0);
+    host.game.GetSelectionRefresh().SetMask(0);
     city.AddContained(world.Ref(2));
-    EXPECT_EQ(KVSelectionRefresh::GetMask(), KVSelectionRefresh::kRefreshAll);
-    KVSelectionRefresh::SetMask(0);
+    EXPECT_EQ(host.game.GetSelectionRefresh().GetMask(), KVSelectionRefresh::kRefreshAll);
+    host.game.GetSelectionRefresh().SetMask(0);
     city.RemoveContained(2);
-    EXPECT_EQ(KVSelectionRefresh::GetMask(), KVSelectionRefresh::kRefreshAll);
+    EXPECT_EQ(host.game.GetSelectionRefresh().GetMask(), KVSelectionRefresh::kRefreshAll);
     EXPECT_FALSE(world.Ref(2)->GetContainer().IsValid());
-    KVSelectionRefresh::SetMask(0);
 }
 
 }  // namespace

@@ -112,9 +112,8 @@ protected:
             *button = made.get();
             items->AddChild(std::move(made), "Scroll", 0.5f);
         }
-        KVSelectionRefresh::SetMask(KVSelectionRefresh::kRefreshAll);
+        host.game.GetSelectionRefresh().SetMask(KVSelectionRefresh::kRefreshAll);
     }
-    ~PanelTest() override { KVSelectionRefresh::SetMask(0); }
 
     // Listed brigades with portrait cells 10, 11, ..., in the place's contents.
     std::list<KVCmdObject::Ref> AddListed(KVCmdObject& place, uint32_t count) {
@@ -231,7 +230,7 @@ TEST_F(PanelTest, DummiesAreLeftOutAndTheGridWaitsForItsRefreshBit) {
     EXPECT_EQ(ShownCells(), (std::vector<uint32_t>{10, 11}));
     EXPECT_FALSE(panel.scrollUpButton->IsVisible()) << "fewer icons than columns";
 
-    KVSelectionRefresh::SetMask(0);
+    host.game.GetSelectionRefresh().SetMask(0);
     panel.portraitSlots[0].object = KVCmdObject::Ref();
     place.FillPortraitIcons(panel, position, 0.3f, 1, listed, 1);
     EXPECT_FALSE(panel.portraitSlots[0].object.IsValid()) << "the grid waits for its refresh bit";

@@ -424,7 +424,7 @@ using PilePanel = SidePanelWindows;
 TEST_F(CargoPiles, AFullRebuildOfThePileSidePanelHidesThePillarsAndTheInfoPanels) {
     KVEntityCargoPile& pile = Pile(Type(""), 5.0f);
     PilePanel panel;
-    KVSelectionRefresh::SetMask(KVSelectionRefresh::kRefreshAll);
+    host.game.GetSelectionRefresh().SetMask(KVSelectionRefresh::kRefreshAll);
     pile.FillSidePanel(panel);
     EXPECT_FALSE(panel.nearPillar->IsVisible());
     EXPECT_FALSE(panel.midPillar->IsVisible());
@@ -437,13 +437,12 @@ TEST_F(CargoPiles, AFullRebuildOfThePileSidePanelHidesThePillarsAndTheInfoPanels
     panel.nearPillar->SetVisible(true);
     panel.panelFlags = KVSelectionPanel::kDetailsPanel;
     panel.statusIcons->AddSprite(0.0f, 0.0f, 1.0f, 1.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f);
-    KVSelectionRefresh::SetMask(KVSelectionRefresh::kRefreshStatusIcons);
+    host.game.GetSelectionRefresh().SetMask(KVSelectionRefresh::kRefreshStatusIcons);
     pile.FillSidePanel(panel);
     EXPECT_TRUE(panel.nearPillar->IsVisible());
     EXPECT_EQ(panel.infoPanelsHidden, 1);
     EXPECT_TRUE(panel.statusIcons->IsVisible());
     EXPECT_TRUE(panel.statusIcons->GetQuads().empty());
-    KVSelectionRefresh::SetMask(0);
 }
 
 }  // namespace

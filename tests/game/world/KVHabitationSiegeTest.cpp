@@ -336,11 +336,11 @@ TEST_F(HabitationSiege, ThePlayersPlaceUnderFireRaisesTheAlertAndRefreshesItsPan
     place.SetOwnFaction(game.GetPlayerFactionIndex());
     place.Select();
     place.SetDamageAge(0.0f);
-    KVSelectionRefresh::SetMask(0);
+    host.game.GetSelectionRefresh().SetMask(0);
     float lastShot = 0.0f;
     place.UpdateSiege(0.1f, lastShot);
     EXPECT_EQ(events->attacked, (std::vector<uint32_t>{1}));
-    EXPECT_EQ(KVSelectionRefresh::GetMask() & KVSelectionRefresh::kRefreshStatusIcons,
+    EXPECT_EQ(host.game.GetSelectionRefresh().GetMask() & KVSelectionRefresh::kRefreshStatusIcons,
               KVSelectionRefresh::kRefreshStatusIcons);
 }
 

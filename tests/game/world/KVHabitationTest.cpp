@@ -53,13 +53,13 @@ TEST_F(HabitationTest, ActionsRedrawAndClickAndToggleTheStockpile) {
     }
     EXPECT_EQ(levels, (std::vector<uint32_t>{2, 3, 0, 1}));
 
-    KVSelectionRefresh::SetMask(0);
+    host.game.GetSelectionRefresh().SetMask(0);
     place.HandleGUIAction(0, {{L"action", L"other"}});
-    EXPECT_EQ(KVSelectionRefresh::GetMask(), KVSelectionRefresh::kRefreshAll);
+    EXPECT_EQ(host.game.GetSelectionRefresh().GetMask(), KVSelectionRefresh::kRefreshAll);
     EXPECT_EQ(place.GetStockpileLevel(), 1u);
-    KVSelectionRefresh::SetMask(0);
+    host.game.GetSelectionRefresh().SetMask(0);
     place.HandleGUIAction(0, {{L"button", L"x"}});
-    EXPECT_EQ(KVSelectionRefresh::GetMask(), 0u);
+    EXPECT_EQ(host.game.GetSelectionRefresh().GetMask(), 0u);
     EXPECT_EQ(sounds.played, (std::vector<int32_t>(5, 0)));
 }
 
@@ -122,13 +122,12 @@ TEST(CargoPileTypeKeys, TakingFromAPileStopsAtItsAmount) {
     TestPileType type;
     TestPile pile(&type, app, 3.0f);
     pile.Select();
-    KVSelectionRefresh::SetMask(0);
+    host.game.GetSelectionRefresh().SetMask(0);
     EXPECT_FLOAT_EQ(pile.TakeAmount(2.0f), 2.0f);
     EXPECT_FLOAT_EQ(pile.TakeAmount(2.0f), 1.0f);
     EXPECT_FLOAT_EQ(pile.GetAmount(), 0.0f);
-    EXPECT_EQ(KVSelectionRefresh::GetMask(), KVSelectionRefresh::kRefreshStatusIcons);
+    EXPECT_EQ(host.game.GetSelectionRefresh().GetMask(), KVSelectionRefresh::kRefreshStatusIcons);
     EXPECT_TRUE(pile.IsKindOf(8) && pile.IsKindOf(1) && !pile.IsKindOf(5));
-    KVSelectionRefresh::SetMask(0);
 }
 
 }  // namespace

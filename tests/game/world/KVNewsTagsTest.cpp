@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "CmdObjectTestKinds.h"
-#include "game/world/KVExplicitNewsTag.h"
-#include "game/world/KVTruceCostNewsTag.h"
-#include "game/world/KVTruceViolationNewsTag.h"
+#include "game/present/KVExplicitNewsTag.h"
+#include "game/present/KVTruceCostNewsTag.h"
+#include "game/present/KVTruceViolationNewsTag.h"
 #include "game/world/KVWorldEvents.h"
 #include "platform/CrtRand.h"
 #include "rv3/core/RV3LanguageLoader.h"

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "CmdObjectTestKinds.h"
-#include "game/world/KVFloatingTag.h"
-#include "game/world/KVObjectTag.h"
+#include "game/present/KVFloatingTag.h"
+#include "game/present/KVObjectTag.h"
 #include "game/world/KVProgressInfo.h"
 #include "game/world/KVWindowParams.h"
 #include "platform/CrtRand.h"

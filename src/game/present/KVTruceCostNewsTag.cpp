@@ -1,4 +1,4 @@
-#include "game/world/KVTruceCostNewsTag.h"
+#include "game/present/KVTruceCostNewsTag.h"
 
 #include <cstdlib>
 
@@ -6,7 +6,7 @@
 #include "game/commands/KVEntityCommandType.h"
 #include "game/factions/KVEntityFaction.h"
 #include "game/world/KVNewsTexts.h"
-#include "game/world/KVTruceViolationNewsTag.h"
+#include "game/present/KVTruceViolationNewsTag.h"
 #include "game/world/KVWorldContext.h"
 #include "game/world/KVWorldEvents.h"
 #include "rv3/core/RV3StringUtils.h"

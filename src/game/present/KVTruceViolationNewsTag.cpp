@@ -1,4 +1,4 @@
-#include "game/world/KVTruceViolationNewsTag.h"
+#include "game/present/KVTruceViolationNewsTag.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "game/world/KVFloatingTag.h"
+#include "game/present/KVFloatingTag.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "game/world/KVExplicitNewsTag.h"
+#include "game/present/KVExplicitNewsTag.h"
 
 #include <utility>
 

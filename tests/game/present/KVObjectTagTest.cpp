@@ -1,4 +1,4 @@
-#include "game/world/KVObjectTag.h"
+#include "game/present/KVObjectTag.h"
 
 #include <gtest/gtest.h>
 
