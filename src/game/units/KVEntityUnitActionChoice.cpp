@@ -15,6 +15,7 @@
 #include "game/units/KVEntityMissileType.h"
 #include "game/units/KVEntityUnit.h"
 #include "game/units/KVUnitAction.h"
+#include "game/units/KVUnitStates.h"
 #include "game/world/KVHabitation.h"
 #include "game/world/KVSessionConstants.h"
 #include "game/world/KVTarget.h"
@@ -30,9 +31,11 @@ namespace {
 
 using A = KVUnitAction;
 using Captive = KVBrigade::BrigadeCaptiveState;
+using kvunitstate::IsDyingOrDead;
+using kvunitstate::kKilledOutright;
+using kvunitstate::RoutsOrSurrenders;
 
 constexpr float kKilledByMissile = -51.0f;
-constexpr float kKilledOutright = -50.0f;
 constexpr float kMissileSpeed = 35.0f;
 constexpr float kSiegeMissileSpeed = 50.0f;
 constexpr float kFallbackElevation = 30.0f;
@@ -48,14 +51,9 @@ bool IsMovingType(int32_t t) {
            t == A::Shuffle || t == A::ShuffleCombat || t == A::RunAttackMelee;
 }
 bool IsType(const KVUnitAction* action, int32_t type) { return action && action->type == type; }
-bool IsDyingOrDead(const KVUnitAction* action) { return IsType(action, A::Dying) || IsType(action, A::Dead); }
 
 // (rand() mod 1000) / 1000, a fresh draw each time.
 float ChoiceDraw() { return static_cast<float>(plat::crt::rand() % 1000) / 1000.0f; }
-
-bool RoutsOrSurrenders(const KVBrigade& brigade) {
-    return brigade.GetCaptiveState() == Captive::Routing || brigade.GetCaptiveState() == Captive::Surrendered;
-}
 
 // The command the brigade's group leader runs, or null.
 KVEntityCommand* LeaderCommand(KVBrigade& brigade) {

@@ -10,6 +10,7 @@
 #include "game/nav/KVPathRegion.h"
 #include "game/units/KVEntityUnit.h"
 #include "game/units/KVUnitAction.h"
+#include "game/units/KVUnitStates.h"
 #include "game/world/KVSelectionRefresh.h"
 #include "game/world/KVSessionConstants.h"
 #include "game/world/KVTuning.h"
@@ -26,9 +27,11 @@
 namespace {
 
 using A = KVUnitAction;
+using kvunitstate::IsDyingOrDead;
+using kvunitstate::kKilledOutright;
+using kvunitstate::RoutsOrSurrenders;
 
 constexpr float    kHitPointsWithoutBrigade = 50.0f;
-constexpr float    kKilledOutright = -50.0f;
 constexpr uint32_t kRefreshThreat = 1u << 8;
 constexpr float    kChargeTagInterval = 0.25f;
 constexpr float    kTerrainTypeSpacing = 0.36f;
@@ -37,9 +40,6 @@ constexpr int32_t  kSoundMerchantIdle = 36, kSoundTriremeIdle = 32, kSoundTrirem
 
 float TickDot(const RV3Vector& a, const RV3Vector& b) { return a.x * b.x + a.y * b.y; }
 
-bool IsDyingOrDead(const KVUnitAction* action) {
-    return action && (action->type == A::Dying || action->type == A::Dead);
-}
 bool IsWalkOrRun(int32_t t) {
     return t == A::Walk || t == A::WalkCombat || t == A::WalkDefend || t == A::Run || t == A::RunCombat ||
            t == A::RunAttackMelee;
@@ -48,11 +48,6 @@ bool IsWalkOrRun(int32_t t) {
 float MoveTowards(float value, float target, float step) {
     if (value < target) return std::min(target, value + step);
     return std::max(target, value - step);
-}
-
-bool RoutsOrSurrenders(const KVBrigade& brigade) {
-    const auto state = brigade.GetCaptiveState();
-    return state == KVBrigade::BrigadeCaptiveState::Routing || state == KVBrigade::BrigadeCaptiveState::Surrendered;
 }
 
 }  // namespace
