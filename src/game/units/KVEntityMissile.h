@@ -11,7 +11,7 @@
 // A missile is entered with KVWorldContext::AddMissile, which gives it an ID from the missile
 // space. KVGame::ThinkMissiles, a phase of the world step, thinks them with the scaled frame time
 // in days; clearing the world deletes them all. A missile that leaves the world patches ends where
-// it is, with a debug line.
+// it is and says so on the debug output.
 
 #include <array>
 #include <cstdint>

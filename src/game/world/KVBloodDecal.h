@@ -4,9 +4,8 @@
 // them; the world patches under them keep tracked references, and the game scene deletes a decal
 // once it is 8 days old.
 //
-// A unit lays one as its action's blood trigger fires. The list of patch references
-// (KVWorldPatch::bloodDecals) lets a patch draw its decals without a search; the game's list is
-// emptied when the session is reset to the map.
+// A unit lays one as its action's blood trigger fires, and the patches under it list it
+// (KVWorldPatch::bloodDecals). The game's list is emptied when the session is reset to the map.
 
 #include <array>
 

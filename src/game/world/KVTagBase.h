@@ -9,8 +9,9 @@
 // because objects and factions set the dismissed flag of the tags they hold.
 // A tag's pieces are made in the game scene's "Items" from the interface
 // types the globals name (KVWorldContext::GetTagPartType), and it reaches the
-// interface only through KVWorldEvents, each call with a default while no
-// scene takes it over.
+// interface only through KVWorldEvents (the interface fade, withdrawing a
+// news, opening the diplomacy dialog), each with a default while no scene
+// takes it over.
 
 #include <array>
 #include <cstdint>
