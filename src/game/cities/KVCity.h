@@ -1,13 +1,13 @@
 #pragma once
 // A city of the map: a habitation with its building parts, walls and gates,
 // garrison, population and home brigades. The game makes the cities at its
-// map load through the city kind its host gives it (KVGame::SetCityMaker; a
-// map with cities in a game without one is refused), each with its parts
-// (trade nodes join the game's buildings, the others its city parts), its
-// path region and its dummy brigades. When the map is finished each city
-// finds its nearby world patches and its sight, caches its entrances
-// (CacheEntrances: towers, wall pieces, arcs, gate exits) and joins its named
-// map region.
+// map load through its city maker (this class unless a test sets another,
+// KVGame::SetCityMaker; a map with cities in a game without one is refused),
+// each with its parts (trade nodes join the game's buildings, the others its
+// city parts), its path region and its dummy brigades. When the map is
+// finished each city finds its nearby world patches and its sight, caches its
+// entrances (CacheEntrances: towers, wall pieces, arcs, gate exits) and joins
+// its named map region.
 //
 // The entrance and exit questions, the nearest wall point and the wall path
 // are in KVCity.cpp; the wall loft, towers, dust and the turrets that follow
