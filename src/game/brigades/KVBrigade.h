@@ -1,7 +1,22 @@
 #pragma once
-// A brigade: a body of units that moves and fights as one. Declared here are
-// the attributes that containers, supply sharing and commands read; the
-// brigade's own behaviour comes with its state and update.
+// A brigade: a body of units that moves and fights as one, a commandable and
+// moving object. Its units are a list of types that become unit entities of
+// the game's list only while it is cached (SetCached, ClearCached; a failed
+// caching takes back what it made). Between orders it keeps its level in the
+// game's brigade scheduler (a brigade outside the game's list is not
+// scheduled), its morale, its truce violations and its path home; a removed
+// brigade is deleted by the scheduler's visit and leaves the game's list
+// through KVWorldContext::EraseBrigade.
+//
+// The work is spread over area files beside it, one per concern
+// (KVBrigade*.cpp: the think, the unit pass, the movement target, formations
+// and group rows, orders, capture, rout and disband, landing, home, skills
+// and upkeep, the panel's texts, status items, the context wheel's offers and
+// the command pages). What its units, plates, group and task forces ask of it
+// is answered in KVBrigadeUnitServices.cpp; the task-force answers are the
+// no-task-force defaults, as the AI keeps no task forces yet. These answers
+// are virtual, so that tests answer them their own way
+// (tests/game/brigades/OrderAnswers.h).
 
 #include <array>
 #include <algorithm>

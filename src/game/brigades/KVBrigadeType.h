@@ -1,7 +1,10 @@
 #pragma once
-// A brigade's definition. The attributes that containers, supply sharing,
-// captures and the general pool read are declared here; the definition's
-// loader fills them.
+// A brigade's definition (entity class "brigade"), read whole: the attributes
+// that containers, supply sharing, captures and the general pool read, the AI
+// role scores and the encyclopedia block, and the 17 constants every type
+// shares from the globals table's "brigadeconst" blocks (LoadConstantBlocks,
+// which the game's globals load calls). CreateInstance makes the brigade, a
+// KVBrigade.
 
 #include <array>
 #include <cstdint>

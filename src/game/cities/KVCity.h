@@ -1,6 +1,18 @@
 #pragma once
-// A city of the map. Declared here is its kind; the city's population,
-// walls, garrison and behaviour come with the cities and buildings.
+// A city of the map: a habitation with its building parts, walls and gates,
+// garrison, population and home brigades. The game makes the cities at its
+// map load through its city maker (this class unless a test sets another,
+// KVGame::SetCityMaker; a map with cities in a game without one is refused),
+// each with its parts (trade nodes join the game's buildings, the others its
+// city parts), its path region and its dummy brigades. When the map is
+// finished each city finds its nearby world patches and its sight, caches its
+// entrances (CacheEntrances: towers, wall pieces, arcs, gate exits) and joins
+// its named map region.
+//
+// The entrance and exit questions, the nearest wall point and the wall path
+// are in KVCity.cpp; the wall loft, towers, dust and the turrets that follow
+// the wall level in KVCityWalls.cpp; the other concerns in the KVCity*.cpp
+// files beside it.
 
 #include <array>
 #include <cstdint>

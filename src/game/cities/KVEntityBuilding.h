@@ -8,6 +8,14 @@
 // The stage: 0 is ruins, a value in (0, 1) a construction site, a value in
 // (k, k + 1] stage record k of the type reached up to the fraction; the type's
 // number of stage records n is the whole building.
+//
+// The game makes the map's buildings at its map load (LoadFromMap, with the
+// dummy brigades of its siege lines through KVCmdObject::LoadDummyBrigades)
+// and indexes them; the scenario's "building" row keeps each map building's
+// element by ID, and the check pass refuses an unknown building or a negative
+// stage. Its orders and trade-route ends are in KVBuildingCommands.cpp, its
+// area buffs and stage effects in KVBuildingAreaBuffs.cpp and
+// KVBuildingParticles.cpp, its texts in KVBuildingTexts.cpp.
 
 #include <array>
 #include <cstdint>

@@ -7,6 +7,12 @@
 // Variables are raw words. An ID, faction or node number kept in one (and
 // read back from a saved game) is only data: whoever uses it looks it up
 // through the game, which refuses values it does not know.
+//
+// A command reaches its game through its definition's application
+// (KVWorldContext::Of), which may override an error's text
+// (FindCommandErrorOverride). Its tooltip (KVEntityCommandTooltip.cpp) is
+// written into the one shared KVTooltipText, which the command grid and the
+// context wheel copy from.
 
 #include <cstdint>
 #include <list>

@@ -4,6 +4,10 @@
 // and the flags the interface and the brigades consult while the order is
 // previewed, queued and carried out. Also the tables every command shares:
 // the kind names, the variable kinds and the error codes with their texts.
+//
+// The shared tables are process-wide: the program fills the error texts once
+// (LoadErrorTexts) before it makes its entity manager, and nothing writes
+// them afterwards.
 
 #include <array>
 #include <cstdint>

@@ -2,6 +2,11 @@
 // Every window the game opens over the running map (asset list, diplomacy,
 // level-up, message, encyclopedia, quest log) is a dialog that the game
 // scene can ask for the tooltip of what lies under the mouse.
+//
+// The base keeps the game of its type's program (Game(), found once behind its
+// type's application), and scales a page's em size by the interface font
+// scale (ApplyFontScale). The markup pieces the dialogs build their pages
+// from are in KVDialogMarkup.h.
 
 #include "rv3/gui/RV3GUIDialog.h"
 

@@ -8,6 +8,11 @@
 // binds its HUD buttons and keys to the toggles and asks the manager every
 // frame about the mouse and the tooltip; the rest of the game opens dialogs
 // through the services.
+//
+// It makes each dialog by entity class and type (the data set's dialog types
+// are in "resources\data\dialogs.xnt"), places the row by each dialog's order
+// key and forgets a dialog through a destroy callback on its window, as the
+// window tree may destroy it first. One per game scene.
 
 #include <array>
 #include <cstdint>

@@ -5,6 +5,10 @@
 // the relation of two factions is one FactionRelation of the game's table.
 // It keeps the cities, buildings and brigades that belong to it, and whether
 // the player has met it.
+//
+// Its think, holdings recount, totals, object lists, meeting, AI targets and
+// brigade building are declared pure and come with the factions, as does the
+// faction loader that fills its brigade-type list; tests answer them.
 
 #include <array>
 #include <cstdint>

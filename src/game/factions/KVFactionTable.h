@@ -4,6 +4,12 @@
 // play. The game composes the table; world objects reach it through
 // KVWorldContext. An alliance hands over the other side's cities,
 // buildings, brigades and the trade routes of the game's list.
+//
+// Every faction and relation operation lives here (KVFactionTable.cpp,
+// KVFactionRelations.cpp) with the "playerfaction" row's read and write, so
+// that the game only composes the table (KVGame::GetFactionTable) and answers
+// the world context's faction calls through it; it is handed the quest
+// manager and the game's trade-route list.
 
 #include <array>
 #include <cstdint>

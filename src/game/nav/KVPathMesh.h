@@ -8,6 +8,10 @@
 // Texture layout along v: start piece 0 .. 0.25, body 0.375, the approach to
 // the end 0.5, end piece 0.75 (0 for end style 1); across, u runs from 0 on
 // the left side to 0.125 on the right.
+//
+// A path search builds and draws one for its chain
+// (KVPathSearch::BuildPathMesh, DrawPathMesh); a commandable object holds one
+// for its range ring.
 
 #include <cstdint>
 #include <vector>

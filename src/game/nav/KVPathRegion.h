@@ -6,6 +6,9 @@
 // map loader makes them; the game's list owns them for the life of the map.
 // A forest detour makes temporary regions of the same kind over a forest
 // group. Edge i runs from point i to point (i + 1) mod count.
+//
+// The merge and split surgery of the forest detours is in
+// KVPathRegionDetour.cpp.
 
 #include <array>
 #include <cstdint>

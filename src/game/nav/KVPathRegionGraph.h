@@ -4,6 +4,12 @@
 // searches, so a result arrives over the following frames. Searches are
 // shared by reference count: the caller holds one reference, a detour piece
 // holds one on its sub-search, and Think deletes a search nobody holds.
+//
+// The game makes it at its start (KVGame::Initialize) and owns it; the world
+// step steps it under "paththink", after the scripts and before the brigade
+// scheduler. The smoothing of a found route into lines and arcs is
+// KVPathSearchSmoothing.cpp, over AppendPathSegmentSmoothed beside
+// RV3PathSegment.
 
 #include <cstdint>
 #include <list>

@@ -2,6 +2,9 @@
 // A short text that rises from a point of the world and fades: two seconds
 // fully shown, one fading, then it ends itself. It ages and moves by the
 // real frame time, so it runs on while the game is paused.
+//
+// Presentation, above the world: the interface makes it when the world asks
+// (KVWorldEvents::AddFloatingTag), a ram's damage for one.
 
 #include <array>
 

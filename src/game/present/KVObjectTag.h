@@ -3,6 +3,9 @@
 // being carried out on it: a portrait icon, a line of text, a progress bar
 // and two turning gears. The object fills it each frame; the tag ends itself
 // once the object has died.
+//
+// Presentation, above the world: the interface makes it for the object
+// (KVWorldEvents::AddObjectTag).
 
 #include "game/world/KVTagBase.h"
 #include "rv3/core/RV3PtrList.h"

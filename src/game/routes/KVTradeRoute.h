@@ -3,6 +3,9 @@
 // end lookup that supply questions read, its nodes and end objects, the path
 // the world patches measure and draw and the ribbon the world scene draws
 // along it; the route's behaviour comes with the trade routes.
+//
+// Its state and ends are pure, and BuildRouteMesh builds nothing yet: both
+// come with the trade routes.
 
 #include <array>
 #include <cstdint>

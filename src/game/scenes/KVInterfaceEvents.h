@@ -1,8 +1,9 @@
 #pragma once
 // The interface's side of the world's news: alerts go to the game's alert
 // manager, sounds to its sound designer, camera moves to its camera, object
-// tags to the game scene; each only while the game has one. The program
-// installs one on its game (KVGame::SetWorldEvents).
+// tags to the game scene; each only while the game has one. The message log
+// and the tips go back to the game's own (KVGame::AddLogMessage, ShowTip).
+// The program installs one on its game (KVGame::SetWorldEvents).
 
 #include "game/world/KVWorldEvents.h"
 

@@ -4,6 +4,13 @@
 // enters, the time record, the campaign options saved games carry, the tips,
 // the pressure plates, the quick-select groups, the command-error overrides
 // and the values the globals table and the world scene fill in.
+//
+// It keeps no public data: what an area owns goes to a class of that area
+// which the game composes (the selection, the faction table, the region
+// index), and the globals table's values are read into two records, KVTuning
+// (the constants, keyed by kConstantKeys in KVGameGlobals.cpp) and Globals
+// (entity names, selection distances, AI levels); the start-up constants of
+// KVSession (world/KVSessionConstants.h) are a third home for now.
 
 #include <array>
 #include <cstdint>

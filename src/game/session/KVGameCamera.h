@@ -4,6 +4,11 @@
 // reads its view to keep it, and the scenario document's "camera" row asks
 // the camera to write and read itself. CameraLogic (camera) implements it;
 // the game owns the camera it is given (KVGame::SetCameraLogic).
+//
+// The program gives every game it makes the camera controller
+// (KVApp::CreateGame); a game without one leaves the row out. The world scene
+// binds the camera (CameraLogic::Init) while it lives, so that the camera's
+// actions and input callbacks reach the scene.
 
 class RV3EntityGUIScene;
 class RV3XMLTree;

@@ -2,8 +2,8 @@
 // What the session hands the loading screen, declared here so that the
 // session never names the scene: the load steps to run, in order, and the
 // scene to make when they are done. The loading scene implements it; the
-// game makes the scene by its entity type name and finds the queue behind
-// it.
+// game makes the scene by its entity type name and queues its steps
+// through it (KVGame::QueueLoadItems).
 
 #include <memory>
 #include <string>

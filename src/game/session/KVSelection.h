@@ -2,6 +2,11 @@
 // The player's selection and highlight: the command objects picked and the
 // ones under the pointer. Entries whose object is gone are dropped as the
 // operations meet them; kinds are object type codes (0: any).
+//
+// The game composes it (KVGame::GetSelection) and answers
+// KVWorldContext::ForgetSelected through it. It owns the selection refresh
+// mask (KVSelectionRefresh), which objects set through their world and the
+// game scene reads and clears through its game.
 
 #include <cstdint>
 #include <list>

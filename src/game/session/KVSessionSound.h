@@ -3,6 +3,10 @@
 // here so that the session never names it: the interface's clicks and the
 // frame's think after drawing. KVSoundDesigner (audio) implements it; the
 // game keeps one it is given, and the program's host hands out its own.
+//
+// The debug answers (environment layers, emitters, object texts for the audio
+// debug layer) are empty until the sound designer keeps them; they come with
+// the sound design.
 
 #include <array>
 #include <cstdint>

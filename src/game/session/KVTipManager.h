@@ -9,6 +9,10 @@
 // Both lists come from "resources\data\tutorialtips.xnt" and
 // "resources\data\loadingtips.xnt". The record is the session's, as every
 // game (a test's or a tool's too) keeps and saves one.
+//
+// A tip shows as a news message through KVSessionView::AddNews;
+// FirstParagraph cuts the article's first paragraph for it and for the other
+// windows that show one.
 
 #include <array>
 #include <cstddef>

@@ -1,9 +1,13 @@
 #pragma once
-// What the strategy map reads of the session and of the interface. The map
-// lives with the map data, below both: the game answers KVVectorMapSource
-// (its object lists, the fog redraw queue and the control-mesh table) and
-// the world scene answers KVStrategyMapView (camera distance, blend, the
-// objective under the mouse, the alert groups).
+// What the strategy map reads of the session and of the interface. The map is
+// drawn by the interface (game/strategymap), and the session holds it only as
+// a KVSessionStrategyMap: the game answers KVVectorMapSource (its object
+// lists, the fog redraw queue and area, the control-mesh table, the lit trade
+// routes and the objective markers; KVGameMapSource,
+// session/KVGameStrategyMap.cpp) and hands it to the map, and the world scene
+// answers KVStrategyMapView (camera distance, blend, the objective under the
+// mouse, the alert groups) while it lives. A map without a view draws
+// nothing.
 
 #include <array>
 #include <cstdint>

@@ -19,6 +19,13 @@
 // Fog texture: 1024 x 1024 A8R8G8B8. World patch (X, Y) owns texels from
 // (8X - 108, 8Y - 56), 8 x 8, one per fog cell; a texel holds the weighted
 // count of its 3 x 3 cells that are undiscovered (alpha) and fogged (blue).
+//
+// VectorMapLoadItem reads the file after the globals and before the binary map. A
+// queued world patch redraws its block of 10 x 10 texels, clipped to the texture. The
+// control mesh ("MapMeshLayers") is coloured per city from the game's layer-to-city
+// table and rebuilt after a scenario is read and after a device reset
+// (KVGame::RebuildStrategyMap). Geometry is built in the map's two staging arrays and
+// copied into shared or dynamic buffers.
 
 #include <array>
 #include <cstdint>

@@ -6,6 +6,9 @@
 // the object is (where it stands, its target, its speed wish, water or land)
 // it asks through the operations its kinds implement; it never writes a
 // position itself but hands the next point to MoveTo.
+//
+// It finds the game's path finder through its game and the rest through the
+// finder's KVNavigationHost.
 
 #include <cstdint>
 #include <list>

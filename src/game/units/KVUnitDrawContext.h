@@ -2,7 +2,8 @@
 // What drawing a unit needs of the scene that draws it: the program's detail distance and bias,
 // the world scene's blend toward the strategy map and its light, and a renderer that takes the
 // unit's constants, textures, world transform and bones and draws its mesh. The world scene
-// implements it over the shader manager; the world never includes the scene.
+// implements it over the shader manager (KVSceneUnitDrawContext) and tests record through it;
+// the world never includes the scene.
 //
 // It also remembers the unit drawn just before and what that unit set, so that a run of units of
 // one kind sets each constant and poses each skeleton only when it differs. The scene forgets it

@@ -3,6 +3,9 @@
 // texture coordinates, stamped with the calendar day it was made. The game's list of decals owns
 // them; the world patches under them keep tracked references, and the game scene deletes a decal
 // once it is 8 days old.
+//
+// A unit lays one as its action's blood trigger fires, and the patches under it list it
+// (KVWorldPatch::bloodDecals). The game's list is emptied when the session is reset to the map.
 
 #include <array>
 

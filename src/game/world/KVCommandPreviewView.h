@@ -2,6 +2,11 @@
 // What a commandable object's preview of a command being aimed tells the
 // view that shows it: a caption line and a refused command's error. The
 // game scene implements it.
+//
+// A place's preview of a trade route being aimed reports through it; the
+// route itself is made through KVWorldContext::CreateTradeRoute, which the
+// game hands to the maker the trade routes give it
+// (KVGame::SetTradeRouteMaker).
 
 #include <cstdint>
 

@@ -3,6 +3,15 @@
 // a stock of supplies with a target the player steps between four levels,
 // the trade flow that target asks for, and the garrison and siege figures
 // the kinds answer.
+//
+// Garrison and siege (KVHabitationSiege.cpp): the garrison is recounted from
+// the fighting brigades inside; siege damage lowers the hit points and kills
+// a man of the garrison for each "constgarrisonunithitpoints" of raw damage;
+// in each update the besiegers in position in the place's siege rows wear the
+// defence down, take the place just after a hit once it is gone, and the
+// defence is rebuilt after three quiet days with supplies. The siege rows
+// themselves are the commandable object's, held by the dummy brigades the map
+// makes (brigades/KVCmdObjectSiege.cpp lays a group into a row).
 
 #include <array>
 #include <cstdint>

@@ -4,6 +4,10 @@
 // key commands while the pointer is over it. News waits below the screen
 // until the scene lets it into the log, then slides into its row with a
 // short bounce.
+//
+// It stays in the world because the world's events remove a news
+// (KVWorldEvents::RemoveNewsTag); the scene keeps the news timer and steps
+// the log through ArrangeLog.
 
 #include <array>
 #include <memory>

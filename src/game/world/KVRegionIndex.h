@@ -7,6 +7,10 @@
 // mover flags are KVPathRegion::kMover*. Without a terrain every point lies in
 // no patch. The game composes the index and answers the world context and the
 // navigation host through it.
+//
+// It sits in the world, not the map data, because its queries read the world
+// patches. Discovering a region and the fog redraw queue stay the session's
+// (session/KVGameRegions.cpp).
 
 #include <array>
 #include <cstdint>

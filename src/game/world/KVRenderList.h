@@ -5,6 +5,10 @@
 // owner, mesh and parameters and the shader of the pass it draws. A data
 // block too large for the parameters is kept by the list (KeepData) until
 // it is emptied, and an entry's owner points at it.
+//
+// One layer per shader slot of the world scene (kLayerCount); KVRenderOrder
+// finds each entry's place by the list's rules as it is filed, and a layer is
+// laid out in that order when it is read.
 
 #include <array>
 #include <cstdint>

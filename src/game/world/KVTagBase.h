@@ -4,6 +4,14 @@
 // pieces from the nine interface types the game's globals name, places its
 // portrait icon and keeps its text; the game scene owns every tag, updates
 // it each frame and deletes it once it is dismissed.
+//
+// The base stays in the world, below the presentation's kinds (game/present),
+// because objects and factions set the dismissed flag of the tags they hold.
+// A tag's pieces are made in the game scene's "Items" from the interface
+// types the globals name (KVWorldContext::GetTagPartType), and it reaches the
+// interface only through KVWorldEvents (the interface fade, withdrawing a
+// news, opening the diplomacy dialog), each with a default while no scene
+// takes it over.
 
 #include <array>
 #include <cstdint>

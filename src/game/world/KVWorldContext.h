@@ -5,7 +5,8 @@
 // the factions by index and their relations, the world patches, the tuning
 // values of the globals table and the game phase. The session's game
 // implements it and registers itself for its application; the world finds it
-// by the application (Of).
+// by the application (Of), and without one (a tool's or a test's plain
+// application) goes without.
 // What reaches the interface (alerts, sounds, the camera, object tags) goes
 // to the world-events sink it hands out.
 

@@ -1,11 +1,12 @@
 #pragma once
-// What the world tells the player's interface: an alert when an object of
-// the player is attacked, an interface sound, a camera move to an object,
-// and a tag that follows an object. The interface implements it; the world
-// reaches it through its context (KVWorldContext::GetWorldEvents), the
-// session keeps it, and the world says
-// nothing when no one listens. Changes to the selection's panels go to the
-// selection's refresh mask (KVSelectionRefresh.h, KVWorldContext::GetSelectionRefresh) instead.
+// What the world tells the player's interface: alerts (an object of the player attacked, upkeep
+// unpaid, an enemy sighted), an interface sound, camera moves (to an object, or a timed move to
+// a point), the tags that follow an object or float up from a point, the level-up window, the
+// news removed, and the message log and the tips; and what it reads of the scene, the fog blend
+// and the interface fade. The interface implements it; the world reaches it through its context
+// (KVWorldContext::GetWorldEvents), the session keeps it, and the world says nothing when no
+// one listens. Changes to the selection's panels go to the selection's refresh mask
+// (KVSelectionRefresh.h, KVWorldContext::GetSelectionRefresh) instead.
 
 #include <cstdint>
 #include <memory>

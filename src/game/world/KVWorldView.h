@@ -4,6 +4,9 @@
 // highlight-all switches, and the drawing of units (their draw context and the two routines the
 // render entries of units are bound to). The world scene implements it and hands it to the game
 // (KVWorldContext::GetWorldView); the world never includes the scene.
+//
+// The game keeps the view it is given (KVGame::SetWorldView) from the scene's construction until
+// the scene lets its resources go; while no scene draws the world has no view.
 
 #include "game/world/KVRenderList.h"
 #include "rv3/core/RV3Vector3D.h"
