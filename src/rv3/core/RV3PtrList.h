@@ -206,12 +206,15 @@ public:
         TrackerBase::Invalidate();
         m_element = nullptr;
     }
-    // True while the target element exists.
-    bool IsValid() const { return m_link && m_link->HoldsElement(); }
+    // True while the target element exists. Answered from the reference
+    // alone unless its element is null (the end position, an empty reference
+    // or a null element): the walks that test thousands of references then
+    // never load their targets' links.
+    bool IsValid() const { return m_element || (m_link && m_link->HoldsElement()); }
     // Makes the reference empty.
     void Reset() { Invalidate(); }
     // The element, or null when the reference is not valid.
-    T* Get() const { return IsValid() ? m_element : nullptr; }
+    T* Get() const { return m_element; }
     T& operator*() const { return *m_element; }
     T* operator->() const { return m_element; }
 
@@ -242,6 +245,7 @@ private:
         Retarget(link, link->HoldsElement() ? static_cast<RV3PtrListLinkTypes::Link<T>*>(link)->Element() : nullptr);
     }
 
+    // Not null only while m_link is an element link holding it.
     T* m_element = nullptr;
 };
 
