@@ -48,29 +48,33 @@ void KVEntityBuilding::UpdateAreaBuffs() {
     const bool stageBuffs = HasBuffs(stage);
     const int32_t side = GetFactionIndex();
 
-    for (auto it = m_buffedBrigades.begin(); it != m_buffedBrigades.end();) {
-        KVBrigade* brigade = it->IsValid() ? it->Get() : nullptr;
+    // The brigades that stay are moved up over those that leave, in their order.
+    std::size_t staying = 0;
+    for (std::size_t i = 0; i < m_buffedBrigades.size(); ++i) {
+        KVBrigade* brigade = m_buffedBrigades[i].Get();
+        bool kept = false;
         if (!brigade || !stageBuffs) {
             // A stage without buffs takes back what the last step gave, so that
             // no brigade keeps a ruined building's buff for good.
             if (brigade && m_buffStage)
                 for (const KVBuildingStageBuff& buff : m_buffStage->buffs) brigade->RemoveBuff(buff.buffType);
-            it = m_buffedBrigades.erase(it);
-            continue;
+        } else {
+            const bool free = !brigade->GetContainer().IsValid() && brigade->GetFactionIndex() == side;
+            const float distance = SquaredDistance(m_position, brigade->GetPosition());
+            const float radius = brigade->GetFootprintRadius();
+            for (const KVBuildingStageBuff& buff : stage->buffs) {
+                const float reach = radius + buff.range;
+                if (free && brigade->CanTakeBuff(buff.buffType) && distance <= reach * reach)
+                    kept = true;
+                else
+                    brigade->RemoveBuff(buff.buffType);
+            }
         }
-        const bool free = !brigade->GetContainer().IsValid() && brigade->GetFactionIndex() == side;
-        const float distance = SquaredDistance(m_position, brigade->GetPosition());
-        bool kept = false;
-        const float radius = brigade->GetFootprintRadius();
-        for (const KVBuildingStageBuff& buff : stage->buffs) {
-            const float reach = radius + buff.range;
-            if (free && brigade->CanTakeBuff(buff.buffType) && distance <= reach * reach)
-                kept = true;
-            else
-                brigade->RemoveBuff(buff.buffType);
-        }
-        it = kept ? std::next(it) : m_buffedBrigades.erase(it);
+        if (!kept) continue;
+        if (staying != i) m_buffedBrigades[staying] = m_buffedBrigades[i];
+        ++staying;
     }
+    m_buffedBrigades.resize(staying);
     m_buffStage = stageBuffs ? stage : nullptr;
     if (!stageBuffs) return;
 

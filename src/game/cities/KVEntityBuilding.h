@@ -217,7 +217,7 @@ public:
     void SetTradeRoute(const RouteRef& route) { m_tradeRoute = route; }
     KVQuestSubTask* GetBuildQuestSubTask() const { return m_buildQuestSubTask; }
     void SetBuildQuestSubTask(KVQuestSubTask* task) { m_buildQuestSubTask = task; }
-    const std::list<BrigadeRef>& GetBuffedBrigades() const { return m_buffedBrigades; }
+    const std::vector<BrigadeRef>& GetBuffedBrigades() const { return m_buffedBrigades; }
     bool IsWorldMatrixDirty() const { return m_worldMatrixDirty; }
 
     // Commands and trade-route ends.
@@ -427,7 +427,9 @@ protected:
     bool        m_worldMatrixDirty = false;
     gfx9::D3DXMATRIX m_worldMatrix{};
     float       m_effectTimer = 0.0f;
-    std::list<BrigadeRef> m_buffedBrigades;
+    // In one array: the area step walks every building's, where a list's nodes put each
+    // entry in a cache line of its own.
+    std::vector<BrigadeRef> m_buffedBrigades;
     BrigadeRef  m_exitBrigade;
     KVQuestSubTask* m_buildQuestSubTask = nullptr;  // not owned; the quest system sets it
     // The path region at the entrance (none when none holds it), and the

@@ -4,14 +4,15 @@
 // RV3PtrList<T> owns its objects: each sits in a link of a ring that runs
 // through the list's head, and destroying a link deletes its object. Links
 // made by the list are tracked: every tracked_iterator referring to one is
-// kept in a second ring headed by that link, and when the link dies each of
-// them is emptied first. Game objects hold one another through such
-// references, so a reference to a destroyed object reads as not valid instead
-// of dangling. A tracked_iterator is also a list position: it walks front to
-// back, and the list's head stands as the end position.
+// registered with that link, and when the link dies each of them is emptied
+// first, in the order they were registered. Game objects hold one another
+// through such references, so a reference to a destroyed object reads as not
+// valid instead of dangling. A tracked_iterator is also a list position: it
+// walks front to back, and the list's head stands as the end position.
 
 #include <concepts>
 #include <cstdint>
+#include <cstring>
 
 template <class T>
 class RV3PtrList;
@@ -22,7 +23,7 @@ class TrackerBase;
 
 namespace RV3PtrListLinkTypes {
 
-// A node of a ring. A bare one heads a list, or heads a link's ring of trackers.
+// A node of a ring. A bare one heads a list.
 class LinkBase {
 public:
     LinkBase() : m_prev(this), m_next(this) {}
@@ -30,9 +31,10 @@ public:
     LinkBase& operator=(const LinkBase&) = delete;
     virtual ~LinkBase() { Unlink(); }
 
-    // Registers a tracked reference with this link. A bare link keeps none:
-    // the reference is left on its own and reads as empty.
+    // Registers a tracked reference with this link. A bare link keeps none.
     virtual void Attach(RV3PtrListIterTypes::TrackerBase& tracker);
+    // Takes a reference this link registered out of its registry.
+    virtual void Detach(RV3PtrListIterTypes::TrackerBase& tracker);
     // True for links that hold a list element; false for heads.
     virtual bool HoldsElement() const { return false; }
 
@@ -88,39 +90,93 @@ private:
     Deleter m_deleter;
 };
 
-// A list link that also heads the ring of the tracked references to it.
+// The tracked references registered with one link, in the order they came.
+// They are kept in one array (the first few inside the link itself), each
+// reference holding its slot: registering and leaving touch only the link
+// and the reference concerned, never another reference. A ring of the
+// references would write to a neighbour on every change, and the neighbour
+// is usually an object far away in memory; a load that looks up thousands of
+// objects by their IDs paid a cache miss for each.
+class TrackerRegistry {
+public:
+    TrackerRegistry() = default;
+    TrackerRegistry(const TrackerRegistry&) = delete;
+    TrackerRegistry& operator=(const TrackerRegistry&) = delete;
+    ~TrackerRegistry() {
+        if (m_slots != m_inline) delete[] m_slots;
+    }
+
+    // Appends the reference. A full array first closes the holes that
+    // leaving references left, when they make up half of it, else grows.
+    void Add(RV3PtrListIterTypes::TrackerBase& tracker);
+    // Takes the reference out: its slot is left empty, or dropped with the
+    // empty slots before it when it was the last.
+    void Remove(RV3PtrListIterTypes::TrackerBase& tracker);
+    // Empties every registered reference, oldest first; the registry is empty after.
+    void InvalidateAll();
+
+private:
+    static constexpr uint32_t kInline = 3;
+
+    void Compact();
+    void Grow();
+
+    RV3PtrListIterTypes::TrackerBase** m_slots = m_inline;
+    uint32_t m_size = 0;  // slots in use, holes included
+    uint32_t m_capacity = kInline;
+    uint32_t m_holes = 0;
+    RV3PtrListIterTypes::TrackerBase* m_inline[kInline] = {};
+};
+
+// A list link that also keeps the registry of the tracked references to it.
 template <class T>
 class TrackedLink : public Link<T> {
 public:
     using Link<T>::Link;
     // Empties every reference first, so none sees the element being deleted.
-    ~TrackedLink() override;
+    ~TrackedLink() override { m_trackers.InvalidateAll(); }
 
-    // Puts the reference into this link's ring, right after the ring's head.
-    void Attach(RV3PtrListIterTypes::TrackerBase& tracker) override;
+    void Attach(RV3PtrListIterTypes::TrackerBase& tracker) override { m_trackers.Add(tracker); }
+    void Detach(RV3PtrListIterTypes::TrackerBase& tracker) override { m_trackers.Remove(tracker); }
 
 private:
-    LinkBase m_trackers;
+    TrackerRegistry m_trackers;
 };
 
 }  // namespace RV3PtrListLinkTypes
 
 namespace RV3PtrListIterTypes {
 
-// What every tracked reference shares, whatever its element type: its place
-// in the target's ring and the target link.
-class TrackerBase : public RV3PtrListLinkTypes::LinkBase {
+// What every tracked reference shares, whatever its element type: the target
+// link and its slot in the link's registry.
+class TrackerBase {
 public:
-    // Called by the dying target: the reference becomes empty and leaves the ring.
+    static constexpr uint32_t kNoSlot = ~0u;
+
+    TrackerBase() = default;
+    TrackerBase(const TrackerBase&) = delete;
+    TrackerBase& operator=(const TrackerBase&) = delete;
+    virtual ~TrackerBase() { Detach(); }
+
+    // The reference becomes empty and leaves its target's registry.
     virtual void Invalidate() {
+        Detach();
         m_link = nullptr;
-        Unlink();
     }
     // The link referred to: an element link, a list head (the end position) or null.
     RV3PtrListLinkTypes::LinkBase* GetLink() const { return m_link; }
 
 protected:
+    // Leaves the target's registry; the target stays named.
+    void Detach() {
+        if (m_slot != kNoSlot) m_link->Detach(*this);
+    }
+
     RV3PtrListLinkTypes::LinkBase* m_link = nullptr;
+
+private:
+    friend class RV3PtrListLinkTypes::TrackerRegistry;
+    uint32_t m_slot = kNoSlot;
 };
 
 // A tracked reference to a list element, and a list position.
@@ -139,7 +195,7 @@ public:
     explicit(!std::convertible_to<U*, T*>) tracked_iterator(const tracked_iterator<U>& other) {
         Retarget(other.GetLink(), static_cast<T*>(other.m_element));
     }
-    // Leaves the old target's ring, then registers with the new target.
+    // Leaves the old target's registry, then registers with the new target.
     tracked_iterator& operator=(const tracked_iterator& other) {
         if (this != &other) Retarget(other.GetLink(), other.m_element);
         return *this;
@@ -150,12 +206,15 @@ public:
         TrackerBase::Invalidate();
         m_element = nullptr;
     }
-    // True while the target element exists.
-    bool IsValid() const { return m_link && m_link->HoldsElement(); }
+    // True while the target element exists. Answered from the reference
+    // alone unless its element is null (the end position, an empty reference
+    // or a null element): the walks that test thousands of references then
+    // never load their targets' links.
+    bool IsValid() const { return m_element || (m_link && m_link->HoldsElement()); }
     // Makes the reference empty.
     void Reset() { Invalidate(); }
     // The element, or null when the reference is not valid.
-    T* Get() const { return IsValid() ? m_element : nullptr; }
+    T* Get() const { return m_element; }
     T& operator*() const { return *m_element; }
     T* operator->() const { return m_element; }
 
@@ -172,17 +231,21 @@ private:
     friend class tracked_iterator;
     friend class RV3PtrList<T>;
 
+    // Registers before it names the target: a registry that cannot grow
+    // leaves the reference empty rather than unknown to its target.
     void Retarget(RV3PtrListLinkTypes::LinkBase* link, T* element) {
-        Unlink();
+        Invalidate();
+        if (!link) return;
+        link->Attach(*this);
         m_link = link;
         m_element = element;
-        if (m_link) m_link->Attach(*this);
     }
     // Refers to a link of a list of T: an element link or the head.
     void MoveTo(RV3PtrListLinkTypes::LinkBase* link) {
         Retarget(link, link->HoldsElement() ? static_cast<RV3PtrListLinkTypes::Link<T>*>(link)->Element() : nullptr);
     }
 
+    // Not null only while m_link is an element link holding it.
     T* m_element = nullptr;
 };
 
@@ -266,16 +329,64 @@ private:
     uint32_t m_count = 0;
 };
 
-inline void RV3PtrListLinkTypes::LinkBase::Attach(RV3PtrListIterTypes::TrackerBase& tracker) {
-    tracker.Unlink();
+inline void RV3PtrListLinkTypes::LinkBase::Attach(RV3PtrListIterTypes::TrackerBase&) {}
+inline void RV3PtrListLinkTypes::LinkBase::Detach(RV3PtrListIterTypes::TrackerBase&) {}
+
+inline void RV3PtrListLinkTypes::TrackerRegistry::Add(RV3PtrListIterTypes::TrackerBase& tracker) {
+    if (m_size == m_capacity) {
+        if (m_holes * 2 >= m_size)
+            Compact();
+        else
+            Grow();
+    }
+    tracker.m_slot = m_size;
+    m_slots[m_size++] = &tracker;
 }
 
-template <class T>
-RV3PtrListLinkTypes::TrackedLink<T>::~TrackedLink() {
-    while (!m_trackers.IsAlone()) static_cast<RV3PtrListIterTypes::TrackerBase*>(m_trackers.Next())->Invalidate();
+inline void RV3PtrListLinkTypes::TrackerRegistry::Remove(RV3PtrListIterTypes::TrackerBase& tracker) {
+    m_slots[tracker.m_slot] = nullptr;
+    if (tracker.m_slot + 1 == m_size) {
+        --m_size;
+        while (m_size > 0 && !m_slots[m_size - 1]) {
+            --m_size;
+            --m_holes;
+        }
+    } else {
+        ++m_holes;
+    }
+    tracker.m_slot = RV3PtrListIterTypes::TrackerBase::kNoSlot;
 }
 
-template <class T>
-void RV3PtrListLinkTypes::TrackedLink<T>::Attach(RV3PtrListIterTypes::TrackerBase& tracker) {
-    tracker.LinkAfter(m_trackers);
+// Each reference is told of the death before the next is looked at, and
+// none of them can register again with a dying link.
+inline void RV3PtrListLinkTypes::TrackerRegistry::InvalidateAll() {
+    for (uint32_t i = 0; i < m_size; ++i) {
+        RV3PtrListIterTypes::TrackerBase* tracker = m_slots[i];
+        if (!tracker) continue;
+        tracker->m_slot = RV3PtrListIterTypes::TrackerBase::kNoSlot;
+        tracker->Invalidate();
+    }
+    m_size = m_holes = 0;
+}
+
+// Keeps the order of registration.
+inline void RV3PtrListLinkTypes::TrackerRegistry::Compact() {
+    uint32_t kept = 0;
+    for (uint32_t i = 0; i < m_size; ++i) {
+        RV3PtrListIterTypes::TrackerBase* tracker = m_slots[i];
+        if (!tracker) continue;
+        tracker->m_slot = kept;
+        m_slots[kept++] = tracker;
+    }
+    m_size = kept;
+    m_holes = 0;
+}
+
+inline void RV3PtrListLinkTypes::TrackerRegistry::Grow() {
+    const uint32_t capacity = m_capacity * 2;
+    auto** slots = new RV3PtrListIterTypes::TrackerBase*[capacity];
+    std::memcpy(slots, m_slots, m_size * sizeof(*slots));
+    if (m_slots != m_inline) delete[] m_slots;
+    m_slots = slots;
+    m_capacity = capacity;
 }

@@ -1,5 +1,7 @@
 #include "rv3/core/RV3PtrList.h"
 
+#include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -177,6 +179,82 @@ TEST_F(RV3PtrListTest, ElementsMayHoldReferencesToThemselvesAndToEachOther) {
     EXPECT_FALSE(second->other.IsValid());
     list.Clear();
     EXPECT_EQ((std::vector<std::string>{"first", "second"}), deleted);
+}
+
+// References come and go in every order while their targets live: some are
+// dropped, some aimed elsewhere, some made again, many on one element. Each
+// element's death must empty exactly the references that still name it, and
+// must not touch one that left (a reference left behind would be written to
+// after it was freed).
+TEST_F(RV3PtrListTest, ReferencesThatComeAndGoInAnyOrderAreEmptiedExactlyWhenTheirTargetDies) {
+    RV3PtrList<Item> list;
+    std::vector<tracked_iterator<Item>> elements;
+    std::vector<bool> alive;
+    for (int i = 0; i < 4; ++i) {
+        elements.emplace_back(list.PushBack(new Item(std::to_string(i), deleted)));
+        alive.push_back(true);
+    }
+    struct Held {
+        std::unique_ptr<tracked_iterator<Item>> reference;
+        int target = -1;  // the element it names; -1 for none
+    };
+    std::vector<Held> held(64);
+    std::mt19937 random(11);
+    auto check = [&](int step) {
+        for (std::size_t h = 0; h < held.size(); ++h) {
+            if (!held[h].reference) continue;
+            const int target = held[h].target;
+            const bool valid = target >= 0 && alive[target];
+            ASSERT_EQ(valid, held[h].reference->IsValid()) << "reference " << h << " at step " << step;
+            if (valid) {
+                EXPECT_EQ(std::to_string(target), (*held[h].reference)->Name());
+            }
+        }
+    };
+    for (int step = 0; step < 4000; ++step) {
+        Held& slot = held[random() % held.size()];
+        const int element = static_cast<int>(random() % elements.size());
+        switch (random() % 8) {
+            case 0: case 1: case 2:  // a new reference, most of them to one element
+                slot.reference = std::make_unique<tracked_iterator<Item>>(elements[step % 3 ? 0 : element]);
+                slot.target = alive[step % 3 ? 0 : element] ? (step % 3 ? 0 : element) : -1;
+                break;
+            case 3:  // dropped
+                slot.reference.reset();
+                slot.target = -1;
+                break;
+            case 4:  // aimed at another element
+                if (!slot.reference) break;
+                *slot.reference = elements[element];
+                slot.target = alive[element] ? element : -1;
+                break;
+            case 5:  // emptied
+                if (!slot.reference) break;
+                slot.reference->Reset();
+                slot.target = -1;
+                break;
+            case 6:  // copied from another reference
+                if (const Held& other = held[random() % held.size()]; other.reference && slot.reference) {
+                    *slot.reference = *other.reference;
+                    slot.target = other.target;
+                }
+                break;
+            case 7:  // an element dies now and then, and a new one takes its place
+                if (random() % 16 != 0) break;
+                list.Erase(elements[element]);
+                alive[element] = false;
+                check(step);
+                elements[element] = list.PushBack(new Item(std::to_string(element), deleted));
+                alive[element] = true;
+                for (Held& h : held)
+                    if (h.target == element) h.target = -1;
+                break;
+        }
+    }
+    check(-1);
+    list.Clear();
+    for (Held& h : held) h.target = -1;
+    check(-2);
 }
 
 TEST_F(RV3PtrListTest, WalkingWithErasureVisitsEveryElementOnce) {
