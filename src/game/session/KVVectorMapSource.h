@@ -1,9 +1,11 @@
 #pragma once
-// What the strategy map reads of the session and of the interface. The map
-// lives with the map data, below both: the game answers KVVectorMapSource
-// (its object lists, the fog redraw queue and the control-mesh table) and
-// the world scene answers KVStrategyMapView (camera distance, blend, the
-// objective under the mouse, the alert groups).
+// What the strategy map reads of the session and of the world scene. The map
+// is the interface's, but the game holds it (as a KVSessionStrategyMap) and
+// hands it its source, so the source is declared here, where the game can
+// implement it: the game answers KVVectorMapSource (its object lists, the fog
+// redraw queue and the control-mesh table) and the world scene answers
+// KVStrategyMapView (camera distance, blend, the objective under the mouse,
+// the alert groups).
 
 #include <array>
 #include <cstdint>
