@@ -20,7 +20,7 @@
 #include "game/app/settings/KVSettings.h"
 #include "game/nav/KVPathRegionGraph.h"
 #include "game/nav/KVPathSearch.h"
-#include "game/map/nav/NavBuilder.h"
+#include "game/nav/map/NavBuilder.h"
 #include "rv3/2d/RV3PathSegment.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "UnitTypeFixture.h"
-#include "../map/nav/NavBuilder.h"
+#include "../nav/map/NavBuilder.h"
 #include "../world/CmdObjectTestKinds.h"
 #include "game/world/KVEntityWaveParticles.h"
 #include "game/world/KVSessionConstants.h"

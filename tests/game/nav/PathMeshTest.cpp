@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "../../../rv3/3d/shader/ShaderTestSupport.h"
+#include "../../rv3/3d/shader/ShaderTestSupport.h"
 #include "game/nav/KVPathMesh.h"
 #include "game/nav/KVPathSearch.h"
 #include "platform/gfx9/null/NullBackend.h"
