@@ -15,7 +15,7 @@
 #include "game/units/KVEntityMissileType.h"
 #include "game/units/KVEntityUnit.h"
 #include "game/units/KVUnitAction.h"
-#include "game/world/KVHabitation.h"
+#include "game/cities/KVHabitation.h"
 #include "game/world/KVSessionConstants.h"
 #include "game/world/KVTarget.h"
 #include "game/world/KVWorldContext.h"
