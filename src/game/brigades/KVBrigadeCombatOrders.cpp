@@ -11,7 +11,7 @@
 #include "game/cities/KVEntityBuilding.h"
 #include "game/commands/KVEntityCommand.h"
 #include "game/factions/KVEntityFaction.h"
-#include "game/world/KVHabitation.h"
+#include "game/cities/KVHabitation.h"
 #include "game/world/KVWorldContext.h"
 #include "rv3/app/RV3App.h"
 #include "rv3/entities/RV3EntityManager.h"

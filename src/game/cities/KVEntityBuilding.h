@@ -27,7 +27,7 @@
 
 #include "game/commands/KVEntityCommandType.h"
 #include "game/map/KVMapFile.h"
-#include "game/world/KVHabitation.h"
+#include "game/cities/KVHabitation.h"
 #include "platform/gfx9/D3DXMath.h"
 #include "rv3/core/RV3PtrList.h"
 #include "rv3/core/RV3Vector.h"

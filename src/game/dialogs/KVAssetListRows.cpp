@@ -25,7 +25,7 @@
 #include "game/session/KVGame.h"
 #include "game/session/KVGameText.h"
 #include "game/units/KVEntityBuff.h"
-#include "game/world/KVHabitation.h"
+#include "game/cities/KVHabitation.h"
 #include "game/world/KVSessionConstants.h"
 #include "game/world/KVTuning.h"
 #include "rv3/app/RV3App.h"

@@ -23,7 +23,7 @@
 #include "game/session/KVGame.h"
 #include "game/session/KVGameCamera.h"
 #include "game/session/KVSessionSound.h"
-#include "game/world/KVHabitation.h"
+#include "game/cities/KVHabitation.h"
 #include "game/world/KVSelectionRefresh.h"
 #include "rv3/entities/RV3EntityClassIds.h"
 #include "rv3/xml/RV3XMLDataAny.h"

@@ -24,7 +24,7 @@
 #include "game/units/KVEntityUnit.h"
 #include "game/units/KVEntityUnitType.h"
 #include "game/world/KVBloodDecal.h"
-#include "game/world/KVHabitation.h"
+#include "game/cities/KVHabitation.h"
 #include "game/world/KVSessionConstants.h"
 #include "game/world/KVWorldPatch.h"
 #include "platform/gfx9/Gfx9.h"

@@ -7,6 +7,7 @@
 #include <numbers>
 
 #include "game/brigades/KVBrigade.h"
+#include "game/cities/KVHabitation.h"
 #include "game/commands/KVEntityCommand.h"
 #include "game/commands/KVEntityCommandType.h"
 #include "game/factions/KVEntityFaction.h"
@@ -16,7 +17,6 @@
 #include "game/units/KVEntityUnit.h"
 #include "game/units/KVUnitAction.h"
 #include "game/units/KVUnitStates.h"
-#include "game/world/KVHabitation.h"
 #include "game/world/KVSessionConstants.h"
 #include "game/world/KVTarget.h"
 #include "game/world/KVWorldContext.h"

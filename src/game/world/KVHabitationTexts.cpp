@@ -11,7 +11,7 @@
 #include "game/commands/KVEntityCommand.h"
 #include "game/commands/KVEntityCommandType.h"
 #include "game/routes/KVTradeRoute.h"
-#include "game/world/KVHabitation.h"
+#include "game/cities/KVHabitation.h"
 #include "game/world/KVProgressInfo.h"
 #include "game/world/KVSelectionPanel.h"
 #include "game/world/KVWorldContext.h"

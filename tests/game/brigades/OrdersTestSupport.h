@@ -19,7 +19,7 @@
 #include "game/cities/KVCity.h"
 #include "game/commands/KVEntityCommand.h"
 #include "game/session/KVGame.h"
-#include "game/world/KVHabitation.h"
+#include "game/cities/KVHabitation.h"
 #include "game/world/KVWorldEvents.h"
 #include "rv3/core/RV3LanguageLoader.h"
 #include "rv3/core/RV3LanguageModule.h"

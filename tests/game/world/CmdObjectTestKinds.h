@@ -33,7 +33,7 @@
 #include "game/world/KVCmdObject.h"
 #include "game/world/KVEntityCargoPile.h"
 #include "game/world/KVEntityCargoPileType.h"
-#include "game/world/KVHabitation.h"
+#include "game/cities/KVHabitation.h"
 #include "game/world/KVTagBase.h"
 #include "rv3/app/RV3App.h"
 #include "rv3/core/RV3Base.h"

@@ -15,7 +15,7 @@
 #include "game/quests/KVQuestSubTaskCapture.h"
 #include "game/units/KVEntityUnit.h"
 #include "game/units/KVUnitAction.h"
-#include "game/world/KVHabitation.h"
+#include "game/cities/KVHabitation.h"
 #include "game/world/KVSelectionRefresh.h"
 #include "game/world/KVTuning.h"
 #include "game/world/KVWorldContext.h"
@@ -33,7 +33,7 @@ using Phase = KVWorldContext::GamePhase;
 using Var   = KVEntityCommandType::KVCommandVariableType;
 
 constexpr float   kSuppliedLevel      = 0.45f;
-constexpr float   kMaxDamageAge       = 30.0f;
+constexpr float   kMaxHitAgeDays      = 30.0f;
 constexpr float   kCaptureWindow      = 0.01f;
 constexpr float   kQuietDaysToRebuild = 3.0f;
 constexpr float   kCombatWindow       = 0.05f;
@@ -207,7 +207,7 @@ void KVHabitation::UpdateSiege(float dt, float& lastShotDay) {
         RefreshSelectionIf(IsSelected(), KVSelectionRefresh::kRefreshStatusIcons);
         if (events && world->GetPlayerFactionIndex() == GetFactionIndex()) events->UnitAttacked(*this);
     }
-    m_damageAge = std::min(m_damageAge + dt, kMaxDamageAge);
+    m_damageAge = std::min(m_damageAge + dt, kMaxHitAgeDays);
     m_hitPoints = std::min(m_hitPoints, full);
     if (m_damageAge < kCaptureWindow && m_hitPoints <= 0.0f) {
         if (besieger != -1 && besieger != GetFactionIndex()) {

@@ -1,4 +1,4 @@
-#include "game/world/KVHabitation.h"
+#include "game/cities/KVHabitation.h"
 
 #include <algorithm>
 
