@@ -148,7 +148,7 @@ bool KVBrigade::IsSkilled() const {
 }
 
 RV3MacroString* KVBrigade::GetStatText(int32_t kind, int32_t row) {
-    RV3MacroString& text = SharedStatText(row);
+    RV3MacroString& text = StatText(row);
     const float supplies = GetCargo(kCargoSupplies);
     switch (kind) {
     case kStatusUnits:
@@ -235,7 +235,7 @@ RV3MacroString* KVBrigade::GetStatText(int32_t kind, int32_t row) {
 
 RV3MacroString* KVBrigade::GetTooltip(const KVSelectionPanel& panel, int32_t mode) {
     using State = BrigadeCaptiveState;
-    RV3MacroString& tooltip = SharedTooltipText();
+    RV3MacroString& tooltip = TooltipText();
     // The record is every object's: nothing of the one asked before stays in it.
     tooltip.ClearArguments();
     const State state = m_captiveState;
@@ -325,7 +325,7 @@ RV3MacroString* KVBrigade::GetTooltip(const KVSelectionPanel& panel, int32_t mod
 }
 
 RV3MacroString* KVBrigade::GetDetailsText(int32_t kind) {
-    RV3MacroString& text = SharedTooltipText();
+    RV3MacroString& text = TooltipText();
     const KVWorldContext* world = GetWorld();
     const KVTuning tuning = world ? world->GetTuning() : KVTuning{};
     const std::array<int32_t, kSkillCount> own = GetSkillLevels();

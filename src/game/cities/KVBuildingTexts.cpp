@@ -38,7 +38,6 @@ constexpr int32_t kConstructionDetailsTitle = 5275;
 constexpr int32_t kConstructionDetailsText = 5276;
 
 constexpr int32_t kConstructionGauge = 16;
-constexpr std::size_t kStatusSlots = 16;
 
 RV3Language& Texts() { return GetLanguage(kLanguageKV); }
 
@@ -71,11 +70,11 @@ const KVEntityCommand* KVEntityBuilding::GetShownCommand() const {
 }
 
 RV3MacroString& KVEntityBuilding::StatusMacro(int32_t slot) {
-    static std::array<RV3MacroString, kStatusSlots> macros;
-    return macros.at(static_cast<std::size_t>(slot));
+    if (!m_statusMacros) m_statusMacros = std::make_unique<std::array<RV3MacroString, kStatusSlots>>();
+    return m_statusMacros->at(static_cast<std::size_t>(slot));
 }
 
-RV3MacroString& KVEntityBuilding::TooltipMacro() { return SharedTooltipText(); }
+RV3MacroString& KVEntityBuilding::TooltipMacro() { return TooltipText(); }
 
 RV3MacroString& KVEntityBuilding::GetTitle() {
     const KVEntityBuildingType& type = TypeWithArticle(*this);

@@ -77,7 +77,7 @@ std::wstring KVCity::GetDisplayName() const {
 }
 
 RV3MacroString& KVCity::FillTooltip() {
-    RV3MacroString& tooltip = SharedTooltipText();
+    RV3MacroString& tooltip = TooltipText();
     // The record is every object's: nothing of the one asked before stays in it.
     tooltip.ClearArguments();
     const auto own = static_cast<uint32_t>(m_nameIndex);
@@ -121,7 +121,7 @@ RV3MacroString* KVCity::GetTooltip(const KVSelectionPanel& panel, int32_t mode) 
 RV3MacroString* KVCity::GetStatText(int32_t kind, int32_t row) {
     const float supplies = GetCargo(kCargoSupplies);
     const uint32_t garrison = supplies > kOutOfSupply ? m_garrison : 0u;
-    RV3MacroString& text = SharedStatText(row);
+    RV3MacroString& text = StatText(row);
     switch (kind) {
     case kCityRowRecruits:
         text.SetStringRef(kCityRecruitsText, kCityKV);
@@ -202,7 +202,7 @@ RV3MacroString* KVCity::GetDetailsText(int32_t kind) {
     KVWorldContext* world = GetWorld();
     const KVEntityFaction* native = GetOwnFaction();
     const KVEntityFaction* controlling = GetFaction();
-    RV3MacroString& text = SharedTooltipText();
+    RV3MacroString& text = TooltipText();
     text.SetStringRef(kCityTooltipFrameText, kCityKV);
     text.SetTextArgument(L"%TITLE%", row->title, kCityKV);
     int32_t body = row->title + 1;

@@ -383,9 +383,10 @@ protected:
     const KVEntityCommand* GetShownCommand() const;
     // The progress line shown for a command at a fraction.
     void FillProgressLine(KVProgressInfo& progress, const KVEntityCommand& command, float shown) const;
-    // The shared status macro of a slot and the shared details macro.
-    static RV3MacroString& StatusMacro(int32_t slot);
-    static RV3MacroString& TooltipMacro();
+    // The building's status macro of a slot (made on first use) and its details macro, the
+    // tooltip text.
+    RV3MacroString& StatusMacro(int32_t slot);
+    RV3MacroString& TooltipMacro();
 
     // Tick steps.
     void UpdateOwnBuffs();
@@ -441,4 +442,7 @@ protected:
     // The stage whose buffs the last area step handed out, taken back when the stage has none left.
     const KVBuildingStage* m_buffStage = nullptr;  // the type's
     RV3MacroString         m_titleMacro;
+    // The status line's macros, one per slot.
+    static constexpr std::size_t kStatusSlots = 16;
+    std::unique_ptr<std::array<RV3MacroString, kStatusSlots>> m_statusMacros;
 };

@@ -56,10 +56,11 @@ public:
     RV3MacroString* GetStatText(int32_t kind, int32_t row) override;
     RV3MacroString* GetDetailsText(int32_t kind) override;
     int32_t GetStatIcon(int32_t kind) const override;
-    // The encyclopedia article of the details text last built; 0 for none.
-    static uint32_t GetDetailsArticle();
+    // The encyclopedia article of the place's details text last built, which its tooltip
+    // shares; 0 for none.
+    uint32_t GetDetailsArticle();
     // Kinds that build their own details texts name their article.
-    static void SetDetailsArticle(uint32_t article);
+    void SetDetailsArticle(uint32_t article);
     // The net flow of the place's trade routes into it, per day.
     float GetNetTradeFlow();
     // A siege's progress on the object tag: the defence left of its most,

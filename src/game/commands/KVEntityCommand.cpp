@@ -1,6 +1,7 @@
 #include "game/commands/KVEntityCommand.h"
 
 #include "game/brigades/KVBrigade.h"
+#include "game/commands/KVTooltipText.h"
 #include "game/nav/KVPathSearch.h"
 #include "game/world/KVWorldContext.h"
 #include "rv3/2d/RV3PathSegment.h"

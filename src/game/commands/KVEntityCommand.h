@@ -97,8 +97,8 @@ public:
 
     // The tooltip of the command's button (source 1, slot 0 to 8) or of the
     // context wheel's order (source 2); any other source shows no key hint.
-    // Key texts come from input. Returns the shared record (see
-    // KVTooltipText); a failure raises and leaves it partly filled.
+    // Key texts come from input. Returns the command's own record, which the
+    // next call refills; a failure raises and leaves it partly filled.
     KVTooltipText& GetTooltip(const RV3InputManager& input, int32_t source, int32_t slot) const;
 
     // Path searches by the ID of the object that will walk them, oldest first.
@@ -165,6 +165,8 @@ private:
     bool                                   m_forcePreview = false;
     float                                  m_lastProgressDay = -5.0f;
     std::map<VariableType, VariableData>   m_variables;
+    // The record GetTooltip fills, made on its first call.
+    mutable std::unique_ptr<KVTooltipText> m_tooltip;
 };
 
 // Sets the argument "%ERROR%" of text to the text of an error code: mode 0

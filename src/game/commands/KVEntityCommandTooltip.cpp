@@ -212,13 +212,9 @@ void FillRouteChange(const KVEntityCommand& command, uint32_t article, KVTooltip
 
 }  // namespace
 
-KVTooltipText& GetSharedCommandTooltip() {
-    static KVTooltipText tooltip;
-    return tooltip;
-}
-
 KVTooltipText& KVEntityCommand::GetTooltip(const RV3InputManager& input, int32_t source, int32_t slot) const {
-    KVTooltipText& tooltip = GetSharedCommandTooltip();
+    if (!m_tooltip) m_tooltip = std::make_unique<KVTooltipText>();
+    KVTooltipText& tooltip = *m_tooltip;
     KVEntityCommandType* definition = GetCommandType();
     const uint32_t article = definition->GetArticle();
     if (article == 0)

@@ -1,7 +1,7 @@
 #pragma once
-// The tooltip a command button or an object tag hands the game scene. One
-// record serves every command: each call refills it, so callers copy what
-// they keep before the next call.
+// The tooltip a command button, a bar or an object hands the game scene. Its
+// maker keeps the record and refills it on each call, so a caller copies what
+// it keeps before asking the same maker again.
 
 #include <cstdint>
 
@@ -14,6 +14,3 @@ struct KVTooltipText {
     uint32_t subject = 0;
     bool     layoutFlag = false;
 };
-
-// The record every command's tooltip is written into; lives for the run.
-KVTooltipText& GetSharedCommandTooltip();

@@ -52,7 +52,7 @@ bool KVAssetList::GetTooltip(KVEntityGameScene* scene, KVTooltipText& tooltip) {
         if (object.IsValid())
             if (const RV3MacroString* text = object->GetTooltip(*scene, 2)) {
                 tooltip.text.Assign(*text);
-                tooltip.subject = KVCmdObject::TooltipArticle();
+                tooltip.subject = object->TooltipArticle();
                 tooltip.layoutFlag = true;
                 return true;
             }

@@ -96,12 +96,6 @@ bool NeedsAttention(KVCmdObject& object) {
     return false;
 }
 
-// The one tooltip record of the bar, for the whole run.
-KVTooltipText& SharedTooltip() {
-    static KVTooltipText tooltip;
-    return tooltip;
-}
-
 }  // namespace selectbar
 
 KVSelectBar::KVSelectBar(KVEntityGameScene* scene) : scene(scene) {}
@@ -321,7 +315,7 @@ int32_t KVSelectBar::FindGroupUnderCursor() const {
 }
 
 KVTooltipText& KVSelectBar::GetTooltip(int32_t group) {
-    KVTooltipText& tip = selectbar::SharedTooltip();
+    KVTooltipText& tip = tooltip;
     KVGame* game = Game();
     RV3App* app = scene ? scene->GetApp() : nullptr;
     if (!game || !app || group < 0 || group >= static_cast<int32_t>(kGroupCount)) return tip;

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 
+#include "game/commands/KVTooltipText.h"
 #include "rv3/input/RV3InputManager.h"
 #include "rv3/types/RV3MacroString.h"
 
@@ -18,7 +19,6 @@ class KVGame;
 class RV3EntityGUIButton;
 class RV3EntityGUISpriteGroup;
 class RV3EntityGUIWindow;
-struct KVTooltipText;
 
 class KVSelectBar {
 public:
@@ -76,5 +76,7 @@ private:
     std::array<RV3InputCallbackHandle, kGroupCount * kBindingsPerGroup> registrations;
     // The tooltip's select, assign and jump lines, kept between calls.
     std::array<RV3MacroString, 3> commandTexts;
+    // The record GetTooltip fills.
+    KVTooltipText                 tooltip;
     RV3EntityGUISpriteGroup*      iconGroup = nullptr;  // the scene tree's
 };

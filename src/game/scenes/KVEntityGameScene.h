@@ -26,6 +26,7 @@
 #include "game/brigades/KVBrigade.h"
 #include "game/brigades/KVFormationMeshes.h"
 #include "game/commands/KVCommandButtonInfo.h"
+#include "game/commands/KVTooltipText.h"
 #include "game/dialogs/KVDialogManager.h"
 #include "game/scenes/KVEntityWorldScene.h"
 #include "game/session/KVSessionView.h"
@@ -51,7 +52,6 @@ class KVResourceBar;
 class KVSelectBar;
 class KVTitleSceneWindow;
 class KVTagBase;
-struct KVTooltipText;
 class RV3EntityGUIButton;
 class RV3MacroString;
 class RV3Vector3D;
@@ -453,6 +453,8 @@ private:
     // The text of each preview error already written to the console.
     std::set<std::string> m_reportedPreviewErrors;
     KVSelectionRefresh    m_unboundRefresh;
+    // The record UpdateTooltip fills from the tooltip's sources.
+    KVTooltipText         m_tooltip;
     PreviewView           m_previewView{*this};
     // The preview of one frame, whose engine errors PreviewSiegeFormation reports.
     void PreviewSelection();

@@ -242,8 +242,8 @@ void KVEntityGameScene::UpdateTooltip() {
     const bool itemsShown = items && items->GetAlpha() >= 1.0f;
     const uint32_t hud = KVEntityWorldScene::panelFlags;
 
-    // One record for the whole run: the sources fill it in place.
-    static KVTooltipText tooltip;
+    // The scene's record, kept between frames: the sources fill it in place.
+    KVTooltipText& tooltip = m_tooltip;
     const auto fromText = [&](const RV3MacroString* text, bool compact) {
         if (!text) return false;
         tooltip.text.Assign(*text);

@@ -8,6 +8,7 @@
 #include "game/nav/KVPathMesh.h"
 #include "game/quests/KVQuestSubTaskContainer.h"
 #include "game/routes/KVTradeRoute.h"
+#include "game/world/KVPanelTexts.h"
 #include "game/world/KVSelectionRefresh.h"
 #include "game/world/KVWorldContext.h"
 #include "game/world/KVWorldEvents.h"

@@ -36,6 +36,7 @@ class KVRenderList;
 class KVSelectionPanel;
 struct KVProgressInfo;
 class KVTagBase;
+struct KVPanelTexts;
 struct KVTooltipText;
 class KVQuestSubTask;
 class KVRenderList;
@@ -381,9 +382,9 @@ public:
     virtual void GetPortraitUVs(float (&uv)[4]) const;
     // The name the panel's title and the details list show; none here.
     virtual std::wstring GetDisplayName() const { return {}; }
-    // The row's shared stat text, emptied; the entry is not read here.
+    // The object's text of the row, emptied; the entry is not read here.
     virtual RV3MacroString* GetStatText(int32_t entry, int32_t row);
-    // The tooltip of a panel entry: the shared tooltip text, emptied.
+    // The tooltip of a panel entry: the object's tooltip text, emptied.
     virtual RV3MacroString* GetDetailsText(int32_t entry);
     // The skill stars of a panel entry at a point of the group; none here.
     virtual void FillSkillStars(int32_t /*entry*/, RV3EntityGUISpriteGroup& /*group*/, float /*x*/, float /*y*/) {}
@@ -403,24 +404,24 @@ public:
                            const std::list<Ref>& objects, int32_t mode);
     // The panel's entry rows: text, icon, gauge and skill stars.
     void FillPortraitBars(KVSelectionPanel& panel, RV3EntityGUISpriteGroup& group, uint32_t count, float width);
-    // The title text of the panel, into the shared title text (see FillPortraitSlot).
+    // The title text of the panel, into the object's title text (see FillPortraitSlot).
     void BuildTitleText(RV3MacroString& title) const;
     // One icon per shown buff on the squares around a portrait at (x, y).
     virtual void FillBuffSprites(RV3EntityGUISpriteGroup& group, float x, float y) const;
-    // Completes the shared tooltip text with the hint lines of the inputs
+    // Completes the object's tooltip text with the hint lines of the inputs
     // that act on the object (mode 2 leaves out the second line, mode 1 lets
     // the context order's hint take it) and returns it.
     RV3MacroString* BuildCommandTooltip(const KVSelectionPanel& panel, int32_t mode);
     // The details block of the tooltip (buffs, generals and contained
     // brigades) as rich text; empty when there is nothing to show.
     std::wstring& BuildDetailsText(std::wstring& out) const;
-    // The tooltip text every kind's tooltip shares, and the twelve shared stat texts.
-    static RV3MacroString& SharedTooltipText();
-    // The encyclopedia article the shared tooltip offers (0: none); each tooltip and details text
-    // sets it before the tooltip is shown.
-    static uint32_t& TooltipArticle();
-    // The object's tooltip: its own text in the shared tooltip text, completed by
-    // BuildCommandTooltip with the mode it was asked with. A kind without one leaves the shared
+    // The object's tooltip text, which every kind's tooltip writes (KVPanelTexts).
+    RV3MacroString& TooltipText();
+    // The encyclopedia article the object's tooltip offers (0: none); each tooltip and details
+    // text sets it before the tooltip is shown.
+    uint32_t& TooltipArticle();
+    // The object's tooltip: its own text in its tooltip text, completed by
+    // BuildCommandTooltip with the mode it was asked with. A kind without one leaves the
     // text emptied, which shows nothing.
     virtual RV3MacroString* GetTooltip(const KVSelectionPanel& panel, int32_t mode);
     // The order a right click on the object offers while it leads the player's selection (not a
@@ -433,7 +434,10 @@ public:
                                        bool /*water*/) const {
         return RV3Vector(0.0f, 0.0f);
     }
-    static RV3MacroString& SharedStatText(int32_t row);
+    // The object's text of that stat row of the side panel.
+    RV3MacroString& StatText(int32_t row);
+    // The object's panel and tooltip texts, made on first use.
+    KVPanelTexts& PanelTexts();
 
     // Factions.
     // The captor faction while captured, else the own faction; -1 for none.
@@ -662,4 +666,5 @@ private:
     std::vector<KVQuestSubTask*>                m_tradeRouteWatchers;
     std::vector<KVQuestSubTask*>                m_blockadeWatchers;
     std::vector<std::shared_ptr<const RV3PathSegment>> m_siegePaths;  // the dummy brigades' lines
+    std::unique_ptr<KVPanelTexts>               m_panelTexts;
 };

@@ -12,6 +12,7 @@
 #include "game/units/KVEntityBuff.h"
 #include "game/units/KVEntityBuffType.h"
 #include "game/world/KVCmdObject.h"
+#include "game/world/KVPanelTexts.h"
 #include "game/world/KVSelectionPanel.h"
 #include "game/world/KVSelectionRefresh.h"
 #include "game/world/KVWorldContext.h"
@@ -93,11 +94,6 @@ int32_t SidePanelMode(const KVCmdObject& object) {
 
 bool DebugFlag(const KVCmdObject& object) { return object.GetApp() && object.GetApp()->GetDebug() != 0; }
 
-RV3MacroString& SharedTitleText() {
-    static RV3MacroString title;
-    return title;
-}
-
 RV3EntityGUIWindow* FindItems(const KVSelectionPanel& panel) {
     return panel.sceneWindow ? panel.sceneWindow->FindChild("Items", kRV3ClassUNKN, false) : nullptr;
 }
@@ -116,38 +112,34 @@ const KVEntityBuffType::Rect& IconRect(const KVEntityBuffType& type) {
 
 }  // namespace
 
-RV3MacroString& KVCmdObject::SharedTooltipText() {
-    static RV3MacroString tooltip;
-    return tooltip;
+KVPanelTexts& KVCmdObject::PanelTexts() {
+    if (!m_panelTexts) m_panelTexts = std::make_unique<KVPanelTexts>();
+    return *m_panelTexts;
 }
 
-uint32_t& KVCmdObject::TooltipArticle() {
-    static uint32_t article = 0;
-    return article;
-}
+RV3MacroString& KVCmdObject::TooltipText() { return PanelTexts().tooltip; }
+
+uint32_t& KVCmdObject::TooltipArticle() { return PanelTexts().tooltipArticle; }
 
 RV3MacroString* KVCmdObject::GetTooltip(const KVSelectionPanel&, int32_t) {
-    RV3MacroString& text = SharedTooltipText();
+    RV3MacroString& text = TooltipText();
     text.SetStringRef(-1, -1);
     text.ClearArguments();
     TooltipArticle() = 0;
     return &text;
 }
 
-RV3MacroString& KVCmdObject::SharedStatText(int32_t row) {
-    static std::array<RV3MacroString, KVSelectionPanel::kRowCount> texts;
-    return texts.at(static_cast<size_t>(row));
-}
+RV3MacroString& KVCmdObject::StatText(int32_t row) { return PanelTexts().statRows.at(static_cast<size_t>(row)); }
 
 RV3MacroString* KVCmdObject::GetStatText(int32_t, int32_t row) {
-    RV3MacroString& text = SharedStatText(row);
+    RV3MacroString& text = StatText(row);
     text.SetStringRef(-1, -1);
     text.ClearArguments();
     return &text;
 }
 
 RV3MacroString* KVCmdObject::GetDetailsText(int32_t) {
-    RV3MacroString& text = SharedTooltipText();
+    RV3MacroString& text = TooltipText();
     text.SetStringRef(-1, -1);
     text.ClearArguments();
     TooltipArticle() = 0;
@@ -225,7 +217,7 @@ void KVCmdObject::FillPortraitSlot(KVSelectionPanel& panel) {
     title->SetVisible(panel.IsShown());
     title->SetRect(kPanelLeft, 0.8140625f, titleWidth, 0.05f);
 
-    RV3MacroString& text = SharedTitleText();
+    RV3MacroString& text = PanelTexts().title;
     BuildTitleText(text);
     if (!text.Equals(panel.titleCache)) {
         title->SetText(text.Expand());

@@ -13,6 +13,7 @@
 #include "game/units/KVEntityBuff.h"
 #include "game/units/KVEntityBuffType.h"
 #include "game/world/KVCmdObject.h"
+#include "game/world/KVPanelTexts.h"
 #include "game/world/KVSelectionPanel.h"
 #include "game/world/KVWorldContext.h"
 #include "rv3/2d/RV3StaticPoly.h"
@@ -64,11 +65,6 @@ void ClearLine(RV3MacroString& line) {
     line.ClearArguments();
 }
 
-RV3MacroString& HintLine(size_t which) {
-    static std::array<RV3MacroString, 2> lines;
-    return lines.at(which);
-}
-
 std::wstring BindingText(const KVCmdObject& object, const wchar_t* action) {
     RV3App* app = object.GetApp();
     if (!app) return {};
@@ -106,10 +102,10 @@ std::wstring CountLine(int32_t index, uint32_t count) { return ExpandedText(inde
 }  // namespace
 
 RV3MacroString* KVCmdObject::BuildCommandTooltip(const KVSelectionPanel& panel, int32_t mode) {
-    RV3MacroString& tooltip = SharedTooltipText();
+    RV3MacroString& tooltip = TooltipText();
     if (tooltip.StringIndex() == -1) return &tooltip;
-    RV3MacroString& first = HintLine(0);
-    RV3MacroString& second = HintLine(1);
+    RV3MacroString& first = PanelTexts().hintLines[0];
+    RV3MacroString& second = PanelTexts().hintLines[1];
     auto setSingle = [&](RV3MacroString& line, const wchar_t* action, int32_t command) {
         line.SetStringRef(kSingleHint, kHintModule);
         line.SetArgument(L"%KEY%", BindingText(*this, action));

@@ -311,7 +311,7 @@ RV3MacroString& KVEntityCargoPile::GetDisplayName() {
 }
 
 RV3MacroString& KVEntityCargoPile::GetTooltip() {
-    static RV3MacroString tooltip;
+    RV3MacroString& tooltip = m_tooltipText;
     const KVEntityCargoPileType* type = GetCargoPileType();
     const auto kv = static_cast<int32_t>(kLanguageKV);
     tooltip.SetStringRef(kPileTooltipText, kv);

@@ -108,7 +108,7 @@ public:
     // Texts, macro strings of the game's table.
     // The type's article name.
     RV3MacroString& GetDisplayName();
-    // The shared tooltip: title, amount and the article's description.
+    // The pile's tooltip: title, amount and the article's description.
     RV3MacroString& GetTooltip();
     // The same tooltip where any commandable object's is asked for; a pile shows no command hints.
     RV3MacroString* GetTooltip(const KVSelectionPanel& panel, int32_t mode) override;
@@ -175,4 +175,5 @@ protected:
     std::vector<std::unique_ptr<RV3EntityMesh>> m_smokeSystems;
     KVPathRegion*                               m_pathRegion = nullptr;  // not owned
     RV3MacroString                              m_titleText;
+    RV3MacroString                              m_tooltipText;
 };

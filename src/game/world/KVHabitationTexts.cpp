@@ -12,6 +12,7 @@
 #include "game/commands/KVEntityCommandType.h"
 #include "game/routes/KVTradeRoute.h"
 #include "game/cities/KVHabitation.h"
+#include "game/world/KVPanelTexts.h"
 #include "game/world/KVProgressInfo.h"
 #include "game/world/KVSelectionPanel.h"
 #include "game/world/KVWorldContext.h"
@@ -89,18 +90,10 @@ const wchar_t kRowWhite[] = L"#fff";
 
 int32_t NearestWhole(float value) { return static_cast<int32_t>(std::lround(value)); }
 
-RV3MacroString& RowText(int32_t row) {
-    static std::array<RV3MacroString, kStatRowCount> texts;
-    return texts.at(static_cast<size_t>(std::clamp(row - kFirstStatRow, 0, kLastStatRow - kFirstStatRow)));
+RV3MacroString& RowText(KVPanelTexts& texts, int32_t row) {
+    static_assert(std::tuple_size_v<decltype(texts.placeRows)> == kStatRowCount);
+    return texts.placeRows.at(static_cast<size_t>(std::clamp(row - kFirstStatRow, 0, kLastStatRow - kFirstStatRow)));
 }
-
-RV3MacroString& DetailsText() {
-    static RV3MacroString text;
-    return text;
-}
-
-// The shared tooltip's article: details texts and tooltips offer one article between them.
-uint32_t& DetailsArticle() { return KVCmdObject::TooltipArticle(); }
 
 // The trade figure is summed over up to twenty routes, at most twice a
 // second; it remembers whose it is, so that selecting another place within
@@ -168,7 +161,7 @@ RV3MacroString* KVHabitation::GetStatText(int32_t kind, int32_t row) {
     const float capacity = GetSupplyCapacity();
     const float target = m_supplyTarget;
     const bool belowTarget = supplies < target - 11.0f;
-    RV3MacroString& text = RowText(row);
+    RV3MacroString& text = RowText(PanelTexts(), row);
     switch (kind) {
     case kStatSupplies:
         text.SetStringRef(kSuppliesText, kRowModule);
@@ -210,7 +203,7 @@ RV3MacroString* KVHabitation::GetStatText(int32_t kind, int32_t row) {
 RV3MacroString* KVHabitation::GetDetailsText(int32_t kind) {
     // One text serves every row: the last row's arguments (a siege's fire
     // rate, say) must not ride along into this one's.
-    RV3MacroString& text = DetailsText();
+    RV3MacroString& text = PanelTexts().placeDetails;
     text.ClearArguments();
     for (const RowTooltip& row : kPlainTooltips) {
         if (row.kind != kind) continue;
@@ -218,7 +211,7 @@ RV3MacroString* KVHabitation::GetDetailsText(int32_t kind) {
         text.SetTextArgument(L"%TITLE%", row.title, kRowModule);
         text.SetTextArgument(L"%TOOLTIP%", row.tooltip, kRowModule);
         text.SetTextArgument(L"%TIPCOMMAND%", -1, -1);
-        DetailsArticle() = row.article;
+        TooltipArticle() = row.article;
         return &text;
     }
     if (kind == kStatConsumption) {
@@ -229,7 +222,7 @@ RV3MacroString* KVHabitation::GetDetailsText(int32_t kind) {
             lines += DetailLineText(kSharedSupplyLine, L"%CONSUMPTION%",
                           static_cast<int32_t>(std::floor(m_sharedSupplyRate * kRateScale + 0.5f)));
         SetTooltipWithDetails(text, kConsumptionTitle, kConsumptionTooltip, lines);
-        DetailsArticle() = 0;
+        TooltipArticle() = 0;
         return &text;
     }
     if (kind == kStatTrade) {
@@ -257,7 +250,7 @@ RV3MacroString* KVHabitation::GetDetailsText(int32_t kind) {
             lines += DetailLine(line);
         }
         SetTooltipWithDetails(text, kTradeTitle, kTradeTooltip, lines);
-        DetailsArticle() = 0;
+        TooltipArticle() = 0;
         return &text;
     }
     if (kind == kStatGarrison) {
@@ -267,15 +260,15 @@ RV3MacroString* KVHabitation::GetDetailsText(int32_t kind) {
         text.SetArgument(L"%SIEGEDEFENSE%", std::to_wstring(NearestWhole(GetDefenceFactor() * 100.0f)));
         text.SetFloatArgument(L"%FIRERATE%", GetFiringRate() * kRateScale, 1);
         text.SetTextArgument(L"%TIPCOMMAND%", -1, -1);
-        DetailsArticle() = kGarrisonArticle;
+        TooltipArticle() = kGarrisonArticle;
         return &text;
     }
-    DetailsArticle() = 0;
+    TooltipArticle() = 0;
     return KVCmdObject::GetDetailsText(kind);
 }
 
-uint32_t KVHabitation::GetDetailsArticle() { return DetailsArticle(); }
-void KVHabitation::SetDetailsArticle(uint32_t article) { DetailsArticle() = article; }
+uint32_t KVHabitation::GetDetailsArticle() { return TooltipArticle(); }
+void KVHabitation::SetDetailsArticle(uint32_t article) { TooltipArticle() = article; }
 
 int32_t KVHabitation::GetStatIcon(int32_t kind) const {
     static constexpr std::array<std::pair<int32_t, int32_t>, 6> kIcons = {

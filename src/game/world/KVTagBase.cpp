@@ -52,13 +52,8 @@ KVTagBase::~KVTagBase() {
         if (piece) items->RemoveChild(piece);
 }
 
-KVTagTooltip& KVTagBase::SharedTooltip() {
-    static KVTagTooltip tooltip;
-    return tooltip;
-}
-
 KVTagTooltip& KVTagBase::NewsTooltip() {
-    KVTagTooltip& tooltip = SharedTooltip();
+    KVTagTooltip& tooltip = Tooltip();
     tooltip.text = RV3MacroString();
     tooltip.value = 0;
     tooltip.flag = 1;
@@ -66,7 +61,7 @@ KVTagTooltip& KVTagBase::NewsTooltip() {
 }
 
 KVTagTooltip& KVTagBase::GetTooltip() {
-    KVTagTooltip& tooltip = SharedTooltip();
+    KVTagTooltip& tooltip = Tooltip();
     tooltip.text = RV3MacroString();
     return tooltip;
 }

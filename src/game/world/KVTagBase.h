@@ -23,9 +23,9 @@ class RV3App;
 class RV3EntityGUIWindow;
 class KVWorldContext;
 
-// The tooltip a tag answers: one record for the whole run, rebuilt in place
-// by every GetTooltip; the news tags build their command lines in the two
-// strings after it.
+// The tooltip a tag answers: the tag's own record, rebuilt in place by every
+// GetTooltip; the news tags build their command lines in the two strings
+// after it.
 struct KVTagTooltip {
     RV3MacroString                text;
     int32_t                       value = 0;
@@ -65,13 +65,13 @@ public:
     virtual void Update(float frameMs);
     // No tag of the game flashes.
     virtual bool IsFlashing() const { return false; }
-    // The shared tooltip record; the base's holds no text.
+    // The tag's tooltip record; the base's holds no text.
     virtual KVTagTooltip& GetTooltip();
 
-    // The one tooltip record of the program.
-    static KVTagTooltip& SharedTooltip();
+    // The tag's tooltip record as it stands.
+    KVTagTooltip& Tooltip() { return m_tooltip; }
     // The record emptied for a news tag's answer: no text, value 0, flag 1.
-    static KVTagTooltip& NewsTooltip();
+    KVTagTooltip& NewsTooltip();
 
     int32_t GetKind() const { return m_kind; }
     // The scene window whose "Items" child holds the pieces.
@@ -145,4 +145,5 @@ private:
     float               m_progress = 0.0f;
     int32_t             m_hoverMode = 2;
     float               m_alpha = 1.0f;
+    KVTagTooltip        m_tooltip;
 };

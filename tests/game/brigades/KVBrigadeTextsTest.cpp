@@ -177,7 +177,7 @@ TEST_F(BrigadeInterfaceTexts, StatusRowsShowTheirValuesAndColours) {
         TextBrigade& brigade = Make(c.type, c.units);
         c.set(brigade);
         // The slot held another row before: a new text drops its arguments.
-        RV3MacroString& slot = KVCmdObject::SharedStatText(3);
+        RV3MacroString& slot = brigade.StatText(3);
         slot.SetStringRef(9999, static_cast<int32_t>(kLanguageKV));
         slot.SetArgument(L"%STALE%", 1);
         RV3MacroString* row = brigade.GetStatText(c.kind, 3);
@@ -195,7 +195,7 @@ TEST_F(BrigadeInterfaceTexts, DetailTooltipsListTheModifierLinesInOrder) {
     hired.SetOwnSkills(0, 0, 2, 0);
     hired.SetGroupSkill(KVSession::kSkillHeroics, 3);
     RV3MacroString* morale = hired.GetDetailsText(2);
-    ASSERT_EQ(morale, &KVCmdObject::SharedTooltipText());
+    ASSERT_EQ(morale, &hired.TooltipText());
     EXPECT_EQ(morale->StringIndex(), 3614);
     auto line = [](int32_t text, const Args& values) {
         std::wstring filled = Text(text);
@@ -223,7 +223,7 @@ TEST_F(BrigadeInterfaceTexts, DetailTooltipsListTheModifierLinesInOrder) {
     scout.SetOwnSkills(2, 0, 0, 0);
     scout.GetDetailsText(11);
     // A hint set on the same text survives the skill rows.
-    KVCmdObject::SharedTooltipText().SetTextArgument(L"%TIPCOMMAND%", 3638, static_cast<int32_t>(kLanguageKV));
+    scout.TooltipText().SetTextArgument(L"%TIPCOMMAND%", 3638, static_cast<int32_t>(kLanguageKV));
     RV3MacroString* initiative = scout.GetDetailsText(11);
     EXPECT_EQ(initiative->StringIndex(), 3639);
     EXPECT_EQ(Arguments(*initiative).at(L"%BUFFS%"),
@@ -384,11 +384,11 @@ TEST_F(BrigadeInterfaceTexts, TooltipsTellWhatTheBrigadeIsAndDoes) {
         TextBrigade& brigade = Make(c.type, 4);
         brigade.SetArticles(66, 77);
         c.set(brigade);
-        KVCmdObject::TooltipArticle() = 12345;
+        brigade.TooltipArticle() = 12345;
         const RV3MacroString* tooltip = brigade.GetTooltip(panel, c.mode);
-        ASSERT_EQ(tooltip, &KVCmdObject::SharedTooltipText());
+        ASSERT_EQ(tooltip, &brigade.TooltipText());
         EXPECT_EQ(tooltip->StringIndex(), c.frame);
-        EXPECT_EQ(KVCmdObject::TooltipArticle(), c.article);
+        EXPECT_EQ(brigade.TooltipArticle(), c.article);
         const Args args = Arguments(*tooltip);
         for (const auto& [name, value] : c.args) EXPECT_EQ(args.at(name), value) << std::string(name.begin(), name.end());
         EXPECT_TRUE(args.count(L"%TIPCOMMAND%")) << "the command hints complete every tooltip";

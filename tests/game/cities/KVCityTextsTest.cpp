@@ -134,7 +134,7 @@ TEST_F(CityTexts, StatusRowsFollowOwnershipWallsAndSupplies) {
         city.SetSupplies(c.supplies);
         RV3MacroString* row = city.GetStatText(c.kind, 2);
         ASSERT_NE(row, nullptr);
-        EXPECT_EQ(row, &KVCmdObject::SharedStatText(2));
+        EXPECT_EQ(row, &city.StatText(2));
         EXPECT_EQ(row->StringIndex(), c.text);
         const Args args = Arguments(*row);
         for (const auto& [name, value] : c.args) EXPECT_EQ(args.count(name) ? args.at(name) : L"<none>", value) << name;
@@ -179,6 +179,7 @@ TEST_F(CityTexts, DetailRowsPickTheirTextByTheCitysState) {
         city.Walls(1.0f, c.hitPoints);
         city.SetDontRebel(c.dontRebel);
         city.SetWallsDefenseMult(1.5f);
+        city.GetDetailsText(18);  // the recruits' article, which a row that names none keeps
         RV3MacroString* text = city.GetDetailsText(c.kind);
         ASSERT_NE(text, nullptr);
         EXPECT_EQ(text->StringIndex(), 3583);
@@ -186,7 +187,7 @@ TEST_F(CityTexts, DetailRowsPickTheirTextByTheCitysState) {
         EXPECT_EQ(args.at(L"%TITLE%"), Ref(c.title));
         EXPECT_EQ(args.at(L"%TOOLTIP%"), Ref(c.text));
         EXPECT_EQ(args.at(L"%TIPCOMMAND%"), Ref(-1));
-        EXPECT_EQ(KVHabitation::GetDetailsArticle(), c.article);
+        EXPECT_EQ(city.GetDetailsArticle(), c.article);
         if (c.kind == 28) {
             EXPECT_EQ(args.at(L"%DEFENSERATING%"), L"1.5");
         }

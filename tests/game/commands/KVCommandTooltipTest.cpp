@@ -193,7 +193,7 @@ TEST_F(TooltipTest, APlainCommandShowsItsTitleAndDescriptionAndTheKeyOfItsSource
     EXPECT_NE(KeyText(kGrid[8]), KeyText(L"IssueOrder"));
 
     const KVTooltipText& wheel = command.GetTooltip(input(), 2, 5);
-    EXPECT_EQ(&wheel, &GetSharedCommandTooltip());
+    EXPECT_EQ(&wheel, &command.GetTooltip(input(), 2, 5)) << "the command refills its own record";
     EXPECT_EQ(Arg(wheel.text, L"%COMMAND1%"), L"text 3629");
     EXPECT_EQ(Arg(wheel.text, L"%KEY%"), KeyText(L"IssueOrder"));
     EXPECT_EQ(Arg(wheel.text, L"%COMMAND%"), L"text 5002");
@@ -205,6 +205,7 @@ TEST_F(TooltipTest, APlainCommandShowsItsTitleAndDescriptionAndTheKeyOfItsSource
     const KVTooltipText& titleOnly = Command(KVEntityCommandType::kMove, 6000).GetTooltip(input(), 1, 0);
     EXPECT_EQ(Arg(titleOnly.text, L"%TITLE%"), L"text 6002");
     EXPECT_EQ(Arg(titleOnly.text, L"%TOOLTIP%"), L"text -1");
+    EXPECT_EQ(Arg(wheel.text, L"%TITLE%"), L"text 5002") << "another command's tooltip leaves this one's";
     EXPECT_EQ(Arg(command.GetTooltip(input(), 3, 0).text, L"%TIPCOMMAND%"), L"text -1");
 }
 

@@ -20,7 +20,7 @@ namespace {
 
 struct PlainNews : KVNewsTag {
     explicit PlainNews(RV3EntityGUIWindow* parent) : KVNewsTag(false, false, parent) {}
-    KVTagTooltip& GetTooltip() override { return SharedTooltip(); }
+    KVTagTooltip& GetTooltip() override { return Tooltip(); }
 };
 
 // A route whose state the test sets and whose trade it counts.

@@ -184,7 +184,7 @@ protected:
         return app->GetInputManager().FormatBindingText(name, 0, noAxes);
     }
     const RV3MacroString& Hint(KVCmdObject& object, int32_t mode) {
-        RV3MacroString& tooltip = KVCmdObject::SharedTooltipText();
+        RV3MacroString& tooltip = object.TooltipText();
         tooltip.SetStringRef(3583, kKV);
         return *object.BuildCommandTooltip(panel, mode);
     }
@@ -204,7 +204,7 @@ protected:
 
 TEST_F(HintTest, PlacesShowTheSelectLineAndNoSecondLine) {
     TestObject& city = Place(1);
-    RV3MacroString& tooltip = KVCmdObject::SharedTooltipText();
+    RV3MacroString& tooltip = city.TooltipText();
     tooltip.SetStringRef(-1, -1);
     EXPECT_TRUE(city.BuildCommandTooltip(panel, 0)->Arguments().empty()) << "a kind that set no text gets no hint";
 
@@ -452,10 +452,22 @@ TEST_F(TextsTest, TheTradeTooltipListsEachRouteByItsState) {
     EXPECT_EQ(trade.StringIndex(), 3640);
     EXPECT_EQ(TextArguments(trade).at(L"%TITLE%"), L"#5273");
     EXPECT_EQ(TextArguments(trade).at(L"%DETAILS%"), Expanded(3644, {{L"%DETAILS%", lines}}));
-    EXPECT_EQ(KVHabitation::GetDetailsArticle(), 0u);
+    EXPECT_EQ(place.GetDetailsArticle(), 0u);
 
     place.routes.clear();
     EXPECT_EQ(TextArguments(*place.GetDetailsText(7)).at(L"%DETAILS%"), L"");
+}
+
+TEST_F(TextsTest, EachPlaceKeepsItsOwnDetailsTextAndArticle) {
+    RowsPlace& first = world.Add(new RowsPlace(app), 1);
+    RowsPlace& second = world.Add(new RowsPlace(app), 2);
+    const RV3MacroString& supplies = *first.GetDetailsText(4);
+    const RV3MacroString& stockpile = *second.GetDetailsText(5);
+    EXPECT_NE(&supplies, &stockpile);
+    EXPECT_EQ(TextArguments(supplies).at(L"%TITLE%"), L"#5333") << "the second place's text leaves the first's";
+    EXPECT_EQ(TextArguments(stockpile).at(L"%TITLE%"), L"#5327");
+    EXPECT_EQ(first.GetDetailsArticle(), 2083u);
+    EXPECT_EQ(second.GetDetailsArticle(), 2012u);
 }
 
 TEST_F(TextsTest, RowTooltipsNameTheirArticleAndListTheConsumption) {
@@ -463,16 +475,16 @@ TEST_F(TextsTest, RowTooltipsNameTheirArticleAndListTheConsumption) {
     const RV3MacroString& supplies = *place.GetDetailsText(4);
     EXPECT_EQ(supplies.StringIndex(), 3583);
     EXPECT_EQ(TextArguments(supplies), (Args{{L"%TITLE%", L"#5333"}, {L"%TOOLTIP%", L"#5330"}, {L"%TIPCOMMAND%", L"#-1"}}));
-    EXPECT_EQ(KVHabitation::GetDetailsArticle(), 2083u);
+    EXPECT_EQ(place.GetDetailsArticle(), 2083u);
     EXPECT_EQ(TextArguments(*place.GetDetailsText(5)).at(L"%TITLE%"), L"#5327");
-    EXPECT_EQ(KVHabitation::GetDetailsArticle(), 2012u);
+    EXPECT_EQ(place.GetDetailsArticle(), 2012u);
 
     place.SetRates(0.5f, 0.05f);
     const RV3MacroString& consumption = *place.GetDetailsText(6);
     EXPECT_EQ(consumption.StringIndex(), 3640);
     EXPECT_EQ(TextArguments(consumption).at(L"%DETAILS%"),
               Expanded(3644, {{L"%DETAILS%", DetailLine(Expanded(1941, {{L"%CONSUMPTION%", L"3"}}))}}));
-    EXPECT_EQ(KVHabitation::GetDetailsArticle(), 0u);
+    EXPECT_EQ(place.GetDetailsArticle(), 0u);
 }
 
 }  // namespace
@@ -523,7 +535,7 @@ TEST_F(TextsTest, ASiegeShowsTheDefenceLeftAndNeverMoreThanAll) {
                                          {L"%SIEGEDEFENSE%", L"53"},
                                          {L"%FIRERATE%", L"1.5"},
                                          {L"%TIPCOMMAND%", L"#-1"}}));
-    EXPECT_EQ(KVHabitation::GetDetailsArticle(), 897u);
+    EXPECT_EQ(place.GetDetailsArticle(), 897u);
     place.SetRunningCommand(nullptr);  // before its definition goes
 }
 

@@ -42,7 +42,7 @@ struct SoundEvents : KVWorldEvents {
 // A news entry without texts of its own.
 struct PlainNews : KVNewsTag {
     explicit PlainNews(RV3EntityGUIWindow* parent) : KVNewsTag(false, false, parent) {}
-    KVTagTooltip& GetTooltip() override { return SharedTooltip(); }
+    KVTagTooltip& GetTooltip() override { return Tooltip(); }
 };
 
 // The value of the first argument of that name in the macro's tree, as text.
