@@ -15,16 +15,17 @@ class RV3Vector;
 
 class KVPlateHost {
 public:
-    using RegionSet = std::set<KVPathRegion*, KVPathRegionOrder>;
+    using PathRegionSet = std::set<KVPathRegion*, KVPathRegionOrder>;
 
     // The brigade of that script tag, or null.
     virtual KVPlateWalker* FindPlateWalker(const std::string& tag) = 0;
     // The position of the city of that name; false when there is none.
     virtual bool FindPlateCityPosition(const std::string& name, RV3Vector& position) = 0;
-    // The path region of that ID, or null.
-    virtual KVPathRegion* FindPlateRegion(int32_t id) const = 0;
-    // Every path region the circle reaches, in ID order.
-    virtual void FindPlateRegions(const RV3Vector& centre, float radius, RegionSet& regions) const = 0;
+    // The region registered under the ID; null when none.
+    virtual KVPathRegion* GetRegionById(int32_t id) const = 0;
+    // Adds the region holding the centre and every region a circle of the radius reaches from it;
+    // nothing when no region holds the centre.
+    virtual void GetRegionsInRadius(const RV3Vector& centre, float radius, PathRegionSet& regions) const = 0;
 
 protected:
     ~KVPlateHost() = default;

@@ -26,7 +26,7 @@ void KVPressurePlateStatic::Init(KVPlateHost& game, KVPressurePlateManager&) {
     }
     if (!m_regions.empty()) {
         for (uint32_t id : m_regions) {
-            KVPathRegion* region = game.FindPlateRegion(static_cast<int32_t>(id));
+            KVPathRegion* region = game.GetRegionById(static_cast<int32_t>(id));
             if (!region)
                 RV3_THROW(RV3Exception,
                           "Path finding region " + std::to_string(id) +
@@ -38,8 +38,8 @@ void KVPressurePlateStatic::Init(KVPlateHost& game, KVPressurePlateManager&) {
     }
     const bool hasOrigin = m_origin.x != 0.0f || m_origin.y != 0.0f;
     if (hasOrigin && std::isfinite(m_radius)) {
-        KVPlateHost::RegionSet reached;
-        game.FindPlateRegions(m_origin, m_radius, reached);
+        KVPlateHost::PathRegionSet reached;
+        game.GetRegionsInRadius(m_origin, m_radius, reached);
         for (KVPathRegion* region : reached) region->GetPressurePlates().push_back(this);
         return;
     }

@@ -627,10 +627,6 @@ public:
     // The same lookups for the pressure plates.
     KVPlateWalker* FindPlateWalker(const std::string& tag) override;
     bool FindPlateCityPosition(const std::string& name, RV3Vector& position) override;
-    KVPathRegion* FindPlateRegion(int32_t id) const override { return GetRegionById(id); }
-    void FindPlateRegions(const RV3Vector& centre, float radius, RegionSet& regions) const override {
-        GetRegionsInRadius(centre, radius, regions);
-    }
     bool FindCommandErrorOverride(uint32_t code, uint32_t& textIndex) const override;
     int32_t GetSidePanelMode() const override { return m_sidePanelMode; }
     // The interface records the mode each time it fills the side panel.

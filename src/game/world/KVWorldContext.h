@@ -177,15 +177,10 @@ public:
     // The path searches of movers; null until the map made it.
     virtual KVPathRegionGraph* GetPathRegionGraph() const = 0;
 
-    // Lookups by ID, point and name, which pressure plates and scripts use.
-    using PathRegionSet = std::set<KVPathRegion*, KVPathRegionOrder>;
-    // The region registered under the ID; null when none.
-    virtual KVPathRegion* GetRegionById(int32_t id) const = 0;
+    // Lookups by ID, point and name, which pressure plates and scripts use (the region by ID and
+    // the regions a circle reaches are the plate host's).
     // The first region of the point's world patch that holds the point; null when none.
     virtual KVPathRegion* FindPathRegionAt(const RV3Vector& point) const = 0;
-    // Adds the region holding the centre and every region a circle of the radius reaches from it;
-    // nothing when no region holds the centre.
-    virtual void GetRegionsInRadius(const RV3Vector& centre, float radius, PathRegionSet& regions) const = 0;
     // The map region whose outline holds the point; null when none.
     virtual KVMapRegion* FindMapRegionAt(const RV3Vector& point) const = 0;
     // The player discovers the map region (see KVGame::DiscoverRegion).
