@@ -1,6 +1,7 @@
 #include "platform/ShellOpen.h"
 
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 
@@ -53,6 +54,30 @@ void ReapEndedChildren() {
     std::erase_if(children, [](pid_t child) { return waitpid(child, nullptr, WNOHANG) != 0; });
 }
 
+std::vector<StartedProcess>& Starts() {
+    static std::vector<StartedProcess> starts;
+    return starts;
+}
+
+std::vector<std::string>& Documents() {
+    static std::vector<std::string> documents;
+    return documents;
+}
+
+bool Spawn(const std::string& program, const std::vector<std::string>& arguments, bool searchPath) {
+    ReapEndedChildren();
+    std::vector<std::string> copies = arguments;
+    std::vector<char*> argv;
+    for (std::string& argument : copies) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    const int result = searchPath ? posix_spawnp(&child, program.c_str(), nullptr, nullptr, argv.data(), environ)
+                                  : posix_spawn(&child, program.c_str(), nullptr, nullptr, argv.data(), environ);
+    if (result != 0) return false;
+    Children().push_back(child);
+    return true;
+}
+
 bool SpawnXdgOpen(const std::string& url) {
     ReapEndedChildren();
     char program[] = "xdg-open";
@@ -83,10 +108,37 @@ bool ShellOpen(const std::string& url) {
     return SpawnXdgOpen(url);
 }
 
+bool StartProcess(const std::string& program, const std::vector<std::string>& arguments) {
+    if (program.empty()) return false;
+    if (Recording()) {
+        Starts().push_back({program, arguments});
+        return true;
+    }
+    return Spawn(program, arguments, false);
+}
+
+bool OpenDocument(const std::string& path) {
+    struct stat info {};
+    if (path.empty() || stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    if (Recording()) {
+        Documents().push_back(path);
+        return true;
+    }
+    return Spawn("xdg-open", {"xdg-open", path}, true);
+}
+
+const std::vector<StartedProcess>& RecordedStarts() { return Starts(); }
+
+const std::vector<std::string>& RecordedDocuments() { return Documents(); }
+
 void SetShellOpenRecording(bool on) { RecordingChoice() = on; }
 
 const std::vector<std::string>& RecordedShellOpens() { return Recorded(); }
 
-void ClearRecordedShellOpens() { Recorded().clear(); }
+void ClearRecordedShellOpens() {
+    Recorded().clear();
+    Starts().clear();
+    Documents().clear();
+}
 
 }  // namespace plat

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace plat {
 
@@ -115,6 +116,7 @@ struct WindowDesc {
     bool         fullscreen = false;
     bool         resizable = false;
     bool         openGL = true;  // the window will carry a GL context
+    bool         borderless = false;  // no caption and no frame (the launcher draws its own face)
 };
 
 class Window {
@@ -163,6 +165,24 @@ public:
     virtual void ShowCursor(bool show) = 0;
     // Holds the mouse to the window and reports only its motion (an exclusive mouse device).
     virtual void CaptureRelativeMouse(bool capture) = 0;
+
+    // A window without GL shows pixels the program drew: `pixels` is width *
+    // height 32-bit words, 0xAARRGGBB (in memory blue, green, red, alpha),
+    // rows packed top down; alpha is ignored. Counts as a presented frame.
+    virtual void PresentPixels(const uint32_t* pixels, uint32_t width, uint32_t height) = 0;
+    // What the window shows of the last PresentPixels, read back in the same
+    // form; false before the first.
+    virtual bool ReadPresentedPixels(std::vector<uint32_t>& pixels, uint32_t& width, uint32_t& height) = 0;
+    // The outer top-left corner on the desktop, and moving it there.
+    virtual void Position(int32_t& x, int32_t& y) const = 0;
+    virtual void Move(int32_t x, int32_t y) = 0;
+    // Mouse messages keep coming while the pointer is outside the window,
+    // until released (a press dragged off a control or the window).
+    virtual void CaptureMouse(bool capture) = 0;
+    virtual void Minimise() = 0;
+    virtual bool IsMinimised() const = 0;
+    // The window's icon, pixels as for PresentPixels (alpha kept).
+    virtual void SetIcon(const uint32_t* pixels, uint32_t width, uint32_t height) = 0;
 
     // Shows a message box owned by the window: the button pressed (IDOK ...).
     virtual int MessageBox(const std::wstring& text, const std::wstring& caption, uint32_t type) = 0;

@@ -158,25 +158,16 @@ void KVApp::MountArchives() {
 KVSettingsFileException::~KVSettingsFileException() = default;
 
 void KVApp::LoadSettings(KVSettings& settings) {
-    const std::wstring path = GetFileManager()->GetUserDataFolder() + L"/Settings.xml";
-    const std::optional<plat::fs::FileInfo> info = plat::fs::Current().Stat(ToUTF8(path));
-    // An empty file (a disk that filled up, a user who emptied it) holds no
-    // settings at all: it is detected afresh like a missing one, not read as
-    // every default.
-    if (!info || info->size == 0) {
+    bool read = false;
+    try {
+        read = settings.ReadFile(*this);
+    } catch (const RV3Exception& error) {
+        RV3_THROW(KVSettingsFileException,
+                  "Error loading settings file:" + ToUTF8(KVSettings::FilePath(*this)) + "\n" + error.what(), "KVApp");
+    }
+    if (!read) {
         settings.AutoDetect(*this);
         return;
-    }
-    try {
-        RV3XMLTree tree;
-        tree.LoadFile(path);
-        if (tree.GetName().empty() && tree.IsEmpty()) {
-            settings.AutoDetect(*this);
-            return;
-        }
-        MakeBoundSerializer(&settings).ReadXML(tree);
-    } catch (const RV3Exception& error) {
-        RV3_THROW(KVSettingsFileException, "Error loading settings file:" + ToUTF8(path) + "\n" + error.what(), "KVApp");
     }
     GetInputManager().SetDoubleClickTime(settings.msecDoubleClick);
 }

@@ -17,7 +17,53 @@ NullWindow::NullWindow(const WindowDesc& desc)
       y_(desc.y),
       width_(desc.width),
       height_(desc.height),
-      fullscreen_(desc.fullscreen) {}
+      fullscreen_(desc.fullscreen),
+      borderless_(desc.borderless) {}
+
+void NullWindow::PresentPixels(const uint32_t* pixels, uint32_t width, uint32_t height) {
+    face_.assign(pixels, pixels + static_cast<std::size_t>(width) * height);
+    faceWidth_ = width;
+    faceHeight_ = height;
+    FramePresented();
+}
+
+bool NullWindow::ReadPresentedPixels(std::vector<uint32_t>& pixels, uint32_t& width, uint32_t& height) {
+    if (faceWidth_ == 0 || faceHeight_ == 0) return false;
+    pixels = face_;
+    width = faceWidth_;
+    height = faceHeight_;
+    return true;
+}
+
+void NullWindow::Position(int32_t& x, int32_t& y) const {
+    x = x_;
+    y = y_;
+}
+
+void NullWindow::Move(int32_t x, int32_t y) {
+    if (x == x_ && y == y_) return;
+    x_ = x;
+    y_ = y;
+    PostMessage({WM_WINDOWPOSCHANGED, 0, MakeLParam(x, y), MsecNow()});
+}
+
+void NullWindow::Minimise() {
+    if (minimised_) return;
+    minimised_ = true;
+    PostMessage({WM_SIZE, SIZE_MINIMIZED, 0, MsecNow()});
+}
+
+void NullWindow::Restore() {
+    ++restores_;
+    if (!minimised_) return;
+    minimised_ = false;
+    PostMessage({WM_SIZE, SIZE_RESTORED, MakeLParam(static_cast<int>(width_), static_cast<int>(height_)), MsecNow()});
+}
+
+void NullWindow::SetIcon(const uint32_t*, uint32_t width, uint32_t height) {
+    iconWidth_ = width;
+    iconHeight_ = height;
+}
 
 bool NullWindow::PeekMessage(Msg& out) {
     if (TakeQuitRequest()) {

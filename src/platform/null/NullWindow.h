@@ -36,12 +36,24 @@ public:
     void Restyle(int32_t x, int32_t y, uint32_t width, uint32_t height, bool fullscreen) override;
     void Show() override { shown_ = true; }
     void Hide() override { shown_ = false; }
-    void Restore() override { ++restores_; }
+    void Restore() override;
 
     void CursorPosition(int& x, int& y) const override;
     void SetCursorPosition(int x, int y) override;
     void ShowCursor(bool show) override { cursorShown_ = show; }
     void CaptureRelativeMouse(bool capture) override { mouseCaptured_ = capture; }
+
+    // Keeps the pixels as the window's face.
+    void PresentPixels(const uint32_t* pixels, uint32_t width, uint32_t height) override;
+    bool ReadPresentedPixels(std::vector<uint32_t>& pixels, uint32_t& width, uint32_t& height) override;
+    void Position(int32_t& x, int32_t& y) const override;
+    // Records the corner and queues WM_WINDOWPOSCHANGED.
+    void Move(int32_t x, int32_t y) override;
+    void CaptureMouse(bool capture) override { mouseHeld_ = capture; }
+    // Records the state and queues WM_SIZE with SIZE_MINIMIZED; Restore undoes it.
+    void Minimise() override;
+    bool IsMinimised() const override { return minimised_; }
+    void SetIcon(const uint32_t* pixels, uint32_t width, uint32_t height) override;
 
     int MessageBox(const std::wstring& text, const std::wstring& caption, uint32_t type) override;
 
@@ -61,6 +73,11 @@ public:
     // How many times Restore was asked for.
     uint32_t Restores() const { return restores_; }
     bool MouseCaptured() const { return mouseCaptured_; }
+    // CaptureMouse's state.
+    bool MouseHeld() const { return mouseHeld_; }
+    uint32_t IconWidth() const { return iconWidth_; }
+    uint32_t IconHeight() const { return iconHeight_; }
+    bool Borderless() const { return borderless_; }
     const std::vector<MessageBoxRecord>& MessageBoxes() const { return boxes_; }
 
 private:
@@ -78,6 +95,14 @@ private:
     bool                          mouseCaptured_ = false;
     int                           cursorX_     = 0;
     int                           cursorY_     = 0;
+    bool                          mouseHeld_   = false;
+    bool                          minimised_   = false;
+    bool                          borderless_  = false;
+    std::vector<uint32_t>         face_;
+    uint32_t                      faceWidth_   = 0;
+    uint32_t                      faceHeight_  = 0;
+    uint32_t                      iconWidth_   = 0;
+    uint32_t                      iconHeight_  = 0;
     std::deque<int>               answers_;
     std::vector<MessageBoxRecord> boxes_;
 };

@@ -93,6 +93,7 @@ std::unique_ptr<SdlWindow> SdlWindow::Create(const WindowDesc& desc, std::string
     }
     if (desc.fullscreen) flags |= SDL_WINDOW_FULLSCREEN;
     if (desc.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    if (desc.borderless) flags |= SDL_WINDOW_BORDERLESS;
     SDL_Window* window = SDL_CreateWindow(RV3StandardUTF8(desc.title).c_str(), desc.x, desc.y,
                                           static_cast<int>(desc.width), static_cast<int>(desc.height), flags);
     if (!window) {
@@ -107,7 +108,72 @@ std::unique_ptr<SdlWindow> SdlWindow::Create(const WindowDesc& desc, std::string
 SdlWindow::SdlWindow(SDL_Window* window, std::unique_ptr<SdlMessages> messages)
     : window_(window), messages_(std::move(messages)) {}
 
-SdlWindow::~SdlWindow() { SDL_DestroyWindow(window_); }
+SdlWindow::~SdlWindow() {
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    SDL_DestroyWindow(window_);
+}
+
+void SdlWindow::PresentPixels(const uint32_t* pixels, uint32_t width, uint32_t height) {
+    // The software renderer needs no GL context, and its target is the
+    // window's own surface, which the read-back sees as the screen does.
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer_) return;
+    if (texture_ && (textureWidth_ != width || textureHeight_ != height)) {
+        SDL_DestroyTexture(texture_);
+        texture_ = nullptr;
+    }
+    if (!texture_) {
+        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                     static_cast<int>(width), static_cast<int>(height));
+        if (!texture_) return;
+        textureWidth_ = width;
+        textureHeight_ = height;
+    }
+    SDL_UpdateTexture(texture_, nullptr, pixels, static_cast<int>(width * 4));
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    SDL_RenderPresent(renderer_);
+    FramePresented();
+}
+
+bool SdlWindow::ReadPresentedPixels(std::vector<uint32_t>& pixels, uint32_t& width, uint32_t& height) {
+    if (!renderer_ || !texture_) return false;
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) return false;
+    pixels.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
+    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4) != 0) return false;
+    SDL_RenderPresent(renderer_);
+    width = static_cast<uint32_t>(w);
+    height = static_cast<uint32_t>(h);
+    return true;
+}
+
+void SdlWindow::Position(int32_t& x, int32_t& y) const {
+    int wx = 0, wy = 0;
+    SDL_GetWindowPosition(window_, &wx, &wy);
+    x = wx;
+    y = wy;
+}
+
+void SdlWindow::Move(int32_t x, int32_t y) { SDL_SetWindowPosition(window_, x, y); }
+
+void SdlWindow::CaptureMouse(bool capture) { SDL_CaptureMouse(capture ? SDL_TRUE : SDL_FALSE); }
+
+void SdlWindow::Minimise() { SDL_MinimizeWindow(window_); }
+
+bool SdlWindow::IsMinimised() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) != 0; }
+
+void SdlWindow::SetIcon(const uint32_t* pixels, uint32_t width, uint32_t height) {
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(pixels), static_cast<int>(width),
+                                                           static_cast<int>(height), 32, static_cast<int>(width * 4),
+                                                           SDL_PIXELFORMAT_ARGB8888);
+    if (!icon) return;
+    SDL_SetWindowIcon(window_, icon);
+    SDL_FreeSurface(icon);
+}
 
 void SdlWindow::Pump() {
     SDL_Event event;

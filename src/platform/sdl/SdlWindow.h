@@ -11,6 +11,8 @@
 #include "platform/Window.h"
 
 struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
 
 namespace plat {
 
@@ -43,6 +45,17 @@ public:
     void ShowCursor(bool show) override;
     void CaptureRelativeMouse(bool capture) override;
 
+    // Through a renderer and a streaming texture of the pixels' size, made on first use.
+    void PresentPixels(const uint32_t* pixels, uint32_t width, uint32_t height) override;
+    // Draws the last texture again and reads the renderer's target.
+    bool ReadPresentedPixels(std::vector<uint32_t>& pixels, uint32_t& width, uint32_t& height) override;
+    void Position(int32_t& x, int32_t& y) const override;
+    void Move(int32_t x, int32_t y) override;
+    void CaptureMouse(bool capture) override;
+    void Minimise() override;
+    bool IsMinimised() const override;
+    void SetIcon(const uint32_t* pixels, uint32_t width, uint32_t height) override;
+
     int MessageBox(const std::wstring& text, const std::wstring& caption, uint32_t type) override;
 
     // The SDL window, for the GL context made on it.
@@ -55,6 +68,10 @@ private:
     SDL_Window*                  window_;
     std::unique_ptr<SdlMessages> messages_;
     std::deque<Msg>              queue_;
+    SDL_Renderer*                renderer_ = nullptr;
+    SDL_Texture*                 texture_ = nullptr;
+    uint32_t                     textureWidth_ = 0;
+    uint32_t                     textureHeight_ = 0;
 };
 
 // The desktop figures of SDL's video: the bounds of every display together

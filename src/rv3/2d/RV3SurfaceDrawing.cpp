@@ -494,6 +494,55 @@ bool AlphaBlit(const RV3LockedSurface& surface, const RV3LockedSurface& source, 
     return true;
 }
 
+namespace {
+
+void PremultipliedPixel(uint8_t* d, const uint8_t* s) {
+    const uint32_t keep = 255u - s[3];
+    for (int c = 0; c < 4; ++c) d[c] = static_cast<uint8_t>(std::min<uint32_t>(255u, s[c] + (d[c] * keep + 127u) / 255u));
+}
+
+}  // namespace
+
+RV3LockedSurface SubSurface(const RV3LockedSurface& source, int32_t x, int32_t y, int32_t w, int32_t h) {
+    RV3LockedSurface part = source;
+    const int64_t left = std::max<int64_t>(x, 0), top = std::max<int64_t>(y, 0);
+    const int64_t right = std::min<int64_t>(static_cast<int64_t>(x) + w, source.width);
+    const int64_t bottom = std::min<int64_t>(static_cast<int64_t>(y) + h, source.height);
+    if (!source.bits || right <= left || bottom <= top) {
+        part.width = part.height = 0;
+        part.bits = nullptr;
+        return part;
+    }
+    part.width = static_cast<uint32_t>(right - left);
+    part.height = static_cast<uint32_t>(bottom - top);
+    part.bits = RowAt(source, top) + left * BytesPerPixel(source.format);
+    return part;
+}
+
+bool AlphaBlendPremultiplied(const RV3LockedSurface& surface, const RV3LockedSurface& source, int32_t x,
+                             int32_t y) {
+    if (!IsArgb(surface) || !IsArgb(source)) return false;
+    ForEachBlitPixel(surface, source, x, y,
+                     [](uint8_t* d, const uint8_t* s, int64_t, int64_t) { PremultipliedPixel(d, s); });
+    return true;
+}
+
+bool AlphaBlendPremultipliedScaled(const RV3LockedSurface& surface, const RV3LockedSurface& source, int32_t x,
+                                   int32_t y, int32_t w, int32_t h) {
+    if (!IsArgb(surface) || !IsArgb(source)) return false;
+    ForEachScaledPixel(surface, source, x, y, w, h,
+                       [](uint8_t* d, const uint8_t* s, int64_t, int64_t) { PremultipliedPixel(d, s); });
+    return true;
+}
+
+bool BlitScaled(const RV3LockedSurface& surface, const RV3LockedSurface& source, int32_t x, int32_t y, int32_t w,
+                int32_t h) {
+    if (!IsArgb(surface) || !IsArgb(source)) return false;
+    ForEachScaledPixel(surface, source, x, y, w, h,
+                       [](uint8_t* d, const uint8_t* s, int64_t, int64_t) { std::memcpy(d, s, 4); });
+    return true;
+}
+
 bool AlphaBlitScaled(const RV3LockedSurface& surface, const RV3LockedSurface& source, int32_t x, int32_t y,
                      int32_t w, int32_t h) {
     if (!IsArgb(surface) || !IsArgb(source)) return false;

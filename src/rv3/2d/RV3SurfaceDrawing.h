@@ -91,6 +91,22 @@ bool TintBlitScaled(const RV3LockedSurface& surface, const RV3LockedSurface& cov
 bool StretchCopy(const RV3LockedSurface& surface, const RV3LockedSurface& source);
 // Copies an equal-sized source, or stretches any other; always answers false.
 bool CopySurface(const RV3LockedSurface& surface, const RV3LockedSurface& source);
+// The launcher's canvas draws as GDI's AlphaBlend with per-pixel alpha and
+// constant alpha 255 does: sources hold premultiplied colour, and each of
+// the four channels becomes s + d * (255 - a) / 255, rounded to nearest.
+// The w * h part of the source at (x, y), clipped to the source: a view of
+// the same pixels, empty when nothing of it is inside.
+RV3LockedSurface SubSurface(const RV3LockedSurface& source, int32_t x, int32_t y, int32_t w, int32_t h);
+// Blends a premultiplied A8R8G8B8 source with its top-left corner at (x, y).
+bool AlphaBlendPremultiplied(const RV3LockedSurface& surface, const RV3LockedSurface& source, int32_t x,
+                             int32_t y);
+// The same with the source stretched to w * h by nearest sampling.
+bool AlphaBlendPremultipliedScaled(const RV3LockedSurface& surface, const RV3LockedSurface& source, int32_t x,
+                                   int32_t y, int32_t w, int32_t h);
+// Copies the source stretched to w * h at (x, y), nearest sampling; formats
+// must be A8R8G8B8 (StretchBlt of a sub-rectangle is this over a SubSurface).
+bool BlitScaled(const RV3LockedSurface& surface, const RV3LockedSurface& source, int32_t x, int32_t y, int32_t w,
+                int32_t h);
 // Mixes a and b by t (1 gives a, 0 gives b).
 bool CrossFade(const RV3LockedSurface& surface, const RV3LockedSurface& a, const RV3LockedSurface& b, float t);
 // CrossFade of sources of another size, sampled nearest.

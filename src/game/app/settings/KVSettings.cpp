@@ -243,17 +243,36 @@ void KVSettings::Save(RV3App& app) {
     // The settings are written at every new save name and at the end of the
     // run: a folder that refuses them is told of once, not at every write.
     static std::atomic<bool> failing{false};
-    const std::wstring path = SettingsPath(app);
     std::string reason;
-    if (plat::fs::WriteFileReplacing(plat::fs::Current(), ToUTF8(path), FileText(), &reason)) {
+    if (TrySave(app, reason)) {
         failing = false;
         return;
     }
     if (failing.exchange(true)) return;
-    const std::string line = "Could not write the settings file '" + ToUTF8(path) + "': " + reason + ". Changed settings are not kept.";
+    const std::string line = "Could not write the settings file '" + ToUTF8(SettingsPath(app)) + "': " + reason + ". Changed settings are not kept.";
     WriteLog(line);
     if (!plat::DebugOutputIsStderr()) std::fprintf(stderr, "%s\n", line.c_str());
 }
+
+bool KVSettings::TrySave(RV3App& app, std::string& reason) {
+    return plat::fs::WriteFileReplacing(plat::fs::Current(), ToUTF8(SettingsPath(app)), FileText(), &reason);
+}
+
+bool KVSettings::ReadFile(RV3App& app) {
+    const std::wstring path = SettingsPath(app);
+    const std::optional<plat::fs::FileInfo> info = plat::fs::Current().Stat(ToUTF8(path));
+    // An empty file (a disk that filled up, a user who emptied it) holds no
+    // settings at all: it is detected afresh like a missing one, not read as
+    // every default.
+    if (!info || info->size == 0) return false;
+    RV3XMLTree tree;
+    tree.LoadFile(path);
+    if (tree.GetName().empty() && tree.IsEmpty()) return false;
+    MakeBoundSerializer(this).ReadXML(tree);
+    return true;
+}
+
+std::wstring KVSettings::FilePath(RV3App& app) { return SettingsPath(app); }
 
 void KVSettings::SaveKeepingGraphicsPresets(RV3App& app) {
     KVSettings copy(*this);

@@ -156,6 +156,9 @@ public:
     // the file whole; a failure leaves the old file and is said once on
     // stderr and in the log, until a write succeeds again.
     void Save(RV3App& app);
+    // Save, answering whether the file was replaced, with the reason when it
+    // was not; nothing is logged.
+    bool TrySave(RV3App& app, std::string& reason);
     // As Save, but the texture-detail, shader, shadow, water and ground-cover
     // settings are those of the preset each family of the stored file
     // matches (a family matching none keeps this object's values). A file
@@ -179,6 +182,13 @@ public:
     // The settings "Settings.xml" holds, or none when there is no file, it
     // holds nothing or it cannot be read.
     static std::optional<KVSettings> ReadStored(RV3App& app);
+    // Reads "Settings.xml" into this object: false, with nothing changed,
+    // when there is no file or it is empty or holds nothing (the settings are
+    // detected then, not taken as every default); raises what the XML and
+    // settings readers raise for a file that cannot be read.
+    bool ReadFile(RV3App& app);
+    // The path of "Settings.xml" in the user's folder.
+    static std::wstring FilePath(RV3App& app);
 
     // The six volumes by index: master, atmosphere, effects, interface, music, cut-scenes.
     static constexpr uint32_t kVolumeCount = 6;
