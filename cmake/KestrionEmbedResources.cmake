@@ -1,19 +1,41 @@
 # Writes the table of resources built into a program (see
 # src/platform/EmbeddedResourceTable.h and KestrionProgramResources.cmake).
 # Run as a script:
-#   cmake -DOUT=<file.cpp> -DGDF=<GameDefinition.xml> [-DVERSION=<text>] -P KestrionEmbedResources.cmake
+#   cmake -DOUT=<file.cpp> [-DGDF=<GameDefinition.xml>] [-DVERSION=<text>] [-DFILES=<list>] -P KestrionEmbedResources.cmake
 # GDF becomes ("__GDF_XML", "DATA"); a non-empty VERSION becomes
-# ("FileVersion", "VERSION"), its text without a terminator.
+# ("FileVersion", "VERSION"), its text without a terminator; each line
+# "name|type|path" of the FILES list becomes (name, type) with that file's bytes.
 
 function(_kestrion_byte_list out_var hex)
   string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," _bytes "${hex}")
   set(${out_var} "${_bytes}" PARENT_SCOPE)
 endfunction()
 
-file(READ "${GDF}" _gdf_hex HEX)
-_kestrion_byte_list(_gdf_bytes "${_gdf_hex}")
-set(_arrays "const uint8_t kGameDefinition[] = {${_gdf_bytes}};\n")
-set(_entries "    {\"__GDF_XML\", \"DATA\", kGameDefinition, sizeof kGameDefinition},\n")
+set(_arrays "")
+set(_entries "")
+if(GDF)
+  file(READ "${GDF}" _gdf_hex HEX)
+  _kestrion_byte_list(_gdf_bytes "${_gdf_hex}")
+  string(APPEND _arrays "const uint8_t kGameDefinition[] = {${_gdf_bytes}};\n")
+  string(APPEND _entries "    {\"__GDF_XML\", \"DATA\", kGameDefinition, sizeof kGameDefinition},\n")
+endif()
+
+# FILES: a list of "name|type|path" lines, a program's own files.
+if(FILES)
+  file(STRINGS "${FILES}" _file_lines)
+  set(_count 0)
+  foreach(_line IN LISTS _file_lines)
+    string(REPLACE "|" ";" _parts "${_line}")
+    list(GET _parts 0 _name)
+    list(GET _parts 1 _type)
+    list(GET _parts 2 _path)
+    file(READ "${_path}" _file_hex HEX)
+    _kestrion_byte_list(_file_bytes "${_file_hex}")
+    string(APPEND _arrays "const uint8_t kFile${_count}[] = {${_file_bytes}};\n")
+    string(APPEND _entries "    {\"${_name}\", \"${_type}\", kFile${_count}, sizeof kFile${_count}},\n")
+    math(EXPR _count "${_count} + 1")
+  endforeach()
+endif()
 
 if(VERSION)
   string(HEX "${VERSION}" _version_hex)

@@ -1,0 +1,39 @@
+#pragma once
+// The launcher's engine application: the game's file manager (so the user's
+// folder and "Settings.xml" are the game's), the language tables and the
+// expression manager the settings' hardware detection evaluates with. It is
+// the RV3App& the settings take. It lives inside the dialog.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "rv3/app/RV3App.h"
+
+struct RV3AppStrings;
+class RV3FileManager;
+
+class KVLApp : public RV3App {
+public:
+    // Makes the file manager from the information record; a test may give
+    // one that fails.
+    using FileManagerFactory = std::function<std::unique_ptr<RV3FileManager>(RV3AppStrings*)>;
+
+    // gameFolder: the folder of the game's files ("lang.txt", "Resources"),
+    // without a trailing separator; empty for the current folder.
+    explicit KVLApp(std::string gameFolder, FileManagerFactory makeFileManager = {});
+    ~KVLApp() override;
+
+    // The information record, the file manager with the game folder mounted
+    // as DFLT, the four language tables in the language "lang.txt" names,
+    // the expression manager. False when the file manager cannot be set up;
+    // raises RV3Exception for "lang.txt" and the expression manager, and what
+    // the language tables raise.
+    bool Initialize() override;
+
+    const std::string& GameFolder() const { return m_gameFolder; }
+
+private:
+    std::string        m_gameFolder;
+    FileManagerFactory m_makeFileManager;
+};

@@ -1,0 +1,148 @@
+#pragma once
+// The launcher's one window: a borderless 640 x 480 dialog whose controls
+// are all made in code and drawn by the launcher over a background picture,
+// in pages (main, graphics, advanced graphics, sound) that a page switch
+// hides and shows. It owns the settings, the engine application and every
+// control. Escape ends it; Play and Exit quit with 0; a start-up failure
+// shows one box with its reason and quits with 1.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "KVLApp.h"
+#include "KVLButton.h"
+#include "KVLCheckBox.h"
+#include "KVLDropDown.h"
+#include "KVLImage.h"
+#include "KVLResources.h"
+#include "KVLSlider.h"
+#include "KVLStatic.h"
+#include "game/app/settings/KVSettings.h"
+#include "ui/Button.h"
+#include "ui/Dialog.h"
+
+struct KVLDialogueOptions {
+    // The folder of the game's files and program; empty for the current folder.
+    std::string gameFolder;
+    KVLApp::FileManagerFactory makeFileManager;
+};
+
+class KVLDialogue : public ui::Dialog {
+public:
+    static constexpr uint32_t kWidth = 640;
+    static constexpr uint32_t kHeight = 480;
+
+    // The command ids of the controls and of the commands no control carries.
+    enum : uint16_t {
+        IDC_RESOLUTION = 2000, IDC_PLAY = 2003, IDC_OPTIONS = 2004, IDC_FULLSCREEN = 2005, IDC_UPDATE = 2006,
+        IDC_EXIT = 2007, IDC_APPLY = 2008, IDC_CANCEL = 2009, IDC_DEFAULTS = 2010, IDC_SIMPLE = 2011,
+        IDC_ADVANCED = 2012, IDC_FOOTER = 2013, IDC_TEXTURE = 2014, IDC_SHADOW = 2015, IDC_WATER = 2016,
+        IDC_GRASS = 2017, IDC_SHADER = 2018, IDC_DETAIL = 2019, IDC_SPECFILE = 2028, IDC_GRAPHICS_TAB = 2029,
+        IDC_SOUND_TAB = 2030, IDC_DETECT = 2031, IDC_SOUND_DETAIL = 2036, IDC_MODEL = 2038,
+        IDC_VOLUME_MASTER = 2039, IDC_VOLUME_MUSIC = 2040, IDC_VOLUME_EFFECTS = 2041, IDC_VOLUME_AMBIENT = 2042,
+        IDC_VOLUME_GUI = 2043, IDC_VOLUME_CUTSCENE = 2044, IDC_PERFORMANCE = 2050, IDC_MANUAL = 2051,
+        IDC_FOCUS_SINK = 4095, IDC_NONE = 0xFFFF
+    };
+
+    // Makes the window and the application and initialises it; a failure is
+    // kept and shown when the dialog starts.
+    explicit KVLDialogue(KVLDialogueOptions options = {});
+    ~KVLDialogue() override;
+
+    KVLResources& Resources() { return m_resources; }
+    KVSettings& Settings() { return m_settings; }
+    KVLApp& App() { return m_app; }
+
+    // Hides every control of the page shown and forgets them.
+    void HidePage();
+    // Shows the control as the next of the page's.
+    void ShowControl(ui::Control& control);
+    // The common end of the settings pages: the footer, the controls set from
+    // the settings, the sea picture, the focus on the sink.
+    void ShowSettingsFooter();
+    void InvalidatePage();
+    // Reads "Settings.xml" of the user's folder into the settings, or detects
+    // them when there is none; raises what the readers raise, the settings
+    // then as they were.
+    void LoadSettings();
+    void ShowMainPage();
+    void ShowGraphicsPage();
+    void ShowAdvancedPage();
+    void ShowSoundPage();
+    void ShowFooterPage();
+    void RefreshSettingsControls();
+
+    // The controls of the page shown, in the order shown.
+    const std::vector<ui::Control*>& ShownControls() const { return m_shown; }
+    ui::Control& FocusSink() { return m_focusSink; }
+    // The control made with that id (the first, for labels without one).
+    ui::Control* ControlById(uint16_t id);
+    const KVLImage& Background() const { return m_background; }
+
+    // A launcher text by its key in the game's table (the key itself when the table lacks it).
+    static std::wstring Text(const char* key);
+    // The slider position of a volume in decibels, and the decibels of a position.
+    static int32_t VolumeToPosition(float decibels);
+    static float PositionToVolume(int32_t position);
+
+protected:
+    bool OnInitDialog() override;
+    bool PreTranslateMessage(const plat::Msg& msg) override;
+    intptr_t WindowProc(uint32_t message, uintptr_t wParam, intptr_t lParam) override;
+    bool OnCommand(uint16_t id, uint16_t notification, ui::Control* from) override;
+
+private:
+    struct PresetList;
+    static const std::vector<PresetList>& PresetLists();
+
+    void FailStart(const std::wstring& text, const std::wstring& caption);
+    void CreateControls();
+    void CreateSettingsControls();
+    // LoadSettings for the pages: a broken file is shown and the settings kept.
+    void ReloadSettingsShowingErrors();
+    void ShowBadSettings(const std::exception& error);
+    void FillDropDown(KVLDropDown& dropDown, const std::vector<const std::wstring*>& names, int32_t current);
+    KVLDropDown* DropDownById(uint16_t id);
+    KVLSlider* SliderById(uint16_t id);
+
+    void OnPlay();
+    void OnManual();
+    void OnPerformanceTool();
+    void OnSaveSpecFile();
+    void OnOptions();
+    void OnSaveSettings();
+    void OnDetect();
+    void OnDefaults();
+    void OnFullScreen();
+    void OnSelectionChanged(uint16_t id);
+    void OnVolume(uint16_t id);
+    void OnMouseDown(int32_t x, int32_t y);
+    void OnMouseMove(int32_t x, int32_t y);
+
+    std::string  m_gameFolder;
+    std::wstring m_startupError;
+    KVLResources m_resources;
+    ui::Canvas   m_icon;
+
+    ui::Button  m_focusSink;
+    KVLButton   m_play, m_options, m_manual, m_exit;
+    KVLStatic   m_statusLine, m_fileLine;
+    KVLButton   m_graphicsTab, m_soundTab, m_apply, m_cancel, m_detect, m_advanced, m_simple;
+    KVLDropDown m_resolution, m_detail, m_texture, m_shader, m_shadow, m_water, m_grass, m_model, m_soundDetail;
+    KVLCheckBox m_fullScreen;
+    KVLStatic   m_link;
+    KVLSlider   m_volumes[6];
+    KVLStatic   m_graphicsLabels[3];
+    KVLStatic   m_advancedLabels[6];
+    KVLStatic   m_soundLabels[7];
+
+    std::vector<ui::Control*> m_shown;
+    KVSettings                m_settings;
+    KVLApp                    m_app;
+    KVLImage                  m_background;
+
+    // Dragging the window by its background.
+    int32_t m_dragStartX = 0, m_dragStartY = 0;    // the cursor on the desktop
+    int32_t m_windowStartX = 0, m_windowStartY = 0;
+};

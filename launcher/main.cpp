@@ -1,0 +1,56 @@
+// The launcher program: in the game's folder (its own, links resolved), it
+// runs its one dialog modally and ends with the dialog's quit code: 0 after
+// Play, Exit or Escape, 1 after a start-up failure it has shown.
+//
+// KESTRION_BACKEND=null KESTRION_FRAMES=N runs it headless on a virtual
+// clock: it shows the main page and ends after N presented frames.
+
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <system_error>
+
+#include "KVLDialogue.h"
+#include "platform/Headless.h"
+#include "platform/SanitizerDefaults.h"
+#include "platform/SystemInfo.h"
+#include "platform/Window.h"
+#include "platform/null/ManualClock.h"
+#include "rv3/core/RV3StringUtils.h"
+
+namespace {
+
+// The MFC application of the original: it runs the dialog and gives the
+// process its end.
+class CKVLApp {
+public:
+    int InitInstance() {
+        KVLDialogue dialogue;
+        dialogue.DoModal();
+        return dialogue.ExitCode();
+    }
+};
+
+void EnterProgramFolder() {
+    const std::filesystem::path program(plat::ProgramPath());
+    std::error_code ignored;
+    if (program.has_parent_path()) std::filesystem::current_path(program.parent_path(), ignored);
+}
+
+}  // namespace
+
+int main() {
+    EnterProgramFolder();
+    if (plat::NullBackendRequested() && plat::HeadlessFrameLimit() != 0) {
+        // Left installed for the whole process: objects destroyed after main may read the clock.
+        plat::SetClock(new plat::ManualClock());
+    }
+    try {
+        CKVLApp app;
+        return app.InitInstance();
+    } catch (const std::exception& error) {
+        plat::MessageBoxNoWindow(L"Kestrion's launcher could not start:\n" + ToWide(error.what()), L"Kestrion",
+                                 plat::MB_OK | plat::MB_ICONERROR);
+        return 1;
+    }
+}
