@@ -162,7 +162,10 @@ void KVLDialogue::ShowMainPage() {
 
 bool KVLDialogue::PreTranslateMessage(const plat::Msg& msg) {
     if (msg.message != ui::WM_KEYDOWN || msg.wParam != ui::VK_RETURN) return false;
-    if (ui::Control* focus = GetFocus()) focus->SendMessage(ui::BM_CLICK);
+    ui::Control* focus = GetFocus();
+    // An open list takes its own Return: it chooses the row.
+    if (focus && focus->WantsKey(ui::VK_RETURN)) return false;
+    if (focus) focus->SendMessage(ui::BM_CLICK);
     return true;
 }
 
@@ -213,6 +216,8 @@ intptr_t KVLDialogue::WindowProc(uint32_t message, uintptr_t wParam, intptr_t lP
 
 bool KVLDialogue::OnCommand(uint16_t id, uint16_t notification, ui::Control*) {
     if (id == ui::IDOK) return true;
+    // After a start that failed there are no pages to act on.
+    if (!m_focusSink.HasWindow()) return false;
     switch (notification) {
     case ui::BN_CLICKED:  // also STN_CLICKED
         switch (id) {
