@@ -12,8 +12,8 @@ namespace {
 
 class LauncherPictures : public LauncherTest {
 protected:
-    // The face the null window was given last, written where the test's
-    // pictures are kept (KESTRION_TEST_HOME/launcher-pictures).
+    // The face the null window was given last, written where the tests'
+    // pictures are kept after the run (build/test-pictures/launcher).
     ui::Canvas Shown(const std::string& name) {
         std::vector<uint32_t> pixels;
         uint32_t width = 0, height = 0;
@@ -23,7 +23,7 @@ protected:
         gfx9::ImageBgra image(width, height);
         std::memcpy(image.Data(), pixels.data(), pixels.size() * 4);
         const std::vector<uint8_t> png = gfx9::WritePng(image, false);
-        const std::filesystem::path folder = std::filesystem::path(KESTRION_TEST_HOME) / "launcher-pictures";
+        const std::filesystem::path folder = KESTRION_TEST_PICTURES_DIR;
         std::filesystem::create_directories(folder);
         WriteWhole(folder / (name + ".png"), std::string(png.begin(), png.end()));
         return canvas;

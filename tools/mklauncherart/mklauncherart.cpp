@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
 #include <stb_image_write.h>
 
 #include "platform/fs/FileSystem.h"
@@ -244,6 +246,41 @@ Picture Button(State state) {
     return p;
 }
 
+// Letters text centred on (cx, cy) in the data set's bold serif.
+void Letter(Picture& p, const char* text, float cx, float cy, int pixels, Colour colour) {
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    const std::string path = std::string(KESTRION_ART_FONT_DIR) + "/DejaVuSerif-Bold.ttf";
+    if (FT_Init_FreeType(&library) != 0) return;
+    if (FT_New_Face(library, path.c_str(), 0, &face) != 0 || FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixels)) != 0) {
+        std::fprintf(stderr, "mklauncherart: no font %s; the title is not lettered\n", path.c_str());
+        FT_Done_FreeType(library);
+        return;
+    }
+    int width = 0;
+    for (const char* c = text; *c; ++c)
+        if (FT_Load_Char(face, static_cast<FT_ULong>(*c), FT_LOAD_DEFAULT) == 0) width += static_cast<int>(face->glyph->advance.x >> 6);
+    int x = static_cast<int>(cx) - width / 2;
+    const int baseline = static_cast<int>(cy) + pixels / 3;
+    for (const char* c = text; *c; ++c) {
+        if (FT_Load_Char(face, static_cast<FT_ULong>(*c), FT_LOAD_RENDER) != 0) continue;
+        const FT_Bitmap& bitmap = face->glyph->bitmap;
+        for (unsigned row = 0; row < bitmap.rows; ++row)
+            for (unsigned column = 0; column < bitmap.width; ++column) {
+                const int px = x + face->glyph->bitmap_left + static_cast<int>(column);
+                const int py = baseline - face->glyph->bitmap_top + static_cast<int>(row);
+                if (px < 0 || py < 0 || px >= static_cast<int>(p.w) || py >= static_cast<int>(p.h)) continue;
+                Colour c2 = colour;
+                c2.a *= bitmap.buffer[row * static_cast<unsigned>(bitmap.pitch) + column] / 255.0f;
+                Colour& at = p.pixels[static_cast<std::size_t>(py) * p.w + static_cast<std::size_t>(px)];
+                at = Over(c2, at);
+            }
+        x += static_cast<int>(face->glyph->advance.x >> 6);
+    }
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
+}
+
 Picture TitleBackground() {
     Picture p(640, 480);
     p.Fill([](float, float y) {
@@ -264,11 +301,7 @@ Picture TitleBackground() {
     // A bronze plate behind the title text the buttons stand beside.
     p.Paint([](float x, float y) { return RoundedBox(x, y, 400, 60, 200, 32, 12); },
             [](float, float y) { return Mix(kBronzeLight, kBronzeDark, (y - 28) / 64); });
-    for (int letter = 0; letter < 8; ++letter) {
-        const float cx = 260.0f + 40.0f * static_cast<float>(letter);
-        p.Paint([cx](float x, float y) { return std::min(Segment(x, y, cx - 10, 40, cx - 10, 80, 6), Segment(x, y, cx - 10, 60, cx + 10, 40 + 40 * ((static_cast<int>(cx) / 40) % 2), 6)); },
-                [](float, float) { return Colour{60, 36, 12, 1}; });
-    }
+    Letter(p, "KESTRION", 400, 60, 44, Colour{60, 36, 12, 1});
     return p;
 }
 
@@ -295,7 +328,9 @@ Picture CompassBackground() {
                 return ((x - ax) * ey - (y - ay) * ex) / std::hypot(ex, ey);
             };
             const float lx = cx + wx, ly = cy + wy, rx = cx - wx, ry = cy - wy;
-            return std::max({side(lx, ly, tx, ty), side(tx, ty, rx, ry), side(rx, ry, lx, ly)});
+            const float a = side(lx, ly, tx, ty), b = side(tx, ty, rx, ry), c = side(rx, ry, lx, ly);
+            // Inside is where all three agree, whichever way round the corners run.
+            return std::min(std::max({a, b, c}), std::max({-a, -b, -c}));
         }, [point](float, float) { return point % 2 == 0 ? Colour{200, 150, 80, 0.55f} : Colour{140, 100, 50, 0.45f}; });
     }
     return p;
