@@ -1,13 +1,15 @@
-// mklauncherart FOLDER: draws the launcher's pictures into FOLDER, named by
-// their resource ids: the check boxes (1001-1008), the drop-down pieces
-// (1009-1019), the slider pieces (1020-1031) and the button ovals
-// (1032-1035) as PNG with alpha, the two backgrounds (1036 the title page,
+// mklauncherart FOLDER: draws the launcher's pictures into FOLDER (made when
+// missing), named by their resource ids: the check boxes (1001-1008), the
+// drop-down pieces (1009-1019), the slider pieces (1020-1031) and the button
+// ovals (1032-1035) as PNG with alpha, the two backgrounds (1036 the title page,
 // 1037 a compass rose over a dark sea) as 640 x 480 JPEG, and the window's
 // icon (102) as PNG. Every file replaces the old one whole.
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 #include <functional>
 #include <string>
 #include <vector>
@@ -352,6 +354,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string folder = argv[1];
+    std::error_code made;
+    std::filesystem::create_directories(folder, made);
     bool ok = true;
     // Check boxes: checked and unchecked of normal, disabled, hovered, focused.
     const State checkStates[4] = {State::Normal, State::Disabled, State::Hovered, State::Focused};
