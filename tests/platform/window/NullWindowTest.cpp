@@ -169,3 +169,51 @@ TEST(MessagePackingTest, PacksAsTheDocumentedLayouts) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace plat;
+
+// What a window the program draws itself asks of the null window: its face
+// kept and counted as a frame, its place, minimising and restoring.
+TEST(NullWindowTest, KeepsThePresentedFaceAndReportsMovesAndMinimising) {
+    WindowDesc desc;
+    desc.width = 3;
+    desc.height = 2;
+    desc.openGL = false;
+    desc.borderless = true;
+    NullWindow window(desc);
+    EXPECT_TRUE(window.Borderless());
+    std::vector<uint32_t> pixels;
+    uint32_t width = 0, height = 0;
+    EXPECT_FALSE(window.ReadPresentedPixels(pixels, width, height));
+    window.SetQuitAfterFrames(2);
+    const std::vector<uint32_t> face = {1, 2, 3, 4, 5, 6};
+    window.PresentPixels(face.data(), 3, 2);
+    ASSERT_TRUE(window.ReadPresentedPixels(pixels, width, height));
+    EXPECT_EQ(pixels, face);
+    EXPECT_EQ(width, 3u);
+    EXPECT_EQ(window.FramesPresented(), 1u);
+    window.PresentPixels(face.data(), 3, 2);
+    Msg msg;
+    ASSERT_TRUE(window.PeekMessage(msg));
+    EXPECT_EQ(msg.message, WM_QUIT) << "the frame limit counts presented faces";
+
+    window.Move(40, -5);
+    window.Move(40, -5);
+    int32_t x = 0, y = 0;
+    window.Position(x, y);
+    EXPECT_EQ(x, 40);
+    EXPECT_EQ(y, -5);
+    window.Minimise();
+    EXPECT_TRUE(window.IsMinimised());
+    window.Restore();
+    EXPECT_FALSE(window.IsMinimised());
+    std::vector<uint32_t> messages;
+    while (window.PeekMessage(msg)) messages.push_back(msg.message);
+    EXPECT_EQ(messages, (std::vector<uint32_t>{WM_WINDOWPOSCHANGED, WM_SIZE, WM_SIZE}));
+    window.CaptureMouse(true);
+    EXPECT_TRUE(window.MouseHeld());
+}
+
+}  // namespace

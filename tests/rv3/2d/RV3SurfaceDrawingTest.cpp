@@ -499,3 +499,56 @@ TEST(softdrawCopies, CrossFadeOfOtherSizesSamplesWithinEachSource) {
 }
 
 }  // namespace
+
+namespace {
+
+// The launcher's blend over premultiplied sources: every channel, alpha too,
+// is s + d * (255 - a) / 255 rounded to nearest, clipped to the target.
+TEST(softdrawPremultiplied, BlendsEachChannelRoundedAndClips) {
+    struct Case {
+        Pixel source, destination, expected;
+    };
+    const Case cases[] = {
+        {{0, 0, 0, 0}, {10, 200, 255, 255}, {10, 200, 255, 255}},         // transparent keeps the target
+        {{30, 60, 90, 255}, {10, 200, 255, 255}, {30, 60, 90, 255}},       // opaque replaces it
+        {{64, 0, 128, 128}, {255, 255, 255, 255}, {191, 127, 255, 255}},   // 255 * 127 / 255 = 127
+        {{1, 1, 1, 1}, {100, 101, 2, 0}, {101, 102, 3, 1}},                // 100 * 254 / 255 = 99.6 -> 100
+        {{0, 0, 0, 254}, {128, 127, 255, 255}, {1, 0, 1, 255}},            // 128 / 255 = 0.502 -> 1, 127 / 255 -> 0
+    };
+    for (const Case& c : cases) {
+        Image target(1, 1, kArgb), source(1, 1, kArgb);
+        target.Set(0, 0, c.destination);
+        source.Set(0, 0, c.source);
+        ASSERT_TRUE(AlphaBlendPremultiplied(target.surface, source.surface, 0, 0));
+        EXPECT_EQ(target.Get(0, 0), c.expected);
+    }
+    Image target(3, 3, kArgb), source(2, 2, kArgb);
+    source.SetAll({9, 9, 9, 255});
+    ASSERT_TRUE(AlphaBlendPremultiplied(target.surface, source.surface, 2, -1));
+    EXPECT_EQ(target.Get(2, 0), (Pixel{9, 9, 9, 255}));
+    EXPECT_EQ(target.Get(2, 1), (Pixel{0, 0, 0, 0}));
+    EXPECT_EQ(target.Get(1, 0), (Pixel{0, 0, 0, 0}));
+}
+
+// A view of part of a picture, copied opaque and stretched, as the dialog's
+// background is handed to its controls.
+TEST(softdrawPremultiplied, SubSurfacesCopyAndStretchPartOfAPicture) {
+    Image picture(4, 4, kArgb);
+    for (uint32_t y = 0; y < 4; ++y)
+        for (uint32_t x = 0; x < 4; ++x) picture.Set(x, y, {static_cast<uint8_t>(10 * x + y), 0, 0, 255});
+    const RV3LockedSurface part = SubSurface(picture.surface, 1, 2, 2, 5);
+    ASSERT_EQ(part.width, 2u);
+    ASSERT_EQ(part.height, 2u);
+    EXPECT_EQ(SubSurface(picture.surface, 4, 0, 2, 2).bits, nullptr);
+    Image copy(2, 2, kArgb);
+    ASSERT_TRUE(Blit(copy.surface, part, 0, 0));
+    EXPECT_EQ(copy.Get(0, 0)[0], 12);
+    EXPECT_EQ(copy.Get(1, 1)[0], 23);
+    Image stretched(4, 2, kArgb);
+    ASSERT_TRUE(BlitScaled(stretched.surface, part, 0, 0, 4, 2));
+    EXPECT_EQ(stretched.Get(1, 0)[0], 12);
+    EXPECT_EQ(stretched.Get(2, 0)[0], 22);
+    EXPECT_EQ(stretched.Get(3, 1)[0], 23);
+}
+
+}  // namespace
