@@ -86,9 +86,9 @@ bool KVLDialogue::OnInitDialog() {
     m_resources.Load(this);
     CreateControls();
     ShowMainPage();
-    // Shown once minimised and restored, every window draws its background afresh.
-    Minimise();
-    Restore();
+    // Every paint draws the whole face, backgrounds and controls together, so
+    // the window needs no minimise and restore to draw itself afresh (which a
+    // window manager may leave minimised).
     SendMessage(ui::WM_NEXTDLGCTL, reinterpret_cast<uintptr_t>(&m_focusSink), 1);
     return false;
 }
