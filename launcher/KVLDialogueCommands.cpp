@@ -5,11 +5,11 @@
 #include <sstream>
 
 #include "KVLDialogue.h"
-#include "platform/DebugOutput.h"
 #include "platform/SaveFileDialog.h"
 #include "platform/ShellOpen.h"
 #include "platform/fs/FileSystem.h"
 #include "rv3/app/RV3Caps.h"
+#include "rv3/core/RV3StringUtils.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ void KVLDialogue::OnPlay() {
 void KVLDialogue::OnManual() { plat::OpenDocument(InFolder(m_gameFolder, "Kestrion Manual.pdf")); }
 
 void KVLDialogue::OnPerformanceTool() {
-    plat::DebugOutput("This system has no performance assessment tool to open.\n");
+    WriteLog("The launcher's performance link: this system has no performance assessment tool to open.");
 }
 
 void KVLDialogue::OnSaveSpecFile() {

@@ -1,6 +1,7 @@
 #include "LauncherFixture.h"
 
 #include "FailingFileSystem.h"
+#include "platform/DebugOutput.h"
 #include "rv3/app/RV3Caps.h"
 
 namespace launchertest {
@@ -46,6 +47,20 @@ TEST_F(LauncherCommands, ManualOpensTheGameFoldersManual) {
     ASSERT_EQ(plat::RecordedDocuments().size(), 1u);
     EXPECT_EQ(plat::RecordedDocuments()[0], (gameFolder / "Kestrion Manual.pdf").string());
     EXPECT_FALSE(dialogue->Ended());
+}
+
+TEST_F(LauncherCommands, ThePerformanceToolIsNoneHereAndItsCommandWritesOneLogLine) {
+    Start();
+    Command(KVLDialogue::IDC_OPTIONS);
+    EXPECT_FALSE(dialogue->ControlById(KVLDialogue::IDC_PERFORMANCE)->IsWindowVisible());
+    plat::CaptureDebugOutput(true);
+    plat::ClearCapturedDebugOutput();
+    Command(KVLDialogue::IDC_PERFORMANCE);
+    const std::vector<std::string> lines = plat::CapturedDebugOutput();
+    plat::CaptureDebugOutput(false);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("performance assessment"), std::string::npos);
+    EXPECT_TRUE(plat::RecordedStarts().empty());
 }
 
 TEST_F(LauncherCommands, TheSpecFileIsTheAdapterReportAndReplacesTheChosenFileWhole) {
