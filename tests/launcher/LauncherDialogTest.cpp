@@ -118,6 +118,27 @@ TEST_F(LauncherDialog, EachPageShowsExactlyItsControlsInOrderWithTheFocusOnTheSi
     }
 }
 
+TEST_F(LauncherDialog, TabAndShiftTabMoveTheFocusInTheOrderTheControlsWereMade) {
+    KVLDialogue& dialogue = Start();
+    Command(KVLDialogue::IDC_OPTIONS);
+    ASSERT_EQ(dialogue.GetFocus(), &dialogue.FocusSink());
+    // The tabs were made before the page's controls; the hidden main page is passed over.
+    const uint16_t order[] = {KVLDialogue::IDC_GRAPHICS_TAB, KVLDialogue::IDC_SOUND_TAB, KVLDialogue::IDC_RESOLUTION,
+                              KVLDialogue::IDC_FULLSCREEN};
+    for (uint16_t id : order) {
+        Key(ui::VK_TAB);
+        Pump();
+        ASSERT_EQ(dialogue.GetFocus(), dialogue.ControlById(id)) << id;
+    }
+    EXPECT_TRUE(Get<KVLCheckBox>(KVLDialogue::IDC_FULLSCREEN).IsFocused());
+    Post(ui::WM_KEYDOWN, ui::VK_SHIFT, 0);
+    Key(ui::VK_TAB);
+    Post(plat::WM_KEYUP, ui::VK_SHIFT, 0);
+    Pump();
+    EXPECT_EQ(dialogue.GetFocus(), dialogue.ControlById(KVLDialogue::IDC_RESOLUTION));
+    EXPECT_FALSE(Get<KVLCheckBox>(KVLDialogue::IDC_FULLSCREEN).IsFocused());
+}
+
 TEST_F(LauncherDialog, EscapeEndsTheDialog) {
     KVLDialogue& dialogue = Start();
     Key(ui::VK_ESCAPE);
