@@ -137,8 +137,8 @@ void KVScenarioCheck::CheckNumbers(const RV3XMLTree& document) {
 void KVScenarioCheck::CheckDocument(const RV3XMLTree& document) {
     CheckNesting(document);
     CheckNumbers(document);
-    // The reader's own version step, so that both refuse alike; it changes nothing.
     const RV3XMLChildIndex items(document);
+    // The reader's own version step, so that both refuse alike; it changes nothing.
     KVScenarioContext context{m_game, m_includes.GetDepth() > 0, nullptr};
     FindScenarioItem(L"vermajor")->read(context, items);
     CheckIncludes(items);
