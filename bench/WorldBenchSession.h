@@ -34,7 +34,7 @@ struct FixedZoom : KVGameCamera {
     float GetZoom() const override { return zoom; }
     float GetAngle() const override { return 0.0f; }
     void WriteRow(const wchar_t*, RV3XMLTree&) override {}
-    void ReadRow(const wchar_t*, const RV3XMLTree&) override {}
+    void ReadRow(const wchar_t*, const RV3XMLChildIndex&) override {}
     float zoom;
 };
 

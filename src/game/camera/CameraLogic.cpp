@@ -602,8 +602,8 @@ void CameraLogic::WriteRow(const wchar_t* name, RV3XMLTree& scenario) {
     MakeBoundSerializer(this).WriteElementNotify(name, scenario);
 }
 
-void CameraLogic::ReadRow(const wchar_t* name, const RV3XMLTree& scenario) {
-    MakeBoundSerializer(this).ReadElementNotify(name, scenario);
+void CameraLogic::ReadRow(const wchar_t* name, const RV3XMLChildIndex& scenario) {
+    MakeBoundSerializer(this).ReadElementsNotify(scenario.Named(name));
 }
 
 void RV3BoundSerializer<CameraLogic>::WriteXML(RV3XMLTree& tree) {

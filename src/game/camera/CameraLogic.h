@@ -105,7 +105,7 @@ public:
     ~CameraLogic() override;
 
     void WriteRow(const wchar_t* name, RV3XMLTree& scenario) override;
-    void ReadRow(const wchar_t* name, const RV3XMLTree& scenario) override;
+    void ReadRow(const wchar_t* name, const RV3XMLChildIndex& scenario) override;
 
     // The map point looked at.
     const RV3Vector& GetMapPosition() const { return m_mapPosition; }

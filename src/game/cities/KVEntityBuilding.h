@@ -412,6 +412,15 @@ protected:
     float       m_burnLevel = 0.0f;
     float       m_activeBurnLevel = 0.0f;
     float       m_constructionStage = 1.0f;
+    // The area step reads these of every building at once, beside the position and the
+    // stage: kept together, they take a cache line or two instead of one each.
+    // In one array: the area step walks every building's, where a list's nodes put each
+    // entry in a cache line of its own.
+    std::vector<BrigadeRef> m_buffedBrigades;
+    // The regions within reach of the entrance, which the area steps look at.
+    std::vector<KVPathRegion*> m_nearbyRegions;
+    // The stage whose buffs the last area step handed out, taken back when the stage has none left.
+    const KVBuildingStage* m_buffStage = nullptr;  // the type's
     // Building, low-detail building, ruins and scaffold meshes.
     std::array<std::unique_ptr<RV3EntityBase>, 4> m_meshInstances;
     std::unique_ptr<RV3EntityBase> m_miniatureMesh;
@@ -428,19 +437,12 @@ protected:
     bool        m_worldMatrixDirty = false;
     gfx9::D3DXMATRIX m_worldMatrix{};
     float       m_effectTimer = 0.0f;
-    // In one array: the area step walks every building's, where a list's nodes put each
-    // entry in a cache line of its own.
-    std::vector<BrigadeRef> m_buffedBrigades;
     BrigadeRef  m_exitBrigade;
     KVQuestSubTask* m_buildQuestSubTask = nullptr;  // not owned; the quest system sets it
-    // The path region at the entrance (none when none holds it), and the
-    // regions within reach of the entrance, which the area steps look at.
+    // The path region at the entrance (none when none holds it).
     KVPathRegion* m_region = nullptr;  // not owned
-    std::vector<KVPathRegion*> m_nearbyRegions;
     // The world patch under the position.
     KVWorldPatch* m_patch = nullptr;  // not owned
-    // The stage whose buffs the last area step handed out, taken back when the stage has none left.
-    const KVBuildingStage* m_buffStage = nullptr;  // the type's
     RV3MacroString         m_titleMacro;
     // The status line's macros, one per slot.
     static constexpr std::size_t kStatusSlots = 16;

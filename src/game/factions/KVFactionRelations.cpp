@@ -201,6 +201,6 @@ RV3BoundSerializer<std::string> BindPlayerFaction(KVFactionTable& table) {
 
 void KVFactionTable::WritePlayerFaction(RV3XMLTree& scenario) { BindPlayerFaction(*this).WriteElementNotify(L"playerfaction", scenario); }
 
-void KVFactionTable::ReadPlayerFaction(const RV3XMLTree& scenario) {
-    BindPlayerFaction(*this).ReadElementNotify(L"playerfaction", scenario);
+void KVFactionTable::ReadPlayerFaction(const RV3XMLChildIndex& scenario) {
+    BindPlayerFaction(*this).ReadElementsNotify(scenario.Named(L"playerfaction"));
 }

@@ -20,6 +20,7 @@
 
 #include "game/factions/KVEntityFaction.h"
 #include "rv3/core/RV3PtrList.h"
+#include "rv3/types/RV3XMLChildIndex.h"
 
 class KVQuestManager;
 class KVTradeRoute;
@@ -108,7 +109,7 @@ public:
     KVEntityFaction* FindFactionByName(const std::string& name) const;
     // Writes and reads "playerfaction": the player's faction by name.
     void WritePlayerFaction(RV3XMLTree& scenario);
-    void ReadPlayerFaction(const RV3XMLTree& scenario);
+    void ReadPlayerFaction(const RV3XMLChildIndex& scenario);
 
     // A general the factions may take into play.
     struct PoolGeneral {

@@ -25,7 +25,7 @@
 #include <string>
 
 #include "rv3/types/RV3BoundSerializer.h"
-#include "rv3/types/RV3XMLChildIterator.h"
+#include "rv3/types/RV3XMLChildIndex.h"
 #include "rv3/xml/RV3XMLTree.h"
 
 template <class Policy>
@@ -45,9 +45,9 @@ public:
     }
 
     // Creates and reads a goal for every "aigoal" child of root.
-    static void Load(Policy& policy, const RV3XMLTree& root) {
-        for (RV3XMLChildIterator it(L"aigoal", root); !it.AtEnd(); it.Next()) {
-            const RV3XMLTree& element = *it.Current().AsTree();
+    static void Load(Policy& policy, const RV3XMLChildIndex& root) {
+        for (const RV3XMLTree* found : root.Named(L"aigoal")) {
+            const RV3XMLTree& element = *found;
             std::string goalType;
             std::string factionName;
             MakeBoundSerializer(&goalType).ReadAttributeNotify(L"goaltype", element);

@@ -35,6 +35,7 @@
 #include "rv3/script/RV3Script.h"
 #include "rv3/sound/RV3SoundManager.h"
 #include "rv3/types/RV3PropertySerializer.h"
+#include "rv3/types/RV3XMLChildIndex.h"
 #include "rv3/types/RV3XMLChildIterator.h"
 #include "rv3/xml/RV3XMLTree.h"
 
@@ -216,8 +217,8 @@ void KVGame::WriteMessageKey(RV3XMLTree& scenario, const wchar_t* element, uint3
     BindMessageKey(*this, code).WriteElementNotify(element, scenario);
 }
 
-void KVGame::ReadMessageKey(const RV3XMLTree& scenario, const wchar_t* element, uint32_t code) {
-    BindMessageKey(*this, code).ReadElementNotify(element, scenario);
+void KVGame::ReadMessageKey(const RV3XMLChildIndex& scenario, const wchar_t* element, uint32_t code) {
+    BindMessageKey(*this, code).ReadElementsNotify(scenario.Named(element));
 }
 
 void KVGame::WriteQuickSelectGroups(RV3XMLTree& scenario) {
@@ -231,9 +232,9 @@ void KVGame::WriteQuickSelectGroups(RV3XMLTree& scenario) {
 }
 
 // The slot comes from the file, so it is checked before it picks a group.
-void KVGame::ReadQuickSelectGroups(const RV3XMLTree& scenario) {
-    for (RV3XMLChildIterator it(L"quickselect", scenario); !it.AtEnd(); it.Next()) {
-        const RV3XMLTree& element = *it.Current().AsTree();
+void KVGame::ReadQuickSelectGroups(const RV3XMLChildIndex& scenario) {
+    for (const RV3XMLTree* found : scenario.Named(L"quickselect")) {
+        const RV3XMLTree& element = *found;
         uint32_t slot = 0;
         MakeBoundSerializer(&slot).ReadAttributeNotify(L"slot", element);
         if (slot >= kSelectGroupCount) {
@@ -252,10 +253,10 @@ void KVGame::WriteRegions(RV3XMLTree& scenario) {
 
 // A saved ID is looked up exactly: the nearest region by ID would uncover
 // the fog of a region the player never saw.
-std::vector<KVMapRegion*> KVGame::ReadRegions(const RV3XMLTree& scenario) {
+std::vector<KVMapRegion*> KVGame::ReadRegions(const RV3XMLChildIndex& scenario) {
     std::vector<std::pair<KVMapRegion*, bool>> named;
-    for (RV3XMLChildIterator it(L"region", scenario); !it.AtEnd(); it.Next()) {
-        const RV3XMLTree& element = *it.Current().AsTree();
+    for (const RV3XMLTree* found : scenario.Named(L"region")) {
+        const RV3XMLTree& element = *found;
         if (RV3XMLChildIterator(L"id", element).AtEnd())
             RV3_THROW(RV3Exception, "Error loading region. The region element has no id.", "KVGame");
         KVMapRegion read;

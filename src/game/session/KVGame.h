@@ -62,6 +62,7 @@
 #include "rv3/gui/text/RV3EntityGUIPageLayout.h"
 #include "rv3/xml/RV3Color.h"
 #include "rv3/types/RV3BoundSerializer.h"
+#include "rv3/types/RV3XMLChildIndex.h"
 
 class KVAlertManager;
 class KVBrigadeType;
@@ -508,13 +509,13 @@ public:
     // One command-error override saved under element: written when set; read,
     // an absent element clears it.
     void WriteMessageKey(RV3XMLTree& scenario, const wchar_t* element, uint32_t code);
-    void ReadMessageKey(const RV3XMLTree& scenario, const wchar_t* element, uint32_t code);
+    void ReadMessageKey(const RV3XMLChildIndex& scenario, const wchar_t* element, uint32_t code);
     // Writes one "quickselect" element per group with live members, by slot.
     void WriteQuickSelectGroups(RV3XMLTree& scenario);
     // Adds the members of every "quickselect" element to the group its
     // "slot" names (0 when absent); a slot above 9 is skipped with a debug
     // line. A member ID that names no command object raises.
-    void ReadQuickSelectGroups(const RV3XMLTree& scenario);
+    void ReadQuickSelectGroups(const RV3XMLChildIndex& scenario);
     // Writes one "region" element per discovered map region, in map order.
     void WriteRegions(RV3XMLTree& scenario);
     // Marks discovered the map region with the exact ID of each "region"
@@ -522,7 +523,7 @@ public:
     // their fog and discovered area come back through their discovery.
     // Every element is checked first; one without "id", or naming an ID no
     // map region has, raises and leaves every region as it was.
-    std::vector<KVMapRegion*> ReadRegions(const RV3XMLTree& scenario);
+    std::vector<KVMapRegion*> ReadRegions(const RV3XMLChildIndex& scenario);
 
     // The binary map file (KVGameMap.cpp).
     // Does the step the state names and moves it on; a state at its last

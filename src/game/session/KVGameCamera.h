@@ -10,6 +10,8 @@
 // binds the camera (CameraLogic::Init) while it lives, so that the camera's
 // actions and input callbacks reach the scene.
 
+#include "rv3/types/RV3XMLChildIndex.h"
+
 class RV3EntityGUIScene;
 class RV3XMLTree;
 class RV3Vector;
@@ -32,5 +34,5 @@ public:
 
     // The camera's element of the scenario document, named name.
     virtual void WriteRow(const wchar_t* name, RV3XMLTree& scenario) = 0;
-    virtual void ReadRow(const wchar_t* name, const RV3XMLTree& scenario) = 0;
+    virtual void ReadRow(const wchar_t* name, const RV3XMLChildIndex& scenario) = 0;
 };

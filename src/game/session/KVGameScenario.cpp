@@ -35,7 +35,7 @@
 #include "rv3/types/RV3BoundSerializerVector.h"
 #include "rv3/types/RV3BoundSerializerXMLTree.h"
 #include "rv3/types/RV3PropertySerializer.h"
-#include "rv3/types/RV3XMLChildIterator.h"
+#include "rv3/types/RV3XMLChildIndex.h"
 #include "rv3/xml/RV3XMLCData.h"
 
 template class RV3BoundSerializerBase<KVGame>;
@@ -55,11 +55,11 @@ using Context = KVScenarioContext;
               "KVGameScenario");
 }
 
-void ReadVersion(Context&, const RV3XMLTree& scenario) {
+void ReadVersion(Context&, const RV3XMLChildIndex& scenario) {
     uint32_t major = kMajorVersion;
     uint32_t minor = 0;
-    MakeBoundSerializer(&major, kMajorVersion).ReadElementNotify(L"vermajor", scenario);
-    MakeBoundSerializer(&minor, 0u).ReadElementNotify(L"verminor", scenario);
+    MakeBoundSerializer(&major, kMajorVersion).ReadElementsNotify(scenario.Named(L"vermajor"));
+    MakeBoundSerializer(&minor, 0u).ReadElementsNotify(scenario.Named(L"verminor"));
     if (major > kMajorVersion || (major == kMajorVersion && minor > kMinorVersion))
         RV3_THROW(RV3Exception,
                   FormatWString(L"This savegame requires Kestrion ver. %u.%u or greater to play.", major, minor),
@@ -74,10 +74,10 @@ void WriteMinorVersion(Context&, RV3XMLTree& scenario) {
 // Each included document is read whole, its own version and includes too,
 // before the including document's items, which therefore win. An error of
 // the included document's own items is reported as that file's.
-void ReadIncludes(Context& context, const RV3XMLTree& scenario) {
-    for (RV3XMLChildIterator it(L"include", scenario); !it.AtEnd(); it.Next()) {
+void ReadIncludes(Context& context, const RV3XMLChildIndex& scenario) {
+    for (const RV3XMLTree* element : scenario.Named(L"include")) {
         std::wstring file;
-        MakeBoundSerializer(&file).ReadAttributeNotify(L"file", *it.Current().AsTree());
+        MakeBoundSerializer(&file).ReadAttributeNotify(L"file", *element);
         if (!context.includes) RefuseUnbuilt(L"include");
         KVScenarioIncludes::Scope scope(*context.includes, file);
         try {
@@ -106,9 +106,9 @@ struct Option {
     }
     static void Write(Context& context, RV3XMLTree& scenario) { Bind(context.game).WriteElementNotify(Name, scenario); }
     // The default first, so that a bad name leaves the default, not the old value.
-    static void Read(Context& context, const RV3XMLTree& scenario) {
+    static void Read(Context& context, const RV3XMLChildIndex& scenario) {
         (context.game.*Set)(Default);
-        Bind(context.game).ReadElementNotify(Name, scenario);
+        Bind(context.game).ReadElementsNotify(scenario.Named(Name));
     }
     static constexpr KVScenarioItem Item() { return {Name, true, &Write, &Read}; }
 };
@@ -132,9 +132,9 @@ struct FlagItem {
         bool flag = (context.game.*Get)(Index);
         MakeBoundSerializer(&flag, false).WriteElementNotify(Names[Index], scenario);
     }
-    static void Read(Context& context, const RV3XMLTree& scenario) {
+    static void Read(Context& context, const RV3XMLChildIndex& scenario) {
         bool flag = (context.game.*Get)(Index);
-        MakeBoundSerializer(&flag, false).ReadElementNotify(Names[Index], scenario);
+        MakeBoundSerializer(&flag, false).ReadElementsNotify(scenario.Named(Names[Index]));
         (context.game.*Set)(Index, flag);
     }
     static constexpr KVScenarioItem Item() { return {Names[Index], true, &Write, &Read}; }
@@ -147,9 +147,9 @@ void WriteAllowAlliances(Context& context, RV3XMLTree& scenario) {
     bool allow = context.game.GetFactionTable().GetAllowAlliances();
     MakeBoundSerializer(&allow, true).WriteElementNotify(L"allowalliances", scenario);
 }
-void ReadAllowAlliances(Context& context, const RV3XMLTree& scenario) {
+void ReadAllowAlliances(Context& context, const RV3XMLChildIndex& scenario) {
     bool allow = context.game.GetFactionTable().GetAllowAlliances();
-    MakeBoundSerializer(&allow, true).ReadElementNotify(L"allowalliances", scenario);
+    MakeBoundSerializer(&allow, true).ReadElementsNotify(scenario.Named(L"allowalliances"));
     context.game.GetFactionTable().SetAllowAlliances(allow);
 }
 
@@ -160,7 +160,7 @@ struct ErrorTextItem {
     static void Write(Context& context, RV3XMLTree& scenario) {
         context.game.WriteMessageKey(scenario, kField.element, kField.slot);
     }
-    static void Read(Context& context, const RV3XMLTree& scenario) {
+    static void Read(Context& context, const RV3XMLChildIndex& scenario) {
         context.game.ReadMessageKey(scenario, kField.element, kField.slot);
     }
     static constexpr KVScenarioItem Item() { return {kField.element, true, &Write, &Read}; }
@@ -176,11 +176,11 @@ void WritePlayTime(Context& context, RV3XMLTree& scenario) {
     game.SetSessionStart(now);
     MakeBoundSerializer(&played, 0.0).WriteElementNotify(L"timeplayed", scenario);
 }
-void ReadPlayTime(Context& context, const RV3XMLTree& scenario) {
+void ReadPlayTime(Context& context, const RV3XMLChildIndex& scenario) {
     KVGame& game = context.game;
     game.SetSessionStart(plat::UtcSecondsNow());
     double played = game.GetPlayTime();
-    MakeBoundSerializer(&played, 0.0).ReadElementNotify(L"timeplayed", scenario);
+    MakeBoundSerializer(&played, 0.0).ReadElementsNotify(scenario.Named(L"timeplayed"));
     game.SetPlayTime(played);
 }
 
@@ -188,9 +188,9 @@ void WriteSeasonPart(Context& context, RV3XMLTree& scenario) {
     uint32_t part = context.game.GetSeasonPart();
     MakeBoundSerializer(&part, 0u).WriteElementNotify(L"seasonpart", scenario);
 }
-void ReadSeasonPart(Context& context, const RV3XMLTree& scenario) {
+void ReadSeasonPart(Context& context, const RV3XMLChildIndex& scenario) {
     uint32_t part = context.game.GetSeasonPart();
-    MakeBoundSerializer(&part, 0u).ReadElementNotify(L"seasonpart", scenario);
+    MakeBoundSerializer(&part, 0u).ReadElementsNotify(scenario.Named(L"seasonpart"));
     context.game.SetSeasonPart(part);
 }
 
@@ -200,11 +200,11 @@ void WriteDay(Context& context, RV3XMLTree& scenario) {
 }
 // The terrain's season follows the day read: 3.5 up to just below 4 over
 // the first eighth of the year, then 0 up to 3.5 at its end.
-void ReadDay(Context& context, const RV3XMLTree& scenario) {
+void ReadDay(Context& context, const RV3XMLChildIndex& scenario) {
     KVGame& game = context.game;
     // The element holds the day alone; the rest of the clock stays as it is.
     KVGameTime time = game.GetGameTime();
-    MakeBoundSerializer(&time).ReadElementNotify(L"time", scenario);
+    MakeBoundSerializer(&time).ReadElementsNotify(scenario.Named(L"time"));
     game.SetGameDay(time.GetDay());
     RV3TerrainEngine* terrain = game.GetTerrain();
     if (!terrain) return;
@@ -223,10 +223,10 @@ void WritePlayerFaction(Context& context, RV3XMLTree& scenario) {
     if (!factions || !factions->write) return;
     context.game.GetFactionTable().WritePlayerFaction(scenario);
 }
-void ReadPlayerFaction(Context& context, const RV3XMLTree& scenario) { context.game.GetFactionTable().ReadPlayerFaction(scenario); }
+void ReadPlayerFaction(Context& context, const RV3XMLChildIndex& scenario) { context.game.GetFactionTable().ReadPlayerFaction(scenario); }
 
 void WriteRegions(Context& context, RV3XMLTree& scenario) { context.game.WriteRegions(scenario); }
-void ReadRegions(Context& context, const RV3XMLTree& scenario) {
+void ReadRegions(Context& context, const RV3XMLChildIndex& scenario) {
     for (KVMapRegion* region : context.game.ReadRegions(scenario)) context.game.DiscoverRegion(region);
 }
 
@@ -243,10 +243,10 @@ void WriteBuildings(Context& context, RV3XMLTree& scenario) {
 }
 // Each element finds its object in an ID map made once: a walk of the list per element made a
 // load of many quadratic.
-void ReadBuildings(Context& context, const RV3XMLTree& scenario) {
+void ReadBuildings(Context& context, const RV3XMLChildIndex& scenario) {
     const auto byId = context.game.GetBuildings().MapById();
-    for (RV3XMLChildIterator it(L"building", scenario); !it.AtEnd(); it.Next()) {
-        const RV3XMLTree& element = *it.Current().AsTree();
+    for (const RV3XMLTree* item : scenario.Named(L"building")) {
+        const RV3XMLTree& element = *item;
         uint32_t id = 0;
         MakeBoundSerializer(&id).ReadAttributeNotify(L"id", element);
         const auto at = byId.find(id);
@@ -269,10 +269,10 @@ void WriteCities(Context& context, RV3XMLTree& scenario) {
         city.Save(*element);
     }
 }
-void ReadCities(Context& context, const RV3XMLTree& scenario) {
+void ReadCities(Context& context, const RV3XMLChildIndex& scenario) {
     const auto byId = context.game.GetCities().MapById();
-    for (RV3XMLChildIterator it(L"city", scenario); !it.AtEnd(); it.Next()) {
-        const RV3XMLTree& element = *it.Current().AsTree();
+    for (const RV3XMLTree* item : scenario.Named(L"city")) {
+        const RV3XMLTree& element = *item;
         uint32_t id = 0;
         MakeBoundSerializer(&id).ReadAttributeNotify(L"id", element);
         const auto at = byId.find(id);
@@ -303,11 +303,11 @@ void WriteBrigades(Context& context, RV3XMLTree& scenario) {
         RV3Serializer<KVBrigade*>().Bind(&saved).WriteXML(*element);
     }
 }
-void ReadBrigades(Context& context, const RV3XMLTree& scenario) {
+void ReadBrigades(Context& context, const RV3XMLChildIndex& scenario) {
     const RV3Serializer<KVBrigade*> serializer(EntitiesOf(context.game));
-    for (RV3XMLChildIterator it(L"brigade", scenario); !it.AtEnd(); it.Next()) {
+    for (const RV3XMLTree* element : scenario.Named(L"brigade")) {
         KVBrigade* made = nullptr;
-        serializer.Bind(&made).ReadXMLNotify(*it.Current().AsTree());
+        serializer.Bind(&made).ReadXMLNotify(*element);
     }
 }
 
@@ -356,11 +356,11 @@ KVBrigade& BrigadeById(KVGame& game, uint32_t id) {
     return *brigade;
 }
 
-void ReadBrigadeContainers(Context& context, const RV3XMLTree& scenario) {
+void ReadBrigadeContainers(Context& context, const RV3XMLChildIndex& scenario) {
     KVGame& game = context.game;
-    for (RV3XMLChildIterator it(L"xref-brigade-container", scenario); !it.AtEnd(); it.Next()) {
+    for (const RV3XMLTree* element : scenario.Named(L"xref-brigade-container")) {
         BrigadeInContainer record;
-        MakeBoundSerializer(&record).ReadXMLNotify(*it.Current().AsTree());
+        MakeBoundSerializer(&record).ReadXMLNotify(*element);
         KVBrigade* brigade = FindBrigade(game, record.brigadeId);
         if (!brigade)
             RV3_THROW(RV3Exception,
@@ -382,11 +382,11 @@ void ReadBrigadeContainers(Context& context, const RV3XMLTree& scenario) {
     }
 }
 
-void ReadBrigadeLinks(Context& context, const RV3XMLTree& scenario) {
+void ReadBrigadeLinks(Context& context, const RV3XMLChildIndex& scenario) {
     KVGame& game = context.game;
-    for (RV3XMLChildIterator it(L"xref-brigade-brigade", scenario); !it.AtEnd(); it.Next()) {
+    for (const RV3XMLTree* element : scenario.Named(L"xref-brigade-brigade")) {
         BrigadeLink record;
-        MakeBoundSerializer(&record).ReadXMLNotify(*it.Current().AsTree());
+        MakeBoundSerializer(&record).ReadXMLNotify(*element);
         KVBrigade& a = BrigadeById(game, record.brigade1Id);
         KVBrigade& b = BrigadeById(game, record.brigade2Id);
         const int32_t dir = static_cast<int32_t>(record.linkDir);
@@ -418,11 +418,11 @@ void ReadBrigadeLinks(Context& context, const RV3XMLTree& scenario) {
     }
 }
 
-void ReadBrigadeCommands(Context& context, const RV3XMLTree& scenario) {
+void ReadBrigadeCommands(Context& context, const RV3XMLChildIndex& scenario) {
     KVGame& game = context.game;
     const RV3Serializer<KVEntityCommand*> commands(EntitiesOf(game), &game);
-    for (RV3XMLChildIterator it(L"brigade-command", scenario); !it.AtEnd(); it.Next()) {
-        const RV3XMLTree& element = *it.Current().AsTree();
+    for (const RV3XMLTree* found : scenario.Named(L"brigade-command")) {
+        const RV3XMLTree& element = *found;
         uint32_t id = 0;
         MakeBoundSerializer(&id).ReadAttributeNotify(L"brigadeid", element);
         KVBrigade& brigade = BrigadeById(game, id);
@@ -435,16 +435,16 @@ void ReadBrigadeCommands(Context& context, const RV3XMLTree& scenario) {
 void WritePlates(Context& context, RV3XMLTree& scenario) {
     MakeBoundSerializer(&context.game.GetPressurePlateManager()).WriteElementNotify(L"pressureplates", scenario);
 }
-void ReadPlates(Context& context, const RV3XMLTree& scenario) {
+void ReadPlates(Context& context, const RV3XMLChildIndex& scenario) {
     KVPressurePlateManager& plates = context.game.GetPressurePlateManager();
-    MakeBoundSerializer(&plates).ReadElementNotify(L"pressureplates", scenario);
+    MakeBoundSerializer(&plates).ReadElementsNotify(scenario.Named(L"pressureplates"));
     plates.InitAll(context.game);
 }
 
 void WriteCamera(Context& context, RV3XMLTree& scenario) {
     if (KVGameCamera* camera = context.game.GetCameraLogic()) camera->WriteRow(L"camera", scenario);
 }
-void ReadCamera(Context& context, const RV3XMLTree& scenario) {
+void ReadCamera(Context& context, const RV3XMLChildIndex& scenario) {
     if (KVGameCamera* camera = context.game.GetCameraLogic()) camera->ReadRow(L"camera", scenario);
 }
 
@@ -454,9 +454,9 @@ void WriteScripts(Context& context, RV3XMLTree& scenario) {
     if (RV3App* app = context.game.GetApp())
         MakeBoundSerializer(&app->GetScriptManager()).WriteElementNotify(L"scriptmanager", scenario);
 }
-void ReadScripts(Context& context, const RV3XMLTree& scenario) {
+void ReadScripts(Context& context, const RV3XMLChildIndex& scenario) {
     if (RV3App* app = context.game.GetApp())
-        MakeBoundSerializer(&app->GetScriptManager()).ReadElementNotify(L"scriptmanager", scenario);
+        MakeBoundSerializer(&app->GetScriptManager()).ReadElementsNotify(scenario.Named(L"scriptmanager"));
 }
 
 constexpr const wchar_t* kAlertTipNames[] = {L"alerttipfirstenemy", L"alerttiprurevuzspotted", L"alerttipfirstraiders",
@@ -473,12 +473,12 @@ using AutoPauseItem = FlagItem<&KVGame::GetAutoPause, &KVGame::SetAutoPause, kAu
 void WriteTips(Context& context, RV3XMLTree& scenario) {
     MakeBoundSerializer(&context.game.GetTipManager()).WriteElementNotify(L"tipmanager", scenario);
 }
-void ReadTips(Context& context, const RV3XMLTree& scenario) {
-    MakeBoundSerializer(&context.game.GetTipManager()).ReadElementNotify(L"tipmanager", scenario);
+void ReadTips(Context& context, const RV3XMLChildIndex& scenario) {
+    MakeBoundSerializer(&context.game.GetTipManager()).ReadElementsNotify(scenario.Named(L"tipmanager"));
 }
 
 void WriteQuickSelect(Context& context, RV3XMLTree& scenario) { context.game.WriteQuickSelectGroups(scenario); }
-void ReadQuickSelect(Context& context, const RV3XMLTree& scenario) { context.game.ReadQuickSelectGroups(scenario); }
+void ReadQuickSelect(Context& context, const RV3XMLChildIndex& scenario) { context.game.ReadQuickSelectGroups(scenario); }
 
 // The game's goals through the dispatch saved games use. No goal class
 // exists yet: factions have no goals to write, and the elements the reader
@@ -528,7 +528,7 @@ void WriteGoals(Context& context, RV3XMLTree& scenario) {
     GoalPolicy policy{context.game};
     KVAIGoalDispatch<GoalPolicy>::Save(policy, scenario);
 }
-void ReadGoals(Context& context, const RV3XMLTree& scenario) {
+void ReadGoals(Context& context, const RV3XMLChildIndex& scenario) {
     GoalPolicy policy{context.game};
     KVAIGoalDispatch<GoalPolicy>::Load(policy, scenario);
 }
@@ -543,13 +543,13 @@ void WriteBoundary(Context& context, RV3XMLTree& scenario) {
 }
 
 // A document without points leaves the game without a boundary.
-void ReadBoundary(Context& context, const RV3XMLTree& scenario) {
+void ReadBoundary(Context& context, const RV3XMLChildIndex& scenario) {
     KVGame& game = context.game;
     game.SetBoundary(nullptr);
     std::vector<RV3Vector> points;
-    for (RV3XMLChildIterator it(L"boundarypt", scenario); !it.AtEnd(); it.Next()) {
+    for (const RV3XMLTree* element : scenario.Named(L"boundarypt")) {
         points.emplace_back();
-        MakeBoundSerializer(&points.back()).ReadXMLNotify(*it.Current().AsTree());
+        MakeBoundSerializer(&points.back()).ReadXMLNotify(*element);
     }
     if (points.empty()) return;
     auto array = std::make_unique<RV3Vector[]>(points.size());
@@ -579,12 +579,12 @@ void WriteMessages(Context& context, RV3XMLTree& scenario) {
 
 // A top-level document, all read, ends with the factions' holdings made
 // again from what it placed, then the message log.
-void ReadMessages(Context& context, const RV3XMLTree& scenario) {
+void ReadMessages(Context& context, const RV3XMLChildIndex& scenario) {
     if (context.included) return;
     KVGame& game = context.game;
     for (KVEntityFaction* faction : game.GetFactions()) faction->RecalculateHoldings();
     if (KVSessionStrategyMap* map = game.GetStrategyMap()) map->UpdateControlMesh();
-    const RV3XMLTree* element = scenario.FindChild(L"messages", false);
+    const RV3XMLTree* element = scenario.First(L"messages");
     if (!element) return;
     RV3XMLTree log(*element);
     KVRemoveUntrustedLinks(log);
@@ -612,8 +612,8 @@ constexpr const wchar_t kQuest[] = L"quest";
 constexpr const wchar_t kTaskForce[] = L"aitaskforce";
 
 template <const wchar_t* Name>
-void ReadNotBuilt(Context&, const RV3XMLTree& scenario) {
-    if (!RV3XMLChildIterator(Name, scenario).AtEnd()) RefuseUnbuilt(Name);
+void ReadNotBuilt(Context&, const RV3XMLChildIndex& scenario) {
+    if (!scenario.Named(Name).empty()) RefuseUnbuilt(Name);
 }
 
 // Rows of objects whose classes the game does not have yet: nothing to write,
@@ -751,8 +751,9 @@ void RV3BoundSerializer<KVGame>::ReadXML(const RV3XMLTree& tree) {
         includes = &own.emplace(app ? app->GetFileManager() : nullptr);
     }
     Context context{*m_value, GetSerializer().IsIncluded(), includes};
+    const RV3XMLChildIndex items(tree);
     for (const KVScenarioItem& item : kItems)
-        if (item.read) item.read(context, tree);
+        if (item.read) item.read(context, items);
 }
 
 std::span<const KVScenarioItem> GetScenarioItems() { return kItems; }

@@ -21,6 +21,7 @@
 #include "rv3/types/RV3Serializer.h"
 
 class KVScenarioIncludes;
+class RV3XMLChildIndex;
 
 // The type serializer of a session carries whether the document is one that
 // another includes (then it has no message log and does not rebuild the
@@ -68,7 +69,8 @@ struct KVScenarioItem {
     const wchar_t* name;
     bool           built;
     void (*write)(KVScenarioContext& context, RV3XMLTree& scenario);
-    void (*read)(KVScenarioContext& context, const RV3XMLTree& scenario);
+    // Handed the root's children by name, so that it touches only its own elements.
+    void (*read)(KVScenarioContext& context, const RV3XMLChildIndex& scenario);
 };
 
 // The 48 items in document order.

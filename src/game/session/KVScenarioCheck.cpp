@@ -25,6 +25,7 @@
 #include "rv3/core/RV3StringUtils.h"
 #include "rv3/script/RV3ScriptManager.h"
 #include "rv3/types/RV3Serializer.h"
+#include "rv3/types/RV3XMLChildIndex.h"
 #include "rv3/types/RV3XMLChildIterator.h"
 #include "rv3/xml/RV3XMLTree.h"
 
@@ -136,19 +137,20 @@ void KVScenarioCheck::CheckNumbers(const RV3XMLTree& document) {
 void KVScenarioCheck::CheckDocument(const RV3XMLTree& document) {
     CheckNesting(document);
     CheckNumbers(document);
+    const RV3XMLChildIndex items(document);
     // The reader's own version step, so that both refuse alike; it changes nothing.
     KVScenarioContext context{m_game, m_includes.GetDepth() > 0, nullptr};
-    FindScenarioItem(L"vermajor")->read(context, document);
-    CheckIncludes(document);
+    FindScenarioItem(L"vermajor")->read(context, items);
+    CheckIncludes(items);
     for (const RV3XMLElement* child : document.GetChildren())
         if (const RV3XMLTree* element = child->AsTree()) CheckElement(*element);
 }
 
 // A refusal inside an included document names the file it is in.
-void KVScenarioCheck::CheckIncludes(const RV3XMLTree& document) {
-    for (RV3XMLChildIterator it(L"include", document); !it.AtEnd(); it.Next()) {
+void KVScenarioCheck::CheckIncludes(const RV3XMLChildIndex& document) {
+    for (const RV3XMLTree* include : document.Named(L"include")) {
         std::wstring file;
-        MakeBoundSerializer(&file).ReadAttributeNotify(L"file", *it.Current().AsTree());
+        MakeBoundSerializer(&file).ReadAttributeNotify(L"file", *include);
         KVScenarioIncludes::Scope included(m_includes, file);
         try {
             CheckDocument(included.Tree());

@@ -20,6 +20,7 @@
 
 class KVGame;
 class KVScenarioIncludes;
+class RV3XMLChildIndex;
 class RV3XMLTree;
 
 class KVScenarioCheck {
@@ -52,7 +53,7 @@ private:
     // A value that is a number, or a list of them, none of them infinite or
     // NaN; the message log and the scripts hold text and are left alone.
     static void CheckNumbers(const RV3XMLTree& document);
-    void CheckIncludes(const RV3XMLTree& document);
+    void CheckIncludes(const RV3XMLChildIndex& document);
     void CheckElement(const RV3XMLTree& element);
     void CheckRegion(const RV3XMLTree& element) const;
     void CheckCity(const RV3XMLTree& element) const;

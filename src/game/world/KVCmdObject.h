@@ -641,8 +641,12 @@ private:
     RV3PtrListIterTypes::tracked_iterator<KVTagBase> m_tag;
     std::unique_ptr<KVPathMesh>                 m_rangeRingMesh;
     RV3PtrList<CmdObjectCallbackInfo>           m_callbacks;
+    // What the area and supply steps ask of every object near them, its side
+    // and whether it is held inside another, in one cache line.
     int32_t                                     m_faction       = 0;
     int32_t                                     m_captorFaction = -1;
+    Ref                                         m_container;
+    uint64_t                                    m_buffMask = 0;
     std::unique_ptr<KVEntityCommand>            m_pendingCommand;
     std::list<std::unique_ptr<KVEntityCommand>> m_queuedCommands;
     std::unique_ptr<KVEntityCommand>            m_runningCommand;
@@ -654,9 +658,7 @@ private:
     std::array<float, 2>                        m_cargo{};
     std::map<uint32_t, AttackerRecord>          m_attackers;
     std::map<uint32_t, BaseRecord>              m_bases;
-    Ref                                         m_container;
     std::list<Ref>                              m_contents;
-    uint64_t                                    m_buffMask = 0;
     std::map<int64_t, std::unique_ptr<KVEntityBuff>> m_buffs;
     std::array<uint32_t, 3>                     m_contentCounts{};
     KVQuestSubTask*                             m_cargoWatcher = nullptr;  // not owned

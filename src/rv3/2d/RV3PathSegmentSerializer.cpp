@@ -205,3 +205,9 @@ bool RV3BoundSerializer<std::unique_ptr<RV3PathSegment>>::ReadElement(const std:
     }
     return read;
 }
+
+bool RV3BoundSerializer<std::unique_ptr<RV3PathSegment>>::ReadElements(std::span<const RV3XMLTree* const> elements) {
+    m_value->reset();
+    for (const RV3XMLTree* element : elements) ReadXML(*element);
+    return !elements.empty();
+}

@@ -25,6 +25,7 @@
 // "arc" read as their kinds.
 
 #include <memory>
+#include <span>
 #include <string>
 
 #include "rv3/2d/RV3ArcSegment.h"
@@ -93,6 +94,8 @@ public:
     // Releases the chain held, then reads every child element of that name
     // in turn (the last one stays); true when one was found.
     bool ReadElement(const std::wstring& name, const RV3XMLTree& parent) override;
+    // The same over elements gathered by name.
+    bool ReadElements(std::span<const RV3XMLTree* const> elements) override;
 
     // The most segments a chain read from XML may have.
     static constexpr size_t kMaxSegments = 20000;

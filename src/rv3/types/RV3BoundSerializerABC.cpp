@@ -52,6 +52,12 @@ bool RV3BoundSerializerABC::ReadElementNotify(const std::wstring& name, const RV
     return read;
 }
 
+bool RV3BoundSerializerABC::ReadElementsNotify(std::span<const RV3XMLTree* const> elements) {
+    const bool read = ReadElements(elements);
+    if (read) AfterRead();
+    return read;
+}
+
 void RV3BoundSerializerABC::WriteParamNotify(std::wstring& line) {
     BeforeWrite();
     WriteParam(line);

@@ -14,6 +14,7 @@
 // BeforeWrite before a write, AfterRead after a read that succeeded.
 
 #include <memory>
+#include <span>
 #include <string>
 
 #include "rv3/types/RV3PropertySerializerABC.h"
@@ -45,6 +46,10 @@ public:
     virtual void WriteElement(const std::wstring& name, RV3XMLTree& parent) = 0;
     // Reads every child element name in order; true when a value was set.
     virtual bool ReadElement(const std::wstring& name, const RV3XMLTree& parent) = 0;
+    // Reads these elements in order, as ReadElement reads the children of one
+    // name, for a reader that gathered a document's children by name once
+    // (RV3XMLChildIndex); true when a value was set.
+    virtual bool ReadElements(std::span<const RV3XMLTree* const> elements) = 0;
     // Appends a space and the value as one escaped parameter.
     virtual void WriteParam(std::wstring& line) = 0;
     // Reads the parameter under the cursor.
@@ -63,6 +68,7 @@ public:
     bool ReadAttributeNotify(const std::wstring& name, const RV3XMLTree& tree);
     void WriteElementNotify(const std::wstring& name, RV3XMLTree& parent);
     bool ReadElementNotify(const std::wstring& name, const RV3XMLTree& parent);
+    bool ReadElementsNotify(std::span<const RV3XMLTree* const> elements);
     void WriteParamNotify(std::wstring& line);
     void ReadParamNotify(RV3ParamList& params);
     void WriteNamedParamNotify(const std::wstring& name, std::wstring& line);

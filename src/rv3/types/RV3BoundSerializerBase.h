@@ -16,6 +16,7 @@
 // them.
 
 #include <memory>
+#include <span>
 #include <string>
 
 #include "rv3/types/RV3BoundSerializerABC.h"
@@ -88,6 +89,15 @@ public:
         for (const RV3XMLElement* child : parent.GetChildren()) {
             const RV3XMLTree* element = child->AsTree();
             if (!element || element->GetName() != name) continue;
+            RV3ElementTrail::Within(*element, [&] { ReadXML(*element); });
+            read = true;
+        }
+        return read;
+    }
+
+    bool ReadElements(std::span<const RV3XMLTree* const> elements) override {
+        bool read = TakeDefault();
+        for (const RV3XMLTree* element : elements) {
             RV3ElementTrail::Within(*element, [&] { ReadXML(*element); });
             read = true;
         }

@@ -22,6 +22,7 @@
 #include <concepts>
 #include <cstddef>
 #include <memory>
+#include <span>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -106,6 +107,12 @@ public:
             found = true;
         }
         return found;
+    }
+
+    bool ReadElements(std::span<const RV3XMLTree* const> elements) override {
+        Items().clear();
+        for (const RV3XMLTree* child : elements) RV3ElementTrail::Within(*child, [&] { ReadItem(*child); });
+        return !elements.empty();
     }
 
     // Every item's parameters in order.

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -116,6 +117,14 @@ public:
             read = true;
         }
         return read;
+    }
+
+    bool ReadElements(std::span<const RV3XMLTree* const> elements) override {
+        M& map = Map();
+        map.clear();
+        for (const RV3XMLTree* child : elements)
+            RV3ElementTrail::Within(*child, [&] { ReadEntry(map, child->GetName(), *child); });
+        return !elements.empty();
     }
 
 private:

@@ -47,7 +47,7 @@ struct RecordingCamera : KVGameCamera {
     float GetZoom() const override { return 123.0f; }
     float GetAngle() const override { return 0.0f; }
     void WriteRow(const wchar_t*, RV3XMLTree&) override {}
-    void ReadRow(const wchar_t*, const RV3XMLTree&) override {}
+    void ReadRow(const wchar_t*, const RV3XMLChildIndex&) override {}
     std::vector<RV3Vector> moves;
     std::vector<float>     zooms;
 };

@@ -51,7 +51,7 @@ struct RecordingCamera : KVGameCamera {
     float GetZoom() const override { return 50.0f; }
     float GetAngle() const override { return 0.0f; }
     void WriteRow(const wchar_t*, RV3XMLTree&) override {}
-    void ReadRow(const wchar_t*, const RV3XMLTree&) override {}
+    void ReadRow(const wchar_t*, const RV3XMLChildIndex&) override {}
     std::vector<RV3Vector> moves;
 };
 

@@ -19,7 +19,7 @@ struct ZoomedCamera : KVGameCamera {
     float GetZoom() const override { return 300.0f; }
     float GetAngle() const override { return 0.0f; }
     void WriteRow(const wchar_t*, RV3XMLTree&) override {}
-    void ReadRow(const wchar_t*, const RV3XMLTree&) override {}
+    void ReadRow(const wchar_t*, const RV3XMLChildIndex&) override {}
 };
 
 struct ListedAlerts : KVAlertManager {

@@ -28,7 +28,7 @@ struct FixedZoom : KVGameCamera {
     float GetZoom() const override { return 100.0f; }
     float GetAngle() const override { return 0.0f; }
     void WriteRow(const wchar_t*, RV3XMLTree&) override {}
-    void ReadRow(const wchar_t*, const RV3XMLTree&) override {}
+    void ReadRow(const wchar_t*, const RV3XMLChildIndex&) override {}
 };
 
 // The camera 20 above the map point (20, 20), looking straight down with a

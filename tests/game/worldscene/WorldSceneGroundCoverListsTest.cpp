@@ -34,7 +34,7 @@ struct CoverCameraZoom : KVGameCamera {
     float GetZoom() const override { return 100.0f; }
     float GetAngle() const override { return 0.0f; }
     void WriteRow(const wchar_t*, RV3XMLTree&) override {}
-    void ReadRow(const wchar_t*, const RV3XMLTree&) override {}
+    void ReadRow(const wchar_t*, const RV3XMLChildIndex&) override {}
 };
 
 // A data folder whose ground-cover table holds `count` types.
