@@ -30,12 +30,6 @@ const std::string& KVEntityFaction::GetArticleKey() const {
     return article != 0 ? GetLanguage(kLanguageKV).GetName(article) : kNone;
 }
 
-KVAIGoal* KVEntityFaction::FindGoalByType(int32_t type) {
-    for (KVAIGoal& goal : m_goals)
-        if (goal.GetGoalType() == type) return &goal;
-    return nullptr;
-}
-
 void KVEntityFaction::AddBrigade(const BrigadeRef& brigade) {
     if (brigade.IsValid()) m_brigades[brigade->GetID()] = brigade;
 }

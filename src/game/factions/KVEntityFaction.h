@@ -18,13 +18,13 @@
 #include <unordered_map>
 #include <vector>
 
-#include "game/ai/KVAIGoal.h"
 #include "game/factions/KVEntityFactionRelation.h"
 #include "game/factions/KVEntityFactionType.h"
 #include "game/world/KVCmdObject.h"
 #include "rv3/core/RV3PtrList.h"
 #include "rv3/entities/RV3EntityBase.h"
 
+class KVAIGoal;
 class KVBrigade;
 class KVBrigadeType;
 class KVCity;
@@ -127,7 +127,9 @@ public:
     virtual std::array<float, 2> GetBannerOffset() const { return {0.0f, 0.0f}; }
     // The faction's AI goals, which it owns; deleting the list deletes them.
     RV3PtrList<KVAIGoal>& GetGoals() { return m_goals; }
-    // The first goal of that goal id, or null.
+    // The first goal of that goal id, or null. It reads the goals, so the AI
+    // defines it (ai/KVEntityFactionGoals.cpp): the faction holds its goals
+    // without knowing their type, and nothing below the AI asks for one.
     KVAIGoal* FindGoalByType(int32_t type);
     // The brigade joins the faction's brigade map under its ID.
     void AddBrigade(const BrigadeRef& brigade);

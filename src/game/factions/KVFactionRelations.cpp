@@ -2,8 +2,8 @@
 #include <cstdint>
 
 #include "game/factions/KVEntityFaction.h"
+#include "game/factions/KVFactionRelationWatcher.h"
 #include "game/factions/KVFactionTable.h"
-#include "game/quests/KVQuestManager.h"
 #include "rv3/core/RV3Base.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3StringUtils.h"

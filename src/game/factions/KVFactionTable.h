@@ -22,7 +22,7 @@
 #include "rv3/core/RV3PtrList.h"
 #include "rv3/types/RV3XMLChildIndex.h"
 
-class KVQuestManager;
+class KVFactionRelationWatcher;
 class KVTradeRoute;
 class KVWorldContext;
 class RV3App;
@@ -41,7 +41,7 @@ public:
     ~KVFactionTable();
 
     // The quest system that hears of relation changes (not owned); null for none.
-    void SetQuestManager(KVQuestManager* quests) { m_quests = quests; }
+    void SetQuestManager(KVFactionRelationWatcher* quests) { m_quests = quests; }
     // Deletes every faction and relation.
     void Clear();
     // Whether the scenario lets factions ally.
@@ -133,7 +133,7 @@ private:
     KVWorldContext&            m_world;
     RV3App*                    m_app;  // not owned; may be null
     RV3PtrList<KVTradeRoute>&  m_tradeRoutes;
-    KVQuestManager*            m_quests = nullptr;
+    KVFactionRelationWatcher*  m_quests = nullptr;
     int32_t                    m_playerFaction = 1;
     bool                       m_allowAlliances = true;
     std::vector<KVEntityFaction*> m_factions;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "game/factions/KVEntityFaction.h"
+#include "game/factions/KVFactionRelationWatcher.h"
 #include "game/quests/KVQuestObjective.h"
 #include "rv3/core/RV3PtrList.h"
 
@@ -19,7 +20,7 @@ class KVQuestObjective;
 class KVQuestTask;
 class RV3XMLTree;
 
-class KVQuestManager {
+class KVQuestManager : public KVFactionRelationWatcher {
 public:
     // What the quest log remembers between its openings while a game runs:
     // the selected objective (null: none), its selected task (null: the
@@ -37,7 +38,7 @@ public:
     KVQuestManager();
     KVQuestManager(const KVQuestManager&) = delete;
     KVQuestManager& operator=(const KVQuestManager&) = delete;
-    virtual ~KVQuestManager();
+    ~KVQuestManager() override;
 
     // The objective list of the quest log and the encyclopedia; the caller owns it.
     virtual std::unique_ptr<RV3XMLTree> BuildQuestLog() = 0;
@@ -50,7 +51,7 @@ public:
     virtual void PostDiscoveredMessage(KVQuestObjective& objective, KVQuestTask* task) = 0;
     // Hands a relation whose status was just set to every active subtask that
     // waits for a relation to be made, in the order the manager keeps them.
-    virtual void NotifyCreateRelationSubTasks(KVEntityFaction::FactionRelation& relation) = 0;
+    void NotifyCreateRelationSubTasks(KVEntityFaction::FactionRelation& relation) override = 0;
 
     // Resolves "objective" or "objective.task", split at the last full stop:
     // objective and task are set (task null when the name has no task part).
