@@ -396,7 +396,7 @@ void KVEntityWorldScene::AfterScripts(const KVFrameStep& step) {
     if (strategyBlend > 0.0f) UpdateStrategyMapPlanes();
     if (shadowPlane) shadowPlane->Think(dt);
     if (RV3TerrainEngine* terrain = m_game->GetTerrain())
-        terrain->seasonPosition = KVSeasonPosition(time.GetDay(), KVSession::g_daysInYear);
+        terrain->seasonPosition = KVSeasonPosition(time.GetDay(), m_game->GetTuning().daysInYear);
 }
 
 void KVEntityWorldScene::AfterPaths(const KVFrameStep& step) {

@@ -8,9 +8,8 @@
 // It keeps no public data: what an area owns goes to a class of that area
 // which the game composes (the selection, the faction table, the region
 // index), and the globals table's values are read into two records, KVTuning
-// (the constants, keyed by kConstantKeys in KVGameGlobals.cpp) and Globals
-// (entity names, selection distances, AI levels); the start-up constants of
-// KVSession (world/KVSessionConstants.h) are a third home for now.
+// (the start-up values and the constants, keyed by kConstantKeys in
+// KVGameGlobals.cpp) and Globals (entity names, selection distances, AI levels).
 
 #include <array>
 #include <cstdint>
@@ -254,6 +253,9 @@ public:
 
     const KVTuning& GetTuning() const override { return m_tuning; }
     void SetTuning(const KVTuning& tuning) { m_tuning = tuning; }
+    // The tuning to change in place, for the table loads and for tools and
+    // tests that set one value.
+    KVTuning& EditTuning() { return m_tuning; }
     // The program the session runs in; null for a game of a plain application.
     KVSessionHost* GetHost() const;
     // The services below are owned elsewhere and may be absent (headless runs).
@@ -289,8 +291,8 @@ public:
     void CreateTradeRoute(uint32_t startNodeId, uint32_t endNodeId, std::list<KVPathSearch*> wayPoints,
                           int32_t flag) override;
 
-    // Reads the tuning table "resources\data\globals.xnt" into the game and
-    // the session's process-wide values (KVSessionConstants.h): 1 when read;
+    // Reads the tuning table "resources\data\globals.xnt" into the game's
+    // tuning and globals: 1 when read;
     // 0, with a console line, when the file is missing or its root is not
     // "globals", leaving every value as it was. Errors in its content raise.
     int LoadGlobals();
