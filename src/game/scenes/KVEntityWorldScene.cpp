@@ -463,10 +463,7 @@ void KVEntityWorldScene::OnLostDevice() {
     if (RV3TerrainEngine* terrain = m_game->GetTerrain()) terrain->ReleasePatchBuffers();
     for (const auto& cover : m_game->GetGroundCoverTypes())
         if (cover) cover->ReleaseGraphics();
-    m_game->GetTerrainProps().Reset();
-    m_game->GetCities().Reset();
-    m_game->GetBuildings().Reset();
-    m_game->GetCargoPileIndex().Reset();
+    m_game->ResetObjectViews();
 }
 
 void KVEntityWorldScene::OnResetDevice() {

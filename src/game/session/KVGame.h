@@ -206,7 +206,17 @@ public:
     KVTipManager& GetTipManager() { return m_tipManager; }
     KVPressurePlateManager& GetPressurePlateManager() override { return m_pressurePlates; }
     // The group of a slot, 0 to 9.
+    const SelectGroup& GetSelectGroup(uint32_t slot) const { return m_selectGroups.at(slot); }
+    // The same to change in place, for the session's tests and tools; the
+    // interface changes a group through the operations below.
     SelectGroup& GetSelectGroup(uint32_t slot) { return m_selectGroups.at(slot); }
+    // Makes the group of the slot those objects, in their order.
+    void AssignSelectGroup(uint32_t slot, const std::list<CmdObjectRef>& members);
+    // Drops from the group of the slot every member that is gone or no
+    // longer of the faction, keeping the others in their order.
+    void PruneSelectGroup(uint32_t slot, int32_t faction);
+    // Records what the select bar last found of the group of the slot.
+    void MarkSelectGroup(uint32_t slot, bool alert, bool allSelected);
 
     // Spreads brigade updates over frames and time; its bins are defined
     // when the game starts up.
@@ -399,6 +409,16 @@ public:
     void SetCityMaker(CityMaker maker) { m_cityMaker = std::move(maker); }
     const CityMaker& GetCityMaker() const { return m_cityMaker; }
     KVObjectIndex<KVEntityCargoPile>&        GetCargoPileIndex() { return m_cargoPileIndex; }
+    // The frame's view of the object indexes the world scene draws from: the
+    // cities at cityMode inside the rectangle and cityPlanes; the buildings,
+    // cargo piles and terrain props at objectMode inside it and objectPlanes
+    // (four planes each); then the cities, buildings and props near enough
+    // for their detail, inside nearRect.
+    void UpdateObjectViews(int cityMode, int objectMode, const RV3VRect& rect, const RV3Vector3D* cityPlanes,
+                           const RV3Vector3D* objectPlanes, const RV3VRect& nearRect);
+    // Forgets what the object indexes held in view, so that the next frame
+    // finds every object afresh (after the device's buffers were lost).
+    void ResetObjectViews();
     // The camera controller; null until the camera is made.
     KVGameCamera* GetCameraLogic() const { return m_camera.get(); }
     void SetCameraLogic(std::unique_ptr<KVGameCamera> camera);
