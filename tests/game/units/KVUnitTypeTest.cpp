@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "UnitTypeFixture.h"
-#include "game/world/KVSessionConstants.h"
+#include "game/world/KVTuning.h"
 #include "rv3/3d/mesh/RV3EntityMeshType.h"
 #include "rv3/3d/mesh/RV3EntitySkeletonType.h"
 #include "rv3/3d/shader/RV3Shader.h"
