@@ -35,7 +35,7 @@
 #include "game/cities/KVEntityFarm.h"
 #include "game/cities/KVEntityShrine.h"
 #include "game/units/KVEntityBuff.h"
-#include "game/world/KVSessionConstants.h"
+#include "game/world/KVTuning.h"
 #include "game/nav/KVPathRegion.h"
 #include "game/world/CmdObjectTestKinds.h"
 #include "rv3/entities/RV3ConfigNode.h"
@@ -92,7 +92,6 @@ public:
         : grid(scale == 4 ? kGrid * 2 : kGrid), buildings(kBuildings * scale), farmCount(kFarms * scale),
           shrineCount(kShrines * scale), brigadeCount(kBrigades * scale) {
         for (uint32_t i = 0; i < grid * grid; ++i) regions.push_back(std::make_unique<KVPathRegion>(nullptr, int32_t(i) + 1));
-        KVSession::g_daysInYear = 360.0f;
         KVTuning tuning;
         tuning.winterFarmRate = tuning.springFarmRate = tuning.summerFarmRate = tuning.fallFarmRate = 1.0f;
         tuning.farmCapacity = 1.0e9f;

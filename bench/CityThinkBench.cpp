@@ -35,7 +35,7 @@
 #include "game/units/UnitBattlefield.h"
 #include "game/world/KVEntityDustParticles.h"
 #include "rv3/entities/RV3EntityTypePrototype.h"
-#include "game/world/KVSessionConstants.h"
+#include "game/world/KVTuning.h"
 #include "platform/CrtRand.h"
 #include "rv3/core/RV3Profiler.h"
 
@@ -234,7 +234,7 @@ void BM_Arithmetic(benchmark::State& state) {
     std::vector<CityRecord> cities(200);
     for (std::size_t i = 0; i < cities.size(); ++i)
         cities[i] = {5000.0f, 20.0f + static_cast<float>(i % 7), 10.0f, 20.0f, 40.0f, 0.0f, 0.0f};
-    const float days = kFrameMs / KVSession::g_msecInDay;
+    const float days = kFrameMs / KVTuning().msecInDay;
     for (auto _ : state) {
         for (CityRecord& c : cities) {
             const float capacity = std::max(50.0f, std::ceil(c.garrison * 2.0f / 50.0f) * 50.0f);

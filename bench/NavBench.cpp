@@ -46,7 +46,7 @@
 #include "game/nav/KVTriangulation.h"
 #include "game/nav/map/NavBuilder.h"
 #include "game/nav/map/NavTestMover.h"
-#include "game/world/KVSessionConstants.h"
+#include "game/world/KVTuning.h"
 #include "rv3/2d/RV3PathSegment.h"
 #include "rv3/2d/RV3VectorOps.h"
 #include "rv3/app/RV3App.h"
@@ -575,7 +575,7 @@ void BM_MoveMobile(benchmark::State& state) {
     uint64_t arrivals = 0, failures = 0, searching = 0;
     const auto frame = [&] {
         for (auto& mover : movers) mover->StampTime();
-        game.StepWorld(KVFrameStep::ClockOnly(kFrameDays * KVSession::g_msecInDay));
+        game.StepWorld(KVFrameStep::ClockOnly(kFrameDays * game.GetTuning().msecInDay));
         world.map.graph->Think(16.0f);
         for (std::size_t k = 0; k < movers.size(); ++k) {
             TestMover& mover = *movers[k];

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "game/units/UnitBattlefield.h"
-#include "game/world/KVSessionConstants.h"
+#include "game/world/KVTuning.h"
 #include "platform/CrtRand.h"
 #include "rv3/core/RV3Profiler.h"
 
@@ -197,7 +197,7 @@ void BM_SoaMove(benchmark::State& state) {
         dx.push_back(0.0f);
         dy.push_back(1.0f);
     }
-    const float step = 6.0f * kFrameMs / KVSession::g_msecInDay;
+    const float step = 6.0f * kFrameMs / KVTuning().msecInDay;
     for (auto _ : state) {
         for (size_t i = 0; i < x.size(); ++i) {
             x[i] += dx[i] * step;

@@ -137,7 +137,7 @@ void GroundOrders(const Selection& s, const RV3Vector& point, KVContextWheelSlot
         Fill(slots, {{0, "move", FirstOf({If(!(f & kLand), Cmd::kErrTerrainblocked), s[Codes::landMove], locked})}});
     } else if ((f & kLand) && (f & kWater)) {
         Fill(slots, {{0, "movebeach", FirstOf({s[Codes::waterMove], locked})}});
-    } else if ((f & kRough) || ((f & kWater) && YearQuarterRamp(s.world.GetGameDay()) > 0.0f)) {
+    } else if ((f & kRough) || ((f & kWater) && YearQuarterRamp(s.world.GetGameDay(), s.world.GetTuning().daysInYear) > 0.0f)) {
         Fill(slots, {{0, "moveroughwater", FirstOf({s[Codes::waterMove], locked})}});
     } else {
         Fill(slots, {{0, "move", FirstOf({s[Codes::waterMove], If(!(f & kWater), Cmd::kErrTerrainblocked), locked})}});

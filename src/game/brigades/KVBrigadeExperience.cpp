@@ -7,7 +7,7 @@
 
 #include "game/KVLanguageModule.h"
 #include "game/brigades/KVBrigade.h"
-#include "game/world/KVSessionConstants.h"
+#include "game/world/KVTuning.h"
 #include "game/world/KVTuning.h"
 #include "game/world/KVWorldContext.h"
 #include "game/world/KVWorldEvents.h"
@@ -48,7 +48,7 @@ std::wstring XpEscapedMarkup(const std::wstring& text) {
 
 void KVBrigade::AddXP(float amount) {
     KVWorldContext* world = GetWorld();
-    const std::vector<float>& thresholds = KVSession::g_xpLevels;
+    const std::vector<float>& thresholds = KVTuning::Of(world).xpLevels;
     if (m_level < 0 || static_cast<size_t>(m_level) >= thresholds.size()) return;
     if (!world || GetFactionIndex() != world->GetPlayerFactionIndex()) return;
 

@@ -155,7 +155,7 @@ bool KVBrigade::IsReadyToCollapse() const {
         if (IsSelected() || view == 1 || view == 2 || GetProgressTag().Get()) return false;
     }
     if (GetRunningCommand() || dynamic_cast<const KVBrigade*>(container)) return false;
-    if (IsOfSubclass(Subclass::Trireme) && YearQuarterRamp(today) != 0.0f) return false;
+    if (IsOfSubclass(Subclass::Trireme) && YearQuarterRamp(today, KVTuning::Of(world).daysInYear) != 0.0f) return false;
     if (m_unitCount == 1) {
         const KVEntityUnit* unit = m_units.empty() ? nullptr : m_units.front().unit.Get();
         if (!unit || unit->health < GetUnitHitpoints()) return false;

@@ -11,7 +11,7 @@
 #include "game/map/KVMapRegion.h"
 #include "game/nav/KVPathRegion.h"
 #include "game/units/KVEntityBuff.h"
-#include "game/world/KVSessionConstants.h"
+#include "game/world/KVTuning.h"
 #include "game/world/KVWorldContext.h"
 #include "game/world/KVWorldEvents.h"
 #include "game/world/KVWorldPatch.h"
@@ -207,13 +207,13 @@ float KVBrigade::GetRegionPenalty() const {
     if (flags & KVPathRegion::kRestricted) return 1.0f;
     if (flags & KVPathRegion::kWater) {
         const KVWorldContext* world = GetWorld();
-        return world ? YearQuarterRamp(world->GetGameDay()) : 0.0f;
+        return world ? YearQuarterRamp(world->GetGameDay(), world->GetTuning().daysInYear) : 0.0f;
     }
     return 0.0f;
 }
 
 float KVBrigade::GetLevelProgress() const {
-    const std::vector<float>& thresholds = KVSession::g_xpLevels;
+    const std::vector<float>& thresholds = KVTuning::Of(GetWorld()).xpLevels;
     if (m_level < 0) return 0.0f;
     const auto level = static_cast<size_t>(m_level);
     // Past the last level nothing is left to gain; a step of no width is taken at once.
@@ -234,7 +234,7 @@ float XpLevelStart(const std::vector<float>& thresholds, size_t level) {
 }  // namespace
 
 float KVBrigade::GetXPInLevel() const {
-    const std::vector<float>& thresholds = KVSession::g_xpLevels;
+    const std::vector<float>& thresholds = KVTuning::Of(GetWorld()).xpLevels;
     if (m_level < 0 || thresholds.empty()) return 0.0f;
     const auto level = static_cast<size_t>(m_level);
     // Past the table the bar reads full rather than reading beyond it.
@@ -243,7 +243,7 @@ float KVBrigade::GetXPInLevel() const {
 }
 
 float KVBrigade::GetXPLevelSpan() const {
-    const std::vector<float>& thresholds = KVSession::g_xpLevels;
+    const std::vector<float>& thresholds = KVTuning::Of(GetWorld()).xpLevels;
     if (m_level < 0 || thresholds.empty()) return 0.0f;
     const size_t level = std::min(static_cast<size_t>(m_level), thresholds.size() - 1);
     return thresholds[level] - XpLevelStart(thresholds, level);
@@ -258,7 +258,7 @@ bool KVBrigade::CanUpgradeSkill(int32_t skill) const {
 int32_t KVBrigade::GetSkillUpgradeCost(int32_t skill) const {
     const auto level = static_cast<uint32_t>(GetSkillLevels().at(static_cast<size_t>(skill)));
     if (level >= 4u) return 0;
-    return KVSession::g_skillCosts.at(static_cast<size_t>(skill))[level];
+    return KVTuning::Of(GetWorld()).skillCosts.at(static_cast<size_t>(skill))[level];
 }
 
 void KVBrigade::SetSkillLevel(int32_t skill, int32_t level) {

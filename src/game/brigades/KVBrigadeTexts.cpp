@@ -213,7 +213,7 @@ RV3MacroString* KVBrigade::GetStatText(int32_t kind, int32_t row) {
         text.SetArgument(L"%MAXCARGO%", Unsigned(std::ceil(GetSupplyCapacity())));
         break;
     case kStatusExperience: {
-        const std::vector<float>& thresholds = KVSession::g_xpLevels;
+        const std::vector<float>& thresholds = KVTuning::Of(GetWorld()).xpLevels;
         if (!ServesCaptor() && !IsHeldByAlly() && m_level >= 0 && static_cast<std::size_t>(m_level) < thresholds.size()) {
             text.SetStringRef(kRowExperienceText, kTextModule);
             text.SetArgument(L"%XP%", static_cast<int32_t>(std::ceil(GetXPInLevel())));
@@ -432,7 +432,7 @@ RV3MacroString* KVBrigade::GetDetailsText(int32_t kind) {
     }
     case kStatusCargo: frame(kDetailsFrame, 5261, 5262); break;
     case kStatusExperience: {
-        const bool levelsLeft = m_level >= 0 && static_cast<std::size_t>(m_level) < KVSession::g_xpLevels.size();
+        const bool levelsLeft = m_level >= 0 && static_cast<std::size_t>(m_level) < KVTuning::Of(GetWorld()).xpLevels.size();
         frame(kDetailsFrame, 5357, levelsLeft ? 5358 : 5359);
         break;
     }

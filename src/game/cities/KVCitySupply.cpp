@@ -9,7 +9,7 @@
 #include "game/cities/KVEntityTurret.h"
 #include "game/factions/KVEntityFaction.h"
 #include "game/world/KVSelectionRefresh.h"
-#include "game/world/KVSessionConstants.h"
+#include "game/world/KVTuning.h"
 #include "game/world/KVWorldContext.h"
 
 namespace {
@@ -39,7 +39,7 @@ uint32_t KVCity::GetGarrisonCapacity() const {
 float KVCity::GetSupplyCapacity() const {
     const KVTuning& tuning = TuningOf(GetWorld());
     const float     g      = static_cast<float>(GetGarrisonCapacity());
-    const float     need   = g * tuning.unitSupplyConsumption * KVSession::g_daysInYear /
+    const float     need   = g * tuning.unitSupplyConsumption * tuning.daysInYear /
                        (tuning.citySupplyReduction + 1.0f) / 50.0f;
     return (std::floor(need) + 1.0f) * 50.0f;
 }

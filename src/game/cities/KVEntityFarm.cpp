@@ -11,7 +11,7 @@
 #include "game/units/KVEntityBuffType.h"
 #include "game/world/KVProgressInfo.h"
 #include "game/world/KVSelectionRefresh.h"
-#include "game/world/KVSessionConstants.h"
+#include "game/world/KVTuning.h"
 #include "game/world/KVTuning.h"
 #include "game/world/KVWorldContext.h"
 #include "rv3/app/RV3App.h"
@@ -76,7 +76,7 @@ bool LatePhase(const KVWorldContext* game) {
 
 float DayOfYear(const KVWorldContext* game) {
     const float day = game ? game->GetGameDay() : 0.0f;
-    return KVSession::g_daysInYear > 0.0f ? std::fmod(day, KVSession::g_daysInYear) : day;
+    return KVTuning::Of(game).daysInYear > 0.0f ? std::fmod(day, KVTuning::Of(game).daysInYear) : day;
 }
 
 bool FindFarmKey(RV3ConfigNode& node, const char* name) {
@@ -146,7 +146,7 @@ std::array<float, 4> KVEntityFarm::SeasonRates() const {
 
 float KVEntityFarm::GetFoodRate() const {
     if (m_activeBurnLevel > 0.0f) return 0.0f;
-    const float quarter = DayOfYear(GetWorld()) / (0.25f * KVSession::g_daysInYear);
+    const float quarter = DayOfYear(GetWorld()) / (0.25f * KVTuning::Of(GetWorld()).daysInYear);
     const std::size_t season = quarter < 1.0f ? 0 : quarter < 2.0f ? 1 : quarter < 3.0f ? 2 : 3;
     return (1.0f - m_burnLevel) * SeasonRates()[season];
 }
@@ -217,8 +217,8 @@ void KVEntityFarm::UpdateCrops() {
     const float f = n == 0 ? 0.0f : std::fmod(b, 1.0f / static_cast<float>(n)) * static_cast<float>(n);
 
     const float d = DayOfYear(GetWorld());
-    const float ripe = KVSession::g_milkRipeDate;
-    const float planted = KVSession::g_plantingDate;
+    const float ripe = KVTuning::Of(GetWorld()).milkRipeDate;
+    const float planted = KVTuning::Of(GetWorld()).plantingDate;
     const float growth = d >= ripe ? 1.0f : std::max(0.0f, (d - planted) / (ripe - planted));
 
     for (std::size_t i = 0; i < n; ++i) {

@@ -12,7 +12,7 @@
 #include "game/routes/KVTradeRoute.h"
 #include "game/units/KVEntityBuff.h"
 #include "game/world/KVSelectionRefresh.h"
-#include "game/world/KVSessionConstants.h"
+#include "game/world/KVTuning.h"
 #include "game/world/KVTuning.h"
 #include "game/world/KVWorldContext.h"
 #include "game/world/KVWorldEvents.h"
@@ -260,7 +260,7 @@ uint32_t KVEntityFort::GetMaxGarrison() const {
 float KVEntityFort::GetSupplyCapacity() const {
     const KVWorldContext* world = GetWorld();
     if (!world) return kYearOfFoodStep;
-    const float need = KVSession::g_daysInYear * world->GetTuning().unitSupplyConsumption * static_cast<float>(GetMaxGarrison());
+    const float need = world->GetTuning().daysInYear * world->GetTuning().unitSupplyConsumption * static_cast<float>(GetMaxGarrison());
     return kYearOfFoodStep * (std::floor(need / kYearOfFoodStep) + 1.0f);
 }
 

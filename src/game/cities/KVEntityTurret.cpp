@@ -15,7 +15,7 @@
 #include "game/units/KVEntityUnitType.h"
 #include "game/units/KVUnitAction.h"
 #include "game/world/KVCmdObject.h"
-#include "game/world/KVSessionConstants.h"
+#include "game/world/KVTuning.h"
 #include "game/world/KVWorldContext.h"
 #include "game/world/KVWorldPatch.h"
 #include "platform/CrtRand.h"
@@ -188,7 +188,7 @@ void KVEntityTurret::CreateMeshes(RV3Shader* shader) {
 void KVEntityTurret::Think(float dt) {
     if (dirty && shown) UpdateMatrices();
     if (shown) {
-        const float ms = KVSession::g_msecInDay * dt;
+        const float ms = KVTuning::Of(GetWorld()).msecInDay * dt;
         if (skeleton) skeleton->Think(ms);
         for (auto* pair : {&baseMeshes, &bowMeshes})
             for (const auto& mesh : *pair)

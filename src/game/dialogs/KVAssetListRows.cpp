@@ -244,7 +244,7 @@ TroopRow CollectTroop(KVGame& game, KVBrigade& brigade) {
             row.skillLevel[skill] = levels[skill] + 1;
             row.canUpgrade[skill] =
                 levels[skill] <= 3 && levels[skill] >= 0 &&
-                brigade.GetSkillPoints() >= KVSession::g_skillCosts[skill][static_cast<size_t>(levels[skill])];
+                brigade.GetSkillPoints() >= game.GetTuning().skillCosts[skill][static_cast<size_t>(levels[skill])];
         }
     }
     row.consumption = brigade.GetUnitSupplyConsumption(255) * static_cast<float>(brigade.GetUnitCount());

@@ -96,6 +96,9 @@ bool NeedsAttention(KVCmdObject& object) {
     return false;
 }
 
+// The groups as the bar reads them; it changes them only through the game's operations.
+const KVGame::SelectGroup& GroupOf(const KVGame& game, uint32_t slot) { return game.GetSelectGroup(slot); }
+
 }  // namespace selectbar
 
 KVSelectBar::KVSelectBar(KVEntityGameScene* scene) : scene(scene) {}
@@ -125,7 +128,7 @@ void KVSelectBar::Init() {
     if (!iconGroup) RV3_THROW(RV3Exception, std::string("Select icons sprite group is missing."), "KVSelectBar");
     KVGame* game = Game();
     for (uint32_t group = 0; group < kGroupCount; ++group) {
-        if (game) game->GetSelectGroup(group).alert = false;
+        if (game) game->MarkSelectGroup(group, false, selectbar::GroupOf(*game, group).allSelected);
         MakeButton(*items, group);
         RegisterKeys(group);
     }
@@ -197,7 +200,7 @@ void KVSelectBar::DrawIcons() {
     iconGroup->ClearSprites();
     const uint32_t selected = static_cast<uint32_t>(game->GetSelection().GetEntries().size());
     for (uint32_t group = 0; group < kGroupCount; ++group) {
-        const KVGame::SelectGroup& record = game->GetSelectGroup(group);
+        const KVGame::SelectGroup& record = selectbar::GroupOf(*game, group);
         if (record.allSelected) {
             const bool exact = record.members.size() == selected;
             const float shade = exact ? 1.0f : 0.75f, alpha = exact ? 1.0f : 0.5f;
@@ -218,7 +221,7 @@ void KVSelectBar::DrawIcons() {
 void KVSelectBar::Select(int32_t group, bool add, bool jump) {
     KVGame* game = Game();
     if (!game || group < 0 || group >= static_cast<int32_t>(kGroupCount)) return;
-    KVGame::SelectGroup& record = game->GetSelectGroup(static_cast<uint32_t>(group));
+    const KVGame::SelectGroup& record = selectbar::GroupOf(*game, static_cast<uint32_t>(group));
     if (!record.members.empty())
         game->GetSelection().SetSelection(record.members, add, false);
     else
@@ -237,7 +240,7 @@ void KVSelectBar::AssignGroup(int32_t group) {
     KVGame* game = Game();
     if (!game || group < 0 || group >= static_cast<int32_t>(kGroupCount)) return;
     const std::list<KVGame::CmdObjectRef>& selection = game->GetSelection().GetEntries();
-    game->GetSelectGroup(static_cast<uint32_t>(group)).members.assign(selection.begin(), selection.end());
+    game->AssignSelectGroup(static_cast<uint32_t>(group), selection);
     UpdateGroup(group);
     PlayClick();
 }
@@ -247,17 +250,14 @@ void KVSelectBar::AssignGroup(int32_t group) {
 void KVSelectBar::UpdateGroup(int32_t group) {
     KVGame* game = Game();
     if (!game || group < 0 || group >= static_cast<int32_t>(kGroupCount)) return;
-    KVGame::SelectGroup& record = game->GetSelectGroup(static_cast<uint32_t>(group));
-    const int32_t player = game->GetPlayerFactionIndex();
-    record.alert = false;
+    const auto slot = static_cast<uint32_t>(group);
+    game->PruneSelectGroup(slot, game->GetPlayerFactionIndex());
+    const KVGame::SelectGroup& record = selectbar::GroupOf(*game, slot);
+    bool alert = false;
     bool allSelected = true;
     uint32_t portrait = 0;
-    for (auto it = record.members.begin(); it != record.members.end();) {
-        if (!it->IsValid() || (*it)->GetFactionIndex() != player) {
-            it = record.members.erase(it);
-            continue;
-        }
-        KVCmdObject& member = **it;
+    for (const KVGame::CmdObjectRef& ref : record.members) {
+        KVCmdObject& member = *ref;
         allSelected = allSelected && member.IsSelected();
         if (!selectbar::IsDummyBrigade(member)) {
             const uint32_t own = member.GetPortraitIndex();
@@ -266,14 +266,12 @@ void KVSelectBar::UpdateGroup(int32_t group) {
             else if (own != portrait)
                 portrait = selectbar::kMixedPortrait;
         }
-        if (!record.alert) record.alert = selectbar::NeedsAttention(member);
-        ++it;
+        if (!alert) alert = selectbar::NeedsAttention(member);
     }
     allSelected = allSelected && !record.members.empty();
-    if (allSelected != record.allSelected) {
-        record.allSelected = allSelected;
-        DrawIcons();
-    }
+    const bool redraw = allSelected != record.allSelected;
+    game->MarkSelectGroup(slot, alert, allSelected);
+    if (redraw) DrawIcons();
     SetWindowVector(buttons[static_cast<uint32_t>(group)], "PortraitSlot",
                     static_cast<float>(portrait % selectbar::kPortraitColumns) * selectbar::kPortraitWidth,
                     static_cast<float>(portrait / selectbar::kPortraitColumns) * selectbar::kPortraitHeight,
@@ -286,7 +284,7 @@ void KVSelectBar::Think() {
     const double clock = game->GetGameTime().GetRealClock();
     for (uint32_t group = 0; group < kGroupCount; ++group) {
         if (static_cast<int32_t>(group) == updateIndex) UpdateGroup(updateIndex);
-        const KVGame::SelectGroup& record = game->GetSelectGroup(group);
+        const KVGame::SelectGroup& record = selectbar::GroupOf(*game, group);
         RV3EntityGUIButton* button = buttons[group];
         if (!button) continue;
         button->SetAlpha(record.members.empty() ? selectbar::kFadeEmpty : selectbar::kFadeFull);
@@ -331,7 +329,7 @@ KVTooltipText& KVSelectBar::GetTooltip(int32_t group) {
 
     tip.text.SetStringRef(selectbar::kTextTooltip, selectbar::kModule);
     tip.text.SetArgument(L"%NUM%", static_cast<int>((g + 1) % 10));
-    const KVGame::SelectGroup& record = game->GetSelectGroup(g);
+    const KVGame::SelectGroup& record = selectbar::GroupOf(*game, g);
     if (record.members.empty()) {
         tip.text.SetTextArgument(L"%UNITS%", -1, -1);
         keys(commandTexts[0], selectbar::kTextAssignKeys, L"QuickSelectAssign", selectbar::Key(g, L"Set"));

@@ -5,7 +5,7 @@
 
 #include "game/factions/KVEntityFaction.h"
 #include "game/world/KVNewsTexts.h"
-#include "game/world/KVSessionConstants.h"
+#include "game/world/KVTuning.h"
 #include "game/world/KVWorldContext.h"
 #include "game/world/KVWorldEvents.h"
 #include "rv3/core/RV3StringUtils.h"
@@ -25,7 +25,7 @@ KVTruceViolationNewsTag::KVTruceViolationNewsTag(int32_t otherFaction, RV3Entity
 
 int32_t KVTruceViolationNewsTag::SecondsLeft(float gameDay, float sinceDay) {
     return static_cast<int32_t>(
-        std::floor(std::max(0.0f, kWindowDays - (gameDay - sinceDay)) * KVSession::g_secondsPerGameDay));
+        std::floor(std::max(0.0f, kWindowDays - (gameDay - sinceDay)) * KVTuning::kSecondsPerGameDay));
 }
 
 void KVTruceViolationNewsTag::Update(float frameMs) {

@@ -396,7 +396,7 @@ void KVEntityWorldScene::AfterScripts(const KVFrameStep& step) {
     if (strategyBlend > 0.0f) UpdateStrategyMapPlanes();
     if (shadowPlane) shadowPlane->Think(dt);
     if (RV3TerrainEngine* terrain = m_game->GetTerrain())
-        terrain->seasonPosition = KVSeasonPosition(time.GetDay(), KVSession::g_daysInYear);
+        terrain->seasonPosition = KVSeasonPosition(time.GetDay(), m_game->GetTuning().daysInYear);
 }
 
 void KVEntityWorldScene::AfterPaths(const KVFrameStep& step) {
@@ -463,10 +463,7 @@ void KVEntityWorldScene::OnLostDevice() {
     if (RV3TerrainEngine* terrain = m_game->GetTerrain()) terrain->ReleasePatchBuffers();
     for (const auto& cover : m_game->GetGroundCoverTypes())
         if (cover) cover->ReleaseGraphics();
-    m_game->GetTerrainProps().Reset();
-    m_game->GetCities().Reset();
-    m_game->GetBuildings().Reset();
-    m_game->GetCargoPileIndex().Reset();
+    m_game->ResetObjectViews();
 }
 
 void KVEntityWorldScene::OnResetDevice() {

@@ -477,8 +477,9 @@ public:
     // The choice DrawWater makes over regions in order: nearest kept within
     // the vertex limit, farther ones dropped for a nearer newcomer.
     static std::vector<WaterPick> PickWaterRegions(const std::vector<WaterPick>& inOrder);
-    // The winter weight's complement the water shader reads ("WinterBlend").
-    static float WaterWinterBlend(float day);
+    // The winter weight's complement the water shader reads ("WinterBlend"),
+    // in a year of daysInYear days.
+    static float WaterWinterBlend(float day, float daysInYear);
     // The size factor of the buff icons at a zoom distance.
     static float BuffIconSizeFactor(float zoom, float strategyBlend);
 

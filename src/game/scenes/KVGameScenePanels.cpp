@@ -174,7 +174,7 @@ void KVEntityGameScene::UpdateSeasonText() {
     KVGame* game = GetGame();
     if (!game) return;
     const float day = game->GetGameTime().GetDay();
-    const float year = KVSession::g_daysInYear;
+    const float year = game->GetTuning().daysInYear;
     const float quarter = year * 0.25f;
     const float inYear = std::fmod(day, year);
     const int season = std::clamp(static_cast<int>(std::floor(inYear / quarter)), 0, 3);

@@ -702,7 +702,7 @@ void KVEntityWorldScene::DrawShadowMapLayer() {
     const CameraLogic* cameraLogic = GetCameraLogic();
     if (!CanDrawDebug() || !terrain || !cameraLogic) return;
     // The mask's bit of the current eighth of the year.
-    const float year = KVSession::g_daysInYear;
+    const float year = m_game->GetTuning().daysInYear;
     const double eighth = std::floor(std::fmod(m_game->GetGameDay(), year) / year * 8.0);
     if (!(eighth >= 0.0 && eighth < 8.0)) return;
     const uint32_t bit = 1u << static_cast<uint32_t>(eighth);

@@ -52,7 +52,7 @@ std::string KVEntityWorldScene::BuildDebugText() const {
     text.reserve(256);
     if (!m_game) return text;
     const KVGame& game = *m_game;
-    const float year = KVSession::g_daysInYear;
+    const float year = game.GetTuning().daysInYear;
     const float day = m_game->GetGameTime().GetDay();
     const float dayOfYear = year > 0.0f ? std::fmod(day, year) : 0.0f;
     const float multiplier = m_game->GetGameTime().GetTimeRate();

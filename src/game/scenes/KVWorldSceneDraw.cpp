@@ -536,7 +536,9 @@ std::vector<KVEntityWorldScene::WaterPick> KVEntityWorldScene::PickWaterRegions(
     return out;
 }
 
-float KVEntityWorldScene::WaterWinterBlend(float day) { return 1.0f - YearQuarterRamp(day); }
+float KVEntityWorldScene::WaterWinterBlend(float day, float daysInYear) {
+    return 1.0f - YearQuarterRamp(day, daysInYear);
+}
 
 void KVEntityWorldScene::DrawWater() {
     RV3ShaderManager* manager = m_app ? m_app->GetShaderManager() : nullptr;
@@ -569,7 +571,8 @@ void KVEntityWorldScene::DrawWater() {
     RV3Shader* water = shaders[kSlotWater];
     if (!Selects(water)) return;
     manager->SetMatrixParam(kWorldViewProjMat, Values(Transposed(camera->GetViewProjectionMatrix())));
-    const float winter[4] = {WaterWinterBlend(m_game ? m_game->GetGameTime().GetDay() : 0.0f), 0.0f, 0.0f, 0.0f};
+    const float day = m_game ? m_game->GetGameTime().GetDay() : 0.0f;
+    const float winter[4] = {WaterWinterBlend(day, KVTuning::Of(m_game).daysInYear), 0.0f, 0.0f, 0.0f};
     manager->SetVectorParam(kWinterBlend, winter);
     const RV3TerrainEngine* terrain = m_game ? m_game->GetTerrain() : nullptr;
     const float time[4] = {terrain ? terrain->cycleTime : 0.0f, 0.0f, 0.0f, 0.0f};

@@ -273,14 +273,15 @@ void KVEntityWorldScene::DrawCrops(RV3Shader* shader) {
     const RV3Camera* camera = ViewCamera();
     if (!device || !shaderManager || !m_game || !camera) return;
     const auto& types = m_game->GetGroundCoverTypes();
-    if (KVSession::g_denseCropsIndex < 0 || static_cast<std::size_t>(KVSession::g_denseCropsIndex) >= types.size()) return;
-    const KVGroundCover& cropType = *types[static_cast<std::size_t>(KVSession::g_denseCropsIndex)];
+    const int32_t denseCrops = m_game->GetTuning().denseCropsIndex;
+    if (denseCrops < 0 || static_cast<std::size_t>(denseCrops) >= types.size()) return;
+    const KVGroundCover& cropType = *types[static_cast<std::size_t>(denseCrops)];
     if (!shader || shader->SelectMethod() != 1) return;
     RV3ShaderConstantBinding* positionBinding = shader->FindParamBinding(0, kObjPositionParam);
     RV3ShaderConstantBinding* alphaBinding = shader->FindParamBinding(0, kObjAlphaParam);
     RV3ShaderConstantBinding* levelBinding = shader->FindPixelParamBinding(0, kObjCropLevelParam);
 
-    const std::array<float, 2> season = CropSeason(m_game->GetGameDay(), KVSession::g_daysInYear);
+    const std::array<float, 2> season = CropSeason(m_game->GetGameDay(), m_game->GetTuning().daysInYear);
     const float ripening = season[0], harvest = season[1];
     const float mapFade = 1.0f - 2.0f * strategyBlend;
 

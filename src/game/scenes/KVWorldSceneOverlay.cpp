@@ -53,8 +53,8 @@ constexpr float    kCitySupplyInteraction = 10.0f;
 using Relation = KVEntityFaction::FactionRelation::Status;
 using Colour = std::array<float, 4>;
 
-Colour TunedColour(KVSession::InterfaceColour which) {
-    const RV3Color& c = KVSession::g_interfaceColours[which];
+Colour TunedColour(const KVGame& game, KVSession::InterfaceColour which) {
+    const RV3Color& c = game.GetTuning().interfaceColours[which];
     return {c.red, c.green, c.blue, c.alpha};
 }
 
@@ -281,10 +281,10 @@ void KVEntityWorldScene::AddSelectionMarkers(SpriteVertex*& out, uint32_t& n) {
             const std::optional<float> half = SelectionRingHalfSize(*outer);
             if (!half) continue;
             if (n + 4 > C - 1) break;
-            Colour colour = TunedColour(outer->IsPlayerControlled() ? KVSession::kColourSelectFriendly
+            Colour colour = TunedColour(*m_game, outer->IsPlayerControlled() ? KVSession::kColourSelectFriendly
                                                               : KVSession::kColourSelectEnemy);
             if (IsAtTruce(*m_game, outer->GetFactionIndex())) {
-                const Colour neutral = TunedColour(KVSession::kColourSelectNeutral);
+                const Colour neutral = TunedColour(*m_game, KVSession::kColourSelectNeutral);
                 std::copy_n(neutral.begin(), 3, colour.begin());
             }
             colour[3] = kSelectionRingAlpha;
@@ -296,9 +296,9 @@ void KVEntityWorldScene::AddSelectionMarkers(SpriteVertex*& out, uint32_t& n) {
         const std::optional<float> half = SelectionRingHalfSize(*object);
         if (!half) continue;
         if (n + 4 >= C) break;
-        Colour colour = TunedColour(object->IsPlayerControlled() ? KVSession::kColourSelectFriendly
+        Colour colour = TunedColour(*m_game, object->IsPlayerControlled() ? KVSession::kColourSelectFriendly
                                                            : KVSession::kColourSelectEnemy);
-        if (IsAtTruce(*m_game, object->GetFactionIndex())) colour = TunedColour(KVSession::kColourSelectNeutral);
+        if (IsAtTruce(*m_game, object->GetFactionIndex())) colour = TunedColour(*m_game, KVSession::kColourSelectNeutral);
         const RV3Vector centre = object->GetPosition();
         const float     at[2] = {centre.x, centre.y};
         n += static_cast<uint32_t>(AddMirroredSprite(out, at, *half, colour.data(), ringRect, angle));
@@ -315,7 +315,7 @@ void KVEntityWorldScene::AddFootprints(const KVBrigade& brigade, SpriteVertex*& 
         which = kColourSelectEnemy;
     else if (IsAtTruce(*m_game, faction))
         which = kColourSelectNeutral;
-    const uint32_t colour = PackColour(TunedColour(which));
+    const uint32_t colour = PackColour(TunedColour(*m_game, which));
     const bool     water = brigade.GetBrigadeType() && brigade.GetBrigadeType()->IsWaterUnit();
     const bool     large = IsBrigadeSubclass(brigade, KVBrigadeType::Subclass::Catapult) ||
                        IsBrigadeSubclass(brigade, KVBrigadeType::Subclass::Caravan);
@@ -393,7 +393,7 @@ void KVEntityWorldScene::AddFormationMarkers(KVBrigade& brigade, SpriteVertex*& 
     if (dragState != 0 || !brigade.IsSelected() || !m_game->IsPlayerFaction(brigade.GetFactionIndex()) ||
         !brigade.CanAdjustFormation())
         return;
-    const uint32_t friendly = PackColour(TunedColour(KVSession::kColourSelectFriendly));
+    const uint32_t friendly = PackColour(TunedColour(*m_game, KVSession::kColourSelectFriendly));
     const auto     colourOf = [&](int32_t mode) { return dragMode == mode ? kWhite : friendly; };
     const uint32_t selected = m_game->CountSelected(KVWorldObject::kTypeBrigade);
 
@@ -478,7 +478,7 @@ void KVEntityWorldScene::AddRangeRings(SpriteVertex*& out, uint32_t& n) {
                           KVMarkerAtlas::Entry picture, float alphaScale) {
         const float fade = StepRangeFade(object, show, step);
         if (fade <= 0.0f) return;
-        Colour colour = TunedColour(colourKey);
+        Colour colour = TunedColour(*m_game, colourKey);
         colour[3] = fade * alphaScale;
         const RV3Vector centre = object.GetPosition();
         const float     at[2] = {centre.x, centre.y};

@@ -453,14 +453,7 @@ void KVEntityWorldScene::MakeVisibleLists(float /*frameTime*/) {
     const int           cityMode = worldView ? 1 : (zoom < kCitiesHiddenZoom ? 2 : 0);
     const int           objectMode = worldView ? 1 : (zoom < kObjectsHiddenZoom ? 2 : 0);
     const RV3Vector3D*  objectPlanes = worldView ? viewPlanes.data() : shadowPlanes.data();
-    m_game->GetCities().UpdateView(cityMode, footprint, shadowPlanes.data(), 4);
-    m_game->GetBuildings().UpdateView(objectMode, footprint, objectPlanes, 4);
-    m_game->GetCargoPileIndex().UpdateView(objectMode, footprint, objectPlanes, 4);
-    m_game->GetTerrainProps().UpdateView(objectMode, footprint, objectPlanes, 4);
-
-    m_game->GetCities().UpdateNear(nearSquare);
-    m_game->GetBuildings().UpdateNear(nearSquare);
-    m_game->GetTerrainProps().UpdateNear(nearSquare);
+    m_game->UpdateObjectViews(cityMode, objectMode, footprint, shadowPlanes.data(), objectPlanes, nearSquare);
 
     ShowBrigades(worldView, eye);
     if (worldView) ShowDyingUnits();

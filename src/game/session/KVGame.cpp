@@ -5,7 +5,6 @@
 
 #include "game/session/KVGameText.h"
 #include "game/session/KVSessionHost.h"
-#include "game/world/KVSessionConstants.h"
 
 #include <algorithm>
 #include <cmath>
@@ -70,10 +69,6 @@ RV3BoundSerializer<std::string> BindMessageKey(KVGame& game, uint32_t slot) {
         .BindProperty(MakePropertySerializer<std::string>(&game, getter, setter));
 }
 
-// The session constants are the process's while any game lives; the last one
-// to go puts them back (KVSession::ResetSessionConstants).
-int g_liveGames = 0;
-
 }  // namespace
 
 KVGame* KVGame::OfType(const RV3EntityBaseType* type) {
@@ -88,7 +83,6 @@ KVGame::KVGame(RV3App* app)
     m_vectorMapSource = std::make_unique<KVGameMapSource>(*this);
     KVWorldContext::Register(app, this);
     m_cityMaker = [](RV3App* owner) { return std::make_unique<KVCity>(owner); };
-    ++g_liveGames;
 }
 
 // The world's objects and the map go first, while the ID map and the lists
@@ -108,7 +102,6 @@ KVGame::~KVGame() {
     m_miniatureBaseEntity.reset();
     for (auto& pillar : m_questPillarEntities) pillar.reset();
     m_messageLog.reset();
-    if (--g_liveGames == 0) KVSession::ResetSessionConstants();
 }
 
 void KVGame::SetQuestManager(std::unique_ptr<KVQuestManager> manager) {

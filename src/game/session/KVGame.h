@@ -8,9 +8,8 @@
 // It keeps no public data: what an area owns goes to a class of that area
 // which the game composes (the selection, the faction table, the region
 // index), and the globals table's values are read into two records, KVTuning
-// (the constants, keyed by kConstantKeys in KVGameGlobals.cpp) and Globals
-// (entity names, selection distances, AI levels); the start-up constants of
-// KVSession (world/KVSessionConstants.h) are a third home for now.
+// (the start-up values and the constants, keyed by kConstantKeys in
+// KVGameGlobals.cpp) and Globals (entity names, selection distances, AI levels).
 
 #include <array>
 #include <cstdint>
@@ -208,7 +207,17 @@ public:
     KVTipManager& GetTipManager() { return m_tipManager; }
     KVPressurePlateManager& GetPressurePlateManager() override { return m_pressurePlates; }
     // The group of a slot, 0 to 9.
+    const SelectGroup& GetSelectGroup(uint32_t slot) const { return m_selectGroups.at(slot); }
+    // The same to change in place, for the session's tests and tools; the
+    // interface changes a group through the operations below.
     SelectGroup& GetSelectGroup(uint32_t slot) { return m_selectGroups.at(slot); }
+    // Makes the group of the slot those objects, in their order.
+    void AssignSelectGroup(uint32_t slot, const std::list<CmdObjectRef>& members);
+    // Drops from the group of the slot every member that is gone or no
+    // longer of the faction, keeping the others in their order.
+    void PruneSelectGroup(uint32_t slot, int32_t faction);
+    // Records what the select bar last found of the group of the slot.
+    void MarkSelectGroup(uint32_t slot, bool alert, bool allSelected);
 
     // Spreads brigade updates over frames and time; its bins are defined
     // when the game starts up.
@@ -255,6 +264,9 @@ public:
 
     const KVTuning& GetTuning() const override { return m_tuning; }
     void SetTuning(const KVTuning& tuning) { m_tuning = tuning; }
+    // The tuning to change in place, for the table loads and for tools and
+    // tests that set one value.
+    KVTuning& EditTuning() { return m_tuning; }
     // The program the session runs in; null for a game of a plain application.
     KVSessionHost* GetHost() const;
     // The services below are owned elsewhere and may be absent (headless runs).
@@ -290,8 +302,8 @@ public:
     void CreateTradeRoute(uint32_t startNodeId, uint32_t endNodeId, std::list<KVPathSearch*> wayPoints,
                           int32_t flag) override;
 
-    // Reads the tuning table "resources\data\globals.xnt" into the game and
-    // the session's process-wide values (KVSessionConstants.h): 1 when read;
+    // Reads the tuning table "resources\data\globals.xnt" into the game's
+    // tuning and globals: 1 when read;
     // 0, with a console line, when the file is missing or its root is not
     // "globals", leaving every value as it was. Errors in its content raise.
     int LoadGlobals();
@@ -398,6 +410,16 @@ public:
     void SetCityMaker(CityMaker maker) { m_cityMaker = std::move(maker); }
     const CityMaker& GetCityMaker() const { return m_cityMaker; }
     KVObjectIndex<KVEntityCargoPile>&        GetCargoPileIndex() { return m_cargoPileIndex; }
+    // The frame's view of the object indexes the world scene draws from: the
+    // cities at cityMode inside the rectangle and cityPlanes; the buildings,
+    // cargo piles and terrain props at objectMode inside it and objectPlanes
+    // (four planes each); then the cities, buildings and props near enough
+    // for their detail, inside nearRect.
+    void UpdateObjectViews(int cityMode, int objectMode, const RV3VRect& rect, const RV3Vector3D* cityPlanes,
+                           const RV3Vector3D* objectPlanes, const RV3VRect& nearRect);
+    // Forgets what the object indexes held in view, so that the next frame
+    // finds every object afresh (after the device's buffers were lost).
+    void ResetObjectViews();
     // The camera controller; null until the camera is made.
     KVGameCamera* GetCameraLogic() const { return m_camera.get(); }
     void SetCameraLogic(std::unique_ptr<KVGameCamera> camera);

@@ -197,18 +197,18 @@ void ReadConstants(KVTuning& tuning, RV3ConfigNode& root) {
     }
 }
 
-void ReadCalendarAndColours(RV3ConfigNode& root) {
+void ReadCalendarAndColours(KVTuning& tuning, RV3ConfigNode& root) {
     for (std::size_t k = 0; k < KVSession::kInterfaceColourCount; ++k) {
         if (!FindFirst(root, kColourKeys[k])) continue;
         float rgba[4] = {};
         root.GetChildColor(rgba);
-        KVSession::g_interfaceColours[k] = RV3Color(rgba[0], rgba[1], rgba[2], rgba[3]);
+        tuning.interfaceColours[k] = RV3Color(rgba[0], rgba[1], rgba[2], rgba[3]);
     }
-    ReadFloat(root, "msecinday", KVSession::g_msecInDay);
-    ReadFloat(root, "daysinyear", KVSession::g_daysInYear);
-    ReadFloat(root, "plantingdate", KVSession::g_plantingDate);
-    ReadFloat(root, "harvestdate", KVSession::g_harvestDate);
-    ReadFloat(root, "milkripedate", KVSession::g_milkRipeDate);
+    ReadFloat(root, "msecinday", tuning.msecInDay);
+    ReadFloat(root, "daysinyear", tuning.daysInYear);
+    ReadFloat(root, "plantingdate", tuning.plantingDate);
+    ReadFloat(root, "harvestdate", tuning.harvestDate);
+    ReadFloat(root, "milkripedate", tuning.milkRipeDate);
 }
 
 void ReadTimeRates(KVGameTime& time, RV3ConfigNode& root) {
@@ -230,18 +230,18 @@ void ReadTimeRates(KVGameTime& time, RV3ConfigNode& root) {
     if (defaultIndex >= 0 && defaultIndex < count) time.SetTimeRateIndex(defaultIndex);
 }
 
-void ReadExperience(RV3ConfigNode& root) {
-    KVSession::g_xpLevels.clear();
+void ReadExperience(KVTuning& tuning, RV3ConfigNode& root) {
+    tuning.xpLevels.clear();
     root.Rewind();
     while (root.FindChild("xplevel")) {
         float level = 0.0f;
         root.GetChildFloats(&level, 1);
-        if (!KVSession::g_xpLevels.empty() && !(level > KVSession::g_xpLevels.back()))
+        if (!tuning.xpLevels.empty() && !(level > tuning.xpLevels.back()))
             RV3_THROW(RV3Exception,
                       FormatString("XP Level (%.2f) must be greater than previous level (%.2f).",
-                                   static_cast<double>(level), static_cast<double>(KVSession::g_xpLevels.back())),
+                                   static_cast<double>(level), static_cast<double>(tuning.xpLevels.back())),
                       "KVGame");
-        KVSession::g_xpLevels.push_back(level);
+        tuning.xpLevels.push_back(level);
     }
     root.Rewind();
     while (root.FindChild("skillcost")) {
@@ -253,7 +253,7 @@ void ReadExperience(RV3ConfigNode& root) {
             RV3_THROW(RV3Exception, "Unrecognized skill in skill costs: " + skill, "KVGame");
         std::string text;
         entry.GetValues(&text, RV3ValueString, 4, 1);
-        std::array<int32_t, 4>& costs = KVSession::g_skillCosts[row->row];
+        std::array<int32_t, 4>& costs = tuning.skillCosts[row->row];
         std::sscanf(text.c_str(), "%d, %d, %d, %d", &costs[0], &costs[1], &costs[2], &costs[3]);
     }
 }
@@ -318,20 +318,20 @@ void ReadAI(KVGame::Globals& globals, RV3ConfigNode& root) {
         RV3_THROW(RV3Exception, "Unknown ai goal type: " + root.CurrentChild()->GetAttribute("goaltype"), "KVGame");
 }
 
-void LookUpFixedTypes(KVGame::Globals& globals, RV3EntityManager* entities) {
+void LookUpFixedTypes(KVGame::Globals& globals, KVTuning& tuning, RV3EntityManager* entities) {
     const auto find = [&](const char* className, const char* typeName, uint32_t classId) -> RV3EntityBaseType* {
         return entities ? entities->FindEntityType(className, typeName, classId) : nullptr;
     };
     for (std::size_t k = 0; k < KVSession::kSpecialBrigadeCount; ++k) {
         const KVSession::EntityTypeName& name = KVSession::kSpecialBrigades[k];
-        KVSession::g_specialBrigadeTypes[k] =
+        tuning.specialBrigadeTypes[k] =
             dynamic_cast<KVBrigadeType*>(find(name.className, name.typeName, KVBrigadeType::kClassId));
     }
     globals.dummyBrigadeTypes[0] = dynamic_cast<KVBrigadeType*>(find("brigade", "dummy", KVBrigadeType::kClassId));
     globals.dummyBrigadeTypes[1] = dynamic_cast<KVBrigadeType*>(find("brigade", "waterdummy", KVBrigadeType::kClassId));
     for (std::size_t k = 0; k < KVSession::kParticleKindCount; ++k) {
         const KVSession::EntityTypeName& name = KVSession::kParticleTypes[k];
-        KVSession::g_particleTypes[k] = find(name.className, name.typeName, kRV3ClassPSYS);
+        tuning.particleTypes[k] = find(name.className, name.typeName, kRV3ClassPSYS);
     }
 }
 
@@ -362,14 +362,14 @@ int KVGame::LoadGlobals() {
     }
     ReadEntityTypes(m_globals, root);
     ReadConstants(m_tuning, root);
-    ReadCalendarAndColours(root);
+    ReadCalendarAndColours(m_tuning, root);
     ReadTimeRates(m_gameTime, root);
-    ReadExperience(root);
+    ReadExperience(m_tuning, root);
     ReadTypeConstants(root, dynamic_cast<RV3EntityManager*>(m_app->GetEntityManager()));
     ReadAI(m_globals, root);
     opened.file->Close();
     opened.file.reset();
-    LookUpFixedTypes(m_globals, dynamic_cast<RV3EntityManager*>(m_app->GetEntityManager()));
+    LookUpFixedTypes(m_globals, m_tuning, dynamic_cast<RV3EntityManager*>(m_app->GetEntityManager()));
     return 1;
 }
 
@@ -377,7 +377,7 @@ void KVGame::LoadGroundCover() {
     m_groundCoverTypes.clear();
     // The index names an entry of the list just emptied: a table without
     // dense crops must not leave it naming another type.
-    KVSession::g_denseCropsIndex = -1;
+    m_tuning.denseCropsIndex = -1;
     RV3FileManager* files = m_app ? m_app->GetFileManager() : nullptr;
     if (!files) return;
     OpenTable opened{files->Open(RV3FileReference(kGroundCoverFile), RV3_FILE_READ)};
@@ -402,7 +402,7 @@ void KVGame::LoadGroundCover() {
     while (entries->FindChild("gcpatch")) {
         auto type = std::make_unique<KVGroundCover>(m_app, *entries->CurrentChild());
         if (type->GetName() == "cropsdense")
-            KVSession::g_denseCropsIndex = static_cast<int32_t>(m_groundCoverTypes.size());
+            m_tuning.denseCropsIndex = static_cast<int32_t>(m_groundCoverTypes.size());
         m_groundCoverTypes.push_back(std::move(type));
     }
 }

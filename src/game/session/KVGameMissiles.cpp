@@ -1,7 +1,6 @@
 // The game's missiles, turrets and blood decals.
 
 #include "game/session/KVGame.h"
-#include "game/world/KVSessionConstants.h"
 
 RV3PtrListIterTypes::tracked_iterator<KVEntityMissile> KVGame::AddMissile(std::unique_ptr<KVEntityMissile> missile) {
     if (!missile) return {};
@@ -17,7 +16,7 @@ RV3PtrListIterTypes::tracked_iterator<KVBloodDecal> KVGame::AddBloodDecal(std::u
 }
 
 void KVGame::ThinkMissiles() {
-    const float dt = m_gameTime.GetScaledFrameTime() / KVSession::g_msecInDay;
+    const float dt = m_gameTime.GetScaledFrameTime() / m_tuning.msecInDay;
     for (auto it = m_missiles.Begin(); it.IsValid(); ++it) it->Think(dt);
     for (auto it = m_missiles.Begin(); it.IsValid();) {
         if (it->state == KVEntityMissile::kFinished) it = m_missiles.Erase(it);

@@ -8,7 +8,6 @@
 #include "game/session/KVSessionView.h"
 #include "game/session/KVGame.h"
 #include "game/session/KVGameText.h"
-#include "game/world/KVSessionConstants.h"
 #include "game/world/KVWorldPatch.h"
 #include "rv3/core/RV3Language.h"
 #include "rv3/core/RV3StringUtils.h"
@@ -93,7 +92,7 @@ void KVGame::DiscoverRegion(KVMapRegion* region) {
         }
     }
     region->m_discovered = true;
-    if (!KVSession::g_fogOfWar) return;
+    if (!m_tuning.fogOfWar) return;
 
     constexpr int32_t kCells = static_cast<int32_t>(KVWorldPatch::kFogCellsPerSide);
     KVWorldPatch* patch = nullptr;

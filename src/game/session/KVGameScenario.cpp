@@ -20,7 +20,6 @@
 #include "game/session/KVGameCamera.h"
 #include "game/session/KVScenarioIncludes.h"
 #include "game/session/KVSessionView.h"
-#include "game/world/KVSessionConstants.h"
 #include "platform/SystemInfo.h"
 #include "rv3/2d/RV3StaticPoly.h"
 #include "rv3/3d/terrain/RV3TerrainEngine.h"
@@ -208,7 +207,7 @@ void ReadDay(Context& context, const RV3XMLChildIndex& scenario) {
     game.SetGameDay(time.GetDay());
     RV3TerrainEngine* terrain = game.GetTerrain();
     if (!terrain) return;
-    terrain->seasonPosition = KVSeasonPosition(game.GetGameTime().GetDay(), KVSession::g_daysInYear);
+    terrain->seasonPosition = KVSeasonPosition(game.GetGameTime().GetDay(), game.GetTuning().daysInYear);
 }
 
 // Without a faction at the player's index there is no name to write; the

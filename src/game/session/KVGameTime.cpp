@@ -1,7 +1,5 @@
 #include "game/session/KVGameTime.h"
 
-#include "game/world/KVSessionConstants.h"
-
 template class RV3BoundSerializerBase<KVGameTime>;
 
 float KVGameTime::GetTimeRate() const {
@@ -9,12 +7,12 @@ float KVGameTime::GetTimeRate() const {
     return m_timeRates[static_cast<size_t>(m_timeRateIndex)];
 }
 
-void KVGameTime::Update(float frameMs) {
+void KVGameTime::Update(float frameMs, float msecInDay) {
     ++m_frame.frame;
     m_frame.realMs = frameMs;
     m_frame.gameMs = (m_paused || m_pauseLock) ? 0.0f : frameMs * GetTimeRate();
     m_realClock += frameMs / 1000.0;
-    m_frame.gameDays = m_frame.gameMs / KVSession::g_msecInDay;
+    m_frame.gameDays = m_frame.gameMs / msecInDay;
     m_calendarClock += m_frame.gameDays;
     m_day += m_frame.gameDays;
 }

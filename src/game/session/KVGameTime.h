@@ -18,8 +18,9 @@ public:
     // Clocks, frame times and indexes at 0, not paused, no time rates.
     explicit KVGameTime(RV3App* app = nullptr) : m_app(app) {}
 
-    // Advances the clocks by one frame of frameMs milliseconds.
-    void Update(float frameMs);
+    // Advances the clocks by one frame of frameMs milliseconds, a game day
+    // lasting msecInDay milliseconds at the normal rate.
+    void Update(float frameMs, float msecInDay);
 
     // Days since the calendar's start, with fractions of a day.
     float GetDay() const { return m_day; }

@@ -9,7 +9,6 @@
 #include "game/units/KVEntityUnit.h"
 #include "game/world/KVBloodDecal.h"
 #include "game/world/KVObjectPass.h"
-#include "game/world/KVSessionConstants.h"
 #include "game/world/KVWorldPatch.h"
 #include "rv3/app/RV3App.h"
 #include "rv3/core/RV3Profiler.h"
@@ -35,7 +34,7 @@ void KVGame::StepWorld(const KVFrameStep& step) {
     KVWorldStepHooks none;
     KVWorldStepHooks& hooks = step.hooks ? *step.hooks : none;
     hooks.BeforeClock(step);
-    if (step.Runs(KVFrameStep::kClock)) m_gameTime.Update(step.realMs);
+    if (step.Runs(KVFrameStep::kClock)) m_gameTime.Update(step.realMs, m_tuning.msecInDay);
     if (step.Runs(KVFrameStep::kScripts) && m_app) {
         RV3ProfileScope scripts("scriptmanthink", __LINE__);
         m_app->GetScriptManager().Think(step.realMs, m_gameTime.GetFrame().gameMs);
@@ -96,7 +95,7 @@ void KVGame::ThinkBloodDecals() {
 
 void KVGame::ThinkTradeRoutes() {
     // A calendar without a day's length advances no trade.
-    const float days = KVSession::g_msecInDay > 0.0f ? m_gameTime.GetFrame().gameDays : 0.0f;
+    const float days = m_tuning.msecInDay > 0.0f ? m_gameTime.GetFrame().gameDays : 0.0f;
     const auto trades = [](const KVTradeRoute& route) {
         return route.GetState() == KVTradeRoute::RouteState::Active && !route.IsWinterBlocked() &&
                !route.IsRecentlyInterrupted();

@@ -17,7 +17,6 @@
 #include "game/session/KVGameScenario.h"
 #include "game/session/KVScenarioIncludes.h"
 #include "game/world/KVEntityCargoPile.h"
-#include "game/world/KVSessionConstants.h"
 #include "rv3/app/RV3App.h"
 #include "rv3/entities/RV3EntityManager.h"
 #include "rv3/core/RV3Exception.h"
@@ -310,7 +309,7 @@ void KVScenarioCheck::CheckBrigade(const RV3XMLTree& element) const {
         Refuse(FormatWString(L"\"brigade\" %u has homecitynumber %u; a city numbers its brigades 0 to %u.", id,
                              number, kHomeBrigadeNumbers - 1));
     uint32_t level = 0;
-    const uint32_t levels = static_cast<uint32_t>(KVSession::g_xpLevels.size());
+    const uint32_t levels = static_cast<uint32_t>(m_game.GetTuning().xpLevels.size());
     if (MakeBoundSerializer(&level, 0u).ReadElementNotify(L"level", element) && level > levels)
         Refuse(FormatWString(L"\"brigade\" %u has level %u; the experience table goes to level %u.", id, level,
                              levels));

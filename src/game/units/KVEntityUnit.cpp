@@ -6,7 +6,7 @@
 #include "game/brigades/KVBrigade.h"
 #include "game/units/KVUnitAction.h"
 #include "game/world/KVWorldContext.h"
-#include "game/world/KVSessionConstants.h"
+#include "game/world/KVTuning.h"
 #include "game/world/KVUnitCellSpiral.h"
 #include "game/world/KVWorldPatch.h"
 #include "platform/CrtRand.h"
@@ -458,7 +458,7 @@ bool KVEntityUnit::CanFight() const {
 
 void KVEntityUnit::RegisterHit(float hitValue, const RV3Vector& push, KVWorldObject* attacker) {
     if (KVBrigade* owner = brigade.Get()) owner->RecordAttacker(attacker, GameDay());
-    const float t = -hitValue / KVSession::g_msecInDay;
+    const float t = -hitValue / KVTuning::Of(GetWorld()).msecInDay;
     const bool  fromBrigade = attacker && attacker->IsKindOf(kTypeBrigade);
     KVEntityUnit* unit = this;
     do {

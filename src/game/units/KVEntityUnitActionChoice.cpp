@@ -17,7 +17,7 @@
 #include "game/units/KVEntityUnit.h"
 #include "game/units/KVUnitAction.h"
 #include "game/units/KVUnitStates.h"
-#include "game/world/KVSessionConstants.h"
+#include "game/world/KVTuning.h"
 #include "game/world/KVTarget.h"
 #include "game/world/KVWorldContext.h"
 #include "rv3/app/RV3App.h"
@@ -202,7 +202,7 @@ void KVEntityUnit::ChooseFromIdle(KVBrigade& own, int32_t key) {
         } else if (c < 0.999f) {
             if (t - 0.01f > dt)
                 SetDirection(RotateTowards(direction, pendingSync->direction,
-                                           std::numbers::pi_v<float> * KVSession::g_msecInDay * 0.5f, dt));
+                                           std::numbers::pi_v<float> * KVTuning::Of(GetWorld()).msecInDay * 0.5f, dt));
             else
                 SetDirection(pendingSync->direction);
             positionChanged = true;

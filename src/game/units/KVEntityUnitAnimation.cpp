@@ -8,6 +8,7 @@
 #include "game/units/KVUnitAction.h"
 #include "game/world/KVEntityWaveParticles.h"
 #include "game/world/KVSessionConstants.h"
+#include "game/world/KVTuning.h"
 #include "game/world/KVWorldContext.h"
 #include "game/world/KVWorldPatch.h"
 #include "platform/CrtRand.h"
@@ -71,7 +72,7 @@ void KVEntityUnit::RunStateTriggers(uint32_t stateOffset) {
         const size_t which = trigger->kind == Kind::WaveRipple ? KVSession::kParticlesIdleWaves
                              : IsWaterUnit()                  ? KVSession::kParticlesShipMovementWaves
                                                               : KVSession::kParticlesMovementWaves;
-        auto* waves = dynamic_cast<KVEntityWaveParticlesType*>(KVSession::g_particleTypes[which]);
+        auto* waves = dynamic_cast<KVEntityWaveParticlesType*>(KVTuning::Of(GetWorld()).particleTypes[which]);
         if (!waves) continue;
         const float point[2] = {position.y + trigger->offset[1], position.x + trigger->offset[0]};
         const float atRest[3] = {0.0f, 0.0f, 0.0f};
@@ -300,7 +301,7 @@ void KVEntityUnit::UpdateAnimation() {
     }
 
     NoteSyncState();
-    const float ms = KVSession::g_msecInDay * dt;
+    const float ms = KVTuning::Of(GetWorld()).msecInDay * dt;
     if (skeleton) skeleton->Think(ms);
     if (lodMesh) lodMesh->Think(ms);
     if (farMesh) farMesh->Think(ms);

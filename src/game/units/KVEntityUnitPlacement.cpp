@@ -5,7 +5,7 @@
 #include "game/nav/KVNavigationHost.h"
 #include "game/units/KVEntityUnit.h"
 #include "game/world/KVEntityWaveParticles.h"
-#include "game/world/KVSessionConstants.h"
+#include "game/world/KVTuning.h"
 #include "game/world/KVWorldContext.h"
 #include "platform/CrtRand.h"
 
@@ -71,7 +71,7 @@ void KVEntityUnit::LeaveTrail() {
     trailPoint = mark;
     using namespace KVSession;
     auto* waves = dynamic_cast<KVEntityWaveParticlesType*>(
-        g_particleTypes[water ? kParticlesShipMovementWaves : kParticlesMovementWaves]);
+        KVTuning::Of(GetWorld()).particleTypes[water ? kParticlesShipMovementWaves : kParticlesMovementWaves]);
     if (!waves) return;
     const float r = static_cast<float>(plat::crt::rand() % 1000) / 1000.0f;
     // The wave drifts along the unit's facing; the size rides in the velocity's speed factor.

@@ -5,7 +5,8 @@
 #include "game/units/KVEntityUnit.h"
 #include "game/units/KVEntityUnitType.h"
 #include "game/units/KVSoundEvents.h"
-#include "game/world/KVSessionConstants.h"
+#include "game/world/KVTuning.h"
+#include "game/world/KVWorldContext.h"
 #include "platform/CrtRand.h"
 #include "platform/DebugOutput.h"
 #include <cmath>
@@ -229,7 +230,7 @@ void KVUnitAction::Load(const KVEntityUnitType& unitType, int32_t modeIndex, RV3
         sync->skeletonType = child.GetAttribute("skeletontype");
         if (FindActionKey(child, "pos")) child.GetChildFloats(sync->position.data(), 2);
         if (FindActionKey(child, "dir")) child.GetChildFloats(sync->direction.data(), 2);
-        const float msecInDay = KVSession::g_msecInDay;
+        const float msecInDay = KVTuning::Of(KVWorldContext::Of(dynamic_cast<const RV3App*>(unitType.GetApp()))).msecInDay;
         if (FindActionKey(child, "frame")) {
             float frame = 0;
             if (child.Scan("%f", &frame)) sync->time = frame / 30.0f * 1000.0f / msecInDay;

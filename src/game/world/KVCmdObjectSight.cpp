@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "game/world/KVWorldContext.h"
-#include "game/world/KVSessionConstants.h"
+#include "game/world/KVTuning.h"
 #include "game/world/KVCmdObject.h"
 #include "game/world/KVWorldPatch.h"
 #include "rv3/3d/terrain/RV3TerrainEngine.h"
@@ -26,7 +26,7 @@ uint32_t GridKey(uint32_t column, uint32_t row) { return (row << 16) | (column &
 }  // namespace
 
 void KVCmdObject::UpdateSightPatches(float p, float q, bool markForRefresh) {
-    if (!KVSession::g_fogOfWar) return;
+    if (!KVTuning::Of(GetWorld()).fogOfWar) return;
     KVWorldContext* game = GetWorld();
     const RV3TerrainEngine* terrain = game ? game->GetTerrain() : nullptr;
     if (!terrain) return;

@@ -8,7 +8,7 @@
 #include "game/quests/KVQuestSubTask.h"
 #include "game/world/KVWorldContext.h"
 #include "game/world/KVWorldEvents.h"
-#include "game/world/KVSessionConstants.h"
+#include "game/world/KVTuning.h"
 #include "game/world/KVCmdObject.h"
 #include "game/world/KVPatchCellRef.h"
 #include "game/world/KVPatchCellSpiral.h"
@@ -37,7 +37,7 @@ bool InView(const KVWorldObject& object) { return object.GetDrawState() == 1 || 
 void KVCmdObject::UpdateVisibility() {
     if (!m_visibilityDirty) return;
     const KVWorldContext* game = GetWorld();
-    if (!KVSession::g_fogOfWar ||
+    if (!KVTuning::Of(GetWorld()).fogOfWar ||
         (game && GetFactionIndex() == game->GetPlayerFactionIndex() && IsAlwaysSeenByOwner())) {
         m_hidden = false;
         m_discovered = true;

@@ -4,7 +4,7 @@
 #include <memory>
 #include <utility>
 
-#include "game/world/KVSessionConstants.h"
+#include "game/world/KVTuning.h"
 #include "game/world/KVWindowParams.h"
 #include "game/world/KVWorldContext.h"
 #include "platform/CrtRand.h"
@@ -108,7 +108,7 @@ void KVTagBase::Update(float) {
     float alpha = 1.0f;
     if (IsFlashing()) {
         const KVWorldContext* game = GetWorld();
-        const float day = game ? std::fmod(game->GetGameDay(), KVSession::g_daysInYear) : 0.0f;
+        const float day = game ? std::fmod(game->GetGameDay(), game->GetTuning().daysInYear) : 0.0f;
         const float blink = 10.0f * day;
         alpha = std::fabs(2.0f * (blink - std::floor(blink)) - 1.0f);
     }

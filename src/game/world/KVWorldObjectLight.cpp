@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "game/world/KVWorldContext.h"
-#include "game/world/KVSessionConstants.h"
+#include "game/world/KVTuning.h"
 #include "game/world/KVWorldObject.h"
 #include "game/world/KVWorldPatch.h"
 #include "rv3/3d/terrain/RV3EntityTerrainPatchType.h"
@@ -53,7 +53,7 @@ RV3Color KVWorldObject::SampleTerrainLight(const RV3Vector& position, const KVWo
         uint32_t patchColumn = 0, patchRow = 0;
         int32_t cell = 0;
         game->GetPatchCell(position.x, position.y, patchColumn, patchRow, cell, kShadeCellsPerSide);
-        const float year = KVSession::g_daysInYear;
+        const float year = game->GetTuning().daysInYear;
         const float part = std::floor(std::fmod(game->GetGameDay(), year) / year * kShadeParts);
         // A mask smaller than the cells of a full patch shades none of the cells it lacks.
         const bool inMask = cell >= 0 && static_cast<size_t>(cell) < patch->seasonShadeMask.size();

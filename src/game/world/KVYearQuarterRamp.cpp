@@ -2,16 +2,13 @@
 
 #include <cmath>
 
-#include "game/world/KVSessionConstants.h"
-
 namespace {
 
 constexpr float kRampDays = 5.0f;
 
 }  // namespace
 
-float YearQuarterRamp(float gameDay) {
-    const float year = KVSession::g_daysInYear;
+float YearQuarterRamp(float gameDay, float year) {
     if (!(year > 0.0f)) return 0.0f;
     float t = std::fmod(gameDay, year);
     if (t < 0.0f) t += year;
@@ -22,7 +19,6 @@ float YearQuarterRamp(float gameDay) {
     return 1.0f;
 }
 
-float YearQuarterPosition(float calendarDay) {
-    const float year = KVSession::g_daysInYear;
+float YearQuarterPosition(float calendarDay, float year) {
     return std::fmod(calendarDay, year) / (year * 0.25f);
 }

@@ -171,7 +171,7 @@ struct ScenarioWorld : BandHolder, kvorderstest::OrdersWorld {
             for (KVBrigade* brigade : brigades) brigade->Think();
             for (KVBrigade* brigade : brigades) brigade->StampTime();
         };
-        kvtest::Run(game, 1, days * KVSession::g_msecInDay, &hooks, KVFrameStep::kClock | KVFrameStep::kPaths);
+        kvtest::Run(game, 1, days * game.GetTuning().msecInDay, &hooks, KVFrameStep::kClock | KVFrameStep::kPaths);
     }
     static std::string Line(int tick, const KVBrigade& brigade) {
         RV3Vector at, facing;

@@ -25,14 +25,11 @@ constexpr float kPi = 3.14159265f;
 
 struct FieldWorld : kvfieldtest::HeardWorld {
     FieldWorld() {
-        savedLevels = KVSession::g_xpLevels;
-        KVSession::g_xpLevels = {100.0f, 300.0f};
         KVTuning tuning = game.GetTuning();
+        tuning.xpLevels = {100.0f, 300.0f};
         tuning.skillPointsPerLevel = 2.5f;
         game.SetTuning(tuning);
     }
-    ~FieldWorld() { KVSession::g_xpLevels = savedLevels; }
-    std::vector<float> savedLevels;
 };
 
 // An enemy unit striking the victim's unit from the direction (radians from +x) at distance 1.
@@ -103,7 +100,7 @@ TEST(brigadeflanking, IgnoresFarRoutingAndDeadAttackersAndStatesThatCannotBeFlan
     }
     for (Captive state : {Captive::Routing, Captive::Surrendered, Captive::Rebel}) {
         brigade.SetCaptive(state);
-        world.game.StepWorld(KVFrameStep::ClockOnly(KVSession::g_msecInDay));
+        world.game.StepWorld(KVFrameStep::ClockOnly(world.game.GetTuning().msecInDay));
         brigade.UpdateFlanking();
         EXPECT_FLOAT_EQ(0.0f, brigade.KVBrigade::GetFlankingValue());
         EXPECT_TRUE(brigade.GetFlankAttackers().empty());

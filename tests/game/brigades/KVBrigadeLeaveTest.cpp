@@ -26,7 +26,6 @@ protected:
         world.GiveFormation(brigade, 2.0f, 2.0f);
     }
 
-    ScopedValue<bool> fog{KVSession::g_fogOfWar, true};
     OrdersWorld       world;
     RecordType&       type = world.Type();
     OrdersCity&       city;

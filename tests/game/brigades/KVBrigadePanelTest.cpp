@@ -197,8 +197,7 @@ TEST(brigadepanel, GaugesByKindAndASingleGeneralShowsHisHealth) {
 
 TEST(brigadepanel, TheLevelGaugeIsFullAtTheTopLevel) {
     PanelWorld world;
-    const std::vector<float> saved = KVSession::g_xpLevels;
-    KVSession::g_xpLevels = {10.0f, 30.0f};
+    world.game.EditTuning().xpLevels = {10.0f, 30.0f};
     RecordBrigade& brigade = world.Make(world.Type(Subclass::General, 1));
     int32_t icon = -1;
     brigade.SetLevel(1, 20.0f);
@@ -206,7 +205,6 @@ TEST(brigadepanel, TheLevelGaugeIsFullAtTheTopLevel) {
     EXPECT_EQ(icon, 12);
     brigade.SetLevel(2, 40.0f);
     EXPECT_FLOAT_EQ(brigade.GetStatGauge(15, icon), 1.0f);
-    KVSession::g_xpLevels = saved;
 }
 
 struct Bars {

@@ -167,7 +167,6 @@ protected:
         b.UpdateSightPatches(at.x, at.y, false);
     }
 
-    ScopedValue<bool> fog{KVSession::g_fogOfWar, true};
     OrdersWorld       world;
     RecordType&       type = world.Type();
     RecordBrigade&    brigade;

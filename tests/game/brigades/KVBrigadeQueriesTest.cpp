@@ -68,8 +68,7 @@ TEST(brigadequeries, LevelProgressRunsBetweenThresholdsAndIsFullAtTheTop) {
     QueryWorld world;
     RecordType& hoplite = world.NewType(Subclass::None, 1.0f);
     RecordBrigade& brigade = world.Make(hoplite);
-    const std::vector<float> saved = KVSession::g_xpLevels;
-    KVSession::g_xpLevels = {100.0f, 300.0f, 300.0f};
+    world.game.EditTuning().xpLevels = {100.0f, 300.0f, 300.0f};
     struct Case {
         int32_t level;
         float   xp;
@@ -84,14 +83,12 @@ TEST(brigadequeries, LevelProgressRunsBetweenThresholdsAndIsFullAtTheTop) {
         EXPECT_FLOAT_EQ(progress, c.expected) << "level " << c.level << " xp " << c.xp;
         EXPECT_TRUE(std::isfinite(progress));
     }
-    KVSession::g_xpLevels = saved;
 }
 
 TEST(brigadequeries, ExperienceWithinTheLevelStopsAtTheTableAndAtItsEnd) {
     QueryWorld world;
     RecordBrigade& brigade = world.Make(world.NewType(Subclass::General, 1.0f));
-    const std::vector<float> saved = KVSession::g_xpLevels;
-    KVSession::g_xpLevels = {100.0f, 250.0f, 500.0f};
+    world.game.EditTuning().xpLevels = {100.0f, 250.0f, 500.0f};
     struct Case {
         int32_t level;
         float   xp;
@@ -105,18 +102,16 @@ TEST(brigadequeries, ExperienceWithinTheLevelStopsAtTheTableAndAtItsEnd) {
         EXPECT_FLOAT_EQ(brigade.GetXPInLevel(), c.inLevel) << "level " << c.level;
         EXPECT_FLOAT_EQ(brigade.GetXPLevelSpan(), c.span) << "level " << c.level;
     }
-    KVSession::g_xpLevels.clear();
+    world.game.EditTuning().xpLevels.clear();
     brigade.SetLevel(1, 180.0f);
     EXPECT_EQ(brigade.GetXPInLevel(), 0.0f);
     EXPECT_EQ(brigade.GetXPLevelSpan(), 0.0f);
-    KVSession::g_xpLevels = saved;
 }
 
 TEST(brigadequeries, SkillUpgradesCostTheTableEntryOfTheNextLevelUntilTheTop) {
     QueryWorld world;
     RecordBrigade& brigade = world.Make(world.NewType(Subclass::General, 1.0f));
-    const auto saved = KVSession::g_skillCosts;
-    KVSession::g_skillCosts = {{{1, 2, 3, 4}, {10, 20, 30, 40}, {100, 200, 300, 400}, {5, 6, 7, 8}}};
+    world.game.EditTuning().skillCosts = {{{1, 2, 3, 4}, {10, 20, 30, 40}, {100, 200, 300, 400}, {5, 6, 7, 8}}};
     brigade.SetSkillLevels(0, 3, 4, -1);
     EXPECT_EQ(brigade.GetSkillUpgradeCost(0), 1);
     EXPECT_EQ(brigade.GetSkillUpgradeCost(1), 40);
@@ -126,7 +121,6 @@ TEST(brigadequeries, SkillUpgradesCostTheTableEntryOfTheNextLevelUntilTheTop) {
     EXPECT_TRUE(brigade.CanUpgradeSkill(1));
     EXPECT_FALSE(brigade.CanUpgradeSkill(2));
     EXPECT_FALSE(brigade.CanUpgradeSkill(3));
-    KVSession::g_skillCosts = saved;
 
     EXPECT_TRUE(world.Make(world.NewType(Subclass::Sheep, 0.0f)).IsSubClass4());
     EXPECT_FALSE(brigade.IsSubClass4());
@@ -142,9 +136,9 @@ TEST(brigadequeries, RegionPenaltyOfShipsByTheWaterTheyAreIn) {
     ship.Definition().waterunit = true;
     RecordBrigade& trireme = world.Make(ship);
     RecordBrigade& land = world.Make(hoplite);
-    KVSession::g_daysInYear = 360.0f;
+    world.game.EditTuning().daysInYear = 360.0f;
     world.game.SetGameDay(2.0f);  // two days into the five-day ramp of winter
-    const float winter = YearQuarterRamp(2.0f);
+    const float winter = YearQuarterRamp(2.0f, 360.0f);
     EXPECT_FLOAT_EQ(winter, 0.4f);
     struct Case {
         KVPathRegion* region;
@@ -164,10 +158,9 @@ TEST(brigadequeries, RegionPenaltyOfShipsByTheWaterTheyAreIn) {
 }
 
 TEST(brigadequeries, YearQuarterRampEasesInAndOutOfTheFirstQuarter) {
-    KVSession::g_daysInYear = 360.0f;
     const std::vector<std::pair<float, float>> cases = {{0.0f, 0.0f},   {2.5f, 0.5f},   {5.0f, 1.0f},  {60.0f, 1.0f},
                                                         {87.5f, 0.5f},  {90.0f, 0.0f},  {200.0f, 0.0f}, {362.5f, 0.5f}};
-    for (const auto& [day, weight] : cases) EXPECT_FLOAT_EQ(YearQuarterRamp(day), weight) << day;
+    for (const auto& [day, weight] : cases) EXPECT_FLOAT_EQ(YearQuarterRamp(day, 360.0f), weight) << day;
 }
 
 TEST(brigadequeries, MergedOrderCodesAgreeOrReadNotAllGroup) {

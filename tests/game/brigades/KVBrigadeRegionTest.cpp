@@ -242,7 +242,7 @@ TEST_F(brigaderegion, StatusBuffsFollowTheState) {
         {"ship at sea", Buff::kShipBeached, [](RecordBrigade& b) { b.SetPathRegion(nullptr); }, &ships, false},
         {"homeless", Buff::kHomeless, nullptr, &hoplites, true},
     };
-    KVSession::g_skillCosts = {{{3, 5, 8, 12}, {3, 5, 8, 12}, {3, 5, 8, 12}, {3, 5, 8, 12}}};
+    world.game.EditTuning().skillCosts = {{{3, 5, 8, 12}, {3, 5, 8, 12}, {3, 5, 8, 12}, {3, 5, 8, 12}}};
     for (const Case& c : cases) {
         RecordBrigade& brigade = Make(*c.type, RV3Vector(5.0f, 8.0f));
         if (c.set) c.set(brigade);

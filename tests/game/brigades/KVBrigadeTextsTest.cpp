@@ -94,9 +94,8 @@ protected:
         tuning.initiativeViewRange = 20.0f;
         world.game->SetTuning(tuning);
         world.game->SetGamePhase(KVGame::GamePhase::Game);
-        KVSession::g_xpLevels = {10.0f, 30.0f, 60.0f};
+        world.game->EditTuning().xpLevels = {10.0f, 30.0f, 60.0f};
     }
-    ~BrigadeInterfaceTexts() override { KVSession::g_xpLevels = savedLevels; }
 
     TextBrigade& Make(const std::string& type, uint32_t units) {
         owned.push_back(std::make_unique<TextBrigade>(&world.app, world.Find(type), units));
@@ -104,7 +103,6 @@ protected:
     }
 
     kvbrigadetest::BrigadeTypes world;
-    std::vector<float> savedLevels = KVSession::g_xpLevels;
     std::vector<std::unique_ptr<TextBrigade>> owned;
 };
 

@@ -99,7 +99,7 @@ protected:
         kvtest::StepHooks hooks;
         hooks.beforeClock = [&] { brigade.StampTime(); };
         hooks.atBrigades = [&] { brigade.Think(); };
-        kvtest::Run(host.game, 1, dt * KVSession::g_msecInDay, &hooks, KVFrameStep::kClock);
+        kvtest::Run(host.game, 1, dt * host.game.GetTuning().msecInDay, &hooks, KVFrameStep::kClock);
     }
 
     // Outlives the brigades' formations.
@@ -336,10 +336,8 @@ TEST_F(BrigadeThink, AnEnemyInSightRaisesTheEnemyLightAndThePlayersBrigadeInCont
         brigade.SetOwnFaction(c.faction);
         brigade.MarkVisibilityDirty();
         brigade.SetMeleeTimer(c.fighting ? 0.01f : 10.0f);
-        const bool fog = KVSession::g_fogOfWar;
-        KVSession::g_fogOfWar = c.fogOfWar;
+        host.game.EditTuning().fogOfWar = c.fogOfWar;
         ThinkAlone(brigade, 0.0f);
-        KVSession::g_fogOfWar = fog;
         EXPECT_EQ(alerts.sighted.size(), c.sighted ? 1u : 0u) << c.what;
         EXPECT_EQ(alerts.attacked.size(), c.attacked ? 1u : 0u) << c.what;
     }

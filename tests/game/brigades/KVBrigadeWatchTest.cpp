@@ -32,7 +32,7 @@ protected:
         brigade.nearbyRegions = session.RegionsNear(at, brigade.GetFootprintRadius() + 12.0f);
     }
     KVEntityFaction::FactionRelation& Relation(uint32_t a, uint32_t b) { return session.game.GetFactionRelation(a, b); }
-    void PassDays(float days) { session.game.StepWorld(KVFrameStep::ClockOnly(days * KVSession::g_msecInDay)); }
+    void PassDays(float days) { session.game.StepWorld(KVFrameStep::ClockOnly(days * session.game.GetTuning().msecInDay)); }
     kvsynth::Route& RouteBetween(KVCmdObject& a, KVCmdObject& b) {
         for (kvsynth::Route* route : session.allRoutes)
             if ((route->from == &a && route->to == &b) || (route->from == &b && route->to == &a)) return *route;

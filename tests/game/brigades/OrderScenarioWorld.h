@@ -180,7 +180,7 @@ struct OrderWorld : OrderRegistryHolder, ScenarioWorld {
         hooks.atBrigades = [&] {
             for (KVBrigade* brigade : brigades) brigade->UpdateOrders();
         };
-        kvtest::Run(game, 1, days * KVSession::g_msecInDay, &hooks, KVFrameStep::kClock);
+        kvtest::Run(game, 1, days * game.GetTuning().msecInDay, &hooks, KVFrameStep::kClock);
     }
     static int32_t PendingKind(const KVBrigade& brigade) {
         return brigade.GetPendingCommand() ? brigade.GetPendingCommand()->GetCommandKind() : -1;

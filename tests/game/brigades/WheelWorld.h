@@ -193,9 +193,9 @@ struct WheelWorld : WheelTypes, kvtest::NavigationWorld {
     void ClearHighlight() { game.GetSelection().ClearHighlighted(0); }
     // Runs the clock on to that day of the year.
     void GoToDayOfYear(float day) {
-        const float year = KVSession::g_daysInYear;
+        const float year = game.GetTuning().daysInYear;
         float ahead = std::fmod(day - std::fmod(game.GetGameDay(), year) + year, year);
-        game.StepWorld(KVFrameStep::ClockOnly(ahead * KVSession::g_msecInDay));
+        game.StepWorld(KVFrameStep::ClockOnly(ahead * game.GetTuning().msecInDay));
     }
 };
 

@@ -119,12 +119,11 @@ protected:
         tuning.catapultSiegeDamage = 3.0f;
         tuning.wallConstructDays = 4.0f;
         tuning.destructMult = 2.0f;
+        tuning.daysInYear = 100.0f;
         game.SetTuning(tuning);
-        KVSession::g_daysInYear = 100.0f;
     }
     ~CityTest() override {
         game.SetGameScene(nullptr);
-        KVSession::g_daysInYear = savedDaysInYear;
     }
 
     // A city of the faction the game knows by ID, with the reference its list would hand out.
@@ -160,7 +159,6 @@ protected:
     TestWorld                                     world{game};
     TestGameScene                                 scene;
     uint32_t                                      nextId = 10;
-    float                                         savedDaysInYear = KVSession::g_daysInYear;
 };
 
 }  // namespace kvcitytest

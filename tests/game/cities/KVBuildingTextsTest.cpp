@@ -164,7 +164,6 @@ TEST_F(BuildingTexts, FarmRowsShowOutputAndDamageInTheirColours) {
     tuning.summerFarmRate = 1.5f;
     tuning.fallFarmRate = 0.1f;
     world.game->SetTuning(tuning);
-    KVSession::g_daysInYear = 360.0f;
     world.game->SetGameDay(10.0f);
     TestFarm& farm = world.Make<TestFarm>("wheatfield", "farm", 1, 1);
     farm.SetBurnLevels(0.125f, 0.0f);

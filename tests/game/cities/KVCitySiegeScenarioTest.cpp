@@ -194,7 +194,7 @@ TEST(citysiegescenario, TheBesiegersBringTheWallsDownUnderFireAndTakeTheCityByFo
     std::string csv = "day,siege_balance,wall_hit_points,turret_shots,unrest\n";
     // A city is taken in the frame its walls fall, within a hundredth of a day of the blow.
     constexpr int   kFramesPerDay = 200;
-    const float     kFrameMs = KVSession::g_msecInDay / kFramesPerDay;
+    const float     kFrameMs = field.grid.game.GetTuning().msecInDay / kFramesPerDay;
     uint32_t totalShots = 0;
     float lowestWalls = fullWalls;
     int capturedOnDay = -1;

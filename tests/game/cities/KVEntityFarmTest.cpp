@@ -19,10 +19,9 @@ using Phase = KVWorldContext::GamePhase;
 class Farms : public ::testing::Test {
 protected:
     Farms() {
-        KVSession::g_daysInYear = 360.0f;
-        KVSession::g_plantingDate = 60.0f;
-        KVSession::g_milkRipeDate = 150.0f;
         KVTuning tuning;
+        tuning.plantingDate = 60.0f;
+        tuning.milkRipeDate = 150.0f;
         tuning.winterFarmRate = 1.0f;
         tuning.springFarmRate = 2.0f;
         tuning.summerFarmRate = 3.0f;

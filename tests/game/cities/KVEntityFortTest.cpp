@@ -65,7 +65,6 @@ const char* const kFortTypes =
 class Forts : public ::testing::Test {
 protected:
     Forts() {
-        KVSession::g_daysInYear = 360.0f;
         world.entities.RegisterClass(&RV3EntityTypePrototypeOf<FortKind>::Instance(), "testfort");
         EXPECT_EQ(world.Load(kFortTypes), "");
         type = dynamic_cast<FortKind*>(world.entities.FindEntityType("testfort", "stockade", KVEntityFortType::kClassId));

@@ -65,7 +65,7 @@ struct Wall : SoldierField {
     // A tick of the game's clock (frameMs of game time), then the turret's think over it.
     void ThinkAlone(Turret& turret, float frameMs) {
         grid.game.StepWorld(KVFrameStep::ClockOnly(frameMs));
-        turret.Think(frameMs / KVSession::g_msecInDay);
+        turret.Think(frameMs / grid.game.GetTuning().msecInDay);
     }
 
     const RV3Vector     kAt{17.0f, 17.0f};
@@ -121,7 +121,7 @@ TEST(turret, ChoosesTheEnemyInsideItsArcNearestThreeQuartersOfItsRange) {
     KVEntityUnit& neutral = wall.Soldier(0, {13.25f, 17.0f});   // faction 0 is never shot at
     (void)behind;
     (void)neutral;
-    wall.ThinkAlone(turret, 0.6f * KVSession::g_msecInDay);
+    wall.ThinkAlone(turret, 0.6f * wall.grid.game.GetTuning().msecInDay);
     EXPECT_EQ(turret.GetTarget(), &best);
     EXPECT_FLOAT_EQ(turret.searchTimer, 0.0f);
     EXPECT_NEAR(turret.targetDistance, std::hypot(4.0f, 0.5f), 1e-4f);
@@ -129,10 +129,10 @@ TEST(turret, ChoosesTheEnemyInsideItsArcNearestThreeQuartersOfItsRange) {
     // A truce spares them all; near is then the only enemy left once the relation returns.
     wall.grid.game.GetFactionRelation(1, 2).status = KVEntityFaction::FactionRelation::Status::Truce;
     best.position = RV3Vector(5.0f, 17.5f);  // out of range: the brigade's nearest unit is no candidate
-    wall.ThinkAlone(turret, 0.6f * KVSession::g_msecInDay);
+    wall.ThinkAlone(turret, 0.6f * wall.grid.game.GetTuning().msecInDay);
     EXPECT_EQ(turret.GetTarget(), nullptr);
     wall.grid.game.GetFactionRelation(1, 2).status = KVEntityFaction::FactionRelation::Status::Hostile;
-    wall.ThinkAlone(turret, 0.6f * KVSession::g_msecInDay);
+    wall.ThinkAlone(turret, 0.6f * wall.grid.game.GetTuning().msecInDay);
     EXPECT_EQ(turret.GetTarget(), &near);
 }
 
@@ -140,21 +140,21 @@ TEST(turret, RangePlusOneCountsAsInRangeButIsDroppedAtTheNextChoice) {
     Wall wall;
     Turret& turret = wall.Place(kPi);
     KVEntityUnit& unit = wall.Soldier(2, {14.0f, 17.0f});
-    wall.ThinkAlone(turret, 0.6f * KVSession::g_msecInDay);
+    wall.ThinkAlone(turret, 0.6f * wall.grid.game.GetTuning().msecInDay);
     ASSERT_EQ(turret.GetTarget(), &unit);
     unit.position = RV3Vector(11.0f, 17.0f);  // exactly range + 1
     turret.searchTimer = 0.0f;
-    wall.ThinkAlone(turret, 0.1f * KVSession::g_msecInDay);  // no choice runs
+    wall.ThinkAlone(turret, 0.1f * wall.grid.game.GetTuning().msecInDay);  // no choice runs
     EXPECT_EQ(turret.GetTarget(), &unit);
     EXPECT_TRUE(turret.IsReady());  // not shown: no aim needed
     EXPECT_TRUE(turret.Fire());
-    wall.ThinkAlone(turret, 0.6f * KVSession::g_msecInDay);
+    wall.ThinkAlone(turret, 0.6f * wall.grid.game.GetTuning().msecInDay);
     EXPECT_EQ(turret.GetTarget(), nullptr);  // kept only below range + 1, chosen only below range
     unit.position = RV3Vector(12.0f, 17.0f);  // exactly range
-    wall.ThinkAlone(turret, 0.6f * KVSession::g_msecInDay);
+    wall.ThinkAlone(turret, 0.6f * wall.grid.game.GetTuning().msecInDay);
     EXPECT_EQ(turret.GetTarget(), nullptr);
     unit.position = RV3Vector(12.01f, 17.0f);
-    wall.ThinkAlone(turret, 0.6f * KVSession::g_msecInDay);
+    wall.ThinkAlone(turret, 0.6f * wall.grid.game.GetTuning().msecInDay);
     EXPECT_EQ(turret.GetTarget(), &unit);
 
     // Out of supply it lets go and raises its bow.
@@ -230,7 +230,7 @@ TEST(turret, FireDealsCatapultDamageLessDefenceHalvedByFlagAndForest) {
         KVBrigade& brigade = *unit.brigade.Get();
         if (c.halfFlag) brigade.SetFlags(brigade.GetFlags() | KVBrigade::kFlagHalfDamage);
         if (c.forest) brigade.AddBuff(31, 1.0f, -1.0f);
-        wall.ThinkAlone(turret, 0.6f * KVSession::g_msecInDay);
+        wall.ThinkAlone(turret, 0.6f * wall.grid.game.GetTuning().msecInDay);
         ASSERT_EQ(turret.GetTarget(), &unit) << c.what;
         EXPECT_TRUE(turret.Fire()) << c.what;
         EXPECT_FLOAT_EQ(unit.health, c.expected) << c.what;
@@ -248,7 +248,7 @@ TEST(turret, AKillRetargetsAtOnceAndAShotSeenLaunchesAMissileAndQueuesItsSounds)
     KVEntityUnit& first = wall.Soldier(2, {13.25f, 17.0f});
     KVEntityUnit& second = wall.Soldier(2, {15.0f, 17.0f});
     first.health = 10.0f;
-    wall.ThinkAlone(turret, 0.6f * KVSession::g_msecInDay);
+    wall.ThinkAlone(turret, 0.6f * wall.grid.game.GetTuning().msecInDay);
     ASSERT_EQ(turret.GetTarget(), &first);
     turret.shown = true;
     turret.aimDir = turret.targetDir;  // aimed
@@ -276,14 +276,14 @@ TEST(turret, LetsGoOfASurrenderedBrigadeAndNeverShootsAtSlavesOrCaravans) {
     Wall wall;
     Turret& turret = wall.Place(kPi);
     auto& side = wall.AddBrigade(2, wall.spearmen, "spearman", 1, 1, {14.0f, 17.0f}, {1, 0});
-    wall.ThinkAlone(turret, 0.6f * KVSession::g_msecInDay);
+    wall.ThinkAlone(turret, 0.6f * wall.grid.game.GetTuning().msecInDay);
     ASSERT_EQ(turret.GetTarget(), side.units[0]);
     for (const auto state : {KVBrigade::BrigadeCaptiveState::Surrendered, KVBrigade::BrigadeCaptiveState::Slave}) {
         side.brigade->SetCaptive(state);
-        wall.ThinkAlone(turret, 0.6f * KVSession::g_msecInDay);
+        wall.ThinkAlone(turret, 0.6f * wall.grid.game.GetTuning().msecInDay);
         EXPECT_EQ(turret.GetTarget(), nullptr) << static_cast<int>(state);
     }
     wall.AddBrigade(2, caravans, "spearman", 1, 1, {14.0f, 18.0f}, {1, 0});
-    wall.ThinkAlone(turret, 0.6f * KVSession::g_msecInDay);
+    wall.ThinkAlone(turret, 0.6f * wall.grid.game.GetTuning().msecInDay);
     EXPECT_EQ(turret.GetTarget(), nullptr);
 }

@@ -174,8 +174,7 @@ protected:
         }
         game->GetFactionTable().SetPlayerFactionIndex(0);
         titledType = std::make_unique<TitledType>();
-        savedCosts = KVSession::g_skillCosts;
-        KVSession::g_skillCosts = {{{2, 4, 6, 8}, {2, 4, 6, 8}, {3, 5, 7, 9}, {1, 1, 1, 1}}};
+        game->EditTuning().skillCosts = {{{2, 4, 6, 8}, {2, 4, 6, 8}, {3, 5, 7, 9}, {1, 1, 1, 1}}};
     }
     ~AssetListTest() override {
         // Windows go before the session's objects, the objects before their types.
@@ -186,7 +185,6 @@ protected:
         game->GetCities().Clear();
         game->SetSoundDesigner(nullptr);
         app.AdoptGame(nullptr);
-        KVSession::g_skillCosts = savedCosts;
         KVEntityBuffType::Register(KVEntityBuff::kRecruitsBlocked, nullptr);
     }
 
@@ -350,7 +348,6 @@ protected:
     KVGame*        game = nullptr;
     std::vector<std::unique_ptr<ShieldFactionType>> factionTypes;
     std::vector<TestFaction*>                       factions;  // the game's
-    std::array<std::array<int32_t, 4>, 4>           savedCosts{};
 
     std::unique_ptr<TitledType> titledType;  // made once the tables are read
     TestBuffType blockedBuff{KVEntityBuff::kRecruitsBlocked, 0.5f};

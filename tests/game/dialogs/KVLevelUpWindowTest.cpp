@@ -87,8 +87,8 @@ protected:
         KVTuning tuning = game->GetTuning();
         tuning.initiativeViewRange = 4.0f;
         game->SetTuning(tuning);
-        KVSession::g_xpLevels = {100.0f, 250.0f, 500.0f};
-        KVSession::g_skillCosts = {{{1, 2, 3, 4}, {5, 6, 7, 8}, {1, 1, 1, 1}, {2, 2, 2, 2}}};
+        game->EditTuning().xpLevels = {100.0f, 250.0f, 500.0f};
+        game->EditTuning().skillCosts = {{{1, 2, 3, 4}, {5, 6, 7, 8}, {1, 1, 1, 1}, {2, 2, 2, 2}}};
         general.SetEarnsExperience(true);
         general.SetConstant(KVBrigadeType::kViewRange, 20.0f);
         app.Entities().RegisterClass(&KVLevelUpWindowPrototype::Instance(), "KVLevelUpWindow");
@@ -97,8 +97,6 @@ protected:
     ~LevelUpWindowTest() override {
         game->SetSoundDesigner(nullptr);
         app.AdoptGame(nullptr);
-        KVSession::g_xpLevels = savedLevels;
-        KVSession::g_skillCosts = savedCosts;
     }
 
     // The build's texts of the game, ours in place of those the templates name
@@ -164,8 +162,6 @@ protected:
         window.OnAnchorClicked({&Stats(window), &link});
     }
 
-    std::vector<float>                                     savedLevels = KVSession::g_xpLevels;
-    decltype(KVSession::g_skillCosts)                      savedCosts = KVSession::g_skillCosts;
     RecordType                                             general{Subclass::General, 1.0f};
     RecordType                                             soldiers{Subclass::None, 1.0f};
     KVSettings                                             settings;

@@ -155,7 +155,7 @@ TEST_F(GameSceneThink, WorldWorkThatIsDoneGoesInTheSameFrame) {
     EXPECT_FLOAT_EQ(game->GetBloodDecals().Begin()->createdDay, 13.0f);
     EXPECT_EQ(game->GetTradeRoutes().Size(), 2u);
     // The trading route trades by the frame's share of a day; winter holds the other.
-    const float days = game->GetFrameTime().gameMs / KVSession::g_msecInDay;
+    const float days = game->GetFrameTime().gameMs / game->GetTuning().msecInDay;
     ASSERT_GT(days, 0.0f);
     EXPECT_EQ(trading->rates, std::vector<float>{days});
     EXPECT_EQ(trading->transfers, std::vector<float>{days});

@@ -104,7 +104,7 @@ TEST_F(AlertManagerTest, AnAlertExpiresSixGameDaysAfterItsLastRaiseButNotWhilePa
     Raise(Light::BuildingLight, 10);
 
     game->SetPaused(true);
-    for (int frame = 0; frame < 50; ++frame) Frame(KVSession::g_msecInDay);
+    for (int frame = 0; frame < 50; ++frame) Frame(game->GetTuning().msecInDay);
     EXPECT_EQ(alerts->GetAlerts(Light::BuildingLight).size(), 1u) << "the game day stands still while paused";
     game->SetPaused(false);
 

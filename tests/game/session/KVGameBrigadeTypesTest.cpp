@@ -58,8 +58,6 @@ protected:
     }
     ~DataSetBrigadeTypes() override {
         session.game->GetBrigades().Clear();
-        KVSession::g_specialBrigadeTypes = savedSpecial;
-        KVSession::g_xpLevels = savedLevels;
     }
 
     // A brigade of the named data type, made as the entity manager makes entities; the game's
@@ -83,8 +81,6 @@ protected:
     }
 
     ScopedLanguageTables tables;
-    decltype(KVSession::g_specialBrigadeTypes) savedSpecial = KVSession::g_specialBrigadeTypes;
-    std::vector<float> savedLevels = KVSession::g_xpLevels;
     kvtest::TestSession session{{.files = kvtest::SessionFiles::DataFolder, .dataFolder = DataFolder().string()}};
 };
 
@@ -104,7 +100,7 @@ TEST_F(DataSetBrigadeTypes, TheSpecialAndDummyTypesAreFoundAtStartUp) {
         {KVSession::kBrigadeMigrant, Subclass::Migrant, false},
     };
     for (const auto& s : special) {
-        const KVBrigadeType* type = KVSession::g_specialBrigadeTypes[s.index];
+        const KVBrigadeType* type = session.game->GetTuning().specialBrigadeTypes[s.index];
         ASSERT_NE(type, nullptr) << KVSession::kSpecialBrigades[s.index].typeName;
         EXPECT_EQ(type->GetSubclass(), s.subclass) << KVSession::kSpecialBrigades[s.index].typeName;
         EXPECT_EQ(type->GetDefinition().waterunit, s.water) << KVSession::kSpecialBrigades[s.index].typeName;

@@ -184,7 +184,7 @@ protected:
     int Run(int ticks, Done done) {
         for (int tick = 0; tick < ticks; ++tick) {
             if (done()) return tick;
-            game.StepWorld(KVFrameStep::ClockOnly(kTickDays * KVSession::g_msecInDay));
+            game.StepWorld(KVFrameStep::ClockOnly(kTickDays * game.GetTuning().msecInDay));
             game.GetPathRegionGraph()->Think(kTickDays);
             for (KVBrigade& brigade : game.GetBrigades()) brigade.Think();
             for (KVBrigade& brigade : game.GetBrigades()) brigade.StampTime();

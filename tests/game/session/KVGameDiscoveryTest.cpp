@@ -102,7 +102,6 @@ protected:
     }
 
     ScopedLanguageTables   tables;
-    ScopedValue<bool>      fog{KVSession::g_fogOfWar, true};
     kvworldtest::PatchGrid grid{{0, 0}, {2, 1}};
     KVGame&                game = grid.game;
     RecordingGameScene     scene;
@@ -170,7 +169,7 @@ TEST_F(sessionDiscoveryTest, WithoutAGameSceneTheRegionIsStillDiscoveredAndTheQu
 }
 
 TEST_F(sessionDiscoveryTest, WithTheFogOfWarOffTheRegionIsAnnouncedButNoFogOrAreaChanges) {
-    ScopedValue<bool> off(KVSession::g_fogOfWar, false);
+    game.EditTuning().fogOfWar = false;
     game.DiscoverRegion(&region);
     EXPECT_TRUE(region.m_discovered);
     EXPECT_EQ(scene.log.size(), 1u);

@@ -42,35 +42,8 @@ public:
     }
 };
 
-// The process-wide values a load changes, put back after each test.
-struct SessionValues {
-    float                 msecInDay = KVSession::g_msecInDay;
-    float                 daysInYear = KVSession::g_daysInYear;
-    float                 plantingDate = KVSession::g_plantingDate;
-    float                 harvestDate = KVSession::g_harvestDate;
-    float                 milkRipeDate = KVSession::g_milkRipeDate;
-    std::vector<float>    xpLevels = KVSession::g_xpLevels;
-    decltype(KVSession::g_skillCosts)        skillCosts = KVSession::g_skillCosts;
-    decltype(KVSession::g_interfaceColours)  colours = KVSession::g_interfaceColours;
-    int32_t               denseCrops = KVSession::g_denseCropsIndex;
-
-    void Restore() const {
-        KVSession::g_msecInDay = msecInDay;
-        KVSession::g_daysInYear = daysInYear;
-        KVSession::g_plantingDate = plantingDate;
-        KVSession::g_harvestDate = harvestDate;
-        KVSession::g_milkRipeDate = milkRipeDate;
-        KVSession::g_xpLevels = xpLevels;
-        KVSession::g_skillCosts = skillCosts;
-        KVSession::g_interfaceColours = colours;
-        KVSession::g_denseCropsIndex = denseCrops;
-    }
-};
-
 class GlobalsTest : public testing::Test {
 protected:
-    ~GlobalsTest() override { saved.Restore(); }
-
     // A data folder of this test holding "resources/data/NAME" with the text.
     fs::path Folder(const std::string& name, const std::string& text) {
         const fs::path folder = fs::path(KESTRION_TEST_HOME) / testing::UnitTest::GetInstance()->current_test_info()->name();
@@ -82,8 +55,6 @@ protected:
     fs::path Globals(const std::string& entries) {
         return Folder("globals.xnt", "<globals>\n<!-- a table written for one test -->\n" + entries + "\n</globals>\n");
     }
-
-    SessionValues saved;
 };
 
 const fs::path kEveryKey = fs::path(KESTRION_TEST_DATA_DIR) / "globals";
@@ -117,30 +88,30 @@ TEST_F(GlobalsTest, EveryKeyLandsInItsPlace) {
     EXPECT_FLOAT_EQ(game.GetTuning().wallCost, 120.0f);  // "constwallcost" given as the formula 40 3 *
     // The table gives the k-th key k + 0.5: each key sets a field of its own,
     // so every value comes back once.
-    static_assert(sizeof(KVTuning) == 72 * sizeof(float), "the tuning record holds only its constants");
+    static_assert(sizeof(KVTuningConstants) == 72 * sizeof(float), "the constants record holds only its constants");
     std::array<float, 72> values{};
-    std::memcpy(values.data(), &game.GetTuning(), sizeof values);
+    std::memcpy(values.data(), static_cast<const KVTuningConstants*>(&game.GetTuning()), sizeof values);
     std::array<float, 72> expected{};
     for (std::size_t k = 0; k < expected.size(); ++k) expected[k] = k == 44 ? 120.0f : static_cast<float>(k) + 0.5f;
     std::sort(values.begin(), values.end());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(values, expected);
 
-    EXPECT_FLOAT_EQ(KVSession::g_interfaceColours[KVSession::kColourBuff].red, 0.7f);
-    EXPECT_FLOAT_EQ(KVSession::g_interfaceColours[KVSession::kColourBuff].blue, 0.5f);
-    EXPECT_FLOAT_EQ(KVSession::g_msecInDay, 5000.0f);
+    EXPECT_FLOAT_EQ(game.GetTuning().interfaceColours[KVSession::kColourBuff].red, 0.7f);
+    EXPECT_FLOAT_EQ(game.GetTuning().interfaceColours[KVSession::kColourBuff].blue, 0.5f);
+    EXPECT_FLOAT_EQ(game.GetTuning().msecInDay, 5000.0f);
     // Worked out once at start; a new "msecinday" does not move it.
-    EXPECT_FLOAT_EQ(KVSession::g_secondsPerGameDay, KVSession::kDefaultMsecInDay / 1000.0f);
-    EXPECT_FLOAT_EQ(KVSession::g_daysInYear, 300.0f);
-    EXPECT_FLOAT_EQ(KVSession::g_milkRipeDate, 170.0f);
+    EXPECT_FLOAT_EQ(KVTuning::kSecondsPerGameDay, KVSession::kDefaultMsecInDay / 1000.0f);
+    EXPECT_FLOAT_EQ(game.GetTuning().daysInYear, 300.0f);
+    EXPECT_FLOAT_EQ(game.GetTuning().milkRipeDate, 170.0f);
 
     EXPECT_EQ(game.GetGameTime().GetTimeRates(), (std::vector<float>{0.5f, 1.0f, 4.0f}));
     EXPECT_EQ(game.GetGameTime().GetDefaultTimeRateIndex(), 1);
     EXPECT_EQ(game.GetGameTime().GetTimeRateIndex(), 1);
-    EXPECT_EQ(KVSession::g_xpLevels, (std::vector<float>{100.0f, 250.0f, 500.0f}));
+    EXPECT_EQ(game.GetTuning().xpLevels, (std::vector<float>{100.0f, 250.0f, 500.0f}));
     // Rows in the order initiative, logistics, heroics, engineering.
-    EXPECT_EQ(KVSession::g_skillCosts[1], (std::array<int32_t, 4>{5, 6, 7, 8}));
-    EXPECT_EQ(KVSession::g_skillCosts[2], (std::array<int32_t, 4>{9, 10, 11, 12}));
+    EXPECT_EQ(game.GetTuning().skillCosts[1], (std::array<int32_t, 4>{5, 6, 7, 8}));
+    EXPECT_EQ(game.GetTuning().skillCosts[2], (std::array<int32_t, 4>{9, 10, 11, 12}));
 
     const KVGame::AIDifficulty& casual = game.GetGlobals().aiDifficulty[0];
     EXPECT_FLOAT_EQ(casual.minDefensiveThreatRatio, 1.5f);
@@ -150,7 +121,7 @@ TEST_F(GlobalsTest, EveryKeyLandsInItsPlace) {
     EXPECT_FLOAT_EQ(game.GetGlobals().recruitmentLevels[1], 0.0275f);
     EXPECT_FLOAT_EQ(game.GetGlobals().recruitmentLevels[2], 0.05f);
     // The table names no special types this application defines.
-    EXPECT_EQ(KVSession::g_specialBrigadeTypes[KVSession::kBrigadeWorker], nullptr);
+    EXPECT_EQ(game.GetTuning().specialBrigadeTypes[KVSession::kBrigadeWorker], nullptr);
     EXPECT_TRUE(app.ConsoleLines().empty());
 }
 
@@ -162,7 +133,7 @@ TEST_F(GlobalsTest, LoadingTwiceEqualsLoadingOnce) {
     ASSERT_EQ(game.LoadGlobals(), 1);
     EXPECT_EQ(game.GetGlobals().campfireEntities.size(), 2u);
     EXPECT_EQ(game.GetGameTime().GetTimeRates().size(), 3u);
-    EXPECT_EQ(KVSession::g_xpLevels.size(), 3u);
+    EXPECT_EQ(game.GetTuning().xpLevels.size(), 3u);
 }
 
 // The globals step's work is its one call: run to its end it reads the table, as the loading
@@ -175,32 +146,35 @@ TEST_F(GlobalsTest, TheGlobalsStepRunToItsEndReadsTheTable) {
     float progress = 0.25f;
     EXPECT_EQ(step.RunToEnd(&progress), 1);
     EXPECT_EQ(game.GetGlobals().campfireEntities.size(), 2u);
-    EXPECT_EQ(KVSession::g_xpLevels.size(), 3u);
+    EXPECT_EQ(game.GetTuning().xpLevels.size(), 3u);
     EXPECT_FLOAT_EQ(progress, 0.25f);
 }
 
-// The values a table sets are the process's while any game lives; once the last game is gone the
-// next one starts from the start-up values, not from the calendar and levels of the one before.
+// The values a table sets are the game's: a game made alongside starts from the start-up values
+// and leaves the first one's alone, and so does the next game once the first is gone.
 TEST_F(GlobalsTest, TheNextGameStartsFromTheStartUpValuesOnceTheLastGameIsGone) {
     auto first = std::make_unique<TablesApp>(kEveryKey);
     ASSERT_EQ(first->game->LoadGlobals(), 1);
-    ASSERT_FLOAT_EQ(KVSession::g_msecInDay, 5000.0f);
+    const KVTuning& loaded = first->game->GetTuning();
+    ASSERT_FLOAT_EQ(loaded.msecInDay, 5000.0f);
     {
         TablesApp alongside(fs::path(KESTRION_TEST_HOME) / "no-such-folder");
-        EXPECT_FLOAT_EQ(KVSession::g_msecInDay, 5000.0f);
+        EXPECT_FLOAT_EQ(alongside.game->GetTuning().msecInDay, KVSession::kDefaultMsecInDay);
+        EXPECT_FLOAT_EQ(loaded.msecInDay, 5000.0f);
     }
     // A game that goes while another lives leaves that one's values alone.
-    EXPECT_FLOAT_EQ(KVSession::g_msecInDay, 5000.0f);
-    EXPECT_EQ(KVSession::g_xpLevels.size(), 3u);
+    EXPECT_FLOAT_EQ(loaded.msecInDay, 5000.0f);
+    EXPECT_EQ(loaded.xpLevels.size(), 3u);
     first.reset();
 
     TablesApp next(fs::path(KESTRION_TEST_HOME) / "no-such-folder");
-    EXPECT_FLOAT_EQ(KVSession::g_msecInDay, KVSession::kDefaultMsecInDay);
-    EXPECT_FLOAT_EQ(KVSession::g_daysInYear, 360.0f);
-    EXPECT_FLOAT_EQ(KVSession::g_milkRipeDate, 180.0f);
-    EXPECT_TRUE(KVSession::g_xpLevels.empty());
-    EXPECT_EQ(KVSession::g_skillCosts[1], (std::array<int32_t, 4>{}));
-    EXPECT_FLOAT_EQ(KVSession::g_interfaceColours[KVSession::kColourBuff].red, 0.0f);
+    const KVTuning& fresh = next.game->GetTuning();
+    EXPECT_FLOAT_EQ(fresh.msecInDay, KVSession::kDefaultMsecInDay);
+    EXPECT_FLOAT_EQ(fresh.daysInYear, 360.0f);
+    EXPECT_FLOAT_EQ(fresh.milkRipeDate, 180.0f);
+    EXPECT_TRUE(fresh.xpLevels.empty());
+    EXPECT_EQ(fresh.skillCosts[1], (std::array<int32_t, 4>{}));
+    EXPECT_FLOAT_EQ(fresh.interfaceColours[KVSession::kColourBuff].red, 0.0f);
 }
 
 // A table without a key leaves its value as it was: the defaults on a first load.
@@ -213,8 +187,8 @@ TEST_F(GlobalsTest, AbsentKeysKeepTheirDefaults) {
     ASSERT_EQ(game.LoadGlobals(), 1);
     EXPECT_FLOAT_EQ(game.GetGlobals().maxCitySelectDistance, 650.0f);
     EXPECT_FLOAT_EQ(game.GetGlobals().maxUnitSelectDistance, 220.0f);
-    EXPECT_FLOAT_EQ(KVSession::g_msecInDay, KVSession::kDefaultMsecInDay);
-    EXPECT_FLOAT_EQ(KVSession::g_daysInYear, 360.0f);
+    EXPECT_FLOAT_EQ(game.GetTuning().msecInDay, KVSession::kDefaultMsecInDay);
+    EXPECT_FLOAT_EQ(game.GetTuning().daysInYear, 360.0f);
     EXPECT_FLOAT_EQ(game.GetTuning().fallFarmRate, 0.0f);
     EXPECT_FLOAT_EQ(game.GetGlobals().recruitmentLevels[1], 0.0275f);
     EXPECT_TRUE(game.GetGlobals().tagParts[0].first.empty());
@@ -309,7 +283,7 @@ TEST_F(GlobalsTest, GroundCoverTypesFollowTheFileOrder) {
     game.LoadGroundCover();
     ASSERT_EQ(game.GetGroundCoverTypes().size(), 3u);
     EXPECT_EQ(game.GetGroundCoverTypes()[2]->GetName(), "ferns");
-    EXPECT_EQ(KVSession::g_denseCropsIndex, 1);
+    EXPECT_EQ(game.GetTuning().denseCropsIndex, 1);
     // A second reading replaces the list.
     game.LoadGroundCover();
     EXPECT_EQ(game.GetGroundCoverTypes().size(), 3u);
@@ -346,12 +320,12 @@ TEST_F(GlobalsTest, EveryGroundCoverLoadSetsTheDenseCropsIndexAfresh) {
         std::ofstream(withCrops / "resources" / "data" / "groundcover.xnt") << "<groundcover>\n  <gcpatch name=\"a\"/>\n"
                                                                               "  <gcpatch name=\"cropsdense\"/>\n</groundcover>\n";
         app.game->LoadGroundCover();
-        ASSERT_EQ(KVSession::g_denseCropsIndex, 1);
+        ASSERT_EQ(app.game->GetTuning().denseCropsIndex, 1);
         if (c.table)
             std::ofstream(withCrops / "resources" / "data" / "groundcover.xnt") << c.table;
         else
             fs::remove(withCrops / "resources" / "data" / "groundcover.xnt");
         app.game->LoadGroundCover();
-        EXPECT_EQ(KVSession::g_denseCropsIndex, c.index);
+        EXPECT_EQ(app.game->GetTuning().denseCropsIndex, c.index);
     }
 }

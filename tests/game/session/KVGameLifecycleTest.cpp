@@ -19,14 +19,15 @@ namespace {
 using kvtest::GameApp;
 
 TEST(gameLifecycleTest, TheStartUpConstantsHoldBeforeAnyDataIsRead) {
-    EXPECT_FLOAT_EQ(9.863013671875f, KVSession::g_secondsPerGameDay);
-    EXPECT_EQ(9863.013671875f, KVSession::g_msecInDay);
-    EXPECT_EQ(90.0f, KVSession::g_plantingDate);
-    EXPECT_EQ(180.0f, KVSession::g_milkRipeDate);
-    EXPECT_EQ(270.0f, KVSession::g_harvestDate);
-    EXPECT_EQ(0.0f, KVSession::g_sheepSeasonStart);
-    EXPECT_EQ(90.0f, KVSession::g_sheepSeasonEnd);
-    for (const RV3Color& colour : KVSession::g_interfaceColours)
+    const KVTuning startUp;
+    EXPECT_FLOAT_EQ(9.863013671875f, KVTuning::kSecondsPerGameDay);
+    EXPECT_EQ(9863.013671875f, startUp.msecInDay);
+    EXPECT_EQ(90.0f, startUp.plantingDate);
+    EXPECT_EQ(180.0f, startUp.milkRipeDate);
+    EXPECT_EQ(270.0f, startUp.harvestDate);
+    EXPECT_EQ(0.0f, KVTuning::kSheepSeasonStart);
+    EXPECT_EQ(90.0f, KVTuning::kSheepSeasonEnd);
+    for (const RV3Color& colour : startUp.interfaceColours)
         EXPECT_EQ(0.0f, colour.red + colour.green + colour.blue + colour.alpha) << "transparent black";
     EXPECT_STREQ("landcaravanbrigade", KVSession::kSpecialBrigades[KVSession::kBrigadeLandCaravan].typeName);
     EXPECT_STREQ("migrantbrigade", KVSession::kSpecialBrigades[KVSession::kBrigadeMigrant].typeName);
@@ -131,7 +132,7 @@ TEST(gameTimeTest, AFrameAdvancesTheCalendarByTheRateAndTheRealClockAlways) {
         time.SetTimeRateIndex(step.rateIndex);
         time.SetPaused(step.paused);
         time.SetPauseLock(step.locked);
-        time.Update(100.0f);
+        time.Update(100.0f, KVSession::kDefaultMsecInDay);
         realClock += 0.1;
         calendar += step.scaledMs / KVSession::kDefaultMsecInDay;
         EXPECT_EQ(step.scaledMs, time.GetScaledFrameTime()) << step.rateIndex;

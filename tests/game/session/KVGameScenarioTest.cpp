@@ -347,7 +347,7 @@ TEST_F(sessionScenarioTest, TheTerrainsSeasonFollowsTheDayRead) {
     Read("<scenario><time><day>135</day></time></scenario>");  // no terrain: nothing to set
     game->GetRegionIndex().SetTerrain(std::make_unique<RV3TerrainEngine>());
     Read("<scenario><time><day>22.5</day></time></scenario>");
-    EXPECT_FLOAT_EQ(KVSeasonPosition(22.5f, KVSession::g_daysInYear), game->GetTerrain()->seasonPosition);
+    EXPECT_FLOAT_EQ(KVSeasonPosition(22.5f, game->GetTuning().daysInYear), game->GetTerrain()->seasonPosition);
     game->GetRegionIndex().SetTerrain(nullptr);
 }
 

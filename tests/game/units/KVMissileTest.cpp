@@ -262,7 +262,7 @@ TEST(unit_missile, GroundAndSiegeImpactsSoundRestAndEnd) {
         EXPECT_NE(m->state, Missile::kFinished);
     }
     EXPECT_EQ(range.grid.game.GetMissiles().Size(), 3u);
-    range.grid.game.StepWorld(KVFrameStep::ClockOnly(0.01f * KVSession::g_msecInDay));
+    range.grid.game.StepWorld(KVFrameStep::ClockOnly(0.01f * range.grid.game.GetTuning().msecInDay));
     range.grid.game.ThinkMissiles();
     EXPECT_EQ(range.grid.game.GetMissiles().Size(), 0u);
 }

@@ -32,7 +32,7 @@ struct Stage : UnitTypes {
     }
     void Tick(const std::vector<KVEntityUnit*>& actors, float days) {
         for (KVEntityUnit* unit : actors) unit->StampTime();
-        grid.game.StepWorld(KVFrameStep::ClockOnly(days * KVSession::g_msecInDay));
+        grid.game.StepWorld(KVFrameStep::ClockOnly(days * grid.game.GetTuning().msecInDay));
         for (KVEntityUnit* unit : actors) {
             unit->lastThinkFrame = grid.app->GetFrameCount();
             unit->UpdateAnimation();

@@ -158,7 +158,7 @@ TEST(unit_contact, AHitMarksEveryUnitOfTheCellRing) {
 
     struck.RegisterHit(500.0f, RV3Vector(3, 4), &field.BrigadeOf(2));
     for (KVEntityUnit* unit : {&struck, &beside, &third}) {
-        EXPECT_FLOAT_EQ(unit->lowestHitA, -500.0f / KVSession::g_msecInDay);
+        EXPECT_FLOAT_EQ(unit->lowestHitA, -500.0f / KVTuning::Of(unit->GetWorld()).msecInDay);
         EXPECT_FLOAT_EQ(unit->pushDirection.x, 0.6f);
         EXPECT_FLOAT_EQ(unit->pushDirection.y, 0.8f);
     }

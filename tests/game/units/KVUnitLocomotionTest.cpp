@@ -59,7 +59,7 @@ struct Marching : UnitTypes {
     // Ages every unit by that many game days (the real clock runs on by the frame's seconds).
     void Age(float days) {
         for (auto it = units.Begin(); it.IsValid(); ++it) it->StampTime();
-        grid.game.StepWorld(KVFrameStep::ClockOnly(days * KVSession::g_msecInDay));
+        grid.game.StepWorld(KVFrameStep::ClockOnly(days * grid.game.GetTuning().msecInDay));
     }
 
     std::vector<std::unique_ptr<TestFactionType>> factionTypes;  // outlive the game's factions

@@ -349,7 +349,7 @@ TEST(unit_tick, CombatStanceCountsRealSecondsAndNeedsACombatIdle) {
     unit.stanceDelay = 0.5f;
     f.Age(0.01f);  // a frame of about 99 ms
     unit.Think();
-    EXPECT_NEAR(unit.stanceDelay, 0.5f - 0.01f * KVSession::g_msecInDay / 1000.0f, 1e-3f);
+    EXPECT_NEAR(unit.stanceDelay, 0.5f - 0.01f * KVTuning::Of(unit.GetWorld()).msecInDay / 1000.0f, 1e-3f);
     EXPECT_FALSE(unit.combatFlag);
     unit.stanceDelay = 0.05f;
     f.Age(0.01f);

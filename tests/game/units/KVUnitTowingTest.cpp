@@ -114,8 +114,7 @@ TEST(unit_towing, ACartWhosePlaceIsBlockedStandsOnItsPuller) {
 TEST(unit_towing, WakeMarksFollowTheUnitEveryFifteenHundredths) {
     TowingField field;
     KVEntityWaveParticlesType shipWaves(nullptr, nullptr), footWaves(nullptr, nullptr);
-    auto& types = KVSession::g_particleTypes;
-    const auto saved = types;
+    auto& types = field.map.game.EditTuning().particleTypes;
     types[KVSession::kParticlesShipMovementWaves] = &shipWaves;
     types[KVSession::kParticlesMovementWaves] = &footWaves;
 
@@ -155,5 +154,4 @@ TEST(unit_towing, WakeMarksFollowTheUnitEveryFifteenHundredths) {
     ship.position.x += 1.0f;
     ship.LeaveTrail();
     ExpectPoint(ship.trailPoint, ship.position.x - 0.05f, 2.0f);
-    types = saved;
 }

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "UnitTypeFixture.h"
-#include "game/world/KVSessionConstants.h"
+#include "game/world/KVTuning.h"
 #include "rv3/3d/mesh/RV3EntityMeshType.h"
 #include "rv3/3d/mesh/RV3EntitySkeletonType.h"
 #include "rv3/3d/shader/RV3Shader.h"
@@ -134,8 +134,8 @@ TEST(unit_types, TheSoldierLoadsItsModesFromFileAndSkeleton) {
     EXPECT_EQ(parry.nextActionType, -1);
     EXPECT_FLOAT_EQ(parry.position[1], 0.6f);
     EXPECT_FLOAT_EQ(parry.direction[1], -1.0f);
-    EXPECT_FLOAT_EQ(parry.time, 15.0f / 30.0f * 1000.0f / KVSession::g_msecInDay);
-    EXPECT_FLOAT_EQ(lunge.syncActions[1]->time, 2.0f * 1000.0f / KVSession::g_msecInDay);
+    EXPECT_FLOAT_EQ(parry.time, 15.0f / 30.0f * 1000.0f / KVTuning().msecInDay);
+    EXPECT_FLOAT_EQ(lunge.syncActions[1]->time, 2.0f * 1000.0f / KVTuning().msecInDay);
 }
 
 TEST(unit_types, ASecondModeNodeOfTheSameNameAddsToTheFirst) {

@@ -99,7 +99,7 @@ struct UnitField : UnitTypes {
     // Stamps the units, then lets that many game days pass.
     void Age(float days) {
         for (auto it = units.Begin(); it.IsValid(); ++it) it->StampTime();
-        grid.game.StepWorld(KVFrameStep::ClockOnly(days * KVSession::g_msecInDay));
+        grid.game.StepWorld(KVFrameStep::ClockOnly(days * grid.game.GetTuning().msecInDay));
     }
 
     std::vector<std::unique_ptr<TestFactionType>> factionTypes;

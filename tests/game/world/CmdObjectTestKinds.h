@@ -202,7 +202,7 @@ struct TestKind : KindAnswers<Base> {
 // game's clock runs on (the day with it).
 inline void SetFrameAge(KVWorldObject& object, float days) {
     object.StampTime();
-    static_cast<KVGame*>(object.GetWorld())->StepWorld(KVFrameStep::ClockOnly(days * KVSession::g_msecInDay));
+    static_cast<KVGame*>(object.GetWorld())->StepWorld(KVFrameStep::ClockOnly(days * static_cast<KVGame*>(object.GetWorld())->GetTuning().msecInDay));
 }
 
 using TestObject = TestKind<KVCmdObject>;

@@ -412,9 +412,8 @@ TEST_F(VisibilityTest, AContainedObjectCopiesItsContainersFlags) {
 
 TEST_F(VisibilityTest, WithTheFogSwitchedOffEveryObjectShows) {
     Watched& enemy = Add(1, 2);
-    KVSession::g_fogOfWar = false;
+    game.EditTuning().fogOfWar = false;
     enemy.UpdateVisibility();
-    KVSession::g_fogOfWar = true;
     EXPECT_FALSE(enemy.IsHidden());
     EXPECT_TRUE(enemy.IsDiscovered());
     EXPECT_EQ(0, factions[2]->meetings);

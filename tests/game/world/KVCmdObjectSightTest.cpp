@@ -57,7 +57,6 @@ protected:
     }
     std::vector<GridPosition> Queued() const { return Positions(grid.game.GetSightPatchQueue()); }
 
-    ScopedValue<bool> fog{KVSession::g_fogOfWar, true};
     PatchGrid grid{{0, 0}, {3, 3}};
 };
 
@@ -126,7 +125,7 @@ TEST_F(worldSightTest, WithTheFogSwitchOffNothingChanges) {
     auto observer = ObserverReaching(17.0f);
     Update(*observer);
     {
-        ScopedValue<bool> off(KVSession::g_fogOfWar, false);
+        ScopedValue<bool> off(grid.game.EditTuning().fogOfWar, false);
         observer->position = Centre(3, 3);
         Update(*observer, true);
         EXPECT_EQ(Positions(observer->GetWorldPatches()), (std::vector<GridPosition>{{0, 0}, {1, 0}, {0, 1}}));

@@ -163,7 +163,7 @@ TEST_F(NewsTest, ARowAboveRisesAtFullSpeed) {
 }
 
 TEST_F(NewsTest, TheTruceTimeShowsTheSecondsLeftAndNeverGoesNegative) {
-    const float s = KVSession::g_secondsPerGameDay;
+    const float s = KVTuning::kSecondsPerGameDay;
     EXPECT_EQ(KVTruceViolationNewsTag::SecondsLeft(5.0f, 5.0f), static_cast<int32_t>(15.0f * s));
     EXPECT_EQ(KVTruceViolationNewsTag::SecondsLeft(10.5f, 0.5f), static_cast<int32_t>(5.0f * s));
     EXPECT_EQ(KVTruceViolationNewsTag::SecondsLeft(15.5f, 0.5f), 0);

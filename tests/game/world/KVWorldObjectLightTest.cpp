@@ -43,7 +43,6 @@ protected:
 
     PatchGrid          grid{{0, 0}, {1, 0}};
     KVWorldObject      object{grid.app};
-    ScopedValue<float> year{KVSession::g_daysInYear, 360.0f};
 };
 
 TEST_F(worldTerrainLightTest, TheLightIsTheAmbientPlusTheDiffuseByHowTheSamplesNormalFacesTheLight) {
@@ -105,7 +104,7 @@ TEST_F(worldTerrainLightTest, TheSeasonShadeMaskDarkensItsCellsInTheEighthsOfThe
     };
     for (const Case& c : cases) {
         grid.game.SetGameDay(c.day);
-        KVSession::g_daysInYear = c.daysInYear;
+        grid.game.EditTuning().daysInYear = c.daysInYear;
         EXPECT_EQ(object.SampleTerrainLight(c.position, &grid.At(c.patch, 0)).alpha, c.alpha) << c.what;
     }
 }

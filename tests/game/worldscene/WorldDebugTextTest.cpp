@@ -31,12 +31,7 @@ struct ReadOutSound : KVSessionSound {
 
 class world_debug_text : public WorldSceneTest {
 protected:
-    world_debug_text() {
-        savedYear = KVSession::g_daysInYear;
-        KVSession::g_daysInYear = 360.0f;
-    }
     ~world_debug_text() override {
-        KVSession::g_daysInYear = savedYear;
         game->SetSoundDesigner(savedSound);
     }
 
@@ -60,7 +55,6 @@ protected:
         return world;
     }
 
-    float           savedYear = 0.0f;
     KVSessionSound* savedSound = nullptr;
     ReadOutSound    sound;
 };

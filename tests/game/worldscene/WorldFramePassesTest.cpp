@@ -339,11 +339,8 @@ TEST_F(world_frame_passes, WaterKeepsTheNearestRegionsWithinTheVertexLimit) {
         EXPECT_EQ(c.kept, kept) << c.what;
     }
 
-    const float saved = KVSession::g_daysInYear;
-    KVSession::g_daysInYear = 360.0f;
     const std::pair<float, float> winter[] = {{0, 1}, {2.5f, 0.5f}, {5, 0}, {85, 0}, {87.5f, 0.5f}, {90, 1}, {362.5f, 0.5f}};
-    for (const auto& [day, blend] : winter) EXPECT_FLOAT_EQ(blend, KVEntityWorldScene::WaterWinterBlend(day)) << day;
-    KVSession::g_daysInYear = saved;
+    for (const auto& [day, blend] : winter) EXPECT_FLOAT_EQ(blend, KVEntityWorldScene::WaterWinterBlend(day, 360.0f)) << day;
 }
 
 TEST_F(world_frame_passes, TheWaterIsOneDrawOfEveryKeptVertex) {

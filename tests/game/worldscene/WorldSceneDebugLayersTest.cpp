@@ -638,7 +638,7 @@ TEST_F(WorldSceneDebugLayersTest, TheShadowMapShowsTheCellsShadedThisEighthOfThe
         {2.0f, 45.0f, 2},    // day 45 of 360 is the second eighth: one cell of each
         {2.0f, 359.0f, 0},   // the last eighth: none
     };
-    ASSERT_EQ(360.0f, KVSession::g_daysInYear);
+    ASSERT_EQ(360.0f, game.GetTuning().daysInYear);
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "focus v " << c.focusV << ", day " << c.day);
         scene->lines.clear();

@@ -41,11 +41,9 @@ protected:
         session.AddFaction("rivals");
         game.GetFactionTable().SetPlayerFactionIndex(kMarksPlayer);
         game.DefineSchedulerBins();
-        saved = KVSession::g_interfaceColours;
-        KVSession::g_interfaceColours[KVSession::kColourSelectFriendly] = RV3Color(0.0f, 1.0f, 0.0f, 1.0f);
+        game.EditTuning().interfaceColours[KVSession::kColourSelectFriendly] = RV3Color(0.0f, 1.0f, 0.0f, 1.0f);
     }
     ~WorldSceneFormationMarksTest() override {
-        KVSession::g_interfaceColours = saved;
         game.GetSelection().Reset();
         game.GetBrigades().Clear();
     }
@@ -78,7 +76,6 @@ protected:
     }
     const MarkVertex& At(uint32_t quad, int corner) const { return scene.quadStaging[4 * quad + corner]; }
 
-    std::array<RV3Color, KVSession::kInterfaceColourCount> saved{};
     kvbrigadetest::RecordTypes             types;
     std::unique_ptr<KVEntityFormationType> formationType = kvformationtest::MakeType<KVEntityFormationType>();
     kvtest::TestSession                    session;

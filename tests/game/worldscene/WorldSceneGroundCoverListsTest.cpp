@@ -74,7 +74,6 @@ protected:
     ~WorldSceneGroundCoverTest() override {
         scene.reset();
         game.GetTerrain()->visibleCount = 0;
-        KVSession::g_denseCropsIndex = denseCrops;
     }
 
     void Look(float height) {
@@ -100,7 +99,6 @@ protected:
         return "<nothing raised>";
     }
 
-    int32_t                             denseCrops = KVSession::g_denseCropsIndex;
     kvtest::TestSession                 session;
     KVGame&                             game = *session.game;
     RV3Camera                           camera{nullptr};

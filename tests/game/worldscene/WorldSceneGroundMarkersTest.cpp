@@ -91,21 +91,19 @@ struct WaterBrigadeType : kvworldtest::TestBrigadeType {
 class WorldSceneGroundMarkersTest : public WorldSceneTest {
 protected:
     void SetUp() override {
-        saved = KVSession::g_interfaceColours;
         // Each colour telling itself apart by its red; alpha 1.
         for (std::size_t i = 0; i < KVSession::kInterfaceColourCount; ++i)
-            KVSession::g_interfaceColours[i] = RV3Color(static_cast<float>(i + 1) / 10.0f, 0.5f, 0.25f, 1.0f);
+            game->EditTuning().interfaceColours[i] = RV3Color(static_cast<float>(i + 1) / 10.0f, 0.5f, 0.25f, 1.0f);
         world = &MakeScene();
         ASSERT_TRUE(world->Init());
         device = gfx9::null::AsNullDevice(app.GetDevice());
     }
     void TearDown() override {
-        KVSession::g_interfaceColours = saved;
         if (RV3TerrainEngine* terrain = game->GetTerrain()) terrain->visibleCount = 0;
         game->GetSelection().SetSelection({}, false, false);
     }
-    static uint32_t Packed(KVSession::InterfaceColour which, float alpha = 1.0f) {
-        const RV3Color& c = KVSession::g_interfaceColours[which];
+    uint32_t Packed(KVSession::InterfaceColour which, float alpha = 1.0f) const {
+        const RV3Color& c = game->GetTuning().interfaceColours[which];
         return ColourToARGB(c.red, c.green, c.blue, alpha);
     }
     // The vertex count of each indexed draw since the mark.
@@ -119,7 +117,6 @@ protected:
     KVGame::CmdObjectRef Keep(KVCmdObject* object) { return KVGame::CmdObjectRef(objects.PushBack(object)); }
     void Select(std::list<KVGame::CmdObjectRef> refs) { game->GetSelection().SetSelection(refs, false, false); }
 
-    std::array<RV3Color, KVSession::kInterfaceColourCount> saved{};
     KVEntityWorldScene*                                    world = nullptr;
     gfx9::null::NullDevice*                                device = nullptr;
     RV3PtrList<KVCmdObject>                                objects;

@@ -67,7 +67,6 @@ TEST(WorldSceneHelpersTest, VectorTestsAndTransforms) {
 }
 
 TEST(WorldSceneHelpersTest, TheYearInQuarters) {
-    const float saved = KVSession::g_daysInYear;
     struct Case {
         float year, day, want;
     };
@@ -75,11 +74,8 @@ TEST(WorldSceneHelpersTest, TheYearInQuarters) {
         {360.0f, 0.0f, 0.0f}, {360.0f, 90.0f, 1.0f}, {360.0f, 450.0f, 1.0f}, {360.0f, 359.0f, 359.0f / 90.0f},
         {360.0f, 720.0f, 0.0f}, {100.0f, 75.0f, 3.0f},
     };
-    for (const Case& c : cases) {
-        KVSession::g_daysInYear = c.year;
-        EXPECT_FLOAT_EQ(c.want, YearQuarterPosition(c.day)) << "day " << c.day << " of " << c.year;
-    }
-    KVSession::g_daysInYear = saved;
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(c.want, YearQuarterPosition(c.day, c.year)) << "day " << c.day << " of " << c.year;
 }
 
 TEST(WorldSceneHelpersTest, APathSearchSucceedsOnlyFinishedWithAPath) {

@@ -37,7 +37,7 @@ public:
 
     void Tick(float days = 0.01f) {
         mover.StampTime();
-        map.game.StepWorld(KVFrameStep::ClockOnly(days * KVSession::g_msecInDay));
+        map.game.StepWorld(KVFrameStep::ClockOnly(days * map.game.GetTuning().msecInDay));
         map.graph->Think(16.0f);
         mover.Think();
     }
