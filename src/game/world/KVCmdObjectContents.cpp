@@ -5,7 +5,7 @@
 #include <memory>
 #include <cmath>
 
-#include "game/quests/KVQuestSubTaskContainer.h"
+#include "game/world/KVQuestSubTaskContainer.h"
 #include "game/world/KVSelectionRefresh.h"
 #include "game/world/KVCmdObject.h"
 #include "game/world/KVRenderList.h"
