@@ -226,10 +226,12 @@ public:
     bool IsPlayerFaction(int32_t index) const override { return m_factionTable.IsPlayerFaction(index); }
     std::vector<KVEntityFaction*>& GetFactions() override { return m_factionTable.GetFactions(); }
     KVEntityFaction* GetFaction(int32_t index) const override { return m_factionTable.GetFaction(index); }
+    KVFactionSide* GetFactionSide(int32_t index) const override;
     FactionRelation& GetFactionRelation(uint32_t a, uint32_t b) override {
         return m_factionTable.GetFactionRelation(a, b);
     }
     bool FindAllyOf(int32_t faction, int32_t* ally) override;
+    bool AreAllied(uint32_t a, uint32_t b) override;
     float GetRecruitmentLevel() const override;
     float GetPlayerRecruitingBias() const override;
     // Faction a takes the current cost of its relation with b as the one it pays: the running
