@@ -1,6 +1,8 @@
 // The creation of trade routes that every commandable object shares: the
 // preview while the player aims the route, and the clicks that lay its way
-// points and end it on a route node.
+// points and end it on a route node; and whether a route of the object ends
+// at an object short of supplies.
+#include <algorithm>
 #include <utility>
 
 #include "game/cities/KVEntityBuilding.h"
@@ -261,4 +263,19 @@ RV3PtrListIterTypes::tracked_iterator<KVEntityBuilding> KVCmdObject::PreviewRout
         return {};
     }
     return startNode;
+}
+
+bool KVCmdObject::HasRouteNeedingSupply() {
+    constexpr int32_t kMaxListedRoutes = 20;
+    KVTradeRoute* routes[kMaxListedRoutes] = {};
+    const int32_t count = std::min(ListRoutes(routes, kMaxListedRoutes), kMaxListedRoutes);
+    for (int32_t i = 0; i < count; ++i) {
+        KVTradeRoute* route = routes[i];
+        if (!route || route->GetState() != KVTradeRoute::RouteState::Active) continue;
+        KVCmdObject* end = route->GetOtherEnd(GetID());
+        if (!end) continue;
+        const float shortfall = end->GetSupplyShortfall();
+        if (shortfall > 0.0f && shortfall - 10.0f > end->GetCargo(kCargoSupplies)) return true;
+    }
+    return false;
 }

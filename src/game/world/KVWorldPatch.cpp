@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-#include "game/routes/KVTradeRoute.h"
-#include "game/routes/KVTradeRoutePiece.h"
+#include "game/world/KVTradeRoutePiece.h"
 #include "game/world/KVWorldContext.h"
 #include "game/units/KVEntityUnit.h"
 #include "game/world/KVCmdObject.h"
@@ -20,8 +19,6 @@ namespace {
 // The fog cells are tested at their centres, for patches of 33 samples 0.36 apart.
 constexpr float kFogCellSize = 1.44f;
 constexpr float kFogCellCentre = 0.72f;
-// Path distance between the sample points of a route stretch.
-constexpr float kRouteSampleStep = 3.0f;
 
 [[noreturn]] void ThrowUnitCellRange(uint32_t cell) {
     RV3_THROW(RV3Exception, FormatWString(L"Unit cell %d exceeds table size.", static_cast<int32_t>(cell)),
@@ -154,36 +151,6 @@ void KVWorldPatch::RemoveRoute(KVTradeRoute* route) {
     routePieces.remove_if([route](const std::unique_ptr<KVTradeRoutePiece>& piece) {
         return !piece->route.IsValid() || piece->route.Get() == route;
     });
-}
-
-void KVWorldPatch::CollectRoutes(RouteRef* out, uint32_t* count, uint32_t max) {
-    for (const auto& piece : routePieces) {
-        KVTradeRoute* route = piece->route.Get();
-        if (!route) continue;
-        const bool drawnAtDetail1 = route->GetDrawState() == 2 && route->GetDetailLevel() == 1;
-        if (drawnAtDetail1 || *count >= max) continue;
-        route->BuildRouteMesh();
-        route->MarkDrawn(1);
-        out[*count] = piece->route;
-        ++*count;
-    }
-}
-
-float KVWorldPatch::GetDistanceToTradeRoute(uint32_t routeId, const RV3Vector& point) const {
-    float result = kNoRouteDistance;
-    for (const auto& piece : routePieces) {
-        const KVTradeRoute* route = piece->route.Get();
-        if (!route || route->GetID() != routeId) continue;
-        const RV3PathSegment* path = route->GetPath();
-        if (!path)
-            RV3_THROW(RV3Exception, std::wstring(L"Cannot calc dist to trade route. Path not foudn."),
-                      "KVWorldPatch");
-        for (float d = piece->start; d < piece->end; d += kRouteSampleStep) {
-            RV3Vector sample;
-            if (path->GetPointAtDistance(d, sample)) result = std::min(result, sample.DistanceSquared(point));
-        }
-    }
-    return result;
 }
 
 RV3Vector KVWorldPatch::GetSize() const {
