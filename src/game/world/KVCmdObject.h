@@ -215,6 +215,8 @@ public:
     // None for a kind that is not a troop; a general or an escort by its brigade type.
     virtual TroopRole GetTroopRole() const { return TroopRole::None; }
     virtual bool IsDummy() const { return false; }
+    // A caravan carries cargo it may not drop; brigades answer by their type's subclass.
+    virtual bool IsCaravan() const { return false; }
     virtual bool IsCombatant() const { return false; }
     virtual uint32_t GetUnitCount() const { return 0; }
     // Contained troops are listed highest order first.
