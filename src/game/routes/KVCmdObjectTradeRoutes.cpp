@@ -11,6 +11,7 @@
 #include "game/nav/KVPathRegion.h"
 #include "game/nav/KVPathRegionGraph.h"
 #include "game/nav/KVPathSearch.h"
+#include "game/routes/KVCmdObjectTradeRouteOrders.h"
 #include "game/routes/KVTradeRoute.h"
 #include "game/world/KVCmdObject.h"
 #include "game/world/KVCommandPreviewView.h"
@@ -85,8 +86,6 @@ bool HasFailedSearch(KVEntityCommand& command, uint32_t id) {
 
 }  // namespace
 
-void KVCmdObject::FindNearestRouteNode(NodeRef& out, const RV3Vector&, bool) { out.Reset(); }
-
 int32_t KVCmdObject::ExecuteCreateTradeRoute(KVEntityCommand* command) {
     KVWorldContext* game = GetWorld();
     if (!game) return 0;
@@ -139,7 +138,7 @@ int32_t KVCmdObject::ExecuteCreateTradeRoute(KVEntityCommand* command) {
     return 1;
 }
 
-int32_t KVCmdObject::PreviewCommand(KVCommandPreviewView& view, KVEntityCommand* command, float restTime) {
+int32_t KVCmdObject::PreviewCreateTradeRoute(KVCommandPreviewView& view, KVEntityCommand* command, float restTime) {
     if (!command || command->HasError() || command->GetCommandKind() != Kind::kCreateTradeRoute) return 1;
     KVWorldContext* game = GetWorld();
     if (!game) return 1;
@@ -164,6 +163,15 @@ int32_t KVCmdObject::PreviewCommand(KVCommandPreviewView& view, KVEntityCommand*
         command->AddPathSearch(id, graph->RequestPath(start, end, IsWaterNode(*node), 1.0f, true, true, true, nullptr,
                                                       "Trade Route Preview"));
     return 1;
+}
+
+int32_t KVCmdObjectTradeRouteOrders::Execute(KVCmdObject& object, KVEntityCommand& command) {
+    return object.ExecuteCreateTradeRoute(&command);
+}
+
+int32_t KVCmdObjectTradeRouteOrders::Preview(KVCmdObject& object, KVCommandPreviewView& view,
+                                             KVEntityCommand& command, float restTime) {
+    return object.PreviewCreateTradeRoute(view, &command, restTime);
 }
 
 // Way points are being laid: the route goes on from the pending command's

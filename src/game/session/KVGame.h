@@ -36,6 +36,7 @@
 #include "game/nav/KVPathRegion.h"
 #include "game/nav/KVPressurePlateManager.h"
 #include "game/session/KVVectorMapSource.h"
+#include "game/routes/KVCmdObjectTradeRouteOrders.h"
 #include "game/routes/KVRaidNode.h"
 #include "game/routes/KVTradeRoute.h"
 #include "game/world/KVRegionIndex.h"
@@ -290,6 +291,7 @@ public:
     void SetTradeRouteMaker(TradeRouteMaker maker) { m_tradeRouteMaker = std::move(maker); }
     void CreateTradeRoute(uint32_t startNodeId, uint32_t endNodeId, std::list<KVPathSearch*> wayPoints,
                           int32_t flag) override;
+    KVTradeRouteOrders* GetTradeRouteOrders() override { return &m_tradeRouteOrders; }
 
     // Reads the tuning table "resources\data\globals.xnt" into the game and
     // the session's process-wide values (KVSessionConstants.h): 1 when read;
@@ -851,6 +853,7 @@ private:
     std::unique_ptr<KVGameCamera>      m_camera;
     std::unique_ptr<KVQuestManager>    m_questManager;
     TradeRouteMaker                    m_tradeRouteMaker;
+    KVCmdObjectTradeRouteOrders        m_tradeRouteOrders;
     std::unique_ptr<KVCollisionManager> m_collisionManager;
     std::unique_ptr<KVPathRegionGraph>  m_pathRegionGraph;
     bool                               m_anchorHandlerInstalled = false;  // pages' default link handler is ours

@@ -626,9 +626,11 @@ private:
     void NotifyContainersEntered(KVCmdObject& entered);
     void NotifyContainersLeft();
     void ReleaseContentsOnReset();
-    // The create-trade-route branches of ExecuteCommand and PreviewCommand
-    // (routes/KVCmdObjectTradeRoutes.cpp).
+    // The routes carry out the create-trade-route branches of ExecuteCommand and PreviewCommand
+    // (routes/KVCmdObjectTradeRoutes.cpp) through these.
+    friend class KVCmdObjectTradeRouteOrders;
     int32_t ExecuteCreateTradeRoute(KVEntityCommand* command);
+    int32_t PreviewCreateTradeRoute(KVCommandPreviewView& view, KVEntityCommand* command, float restTime);
     // Both answer the route's start node (empty when the preview failed).
     RV3PtrListIterTypes::tracked_iterator<KVEntityBuilding> PreviewRouteWayPoint(
         KVCommandPreviewView& view, KVEntityCommand& command, RV3Vector& start, RV3Vector& end);

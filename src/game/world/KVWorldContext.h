@@ -57,6 +57,7 @@ class KVWorldView;
 class KVWorldObject;
 class KVWorldPatch;
 class KVSelectionRefresh;
+class KVTradeRouteOrders;
 class RV3App;
 class RV3Shader;
 class RV3StaticPoly;
@@ -302,6 +303,8 @@ public:
     // list of routes; the last argument is the route's build flag.
     virtual void CreateTradeRoute(uint32_t startNodeId, uint32_t endNodeId, std::list<KVPathSearch*> wayPoints,
                                   int32_t flag) = 0;
+    // The creation of trade routes from commandable objects; null when the session makes none.
+    virtual KVTradeRouteOrders* GetTradeRouteOrders() = 0;
 
     // News for the player: a tutorial topic's tip (shown once per game, and
     // not while the session has no game scene), and a line for the message
