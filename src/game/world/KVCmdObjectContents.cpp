@@ -220,7 +220,7 @@ void KVCmdObject::AddContentsMarkers(KVRenderList& list, const std::array<float,
             for (int32_t layer : {23, 24}) {
                 ResourceChipRecord* kept = list.KeepData(std::make_unique<ResourceChipRecord>(record));
                 list.AddRenderObject(layer, 0, mesh->GetVertexBufferId(), &KVCmdObject::DrawResourceChip, kept, mesh,
-                                     {0.0f, 0.0f, 0.0f}, 0);
+                                     {0.0f, 0.0f, 0.0f}, 0, nullptr);
             }
             offset += 0.6f;
         }
