@@ -34,7 +34,7 @@
 #include "game/cities/KVEntityBuildingType.h"
 #include "game/cities/KVEntityFarm.h"
 #include "game/cities/KVEntityShrine.h"
-#include "game/units/KVEntityBuff.h"
+#include "game/world/KVEntityBuff.h"
 #include "game/world/KVTuning.h"
 #include "game/nav/KVPathRegion.h"
 #include "game/world/CmdObjectTestKinds.h"

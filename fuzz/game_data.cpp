@@ -56,7 +56,7 @@
 #include "game/session/KVGame.h"
 #include "game/strategymap/KVVectorMap.h"
 #include "game/session/KVVectorMapSource.h"
-#include "game/units/KVEntityBuff.h"
+#include "game/world/KVEntityBuff.h"
 #include "game/units/KVEntityMissile.h"
 #include "game/units/KVEntityUnit.h"
 #include "game/units/KVUnitAction.h"

@@ -28,7 +28,7 @@
 #include "game/scenes/KVOptionsScene.h"
 #include "game/scenes/KVSaveGameScene.h"
 #include "game/scenes/KVTitleSceneWindow.h"
-#include "game/units/KVEntityBuffType.h"
+#include "game/world/KVEntityBuffType.h"
 #include "game/units/KVEntityMissileType.h"
 #include "game/units/KVEntityUnitType.h"
 #include "game/world/KVEntityBloodParticles.h"

@@ -150,6 +150,7 @@ public:
     KVBrigadeType* GetBrigadeType() const { return m_brigadeType; }
     // A placeholder made for sieges and exits: never counted or listed.
     bool IsDummy() const override { return m_dummy; }
+    bool IsCaravan() const override { return IsOfSubclass(KVBrigadeType::Subclass::Caravan); }
     // Its type's "consumesupplies": the brigade eats from its supplies (false without a type).
     bool ConsumesSupplies() const;
     // Standing in its formation slot: set once within 0.5 of its formation target, kept within 2,

@@ -8,7 +8,7 @@
 #include "game/commands/KVEntityCommand.h"
 #include "game/commands/KVEntityCommandType.h"
 #include "game/nav/KVPathRegion.h"
-#include "game/units/KVEntityBuff.h"
+#include "game/world/KVEntityBuff.h"
 #include "game/world/KVWorldContext.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "game/commands/KVEntityCommandType.h"
 #include "game/factions/KVEntityFaction.h"
 #include "game/nav/KVPathRegion.h"
-#include "game/units/KVEntityBuff.h"
+#include "game/world/KVEntityBuff.h"
 #include "game/world/KVWorldContext.h"
 #include "game/world/KVYearQuarterRamp.h"
 #include "rv3/2d/RV3StaticPoly.h"

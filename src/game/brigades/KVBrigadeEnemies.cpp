@@ -8,7 +8,7 @@
 #include "game/commands/KVEntityCommand.h"
 #include "game/factions/KVEntityFaction.h"
 #include "game/quests/KVQuestManager.h"
-#include "game/units/KVEntityBuff.h"
+#include "game/world/KVEntityBuff.h"
 #include "game/units/KVEntityUnit.h"
 #include "game/units/KVEntityUnitType.h"
 #include "game/units/KVUnitAction.h"

@@ -8,7 +8,7 @@
 #include "game/factions/KVEntityFaction.h"
 #include "game/nav/KVPathRegion.h"
 #include "game/routes/KVTradeRoute.h"
-#include "game/routes/KVTradeRoutePiece.h"
+#include "game/world/KVTradeRoutePiece.h"
 #include "game/world/KVSelectionRefresh.h"
 #include "game/world/KVWorldContext.h"
 #include "game/world/KVWorldPatch.h"

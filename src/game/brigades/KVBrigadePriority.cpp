@@ -1,6 +1,6 @@
 // The brigade's place in the game's update scheduler.
 #include "game/brigades/KVBrigade.h"
-#include "game/units/KVEntityBuffType.h"
+#include "game/world/KVEntityBuffType.h"
 #include "game/world/KVWorldContext.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "game/nav/KVCollisionSystem.h"
 #include "game/map/KVMapRegion.h"
 #include "game/nav/KVPathRegion.h"
-#include "game/units/KVEntityBuff.h"
+#include "game/world/KVEntityBuff.h"
 #include "game/world/KVTuning.h"
 #include "game/world/KVWorldContext.h"
 #include "game/world/KVWorldEvents.h"

@@ -7,7 +7,7 @@
 #include "game/commands/KVEntityCommand.h"
 #include "game/commands/KVEntityCommandType.h"
 #include "game/map/KVMapRegion.h"
-#include "game/units/KVEntityBuffType.h"
+#include "game/world/KVEntityBuffType.h"
 #include "game/units/KVEntityUnit.h"
 #include "game/world/KVWorldContext.h"
 

@@ -6,8 +6,8 @@
 #include "game/commands/KVEntityCommand.h"
 #include "game/factions/KVEntityFaction.h"
 #include "game/nav/KVPathRegion.h"
-#include "game/units/KVEntityBuff.h"
-#include "game/units/KVEntityBuffType.h"
+#include "game/world/KVEntityBuff.h"
+#include "game/world/KVEntityBuffType.h"
 #include "game/units/KVEntityUnit.h"
 #include "game/world/KVWorldContext.h"
 

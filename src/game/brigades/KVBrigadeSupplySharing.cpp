@@ -11,7 +11,7 @@
 #include "game/KVLanguageModule.h"
 #include "game/brigades/KVBrigade.h"
 #include "game/cities/KVEntityBuilding.h"
-#include "game/units/KVEntityBuff.h"
+#include "game/world/KVEntityBuff.h"
 #include "game/world/KVEntityCargoPile.h"
 #include "game/world/KVSelectionRefresh.h"
 #include "game/world/KVTuning.h"

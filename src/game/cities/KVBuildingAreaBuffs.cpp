@@ -9,7 +9,7 @@
 #include "game/cities/KVCity.h"
 #include "game/cities/KVEntityBuilding.h"
 #include "game/cities/KVEntityBuildingType.h"
-#include "game/units/KVEntityBuffType.h"
+#include "game/world/KVEntityBuffType.h"
 #include "game/world/KVWorldContext.h"
 #include "game/nav/KVPathRegion.h"
 

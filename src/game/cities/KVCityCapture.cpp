@@ -13,7 +13,7 @@
 #include "game/commands/KVEntityCommandType.h"
 #include "game/factions/KVEntityFaction.h"
 #include "game/quests/KVQuestManager.h"
-#include "game/quests/KVQuestSubTask.h"
+#include "game/world/KVQuestSubTask.h"
 #include "game/routes/KVTradeRoute.h"
 #include "game/world/KVNoticeFields.h"
 #include "game/world/KVWorldContext.h"

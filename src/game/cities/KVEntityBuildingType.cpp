@@ -4,8 +4,8 @@
 
 #include "game/app/settings/KVSettings.h"
 #include "game/cities/KVEntityBuilding.h"
-#include "game/units/KVEntityBuff.h"
-#include "game/units/KVSoundEvents.h"
+#include "game/world/KVEntityBuff.h"
+#include "game/world/KVSoundEvents.h"
 #include "game/world/KVDefinitionText.h"
 #include "game/world/KVWorldContext.h"
 #include "rv3/3d/mesh/RV3EntityMeshType.h"

@@ -10,7 +10,7 @@
 #include "game/cities/KVShownNumber.h"
 #include "game/cities/KVEntityTurretType.h"
 #include "game/routes/KVTradeRoute.h"
-#include "game/units/KVEntityBuff.h"
+#include "game/world/KVEntityBuff.h"
 #include "game/world/KVSelectionRefresh.h"
 #include "game/world/KVTuning.h"
 #include "game/world/KVTuning.h"

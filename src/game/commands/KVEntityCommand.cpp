@@ -1,6 +1,5 @@
 #include "game/commands/KVEntityCommand.h"
 
-#include "game/brigades/KVBrigade.h"
 #include "game/commands/KVTooltipText.h"
 #include "game/nav/KVPathSearch.h"
 #include "game/world/KVWorldContext.h"
@@ -70,23 +69,7 @@ std::unique_ptr<RV3EntityBase> KVEntityCommand::Clone() {
 
 bool KVEntityCommand::IsTargetMoving() const { return LiveObject(m_target) && m_target.GetObject()->IsMoving(); }
 
-KVBrigade* KVEntityCommand::GetTargetBrigade() const {
-    if (!m_target.IsObjectOfKind(KVWorldObject::kTypeBrigade)) return nullptr;
-    return dynamic_cast<KVBrigade*>(&*m_target.GetObject());
-}
-
 uint32_t KVEntityCommand::GetTargetId() const { return LiveObject(m_target) ? m_target.GetObject()->GetID() : 0; }
-
-bool KVEntityCommand::UsesSiegeFormation(bool forInformation) const {
-    const int32_t mode = GetCommandType()->GetSiegeFormationUse();
-    if (mode == KVEntityCommandType::kSiegeAlways) {
-        if (LiveObject(m_target)) return true;
-        RV3_THROW(RV3Exception, "Siege command does not have target obj.", "KVEntityCommand");
-    }
-    if (mode != KVEntityCommandType::kSiegeInformation || !forInformation || !LiveObject(m_target)) return false;
-    KVBrigade* siege = m_target.GetObject()->FindSiegeBrigade(0);
-    return siege && siege->GetFollower(0) != nullptr;
-}
 
 void KVEntityCommand::FormatError(RV3MacroString& text, int mode) const {
     FormatCommandErrorText(GetWorld(), m_errorCode, text, mode);

@@ -24,7 +24,7 @@
 #include "game/routes/KVTradeRoute.h"
 #include "game/session/KVGame.h"
 #include "game/session/KVGameText.h"
-#include "game/units/KVEntityBuff.h"
+#include "game/world/KVEntityBuff.h"
 #include "game/cities/KVHabitation.h"
 #include "game/world/KVSessionConstants.h"
 #include "game/world/KVTuning.h"

@@ -13,6 +13,10 @@ KVEntityFaction::~KVEntityFaction() = default;
 
 const std::string& KVEntityFaction::GetTypeName() const { return GetType()->GetTypeName(); }
 
+RV3Color KVEntityFaction::GetInterfaceColour() const {
+    return GetType() ? GetType()->GetGuiColour() : RV3Color(1.0f, 1.0f, 1.0f, 0.0f);
+}
+
 std::wstring KVEntityFaction::GetName() const {
     const RV3Language& texts = GetLanguage(kLanguageKV);
     const uint32_t article = GetType()->GetArticleIndex();

@@ -20,6 +20,7 @@
 
 #include "game/factions/KVEntityFactionRelation.h"
 #include "game/factions/KVEntityFactionType.h"
+#include "game/world/KVFactionSide.h"
 #include "game/world/KVCmdObject.h"
 #include "rv3/core/RV3PtrList.h"
 #include "rv3/entities/RV3EntityBase.h"
@@ -34,7 +35,7 @@ class KVTagBase;
 class RV3TextureResource;
 class RV3XMLTree;
 
-class KVEntityFaction : public RV3EntityBase {
+class KVEntityFaction : public RV3EntityBase, public KVFactionSide {
 public:
     using FactionRelation = KVEntityFactionRelation;
 
@@ -53,7 +54,7 @@ public:
     int32_t GetIndex() const { return m_index; }
     void SetIndex(int32_t index) { m_index = index; }
     // The faction's name: its entity type's name.
-    const std::string& GetTypeName() const;
+    const std::string& GetTypeName() const override;
     // The name the player reads: the TITLE text of its type's article; a
     // faction whose article has none raises "Faction name not found: %s".
     std::wstring GetName() const;
@@ -92,14 +93,16 @@ public:
     float GetFiringDelay() const { return m_firingDelay; }
 
     // The player has met the faction (saved as "discovered").
-    bool IsDiscovered() const { return m_discovered; }
+    bool IsDiscovered() const override { return m_discovered; }
     // Whether the diplomacy list shows the faction's details; kept while the game runs, not saved.
     bool IsExpanded() const { return m_expanded; }
     void SetExpanded(bool expanded) { m_expanded = expanded; }
     // The player meets the faction: marks it met and posts the first-contact news.
-    virtual void Meet() = 0;
+    void Meet() override = 0;
     // The faction's defence goal keeps an unfinished target record for the object of that ID.
-    virtual bool HasAITarget(uint32_t objectId) const = 0;
+    bool HasAITarget(uint32_t objectId) const override = 0;
+    // The interface colour of its type; (1, 1, 1, 0) without a type.
+    RV3Color GetInterfaceColour() const override;
 
     // Above 0 while the faction cannot pay its upkeep; its brigades then show "unpaid".
     float GetUnpaidUpkeep() const { return m_unpaidUpkeep; }

@@ -3,7 +3,7 @@
 // offers it every change of home while it is active; what it checks comes
 // with the quest subtasks.
 
-#include "game/quests/KVQuestSubTask.h"
+#include "game/world/KVQuestSubTask.h"
 
 class KVBrigade;
 class KVCmdObject;

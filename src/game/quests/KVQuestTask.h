@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "game/quests/KVQuestReward.h"
-#include "game/quests/KVQuestSubTask.h"
+#include "game/world/KVQuestSubTask.h"
 
 class KVQuestObjective;
 

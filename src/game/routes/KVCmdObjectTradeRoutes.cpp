@@ -1,6 +1,8 @@
 // The creation of trade routes that every commandable object shares: the
 // preview while the player aims the route, and the clicks that lay its way
-// points and end it on a route node.
+// points and end it on a route node; and whether a route of the object ends
+// at an object short of supplies.
+#include <algorithm>
 #include <utility>
 
 #include "game/cities/KVEntityBuilding.h"
@@ -9,6 +11,7 @@
 #include "game/nav/KVPathRegion.h"
 #include "game/nav/KVPathRegionGraph.h"
 #include "game/nav/KVPathSearch.h"
+#include "game/routes/KVCmdObjectTradeRouteOrders.h"
 #include "game/routes/KVTradeRoute.h"
 #include "game/world/KVCmdObject.h"
 #include "game/world/KVCommandPreviewView.h"
@@ -83,8 +86,6 @@ bool HasFailedSearch(KVEntityCommand& command, uint32_t id) {
 
 }  // namespace
 
-void KVCmdObject::FindNearestRouteNode(NodeRef& out, const RV3Vector&, bool) { out.Reset(); }
-
 int32_t KVCmdObject::ExecuteCreateTradeRoute(KVEntityCommand* command) {
     KVWorldContext* game = GetWorld();
     if (!game) return 0;
@@ -137,7 +138,7 @@ int32_t KVCmdObject::ExecuteCreateTradeRoute(KVEntityCommand* command) {
     return 1;
 }
 
-int32_t KVCmdObject::PreviewCommand(KVCommandPreviewView& view, KVEntityCommand* command, float restTime) {
+int32_t KVCmdObject::PreviewCreateTradeRoute(KVCommandPreviewView& view, KVEntityCommand* command, float restTime) {
     if (!command || command->HasError() || command->GetCommandKind() != Kind::kCreateTradeRoute) return 1;
     KVWorldContext* game = GetWorld();
     if (!game) return 1;
@@ -162,6 +163,15 @@ int32_t KVCmdObject::PreviewCommand(KVCommandPreviewView& view, KVEntityCommand*
         command->AddPathSearch(id, graph->RequestPath(start, end, IsWaterNode(*node), 1.0f, true, true, true, nullptr,
                                                       "Trade Route Preview"));
     return 1;
+}
+
+int32_t KVCmdObjectTradeRouteOrders::Execute(KVCmdObject& object, KVEntityCommand& command) {
+    return object.ExecuteCreateTradeRoute(&command);
+}
+
+int32_t KVCmdObjectTradeRouteOrders::Preview(KVCmdObject& object, KVCommandPreviewView& view,
+                                             KVEntityCommand& command, float restTime) {
+    return object.PreviewCreateTradeRoute(view, &command, restTime);
 }
 
 // Way points are being laid: the route goes on from the pending command's
@@ -261,4 +271,19 @@ RV3PtrListIterTypes::tracked_iterator<KVEntityBuilding> KVCmdObject::PreviewRout
         return {};
     }
     return startNode;
+}
+
+bool KVCmdObject::HasRouteNeedingSupply() {
+    constexpr int32_t kMaxListedRoutes = 20;
+    KVTradeRoute* routes[kMaxListedRoutes] = {};
+    const int32_t count = std::min(ListRoutes(routes, kMaxListedRoutes), kMaxListedRoutes);
+    for (int32_t i = 0; i < count; ++i) {
+        KVTradeRoute* route = routes[i];
+        if (!route || route->GetState() != KVTradeRoute::RouteState::Active) continue;
+        KVCmdObject* end = route->GetOtherEnd(GetID());
+        if (!end) continue;
+        const float shortfall = end->GetSupplyShortfall();
+        if (shortfall > 0.0f && shortfall - 10.0f > end->GetCargo(kCargoSupplies)) return true;
+    }
+    return false;
 }

@@ -18,7 +18,7 @@
 #include "game/scenes/KVEntityGameScene.h"
 #include "game/session/KVGame.h"
 #include "game/quests/KVQuestObjective.h"
-#include "game/units/KVEntityBuffType.h"
+#include "game/world/KVEntityBuffType.h"
 #include "game/present/KVObjectTag.h"
 #include "rv3/app/RV3App.h"
 #include "rv3/core/RV3Language.h"

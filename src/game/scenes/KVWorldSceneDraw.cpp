@@ -15,7 +15,7 @@
 #include "game/routes/KVTradeRoute.h"
 #include "game/scenes/KVEntityWorldScene.h"
 #include "game/session/KVGame.h"
-#include "game/units/KVEntityBuff.h"
+#include "game/world/KVEntityBuff.h"
 #include "game/world/KVWorldPatch.h"
 #include "game/world/KVSessionConstants.h"
 #include "game/world/KVYearQuarterRamp.h"

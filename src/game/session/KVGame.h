@@ -35,6 +35,7 @@
 #include "game/nav/KVPathRegion.h"
 #include "game/nav/KVPressurePlateManager.h"
 #include "game/session/KVVectorMapSource.h"
+#include "game/routes/KVCmdObjectTradeRouteOrders.h"
 #include "game/routes/KVRaidNode.h"
 #include "game/routes/KVTradeRoute.h"
 #include "game/world/KVRegionIndex.h"
@@ -236,10 +237,12 @@ public:
     bool IsPlayerFaction(int32_t index) const override { return m_factionTable.IsPlayerFaction(index); }
     std::vector<KVEntityFaction*>& GetFactions() override { return m_factionTable.GetFactions(); }
     KVEntityFaction* GetFaction(int32_t index) const override { return m_factionTable.GetFaction(index); }
+    KVFactionSide* GetFactionSide(int32_t index) const override;
     FactionRelation& GetFactionRelation(uint32_t a, uint32_t b) override {
         return m_factionTable.GetFactionRelation(a, b);
     }
     bool FindAllyOf(int32_t faction, int32_t* ally) override;
+    bool AreAllied(uint32_t a, uint32_t b) override;
     float GetRecruitmentLevel() const override;
     float GetPlayerRecruitingBias() const override;
     // Faction a takes the current cost of its relation with b as the one it pays: the running
@@ -301,6 +304,7 @@ public:
     void SetTradeRouteMaker(TradeRouteMaker maker) { m_tradeRouteMaker = std::move(maker); }
     void CreateTradeRoute(uint32_t startNodeId, uint32_t endNodeId, std::list<KVPathSearch*> wayPoints,
                           int32_t flag) override;
+    KVTradeRouteOrders* GetTradeRouteOrders() override { return &m_tradeRouteOrders; }
 
     // Reads the tuning table "resources\data\globals.xnt" into the game's
     // tuning and globals: 1 when read;
@@ -872,6 +876,7 @@ private:
     std::unique_ptr<KVGameCamera>      m_camera;
     std::unique_ptr<KVQuestManager>    m_questManager;
     TradeRouteMaker                    m_tradeRouteMaker;
+    KVCmdObjectTradeRouteOrders        m_tradeRouteOrders;
     std::unique_ptr<KVCollisionManager> m_collisionManager;
     std::unique_ptr<KVPathRegionGraph>  m_pathRegionGraph;
     bool                               m_anchorHandlerInstalled = false;  // pages' default link handler is ours

@@ -259,6 +259,12 @@ void KVGame::ReleaseWorldObjects() {
     m_terrainProps.Clear();
 }
 
+KVFactionSide* KVGame::GetFactionSide(int32_t index) const { return GetFaction(index); }
+
+bool KVGame::AreAllied(uint32_t a, uint32_t b) {
+    return GetFactionRelation(a, b).status == FactionRelation::Status::Alliance;
+}
+
 bool KVGame::FindAllyOf(int32_t faction, int32_t* ally) {
     const auto count = static_cast<int32_t>(GetFactions().size());
     if (faction < 0 || faction >= count) return false;

@@ -4,7 +4,7 @@
 
 #include "game/units/KVEntityUnit.h"
 #include "game/units/KVEntityUnitType.h"
-#include "game/units/KVSoundEvents.h"
+#include "game/world/KVSoundEvents.h"
 #include "game/world/KVTuning.h"
 #include "game/world/KVWorldContext.h"
 #include "platform/CrtRand.h"

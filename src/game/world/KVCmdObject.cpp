@@ -4,15 +4,14 @@
 #include <vector>
 
 #include "game/commands/KVEntityCommand.h"
-#include "game/factions/KVEntityFaction.h"
 #include "game/nav/KVPathMesh.h"
-#include "game/quests/KVQuestSubTaskContainer.h"
-#include "game/routes/KVTradeRoute.h"
+#include "game/world/KVFactionSide.h"
+#include "game/world/KVQuestSubTaskContainer.h"
 #include "game/world/KVPanelTexts.h"
 #include "game/world/KVSelectionRefresh.h"
 #include "game/world/KVWorldContext.h"
 #include "game/world/KVWorldEvents.h"
-#include "game/units/KVEntityBuff.h"
+#include "game/world/KVEntityBuff.h"
 #include "game/world/KVWorldPatch.h"
 #include "rv3/core/RV3Base.h"
 #include "rv3/core/RV3Exception.h"
@@ -25,7 +24,7 @@ namespace {
 
 // A faction as saved: its name, or the empty text for none.
 std::string FactionName(const KVWorldContext& game, int32_t index) {
-    const KVEntityFaction* faction = game.GetFaction(index);
+    const KVFactionSide* faction = game.GetFactionSide(index);
     return faction ? faction->GetTypeName() : std::string();
 }
 
@@ -35,10 +34,11 @@ void ReadFactionName(KVWorldContext& game, const std::string& name, int32_t& ind
         index = -1;
         return;
     }
-    const std::vector<KVEntityFaction*>& factions = game.GetFactions();
-    for (size_t i = 0; i < factions.size(); ++i) {
-        if (factions[i] && factions[i]->GetTypeName() == name) {
-            index = static_cast<int32_t>(i);
+    const auto count = static_cast<int32_t>(game.GetFactions().size());
+    for (int32_t i = 0; i < count; ++i) {
+        const KVFactionSide* faction = game.GetFactionSide(i);
+        if (faction && faction->GetTypeName() == name) {
+            index = i;
             return;
         }
     }

@@ -215,6 +215,8 @@ public:
     // None for a kind that is not a troop; a general or an escort by its brigade type.
     virtual TroopRole GetTroopRole() const { return TroopRole::None; }
     virtual bool IsDummy() const { return false; }
+    // A caravan carries cargo it may not drop; brigades answer by their type's subclass.
+    virtual bool IsCaravan() const { return false; }
     virtual bool IsCombatant() const { return false; }
     virtual uint32_t GetUnitCount() const { return 0; }
     // Contained troops are listed highest order first.
@@ -624,9 +626,11 @@ private:
     void NotifyContainersEntered(KVCmdObject& entered);
     void NotifyContainersLeft();
     void ReleaseContentsOnReset();
-    // The create-trade-route branches of ExecuteCommand and PreviewCommand
-    // (routes/KVCmdObjectTradeRoutes.cpp).
+    // The routes carry out the create-trade-route branches of ExecuteCommand and PreviewCommand
+    // (routes/KVCmdObjectTradeRoutes.cpp) through these.
+    friend class KVCmdObjectTradeRouteOrders;
     int32_t ExecuteCreateTradeRoute(KVEntityCommand* command);
+    int32_t PreviewCreateTradeRoute(KVCommandPreviewView& view, KVEntityCommand* command, float restTime);
     // Both answer the route's start node (empty when the preview failed).
     RV3PtrListIterTypes::tracked_iterator<KVEntityBuilding> PreviewRouteWayPoint(
         KVCommandPreviewView& view, KVEntityCommand& command, RV3Vector& start, RV3Vector& end);

@@ -2,8 +2,8 @@
 #include <array>
 
 #include "game/world/KVSelectionRefresh.h"
-#include "game/units/KVEntityBuff.h"
-#include "game/units/KVEntityBuffType.h"
+#include "game/world/KVEntityBuff.h"
+#include "game/world/KVEntityBuffType.h"
 #include "game/world/KVCmdObject.h"
 #include "rv3/core/RV3Base.h"
 #include "rv3/core/RV3Exception.h"

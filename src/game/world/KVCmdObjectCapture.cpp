@@ -1,15 +1,15 @@
 // An object that changes hands tells each object inside it; what becomes of a brigade is the
 // brigade's to decide (KVBrigade::OnContainerCaptured).
 
-#include "game/factions/KVEntityFaction.h"
 #include "game/world/KVCmdObject.h"
+#include "game/world/KVFactionSide.h"
 #include "game/world/KVSelectionRefresh.h"
 #include "game/world/KVWorldContext.h"
 
 void KVCmdObject::CaptureContents(uint32_t factionIndex, int32_t mode) {
     KVWorldContext* world = GetWorld();
     const auto faction = static_cast<int32_t>(factionIndex);
-    KVEntityFaction* captor = world ? world->GetFaction(faction) : nullptr;
+    const KVFactionSide* captor = world ? world->GetFactionSide(faction) : nullptr;
     // A quiet capture keeps the slaves and leaves the selection panel alone.
     const bool quiet = (world && faction == world->GetPlayerFactionIndex()) || mode == 3 ||
                        (IsKindOf(kTypeMine) && captor && captor->HasAITarget(GetID()));

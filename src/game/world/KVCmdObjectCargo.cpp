@@ -2,7 +2,6 @@
 #include <algorithm>
 
 #include "game/app/settings/KVSettings.h"
-#include "game/routes/KVTradeRoute.h"
 #include "game/world/KVWorldContext.h"
 #include "game/world/KVCmdObject.h"
 #include "game/world/KVEntityCargoPile.h"
@@ -18,7 +17,6 @@ bool LimitsHabitationResupply(const KVWorldContext& game) {
 
 constexpr int32_t kStatSupplies = 4;
 constexpr int32_t kSupplyBarCell = 13;
-constexpr int32_t kMaxListedRoutes = 20;
 
 }  // namespace
 
@@ -75,18 +73,4 @@ float KVCmdObject::DrawSupplies(KVCmdObject* const* suppliers, uint32_t count) {
         total += take;
     }
     return total;
-}
-
-bool KVCmdObject::HasRouteNeedingSupply() {
-    KVTradeRoute* routes[kMaxListedRoutes] = {};
-    const int32_t count = std::min(ListRoutes(routes, kMaxListedRoutes), kMaxListedRoutes);
-    for (int32_t i = 0; i < count; ++i) {
-        KVTradeRoute* route = routes[i];
-        if (!route || route->GetState() != KVTradeRoute::RouteState::Active) continue;
-        KVCmdObject* end = route->GetOtherEnd(GetID());
-        if (!end) continue;
-        const float shortfall = end->GetSupplyShortfall();
-        if (shortfall > 0.0f && shortfall - 10.0f > end->GetCargo(kCargoSupplies)) return true;
-    }
-    return false;
 }

@@ -107,7 +107,7 @@ void KVCmdObject::AddResourceChips(KVRenderList& list, const std::array<float, 1
         for (int32_t layer : kChipLayers) {
             ResourceChipRecord* kept = list.KeepData(std::make_unique<ResourceChipRecord>(record));
             list.AddRenderObject(layer, 0, mesh->GetVertexBufferId(), &KVCmdObject::DrawResourceChip, kept, mesh,
-                                 {0.0f, 0.0f, 0.0f}, 0);
+                                 {0.0f, 0.0f, 0.0f}, 0, nullptr);
         }
         placed += value;
         inStack += value;

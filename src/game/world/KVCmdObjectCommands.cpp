@@ -6,6 +6,7 @@
 
 #include "game/commands/KVEntityCommand.h"
 #include "game/world/KVSelectionRefresh.h"
+#include "game/world/KVTradeRouteOrders.h"
 #include "game/world/KVWorldContext.h"
 #include "game/world/KVCmdObject.h"
 #include "game/world/KVWorldEvents.h"
@@ -50,7 +51,20 @@ int32_t KVCmdObject::ExecuteCommand(KVEntityCommand* command) {
     if (!command) return 0;
     RefreshSelectionIf(m_selected, KVSelectionRefresh::kRefreshAll);
     if (command->GetCommandKind() != Kind::kCreateTradeRoute) return 0;
-    return ExecuteCreateTradeRoute(command);
+    KVWorldContext* game = GetWorld();
+    KVTradeRouteOrders* routes = game ? game->GetTradeRouteOrders() : nullptr;
+    return routes ? routes->Execute(*this, *command) : 0;
+}
+
+int32_t KVCmdObject::PreviewCommand(KVCommandPreviewView& view, KVEntityCommand* command, float restTime) {
+    KVWorldContext* game = GetWorld();
+    KVTradeRouteOrders* routes = game ? game->GetTradeRouteOrders() : nullptr;
+    return routes && command ? routes->Preview(*this, view, *command, restTime) : 1;
+}
+
+void KVCmdObject::FindNearestRouteNode(RV3PtrListIterTypes::tracked_iterator<KVEntityBuilding>& out,
+                                       const RV3Vector&, bool) {
+    out.Reset();
 }
 
 void KVCmdObject::BeginCommand(int32_t commandType, const std::string& commandTypeName, KVCmdObject* actor,

@@ -5,7 +5,7 @@
 #include <memory>
 #include <cmath>
 
-#include "game/quests/KVQuestSubTaskContainer.h"
+#include "game/world/KVQuestSubTaskContainer.h"
 #include "game/world/KVSelectionRefresh.h"
 #include "game/world/KVCmdObject.h"
 #include "game/world/KVRenderList.h"
@@ -220,7 +220,7 @@ void KVCmdObject::AddContentsMarkers(KVRenderList& list, const std::array<float,
             for (int32_t layer : {23, 24}) {
                 ResourceChipRecord* kept = list.KeepData(std::make_unique<ResourceChipRecord>(record));
                 list.AddRenderObject(layer, 0, mesh->GetVertexBufferId(), &KVCmdObject::DrawResourceChip, kept, mesh,
-                                     {0.0f, 0.0f, 0.0f}, 0);
+                                     {0.0f, 0.0f, 0.0f}, 0, nullptr);
             }
             offset += 0.6f;
         }

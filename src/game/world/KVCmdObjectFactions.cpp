@@ -1,16 +1,17 @@
 #include <memory>
 
-#include "game/factions/KVEntityFaction.h"
-#include "game/world/KVWorldContext.h"
 #include "game/world/KVCmdObject.h"
+#include "game/world/KVFactionSide.h"
+#include "game/world/KVWorldContext.h"
 
 namespace {
 
-using Status = KVEntityFaction::FactionRelation::Status;
+RV3Color InterfaceColourOf(const KVFactionSide* faction) {
+    return faction ? faction->GetInterfaceColour() : RV3Color(1.0f, 1.0f, 1.0f, 0.0f);
+}
 
-RV3Color InterfaceColourOf(const KVEntityFaction* faction) {
-    if (!faction || !faction->GetType()) return RV3Color(1.0f, 1.0f, 1.0f, 0.0f);
-    return faction->GetType()->GetGuiColour();
+KVFactionSide* SideOf(const KVWorldContext* game, int32_t index) {
+    return game ? game->GetFactionSide(index) : nullptr;
 }
 
 float Square(float value) { return value * value; }
@@ -35,21 +36,22 @@ bool KVCmdObject::IsPlayerControlled() const {
 // An object of no faction (-1) is discovered like any other, so either
 // faction may be missing.
 void KVCmdObject::MeetFactions() {
-    KVEntityFaction* own = GetOwnFaction();
-    KVEntityFaction* effective = GetFaction();
+    KVFactionSide* own = SideOf(GetWorld(), m_faction);
+    KVFactionSide* effective = SideOf(GetWorld(), GetFactionIndex());
     if (own && !own->IsDiscovered()) own->Meet();
     if (effective && effective != own && !effective->IsDiscovered()) effective->Meet();
 }
 
-RV3Color KVCmdObject::GetOwnFactionColours() const { return InterfaceColourOf(GetOwnFaction()); }
+RV3Color KVCmdObject::GetOwnFactionColours() const { return InterfaceColourOf(SideOf(GetWorld(), m_faction)); }
 
-RV3Color KVCmdObject::GetFactionColours() const { return InterfaceColourOf(GetFaction()); }
+RV3Color KVCmdObject::GetFactionColours() const {
+    return InterfaceColourOf(SideOf(GetWorld(), GetFactionIndex()));
+}
 
 bool KVCmdObject::IsHeldByAlly() const {
     KVWorldContext* game = GetWorld();
     if (m_captorFaction == -1 || !game) return false;
-    return game->GetFactionRelation(static_cast<uint32_t>(m_faction), static_cast<uint32_t>(m_captorFaction))
-               .status == Status::Alliance;
+    return game->AreAllied(static_cast<uint32_t>(m_faction), static_cast<uint32_t>(m_captorFaction));
 }
 
 bool KVCmdObject::CanCapture(KVCmdObject* target) const {

@@ -9,8 +9,8 @@
 
 #include "game/cities/KVEntityBuilding.h"
 #include "game/factions/KVEntityFaction.h"
-#include "game/units/KVEntityBuff.h"
-#include "game/units/KVEntityBuffType.h"
+#include "game/world/KVEntityBuff.h"
+#include "game/world/KVEntityBuffType.h"
 #include "game/world/KVCmdObject.h"
 #include "game/world/KVPanelTexts.h"
 #include "game/world/KVSelectionPanel.h"

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <vector>
 
-#include "game/brigades/KVBrigade.h"
 #include "game/commands/KVEntityCommand.h"
 #include "game/nav/KVPathRegion.h"
 #include "game/world/KVEntityCargoPileType.h"
@@ -273,9 +272,7 @@ void KVEntityCargoPile::GetCommands(std::vector<CommandEntry>& list) {
     };
     KVCmdObject* carrier = GetContainer().Get();
     if (carrier && carrier->IsKindOf(kTypeBrigade)) {
-        const auto* brigade = dynamic_cast<const KVBrigade*>(carrier);
-        const bool barred = (brigade && brigade->IsOfSubclass(KVBrigadeType::Subclass::Caravan)) ||
-                            carrier->GetContainer().IsValid();
+        const bool barred = carrier->IsCaravan() || carrier->GetContainer().IsValid();
         place(6, "dropcargo", barred ? kCommandUnavailable : 0);
         place(1, "selectcontainer", 0);
     }

@@ -102,13 +102,14 @@ void KVEntityCargoPile::GetRenderObjects(KVRenderList& list) {
     const bool shadows = !type || type->DrawsShadowVolume();
     const auto item = [&](const std::array<float, 3>& range) {
         list.AddRenderObject(kPileItemLayer, texture, value, &KVEntityCargoPile::DrawItems, this, m_itemMesh.get(), range,
-                             0);
+                             0, nullptr);
     };
     const auto set = [&](const std::array<float, 3>& range) {
         item(range);
         if (!shadows) return;
         for (int32_t layer : kPileShadowLayers)
-            list.AddRenderObject(layer, 0, value, &KVEntityCargoPile::DrawItems, this, m_itemMesh.get(), range, 0);
+            list.AddRenderObject(layer, 0, value, &KVEntityCargoPile::DrawItems, this, m_itemMesh.get(), range, 0,
+                                 nullptr);
     };
     const auto at = [](uint32_t i) { return static_cast<float>(i); };
     switch (m_state) {

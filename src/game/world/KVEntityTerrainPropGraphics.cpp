@@ -104,9 +104,11 @@ void KVEntityTerrainProp::GetRenderObjects(KVRenderList& list) {
     const int32_t texture = RV3EntityMeshType::GetTextureParamId(m_mesh->GetMeshType(), "TexClr");
     const uint32_t flags = (m_renderFlag1 ? 1u : 0u) | (m_renderFlag2 ? 2u : 0u);
     list.AddRenderObject(kMainLayer, texture, value, &KVEntityTerrainProp::Draw, this, m_mesh.get(),
-                         {m_opacity, 0.0f, 0.0f}, flags);
-    list.AddRenderObject(kSecondLayer, 0, value, &KVEntityTerrainProp::Draw, this, m_mesh.get(), {1.0f, 0.0f, 0.0f}, 0);
-    list.AddRenderObject(kThirdLayer, 0, value, &KVEntityTerrainProp::Draw, this, m_mesh.get(), {1.0f, 0.0f, 0.0f}, 0);
+                         {m_opacity, 0.0f, 0.0f}, flags, nullptr);
+    list.AddRenderObject(kSecondLayer, 0, value, &KVEntityTerrainProp::Draw, this, m_mesh.get(), {1.0f, 0.0f, 0.0f}, 0,
+                         nullptr);
+    list.AddRenderObject(kThirdLayer, 0, value, &KVEntityTerrainProp::Draw, this, m_mesh.get(), {1.0f, 0.0f, 0.0f}, 0,
+                         nullptr);
 }
 
 void KVEntityTerrainProp::Draw(void* owner, RV3EntityMesh* mesh, RV3Shader* shader, const std::array<float, 3>& params) {

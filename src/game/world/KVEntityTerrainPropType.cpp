@@ -2,7 +2,7 @@
 
 #include <strings.h>
 
-#include "game/units/KVSoundEvents.h"
+#include "game/world/KVSoundEvents.h"
 #include "game/world/KVEntityTerrainProp.h"
 #include "rv3/app/RV3App.h"
 #include "rv3/entities/RV3ConfigNode.h"

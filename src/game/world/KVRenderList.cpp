@@ -1,10 +1,8 @@
 #include "game/world/KVRenderList.h"
 
-#include "game/units/KVEntityUnit.h"
-
 void KVRenderList::AddRenderObject(int32_t layer, int32_t textureId, int32_t renderValue, DrawCallback draw,
                                    void* owner, RV3EntityMesh* mesh, const std::array<float, 3>& params,
-                                   uint32_t flags) {
+                                   uint32_t flags, const KVRenderOrder::Pose* unitPose) {
     if (layer < 0 || layer >= kLayerCount) return;
     Layer& filed = m_layers[static_cast<std::size_t>(layer)];
     filed.filed.push_back({textureId, renderValue, draw, owner, mesh, params, flags});
@@ -13,15 +11,7 @@ void KVRenderList::AddRenderObject(int32_t layer, int32_t textureId, int32_t ren
         filed.order.AddKeyed(renderValue, textureId);
         return;
     }
-    // An entry without an owner unit groups with nothing.
-    const auto* unit = static_cast<const KVEntityUnit*>(owner);
-    if (!unit) {
-        filed.order.AddUnit(nullptr);
-        return;
-    }
-    const KVRenderOrder::Pose pose{unit->GetUnitType(), unit->mode, unit->skeletonState, unit->nextSkeletonState,
-                                   unit->stateElapsed};
-    filed.order.AddUnit(&pose);
+    filed.order.AddUnit(unitPose);
 }
 
 const std::vector<KVRenderList::Entry>& KVRenderList::GetLayer(int32_t layer) const {

@@ -50,9 +50,17 @@ public:
     // entry goes at the end of the first run of the same render value and
     // texture, else at the end of the run of its render value, else to the end.
     // The place is found without walking the layer (KVRenderOrder), and the
-    // layer is laid out in that order when it is next read.
+    // layer is laid out in that order when it is next read. The unit's pose
+    // is read from the owner, so this is defined with the units
+    // (units/KVRenderListUnits.cpp); the world's own drawables, which draw
+    // in no unit layer, file through the overload below.
     void AddRenderObject(int32_t layer, int32_t textureId, int32_t renderValue, DrawCallback draw, void* owner,
                          RV3EntityMesh* mesh, const std::array<float, 3>& params, uint32_t flags);
+    // The same with the pose of the owner unit given in the unit layers; an
+    // entry there without one groups with nothing.
+    void AddRenderObject(int32_t layer, int32_t textureId, int32_t renderValue, DrawCallback draw, void* owner,
+                         RV3EntityMesh* mesh, const std::array<float, 3>& params, uint32_t flags,
+                         const KVRenderOrder::Pose* unitPose);
     // The layers units draw in: near, far, reflected, refracted, shadow.
     static bool IsUnitLayer(int32_t layer) { return (layer >= 0 && layer <= 3) || layer == 5; }
     // The entries of a layer in drawing order; empty outside 0 .. 49. Valid

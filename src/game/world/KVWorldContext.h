@@ -39,6 +39,7 @@ class KVCity;
 class KVEntityBuilding;
 class KVEntityFaction;
 class KVEntityFactionRelation;
+class KVFactionSide;
 class KVCmdObject;
 class KVEntityMissile;
 class KVEntityTurret;
@@ -56,6 +57,7 @@ class KVWorldView;
 class KVWorldObject;
 class KVWorldPatch;
 class KVSelectionRefresh;
+class KVTradeRouteOrders;
 class RV3App;
 class RV3Shader;
 class RV3StaticPoly;
@@ -137,12 +139,16 @@ public:
     // Null outside the list.
     virtual KVEntityFaction* GetFaction(int32_t index) const = 0;
     virtual std::vector<KVEntityFaction*>& GetFactions() = 0;
+    // The faction of that index as the side a world object is on; null outside the list.
+    virtual KVFactionSide* GetFactionSide(int32_t index) const = 0;
     // The record of two factions; raises "Invalid faction number (a, b)."
     // when either is not in the list.
     virtual FactionRelation& GetFactionRelation(uint32_t a, uint32_t b) = 0;
     // The first faction in index order allied with that one, written to ally when given; false
     // when it has no ally.
     virtual bool FindAllyOf(int32_t faction, int32_t* ally) = 0;
+    // The relation of the two factions is an alliance; raises as GetFactionRelation does.
+    virtual bool AreAllied(uint32_t a, uint32_t b) = 0;
     // Recruits a native raises per day at the chosen recruitment level, and what the chosen
     // difficulty adds to that for the player's cities.
     virtual float GetRecruitmentLevel() const = 0;
@@ -297,6 +303,8 @@ public:
     // list of routes; the last argument is the route's build flag.
     virtual void CreateTradeRoute(uint32_t startNodeId, uint32_t endNodeId, std::list<KVPathSearch*> wayPoints,
                                   int32_t flag) = 0;
+    // The creation of trade routes from commandable objects; null when the session makes none.
+    virtual KVTradeRouteOrders* GetTradeRouteOrders() = 0;
 
     // News for the player: a tutorial topic's tip (shown once per game, and
     // not while the session has no game scene), and a line for the message

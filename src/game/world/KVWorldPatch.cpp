@@ -2,10 +2,8 @@
 
 #include <algorithm>
 
-#include "game/routes/KVTradeRoute.h"
-#include "game/routes/KVTradeRoutePiece.h"
+#include "game/world/KVTradeRoutePiece.h"
 #include "game/world/KVWorldContext.h"
-#include "game/units/KVEntityUnit.h"
 #include "game/world/KVCmdObject.h"
 #include "game/world/KVWorldPatchType.h"
 #include "rv3/2d/RV3PathSegment.h"
@@ -20,13 +18,6 @@ namespace {
 // The fog cells are tested at their centres, for patches of 33 samples 0.36 apart.
 constexpr float kFogCellSize = 1.44f;
 constexpr float kFogCellCentre = 0.72f;
-// Path distance between the sample points of a route stretch.
-constexpr float kRouteSampleStep = 3.0f;
-
-[[noreturn]] void ThrowUnitCellRange(uint32_t cell) {
-    RV3_THROW(RV3Exception, FormatWString(L"Unit cell %d exceeds table size.", static_cast<int32_t>(cell)),
-              "KVWorldPatch");
-}
 
 }  // namespace
 
@@ -35,58 +26,15 @@ KVWorldPatch::KVWorldPatch(KVWorldPatchType* type) : RV3EntityTerrainPatch(type)
 }
 
 // A patch that goes before its observers or its units (a map cleared under
-// its objects) takes itself out of their lists and rings.
+// its objects) takes itself out of their lists, and its unit-cell table out
+// of the units' rings (ReleaseUnitCells).
 KVWorldPatch::~KVWorldPatch() {
     for (KVCmdObject* observer : m_observers) std::erase(observer->m_worldPatches, this);
-    if (!m_unitCells) return;
-    for (const CellUnits& units : *m_unitCells)
-        for (KVEntityUnit* unit : units) {
-            unit->cellNext = unit->cellPrev = nullptr;
-            unit->cellPatch = nullptr;
-        }
 }
 
 KVWorldContext* KVWorldPatch::GetWorld() const {
     const RV3EntityTerrainPatchType* type = GetPatchType();
     return KVWorldContext::Of(type ? dynamic_cast<RV3App*>(type->GetApp()) : nullptr);
-}
-
-void KVWorldPatch::AddUnitToCell(uint32_t cell, KVEntityUnit* unit) {
-    if (!m_unitCells) m_unitCells = std::make_unique<UnitCellTable>();
-    if (cell >= kUnitCellCount) ThrowUnitCellRange(cell);
-    CellUnits& units = (*m_unitCells)[cell];
-    unit->cellPatch = this;
-    unit->cellIndex = cell;
-    if (units.empty()) {
-        unit->cellNext = unit;
-        unit->cellPrev = unit;
-        units.push_back(unit);
-        ++m_occupiedCells;
-        return;
-    }
-    KVEntityUnit* head = units.back();
-    unit->cellPrev = head;
-    unit->cellNext = head->cellNext;
-    head->cellNext->cellPrev = unit;
-    head->cellNext = unit;
-    // Right after the head in the ring: just before it in the array.
-    units.back() = unit;
-    units.push_back(head);
-}
-
-void KVWorldPatch::RemoveUnitFromCell(uint32_t cell, KVEntityUnit* unit) {
-    if (cell >= kUnitCellCount) ThrowUnitCellRange(cell);
-    if (!m_unitCells) return;
-    CellUnits& units = (*m_unitCells)[cell];
-    // A removed head hands over to its ring successor, the unit before it in the array.
-    const bool listed = !units.empty();
-    units.Remove(unit);
-    if (unit->cellPrev) unit->cellPrev->cellNext = unit->cellNext;
-    if (unit->cellNext) unit->cellNext->cellPrev = unit->cellPrev;
-    unit->cellNext = nullptr;
-    unit->cellPrev = nullptr;
-    unit->cellPatch = nullptr;
-    if (listed && units.empty() && --m_occupiedCells == 0) m_unitCells.reset();
 }
 
 KVEntityUnit* KVWorldPatch::GetUnitInCell(uint32_t cell) const {
@@ -154,36 +102,6 @@ void KVWorldPatch::RemoveRoute(KVTradeRoute* route) {
     routePieces.remove_if([route](const std::unique_ptr<KVTradeRoutePiece>& piece) {
         return !piece->route.IsValid() || piece->route.Get() == route;
     });
-}
-
-void KVWorldPatch::CollectRoutes(RouteRef* out, uint32_t* count, uint32_t max) {
-    for (const auto& piece : routePieces) {
-        KVTradeRoute* route = piece->route.Get();
-        if (!route) continue;
-        const bool drawnAtDetail1 = route->GetDrawState() == 2 && route->GetDetailLevel() == 1;
-        if (drawnAtDetail1 || *count >= max) continue;
-        route->BuildRouteMesh();
-        route->MarkDrawn(1);
-        out[*count] = piece->route;
-        ++*count;
-    }
-}
-
-float KVWorldPatch::GetDistanceToTradeRoute(uint32_t routeId, const RV3Vector& point) const {
-    float result = kNoRouteDistance;
-    for (const auto& piece : routePieces) {
-        const KVTradeRoute* route = piece->route.Get();
-        if (!route || route->GetID() != routeId) continue;
-        const RV3PathSegment* path = route->GetPath();
-        if (!path)
-            RV3_THROW(RV3Exception, std::wstring(L"Cannot calc dist to trade route. Path not foudn."),
-                      "KVWorldPatch");
-        for (float d = piece->start; d < piece->end; d += kRouteSampleStep) {
-            RV3Vector sample;
-            if (path->GetPointAtDistance(d, sample)) result = std::min(result, sample.DistanceSquared(point));
-        }
-    }
-    return result;
 }
 
 RV3Vector KVWorldPatch::GetSize() const {

@@ -155,11 +155,17 @@ public:
 
 private:
     using UnitCellTable = std::array<CellUnits, kUnitCellCount>;
+    // The units link themselves into the cells (units/KVWorldPatchUnits.cpp), so the table is
+    // made there, with the deleter that takes every unit of its rings out of them first: a
+    // patch that goes before its units (a map cleared under its objects) leaves none pointing
+    // at it.
+    using UnitCellTablePtr = std::unique_ptr<UnitCellTable, void (*)(UnitCellTable*)>;
+    static void ReleaseUnitCells(UnitCellTable* table);
 
     // A patch side in world units along x and along z; 0 without a terrain.
     RV3Vector GetSize() const;
 
     std::list<KVCmdObject*>        m_observers;  // not owned
-    std::unique_ptr<UnitCellTable> m_unitCells;  // each cell's units, its ring reversed
+    UnitCellTablePtr               m_unitCells{nullptr, nullptr};  // each cell's units, its ring reversed
     uint32_t                       m_occupiedCells = 0;
 };

@@ -14,7 +14,7 @@
 #include "game/nav/KVPathRegion.h"
 #include "game/nav/KVPressurePlate.h"
 #include "game/session/KVGame.h"
-#include "game/units/KVEntityBuff.h"
+#include "game/world/KVEntityBuff.h"
 #include "game/world/KVSessionConstants.h"
 #include "rv3/core/RV3Exception.h"
 

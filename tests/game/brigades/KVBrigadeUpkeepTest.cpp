@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "FieldLifeTestSupport.h"
-#include "game/units/KVEntityBuff.h"
+#include "game/world/KVEntityBuff.h"
 #include "game/world/KVEntityCargoPile.h"
 #include "game/world/KVTuning.h"
 #include "game/world/KVWorldPatch.h"

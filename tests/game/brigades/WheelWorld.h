@@ -18,7 +18,7 @@
 #include "game/cities/KVEntityBuildingType.h"
 #include "game/cities/KVEntityFarm.h"
 #include "game/commands/KVEntityCommand.h"
-#include "game/units/KVEntityBuff.h"
+#include "game/world/KVEntityBuff.h"
 #include "game/world/KVSessionConstants.h"
 #include "game/world/KVTarget.h"
 

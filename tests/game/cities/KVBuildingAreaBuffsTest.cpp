@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "BuildingKinds.h"
-#include "game/units/KVEntityBuff.h"
+#include "game/world/KVEntityBuff.h"
 #include "game/nav/KVPathRegion.h"
 
 using namespace kvbuildingtest;

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "BuildingFixture.h"
-#include "game/units/KVEntityBuff.h"
-#include "game/units/KVSoundEvents.h"
+#include "game/world/KVEntityBuff.h"
+#include "game/world/KVSoundEvents.h"
 #include "rv3/core/RV3Language.h"
 
 namespace {

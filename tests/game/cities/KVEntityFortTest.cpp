@@ -12,7 +12,7 @@
 #include "game/cities/KVEntityFort.h"
 #include "game/cities/KVEntityTurretType.h"
 #include "game/session/KVGame.h"
-#include "game/units/KVEntityBuff.h"
+#include "game/world/KVEntityBuff.h"
 #include "game/world/KVSessionConstants.h"
 #include "rv3/core/RV3Exception.h"
 

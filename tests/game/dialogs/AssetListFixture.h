@@ -29,7 +29,7 @@
 #include "game/routes/KVTradeRoute.h"
 #include "game/session/KVGame.h"
 #include "game/session/KVSessionSound.h"
-#include "game/units/KVEntityBuff.h"
+#include "game/world/KVEntityBuff.h"
 #include "game/world/KVSessionConstants.h"
 #include "game/world/KVTuning.h"
 #include "rv3/entities/RV3EntityClassIds.h"

@@ -26,7 +26,7 @@
 #include "game/factions/KVEntityFaction.h"
 #include "game/nav/KVPathRegion.h"
 #include "game/routes/KVTradeRoute.h"
-#include "game/routes/KVTradeRoutePiece.h"
+#include "game/world/KVTradeRoutePiece.h"
 #include "game/session/KVGame.h"
 #include "game/world/KVWorldPatch.h"
 #include "game/world/KVWorldPatchType.h"

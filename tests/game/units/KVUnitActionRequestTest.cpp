@@ -5,7 +5,7 @@
 
 #include "UnitTypeFixture.h"
 #include "../world/WorldPatchTestGrid.h"
-#include "game/units/KVSoundEvents.h"
+#include "game/world/KVSoundEvents.h"
 #include "platform/CrtRand.h"
 
 using namespace kvunittest;

@@ -3,7 +3,7 @@
 #include "../../support/ScopedLanguageTables.h"
 #include "CmdObjectTestKinds.h"
 #include "game/KVLanguageModule.h"
-#include "game/quests/KVQuestSubTaskContainer.h"
+#include "game/world/KVQuestSubTaskContainer.h"
 #include "game/world/KVProgressInfo.h"
 #include "game/world/KVSelectionRefresh.h"
 #include "rv3/core/RV3Language.h"

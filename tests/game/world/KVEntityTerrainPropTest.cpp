@@ -6,7 +6,7 @@
 
 #include "CmdObjectTestKinds.h"
 #include "game/app/KVEntityClasses.h"
-#include "game/units/KVSoundEvents.h"
+#include "game/world/KVSoundEvents.h"
 #include "game/world/KVEntityTerrainProp.h"
 #include "game/world/KVEntityTerrainPropType.h"
 #include "rv3/core/RV3Exception.h"

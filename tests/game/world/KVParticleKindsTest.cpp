@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "game/units/KVSoundEvents.h"
+#include "game/world/KVSoundEvents.h"
 #include "game/world/KVEntityBloodParticles.h"
 #include "game/world/KVEntityDustParticles.h"
 #include "game/world/KVEntityFireParticles.h"

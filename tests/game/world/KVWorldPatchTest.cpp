@@ -5,7 +5,8 @@
 #include <vector>
 
 #include "WorldPatchTestGrid.h"
-#include "game/routes/KVTradeRoutePiece.h"
+#include "game/routes/KVTradeRoute.h"
+#include "game/world/KVTradeRoutePiece.h"
 #include "rv3/2d/RV3LineSegment.h"
 #include "rv3/core/RV3PtrList.h"
 

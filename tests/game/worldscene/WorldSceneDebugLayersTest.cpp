@@ -26,7 +26,7 @@
 #include "game/units/KVEntityUnitType.h"
 #include "game/units/KVUnitAction.h"
 #include "game/routes/KVTradeRoute.h"
-#include "game/routes/KVTradeRoutePiece.h"
+#include "game/world/KVTradeRoutePiece.h"
 #include "rv3/3d/shader/RV3Shader.h"
 #include "rv3/3d/shader/RV3ShaderManager.h"
 #include "rv3/resources/RV3SharedIBChunk.h"

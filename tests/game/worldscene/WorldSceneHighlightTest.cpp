@@ -32,7 +32,7 @@
 #include "game/quests/KVQuestManager.h"
 #include "game/quests/KVQuestObjective.h"
 #include "game/routes/KVTradeRoute.h"
-#include "game/routes/KVTradeRoutePiece.h"
+#include "game/world/KVTradeRoutePiece.h"
 #include "game/world/KVWorldPatch.h"
 #include "game/world/KVWorldPatchType.h"
 #include "rv3/2d/RV3LineSegment.h"

@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "../world/WorldPatchTestGrid.h"
-#include "game/routes/KVTradeRoutePiece.h"
+#include "game/routes/KVTradeRoute.h"
+#include "game/world/KVTradeRoutePiece.h"
 #include "game/scenes/KVEntityWorldScene.h"
 #include "platform/gfx9/D3DXMath.h"
 #include "rv3/3d/RV3Camera.h"

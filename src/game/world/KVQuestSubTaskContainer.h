@@ -2,7 +2,7 @@
 // The quest step that waits for brigades to enter a container. The container
 // tells it of each brigade that enters; what it counts comes with the quests.
 
-#include "game/quests/KVQuestSubTask.h"
+#include "game/world/KVQuestSubTask.h"
 
 class KVCmdObject;
 

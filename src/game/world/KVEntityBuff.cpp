@@ -1,10 +1,10 @@
-#include "game/units/KVEntityBuff.h"
+#include "game/world/KVEntityBuff.h"
 
 #include <algorithm>
 #include <cmath>
 #include <strings.h>
 
-#include "game/units/KVEntityBuffType.h"
+#include "game/world/KVEntityBuffType.h"
 #include "game/world/KVCmdObject.h"
 #include "rv3/core/RV3Base.h"
 #include "rv3/core/RV3Exception.h"

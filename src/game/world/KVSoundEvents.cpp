@@ -1,4 +1,4 @@
-#include "game/units/KVSoundEvents.h"
+#include "game/world/KVSoundEvents.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 // patch owns its pieces and finds through them the routes it draws and the
 // distance from a point to a route.
 
-#include "game/routes/KVTradeRoute.h"
 #include "rv3/core/RV3PtrList.h"
 
+class KVTradeRoute;
 class KVWorldPatch;
 class RV3PathSegment;
 

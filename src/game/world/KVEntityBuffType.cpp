@@ -1,8 +1,8 @@
-#include "game/units/KVEntityBuffType.h"
+#include "game/world/KVEntityBuffType.h"
 
 #include <string>
 
-#include "game/units/KVEntityBuff.h"
+#include "game/world/KVEntityBuff.h"
 #include "game/world/KVDefinitionText.h"
 #include "rv3/core/RV3Base.h"
 #include "rv3/core/RV3Exception.h"

@@ -1,3 +1,3 @@
-#include "game/quests/KVQuestSubTask.h"
+#include "game/world/KVQuestSubTask.h"
 
 KVQuestSubTask::~KVQuestSubTask() = default;

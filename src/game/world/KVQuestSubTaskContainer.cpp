@@ -1,3 +1,3 @@
-#include "game/quests/KVQuestSubTaskContainer.h"
+#include "game/world/KVQuestSubTaskContainer.h"
 
 KVQuestSubTaskContainer::~KVQuestSubTaskContainer() = default;
