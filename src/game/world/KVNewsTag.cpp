@@ -34,8 +34,6 @@ RV3EntityGUIWindow* FindLogBackground(const RV3EntityGUIWindow* parent) {
 
 }  // namespace
 
-void KVWorldEvents::RemoveNewsTag(KVNewsTag& news) { news.Dismiss(); }
-
 KVNewsTag::KVNewsTag(bool closeOnPrimary, bool closeOnHide, RV3EntityGUIWindow* parentWindow)
     : KVTagBase(1, parentWindow), m_closeOnPrimary(closeOnPrimary ? 1 : 0), m_closeOnHide(closeOnHide ? 1 : 0) {
     m_iconSize = 0.05f;
