@@ -8,7 +8,7 @@
 #include "game/session/KVSessionSound.h"
 #include "game/session/KVSessionView.h"
 #include "game/session/KVTipManager.h"
-#include "game/world/KVNewsTag.h"
+#include "game/present/KVNewsTag.h"
 #include "rv3/xml/RV3XMLTree.h"
 
 void KVInterfaceEvents::UnitAttacked(KVCmdObject& object) {

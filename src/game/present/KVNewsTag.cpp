@@ -1,9 +1,9 @@
-#include "game/world/KVNewsTag.h"
+#include "game/present/KVNewsTag.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "game/world/KVNewsTexts.h"
+#include "game/present/KVNewsTexts.h"
 #include "game/world/KVWorldContext.h"
 #include "game/world/KVWorldEvents.h"
 #include "platform/CrtRand.h"
