@@ -740,6 +740,8 @@ public:
     // is doing; mode 1 (asked from a portrait) points at the side panel for details. The article
     // offered is the slaves', the rebels' or the type's.
     RV3MacroString* GetTooltip(const KVSelectionPanel& panel, int32_t mode) override;
+    // Its hints' grouping and its line in a container's details (KVCmdObjectTexts.cpp).
+    std::optional<KVBrigadeListing> GetBrigadeListing() const override;
     // The status row of the kind in the shared text of the row; an unknown kind gets no text.
     RV3MacroString* GetStatText(int32_t kind, int32_t row) override;
     // The detail tooltip of a status row in the shared tooltip text, with the modifier lines of the
