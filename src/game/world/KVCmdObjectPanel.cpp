@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 #include <string>
 
-#include "game/cities/KVEntityBuilding.h"
 #include "game/factions/KVEntityFaction.h"
 #include "game/units/KVEntityBuff.h"
 #include "game/units/KVEntityBuffType.h"
@@ -148,7 +148,7 @@ RV3MacroString* KVCmdObject::GetDetailsText(int32_t) {
 
 void KVCmdObject::BuildTitleText(RV3MacroString& title) const {
     const bool brigade = IsKindOf(kTypeBrigade);
-    const auto* building = dynamic_cast<const KVEntityBuilding*>(this);
+    const std::optional<float> builtStage = GetBuiltStage();
     const std::wstring name = GetDisplayName();
     if (brigade && SidePanelMode(*this) == kPanelMixedSelection) {
         title.SetStringRef(kTitleText, kPanelModule);
@@ -162,7 +162,7 @@ void KVCmdObject::BuildTitleText(RV3MacroString& title) const {
         title.SetArgument(L"%FACTION%", std::to_wstring(GetID()));
         return;
     }
-    if (IsKindOf(kTypeCargoPile) || (IsKindOf(kTypeBuilding) && building && building->GetConstructionStage() == 0.0f)) {
+    if (IsKindOf(kTypeCargoPile) || (IsKindOf(kTypeBuilding) && builtStage && *builtStage == 0.0f)) {
         title.SetStringRef(kTitleText, kPanelModule);
         title.SetArgument(L"%TITLE%", name);
         title.SetArgument(L"%FACTION%", L"");
