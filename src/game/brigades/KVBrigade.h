@@ -1106,8 +1106,8 @@ public:
     // taken to the screen by the matrix; depth gets the hit's depth.
     bool HitTest(float x, float y, const RV3Vector3D& right, const RV3Vector3D& forward,
                  const gfx9::D3DXMATRIX& matrix, float& depth) const;
-    // The five pips of a skill row (entries 10 logistics, 11 initiative, 12 engineering, 13
-    // heroics), and a row of the best carried general's.
+    // The five pips of a skill row (KVBrigadePanel.cpp; entries 10 logistics, 11 initiative, 12
+    // engineering, 13 heroics), and a row of the best carried general's.
     void FillSkillStars(int32_t entry, RV3EntityGUISpriteGroup& group, float x, float y) override;
 
     // Context order codes and boarding (KVBrigadeContextCodes.cpp).
