@@ -56,6 +56,7 @@ class KVAIGoal;
 class KVPathMesh;
 class KVPathSearch;
 class RV3EntityBaseType;
+class RV3EntityGUIScene;
 class RV3PathSegment;
 class KVPathRegion;
 class KVPressurePlate;
@@ -1285,6 +1286,8 @@ public:
     int32_t ExecuteDetachGenerals();
     int32_t ExecuteDeboardUnits();
     int32_t ExecuteDisband();
+    // The box that asks to confirm the disband the warning text names (KVBrigadeDisbandWarning.cpp).
+    void ShowDisbandWarning(RV3EntityGUIScene& scene, const char* warning);
     int32_t ExecuteChangeHome(const KVEntityCommand& command);
 
     // Leaving a container (KVBrigadeLeave.cpp).
