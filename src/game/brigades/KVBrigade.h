@@ -56,6 +56,7 @@ class KVAIGoal;
 class KVPathMesh;
 class KVPathSearch;
 class RV3EntityBaseType;
+class RV3EntityGUIScene;
 class RV3PathSegment;
 class KVPathRegion;
 class KVPressurePlate;
@@ -741,6 +742,8 @@ public:
     // is doing; mode 1 (asked from a portrait) points at the side panel for details. The article
     // offered is the slaves', the rebels' or the type's.
     RV3MacroString* GetTooltip(const KVSelectionPanel& panel, int32_t mode) override;
+    // Its hints' grouping and its line in a container's details (KVCmdObjectTexts.cpp).
+    std::optional<KVBrigadeListing> GetBrigadeListing() const override;
     // The status row of the kind in the shared text of the row; an unknown kind gets no text.
     RV3MacroString* GetStatText(int32_t kind, int32_t row) override;
     // The detail tooltip of a status row in the shared tooltip text, with the modifier lines of the
@@ -1105,8 +1108,8 @@ public:
     // taken to the screen by the matrix; depth gets the hit's depth.
     bool HitTest(float x, float y, const RV3Vector3D& right, const RV3Vector3D& forward,
                  const gfx9::D3DXMATRIX& matrix, float& depth) const;
-    // The five pips of a skill row (entries 10 logistics, 11 initiative, 12 engineering, 13
-    // heroics), and a row of the best carried general's.
+    // The five pips of a skill row (KVBrigadePanel.cpp; entries 10 logistics, 11 initiative, 12
+    // engineering, 13 heroics), and a row of the best carried general's.
     void FillSkillStars(int32_t entry, RV3EntityGUISpriteGroup& group, float x, float y) override;
 
     // Context order codes and boarding (KVBrigadeContextCodes.cpp).
@@ -1284,6 +1287,8 @@ public:
     int32_t ExecuteDetachGenerals();
     int32_t ExecuteDeboardUnits();
     int32_t ExecuteDisband();
+    // The box that asks to confirm the disband the warning text names (KVBrigadeDisbandWarning.cpp).
+    void ShowDisbandWarning(RV3EntityGUIScene& scene, const char* warning);
     int32_t ExecuteChangeHome(const KVEntityCommand& command);
 
     // Leaving a container (KVBrigadeLeave.cpp).

@@ -1,5 +1,5 @@
 // How a brigade puts itself on screen: one render entry per unit and pass in close view, its
-// pick boxes, and the skill pips of its panel.
+// pick boxes and where a box stands over it.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -22,7 +22,6 @@
 #include "rv3/core/RV3Base.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3StringUtils.h"
-#include "rv3/gui/RV3EntityGUISpriteGroup.h"
 #include "rv3/resources/RV3TextureResource.h"
 
 namespace {
@@ -48,15 +47,6 @@ constexpr float kDefaultLodDistance = 3.5f;
 constexpr float kMapBoxHalf = 1.6f;
 constexpr float kUnitBoxHalf = 0.3f;
 constexpr float kUnitBoxHeight = 0.5f;
-
-// Skill pips: cells of the 16 by 16 interface atlas in row v, of a general, of others, empty.
-constexpr float kPipSize = 0.015f;
-constexpr float kPipCell = 0.0605469f;
-constexpr float kPipRowV = 0.2509766f;
-constexpr int32_t kPipGeneral = 8;
-constexpr int32_t kPipOwn = 9;
-constexpr int32_t kPipEmpty = 10;
-constexpr int32_t kPipCount = 5;
 
 // The world's 3-D frame holds the map point (p, q) at (q, height, p).
 gfx9::D3DXVECTOR3 At3D(const RV3Vector& point, float height) { return {point.y, height, point.x}; }
@@ -254,33 +244,4 @@ bool KVBrigade::HitTest(float x, float y, const RV3Vector3D& right, const RV3Vec
             return true;
     }
     return false;
-}
-
-void KVBrigade::FillSkillStars(int32_t entry, RV3EntityGUISpriteGroup& group, float x, float y) {
-    // The skill of a panel row, as an index of the skill levels (initiative, logistics, heroics, engineering).
-    static constexpr std::array<std::pair<int32_t, int32_t>, 4> kRows = {{{10, 1}, {11, 0}, {12, 3}, {13, 2}}};
-    const auto row = std::find_if(kRows.begin(), kRows.end(), [entry](const auto& r) { return r.first == entry; });
-    if (row == kRows.end()) return;
-    const auto skill = static_cast<size_t>(row->second);
-    const int32_t own = GetSkillLevels()[skill] + 1;
-    int32_t general = 0;
-    for (const Ref& content : GetContents()) {
-        const auto* carried = dynamic_cast<const KVBrigade*>(content.Get());
-        if (carried && carried->IsOfSubclass(KVBrigadeType::Subclass::General))
-            general = std::max(general, carried->GetSkillLevels()[skill] + 1);
-    }
-    const auto pips = [&](float& px, float py, int32_t count, int32_t column) {
-        const float u = static_cast<float>(column) * 0.0625f + 1.0f / 1024.0f;
-        for (int32_t i = 0; i < count; ++i, px += kPipSize)
-            group.AddSprite(px, py, kPipSize, kPipSize, u, kPipRowV, kPipCell, kPipCell, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f);
-    };
-    const float left = x + 0.025f + 0.00625f;
-    float px = left;
-    const float py = y + 0.005f - (general > 0 ? 0.00375f : 0.0f);
-    pips(px, py, own, IsOfSubclass(KVBrigadeType::Subclass::General) ? kPipGeneral : kPipOwn);
-    pips(px, py, std::max(0, kPipCount - own), kPipEmpty);
-    if (general > 0) {
-        float gx = left + 0.0075f;
-        pips(gx, py + 0.0075f, general, kPipGeneral);
-    }
 }

@@ -21,8 +21,6 @@
 #include "rv3/core/RV3Language.h"
 #include "rv3/core/RV3StringUtils.h"
 #include "rv3/entities/RV3EntityManager.h"
-#include "rv3/gui/RV3EntityGUIMessageBox.h"
-#include "rv3/gui/RV3EntityGUIScene.h"
 #include "rv3/xml/RV3XMLCData.h"
 #include "rv3/xml/RV3XMLElement.h"
 #include "rv3/xml/RV3XMLTree.h"
@@ -33,9 +31,6 @@ using Subclass = KVBrigadeType::Subclass;
 using Captive  = KVBrigade::BrigadeCaptiveState;
 
 constexpr uint32_t kFlagRouted = 0x400;
-// The message box of a confirmation: Yes and No, modal, closed once answered; Yes confirms.
-constexpr uint16_t kConfirmBoxStyle = MsgBox::kYes | MsgBox::kNo | MsgBox::kAutoClose | MsgBox::kModal;
-constexpr uint16_t kConfirmButton   = MsgBox::kYes;
 constexpr int32_t  kLogPlayerBrigade = 5;
 constexpr int32_t  kLogOtherBrigade  = 3;
 constexpr int32_t  kTipSurrender     = 5;
@@ -290,18 +285,7 @@ int32_t KVBrigade::ExecuteDisband() {
             return 1;
         }
     }
-    const RV3Language& texts = GetLanguage(kLanguageKV);
-    const std::wstring title = LanguageEntryText(texts.GetStringByName("DisbandWarningTitle"));
-    const std::wstring text = LanguageEntryText(texts.GetStringByName(warning));
-    MsgBox style;
-    style.flags = kConfirmBoxStyle;
-    if (RV3EntityGUIMessageBox* box = scene->ShowMessageBox(text, title, style)) {
-        // The box may outlive the brigade: the press finds it through a tracked reference.
-        const BrigadeRef self = m_selfRef;
-        box->SetButtonCallback(kConfirmButton, [self] {
-            if (KVBrigade* brigade = self.Get()) brigade->Disband();
-        });
-    }
+    ShowDisbandWarning(*scene, warning);
     return 1;
 }
 

@@ -509,3 +509,27 @@ void KVBrigade::GetProgressInfo(KVProgressInfo& progress) {
     default: KVCmdObject::GetProgressInfo(progress); break;
     }
 }
+
+std::optional<KVBrigadeListing> KVBrigade::GetBrigadeListing() const {
+    using Line = KVBrigadeListing::Line;
+    using Subclass = KVBrigadeType::Subclass;
+    KVBrigadeListing listing;
+    listing.grouped = IsGrouped(0);
+    listing.groupLeader = GetGroupLeader(0);
+    const Subclass subclass = m_brigadeType ? m_brigadeType->GetSubclass() : Subclass::None;
+    if (subclass == Subclass::General) {
+        listing.line = Line::General;
+        listing.skillLevels = GetSkillLevels();
+    } else if (GetCaptiveState() == BrigadeCaptiveState::Slave) {
+        listing.line = Line::Slave;
+    } else if (subclass == Subclass::Worker) {
+        listing.line = Line::Worker;
+    } else if (subclass == Subclass::Catapult) {
+        listing.line = Line::Catapult;
+    } else if (subclass == Subclass::Trireme) {
+        listing.line = Line::Trireme;
+    } else if (IsDummy()) {
+        listing.line = Line::Dummy;
+    }
+    return listing;
+}

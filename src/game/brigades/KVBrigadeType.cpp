@@ -18,7 +18,6 @@
 #include "rv3/entities/RV3EntityClassIds.h"
 #include "rv3/entities/RV3EntityHost.h"
 #include "rv3/entities/RV3EntityManager.h"
-#include "rv3/gui/RV3EntityGUISpriteType.h"
 #include "rv3/types/RV3ExpressionNode.h"
 #include "rv3/types/RV3SznErrors.h"
 #include "rv3/types/RV3ValueKind.h"
@@ -340,18 +339,6 @@ std::array<float, 4> KVBrigadeType::PortraitRect(int32_t slot) {
     const float u = static_cast<float>(cell % 8) * 0.125f;
     const float v = static_cast<float>(cell / 8) * 0.0625f;
     return {u, v, u + 0.125f, v + 0.0625f};
-}
-
-void KVBrigadeType::DefinePortraitSprite() {
-    RV3EntityManager* entities = TypeEntityManager(m_app);
-    const RV3EntityTypeKey* key = entities ? entities->DefineEntityType("guisprite", std::string()) : nullptr;
-    if (!key) return;
-    m_portraitSprite = *key;
-    auto* sprite = dynamic_cast<RV3EntityGUISpriteType*>(
-        entities->FindEntityType(key->className, key->typeName, kRV3ClassGSPR));
-    if (!sprite) return;
-    const std::array<float, 4> rect = GetPortraitRect();
-    sprite->SetTexture(RV3VRect{rect[0], rect[1], rect[2], rect[3]}, kPortraitAtlas, 1024, 2048);
 }
 
 void KVBrigadeType::LoadConstantBlocks(RV3ConfigNode& globals, RV3EntityManager* entities) {

@@ -224,7 +224,7 @@ protected:
     void ReadComposition(RV3ConfigNode& definition);
     // Refuses unit counts past kMaxUnits and compositions past kMaxCompositionLines, naming the key.
     void CheckUnitBounds(RV3ConfigNode& definition) const;
-    // The sprite type of the portrait, with its cell of the atlas.
+    // The sprite type of the portrait, with its cell of the atlas (KVBrigadeTypePortrait.cpp).
     void DefinePortraitSprite();
 
     Subclass m_subclass       = Subclass::None;

@@ -18,7 +18,6 @@
 #include "game/world/KVWorldView.h"
 #include "rv3/2d/RV3ArcSegment.h"
 #include "rv3/3d/RV3Camera.h"
-#include "rv3/gui/RV3EntityGUIWindow.h"
 #include "game/world/KVRenderList.h"
 #include "game/world/KVWorldContext.h"
 #include "rv3/3d/mesh/RV3EntityMesh.h"
@@ -220,7 +219,7 @@ void KVEntityBuilding::GetScreenAnchor(RV3Vector& out, RV3EntityGUIWindow* windo
         return RV3Vector(projected.x / depth, projected.y / depth);
     };
     const float a = m_position.x, b = m_position.y;
-    if (objectPoint) window->ScreenToLocal(*objectPoint, onScreen(gfx9::D3DXVECTOR3(b, m_height, a)));
+    if (objectPoint) *objectPoint = WindowPointAt(*window, onScreen(gfx9::D3DXVECTOR3(b, m_height, a)));
     const RV3Vector ahead = CameraGroundDirection(*camera);
     const KVEntityBuildingType* type = GetBuildingType();
     const float shift = 0.75f * (type ? type->GetBlockRadius() : 0.0f) * (atBase ? -1.0f : 1.0f);

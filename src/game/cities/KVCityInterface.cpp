@@ -23,7 +23,6 @@
 #include "game/world/KVWorldView.h"
 #include "rv3/2d/RV3ArcSegment.h"
 #include "rv3/3d/RV3Camera.h"
-#include "rv3/gui/RV3EntityGUIWindow.h"
 
 namespace {
 

@@ -10,9 +10,10 @@
 //
 // A command reaches its game through its definition's application
 // (KVWorldContext::Of), which may override an error's text
-// (FindCommandErrorOverride). Its tooltip (KVEntityCommandTooltip.cpp) is
-// written into the one shared KVTooltipText, which the command grid and the
-// context wheel copy from.
+// (FindCommandErrorOverride). Its tooltip is written into the one shared
+// KVTooltipText, which the command grid and the context wheel copy from; it is
+// defined in the presentation (present/KVEntityCommandTooltip.cpp), since only
+// the interface asks for it.
 
 #include <cstdint>
 #include <list>

@@ -281,7 +281,8 @@ public:
     static uint32_t GetErrorTextIndex(int code);
 
     // Makes the definition's button type (class "guibutton") once, showing
-    // its icon cell through "CommandButton.shd"; false when none can be made.
+    // its icon cell through "CommandButton.shd"; false when none can be made
+    // (KVEntityCommandButton.cpp).
     virtual bool EnsureButton();
     // The next EnsureButton makes a new type; the entity manager keeps the old.
     virtual void ForgetButton() { m_button = nullptr; }

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "game/world/KVNewsTexts.h"
+#include "game/present/KVNewsTexts.h"
 #include "rv3/app/RV3App.h"
 #include "rv3/input/RV3InputManager.h"
 #include "rv3/script/RV3ScriptManager.h"

@@ -6,7 +6,7 @@
 #include <array>
 #include <string>
 
-#include "game/world/KVNewsTag.h"
+#include "game/present/KVNewsTag.h"
 
 class KVExplicitNewsTag : public KVNewsTag {
 public:

@@ -5,7 +5,7 @@
 #include "game/commands/KVEntityCommand.h"
 #include "game/commands/KVEntityCommandType.h"
 #include "game/factions/KVEntityFaction.h"
-#include "game/world/KVNewsTexts.h"
+#include "game/present/KVNewsTexts.h"
 #include "game/present/KVTruceViolationNewsTag.h"
 #include "game/world/KVWorldContext.h"
 #include "game/world/KVWorldEvents.h"

@@ -3,7 +3,7 @@
 // key accepts the cost when the player's income bears it; its hide key
 // opens the diplomacy dialog.
 
-#include "game/world/KVNewsTag.h"
+#include "game/present/KVNewsTag.h"
 
 class KVTruceCostNewsTag : public KVNewsTag {
 public:

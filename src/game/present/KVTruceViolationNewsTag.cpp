@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "game/factions/KVEntityFaction.h"
-#include "game/world/KVNewsTexts.h"
+#include "game/present/KVNewsTexts.h"
 #include "game/world/KVTuning.h"
 #include "game/world/KVWorldContext.h"
 #include "game/world/KVWorldEvents.h"

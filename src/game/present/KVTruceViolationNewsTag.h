@@ -4,7 +4,7 @@
 // tooltip and ends once none is left; its hide key opens the diplomacy
 // dialog.
 
-#include "game/world/KVNewsTag.h"
+#include "game/present/KVNewsTag.h"
 
 class KVTruceViolationNewsTag : public KVNewsTag {
 public:

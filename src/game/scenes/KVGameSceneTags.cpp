@@ -3,7 +3,7 @@
 
 #include "game/scenes/KVEntityGameScene.h"
 #include "game/present/KVFloatingTag.h"
-#include "game/world/KVNewsTag.h"
+#include "game/present/KVNewsTag.h"
 #include "game/present/KVObjectTag.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "game/scenes/KVEntityGameScene.h"
 #include "game/session/KVGame.h"
 #include "game/world/KVEntityParticleBaseType.h"
-#include "game/world/KVNewsTag.h"
+#include "game/present/KVNewsTag.h"
 #include "game/world/KVSelectionRefresh.h"
 #include "game/world/KVTagBase.h"
 #include "platform/gfx9/D3DXMath.h"

@@ -8,6 +8,7 @@
 #include "game/session/KVSessionSound.h"
 #include "game/session/KVSessionView.h"
 #include "game/session/KVTipManager.h"
+#include "game/present/KVNewsTag.h"
 #include "rv3/xml/RV3XMLTree.h"
 
 void KVInterfaceEvents::UnitAttacked(KVCmdObject& object) {
@@ -55,9 +56,10 @@ void KVInterfaceEvents::AddFloatingTag(const RV3MacroString& text, const RV3Vect
         scene->AddFloatingTag(text, position, velocity);
 }
 
-void KVInterfaceEvents::RemoveNewsTag(KVNewsTag& news) {
-    if (auto* scene = dynamic_cast<KVEntityGameScene*>(m_game.GetGameScene()))
-        scene->RemoveNewsTag(news);
+void KVInterfaceEvents::RemoveNewsTag(KVTagBase& news) {
+    auto* scene = dynamic_cast<KVEntityGameScene*>(m_game.GetGameScene());
+    if (auto* tag = dynamic_cast<KVNewsTag*>(&news); scene && tag)
+        scene->RemoveNewsTag(*tag);
     else
         KVWorldEvents::RemoveNewsTag(news);
 }

@@ -23,7 +23,7 @@ public:
         const RV3PtrListIterTypes::tracked_iterator<KVCmdObject>& object) override;
     void AddFloatingTag(const RV3MacroString& text, const RV3Vector3D& position, const RV3Vector3D& velocity) override;
     // The game scene withdraws the tags of the news; without one the news ends by itself.
-    void RemoveNewsTag(KVNewsTag& news) override;
+    void RemoveNewsTag(KVTagBase& news) override;
     // The game scene's dialog manager opens it; nothing without either.
     void ShowLevelUp(KVBrigade& brigade) override;
     // The game scene's; 0 without one.

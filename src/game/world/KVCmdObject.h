@@ -19,6 +19,7 @@
 #include "base/RV3FourCC.h"
 #include "game/commands/KVCommandButtonInfo.h"
 #include "game/map/KVMapFile.h"
+#include "game/world/KVBrigadeListing.h"
 #include "game/world/KVWorldObject.h"
 #include "rv3/core/RV3PtrList.h"
 #include "rv3/xml/RV3Color.h"
@@ -417,6 +418,8 @@ public:
     // The details block of the tooltip (buffs, generals and contained
     // brigades) as rich text; empty when there is nothing to show.
     std::wstring& BuildDetailsText(std::wstring& out) const;
+    // What those texts read of a brigade; none for every other kind.
+    virtual std::optional<KVBrigadeListing> GetBrigadeListing() const { return std::nullopt; }
     // The object's tooltip text, which every kind's tooltip writes (KVPanelTexts).
     RV3MacroString& TooltipText();
     // The encyclopedia article the object's tooltip offers (0: none); each tooltip and details

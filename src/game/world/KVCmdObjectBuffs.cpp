@@ -9,7 +9,6 @@
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3StringUtils.h"
 #include "rv3/entities/RV3EntityManager.h"
-#include "rv3/gui/RV3EntityGUISpriteGroup.h"
 
 namespace {
 
@@ -82,27 +81,3 @@ void KVCmdObject::UpdateBuffs(float milliseconds) {
 }
 
 void KVCmdObject::ReleaseBuffs() { m_buffs.clear(); }
-
-void KVCmdObject::FillBuffSprites(RV3EntityGUISpriteGroup& group, float x, float y) const {
-    // The eight squares around a portrait, by the type's "portraitpos".
-    static constexpr std::array<std::array<float, 2>, 8> kOffsets = {{{-0.00625f, -0.00625f},
-                                                                      {0.015625f, -0.00625f},
-                                                                      {0.0375f, -0.00625f},
-                                                                      {-0.00625f, 0.015625f},
-                                                                      {0.0375f, 0.015625f},
-                                                                      {-0.00625f, 0.0375f},
-                                                                      {0.015625f, 0.0375f},
-                                                                      {0.0375f, 0.0375f}}};
-    constexpr float kIconSize = 0.01875f;
-    for (const auto& [buffType, buff] : m_buffs) {
-        const KVEntityBuffType* type = buff ? buff->GetBuffType() : nullptr;
-        if (!type || !type->ShowsPortrait()) continue;
-        const auto position = static_cast<uint32_t>(type->GetPortraitPos());
-        if (position >= kOffsets.size()) continue;
-        const KVEntityBuff::State state = buff->GetState();
-        if (state != KVEntityBuff::State::Init && state != KVEntityBuff::State::Active) continue;
-        const KVEntityBuffType::Rect& rect = type->UsesSecondRect() ? type->GetTextureRect2() : type->GetTextureRect();
-        group.AddSprite(x + kOffsets[position][0], y + kOffsets[position][1], kIconSize, kIconSize, rect.left,
-                        rect.top, rect.right - rect.left, rect.bottom - rect.top, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f);
-    }
-}

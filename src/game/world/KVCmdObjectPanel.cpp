@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 #include <string>
 
-#include "game/cities/KVEntityBuilding.h"
 #include "game/factions/KVEntityFaction.h"
 #include "game/world/KVEntityBuff.h"
 #include "game/world/KVEntityBuffType.h"
@@ -148,7 +148,7 @@ RV3MacroString* KVCmdObject::GetDetailsText(int32_t) {
 
 void KVCmdObject::BuildTitleText(RV3MacroString& title) const {
     const bool brigade = IsKindOf(kTypeBrigade);
-    const auto* building = dynamic_cast<const KVEntityBuilding*>(this);
+    const std::optional<float> builtStage = GetBuiltStage();
     const std::wstring name = GetDisplayName();
     if (brigade && SidePanelMode(*this) == kPanelMixedSelection) {
         title.SetStringRef(kTitleText, kPanelModule);
@@ -162,7 +162,7 @@ void KVCmdObject::BuildTitleText(RV3MacroString& title) const {
         title.SetArgument(L"%FACTION%", std::to_wstring(GetID()));
         return;
     }
-    if (IsKindOf(kTypeCargoPile) || (IsKindOf(kTypeBuilding) && building && building->GetConstructionStage() == 0.0f)) {
+    if (IsKindOf(kTypeCargoPile) || (IsKindOf(kTypeBuilding) && builtStage && *builtStage == 0.0f)) {
         title.SetStringRef(kTitleText, kPanelModule);
         title.SetArgument(L"%TITLE%", name);
         title.SetArgument(L"%FACTION%", L"");
@@ -407,5 +407,29 @@ void KVCmdObject::FillPortraitBars(KVSelectionPanel& panel, RV3EntityGUISpriteGr
             y += 0.03125f;
             x = (width - static_cast<float>(static_cast<int32_t>(count) - i - 1) * kRowPitch) * 0.5f + kRowLeft;
         }
+    }
+}
+
+void KVCmdObject::FillBuffSprites(RV3EntityGUISpriteGroup& group, float x, float y) const {
+    // The eight squares around a portrait, by the type's "portraitpos".
+    static constexpr std::array<std::array<float, 2>, 8> kOffsets = {{{-0.00625f, -0.00625f},
+                                                                      {0.015625f, -0.00625f},
+                                                                      {0.0375f, -0.00625f},
+                                                                      {-0.00625f, 0.015625f},
+                                                                      {0.0375f, 0.015625f},
+                                                                      {-0.00625f, 0.0375f},
+                                                                      {0.015625f, 0.0375f},
+                                                                      {0.0375f, 0.0375f}}};
+    constexpr float kIconSize = 0.01875f;
+    for (const auto& [buffType, buff] : m_buffs) {
+        const KVEntityBuffType* type = buff ? buff->GetBuffType() : nullptr;
+        if (!type || !type->ShowsPortrait()) continue;
+        const auto position = static_cast<uint32_t>(type->GetPortraitPos());
+        if (position >= kOffsets.size()) continue;
+        const KVEntityBuff::State state = buff->GetState();
+        if (state != KVEntityBuff::State::Init && state != KVEntityBuff::State::Active) continue;
+        const KVEntityBuffType::Rect& rect = type->UsesSecondRect() ? type->GetTextureRect2() : type->GetTextureRect();
+        group.AddSprite(x + kOffsets[position][0], y + kOffsets[position][1], kIconSize, kIconSize, rect.left,
+                        rect.top, rect.right - rect.left, rect.bottom - rect.top, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f);
     }
 }

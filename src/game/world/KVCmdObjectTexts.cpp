@@ -3,11 +3,10 @@
 // Each is a macro string of the game's table, or rich text built from them.
 
 #include <array>
+#include <optional>
 #include <string>
 
 #include "game/app/settings/KVSettings.h"
-#include "game/brigades/KVBrigade.h"
-#include "game/brigades/KVBrigadeType.h"
 #include "game/commands/KVEntityCommand.h"
 #include "game/commands/KVEntityCommandType.h"
 #include "game/world/KVEntityBuff.h"
@@ -112,7 +111,8 @@ RV3MacroString* KVCmdObject::BuildCommandTooltip(const KVSelectionPanel& panel, 
         line.SetTextArgument(L"%COMMAND%", command, kHintModule);
     };
     KVEntityCommand* armed = panel.GetArmedCommand();
-    auto* brigade = IsKindOf(kTypeBrigade) ? dynamic_cast<KVBrigade*>(this) : nullptr;
+    const std::optional<KVBrigadeListing> brigade =
+        IsKindOf(kTypeBrigade) ? GetBrigadeListing() : std::optional<KVBrigadeListing>();
 
     bool completed = false;
     if (panel.commandPage == kArmedCommandPage) {
@@ -126,7 +126,7 @@ RV3MacroString* KVCmdObject::BuildCommandTooltip(const KVSelectionPanel& panel, 
         ClearLine(second);
         completed = true;
     } else if (brigade) {
-        const KVBrigade* leader = brigade->GetGroupLeader(0);
+        const KVCmdObject* leader = brigade->groupLeader;
         if (!leader || !leader->IsDummy() || leader->HasSiegePath() || mode == 1 || mode == 2) {
             if (IsSelected()) {
                 first.SetStringRef(kSelectedLine, kHintModule);
@@ -165,7 +165,7 @@ RV3MacroString* KVCmdObject::BuildCommandTooltip(const KVSelectionPanel& panel, 
             second.SetArgument(L"%KEY%", BindingText(*this, L"IssueOrder"));
             SetCommandName(second, L"%COMMAND%", *armed);
         } else if (brigade) {
-            const bool secondaryToggle = mode != 1 && brigade->IsGrouped(0) && !SwapsSelectionKeys(*this);
+            const bool secondaryToggle = mode != 1 && brigade->grouped && !SwapsSelectionKeys(*this);
             setSingle(second, secondaryToggle ? L"SelectionSecondaryToggle" : L"SelectionPrimaryToggle",
                       IsSelected() ? kRemoveFromSelectionText : kAddToSelectionText);
         } else {
@@ -206,35 +206,35 @@ std::wstring& KVCmdObject::BuildDetailsText(std::wstring& out) const {
     bool separated = false;
     uint32_t named = 0, slaves = 0, workers = 0, catapults = 0, triremes = 0, further = 0;
     for (const Ref& entry : m_contents) {
-        const auto* brigade = entry.IsValid() ? dynamic_cast<const KVBrigade*>(entry.Get()) : nullptr;
+        const KVCmdObject* object = entry.IsValid() ? entry.Get() : nullptr;
+        const std::optional<KVBrigadeListing> brigade = object ? object->GetBrigadeListing() : std::nullopt;
         if (!brigade) continue;
         if (!separated && !lines.empty()) append(L"");
         separated = true;
-        const KVBrigadeType* type = brigade->GetBrigadeType();
-        const auto subclass = type ? type->GetSubclass() : KVBrigadeType::Subclass::None;
-        if (subclass == KVBrigadeType::Subclass::General) {
+        using Line = KVBrigadeListing::Line;
+        if (brigade->line == Line::General) {
             RV3MacroString general(L"", kGeneralLine, kHintModule);
-            general.SetArgument(L"%NAME%", brigade->GetDisplayName());
-            const auto levels = brigade->GetSkillLevels();
+            general.SetArgument(L"%NAME%", object->GetDisplayName());
+            const auto& levels = brigade->skillLevels;
             general.SetArgument(L"%INITIATIVE%", std::to_wstring(levels[0] + 1));
             general.SetArgument(L"%LOGISTICS%", std::to_wstring(levels[1] + 1));
             general.SetArgument(L"%HEROICS%", std::to_wstring(levels[2] + 1));
             general.SetArgument(L"%ENGINEERING%", std::to_wstring(levels[3] + 1));
             append(general.Expand());
             ++named;
-        } else if (brigade->GetCaptiveState() == KVBrigade::BrigadeCaptiveState::Slave) {
+        } else if (brigade->line == Line::Slave) {
             ++slaves;
-        } else if (subclass == KVBrigadeType::Subclass::Worker) {
+        } else if (brigade->line == Line::Worker) {
             ++workers;
-        } else if (subclass == KVBrigadeType::Subclass::Catapult) {
+        } else if (brigade->line == Line::Catapult) {
             ++catapults;
-        } else if (subclass == KVBrigadeType::Subclass::Trireme) {
+        } else if (brigade->line == Line::Trireme) {
             ++triremes;
-        } else if (brigade->IsDummy()) {
+        } else if (brigade->line == Line::Dummy) {
         } else if (named > kNamedLineLimit) {
             ++further;
         } else {
-            append(brigade->GetDisplayName());
+            append(object->GetDisplayName());
             ++named;
         }
     }

@@ -30,6 +30,12 @@ RV3Vector CameraGroundDirection(const RV3Camera& camera) {
     return RV3Vector(direction.x / length, direction.z / length);
 }
 
+RV3Vector WindowPointAt(const RV3EntityGUIWindow& window, const RV3Vector& screen) {
+    RV3Vector at;
+    window.ScreenToLocal(at, screen);
+    return at;
+}
+
 RV3Vector PlaceAnchoredBox(const RV3EntityGUIWindow& window, const RV3Vector& screen, const RV3Vector& size,
                            bool atBase, bool clamp) {
     RV3Vector at;

@@ -16,6 +16,8 @@ class RV3EntityGUIWindow;
 gfx9::D3DXVECTOR3 ProjectAnchorPoint(const RV3Camera& camera, const gfx9::D3DXVECTOR3& point);
 // The camera's viewing direction on the ground, of unit length; (0, 1) when it looks straight down.
 RV3Vector CameraGroundDirection(const RV3Camera& camera);
+// The screen point (clip units) in the window's units.
+RV3Vector WindowPointAt(const RV3EntityGUIWindow& window, const RV3Vector& screen);
 // The box of the size at the screen point (clip units) in the window's units: centred across it,
 // and above it unless atBase; with clamp kept inside the window.
 RV3Vector PlaceAnchoredBox(const RV3EntityGUIWindow& window, const RV3Vector& screen, const RV3Vector& size,

@@ -6,7 +6,9 @@
 // it each frame and deletes it once it is dismissed.
 //
 // The base stays in the world, below the presentation's kinds (game/present),
-// because objects and factions set the dismissed flag of the tags they hold.
+// because objects and factions set the dismissed flag of the tags they hold:
+// the sanitizer's checks of those calls need the base's type information,
+// which comes with its virtual table, and so with Create and Update.
 // A tag's pieces are made in the game scene's "Items" from the interface
 // types the globals name (KVWorldContext::GetTagPartType), and it reaches the
 // interface only through KVWorldEvents (the interface fade, withdrawing a

@@ -11,12 +11,11 @@
 #include <cstdint>
 #include <memory>
 
+#include "game/world/KVTagBase.h"
 #include "rv3/core/RV3PtrList.h"
 
 class KVBrigade;
 class KVCmdObject;
-class KVNewsTag;
-class KVTagBase;
 class RV3MacroString;
 class RV3Vector;
 class RV3Vector3D;
@@ -45,8 +44,9 @@ public:
     // while no scene fades it.
     virtual float GetInterfaceFade() const { return 1.0f; }
     // Withdraws every tag of the game scene that refers to the news; the
-    // news alone ends while no scene lists it.
-    virtual void RemoveNewsTag(KVNewsTag& news);
+    // news alone ends while no scene lists it. Only the news tags call it
+    // (game/present), so the world names a news by its tag base.
+    virtual void RemoveNewsTag(KVTagBase& news) { news.Dismiss(); }
     // Opens a dialog of the game scene's dialog manager by number (10: diplomacy).
     virtual void OpenDialog(int32_t) {}
     // Shows a text that floats from a point of the world along the velocity (drawing order).

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "GameSceneTestSupport.h"
-#include "game/world/KVNewsTag.h"
+#include "game/present/KVNewsTag.h"
 #include "game/present/KVObjectTag.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "game/units/KVEntityUnit.h"
 #include "game/world/KVBloodDecal.h"
 #include "game/world/KVEntityParticleBaseType.h"
-#include "game/world/KVNewsTag.h"
+#include "game/present/KVNewsTag.h"
 #include "rv3/core/RV3Profiler.h"
 
 namespace gamescenetest {

@@ -5,7 +5,7 @@
 // until the scene lets it into the log, then slides into its row with a
 // short bounce.
 //
-// It stays in the world because the world's events remove a news
+// The world's events withdraw a news by its tag base
 // (KVWorldEvents::RemoveNewsTag); the scene keeps the news timer and steps
 // the log through ArrangeLog.
 

@@ -1,9 +1,9 @@
-#include "game/world/KVNewsTag.h"
+#include "game/present/KVNewsTag.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "game/world/KVNewsTexts.h"
+#include "game/present/KVNewsTexts.h"
 #include "game/world/KVWorldContext.h"
 #include "game/world/KVWorldEvents.h"
 #include "platform/CrtRand.h"
@@ -33,8 +33,6 @@ RV3EntityGUIWindow* FindLogBackground(const RV3EntityGUIWindow* parent) {
 }
 
 }  // namespace
-
-void KVWorldEvents::RemoveNewsTag(KVNewsTag& news) { news.Dismiss(); }
 
 KVNewsTag::KVNewsTag(bool closeOnPrimary, bool closeOnHide, RV3EntityGUIWindow* parentWindow)
     : KVTagBase(1, parentWindow), m_closeOnPrimary(closeOnPrimary ? 1 : 0), m_closeOnHide(closeOnHide ? 1 : 0) {
