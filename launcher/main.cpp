@@ -11,12 +11,10 @@
 #include <system_error>
 
 #include "KVLDialogue.h"
-#include "platform/Headless.h"
 #include "platform/SanitizerDefaults.h"
 #include "platform/SystemInfo.h"
 #include "platform/Window.h"
 #include "platform/WindowedGraphics.h"
-#include "platform/null/ManualClock.h"
 #include "rv3/core/RV3StringUtils.h"
 
 namespace {
@@ -43,15 +41,7 @@ void EnterProgramFolder() {
 int main() {
     EnterProgramFolder();
     // The settings list the graphics adapters the game would see.
-    if (!plat::NullBackendRequested()) {
-        plat::InstallWindowedGraphics();
-    } else if (plat::OffscreenBackendRequested()) {
-        plat::InstallOffscreenGraphics();
-    }
-    if (plat::NullBackendRequested() && plat::HeadlessFrameLimit() != 0) {
-        // Left installed for the whole process: objects destroyed after main may read the clock.
-        plat::SetClock(new plat::ManualClock());
-    }
+    plat::InstallProgramBackends();
     try {
         CKVLApp app;
         return app.InitInstance();

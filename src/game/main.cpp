@@ -25,7 +25,6 @@
 #include "game/app/KVCrashHandler.h"
 #include "game/app/KVMainLoop.h"
 #include "game/session/OggConvertLoadItem.h"
-#include "platform/Clock.h"
 #include "platform/Headless.h"
 #include "platform/QuitSignals.h"
 #include "platform/SanitizerDefaults.h"
@@ -37,7 +36,6 @@
 #include "platform/gfx9/BackBufferPixels.h"
 #include "platform/gfx9/PngWriter.h"
 #include "platform/fs/FileSystem.h"
-#include "platform/null/ManualClock.h"
 #include "rv3/app/RV3Display.h"
 #include "rv3/core/RV3StringUtils.h"
 #include "rv3/files/RV3FileManager.h"
@@ -133,15 +131,7 @@ int main(int argc, char** argv) {
     }
     EnterProgramFolder();
 
-    if (!plat::NullBackendRequested()) {
-        plat::InstallWindowedGraphics();
-    } else if (plat::OffscreenBackendRequested()) {
-        plat::InstallOffscreenGraphics();
-    }
-    if (plat::NullBackendRequested() && plat::HeadlessFrameLimit() != 0) {
-        // Left installed for the whole process: objects destroyed after main may read the clock.
-        plat::SetClock(new plat::ManualClock());
-    }
+    plat::InstallProgramBackends();
 
     SetTheApp(new KVApp());
     KVApp* app = TheApp();

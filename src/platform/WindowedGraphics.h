@@ -11,5 +11,11 @@ void InstallWindowedGraphics();
 // own, KESTRION_BACKEND=offscreen) the real gfx9 backend; a build without
 // GL has none.
 void InstallOffscreenGraphics();
+// What a program's main installs before its application starts: the windowed
+// graphics, or the off-screen ones when KESTRION_BACKEND asks for them, and,
+// for a headless run with a frame limit, the manual clock its frames advance
+// (left installed for the whole process: objects destroyed after main may
+// read the clock).
+void InstallProgramBackends();
 
 }  // namespace plat
