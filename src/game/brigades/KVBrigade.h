@@ -291,6 +291,7 @@ public:
     KVCmdObject* GetGroupLeaderObject() const override;
     KVBrigade* AsSiegeLineHolder(int32_t side) override;
     std::optional<int32_t> GetSiegeRowFaction() const override;
+    bool SiegeLineHasRoom(const std::vector<KVBrigade*>& brigades) const override;
     bool IsAlwaysSeenByOwner() const override;
     // Siege dummies stay with the place they besiege; other brigades go.
     bool LeavesOnContainerReset() override;

@@ -3,8 +3,9 @@
 // holds the real row, layer 1 the preview of a siege order; from the leader, direction 2 leads to
 // the row's first brigade and direction 3 from each brigade to the next. A brigade's row position
 // is the x of its slot offset in the layer's formation slot (2 for the row, 3 for the preview).
-// The place's own queries of its lines ask its contents (world/KVCmdObjectContents.cpp); this
-// work on the besiegers is the brigades', defined here though the place declares it.
+// The place's own queries of its lines ask its contents (world/KVCmdObjectContents.cpp), the
+// room of a line its holder (defined here); the work on the besiegers is the brigades', defined
+// here though the place declares it.
 
 #include "game/brigades/KVBrigade.h"
 #include "game/brigades/KVFormations.h"
@@ -59,23 +60,23 @@ void SpliceIntoRow(KVBrigade* leader, KVBrigade* first, KVBrigade* last, float r
 
 }  // namespace
 
-bool KVCmdObject::CanSiegeRowTake(const std::vector<KVBrigade*>& brigades, KVBrigade* leader) const {
-    if (!leader || !leader->HasSiegePath()) return false;
+bool KVBrigade::SiegeLineHasRoom(const std::vector<KVBrigade*>& brigades) const {
+    if (!HasSiegePath()) return false;
     float    widths = 0.0f;
     uint32_t count = 0;
     for (const KVBrigade* brigade : brigades) {
-        if (brigade->GetGroupLeader(0) == leader) continue;
+        if (brigade->GetGroupLeader(0) == this) continue;
         widths += brigade->GetMinimumRowWidth();
         ++count;
     }
     int steps = 0;
-    for (KVBrigade* in = leader->GetGroupLinks().GetLink(kBack, 0); in && steps < kMaxRowWalk;
+    for (const KVBrigade* in = GetGroupLinks().GetLink(kBack, 0); in && steps < kMaxRowWalk;
          in = in->GetGroupLinks().GetLink(kNext, 0), ++steps) {
         widths += in->GetMinimumRowWidth();
         ++count;
     }
     if (count == 1) return true;
-    return leader->GetPathSegment()->LengthToEnd() > widths + 0.1f;
+    return GetPathSegment()->LengthToEnd() > widths + 0.1f;
 }
 
 bool KVCmdObject::AddToSiege(const std::vector<KVBrigade*>& brigades, KVBrigade* leader, float rowPosition,

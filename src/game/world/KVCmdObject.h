@@ -233,6 +233,9 @@ public:
     // The faction of the first brigade in the row of the siege line the troop holds; none when
     // it holds no line or its row is empty.
     virtual std::optional<int32_t> GetSiegeRowFaction() const { return std::nullopt; }
+    // The siege line the troop holds is long enough for the brigades not yet in its row beside
+    // those in it; false when it holds no line.
+    virtual bool SiegeLineHasRoom(const std::vector<KVBrigade*>& /*brigades*/) const { return false; }
     // The owner's side sees the object whatever the fog; routing and surrendered brigades are
     // judged by the fog like any other side's.
     virtual bool IsAlwaysSeenByOwner() const { return true; }
@@ -308,8 +311,9 @@ public:
     virtual void GetProgressInfo(KVProgressInfo& progress);
 
     // Siege rows: the dummy brigades among the contents hold the siege lines. The queries of the
-    // lines ask the contents (KVCmdObjectContents.cpp); the row work on the besiegers is the
-    // brigades' (brigades/KVCmdObjectSiege.cpp), and nothing of the world calls it.
+    // lines, the room of a line among them, ask the contents (KVCmdObjectContents.cpp); the row
+    // work on the besiegers is the brigades' (brigades/KVCmdObjectSiege.cpp), and nothing of the
+    // world calls it.
     // The first live brigade of the contents with a siege path that is a water unit (side 1) or
     // not (side 0); null when none.
     virtual KVBrigade* FindSiegeBrigade(int32_t side);
@@ -318,7 +322,8 @@ public:
     // The faction of the first brigade of the first real siege row among the contents; the
     // default when no row has one.
     virtual int32_t GetSiegeFactionIndex(int32_t defaultIndex) const;
-    // The leader's siege line is long enough for the brigades not yet in its row beside those in it.
+    // The leader's siege line is long enough for the brigades not yet in its row beside those in
+    // it; false for a leader that holds no line of the contents.
     virtual bool CanSiegeRowTake(const std::vector<KVBrigade*>& brigades, KVBrigade* leader) const;
     // Puts the brigades, in order, into the leader's siege row (the preview row with preview) at
     // the row position, and lays the row out; false when the row is held by another faction or

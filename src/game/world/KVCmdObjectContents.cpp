@@ -234,6 +234,15 @@ KVBrigade* KVCmdObject::FindSiegeBrigade(int32_t side) {
     return nullptr;
 }
 
+bool KVCmdObject::CanSiegeRowTake(const std::vector<KVBrigade*>& brigades, KVBrigade* leader) const {
+    if (!leader) return false;
+    for (const Ref& entry : m_contents)
+        if (KVCmdObject* object = entry.Get())
+            if (object->AsSiegeLineHolder(0) == leader || object->AsSiegeLineHolder(1) == leader)
+                return object->SiegeLineHasRoom(brigades);
+    return false;
+}
+
 bool KVCmdObject::IsSiegeLeader(uint32_t id) const {
     for (const Ref& entry : m_contents) {
         const KVCmdObject* object = entry.Get();

@@ -112,40 +112,6 @@ const KVEntityBuffType::Rect& IconRect(const KVEntityBuffType& type) {
 
 }  // namespace
 
-KVPanelTexts& KVCmdObject::PanelTexts() {
-    if (!m_panelTexts) m_panelTexts = std::make_unique<KVPanelTexts>();
-    return *m_panelTexts;
-}
-
-RV3MacroString& KVCmdObject::TooltipText() { return PanelTexts().tooltip; }
-
-uint32_t& KVCmdObject::TooltipArticle() { return PanelTexts().tooltipArticle; }
-
-RV3MacroString* KVCmdObject::GetTooltip(const KVSelectionPanel&, int32_t) {
-    RV3MacroString& text = TooltipText();
-    text.SetStringRef(-1, -1);
-    text.ClearArguments();
-    TooltipArticle() = 0;
-    return &text;
-}
-
-RV3MacroString& KVCmdObject::StatText(int32_t row) { return PanelTexts().statRows.at(static_cast<size_t>(row)); }
-
-RV3MacroString* KVCmdObject::GetStatText(int32_t, int32_t row) {
-    RV3MacroString& text = StatText(row);
-    text.SetStringRef(-1, -1);
-    text.ClearArguments();
-    return &text;
-}
-
-RV3MacroString* KVCmdObject::GetDetailsText(int32_t) {
-    RV3MacroString& text = TooltipText();
-    text.SetStringRef(-1, -1);
-    text.ClearArguments();
-    TooltipArticle() = 0;
-    return &text;
-}
-
 void KVCmdObject::BuildTitleText(RV3MacroString& title) const {
     const bool brigade = IsKindOf(kTypeBrigade);
     const std::optional<float> builtStage = GetBuiltStage();

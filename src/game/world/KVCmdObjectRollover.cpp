@@ -6,7 +6,6 @@
 #include "game/factions/KVEntityFactionType.h"
 #include "game/world/KVCmdObject.h"
 #include "game/world/KVWindowParams.h"
-#include "rv3/core/RV3Exception.h"
 #include "rv3/entities/RV3EntityClassIds.h"
 #include "rv3/gui/RV3EntityGUISpriteGroup.h"
 
@@ -41,12 +40,6 @@ void AddWhite(RV3EntityGUISpriteGroup& group, float x, float y, float w, float h
 }
 
 }  // namespace
-
-uint32_t KVCmdObject::GetStatRows(std::array<RolloverBar, kRolloverBarCount>&) const { return 0; }
-
-void KVCmdObject::GetScreenAnchor(RV3Vector&, RV3EntityGUIWindow*, bool, bool, const RV3Vector&, RV3Vector*) {
-    RV3_THROW(RV3Exception, L"Object doesn't have a screen anchor defined.", "KVCmdObject");
-}
 
 void KVCmdObject::FillRolloverWindow(RV3EntityGUIWindow* sceneWindow) {
     RV3EntityGUIWindow* items = sceneWindow ? sceneWindow->FindChild("Items", kRV3ClassUNKN, false) : nullptr;
